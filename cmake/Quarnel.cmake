@@ -1,0 +1,58 @@
+# Helpers shared by every library's CMakeLists.
+
+# quarnel_library(name SOURCES ... DEPS ...): a static library whose include root is libs/ (and the
+# project root, for engine/ and tests/fixtures/).
+function(quarnel_library name)
+  cmake_parse_arguments(Q "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  add_library(${name} STATIC ${Q_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/libs ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${Q_DEPS} PRIVATE ${Q_PRIVATE_DEPS})
+endfunction()
+
+# quarnel_test(name SOURCES ... DEPS ... [LABELS ...]): one GoogleTest binary registered with CTest.
+# In a sanitizer build (QUARNEL_SANITIZE) only tests labelled "mutation" are built.
+function(quarnel_test name)
+  cmake_parse_arguments(Q "" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  if(QUARNEL_FUZZ OR (QUARNEL_SANITIZE AND NOT "mutation" IN_LIST Q_LABELS))
+    return()
+  endif()
+  add_executable(${name} ${Q_SOURCES})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/libs ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${Q_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES LABELS "${Q_LABELS}"
+    ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
+  if(NOT TARGET quarnel_all_tests)
+    add_custom_target(quarnel_all_tests)
+  endif()
+  add_dependencies(quarnel_all_tests ${name})
+endfunction()
+
+# quarnel_fuzz(name SOURCES ... DEPS ...): a libFuzzer target (only in a QUARNEL_FUZZ build), run for
+# a few seconds by `make fuzz` over its seed corpus folder tests/fuzz/corpus/<name> when present.
+function(quarnel_fuzz name)
+  cmake_parse_arguments(Q "" "" "SOURCES;DEPS" ${ARGN})
+  if(NOT QUARNEL_FUZZ)
+    return()
+  endif()
+  add_executable(${name} ${Q_SOURCES})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/libs ${CMAKE_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${name} PRIVATE ${Q_DEPS} -fsanitize=fuzzer)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  if(NOT TARGET quarnel_fuzz_all)
+    add_custom_target(quarnel_fuzz_all)
+  endif()
+  add_dependencies(quarnel_fuzz_all ${name})
+endfunction()
+
+# quarnel_bench(name SOURCES ... DEPS ...): a Google Benchmark program under bench/.
+function(quarnel_bench name)
+  cmake_parse_arguments(Q "" "" "SOURCES;DEPS" ${ARGN})
+  if(NOT QUARNEL_BENCH OR QUARNEL_SANITIZE OR QUARNEL_FUZZ)
+    return()
+  endif()
+  add_executable(${name} ${Q_SOURCES})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/libs ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${Q_DEPS} benchmark::benchmark)
+endfunction()
