@@ -24,12 +24,12 @@ unit: build
 
 sanitize: deps
 	cmake -S . -B build-asan $(GEN) -DQUARNEL_SANITIZE=ON -DQUARNEL_BENCH=OFF
-	cmake --build build-asan -j $(JOBS)
+	cmake --build build-asan -j $(JOBS) --target quarnel_all_tests
 	cd build-asan && ctest -j $(JOBS) --output-on-failure -L mutation
 
 fuzz: deps
 	CC=clang-19 CXX=clang++-19 cmake -S . -B build-fuzz $(GEN) -DQUARNEL_FUZZ=ON -DQUARNEL_BENCH=OFF
-	cmake --build build-fuzz -j $(JOBS) --target all
+	cmake --build build-fuzz -j $(JOBS) --target quarnel_fuzz_all
 	bash scripts/fuzz.sh build-fuzz/fuzz $${FUZZ_SECONDS:-5}
 
 test: unit sanitize fuzz
