@@ -35,7 +35,7 @@ fuzz: deps
 test: unit sanitize fuzz
 
 bench: build
-	for b in $(BUILD)/bench/*; do [ -x "$$b" ] && "$$b"; done
+	for b in $(BUILD)/bench/*/*; do [ -f "$$b" ] && [ -x "$$b" ] && "$$b"; done
 
 clean:
 	rm -rf $(BUILD) build-asan build-fuzz
