@@ -1,0 +1,47 @@
+// The error value of the DBC table reader: one kind per way a table file can be unreadable, each
+// with its fixed message.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace quarnel_dbc {
+
+enum class ErrorKind : uint8_t {
+    BadMagic,
+    Truncated,
+    FieldCountMismatch,
+    StringRefOutOfBounds,
+    Overflow,
+    // The header's record size cannot hold its fields (4 bytes each): the records would overlap.
+    RecordSizeTooSmall,
+};
+
+struct Error {
+    ErrorKind kind = ErrorKind::BadMagic;
+    // Truncated: what is missing (one of a few fixed texts).
+    std::string_view what;
+    // FieldCountMismatch: the schema's total and the file's count; StringRefOutOfBounds: the offset
+    // in `first`; RecordSizeTooSmall: the record size and the field count.
+    uint64_t first = 0;
+    uint64_t second = 0;
+
+    static Error bad_magic() { return {ErrorKind::BadMagic, {}, 0, 0}; }
+    static Error truncated(std::string_view what) { return {ErrorKind::Truncated, what, 0, 0}; }
+    static Error field_count_mismatch(uint64_t schema_fields, uint32_t file_fields) {
+        return {ErrorKind::FieldCountMismatch, {}, schema_fields, file_fields};
+    }
+    static Error string_ref_out_of_bounds(uint32_t offset) {
+        return {ErrorKind::StringRefOutOfBounds, {}, offset, 0};
+    }
+    static Error overflow() { return {ErrorKind::Overflow, {}, 0, 0}; }
+    static Error record_size_too_small(uint32_t record_size, uint32_t field_count) {
+        return {ErrorKind::RecordSizeTooSmall, {}, record_size, field_count};
+    }
+
+    [[nodiscard]] std::string message() const;
+    bool operator==(const Error&) const = default;
+};
+
+}  // namespace quarnel_dbc

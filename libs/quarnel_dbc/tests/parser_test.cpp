@@ -1,0 +1,197 @@
+#include "quarnel_dbc/parser.hpp"
+
+#include <gtest/gtest.h>
+
+#include "tests/fixtures/dbc_writer.hpp"
+
+namespace quarnel_dbc {
+namespace {
+
+using quarnel_fixtures::DbcWriter;
+using quarnel_fixtures::loc;
+
+std::expected<RecordSet, Error> read(const std::vector<uint8_t>& bytes, Schema schema) {
+    auto p = DbcParser::parse(bytes);
+    if (!p) return std::unexpected(p.error());
+    auto s = DbcParser::with_schema(std::move(*p), std::move(schema));
+    if (!s) return std::unexpected(s.error());
+    return DbcParser::parse_records(*s);
+}
+
+Schema plain_schema(uint32_t fields) {
+    Schema s("T");
+    for (uint32_t i = 0; i < fields; ++i) s.add_field("c" + std::to_string(i), FieldType::U32);
+    return s;
+}
+
+TEST(DbcParser, ReadsTypedColumnsAndNamesWideOnes) {
+    DbcWriter w(12);
+    w.row({7u, -5, 1.5f, loc("Ironforge")});
+    w.row({8u, 2147483647, -0.25f, loc("")});
+    Schema s("AreaLike");
+    s.add_field("ID", FieldType::U32).add_field("Delta", FieldType::I32).add_field("Scale", FieldType::F32);
+    s.add_field("Name", FieldType::String, 8).add_field("Flags", FieldType::U32);
+    s.set_key_field("ID");
+    auto set = read(w.bytes(), s);
+    ASSERT_TRUE(set) << set.error().message();
+
+    const std::vector<std::string> names = {"ID",      "Delta",   "Scale",   "Name[0]", "Name[1]", "Name[2]",
+                                            "Name[3]", "Name[4]", "Name[5]", "Name[6]", "Name[7]", "Flags"};
+    EXPECT_EQ(set->column_names(), names);
+    ASSERT_EQ(set->size(), 2u);
+    const Record r0 = set->record(0);
+    ASSERT_EQ(r0.size(), 12u);
+    EXPECT_EQ(r0[0], (Value{FieldType::U32, 7}));
+    EXPECT_EQ(r0[1].kind, FieldType::I32);
+    EXPECT_EQ(r0[1].as_i32(), -5);
+    EXPECT_FLOAT_EQ(r0[2].as_f32(), 1.5f);
+    EXPECT_EQ(r0[3].kind, FieldType::String);
+    EXPECT_EQ(set->get_string(r0[3].raw).value(), "Ironforge");
+    EXPECT_EQ(set->get_string(r0[4].raw).value(), "");
+    EXPECT_EQ(set->record(1)[1].as_i32(), 2147483647);
+    EXPECT_FLOAT_EQ(set->record(1)[2].as_f32(), -0.25f);
+
+    size_t rows = 0;
+    for (const Record r : set->records()) rows += r.size() == 12;
+    EXPECT_EQ(rows, 2u);
+}
+
+TEST(DbcParser, RefusesBadHeaders) {
+    DbcWriter valid(2);
+    valid.row({1u, 2u});
+    const auto good = valid.bytes();
+
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        std::string message;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"19 bytes", std::vector<uint8_t>(good.begin(), good.begin() + 19), "not a WDBC file (bad magic)"});
+    {
+        DbcWriter w = valid;
+        w.header.magic = std::array<char, 4>{'W', 'D', 'B', 'X'};
+        cases.push_back({"magic", w.bytes(), "not a WDBC file (bad magic)"});
+    }
+    {
+        DbcWriter w = valid;
+        w.header.string_block_size = uint32_t(w.string_block().size() + 1);
+        cases.push_back({"string block one byte long", w.bytes(), "truncated DBC: records + string block"});
+    }
+    {
+        // 4 billion records of 4 bytes in a file of a few dozen: refused from the header alone.
+        DbcWriter w(1);
+        w.row({1u});
+        w.header.record_count = 0xFFFFFFFFu;
+        cases.push_back({"record count", w.bytes(), "truncated DBC: records + string block"});
+    }
+    {
+        DbcWriter w(1);
+        w.header.record_count = 0xFFFFFFFFu;
+        w.header.record_size = 0xFFFFFFFFu;
+        w.header.string_block_size = 0xFFFFFFFFu;
+        cases.push_back({"every size at its maximum", w.bytes(), "truncated DBC: records + string block"});
+    }
+    {
+        // Two fields in records of 4 bytes would read each record's second field from the next one.
+        DbcWriter w = valid;
+        w.header.record_size = 4;
+        cases.push_back({"record size below fields", w.bytes(), "record size 4 is smaller than 2 fields of 4 bytes"});
+    }
+    {
+        DbcWriter w(1);
+        w.header.record_count = 0xFFFFFFFFu;
+        w.header.field_count = 0x40000000u;
+        w.header.record_size = 0;
+        cases.push_back({"huge field count", w.bytes(), "record size 0 is smaller than 1073741824 fields of 4 bytes"});
+    }
+    for (const auto& c : cases) {
+        auto p = DbcParser::parse(c.bytes);
+        ASSERT_FALSE(p) << c.name;
+        EXPECT_EQ(p.error().message(), c.message) << c.name;
+    }
+}
+
+TEST(DbcParser, SchemaMustSpanTheFileFields) {
+    DbcWriter w(10);
+    w.row({1u});
+    auto p = DbcParser::parse(w.bytes());
+    ASSERT_TRUE(p);
+    Schema narrow("T");
+    narrow.add_field("ID", FieldType::U32).add_field("Name", FieldType::String, 8);
+    auto s = DbcParser::with_schema(*p, narrow);
+    ASSERT_FALSE(s);
+    EXPECT_EQ(s.error(), Error::field_count_mismatch(9, 10));
+    EXPECT_EQ(s.error().message(), "schema has 9 fields but file has 10");
+
+    narrow.add_field("Flags", FieldType::U32);
+    EXPECT_TRUE(DbcParser::with_schema(*p, narrow));
+}
+
+TEST(DbcParser, RecordsNeedASchema) {
+    DbcWriter w(1);
+    auto p = DbcParser::parse(w.bytes());
+    ASSERT_TRUE(p);
+    auto r = DbcParser::parse_records(*p);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().message(), "truncated DBC: no schema");
+}
+
+TEST(DbcParser, ZeroRecordSize) {
+    DbcWriter empty(0);
+    auto set = read(empty.bytes(), Schema("Empty"));
+    ASSERT_TRUE(set) << set.error().message();
+    EXPECT_TRUE(set->empty());
+
+    DbcWriter claims(0);
+    claims.header.record_count = 3;
+    auto r = read(claims.bytes(), Schema("Empty"));
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().message(), "truncated DBC: records claimed at record_size 0");
+}
+
+TEST(DbcParser, WideRecordsLeaveTrailingBytesUnread) {
+    DbcWriter w(2);
+    w.record_size(12);
+    w.row({1u, 2u}).row({3u, 4u});
+    auto set = read(w.bytes(), plain_schema(2));
+    ASSERT_TRUE(set) << set.error().message();
+    ASSERT_EQ(set->size(), 2u);
+    EXPECT_EQ(set->record(1)[0].raw, 3u);
+    EXPECT_EQ(set->record(1)[1].raw, 4u);
+}
+
+TEST(DbcParser, RecordSetOutlivesTheFileBytes) {
+    DbcWriter w(1);
+    w.row({"kept"});
+    Schema s("T");
+    s.add_field("Text", FieldType::String);
+    std::optional<RecordSet> set;
+    {
+        auto bytes = w.bytes();
+        set = read(bytes, s).value();
+        std::fill(bytes.begin(), bytes.end(), 0);
+    }
+    EXPECT_EQ(set->get_string(set->record(0)[0].raw).value(), "kept");
+}
+
+TEST(RecordSetStrings, BoundsTerminatorAndEncoding) {
+    DbcWriter w(1);
+    w.row({0u});
+    // "ab\0" then "c\xFFd\xE2\x82" without a terminating zero at the block's end.
+    w.set_string_block({'a', 'b', 0, 'c', 0xFF, 'd', 0xE2, 0x82});
+    auto set = read(w.bytes(), plain_schema(1));
+    ASSERT_TRUE(set) << set.error().message();
+
+    EXPECT_EQ(set->get_string(0).value(), "ab");
+    EXPECT_EQ(set->get_string(1).value(), "b");
+    EXPECT_EQ(set->get_string(2).value(), "");
+    EXPECT_EQ(set->get_string(3).value(), "c\xEF\xBF\xBD" "d\xEF\xBF\xBD");
+    EXPECT_EQ(set->get_string(8).value(), "");
+    ASSERT_FALSE(set->get_string(9));
+    EXPECT_EQ(set->get_string(9).error().message(), "string ref 9 out of bounds");
+    EXPECT_EQ(set->get_string(0xFFFFFFFFu).error().message(), "string ref 4294967295 out of bounds");
+}
+
+}  // namespace
+}  // namespace quarnel_dbc
