@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             schema.add_field("c" + std::to_string(i), FieldType((i + data[i % 4]) % 4));
         }
     } else {
-        schema.add_field("wide", FieldType::String, fields);
+        // Real schemas are small; a mismatching one exercises the refusal.
+        schema.add_field("wide", FieldType::String, 512);
     }
     auto schemed = DbcParser::with_schema(std::move(*parser), std::move(schema));
     if (!schemed) return 0;
