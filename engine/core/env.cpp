@@ -1,0 +1,102 @@
+#include "engine/core/env.hpp"
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <shared_mutex>
+
+#include "engine/core/utf8.hpp"
+
+namespace engine::env {
+namespace {
+
+// getenv and setenv race with each other; every access of this process goes through this lock.
+std::shared_mutex& source_mutex() {
+    static std::shared_mutex m;
+    return m;
+}
+std::optional<Source>& current_source() {
+    static std::optional<Source> s;
+    return s;
+}
+std::atomic<std::uint64_t> g_generation{1};
+
+std::optional<std::string> process_lookup(std::string_view name) {
+    const std::string key(name);
+    if (const char* v = std::getenv(key.c_str())) return std::string(v);
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> raw(std::string_view name) {
+    std::shared_lock lock(source_mutex());
+    if (auto& s = current_source()) return s->lookup ? s->lookup(name) : std::nullopt;
+    return process_lookup(name);
+}
+
+bool present(std::string_view name) { return raw(name).has_value(); }
+
+std::optional<std::string> var(std::string_view name) {
+    auto v = raw(name);
+    if (v && !utf8::valid(*v)) return std::nullopt;
+    return v;
+}
+
+bool set(std::string_view name) { return var(name).has_value(); }
+
+bool equals(std::string_view name, std::string_view value) {
+    auto v = var(name);
+    return v && *v == value;
+}
+
+void put(std::string_view name, std::string_view value) {
+    {
+        std::unique_lock lock(source_mutex());
+        if (auto& s = current_source()) {
+            if (s->assign) s->assign(name, value);
+        } else {
+            ::setenv(std::string(name).c_str(), std::string(value).c_str(), 1);
+        }
+    }
+    reset_cached();
+}
+
+void override_source(Source source) {
+    {
+        std::unique_lock lock(source_mutex());
+        current_source() = std::move(source);
+    }
+    reset_cached();
+}
+
+void reset_source() {
+    {
+        std::unique_lock lock(source_mutex());
+        current_source().reset();
+    }
+    reset_cached();
+}
+
+void reset_cached() { g_generation.fetch_add(1, std::memory_order_acq_rel); }
+
+std::uint64_t generation() noexcept { return g_generation.load(std::memory_order_acquire); }
+
+ScopedEnv::ScopedEnv(std::initializer_list<std::pair<std::string_view, std::string_view>> vars) {
+    auto table = std::make_shared<std::map<std::string, std::string, std::less<>>>();
+    for (const auto& [k, v] : vars) (*table)[std::string(k)] = std::string(v);
+    override_source(Source{
+        [table](std::string_view name) -> std::optional<std::string> {
+            auto it = table->find(name);
+            if (it == table->end()) return std::nullopt;
+            return it->second;
+        },
+        [table](std::string_view name, std::string_view value) {
+            (*table)[std::string(name)] = std::string(value);
+        },
+    });
+}
+
+ScopedEnv::~ScopedEnv() { reset_source(); }
+
+}  // namespace engine::env

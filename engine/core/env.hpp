@@ -1,0 +1,85 @@
+// Environment variables, read through one seam so that tests can substitute the environment.
+//
+// Every reader says which of the two tests it uses:
+//   set:     the variable is present and its value is valid UTF-8 text (an empty value counts);
+//   present: the variable exists, whatever its bytes.
+// Values that are read once per process go through env::Once (or a TraceChannel), which re-reads
+// after the seam changes or after reset_cached(), so tests never see a stale value.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace engine::env {
+
+// The raw bytes of the variable when it exists.
+[[nodiscard]] std::optional<std::string> raw(std::string_view name);
+// The "present" test.
+[[nodiscard]] bool present(std::string_view name);
+// The value when the variable is set (present and valid UTF-8); empty otherwise.
+[[nodiscard]] std::optional<std::string> var(std::string_view name);
+// The "set" test.
+[[nodiscard]] bool set(std::string_view name);
+// True when the variable is set and its value is exactly `value`.
+[[nodiscard]] bool equals(std::string_view name, std::string_view value);
+
+// Writes a variable for the rest of the run (into the substituted environment while one is active).
+void put(std::string_view name, std::string_view value);
+
+// ---- the seam ---------------------------------------------------------------------------------
+// A substitute environment: the lookup answers for every name; put() lands in `assign`.
+struct Source {
+    std::function<std::optional<std::string>(std::string_view)> lookup;
+    std::function<void(std::string_view, std::string_view)> assign;
+};
+// Replaces the process environment for every reader until reset_source().
+void override_source(Source source);
+// Back to the process environment.
+void reset_source();
+// Forgets every value read once (env::Once, trace channels).
+void reset_cached();
+// Bumped by override_source, reset_source and reset_cached.
+[[nodiscard]] std::uint64_t generation() noexcept;
+
+// A fake environment holding exactly the given variables, for the lifetime of the object.
+// Values may hold any bytes (to test invalid UTF-8).
+class ScopedEnv {
+public:
+    ScopedEnv(std::initializer_list<std::pair<std::string_view, std::string_view>> vars);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+};
+
+// A value computed from the environment once, and again only after the seam changed.
+// Thread-safe; constant-initialisable, so it can be a namespace-scope static.
+template <class T>
+class Once {
+public:
+    constexpr explicit Once(T (*read)()) : read_(read) {}
+
+    T get() const {
+        std::lock_guard lock(mutex_);
+        const auto gen = generation();
+        if (!value_ || gen_ != gen) {
+            value_ = read_();
+            gen_ = gen;
+        }
+        return *value_;
+    }
+
+private:
+    T (*read_)();
+    mutable std::mutex mutex_;
+    mutable std::optional<T> value_;
+    mutable std::uint64_t gen_ = 0;
+};
+
+}  // namespace engine::env

@@ -1,0 +1,210 @@
+#include "engine/core/log.hpp"
+
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <shared_mutex>
+
+#include <fmt/format.h>
+#include <spdlog/logger.h>
+#include <spdlog/pattern_formatter.h>
+#include <spdlog/sinks/stdout_sinks.h>
+
+namespace engine::log {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr Clock::rep NO_ORIGIN = std::numeric_limits<Clock::rep>::min();
+
+struct State {
+    std::shared_mutex filter_mutex;
+    Filter filter;
+    // The lowest level any directive lets through: events below it are refused without a lock.
+    std::atomic<unsigned char> floor{static_cast<unsigned char>(Level::Info)};
+    std::atomic<bool> has_directives{false};
+
+    std::atomic<bool> console{true};
+    std::once_flag console_once;
+    std::shared_ptr<spdlog::logger> console_logger;
+
+    std::timed_mutex ring_mutex;
+    std::deque<std::string> ring;
+    std::size_t ring_capacity = DEFAULT_RING_CAPACITY;
+    std::atomic<Clock::rep> origin{NO_ORIGIN};  // the instant of the first event kept
+};
+
+// Deliberately never destroyed: threads and static destructors may still log while the process
+// ends, and a crash handler may read the ring at any moment.
+State& state() {
+    static State& s = *new State;
+    return s;
+}
+
+spdlog::logger& console_logger(State& s) {
+    std::call_once(s.console_once, [&s] {
+        auto sink = std::make_shared<spdlog::sinks::stderr_sink_mt>();
+        s.console_logger = std::make_shared<spdlog::logger>("engine", std::move(sink));
+        s.console_logger->set_formatter(std::make_unique<spdlog::pattern_formatter>(
+            "%Y-%m-%dT%H:%M:%S.%eZ %v", spdlog::pattern_time_type::utc));
+        s.console_logger->set_level(spdlog::level::trace);
+        s.console_logger->flush_on(spdlog::level::warn);
+    });
+    return *s.console_logger;
+}
+
+spdlog::level::level_enum to_spdlog(Level level) {
+    switch (level) {
+        case Level::Trace: return spdlog::level::trace;
+        case Level::Debug: return spdlog::level::debug;
+        case Level::Info: return spdlog::level::info;
+        case Level::Warn: return spdlog::level::warn;
+        case Level::Error: return spdlog::level::err;
+        case Level::Off: break;
+    }
+    return spdlog::level::off;
+}
+
+// True when `target` is `prefix` or lies below it ("a::b" below "a").
+bool covers(std::string_view prefix, std::string_view target) {
+    if (!target.starts_with(prefix)) return false;
+    return target.size() == prefix.size() || target.substr(prefix.size()).starts_with("::");
+}
+
+Level level_for(const Filter& f, std::string_view target) {
+    Level level = f.level;
+    std::size_t best = 0;
+    bool found = false;
+    for (const auto& [prefix, lvl] : f.targets) {
+        if (covers(prefix, target) && (!found || prefix.size() > best)) {
+            level = lvl;
+            best = prefix.size();
+            found = true;
+        }
+    }
+    return level;
+}
+
+void keep_in_ring(State& s, Level level, std::string_view target, std::string_view text) {
+    const auto now = Clock::now().time_since_epoch().count();
+    auto origin = s.origin.load(std::memory_order_acquire);
+    if (origin == NO_ORIGIN) {
+        // The first event sets the origin, unless another thread's got there first (then the
+        // failed exchange leaves that thread's origin in `origin`).
+        if (s.origin.compare_exchange_strong(origin, now, std::memory_order_acq_rel)) origin = now;
+    }
+    const double secs = std::chrono::duration<double>(Clock::duration(now - origin)).count();
+    // The line is built before the lock, so the lock is held only for the pop and the push.
+    std::string line = target.empty()
+                           ? fmt::format("+{:9.3f}s {:<5} {}", secs, level_name(level), text)
+                           : fmt::format("+{:9.3f}s {:<5} {}: {}", secs, level_name(level), target, text);
+    std::unique_lock lock(s.ring_mutex);
+    if (s.ring_capacity == 0) return;
+    while (s.ring.size() >= s.ring_capacity) s.ring.pop_front();
+    s.ring.push_back(std::move(line));
+}
+
+}  // namespace
+
+std::string_view level_name(Level level) noexcept {
+    switch (level) {
+        case Level::Trace: return "TRACE";
+        case Level::Debug: return "DEBUG";
+        case Level::Info: return "INFO";
+        case Level::Warn: return "WARN";
+        case Level::Error: return "ERROR";
+        case Level::Off: break;
+    }
+    return "OFF";
+}
+
+void set_filter(Filter f) {
+    auto& s = state();
+    std::unique_lock lock(s.filter_mutex);
+    Level floor = f.level;
+    for (const auto& d : f.targets) floor = std::min(floor, d.second);
+    s.has_directives.store(!f.targets.empty(), std::memory_order_relaxed);
+    s.filter = std::move(f);
+    s.floor.store(static_cast<unsigned char>(floor), std::memory_order_release);
+}
+
+Filter filter() {
+    auto& s = state();
+    std::shared_lock lock(s.filter_mutex);
+    return s.filter;
+}
+
+void set_level(Level level) {
+    Filter f = filter();
+    f.level = level;
+    set_filter(std::move(f));
+}
+
+bool enabled(Level level, std::string_view target) noexcept {
+    if (level == Level::Off) return false;
+    auto& s = state();
+    const auto lvl = static_cast<unsigned char>(level);
+    if (lvl < s.floor.load(std::memory_order_acquire)) return false;
+    if (!s.has_directives.load(std::memory_order_relaxed)) return true;  // floor is the default level
+    std::shared_lock lock(s.filter_mutex);
+    return lvl >= static_cast<unsigned char>(level_for(s.filter, target));
+}
+
+void set_console(bool on) { state().console.store(on, std::memory_order_relaxed); }
+
+void write(Level level, std::string_view target, std::string_view text) {
+    if (!enabled(level, target)) return;
+    auto& s = state();
+    keep_in_ring(s, level, target, text);
+    if (s.console.load(std::memory_order_relaxed)) {
+        auto& logger = console_logger(s);
+        if (target.empty())
+            logger.log(to_spdlog(level), "{:>5} {}", level_name(level), text);
+        else
+            logger.log(to_spdlog(level), "{:>5} {}: {}", level_name(level), target, text);
+    }
+}
+
+void vwrite(Level level, std::string_view target, fmt::string_view format, fmt::format_args args) {
+    if (!enabled(level, target)) return;
+    std::string text;
+    try {
+        text = fmt::vformat(format, args);
+    } catch (const fmt::format_error& e) {
+        // Only reachable with a run-time format string; keep the event rather than lose it.
+        text = fmt::format("{} (format error: {})", std::string_view(format.data(), format.size()), e.what());
+    }
+    write(level, target, text);
+}
+
+void set_ring_capacity(std::size_t lines) {
+    auto& s = state();
+    std::unique_lock lock(s.ring_mutex);
+    s.ring_capacity = lines;
+    while (s.ring.size() > lines) s.ring.pop_front();
+}
+
+std::size_t ring_capacity() {
+    auto& s = state();
+    std::unique_lock lock(s.ring_mutex);
+    return s.ring_capacity;
+}
+
+std::vector<std::string> recent() {
+    auto& s = state();
+    std::unique_lock lock(s.ring_mutex, std::chrono::milliseconds(250));
+    if (!lock.owns_lock()) return {};
+    return {s.ring.begin(), s.ring.end()};
+}
+
+void clear_recent() {
+    auto& s = state();
+    std::unique_lock lock(s.ring_mutex);
+    s.ring.clear();
+    s.origin.store(NO_ORIGIN, std::memory_order_release);
+}
+
+}  // namespace engine::log

@@ -1,0 +1,86 @@
+// The levelled log: one line per event, written to standard error and kept in the recent-log ring
+// that crash reports read. Callers put their subsystem's prefix into the text ("net: ", "terrain: ",
+// "[interior] "); an optional target names the module that logs, and the filter can give a target
+// (and every module below it) its own level, so that the GPU layer, say, logs only errors.
+//
+//   engine::log::info("net: connected to {}", host);
+//   engine::log::warn(engine::log::Target{"quarnel_world::view"}, "msaa: {}x is not offered", n);
+//
+// The text is formatted only when the event passes the filter.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <fmt/core.h>
+
+namespace engine::log {
+
+enum class Level : unsigned char { Trace, Debug, Info, Warn, Error, Off };
+
+// "TRACE", "DEBUG", "INFO", "WARN", "ERROR", "OFF".
+[[nodiscard]] std::string_view level_name(Level level) noexcept;
+
+// The module path that logs an event, e.g. "engine::gpu" or "quarnel_world::frame_pace".
+struct Target {
+    std::string_view name;
+};
+
+// Which events pass: a target takes the level of its most specific directive (a directive for
+// "engine::gpu" covers "engine::gpu" and "engine::gpu::shader", not "engine::gpux"); every other
+// event takes the default level.
+struct Filter {
+    Level level = Level::Info;
+    std::vector<std::pair<std::string, Level>> targets;
+};
+
+void set_filter(Filter filter);
+[[nodiscard]] Filter filter();
+void set_level(Level level);
+[[nodiscard]] bool enabled(Level level, std::string_view target = {}) noexcept;
+
+// Standard error output (on by default). The ring is kept either way.
+void set_console(bool on);
+
+// Logs an already formatted line when it passes the filter.
+void write(Level level, std::string_view target, std::string_view text);
+void vwrite(Level level, std::string_view target, fmt::string_view format, fmt::format_args args);
+
+// ---- the recent-log ring ----------------------------------------------------------------------
+// Every event that passes the filter is also kept as one line
+//   "+" seconds-since-first-event (9 wide, 3 decimals) "s " LEVEL (5 wide, left) " " target ": " text
+// ("+   12.500s INFO  quarnel_world::frame_pace: frame_pace: ..."); without a target the
+// "target: " part is left out. At most ring_capacity() lines are kept, oldest first.
+inline constexpr std::size_t DEFAULT_RING_CAPACITY = 200;
+void set_ring_capacity(std::size_t lines);
+[[nodiscard]] std::size_t ring_capacity();
+// A copy of the kept lines, oldest first. Safe from any thread, also from a crash handler: when
+// the ring's lock cannot be had within a quarter second (its holder died with it), the answer is
+// empty rather than a hang.
+[[nodiscard]] std::vector<std::string> recent();
+// Empties the ring and forgets its time origin (tests).
+void clear_recent();
+
+// ---- the levelled calls -----------------------------------------------------------------------
+#define ENGINE_LOG_LEVEL_FN(fn, lvl)                                                          \
+    template <class... A>                                                                     \
+    void fn(fmt::format_string<A...> f, A&&... a) {                                           \
+        if (enabled(lvl)) vwrite(lvl, {}, f, fmt::make_format_args(a...));                    \
+    }                                                                                         \
+    template <class... A>                                                                     \
+    void fn(Target t, fmt::format_string<A...> f, A&&... a) {                                 \
+        if (enabled(lvl, t.name)) vwrite(lvl, t.name, f, fmt::make_format_args(a...));        \
+    }
+
+ENGINE_LOG_LEVEL_FN(trace, Level::Trace)
+ENGINE_LOG_LEVEL_FN(debug, Level::Debug)
+ENGINE_LOG_LEVEL_FN(info, Level::Info)
+ENGINE_LOG_LEVEL_FN(warn, Level::Warn)
+ENGINE_LOG_LEVEL_FN(error, Level::Error)
+
+#undef ENGINE_LOG_LEVEL_FN
+
+}  // namespace engine::log

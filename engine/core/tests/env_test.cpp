@@ -1,0 +1,120 @@
+#include "engine/core/env.hpp"
+#include "engine/core/utf8.hpp"
+
+#include <cstdlib>
+#include <map>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using engine::env::ScopedEnv;
+
+TEST(Utf8, AcceptsWellFormedAndRejectsMalformedText) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"empty", "", true},
+        {"ascii", "WOW_MSAA=4", true},
+        {"two-byte", "\xc3\xa9", true},
+        {"three-byte", "\xe2\x82\xac", true},
+        {"four-byte", "\xf0\x9f\x98\x80", true},
+        {"highest code point", "\xf4\x8f\xbf\xbf", true},
+        {"embedded nul", std::string("a\0b", 3), true},
+        {"lone continuation", "\x80", false},
+        {"invalid lead 0xff", "\xff", false},
+        {"overlong slash", "\xc0\xaf", false},
+        {"overlong three-byte", "\xe0\x80\xaf", false},
+        {"overlong four-byte", "\xf0\x80\x80\xaf", false},
+        {"surrogate", "\xed\xa0\x80", false},
+        {"above U+10FFFF", "\xf4\x90\x80\x80", false},
+        {"truncated at end", "ok\xe2\x82", false},
+        {"bad continuation", "\xe2\x28\xa1", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(engine::utf8::valid(c.bytes), c.valid) << c.name;
+}
+
+// The two tests over one table: absent, empty, "0", text, and bytes that are not UTF-8.
+TEST(Env, SetAndPresentTests) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> value;
+        bool present, set;
+    };
+    const Case cases[] = {
+        {"absent", std::nullopt, false, false},
+        {"empty value counts as set", "", true, true},
+        {"zero is still on", "0", true, true},
+        {"text", "16.6667,0", true, true},
+        {"non-ascii text", "caf\xc3\xa9", true, true},
+        {"invalid utf-8 is present only", "\xff\xfe", true, false},
+        {"surrogate is present only", "\xed\xb0\x80", true, false},
+    };
+    for (const auto& c : cases) {
+        std::map<std::string, std::string, std::less<>> table;
+        if (c.value) table["WOW_PROBE"] = *c.value;
+        engine::env::override_source({[&](std::string_view n) -> std::optional<std::string> {
+                                          auto it = table.find(n);
+                                          if (it == table.end()) return std::nullopt;
+                                          return it->second;
+                                      },
+                                      {}});
+        EXPECT_EQ(engine::env::present("WOW_PROBE"), c.present) << c.name;
+        EXPECT_EQ(engine::env::set("WOW_PROBE"), c.set) << c.name;
+        EXPECT_EQ(engine::env::raw("WOW_PROBE"), c.value) << c.name;
+        EXPECT_EQ(engine::env::var("WOW_PROBE").has_value(), c.set) << c.name;
+        if (c.set) {
+            EXPECT_EQ(engine::env::var("WOW_PROBE"), c.value) << c.name;
+        }
+    }
+    engine::env::reset_source();
+}
+
+TEST(Env, ScopedEnvHidesTheProcessEnvironmentAndTakesWrites) {
+    ::setenv("ENGINE_CORE_TEST_REAL", "real", 1);
+    {
+        ScopedEnv env{{"WOW_THREADS", "1"}};
+        EXPECT_FALSE(engine::env::present("ENGINE_CORE_TEST_REAL"));
+        EXPECT_TRUE(engine::env::equals("WOW_THREADS", "1"));
+        EXPECT_FALSE(engine::env::equals("WOW_THREADS", "01"));
+        engine::env::put("WOW_CLUTTER_DENSITY", "0");
+        EXPECT_EQ(engine::env::var("WOW_CLUTTER_DENSITY"), "0");
+    }
+    // The process environment is back, and the fake's write did not leak into it.
+    EXPECT_EQ(engine::env::var("ENGINE_CORE_TEST_REAL"), "real");
+    EXPECT_FALSE(engine::env::present("WOW_CLUTTER_DENSITY"));
+    engine::env::put("ENGINE_CORE_TEST_REAL", "changed");
+    EXPECT_STREQ(std::getenv("ENGINE_CORE_TEST_REAL"), "changed");
+    ::unsetenv("ENGINE_CORE_TEST_REAL");
+}
+
+int g_reads = 0;
+engine::env::Once<bool> g_no_pace([] {
+    ++g_reads;
+    return engine::env::equals("WOW_NO_FRAME_PACE", "1");
+});
+
+TEST(Env, OnceReadsOnceUntilTheSeamChanges) {
+    std::map<std::string, std::string, std::less<>> table{{"WOW_NO_FRAME_PACE", "1"}};
+    engine::env::override_source({[&](std::string_view n) -> std::optional<std::string> {
+                                      auto it = table.find(n);
+                                      if (it == table.end()) return std::nullopt;
+                                      return it->second;
+                                  },
+                                  {}});
+    g_reads = 0;
+    EXPECT_TRUE(g_no_pace.get());
+    table["WOW_NO_FRAME_PACE"] = "true";  // changed behind the seam's back: still the cached value
+    EXPECT_TRUE(g_no_pace.get());
+    EXPECT_EQ(g_reads, 1);
+    engine::env::reset_cached();
+    EXPECT_FALSE(g_no_pace.get());
+    EXPECT_EQ(g_reads, 2);
+    engine::env::reset_source();
+}
+
+}  // namespace

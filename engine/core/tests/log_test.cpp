@@ -1,0 +1,142 @@
+#include "engine/core/log.hpp"
+
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace log = engine::log;
+
+// Counts how often it is formatted, to show that filtered events are never formatted.
+struct Costly {
+    int* formats;
+};
+
+class Log : public ::testing::Test {
+protected:
+    void SetUp() override {
+        log::set_console(false);
+        log::set_filter({});
+        log::set_ring_capacity(log::DEFAULT_RING_CAPACITY);
+        log::clear_recent();
+    }
+    void TearDown() override {
+        log::set_filter({});
+        log::set_ring_capacity(log::DEFAULT_RING_CAPACITY);
+        log::clear_recent();
+        log::set_console(true);
+    }
+};
+
+}  // namespace
+
+template <>
+struct fmt::formatter<Costly> : fmt::formatter<int> {
+    auto format(const Costly& c, format_context& ctx) const {
+        ++*c.formats;
+        return fmt::formatter<int>::format(*c.formats, ctx);
+    }
+};
+
+namespace {
+
+TEST_F(Log, RingLinesCarryTimeLevelTargetAndText) {
+    EXPECT_TRUE(log::recent().empty());
+    log::info(log::Target{"quarnel_world::frame_pace"}, "frame_pace: pinned to {:.4f} ms/frame", 16.6667);
+    log::warn("net: {} dropped", "packet");
+    log::error(log::Target{"trade"}, "trade: closed");
+    const auto lines = log::recent();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "+    0.000s INFO  quarnel_world::frame_pace: frame_pace: pinned to 16.6667 ms/frame");
+    const std::regex header(R"(\+ {0,4}\d+\.\d{3}s )");
+    EXPECT_TRUE(std::regex_search(lines[1], header)) << lines[1];
+    EXPECT_TRUE(lines[1].ends_with("s WARN  net: packet dropped")) << lines[1];
+    EXPECT_EQ(lines[1].size(), std::string("+    0.000s WARN  net: packet dropped").size());
+    EXPECT_TRUE(lines[2].ends_with("s ERROR trade: trade: closed")) << lines[2];
+}
+
+TEST_F(Log, RingKeepsTheNewestLinesOldestFirst) {
+    for (int i = 0; i < 250; ++i) log::info("line {}", i);
+    const auto lines = log::recent();
+    ASSERT_EQ(lines.size(), 200u);
+    EXPECT_TRUE(lines.front().ends_with("INFO  line 50")) << lines.front();
+    EXPECT_TRUE(lines.back().ends_with("INFO  line 249")) << lines.back();
+
+    log::set_ring_capacity(3);
+    const auto kept = log::recent();
+    ASSERT_EQ(kept.size(), 3u);
+    EXPECT_TRUE(kept.front().ends_with("line 247"));
+}
+
+TEST_F(Log, FilterByLevelAndTargetDirectives) {
+    log::set_filter({log::Level::Info, {{"engine::gpu", log::Level::Error}, {"engine::gpu::shader", log::Level::Warn}}});
+    struct Case {
+        log::Level level;
+        std::string_view target;
+        bool passes;
+    };
+    const Case cases[] = {
+        {log::Level::Info, "", true},
+        {log::Level::Debug, "", false},
+        {log::Level::Info, "quarnel_world::view", true},
+        {log::Level::Warn, "engine::gpu", false},
+        {log::Level::Error, "engine::gpu", true},
+        {log::Level::Warn, "engine::gpu::device", false},  // below the gpu directive
+        {log::Level::Warn, "engine::gpu::shader", true},   // the more specific directive wins
+        {log::Level::Info, "engine::gpu::shader", false},
+        {log::Level::Info, "engine::gpux", true},  // not a module below engine::gpu
+        {log::Level::Off, "", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(log::enabled(c.level, c.target), c.passes) << log::level_name(c.level) << " " << c.target;
+
+    log::set_filter({log::Level::Warn, {{"quarnel_world::thread_qos", log::Level::Debug}}});
+    EXPECT_TRUE(log::enabled(log::Level::Debug, "quarnel_world::thread_qos"));
+    EXPECT_FALSE(log::enabled(log::Level::Info, "quarnel_world::view"));
+}
+
+TEST_F(Log, FilteredEventsAreNeitherFormattedNorKept) {
+    int formats = 0;
+    log::set_level(log::Level::Warn);
+    log::info("never {}", Costly{&formats});
+    log::debug(log::Target{"engine::gpu"}, "never {}", Costly{&formats});
+    EXPECT_EQ(formats, 0);
+    EXPECT_TRUE(log::recent().empty());
+    log::warn("kept {}", Costly{&formats});
+    EXPECT_EQ(formats, 1);
+    ASSERT_EQ(log::recent().size(), 1u);
+    EXPECT_TRUE(log::recent()[0].ends_with("WARN  kept 1"));
+}
+
+TEST_F(Log, ConcurrentWritersKeepWholeLines) {
+    constexpr int threads = 4, per_thread = 500;
+    std::vector<std::jthread> pool;
+    for (int t = 0; t < threads; ++t)
+        pool.emplace_back([t] {
+            for (int i = 0; i < per_thread; ++i) log::info(log::Target{"engine::test"}, "worker {} event {}", t, i);
+        });
+    pool.clear();  // joins
+    const auto lines = log::recent();
+    ASSERT_EQ(lines.size(), 200u);
+    const std::regex whole(R"(\+ *\d+\.\d{3}s INFO  engine::test: worker [0-3] event \d+)");
+    for (const auto& l : lines) EXPECT_TRUE(std::regex_match(l, whole)) << l;
+    // Each thread's own events stay in order.
+    for (int t = 0; t < threads; ++t) {
+        int last = -1;
+        for (const auto& l : lines) {
+            const auto prefix = fmt::format("worker {} event ", t);
+            auto at = l.find(prefix);
+            if (at == std::string::npos) continue;
+            const int n = std::stoi(l.substr(at + prefix.size()));
+            EXPECT_GT(n, last);
+            last = n;
+        }
+    }
+}
+
+}  // namespace
