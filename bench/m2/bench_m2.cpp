@@ -1,0 +1,39 @@
+// Parsing throughput of large synthetic models: thousands of bones, many sequences and tracks.
+// The byte rate must stay flat as the model grows (parsing is linear in the file size).
+#include <benchmark/benchmark.h>
+
+#include "quarnel_m2/model.hpp"
+#include "quarnel_m2/skin.hpp"
+#include "tests/fixtures/m2_builder.hpp"
+
+namespace {
+
+std::vector<uint8_t> model_of(int64_t bones) {
+    quarnel_fixtures::M2SampleSize size;
+    size.bones = uint32_t(bones);
+    size.sequences = 40;
+    size.keys_per_track = 8;
+    size.quads = uint32_t(bones);
+    return quarnel_fixtures::m2_sample_model(260, size);
+}
+
+void report(benchmark::State& state, size_t bytes) {
+    state.counters["models/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
+}
+
+void BM_ParseM2(benchmark::State& state) {
+    const auto file = model_of(state.range(0));
+    for (auto _ : state) {
+        auto m = quarnel_m2::parse_m2(file);
+        benchmark::DoNotOptimize(m);
+        auto s = m->parse_embedded_skin(file, 0);
+        benchmark::DoNotOptimize(s);
+    }
+    report(state, file.size());
+}
+BENCHMARK(BM_ParseM2)->Arg(500)->Arg(2000)->Arg(8000);
+
+}  // namespace
+
+BENCHMARK_MAIN();

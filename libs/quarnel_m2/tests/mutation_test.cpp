@@ -1,0 +1,38 @@
+// Deterministic mutation runs: truncations and seeded bit flips of builder-made models through
+// every parser. Run under ASan/UBSan by the sanitizer build; they pass when nothing crashes,
+// reads out of bounds or allocates without bound.
+#include <gtest/gtest.h>
+
+#include "quarnel_m2/model.hpp"
+#include "quarnel_m2/models/records.hpp"
+#include "quarnel_m2/skin.hpp"
+#include "tests/fixtures/m2_builder.hpp"
+
+namespace {
+
+using namespace quarnel_m2;
+
+TEST(Mutation, ContainerTracksCamerasSkin) {
+    const auto file = quarnel_fixtures::m2_sample_model(256);
+    const auto file260 = quarnel_fixtures::m2_sample_model(260);
+    size_t parsed = 0;
+    for (const auto* f : {&file, &file260}) {
+        quarnel_fixtures::for_each_m2_mutation(*f, 1234, 400, [&](const std::vector<uint8_t>& m) {
+            auto model = parse_m2(m);
+            if (model) {
+                ++parsed;
+                (void)model->parse_embedded_skin(m, 0);
+                (void)model->parse_embedded_skin(m, 1);
+            }
+            (void)parse_cameras(m);
+            (void)parse_camera_lookup(m);
+            (void)models::records::parse_m2_pane_cameras(m);
+            (void)models::records::parse_m2_portrait_camera(m);
+            for (uint64_t at : {uint64_t(0), uint64_t(m.size() / 2), uint64_t(m.size()), uint64_t(0xFFFFFFF0u)})
+                (void)track_spline_vec3(m, at);
+        });
+    }
+    EXPECT_GT(parsed, 0u);
+}
+
+}  // namespace
