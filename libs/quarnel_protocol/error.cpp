@@ -1,0 +1,14 @@
+#include "quarnel_protocol/error.hpp"
+
+#include <fmt/format.h>
+
+namespace quarnel_protocol {
+
+std::string auth::AuthReject::text() const { return fmt::format("server rejected logon: result {:#04x}", code); }
+
+std::string DialFailure::text() const {
+    if (unresolved) return fmt::format("cannot find a server called {}", address);
+    return fmt::format("nothing answered at {}", address);
+}
+
+}  // namespace quarnel_protocol

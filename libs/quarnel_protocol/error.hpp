@@ -1,0 +1,87 @@
+// The protocol library's error: a chain of context texts over one root cause, outermost first
+// ("reading logon challenge reply: server rejected logon: result 0x04"). Causes that callers test
+// for keep their typed value.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <variant>
+
+#include "engine/core/error.hpp"
+#include "quarnel_protocol/io_error.hpp"
+#include "quarnel_srp/client.hpp"
+
+namespace quarnel_protocol {
+
+namespace auth {
+// The server refused the logon; `code` is its result byte as sent.
+struct AuthReject {
+    uint8_t code = 0;
+    // "server rejected logon: result 0x04"
+    [[nodiscard]] std::string text() const;
+    bool operator==(const AuthReject&) const = default;
+};
+}  // namespace auth
+
+// Dialling found no address for the host, or nothing accepted a connection at any of them.
+struct DialFailure {
+    std::string address;  // host:port as dialled
+    bool unresolved = false;
+    // "cannot find a server called {}" / "nothing answered at {}"
+    [[nodiscard]] std::string text() const;
+    bool operator==(const DialFailure&) const = default;
+};
+
+class Error {
+public:
+    using Cause = std::variant<std::monostate, IoError, auth::AuthReject, DialFailure, quarnel_srp::MatchProofsError>;
+
+    // A root error with its text and, when callers may test for it, its typed cause.
+    explicit Error(std::string text, Cause cause = {}) : chain_(std::move(text)), cause_(std::move(cause)) {}
+    Error(const IoError& e) : Error(e.text(), e) {}  // NOLINT: an I/O error is a protocol error as it stands
+    static Error from(const auth::AuthReject& r) { return Error(r.text(), r); }
+    static Error from(const DialFailure& d) { return Error(d.text(), d); }
+
+    Error& context(std::string outer) {
+        chain_.context(std::move(outer));
+        return *this;
+    }
+    [[nodiscard]] Error with_context(std::string outer) && {
+        context(std::move(outer));
+        return std::move(*this);
+    }
+
+    // The typed root cause, or null when the root is of another kind.
+    template <class T>
+    [[nodiscard]] const T* cause() const {
+        return std::get_if<T>(&cause_);
+    }
+    [[nodiscard]] const engine::Error& chain() const { return chain_; }
+    [[nodiscard]] std::string to_string() const { return chain_.to_string(); }
+
+private:
+    engine::Error chain_;
+    Cause cause_;
+};
+
+template <class T>
+using Result = std::expected<T, Error>;
+
+// Wraps the error of a failed result in a context text.
+template <class T, class E>
+Result<T> with_context(std::expected<T, E>&& r, std::string_view outer) {
+    if (r) {
+        if constexpr (std::is_void_v<T>) return {};
+        else return std::move(*r);
+    }
+    return std::unexpected(Error(std::move(r.error())).with_context(std::string(outer)));
+}
+
+}  // namespace quarnel_protocol
+
+template <>
+struct fmt::formatter<quarnel_protocol::Error> : fmt::formatter<std::string_view> {
+    auto format(const quarnel_protocol::Error& e, format_context& ctx) const {
+        return fmt::formatter<std::string_view>::format(e.to_string(), ctx);
+    }
+};

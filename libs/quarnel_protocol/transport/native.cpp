@@ -1,0 +1,103 @@
+#include "quarnel_protocol/transport/native.hpp"
+
+#include <algorithm>
+#include <cerrno>
+
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace quarnel_protocol::transport::native {
+
+Socket& Socket::operator=(Socket&& o) noexcept {
+    if (this != &o) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = std::exchange(o.fd_, -1);
+    }
+    return *this;
+}
+
+Socket::~Socket() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+IoResult<size_t> socket_read(const Socket& s, std::span<uint8_t> out) {
+    for (;;) {
+        const ssize_t n = ::recv(s.fd(), out.data(), out.size(), 0);
+        if (n >= 0) return size_t(n);
+        if (errno == EINTR) continue;
+        // SO_RCVTIMEO expiring shows as EAGAIN on a blocking socket.
+        if (errno == EAGAIN || errno == EWOULDBLOCK) return std::unexpected(IoError::timed_out());
+        return std::unexpected(IoError::os(errno));
+    }
+}
+
+IoResult<size_t> socket_write(const Socket& s, std::span<const uint8_t> bytes) {
+    for (;;) {
+        // MSG_NOSIGNAL: a peer that went away is an error value, not a SIGPIPE.
+        const ssize_t n = ::send(s.fd(), bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (n >= 0) return size_t(n);
+        if (errno == EINTR) continue;
+        return std::unexpected(IoError::os(errno));
+    }
+}
+
+IoResult<void> socket_set_read_timeout(const Socket& s, std::optional<std::chrono::milliseconds> timeout) {
+    timeval tv{};
+    if (timeout) {
+        // A zero time-out would mean "no limit" to the socket; keep the smallest real one instead.
+        const auto ms = std::max<std::chrono::milliseconds::rep>(timeout->count(), 1);
+        tv.tv_sec = ms / 1000;
+        tv.tv_usec = (ms % 1000) * 1000;
+    }
+    if (::setsockopt(s.fd(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) != 0)
+        return std::unexpected(IoError::os(errno));
+    return {};
+}
+
+void socket_shutdown(const Socket& s) {
+    // ENOTCONN (the peer already closed) is the state we want anyway.
+    if (s.valid()) ::shutdown(s.fd(), SHUT_RDWR);
+}
+
+IoResult<Conn> Conn::connect(const sockaddr* address, unsigned address_length) {
+    Socket s(::socket(address->sa_family, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP));
+    if (!s.valid()) return std::unexpected(IoError::os(errno));
+    if (::connect(s.fd(), address, socklen_t(address_length)) != 0) {
+        if (errno != EINTR) return std::unexpected(IoError::os(errno));
+        // An interrupted connect goes on in the background: wait for it to finish and take its
+        // outcome from the socket.
+        pollfd p{s.fd(), POLLOUT, 0};
+        int r;
+        while ((r = ::poll(&p, 1, -1)) < 0 && errno == EINTR) {
+        }
+        if (r < 0) return std::unexpected(IoError::os(errno));
+        int err = 0;
+        socklen_t len = sizeof err;
+        if (::getsockopt(s.fd(), SOL_SOCKET, SO_ERROR, &err, &len) != 0) return std::unexpected(IoError::os(errno));
+        if (err != 0) return std::unexpected(IoError::os(err));
+    }
+    return Conn(std::move(s));
+}
+
+IoResult<void> Conn::set_nodelay(bool on) {
+    const int flag = on ? 1 : 0;
+    if (::setsockopt(socket_.fd(), IPPROTO_TCP, TCP_NODELAY, &flag, sizeof flag) != 0)
+        return std::unexpected(IoError::os(errno));
+    return {};
+}
+
+IoResult<std::pair<ConnReader, ConnWriter>> Conn::split() && {
+    Socket duplicate(::fcntl(socket_.fd(), F_DUPFD_CLOEXEC, 0));
+    if (!duplicate.valid()) {
+        const int err = errno;
+        socket_ = Socket();
+        return std::unexpected(IoError::os(err));
+    }
+    return std::pair<ConnReader, ConnWriter>{ConnReader(std::move(duplicate)), ConnWriter(std::move(socket_))};
+}
+
+}  // namespace quarnel_protocol::transport::native

@@ -1,0 +1,91 @@
+// The blocking TCP connection both protocols run over, and its read and write halves: two handles
+// onto one socket, so the reading thread and the writing thread never share a handle.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <utility>
+
+#include "quarnel_protocol/transport/stream.hpp"
+
+struct sockaddr;
+
+namespace quarnel_protocol::transport::native {
+
+// An owned socket handle; closed on destruction.
+class Socket {
+public:
+    Socket() = default;
+    explicit Socket(int fd) : fd_(fd) {}
+    Socket(Socket&& o) noexcept : fd_(std::exchange(o.fd_, -1)) {}
+    Socket& operator=(Socket&& o) noexcept;
+    Socket(const Socket&) = delete;
+    Socket& operator=(const Socket&) = delete;
+    ~Socket();
+
+    [[nodiscard]] int fd() const { return fd_; }
+    [[nodiscard]] bool valid() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
+
+// Operations shared by the connection and its halves (they act on the one underlying socket).
+IoResult<size_t> socket_read(const Socket& s, std::span<uint8_t> out);
+IoResult<size_t> socket_write(const Socket& s, std::span<const uint8_t> bytes);
+IoResult<void> socket_set_read_timeout(const Socket& s, std::optional<std::chrono::milliseconds> timeout);
+// Ends both directions of the socket: a read blocked on any handle of it returns the end of the
+// stream, later writes fail. The handles stay open until dropped.
+void socket_shutdown(const Socket& s);
+
+class ConnReader final : public ByteReader {
+public:
+    IoResult<size_t> read(std::span<uint8_t> out) override { return socket_read(socket_, out); }
+    IoResult<void> set_read_timeout(std::optional<std::chrono::milliseconds> t) {
+        return socket_set_read_timeout(socket_, t);
+    }
+    void shutdown() { socket_shutdown(socket_); }
+
+private:
+    friend class Conn;
+    explicit ConnReader(Socket s) : socket_(std::move(s)) {}
+    Socket socket_;
+};
+
+class ConnWriter final : public ByteWriter {
+public:
+    IoResult<size_t> write(std::span<const uint8_t> bytes) override { return socket_write(socket_, bytes); }
+    // Wakes the reading half if it is blocked (logout, exit).
+    void shutdown() { socket_shutdown(socket_); }
+
+private:
+    friend class Conn;
+    explicit ConnWriter(Socket s) : socket_(std::move(s)) {}
+    Socket socket_;
+};
+
+class Conn final : public ByteReader, public ByteWriter {
+public:
+    // Connects a new TCP socket to one address (blocking, the operating system's own time-out).
+    static IoResult<Conn> connect(const sockaddr* address, unsigned address_length);
+
+    IoResult<size_t> read(std::span<uint8_t> out) override { return socket_read(socket_, out); }
+    IoResult<size_t> write(std::span<const uint8_t> bytes) override { return socket_write(socket_, bytes); }
+
+    IoResult<void> set_nodelay(bool on);
+    // No value clears the time-out: reads then wait without limit.
+    IoResult<void> set_read_timeout(std::optional<std::chrono::milliseconds> timeout) {
+        return socket_set_read_timeout(socket_, timeout);
+    }
+    void shutdown() { socket_shutdown(socket_); }
+
+    // The duplicate handle becomes the reader, this handle the writer. When duplicating fails the
+    // socket is closed and the error returned.
+    IoResult<std::pair<ConnReader, ConnWriter>> split() &&;
+
+private:
+    explicit Conn(Socket s) : socket_(std::move(s)) {}
+    Socket socket_;
+};
+
+}  // namespace quarnel_protocol::transport::native
