@@ -1,0 +1,194 @@
+#include "quarnel_mpq/archive.hpp"
+
+#include <algorithm>
+#include <array>
+#include <fmt/format.h>
+
+#include "quarnel_bytes/capped.hpp"
+#include "quarnel_bytes/cursor.hpp"
+#include "quarnel_mpq/crypt.hpp"
+
+namespace quarnel_mpq {
+
+namespace {
+
+constexpr uint32_t kHeaderSignature = 0x1A51504D;    // "MPQ\x1A"
+constexpr uint32_t kUserDataSignature = 0x1B51504D;  // "MPQ\x1B"
+constexpr uint64_t kHeaderStep = 512;
+constexpr uint64_t kHeaderBytes = 32;
+constexpr uint64_t kEntryBytes = 16;
+// Sector sizes of 512 << 24 and above are never written by the format's tools; refusing them keeps
+// every sector size within 32 bits.
+constexpr uint32_t kMaxSectorShift = 24;
+// The header search reads the candidate positions in blocks rather than one syscall per step.
+constexpr uint64_t kSearchBlock = 64 * 1024;
+
+std::unexpected<Error> io_fail(IoError e) { return std::unexpected(Error::io(std::move(e))); }
+
+}  // namespace
+
+std::vector<uint32_t> to_u32s(std::span<const uint8_t> bytes) {
+    std::vector<uint32_t> words(bytes.size() / 4);
+    for (size_t i = 0; i < words.size(); ++i) words[i] = quarnel_bytes::load_u32(bytes.data() + 4 * i);
+    return words;
+}
+
+Result<uint64_t> find_header(const FileHandle& file, uint64_t file_length) {
+    std::vector<uint8_t> block;
+    for (uint64_t base = 0; base + 4 <= file_length; base += kSearchBlock) {
+        block.resize(size_t(std::min<uint64_t>(kSearchBlock, file_length - base)));
+        auto got = file.read_at(base, block);
+        // A failed read ends the search as if nothing had matched.
+        if (!got) break;
+        for (uint64_t at = 0; at + 4 <= *got; at += kHeaderStep) {
+            const uint32_t signature = quarnel_bytes::load_u32(block.data() + at);
+            if (signature == kHeaderSignature) return base + at;
+            if (signature == kUserDataSignature) {
+                std::array<uint8_t, 8> user{};
+                if (auto r = file.read_exact_at(base + at + 4, user); !r) return io_fail(std::move(r.error()));
+                return base + at + quarnel_bytes::load_u32(user.data() + 4);
+            }
+        }
+        if (*got < block.size()) break;
+    }
+    return std::unexpected(Error::no_header());
+}
+
+Result<std::vector<uint32_t>> read_table(const FileHandle& file, uint64_t file_length, uint64_t position,
+                                         uint32_t count, uint32_t key, std::string_view what) {
+    const uint64_t left = file_length > position ? file_length - position : 0;
+    const uint64_t room = quarnel_bytes::capped(count, kEntryBytes, left);
+    if (room < count) {
+        return std::unexpected(Error::corrupt(
+            fmt::format("{}: header claims {} entries, only room for {} in the archive", what, count, room)));
+    }
+    std::vector<uint8_t> bytes(size_t(count) * kEntryBytes);
+    if (auto r = file.read_exact_at(position, bytes); !r) return io_fail(std::move(r.error()));
+    std::vector<uint32_t> words = to_u32s(bytes);
+    decrypt_words(words, key);
+    return words;
+}
+
+std::optional<BlockEntry> Index::find(std::string_view name) const {
+    const size_t count = hash_entries.size();
+    if (count == 0) return std::nullopt;
+    const uint32_t start = hash_name(name, HashType::TableOffset);
+    const uint32_t a = hash_name(name, HashType::NameA);
+    const uint32_t b = hash_name(name, HashType::NameB);
+    size_t slot = size_t(start & uint32_t(count - 1)) % count;
+    for (size_t probed = 0; probed < count; ++probed, slot = (slot + 1) % count) {
+        const HashEntry& entry = hash_entries[slot];
+        if (entry.block_index == kHashSlotEmpty) return std::nullopt;
+        if (entry.block_index == kHashSlotDeleted) continue;
+        if (entry.name_a == a && entry.name_b == b) {
+            // The first match decides even when its block index is out of range.
+            if (entry.block_index < block_entries.size()) return block_entries[entry.block_index];
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+Result<Archive> Archive::open(const std::filesystem::path& path) {
+    auto file = FileHandle::open(path);
+    if (!file) return io_fail(std::move(file.error()));
+    auto length = file->length();
+    if (!length) return io_fail(std::move(length.error()));
+
+    auto header_position = find_header(*file, *length);
+    if (!header_position) return std::unexpected(std::move(header_position.error()));
+    std::array<uint8_t, kHeaderBytes> header{};
+    if (auto r = file->read_exact_at(*header_position, header); !r) return io_fail(std::move(r.error()));
+
+    const uint16_t shift = quarnel_bytes::load_u16(header.data() + 14);
+    if (shift >= kMaxSectorShift) {
+        return std::unexpected(Error::corrupt(fmt::format("block size shift {} exceeds the sanity cap", shift)));
+    }
+    const uint64_t hash_position = *header_position + quarnel_bytes::load_u32(header.data() + 16);
+    const uint64_t block_position = *header_position + quarnel_bytes::load_u32(header.data() + 20);
+    const uint32_t hash_count = quarnel_bytes::load_u32(header.data() + 24);
+    const uint32_t block_count = quarnel_bytes::load_u32(header.data() + 28);
+
+    auto hash_words = read_table(*file, *length, hash_position, hash_count, kHashTableKey, "hash table");
+    if (!hash_words) return std::unexpected(std::move(hash_words.error()));
+    auto block_words = read_table(*file, *length, block_position, block_count, kBlockTableKey, "block table");
+    if (!block_words) return std::unexpected(std::move(block_words.error()));
+
+    auto index = std::make_shared<Index>();
+    index->path = path;
+    index->header_position = *header_position;
+    index->sector_size = uint64_t(512) << shift;
+    index->hash_entries.resize(hash_count);
+    for (size_t i = 0; i < hash_count; ++i) {
+        const uint32_t* w = hash_words->data() + 4 * i;
+        index->hash_entries[i] = HashEntry{w[0], w[1], w[3]};
+    }
+    index->block_entries.resize(block_count);
+    for (size_t i = 0; i < block_count; ++i) {
+        const uint32_t* w = block_words->data() + 4 * i;
+        index->block_entries[i] = BlockEntry{w[0], w[2], w[3]};
+    }
+    return Archive(std::move(index));
+}
+
+bool Archive::contains(std::string_view name) const { return index_->find(name).has_value(); }
+
+bool Archive::is_delete_marker(std::string_view name) const {
+    const auto entry = index_->find(name);
+    return entry && (entry->flags & flags::kDeleteMarker) != 0;
+}
+
+std::optional<uint32_t> Archive::file_size(std::string_view name) const {
+    const auto entry = index_->find(name);
+    if (!entry) return std::nullopt;
+    return entry->file_size;
+}
+
+Result<ArchiveFile> Archive::open_file(std::string_view name) const {
+    const auto entry = index_->find(name);
+    if (!entry || (entry->flags & flags::kExists) == 0 || (entry->flags & flags::kDeleteMarker) != 0) {
+        return std::unexpected(Error::not_found(std::string(name)));
+    }
+    if (entry->flags & flags::kEncrypted) return std::unexpected(Error::unsupported(fmt::format("encrypted file {}", name)));
+    if (entry->flags & flags::kSingleUnit) return std::unexpected(Error::unsupported(fmt::format("single-unit file {}", name)));
+
+    auto file = FileHandle::open(index_->path);
+    if (!file) return io_fail(std::move(file.error()));
+    auto length = file->length();
+    if (!length) return io_fail(std::move(length.error()));
+    const uint64_t data_start = index_->header_position + entry->file_position;
+    const uint64_t available = *length > data_start ? *length - data_start : 0;
+    const uint64_t size = entry->file_size;
+    const bool sectored = (entry->flags & (flags::kImplode | flags::kCompress)) != 0;
+    const bool imploded = (entry->flags & (flags::kImplode | flags::kCompress)) == flags::kImplode;
+
+    std::optional<std::vector<uint32_t>> offsets;
+    if (sectored) {
+        // An empty file has no sectors to locate, so its offset table is not read (tools write
+        // none, or one whose entry may lie past the end of the archive).
+        if (size == 0) {
+            offsets.emplace();
+        } else {
+            const uint64_t count = (size + index_->sector_size - 1) / index_->sector_size + 1;
+            if (quarnel_bytes::capped(count, 4, available) < count) {
+                return std::unexpected(Error::corrupt(
+                    fmt::format("{}: sector offset table ({} entries) larger than the archive", name, count)));
+            }
+            std::vector<uint8_t> table(size_t(count) * 4);
+            if (auto r = file->read_exact_at(data_start, table); !r) return io_fail(std::move(r.error()));
+            offsets = to_u32s(table);
+        }
+    } else if (size > available) {
+        return std::unexpected(Error::corrupt(fmt::format("{}: stored size ({}) larger than the archive", name, size)));
+    }
+    return ArchiveFile(std::move(*file), std::string(name), data_start, size, index_->sector_size, std::move(offsets),
+                       imploded, available);
+}
+
+Result<std::vector<uint8_t>> Archive::read_file(std::string_view name) const {
+    auto file = open_file(name);
+    if (!file) return std::unexpected(std::move(file.error()));
+    return file->read_all();
+}
+
+}  // namespace quarnel_mpq

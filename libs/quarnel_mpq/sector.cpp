@@ -1,0 +1,90 @@
+#include "quarnel_mpq/sector.hpp"
+
+#include <algorithm>
+#include <climits>
+#include <fmt/format.h>
+#include <zlib.h>
+
+namespace quarnel_mpq {
+
+struct Inflater::State {
+    z_stream stream{};
+    bool ready = false;
+    ~State() {
+        if (ready) inflateEnd(&stream);
+    }
+};
+
+Inflater::Inflater() = default;
+Inflater::~Inflater() = default;
+Inflater::Inflater(Inflater&&) noexcept = default;
+Inflater& Inflater::operator=(Inflater&&) noexcept = default;
+
+namespace {
+
+constexpr uint8_t kZlib = 0x02;
+// Deflate cannot expand its input by more than about 1032 to 1; the output is grown towards the
+// expected length in steps bounded by that, so a sector that claims gigabytes from a few bytes
+// allocates no more than those bytes could ever produce.
+constexpr uint64_t kMaxInflateRatio = 1032;
+constexpr uint64_t kMinStep = 64 * 1024;
+
+std::string zlib_text(const z_stream& s, int code) {
+    if (s.msg != nullptr) return s.msg;
+    if (code == Z_NEED_DICT) return "need dictionary";
+    return zError(code);
+}
+
+}  // namespace
+
+Result<uint64_t> decompress(uint8_t codec, std::span<const uint8_t> data, uint64_t expected, std::string_view name,
+                            std::vector<uint8_t>& out, Inflater& inflater) {
+    if (codec != kZlib) {
+        return std::unexpected(Error::unsupported(fmt::format("{}: sector codec 0x{:02X} not yet implemented", name, codec)));
+    }
+    if (!inflater.state_) inflater.state_ = std::make_unique<Inflater::State>();
+    Inflater::State& st = *inflater.state_;
+    z_stream& s = st.stream;
+    if (!st.ready) {
+        if (inflateInit(&s) != Z_OK) return std::unexpected(Error::decompress(fmt::format("{}: zlib: {}", name, zlib_text(s, Z_MEM_ERROR))));
+        st.ready = true;
+    } else {
+        inflateReset(&s);
+    }
+
+    const size_t start = out.size();
+    uint64_t produced = 0;
+    size_t in_pos = 0;
+    // The output grows only as far as the stream really produces.
+    uint64_t room = std::min<uint64_t>(expected, std::max<uint64_t>(kMinStep, uint64_t(data.size()) * kMaxInflateRatio + 1024));
+    out.resize(start + room);
+    while (true) {
+        const size_t in_chunk = std::min<size_t>(data.size() - in_pos, UINT_MAX);
+        const uint64_t out_chunk = std::min<uint64_t>(room - produced, UINT_MAX);
+        s.next_in = const_cast<Bytef*>(data.data() + in_pos);
+        s.avail_in = uInt(in_chunk);
+        s.next_out = out.data() + start + produced;
+        s.avail_out = uInt(out_chunk);
+        const int code = inflate(&s, Z_NO_FLUSH);
+        in_pos += in_chunk - s.avail_in;
+        produced += out_chunk - s.avail_out;
+        if (code == Z_STREAM_END) break;
+        if (code != Z_OK && code != Z_BUF_ERROR) {
+            out.resize(start);
+            return std::unexpected(Error::decompress(fmt::format("{}: zlib: {}", name, zlib_text(s, code))));
+        }
+        if (produced == expected) break;  // anything the stream holds beyond the sector is not read
+        if (produced == room) {
+            room = std::min<uint64_t>(expected, room * 2);
+            out.resize(start + room);
+            continue;
+        }
+        // No progress with room left: the input ended before the stream did (a truncated stream,
+        // judged by its length like one that ends early).
+        if (code == Z_BUF_ERROR) break;
+    }
+    out.resize(start + produced);
+    return produced;
+}
+
+}  // namespace quarnel_mpq

@@ -1,0 +1,36 @@
+// Sector codecs. The archives of the served game compress each sector with zlib (codec byte 0x02);
+// every other codec, the imploded one included, is refused by name.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "quarnel_mpq/error.hpp"
+
+namespace quarnel_mpq {
+
+// One zlib inflate state, reset between sectors rather than rebuilt for each.
+class Inflater {
+public:
+    Inflater();
+    ~Inflater();
+    Inflater(Inflater&&) noexcept;
+    Inflater& operator=(Inflater&&) noexcept;
+
+    struct State;
+
+private:
+    friend Result<uint64_t> decompress(uint8_t, std::span<const uint8_t>, uint64_t, std::string_view,
+                                       std::vector<uint8_t>&, Inflater&);
+    std::unique_ptr<State> state_;
+};
+
+// Decodes `data` under `codec` and appends at most `expected` bytes to `out`; answers how many it
+// appended (fewer than expected when the stream ends early; the caller judges that).
+Result<uint64_t> decompress(uint8_t codec, std::span<const uint8_t> data, uint64_t expected, std::string_view name,
+                            std::vector<uint8_t>& out, Inflater& inflater);
+
+}  // namespace quarnel_mpq

@@ -1,0 +1,299 @@
+// The reader against hand-made archives: header search, name lookup, sector decoding and every
+// refusal of a damaged archive, with the exact texts.
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+// The cases name only the fields they set.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
+#include "libs/quarnel_mpq/tests/scratch_dir.hpp"
+#include "quarnel_mpq/archive.hpp"
+#include "quarnel_mpq/crypt.hpp"
+#include "tests/fixtures/mpq_writer.hpp"
+
+namespace {
+
+using fixtures::MpqFile;
+using fixtures::MpqOptions;
+using fixtures::MpqStorage;
+using quarnel_mpq::Archive;
+using quarnel_mpq::ErrorKind;
+using quarnel_mpq::SeekFrom;
+
+struct Written {
+    ScratchDir dir;
+    std::filesystem::path path;
+    quarnel_mpq::Result<Archive> archive = std::unexpected(quarnel_mpq::Error::no_header());
+};
+
+std::unique_ptr<Written> write(const std::vector<MpqFile>& files, const MpqOptions& options = {}) {
+    auto w = std::make_unique<Written>();
+    w->path = w->dir / "test.MPQ";
+    fixtures::write_mpq_file(w->path, files, options);
+    w->archive = Archive::open(w->path);
+    return w;
+}
+
+std::vector<uint8_t> zlib(const std::vector<uint8_t>& data) {
+    uLongf bound = compressBound(uLong(data.size()));
+    std::vector<uint8_t> out(bound);
+    compress2(out.data(), &bound, data.data(), uLong(data.size()), 9);
+    out.resize(bound);
+    return out;
+}
+
+std::vector<uint8_t> bytes(std::string_view s) { return {s.begin(), s.end()}; }
+
+TEST(MpqCipher, HashesMatchTheFormatsPublishedValues) {
+    EXPECT_EQ(quarnel_mpq::hash_name("(hash table)", quarnel_mpq::HashType::FileKey), quarnel_mpq::kHashTableKey);
+    EXPECT_EQ(quarnel_mpq::hash_name("(block table)", quarnel_mpq::HashType::FileKey), quarnel_mpq::kBlockTableKey);
+    EXPECT_EQ(quarnel_mpq::hash_name("", quarnel_mpq::HashType::NameA), 0x7FED7FEDu);
+    EXPECT_EQ(quarnel_mpq::crypt_table()[0], 0x55C636E2u);
+}
+
+TEST(MpqHeader, FoundAtA512StepOrThroughAUserDataBlockOnly) {
+    struct Case {
+        const char* what;
+        MpqOptions options;
+        bool found;
+    };
+    const std::vector<Case> cases = {
+        {"at 0", {}, true},
+        {"behind 1536 bytes of other data", {.header_offset = 1536}, true},
+        {"in the middle of a step", {.header_offset = 700}, false},
+        {"through a user-data block at 512", {.header_offset = 1000, .user_data_at = 512}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto w = write({{.name = "a.txt", .data = bytes("hello")}}, c.options);
+        ASSERT_EQ(w->archive.has_value(), c.found);
+        if (c.found) {
+            auto data = w->archive->read_file("a.txt");
+            ASSERT_TRUE(data) << data.error().message();
+            EXPECT_EQ(*data, bytes("hello"));
+        } else {
+            EXPECT_EQ(w->archive.error().kind(), ErrorKind::NoHeader);
+            EXPECT_EQ(w->archive.error().message(), "not an MPQ archive (no header signature found)");
+        }
+    }
+}
+
+TEST(MpqHeader, RefusesDamagedHeadersAndTables) {
+    struct Case {
+        const char* what;
+        MpqOptions options;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"shift 24", {.sector_shift = 24}, "corrupt archive: block size shift 24 exceeds the sanity cap"},
+        {"huge hash table", {.claimed_hash_count = 0x10000000},
+         "corrupt archive: hash table: header claims 268435456 entries, only room for 5 in the archive"},
+        {"block table past the end", {.claimed_block_count = 2},
+         "corrupt archive: block table: header claims 2 entries, only room for 1 in the archive"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto w = write({{.name = "a.txt", .data = bytes("hello")}}, c.options);
+        ASSERT_FALSE(w->archive);
+        EXPECT_EQ(w->archive.error().kind(), ErrorKind::Corrupt);
+        EXPECT_EQ(w->archive.error().message(), c.message);
+    }
+    auto missing = Archive::open("/nonexistent/quarnel/x.MPQ");
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().kind(), ErrorKind::Io);
+    EXPECT_EQ(missing.error().message(), "io: No such file or directory");
+}
+
+TEST(MpqLookup, NamesIgnoreAsciiCaseAndSlashDirection) {
+    auto w = write({{.name = "Interface\\Icons\\x.blp", .data = bytes("icon")},
+                    {.name = "Sound\\\xC3\xA9t\xC3\xA9.wav", .data = bytes("summer")}});
+    ASSERT_TRUE(w->archive);
+    const Archive& a = *w->archive;
+    EXPECT_TRUE(a.contains("INTERFACE\\ICONS\\X.BLP"));
+    EXPECT_TRUE(a.contains("interface/icons/x.blp"));
+    EXPECT_TRUE(a.contains("sound\\\xC3\xA9t\xC3\xA9.WAV"));
+    EXPECT_FALSE(a.contains("Sound\\\xC3\x89t\xC3\x89.wav"));  // non-ASCII bytes compare as they are
+    EXPECT_FALSE(a.contains("Interface\\Icons\\y.blp"));
+    auto missing = a.read_file("nope.txt");
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().message(), "file not in archive: nope.txt");
+}
+
+TEST(MpqLookup, ProbeSkipsDeletedSlotsAndStopsAtTheFirstMatch) {
+    auto w = write({{.name = "a.txt", .data = bytes("a"), .deleted_slot_before = true},
+                    {.name = "b.txt", .data = bytes("first"), .block_index = 7},
+                    {.name = "b.txt", .data = bytes("second")},
+                    {.name = "c.txt", .data = bytes("c"), .flags = 0x00000000u}});
+    ASSERT_TRUE(w->archive);
+    const Archive& a = *w->archive;
+    auto found = a.read_file("a.txt");
+    ASSERT_TRUE(found) << found.error().message();
+    EXPECT_EQ(*found, bytes("a"));
+    // The first matching entry points past the block table: it hides the second one.
+    EXPECT_FALSE(a.contains("b.txt"));
+    // An entry without the exists flag is found but cannot be opened.
+    EXPECT_TRUE(a.contains("c.txt"));
+    auto absent = a.read_file("c.txt");
+    ASSERT_FALSE(absent);
+    EXPECT_EQ(absent.error().kind(), ErrorKind::NotFound);
+}
+
+TEST(MpqSectors, DecodeZlibRawAndShortLastSectors) {
+    std::vector<uint8_t> text = fixtures::sample_bytes(4096 * 3 + 100, 9);
+    auto w = write({{.name = "zlib.txt", .data = text},
+                    {.name = "raw.txt", .data = text, .storage = MpqStorage::Raw},
+                    {.name = "plain.txt", .data = text, .storage = MpqStorage::Plain},
+                    {.name = "empty.txt", .data = {}}});
+    ASSERT_TRUE(w->archive);
+    for (const char* name : {"zlib.txt", "raw.txt", "plain.txt"}) {
+        auto data = w->archive->read_file(name);
+        ASSERT_TRUE(data) << data.error().message();
+        EXPECT_EQ(*data, text) << name;
+    }
+    auto empty = w->archive->read_file("empty.txt");
+    ASSERT_TRUE(empty);
+    EXPECT_TRUE(empty->empty());
+}
+
+TEST(MpqSectors, EmptyFileReadsWithoutAnOffsetTable) {
+    // Its data start lies past the end of the archive, so a table read would fail.
+    auto w = write({{.name = "empty.dbc", .data = {}, .file_position = 0x7FFFFFFF}});
+    ASSERT_TRUE(w->archive);
+    auto data = w->archive->read_file("empty.dbc");
+    ASSERT_TRUE(data) << data.error().message();
+    EXPECT_TRUE(data->empty());
+    auto file = w->archive->open_file("empty.dbc");
+    ASSERT_TRUE(file);
+    std::array<uint8_t, 8> buffer{};
+    EXPECT_EQ(file->read(buffer), 0u);
+}
+
+TEST(MpqSectors, HandMadeTablesDecodeOrFailWithTheirTexts) {
+    const std::vector<uint8_t> data = fixtures::sample_bytes(8000, 4);
+    std::vector<uint8_t> long_stream = {0x02};
+    for (uint8_t b : zlib(fixtures::sample_bytes(10000, 4))) long_stream.push_back(b);
+    std::vector<uint8_t> short_stream = {0x02};
+    for (uint8_t b : zlib(fixtures::sample_bytes(100, 4))) short_stream.push_back(b);
+    std::vector<uint8_t> raw_long = fixtures::sample_bytes(5000, 4);
+
+    struct Case {
+        const char* what;
+        MpqFile file;
+        std::optional<std::vector<uint8_t>> expected;
+        ErrorKind kind;
+        std::string message;
+    };
+    const uint32_t t = 8;  // one sector: a two-entry table
+    const std::vector<Case> cases = {
+        {"stored longer than expected is cut", {.name = "x", .file_size = 4000, .sector_offsets = std::vector<uint32_t>{t, t + 5000}, .stored_sectors = raw_long},
+         std::vector<uint8_t>(raw_long.begin(), raw_long.begin() + 4000), {}, ""},
+        {"stream that would give more gives exactly the sector", {.name = "x", .file_size = 4096, .sector_offsets = std::vector<uint32_t>{t, t + uint32_t(long_stream.size())}, .stored_sectors = long_stream},
+         std::vector<uint8_t>(fixtures::sample_bytes(4096, 4)), {}, ""},
+        {"stream that ends early", {.name = "x", .file_size = 4096, .sector_offsets = std::vector<uint32_t>{t, t + uint32_t(short_stream.size())}, .stored_sectors = short_stream},
+         std::nullopt, ErrorKind::Decompress, "decompress: x: sector 0 inflates to 100 bytes, not 4096"},
+        {"broken stream", {.name = "x", .file_size = 4096, .sector_offsets = std::vector<uint32_t>{t, t + 5}, .stored_sectors = std::vector<uint8_t>{0x02, 1, 2, 3, 4}},
+         std::nullopt, ErrorKind::Decompress, "decompress: x: zlib: incorrect header check"},
+        {"unknown codec", {.name = "x", .file_size = 4096, .sector_offsets = std::vector<uint32_t>{t, t + 3}, .stored_sectors = std::vector<uint8_t>{0x22, 1, 2}},
+         std::nullopt, ErrorKind::Unsupported, "unsupported (outside 1.12.1 envelope): x: sector codec 0x22 not yet implemented"},
+        {"imploded", {.name = "x", .flags = 0x80000100u, .file_size = 4096, .sector_offsets = std::vector<uint32_t>{t, t + 3}, .stored_sectors = std::vector<uint8_t>{0x02, 1, 2}},
+         std::nullopt, ErrorKind::Unsupported, "unsupported (outside 1.12.1 envelope): x: sector codec 0x08 not yet implemented"},
+        {"reversed", {.name = "x", .file_size = 8000, .sector_offsets = std::vector<uint32_t>{12, 12 + 4096, 4000}, .stored_sectors = std::vector<uint8_t>(4096, 0)},
+         std::nullopt, ErrorKind::Decompress, "decompress: x: sector 1 offsets reversed"},
+        {"empty sector", {.name = "x", .file_size = 4096, .sector_offsets = std::vector<uint32_t>{t, t}},
+         std::nullopt, ErrorKind::Corrupt, "corrupt archive: x: sector 0 is empty"},
+        {"sector longer than the archive", {.name = "x", .file_size = 4096, .sector_offsets = std::vector<uint32_t>{t, 0x10000000}},
+         std::nullopt, ErrorKind::Corrupt, "corrupt archive: x: sector 0 length (268435448) larger than the archive"},
+        {"offset table longer than the archive", {.name = "x", .data = data, .file_size = 0xFFFFFFFF},
+         std::nullopt, ErrorKind::Corrupt, "corrupt archive: x: sector offset table (1048577 entries) larger than the archive"},
+        {"plain file longer than the archive", {.name = "x", .data = data, .storage = MpqStorage::Plain, .file_size = 9000},
+         std::nullopt, ErrorKind::Corrupt, "corrupt archive: x: stored size (9000) larger than the archive"},
+        {"encrypted", {.name = "x", .data = data, .extra_flags = 0x00010000u},
+         std::nullopt, ErrorKind::Unsupported, "unsupported (outside 1.12.1 envelope): encrypted file x"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto w = write({c.file});
+        ASSERT_TRUE(w->archive) << w->archive.error().message();
+        auto r = w->archive->read_file("x");
+        if (c.expected) {
+            ASSERT_TRUE(r) << r.error().message();
+            EXPECT_EQ(*r, *c.expected);
+            continue;
+        }
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error().kind(), c.kind);
+        EXPECT_EQ(r.error().message(), c.message);
+        // The stream path reports the same fault (as the archive error it carries).
+        auto file = w->archive->open_file("x");
+        if (!file) {
+            EXPECT_EQ(file.error().message(), c.message);
+            continue;
+        }
+        std::vector<uint8_t> buffer(8192);
+        std::string streamed;
+        for (int i = 0; i < 4; ++i) {
+            auto n = file->read(buffer);
+            if (!n) {
+                streamed = n.error().text;
+                ASSERT_NE(n.error().source, nullptr);
+                EXPECT_EQ(n.error().source->kind(), c.kind);
+                break;
+            }
+        }
+        EXPECT_EQ(streamed, c.message);
+    }
+}
+
+TEST(MpqStream, ReadsSectorBySectorAndSeeks) {
+    const std::vector<uint8_t> text = fixtures::sample_bytes(512 * 5 + 17, 2);
+    auto w = write({{.name = "z", .data = text}, {.name = "p", .data = text, .storage = MpqStorage::Plain}},
+                   {.sector_shift = 0});
+    ASSERT_TRUE(w->archive);
+    for (const char* name : {"z", "p"}) {
+        SCOPED_TRACE(name);
+        auto file = w->archive->open_file(name);
+        ASSERT_TRUE(file);
+        EXPECT_EQ(file->size(), text.size());
+        std::vector<uint8_t> buffer(10000);
+        ASSERT_EQ(file->seek(SeekFrom::Start, 500), 500u);
+        auto n = file->read(buffer);
+        ASSERT_TRUE(n);
+        if (file->sectored()) {
+            EXPECT_EQ(*n, 12u);  // never across a sector boundary
+        }
+        EXPECT_TRUE(std::equal(buffer.begin(), buffer.begin() + ptrdiff_t(*n), text.begin() + 500));
+
+        ASSERT_EQ(file->seek(SeekFrom::End, -10), text.size() - 10);
+        n = file->read(buffer);
+        ASSERT_EQ(n, 10u);
+        EXPECT_TRUE(std::equal(buffer.begin(), buffer.begin() + 10, text.end() - 10));
+        EXPECT_EQ(file->read(buffer), 0u);
+
+        ASSERT_EQ(file->seek(SeekFrom::Current, 100), text.size() + 100);  // past the end is allowed
+        EXPECT_EQ(file->read(buffer), 0u);
+        for (auto [from, offset] : {std::pair{SeekFrom::Current, -int64_t(text.size()) - 101},
+                                    std::pair{SeekFrom::End, -int64_t(text.size()) - 1},
+                                    std::pair{SeekFrom::Start, int64_t(-1)},
+                                    std::pair{SeekFrom::End, std::numeric_limits<int64_t>::min()}}) {
+            auto bad = file->seek(from, offset);
+            ASSERT_FALSE(bad);
+            EXPECT_EQ(bad.error().kind, quarnel_mpq::IoKind::InvalidInput);
+            EXPECT_EQ(bad.error().text, std::string(name) + ": seek before the start");
+        }
+        EXPECT_EQ(file->position(), text.size() + 100);  // a failed seek leaves the position
+
+        ASSERT_EQ(file->seek(SeekFrom::Start, 0), 0u);
+        std::vector<uint8_t> all;
+        std::array<uint8_t, 77> small{};
+        while (true) {
+            auto got = file->read(small);
+            ASSERT_TRUE(got);
+            if (*got == 0) break;
+            all.insert(all.end(), small.begin(), small.begin() + ptrdiff_t(*got));
+        }
+        EXPECT_EQ(all, text);
+    }
+}
+
+}  // namespace
