@@ -23,10 +23,9 @@ Inflater& Inflater::operator=(Inflater&&) noexcept = default;
 namespace {
 
 constexpr uint8_t kZlib = 0x02;
-// Deflate cannot expand its input by more than about 1032 to 1; the output is grown towards the
-// expected length in steps bounded by that, so a sector that claims gigabytes from a few bytes
-// allocates no more than those bytes could ever produce.
-constexpr uint64_t kMaxInflateRatio = 1032;
+// The output starts at a few times the input and doubles only when the stream has really filled
+// it, so a sector that claims gigabytes from a few bytes allocates no more than it produces.
+constexpr uint64_t kFirstRatio = 4;
 constexpr uint64_t kMinStep = 64 * 1024;
 
 std::string zlib_text(const z_stream& s, int code) {
@@ -56,7 +55,7 @@ Result<uint64_t> decompress(uint8_t codec, std::span<const uint8_t> data, uint64
     uint64_t produced = 0;
     size_t in_pos = 0;
     // The output grows only as far as the stream really produces.
-    uint64_t room = std::min<uint64_t>(expected, std::max<uint64_t>(kMinStep, uint64_t(data.size()) * kMaxInflateRatio + 1024));
+    uint64_t room = std::min<uint64_t>(expected, std::max<uint64_t>(kMinStep, uint64_t(data.size()) * kFirstRatio));
     out.resize(start + room);
     while (true) {
         const size_t in_chunk = std::min<size_t>(data.size() - in_pos, UINT_MAX);
