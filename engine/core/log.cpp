@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <shared_mutex>
+#include <thread>
 
 #include <fmt/format.h>
 #include <spdlog/logger.h>
@@ -31,7 +32,7 @@ struct State {
     std::once_flag console_once;
     std::shared_ptr<spdlog::logger> console_logger;
 
-    std::timed_mutex ring_mutex;
+    std::mutex ring_mutex;
     std::deque<std::string> ring;
     std::size_t ring_capacity = DEFAULT_RING_CAPACITY;
     std::atomic<Clock::rep> origin{NO_ORIGIN};  // the instant of the first event kept
@@ -195,8 +196,14 @@ std::size_t ring_capacity() {
 
 std::vector<std::string> recent() {
     auto& s = state();
-    std::unique_lock lock(s.ring_mutex, std::chrono::milliseconds(250));
-    if (!lock.owns_lock()) return {};
+    // Polled rather than waited for: a crash handler must not hang on a lock whose holder died.
+    const auto give_up = Clock::now() + std::chrono::milliseconds(250);
+    std::unique_lock lock(s.ring_mutex, std::try_to_lock);
+    while (!lock.owns_lock()) {
+        if (Clock::now() >= give_up) return {};
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        lock.try_lock();
+    }
     return {s.ring.begin(), s.ring.end()};
 }
 

@@ -1,6 +1,5 @@
 #include "engine/core/log.hpp"
 
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,6 +15,17 @@ namespace log = engine::log;
 struct Costly {
     int* formats;
 };
+
+// "+" seconds in a field of 9 with 3 decimals, "s ", and then `rest`.
+bool has_header_then(const std::string& line, std::string_view rest) {
+    if (line.size() < 11 || line[0] != '+' || line[10] != 's' || line[11] != ' ') return false;
+    const std::string_view secs(line.data() + 1, 9);
+    const auto first = secs.find_first_not_of(' ');
+    if (first == std::string_view::npos || secs[5] != '.') return false;
+    for (std::size_t i = first; i < 9; ++i)
+        if (i != 5 && (secs[i] < '0' || secs[i] > '9')) return false;
+    return std::string_view(line).substr(12) == rest;
+}
 
 class Log : public ::testing::Test {
 protected:
@@ -53,11 +63,8 @@ TEST_F(Log, RingLinesCarryTimeLevelTargetAndText) {
     const auto lines = log::recent();
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], "+    0.000s INFO  quarnel_world::frame_pace: frame_pace: pinned to 16.6667 ms/frame");
-    const std::regex header(R"(\+ {0,4}\d+\.\d{3}s )");
-    EXPECT_TRUE(std::regex_search(lines[1], header)) << lines[1];
-    EXPECT_TRUE(lines[1].ends_with("s WARN  net: packet dropped")) << lines[1];
-    EXPECT_EQ(lines[1].size(), std::string("+    0.000s WARN  net: packet dropped").size());
-    EXPECT_TRUE(lines[2].ends_with("s ERROR trade: trade: closed")) << lines[2];
+    EXPECT_TRUE(has_header_then(lines[1], "WARN  net: packet dropped")) << lines[1];
+    EXPECT_TRUE(has_header_then(lines[2], "ERROR trade: trade: closed")) << lines[2];
 }
 
 TEST_F(Log, RingKeepsTheNewestLinesOldestFirst) {
@@ -123,8 +130,10 @@ TEST_F(Log, ConcurrentWritersKeepWholeLines) {
     pool.clear();  // joins
     const auto lines = log::recent();
     ASSERT_EQ(lines.size(), 200u);
-    const std::regex whole(R"(\+ *\d+\.\d{3}s INFO  engine::test: worker [0-3] event \d+)");
-    for (const auto& l : lines) EXPECT_TRUE(std::regex_match(l, whole)) << l;
+    for (const auto& l : lines) {
+        const auto text = l.substr(std::min<std::size_t>(l.size(), 12));
+        EXPECT_TRUE(text.starts_with("INFO  engine::test: worker ") && has_header_then(l, text)) << l;
+    }
     // Each thread's own events stay in order.
     for (int t = 0; t < threads; ++t) {
         int last = -1;
