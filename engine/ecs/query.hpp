@@ -1,0 +1,301 @@
+// Queries over the world's components: data terms (Entity, const C&, Mut<C>, Opt<const C>,
+// Opt<Mut<C>>) and filters (With, Without, Changed, Added, Or). Iteration walks the smallest storage
+// among the required components and tests the other terms per entity. Items are tuples of the data
+// terms in order: `for (auto [e, t] : q)`.
+#pragma once
+
+#include <array>
+#include <expected>
+#include <optional>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+
+#include "engine/ecs/mut.hpp"
+#include "engine/ecs/world.hpp"
+
+namespace engine {
+
+template <class... C> struct With {};
+template <class... C> struct Without {};
+template <class C> struct Changed {};
+template <class C> struct Added {};
+template <class... F> struct Or {};
+template <class C> struct Opt {};
+
+enum class QueryError { NoEntities, MultipleEntities };
+std::string_view to_string(QueryError e);
+
+struct QueryCtx {
+    Tick last_run = 0, this_run = 0;
+};
+
+namespace query_detail {
+
+struct Plan {
+    const ComponentStore* driver = nullptr;
+    bool empty = false;
+    void require(const ComponentStore* s) {
+        if (!s) {
+            empty = true;
+            return;
+        }
+        if (!driver || s->size() < driver->size()) driver = s;
+    }
+};
+
+inline bool has(const ComponentStore* s, uint32_t index) { return s && s->contains(index); }
+
+template <class T>
+struct Term;
+
+template <>
+struct Term<Entity> {
+    static constexpr bool data = true;
+    using Item = Entity;
+    struct State {};
+    static State make(World&) { return {}; }
+    static void require(const State&, Plan&) {}
+    static bool test(const State&, uint32_t, const QueryCtx&) { return true; }
+    static Item fetch(const State&, Entity e, const QueryCtx&) { return e; }
+};
+
+template <class C>
+struct Term<const C&> {
+    static constexpr bool data = true;
+    using Item = const C&;
+    struct State {
+        Storage<C>* s;
+    };
+    static State make(World& w) { return {w.typed_store<C>()}; }
+    static void require(const State& st, Plan& p) { p.require(st.s); }
+    static bool test(const State& st, uint32_t i, const QueryCtx&) { return has(st.s, i); }
+    static Item fetch(const State& st, Entity e, const QueryCtx&) { return st.s->at(st.s->find(e.index)); }
+};
+
+template <class C>
+struct Term<Mut<C>> {
+    static constexpr bool data = true;
+    using Item = Mut<C>;
+    struct State {
+        Storage<C>* s;
+    };
+    static State make(World& w) { return {w.typed_store<C>()}; }
+    static void require(const State& st, Plan& p) { p.require(st.s); }
+    static bool test(const State& st, uint32_t i, const QueryCtx&) { return has(st.s, i); }
+    static Item fetch(const State& st, Entity e, const QueryCtx& c) {
+        uint32_t slot = st.s->find(e.index);
+        return Mut<C>(&st.s->at(slot), &st.s->ticks(slot), c.last_run, c.this_run);
+    }
+};
+
+template <class C>
+struct Term<Opt<const C>> {
+    static constexpr bool data = true;
+    using Item = const C*;
+    struct State {
+        Storage<C>* s;
+    };
+    static State make(World& w) { return {w.typed_store<C>()}; }
+    static void require(const State&, Plan&) {}
+    static bool test(const State&, uint32_t, const QueryCtx&) { return true; }
+    static Item fetch(const State& st, Entity e, const QueryCtx&) {
+        if (!st.s) return nullptr;
+        uint32_t slot = st.s->find(e.index);
+        return slot == ComponentStore::npos ? nullptr : &st.s->at(slot);
+    }
+};
+
+template <class C>
+struct Term<Opt<Mut<C>>> {
+    static constexpr bool data = true;
+    using Item = std::optional<Mut<C>>;
+    struct State {
+        Storage<C>* s;
+    };
+    static State make(World& w) { return {w.typed_store<C>()}; }
+    static void require(const State&, Plan&) {}
+    static bool test(const State&, uint32_t, const QueryCtx&) { return true; }
+    static Item fetch(const State& st, Entity e, const QueryCtx& c) {
+        if (!st.s) return std::nullopt;
+        uint32_t slot = st.s->find(e.index);
+        if (slot == ComponentStore::npos) return std::nullopt;
+        return Mut<C>(&st.s->at(slot), &st.s->ticks(slot), c.last_run, c.this_run);
+    }
+};
+
+template <class... C>
+struct Term<With<C...>> {
+    static constexpr bool data = false;
+    struct State {
+        std::array<const ComponentStore*, sizeof...(C)> s;
+    };
+    static State make(World& w) { return {{w.store(type_index<C>())...}}; }
+    static void require(const State& st, Plan& p) {
+        for (auto* s : st.s) p.require(s);
+    }
+    static bool test(const State& st, uint32_t i, const QueryCtx&) {
+        for (auto* s : st.s)
+            if (!has(s, i)) return false;
+        return true;
+    }
+};
+
+template <class... C>
+struct Term<Without<C...>> {
+    static constexpr bool data = false;
+    struct State {
+        std::array<const ComponentStore*, sizeof...(C)> s;
+    };
+    static State make(World& w) { return {{w.store(type_index<C>())...}}; }
+    static void require(const State&, Plan&) {}
+    static bool test(const State& st, uint32_t i, const QueryCtx&) {
+        for (auto* s : st.s)
+            if (has(s, i)) return false;
+        return true;
+    }
+};
+
+template <class C, bool Add>
+struct TickTerm {
+    static constexpr bool data = false;
+    struct State {
+        const ComponentStore* s;
+    };
+    static State make(World& w) { return {w.store(type_index<C>())}; }
+    static void require(const State& st, Plan& p) { p.require(st.s); }
+    static bool test(const State& st, uint32_t i, const QueryCtx& c) {
+        if (!st.s) return false;
+        uint32_t slot = st.s->find(i);
+        if (slot == ComponentStore::npos) return false;
+        const auto& t = st.s->ticks(slot);
+        return (Add ? t.added : t.changed) > c.last_run;
+    }
+};
+template <class C>
+struct Term<Changed<C>> : TickTerm<C, false> {};
+template <class C>
+struct Term<Added<C>> : TickTerm<C, true> {};
+
+template <class... F>
+struct Term<Or<F...>> {
+    static constexpr bool data = false;
+    struct State {
+        std::tuple<typename Term<F>::State...> s;
+    };
+    static State make(World& w) { return {{Term<F>::make(w)...}}; }
+    static void require(const State&, Plan&) {}
+    static bool test(const State& st, uint32_t i, const QueryCtx& c) {
+        return std::apply([&](const auto&... s) { return (Term<F>::test(s, i, c) || ...); }, st.s);
+    }
+};
+
+template <class T>
+auto fetch_one(const typename Term<T>::State& st, Entity e, const QueryCtx& c) {
+    if constexpr (Term<T>::data)
+        return std::tuple<typename Term<T>::Item>(Term<T>::fetch(st, e, c));
+    else
+        return std::tuple<>();
+}
+
+}  // namespace query_detail
+
+template <class... T>
+class Query {
+    template <class X>
+    using TermOf = query_detail::Term<X>;
+
+public:
+    using Item = decltype(std::tuple_cat(
+        std::declval<decltype(query_detail::fetch_one<T>(std::declval<typename TermOf<T>::State>(),
+                                                          Entity{}, QueryCtx{}))>()...));
+
+    Query(World& w, Tick last_run, Tick this_run)
+        : world_(&w), ctx_{last_run, this_run}, states_{TermOf<T>::make(w)...} {
+        query_detail::Plan p;
+        std::apply([&](const auto&... s) { (TermOf<T>::require(s, p), ...); }, states_);
+        empty_ = p.empty;
+        driver_ = p.driver;
+    }
+
+    class iterator {
+    public:
+        using value_type = Item;
+        using difference_type = std::ptrdiff_t;
+        iterator() = default;
+        iterator(const Query* q, size_t i) : q_(q), i_(i) { skip(); }
+        Item operator*() const { return q_->fetch(q_->entity_at(i_)); }
+        iterator& operator++() {
+            ++i_;
+            skip();
+            return *this;
+        }
+        void operator++(int) { ++*this; }
+        bool operator==(const iterator& o) const { return i_ == o.i_; }
+
+    private:
+        void skip() {
+            while (i_ < q_->span() && !q_->matches_at(i_)) ++i_;
+            if (i_ >= q_->span()) i_ = kEnd;
+        }
+        const Query* q_ = nullptr;
+        size_t i_ = kEnd;
+    };
+
+    iterator begin() const { return empty_ ? end() : iterator(this, 0); }
+    iterator end() const { return iterator(); }
+
+    // The item of one entity, if it matches.
+    std::optional<Item> get(Entity e) const {
+        if (!contains(e)) return std::nullopt;
+        return fetch(e);
+    }
+    bool contains(Entity e) const { return !empty_ && world_->alive(e) && matches(e.index); }
+    // The item of the only matching entity.
+    std::expected<Item, QueryError> single() const {
+        auto it = begin();
+        if (it == end()) return std::unexpected(QueryError::NoEntities);
+        auto item = *it;
+        if (++it != end()) return std::unexpected(QueryError::MultipleEntities);
+        return item;
+    }
+    bool is_empty() const { return begin() == end(); }
+    size_t count() const {
+        size_t n = 0;
+        for (auto it = begin(); it != end(); ++it) ++n;
+        return n;
+    }
+
+private:
+    static constexpr size_t kEnd = ~size_t(0);
+
+    size_t span() const { return driver_ ? driver_->size() : world_->entities().capacity(); }
+    Entity entity_at(size_t i) const {
+        return driver_ ? driver_->entities()[i] : world_->entities().at(uint32_t(i));
+    }
+    bool matches_at(size_t i) const {
+        if (driver_) return matches(driver_->entities()[i].index);
+        return world_->entities().alive_index(uint32_t(i)) && matches(uint32_t(i));
+    }
+    bool matches(uint32_t index) const {
+        return std::apply([&](const auto&... s) { return (TermOf<T>::test(s, index, ctx_) && ...); }, states_);
+    }
+    Item fetch(Entity e) const {
+        return std::apply(
+            [&](const auto&... s) { return std::tuple_cat(query_detail::fetch_one<T>(s, e, ctx_)...); },
+            states_);
+    }
+
+    World* world_;
+    QueryCtx ctx_;
+    std::tuple<typename TermOf<T>::State...> states_;
+    const ComponentStore* driver_ = nullptr;
+    bool empty_ = false;
+};
+
+template <class... T>
+Query<T...> World::query() {
+    return Query<T...>(*this, last_run(), change_tick());
+}
+
+}  // namespace engine

@@ -1,0 +1,373 @@
+#include "engine/ecs/schedule.hpp"
+
+#include <algorithm>
+#include <queue>
+#include <set>
+
+#include <fmt/format.h>
+
+#include "engine/ecs/world.hpp"
+
+namespace engine {
+
+// --- configs ---
+
+struct SystemConfigs::Node {
+    std::unique_ptr<System> system;  // a leaf, or
+    std::vector<SystemConfigs> children;  // a group
+    std::vector<SetLabel> sets;
+    std::vector<Label> before, after;
+    std::vector<Condition> conditions;
+    bool chained = false, no_sync = false;
+};
+
+SystemConfigs::SystemConfigs(std::unique_ptr<System> s) : node(std::make_unique<Node>()) { node->system = std::move(s); }
+SystemConfigs::SystemConfigs(std::vector<SystemConfigs> children) : node(std::make_unique<Node>()) {
+    node->children = std::move(children);
+}
+SystemConfigs::SystemConfigs(SystemConfigs&&) noexcept = default;
+SystemConfigs& SystemConfigs::operator=(SystemConfigs&&) noexcept = default;
+SystemConfigs::~SystemConfigs() = default;
+
+SystemConfigs& SystemConfigs::in_set(SetLabel s) & {
+    node->sets.push_back(s);
+    return *this;
+}
+SystemConfigs& SystemConfigs::before(Label l) & {
+    node->before.push_back(l);
+    return *this;
+}
+SystemConfigs& SystemConfigs::after(Label l) & {
+    node->after.push_back(l);
+    return *this;
+}
+SystemConfigs& SystemConfigs::chain() & {
+    node->chained = true;
+    return *this;
+}
+SystemConfigs& SystemConfigs::no_sync() & {
+    node->no_sync = true;
+    return *this;
+}
+SystemConfigs& SystemConfigs::add_condition(Condition c) {
+    node->conditions.push_back(std::move(c));
+    return *this;
+}
+
+// --- conditions ---
+
+bool evaluate_condition(System& c, World& w) {
+    if (auto why = c.validate(w)) {
+        w.report_error(fmt::format("condition `{}` did not run: {}", c.name(), *why), "run condition");
+        return false;
+    }
+    auto out = c.run(w, nullptr);
+    if (out.error) {
+        w.report_error(fmt::format("condition `{}` failed: {}", c.name(), out.error->to_string()), "run condition");
+        return false;
+    }
+    return out.value;
+}
+
+namespace {
+
+class CombinedCondition final : public System {
+public:
+    enum class Op { Not, And, Or };
+    CombinedCondition(Op op, std::unique_ptr<System> a, std::unique_ptr<System> b)
+        : System(name_of(op, *a, b.get())), op_(op), a_(std::move(a)), b_(std::move(b)) {}
+    std::optional<std::string> validate(World&) override { return std::nullopt; }
+    void apply_deferred(World& w) override {
+        a_->apply_deferred(w);
+        if (b_) b_->apply_deferred(w);
+    }
+    bool has_deferred() const override { return false; }
+
+protected:
+    SystemOutput run_unsafe(World& w, void*) override {
+        bool a = evaluate_condition(*a_, w);
+        switch (op_) {
+            case Op::Not: return {!a, std::nullopt};
+            case Op::And: return {a && evaluate_condition(*b_, w), std::nullopt};
+            case Op::Or: return {a || evaluate_condition(*b_, w), std::nullopt};
+        }
+        return {false, std::nullopt};
+    }
+
+private:
+    static std::string name_of(Op op, const System& a, const System* b) {
+        switch (op) {
+            case Op::Not: return "not(" + a.name() + ")";
+            case Op::And: return "and(" + a.name() + ", " + b->name() + ")";
+            case Op::Or: return "or(" + a.name() + ", " + b->name() + ")";
+        }
+        return a.name();
+    }
+    Op op_;
+    std::unique_ptr<System> a_, b_;
+};
+
+}  // namespace
+
+Condition not_(Condition c) {
+    return Condition([c = std::move(c)] {
+        return std::make_unique<CombinedCondition>(CombinedCondition::Op::Not, c.make(), nullptr);
+    });
+}
+Condition and_(Condition a, Condition b) {
+    return Condition([a = std::move(a), b = std::move(b)] {
+        return std::make_unique<CombinedCondition>(CombinedCondition::Op::And, a.make(), b.make());
+    });
+}
+Condition or_(Condition a, Condition b) {
+    return Condition([a = std::move(a), b = std::move(b)] {
+        return std::make_unique<CombinedCondition>(CombinedCondition::Op::Or, a.make(), b.make());
+    });
+}
+
+// --- schedule ---
+
+struct Schedule::SystemNode {
+    std::unique_ptr<System> system;
+    std::vector<SetLabel> sets;
+    std::vector<Label> before, after;
+    std::vector<std::unique_ptr<System>> conditions;
+    bool no_sync = false;
+    std::vector<size_t> ancestors;  // set nodes, filled by build()
+};
+
+struct Schedule::SetNode {
+    SetLabel label;
+    std::vector<SetLabel> parents;
+    std::vector<Label> before, after;
+    std::vector<std::unique_ptr<System>> conditions;
+};
+
+Schedule::Schedule(ScheduleLabel label) : label_(label) {}
+Schedule::~Schedule() = default;
+
+size_t Schedule::system_count() const { return systems_.size(); }
+
+void Schedule::flatten(SystemConfigs::Node& n, std::vector<size_t>& out, const std::vector<SetLabel>& sets,
+                       const std::vector<Label>& before, const std::vector<Label>& after,
+                       const std::vector<const Condition*>& conds, bool no_sync) {
+    auto my_sets = sets;
+    my_sets.insert(my_sets.end(), n.sets.begin(), n.sets.end());
+    auto my_before = before;
+    my_before.insert(my_before.end(), n.before.begin(), n.before.end());
+    auto my_after = after;
+    my_after.insert(my_after.end(), n.after.begin(), n.after.end());
+    auto my_conds = conds;
+    for (auto& c : n.conditions) my_conds.push_back(&c);
+    bool my_no_sync = no_sync || n.no_sync;
+    if (n.system) {
+        auto node = std::make_unique<SystemNode>();
+        node->system = std::move(n.system);
+        node->sets = std::move(my_sets);
+        node->before = std::move(my_before);
+        node->after = std::move(my_after);
+        for (auto* c : my_conds) node->conditions.push_back(c->make());
+        node->no_sync = my_no_sync;
+        out.push_back(systems_.size());
+        systems_.push_back(std::move(node));
+        return;
+    }
+    std::vector<size_t> prev;
+    for (auto& child : n.children) {
+        std::vector<size_t> mine;
+        flatten(*child.node, mine, my_sets, my_before, my_after, my_conds, my_no_sync);
+        if (n.chained)
+            for (size_t a : prev)
+                for (size_t b : mine) chain_edges_.push_back({a, b});
+        if (n.chained && !mine.empty()) prev = mine;
+        out.insert(out.end(), mine.begin(), mine.end());
+    }
+}
+
+Schedule& Schedule::add_systems(SystemConfigs c) {
+    std::vector<size_t> out;
+    flatten(*c.node, out, {}, {}, {}, {}, false);
+    dirty_ = true;
+    return *this;
+}
+
+Schedule::SetNode& Schedule::set_node(SetLabel l) {
+    for (auto& s : sets_)
+        if (s->label == l) return *s;
+    sets_.push_back(std::make_unique<SetNode>());
+    sets_.back()->label = l;
+    return *sets_.back();
+}
+
+Schedule& Schedule::configure_sets(SetConfigs c) {
+    for (size_t i = 0; i < c.sets_.size(); ++i) {
+        auto& s = set_node(c.sets_[i]);
+        s.parents.insert(s.parents.end(), c.parents_.begin(), c.parents_.end());
+        s.before.insert(s.before.end(), c.before_.begin(), c.before_.end());
+        s.after.insert(s.after.end(), c.after_.begin(), c.after_.end());
+        for (auto& cond : c.conditions_) s.conditions.push_back(cond.make());
+        if (c.chained_ && i + 1 < c.sets_.size()) s.before.push_back(c.sets_[i + 1]);
+    }
+    dirty_ = true;
+    return *this;
+}
+
+void Schedule::build(World& w) {
+    const size_t n = systems_.size();
+    // Every label a system answers to: its own name, its sets and their ancestors.
+    std::map<Label, std::vector<size_t>> members;
+    std::map<Label, size_t> set_index;
+    for (size_t i = 0; i < sets_.size(); ++i) set_index[sets_[i]->label] = i;
+    for (size_t i = 0; i < n; ++i) {
+        auto& s = *systems_[i];
+        s.ancestors.clear();
+        std::set<Label> seen;
+        std::vector<SetLabel> todo = s.sets;
+        members[Label::intern(s.system->name())].push_back(i);
+        while (!todo.empty()) {
+            SetLabel l = todo.back();
+            todo.pop_back();
+            if (!seen.insert(l).second) continue;
+            members[l].push_back(i);
+            if (auto it = set_index.find(l); it != set_index.end()) {
+                s.ancestors.push_back(it->second);
+                for (auto& p : sets_[it->second]->parents) todo.push_back(p);
+            }
+        }
+    }
+    std::vector<std::vector<size_t>> next(n);
+    std::vector<size_t> indegree(n, 0);
+    auto edge = [&](size_t a, size_t b) {
+        if (a == b) return;
+        next[a].push_back(b);
+        ++indegree[b];
+    };
+    auto of = [&](Label l) -> const std::vector<size_t>& {
+        static const std::vector<size_t> none;
+        auto it = members.find(l);
+        return it == members.end() ? none : it->second;
+    };
+    for (size_t i = 0; i < n; ++i) {
+        for (auto& b : systems_[i]->before)
+            for (size_t t : of(b)) edge(i, t);
+        for (auto& a : systems_[i]->after)
+            for (size_t t : of(a)) edge(t, i);
+    }
+    for (auto& s : sets_) {
+        for (auto& b : s->before)
+            for (size_t x : of(s->label))
+                for (size_t t : of(b)) edge(x, t);
+        for (auto& a : s->after)
+            for (size_t x : of(s->label))
+                for (size_t t : of(a)) edge(t, x);
+    }
+    for (auto [a, b] : chain_edges_) edge(a, b);
+
+    order_.clear();
+    std::priority_queue<size_t, std::vector<size_t>, std::greater<>> ready;
+    for (size_t i = 0; i < n; ++i)
+        if (indegree[i] == 0) ready.push(i);
+    while (!ready.empty()) {
+        size_t i = ready.top();
+        ready.pop();
+        order_.push_back(i);
+        for (size_t t : next[i])
+            if (--indegree[t] == 0) ready.push(t);
+    }
+    if (order_.size() != n) {
+        std::vector<std::string> stuck;
+        for (size_t i = 0; i < n; ++i)
+            if (indegree[i] != 0) stuck.push_back(systems_[i]->system->name());
+        // Run what is left in registration order so a handler that only warns still gets a frame.
+        for (size_t i = 0; i < n; ++i)
+            if (indegree[i] != 0) order_.push_back(i);
+        dirty_ = false;
+        w.report_error(fmt::format("the systems {} are ordered in a cycle", fmt::join(stuck, ", ")),
+                       fmt::format("schedule `{}`", label_.name));
+        return;
+    }
+    dirty_ = false;
+}
+
+std::vector<std::string> Schedule::order(World& w) {
+    if (dirty_) build(w);
+    std::vector<std::string> names;
+    for (size_t i : order_) names.push_back(systems_[i]->system->name());
+    return names;
+}
+
+void Schedule::run(World& w) {
+    if (running_) {
+        w.report_error("the schedule is already running", fmt::format("schedule `{}`", label_.name));
+        return;
+    }
+    if (dirty_) build(w);
+    running_ = true;
+    struct Done {
+        bool& r;
+        ~Done() { r = false; }
+    } done{running_};
+    auto context = [&] { return fmt::format("schedule `{}`", label_.name); };
+    std::vector<int8_t> set_ok(sets_.size(), -1);
+    std::vector<System*> pending;
+    auto apply_pending = [&] {
+        for (auto* s : pending) s->apply_deferred(w);
+        pending.clear();
+        w.flush();
+    };
+    const auto order = order_;  // systems added while running wait for the next run
+    for (size_t i : order) {
+        auto& node = *systems_[i];
+        bool ok = true;
+        for (size_t a : node.ancestors) {
+            if (set_ok[a] < 0) {
+                bool all = true;
+                for (auto& c : sets_[a]->conditions) all = evaluate_condition(*c, w) && all;
+                set_ok[a] = all;
+            }
+            ok = ok && set_ok[a];
+        }
+        for (auto& c : node.conditions) ok = evaluate_condition(*c, w) && ok;
+        if (!ok) continue;
+        if (!node.no_sync && !pending.empty()) apply_pending();
+        System& s = *node.system;
+        if (auto why = s.validate(w)) {
+            w.report_error(fmt::format("system `{}` did not run: {}", s.name(), *why), context());
+            continue;
+        }
+        auto out = s.run(w, nullptr);
+        if (s.has_deferred()) pending.push_back(&s);
+        if (!node.no_sync) apply_pending();
+        if (out.error) w.report_error(fmt::format("system `{}` failed: {}", s.name(), out.error->to_string()), context());
+    }
+    apply_pending();
+}
+
+// --- schedules ---
+
+Schedules::Schedules() = default;
+Schedules::~Schedules() = default;
+Schedules::Schedules(Schedules&&) noexcept = default;
+Schedules& Schedules::operator=(Schedules&&) noexcept = default;
+
+Schedule& Schedules::entry(ScheduleLabel l) {
+    auto& s = map_[l];
+    if (!s) s = std::make_unique<Schedule>(l);
+    return *s;
+}
+Schedule* Schedules::get(ScheduleLabel l) {
+    auto it = map_.find(l);
+    return it == map_.end() ? nullptr : it->second.get();
+}
+bool Schedules::contains(ScheduleLabel l) const { return map_.count(l) != 0; }
+
+Schedules& World::schedules() { return init_resource<Schedules>(); }
+
+bool World::run_schedule(ScheduleLabel label) {
+    Schedule* s = schedules().get(label);
+    if (!s) return false;
+    s->run(*this);
+    return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,150 @@
+// Schedules: systems in a deterministic order (a topological order over before/after/chain edges,
+// ties broken by registration order), system sets with conditions, and the sync points at which
+// queued commands are applied (after every system, except inside no_sync groups).
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/ecs/condition.hpp"
+#include "engine/ecs/label.hpp"
+
+namespace engine {
+
+enum class ExecutorKind { SingleThreaded, MultiThreaded };  // accepted; systems always run in order
+
+// One system or a group of them, with their ordering, sets and conditions.
+class SystemConfigs {
+public:
+    explicit SystemConfigs(std::unique_ptr<System> s);
+    SystemConfigs(std::vector<SystemConfigs> children);
+    SystemConfigs(SystemConfigs&&) noexcept;
+    SystemConfigs& operator=(SystemConfigs&&) noexcept;
+    ~SystemConfigs();
+
+    SystemConfigs& in_set(SetLabel s) &;
+    SystemConfigs& before(Label l) &;
+    SystemConfigs& after(Label l) &;
+    template <class C>
+    SystemConfigs& run_if(C c) & {
+        return add_condition(to_condition(std::move(c)));
+    }
+    // Each member runs after the previous one (and sees its applied commands).
+    SystemConfigs& chain() &;
+    // No commands are applied between or after the members until the next ordinary system.
+    SystemConfigs& no_sync() &;
+
+    SystemConfigs&& in_set(SetLabel s) && { return std::move(in_set(s)); }
+    SystemConfigs&& before(Label l) && { return std::move(before(l)); }
+    SystemConfigs&& after(Label l) && { return std::move(after(l)); }
+    template <class C>
+    SystemConfigs&& run_if(C c) && {
+        return std::move(add_condition(to_condition(std::move(c))));
+    }
+    SystemConfigs&& chain() && { return std::move(chain()); }
+    SystemConfigs&& no_sync() && { return std::move(no_sync()); }
+
+    struct Node;
+    std::unique_ptr<Node> node;
+
+private:
+    SystemConfigs& add_condition(Condition c);
+};
+
+template <class F>
+SystemConfigs system(std::string name, F f) {
+    return SystemConfigs(make_system(std::move(name), std::move(f)));
+}
+template <class... S>
+SystemConfigs group(S&&... s) {
+    std::vector<SystemConfigs> v;
+    (v.push_back(std::forward<S>(s)), ...);
+    return SystemConfigs(std::move(v));
+}
+
+class SetConfigs {
+public:
+    explicit SetConfigs(std::vector<SetLabel> sets) : sets_(std::move(sets)) {}
+    SetConfigs& chain() {
+        chained_ = true;
+        return *this;
+    }
+    SetConfigs& after(Label l) {
+        after_.push_back(l);
+        return *this;
+    }
+    SetConfigs& before(Label l) {
+        before_.push_back(l);
+        return *this;
+    }
+    SetConfigs& in_set(SetLabel s) {
+        parents_.push_back(s);
+        return *this;
+    }
+    template <class C>
+    SetConfigs& run_if(C c) {
+        conditions_.push_back(to_condition(std::move(c)));
+        return *this;
+    }
+
+private:
+    friend class Schedule;
+    std::vector<SetLabel> sets_, parents_;
+    std::vector<Label> before_, after_;
+    std::vector<Condition> conditions_;
+    bool chained_ = false;
+};
+
+inline SetConfigs sets(std::initializer_list<SetLabel> l) { return SetConfigs(std::vector<SetLabel>(l)); }
+
+class Schedule {
+public:
+    explicit Schedule(ScheduleLabel label);
+    ~Schedule();
+    ScheduleLabel label() const { return label_; }
+    Schedule& add_systems(SystemConfigs c);
+    Schedule& configure_sets(SetConfigs c);
+    void set_executor(ExecutorKind k) { executor_ = k; }
+    ExecutorKind executor() const { return executor_; }
+    // Runs every system once in order. Set-up errors (an ordering cycle) go to the error handler.
+    void run(World& w);
+    // The system names in run order (builds the order if needed).
+    std::vector<std::string> order(World& w);
+    size_t system_count() const;
+
+private:
+    struct SystemNode;
+    struct SetNode;
+    void build(World& w);
+    SetNode& set_node(SetLabel l);
+    void flatten(SystemConfigs::Node& n, std::vector<size_t>& out, const std::vector<SetLabel>& sets,
+                 const std::vector<Label>& before, const std::vector<Label>& after,
+                 const std::vector<const Condition*>& conds, bool no_sync);
+
+    ScheduleLabel label_;
+    ExecutorKind executor_ = ExecutorKind::SingleThreaded;
+    std::vector<std::unique_ptr<SystemNode>> systems_;
+    std::vector<std::unique_ptr<SetNode>> sets_;
+    std::vector<std::pair<size_t, size_t>> chain_edges_;
+    std::vector<size_t> order_;
+    bool dirty_ = true, running_ = false;
+};
+
+// Every schedule of a world, by label (a resource of the world).
+class Schedules {
+public:
+    Schedules();
+    ~Schedules();
+    Schedules(Schedules&&) noexcept;
+    Schedules& operator=(Schedules&&) noexcept;
+    Schedule& entry(ScheduleLabel l);
+    Schedule* get(ScheduleLabel l);
+    bool contains(ScheduleLabel l) const;
+
+private:
+    std::map<Label, std::unique_ptr<Schedule>> map_;
+};
+
+}  // namespace engine

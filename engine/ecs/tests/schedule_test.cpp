@@ -1,0 +1,175 @@
+// Schedules: order, sync points, sets, conditions and their combinators, states, failures.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/ecs/schedule.hpp"
+#include "engine/ecs/state.hpp"
+
+namespace {
+
+using namespace engine;
+
+struct Marker {};
+struct Live {
+    bool v = false;
+};
+using Log = std::vector<std::string>;
+
+auto note(Log& log, std::string what) {
+    return [&log, what] { log.push_back(what); };
+}
+
+TEST(Schedule, OrderFollowsEdgesThenRegistration) {
+    World w;
+    Log log;
+    constexpr SetLabel Early{"Early"}, Late{"Late"};
+    Schedule s(Update);
+    s.configure_sets(sets({Early, Late}).chain());
+    s.add_systems(system("late", note(log, "late")).in_set(Late));
+    s.add_systems(system("free1", note(log, "free1")));
+    s.add_systems(system("early", note(log, "early")).in_set(Early));
+    s.add_systems(system("after_free2", note(log, "after_free2")).after(Label{"free2"}));
+    s.add_systems(system("free2", note(log, "free2")));
+    s.add_systems(group(system("c1", note(log, "c1")), system("c2", note(log, "c2")), system("c3", note(log, "c3")))
+                      .chain()
+                      .before(Early));
+    s.run(w);
+    EXPECT_EQ(log, (Log{"free1", "free2", "after_free2", "c1", "c2", "c3", "early", "late"}));
+}
+
+TEST(Schedule, CycleIsASetUpError) {
+    World w;
+    std::string err;
+    w.set_error_handler([&](const std::string& e, const std::string&) { err = e; });
+    Schedule s(Update);
+    s.add_systems(system("a", [] {}).after(Label{"b"}));
+    s.add_systems(system("b", [] {}).after(Label{"a"}));
+    s.run(w);
+    EXPECT_NE(err.find("cycle"), std::string::npos) << err;
+}
+
+// Chained systems see each other's commands; a no_sync group does not, until the next system.
+TEST(Schedule, SyncPoints) {
+    struct Case {
+        bool no_sync;
+        std::vector<size_t> counts;  // Marker count seen by the second, third and a later system
+    } cases[] = {{false, {1, 1, 1}}, {true, {0, 0, 1}}};
+    for (auto& c : cases) {
+        World w;
+        std::vector<size_t> counts;
+        auto count = [&](Query<const Marker&> q) { counts.push_back(q.count()); };
+        Schedule s(Update);
+        auto chain = group(system("spawn", [](Commands cmd) { cmd.spawn(Marker{}); }), system("second", count),
+                           system("third", count))
+                         .chain();
+        if (c.no_sync) chain.no_sync();
+        s.add_systems(std::move(chain));
+        s.add_systems(system("later", count).after(Label{"third"}));
+        s.run(w);
+        EXPECT_EQ(counts, c.counts) << "no_sync " << c.no_sync;
+    }
+}
+
+// Remembers the previous value of Live and is true once per true→false edge.
+Condition world_left() {
+    return Condition::named("world_left", [](Res<Live> live, Local<bool> before) {
+        bool was = *before;
+        *before = live->v;
+        return was && !live->v;
+    });
+}
+
+TEST(Conditions, EdgeConditionFiresOncePerTrueToFalseEdgeForEachUse) {
+    World w;
+    w.insert_resource(Live{});
+    int a = 0, b = 0;
+    Schedule s(Update);
+    s.add_systems(group(system("a", [&] { ++a; }), system("b", [&] { ++b; })).run_if(world_left()));
+    std::vector<bool> frames = {false, true, true, false, false, true, false, false};
+    std::vector<int> fired;
+    for (bool live : frames) {
+        w.res_mut<Live>()->v = live;
+        int before = a;
+        s.run(w);
+        fired.push_back(a - before);
+    }
+    EXPECT_EQ(fired, (std::vector<int>{0, 0, 0, 1, 0, 0, 1, 0}));
+    EXPECT_EQ(a, b);  // each member keeps its own remembered value
+}
+
+TEST(Conditions, SetConditionsAndCombinators) {
+    World w;
+    Log log;
+    constexpr SetLabel Gated{"Gated"};
+    Schedule s(Update);
+    s.configure_sets(sets({Gated}).run_if(resource_exists<Live>()));
+    s.add_systems(system("gated", note(log, "gated")).in_set(Gated));
+    s.add_systems(system("not_live", note(log, "not_live")).run_if(not_(resource_exists<Live>())));
+    s.add_systems(system("and", note(log, "and")).run_if(and_(resource_exists<Live>(), [](Res<Live> l) { return l->v; })));
+    s.add_systems(system("or", note(log, "or")).run_if(or_(resource_exists<Live>(), [] { return true; })));
+    s.run(w);
+    EXPECT_EQ(log, (Log{"not_live", "or"}));
+    log.clear();
+    w.insert_resource(Live{true});
+    s.run(w);
+    EXPECT_EQ(log, (Log{"gated", "and", "or"}));
+}
+
+TEST(Schedule, MissingResourceGoesToTheErrorHandlerAndOthersRun) {
+    World w;
+    Log errors, log;
+    w.set_error_handler([&](const std::string& e, const std::string& ctx) { errors.push_back(ctx + ": " + e); });
+    Schedule s(Update);
+    s.add_systems(group(system("needs_live", [&](Res<Live>) { log.push_back("needs_live"); }),
+                        system("after", note(log, "after")))
+                      .chain());
+    s.add_systems(system("fails", []() -> Result<void> { return fail("disk full"); }));
+    s.run(w);
+    EXPECT_EQ(log, (Log{"after"}));
+    EXPECT_EQ(errors, (Log{"schedule `Update`: system `needs_live` did not run: the resource "
+                           "`{anonymous}::Live` does not exist",
+                           "schedule `Update`: system `fails` failed: disk full"}));
+}
+
+TEST(Schedule, DefaultErrorHandlerIsFatal) {
+    World w;
+    Schedule s(Update);
+    s.add_systems(system("needs_live", [](Res<Live>) {}));
+    EXPECT_THROW(s.run(w), std::runtime_error);
+}
+
+enum class Phase { Login, World, Paused };
+
+TEST(States, TransitionsRunExitThenEnterAndInStateGates) {
+    World w;
+    Log log;
+    auto& sc = w.schedules();
+    init_state(w, Phase::Login);
+    sc.entry(OnEnter(Phase::Login)).add_systems(system("enter_login", note(log, "enter Login")));
+    sc.entry(OnExit(Phase::Login)).add_systems(system("exit_login", note(log, "exit Login")));
+    sc.entry(OnEnter(Phase::World)).add_systems(system("enter_world", note(log, "enter World")));
+    sc.entry(Update).add_systems(system("in_world", note(log, "update in World")).run_if(in_state(Phase::World)));
+    w.run_schedule(StateTransition);  // the first run enters the initial state
+    w.run_schedule(Update);
+    w.res_mut<NextState<Phase>>()->set(Phase::World);
+    w.run_schedule(Update);  // not yet: the request waits for the transition
+    w.run_schedule(StateTransition);
+    w.run_schedule(Update);
+    w.res_mut<NextState<Phase>>()->set(Phase::World);  // same state: nothing happens
+    w.run_schedule(StateTransition);
+    EXPECT_EQ(log, (Log{"enter Login", "exit Login", "enter World", "update in World"}));
+    EXPECT_EQ(w.res<State<Phase>>()->current, Phase::World);
+}
+
+TEST(States, InStateIsFalseWithoutTheState) {
+    World w;
+    int runs = 0;
+    Schedule s(Update);
+    s.add_systems(system("x", [&] { ++runs; }).run_if(in_state(Phase::Paused)));
+    s.run(w);
+    EXPECT_EQ(runs, 0);
+}
+
+}  // namespace

@@ -1,0 +1,238 @@
+// World basics: entities, components and their hooks, resources, messages, observers, one-shots.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/ecs/observer.hpp"
+#include "engine/ecs/query.hpp"
+#include "engine/ecs/system_param.hpp"
+
+namespace {
+
+using namespace engine;
+
+struct Pos {
+    float x = 0;
+    bool operator==(const Pos&) const = default;
+};
+struct Tag {};
+struct Skin {
+    std::string name;
+};
+
+TEST(World, StaleIdsStopMatchingAfterDespawn) {
+    World w;
+    Entity a = w.spawn(Pos{1});
+    ASSERT_TRUE(w.despawn(a));
+    Entity b = w.spawn(Pos{2});
+    EXPECT_EQ(b.index, a.index);  // the index is recycled
+    EXPECT_NE(b, a);
+    EXPECT_FALSE(w.alive(a));
+    EXPECT_EQ(w.get<Pos>(a), nullptr);
+    EXPECT_EQ(w.get<Pos>(b)->x, 2);
+    EXPECT_FALSE(w.despawn(a));
+    EXPECT_FALSE(w.insert(a, Tag{}));
+    EXPECT_EQ(w.entity_count(), 1u);
+}
+
+TEST(World, RemovalHookSeesTheValue) {
+    World w;
+    std::vector<std::string> seen;
+    w.set_hooks<Skin>({.on_add = [&](World& ww, Entity e) { seen.push_back("add " + ww.get<Skin>(e)->name); },
+                       .on_insert = [&](World& ww, Entity e) { seen.push_back("insert " + ww.get<Skin>(e)->name); },
+                       .on_replace = [&](World& ww, Entity e) { seen.push_back("replace " + ww.get<Skin>(e)->name); },
+                       .on_remove = [&](World& ww, Entity e) { seen.push_back("remove " + ww.get<Skin>(e)->name); }});
+    Entity e = w.spawn(Skin{"rig"});
+    w.insert(e, Skin{"rig2"});
+    auto taken = w.remove<Skin>(e);
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(taken->name, "rig2");
+    Entity f = w.spawn(Skin{"cape"});
+    w.despawn(f);
+    EXPECT_EQ(seen, (std::vector<std::string>{"add rig", "insert rig", "replace rig", "insert rig2", "replace rig2",
+                                              "remove rig2", "add cape", "insert cape", "replace cape",
+                                              "remove cape"}));
+}
+
+TEST(World, HookRemovingItsOwnComponentDoesNotRecurse) {
+    World w;
+    int removes = 0;
+    w.set_hooks<Tag>({.on_remove = [&](World& ww, Entity e) {
+        ++removes;
+        ww.remove<Tag>(e);  // refused while this removal runs
+        ww.despawn(e);      // a despawn from inside the hook is fine
+    }});
+    Entity e = w.spawn(Tag{}, Pos{});
+    EXPECT_FALSE(w.remove<Tag>(e));  // the hook's despawn took it
+    EXPECT_EQ(removes, 1);
+    EXPECT_FALSE(w.alive(e));
+}
+
+TEST(World, ResourcesInitOnlyIfAbsentAndTrackChanges) {
+    World w;
+    w.init_resource<Pos>(Pos{3});
+    w.init_resource<Pos>(Pos{4});
+    EXPECT_EQ(w.res<Pos>()->x, 3);
+    Tick added = w.res_ticks<Pos>()->added;
+    w.increment_change_tick();
+    w.insert_resource(Pos{5});
+    EXPECT_EQ(w.res<Pos>()->x, 5);
+    EXPECT_EQ(w.res_ticks<Pos>()->added, added);  // a replacement is a change, not an addition
+    EXPECT_GT(w.res_changed_tick<Pos>(), added);
+    auto old = w.remove_resource<Pos>();
+    ASSERT_TRUE(old);
+    EXPECT_EQ(old->x, 5);
+    EXPECT_EQ(w.res<Pos>(), nullptr);
+    EXPECT_FALSE(w.remove_resource<Pos>());
+}
+
+TEST(World, NonSendResourceIsOnlyReachableFromItsThread) {
+    World w;
+    w.insert_non_send_resource(Skin{"mixer"});
+    EXPECT_NE(w.non_send_mut<Skin>(), nullptr);
+    Skin* other = reinterpret_cast<Skin*>(1);
+    std::thread([&] { other = w.non_send_mut<Skin>(); }).join();
+    EXPECT_EQ(other, nullptr);
+}
+
+TEST(Messages, LiveTwoFramesAndEachReaderHasItsOwnCursor) {
+    Messages<int> m;
+    MessageCursor early, late;
+    m.write(1);
+    EXPECT_EQ(*m.next(early), 1);
+    m.update();  // frame 2: message 1 is still readable
+    m.write(2);
+    EXPECT_EQ(m.unread(late), 2u);
+    auto all = m.read(late);
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(*all[0], 1);
+    EXPECT_EQ(*all[1], 2);
+    EXPECT_EQ(*m.next(early), 2);
+    EXPECT_EQ(m.next(early), nullptr);
+    m.update();  // frame 3: message 1 is gone, 2 stays
+    m.update();  // frame 4: both gone
+    MessageCursor fresh;
+    EXPECT_EQ(m.unread(fresh), 0u);
+    EXPECT_TRUE(m.is_empty());
+}
+
+struct Ping {
+    int v;
+};
+
+TEST(Observers, GlobalAndEntityObserversRunAtOnceOrWhenCommandsApply) {
+    World w;
+    std::vector<std::string> log;
+    Entity a = w.spawn(Pos{1});
+    Entity b = w.spawn(Pos{2});
+    w.add_observer("global", [&](Trigger<Ping> t, Query<const Pos&> q) {
+        auto got = q.get(t.target());
+        auto pos = got ? std::get<0>(*got).x : -1.f;
+        log.push_back("global " + std::to_string(t.event().v) + " at " + std::to_string(int(pos)));
+    });
+    w.observe(a, "on_a", [&](Trigger<Ping> t, Commands cmds) {
+        log.push_back("on a " + std::to_string(t->v));
+        cmds.spawn(Tag{});  // flushed right after the observer
+    });
+    w.trigger(Ping{1});
+    w.trigger_on(b, Ping{2});
+    w.trigger_on(a, Ping{3});
+    EXPECT_EQ(w.query<const Tag&>().count(), 1u);
+    Commands cmds = w.commands();
+    cmds.trigger_on(a, Ping{4});
+    EXPECT_EQ(log.size(), 4u);  // not yet: queued
+    w.flush();
+    EXPECT_EQ(log, (std::vector<std::string>{"global 1 at -1", "global 2 at 2", "global 3 at 1", "on a 3",
+                                              "global 4 at 1", "on a 4"}));
+    w.despawn(a);  // the entity's observers go with it
+    log.clear();
+    w.trigger_on(a, Ping{5});
+    EXPECT_EQ(log, (std::vector<std::string>{"global 5 at -1"}));
+}
+
+TEST(Observers, RemovalObserverSeesTheValue) {
+    World w;
+    std::string seen;
+    w.add_observer("fade", [&](Trigger<OnRemove<Skin>> t, Query<const Skin&> q) {
+        seen = std::get<0>(*q.get(t.target())).name;
+    });
+    Entity e = w.spawn(Skin{"robe"});
+    w.despawn(e);
+    EXPECT_EQ(seen, "robe");
+}
+
+TEST(OneShot, MissingResourceGivesDidNotRunAndTheNextHandlerStillRuns) {
+    World w;
+    std::vector<int> got;
+    SystemId needs_res = w.register_system("needs_pos", [&](In<int> v, Res<Pos>) { got.push_back(*v); });
+    SystemId plain = w.register_system("plain", [&](In<int> v, Commands c) {
+        got.push_back(*v * 10);
+        c.spawn(Tag{});
+    });
+    for (SystemId id : {needs_res, plain}) {
+        auto r = w.run_system_with(id, 7);
+        if (id == needs_res) {
+            ASSERT_FALSE(r);
+            EXPECT_EQ(r.error().kind, RunError::Kind::InvalidParam);
+            EXPECT_NE(r.error().message.find("does not exist"), std::string::npos) << r.error().message;
+        } else {
+            EXPECT_TRUE(r);
+        }
+    }
+    EXPECT_EQ(got, (std::vector<int>{70}));
+    EXPECT_EQ(w.query<const Tag&>().count(), 1u);  // commands applied before run_system returned
+    w.insert_resource(Pos{});
+    EXPECT_TRUE(w.run_system_with(needs_res, 8));
+    EXPECT_EQ(got, (std::vector<int>{70, 8}));
+    EXPECT_TRUE(w.unregister_system(plain));
+    auto gone = w.run_system_with(plain, 1);
+    ASSERT_FALSE(gone);
+    EXPECT_EQ(gone.error().kind, RunError::Kind::NotRegistered);
+}
+
+TEST(OneShot, KeepsItsOwnLocalStateAndRefusesToRunItself) {
+    World w;
+    std::vector<int> counts;
+    SystemId self{};
+    std::optional<RunError> inner;
+    self = w.register_system("counter", [&](World& ww, Local<int> n) {
+        counts.push_back(++*n);
+        if (auto r = ww.run_system(self); !r) inner = r.error();
+    });
+    w.run_system(self);
+    w.run_system(self);
+    EXPECT_EQ(counts, (std::vector<int>{1, 2}));
+    ASSERT_TRUE(inner);
+    EXPECT_EQ(inner->kind, RunError::Kind::Recursive);
+}
+
+TEST(Commands, ApplyInOrderAndFailedRemovalOnlyWarns) {
+    World w;
+    Commands c = w.commands();
+    Entity e = c.spawn(Pos{1}).id();
+    EXPECT_TRUE(w.alive(e));  // the id is live at once
+    EXPECT_EQ(w.get<Pos>(e), nullptr);
+    c.entity(e).insert(Skin{"a"}).remove<Pos>();
+    Entity gone = w.spawn();
+    w.despawn(gone);
+    c.entity(gone).remove<Pos>();  // warns, nothing else
+    c.entity(e).queue([](World& ww, Entity x) { ww.get_mut<Skin>(x)->name += "b"; });
+    w.flush();
+    EXPECT_EQ(w.get<Pos>(e), nullptr);
+    EXPECT_EQ(w.get<Skin>(e)->name, "ab");
+    // Inserting on a despawned entity goes to the error handler (fatal by default).
+    c.entity(gone).insert(Tag{});
+    EXPECT_THROW(w.flush(), std::runtime_error);
+}
+
+TEST(Commands, QueueSurvivesGrowthWithStringCaptures) {
+    World w;
+    Commands c = w.commands();
+    std::vector<Entity> es;
+    for (int i = 0; i < 2000; ++i) es.push_back(c.spawn(Skin{"s" + std::to_string(i)}).id());
+    w.flush();
+    for (int i = 0; i < 2000; ++i) ASSERT_EQ(w.get<Skin>(es[i])->name, "s" + std::to_string(i));
+}
+
+}  // namespace

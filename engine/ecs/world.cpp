@@ -1,0 +1,267 @@
+#include "engine/ecs/world.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <unordered_map>
+
+#include <fmt/format.h>
+
+#include "engine/ecs/commands.hpp"
+#include "engine/ecs/log.hpp"
+#include "engine/ecs/system.hpp"
+
+namespace engine {
+
+TypeIndex detail::next_type_index() {
+    static std::atomic<TypeIndex> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+struct ObserverEntry {
+    Entity target;  // PLACEHOLDER: a global observer
+    std::shared_ptr<System> system;
+};
+
+struct OneShotSlot {
+    std::unique_ptr<System> system;  // null while running or after unregistering
+    uint32_t gen = 0;
+    bool registered = false;
+};
+
+struct World::Impl {
+    std::unordered_map<TypeIndex, std::vector<ObserverEntry>> observers;
+    size_t entity_observers = 0;
+    std::vector<OneShotSlot> one_shots;
+    std::vector<uint32_t> free_one_shots;
+    std::vector<MessageBuffer*> message_buffers;
+    std::vector<std::pair<TypeIndex, Entity>> removing;
+    std::vector<Entity> despawning;
+};
+
+World::World() : main_thread_(std::this_thread::get_id()), impl_(std::make_unique<Impl>()) {
+    error_handler_ = [](const std::string& error, const std::string& context) {
+        throw std::runtime_error(context.empty() ? error : context + ": " + error);
+    };
+}
+
+World::~World() {
+    // Resources may hold systems or handles that reach back into the world: drop them first.
+    resources_.clear();
+}
+
+Entity World::spawn_empty() { return entities_.alloc(); }
+
+bool World::despawn(Entity e) {
+    if (!alive(e)) return false;
+    if (std::find(impl_->despawning.begin(), impl_->despawning.end(), e) != impl_->despawning.end())
+        return false;
+    impl_->despawning.push_back(e);
+    std::vector<ComponentStore*> held;
+    for (auto& s : stores_)
+        if (s && s->contains(e.index)) held.push_back(s.get());
+    for (auto* s : held) {
+        if (!s->contains(e.index) || !begin_removal(s->id(), e)) continue;
+        run_lifecycle(*s, Lifecycle::Replace, e);
+        run_lifecycle(*s, Lifecycle::Remove, e);
+        end_removal(s->id(), e);
+    }
+    // Hooks may have added components meanwhile: remove whatever the entity still has.
+    for (auto& s : stores_) {
+        if (s && s->contains(e.index)) {
+            s->erase(e.index);
+            log_removal(s->id(), e);
+        }
+    }
+    if (impl_->entity_observers != 0) {
+        for (auto& [ev, list] : impl_->observers) {
+            auto before = list.size();
+            std::erase_if(list, [&](const ObserverEntry& o) { return o.target == e; });
+            impl_->entity_observers -= before - list.size();
+        }
+    }
+    std::erase(impl_->despawning, e);
+    return entities_.free(e);
+}
+
+bool World::remove_by_id(Entity e, TypeIndex component) {
+    ComponentStore* s = store(component);
+    if (!s || !alive(e) || !s->contains(e.index)) return false;
+    if (!begin_removal(component, e)) return false;
+    run_lifecycle(*s, Lifecycle::Replace, e);
+    run_lifecycle(*s, Lifecycle::Remove, e);
+    end_removal(component, e);
+    if (!s->contains(e.index)) return false;
+    s->erase(e.index);
+    log_removal(component, e);
+    return true;
+}
+
+bool World::begin_removal(TypeIndex c, Entity e) {
+    auto key = std::pair{c, e};
+    if (std::find(impl_->removing.begin(), impl_->removing.end(), key) != impl_->removing.end()) return false;
+    impl_->removing.push_back(key);
+    return true;
+}
+
+void World::end_removal(TypeIndex c, Entity e) { std::erase(impl_->removing, std::pair{c, e}); }
+
+void World::log_removal(TypeIndex c, Entity e) {
+    if (c >= removals_.size()) removals_.resize(c + 1);
+    if (!removals_[c]) removals_[c] = std::make_unique<Messages<Entity>>();
+    removals_[c]->write(e);
+}
+
+void World::run_lifecycle(ComponentStore& s, Lifecycle what, Entity e) {
+    auto& h = s.hooks();
+    const auto& ev = s.events();
+    const std::function<void(World&, Entity)>* hook = nullptr;
+    TypeIndex event = 0;
+    switch (what) {
+        case Lifecycle::Add: hook = &h.on_add; event = ev.add; break;
+        case Lifecycle::Insert: hook = &h.on_insert; event = ev.insert; break;
+        case Lifecycle::Replace: hook = &h.on_replace; event = ev.replace; break;
+        case Lifecycle::Remove: hook = &h.on_remove; event = ev.remove; break;
+    }
+    if (*hook) {
+        auto copy = *hook;  // the hook may replace the hooks
+        copy(*this, e);
+    }
+    if (has_observers(event)) trigger_erased(event, e, nullptr);
+}
+
+World::ResourceSlot* World::res_slot(TypeIndex id) const {
+    if (id >= resources_.size() || !resources_[id].box) return nullptr;
+    return &resources_[id];
+}
+
+void World::put_resource(TypeIndex id, std::unique_ptr<ResourceBox> box, bool non_send) {
+    if (id >= resources_.size()) resources_.resize(id + 1);
+    auto& slot = resources_[id];
+    Tick t = change_tick();
+    if (!slot.box) slot.ticks.added = t;
+    slot.ticks.changed = t;
+    slot.non_send = non_send;
+    // Swap first: the old value's destructor may touch the world.
+    auto old = std::exchange(slot.box, std::move(box));
+}
+
+std::unique_ptr<ResourceBox> World::take_resource(TypeIndex id) {
+    if (id >= resources_.size()) return nullptr;
+    return std::move(resources_[id].box);
+}
+
+void World::add_store(std::unique_ptr<ComponentStore> s) {
+    TypeIndex id = s->id();
+    if (id >= stores_.size()) stores_.resize(id + 1);
+    stores_[id] = std::move(s);
+}
+
+void World::add_message_buffer(MessageBuffer* m) { impl_->message_buffers.push_back(m); }
+
+void World::update_messages() {
+    for (auto* m : impl_->message_buffers) m->update();
+    for (auto& r : removals_)
+        if (r) r->update();
+}
+
+Commands World::commands() { return Commands(*this, commands_); }
+
+void World::flush() { commands_.apply(*this); }
+
+void World::report_error(const std::string& error, const std::string& context) {
+    if (error_handler_) error_handler_(error, context);
+}
+
+void World::warn(const std::string& text) { ecs_log::warn(text); }
+
+// --- observers ---
+
+bool World::has_observers(TypeIndex event) const {
+    auto it = impl_->observers.find(event);
+    return it != impl_->observers.end() && !it->second.empty();
+}
+
+void World::add_observer_erased(TypeIndex event, Entity target, std::unique_ptr<System> s) {
+    impl_->observers[event].push_back({target, std::shared_ptr<System>(std::move(s))});
+    if (target != Entity::PLACEHOLDER) ++impl_->entity_observers;
+}
+
+void World::trigger_erased(TypeIndex event, Entity target, const void* ev) {
+    auto it = impl_->observers.find(event);
+    if (it == impl_->observers.end()) return;
+    // Copy: an observer may add or remove observers.
+    std::vector<std::shared_ptr<System>> run;
+    for (auto& o : it->second)
+        if (o.target == Entity::PLACEHOLDER || (target != Entity::PLACEHOLDER && o.target == target))
+            run.push_back(o.system);
+    TriggerInput in{ev, target};
+    for (auto& s : run) {
+        if (s->depth() >= 32) {
+            report_error(fmt::format("observer `{}` triggered itself too deeply", s->name()), "trigger");
+            continue;
+        }
+        if (auto why = s->validate(*this)) {
+            report_error(fmt::format("observer `{}` did not run: {}", s->name(), *why), "trigger");
+            continue;
+        }
+        auto out = s->run(*this, &in);
+        s->apply_deferred(*this);
+        flush();
+        if (out.error) report_error(fmt::format("observer `{}` failed: {}", s->name(), out.error->to_string()), "trigger");
+    }
+}
+
+// --- one-shot systems ---
+
+SystemId World::register_boxed_system(std::unique_ptr<System> s) {
+    uint32_t index;
+    if (!impl_->free_one_shots.empty()) {
+        index = impl_->free_one_shots.back();
+        impl_->free_one_shots.pop_back();
+    } else {
+        index = uint32_t(impl_->one_shots.size());
+        impl_->one_shots.emplace_back();
+    }
+    auto& slot = impl_->one_shots[index];
+    slot.system = std::move(s);
+    slot.registered = true;
+    return {index, slot.gen};
+}
+
+bool World::unregister_system(SystemId id) {
+    if (id.index >= impl_->one_shots.size()) return false;
+    auto& slot = impl_->one_shots[id.index];
+    if (!slot.registered || slot.gen != id.gen) return false;
+    slot.registered = false;
+    ++slot.gen;
+    auto dropped = std::move(slot.system);  // null when it unregisters itself while running
+    if (dropped) impl_->free_one_shots.push_back(id.index);
+    return true;
+}
+
+std::expected<void, RunError> World::run_system(SystemId id) { return run_system_erased(id, nullptr); }
+
+std::expected<void, RunError> World::run_system_erased(SystemId id, void* input) {
+    if (id.index >= impl_->one_shots.size() || !impl_->one_shots[id.index].registered ||
+        impl_->one_shots[id.index].gen != id.gen)
+        return std::unexpected(RunError{RunError::Kind::NotRegistered, "the system is not registered"});
+    auto& slot = impl_->one_shots[id.index];
+    if (!slot.system)
+        return std::unexpected(RunError{RunError::Kind::Recursive, "the system is already running"});
+    if (auto why = slot.system->validate(*this))
+        return std::unexpected(RunError{RunError::Kind::InvalidParam, *why});
+    // Take the system out while it runs: it may register others (the table may grow) or run itself.
+    auto sys = std::move(slot.system);
+    auto out = sys->run(*this, input);
+    sys->apply_deferred(*this);
+    flush();
+    auto& back = impl_->one_shots[id.index];
+    if (back.registered && back.gen == id.gen)
+        back.system = std::move(sys);
+    else
+        impl_->free_one_shots.push_back(id.index);
+    if (out.error) return std::unexpected(RunError{RunError::Kind::Failed, out.error->to_string()});
+    return {};
+}
+
+}  // namespace engine
