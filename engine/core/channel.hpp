@@ -125,17 +125,16 @@ public:
             if (send_disconnected()) return 2;
             if (!full()) break;
             if (deadline && *deadline == Clock::time_point::min()) return 1;
-            if (deadline) {
-                if (not_full_.wait_until(lock, *deadline) == std::cv_status::timeout && full() &&
-                    !send_disconnected())
-                    return 1;
-            } else {
-                not_full_.wait(lock);
-            }
+            ++senders_waiting_;
+            const bool timed_out =
+                deadline ? not_full_.wait_until(lock, *deadline) == std::cv_status::timeout
+                         : (not_full_.wait(lock), false);
+            --senders_waiting_;
+            if (timed_out && full() && !send_disconnected()) return 1;
         }
         queue_.push_back(std::move(value));
         ++len_;
-        not_empty_.notify_one();
+        if (receivers_waiting_) not_empty_.notify_one();  // skip the wake-up call when nobody sleeps
         wake_waiters();
         return 0;
     }
@@ -147,18 +146,17 @@ public:
             if (len_ > 0) break;
             if (recv_disconnected()) return 2;
             if (deadline && *deadline == Clock::time_point::min()) return 1;
-            if (deadline) {
-                if (not_empty_.wait_until(lock, *deadline) == std::cv_status::timeout && len_ == 0 &&
-                    !recv_disconnected())
-                    return 1;
-            } else {
-                not_empty_.wait(lock);
-            }
+            ++receivers_waiting_;
+            const bool timed_out =
+                deadline ? not_empty_.wait_until(lock, *deadline) == std::cv_status::timeout
+                         : (not_empty_.wait(lock), false);
+            --receivers_waiting_;
+            if (timed_out && len_ == 0 && !recv_disconnected()) return 1;
         }
         out.emplace(std::move(queue_.front()));
         queue_.pop_front();
         --len_;
-        if (capacity_ != 0) not_full_.notify_one();
+        if (senders_waiting_) not_full_.notify_one();
         return 0;
     }
 
@@ -210,6 +208,8 @@ private:
     }
 
     std::deque<T> queue_;
+    std::size_t senders_waiting_ = 0;
+    std::size_t receivers_waiting_ = 0;
 };
 
 inline constexpr auto NO_WAIT = std::chrono::steady_clock::time_point::min();
@@ -350,7 +350,7 @@ class Select {
 public:
     using Clock = std::chrono::steady_clock;
 
-    // Adds a receiver; returns its index. The receiver must outlive the Select's use of it.
+    // Adds a receiver; returns its index. The Select keeps the channel itself alive, not the receiver.
     template <class T>
     std::size_t recv(const Receiver<T>& rx) {
         cores_.push_back(rx.ch_);

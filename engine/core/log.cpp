@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <deque>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -108,6 +109,27 @@ void keep_in_ring(State& s, Level level, std::string_view target, std::string_vi
     s.ring.push_back(std::move(line));
 }
 
+// The debug form of a text: quoted, with quotes, backslashes and control characters escaped.
+void append_quoted(std::string& out, std::string_view text) {
+    out.push_back('"');
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (c < 0x20 || c == 0x7f)
+                    fmt::format_to(std::back_inserter(out), "\\u{{{:x}}}", c);
+                else
+                    out.push_back(ch);
+        }
+    }
+    out.push_back('"');
+}
+
 }  // namespace
 
 std::string_view level_name(Level level) noexcept {
@@ -179,6 +201,26 @@ void vwrite(Level level, std::string_view target, fmt::string_view format, fmt::
         text = fmt::format("{} (format error: {})", std::string_view(format.data(), format.size()), e.what());
     }
     write(level, target, text);
+}
+
+void write(Level level, std::string_view target, std::string_view text, std::span<const Field> fields) {
+    if (!enabled(level, target)) return;
+    std::string line(text);
+    for (const auto& f : fields) {
+        line.push_back(' ');
+        line.append(f.name);
+        line.push_back('=');
+        std::visit(
+            [&line](const auto& v) {
+                using V = std::decay_t<decltype(v)>;
+                if constexpr (std::is_same_v<V, std::string_view>)
+                    append_quoted(line, v);
+                else
+                    fmt::format_to(std::back_inserter(line), "{}", v);
+            },
+            f.value);
+    }
+    write(level, target, line);
 }
 
 void set_ring_capacity(std::size_t lines) {

@@ -10,9 +10,14 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include <fmt/core.h>
@@ -42,12 +47,45 @@ void set_filter(Filter filter);
 void set_level(Level level);
 [[nodiscard]] bool enabled(Level level, std::string_view target = {}) noexcept;
 
+// A named value carried by an event besides its text. In a line it reads " name=value": texts in
+// double quotes (with \" \\ \n \r \t and \u{..} escapes), numbers and booleans plain.
+struct Field {
+    using Value = std::variant<std::string_view, std::int64_t, std::uint64_t, double, bool>;
+
+    template <class T>
+    Field(std::string_view field_name, T v) : name(field_name), value(to_value(v)) {}
+
+    std::string_view name;
+    Value value;
+
+private:
+    template <class T>
+    static Value to_value(T v) {
+        if constexpr (std::is_same_v<T, bool>) {
+            return v;
+        } else if constexpr (std::is_integral_v<T> && std::is_signed_v<T>) {
+            return static_cast<std::int64_t>(v);
+        } else if constexpr (std::is_integral_v<T>) {
+            return static_cast<std::uint64_t>(v);
+        } else if constexpr (std::is_floating_point_v<T>) {
+            return static_cast<double>(v);
+        } else {
+            return std::string_view(v);
+        }
+    }
+};
+
 // Standard error output (on by default). The ring is kept either way.
 void set_console(bool on);
 
 // Logs an already formatted line when it passes the filter.
 void write(Level level, std::string_view target, std::string_view text);
 void vwrite(Level level, std::string_view target, fmt::string_view format, fmt::format_args args);
+// An event with fields: the text (may be empty) followed by " name=value" for each field in order.
+void write(Level level, std::string_view target, std::string_view text, std::span<const Field> fields);
+inline void event(Level level, Target target, std::string_view text, std::initializer_list<Field> fields) {
+    if (enabled(level, target.name)) write(level, target.name, text, std::span(fields.begin(), fields.size()));
+}
 
 // ---- the recent-log ring ----------------------------------------------------------------------
 // Every event that passes the filter is also kept as one line

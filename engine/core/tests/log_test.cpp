@@ -67,6 +67,19 @@ TEST_F(Log, RingLinesCarryTimeLevelTargetAndText) {
     EXPECT_TRUE(has_header_then(lines[2], "ERROR trade: trade: closed")) << lines[2];
 }
 
+TEST_F(Log, FieldsFollowTheTextInTheirDebugForm) {
+    log::event(log::Level::Info, log::Target{"quarnel_world::census"}, "", {{"count", 3}, {"name", "x"}});
+    log::event(log::Level::Warn, log::Target{"t"}, "msaa: lowered",
+               {{"from", 8u}, {"ok", false}, {"scale", 0.5}, {"path", "a\"b\\c\n\x01"}});
+    log::event(log::Level::Debug, log::Target{"t"}, "filtered", {{"n", 1}});
+    const auto lines = log::recent();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "+    0.000s INFO  quarnel_world::census:  count=3 name=\"x\"");
+    EXPECT_TRUE(has_header_then(
+        lines[1], "WARN  t: msaa: lowered from=8 ok=false scale=0.5 path=\"a\\\"b\\\\c\\n\\u{1}\""))
+        << lines[1];
+}
+
 TEST_F(Log, RingKeepsTheNewestLinesOldestFirst) {
     for (int i = 0; i < 250; ++i) log::info("line {}", i);
     const auto lines = log::recent();
