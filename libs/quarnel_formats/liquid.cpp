@@ -1,14 +1,12 @@
 #include "quarnel_formats/liquid.hpp"
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
-#include <bit>
 #include <cmath>
 #include <cstdlib>
-#include <mutex>
 #include <string>
 
+#include "engine/core/env.hpp"
 #include "quarnel_adt/adt.hpp"
 #include "quarnel_formats/terrain/grid_snap.hpp"
 
@@ -33,29 +31,17 @@ std::optional<float> parse_f32(const char* text) {
     return v;
 }
 
-std::mutex divisor_mutex;
-std::atomic<bool> divisor_ready{false};
-std::atomic<uint32_t> divisor_bits{0};
+float read_ocean_divisor() {
+    if (auto text = engine::env::var("WOW_OCEAN_DEPTH_DIV"))
+        if (auto v = parse_f32(text->c_str()); v && *v > 0.0f) return *v;
+    return kDefaultOceanDivisor;
+}
+
+constinit engine::env::Once<float> ocean_divisor(&read_ocean_divisor);
 
 }  // namespace
 
-float ocean_depth_v_divisor() {
-    if (divisor_ready.load(std::memory_order_acquire))
-        return std::bit_cast<float>(divisor_bits.load(std::memory_order_relaxed));
-    std::lock_guard lock(divisor_mutex);
-    if (!divisor_ready.load(std::memory_order_relaxed)) {
-        float d = kDefaultOceanDivisor;
-        if (auto v = parse_f32(std::getenv("WOW_OCEAN_DEPTH_DIV")); v && *v > 0.0f) d = *v;
-        divisor_bits.store(std::bit_cast<uint32_t>(d), std::memory_order_relaxed);
-        divisor_ready.store(true, std::memory_order_release);
-    }
-    return std::bit_cast<float>(divisor_bits.load(std::memory_order_relaxed));
-}
-
-void testing::reset_ocean_depth_v_divisor() {
-    std::lock_guard lock(divisor_mutex);
-    divisor_ready.store(false, std::memory_order_release);
-}
+float ocean_depth_v_divisor() { return ocean_divisor.get(); }
 
 void append_cell_triangles(std::vector<uint32_t>& indices, uint32_t width, uint32_t r, uint32_t c) {
     const uint32_t tl = r * width + c, tr = tl + 1, bl = tl + width, br = bl + 1;

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <cstdlib>
 #include <limits>
 #include <thread>
 
+#include "engine/core/env.hpp"
 #include "quarnel_adt/adt.hpp"
 #include "tests/fixtures/chunk_writer.hpp"
 
@@ -39,13 +41,6 @@ std::array<uint8_t, 64> filled(uint8_t t) {
     return a;
 }
 
-class OceanDivisor : public ::testing::Test {
-protected:
-    void TearDown() override {
-        unsetenv("WOW_OCEAN_DEPTH_DIV");
-        quarnel_formats::liquid::testing::reset_ocean_depth_v_divisor();
-    }
-};
 
 TEST(LiquidFromMclq, NoUsableCellGivesNoSurface) {
     EXPECT_FALSE(liquid_from_mclq(instance(filled(0x0F)), 0, 0));
@@ -124,22 +119,30 @@ TEST(LiquidFromMclq, MagmaUsesItsTextureCoordinatesAndNoDepth) {
     EXPECT_EQ(m->depths[5], 0.0f);
 }
 
-TEST_F(OceanDivisor, DefaultsTo255AndIgnoresUnusableValues) {
+TEST(OceanDivisor, DefaultsTo255AndIgnoresUnusableValues) {
+    {
+        engine::env::ScopedEnv env({});
+        EXPECT_EQ(quarnel_formats::liquid::ocean_depth_v_divisor(), 255.0f);
+    }
     struct Case { const char* value; float want; } cases[] = {
-        {nullptr, 255.0f}, {"0", 255.0f}, {"-3", 255.0f}, {"deep", 255.0f}, {"12x", 255.0f}, {"NaN", 255.0f},
-        {"51", 51.0f}, {"127.5", 127.5f},
+        {"0", 255.0f}, {"-3", 255.0f}, {"deep", 255.0f}, {"12x", 255.0f}, {"NaN", 255.0f}, {" 5", 255.0f},
+        {"\xff", 255.0f}, {"51", 51.0f}, {"127.5", 127.5f},
     };
     for (const auto& c : cases) {
-        if (c.value) setenv("WOW_OCEAN_DEPTH_DIV", c.value, 1);
-        else unsetenv("WOW_OCEAN_DEPTH_DIV");
-        quarnel_formats::liquid::testing::reset_ocean_depth_v_divisor();
-        EXPECT_EQ(quarnel_formats::liquid::ocean_depth_v_divisor(), c.want) << (c.value ? c.value : "unset");
+        engine::env::ScopedEnv env({{"WOW_OCEAN_DEPTH_DIV", c.value}});
+        EXPECT_EQ(quarnel_formats::liquid::ocean_depth_v_divisor(), c.want) << c.value;
     }
 }
 
-TEST_F(OceanDivisor, ReadOncePerProcessEvenUnderRacingFirstCalls) {
-    setenv("WOW_OCEAN_DEPTH_DIV", "100", 1);
-    quarnel_formats::liquid::testing::reset_ocean_depth_v_divisor();
+TEST(OceanDivisor, ReadOncePerProcessEvenUnderRacingFirstCalls) {
+    std::atomic<int> lookups{0};
+    std::string value = "100";
+    engine::env::override_source({[&](std::string_view name) -> std::optional<std::string> {
+                                      if (name != "WOW_OCEAN_DEPTH_DIV") return std::nullopt;
+                                      ++lookups;
+                                      return value;
+                                  },
+                                  {}});
     std::vector<float> seen(8);
     {
         std::vector<std::jthread> threads;
@@ -147,13 +150,14 @@ TEST_F(OceanDivisor, ReadOncePerProcessEvenUnderRacingFirstCalls) {
             threads.emplace_back([&seen, i] { seen[i] = quarnel_formats::liquid::ocean_depth_v_divisor(); });
     }
     for (float s : seen) EXPECT_EQ(s, 100.0f);
-    setenv("WOW_OCEAN_DEPTH_DIV", "7", 1);
+    value = "7";  // changed behind the seam's back: the stored value stands
     EXPECT_EQ(quarnel_formats::liquid::ocean_depth_v_divisor(), 100.0f);
+    EXPECT_EQ(lookups.load(), 1);
+    engine::env::reset_source();
 }
 
-TEST_F(OceanDivisor, OceanDepthsDivideByIt) {
-    unsetenv("WOW_OCEAN_DEPTH_DIV");
-    quarnel_formats::liquid::testing::reset_ocean_depth_v_divisor();
+TEST(OceanDivisor, OceanDepthsDivideByIt) {
+    engine::env::ScopedEnv env({});
     EXPECT_EQ(liquid_from_mclq(instance(filled(1), 255), 0, 0)->depths[0], 1.0f);
     EXPECT_FLOAT_EQ(liquid_from_mclq(instance(filled(1), 51), 0, 0)->depths[0], 0.2f);
 }
