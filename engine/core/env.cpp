@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <shared_mutex>
+#include <utility>
 
 #include "engine/core/utf8.hpp"
 
@@ -62,21 +63,19 @@ void put(std::string_view name, std::string_view value) {
     reset_cached();
 }
 
-void override_source(Source source) {
+std::optional<Source> exchange_source(std::optional<Source> next) {
+    std::optional<Source> previous;
     {
         std::unique_lock lock(source_mutex());
-        current_source() = std::move(source);
+        previous = std::exchange(current_source(), std::move(next));
     }
     reset_cached();
+    return previous;
 }
 
-void reset_source() {
-    {
-        std::unique_lock lock(source_mutex());
-        current_source().reset();
-    }
-    reset_cached();
-}
+void override_source(Source source) { exchange_source(std::move(source)); }
+
+void reset_source() { exchange_source(std::nullopt); }
 
 void reset_cached() { g_generation.fetch_add(1, std::memory_order_acq_rel); }
 
@@ -85,7 +84,7 @@ std::uint64_t generation() noexcept { return g_generation.load(std::memory_order
 ScopedEnv::ScopedEnv(std::initializer_list<std::pair<std::string_view, std::string_view>> vars) {
     auto table = std::make_shared<std::map<std::string, std::string, std::less<>>>();
     for (const auto& [k, v] : vars) (*table)[std::string(k)] = std::string(v);
-    override_source(Source{
+    previous_ = exchange_source(Source{
         [table](std::string_view name) -> std::optional<std::string> {
             auto it = table->find(name);
             if (it == table->end()) return std::nullopt;
@@ -97,6 +96,6 @@ ScopedEnv::ScopedEnv(std::initializer_list<std::pair<std::string_view, std::stri
     });
 }
 
-ScopedEnv::~ScopedEnv() { reset_source(); }
+ScopedEnv::~ScopedEnv() { exchange_source(std::move(previous_)); }
 
 }  // namespace engine::env

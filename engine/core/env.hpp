@@ -48,14 +48,21 @@ void reset_cached();
 // Bumped by override_source, reset_source and reset_cached.
 [[nodiscard]] std::uint64_t generation() noexcept;
 
-// A fake environment holding exactly the given variables, for the lifetime of the object.
-// Values may hold any bytes (to test invalid UTF-8).
+// Installs `next` (nothing: the process environment) and returns what was installed before.
+std::optional<Source> exchange_source(std::optional<Source> next);
+
+// A fake environment holding exactly the given variables, for the lifetime of the object; the
+// environment that was in force before comes back afterwards. Values may hold any bytes (to test
+// invalid UTF-8).
 class ScopedEnv {
 public:
     ScopedEnv(std::initializer_list<std::pair<std::string_view, std::string_view>> vars);
     ~ScopedEnv();
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::optional<Source> previous_;
 };
 
 // A value computed from the environment once, and again only after the seam changed.

@@ -83,6 +83,12 @@ TEST(Env, ScopedEnvHidesTheProcessEnvironmentAndTakesWrites) {
         EXPECT_FALSE(engine::env::equals("WOW_THREADS", "01"));
         engine::env::put("WOW_CLUTTER_DENSITY", "0");
         EXPECT_EQ(engine::env::var("WOW_CLUTTER_DENSITY"), "0");
+        {
+            ScopedEnv inner{{"WOW_CAPTURE", ""}};
+            EXPECT_FALSE(engine::env::present("WOW_THREADS"));
+            EXPECT_TRUE(engine::env::set("WOW_CAPTURE"));
+        }
+        EXPECT_TRUE(engine::env::present("WOW_THREADS"));  // the outer fake is back
     }
     // The process environment is back, and the fake's write did not leak into it.
     EXPECT_EQ(engine::env::var("ENGINE_CORE_TEST_REAL"), "real");
