@@ -1,0 +1,15 @@
+// Internal: the windowing library's key tables turned into the engine's codes.
+#pragma once
+
+#include <SDL2/SDL_keyboard.h>
+
+#include "engine/platform/key_code.hpp"
+
+namespace engine::platform::detail {
+
+KeyCode key_code_from_scancode(SDL_Scancode sc);
+// The logical key of a keycode. `text` is what the key press typed (may be empty); for character
+// keys it is the layout's character with shift and the like applied.
+LogicalKey logical_from_keycode(SDL_Keycode key, uint16_t mods, std::string_view text);
+
+}  // namespace engine::platform::detail
