@@ -1,0 +1,18 @@
+// The engine's own GLSL 4.50 sources, compiled into the binary from engine/render/shaders/*.glsl
+// and found by their "embedded://engine/render/shaders/<name>.glsl" paths.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "engine/core/embedded_file.hpp"
+
+namespace engine::render::shaders {
+
+std::span<const EmbeddedFile> embedded_files();  // generated
+std::optional<std::string_view> find(std::string_view path);
+
+inline constexpr std::string_view fullscreen_vertex = "embedded://engine/render/shaders/fullscreen_vertex.glsl";
+
+}  // namespace engine::render::shaders
