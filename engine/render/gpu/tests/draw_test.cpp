@@ -313,3 +313,25 @@ TEST_F(DrawTest, PassRejectsMismatchedAttachments) {
 
 }  // namespace
 }  // namespace engine::gpu::testing
+
+namespace engine::gpu::testing {
+namespace {
+
+using Px = std::array<uint8_t, 4>;
+
+TEST_F(DrawTest, PresentCopiesTheOutputToTheWindow) {
+    // The window output is an sRGB texture shown through its UNORM view, as the renderer keeps it.
+    Texture out = target(64, 64, Format::RGBA8Srgb);
+    TextureView unorm = view_of(out, ViewDesc{.as_unorm = true});
+    Encoder enc = device().encoder();
+    ColorAttachment ca{&unorm, nullptr, glm::vec4(0.5f, 0, 0, 1)};
+    auto pass = enc.begin_pass("output", {&ca, 1});
+    ASSERT_TRUE(pass);
+    enc.end_pass(*pass);
+    EXPECT_EQ(px(read(out), 64, 0, 0), (Px{128, 0, 0, 255}));
+    device().present(unorm);
+    device().queue().submit();
+}
+
+}  // namespace
+}  // namespace engine::gpu::testing
