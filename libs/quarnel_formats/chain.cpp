@@ -75,7 +75,7 @@ uint32_t decode_at(std::string_view s, size_t i, size_t len) {
     return cp;
 }
 
-std::string_view trim(std::string_view s) {
+std::string_view trim_ends(std::string_view s) {
     size_t from = 0;
     while (from < s.size()) {
         const size_t n = utf8_sequence(as_bytes(s), from);
@@ -102,6 +102,8 @@ std::string list_key(std::string_view name) {
 engine::Error archive_error(const quarnel_mpq::Error& e) { return engine::Error(e.message()); }
 
 }  // namespace
+
+std::string_view trim_white_space(std::string_view text) { return trim_ends(text); }
 
 std::string decode_text_lossy(std::span<const uint8_t> bytes) {
     std::string out;
@@ -227,7 +229,7 @@ std::vector<ListEntry> Chain::list() const {
         while (from <= text.size()) {
             size_t to = text.find_first_of("\n\r;", from);
             if (to == std::string::npos) to = text.size();
-            const std::string_view piece = trim(std::string_view(text).substr(from, to - from));
+            const std::string_view piece = trim_ends(std::string_view(text).substr(from, to - from));
             from = to + 1;
             if (piece.empty()) continue;
             if (!seen.insert(list_key(piece)).second) continue;

@@ -58,6 +58,8 @@ private:
 
 // Text of a game file: UTF-8 with each invalid sequence replaced by U+FFFD.
 std::string decode_text_lossy(std::span<const uint8_t> bytes);
+// The text without the Unicode white space at both ends.
+std::string_view trim_white_space(std::string_view text);
 
 }  // namespace quarnel_formats::chain
 

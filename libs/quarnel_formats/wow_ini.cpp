@@ -1,0 +1,70 @@
+#include "quarnel_formats/wow_ini.hpp"
+
+#include <string>
+#include <string_view>
+
+namespace quarnel_formats::wow_ini {
+
+namespace {
+
+bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i];
+        char y = b[i];
+        if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+uint32_t region_number(std::string_view value) {
+    if (value.empty()) return 0;
+    if (value.front() == '\'') {
+        std::string_view code = value.substr(1);
+        if (const size_t quote = code.find('\''); quote != std::string_view::npos) code = code.substr(0, quote);
+        code = code.substr(0, 4);
+        uint32_t packed = 0;
+        for (const char c : code) packed = (packed << 8) | static_cast<unsigned char>(c);
+        return packed;
+    }
+    const bool negative = value.front() == '-';
+    if (negative) value.remove_prefix(1);
+    uint32_t number = 0;
+    for (const char c : value) {
+        if (c < '0' || c > '9') break;
+        number = number * 10u + uint32_t(c - '0');  // wraps, as the client's own reader does
+    }
+    return negative ? 0u - number : number;
+}
+
+}  // namespace
+
+uint32_t client_region(const chain::Chain& chain) {
+    const auto bytes = chain.read("Wow.ini");
+    if (!bytes) return 0;
+    const std::string text = chain::decode_text_lossy(*bytes);
+    bool in_config = false;
+    size_t from = 0;
+    while (from <= text.size()) {
+        size_t to = text.find('\n', from);
+        if (to == std::string::npos) to = text.size();
+        std::string_view line = std::string_view(text).substr(from, to - from);
+        from = to + 1;
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        line = chain::trim_white_space(line);
+        if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
+            in_config = equals_ignoring_ascii_case(chain::trim_white_space(line.substr(1, line.size() - 2)), "WoW Config");
+            continue;
+        }
+        const size_t eq = line.find('=');
+        if (!in_config || eq == std::string_view::npos) continue;
+        if (equals_ignoring_ascii_case(chain::trim_white_space(line.substr(0, eq)), "region")) {
+            return region_number(chain::trim_white_space(line.substr(eq + 1)));
+        }
+    }
+    return 0;
+}
+
+}  // namespace quarnel_formats::wow_ini
