@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "quarnel_m2/model.hpp"
+#include "quarnel_m2/models/m2_batches.hpp"
 #include "quarnel_m2/models/records.hpp"
 #include "quarnel_m2/skin.hpp"
 #include "tests/fixtures/m2_builder.hpp"
@@ -33,6 +34,17 @@ TEST(Mutation, ContainerTracksCamerasSkin) {
         });
     }
     EXPECT_GT(parsed, 0u);
+}
+
+TEST(Mutation, RenderSubmeshes) {
+    const auto file = quarnel_fixtures::m2_sample_model(256);
+    size_t built = 0;
+    const std::vector<std::optional<std::string>> names{std::string("Skin")};
+    quarnel_fixtures::for_each_m2_mutation(file, 99, 400, [&](const std::vector<uint8_t>& m) {
+        if (auto r = models::m2_batches::parse_m2_render_submeshes(m, "dir", names)) built += r->size();
+        (void)models::m2_batches::non_separable_billboard_bones(m);
+    });
+    EXPECT_GT(built, 0u);
 }
 
 }  // namespace

@@ -1,0 +1,222 @@
+// Baked key curves: the keys of one animation sequence cut out of an M2 track's timeline and moved
+// to start at 0 (or the whole track of a global sequence), in seconds, with a loop length and
+// flags that say how to sample them. Baked once per model load, sampled every frame.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "quarnel_m2/track.hpp"
+
+namespace quarnel_m2::models::key_anim {
+
+// Component access shared by f32, two, three and four f32 values.
+template <class T>
+struct Components;
+template <>
+struct Components<float> {
+    static constexpr int count = 1;
+    static float& at(float& v, int) { return v; }
+    static float at(const float& v, int) { return v; }
+};
+template <size_t N>
+struct Components<std::array<float, N>> {
+    static constexpr int count = int(N);
+    static float& at(std::array<float, N>& v, int i) { return v[i]; }
+    static float at(const std::array<float, N>& v, int i) { return v[i]; }
+};
+
+template <class T>
+T lerp_value(const T& a, const T& b, float f) {
+    T r = a;
+    for (int i = 0; i < Components<T>::count; ++i)
+        Components<T>::at(r, i) = Components<T>::at(a, i) + (Components<T>::at(b, i) - Components<T>::at(a, i)) * f;
+    return r;
+}
+
+// Exact comparison, component by component; a NaN component always differs.
+template <class T>
+bool same_value(const T& a, const T& b) {
+    for (int i = 0; i < Components<T>::count; ++i)
+        if (!(Components<T>::at(a, i) == Components<T>::at(b, i))) return false;
+    return true;
+}
+
+// The value of a curve without keys.
+template <class T>
+T default_value();
+template <>
+inline float default_value<float>() { return 1.0f; }
+template <>
+inline Vec2 default_value<Vec2>() { return {0, 0}; }
+template <>
+inline Vec3 default_value<Vec3>() { return {1, 1, 1}; }
+template <>
+inline Vec4 default_value<Vec4>() { return {0, 0, 0, 1}; }
+
+template <class T>
+struct KeyAnim {
+    std::vector<std::pair<float, T>> keys;  // (seconds, value)
+    float loop_len = 0;
+    bool step = false;
+    bool looping = false;
+    bool global = false;
+
+    bool operator==(const KeyAnim&) const = default;
+
+    [[nodiscard]] T sample(float t) const { return sample_or(t, default_value<T>()); }
+    [[nodiscard]] T sample_or(float t, T fallback) const {
+        if (keys.empty()) return fallback;
+        if (loop_len <= 0 || keys.size() == 1) return keys.front().second;
+        if (looping) {
+            t = std::fmod(t, loop_len);
+            if (t < 0) t += std::fabs(loop_len);
+        } else {
+            t = std::clamp(t, 0.0f, loop_len);
+        }
+        if (keys.front().first >= t) return keys.front().second;
+        size_t h = 0;
+        for (size_t i = 1; i < keys.size() && keys[i].first <= t; ++i) h = i;
+        if (!step && h + 1 < keys.size() && keys[h].first < keys[h + 1].first) {
+            const float f = (t - keys[h].first) / (keys[h + 1].first - keys[h].first);
+            return lerp_value(keys[h].second, keys[h + 1].second, f);
+        }
+        return keys[h].second;
+    }
+};
+
+// One animation sequence as the bakers see it.
+struct SeqSlot {
+    size_t index = 0;  // position in the model's sequence list; also the index into a track's ranges
+    uint32_t start_ms = 0;
+    uint32_t end_ms = 0;
+    bool looping = true;
+    bool operator==(const SeqSlot&) const = default;
+};
+
+// One optional curve per slot, never with every entry absent.
+template <class T>
+struct SeqLoops {
+    std::vector<std::optional<KeyAnim<T>>> loops;
+
+    bool operator==(const SeqLoops&) const = default;
+
+    // Absent when every entry is absent.
+    static std::optional<SeqLoops> create(std::vector<std::optional<KeyAnim<T>>> list) {
+        if (std::none_of(list.begin(), list.end(), [](const auto& c) { return c.has_value(); })) return std::nullopt;
+        return SeqLoops{std::move(list)};
+    }
+    // The first entry when every entry is present and equal to it.
+    [[nodiscard]] const KeyAnim<T>* uniform() const {
+        if (loops.empty()) return nullptr;
+        for (const auto& c : loops)
+            if (!c || !(*c == *loops.front())) return nullptr;
+        return &*loops.front();
+    }
+    // The entry at the index when it lies inside the list, else the first; no fall-through when
+    // the chosen entry is absent.
+    [[nodiscard]] const KeyAnim<T>* seq(std::optional<size_t> index) const {
+        if (loops.empty()) return nullptr;
+        const auto& c = (index && *index < loops.size()) ? loops[*index] : loops.front();
+        return c ? &*c : nullptr;
+    }
+};
+
+// The value of a track at time t (ms), looking only at keys first..=last.
+template <class T>
+std::optional<T> sample_window(std::span<const std::pair<uint32_t, T>> keys, bool step, size_t first, size_t last,
+                               uint32_t t) {
+    const size_t n = keys.size();
+    if (n == 0) return std::nullopt;
+    const size_t hi = std::min(n - 1, last);
+    const size_t lo = std::min(n - 1, first);
+    if (first >= hi) return keys[lo].second;
+    size_t e = lo;
+    if (keys[lo].first <= t)
+        while (e + 1 <= hi && keys[e + 1].first <= t) ++e;
+    // The next key of the whole track, even past `last`.
+    if (!step && e < n - 1 && keys[e].first < keys[e + 1].first) {
+        const float t0 = float(keys[e].first), t1 = float(keys[e + 1].first);
+        const float x = std::clamp((float(t) - t0) / (t1 - t0), 0.0f, 1.0f);
+        return lerp_value(keys[e].second, keys[e + 1].second, x);
+    }
+    return keys[e].second;
+}
+
+template <class T>
+KeyAnim<T> constant_curve(const T& v, bool step) {
+    return KeyAnim<T>{{{0.0f, v}}, 0.0f, step, true, false};
+}
+
+// Bakes a track for a slot (or whole, on a global sequence). `convert` maps a track value to the
+// curve value; `drop_constant` and `drop_window` are the variant's tests for a track or a window
+// that holds one value.
+template <class T, class S, class Convert, class DropConstant, class DropWindow>
+std::optional<KeyAnim<T>> bake_track(const M2Track<S>& track, std::span<const uint32_t> global_sequences,
+                                     std::optional<SeqSlot> slot, Convert&& convert, DropConstant&& drop_constant,
+                                     DropWindow&& drop_window) {
+    const size_t n = track.keys.size();
+    if (n == 0) return std::nullopt;
+    std::vector<std::pair<uint32_t, T>> keys;
+    keys.reserve(n);
+    for (const auto& [t, v] : track.keys) keys.emplace_back(t, convert(v));
+    const bool step = track.interpolation == 0;
+
+    const T& first_value = keys.front().second;
+    if (std::all_of(keys.begin(), keys.end(), [&](const auto& k) { return same_value(k.second, first_value); })) {
+        if (drop_constant(first_value)) return std::nullopt;
+        return constant_curve(first_value, step);
+    }
+
+    if (track.global_sequence != 0xFFFF) {
+        const uint16_t g = track.global_sequence;
+        uint32_t length = g < global_sequences.size() ? global_sequences[g] : 0;
+        if (length == 0) length = std::max<uint32_t>(keys.back().first, 1);
+        KeyAnim<T> c;
+        c.keys.reserve(n);
+        for (const auto& [t, v] : keys) c.keys.emplace_back(float(t) / 1000.0f, v);
+        c.loop_len = float(length) / 1000.0f;
+        c.step = step;
+        c.looping = true;
+        c.global = true;
+        return c;
+    }
+
+    if (!slot) return std::nullopt;
+    size_t first = 0, last = n - 1;
+    if (slot->index < track.ranges.size()) {
+        first = track.ranges[slot->index].first;
+        last = track.ranges[slot->index].second;
+    }
+    const uint32_t s = slot->start_ms, e = slot->end_ms;
+    const std::span<const std::pair<uint32_t, T>> all(keys);
+    const auto start = sample_window(all, step, first, last, s);
+    if (!start) return std::nullopt;
+    if (s < e) {
+        KeyAnim<T> c;
+        c.keys.emplace_back(0.0f, *start);
+        // A hostile range cannot make this loop longer than the key list.
+        for (size_t k = first; k <= std::min(last, n - 1); ++k)
+            if (keys[k].first > s && keys[k].first < e)
+                c.keys.emplace_back(float(keys[k].first - s) / 1000.0f, keys[k].second);
+        if (const auto end = sample_window(all, step, first, last, e)) c.keys.emplace_back(float(e - s) / 1000.0f, *end);
+        const bool changes = std::any_of(c.keys.begin(), c.keys.end(),
+                                         [&](const auto& k) { return !same_value(k.second, *start); });
+        if (changes) {
+            c.loop_len = std::max(float(e - s) / 1000.0f, 0.001f);
+            c.step = step;
+            c.looping = slot->looping;
+            c.global = false;
+            return c;
+        }
+    }
+    if (drop_window(*start)) return std::nullopt;
+    return constant_curve(*start, step);
+}
+
+}  // namespace quarnel_m2::models::key_anim

@@ -1,0 +1,418 @@
+#include "quarnel_m2/models/m2_batches.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include "quarnel_m2/header.hpp"
+#include "quarnel_m2/model.hpp"
+#include "quarnel_m2/models/mat_anim.hpp"
+#include "quarnel_m2/models/tex_anim.hpp"
+#include "quarnel_m2/skin.hpp"
+
+namespace quarnel_m2::models::m2_batches {
+
+namespace {
+
+using key_anim::SeqSlot;
+using types::Billboard;
+using types::BoneScaleAnim;
+
+constexpr uint32_t billboard_flags = 0x08 | 0x10 | 0x20 | 0x40;
+
+struct SeqRecord {
+    uint16_t id;
+    uint32_t start, end;
+};
+
+std::vector<SeqRecord> read_seq_records(Bytes b) {
+    std::vector<SeqRecord> out;
+    const ArrayRef ref = array_ref(b, header::animations);
+    out.reserve(quarnel_bytes::capped(ref.count, header::sequence_size, bytes_left(b, ref.offset)));
+    for (uint64_t i = 0; i < ref.count; ++i) {
+        const uint64_t r = ref.offset + header::sequence_size * i;
+        if (!fits(b, r, header::sequence_size)) break;
+        out.push_back({rd_u16(b, r), rd_u32(b, r + 4), rd_u32(b, r + 8)});
+    }
+    return out;
+}
+
+// A bone's track header fields, when the bone and its header lie in the file.
+struct RawTrack {
+    uint16_t interpolation;
+    int16_t global_sequence;
+    uint32_t times_count, times_offset, values_count, values_offset;
+};
+std::optional<RawTrack> bone_track(Bytes b, uint16_t bone, uint64_t field) {
+    const ArrayRef bones = array_ref(b, header::bones);
+    if (bone >= bones.count) return std::nullopt;
+    const uint64_t at = bones.offset + header::bone_size * uint64_t(bone) + field;
+    if (!fits(b, at, 28)) return std::nullopt;
+    return RawTrack{rd_u16(b, at), rd_i16(b, at + 2), rd_u32(b, at + 12), rd_u32(b, at + 16), rd_u32(b, at + 20),
+                    rd_u32(b, at + 24)};
+}
+
+std::optional<BoneScaleAnim> parse_bone_scale_anim(Bytes b, const M2Model& m, uint16_t bone) {
+    const auto t = bone_track(b, bone, 68);
+    if (!t || t->global_sequence == -1 || t->times_count < 2 || t->values_count < t->times_count) return std::nullopt;
+    const auto g = uint16_t(t->global_sequence);
+    if (g >= m.global_sequences.size() || m.global_sequences[g] == 0) return std::nullopt;
+    const uint64_t n = t->times_count;
+    if (!fits(b, t->times_offset, 4 * n) || !fits(b, t->values_offset, 12 * n)) return std::nullopt;
+    BoneScaleAnim a;
+    a.keys.reserve(n);
+    for (uint64_t i = 0; i < n; ++i)
+        a.keys.emplace_back(rd_u32(b, t->times_offset + 4 * i), rd_vec3_unchecked(b, t->values_offset + 12 * i));
+    a.period = m.global_sequences[g];
+    a.interpolated = t->interpolation != 0;
+    return a;
+}
+
+std::vector<std::pair<uint16_t, BoneScaleAnim>> sequence_translations(Bytes b, std::span<const SeqRecord> seqs,
+                                                                      uint16_t bone) {
+    std::vector<std::pair<uint16_t, BoneScaleAnim>> out;
+    const auto t = bone_track(b, bone, 12);
+    if (!t || t->global_sequence != -1 || t->times_count < 1 || t->values_count < t->times_count) return out;
+    const uint64_t n = t->times_count;
+    if (!fits(b, t->times_offset, 4 * n)) return out;  // every timestamp is read for every sequence
+    for (const SeqRecord& s : seqs) {
+        if (s.end <= s.start) continue;
+        BoneScaleAnim a;
+        bool cut_off = false;
+        for (uint64_t i = 0; i < n && !cut_off; ++i) {
+            const uint32_t time = rd_u32(b, t->times_offset + 4 * i);
+            if (time < s.start || time > s.end) continue;
+            const uint64_t vo = t->values_offset + 12 * i;
+            if (!fits(b, vo, 12)) cut_off = true;
+            else a.keys.emplace_back(time - s.start, rd_vec3_unchecked(b, vo));
+        }
+        if (cut_off || a.keys.size() < 2) continue;
+        a.period = s.end - s.start;
+        a.interpolated = t->interpolation != 0;
+        out.emplace_back(s.id, std::move(a));
+    }
+    return out;
+}
+
+bool animated(const M2Track<float>* t) {
+    if (!t || t->keys.empty()) return false;
+    const float first = t->keys.front().second;
+    return std::any_of(t->keys.begin(), t->keys.end(), [&](const auto& k) { return !(k.second == first); });
+}
+float level(const M2Track<float>* t) { return t && !t->keys.empty() ? t->keys.front().second : 1.0f; }
+
+struct Texture {
+    std::optional<std::string> path;
+    bool wrap_x = true, wrap_y = true;
+    std::optional<uint8_t> creature_skin;
+    uint8_t character_slot = 0xFF;
+    bool type_14 = false;
+};
+
+Texture resolve_texture(const M2Model& m, uint16_t combo, std::string_view dir,
+                        std::span<const std::optional<std::string>> replaceable) {
+    Texture t;
+    if (combo >= m.raw.texture_lookup.size()) return t;
+    const uint16_t index = m.raw.texture_lookup[combo];
+    if (index >= m.textures.size()) return t;
+    const M2Texture& tex = m.textures[index];
+    std::string name = lossy_utf8(tex.file_name);
+    if (!name.empty()) t.path = name;
+    t.wrap_x = tex.wrap_x;
+    t.wrap_y = tex.wrap_y;
+    switch (tex.kind) {
+        case TextureKind::File: break;
+        case TextureKind::Monster1:
+        case TextureKind::Monster2:
+        case TextureKind::Monster3: {
+            const auto slot = uint8_t(int(tex.kind) - int(TextureKind::Monster1));
+            t.creature_skin = slot;
+            if (slot < replaceable.size() && replaceable[slot])
+                t.path = std::string(dir) + "\\" + *replaceable[slot] + ".blp";
+            break;
+        }
+        case TextureKind::Other:
+            switch (tex.raw_type) {
+                case 1: t.character_slot = 0; break;
+                case 6: t.character_slot = 1; break;
+                case 2: t.character_slot = 2; break;
+                case 8: t.character_slot = 3; break;
+                case 14: t.type_14 = true; break;
+                default: break;
+            }
+            break;
+    }
+    return t;
+}
+
+struct Material {
+    uint8_t blend_mode = 0;
+    bool additive = false, unlit = false, two_sided = false, no_depth_test = false, no_depth_write = false;
+    uint8_t fog_policy = 0;
+};
+
+Material resolve_material(const M2Model& m, uint16_t index) {
+    Material r;
+    if (index >= m.materials.size()) return r;
+    const uint16_t b = m.materials[index].blend_mode;
+    const uint16_t f = m.materials[index].flags;
+    static constexpr uint8_t mapped[] = {0, 1, 2, 2, 2, 3, 4};
+    r.blend_mode = b < 7 ? mapped[b] : 2;
+    r.additive = b == 3 || b == 4;
+    r.unlit = f & 0x01;
+    r.two_sided = f & 0x04;
+    r.no_depth_test = f & 0x08;
+    r.no_depth_write = f & 0x10;
+    if (f & 0x02) r.fog_policy = 4;
+    else if (b == 3 || b == 4) r.fog_policy = 1;
+    else if (b == 5) r.fog_policy = 2;
+    else if (b == 6) r.fog_policy = 3;
+    return r;
+}
+
+bool is_white_placeholder(const std::optional<std::string>& path) {
+    if (!path || path->size() < 10) return false;
+    std::string tail = path->substr(path->size() - 10);
+    for (char& c : tail)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return tail == "white1.blp";
+}
+
+}  // namespace
+
+Vec4 normalize_weights(const std::array<uint8_t, 4>& w) {
+    const float sum = float(w[0]) + float(w[1]) + float(w[2]) + float(w[3]);
+    if (!(sum > 0)) return {1, 0, 0, 0};
+    return {w[0] / sum, w[1] / sum, w[2] / sum, w[3] / sum};
+}
+
+std::vector<SeqSlot> read_seq_slots(Bytes b) {
+    std::vector<SeqSlot> out;
+    const ArrayRef ref = array_ref(b, header::animations);
+    out.reserve(quarnel_bytes::capped(ref.count, header::sequence_size, bytes_left(b, ref.offset)));
+    for (uint64_t i = 0; i < ref.count; ++i) {
+        const uint64_t r = ref.offset + header::sequence_size * i;
+        if (!fits(b, r, header::sequence_size)) break;
+        out.push_back({size_t(i), rd_u32(b, r + 4), rd_u32(b, r + 8), (b[r + 16] & 0x01) == 0});
+    }
+    return out;
+}
+
+std::vector<bool> separable_billboard_bones(const M2Model& m, std::span<const uint16_t> triangles,
+                                            std::span<const uint16_t> vertex_lookup) {
+    std::vector<bool> sep(m.bones.size(), true);
+    const auto mark = [&](uint8_t bone) {
+        if (bone < sep.size()) sep[bone] = false;
+    };
+    for (const M2Vertex& v : m.vertices)
+        for (int i = 0; i < 4; ++i)
+            if (v.bone_weights[i] >= 1 && v.bone_weights[i] <= 254) mark(v.bone_indices[i]);
+    for (size_t t = 0; t + 3 <= triangles.size(); t += 3) {
+        uint32_t vs[3];
+        int count = 0;
+        for (int k = 0; k < 3; ++k)
+            if (triangles[t + k] < vertex_lookup.size()) vs[count++] = vertex_lookup[triangles[t + k]];
+        if (count < 3) continue;
+        std::optional<uint8_t> sole[3];
+        for (int k = 0; k < 3; ++k) {
+            if (vs[k] >= m.vertices.size()) continue;
+            const M2Vertex& v = m.vertices[vs[k]];
+            for (int i = 0; i < 4; ++i)
+                if (v.bone_weights[i] == 255) {
+                    sole[k] = v.bone_indices[i];
+                    break;
+                }
+        }
+        if (sole[0] && sole[1] && sole[2] && *sole[0] == *sole[1] && *sole[1] == *sole[2]) continue;
+        for (int k = 0; k < 3; ++k) {
+            if (vs[k] >= m.vertices.size()) continue;
+            const M2Vertex& v = m.vertices[vs[k]];
+            for (int i = 0; i < 4; ++i)
+                if (v.bone_weights[i] != 0) mark(v.bone_indices[i]);
+        }
+    }
+    return sep;
+}
+
+std::vector<uint16_t> non_separable_billboard_bones(Bytes b) {
+    std::vector<uint16_t> out;
+    auto m = parse_m2(b);
+    if (!m) return out;
+    auto skin = m->parse_embedded_skin(b, 0);
+    if (!skin) return out;
+    const auto sep = separable_billboard_bones(*m, skin->triangles, skin->vertex_lookup);
+    for (size_t i = 0; i < m->bones.size(); ++i)
+        if ((m->bones[i].flags & billboard_flags) && (i >= sep.size() || !sep[i])) out.push_back(uint16_t(i));
+    return out;
+}
+
+engine::Result<std::vector<RenderSubmesh>> parse_m2_render_submeshes(
+    Bytes b, std::string_view dir, std::span<const std::optional<std::string>> replaceable) {
+    auto parsed = parse_m2(b);
+    if (!parsed) return std::unexpected(engine::Error(parsed.error().to_string()).with_context("parsing M2"));
+    const M2Model& m = *parsed;
+    auto skin_r = m.parse_embedded_skin(b, 0);
+    if (!skin_r) return std::unexpected(engine::Error(skin_r.error().to_string()).with_context("embedded skin"));
+    const Skin& skin = *skin_r;
+
+    const auto sep = separable_billboard_bones(m, skin.triangles, skin.vertex_lookup);
+    const auto slots = read_seq_slots(b);
+    const auto seq_records = read_seq_records(b);
+    const std::optional<SeqSlot> first_slot = slots.empty() ? std::nullopt : std::optional(slots.front());
+    const auto is_card_bone = [&](size_t bone) {
+        return bone < m.bones.size() && (m.bones[bone].flags & billboard_flags) && bone < sep.size() && sep[bone];
+    };
+    const auto non_separable = [&](size_t bone) {
+        return bone < m.bones.size() && (m.bones[bone].flags & billboard_flags) && (bone >= sep.size() || !sep[bone]);
+    };
+    // Billboard curves are per bone; read each bone's once.
+    std::unordered_map<uint16_t, Billboard> billboards;
+
+    std::vector<RenderSubmesh> out;
+    for (const SkinBatch& batch : skin.batches) {
+        if (batch.section >= skin.sections.size()) continue;
+        const SkinSection& section = skin.sections[batch.section];
+        std::vector<uint32_t> indices;
+        const size_t start = section.index_start, count = section.index_count;
+        if (start + count <= skin.triangles.size()) {
+            indices.reserve(count);
+            for (size_t i = start; i < start + count; ++i) {
+                const uint16_t t = skin.triangles[i];
+                if (t >= skin.vertex_lookup.size()) continue;
+                const uint32_t v = skin.vertex_lookup[t];
+                if (v < m.vertices.size()) indices.push_back(v);
+            }
+        }
+        if (indices.empty()) continue;
+
+        const Texture tex = resolve_texture(m, batch.texture_combo, dir, replaceable);
+        const Material mat = resolve_material(m, batch.material);
+        const bool env_mapped = batch.texcoord_combo >= m.texture_unit_lookup.size() ||
+                                m.texture_unit_lookup[batch.texcoord_combo] >= 3;
+
+        const M2Track<float>* alpha = batch.color < m.color_alphas.size() ? &m.color_alphas[batch.color] : nullptr;
+        const M2Track<float>* weight = nullptr;
+        if (batch.weight_combo < m.transparency_lookup.size()) {
+            const uint16_t w = m.transparency_lookup[batch.weight_combo];
+            if (w < m.transparencies.size()) weight = &m.transparencies[w];
+        }
+        if (batch.texture_count == 0) {
+            if (alpha && !alpha->keys.empty() && !animated(alpha) && level(alpha) <= 0) continue;
+        } else if (!animated(alpha) && !animated(weight) && level(alpha) * level(weight) <= 0) {
+            continue;
+        }
+
+        std::vector<mat_anim::AlphaSeq> alpha_list;
+        alpha_list.reserve(slots.size());
+        for (const SeqSlot& s : slots) {
+            mat_anim::AlphaSeq a;
+            if (alpha) a.color_alpha = mat_anim::bake_scalar_anim(*alpha, m.global_sequences, s);
+            if (weight && batch.texture_count != 0)
+                a.transparency = mat_anim::bake_scalar_anim(*weight, m.global_sequences, s);
+            alpha_list.push_back(std::move(a));
+        }
+        const auto alpha_seqs = mat_anim::AlphaAnim::create(std::move(alpha_list));
+
+        const auto uv_translation = tex_anim::bake_uv_anim(m, batch.transform_combo, first_slot);
+        auto uv_translation_seqs = tex_anim::bake_uv_seqs(m, batch.transform_combo, slots);
+        if (uv_translation_seqs && uv_translation_seqs->uniform()) uv_translation_seqs.reset();
+        const auto uv_rotation_seqs = tex_anim::bake_uv_rot_seqs(m, batch.transform_combo, slots);
+        const auto uv_scale_seqs = tex_anim::bake_uv_scale_seqs(m, batch.transform_combo, slots);
+
+        std::optional<key_anim::KeyAnim<Vec3>> color_anim;
+        std::optional<key_anim::SeqLoops<Vec3>> color_seqs;
+        std::optional<Vec3> static_color;
+        if (batch.color < m.colors.size()) {
+            const auto& track = m.colors[batch.color];
+            const auto always = [](const Vec3&) { return true; };
+            color_anim = key_anim::bake_track<Vec3>(track, m.global_sequences, first_slot,
+                                                    [](const Vec3& v) { return v; }, always, always);
+            color_seqs = key_anim::SeqLoops<Vec3>::create(mat_anim::bake_rgb_seqs(track, m.global_sequences, slots));
+            if (color_seqs && color_seqs->uniform()) color_seqs.reset();
+            if (mat.blend_mode <= 2 && !color_anim && !track.keys.empty()) static_color = track.keys.front().second;
+        }
+
+        // Triangles whose first vertex hangs on a separable billboarded bone go to that bone's card.
+        if (indices.size() < 3) continue;
+        struct Group {
+            std::optional<uint16_t> card_bone;
+            std::vector<uint32_t> indices;
+        };
+        std::vector<Group> groups;
+        std::unordered_map<int32_t, size_t> group_of;  // -1 plain, else bone
+        for (size_t t = 0; t + 3 <= indices.size(); t += 3) {
+            const uint8_t bone = m.vertices[indices[t]].bone_indices[0];
+            const int32_t key = is_card_bone(bone) ? int32_t(bone) : -1;
+            auto [it, inserted] = group_of.try_emplace(key, groups.size());
+            if (inserted) groups.push_back({key < 0 ? std::nullopt : std::optional(uint16_t(key)), {}});
+            auto& g = groups[it->second].indices;
+            g.insert(g.end(), indices.begin() + t, indices.begin() + t + 3);
+        }
+
+        const auto source = types::m2_vertex_source(m);
+        for (auto& group : groups) {
+            auto remapped = types::remap_submesh(group.indices, source, tex.path, mat.blend_mode, mat.two_sided, false,
+                                                 mat.unlit);
+            if (!remapped) continue;  // indices were filtered above; cannot happen
+            RenderSubmesh s = std::move(remapped->submesh);
+            if (group.card_bone) {
+                const uint16_t bone = *group.card_bone;
+                auto it = billboards.find(bone);
+                if (it == billboards.end()) {
+                    Billboard bb;
+                    bb.kind = *types::billboard_kind_of(m.bones[bone].flags);
+                    bb.pivot = m.bones[bone].pivot;
+                    bb.bone = bone;
+                    bb.global_scale = parse_bone_scale_anim(b, m, bone);
+                    bb.sequence_translations = sequence_translations(b, seq_records, bone);
+                    it = billboards.emplace(bone, std::move(bb)).first;
+                }
+                s.billboard = it->second;
+            }
+            s.joints.reserve(remapped->source_vertices.size());
+            s.weights.reserve(remapped->source_vertices.size());
+            for (uint32_t src : remapped->source_vertices) {
+                const M2Vertex& v = m.vertices[src];
+                s.joints.push_back({v.bone_indices[0], v.bone_indices[1], v.bone_indices[2], v.bone_indices[3]});
+                s.weights.push_back(normalize_weights(v.bone_weights));
+                for (int i = 0; i < 4; ++i)
+                    if (v.bone_weights[i] != 0 && non_separable(v.bone_indices[i])) s.non_separable_billboard = true;
+            }
+            s.colors.clear();
+            if (static_color) s.colors.assign(s.positions.size(), Vec4{(*static_color)[0], (*static_color)[1],
+                                                                        (*static_color)[2], 1.0f});
+            s.env_mapped = env_mapped;
+            s.additive = mat.additive;
+            s.no_depth_write = mat.no_depth_write;
+            s.no_depth_test = mat.no_depth_test;
+            s.fog_policy = mat.fog_policy;
+            s.creature_skin = tex.creature_skin;
+            s.character_texture_slot = tex.character_slot;
+            s.texture_type_14 = tex.type_14;
+            s.wrap_x = tex.wrap_x;
+            s.wrap_y = tex.wrap_y;
+            s.section_index = batch.section;
+            s.section_id = section.id;
+            s.alpha_seqs = alpha_seqs;
+            s.uv_translation = uv_translation;
+            s.uv_translation_seqs = uv_translation_seqs;
+            s.uv_rotation_seqs = uv_rotation_seqs;
+            s.uv_scale_seqs = uv_scale_seqs;
+            s.color_anim = color_anim;
+            s.color_seqs = color_seqs;
+            out.push_back(std::move(s));
+        }
+    }
+
+    // A flat model drawn only with the white placeholder texture is a stand-in that shows nothing.
+    bool thin = false;
+    for (int a = 0; a < 3; ++a)
+        if (m.bbox_max[a] - m.bbox_min[a] < 0.001f) thin = true;
+    if (thin && !out.empty() && std::all_of(out.begin(), out.end(), [](const RenderSubmesh& s) {
+            return s.blend_mode == 0 && !s.additive && is_white_placeholder(s.texture);
+        }))
+        out.clear();
+    return out;
+}
+
+}  // namespace quarnel_m2::models::m2_batches

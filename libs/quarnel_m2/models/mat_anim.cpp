@@ -1,0 +1,62 @@
+#include "quarnel_m2/models/mat_anim.hpp"
+
+#include <cmath>
+#include <limits>
+
+namespace quarnel_m2::models::mat_anim {
+
+namespace {
+constexpr float epsilon = std::numeric_limits<float>::epsilon();  // 1.1920929e-7
+}
+
+std::vector<std::optional<KeyAnim<Vec3>>> bake_rgb_seqs(const M2Track<Vec3>& track,
+                                                        std::span<const uint32_t> gs,
+                                                        std::span<const SeqSlot> slots) {
+    std::vector<std::optional<KeyAnim<Vec3>>> out;
+    out.reserve(slots.size());
+    const auto always = [](const Vec3&) { return true; };
+    for (const SeqSlot& s : slots)
+        out.push_back(key_anim::bake_track<Vec3>(track, gs, s, [](const Vec3& v) { return v; }, always, always));
+    return out;
+}
+
+std::optional<KeyAnim<float>> bake_scalar_anim(const M2Track<float>& track, std::span<const uint32_t> gs,
+                                               std::optional<SeqSlot> slot) {
+    return key_anim::bake_track<float>(
+        track, gs, slot, [](float v) { return v; },
+        [](float v) { return v <= 0 || std::fabs(v - 1) < epsilon; }, [](float v) { return std::fabs(v - 1) < epsilon; });
+}
+
+float AlphaSeq::sample(float t, double clock) const {
+    float product = 1.0f;
+    for (const auto* c : {&color_alpha, &transparency}) {
+        if (!*c) continue;
+        const auto& curve = **c;
+        const float time = curve.global && curve.loop_len > 0 ? float(std::fmod(clock, double(curve.loop_len))) : t;
+        product *= curve.sample_or(time, 1.0f);
+    }
+    return product;
+}
+
+std::optional<AlphaAnim> AlphaAnim::create(std::vector<AlphaSeq> seqs) {
+    for (const auto& s : seqs)
+        if (s.color_alpha || s.transparency) return AlphaAnim{std::move(seqs)};
+    return std::nullopt;
+}
+
+const AlphaSeq& AlphaAnim::seq(std::optional<size_t> sequence) const {
+    static const AlphaSeq none;
+    if (seqs.empty()) return none;
+    return sequence && *sequence < seqs.size() ? seqs[*sequence] : seqs.front();
+}
+
+bool AlphaAnim::ever_hides() const {
+    for (const auto& s : seqs)
+        for (const auto* c : {&s.color_alpha, &s.transparency})
+            if (*c)
+                for (const auto& k : (*c)->keys)
+                    if (k.second <= 0) return true;
+    return false;
+}
+
+}  // namespace quarnel_m2::models::mat_anim
