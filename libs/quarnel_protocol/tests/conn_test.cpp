@@ -1,1 +1,113 @@
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
+#include <future>
+
+#include "quarnel_protocol/tests/fake_logon_server.hpp"
+#include "quarnel_protocol/transport/native.hpp"
+
+namespace quarnel_protocol::transport::native {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::FakeLogonServer;
+using testing::Peer;
+
+Conn connect_to(uint16_t port) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    auto c = Conn::connect(reinterpret_cast<sockaddr*>(&a), sizeof a);
+    EXPECT_TRUE(c);
+    return std::move(*c);
+}
+
+TEST(Conn, ExactReadsWritesAndTimeout) {
+    std::vector<uint8_t> big(1 << 20);
+    for (size_t i = 0; i < big.size(); ++i) big[i] = uint8_t(i * 31);
+    std::vector<uint8_t> echoed;
+    FakeLogonServer server([&](std::unique_ptr<Peer>& p, int) {
+        if (auto got = p->read(big.size())) echoed = *got;
+        p->write(std::vector<uint8_t>{1, 2, 3});
+        p->read(1);  // hold the connection open, silent, until the client closes
+        return false;
+    });
+    Conn conn = connect_to(server.port());
+    ASSERT_TRUE(conn.set_nodelay(true));
+    ASSERT_TRUE(conn.write_all(big));
+    std::array<uint8_t, 3> three{};
+    ASSERT_TRUE(conn.read_exact(three));
+    EXPECT_EQ(three, (std::array<uint8_t, 3>{1, 2, 3}));
+
+    ASSERT_TRUE(conn.set_read_timeout(100ms));
+    std::array<uint8_t, 1> one{};
+    auto r = conn.read_exact(one);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().text(), "read timed out");
+    conn.shutdown();
+    server.join();
+    EXPECT_EQ(echoed, big);
+}
+
+TEST(Conn, EarlyEndOfStreamFailsToFillTheBuffer) {
+    FakeLogonServer server([](std::unique_ptr<Peer>& p, int) {
+        p->write(std::vector<uint8_t>{9, 9});
+        return false;
+    });
+    Conn conn = connect_to(server.port());
+    std::array<uint8_t, 4> four{};
+    auto r = conn.read_exact(four);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), IoError::eof());
+    EXPECT_EQ(r.error().text(), "failed to fill whole buffer");
+}
+
+TEST(Conn, ShutdownOfTheWriterWakesABlockedReader) {
+    FakeLogonServer server([](std::unique_ptr<Peer>& p, int) {
+        p->read(1);  // silent until the client is done
+        return false;
+    });
+    Conn conn = connect_to(server.port());
+    auto halves = std::move(conn).split();
+    ASSERT_TRUE(halves);
+    auto& [reader, writer] = *halves;
+    // No read time-out: without the shutdown this read would wait for ever.
+    auto blocked = std::async(std::launch::async, [&reader = reader] {
+        std::array<uint8_t, 8> buf{};
+        return reader.read_exact(buf);
+    });
+    EXPECT_EQ(blocked.wait_for(100ms), std::future_status::timeout);
+    writer.shutdown();
+    ASSERT_EQ(blocked.wait_for(5s), std::future_status::ready);
+    auto r = blocked.get();
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), IoError::eof());
+    // Later writes fail instead of raising a signal.
+    std::array<uint8_t, 1> b{};
+    EXPECT_FALSE(writer.write_all(b));
+}
+
+TEST(Conn, HalvesOutliveEachOther) {
+    FakeLogonServer server([](std::unique_ptr<Peer>& p, int) {
+        auto got = p->read(2);
+        if (got) p->write(*got);
+        return false;
+    });
+    Conn conn = connect_to(server.port());
+    auto halves = std::move(conn).split();
+    ASSERT_TRUE(halves);
+    ConnReader reader = std::move(halves->first);
+    {
+        ConnWriter writer = std::move(halves->second);
+        ASSERT_TRUE(writer.write_all(std::vector<uint8_t>{7, 8}));
+    }  // the writer's handle closes; the socket stays open for the reader
+    std::array<uint8_t, 2> back{};
+    ASSERT_TRUE(reader.read_exact(back));
+    EXPECT_EQ(back, (std::array<uint8_t, 2>{7, 8}));
+}
+
+}  // namespace
+}  // namespace quarnel_protocol::transport::native
