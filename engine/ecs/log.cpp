@@ -1,12 +1,10 @@
 #include "engine/ecs/log.hpp"
 
-#include <cstdio>
-
-#include <fmt/format.h>
+#include "engine/core/log.hpp"
 
 namespace engine::ecs_log {
 
-void warn(const std::string& text) { fmt::print(stderr, "WARN ecs: {}\n", text); }
-void error(const std::string& text) { fmt::print(stderr, "ERROR ecs: {}\n", text); }
+void warn(const std::string& text) { engine::log::write(engine::log::Level::Warn, "engine::ecs", text); }
+void error(const std::string& text) { engine::log::write(engine::log::Level::Error, "engine::ecs", text); }
 
 }  // namespace engine::ecs_log

@@ -1,0 +1,60 @@
+#include "engine/scene/visibility.hpp"
+
+#include <vector>
+
+#include "engine/app/app.hpp"
+#include "engine/scene/hierarchy.hpp"
+
+namespace engine {
+
+void propagate_visibility(World& w) {
+    auto* vs = w.typed_store<Visibility>();
+    auto* is = w.typed_store<InheritedVisibility>();
+    if (!vs || !is) return;
+    auto* links = w.store(type_index<ChildOf>());
+    auto* kids = w.typed_store<Children>();
+    Tick tick = w.change_tick();
+    struct Item {
+        Entity e;
+        bool parent_visible;
+    };
+    std::vector<Item> stack;
+    const auto& roots = vs->entities();
+    for (size_t i = 0; i < roots.size(); ++i) {
+        Entity root = roots[i];
+        if (links && links->contains(root.index)) continue;
+        stack.push_back({root, true});
+        while (!stack.empty()) {
+            Item it = stack.back();
+            stack.pop_back();
+            uint32_t vslot = vs->find(it.e.index);
+            uint32_t islot = is->find(it.e.index);
+            if (vslot == ComponentStore::npos || islot == ComponentStore::npos) continue;
+            Visibility v = vs->at(vslot);
+            bool visible = v == Visibility::Visible || (v == Visibility::Inherited && it.parent_visible);
+            if (is->at(islot).v != visible) {
+                is->at(islot).v = visible;
+                is->ticks(islot).changed = tick;
+            }
+            if (!kids) continue;
+            uint32_t kslot = kids->find(it.e.index);
+            if (kslot == ComponentStore::npos) continue;
+            const auto& list = kids->at(kslot).list;
+            for (auto c = list.rbegin(); c != list.rend(); ++c) stack.push_back({*c, visible});
+        }
+    }
+}
+
+void VisibilityPlugin::build(App& app) {
+    auto& hooks = app.world().hooks<Visibility>();
+    auto previous = hooks.on_add;
+    hooks.on_add = [previous](World& w, Entity e) {
+        if (previous) previous(w, e);
+        if (!w.has<InheritedVisibility>(e)) w.insert(e, InheritedVisibility{});
+        if (!w.has<ViewVisibility>(e)) w.insert(e, ViewVisibility{});
+    };
+    app.add_systems(PostUpdate, system("propagate_visibility", [](World& w) { propagate_visibility(w); })
+                                    .in_set(labels::VisibilityPropagate));
+}
+
+}  // namespace engine
