@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include <fmt/format.h>
+
 #include "quarnel_blp/decode.hpp"
+#include "quarnel_formats/chain.hpp"
 
 namespace quarnel_formats {
 
@@ -26,6 +29,19 @@ struct GreyAccumulator {
         return summary;
     }
 };
+
+// Archive paths use backslashes; callers may write forward slashes. Nothing else changes.
+std::string archive_path(std::string_view path) {
+    std::string out(path);
+    std::replace(out.begin(), out.end(), '/', '\\');
+    return out;
+}
+
+engine::Result<std::vector<uint8_t>> read_texture(const chain::Chain& chain, const std::string& path) {
+    auto bytes = chain.read(path);
+    if (!bytes) return std::unexpected(std::move(bytes.error()).with_context(fmt::format("reading texture '{}'", path)));
+    return bytes;
+}
 
 }  // namespace
 
@@ -98,6 +114,27 @@ engine::Result<std::vector<BlpMipStats>> blp_mip_stats(std::span<const uint8_t> 
         out.push_back(s);
     }
     return out;
+}
+
+engine::Result<RgbaImage> read_texture_rgba(const chain::Chain& chain, std::string_view path) {
+    const std::string name = archive_path(path);
+    auto bytes = read_texture(chain, name);
+    if (!bytes) return std::unexpected(std::move(bytes.error()));
+    return blp_to_rgba(*bytes);
+}
+
+engine::Result<BlpMipChain> read_texture_mip_chain(const chain::Chain& chain, std::string_view path) {
+    const std::string name = archive_path(path);
+    auto bytes = read_texture(chain, name);
+    if (!bytes) return std::unexpected(std::move(bytes.error()));
+    return engine::with_context(blp_bytes_to_mip_chain(*bytes), fmt::format("decoding texture '{}'", name));
+}
+
+engine::Result<BlpMipChain> read_texture_native_chain(const chain::Chain& chain, std::string_view path) {
+    const std::string name = archive_path(path);
+    auto bytes = read_texture(chain, name);
+    if (!bytes) return std::unexpected(std::move(bytes.error()));
+    return engine::with_context(blp_bytes_to_native_chain(*bytes), fmt::format("decoding texture '{}'", name));
 }
 
 }  // namespace quarnel_formats

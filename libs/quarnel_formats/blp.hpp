@@ -5,12 +5,17 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "engine/core/error.hpp"
 #include "quarnel_blp/dxt.hpp"
 #include "quarnel_formats/image.hpp"
+
+namespace quarnel_formats::chain {
+class Chain;
+}
 
 namespace quarnel_formats {
 
@@ -57,5 +62,12 @@ struct BlpMipStats {
 };
 
 engine::Result<std::vector<BlpMipStats>> blp_mip_stats(std::span<const uint8_t> bytes);
+
+// The same for a texture of the patch chain. The path may use "/" (it is read with backslashes); read
+// errors get the context "reading texture '<path>'", decoding errors of the two chain readers
+// "decoding texture '<path>'".
+engine::Result<RgbaImage> read_texture_rgba(const chain::Chain& chain, std::string_view path);
+engine::Result<BlpMipChain> read_texture_mip_chain(const chain::Chain& chain, std::string_view path);
+engine::Result<BlpMipChain> read_texture_native_chain(const chain::Chain& chain, std::string_view path);
 
 }  // namespace quarnel_formats

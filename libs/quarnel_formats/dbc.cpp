@@ -1,5 +1,9 @@
 #include "quarnel_formats/dbc.hpp"
 
+#include <fmt/format.h>
+
+#include "quarnel_formats/chain.hpp"
+
 namespace quarnel_formats::dbc {
 
 engine::Result<RecordSet> parse(std::span<const uint8_t> bytes, Schema schema, std::string_view name) {
@@ -22,6 +26,50 @@ std::optional<std::string> str_at(const RecordSet& set, const Record& record, si
     auto text = set.get_string(v.raw);
     if (!text || text->empty()) return std::nullopt;
     return std::move(*text);
+}
+
+namespace {
+
+// Rows with an integer id in column 0 and a non-empty text in `name_column`, later rows winning.
+IdNameMap id_name_map(const RecordSet& set, size_t name_column) {
+    IdNameMap out;
+    out.reserve(set.size());
+    for (const Record r : set.records()) {
+        if (r.size() == 0 || !r[0].is_integer()) continue;
+        auto name = str_at(set, r, name_column);
+        if (!name) continue;
+        out.insert_or_assign(r[0].raw, std::move(*name));
+    }
+    return out;
+}
+
+}  // namespace
+
+engine::Result<IdNameMap> load_id_name_table(const chain::Chain& chain, std::string_view archive_path,
+                                             size_t name_column, size_t field_count, std::string_view table_name) {
+    auto bytes = chain.read(archive_path);
+    if (!bytes) return std::unexpected(std::move(bytes.error()).with_context(fmt::format("reading {}", archive_path)));
+    Schema schema{std::string(table_name)};
+    for (size_t i = 0; i < field_count; ++i) {
+        if (i == name_column) {
+            schema.add_field("Name", FieldType::String);
+        } else {
+            schema.add_field(fmt::format("c{}", i), FieldType::U32);
+        }
+    }
+    auto set = parse(*bytes, std::move(schema), table_name);
+    if (!set) return std::unexpected(std::move(set.error()));
+    return id_name_map(*set, name_column);
+}
+
+engine::Result<IdNameMap> load_spell_icon_map(const chain::Chain& chain) {
+    auto bytes = chain.read("DBFilesClient\\SpellIcon.dbc");
+    if (!bytes) return std::unexpected(std::move(bytes.error()).with_context("reading SpellIcon.dbc"));
+    Schema schema("SpellIcon");
+    schema.add_field("ID", FieldType::U32).add_field("TextureFilename", FieldType::String);
+    auto set = parse(*bytes, std::move(schema), "SpellIcon.dbc");
+    if (!set) return std::unexpected(std::move(set.error()));
+    return id_name_map(*set, 1);
 }
 
 }  // namespace quarnel_formats::dbc

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "quarnel_formats/chain.hpp"
 #include "tests/fixtures/blp_writer.hpp"
+#include "tests/fixtures/memory_chain.hpp"
 
 namespace quarnel_formats {
 namespace {
@@ -83,6 +85,37 @@ TEST(BlpMipStatsTest, CountsAndGreySummaries) {
     ASSERT_TRUE(stats);
     EXPECT_EQ((*stats)[0].transparent_grey, GreySummary{});
     EXPECT_EQ(blp_mip_stats({}).error().to_string(), "decoding BLP: not a BLP2 file (bad magic)");
+}
+
+
+TEST(ReadTexture, ForwardSlashesBecomeBackslashesAndErrorsNameThePath) {
+    const auto good = BlpWriter::raw_bgra(4, 4, true).bytes();
+    auto broken = good;
+    broken[0] = 'X';
+    fixtures::MemoryChain data({{"Textures\\Minimap\\map01.blp", good}, {"Textures\\bad.blp", broken}});
+
+    auto rgba = read_texture_rgba(data.chain(), "Textures/Minimap/map01.blp");
+    ASSERT_TRUE(rgba) << rgba.error().to_string();
+    EXPECT_EQ(rgba->width, 4u);
+    auto mips = read_texture_mip_chain(data.chain(), "Textures/Minimap/map01.blp");
+    ASSERT_TRUE(mips);
+    EXPECT_EQ(mips->levels.size(), 2u);
+    auto native = read_texture_native_chain(data.chain(), "Textures\\Minimap/map01.blp");
+    ASSERT_TRUE(native);
+    EXPECT_EQ(native->format, BlockFormat::Rgba8);
+
+    auto missing = read_texture_rgba(data.chain(), "Textures/none.blp");
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().message(), "reading texture 'Textures\\none.blp'");
+    EXPECT_EQ(read_texture_native_chain(data.chain(), "Textures/none.blp").error().message(),
+              "reading texture 'Textures\\none.blp'");
+
+    EXPECT_EQ(read_texture_rgba(data.chain(), "Textures/bad.blp").error().to_string(),
+              "decoding BLP: not a BLP2 file (bad magic)");
+    EXPECT_EQ(read_texture_mip_chain(data.chain(), "Textures/bad.blp").error().to_string(),
+              "decoding texture 'Textures\\bad.blp': decoding BLP: not a BLP2 file (bad magic)");
+    EXPECT_EQ(read_texture_native_chain(data.chain(), "Textures/bad.blp").error().to_string(),
+              "decoding texture 'Textures\\bad.blp': decoding BLP: not a BLP2 file (bad magic)");
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "quarnel_formats/chain.hpp"
 #include "tests/fixtures/dbc_writer.hpp"
+#include "tests/fixtures/memory_chain.hpp"
 
 namespace quarnel_formats::dbc {
 namespace {
@@ -60,6 +62,52 @@ TEST(DbcStrAt, AbsentForEmptyOutOfRangeAndNonTextColumns) {
     EXPECT_EQ(str_at(*set, r0, 3), std::nullopt);
     // An offset outside the block.
     EXPECT_EQ(str_at(*set, set->record(1), 1), std::nullopt);
+}
+
+
+std::vector<uint8_t> quest_info() {
+    // id, localised name (nine fields): ten fields as in the game's QuestInfo.
+    DbcWriter w(10);
+    w.row({1u, quarnel_fixtures::loc("Group")});
+    w.row({41u, quarnel_fixtures::loc("PvP")});
+    w.row({1u, quarnel_fixtures::loc("Elite")});
+    w.row({7u, quarnel_fixtures::loc("")});
+    return w.bytes();
+}
+
+TEST(LoadIdNameTable, LaterRowsWinAndEmptyNamesAreSkipped) {
+    fixtures::MemoryChain data({{"DBFilesClient\\QuestInfo.dbc", quest_info()}});
+    auto map = load_id_name_table(data.chain(), "DBFilesClient\\QuestInfo.dbc", 1, 10, "QuestInfo");
+    ASSERT_TRUE(map) << map.error().to_string();
+    EXPECT_EQ(*map, (IdNameMap{{1, "Elite"}, {41, "PvP"}}));
+
+    auto wrong = load_id_name_table(data.chain(), "DBFilesClient\\QuestInfo.dbc", 11, 25, "AreaTable");
+    ASSERT_FALSE(wrong);
+    EXPECT_EQ(wrong.error().message(),
+              "applying AreaTable schema (field-count mismatch?): schema has 25 fields but file has 10");
+
+    auto missing = load_id_name_table(data.chain(), "DBFilesClient\\QuestSort.dbc", 1, 10, "QuestSort");
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().message(), "reading DBFilesClient\\QuestSort.dbc");
+}
+
+TEST(LoadSpellIconMap, ReadsIdAndTextureName) {
+    DbcWriter w(2);
+    w.row({1u, "Interface\\Icons\\Spell_Fire_Fireball"}).row({2u, ""}).row({1u, "Interface\\Icons\\Ability_Rogue"});
+    fixtures::MemoryChain data({{"DBFilesClient\\SpellIcon.dbc", w.bytes()}});
+    auto map = load_spell_icon_map(data.chain());
+    ASSERT_TRUE(map) << map.error().to_string();
+    EXPECT_EQ(*map, (IdNameMap{{1, "Interface\\Icons\\Ability_Rogue"}}));
+
+    fixtures::MemoryChain empty({{"DBFilesClient\\Other.dbc", w.bytes()}});
+    auto missing = load_spell_icon_map(empty.chain());
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().message(), "reading SpellIcon.dbc");
+
+    DbcWriter three(3);
+    fixtures::MemoryChain wide({{"DBFilesClient\\SpellIcon.dbc", three.bytes()}});
+    EXPECT_EQ(load_spell_icon_map(wide.chain()).error().message(),
+              "applying SpellIcon.dbc schema (field-count mismatch?): schema has 2 fields but file has 3");
 }
 
 }  // namespace
