@@ -3,6 +3,9 @@
 #include <benchmark/benchmark.h>
 
 #include "quarnel_m2/model.hpp"
+#include "quarnel_m2/models/anim/animations.hpp"
+#include "quarnel_m2/models/anim/global_bones.hpp"
+#include "quarnel_m2/models/m2_batches.hpp"
 #include "quarnel_m2/skin.hpp"
 #include "tests/fixtures/m2_builder.hpp"
 
@@ -33,6 +36,22 @@ void BM_ParseM2(benchmark::State& state) {
     report(state, file.size());
 }
 BENCHMARK(BM_ParseM2)->Arg(500)->Arg(2000)->Arg(8000);
+
+// What a model load reads: the container, the submeshes, every sequence's bone keys and the
+// global-sequence bones.
+void BM_LoadModelRecords(benchmark::State& state) {
+    const auto file = model_of(state.range(0));
+    for (auto _ : state) {
+        auto subs = quarnel_m2::models::m2_batches::parse_m2_render_submeshes(file, "", {});
+        benchmark::DoNotOptimize(subs);
+        auto anims = quarnel_m2::models::anim::parse_m2_animations(file);
+        benchmark::DoNotOptimize(anims);
+        auto global = quarnel_m2::models::anim::parse_m2_global_sequence_bones(file);
+        benchmark::DoNotOptimize(global);
+    }
+    report(state, file.size());
+}
+BENCHMARK(BM_LoadModelRecords)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

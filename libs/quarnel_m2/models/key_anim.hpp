@@ -128,17 +128,26 @@ struct SeqLoops {
 };
 
 // The value of a track at time t (ms), looking only at keys first..=last.
+// `sorted` (key times known to be non-decreasing) lets the walk be a binary search with the
+// same result, which keeps many-sequence models linear.
 template <class T>
 std::optional<T> sample_window(std::span<const std::pair<uint32_t, T>> keys, bool step, size_t first, size_t last,
-                               uint32_t t) {
+                               uint32_t t, bool sorted = false) {
     const size_t n = keys.size();
     if (n == 0) return std::nullopt;
     const size_t hi = std::min(n - 1, last);
     const size_t lo = std::min(n - 1, first);
     if (first >= hi) return keys[lo].second;
     size_t e = lo;
-    if (keys[lo].first <= t)
-        while (e + 1 <= hi && keys[e + 1].first <= t) ++e;
+    if (keys[lo].first <= t) {
+        if (sorted) {
+            const auto it = std::upper_bound(keys.begin() + lo + 1, keys.begin() + hi + 1, t,
+                                             [](uint32_t v, const auto& k) { return v < k.first; });
+            e = size_t(it - keys.begin()) - 1;
+        } else {
+            while (e + 1 <= hi && keys[e + 1].first <= t) ++e;
+        }
+    }
     // The next key of the whole track, even past `last`.
     if (!step && e < n - 1 && keys[e].first < keys[e + 1].first) {
         const float t0 = float(keys[e].first), t1 = float(keys[e + 1].first);
@@ -195,7 +204,8 @@ std::optional<KeyAnim<T>> bake_track(const M2Track<S>& track, std::span<const ui
     }
     const uint32_t s = slot->start_ms, e = slot->end_ms;
     const std::span<const std::pair<uint32_t, T>> all(keys);
-    const auto start = sample_window(all, step, first, last, s);
+    const bool sorted = std::is_sorted(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    const auto start = sample_window(all, step, first, last, s, sorted);
     if (!start) return std::nullopt;
     if (s < e) {
         KeyAnim<T> c;
@@ -204,7 +214,7 @@ std::optional<KeyAnim<T>> bake_track(const M2Track<S>& track, std::span<const ui
         for (size_t k = first; k <= std::min(last, n - 1); ++k)
             if (keys[k].first > s && keys[k].first < e)
                 c.keys.emplace_back(float(keys[k].first - s) / 1000.0f, keys[k].second);
-        if (const auto end = sample_window(all, step, first, last, e)) c.keys.emplace_back(float(e - s) / 1000.0f, *end);
+        if (const auto end = sample_window(all, step, first, last, e, sorted)) c.keys.emplace_back(float(e - s) / 1000.0f, *end);
         const bool changes = std::any_of(c.keys.begin(), c.keys.end(),
                                          [&](const auto& k) { return !same_value(k.second, *start); });
         if (changes) {

@@ -6,6 +6,7 @@
 
 #include "quarnel_m2/header.hpp"
 #include "quarnel_m2/model.hpp"
+#include "quarnel_m2/models/anim/animations.hpp"
 #include "quarnel_m2/models/mat_anim.hpp"
 #include "quarnel_m2/models/tex_anim.hpp"
 #include "quarnel_m2/skin.hpp"
@@ -413,6 +414,76 @@ engine::Result<std::vector<RenderSubmesh>> parse_m2_render_submeshes(
         }))
         out.clear();
     return out;
+}
+
+namespace {
+
+// The key in force at T within the sequence's window (no interpolation): hides at or below 0.
+bool hides(const M2Track<float>& t, size_t sequence, uint32_t time) {
+    const size_t n = t.keys.size();
+    if (n == 0) return false;
+    const size_t last = n - 1;
+    size_t first = 0, end = last;
+    if (sequence < t.ranges.size()) std::tie(first, end) = t.ranges[sequence];
+    end = std::min(end, last);
+    if (first > end) return false;
+    size_t k = first;
+    for (size_t i = first; i <= end; ++i)
+        if (t.keys[i].first <= time) k = i;
+    return t.keys[k].second <= 0;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> m2_sequence_visible_textures(Bytes b, uint16_t id) {
+    auto m = parse_m2(b);
+    if (!m) return std::nullopt;
+    auto skin = m->parse_embedded_skin(b, 0);
+    if (!skin) return std::nullopt;
+    const auto anims = anim::parse_m2_animations(b);
+    const auto it = std::find_if(anims.begin(), anims.end(), [&](const auto& a) { return a.id == id; });
+    if (it == anims.end()) return std::nullopt;
+    const size_t s = it->sequence;
+    const uint32_t start = it->start_ms;
+    std::vector<std::string> out;
+    for (const SkinBatch& batch : skin->batches) {
+        if (batch.color < m->color_alphas.size() && hides(m->color_alphas[batch.color], s, start)) continue;
+        if (batch.weight_combo < m->transparency_lookup.size()) {
+            const uint16_t w = m->transparency_lookup[batch.weight_combo];
+            if (w < m->transparencies.size() && hides(m->transparencies[w], s, start)) continue;
+        }
+        if (batch.texture_combo >= m->raw.texture_lookup.size()) continue;
+        const uint16_t t = m->raw.texture_lookup[batch.texture_combo];
+        if (t >= m->textures.size()) continue;
+        out.push_back(lossy_utf8(m->textures[t].file_name));
+    }
+    return out;
+}
+
+float m2_owner_reach(std::span<const RenderSubmesh> submeshes) {
+    float reach = 0;
+    for (const RenderSubmesh& s : submeshes) {
+        if (!(s.additive || s.blend_mode >= 2) || s.positions.empty()) continue;
+        Vec3 lo = s.positions.front(), hi = lo;
+        for (const Vec3& p : s.positions)
+            for (int a = 0; a < 3; ++a) {
+                lo[a] = std::fmin(lo[a], p[a]);
+                hi[a] = std::fmax(hi[a], p[a]);
+            }
+        float len2 = 0;
+        for (int a = 0; a < 3; ++a) {
+            const float c = (lo[a] + hi[a]) / 2;
+            len2 += c * c;
+        }
+        reach = std::fmax(reach, std::sqrt(len2));
+    }
+    return reach;
+}
+
+float owner_last_rung_bucket(float x) {
+    if (x <= 4) return 4.0f;
+    if (x <= 12) return 12.0f;
+    return 32.0f;
 }
 
 }  // namespace quarnel_m2::models::m2_batches

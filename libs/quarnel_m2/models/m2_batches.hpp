@@ -36,6 +36,14 @@ std::vector<uint16_t> non_separable_billboard_bones(Bytes bytes);
 // Each byte over the sum of the four; (1, 0, 0, 0) when the sum is 0.
 Vec4 normalize_weights(const std::array<uint8_t, 4>& weights);
 
+// The texture names a model shows at the start of the first animation with `id`, in batch order
+// (duplicates kept); none when the model or its skin does not parse or no animation has the id.
+std::optional<std::vector<std::string>> m2_sequence_visible_textures(Bytes bytes, uint16_t id);
+// How far from the origin the blended or additive parts of a built model lie (box centres).
+float m2_owner_reach(std::span<const RenderSubmesh> submeshes);
+// A reach rounded up to 4, 12 or 32.
+float owner_last_rung_bucket(float reach);
+
 // The sequence table as the bakers see it (stops at the first record not in the file).
 std::vector<key_anim::SeqSlot> read_seq_slots(Bytes bytes);
 

@@ -39,6 +39,45 @@ Vec3 BoneScaleAnim::sample(uint32_t t) const {
     return key_anim::lerp_value(pv, nv, f);
 }
 
+Vec4 BoneSpin::sample(float t) const {
+    if (keys.empty()) return {0, 0, 0, 1};
+    float tp = 0;
+    if (period > 0) {
+        tp = std::fmod(t, period);
+        if (tp < 0) tp += period;
+    }
+    if (keys.front().first >= tp) return keys.front().second;
+    size_t a = 0;
+    for (size_t i = 1; i < keys.size() && keys[i].first <= tp; ++i) a = i;
+    if (a + 1 >= keys.size() || !interpolated) return keys[a].second;
+    const auto& [ta, qa] = keys[a];
+    auto [tb, qb] = keys[a + 1];
+    const float f = tb > ta ? (tp - ta) / (tb - ta) : 0.0f;
+    float d = qa[0] * qb[0] + qa[1] * qb[1] + qa[2] * qb[2] + qa[3] * qb[3];
+    if (d < 0) {
+        for (float& c : qb) c = -c;
+        d = -d;
+    }
+    float wa, wb;
+    if (d > 0.9995f) {
+        wa = 1 - f;
+        wb = f;
+    } else {
+        const float theta = std::acos(std::max(d, -1.0f));
+        const float s = std::sin(theta);
+        wa = std::sin((1 - f) * theta) / s;
+        wb = std::sin(f * theta) / s;
+    }
+    Vec4 q;
+    for (int i = 0; i < 4; ++i) q[i] = qa[i] * wa + qb[i] * wb;
+    const float len2 = q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3];
+    if (len2 > 0) {
+        const float len = std::sqrt(len2);
+        for (float& c : q) c /= len;
+    }
+    return q;
+}
+
 VertexSource m2_vertex_source(const M2Model& model) {
     const auto* v = &model.vertices;
     return {v->size(), [v](uint32_t i) {

@@ -37,6 +37,16 @@ struct BoneScaleAnim {
     [[nodiscard]] Vec3 sample(uint32_t t) const;
 };
 
+// A root bone's rotation loop (sky boxes spin their models with it).
+struct BoneSpin {
+    std::vector<std::pair<float, Vec4>> keys;  // seconds, quaternion x, y, z, w
+    Vec3 pivot{};
+    float period = 0;  // seconds
+    bool interpolated = false;
+    bool operator==(const BoneSpin&) const = default;
+    [[nodiscard]] Vec4 sample(float t) const;
+};
+
 struct Billboard {
     std::vector<std::pair<uint16_t, BoneScaleAnim>> sequence_translations;  // (animation id, curve)
     std::optional<BoneScaleAnim> global_scale;

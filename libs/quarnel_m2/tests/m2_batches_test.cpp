@@ -230,3 +230,39 @@ TEST(NormalizeWeights, Table) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(VisibleTextures, HiddenByAlphaAtSequenceStart) {
+    auto make = [](uint32_t start) {
+        Scene s;
+        s.textures = {{0, 0, "a.blp"}};
+        s.colors = {{M2TrackSpec::vec3({{0, {1, 1, 1}}}), M2TrackSpec::fix16({{0, 1}, {500, 0}})}};
+        s.view.batches = {{0, 0, 0, 0, 0, 0, 1, 0, 0, 5}, {0, 0, 0, 1, 0xFFFF, 0, 1, 0, 0, 5}};
+        s.sequences = {{7, start, start + 100}};
+        return s.build();
+    };
+    EXPECT_EQ(models::m2_batches::m2_sequence_visible_textures(make(400), 7),
+              (std::vector<std::string>{"a.blp", "a.blp"}));
+    EXPECT_EQ(models::m2_batches::m2_sequence_visible_textures(make(600), 7), (std::vector<std::string>{"a.blp"}));
+    EXPECT_FALSE(models::m2_batches::m2_sequence_visible_textures(make(600), 8));
+}
+
+TEST(OwnerReach, BlendedBoxCentresOnly) {
+    RenderSubmesh blended;
+    blended.blend_mode = 2;
+    blended.positions = {{2, 0, 0}, {4, 0, 0}};
+    RenderSubmesh opaque;
+    opaque.positions = {{100, 0, 0}};
+    EXPECT_EQ(models::m2_batches::m2_owner_reach(std::vector<RenderSubmesh>{blended, opaque}), 3.0f);
+    EXPECT_EQ(models::m2_batches::m2_owner_reach(std::vector<RenderSubmesh>{opaque}), 0.0f);
+    using models::m2_batches::owner_last_rung_bucket;
+    EXPECT_EQ(owner_last_rung_bucket(4), 4);
+    EXPECT_EQ(owner_last_rung_bucket(-3), 4);
+    EXPECT_EQ(owner_last_rung_bucket(4.01f), 12);
+    EXPECT_EQ(owner_last_rung_bucket(12), 12);
+    EXPECT_EQ(owner_last_rung_bucket(12.5f), 32);
+    EXPECT_EQ(owner_last_rung_bucket(NAN), 32);
+}
+
+}  // namespace

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "quarnel_m2/model.hpp"
+#include "quarnel_m2/models/anim/animations.hpp"
+#include "quarnel_m2/models/anim/global_bones.hpp"
+#include "quarnel_m2/models/anim/skeleton.hpp"
 #include "quarnel_m2/models/m2_batches.hpp"
 #include "quarnel_m2/models/records.hpp"
 #include "quarnel_m2/skin.hpp"
@@ -45,6 +48,29 @@ TEST(Mutation, RenderSubmeshes) {
         (void)models::m2_batches::non_separable_billboard_bones(m);
     });
     EXPECT_GT(built, 0u);
+}
+
+TEST(Mutation, SkeletonAnimationsAndGlobalBones) {
+    const auto file = quarnel_fixtures::m2_sample_model(256);
+    size_t animations = 0;
+    const std::vector<uint16_t> fingers{0, 1, 2, 900};
+    quarnel_fixtures::for_each_m2_mutation(file, 7, 400, [&](const std::vector<uint8_t>& m) {
+        using namespace models::anim;
+        if (auto s = parse_m2_skeleton(m))
+            for (size_t i = 0; i < s->bones.size() + 1; ++i) (void)s->billboard_host(uint16_t(i));
+        (void)parse_m2_attachments(m);
+        (void)parse_m2_event_markers(m);
+        (void)parse_m2_cch_marker(m);
+        (void)parse_m2_string_anchors(m);
+        for (const auto& a : parse_m2_animations(m)) animations += 1 + a.is_rest_pose();
+        (void)parse_m2_animation_lookup(m);
+        (void)parse_m2_playable_animation_lookup(m);
+        (void)parse_m2_global_sequence_bones(m);
+        for (const auto& [bone, spin] : m2_bone_spins(m)) (void)spin.sample(1.25f);
+        (void)hand_grip_finger_poses(m, fingers);
+        (void)models::m2_batches::m2_sequence_visible_textures(m, 0);
+    });
+    EXPECT_GT(animations, 0u);
 }
 
 }  // namespace
