@@ -58,12 +58,15 @@ class Commands {
 public:
     Commands(World& w, CommandQueue& q) : w_(&w), q_(&q) {}
 
-    // The id is valid at once; the components are inserted when the commands are applied.
+    // The id is handed out at once (later commands may use it); the entity comes alive with its
+    // components when the commands are applied.
     template <class... C>
     EntityCommands spawn(C... c) {
-        Entity e = w_->spawn_empty();
-        if constexpr (sizeof...(C) > 0)
-            q_->push([e, ... c = std::move(c)](World& w) mutable { (w.insert(e, std::move(c)), ...); });
+        Entity e = w_->reserve_entity();
+        q_->push([e, ... c = std::move(c)](World& w) mutable {
+            w.materialize(e);
+            (w.insert(e, std::move(c)), ...);
+        });
         return EntityCommands(*w_, *q_, e);
     }
     EntityCommands entity(Entity e) { return EntityCommands(*w_, *q_, e); }

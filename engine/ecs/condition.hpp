@@ -18,6 +18,7 @@ public:
     // A condition from a callable returning bool, named for error messages.
     template <class F>
     static Condition named(std::string name, F f) {
+        static_assert(read_only_system<F>, "run conditions take read-only parameters");
         return Condition([name = std::move(name), f = std::move(f)] { return make_system(name, f); });
     }
     std::unique_ptr<System> make() const { return make_(); }

@@ -21,16 +21,22 @@ inline constexpr Entity Entity::PLACEHOLDER{};
 class Entities {
 public:
     Entity alloc();
+    // An id handed out now that becomes alive only when materialized (commands spawn this way, so
+    // queries do not see an entity before its components arrive).
+    Entity reserve();
+    bool materialize(Entity e);
     bool free(Entity e);
     bool alive(Entity e) const {
-        return e.index < gens_.size() && gens_[e.index] == e.gen && live_[e.index];
+        return e.index < gens_.size() && gens_[e.index] == e.gen && live_[e.index] == kLive;
     }
-    bool alive_index(uint32_t index) const { return index < live_.size() && live_[index]; }
+    bool alive_index(uint32_t index) const { return index < live_.size() && live_[index] == kLive; }
     Entity at(uint32_t index) const { return {index, gens_[index]}; }
     uint32_t capacity() const { return uint32_t(gens_.size()); }
     size_t count() const { return count_; }
 
 private:
+    static constexpr uint8_t kDead = 0, kLive = 1, kReserved = 2;
+    uint32_t take_index(uint8_t state);
     std::vector<uint32_t> gens_;
     std::vector<uint8_t> live_;
     std::vector<uint32_t> free_;

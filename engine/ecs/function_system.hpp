@@ -43,7 +43,18 @@ struct Traits<R(A...)> {
 template <class A>
 using ParamOf = Param<std::remove_cvref_t<A>>;
 
+template <class L>
+struct ReadOnly;
+template <class... A>
+struct ReadOnly<List<A...>> {
+    static constexpr bool value = (ParamOf<A>::read_only && ...);
+};
+
 }  // namespace fn_detail
+
+// Whether every parameter of the callable only reads the world.
+template <class F>
+inline constexpr bool read_only_system = fn_detail::ReadOnly<typename fn_detail::Traits<std::decay_t<F>>::Args>::value;
 
 template <class F, class Ret, class... A>
 class FunctionSystem final : public System {

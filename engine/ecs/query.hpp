@@ -1,9 +1,11 @@
 // Queries over the world's components: data terms (Entity, const C&, Mut<C>, Opt<const C>,
 // Opt<Mut<C>>) and filters (With, Without, Changed, Added, Or). Iteration walks the smallest storage
 // among the required components and tests the other terms per entity. Items are tuples of the data
-// terms in order: `for (auto [e, t] : q)`.
+// terms in order: `for (auto [e, t] : q)`. Structural changes made through World& while iterating
+// (spawn, insert, remove) invalidate the iteration; systems make them through Commands instead.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <expected>
 #include <optional>
@@ -223,7 +225,8 @@ public:
         using value_type = Item;
         using difference_type = std::ptrdiff_t;
         iterator() = default;
-        iterator(const Query* q, size_t i) : q_(q), i_(i) { skip(); }
+        // The bound is fixed here: entities added meanwhile are not visited.
+        iterator(const Query* q, size_t i) : q_(q), i_(i), n_(q->span()) { skip(); }
         Item operator*() const { return q_->fetch(q_->entity_at(i_)); }
         iterator& operator++() {
             ++i_;
@@ -235,11 +238,12 @@ public:
 
     private:
         void skip() {
-            while (i_ < q_->span() && !q_->matches_at(i_)) ++i_;
-            if (i_ >= q_->span()) i_ = kEnd;
+            n_ = std::min(n_, q_->span());  // removals through World& may shrink the storage
+            while (i_ < n_ && !q_->matches_at(i_)) ++i_;
+            if (i_ >= n_) i_ = kEnd;
         }
         const Query* q_ = nullptr;
-        size_t i_ = kEnd;
+        size_t i_ = kEnd, n_ = 0;
     };
 
     iterator begin() const { return empty_ ? end() : iterator(this, 0); }

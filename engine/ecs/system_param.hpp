@@ -192,6 +192,8 @@ struct Param;
 struct ParamDefaults {
     struct State {};
     static constexpr bool exclusive = false, takes_input = false, deferred = false;
+    // Conditions may only take read-only parameters.
+    static constexpr bool read_only = true;
     template <class S>
     static std::optional<std::string> validate(S&, World&) {
         return std::nullopt;
@@ -202,7 +204,7 @@ struct ParamDefaults {
 
 template <>
 struct Param<World> : ParamDefaults {
-    static constexpr bool exclusive = true;
+    static constexpr bool exclusive = true, read_only = false;
     static World& fetch(State&, World& w, const param_detail::Ctx&) { return w; }
 };
 
@@ -219,6 +221,7 @@ struct Param<Res<R>> : ParamDefaults {
 
 template <class R>
 struct Param<ResMut<R>> : ParamDefaults {
+    static constexpr bool read_only = false;
     static std::optional<std::string> validate(State&, World& w) {
         if (w.has_resource<R>()) return std::nullopt;
         return param_detail::missing_resource<R>();
@@ -243,6 +246,7 @@ struct Param<NonSend<R>> : ParamDefaults {
 
 template <class R>
 struct Param<NonSendMut<R>> : ParamDefaults {
+    static constexpr bool read_only = false;
     static std::optional<std::string> validate(State& s, World& w) { return Param<NonSend<R>>::validate(s, w); }
     static NonSendMut<R> fetch(State&, World& w, const param_detail::Ctx& c) {
         return NonSendMut<R>(w.res_mut_untracked<R>(), const_cast<ComponentTicks*>(w.res_ticks<R>()), c.last_run,
@@ -252,6 +256,7 @@ struct Param<NonSendMut<R>> : ParamDefaults {
 
 template <class P>
 struct Param<Option<P>> : ParamDefaults {
+    static constexpr bool read_only = Param<P>::read_only;
     using State = typename Param<P>::State;
     static Option<P> fetch(State& s, World& w, const param_detail::Ctx& c) {
         if (Param<P>::validate(s, w)) return Option<P>();
@@ -259,8 +264,18 @@ struct Param<Option<P>> : ParamDefaults {
     }
 };
 
+namespace param_detail {
+template <class T>
+inline constexpr bool writes = false;
+template <class C>
+inline constexpr bool writes<Mut<C>> = true;
+template <class C>
+inline constexpr bool writes<Opt<Mut<C>>> = true;
+}  // namespace param_detail
+
 template <class... T>
 struct Param<Query<T...>> : ParamDefaults {
+    static constexpr bool read_only = !(param_detail::writes<T> || ...);
     static Query<T...> fetch(State&, World& w, const param_detail::Ctx& c) {
         return Query<T...>(w, c.last_run, c.this_run);
     }
@@ -268,7 +283,7 @@ struct Param<Query<T...>> : ParamDefaults {
 
 template <>
 struct Param<Commands> : ParamDefaults {
-    static constexpr bool deferred = true;
+    static constexpr bool deferred = true, read_only = false;
     struct State {
         CommandQueue queue;
         std::optional<Commands> commands;
@@ -322,6 +337,7 @@ struct Param<MessageReader<M>> : ParamDefaults {
 
 template <class M>
 struct Param<MessageWriter<M>> : ParamDefaults {
+    static constexpr bool read_only = false;
     static std::optional<std::string> validate(State& s, World& w) {
         typename Param<MessageReader<M>>::State rs;
         (void)s;

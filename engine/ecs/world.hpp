@@ -67,6 +67,9 @@ public:
 
     // --- entities ---
     Entity spawn_empty();
+    // An id for a later spawn (Commands::spawn): not alive until materialized.
+    Entity reserve_entity() { return entities_.reserve(); }
+    bool materialize(Entity e) { return entities_.materialize(e); }
     template <class... C>
     Entity spawn(C&&... c) {
         Entity e = spawn_empty();

@@ -58,11 +58,11 @@ TEST(World, RemovalHookSeesTheValue) {
 TEST(World, HookRemovingItsOwnComponentDoesNotRecurse) {
     World w;
     int removes = 0;
-    w.set_hooks<Tag>({.on_remove = [&](World& ww, Entity e) {
+    w.hooks<Tag>().on_remove = [&](World& ww, Entity e) {
         ++removes;
         ww.remove<Tag>(e);  // refused while this removal runs
         ww.despawn(e);      // a despawn from inside the hook is fine
-    }});
+    };
     Entity e = w.spawn(Tag{}, Pos{});
     EXPECT_FALSE(w.remove<Tag>(e));  // the hook's despawn took it
     EXPECT_EQ(removes, 1);
@@ -211,14 +211,15 @@ TEST(Commands, ApplyInOrderAndFailedRemovalOnlyWarns) {
     World w;
     Commands c = w.commands();
     Entity e = c.spawn(Pos{1}).id();
-    EXPECT_TRUE(w.alive(e));  // the id is live at once
-    EXPECT_EQ(w.get<Pos>(e), nullptr);
+    EXPECT_FALSE(w.alive(e));  // reserved: no query sees it before its components arrive
+    EXPECT_EQ(w.query<Entity>().count(), 0u);
     c.entity(e).insert(Skin{"a"}).remove<Pos>();
     Entity gone = w.spawn();
     w.despawn(gone);
     c.entity(gone).remove<Pos>();  // warns, nothing else
     c.entity(e).queue([](World& ww, Entity x) { ww.get_mut<Skin>(x)->name += "b"; });
     w.flush();
+    EXPECT_TRUE(w.alive(e));
     EXPECT_EQ(w.get<Pos>(e), nullptr);
     EXPECT_EQ(w.get<Skin>(e)->name, "ab");
     // Inserting on a despawned entity goes to the error handler (fatal by default).
