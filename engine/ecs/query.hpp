@@ -58,8 +58,8 @@ struct Term<Entity> {
     struct State {};
     static State make(World&) { return {}; }
     static void require(const State&, Plan&) {}
-    static bool test(const State&, uint32_t, const QueryCtx&) { return true; }
-    static Item fetch(const State&, Entity e, const QueryCtx&) { return e; }
+    static bool test(const State&, uint32_t, const QueryCtx&, uint32_t&) { return true; }
+    static Item fetch(const State&, Entity e, uint32_t, const QueryCtx&) { return e; }
 };
 
 template <class C>
@@ -71,8 +71,11 @@ struct Term<const C&> {
     };
     static State make(World& w) { return {w.typed_store<C>()}; }
     static void require(const State& st, Plan& p) { p.require(st.s); }
-    static bool test(const State& st, uint32_t i, const QueryCtx&) { return has(st.s, i); }
-    static Item fetch(const State& st, Entity e, const QueryCtx&) { return st.s->at(st.s->find(e.index)); }
+    static bool test(const State& st, uint32_t i, const QueryCtx&, uint32_t& slot) {
+        slot = st.s ? st.s->find(i) : ComponentStore::npos;
+        return slot != ComponentStore::npos;
+    }
+    static Item fetch(const State& st, Entity, uint32_t slot, const QueryCtx&) { return st.s->at(slot); }
 };
 
 template <class C>
@@ -84,9 +87,11 @@ struct Term<Mut<C>> {
     };
     static State make(World& w) { return {w.typed_store<C>()}; }
     static void require(const State& st, Plan& p) { p.require(st.s); }
-    static bool test(const State& st, uint32_t i, const QueryCtx&) { return has(st.s, i); }
-    static Item fetch(const State& st, Entity e, const QueryCtx& c) {
-        uint32_t slot = st.s->find(e.index);
+    static bool test(const State& st, uint32_t i, const QueryCtx&, uint32_t& slot) {
+        slot = st.s ? st.s->find(i) : ComponentStore::npos;
+        return slot != ComponentStore::npos;
+    }
+    static Item fetch(const State& st, Entity, uint32_t slot, const QueryCtx& c) {
         return Mut<C>(&st.s->at(slot), &st.s->ticks(slot), c.last_run, c.this_run);
     }
 };
@@ -100,10 +105,11 @@ struct Term<Opt<const C>> {
     };
     static State make(World& w) { return {w.typed_store<C>()}; }
     static void require(const State&, Plan&) {}
-    static bool test(const State&, uint32_t, const QueryCtx&) { return true; }
-    static Item fetch(const State& st, Entity e, const QueryCtx&) {
-        if (!st.s) return nullptr;
-        uint32_t slot = st.s->find(e.index);
+    static bool test(const State& st, uint32_t i, const QueryCtx&, uint32_t& slot) {
+        slot = st.s ? st.s->find(i) : ComponentStore::npos;
+        return true;
+    }
+    static Item fetch(const State& st, Entity, uint32_t slot, const QueryCtx&) {
         return slot == ComponentStore::npos ? nullptr : &st.s->at(slot);
     }
 };
@@ -117,10 +123,11 @@ struct Term<Opt<Mut<C>>> {
     };
     static State make(World& w) { return {w.typed_store<C>()}; }
     static void require(const State&, Plan&) {}
-    static bool test(const State&, uint32_t, const QueryCtx&) { return true; }
-    static Item fetch(const State& st, Entity e, const QueryCtx& c) {
-        if (!st.s) return std::nullopt;
-        uint32_t slot = st.s->find(e.index);
+    static bool test(const State& st, uint32_t i, const QueryCtx&, uint32_t& slot) {
+        slot = st.s ? st.s->find(i) : ComponentStore::npos;
+        return true;
+    }
+    static Item fetch(const State& st, Entity, uint32_t slot, const QueryCtx& c) {
         if (slot == ComponentStore::npos) return std::nullopt;
         return Mut<C>(&st.s->at(slot), &st.s->ticks(slot), c.last_run, c.this_run);
     }
@@ -136,7 +143,7 @@ struct Term<With<C...>> {
     static void require(const State& st, Plan& p) {
         for (auto* s : st.s) p.require(s);
     }
-    static bool test(const State& st, uint32_t i, const QueryCtx&) {
+    static bool test(const State& st, uint32_t i, const QueryCtx&, uint32_t&) {
         for (auto* s : st.s)
             if (!has(s, i)) return false;
         return true;
@@ -151,7 +158,7 @@ struct Term<Without<C...>> {
     };
     static State make(World& w) { return {{w.store(type_index<C>())...}}; }
     static void require(const State&, Plan&) {}
-    static bool test(const State& st, uint32_t i, const QueryCtx&) {
+    static bool test(const State& st, uint32_t i, const QueryCtx&, uint32_t&) {
         for (auto* s : st.s)
             if (has(s, i)) return false;
         return true;
@@ -166,7 +173,7 @@ struct TickTerm {
     };
     static State make(World& w) { return {w.store(type_index<C>())}; }
     static void require(const State& st, Plan& p) { p.require(st.s); }
-    static bool test(const State& st, uint32_t i, const QueryCtx& c) {
+    static bool test(const State& st, uint32_t i, const QueryCtx& c, uint32_t&) {
         if (!st.s) return false;
         uint32_t slot = st.s->find(i);
         if (slot == ComponentStore::npos) return false;
@@ -187,15 +194,16 @@ struct Term<Or<F...>> {
     };
     static State make(World& w) { return {{Term<F>::make(w)...}}; }
     static void require(const State&, Plan&) {}
-    static bool test(const State& st, uint32_t i, const QueryCtx& c) {
-        return std::apply([&](const auto&... s) { return (Term<F>::test(s, i, c) || ...); }, st.s);
+    static bool test(const State& st, uint32_t i, const QueryCtx& c, uint32_t&) {
+        uint32_t unused = 0;
+        return std::apply([&](const auto&... s) { return (Term<F>::test(s, i, c, unused) || ...); }, st.s);
     }
 };
 
 template <class T>
-auto fetch_one(const typename Term<T>::State& st, Entity e, const QueryCtx& c) {
+auto fetch_one(const typename Term<T>::State& st, Entity e, uint32_t slot, const QueryCtx& c) {
     if constexpr (Term<T>::data)
-        return std::tuple<typename Term<T>::Item>(Term<T>::fetch(st, e, c));
+        return std::tuple<typename Term<T>::Item>(Term<T>::fetch(st, e, slot, c));
     else
         return std::tuple<>();
 }
@@ -210,7 +218,9 @@ class Query {
 public:
     using Item = decltype(std::tuple_cat(
         std::declval<decltype(query_detail::fetch_one<T>(std::declval<typename TermOf<T>::State>(),
-                                                          Entity{}, QueryCtx{}))>()...));
+                                                          Entity{}, 0u, QueryCtx{}))>()...));
+    // The slot of each term's component for the entity at hand (found while matching).
+    using Slots = std::array<uint32_t, sizeof...(T)>;
 
     Query(World& w, Tick last_run, Tick this_run)
         : world_(&w), ctx_{last_run, this_run}, states_{TermOf<T>::make(w)...} {
@@ -227,7 +237,7 @@ public:
         iterator() = default;
         // The bound is fixed here: entities added meanwhile are not visited.
         iterator(const Query* q, size_t i) : q_(q), i_(i), n_(q->span()) { skip(); }
-        Item operator*() const { return q_->fetch(q_->entity_at(i_)); }
+        Item operator*() const { return q_->fetch(q_->entity_at(i_), slots_); }
         iterator& operator++() {
             ++i_;
             skip();
@@ -239,11 +249,12 @@ public:
     private:
         void skip() {
             n_ = std::min(n_, q_->span());  // removals through World& may shrink the storage
-            while (i_ < n_ && !q_->matches_at(i_)) ++i_;
+            while (i_ < n_ && !q_->matches_at(i_, slots_)) ++i_;
             if (i_ >= n_) i_ = kEnd;
         }
         const Query* q_ = nullptr;
         size_t i_ = kEnd, n_ = 0;
+        Slots slots_{};
     };
 
     iterator begin() const { return empty_ ? end() : iterator(this, 0); }
@@ -251,10 +262,14 @@ public:
 
     // The item of one entity, if it matches.
     std::optional<Item> get(Entity e) const {
-        if (!contains(e)) return std::nullopt;
-        return fetch(e);
+        Slots slots{};
+        if (empty_ || !world_->alive(e) || !matches(e.index, slots)) return std::nullopt;
+        return fetch(e, slots);
     }
-    bool contains(Entity e) const { return !empty_ && world_->alive(e) && matches(e.index); }
+    bool contains(Entity e) const {
+        Slots slots{};
+        return !empty_ && world_->alive(e) && matches(e.index, slots);
+    }
     // The item of the only matching entity.
     std::expected<Item, QueryError> single() const {
         auto it = begin();
@@ -277,17 +292,19 @@ private:
     Entity entity_at(size_t i) const {
         return driver_ ? driver_->entities()[i] : world_->entities().at(uint32_t(i));
     }
-    bool matches_at(size_t i) const {
-        if (driver_) return matches(driver_->entities()[i].index);
-        return world_->entities().alive_index(uint32_t(i)) && matches(uint32_t(i));
+    bool matches_at(size_t i, Slots& slots) const {
+        if (driver_) return matches(driver_->entities()[i].index, slots);
+        return world_->entities().alive_index(uint32_t(i)) && matches(uint32_t(i), slots);
     }
-    bool matches(uint32_t index) const {
-        return std::apply([&](const auto&... s) { return (TermOf<T>::test(s, index, ctx_) && ...); }, states_);
+    bool matches(uint32_t index, Slots& slots) const { return matches_impl(index, slots, std::index_sequence_for<T...>{}); }
+    template <size_t... I>
+    bool matches_impl(uint32_t index, Slots& slots, std::index_sequence<I...>) const {
+        return (TermOf<T>::test(std::get<I>(states_), index, ctx_, slots[I]) && ...);
     }
-    Item fetch(Entity e) const {
-        return std::apply(
-            [&](const auto&... s) { return std::tuple_cat(query_detail::fetch_one<T>(s, e, ctx_)...); },
-            states_);
+    Item fetch(Entity e, const Slots& slots) const { return fetch_impl(e, slots, std::index_sequence_for<T...>{}); }
+    template <size_t... I>
+    Item fetch_impl(Entity e, const Slots& slots, std::index_sequence<I...>) const {
+        return std::tuple_cat(query_detail::fetch_one<T>(std::get<I>(states_), e, slots[I], ctx_)...);
     }
 
     World* world_;

@@ -53,19 +53,20 @@ Entity World::spawn_empty() { return entities_.alloc(); }
 
 bool World::despawn(Entity e) {
     if (!alive(e)) return false;
-    if (std::find(impl_->despawning.begin(), impl_->despawning.end(), e) != impl_->despawning.end())
-        return false;
-    impl_->despawning.push_back(e);
-    std::vector<ComponentStore*> held;
-    for (auto& s : stores_)
-        if (s && s->contains(e.index)) held.push_back(s.get());
-    for (auto* s : held) {
-        if (!s->contains(e.index) || !begin_removal(s->id(), e)) continue;
+    auto& busy = impl_->despawning;
+    if (std::find(busy.begin(), busy.end(), e) != busy.end()) return false;
+    busy.push_back(e);
+    // First every hook and observer, with all values still in place; by index, because a hook may
+    // add a component type (the store table grows).
+    for (size_t i = 0; i < stores_.size(); ++i) {
+        ComponentStore* s = stores_[i].get();
+        if (!s || !s->contains(e.index) || !has_lifecycle_work(*s)) continue;
+        if (!begin_removal(s->id(), e)) continue;
         run_lifecycle(*s, Lifecycle::Replace, e);
         run_lifecycle(*s, Lifecycle::Remove, e);
         end_removal(s->id(), e);
     }
-    // Hooks may have added components meanwhile: remove whatever the entity still has.
+    // Then the values go, including any that hooks added meanwhile.
     for (auto& s : stores_) {
         if (s && s->contains(e.index)) {
             s->erase(e.index);
@@ -79,8 +80,15 @@ bool World::despawn(Entity e) {
             impl_->entity_observers -= before - list.size();
         }
     }
-    std::erase(impl_->despawning, e);
+    std::erase(busy, e);
     return entities_.free(e);
+}
+
+bool World::has_lifecycle_work(ComponentStore& s) const {
+    const auto& h = s.hooks();
+    if (h.on_replace || h.on_remove) return true;
+    if (impl_->observers.empty()) return false;
+    return has_observers(s.events().replace) || has_observers(s.events().remove);
 }
 
 bool World::remove_by_id(Entity e, TypeIndex component) {
@@ -126,7 +134,7 @@ void World::run_lifecycle(ComponentStore& s, Lifecycle what, Entity e) {
         auto copy = *hook;  // the hook may replace the hooks
         copy(*this, e);
     }
-    if (has_observers(event)) trigger_erased(event, e, nullptr);
+    if (!impl_->observers.empty() && has_observers(event)) trigger_erased(event, e, nullptr);
 }
 
 World::ResourceSlot* World::res_slot(TypeIndex id) const {

@@ -319,6 +319,7 @@ private:
     // Hooks plus lifecycle observers of one component on one entity.
     enum class Lifecycle { Add, Insert, Replace, Remove };
     void run_lifecycle(ComponentStore& s, Lifecycle what, Entity e);
+    bool has_lifecycle_work(ComponentStore& s) const;
     // Guards against removing the same component of the same entity again from inside its hooks.
     bool begin_removal(TypeIndex c, Entity e);
     void end_removal(TypeIndex c, Entity e);
@@ -362,10 +363,12 @@ std::optional<C> World::remove(Entity e) {
     auto* s = typed_store<C>();
     if (!s || !alive(e) || !s->contains(e.index)) return std::nullopt;
     TypeIndex id = type_index<C>();
-    if (!begin_removal(id, e)) return std::nullopt;
-    run_lifecycle(*s, Lifecycle::Replace, e);
-    run_lifecycle(*s, Lifecycle::Remove, e);
-    end_removal(id, e);
+    if (has_lifecycle_work(*s)) {
+        if (!begin_removal(id, e)) return std::nullopt;
+        run_lifecycle(*s, Lifecycle::Replace, e);
+        run_lifecycle(*s, Lifecycle::Remove, e);
+        end_removal(id, e);
+    }
     uint32_t slot = s->find(e.index);
     if (slot == ComponentStore::npos) return std::nullopt;
     std::optional<C> out(std::move(s->at(slot)));
