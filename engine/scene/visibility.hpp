@@ -1,11 +1,13 @@
 // Visibility: what an entity asks for (Visibility), what it gets from its ancestors
 // (InheritedVisibility, computed in PostUpdate's VisibilityPropagate) and whether some view sees it
 // this frame (ViewVisibility, written by the visibility check). RenderLayers say which cameras may
-// draw it; Name is a readable label.
+// draw it; Aabb bounds it for culling; Name is a readable label.
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+#include <glm/vec3.hpp>
 
 #include "engine/app/plugin.hpp"
 #include "engine/ecs/fwd.hpp"
@@ -26,6 +28,18 @@ struct ViewVisibility {
     void set() { v = true; }
     bool operator==(const ViewVisibility&) const = default;
 };
+
+// A local-space bounding box (centre and half extents), tested against view frustums.
+struct Aabb {
+    glm::vec3 center{0.0f}, half{0.0f};
+    static Aabb from_min_max(glm::vec3 lo, glm::vec3 hi) { return {(lo + hi) * 0.5f, (hi - lo) * 0.5f}; }
+    glm::vec3 min() const { return center - half; }
+    glm::vec3 max() const { return center + half; }
+    bool operator==(const Aabb&) const = default;
+};
+// Markers: never culled by the frustum; keep the Aabb given by hand instead of one from the mesh.
+struct NoFrustumCulling {};
+struct NoAutoAabb {};
 
 // Layers 0..63; an entity without RenderLayers is on layer 0.
 struct RenderLayers {
