@@ -146,8 +146,8 @@ void World::put_resource(TypeIndex id, std::unique_ptr<ResourceBox> box, bool no
     if (id >= resources_.size()) resources_.resize(id + 1);
     auto& slot = resources_[id];
     Tick t = change_tick();
-    if (!slot.box) slot.ticks.added = t;
-    slot.ticks.changed = t;
+    box->ticks.added = slot.box ? slot.box->ticks.added : t;
+    box->ticks.changed = t;
     slot.non_send = non_send;
     // Swap first: the old value's destructor may touch the world.
     auto old = std::exchange(slot.box, std::move(box));

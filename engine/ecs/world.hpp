@@ -48,8 +48,10 @@ struct TriggerInput {
     Entity target;
 };
 
+// A resource with its change ticks (kept beside the value so both stay put while the table grows).
 struct ResourceBox {
     virtual ~ResourceBox() = default;
+    ComponentTicks ticks;
 };
 template <class R>
 struct ResourceValue final : ResourceBox {
@@ -149,7 +151,7 @@ public:
     R* res_mut() {
         auto* slot = res_slot(type_index<R>());
         if (!slot) return nullptr;
-        slot->ticks.changed = change_tick();
+        slot->box->ticks.changed = change_tick();
         return &static_cast<ResourceValue<R>*>(slot->box.get())->value;
     }
     template <class R>
@@ -195,7 +197,7 @@ public:
     template <class R>
     const ComponentTicks* res_ticks() const {
         auto* slot = res_slot(type_index<R>());
-        return slot ? &slot->ticks : nullptr;
+        return slot ? &slot->box->ticks : nullptr;
     }
     template <class R>
     Tick res_changed_tick() const {
@@ -306,7 +308,6 @@ public:
 private:
     struct ResourceSlot {
         std::unique_ptr<ResourceBox> box;
-        ComponentTicks ticks;
         bool non_send = false;
     };
     struct Impl;
