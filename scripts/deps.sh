@@ -11,7 +11,7 @@ packages=(
   # test-only oracles: an independent MPQ writer/reader, big integers for the SRP6 cross-check
   libstorm-dev libgmp-dev
   # core
-  libspdlog-dev libfmt-dev zlib1g-dev libbz2-dev libssl-dev
+  libspdlog-dev libfmt-dev zlib1g-dev libdeflate-dev libbz2-dev libssl-dev
   # platform, render, audio, physics, text
   libsdl2-dev libepoxy-dev libgl1-mesa-dri libegl-mesa0 libbullet-dev libsndfile1-dev
   libharfbuzz-dev libfreetype-dev libglm-dev

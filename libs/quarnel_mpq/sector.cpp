@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <fmt/format.h>
+#include <libdeflate.h>
 #include <zlib.h>
 
 namespace quarnel_mpq {
@@ -10,8 +11,10 @@ namespace quarnel_mpq {
 struct Inflater::State {
     z_stream stream{};
     bool ready = false;
+    libdeflate_decompressor* whole = nullptr;
     ~State() {
         if (ready) inflateEnd(&stream);
+        if (whole != nullptr) libdeflate_free_decompressor(whole);
     }
 };
 
@@ -43,6 +46,26 @@ Result<uint64_t> decompress(uint8_t codec, std::span<const uint8_t> data, uint64
     }
     if (!inflater.state_) inflater.state_ = std::make_unique<Inflater::State>();
     Inflater::State& st = *inflater.state_;
+    const size_t start = out.size();
+    uint64_t room = std::min<uint64_t>(expected, std::max<uint64_t>(kMinStep, uint64_t(data.size()) * kFirstRatio));
+
+    // A sector whose whole output fits the first step is decoded in one call by libdeflate (about
+    // twice zlib's speed). Anything but a clean decode of at most the expected length (a longer
+    // stream, damaged data) goes to zlib below, whose answer and error text decide.
+    if (room == expected) {
+        if (st.whole == nullptr) st.whole = libdeflate_alloc_decompressor();
+        if (st.whole != nullptr) {
+            out.resize(start + room);
+            size_t produced = 0;
+            if (libdeflate_zlib_decompress(st.whole, data.data(), data.size(), out.data() + start, size_t(room),
+                                           &produced) == LIBDEFLATE_SUCCESS) {
+                out.resize(start + produced);
+                return produced;
+            }
+            out.resize(start);
+        }
+    }
+
     z_stream& s = st.stream;
     if (!st.ready) {
         if (inflateInit(&s) != Z_OK) return std::unexpected(Error::decompress(fmt::format("{}: zlib: {}", name, zlib_text(s, Z_MEM_ERROR))));
@@ -51,11 +74,9 @@ Result<uint64_t> decompress(uint8_t codec, std::span<const uint8_t> data, uint64
         inflateReset(&s);
     }
 
-    const size_t start = out.size();
     uint64_t produced = 0;
     size_t in_pos = 0;
     // The output grows only as far as the stream really produces.
-    uint64_t room = std::min<uint64_t>(expected, std::max<uint64_t>(kMinStep, uint64_t(data.size()) * kFirstRatio));
     out.resize(start + room);
     while (true) {
         const size_t in_chunk = std::min<size_t>(data.size() - in_pos, UINT_MAX);
@@ -64,7 +85,8 @@ Result<uint64_t> decompress(uint8_t codec, std::span<const uint8_t> data, uint64
         s.avail_in = uInt(in_chunk);
         s.next_out = out.data() + start + produced;
         s.avail_out = uInt(out_chunk);
-        const int code = inflate(&s, Z_NO_FLUSH);
+        // With room for the whole sector, Z_FINISH lets zlib skip keeping its sliding window.
+        const int code = inflate(&s, room == expected ? Z_FINISH : Z_NO_FLUSH);
         in_pos += in_chunk - s.avail_in;
         produced += out_chunk - s.avail_out;
         if (code == Z_STREAM_END) break;

@@ -1,0 +1,142 @@
+// Extracting every file of a large archive (about 200 MB: many small zlib files and some large
+// ones) with our reader and with StormLib's reading functions, in the same run. The archive is
+// made once by StormLib into a temporary folder when the program starts.
+#include <benchmark/benchmark.h>
+
+#include <StormLib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "quarnel_mpq/archive.hpp"
+#include "tests/fixtures/mpq_writer.hpp"
+
+namespace {
+
+struct BenchArchive {
+    std::filesystem::path folder;
+    std::filesystem::path path;
+    std::vector<std::string> names;
+    uint64_t total_bytes = 0;
+
+    ~BenchArchive() {
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
+};
+
+// Text runs broken by noise: zlib gets it down by roughly a third, not to nothing.
+std::vector<uint8_t> content(size_t size, std::mt19937& rng) {
+    std::vector<uint8_t> out = fixtures::sample_bytes(size, rng());
+    for (size_t at = 0; at + 64 <= out.size(); at += 64) {
+        if (rng() % 3 == 0) {
+            for (size_t i = 0; i < 64; i += 4) {
+                const uint32_t r = rng();
+                out[at + i] = uint8_t(r);
+                out[at + i + 1] = uint8_t(r >> 8);
+                out[at + i + 2] = uint8_t(r >> 16);
+                out[at + i + 3] = uint8_t(r >> 24);
+            }
+        }
+    }
+    return out;
+}
+
+BenchArchive& archive() {
+    static BenchArchive a = [] {
+        BenchArchive b;
+        b.folder = std::filesystem::temp_directory_path() / ("quarnel-mpq-bench-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(b.folder);
+        b.path = b.folder / "bench.MPQ";
+        std::mt19937 rng(12345);
+        const size_t small_files = 24000;
+        const size_t large_files = 12;
+        SFILE_CREATE_MPQ info{};
+        info.cbSize = sizeof(info);
+        info.dwMpqVersion = MPQ_FORMAT_VERSION_1;
+        info.dwFileFlags1 = MPQ_FILE_COMPRESS;
+        info.dwSectorSize = 4096;
+        info.dwMaxFileCount = DWORD(small_files + large_files + 16);
+        HANDLE mpq = nullptr;
+        if (!SFileCreateArchive2(b.path.c_str(), &info, &mpq)) std::abort();
+        const auto add = [&](const std::string& name, size_t size) {
+            const auto data = content(size, rng);
+            HANDLE h = nullptr;
+            if (!SFileCreateFile(mpq, name.c_str(), 0, DWORD(size), 0, MPQ_FILE_COMPRESS, &h)) std::abort();
+            if (!SFileWriteFile(h, data.data(), DWORD(size), MPQ_COMPRESSION_ZLIB)) std::abort();
+            if (!SFileFinishFile(h)) std::abort();
+            b.names.push_back(name);
+            b.total_bytes += size;
+        };
+        for (size_t i = 0; i < small_files; ++i) add("World\\Small\\file" + std::to_string(i) + ".dat", 1000 + rng() % 14000);
+        for (size_t i = 0; i < large_files; ++i) add("World\\Large\\file" + std::to_string(i) + ".dat", 9'000'000 + rng() % 4'000'000);
+        if (!SFileCloseArchive(mpq)) std::abort();
+        std::fprintf(stderr, "archive: %zu files, %.1f MB of content, %.1f MB on disk\n", b.names.size(),
+                     double(b.total_bytes) / 1e6, double(std::filesystem::file_size(b.path)) / 1e6);
+        return b;
+    }();
+    return a;
+}
+
+void BM_ExtractAll_Quarnel(benchmark::State& state) {
+    const BenchArchive& a = archive();
+    auto opened = quarnel_mpq::Archive::open(a.path);
+    if (!opened) {
+        state.SkipWithError(opened.error().message().c_str());
+        return;
+    }
+    for (auto _ : state) {
+        uint64_t bytes = 0;
+        for (const auto& name : a.names) {
+            auto data = opened->read_file(name);
+            if (!data) {
+                state.SkipWithError(data.error().message().c_str());
+                return;
+            }
+            bytes += data->size();
+            benchmark::DoNotOptimize(data->data());
+        }
+        if (bytes != a.total_bytes) state.SkipWithError("size mismatch");
+    }
+    state.SetBytesProcessed(int64_t(state.iterations() * a.total_bytes));
+}
+
+void BM_ExtractAll_StormLib(benchmark::State& state) {
+    const BenchArchive& a = archive();
+    HANDLE mpq = nullptr;
+    if (!SFileOpenArchive(a.path.c_str(), 0, MPQ_OPEN_READ_ONLY, &mpq)) {
+        state.SkipWithError("SFileOpenArchive failed");
+        return;
+    }
+    for (auto _ : state) {
+        uint64_t bytes = 0;
+        for (const auto& name : a.names) {
+            HANDLE file = nullptr;
+            if (!SFileOpenFileEx(mpq, name.c_str(), SFILE_OPEN_FROM_MPQ, &file)) {
+                state.SkipWithError("SFileOpenFileEx failed");
+                return;
+            }
+            // The same result shape as ours: a fresh buffer of the file's bytes.
+            std::vector<uint8_t> data(SFileGetFileSize(file, nullptr));
+            DWORD read = 0;
+            SFileReadFile(file, data.data(), DWORD(data.size()), &read, nullptr);
+            SFileCloseFile(file);
+            bytes += read;
+            benchmark::DoNotOptimize(data.data());
+        }
+        if (bytes != a.total_bytes) state.SkipWithError("size mismatch");
+    }
+    state.SetBytesProcessed(int64_t(state.iterations() * a.total_bytes));
+    SFileCloseArchive(mpq);
+}
+
+BENCHMARK(BM_ExtractAll_Quarnel)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_ExtractAll_StormLib)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();
