@@ -70,6 +70,11 @@ public:
         world_->add_observer(std::move(name), std::move(f));
         return *this;
     }
+    template <class F>
+    App& add_observer(F f) {
+        world_->add_observer(std::move(f));
+        return *this;
+    }
     template <class S>
     App& init_state(S initial) {
         engine::init_state(*world_, initial);

@@ -43,6 +43,10 @@ public:
     EntityCommands& trigger(E ev);
     template <class F>
     EntityCommands& observe(std::string name, F f);
+    template <class F>
+    EntityCommands& observe(F f) {
+        return observe(std::string("observer"), std::move(f));
+    }
     // A custom entity command.
     EntityCommands& queue(std::function<void(World&, Entity)> f);
 

@@ -269,6 +269,10 @@ public:
     template <class F>
     void add_observer(std::string name, F f);
     template <class F>
+    void add_observer(F f) {
+        add_observer(std::string("observer"), std::move(f));
+    }
+    template <class F>
     void observe(Entity target, std::string name, F f);
     // Runs the observers of an event type (global ones, and those on `target` if it is not the
     // placeholder), flushing their commands after each.

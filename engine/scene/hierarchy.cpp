@@ -72,9 +72,9 @@ std::vector<Entity> descendants(const World& w, Entity e) {
         stack.pop_back();
         if (x != e) out.push_back(x);
         if (auto* kids = w.get<Children>(x))
-            for (auto it = kids->list.rbegin(); it != kids->list.rend(); ++it)
-                if (std::find(out.begin(), out.end(), *it) == out.end()) stack.push_back(*it);
-        if (out.size() > w.entity_count()) break;  // a corrupted hierarchy
+            for (auto it = kids->list.rbegin(); it != kids->list.rend(); ++it) stack.push_back(*it);
+        // The hooks refuse cycles; the bound only keeps a corrupted hierarchy from looping forever.
+        if (out.size() > w.entity_count()) break;
     }
     return out;
 }

@@ -59,6 +59,16 @@ TEST_F(SceneApp, GlobalTransformChangesOnlyWhenItMoves) {
     EXPECT_EQ(changes, 2);  // the first frame (added) and the move
 }
 
+TEST_F(SceneApp, DeepChainsPropagateAndDespawnWithoutRecursion) {
+    Entity root = w.spawn(Transform::from_xyz(0, 1, 0));
+    Entity last = root;
+    for (int i = 0; i < 5000; ++i) last = w.spawn(Transform::from_xyz(0, 1, 0), ChildOf{last});
+    app.update();
+    EXPECT_EQ(w.get<GlobalTransform>(last)->translation(), glm::vec3(0, 5001, 0));
+    despawn_recursive(w, root);
+    EXPECT_EQ(w.entity_count(), 0u);
+}
+
 TEST(Transform, LookingAtAndDecomposition) {
     Transform t = Transform::looking_at({0, 0, 5}, {0, 0, 0}, {0, 1, 0});
     expect_near(t.forward(), {0, 0, -1});
