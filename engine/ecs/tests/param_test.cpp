@@ -1,0 +1,81 @@
+// System parameters: optional resources, change marks through ResMut, locals per instance, inputs.
+#include <gtest/gtest.h>
+
+#include "engine/ecs/function_system.hpp"
+
+namespace {
+
+using namespace engine;
+
+struct Counter {
+    int v = 0;
+    bool operator==(const Counter&) const = default;
+};
+
+TEST(Params, OptionalResourcesAndChangeMarks) {
+    World w;
+    std::vector<std::string> seen;
+    auto reader = make_system("reader", [&](Option<Res<Counter>> c) {
+        if (!c) seen.push_back("absent");
+        else seen.push_back(std::to_string(c->v) + ((*c).is_changed() ? " changed" : " same"));
+    });
+    auto writer = make_system("writer", [](Option<ResMut<Counter>> c, Local<int> calls) {
+        if (!c) return;
+        ++*calls;
+        if (*calls == 1) (*c).set_if_neq(Counter{0});  // equal: no mark
+        if (*calls == 2) c->v = 5;                      // non-const access marks
+        if (*calls == 3) (*c).get();                    // reading does not
+    });
+    reader->run(w, nullptr);
+    w.insert_resource(Counter{});
+    for (int i = 0; i < 4; ++i) {
+        writer->run(w, nullptr);
+        reader->run(w, nullptr);
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"absent", "0 changed", "5 changed", "5 same", "5 same"}));
+}
+
+TEST(Params, LocalsBelongToTheInstance) {
+    World w;
+    auto body = [](Local<int> n, Local<std::string> s) {
+        ++*n;
+        *s += "x";
+        return *n == int(s->size());
+    };
+    auto a = make_system("a", body);
+    auto b = make_system("b", body);
+    EXPECT_TRUE(a->run(w, nullptr).value);
+    EXPECT_TRUE(a->run(w, nullptr).value);
+    EXPECT_TRUE(b->run(w, nullptr).value);
+    bool two = false;
+    auto probe = make_system("probe", [&](Local<int> n) { two = ++*n == 2; });
+    probe->run(w, nullptr);
+    probe->run(w, nullptr);
+    EXPECT_TRUE(two);
+}
+
+TEST(Params, InputIsRequiredAndMissingMessageTypesAreNamed) {
+    World w;
+    auto takes = make_system("takes", [](In<int>) {});
+    auto out = takes->run(w, nullptr);
+    ASSERT_TRUE(out.error);
+    EXPECT_EQ(out.error->to_string(), "the system takes an input and was run without one");
+    struct Unregistered {};
+    auto reads = make_system("reads", [](MessageReader<Unregistered>) {});
+    auto why = reads->validate(w);
+    ASSERT_TRUE(why);
+    EXPECT_NE(why->find("is not registered"), std::string::npos) << *why;
+    w.add_message<Unregistered>();
+    EXPECT_FALSE(reads->validate(w));
+}
+
+TEST(Params, ReadOnlyCheck) {
+    static_assert(read_only_system<void (*)(Res<Counter>, Query<const Counter&>, Local<int>)>);
+    static_assert(!read_only_system<void (*)(ResMut<Counter>)>);
+    static_assert(!read_only_system<void (*)(Query<Mut<Counter>>)>);
+    static_assert(!read_only_system<void (*)(Commands)>);
+    static_assert(!read_only_system<void (*)(World&)>);
+    SUCCEED();
+}
+
+}  // namespace
