@@ -35,6 +35,13 @@ struct Window {
     bool focused = true;                   // false: open without taking the focus
     WindowLevel level = WindowLevel::Normal;
     CursorOptions cursor;
+
+    // Kept up to date by the window plug-in from the operating system's reports.
+    float scale_factor = 1;                     // the operating system's factor
+    std::optional<glm::dvec2> cursor_physical;  // the pointer in pixels, none while outside
+
+    float scale() const { return scale_override ? *scale_override : scale_factor; }
+    glm::vec2 logical() const { return glm::vec2(physical) / scale(); }
 };
 
 class Platform;
