@@ -1,0 +1,223 @@
+#include "quarnel_formats/models/wmo/group.hpp"
+
+#include <gtest/gtest.h>
+
+#include "tests/fixtures/chunk_writer.hpp"
+
+namespace {
+
+using fixtures::ByteVec;
+using fixtures::ByteWriter;
+using fixtures::chunk;
+using fixtures::concat;
+using fixtures::MogpSpec;
+using namespace quarnel_formats::models::wmo;
+
+// A root with one portal: the square (0,0,0)-(10,10,0) in the plane z = 0, leading from group 0
+// (interior) to group 1 (`other_side_flags`).
+ByteVec portal_root(uint32_t other_side_flags, ByteVec materials = {}) {
+    ByteWriter mopt, mopr;
+    mopt.u16(0).u16(4).f32(0).f32(0).f32(1).f32(0);
+    mopr.u16(0).u16(1).u16(1).u16(0);
+    return fixtures::wmo_root_file(
+        2,
+        concat({chunk("MOTX", fixtures::name_blob({"tex\\a.blp", "tex\\b.blp"})), chunk("MOMT", materials),
+                chunk("MOPV", fixtures::vec3s({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}})),
+                chunk("MOPT", mopt.data()), chunk("MOPR", mopr.data())}),
+        {0x2000, other_side_flags});
+}
+
+root::WmoRoot root_of(const ByteVec& bytes) {
+    auto r = root::parse_wmo_root(bytes);
+    EXPECT_TRUE(r) << r.error().to_string();
+    return std::move(*r);
+}
+
+ByteVec bgra(std::vector<std::array<uint8_t, 4>> colors) {
+    ByteVec out;
+    for (const auto& c : colors) out.insert(out.end(), c.begin(), c.end());
+    return out;
+}
+
+TEST(WmoGroupHeader, FieldsDependOnTheHeaderLength) {
+    MogpSpec spec;
+    spec.flags = 0x8;
+    spec.portal_start = 3;
+    spec.portal_count = 2;
+    spec.fog_ids = {1, 2, 3, 4};
+    spec.group_liquid = 5;
+    spec.group_id = 9;
+    spec.header_size = 45;
+    auto h = group::wmo_group_header(fixtures::mogp_chunk(spec));
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->flags, 8u);
+    EXPECT_EQ(h->portal_start, 3);
+    EXPECT_EQ(h->portal_count, 2);
+    EXPECT_EQ(h->fog_ids, (std::array<uint8_t, 4>{}));
+    EXPECT_EQ(h->group_liquid, 15u);
+    EXPECT_EQ(h->group_id, 0u);
+    spec.header_size = 52;
+    h = group::wmo_group_header(fixtures::mogp_chunk(spec));
+    EXPECT_EQ(h->fog_ids, (std::array<uint8_t, 4>{1, 2, 3, 4}));
+    EXPECT_EQ(h->group_liquid, 15u);
+    spec.header_size = 0x44;
+    h = group::wmo_group_header(fixtures::mogp_chunk(spec));
+    EXPECT_EQ(h->group_liquid, 5u);
+    EXPECT_EQ(h->group_id, 9u);
+    spec.header_size = 39;
+    EXPECT_FALSE(group::wmo_group_header(fixtures::mogp_chunk(spec)));
+    EXPECT_FALSE(group::wmo_group_header(fixtures::wmo_root_file(1)));
+}
+
+TEST(WmoGroupRefs, LightAndDoodadReferenceLists) {
+    MogpSpec spec;
+    spec.subchunks = concat({chunk("MOLR", ByteVec{1, 0, 2, 0, 3}), chunk("MODR", ByteVec{7})});
+    auto bytes = fixtures::mogp_chunk(spec);
+    EXPECT_EQ(group::wmo_group_light_refs(bytes), (std::vector<uint16_t>{1, 2}));
+    EXPECT_TRUE(group::wmo_group_doodad_refs(bytes).empty());
+    EXPECT_EQ(group::find_mogp_subchunk(bytes, quarnel_wmo::tag("MODR"))->size(), 1u);
+    EXPECT_FALSE(group::find_mogp_subchunk(bytes, quarnel_wmo::tag("MOVT")));
+}
+
+TEST(WmoGroupColors, ParallelColoursRepeatTheLastOnceOrGiveUp) {
+    quarnel_wmo::WmoGroup g;
+    g.vertices.resize(10);
+    g.colors.assign(9, {1, 2, 3, 4});
+    g.colors[8] = {9, 9, 9, 9};
+    auto c = group::parallel_colors(g);
+    ASSERT_TRUE(c);
+    ASSERT_EQ(c->size(), 10u);
+    EXPECT_EQ(c->back(), (quarnel_wmo::Color{9, 9, 9, 9}));
+    g.colors.resize(8);
+    EXPECT_FALSE(group::parallel_colors(g));
+    g.vertices.clear();
+    g.colors.clear();
+    EXPECT_EQ(group::parallel_colors(g), std::vector<quarnel_wmo::Color>{});
+}
+
+TEST(WmoGroupColors, OutdoorPortalsBrightenNearbyVertices) {
+    MogpSpec spec;
+    spec.flags = 0x2000;
+    spec.portal_count = 1;
+    spec.subchunks = concat({chunk("MOVT", fixtures::vec3s({{5, 5, 0}, {12, 5, 0}, {12, 5, 0}, {17, 5, 0}, {5, 5, 3}})),
+                             chunk("MOCV", bgra({{1, 2, 3, 4}, {100, 50, 0, 0}, {100, 50, 0, 10}, {0, 0, 0, 0},
+                                                 {0, 0, 0, 0}}))});
+    auto bytes = fixtures::mogp_chunk(spec);
+    auto fixed = group::wmo_group_fixed_colors(bytes, root_of(portal_root(0x8)));
+    ASSERT_TRUE(fixed);
+    EXPECT_EQ((*fixed)[0], (std::array<uint8_t, 4>{255, 255, 255, 255}));  // on the portal: any alpha
+    EXPECT_EQ((*fixed)[1], (std::array<uint8_t, 4>{208, 193, 178, 178}));  // 2 from its edge, E = 0.7
+    EXPECT_EQ((*fixed)[2], (std::array<uint8_t, 4>{100, 50, 0, 10}));      // alpha set: kept
+    EXPECT_EQ((*fixed)[3], (std::array<uint8_t, 4>{0, 0, 0, 0}));          // 7 away: kept
+    // 3 above the inside: off the plane, so the distance to the nearest edge counts, from the vertex
+    // itself: sqrt(25 + 9) = 5.83, E = 0.125.
+    EXPECT_EQ((*fixed)[4], (std::array<uint8_t, 4>{31, 31, 31, 31}));
+    // A portal onto an interior group changes nothing.
+    auto interior = group::wmo_group_fixed_colors(bytes, root_of(portal_root(0x2000)));
+    EXPECT_EQ(interior, group::wmo_group_raw_colors(bytes));
+    EXPECT_EQ((*group::wmo_group_raw_colors(bytes))[1], (std::array<uint8_t, 4>{100, 50, 0, 0}));
+    EXPECT_FALSE(group::wmo_group_raw_colors(fixtures::wmo_root_file(1)));
+}
+
+TEST(WmoGroupColors, PortalRangeOutsideTheRefsIsEmpty) {
+    MogpSpec spec;
+    spec.portal_start = 1;
+    spec.portal_count = 1;
+    spec.subchunks = concat({chunk("MOVT", fixtures::vec3s({{5, 5, 0}})), chunk("MOCV", bgra({{1, 2, 3, 4}}))});
+    auto fixed = group::wmo_group_fixed_colors(fixtures::mogp_chunk(spec), root_of(portal_root(0x8)));
+    EXPECT_EQ((*fixed)[0], (std::array<uint8_t, 4>{1, 2, 3, 4}));
+}
+
+struct Batches {
+    MogpSpec spec;
+    ByteVec materials;
+};
+
+Batches three_batches(uint32_t group_flags) {
+    Batches b;
+    b.spec.flags = group_flags;
+    b.spec.trans_batches = 1;
+    b.spec.int_batches = 1;
+    b.spec.subchunks = concat({chunk("MOVT", fixtures::vec3s({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}})),
+                               chunk("MONR", fixtures::vec3s({{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}})),
+                               chunk("MOTV", ByteVec(8 * 3, 0)),
+                               chunk("MOCV", bgra({{10, 20, 30, 0}, {10, 20, 30, 0}, {10, 20, 30, 0}, {10, 20, 30, 0}})),
+                               chunk("MOVI", fixtures::u16s({0, 1, 2, 2, 1, 3, 0, 9, 3})),
+                               chunk("MOBA", concat({fixtures::moba_entry(0, 3, 0), fixtures::moba_entry(3, 3, 1),
+                                                     fixtures::moba_entry(6, 3, 7), fixtures::moba_entry(7, 3, 0)}))});
+    fixtures::MomtSpec m0, m1;
+    m0.flags = 0x04 | 0x10 | 0x01;
+    m0.blend_mode = 7;
+    m0.texture1 = 10;
+    m0.emissive_bgra = {1, 2, 3, 0};
+    m1.flags = 0x20;
+    m1.blend_mode = 4;
+    m1.texture1 = 0;
+    b.materials = concat({fixtures::momt_entry(m0), fixtures::momt_entry(m1)});
+    return b;
+}
+
+TEST(WmoGroupSubmeshes, OneSubmeshPerDrawableBatch) {
+    auto b = three_batches(0x2000);
+    auto root = root_of(portal_root(0x2000, b.materials));
+    auto subs = group::wmo_group_submeshes(fixtures::mogp_chunk(b.spec), root);
+    ASSERT_TRUE(subs) << subs.error().to_string();
+    ASSERT_EQ(subs->size(), 3u);  // the fourth batch runs past the index list
+    const auto& s0 = (*subs)[0];
+    EXPECT_EQ(s0.texture, "tex\\b.blp");
+    EXPECT_EQ(s0.blend_mode, 2);  // blend 7
+    EXPECT_TRUE(s0.two_sided);
+    EXPECT_TRUE(s0.interior);
+    EXPECT_FALSE(s0.unlit);  // only outdoor groups are unlit
+    EXPECT_EQ(s0.emissive_color, (std::array<uint8_t, 3>{3, 2, 1}));
+    EXPECT_EQ(s0.wmo_batch_class, 0);
+    EXPECT_EQ(s0.positions.size(), 3u);
+    EXPECT_EQ(s0.normals.size(), 3u);
+    ASSERT_EQ(s0.colors.size(), 3u);
+    EXPECT_FLOAT_EQ(s0.colors[0][0], 30 / 255.0f);  // red from the third stored byte
+    EXPECT_EQ(s0.colors[0][3], 0.0f);               // class 0 of an interior group keeps its alpha
+    const auto& s1 = (*subs)[1];
+    EXPECT_EQ(s1.texture, "tex\\a.blp");
+    EXPECT_EQ(s1.blend_mode, 3);
+    EXPECT_TRUE(s1.window);
+    EXPECT_FALSE(s1.emissive_color);
+    EXPECT_EQ(s1.wmo_batch_class, 1);
+    EXPECT_EQ(s1.colors[0][3], 0.0f);
+    const auto& s2 = (*subs)[2];
+    EXPECT_EQ(s2.indices.size(), 2u);  // index 9 is past the vertices and dropped alone
+    EXPECT_FALSE(s2.texture);          // material 7 does not exist
+    EXPECT_EQ(s2.blend_mode, 0);
+    EXPECT_FALSE(s2.two_sided);
+    EXPECT_EQ(s2.wmo_batch_class, 2);
+    EXPECT_EQ(s2.colors[0][3], 1.0f);  // class 2: alpha forced to 1
+
+    auto outdoor = group::wmo_group_submeshes(fixtures::mogp_chunk(three_batches(0x8).spec), root);
+    ASSERT_TRUE(outdoor);
+    for (const auto& s : *outdoor) {
+        EXPECT_FALSE(s.interior);
+        for (const auto& c : s.colors) EXPECT_EQ(c[3], 1.0f);
+    }
+    EXPECT_TRUE((*outdoor)[0].unlit);
+}
+
+TEST(WmoGroupSubmeshes, ShortListsAndBadInputs) {
+    auto b = three_batches(0x2000);
+    b.spec.subchunks = concat({chunk("MOVT", fixtures::vec3s({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}})),
+                               chunk("MONR", fixtures::vec3s({{0, 0, 1}})), chunk("MOTV", ByteVec(8, 0x3F)),
+                               chunk("MOVI", fixtures::u16s({0, 1, 2})), chunk("MOBA", fixtures::moba_entry(0, 3, 0))});
+    auto root = root_of(portal_root(0x2000, b.materials));
+    auto subs = group::wmo_group_submeshes(fixtures::mogp_chunk(b.spec), root);
+    ASSERT_TRUE(subs);
+    ASSERT_EQ(subs->size(), 1u);
+    EXPECT_TRUE((*subs)[0].normals.empty());
+    EXPECT_TRUE((*subs)[0].colors.empty());
+    EXPECT_EQ((*subs)[0].uvs[2], (std::array<float, 2>{0, 0}));
+
+    EXPECT_TRUE(group::wmo_group_submeshes(portal_root(0x8), root)->empty());  // a root file: no submeshes
+    root::WmoRoot not_root{quarnel_wmo::WmoGroup{}, {}, {}, {}, {}, {}, {}};
+    auto bad = group::wmo_group_submeshes(fixtures::mogp_chunk(b.spec), not_root);
+    ASSERT_FALSE(bad);
+    EXPECT_EQ(bad.error().to_string(), "WmoRoot is not a root");
+}
+
+}  // namespace
