@@ -160,7 +160,7 @@ engine::Result<Chain> Chain::open(const std::filesystem::path& path) {
     std::filesystem::directory_iterator it(path, ec);
     if (ec) return std::unexpected(engine::Error(ec.message()).with_context("listing " + path.string()));
     for (const auto end = std::filesystem::directory_iterator(); it != end; it.increment(ec)) {
-        if (ec) return std::unexpected(engine::Error(ec.message()).with_context("listing " + path.string()));
+        if (ec) break;  // an entry that cannot be read ends the listing; what was listed stands
         std::error_code kind_ec;
         if (!it->is_regular_file(kind_ec) || kind_ec) continue;  // follows links; folders are not searched
         std::string name = it->path().filename().string();

@@ -2,6 +2,8 @@
 // refusal of a damaged archive, with the exact texts.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
 #include <zlib.h>
 
 // The cases name only the fields they set.
@@ -294,6 +296,35 @@ TEST(MpqStream, ReadsSectorBySectorAndSeeks) {
         }
         EXPECT_EQ(all, text);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MpqConcurrency, ThreadsReadOneArchiveAtOnce) {
+    std::vector<MpqFile> files;
+    for (int i = 0; i < 16; ++i) {
+        files.push_back({.name = "f" + std::to_string(i), .data = fixtures::sample_bytes(3000 + 700 * size_t(i), uint32_t(i))});
+    }
+    auto w = write(files, {.sector_shift = 0});
+    ASSERT_TRUE(w->archive);
+    const Archive shared = *w->archive;  // copies share the index
+    std::atomic<int> mismatches{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 20; ++round) {
+                for (size_t i = 0; i < files.size(); ++i) {
+                    const auto& f = files[(i + size_t(t)) % files.size()];
+                    auto data = shared.read_file(f.name);
+                    if (!data || *data != f.data) ++mismatches;
+                }
+            }
+        });
+    }
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(mismatches.load(), 0);
 }
 
 }  // namespace
