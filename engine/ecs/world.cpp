@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <thread>
 #include <unordered_map>
 
 #include <fmt/format.h>
@@ -38,7 +39,13 @@ struct World::Impl {
     std::vector<Entity> despawning;
 };
 
-World::World() : main_thread_(std::this_thread::get_id()), impl_(std::make_unique<Impl>()) {
+namespace {
+size_t thread_token() { return std::hash<std::thread::id>{}(std::this_thread::get_id()); }
+}  // namespace
+
+bool World::on_main_thread() const { return thread_token() == main_thread_; }
+
+World::World() : main_thread_(thread_token()), impl_(std::make_unique<Impl>()) {
     error_handler_ = [](const std::string& error, const std::string& context) {
         throw std::runtime_error(context.empty() ? error : context + ": " + error);
     };

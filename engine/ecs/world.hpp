@@ -6,7 +6,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -204,7 +203,7 @@ public:
         auto* t = res_ticks<R>();
         return t ? t->changed : 0;
     }
-    bool on_main_thread() const { return std::this_thread::get_id() == main_thread_; }
+    bool on_main_thread() const;
 
     // --- messages ---
     // Registers the message type once; later calls do nothing.
@@ -336,7 +335,7 @@ private:
     std::vector<std::unique_ptr<Messages<Entity>>> removals_;
     CommandQueue commands_;
     ErrorHandler error_handler_;
-    std::thread::id main_thread_;
+    size_t main_thread_;  // a hash of the creating thread's id (keeps <thread> out of this header)
     Tick tick_ = 1, last_run_ = 0, this_run_ = 0;
     bool in_system_ = false;
     std::unique_ptr<Impl> impl_;
