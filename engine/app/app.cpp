@@ -53,7 +53,8 @@ App& App::add_plugin(std::unique_ptr<Plugin> p) {
                 return *this;
             }
     }
-    std::type_index t = typeid(*p);
+    Plugin& ref = *p;
+    std::type_index t = typeid(ref);
     Plugin* raw = p.get();
     plugins_.push_back({t, std::move(p)});
     raw->build(*this);  // may add further plug-ins: `raw` stays valid, the vector may grow

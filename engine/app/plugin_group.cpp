@@ -15,7 +15,8 @@ int PluginGroupBuilder::find(std::type_index t) const {
 }
 
 PluginGroupBuilder& PluginGroupBuilder::add(std::unique_ptr<Plugin> p) {
-    std::type_index t = typeid(*p);
+    Plugin& ref = *p;
+    std::type_index t = typeid(ref);
     if (int i = find(t); i >= 0) entries_.erase(entries_.begin() + i);
     entries_.push_back({t, std::move(p), true});
     return *this;
@@ -42,7 +43,8 @@ PluginGroupBuilder& PluginGroupBuilder::replace(std::type_index t, std::unique_p
 }
 
 PluginGroupBuilder& PluginGroupBuilder::insert_at(std::type_index target, std::unique_ptr<Plugin> p, bool after) {
-    std::type_index t = typeid(*p);
+    Plugin& ref = *p;
+    std::type_index t = typeid(ref);
     if (int old = find(t); old >= 0) entries_.erase(entries_.begin() + old);
     int i = find(target);
     if (i < 0) {

@@ -7,14 +7,19 @@
 #include "engine/ecs/schedule.hpp"
 #include "engine/ecs/state.hpp"
 
-namespace {
-
-using namespace engine;
-
-struct Marker {};
+// Named (not anonymous) so its printed name is the same with every compiler.
+namespace schedule_test {
 struct Live {
     bool v = false;
 };
+}  // namespace schedule_test
+
+namespace {
+
+using namespace engine;
+using schedule_test::Live;
+
+struct Marker {};
 using Log = std::vector<std::string>;
 
 auto note(Log& log, std::string what) {
@@ -129,7 +134,7 @@ TEST(Schedule, MissingResourceGoesToTheErrorHandlerAndOthersRun) {
     s.run(w);
     EXPECT_EQ(log, (Log{"after"}));
     EXPECT_EQ(errors, (Log{"schedule `Update`: system `needs_live` did not run: the resource "
-                           "`{anonymous}::Live` does not exist",
+                           "`schedule_test::Live` does not exist",
                            "schedule `Update`: system `fails` failed: disk full"}));
 }
 
