@@ -210,10 +210,20 @@ std::optional<KeyAnim<T>> bake_track(const M2Track<S>& track, std::span<const ui
     if (s < e) {
         KeyAnim<T> c;
         c.keys.emplace_back(0.0f, *start);
-        // A hostile range cannot make this loop longer than the key list.
-        for (size_t k = first; k <= std::min(last, n - 1); ++k)
+        // A hostile range cannot make this loop longer than the key list; sorted keys start at
+        // the first key after s, so many slots over one long track stay linear.
+        const size_t stop = std::min(last, n - 1);
+        size_t k = first;
+        if (sorted && k <= stop) {
+            const auto it = std::upper_bound(keys.begin() + k, keys.begin() + stop + 1, s,
+                                             [](uint32_t v, const auto& key) { return v < key.first; });
+            k = size_t(it - keys.begin());
+        }
+        for (; k <= stop; ++k) {
+            if (sorted && keys[k].first >= e) break;
             if (keys[k].first > s && keys[k].first < e)
                 c.keys.emplace_back(float(keys[k].first - s) / 1000.0f, keys[k].second);
+        }
         if (const auto end = sample_window(all, step, first, last, e, sorted)) c.keys.emplace_back(float(e - s) / 1000.0f, *end);
         const bool changes = std::any_of(c.keys.begin(), c.keys.end(),
                                          [&](const auto& k) { return !same_value(k.second, *start); });

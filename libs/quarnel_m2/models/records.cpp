@@ -1,6 +1,7 @@
 #include "quarnel_m2/models/records.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 #include "quarnel_m2/header.hpp"
 
@@ -76,6 +77,103 @@ M2CameraPose M2PaneCamera::at(uint32_t t) const {
     p.target = tgt ? add(tracks->target_base, *tgt) : tracks->target_base;
     if (const auto r = tracks->roll.sample_ms(t)) p.roll = *r;
     return p;
+}
+
+}  // namespace quarnel_m2::models::records
+
+namespace quarnel_m2::models::records {
+
+namespace {
+
+// Hamilton product of quaternions stored x, y, z, w.
+Vec4 hamilton(const Vec4& a, const Vec4& b) {
+    return {a[3] * b[0] + a[0] * b[3] + a[1] * b[2] - a[2] * b[1],
+            a[3] * b[1] - a[0] * b[2] + a[1] * b[3] + a[2] * b[0],
+            a[3] * b[2] + a[0] * b[1] - a[1] * b[0] + a[2] * b[3],
+            a[3] * b[3] - a[0] * b[0] - a[1] * b[1] - a[2] * b[2]};
+}
+
+// The first value of a light track when it has one that lies in the file.
+std::optional<uint64_t> first_value(Bytes b, uint64_t track, uint64_t size) {
+    const uint32_t count = rd_u32(b, track + 20);
+    const uint32_t offset = rd_u32(b, track + 24);
+    if (count == 0 || !fits(b, offset, size)) return std::nullopt;
+    return offset;
+}
+
+Vec3 light_direction(Bytes b, int16_t start) {
+    const ArrayRef bones = array_ref(b, header::bones);
+    std::vector<Vec4> rotations;
+    int64_t bone = start;
+    // A parent chain that loops on itself stops after bone count + 1 steps.
+    for (uint64_t steps = 0; steps <= uint64_t(bones.count); ++steps) {
+        if (bone < 0 || bone >= int64_t(bones.count)) break;
+        const uint64_t r = bones.offset + header::bone_size * uint64_t(bone);
+        if (fits(b, r, 68) && rd_u32(b, r + 60) != 0 && fits(b, rd_u32(b, r + 64), 16))
+            rotations.push_back(rd_vec4_unchecked(b, rd_u32(b, r + 64)));
+        if (fits(b, r, 8) && (b[r + 4] & 0x4)) break;
+        bone = fits(b, r, 10) ? rd_i16(b, r + 8) : -1;
+    }
+    Vec4 q{0, 0, 0, 1};
+    for (const Vec4& r : rotations) q = hamilton(r, q);
+    const float x = q[0], y = q[1], z = q[2], w = q[3];
+    return {2 * (x * z + w * y), 2 * (y * z - w * x), 1 - 2 * (x * x + y * y)};
+}
+
+}  // namespace
+
+std::vector<M2Light> parse_m2_lights(Bytes b) {
+    std::vector<M2Light> out;
+    if (b.size() < 292) return out;
+    const ArrayRef ref = array_ref(b, header::lights);
+    if (ref.count == 0) return out;
+    out.reserve(std::min<uint32_t>(ref.count, 256));
+    for (uint64_t i = 0; i < ref.count; ++i) {
+        const uint64_t r = ref.offset + header::light_size * i;
+        if (!fits(b, r, header::light_size)) break;
+        M2Light l;
+        l.kind = rd_u16(b, r);
+        l.bone = rd_i16(b, r + 2);
+        l.position = rd_vec3_unchecked(b, r + 4);
+        const auto track = [&](int k) { return r + 16 + 28 * uint64_t(k); };
+        if (auto o = first_value(b, track(0), 12)) l.ambient_color = rd_vec3_unchecked(b, *o);
+        if (auto o = first_value(b, track(1), 4)) l.ambient_intensity = rd_f32(b, *o);
+        if (auto o = first_value(b, track(2), 12)) l.diffuse_color = rd_vec3_unchecked(b, *o);
+        if (auto o = first_value(b, track(3), 4)) l.diffuse_intensity = rd_f32(b, *o);
+        if (auto o = first_value(b, track(4), 4)) l.attenuation_start = rd_f32(b, *o);
+        if (auto o = first_value(b, track(5), 4)) l.attenuation_end = rd_f32(b, *o);
+        if (auto o = first_value(b, track(6), 1)) l.hidden = b[*o] == 0;
+        l.direction = light_direction(b, l.bone);
+        out.push_back(l);
+    }
+    return out;
+}
+
+std::vector<WmoLight> parse_wmo_lights(Bytes b) {
+    std::vector<WmoLight> out;
+    uint64_t at = 0;
+    for (;;) {
+        if (!fits(b, at, 8)) return out;
+        // Chunk tags are stored with their letters reversed; accept either order.
+        if (std::memcmp(b.data() + at, "TLOM", 4) == 0 || std::memcmp(b.data() + at, "MOLT", 4) == 0) break;
+        at += 8 + uint64_t(rd_u32(b, at + 4));
+    }
+    const uint64_t n = rd_u32(b, at + 4) / 48;
+    out.reserve(std::min<uint64_t>(n, 256));
+    for (uint64_t i = 0; i < n; ++i) {
+        const uint64_t r = at + 8 + 48 * i;
+        if (!fits(b, r, 48)) break;
+        WmoLight l;
+        l.kind = b[r];
+        l.use_attenuation = b[r + 1] != 0;
+        l.color = {b[r + 6] / 255.0f, b[r + 5] / 255.0f, b[r + 4] / 255.0f};
+        l.position = rd_vec3_unchecked(b, r + 8);
+        l.intensity = rd_f32(b, r + 20);
+        l.attenuation_start = rd_f32(b, r + 40);
+        l.attenuation_end = rd_f32(b, r + 44);
+        out.push_back(l);
+    }
+    return out;
 }
 
 }  // namespace quarnel_m2::models::records

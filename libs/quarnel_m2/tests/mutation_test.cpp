@@ -7,7 +7,12 @@
 #include "quarnel_m2/models/anim/animations.hpp"
 #include "quarnel_m2/models/anim/global_bones.hpp"
 #include "quarnel_m2/models/anim/skeleton.hpp"
+#include "quarnel_m2/models/anim_summary.hpp"
+#include "quarnel_m2/models/art_extent.hpp"
+#include "quarnel_m2/models/bounds.hpp"
 #include "quarnel_m2/models/m2_batches.hpp"
+#include "quarnel_m2/particles.hpp"
+#include "quarnel_m2/ribbons.hpp"
 #include "quarnel_m2/models/records.hpp"
 #include "quarnel_m2/skin.hpp"
 #include "tests/fixtures/m2_builder.hpp"
@@ -71,6 +76,56 @@ TEST(Mutation, SkeletonAnimationsAndGlobalBones) {
         (void)models::m2_batches::m2_sequence_visible_textures(m, 0);
     });
     EXPECT_GT(animations, 0u);
+}
+
+TEST(Mutation, LightsBoundsEmittersRibbonsSummary) {
+    const auto file = quarnel_fixtures::m2_sample_model(256);
+    size_t emitters = 0, ribbons = 0;
+    quarnel_fixtures::for_each_m2_mutation(file, 4242, 400, [&](const std::vector<uint8_t>& m) {
+        (void)models::records::parse_m2_lights(m);
+        (void)models::records::parse_wmo_lights(m);
+        (void)models::bounds::parse_m2_bounds(m);
+        for (const auto& e : particles::parse_m2_particle_emitters(m)) {
+            ++emitters;
+            (void)e.over_life.sample(0.3f);
+            (void)e.timing.first_burst(0);
+            (void)e.timing.rate(1, 0.2f, 3.0);
+            (void)e.params.sample(0, 0.1f, 1.0);
+            (void)e.params.peak_lifespan();
+            if (e.spline) (void)e.spline->eval(0.4f);
+        }
+        for (const auto& r : ribbons::parse_m2_ribbon_emitters(m)) {
+            ++ribbons;
+            (void)r.color.sample_ms(100);
+            if (r.visibility) (void)r.visibility->at(0, 0.2f);
+        }
+        (void)models::anim_summary::parse_m2_animation_summary(m);
+    });
+    EXPECT_GT(emitters, 0u);
+    EXPECT_GT(ribbons, 0u);
+}
+
+TEST(Mutation, ArtExtentOnBuiltSubmeshes) {
+    const auto file = quarnel_fixtures::m2_sample_model(256);
+    models::records::M2CameraPose pose;
+    pose.position = {0, -6, 1};
+    pose.target = {0, 0, 0.5f};
+    pose.near_clip = 0.1f;
+    const auto frame = *models::art_extent::EyeFrame::of(pose);
+    models::art_extent::Grid grid(1);
+    const models::art_extent::AlphaMask mask{{0, 255, 255, 0}, 2, 2};
+    size_t painted = 0;
+    quarnel_fixtures::for_each_m2_mutation(file, 5, 100, [&](const std::vector<uint8_t>& m) {
+        auto subs = models::m2_batches::parse_m2_render_submeshes(m, "", {});
+        if (!subs) return;
+        for (const auto& s : *subs) {
+            (void)models::art_extent::batch_footprint(s, pose);
+            grid.paint_batch(s, frame, 0.1f, &mask);
+            ++painted;
+        }
+    });
+    (void)grid.half_extent(0, 0.05f);
+    EXPECT_GT(painted, 0u);
 }
 
 }  // namespace
