@@ -1,9 +1,11 @@
-// Query iteration and command application over 100,000 entities.
+// Query iteration and command application over 100,000 entities, and the per-system cost of a
+// schedule run.
 #include <benchmark/benchmark.h>
 
 #include "engine/ecs/commands.hpp"
 #include "engine/ecs/function_system.hpp"
 #include "engine/ecs/query.hpp"
+#include "engine/ecs/schedule.hpp"
 
 namespace {
 
@@ -83,6 +85,20 @@ void BM_CommandsInsertRemove(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kEntities * 2);
 }
 BENCHMARK(BM_CommandsInsertRemove)->Unit(benchmark::kMillisecond);
+
+// The cost of running a schedule of many small systems (conditions, sync points, ticks).
+void BM_ScheduleOverhead(benchmark::State& state) {
+    World w;
+    w.insert_resource(Position{});
+    Schedule s(Update);
+    for (int i = 0; i < 500; ++i)
+        s.add_systems(system("s" + std::to_string(i), [](ResMut<Position> p) { p->x += 1; })
+                          .run_if([](Res<Position> p) { return p->y == 0; }));
+    s.run(w);
+    for (auto _ : state) s.run(w);
+    state.SetItemsProcessed(state.iterations() * 500);
+}
+BENCHMARK(BM_ScheduleOverhead);
 
 }  // namespace
 

@@ -35,8 +35,11 @@ bool Entities::materialize(Entity e) {
 bool Entities::free(Entity e) {
     if (!alive(e)) return false;
     live_[e.index] = kDead;
-    ++gens_[e.index];
-    free_.push_back(e.index);
+    // An index whose generation would wrap is retired: a recycled id must never equal a stale one.
+    if (gens_[e.index] != ~0u) {
+        ++gens_[e.index];
+        free_.push_back(e.index);
+    }
     --count_;
     return true;
 }
