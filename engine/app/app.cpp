@@ -36,7 +36,9 @@ SubApp& App::insert_render_app() {
     return *render_;
 }
 
-void App::setup_error(const std::string& text) { world_->report_error(text, "set-up"); }
+void App::setup_error(const std::string& what, const std::string& text) {
+    world_->report_error(ErrorContext::Kind::SetUp, what, Error(text));
+}
 
 Plugin* App::find_plugin(std::type_index t) const {
     for (auto& a : plugins_)
@@ -49,7 +51,7 @@ App& App::add_plugin(std::unique_ptr<Plugin> p) {
         auto name = p->name();
         for (auto& a : plugins_)
             if (a.plugin->name() == name) {
-                setup_error(fmt::format("the plug-in `{}` was already added", name));
+                setup_error(name, "the plug-in was already added");
                 return *this;
             }
     }
@@ -62,7 +64,7 @@ App& App::add_plugin(std::unique_ptr<Plugin> p) {
 }
 
 App& App::add_plugins(PluginGroupBuilder& group) {
-    for (auto& e : group.errors()) setup_error(e);
+    for (auto& e : group.errors()) setup_error(group.name(), e);
     for (auto& p : group.finish()) add_plugin(std::move(p));
     return *this;
 }

@@ -110,7 +110,7 @@ public:
 
 private:
     Plugin* find_plugin(std::type_index t) const;
-    void setup_error(const std::string& text);
+    void setup_error(const std::string& what, const std::string& text);
 
     std::unique_ptr<World> world_;
     std::unique_ptr<SubApp> render_;

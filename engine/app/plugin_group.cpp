@@ -1,8 +1,20 @@
 #include "engine/app/plugin_group.hpp"
 
+#include <cstdlib>
+#include <cxxabi.h>
+#include <memory>
+
 #include <fmt/format.h>
 
 namespace engine {
+
+namespace {
+std::string readable(std::type_index t) {
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(t.name(), nullptr, nullptr, &status), std::free);
+    return status == 0 && name ? std::string(name.get()) : std::string(t.name());
+}
+}  // namespace
 
 PluginGroupBuilder::PluginGroupBuilder(PluginGroupBuilder&&) noexcept = default;
 PluginGroupBuilder& PluginGroupBuilder::operator=(PluginGroupBuilder&&) noexcept = default;
@@ -25,8 +37,7 @@ PluginGroupBuilder& PluginGroupBuilder::add(std::unique_ptr<Plugin> p) {
 PluginGroupBuilder& PluginGroupBuilder::set_enabled(std::type_index t, bool on) {
     int i = find(t);
     if (i < 0)
-        errors_.push_back(fmt::format("plug-in group `{}` has no member `{}` to {}", name_, t.name(),
-                                      on ? "enable" : "disable"));
+        errors_.push_back(fmt::format("the group has no member `{}` to {}", readable(t), on ? "enable" : "disable"));
     else
         entries_[size_t(i)].enabled = on;
     return *this;
@@ -35,7 +46,7 @@ PluginGroupBuilder& PluginGroupBuilder::set_enabled(std::type_index t, bool on) 
 PluginGroupBuilder& PluginGroupBuilder::replace(std::type_index t, std::unique_ptr<Plugin> p) {
     int i = find(t);
     if (i < 0) {
-        errors_.push_back(fmt::format("plug-in group `{}` has no member `{}` to replace", name_, p->name()));
+        errors_.push_back(fmt::format("the group has no member `{}` to replace", p->name()));
         return *this;
     }
     entries_[size_t(i)].plugin = std::move(p);
@@ -48,8 +59,8 @@ PluginGroupBuilder& PluginGroupBuilder::insert_at(std::type_index target, std::u
     if (int old = find(t); old >= 0) entries_.erase(entries_.begin() + old);
     int i = find(target);
     if (i < 0) {
-        errors_.push_back(fmt::format("plug-in group `{}` has no member `{}` to place `{}` {}", name_, target.name(),
-                                      p->name(), after ? "after" : "before"));
+        errors_.push_back(fmt::format("the group has no member `{}` to place `{}` {}", readable(target), p->name(),
+                                      after ? "after" : "before"));
         return *this;
     }
     entries_.insert(entries_.begin() + i + (after ? 1 : 0), Entry{t, std::move(p), true});

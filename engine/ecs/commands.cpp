@@ -22,7 +22,8 @@ EntityCommands& EntityCommands::queue(std::function<void(World&, Entity)> f) {
 
 void Commands::run_system(SystemId id) {
     q_->push([id](World& w) {
-        if (auto r = w.run_system(id); !r) w.report_error("one-shot system did not run: " + r.error().message, "command");
+        if (auto r = w.run_system(id); !r)
+            w.report_error(ErrorContext::Kind::Command, "run_system", Error(r.error().message));
     });
 }
 

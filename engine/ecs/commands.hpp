@@ -20,7 +20,7 @@ public:
     EntityCommands& insert(C c) {
         q_->push([e = e_, c = std::move(c)](World& w) mutable {
             if (!w.insert(e, std::move(c)))
-                w.report_error(gone_text("insert", type_name<C>(), e), "command");
+                w.report_error(ErrorContext::Kind::Command, "insert", Error(gone_text("insert", type_name<C>(), e)));
         });
         return *this;
     }
@@ -99,7 +99,7 @@ public:
     void run_system_with(SystemId id, I input) {
         q_->push([id, in = std::move(input)](World& w) mutable {
             if (auto r = w.run_system_with(id, std::move(in)); !r)
-                w.report_error("one-shot system did not run: " + r.error().message, "command");
+                w.report_error(ErrorContext::Kind::Command, "run_system", Error(r.error().message));
         });
     }
     template <class F>

@@ -32,7 +32,7 @@ Condition to_condition(C c) {
     if constexpr (std::is_same_v<std::decay_t<C>, Condition>)
         return c;
     else
-        return Condition::named("run condition", std::move(c));
+        return Condition::named("unnamed", std::move(c));
 }
 
 // Evaluates a condition instance: false (and the error handler told) when it cannot run.

@@ -58,12 +58,12 @@ SystemConfigs& SystemConfigs::add_condition(Condition c) {
 
 bool evaluate_condition(System& c, World& w) {
     if (auto why = c.validate(w)) {
-        w.report_error(fmt::format("condition `{}` did not run: {}", c.name(), *why), "run condition");
+        w.report_error(ErrorContext::Kind::RunCondition, c.name(), Error(*why).with_context("did not run"));
         return false;
     }
     auto out = c.run(w, nullptr);
     if (out.error) {
-        w.report_error(fmt::format("condition `{}` failed: {}", c.name(), out.error->to_string()), "run condition");
+        w.report_error(ErrorContext::Kind::RunCondition, c.name(), std::move(*out.error));
         return false;
     }
     return out.value;
@@ -282,8 +282,8 @@ void Schedule::build(World& w) {
         for (size_t i = 0; i < n; ++i)
             if (indegree[i] != 0) order_.push_back(i);
         dirty_ = false;
-        w.report_error(fmt::format("the systems {} are ordered in a cycle", fmt::join(stuck, ", ")),
-                       fmt::format("schedule `{}`", label_.name));
+        w.report_error(ErrorContext::Kind::SetUp, std::string(label_.name),
+                       Error::format("the systems {} are ordered in a cycle", fmt::join(stuck, ", ")));
         return;
     }
     dirty_ = false;
@@ -298,7 +298,7 @@ std::vector<std::string> Schedule::order(World& w) {
 
 void Schedule::run(World& w) {
     if (running_) {
-        w.report_error("the schedule is already running", fmt::format("schedule `{}`", label_.name));
+        w.report_error(ErrorContext::Kind::SetUp, std::string(label_.name), Error("the schedule is already running"));
         return;
     }
     if (dirty_) build(w);
@@ -307,7 +307,6 @@ void Schedule::run(World& w) {
         bool& r;
         ~Done() { r = false; }
     } done{running_};
-    auto context = [&] { return fmt::format("schedule `{}`", label_.name); };
     std::vector<int8_t> set_ok(sets_.size(), -1);
     std::vector<System*> pending;
     auto apply_pending = [&] {
@@ -332,13 +331,13 @@ void Schedule::run(World& w) {
         if (!node.no_sync && !pending.empty()) apply_pending();
         System& s = *node.system;
         if (auto why = s.validate(w)) {
-            w.report_error(fmt::format("system `{}` did not run: {}", s.name(), *why), context());
+            w.report_error(ErrorContext::Kind::System, s.name(), Error(*why).with_context("did not run"));
             continue;
         }
         auto out = s.run(w, nullptr);
         if (s.has_deferred()) pending.push_back(&s);
         if (!node.no_sync) apply_pending();
-        if (out.error) w.report_error(fmt::format("system `{}` failed: {}", s.name(), out.error->to_string()), context());
+        if (out.error) w.report_error(ErrorContext::Kind::System, s.name(), std::move(*out.error));
     }
     apply_pending();
 }

@@ -46,8 +46,8 @@ size_t thread_token() { return std::hash<std::thread::id>{}(std::this_thread::ge
 bool World::on_main_thread() const { return thread_token() == main_thread_; }
 
 World::World() : main_thread_(thread_token()), impl_(std::make_unique<Impl>()) {
-    error_handler_ = [](const std::string& error, const std::string& context) {
-        throw std::runtime_error(context.empty() ? error : context + ": " + error);
+    error_handler_ = [](const Error& error, const ErrorContext& context) {
+        throw std::runtime_error(context.describe(error));
     };
 }
 
@@ -183,7 +183,22 @@ Commands World::commands() { return Commands(*this, commands_); }
 
 void World::flush() { commands_.apply(*this); }
 
-void World::report_error(const std::string& error, const std::string& context) {
+std::string_view ErrorContext::kind_text() const {
+    switch (kind) {
+        case Kind::System: return "system";
+        case Kind::RunCondition: return "run condition";
+        case Kind::Command: return "command";
+        case Kind::Observer: return "observer";
+        case Kind::SetUp: return "set-up";
+    }
+    return "system";
+}
+
+std::string ErrorContext::describe(const Error& e) const {
+    return fmt::format("{} `{}`: {}", kind_text(), name, e.to_string());
+}
+
+void World::report_error(const Error& error, ErrorContext context) {
     if (error_handler_) error_handler_(error, context);
 }
 
@@ -212,17 +227,17 @@ void World::trigger_erased(TypeIndex event, Entity target, const void* ev) {
     TriggerInput in{ev, target};
     for (auto& s : run) {
         if (s->depth() >= 32) {
-            report_error(fmt::format("observer `{}` triggered itself too deeply", s->name()), "trigger");
+            report_error(ErrorContext::Kind::Observer, s->name(), Error("it triggered itself too deeply"));
             continue;
         }
         if (auto why = s->validate(*this)) {
-            report_error(fmt::format("observer `{}` did not run: {}", s->name(), *why), "trigger");
+            report_error(ErrorContext::Kind::Observer, s->name(), Error(*why).with_context("did not run"));
             continue;
         }
         auto out = s->run(*this, &in);
         s->apply_deferred(*this);
         flush();
-        if (out.error) report_error(fmt::format("observer `{}` failed: {}", s->name(), out.error->to_string()), "trigger");
+        if (out.error) report_error(ErrorContext::Kind::Observer, s->name(), std::move(*out.error));
     }
 }
 

@@ -27,8 +27,20 @@ template <class C> struct OnInsert {};
 template <class C> struct OnReplace {};
 template <class C> struct OnRemove {};
 
-// Told about a failure: what failed ("system `x` did not run: …") and where (schedule, command).
-using ErrorHandler = std::function<void(const std::string& error, const std::string& context)>;
+// Where a failure happened: what kind of thing failed and its name (a system, condition or
+// observer name; the command's verb; the plug-in or schedule of a set-up error).
+struct ErrorContext {
+    enum class Kind { System, RunCondition, Command, Observer, SetUp } kind = Kind::System;
+    std::string name;
+    // "system", "run condition", "command", "observer", "set-up"
+    std::string_view kind_text() const;
+    // "system `name`: " + the error's text
+    std::string describe(const Error& e) const;
+};
+
+// Told about every failing system, condition, command or observer (a missing parameter included:
+// its error reads "did not run: the resource `R` does not exist").
+using ErrorHandler = std::function<void(const Error& error, const ErrorContext& context)>;
 
 struct SystemId {
     uint32_t index = ~0u, gen = 0;
@@ -299,7 +311,10 @@ public:
     // --- errors ---
     void set_error_handler(ErrorHandler h) { error_handler_ = std::move(h); }
     const ErrorHandler& error_handler() const { return error_handler_; }
-    void report_error(const std::string& error, const std::string& context);
+    void report_error(const Error& error, ErrorContext context);
+    void report_error(ErrorContext::Kind kind, std::string name, Error error) {
+        report_error(error, ErrorContext{kind, std::move(name)});
+    }
     void warn(const std::string& text);
 
     template <class R>

@@ -9,9 +9,14 @@
 #include "engine/app/time_plugin.hpp"
 #include "engine/core/time.hpp"
 
+namespace app_test {
+struct Missing {};
+}  // namespace app_test
+
 namespace {
 
 using namespace engine;
+using app_test::Missing;
 using Log = std::vector<std::string>;
 
 struct Frame {
@@ -96,7 +101,6 @@ TEST(App, MessageLeftUnreadIsSeenNextFrameAndGoneAfterTwo) {
     }
 }
 
-struct Missing {};
 
 TEST(App, ErrorHandlers) {
     {
@@ -108,13 +112,14 @@ TEST(App, ErrorHandlers) {
         App app;
         count_frames(app);
         Log errors;
-        app.set_error_handler([&](const std::string& e, const std::string&) { errors.push_back(e); });
+        app.set_error_handler([&](const Error& e, const ErrorContext& ctx) { errors.push_back(ctx.describe(e)); });
         app.add_systems(Update, system("needs", [](Res<Missing>) {}));
         app.add_systems(Update, system("quit", [](Res<Frame> f, MessageWriter<AppExit> w) {
                             if (f->n == 2) w.write(AppExit::success());
                         }));
         EXPECT_EQ(app.run(), 0);
-        EXPECT_EQ(errors.size(), 2u);  // warned every frame, the app went on
+        ASSERT_EQ(errors.size(), 2u);  // told every frame, the app went on
+        EXPECT_EQ(errors[0], "system `needs`: did not run: the resource `app_test::Missing` does not exist");
     }
 }
 

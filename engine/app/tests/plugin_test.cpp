@@ -64,14 +64,18 @@ TEST(Plugins, UniquePluginAddedTwiceIsASetUpError) {
     }
     App app;
     Log errors;
-    app.set_error_handler([&](const std::string& e, const std::string& ctx) { errors.push_back(ctx + ": " + e); });
+    app.set_error_handler([&](const Error& e, const ErrorContext& ctx) { errors.push_back(ctx.describe(e)); });
     app.add_plugin(Step<1>{}).add_plugin(Step<1>{});
     app.add_plugin(Repeatable{}).add_plugin(Repeatable{});
     app.add_plugins(three().set(Repeatable{}));
     EXPECT_EQ(log, (Log{"build p1", "build p1", "build repeatable", "build repeatable", "build p2", "build p3"}));
-    EXPECT_EQ(errors, (Log{"set-up: the plug-in `Step1` was already added",
-                           "set-up: plug-in group `Three` has no member `Repeatable` to replace",
-                           "set-up: the plug-in `Step1` was already added"}));
+    app.add_plugins(three().disable<Repeatable>());
+    EXPECT_EQ(errors, (Log{"set-up `Step1`: the plug-in was already added",
+                           "set-up `Three`: the group has no member `Repeatable` to replace",
+                           "set-up `Step1`: the plug-in was already added",
+                           "set-up `Three`: the group has no member `(anonymous namespace)::Repeatable` to disable",
+                           "set-up `Step1`: the plug-in was already added", "set-up `Step2`: the plug-in was already added",
+                           "set-up `Step3`: the plug-in was already added"}));
 }
 
 TEST(Plugins, DefaultPluginsPropagateTransformsAndMembersCanBeDisabled) {

@@ -47,12 +47,12 @@ TEST(Schedule, OrderFollowsEdgesThenRegistration) {
 TEST(Schedule, CycleIsASetUpError) {
     World w;
     std::string err;
-    w.set_error_handler([&](const std::string& e, const std::string&) { err = e; });
+    w.set_error_handler([&](const Error& e, const ErrorContext& ctx) { err = ctx.describe(e); });
     Schedule s(Update);
     s.add_systems(system("a", [] {}).after(Label{"b"}));
     s.add_systems(system("b", [] {}).after(Label{"a"}));
     s.run(w);
-    EXPECT_NE(err.find("cycle"), std::string::npos) << err;
+    EXPECT_EQ(err, "set-up `Update`: the systems a, b are ordered in a cycle");
 }
 
 // Chained systems see each other's commands; a no_sync group does not, until the next system.
@@ -125,7 +125,7 @@ TEST(Conditions, SetConditionsAndCombinators) {
 TEST(Schedule, MissingResourceGoesToTheErrorHandlerAndOthersRun) {
     World w;
     Log errors, log;
-    w.set_error_handler([&](const std::string& e, const std::string& ctx) { errors.push_back(ctx + ": " + e); });
+    w.set_error_handler([&](const Error& e, const ErrorContext& ctx) { errors.push_back(ctx.describe(e)); });
     Schedule s(Update);
     s.add_systems(group(system("needs_live", [&](Res<Live>) { log.push_back("needs_live"); }),
                         system("after", note(log, "after")))
@@ -133,9 +133,8 @@ TEST(Schedule, MissingResourceGoesToTheErrorHandlerAndOthersRun) {
     s.add_systems(system("fails", []() -> Result<void> { return fail("disk full"); }));
     s.run(w);
     EXPECT_EQ(log, (Log{"after"}));
-    EXPECT_EQ(errors, (Log{"schedule `Update`: system `needs_live` did not run: the resource "
-                           "`schedule_test::Live` does not exist",
-                           "schedule `Update`: system `fails` failed: disk full"}));
+    EXPECT_EQ(errors, (Log{"system `needs_live`: did not run: the resource `schedule_test::Live` does not exist",
+                           "system `fails`: disk full"}));
 }
 
 TEST(Schedule, DefaultErrorHandlerIsFatal) {
