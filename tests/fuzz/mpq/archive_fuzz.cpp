@@ -1,7 +1,7 @@
 // Fuzzes the archive reader: the input is written as an archive file, opened, and every name its
 // listfile gives (plus a few fixed ones) is read whole and streamed.
 #include <cstdint>
-#include <cstdio>
+#include <sys/mman.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -10,8 +10,12 @@
 
 namespace {
 
-const std::string& scratch_path() {
-    static const std::string path = "/tmp/quarnel-fuzz-mpq-" + std::to_string(::getpid()) + ".MPQ";
+// The reader opens archives by path, so each input is written to one in-memory file whose path
+// is its descriptor's: nothing is left on disk, however the fuzzer exits.
+const std::string& scratch_path(int* fd_out = nullptr) {
+    static const int fd = ::memfd_create("quarnel-fuzz-mpq", MFD_CLOEXEC);
+    static const std::string path = "/proc/self/fd/" + std::to_string(fd);
+    if (fd_out != nullptr) *fd_out = fd;
     return path;
 }
 
@@ -31,12 +35,16 @@ void read_name(const quarnel_mpq::Archive& archive, const std::string& name) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    FILE* out = std::fopen(scratch_path().c_str(), "wb");
-    if (out == nullptr) return 0;
-    if (size > 0) std::fwrite(data, 1, size, out);
-    std::fclose(out);
+    int fd = -1;
+    const std::string& path = scratch_path(&fd);
+    if (fd < 0 || ::ftruncate(fd, 0) != 0) return 0;
+    for (size_t done = 0; done < size;) {
+        const ssize_t n = ::pwrite(fd, data + done, size - done, off_t(done));
+        if (n <= 0) return 0;
+        done += size_t(n);
+    }
 
-    auto archive = quarnel_mpq::Archive::open(scratch_path());
+    auto archive = quarnel_mpq::Archive::open(path);
     if (!archive) return 0;
     std::vector<std::string> names = {"(listfile)", "a.txt", "zlib.txt", "plain.txt", "raw.bin", "empty.txt"};
     if (auto listfile = archive->read_file("(listfile)")) {
