@@ -18,11 +18,10 @@ struct Plugin {
     virtual void cleanup(App&) {}
 };
 
-// A plain function as a plug-in (not unique: the same function may be added twice).
+// A plain function as a plug-in, known by the name it is given (unique like any other).
 struct FnPlugin final : Plugin {
     FnPlugin(std::string n, void (*f)(App&)) : label(std::move(n)), fn(f) {}
     std::string name() const override { return label; }
-    bool unique() const override { return false; }
     void build(App& app) override { fn(app); }
     std::string label;
     void (*fn)(App&);

@@ -26,10 +26,18 @@ int PluginGroupBuilder::find(std::type_index t) const {
     return -1;
 }
 
+int PluginGroupBuilder::find_same(const Plugin& p) const {
+    std::type_index t = typeid(p);
+    auto name = p.name();
+    for (size_t i = 0; i < entries_.size(); ++i)
+        if (entries_[i].type == t && entries_[i].plugin && entries_[i].plugin->name() == name) return int(i);
+    return -1;
+}
+
 PluginGroupBuilder& PluginGroupBuilder::add(std::unique_ptr<Plugin> p) {
     Plugin& ref = *p;
     std::type_index t = typeid(ref);
-    if (int i = find(t); i >= 0) entries_.erase(entries_.begin() + i);
+    if (int i = find_same(ref); i >= 0) entries_.erase(entries_.begin() + i);
     entries_.push_back({t, std::move(p), true});
     return *this;
 }
@@ -56,7 +64,7 @@ PluginGroupBuilder& PluginGroupBuilder::replace(std::type_index t, std::unique_p
 PluginGroupBuilder& PluginGroupBuilder::insert_at(std::type_index target, std::unique_ptr<Plugin> p, bool after) {
     Plugin& ref = *p;
     std::type_index t = typeid(ref);
-    if (int old = find(t); old >= 0) entries_.erase(entries_.begin() + old);
+    if (int old = find_same(ref); old >= 0) entries_.erase(entries_.begin() + old);
     int i = find(target);
     if (i < 0) {
         errors_.push_back(fmt::format("the group has no member `{}` to place `{}` {}", readable(target), p->name(),

@@ -1,6 +1,7 @@
 // An ordered list of plug-ins: members can be disabled, replaced (new settings) or moved.
 #pragma once
 
+#include <concepts>
 #include <memory>
 #include <string>
 #include <typeindex>
@@ -17,11 +18,14 @@ public:
     PluginGroupBuilder& operator=(PluginGroupBuilder&&) noexcept;
     ~PluginGroupBuilder();
 
-    // Appends; a member of the same type is taken out of its old place first.
+    // Appends; the same member (same type and name) is taken out of its old place first.
     PluginGroupBuilder& add(std::unique_ptr<Plugin> p);
-    template <class P>
+    template <std::derived_from<Plugin> P>
     PluginGroupBuilder& add(P p) {
         return add(std::unique_ptr<Plugin>(std::make_unique<P>(std::move(p))));
+    }
+    PluginGroupBuilder& add(std::string name, void (*f)(App&)) {
+        return add(std::unique_ptr<Plugin>(std::make_unique<FnPlugin>(std::move(name), f)));
     }
     template <class P>
     PluginGroupBuilder& disable() {
@@ -68,6 +72,7 @@ private:
         bool enabled = true;
     };
     int find(std::type_index t) const;
+    int find_same(const Plugin& p) const;
     PluginGroupBuilder& set_enabled(std::type_index t, bool on);
     PluginGroupBuilder& replace(std::type_index t, std::unique_ptr<Plugin> p);
     PluginGroupBuilder& insert_at(std::type_index target, std::unique_ptr<Plugin> p, bool after);

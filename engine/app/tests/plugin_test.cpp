@@ -78,6 +78,23 @@ TEST(Plugins, UniquePluginAddedTwiceIsASetUpError) {
                            "set-up `Step3`: the plug-in was already added"}));
 }
 
+void fn_a(App&) { g_log->push_back("fn a"); }
+void fn_b(App&) { g_log->push_back("fn b"); }
+
+TEST(Plugins, PlainFunctionsArePluginsKnownByName) {
+    Log log;
+    g_log = &log;
+    App app;
+    Log errors;
+    app.set_error_handler([&](const Error& e, const ErrorContext& ctx) { errors.push_back(ctx.describe(e)); });
+    PluginGroupBuilder g("Fns");
+    g.add("fn_a", fn_a).add("fn_b", fn_b);
+    app.add_plugins(g);
+    app.add_plugin("fn_a", fn_a);
+    EXPECT_EQ(log, (Log{"fn a", "fn b"}));
+    EXPECT_EQ(errors, (Log{"set-up `fn_a`: the plug-in was already added"}));
+}
+
 TEST(Plugins, DefaultPluginsPropagateTransformsAndMembersCanBeDisabled) {
     App app;
     app.add_plugins(default_plugins().disable<TaskPoolPlugin>());
