@@ -74,6 +74,8 @@ public:
         return a;
     }
     A* get_mut(const Handle<A>& h) { return get_mut(h.id()); }
+    // Without a Modified message (the engine's own bookkeeping, e.g. giving up extracted pixels).
+    A* get_mut_untracked(AssetId<A> id) { return const_cast<A*>(get(id)); }
     std::optional<A> remove(AssetId<A> id) {
         std::optional<A> out;
         if (id.is_fixed()) {

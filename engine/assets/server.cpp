@@ -312,6 +312,7 @@ bool AssetServer::has_source(std::string_view scheme) const {
 }
 
 EmbeddedAssets& AssetServer::embedded() { return *state_->embedded; }
+std::shared_ptr<EmbeddedAssets> AssetServer::embedded_shared() const { return state_->embedded; }
 
 void AssetServer::register_erased_loader(std::unique_ptr<detail::ErasedLoader> loader) {
     std::lock_guard lock(state_->mutex);

@@ -60,6 +60,7 @@ public:
     bool has_source(std::string_view scheme) const;
     // The files of the "embedded" source.
     EmbeddedAssets& embedded();
+    std::shared_ptr<EmbeddedAssets> embedded_shared() const;
     void embed(std::string_view path, std::span<const uint8_t> bytes) { embedded().insert(path, bytes); }
 
     template <class A, class S>

@@ -60,6 +60,8 @@ std::vector<uint32_t> query_samples(Format f) {
 
 }  // namespace
 
+bool gl_current() { return SDL_GL_GetCurrentContext() != nullptr; }
+
 std::vector<uint32_t> Caps::samples(Format f) const {
     auto i = size_t(f);
     return i < sample_counts.size() ? sample_counts[i] : std::vector<uint32_t>{1};

@@ -137,6 +137,7 @@ RenderPass::~RenderPass() { end(); }
 void RenderPass::end() {
     if (ended_) return;
     ended_ = true;
+    if (!gl_current()) return;
     glDisable(GL_SCISSOR_TEST);
     for (const Resolve& r : resolves_) {
         GLuint dst = 0;

@@ -16,6 +16,9 @@ struct GlFormat {
     GLenum internal, format, type;  // format/type: the client-side layout of uploads and reads
 };
 GlFormat gl_format(Format f);
+// A GL context is current on this thread. Objects outliving their device (teardown in any order)
+// are not deleted: their names went with the context.
+bool gl_current();
 GLenum gl_compare(Compare c);
 GLenum gl_factor(Factor f);
 GLenum gl_blend_op(BlendOp o);

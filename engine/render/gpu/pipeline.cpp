@@ -92,6 +92,7 @@ std::string pipeline_key(const PipelineDesc& d) {
 }
 
 Pipeline::~Pipeline() {
+    if (!gl_current()) return;
     if (program) glDeleteProgram(program);
     if (vao) glDeleteVertexArrays(1, &vao);
 }

@@ -9,7 +9,7 @@ namespace engine::gpu {
 
 Buffer& Buffer::operator=(Buffer&& o) noexcept {
     if (this != &o) {
-        if (name_) glDeleteBuffers(1, &name_);
+        if (name_ && gl_current()) glDeleteBuffers(1, &name_);
         name_ = std::exchange(o.name_, 0);
         size_ = std::exchange(o.size_, 0);
         usage_ = std::exchange(o.usage_, 0);
@@ -18,12 +18,12 @@ Buffer& Buffer::operator=(Buffer&& o) noexcept {
     return *this;
 }
 Buffer::~Buffer() {
-    if (name_) glDeleteBuffers(1, &name_);
+    if (name_ && gl_current()) glDeleteBuffers(1, &name_);
 }
 
 Texture& Texture::operator=(Texture&& o) noexcept {
     if (this != &o) {
-        if (name_) glDeleteTextures(1, &name_);
+        if (name_ && gl_current()) glDeleteTextures(1, &name_);
         name_ = std::exchange(o.name_, 0);
         target_ = std::exchange(o.target_, 0);
         desc_ = std::move(o.desc_);
@@ -31,14 +31,14 @@ Texture& Texture::operator=(Texture&& o) noexcept {
     return *this;
 }
 Texture::~Texture() {
-    if (name_) glDeleteTextures(1, &name_);
+    if (name_ && gl_current()) glDeleteTextures(1, &name_);
 }
 uint32_t Texture::width(uint32_t mip) const { return std::max(1u, mip < 32 ? desc_.w >> mip : 0u); }
 uint32_t Texture::height(uint32_t mip) const { return std::max(1u, mip < 32 ? desc_.h >> mip : 0u); }
 
 TextureView& TextureView::operator=(TextureView&& o) noexcept {
     if (this != &o) {
-        if (name_) glDeleteTextures(1, &name_);
+        if (name_ && gl_current()) glDeleteTextures(1, &name_);
         name_ = std::exchange(o.name_, 0);
         target_ = o.target_;
         fmt_ = o.fmt_;
@@ -50,19 +50,19 @@ TextureView& TextureView::operator=(TextureView&& o) noexcept {
     return *this;
 }
 TextureView::~TextureView() {
-    if (name_) glDeleteTextures(1, &name_);
+    if (name_ && gl_current()) glDeleteTextures(1, &name_);
 }
 
 Sampler& Sampler::operator=(Sampler&& o) noexcept {
     if (this != &o) {
-        if (name_) glDeleteSamplers(1, &name_);
+        if (name_ && gl_current()) glDeleteSamplers(1, &name_);
         name_ = std::exchange(o.name_, 0);
         desc_ = o.desc_;
     }
     return *this;
 }
 Sampler::~Sampler() {
-    if (name_) glDeleteSamplers(1, &name_);
+    if (name_ && gl_current()) glDeleteSamplers(1, &name_);
 }
 
 }  // namespace engine::gpu

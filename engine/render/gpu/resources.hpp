@@ -62,6 +62,13 @@ struct ViewDesc {
     uint32_t base_layer = 0, layers = 0;  // 0 layers: to the last layer
     // Array view or not; by default an array texture seen whole is an array, one layer is 2-D.
     std::optional<bool> array;
+
+    // The stored bytes of an sRGB texture, unconverted.
+    static ViewDesc unorm() {
+        ViewDesc d;
+        d.as_unorm = true;
+        return d;
+    }
 };
 
 class TextureView {

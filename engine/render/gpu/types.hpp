@@ -69,6 +69,8 @@ struct Blend {
     auto operator<=>(const Blend&) const = default;
 };
 struct ColorTarget {
+    ColorTarget() = default;
+    ColorTarget(Format f, std::optional<Blend> b = std::nullopt, uint8_t mask = 0xF) : fmt(f), blend(b), write_mask(mask) {}
     Format fmt = Format::RGBA8;
     std::optional<Blend> blend;
     uint8_t write_mask = 0xF;  // bit 0 red … bit 3 alpha

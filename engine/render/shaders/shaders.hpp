@@ -14,5 +14,6 @@ std::span<const EmbeddedFile> embedded_files();  // generated
 std::optional<std::string_view> find(std::string_view path);
 
 inline constexpr std::string_view fullscreen_vertex = "embedded://engine/render/shaders/fullscreen_vertex.glsl";
+inline constexpr std::string_view blit = "embedded://engine/render/shaders/blit.glsl";
 
 }  // namespace engine::render::shaders

@@ -1,0 +1,75 @@
+// Cameras of the main world: order, activity, target (the window or an image), viewport, clear,
+// HDR, MSAA, output mode, and their projections. Depth is reverse-Z: the near plane maps to 1, far
+// (or infinity) to 0.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <variant>
+
+#include <glm/glm.hpp>
+
+#include "engine/assets/handle.hpp"
+#include "engine/render/image.hpp"
+
+namespace engine {
+
+struct Viewport {
+    glm::uvec2 pos{0}, size{0};
+};
+
+struct RenderTarget {
+    enum Kind : uint8_t { ToWindow, ToImage };
+    Kind kind = ToWindow;
+    Handle<Image> image;
+    float scale = 1;
+    static RenderTarget window() { return {}; }
+    static RenderTarget to_image(Handle<Image> h) { return {ToImage, std::move(h), 1}; }
+};
+
+struct Camera {
+    int order = 0;
+    bool active = true;
+    RenderTarget target;
+    std::optional<Viewport> viewport;
+    std::optional<glm::vec4> clear = glm::vec4(0);  // none: keep what the main texture held
+    std::optional<glm::vec4> output_clear;           // cleared on the target before the copy out
+    enum Output : uint8_t { Write, Skip } output = Write;
+    bool hdr = false;
+    uint32_t msaa = 1;
+    float mip_bias = 0;
+};
+struct Camera3d {};
+struct Camera2d {};
+
+struct CustomProjection {
+    virtual ~CustomProjection() = default;
+    virtual glm::mat4 clip_from_view() const = 0;
+    virtual void update(float w, float h) = 0;
+    virtual float far() const = 0;
+};
+struct Perspective {
+    float fov = 0.785398f;  // vertical, radians
+    float aspect = 1;
+    float near = 0.1f;
+    float far = 1000;
+};
+struct Ortho {
+    // The visible area, centred on the camera, in world units.
+    glm::vec2 area{2, 2};
+    float near = -1000, far = 1000;
+};
+struct Projection {
+    std::variant<Perspective, Ortho, std::shared_ptr<CustomProjection>> p = Perspective{};
+    // Keeps the aspect (perspective) in step with the viewport.
+    void update(float w, float h);
+    glm::mat4 clip_from_view() const;
+};
+
+// Reverse-Z perspective with an infinite far plane (the far field is never clipped).
+glm::mat4 perspective_infinite_reverse(float fov_y, float aspect, float near);
+// Reverse-Z orthographic projection.
+glm::mat4 orthographic_reverse(float left, float right, float bottom, float top, float near, float far);
+
+}  // namespace engine

@@ -1,0 +1,89 @@
+// The render plug-in: the GPU device on the primary window (made in finish()), the render sub-app
+// with its sets in the frame's order, extraction of images, cameras and screenshot requests, the
+// views and their textures, phases, the per-view graphs, screenshot readback and presentation.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/app/plugin.hpp"
+#include "engine/assets/handle.hpp"
+#include "engine/ecs/entity.hpp"
+#include "engine/ecs/label.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/gpu/device.hpp"
+#include "engine/render/gpu/pipeline.hpp"
+#include "engine/render/graph.hpp"
+#include "engine/render/image.hpp"
+#include "engine/render/phase.hpp"
+#include "engine/render/view.hpp"
+
+namespace engine {
+
+// Asks for one capture of a target; the capture reaches the entity's observers of
+// ScreenshotCaptured in a later frame, after which the entity is despawned.
+struct Screenshot {
+    RenderTarget target;
+    static Screenshot primary_window() { return {}; }
+};
+struct ScreenshotCaptured {
+    Image image;
+};
+
+}  // namespace engine
+
+namespace engine::render {
+
+inline constexpr SetLabel PrepareAssets{"PrepareAssets"}, ManageViews{"ManageViews"}, Queue{"Queue"},
+    PhaseSort{"PhaseSort"}, PrepareResources{"PrepareResources"}, PrepareBindGroups{"PrepareBindGroups"},
+    RenderGraphSet{"Graph"}, Cleanup{"Cleanup"};
+
+// Render world.
+struct RenderDevice {
+    gpu::Device device;
+};
+// Main world, from finish() on: what the device offers (MSAA counts, block compression, limits).
+struct RenderCaps {
+    gpu::Caps caps;
+    gpu::AdapterInfo info;
+};
+
+struct RenderAssets {
+    std::map<AssetId<Image>, GpuImage> images;
+    const GpuImage* image(AssetId<Image> id) const {
+        auto it = images.find(id);
+        return it == images.end() ? nullptr : &it->second;
+    }
+};
+
+struct ExtractedViews {
+    std::vector<ExtractedView> views;  // ascending camera order
+};
+struct ViewTargets {
+    std::map<Entity, ViewTarget> targets;
+};
+// The window's picture: an sRGB texture shown through its UNORM view, so that the bytes the
+// shaders store reach the screen unchanged.
+struct WindowOutput {
+    gpu::Texture texture;
+    gpu::TextureView srgb, unorm;
+    glm::uvec2 size{0};
+};
+
+struct RenderPlugin final : Plugin {
+    // Copy the window output to the screen every frame.
+    bool present = true;
+    // Collect the driver's error messages (slower).
+    bool debug = false;
+    std::string name() const override { return "engine::RenderPlugin"; }
+    void build(App& app) override;
+    void finish(App& app) override;
+};
+
+// Draws the items of one phase of a view into an open pass (skipping those whose pipeline is not
+// ready).
+void draw_phase(gpu::RenderPass& pass, World& render_world, const ExtractedView& view, Phase phase);
+
+}  // namespace engine::render

@@ -1,0 +1,174 @@
+// The render world in a running app on the software renderer: cameras into images and the window,
+// the sRGB output path byte for byte, HDR and MSAA views, phase items drawn in the 2-D transparent
+// phase inside a viewport, screenshots delivered to observers, and the graph's order.
+#include <gtest/gtest.h>
+
+#include "engine/app/app.hpp"
+#include "engine/assets/plugin.hpp"
+#include "engine/ecs/observer.hpp"
+#include "engine/platform/window_plugin.hpp"
+#include "engine/render/plugin.hpp"
+#include "engine/render/shaders/shaders.hpp"
+#include "engine/scene/transform.hpp"
+
+namespace engine::render {
+namespace {
+
+using Px = std::array<uint8_t, 4>;
+
+Px px(const Image& img, uint32_t x, uint32_t y) {
+    size_t i = (size_t(y) * img.desc.w + x) * 4;
+    if (i + 4 > img.data.size()) return {0, 0, 0, 0};
+    return {img.data[i], img.data[i + 1], img.data[i + 2], img.data[i + 3]};
+}
+
+struct Captures {
+    std::vector<Image> images;
+};
+
+class RenderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::WindowPlugin wp;
+        wp.primary.title = "render test";
+        wp.primary.physical = {64, 48};
+        wp.primary.focused = false;
+        wp.primary.present = platform::PresentMode::AutoNoVsync;
+        app.add_plugin(std::move(wp));
+        app.add_plugin(AssetPlugin{});
+        RenderPlugin rp;
+        rp.debug = true;
+        app.add_plugin(std::move(rp));
+        app.init_resource<Captures>();
+        app.update();
+        if (!app.world().res<RenderCaps>()) GTEST_SKIP() << "no GL device";
+    }
+
+    Handle<Image> target_image(uint32_t w, uint32_t h, gpu::Format f = gpu::Format::RGBA8Srgb) {
+        return app.world().res_mut<Assets<Image>>()->add(Image::render_target(w, h, f));
+    }
+    // Asks for a capture and runs frames until it arrives.
+    Image capture(RenderTarget target) {
+        Entity e = app.world().spawn(Screenshot{std::move(target)});
+        app.world().observe(e, "keep", [](Trigger<ScreenshotCaptured> t, ResMut<Captures> c) { c->images.push_back(t.event().image); });
+        size_t before = app.world().res<Captures>()->images.size();
+        for (int i = 0; i < 5 && app.world().res<Captures>()->images.size() == before; ++i) app.update();
+        auto& imgs = app.world().res_mut<Captures>()->images;
+        EXPECT_GT(imgs.size(), before) << "no capture";
+        EXPECT_FALSE(app.world().alive(e)) << "the screenshot entity is done";
+        return imgs.empty() ? Image{} : imgs.back();
+    }
+    void expect_no_gl_errors() {
+        auto* dev = app.render_app()->world().res_mut<RenderDevice>();
+        for (const auto& e : dev->device.take_errors()) ADD_FAILURE() << "GL error: " << e;
+    }
+
+    App app;
+};
+
+TEST_F(RenderTest, CameraClearReachesAnImageByteForByte) {
+    for (bool hdr : {false, true}) {
+        Handle<Image> img = target_image(8, 8);
+        Camera cam;
+        cam.target = RenderTarget::to_image(img);
+        cam.clear = glm::vec4(0.5f, 0.0f, 1.0f, 1.0f);  // linear 0.5 is stored as sRGB 188
+        cam.hdr = hdr;
+        Entity c = app.world().spawn(cam, Camera2d{}, Transform{}, GlobalTransform{});
+        Image shot = capture(RenderTarget::to_image(img));
+        ASSERT_EQ(shot.data.size(), 8u * 8 * 4);
+        EXPECT_EQ(shot.desc.fmt, gpu::Format::RGBA8Srgb);
+        for (uint32_t y = 0; y < 8; ++y)
+            for (uint32_t x = 0; x < 8; ++x) {
+                Px p = px(shot, x, y);
+                if (!hdr) {
+                    ASSERT_EQ(p, (Px{188, 0, 255, 255})) << x << "," << y;
+                } else {
+                    // The HDR picture is encoded by the copy out, which may round the other way.
+                    ASSERT_NEAR(p[0], 188, 1) << x << "," << y;
+                    ASSERT_EQ(p[3], 255);
+                }
+            }
+        app.world().despawn(c);
+    }
+    expect_no_gl_errors();
+}
+
+TEST_F(RenderTest, PhaseItemsDrawInsideTheViewportOfTheWindow) {
+    // A render-world system queues one full-screen item into the 2-D transparent phase of every view.
+    const char* fs = R"(
+#ifdef FRAGMENT
+layout(location = 0) out vec4 out_color;
+void main() { out_color = vec4(0.0, 1.0, 0.0, 1.0); }
+#endif
+)";
+    app.world().res_mut<AssetServer>()->embed("embedded://test/green.glsl", {reinterpret_cast<const uint8_t*>(fs), strlen(fs)});
+    World& rw = app.render_app()->world();
+    auto& phases = *rw.res_mut<Phases>();
+    uint32_t fn = phases.add_draw_fn(Phase::Transparent2d, [](gpu::RenderPass& pass, const PhaseItem&, const ExtractedView&, World&) {
+        pass.draw(3);
+        return true;
+    });
+    app.render_app()->add_systems(Render, system("queue_green", [fn](World& w) {
+                                              auto& cache = *w.res_mut<gpu::PipelineCache>();
+                                              gpu::PipelineDesc d;
+                                              d.label = "green";
+                                              d.vs.path = std::string(shaders::fullscreen_vertex);
+                                              d.fs.path = "embedded://test/green.glsl";
+                                              d.cull = gpu::Cull::None;
+                                              d.targets = {gpu::ColorTarget{gpu::Format::RGBA8Srgb}};
+                                              d.depth = gpu::DepthState{};
+                                              d.samples = 4;
+                                              gpu::PipelineId id = cache.queue(d);
+                                              for (const auto& v : w.res<ExtractedViews>()->views) {
+                                                  if (v.msaa != 4) continue;
+                                                  w.res_mut<Phases>()->of(v.camera, Phase::Transparent2d).push_back(PhaseItem{v.camera, 0, id, fn});
+                                              }
+                                          }).in_set(Queue));
+    Camera cam;
+    cam.viewport = Viewport{{16, 8}, {32, 16}};
+    cam.clear = glm::vec4(0, 0, 0, 1);
+    cam.output_clear = glm::vec4(1, 0, 0, 1);
+    cam.msaa = 4;
+    app.world().spawn(cam, Camera2d{}, Transform{}, GlobalTransform{});
+    Image shot = capture(RenderTarget::window());
+    auto& cache = *app.render_app()->world().res<gpu::PipelineCache>();
+    for (gpu::PipelineId i = 0; i < cache.size(); ++i) EXPECT_NE(cache.state(i), gpu::PipelineState::Failed) << cache.describe(i);
+    ASSERT_EQ(shot.desc.w, 64u);
+    ASSERT_EQ(shot.desc.h, 48u);
+    if (app.world().res<RenderCaps>()->caps.samples(gpu::Format::RGBA8Srgb).back() < 4) GTEST_SKIP() << "no 4x MSAA";
+    for (uint32_t y = 0; y < 48; y += 3)
+        for (uint32_t x = 0; x < 64; x += 3) {
+            bool inside = x >= 16 && x < 48 && y >= 8 && y < 24;
+            ASSERT_EQ(px(shot, x, y), (inside ? Px{0, 255, 0, 255} : Px{255, 0, 0, 255})) << x << "," << y;
+        }
+    expect_no_gl_errors();
+}
+
+TEST(RenderGraph, OrdersByEdgesAndReplacesInPlace) {
+    struct Named final : ViewNode {
+        std::vector<std::string>* log;
+        std::string name;
+        Named(std::vector<std::string>* l, std::string n) : log(l), name(std::move(n)) {}
+        void run(gpu::Encoder&, const ExtractedView&, ViewTarget&, World&) override { log->push_back(name); }
+    };
+    constexpr Label A{"a"}, B{"b"}, C{"c"}, D{"d"};
+    RenderGraph g;
+    std::vector<std::string> log;
+    g.add_node(Graph::Core3d, C, std::make_unique<Named>(&log, "c"));
+    g.add_node(Graph::Core3d, A, std::make_unique<Named>(&log, "a"));
+    g.add_node(Graph::Core3d, B, std::make_unique<Named>(&log, "b"));
+    g.add_node(Graph::Core3d, D, std::make_unique<Named>(&log, "d"));
+    g.add_edges(Graph::Core3d, {A, B, C});
+    EXPECT_EQ(g.order(Graph::Core3d), (std::vector<Label>{A, B, C, D}));
+    g.replace_node(Graph::Core3d, B, std::make_unique<Named>(&log, "b2"));
+    World w;
+    ExtractedView v;
+    ViewTarget t;
+    gpu::Encoder enc;
+    g.run(Graph::Core3d, enc, v, t, w);
+    EXPECT_EQ(log, (std::vector<std::string>{"a", "b2", "c", "d"}));
+    EXPECT_TRUE(g.order(Graph::Core2d).empty());
+}
+
+}  // namespace
+}  // namespace engine::render
