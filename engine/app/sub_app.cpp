@@ -23,6 +23,8 @@ SubApp& SubApp::configure_sets(ScheduleLabel l, SetConfigs c) {
 }
 
 void SubApp::extract(World& main) {
+    // The sub-app has no First schedule: its message buffers swap here, once a frame.
+    world_->update_messages();
     if (extract_) {
         extract_(main, *world_);
         return;
