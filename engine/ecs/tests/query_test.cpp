@@ -55,6 +55,19 @@ TEST(Query, FiltersSelectTheRightEntities) {
         EXPECT_EQ(opt != nullptr, w.has<B>(e));
 }
 
+TEST(Query, OptionalMutableTerm) {
+    World w;
+    Entity with = w.spawn(A{1}, B{1});
+    Entity without = w.spawn(A{2});
+    auto sys = make_system("s", [](Query<const A&, Opt<Mut<B>>> q) {
+        for (auto [a, b] : q)
+            if (b) b->edit().v = a.v * 10;
+    });
+    sys->run(w, nullptr);
+    EXPECT_EQ(w.get<B>(with)->v, 10);
+    EXPECT_FALSE(w.has<B>(without));
+}
+
 TEST(Query, GetAndSingle) {
     World w;
     Entity e = w.spawn(A{5});

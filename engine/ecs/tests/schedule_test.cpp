@@ -44,6 +44,26 @@ TEST(Schedule, OrderFollowsEdgesThenRegistration) {
     EXPECT_EQ(log, (Log{"free1", "free2", "after_free2", "c1", "c2", "c3", "early", "late"}));
 }
 
+TEST(Schedule, NestedSetsInheritOrderAndConditions) {
+    World w;
+    Log log;
+    constexpr SetLabel Outer{"Outer"}, Inner{"Inner"}, Gate{"Gate"};
+    Schedule s(Update);
+    s.configure_sets(sets({Inner}).in_set(Outer));
+    s.configure_sets(sets({Gate}).in_set(Inner).run_if([](Option<Res<Live>> l) { return l && l->v; }));
+    s.add_systems(system("last", note(log, "last")));
+    s.add_systems(system("inner", note(log, "inner")).in_set(Inner));
+    s.add_systems(system("gated", note(log, "gated")).in_set(Gate));
+    s.add_systems(system("first", note(log, "first")).before(Outer));  // before every member, however deep
+    s.configure_sets(sets({Outer}).before(Label{"last"}));
+    s.run(w);
+    EXPECT_EQ(log, (Log{"first", "inner", "last"}));
+    log.clear();
+    w.insert_resource(Live{true});
+    s.run(w);
+    EXPECT_EQ(log, (Log{"first", "inner", "gated", "last"}));
+}
+
 TEST(Schedule, CycleIsASetUpError) {
     World w;
     std::string err;

@@ -145,6 +145,12 @@ TEST(Observers, GlobalAndEntityObserversRunAtOnceOrWhenCommandsApply) {
     w.flush();
     EXPECT_EQ(log, (std::vector<std::string>{"global 1 at -1", "global 2 at 2", "global 3 at 1", "on a 3",
                                               "global 4 at 1", "on a 4"}));
+    Entity c = w.spawn();
+    cmds.entity(c).observe([&](Trigger<Ping> t) { log.push_back("on c " + std::to_string(t->v)); });
+    w.flush();
+    log.clear();
+    w.trigger_on(c, Ping{6});
+    EXPECT_EQ(log, (std::vector<std::string>{"global 6 at -1", "on c 6"}));
     w.despawn(a);  // the entity's observers go with it
     log.clear();
     w.trigger_on(a, Ping{5});
