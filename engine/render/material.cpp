@@ -1,0 +1,411 @@
+#include "engine/render/material.hpp"
+
+#include <cstring>
+#include <map>
+#include <tuple>
+
+#include <glm/gtc/matrix_inverse.hpp>
+
+#include "engine/app/app.hpp"
+#include "engine/app/sub_app.hpp"
+#include "engine/assets/asset_app.hpp"
+#include "engine/core/log.hpp"
+#include "engine/ecs/query.hpp"
+#include "engine/render/plugin.hpp"
+#include "engine/render/shaders/shaders.hpp"
+#include "engine/scene/transform.hpp"
+
+namespace engine {
+
+namespace {
+
+using namespace engine::render;
+
+inline constexpr std::string_view standard_shader = "embedded://engine/render/shaders/standard.glsl";
+
+struct MaterialData {
+    glm::vec4 color{1.0f};
+    std::optional<AssetId<Image>> texture;
+    AlphaMode alpha = AlphaMode::Opaque;
+    float cutoff = 0.5f;
+    bool cull = true;
+    bool unlit = false;
+    float depth_bias = 0;
+};
+
+MaterialData from(const StandardMaterial& m) {
+    MaterialData d;
+    d.color = m.base_color;
+    if (m.base_color_texture) d.texture = m.base_color_texture->id();
+    d.alpha = m.alpha;
+    d.cutoff = m.cutoff;
+    d.cull = m.cull_back && !m.double_sided;
+    d.unlit = m.unlit;
+    d.depth_bias = m.depth_bias;
+    return d;
+}
+MaterialData from(const ColorMaterial& m) {
+    MaterialData d;
+    d.color = m.color;
+    if (m.texture) d.texture = m.texture->id();
+    d.alpha = m.alpha;
+    d.cull = false;
+    d.unlit = true;
+    return d;
+}
+
+struct ExtractedMesh {
+    Entity entity;
+    AssetId<Mesh> mesh;
+    uint32_t material = 0;  // index into the frame's materials
+    bool two_d = false;
+    glm::mat4 world{1.0f};
+    uint64_t layers = 1;
+    uint32_t tag = 0;
+};
+
+struct PipeKey {
+    AssetId<Mesh> mesh;
+    uint8_t alpha;
+    bool cull, unlit, texture, two_d;
+    uint32_t samples;
+    uint8_t fmt;
+    auto operator<=>(const PipeKey&) const = default;
+};
+
+struct MeshRenderState {
+    MessageCursor mesh_events, std_events, color_events;
+    std::vector<std::pair<AssetId<Mesh>, Mesh>> pending;
+    std::vector<AssetId<Mesh>> removed;
+    std::map<AssetId<Mesh>, GpuMesh> meshes;
+    std::map<AssetId<StandardMaterial>, MaterialData> std_mats;
+    std::map<AssetId<ColorMaterial>, MaterialData> color_mats;
+    std::vector<MaterialData> frame_mats;
+    std::vector<ExtractedMesh> items;
+    SceneLighting light;
+
+    gpu::Buffer view_ubo, mesh_ubo, light_ubo, mat_ubo;
+    uint32_t view_stride = 256, mesh_stride = 256, mat_stride = 256;
+    std::map<Entity, uint32_t> view_slot;
+    std::vector<gpu::BindGroup> view_groups, mat_groups;
+    gpu::BindGroup mesh_group;
+    gpu::Sampler default_sampler;
+    std::map<PipeKey, gpu::PipelineId> pipelines;
+    uint32_t draw_fn = ~0u;
+};
+
+World* main_of(World& rw) {
+    auto* m = rw.res<MainWorld>();
+    return m ? m->world : nullptr;
+}
+
+uint32_t round_up(uint32_t v, uint32_t a) { return (v + a - 1) / a * a; }
+
+// Grows a buffer to at least `size` bytes.
+void ensure(gpu::Device& d, gpu::Buffer& b, const char* label, uint64_t size) {
+    if (b.valid() && b.size() >= size) return;
+    uint64_t n = std::max<uint64_t>(size, b.size() * 2);
+    if (auto nb = d.buffer(label, n, gpu::Uniform | gpu::CopyDst)) b = std::move(*nb);
+}
+
+template <class M>
+void read_material_events(World& main, MessageCursor& cur, std::map<AssetId<M>, MaterialData>& into) {
+    auto* events = main.res<Messages<AssetEvent<M>>>();
+    auto* store = main.res<Assets<M>>();
+    if (!events || !store) return;
+    while (const auto* e = events->next(cur)) {
+        if (e->kind == AssetEvent<M>::Removed) into.erase(e->id);
+        else if (e->kind == AssetEvent<M>::Added || e->kind == AssetEvent<M>::Modified)
+            if (const M* m = store->get(e->id)) into[e->id] = from(*m);
+    }
+}
+
+void extract_meshes(World& rw) {
+    World* main = main_of(rw);
+    auto* st = rw.res_mut_untracked<MeshRenderState>();
+    if (!main || !st) return;
+    if (auto* events = main->res<Messages<AssetEvent<Mesh>>>()) {
+        auto* store = main->res_mut_untracked<Assets<Mesh>>();
+        while (const auto* e = events->next(st->mesh_events)) {
+            if (e->kind == AssetEvent<Mesh>::Removed) {
+                st->removed.push_back(e->id);
+            } else if ((e->kind == AssetEvent<Mesh>::Added || e->kind == AssetEvent<Mesh>::Modified) && store) {
+                if (Mesh* m = store->get_mut_untracked(e->id)) {
+                    st->pending.emplace_back(e->id, *m);
+                    if (!m->keep_cpu) m->clear_data();
+                }
+            }
+        }
+    }
+    read_material_events<StandardMaterial>(*main, st->std_events, st->std_mats);
+    read_material_events<ColorMaterial>(*main, st->color_events, st->color_mats);
+    st->light = main->res<SceneLighting>() ? *main->res<SceneLighting>() : SceneLighting{};
+
+    st->items.clear();
+    st->frame_mats.clear();
+    std::map<std::tuple<bool, uint32_t, uint32_t>, uint32_t> mat_index;
+    auto material_slot = [&](bool two_d, uint32_t index, uint32_t gen, const MaterialData& d) {
+        auto key = std::make_tuple(two_d, index, gen);
+        auto it = mat_index.find(key);
+        if (it != mat_index.end()) return it->second;
+        st->frame_mats.push_back(d);
+        uint32_t slot = uint32_t(st->frame_mats.size() - 1);
+        mat_index.emplace(key, slot);
+        return slot;
+    };
+    for (auto [e, mesh, mat, gt, vis, layers, tag] :
+         main->query<Entity, const Mesh3d&, const MeshMaterial3d<StandardMaterial>&, const GlobalTransform&,
+                     Opt<const InheritedVisibility>, Opt<const RenderLayers>, Opt<const MeshTag>>()) {
+        if (vis && !vis->v) continue;
+        auto m = st->std_mats.find(mat.h.id());
+        if (m == st->std_mats.end()) continue;
+        st->items.push_back({e, mesh.h.id(), material_slot(false, mat.h.id().index, mat.h.id().gen, m->second), false, gt.m,
+                             layers ? layers->mask : 1, tag ? tag->v : 0});
+    }
+    for (auto [e, mesh, mat, gt, vis, layers, tag] :
+         main->query<Entity, const Mesh2d&, const MeshMaterial2d<ColorMaterial>&, const GlobalTransform&,
+                     Opt<const InheritedVisibility>, Opt<const RenderLayers>, Opt<const MeshTag>>()) {
+        if (vis && !vis->v) continue;
+        auto m = st->color_mats.find(mat.h.id());
+        if (m == st->color_mats.end()) continue;
+        st->items.push_back({e, mesh.h.id(), material_slot(true, mat.h.id().index, mat.h.id().gen, m->second), true, gt.m,
+                             layers ? layers->mask : 1, tag ? tag->v : 0});
+    }
+}
+
+void prepare_meshes(World& rw) {
+    auto* st = rw.res_mut_untracked<MeshRenderState>();
+    auto* dev = rw.res_mut_untracked<RenderDevice>();
+    if (!st || !dev) return;
+    gpu::Device& d = dev->device;
+    for (auto id : st->removed) st->meshes.erase(id);
+    st->removed.clear();
+    for (auto& [id, mesh] : st->pending) {
+        auto bytes = mesh.interleaved();
+        if (!bytes || bytes->empty()) {
+            log::warn("render: mesh without consistent vertex data not uploaded");
+            continue;
+        }
+        GpuMesh g;
+        g.layout = mesh.layout();
+        g.vertex_count = mesh.vertex_count();
+        g.topo = mesh.topo;
+        auto vb = d.buffer("mesh vertices", bytes->size(), gpu::Vertex | gpu::CopyDst);
+        if (!vb || !d.queue().write_buffer(*vb, 0, *bytes)) continue;
+        g.vertices = std::move(*vb);
+        const auto& idx = mesh.indices();
+        if (!idx.empty()) {
+            // Indices past the vertices would read beyond the buffer: such a mesh is refused.
+            if (*std::max_element(idx.begin(), idx.end()) >= g.vertex_count) {
+                log::warn("render: mesh with an index past its {} vertices not uploaded", g.vertex_count);
+                continue;
+            }
+            auto ib = d.buffer("mesh indices", idx.size() * 4, gpu::Index | gpu::CopyDst);
+            if (!ib || !d.queue().write_buffer(*ib, 0, {reinterpret_cast<const uint8_t*>(idx.data()), idx.size() * 4})) continue;
+            g.indices = std::move(*ib);
+            g.index_count = uint32_t(idx.size());
+        }
+        st->meshes[id] = std::move(g);
+    }
+    st->pending.clear();
+}
+
+gpu::PipelineDesc pipeline_for(const PipeKey& k, const GpuMesh& mesh, float depth_bias) {
+    gpu::PipelineDesc d;
+    d.label = k.two_d ? "mesh2d color" : "mesh3d standard";
+    d.vs.path = d.fs.path = std::string(standard_shader);
+    for (const auto& a : mesh.layout.attrs) {
+        if (a.location == 1) d.defs.push_back("HAS_NORMAL");
+        if (a.location == 2) d.defs.push_back("HAS_UV");
+        if (a.location == 5) d.defs.push_back("HAS_COLOR");
+    }
+    if (k.texture) d.defs.push_back("HAS_TEXTURE");
+    if (k.unlit) d.defs.push_back("UNLIT");
+    auto alpha = AlphaMode(k.alpha);
+    if (alpha == AlphaMode::Mask) d.defs.push_back("ALPHA_MASK");
+    if (alpha == AlphaMode::Opaque) d.defs.push_back("OPAQUE");
+    d.vertex = {mesh.layout};
+    d.topo = mesh.topo == Mesh::LineStrip ? gpu::Topology::LineStrip : gpu::Topology::Tris;
+    d.cull = k.cull ? gpu::Cull::Back : gpu::Cull::None;
+    bool blended = alpha != AlphaMode::Opaque && alpha != AlphaMode::Mask;
+    if (!k.two_d) {
+        gpu::DepthState ds;
+        ds.write = !blended;
+        ds.bias = int32_t(depth_bias);
+        d.depth = ds;
+    }
+    d.samples = k.samples;
+    gpu::ColorTarget t(gpu::Format(k.fmt));
+    using F = gpu::Factor;
+    switch (alpha) {
+        case AlphaMode::Blend: t.blend = gpu::Blend{{F::SrcAlpha, F::OneMinusSrcAlpha}, {F::One, F::OneMinusSrcAlpha}}; break;
+        case AlphaMode::Premultiplied: t.blend = gpu::Blend{{F::One, F::OneMinusSrcAlpha}, {F::One, F::OneMinusSrcAlpha}}; break;
+        case AlphaMode::Add: t.blend = gpu::Blend{{F::SrcAlpha, F::One}, {F::Zero, F::One}}; break;
+        case AlphaMode::Multiply: t.blend = gpu::Blend{{F::Dst, F::OneMinusSrcAlpha}, {F::Zero, F::One}}; break;
+        default: break;
+    }
+    d.targets = {t};
+    return d;
+}
+
+void queue_meshes(World& rw) {
+    auto* st = rw.res_mut_untracked<MeshRenderState>();
+    auto* views = rw.res<ExtractedViews>();
+    auto* phases = rw.res_mut_untracked<Phases>();
+    auto* cache = rw.res_mut_untracked<gpu::PipelineCache>();
+    auto* assets = rw.res<RenderAssets>();
+    if (!st || !views || !phases || !cache || !assets) return;
+    st->view_slot.clear();
+    for (const ExtractedView& v : views->views) {
+        uint32_t slot = uint32_t(st->view_slot.size());
+        st->view_slot[v.camera] = slot;
+        bool view_2d = v.graph == Graph::Core2d;
+        glm::vec3 eye = glm::vec3(v.world_from_view[3]);
+        auto fmt = uint8_t(v.hdr ? gpu::Format::RGBA16F : gpu::Format::RGBA8Srgb);
+        for (uint32_t i = 0; i < st->items.size(); ++i) {
+            const ExtractedMesh& it = st->items[i];
+            if (it.two_d != view_2d || (it.layers & v.layers) == 0) continue;
+            auto gm = st->meshes.find(it.mesh);
+            if (gm == st->meshes.end()) continue;
+            const MaterialData& m = st->frame_mats[it.material];
+            // A texture not on the GPU yet: the item waits for a later frame.
+            if (m.texture && !assets->image(*m.texture)) continue;
+            PipeKey key{it.mesh, uint8_t(m.alpha), m.cull, m.unlit, m.texture.has_value(), it.two_d, v.msaa, fmt};
+            auto p = st->pipelines.find(key);
+            if (p == st->pipelines.end()) p = st->pipelines.emplace(key, cache->queue(pipeline_for(key, gm->second, m.depth_bias))).first;
+            Phase phase;
+            float sort = 0;
+            glm::vec3 pos = glm::vec3(it.world[3]);
+            if (m.alpha == AlphaMode::Opaque) phase = view_2d ? Phase::Opaque2d : Phase::Opaque3d;
+            else if (m.alpha == AlphaMode::Mask) phase = view_2d ? Phase::AlphaMask2d : Phase::AlphaMask3d;
+            else phase = view_2d ? Phase::Transparent2d : Phase::Transparent3d;
+            // Transparent 3-D: farthest first; 2-D: lowest z first.
+            sort = view_2d ? pos.z : -glm::distance(eye, pos);
+            phases->of(v.camera, phase).push_back(PhaseItem{it.entity, sort, p->second, st->draw_fn, i, 0, it.material});
+        }
+    }
+}
+
+void prepare_mesh_uniforms(World& rw) {
+    auto* st = rw.res_mut_untracked<MeshRenderState>();
+    auto* dev = rw.res_mut_untracked<RenderDevice>();
+    auto* views = rw.res<ExtractedViews>();
+    if (!st || !dev || !views) return;
+    gpu::Device& d = dev->device;
+    uint32_t align = d.caps().ubo_align;
+    st->view_stride = round_up(80, align);
+    st->mesh_stride = round_up(144, align);
+    st->mat_stride = round_up(32, align);
+    size_t nv = std::max<size_t>(views->views.size(), 1), nm = std::max<size_t>(st->items.size(), 1),
+           nmat = std::max<size_t>(st->frame_mats.size(), 1);
+    ensure(d, st->view_ubo, "view uniforms", nv * st->view_stride);
+    ensure(d, st->mesh_ubo, "mesh uniforms", nm * st->mesh_stride);
+    ensure(d, st->mat_ubo, "material uniforms", nmat * st->mat_stride);
+    ensure(d, st->light_ubo, "lights", 48);
+    std::vector<uint8_t> buf;
+    auto put = [&](size_t at, const void* p, size_t n) {
+        if (buf.size() < at + n) buf.resize(at + n);
+        std::memcpy(buf.data() + at, p, n);
+    };
+    buf.assign(nv * st->view_stride, 0);
+    for (const ExtractedView& v : views->views) {
+        auto it = st->view_slot.find(v.camera);
+        if (it == st->view_slot.end()) continue;
+        glm::mat4 clip_from_world = v.clip_from_view * glm::inverse(v.world_from_view);
+        glm::vec4 cam = v.world_from_view[3];
+        put(size_t(it->second) * st->view_stride, &clip_from_world, 64);
+        put(size_t(it->second) * st->view_stride + 64, &cam, 16);
+    }
+    (void)d.queue().write_buffer(st->view_ubo, 0, buf);
+    buf.assign(nm * st->mesh_stride, 0);
+    for (size_t i = 0; i < st->items.size(); ++i) {
+        const ExtractedMesh& it = st->items[i];
+        glm::mat4 normal = glm::inverseTranspose(it.world);
+        glm::uvec4 tag(it.tag, 0, 0, 0);
+        put(i * st->mesh_stride, &it.world, 64);
+        put(i * st->mesh_stride + 64, &normal, 64);
+        put(i * st->mesh_stride + 128, &tag, 16);
+    }
+    (void)d.queue().write_buffer(st->mesh_ubo, 0, buf);
+    buf.assign(nmat * st->mat_stride, 0);
+    for (size_t i = 0; i < st->frame_mats.size(); ++i) {
+        glm::vec4 params(st->frame_mats[i].cutoff, 0, 0, 0);
+        put(i * st->mat_stride, &st->frame_mats[i].color, 16);
+        put(i * st->mat_stride + 16, &params, 16);
+    }
+    (void)d.queue().write_buffer(st->mat_ubo, 0, buf);
+    glm::vec4 light[3] = {glm::vec4(st->light.direction, 0), glm::vec4(st->light.color, 1), glm::vec4(st->light.ambient, 1)};
+    (void)d.queue().write_buffer(st->light_ubo, 0, {reinterpret_cast<const uint8_t*>(light), sizeof light});
+}
+
+void prepare_mesh_bind_groups(World& rw) {
+    auto* st = rw.res_mut_untracked<MeshRenderState>();
+    auto* assets = rw.res<RenderAssets>();
+    if (!st || !assets || !st->view_ubo.valid()) return;
+    st->view_groups.assign(st->view_slot.size(), {});
+    for (auto& [cam, slot] : st->view_slot)
+        st->view_groups[slot] = gpu::BindGroup{{gpu::BindEntry{0, gpu::BufferBinding{&st->view_ubo, {uint64_t(slot) * st->view_stride, 80}, false, false}},
+                                                 gpu::BindEntry{4, gpu::BufferBinding{&st->light_ubo, {0, 48}, false, false}}}};
+    st->mesh_group = gpu::BindGroup{{gpu::BindEntry{1, gpu::BufferBinding{&st->mesh_ubo, {0, 144}, false, true}}}};
+    st->mat_groups.assign(st->frame_mats.size(), {});
+    for (size_t i = 0; i < st->frame_mats.size(); ++i) {
+        auto& g = st->mat_groups[i];
+        g.entries.push_back(gpu::BindEntry{2, gpu::BufferBinding{&st->mat_ubo, {i * st->mat_stride, 32}, false, false}});
+        if (const auto& t = st->frame_mats[i].texture)
+            if (const GpuImage* img = assets->image(*t)) {
+                g.entries.push_back(gpu::BindEntry{3, &img->view});
+                g.entries.push_back(gpu::BindEntry{3, &img->sampler});
+            }
+    }
+}
+
+bool draw_mesh(gpu::RenderPass& pass, const PhaseItem& item, const ExtractedView& view, World& rw) {
+    auto* st = rw.res_mut_untracked<MeshRenderState>();
+    if (!st || item.first >= st->items.size() || item.extra >= st->mat_groups.size()) return false;
+    auto slot = st->view_slot.find(view.camera);
+    if (slot == st->view_slot.end() || slot->second >= st->view_groups.size()) return false;
+    auto gm = st->meshes.find(st->items[item.first].mesh);
+    if (gm == st->meshes.end()) return false;
+    uint32_t offset = item.first * st->mesh_stride;
+    pass.set_bind_group(0, st->view_groups[slot->second]);
+    pass.set_bind_group(1, st->mesh_group, {&offset, 1});
+    pass.set_bind_group(2, st->mat_groups[item.extra]);
+    const GpuMesh& m = gm->second;
+    pass.set_vertex_buffer(0, m.vertices);
+    if (m.index_count) {
+        pass.set_index_buffer(m.indices, 0, true);
+        pass.draw_indexed(m.index_count);
+    } else {
+        pass.draw(m.vertex_count);
+    }
+    return true;
+}
+
+}  // namespace
+
+void MeshRenderPlugin::build(App& app) {
+    init_asset<Mesh>(app.world());
+    init_asset<StandardMaterial>(app.world());
+    init_asset<ColorMaterial>(app.world());
+    app.init_resource<SceneLighting>();
+    app.add_systems(PostUpdate, system("asset_upkeep<engine::Mesh>", [](World& w) { asset_upkeep<Mesh>(w); }).in_set(labels::AssetEvents));
+    app.add_systems(PostUpdate, system("asset_upkeep<engine::StandardMaterial>", [](World& w) { asset_upkeep<StandardMaterial>(w); })
+                                    .in_set(labels::AssetEvents));
+    app.add_systems(PostUpdate, system("asset_upkeep<engine::ColorMaterial>", [](World& w) { asset_upkeep<ColorMaterial>(w); })
+                                    .in_set(labels::AssetEvents));
+    SubApp* r = app.render_app();
+    if (!r) {
+        log::error("render: the mesh plug-in needs the render plug-in before it");
+        return;
+    }
+    World& rw = r->world();
+    auto& st = rw.init_resource<MeshRenderState>();
+    st.draw_fn = rw.res_mut<Phases>()->add_draw_fn(Phase::Opaque3d, draw_mesh);
+    r->add_systems(ExtractSchedule, system("extract_meshes", [](World& w) { extract_meshes(w); }));
+    r->add_systems(Render, system("prepare_meshes", [](World& w) { prepare_meshes(w); }).in_set(PrepareAssets));
+    r->add_systems(Render, system("queue_meshes", [](World& w) { queue_meshes(w); }).in_set(Queue));
+    r->add_systems(Render, system("prepare_mesh_uniforms", [](World& w) { prepare_mesh_uniforms(w); }).in_set(PrepareResources));
+    r->add_systems(Render, system("prepare_mesh_bind_groups", [](World& w) { prepare_mesh_bind_groups(w); }).in_set(PrepareBindGroups));
+}
+
+}  // namespace engine
