@@ -212,10 +212,20 @@ std::vector<ModelAnimation> parse_m2_animations(Bytes b) {
                     if (t >= start && t <= end) emit(t);
             }
         }
-        // Times are finite and non-negative here, so < is a total order; ties keep reading order.
-        std::stable_sort(a.events.begin(), a.events.end(), [](const AnimEvent& x, const AnimEvent& y) {
-            return x.time < y.time;
-        });
+        // Times are finite and non-negative here, so < is a total order; ties keep reading order
+        // (a stable sort by time, done on indices).
+        if (!std::is_sorted(a.events.begin(), a.events.end(),
+                            [](const AnimEvent& x, const AnimEvent& y) { return x.time < y.time; })) {
+            std::vector<size_t> order(a.events.size());
+            for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+            std::sort(order.begin(), order.end(), [&](size_t x, size_t y) {
+                return a.events[x].time < a.events[y].time || (a.events[x].time == a.events[y].time && x < y);
+            });
+            std::vector<AnimEvent> sorted;
+            sorted.reserve(order.size());
+            for (size_t i : order) sorted.push_back(a.events[i]);
+            a.events = std::move(sorted);
+        }
         out.push_back(std::move(a));
     }
     return out;
