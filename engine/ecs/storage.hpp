@@ -19,7 +19,8 @@ struct ComponentTicks {
 };
 
 // Hooks run inside the world operation that adds, replaces or removes a component; on_replace and
-// on_remove run while the old value is still in place.
+// on_remove run while the old value is still in place. A hook may edit the world freely but must not
+// replace the hooks of its own component while it runs.
 struct ComponentHooks {
     std::function<void(World&, Entity)> on_add, on_insert, on_replace, on_remove;
 };

@@ -137,10 +137,7 @@ void World::run_lifecycle(ComponentStore& s, Lifecycle what, Entity e) {
         case Lifecycle::Replace: hook = &h.on_replace; event = ev.replace; break;
         case Lifecycle::Remove: hook = &h.on_remove; event = ev.remove; break;
     }
-    if (*hook) {
-        auto copy = *hook;  // the hook may replace the hooks
-        copy(*this, e);
-    }
+    if (*hook) (*hook)(*this, e);
     if (!impl_->observers.empty() && has_observers(event)) trigger_erased(event, e, nullptr);
 }
 
