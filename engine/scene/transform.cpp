@@ -1,5 +1,6 @@
 #include "engine/scene/transform.hpp"
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/app/app.hpp"
@@ -69,23 +70,27 @@ void write_if_neq(Storage<GlobalTransform>& gs, uint32_t slot, const GlobalTrans
 
 }  // namespace
 
-void propagate_transforms(World& w) {
+void propagate_transforms(World& w, Tick since, const std::vector<Entity>& unparented) {
     auto* ts = w.typed_store<Transform>();
     auto* gs = w.typed_store<GlobalTransform>();
     if (!ts || !gs) return;
     auto* links = w.store(type_index<ChildOf>());
     auto* kids = w.typed_store<Children>();
     Tick tick = w.change_tick();
+    auto unparented_now = [&](Entity e) {
+        return !unparented.empty() && std::find(unparented.begin(), unparented.end(), e) != unparented.end();
+    };
     struct Item {
         Entity e;
-        GlobalTransform parent;
+        bool dirty;            // an ancestor moved: recompute whatever this one's own ticks say
+        uint32_t parent_slot;  // the parent's GlobalTransform slot (npos for a root)
     };
     std::vector<Item> stack;
     const auto& roots = ts->entities();
     for (size_t i = 0; i < roots.size(); ++i) {
         Entity root = roots[i];
         if (links && links->contains(root.index)) continue;
-        stack.push_back({root, GlobalTransform{}});
+        stack.push_back({root, false, ComponentStore::npos});
         // Iterative walk: a deep hierarchy must not overflow the stack.
         while (!stack.empty()) {
             Item it = stack.back();
@@ -93,13 +98,23 @@ void propagate_transforms(World& w) {
             uint32_t tslot = ts->find(it.e.index);
             uint32_t gslot = gs->find(it.e.index);
             if (tslot == ComponentStore::npos || gslot == ComponentStore::npos) continue;  // propagation stops here
-            GlobalTransform g = it.parent.mul(ts->at(tslot));
-            write_if_neq(*gs, gslot, g, tick);
+            bool dirty = it.dirty || ts->ticks(tslot).changed > since || gs->ticks(gslot).added > since ||
+                         unparented_now(it.e);
+            if (!dirty && links) {
+                uint32_t lslot = links->find(it.e.index);
+                dirty = lslot != ComponentStore::npos && links->ticks(lslot).changed > since;
+            }
+            if (dirty) {
+                const Transform& local = ts->at(tslot);
+                GlobalTransform g = it.parent_slot == ComponentStore::npos ? GlobalTransform::from(local)
+                                                                          : gs->at(it.parent_slot).mul(local);
+                write_if_neq(*gs, gslot, g, tick);
+            }
             if (!kids) continue;
             uint32_t kslot = kids->find(it.e.index);
             if (kslot == ComponentStore::npos) continue;
             const auto& list = kids->at(kslot).list;
-            for (auto c = list.rbegin(); c != list.rend(); ++c) stack.push_back({*c, g});
+            for (auto c = list.rbegin(); c != list.rend(); ++c) stack.push_back({*c, dirty, gslot});
         }
     }
 }
@@ -111,8 +126,9 @@ void TransformPlugin::build(App& app) {
         if (previous) previous(w, e);
         if (!w.has<GlobalTransform>(e)) w.insert(e, GlobalTransform::from(*w.get<Transform>(e)));
     };
-    app.add_systems(PostUpdate, system("propagate_transforms", [](World& w) { propagate_transforms(w); })
-                                    .in_set(labels::TransformPropagate));
+    app.add_systems(PostUpdate, system("propagate_transforms", [](World& w, RemovedComponents<ChildOf> unlinked) {
+                                    propagate_transforms(w, w.last_run(), unlinked.read());
+                                }).in_set(labels::TransformPropagate));
 }
 
 }  // namespace engine

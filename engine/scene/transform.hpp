@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -45,8 +46,10 @@ struct GlobalTransform {
 // propagation runs (entities without Transform count as identity).
 GlobalTransform compute_global(const World& w, Entity e);
 
-// Recomputes every GlobalTransform from the roots down.
-void propagate_transforms(World& w);
+// Recomputes GlobalTransform from the roots down. Only subtrees whose root moved since `since` are
+// recomputed: an entity whose Transform or ChildOf changed after that tick, or that lost its parent
+// (`unparented`), and everything below it. `since` = 0 recomputes everything.
+void propagate_transforms(World& w, Tick since = 0, const std::vector<Entity>& unparented = {});
 
 // Adds GlobalTransform to entities given a Transform, and the propagation in PostUpdate.
 struct TransformPlugin final : Plugin {

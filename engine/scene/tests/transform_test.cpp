@@ -1,6 +1,8 @@
 // Transform propagation, early global poses, decomposition and visibility inheritance.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <glm/gtc/constants.hpp>
 
 #include "engine/app/app.hpp"
@@ -45,6 +47,32 @@ TEST_F(SceneApp, PropagatesDownTheHierarchyInPostUpdate) {
     for (auto& c : cases) expect_near(w.get<GlobalTransform>(c.e)->translation(), c.want);
     EXPECT_EQ(w.get<GlobalTransform>(below_bare)->translation(), glm::vec3(5, 5, 5));  // untouched since spawn
     expect_near(compute_global(w, grandchild).translation(), glm::vec3(12, 0, -2));
+}
+
+TEST_F(SceneApp, MovesReparentingAndUnparentingReachTheSubtree) {
+    Entity a = w.spawn(Transform::from_xyz(10, 0, 0));
+    Entity b = w.spawn(Transform::from_xyz(0, 20, 0));
+    Entity child = w.spawn(Transform::from_xyz(1, 0, 0), ChildOf{a});
+    Entity grandchild = w.spawn(Transform::from_xyz(0, 0, 1), ChildOf{child});
+    auto at = [&](Entity e) { return w.get<GlobalTransform>(e)->translation(); };
+    struct Step {
+        const char* what;
+        std::function<void()> edit;
+        glm::vec3 child, grandchild;
+    } steps[] = {
+        {"first frame", [] {}, {11, 0, 0}, {11, 0, 1}},
+        {"still", [] {}, {11, 0, 0}, {11, 0, 1}},
+        {"root moved", [&] { w.get_mut<Transform>(a)->translation.x = 30; }, {31, 0, 0}, {31, 0, 1}},
+        {"child moved", [&] { w.get_mut<Transform>(child)->translation.x = 2; }, {32, 0, 0}, {32, 0, 1}},
+        {"reparented", [&] { w.insert(child, ChildOf{b}); }, {2, 20, 0}, {2, 20, 1}},
+        {"unparented", [&] { w.remove<ChildOf>(child); }, {2, 0, 0}, {2, 0, 1}},
+    };
+    for (auto& s : steps) {
+        s.edit();
+        app.update();
+        EXPECT_EQ(at(child), s.child) << s.what;
+        EXPECT_EQ(at(grandchild), s.grandchild) << s.what;
+    }
 }
 
 TEST_F(SceneApp, GlobalTransformChangesOnlyWhenItMoves) {
