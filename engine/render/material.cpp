@@ -92,6 +92,8 @@ struct MeshRenderState {
     gpu::Sampler default_sampler;
     std::map<PipeKey, gpu::PipelineId> pipelines;
     uint32_t draw_fn = ~0u;
+    // What the uniform buffers hold now: unchanged data is not sent again.
+    std::vector<uint8_t> sent_views, sent_meshes, sent_mats;
 };
 
 World* main_of(World& rw) {
@@ -102,10 +104,11 @@ World* main_of(World& rw) {
 uint32_t round_up(uint32_t v, uint32_t a) { return (v + a - 1) / a * a; }
 
 // Grows a buffer to at least `size` bytes.
-void ensure(gpu::Device& d, gpu::Buffer& b, const char* label, uint64_t size) {
-    if (b.valid() && b.size() >= size) return;
+bool ensure(gpu::Device& d, gpu::Buffer& b, const char* label, uint64_t size) {
+    if (b.valid() && b.size() >= size) return false;
     uint64_t n = std::max<uint64_t>(size, b.size() * 2);
     if (auto nb = d.buffer(label, n, gpu::Uniform | gpu::CopyDst)) b = std::move(*nb);
+    return true;
 }
 
 template <class M>
@@ -294,13 +297,14 @@ void prepare_mesh_uniforms(World& rw) {
     gpu::Device& d = dev->device;
     uint32_t align = d.caps().ubo_align;
     st->view_stride = round_up(80, align);
-    st->mesh_stride = round_up(144, align);
+    st->mesh_stride = 144;  // std430 array stride of MeshData
     st->mat_stride = round_up(32, align);
     size_t nv = std::max<size_t>(views->views.size(), 1), nm = std::max<size_t>(st->items.size(), 1),
            nmat = std::max<size_t>(st->frame_mats.size(), 1);
-    ensure(d, st->view_ubo, "view uniforms", nv * st->view_stride);
-    ensure(d, st->mesh_ubo, "mesh uniforms", nm * st->mesh_stride);
-    ensure(d, st->mat_ubo, "material uniforms", nmat * st->mat_stride);
+    // A new buffer starts empty: everything is sent again.
+    if (ensure(d, st->view_ubo, "view uniforms", nv * st->view_stride)) st->sent_views.clear();
+    if (ensure(d, st->mesh_ubo, "mesh data", nm * st->mesh_stride)) st->sent_meshes.clear();
+    if (ensure(d, st->mat_ubo, "material uniforms", nmat * st->mat_stride)) st->sent_mats.clear();
     ensure(d, st->light_ubo, "lights", 48);
     std::vector<uint8_t> buf;
     auto put = [&](size_t at, const void* p, size_t n) {
@@ -316,7 +320,12 @@ void prepare_mesh_uniforms(World& rw) {
         put(size_t(it->second) * st->view_stride, &clip_from_world, 64);
         put(size_t(it->second) * st->view_stride + 64, &cam, 16);
     }
-    (void)d.queue().write_buffer(st->view_ubo, 0, buf);
+    auto send = [&](gpu::Buffer& b, std::vector<uint8_t>& sent) {
+        if (buf == sent) return;
+        (void)d.queue().write_buffer(b, 0, buf);
+        sent = buf;
+    };
+    send(st->view_ubo, st->sent_views);
     buf.assign(nm * st->mesh_stride, 0);
     for (size_t i = 0; i < st->items.size(); ++i) {
         const ExtractedMesh& it = st->items[i];
@@ -326,14 +335,14 @@ void prepare_mesh_uniforms(World& rw) {
         put(i * st->mesh_stride + 64, &normal, 64);
         put(i * st->mesh_stride + 128, &tag, 16);
     }
-    (void)d.queue().write_buffer(st->mesh_ubo, 0, buf);
+    send(st->mesh_ubo, st->sent_meshes);
     buf.assign(nmat * st->mat_stride, 0);
     for (size_t i = 0; i < st->frame_mats.size(); ++i) {
         glm::vec4 params(st->frame_mats[i].cutoff, 0, 0, 0);
         put(i * st->mat_stride, &st->frame_mats[i].color, 16);
         put(i * st->mat_stride + 16, &params, 16);
     }
-    (void)d.queue().write_buffer(st->mat_ubo, 0, buf);
+    send(st->mat_ubo, st->sent_mats);
     glm::vec4 light[3] = {glm::vec4(st->light.direction, 0), glm::vec4(st->light.color, 1), glm::vec4(st->light.ambient, 1)};
     (void)d.queue().write_buffer(st->light_ubo, 0, {reinterpret_cast<const uint8_t*>(light), sizeof light});
 }
@@ -346,7 +355,7 @@ void prepare_mesh_bind_groups(World& rw) {
     for (auto& [cam, slot] : st->view_slot)
         st->view_groups[slot] = gpu::BindGroup{{gpu::BindEntry{0, gpu::BufferBinding{&st->view_ubo, {uint64_t(slot) * st->view_stride, 80}, false, false}},
                                                  gpu::BindEntry{4, gpu::BufferBinding{&st->light_ubo, {0, 48}, false, false}}}};
-    st->mesh_group = gpu::BindGroup{{gpu::BindEntry{1, gpu::BufferBinding{&st->mesh_ubo, {0, 144}, false, true}}}};
+    st->mesh_group = gpu::BindGroup{{gpu::BindEntry{1, gpu::BufferBinding{&st->mesh_ubo, {0, st->items.size() * uint64_t(st->mesh_stride)}, true, false}}}};
     st->mat_groups.assign(st->frame_mats.size(), {});
     for (size_t i = 0; i < st->frame_mats.size(); ++i) {
         auto& g = st->mat_groups[i];
@@ -366,17 +375,16 @@ bool draw_mesh(gpu::RenderPass& pass, const PhaseItem& item, const ExtractedView
     if (slot == st->view_slot.end() || slot->second >= st->view_groups.size()) return false;
     auto gm = st->meshes.find(st->items[item.first].mesh);
     if (gm == st->meshes.end()) return false;
-    uint32_t offset = item.first * st->mesh_stride;
     pass.set_bind_group(0, st->view_groups[slot->second]);
-    pass.set_bind_group(1, st->mesh_group, {&offset, 1});
+    pass.set_bind_group(1, st->mesh_group);
     pass.set_bind_group(2, st->mat_groups[item.extra]);
     const GpuMesh& m = gm->second;
     pass.set_vertex_buffer(0, m.vertices);
     if (m.index_count) {
         pass.set_index_buffer(m.indices, 0, true);
-        pass.draw_indexed(m.index_count);
+        pass.draw_indexed(m.index_count, 0, 0, 1, item.first);
     } else {
-        pass.draw(m.vertex_count);
+        pass.draw(m.vertex_count, 1, 0, item.first);
     }
     return true;
 }

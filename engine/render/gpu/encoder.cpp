@@ -1,5 +1,6 @@
 #include "engine/render/gpu/encoder.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include "engine/render/gpu/gl_impl.hpp"
@@ -158,7 +159,7 @@ void RenderPass::end() {
 }
 
 void RenderPass::set_pipeline(const Pipeline& p) {
-    if (ended_) return;
+    if (ended_ || pipeline_ == &p) return;
     pipeline_ = &p;
     const PipelineDesc& d = p.desc;
     glUseProgram(p.program);
@@ -209,19 +210,24 @@ void RenderPass::set_pipeline(const Pipeline& p) {
 void RenderPass::set_bind_group(uint32_t group, const BindGroup& g, std::span<const uint32_t> dyn) {
     if (group >= groups_.size()) return;
     GroupSlot& s = groups_[group];
+    auto n = uint32_t(std::min(dyn.size(), s.offsets.size()));
+    // The same group with the same offsets again changes nothing.
+    if (s.group == &g && s.n_offsets == n && std::equal(dyn.begin(), dyn.begin() + n, s.offsets.begin())) return;
     s.group = &g;
-    s.n_offsets = uint32_t(std::min(dyn.size(), s.offsets.size()));
-    for (uint32_t i = 0; i < s.n_offsets; ++i) s.offsets[i] = dyn[i];
+    s.n_offsets = n;
+    for (uint32_t i = 0; i < n; ++i) s.offsets[i] = dyn[i];
     groups_dirty_ |= 1u << group;
 }
 
 void RenderPass::set_vertex_buffer(uint32_t slot, const Buffer& b, uint64_t offset) {
     if (slot >= vertex_.size()) return;
+    if (vertex_[slot].buffer == b.gl_name() && vertex_[slot].offset == offset) return;
     vertex_[slot] = {b.gl_name(), offset};
     vertex_dirty_ = true;
 }
 
 void RenderPass::set_index_buffer(const Buffer& b, uint64_t offset, bool u32) {
+    if (index_buffer_ == b.gl_name() && index_offset_ == offset && index_u32_ == u32) return;
     index_buffer_ = b.gl_name();
     index_offset_ = offset;
     index_u32_ = u32;

@@ -1,4 +1,5 @@
 #version 450 core
+#extension GL_ARB_shader_draw_parameters : require
 // The standard material: base colour (times vertex colour and base texture), alpha modes opaque,
 // mask (CUTOFF) and blend, one directional light over an ambient term unless UNLIT. Vertex inputs
 // sit at the engine's fixed locations; a mesh without one gets its neutral value (HAS_* off).
@@ -17,16 +18,24 @@ layout(std140, binding = 0) uniform View {
     mat4 clip_from_world;
     vec4 camera;
 } view;
-layout(std140, binding = 1) uniform MeshUniform {
+struct MeshData {
     mat4 world_from_local;
     mat4 normal_from_local;
     uvec4 tag;
-} mesh;
+};
+// One entry per drawn mesh; a draw names its entry by its first instance, so the buffer is bound
+// once for the whole pass.
+layout(std430, binding = 1) readonly buffer Meshes {
+    MeshData meshes[];
+};
 layout(location = 0) out vec3 v_normal;
 layout(location = 1) out vec2 v_uv;
 layout(location = 2) out vec4 v_color;
 
 void main() {
+    // The index comes from the draw: keep it inside the buffer.
+    uint index = min(uint(gl_BaseInstanceARB), uint(meshes.length()) - 1u);
+    MeshData mesh = meshes[index];
     vec4 world = mesh.world_from_local * vec4(position, 1.0);
     gl_Position = view.clip_from_world * world;
 #ifdef HAS_NORMAL
