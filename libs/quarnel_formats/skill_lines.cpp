@@ -193,7 +193,7 @@ uint32_t SkillLineCatalog::spell_tab(uint32_t spell, uint8_t race, uint8_t cls) 
 }
 
 engine::Result<SkillLineCatalog> load_skill_line_catalog(const chain::Chain& chain) {
-    auto icons = table::spell_icons(chain);
+    auto icons = dbc::load_spell_icon_map(chain);
     if (!icons) return std::unexpected(std::move(icons.error()));
     auto lines = table::load(chain, "DBFilesClient\\SkillLine.dbc", "reading SkillLine.dbc", skill_line_schema(),
                              "SkillLine.dbc");

@@ -21,19 +21,4 @@ engine::Result<RecordSet> load(const chain::Chain& chain, std::string_view archi
     return dbc::parse(*bytes, std::move(schema), parse_name);
 }
 
-engine::Result<std::unordered_map<uint32_t, std::string>> spell_icons(const chain::Chain& chain) {
-    Schema schema("SpellIcon");
-    schema.add_field("ID", FieldType::U32).add_field("TextureFilename", FieldType::String);
-    auto set = load(chain, "DBFilesClient\\SpellIcon.dbc", "reading SpellIcon.dbc", std::move(schema), "SpellIcon.dbc");
-    if (!set) return std::unexpected(std::move(set.error()));
-    std::unordered_map<uint32_t, std::string> out;
-    out.reserve(set->size());
-    for (const auto r : set->records()) {
-        auto id = id_of(r);
-        auto name = dbc::str_at(*set, r, 1);
-        if (id && name) out.insert_or_assign(*id, std::move(*name));
-    }
-    return out;
-}
-
 }  // namespace quarnel_formats::table

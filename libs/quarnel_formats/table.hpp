@@ -59,9 +59,6 @@ void add_run(Schema& schema, std::string_view word, size_t count, FieldType kind
 engine::Result<RecordSet> load(const chain::Chain& chain, std::string_view archive_path, std::string read_context,
                                Schema schema, std::string_view parse_name);
 
-// SpellIcon.dbc: icon id -> texture file name (rows without a name left out).
-engine::Result<std::unordered_map<uint32_t, std::string>> spell_icons(const chain::Chain& chain);
-
 // A map keyed by table id that also remembers the order in which ids first appeared in the file,
 // so that whatever walks the whole catalog does so in file order on every run. A later row with
 // the same id replaces the earlier one in place.

@@ -108,7 +108,7 @@ std::optional<uint32_t> SpellCatalog::declared_language(uint32_t id) const {
 }
 
 engine::Result<SpellCatalog> load_spell_catalog(const chain::Chain& chain) {
-    auto icons = table::spell_icons(chain);
+    auto icons = dbc::load_spell_icon_map(chain);
     if (!icons) return std::unexpected(std::move(icons.error()));
     auto dispel = dispel_types::load_spell_dispel_types(chain);
     if (!dispel) return std::unexpected(std::move(dispel.error()));

@@ -34,7 +34,7 @@ engine::Result<ShapeshiftForms> load_shapeshift_forms(const chain::Chain& chain)
     auto set = table::load(chain, "DBFilesClient\\SpellShapeshiftForm.dbc", "reading SpellShapeshiftForm.dbc",
                            spell_shapeshift_form_schema(), "SpellShapeshiftForm.dbc");
     if (!set) return std::unexpected(std::move(set.error()));
-    auto icons = table::spell_icons(chain);
+    auto icons = dbc::load_spell_icon_map(chain);
     if (!icons) return std::unexpected(std::move(icons.error()));
     return forms_from(*set, *icons);
 }
