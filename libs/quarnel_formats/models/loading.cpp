@@ -4,6 +4,7 @@
 
 #include "quarnel_formats/chain.hpp"
 #include "quarnel_formats/models/wmo/load.hpp"
+#include "quarnel_m2/models/anim/global_bones.hpp"
 #include "quarnel_m2/models/m2_batches.hpp"
 #include "quarnel_m2/models/model_path.hpp"
 
@@ -37,6 +38,14 @@ engine::Result<std::vector<RenderSubmesh>> load_object_model(const chain::Chain&
     }
     if (wmo) return wmo::load_wmo(chain, path);
     return load_m2_mesh_skinned(chain, path, {});
+}
+
+engine::Result<std::map<uint16_t, quarnel_m2::models::types::BoneSpin>> load_m2_bone_spins(const chain::Chain& chain,
+                                                                                           std::string_view path) {
+    const std::string name = quarnel_m2::models::model_path(path);
+    auto bytes = chain.read(name);
+    if (!bytes) return std::unexpected(std::move(bytes.error()).with_context(fmt::format("reading M2 {}", name)));
+    return quarnel_m2::models::anim::m2_bone_spins(*bytes);
 }
 
 }  // namespace quarnel_formats::models

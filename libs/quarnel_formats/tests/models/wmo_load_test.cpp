@@ -81,6 +81,11 @@ TEST(LoadObjectModel, WmoOrM2ByTheEnding) {
     auto missing = load_m2_mesh(chain.chain(), "Creature\\Wolf.mdx");
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().message(), "reading M2 creature\\wolf.m2");
+    auto spins = load_m2_bone_spins(chain.chain(), "CREATURE\\Bear.mdx");
+    ASSERT_TRUE(spins) << spins.error().to_string();
+    auto no_spins = load_m2_bone_spins(chain.chain(), "Creature\\Wolf.mdx");
+    ASSERT_FALSE(no_spins);
+    EXPECT_EQ(no_spins.error().message(), "reading M2 creature\\wolf.m2");
     fixtures::MemoryChain broken({{"bad.m2", ByteVec{'M', 'D', '2', '0', 0, 1}}});
     auto bad = load_object_model(broken.chain(), "Bad.m2");
     ASSERT_FALSE(bad);
