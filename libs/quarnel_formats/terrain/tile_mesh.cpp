@@ -63,10 +63,12 @@ std::optional<ChunkMesh> build_chunk(const quarnel_adt::McnkChunk& c, const std:
         m.alpha = std::move(quarnel_adt::CombinedAlphaMap(c, /*big_alpha=*/false, /*fix_edges=*/true).data);
 
     if (c.shadow) {
+        // Byte r * 8 + k holds columns 8k .. 8k + 7 of row r, least significant bit first.
         std::vector<uint8_t> s(4096);
-        for (uint32_t r = 0; r < 64; ++r)
-            for (uint32_t col = 0; col < 64; ++col)
-                s[r * 64 + col] = ((*c.shadow)[r * 8 + col / 8] >> (col % 8)) & 1 ? 255 : 0;
+        for (size_t i = 0; i < 512; ++i) {
+            const uint8_t bits = (*c.shadow)[i];
+            for (size_t b = 0; b < 8; ++b) s[i * 8 + b] = (bits >> b) & 1 ? 255 : 0;
+        }
         m.shadow = std::move(s);
     }
     for (uint32_t n = 0; n < 64; ++n) {
