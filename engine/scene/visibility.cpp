@@ -1,5 +1,6 @@
 #include "engine/scene/visibility.hpp"
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/app/app.hpp"
@@ -7,7 +8,7 @@
 
 namespace engine {
 
-void propagate_visibility(World& w) {
+void propagate_visibility(World& w, Tick since, const std::vector<Entity>& unparented) {
     auto* vs = w.typed_store<Visibility>();
     auto* is = w.typed_store<InheritedVisibility>();
     if (!vs || !is) return;
@@ -17,30 +18,40 @@ void propagate_visibility(World& w) {
     struct Item {
         Entity e;
         bool parent_visible;
+        bool dirty;  // an ancestor changed
     };
     std::vector<Item> stack;
     const auto& roots = vs->entities();
     for (size_t i = 0; i < roots.size(); ++i) {
         Entity root = roots[i];
         if (links && links->contains(root.index)) continue;
-        stack.push_back({root, true});
+        stack.push_back({root, true, false});
         while (!stack.empty()) {
             Item it = stack.back();
             stack.pop_back();
             uint32_t vslot = vs->find(it.e.index);
             uint32_t islot = is->find(it.e.index);
             if (vslot == ComponentStore::npos || islot == ComponentStore::npos) continue;
-            Visibility v = vs->at(vslot);
-            bool visible = v == Visibility::Visible || (v == Visibility::Inherited && it.parent_visible);
-            if (is->at(islot).v != visible) {
-                is->at(islot).v = visible;
-                is->ticks(islot).changed = tick;
+            bool dirty = it.dirty || vs->ticks(vslot).changed > since || is->ticks(islot).added > since ||
+                         (!unparented.empty() && std::find(unparented.begin(), unparented.end(), it.e) != unparented.end());
+            if (!dirty && links) {
+                uint32_t lslot = links->find(it.e.index);
+                dirty = lslot != ComponentStore::npos && links->ticks(lslot).changed > since;
+            }
+            bool visible = is->at(islot).v;
+            if (dirty) {
+                Visibility v = vs->at(vslot);
+                visible = v == Visibility::Visible || (v == Visibility::Inherited && it.parent_visible);
+                if (is->at(islot).v != visible) {
+                    is->at(islot).v = visible;
+                    is->ticks(islot).changed = tick;
+                }
             }
             if (!kids) continue;
             uint32_t kslot = kids->find(it.e.index);
             if (kslot == ComponentStore::npos) continue;
             const auto& list = kids->at(kslot).list;
-            for (auto c = list.rbegin(); c != list.rend(); ++c) stack.push_back({*c, visible});
+            for (auto c = list.rbegin(); c != list.rend(); ++c) stack.push_back({*c, visible, dirty});
         }
     }
 }
@@ -53,8 +64,9 @@ void VisibilityPlugin::build(App& app) {
         if (!w.has<InheritedVisibility>(e)) w.insert(e, InheritedVisibility{});
         if (!w.has<ViewVisibility>(e)) w.insert(e, ViewVisibility{});
     };
-    app.add_systems(PostUpdate, system("propagate_visibility", [](World& w) { propagate_visibility(w); })
-                                    .in_set(labels::VisibilityPropagate));
+    app.add_systems(PostUpdate, system("propagate_visibility", [](World& w, RemovedComponents<ChildOf> unlinked) {
+                                    propagate_visibility(w, w.last_run(), unlinked.read());
+                                }).in_set(labels::VisibilityPropagate));
 }
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <glm/vec3.hpp>
 
@@ -58,8 +59,10 @@ struct Name {
 };
 
 // Inherited visibility from the roots down: Hidden hides the subtree, Visible shows the entity
-// whatever its parent, Inherited follows the parent (a root counts as visible).
-void propagate_visibility(World& w);
+// whatever its parent, Inherited follows the parent (a root counts as visible). As with transforms,
+// only subtrees whose root changed (Visibility or ChildOf) after `since`, or lost its parent, are
+// recomputed; `since` = 0 recomputes everything.
+void propagate_visibility(World& w, Tick since = 0, const std::vector<Entity>& unparented = {});
 
 // Adds InheritedVisibility and ViewVisibility to entities given a Visibility, and the propagation.
 struct VisibilityPlugin final : Plugin {

@@ -131,6 +131,11 @@ TEST_F(SceneApp, VisibilityInheritsDownTheHierarchy) {
     app.update();
     EXPECT_FALSE(w.get<InheritedVisibility>(shown)->v);
     EXPECT_TRUE(w.get<InheritedVisibility>(forced)->v);
+    w.remove<ChildOf>(under_hidden);  // a root now: visible
+    w.insert(shown, ChildOf{forced});  // under a visible parent
+    app.update();
+    EXPECT_TRUE(w.get<InheritedVisibility>(under_hidden)->v);
+    EXPECT_TRUE(w.get<InheritedVisibility>(shown)->v);
 }
 
 TEST(RenderLayers, Masks) {
