@@ -10,6 +10,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/app/plugin.hpp"
+#include "engine/ecs/entity.hpp"
 #include "engine/ecs/fwd.hpp"
 
 namespace engine {

@@ -11,6 +11,7 @@
 #include <glm/vec3.hpp>
 
 #include "engine/app/plugin.hpp"
+#include "engine/ecs/entity.hpp"
 #include "engine/ecs/fwd.hpp"
 
 namespace engine {
