@@ -25,6 +25,32 @@ glm::mat4 orthographic_reverse(float l, float r, float b, float t, float near, f
     return m;
 }
 
+std::optional<Ray3d> viewport_to_world(const glm::mat4& clip_from_view, const glm::mat4& world_from_view, glm::uvec4 vp,
+                                       glm::vec2 point) {
+    if (vp.z == 0 || vp.w == 0) return std::nullopt;
+    glm::vec2 ndc((point.x - float(vp.x)) / float(vp.z) * 2.0f - 1.0f, 1.0f - (point.y - float(vp.y)) / float(vp.w) * 2.0f);
+    glm::mat4 world_from_clip = world_from_view * glm::inverse(clip_from_view);
+    // Reverse-Z: 1 is the near plane; 0.5 is a second point along the same ray (the far plane of
+    // an infinite projection cannot be unprojected).
+    glm::vec4 n = world_from_clip * glm::vec4(ndc, 1.0f, 1.0f);
+    glm::vec4 f = world_from_clip * glm::vec4(ndc, 0.5f, 1.0f);
+    if (n.w == 0.0f || f.w == 0.0f) return std::nullopt;
+    glm::vec3 a = glm::vec3(n) / n.w, b = glm::vec3(f) / f.w;
+    glm::vec3 dir = b - a;
+    float len = glm::length(dir);
+    if (!(len > 0.0f) || !std::isfinite(len)) return std::nullopt;
+    return Ray3d{a, dir / len};
+}
+
+std::optional<glm::vec2> world_to_viewport(const glm::mat4& clip_from_view, const glm::mat4& world_from_view, glm::uvec4 vp,
+                                           glm::vec3 world) {
+    glm::vec4 clip = clip_from_view * glm::inverse(world_from_view) * glm::vec4(world, 1.0f);
+    if (clip.w <= 0.0f) return std::nullopt;
+    glm::vec3 ndc = glm::vec3(clip) / clip.w;
+    if (ndc.z < 0.0f || ndc.z > 1.0f) return std::nullopt;
+    return glm::vec2(float(vp.x) + (ndc.x + 1.0f) * 0.5f * float(vp.z), float(vp.y) + (1.0f - ndc.y) * 0.5f * float(vp.w));
+}
+
 void Projection::update(float w, float h) {
     if (auto* pp = std::get_if<Perspective>(&p)) {
         if (h > 0) pp->aspect = w / h;

@@ -67,6 +67,19 @@ struct Projection {
     glm::mat4 clip_from_view() const;
 };
 
+struct Ray3d {
+    glm::vec3 origin{0.0f}, direction{0.0f, 0.0f, -1.0f};
+};
+
+// The ray through a point of a viewport (pixels, top-left origin, within viewport = x, y, w, h),
+// starting on the near plane; none for a degenerate projection.
+std::optional<Ray3d> viewport_to_world(const glm::mat4& clip_from_view, const glm::mat4& world_from_view, glm::uvec4 viewport,
+                                       glm::vec2 point);
+// Where a world point lands in a viewport (pixels, top-left origin); none behind the camera or
+// outside the depth range.
+std::optional<glm::vec2> world_to_viewport(const glm::mat4& clip_from_view, const glm::mat4& world_from_view, glm::uvec4 viewport,
+                                           glm::vec3 world);
+
 // Reverse-Z perspective with an infinite far plane (the far field is never clipped).
 glm::mat4 perspective_infinite_reverse(float fov_y, float aspect, float near);
 // Reverse-Z orthographic projection.

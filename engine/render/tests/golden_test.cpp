@@ -10,6 +10,7 @@
 #include "engine/platform/window_plugin.hpp"
 #include "engine/render/material.hpp"
 #include "engine/render/plugin.hpp"
+#include "engine/render/render_plugins.hpp"
 #include "engine/scene/transform.hpp"
 
 namespace engine::render {
@@ -23,16 +24,11 @@ struct Shots {
 
 TEST(GoldenImage, LitTexturedBlendedAnd2dQuads) {
     App app;
-    platform::WindowPlugin wp;
-    wp.primary.physical = {32, 32};
-    wp.primary.focused = false;
-    wp.primary.present = platform::PresentMode::AutoNoVsync;
-    app.add_plugin(std::move(wp));
-    app.add_plugin(AssetPlugin{});
-    RenderPlugin rp;
-    rp.debug = true;
-    app.add_plugin(std::move(rp));
-    app.add_plugin(MeshRenderPlugin{});
+    platform::Window desc;
+    desc.physical = {32, 32};
+    desc.focused = false;
+    desc.present = platform::PresentMode::AutoNoVsync;
+    app.add_plugins(window_render_plugins(desc));
     app.init_resource<Shots>();
     app.update();
     if (!app.world().res<RenderCaps>()) GTEST_SKIP() << "no GL device";

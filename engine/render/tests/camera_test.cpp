@@ -1,0 +1,73 @@
+#include "engine/render/camera.hpp"
+
+#include <gtest/gtest.h>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/render/mesh.hpp"
+
+namespace engine {
+namespace {
+
+TEST(Camera, ReverseZPutsNearAtOneAndFarTowardsZero) {
+    glm::mat4 p = perspective_infinite_reverse(glm::half_pi<float>(), 1.0f, 0.5f);
+    auto depth = [&](float z) {
+        glm::vec4 c = p * glm::vec4(0, 0, z, 1);
+        return c.z / c.w;
+    };
+    EXPECT_FLOAT_EQ(depth(-0.5f), 1.0f);
+    EXPECT_LT(depth(-1000.0f), 0.001f);
+    EXPECT_GT(depth(-1.0f), depth(-2.0f)) << "nearer is greater";
+    glm::mat4 o = orthographic_reverse(-1, 1, -1, 1, 0, 10);
+    EXPECT_FLOAT_EQ((o * glm::vec4(0, 0, 0, 1)).z, 1.0f);
+    EXPECT_FLOAT_EQ((o * glm::vec4(0, 0, -10, 1)).z, 0.0f);
+}
+
+TEST(Camera, ViewportAndWorldRoundTrip) {
+    glm::mat4 clip = perspective_infinite_reverse(glm::half_pi<float>(), 2.0f, 0.1f);
+    glm::mat4 world = glm::translate(glm::mat4(1), glm::vec3(1, 2, 5));
+    glm::uvec4 vp(10, 20, 200, 100);
+    auto centre = world_to_viewport(clip, world, vp, glm::vec3(1, 2, 0));
+    ASSERT_TRUE(centre);
+    EXPECT_NEAR(centre->x, 110.0f, 1e-3);
+    EXPECT_NEAR(centre->y, 70.0f, 1e-3);
+    // Up in the world is up on the screen (smaller y).
+    auto above = world_to_viewport(clip, world, vp, glm::vec3(1, 3, 0));
+    ASSERT_TRUE(above);
+    EXPECT_LT(above->y, centre->y);
+    EXPECT_FALSE(world_to_viewport(clip, world, vp, glm::vec3(1, 2, 10))) << "behind the camera";
+    auto ray = viewport_to_world(clip, world, vp, glm::vec2(30, 95));
+    ASSERT_TRUE(ray);
+    glm::vec3 hit = ray->origin + ray->direction * ((0.0f - ray->origin.z) / ray->direction.z);
+    auto back = world_to_viewport(clip, world, vp, hit);
+    ASSERT_TRUE(back);
+    EXPECT_NEAR(back->x, 30.0f, 1e-2);
+    EXPECT_NEAR(back->y, 95.0f, 1e-2);
+    EXPECT_FALSE(viewport_to_world(clip, world, glm::uvec4(0), glm::vec2(0)));
+}
+
+TEST(Mesh, InterleavesStandardAndCustomIntegerAttributes) {
+    const MeshAttr joint_index{988540917, gpu::VertexAttr::U16x4, "Wow_JointIndex", 8};
+    Mesh m = Mesh::quad(2, 2);
+    std::vector<uint8_t> joints(4 * 8);
+    for (size_t i = 0; i < joints.size(); ++i) joints[i] = uint8_t(i);
+    m.set(joint_index, joints);
+    gpu::VertexLayout l = m.layout();
+    ASSERT_EQ(l.attrs.size(), 4u);
+    EXPECT_EQ(l.stride, 12u + 12u + 8u + 8u);
+    EXPECT_EQ(l.attrs.back().location, 8u);
+    EXPECT_EQ(l.attrs.back().fmt, gpu::VertexAttr::U16x4);
+    EXPECT_EQ(l.attrs.back().offset, 32u);
+    auto bytes = m.interleaved();
+    ASSERT_TRUE(bytes);
+    ASSERT_EQ(bytes->size(), 4u * l.stride);
+    EXPECT_EQ((*bytes)[l.stride + 32], 8) << "vertex 1's joint indices";
+    auto box = m.compute_aabb();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->half, glm::vec3(1, 1, 0));
+    m.set(joint_index, std::vector<uint8_t>(3));  // not four vertices' worth
+    EXPECT_FALSE(m.interleaved());
+}
+
+}  // namespace
+}  // namespace engine
