@@ -31,6 +31,11 @@ struct MaterialData {
     bool cull = true;
     bool unlit = false;
     float depth_bias = 0;
+    // Extended materials: their kind (0 standard, 1 colour, 2… extensions), key and own parts.
+    uint32_t kind = 0;
+    uint64_t ext_key = 0;
+    std::vector<uint8_t> ext_uniform;
+    std::vector<std::pair<uint32_t, AssetId<Image>>> ext_textures;
 };
 
 MaterialData from(const StandardMaterial& m) {
@@ -70,6 +75,8 @@ struct PipeKey {
     bool cull, unlit, texture, two_d;
     uint32_t samples;
     uint8_t fmt;
+    uint32_t kind;
+    uint64_t ext_key;
     auto operator<=>(const PipeKey&) const = default;
 };
 
@@ -93,8 +100,26 @@ struct MeshRenderState {
     std::map<PipeKey, gpu::PipelineId> pipelines;
     uint32_t draw_fn = ~0u;
     // What the uniform buffers hold now: unchanged data is not sent again.
-    std::vector<uint8_t> sent_views, sent_meshes, sent_mats;
+    std::vector<uint8_t> sent_views, sent_meshes, sent_mats, sent_ext;
+    // Kinds 0 and 1 are the standard and colour materials; extensions follow.
+    std::vector<render::detail::ExtensionKind> kinds = std::vector<render::detail::ExtensionKind>(2);
+    std::map<std::pair<uint32_t, uint64_t>, uint32_t> frame_mat_index;
+    gpu::Buffer ext_ubo;
+    std::vector<uint64_t> ext_offsets;
 };
+
+constexpr uint32_t kStandardKind = 0, kColorKind = 1;
+constexpr uint32_t kExtUniformBinding = 100, kSharedStorageBinding = 90, kExtUniformGl = 5, kSharedStorageGl = 6;
+
+uint32_t material_slot(MeshRenderState& st, uint32_t kind, uint64_t identity, const std::function<MaterialData()>& make) {
+    auto key = std::make_pair(kind, identity);
+    auto it = st.frame_mat_index.find(key);
+    if (it != st.frame_mat_index.end()) return it->second;
+    st.frame_mats.push_back(make());
+    uint32_t slot = uint32_t(st.frame_mats.size() - 1);
+    st.frame_mat_index.emplace(key, slot);
+    return slot;
+}
 
 World* main_of(World& rw) {
     auto* m = rw.res<MainWorld>();
@@ -146,23 +171,16 @@ void extract_meshes(World& rw) {
 
     st->items.clear();
     st->frame_mats.clear();
-    std::map<std::tuple<bool, uint32_t, uint32_t>, uint32_t> mat_index;
-    auto material_slot = [&](bool two_d, uint32_t index, uint32_t gen, const MaterialData& d) {
-        auto key = std::make_tuple(two_d, index, gen);
-        auto it = mat_index.find(key);
-        if (it != mat_index.end()) return it->second;
-        st->frame_mats.push_back(d);
-        uint32_t slot = uint32_t(st->frame_mats.size() - 1);
-        mat_index.emplace(key, slot);
-        return slot;
-    };
+    st->frame_mat_index.clear();
+    auto identity = [](auto id) { return (uint64_t(id.gen) << 32) | id.index; };
     for (auto [e, mesh, mat, gt, vis, layers, tag] :
          main->query<Entity, const Mesh3d&, const MeshMaterial3d<StandardMaterial>&, const GlobalTransform&,
                      Opt<const InheritedVisibility>, Opt<const RenderLayers>, Opt<const MeshTag>>()) {
         if (vis && !vis->v) continue;
         auto m = st->std_mats.find(mat.h.id());
         if (m == st->std_mats.end()) continue;
-        st->items.push_back({e, mesh.h.id(), material_slot(false, mat.h.id().index, mat.h.id().gen, m->second), false, gt.m,
+        const MaterialData& data = m->second;
+        st->items.push_back({e, mesh.h.id(), material_slot(*st, kStandardKind, identity(mat.h.id()), [&] { return data; }), false, gt.m,
                              layers ? layers->mask : 1, tag ? tag->v : 0});
     }
     for (auto [e, mesh, mat, gt, vis, layers, tag] :
@@ -171,9 +189,12 @@ void extract_meshes(World& rw) {
         if (vis && !vis->v) continue;
         auto m = st->color_mats.find(mat.h.id());
         if (m == st->color_mats.end()) continue;
-        st->items.push_back({e, mesh.h.id(), material_slot(true, mat.h.id().index, mat.h.id().gen, m->second), true, gt.m,
+        const MaterialData& data = m->second;
+        st->items.push_back({e, mesh.h.id(), material_slot(*st, kColorKind, identity(mat.h.id()), [&] { return data; }), true, gt.m,
                              layers ? layers->mask : 1, tag ? tag->v : 0});
     }
+    for (uint32_t k = 2; k < st->kinds.size(); ++k)
+        if (st->kinds[k].extract) st->kinds[k].extract(*main, rw, k);
 }
 
 void prepare_meshes(World& rw) {
@@ -213,7 +234,7 @@ void prepare_meshes(World& rw) {
     st->pending.clear();
 }
 
-gpu::PipelineDesc pipeline_for(const PipeKey& k, const GpuMesh& mesh, float depth_bias) {
+gpu::PipelineDesc pipeline_for(const PipeKey& k, const GpuMesh& mesh, float depth_bias, const MeshRenderState& st) {
     gpu::PipelineDesc d;
     d.label = k.two_d ? "mesh2d color" : "mesh3d standard";
     d.vs.path = d.fs.path = std::string(standard_shader);
@@ -248,6 +269,15 @@ gpu::PipelineDesc pipeline_for(const PipeKey& k, const GpuMesh& mesh, float dept
         default: break;
     }
     d.targets = {t};
+    if (k.kind >= 2 && k.kind < st.kinds.size()) {
+        const render::detail::ExtensionKind& ext = st.kinds[k.kind];
+        d.label = "mesh3d extended";
+        if (!ext.fragment.empty()) d.fs.path = ext.fragment;
+        d.defs.push_back("EXTENDED");
+        d.bindings.push_back({2, kExtUniformBinding, kExtUniformGl});
+        d.bindings.push_back({2, kSharedStorageBinding, kSharedStorageGl});
+        if (ext.specialize) ext.specialize(d, mesh.layout, k.ext_key);
+    }
     return d;
 }
 
@@ -273,9 +303,13 @@ void queue_meshes(World& rw) {
             const MaterialData& m = st->frame_mats[it.material];
             // A texture not on the GPU yet: the item waits for a later frame.
             if (m.texture && !assets->image(*m.texture)) continue;
-            PipeKey key{it.mesh, uint8_t(m.alpha), m.cull, m.unlit, m.texture.has_value(), it.two_d, v.msaa, fmt};
+            bool waiting = false;
+            for (const auto& [unit, img] : m.ext_textures) waiting = waiting || !assets->image(img);
+            if (waiting) continue;
+            PipeKey key{it.mesh, uint8_t(m.alpha), m.cull, m.unlit, m.texture.has_value(), it.two_d, v.msaa, fmt, m.kind, m.ext_key};
             auto p = st->pipelines.find(key);
-            if (p == st->pipelines.end()) p = st->pipelines.emplace(key, cache->queue(pipeline_for(key, gm->second, m.depth_bias))).first;
+            if (p == st->pipelines.end())
+                p = st->pipelines.emplace(key, cache->queue(pipeline_for(key, gm->second, m.depth_bias, *st))).first;
             Phase phase;
             float sort = 0;
             glm::vec3 pos = glm::vec3(it.world[3]);
@@ -343,6 +377,20 @@ void prepare_mesh_uniforms(World& rw) {
         put(i * st->mat_stride + 16, &params, 16);
     }
     send(st->mat_ubo, st->sent_mats);
+    // The extensions' own uniform blocks, each in its aligned slot.
+    st->ext_offsets.assign(st->frame_mats.size(), 0);
+    buf.clear();
+    for (size_t i = 0; i < st->frame_mats.size(); ++i) {
+        const auto& u = st->frame_mats[i].ext_uniform;
+        if (u.empty()) continue;
+        size_t at = round_up(uint32_t(buf.size()), align);
+        st->ext_offsets[i] = at;
+        put(at, u.data(), u.size());
+    }
+    if (!buf.empty()) {
+        if (ensure(d, st->ext_ubo, "material extensions", buf.size())) st->sent_ext.clear();
+        send(st->ext_ubo, st->sent_ext);
+    }
     glm::vec4 light[3] = {glm::vec4(st->light.direction, 0), glm::vec4(st->light.color, 1), glm::vec4(st->light.ambient, 1)};
     (void)d.queue().write_buffer(st->light_ubo, 0, {reinterpret_cast<const uint8_t*>(light), sizeof light});
 }
@@ -360,10 +408,22 @@ void prepare_mesh_bind_groups(World& rw) {
     for (size_t i = 0; i < st->frame_mats.size(); ++i) {
         auto& g = st->mat_groups[i];
         g.entries.push_back(gpu::BindEntry{2, gpu::BufferBinding{&st->mat_ubo, {i * st->mat_stride, 32}, false, false}});
-        if (const auto& t = st->frame_mats[i].texture)
+        const MaterialData& m = st->frame_mats[i];
+        if (const auto& t = m.texture)
             if (const GpuImage* img = assets->image(*t)) {
                 g.entries.push_back(gpu::BindEntry{3, &img->view});
                 g.entries.push_back(gpu::BindEntry{3, &img->sampler});
+            }
+        if (m.kind < 2) continue;
+        if (!m.ext_uniform.empty() && st->ext_ubo.valid())
+            g.entries.push_back(gpu::BindEntry{kExtUniformBinding, gpu::BufferBinding{&st->ext_ubo, {st->ext_offsets[i], m.ext_uniform.size()}, false, false}});
+        if (auto* shared = rw.res<MaterialSharedStorage>(); shared && shared->buffer && shared->buffer->valid())
+            g.entries.push_back(gpu::BindEntry{kSharedStorageBinding, gpu::BufferBinding{shared->buffer, {}, true, false}});
+        // Extension textures name their GL unit directly.
+        for (const auto& [unit, id] : m.ext_textures)
+            if (const GpuImage* img = assets->image(id)) {
+                g.entries.push_back(gpu::BindEntry{unit, &img->view});
+                g.entries.push_back(gpu::BindEntry{unit, &img->sampler});
             }
     }
 }
@@ -390,6 +450,36 @@ bool draw_mesh(gpu::RenderPass& pass, const PhaseItem& item, const ExtractedView
 }
 
 }  // namespace
+
+namespace render::detail {
+
+uint32_t register_extension(World& rw, ExtensionKind kind) {
+    auto* st = rw.res_mut_untracked<MeshRenderState>();
+    if (!st) {
+        log::error("render: an extended material needs the mesh plug-in before it");
+        return 0;
+    }
+    st->kinds.push_back(std::move(kind));
+    return uint32_t(st->kinds.size() - 1);
+}
+
+void add_extended_item(World& rw, uint32_t kind, Entity e, AssetId<Mesh> mesh, uint64_t material, const glm::mat4& world,
+                       uint64_t layers, uint32_t tag, const std::function<ExtensionSnapshot()>& snapshot) {
+    auto* st = rw.res_mut_untracked<MeshRenderState>();
+    if (!st) return;
+    uint32_t slot = material_slot(*st, kind, material, [&] {
+        ExtensionSnapshot s = snapshot();
+        MaterialData d = from(s.base);
+        d.kind = kind;
+        d.ext_key = s.key;
+        d.ext_uniform = std::move(s.uniform);
+        d.ext_textures = std::move(s.textures);
+        return d;
+    });
+    st->items.push_back({e, mesh, slot, false, world, layers, tag});
+}
+
+}  // namespace render::detail
 
 void MeshRenderPlugin::build(App& app) {
     init_asset<Mesh>(app.world());

@@ -2,13 +2,17 @@
 // light, and the plug-in that extracts, prepares, queues and draws them.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <glm/glm.hpp>
 
 #include "engine/app/plugin.hpp"
 #include "engine/assets/handle.hpp"
+#include "engine/ecs/fwd.hpp"
+#include "engine/render/gpu/pipeline.hpp"
 #include "engine/render/image.hpp"
 #include "engine/render/mesh.hpp"
 
@@ -56,4 +60,51 @@ struct MeshRenderPlugin final : Plugin {
     void build(App& app) override;
 };
 
+// A standard material extended by a feature's own part E. E provides:
+//   static std::string fragment();        its fragment shader (GLSL 4.50 path; "" keeps the standard
+//                                         one); it receives the standard vertex outputs v_normal,
+//                                         v_uv, v_color at locations 0–2 and defines EXTENDED
+//   std::vector<uint8_t> uniform() const; its uniform block, at binding 100 of the material group
+//                                         (GL uniform binding 5)
+//   using Key = …; Key key() const;       its specialisation key (ordered)
+//   static void specialize(gpu::PipelineDesc&, const gpu::VertexLayout&, const Key&);
+//                                         edits of definitions, vertex layout, depth, blend, bindings
+//   std::vector<std::pair<uint32_t, Handle<Image>>> textures() const;
+//                                         textures by GL unit (the item waits until all are on the GPU)
+// The render world's MaterialSharedStorage, when set, is bound at binding 90 (GL storage binding 6).
+template <class E>
+struct ExtendedMaterial {
+    StandardMaterial base;
+    E ext;
+};
+
 }  // namespace engine
+
+namespace engine::render {
+
+// The storage buffer shared by every extended material (the world's light buffer).
+struct MaterialSharedStorage {
+    const gpu::Buffer* buffer = nullptr;
+};
+
+namespace detail {
+// What one extended material contributes to a frame.
+struct ExtensionSnapshot {
+    StandardMaterial base;
+    std::vector<uint8_t> uniform;
+    std::vector<std::pair<uint32_t, AssetId<Image>>> textures;
+    uint64_t key = 0;
+};
+struct ExtensionKind {
+    std::string fragment;
+    std::function<void(gpu::PipelineDesc&, const gpu::VertexLayout&, uint64_t key)> specialize;
+    // Adds this kind's items of the frame (from the main world) through add_extended_item.
+    std::function<void(World& main, World& render, uint32_t kind)> extract;
+};
+uint32_t register_extension(World& render_world, ExtensionKind kind);
+// `snapshot` is asked for once per material and frame.
+void add_extended_item(World& render_world, uint32_t kind, Entity e, AssetId<Mesh> mesh, uint64_t material, const glm::mat4& world,
+                       uint64_t layers, uint32_t tag, const std::function<ExtensionSnapshot()>& snapshot);
+}  // namespace detail
+
+}  // namespace engine::render
