@@ -23,6 +23,23 @@ struct AuthReject {
 };
 }  // namespace auth
 
+namespace world {
+// The two refusals of a world session that callers test for: the server refused the session
+// (`result` is its SMSG_AUTH_RESPONSE result byte), or it asked for its anticheat protocol, which this
+// client does not speak.
+struct WorldRefusal {
+    enum class Kind : uint8_t { AuthReject, WardenRequired };
+    Kind kind = Kind::AuthReject;
+    uint8_t result = 0;
+    static WorldRefusal auth_reject(uint8_t result) { return {Kind::AuthReject, result}; }
+    static WorldRefusal warden_required() { return {Kind::WardenRequired, 0}; }
+    // "world server refused the session: result 0x0d" /
+    // "this server requires the Warden anticheat, which quarnel does not implement"
+    [[nodiscard]] std::string text() const;
+    bool operator==(const WorldRefusal&) const = default;
+};
+}  // namespace world
+
 // Dialling found no address for the host, or nothing accepted a connection at any of them.
 struct DialFailure {
     std::string address;  // host:port as dialled
@@ -34,13 +51,15 @@ struct DialFailure {
 
 class Error {
 public:
-    using Cause = std::variant<std::monostate, IoError, auth::AuthReject, DialFailure, quarnel_srp::MatchProofsError>;
+    using Cause = std::variant<std::monostate, IoError, auth::AuthReject, DialFailure, quarnel_srp::MatchProofsError,
+                               world::WorldRefusal>;
 
     // A root error with its text and, when callers may test for it, its typed cause.
     explicit Error(std::string text, Cause cause = {}) : chain_(std::move(text)), cause_(std::move(cause)) {}
     Error(const IoError& e) : Error(e.text(), e) {}  // NOLINT: an I/O error is a protocol error as it stands
     static Error from(const auth::AuthReject& r) { return Error(r.text(), r); }
     static Error from(const DialFailure& d) { return Error(d.text(), d); }
+    static Error from(const world::WorldRefusal& r) { return Error(r.text(), r); }
 
     Error& context(std::string outer) {
         chain_.context(std::move(outer));
