@@ -49,8 +49,12 @@ Result<ServerPacket> recv_packet(transport::ByteReader& source, DecrypterHalf* d
         return std::unexpected(Error(e.error).with_context(
             fmt::format("reading world body (opcode {:#x}, {} bytes)", e.opcode, e.body_length)));
     }
-    auto p = messages::parse::parse_server(f->opcode, f->body);
-    if (!p) return std::unexpected(Error(p.error().text).with_context(fmt::format("parsing opcode {:#x}", f->opcode)));
+    return parse_frame(*f);
+}
+
+Result<ServerPacket> parse_frame(const Frame& frame) {
+    auto p = messages::parse::parse_server(frame.opcode, frame.body);
+    if (!p) return std::unexpected(Error(p.error().text).with_context(fmt::format("parsing opcode {:#x}", frame.opcode)));
     return std::move(*p);
 }
 

@@ -42,6 +42,9 @@ struct FrameError {
 };
 std::expected<Frame, FrameError> read_frame(transport::ByteReader& source, DecrypterHalf* decrypter);
 
+// Parses a frame read by read_frame; a refused body is "parsing opcode {:#x}: {}".
+Result<ServerPacket> parse_frame(const Frame& frame);
+
 // Reads and parses one server frame.
 Result<ServerPacket> recv_packet(transport::ByteReader& source, DecrypterHalf* decrypter);
 

@@ -1,0 +1,314 @@
+// Every parsed kind's way into events, in this one file.
+#include "quarnel_protocol/events/decode.hpp"
+
+#include <bit>
+
+namespace quarnel_protocol::events::decode {
+
+namespace {
+
+using messages::packet::PacketKind;
+using messages::packet::ServerPacket;
+using messages::update_object::Object;
+using messages::update_object::ObjectType;
+using E = SessionEventKind;
+using P = PacketKind;
+namespace msg = messages;
+namespace pk = messages::packet;
+
+EntityKind entity_kind(ObjectType t) {
+    switch (t) {
+        case ObjectType::Unit: return EntityKind::Unit;
+        case ObjectType::Player: return EntityKind::Player;
+        case ObjectType::GameObject: return EntityKind::GameObject;
+        case ObjectType::DynamicObject: return EntityKind::DynamicObject;
+        case ObjectType::Corpse: return EntityKind::Corpse;
+        default: return EntityKind::Other;
+    }
+}
+
+uint8_t relay_kind(uint16_t opcode) {
+    switch (opcode) {
+        case 0x0ED: return 0;
+        case 0x0EC: return 1;
+        case 0x0EE: return 3;
+        case 0x0C5: return 4;
+        default: return 2;
+    }
+}
+
+// Moves the packet's record of type T into one event of kind `kind`.
+template <class T>
+void pass(std::vector<SessionEvent>& out, ServerPacket& p, SessionEventKind kind) {
+    if (T* r = p.get<T>()) out.emplace_back(kind, std::move(*r));
+}
+
+std::optional<SessionEvent> create_event(Object& o) {
+    auto& mv = o.movement;
+    if (o.object_type == ObjectType::Item || o.object_type == ObjectType::Container)
+        return SessionEvent(E::ItemCreate, ItemCreate{o.guid, std::move(o.fields), o.object_type == ObjectType::Container});
+    ObjectCreate c;
+    c.guid = o.guid;
+    c.kind = entity_kind(o.object_type);
+    const auto& f = o.fields;
+    if (o.object_type == ObjectType::GameObject && !f.mask.empty() &&
+        (f.is_sent(15) || f.is_sent(16) || f.is_sent(17))) {
+        auto p = f.gameobject_position();
+        if (!p) return std::nullopt;
+        c.position = {p->x, p->y, p->z};
+        c.orientation = p->w;
+    } else {
+        if (!mv.position) return std::nullopt;
+        c.position = mv.position->pos;
+        c.orientation = mv.position->orientation;
+    }
+    auto positive = [](std::optional<uint32_t> v) -> std::optional<uint32_t> {
+        if (v && int32_t(*v) > 0) return v;
+        return std::nullopt;
+    };
+    switch (o.object_type) {
+        case ObjectType::Unit:
+        case ObjectType::Player: c.display_id = positive(f.get_u32(131)); break;
+        case ObjectType::GameObject: c.display_id = positive(f.get_u32(8)); break;
+        case ObjectType::Corpse:
+            if (auto v = f.get_u32(12); v && *v != 0) c.display_id = v;
+            break;
+        default: break;
+    }
+    switch (o.object_type) {
+        case ObjectType::Unit:
+        case ObjectType::Player:
+        case ObjectType::GameObject:
+        case ObjectType::Corpse:
+            if (f.is_sent(4)) {
+                const float s = std::bit_cast<float>(f.raw(4));
+                if (s > 0.0f) c.scale = s;
+            }
+            break;
+        default: break;
+    }
+    c.fields = std::move(o.fields);
+    c.transport = std::move(mv.transport);
+    c.spline = std::move(mv.spline);
+    c.transport_time = mv.transport_time;
+    if (mv.living) c.living = std::pair{mv.living->flags, mv.living->pitch};
+    c.speeds = mv.speeds;
+    return SessionEvent(E::ObjectCreate, std::move(c));
+}
+
+void decode_into(std::vector<SessionEvent>& out, ServerPacket&& p);
+
+void objects_into(std::vector<SessionEvent>& out, std::vector<Object>&& blocks) {
+    for (Object& o : blocks) {
+        switch (o.kind) {
+            case Object::Kind::Values:
+                if (!o.fields.is_empty()) out.emplace_back(E::ObjectValues, ObjectValues{o.guid, std::move(o.fields)});
+                break;
+            case Object::Kind::Movement:
+                if (o.movement.position)
+                    out.emplace_back(E::ObjectMove,
+                                     ObjectMove{o.guid, o.movement.position->pos, o.movement.position->orientation});
+                break;
+            case Object::Kind::OutOfRange: out.emplace_back(E::ObjectsRemoved, ObjectsRemoved{std::move(o.guids)}); break;
+            case Object::Kind::Near: break;
+            case Object::Kind::Create:
+                if (auto e = create_event(o)) out.push_back(std::move(*e));
+                break;
+        }
+    }
+}
+
+void decode_into(std::vector<SessionEvent>& out, ServerPacket&& p) {
+    switch (p.kind()) {
+        case P::UpdateObject:
+            if (auto* u = p.get<pk::UpdateObject>()) objects_into(out, std::move(u->blocks));
+            return;
+        case P::CompressedMoves:
+            if (auto* m = p.get<pk::CompressedMoves>())
+                for (ServerPacket& inner : m->packets) decode_into(out, std::move(inner));
+            return;
+        case P::MovementRelay:
+            if (auto* r = p.get<pk::MovementRelay>())
+                out.emplace_back(E::UnitMove, UnitMove{r->guid, r->movement, relay_kind(r->opcode)});
+            return;
+        case P::MoveSetSpeed:
+            if (auto* r = p.get<msg::movement::MoveSetSpeed>()) {
+                out.emplace_back(E::UnitMove, UnitMove{r->guid, r->movement, 2});
+                out.emplace_back(E::SpeedChanged, SpeedChanged{r->guid, r->speed, r->kind});
+            }
+            return;
+        case P::SplineSetSpeed:
+            if (auto* r = p.get<msg::movement::SplineSetSpeed>())
+                out.emplace_back(E::SpeedChanged, SpeedChanged{r->guid, r->speed, r->kind});
+            return;
+        case P::CharEnum:
+            if (auto* c = p.get<pk::CharEnum>()) out.emplace_back(E::CharacterList, CharacterList{std::move(c->characters), {}});
+            return;
+        case P::NewWorld:
+        case P::LoginVerifyWorld:
+            if (auto* w = p.get<msg::WorldLocation>())
+                out.emplace_back(E::Worldport, Worldport{w->map, w->position, w->orientation, p.kind() == P::NewWorld});
+            return;
+        case P::TransferPending:
+            if (auto* t = p.get<msg::TransferPending>()) {
+                std::optional<uint32_t> first;
+                if (t->transport) first = t->transport->first;
+                out.emplace_back(E::TransferPending, TransferPending{t->map, first});
+            }
+            return;
+        case P::BindPointUpdate:
+            if (auto* b = p.get<msg::BindPointUpdate>()) out.emplace_back(E::BindPoint, BindPoint{b->area});
+            return;
+        case P::SetProficiency:
+            if (auto* s = p.get<msg::SetProficiency>())
+                out.emplace_back(E::Proficiency, Proficiency{s->item_class, s->subclass_mask});
+            return;
+        case P::CreatureQueryResponse:
+            if (auto* c = p.get<msg::CreatureQueryResponse>()) {
+                CreatureName n;
+                n.entry = c->entry;
+                if (c->name) {
+                    n.name = std::move(c->name);
+                    if (!c->subname.empty()) n.subname = std::move(c->subname);
+                    n.type_flags = c->type_flags;
+                    n.creature_type = c->creature_type;
+                    n.family = c->family;
+                    n.rank = c->rank;
+                    n.display_id = c->display_id;
+                    n.civilian = c->civilian;
+                    n.racial_leader = c->racial_leader;
+                }
+                out.emplace_back(E::CreatureName, std::move(n));
+            }
+            return;
+        case P::DestroyObject:
+            if (auto* d = p.get<msg::DestroyObject>()) out.emplace_back(E::ObjectDestroyed, ObjectDestroyed{d->guid});
+            return;
+        case P::QuestUpdateFailed:
+            if (auto* q = p.get<msg::QuestUpdateFailed>()) out.emplace_back(E::QuestFailed, QuestFailed{q->quest, false});
+            return;
+        case P::QuestUpdateFailedTimer:
+            if (auto* q = p.get<msg::QuestUpdateFailedTimer>()) out.emplace_back(E::QuestFailed, QuestFailed{q->quest, true});
+            return;
+        case P::UpdateInstanceOwnership:
+            if (auto* u = p.get<msg::UpdateInstanceOwnership>())
+                out.emplace_back(E::UpdateInstanceOwnership, UpdateInstanceOwnership{u->value != 0});
+            return;
+        case P::Unparsed:
+            if (auto* u = p.get<pk::Unparsed>()) out.emplace_back(E::PacketDropped, PacketDropped{u->opcode, false});
+            return;
+
+        // Records that become their event as they stand.
+        case P::CharacterLoginFailed: return pass<msg::CharacterLoginFailed>(out, p, E::CharacterLoginFailed);
+        case P::LogoutResponse: return pass<msg::LogoutResponse>(out, p, E::LogoutResponse);
+        case P::TriggerCinematic: return pass<msg::TriggerCinematic>(out, p, E::CinematicTriggered);
+        case P::MoveTimeSkipped: return pass<msg::movement::MoveTimeSkipped>(out, p, E::MoveTimeSkipped);
+        case P::MonsterMove: return pass<msg::monster_move::MonsterMove>(out, p, E::MonsterMove);
+        case P::MoveTeleportAck: return pass<msg::MoveTeleportAck>(out, p, E::Teleport);
+        case P::TransferAborted: return pass<msg::TransferAborted>(out, p, E::TransferAborted);
+        case P::LoginSetTimeSpeed: return pass<msg::LoginSetTimeSpeed>(out, p, E::TimeSpeed);
+        case P::QueryTimeResponse: return pass<msg::QueryTimeResponse>(out, p, E::ServerUnixTime);
+        case P::GmTicketCreate: return pass<msg::GmTicketCreate>(out, p, E::GmTicketCreated);
+        case P::GmTicketUpdateText: return pass<msg::GmTicketUpdateText>(out, p, E::GmTicketUpdated);
+        case P::GmTicketDeleteTicket: return pass<msg::GmTicketDeleteTicket>(out, p, E::GmTicketDeleted);
+        case P::GmTicketStatusUpdate: return pass<msg::GmTicketStatusUpdate>(out, p, E::GmTicketStatusUpdate);
+        case P::BinderConfirm: return pass<msg::BinderConfirm>(out, p, E::BinderConfirm);
+        case P::PetUnlearnConfirm: return pass<msg::PetUnlearnConfirm>(out, p, E::PetUnlearnConfirm);
+        case P::AreaSpiritHealerTime: return pass<msg::AreaSpiritHealerTime>(out, p, E::AreaSpiritHealerTime);
+        case P::GroupJoinedBattleground: return pass<msg::GroupJoinedBattleground>(out, p, E::GroupJoinedBattleground);
+        case P::BattlegroundPlayer: return pass<msg::BattlegroundPlayer>(out, p, E::BattlegroundPlayer);
+        case P::MeetingStoneNotice: return pass<msg::MeetingStoneNotice>(out, p, E::MeetingStoneNotice);
+        case P::InitializeFactions: return pass<msg::InitializeFactions>(out, p, E::Reputations);
+        case P::SetFactionStanding: return pass<msg::SetFactionStanding>(out, p, E::ReputationDelta);
+        case P::SetFactionVisible: return pass<msg::SetFactionVisible>(out, p, E::ReputationVisible);
+        case P::NameQueryResponse: return pass<msg::NameQueryResponse>(out, p, E::PlayerName);
+        case P::PetNameQueryResponse: return pass<msg::PetNameQueryResponse>(out, p, E::PetName);
+        case P::OpenContainer: return pass<msg::OpenContainer>(out, p, E::OpenContainer);
+        case P::PlaySound: return pass<msg::PlaySound>(out, p, E::PlaySound);
+        case P::PlayMusic: return pass<msg::PlayMusic>(out, p, E::PlayMusic);
+        case P::PlayObjectSound: return pass<msg::PlayObjectSound>(out, p, E::PlayObjectSound);
+        case P::Weather: return pass<msg::Weather>(out, p, E::Weather);
+        case P::TextEmote: return pass<msg::TextEmote>(out, p, E::TextEmote);
+        case P::Emote: return pass<msg::Emote>(out, p, E::Emote);
+        case P::PetMode: return pass<msg::PetMode>(out, p, E::PetMode);
+        case P::PetActionFeedback: return pass<msg::PetActionFeedback>(out, p, E::PetActionFeedback);
+        case P::PetActionSound: return pass<msg::PetActionSound>(out, p, E::PetActionSound);
+        case P::ChatPlayerNotFound: return pass<msg::ChatPlayerNotFound>(out, p, E::ChatPlayerNotFound);
+        case P::ZoneUnderAttack: return pass<msg::ZoneUnderAttack>(out, p, E::ZoneUnderAttack);
+        case P::AttackSwingError: return pass<msg::AttackSwingError>(out, p, E::AttackSwingError);
+        case P::SpellFailedOther: return pass<msg::SpellFailedOther>(out, p, E::SpellFailedOther);
+        case P::ClearCooldown: return pass<msg::ClearCooldown>(out, p, E::ClearCooldown);
+        case P::PlaySpellVisual: return pass<msg::PlaySpellVisual>(out, p, E::PlaySpellVisual);
+        case P::QuestGiverStatus: return pass<msg::QuestGiverStatus>(out, p, E::QuestGiverStatus);
+        case P::QuestUpdateComplete: return pass<msg::QuestUpdateComplete>(out, p, E::QuestObjectivesComplete);
+        case P::QuestGiverQuestFailed: return pass<msg::QuestGiverQuestFailed>(out, p, E::QuestGiverFailed);
+        case P::InvalidatePlayer: return pass<msg::InvalidatePlayer>(out, p, E::InvalidatePlayer);
+        case P::LootRemoved: return pass<msg::LootRemoved>(out, p, E::LootRemoved);
+        case P::Pong: return pass<msg::Pong>(out, p, E::Pong);
+        case P::ForceSpeedChange: return pass<msg::movement::ForceSpeedChange>(out, p, E::ForceSpeedChange);
+        case P::MountResult: return pass<msg::MountResult>(out, p, E::MountResult);
+        case P::MountSpecialAnim: return pass<msg::MountSpecialAnim>(out, p, E::MountSpecial);
+        case P::ClientControlUpdate: return pass<msg::ClientControlUpdate>(out, p, E::ClientControl);
+        case P::MoveToggle: return pass<msg::MoveToggle>(out, p, E::MoveMode);
+        case P::SplineMoveToggle: return pass<msg::SplineMoveToggle>(out, p, E::SplineMoveMode);
+        case P::MoveKnockBack: return pass<msg::MoveKnockBack>(out, p, E::KnockBack);
+        case P::GroupDecline: return pass<msg::GroupDecline>(out, p, E::GroupDecline);
+        case P::GroupSetLeader: return pass<msg::GroupSetLeader>(out, p, E::GroupLeaderChanged);
+        case P::InstanceSaveCreated: return pass<msg::InstanceSaveCreated>(out, p, E::InstanceSaveCreated);
+        case P::InstanceReset: return pass<msg::InstanceReset>(out, p, E::InstanceReset);
+        case P::InstanceResetFailed: return pass<msg::InstanceResetFailed>(out, p, E::InstanceResetFailed);
+        case P::UpdateLastInstance: return pass<msg::UpdateLastInstance>(out, p, E::UpdateLastInstance);
+        case P::TurnInPetitionResults: return pass<msg::TurnInPetitionResults>(out, p, E::TurnInPetitionResults);
+        case P::QueryNextMailTime: return pass<msg::QueryNextMailTime>(out, p, E::NextMailTime);
+
+        // Kinds that carry nothing.
+        case P::LogoutComplete: out.emplace_back(E::LoggedOut); return;
+        case P::LogoutCancelAck: out.emplace_back(E::LogoutCancelled); return;
+        case P::FishNotHooked: out.emplace_back(E::FishNotHooked); return;
+        case P::FishEscaped: out.emplace_back(E::FishEscaped); return;
+        case P::PetNameInvalid: out.emplace_back(E::PetNameInvalid); return;
+        case P::PetBroken: out.emplace_back(E::PetBroken); return;
+        case P::ChatWrongFaction: out.emplace_back(E::ChatWrongFaction); return;
+        case P::ChatRestricted: out.emplace_back(E::ChatRestricted); return;
+        case P::CancelCombat: out.emplace_back(E::CancelCombat); return;
+        case P::FeignDeathResisted: out.emplace_back(E::FeignDeathResisted); return;
+        case P::CancelAutoRepeat: out.emplace_back(E::CancelAutoRepeat); return;
+        case P::QuestLogFull: out.emplace_back(E::QuestLogFull); return;
+        case P::GossipComplete: out.emplace_back(E::GossipComplete); return;
+        case P::LootClearMoney: out.emplace_back(E::LootClearMoney); return;
+        case P::DurabilityDamageDeath: out.emplace_back(E::DurabilityDamageDeath); return;
+        case P::GroupUninvite: out.emplace_back(E::GroupUninvited); return;
+        case P::GroupDestroyed: out.emplace_back(E::GroupDestroyed); return;
+        case P::DuelOutOfBounds: out.emplace_back(E::DuelOutOfBounds); return;
+        case P::DuelInBounds: out.emplace_back(E::DuelInBounds); return;
+        case P::NewTaxiPath: out.emplace_back(E::NewTaxiPath); return;
+
+        // The session reads these itself; they give no event.
+        case P::AuthChallenge:
+        case P::AuthResponse:
+        case P::CharCreate:
+        case P::CharDelete:
+        case P::Inspect:
+        case P::AddonInfo: return;
+
+        // The message families that have no reader yet arrive as Unparsed and never reach here.
+        default: return;
+    }
+}
+
+}  // namespace
+
+std::vector<SessionEvent> decode(ServerPacket&& packet) {
+    std::vector<SessionEvent> out;
+    decode_into(out, std::move(packet));
+    return out;
+}
+
+std::vector<SessionEvent> decode_objects(std::vector<Object>&& blocks) {
+    std::vector<SessionEvent> out;
+    out.reserve(blocks.size());
+    objects_into(out, std::move(blocks));
+    return out;
+}
+
+}  // namespace quarnel_protocol::events::decode
