@@ -347,6 +347,7 @@ TEST(WorldSession, FromChallengeToWorldAndSplitHalves) {
     });
     writing.join();
     reading.join();
+    writer.shutdown();  // the server waits for the client to go
     server.join();
     EXPECT_EQ(why, "");
 
