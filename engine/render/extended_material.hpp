@@ -47,7 +47,7 @@ struct ExtendedMaterialPlugin final : Plugin {
             const Assets<M>* store = main.res<Assets<M>>();
             if (!store) return;
             for (auto [e, mesh, mat, gt, vis, layers, tag] :
-                 main.query<Entity, const Mesh3d&, const MeshMaterial3d<M>&, const GlobalTransform&, Opt<const InheritedVisibility>,
+                 main.query<Entity, const Mesh3d&, const MeshMaterial3d<M>&, const GlobalTransform&, Opt<const ViewVisibility>,
                             Opt<const RenderLayers>, Opt<const MeshTag>>()) {
                 if (vis && !vis->v) continue;
                 const M* m = store->get(mat.h.id());

@@ -175,7 +175,7 @@ void extract_meshes(World& rw) {
     auto identity = [](auto id) { return (uint64_t(id.gen) << 32) | id.index; };
     for (auto [e, mesh, mat, gt, vis, layers, tag] :
          main->query<Entity, const Mesh3d&, const MeshMaterial3d<StandardMaterial>&, const GlobalTransform&,
-                     Opt<const InheritedVisibility>, Opt<const RenderLayers>, Opt<const MeshTag>>()) {
+                     Opt<const ViewVisibility>, Opt<const RenderLayers>, Opt<const MeshTag>>()) {
         if (vis && !vis->v) continue;
         auto m = st->std_mats.find(mat.h.id());
         if (m == st->std_mats.end()) continue;
@@ -185,7 +185,7 @@ void extract_meshes(World& rw) {
     }
     for (auto [e, mesh, mat, gt, vis, layers, tag] :
          main->query<Entity, const Mesh2d&, const MeshMaterial2d<ColorMaterial>&, const GlobalTransform&,
-                     Opt<const InheritedVisibility>, Opt<const RenderLayers>, Opt<const MeshTag>>()) {
+                     Opt<const ViewVisibility>, Opt<const RenderLayers>, Opt<const MeshTag>>()) {
         if (vis && !vis->v) continue;
         auto m = st->color_mats.find(mat.h.id());
         if (m == st->color_mats.end()) continue;

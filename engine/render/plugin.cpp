@@ -10,6 +10,7 @@
 #include "engine/ecs/observer.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/platform/window_plugin.hpp"
+#include "engine/render/check_visibility.hpp"
 #include "engine/render/shaders/shaders.hpp"
 #include "engine/scene/transform.hpp"
 #include "engine/scene/visibility.hpp"
@@ -476,6 +477,7 @@ void RenderPlugin::build(App& app) {
                                 system("present_window", [](World& w) { present_window(w); }))
                               .chain()
                               .in_set(Cleanup));
+    app.add_systems(PostUpdate, system("check_visibility", [](World& w) { check_visibility(w); }).in_set(labels::CheckVisibility));
     // Asset upkeep of images in the main world.
     app.add_systems(PostUpdate, system("asset_upkeep<engine::Image>", [](World& w) { asset_upkeep<Image>(w); })
                                     .in_set(labels::AssetEvents));

@@ -71,3 +71,48 @@ TEST(Mesh, InterleavesStandardAndCustomIntegerAttributes) {
 
 }  // namespace
 }  // namespace engine
+
+#include "engine/assets/asset_app.hpp"
+#include "engine/ecs/world.hpp"
+#include "engine/render/check_visibility.hpp"
+#include "engine/scene/transform.hpp"
+
+namespace engine {
+namespace {
+
+TEST(CheckVisibility, FrustumLayersAndMarkers) {
+    World w;
+    init_asset<Image>(w);
+    init_asset<Mesh>(w);
+    Handle<Image> target = w.res_mut<Assets<Image>>()->add(Image::render_target(16, 16));
+    Handle<Mesh> quad = w.res_mut<Assets<Mesh>>()->add(Mesh::quad(1, 1));
+    Camera cam;
+    cam.target = RenderTarget::to_image(target);
+    w.spawn(cam, Projection{Perspective{glm::half_pi<float>(), 1, 0.1f, 100}}, GlobalTransform{glm::translate(glm::mat4(1), glm::vec3(0, 0, 5))});
+    auto place = [&](glm::vec3 at) {
+        return w.spawn(Mesh3d{quad}, GlobalTransform{glm::translate(glm::mat4(1), at)}, ViewVisibility{}, InheritedVisibility{true});
+    };
+    Entity in_view = place({0, 0, 0});
+    Entity beside = place({50, 0, 0});
+    Entity behind = place({0, 0, 10});
+    Entity edge = place({5.4f, 0, 0});  // its box reaches into the view at x = 5 (half width 0.5)
+    Entity other_layer = place({0, 0, 0});
+    w.insert(other_layer, RenderLayers::only(3));
+    Entity uncullable = place({50, 0, 0});
+    w.insert(uncullable, NoFrustumCulling{});
+    Entity hidden = place({0, 0, 0});
+    w.insert(hidden, InheritedVisibility{false});
+    check_visibility(w);
+    auto seen = [&](Entity e) { return w.get<ViewVisibility>(e)->v; };
+    EXPECT_TRUE(seen(in_view));
+    EXPECT_FALSE(seen(beside));
+    EXPECT_FALSE(seen(behind));
+    EXPECT_TRUE(seen(edge));
+    EXPECT_FALSE(seen(other_layer));
+    EXPECT_TRUE(seen(uncullable));
+    EXPECT_FALSE(seen(hidden));
+    ASSERT_NE(w.get<Aabb>(in_view), nullptr) << "the box comes from the mesh";
+}
+
+}  // namespace
+}  // namespace engine
