@@ -66,6 +66,25 @@ void NativeWindow::set_cursor(CursorOptions cursor) {
     impl_->apply_cursor();
 }
 
+bool NativeWindow::set_cursor_icon(const CursorIcon* icon) {
+    SDL_Cursor* next = nullptr;
+    if (icon) {
+        // Cursor images are small; anything else is a mistake, not a cursor.
+        if (icon->w == 0 || icon->h == 0 || icon->w > 256 || icon->h > 256 || icon->rgba.size() != size_t(icon->w) * icon->h * 4)
+            return false;
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(icon->rgba.data()), int(icon->w), int(icon->h), 32,
+                                                            int(icon->w * 4), SDL_PIXELFORMAT_RGBA32);
+        if (!s) return false;
+        next = SDL_CreateColorCursor(s, int(std::min(icon->hotspot.x, icon->w - 1)), int(std::min(icon->hotspot.y, icon->h - 1)));
+        SDL_FreeSurface(s);
+        if (!next) return false;
+    }
+    SDL_SetCursor(next ? next : SDL_GetDefaultCursor());
+    if (impl_->cursor) SDL_FreeCursor(impl_->cursor);
+    impl_->cursor = next;
+    return true;
+}
+
 void NativeWindow::set_cursor_physical(glm::dvec2 pos) {
     float os = os_scale_factor();
     SDL_WarpMouseInWindow(impl_->win, int(std::lround(pos.x / os)), int(std::lround(pos.y / os)));

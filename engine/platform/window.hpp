@@ -44,6 +44,14 @@ struct Window {
     glm::vec2 logical() const { return glm::vec2(physical) / scale(); }
 };
 
+// A cursor image: RGBA8 pixels, rows top first, and the hot spot in pixels.
+struct CursorIcon {
+    uint32_t w = 0, h = 0;
+    std::vector<uint8_t> rgba;
+    glm::uvec2 hotspot{0};
+    bool operator==(const CursorIcon&) const = default;
+};
+
 class Platform;
 
 class NativeWindow {
@@ -67,6 +75,9 @@ public:
     void set_physical_size(glm::uvec2 size);
     void set_scale_override(std::optional<float> scale);
     void set_cursor(CursorOptions cursor);
+    // Shows the image as the pointer over this window (none: the system's arrow). False when the
+    // image is malformed (size, pixel count) or the platform has no such cursors.
+    bool set_cursor_icon(const CursorIcon* icon);
     // Moves the pointer to a position in physical pixels within the window.
     void set_cursor_physical(glm::dvec2 pos);
     // The display modes (pixel sizes) of the monitor the window is on, largest first, without

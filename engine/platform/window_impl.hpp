@@ -10,7 +10,12 @@ namespace engine::platform {
 struct NativeWindow::Impl {
     SDL_Window* win = nullptr;
     Window desc;
+    SDL_Cursor* cursor = nullptr;
     ~Impl() {
+        if (cursor) {
+            SDL_SetCursor(SDL_GetDefaultCursor());
+            SDL_FreeCursor(cursor);
+        }
         if (win) SDL_DestroyWindow(win);
     }
     void apply_mode();

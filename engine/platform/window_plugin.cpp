@@ -85,6 +85,13 @@ void apply_window_changes(World& w) {
         if (!(want->cursor == have.cursor)) native.set_cursor(want->cursor);
         if (want->cursor_physical && want->cursor_physical != have.cursor_physical) native.set_cursor_physical(*want->cursor_physical);
         have = *want;
+        const CursorIcon* icon = w.get<CursorIcon>(entity);
+        auto& shown = ctx->applied_icons[entity];
+        bool same = icon ? (shown && *shown == *icon) : !shown;
+        if (!same) {
+            if (!native.set_cursor_icon(icon)) log::warn("window: cursor image not usable");
+            shown = icon ? std::optional<CursorIcon>(*icon) : std::nullopt;
+        }
     }
 }
 
@@ -139,7 +146,7 @@ void WindowPlugin::build(App& app) {
     desc.physical = native->physical_size();
     desc.scale_factor = native->os_scale_factor();
     Entity e = w.spawn(desc, PrimaryWindow{});
-    PlatformContext ctx{std::move(*platform), {}, {}, e};
+    PlatformContext ctx{std::move(*platform), {}, {}, {}, e};
     ctx.windows.emplace(e, std::move(*native));
     ctx.applied.emplace(e, desc);
     w.insert_non_send_resource(std::move(ctx));

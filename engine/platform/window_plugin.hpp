@@ -25,6 +25,7 @@ struct PlatformContext {
     Platform platform;
     std::map<Entity, NativeWindow> windows;
     std::map<Entity, Window> applied;  // what each window was last set to
+    std::map<Entity, std::optional<CursorIcon>> applied_icons;
     Entity primary = Entity::PLACEHOLDER;
     NativeWindow* primary_window() {
         auto it = windows.find(primary);

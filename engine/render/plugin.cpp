@@ -33,6 +33,7 @@ struct ExtractState {
     std::set<Entity> requested;
     std::vector<std::pair<Entity, Image>> captured;
     bool present = true;
+    std::optional<platform::PresentMode> present_mode;
 };
 
 struct BlitPipelines {
@@ -95,6 +96,10 @@ void extract_cameras(World& rw) {
     for (auto [e, w] : main->query<Entity, const platform::Window&, With<platform::PrimaryWindow>>()) {
         (void)e;
         st->window_size = w.physical;
+        if (st->present_mode != w.present) {
+            st->present_mode = w.present;
+            if (auto* dev = rw.res_mut_untracked<RenderDevice>()) dev->device.set_vsync(w.present == platform::PresentMode::Fifo);
+        }
     }
     const Assets<Image>* images = main->res<Assets<Image>>();
     for (auto [e, cam, gt, proj, two_d, layers] :
@@ -267,18 +272,36 @@ void prepare_views(World& rw) {
                 log::warn("render: view textures of {}x{} not made", size.x, size.y);
                 continue;
             }
+            auto main_view = d.view(*main_tex);
+            auto depth_view = d.view(*depth_tex);
+            if (!main_view || !depth_view) continue;
             t.main_tex = std::move(*main_tex);
             t.depth_tex = std::move(*depth_tex);
-            t.main_view = std::move(*d.view(t.main_tex));
+            t.main_view = std::move(*main_view);
+            t.depth_view = std::move(*depth_view);
             if (fmt == gpu::Format::RGBA8Srgb)
-                t.main_unorm_view = std::move(*d.view(t.main_tex, gpu::ViewDesc::unorm()));
-            t.depth_view = std::move(*d.view(t.depth_tex));
+                if (auto u = d.view(t.main_tex, gpu::ViewDesc::unorm())) t.main_unorm_view = std::move(*u);
             if (v.msaa > 1) {
                 td.label = "view main (multisampled)";
                 td.fmt = fmt;
-                if (auto m = d.texture(td)) {
+                auto m = d.texture(td);
+                auto mv = m ? d.view(*m) : Result<gpu::TextureView>(fail("no texture"));
+                if (!m || !mv) {
+                    // Without its multisampled twin the view draws single-sampled.
+                    v.msaa = 1;
+                    t.samples = 1;
+                    auto single = td;
+                    single.label = "view depth";
+                    single.fmt = gpu::Format::Depth32F;
+                    single.samples = 1;
+                    if (auto dt = d.texture(single))
+                        if (auto dv = d.view(*dt)) {
+                            t.depth_tex = std::move(*dt);
+                            t.depth_view = std::move(*dv);
+                        }
+                } else {
                     t.msaa_tex = std::move(*m);
-                    t.msaa_view = std::move(*d.view(t.msaa_tex));
+                    t.msaa_view = std::move(*mv);
                 }
             }
         }

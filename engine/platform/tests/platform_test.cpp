@@ -131,6 +131,16 @@ TEST_F(PlatformTest, MouseWindowAndCloseEvents) {
     EXPECT_TRUE(std::holds_alternative<WindowCloseRequested>(ev[6])) << "quit after close is one request";
 }
 
+TEST_F(PlatformTest, CursorIconsAreChecked) {
+    CursorIcon bad{4, 4, std::vector<uint8_t>(10), {0, 0}};
+    EXPECT_FALSE(window->set_cursor_icon(&bad));
+    CursorIcon huge{1000, 1, std::vector<uint8_t>(4000), {0, 0}};
+    EXPECT_FALSE(window->set_cursor_icon(&huge));
+    CursorIcon ok{2, 2, std::vector<uint8_t>(16, 255), {5, 5}};  // hot spot clamped into the image
+    (void)window->set_cursor_icon(&ok);                           // the off-screen driver may have no cursors
+    EXPECT_TRUE(window->set_cursor_icon(nullptr));
+}
+
 TEST_F(PlatformTest, ClipboardRoundTrip) {
     Clipboard clip(*platform);
     ASSERT_TRUE(clip.set("héllo"));
