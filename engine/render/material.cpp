@@ -204,7 +204,14 @@ void prepare_meshes(World& rw) {
     gpu::Device& d = dev->device;
     for (auto id : st->removed) st->meshes.erase(id);
     st->removed.clear();
+    auto* budget = rw.res_mut_untracked<UploadBudget>();
+    std::vector<std::pair<AssetId<Mesh>, Mesh>> deferred;
     for (auto& [id, mesh] : st->pending) {
+        uint64_t size = uint64_t(mesh.vertex_count()) * mesh.layout().stride + mesh.indices().size() * 4;
+        if (budget && !budget->take(std::max<uint64_t>(size, 1))) {
+            deferred.emplace_back(id, std::move(mesh));
+            continue;
+        }
         auto bytes = mesh.interleaved();
         if (!bytes || bytes->empty()) {
             log::warn("render: mesh without consistent vertex data not uploaded");
@@ -231,7 +238,7 @@ void prepare_meshes(World& rw) {
         }
         st->meshes[id] = std::move(g);
     }
-    st->pending.clear();
+    st->pending = std::move(deferred);
 }
 
 gpu::PipelineDesc pipeline_for(const PipeKey& k, const GpuMesh& mesh, float depth_bias, const MeshRenderState& st) {

@@ -62,6 +62,12 @@ void extract_images(World& rw) {
     World* main = main_world(rw);
     auto* st = rw.res_mut_untracked<ExtractState>();
     if (!main || !st) return;
+    if (auto* budget = rw.res_mut_untracked<UploadBudget>()) {
+        const auto* limit = main->res<RenderAssetBytesPerFrame>();
+        budget->per_frame = limit ? limit->bytes : std::nullopt;
+        budget->used = 0;
+        budget->uploads = 0;
+    }
     auto* events = main->res<Messages<AssetEvent<Image>>>();
     auto* store = main->res_mut_untracked<Assets<Image>>();
     if (!events || !store) return;
@@ -175,7 +181,13 @@ void prepare_images(World& rw) {
     for (AssetId<Image> id : st->removed) assets->images.erase(id);
     st->removed.clear();
     gpu::Device& d = dev->device;
+    auto* budget = rw.res_mut_untracked<UploadBudget>();
+    std::vector<std::pair<AssetId<Image>, Image>> deferred;
     for (auto& [id, img] : st->images) {
+        if (budget && !budget->take(std::max<uint64_t>(img.data.size(), 1))) {
+            deferred.emplace_back(id, std::move(img));
+            continue;
+        }
         const gpu::TextureDesc& desc = img.desc;
         std::vector<std::span<const uint8_t>> levels;
         if (!img.data.empty()) {
@@ -207,7 +219,7 @@ void prepare_images(World& rw) {
         g.texture = std::move(*tex);
         assets->images[id] = std::move(g);
     }
-    st->images.clear();
+    st->images = std::move(deferred);
 }
 
 uint32_t supported_samples(const gpu::Caps& caps, gpu::Format f, uint32_t want) {
@@ -476,6 +488,7 @@ void RenderPlugin::build(App& app) {
     SubApp& r = app.insert_render_app();
     World& rw = r.world();
     rw.init_resource<ExtractState>().present = present;
+    rw.init_resource<UploadBudget>();
     rw.init_resource<ExtractedViews>();
     rw.init_resource<ViewTargets>();
     rw.init_resource<RenderAssets>();

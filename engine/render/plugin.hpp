@@ -50,6 +50,26 @@ struct RenderCaps {
     gpu::AdapterInfo info;
 };
 
+// Main world: how many bytes of images and meshes may go to the GPU per frame (none: no limit).
+// One upload always goes ahead in a frame, so that even a budget of 0 never starves the queue.
+struct RenderAssetBytesPerFrame {
+    std::optional<uint64_t> bytes;
+};
+
+// Render world: this frame's share of the budget.
+struct UploadBudget {
+    std::optional<uint64_t> per_frame;
+    uint64_t used = 0;
+    uint32_t uploads = 0;
+    // Whether an upload of `size` bytes may go now; counts it when it may.
+    bool take(uint64_t size) {
+        if (per_frame && uploads > 0 && used + size > *per_frame) return false;
+        used += size;
+        ++uploads;
+        return true;
+    }
+};
+
 struct RenderAssets {
     std::map<AssetId<Image>, GpuImage> images;
     const GpuImage* image(AssetId<Image> id) const {

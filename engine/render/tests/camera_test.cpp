@@ -75,6 +75,7 @@ TEST(Mesh, InterleavesStandardAndCustomIntegerAttributes) {
 #include "engine/assets/asset_app.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/render/check_visibility.hpp"
+#include "engine/render/plugin.hpp"
 #include "engine/scene/transform.hpp"
 
 namespace engine {
@@ -116,3 +117,27 @@ TEST(CheckVisibility, FrustumLayersAndMarkers) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine::render {
+namespace {
+
+TEST(UploadBudget, AtLeastOneUploadPerFrameThenTheLimit) {
+    struct Case {
+        std::optional<uint64_t> per_frame;
+        std::vector<uint64_t> sizes;
+        std::vector<bool> taken;
+    };
+    const Case cases[] = {
+        {std::nullopt, {100, 100, 100}, {true, true, true}},
+        {0, {10, 10}, {true, false}},
+        {150, {100, 40, 20, 5}, {true, true, false, true}},
+        {50, {1000, 1}, {true, false}},
+    };
+    for (const auto& c : cases) {
+        UploadBudget b{c.per_frame};
+        for (size_t i = 0; i < c.sizes.size(); ++i) EXPECT_EQ(b.take(c.sizes[i]), c.taken[i]) << i;
+    }
+}
+
+}  // namespace
+}  // namespace engine::render
