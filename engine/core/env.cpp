@@ -8,6 +8,8 @@
 
 #include "engine/core/utf8.hpp"
 
+extern char** environ;
+
 namespace engine::env {
 namespace {
 
@@ -51,6 +53,23 @@ bool equals(std::string_view name, std::string_view value) {
     return v && *v == value;
 }
 
+std::vector<std::string> names() {
+    std::vector<std::string> out;
+    {
+        std::shared_lock lock(source_mutex());
+        if (auto& s = current_source()) {
+            if (s->list) out = s->list();
+        } else {
+            for (char** e = environ; e && *e; ++e) {
+                std::string_view entry(*e);
+                out.emplace_back(entry.substr(0, entry.find('=')));
+            }
+        }
+    }
+    std::erase_if(out, [](const std::string& n) { return !utf8::valid(n); });
+    return out;
+}
+
 void put(std::string_view name, std::string_view value) {
     {
         std::unique_lock lock(source_mutex());
@@ -82,8 +101,16 @@ void reset_cached() { g_generation.fetch_add(1, std::memory_order_acq_rel); }
 std::uint64_t generation() noexcept { return g_generation.load(std::memory_order_acquire); }
 
 ScopedEnv::ScopedEnv(std::initializer_list<std::pair<std::string_view, std::string_view>> vars) {
+    std::vector<std::pair<std::string, std::string>> v;
+    for (const auto& [k, val] : vars) v.emplace_back(std::string(k), std::string(val));
+    install(std::move(v));
+}
+
+ScopedEnv::ScopedEnv(const std::vector<std::pair<std::string, std::string>>& vars) { install(vars); }
+
+void ScopedEnv::install(std::vector<std::pair<std::string, std::string>> vars) {
     auto table = std::make_shared<std::map<std::string, std::string, std::less<>>>();
-    for (const auto& [k, v] : vars) (*table)[std::string(k)] = std::string(v);
+    for (auto& [k, v] : vars) (*table)[k] = v;
     previous_ = exchange_source(Source{
         [table](std::string_view name) -> std::optional<std::string> {
             auto it = table->find(name);
@@ -92,6 +119,11 @@ ScopedEnv::ScopedEnv(std::initializer_list<std::pair<std::string_view, std::stri
         },
         [table](std::string_view name, std::string_view value) {
             (*table)[std::string(name)] = std::string(value);
+        },
+        [table] {
+            std::vector<std::string> out;
+            for (const auto& kv : *table) out.push_back(kv.first);
+            return out;
         },
     });
 }

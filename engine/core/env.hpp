@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace engine::env {
 
@@ -30,6 +31,10 @@ namespace engine::env {
 // True when the variable is set and its value is exactly `value`.
 [[nodiscard]] bool equals(std::string_view name, std::string_view value);
 
+// The names of every variable of the environment, in its own order (names that are not valid UTF-8
+// are skipped).
+[[nodiscard]] std::vector<std::string> names();
+
 // Writes a variable for the rest of the run (into the substituted environment while one is active).
 void put(std::string_view name, std::string_view value);
 
@@ -38,6 +43,8 @@ void put(std::string_view name, std::string_view value);
 struct Source {
     std::function<std::optional<std::string>(std::string_view)> lookup;
     std::function<void(std::string_view, std::string_view)> assign;
+    // The names it holds (none given: an environment without names to list).
+    std::function<std::vector<std::string>()> list = {};
 };
 // Replaces the process environment for every reader until reset_source().
 void override_source(Source source);
@@ -57,11 +64,13 @@ std::optional<Source> exchange_source(std::optional<Source> next);
 class ScopedEnv {
 public:
     ScopedEnv(std::initializer_list<std::pair<std::string_view, std::string_view>> vars);
+    explicit ScopedEnv(const std::vector<std::pair<std::string, std::string>>& vars);
     ~ScopedEnv();
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;
 
 private:
+    void install(std::vector<std::pair<std::string, std::string>> vars);
     std::optional<Source> previous_;
 };
 

@@ -1,6 +1,8 @@
 #include "engine/core/log.hpp"
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <chrono>
 #include <deque>
 #include <iterator>
@@ -38,6 +40,28 @@ struct State {
     std::size_t ring_capacity = DEFAULT_RING_CAPACITY;
     std::atomic<Clock::rep> origin{NO_ORIGIN};  // the instant of the first event kept
 };
+
+// A copy of the ring in fixed storage for a fatal-signal handler, which may neither lock nor
+// allocate. Written under the ring's lock; a line being written at the moment of the crash may come
+// out torn, which a crash report can live with.
+constexpr std::size_t MIRROR_SLOTS = DEFAULT_RING_CAPACITY, MIRROR_LINE = 400;
+struct Mirror {
+    char lines[MIRROR_SLOTS][MIRROR_LINE];
+    std::atomic<std::uint16_t> length[MIRROR_SLOTS];
+    std::atomic<std::uint64_t> next{0};
+    std::atomic<std::size_t> keep{MIRROR_SLOTS};
+};
+Mirror g_mirror;
+
+void mirror_line(std::string_view line) {
+    const std::uint64_t n = g_mirror.next.load(std::memory_order_relaxed);
+    const std::size_t slot = std::size_t(n % MIRROR_SLOTS);
+    const std::size_t len = std::min(line.size(), MIRROR_LINE);
+    g_mirror.length[slot].store(0, std::memory_order_relaxed);
+    std::memcpy(g_mirror.lines[slot], line.data(), len);
+    g_mirror.length[slot].store(std::uint16_t(len), std::memory_order_release);
+    g_mirror.next.store(n + 1, std::memory_order_release);
+}
 
 // Deliberately never destroyed: threads and static destructors may still log while the process
 // ends, and a crash handler may read the ring at any moment.
@@ -106,6 +130,7 @@ void keep_in_ring(State& s, Level level, std::string_view target, std::string_vi
     std::unique_lock lock(s.ring_mutex);
     if (s.ring_capacity == 0) return;
     while (s.ring.size() >= s.ring_capacity) s.ring.pop_front();
+    mirror_line(line);
     s.ring.push_back(std::move(line));
 }
 
@@ -227,6 +252,7 @@ void set_ring_capacity(std::size_t lines) {
     auto& s = state();
     std::unique_lock lock(s.ring_mutex);
     s.ring_capacity = lines;
+    g_mirror.keep.store(std::min(lines, MIRROR_SLOTS), std::memory_order_release);
     while (s.ring.size() > lines) s.ring.pop_front();
 }
 
@@ -253,7 +279,29 @@ void clear_recent() {
     auto& s = state();
     std::unique_lock lock(s.ring_mutex);
     s.ring.clear();
+    g_mirror.next.store(0, std::memory_order_release);
     s.origin.store(NO_ORIGIN, std::memory_order_release);
+}
+
+}  // namespace engine::log
+
+namespace engine::log {
+
+std::size_t copy_recent_signal_safe(char* out, std::size_t capacity, std::size_t* bytes) noexcept {
+    const std::uint64_t next = g_mirror.next.load(std::memory_order_acquire);
+    const std::uint64_t keep = std::min<std::uint64_t>(next, g_mirror.keep.load(std::memory_order_acquire));
+    std::size_t used = 0, lines = 0;
+    for (std::uint64_t i = next - keep; i < next; ++i) {
+        const std::size_t slot = std::size_t(i % MIRROR_SLOTS);
+        const std::size_t len = g_mirror.length[slot].load(std::memory_order_acquire);
+        if (used + len + 1 > capacity) break;
+        std::memcpy(out + used, g_mirror.lines[slot], len);
+        used += len;
+        out[used++] = '\n';
+        ++lines;
+    }
+    if (bytes) *bytes = used;
+    return lines;
 }
 
 }  // namespace engine::log

@@ -99,6 +99,10 @@ void set_ring_capacity(std::size_t lines);
 // the ring's lock cannot be had within a quarter second (its holder died with it), the answer is
 // empty rather than a hang.
 [[nodiscard]] std::vector<std::string> recent();
+// For a fatal-signal handler: copies the kept lines, oldest first, each cut at 400 bytes and ended by
+// "\n", into `out` without locking or allocating; returns the number of lines copied and stores the
+// bytes used in `*bytes`. Lines that do not fit are left out.
+std::size_t copy_recent_signal_safe(char* out, std::size_t capacity, std::size_t* bytes) noexcept;
 // Empties the ring and forgets its time origin (tests).
 void clear_recent();
 

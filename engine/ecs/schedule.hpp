@@ -13,7 +13,9 @@
 
 namespace engine {
 
-enum class ExecutorKind { SingleThreaded, MultiThreaded };  // accepted; systems always run in order
+// Accepted and reported; systems always run in order. A schedule starts as MultiThreaded, the
+// engine's default that the program may switch per schedule.
+enum class ExecutorKind { SingleThreaded, MultiThreaded };
 
 // One system or a group of them, with their ordering, sets and conditions.
 class SystemConfigs {
@@ -124,7 +126,7 @@ private:
                  const std::vector<const Condition*>& conds, bool no_sync);
 
     ScheduleLabel label_;
-    ExecutorKind executor_ = ExecutorKind::SingleThreaded;
+    ExecutorKind executor_ = ExecutorKind::MultiThreaded;
     std::vector<std::unique_ptr<SystemNode>> systems_;
     std::vector<std::unique_ptr<SetNode>> sets_;
     std::vector<std::pair<size_t, size_t>> chain_edges_;

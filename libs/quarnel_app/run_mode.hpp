@@ -1,0 +1,23 @@
+// Runs without anybody at the keyboard: harness-driven logins, capture runs and rig runs. Every
+// answer reads the environment again.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quarnel_app::run_mode {
+
+// WOW_UNATTENDED, WOW_CAPTURE or WOW_RIG present (any value, "0" included).
+bool unattended();
+// WOW_CAPTURE set as text.
+bool scenario_active();
+// WOW_USER and WOW_PASS both set as text.
+bool env_login();
+// Always none: no run is restricted to one account.
+std::optional<std::string> account_guard();
+// Whether the terminal failure the message describes ends the program: yes when unattended (logged
+// as an error); no otherwise, with a warning when the environment drives the login.
+bool fatal_when_driverless(std::string_view message);
+
+}  // namespace quarnel_app::run_mode

@@ -1,0 +1,201 @@
+#include "quarnel_app/cvars/file.hpp"
+
+#include <gtest/gtest.h>
+
+#include "engine/app/app.hpp"
+#include "engine/core/env.hpp"
+#include "engine/core/log.hpp"
+#include "quarnel_app/cvars/plugin.hpp"
+#include "quarnel_app/local_state.hpp"
+#include "libs/quarnel_app/tests/temp_dir.hpp"
+
+namespace {
+
+using namespace quarnel_app::cvars;
+using quarnel_app_test::slurp;
+using quarnel_app_test::spit;
+using quarnel_app_test::TempDir;
+
+const std::string kHead =
+    "# quarnel local config \u2014 CVar values that moved off their defaults.\n"
+    "# Managed by the client; hand edits are read on next launch and preserved on save.\n";
+
+TEST(ConfigText, ParsesStringTablesAndRejectsOtherValues) {
+    EXPECT_TRUE(parse("", "c").value().cvars.empty());
+    EXPECT_TRUE(parse("title = 3\n", "c").value().cvars.empty());
+    auto ok = parse("[cvars]\nFarClip = \"500\"\n'odd key' = 'x'\n", "c");
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(ok->cvars.at("FarClip"), "500");
+    EXPECT_EQ(ok->cvars.at("odd key"), "x");
+    EXPECT_FALSE(parse("[cvars]\nfarclip = 500\n", "c"));
+    EXPECT_FALSE(parse("[cvars]\na = \"1\"\n[cvars]\nb = \"2\"\n", "c"));
+    EXPECT_FALSE(parse("cvars = 1\n", "c"));
+    EXPECT_FALSE(parse("[cvars\n", "c"));
+}
+
+TEST(ConfigText, SerialisesInByteOrderAndReadsBack) {
+    LocalConfig c;
+    c.cvars = {{"farclip", "500"}, {"MasterVolume", "0.5"}, {"odd key", "a \"q\" \\ \n\x01"}};
+    const std::string text = serialize(c);
+    EXPECT_EQ(text, kHead + "[cvars]\nMasterVolume = \"0.5\"\nfarclip = \"500\"\n\"odd key\" = \"a \\\"q\\\" \\\\ \\n\\u0001\"\n");
+    auto back = parse(text, "c");
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->cvars, c.cvars);
+    EXPECT_EQ(serialize({}), kHead + "[cvars]\n");
+}
+
+struct Home {
+    TempDir dir;
+    engine::env::ScopedEnv env;
+    explicit Home(std::vector<std::pair<std::string, std::string>> extra = {})
+        : env([&] {
+              extra.emplace_back("QUARNEL_HOME", dir.str());
+              return extra;
+          }()) {}
+    std::filesystem::path file() const { return dir.path() / "config.toml"; }
+};
+
+// One start-up of the settings: the plug-in's load in a fresh app.
+struct Session {
+    engine::App app;
+    Session() {
+        app.add_plugin(CvarPlugin{});
+        app.world().run_schedule(engine::Startup);
+    }
+    Cvars& cvars() { return *app.world().res_mut<Cvars>(); }
+};
+
+TEST(ConfigFile, SettingsSurviveARestartWithTheUsersSpellingAndUnknownEntries) {
+    Home home;
+    spit(home.file(), "[cvars]\nFarClip = \"500\"\nsomeOldThing = \"7\"\nMasterVolume = \"0.2\"\n");
+    {
+        Session run;
+        EXPECT_EQ(*run.cvars().get("farclip"), "500");
+        EXPECT_FALSE(run.cvars().dirty);  // starting writes nothing
+        run.cvars().set("farclip", "450");
+        run.cvars().set("MasterVolume", "1");  // back to its default: the entry goes
+        run.cvars().set("MusicVolume", "0.1");
+        save_config_on_exit(run.app.world());
+    }
+    EXPECT_EQ(slurp(home.file()),
+              kHead + "[cvars]\nFarClip = \"450\"\nMusicVolume = \"0.1\"\nsomeOldThing = \"7\"\n");
+    Session again;
+    EXPECT_EQ(*again.cvars().get("farclip"), "450");
+    EXPECT_EQ(*again.cvars().get("MusicVolume"), "0.1");
+}
+
+TEST(ConfigFile, EnvironmentOverridesStayOutOfTheFile) {
+    Home home({{"WOW_FARCLIP", "900"}, {"WOW_NOVSYNC", "yes"}});
+    spit(home.file(), "[cvars]\nfarclip = \"500\"\ngxVSync = \"0\"\n");
+    Session run;
+    EXPECT_TRUE(run.cvars().is_session_owned("farclip"));
+    EXPECT_FALSE(run.cvars().is_session_owned("gxVSync"));  // only exactly "1" overrides
+    EXPECT_TRUE(run.cvars().is_session_owned("gxApi"));
+    EXPECT_EQ(*run.cvars().get("farclip"), "350");  // the file's value is not applied
+    EXPECT_EQ(*run.cvars().get("gxVSync"), "0");
+    run.cvars().set("farclip", "123");
+    run.cvars().set("MusicVolume", "0.3");
+    write_config(run.cvars());
+    EXPECT_EQ(slurp(home.file()), kHead + "[cvars]\nMusicVolume = \"0.3\"\nfarclip = \"500\"\ngxVSync = \"0\"\n");
+}
+
+TEST(ConfigFile, MalformedFileIsMovedAsideBeforeANewOneIsWritten) {
+    Home home;
+    const std::string bad = "[cvars]\nfarclip = 500\nMusicVolume = \"0.1\"\n";
+    spit(home.file(), bad);
+    engine::log::clear_recent();
+    Session run;
+    EXPECT_EQ(*run.cvars().get("MusicVolume"), "0.4");  // defaults
+    auto lines = engine::log::recent();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back().find("is malformed"), std::string::npos);
+    EXPECT_NE(lines.back().find(home.file().string()), std::string::npos);
+    run.cvars().set("farclip", "400");
+    write_config(run.cvars());
+    EXPECT_EQ(slurp(home.dir.path() / "config.toml.bad"), bad);
+    EXPECT_EQ(slurp(home.file()), kHead + "[cvars]\nfarclip = \"400\"\n");
+    // Only once: the next save replaces the new file as usual.
+    run.cvars().set("farclip", "410");
+    write_config(run.cvars());
+    EXPECT_EQ(slurp(home.dir.path() / "config.toml.bad"), bad);
+}
+
+TEST(ConfigFile, FailedWriteKeepsTheStoreDirtyForTheExitSave) {
+    Home home;
+    Session run;
+    run.cvars().set("farclip", "400");
+    // The file's place is taken by a folder with something in it: the rename fails.
+    std::filesystem::create_directories(home.file() / "x");
+    write_config(run.cvars());
+    EXPECT_TRUE(run.cvars().dirty);
+    EXPECT_FALSE(quiet_save_due(run.cvars(), Clock::now() + std::chrono::hours(1)));  // waits for a change
+    std::filesystem::remove_all(home.file());
+    save_config_on_exit(run.app.world());
+    EXPECT_FALSE(run.cvars().dirty);
+    EXPECT_EQ(slurp(home.file()), kHead + "[cvars]\nfarclip = \"400\"\n");
+}
+
+TEST(ConfigFile, TwoSpellingsOfOneKeyBothFollowTheStore) {
+    Home home;
+    spit(home.file(), "[cvars]\nFarClip = \"500\"\nfarclip = \"600\"\n");
+    {
+        Session run;
+        EXPECT_EQ(*run.cvars().get("farclip"), "600");  // key order: the later spelling wins the load
+        run.cvars().set("farclip", "700");
+        write_config(run.cvars());
+    }
+    Session again;
+    EXPECT_EQ(*again.cvars().get("farclip"), "700");
+    EXPECT_EQ(slurp(home.file()), kHead + "[cvars]\nFarClip = \"700\"\n");
+}
+
+TEST(ConfigFile, StagedSoundBufferSizeIsSavedForTheNextStart) {
+    Home home;
+    {
+        Session run;
+        EXPECT_EQ(run.cvars().set("SoundBufferSize", "250"), WriteOutcome::Latched);
+        save_config_on_exit(run.app.world());
+    }
+    EXPECT_EQ(boot_cvar("soundbuffersize"), "250");
+    Session again;
+    EXPECT_EQ(*again.cvars().get("SoundBufferSize"), "250");
+}
+
+TEST(ConfigFile, BadEntriesAreSkippedOneByOne) {
+    Home home;
+    spit(home.file(), "[cvars]\nfarclip = \"far\"\nMusicVolume = \"nan\"\nrealmName = \"Home\"\nGXWINDOW = \"1\"\n");
+    Session run;
+    EXPECT_EQ(*run.cvars().get("farclip"), "350");
+    EXPECT_EQ(*run.cvars().get("MusicVolume"), "0.4");
+    EXPECT_EQ(*run.cvars().get("realmName"), "Home");
+    EXPECT_EQ(*run.cvars().get("gxWindow"), "1");  // latched rows take the file's value directly
+    EXPECT_EQ(boot_cvar("gxwindow"), "1");
+    EXPECT_EQ(boot_cvar("nosuch"), std::nullopt);
+}
+
+TEST(ConfigFile, NoHomeAndMissingFile) {
+    {
+        engine::env::ScopedEnv env({{"WOW_CAPTURE", "x"}});
+        EXPECT_TRUE(std::holds_alternative<Missing>(stored_config()));
+        Cvars c;
+        c.set("farclip", "1");
+        write_config(c);
+        EXPECT_FALSE(c.dirty);
+    }
+    Home home;
+    EXPECT_TRUE(std::holds_alternative<Missing>(stored_config()));
+}
+
+TEST(QuietSave, WritesOneSecondAfterTheLastChange) {
+    Cvars c;
+    const auto t0 = Clock::now();
+    EXPECT_FALSE(quiet_save_due(c, t0));
+    c.set("farclip", "1");
+    const auto changed = *c.dirty_since;
+    EXPECT_FALSE(quiet_save_due(c, changed + std::chrono::milliseconds(999)));
+    EXPECT_TRUE(quiet_save_due(c, changed + std::chrono::seconds(1)));
+    c.dirty_since.reset();
+    EXPECT_TRUE(quiet_save_due(c, t0));
+}
+
+}  // namespace

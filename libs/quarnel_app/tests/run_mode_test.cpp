@@ -1,0 +1,47 @@
+#include "quarnel_app/run_mode.hpp"
+
+#include <gtest/gtest.h>
+
+#include "engine/core/env.hpp"
+#include "engine/core/log.hpp"
+
+namespace {
+
+using namespace quarnel_app::run_mode;
+using Vars = std::vector<std::pair<std::string, std::string>>;
+
+TEST(RunMode, DecisionsOverTheEnvironment) {
+    struct Case {
+        Vars env;
+        bool unattended, scenario, login, fatal;
+        const char* logged;  // the start of the line logged by fatal_when_driverless, or ""
+    };
+    const Case cases[] = {
+        {{}, false, false, false, false, ""},
+        {{{"WOW_UNATTENDED", "0"}}, true, false, false, true, "login: FATAL — boom; exiting"},
+        {{{"WOW_CAPTURE", ""}}, true, true, false, true, "login: FATAL — boom"},
+        {{{"WOW_CAPTURE", "\xff"}}, true, false, false, true, "login: FATAL"},
+        {{{"WOW_RIG", ""}, {"WOW_USER", "a"}, {"WOW_PASS", "b"}}, true, false, true, true, "login: FATAL"},
+        {{{"WOW_USER", "a"}, {"WOW_PASS", ""}}, false, false, true, false, "login: boom — leaving the dialog up"},
+        {{{"WOW_USER", "a"}}, false, false, false, false, ""},
+        {{{"WOW_PASS", "b"}}, false, false, false, false, ""},
+    };
+    for (const auto& c : cases) {
+        engine::env::ScopedEnv env(c.env);
+        engine::log::clear_recent();
+        EXPECT_EQ(unattended(), c.unattended);
+        EXPECT_EQ(scenario_active(), c.scenario);
+        EXPECT_EQ(env_login(), c.login);
+        EXPECT_EQ(fatal_when_driverless("boom"), c.fatal);
+        auto lines = engine::log::recent();
+        if (*c.logged == 0) {
+            EXPECT_TRUE(lines.empty());
+        } else {
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_NE(lines[0].find(c.logged), std::string::npos) << lines[0];
+        }
+    }
+    EXPECT_FALSE(account_guard());
+}
+
+}  // namespace

@@ -1,0 +1,84 @@
+#include "quarnel_app/video.hpp"
+
+#include "engine/core/env.hpp"
+#include "quarnel_app/cvars/file.hpp"
+#include "quarnel_app/cvars/store.hpp"
+#include "quarnel_world/bgwin.hpp"
+
+namespace quarnel_app::video {
+
+namespace {
+
+// An optional "+", then digits, nothing else, no overflow.
+std::optional<uint32_t> parse_u32(std::string_view s) {
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    if (s.empty()) return std::nullopt;
+    uint64_t v = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') return std::nullopt;
+        v = v * 10 + uint64_t(c - '0');
+        if (v > UINT32_MAX) return std::nullopt;
+    }
+    return uint32_t(v);
+}
+
+std::optional<float> stored_number(std::string_view name) {
+    auto v = cvars::boot_cvar(name);
+    if (!v) return std::nullopt;
+    return cvars::parse_number(*v);
+}
+
+}  // namespace
+
+bool windowed_env() {
+    using engine::env::present;
+    return present("WOW_WIN") || present("WOW_CAPTURE") || present("WOW_CAPTURE_UI") ||
+           quarnel_world::bgwin::background_run();
+}
+
+bool novsync_env() { return engine::env::equals("WOW_NOVSYNC", "1"); }
+
+std::optional<float> requested_dpi() {
+    auto v = engine::env::var("WOW_DPI");
+    if (!v) return std::nullopt;
+    auto n = cvars::parse_number(*v);
+    if (!n || !(*n > 0)) return std::nullopt;
+    return n;
+}
+
+engine::platform::WindowMode boot_window_mode() {
+    using engine::platform::WindowMode;
+    if (windowed_env()) return WindowMode::Windowed;
+    const auto window = stored_number("gxWindow");
+    const bool windowed = window && *window != 0.0f;
+    if (auto maximize = stored_number("gxMaximize"); maximize && *maximize != 0.0f) return WindowMode::BorderlessPrimary;
+    return windowed ? WindowMode::Windowed : WindowMode::BorderlessPrimary;
+}
+
+std::optional<Size> parse_resolution(std::string_view text) {
+    const size_t x = text.find_first_of("xX");
+    if (x == std::string_view::npos) return std::nullopt;
+    auto w = parse_u32(cvars::trim(text.substr(0, x)));
+    auto h = parse_u32(cvars::trim(text.substr(x + 1)));
+    if (!w || !h || *w == 0 || *h == 0) return std::nullopt;
+    return Size{*w, *h};
+}
+
+Size boot_windowed_size() {
+    if (auto v = cvars::boot_cvar("gxResolution"))
+        if (auto s = parse_resolution(*v)) return *s;
+    return {1600, 900};
+}
+
+std::optional<Size> requested_window_size() {
+    auto v = engine::env::var("WOW_WIN");
+    if (!v) return std::nullopt;
+    const size_t x = v->find('x');
+    if (x == std::string::npos) return std::nullopt;
+    auto w = parse_u32(std::string_view(*v).substr(0, x));
+    auto h = parse_u32(std::string_view(*v).substr(x + 1));
+    if (!w || !h) return std::nullopt;
+    return Size{*w, *h};
+}
+
+}  // namespace quarnel_app::video
