@@ -1,4 +1,5 @@
 #include "quarnel_formats/terrain/tile_mesh.hpp"
+#include "quarnel_formats/ground_effects.hpp"
 #include "quarnel_formats/terrain/queries.hpp"
 
 #include <gtest/gtest.h>
@@ -185,6 +186,8 @@ TEST(TileMeshMutation, DamagedTilesBuildOrFailCleanly) {
                         chunk("MMDX", fixtures::name_blob({"m.m2"})), chunk("MMID", fixtures::name_offsets({"m.m2"})),
                         chunk("MDDF", fixtures::mddf_record(0, 1, {}, {}, 1024)), fixtures::mcnk_chunk(a),
                         fixtures::mcnk_chunk(b)});
+    quarnel_formats::ground_effects::GroundEffectCatalog catalog;
+    for (uint32_t id = 0; id < 4; ++id) catalog.effects[id].slots[id] = "m.m2";
     size_t built = 0;
     for (const auto& m : fixtures::mutations(file, 0x7e55)) {
         auto tile = adt_to_tile_mesh(m);
@@ -198,6 +201,7 @@ TEST(TileMeshMutation, DamagedTilesBuildOrFailCleanly) {
             for (uint32_t i : c.indices) ASSERT_LT(i, 145u);
             for (const auto& l : c.liquids)
                 for (uint32_t i : l.indices) ASSERT_LT(i, l.positions.size());
+            (void)quarnel_formats::ground_effects::scatter_ground_doodads(c, catalog, 1, 2, 1.0f);
         }
         (void)quarnel_formats::terrain::terrain_height_at(tile->chunks, -5, -5);
         (void)quarnel_formats::terrain::mcsh_shadowed_at(tile->chunks, -5, -40);
