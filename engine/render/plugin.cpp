@@ -399,12 +399,13 @@ void present_window(World& rw) {
 // ---- the engine's nodes ----
 
 struct MainPassNode final : ViewNode {
+    std::string label;
     std::vector<Phase> phases;
     bool clear;
-    MainPassNode(std::vector<Phase> p, bool c) : phases(std::move(p)), clear(c) {}
+    MainPassNode(Label l, std::vector<Phase> p, bool c) : label(l.name), phases(std::move(p)), clear(c) {}
     void run(gpu::Encoder& enc, const ExtractedView& view, ViewTarget& t, World& rw) override {
         gpu::ColorAttachment color = t.main_attachment(clear ? view.clear : std::nullopt);
-        auto pass = enc.begin_pass("main pass", {&color, 1}, t.depth_attachment(clear ? std::optional<float>(0.0f) : std::nullopt));
+        auto pass = enc.begin_pass(label, {&color, 1}, t.depth_attachment(clear ? std::optional<float>(0.0f) : std::nullopt));
         if (!pass) {
             log::warn("render: {}", pass.error().to_string());
             return;
@@ -448,8 +449,8 @@ struct UpscalingNode final : ViewNode {
 void add_engine_nodes(RenderGraph& g) {
     using namespace node3d;
     g.add_node(Graph::Core3d, StartMainPass, std::make_unique<EmptyNode>());
-    g.add_node(Graph::Core3d, MainOpaque, std::make_unique<MainPassNode>(std::vector{Phase::Opaque3d, Phase::AlphaMask3d}, true));
-    g.add_node(Graph::Core3d, MainTransparent, std::make_unique<MainPassNode>(std::vector{Phase::Transparent3d}, false));
+    g.add_node(Graph::Core3d, MainOpaque, std::make_unique<MainPassNode>(MainOpaque, std::vector{Phase::Opaque3d, Phase::AlphaMask3d}, true));
+    g.add_node(Graph::Core3d, MainTransparent, std::make_unique<MainPassNode>(MainTransparent, std::vector{Phase::Transparent3d}, false));
     g.add_node(Graph::Core3d, EndMainPass, std::make_unique<EmptyNode>());
     g.add_node(Graph::Core3d, StartPost, std::make_unique<EmptyNode>());
     g.add_node(Graph::Core3d, Bloom, std::make_unique<EmptyNode>());
@@ -458,8 +459,8 @@ void add_engine_nodes(RenderGraph& g) {
     g.add_node(Graph::Core3d, node3d::Upscaling, std::make_unique<UpscalingNode>());
     g.add_edges(Graph::Core3d, {StartMainPass, MainOpaque, MainTransparent, EndMainPass, StartPost, Bloom, Tonemapping, EndPost,
                                 node3d::Upscaling});
-    g.add_node(Graph::Core2d, node2d::MainOpaque, std::make_unique<MainPassNode>(std::vector{Phase::Opaque2d, Phase::AlphaMask2d}, true));
-    g.add_node(Graph::Core2d, node2d::MainTransparent, std::make_unique<MainPassNode>(std::vector{Phase::Transparent2d}, false));
+    g.add_node(Graph::Core2d, node2d::MainOpaque, std::make_unique<MainPassNode>(node2d::MainOpaque, std::vector{Phase::Opaque2d, Phase::AlphaMask2d}, true));
+    g.add_node(Graph::Core2d, node2d::MainTransparent, std::make_unique<MainPassNode>(node2d::MainTransparent, std::vector{Phase::Transparent2d}, false));
     g.add_node(Graph::Core2d, node2d::EndMainPass, std::make_unique<EmptyNode>());
     g.add_node(Graph::Core2d, node2d::Ui, std::make_unique<EmptyNode>());
     g.add_node(Graph::Core2d, node2d::Upscaling, std::make_unique<UpscalingNode>());

@@ -69,6 +69,7 @@ std::vector<uint32_t> Caps::samples(Format f) const {
 
 DeviceImpl::~DeviceImpl() {
     if (context) {
+        for (auto& q : queries) glDeleteQueries(1, &q.query);
         if (empty_vao) glDeleteVertexArrays(1, &empty_vao);
         SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context));
     }
@@ -157,6 +158,30 @@ void Device::set_vsync(bool on) {
         return;
     }
     SDL_GL_SetSwapInterval(1);
+}
+
+void Device::set_pass_timing(bool armed) { impl_->timing = armed && impl_->info.timestamps; }
+bool Device::pass_timing() const { return impl_->timing; }
+
+std::vector<std::pair<std::string, double>> Device::collect_pass_times() {
+    std::vector<std::pair<std::string, double>> out;
+    std::vector<DeviceImpl::PendingQuery> waiting;
+    for (auto& q : impl_->queries) {
+        GLint ready = 0;
+        glGetQueryObjectiv(q.query, GL_QUERY_RESULT_AVAILABLE, &ready);
+        if (!ready) {
+            // A result that takes many frames is given up rather than kept for ever.
+            if (impl_->queries.size() < 1024) waiting.push_back(q);
+            else glDeleteQueries(1, &q.query);
+            continue;
+        }
+        GLuint64 ns = 0;
+        glGetQueryObjectui64v(q.query, GL_QUERY_RESULT, &ns);
+        glDeleteQueries(1, &q.query);
+        out.emplace_back(std::move(q.label), double(ns) / 1e6);
+    }
+    impl_->queries = std::move(waiting);
+    return out;
 }
 
 std::vector<std::string> Device::take_errors() { return std::exchange(impl_->errors, {}); }

@@ -94,6 +94,12 @@ public:
     // Applies the window's present mode (vertical sync or not).
     void set_vsync(bool on);
 
+    // GPU time of every render pass (by its label) while armed; needs timer queries.
+    void set_pass_timing(bool armed);
+    bool pass_timing() const;
+    // The pass times measured since the last call whose results have arrived, in milliseconds.
+    std::vector<std::pair<std::string, double>> collect_pass_times();
+
     // The driver's error messages since the last call (only with DeviceDesc::debug).
     std::vector<std::string> take_errors();
 

@@ -87,6 +87,11 @@ Result<RenderPass> Encoder::begin_pass(std::string label, std::span<const ColorA
         return bad(fmt::format("attachments incomplete (0x{:x})", status));
     }
     p.ended_ = false;
+    if (dev_->timing) {
+        glGenQueries(1, &p.query_);
+        glBeginQuery(GL_TIME_ELAPSED, p.query_);
+        p.label_ = label;
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, p.fbo_);
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, GLsizei(w), GLsizei(h));
@@ -129,6 +134,8 @@ RenderPass& RenderPass::operator=(RenderPass&& o) noexcept {
     index_offset_ = o.index_offset_;
     index_u32_ = o.index_u32_;
     skipped_ = o.skipped_;
+    query_ = std::exchange(o.query_, 0);
+    label_ = std::move(o.label_);
     ended_ = std::exchange(o.ended_, true);
     return *this;
 }
@@ -156,6 +163,11 @@ void RenderPass::end() {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (fbo_) glDeleteFramebuffers(1, &fbo_);
     fbo_ = 0;
+    if (query_) {
+        glEndQuery(GL_TIME_ELAPSED);
+        dev_->queries.push_back({std::move(label_), query_});
+        query_ = 0;
+    }
 }
 
 void RenderPass::set_pipeline(const Pipeline& p) {

@@ -104,6 +104,8 @@ private:
     bool index_u32_ = true;
     uint32_t skipped_ = 0;
     bool ended_ = true;
+    uint32_t query_ = 0;  // GL timer query while the pass is timed
+    std::string label_;
 };
 
 class Encoder {

@@ -32,6 +32,12 @@ struct DeviceImpl {
     bool debug = false;
     std::vector<std::string> errors;
     GLuint empty_vao = 0;
+    bool timing = false;
+    struct PendingQuery {
+        std::string label;
+        GLuint query;
+    };
+    std::vector<PendingQuery> queries;
     ~DeviceImpl();
 };
 

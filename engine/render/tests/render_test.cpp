@@ -172,3 +172,36 @@ TEST(RenderGraph, OrdersByEdgesAndReplacesInPlace) {
 
 }  // namespace
 }  // namespace engine::render
+
+#include "engine/render/diagnostics.hpp"
+#include "engine/render/render_plugins.hpp"
+
+namespace engine::render {
+namespace {
+
+TEST(RenderDiagnostics, PassTimesReachTheStoreByPassName) {
+    App app;
+    platform::Window desc;
+    desc.physical = {16, 16};
+    desc.focused = false;
+    desc.present = platform::PresentMode::AutoNoVsync;
+    app.add_plugins(window_render_plugins(desc));
+    app.add_plugin(RenderDiagnosticsPlugin{});
+    app.update();
+    auto* caps = app.world().res<RenderCaps>();
+    if (!caps) GTEST_SKIP() << "no GL device";
+    if (!caps->info.timestamps) GTEST_SKIP() << "no timer queries";
+    Camera cam;
+    app.world().spawn(cam, Camera3d{}, GlobalTransform{});
+    for (int i = 0; i < 6; ++i) app.update();
+    const auto& h = app.world().res<DiagnosticsStore>()->history;
+    for (const char* path : {"render/main_opaque_pass_3d/elapsed_gpu", "render/main_transparent_pass_3d/elapsed_gpu", "render/upscaling/elapsed_gpu"}) {
+        auto it = h.find(path);
+        ASSERT_NE(it, h.end()) << path;
+        ASSERT_FALSE(it->second.empty());
+        EXPECT_GE(it->second.back().value, 0.0);
+    }
+}
+
+}  // namespace
+}  // namespace engine::render
