@@ -84,7 +84,6 @@ struct MeshRenderState {
     MessageCursor mesh_events, std_events, color_events;
     std::vector<std::pair<AssetId<Mesh>, Mesh>> pending;
     std::vector<AssetId<Mesh>> removed;
-    std::map<AssetId<Mesh>, GpuMesh> meshes;
     std::map<AssetId<StandardMaterial>, MaterialData> std_mats;
     std::map<AssetId<ColorMaterial>, MaterialData> color_mats;
     std::vector<MaterialData> frame_mats;
@@ -200,9 +199,10 @@ void extract_meshes(World& rw) {
 void prepare_meshes(World& rw) {
     auto* st = rw.res_mut_untracked<MeshRenderState>();
     auto* dev = rw.res_mut_untracked<RenderDevice>();
-    if (!st || !dev) return;
+    auto* assets = rw.res_mut_untracked<RenderAssets>();
+    if (!st || !dev || !assets) return;
     gpu::Device& d = dev->device;
-    for (auto id : st->removed) st->meshes.erase(id);
+    for (auto id : st->removed) assets->meshes.erase(id);
     st->removed.clear();
     auto* budget = rw.res_mut_untracked<UploadBudget>();
     std::vector<std::pair<AssetId<Mesh>, Mesh>> deferred;
@@ -236,7 +236,7 @@ void prepare_meshes(World& rw) {
             g.indices = std::move(*ib);
             g.index_count = uint32_t(idx.size());
         }
-        st->meshes[id] = std::move(g);
+        assets->meshes[id] = std::move(g);
     }
     st->pending = std::move(deferred);
 }
@@ -305,8 +305,8 @@ void queue_meshes(World& rw) {
         for (uint32_t i = 0; i < st->items.size(); ++i) {
             const ExtractedMesh& it = st->items[i];
             if (it.two_d != view_2d || (it.layers & v.layers) == 0) continue;
-            auto gm = st->meshes.find(it.mesh);
-            if (gm == st->meshes.end()) continue;
+            const GpuMesh* gm = assets->mesh(it.mesh);
+            if (!gm) continue;
             const MaterialData& m = st->frame_mats[it.material];
             // A texture not on the GPU yet: the item waits for a later frame.
             if (m.texture && !assets->image(*m.texture)) continue;
@@ -316,7 +316,7 @@ void queue_meshes(World& rw) {
             PipeKey key{it.mesh, uint8_t(m.alpha), m.cull, m.unlit, m.texture.has_value(), it.two_d, v.msaa, fmt, m.kind, m.ext_key};
             auto p = st->pipelines.find(key);
             if (p == st->pipelines.end())
-                p = st->pipelines.emplace(key, cache->queue(pipeline_for(key, gm->second, m.depth_bias, *st))).first;
+                p = st->pipelines.emplace(key, cache->queue(pipeline_for(key, *gm, m.depth_bias, *st))).first;
             Phase phase;
             float sort = 0;
             glm::vec3 pos = glm::vec3(it.world[3]);
@@ -440,12 +440,13 @@ bool draw_mesh(gpu::RenderPass& pass, const PhaseItem& item, const ExtractedView
     if (!st || item.first >= st->items.size() || item.extra >= st->mat_groups.size()) return false;
     auto slot = st->view_slot.find(view.camera);
     if (slot == st->view_slot.end() || slot->second >= st->view_groups.size()) return false;
-    auto gm = st->meshes.find(st->items[item.first].mesh);
-    if (gm == st->meshes.end()) return false;
+    const auto* assets = rw.res<RenderAssets>();
+    const GpuMesh* gm = assets ? assets->mesh(st->items[item.first].mesh) : nullptr;
+    if (!gm) return false;
     pass.set_bind_group(0, st->view_groups[slot->second]);
     pass.set_bind_group(1, st->mesh_group);
     pass.set_bind_group(2, st->mat_groups[item.extra]);
-    const GpuMesh& m = gm->second;
+    const GpuMesh& m = *gm;
     pass.set_vertex_buffer(0, m.vertices);
     if (m.index_count) {
         pass.set_index_buffer(m.indices, 0, true);

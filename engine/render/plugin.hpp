@@ -17,6 +17,7 @@
 #include "engine/render/gpu/pipeline.hpp"
 #include "engine/render/graph.hpp"
 #include "engine/render/image.hpp"
+#include "engine/render/mesh.hpp"
 #include "engine/render/phase.hpp"
 #include "engine/render/view.hpp"
 
@@ -72,9 +73,14 @@ struct UploadBudget {
 
 struct RenderAssets {
     std::map<AssetId<Image>, GpuImage> images;
+    std::map<AssetId<Mesh>, GpuMesh> meshes;
     const GpuImage* image(AssetId<Image> id) const {
         auto it = images.find(id);
         return it == images.end() ? nullptr : &it->second;
+    }
+    const GpuMesh* mesh(AssetId<Mesh> id) const {
+        auto it = meshes.find(id);
+        return it == meshes.end() ? nullptr : &it->second;
     }
 };
 
