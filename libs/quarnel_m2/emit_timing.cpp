@@ -37,15 +37,21 @@ Curve bake_emitter_track(const M2Track<float>& track, std::span<const uint32_t> 
 }
 
 EmitTiming EmitTiming::bake(const M2Track<float>& rate, const M2Track<float>& enabled, std::span<const SeqSlot> slots,
-                            std::span<const uint32_t> gs) {
+                            std::span<const uint32_t> gs, models::key_anim::KeyBudget* budget) {
     EmitTiming t;
-    t.rate_curves.reserve(slots.size());
-    t.enabled_curves.reserve(slots.size());
-    for (const SeqSlot& s : slots) {
-        t.rate_curves.push_back(bake_emitter_track(rate, gs, s));
-        t.enabled_curves.push_back(bake_emitter_track(enabled, gs, s));
-        t.looping.push_back(s.looping);
-    }
+    const auto per_slot = [&](const M2Track<float>& track) {
+        // A track without keys bakes nothing in any slot. Every slot keeps its position (an absent
+        // curve there means the default), also once the budget is spent.
+        if (track.keys.empty()) return std::vector<Curve>(slots.size());
+        auto curves = models::key_anim::bake_slots<float>(slots, budget, models::key_anim::scan_cost(track),
+                                                          [&](const SeqSlot& s) { return bake_emitter_track(track, gs, s); });
+        curves.resize(slots.size());
+        return curves;
+    };
+    t.rate_curves = per_slot(rate);
+    t.enabled_curves = per_slot(enabled);
+    t.looping.reserve(slots.size());
+    for (const SeqSlot& s : slots) t.looping.push_back(s.looping);
     return t;
 }
 
@@ -117,11 +123,17 @@ std::vector<SlotView> EmitTiming::slot_views() const {
 }
 
 EmitParams EmitParams::bake(const std::array<M2Track<float>, 9>& tracks, std::span<const SeqSlot> slots,
-                            std::span<const uint32_t> gs) {
+                            std::span<const uint32_t> gs, models::key_anim::KeyBudget* budget) {
     EmitParams p;
     for (size_t c = 0; c < 9; ++c) {
-        p.channels[c].reserve(slots.size());
-        for (const SeqSlot& s : slots) p.channels[c].push_back(bake_emitter_track(tracks[c], gs, s));
+        const auto& track = tracks[c];
+        if (track.keys.empty()) {
+            p.channels[c].resize(slots.size());
+            continue;
+        }
+        p.channels[c] = models::key_anim::bake_slots<float>(slots, budget, models::key_anim::scan_cost(track),
+                                                            [&](const SeqSlot& s) { return bake_emitter_track(track, gs, s); });
+        p.channels[c].resize(slots.size());
     }
     return p;
 }

@@ -40,8 +40,10 @@ struct EmitTiming {
     std::vector<Curve> enabled_curves;  // per slot: on when the sample exceeds 0.5
     std::vector<bool> looping;          // per slot; its length is the slot count
 
+    // With a budget (models::key_anim::KeyBudget), baking stops once it is spent.
     static EmitTiming bake(const M2Track<float>& rate, const M2Track<float>& enabled, std::span<const SeqSlot> slots,
-                           std::span<const uint32_t> global_sequences);
+                           std::span<const uint32_t> global_sequences,
+                           models::key_anim::KeyBudget* budget = nullptr);
     static EmitTiming constant(float rate);
 
     [[nodiscard]] float rate(std::optional<size_t> slot, float t, double global_time) const;
@@ -57,7 +59,8 @@ struct EmitParams {
     std::array<std::vector<Curve>, 9> channels;  // per channel, one curve per slot
 
     static EmitParams bake(const std::array<M2Track<float>, 9>& tracks, std::span<const SeqSlot> slots,
-                           std::span<const uint32_t> global_sequences);
+                           std::span<const uint32_t> global_sequences,
+                           models::key_anim::KeyBudget* budget = nullptr);
     static EmitParams constant(const EmitSample& sample);
 
     [[nodiscard]] EmitSample sample(std::optional<size_t> slot, float t, double global_time) const;

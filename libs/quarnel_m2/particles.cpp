@@ -207,6 +207,7 @@ std::vector<ParticleEmitterDef> parse_m2_particle_emitters(Bytes b) {
         gs.push_back(*v);
     }
 
+    auto budget = models::key_anim::KeyBudget::for_file(b.size());
     out.reserve(table.count);
     for (uint64_t i = 0; i < table.count; ++i) {
         const uint64_t r = table.offset + record_size * i;
@@ -261,8 +262,8 @@ std::vector<ParticleEmitterDef> parse_m2_particle_emitters(Bytes b) {
         for (size_t c = 0; c < 9; ++c) channels[c] = read_raw_track(b, r + channel_offsets[c], le_f32);
         const auto rate = read_raw_track(b, r + 0x0DC, le_f32);
         const auto enabled = read_raw_track(b, r + 0x1DC, on_off);
-        e.timing = emit_timing::EmitTiming::bake(rate, enabled, slots, gs);
-        e.params = emit_timing::EmitParams::bake(channels, slots, gs);
+        e.timing = emit_timing::EmitTiming::bake(rate, enabled, slots, gs, &budget);
+        e.params = emit_timing::EmitParams::bake(channels, slots, gs, &budget);
 
         e.tail_length = rd_f32(b, r + 0x17C);
         e.twinkle_speed = rd_f32(b, r + 0x180);

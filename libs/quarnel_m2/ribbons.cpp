@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "quarnel_m2/header.hpp"
+#include "quarnel_m2/models/key_anim.hpp"
 
 namespace quarnel_m2::ribbons {
 
@@ -15,7 +16,8 @@ struct Anim {
     uint32_t start, end;
 };
 
-std::optional<RibbonVisibility> visibility_by_anim(Bytes b, uint64_t r, const std::vector<Anim>& anims) {
+std::optional<RibbonVisibility> visibility_by_anim(Bytes b, uint64_t r, const std::vector<Anim>& anims,
+                                                  models::key_anim::KeyBudget& budget) {
     if (rd_i16(b, r + 0xC2) != -1) return std::nullopt;
     const uint64_t n = std::min(rd_u32(b, r + 0xCC), rd_u32(b, r + 0xD4));
     const uint32_t times = rd_u32(b, r + 0xD0), values = rd_u32(b, r + 0xD8);
@@ -30,6 +32,8 @@ std::optional<RibbonVisibility> visibility_by_anim(Bytes b, uint64_t r, const st
     bool hides = false;
     for (const Anim& a : anims) {
         if (v.steps.contains(a.id)) continue;  // the first animation with an id wins
+        // Bounded work on hostile files: out-of-order keys are walked once per animation.
+        if (!budget.spend(1 + (sorted ? 0 : keys.size()))) break;
         // The starting state: the last key at or before the start, else the first key.
         bool state = keys.front().second;
         size_t from = 0;
@@ -43,12 +47,14 @@ std::optional<RibbonVisibility> visibility_by_anim(Bytes b, uint64_t r, const st
                 if (k.first <= a.start) state = k.second;
         }
         std::vector<std::pair<float, bool>> steps{{0.0f, state}};
-        for (size_t i = from; i < keys.size(); ++i) {
+        uint64_t visited = 0;
+        for (size_t i = from; i < keys.size(); ++i, ++visited) {
             const auto& [t, on] = keys[i];
             if (sorted && t > a.end) break;
             if (t > a.start && t <= a.end && on != steps.back().second)
                 steps.emplace_back(float(t - a.start) / 1000.0f, on);
         }
+        if (!budget.spend(visited + steps.size())) break;
         for (const auto& s : steps) hides |= !s.second;
         v.steps.emplace(a.id, std::move(steps));
     }
@@ -95,6 +101,7 @@ std::vector<RibbonEmitterDef> parse_m2_ribbon_emitters(Bytes b) {
         anims.push_back({rd_u16(b, o), rd_u32(b, o + 4), rd_u32(b, o + 8)});
     }
     const ArrayRef materials = array_ref(b, header::materials);
+    auto budget = models::key_anim::KeyBudget::for_file(b.size());
 
     out.reserve(table.count);
     for (uint64_t i = 0; i < table.count; ++i) {
@@ -131,7 +138,7 @@ std::vector<RibbonEmitterDef> parse_m2_ribbon_emitters(Bytes b) {
         e.tile_columns = std::max<uint16_t>(rd_u16(b, r + 0xA2), 1);
         if (rd_u32(b, r + 0xB8) != 0)
             if (const auto slot = u16_at(b, rd_u32(b, r + 0xBC))) e.texture_slot = *slot;
-        e.visibility = visibility_by_anim(b, r, anims);
+        e.visibility = visibility_by_anim(b, r, anims, budget);
         out.push_back(std::move(e));
     }
     return out;

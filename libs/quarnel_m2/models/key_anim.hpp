@@ -239,4 +239,55 @@ std::optional<KeyAnim<T>> bake_track(const M2Track<S>& track, std::span<const ui
     return constant_curve(*start, step);
 }
 
+// Bounds the work one reader does on one file: every bake of a curve costs one unit plus the keys
+// it produces (plus the keys it scans when they are out of order). Overlapping sequence windows in
+// a hostile file would otherwise repeat every key once per sequence, which is quadratic in the
+// file size; real models stay far below the bound.
+class KeyBudget {
+public:
+    explicit KeyBudget(uint64_t units) : left_(units) {}
+    static KeyBudget for_file(uint64_t file_size) { return KeyBudget(4 * file_size + 65536); }
+
+    // Takes n units; false (and the budget spent) when fewer remain.
+    bool spend(uint64_t n) {
+        if (n > left_) {
+            left_ = 0;
+            return false;
+        }
+        left_ -= n;
+        return true;
+    }
+    [[nodiscard]] bool exhausted() const { return left_ == 0; }
+
+private:
+    uint64_t left_;
+};
+
+// What baking a track once costs beyond its output: its keys when they are out of time order
+// (windows are then found by walking instead of binary search).
+template <class S>
+uint64_t scan_cost(const M2Track<S>& track) {
+    const bool sorted = std::is_sorted(track.keys.begin(), track.keys.end(),
+                                       [](const auto& a, const auto& b) { return a.first < b.first; });
+    return sorted ? 0 : track.keys.size();
+}
+
+// One bake per slot, in slot order, charged to the budget (none: unbounded). Once the budget is
+// spent the remaining slots get no curve; a budget spent before the first slot gives an empty list.
+template <class T, class Bake>
+std::vector<std::optional<KeyAnim<T>>> bake_slots(std::span<const SeqSlot> slots, KeyBudget* budget,
+                                                  uint64_t cost_per_slot, Bake&& bake) {
+    std::vector<std::optional<KeyAnim<T>>> out;
+    if (budget && budget->exhausted()) return out;
+    out.reserve(slots.size());
+    for (const SeqSlot& s : slots) {
+        if (budget && !budget->spend(1 + cost_per_slot)) break;
+        auto c = bake(s);
+        if (c && budget && !budget->spend(c->keys.size())) c.reset();
+        out.push_back(std::move(c));
+    }
+    out.resize(slots.size());
+    return out;
+}
+
 }  // namespace quarnel_m2::models::key_anim

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <unordered_map>
 
 #include "quarnel_m2/header.hpp"
@@ -70,7 +71,7 @@ std::optional<BoneScaleAnim> parse_bone_scale_anim(Bytes b, const M2Model& m, ui
 }
 
 std::vector<std::pair<uint16_t, BoneScaleAnim>> sequence_translations(Bytes b, std::span<const SeqRecord> seqs,
-                                                                      uint16_t bone) {
+                                                                      uint16_t bone, key_anim::KeyBudget& budget) {
     std::vector<std::pair<uint16_t, BoneScaleAnim>> out;
     const auto t = bone_track(b, bone, 12);
     if (!t || t->global_sequence != -1 || t->times_count < 1 || t->values_count < t->times_count) return out;
@@ -78,6 +79,7 @@ std::vector<std::pair<uint16_t, BoneScaleAnim>> sequence_translations(Bytes b, s
     if (!fits(b, t->times_offset, 4 * n)) return out;  // every timestamp is read for every sequence
     for (const SeqRecord& s : seqs) {
         if (s.end <= s.start) continue;
+        if (!budget.spend(1 + n)) break;  // each sequence walks every timestamp
         BoneScaleAnim a;
         bool cut_off = false;
         for (uint64_t i = 0; i < n && !cut_off; ++i) {
@@ -87,7 +89,7 @@ std::vector<std::pair<uint16_t, BoneScaleAnim>> sequence_translations(Bytes b, s
             if (!fits(b, vo, 12)) cut_off = true;
             else a.keys.emplace_back(time - s.start, rd_vec3_unchecked(b, vo));
         }
-        if (cut_off || a.keys.size() < 2) continue;
+        if (cut_off || a.keys.size() < 2 || !budget.spend(a.keys.size())) continue;
         a.period = s.end - s.start;
         a.interpolated = t->interpolation != 0;
         out.emplace_back(s.id, std::move(a));
@@ -179,6 +181,32 @@ bool is_white_placeholder(const std::optional<std::string>& path) {
     return tail == "white1.blp";
 }
 
+struct UvCurves {
+    std::optional<key_anim::KeyAnim<Vec2>> translation;
+    std::optional<key_anim::SeqLoops<Vec2>> translation_seqs;
+    std::optional<key_anim::SeqLoops<Vec4>> rotation_seqs;
+    std::optional<key_anim::SeqLoops<Vec2>> scale_seqs;
+};
+struct ColorCurves {
+    std::optional<key_anim::KeyAnim<Vec3>> anim;
+    std::optional<key_anim::SeqLoops<Vec3>> seqs;
+};
+
+template <class T>
+uint64_t list_units(const std::optional<key_anim::SeqLoops<T>>& l) {
+    if (!l) return 0;
+    uint64_t n = l->loops.size();
+    for (const auto& c : l->loops)
+        if (c) n += c->keys.size();
+    return n;
+}
+uint64_t list_units(const std::optional<mat_anim::AlphaAnim>& a) {
+    if (!a) return 0;
+    uint64_t n = a->seqs.size();
+    for (const auto& s : a->seqs) n += (s.color_alpha ? s.color_alpha->keys.size() : 0) + (s.transparency ? s.transparency->keys.size() : 0);
+    return n;
+}
+
 }  // namespace
 
 Vec4 normalize_weights(const std::array<uint8_t, 4>& w) {
@@ -268,6 +296,11 @@ engine::Result<std::vector<RenderSubmesh>> parse_m2_render_submeshes(
     };
     // Billboard curves are per bone; read each bone's once.
     std::unordered_map<uint16_t, Billboard> billboards;
+    key_anim::KeyBudget budget = key_anim::KeyBudget::for_file(b.size());
+    std::unordered_map<const M2Track<float>*, bool> animated_memo;
+    std::map<std::pair<int32_t, int32_t>, std::optional<mat_anim::AlphaAnim>> alpha_memo;
+    std::unordered_map<uint16_t, UvCurves> uv_memo;
+    std::unordered_map<uint16_t, ColorCurves> color_memo;
 
     std::vector<RenderSubmesh> out;
     for (const SkinBatch& batch : skin.batches) {
@@ -293,45 +326,89 @@ engine::Result<std::vector<RenderSubmesh>> parse_m2_render_submeshes(
 
         const M2Track<float>* alpha = batch.color < m.color_alphas.size() ? &m.color_alphas[batch.color] : nullptr;
         const M2Track<float>* weight = nullptr;
+        int32_t weight_index = -1;
         if (batch.weight_combo < m.transparency_lookup.size()) {
             const uint16_t w = m.transparency_lookup[batch.weight_combo];
-            if (w < m.transparencies.size()) weight = &m.transparencies[w];
+            if (w < m.transparencies.size()) {
+                weight = &m.transparencies[w];
+                weight_index = w;
+            }
         }
+        const auto is_animated = [&](const M2Track<float>* t) {
+            if (!t) return false;
+            auto [it, fresh] = animated_memo.try_emplace(t, false);
+            if (fresh) it->second = animated(t);
+            return it->second;
+        };
         if (batch.texture_count == 0) {
-            if (alpha && !alpha->keys.empty() && !animated(alpha) && level(alpha) <= 0) continue;
-        } else if (!animated(alpha) && !animated(weight) && level(alpha) * level(weight) <= 0) {
+            if (alpha && !alpha->keys.empty() && !is_animated(alpha) && level(alpha) <= 0) continue;
+        } else if (!is_animated(alpha) && !is_animated(weight) && level(alpha) * level(weight) <= 0) {
             continue;
         }
 
-        std::vector<mat_anim::AlphaSeq> alpha_list;
-        alpha_list.reserve(slots.size());
-        for (const SeqSlot& s : slots) {
-            mat_anim::AlphaSeq a;
-            if (alpha) a.color_alpha = mat_anim::bake_scalar_anim(*alpha, m.global_sequences, s);
-            if (weight && batch.texture_count != 0)
-                a.transparency = mat_anim::bake_scalar_anim(*weight, m.global_sequences, s);
-            alpha_list.push_back(std::move(a));
+        // Curves are baked once per track and shared by the batches that use it.
+        const int32_t alpha_key_color = alpha ? int32_t(batch.color) : -1;
+        const int32_t alpha_key_weight = batch.texture_count != 0 ? weight_index : -1;
+        auto alpha_it = alpha_memo.find({alpha_key_color, alpha_key_weight});
+        if (alpha_it == alpha_memo.end()) {
+            std::vector<mat_anim::AlphaSeq> alpha_list;
+            const M2Track<float>* w = alpha_key_weight >= 0 ? weight : nullptr;
+            const bool any_keys = (alpha && !alpha->keys.empty()) || (w && !w->keys.empty());
+            if (any_keys && !budget.exhausted()) {
+                const uint64_t cost = 1 + (alpha ? key_anim::scan_cost(*alpha) : 0) + (w ? key_anim::scan_cost(*w) : 0);
+                alpha_list.reserve(slots.size());
+                for (const SeqSlot& s : slots) {
+                    if (!budget.spend(cost)) break;
+                    mat_anim::AlphaSeq a;
+                    if (alpha) a.color_alpha = mat_anim::bake_scalar_anim(*alpha, m.global_sequences, s);
+                    if (w) a.transparency = mat_anim::bake_scalar_anim(*w, m.global_sequences, s);
+                    const size_t keys = (a.color_alpha ? a.color_alpha->keys.size() : 0) +
+                                        (a.transparency ? a.transparency->keys.size() : 0);
+                    if (!budget.spend(keys)) break;
+                    alpha_list.push_back(std::move(a));
+                }
+                alpha_list.resize(slots.size());
+            }
+            alpha_it = alpha_memo.emplace(std::pair{alpha_key_color, alpha_key_weight},
+                                          mat_anim::AlphaAnim::create(std::move(alpha_list))).first;
         }
-        const auto alpha_seqs = mat_anim::AlphaAnim::create(std::move(alpha_list));
+        const auto& alpha_seqs = alpha_it->second;
 
-        const auto uv_translation = tex_anim::bake_uv_anim(m, batch.transform_combo, first_slot);
-        auto uv_translation_seqs = tex_anim::bake_uv_seqs(m, batch.transform_combo, slots);
-        if (uv_translation_seqs && uv_translation_seqs->uniform()) uv_translation_seqs.reset();
-        const auto uv_rotation_seqs = tex_anim::bake_uv_rot_seqs(m, batch.transform_combo, slots);
-        const auto uv_scale_seqs = tex_anim::bake_uv_scale_seqs(m, batch.transform_combo, slots);
+        auto uv_it = uv_memo.find(batch.transform_combo);
+        if (uv_it == uv_memo.end()) {
+            UvCurves uv;
+            uv.translation = tex_anim::bake_uv_anim(m, batch.transform_combo, first_slot);
+            uv.translation_seqs = tex_anim::bake_uv_seqs(m, batch.transform_combo, slots, &budget);
+            if (uv.translation_seqs && uv.translation_seqs->uniform()) uv.translation_seqs.reset();
+            uv.rotation_seqs = tex_anim::bake_uv_rot_seqs(m, batch.transform_combo, slots, &budget);
+            uv.scale_seqs = tex_anim::bake_uv_scale_seqs(m, batch.transform_combo, slots, &budget);
+            uv_it = uv_memo.emplace(batch.transform_combo, std::move(uv)).first;
+        }
+        const UvCurves& uv = uv_it->second;
 
-        std::optional<key_anim::KeyAnim<Vec3>> color_anim;
-        std::optional<key_anim::SeqLoops<Vec3>> color_seqs;
+        const ColorCurves* color = nullptr;
         std::optional<Vec3> static_color;
         if (batch.color < m.colors.size()) {
-            const auto& track = m.colors[batch.color];
-            const auto always = [](const Vec3&) { return true; };
-            color_anim = key_anim::bake_track<Vec3>(track, m.global_sequences, first_slot,
+            auto color_it = color_memo.find(batch.color);
+            if (color_it == color_memo.end()) {
+                const auto& track = m.colors[batch.color];
+                const auto always = [](const Vec3&) { return true; };
+                ColorCurves c;
+                c.anim = key_anim::bake_track<Vec3>(track, m.global_sequences, first_slot,
                                                     [](const Vec3& v) { return v; }, always, always);
-            color_seqs = key_anim::SeqLoops<Vec3>::create(mat_anim::bake_rgb_seqs(track, m.global_sequences, slots));
-            if (color_seqs && color_seqs->uniform()) color_seqs.reset();
-            if (mat.blend_mode <= 2 && !color_anim && !track.keys.empty()) static_color = track.keys.front().second;
+                c.seqs = key_anim::SeqLoops<Vec3>::create(mat_anim::bake_rgb_seqs(track, m.global_sequences, slots, &budget));
+                if (c.seqs && c.seqs->uniform()) c.seqs.reset();
+                color_it = color_memo.emplace(batch.color, std::move(c)).first;
+            }
+            color = &color_it->second;
+            const auto& track = m.colors[batch.color];
+            if (mat.blend_mode <= 2 && !color->anim && !track.keys.empty()) static_color = track.keys.front().second;
         }
+        // Every submesh owns copies of its curves; their size is charged too, so a hostile file
+        // whose batches all share huge curve lists cannot multiply them without bound.
+        const uint64_t curve_units = list_units(alpha_seqs) + list_units(uv.translation_seqs) +
+                                     list_units(uv.rotation_seqs) + list_units(uv.scale_seqs) +
+                                     (color ? list_units(color->seqs) : 0);
 
         // Triangles whose first vertex hangs on a separable billboarded bone go to that bone's card.
         if (indices.size() < 3) continue;
@@ -365,10 +442,14 @@ engine::Result<std::vector<RenderSubmesh>> parse_m2_render_submeshes(
                     bb.pivot = m.bones[bone].pivot;
                     bb.bone = bone;
                     bb.global_scale = parse_bone_scale_anim(b, m, bone);
-                    bb.sequence_translations = sequence_translations(b, seq_records, bone);
+                    bb.sequence_translations = sequence_translations(b, seq_records, bone, budget);
                     it = billboards.emplace(bone, std::move(bb)).first;
                 }
+                // Cards of one bone share its curves; each copy is charged like the others.
+                uint64_t units = 1;
+                for (const auto& [id, anim] : it->second.sequence_translations) units += 1 + anim.keys.size();
                 s.billboard = it->second;
+                if (!budget.spend(units)) s.billboard->sequence_translations.clear();
             }
             s.joints.reserve(remapped->source_vertices.size());
             s.weights.reserve(remapped->source_vertices.size());
@@ -394,13 +475,15 @@ engine::Result<std::vector<RenderSubmesh>> parse_m2_render_submeshes(
             s.wrap_y = tex.wrap_y;
             s.section_index = batch.section;
             s.section_id = section.id;
-            s.alpha_seqs = alpha_seqs;
-            s.uv_translation = uv_translation;
-            s.uv_translation_seqs = uv_translation_seqs;
-            s.uv_rotation_seqs = uv_rotation_seqs;
-            s.uv_scale_seqs = uv_scale_seqs;
-            s.color_anim = color_anim;
-            s.color_seqs = color_seqs;
+            s.uv_translation = uv.translation;
+            if (color) s.color_anim = color->anim;
+            if (budget.spend(curve_units)) {
+                s.alpha_seqs = alpha_seqs;
+                s.uv_translation_seqs = uv.translation_seqs;
+                s.uv_rotation_seqs = uv.rotation_seqs;
+                s.uv_scale_seqs = uv.scale_seqs;
+                if (color) s.color_seqs = color->seqs;
+            }
             out.push_back(std::move(s));
         }
     }
@@ -446,11 +529,18 @@ std::optional<std::vector<std::string>> m2_sequence_visible_textures(Bytes b, ui
     const size_t s = it->sequence;
     const uint32_t start = it->start_ms;
     std::vector<std::string> out;
+    // Each track is judged once, however many batches share it.
+    std::unordered_map<const M2Track<float>*, bool> memo;
+    const auto hidden = [&](const M2Track<float>& t) {
+        auto [it, fresh] = memo.try_emplace(&t, false);
+        if (fresh) it->second = hides(t, s, start);
+        return it->second;
+    };
     for (const SkinBatch& batch : skin->batches) {
-        if (batch.color < m->color_alphas.size() && hides(m->color_alphas[batch.color], s, start)) continue;
+        if (batch.color < m->color_alphas.size() && hidden(m->color_alphas[batch.color])) continue;
         if (batch.weight_combo < m->transparency_lookup.size()) {
             const uint16_t w = m->transparency_lookup[batch.weight_combo];
-            if (w < m->transparencies.size() && hides(m->transparencies[w], s, start)) continue;
+            if (w < m->transparencies.size() && hidden(m->transparencies[w])) continue;
         }
         if (batch.texture_combo >= m->raw.texture_lookup.size()) continue;
         const uint16_t t = m->raw.texture_lookup[batch.texture_combo];

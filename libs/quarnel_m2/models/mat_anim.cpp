@@ -11,13 +11,12 @@ constexpr float epsilon = std::numeric_limits<float>::epsilon();  // 1.1920929e-
 
 std::vector<std::optional<KeyAnim<Vec3>>> bake_rgb_seqs(const M2Track<Vec3>& track,
                                                         std::span<const uint32_t> gs,
-                                                        std::span<const SeqSlot> slots) {
-    std::vector<std::optional<KeyAnim<Vec3>>> out;
-    out.reserve(slots.size());
+                                                        std::span<const SeqSlot> slots, key_anim::KeyBudget* budget) {
     const auto always = [](const Vec3&) { return true; };
-    for (const SeqSlot& s : slots)
-        out.push_back(key_anim::bake_track<Vec3>(track, gs, s, [](const Vec3& v) { return v; }, always, always));
-    return out;
+    if (track.keys.empty()) return std::vector<std::optional<KeyAnim<Vec3>>>(budget ? 0 : slots.size());
+    return key_anim::bake_slots<Vec3>(slots, budget, key_anim::scan_cost(track), [&](const SeqSlot& s) {
+        return key_anim::bake_track<Vec3>(track, gs, s, [](const Vec3& v) { return v; }, always, always);
+    });
 }
 
 std::optional<KeyAnim<float>> bake_scalar_anim(const M2Track<float>& track, std::span<const uint32_t> gs,

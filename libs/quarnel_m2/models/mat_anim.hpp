@@ -13,10 +13,13 @@ namespace quarnel_m2::models::mat_anim {
 using key_anim::KeyAnim;
 using key_anim::SeqSlot;
 
-// One curve per slot; a colour that does not change within a slot gives none for it.
+// One curve per slot; a colour that does not change within a slot gives none for it. With a
+// budget (key_anim::KeyBudget) the work is charged to it, and a track without keys gives an empty
+// list.
 std::vector<std::optional<KeyAnim<Vec3>>> bake_rgb_seqs(const M2Track<Vec3>& track,
                                                         std::span<const uint32_t> global_sequences,
-                                                        std::span<const SeqSlot> slots);
+                                                        std::span<const SeqSlot> slots,
+                                                        key_anim::KeyBudget* budget = nullptr);
 // A track holding one value gives none when it is <= 0 or 1; a window holding one value gives
 // none only when it is 1.
 std::optional<KeyAnim<float>> bake_scalar_anim(const M2Track<float>& track,

@@ -23,12 +23,11 @@ std::optional<KeyAnim<Vec2>> bake_translation(const M2Model& m, const M2Track<Ve
     return key_anim::bake_track<Vec2>(t, m.global_sequences, s, xy, is_zero, is_zero);
 }
 
-template <class T, class Bake>
-std::optional<SeqLoops<T>> per_slot(std::span<const SeqSlot> slots, Bake&& bake) {
-    std::vector<std::optional<KeyAnim<T>>> list;
-    list.reserve(slots.size());
-    for (const SeqSlot& s : slots) list.push_back(bake(s));
-    return SeqLoops<T>::create(std::move(list));
+template <class T, class S, class Bake>
+std::optional<SeqLoops<T>> per_slot(std::span<const SeqSlot> slots, const M2Track<S>& track,
+                                    key_anim::KeyBudget* budget, Bake&& bake) {
+    if (track.keys.empty()) return std::nullopt;  // no slot can bake anything
+    return SeqLoops<T>::create(key_anim::bake_slots<T>(slots, budget, key_anim::scan_cost(track), bake));
 }
 
 }  // namespace
@@ -39,25 +38,29 @@ std::optional<KeyAnim<Vec2>> bake_uv_anim(const M2Model& m, uint16_t index, std:
     return bake_translation(m, t->translation, slot);
 }
 
-std::optional<SeqLoops<Vec2>> bake_uv_seqs(const M2Model& m, uint16_t index, std::span<const SeqSlot> slots) {
+std::optional<SeqLoops<Vec2>> bake_uv_seqs(const M2Model& m, uint16_t index, std::span<const SeqSlot> slots,
+                                           key_anim::KeyBudget* budget) {
     const auto* t = transform_at(m, index);
     if (!t) return std::nullopt;
-    return per_slot<Vec2>(slots, [&](const SeqSlot& s) { return bake_translation(m, t->translation, s); });
+    return per_slot<Vec2>(slots, t->translation, budget,
+                          [&](const SeqSlot& s) { return bake_translation(m, t->translation, s); });
 }
 
-std::optional<SeqLoops<Vec4>> bake_uv_rot_seqs(const M2Model& m, uint16_t index, std::span<const SeqSlot> slots) {
+std::optional<SeqLoops<Vec4>> bake_uv_rot_seqs(const M2Model& m, uint16_t index, std::span<const SeqSlot> slots,
+                                               key_anim::KeyBudget* budget) {
     const auto* t = transform_at(m, index);
     if (!t) return std::nullopt;
-    return per_slot<Vec4>(slots, [&](const SeqSlot& s) {
+    return per_slot<Vec4>(slots, t->rotation, budget, [&](const SeqSlot& s) {
         return key_anim::bake_track<Vec4>(t->rotation, m.global_sequences, s, [](const Vec4& q) { return q; },
                                           is_quat_identity, is_quat_identity);
     });
 }
 
-std::optional<SeqLoops<Vec2>> bake_uv_scale_seqs(const M2Model& m, uint16_t index, std::span<const SeqSlot> slots) {
+std::optional<SeqLoops<Vec2>> bake_uv_scale_seqs(const M2Model& m, uint16_t index, std::span<const SeqSlot> slots,
+                                                 key_anim::KeyBudget* budget) {
     const auto* t = transform_at(m, index);
     if (!t) return std::nullopt;
-    return per_slot<Vec2>(slots, [&](const SeqSlot& s) {
+    return per_slot<Vec2>(slots, t->scaling, budget, [&](const SeqSlot& s) {
         return key_anim::bake_track<Vec2>(t->scaling, m.global_sequences, s, xy, is_scale_identity,
                                           is_scale_identity);
     });

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "quarnel_m2/models/anim/global_bones.hpp"
+#include "quarnel_m2/models/m2_batches.hpp"
 #include "tests/fixtures/m2_builder.hpp"
 
 namespace {
@@ -136,6 +137,49 @@ TEST(BoneSpin, OppositeQuaternionsTakeTheShortWay) {
     models::types::BoneSpin sp{{{0, {0, 0, 0, 1}}, {1, {0, 0, 0, -1}}}, {}, 2, true};
     const Vec4 q = sp.sample(0.5f);
     EXPECT_NEAR(std::fabs(q[3]), 1.0f, 1e-5);
+}
+
+}  // namespace
+
+namespace {
+
+// Thousands of sequences whose windows all cover one long track would repeat its keys once per
+// sequence; the readers stop at a work bound proportional to the file instead.
+TEST(Animations, OverlappingWindowsStayBoundedByTheFile) {
+    quarnel_fixtures::M2Builder b;
+    std::vector<std::pair<uint32_t, Vec3>> keys;
+    for (uint32_t i = 0; i < 20000; ++i) keys.push_back({i, {float(i), 0, 0}});
+    std::vector<quarnel_fixtures::M2SequenceSpec> seqs(4000);
+    for (auto& s : seqs) s.end = 20000;
+    b.sequences(seqs);
+    quarnel_fixtures::M2BoneSpec bone;
+    bone.translation = quarnel_fixtures::M2TrackSpec::vec3(keys);
+    b.bones({bone});
+    b.colors({{quarnel_fixtures::M2TrackSpec::vec3(keys), quarnel_fixtures::M2TrackSpec::fix16({{0, 1}})}});
+    quarnel_fixtures::M2ViewSpec view;
+    view.vertex_lookup = {0, 0, 0};
+    view.triangles = {0, 1, 2};
+    view.sections = {{0, 0, 3, 0, 3}};
+    for (int i = 0; i < 50; ++i) view.batches.push_back({0, 0, 0, 0, 0});
+    b.vertices({{}, {}, {}});
+    b.views({view});
+    const auto file = b.build();
+    const uint64_t bound = 4 * file.size() + 65536;
+
+    size_t total = 0;
+    for (const auto& a : parse_m2_animations(file))
+        for (const auto& k : a.bones) total += k.translation.size();
+    EXPECT_GT(total, 20000u);
+    EXPECT_LE(total, bound);
+
+    auto subs = quarnel_m2::models::m2_batches::parse_m2_render_submeshes(file, "", {});
+    ASSERT_TRUE(subs);
+    EXPECT_EQ(subs->size(), 50u);
+    size_t curve_keys = 0;
+    for (const auto& s : *subs)
+        if (s.color_seqs)
+            for (const auto& c : s.color_seqs->loops) curve_keys += c ? c->keys.size() : 0;
+    EXPECT_LE(curve_keys, 2 * bound);
 }
 
 }  // namespace

@@ -157,6 +157,7 @@ std::vector<ModelAnimation> parse_m2_animations(Bytes b) {
         ChannelTrack<Vec3> translation;
         ChannelTrack<Vec4> rotation;
         ChannelTrack<Vec3> scale;
+        uint64_t scan_cost = 0;  // keys walked per window when they are out of order
     };
     std::vector<Channels> channels;
     const ArrayRef bones = array_ref(b, header::bones);
@@ -166,11 +167,17 @@ std::vector<ModelAnimation> parse_m2_animations(Bytes b) {
         if (!fits(b, r + 68, 28)) break;
         Channels c{uint16_t(i), read_channel_track<Vec3>(b, r + 12), read_channel_track<Vec4>(b, r + 40),
                    read_channel_track<Vec3>(b, r + 68)};
+        for (const auto* t : {&c.translation, &c.scale})
+            if (!t->sorted) c.scan_cost += t->keys.size();
+        if (!c.rotation.sorted) c.scan_cost += c.rotation.keys.size();
         // A bone without keys can never give keys to any sequence.
         if (!c.translation.keys.empty() || !c.rotation.keys.empty() || !c.scale.keys.empty())
             channels.push_back(std::move(c));
     }
 
+    // Overlapping windows in a hostile file would repeat every key once per sequence; once the
+    // work budget is spent the list ends there.
+    auto budget = key_anim::KeyBudget::for_file(b.size());
     const ArrayRef seqs = array_ref(b, header::animations);
     out.reserve(quarnel_bytes::capped(seqs.count, header::sequence_size, bytes_left(b, seqs.offset)));
     for (uint64_t s = 0; s < seqs.count; ++s) {
@@ -194,13 +201,28 @@ std::vector<ModelAnimation> parse_m2_animations(Bytes b) {
         for (int k = 0; k < 3; ++k) a.bounds_center[k] = (a.bounds_min[k] + a.bounds_max[k]) * 0.5f;
         a.bounds_radius = rd_f32(b, r + 60);
         a.id = rd_u16(b, r);
+        bool spent = false;
         for (const Channels& c : channels) {
+            if (!budget.spend(1 + c.scan_cost)) {
+                spent = true;
+                break;
+            }
             BoneKeys k{c.translation.band(s, start, end), c.rotation.band(s, start, end), c.scale.band(s, start, end),
                        c.bone};
+            if (!budget.spend(k.translation.size() + k.rotation.size() + k.scale.size())) {
+                spent = true;
+                break;
+            }
             if (!k.translation.empty() || !k.rotation.empty() || !k.scale.empty()) a.bones.push_back(std::move(k));
         }
+        if (spent) break;
         for (const EventRecord& e : events) {
+            if (!budget.spend(1 + (e.sorted ? 0 : e.times.size()))) {
+                spent = true;
+                break;
+            }
             const auto emit = [&](uint32_t t) {
+                if (!budget.spend(1)) return;
                 a.events.push_back({float(t - start) / 1000.0f, e.identifier, e.data, e.position, e.bone});
             };
             if (e.sorted) {
@@ -212,6 +234,7 @@ std::vector<ModelAnimation> parse_m2_animations(Bytes b) {
                     if (t >= start && t <= end) emit(t);
             }
         }
+        if (spent) break;
         // Times are finite and non-negative here, so < is a total order; ties keep reading order
         // (a stable sort by time, done on indices).
         if (!std::is_sorted(a.events.begin(), a.events.end(),
