@@ -32,6 +32,42 @@ bool aabb_in_frustum(const std::array<glm::vec4, 6>& planes, const Aabb& box, co
     return true;
 }
 
+namespace {
+glm::uvec2 primary_window_size(World& w) {
+    glm::uvec2 window(0);
+    for (auto [e, win] : w.query<Entity, const platform::Window&, With<platform::PrimaryWindow>>()) {
+        (void)e;
+        window = win.physical;
+    }
+    return window;
+}
+glm::uvec2 camera_size(const Camera& cam, glm::uvec2 window, const Assets<Image>* images) {
+    glm::uvec2 size = window;
+    if (cam.target.kind == RenderTarget::ToImage)
+        size = images && images->get(cam.target.image) ? images->get(cam.target.image)->size() : glm::uvec2(0);
+    if (cam.viewport) size = glm::min(cam.viewport->size, size);
+    return size;
+}
+}  // namespace
+
+void update_camera_projections(World& w) {
+    glm::uvec2 window = primary_window_size(w);
+    const Assets<Image>* images = w.res<Assets<Image>>();
+    for (auto [e, cam, proj] : w.query<Entity, const Camera&, Mut<Projection>>()) {
+        (void)e;
+        glm::uvec2 size = camera_size(cam, window, images);
+        if (size.x == 0 || size.y == 0) continue;
+        Projection p = proj.get();
+        p.update(float(size.x), float(size.y));
+        if (const auto* a = std::get_if<Perspective>(&p.p)) {
+            const auto* b = std::get_if<Perspective>(&proj.get().p);
+            if (b && a->aspect != b->aspect) proj.edit() = p;
+        } else if (std::holds_alternative<std::shared_ptr<CustomProjection>>(p.p)) {
+            // A custom projection updated itself in place.
+        }
+    }
+}
+
 void check_visibility(World& w) {
     // Boxes for meshes that have none yet (their mesh may still be loading).
     if (const Assets<Mesh>* meshes = w.res<Assets<Mesh>>()) {
@@ -45,11 +81,7 @@ void check_visibility(World& w) {
         for (auto& [e, b] : add) w.insert(e, b);
     }
 
-    glm::uvec2 window(0);
-    for (auto [e, win] : w.query<Entity, const platform::Window&, With<platform::PrimaryWindow>>()) {
-        (void)e;
-        window = win.physical;
-    }
+    glm::uvec2 window = primary_window_size(w);
     struct View {
         std::array<glm::vec4, 6> planes;
         uint64_t layers;
@@ -60,9 +92,7 @@ void check_visibility(World& w) {
          w.query<Entity, const Camera&, const GlobalTransform&, Opt<const Projection>, Opt<const Camera2d>, Opt<const RenderLayers>>()) {
         (void)e;
         if (!cam.active) continue;
-        glm::uvec2 size = window;
-        if (cam.target.kind == RenderTarget::ToImage) size = images && images->get(cam.target.image) ? images->get(cam.target.image)->size() : glm::uvec2(0);
-        if (cam.viewport) size = glm::min(cam.viewport->size, size);
+        glm::uvec2 size = camera_size(cam, window, images);
         if (size.x == 0 || size.y == 0) continue;
         Projection p = proj ? *proj : Projection{};
         if (!proj && two_d) p.p = Ortho{glm::vec2(size), -1000, 1000};

@@ -20,4 +20,7 @@ bool aabb_in_frustum(const std::array<glm::vec4, 6>& planes, const Aabb& box, co
 
 void check_visibility(World& world);
 
+// CameraUpdate: each camera's projection follows the size of its viewport (or target).
+void update_camera_projections(World& world);
+
 }  // namespace engine

@@ -514,6 +514,8 @@ void RenderPlugin::build(App& app) {
                                 system("present_window", [](World& w) { present_window(w); }))
                               .chain()
                               .in_set(Cleanup));
+    app.add_systems(PostUpdate, system("update_camera_projections", [](World& w) { update_camera_projections(w); })
+                                    .in_set(labels::CameraUpdate));
     app.add_systems(PostUpdate, system("check_visibility", [](World& w) { check_visibility(w); }).in_set(labels::CheckVisibility));
     // Asset upkeep of images in the main world.
     app.add_systems(PostUpdate, system("asset_upkeep<engine::Image>", [](World& w) { asset_upkeep<Image>(w); })

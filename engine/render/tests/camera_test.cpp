@@ -115,6 +115,20 @@ TEST(CheckVisibility, FrustumLayersAndMarkers) {
     ASSERT_NE(w.get<Aabb>(in_view), nullptr) << "the box comes from the mesh";
 }
 
+TEST(CameraUpdate, PerspectiveAspectFollowsTheViewport) {
+    World w;
+    init_asset<Image>(w);
+    Handle<Image> target = w.res_mut<Assets<Image>>()->add(Image::render_target(64, 16));
+    Camera cam;
+    cam.target = RenderTarget::to_image(target);
+    Entity e = w.spawn(cam, Projection{Perspective{}});
+    update_camera_projections(w);
+    EXPECT_FLOAT_EQ(std::get<Perspective>(w.get<Projection>(e)->p).aspect, 4.0f);
+    w.get_mut<Camera>(e)->viewport = Viewport{{0, 0}, {16, 16}};
+    update_camera_projections(w);
+    EXPECT_FLOAT_EQ(std::get<Perspective>(w.get<Projection>(e)->p).aspect, 1.0f);
+}
+
 }  // namespace
 }  // namespace engine
 
