@@ -411,4 +411,11 @@ private:
     std::any payload_;
 };
 
+// The kind of an event that is given away (the event is dropped).
+inline SessionEventKind kind_of(SessionEvent&& event) {
+    const SessionEventKind k = event.kind();
+    SessionEvent dropped = std::move(event);
+    return k;
+}
+
 }  // namespace quarnel_protocol::events

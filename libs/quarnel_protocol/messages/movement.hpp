@@ -91,9 +91,6 @@ ParseResult<MoveTimeSkipped> read_move_time_skipped(wire::ReadCursor& c);
 
 namespace monster_move {
 
-struct FacingNone {
-    bool operator==(const FacingNone&) const = default;
-};
 struct MonsterFacing {
     enum class Kind : uint8_t { None, Spot, Target, Angle };
     Kind kind = Kind::None;

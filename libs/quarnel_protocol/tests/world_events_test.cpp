@@ -7,6 +7,7 @@
 #include "quarnel_protocol/events/decode.hpp"
 #include "quarnel_protocol/messages/addons.hpp"
 #include "quarnel_protocol/messages/parse.hpp"
+#include "quarnel_protocol/world/movement.hpp"
 #include "quarnel_protocol/world/reader.hpp"
 #include "tests/fixtures/world_packets.hpp"
 
@@ -176,6 +177,15 @@ TEST(Addons, HiddenFromReplyAndTheTail) {
     EXPECT_EQ(addon_block(builtin_addons()).size(), 0x156u);
     const auto tail = addon_tail(builtin_addons());
     EXPECT_EQ(Bytes(tail.begin(), tail.begin() + 4), (Bytes{0x56, 0x01, 0, 0}));
+}
+
+TEST(ClientClock, UptimeSourceIsInjectable) {
+    using namespace world::movement;
+    set_uptime_source([] { return 123456u; });
+    EXPECT_EQ(client_uptime_ms(), 123456u);
+    set_uptime_source(nullptr);
+    const uint32_t a = client_uptime_ms();
+    EXPECT_GE(client_uptime_ms(), a);
 }
 
 }  // namespace

@@ -100,7 +100,7 @@ Result<WorldSession> WorldSession::connect_queued(std::string_view realm_address
                     return std::unexpected(timeout_error("relaxing the read timeout for the login queue", r));
                 s.read_timeout_ = options.queue_timeout;
             }
-            if (!on_queue(answer->queue_position)) return std::unexpected(Error("login queue abandoned"));
+            if (on_queue && !on_queue(answer->queue_position)) return std::unexpected(Error("login queue abandoned"));
             continue;
         }
         return std::unexpected(Error::from(world::WorldRefusal::auth_reject(answer->result)));
