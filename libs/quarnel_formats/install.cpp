@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "engine/core/env.hpp"
+#include "engine/core/fatal.hpp"
 
 namespace quarnel_formats::install {
 
@@ -91,13 +92,10 @@ std::string skip_message(std::string_view what, std::span<const std::filesystem:
 void skipped(std::string_view what, std::span<const std::filesystem::path> looked_in) {
     const std::string message = skip_message(what, looked_in);
     if (data_required()) {
-        // A broken invariant of the machine, not a missing install: the program stops, and the
-        // crash hook (which catches the abort) records the message.
-        std::fprintf(stderr, "%s \u2014 and QUARNEL_REQUIRE_DATA is set: the gate resolved this data on this machine, "
-                             "so a skip here is a broken resolver or a missing link, not a missing install\n",
-                     message.c_str());
-        std::fflush(stderr);
-        std::abort();
+        // A broken invariant of the machine, not a missing install: the program stops through its
+        // fatal-error path, which the crash hook records.
+        engine::fatal(message + " \u2014 and QUARNEL_REQUIRE_DATA is set: the gate resolved this data on this machine, "
+                                "so a skip here is a broken resolver or a missing link, not a missing install");
     }
     std::fprintf(stderr, "%s\n", message.c_str());
     if (const auto log = engine::env::var("QUARNEL_SKIP_LOG"); log && !log->empty()) {
