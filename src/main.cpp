@@ -1,8 +1,23 @@
-// The executable's entry point: the arena mode.
+// The executable's entry point: fills the build record and starts the arena mode.
+#include <string>
+
 #include "quarnel_app/lib.hpp"
 
+#ifndef QUARNEL_COMMIT
+#define QUARNEL_COMMIT "0000000000000000000000000000000000000000"
+#endif
+
 namespace kelvane {
-int main() { return quarnel_app::run_skarrow(); }
+
+int main() {
+    const std::string commit = QUARNEL_COMMIT;
+    const std::string short_commit = commit.substr(0, 7);
+    quarnel_app::BuildId build{
+        "0.0.1", "v0.0.1-0-g" + short_commit, commit, short_commit, "2026-12-04", "release", "", false,
+    };
+    return quarnel_app::run_skarrow(build);
+}
+
 }  // namespace kelvane
 
 int main() { return kelvane::main(); }

@@ -1,4 +1,14 @@
 // The online client's entry point: it only calls the application library's second entry.
+#include <string>
+
 #include "quarnel_app/lib.hpp"
 
-int main() { return quarnel_app::run(); }
+#ifndef QUARNEL_COMMIT
+#define QUARNEL_COMMIT "0000000000000000000000000000000000000000"
+#endif
+
+int main() {
+    const std::string commit = QUARNEL_COMMIT;
+    const std::string short_commit = commit.substr(0, 7);
+    return quarnel_app::run({"0.0.1", "v0.0.1-0-g" + short_commit, commit, short_commit, "2026-12-04", "release", "", false});
+}

@@ -1,28 +1,153 @@
 #include "quarnel_app/lib.hpp"
 
-#include <chrono>
+#include <atomic>
+#include <cstdio>
 
 #include "engine/app/app.hpp"
-#include "engine/app/default_plugins.hpp"
-#include "engine/app/schedule_runner.hpp"
+#include "engine/core/env.hpp"
+#include "quarnel_app/crash.hpp"
+#include "quarnel_app/game_plugins.hpp"
+#include "quarnel_app/shutdown.hpp"
+#include "quarnel_app/video.hpp"
+#include "quarnel_app/webbridge.hpp"
+#include "quarnel_assets/mpq_source.hpp"
+#include "quarnel_formats/install.hpp"
+#include "quarnel_world/bgwin.hpp"
+#include "quarnel_world/boot.hpp"
+#include "quarnel_world/world_plugins.hpp"
 
 namespace quarnel_app {
 
 namespace {
 
-// Until the window arrives the loop runs headless, paced to about 60 frames a second, and ends
-// when a system writes the exit message.
-int launch() {
-    engine::App app;
-    app.add_plugins(engine::default_plugins());
-    app.add_plugin(engine::ScheduleRunnerPlugin::run_loop(std::chrono::nanoseconds(1'000'000'000 / 60)));
-    return app.run();
+std::atomic<bool> g_arena{false};
+
+std::string quoted_list(const std::vector<std::filesystem::path>& paths) {
+    std::string out = "[";
+    for (size_t i = 0; i < paths.size(); ++i) {
+        if (i) out += ", ";
+        out += '"';
+        for (char c : paths[i].string()) {
+            if (c == '"' || c == '\\') out += '\\';
+            out += c;
+        }
+        out += '"';
+    }
+    return out + "]";
+}
+
+// The game data: the "mpq" source over the installation's archives, before the asset plug-in.
+void find_game_data(engine::App& app) {
+    if (auto data = quarnel_formats::install::wow_data()) {
+        if (auto r = quarnel_assets::register_mpq_source(app, *data); !r)
+            std::fprintf(stderr, "quarnel-assets: mpq:// source unavailable (%s)\n", r.error().to_string().c_str());
+    } else {
+        std::fprintf(stderr, "quarnel: no WoW install found \u2014 looked in %s\n",
+                     quoted_list(quarnel_formats::install::candidates()).c_str());
+    }
+    std::fflush(stderr);
 }
 
 }  // namespace
 
-int run() { return launch(); }
+bool listing_run() {
+    return engine::env::set("WOW_HOVER_LOG_REPORT") || engine::env::equals("WOW_CAPTURE", "list") ||
+           engine::env::equals("WOW_PROBE", "list");
+}
 
-int run_skarrow() { return launch(); }
+bool arena_mode() { return g_arena.load() || engine::env::set("WOW_SKARROW"); }
+
+void reset_arena_flag_for_tests() { g_arena.store(false); }
+
+engine::platform::Window primary_window(bool arena, bool background) {
+    using namespace engine::platform;
+    Window w;
+    w.title = arena ? "Kelvane" : "quarnel";
+    w.mode = video::boot_window_mode();
+    video::Size size{1600, 900};
+    if (auto s = video::requested_window_size()) size = *s;
+    else if (quarnel_world::bgwin::no_pixel_run()) size = {640, 360};
+    else size = video::boot_windowed_size();
+    w.physical = {size.first, size.second};
+    w.scale_factor = 1.0f;
+    w.scale_override = video::requested_dpi();
+    w.present = video::novsync_env() ? PresentMode::AutoNoVsync : PresentMode::Fifo;
+    w.focused = !background;
+    w.level = background ? WindowLevel::AlwaysOnBottom : WindowLevel::Normal;
+    return w;
+}
+
+int launch(const BuildId& given, std::optional<ExtraStep> extra) {
+    if (listing_run()) return 0;
+    quarnel_formats::install::set_project_folder(given.project_folder);
+    BuildId build = given;
+    build.extended = extra.has_value();
+    crash::install(build);
+
+    int status = 0;
+    {
+        engine::App app;
+        app.insert_resource(build);
+        // The engine has no static-transform optimisation to tune.
+        if (!engine::env::present("WOW_MT_UPDATE")) app.set_executor(engine::Update, engine::ExecutorKind::SingleThreaded);
+        if (!engine::env::present("WOW_MT_POSTUPDATE")) {
+            app.set_executor(engine::PostUpdate, engine::ExecutorKind::SingleThreaded);
+            std::printf("executor: PostUpdate -> single-threaded (the default; WOW_MT_POSTUPDATE=1 for MT)\n");
+            std::fflush(stdout);
+        }
+        app.add_systems(engine::Startup, engine::system("banner", [](engine::Res<BuildId> id) {
+                            quarnel_world::build_id::banner(*id);
+                        }));
+        const bool capture = engine::env::set("WOW_CAPTURE");
+        const bool arena = arena_mode();
+        // The arena's start map is chosen by terrain streaming, which joins with its plug-ins.
+        const bool background = quarnel_world::bgwin::background_run();
+        if (capture) {
+            engine::env::put("WOW_CLUTTER_DENSITY", "0");
+            if (!engine::env::set("WOW_NO_ANIM_LOD")) engine::env::put("WOW_NO_ANIM_LOD", "1");
+        }
+        find_game_data(app);
+        app.add_plugins(quarnel_world::boot::tuned_default_plugins(primary_window(arena, background)));
+        app.add_plugin(quarnel_world::thread_qos::ThreadQosPlugin{});
+        app.add_plugin(quarnel_world::bgwin::BgWinPlugin{});
+        app.add_plugin(quarnel_world::mac_quit::MacQuitPlugin{});
+        app.add_plugins(quarnel_world::world_plugins::WorldPlugins());
+        app.add_plugin(DevToolsPlugin{});
+        // The frame-time journal joins here when it lands.
+        game_plugins::GamePlugins game{!arena && !capture,
+                                       arena ? game_plugins::ClientState::InWorld : game_plugins::ClientState::Login};
+        app.add_plugins(game.build());
+        // The arena plug-in joins here (arena mode only) when it lands.
+        app.add_plugin(webbridge::WebBridgePlugin{});
+        quarnel_assets::register_asset_loaders(app);
+        if (!engine::env::present("WOW_MT_EXTRACT")) {
+            if (auto* render = app.render_app()) {
+                render->world().schedules().entry(engine::ExtractSchedule).set_executor(engine::ExecutorKind::SingleThreaded);
+                std::printf("executor: ExtractSchedule -> single-threaded (the default; WOW_MT_EXTRACT=1 for MT)\n");
+                std::fflush(stdout);
+            } else {
+                std::fprintf(stderr, "executor: no render app \u2014 ExtractSchedule flip NOT applied\n");
+                std::fflush(stderr);
+            }
+        }
+        app.add_systems(engine::PostStartup, engine::system("signal_startup", &webprogress::signal_startup));
+        if (extra) (*extra)(app);
+        app.add_plugin(DevProbesPlugin{});
+        // Without a render sub-app nothing waits for the display, so the loop paces itself.
+        shutdown::ExitFrameRunnerPlugin runner;
+        if (!app.render_app()) runner.frame = std::chrono::nanoseconds(1'000'000'000 / 60);
+        app.add_plugin(std::move(runner));
+        status = app.run();
+        skarrow::update::on_exit(app);
+    }
+    return status;
+}
+
+int run(const BuildId& build, std::optional<ExtraStep> extra) { return launch(build, std::move(extra)); }
+
+int run_skarrow(const BuildId& build, std::optional<ExtraStep> extra) {
+    g_arena.store(true);
+    return launch(build, std::move(extra));
+}
 
 }  // namespace quarnel_app

@@ -1,0 +1,151 @@
+#include "quarnel_app/game_plugins.hpp"
+
+#include "quarnel_app/cvars/plugin.hpp"
+
+namespace quarnel_app::game_plugins {
+
+namespace {
+
+template <class P>
+std::unique_ptr<engine::Plugin> make(const GamePlugins&) {
+    return std::make_unique<P>();
+}
+
+}  // namespace
+
+const std::vector<Member>& members() {
+    // A member whose feature is not built yet has no maker; it joins the group when it lands.
+    static const std::vector<Member> table = {
+        {"shaders::plugin", nullptr},
+        {"BowstringPlugin", nullptr},
+        {"WeaponTrailPlugin", nullptr},
+        {"FishingLinePlugin", nullptr},
+        {"QuestMarkersPlugin", nullptr},
+        {"pipe_warm::plugin", nullptr},
+        {"EntitiesPlugin", nullptr},
+        {"CombatLogPlugin", nullptr},
+        {"CreatureAnimPlugin", nullptr},
+        {"BlobShadowPlugin", nullptr},
+        {"CameraShakePlugin", nullptr},
+        {"FootprintsPlugin", nullptr},
+        {"go_anim::plugin", nullptr},
+        {"doodad_events::plugin", nullptr},
+        {"PlayerPlugin", nullptr},
+        {"ScreenFadePlugin", nullptr},
+        {"CinematicPlugin", nullptr},
+        {"CursorPlugin", nullptr},
+        {"NetPlugin", nullptr},
+        {"DeathPlugin", nullptr},
+        {"GluePlugin", nullptr},
+        {"CharSelectPlugin", nullptr},
+        {"LoginPlugin", nullptr},
+        {"RealmSelectPlugin", nullptr},
+        {"CharCreatePlugin", nullptr},
+        {"SoundPlugin", nullptr},
+        {"TargetPlugin", nullptr},
+        {"TransportPlugin", nullptr},
+        {"LoadingScreenPlugin", nullptr},
+        {"PlayerUiPlugin", nullptr},
+        {"WorldBackdropPlugin", nullptr},
+        {"MinimapPlugin", nullptr},
+        {"UiModelsPlugin", nullptr},
+        {"AreaPlugin", nullptr},
+        {"AreaPoiPlugin", nullptr},
+        {"WorldStateUiPlugin", nullptr},
+        {"AreaTriggerPlugin", nullptr},
+        {"WorldMapUiPlugin", nullptr},
+        {"PoiMarkerPlugin", nullptr},
+        {"UiTextPlugin", nullptr},
+        {"UiSessionPlugin", nullptr},
+        {"PortraitPlugin", nullptr},
+        {"TextInputPlugin", nullptr},
+        {"UiScriptPlugin", nullptr},
+        {"VideoPlugin", nullptr},
+        {"RealmlistPlugin", nullptr},
+        {"CvarPlugin", make<cvars::CvarPlugin>},
+        {"ConsolePlugin", nullptr},
+        {"BindingsPlugin", nullptr},
+        {"UiUnitPlugin", nullptr},
+        {"UiPartyPlugin", nullptr},
+        {"UiDuelPlugin", nullptr},
+        {"UiBinderPlugin", nullptr},
+        {"UiDialogVerbsPlugin", nullptr},
+        {"BattlefieldScorePlugin", nullptr},
+        {"BattlefieldPlugin", nullptr},
+        {"BattlefieldPositionsPlugin", nullptr},
+        {"GameTipPlugin", nullptr},
+        {"TextFilterPlugin", nullptr},
+        {"TextReshapePlugin", nullptr},
+        {"TutorialPlugin", nullptr},
+        {"SwingRefusalPlugin", nullptr},
+        {"UiSummonPlugin", nullptr},
+        {"UiGmTicketPlugin", nullptr},
+        {"UiFollowPlugin", nullptr},
+        {"UiInstancePlugin", nullptr},
+        {"UiLogoutPlugin", nullptr},
+        {"UiSocialPlugin", nullptr},
+        {"UiGuildPlugin", nullptr},
+        {"UiPetitionPlugin", nullptr},
+        {"UiTooltipPlugin", nullptr},
+        {"UiCharPlugin", nullptr},
+        {"UiReputationPlugin", nullptr},
+        {"InspectUiPlugin", nullptr},
+        {"UiHonorPlugin", nullptr},
+        {"DressUpUiPlugin", nullptr},
+        {"UiActionPlugin", nullptr},
+        {"SpellPlugin", nullptr},
+        {"UiAuraPlugin", nullptr},
+        {"UiSpellbookPlugin", nullptr},
+        {"UiMacroPlugin", nullptr},
+        {"UiTalentPlugin", nullptr},
+        {"UiTalentWipePlugin", nullptr},
+        {"UiShapeshiftPlugin", nullptr},
+        {"UiPetPlugin", nullptr},
+        {"ChrClassesPlugin", nullptr},
+        {"UiPetBookPlugin", nullptr},
+        {"UiPetStatsPlugin", nullptr},
+        {"UiPetDollPlugin", nullptr},
+        {"UiNetPlugin", nullptr},
+        {"UiCastPlugin", nullptr},
+        {"UiMirrorPlugin", nullptr},
+        {"CombatTextPlugin", nullptr},
+        {"NameplatesPlugin", nullptr},
+        {"RaidMarksPlugin", nullptr},
+        {"VPlatesPlugin", nullptr},
+        {"ChatBubblePlugin", nullptr},
+        {"UiItemsPlugin", nullptr},
+        {"UiGossipPlugin", nullptr},
+        {"UiMerchantPlugin", nullptr},
+        {"UiAuctionPlugin", nullptr},
+        {"UiBankPlugin", nullptr},
+        {"UiMailPlugin", nullptr},
+        {"UiTradePlugin", nullptr},
+        {"UiItemTextPlugin", nullptr},
+        {"UiSavedPlugin", nullptr},
+        {"NamePersistPlugin", nullptr},
+        {"UiStablePlugin", nullptr},
+        {"TabardUiPlugin", nullptr},
+        {"UiTrainerPlugin", nullptr},
+        {"UiTaxiPlugin", nullptr},
+        {"UiTradeSkillPlugin", nullptr},
+        {"UiCraftPlugin", nullptr},
+        {"UiLootPlugin", nullptr},
+        {"UiLootRollPlugin", nullptr},
+        {"UiQuestPlugin", nullptr},
+        {"UiQuestLogPlugin", nullptr},
+        {"QuestSharePlugin", nullptr},
+        {"UiChatPlugin", nullptr},
+        {"UiLayoutPlugin", nullptr},
+        {"ScreenshotPlugin", nullptr},
+    };
+    return table;
+}
+
+engine::PluginGroupBuilder GamePlugins::build() const {
+    engine::PluginGroupBuilder group("quarnel_app::GamePlugins");
+    for (const auto& m : members())
+        if (m.make) group.add(m.make(*this));
+    return group;
+}
+
+}  // namespace quarnel_app::game_plugins

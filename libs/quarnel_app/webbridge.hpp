@@ -1,0 +1,27 @@
+// The automation bridge (command channel and state snapshots) and the post-start-up signal; neither
+// has anything to do in this program yet.
+#pragma once
+
+#include <string>
+
+#include "engine/app/plugin.hpp"
+
+namespace quarnel_app {
+
+namespace webbridge {
+struct WebBridgePlugin final : engine::Plugin {
+    std::string name() const override { return "quarnel_app::webbridge::WebBridgePlugin"; }
+    void build(engine::App&) override {}
+};
+}  // namespace webbridge
+
+namespace webprogress {
+inline void signal_startup() {}
+}  // namespace webprogress
+
+namespace skarrow::update {
+// Installs a staged self-update for the next launch; there is none to install in this program.
+inline void on_exit(engine::App&) {}
+}  // namespace skarrow::update
+
+}  // namespace quarnel_app
