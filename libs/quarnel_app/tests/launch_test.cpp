@@ -1,0 +1,244 @@
+#include "quarnel_app/lib.hpp"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "engine/app/app.hpp"
+#include "engine/assets/plugin.hpp"
+#include "engine/core/env.hpp"
+#include "engine/ecs/query.hpp"
+#include "engine/ecs/world.hpp"
+#include "engine/platform/window_plugin.hpp"
+#include "quarnel_app/game_plugins.hpp"
+#include "quarnel_world/bgwin.hpp"
+#include "libs/quarnel_app/tests/temp_dir.hpp"
+#include "tests/fixtures/memory_chain.hpp"
+
+namespace {
+
+using namespace quarnel_app;
+using quarnel_app_test::slurp;
+using quarnel_app_test::spit;
+using quarnel_app_test::TempDir;
+using engine::platform::PresentMode;
+using engine::platform::WindowLevel;
+using engine::platform::WindowMode;
+using Vars = std::vector<std::pair<std::string, std::string>>;
+
+BuildId build() { return {"0.0.1", "v0.0.1-0-gabcdef1", std::string(40, 'a'), "abcdef1", "2026-12-04", "release", "", false}; }
+
+TEST(Launch, ListingRunsEndAtOnceWithoutRunningAnything) {
+    struct Case {
+        Vars env;
+        bool listing;
+    };
+    const Case cases[] = {
+        {{{"WOW_HOVER_LOG_REPORT", ""}}, true}, {{{"WOW_CAPTURE", "list"}}, true},  {{{"WOW_PROBE", "list"}}, true},
+        {{{"WOW_CAPTURE", "List"}}, false},     {{{"WOW_CAPTURE", "list "}}, false}, {{{"WOW_PROBE", "lists"}}, false},
+        {{{"WOW_HOVER_LOG_REPORT", "\xff"}}, false}, {{}, false},
+    };
+    for (const auto& c : cases) {
+        engine::env::ScopedEnv env(c.env);
+        EXPECT_EQ(listing_run(), c.listing) << c.env.size();
+        if (c.listing) {
+            bool ran = false;
+            testing::internal::CaptureStdout();
+            EXPECT_EQ(launch(build(), [&ran](engine::App&) { ran = true; }), 0);
+            EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+            EXPECT_FALSE(ran);
+        }
+    }
+}
+
+TEST(Launch, ModeFollowsTheEntryPointAndWowSkarrow) {
+    reset_arena_flag_for_tests();
+    {
+        engine::env::ScopedEnv env({});
+        EXPECT_FALSE(arena_mode());
+    }
+    {
+        engine::env::ScopedEnv env({{"WOW_SKARROW", ""}});
+        EXPECT_TRUE(arena_mode());
+    }
+}
+
+TEST(Launch, PrimaryWindowDecisions) {
+    struct Case {
+        Vars env;
+        std::string config;  // gxResolution etc. in config.toml
+        bool arena;
+        WindowMode mode;
+        uint32_t w, h;
+        PresentMode present;
+        bool background;
+        std::optional<float> dpi;
+    };
+    const auto Full = WindowMode::BorderlessPrimary, Win = WindowMode::Windowed;
+    const auto Fifo = PresentMode::Fifo, NoVsync = PresentMode::AutoNoVsync;
+    const Case cases[] = {
+        {{}, "", true, Full, 1600, 900, Fifo, false, {}},
+        {{}, "gxWindow = \"1\"\ngxResolution = \" 1024 X 768 \"\n", false, Win, 1024, 768, Fifo, false, {}},
+        {{}, "gxWindow = \"1\"\ngxMaximize = \"1\"\n", false, Full, 1600, 900, Fifo, false, {}},
+        {{}, "gxResolution = \"1024\"\n", false, Full, 1600, 900, Fifo, false, {}},
+        {{}, "gxResolution = \"-1x5\"\n", false, Full, 1600, 900, Fifo, false, {}},
+        {{{"WOW_WIN", "800x600"}}, "gxResolution = \"1024x768\"\n", false, Win, 800, 600, Fifo, false, {}},
+        {{{"WOW_WIN", "800X600"}}, "gxResolution = \"1024x768\"\n", false, Win, 1024, 768, Fifo, false, {}},
+        {{{"WOW_PROBE", "1"}}, "gxResolution = \"1024x768\"\n", false, Win, 640, 360, Fifo, true, {}},
+        {{{"WOW_PROBE", "1"}, {"WOW_WIN", "300x200"}}, "", false, Win, 300, 200, Fifo, true, {}},
+        {{{"WOW_BG", "1"}}, "", false, Win, 1600, 900, Fifo, true, {}},
+        {{{"WOW_NOVSYNC", "1"}}, "", false, Full, 1600, 900, NoVsync, false, {}},
+        {{{"WOW_NOVSYNC", "true"}}, "", false, Full, 1600, 900, Fifo, false, {}},
+        {{{"WOW_NOVSYNC", "0"}, {"WOW_DPI", "1.5"}}, "", false, Full, 1600, 900, Fifo, false, 1.5f},
+        {{{"WOW_DPI", "-2"}}, "", false, Full, 1600, 900, Fifo, false, {}},
+        {{{"WOW_DPI", "inf"}}, "", false, Full, 1600, 900, Fifo, false, {}},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        if (!c.config.empty()) spit(dir.path() / "config.toml", "[cvars]\n" + c.config);
+        Vars vars = c.env;
+        vars.emplace_back("QUARNEL_HOME", dir.str());
+        engine::env::ScopedEnv env(vars);
+        std::string label = c.config;
+        for (auto& [k, v] : c.env) label += " " + k + "=" + v;
+        const bool background = quarnel_world::bgwin::background_run();
+        EXPECT_EQ(background, c.background) << label;
+        const auto w = primary_window(c.arena, background);
+        EXPECT_EQ(w.title, c.arena ? "Kelvane" : "quarnel");
+        EXPECT_EQ(w.mode, c.mode) << label;
+        EXPECT_EQ(w.physical.x, c.w) << label;
+        EXPECT_EQ(w.physical.y, c.h) << label;
+        EXPECT_EQ(w.present, c.present) << label;
+        EXPECT_EQ(w.focused, !c.background) << label;
+        EXPECT_EQ(w.level, c.background ? WindowLevel::AlwaysOnBottom : WindowLevel::Normal) << label;
+        EXPECT_EQ(w.scale_override, c.dpi) << label;
+    }
+}
+
+TEST(GamePlugins, MembersInOrderWithTheBuiltOnesInTheGroup) {
+    const auto& m = game_plugins::members();
+    ASSERT_EQ(m.size(), 121u);
+    EXPECT_EQ(m[0].name, "shaders::plugin");
+    EXPECT_EQ(m[18].name, "NetPlugin");
+    EXPECT_EQ(m[46].name, "CvarPlugin");
+    EXPECT_EQ(m[120].name, "ScreenshotPlugin");
+    auto names = game_plugins::GamePlugins{false, game_plugins::ClientState::InWorld}.build().names();
+    EXPECT_EQ(names, std::vector<std::string>{"quarnel_app::cvars::CvarPlugin"});
+    // Building the group twice into one application is refused.
+    engine::App app;
+    std::vector<std::string> errors;
+    app.set_error_handler([&errors](const engine::Error& e, const engine::ErrorContext&) { errors.push_back(e.to_string()); });
+    app.add_plugins(game_plugins::GamePlugins{}.build());
+    app.add_plugins(game_plugins::GamePlugins{}.build());
+    EXPECT_EQ(errors.size(), 1u);
+}
+
+// What a full start-up did, as the child process saw it.
+struct Seen {
+    int status = -1;
+    std::string out, err, facts;
+};
+
+// Runs launch (or run_skarrow) in a child process over the given environment; the extra step
+// records the facts and exits in the second frame with status 5.
+Seen launch_in_child(const Vars& vars, bool arena) {
+    TempDir io;
+    const auto out = io.path() / "out", err = io.path() / "err", facts = io.path() / "facts";
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDOUT_FILENO);
+        ::dup2(::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDERR_FILENO);
+        engine::env::ScopedEnv env(vars);
+        auto extra = [facts](engine::App& app) {
+            std::ofstream f(facts);
+            auto& w = app.world();
+            f << "update=" << int(w.schedules().entry(engine::Update).executor())
+              << " postupdate=" << int(w.schedules().entry(engine::PostUpdate).executor()) << "\n";
+            f << "extended=" << w.res<BuildId>()->extended << "\n";
+            for (auto [win] : w.query<const engine::platform::Window&>()) f << "window=" << win.title << "\n";
+            if (auto* s = w.res<engine::AssetSourceBuilders>())
+                for (auto& [scheme, factory] : s->sources) f << "source=" << scheme << "\n";
+            for (auto& n : app.plugin_names()) f << "plugin=" << n << "\n";
+            f << "clutter=" << engine::env::var("WOW_CLUTTER_DENSITY").value_or("-")
+              << " animlod=" << engine::env::var("WOW_NO_ANIM_LOD").value_or("-") << "\n";
+            app.add_systems(engine::Update, engine::system("leave", [](engine::Local<int> frames,
+                                                                       engine::MessageWriter<engine::AppExit> w) {
+                                if (++*frames == 2) w.write(engine::AppExit::error(5));
+                            }));
+        };
+        const int status = arena ? run_skarrow(build(), extra) : run(build(), extra);
+        std::fflush(nullptr);
+        ::_exit(status);
+    }
+    int st = 0;
+    ::waitpid(pid, &st, 0);
+    return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, slurp(out), slurp(err), slurp(facts)};
+}
+
+bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST(Launch, OnlineStartWithoutDataOpensTheWindowAndReturnsTheLoopsStatus) {
+    TempDir home;
+    auto seen = launch_in_child({{"QUARNEL_HOME", home.str()}, {"WOW_DATA", ""}}, false);
+    EXPECT_EQ(seen.status, 5);
+    EXPECT_EQ(seen.out, "executor: PostUpdate -> single-threaded (the default; WOW_MT_POSTUPDATE=1 for MT)\n");
+    EXPECT_TRUE(has(seen.err, "quarnel: no WoW install found \u2014 looked in []\n")) << seen.err;
+    EXPECT_TRUE(has(seen.err, "executor: no render app \u2014 ExtractSchedule flip NOT applied\n"));
+    EXPECT_TRUE(has(seen.facts, "update=0 postupdate=0\n")) << seen.facts;
+    EXPECT_TRUE(has(seen.facts, "extended=1\n"));
+    EXPECT_TRUE(has(seen.facts, "window=quarnel\n")) << seen.facts;
+    EXPECT_FALSE(has(seen.facts, "source=mpq"));
+    // The plug-ins in their order.
+    const std::vector<std::string> order = {
+        "plugin=engine::WindowPlugin",          "plugin=engine::AssetPlugin",
+        "plugin=quarnel_world::thread_qos::ThreadQosPlugin", "plugin=quarnel_world::bgwin::BgWinPlugin",
+        "plugin=quarnel_world::mac_quit::MacQuitPlugin",     "plugin=quarnel_app::DevToolsPlugin",
+        "plugin=quarnel_app::cvars::CvarPlugin",             "plugin=quarnel_app::webbridge::WebBridgePlugin",
+    };
+    size_t at = 0;
+    for (const auto& p : order) {
+        const size_t found = seen.facts.find(p + "\n", at);
+        ASSERT_NE(found, std::string::npos) << p << "\n" << seen.facts;
+        at = found;
+    }
+    EXPECT_FALSE(has(seen.facts, "DevProbesPlugin"));  // added after the extra step
+}
+
+TEST(Launch, ArenaCaptureWithDataAndMultiThreadSwitches) {
+    TempDir home;
+    fixtures::MemoryChain data({{"DBFilesClient\\Map.dbc", fixtures::text_bytes("x")}});
+    auto seen = launch_in_child({{"QUARNEL_HOME", home.str()},
+                                 {"WOW_DATA", data.folder().string()},
+                                 {"WOW_CAPTURE", "shot"},
+                                 {"WOW_CLUTTER_DENSITY", "5"},
+                                 {"WOW_MT_UPDATE", ""},
+                                 {"WOW_MT_POSTUPDATE", "0"},
+                                 {"WOW_MT_EXTRACT", "0"}},
+                                true);
+    EXPECT_EQ(seen.status, 5);
+    EXPECT_EQ(seen.out, "");
+    EXPECT_FALSE(has(seen.err, "no WoW install")) << seen.err;
+    EXPECT_FALSE(has(seen.err, "mpq:// source unavailable")) << seen.err;
+    EXPECT_FALSE(has(seen.err, "ExtractSchedule"));
+    EXPECT_TRUE(has(seen.facts, "update=1 postupdate=1\n")) << seen.facts;
+    EXPECT_TRUE(has(seen.facts, "window=Kelvane\n")) << seen.facts;
+    EXPECT_TRUE(has(seen.facts, "source=mpq\n"));
+    EXPECT_TRUE(has(seen.facts, "clutter=0 animlod=1\n")) << seen.facts;
+}
+
+TEST(Launch, ArchivesThatDoNotOpenLeaveTheProgramWithoutASource) {
+    TempDir home, data;
+    spit(data.path() / "dbc.MPQ", "not an archive");
+    auto seen = launch_in_child({{"QUARNEL_HOME", home.str()}, {"WOW_DATA", data.str()},
+                                 {"WOW_CAPTURE", "x"}, {"WOW_NO_ANIM_LOD", "7"}}, false);
+    EXPECT_EQ(seen.status, 5);
+    EXPECT_TRUE(has(seen.err, "quarnel-assets: mpq:// source unavailable (")) << seen.err;
+    EXPECT_TRUE(has(seen.facts, "clutter=0 animlod=7\n")) << seen.facts;
+}
+
+}  // namespace
