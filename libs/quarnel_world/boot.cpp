@@ -1,9 +1,8 @@
 #include "quarnel_world/boot.hpp"
 
 #include "engine/app/default_plugins.hpp"
-#include "engine/assets/plugin.hpp"
 #include "engine/core/log.hpp"
-#include "engine/platform/window_plugin.hpp"
+#include "engine/render/render_plugins.hpp"
 
 namespace quarnel_world::boot {
 
@@ -19,11 +18,7 @@ engine::PluginGroupBuilder tuned_default_plugins(const engine::platform::Window&
     // compute thread).
     engine::PluginGroupBuilder g = engine::default_plugins();
     g.add(LogPlugin{});
-    engine::platform::WindowPlugin window;
-    window.primary = primary;
-    g.add(std::move(window));
-    g.add(engine::platform::InputPlugin{});
-    g.add(engine::AssetPlugin{});
+    for (auto& p : engine::render::window_render_plugins(primary).finish()) g.add(std::move(p));
     return g;
 }
 

@@ -1,5 +1,6 @@
 // The engine's default plug-in group as the program runs it: the primary window it is given, the
-// program's log filter, the tuned task-pool layout, and the window, input and asset plug-ins.
+// program's log filter, the tuned task-pool layout, and the window, input, asset and render
+// plug-ins.
 #pragma once
 
 #include <string>

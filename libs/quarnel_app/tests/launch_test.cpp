@@ -157,6 +157,8 @@ Seen launch_in_child(const Vars& vars, bool arena) {
         auto extra = [facts](engine::App& app) {
             std::ofstream f(facts);
             auto& w = app.world();
+            if (auto* r = app.render_app())
+                f << "extract=" << int(r->world().schedules().entry(engine::ExtractSchedule).executor()) << "\n";
             f << "update=" << int(w.schedules().entry(engine::Update).executor())
               << " postupdate=" << int(w.schedules().entry(engine::PostUpdate).executor()) << "\n";
             f << "extended=" << w.res<BuildId>()->extended << "\n";
@@ -186,16 +188,19 @@ TEST(Launch, OnlineStartWithoutDataOpensTheWindowAndReturnsTheLoopsStatus) {
     TempDir home;
     auto seen = launch_in_child({{"QUARNEL_HOME", home.str()}, {"WOW_DATA", ""}}, false);
     EXPECT_EQ(seen.status, 5);
-    EXPECT_EQ(seen.out, "executor: PostUpdate -> single-threaded (the default; WOW_MT_POSTUPDATE=1 for MT)\n");
+    EXPECT_EQ(seen.out,
+              "executor: PostUpdate -> single-threaded (the default; WOW_MT_POSTUPDATE=1 for MT)\n"
+              "executor: ExtractSchedule -> single-threaded (the default; WOW_MT_EXTRACT=1 for MT)\n");
     EXPECT_TRUE(has(seen.err, "quarnel: no WoW install found \u2014 looked in []\n")) << seen.err;
-    EXPECT_TRUE(has(seen.err, "executor: no render app \u2014 ExtractSchedule flip NOT applied\n"));
+    EXPECT_FALSE(has(seen.err, "executor: no render app"));
     EXPECT_TRUE(has(seen.facts, "update=0 postupdate=0\n")) << seen.facts;
+    EXPECT_TRUE(has(seen.facts, "extract=0\n")) << seen.facts;
     EXPECT_TRUE(has(seen.facts, "extended=1\n"));
     EXPECT_TRUE(has(seen.facts, "window=quarnel\n")) << seen.facts;
     EXPECT_FALSE(has(seen.facts, "source=mpq"));
     // The plug-ins in their order.
     const std::vector<std::string> order = {
-        "plugin=engine::WindowPlugin",          "plugin=engine::AssetPlugin",
+        "plugin=engine::WindowPlugin",          "plugin=engine::AssetPlugin",   "plugin=engine::RenderPlugin",
         "plugin=quarnel_world::thread_qos::ThreadQosPlugin", "plugin=quarnel_world::bgwin::BgWinPlugin",
         "plugin=quarnel_world::mac_quit::MacQuitPlugin",     "plugin=quarnel_app::DevToolsPlugin",
         "plugin=quarnel_app::cvars::CvarPlugin",             "plugin=quarnel_app::webbridge::WebBridgePlugin",
@@ -226,6 +231,7 @@ TEST(Launch, ArenaCaptureWithDataAndMultiThreadSwitches) {
     EXPECT_FALSE(has(seen.err, "mpq:// source unavailable")) << seen.err;
     EXPECT_FALSE(has(seen.err, "ExtractSchedule"));
     EXPECT_TRUE(has(seen.facts, "update=1 postupdate=1\n")) << seen.facts;
+    EXPECT_TRUE(has(seen.facts, "extract=1\n")) << seen.facts;
     EXPECT_TRUE(has(seen.facts, "window=Kelvane\n")) << seen.facts;
     EXPECT_TRUE(has(seen.facts, "source=mpq\n"));
     EXPECT_TRUE(has(seen.facts, "clutter=0 animlod=1\n")) << seen.facts;
