@@ -1,6 +1,5 @@
 #include "quarnel_app/local_state.hpp"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -13,6 +12,7 @@
 
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
+#include "quarnel_formats/atomic_file.hpp"
 
 namespace quarnel_app::local_state {
 
@@ -26,14 +26,6 @@ std::optional<Path> executable_folder() {
     if (ec || exe.empty() || !exe.has_parent_path()) return std::nullopt;
     return exe.parent_path();
 }
-
-std::error_code real_rename(const Path& from, const Path& to) {
-    std::error_code ec;
-    fs::rename(from, to, ec);
-    return ec;
-}
-
-std::atomic<RenameFn> g_rename{nullptr};
 
 // The migration runs once per process; a concurrent caller of home() waits for it.
 std::mutex g_migration_mutex;
@@ -174,43 +166,10 @@ std::optional<Path> addon_saved_character_dir(std::string_view realm, std::strin
     return *d / character_stem(realm, character);
 }
 
-Path temporary_for(const Path& path) {
-    Path tmp = path;
-    tmp.replace_extension("tmp");
-    return tmp;
-}
-
-void set_rename_for_tests(RenameFn fn) { g_rename.store(fn); }
+Path temporary_for(const Path& path) { return quarnel_formats::atomic_file::temporary_for(path); }
 
 std::expected<void, std::error_code> write_atomic_bytes(const Path& path, std::span<const uint8_t> bytes) {
-    std::error_code ec;
-    if (path.has_parent_path()) {
-        fs::create_directories(path.parent_path(), ec);
-        if (ec) return std::unexpected(ec);
-    }
-    const Path tmp = temporary_for(path);
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return std::unexpected(std::error_code(errno, std::generic_category()));
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const std::error_code err(errno, std::generic_category());
-            ::close(fd);
-            return std::unexpected(err);
-        }
-        done += size_t(n);
-    }
-    if (::fsync(fd) != 0) {
-        const std::error_code err(errno, std::generic_category());
-        ::close(fd);
-        return std::unexpected(err);
-    }
-    if (::close(fd) != 0) return std::unexpected(std::error_code(errno, std::generic_category()));
-    const RenameFn rename = g_rename.load();
-    if (auto err = (rename ? rename : &real_rename)(tmp, path)) return std::unexpected(err);
-    return {};
+    return quarnel_formats::atomic_file::write_atomic_bytes(path, bytes);
 }
 
 std::expected<std::vector<uint8_t>, std::error_code> read(const Path& path) {

@@ -46,7 +46,8 @@ std::optional<Path> layout_character_path(std::string_view realm, std::string_vi
 std::optional<Path> addon_saved_character_dir(std::string_view realm, std::string_view character);
 
 // Writes into the sibling with the extension "tmp", syncs it and renames it over the target, so the
-// target is either the old file or the whole new one. Creates the missing parent folders.
+// target is either the old file or the whole new one. Creates the missing parent folders. The one
+// atomic writer of the program (quarnel_formats::atomic_file) serves here too.
 std::expected<void, std::error_code> write_atomic_bytes(const Path& path, std::span<const uint8_t> bytes);
 inline std::expected<void, std::error_code> write_atomic(const Path& path, std::string_view text) {
     return write_atomic_bytes(path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
@@ -76,9 +77,6 @@ HomeChoice choose_home(const HomeInputs& in);
 HomeInputs home_inputs();
 // The name of the temporary sibling of a target.
 Path temporary_for(const Path& path);
-// Replaces the rename step of write_atomic_bytes (nullptr: the real one), to test a failed rename.
-using RenameFn = std::error_code (*)(const Path& from, const Path& to);
-void set_rename_for_tests(RenameFn fn);
 // Lets the next home() migrate again.
 void reset_migration_for_tests();
 

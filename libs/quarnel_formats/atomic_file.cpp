@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 
 namespace quarnel_formats::atomic_file {
@@ -10,7 +11,10 @@ namespace quarnel_formats::atomic_file {
 namespace {
 constexpr size_t kBufferSize = 8192;
 std::error_code last_error() { return {errno, std::generic_category()}; }
+std::atomic<RenameFn> g_rename{nullptr};
 }  // namespace
+
+void set_rename_for_tests(RenameFn fn) { g_rename.store(fn); }
 
 std::filesystem::path temporary_for(const std::filesystem::path& target) {
     std::filesystem::path temp = target;
@@ -83,7 +87,8 @@ std::expected<void, std::error_code> AtomicFile::commit() {
     if (!flushed) return flushed;
     if (!closed) return std::unexpected(last_error());
     std::error_code ec;
-    std::filesystem::rename(temp_, target_, ec);
+    if (RenameFn rename = g_rename.load()) ec = rename(temp_, target_);
+    else std::filesystem::rename(temp_, target_, ec);
     if (ec) return std::unexpected(ec);
     return {};
 }

@@ -47,4 +47,8 @@ private:
 std::expected<void, std::error_code> write_atomic_bytes(const std::filesystem::path& target,
                                                         std::span<const uint8_t> bytes);
 
+// Replaces the final rename (nullptr: the file system's), so that tests can make it fail.
+using RenameFn = std::error_code (*)(const std::filesystem::path& from, const std::filesystem::path& to);
+void set_rename_for_tests(RenameFn fn);
+
 }  // namespace quarnel_formats::atomic_file

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/env.hpp"
+#include "quarnel_formats/atomic_file.hpp"
 #include "libs/quarnel_app/tests/temp_dir.hpp"
 
 namespace {
@@ -74,11 +75,13 @@ TEST(AtomicWrite, ReplacesWholeFileAndKeepsOldOneWhenRenameFails) {
     EXPECT_EQ(ls::temporary_for(target), dir.path() / "home" / "macros" / "account.tmp");
     EXPECT_EQ(ls::temporary_for(dir.path() / "account"), dir.path() / "account.tmp");
 
-    ls::set_rename_for_tests(&failing_rename);
+    quarnel_formats::atomic_file::set_rename_for_tests(&failing_rename);
     auto r = ls::write_atomic(target, "new contents");
-    ls::set_rename_for_tests(nullptr);
+    quarnel_formats::atomic_file::set_rename_for_tests(nullptr);
     ASSERT_FALSE(r);
     EXPECT_EQ(slurp(target), "old");
+    // The temporary stays behind; the next attempt truncates it.
+    EXPECT_EQ(slurp(ls::temporary_for(target)), "new contents");
 
     ASSERT_TRUE(ls::write_atomic(target, "new"));
     EXPECT_EQ(slurp(target), "new");
