@@ -425,6 +425,25 @@ TEST(WorldSession, WriterShutdownWakesABlockedReader) {
     EXPECT_EQ(got->error().to_string(), "world stream closed: failed to fill whole buffer");
 }
 
+TEST(WorldSession, LogoutStopsWaitingWhenTheServerHangsUp) {
+    FakeLogonServer server([&](std::unique_ptr<Peer>& peer, int) {
+        ServerSide s{*peer, {}, {}};
+        std::string why;
+        if (!handshake(s, {{0x1EE, fx::auth_response(0x0C)}}, why)) return false;
+        (void)s.read();  // CMSG_LOGOUT_REQUEST
+        s.send(0x04C, fx::Out{}.u32(1).u8(0).bytes);  // refused, then gone
+        return false;
+    }, false, 10s);
+    auto session = WorldSession::connect(address(server), "abc", session_key(), quick());
+    ASSERT_TRUE(session);
+    const auto start = std::chrono::steady_clock::now();
+    auto r = session->logout(5s);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().to_string(), "logout refused by server (in combat / not allowed)");
+    server.join();
+}
+
 TEST(WorldSession, LogoutWithZeroTimeoutFailsAtOnce) {
     std::atomic<bool> done{false};
     FakeLogonServer server([&](std::unique_ptr<Peer>& peer, int) {

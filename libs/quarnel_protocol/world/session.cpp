@@ -212,7 +212,13 @@ Result<void> WorldSession::logout(std::chrono::milliseconds timeout) {
     bool refused = false;
     while (Clock::now() < deadline) {
         auto p = receive(deadline);
-        if (!p) continue;
+        if (!p) {
+            // A time-out is waited through; a connection that has ended will never bring the answer,
+            // so waiting on would only spin until the deadline.
+            const auto* io = p.error().cause<IoError>();
+            if (io && io->kind != IoError::Kind::TimedOut) break;
+            continue;
+        }
         if (p->kind() == PacketKind::LogoutComplete) {
             (void)restore_timeout();
             return {};
