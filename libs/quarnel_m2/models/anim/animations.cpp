@@ -77,18 +77,26 @@ std::vector<std::pair<float, T>> ChannelTrack<T>::band(size_t sequence, uint32_t
     const auto sample = [&](uint32_t t) { return key_anim::sample_window(all, step, first, last, t, sorted); };
     const float span_s = seconds_between(start, end);
 
-    // W: every key (not only the range) whose time lies in [start, end], in key order.
-    std::vector<size_t> window;
+    // W: every key (not only the range) whose time lies in [start, end], in key order. Sorted
+    // keys make it one contiguous run.
+    size_t run_lo = 0, run_hi = 0;
+    std::vector<size_t> scattered;
     if (sorted) {
         const auto by_time = [](const auto& k, uint32_t v) { return k.first < v; };
-        const size_t lo = size_t(std::lower_bound(keys.begin(), keys.end(), start, by_time) - keys.begin());
-        for (size_t i = lo; i < n && keys[i].first <= end; ++i) window.push_back(i);
+        // The sequence's own key range usually begins the window: try it before searching.
+        run_lo = first;
+        if (!(first < n && keys[first].first >= start && (first == 0 || keys[first - 1].first < start)))
+            run_lo = size_t(std::lower_bound(keys.begin(), keys.end(), start, by_time) - keys.begin());
+        run_hi = run_lo;
+        while (run_hi < n && keys[run_hi].first <= end) ++run_hi;
     } else {
         for (size_t i = 0; i < n; ++i)
-            if (keys[i].first >= start && keys[i].first <= end) window.push_back(i);
+            if (keys[i].first >= start && keys[i].first <= end) scattered.push_back(i);
     }
+    const size_t count = sorted ? run_hi - run_lo : scattered.size();
+    const auto index = [&](size_t k) { return sorted ? run_lo + k : scattered[k]; };
 
-    if (window.empty()) {
+    if (count == 0) {
         const auto s = sample(start);
         if (!s) return out;
         out.emplace_back(0.0f, *s);
@@ -96,11 +104,15 @@ std::vector<std::pair<float, T>> ChannelTrack<T>::band(size_t sequence, uint32_t
         if (e && !key_anim::same_value(*e, *s)) out.emplace_back(span_s, *e);
         return out;
     }
-    const auto& front = keys[window.front()];
-    const auto& back = keys[window.back()];
+    out.reserve(count + 2);
+    const auto& front = keys[index(0)];
+    const auto& back = keys[index(count - 1)];
     if (start < front.first)
         if (const auto s = sample(start); s && !key_anim::same_value(*s, front.second)) out.emplace_back(0.0f, *s);
-    for (size_t i : window) out.emplace_back(float(keys[i].first - start) / 1000.0f, keys[i].second);
+    for (size_t k = 0; k < count; ++k) {
+        const auto& key = keys[index(k)];
+        out.emplace_back(float(key.first - start) / 1000.0f, key.second);
+    }
     if (back.first < end)
         if (const auto e = sample(end); e && !key_anim::same_value(*e, back.second)) out.emplace_back(span_s, *e);
     return out;
