@@ -247,19 +247,57 @@ void Schedule::build(World& w) {
         auto it = members.find(l);
         return it == members.end() ? none : it->second;
     };
+    // The ordering between labels. A label without systems (a set nobody filled yet, a name no
+    // system has) still carries the order across it: "A before E, E before B" orders A before B.
+    std::map<Label, std::vector<Label>> succ, pred;
+    auto label_edge = [&](Label a, Label b) {
+        succ[a].push_back(b);
+        pred[b].push_back(a);
+    };
     for (size_t i = 0; i < n; ++i) {
-        for (auto& b : systems_[i]->before)
-            for (size_t t : of(b)) edge(i, t);
-        for (auto& a : systems_[i]->after)
-            for (size_t t : of(a)) edge(t, i);
+        Label self = Label::intern(systems_[i]->system->name());
+        for (auto& b : systems_[i]->before) label_edge(self, b);
+        for (auto& a : systems_[i]->after) label_edge(a, self);
     }
     for (auto& s : sets_) {
-        for (auto& b : s->before)
+        for (auto& b : s->before) label_edge(s->label, b);
+        for (auto& a : s->after) label_edge(a, s->label);
+    }
+    // The systems met first when walking from a label along the ordering, passing only through
+    // labels that have none; a label with systems ends the walk there (its own edges go on).
+    auto reach = [&](Label from, const std::map<Label, std::vector<Label>>& dir) {
+        std::vector<size_t> out;
+        std::set<Label> seen;
+        std::vector<Label> todo{from};
+        while (!todo.empty()) {
+            Label l = todo.back();
+            todo.pop_back();
+            if (!seen.insert(l).second) continue;
+            if (const auto& m = of(l); !m.empty()) {
+                out.insert(out.end(), m.begin(), m.end());
+                continue;
+            }
+            if (auto it = dir.find(l); it != dir.end()) todo.insert(todo.end(), it->second.begin(), it->second.end());
+        }
+        return out;
+    };
+    for (size_t i = 0; i < n; ++i) {
+        for (auto& b : systems_[i]->before)
+            for (size_t t : reach(b, succ)) edge(i, t);
+        for (auto& a : systems_[i]->after)
+            for (size_t t : reach(a, pred)) edge(t, i);
+    }
+    for (auto& s : sets_) {
+        for (auto& b : s->before) {
+            auto later = reach(b, succ);
             for (size_t x : of(s->label))
-                for (size_t t : of(b)) edge(x, t);
-        for (auto& a : s->after)
+                for (size_t t : later) edge(x, t);
+        }
+        for (auto& a : s->after) {
+            auto earlier = reach(a, pred);
             for (size_t x : of(s->label))
-                for (size_t t : of(a)) edge(t, x);
+                for (size_t t : earlier) edge(t, x);
+        }
     }
     for (auto [a, b] : chain_edges_) edge(a, b);
 

@@ -497,11 +497,8 @@ void RenderPlugin::build(App& app) {
     rw.init_resource<Phases>();
     add_engine_nodes(rw.init_resource<RenderGraph>());
 
-    // Every set before all later ones, not just the next: a set that has no systems yet must not
-    // cut the order of the sets around it.
-    const SetLabel order[] = {PrepareAssets, ManageViews, Queue, PhaseSort, PrepareResources, PrepareBindGroups, RenderGraphSet, Cleanup};
-    for (size_t i = 0; i < std::size(order); ++i)
-        for (size_t j = i + 1; j < std::size(order); ++j) r.configure_sets(Render, sets({order[i]}).before(order[j]));
+    r.configure_sets(Render, sets({PrepareAssets, ManageViews, Queue, PhaseSort, PrepareResources, PrepareBindGroups, RenderGraphSet, Cleanup})
+                                 .chain());
     r.add_systems(ExtractSchedule, group(system("extract_images", [](World& w) { extract_images(w); }),
                                          system("extract_cameras", [](World& w) { extract_cameras(w); }),
                                          system("extract_screenshots", [](World& w) { extract_screenshots(w); }))

@@ -64,6 +64,73 @@ TEST(Schedule, NestedSetsInheritOrderAndConditions) {
     EXPECT_EQ(log, (Log{"first", "inner", "gated", "last"}));
 }
 
+// Order across sets that have no systems: the edges on either side of an empty set join up. The
+// systems are registered last-first, so only the edges can put "a" before "b" (and "c").
+TEST(Schedule, OrderPassesThroughEmptySets) {
+    static constexpr SetLabel A{"A"}, E{"E"}, E2{"E2"}, B{"B"}, C{"C"}, P{"P"}, Q{"Q"};
+    struct Case {
+        const char* name;
+        void (*configure)(Schedule&);
+        Log want;
+    };
+    static constexpr auto add_ab = [](Schedule& s) {
+        s.add_systems(system("b", [] {}).in_set(B));
+        s.add_systems(system("a", [] {}).in_set(A));
+    };
+    const Case cases[] = {
+        {"one empty set in a chain", [](Schedule& s) { s.configure_sets(sets({A, E, B}).chain()); add_ab(s); }, {"a", "b"}},
+        {"two in a row", [](Schedule& s) { s.configure_sets(sets({A, E, E2, B}).chain()); add_ab(s); }, {"a", "b"}},
+        {"empty first and last",
+         [](Schedule& s) {
+             s.configure_sets(sets({E, C, A, E2, B}).chain());
+             add_ab(s);
+             s.add_systems(system("c", [] {}).in_set(C));
+         },
+         {"c", "a", "b"}},
+        {"after edges",
+         [](Schedule& s) {
+             s.configure_sets(sets({B}).after(E));
+             s.configure_sets(sets({E}).after(A));
+             add_ab(s);
+         },
+         {"a", "b"}},
+        {"system edges onto an empty set",
+         [](Schedule& s) {
+             s.configure_sets(sets({E}).before(B));
+             s.add_systems(system("b", [] {}).in_set(B));
+             s.add_systems(system("a", [] {}).before(E));
+         },
+         {"a", "b"}},
+        {"a chain of sets inside a parent",
+         [](Schedule& s) {
+             s.configure_sets(sets({A, E, B}).chain().in_set(P));
+             add_ab(s);
+         },
+         {"a", "b"}},
+        {"a parent holding only an empty set",
+         [](Schedule& s) {
+             s.configure_sets(sets({Q}).in_set(P));
+             s.configure_sets(sets({A, P, B}).chain());
+             add_ab(s);
+         },
+         {"a", "b"}},
+        {"an empty set between two parents",
+         [](Schedule& s) {
+             s.configure_sets(sets({A}).in_set(P));
+             s.configure_sets(sets({B}).in_set(Q));
+             s.configure_sets(sets({P, E, Q}).chain());
+             add_ab(s);
+         },
+         {"a", "b"}},
+    };
+    for (const Case& c : cases) {
+        World w;
+        Schedule s(Update);
+        c.configure(s);
+        EXPECT_EQ(s.order(w), c.want) << c.name;
+    }
+}
+
 TEST(Schedule, CycleIsASetUpError) {
     World w;
     std::string err;
