@@ -93,6 +93,28 @@ TEST_F(Log, RingKeepsTheNewestLinesOldestFirst) {
     EXPECT_TRUE(kept.front().ends_with("line 247"));
 }
 
+TEST_F(Log, SignalSafeCopyMatchesTheRing) {
+    std::vector<char> buf(200 * 402);
+    size_t bytes = 0;
+    EXPECT_EQ(log::copy_recent_signal_safe(buf.data(), buf.size(), &bytes), 0u);
+    for (int i = 0; i < 250; ++i) log::info("line {}", i);
+    log::info("{}", std::string(1000, 'x'));  // cut at 400 bytes
+    auto join = [](const std::vector<std::string>& lines) {
+        std::string out;
+        for (const auto& l : lines) out += l.substr(0, 400) + "\n";
+        return out;
+    };
+    EXPECT_EQ(log::copy_recent_signal_safe(buf.data(), buf.size(), &bytes), 200u);
+    EXPECT_EQ(std::string(buf.data(), bytes), join(log::recent()));
+    log::set_ring_capacity(3);
+    EXPECT_EQ(log::copy_recent_signal_safe(buf.data(), buf.size(), &bytes), 3u);
+    EXPECT_EQ(std::string(buf.data(), bytes), join(log::recent()));
+    // Lines that do not fit are left out.
+    EXPECT_EQ(log::copy_recent_signal_safe(buf.data(), 10, &bytes), 0u);
+    log::clear_recent();
+    EXPECT_EQ(log::copy_recent_signal_safe(buf.data(), buf.size(), &bytes), 0u);
+}
+
 TEST_F(Log, FilterByLevelAndTargetDirectives) {
     log::set_filter({log::Level::Info, {{"engine::gpu", log::Level::Error}, {"engine::gpu::shader", log::Level::Warn}}});
     struct Case {

@@ -5,6 +5,8 @@
 #include "engine/app/app.hpp"
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
+#include "engine/ecs/observer.hpp"
+#include "engine/ecs/system_param.hpp"
 #include "quarnel_app/cvars/plugin.hpp"
 #include "quarnel_app/local_state.hpp"
 #include "libs/quarnel_app/tests/temp_dir.hpp"
@@ -97,6 +99,46 @@ TEST(ConfigFile, EnvironmentOverridesStayOutOfTheFile) {
     run.cvars().set("MusicVolume", "0.3");
     write_config(run.cvars());
     EXPECT_EQ(slurp(home.file()), kHead + "[cvars]\nMusicVolume = \"0.3\"\nfarclip = \"500\"\ngxVSync = \"0\"\n");
+}
+
+TEST(ConfigFile, SessionValuesComeFromTheResourceTheVariableConfigured) {
+    Home home({{"WOW_FARCLIP", "ignored text"}, {"WOW_CLUTTER_DENSITY", ""}, {"WOW_WIN", "1x1"}, {"WOW_HOST", "h"}});
+    engine::App app;
+    SessionValueReaders readers;
+    readers.readers["farclip"] = [](engine::World&) -> std::optional<std::string> { return decimal_text(900.0f); };
+    app.insert_resource(std::move(readers));
+    app.add_plugin(CvarPlugin{});
+    auto overrides = session_overrides(app.world());
+    std::vector<std::string> names;
+    for (auto& [n, v] : overrides) names.push_back(n);
+    EXPECT_EQ(names, (std::vector<std::string>{"farclip", "WorldDetail", "frillDensity", "gxWindow", "gxMaximize",
+                                               "gxResolution", "realmList"}));
+    app.world().run_schedule(engine::Startup);
+    const auto& c = *app.world().res<Cvars>();
+    EXPECT_EQ(*c.get("farclip"), "900");
+    EXPECT_TRUE(c.is_session_owned("realmList"));
+    EXPECT_EQ(*c.get("realmList"), "localhost");  // no resource to read it from: no value
+    EXPECT_FALSE(c.dirty);
+}
+
+struct Heard {
+    std::vector<std::string> changes;
+};
+
+TEST(CvarPlugin, ObserversHearTheStoredValuesAtStartAndEachChangeInItsFrame) {
+    Home home;
+    spit(home.file(), "[cvars]\nfarclip = \"500\"\n");
+    engine::App app;
+    app.init_resource<Heard>();
+    app.add_observer("heard", [](engine::Trigger<CvarChanged> ev, engine::ResMut<Heard> h) {
+        h->changes.push_back(ev->name + "=" + ev->value);
+    });
+    app.add_plugin(CvarPlugin{});
+    app.update();
+    EXPECT_EQ(app.world().res<Heard>()->changes, std::vector<std::string>{"farclip=500"});
+    app.world().res_mut<Cvars>()->set("MusicVolume", "0.2");
+    app.update();
+    EXPECT_EQ(app.world().res<Heard>()->changes, (std::vector<std::string>{"farclip=500", "MusicVolume=0.2"}));
 }
 
 TEST(ConfigFile, MalformedFileIsMovedAsideBeforeANewOneIsWritten) {
