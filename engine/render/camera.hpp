@@ -33,7 +33,9 @@ struct Camera {
     bool active = true;
     RenderTarget target;
     std::optional<Viewport> viewport;
-    std::optional<glm::vec4> clear = glm::vec4(0);  // none: keep what the main texture held
+    // None: draw over what the earlier cameras of the frame left on the same target (within the
+    // viewport), or, first on its target, over what the main texture held.
+    std::optional<glm::vec4> clear = glm::vec4(0);
     std::optional<glm::vec4> output_clear;           // cleared on the target before the copy out
     enum Output : uint8_t { Write, Skip } output = Write;
     bool hdr = false;

@@ -37,7 +37,8 @@ struct ExtractState {
 };
 
 struct BlitPipelines {
-    gpu::Specialized<uint8_t> by_format;
+    // By target format (low byte) and sample count (high byte).
+    gpu::Specialized<uint16_t> by_format;
     gpu::Sampler sampler;
 };
 
@@ -46,9 +47,14 @@ World* main_world(World& rw) {
     return m ? m->world : nullptr;
 }
 
-gpu::PipelineDesc blit_desc(gpu::Format f) {
+uint16_t blit_key(gpu::Format f, uint32_t samples) { return uint16_t(uint8_t(f) | (std::min(samples, 255u) << 8)); }
+
+gpu::PipelineDesc blit_desc(uint16_t key) {
+    const auto f = gpu::Format(key & 0xff);
+    const uint32_t samples = std::max(1u, uint32_t(key >> 8));
     gpu::PipelineDesc d;
-    d.label = fmt::format("blit to {}", gpu::format_name(f));
+    d.label = samples > 1 ? fmt::format("blit to {} x{}", gpu::format_name(f), samples) : fmt::format("blit to {}", gpu::format_name(f));
+    d.samples = samples;
     d.vs.path = std::string(shaders::fullscreen_vertex);
     d.fs.path = std::string(shaders::blit);
     d.cull = gpu::Cull::None;
@@ -314,6 +320,8 @@ void prepare_views(World& rw) {
                 } else {
                     t.msaa_tex = std::move(*m);
                     t.msaa_view = std::move(*mv);
+                    if (fmt == gpu::Format::RGBA8Srgb)
+                        if (auto u = d.view(t.msaa_tex, gpu::ViewDesc::unorm())) t.msaa_unorm_view = std::move(*u);
                 }
             }
         }
@@ -341,6 +349,42 @@ void sort_phases(World& rw) {
     if (auto* cache = rw.res_mut_untracked<gpu::PipelineCache>()) cache->process();
 }
 
+bool same_target(const RenderTarget& a, const RenderTarget& b) {
+    return a.kind == b.kind && (a.kind == RenderTarget::ToWindow || a.image.id() == b.image.id());
+}
+
+// Puts what the earlier cameras of this frame left on the view's target, within its viewport, into
+// the view's main texture (its multisampled twin when it has one), so that a camera that does not
+// clear draws over them. Each camera keeps its own format and sample count.
+void load_output(gpu::Encoder& enc, const ExtractedView& v, ViewTarget& t, World& rw) {
+    auto* cache = rw.res_mut_untracked<gpu::PipelineCache>();
+    auto* blit = rw.res_mut_untracked<BlitPipelines>();
+    if (!cache || !blit || !t.output) return;
+    const bool ms = t.samples > 1;
+    // sRGB bytes onto an sRGB main texture move unchanged, as the copy out does.
+    const gpu::TextureView* raw_dst = ms ? &t.msaa_unorm_view : &t.main_unorm_view;
+    const bool raw = t.main_fmt == gpu::Format::RGBA8Srgb && t.output_unorm && raw_dst->valid();
+    const gpu::TextureView* src = raw ? t.output_unorm : t.output;
+    const gpu::TextureView* dst = raw ? raw_dst : ms ? &t.msaa_view : &t.main_view;
+    gpu::PipelineId id = blit->by_format.get(*cache, blit_key(dst->format(), t.samples), blit_desc);
+    if (cache->state(id) == gpu::PipelineState::Queued) cache->process();
+    const gpu::Pipeline* p = cache->get(id);
+    if (!p) return;
+    gpu::ColorAttachment ca{dst, nullptr, std::nullopt};
+    auto pass = enc.begin_pass("load_output", {&ca, 1});
+    if (!pass) {
+        log::warn("render: {}", pass.error().to_string());
+        return;
+    }
+    gpu::BindGroup g{{gpu::BindEntry{0, src}, gpu::BindEntry{0, &blit->sampler}}};
+    pass->set_pipeline(*p);
+    pass->set_bind_group(0, g);
+    // The whole target, shifted so that the viewport's corner lands on the main texture's.
+    pass->set_viewport(gpu::FRect{-float(v.viewport.x), -float(v.viewport.y), float(src->width()), float(src->height())});
+    pass->draw(3);
+    enc.end_pass(*pass);
+}
+
 void run_graphs(World& rw) {
     auto* dev = rw.res_mut_untracked<RenderDevice>();
     auto* views = rw.res<ExtractedViews>();
@@ -348,10 +392,16 @@ void run_graphs(World& rw) {
     auto* graph = rw.res_mut_untracked<RenderGraph>();
     if (!dev || !views || !targets || !graph) return;
     gpu::Encoder enc = dev->device.encoder();
+    // The targets that a camera already wrote this frame (the views run by order).
+    std::vector<RenderTarget> written;
     for (const ExtractedView& v : views->views) {
         auto it = targets->targets.find(v.camera);
         if (it == targets->targets.end() || !it->second.main_tex.valid()) continue;
-        graph->run(v.graph, enc, v, it->second, rw);
+        ViewTarget& t = it->second;
+        const bool drawn_on = std::any_of(written.begin(), written.end(), [&](const RenderTarget& w) { return same_target(w, v.target); });
+        if (!v.clear && drawn_on) load_output(enc, v, t, rw);
+        graph->run(v.graph, enc, v, t, rw);
+        if (v.output == Camera::Write && t.output && !drawn_on) written.push_back(v.target);
     }
 }
 
@@ -427,7 +477,7 @@ struct UpscalingNode final : ViewNode {
         bool raw = t.main_fmt == gpu::Format::RGBA8Srgb && t.output_unorm;
         const gpu::TextureView* src = raw ? &t.main_unorm_view : &t.main_view;
         const gpu::TextureView* dst = raw ? t.output_unorm : t.output;
-        gpu::PipelineId id = blit->by_format.get(*cache, uint8_t(dst->format()), [](const uint8_t& f) { return blit_desc(gpu::Format(f)); });
+        gpu::PipelineId id = blit->by_format.get(*cache, blit_key(dst->format(), 1), blit_desc);
         if (cache->state(id) == gpu::PipelineState::Queued) cache->process();
         const gpu::Pipeline* p = cache->get(id);
         if (!p) return;
@@ -549,7 +599,7 @@ void RenderPlugin::finish(App& app) {
     blit.sampler = d.sampler(gpu::SamplerDesc{.mag_linear = false, .min_linear = false});
     auto& cache = *rw.res_mut_untracked<gpu::PipelineCache>();
     for (gpu::Format f : {gpu::Format::RGBA8, gpu::Format::RGBA8Srgb, gpu::Format::RGBA16F})
-        blit.by_format.get(cache, uint8_t(f), [](const uint8_t& k) { return blit_desc(gpu::Format(k)); });
+        blit.by_format.get(cache, blit_key(f, 1), blit_desc);
     cache.process();
 }
 

@@ -34,7 +34,7 @@ struct ExtractedView {
 struct ViewTarget {
     gpu::Format main_fmt = gpu::Format::RGBA8Srgb;
     gpu::Texture main_tex, msaa_tex, depth_tex;
-    gpu::TextureView main_view, main_unorm_view, msaa_view, depth_view;
+    gpu::TextureView main_view, main_unorm_view, msaa_view, msaa_unorm_view, depth_view;
     // The view's output (the window's texture or the target image), not owned.
     const gpu::TextureView* output = nullptr;
     const gpu::TextureView* output_unorm = nullptr;

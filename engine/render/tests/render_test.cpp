@@ -144,6 +144,87 @@ void main() { out_color = vec4(0.0, 1.0, 0.0, 1.0); }
     expect_no_gl_errors();
 }
 
+// Two cameras on one image: the later one does not clear and draws a small quad, so the picture
+// shows the earlier camera's clear around the quad, whatever format, sample count and viewport
+// each has.
+TEST_F(RenderTest, ALaterCameraWithoutClearDrawsOverTheEarlierOnes) {
+    const char* quad = R"(
+#ifdef VERTEX
+void main() {
+    // Two triangles over the middle quarter of the target (-0.25 … 0.25 in both axes).
+    const vec2 corners[6] = vec2[](vec2(-1, -1), vec2(1, -1), vec2(1, 1), vec2(-1, -1), vec2(1, 1), vec2(-1, 1));
+    gl_Position = vec4(corners[gl_VertexID] * 0.25, 0.0, 1.0);
+}
+#endif
+#ifdef FRAGMENT
+layout(location = 0) out vec4 out_color;
+void main() { out_color = vec4(0.0, 1.0, 0.0, 1.0); }
+#endif
+)";
+    app.world().res_mut<AssetServer>()->embed("embedded://test/quad.glsl", {reinterpret_cast<const uint8_t*>(quad), strlen(quad)});
+    World& rw = app.render_app()->world();
+    uint32_t fn = rw.res_mut<Phases>()->add_draw_fn(Phase::Transparent2d, [](gpu::RenderPass& pass, const PhaseItem&, const ExtractedView&, World&) {
+        pass.draw(6);
+        return true;
+    });
+    // The quad goes to the camera of order 1 only, with a pipeline of its format and sample count.
+    app.render_app()->add_systems(Render, system("queue_quad", [fn](World& w) {
+                                              for (const auto& v : w.res<ExtractedViews>()->views) {
+                                                  if (v.order != 1) continue;
+                                                  gpu::PipelineDesc d;
+                                                  d.label = "quad";
+                                                  d.vs.path = "embedded://test/quad.glsl";
+                                                  d.fs.path = "embedded://test/quad.glsl";
+                                                  d.cull = gpu::Cull::None;
+                                                  d.targets = {gpu::ColorTarget{v.hdr ? gpu::Format::RGBA16F : gpu::Format::RGBA8Srgb}};
+                                                  d.depth = gpu::DepthState{};
+                                                  d.samples = v.msaa;
+                                                  gpu::PipelineId id = w.res_mut<gpu::PipelineCache>()->queue(d);
+                                                  w.res_mut<Phases>()->of(v.camera, Phase::Transparent2d).push_back(PhaseItem{v.camera, 0, id, fn});
+                                              }
+                                          }).in_set(Queue));
+    struct Case {
+        bool first_hdr, second_hdr;
+        uint32_t first_msaa, second_msaa;
+        Viewport second_viewport{{0, 0}, {16, 16}};
+    };
+    const Viewport inner{{4, 2}, {8, 8}};  // the second camera's picture starts off the target's corner
+    for (Case c : {Case{false, false, 1, 1}, Case{false, true, 1, 1}, Case{true, false, 4, 1}, Case{false, false, 1, 4},
+                   Case{true, true, 1, 4}, Case{false, false, 1, 1, inner}, Case{false, true, 1, 4, inner}}) {
+        SCOPED_TRACE(::testing::Message() << "hdr " << c.first_hdr << "/" << c.second_hdr << ", msaa " << c.first_msaa << "/"
+                                          << c.second_msaa << ", viewport at " << c.second_viewport.pos.x << "," << c.second_viewport.pos.y);
+        Handle<Image> img = target_image(16, 16);
+        Camera first;
+        first.target = RenderTarget::to_image(img);
+        first.clear = glm::vec4(1, 0, 0, 1);
+        first.hdr = c.first_hdr;
+        first.msaa = c.first_msaa;
+        Camera second = first;
+        second.order = 1;
+        second.clear = std::nullopt;
+        second.hdr = c.second_hdr;
+        second.msaa = c.second_msaa;
+        second.viewport = c.second_viewport;
+        Entity a = app.world().spawn(first, Camera2d{}, Transform{}, GlobalTransform{});
+        Entity b = app.world().spawn(second, Camera2d{}, Transform{}, GlobalTransform{});
+        Image shot = capture(RenderTarget::to_image(img));
+        ASSERT_EQ(shot.data.size(), 16u * 16 * 4);
+        for (uint32_t y = 0; y < 16; ++y)
+            for (uint32_t x = 0; x < 16; ++x) {
+                // The quad covers the middle quarter of the second camera's viewport.
+                const glm::uvec2 lo = c.second_viewport.pos + c.second_viewport.size * 3u / 8u;
+                const glm::uvec2 hi = c.second_viewport.pos + c.second_viewport.size * 5u / 8u;
+                bool quad = x >= lo.x && x < hi.x && y >= lo.y && y < hi.y;
+                ASSERT_EQ(px(shot, x, y), (quad ? Px{0, 255, 0, 255} : Px{255, 0, 0, 255})) << x << "," << y;
+            }
+        app.world().despawn(a);
+        app.world().despawn(b);
+    }
+    auto& cache = *app.render_app()->world().res<gpu::PipelineCache>();
+    for (gpu::PipelineId i = 0; i < cache.size(); ++i) EXPECT_NE(cache.state(i), gpu::PipelineState::Failed) << cache.describe(i);
+    expect_no_gl_errors();
+}
+
 TEST(RenderGraph, OrdersByEdgesAndReplacesInPlace) {
     struct Named final : ViewNode {
         std::vector<std::string>* log;
