@@ -1,8 +1,16 @@
 // One start-up over one fixture chain builds every catalog of the character, creature, sound,
-// world and interface tables; each table holds one plain row.
+// world and interface tables; each table holds one plain row (the character creation catalog,
+// which refuses anything short of the shipped facts, loads its complete set in its own test).
 #include <gtest/gtest.h>
 
+#include "quarnel_formats/area_sound.hpp"
+#include "quarnel_formats/characters/geosets.hpp"
 #include "quarnel_formats/characters/sections.hpp"
+#include "quarnel_formats/cinematics.hpp"
+#include "quarnel_formats/class_tables.hpp"
+#include "quarnel_formats/game_sound_tables.hpp"
+#include "quarnel_formats/ground_sounds.hpp"
+#include "quarnel_formats/unit_blood.hpp"
 #include "quarnel_formats/creature_tables.hpp"
 #include "quarnel_formats/creatures.hpp"
 #include "quarnel_formats/elevators.hpp"
@@ -83,6 +91,31 @@ TEST(CatalogStartup, EveryCatalogLoadsFromOneChain) {
         {"Map", 42},
         {"WMOAreaTable", 20},
         {"AreaTrigger", 10},
+        {"ChrClasses", 17},
+        {"PetLoyalty", 10},
+        {"PetPersonality", 19},
+        {"UnitBloodLevels", 4},
+        {"UnitBlood", 10},
+        {"ZoneMusic", 8},
+        {"ZoneIntroMusicTable", 5},
+        {"SoundAmbience", 3},
+        {"GroundEffectTexture", 7},
+        {"TerrainType", 6},
+        {"FootstepTerrainLookup", 5},
+        {"FootprintTextures", 2},
+        {"TerrainTypeSounds", 1},
+        {"DeathThudLookups", 5},
+        {"CameraShakes", 8},
+        {"SpellEffectCameraShakes", 4},
+        {"SoundProviderPreferences", 24},
+        {"SoundWaterType", 4},
+        {"VocalUISounds", 7},
+        {"NPCSounds", 5},
+        {"CinematicSequences", 10},
+        {"CinematicCamera", 7},
+        {"CharHairGeosets", 6},
+        {"CharacterFacialHairStyles", 9},
+        {"HelmetGeosetVisData", 6},
     };
     std::vector<fixtures::NamedBytes> files;
     for (const auto& [name, fields] : tables) {
@@ -141,6 +174,25 @@ TEST(CatalogStartup, EveryCatalogLoadsFromOneChain) {
     check(wmo_area::load_wmo_area_catalog(c), "wmo areas");
     check(area_trigger::load_area_trigger_catalog(c), "area triggers");
     check(minimap_translate::load_minimap_translate(c), "minimap");
+    check(chr_classes::load_chr_classes(c), "classes");
+    check(pet_stats::load_pet_loyalty_names(c), "pet loyalty");
+    check(pet_stats::load_pet_personalities(c), "pet personalities");
+    check(race_creature_type::load_race_creature_types(c), "race creature types");
+    check(unit_blood::load_blood_catalog(c), "blood");
+    check(area_sound::load_area_sound_catalog(c), "area sounds");
+    check(footsteps::load_footstep_catalog(c), "footsteps");
+    check(footsteps::load_footprint_textures(c), "footprints");
+    check(death_thud::load_death_thud_catalog(c), "death thuds");
+    check(camera_shakes::load_camera_shakes(c), "camera shakes");
+    check(sound_provider::load_sound_provider_catalog(c), "sound providers");
+    check(sound_water::load_water_sound_catalog(c), "water sounds");
+    check(vocal_ui_sounds::load_vocal_ui_sounds(c), "vocal sounds");
+    check(race_sound::load_exploration_sound_catalog(c), "exploration sounds");
+    check(npc_greeting::load_npc_greeting_catalog(c), "greetings");
+    check(cinematics::load_cinematics(c), "cinematics");
+    check(characters::geosets::CharacterGeosets::load(c), "geosets");
+    // The character creation catalog checks itself against the shipped game's facts, which a
+    // one-row table cannot meet; its own test loads a complete set of its six tables.
 }
 
 }  // namespace
