@@ -1,5 +1,7 @@
 #include "quarnel_formats/chain.hpp"
 
+#include "quarnel_bytes/utf8_lossy.hpp"
+
 #include <algorithm>
 #include <system_error>
 #include <unordered_set>
@@ -106,25 +108,7 @@ engine::Error archive_error(const quarnel_mpq::Error& e) { return engine::Error(
 std::string_view trim_white_space(std::string_view text) { return trim_ends(text); }
 
 std::string decode_text_lossy(std::span<const uint8_t> bytes) {
-    std::string out;
-    out.reserve(bytes.size());
-    for (size_t i = 0; i < bytes.size();) {
-        const size_t n = utf8_sequence(bytes, i);
-        if (n == 0) {
-            out += "\xEF\xBF\xBD";
-            // One replacement per maximal invalid prefix: skip the lead byte and its stray continuations
-            // only as far as they could have belonged to it.
-            size_t skip = 1;
-            const uint8_t c = bytes[i];
-            const size_t want = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 1;
-            while (skip < want && i + skip < bytes.size() && (bytes[i + skip] & 0xC0) == 0x80) ++skip;
-            i += skip;
-            continue;
-        }
-        out.append(reinterpret_cast<const char*>(bytes.data() + i), n);
-        i += n;
-    }
-    return out;
+    return quarnel_bytes::utf8_lossy(bytes);
 }
 
 std::vector<std::string> mount_order(std::vector<std::string> listed) {

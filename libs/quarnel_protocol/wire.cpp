@@ -1,5 +1,7 @@
 #include "quarnel_protocol/wire.hpp"
 
+#include "quarnel_bytes/utf8_lossy.hpp"
+
 #include <bit>
 
 namespace quarnel_protocol::wire {
@@ -21,26 +23,6 @@ ReadResult<T> read_le(ReadCursor& c) {
 
 void append_le(std::vector<uint8_t>& out, uint64_t v, size_t width) {
     for (size_t i = 0; i < width; ++i) out.push_back(uint8_t(v >> (8 * i)));
-}
-
-// Length of the well-formed sequence that `lead` starts, and the range its second byte must lie in
-// (the Unicode Standard's table of well-formed byte sequences); 0 for a byte that cannot lead.
-struct Lead {
-    int length;
-    uint8_t lo;
-    uint8_t hi;
-};
-Lead classify(uint8_t lead) {
-    if (lead < 0x80) return {1, 0, 0};
-    if (lead >= 0xC2 && lead <= 0xDF) return {2, 0x80, 0xBF};
-    if (lead == 0xE0) return {3, 0xA0, 0xBF};
-    if (lead >= 0xE1 && lead <= 0xEC) return {3, 0x80, 0xBF};
-    if (lead == 0xED) return {3, 0x80, 0x9F};
-    if (lead >= 0xEE && lead <= 0xEF) return {3, 0x80, 0xBF};
-    if (lead == 0xF0) return {4, 0x90, 0xBF};
-    if (lead >= 0xF1 && lead <= 0xF3) return {4, 0x80, 0xBF};
-    if (lead == 0xF4) return {4, 0x80, 0x8F};
-    return {0, 0, 0};
 }
 
 }  // namespace
@@ -119,35 +101,7 @@ void write_packed_guid(uint64_t guid, std::vector<uint8_t>& out) {
 }
 
 std::string utf8_lossy(std::span<const uint8_t> bytes) {
-    std::string out;
-    out.reserve(bytes.size());
-    static constexpr char kReplacement[] = "\xEF\xBF\xBD";
-    size_t i = 0;
-    while (i < bytes.size()) {
-        const Lead lead = classify(bytes[i]);
-        if (lead.length == 1) {
-            out += char(bytes[i++]);
-            continue;
-        }
-        if (lead.length == 0) {
-            out += kReplacement;
-            ++i;
-            continue;
-        }
-        // Take continuation bytes while they fit the sequence; stop at the first that does not,
-        // which then starts over as a new lead.
-        size_t k = 1;
-        for (; k < size_t(lead.length) && i + k < bytes.size(); ++k) {
-            const uint8_t b = bytes[i + k];
-            const uint8_t lo = k == 1 ? lead.lo : 0x80;
-            const uint8_t hi = k == 1 ? lead.hi : 0xBF;
-            if (b < lo || b > hi) break;
-        }
-        if (k == size_t(lead.length)) out.append(reinterpret_cast<const char*>(bytes.data() + i), k);
-        else out += kReplacement;
-        i += k;
-    }
-    return out;
+    return quarnel_bytes::utf8_lossy(bytes);
 }
 
 void write_u8(std::vector<uint8_t>& out, uint8_t v) { out.push_back(v); }
