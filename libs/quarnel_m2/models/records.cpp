@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "quarnel_bytes/capped.hpp"
 #include "quarnel_m2/header.hpp"
 
 namespace quarnel_m2::models::records {
@@ -105,8 +106,13 @@ Vec3 light_direction(Bytes b, int16_t start) {
     const ArrayRef bones = array_ref(b, header::bones);
     std::vector<Vec4> rotations;
     int64_t bone = start;
-    // A parent chain that loops on itself stops after bone count + 1 steps.
-    for (uint64_t steps = 0; steps <= uint64_t(bones.count); ++steps) {
+    // A parent chain that loops on itself stops after bone count + 1 steps. The count is taken as
+    // the number of bone records that really lie in the file, so a lying header cannot make one
+    // looping chain walk billions of steps.
+    const uint64_t fitting = bones.offset <= b.size()
+                                 ? quarnel_bytes::capped(bones.count, header::bone_size, b.size() - bones.offset)
+                                 : 0;
+    for (uint64_t steps = 0; steps <= fitting; ++steps) {
         if (bone < 0 || bone >= int64_t(bones.count)) break;
         const uint64_t r = bones.offset + header::bone_size * uint64_t(bone);
         if (fits(b, r, 68) && rd_u32(b, r + 60) != 0 && fits(b, rd_u32(b, r + 64), 16))

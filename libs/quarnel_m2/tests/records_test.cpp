@@ -51,6 +51,13 @@ TEST(M2Lights, StillValuesAndDirectionFromBoneChain) {
     EXPECT_FALSE(lights[2].hidden);
     EXPECT_EQ(lights[3].direction, (Vec3{0, 0, 1}));  // the cycle ends
     const auto whole = b.build();
+    // A header claiming billions of bones: the looping chain still ends after the bones that are
+    // really there.
+    auto lying = whole;
+    for (int i = 0; i < 4; ++i) lying[h::bones + i] = 0xFF;
+    auto lied = records::parse_m2_lights(lying);
+    ASSERT_EQ(lied.size(), 4u);
+    EXPECT_EQ(lied[3].direction, (Vec3{0, 0, 1}));
     std::vector<uint8_t> short_file(whole.begin(), whole.begin() + 291);
     EXPECT_TRUE(records::parse_m2_lights(short_file).empty());
 }
