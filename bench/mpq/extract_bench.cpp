@@ -31,7 +31,7 @@ struct BenchArchive {
 
 // Text runs broken by noise: zlib gets it down by roughly a third, not to nothing.
 std::vector<uint8_t> content(size_t size, std::mt19937& rng) {
-    std::vector<uint8_t> out = fixtures::sample_bytes(size, rng());
+    std::vector<uint8_t> out = quarnel_fixtures::sample_bytes(size, rng());
     for (size_t at = 0; at + 64 <= out.size(); at += 64) {
         if (rng() % 3 == 0) {
             for (size_t i = 0; i < 64; i += 4) {

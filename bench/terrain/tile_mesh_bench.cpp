@@ -8,7 +8,7 @@
 namespace {
 
 void BM_AdtToTileMesh(benchmark::State& state) {
-    const auto bytes = fixtures::synthetic_adt_tile(32, 32, 4, true);
+    const auto bytes = quarnel_fixtures::synthetic_adt_tile(32, 32, 4, true);
     for (auto _ : state) {
         auto tile = quarnel_formats::terrain::adt_to_tile_mesh(bytes);
         benchmark::DoNotOptimize(tile);

@@ -7,24 +7,24 @@
 
 namespace {
 
-using fixtures::ByteVec;
-using fixtures::ByteWriter;
-using fixtures::chunk;
-using fixtures::concat;
-using fixtures::McnkSpec;
+using quarnel_fixtures::ByteVec;
+using quarnel_fixtures::ByteWriter;
+using quarnel_fixtures::chunk;
+using quarnel_fixtures::concat;
+using quarnel_fixtures::McnkSpec;
 using quarnel_adt::parse_adt;
 
 McnkSpec basic_chunk() {
     McnkSpec s;
-    s.mcvt = fixtures::flat_heights(1.0f);
-    s.mcnr = fixtures::mcnr_payload({1, 2, 3});
+    s.mcvt = quarnel_fixtures::flat_heights(1.0f);
+    s.mcnr = quarnel_fixtures::mcnr_payload({1, 2, 3});
     s.mcnr_size = 435;
     s.position = {1000, 2000, 50};
     return s;
 }
 
 TEST(ParseAdt, ReadsStandardTile) {
-    auto bytes = fixtures::synthetic_adt_tile(32, 48);
+    auto bytes = quarnel_fixtures::synthetic_adt_tile(32, 48);
     auto adt = parse_adt(bytes);
     ASSERT_TRUE(adt) << adt.error().to_string();
     const auto& a = **adt;
@@ -57,9 +57,9 @@ TEST(ParseAdt, NameListsAndPlacements) {
     mtex.text("a.blp").zeros(2).text("b.blp").u8(0);
     ByteWriter mmid;
     mmid.u32(0).u32(500);
-    auto bytes = concat({chunk("MTEX", mtex.data()), chunk("MMDX", fixtures::name_blob({"tree.m2"})),
+    auto bytes = concat({chunk("MTEX", mtex.data()), chunk("MMDX", quarnel_fixtures::name_blob({"tree.m2"})),
                          chunk("MMID", mmid.data()),
-                         chunk("MDDF", concat({fixtures::mddf_record(1, 5, {1, 2, 3}, {4, 5, 6}, 512, 9),
+                         chunk("MDDF", concat({quarnel_fixtures::mddf_record(1, 5, {1, 2, 3}, {4, 5, 6}, 512, 9),
                                                ByteVec(20, 0)}))});
     auto adt = parse_adt(bytes);
     ASSERT_TRUE(adt);
@@ -78,10 +78,10 @@ TEST(ParseAdt, FindsSubChunksUnderBothOffsetConventions) {
     for (bool from_payload : {false, true}) {
         McnkSpec s = basic_chunk();
         s.offsets_from_payload = from_payload;
-        s.mcly = concat({fixtures::mcly_layer(0, 0, 0, 7), fixtures::mcly_layer(1, 0x200, 0, 8)});
+        s.mcly = concat({quarnel_fixtures::mcly_layer(0, 0, 0, 7), quarnel_fixtures::mcly_layer(1, 0x200, 0, 8)});
         s.mcal = ByteVec{0x85, 0x7F};
         s.mcsh = ByteVec(64, 0xFF);
-        auto adt = parse_adt(fixtures::mcnk_chunk(s));
+        auto adt = parse_adt(quarnel_fixtures::mcnk_chunk(s));
         ASSERT_TRUE(adt);
         const auto& c = (*adt)->chunks.at(0);
         ASSERT_TRUE(c.heights) << from_payload;
@@ -106,9 +106,9 @@ TEST(ParseAdt, SubChunkSizesAndAbsence) {
     McnkSpec hundred = basic_chunk();
     hundred.mcvt = ByteVec(400, 0);
     McnkSpec wrong_tag = basic_chunk();
-    auto wrong = fixtures::mcnk_payload(wrong_tag);
+    auto wrong = quarnel_fixtures::mcnk_payload(wrong_tag);
     wrong[128] = 'X';  // the MCVT tag (stored "TVCM") no longer matches
-    auto adt = parse_adt(concat({fixtures::mcnk_chunk(zero), fixtures::mcnk_chunk(hundred), chunk("MCNK", wrong)}));
+    auto adt = parse_adt(concat({quarnel_fixtures::mcnk_chunk(zero), quarnel_fixtures::mcnk_chunk(hundred), chunk("MCNK", wrong)}));
     ASSERT_TRUE(adt);
     EXPECT_FALSE((*adt)->chunks[0].heights);
     EXPECT_EQ((*adt)->chunks[1].heights->size(), 100u);
@@ -118,8 +118,8 @@ TEST(ParseAdt, SubChunkSizesAndAbsence) {
 }
 
 TEST(ParseAdt, LiquidInstanceCountFollowsFlagsAndData) {
-    std::array<fixtures::MclqVertex, 81> v{};
-    auto one = fixtures::mclq_instance(v, {}, 1, 2);
+    std::array<quarnel_fixtures::MclqVertex, 81> v{};
+    auto one = quarnel_fixtures::mclq_instance(v, {}, 1, 2);
     struct Case { uint32_t flags; ByteVec data; std::optional<uint32_t> size; size_t want; } cases[] = {
         {0x14, concat({one, one}), {}, 2},
         {0x00, one, {}, 1},
@@ -133,20 +133,20 @@ TEST(ParseAdt, LiquidInstanceCountFollowsFlagsAndData) {
         s.flags = c.flags;
         s.mclq = c.data;
         s.liquid_size = c.size;
-        auto adt = parse_adt(fixtures::mcnk_chunk(s));
+        auto adt = parse_adt(quarnel_fixtures::mcnk_chunk(s));
         ASSERT_TRUE(adt);
         EXPECT_EQ((*adt)->chunks[0].liquids.size(), c.want) << c.flags << " " << c.data.size();
     }
 }
 
 TEST(ParseAdt, LiquidInstanceFields) {
-    std::array<fixtures::MclqVertex, 81> v{};
-    v[80] = fixtures::magma_vertex(256, 7, 12.5f);
+    std::array<quarnel_fixtures::MclqVertex, 81> v{};
+    v[80] = quarnel_fixtures::magma_vertex(256, 7, 12.5f);
     std::array<uint8_t, 64> tiles{};
     tiles[63] = 0x0F;
     McnkSpec s = basic_chunk();
-    s.mclq = fixtures::mclq_instance(v, tiles, -1, 3);
-    auto adt = parse_adt(fixtures::mcnk_chunk(s));
+    s.mclq = quarnel_fixtures::mclq_instance(v, tiles, -1, 3);
+    auto adt = parse_adt(quarnel_fixtures::mcnk_chunk(s));
     ASSERT_TRUE(adt);
     const auto& q = (*adt)->chunks[0].liquids.at(0);
     EXPECT_EQ(q.height_range, (std::array<float, 2>{-1, 3}));
@@ -158,7 +158,7 @@ TEST(ParseAdt, LiquidInstanceFields) {
 }
 
 TEST(ParseAdt, ShortMcnkFailsTheWholeFile) {
-    auto bytes = concat({chunk("MTEX", fixtures::name_blob({"a"})), chunk("MCNK", ByteVec(127, 0))});
+    auto bytes = concat({chunk("MTEX", quarnel_fixtures::name_blob({"a"})), chunk("MCNK", ByteVec(127, 0))});
     auto adt = parse_adt(bytes);
     ASSERT_FALSE(adt);
     EXPECT_EQ(adt.error().to_string(), "truncated ADT: MCNK header");
@@ -180,20 +180,20 @@ TEST(AdtMutation, DamagedTilesNeverCrash) {
     // A small tile keeps the run short: two chunks, one under each offset convention.
     McnkSpec a = basic_chunk();
     a.flags = 0x14;
-    a.mcly = concat({fixtures::mcly_layer(0, 0, 0, 1), fixtures::mcly_layer(1, 0x200, 0, 2),
-                     fixtures::mcly_layer(0, 0, 2, 3)});
+    a.mcly = concat({quarnel_fixtures::mcly_layer(0, 0, 0, 1), quarnel_fixtures::mcly_layer(1, 0x200, 0, 2),
+                     quarnel_fixtures::mcly_layer(0, 0, 2, 3)});
     a.mcal = concat({ByteVec{0x85, 0x7F, 0x02, 1, 2}, ByteVec(2048, 0x21)});
     a.mcsh = ByteVec(512, 0x55);
-    std::array<fixtures::MclqVertex, 81> v{};
-    a.mclq = fixtures::mclq_instance(v, {}, 1, 2);
+    std::array<quarnel_fixtures::MclqVertex, 81> v{};
+    a.mclq = quarnel_fixtures::mclq_instance(v, {}, 1, 2);
     McnkSpec b = a;
     b.offsets_from_payload = true;
-    auto file = concat({chunk("MVER", ByteVec{18, 0, 0, 0}), chunk("MTEX", fixtures::name_blob({"t.blp"})),
-                        chunk("MMDX", fixtures::name_blob({"m.m2"})), chunk("MMID", fixtures::name_offsets({"m.m2"})),
-                        chunk("MDDF", fixtures::mddf_record(0, 1, {}, {}, 1024)), fixtures::mcnk_chunk(a),
-                        fixtures::mcnk_chunk(b)});
+    auto file = concat({chunk("MVER", ByteVec{18, 0, 0, 0}), chunk("MTEX", quarnel_fixtures::name_blob({"t.blp"})),
+                        chunk("MMDX", quarnel_fixtures::name_blob({"m.m2"})), chunk("MMID", quarnel_fixtures::name_offsets({"m.m2"})),
+                        chunk("MDDF", quarnel_fixtures::mddf_record(0, 1, {}, {}, 1024)), quarnel_fixtures::mcnk_chunk(a),
+                        quarnel_fixtures::mcnk_chunk(b)});
     size_t ok = 0;
-    for (const auto& m : fixtures::mutations(file, 0xad7)) {
+    for (const auto& m : quarnel_fixtures::mutations(file, 0xad7)) {
         auto adt = parse_adt(m);
         if (!adt) continue;
         ++ok;

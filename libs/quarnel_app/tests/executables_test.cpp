@@ -50,9 +50,9 @@ Exited start_and_quit(const char* exe, const std::string& home, const std::strin
 }
 
 TEST(Executables, BothStartWithTheDataFolderAndExitWithTheLoopsStatus) {
-    fixtures::MemoryChain data;
-    data.archive("dbc.MPQ", {{"DBFilesClient\\Map.dbc", fixtures::text_bytes("map")}});
-    data.archive("patch.MPQ", {{"Interface\\x.txt", fixtures::text_bytes("x")}});
+    quarnel_fixtures::MemoryChain data;
+    data.archive("dbc.MPQ", {{"DBFilesClient\\Map.dbc", quarnel_fixtures::text_bytes("map")}});
+    data.archive("patch.MPQ", {{"Interface\\x.txt", quarnel_fixtures::text_bytes("x")}});
     for (const char* exe : {QUARNEL_KELVANE_EXE, QUARNEL_QUARNEL_EXE}) {
         TempDir home;
         auto r = start_and_quit(exe, home.str(), data.folder().string());

@@ -216,7 +216,7 @@ TEST(Launch, OnlineStartWithoutDataOpensTheWindowAndReturnsTheLoopsStatus) {
 
 TEST(Launch, ArenaCaptureWithDataAndMultiThreadSwitches) {
     TempDir home;
-    fixtures::MemoryChain data({{"DBFilesClient\\Map.dbc", fixtures::text_bytes("x")}});
+    quarnel_fixtures::MemoryChain data({{"DBFilesClient\\Map.dbc", quarnel_fixtures::text_bytes("x")}});
     auto seen = launch_in_child({{"QUARNEL_HOME", home.str()},
                                  {"WOW_DATA", data.folder().string()},
                                  {"WOW_CAPTURE", "shot"},

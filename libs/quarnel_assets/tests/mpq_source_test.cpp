@@ -37,9 +37,9 @@ TEST(SamplerMarker, OnlyTheThreeMarkersBeforeTheLastDot) {
 }
 
 TEST(MpqReader, ServesTheChainsFilesByArchivePath) {
-    fixtures::MemoryChain data;
+    quarnel_fixtures::MemoryChain data;
     data.archive("texture.MPQ", {{"Textures\\A.blp", bytes("blp!")}, {"Gone.txt", bytes("old")}});
-    fixtures::MpqFile gone;
+    quarnel_fixtures::MpqFile gone;
     gone.name = "Gone.txt";
     gone.delete_marker = true;
     data.archive_files("patch.MPQ", {gone});
@@ -64,7 +64,7 @@ TEST(MpqSource, RegistersOnlyWhenTheChainOpens) {
     EXPECT_FALSE(bad);
     EXPECT_FALSE(app.world().has_resource<engine::AssetSourceBuilders>() &&
                  !app.world().res<engine::AssetSourceBuilders>()->sources.empty());
-    fixtures::MemoryChain data({{"DBFilesClient\\Map.dbc", bytes("x")}});
+    quarnel_fixtures::MemoryChain data({{"DBFilesClient\\Map.dbc", bytes("x")}});
     ASSERT_TRUE(register_mpq_source(app, data.folder()));
     ASSERT_TRUE(app.world().has_resource<engine::AssetSourceBuilders>());
     const auto& sources = app.world().res<engine::AssetSourceBuilders>()->sources;

@@ -38,7 +38,7 @@ TEST(AreaSound, ResolvesUpTheChain) {
     intros.row({1, "x", 100, 1, 5});
     DbcWriter amb(3);
     amb.row({1, 200, 201});
-    fixtures::MemoryChain data({{"DBFilesClient\\AreaTable.dbc", areas.bytes()},
+    quarnel_fixtures::MemoryChain data({{"DBFilesClient\\AreaTable.dbc", areas.bytes()},
                                 {"DBFilesClient\\ZoneMusic.dbc", music.bytes()},
                                 {"DBFilesClient\\ZoneIntroMusicTable.dbc", intros.bytes()},
                                 {"DBFilesClient\\SoundAmbience.dbc", amb.bytes()}});
@@ -58,7 +58,7 @@ TEST(AreaSound, ResolvesUpTheChain) {
     EXPECT_EQ(cat->resolve(99), std::nullopt);
     EXPECT_EQ(cat->zone_music(5)->silence_max_night, 4u);
     EXPECT_EQ(cat->intro(1)->min_delay_minutes, 5u);
-    fixtures::MemoryChain half({{"DBFilesClient\\AreaTable.dbc", areas.bytes()}});
+    quarnel_fixtures::MemoryChain half({{"DBFilesClient\\AreaTable.dbc", areas.bytes()}});
     EXPECT_EQ(load_area_sound_catalog(half.chain()).error().message(), "reading DBFilesClient\\ZoneMusic.dbc");
 }
 

@@ -92,7 +92,7 @@ TEST(ReadTexture, ForwardSlashesBecomeBackslashesAndErrorsNameThePath) {
     const auto good = BlpWriter::raw_bgra(4, 4, true).bytes();
     auto broken = good;
     broken[0] = 'X';
-    fixtures::MemoryChain data({{"Textures\\Minimap\\map01.blp", good}, {"Textures\\bad.blp", broken}});
+    quarnel_fixtures::MemoryChain data({{"Textures\\Minimap\\map01.blp", good}, {"Textures\\bad.blp", broken}});
 
     auto rgba = read_texture_rgba(data.chain(), "Textures/Minimap/map01.blp");
     ASSERT_TRUE(rgba) << rgba.error().to_string();

@@ -15,7 +15,7 @@ using quarnel_fixtures::RecordBuilder;
 TEST(SpellCastTimes, LoadsAndResolvesForTheCastersLevel) {
     DbcWriter w(4);
     w.row({1u, 3000u, -100, 1500u}).row({2u, 1000u, 0, 0u}).row({2u, 2500u, 0, 0u});
-    fixtures::MemoryChain chain({{quarnel_fixtures::dbc_path("SpellCastTimes.dbc"), w.bytes()}});
+    quarnel_fixtures::MemoryChain chain({{quarnel_fixtures::dbc_path("SpellCastTimes.dbc"), w.bytes()}});
     auto c = load_spell_cast_times(chain.chain());
     ASSERT_TRUE(c) << c.error().to_string();
     const SpellCastTime* t = c->get(1);

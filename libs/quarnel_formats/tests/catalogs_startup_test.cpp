@@ -117,13 +117,13 @@ TEST(CatalogStartup, EveryCatalogLoadsFromOneChain) {
         {"CharacterFacialHairStyles", 9},
         {"HelmetGeosetVisData", 6},
     };
-    std::vector<fixtures::NamedBytes> files;
+    std::vector<quarnel_fixtures::NamedBytes> files;
     for (const auto& [name, fields] : tables) {
         files.emplace_back(fmt::format("DBFilesClient\\{}.dbc", name), one_row(fields));
     }
-    files.emplace_back("textures\\Minimap\\md5translate.trs", fixtures::text_bytes("Azeroth\\map1_1.blp\tx.blp\n"));
-    files.emplace_back("Interface\\Icons\\Spell_Holy_Heal.blp", fixtures::text_bytes("x"));
-    fixtures::MemoryChain data(files);
+    files.emplace_back("textures\\Minimap\\md5translate.trs", quarnel_fixtures::text_bytes("Azeroth\\map1_1.blp\tx.blp\n"));
+    files.emplace_back("Interface\\Icons\\Spell_Holy_Heal.blp", quarnel_fixtures::text_bytes("x"));
+    quarnel_fixtures::MemoryChain data(files);
     const auto& c = data.chain();
 
     auto check = [](const auto& result, const char* what) {

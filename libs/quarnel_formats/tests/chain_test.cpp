@@ -10,8 +10,8 @@
 
 namespace {
 
-using fixtures::MemoryChain;
-using fixtures::text_bytes;
+using quarnel_fixtures::MemoryChain;
+using quarnel_fixtures::text_bytes;
 using quarnel_formats::chain::Chain;
 using quarnel_formats::chain::mount_order;
 
@@ -110,7 +110,7 @@ TEST(Chain, ArchivePathMountsAlone) {
 
 TEST(Chain, ReadErrorNamesTheNameAndTheArchive) {
     MemoryChain data;
-    data.archive_files("dbc.MPQ", std::vector<fixtures::MpqFile>{{.name = "bad", .data = text_bytes("abc"), .storage = fixtures::MpqStorage::Plain, .file_size = 100000}});
+    data.archive_files("dbc.MPQ", std::vector<quarnel_fixtures::MpqFile>{{.name = "bad", .data = text_bytes("abc"), .storage = quarnel_fixtures::MpqStorage::Plain, .file_size = 100000}});
     auto bytes = data.chain().read("bad");
     ASSERT_FALSE(bytes);
     EXPECT_EQ(bytes.error().to_string(), "reading bad from " + data.path_of("dbc.MPQ").string() +
@@ -120,12 +120,12 @@ TEST(Chain, ReadErrorNamesTheNameAndTheArchive) {
 
 TEST(Chain, ListsServedNamesOnceInListfileOrder) {
     MemoryChain data;
-    data.archive_files("dbc.MPQ", std::vector<fixtures::MpqFile>{
+    data.archive_files("dbc.MPQ", std::vector<quarnel_fixtures::MpqFile>{
                                 {.name = "(listfile)", .data = text_bytes("Data\\A.txt;Data\\b.txt\r\n  Data/Gone.txt \n\nData\\missing.txt\n")},
                                 {.name = "Data\\A.txt", .data = text_bytes("aaaa")},
                                 {.name = "Data\\b.txt", .data = text_bytes("b")},
                                 {.name = "Data\\Gone.txt", .data = text_bytes("gone")}})
-        .archive_files("patch.MPQ", std::vector<fixtures::MpqFile>{
+        .archive_files("patch.MPQ", std::vector<quarnel_fixtures::MpqFile>{
                                   {.name = "(listfile)", .data = text_bytes("data\\a.TXT\nData\\New.txt\nData\\Gone.txt")},
                                   {.name = "Data\\A.txt", .data = text_bytes("patched a")},
                                   {.name = "Data\\New.txt", .data = text_bytes("new")},

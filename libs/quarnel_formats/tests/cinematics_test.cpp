@@ -43,7 +43,7 @@ TEST(Cinematics, LoadsSequencesAndShots) {
     cams.row({5, "Cameras\\Intro.mdx", 3, 1.0f, 2.0f, 3.0f, static_cast<float>(M_PI / 2)});
     cams.row({7, "Cameras\\Other.mdx", 0, 0.0f, 0.0f, 0.0f, 0.0f});
     M2Builder none;
-    fixtures::MemoryChain data({{"DBFilesClient\\CinematicSequences.dbc", seqs.bytes()},
+    quarnel_fixtures::MemoryChain data({{"DBFilesClient\\CinematicSequences.dbc", seqs.bytes()},
                                 {"DBFilesClient\\CinematicCamera.dbc", cams.bytes()},
                                 {"Cameras\\Intro.m2", camera_model(false)},
                                 {"Cameras\\Other.m2", none.build()}});
@@ -78,7 +78,7 @@ TEST(Cinematics, LoadsSequencesAndShots) {
     missing.model = "Nowhere";
     EXPECT_EQ(CinematicPath::load(data.chain(), missing).error().message(),
               "reading cinematic camera model Nowhere.m2");
-    fixtures::MemoryChain empty({{"x", fixtures::text_bytes("x")}});
+    quarnel_fixtures::MemoryChain empty({{"x", quarnel_fixtures::text_bytes("x")}});
     EXPECT_EQ(load_cinematics(empty.chain()).error().message(), "reading DBFilesClient\\CinematicSequences.dbc");
 }
 

@@ -38,7 +38,7 @@ TEST(ClassTables, ClassesPetsAndRaces) {
     races.row(race);
     race[0] = 300;
     races.row(race);
-    fixtures::MemoryChain data({{"DBFilesClient\\ChrClasses.dbc", classes.bytes()},
+    quarnel_fixtures::MemoryChain data({{"DBFilesClient\\ChrClasses.dbc", classes.bytes()},
                                 {"DBFilesClient\\PetLoyalty.dbc", loyalty.bytes()},
                                 {"DBFilesClient\\PetPersonality.dbc", personality.bytes()},
                                 {"DBFilesClient\\ChrRaces.dbc", races.bytes()}});
@@ -75,7 +75,7 @@ TEST(ClassTables, ClassesPetsAndRaces) {
     ASSERT_TRUE(types);
     EXPECT_EQ(types->size(), 1u);
     EXPECT_EQ(types->at(1), 7u);
-    fixtures::MemoryChain empty({{"x", fixtures::text_bytes("x")}});
+    quarnel_fixtures::MemoryChain empty({{"x", quarnel_fixtures::text_bytes("x")}});
     EXPECT_EQ(chr_classes::load_chr_classes(empty.chain()).error().message(), "reading DBFilesClient\\ChrClasses.dbc");
 }
 

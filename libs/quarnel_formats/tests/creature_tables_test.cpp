@@ -44,7 +44,7 @@ TEST(CreatureFamilies, ScalesDietsAndTypes) {
         t[10] = flags;
         types.row(t);
     }
-    fixtures::MemoryChain data({{"DBFilesClient\\CreatureFamily.dbc", fam.bytes()},
+    quarnel_fixtures::MemoryChain data({{"DBFilesClient\\CreatureFamily.dbc", fam.bytes()},
                                 {"DBFilesClient\\ItemPetFood.dbc", food.bytes()},
                                 {"DBFilesClient\\CreatureType.dbc", types.bytes()}});
     auto f = creature_families::load_creature_families(data.chain());
@@ -76,7 +76,7 @@ TEST(CreatureFamilies, ScalesDietsAndTypes) {
     EXPECT_FALSE(ty->no_tab_target(10));
     EXPECT_FALSE(ty->no_tab_target(11));
 
-    fixtures::MemoryChain empty({{"x", fixtures::text_bytes("x")}});
+    quarnel_fixtures::MemoryChain empty({{"x", quarnel_fixtures::text_bytes("x")}});
     EXPECT_EQ(creature_families::load_creature_families(empty.chain()).error().message(),
               "reading DBFilesClient\\CreatureFamily.dbc");
 }
@@ -108,7 +108,7 @@ TEST(CreatureVoices, DisplaysFallBackToTheirModel) {
     displays.row({12, 2, 0});
     displays.row({13, 99, 0});
     displays.row({14, 2, 8});
-    fixtures::MemoryChain data({{"DBFilesClient\\CreatureSoundData.dbc", sounds.bytes()},
+    quarnel_fixtures::MemoryChain data({{"DBFilesClient\\CreatureSoundData.dbc", sounds.bytes()},
                                 {"DBFilesClient\\CreatureModelData.dbc", models.bytes()},
                                 {"DBFilesClient\\CreatureDisplayInfo.dbc", displays.bytes()}});
     auto cat = creature_sound::load_creature_voice_catalog(data.chain());
@@ -124,7 +124,7 @@ TEST(CreatureVoices, DisplaysFallBackToTheirModel) {
     EXPECT_TRUE(cat->for_model(1));
     EXPECT_EQ(cat->for_model(2), nullptr);
 
-    fixtures::MemoryChain partial({{"DBFilesClient\\CreatureSoundData.dbc", sounds.bytes()},
+    quarnel_fixtures::MemoryChain partial({{"DBFilesClient\\CreatureSoundData.dbc", sounds.bytes()},
                                    {"DBFilesClient\\CreatureModelData.dbc", models.bytes()}});
     EXPECT_EQ(creature_sound::load_creature_voice_catalog(partial.chain()).error().message(),
               "reading CreatureDisplayInfo.dbc");
@@ -144,7 +144,7 @@ TEST(AnimationAndObjects, FallbacksSlotsAndKits) {
     env.row({2, 9, 400});
     env.row({3, 1, 10});
     env.row({4, 1, 11});
-    fixtures::MemoryChain data({{"DBFilesClient\\AnimationData.dbc", anim.bytes()},
+    quarnel_fixtures::MemoryChain data({{"DBFilesClient\\AnimationData.dbc", anim.bytes()},
                                 {"DBFilesClient\\GameObjectDisplayInfo.dbc", go.bytes()},
                                 {"DBFilesClient\\EnvironmentalDamage.dbc", env.bytes()}});
     auto a = anim_data::load_anim_data_catalog(data.chain());
@@ -175,7 +175,7 @@ TEST(AnimationAndObjects, FallbacksSlotsAndKits) {
     EXPECT_EQ(e->kit_id(6), std::nullopt);
     EXPECT_EQ(e->kit_id(0), std::nullopt);
 
-    fixtures::MemoryChain empty({{"x", fixtures::text_bytes("x")}});
+    quarnel_fixtures::MemoryChain empty({{"x", quarnel_fixtures::text_bytes("x")}});
     EXPECT_EQ(anim_data::load_anim_data_catalog(empty.chain()).error().message(), "reading AnimationData.dbc");
     EXPECT_EQ(environmental_damage::load_environmental_damage(empty.chain()).error().message(),
               "reading DBFilesClient\\EnvironmentalDamage.dbc");

@@ -47,15 +47,15 @@ std::vector<uint8_t> display_extra() {
                       {0, 9, 9}});
 }
 
-std::vector<fixtures::NamedBytes> files(bool extra = true) {
-    std::vector<fixtures::NamedBytes> out = {{"DBFilesClient\\CreatureModelData.dbc", model_data()},
+std::vector<quarnel_fixtures::NamedBytes> files(bool extra = true) {
+    std::vector<quarnel_fixtures::NamedBytes> out = {{"DBFilesClient\\CreatureModelData.dbc", model_data()},
                                              {"DBFilesClient\\CreatureDisplayInfo.dbc", display_info()}};
     if (extra) out.emplace_back("DBFilesClient\\CreatureDisplayInfoExtra.dbc", display_extra());
     return out;
 }
 
 TEST(CreatureCatalog, LooksUpDisplaysAndModels) {
-    fixtures::MemoryChain data(files());
+    quarnel_fixtures::MemoryChain data(files());
     auto loaded = load_creature_catalog(data.chain());
     ASSERT_TRUE(loaded) << loaded.error().to_string();
     const CreatureCatalog& c = *loaded;
@@ -129,7 +129,7 @@ TEST(CreatureCatalog, LooksUpDisplaysAndModels) {
 
 TEST(CreatureCatalog, OptionalAppearanceTableAndRequiredOnes) {
     engine::log::clear_recent();
-    fixtures::MemoryChain without(files(false));
+    quarnel_fixtures::MemoryChain without(files(false));
     auto plain = load_creature_catalog(without.chain());
     ASSERT_TRUE(plain);
     EXPECT_TRUE(plain->appearances.empty());
@@ -138,7 +138,7 @@ TEST(CreatureCatalog, OptionalAppearanceTableAndRequiredOnes) {
 
     auto damaged = files();
     damaged[2].second.resize(12);
-    fixtures::MemoryChain broken(damaged);
+    quarnel_fixtures::MemoryChain broken(damaged);
     auto still = load_creature_catalog(broken.chain());
     ASSERT_TRUE(still);
     EXPECT_TRUE(still->appearances.empty());
@@ -146,7 +146,7 @@ TEST(CreatureCatalog, OptionalAppearanceTableAndRequiredOnes) {
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("parsing CreatureDisplayInfoExtra header"), std::string::npos) << lines[0];
 
-    fixtures::MemoryChain no_display({{"DBFilesClient\\CreatureModelData.dbc", model_data()}});
+    quarnel_fixtures::MemoryChain no_display({{"DBFilesClient\\CreatureModelData.dbc", model_data()}});
     auto failed = load_creature_catalog(no_display.chain());
     ASSERT_FALSE(failed);
     EXPECT_EQ(failed.error().message(), "reading DBFilesClient\\CreatureDisplayInfo.dbc");

@@ -39,7 +39,7 @@ struct Tables {
     std::vector<std::tuple<uint8_t, uint8_t, uint8_t, std::vector<std::pair<int32_t, int32_t>>>> outfits;
     std::vector<std::vector<DbcCell>> sections, hair, facial;
 
-    std::vector<fixtures::NamedBytes> files() const {
+    std::vector<quarnel_fixtures::NamedBytes> files() const {
         DbcWriter r(29);
         for (const auto& row : races) r.row(row);
         auto base = packed(static_cast<uint32_t>(combos.size()), 2, 2);
@@ -107,7 +107,7 @@ Tables valid() {
 }
 
 TEST(CharCreate, LoadsAValidSet) {
-    fixtures::MemoryChain data(valid().files());
+    quarnel_fixtures::MemoryChain data(valid().files());
     auto cat = CharCreateCatalog::load(data.chain());
     ASSERT_TRUE(cat) << cat.error().to_string();
     EXPECT_EQ(cat->body_display(1, false), 51u);
@@ -131,10 +131,10 @@ TEST(CharCreate, RefusesWhatTheShippedGameContradicts) {
     struct Case {
         const char* name;
         std::function<void(Tables&)> vary;
-        std::function<void(std::vector<fixtures::NamedBytes>&)> damage;
+        std::function<void(std::vector<quarnel_fixtures::NamedBytes>&)> damage;
         std::string message;
     };
-    auto file = [](std::vector<fixtures::NamedBytes>& f, const char* name) -> std::vector<uint8_t>& {
+    auto file = [](std::vector<quarnel_fixtures::NamedBytes>& f, const char* name) -> std::vector<uint8_t>& {
         for (auto& [n, b] : f) {
             if (n.find(name) != std::string::npos) return b;
         }
@@ -173,14 +173,14 @@ TEST(CharCreate, RefusesWhatTheShippedGameContradicts) {
         if (c.vary) c.vary(t);
         auto files = t.files();
         if (c.damage) c.damage(files);
-        fixtures::MemoryChain data(files);
+        quarnel_fixtures::MemoryChain data(files);
         auto cat = CharCreateCatalog::load(data.chain());
         ASSERT_FALSE(cat) << c.name;
         EXPECT_EQ(cat.error().to_string(), c.message) << c.name;
     }
     auto files = valid().files();
     files.erase(files.begin() + 2);
-    fixtures::MemoryChain missing(files);
+    quarnel_fixtures::MemoryChain missing(files);
     EXPECT_EQ(CharCreateCatalog::load(missing.chain()).error().message(), "reading DBFilesClient\\CharStartOutfit.dbc");
 }
 

@@ -76,7 +76,7 @@ std::vector<uint8_t> quest_info() {
 }
 
 TEST(LoadIdNameTable, LaterRowsWinAndEmptyNamesAreSkipped) {
-    fixtures::MemoryChain data({{"DBFilesClient\\QuestInfo.dbc", quest_info()}});
+    quarnel_fixtures::MemoryChain data({{"DBFilesClient\\QuestInfo.dbc", quest_info()}});
     auto map = load_id_name_table(data.chain(), "DBFilesClient\\QuestInfo.dbc", 1, 10, "QuestInfo");
     ASSERT_TRUE(map) << map.error().to_string();
     EXPECT_EQ(*map, (IdNameMap{{1, "Elite"}, {41, "PvP"}}));
@@ -94,18 +94,18 @@ TEST(LoadIdNameTable, LaterRowsWinAndEmptyNamesAreSkipped) {
 TEST(LoadSpellIconMap, ReadsIdAndTextureName) {
     DbcWriter w(2);
     w.row({1u, "Interface\\Icons\\Spell_Fire_Fireball"}).row({2u, ""}).row({1u, "Interface\\Icons\\Ability_Rogue"});
-    fixtures::MemoryChain data({{"DBFilesClient\\SpellIcon.dbc", w.bytes()}});
+    quarnel_fixtures::MemoryChain data({{"DBFilesClient\\SpellIcon.dbc", w.bytes()}});
     auto map = load_spell_icon_map(data.chain());
     ASSERT_TRUE(map) << map.error().to_string();
     EXPECT_EQ(*map, (IdNameMap{{1, "Interface\\Icons\\Ability_Rogue"}}));
 
-    fixtures::MemoryChain empty({{"DBFilesClient\\Other.dbc", w.bytes()}});
+    quarnel_fixtures::MemoryChain empty({{"DBFilesClient\\Other.dbc", w.bytes()}});
     auto missing = load_spell_icon_map(empty.chain());
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().message(), "reading SpellIcon.dbc");
 
     DbcWriter three(3);
-    fixtures::MemoryChain wide({{"DBFilesClient\\SpellIcon.dbc", three.bytes()}});
+    quarnel_fixtures::MemoryChain wide({{"DBFilesClient\\SpellIcon.dbc", three.bytes()}});
     EXPECT_EQ(load_spell_icon_map(wide.chain()).error().message(),
               "applying SpellIcon.dbc schema (field-count mismatch?): schema has 2 fields but file has 3");
 }

@@ -12,7 +12,7 @@ namespace {
 using quarnel_fixtures::dbc_path;
 using quarnel_fixtures::DbcWriter;
 
-fixtures::MemoryChain tables() {
+quarnel_fixtures::MemoryChain tables() {
     DbcWriter costs(30);
     std::vector<quarnel_fixtures::DbcCell> row(30, quarnel_fixtures::DbcCell(0u));
     row[0] = 60u;
@@ -21,7 +21,7 @@ fixtures::MemoryChain tables() {
     costs.row(row);
     DbcWriter quality(2);
     quality.row({1u, 1.0f}).row({3u, 0.5f}).row({5u, 0.00001f});
-    return fixtures::MemoryChain(
+    return quarnel_fixtures::MemoryChain(
         {{dbc_path("DurabilityCosts.dbc"), costs.bytes()}, {dbc_path("DurabilityQuality.dbc"), quality.bytes()}});
 }
 
@@ -61,7 +61,7 @@ TEST(DurabilityTables, RepairCosts) {
             << c.lost << " " << c.quality << " " << c.cls << "/" << c.sub << " " << c.discount;
     }
 
-    fixtures::MemoryChain no_quality({{dbc_path("DurabilityCosts.dbc"), DbcWriter(30).bytes()}});
+    quarnel_fixtures::MemoryChain no_quality({{dbc_path("DurabilityCosts.dbc"), DbcWriter(30).bytes()}});
     auto r = load_durability_tables(no_quality.chain());
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().message(), "reading DBFilesClient\\DurabilityQuality.dbc");

@@ -14,7 +14,7 @@ using quarnel_fixtures::RecordBuilder;
 TEST(SpellDurations, LoadsSignedColumnsAndReadsAFloatMaximumAsZero) {
     quarnel_fixtures::DbcWriter w(4);
     w.row({21u, 30000, -100, 60000}).row({22u, 1000, 0, 5});
-    fixtures::MemoryChain chain({{quarnel_fixtures::dbc_path("SpellDuration.dbc"), w.bytes()}});
+    quarnel_fixtures::MemoryChain chain({{quarnel_fixtures::dbc_path("SpellDuration.dbc"), w.bytes()}});
     auto c = load_spell_durations(chain.chain());
     ASSERT_TRUE(c) << c.error().to_string();
     EXPECT_EQ(*c->get(21), (SpellDuration{30000, -100, 60000}));
@@ -28,7 +28,7 @@ TEST(SpellDurations, LoadsSignedColumnsAndReadsAFloatMaximumAsZero) {
     EXPECT_EQ(*hand.get(4), (SpellDuration{-5, 0, 0}));  // a float maximum reads 0
 
     quarnel_fixtures::DbcWriter wide(5);
-    fixtures::MemoryChain bad({{quarnel_fixtures::dbc_path("SpellDuration.dbc"), wide.bytes()}});
+    quarnel_fixtures::MemoryChain bad({{quarnel_fixtures::dbc_path("SpellDuration.dbc"), wide.bytes()}});
     auto r = load_spell_durations(bad.chain());
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().to_string(),

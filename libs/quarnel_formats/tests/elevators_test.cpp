@@ -24,7 +24,7 @@ TEST(Elevators, LoadsSortsAndKeepsUsablePaths) {
     w.row({8, 400, 0, 1.0f, 0.0f, 0.0f, 0});
     w.row({9, 500, 5000, 1.0f, 0.0f, 0.0f, 0});
     w.row({10, 500, 0, 2.0f, 0.0f, 0.0f, 0});
-    fixtures::MemoryChain data({{"DBFilesClient\\TransportAnimation.dbc", w.bytes()}});
+    quarnel_fixtures::MemoryChain data({{"DBFilesClient\\TransportAnimation.dbc", w.bytes()}});
     auto paths = load_elevator_paths(data.chain());
     ASSERT_TRUE(paths) << paths.error().to_string();
     EXPECT_EQ(paths->paths.size(), 2u);
@@ -35,7 +35,7 @@ TEST(Elevators, LoadsSortsAndKeepsUsablePaths) {
     EXPECT_EQ(paths->entry(500)->front().position[0], 2.0f);
     for (uint32_t gone : {200u, 300u, 400u}) EXPECT_EQ(paths->entry(gone), nullptr) << gone;
 
-    fixtures::MemoryChain empty({{"x", fixtures::text_bytes("x")}});
+    quarnel_fixtures::MemoryChain empty({{"x", quarnel_fixtures::text_bytes("x")}});
     EXPECT_EQ(load_elevator_paths(empty.chain()).error().message(), "reading TransportAnimation.dbc");
 }
 

@@ -28,7 +28,7 @@ TEST(Emotes, LoadsTokensVoicesAndGestures) {
     emotes.row({3, "Wave", 70, 0x8, 1, 8, 0});
     emotes.row({4, "Talk2", 0, 0x18, 2, 5, 77});  // Talk already taken; fills nothing
     emotes.row({5, "Ask", 0, 0x10, 0, 0, 0});
-    fixtures::MemoryChain data({{"DBFilesClient\\EmotesText.dbc", texts.bytes()},
+    quarnel_fixtures::MemoryChain data({{"DBFilesClient\\EmotesText.dbc", texts.bytes()},
                                 {"DBFilesClient\\EmotesTextSound.dbc", sounds.bytes()},
                                 {"DBFilesClient\\Emotes.dbc", emotes.bytes()}});
     auto cat = emotes::load_emote_sound_catalog(data.chain());
@@ -48,7 +48,7 @@ TEST(Emotes, LoadsTokensVoicesAndGestures) {
     EXPECT_EQ(cat->posture_state(3), 8u);
     EXPECT_EQ(cat->posture_state(4), std::nullopt);  // special procedure 2
     EXPECT_EQ(cat->with_row(9, 12, 1).anim(9), 12u);
-    fixtures::MemoryChain partial({{"DBFilesClient\\EmotesText.dbc", texts.bytes()}});
+    quarnel_fixtures::MemoryChain partial({{"DBFilesClient\\EmotesText.dbc", texts.bytes()}});
     EXPECT_EQ(emotes::load_emote_sound_catalog(partial.chain()).error().message(), "reading EmotesTextSound.dbc");
 }
 

@@ -80,7 +80,7 @@ TEST(Factions, LoadsTheFourTables) {
         race[2] = t;
         races.row(race);
     }
-    fixtures::MemoryChain data({{"DBFilesClient\\FactionTemplate.dbc", templates.bytes()},
+    quarnel_fixtures::MemoryChain data({{"DBFilesClient\\FactionTemplate.dbc", templates.bytes()},
                                 {"DBFilesClient\\Faction.dbc", factions.bytes()},
                                 {"DBFilesClient\\FactionGroup.dbc", groups.bytes()},
                                 {"DBFilesClient\\ChrRaces.dbc", races.bytes()}});
@@ -109,7 +109,7 @@ TEST(Factions, LoadsTheFourTables) {
     EXPECT_EQ(teams->at(2), 1);
     EXPECT_EQ(teams->at(3), -1);
 
-    fixtures::MemoryChain partial({{"DBFilesClient\\FactionTemplate.dbc", templates.bytes()},
+    quarnel_fixtures::MemoryChain partial({{"DBFilesClient\\FactionTemplate.dbc", templates.bytes()},
                                    {"DBFilesClient\\Faction.dbc", factions.bytes()},
                                    {"DBFilesClient\\FactionGroup.dbc", groups.bytes()}});
     EXPECT_EQ(load_faction_catalog(partial.chain()).error().message(), "reading DBFilesClient\\ChrRaces.dbc");

@@ -20,7 +20,7 @@ TEST(ShapeshiftForms, LoadsNamesIconsBarsAndFlags) {
     forms.row(sparse_row(14, {{0, 2u}, {2, "Bear Form"}, {13, 0u}}));
     DbcWriter icons(2);
     icons.row({55u, "Interface\\Icons\\Ability_Cat"});
-    fixtures::MemoryChain chain(
+    quarnel_fixtures::MemoryChain chain(
         {{dbc_path("SpellShapeshiftForm.dbc"), forms.bytes()}, {dbc_path("SpellIcon.dbc"), icons.bytes()}});
     auto c = load_shapeshift_forms(chain.chain());
     ASSERT_TRUE(c) << c.error().to_string();
@@ -28,7 +28,7 @@ TEST(ShapeshiftForms, LoadsNamesIconsBarsAndFlags) {
     EXPECT_EQ(c->get(2)->icon, std::nullopt);
 
     // The table is read before the icons, so a missing icon table is the error.
-    fixtures::MemoryChain no_icons({{dbc_path("SpellShapeshiftForm.dbc"), forms.bytes()}});
+    quarnel_fixtures::MemoryChain no_icons({{dbc_path("SpellShapeshiftForm.dbc"), forms.bytes()}});
     auto r = load_shapeshift_forms(no_icons.chain());
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().message(), "reading SpellIcon.dbc");

@@ -41,7 +41,7 @@ TEST(GameSoundTables, ProvidersWaterVoicesRacesAndGreetings) {
     DbcWriter displays(12);
     displays.row({100, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 5});
     displays.row({101, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 6});
-    fixtures::MemoryChain data({{"DBFilesClient\\SoundProviderPreferences.dbc", providers.bytes()},
+    quarnel_fixtures::MemoryChain data({{"DBFilesClient\\SoundProviderPreferences.dbc", providers.bytes()},
                                 {"DBFilesClient\\SoundWaterType.dbc", water.bytes()},
                                 {"DBFilesClient\\VocalUISounds.dbc", vocal.bytes()},
                                 {"DBFilesClient\\ChrRaces.dbc", races.bytes()},
@@ -74,7 +74,7 @@ TEST(GameSoundTables, ProvidersWaterVoicesRacesAndGreetings) {
     EXPECT_EQ(g->for_display(100)->sound_kits[2], 53u);
     EXPECT_EQ(g->for_display(101), nullptr);
 
-    fixtures::MemoryChain empty({{"x", fixtures::text_bytes("x")}});
+    quarnel_fixtures::MemoryChain empty({{"x", quarnel_fixtures::text_bytes("x")}});
     EXPECT_EQ(sound_water::load_water_sound_catalog(empty.chain()).error().to_string(),
               "file not in patch chain: DBFilesClient\\SoundWaterType.dbc");
     EXPECT_EQ(npc_greeting::load_npc_greeting_catalog(empty.chain()).error().message(), "reading NPCSounds.dbc");

@@ -19,10 +19,10 @@ CharacterGeosets loaded(bool helmet = true) {
     facial.row({2, 0, 1, 0, 0, 0, 2, 3, 4});
     DbcWriter vis(6);
     vis.row({7, 1u << 2, 1u << 2, 0, 0, 1u << 2});
-    std::vector<fixtures::NamedBytes> files = {{"DBFilesClient\\CharHairGeosets.dbc", hair.bytes()},
+    std::vector<quarnel_fixtures::NamedBytes> files = {{"DBFilesClient\\CharHairGeosets.dbc", hair.bytes()},
                                                {"DBFilesClient\\CharacterFacialHairStyles.dbc", facial.bytes()}};
     if (helmet) files.emplace_back("DBFilesClient\\HelmetGeosetVisData.dbc", vis.bytes());
-    fixtures::MemoryChain data(files);
+    quarnel_fixtures::MemoryChain data(files);
     auto g = CharacterGeosets::load(data.chain());
     EXPECT_TRUE(g) << g.error().to_string();
     return *g;

@@ -34,7 +34,7 @@ TEST(GroundSounds, FootstepsFootprintsThudsAndShakes) {
     shakes.row({1, 2, 3, 1.5f, 2.0f, 0.5f, 0.0f, 1.0f});
     DbcWriter groups(4);
     groups.row({9, 1, 0, 0});
-    fixtures::MemoryChain data({{"DBFilesClient\\GroundEffectTexture.dbc", ground.bytes()},
+    quarnel_fixtures::MemoryChain data({{"DBFilesClient\\GroundEffectTexture.dbc", ground.bytes()},
                                 {"DBFilesClient\\TerrainType.dbc", terrain.bytes()},
                                 {"DBFilesClient\\FootstepTerrainLookup.dbc", lookup.bytes()},
                                 {"DBFilesClient\\FootprintTextures.dbc", prints.bytes()},
@@ -75,7 +75,7 @@ TEST(GroundSounds, FootstepsFootprintsThudsAndShakes) {
     EXPECT_FLOAT_EQ(cam->with_row(replaced).get(1)->amplitude, 9.0f);
     EXPECT_TRUE(cam->with_group({4, {1, 1, 1}}).group(4));
 
-    fixtures::MemoryChain empty({{"x", fixtures::text_bytes("x")}});
+    quarnel_fixtures::MemoryChain empty({{"x", quarnel_fixtures::text_bytes("x")}});
     EXPECT_EQ(footsteps::load_footstep_catalog(empty.chain()).error().message(), "reading GroundEffectTexture.dbc");
     EXPECT_EQ(camera_shakes::load_camera_shakes(empty.chain()).error().message(),
               "reading DBFilesClient\\CameraShakes.dbc");

@@ -30,7 +30,7 @@ TEST(ChatChannels, MatchesNamesAndFillsPlaceholders) {
     w.row(channel(3, 0x1, "Trade - City"));
     w.row(channel(4, 0x22, "LookingForGroup - %s"));
     w.row(channel(5, 0, ""));  // no name: dropped
-    fixtures::MemoryChain data({{"DBFilesClient\\ChatChannels.dbc", w.bytes()}});
+    quarnel_fixtures::MemoryChain data({{"DBFilesClient\\ChatChannels.dbc", w.bytes()}});
     auto cat = chat_channels::load_chat_channels_catalog(data.chain());
     ASSERT_TRUE(cat) << cat.error().to_string();
     ASSERT_EQ(cat->rows.size(), 4u);
@@ -45,7 +45,7 @@ TEST(ChatChannels, MatchesNamesAndFillsPlaceholders) {
     EXPECT_EQ(cat->rows[3].joinable_name("Elwynn", "Alt"), "LookingForGroup - Alt");
     const chat_channels::ChatChannelRow plain{"Keep %s", "", 9, 0};
     EXPECT_EQ(plain.joinable_name("Elwynn", "Alt"), "Keep %s");
-    fixtures::MemoryChain empty({{"x", fixtures::text_bytes("x")}});
+    quarnel_fixtures::MemoryChain empty({{"x", quarnel_fixtures::text_bytes("x")}});
     EXPECT_EQ(chat_channels::load_chat_channels_catalog(empty.chain()).error().message(), "reading ChatChannels.dbc");
 }
 
@@ -82,7 +82,7 @@ TEST(InterfaceTables, SmallListsAndLookups) {
     DbcWriter tickets(10);
     tickets.row({1, "Stuck"});
     tickets.row({2, ""});
-    fixtures::MemoryChain data({{"DBFilesClient\\Cfg_Categories.dbc", cfg.bytes()},
+    quarnel_fixtures::MemoryChain data({{"DBFilesClient\\Cfg_Categories.dbc", cfg.bytes()},
                                 {"DBFilesClient\\SpamMessages.dbc", spam.bytes()},
                                 {"DBFilesClient\\GameTips.dbc", tips.bytes()},
                                 {"DBFilesClient\\QuestInfo.dbc", quest_info.bytes()},
@@ -124,7 +124,7 @@ TEST(InterfaceTables, SmallListsAndLookups) {
     ASSERT_EQ(cats->size(), 1u);
     EXPECT_EQ((*cats)[0].name, "Stuck");
 
-    fixtures::MemoryChain empty({{"x", fixtures::text_bytes("x")}});
+    quarnel_fixtures::MemoryChain empty({{"x", quarnel_fixtures::text_bytes("x")}});
     EXPECT_EQ(cfg_categories::load_realm_categories(empty.chain(), 1).error().message(),
               "reading DBFilesClient\\Cfg_Categories.dbc");
     EXPECT_EQ(game_tips::load_game_tips(empty.chain()).error().message(), "reading GameTips.dbc");
@@ -145,7 +145,7 @@ TEST(MacroIcons, KeepsSpellAndAbilityIconsSortedOnce) {
     std::vector<std::string> names = {"b", "B", "a", "ab"};
     macro_icons::order_icon_names(names);
     EXPECT_EQ(names, (std::vector<std::string>{"a", "ab", "b"}));
-    fixtures::MemoryChain data({{"Interface\\Icons\\Spell_Nature_Rain.blp", fixtures::text_bytes("x")}});
+    quarnel_fixtures::MemoryChain data({{"Interface\\Icons\\Spell_Nature_Rain.blp", quarnel_fixtures::text_bytes("x")}});
     EXPECT_EQ(*macro_icons::load_macro_icons(data.chain()),
               (std::vector<std::string>{"Interface\\Icons\\Spell_Nature_Rain"}));
 }

@@ -15,7 +15,7 @@ TEST(RandomProperties, SuffixesEnchantmentsAndNames) {
     quarnel_fixtures::DbcWriter w(16);
     w.row(sparse_row(16, {{0, 5u}, {1, "internal"}, {2, 11u}, {4, 13u}, {7, "of the Bear"}}));
     w.row(sparse_row(16, {{0, 6u}, {2, 11u}, {7, ""}}));
-    fixtures::MemoryChain chain({{dbc_path("ItemRandomProperties.dbc"), w.bytes()}});
+    quarnel_fixtures::MemoryChain chain({{dbc_path("ItemRandomProperties.dbc"), w.bytes()}});
     auto c = load_random_property_catalog(chain.chain());
     ASSERT_TRUE(c) << c.error().to_string();
     ASSERT_NE(c->get(5), nullptr);

@@ -21,7 +21,7 @@ TEST(ItemSoundTables, GroupSoundsSwingsAndMaterials) {
     swings.row({5u, 2u, 1u, 22u});
     DbcWriter materials(3);
     materials.row({1u, 1u, 0u}).row({2u, 6u, 50u}).row({3u, 4u, 51u});
-    fixtures::MemoryChain chain({{dbc_path("ItemGroupSounds.dbc"), groups.bytes()},
+    quarnel_fixtures::MemoryChain chain({{dbc_path("ItemGroupSounds.dbc"), groups.bytes()},
                                  {dbc_path("WeaponSwingSounds2.dbc"), swings.bytes()},
                                  {dbc_path("Material.dbc"), materials.bytes()}});
     auto g = load_item_group_sounds(chain.chain());

@@ -20,7 +20,7 @@ TEST(ItemVisuals, SlotsResolveThroughTheEffectModels) {
     DbcWriter visuals(6);
     visuals.row({1u, 0xFFFFFFFFu, 11u, 99u, 12u, 10u});
     visuals.row({0x80000001u, 10u, 0u, 0u, 0u, 0u});
-    fixtures::MemoryChain chain(
+    quarnel_fixtures::MemoryChain chain(
         {{dbc_path("ItemVisualEffects.dbc"), effects.bytes()}, {dbc_path("ItemVisuals.dbc"), visuals.bytes()}});
     auto c = load_item_visual_catalog(chain.chain());
     ASSERT_TRUE(c) << c.error().to_string();
@@ -31,7 +31,7 @@ TEST(ItemVisuals, SlotsResolveThroughTheEffectModels) {
     EXPECT_EQ(c->effects(0x80000001u), nullptr);  // negative as a signed id: no lookup
     EXPECT_EQ(c->size(), 2u);
 
-    fixtures::MemoryChain only_effects({{dbc_path("ItemVisualEffects.dbc"), effects.bytes()}});
+    quarnel_fixtures::MemoryChain only_effects({{dbc_path("ItemVisualEffects.dbc"), effects.bytes()}});
     auto r = load_item_visual_catalog(only_effects.chain());
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().message(), "reading DBFilesClient\\ItemVisuals.dbc");
@@ -41,7 +41,7 @@ TEST(Enchantments, VisualNameAndFlags) {
     DbcWriter w(24);
     w.row(sparse_row(24, {{0, 1u}, {13, "Crusader"}, {22, 7u}, {23, 3u}}));
     w.row(sparse_row(24, {{0, 2u}, {13, ""}, {14, "Other locale"}, {22, 0u}, {23, 2u}}));
-    fixtures::MemoryChain chain({{dbc_path("SpellItemEnchantment.dbc"), w.bytes()}});
+    quarnel_fixtures::MemoryChain chain({{dbc_path("SpellItemEnchantment.dbc"), w.bytes()}});
     auto c = load_enchant_catalog(chain.chain());
     ASSERT_TRUE(c) << c.error().to_string();
     EXPECT_EQ(c->visual(1), 7u);

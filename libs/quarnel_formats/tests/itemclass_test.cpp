@@ -19,7 +19,7 @@ TEST(ItemClassesAndAuctionHouses, NamesAndPercentages) {
     quarnel_fixtures::DbcWriter houses(13);
     houses.row(sparse_row(13, {{0, 1u}, {1, 12u}, {2, 15u}, {3, 5u}, {4, "Stormwind"}}));
     houses.row(sparse_row(13, {{0, 7u}, {1, 120u}, {2, 25u}, {3, 15u}}));
-    fixtures::MemoryChain chain(
+    quarnel_fixtures::MemoryChain chain(
         {{dbc_path("ItemClass.dbc"), classes.bytes()}, {dbc_path("AuctionHouse.dbc"), houses.bytes()}});
     auto c = load_item_classes(chain.chain());
     ASSERT_TRUE(c) << c.error().to_string();

@@ -20,7 +20,7 @@ TEST(ItemDisplayCatalogLoad, ReadsModelsTexturesIconAndNumbers) {
            "ArmU", "ArmL", "", "TorsoU", "TorsoL", "LegU", "LegL", "Foot", 9u});
     w.row(sparse_row(23, {{0, 8u}, {1, "Helm.blp"}, {5, ""}}));
     w.row(sparse_row(23, {{0, 8u}, {1, "Later.M2"}}));
-    fixtures::MemoryChain chain({{dbc_path("ItemDisplayInfo.dbc"), w.bytes()}});
+    quarnel_fixtures::MemoryChain chain({{dbc_path("ItemDisplayInfo.dbc"), w.bytes()}});
     auto c = load_item_display_catalog(chain.chain());
     ASSERT_TRUE(c) << c.error().to_string();
     const ItemDisplay* d = c->get(7);
@@ -49,7 +49,7 @@ TEST(ItemDisplayCatalogLoad, ReadsModelsTexturesIconAndNumbers) {
     EXPECT_EQ(ids, (std::vector<uint32_t>{7, 8}));
 
     DbcWriter narrow(22);
-    fixtures::MemoryChain bad({{dbc_path("ItemDisplayInfo.dbc"), narrow.bytes()}});
+    quarnel_fixtures::MemoryChain bad({{dbc_path("ItemDisplayInfo.dbc"), narrow.bytes()}});
     auto r = load_item_display_catalog(bad.chain());
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().to_string(),

@@ -18,7 +18,7 @@ TEST(ItemSets, ItemsBonusesAndRequiredSkill) {
     w.row(sparse_row(45, {{0, 2u}, {1, ""}, {10, 5u}}));
     w.row(sparse_row(45, {{0, 3u}, {1, "First"}}));
     w.row(sparse_row(45, {{0, 3u}, {1, "Second"}}));
-    fixtures::MemoryChain chain({{dbc_path("ItemSet.dbc"), w.bytes()}});
+    quarnel_fixtures::MemoryChain chain({{dbc_path("ItemSet.dbc"), w.bytes()}});
     auto c = load_item_sets(chain.chain());
     ASSERT_TRUE(c) << c.error().to_string();
     const ItemSetInfo* s = c->set(1);

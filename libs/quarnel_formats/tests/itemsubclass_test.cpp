@@ -33,7 +33,7 @@ std::vector<uint8_t> masks() {
 }
 
 TEST(ItemSubClassCatalogLoad, NamesFlagsProficienciesAndRequirementTexts) {
-    fixtures::MemoryChain chain(
+    quarnel_fixtures::MemoryChain chain(
         {{dbc_path("ItemSubClass.dbc"), subclasses()}, {dbc_path("ItemSubClassMask.dbc"), masks()}});
     auto c = load_item_sub_classes(chain.chain());
     ASSERT_TRUE(c) << c.error().to_string();
@@ -66,7 +66,7 @@ TEST(ItemSubClassCatalogLoad, NamesFlagsProficienciesAndRequirementTexts) {
     EXPECT_EQ(c->requirement_name(2, 0xFFFFFFFFu), "One-Handed Axes, Two-Handed Axes, Sword");
     EXPECT_EQ(c->requirement_name(4, 0x2), "Cloth");
 
-    fixtures::MemoryChain no_masks({{dbc_path("ItemSubClass.dbc"), subclasses()}});
+    quarnel_fixtures::MemoryChain no_masks({{dbc_path("ItemSubClass.dbc"), subclasses()}});
     auto r = load_item_sub_classes(no_masks.chain());
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().message(), "reading DBFilesClient\\ItemSubClassMask.dbc");
@@ -87,7 +87,7 @@ TEST(ItemBagFamilies, NamesWithFamilyZeroNeverNamed) {
     w.row(sparse_row(10, {{0, 0u}, {1, "None"}}));
     w.row(sparse_row(10, {{0, 1u}, {1, "Arrows"}}));
     w.row(sparse_row(10, {{0, 2u}, {1, ""}}));
-    fixtures::MemoryChain chain({{dbc_path("ItemBagFamily.dbc"), w.bytes()}});
+    quarnel_fixtures::MemoryChain chain({{dbc_path("ItemBagFamily.dbc"), w.bytes()}});
     auto c = itembagfamily::load_item_bag_families(chain.chain());
     ASSERT_TRUE(c) << c.error().to_string();
     EXPECT_EQ(c->name(0), nullptr);

@@ -95,7 +95,7 @@ TEST(Languages, LoadsNamesDefaultsAndPools) {
     words.row({2, 7, "ko"});
     words.row({3, 7, "nagga"});
     words.row({4, 7, ""});
-    fixtures::MemoryChain data({{"DBFilesClient\\Languages.dbc", langs.bytes()},
+    quarnel_fixtures::MemoryChain data({{"DBFilesClient\\Languages.dbc", langs.bytes()},
                                 {"DBFilesClient\\ChrRaces.dbc", races.bytes()},
                                 {"DBFilesClient\\LanguageWords.dbc", words.bytes()}});
     auto l = languages::load_languages(data.chain());
@@ -118,7 +118,7 @@ TEST(Languages, LoadsNamesDefaultsAndPools) {
     EXPECT_EQ(pool->count_of_len(40), 0u);
     EXPECT_EQ(pool->by_len.size(), 6u);
     EXPECT_EQ(languages::Languages::from_rows({{3, "X"}}).names(0).front().second, "X");
-    fixtures::MemoryChain none({{"x", fixtures::text_bytes("x")}});
+    quarnel_fixtures::MemoryChain none({{"x", quarnel_fixtures::text_bytes("x")}});
     EXPECT_EQ(languages::load_languages(none.chain()).error().message(), "reading DBFilesClient\\Languages.dbc");
 }
 

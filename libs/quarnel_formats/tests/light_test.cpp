@@ -94,8 +94,8 @@ std::vector<uint8_t> band_table(bool floats, const std::vector<std::pair<uint32_
 
 struct LightFiles {
     std::vector<uint8_t> light, ints, floats, params, skybox;
-    std::vector<fixtures::NamedBytes> named(bool with_skybox = true) const {
-        std::vector<fixtures::NamedBytes> out = {{"DBFilesClient\\Light.dbc", light},
+    std::vector<quarnel_fixtures::NamedBytes> named(bool with_skybox = true) const {
+        std::vector<quarnel_fixtures::NamedBytes> out = {{"DBFilesClient\\Light.dbc", light},
                                                  {"DBFilesClient\\LightIntBand.dbc", ints},
                                                  {"DBFilesClient\\LightFloatBand.dbc", floats},
                                                  {"DBFilesClient\\LightParams.dbc", params}};
@@ -127,7 +127,7 @@ LightFiles sample_files() {
 }
 
 TEST(LightCatalogLoad, ReadsEveryTable) {
-    fixtures::MemoryChain data(sample_files().named());
+    quarnel_fixtures::MemoryChain data(sample_files().named());
     auto cat = LightCatalog::load(data.chain());
     ASSERT_TRUE(cat) << cat.error().to_string();
     ASSERT_EQ(cat->lights.size(), 3u);
@@ -188,14 +188,14 @@ TEST(LightCatalogLoad, ReadsEveryTable) {
 
 TEST(LightCatalogLoad, EveryTableIsRequired) {
     const LightFiles files = sample_files();
-    fixtures::MemoryChain without(files.named(false));
+    quarnel_fixtures::MemoryChain without(files.named(false));
     auto cat = LightCatalog::load(without.chain());
     ASSERT_FALSE(cat);
     EXPECT_EQ(cat.error().message(), "reading DBFilesClient\\LightSkybox.dbc");
 
     auto broken = files.named();
     broken[1].second.resize(10);
-    fixtures::MemoryChain damaged(broken);
+    quarnel_fixtures::MemoryChain damaged(broken);
     auto bad = LightCatalog::load(damaged.chain());
     ASSERT_FALSE(bad);
     EXPECT_EQ(bad.error().message().rfind("parsing DBFilesClient\\LightIntBand.dbc header", 0), 0u)

@@ -19,7 +19,7 @@ TEST(Locks, SlotsAndLockedState) {
     w.row(sparse_row(33, {{0, 0u}, {1, 1u}}));
     w.row(sparse_row(33, {{0, 57u}, {1, 1u}, {9, 5396u}, {2, 2u}, {10, 1u}, {18, 150u}, {26, 3u}}));
     w.row(sparse_row(33, {{0, 58u}}));
-    fixtures::MemoryChain chain({{dbc_path("Lock.dbc"), w.bytes()}});
+    quarnel_fixtures::MemoryChain chain({{dbc_path("Lock.dbc"), w.bytes()}});
     auto c = load_lock_catalog(chain.chain());
     ASSERT_TRUE(c) << c.error().to_string();
     EXPECT_FALSE(c->is_locked(0));  // even with a row 0
@@ -46,7 +46,7 @@ TEST(LockTypes, NameAndCursorEachNeedTheirOwnText) {
     quarnel_fixtures::DbcWriter w(29);
     w.row(sparse_row(29, {{0, 1u}, {1, "Lockpicking"}, {28, "PickLock"}}));
     w.row(sparse_row(29, {{0, 2u}, {1, "Herbalism"}, {28, ""}}));
-    fixtures::MemoryChain chain({{dbc_path("LockType.dbc"), w.bytes()}});
+    quarnel_fixtures::MemoryChain chain({{dbc_path("LockType.dbc"), w.bytes()}});
     auto c = lock_type::load_lock_type_catalog(chain.chain());
     ASSERT_TRUE(c) << c.error().to_string();
     EXPECT_EQ(*c->cursor_name(1), "PickLock");

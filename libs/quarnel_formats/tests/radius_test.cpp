@@ -14,7 +14,7 @@ using quarnel_fixtures::RecordBuilder;
 TEST(SpellRadii, LoadsFloatColumnsAndReadsAnIntegerRadiusAsZero) {
     quarnel_fixtures::DbcWriter w(4);
     w.row({8u, 10.0f, 0.5f, 20.0f}).row({8u, 12.0f, 0.5f, 20.0f});
-    fixtures::MemoryChain chain({{quarnel_fixtures::dbc_path("SpellRadius.dbc"), w.bytes()}});
+    quarnel_fixtures::MemoryChain chain({{quarnel_fixtures::dbc_path("SpellRadius.dbc"), w.bytes()}});
     auto c = load_spell_radii(chain.chain());
     ASSERT_TRUE(c) << c.error().to_string();
     EXPECT_EQ(*c->get(8), (SpellRadius{12.0f, 0.5f, 20.0f}));

@@ -16,7 +16,7 @@ TEST(SpellRanges, LoadsFloatRangesAndFlags) {
     quarnel_fixtures::DbcWriter w(22);
     w.row(quarnel_fixtures::sparse_row(22, {{0, 1u}, {1, 0.0f}, {2, 5.0f}, {3, 1u}}));
     w.row(quarnel_fixtures::sparse_row(22, {{0, 4u}, {1, 8.0f}, {2, 30.0f}}));
-    fixtures::MemoryChain chain({{quarnel_fixtures::dbc_path("SpellRange.dbc"), w.bytes()}});
+    quarnel_fixtures::MemoryChain chain({{quarnel_fixtures::dbc_path("SpellRange.dbc"), w.bytes()}});
     auto c = load_spell_ranges(chain.chain());
     ASSERT_TRUE(c) << c.error().to_string();
     EXPECT_EQ(*c->get(1), (SpellRange{0.0f, 5.0f, 1}));

@@ -33,7 +33,7 @@ std::vector<uint8_t> sections_table() {
 }
 
 CharSections loaded() {
-    fixtures::MemoryChain data({{"DBFilesClient\\CharSections.dbc", sections_table()}});
+    quarnel_fixtures::MemoryChain data({{"DBFilesClient\\CharSections.dbc", sections_table()}});
     auto s = CharSections::load(data.chain());
     EXPECT_TRUE(s) << s.error().to_string();
     return *s;
@@ -53,7 +53,7 @@ TEST(CharSections, LoadsWithFlagRulesAndLooksUp) {
     EXPECT_EQ(s.hair_mesh_texture(1, 0, 7, 5), std::nullopt);
     EXPECT_EQ(s.hair_texture(1, 0, 7, 4), std::nullopt);
 
-    fixtures::MemoryChain empty({{"x", fixtures::text_bytes("x")}});
+    quarnel_fixtures::MemoryChain empty({{"x", quarnel_fixtures::text_bytes("x")}});
     auto missing = CharSections::load(empty.chain());
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().message(), "reading DBFilesClient\\CharSections.dbc");

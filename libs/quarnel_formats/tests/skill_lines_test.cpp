@@ -54,7 +54,7 @@ std::vector<uint8_t> categories() {
 }
 
 TEST(SkillLineCatalogLoad, ReadsLinesAbilitiesRulesAndCategories) {
-    fixtures::MemoryChain chain({{dbc_path("SpellIcon.dbc"), icons()},
+    quarnel_fixtures::MemoryChain chain({{dbc_path("SpellIcon.dbc"), icons()},
                                  {dbc_path("SkillLine.dbc"), lines()},
                                  {dbc_path("SkillLineAbility.dbc"), abilities({{186, 2575, 1, 2576, 50, 25},
                                                                                {186, 2576, 50, 0, 100, 75},
@@ -95,7 +95,7 @@ TEST(SkillLineCatalogLoad, ReadsLinesAbilitiesRulesAndCategories) {
 }
 
 TEST(SkillLineCatalogLoad, OptionalTablesMayBeMissingRequiredOnesMayNot) {
-    fixtures::MemoryChain chain({{dbc_path("SpellIcon.dbc"), icons()},
+    quarnel_fixtures::MemoryChain chain({{dbc_path("SpellIcon.dbc"), icons()},
                                  {dbc_path("SkillLine.dbc"), lines()},
                                  {dbc_path("SkillLineAbility.dbc"), abilities({{6, 116, 0, 0, 0, 0}})}});
     auto c = load_skill_line_catalog(chain.chain());
@@ -104,11 +104,11 @@ TEST(SkillLineCatalogLoad, OptionalTablesMayBeMissingRequiredOnesMayNot) {
     EXPECT_FALSE(c->announces_skill_ups(6, 1, 8));
     EXPECT_EQ(c->category(11), nullptr);
 
-    fixtures::MemoryChain no_abilities({{dbc_path("SpellIcon.dbc"), icons()}, {dbc_path("SkillLine.dbc"), lines()}});
+    quarnel_fixtures::MemoryChain no_abilities({{dbc_path("SpellIcon.dbc"), icons()}, {dbc_path("SkillLine.dbc"), lines()}});
     auto r = load_skill_line_catalog(no_abilities.chain());
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().message(), "reading SkillLineAbility.dbc");
-    fixtures::MemoryChain no_icons({{dbc_path("SkillLine.dbc"), lines()}});
+    quarnel_fixtures::MemoryChain no_icons({{dbc_path("SkillLine.dbc"), lines()}});
     r = load_skill_line_catalog(no_icons.chain());
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().message(), "reading SpellIcon.dbc");

@@ -18,7 +18,7 @@ TEST(SlotPrices, NextSlotPriceOfStableAndBankTables) {
     quarnel_fixtures::DbcWriter bank(2);
     for (uint32_t slot = 1; slot <= 4; ++slot) bank.row({slot, slot * 100});
     bank.row({256u, 9u});
-    fixtures::MemoryChain chain(
+    quarnel_fixtures::MemoryChain chain(
         {{dbc_path("StableSlotPrices.dbc"), stable.bytes()}, {dbc_path("BankBagSlotPrices.dbc"), bank.bytes()}});
     auto s = stable_slot_prices::load_stable_slot_prices(chain.chain());
     ASSERT_TRUE(s) << s.error().to_string();
@@ -35,7 +35,7 @@ TEST(SlotPrices, NextSlotPriceOfStableAndBankTables) {
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().message(), "reading DBFilesClient\\StableSlotPrices.dbc");
     quarnel_fixtures::DbcWriter three(3);
-    fixtures::MemoryChain bad({{dbc_path("BankBagSlotPrices.dbc"), three.bytes()}});
+    quarnel_fixtures::MemoryChain bad({{dbc_path("BankBagSlotPrices.dbc"), three.bytes()}});
     auto rb = bank_bag_slot_prices::load_bank_bag_slot_prices(bad.chain());
     ASSERT_FALSE(rb);
     EXPECT_EQ(rb.error().to_string(),

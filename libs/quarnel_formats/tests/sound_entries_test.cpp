@@ -40,7 +40,7 @@ TEST(SoundKits, LoadsKitsWithJoinedPaths) {
     full.row(kit_row(4, "Underwater (DONOTRENAME)", {{"Deep Dive.WAV", 0}}, ""));
     full.row(kit_row(2, "Splash Again", {}, ""));
     full.row(kit_row(5, "ghost (donotrename)", {}, ""));
-    fixtures::MemoryChain data({{"DBFilesClient\\SoundEntries.dbc", full.bytes()}});
+    quarnel_fixtures::MemoryChain data({{"DBFilesClient\\SoundEntries.dbc", full.bytes()}});
     auto cat = load_sound_kit_catalog(data.chain());
     ASSERT_TRUE(cat) << cat.error().to_string();
 
@@ -62,7 +62,7 @@ TEST(SoundKits, LoadsKitsWithJoinedPaths) {
     EXPECT_EQ(cat->by_name("splash "), nullptr);
     EXPECT_EQ(cat->get(99), nullptr);
 
-    fixtures::MemoryChain none({{"x", fixtures::text_bytes("x")}});
+    quarnel_fixtures::MemoryChain none({{"x", quarnel_fixtures::text_bytes("x")}});
     auto missing = load_sound_kit_catalog(none.chain());
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().message(), "reading DBFilesClient\\SoundEntries.dbc");

@@ -14,7 +14,7 @@ TEST(SpellFocusObjects, NamesByIdWithZeroAnOrdinaryId) {
     w.row(quarnel_fixtures::sparse_row(11, {{0, 3u}, {1, "Anvil"}}));
     w.row(quarnel_fixtures::sparse_row(11, {{0, 4u}, {1, ""}}));
     w.row(quarnel_fixtures::sparse_row(11, {{0, 3u}, {1, "Forge"}}));
-    fixtures::MemoryChain chain({{quarnel_fixtures::dbc_path("SpellFocusObject.dbc"), w.bytes()}});
+    quarnel_fixtures::MemoryChain chain({{quarnel_fixtures::dbc_path("SpellFocusObject.dbc"), w.bytes()}});
     auto c = load_spell_focus_catalog(chain.chain());
     ASSERT_TRUE(c) << c.error().to_string();
     EXPECT_EQ(*c->name(0), "Nothing");

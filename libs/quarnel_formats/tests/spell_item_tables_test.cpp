@@ -60,13 +60,13 @@ TEST(SpellItemTables, EveryCatalogLoadsFromOneChain) {
         {"WeaponSwingSounds2.dbc", 4}, {"Material.dbc", 3},         {"ItemClass.dbc", 12},
         {"AuctionHouse.dbc", 13},
     };
-    std::vector<fixtures::NamedBytes> files;
+    std::vector<quarnel_fixtures::NamedBytes> files;
     for (const auto& [name, fields] : tables) {
         quarnel_fixtures::DbcWriter w(fields);
         w.row({1u});
         files.emplace_back(quarnel_fixtures::dbc_path(name), w.bytes());
     }
-    fixtures::MemoryChain memory(std::move(files));
+    quarnel_fixtures::MemoryChain memory(std::move(files));
     const auto& chain = memory.chain();
     auto ok = [](const auto& result, const char* what) {
         EXPECT_TRUE(result.has_value()) << what << ": " << (result ? std::string() : result.error().to_string());

@@ -13,7 +13,7 @@ TEST(SpellMechanics, RowsWithoutAReadableNameAreLeftOut) {
     w.row(quarnel_fixtures::sparse_row(10, {{0, 12u}, {1, "stunned"}}));
     w.row(quarnel_fixtures::sparse_row(10, {{0, 13u}, {1, ""}}));
     w.row(quarnel_fixtures::sparse_row(10, {{0, 14u}, {1, 0xFFFFu}}));  // an offset past the block
-    fixtures::MemoryChain chain({{quarnel_fixtures::dbc_path("SpellMechanic.dbc"), w.bytes()}});
+    quarnel_fixtures::MemoryChain chain({{quarnel_fixtures::dbc_path("SpellMechanic.dbc"), w.bytes()}});
     auto c = load_spell_mechanic_catalog(chain.chain());
     ASSERT_TRUE(c) << c.error().to_string();
     ASSERT_NE(c->name(12), nullptr);

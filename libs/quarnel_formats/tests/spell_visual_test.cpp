@@ -45,7 +45,7 @@ std::vector<uint8_t> chains() {
 }
 
 TEST(SpellVisualCatalogLoad, ReadsStagesKitsPathsNamedAndChainEffects) {
-    fixtures::MemoryChain chain({{dbc_path("SpellVisual.dbc"), visuals()},
+    quarnel_fixtures::MemoryChain chain({{dbc_path("SpellVisual.dbc"), visuals()},
                                  {dbc_path("SpellVisualKit.dbc"), kits()},
                                  {dbc_path("SpellVisualEffectName.dbc"), effect_names()},
                                  {dbc_path("SpellChainEffects.dbc"), chains()}});
@@ -83,7 +83,7 @@ TEST(SpellVisualCatalogLoad, ReadsStagesKitsPathsNamedAndChainEffects) {
 }
 
 TEST(SpellVisualCatalogLoad, ChainEffectFailureCarriesBothContexts) {
-    fixtures::MemoryChain chain({{dbc_path("SpellVisual.dbc"), visuals()},
+    quarnel_fixtures::MemoryChain chain({{dbc_path("SpellVisual.dbc"), visuals()},
                                  {dbc_path("SpellVisualKit.dbc"), kits()},
                                  {dbc_path("SpellVisualEffectName.dbc"), effect_names()}});
     auto c = load_spell_visual_catalog(chain.chain());
@@ -91,7 +91,7 @@ TEST(SpellVisualCatalogLoad, ChainEffectFailureCarriesBothContexts) {
     EXPECT_EQ(c.error().to_string(),
               "reading SpellChainEffects.dbc: reading DBFilesClient\\SpellChainEffects.dbc: file not in patch chain: "
               "DBFilesClient\\SpellChainEffects.dbc");
-    fixtures::MemoryChain only_visuals({{dbc_path("SpellVisual.dbc"), visuals()}});
+    quarnel_fixtures::MemoryChain only_visuals({{dbc_path("SpellVisual.dbc"), visuals()}});
     c = load_spell_visual_catalog(only_visuals.chain());
     ASSERT_FALSE(c);
     EXPECT_EQ(c.error().message(), "reading SpellVisualKit.dbc");

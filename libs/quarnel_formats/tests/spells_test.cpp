@@ -46,8 +46,8 @@ std::vector<uint8_t> spell_table() {
     return w.bytes();
 }
 
-fixtures::MemoryChain full_chain(std::vector<uint8_t> spells = spell_table()) {
-    return fixtures::MemoryChain({{dbc_path("SpellIcon.dbc"), icons_table()},
+quarnel_fixtures::MemoryChain full_chain(std::vector<uint8_t> spells = spell_table()) {
+    return quarnel_fixtures::MemoryChain({{dbc_path("SpellIcon.dbc"), icons_table()},
                                   {dbc_path("SpellDispelType.dbc"), dispel_table()},
                                   {dbc_path("SpellCategory.dbc"), category_table()},
                                   {dbc_path("Spell.dbc"), std::move(spells)}});
@@ -89,7 +89,7 @@ TEST(SpellCatalogLoad, ReadsDisplaysLearnEffectsLanguagesAndDispelNames) {
 }
 
 TEST(SpellCatalogLoad, FailuresCarryTheTableContext) {
-    fixtures::MemoryChain no_spells({{dbc_path("SpellIcon.dbc"), icons_table()},
+    quarnel_fixtures::MemoryChain no_spells({{dbc_path("SpellIcon.dbc"), icons_table()},
                                      {dbc_path("SpellDispelType.dbc"), dispel_table()},
                                      {dbc_path("SpellCategory.dbc"), category_table()}});
     auto r = load_spell_catalog(no_spells.chain());
@@ -103,7 +103,7 @@ TEST(SpellCatalogLoad, FailuresCarryTheTableContext) {
     EXPECT_EQ(r.error().to_string(),
               "applying Spell.dbc schema (field-count mismatch?): schema has 173 fields but file has 172");
 
-    fixtures::MemoryChain no_dispel({{dbc_path("SpellIcon.dbc"), icons_table()}});
+    quarnel_fixtures::MemoryChain no_dispel({{dbc_path("SpellIcon.dbc"), icons_table()}});
     r = load_spell_catalog(no_dispel.chain());
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().to_string(),

@@ -19,7 +19,7 @@ using quarnel_fixtures::sparse_row;
 TEST(Stationery, RowsInFileOrderTexturesByLaterRowAndTheDefault) {
     DbcWriter w(4);
     w.row({41u, 8164u, "Stationery_Test", 0u}).row({42u, 0u, "", 0u}).row({41u, 9u, "Stationery_Ill", 1u});
-    fixtures::MemoryChain chain({{dbc_path("Stationery.dbc"), w.bytes()}});
+    quarnel_fixtures::MemoryChain chain({{dbc_path("Stationery.dbc"), w.bytes()}});
     auto c = load_stationery_catalog(chain.chain());
     ASSERT_TRUE(c) << c.error().to_string();
     EXPECT_EQ(c->rows(), (std::vector<StationeryRow>{{"Stationery_Test", 41, 8164, 0}, {"Stationery_Ill", 41, 9, 1}}));
@@ -41,7 +41,7 @@ TEST(Packages, RowsInFileOrderWithDuplicatesAndEmptyTexts) {
     DbcWriter w(12);
     w.row(sparse_row(12, {{0, 1u}, {1, "Gift_Icon"}, {2, 50u}, {3, "Gift Box"}}));
     w.row(sparse_row(12, {{0, 1u}, {2, 60u}}));
-    fixtures::MemoryChain chain({{dbc_path("Package.dbc"), w.bytes()}});
+    quarnel_fixtures::MemoryChain chain({{dbc_path("Package.dbc"), w.bytes()}});
     auto rows = packages::load_packages(chain.chain());
     ASSERT_TRUE(rows) << rows.error().to_string();
     EXPECT_EQ(*rows, (std::vector<packages::PackageRow>{{"Gift_Icon", "Gift Box", 1, 50}, {"", "", 1, 60}}));
@@ -67,7 +67,7 @@ TEST(PageTextMaterials, FromRowsAndFromTheTable) {
 
     DbcWriter w(2);
     w.row({3u, "Silver"}).row({4u, ""});
-    fixtures::MemoryChain chain({{dbc_path("PageTextMaterial.dbc"), w.bytes()}});
+    quarnel_fixtures::MemoryChain chain({{dbc_path("PageTextMaterial.dbc"), w.bytes()}});
     auto t = page_text_material::load_page_text_material_catalog(chain.chain());
     ASSERT_TRUE(t) << t.error().to_string();
     EXPECT_EQ(*t->name(3), "Silver");

@@ -24,7 +24,7 @@ TEST(TalentCatalogLoad, TreesInFileOrderAndTalentsByTree) {
                                 {13, 7u}, {16, 2u}, {19, 3u}, {20, 99u}}));
     talents.row(sparse_row(21, {{0, 1u}, {1, 41u}, {4, 5u}}));
     talents.row(sparse_row(21, {{0, 2u}, {1, 777u}}));  // a tree without a TalentTab row stays
-    fixtures::MemoryChain chain({{dbc_path("TalentTab.dbc"), tabs.bytes()}, {dbc_path("Talent.dbc"), talents.bytes()}});
+    quarnel_fixtures::MemoryChain chain({{dbc_path("TalentTab.dbc"), tabs.bytes()}, {dbc_path("Talent.dbc"), talents.bytes()}});
     auto c = load_talent_catalog(chain.chain());
     ASSERT_TRUE(c) << c.error().to_string();
     ASSERT_EQ(c->tabs().size(), 3u);
@@ -43,12 +43,12 @@ TEST(TalentCatalogLoad, TreesInFileOrderAndTalentsByTree) {
     EXPECT_EQ(mage[0]->id, 41u);
 
     DbcWriter wide(22);
-    fixtures::MemoryChain bad({{dbc_path("TalentTab.dbc"), tabs.bytes()}, {dbc_path("Talent.dbc"), wide.bytes()}});
+    quarnel_fixtures::MemoryChain bad({{dbc_path("TalentTab.dbc"), tabs.bytes()}, {dbc_path("Talent.dbc"), wide.bytes()}});
     auto r = load_talent_catalog(bad.chain());
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().to_string(),
               "applying Talent.dbc schema (field-count mismatch?): schema has 21 fields but file has 22");
-    fixtures::MemoryChain no_talents({{dbc_path("TalentTab.dbc"), tabs.bytes()}});
+    quarnel_fixtures::MemoryChain no_talents({{dbc_path("TalentTab.dbc"), tabs.bytes()}});
     r = load_talent_catalog(no_talents.chain());
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().message(), "reading Talent.dbc");

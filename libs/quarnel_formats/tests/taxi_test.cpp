@@ -24,7 +24,7 @@ TEST(Taxi, LoadsNodesPathsAndSortedPathNodes) {
     path_nodes.row({2, 7, 0, 0, 2.0f, 0.0f, 0.0f, 2, 30});
     path_nodes.row({3, 7, 1, 1, 3.0f, 0.0f, 0.0f, 1, 0});
     path_nodes.row({4, 7, 1, 1, 4.0f, 0.0f, 0.0f, 0, 0});
-    fixtures::MemoryChain data({{"DBFilesClient\\TaxiNodes.dbc", nodes.bytes()},
+    quarnel_fixtures::MemoryChain data({{"DBFilesClient\\TaxiNodes.dbc", nodes.bytes()},
                                 {"DBFilesClient\\TaxiPath.dbc", paths.bytes()},
                                 {"DBFilesClient\\TaxiPathNode.dbc", path_nodes.bytes()}});
 
@@ -56,7 +56,7 @@ TEST(Taxi, LoadsNodesPathsAndSortedPathNodes) {
     EXPECT_EQ((*route)[0].delay, 30u);
     EXPECT_EQ(pn->path(8), nullptr);
 
-    fixtures::MemoryChain empty({{"x", fixtures::text_bytes("x")}});
+    quarnel_fixtures::MemoryChain empty({{"x", quarnel_fixtures::text_bytes("x")}});
     EXPECT_EQ(load_taxi_nodes(empty.chain()).error().message(), "reading TaxiNodes.dbc");
     EXPECT_EQ(load_taxi_paths(empty.chain()).error().message(), "reading TaxiPath.dbc");
     EXPECT_EQ(load_taxi_path_nodes(empty.chain()).error().message(), "reading TaxiPathNode.dbc");

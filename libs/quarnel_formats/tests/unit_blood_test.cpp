@@ -19,7 +19,7 @@ TEST(UnitBlood, LevelsRowsEffectsAndSplats) {
     DbcWriter blood(10);
     blood.row({10, 1, 2, 3, 0, "", "Splat1", "", "Splat3", ""});
     blood.row({11, 4, 0, 0, 0});
-    fixtures::MemoryChain data({{"DBFilesClient\\UnitBloodLevels.dbc", levels.bytes()},
+    quarnel_fixtures::MemoryChain data({{"DBFilesClient\\UnitBloodLevels.dbc", levels.bytes()},
                                 {"DBFilesClient\\UnitBlood.dbc", blood.bytes()}});
     auto cat = load_blood_catalog(data.chain());
     ASSERT_TRUE(cat) << cat.error().to_string();
@@ -39,10 +39,10 @@ TEST(UnitBlood, LevelsRowsEffectsAndSplats) {
     EXPECT_EQ(cat->effect_id(5, 1, false, HitSize::Small), 3u);
     EXPECT_EQ(cat->effect_id(5, 1, false, HitSize::Large), std::nullopt);
 
-    fixtures::MemoryChain half({{"DBFilesClient\\UnitBloodLevels.dbc", levels.bytes()}});
+    quarnel_fixtures::MemoryChain half({{"DBFilesClient\\UnitBloodLevels.dbc", levels.bytes()}});
     EXPECT_EQ(load_blood_catalog(half.chain()).error().message(), "reading DBFilesClient\\UnitBlood.dbc");
     DbcWriter empty_levels(4);
-    fixtures::MemoryChain no_rows({{"DBFilesClient\\UnitBloodLevels.dbc", empty_levels.bytes()},
+    quarnel_fixtures::MemoryChain no_rows({{"DBFilesClient\\UnitBloodLevels.dbc", empty_levels.bytes()},
                                    {"DBFilesClient\\UnitBlood.dbc", blood.bytes()}});
     EXPECT_EQ(load_blood_catalog(no_rows.chain())->level_key(-1, -1), std::nullopt);
 }

@@ -17,7 +17,7 @@ TEST(WeaponImpactSounds, FlagFallsBackToTheOtherFlag) {
     w.row(sparse_row(23, {{1, 7u}, {2, 1u}, {3, 100u}, {22, 119u}}));
     w.row(sparse_row(23, {{1, 8u}, {2, 0u}, {3, 200u}}));
     w.row(sparse_row(23, {{1, 8u}, {2, 5u}, {3, 300u}}));
-    fixtures::MemoryChain chain({{dbc_path("WeaponImpactSounds.dbc"), w.bytes()}});
+    quarnel_fixtures::MemoryChain chain({{dbc_path("WeaponImpactSounds.dbc"), w.bytes()}});
     auto c = load_weapon_impact_catalog(chain.chain());
     ASSERT_TRUE(c) << c.error().to_string();
     ASSERT_NE(c->get(7, false), nullptr);
@@ -40,7 +40,7 @@ TEST(SheatheSounds, FallbackOrder) {
     w.row({0u, 2u, 0u, 1u, 0u, 1u, 2u});
     w.row({0u, 2u, 0u, 2u, 0u, 3u, 4u});
     w.row({0u, 2u, 0u, 2u, 0u, 5u, 6u});  // the later record of the same key wins
-    fixtures::MemoryChain chain({{dbc_path("SheatheSoundLookups.dbc"), w.bytes()}});
+    quarnel_fixtures::MemoryChain chain({{dbc_path("SheatheSoundLookups.dbc"), w.bytes()}});
     auto c = sheathe::load_sheathe_sound_catalog(chain.chain());
     ASSERT_TRUE(c) << c.error().to_string();
     EXPECT_EQ(c->get(2, 7, 2), (sheathe::SheatheSounds{72, 73}));

@@ -36,7 +36,7 @@ std::vector<uint8_t> overlays() {
 }
 
 TEST(WorldMap, ContinentsAreasAndOverlays) {
-    fixtures::MemoryChain data({{"DBFilesClient\\WorldMapContinent.dbc", continents()},
+    quarnel_fixtures::MemoryChain data({{"DBFilesClient\\WorldMapContinent.dbc", continents()},
                                 {"DBFilesClient\\WorldMapArea.dbc", areas()},
                                 {"DBFilesClient\\WorldMapOverlay.dbc", overlays()}});
     auto c = world_map_continent::load_world_map_continent_catalog(data.chain());
@@ -70,7 +70,7 @@ TEST(WorldMap, ContinentsAreasAndOverlays) {
     EXPECT_EQ(o->len(), 3u);
     EXPECT_EQ(world_map_overlay::WorldMapOverlayCatalog{}.len(), 0u);
 
-    fixtures::MemoryChain empty({{"x", fixtures::text_bytes("x")}});
+    quarnel_fixtures::MemoryChain empty({{"x", quarnel_fixtures::text_bytes("x")}});
     EXPECT_EQ(world_map_continent::load_world_map_continent_catalog(empty.chain()).error().message(),
               "reading WorldMapContinent.dbc");
     EXPECT_EQ(world_map_area::load_world_map_area_catalog(empty.chain()).error().message(), "reading WorldMapArea.dbc");
@@ -83,7 +83,7 @@ TEST(WorldMap, ZoneMapsMustHoldTheWholeGrid) {
     grid[0] = 0x0A;
     grid[65532] = 0x01;
     grid[65535] = 0x02;
-    fixtures::MemoryChain data({{"Interface\\WorldMap\\Elwynn.zmp", grid},
+    quarnel_fixtures::MemoryChain data({{"Interface\\WorldMap\\Elwynn.zmp", grid},
                                 {"Interface\\WorldMap\\Short.zmp", std::vector<uint8_t>(65535)},
                                 {"Interface\\WorldMap\\Long.zmp", std::vector<uint8_t>(65540)}});
     auto cells = zone_map::load_zone_map(data.chain(), "Elwynn");

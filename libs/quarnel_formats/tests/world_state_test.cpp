@@ -17,7 +17,7 @@ TEST(AreaPoi, KeepsFileOrderAndLastIdWins) {
     w.row({1, 2, 3, 4, 1.0f, 2.0f, 3.0f, 0, 1, 12, loc("Inn"), loc("Rest here"), 99});
     w.row({2, 0, 0, 0, 5.0f, 5.0f, 5.0f});
     w.row({1, 7, 0, 0, 9.0f, 9.0f, 9.0f, 0, 0, 0, loc("Inn Two")});
-    fixtures::MemoryChain data({{"DBFilesClient\\AreaPOI.dbc", w.bytes()}});
+    quarnel_fixtures::MemoryChain data({{"DBFilesClient\\AreaPOI.dbc", w.bytes()}});
     auto cat = area_poi::load_area_poi_catalog(data.chain());
     ASSERT_TRUE(cat) << cat.error().to_string();
     ASSERT_EQ(cat->rows().size(), 3u);
@@ -28,7 +28,7 @@ TEST(AreaPoi, KeepsFileOrderAndLastIdWins) {
     EXPECT_EQ(cat->rows()[1].second.name, "");
     EXPECT_EQ(cat->get(1)->name, "Inn Two");
     EXPECT_EQ(cat->get(3), nullptr);
-    fixtures::MemoryChain empty({{"x", fixtures::text_bytes("x")}});
+    quarnel_fixtures::MemoryChain empty({{"x", quarnel_fixtures::text_bytes("x")}});
     EXPECT_EQ(area_poi::load_area_poi_catalog(empty.chain()).error().message(), "reading AreaPOI.dbc");
 }
 
@@ -53,7 +53,7 @@ TEST(WorldStateUi, RowsInFileOrderWithFirstLocaleTexts) {
     DbcWriter w(39);
     w.row(row(1, "", "Score: %d", "Punkte"));
     w.row(row(1, "icon.blp", "", "nur deutsch"));
-    fixtures::MemoryChain data({{"DBFilesClient\\WorldStateUI.dbc", w.bytes()}});
+    quarnel_fixtures::MemoryChain data({{"DBFilesClient\\WorldStateUI.dbc", w.bytes()}});
     auto cat = world_state_ui::load_world_state_ui_catalog(data.chain());
     ASSERT_TRUE(cat) << cat.error().to_string();
     ASSERT_EQ(cat->rows().size(), 2u);
@@ -69,7 +69,7 @@ TEST(WorldStateUi, RowsInFileOrderWithFirstLocaleTexts) {
     EXPECT_EQ(cat->rows()[1].second.icon, "icon.blp");
 
     DbcWriter narrow(38);
-    fixtures::MemoryChain bad({{"DBFilesClient\\WorldStateUI.dbc", narrow.bytes()}});
+    quarnel_fixtures::MemoryChain bad({{"DBFilesClient\\WorldStateUI.dbc", narrow.bytes()}});
     auto refused = world_state_ui::load_world_state_ui_catalog(bad.chain());
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().message().rfind("applying WorldStateUI schema", 0), 0u);

@@ -38,7 +38,7 @@ TEST(MapCatalog, LooksUpMapsAndBrackets) {
     w.row(map_row(489, "PVPzone03", 3, "Warsong Gulch", 10, 10, 0));
     w.row(map_row(529, "PVPzone04", 3, "Arathi Basin", 51, 10, 0));
     w.row(map_row(0, "Azeroth", 2, "Azeroth Again", 0, 0, 0));  // later row wins
-    fixtures::MemoryChain data({{"DBFilesClient\\Map.dbc", w.bytes()}});
+    quarnel_fixtures::MemoryChain data({{"DBFilesClient\\Map.dbc", w.bytes()}});
     auto cat = maps::load_map_catalog(data.chain());
     ASSERT_TRUE(cat) << cat.error().to_string();
     EXPECT_EQ(cat->directory(0), "Azeroth");
@@ -65,10 +65,10 @@ TEST(MapCatalog, LooksUpMapsAndBrackets) {
     EXPECT_TRUE(cat->battleground(33));
 
     DbcWriter narrow(41);
-    fixtures::MemoryChain bad({{"DBFilesClient\\Map.dbc", narrow.bytes()}});
+    quarnel_fixtures::MemoryChain bad({{"DBFilesClient\\Map.dbc", narrow.bytes()}});
     EXPECT_EQ(maps::load_map_catalog(bad.chain()).error().to_string(),
               "applying Map schema (field-count mismatch?): schema has 42 fields but file has 41");
-    fixtures::MemoryChain empty({{"x", fixtures::text_bytes("x")}});
+    quarnel_fixtures::MemoryChain empty({{"x", quarnel_fixtures::text_bytes("x")}});
     EXPECT_EQ(maps::load_map_catalog(empty.chain()).error().message(), "reading DBFilesClient\\Map.dbc");
 }
 
@@ -98,7 +98,7 @@ TEST(AreaTable, ClimbsColdAndNames) {
     w.row(area(9, 8, 0, "Loop B"));
     w.row(area(10, 2, 0, "Coldridge"));  // a sub-area named like another
     w.row(area(11, 1, 0, "Coldridge"));
-    fixtures::MemoryChain data({{"DBFilesClient\\AreaTable.dbc", w.bytes()}});
+    quarnel_fixtures::MemoryChain data({{"DBFilesClient\\AreaTable.dbc", w.bytes()}});
     auto cat = area_table::load_area_table_catalog(data.chain());
     ASSERT_TRUE(cat) << cat.error().to_string();
     EXPECT_EQ(cat->top_zone(4), 1u);
@@ -123,7 +123,7 @@ TEST(AreaTable, ClimbsColdAndNames) {
 
     DbcWriter long_chain(25);
     for (uint32_t i = 1; i <= 9; ++i) long_chain.row(area(i, i + 1, 0, fmt::format("A{}", i)));
-    fixtures::MemoryChain deep({{"DBFilesClient\\AreaTable.dbc", long_chain.bytes()}});
+    quarnel_fixtures::MemoryChain deep({{"DBFilesClient\\AreaTable.dbc", long_chain.bytes()}});
     EXPECT_EQ(area_table::load_area_table_catalog(deep.chain())->top_zone(1), std::nullopt);
 }
 
@@ -145,7 +145,7 @@ TEST(WmoArea, ResolvesGroupOverDefault) {
     w.row(row(3, 100, 0, 5, 5, "Tower"));
     w.row(row(4, 200, 3, -1, 9, "Exact"));
     w.row(row(5, 200, 0, 1, 1, "Set zero"));
-    fixtures::MemoryChain data({{"DBFilesClient\\WMOAreaTable.dbc", w.bytes()}});
+    quarnel_fixtures::MemoryChain data({{"DBFilesClient\\WMOAreaTable.dbc", w.bytes()}});
     auto cat = wmo_area::load_wmo_area_catalog(data.chain());
     ASSERT_TRUE(cat) << cat.error().to_string();
     auto g4 = cat->resolve(100, 0, 4);
@@ -166,7 +166,7 @@ TEST(AreaTriggers, SpheresBoxesAndFileOrder) {
     w.row({2, 0, 0.0f, 0.0f, 0.0f, 0.0f, 10.0f, 4.0f, 6.0f, 0.0f});
     w.row({3, 1, 0.0f, 0.0f, 0.0f, 0.0f, 10.0f, 4.0f, 6.0f, static_cast<float>(M_PI / 2)});
     w.row({2, 1, 100.0f, 0.0f, 0.0f, 1.0f});  // the same id on another map
-    fixtures::MemoryChain data({{"DBFilesClient\\AreaTrigger.dbc", w.bytes()}});
+    quarnel_fixtures::MemoryChain data({{"DBFilesClient\\AreaTrigger.dbc", w.bytes()}});
     auto cat = area_trigger::load_area_trigger_catalog(data.chain());
     ASSERT_TRUE(cat) << cat.error().to_string();
     EXPECT_EQ(cat->count, 4u);
@@ -201,7 +201,7 @@ TEST(MinimapTranslate, ParsesLinesAndLooksUpTiles) {
         "Kalimdor\\map5_7.blp\tAbCd.blp\textra\n"
         "no tab here\n"
         "azeroth\\MAP32_48.blp\tlater.blp";
-    fixtures::MemoryChain data({{"textures\\Minimap\\md5translate.trs", fixtures::text_bytes(text)}});
+    quarnel_fixtures::MemoryChain data({{"textures\\Minimap\\md5translate.trs", quarnel_fixtures::text_bytes(text)}});
     auto m = minimap_translate::load_minimap_translate(data.chain());
     ASSERT_TRUE(m);
     EXPECT_EQ(m->tile("AZEROTH", 32, 48), "later.blp");
@@ -209,7 +209,7 @@ TEST(MinimapTranslate, ParsesLinesAndLooksUpTiles) {
     EXPECT_EQ(m->get("dir: upper"), "with tab");
     EXPECT_EQ(m->tile("Kalimdor", 5, 8), std::nullopt);
     EXPECT_EQ(minimap_translate::MinimapTranslate::parse("A\\map1_1.blp\tx.blp  \r\n").get("a\\map1_1.blp"), "x.blp");
-    fixtures::MemoryChain empty({{"x", fixtures::text_bytes("x")}});
+    quarnel_fixtures::MemoryChain empty({{"x", quarnel_fixtures::text_bytes("x")}});
     EXPECT_EQ(minimap_translate::load_minimap_translate(empty.chain()).error().message(), "reading md5translate.trs");
 }
 

@@ -28,10 +28,10 @@ TEST(WowIni, ClientRegion) {
         {"  [ WoW Config ]  \n  region  =  3  \n", 3},
     };
     for (const auto& c : cases) {
-        fixtures::MemoryChain data({{"Wow.ini", fixtures::text_bytes(c.ini)}});
+        quarnel_fixtures::MemoryChain data({{"Wow.ini", quarnel_fixtures::text_bytes(c.ini)}});
         EXPECT_EQ(quarnel_formats::wow_ini::client_region(data.chain()), c.region) << c.ini;
     }
-    fixtures::MemoryChain without({{"other.txt", fixtures::text_bytes("x")}});
+    quarnel_fixtures::MemoryChain without({{"other.txt", quarnel_fixtures::text_bytes("x")}});
     EXPECT_EQ(quarnel_formats::wow_ini::client_region(without.chain()), 0u);
 }
 

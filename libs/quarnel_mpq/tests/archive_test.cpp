@@ -16,9 +16,9 @@
 
 namespace {
 
-using fixtures::MpqFile;
-using fixtures::MpqOptions;
-using fixtures::MpqStorage;
+using quarnel_fixtures::MpqFile;
+using quarnel_fixtures::MpqOptions;
+using quarnel_fixtures::MpqStorage;
 using quarnel_mpq::Archive;
 using quarnel_mpq::ErrorKind;
 using quarnel_mpq::SeekFrom;
@@ -32,7 +32,7 @@ struct Written {
 std::unique_ptr<Written> write(const std::vector<MpqFile>& files, const MpqOptions& options = {}) {
     auto w = std::make_unique<Written>();
     w->path = w->dir / "test.MPQ";
-    fixtures::write_mpq_file(w->path, files, options);
+    quarnel_fixtures::write_mpq_file(w->path, files, options);
     w->archive = Archive::open(w->path);
     return w;
 }
@@ -142,7 +142,7 @@ TEST(MpqLookup, ProbeSkipsDeletedSlotsAndStopsAtTheFirstMatch) {
 }
 
 TEST(MpqSectors, DecodeZlibRawAndShortLastSectors) {
-    std::vector<uint8_t> text = fixtures::sample_bytes(4096 * 3 + 100, 9);
+    std::vector<uint8_t> text = quarnel_fixtures::sample_bytes(4096 * 3 + 100, 9);
     auto w = write({{.name = "zlib.txt", .data = text},
                     {.name = "raw.txt", .data = text, .storage = MpqStorage::Raw},
                     {.name = "plain.txt", .data = text, .storage = MpqStorage::Plain},
@@ -172,12 +172,12 @@ TEST(MpqSectors, EmptyFileReadsWithoutAnOffsetTable) {
 }
 
 TEST(MpqSectors, HandMadeTablesDecodeOrFailWithTheirTexts) {
-    const std::vector<uint8_t> data = fixtures::sample_bytes(8000, 4);
+    const std::vector<uint8_t> data = quarnel_fixtures::sample_bytes(8000, 4);
     std::vector<uint8_t> long_stream = {0x02};
-    for (uint8_t b : zlib(fixtures::sample_bytes(10000, 4))) long_stream.push_back(b);
+    for (uint8_t b : zlib(quarnel_fixtures::sample_bytes(10000, 4))) long_stream.push_back(b);
     std::vector<uint8_t> short_stream = {0x02};
-    for (uint8_t b : zlib(fixtures::sample_bytes(100, 4))) short_stream.push_back(b);
-    std::vector<uint8_t> raw_long = fixtures::sample_bytes(5000, 4);
+    for (uint8_t b : zlib(quarnel_fixtures::sample_bytes(100, 4))) short_stream.push_back(b);
+    std::vector<uint8_t> raw_long = quarnel_fixtures::sample_bytes(5000, 4);
 
     struct Case {
         const char* what;
@@ -191,7 +191,7 @@ TEST(MpqSectors, HandMadeTablesDecodeOrFailWithTheirTexts) {
         {"stored longer than expected is cut", {.name = "x", .file_size = 4000, .sector_offsets = std::vector<uint32_t>{t, t + 5000}, .stored_sectors = raw_long},
          std::vector<uint8_t>(raw_long.begin(), raw_long.begin() + 4000), {}, ""},
         {"stream that would give more gives exactly the sector", {.name = "x", .file_size = 4096, .sector_offsets = std::vector<uint32_t>{t, t + uint32_t(long_stream.size())}, .stored_sectors = long_stream},
-         std::vector<uint8_t>(fixtures::sample_bytes(4096, 4)), {}, ""},
+         std::vector<uint8_t>(quarnel_fixtures::sample_bytes(4096, 4)), {}, ""},
         {"stream that ends early", {.name = "x", .file_size = 4096, .sector_offsets = std::vector<uint32_t>{t, t + uint32_t(short_stream.size())}, .stored_sectors = short_stream},
          std::nullopt, ErrorKind::Decompress, "decompress: x: sector 0 inflates to 100 bytes, not 4096"},
         {"broken stream", {.name = "x", .file_size = 4096, .sector_offsets = std::vector<uint32_t>{t, t + 5}, .stored_sectors = std::vector<uint8_t>{0x02, 1, 2, 3, 4}},
@@ -248,7 +248,7 @@ TEST(MpqSectors, HandMadeTablesDecodeOrFailWithTheirTexts) {
 }
 
 TEST(MpqStream, ReadsSectorBySectorAndSeeks) {
-    const std::vector<uint8_t> text = fixtures::sample_bytes(512 * 5 + 17, 2);
+    const std::vector<uint8_t> text = quarnel_fixtures::sample_bytes(512 * 5 + 17, 2);
     auto w = write({{.name = "z", .data = text}, {.name = "p", .data = text, .storage = MpqStorage::Plain}},
                    {.sector_shift = 0});
     ASSERT_TRUE(w->archive);
@@ -305,7 +305,7 @@ namespace {
 TEST(MpqConcurrency, ThreadsReadOneArchiveAtOnce) {
     std::vector<MpqFile> files;
     for (int i = 0; i < 16; ++i) {
-        files.push_back({.name = "f" + std::to_string(i), .data = fixtures::sample_bytes(3000 + 700 * size_t(i), uint32_t(i))});
+        files.push_back({.name = "f" + std::to_string(i), .data = quarnel_fixtures::sample_bytes(3000 + 700 * size_t(i), uint32_t(i))});
     }
     auto w = write(files, {.sector_shift = 0});
     ASSERT_TRUE(w->archive);

@@ -30,8 +30,8 @@ void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 
-using fixtures::MpqFile;
-using fixtures::MpqStorage;
+using quarnel_fixtures::MpqFile;
+using quarnel_fixtures::MpqStorage;
 
 const std::vector<std::string> kNames = {"(listfile)", "zlib.txt", "raw.bin", "plain.txt", "empty.txt", "tiny"};
 
@@ -60,7 +60,7 @@ void read_everything(const std::filesystem::path& path) {
 
 std::vector<std::vector<uint8_t>> seed_archives(const ScratchDir& dir) {
     std::vector<std::vector<uint8_t>> out;
-    const auto text = fixtures::sample_bytes(9000, 1);
+    const auto text = quarnel_fixtures::sample_bytes(9000, 1);
     std::vector<uint8_t> noise(3000);
     for (size_t i = 0; i < noise.size(); ++i) noise[i] = uint8_t(i * 2654435761u >> 13);
     const std::vector<MpqFile> files = {
@@ -70,8 +70,8 @@ std::vector<std::vector<uint8_t>> seed_archives(const ScratchDir& dir) {
         {.name = "empty.txt", .data = {}},
         {.name = "tiny", .data = {1, 2, 3}},
     };
-    out.push_back(fixtures::write_mpq(files, {.sector_shift = 1}));
-    out.push_back(fixtures::write_mpq(files, {.sector_shift = 0, .header_offset = 512, .user_data_at = 0}));
+    out.push_back(quarnel_fixtures::write_mpq(files, {.sector_shift = 1}));
+    out.push_back(quarnel_fixtures::write_mpq(files, {.sector_shift = 0, .header_offset = 512, .user_data_at = 0}));
     // One made by StormLib, with its compressed listfile.
     storm::write(dir / "storm.MPQ", {{"zlib.txt", text}, {"plain.txt", text, 0, 0}, {"tiny", {1, 2, 3}}}, 1024);
     std::ifstream in(dir / "storm.MPQ", std::ios::binary);

@@ -47,10 +47,10 @@ TEST(StormArchive, ReadsEveryStorageAtEverySectorSize) {
         std::vector<storm::File> files;
         for (const size_t size : {size_t(0), size_t(1), size_t(sector_size - 1), size_t(sector_size),
                                   size_t(sector_size + 1), size_t(sector_size) * 7 / 2, size_t(200000)}) {
-            files.push_back({"Data\\zlib_" + std::to_string(size) + ".txt", fixtures::sample_bytes(size, uint32_t(size))});
+            files.push_back({"Data\\zlib_" + std::to_string(size) + ".txt", quarnel_fixtures::sample_bytes(size, uint32_t(size))});
             // Noise does not shrink, so its sectors are stored raw behind an offset table.
             files.push_back({"Data\\raw_" + std::to_string(size) + ".bin", noise(size, uint32_t(size + 7))});
-            files.push_back({"Data\\plain_" + std::to_string(size) + ".bin", fixtures::sample_bytes(size, 3), 0, 0});
+            files.push_back({"Data\\plain_" + std::to_string(size) + ".bin", quarnel_fixtures::sample_bytes(size, 3), 0, 0});
         }
         storm::write(dir / "a.MPQ", files, sector_size);
         auto archive = Archive::open(dir / "a.MPQ");
@@ -78,7 +78,7 @@ TEST(StormArchive, RefusesEncodingsOutsideTheEnvelope) {
         ErrorKind kind;
         std::string message;
     };
-    const auto text = fixtures::sample_bytes(10000, 5);
+    const auto text = quarnel_fixtures::sample_bytes(10000, 5);
     const std::vector<Case> cases = {
         {{"imploded.txt", text, MPQ_FILE_IMPLODE, 0}, ErrorKind::Unsupported,
          "unsupported (outside 1.12.1 envelope): imploded.txt: sector codec 0x08 not yet implemented"},
@@ -139,7 +139,7 @@ TEST(StormArchive, DeleteMarkerHidesTheName) {
 TEST(StormArchive, RemovedFileLeavesADeletedSlotThatLaterNamesProbePast) {
     ScratchDir dir;
     std::vector<storm::File> files;
-    for (int i = 0; i < 12; ++i) files.push_back({"f" + std::to_string(i), fixtures::sample_bytes(100 + i, i)});
+    for (int i = 0; i < 12; ++i) files.push_back({"f" + std::to_string(i), quarnel_fixtures::sample_bytes(100 + i, i)});
     storm::write(dir / "a.MPQ", files);
     HANDLE mpq = nullptr;
     ASSERT_TRUE(SFileOpenArchive((dir / "a.MPQ").c_str(), 0, 0, &mpq));

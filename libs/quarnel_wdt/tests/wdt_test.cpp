@@ -9,10 +9,10 @@
 
 namespace {
 
-using fixtures::ByteVec;
-using fixtures::ByteWriter;
-using fixtures::chunk;
-using fixtures::concat;
+using quarnel_fixtures::ByteVec;
+using quarnel_fixtures::ByteWriter;
+using quarnel_fixtures::chunk;
+using quarnel_fixtures::concat;
 using quarnel_wdt::WdtReader;
 
 ByteVec u32s(std::initializer_list<uint32_t> v) {
@@ -35,7 +35,7 @@ ByteVec modf_payload() {
 }
 
 TEST(WdtReader, ReadsTileTableAndNoGlobalWmoWithoutTheFlag) {
-    auto file = fixtures::wdt_file(0, {{5, 9}, {63, 63}});
+    auto file = quarnel_fixtures::wdt_file(0, {{5, 9}, {63, 63}});
     auto wdt = WdtReader(file).read();
     ASSERT_TRUE(wdt) << wdt.error().message;
     ASSERT_EQ(wdt->tiles.size(), 4096u);
@@ -48,7 +48,7 @@ TEST(WdtReader, ReadsTileTableAndNoGlobalWmoWithoutTheFlag) {
 }
 
 TEST(WdtReader, TileFlagUsesBitZeroOnly) {
-    auto file = concat({chunk("MVER", u32s({18})), chunk("MAIN", fixtures::wdt_main({{0, 0x2}, {1, 0x3}}))});
+    auto file = concat({chunk("MVER", u32s({18})), chunk("MAIN", quarnel_fixtures::wdt_main({{0, 0x2}, {1, 0x3}}))});
     auto wdt = WdtReader(file).read();
     ASSERT_TRUE(wdt);
     EXPECT_FALSE(wdt->tiles[0]);
@@ -58,7 +58,7 @@ TEST(WdtReader, TileFlagUsesBitZeroOnly) {
 TEST(WdtReader, WmoOnlyMapHasGlobalWmo) {
     ByteWriter name;
     name.text("World\\wmo\\Dungeon\\Big.wmo").zeros(3).text("junk");
-    auto file = concat({chunk("MVER", u32s({18})), chunk("MPHD", u32s({1, 0})), chunk("MAIN", fixtures::wdt_main({})),
+    auto file = concat({chunk("MVER", u32s({18})), chunk("MPHD", u32s({1, 0})), chunk("MAIN", quarnel_fixtures::wdt_main({})),
                         chunk("MWMO", name.data()), chunk("MODF", modf_payload())});
     auto wdt = WdtReader(file).read();
     ASSERT_TRUE(wdt) << wdt.error().message;
@@ -74,10 +74,10 @@ TEST(WdtReader, GlobalWmoNeedsFlagNameAndPlacement) {
     ByteWriter name;
     name.cstr("a.wmo");
     struct Case { const char* what; ByteVec file; } cases[] = {
-        {"no MODF", concat({chunk("MPHD", u32s({1})), chunk("MAIN", fixtures::wdt_main({})), chunk("MWMO", name.data())})},
-        {"short MPHD keeps flags 0", concat({chunk("MPHD", ByteVec{1, 0}), chunk("MAIN", fixtures::wdt_main({})),
+        {"no MODF", concat({chunk("MPHD", u32s({1})), chunk("MAIN", quarnel_fixtures::wdt_main({})), chunk("MWMO", name.data())})},
+        {"short MPHD keeps flags 0", concat({chunk("MPHD", ByteVec{1, 0}), chunk("MAIN", quarnel_fixtures::wdt_main({})),
                                              chunk("MWMO", name.data()), chunk("MODF", modf_payload())})},
-        {"short MODF skipped", concat({chunk("MPHD", u32s({1})), chunk("MAIN", fixtures::wdt_main({})),
+        {"short MODF skipped", concat({chunk("MPHD", u32s({1})), chunk("MAIN", quarnel_fixtures::wdt_main({})),
                                        chunk("MWMO", name.data()), chunk("MODF", ByteVec(63, 0))})},
     };
     for (const auto& c : cases) {
@@ -89,7 +89,7 @@ TEST(WdtReader, GlobalWmoNeedsFlagNameAndPlacement) {
 
 TEST(WdtReader, MainReadsFixedTableWhateverItsDeclaredSize) {
     // A MAIN that claims 8 bytes still holds 32768, and the next chunk follows the table.
-    auto table = fixtures::wdt_main({{3, 1}});
+    auto table = quarnel_fixtures::wdt_main({{3, 1}});
     auto file = concat({chunk("MAIN", table, 8), chunk("MPHD", u32s({1})), chunk("MWMO", ByteVec{'x', 0}),
                         chunk("MODF", modf_payload())});
     auto wdt = WdtReader(file).read();
@@ -100,10 +100,10 @@ TEST(WdtReader, MainReadsFixedTableWhateverItsDeclaredSize) {
 
 TEST(WdtReader, ReportsErrorsWithKindAndMessage) {
     using K = quarnel_wdt::Error::Kind;
-    auto good = fixtures::wdt_file(0, {});
+    auto good = quarnel_fixtures::wdt_file(0, {});
     struct Case { const char* what; ByteVec file; K kind; const char* message; } cases[] = {
         {"3 bytes of a header", concat({good, ByteVec{1, 2, 3}}), K::UnexpectedEof, "truncated WDT chunk header"},
-        {"MPHD past the end", concat({chunk("MAIN", fixtures::wdt_main({})), chunk("MPHD", u32s({1}), 100)}),
+        {"MPHD past the end", concat({chunk("MAIN", quarnel_fixtures::wdt_main({})), chunk("MPHD", u32s({1}), 100)}),
          K::UnexpectedEof, "WDT chunk runs past the end of the stream"},
         {"short MAIN", chunk("MAIN", ByteVec(100, 0)), K::UnexpectedEof, "failed to fill whole buffer"},
         {"no MAIN", chunk("MVER", u32s({18})), K::UnexpectedEof, "WDT missing MAIN chunk"},
@@ -142,10 +142,10 @@ TEST(WorldGrid, ConvertsWithCrossedAxesAndClamps) {
 TEST(WdtMutation, DamagedFilesNeverCrash) {
     ByteWriter name;
     name.cstr("a.wmo");
-    auto file = concat({fixtures::wdt_file(1, {{1, 2}, {40, 50}}), chunk("MWMO", name.data()),
+    auto file = concat({quarnel_fixtures::wdt_file(1, {{1, 2}, {40, 50}}), chunk("MWMO", name.data()),
                         chunk("MODF", modf_payload())});
     size_t ok = 0;
-    for (const auto& m : fixtures::mutations(file, 0x17d7)) {
+    for (const auto& m : quarnel_fixtures::mutations(file, 0x17d7)) {
         auto wdt = WdtReader(m).read();
         if (wdt) {
             ++ok;

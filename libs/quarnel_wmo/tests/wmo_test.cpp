@@ -6,9 +6,9 @@
 
 namespace {
 
-using fixtures::ByteVec;
-using fixtures::chunk;
-using fixtures::concat;
+using quarnel_fixtures::ByteVec;
+using quarnel_fixtures::chunk;
+using quarnel_fixtures::concat;
 using quarnel_wmo::parse_wmo;
 
 const quarnel_wmo::WmoRoot& root_of(const std::expected<quarnel_wmo::ParsedWmo, quarnel_wmo::Error>& r) {
@@ -18,18 +18,18 @@ const quarnel_wmo::WmoGroup& group_of(const std::expected<quarnel_wmo::ParsedWmo
     return std::get<quarnel_wmo::WmoGroup>(*r);
 }
 
-fixtures::MliqSpec grid(uint32_t xv, uint32_t yv, uint32_t xt, uint32_t yt) {
-    fixtures::MliqSpec s{xv, yv, xt, yt, {1, 2, 3}, 4, {}, {}};
+quarnel_fixtures::MliqSpec grid(uint32_t xv, uint32_t yv, uint32_t xt, uint32_t yt) {
+    quarnel_fixtures::MliqSpec s{xv, yv, xt, yt, {1, 2, 3}, 4, {}, {}};
     for (uint32_t i = 0; i < xv * yv; ++i) s.vertices.push_back({uint8_t(i), float(i) * 0.5f});
     s.tiles.assign(size_t(xt) * yt, 0x0F);
     return s;
 }
 
 TEST(ParseWmo, KindIsDecidedByTheFirstMohdOrMogp) {
-    auto root = parse_wmo(concat({chunk("MVER", ByteVec{17, 0, 0, 0}), chunk("MOHD", fixtures::mohd_payload(3))}));
+    auto root = parse_wmo(concat({chunk("MVER", ByteVec{17, 0, 0, 0}), chunk("MOHD", quarnel_fixtures::mohd_payload(3))}));
     ASSERT_TRUE(root);
     EXPECT_EQ(root_of(root).group_count, 3u);
-    auto group = parse_wmo(concat({fixtures::mogp_chunk({}), chunk("MOHD", fixtures::mohd_payload(3))}));
+    auto group = parse_wmo(concat({quarnel_fixtures::mogp_chunk({}), chunk("MOHD", quarnel_fixtures::mohd_payload(3))}));
     ASSERT_TRUE(group);
     EXPECT_TRUE(std::holds_alternative<quarnel_wmo::WmoGroup>(*group));
     for (const auto& bytes : {ByteVec{}, ByteVec(7, 0), chunk("MVER", ByteVec{17, 0, 0, 0})}) {
@@ -48,23 +48,23 @@ TEST(ParseWmo, ShortMohdIsTruncated) {
 }
 
 TEST(ParseWmo, TextureNamesAndSlots) {
-    auto r = parse_wmo(concat({chunk("MOHD", fixtures::mohd_payload(1)), chunk("MOTX", ByteVec{'A', 0, 0, 'B', 0, 'C'}),
-                               chunk("MOMT", fixtures::momt_entry({.texture1 = 5}))}));
+    auto r = parse_wmo(concat({chunk("MOHD", quarnel_fixtures::mohd_payload(1)), chunk("MOTX", ByteVec{'A', 0, 0, 'B', 0, 'C'}),
+                               chunk("MOMT", quarnel_fixtures::momt_entry({.texture1 = 5}))}));
     ASSERT_TRUE(r);
     const auto& root = root_of(r);
     EXPECT_EQ(root.texture_names, (std::vector<std::string>{"A", "B"}));
     EXPECT_EQ(root.texture_slots, (std::unordered_map<uint32_t, uint32_t>{{0, 0}, {3, 1}, {5, 2}}));
     EXPECT_EQ(root.materials.at(0).get_texture1_index(root.texture_slots), 2u);  // past the names
     EXPECT_EQ(quarnel_wmo::Material{}.get_texture1_index({}), 0xFFFFFFFFu);
-    auto latin = parse_wmo(concat({chunk("MOHD", fixtures::mohd_payload(1)), chunk("MOTX", ByteVec{0xE9, 0})}));
+    auto latin = parse_wmo(concat({chunk("MOHD", quarnel_fixtures::mohd_payload(1)), chunk("MOTX", ByteVec{0xE9, 0})}));
     EXPECT_EQ(root_of(latin).texture_names.at(0), "\xC3\xA9");
 }
 
 TEST(ParseWmo, MaterialsAccumulateWholeEntries) {
-    fixtures::MomtSpec m{.flags = 0x15, .blend_mode = 2, .texture1 = 8, .ground_type = 6,
+    quarnel_fixtures::MomtSpec m{.flags = 0x15, .blend_mode = 2, .texture1 = 8, .ground_type = 6,
                          .emissive_bgra = {1, 2, 3, 4}, .diffuse_bgra = {10, 20, 30, 40}};
-    auto entry = fixtures::momt_entry(m);
-    auto r = parse_wmo(concat({chunk("MOHD", fixtures::mohd_payload(1)), chunk("MOMT", concat({entry, ByteVec(36, 0)})),
+    auto entry = quarnel_fixtures::momt_entry(m);
+    auto r = parse_wmo(concat({chunk("MOHD", quarnel_fixtures::mohd_payload(1)), chunk("MOMT", concat({entry, ByteVec(36, 0)})),
                                chunk("MOMT", entry)}));
     ASSERT_TRUE(r);
     const auto& mats = root_of(r).materials;
@@ -78,28 +78,28 @@ TEST(ParseWmo, MaterialsAccumulateWholeEntries) {
 }
 
 TEST(ParseWmo, GroupHeaderFieldsAndShortHeaders) {
-    fixtures::MogpSpec spec;
+    quarnel_fixtures::MogpSpec spec;
     spec.flags = 0x2008;
     spec.group_liquid = 3;
     spec.header_size = 40;
-    auto short_group = group_of(parse_wmo(fixtures::mogp_chunk(spec)));
+    auto short_group = group_of(parse_wmo(quarnel_fixtures::mogp_chunk(spec)));
     EXPECT_EQ(short_group.flags, 0x2008u);
     EXPECT_EQ(short_group.group_liquid, 15u);
     spec.header_size = 0x44;
-    spec.subchunks = chunk("MOVT", fixtures::vec3s({{1, 2, 3}}));
-    auto full = group_of(parse_wmo(fixtures::wmo_group_file(spec)));
+    spec.subchunks = chunk("MOVT", quarnel_fixtures::vec3s({{1, 2, 3}}));
+    auto full = group_of(parse_wmo(quarnel_fixtures::wmo_group_file(spec)));
     EXPECT_EQ(full.group_liquid, 3u);
     EXPECT_EQ(full.vertices, (std::vector<quarnel_wmo::Vec3>{{1, 2, 3}}));
 }
 
 TEST(ParseWmo, GroupListsKeepWholeEntriesAndClampToTheMogpEnd) {
-    fixtures::MogpSpec spec;
-    spec.subchunks = concat({chunk("MOPY", ByteVec{0x20, 1, 0x08, 2, 7}), chunk("MOVI", fixtures::u16s({0, 1, 2})),
-                             chunk("MOVI", fixtures::u16s({3})), chunk("MONR", fixtures::vec3s({{0, 0, 1}})),
+    quarnel_fixtures::MogpSpec spec;
+    spec.subchunks = concat({chunk("MOPY", ByteVec{0x20, 1, 0x08, 2, 7}), chunk("MOVI", quarnel_fixtures::u16s({0, 1, 2})),
+                             chunk("MOVI", quarnel_fixtures::u16s({3})), chunk("MONR", quarnel_fixtures::vec3s({{0, 0, 1}})),
                              chunk("MOTV", ByteVec(8, 0)), chunk("MOCV", ByteVec{1, 2, 3, 4, 5}),
-                             chunk("MOBA", fixtures::moba_entry(6, 3, 9)),
-                             chunk("MOVT", concat({fixtures::vec3s({{1, 1, 1}, {2, 2, 2}}), ByteVec{9}}), 1000)});
-    auto g = group_of(parse_wmo(fixtures::mogp_chunk(spec)));
+                             chunk("MOBA", quarnel_fixtures::moba_entry(6, 3, 9)),
+                             chunk("MOVT", concat({quarnel_fixtures::vec3s({{1, 1, 1}, {2, 2, 2}}), ByteVec{9}}), 1000)});
+    auto g = group_of(parse_wmo(quarnel_fixtures::mogp_chunk(spec)));
     ASSERT_EQ(g.mopy.size(), 2u);
     EXPECT_EQ(g.mopy[1].flags, 0x08);
     EXPECT_EQ(g.mopy[1].material_id, 2);
@@ -116,11 +116,11 @@ TEST(ParseWmo, GroupListsKeepWholeEntriesAndClampToTheMogpEnd) {
 
 TEST(ParseWmo, LiquidGridChecks) {
     auto with = [](const ByteVec& mliq) {
-        fixtures::MogpSpec spec;
+        quarnel_fixtures::MogpSpec spec;
         spec.subchunks = chunk("MLIQ", mliq);
-        return parse_wmo(fixtures::mogp_chunk(spec));
+        return parse_wmo(quarnel_fixtures::mogp_chunk(spec));
     };
-    auto full = fixtures::mliq_payload(grid(9, 9, 8, 8));
+    auto full = quarnel_fixtures::mliq_payload(grid(9, 9, 8, 8));
     ASSERT_EQ(full.size(), 30u + 648 + 64);
     auto ok = with(full);
     ASSERT_TRUE(ok);
@@ -134,11 +134,11 @@ TEST(ParseWmo, LiquidGridChecks) {
     EXPECT_EQ(l->tile_flags.size(), 64u);
 
     EXPECT_FALSE(group_of(with(ByteVec(full.begin(), full.end() - 1))).liquid);
-    auto huge = fixtures::mliq_payload(grid(1, 1, 1, 1));
+    auto huge = quarnel_fixtures::mliq_payload(grid(1, 1, 1, 1));
     huge[0] = 0xD0, huge[1] = 0x07;  // 2000 x 1000 vertices
     huge[4] = 0xE8, huge[5] = 0x03;
     EXPECT_FALSE(group_of(with(huge)).liquid);
-    auto no_tiles = fixtures::mliq_payload(grid(2, 2, 0, 0));
+    auto no_tiles = quarnel_fixtures::mliq_payload(grid(2, 2, 0, 0));
     EXPECT_FALSE(group_of(with(no_tiles)).liquid);
     EXPECT_FALSE(group_of(with(ByteVec(15, 0))).liquid);
     auto cut = with(ByteVec(full.begin(), full.begin() + 20));
@@ -146,9 +146,9 @@ TEST(ParseWmo, LiquidGridChecks) {
     EXPECT_EQ(cut.error().to_string(), "truncated WMO chunk: MLIQ");
 
     // A later bad grid drops an earlier good one.
-    fixtures::MogpSpec spec;
+    quarnel_fixtures::MogpSpec spec;
     spec.subchunks = concat({chunk("MLIQ", full), chunk("MLIQ", huge)});
-    EXPECT_FALSE(group_of(parse_wmo(fixtures::mogp_chunk(spec))).liquid);
+    EXPECT_FALSE(group_of(parse_wmo(quarnel_fixtures::mogp_chunk(spec))).liquid);
 }
 
 TEST(FindChunk, ClampsToTheBytes) {
@@ -161,20 +161,20 @@ TEST(FindChunk, ClampsToTheBytes) {
 }
 
 TEST(WmoMutation, DamagedRootsAndGroupsNeverCrash) {
-    auto root = concat({chunk("MVER", ByteVec{17, 0, 0, 0}), chunk("MOHD", fixtures::mohd_payload(2)),
-                        chunk("MOTX", ByteVec{'a', 0, 'b', 0}), chunk("MOMT", fixtures::momt_entry({.texture1 = 2}))});
-    fixtures::MogpSpec spec;
+    auto root = concat({chunk("MVER", ByteVec{17, 0, 0, 0}), chunk("MOHD", quarnel_fixtures::mohd_payload(2)),
+                        chunk("MOTX", ByteVec{'a', 0, 'b', 0}), chunk("MOMT", quarnel_fixtures::momt_entry({.texture1 = 2}))});
+    quarnel_fixtures::MogpSpec spec;
     spec.flags = 0x2000;
     auto liquid = grid(3, 3, 2, 2);
     liquid.tiles = {0, 1, 0x0F, 0x84};
-    spec.subchunks = concat({chunk("MOPY", ByteVec{4, 0, 2, 0}), chunk("MOVI", fixtures::u16s({0, 1, 2, 2, 1, 3})),
-                             chunk("MOVT", fixtures::vec3s({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}})),
-                             chunk("MOCV", ByteVec(16, 9)), chunk("MOBA", fixtures::moba_entry(0, 6, 0)),
-                             chunk("MLIQ", fixtures::mliq_payload(liquid))});
-    auto group = fixtures::wmo_group_file(spec);
+    spec.subchunks = concat({chunk("MOPY", ByteVec{4, 0, 2, 0}), chunk("MOVI", quarnel_fixtures::u16s({0, 1, 2, 2, 1, 3})),
+                             chunk("MOVT", quarnel_fixtures::vec3s({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}})),
+                             chunk("MOCV", ByteVec(16, 9)), chunk("MOBA", quarnel_fixtures::moba_entry(0, 6, 0)),
+                             chunk("MLIQ", quarnel_fixtures::mliq_payload(liquid))});
+    auto group = quarnel_fixtures::wmo_group_file(spec);
     for (const auto& file : {root, group}) {
         size_t ok = 0;
-        for (const auto& m : fixtures::mutations(file, 0x3770)) {
+        for (const auto& m : quarnel_fixtures::mutations(file, 0x3770)) {
             auto r = parse_wmo(m);
             if (!r) continue;
             ++ok;

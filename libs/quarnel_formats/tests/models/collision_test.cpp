@@ -8,16 +8,16 @@
 
 namespace {
 
-using fixtures::ByteVec;
-using fixtures::chunk;
-using fixtures::concat;
+using quarnel_fixtures::ByteVec;
+using quarnel_fixtures::chunk;
+using quarnel_fixtures::concat;
 using namespace quarnel_formats::models::collision;
 
 ByteVec hull_model(size_t vertices, std::vector<uint16_t> indices) {
     quarnel_fixtures::M2Builder b;
     std::vector<uint8_t> v;
     for (size_t i = 0; i < vertices; ++i) {
-        fixtures::ByteWriter w;
+        quarnel_fixtures::ByteWriter w;
         w.f32(float(i)).f32(0).f32(1);
         v.insert(v.end(), w.data().begin(), w.data().end());
     }
@@ -44,11 +44,11 @@ TEST(M2CollisionHull, ReadsValidHullsAndEmptiesBadOnes) {
 }
 
 ByteVec faces_group(ByteVec mopy, std::vector<uint16_t> indices, size_t vertices = 6) {
-    fixtures::MogpSpec spec;
+    quarnel_fixtures::MogpSpec spec;
     std::vector<std::array<float, 3>> v;
     for (size_t i = 0; i < vertices; ++i) v.push_back({float(i), 0, 0});
-    spec.subchunks = concat({chunk("MOVT", fixtures::vec3s(v)), chunk("MOVI", fixtures::u16s(indices)), chunk("MOPY", mopy)});
-    return fixtures::wmo_group_file(spec);
+    spec.subchunks = concat({chunk("MOVT", quarnel_fixtures::vec3s(v)), chunk("MOVI", quarnel_fixtures::u16s(indices)), chunk("MOPY", mopy)});
+    return quarnel_fixtures::wmo_group_file(spec);
 }
 
 TEST(WmoCollision, SelectsFacesByFlags) {
@@ -96,24 +96,24 @@ TEST(WmoCollision, PartialAndBrokenFacesAreNeverTaken) {
     accumulate_wmo_group_collision(faces_group(ByteVec{0x04, 0, 0x04, 0}, {0, 1, 9, 2, 3, 4}, 5), v, i);
     EXPECT_EQ(i, (std::vector<uint32_t>{0, 1, 2}));
     EXPECT_EQ(v.size(), 3u);
-    accumulate_wmo_group_collision(fixtures::wmo_root_file(1), v, i);
+    accumulate_wmo_group_collision(quarnel_fixtures::wmo_root_file(1), v, i);
     accumulate_wmo_group_collision(ByteVec{1, 2, 3}, v, i);
     EXPECT_EQ(i.size(), 3u);
 }
 
 TEST(WmoCollision, LoadsEveryGroupOfARootBoundedByItsGroupInfo) {
     auto face = faces_group(ByteVec{0x04, 0}, {0, 1, 2});
-    auto huge_count = fixtures::wmo_root_file(2);
+    auto huge_count = quarnel_fixtures::wmo_root_file(2);
     // MOHD claims 2^32 - 1 groups while MOGI lists two.
     huge_count[8 + 4 + 8 + 4] = 0xFF, huge_count[8 + 4 + 8 + 5] = 0xFF, huge_count[8 + 4 + 8 + 6] = 0xFF,
     huge_count[8 + 4 + 8 + 7] = 0xFF;
-    fixtures::MemoryChain chain({{"world\\test.wmo", fixtures::wmo_root_file(2)},
+    quarnel_fixtures::MemoryChain chain({{"world\\test.wmo", quarnel_fixtures::wmo_root_file(2)},
                                  {"world\\test_000.wmo", face},
                                  {"world\\test_001.wmo", face},
                                  {"world\\huge.wmo", huge_count},
                                  {"world\\huge_000.wmo", face},
                                  {"world\\group_000.wmo", face},
-                                 {"world\\nosuffix", fixtures::wmo_root_file(1)},
+                                 {"world\\nosuffix", quarnel_fixtures::wmo_root_file(1)},
                                  {"world\\nosuffix_000.wmo", face}});
     auto mesh = load_wmo_collision_tris(chain.chain(), "World\\Test.WMO");
     ASSERT_TRUE(mesh) << mesh.error().to_string();
@@ -132,7 +132,7 @@ TEST(WmoCollision, LoadsEveryGroupOfARootBoundedByItsGroupInfo) {
 }
 
 TEST(M2CollisionHull, LoadsByNormalisedPath) {
-    fixtures::MemoryChain chain({{"creature\\bear\\bear.m2", hull_model(3, {0, 1, 2})}});
+    quarnel_fixtures::MemoryChain chain({{"creature\\bear\\bear.m2", hull_model(3, {0, 1, 2})}});
     auto hull = load_m2_collision_hull(chain.chain(), "Creature\\Bear\\Bear.MDX");
     ASSERT_TRUE(hull) << hull.error().to_string();
     EXPECT_EQ(hull->indices.size(), 3u);

@@ -17,7 +17,7 @@ TEST(M2ChainReaders, NormalisePathAndWrapErrors) {
     model.bbox({0, 0, 0}, {2, 2, 2}, 3);
     M2Builder broken;
     broken.ref(quarnel_fixtures::m2_header::vertices, 5, 0x140);  // vertices past the end
-    fixtures::MemoryChain data({{"creature\\bear\\bear.m2", model.build()}, {"creature\\bad.m2", broken.build()}});
+    quarnel_fixtures::MemoryChain data({{"creature\\bear\\bear.m2", model.build()}, {"creature\\bad.m2", broken.build()}});
 
     auto bounds = load_m2_bounds(data.chain(), "Creature\\Bear\\Bear.MDX");
     ASSERT_TRUE(bounds) << bounds.error().to_string();
@@ -41,7 +41,7 @@ std::vector<uint8_t> texture_with_alphas(std::vector<uint8_t> alphas) {
 }
 
 TEST(CoverageReader, ClassifiesAndCachesTextureAlpha) {
-    fixtures::MemoryChain data({{"t\\opaque.blp", texture_with_alphas({224, 255})},
+    quarnel_fixtures::MemoryChain data({{"t\\opaque.blp", texture_with_alphas({224, 255})},
                                 {"t\\clear.blp", texture_with_alphas({223, 0})},
                                 {"t\\mixed.blp", texture_with_alphas({0, 255})}});
     CoverageReader reader(data.chain());

@@ -9,25 +9,25 @@
 
 namespace {
 
-using fixtures::ByteVec;
-using fixtures::chunk;
-using fixtures::concat;
-using fixtures::MogpSpec;
+using quarnel_fixtures::ByteVec;
+using quarnel_fixtures::chunk;
+using quarnel_fixtures::concat;
+using quarnel_fixtures::MogpSpec;
 using quarnel_formats::liquid::LiquidKind;
 using namespace quarnel_formats::models::wmo::group;
 
-fixtures::MliqSpec grid(uint32_t xv, uint32_t yv, uint32_t xt, uint32_t yt, uint8_t flag = 0x0F) {
-    fixtures::MliqSpec s{xv, yv, xt, yt, {100, 200, 5}, 3, {}, {}};
+quarnel_fixtures::MliqSpec grid(uint32_t xv, uint32_t yv, uint32_t xt, uint32_t yt, uint8_t flag = 0x0F) {
+    quarnel_fixtures::MliqSpec s{xv, yv, xt, yt, {100, 200, 5}, 3, {}, {}};
     for (uint32_t i = 0; i < xv * yv; ++i) s.vertices.push_back({uint8_t(51), 10.0f + float(i)});
     s.tiles.assign(size_t(xt) * yt, flag);
     return s;
 }
 
-ByteVec group_with(const fixtures::MliqSpec& liquid, uint32_t group_liquid) {
+ByteVec group_with(const quarnel_fixtures::MliqSpec& liquid, uint32_t group_liquid) {
     MogpSpec spec;
     spec.group_liquid = group_liquid;
-    spec.subchunks = chunk("MLIQ", fixtures::mliq_payload(liquid));
-    return fixtures::mogp_chunk(spec);
+    spec.subchunks = chunk("MLIQ", quarnel_fixtures::mliq_payload(liquid));
+    return quarnel_fixtures::mogp_chunk(spec);
 }
 
 TEST(WmoGroupLiquid, BuildsOnlyTheWetTiles) {
@@ -93,16 +93,16 @@ TEST(WmoGroupLiquid, GridChecksBitSevenAndNanHeights) {
     auto all_nan = wmo_group_liquid_mesh(group_with(g, 0));
     ASSERT_TRUE(all_nan);
     EXPECT_EQ(all_nan->positions[4][2], 5.0f);  // the corner's z
-    EXPECT_FALSE(wmo_group_liquid_mesh(fixtures::wmo_root_file(1)));
+    EXPECT_FALSE(wmo_group_liquid_mesh(quarnel_fixtures::wmo_root_file(1)));
 }
 
 ByteVec floor_group(uint32_t flags, size_t vertices, size_t colors, ByteVec mopy) {
     MogpSpec spec;
     spec.flags = flags;
     std::vector<std::array<float, 3>> v(vertices, {1, 2, 3});
-    spec.subchunks = concat({chunk("MOVT", fixtures::vec3s(v)), chunk("MOCV", ByteVec(colors * 4, 0)),
-                             chunk("MOVI", fixtures::u16s({0, 1, 2, 3, 4, 5, 6, 7, 8})), chunk("MOPY", mopy)});
-    auto bytes = fixtures::mogp_chunk(spec);
+    spec.subchunks = concat({chunk("MOVT", quarnel_fixtures::vec3s(v)), chunk("MOCV", ByteVec(colors * 4, 0)),
+                             chunk("MOVI", quarnel_fixtures::u16s({0, 1, 2, 3, 4, 5, 6, 7, 8})), chunk("MOPY", mopy)});
+    auto bytes = quarnel_fixtures::mogp_chunk(spec);
     return bytes;
 }
 

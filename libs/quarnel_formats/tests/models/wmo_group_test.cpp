@@ -6,11 +6,11 @@
 
 namespace {
 
-using fixtures::ByteVec;
-using fixtures::ByteWriter;
-using fixtures::chunk;
-using fixtures::concat;
-using fixtures::MogpSpec;
+using quarnel_fixtures::ByteVec;
+using quarnel_fixtures::ByteWriter;
+using quarnel_fixtures::chunk;
+using quarnel_fixtures::concat;
+using quarnel_fixtures::MogpSpec;
 using namespace quarnel_formats::models::wmo;
 
 // A root with one portal: the square (0,0,0)-(10,10,0) in the plane z = 0, leading from group 0
@@ -19,10 +19,10 @@ ByteVec portal_root(uint32_t other_side_flags, ByteVec materials = {}) {
     ByteWriter mopt, mopr;
     mopt.u16(0).u16(4).f32(0).f32(0).f32(1).f32(0);
     mopr.u16(0).u16(1).u16(1).u16(0);
-    return fixtures::wmo_root_file(
+    return quarnel_fixtures::wmo_root_file(
         2,
-        concat({chunk("MOTX", fixtures::name_blob({"tex\\a.blp", "tex\\b.blp"})), chunk("MOMT", materials),
-                chunk("MOPV", fixtures::vec3s({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}})),
+        concat({chunk("MOTX", quarnel_fixtures::name_blob({"tex\\a.blp", "tex\\b.blp"})), chunk("MOMT", materials),
+                chunk("MOPV", quarnel_fixtures::vec3s({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}})),
                 chunk("MOPT", mopt.data()), chunk("MOPR", mopr.data())}),
         {0x2000, other_side_flags});
 }
@@ -48,7 +48,7 @@ TEST(WmoGroupHeader, FieldsDependOnTheHeaderLength) {
     spec.group_liquid = 5;
     spec.group_id = 9;
     spec.header_size = 45;
-    auto h = group::wmo_group_header(fixtures::mogp_chunk(spec));
+    auto h = group::wmo_group_header(quarnel_fixtures::mogp_chunk(spec));
     ASSERT_TRUE(h);
     EXPECT_EQ(h->flags, 8u);
     EXPECT_EQ(h->portal_start, 3);
@@ -57,22 +57,22 @@ TEST(WmoGroupHeader, FieldsDependOnTheHeaderLength) {
     EXPECT_EQ(h->group_liquid, 15u);
     EXPECT_EQ(h->group_id, 0u);
     spec.header_size = 52;
-    h = group::wmo_group_header(fixtures::mogp_chunk(spec));
+    h = group::wmo_group_header(quarnel_fixtures::mogp_chunk(spec));
     EXPECT_EQ(h->fog_ids, (std::array<uint8_t, 4>{1, 2, 3, 4}));
     EXPECT_EQ(h->group_liquid, 15u);
     spec.header_size = 0x44;
-    h = group::wmo_group_header(fixtures::mogp_chunk(spec));
+    h = group::wmo_group_header(quarnel_fixtures::mogp_chunk(spec));
     EXPECT_EQ(h->group_liquid, 5u);
     EXPECT_EQ(h->group_id, 9u);
     spec.header_size = 39;
-    EXPECT_FALSE(group::wmo_group_header(fixtures::mogp_chunk(spec)));
-    EXPECT_FALSE(group::wmo_group_header(fixtures::wmo_root_file(1)));
+    EXPECT_FALSE(group::wmo_group_header(quarnel_fixtures::mogp_chunk(spec)));
+    EXPECT_FALSE(group::wmo_group_header(quarnel_fixtures::wmo_root_file(1)));
 }
 
 TEST(WmoGroupRefs, LightAndDoodadReferenceLists) {
     MogpSpec spec;
     spec.subchunks = concat({chunk("MOLR", ByteVec{1, 0, 2, 0, 3}), chunk("MODR", ByteVec{7})});
-    auto bytes = fixtures::mogp_chunk(spec);
+    auto bytes = quarnel_fixtures::mogp_chunk(spec);
     EXPECT_EQ(group::wmo_group_light_refs(bytes), (std::vector<uint16_t>{1, 2}));
     EXPECT_TRUE(group::wmo_group_doodad_refs(bytes).empty());
     EXPECT_EQ(group::find_mogp_subchunk(bytes, quarnel_wmo::tag("MODR"))->size(), 1u);
@@ -99,10 +99,10 @@ TEST(WmoGroupColors, OutdoorPortalsBrightenNearbyVertices) {
     MogpSpec spec;
     spec.flags = 0x2000;
     spec.portal_count = 1;
-    spec.subchunks = concat({chunk("MOVT", fixtures::vec3s({{5, 5, 0}, {12, 5, 0}, {12, 5, 0}, {17, 5, 0}, {5, 5, 3}})),
+    spec.subchunks = concat({chunk("MOVT", quarnel_fixtures::vec3s({{5, 5, 0}, {12, 5, 0}, {12, 5, 0}, {17, 5, 0}, {5, 5, 3}})),
                              chunk("MOCV", bgra({{1, 2, 3, 4}, {100, 50, 0, 0}, {100, 50, 0, 10}, {0, 0, 0, 0},
                                                  {0, 0, 0, 0}}))});
-    auto bytes = fixtures::mogp_chunk(spec);
+    auto bytes = quarnel_fixtures::mogp_chunk(spec);
     auto fixed = group::wmo_group_fixed_colors(bytes, root_of(portal_root(0x8)));
     ASSERT_TRUE(fixed);
     EXPECT_EQ((*fixed)[0], (std::array<uint8_t, 4>{255, 255, 255, 255}));  // on the portal: any alpha
@@ -116,15 +116,15 @@ TEST(WmoGroupColors, OutdoorPortalsBrightenNearbyVertices) {
     auto interior = group::wmo_group_fixed_colors(bytes, root_of(portal_root(0x2000)));
     EXPECT_EQ(interior, group::wmo_group_raw_colors(bytes));
     EXPECT_EQ((*group::wmo_group_raw_colors(bytes))[1], (std::array<uint8_t, 4>{100, 50, 0, 0}));
-    EXPECT_FALSE(group::wmo_group_raw_colors(fixtures::wmo_root_file(1)));
+    EXPECT_FALSE(group::wmo_group_raw_colors(quarnel_fixtures::wmo_root_file(1)));
 }
 
 TEST(WmoGroupColors, PortalRangeOutsideTheRefsIsEmpty) {
     MogpSpec spec;
     spec.portal_start = 1;
     spec.portal_count = 1;
-    spec.subchunks = concat({chunk("MOVT", fixtures::vec3s({{5, 5, 0}})), chunk("MOCV", bgra({{1, 2, 3, 4}}))});
-    auto fixed = group::wmo_group_fixed_colors(fixtures::mogp_chunk(spec), root_of(portal_root(0x8)));
+    spec.subchunks = concat({chunk("MOVT", quarnel_fixtures::vec3s({{5, 5, 0}})), chunk("MOCV", bgra({{1, 2, 3, 4}}))});
+    auto fixed = group::wmo_group_fixed_colors(quarnel_fixtures::mogp_chunk(spec), root_of(portal_root(0x8)));
     EXPECT_EQ((*fixed)[0], (std::array<uint8_t, 4>{1, 2, 3, 4}));
 }
 
@@ -138,14 +138,14 @@ Batches three_batches(uint32_t group_flags) {
     b.spec.flags = group_flags;
     b.spec.trans_batches = 1;
     b.spec.int_batches = 1;
-    b.spec.subchunks = concat({chunk("MOVT", fixtures::vec3s({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}})),
-                               chunk("MONR", fixtures::vec3s({{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}})),
+    b.spec.subchunks = concat({chunk("MOVT", quarnel_fixtures::vec3s({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}})),
+                               chunk("MONR", quarnel_fixtures::vec3s({{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}})),
                                chunk("MOTV", ByteVec(8 * 3, 0)),
                                chunk("MOCV", bgra({{10, 20, 30, 0}, {10, 20, 30, 0}, {10, 20, 30, 0}, {10, 20, 30, 0}})),
-                               chunk("MOVI", fixtures::u16s({0, 1, 2, 2, 1, 3, 0, 9, 3})),
-                               chunk("MOBA", concat({fixtures::moba_entry(0, 3, 0), fixtures::moba_entry(3, 3, 1),
-                                                     fixtures::moba_entry(6, 3, 7), fixtures::moba_entry(7, 3, 0)}))});
-    fixtures::MomtSpec m0, m1;
+                               chunk("MOVI", quarnel_fixtures::u16s({0, 1, 2, 2, 1, 3, 0, 9, 3})),
+                               chunk("MOBA", concat({quarnel_fixtures::moba_entry(0, 3, 0), quarnel_fixtures::moba_entry(3, 3, 1),
+                                                     quarnel_fixtures::moba_entry(6, 3, 7), quarnel_fixtures::moba_entry(7, 3, 0)}))});
+    quarnel_fixtures::MomtSpec m0, m1;
     m0.flags = 0x04 | 0x10 | 0x01;
     m0.blend_mode = 7;
     m0.texture1 = 10;
@@ -153,14 +153,14 @@ Batches three_batches(uint32_t group_flags) {
     m1.flags = 0x20;
     m1.blend_mode = 4;
     m1.texture1 = 0;
-    b.materials = concat({fixtures::momt_entry(m0), fixtures::momt_entry(m1)});
+    b.materials = concat({quarnel_fixtures::momt_entry(m0), quarnel_fixtures::momt_entry(m1)});
     return b;
 }
 
 TEST(WmoGroupSubmeshes, OneSubmeshPerDrawableBatch) {
     auto b = three_batches(0x2000);
     auto root = root_of(portal_root(0x2000, b.materials));
-    auto subs = group::wmo_group_submeshes(fixtures::mogp_chunk(b.spec), root);
+    auto subs = group::wmo_group_submeshes(quarnel_fixtures::mogp_chunk(b.spec), root);
     ASSERT_TRUE(subs) << subs.error().to_string();
     ASSERT_EQ(subs->size(), 3u);  // the fourth batch runs past the index list
     const auto& s0 = (*subs)[0];
@@ -191,7 +191,7 @@ TEST(WmoGroupSubmeshes, OneSubmeshPerDrawableBatch) {
     EXPECT_EQ(s2.wmo_batch_class, 2);
     EXPECT_EQ(s2.colors[0][3], 1.0f);  // class 2: alpha forced to 1
 
-    auto outdoor = group::wmo_group_submeshes(fixtures::mogp_chunk(three_batches(0x8).spec), root);
+    auto outdoor = group::wmo_group_submeshes(quarnel_fixtures::mogp_chunk(three_batches(0x8).spec), root);
     ASSERT_TRUE(outdoor);
     for (const auto& s : *outdoor) {
         EXPECT_FALSE(s.interior);
@@ -202,11 +202,11 @@ TEST(WmoGroupSubmeshes, OneSubmeshPerDrawableBatch) {
 
 TEST(WmoGroupSubmeshes, ShortListsAndBadInputs) {
     auto b = three_batches(0x2000);
-    b.spec.subchunks = concat({chunk("MOVT", fixtures::vec3s({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}})),
-                               chunk("MONR", fixtures::vec3s({{0, 0, 1}})), chunk("MOTV", ByteVec(8, 0x3F)),
-                               chunk("MOVI", fixtures::u16s({0, 1, 2})), chunk("MOBA", fixtures::moba_entry(0, 3, 0))});
+    b.spec.subchunks = concat({chunk("MOVT", quarnel_fixtures::vec3s({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}})),
+                               chunk("MONR", quarnel_fixtures::vec3s({{0, 0, 1}})), chunk("MOTV", ByteVec(8, 0x3F)),
+                               chunk("MOVI", quarnel_fixtures::u16s({0, 1, 2})), chunk("MOBA", quarnel_fixtures::moba_entry(0, 3, 0))});
     auto root = root_of(portal_root(0x2000, b.materials));
-    auto subs = group::wmo_group_submeshes(fixtures::mogp_chunk(b.spec), root);
+    auto subs = group::wmo_group_submeshes(quarnel_fixtures::mogp_chunk(b.spec), root);
     ASSERT_TRUE(subs);
     ASSERT_EQ(subs->size(), 1u);
     EXPECT_TRUE((*subs)[0].normals.empty());
@@ -215,7 +215,7 @@ TEST(WmoGroupSubmeshes, ShortListsAndBadInputs) {
 
     EXPECT_TRUE(group::wmo_group_submeshes(portal_root(0x8), root)->empty());  // a root file: no submeshes
     root::WmoRoot not_root{quarnel_wmo::WmoGroup{}, {}, {}, {}, {}, {}, {}};
-    auto bad = group::wmo_group_submeshes(fixtures::mogp_chunk(b.spec), not_root);
+    auto bad = group::wmo_group_submeshes(quarnel_fixtures::mogp_chunk(b.spec), not_root);
     ASSERT_FALSE(bad);
     EXPECT_EQ(bad.error().to_string(), "WmoRoot is not a root");
 }

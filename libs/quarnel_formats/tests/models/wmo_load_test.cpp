@@ -9,29 +9,29 @@
 
 namespace {
 
-using fixtures::ByteVec;
-using fixtures::chunk;
-using fixtures::concat;
+using quarnel_fixtures::ByteVec;
+using quarnel_fixtures::chunk;
+using quarnel_fixtures::concat;
 using namespace quarnel_formats::models;
 
 // A group with one triangle in one batch; `x` marks its first vertex.
 ByteVec one_batch_group(float x) {
-    fixtures::MogpSpec spec;
-    spec.subchunks = concat({chunk("MOVT", fixtures::vec3s({{x, 0, 0}, {1, 0, 0}, {0, 1, 0}})),
-                             chunk("MOVI", fixtures::u16s({0, 1, 2})), chunk("MOBA", fixtures::moba_entry(0, 3, 0))});
-    return fixtures::wmo_group_file(spec);
+    quarnel_fixtures::MogpSpec spec;
+    spec.subchunks = concat({chunk("MOVT", quarnel_fixtures::vec3s({{x, 0, 0}, {1, 0, 0}, {0, 1, 0}})),
+                             chunk("MOVI", quarnel_fixtures::u16s({0, 1, 2})), chunk("MOBA", quarnel_fixtures::moba_entry(0, 3, 0))});
+    return quarnel_fixtures::wmo_group_file(spec);
 }
 
 TEST(LoadWmo, ConcatenatesTheGroupsAndSkipsMissingFiles) {
-    auto huge = fixtures::wmo_root_file(1);
+    auto huge = quarnel_fixtures::wmo_root_file(1);
     for (int i = 0; i < 4; ++i) huge[24 + i] = 0xFF;  // MOHD claims 2^32 - 1 groups
-    fixtures::MemoryChain chain({{"world\\wmo\\castle.wmo", fixtures::wmo_root_file(3)},
+    quarnel_fixtures::MemoryChain chain({{"world\\wmo\\castle.wmo", quarnel_fixtures::wmo_root_file(3)},
                                  {"world\\wmo\\castle_000.wmo", one_batch_group(10)},
                                  {"world\\wmo\\castle_002.wmo", one_batch_group(12)},
-                                 {"world\\wmo\\empty.wmo", fixtures::wmo_root_file(0)},
+                                 {"world\\wmo\\empty.wmo", quarnel_fixtures::wmo_root_file(0)},
                                  {"world\\wmo\\huge.wmo", huge},
                                  {"world\\wmo\\huge_000.wmo", one_batch_group(1)},
-                                 {"world\\wmo\\bare", fixtures::wmo_root_file(1)},
+                                 {"world\\wmo\\bare", quarnel_fixtures::wmo_root_file(1)},
                                  {"world\\wmo\\bare_000.wmo", one_batch_group(5)},
                                  {"world\\wmo\\broken.wmo", chunk("MOHD", ByteVec(2, 0))}});
     auto subs = wmo::load_wmo(chain.chain(), "World\\WMO\\Castle.WMO");
@@ -63,7 +63,7 @@ TEST(LoadWmo, GroupPathsAndChunkLookup) {
 }
 
 TEST(LoadObjectModel, WmoOrM2ByTheEnding) {
-    fixtures::MemoryChain chain({{"world\\wmo\\castle.wmo", fixtures::wmo_root_file(1)},
+    quarnel_fixtures::MemoryChain chain({{"world\\wmo\\castle.wmo", quarnel_fixtures::wmo_root_file(1)},
                                  {"world\\wmo\\castle_000.wmo", one_batch_group(3)},
                                  {"world\\wmo\\castle.wmox", quarnel_fixtures::m2_sample_model()},
                                  {"creature\\bear.m2", quarnel_fixtures::m2_sample_model()}});
@@ -86,7 +86,7 @@ TEST(LoadObjectModel, WmoOrM2ByTheEnding) {
     auto no_spins = load_m2_bone_spins(chain.chain(), "Creature\\Wolf.mdx");
     ASSERT_FALSE(no_spins);
     EXPECT_EQ(no_spins.error().message(), "reading M2 creature\\wolf.m2");
-    fixtures::MemoryChain broken({{"bad.m2", ByteVec{'M', 'D', '2', '0', 0, 1}}});
+    quarnel_fixtures::MemoryChain broken({{"bad.m2", ByteVec{'M', 'D', '2', '0', 0, 1}}});
     auto bad = load_object_model(broken.chain(), "Bad.m2");
     ASSERT_FALSE(bad);
     EXPECT_EQ(bad.error().message(), "parsing M2 bad.m2");

@@ -8,10 +8,10 @@
 
 namespace {
 
-using fixtures::ByteVec;
-using fixtures::ByteWriter;
-using fixtures::chunk;
-using fixtures::concat;
+using quarnel_fixtures::ByteVec;
+using quarnel_fixtures::ByteWriter;
+using quarnel_fixtures::chunk;
+using quarnel_fixtures::concat;
 using namespace quarnel_formats::models;
 
 ByteVec sample_root() {
@@ -19,38 +19,38 @@ ByteVec sample_root() {
     mopt.u16(0).u16(4).f32(0).f32(0).f32(1).f32(0);
     mopr.u16(0).u16(1).u16(1).u16(0);
     modd.u32(0).f32(1).f32(2).f32(3).zeros(24);
-    fixtures::MomtSpec m;
+    quarnel_fixtures::MomtSpec m;
     m.flags = 0x15;
     m.texture1 = 0;
-    return fixtures::wmo_root_file(
+    return quarnel_fixtures::wmo_root_file(
         2,
-        concat({chunk("MOTX", fixtures::name_blob({"a.blp"})), chunk("MOMT", fixtures::momt_entry(m)),
-                chunk("MODN", fixtures::name_blob({"tree.mdx"})), chunk("MODD", modd.data()),
-                chunk("MOPV", fixtures::vec3s({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}})),
-                chunk("MOPT", mopt.data()), chunk("MOPR", mopr.data()), chunk("MOSB", fixtures::name_blob({"sky.mdx"}))}),
+        concat({chunk("MOTX", quarnel_fixtures::name_blob({"a.blp"})), chunk("MOMT", quarnel_fixtures::momt_entry(m)),
+                chunk("MODN", quarnel_fixtures::name_blob({"tree.mdx"})), chunk("MODD", modd.data()),
+                chunk("MOPV", quarnel_fixtures::vec3s({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}})),
+                chunk("MOPT", mopt.data()), chunk("MOPR", mopr.data()), chunk("MOSB", quarnel_fixtures::name_blob({"sky.mdx"}))}),
         {0x2000, 0x8});
 }
 
 ByteVec sample_group() {
-    fixtures::MogpSpec spec;
+    quarnel_fixtures::MogpSpec spec;
     spec.flags = 0x2000;
     spec.portal_count = 1;
     spec.trans_batches = 1;
-    fixtures::MliqSpec liquid{3, 3, 2, 2, {0, 0, 0}, 0, {}, {0, 0x0F, 0x84, 1}};
+    quarnel_fixtures::MliqSpec liquid{3, 3, 2, 2, {0, 0, 0}, 0, {}, {0, 0x0F, 0x84, 1}};
     for (int i = 0; i < 9; ++i) liquid.vertices.push_back({uint8_t(i * 20), float(i)});
-    spec.subchunks = concat({chunk("MOPY", ByteVec{0x04, 0, 0x02, 0}), chunk("MOVI", fixtures::u16s({0, 1, 2, 2, 1, 3})),
-                             chunk("MOVT", fixtures::vec3s({{5, 5, 0}, {12, 5, 0}, {5, 12, 1}, {1, 1, 1}})),
-                             chunk("MONR", fixtures::vec3s({{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}})),
+    spec.subchunks = concat({chunk("MOPY", ByteVec{0x04, 0, 0x02, 0}), chunk("MOVI", quarnel_fixtures::u16s({0, 1, 2, 2, 1, 3})),
+                             chunk("MOVT", quarnel_fixtures::vec3s({{5, 5, 0}, {12, 5, 0}, {5, 12, 1}, {1, 1, 1}})),
+                             chunk("MONR", quarnel_fixtures::vec3s({{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}})),
                              chunk("MOTV", ByteVec(32, 0)), chunk("MOCV", ByteVec(16, 0)),
-                             chunk("MOBA", concat({fixtures::moba_entry(0, 3, 0), fixtures::moba_entry(3, 3, 0)})),
-                             chunk("MOLR", fixtures::u16s({1})), chunk("MLIQ", fixtures::mliq_payload(liquid))});
-    return fixtures::wmo_group_file(spec);
+                             chunk("MOBA", concat({quarnel_fixtures::moba_entry(0, 3, 0), quarnel_fixtures::moba_entry(3, 3, 0)})),
+                             chunk("MOLR", quarnel_fixtures::u16s({1})), chunk("MLIQ", quarnel_fixtures::mliq_payload(liquid))});
+    return quarnel_fixtures::wmo_group_file(spec);
 }
 
 TEST(WmoModelsMutation, DamagedRootsAndGroupsNeverCrash) {
     const auto good_root = *wmo::root::parse_wmo_root(sample_root());
     size_t roots = 0, groups = 0;
-    for (const auto& m : fixtures::mutations(sample_root(), 0x7007)) {
+    for (const auto& m : quarnel_fixtures::mutations(sample_root(), 0x7007)) {
         auto root = wmo::root::parse_wmo_root(m);
         (void)wmo::root::wmo_root_id(m);
         if (!root) continue;
@@ -58,7 +58,7 @@ TEST(WmoModelsMutation, DamagedRootsAndGroupsNeverCrash) {
         (void)root->material_diff_colors();
         (void)wmo::group::wmo_group_submeshes(sample_group(), *root);
     }
-    for (const auto& m : fixtures::mutations(sample_group(), 0x6006)) {
+    for (const auto& m : quarnel_fixtures::mutations(sample_group(), 0x6006)) {
         auto subs = wmo::group::wmo_group_submeshes(m, good_root);
         ASSERT_TRUE(subs);
         for (const auto& s : *subs)

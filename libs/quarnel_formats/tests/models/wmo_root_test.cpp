@@ -6,10 +6,10 @@
 
 namespace {
 
-using fixtures::ByteVec;
-using fixtures::ByteWriter;
-using fixtures::chunk;
-using fixtures::concat;
+using quarnel_fixtures::ByteVec;
+using quarnel_fixtures::ByteWriter;
+using quarnel_fixtures::chunk;
+using quarnel_fixtures::concat;
 using namespace quarnel_formats::models::wmo::root;
 
 ByteVec modd_entry(uint32_t name_offset, std::array<uint8_t, 4> bgra, float scale = 1) {
@@ -26,7 +26,7 @@ ByteVec mogi_entry(uint32_t flags) {
     return w.take();
 }
 
-ByteVec base_root() { return concat({chunk("MVER", ByteVec{17, 0, 0, 0}), chunk("MOHD", fixtures::mohd_payload(2, 77))}); }
+ByteVec base_root() { return concat({chunk("MVER", ByteVec{17, 0, 0, 0}), chunk("MOHD", quarnel_fixtures::mohd_payload(2, 77))}); }
 
 TEST(ParseWmoRoot, DoodadsWithNamesFromModn) {
     ByteWriter names;
@@ -59,7 +59,7 @@ TEST(ParseWmoRoot, SetsGroupInfosPortalsFogsFromTheFirstChunks) {
     mfog.u32(1).f32(1).f32(2).f32(3).f32(10).f32(20).f32(30).f32(0.5f).u32(0xFF102030).f32(40).f32(0.25f).u32(7);
     auto bytes = concat({base_root(), chunk("MODS", mods.data()),
                          chunk("MOGI", concat({mogi_entry(0x8), mogi_entry(0x2000), mogi_entry(0x40040), ByteVec(6, 0)})),
-                         chunk("MOPV", fixtures::vec3s({{0, 0, 0}, {1, 0, 0}})), chunk("MOPT", mopt.data()),
+                         chunk("MOPV", quarnel_fixtures::vec3s({{0, 0, 0}, {1, 0, 0}})), chunk("MOPT", mopt.data()),
                          chunk("MOPR", mopr.data()), chunk("MFOG", mfog.data()), chunk("MFOG", mfog.data())});
     auto root = parse_wmo_root(bytes);
     ASSERT_TRUE(root);
@@ -84,8 +84,8 @@ TEST(ParseWmoRoot, SetsGroupInfosPortalsFogsFromTheFirstChunks) {
 
 TEST(ParseWmoRoot, SkyboxIsTrimmedAndNormalised) {
     struct Case { ByteVec mosb; std::optional<std::string> want; } cases[] = {
-        {fixtures::name_blob({"  Environments\\Sky\\Big.MDX \t"}), "environments\\sky\\big.m2"},
-        {fixtures::name_blob({"   "}), std::nullopt},
+        {quarnel_fixtures::name_blob({"  Environments\\Sky\\Big.MDX \t"}), "environments\\sky\\big.m2"},
+        {quarnel_fixtures::name_blob({"   "}), std::nullopt},
         {ByteVec{'a', 0xFF, 0}, std::nullopt},
         {ByteVec{'s', 'k', 'y', '.', 'm', '2'}, "sky.m2"},
     };
@@ -98,7 +98,7 @@ TEST(ParseWmoRoot, SkyboxIsTrimmedAndNormalised) {
 }
 
 TEST(ParseWmoRoot, ErrorsAndRootIdAndMaterialViews) {
-    auto group = parse_wmo_root(fixtures::wmo_group_file({}));
+    auto group = parse_wmo_root(quarnel_fixtures::wmo_group_file({}));
     ASSERT_FALSE(group);
     EXPECT_EQ(group.error().to_string(), "not a WMO root file");
     auto none = parse_wmo_root(chunk("MVER", ByteVec(4, 0)));
@@ -113,10 +113,10 @@ TEST(ParseWmoRoot, ErrorsAndRootIdAndMaterialViews) {
     id36[32] = 5;
     EXPECT_EQ(wmo_root_id(chunk("MOHD", id36)), 5u);
 
-    fixtures::MomtSpec m;
+    quarnel_fixtures::MomtSpec m;
     m.diffuse_bgra = {0, 128, 255, 9};
     m.ground_type = 4;
-    auto root = parse_wmo_root(concat({base_root(), chunk("MOMT", fixtures::momt_entry(m))}));
+    auto root = parse_wmo_root(concat({base_root(), chunk("MOMT", quarnel_fixtures::momt_entry(m))}));
     ASSERT_TRUE(root);
     EXPECT_EQ(root->material_diff_colors(), (std::vector<std::array<float, 3>>{{1.0f, 128 / 255.0f, 0.0f}}));
     EXPECT_EQ(root->material_ground_types(), (std::vector<uint32_t>{4}));

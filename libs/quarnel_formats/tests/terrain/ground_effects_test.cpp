@@ -18,8 +18,8 @@ using quarnel_formats::terrain::ChunkMesh;
 
 constexpr uint32_t kNone = 0xFFFFFFFF;
 
-fixtures::MemoryChain tables(const DbcWriter& doodads, const DbcWriter& textures) {
-    return fixtures::MemoryChain({{"DBFilesClient\\GroundEffectDoodad.dbc", doodads.bytes()},
+quarnel_fixtures::MemoryChain tables(const DbcWriter& doodads, const DbcWriter& textures) {
+    return quarnel_fixtures::MemoryChain({{"DBFilesClient\\GroundEffectDoodad.dbc", doodads.bytes()},
                                   {"DBFilesClient\\GroundEffectTexture.dbc", textures.bytes()}});
 }
 
@@ -33,11 +33,11 @@ DbcWriter doodad_table() {
 }
 
 ChunkMesh flat_chunk() {
-    fixtures::McnkSpec s;
-    s.mcvt = fixtures::flat_heights(0);
+    quarnel_fixtures::McnkSpec s;
+    s.mcvt = quarnel_fixtures::flat_heights(0);
     s.index_x = 3;
     s.index_y = 5;
-    auto tile = quarnel_formats::terrain::adt_to_tile_mesh(fixtures::mcnk_chunk(s));
+    auto tile = quarnel_formats::terrain::adt_to_tile_mesh(quarnel_fixtures::mcnk_chunk(s));
     ChunkMesh c = tile->chunks.at(0);
     c.layer_textures = {"a.blp"};
     c.layer_effects = {7};
@@ -79,7 +79,7 @@ TEST(GroundEffectCatalog, JoinsTheTwoTablesByTheChosenKeyColumn) {
 }
 
 TEST(GroundEffectCatalog, ReadAndParseErrors) {
-    fixtures::MemoryChain empty({{"other.txt", {1}}});
+    quarnel_fixtures::MemoryChain empty({{"other.txt", {1}}});
     auto missing = load_ground_effect_catalog(empty.chain(), 1);
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().message(), "reading DBFilesClient\\GroundEffectDoodad.dbc");

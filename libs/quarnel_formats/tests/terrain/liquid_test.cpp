@@ -20,9 +20,9 @@ using quarnel_formats::liquid::LiquidKind;
 using quarnel_formats::liquid::LiquidMesh;
 
 quarnel_adt::MclqChunk instance(const std::array<uint8_t, 64>& tiles, uint8_t depth = 0, float height = 5) {
-    std::array<fixtures::MclqVertex, 81> v;
-    for (auto& x : v) x = fixtures::water_vertex(depth, height);
-    auto bytes = fixtures::mclq_instance(v, tiles, -7, 9);
+    std::array<quarnel_fixtures::MclqVertex, 81> v;
+    for (auto& x : v) x = quarnel_fixtures::water_vertex(depth, height);
+    auto bytes = quarnel_fixtures::mclq_instance(v, tiles, -7, 9);
     quarnel_adt::MclqChunk q;
     q.height_range = {-7, 9};
     q.vertices.resize(81);
@@ -105,9 +105,9 @@ TEST(LiquidFromMclq, VerticesSnapToTheTerrainGridWithWaterUvs) {
 }
 
 TEST(LiquidFromMclq, MagmaUsesItsTextureCoordinatesAndNoDepth) {
-    std::array<fixtures::MclqVertex, 81> v;
-    for (auto& x : v) x = fixtures::magma_vertex(256, 0, 1);
-    auto bytes = fixtures::mclq_instance(v, filled(2), 0, 0);
+    std::array<quarnel_fixtures::MclqVertex, 81> v;
+    for (auto& x : v) x = quarnel_fixtures::magma_vertex(256, 0, 1);
+    auto bytes = quarnel_fixtures::mclq_instance(v, filled(2), 0, 0);
     quarnel_adt::MclqChunk q;
     q.vertices.resize(81);
     for (size_t i = 0; i < 81; ++i) std::copy_n(bytes.begin() + 8 + 8 * i, 8, q.vertices[i].raw.begin());

@@ -11,14 +11,14 @@ using namespace quarnel_formats::terrain;
 constexpr float kChunk = 33.333332f;
 
 ChunkMesh flat(float x, float y, float z, uint32_t area) {
-    fixtures::McnkSpec s;
+    quarnel_fixtures::McnkSpec s;
     s.position = {x, y, z};
     std::vector<float> h(145, 0);
     for (int r = 0; r < 8; ++r)
         for (int c = 0; c < 8; ++c) h[17 * r + 9 + c] = 4;  // every cell centre 4 above its corners
-    s.mcvt = fixtures::mcvt_payload(h);
+    s.mcvt = quarnel_fixtures::mcvt_payload(h);
     s.area_id = area;
-    auto tile = adt_to_tile_mesh(fixtures::mcnk_chunk(s));
+    auto tile = adt_to_tile_mesh(quarnel_fixtures::mcnk_chunk(s));
     return tile->chunks.at(0);
 }
 

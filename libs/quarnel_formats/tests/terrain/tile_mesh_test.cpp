@@ -8,23 +8,23 @@
 
 namespace {
 
-using fixtures::ByteVec;
-using fixtures::chunk;
-using fixtures::concat;
-using fixtures::McnkSpec;
+using quarnel_fixtures::ByteVec;
+using quarnel_fixtures::chunk;
+using quarnel_fixtures::concat;
+using quarnel_fixtures::McnkSpec;
 using quarnel_formats::terrain::adt_to_tile_mesh;
 
 McnkSpec flat_chunk(float x, float y, float z) {
     McnkSpec s;
     s.position = {x, y, z};
-    s.mcvt = fixtures::flat_heights(0);
-    s.mcnr = fixtures::mcnr_payload({0, 0, 127});
+    s.mcvt = quarnel_fixtures::flat_heights(0);
+    s.mcnr = quarnel_fixtures::mcnr_payload({0, 0, 127});
     s.mcnr_size = 435;
     return s;
 }
 
 TEST(AdtToTileMesh, BuildsFullSyntheticTile) {
-    auto tile = adt_to_tile_mesh(fixtures::synthetic_adt_tile(30, 40));
+    auto tile = adt_to_tile_mesh(quarnel_fixtures::synthetic_adt_tile(30, 40));
     ASSERT_TRUE(tile) << tile.error().to_string();
     ASSERT_EQ(tile->chunks.size(), 256u);
     EXPECT_EQ(tile->vertex_count(), 256u * 145);
@@ -52,7 +52,7 @@ TEST(AdtToTileMesh, BuildsFullSyntheticTile) {
 
 TEST(AdtToTileMesh, VertexPositionsSnapOuterAndOffsetInner) {
     for (float x : {1000.0f, 1000.0001f, 999.9999f}) {
-        auto tile = adt_to_tile_mesh(fixtures::mcnk_chunk(flat_chunk(x, 2000.0f, 50.0f)));
+        auto tile = adt_to_tile_mesh(quarnel_fixtures::mcnk_chunk(flat_chunk(x, 2000.0f, 50.0f)));
         ASSERT_TRUE(tile);
         const auto& p = tile->chunks[0].positions;
         EXPECT_EQ(p[0], (std::array<float, 3>{1000.0f, 2000.0f, 50.0f})) << x;
@@ -65,8 +65,8 @@ TEST(AdtToTileMesh, VertexPositionsSnapOuterAndOffsetInner) {
         EXPECT_EQ(tile->chunks[0].uvs[144], (std::array<float, 2>{1.0f, 1.0f}));
     }
     // Chunks one chunk apart give or take rounding share their edge exactly.
-    auto two = adt_to_tile_mesh(concat({fixtures::mcnk_chunk(flat_chunk(1000.0f, 0, 0)),
-                                        fixtures::mcnk_chunk(flat_chunk(966.66669f, 0, 0))}));
+    auto two = adt_to_tile_mesh(concat({quarnel_fixtures::mcnk_chunk(flat_chunk(1000.0f, 0, 0)),
+                                        quarnel_fixtures::mcnk_chunk(flat_chunk(966.66669f, 0, 0))}));
     ASSERT_TRUE(two);
     EXPECT_EQ(two->chunks[0].positions[136][0], two->chunks[1].positions[0][0]);
     EXPECT_FLOAT_EQ(two->chunks[1].positions[0][0], 966.66669f);
@@ -77,12 +77,12 @@ TEST(AdtToTileMesh, HolesRemoveTwoByTwoCells) {
     for (const auto& c : cases) {
         auto s = flat_chunk(0, 0, 0);
         s.holes = c.holes;
-        auto tile = adt_to_tile_mesh(fixtures::mcnk_chunk(s));
+        auto tile = adt_to_tile_mesh(quarnel_fixtures::mcnk_chunk(s));
         ASSERT_TRUE(tile);
         EXPECT_EQ(tile->chunks[0].indices.size(), c.triangles * 3) << c.holes;
         EXPECT_EQ(tile->chunks[0].positions.size(), 145u);
     }
-    auto tile = adt_to_tile_mesh(fixtures::mcnk_chunk(flat_chunk(0, 0, 0)));
+    auto tile = adt_to_tile_mesh(quarnel_fixtures::mcnk_chunk(flat_chunk(0, 0, 0)));
     // Cell (0, 0) fans around its centre vertex 9, counter-clockwise from above.
     EXPECT_EQ(std::vector<uint32_t>(tile->chunks[0].indices.begin(), tile->chunks[0].indices.begin() + 12),
               (std::vector<uint32_t>{9, 0, 17, 9, 17, 18, 9, 18, 1, 9, 1, 0}));
@@ -90,13 +90,13 @@ TEST(AdtToTileMesh, HolesRemoveTwoByTwoCells) {
 
 TEST(AdtToTileMesh, LayersShadowAndCellMaps) {
     auto s = flat_chunk(0, 0, 0);
-    s.mcly = concat({fixtures::mcly_layer(0, 0, 0, 0xFFFFFFFF), fixtures::mcly_layer(99, 0, 0, 5)});
+    s.mcly = concat({quarnel_fixtures::mcly_layer(0, 0, 0, 0xFFFFFFFF), quarnel_fixtures::mcly_layer(99, 0, 0, 5)});
     s.mcsh = ByteVec{0x01};
     s.low_quality_layer_map[0] = 0xE4;
     s.no_effect_doodad[0] = 0x05;
     s.flags = 0x2;
-    auto tex = chunk("MTEX", fixtures::name_blob({"a.blp", "b.blp", "c.blp"}));
-    auto tile = adt_to_tile_mesh(concat({tex, fixtures::mcnk_chunk(s)}));
+    auto tex = chunk("MTEX", quarnel_fixtures::name_blob({"a.blp", "b.blp", "c.blp"}));
+    auto tile = adt_to_tile_mesh(concat({tex, quarnel_fixtures::mcnk_chunk(s)}));
     ASSERT_TRUE(tile);
     const auto& c = tile->chunks[0];
     EXPECT_EQ(c.layer_textures, (std::vector<std::string>{"a.blp"}));
@@ -113,9 +113,9 @@ TEST(AdtToTileMesh, LayersShadowAndCellMaps) {
     EXPECT_TRUE(c.impassable);
     EXPECT_TRUE(c.normals.size() == 145);
     // Two kept layers give the combined alpha image.
-    s.mcly = concat({fixtures::mcly_layer(0, 0, 0, 1), fixtures::mcly_layer(2, 0x200, 0, 2)});
+    s.mcly = concat({quarnel_fixtures::mcly_layer(0, 0, 0, 1), quarnel_fixtures::mcly_layer(2, 0x200, 0, 2)});
     s.mcal = ByteVec{0xFF, 0x40};
-    auto two = adt_to_tile_mesh(concat({tex, fixtures::mcnk_chunk(s)}));
+    auto two = adt_to_tile_mesh(concat({tex, quarnel_fixtures::mcnk_chunk(s)}));
     ASSERT_TRUE(two && two->chunks[0].alpha);
     EXPECT_EQ((*two->chunks[0].alpha)[0], 0x40);
 }
@@ -126,14 +126,14 @@ TEST(AdtToTileMesh, ChunksWithoutFullHeightsOrNormals) {
     auto short_normals = flat_chunk(0, 0, 0);
     short_normals.mcnr = ByteVec(144 * 3, 0);
     short_normals.mcnr_size.reset();
-    auto tile = adt_to_tile_mesh(concat({fixtures::mcnk_chunk(short_heights), fixtures::mcnk_chunk(short_normals)}));
+    auto tile = adt_to_tile_mesh(concat({quarnel_fixtures::mcnk_chunk(short_heights), quarnel_fixtures::mcnk_chunk(short_normals)}));
     ASSERT_TRUE(tile);
     ASSERT_EQ(tile->chunks.size(), 1u);
     EXPECT_TRUE(tile->chunks[0].normals.empty());
 
     McnkSpec no_heights;
-    auto placements = chunk("MMDX", fixtures::name_blob({"a.m2"}));
-    auto none = adt_to_tile_mesh(concat({placements, fixtures::mcnk_chunk(no_heights)}));
+    auto placements = chunk("MMDX", quarnel_fixtures::name_blob({"a.m2"}));
+    auto none = adt_to_tile_mesh(concat({placements, quarnel_fixtures::mcnk_chunk(no_heights)}));
     ASSERT_FALSE(none);
     EXPECT_EQ(none.error().to_string(), "ADT produced no terrain chunks (no MCVT height data?)");
     auto broken = adt_to_tile_mesh(chunk("MCNK", ByteVec(127, 0)));
@@ -142,14 +142,14 @@ TEST(AdtToTileMesh, ChunksWithoutFullHeightsOrNormals) {
 }
 
 TEST(AdtToTileMesh, PlacementsMoveToGameWorldAndDropBadNames) {
-    auto bytes = concat({chunk("MMDX", fixtures::name_blob({"a.m2"})), chunk("MMID", fixtures::name_offsets({"a.m2"})),
-                         chunk("MWMO", fixtures::name_blob({"b.wmo"})), chunk("MWID", fixtures::name_offsets({"b.wmo"})),
-                         chunk("MDDF", concat({fixtures::mddf_record(0, 7, {100, 20, 300}, {1, 2, 3}, 1024),
-                                               fixtures::mddf_record(1, 8, {}, {}, 1024),
-                                               fixtures::mddf_record(0, 9, {}, {}, 512)})),
-                         chunk("MODF", concat({fixtures::modf_record(0, 4, {10, 5, 20}, {0, 90, 0}, 0, 2, 3),
-                                               fixtures::modf_record(3, 5, {}, {}, 0, 0, 0)})),
-                         fixtures::mcnk_chunk(flat_chunk(0, 0, 0))});
+    auto bytes = concat({chunk("MMDX", quarnel_fixtures::name_blob({"a.m2"})), chunk("MMID", quarnel_fixtures::name_offsets({"a.m2"})),
+                         chunk("MWMO", quarnel_fixtures::name_blob({"b.wmo"})), chunk("MWID", quarnel_fixtures::name_offsets({"b.wmo"})),
+                         chunk("MDDF", concat({quarnel_fixtures::mddf_record(0, 7, {100, 20, 300}, {1, 2, 3}, 1024),
+                                               quarnel_fixtures::mddf_record(1, 8, {}, {}, 1024),
+                                               quarnel_fixtures::mddf_record(0, 9, {}, {}, 512)})),
+                         chunk("MODF", concat({quarnel_fixtures::modf_record(0, 4, {10, 5, 20}, {0, 90, 0}, 0, 2, 3),
+                                               quarnel_fixtures::modf_record(3, 5, {}, {}, 0, 0, 0)})),
+                         quarnel_fixtures::mcnk_chunk(flat_chunk(0, 0, 0))});
     auto tile = adt_to_tile_mesh(bytes);
     ASSERT_TRUE(tile);
     ASSERT_EQ(tile->doodads.size(), 2u);
@@ -173,23 +173,23 @@ namespace {
 TEST(TileMeshMutation, DamagedTilesBuildOrFailCleanly) {
     auto a = flat_chunk(0, 0, 0);
     a.flags = 0x4;
-    a.mcly = concat({fixtures::mcly_layer(0, 0, 0, 1), fixtures::mcly_layer(1, 0x200, 0, 2)});
+    a.mcly = concat({quarnel_fixtures::mcly_layer(0, 0, 0, 1), quarnel_fixtures::mcly_layer(1, 0x200, 0, 2)});
     a.mcal = ByteVec{0x85, 0x7F, 0x02, 1, 2};
     a.mcsh = ByteVec(512, 0x55);
-    std::array<fixtures::MclqVertex, 81> v;
-    for (auto& x : v) x = fixtures::water_vertex(40, 1);
-    a.mclq = fixtures::mclq_instance(v, {}, 1, 2);
+    std::array<quarnel_fixtures::MclqVertex, 81> v;
+    for (auto& x : v) x = quarnel_fixtures::water_vertex(40, 1);
+    a.mclq = quarnel_fixtures::mclq_instance(v, {}, 1, 2);
     auto b = a;
     b.offsets_from_payload = true;
     b.position = {0, -33.333332f, 0};
-    auto file = concat({chunk("MTEX", fixtures::name_blob({"t.blp", "u.blp"})),
-                        chunk("MMDX", fixtures::name_blob({"m.m2"})), chunk("MMID", fixtures::name_offsets({"m.m2"})),
-                        chunk("MDDF", fixtures::mddf_record(0, 1, {}, {}, 1024)), fixtures::mcnk_chunk(a),
-                        fixtures::mcnk_chunk(b)});
+    auto file = concat({chunk("MTEX", quarnel_fixtures::name_blob({"t.blp", "u.blp"})),
+                        chunk("MMDX", quarnel_fixtures::name_blob({"m.m2"})), chunk("MMID", quarnel_fixtures::name_offsets({"m.m2"})),
+                        chunk("MDDF", quarnel_fixtures::mddf_record(0, 1, {}, {}, 1024)), quarnel_fixtures::mcnk_chunk(a),
+                        quarnel_fixtures::mcnk_chunk(b)});
     quarnel_formats::ground_effects::GroundEffectCatalog catalog;
     for (uint32_t id = 0; id < 4; ++id) catalog.effects[id].slots[id] = "m.m2";
     size_t built = 0;
-    for (const auto& m : fixtures::mutations(file, 0x7e55)) {
+    for (const auto& m : quarnel_fixtures::mutations(file, 0x7e55)) {
         auto tile = adt_to_tile_mesh(m);
         if (!tile) {
             EXPECT_FALSE(tile.error().to_string().empty());

@@ -12,7 +12,7 @@
 namespace {
 
 using namespace quarnel_formats::terrain;
-using fixtures::ByteVec;
+using quarnel_fixtures::ByteVec;
 
 constexpr double kOrigin = 17066.666015625, kTile = 533.3333129882812;
 
@@ -24,16 +24,16 @@ std::pair<float, float> centre(uint32_t column, uint32_t row) {
 std::string adt_path(uint32_t x, uint32_t y) { return fmt::format("World\\Maps\\Test\\Test_{}_{}.adt", x, y); }
 
 ByteVec one_chunk_adt() {
-    fixtures::McnkSpec s;
-    s.mcvt = fixtures::flat_heights(0);
-    return fixtures::mcnk_chunk(s);
+    quarnel_fixtures::McnkSpec s;
+    s.mcvt = quarnel_fixtures::flat_heights(0);
+    return quarnel_fixtures::mcnk_chunk(s);
 }
 
 TEST(MapTiles, ExistingInRadiusIsNearestFirstInScanOrder) {
     std::vector<std::pair<uint32_t, uint32_t>> present;
     for (uint32_t r = 9; r <= 11; ++r)
         for (uint32_t c = 19; c <= 21; ++c) present.push_back({c, r});
-    fixtures::MemoryChain chain({{"World\\Maps\\Test\\Test.wdt", fixtures::wdt_file(0, present)}});
+    quarnel_fixtures::MemoryChain chain({{"World\\Maps\\Test\\Test.wdt", quarnel_fixtures::wdt_file(0, present)}});
     auto tiles = MapTiles::load(chain.chain(), "Test");
     ASSERT_TRUE(tiles) << tiles.error().to_string();
     EXPECT_EQ(tiles->dir, "Test");
@@ -46,7 +46,7 @@ TEST(MapTiles, ExistingInRadiusIsNearestFirstInScanOrder) {
 }
 
 TEST(MapTiles, WdtErrorsCarryThePath) {
-    fixtures::MemoryChain chain({{"World\\Maps\\Bad\\Bad.wdt", fixtures::chunk("MVER", ByteVec{18, 0, 0, 0})}});
+    quarnel_fixtures::MemoryChain chain({{"World\\Maps\\Bad\\Bad.wdt", quarnel_fixtures::chunk("MVER", ByteVec{18, 0, 0, 0})}});
     auto bad = MapTiles::load(chain.chain(), "Bad");
     ASSERT_FALSE(bad);
     EXPECT_EQ(bad.error().to_string(), "parsing WDT World\\Maps\\Bad\\Bad.wdt: WDT missing MAIN chunk");
@@ -56,8 +56,8 @@ TEST(MapTiles, WdtErrorsCarryThePath) {
 }
 
 TEST(FindTileNear, ScansGrowingSquaresFromTheirFirstRow) {
-    fixtures::MemoryChain chain({{"World\\Maps\\Test\\Test.wdt", fixtures::wdt_file(0, {{32, 8}, {28, 12}})},
-                                 {"World\\Maps\\Far\\Far.wdt", fixtures::wdt_file(0, {{0, 0}})}});
+    quarnel_fixtures::MemoryChain chain({{"World\\Maps\\Test\\Test.wdt", quarnel_fixtures::wdt_file(0, {{32, 8}, {28, 12}})},
+                                 {"World\\Maps\\Far\\Far.wdt", quarnel_fixtures::wdt_file(0, {{0, 0}})}});
     auto [x, y] = centre(30, 10);
     EXPECT_EQ(find_tile_near(chain.chain(), "Test", x, y), (TilePair{32, 8}));
     auto here = centre(28, 12);
@@ -68,9 +68,9 @@ TEST(FindTileNear, ScansGrowingSquaresFromTheirFirstRow) {
 }
 
 TEST(LoadTiles, LoadsExistingTilesAndDropsBrokenOnes) {
-    fixtures::MemoryChain chain({{"World\\Maps\\Test\\Test.wdt", fixtures::wdt_file(0, {{20, 10}, {21, 10}, {20, 11}})},
+    quarnel_fixtures::MemoryChain chain({{"World\\Maps\\Test\\Test.wdt", quarnel_fixtures::wdt_file(0, {{20, 10}, {21, 10}, {20, 11}})},
                                  {adt_path(20, 10), one_chunk_adt()},
-                                 {adt_path(21, 10), fixtures::chunk("MCNK", ByteVec(100, 0))}});
+                                 {adt_path(21, 10), quarnel_fixtures::chunk("MCNK", ByteVec(100, 0))}});
     auto mesh = load_tile_mesh(chain.chain(), "Test", 20, 10);
     ASSERT_TRUE(mesh) << mesh.error().to_string();
     EXPECT_EQ(mesh->chunks.size(), 1u);

@@ -9,8 +9,8 @@
 
 namespace {
 
-using fixtures::ByteVec;
-using fixtures::WdlTile;
+using quarnel_fixtures::ByteVec;
+using quarnel_fixtures::WdlTile;
 using quarnel_formats::wdl::WdlFile;
 
 constexpr float kOrigin = 17066.666015625f;
@@ -30,8 +30,8 @@ std::pair<float, float> at(uint32_t column, uint32_t row, double gx, double gy) 
 }
 
 TEST(WdlFile, LoadsThroughTheChainWithPathContexts) {
-    fixtures::MemoryChain chain({{"World\\Maps\\Azeroth\\Azeroth.wdl", fixtures::wdl_file({{5 * 64 + 7, sample_tile()}})},
-                                 {"World\\Maps\\Old\\Old.wdl", fixtures::wdl_file({}, 17)}});
+    quarnel_fixtures::MemoryChain chain({{"World\\Maps\\Azeroth\\Azeroth.wdl", quarnel_fixtures::wdl_file({{5 * 64 + 7, sample_tile()}})},
+                                 {"World\\Maps\\Old\\Old.wdl", quarnel_fixtures::wdl_file({}, 17)}});
     auto wdl = WdlFile::load(chain.chain(), "Azeroth");
     ASSERT_TRUE(wdl) << wdl.error().to_string();
     EXPECT_EQ(wdl->present_count(), 1u);
@@ -47,20 +47,20 @@ TEST(WdlFile, LoadsThroughTheChainWithPathContexts) {
 }
 
 TEST(WdlFile, ParseErrors) {
-    auto good = fixtures::wdl_file({{0, sample_tile()}});
+    auto good = quarnel_fixtures::wdl_file({{0, sample_tile()}});
     const size_t maof = 12, mare = maof + 8 + 16384;
     auto patched = [&](size_t at, std::initializer_list<uint8_t> bytes) {
         ByteVec b = good;
         std::copy(bytes.begin(), bytes.end(), b.begin() + std::ptrdiff_t(at));
         return b;
     };
-    ByteVec short_maof = fixtures::concat({fixtures::chunk("MVER", ByteVec{18, 0, 0, 0}),
-                                           fixtures::chunk("MAOF", ByteVec(8192, 0))});
+    ByteVec short_maof = quarnel_fixtures::concat({quarnel_fixtures::chunk("MVER", ByteVec{18, 0, 0, 0}),
+                                           quarnel_fixtures::chunk("MAOF", ByteVec(8192, 0))});
     struct Case { const char* what; ByteVec bytes; const char* message; } cases[] = {
         {"7 bytes", ByteVec(7, 0), "failed to fill whole buffer"},
-        {"MAOF first", fixtures::chunk("MAOF", ByteVec(16384, 0)), "expected MVER first, got [77, 65, 79, 70]"},
-        {"no version", fixtures::chunk("MVER", ByteVec{}), "failed to fill whole buffer"},
-        {"no MAOF", fixtures::chunk("MVER", ByteVec{18, 0, 0, 0}), "failed to fill whole buffer"},
+        {"MAOF first", quarnel_fixtures::chunk("MAOF", ByteVec(16384, 0)), "expected MVER first, got [77, 65, 79, 70]"},
+        {"no version", quarnel_fixtures::chunk("MVER", ByteVec{}), "failed to fill whole buffer"},
+        {"no MAOF", quarnel_fixtures::chunk("MVER", ByteVec{18, 0, 0, 0}), "failed to fill whole buffer"},
         {"MAOF 8192", short_maof, "MAOF is 8192 B, expected 16384 (4096 u32)"},
         {"MAOF cut", ByteVec(good.begin(), good.begin() + std::ptrdiff_t(mare - 1)), "failed to fill whole buffer"},
         {"points at MAHO", patched(mare, {'O', 'H', 'A', 'M'}),
@@ -76,8 +76,8 @@ TEST(WdlFile, ParseErrors) {
     }
     EXPECT_TRUE(WdlFile::parse(patched(mare + 4, {0x44, 0x04})));  // 1092 is fine
     // Chunks between MVER and MAOF are skipped.
-    auto with_extra = fixtures::concat({fixtures::chunk("MVER", ByteVec{18, 0, 0, 0}), fixtures::chunk("MWMO", ByteVec(5, 1)),
-                                        fixtures::chunk("MAOF", ByteVec(16384, 0))});
+    auto with_extra = quarnel_fixtures::concat({quarnel_fixtures::chunk("MVER", ByteVec{18, 0, 0, 0}), quarnel_fixtures::chunk("MWMO", ByteVec(5, 1)),
+                                        quarnel_fixtures::chunk("MAOF", ByteVec(16384, 0))});
     EXPECT_TRUE(WdlFile::parse(with_extra));
 }
 
@@ -88,7 +88,7 @@ TEST(WdlFile, HeightInterpolatesPlanarOverTheFourTriangles) {
     t.outer[17] = 50;  // BL
     t.outer[18] = 70;  // BR
     t.inner[0] = 100;  // centre
-    auto wdl = *WdlFile::parse(fixtures::wdl_file({{3 * 64 + 2, t}}));
+    auto wdl = *WdlFile::parse(quarnel_fixtures::wdl_file({{3 * 64 + 2, t}}));
     auto h = [&](double gx, double gy) {
         auto [x, y] = at(2, 3, gx, gy);
         return wdl.height_at(x, y);
@@ -106,7 +106,7 @@ TEST(WdlFile, HeightInterpolatesPlanarOverTheFourTriangles) {
 }
 
 TEST(WdlFile, TileMeshPositionsAndIndices) {
-    auto wdl = *WdlFile::parse(fixtures::wdl_file({{9 * 64 + 4, sample_tile()}}));
+    auto wdl = *WdlFile::parse(quarnel_fixtures::wdl_file({{9 * 64 + 4, sample_tile()}}));
     EXPECT_FALSE(wdl.tile_mesh(64, 0));
     EXPECT_FALSE(wdl.tile_mesh(0, 0));
     auto m = wdl.tile_mesh(4, 9);
@@ -125,7 +125,7 @@ TEST(WdlFile, TileMeshPositionsAndIndices) {
 TEST(WdlFile, TilesInRingIsClampedToTheGrid) {
     std::map<uint32_t, WdlTile> all;
     for (uint32_t i = 0; i < 4096; ++i) all[i] = WdlTile{};
-    auto wdl = *WdlFile::parse(fixtures::wdl_file(all));
+    auto wdl = *WdlFile::parse(quarnel_fixtures::wdl_file(all));
     EXPECT_EQ(wdl.present_count(), 4096u);
     auto ring = wdl.tiles_in_ring(0, 0, 5);
     EXPECT_EQ(ring.size(), 121u);
@@ -137,9 +137,9 @@ TEST(WdlFile, TilesInRingIsClampedToTheGrid) {
 }
 
 TEST(WdlMutation, DamagedFilesNeverCrash) {
-    auto file = fixtures::wdl_file({{0, sample_tile()}, {4095, sample_tile()}});
+    auto file = quarnel_fixtures::wdl_file({{0, sample_tile()}, {4095, sample_tile()}});
     size_t ok = 0;
-    for (const auto& m : fixtures::mutations(file, 0x3d1)) {
+    for (const auto& m : quarnel_fixtures::mutations(file, 0x3d1)) {
         auto wdl = WdlFile::parse(m);
         if (!wdl) continue;
         ++ok;
