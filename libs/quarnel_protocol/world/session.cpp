@@ -166,8 +166,9 @@ Result<std::vector<Character>> WorldSession::char_enum() {
     }
 }
 
-Result<uint8_t> WorldSession::create_character(const CharCreateRequest& request) {
-    if (auto r = send(kCharCreate, messages::client::char_create(request)); !r) return std::unexpected(std::move(r.error()));
+template <class Reply>
+Result<uint8_t> WorldSession::request_result(uint16_t opcode, std::span<const uint8_t> body) {
+    if (auto r = send(opcode, body); !r) return std::unexpected(std::move(r.error()));
     const auto deadline = Clock::now() + options_.operation_deadline;
     for (;;) {
         auto p = receive(deadline);
@@ -175,27 +176,19 @@ Result<uint8_t> WorldSession::create_character(const CharCreateRequest& request)
             (void)restore_timeout();
             return std::unexpected(std::move(p.error()));
         }
-        if (auto* c = p->get<messages::CharCreate>()) {
+        if (auto* c = p->get<Reply>()) {
             if (auto r = restore_timeout(); !r) return std::unexpected(std::move(r.error()));
             return c->result;
         }
     }
 }
 
+Result<uint8_t> WorldSession::create_character(const CharCreateRequest& request) {
+    return request_result<messages::CharCreate>(kCharCreate, messages::client::char_create(request));
+}
+
 Result<uint8_t> WorldSession::delete_character(uint64_t guid) {
-    if (auto r = send(kCharDelete, u64_body(guid)); !r) return std::unexpected(std::move(r.error()));
-    const auto deadline = Clock::now() + options_.operation_deadline;
-    for (;;) {
-        auto p = receive(deadline);
-        if (!p) {
-            (void)restore_timeout();
-            return std::unexpected(std::move(p.error()));
-        }
-        if (auto* c = p->get<messages::CharDelete>()) {
-            if (auto r = restore_timeout(); !r) return std::unexpected(std::move(r.error()));
-            return c->result;
-        }
-    }
+    return request_result<messages::CharDelete>(kCharDelete, u64_body(guid));
 }
 
 Result<void> WorldSession::player_login(uint64_t guid) {

@@ -76,6 +76,10 @@ private:
     // The receive step, waiting no later than `deadline` (when given).
     Result<ServerPacket> receive(std::optional<Clock::time_point> deadline = {});
     Result<void> restore_timeout();
+    // Sends one character-screen request and waits, within the operation deadline, for the reply
+    // record `Reply`, answering its result byte.
+    template <class Reply>
+    Result<uint8_t> request_result(uint16_t opcode, std::span<const uint8_t> body);
 
     transport::native::Conn conn_;
     quarnel_srp::vanilla_header::ClientHeaderCrypto crypto_;
