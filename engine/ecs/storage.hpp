@@ -56,6 +56,18 @@ public:
     const std::vector<Entity>& entities() const { return dense_; }
     ComponentTicks& ticks(uint32_t slot) { return ticks_[slot]; }
     const ComponentTicks& ticks(uint32_t slot) const { return ticks_[slot]; }
+    // Whether any value was changed (or added) after `since`: one pass over the tick array, which
+    // lets a propagation step skip a still scene.
+    bool any_changed_since(Tick since) const {
+        for (const auto& t : ticks_)
+            if (t.changed > since) return true;
+        return false;
+    }
+    bool any_added_since(Tick since) const {
+        for (const auto& t : ticks_)
+            if (t.added > since) return true;
+        return false;
+    }
 
     virtual void* value(uint32_t slot) = 0;
     // Destroys the entity's value (the last slot moves into its place).

@@ -78,14 +78,8 @@ void propagate_transforms(World& w, Tick since, const std::vector<Entity>& unpar
     auto* kids = w.typed_store<Children>();
     Tick tick = w.change_tick();
     // A still scene costs one pass over the tick arrays instead of a walk of every tree.
-    auto changed_since = [since](const ComponentStore* s, bool added) {
-        if (!s) return false;
-        for (uint32_t i = 0; i < s->size(); ++i)
-            if ((added ? s->ticks(i).added : s->ticks(i).changed) > since) return true;
-        return false;
-    };
-    if (since != 0 && unparented.empty() && !changed_since(ts, false) && !changed_since(gs, true) &&
-        !changed_since(links, false))
+    if (since != 0 && unparented.empty() && !ts->any_changed_since(since) && !gs->any_added_since(since) &&
+        !(links && links->any_changed_since(since)))
         return;
     auto unparented_now = [&](Entity e) {
         return !unparented.empty() && std::find(unparented.begin(), unparented.end(), e) != unparented.end();

@@ -15,14 +15,8 @@ void propagate_visibility(World& w, Tick since, const std::vector<Entity>& unpar
     auto* links = w.store(type_index<ChildOf>());
     auto* kids = w.typed_store<Children>();
     Tick tick = w.change_tick();
-    auto changed_since = [since](const ComponentStore* s, bool added) {
-        if (!s) return false;
-        for (uint32_t i = 0; i < s->size(); ++i)
-            if ((added ? s->ticks(i).added : s->ticks(i).changed) > since) return true;
-        return false;
-    };
-    if (since != 0 && unparented.empty() && !changed_since(vs, false) && !changed_since(is, true) &&
-        !changed_since(links, false))
+    if (since != 0 && unparented.empty() && !vs->any_changed_since(since) && !is->any_added_since(since) &&
+        !(links && links->any_changed_since(since)))
         return;
     struct Item {
         Entity e;
