@@ -17,6 +17,8 @@ packages=(
   libharfbuzz-dev libfreetype-dev libglm-dev
   # scripting, data files
   liblua5.1-0-dev libexpat1-dev libtoml11-dev nlohmann-json3-dev libre2-dev libpng-dev libutf8proc-dev
+  # Unicode properties utf8proc does not carry (the Alphabetic property of file-name tokens)
+  libicu-dev
 )
 
 missing=()

@@ -1,13 +1,14 @@
 #include "quarnel_app/local_state.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 
+#include <unicode/uchar.h>
 #include <utf8proc.h>
 
 #include "engine/core/env.hpp"
@@ -49,14 +50,13 @@ std::string character_stem(std::string_view realm, std::string_view character) {
     return file_token(realm) + "-" + file_token(character);
 }
 
+// Letters are told by the Unicode Alphabetic property, which also takes in symbols and marks that
+// read as letters (circled letters, the iota subscript); utf8proc has only general categories, so
+// the property comes from ICU.
 bool is_token_char(utf8proc_int32_t cp) {
     if (cp < 0x80) return (cp >= '0' && cp <= '9') || (cp >= 'a' && cp <= 'z') || (cp >= 'A' && cp <= 'Z');
+    if (u_hasBinaryProperty(UChar32(cp), UCHAR_ALPHABETIC)) return true;
     switch (utf8proc_category(cp)) {
-        case UTF8PROC_CATEGORY_LU:
-        case UTF8PROC_CATEGORY_LL:
-        case UTF8PROC_CATEGORY_LT:
-        case UTF8PROC_CATEGORY_LM:
-        case UTF8PROC_CATEGORY_LO:
         case UTF8PROC_CATEGORY_ND:
         case UTF8PROC_CATEGORY_NL:
         case UTF8PROC_CATEGORY_NO:
@@ -173,14 +173,30 @@ std::expected<void, std::error_code> write_atomic_bytes(const Path& path, std::s
 }
 
 std::expected<std::vector<uint8_t>, std::error_code> read(const Path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        std::error_code ec;
-        if (!fs::exists(path, ec)) return std::unexpected(std::make_error_code(std::errc::no_such_file_or_directory));
-        return std::unexpected(std::error_code(errno ? errno : EIO, std::generic_category()));
+    // Plain descriptors rather than a stream: a stream opens a folder and then throws on its first
+    // read, and folds every open failure into one bit.
+    auto os_error = [] { return std::unexpected(std::error_code(errno ? errno : EIO, std::generic_category())); };
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return os_error();
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st{};
+    if (::fstat(fd, &st) != 0) return os_error();
+    if (S_ISDIR(st.st_mode)) return std::unexpected(std::make_error_code(std::errc::is_a_directory));
+    std::vector<uint8_t> out;
+    if (S_ISREG(st.st_mode) && st.st_size > 0) out.reserve(size_t(st.st_size));
+    uint8_t buf[64 * 1024];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return os_error();
+        }
+        if (n == 0) break;
+        out.insert(out.end(), buf, buf + n);
     }
-    std::vector<uint8_t> out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::unexpected(std::make_error_code(std::errc::io_error));
     return out;
 }
 

@@ -29,7 +29,8 @@ inline constexpr std::string_view kLegacyFolder = "quarnel-config";
 // the executable is moved once; else quarnel-config beside the executable.
 std::optional<Path> home();
 
-// Letters and digits of any script stay, everything else becomes "_"; never empty ("unknown").
+// Letters (the Unicode Alphabetic property) and numbers of any script stay, everything else
+// becomes "_"; never empty ("unknown").
 std::string file_token(std::string_view name);
 
 std::optional<Path> shots_path();

@@ -61,6 +61,10 @@ TEST(FileToken, KeepsLettersAndDigitsOfAnyScript) {
         {"Mal'Ganis", "Mal_Ganis"}, {"", "unknown"},      {"Ærøskøbing", "Ærøskøbing"},
         {"!?.", "___"},             {"a b-c", "a_b_c"},    {"\xff", "_"},
         {"Ⅻ٣", "Ⅻ٣"},
+        // Alphabetic by property though not of a letter category: a circled letter (So) and the
+        // combining iota subscript (Mn); other marks and symbols are not.
+        {"Ⓐb", "Ⓐb"},              {"a\u0345", "a\u0345"},  {"e\u0301", "e_"},
+        {"\u2460", "\u2460"},      {"\u00a9\u20ac", "__"},
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(ls::file_token(in), out) << in;
 }
@@ -98,6 +102,30 @@ TEST(RemoveFile, MissingFileCountsAsRemoved) {
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "f"));
     EXPECT_FALSE(ls::remove_file(dir.path()));  // a folder is no file
     EXPECT_FALSE(ls::read(dir.path() / "nothing"));
+}
+
+TEST(ReadFile, WhatIsNoReadableFileIsAnErrorNotAThrow) {
+    TempDir dir;
+    std::filesystem::create_directories(dir.path() / "folder");
+    std::filesystem::create_symlink("loop", dir.path() / "loop");
+    spit(dir.path() / "empty", "");
+    struct Case {
+        const char* name;
+        std::errc error;
+    };
+    const Case cases[] = {
+        {"folder", std::errc::is_a_directory},
+        {"loop", std::errc::too_many_symbolic_link_levels},
+        {"nothing", std::errc::no_such_file_or_directory},
+    };
+    for (const auto& c : cases) {
+        auto r = ls::read(dir.path() / c.name);
+        ASSERT_FALSE(r) << c.name;
+        EXPECT_EQ(r.error(), c.error) << c.name << ": " << r.error().message();
+    }
+    auto empty = ls::read(dir.path() / "empty");
+    ASSERT_TRUE(empty);
+    EXPECT_TRUE(empty->empty());
 }
 
 TEST(Migrate, MovesEntriesAndLeavesNamesTheNewFolderHas) {
