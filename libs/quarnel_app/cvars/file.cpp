@@ -1,5 +1,6 @@
 #include "quarnel_app/cvars/file.hpp"
 
+#include <span>
 #include <sstream>
 
 #include <fmt/format.h>
@@ -10,6 +11,7 @@
 #include "engine/ecs/observer.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/local_state.hpp"
+#include "quarnel_bytes/utf8_lossy.hpp"
 #include "quarnel_app/video.hpp"
 
 namespace quarnel_app::cvars {
@@ -30,7 +32,10 @@ bool bare_key(std::string_view k) {
     return true;
 }
 
-void append_string(std::string& out, std::string_view s) {
+void append_string(std::string& out, std::string_view raw) {
+    // TOML strings must be UTF-8, and values come from servers (a realm name) as well as from the
+    // user: one bad byte would make the next start refuse the whole file.
+    const std::string s = quarnel_bytes::utf8_lossy(std::span(reinterpret_cast<const uint8_t*>(raw.data()), raw.size()));
     out += '"';
     for (unsigned char c : s) {
         switch (c) {
@@ -242,14 +247,16 @@ void load_config(engine::World& world) {
     for (auto& ev : cvars->take_pending()) world.trigger(std::move(ev));
 }
 
+// Both look without marking the store changed: only a write that happens counts as a change, or
+// every frame would tell the store's observers that the settings moved.
 void save_config_when_quiet(engine::World& world) {
-    auto* cvars = world.res_mut<Cvars>();
-    if (cvars && quiet_save_due(*cvars, Clock::now())) write_config(*cvars);
+    const auto* cvars = world.res<Cvars>();
+    if (cvars && quiet_save_due(*cvars, Clock::now())) write_config(*world.res_mut<Cvars>());
 }
 
 void save_config_on_exit(engine::World& world) {
-    auto* cvars = world.res_mut<Cvars>();
-    if (cvars && cvars->dirty) write_config(*cvars);
+    const auto* cvars = world.res<Cvars>();
+    if (cvars && cvars->dirty) write_config(*world.res_mut<Cvars>());
 }
 
 }  // namespace quarnel_app::cvars

@@ -46,6 +46,17 @@ TEST(ConfigText, SerialisesInByteOrderAndReadsBack) {
     EXPECT_EQ(serialize({}), kHead + "[cvars]\n");
 }
 
+TEST(ConfigText, BytesThatAreNotUtf8AreWrittenAsReplacementCharacters) {
+    // A realm name comes from a server: the file must stay TOML whatever its bytes.
+    LocalConfig c;
+    c.cvars = {{"realmName", "Caf\xe9 \xff\xfe\xf0\x9f\x98"}, {"k\xc3", "v"}, {"zone", "Zo\u00eb"}};
+    auto back = parse(serialize(c), "c");
+    ASSERT_TRUE(back) << back.error();
+    const std::map<std::string, std::string> want = {
+        {"k\ufffd", "v"}, {"realmName", "Caf\ufffd \ufffd\ufffd\ufffd"}, {"zone", "Zo\u00eb"}};
+    EXPECT_EQ(back->cvars, want);
+}
+
 struct Home {
     TempDir dir;
     engine::env::ScopedEnv env;
@@ -160,6 +171,50 @@ TEST(ConfigFile, MalformedFileIsMovedAsideBeforeANewOneIsWritten) {
     run.cvars().set("farclip", "410");
     write_config(run.cvars());
     EXPECT_EQ(slurp(home.dir.path() / "config.toml.bad"), bad);
+}
+
+TEST(ConfigFile, UnreadableFileWarnsOnceAndTheProgramRunsOnDefaults) {
+    Home home;
+    spit(home.file() / "inside", "x");  // config.toml is a folder
+    EXPECT_TRUE(std::holds_alternative<Broken>(stored_config()));
+    EXPECT_EQ(boot_cvar("farclip"), std::nullopt);
+    engine::log::clear_recent();
+    Session run;
+    const auto lines = engine::log::recent();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("config: cannot read " + home.file().string() + ": "), std::string::npos) << lines[0];
+    EXPECT_EQ(*run.cvars().get("farclip"), "350");
+    // The next save keeps what was there and writes the store.
+    run.cvars().set("farclip", "400");
+    write_config(run.cvars());
+    EXPECT_EQ(slurp(home.dir.path() / "config.toml.bad" / "inside"), "x");
+    EXPECT_EQ(slurp(home.file()), kHead + "[cvars]\nfarclip = \"400\"\n");
+}
+
+TEST(ConfigFile, ANonUtf8ValueDoesNotCostTheNextStartItsSettings) {
+    Home home;
+    {
+        Session run;
+        run.cvars().set("farclip", "500");
+        run.cvars().set("realmName", "Realm \xc0\xaf");
+        write_config(run.cvars());
+    }
+    Session again;
+    EXPECT_EQ(*again.cvars().get("farclip"), "500");
+    EXPECT_EQ(*again.cvars().get("realmName"), "Realm \ufffd\ufffd");
+}
+
+TEST(CvarPlugin, FramesWithoutAChangeLeaveTheStoreUnchanged) {
+    Home home;
+    engine::App app;
+    app.add_plugin(CvarPlugin{});
+    app.update();
+    const auto settled = app.world().res_changed_tick<Cvars>();
+    for (int i = 0; i < 3; ++i) app.update();
+    EXPECT_EQ(app.world().res_changed_tick<Cvars>(), settled);
+    app.world().res_mut<Cvars>()->set("farclip", "400");
+    app.update();
+    EXPECT_NE(app.world().res_changed_tick<Cvars>(), settled);
 }
 
 TEST(ConfigFile, FailedWriteKeepsTheStoreDirtyForTheExitSave) {
