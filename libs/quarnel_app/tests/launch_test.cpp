@@ -4,7 +4,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <fstream>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +16,7 @@
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/platform/window_plugin.hpp"
+#include "quarnel_app/cvars/store.hpp"
 #include "quarnel_app/game_plugins.hpp"
 #include "quarnel_world/bgwin.hpp"
 #include "libs/quarnel_app/tests/temp_dir.hpp"
@@ -139,13 +142,14 @@ TEST(GamePlugins, MembersInOrderWithTheBuiltOnesInTheGroup) {
 
 // What a full start-up did, as the child process saw it.
 struct Seen {
-    int status = -1;
+    int status = -1;  // -1 when the child did not exit by itself
     std::string out, err, facts;
+    bool aborted = false;
 };
 
 // Runs launch (or run_skarrow) in a child process over the given environment; the extra step
-// records the facts and exits in the second frame with status 5.
-Seen launch_in_child(const Vars& vars, bool arena) {
+// records the facts, adds what `more` adds and exits in the second frame with status 5.
+Seen launch_in_child(const Vars& vars, bool arena, std::function<void(engine::App&)> more = {}) {
     TempDir io;
     const auto out = io.path() / "out", err = io.path() / "err", facts = io.path() / "facts";
     std::fflush(nullptr);
@@ -154,7 +158,8 @@ Seen launch_in_child(const Vars& vars, bool arena) {
         ::dup2(::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDOUT_FILENO);
         ::dup2(::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDERR_FILENO);
         engine::env::ScopedEnv env(vars);
-        auto extra = [facts](engine::App& app) {
+        auto extra = [facts, more](engine::App& app) {
+            if (more) more(app);
             std::ofstream f(facts);
             auto& w = app.world();
             if (auto* r = app.render_app())
@@ -179,7 +184,8 @@ Seen launch_in_child(const Vars& vars, bool arena) {
     }
     int st = 0;
     ::waitpid(pid, &st, 0);
-    return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, slurp(out), slurp(err), slurp(facts)};
+    return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, slurp(out), slurp(err), slurp(facts),
+            WIFSIGNALED(st) && WTERMSIG(st) == SIGABRT};
 }
 
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
@@ -245,6 +251,34 @@ TEST(Launch, ArchivesThatDoNotOpenLeaveTheProgramWithoutASource) {
     EXPECT_EQ(seen.status, 5);
     EXPECT_TRUE(has(seen.err, "quarnel-assets: mpq:// source unavailable (")) << seen.err;
     EXPECT_TRUE(has(seen.facts, "clutter=0 animlod=7\n")) << seen.facts;
+}
+
+TEST(Launch, AConfigFileThatIsAFolderStartsOnDefaults) {
+    TempDir home;
+    std::filesystem::create_directories(home.path() / "config.toml" / "x");
+    auto seen = launch_in_child({{"QUARNEL_HOME", home.str()}, {"WOW_DATA", ""}}, false);
+    EXPECT_EQ(seen.status, 5) << seen.err;
+    EXPECT_FALSE(has(seen.err, "crash report written")) << seen.err;
+    EXPECT_FALSE(std::filesystem::exists(home.path() / "Diagnostics"));
+}
+
+TEST(Launch, AFailingSystemSavesTheSettingsThenWritesOneCrashReport) {
+    TempDir home;
+    auto seen = launch_in_child({{"QUARNEL_HOME", home.str()}, {"WOW_DATA", ""}}, false, [](engine::App& app) {
+        app.add_systems(engine::Update,
+                        engine::system("fail", [](engine::ResMut<cvars::Cvars> c) -> engine::Result<void> {
+                            c->set("farclip", "400");
+                            return std::unexpected(engine::Error("disk gone").with_context("loading the map"));
+                        }));
+    });
+    EXPECT_TRUE(seen.aborted) << seen.status << "\n" << seen.err;
+    EXPECT_TRUE(has(slurp(home.path() / "config.toml"), "farclip = \"400\"\n"));
+    std::vector<std::filesystem::path> reports;
+    std::error_code ec;
+    for (auto& e : std::filesystem::directory_iterator(home.path() / "Diagnostics", ec)) reports.push_back(e.path());
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_TRUE(has(slurp(reports[0]), "\npanic:     system `fail`: loading the map: disk gone\n")) << slurp(reports[0]);
+    EXPECT_TRUE(has(seen.err, "crash report written to " + reports[0].string())) << seen.err;
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 #include "quarnel_app/shutdown.hpp"
 
+#include <csignal>
+
 #include <gtest/gtest.h>
 
 #include "engine/ecs/world.hpp"
+#include "libs/quarnel_app/tests/temp_dir.hpp"
 
 namespace {
 
@@ -50,6 +53,55 @@ TEST(ExitFrame, ExitWrittenLateInLastStillRunsTheSaves) {
                                   }).after(OnAppExit));
     EXPECT_EQ(run_with(app), 0);
     EXPECT_EQ(app.world().res<Saves>()->count, 1);
+}
+
+engine::Result<void> fail_in_frame_two(engine::ResMut<Frames> f) {
+    if (++f->n < 2) return {};
+    return std::unexpected(engine::Error("disk gone").with_context("loading the map"));
+}
+
+TEST(ExitFrameDeathTest, AFatalFailureRunsTheSavesOnceThenStopsThroughTheFatalPath) {
+    struct Case {
+        const char* name;
+        engine::ScheduleLabel where;
+        bool failing_save;
+        bool exit_frame;  // the failure comes in the exit frame, after its saves
+    };
+    const Case cases[] = {
+        {"in Update", engine::Update, false, false},
+        {"in Last after the exit set", engine::Last, false, false},
+        {"in the exit frame after its saves", engine::Last, false, true},
+        {"with a save that fails too", engine::Update, true, false},
+    };
+    for (const auto& c : cases) {
+        quarnel_app_test::TempDir dir;
+        const auto saved = dir.path() / "saved";
+        EXPECT_EXIT(
+            {
+                engine::App app;
+                app.init_resource<Frames>();
+                on_app_exit(app, engine::system("save", [saved] {
+                                std::FILE* f = std::fopen(saved.c_str(), "ab");
+                                std::fputs("saved\n", f);
+                                std::fclose(f);
+                            }));
+                if (c.failing_save)
+                    on_app_exit(app, engine::system("save_fails", []() -> engine::Result<void> {
+                                    return std::unexpected(engine::Error("no room"));
+                                }));
+                if (c.exit_frame)
+                    app.add_systems(engine::Update, engine::system("leave", [](engine::Res<Frames> f,
+                                                                               engine::MessageWriter<engine::AppExit> w) {
+                                        if (f->n == 1) w.write(engine::AppExit::success());
+                                    }));
+                auto fail = engine::system("fail", &fail_in_frame_two);
+                app.add_systems(c.where, c.where == engine::Last ? std::move(fail).after(OnAppExit) : std::move(fail));
+                run_with(app);
+            },
+            testing::KilledBySignal(SIGABRT), "fatal error at .*: system `fail`: loading the map: disk gone")
+            << c.name;
+        EXPECT_EQ(quarnel_app_test::slurp(saved), "saved\n") << c.name;
+    }
 }
 
 TEST(ExitFrame, TheConditionFiresOnceWhileMessagesKeepComing) {
