@@ -160,7 +160,8 @@ Result<ChallengeReply> read_challenge_reply(transport::ByteReader& in) {
     QP_TRY(version_salt, read_array<16>(in));
     reply.version_salt = version_salt;
     QP_TRY(security_flags, read_u8(in));
-    if (security_flags & 0x01) {
+    reply.security_flags = security_flags;
+    if (security_flags & kSecurityPin) {
         // A PIN challenge this client does not answer: read past it.
         QP_TRY(pin_grid, read_u32_le(in));
         (void)pin_grid;

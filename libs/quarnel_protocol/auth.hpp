@@ -20,6 +20,8 @@ namespace quarnel_protocol::auth {
 inline constexpr uint8_t CMD_AUTH_LOGON_CHALLENGE = 0x00;
 inline constexpr uint8_t CMD_AUTH_LOGON_PROOF = 0x01;
 inline constexpr uint8_t CMD_REALM_LIST = 0x10;
+// The security flag of a challenge reply whose account asks for a PIN.
+inline constexpr uint8_t kSecurityPin = 0x01;
 
 // The longest realm name or address accepted: a hostile server cannot stream one without end.
 inline constexpr size_t kMaxRealmText = 256;
@@ -32,6 +34,8 @@ struct ChallengeReply {
     quarnel_srp::Bytes32 large_safe_prime{};   // N, little-endian
     quarnel_srp::Bytes32 salt{};
     VersionSalt version_salt{};
+    // Bit 0: the account asks for a PIN (its grid seed and salt were read past).
+    uint8_t security_flags = 0;
 };
 
 struct ProofReply {

@@ -38,24 +38,27 @@ std::string address_text(std::string_view host, uint16_t port) {
 
 }  // namespace
 
-std::pair<std::string, uint16_t> host_port(std::string_view text, uint16_t default_port) {
-    if (text.size() >= 2 && text.front() == '[') {
+Result<std::pair<std::string, uint16_t>> host_port(std::string_view text, uint16_t default_port) {
+    using HostPort = std::pair<std::string, uint16_t>;
+    if (!text.empty() && text.front() == '[') {
         const size_t close = text.find(']');
-        if (close != std::string_view::npos) {
-            const std::string_view inside = text.substr(1, close - 1);
-            const std::string_view after = text.substr(close + 1);
-            if (after.empty()) return {std::string(inside), default_port};
-            if (after.front() == ':')
-                if (auto port = parse_port(after.substr(1))) return {std::string(inside), *port};
-        }
-        return {std::string(text), default_port};
+        if (close == std::string_view::npos)
+            return std::unexpected(Error(fmt::format("no closing bracket in the address {}", text)));
+        const std::string_view inside = text.substr(1, close - 1);
+        const std::string_view after = text.substr(close + 1);
+        if (after.empty()) return HostPort{std::string(inside), default_port};
+        if (after.front() != ':')
+            return std::unexpected(Error(fmt::format("unexpected '{}' after the bracketed address in {}", after, text)));
+        if (auto port = parse_port(after.substr(1))) return HostPort{std::string(inside), *port};
+        return std::unexpected(
+            Error(fmt::format("bad port '{}' in the address {} (a number from 0 to 65535)", after.substr(1), text)));
     }
     const size_t colon = text.rfind(':');
-    if (colon == std::string_view::npos) return {std::string(text), default_port};
+    if (colon == std::string_view::npos) return HostPort{std::string(text), default_port};
     const std::string_view before = text.substr(0, colon);
-    if (before.find(':') != std::string_view::npos) return {std::string(text), default_port};
-    if (auto port = parse_port(text.substr(colon + 1))) return {std::string(before), *port};
-    return {std::string(text), default_port};
+    if (before.find(':') != std::string_view::npos) return HostPort{std::string(text), default_port};
+    if (auto port = parse_port(text.substr(colon + 1))) return HostPort{std::string(before), *port};
+    return HostPort{std::string(text), default_port};
 }
 
 Result<Conn> dial(std::string_view host, uint16_t port) {
@@ -88,7 +91,9 @@ Result<Conn> dial(std::string_view host, uint16_t port) {
 Result<Logon> logon(std::string_view host_text, std::string_view username, std::string_view password,
                     const LogonOptions& options) {
     using quarnel_srp::NormalizedString;
-    const auto [host, port] = host_port(host_text, kLogonPort);
+    auto address = host_port(host_text, kLogonPort);
+    if (!address) return std::unexpected(std::move(address.error()));
+    const auto& [host, port] = *address;
 
     auto user = NormalizedString::create(username);
     if (!user) return std::unexpected(Error(fmt::format("invalid username: {}", user.error().text())));
@@ -109,6 +114,11 @@ Result<Logon> logon(std::string_view host_text, std::string_view username, std::
             return std::unexpected(Error(r.error()).with_context("sending logon challenge"));
         auto next_reply = auth::read_challenge_reply(*next);
         if (!next_reply) return std::unexpected(std::move(next_reply.error()).with_context("reading logon challenge reply"));
+        // A PIN account waits for a PIN in the proof that this client never sends: without this
+        // the logon would only end when the read times out.
+        if (next_reply->security_flags & auth::kSecurityPin)
+            return std::unexpected(Error("the server asks for a PIN, which this client does not send")
+                                       .with_context("reading logon challenge reply"));
         auto key = quarnel_srp::PublicKey::from_le_bytes(next_reply->server_public_key);
         if (!key)
             return std::unexpected(Error(fmt::format("invalid server public key: {}", quarnel_srp::to_text(key.error()))));

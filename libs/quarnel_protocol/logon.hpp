@@ -51,15 +51,18 @@ public:
     size_t max_realm_text = auth::kMaxRealmText;
 };
 
-// Blocks on the calling thread until the logon succeeds or fails. `host` is the realm-list
+// Blocks on the calling thread until the logon succeeds or fails. An account that asks for a PIN
+// fails at once after the challenge: this client does not send one. `host` is the realm-list
 // address, with or without ":port" (also "[v6-address]:port").
 Result<Logon> logon(std::string_view host, std::string_view username, std::string_view password,
                     const LogonOptions& options = {});
 
 // Splits "host:port". Text with no valid port after its last ':' , or with another ':' before it
 // (an unbracketed IPv6 literal), is taken whole with the default port; "[addr]:port" and "[addr]"
-// give the address inside the brackets.
-std::pair<std::string, uint16_t> host_port(std::string_view text, uint16_t default_port);
+// give the address inside the brackets. A bracketed address whose bracket is not closed, or that is
+// followed by anything but ":port" with a valid port, is an error: taken whole it could only fail
+// later as a name nobody can find.
+Result<std::pair<std::string, uint16_t>> host_port(std::string_view text, uint16_t default_port);
 
 // Resolves and connects to each address in turn; DialFailure when none resolves or accepts.
 Result<transport::native::Conn> dial(std::string_view host, uint16_t port);

@@ -50,7 +50,9 @@ Result<WorldSession> WorldSession::connect(std::string_view realm_address, std::
 Result<WorldSession> WorldSession::connect_queued(std::string_view realm_address, std::string_view account,
                                                   const quarnel_srp::SessionKey& session_key, QueueCallback on_queue,
                                                   const SessionOptions& options) {
-    const auto [host, port] = host_port(realm_address, kWorldPort);
+    auto address = host_port(realm_address, kWorldPort);
+    if (!address) return std::unexpected(std::move(address.error()).with_context("connecting to world server"));
+    const auto& [host, port] = *address;
     auto dialled = dial(host, port);
     if (!dialled) return std::unexpected(std::move(dialled.error()).with_context("connecting to world server"));
     transport::native::Conn conn = std::move(*dialled);
