@@ -35,7 +35,8 @@ bool bare_key(std::string_view k) {
 void append_string(std::string& out, std::string_view raw) {
     // TOML strings must be UTF-8, and values come from servers (a realm name) as well as from the
     // user: one bad byte would make the next start refuse the whole file.
-    const std::string s = quarnel_bytes::utf8_lossy(std::span(reinterpret_cast<const uint8_t*>(raw.data()), raw.size()));
+    const std::string s =
+        quarnel_bytes::utf8_lossy(std::span(reinterpret_cast<const uint8_t*>(raw.data()), raw.size()));
     out += '"';
     for (unsigned char c : s) {
         switch (c) {
