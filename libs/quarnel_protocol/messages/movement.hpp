@@ -57,6 +57,8 @@ struct MovementInfo {
 };
 
 enum class SpeedKind : uint8_t { Walk = 0, Run, RunBack, Swim, SwimBack, TurnRate };
+// The movement mode whose server-forced change the client acknowledges.
+enum class MoveMode : uint8_t { Root = 0, WaterWalk, FeatherFall, Hover };
 std::string_view to_string(SpeedKind k);
 
 struct ForceSpeedChange {

@@ -465,3 +465,101 @@ TEST(WorldSession, LogoutWithZeroTimeoutFailsAtOnce) {
 
 }  // namespace
 }  // namespace quarnel_protocol::world
+
+namespace quarnel_protocol::world {
+namespace {
+
+// The session's own requests before the split, then a sample of every family of client messages from
+// the writer thread, each read back by the server through its decipher.
+TEST(WorldSession, RequestsOfEveryFamilyReachTheServerEnciphered) {
+    movement::set_uptime_source([] { return 0x01020304u; });
+    const Bytes t = fx::Out{}.u32(0x01020304).bytes;
+    auto block = [&](uint32_t flags) {
+        return fx::Out{}.u32(flags).raw(t).vec3(1, 2, 3).f32(0.5f).u32(0).bytes;
+    };
+    using Frame = std::pair<uint16_t, Bytes>;
+    const std::vector<Frame> expected = {
+        // the session's
+        {0x26A, fx::Out{}.u64(0x10).bytes},
+        {0x0B5, block(1)},
+        {0x0B7, block(0)},
+        {0x0EE, block(1)},
+        {0x2C9, fx::Out{}.raw(block(0)).u32(9).f32(1.0f).bytes},
+        {0x0E7, fx::Out{}.u64(0x10).u32(3).raw(block(0)).f32(4.5f).bytes},
+        {0x0AB, Bytes{255, 1, 0, 0, 0}},
+        {0x095, fx::Out{}.u32(0).u32(1).cstring("Bo").cstring("hi").bytes},     // say, target still written
+        {0x095, fx::Out{}.u32(7).u32(0xFFFFFFFF).cstring("Bo").cstring("a").bytes},
+        {0x0C7, fx::Out{}.u64(0x10).u32(2).raw(t).bytes},
+        // the writer's, one or two of each family
+        {0x0B1, fx::Out{}.u64(0x20).bytes},
+        {0x0F6, fx::Out{}.u64(0x10).u32(4).raw(block(0)).u32(1).bytes},
+        {0x177, fx::Out{}.u64(0x30).cstring("Rex").bytes},
+        {0x095, fx::Out{}.u32(6).u32(1).cstring("Bo").cstring("psst").bytes},
+        {0x238, fx::Out{}.u64(0x40).cstring("Bo").cstring("S").cstring("B").u32(0).u32(0).u64(0).u32(5).u32(0).u64(0).u8(0).bytes},
+        {0x091, fx::Out{}.cstring("motd").bytes},
+        {0x0AB, fx::Out{}.u8(1).u8(2).u8(0).u16(0x0002).packed_guid(0x20).bytes},
+        {0x12E, fx::Out{}.u32(133).u16(0x0040).vec3(1, 2, 3).bytes},
+        {0x062, fx::Out{}.u32(1).u32(60).cstring("").cstring("").u32(0).u32(0).u32(0).u32(0).bytes},
+        {0x097, fx::Out{}.cstring("world").cstring("").bytes},
+        {0x258, fx::Out{}.u64(0x50).u32(0).cstring("").u8(0).u8(0).u32(0).u32(0).u32(0).u32(0).u8(0).bytes},
+        {0x205, fx::Out{}.u8(1).u32(0).vec3(1, 2, 3).cstring("help").cstring("Reserved for future use").bytes},
+        {0x1DC, fx::Out{}.u32(1).u32(0).bytes},
+    };
+    std::vector<Frame> got;
+    std::string why;
+    FakeLogonServer server([&](std::unique_ptr<Peer>& peer, int) {
+        ServerSide s{*peer, {}, {}};
+        if (!handshake(s, {{0x1EE, fx::auth_response(0x0C)}}, why)) return false;
+        for (size_t i = 0; i < expected.size(); ++i) got.push_back(s.read());
+        (void)peer->closed_by_client();
+        return false;
+    }, false, 10s);
+
+    auto session = WorldSession::connect(address(server), "abc", session_key(), quick());
+    ASSERT_TRUE(session) << session.error().to_string();
+    session->language = 1;
+    const wire::Vector3d at{1, 2, 3};
+    ASSERT_TRUE(session->set_active_mover(0x10));
+    ASSERT_TRUE(session->start_forward(at, 0.5f));
+    ASSERT_TRUE(session->stop(at, 0.5f));
+    ASSERT_TRUE(session->heartbeat(at, 0.5f));
+    ASSERT_TRUE(session->move_spline_done(at, 0.5f, 9));
+    ASSERT_TRUE(session->force_speed_ack(messages::movement::SpeedKind::Swim, 0x10, 3, 4.5f, at, 0.5f));
+    ASSERT_TRUE(session->use_item(255, 1, 0));
+    ASSERT_TRUE(session->send_chat_kind(0, "Bo", "hi"));
+    ASSERT_TRUE(session->send_addon_message(7, "Bo", "a"));
+    ASSERT_TRUE(session->teleport_ack(0x10, 2));
+
+    auto halves = WorldSession::into_split(std::move(*session));
+    ASSERT_TRUE(halves) << halves.error().to_string();
+    auto& writer = halves->second;
+    messages::auction::AuctionBrowse browse;
+    browse.auctioneer = 0x50;
+    std::thread writing([&writer, &browse] {
+        using writer::Pose;
+        const wire::Vector3d at{1, 2, 3};
+        bool ok = writer.gameobj_use(0x20) &&
+                  writer.move_mode_ack(0x10, 4, messages::movement::MoveMode::Hover, true, 0, Pose{at, 0.5f}) &&
+                  writer.pet_rename(0x30, "Rex") && writer.send_message_chat(6, std::nullopt, "Bo", "psst") &&
+                  writer.send_mail(0x40, "Bo", "S", "B", 0, 0, 0, 5, 0) && writer.guild_motd("motd") &&
+                  writer.use_item(1, 2, 0, messages::items::UnitTarget{0x20}) && writer.cast_spell_at_dest(133, at) &&
+                  writer.who(messages::social::WhoRequest{1, 60, "", "", 0, 0, {}, {}}) &&
+                  writer.join_channel("world", "") &&
+                  writer.auction_list_items(browse) &&
+                  writer.gm_ticket_create(1, 0, at, "help") && writer.ping(1, 0);
+        EXPECT_TRUE(ok);
+    });
+    writing.join();
+    writer.shutdown();  // the server waits for the client to go
+    server.join();
+    movement::set_uptime_source(nullptr);
+    EXPECT_EQ(why, "");
+    ASSERT_EQ(got.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(got[i].first, expected[i].first) << i;
+        EXPECT_EQ(got[i].second, expected[i].second) << i;
+    }
+}
+
+}  // namespace
+}  // namespace quarnel_protocol::world

@@ -5,7 +5,10 @@
 #include <fmt/format.h>
 
 #include "quarnel_protocol/logon.hpp"
+#include "quarnel_protocol/messages/client.hpp"
+#include "quarnel_protocol/messages/item_requests.hpp"
 #include "quarnel_protocol/messages/parse.hpp"
+#include "quarnel_protocol/world/client_opcodes.hpp"
 
 namespace quarnel_protocol::world::session {
 
@@ -246,6 +249,51 @@ Result<std::pair<reader::WorldReader, writer::WorldWriter>> WorldSession::into_s
     if (!halves) return std::unexpected(Error(halves.error()).with_context("splitting the world connection"));
     return std::pair{reader::WorldReader(std::move(halves->first), std::move(s.crypto_.decrypter)),
                      writer::WorldWriter(std::move(halves->second), std::move(s.crypto_.encrypter), s.language)};
+}
+
+Result<void> WorldSession::use_item(uint8_t bag, uint8_t slot, uint8_t spell_index) {
+    return send(opcodes::CMSG_USE_ITEM,
+                messages::items::use_item(bag, slot, spell_index, messages::items::SelfImplicit{}));
+}
+
+Result<void> WorldSession::send_chat_kind(uint32_t chat_type, std::optional<std::string_view> target,
+                                          std::string_view text) {
+    return send_built(opcodes::CMSG_MESSAGECHAT, messages::client::messagechat_kind(chat_type, language, target, text));
+}
+
+Result<void> WorldSession::send_addon_message(uint32_t chat_type, std::optional<std::string_view> target,
+                                              std::string_view text) {
+    return send_built(opcodes::CMSG_MESSAGECHAT,
+                      messages::client::messagechat_kind(chat_type, messages::client::kAddonLanguage, target, text));
+}
+
+namespace {
+constexpr uint32_t kMovingForward = 0x00000001;
+}
+
+Result<void> WorldSession::start_forward(const writer::Vector3d& position, float facing) {
+    return send(opcodes::MSG_MOVE_START_FORWARD,
+                messages::client::movement(movement::movement_info(position, facing, kMovingForward)));
+}
+
+Result<void> WorldSession::stop(const writer::Vector3d& position, float facing) {
+    return send(opcodes::MSG_MOVE_STOP, messages::client::movement(movement::movement_info(position, facing, 0)));
+}
+
+Result<void> WorldSession::heartbeat(const writer::Vector3d& position, float facing) {
+    return send(opcodes::MSG_MOVE_HEARTBEAT,
+                messages::client::movement(movement::movement_info(position, facing, kMovingForward)));
+}
+
+Result<void> WorldSession::move_spline_done(const writer::Vector3d& position, float facing, uint32_t spline_id) {
+    return send(opcodes::CMSG_MOVE_SPLINE_DONE,
+                messages::client::move_spline_done(movement::movement_info(position, facing, 0), spline_id));
+}
+
+Result<void> WorldSession::force_speed_ack(messages::movement::SpeedKind kind, uint64_t mover, uint32_t counter,
+                                           float speed, const writer::Vector3d& position, float facing) {
+    return send(writer::speed_ack_opcode(kind),
+                messages::client::force_speed_ack(mover, counter, movement::movement_info(position, facing, 0), speed));
 }
 
 }  // namespace quarnel_protocol::world::session

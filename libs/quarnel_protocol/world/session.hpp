@@ -16,6 +16,7 @@
 #include "quarnel_protocol/messages/client.hpp"
 #include "quarnel_protocol/transport/native.hpp"
 #include "quarnel_protocol/world/reader.hpp"
+#include "quarnel_protocol/world/requests.hpp"
 #include "quarnel_protocol/world/writer.hpp"
 #include "quarnel_srp/public_key.hpp"
 #include "quarnel_srp/random.hpp"
@@ -37,7 +38,7 @@ struct SessionOptions {
     quarnel_srp::RandomSource* random = nullptr;
 };
 
-class WorldSession {
+class WorldSession final : public writer::ClientRequests {
 public:
     using QueueCallback = std::function<bool(std::optional<uint32_t> position)>;
 
@@ -53,8 +54,23 @@ public:
     Result<void> player_login(uint64_t guid);
     Result<void> logout(std::chrono::milliseconds timeout);
     Result<void> set_read_timeout(std::optional<std::chrono::milliseconds> timeout);
-    Result<void> send(uint16_t opcode, std::span<const uint8_t> body);
+    Result<void> send(uint16_t opcode, std::span<const uint8_t> body) override;
+    [[nodiscard]] uint32_t chat_language() const override { return language; }
     Result<ServerPacket> recv();
+
+    // The session's own requests (the shared ones are ClientRequests'). Movement blocks are plain:
+    // the given flags, position and facing, the client time now, nothing else.
+    // No explicit target: bag, slot, spell index, u16 0.
+    Result<void> use_item(uint8_t bag, uint8_t slot, uint8_t spell_index);
+    // The target is written whenever one is given, whatever the chat type.
+    Result<void> send_chat_kind(uint32_t chat_type, std::optional<std::string_view> target, std::string_view text);
+    Result<void> send_addon_message(uint32_t chat_type, std::optional<std::string_view> target, std::string_view text);
+    Result<void> start_forward(const writer::Vector3d& position, float facing);
+    Result<void> stop(const writer::Vector3d& position, float facing);
+    Result<void> heartbeat(const writer::Vector3d& position, float facing);
+    Result<void> move_spline_done(const writer::Vector3d& position, float facing, uint32_t spline_id);
+    Result<void> force_speed_ack(messages::movement::SpeedKind kind, uint64_t mover, uint32_t counter, float speed,
+                                 const writer::Vector3d& position, float facing);
     // Ends both directions of the socket (exit while another thread waits on it).
     void shutdown() { conn_.shutdown(); }
 
