@@ -14,7 +14,7 @@ packages=(
   libspdlog-dev libfmt-dev zlib1g-dev libdeflate-dev libbz2-dev libssl-dev
   # platform, render, audio, physics, text
   libsdl2-dev libepoxy-dev libgl1-mesa-dri libegl-mesa0 libbullet-dev libsndfile1-dev
-  libharfbuzz-dev libfreetype-dev libglm-dev
+  libharfbuzz-dev libfreetype-dev libglm-dev libxkbcommon-dev xkb-data
   # scripting, data files
   liblua5.1-0-dev libexpat1-dev libtoml11-dev nlohmann-json3-dev libre2-dev libpng-dev libutf8proc-dev
   # Unicode properties utf8proc does not carry (the Alphabetic property of file-name tokens)

@@ -1,6 +1,8 @@
 #include "quarnel_app/game_plugins.hpp"
 
+#include "quarnel_app/bindings/plugin.hpp"
 #include "quarnel_app/cvars/plugin.hpp"
+#include "quarnel_app/textinput/textinput.hpp"
 
 namespace quarnel_app::game_plugins {
 
@@ -58,13 +60,13 @@ const std::vector<Member>& members() {
         {"UiTextPlugin", nullptr},
         {"UiSessionPlugin", nullptr},
         {"PortraitPlugin", nullptr},
-        {"TextInputPlugin", nullptr},
+        {"TextInputPlugin", make<textinput::TextInputPlugin>},
         {"UiScriptPlugin", nullptr},
         {"VideoPlugin", nullptr},
         {"RealmlistPlugin", nullptr},
         {"CvarPlugin", make<cvars::CvarPlugin>},
         {"ConsolePlugin", nullptr},
-        {"BindingsPlugin", nullptr},
+        {"BindingsPlugin", make<bindings::BindingsPlugin>},
         {"UiUnitPlugin", nullptr},
         {"UiPartyPlugin", nullptr},
         {"UiDuelPlugin", nullptr},

@@ -9,10 +9,14 @@
 
 #include "engine/app/plugin.hpp"
 #include "engine/app/plugin_group.hpp"
+#include "engine/ecs/label.hpp"
 
 namespace quarnel_app::game_plugins {
 
 enum class ClientState : uint8_t { Login, InWorld };
+
+// In-world systems run in this set; the client state machine gates it on the InWorld state.
+inline constexpr engine::SetLabel InWorldGated{"InWorldGated"};
 
 struct GamePlugins {
     bool network = true;

@@ -130,14 +130,15 @@ TEST(GamePlugins, MembersInOrderWithTheBuiltOnesInTheGroup) {
     EXPECT_EQ(m[46].name, "CvarPlugin");
     EXPECT_EQ(m[120].name, "ScreenshotPlugin");
     auto names = game_plugins::GamePlugins{false, game_plugins::ClientState::InWorld}.build().names();
-    EXPECT_EQ(names, std::vector<std::string>{"quarnel_app::cvars::CvarPlugin"});
-    // Building the group twice into one application is refused.
+    EXPECT_EQ(names, (std::vector<std::string>{"quarnel_app::textinput::TextInputPlugin", "quarnel_app::cvars::CvarPlugin",
+                                               "quarnel_app::bindings::BindingsPlugin"}));
+    // Building the group twice into one application is refused, once per member.
     engine::App app;
     std::vector<std::string> errors;
     app.set_error_handler([&errors](const engine::Error& e, const engine::ErrorContext&) { errors.push_back(e.to_string()); });
     app.add_plugins(game_plugins::GamePlugins{}.build());
     app.add_plugins(game_plugins::GamePlugins{}.build());
-    EXPECT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors.size(), names.size());
 }
 
 // What a full start-up did, as the child process saw it.

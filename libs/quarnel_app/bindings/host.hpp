@@ -1,0 +1,76 @@
+// The binding face of the interface's script host, which the interface's own subsystem implements
+// (the bindings module only calls it), and the per-frame facts the interface's input feed publishes
+// for the binding dispatch.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/platform/key_code.hpp"
+
+namespace quarnel_app::bindings {
+
+// (key text, command name).
+using BindingPair = std::pair<std::string, std::string>;
+// One command with its keys in order; no keys: the command is unbound.
+struct BindingRow {
+    std::string command;
+    std::vector<std::string> keys;
+    bool operator==(const BindingRow&) const = default;
+};
+// A verb the interface pushed: a 32-bit tag and a 32-bit payload.
+struct VerbRecord {
+    uint32_t tag = 0;
+    uint32_t payload = 0;
+};
+
+class BindingHost {
+public:
+    virtual ~BindingHost() = default;
+    virtual std::vector<BindingPair> binding_keys() const = 0;
+    virtual std::vector<BindingPair> default_bindings() const = 0;
+    // The command's script error, or whether the command is known (and was run).
+    virtual std::expected<bool, std::string> execute_binding(std::string_view command, bool key_down) = 0;
+    virtual std::vector<BindingRow> keybind_snapshot() const = 0;
+    virtual uint64_t keybinds_generation() const = 0;
+    virtual void load_binding_set(int set) = 0;
+    virtual void seed_binding_set(int set, std::optional<std::vector<BindingPair>> pairs) = 0;
+    virtual std::vector<VerbRecord> take_binding_input() = 0;
+    virtual std::vector<int> take_keybind_requests() = 0;
+    // An interface event without arguments ("UPDATE_BINDINGS").
+    virtual void fire_event(std::string_view name) = 0;
+};
+
+// Main-thread resource present while an interface is loaded; a reloaded interface is a new instance.
+struct ScriptHostSlot {
+    std::shared_ptr<BindingHost> host;
+    uint64_t instance = 0;
+};
+
+// Written each frame by the interface's input feed before the binding dispatch.
+struct UiKeyboardCapture {
+    std::vector<engine::platform::KeyCode> consumed;  // keys a keyboard-enabled frame took this frame
+    bool edit_box_focused = false;
+    bool arrows_pass = false;  // arrow keys reach the game while that edit box has the focus
+};
+// The pointer is over a mouse-enabled interface frame this frame (mouse-button bindings stand back).
+struct PlayerUiHover {
+    bool hovered = false;
+};
+// The pointer is over a tool panel drawn outside the interface this frame (wheel bindings stand back).
+struct PointerOverUiPanel {
+    bool over = false;
+};
+// The cover over the world while it is not presentable; raised when it has a reason.
+struct LoadingScreen {
+    std::optional<std::string> reason;
+    [[nodiscard]] bool raised() const { return reason.has_value(); }
+};
+
+}  // namespace quarnel_app::bindings

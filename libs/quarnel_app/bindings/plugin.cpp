@@ -1,0 +1,29 @@
+#include "quarnel_app/bindings/plugin.hpp"
+
+#include "engine/app/app.hpp"
+#include "engine/app/main_schedule.hpp"
+#include "quarnel_app/bindings/dispatch.hpp"
+#include "quarnel_app/bindings/layout.hpp"
+#include "quarnel_app/bindings/store.hpp"
+#include "quarnel_app/game_plugins.hpp"
+#include "quarnel_app/ui_sets.hpp"
+
+namespace quarnel_app::bindings {
+
+void BindingsPlugin::build(engine::App& app) {
+    app.add_plugin("quarnel_app::bindings::layout::plugin", &layout::plugin);
+    app.init_resource<BindingDispatch>();
+    app.init_resource<BindingsState>();
+    app.init_resource<store::BindingFiles>();
+    app.add_message<engine::platform::WindowFocused>();
+    app.add_systems(engine::Update, engine::group(engine::system("sync_dispatch", &sync_dispatch),
+                                                  engine::system("latch_and_dispatch", &latch_and_dispatch))
+                                        .chain()
+                                        .in_set(UiInput)
+                                        .in_set(BindingSet)
+                                        .in_set(game_plugins::InWorldGated));
+    app.add_systems(engine::Update,
+                    engine::system("drain_binding_requests", &store::drain_binding_requests).after(UiInput));
+}
+
+}  // namespace quarnel_app::bindings

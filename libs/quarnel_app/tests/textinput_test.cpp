@@ -1,0 +1,154 @@
+// The editing keymap, keys fed into a text field, the character filters and the lazily opened
+// clipboard, against a recording pasteboard.
+#include <gtest/gtest.h>
+
+#include "quarnel_app/textinput/textinput.hpp"
+
+namespace quarnel_app::textinput {
+namespace {
+
+using bindings::chord::KeyName;
+using engine::platform::KeyCode;
+using engine::platform::KeyboardInput;
+
+struct FakePasteboard final : clipboard::Pasteboard {
+    std::optional<std::string>* contents;
+    int* opened;
+    bool fail = false;
+    explicit FakePasteboard(std::optional<std::string>* c, int* o) : contents(c), opened(o) { ++*opened; }
+    std::expected<std::optional<std::string>, std::string> read_text() override {
+        if (fail) return std::unexpected(std::string("no"));
+        return *contents;
+    }
+    std::expected<void, std::string> write_text(std::string_view t) override {
+        *contents = std::string(t);
+        return {};
+    }
+    std::string name() const override { return "fake"; }
+};
+
+struct Field {
+    std::optional<std::string> board;
+    int opened = 0;
+    clipboard::HostClipboard clip;
+    bindings::layout::LayoutNames names;
+    EditBoxState box = field(16, false);
+    CharFilter filter = CharFilter::printable();
+    Field() {
+        clip.open = [this] { return std::make_unique<FakePasteboard>(&board, &opened); };
+    }
+    bool key(KeyCode c, Mods m = {}, std::optional<std::string> text = {}) {
+        return feed_key(box, KeyboardInput{c, {}, true, std::move(text), false}, m, names, clip, filter);
+    }
+};
+
+constexpr Mods kCtrl{false, true, false, false};
+constexpr Mods kShift{true, false, false, false};
+
+TEST(EditingKeymap, TableOfKeysAndModifiers) {
+    using C = EditCommand;
+    struct Case {
+        KeyCode code;
+        std::optional<KeyName> token;
+        Mods mods;
+        std::optional<EditCommand> command;
+    };
+    const Case cases[] = {
+        {KeyCode::KeyQ, KeyName::character(U'A'), kCtrl, C{CommandKind::SelectAll}},  // the layout's A
+        {KeyCode::KeyC, KeyName::character(U'C'), kCtrl, C{CommandKind::Copy}},
+        {KeyCode::KeyC, KeyName::character(U'C'), Mods{false, true, true, false}, std::nullopt},  // AltGr
+        {KeyCode::Backspace, KeyName::text("BACKSPACE"), kCtrl, C{CommandKind::Delete, false, Unit::Word, Direction::Backward}},
+        {KeyCode::Delete, {}, kShift, C{CommandKind::Cut}},
+        {KeyCode::Delete, {}, Mods{}, C{CommandKind::Delete, false, Unit::Character, Direction::Forward}},
+        {KeyCode::Insert, {}, kCtrl, C{CommandKind::Copy}},
+        {KeyCode::Insert, {}, kShift, C{CommandKind::Paste}},
+        {KeyCode::Insert, {}, Mods{}, std::nullopt},
+        {KeyCode::ArrowLeft, {}, Mods{true, true, false, false}, C{CommandKind::MoveBackward, true, Unit::Word}},
+        {KeyCode::End, {}, kCtrl, C{CommandKind::MoveForward, false, Unit::TextEdge}},
+        {KeyCode::Home, {}, Mods{}, C{CommandKind::MoveBackward, false, Unit::LineEdge}},
+        {KeyCode::ArrowDown, {}, kCtrl, C{CommandKind::MoveForward, false, Unit::Row}},
+        {KeyCode::ArrowUp, {}, Mods{false, false, false, true}, std::nullopt},
+        {KeyCode::KeyA, KeyName::text("A"), kCtrl, std::nullopt},  // a fixed name never matches the letters
+    };
+    for (const Case& c : cases) EXPECT_EQ(keymap::chord(c.code, c.token, c.mods), c.command) << int(c.code);
+}
+
+TEST(TextFields, TypingEditingAndTheScreensKeys) {
+    Field f;
+    EXPECT_FALSE(f.key(KeyCode::KeyH, {}, "h"));
+    EXPECT_FALSE(f.key(KeyCode::KeyI, {}, "i"));
+    EXPECT_TRUE(f.key(KeyCode::Enter));  // the screen's: the field is unchanged
+    EXPECT_TRUE(f.key(KeyCode::Tab, {}, "\t"));
+    EXPECT_EQ(f.box.text(), "hi");
+    EXPECT_TRUE(f.key(KeyCode::KeyQ, kCtrl, "q"));             // Ctrl+Q types nothing
+    EXPECT_FALSE(f.key(KeyCode::KeyQ, Mods{false, true, true, false}, "@"));  // AltGr+Q on a German layout
+    EXPECT_EQ(f.box.text(), "hi@");
+    EXPECT_FALSE(f.key(KeyCode::Backspace));
+    EXPECT_FALSE(f.key(KeyCode::Home));
+    EXPECT_FALSE(f.key(KeyCode::ArrowRight, kShift));
+    EXPECT_EQ(f.box.selected(), "h");
+    EXPECT_EQ(f.opened, 0);  // nothing has asked for the clipboard yet
+}
+
+TEST(TextFields, ClipboardCommandsAndFilters) {
+    Field f;
+    EXPECT_FALSE(f.key(KeyCode::KeyV, kCtrl));  // empty clipboard: unchanged, and the key is taken
+    EXPECT_EQ(f.box.text(), "");
+    EXPECT_EQ(f.opened, 1);
+    f.box.set_text("word");
+    f.key(KeyCode::KeyA, kCtrl);
+    EXPECT_FALSE(f.key(KeyCode::Insert, kCtrl));
+    EXPECT_EQ(f.board, "word");
+    EXPECT_FALSE(f.key(KeyCode::Delete, kShift));  // cut
+    EXPECT_EQ(f.box.text(), "");
+    f.board = "ab1\tc";
+    EXPECT_FALSE(f.key(KeyCode::Insert, kShift));
+    EXPECT_EQ(f.box.text(), "ab1c");
+    f.box.set_text("");
+    f.filter = CharFilter::letters();
+    f.key(KeyCode::KeyV, kCtrl);
+    EXPECT_EQ(f.box.text(), "abc");
+    EXPECT_TRUE(f.key(KeyCode::Digit1, {}, "1"));  // nothing left after the filter
+    EXPECT_EQ(f.opened, 1);                          // opened once for the run
+    EXPECT_EQ(CharFilter::printable().keep("a\x01\xC2\x85z\xC3\xA9"), "az\xC3\xA9");
+}
+
+TEST(TextFields, FailedOpenIsNotRetriedAndReadErrorsPasteNothing) {
+    clipboard::HostClipboard clip;
+    int calls = 0;
+    clip.open = [&calls]() -> std::unique_ptr<clipboard::Pasteboard> {
+        ++calls;
+        return nullptr;
+    };
+    EXPECT_EQ(clip.read(), std::nullopt);
+    clip.write("x");
+    EXPECT_EQ(calls, 1);
+    std::optional<std::string> board = "text";
+    int opened = 0;
+    clipboard::HostClipboard failing;
+    failing.open = [&] {
+        auto p = std::make_unique<FakePasteboard>(&board, &opened);
+        p->fail = true;
+        return p;
+    };
+    EXPECT_EQ(failing.read(), std::nullopt);
+}
+
+TEST(TextFields, LengthLimitMaskAndWords) {
+    EditBoxState box = field(5, true);
+    box.insert("h\xC3\xA9llo world");
+    EXPECT_EQ(box.text(), "h\xC3\xA9llo");  // five characters, not five bytes
+    EXPECT_EQ(box.shown(), "*****");
+    box.set_text("one two");
+    box.apply(EditCommand{CommandKind::Delete, false, Unit::Word, Direction::Backward});
+    EXPECT_EQ(box.text(), "one ");
+    EditBoxState lines = field(100, false);
+    lines.set_text("abc\nde");
+    lines.apply(EditCommand{CommandKind::MoveBackward, false, Unit::Row});
+    EXPECT_EQ(lines.caret(), 2u);  // column 2 of the line above
+    lines.apply(EditCommand{CommandKind::MoveForward, false, Unit::LineEdge});
+    EXPECT_EQ(lines.caret(), 3u);
+}
+
+}  // namespace
+}  // namespace quarnel_app::textinput

@@ -1,0 +1,73 @@
+#include "quarnel_app/textinput/textinput.hpp"
+
+#include "engine/app/app.hpp"
+#include "quarnel_app/bindings/chord.hpp"
+
+namespace quarnel_app::textinput {
+
+using engine::platform::KeyCode;
+
+std::string CharFilter::keep(std::string_view text) const {
+    std::string out;
+    size_t i = 0;
+    while (i < text.size()) {
+        const auto b = uint8_t(text[i]);
+        const size_t len = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 1;
+        const size_t n = std::min(len, text.size() - i);
+        char32_t c = n == 1 ? b : n == 2 ? (b & 0x1F) : n == 3 ? (b & 0x0F) : (b & 0x07);
+        for (size_t k = 1; k < n; ++k) c = (c << 6) | (uint8_t(text[i + k]) & 0x3F);
+        const bool ok = value == 0 ? !(c <= 0x1F || (c >= 0x7F && c <= 0x9F))
+                                   : ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'));
+        if (ok) out.append(text.substr(i, n));
+        i += n;
+    }
+    return out;
+}
+
+EditBoxState field(size_t max_length, bool masked) { return EditBoxState(max_length, masked); }
+
+Mods mods_now(const engine::platform::ButtonInput<KeyCode>& keys) {
+    return Mods{keys.pressed(KeyCode::ShiftLeft) || keys.pressed(KeyCode::ShiftRight),
+                keys.pressed(KeyCode::ControlLeft) || keys.pressed(KeyCode::ControlRight),
+                keys.pressed(KeyCode::AltLeft) || keys.pressed(KeyCode::AltRight),
+                keys.pressed(KeyCode::SuperLeft) || keys.pressed(KeyCode::SuperRight)};
+}
+
+bool feed_key(EditBoxState& f, const engine::platform::KeyboardInput& key, const Mods& mods,
+              const bindings::layout::LayoutNames& names, clipboard::HostClipboard& clipboard, CharFilter filter) {
+    if (!key.pressed) return true;
+    if (key.code == KeyCode::Enter || key.code == KeyCode::NumpadEnter || key.code == KeyCode::Tab ||
+        key.code == KeyCode::Escape)
+        return true;
+    const auto token = bindings::chord::key_token(key.code, names);
+    const auto command = keymap::chord(key.code, token, mods);
+    if (!command) {
+        if ((mods.control && !mods.alt) || mods.super || !key.text) return true;
+        const std::string typed = filter.keep(*key.text);
+        if (typed.empty()) return true;
+        f.insert(typed);
+        return false;
+    }
+    switch (command->kind) {
+        case CommandKind::Copy:
+            if (f.has_selection()) clipboard.write(f.selected());
+            return false;
+        case CommandKind::Cut:
+            if (f.has_selection()) {
+                const std::string cut = f.selected();
+                f.remove_selection();
+                clipboard.write(cut);
+            }
+            return false;
+        case CommandKind::Paste:
+            if (auto text = clipboard.read()) f.paste(filter.keep(*text));
+            return false;
+        default:
+            f.apply(*command);
+            return false;
+    }
+}
+
+void TextInputPlugin::build(engine::App& app) { app.world().insert_non_send_resource(clipboard::HostClipboard{}); }
+
+}  // namespace quarnel_app::textinput

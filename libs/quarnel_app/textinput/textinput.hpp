@@ -1,0 +1,41 @@
+// The shared behaviour of the native text fields: a field is an edit-box state with a length limit
+// and a password flag; each key press becomes an editing command or typed text, filtered by the
+// field's character filter; copy, cut and paste go through the system clipboard.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/app/plugin.hpp"
+#include "engine/platform/button_input.hpp"
+#include "engine/platform/input.hpp"
+#include "quarnel_app/bindings/layout.hpp"
+#include "quarnel_app/textinput/clipboard.hpp"
+#include "quarnel_app/textinput/edit_box.hpp"
+#include "quarnel_app/textinput/keymap.hpp"
+
+namespace quarnel_app::textinput {
+
+// 0: printable (no control characters); any other value: ASCII letters only.
+struct CharFilter {
+    uint8_t value = 0;
+    static CharFilter printable() { return {0}; }
+    static CharFilter letters() { return {1}; }
+    [[nodiscard]] std::string keep(std::string_view text) const;
+};
+
+EditBoxState field(size_t max_length, bool masked);
+
+Mods mods_now(const engine::platform::ButtonInput<engine::platform::KeyCode>& keys);
+
+// True when the key is not the field's (the screen handles it), false when the field took it.
+bool feed_key(EditBoxState& field, const engine::platform::KeyboardInput& key, const Mods& mods,
+              const bindings::layout::LayoutNames& names, clipboard::HostClipboard& clipboard, CharFilter filter);
+
+struct TextInputPlugin final : engine::Plugin {
+    std::string name() const override { return "quarnel_app::textinput::TextInputPlugin"; }
+    void build(engine::App& app) override;
+};
+
+}  // namespace quarnel_app::textinput
