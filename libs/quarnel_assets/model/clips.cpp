@@ -57,23 +57,27 @@ BuiltClip build_animation_clip(const ModelAnimation& animation, std::span<const 
         sc.reserve(bk.scale.size());
         for (const auto& [t, v] : bk.scale) sc.push_back({t, coords::wow_scale_to_engine(v)});
 
+        // The pose track and a curve of several keys hold the same sorted, distinct keys: build
+        // the track once and give the curve a copy; a single key becomes a held curve.
         pose::PoseBone pb;
         pb.bone = bk.bone;
-        pb.translation = pose::VecTrack::make(tr);
-        if (auto c = keyframe_curve(animation.duration, std::move(tr))) {
-            out.clip.add_curve_to_target(target, {engine::AnimatedField::Translation, std::move(*c)});
-            out.has_curves = true;
-        }
-        pb.rotation = pose::RotTrack::make(rot);
-        if (auto c = keyframe_curve(animation.duration, std::move(rot))) {
-            out.clip.add_curve_to_target(target, {engine::AnimatedField::Rotation, std::move(*c)});
-            out.has_curves = true;
-        }
-        pb.scale = pose::VecTrack::make(sc);
-        if (auto c = keyframe_curve(animation.duration, std::move(sc))) {
-            out.clip.add_curve_to_target(target, {engine::AnimatedField::Scale, std::move(*c)});
-            out.has_curves = true;
-        }
+        auto add = [&](auto& track, auto&& keys, engine::AnimatedField field) {
+            const bool single = keys.size() == 1;
+            auto one = single ? std::optional(keys[0]) : std::nullopt;
+            track = std::remove_reference_t<decltype(track)>::make(std::move(keys));
+            std::optional<engine::KeyframeCurve<typename decltype(track.values)::value_type>> curve;
+            if (single)
+                curve = keyframe_curve(animation.duration, std::vector{*one});
+            else if (track.times.size() >= 2)
+                curve = engine::KeyframeCurve<typename decltype(track.values)::value_type>{track.times, track.values};
+            if (curve) {
+                out.clip.add_curve_to_target(target, {field, std::move(*curve)});
+                out.has_curves = true;
+            }
+        };
+        add(pb.translation, std::move(tr), engine::AnimatedField::Translation);
+        add(pb.rotation, std::move(rot), engine::AnimatedField::Rotation);
+        add(pb.scale, std::move(sc), engine::AnimatedField::Scale);
         out.pose.push(std::move(pb));
     }
     if (!out.has_curves) out.clip.duration = std::max(animation.duration, 0.001f);

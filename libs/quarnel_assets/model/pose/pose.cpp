@@ -27,19 +27,20 @@ PoseTrack<T> PoseTrack<T>::make(std::vector<std::pair<float, T>> keys) {
         t.values.push_back(keys[0].second);
         return t;
     }
-    std::stable_sort(keys.begin(), keys.end(),
-                     [](const auto& a, const auto& b) { return total_key(a.first) < total_key(b.first); });
-    std::vector<std::pair<float, T>> kept;
-    kept.reserve(keys.size());
-    for (auto& k : keys)
-        if (kept.empty() || !(k.first == kept.back().first)) kept.push_back(std::move(k));
-    if (kept.size() < 2) return t;
-    t.times.reserve(kept.size());
-    t.values.reserve(kept.size());
-    for (auto& [time, v] : kept) {
+    // Baked keys usually come sorted and distinct: split them without sorting or copying twice.
+    bool ordered = true;
+    for (size_t i = 1; i < keys.size() && ordered; ++i) ordered = keys[i - 1].first < keys[i].first;
+    if (!ordered)
+        std::stable_sort(keys.begin(), keys.end(),
+                         [](const auto& a, const auto& b) { return total_key(a.first) < total_key(b.first); });
+    t.times.reserve(keys.size());
+    t.values.reserve(keys.size());
+    for (auto& [time, v] : keys) {
+        if (!t.times.empty() && time == t.times.back()) continue;
         t.times.push_back(time);
-        t.values.push_back(v);
+        t.values.push_back(std::move(v));
     }
+    if (t.times.size() < 2) return PoseTrack{};
     return t;
 }
 
