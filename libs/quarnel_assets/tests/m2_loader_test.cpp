@@ -139,6 +139,48 @@ TEST(M2Loader, ModelWithoutAnimationKeepsNone) {
     EXPECT_EQ(m.header_flags, 0u);
 }
 
+TEST(M2Loader, HullCamerasAnchorsAndHeaderFlags) {
+    struct Case {
+        const char* name;
+        std::vector<uint16_t> triangles;
+        bool hull;
+    };
+    const Case cases[] = {{"triangles", {0, 1, 2}, true}, {"vertices only", {}, false}};
+    for (const auto& c : cases) {
+        M2Builder b = quad_model();
+        b.put_u32(16, 0x28);  // global flags
+        const uint32_t v = b.array(m2_header::collision_vertices, 3, 12);
+        b.put_vec3(v + 12, {1, 0, 0});
+        b.put_vec3(v + 24, {0, 1, 0});
+        if (!c.triangles.empty()) b.u16_array(m2_header::collision_triangles, c.triangles);
+        M2CameraSpec cam;
+        cam.position_base = {1, 2, 3};
+        b.cameras({cam});  // no camera lookup: no portrait camera
+        b.events({{{'$', 'W', 'T', 'T'}, 0, 0, {0, 0, 2}, {}}, {{'$', 'W', 'T', 'B'}, 0, 0, {0, 0, -2}, {}}});
+        b.bones({bone(-1)});
+        b.bbox({0, 0, 0}, {2, 4, 6}, 5);
+        b.particle_emitters(1);
+        auto r = load(b.build());
+        ASSERT_TRUE(r.model) << c.name;
+        const auto& m = *r.model;
+        EXPECT_EQ(m.collision.has_value(), c.hull) << c.name;
+        EXPECT_EQ(m.header_flags, 0x28u);
+        EXPECT_FALSE(m.portrait_camera);
+        ASSERT_TRUE(m.camera0);
+        EXPECT_EQ(m.camera0->position, glm::vec3(-2, 3, -1));
+        EXPECT_FALSE(m.camera1);
+        ASSERT_EQ(m.pane_cameras.size(), 1u);
+        ASSERT_TRUE(m.string_anchors);
+        EXPECT_EQ(m.string_anchors->first.position, glm::vec3(0, 2, 0));
+        EXPECT_EQ(m.string_anchors->second.position, glm::vec3(0, -2, 0));
+        ASSERT_TRUE(m.bounds);
+        EXPECT_FLOAT_EQ(m.bounds->bounding_radius, 5);
+        ASSERT_EQ(m.emitters.size(), 1u);
+        EXPECT_EQ(m.emitters[0].model_center, glm::vec3(-2, 3, -1));  // the box's middle, mapped
+        EXPECT_FLOAT_EQ(m.emitters[0].model_radius, 5);
+    }
+}
+
 TEST(M2Loader, GlobalSequenceBonesKeepAnimationsWithoutClips) {
     M2Builder b = quad_model();
     b.u32_array(m2_header::global_sequences, {1500});
