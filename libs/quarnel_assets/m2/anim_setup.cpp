@@ -38,29 +38,29 @@ std::optional<ModelAnimations> setup_animations(AnimSetupInput in, engine::LoadC
     const auto arms = model::arm_subtree_roots(in.bones, in.attachments);
     const auto upper = model::upper_subtree_root(in.bones);
     const auto [right_fingers, left_fingers] = model::finger_subtree_roots(in.bones);
+    // Membership is found once per group in one pass; the mask of each joint follows from it.
     struct Group {
         uint32_t index;
-        std::vector<uint16_t> roots;
+        std::vector<bool> members;
     };
     std::vector<Group> groups;
+    auto members = [&](std::vector<uint16_t> roots) { return model::subtree_members(in.bones, roots); };
     if (arms) {
-        groups.push_back({RightArm, {arms->first}});
-        groups.push_back({LeftArm, {arms->second}});
+        groups.push_back({RightArm, members({arms->first})});
+        groups.push_back({LeftArm, members({arms->second})});
     }
-    if (upper) groups.push_back({UpperBody, {*upper}});
-    if (!right_fingers.empty()) groups.push_back({RightFingers, right_fingers});
-    if (!left_fingers.empty()) groups.push_back({LeftFingers, left_fingers});
-    auto inside = [&](uint16_t joint, const std::vector<uint16_t>& roots) {
-        for (uint16_t r : roots)
-            if (model::in_subtree(in.bones, joint, r)) return true;
-        return false;
-    };
-    for (size_t j = 0; j < in.bones.size() && j <= 0xFFFF; ++j)
+    if (upper) groups.push_back({UpperBody, members({*upper})});
+    const auto right_members = members(right_fingers), left_members = members(left_fingers);
+    if (!right_fingers.empty()) groups.push_back({RightFingers, right_members});
+    if (!left_fingers.empty()) groups.push_back({LeftFingers, left_members});
+    for (size_t j = 0; j < in.bones.size() && j <= 0xFFFF && !groups.empty(); ++j) {
+        const auto target = model::bone_target_id(uint16_t(j));
         for (const auto& g : groups)
-            if (!inside(uint16_t(j), g.roots)) {
-                graph.add_target_to_mask_group(model::bone_target_id(uint16_t(j)), g.index);
+            if (!g.members[j]) {
+                graph.add_target_to_mask_group(target, g.index);
                 source->joint_masks[j] |= uint64_t(1) << g.index;
             }
+    }
 
     ModelAnimations anims;
     anims.playable = std::move(in.playable);
@@ -108,7 +108,7 @@ std::optional<ModelAnimations> setup_animations(AnimSetupInput in, engine::LoadC
     // The hand grip closes every finger bone, roots and everything below them.
     std::vector<uint16_t> fingers;
     for (size_t j = 0; j < in.bones.size() && j <= 0xFFFF; ++j)
-        if (inside(uint16_t(j), right_fingers) || inside(uint16_t(j), left_fingers)) fingers.push_back(uint16_t(j));
+        if (right_members[j] || left_members[j]) fingers.push_back(uint16_t(j));
     if (!fingers.empty()) {
         const auto poses = quarnel_m2::models::anim::hand_grip_finger_poses(in.file, fingers);
         if (!poses.empty()) {

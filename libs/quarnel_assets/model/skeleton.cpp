@@ -198,4 +198,42 @@ bool in_subtree(std::span<const SkeletonBone> bones, uint16_t joint, uint16_t ro
     return false;
 }
 
+std::vector<bool> subtree_members(std::span<const SkeletonBone> bones, std::span<const uint16_t> roots) {
+    const size_t n = bones.size();
+    enum : uint8_t { Unknown, Out, In, OnPath };
+    std::vector<uint8_t> state(n, Unknown);
+    std::vector<bool> root(n, false);
+    for (uint16_t r : roots)
+        if (r < n) root[r] = true;
+    std::vector<size_t> path;
+    for (size_t j = 0; j < n; ++j) {
+        if (state[j] != Unknown) continue;
+        path.clear();
+        size_t cur = j;
+        uint8_t result = Out;
+        for (;;) {
+            if (cur >= n) break;
+            if (state[cur] == In || state[cur] == Out) {
+                result = state[cur];
+                break;
+            }
+            if (state[cur] == OnPath) break;  // a parent cycle without a root in it
+            if (root[cur]) {
+                result = In;
+                state[cur] = In;
+                break;
+            }
+            state[cur] = OnPath;
+            path.push_back(cur);
+            const int16_t parent = bones[cur].parent;
+            if (parent < 0) break;
+            cur = size_t(parent);
+        }
+        for (size_t p : path) state[p] = result;
+    }
+    std::vector<bool> out(n);
+    for (size_t j = 0; j < n; ++j) out[j] = state[j] == In;
+    return out;
+}
+
 }  // namespace quarnel_assets::model

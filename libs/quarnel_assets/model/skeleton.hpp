@@ -110,5 +110,8 @@ std::pair<std::vector<uint16_t>, std::vector<uint16_t>> finger_subtree_roots(std
 // Whether `root` is `joint` or one of its ancestors; the walk ends at a negative parent, a parent
 // past the bones, or after as many steps as there are bones.
 bool in_subtree(std::span<const SkeletonBone> bones, uint16_t joint, uint16_t root);
+// For every bone, whether it lies in the subtree of one of the roots (the answer of in_subtree for
+// each, in one pass over the bones: hostile files can make every bone a root).
+std::vector<bool> subtree_members(std::span<const SkeletonBone> bones, std::span<const uint16_t> roots);
 
 }  // namespace quarnel_assets::model

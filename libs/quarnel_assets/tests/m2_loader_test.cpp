@@ -290,6 +290,18 @@ TEST(M2Loader, CyclicParentChainLoadsAndEnds) {
     EXPECT_EQ(r.model->emitters.at(0).anchor_kind, 255);
 }
 
+// Every bone a finger root on one long chain: mask groups and grip bones stay linear in the bones.
+TEST(M2Loader, ManyFingerRootsOnALongChain) {
+    M2Builder b = quad_model();
+    std::vector<M2BoneSpec> bones;
+    for (int i = 0; i < 6000; ++i) bones.push_back(bone(int16_t(i - 1), i % 2 ? 13 : 8));
+    b.bones(bones);
+    b.sequences({M2SequenceSpec{}});
+    auto r = load(b.build());
+    ASSERT_TRUE(r.model);
+    EXPECT_EQ(r.model->joints.size(), 6000u);
+}
+
 TEST(M2Loader, EmitterAndRibbonRequestTheirTexturesAndModels) {
     M2Builder b = quad_model({{0, 3, "Tex\\Quad.BLP"}, {0, 0, "Spells\\Glow.BLP"}});
     b.bones({bone(-1)});

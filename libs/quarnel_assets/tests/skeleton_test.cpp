@@ -80,6 +80,22 @@ TEST(Skeleton, SubtreeRootsAndCyclicChainsEnd) {
     EXPECT_FALSE(arm_subtree_roots(cyclic, both));
 }
 
+TEST(Skeleton, SubtreeMembersAgreeWithTheWalk) {
+    // chains, a cycle (4 <-> 5), a parent past the bones, a self-parent
+    const std::vector<SkeletonBone> bones = {bone(-1, 0), bone(0, 0), bone(1, 0), bone(0, 0), bone(5, 0),
+                                             bone(4, 0), bone(30, 0), bone(7, 0), bone(2, 0)};
+    const std::vector<std::vector<uint16_t>> root_sets = {{0}, {1}, {2, 3}, {4}, {5, 7}, {}, {8, 1}};
+    for (const auto& roots : root_sets) {
+        const auto got = subtree_members(bones, roots);
+        ASSERT_EQ(got.size(), bones.size());
+        for (uint16_t j = 0; j < bones.size(); ++j) {
+            bool want = false;
+            for (uint16_t r : roots) want = want || in_subtree(bones, j, r);
+            EXPECT_EQ(got[j], want) << "joint " << j << " roots " << roots.size();
+        }
+    }
+}
+
 TEST(Skeleton, GlobalChannelsWrapAndBlend) {
     GlobalSeqChannel<glm::vec3> c{{{0.0f, glm::vec3(0)}, {1.0f, glm::vec3(2, 0, 0)}}, 2.0f};
     struct Case {
