@@ -379,6 +379,32 @@ TEST(M2Loader, RegisteredForItsExtensionWithItsSubAssetTypes) {
     EXPECT_EQ(server->load_state(h), engine::LoadState::Loaded);
 }
 
+// An emitter whose model is the model itself: the load settles instead of waiting on itself.
+TEST(M2Loader, EmitterNamingItsOwnModel) {
+    M2Builder b = quad_model({});
+    b.bones({bone(-1)});
+    const uint32_t pe = b.particle_emitters(1);
+    const std::string self = "Self.mdx";
+    b.ref(pe + 0x18, uint32_t(self.size()), b.append(std::span(reinterpret_cast<const uint8_t*>(self.data()), self.size())));
+    MemoryChain data;
+    data.archive("model.MPQ", {{"Self.m2", b.build()}});
+    engine::World world;
+    auto& server = world.insert_resource(engine::AssetServer());
+    init_types(world);
+    auto chain = data.shared();
+    server.register_source("mpq", [chain] { return std::make_unique<MpqAssetReader>(chain); });
+    server.register_loader(m2::M2ModelLoader{});
+    const auto h = server.load<M2Model>("mpq://self.m2");
+    for (int i = 0; i < 3; ++i) {
+        server.wait_idle();
+        server.apply(world);
+    }
+    EXPECT_EQ(server.load_state(h), engine::LoadState::Loaded);
+    const auto* m = world.res<engine::Assets<M2Model>>()->get(h);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->emitters.at(0).model_at_24->id(), h.id());
+}
+
 // Every truncation and a sweep of bit flips and lying header fields: the load either fails or
 // gives a model whose meshes build or are refused, never a crash (run under the sanitizers).
 TEST(M2Loader, CorruptFilesNeverCrash) {
