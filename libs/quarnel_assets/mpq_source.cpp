@@ -1,8 +1,11 @@
 #include "quarnel_assets/mpq_source.hpp"
 
+#include "engine/anim/graph.hpp"
 #include "engine/app/app.hpp"
 #include "engine/assets/plugin.hpp"
 #include "engine/core/utf8.hpp"
+#include "engine/render/image.hpp"
+#include "quarnel_assets/m2/model.hpp"
 #include "quarnel_formats/chain.hpp"
 
 namespace quarnel_assets {
@@ -59,6 +62,15 @@ engine::Result<void> register_mpq_source(engine::App& app, const std::filesystem
     return {};
 }
 
-void register_asset_loaders(engine::App&) {}
+void register_asset_loaders(engine::App& app) {
+    engine::init_asset<m2::M2Model>(app);
+    // The sub-assets a model load adds and the images its textures load into.
+    engine::init_asset<engine::AnimationClip>(app);
+    engine::init_asset<engine::AnimationGraph>(app);
+    engine::init_asset<engine::SkinnedMeshInverseBindposes>(app);
+    engine::init_asset<engine::Image>(app);
+    if (auto* server = app.world().res_mut_untracked<engine::AssetServer>())
+        server->register_loader(m2::M2ModelLoader{});
+}
 
 }  // namespace quarnel_assets

@@ -48,7 +48,8 @@ private:
 // before the engine's asset plug-in is added.
 engine::Result<void> register_mpq_source(engine::App& app, const std::filesystem::path& data_folder);
 
-// The world asset types and loaders, after the default plug-ins; they join as their formats land.
+// The world asset types and loaders (the M2 model with its clip, graph and bind-pose sub-assets so
+// far), after the default plug-ins; the others join as their formats land.
 void register_asset_loaders(engine::App& app);
 
 }  // namespace quarnel_assets
