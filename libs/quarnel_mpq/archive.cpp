@@ -126,7 +126,7 @@ Result<Archive> Archive::open(const std::filesystem::path& path) {
     index->block_entries.resize(block_count);
     for (size_t i = 0; i < block_count; ++i) {
         const uint32_t* w = block_words->data() + 4 * i;
-        index->block_entries[i] = BlockEntry{w[0], w[2], w[3]};
+        index->block_entries[i] = BlockEntry{w[0], w[1], w[2], w[3]};
     }
     return Archive(std::move(index));
 }
@@ -159,20 +159,34 @@ Result<ArchiveFile> Archive::open_file(std::string_view name) const {
     const uint64_t data_start = index_->header_position + entry->file_position;
     const uint64_t available = *length > data_start ? *length - data_start : 0;
     const uint64_t size = entry->file_size;
+    const uint64_t stored = entry->stored_size;
     const bool sectored = (entry->flags & (flags::kImplode | flags::kCompress)) != 0;
     const bool imploded = (entry->flags & (flags::kImplode | flags::kCompress)) == flags::kImplode;
+    const bool checksummed = sectored && (entry->flags & flags::kSectorChecksums) != 0;
 
     std::optional<std::vector<uint32_t>> offsets;
     if (sectored) {
         // An empty file has no sectors to locate, so its offset table is not read (tools write
-        // none, or one whose entry may lie past the end of the archive).
+        // none, or a lone entry that may lie past the end of the archive). A longer stored run
+        // belongs to a file whose size entry was lost.
         if (size == 0) {
+            const uint64_t lone_table = checksummed ? 8 : 4;
+            if (stored > lone_table) {
+                return std::unexpected(Error::corrupt(fmt::format("{}: empty file over {} stored bytes", name, stored)));
+            }
             offsets.emplace();
         } else {
-            const uint64_t count = (size + index_->sector_size - 1) / index_->sector_size + 1;
+            const uint64_t count = (size + index_->sector_size - 1) / index_->sector_size + (checksummed ? 2 : 1);
             if (quarnel_bytes::capped(count, 4, available) < count) {
                 return std::unexpected(Error::corrupt(
                     fmt::format("{}: sector offset table ({} entries) larger than the archive", name, count)));
+            }
+            if (stored > available) {
+                return std::unexpected(Error::corrupt(fmt::format("{}: stored size ({}) larger than the archive", name, stored)));
+            }
+            if (count * 4 > stored) {
+                return std::unexpected(Error::corrupt(fmt::format(
+                    "{}: sector offset table ({} entries) larger than the stored size ({})", name, count, stored)));
             }
             std::vector<uint8_t> table(size_t(count) * 4);
             if (auto r = file->read_exact_at(data_start, table); !r) return io_fail(std::move(r.error()));
@@ -180,9 +194,18 @@ Result<ArchiveFile> Archive::open_file(std::string_view name) const {
         }
     } else if (size > available) {
         return std::unexpected(Error::corrupt(fmt::format("{}: stored size ({}) larger than the archive", name, size)));
+    } else if (stored != size) {
+        // A plain file is its stored run; a different size is a damaged entry (a compressed file
+        // that lost its flag would hand out its offset table and packed bytes as content).
+        return std::unexpected(Error::corrupt(
+            fmt::format("{}: file size ({}) differs from its stored size ({})", name, size, stored)));
     }
-    return ArchiveFile(std::move(*file), std::string(name), data_start, size, index_->sector_size, std::move(offsets),
-                       imploded, available);
+    ArchiveFile opened(std::move(*file), std::string(name), data_start, size, stored, index_->sector_size,
+                       std::move(offsets), imploded, checksummed && size > 0, available);
+    if (checksummed && size > 0) {
+        if (auto r = opened.load_checksums(); !r) return std::unexpected(std::move(r.error()));
+    }
+    return opened;
 }
 
 Result<std::vector<uint8_t>> Archive::read_file(std::string_view name) const {

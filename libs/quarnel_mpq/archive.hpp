@@ -23,6 +23,7 @@ inline constexpr uint32_t kCompress = 0x00000200;
 inline constexpr uint32_t kEncrypted = 0x00010000;
 inline constexpr uint32_t kSingleUnit = 0x01000000;
 inline constexpr uint32_t kDeleteMarker = 0x02000000;
+inline constexpr uint32_t kSectorChecksums = 0x04000000;
 inline constexpr uint32_t kExists = 0x80000000;
 }  // namespace flags
 
@@ -37,6 +38,7 @@ struct HashEntry {
 
 struct BlockEntry {
     uint32_t file_position = 0;  // relative to the header
+    uint32_t stored_size = 0;    // the file's whole run in the archive (offset table included)
     uint32_t file_size = 0;      // uncompressed
     uint32_t flags = 0;
 };

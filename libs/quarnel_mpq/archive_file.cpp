@@ -5,24 +5,44 @@
 #include <fmt/format.h>
 #include <limits>
 
+#include <libdeflate.h>
+
 #include "quarnel_bytes/capped.hpp"
+#include "quarnel_bytes/cursor.hpp"
 
 namespace quarnel_mpq {
 
 namespace {
+
 constexpr uint8_t kImplodeCodec = 0x08;
+// Names the checksum table in the texts that otherwise name a sector.
+constexpr uint64_t kChecksumRun = std::numeric_limits<uint64_t>::max();
+
+std::string run_label(uint64_t index) {
+    return index == kChecksumRun ? std::string("sector checksum table") : fmt::format("sector {}", index);
 }
 
+// Well-formed archives store a run that does not shrink under compression at exactly its length,
+// so a longer one is damaged, not padding to cut off.
+Error too_long(const std::string& name, uint64_t index, uint64_t length, uint64_t expected) {
+    return Error::corrupt(
+        fmt::format("{}: {} stored length ({}) exceeds its expected length ({})", name, run_label(index), length, expected));
+}
+
+}  // namespace
+
 ArchiveFile::ArchiveFile(FileHandle handle, std::string name, uint64_t data_start, uint64_t file_size,
-                         uint64_t sector_size, std::optional<std::vector<uint32_t>> sector_offsets, bool imploded,
-                         uint64_t bytes_available)
+                         uint64_t stored_size, uint64_t sector_size, std::optional<std::vector<uint32_t>> sector_offsets,
+                         bool imploded, bool checksummed, uint64_t bytes_available)
     : handle_(std::move(handle)),
       name_(std::move(name)),
       data_start_(data_start),
       file_size_(file_size),
+      stored_size_(stored_size),
       sector_size_(sector_size),
       sector_offsets_(std::move(sector_offsets)),
       imploded_(imploded),
+      checksummed_(checksummed),
       bytes_available_(bytes_available) {}
 
 uint64_t ArchiveFile::sector_count() const { return (file_size_ + sector_size_ - 1) / sector_size_; }
@@ -32,56 +52,114 @@ uint64_t ArchiveFile::expected_length(uint64_t index) const {
     return start >= file_size_ ? 0 : std::min(sector_size_, file_size_ - start);
 }
 
-Result<void> ArchiveFile::decode_stored(uint64_t index, std::span<const uint8_t> stored, std::vector<uint8_t>& out) {
-    const uint64_t expected = expected_length(index);
-    if (stored.size() >= expected) {
+Result<void> ArchiveFile::decode_run(uint64_t index, uint64_t expected, std::span<const uint8_t> stored,
+                                     bool imploded, std::vector<uint8_t>& out) {
+    if (stored.size() > expected) return std::unexpected(too_long(name_, index, stored.size(), expected));
+    if (stored.size() == expected) {
         // Stored raw: a sector that did not shrink under compression is kept as it is.
-        out.insert(out.end(), stored.begin(), stored.begin() + ptrdiff_t(expected));
+        out.insert(out.end(), stored.begin(), stored.end());
         return {};
     }
     const size_t before = out.size();
-    auto produced = imploded_ ? decompress(kImplodeCodec, stored, expected, name_, out, inflater_)
-                              : decompress(stored[0], stored.subspan(1), expected, name_, out, inflater_);
-    if (!produced) return std::unexpected(std::move(produced.error()));
-    if (*produced != expected) {
+    auto inflated = imploded ? decompress(kImplodeCodec, stored, expected, name_, out, inflater_)
+                             : decompress(stored[0], stored.subspan(1), expected, name_, out, inflater_);
+    if (!inflated) return std::unexpected(std::move(inflated.error()));
+    if (inflated->produced != expected) {
         out.resize(before);
         return std::unexpected(Error::decompress(
-            fmt::format("{}: sector {} inflates to {} bytes, not {}", name_, index, *produced, expected)));
+            fmt::format("{}: {} inflates to {} bytes, not {}", name_, run_label(index), inflated->produced, expected)));
+    }
+    if (!inflated->ended) {
+        // A stream that goes on past the sector (or stops short of its end) never reaches its own
+        // checksum, so its bytes cannot be vouched for.
+        out.resize(before);
+        return std::unexpected(Error::decompress(
+            fmt::format("{}: {} zlib stream does not end within {} bytes", name_, run_label(index), expected)));
     }
     return {};
 }
 
-namespace {
+Result<void> ArchiveFile::decode_stored(uint64_t index, std::span<const uint8_t> stored, std::vector<uint8_t>& out) {
+    if (index < checksums_.size() && checksums_[index] != 0) {
+        // The format records 0 for a sector it did not checksum.
+        const uint32_t actual = uint32_t(libdeflate_adler32(0, stored.data(), stored.size()));
+        if (actual != checksums_[index]) {
+            return std::unexpected(Error::corrupt(fmt::format("{}: sector {} checksum 0x{:08X} does not match the recorded 0x{:08X}",
+                                                              name_, index, actual, checksums_[index])));
+        }
+    }
+    return decode_run(index, expected_length(index), stored, imploded_, out);
+}
 
-// The checks that come before a sector's stored bytes are read: its offset entries exist, are in
-// order, and describe a non-empty run no longer than the archive holds.
-Result<uint64_t> stored_length(const std::vector<uint32_t>& offsets, uint64_t index, uint64_t available,
-                               const std::string& name) {
-    if (index + 1 >= offsets.size()) {
-        return std::unexpected(Error::corrupt(fmt::format("{}: sector {} past the offset table", name, index)));
+Result<std::pair<uint64_t, uint64_t>> ArchiveFile::sector_run(uint64_t index) const {
+    static const std::vector<uint32_t> kNoTable;
+    const std::vector<uint32_t>& offsets = sector_offsets_ ? *sector_offsets_ : kNoTable;
+    const uint64_t count = sector_count();
+    if (index >= count || index + 1 >= offsets.size()) {
+        return std::unexpected(Error::corrupt(fmt::format("{}: sector {} past the offset table", name_, index)));
     }
     const uint32_t from = offsets[index];
     const uint32_t to = offsets[index + 1];
-    if (to < from) return std::unexpected(Error::decompress(fmt::format("{}: sector {} offsets reversed", name, index)));
+    if (to < from) return std::unexpected(Error::decompress(fmt::format("{}: sector {} offsets reversed", name_, index)));
     const uint64_t length = to - from;
-    if (length > available) {
+    if (length > bytes_available_) {
         return std::unexpected(
-            Error::corrupt(fmt::format("{}: sector {} length ({}) larger than the archive", name, index, length)));
+            Error::corrupt(fmt::format("{}: sector {} length ({}) larger than the archive", name_, index, length)));
     }
-    if (length == 0) return std::unexpected(Error::corrupt(fmt::format("{}: sector {} is empty", name, index)));
-    return length;
+    if (length == 0) return std::unexpected(Error::corrupt(fmt::format("{}: sector {} is empty", name_, index)));
+    // The sectors lie between the offset table and the end of the block's stored run; an entry
+    // outside it would hand out the table, or another file's bytes, as this file's content.
+    if (from < offsets.size() * 4) {
+        return std::unexpected(Error::corrupt(fmt::format("{}: sector {} starts inside the offset table", name_, index)));
+    }
+    if (to > stored_size_) {
+        return std::unexpected(Error::corrupt(
+            fmt::format("{}: sector {} ends at {}, past the stored size ({})", name_, index, to, stored_size_)));
+    }
+    if (const uint64_t expected = expected_length(index); length > expected) {
+        return std::unexpected(too_long(name_, index, length, expected));
+    }
+    // Without a checksum table the last sector ends the stored run (with one, the table's own
+    // entry is checked against it when the file is opened).
+    if (!checksummed_ && index + 1 == count && to != stored_size_) {
+        return std::unexpected(Error::corrupt(
+            fmt::format("{}: offset table ends at {}, not at the stored size ({})", name_, to, stored_size_)));
+    }
+    return std::pair<uint64_t, uint64_t>{from, length};
 }
 
-}  // namespace
+Result<void> ArchiveFile::load_checksums() {
+    const std::vector<uint32_t>& offsets = *sector_offsets_;
+    const uint64_t count = sector_count();
+    const uint32_t from = offsets[count];
+    const uint32_t to = offsets[count + 1];
+    if (to != stored_size_) {
+        return std::unexpected(Error::corrupt(
+            fmt::format("{}: offset table ends at {}, not at the stored size ({})", name_, to, stored_size_)));
+    }
+    if (to < from) return std::unexpected(Error::decompress(fmt::format("{}: sector checksum table offsets reversed", name_)));
+    if (from < offsets.size() * 4) {
+        return std::unexpected(Error::corrupt(fmt::format("{}: sector checksum table starts inside the offset table", name_)));
+    }
+    // An empty table records no checksums (the format's tools read it so).
+    if (to == from) return {};
+    const uint64_t expected = count * 4;
+    if (to - from > expected) return std::unexpected(too_long(name_, kChecksumRun, to - from, expected));
+    std::vector<uint8_t> stored(size_t(to - from));  // at most one word per sector
+    if (auto r = handle_.read_exact_at(data_start_ + from, stored); !r) return std::unexpected(Error::io(std::move(r.error())));
+    std::vector<uint8_t> words;
+    // The table carries its own codec byte whatever the file's compression.
+    if (auto r = decode_run(kChecksumRun, expected, stored, false, words); !r) return r;
+    checksums_.resize(size_t(count));
+    for (size_t i = 0; i < checksums_.size(); ++i) checksums_[i] = quarnel_bytes::load_u32(words.data() + 4 * i);
+    return {};
+}
 
 Result<void> ArchiveFile::decode_sector(uint64_t index, std::vector<uint8_t>& out) {
-    static const std::vector<uint32_t> kNoTable;
-    const std::vector<uint32_t>& offsets = sector_offsets_ ? *sector_offsets_ : kNoTable;
-    auto length = stored_length(offsets, index, bytes_available_, name_);
-    if (!length) return std::unexpected(std::move(length.error()));
-    // A raw sector needs only its first expected-length bytes.
-    stored_.resize(size_t(std::min(*length, expected_length(index))));
-    if (auto r = handle_.read_exact_at(data_start_ + offsets[index], stored_); !r) {
+    auto run = sector_run(index);
+    if (!run) return std::unexpected(std::move(run.error()));
+    stored_.resize(size_t(run->second));
+    if (auto r = handle_.read_exact_at(data_start_ + run->first, stored_); !r) {
         return std::unexpected(Error::io(std::move(r.error())));
     }
     return decode_stored(index, stored_, out);
@@ -97,27 +175,31 @@ Result<std::vector<uint8_t>> ArchiveFile::read_all() {
     out.reserve(size_t(quarnel_bytes::capped(file_size_, 1, bytes_available_)));
     const std::vector<uint32_t>& offsets = *sector_offsets_;
     const uint64_t count = sector_count();
-    // Sound tables (offsets in order, all inside the archive) are read with one positioned read of
-    // the file's whole stored run; any other table goes sector by sector so that the first faulty
-    // sector is the one reported.
-    const bool sound = offsets.size() == count + 1 && std::is_sorted(offsets.begin(), offsets.end()) &&
-                       offsets.back() <= bytes_available_;
-    if (!sound || count == 0) {
+    // Sound tables (every sector after the table, in order, within its expected length and the
+    // stored run) are read with one positioned read of the file's own sectors, which is then at
+    // most the file's size; any other table goes sector by sector so that the first faulty
+    // sector is the one reported, and nothing past a faulty entry is read.
+    bool sound = count > 0 && offsets.size() > count && offsets.front() >= offsets.size() * 4 &&
+                 offsets[count] <= stored_size_;
+    for (uint64_t i = 0; sound && i < count; ++i) {
+        sound = offsets[i + 1] > offsets[i] && offsets[i + 1] - offsets[i] <= expected_length(i);
+    }
+    if (!sound) {
         for (uint64_t i = 0; i < count; ++i) {
             if (auto r = decode_sector(i, out); !r) return std::unexpected(std::move(r.error()));
         }
         return out;
     }
     const uint64_t first = offsets.front();
-    stored_.resize(size_t(offsets.back() - first));
+    stored_.resize(size_t(offsets[count] - first));
     if (auto r = handle_.read_exact_at(data_start_ + first, stored_); !r) {
         return std::unexpected(Error::io(std::move(r.error())));
     }
     std::vector<uint8_t> run = std::move(stored_);
     for (uint64_t i = 0; i < count; ++i) {
-        auto length = stored_length(offsets, i, bytes_available_, name_);
-        if (!length) return std::unexpected(std::move(length.error()));
-        const std::span<const uint8_t> stored(run.data() + (offsets[i] - first), size_t(*length));
+        auto at = sector_run(i);
+        if (!at) return std::unexpected(std::move(at.error()));
+        const std::span<const uint8_t> stored(run.data() + (at->first - first), size_t(at->second));
         if (auto r = decode_stored(i, stored, out); !r) return std::unexpected(std::move(r.error()));
     }
     stored_ = std::move(run);

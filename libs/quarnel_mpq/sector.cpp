@@ -39,7 +39,7 @@ std::string zlib_text(const z_stream& s, int code) {
 
 }  // namespace
 
-Result<uint64_t> decompress(uint8_t codec, std::span<const uint8_t> data, uint64_t expected, std::string_view name,
+Result<Inflated> decompress(uint8_t codec, std::span<const uint8_t> data, uint64_t expected, std::string_view name,
                             std::vector<uint8_t>& out, Inflater& inflater) {
     if (codec != kZlib) {
         return std::unexpected(Error::unsupported(fmt::format("{}: sector codec 0x{:02X} not yet implemented", name, codec)));
@@ -50,8 +50,9 @@ Result<uint64_t> decompress(uint8_t codec, std::span<const uint8_t> data, uint64
     uint64_t room = std::min<uint64_t>(expected, std::max<uint64_t>(kMinStep, uint64_t(data.size()) * kFirstRatio));
 
     // A sector whose whole output fits the first step is decoded in one call by libdeflate (about
-    // twice zlib's speed). Anything but a clean decode of at most the expected length (a longer
-    // stream, damaged data) goes to zlib below, whose answer and error text decide.
+    // twice zlib's speed); its success means the stream ended and its checksum matched. Anything
+    // but a clean decode of at most the expected length (a longer stream, damaged data) goes to
+    // zlib below, whose answer and error text decide.
     if (room == expected) {
         if (st.whole == nullptr) st.whole = libdeflate_alloc_decompressor();
         if (st.whole != nullptr) {
@@ -60,7 +61,7 @@ Result<uint64_t> decompress(uint8_t codec, std::span<const uint8_t> data, uint64
             if (libdeflate_zlib_decompress(st.whole, data.data(), data.size(), out.data() + start, size_t(room),
                                            &produced) == LIBDEFLATE_SUCCESS) {
                 out.resize(start + produced);
-                return produced;
+                return Inflated{produced, true};
             }
             out.resize(start);
         }
@@ -76,6 +77,7 @@ Result<uint64_t> decompress(uint8_t codec, std::span<const uint8_t> data, uint64
 
     uint64_t produced = 0;
     size_t in_pos = 0;
+    bool ended = false;
     // The output grows only as far as the stream really produces.
     out.resize(start + room);
     while (true) {
@@ -89,12 +91,17 @@ Result<uint64_t> decompress(uint8_t codec, std::span<const uint8_t> data, uint64
         const int code = inflate(&s, room == expected ? Z_FINISH : Z_NO_FLUSH);
         in_pos += in_chunk - s.avail_in;
         produced += out_chunk - s.avail_out;
-        if (code == Z_STREAM_END) break;
+        if (code == Z_STREAM_END) {
+            ended = true;
+            break;
+        }
         if (code != Z_OK && code != Z_BUF_ERROR) {
             out.resize(start);
             return std::unexpected(Error::decompress(fmt::format("{}: zlib: {}", name, zlib_text(s, code))));
         }
-        if (produced == expected) break;  // anything the stream holds beyond the sector is not read
+        // Full, yet the stream goes on (zlib reads an end-of-block code and the checksum without
+        // needing output room, so a stream that ends here has said so already).
+        if (produced == expected) break;
         if (produced == room) {
             room = std::min<uint64_t>(expected, room * 2);
             out.resize(start + room);
@@ -105,7 +112,7 @@ Result<uint64_t> decompress(uint8_t codec, std::span<const uint8_t> data, uint64
         if (code == Z_BUF_ERROR) break;
     }
     out.resize(start + produced);
-    return produced;
+    return Inflated{produced, ended};
 }
 
 }  // namespace quarnel_mpq

@@ -13,6 +13,8 @@
 namespace quarnel_mpq {
 
 // One zlib inflate state, reset between sectors rather than rebuilt for each.
+struct Inflated;
+
 class Inflater {
 public:
     Inflater();
@@ -23,14 +25,21 @@ public:
     struct State;
 
 private:
-    friend Result<uint64_t> decompress(uint8_t, std::span<const uint8_t>, uint64_t, std::string_view,
+    friend Result<Inflated> decompress(uint8_t, std::span<const uint8_t>, uint64_t, std::string_view,
                                        std::vector<uint8_t>&, Inflater&);
     std::unique_ptr<State> state_;
 };
 
+struct Inflated {
+    uint64_t produced = 0;  // bytes appended
+    // The stream reached its end (and its checksum matched) within the bytes produced. A stream
+    // cut short, or one that goes on past `expected`, has not.
+    bool ended = false;
+};
+
 // Decodes `data` under `codec` and appends at most `expected` bytes to `out`; answers how many it
-// appended (fewer than expected when the stream ends early; the caller judges that).
-Result<uint64_t> decompress(uint8_t codec, std::span<const uint8_t> data, uint64_t expected, std::string_view name,
+// appended and whether the stream ended there (the caller judges both).
+Result<Inflated> decompress(uint8_t codec, std::span<const uint8_t> data, uint64_t expected, std::string_view name,
                             std::vector<uint8_t>& out, Inflater& inflater);
 
 }  // namespace quarnel_mpq

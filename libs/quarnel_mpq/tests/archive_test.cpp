@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fstream>
+#include <fmt/format.h>
 #include <thread>
 #include <zlib.h>
 
@@ -178,6 +180,28 @@ TEST(MpqSectors, HandMadeTablesDecodeOrFailWithTheirTexts) {
     std::vector<uint8_t> short_stream = {0x02};
     for (uint8_t b : zlib(quarnel_fixtures::sample_bytes(100, 4))) short_stream.push_back(b);
     std::vector<uint8_t> raw_long = quarnel_fixtures::sample_bytes(5000, 4);
+    const std::vector<uint8_t> sector = quarnel_fixtures::sample_bytes(4096, 4);
+    std::vector<uint8_t> exact_stream = {0x02};
+    for (uint8_t b : zlib(sector)) exact_stream.push_back(b);
+    // The same damage (the stream's own checksum) at the exact length and in a longer stream.
+    std::vector<uint8_t> exact_bad_check = exact_stream;
+    exact_bad_check.back() ^= 1;
+    std::vector<uint8_t> long_bad_check = long_stream;
+    long_bad_check.back() ^= 1;
+    // All of the sector's bytes but not the stream's end.
+    const std::vector<uint8_t> cut_stream(exact_stream.begin(), exact_stream.end() - 4);
+    const auto one_sector = [&](const std::vector<uint8_t>& stored) {
+        return std::vector<uint32_t>{8, 8 + uint32_t(stored.size())};
+    };
+    // A file whose sectors carry checksums: a two-word checksum table behind its two sectors.
+    const std::vector<uint8_t> two = quarnel_fixtures::sample_bytes(8192, 6);
+    std::vector<uint8_t> checksummed(two);
+    const uint32_t check0 = uint32_t(adler32(0, two.data(), 4096));
+    const uint32_t check1 = uint32_t(adler32(0, two.data() + 4096, 4096)) ^ 0x10;  // recorded wrong
+    for (uint32_t w : {check0, check1}) {
+        for (int b = 0; b < 4; ++b) checksummed.push_back(uint8_t(w >> (8 * b)));
+    }
+    const uint32_t c = 16;  // two sectors and the checksum table: a four-entry table
 
     struct Case {
         const char* what;
@@ -188,10 +212,38 @@ TEST(MpqSectors, HandMadeTablesDecodeOrFailWithTheirTexts) {
     };
     const uint32_t t = 8;  // one sector: a two-entry table
     const std::vector<Case> cases = {
-        {"stored longer than expected is cut", {.name = "x", .file_size = 4000, .sector_offsets = std::vector<uint32_t>{t, t + 5000}, .stored_sectors = raw_long},
-         std::vector<uint8_t>(raw_long.begin(), raw_long.begin() + 4000), {}, ""},
-        {"stream that would give more gives exactly the sector", {.name = "x", .file_size = 4096, .sector_offsets = std::vector<uint32_t>{t, t + uint32_t(long_stream.size())}, .stored_sectors = long_stream},
-         std::vector<uint8_t>(quarnel_fixtures::sample_bytes(4096, 4)), {}, ""},
+        {"stream of exactly the sector", {.name = "x", .file_size = 4096, .sector_offsets = one_sector(exact_stream), .stored_sectors = exact_stream},
+         sector, {}, ""},
+        {"raw sector stored longer than expected", {.name = "x", .file_size = 4000, .sector_offsets = std::vector<uint32_t>{t, t + 5000}, .stored_sectors = raw_long},
+         std::nullopt, ErrorKind::Corrupt, "corrupt archive: x: sector 0 stored length (5000) exceeds its expected length (4000)"},
+        {"stream that would give more", {.name = "x", .file_size = 4096, .sector_offsets = one_sector(long_stream), .stored_sectors = long_stream},
+         std::nullopt, ErrorKind::Decompress, "decompress: x: sector 0 zlib stream does not end within 4096 bytes"},
+        {"bad stream checksum at the exact length", {.name = "x", .file_size = 4096, .sector_offsets = one_sector(exact_bad_check), .stored_sectors = exact_bad_check},
+         std::nullopt, ErrorKind::Decompress, "decompress: x: zlib: incorrect data check"},
+        {"bad stream checksum in a longer stream", {.name = "x", .file_size = 4096, .sector_offsets = one_sector(long_bad_check), .stored_sectors = long_bad_check},
+         std::nullopt, ErrorKind::Decompress, "decompress: x: sector 0 zlib stream does not end within 4096 bytes"},
+        {"stream cut before its end", {.name = "x", .file_size = 4096, .sector_offsets = one_sector(cut_stream), .stored_sectors = cut_stream},
+         std::nullopt, ErrorKind::Decompress, "decompress: x: sector 0 zlib stream does not end within 4096 bytes"},
+        {"compress flag cleared: table and stream are not content", {.name = "x", .flags = 0x80000000u, .file_size = 1000, .sector_offsets = one_sector(exact_stream), .stored_sectors = exact_stream},
+         std::nullopt, ErrorKind::Corrupt, "corrupt archive: x: file size (1000) differs from its stored size (" + std::to_string(8 + exact_stream.size()) + ")"},
+        {"size 0 over a stored block", {.name = "x", .file_size = 0, .sector_offsets = one_sector(exact_stream), .stored_sectors = exact_stream},
+         std::nullopt, ErrorKind::Corrupt, "corrupt archive: x: empty file over " + std::to_string(8 + exact_stream.size()) + " stored bytes"},
+        {"offset past the stored run", {.name = "x", .file_size = 4096, .stored_size = 8 + 100, .sector_offsets = one_sector(exact_stream), .stored_sectors = exact_stream},
+         std::nullopt, ErrorKind::Corrupt, "corrupt archive: x: sector 0 ends at " + std::to_string(8 + exact_stream.size()) + ", past the stored size (108)"},
+        {"stored run longer than the table says", {.name = "x", .file_size = 4096, .stored_size = uint32_t(8 + exact_stream.size() + 3), .sector_offsets = one_sector(exact_stream), .stored_sectors = exact_stream},
+         std::nullopt, ErrorKind::Corrupt, "corrupt archive: x: offset table ends at " + std::to_string(8 + exact_stream.size()) + ", not at the stored size (" + std::to_string(8 + exact_stream.size() + 3) + ")"},
+        {"stored size past the archive", {.name = "x", .file_size = 4096, .stored_size = 0x10000000, .sector_offsets = one_sector(exact_stream), .stored_sectors = exact_stream},
+         std::nullopt, ErrorKind::Corrupt, "corrupt archive: x: stored size (268435456) larger than the archive"},
+        {"table longer than the stored size", {.name = "x", .file_size = 8192, .stored_size = 8, .sector_offsets = std::vector<uint32_t>{12, 12 + 4096, 12 + 8192}, .stored_sectors = two},
+         std::nullopt, ErrorKind::Corrupt, "corrupt archive: x: sector offset table (3 entries) larger than the stored size (8)"},
+        {"sector inside the offset table", {.name = "x", .file_size = 4096, .sector_offsets = std::vector<uint32_t>{0, 4096}, .stored_sectors = std::vector<uint8_t>(4088, 7)},
+         std::nullopt, ErrorKind::Corrupt, "corrupt archive: x: sector 0 starts inside the offset table"},
+        {"sector checksum mismatch", {.name = "x", .flags = 0x84000200u, .file_size = 8192, .sector_offsets = std::vector<uint32_t>{c, c + 4096, c + 8192, c + 8200}, .stored_sectors = checksummed},
+         std::nullopt, ErrorKind::Corrupt, fmt::format("corrupt archive: x: sector 1 checksum 0x{:08X} does not match the recorded 0x{:08X}", check1 ^ 0x10, check1)},
+        {"checksum table ends before the stored run", {.name = "x", .flags = 0x84000200u, .file_size = 8192, .sector_offsets = std::vector<uint32_t>{c, c + 4096, c + 8192, c + 8196}, .stored_sectors = checksummed},
+         std::nullopt, ErrorKind::Corrupt, "corrupt archive: x: offset table ends at 8212, not at the stored size (8216)"},
+        {"checksum table stored longer than its words", {.name = "x", .flags = 0x84000200u, .file_size = 8192, .sector_offsets = std::vector<uint32_t>{c, c + 4096, c + 8188, c + 8200}, .stored_sectors = checksummed},
+         std::nullopt, ErrorKind::Corrupt, "corrupt archive: x: sector checksum table stored length (12) exceeds its expected length (8)"},
         {"stream that ends early", {.name = "x", .file_size = 4096, .sector_offsets = std::vector<uint32_t>{t, t + uint32_t(short_stream.size())}, .stored_sectors = short_stream},
          std::nullopt, ErrorKind::Decompress, "decompress: x: sector 0 inflates to 100 bytes, not 4096"},
         {"broken stream", {.name = "x", .file_size = 4096, .sector_offsets = std::vector<uint32_t>{t, t + 5}, .stored_sectors = std::vector<uint8_t>{0x02, 1, 2, 3, 4}},
@@ -223,7 +275,10 @@ TEST(MpqSectors, HandMadeTablesDecodeOrFailWithTheirTexts) {
             EXPECT_EQ(*r, *c.expected);
             continue;
         }
-        ASSERT_FALSE(r);
+        if (r) {
+            ADD_FAILURE() << "read " << r->size() << " bytes";
+            continue;
+        }
         EXPECT_EQ(r.error().kind(), c.kind);
         EXPECT_EQ(r.error().message(), c.message);
         // The stream path reports the same fault (as the archive error it carries).
@@ -244,6 +299,47 @@ TEST(MpqSectors, HandMadeTablesDecodeOrFailWithTheirTexts) {
             }
         }
         EXPECT_EQ(streamed, c.message);
+    }
+}
+
+// Bytes this process has read from files so far (the kernel's count, positioned reads included).
+uint64_t bytes_read_so_far() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    uint64_t value = 0;
+    while (io >> key >> value) {
+        if (key == "rchar:") return value;
+    }
+    return 0;
+}
+
+TEST(MpqSectors, HostileTableReadsNoMoreThanTheFilesOwnRun) {
+    // A 100-byte file whose table (and claimed stored size) span the 4 MB file behind it.
+    const std::vector<uint8_t> big = quarnel_fixtures::sample_bytes(4 << 20, 8);
+    const uint32_t span = 8 + uint32_t(big.size());
+    auto w = write({{.name = "small", .file_size = 100, .stored_size = span, .sector_offsets = std::vector<uint32_t>{8, span}},
+                    {.name = "big", .data = big, .storage = MpqStorage::Plain}});
+    ASSERT_TRUE(w->archive);
+    ASSERT_NE(bytes_read_so_far(), 0u) << "no read counter in /proc/self/io";
+    for (const bool stream : {false, true}) {
+        SCOPED_TRACE(stream ? "streamed" : "whole");
+        const uint64_t before = bytes_read_so_far();
+        std::string message;
+        if (stream) {
+            auto file = w->archive->open_file("small");
+            ASSERT_TRUE(file);
+            std::array<uint8_t, 100> buffer{};
+            auto n = file->read(buffer);
+            ASSERT_FALSE(n);
+            message = n.error().text;
+        } else {
+            auto r = w->archive->read_file("small");
+            ASSERT_FALSE(r);
+            message = r.error().message();
+        }
+        EXPECT_EQ(message, "corrupt archive: small: sector 0 stored length (" + std::to_string(big.size()) +
+                               ") exceeds its expected length (100)");
+        EXPECT_LT(bytes_read_so_far() - before, 64u * 1024);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <new>
+#include <optional>
 #include <random>
 
 #include "libs/quarnel_mpq/tests/scratch_dir.hpp"
@@ -15,6 +16,9 @@
 
 // The fixtures name only the fields they set.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
+// The replaced operators below pair malloc with free, which the compiler cannot see through.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
 // The largest single allocation made while a mutant is read.
 namespace {
@@ -33,9 +37,17 @@ namespace {
 using quarnel_fixtures::MpqFile;
 using quarnel_fixtures::MpqStorage;
 
-const std::vector<std::string> kNames = {"(listfile)", "zlib.txt", "raw.bin", "plain.txt", "empty.txt", "tiny"};
+const std::vector<std::string> kNames = {"(listfile)", "zlib.txt", "raw.bin", "plain.txt", "empty.txt", "tiny", "checked.bin",
+                                         "checked.txt"};
 
-void read_everything(const std::filesystem::path& path) {
+// A file whose sectors carry checksums: damage inside its stored run must not read as good data.
+struct Checked {
+    uint64_t from = 0;  // its stored run in the seed
+    uint64_t to = 0;
+    std::vector<uint8_t> content;
+};
+
+void read_everything(const std::filesystem::path& path, const std::optional<Checked>& checked) {
     auto archive = quarnel_mpq::Archive::open(path);
     if (!archive) {
         EXPECT_FALSE(archive.error().message().empty());
@@ -44,7 +56,11 @@ void read_everything(const std::filesystem::path& path) {
     for (const auto& name : kNames) {
         auto whole = archive->read_file(name);
         if (whole) {
-            EXPECT_LE(whole->size(), archive->file_size(name).value_or(0));
+            // Every sector decodes to exactly its length, so a whole read is the whole file.
+            EXPECT_EQ(whole->size(), archive->file_size(name).value_or(0)) << name;
+            if (name == "checked.bin" && checked) {
+                EXPECT_EQ(*whole, checked->content);
+            }
         } else {
             EXPECT_FALSE(whole.error().message().empty());
         }
@@ -70,7 +86,10 @@ std::vector<std::vector<uint8_t>> seed_archives(const ScratchDir& dir) {
         {.name = "empty.txt", .data = {}},
         {.name = "tiny", .data = {1, 2, 3}},
     };
-    out.push_back(quarnel_fixtures::write_mpq(files, {.sector_shift = 1}));
+    auto with_checksums = files;
+    with_checksums.push_back({.name = "checked.bin", .data = noise, .storage = MpqStorage::Raw, .sector_checksums = true});
+    with_checksums.push_back({.name = "checked.txt", .data = text, .sector_checksums = true});
+    out.push_back(quarnel_fixtures::write_mpq(with_checksums, {.sector_shift = 1}));
     out.push_back(quarnel_fixtures::write_mpq(files, {.sector_shift = 0, .header_offset = 512, .user_data_at = 0}));
     // One made by StormLib, with its compressed listfile.
     storm::write(dir / "storm.MPQ", {{"zlib.txt", text}, {"plain.txt", text, 0, 0}, {"tiny", {1, 2, 3}}}, 1024);
@@ -92,6 +111,7 @@ TEST(MpqMutation, TruncatedAndBitFlippedArchivesFailCleanly) {
     const auto path = dir / "mutant.MPQ";
     std::mt19937 rng(0x5EED1234);
     size_t mutants = 0;
+    size_t damaged_checked = 0;
     for (const auto& seed : seeds) {
         ASSERT_GT(seed.size(), 100u);
         // The seed itself reads in full.
@@ -100,7 +120,21 @@ TEST(MpqMutation, TruncatedAndBitFlippedArchivesFailCleanly) {
         ASSERT_TRUE(archive) << archive.error().message();
         ASSERT_TRUE(archive->read_file("zlib.txt"));
 
+        // Where the checksummed file lies, for mutants whose only damage is inside its run.
+        std::optional<Checked> checked;
+        if (auto entry = archive->index().find("checked.bin")) {
+            checked = Checked{archive->index().header_position + entry->file_position,
+                              archive->index().header_position + entry->file_position + entry->stored_size,
+                              *archive->read_file("checked.bin")};
+        }
         std::vector<std::vector<uint8_t>> variants;
+        for (int i = 0; checked && i < 150; ++i) {
+            // Flips inside the checksummed file's run: its offset table, sectors and checksums.
+            auto v = seed;
+            const int flips = 1 + int(rng() % 3);
+            for (int f = 0; f < flips; ++f) v[checked->from + rng() % (checked->to - checked->from)] ^= uint8_t(1u << (rng() % 8));
+            variants.push_back(std::move(v));
+        }
         for (size_t len = 0; len < seed.size(); len += 1 + len / 16) variants.emplace_back(seed.begin(), seed.begin() + ptrdiff_t(len));
         for (int i = 0; i < 600; ++i) {
             auto v = seed;
@@ -124,11 +158,17 @@ TEST(MpqMutation, TruncatedAndBitFlippedArchivesFailCleanly) {
         for (const auto& v : variants) {
             write_bytes(path, v);
             g_largest_allocation = 0;
-            read_everything(path);
+            bool inside_checked = checked && v.size() == seed.size();
+            for (size_t i = 0; inside_checked && i < v.size(); ++i) {
+                if (v[i] != seed[i] && (i < checked->from || i >= checked->to)) inside_checked = false;
+            }
+            read_everything(path, inside_checked ? checked : std::nullopt);
+            damaged_checked += inside_checked;
             // Nothing is sized beyond what a few times the archive's bytes (or one zlib step) justify.
             EXPECT_LE(g_largest_allocation, std::max<size_t>(8 * v.size(), 256 * 1024)) << "mutant " << mutants;
             ++mutants;
         }
     }
     EXPECT_GT(mutants, 2000u);
+    EXPECT_GT(damaged_checked, 100u);
 }

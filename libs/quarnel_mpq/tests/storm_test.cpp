@@ -5,7 +5,11 @@
 // The cases name only the fields they set.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
+#include <fmt/format.h>
+#include <fstream>
+
 #include "libs/quarnel_mpq/tests/scratch_dir.hpp"
+#include "quarnel_bytes/cursor.hpp"
 #include "libs/quarnel_mpq/tests/storm_writer.hpp"
 #include "quarnel_mpq/archive.hpp"
 #include "quarnel_mpq/crypt.hpp"
@@ -69,6 +73,67 @@ TEST(StormArchive, ReadsEveryStorageAtEverySectorSize) {
         auto listfile = archive->read_file("(listfile)");
         ASSERT_TRUE(listfile) << listfile.error().message();
         EXPECT_NE(std::string(listfile->begin(), listfile->end()).find("Data\\zlib_1.txt"), std::string::npos);
+    }
+}
+
+TEST(StormArchive, SectorChecksumsAreVerified) {
+    ScratchDir dir;
+    const DWORD crc = MPQ_FILE_COMPRESS | MPQ_FILE_SECTOR_CRC;
+    const std::vector<storm::File> files = {
+        {"zlib.txt", quarnel_fixtures::sample_bytes(4096 * 3 + 5, 1), crc},
+        {"raw.bin", noise(4096 * 2 + 300, 2), crc},  // raw sectors: only the checksum sees their damage
+        // Three hundred equal checksums: StormLib compresses the checksum table itself.
+        {"zeros.bin", std::vector<uint8_t>(4096 * 300, 0), crc},
+        {"one.txt", {7}, crc},
+        {"empty.txt", {}, crc},
+    };
+    storm::write(dir / "a.MPQ", files);
+    auto archive = Archive::open(dir / "a.MPQ");
+    ASSERT_TRUE(archive) << archive.error().message();
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        const auto entry = archive->index().find(f.name);
+        ASSERT_TRUE(entry);
+        if (!f.data.empty()) {
+            EXPECT_NE(entry->flags & quarnel_mpq::flags::kSectorChecksums, 0u);
+        }
+        auto bytes = archive->read_file(f.name);
+        ASSERT_TRUE(bytes) << bytes.error().message();
+        EXPECT_EQ(*bytes, f.data);
+        auto file = archive->open_file(f.name);
+        ASSERT_TRUE(file) << file.error().message();
+        EXPECT_EQ(stream_all(*file, 1000), f.data);
+    }
+
+    // One byte of sector 1 changed in each file: the read fails naming the file and the sector,
+    // while sector 0 still streams.
+    std::ifstream in(dir / "a.MPQ", std::ios::binary);
+    const std::vector<uint8_t> original((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const char* name : {"zlib.txt", "raw.bin", "zeros.bin"}) {
+        SCOPED_TRACE(name);
+        const uint32_t start = archive->index().find(name)->file_position;
+        const uint32_t sector1 = quarnel_bytes::load_u32(original.data() + start + 4);
+        std::vector<uint8_t> damaged = original;
+        damaged[start + sector1 + 1] ^= 0x40;
+        {
+            std::ofstream out(dir / "b.MPQ", std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(damaged.data()), std::streamsize(damaged.size()));
+        }
+        auto bad = Archive::open(dir / "b.MPQ");
+        ASSERT_TRUE(bad);
+        auto r = bad->read_file(name);
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error().kind(), ErrorKind::Corrupt);
+        EXPECT_TRUE(r.error().message().starts_with(fmt::format("corrupt archive: {}: sector 1 checksum 0x", name)))
+            << r.error().message();
+        EXPECT_NE(r.error().message().find("does not match the recorded 0x"), std::string::npos);
+        auto file = bad->open_file(name);
+        ASSERT_TRUE(file);
+        std::vector<uint8_t> buffer(4096);
+        EXPECT_EQ(file->read(buffer), 4096u);
+        auto n = file->read(buffer);
+        ASSERT_FALSE(n);
+        EXPECT_EQ(n.error().text, r.error().message());
     }
 }
 
