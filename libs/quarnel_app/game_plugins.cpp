@@ -1,7 +1,9 @@
 #include "quarnel_app/game_plugins.hpp"
 
 #include "quarnel_app/bindings/plugin.hpp"
+#include "quarnel_app/console.hpp"
 #include "quarnel_app/cvars/plugin.hpp"
+#include "quarnel_app/text_filter.hpp"
 #include "quarnel_app/textinput/textinput.hpp"
 
 namespace quarnel_app::game_plugins {
@@ -65,7 +67,7 @@ const std::vector<Member>& members() {
         {"VideoPlugin", nullptr},
         {"RealmlistPlugin", nullptr},
         {"CvarPlugin", make<cvars::CvarPlugin>},
-        {"ConsolePlugin", nullptr},
+        {"ConsolePlugin", make<console::ConsolePlugin>},
         {"BindingsPlugin", make<bindings::BindingsPlugin>},
         {"UiUnitPlugin", nullptr},
         {"UiPartyPlugin", nullptr},
@@ -76,7 +78,7 @@ const std::vector<Member>& members() {
         {"BattlefieldPlugin", nullptr},
         {"BattlefieldPositionsPlugin", nullptr},
         {"GameTipPlugin", nullptr},
-        {"TextFilterPlugin", nullptr},
+        {"TextFilterPlugin", make<text_filter::TextFilterPlugin>},
         {"TextReshapePlugin", nullptr},
         {"TutorialPlugin", nullptr},
         {"SwingRefusalPlugin", nullptr},

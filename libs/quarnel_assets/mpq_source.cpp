@@ -1,5 +1,7 @@
 #include "quarnel_assets/mpq_source.hpp"
 
+#include "quarnel_assets/world_assets.hpp"
+
 #include "engine/anim/graph.hpp"
 #include "engine/app/app.hpp"
 #include "engine/assets/plugin.hpp"
@@ -59,6 +61,7 @@ engine::Result<void> register_mpq_source(engine::App& app, const std::filesystem
     if (!reader) return std::unexpected(reader.error());
     auto chain = reader->chain();
     engine::register_asset_source(app, "mpq", [chain] { return std::make_unique<MpqAssetReader>(chain); });
+    app.insert_resource(WorldAssets{chain});
     return {};
 }
 

@@ -130,8 +130,12 @@ TEST(GamePlugins, MembersInOrderWithTheBuiltOnesInTheGroup) {
     EXPECT_EQ(m[46].name, "CvarPlugin");
     EXPECT_EQ(m[120].name, "ScreenshotPlugin");
     auto names = game_plugins::GamePlugins{false, game_plugins::ClientState::InWorld}.build().names();
-    EXPECT_EQ(names, (std::vector<std::string>{"quarnel_app::textinput::TextInputPlugin", "quarnel_app::cvars::CvarPlugin",
-                                               "quarnel_app::bindings::BindingsPlugin"}));
+    // The group holds exactly the members that are built, in table order.
+    std::vector<std::string> built;
+    for (const auto& member : m)
+        if (member.make) built.push_back(member.make(game_plugins::GamePlugins{})->name());
+    EXPECT_EQ(names, built);
+    EXPECT_GE(built.size(), 5u);
     // Building the group twice into one application is refused, once per member.
     engine::App app;
     std::vector<std::string> errors;
