@@ -35,9 +35,14 @@ struct Segment {
 };
 
 // Assumes at least two keys. `times` may be longer or shorter than the values when a file had
-// ill-typed cells; only the first `n` of both are used.
-Segment segment_at(const std::vector<uint32_t>& times, size_t n, uint32_t t) {
+// ill-typed cells; only the first `n` of both are used. Key times wrap modulo the day like the time
+// itself: with every key and the time below a day, each fraction below lies in [0, 1], so a band
+// whose keys are past the day (or out of order) never extrapolates beyond its values.
+Segment segment_at(const std::vector<uint32_t>& stored, size_t n, uint32_t t) {
     t %= kDayLength;
+    std::array<uint32_t, kMaxKeys> times{};
+    n = std::min(n, kMaxKeys);
+    for (size_t i = 0; i < n; ++i) times[i] = stored[i] % kDayLength;
     const uint32_t first = times[0];
     const uint32_t last = times[n - 1];
     if (t < first || t >= last) {
