@@ -77,10 +77,13 @@ public:
     [[nodiscard]] size_t column_count() const { return column_names_.size(); }
     [[nodiscard]] size_t size() const { return rows_; }
     [[nodiscard]] bool empty() const { return rows_ == 0; }
-    [[nodiscard]] Record record(size_t row) const {
+    [[nodiscard]] Record record(size_t row) const& {
         return {std::span<const Value>(values_).subspan(row * column_names_.size(), column_names_.size())};
     }
-    [[nodiscard]] Records records() const { return {this}; }
+    [[nodiscard]] Records records() const& { return {this}; }
+    // Records and rows view the set's own values: taken from a temporary set they would dangle.
+    Record record(size_t row) const&& = delete;
+    Records records() const&& = delete;
     [[nodiscard]] const std::vector<uint8_t>& string_block() const { return strings_; }
 
     // The text at a byte offset of the string block: up to the first zero byte or the block's end,

@@ -18,6 +18,19 @@ std::expected<RecordSet, Error> read(const std::vector<uint8_t>& bytes, Schema s
     return DbcParser::parse_records(*s);
 }
 
+// The parser and a set's rows view bytes they do not own: a temporary owner must not compile.
+template <class T>
+concept ParsesFrom = requires(T&& bytes) { DbcParser::parse(std::forward<T>(bytes)); };
+template <class T>
+concept RowsFrom = requires(T&& set) {
+    std::forward<T>(set).record(0);
+    std::forward<T>(set).records();
+};
+static_assert(ParsesFrom<const std::vector<uint8_t>&> && ParsesFrom<std::span<const uint8_t>>);
+static_assert(!ParsesFrom<std::vector<uint8_t>> && !ParsesFrom<const std::vector<uint8_t>>);
+static_assert(!ParsesFrom<std::array<uint8_t, 20>>);
+static_assert(RowsFrom<const RecordSet&> && !RowsFrom<RecordSet> && !RowsFrom<const RecordSet>);
+
 Schema plain_schema(uint32_t fields) {
     Schema s("T");
     for (uint32_t i = 0; i < fields; ++i) s.add_field("c" + std::to_string(i), FieldType::U32);
@@ -115,7 +128,8 @@ TEST(DbcParser, RefusesBadHeaders) {
 TEST(DbcParser, SchemaMustSpanTheFileFields) {
     DbcWriter w(10);
     w.row({1u});
-    auto p = DbcParser::parse(w.bytes());
+    const auto bytes = w.bytes();
+    auto p = DbcParser::parse(bytes);
     ASSERT_TRUE(p);
     Schema narrow("T");
     narrow.add_field("ID", FieldType::U32).add_field("Name", FieldType::String, 8);
@@ -130,7 +144,8 @@ TEST(DbcParser, SchemaMustSpanTheFileFields) {
 
 TEST(DbcParser, RecordsNeedASchema) {
     DbcWriter w(1);
-    auto p = DbcParser::parse(w.bytes());
+    const auto bytes = w.bytes();
+    auto p = DbcParser::parse(bytes);
     ASSERT_TRUE(p);
     auto r = DbcParser::parse_records(*p);
     ASSERT_FALSE(r);
