@@ -1,5 +1,6 @@
 #include "quarnel_dbc/parser.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "tests/fixtures/dbc_writer.hpp"
@@ -140,6 +141,37 @@ TEST(DbcParser, SchemaMustSpanTheFileFields) {
 
     narrow.add_field("Flags", FieldType::U32);
     EXPECT_TRUE(DbcParser::with_schema(*p, narrow));
+}
+
+TEST(RecordSet, TextsSharingOneLongStringAreBoundedByTheTableSize) {
+    // 5,000 records naming one 20,000-byte text: 100 MB of strings from a 60 KB table.
+    DbcWriter w(2);
+    const uint32_t at = w.add_string(std::string(20000, 's'));
+    for (uint32_t i = 0; i < 5000; ++i) w.row({i, at});
+    Schema s("T");
+    s.add_field("ID", FieldType::U32).add_field("Name", FieldType::String);
+    const auto bytes = w.bytes();
+    auto set = read(bytes, s);
+    ASSERT_TRUE(set);
+    const uint64_t budget = set->string_budget_left();
+    EXPECT_EQ(budget, 4 * (20 + 8 * 5000 + w.string_block().size()) + 65536);
+    uint64_t handed_out = 0;
+    size_t refused = 0;
+    for (const auto r : set->records()) {
+        auto text = set->get_string(r[1].raw);
+        if (text) {
+            handed_out += text->size();
+        } else {
+            EXPECT_EQ(text.error().message(), fmt::format("texts read from the table exceed its work budget of {} bytes", budget));
+            ++refused;
+        }
+    }
+    EXPECT_LE(handed_out, budget);
+    EXPECT_GT(handed_out, 0u);
+    EXPECT_GT(refused, 4900u);
+    EXPECT_EQ(set->get_string(0), std::string());  // the empty text costs nothing
+    // A copy keeps what is left, so copying a set never refills it.
+    EXPECT_FALSE(RecordSet(*set).get_string(at));
 }
 
 TEST(DbcParser, RecordsNeedASchema) {
