@@ -162,7 +162,8 @@ TEST(RecordSet, TextsSharingOneLongStringAreBoundedByTheTableSize) {
         if (text) {
             handed_out += text->size();
         } else {
-            EXPECT_EQ(text.error().message(), fmt::format("texts read from the table exceed its work budget of {} bytes", budget));
+            EXPECT_EQ(text.error().message(),
+                      fmt::format("texts read from the table exceed its work budget of {} bytes", budget));
             ++refused;
         }
     }

@@ -114,9 +114,10 @@ engine::Result<TileMesh> adt_to_tile_mesh(std::span<const uint8_t> bytes) {
     };
     TileMesh tile;
     tile.chunks.reserve(adt.chunks.size());
-    for (const auto& c : adt.chunks)
+    for (const auto& c : adt.chunks) {
         if (auto m = build_chunk(c, adt.textures, budget)) tile.chunks.push_back(std::move(*m));
-    if (budget.exhausted()) return over_budget("layer textures");
+        if (budget.exhausted()) return over_budget("layer textures");
+    }
     if (tile.chunks.empty()) return engine::fail("ADT produced no terrain chunks (no MCVT height data?)");
     for (const auto& d : adt.doodads) {
         if (d.name_id >= adt.doodad_names.size()) continue;

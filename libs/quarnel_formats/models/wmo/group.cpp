@@ -74,8 +74,8 @@ std::vector<Polygon> outdoor_portals(std::span<const uint8_t> group_bytes, const
             ref.portal_index >= portals.infos.size())
             continue;
         const auto& info = portals.infos[ref.portal_index];
-        const uint64_t stored = std::min<uint64_t>(info.vertex_count,
-                                                   portals.vertices.size() - std::min<uint64_t>(info.start_vertex, portals.vertices.size()));
+        const uint64_t first = std::min<uint64_t>(info.start_vertex, portals.vertices.size());
+        const uint64_t stored = std::min<uint64_t>(info.vertex_count, portals.vertices.size() - first);
         if (!budget.take(12 * stored)) break;
         Polygon p{{}, {info.plane[0], info.plane[1], info.plane[2]}, info.plane[3]};
         for (uint64_t i = 0; i < info.vertex_count; ++i) {

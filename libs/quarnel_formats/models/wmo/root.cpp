@@ -125,7 +125,8 @@ engine::Result<WmoRoot> parse_wmo_root(std::span<const uint8_t> bytes) {
         if (offset < names.size() && !budget.exhausted()) {
             const auto start = names.begin() + offset;
             const auto end = std::find(start, names.end(), uint8_t(0));
-            if (budget.take(uint64_t(end - start) + 1)) d.name = quarnel_bytes::utf8_lossy(Bytes(&*start, size_t(end - start)));
+            if (budget.take(uint64_t(end - start) + 1))
+                d.name = quarnel_bytes::utf8_lossy(Bytes(&*start, size_t(end - start)));
         }
         d.position = vec3_at(r + 4);
         d.rotation = {load_f32(r + 0x10), load_f32(r + 0x14), load_f32(r + 0x18), load_f32(r + 0x1C)};
