@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 
+#include "quarnel_bytes/budget.hpp"
 #include "quarnel_bytes/cursor.hpp"
 #include "quarnel_bytes/utf8_lossy.hpp"
 
@@ -38,7 +39,8 @@ std::optional<Sub> find_sub(Bytes p, uint32_t ofs, uint32_t want) {
     return std::nullopt;
 }
 
-McnkChunk parse_mcnk(Bytes p) {
+// The chunk's sub-chunk offsets may all point at the same bytes, so what it copies is charged.
+McnkChunk parse_mcnk(Bytes p, quarnel_bytes::Budget& budget) {
     McnkChunk c;
     const uint8_t* h = p.data();
     c.flags = load_u32(h + 0);
@@ -68,6 +70,7 @@ McnkChunk parse_mcnk(Bytes p) {
     }
     if (auto s = find_sub(p, load_u32(h + 28), tag("MCLY")); s && s->size != 0) {
         const uint64_t n = std::min<uint64_t>(s->size, available(*s)) / 16;
+        budget.take(16 * n);
         std::vector<MclyLayer> v(n);
         for (uint64_t i = 0; i < n; ++i) {
             const uint8_t* r = h + s->data + 16 * i;
@@ -77,6 +80,7 @@ McnkChunk parse_mcnk(Bytes p) {
     }
     if (auto s = find_sub(p, load_u32(h + 36), tag("MCAL"))) {
         const uint64_t n = std::min<uint64_t>(load_u32(h + 40), available(*s));
+        budget.take(n);
         c.alpha = std::vector<uint8_t>(h + s->data, h + s->data + n);
     }
     if (auto s = find_sub(p, load_u32(h + 44), tag("MCSH")); s && s->size != 0) {
@@ -92,6 +96,7 @@ McnkChunk parse_mcnk(Bytes p) {
         const uint64_t wanted = std::max(1, std::popcount(c.flags & 0x3Cu));
         for (uint64_t j = 0; j < wanted && 720 + 804 * j <= n; ++j) {
             const uint8_t* r = h + s->data + 804 * j;
+            budget.take(804);
             MclqChunk q;
             q.height_range = {load_f32(r), load_f32(r + 4)};
             q.vertices.resize(81);
@@ -134,6 +139,7 @@ std::expected<std::vector<uint32_t>, Error> read_u32_list(std::span<const uint8_
 
 std::expected<std::unique_ptr<RootAdt>, Error> parse_adt(std::span<const uint8_t> bytes) {
     auto adt = std::make_unique<RootAdt>();
+    auto budget = quarnel_bytes::Budget::for_input(bytes.size());
     Bytes mmdx, mwmo;
     std::vector<uint32_t> mmid, mwid;
     const uint64_t length = bytes.size();
@@ -176,16 +182,28 @@ std::expected<std::unique_ptr<RootAdt>, Error> parse_adt(std::span<const uint8_t
             }
             case tag("MCNK"):
                 if (payload.size() < 128) return std::unexpected(Error{Error::Kind::Truncated, "MCNK header"});
-                adt->chunks.push_back(parse_mcnk(payload));
+                adt->chunks.push_back(parse_mcnk(payload, budget));
+                if (budget.exhausted()) return std::unexpected(Error{Error::Kind::OverBudget, "MCNK sub-chunks"});
                 break;
             default: break;
         }
         p = end;
     }
-    adt->doodad_names.reserve(mmid.size());
-    for (uint32_t o : mmid) adt->doodad_names.push_back(cstring_at(mmdx, o));
-    adt->wmo_names.reserve(mwid.size());
-    for (uint32_t o : mwid) adt->wmo_names.push_back(cstring_at(mwmo, o));
+    // Every offset may point at the same long name: each name resolved is charged its length and
+    // one unit for the entry itself, and the tile fails once they pass the budget.
+    auto resolve = [&](const std::vector<uint32_t>& offsets, Bytes blob, std::vector<std::string>& out) {
+        out.reserve(offsets.size());
+        for (uint32_t o : offsets) {
+            const uint64_t start = std::min<uint64_t>(o, blob.size());
+            const auto nul = std::find(blob.begin() + std::ptrdiff_t(start), blob.end(), uint8_t(0));
+            if (!budget.take(uint64_t(nul - blob.begin()) - start + 1)) return false;
+            out.push_back(cstring_at(blob, o));
+        }
+        return true;
+    };
+    if (!resolve(mmid, mmdx, adt->doodad_names))
+        return std::unexpected(Error{Error::Kind::OverBudget, "MMID doodad names"});
+    if (!resolve(mwid, mwmo, adt->wmo_names)) return std::unexpected(Error{Error::Kind::OverBudget, "MWID WMO names"});
     return adt;
 }
 

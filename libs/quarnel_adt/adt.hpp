@@ -16,10 +16,15 @@
 namespace quarnel_adt {
 
 struct Error {
-    enum class Kind { Truncated };
+    // OverBudget: the tile would build more than its work budget allows (many records naming the
+    // same long bytes); `part` names the list that ran past it.
+    enum class Kind { Truncated, OverBudget };
     Kind kind = Kind::Truncated;
-    std::string part;  // the part that was cut short ("MCNK header")
-    [[nodiscard]] std::string to_string() const { return "truncated ADT: " + part; }
+    std::string part;  // the part that was cut short ("MCNK header") or ran past the budget
+    [[nodiscard]] std::string to_string() const {
+        if (kind == Kind::OverBudget) return "ADT exceeds its work budget: " + part;
+        return "truncated ADT: " + part;
+    }
 };
 
 struct DoodadPlacement {
@@ -92,6 +97,9 @@ struct RootAdt {
     std::vector<McnkChunk> chunks;
 };
 
+// What one tile builds (name bytes, alpha bytes, layers and liquids) is charged to a work budget
+// proportional to its size (quarnel_bytes::Budget::for_input); a tile past it is an OverBudget
+// error, never gigabytes of names resolved from a few hundred kilobytes.
 std::expected<std::unique_ptr<RootAdt>, Error> parse_adt(std::span<const uint8_t> bytes);
 
 // Text from min(offset, size) to the first NUL or the end, invalid UTF-8 replaced.

@@ -37,13 +37,15 @@ static bool decode_layer(const std::vector<uint8_t>& alpha, const MclyLayer& lay
     const uint64_t o = layer.offset_in_mcal;
     if (layer.flags & kCompressed) {
         // Runs: a control byte's low 7 bits count; with bit 7 the next byte repeats, else that many
-        // bytes follow. Stops at 4096 values or at the end of the input; the rest stays zero.
+        // bytes follow. A control that counts 0 is the control byte alone, fill or copy: it has no
+        // byte to repeat. Stops at 4096 values or at the end of the input; the rest stays zero.
         size_t n_out = 0;
         uint64_t i = o;
         out.fill(0);
         while (n_out < kTexels && i < alpha.size()) {
             const uint8_t control = alpha[i++];
             const size_t n = control & 0x7F;
+            if (n == 0) continue;
             if (control & 0x80) {
                 if (i >= alpha.size()) break;
                 const uint8_t fill = alpha[i++];

@@ -5,7 +5,9 @@
 #include <array>
 #include <cstdint>
 #include <expected>
+#include <ranges>
 #include <span>
+#include <type_traits>
 
 #include "quarnel_blp/error.hpp"
 
@@ -36,6 +38,10 @@ struct BlpHeader {
 };
 
 std::expected<BlpHeader, Error> parse_header(std::span<const uint8_t> bytes);
+// The header keeps a view of the colour map, so a temporary owner of the bytes is refused.
+template <class R>
+    requires(!std::is_lvalue_reference_v<R> && !std::ranges::borrowed_range<R>)
+std::expected<BlpHeader, Error> parse_header(R&& owner) = delete;
 
 // The number of levels the decoders produce: min(max(level count, 1), 16).
 inline uint32_t decoded_level_count(const BlpHeader& h) {

@@ -14,6 +14,8 @@ std::string Error::message() const {
         case ErrorKind::Overflow: return "record_count * record_size + string_block_size overflows usize";
         case ErrorKind::RecordSizeTooSmall:
             return fmt::format("record size {} is smaller than {} fields of 4 bytes", first, second);
+        case ErrorKind::OverBudget:
+            return fmt::format("texts read from the table exceed its work budget of {} bytes", first);
     }
     return "unknown DBC error";
 }

@@ -16,6 +16,8 @@ enum class ErrorKind : uint8_t {
     Overflow,
     // The header's record size cannot hold its fields (4 bytes each): the records would overlap.
     RecordSizeTooSmall,
+    // The texts read from one table passed its work budget (many cells naming one long text).
+    OverBudget,
 };
 
 struct Error {
@@ -23,7 +25,7 @@ struct Error {
     // Truncated: what is missing (one of a few fixed texts).
     std::string_view what;
     // FieldCountMismatch: the schema's total and the file's count; StringRefOutOfBounds: the offset
-    // in `first`; RecordSizeTooSmall: the record size and the field count.
+    // in `first`; RecordSizeTooSmall: the record size and the field count; OverBudget: the budget.
     uint64_t first = 0;
     uint64_t second = 0;
 
@@ -36,6 +38,7 @@ struct Error {
         return {ErrorKind::StringRefOutOfBounds, {}, offset, 0};
     }
     static Error overflow() { return {ErrorKind::Overflow, {}, 0, 0}; }
+    static Error over_budget(uint64_t budget) { return {ErrorKind::OverBudget, {}, budget, 0}; }
     static Error record_size_too_small(uint32_t record_size, uint32_t field_count) {
         return {ErrorKind::RecordSizeTooSmall, {}, record_size, field_count};
     }

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <expected>
 #include <optional>
+#include <ranges>
 #include <span>
+#include <type_traits>
 
 #include "quarnel_dbc/error.hpp"
 #include "quarnel_dbc/record_set.hpp"
@@ -20,6 +22,11 @@ public:
     // Checks the magic and that the records and the string block the header claims are really in
     // the file; keeps a view of the bytes after the header (which must outlive the parser).
     static std::expected<DbcParser, Error> parse(std::span<const uint8_t> bytes);
+    // A temporary that owns the bytes (a vector returned by value) would be gone before the parser
+    // is used; such a call does not compile. Views (spans) and lvalues go to the overload above.
+    template <class R>
+        requires(!std::is_lvalue_reference_v<R> && !std::ranges::borrowed_range<R>)
+    static std::expected<DbcParser, Error> parse(R&& owner) = delete;
     // The schema's fields must add up to the header's field count.
     static std::expected<DbcParser, Error> with_schema(DbcParser parser, Schema schema);
     static std::expected<RecordSet, Error> parse_records(const DbcParser& parser);

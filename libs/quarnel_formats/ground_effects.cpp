@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "quarnel_bytes/budget.hpp"
 #include "quarnel_bytes/cursor.hpp"
 #include "quarnel_formats/chain.hpp"
 #include "quarnel_formats/dbc.hpp"
@@ -136,6 +137,12 @@ engine::Result<GroundEffectCatalog> load_ground_effect_catalog(const chain::Chai
     auto textures = read_table(chain, kTextureFile, std::move(texture_schema));
     if (!textures) return std::unexpected(std::move(textures.error()));
 
+    // Every texture row may name the same doodads, whose paths can be long: each path copied into a
+    // slot is charged to a budget from the two tables' sizes, and a catalog past it fails.
+    const auto table_bytes = [](const dbc::RecordSet& t) {
+        return 20 + 4 * uint64_t(t.size()) * t.column_count() + t.string_block().size();
+    };
+    auto budget = quarnel_bytes::Budget::for_input(table_bytes(*doodads) + table_bytes(*textures));
     GroundEffectCatalog catalog;
     for (const auto& r : textures->records()) {
         const auto id = integer_at(r, 0);
@@ -146,6 +153,8 @@ engine::Result<GroundEffectCatalog> load_ground_effect_catalog(const chain::Chai
             const uint32_t key = integer_at(r, 1 + s).value_or(0);
             if (key == kEmptySlot) continue;
             if (const auto it = models.find(key); it != models.end()) {
+                if (!budget.take(it->second.size() + 1))
+                    return engine::fail("GroundEffectTexture exceeds its work budget: doodad slots");
                 e.slots[s] = it->second;
                 any = true;
             }

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <ranges>
 #include <span>
+#include <type_traits>
 
 namespace quarnel_wmo {
 
@@ -48,5 +50,9 @@ inline std::optional<Bytes> find_chunk(Bytes block, uint32_t wanted) {
     });
     return found;
 }
+// The chunk found is a view of the block, so a temporary owner of the bytes is refused.
+template <class R>
+    requires(!std::is_lvalue_reference_v<R> && !std::ranges::borrowed_range<R>)
+std::optional<Bytes> find_chunk(R&& owner, uint32_t wanted) = delete;
 
 }  // namespace quarnel_wmo

@@ -166,6 +166,46 @@ TEST(ParseAdt, ShortMcnkFailsTheWholeFile) {
     EXPECT_TRUE(parse_adt(chunk("MCNK", ByteVec(128, 0), 5000)));
 }
 
+// What a tile builds, in the units its budget charges: name bytes (plus one per name), alpha bytes,
+// layers and liquid instances.
+uint64_t built(const quarnel_adt::RootAdt& adt) {
+    uint64_t n = 0;
+    for (const auto* names : {&adt.doodad_names, &adt.wmo_names})
+        for (const auto& s : *names) n += s.size() + 1;
+    for (const auto& c : adt.chunks) {
+        if (c.alpha) n += c.alpha->size();
+        if (c.layers) n += 16 * c.layers->size();
+        n += 804 * c.liquids.size();
+    }
+    return n;
+}
+
+TEST(ParseAdt, NamesSharingBytesAreBoundedByTheTileSize) {
+    // One 60,000-byte name and 20,000 offsets to it: 1.2 GB of names from a 140 KB tile.
+    const std::string long_name(60000, 'n');
+    for (const char* list : {"MMID", "MWID"}) {
+        const bool doodads = std::string_view(list) == "MMID";
+        auto hostile = concat({chunk(doodads ? "MMDX" : "MWMO", quarnel_fixtures::name_blob({long_name})),
+                               chunk(list, quarnel_fixtures::repeated_u32(0, 20000))});
+        auto adt = parse_adt(hostile);
+        ASSERT_FALSE(adt) << list;
+        EXPECT_EQ(adt.error().kind, quarnel_adt::Error::Kind::OverBudget);
+        EXPECT_EQ(adt.error().to_string(),
+                  doodads ? "ADT exceeds its work budget: MMID doodad names" : "ADT exceeds its work budget: MWID WMO names");
+        // A few names to the same bytes are fine.
+        auto few = concat({chunk(doodads ? "MMDX" : "MWMO", quarnel_fixtures::name_blob({long_name})),
+                           chunk(list, quarnel_fixtures::repeated_u32(0, 3))});
+        auto ok = parse_adt(few);
+        ASSERT_TRUE(ok) << list;
+        EXPECT_EQ((doodads ? (*ok)->doodad_names : (*ok)->wmo_names), std::vector<std::string>(3, long_name));
+    }
+    // A full tile stays far below its budget.
+    const auto tile = quarnel_fixtures::synthetic_adt_tile(32, 48);
+    auto real = parse_adt(tile);
+    ASSERT_TRUE(real);
+    EXPECT_LT(built(**real), 2 * tile.size());
+}
+
 TEST(AdtStrings, CstringAtAndSplitStrings) {
     const ByteVec blob{'a', 'b', 0, 'c', 0xFF, 'd'};
     EXPECT_EQ(quarnel_adt::cstring_at(blob, 0), "ab");

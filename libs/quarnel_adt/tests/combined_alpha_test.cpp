@@ -37,6 +37,14 @@ TEST(CombinedAlphaMap, DecodesCompressedRuns) {
     EXPECT_EQ(at(m, 0, 0, 3), 255);
 }
 
+TEST(CombinedAlphaMap, ControlsCountingZeroAreTheirControlByteAlone) {
+    // 0x80 has no fill byte: the 0x03 after it is the next control (copy three), so no texel is lost.
+    auto c = chunk_with({{}, {0, 0x200, 0, 0}}, {0x82, 9, 0x80, 0x03, 4, 5, 6, 0x00, 0x80, 0x81, 7});
+    CombinedAlphaMap m(c, false, false);
+    const uint8_t want[] = {9, 9, 4, 5, 6, 7, 0};
+    for (int col = 0; col < 7; ++col) EXPECT_EQ(at(m, 0, col, 0), want[col]) << col;
+}
+
 TEST(CombinedAlphaMap, CompressedFillWithoutItsByteEndsDecoding) {
     auto c = chunk_with({{}, {0, 0x200, 0, 0}}, {0x02, 5, 6, 0x83});
     CombinedAlphaMap m(c, false, false);

@@ -14,6 +14,12 @@ using quarnel_fixtures::dxt5_block;
 std::vector<uint8_t> as_vector(const std::array<uint8_t, 8>& b) { return {b.begin(), b.end()}; }
 std::vector<uint8_t> as_vector(const std::array<uint8_t, 16>& b) { return {b.begin(), b.end()}; }
 
+// The header views the colour map of its input: a temporary owner of the bytes must not compile.
+template <class T>
+concept HeaderFrom = requires(T&& bytes) { parse_header(std::forward<T>(bytes)); };
+static_assert(HeaderFrom<std::vector<uint8_t>&> && HeaderFrom<std::span<const uint8_t>>);
+static_assert(!HeaderFrom<std::vector<uint8_t>>);
+
 std::string decode_error(const std::vector<uint8_t>& bytes) {
     auto d = decode(bytes);
     auto n = decode_native(bytes);
@@ -50,7 +56,8 @@ TEST(BlpHeader, MagicCapAndColourMap) {
     edge.width = 8192;
     edge.height = 8192;
     edge.has_mips = 1;
-    auto h = parse_header(edge.bytes());
+    const auto edge_bytes = edge.bytes();
+    auto h = parse_header(edge_bytes);
     ASSERT_TRUE(h);
     EXPECT_EQ(h->level_count, 13u);
     EXPECT_EQ(h->color_map.size(), 1024u);

@@ -1,5 +1,6 @@
 #include "quarnel_dbc/parser.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "tests/fixtures/dbc_writer.hpp"
@@ -17,6 +18,19 @@ std::expected<RecordSet, Error> read(const std::vector<uint8_t>& bytes, Schema s
     if (!s) return std::unexpected(s.error());
     return DbcParser::parse_records(*s);
 }
+
+// The parser and a set's rows view bytes they do not own: a temporary owner must not compile.
+template <class T>
+concept ParsesFrom = requires(T&& bytes) { DbcParser::parse(std::forward<T>(bytes)); };
+template <class T>
+concept RowsFrom = requires(T&& set) {
+    std::forward<T>(set).record(0);
+    std::forward<T>(set).records();
+};
+static_assert(ParsesFrom<const std::vector<uint8_t>&> && ParsesFrom<std::span<const uint8_t>>);
+static_assert(!ParsesFrom<std::vector<uint8_t>> && !ParsesFrom<const std::vector<uint8_t>>);
+static_assert(!ParsesFrom<std::array<uint8_t, 20>>);
+static_assert(RowsFrom<const RecordSet&> && !RowsFrom<RecordSet> && !RowsFrom<const RecordSet>);
 
 Schema plain_schema(uint32_t fields) {
     Schema s("T");
@@ -115,7 +129,8 @@ TEST(DbcParser, RefusesBadHeaders) {
 TEST(DbcParser, SchemaMustSpanTheFileFields) {
     DbcWriter w(10);
     w.row({1u});
-    auto p = DbcParser::parse(w.bytes());
+    const auto bytes = w.bytes();
+    auto p = DbcParser::parse(bytes);
     ASSERT_TRUE(p);
     Schema narrow("T");
     narrow.add_field("ID", FieldType::U32).add_field("Name", FieldType::String, 8);
@@ -128,9 +143,42 @@ TEST(DbcParser, SchemaMustSpanTheFileFields) {
     EXPECT_TRUE(DbcParser::with_schema(*p, narrow));
 }
 
+TEST(RecordSet, TextsSharingOneLongStringAreBoundedByTheTableSize) {
+    // 5,000 records naming one 20,000-byte text: 100 MB of strings from a 60 KB table.
+    DbcWriter w(2);
+    const uint32_t at = w.add_string(std::string(20000, 's'));
+    for (uint32_t i = 0; i < 5000; ++i) w.row({i, at});
+    Schema s("T");
+    s.add_field("ID", FieldType::U32).add_field("Name", FieldType::String);
+    const auto bytes = w.bytes();
+    auto set = read(bytes, s);
+    ASSERT_TRUE(set);
+    const uint64_t budget = set->string_budget_left();
+    EXPECT_EQ(budget, 4 * (20 + 8 * 5000 + w.string_block().size()) + 65536);
+    uint64_t handed_out = 0;
+    size_t refused = 0;
+    for (const auto r : set->records()) {
+        auto text = set->get_string(r[1].raw);
+        if (text) {
+            handed_out += text->size();
+        } else {
+            EXPECT_EQ(text.error().message(),
+                      fmt::format("texts read from the table exceed its work budget of {} bytes", budget));
+            ++refused;
+        }
+    }
+    EXPECT_LE(handed_out, budget);
+    EXPECT_GT(handed_out, 0u);
+    EXPECT_GT(refused, 4900u);
+    EXPECT_EQ(set->get_string(0), std::string());  // the empty text costs nothing
+    // A copy keeps what is left, so copying a set never refills it.
+    EXPECT_FALSE(RecordSet(*set).get_string(at));
+}
+
 TEST(DbcParser, RecordsNeedASchema) {
     DbcWriter w(1);
-    auto p = DbcParser::parse(w.bytes());
+    const auto bytes = w.bytes();
+    auto p = DbcParser::parse(bytes);
     ASSERT_TRUE(p);
     auto r = DbcParser::parse_records(*p);
     ASSERT_FALSE(r);

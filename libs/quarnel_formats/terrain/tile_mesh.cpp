@@ -2,6 +2,7 @@
 
 #include "quarnel_adt/adt.hpp"
 #include "quarnel_adt/combined_alpha.hpp"
+#include "quarnel_bytes/budget.hpp"
 #include "quarnel_formats/terrain/grid_snap.hpp"
 
 namespace quarnel_formats::terrain {
@@ -12,7 +13,12 @@ constexpr float kPlacementOrigin = 17066.666f;  // 0x46855555
 constexpr float kNormalScale = 127.0f;
 constexpr float kUvStep = 0.125f;
 
-std::optional<ChunkMesh> build_chunk(const quarnel_adt::McnkChunk& c, const std::vector<std::string>& textures) {
+// Every layer, doodad and WMO placement copies a name that many records may share, so each copy is
+// charged to the tile's budget (its length plus one for the entry).
+bool charge(quarnel_bytes::Budget& budget, const std::string& name) { return budget.take(name.size() + 1); }
+
+std::optional<ChunkMesh> build_chunk(const quarnel_adt::McnkChunk& c, const std::vector<std::string>& textures,
+                                     quarnel_bytes::Budget& budget) {
     if (!c.heights || c.heights->size() < 145) return std::nullopt;
     const auto& h = *c.heights;
     const bool with_normals = c.normals && c.normals->size() >= 145;
@@ -54,6 +60,7 @@ std::optional<ChunkMesh> build_chunk(const quarnel_adt::McnkChunk& c, const std:
     if (c.layers) {
         for (const auto& layer : *c.layers) {
             if (layer.texture_id >= textures.size()) continue;
+            if (!charge(budget, textures[layer.texture_id])) return std::nullopt;
             m.layer_textures.push_back(textures[layer.texture_id]);
             m.layer_effects.push_back(layer.effect_id);
         }
@@ -101,18 +108,26 @@ engine::Result<TileMesh> adt_to_tile_mesh(std::span<const uint8_t> bytes) {
     auto parsed = quarnel_adt::parse_adt(bytes);
     if (!parsed) return std::unexpected(engine::Error(parsed.error().to_string()).with_context("parsing ADT"));
     const quarnel_adt::RootAdt& adt = **parsed;
+    auto budget = quarnel_bytes::Budget::for_input(bytes.size());
+    const auto over_budget = [](const char* what) {
+        return engine::failf("ADT tile exceeds its work budget: {}", what);
+    };
     TileMesh tile;
     tile.chunks.reserve(adt.chunks.size());
-    for (const auto& c : adt.chunks)
-        if (auto m = build_chunk(c, adt.textures)) tile.chunks.push_back(std::move(*m));
+    for (const auto& c : adt.chunks) {
+        if (auto m = build_chunk(c, adt.textures, budget)) tile.chunks.push_back(std::move(*m));
+        if (budget.exhausted()) return over_budget("layer textures");
+    }
     if (tile.chunks.empty()) return engine::fail("ADT produced no terrain chunks (no MCVT height data?)");
     for (const auto& d : adt.doodads) {
         if (d.name_id >= adt.doodad_names.size()) continue;
+        if (!charge(budget, adt.doodad_names[d.name_id])) return over_budget("doodad placements");
         tile.doodads.push_back(
             {adt.doodad_names[d.name_id], to_game_world(d.position), d.rotation, float(d.scale) / 1024.0f, d.unique_id});
     }
     for (const auto& w : adt.wmos) {
         if (w.name_id >= adt.wmo_names.size()) continue;
+        if (!charge(budget, adt.wmo_names[w.name_id])) return over_budget("WMO placements");
         tile.wmos.push_back({adt.wmo_names[w.name_id], to_game_world(w.position), w.rotation, w.unique_id,
                              w.doodad_set, w.name_set});
     }

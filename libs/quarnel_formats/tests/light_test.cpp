@@ -37,6 +37,19 @@ TEST(LightBands, SamplesAcrossTheDayAndWraps) {
     EXPECT_FLOAT_EQ(*tables::sample_float(same, 100), 1.0f);
     EXPECT_FLOAT_EQ(*tables::sample_float(fband({5}, {3.0f}), 2000), 3.0f);
     EXPECT_FALSE(tables::sample_float(fband({}, {}), 0));
+    // Keys past the day wrap like times (3000 -> 120, 4000 -> 1120): every sample stays between
+    // the values, also when wrapping puts the keys out of order (2000, 3000 -> 2000, 120).
+    for (const FloatBand& late : {fband({3000, 4000}, {0.0f, 1000.0f}), fband({2000, 3000}, {0.0f, 1000.0f}),
+                                  fband({2879, 2880, 9000}, {0.0f, 1000.0f, 500.0f})}) {
+        for (uint32_t t = 0; t < 2 * 2880; t += 50) {
+            const float v = *tables::sample_float(late, t);
+            EXPECT_GE(v, 0.0f) << t;
+            EXPECT_LE(v, 1000.0f) << t;
+        }
+    }
+    EXPECT_FLOAT_EQ(*tables::sample_float(fband({3000, 4000}, {0.0f, 1000.0f}), 620), 500.0f);
+    EXPECT_FLOAT_EQ(*tables::sample_float(fband({3000, 4000}, {0.0f, 1000.0f}), 100),
+                    1000.0f - (1860.0f / 1880.0f) * 1000.0f);
 
     const ColorBand color{{0}, {0xAAFF8000u}};
     auto c = *tables::sample_color(color, 77);

@@ -151,6 +151,11 @@ TEST(ParseWmo, LiquidGridChecks) {
     EXPECT_FALSE(group_of(parse_wmo(quarnel_fixtures::mogp_chunk(spec))).liquid);
 }
 
+// The chunk found views its block: a temporary owner of the bytes must not compile.
+template <class T>
+concept FindsIn = requires(T&& bytes) { quarnel_wmo::find_chunk(std::forward<T>(bytes), 0u); };
+static_assert(FindsIn<ByteVec&> && FindsIn<quarnel_wmo::Bytes> && !FindsIn<ByteVec>);
+
 TEST(FindChunk, ClampsToTheBytes) {
     auto bytes = chunk("MOGP", ByteVec(10, 7), 100);
     auto found = quarnel_wmo::find_chunk(bytes, quarnel_wmo::tag("MOGP"));

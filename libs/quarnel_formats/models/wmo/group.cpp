@@ -5,6 +5,7 @@
 #include <limits>
 #include <variant>
 
+#include "quarnel_bytes/budget.hpp"
 #include "quarnel_bytes/cursor.hpp"
 #include "quarnel_wmo/chunks.hpp"
 
@@ -62,12 +63,20 @@ std::vector<Polygon> outdoor_portals(std::span<const uint8_t> group_bytes, const
     const auto& portals = root.portals;
     std::vector<Polygon> out;
     if (start + count > portals.refs.size()) return out;
+    // Every reference may name the same portal with every portal vertex: the points copied are
+    // charged against the bytes the group and the root's portal lists take, and the list ends once
+    // they pass it (the portals only brighten vertex colours).
+    auto budget = quarnel_bytes::Budget::for_input(group_bytes.size() + 12 * portals.vertices.size() +
+                                                   20 * portals.infos.size() + 8 * portals.refs.size());
     for (uint64_t r = start; r < start + count; ++r) {
         const auto& ref = portals.refs[r];
         if (ref.group_index >= root.group_infos.size() || root.group_infos[ref.group_index].interior ||
             ref.portal_index >= portals.infos.size())
             continue;
         const auto& info = portals.infos[ref.portal_index];
+        const uint64_t first = std::min<uint64_t>(info.start_vertex, portals.vertices.size());
+        const uint64_t stored = std::min<uint64_t>(info.vertex_count, portals.vertices.size() - first);
+        if (!budget.take(12 * stored)) break;
         Polygon p{{}, {info.plane[0], info.plane[1], info.plane[2]}, info.plane[3]};
         for (uint64_t i = 0; i < info.vertex_count; ++i) {
             const uint64_t v = uint64_t(info.start_vertex) + i;
@@ -220,12 +229,17 @@ engine::Result<std::vector<RenderSubmesh>> wmo_group_submeshes(std::span<const u
     for (const auto& c : colors) bgra.push_back({c.b, c.g, c.r, c.a});
     const auto source = quarnel_m2::models::types::wmo_vertex_source(positions, normals, uvs, bgra);
 
+    // Batches may all cover the same run of MOVI: each is charged the index bytes it covers and the
+    // texture name it copies, and a group past its budget fails.
+    auto budget = quarnel_bytes::Budget::for_input(bytes.size());
     std::vector<RenderSubmesh> out;
     for (size_t i = 0; i < g->batches.size(); ++i) {
         const auto& b = g->batches[i];
         const uint8_t batch_class = i < trans ? 0 : i < uint64_t(trans) + interior_batches ? 1 : 2;
         std::vector<uint32_t> indices;
         if (uint64_t(b.start_index) + b.index_count <= g->indices.size()) {
+            if (!budget.take(2 * uint64_t(b.index_count)))
+                return engine::fail("WMO group exceeds its work budget: MOBA batches");
             indices.reserve(b.index_count);
             for (uint64_t k = b.start_index; k < uint64_t(b.start_index) + b.index_count; ++k)
                 if (g->indices[k] < g->vertices.size()) indices.push_back(g->indices[k]);
@@ -239,8 +253,11 @@ engine::Result<std::vector<RenderSubmesh>> wmo_group_submeshes(std::span<const u
         uint8_t blend = 0;
         if (material) {
             const uint32_t t = material->get_texture1_index(chunks->texture_slots);
-            if (t < chunks->texture_names.size() && !chunks->texture_names[t].empty())
+            if (t < chunks->texture_names.size() && !chunks->texture_names[t].empty()) {
+                if (!budget.take(chunks->texture_names[t].size()))
+                    return engine::fail("WMO group exceeds its work budget: batch textures");
                 texture = chunks->texture_names[t];
+            }
             flags = material->flags;
             static constexpr uint8_t kBlend[] = {0, 1, 2, 2, 3, 4};
             blend = material->blend_mode < 6 ? kBlend[material->blend_mode] : 2;

@@ -6,7 +6,9 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <ranges>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/error.hpp"
@@ -31,6 +33,10 @@ struct WmoGroupHeader {
 std::optional<WmoGroupHeader> wmo_group_header(std::span<const uint8_t> bytes);
 // The data of the first sub-chunk with the tag inside the first MOGP chunk.
 std::optional<std::span<const uint8_t>> find_mogp_subchunk(std::span<const uint8_t> bytes, uint32_t tag);
+// The answer views the bytes, so a temporary owner of them is refused.
+template <class R>
+    requires(!std::is_lvalue_reference_v<R> && !std::ranges::borrowed_range<R>)
+std::optional<std::span<const uint8_t>> find_mogp_subchunk(R&& owner, uint32_t tag) = delete;
 std::vector<uint16_t> wmo_group_light_refs(std::span<const uint8_t> bytes);
 std::vector<uint16_t> wmo_group_doodad_refs(std::span<const uint8_t> bytes);
 

@@ -4,9 +4,11 @@
 
 #include <cstdint>
 #include <optional>
+#include <ranges>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/error.hpp"
@@ -27,5 +29,9 @@ engine::Result<std::vector<quarnel_m2::models::types::RenderSubmesh>> load_wmo(c
 // The data of the first top-level chunk whose tag (its stored bytes read as a little-endian u32)
 // equals `tag`, clamped to the bytes.
 std::optional<std::span<const uint8_t>> find_wmo_chunk(std::span<const uint8_t> bytes, uint32_t tag);
+// The answer views the bytes, so a temporary owner of them is refused.
+template <class R>
+    requires(!std::is_lvalue_reference_v<R> && !std::ranges::borrowed_range<R>)
+std::optional<std::span<const uint8_t>> find_wmo_chunk(R&& owner, uint32_t tag) = delete;
 
 }  // namespace quarnel_formats::models::wmo

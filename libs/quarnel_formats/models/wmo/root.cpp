@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/utf8.hpp"
+#include "quarnel_bytes/budget.hpp"
 #include "quarnel_bytes/cursor.hpp"
 #include "quarnel_bytes/utf8_lossy.hpp"
 #include "quarnel_m2/models/model_path.hpp"
@@ -115,13 +116,17 @@ engine::Result<WmoRoot> parse_wmo_root(std::span<const uint8_t> bytes) {
     if (!std::holds_alternative<quarnel_wmo::WmoRoot>(*parsed)) return engine::fail("not a WMO root file");
     WmoRoot out{std::move(*parsed), {}, {}, {}, {}, {}, {}};
     const Bytes names = first_chunk(bytes, tag("MODN"));
+    // Every doodad may name the same long MODN text: each name copied is charged its length plus one
+    // for the entry, and a root past its budget fails rather than holding gigabytes of names.
+    auto budget = quarnel_bytes::Budget::for_input(bytes.size());
     out.doodads = entries<WmoDoodad, 40>(first_chunk(bytes, tag("MODD")), [&](const uint8_t* r) {
         WmoDoodad d;
         const uint32_t offset = uint32_t(r[0]) | (uint32_t(r[1]) << 8) | (uint32_t(r[2]) << 16);
-        if (offset < names.size()) {
+        if (offset < names.size() && !budget.exhausted()) {
             const auto start = names.begin() + offset;
             const auto end = std::find(start, names.end(), uint8_t(0));
-            d.name = quarnel_bytes::utf8_lossy(Bytes(&*start, size_t(end - start)));
+            if (budget.take(uint64_t(end - start) + 1))
+                d.name = quarnel_bytes::utf8_lossy(Bytes(&*start, size_t(end - start)));
         }
         d.position = vec3_at(r + 4);
         d.rotation = {load_f32(r + 0x10), load_f32(r + 0x14), load_f32(r + 0x18), load_f32(r + 0x1C)};
@@ -129,6 +134,7 @@ engine::Result<WmoRoot> parse_wmo_root(std::span<const uint8_t> bytes) {
         d.color = {r[0x26], r[0x25], r[0x24], r[0x27]};
         return d;
     });
+    if (budget.exhausted()) return engine::fail("WMO root exceeds its work budget: MODD doodad names");
     out.doodad_sets = entries<std::pair<uint32_t, uint32_t>, 32>(
         first_chunk(bytes, tag("MODS")), [](const uint8_t* r) { return std::pair{load_u32(r + 20), load_u32(r + 24)}; });
     out.group_infos = parse_wmo_group_infos(bytes);

@@ -13,6 +13,11 @@ using quarnel_fixtures::concat;
 using quarnel_fixtures::MogpSpec;
 using namespace quarnel_formats::models::wmo;
 
+// The sub-chunk found views the bytes: a temporary owner of them must not compile.
+template <class T>
+concept FindsIn = requires(T&& bytes) { group::find_mogp_subchunk(std::forward<T>(bytes), 0u); };
+static_assert(FindsIn<const ByteVec&> && FindsIn<std::span<const uint8_t>> && !FindsIn<ByteVec>);
+
 // A root with one portal: the square (0,0,0)-(10,10,0) in the plane z = 0, leading from group 0
 // (interior) to group 1 (`other_side_flags`).
 ByteVec portal_root(uint32_t other_side_flags, ByteVec materials = {}) {
@@ -198,6 +203,50 @@ TEST(WmoGroupSubmeshes, OneSubmeshPerDrawableBatch) {
         for (const auto& c : s.colors) EXPECT_EQ(c[3], 1.0f);
     }
     EXPECT_TRUE((*outdoor)[0].unlit);
+}
+
+TEST(WmoGroupSubmeshes, BatchesSharingOneIndexRunAreBoundedByTheFileSize) {
+    // 5,000 batches over the same 30,000 indices: 150 million indices from a 180 KB group.
+    auto b = three_batches(0x2000);
+    ByteVec batches;
+    for (int i = 0; i < 5000; ++i) {
+        const auto e = quarnel_fixtures::moba_entry(0, 30000, 0);
+        batches.insert(batches.end(), e.begin(), e.end());
+    }
+    b.spec.subchunks = concat({chunk("MOVT", quarnel_fixtures::vec3s({{0, 0, 0}})),
+                               chunk("MOVI", ByteVec(2 * 30000, 0)), chunk("MOBA", batches)});
+    auto root = root_of(portal_root(0x2000, b.materials));
+    auto subs = group::wmo_group_submeshes(quarnel_fixtures::mogp_chunk(b.spec), root);
+    ASSERT_FALSE(subs);
+    EXPECT_EQ(subs.error().to_string(), "WMO group exceeds its work budget: MOBA batches");
+    // Batches that together cover the index list once stay far inside it.
+    b.spec.subchunks = concat({chunk("MOVT", quarnel_fixtures::vec3s({{0, 0, 0}})), chunk("MOVI", ByteVec(2 * 30000, 0)),
+                               chunk("MOBA", concat({quarnel_fixtures::moba_entry(0, 15000, 0),
+                                                     quarnel_fixtures::moba_entry(15000, 15000, 1)}))});
+    auto fine = group::wmo_group_submeshes(quarnel_fixtures::mogp_chunk(b.spec), root);
+    ASSERT_TRUE(fine) << fine.error().to_string();
+    EXPECT_EQ(fine->size(), 2u);
+}
+
+TEST(WmoGroupColors, PortalReferencesSharingOnePortalAreBounded) {
+    // 60,000 references to one portal of 1,000 vertices: 720 MB of polygon points unbounded. The
+    // list ends at the budget, and the portal still brightens the vertex on it.
+    ByteWriter mopt, mopr;
+    mopt.u16(0).u16(1000).f32(0).f32(0).f32(1).f32(0);
+    for (int i = 0; i < 60000; ++i) mopr.u16(0).u16(1).u16(1).u16(0);
+    // The square (0,0,0)-(10,10,0), then its first corner repeated up to 1,000 points.
+    std::vector<std::array<float, 3>> ring(1000, {0, 0, 0});
+    ring[1] = {10, 0, 0}, ring[2] = {10, 10, 0}, ring[3] = {0, 10, 0};
+    auto root = root_of(quarnel_fixtures::wmo_root_file(
+        2, concat({chunk("MOPV", quarnel_fixtures::vec3s(ring)), chunk("MOPT", mopt.data()), chunk("MOPR", mopr.data())}),
+        {0x2000, 0x8}));
+    MogpSpec spec;
+    spec.flags = 0x2000;
+    spec.portal_count = 60000;
+    spec.subchunks = concat({chunk("MOVT", quarnel_fixtures::vec3s({{5, 5, 0}})), chunk("MOCV", bgra({{1, 2, 3, 4}}))});
+    auto fixed = group::wmo_group_fixed_colors(quarnel_fixtures::mogp_chunk(spec), root);
+    ASSERT_TRUE(fixed);
+    EXPECT_EQ((*fixed)[0], (std::array<uint8_t, 4>{255, 255, 255, 255}));
 }
 
 TEST(WmoGroupSubmeshes, ShortListsAndBadInputs) {

@@ -50,6 +50,23 @@ TEST(ParseWmoRoot, DoodadsWithNamesFromModn) {
     EXPECT_EQ(without_modn->doodads.at(0).name, "");
 }
 
+TEST(ParseWmoRoot, DoodadsSharingOneLongNameAreBoundedByTheFileSize) {
+    // 5,000 doodads naming one 20,000-byte text: 100 MB of names from a 220 KB root.
+    ByteVec many;
+    for (int i = 0; i < 5000; ++i) {
+        const auto e = modd_entry(0, {});
+        many.insert(many.end(), e.begin(), e.end());
+    }
+    const auto names = chunk("MODN", quarnel_fixtures::name_blob({std::string(20000, 'd')}));
+    auto hostile = parse_wmo_root(concat({base_root(), names, chunk("MODD", many)}));
+    ASSERT_FALSE(hostile);
+    EXPECT_EQ(hostile.error().to_string(), "WMO root exceeds its work budget: MODD doodad names");
+    // A few doodads sharing it are fine.
+    auto few = parse_wmo_root(concat({base_root(), names, chunk("MODD", concat({modd_entry(0, {}), modd_entry(0, {})}))}));
+    ASSERT_TRUE(few);
+    EXPECT_EQ(few->doodads.at(1).name.size(), 20000u);
+}
+
 TEST(ParseWmoRoot, SetsGroupInfosPortalsFogsFromTheFirstChunks) {
     ByteWriter mods;
     mods.text("Set").pad_to(20).u32(3).u32(4).u32(0);

@@ -78,6 +78,25 @@ TEST(GroundEffectCatalog, JoinsTheTwoTablesByTheChosenKeyColumn) {
     EXPECT_TRUE(by_id->effects.empty());
 }
 
+TEST(GroundEffectCatalog, TextureRowsSharingLongPathsAreBoundedByTheTableSizes) {
+    // 4,000 texture rows with four slots naming one doodad of a 10,000-byte path: 160 MB of paths.
+    DbcWriter doodads(3);
+    doodads.row({1, 101, std::string(10000, 'p')});
+    DbcWriter tex(7);
+    for (uint32_t i = 0; i < 4000; ++i) tex.row({i, 101, 101, 101, 101, 0, 0});
+    auto chain = tables(doodads, tex);
+    auto cat = load_ground_effect_catalog(chain.chain(), 1);
+    ASSERT_FALSE(cat);
+    EXPECT_EQ(cat.error().to_string(), "GroundEffectTexture exceeds its work budget: doodad slots");
+    // A handful of rows sharing it is fine.
+    DbcWriter few(7);
+    for (uint32_t i = 0; i < 3; ++i) few.row({i, 101, 101, kNone, kNone, 0, 0});
+    auto small = tables(doodads, few);
+    auto ok = load_ground_effect_catalog(small.chain(), 1);
+    ASSERT_TRUE(ok) << ok.error().to_string();
+    EXPECT_EQ(ok->effects.size(), 3u);
+}
+
 TEST(GroundEffectCatalog, ReadAndParseErrors) {
     quarnel_fixtures::MemoryChain empty({{"other.txt", {1}}});
     auto missing = load_ground_effect_catalog(empty.chain(), 1);

@@ -166,6 +166,51 @@ TEST(AdtToTileMesh, PlacementsMoveToGameWorldAndDropBadNames) {
     EXPECT_EQ(tile->wmos[0].name_set, 3);
 }
 
+TEST(AdtToTileMesh, PlacementsSharingOneLongNameAreBoundedByTheTileSize) {
+    // One 20,000-byte name behind every placement or layer: the copies would be hundreds of
+    // megabytes from a tile of a few hundred kilobytes.
+    const std::string name(20000, 'x');
+    const auto repeat = [](const ByteVec& record, size_t n) {
+        ByteVec out;
+        for (size_t i = 0; i < n; ++i) out.insert(out.end(), record.begin(), record.end());
+        return out;
+    };
+    McnkSpec layered = flat_chunk(0, 0, 0);
+    layered.mcly = repeat(quarnel_fixtures::mcly_layer(0, 0, 0, 0), 6000);
+    struct Case {
+        ByteVec bytes;
+        const char* error;
+    };
+    const Case cases[] = {
+        {concat({chunk("MMDX", quarnel_fixtures::name_blob({name})), chunk("MMID", quarnel_fixtures::repeated_u32(0, 1)),
+                 chunk("MDDF", repeat(quarnel_fixtures::mddf_record(0, 1, {}, {}, 1024), 5000)),
+                 quarnel_fixtures::mcnk_chunk(flat_chunk(0, 0, 0))}),
+         "ADT tile exceeds its work budget: doodad placements"},
+        {concat({chunk("MWMO", quarnel_fixtures::name_blob({name})), chunk("MWID", quarnel_fixtures::repeated_u32(0, 1)),
+                 chunk("MODF", repeat(quarnel_fixtures::modf_record(0, 1, {}, {}, 0, 0, 0), 3000)),
+                 quarnel_fixtures::mcnk_chunk(flat_chunk(0, 0, 0))}),
+         "ADT tile exceeds its work budget: WMO placements"},
+        {concat({chunk("MTEX", quarnel_fixtures::name_blob({name})), quarnel_fixtures::mcnk_chunk(layered)}),
+         "ADT tile exceeds its work budget: layer textures"},
+    };
+    for (const auto& c : cases) {
+        auto tile = adt_to_tile_mesh(c.bytes);
+        ASSERT_FALSE(tile) << c.error;
+        EXPECT_EQ(tile.error().to_string(), c.error);
+    }
+    // A whole tile copies far less than its budget: every name it built, counted.
+    const auto real = quarnel_fixtures::synthetic_adt_tile(32, 48);
+    auto tile = adt_to_tile_mesh(real);
+    ASSERT_TRUE(tile);
+    uint64_t names = 0;
+    for (const auto& c : tile->chunks)
+        for (const auto& t : c.layer_textures) names += t.size() + 1;
+    for (const auto& d : tile->doodads) names += d.model.size() + 1;
+    for (const auto& w : tile->wmos) names += w.model.size() + 1;
+    EXPECT_GT(names, 0u);
+    EXPECT_LT(names, real.size());
+}
+
 }  // namespace
 
 namespace {
