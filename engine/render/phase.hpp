@@ -1,6 +1,8 @@
 // Render phases: per view, the items to draw in each phase, with the draw functions that draw them.
-// Opaque and mask phases are sorted by pipeline (fewer switches); transparent ones by their sort
-// key, ascending (callers give farther items smaller keys).
+// 3-D opaque and mask phases are sorted by pipeline, draw function and batch (state changes only
+// when it must), then by sort key; 2-D ones, which have no depth test, by pipeline, draw function,
+// sort key (their z order), then batch; transparent ones by their sort key alone, ascending
+// (callers give farther items smaller keys), keeping the order of equal keys.
 #pragma once
 
 #include <array>
@@ -27,6 +29,9 @@ struct PhaseItem {
     uint32_t draw_fn = 0;
     uint32_t first = 0, count = 0;
     uint64_t extra = 0;
+    // Items of one pipeline and draw function with the same batch (the mesh path: material and
+    // mesh) sort next to each other in 3-D opaque and mask phases, so they can be drawn as one.
+    uint64_t batch = 0;
 };
 
 // Draws one item; the pass already has the item's pipeline. False: the item could not be drawn.

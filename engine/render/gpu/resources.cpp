@@ -13,12 +13,29 @@ Buffer& Buffer::operator=(Buffer&& o) noexcept {
         name_ = std::exchange(o.name_, 0);
         size_ = std::exchange(o.size_, 0);
         usage_ = std::exchange(o.usage_, 0);
+        mapped_ = std::exchange(o.mapped_, nullptr);
         label_ = std::move(o.label_);
     }
     return *this;
 }
 Buffer::~Buffer() {
     if (name_ && gl_current()) glDeleteBuffers(1, &name_);
+}
+
+Fence& Fence::operator=(Fence&& o) noexcept {
+    if (this != &o) {
+        if (sync_ && gl_current()) glDeleteSync(static_cast<GLsync>(sync_));
+        sync_ = std::exchange(o.sync_, nullptr);
+    }
+    return *this;
+}
+Fence::~Fence() {
+    if (sync_ && gl_current()) glDeleteSync(static_cast<GLsync>(sync_));
+}
+bool Fence::wait(uint64_t timeout_ns) const {
+    if (!sync_ || !gl_current()) return true;
+    GLenum r = glClientWaitSync(static_cast<GLsync>(sync_), GL_SYNC_FLUSH_COMMANDS_BIT, timeout_ns);
+    return r == GL_ALREADY_SIGNALED || r == GL_CONDITION_SATISFIED;
 }
 
 Texture& Texture::operator=(Texture&& o) noexcept {
