@@ -1,15 +1,18 @@
 // Main-thread CPU of the render world drawing a few thousand meshes of one material into an
 // off-screen image on the software renderer (run with SDL_VIDEODRIVER=offscreen), waiting for the
 // GPU every frame, against the limit: a minimal raw-GL loop making the same draws (per-draw data
-// written into one buffer, one instanced draw of the quad, the copy to the image, the window's
-// picture shown, the readback).
+// written into one buffer, one instanced draw of the quad with the standard shader's inputs and
+// outputs, the copy to the image, the window's picture shown, the wait).
 // The raw loops run first; the engine's case reports `vs_raw_gl`, its CPU per frame over the raw
-// loop's of the same count in this run. A second raw loop draws one mesh per call, for scale.
+// loop's of the same count in this run (the best raw repetition). A second raw loop draws one mesh
+// per call, for scale. On a shared machine run with --benchmark_repetitions=5 and read the "min"
+// rows.
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 #include <time.h>
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -31,6 +34,8 @@ namespace {
 using namespace engine;
 
 constexpr uint32_t kTarget = 256;
+// Frames per run: fixed, so that every run is a measured one (no short probe runs feed the ratio).
+constexpr int kFrames = 300;
 
 double thread_cpu_seconds() {
     timespec t{};
@@ -76,19 +81,26 @@ layout(std140, binding = 0) uniform View { mat4 clip_from_world; vec4 camera; } 
 struct MeshData { mat4 world_from_local; mat4 normal_from_local; uvec4 tag; };
 layout(std430, binding = 1) readonly buffer Meshes { MeshData meshes[]; };
 layout(location = 0) out vec3 v_normal;
+layout(location = 1) out vec2 v_uv;
+layout(location = 2) out vec4 v_color;
 void main() {
     MeshData m = meshes[gl_BaseInstanceARB + gl_InstanceID];
     gl_Position = view.clip_from_world * (m.world_from_local * vec4(position, 1.0));
     v_normal = mat3(m.normal_from_local) * normal;
+    v_uv = uv;
+    v_color = vec4(1.0);
 }
 )";
 const char* raw_fs = R"(#version 450 core
 layout(location = 0) in vec3 v_normal;
+layout(location = 1) in vec2 v_uv;
+layout(location = 2) in vec4 v_color;
 layout(location = 0) out vec4 out_color;
 layout(std140, binding = 2) uniform Material { vec4 base_color; vec4 params; } material;
 void main() {
+    vec4 c = material.base_color * v_color;
     float d = max(dot(normalize(v_normal), vec3(0.0, 0.0, 1.0)), 0.0);
-    out_color = vec4(material.base_color.rgb * d, 1.0);
+    out_color = vec4(c.rgb * d, 1.0);
 }
 )";
 
@@ -168,7 +180,7 @@ void BM_RawGl(benchmark::State& state) {
         glCreateFramebuffers(1, &out_fbo);
         glNamedFramebufferTexture(out_fbo, GL_COLOR_ATTACHMENT0, out, 0);
         const std::vector<glm::mat4> worlds = grid(count);
-        std::vector<uint8_t> data(entry * size_t(count)), pixels(size_t(kTarget) * kTarget * 4);
+        std::vector<uint8_t> data(entry * size_t(count));
 
         auto frame = [&] {
             for (size_t i = 0; i < worlds.size(); ++i) {
@@ -206,7 +218,7 @@ void BM_RawGl(benchmark::State& state) {
             glBlitNamedFramebuffer(window_fbo, 0, 0, 0, 64, 64, 0, 64, 64, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
             glEnable(GL_FRAMEBUFFER_SRGB);
             SDL_GL_SwapWindow(platform::sdl_window(*window));
-            glGetTextureImage(out, 0, GL_RGBA, GL_UNSIGNED_BYTE, GLsizei(pixels.size()), pixels.data());
+            glFinish();
         };
         for (int i = 0; i < 3; ++i) frame();
         double cpu = 0;
@@ -216,7 +228,12 @@ void BM_RawGl(benchmark::State& state) {
             cpu += thread_cpu_seconds() - t0;
         }
         report(state, count, cpu);
-        if (instanced) raw_cpu_per_frame()[count] = cpu / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+        if (instanced) {
+            // The best of the repetitions is the limit (the machine may be shared).
+            double per_frame = cpu / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+            auto [it, fresh] = raw_cpu_per_frame().emplace(count, per_frame);
+            if (!fresh) it->second = std::min(it->second, per_frame);
+        }
         glDeleteFramebuffers(1, &fbo);
         glDeleteFramebuffers(1, &out_fbo);
         glDeleteFramebuffers(1, &window_fbo);
@@ -228,11 +245,15 @@ void BM_RawGl(benchmark::State& state) {
         glDeleteProgram(program);
     }
 }
+double min_of(const std::vector<double>& v) { return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end()); }
+
 BENCHMARK(BM_RawGl)
+    ->ComputeStatistics("min", min_of)
     ->ArgNames({"meshes", "instanced"})
     ->Args({1000, 1})
     ->Args({3000, 1})
     ->Args({3000, 0})
+    ->Iterations(kFrames)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
@@ -270,15 +291,14 @@ void BM_DrawMeshesOneMaterial(benchmark::State& state) {
         double t0 = thread_cpu_seconds();
         app.update();
         // Wait for the GPU so that a frame's time is its real cost.
-        (void)app.render_app()->world().res_mut<render::RenderDevice>()->device.queue().read_texture(
-            app.render_app()->world().res<render::RenderAssets>()->image(target.id())->texture);
+        app.render_app()->world().res_mut<render::RenderDevice>()->device.queue().wait_idle();
         cpu += thread_cpu_seconds() - t0;
     }
     report(state, count, cpu);
     if (auto raw = raw_cpu_per_frame().find(count); raw != raw_cpu_per_frame().end() && raw->second > 0)
         state.counters["vs_raw_gl"] = cpu / double(std::max<benchmark::IterationCount>(state.iterations(), 1)) / raw->second;
 }
-BENCHMARK(BM_DrawMeshesOneMaterial)->ArgName("meshes")->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DrawMeshesOneMaterial)->ComputeStatistics("min", min_of)->ArgName("meshes")->Arg(1000)->Arg(3000)->Iterations(kFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "engine/render/material.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <map>
 #include <tuple>
@@ -332,9 +333,19 @@ void queue_meshes(World& rw) {
     // Consecutive items mostly share their mesh and pipeline: the last lookups are kept.
     std::optional<std::pair<AssetId<Mesh>, uint32_t>> last_mesh;
     std::optional<std::pair<PipeKey, gpu::PipelineId>> last_pipe;
+    // A material whose textures are not all on the GPU yet: its items wait for a later frame.
+    std::vector<uint8_t> mat_ready(st->frame_mats.size(), 1);
+    for (size_t k = 0; k < st->frame_mats.size(); ++k) {
+        const MaterialData& m = st->frame_mats[k];
+        bool ready = !m.texture || assets->image(*m.texture);
+        for (const auto& [unit, img] : m.ext_textures) ready = ready && assets->image(img);
+        mat_ready[k] = ready;
+    }
     for (const ExtractedView& v : views->views) {
         uint32_t slot = uint32_t(st->view_slot.size());
         st->view_slot[v.camera] = slot;
+        std::array<std::vector<PhaseItem>*, phase_count> out;
+        for (size_t p = 0; p < phase_count; ++p) out[p] = &phases->of(v.camera, Phase(p));
         bool view_2d = v.graph == Graph::Core2d;
         glm::vec3 eye = glm::vec3(v.world_from_view[3]);
         auto fmt = uint8_t(v.hdr ? gpu::Format::RGBA16F : gpu::Format::RGBA8Srgb);
@@ -357,13 +368,9 @@ void queue_meshes(World& rw) {
                 }
                 last_mesh.emplace(it.mesh, mesh_slot);
             }
+            if (!mat_ready[it.material]) continue;
             const GpuMesh* gm = st->frame_meshes[mesh_slot];
             const MaterialData& m = st->frame_mats[it.material];
-            // A texture not on the GPU yet: the item waits for a later frame.
-            if (m.texture && !assets->image(*m.texture)) continue;
-            bool waiting = false;
-            for (const auto& [unit, img] : m.ext_textures) waiting = waiting || !assets->image(img);
-            if (waiting) continue;
             PipeKey key{it.mesh, uint8_t(m.alpha), m.cull, m.unlit, m.texture.has_value(), it.two_d, v.msaa, fmt, m.kind, m.ext_key,
                         bias_steps(m.depth_bias)};
             if (!last_pipe || !(last_pipe->first == key)) {
@@ -381,10 +388,18 @@ void queue_meshes(World& rw) {
             sort = view_2d ? pos.z : -glm::distance(eye, pos);
             // Items of one material and mesh share a batch: after sorting, a run of them is one
             // instanced draw.
-            phases->of(v.camera, phase).push_back(
+            out[size_t(phase)]->push_back(
                 PhaseItem{it.entity, sort, last_pipe->second, st->draw_fn, i, 0, it.material, (uint64_t(it.material) << 32) | mesh_slot});
         }
     }
+}
+
+// The normal matrix of a transform (the shader reads its upper 3 × 3). Placing without rotation or
+// scale, the common case, keeps normals as they are; anything else takes the full inverse.
+glm::mat4 normal_matrix(const glm::mat4& world) {
+    const glm::mat3 r(world);
+    if (r == glm::mat3(1.0f)) return glm::mat4(1.0f);
+    return glm::inverseTranspose(world);
 }
 
 // Gives every mesh item of the sorted phases its entry in this frame's per-draw region, in drawing
@@ -420,7 +435,7 @@ void write_draws(MeshRenderState& st, gpu::Device& d, const ExtractedViews& view
                     const ExtractedMesh& m = st.items[item.first];
                     DrawData& dd = out[slot];
                     dd.world_from_local = m.world;
-                    dd.normal_from_local = glm::inverseTranspose(m.world);
+                    dd.normal_from_local = normal_matrix(m.world);
                     dd.tag = glm::uvec4(m.tag, 0, 0, 0);
                     if (kept > 0) {
                         PhaseItem& prev = items[kept - 1];

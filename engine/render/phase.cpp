@@ -1,30 +1,62 @@
 #include "engine/render/phase.hpp"
 
 #include <algorithm>
+#include <numeric>
 
 namespace engine::render {
+
+namespace {
+
+// Sort keys in a strict order even when one is not a number (a broken transform): those go last.
+bool key_less(float a, float b) {
+    if (a != a) return false;
+    if (b != b) return true;
+    return a < b;
+}
+
+// Sorts by `less`, keeping the order of equal items: an index sort (the items are large and the
+// phases long), skipped when the items are in order already, as a still scene leaves them.
+template <class Less>
+void sort_stable(std::vector<PhaseItem>& v, Less less) {
+    if (std::is_sorted(v.begin(), v.end(), less)) return;
+    std::vector<uint32_t> order(v.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+        if (less(v[a], v[b])) return true;
+        if (less(v[b], v[a])) return false;
+        return a < b;
+    });
+    std::vector<PhaseItem> sorted;
+    sorted.reserve(v.size());
+    for (uint32_t i : order) sorted.push_back(v[i]);
+    v = std::move(sorted);
+}
+
+}  // namespace
 
 void Phases::sort() {
     for (auto& [view, phases] : items_) {
         for (size_t p = 0; p < phase_count; ++p) {
             auto& v = phases[p];
+            if (v.size() < 2) continue;
             const Phase phase = Phase(p);
             if (phase == Phase::Transparent3d || phase == Phase::Transparent2d) {
-                std::stable_sort(v.begin(), v.end(), [](const PhaseItem& a, const PhaseItem& b) { return a.sort < b.sort; });
+                sort_stable(v, [](const PhaseItem& a, const PhaseItem& b) { return key_less(a.sort, b.sort); });
             } else if (phase == Phase::Opaque2d || phase == Phase::AlphaMask2d) {
                 // No depth test in 2-D: within a pipeline the z order is the drawing order.
-                std::stable_sort(v.begin(), v.end(), [](const PhaseItem& a, const PhaseItem& b) {
+                sort_stable(v, [](const PhaseItem& a, const PhaseItem& b) {
                     if (a.pipeline != b.pipeline) return a.pipeline < b.pipeline;
                     if (a.draw_fn != b.draw_fn) return a.draw_fn < b.draw_fn;
-                    if (a.sort != b.sort) return a.sort < b.sort;
+                    if (key_less(a.sort, b.sort)) return true;
+                    if (key_less(b.sort, a.sort)) return false;
                     return a.batch < b.batch;
                 });
             } else {
-                std::stable_sort(v.begin(), v.end(), [](const PhaseItem& a, const PhaseItem& b) {
+                sort_stable(v, [](const PhaseItem& a, const PhaseItem& b) {
                     if (a.pipeline != b.pipeline) return a.pipeline < b.pipeline;
                     if (a.draw_fn != b.draw_fn) return a.draw_fn < b.draw_fn;
                     if (a.batch != b.batch) return a.batch < b.batch;
-                    return a.sort < b.sort;
+                    return key_less(a.sort, b.sort);
                 });
             }
         }

@@ -67,8 +67,14 @@ std::vector<uint32_t> Caps::samples(Format f) const {
     return i < sample_counts.size() ? sample_counts[i] : std::vector<uint32_t>{1};
 }
 
+void DeviceImpl::drop_framebuffers() {
+    for (auto& [key, fbo] : framebuffers) glDeleteFramebuffers(1, &fbo);
+    framebuffers.clear();
+}
+
 DeviceImpl::~DeviceImpl() {
     if (context) {
+        drop_framebuffers();
         for (auto& q : queries) glDeleteQueries(1, &q.query);
         if (empty_vao) glDeleteVertexArrays(1, &empty_vao);
         SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context));
@@ -467,5 +473,6 @@ Result<std::vector<uint8_t>> Queue::read_texture(const Texture& t, uint32_t mip,
 }
 
 void Queue::submit() { glFlush(); }
+void Queue::wait_idle() { glFinish(); }
 
 }  // namespace engine::gpu

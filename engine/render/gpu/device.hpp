@@ -60,6 +60,8 @@ public:
     Result<std::vector<uint8_t>> read_texture(const Texture& t, uint32_t mip = 0, uint32_t layer = 0);
     // Hands the queued work to the driver.
     void submit();
+    // Waits until the GPU has done all the work queued so far.
+    void wait_idle();
 
 private:
     friend class Device;
