@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <numeric>
 
@@ -194,6 +195,39 @@ TEST(Batching, RunsOfOneMaterialAndMeshDrawAsOneAndThePictureStaysTheSame) {
         EXPECT_EQ(px(merged.flat, x, y), want(flat_color(i))) << "2-D square " << i;
     }
     EXPECT_EQ(px(merged.flat, 29, 2), (std::array<int, 4>{255, 0, 0, 255})) << "the upper square of the overlapping pair";
+}
+
+TEST(PhaseSort, OrdersByStateInOpaque3dByZIn2dAndKeepsTiesAndBrokenKeysLast) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    // (pipeline, batch, sort) per item; `first` records the queueing order.
+    struct In {
+        uint32_t pipeline;
+        uint64_t batch;
+        float sort;
+    };
+    const In items[] = {{2, 1, 0}, {1, 2, 5}, {1, 1, 9}, {1, 2, nan}, {1, 1, 3}, {1, 2, 5}, {2, 1, -1}};
+    struct Case {
+        Phase phase;
+        std::vector<uint32_t> order;
+    };
+    const Case cases[] = {
+        // pipeline, then batch, then sort key; equal items keep their order.
+        {Phase::Opaque3d, {4, 2, 1, 5, 3, 6, 0}},
+        // pipeline, then z, then batch.
+        {Phase::Opaque2d, {4, 1, 5, 2, 3, 6, 0}},
+        // back-to-front alone; the item without a number last.
+        {Phase::Transparent3d, {6, 0, 4, 1, 5, 2, 3}},
+    };
+    for (const auto& c : cases) {
+        Phases phases;
+        Entity view{};
+        for (uint32_t i = 0; i < std::size(items); ++i)
+            phases.of(view, c.phase).push_back(PhaseItem{Entity{}, items[i].sort, items[i].pipeline, 0, i, 1, 0, items[i].batch});
+        phases.sort();
+        std::vector<uint32_t> got;
+        for (const PhaseItem& it : phases.of(view, c.phase)) got.push_back(it.first);
+        EXPECT_EQ(got, c.order) << int(c.phase);
+    }
 }
 
 }  // namespace
