@@ -333,6 +333,12 @@ void queue_meshes(World& rw) {
     // Consecutive items mostly share their mesh and pipeline: the last lookups are kept.
     std::optional<std::pair<AssetId<Mesh>, uint32_t>> last_mesh;
     std::optional<std::pair<PipeKey, gpu::PipelineId>> last_pipe;
+    // The pipeline of the last item's view, material and mesh: the same again needs no key.
+    struct LastItem {
+        bool set = false;
+        uint32_t material = 0, mesh_slot = 0;
+        gpu::PipelineId pipeline = 0;
+    } last_item;
     // A material whose textures are not all on the GPU yet: its items wait for a later frame.
     std::vector<uint8_t> mat_ready(st->frame_mats.size(), 1);
     for (size_t k = 0; k < st->frame_mats.size(); ++k) {
@@ -345,6 +351,7 @@ void queue_meshes(World& rw) {
         uint32_t slot = uint32_t(st->view_slot.size());
         st->view_slot[v.camera] = slot;
         std::array<std::vector<PhaseItem>*, phase_count> out;
+        last_item.set = false;
         for (size_t p = 0; p < phase_count; ++p) out[p] = &phases->of(v.camera, Phase(p));
         bool view_2d = v.graph == Graph::Core2d;
         glm::vec3 eye = glm::vec3(v.world_from_view[3]);
@@ -371,12 +378,19 @@ void queue_meshes(World& rw) {
             if (!mat_ready[it.material]) continue;
             const GpuMesh* gm = st->frame_meshes[mesh_slot];
             const MaterialData& m = st->frame_mats[it.material];
-            PipeKey key{it.mesh, uint8_t(m.alpha), m.cull, m.unlit, m.texture.has_value(), it.two_d, v.msaa, fmt, m.kind, m.ext_key,
-                        bias_steps(m.depth_bias)};
-            if (!last_pipe || !(last_pipe->first == key)) {
-                auto p = st->pipelines.find(key);
-                if (p == st->pipelines.end()) p = st->pipelines.emplace(key, cache->queue(pipeline_for(key, *gm, *st))).first;
-                last_pipe.emplace(key, p->second);
+            gpu::PipelineId pipeline;
+            if (last_item.set && last_item.material == it.material && last_item.mesh_slot == mesh_slot) {
+                pipeline = last_item.pipeline;
+            } else {
+                PipeKey key{it.mesh, uint8_t(m.alpha), m.cull, m.unlit, m.texture.has_value(), it.two_d, v.msaa, fmt, m.kind, m.ext_key,
+                            bias_steps(m.depth_bias)};
+                if (!last_pipe || !(last_pipe->first == key)) {
+                    auto p = st->pipelines.find(key);
+                    if (p == st->pipelines.end()) p = st->pipelines.emplace(key, cache->queue(pipeline_for(key, *gm, *st))).first;
+                    last_pipe.emplace(key, p->second);
+                }
+                pipeline = last_pipe->second;
+                last_item = LastItem{true, it.material, mesh_slot, pipeline};
             }
             Phase phase;
             float sort = 0;
@@ -384,12 +398,14 @@ void queue_meshes(World& rw) {
             if (m.alpha == AlphaMode::Opaque) phase = view_2d ? Phase::Opaque2d : Phase::Opaque3d;
             else if (m.alpha == AlphaMode::Mask) phase = view_2d ? Phase::AlphaMask2d : Phase::AlphaMask3d;
             else phase = view_2d ? Phase::Transparent2d : Phase::Transparent3d;
-            // Transparent 3-D: farthest first; 2-D: lowest z first.
-            sort = view_2d ? pos.z : -glm::distance(eye, pos);
+            // Transparent 3-D: farthest first; 2-D: lowest z first. 3-D opaque and mask items need
+            // no order beyond their state (the depth test decides), so they keep queueing order.
+            if (view_2d) sort = pos.z;
+            else if (phase == Phase::Transparent3d) sort = -glm::distance(eye, pos);
             // Items of one material and mesh share a batch: after sorting, a run of them is one
             // instanced draw.
             out[size_t(phase)]->push_back(
-                PhaseItem{it.entity, sort, last_pipe->second, st->draw_fn, i, 0, it.material, (uint64_t(it.material) << 32) | mesh_slot});
+                PhaseItem{it.entity, sort, pipeline, st->draw_fn, i, 0, it.material, (uint64_t(it.material) << 32) | mesh_slot});
         }
     }
 }

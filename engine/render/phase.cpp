@@ -1,7 +1,6 @@
 #include "engine/render/phase.hpp"
 
 #include <algorithm>
-#include <numeric>
 
 namespace engine::render {
 
@@ -14,25 +13,26 @@ bool key_less(float a, float b) {
     return a < b;
 }
 
-// Sorts by `less`, keeping the order of equal items: an index sort (the items are large and the
-// phases long), skipped when the items are in order already, as a still scene leaves them.
+// Sorts by `less`, keeping the order of equal items; skipped when the items are in order already,
+// as a still scene leaves them.
 template <class Less>
 void sort_stable(std::vector<PhaseItem>& v, Less less) {
     if (std::is_sorted(v.begin(), v.end(), less)) return;
-    std::vector<uint32_t> order(v.size());
-    std::iota(order.begin(), order.end(), 0u);
-    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-        if (less(v[a], v[b])) return true;
-        if (less(v[b], v[a])) return false;
-        return a < b;
-    });
-    std::vector<PhaseItem> sorted;
-    sorted.reserve(v.size());
-    for (uint32_t i : order) sorted.push_back(v[i]);
-    v = std::move(sorted);
+    std::stable_sort(v.begin(), v.end(), less);
 }
 
 }  // namespace
+
+void Phases::clear() {
+    for (auto it = items_.begin(); it != items_.end();) {
+        bool used = false;
+        for (auto& v : it->second) {
+            used = used || !v.empty();
+            v.clear();
+        }
+        it = used ? std::next(it) : items_.erase(it);
+    }
+}
 
 void Phases::sort() {
     for (auto& [view, phases] : items_) {

@@ -50,8 +50,9 @@ public:
     }
     const DrawFn* draw_fn(uint32_t id) const { return id < fns_.size() ? &fns_[id] : nullptr; }
     void sort();
-    // Forgets the items (every frame, before queueing); draw functions stay.
-    void clear() { items_.clear(); }
+    // Forgets the items (every frame, before queueing); draw functions stay. A view that had items
+    // keeps its lists' room for the next frame; one that had none is dropped.
+    void clear();
 
 private:
     std::map<Entity, std::array<std::vector<PhaseItem>, phase_count>> items_;
