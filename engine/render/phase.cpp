@@ -43,13 +43,12 @@ void Phases::sort() {
             if (phase == Phase::Transparent3d || phase == Phase::Transparent2d) {
                 sort_stable(v, [](const PhaseItem& a, const PhaseItem& b) { return key_less(a.sort, b.sort); });
             } else if (phase == Phase::Opaque2d || phase == Phase::AlphaMask2d) {
-                // No depth test in 2-D: within a pipeline the z order is the drawing order.
+                // No depth test in 2-D: within a pipeline the z order is the drawing order, and
+                // items of equal z keep their queueing order (which one lies on top).
                 sort_stable(v, [](const PhaseItem& a, const PhaseItem& b) {
                     if (a.pipeline != b.pipeline) return a.pipeline < b.pipeline;
                     if (a.draw_fn != b.draw_fn) return a.draw_fn < b.draw_fn;
-                    if (key_less(a.sort, b.sort)) return true;
-                    if (key_less(b.sort, a.sort)) return false;
-                    return a.batch < b.batch;
+                    return key_less(a.sort, b.sort);
                 });
             } else {
                 sort_stable(v, [](const PhaseItem& a, const PhaseItem& b) {

@@ -1,7 +1,7 @@
 // Render phases: per view, the items to draw in each phase, with the draw functions that draw them.
 // 3-D opaque and mask phases are sorted by pipeline, draw function and batch (state changes only
-// when it must), then by sort key; 2-D ones, which have no depth test, by pipeline, draw function,
-// sort key (their z order), then batch; transparent ones by their sort key alone, ascending
+// when it must), then by sort key; 2-D ones, which have no depth test, by pipeline, draw function
+// and sort key (their z order); transparent ones by their sort key alone, ascending
 // (callers give farther items smaller keys), keeping the order of equal keys.
 #pragma once
 

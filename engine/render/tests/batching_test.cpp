@@ -205,15 +205,15 @@ TEST(PhaseSort, OrdersByStateInOpaque3dByZIn2dAndKeepsTiesAndBrokenKeysLast) {
         uint64_t batch;
         float sort;
     };
-    const In items[] = {{2, 1, 0}, {1, 2, 5}, {1, 1, 9}, {1, 2, nan}, {1, 1, 3}, {1, 2, 5}, {2, 1, -1}};
+    const In items[] = {{2, 1, 0}, {1, 2, 5}, {1, 1, 9}, {1, 2, nan}, {1, 1, 3}, {1, 0, 5}, {2, 1, -1}};
     struct Case {
         Phase phase;
         std::vector<uint32_t> order;
     };
     const Case cases[] = {
         // pipeline, then batch, then sort key; equal items keep their order.
-        {Phase::Opaque3d, {4, 2, 1, 5, 3, 6, 0}},
-        // pipeline, then z, then batch.
+        {Phase::Opaque3d, {5, 4, 2, 1, 3, 6, 0}},
+        // pipeline, then z; equal z keeps queueing order.
         {Phase::Opaque2d, {4, 1, 5, 2, 3, 6, 0}},
         // back-to-front alone; the item without a number last.
         {Phase::Transparent3d, {6, 0, 4, 1, 5, 2, 3}},
