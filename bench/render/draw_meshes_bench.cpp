@@ -184,7 +184,8 @@ void BM_RawGl(benchmark::State& state) {
 
         auto frame = [&] {
             for (size_t i = 0; i < worlds.size(); ++i) {
-                glm::mat4 normal = glm::inverseTranspose(worlds[i]);
+                // As the engine does: placing without rotation or scale keeps normals as they are.
+                glm::mat4 normal = glm::mat3(worlds[i]) == glm::mat3(1.0f) ? glm::mat4(1.0f) : glm::inverseTranspose(worlds[i]);
                 glm::uvec4 tag(0);
                 std::memcpy(data.data() + i * entry, &worlds[i], 64);
                 std::memcpy(data.data() + i * entry + 64, &normal, 64);
