@@ -34,8 +34,9 @@ inline std::string no_gpu_message(std::string_view why) {
 
 // Ends the current test (or fixture SetUp) because no GL device could be made: a failure when one
 // is required, else a skip. `why` is any text (the device error).
-#define QUARNEL_NO_GPU(why)                                                                              \
-    do {                                                                                                 \
-        if (::engine::gpu::testing::gpu_required()) GTEST_FAIL() << ::engine::gpu::testing::no_gpu_message(why); \
-        GTEST_SKIP() << ::engine::gpu::testing::no_gpu_message(why);                                      \
+#define QUARNEL_NO_GPU(why)                                                              \
+    do {                                                                                 \
+        const std::string quarnel_no_gpu_ = ::engine::gpu::testing::no_gpu_message(why); \
+        if (::engine::gpu::testing::gpu_required()) GTEST_FAIL() << quarnel_no_gpu_;     \
+        GTEST_SKIP() << quarnel_no_gpu_;                                                 \
     } while (false)
