@@ -33,7 +33,7 @@ int flat_color(int i) { return (i / 2) % 3; }
 int deep_color(int i) { return i % 3; }
 
 struct Frame {
-    Image flat, deep;  // the 2-D and the 3-D camera's pictures
+    Image flat, deep, side;  // the 2-D and the two 3-D cameras' pictures
     // (instances) of each item, by phase, as the last frame drew them.
     std::vector<uint32_t> opaque2d, transparent2d, opaque3d;
     std::vector<gpu::PipelineId> pipelines3d;
@@ -59,6 +59,7 @@ Frame draw_scene(bool shared, bool* no_gpu) {
     World& w = app.world();
     Handle<Image> flat = w.res_mut<Assets<Image>>()->add(Image::render_target(32, 32));
     Handle<Image> deep = w.res_mut<Assets<Image>>()->add(Image::render_target(32, 32));
+    Handle<Image> side = w.res_mut<Assets<Image>>()->add(Image::render_target(32, 32));
     auto& meshes = *w.res_mut<Assets<Mesh>>();
     // Two meshes of one shape: the same picture, two batches.
     const Handle<Mesh> quad[2] = {meshes.add(Mesh::quad(4, 4)), meshes.add(Mesh::quad(4, 4))};
@@ -118,17 +119,24 @@ Frame draw_scene(bool shared, bool* no_gpu) {
         w.spawn(Mesh3d{quad[(i / 3) % 2]}, MeshMaterial3d<StandardMaterial>{deep_mat(deep_color(i))},
                 GlobalTransform{at(float(i % 4) * 6 - 12, float(i / 4) * 6 - 12)});
     w.spawn(Mesh3d{quad[0]}, MeshMaterial3d<StandardMaterial>{deep_mat(1, 4)}, GlobalTransform{at(13, 13)});
+    // A second 3-D view of the same squares, moved aside: its draws follow the first view's in the
+    // per-draw data.
+    Camera c4;
+    c4.order = 2;
+    c4.target = RenderTarget::to_image(side);
+    w.spawn(c4, Camera3d{}, Projection{Ortho{glm::vec2(32, 32), 0.1f, 100}}, GlobalTransform{at(5, 3, 10)});
 
-    for (Handle<Image> target : {flat, deep}) {
+    for (Handle<Image> target : {flat, deep, side}) {
         size_t before = w.res<Shots>()->images.size();
         Entity shot = w.spawn(Screenshot{RenderTarget::to_image(target)});
         w.observe(shot, "keep", [](Trigger<ScreenshotCaptured> t, ResMut<Shots> s) { s->images.push_back(t.event().image); });
         for (int i = 0; i < 6 && w.res<Shots>()->images.size() == before; ++i) app.update();
     }
-    EXPECT_EQ(w.res<Shots>()->images.size(), 2u);
-    if (w.res<Shots>()->images.size() < 2) return f;
+    EXPECT_EQ(w.res<Shots>()->images.size(), 3u);
+    if (w.res<Shots>()->images.size() < 3) return f;
     f.flat = w.res<Shots>()->images[0];
     f.deep = w.res<Shots>()->images[1];
+    f.side = w.res<Shots>()->images[2];
     World& rw = app.render_app()->world();
     const auto* phases = rw.res<Phases>();
     auto counts = [&](Entity cam, Phase p) {
@@ -162,6 +170,8 @@ TEST(Batching, RunsOfOneMaterialAndMeshDrawAsOneAndThePictureStaysTheSame) {
     ASSERT_EQ(apart.flat.data.size(), merged.flat.data.size());
     EXPECT_TRUE(merged.flat.data == apart.flat.data) << "2-D picture changed by batching";
     EXPECT_TRUE(merged.deep.data == apart.deep.data) << "3-D picture changed by batching";
+    EXPECT_TRUE(merged.side.data == apart.side.data) << "second 3-D view changed by batching";
+    EXPECT_FALSE(merged.side.data == merged.deep.data) << "the second view sees the squares elsewhere";
 
     // Every entity is drawn, each once.
     EXPECT_EQ(sum(merged.opaque2d), 18u);
