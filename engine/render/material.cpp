@@ -1,5 +1,7 @@
 #include "engine/render/material.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <map>
 #include <tuple>
@@ -77,8 +79,16 @@ struct PipeKey {
     uint8_t fmt;
     uint32_t kind;
     uint64_t ext_key;
+    int32_t depth_bias;
     auto operator<=>(const PipeKey&) const = default;
 };
+
+// One draw's entry in the frame's per-draw buffer (std430 MeshData of the standard shader).
+struct DrawData {
+    glm::mat4 world_from_local, normal_from_local;
+    glm::uvec4 tag;
+};
+static_assert(sizeof(DrawData) == 144);
 
 struct MeshRenderState {
     MessageCursor mesh_events, std_events, color_events;
@@ -90,8 +100,15 @@ struct MeshRenderState {
     std::vector<ExtractedMesh> items;
     SceneLighting light;
 
-    gpu::Buffer view_ubo, mesh_ubo, light_ubo, mat_ubo;
-    uint32_t view_stride = 256, mesh_stride = 256, mat_stride = 256;
+    gpu::Buffer view_ubo, light_ubo, mat_ubo;
+    // Per-draw data, written once per frame in drawing order; a draw names its first entry by its
+    // first instance and its instances follow.
+    gpu::RingBuffer draws;
+    uint64_t draws_bytes = 0;
+    uint32_t view_stride = 256, mat_stride = 256;
+    // The meshes drawn this frame, by the slot their phase items name.
+    std::vector<const GpuMesh*> frame_meshes;
+    std::map<AssetId<Mesh>, uint32_t> frame_mesh_index;
     std::map<Entity, uint32_t> view_slot;
     std::vector<gpu::BindGroup> view_groups, mat_groups;
     gpu::BindGroup mesh_group;
@@ -99,10 +116,12 @@ struct MeshRenderState {
     std::map<PipeKey, gpu::PipelineId> pipelines;
     uint32_t draw_fn = ~0u;
     // What the uniform buffers hold now: unchanged data is not sent again.
-    std::vector<uint8_t> sent_views, sent_meshes, sent_mats, sent_ext;
+    std::vector<uint8_t> sent_views, sent_mats, sent_ext;
     // Kinds 0 and 1 are the standard and colour materials; extensions follow.
     std::vector<render::detail::ExtensionKind> kinds = std::vector<render::detail::ExtensionKind>(2);
     std::map<std::pair<uint32_t, uint64_t>, uint32_t> frame_mat_index;
+    // The last material looked up (runs of one material are the common case).
+    std::optional<std::pair<std::pair<uint32_t, uint64_t>, uint32_t>> last_mat;
     gpu::Buffer ext_ubo;
     std::vector<uint64_t> ext_offsets;
 };
@@ -112,11 +131,17 @@ constexpr uint32_t kExtUniformBinding = 100, kSharedStorageBinding = 90, kExtUni
 
 uint32_t material_slot(MeshRenderState& st, uint32_t kind, uint64_t identity, const std::function<MaterialData()>& make) {
     auto key = std::make_pair(kind, identity);
+    if (st.last_mat && st.last_mat->first == key) return st.last_mat->second;
     auto it = st.frame_mat_index.find(key);
-    if (it != st.frame_mat_index.end()) return it->second;
-    st.frame_mats.push_back(make());
-    uint32_t slot = uint32_t(st.frame_mats.size() - 1);
-    st.frame_mat_index.emplace(key, slot);
+    uint32_t slot;
+    if (it != st.frame_mat_index.end()) {
+        slot = it->second;
+    } else {
+        st.frame_mats.push_back(make());
+        slot = uint32_t(st.frame_mats.size() - 1);
+        st.frame_mat_index.emplace(key, slot);
+    }
+    st.last_mat.emplace(key, slot);
     return slot;
 }
 
@@ -171,6 +196,7 @@ void extract_meshes(World& rw) {
     st->items.clear();
     st->frame_mats.clear();
     st->frame_mat_index.clear();
+    st->last_mat.reset();
     auto identity = [](auto id) { return (uint64_t(id.gen) << 32) | id.index; };
     for (auto [e, mesh, mat, gt, vis, layers, tag] :
          main->query<Entity, const Mesh3d&, const MeshMaterial3d<StandardMaterial>&, const GlobalTransform&,
@@ -241,7 +267,13 @@ void prepare_meshes(World& rw) {
     st->pending = std::move(deferred);
 }
 
-gpu::PipelineDesc pipeline_for(const PipeKey& k, const GpuMesh& mesh, float depth_bias, const MeshRenderState& st) {
+// A material's depth bias in the integer steps the pipeline takes (NaN and far-out values held).
+int32_t bias_steps(float bias) {
+    if (!(bias == bias)) return 0;
+    return int32_t(std::clamp(bias, -1e6f, 1e6f));
+}
+
+gpu::PipelineDesc pipeline_for(const PipeKey& k, const GpuMesh& mesh, const MeshRenderState& st) {
     gpu::PipelineDesc d;
     d.label = k.two_d ? "mesh2d color" : "mesh3d standard";
     d.vs.path = d.fs.path = std::string(standard_shader);
@@ -262,7 +294,7 @@ gpu::PipelineDesc pipeline_for(const PipeKey& k, const GpuMesh& mesh, float dept
     if (!k.two_d) {
         gpu::DepthState ds;
         ds.write = !blended;
-        ds.bias = int32_t(depth_bias);
+        ds.bias = k.depth_bias;
         d.depth = ds;
     }
     d.samples = k.samples;
@@ -296,38 +328,148 @@ void queue_meshes(World& rw) {
     auto* assets = rw.res<RenderAssets>();
     if (!st || !views || !phases || !cache || !assets) return;
     st->view_slot.clear();
+    st->frame_meshes.clear();
+    st->frame_mesh_index.clear();
+    // Consecutive items mostly share their mesh and pipeline: the last lookups are kept.
+    std::optional<std::pair<AssetId<Mesh>, uint32_t>> last_mesh;
+    std::optional<std::pair<PipeKey, gpu::PipelineId>> last_pipe;
+    // The pipeline of the last item's view, material and mesh: the same again needs no key.
+    struct LastItem {
+        bool set = false;
+        uint32_t material = 0, mesh_slot = 0;
+        gpu::PipelineId pipeline = 0;
+    } last_item;
+    // A material whose textures are not all on the GPU yet: its items wait for a later frame.
+    std::vector<uint8_t> mat_ready(st->frame_mats.size(), 1);
+    for (size_t k = 0; k < st->frame_mats.size(); ++k) {
+        const MaterialData& m = st->frame_mats[k];
+        bool ready = !m.texture || assets->image(*m.texture);
+        for (const auto& [unit, img] : m.ext_textures) ready = ready && assets->image(img);
+        mat_ready[k] = ready;
+    }
     for (const ExtractedView& v : views->views) {
         uint32_t slot = uint32_t(st->view_slot.size());
         st->view_slot[v.camera] = slot;
+        std::array<std::vector<PhaseItem>*, phase_count> out;
+        last_item.set = false;
+        for (size_t p = 0; p < phase_count; ++p) out[p] = &phases->of(v.camera, Phase(p));
         bool view_2d = v.graph == Graph::Core2d;
         glm::vec3 eye = glm::vec3(v.world_from_view[3]);
         auto fmt = uint8_t(v.hdr ? gpu::Format::RGBA16F : gpu::Format::RGBA8Srgb);
         for (uint32_t i = 0; i < st->items.size(); ++i) {
             const ExtractedMesh& it = st->items[i];
             if (it.two_d != view_2d || (it.layers & v.layers) == 0) continue;
-            const GpuMesh* gm = assets->mesh(it.mesh);
-            if (!gm) continue;
+            uint32_t mesh_slot;
+            if (last_mesh && last_mesh->first == it.mesh) {
+                mesh_slot = last_mesh->second;
+            } else {
+                auto known = st->frame_mesh_index.find(it.mesh);
+                if (known != st->frame_mesh_index.end()) {
+                    mesh_slot = known->second;
+                } else {
+                    const GpuMesh* found = assets->mesh(it.mesh);
+                    if (!found) continue;
+                    mesh_slot = uint32_t(st->frame_meshes.size());
+                    st->frame_meshes.push_back(found);
+                    st->frame_mesh_index.emplace(it.mesh, mesh_slot);
+                }
+                last_mesh.emplace(it.mesh, mesh_slot);
+            }
+            if (!mat_ready[it.material]) continue;
+            const GpuMesh* gm = st->frame_meshes[mesh_slot];
             const MaterialData& m = st->frame_mats[it.material];
-            // A texture not on the GPU yet: the item waits for a later frame.
-            if (m.texture && !assets->image(*m.texture)) continue;
-            bool waiting = false;
-            for (const auto& [unit, img] : m.ext_textures) waiting = waiting || !assets->image(img);
-            if (waiting) continue;
-            PipeKey key{it.mesh, uint8_t(m.alpha), m.cull, m.unlit, m.texture.has_value(), it.two_d, v.msaa, fmt, m.kind, m.ext_key};
-            auto p = st->pipelines.find(key);
-            if (p == st->pipelines.end())
-                p = st->pipelines.emplace(key, cache->queue(pipeline_for(key, *gm, m.depth_bias, *st))).first;
+            gpu::PipelineId pipeline;
+            if (last_item.set && last_item.material == it.material && last_item.mesh_slot == mesh_slot) {
+                pipeline = last_item.pipeline;
+            } else {
+                PipeKey key{it.mesh, uint8_t(m.alpha), m.cull, m.unlit, m.texture.has_value(), it.two_d, v.msaa, fmt, m.kind, m.ext_key,
+                            bias_steps(m.depth_bias)};
+                if (!last_pipe || !(last_pipe->first == key)) {
+                    auto p = st->pipelines.find(key);
+                    if (p == st->pipelines.end()) p = st->pipelines.emplace(key, cache->queue(pipeline_for(key, *gm, *st))).first;
+                    last_pipe.emplace(key, p->second);
+                }
+                pipeline = last_pipe->second;
+                last_item = LastItem{true, it.material, mesh_slot, pipeline};
+            }
             Phase phase;
             float sort = 0;
             glm::vec3 pos = glm::vec3(it.world[3]);
             if (m.alpha == AlphaMode::Opaque) phase = view_2d ? Phase::Opaque2d : Phase::Opaque3d;
             else if (m.alpha == AlphaMode::Mask) phase = view_2d ? Phase::AlphaMask2d : Phase::AlphaMask3d;
             else phase = view_2d ? Phase::Transparent2d : Phase::Transparent3d;
-            // Transparent 3-D: farthest first; 2-D: lowest z first.
-            sort = view_2d ? pos.z : -glm::distance(eye, pos);
-            phases->of(v.camera, phase).push_back(PhaseItem{it.entity, sort, p->second, st->draw_fn, i, 0, it.material});
+            // Transparent 3-D: farthest first; 2-D: lowest z first. 3-D opaque and mask items need
+            // no order beyond their state (the depth test decides), so they keep queueing order.
+            if (view_2d) sort = pos.z;
+            else if (phase == Phase::Transparent3d) sort = -glm::distance(eye, pos);
+            // Items of one material and mesh share a batch: after sorting, a run of them is one
+            // instanced draw.
+            out[size_t(phase)]->push_back(
+                PhaseItem{it.entity, sort, pipeline, st->draw_fn, i, 0, it.material, (uint64_t(it.material) << 32) | mesh_slot});
         }
     }
+}
+
+// The normal matrix of a transform (the shader reads its upper 3 × 3). Placing without rotation or
+// scale, the common case, keeps normals as they are; anything else takes the full inverse.
+glm::mat4 normal_matrix(const glm::mat4& world) {
+    const glm::mat3 r(world);
+    if (r == glm::mat3(1.0f)) return glm::mat4(1.0f);
+    return glm::inverseTranspose(world);
+}
+
+// Gives every mesh item of the sorted phases its entry in this frame's per-draw region, in drawing
+// order, and folds each run of items of one pipeline, material and mesh into one instanced item.
+// Opaque and mask phases were sorted so that such runs are whole; a transparent phase keeps its
+// back-to-front order and only folds neighbours, which draw in the same order as instances.
+void write_draws(MeshRenderState& st, gpu::Device& d, const ExtractedViews& views, World& rw) {
+    auto* phases = rw.res_mut_untracked<Phases>();
+    st.draws_bytes = 0;
+    if (!phases) return;
+    size_t n = 0;
+    for (const ExtractedView& v : views.views)
+        for (size_t p = 0; p < phase_count; ++p)
+            if (const auto* items = phases->find(v.camera, Phase(p)))
+                for (const PhaseItem& it : *items) n += it.draw_fn == st.draw_fn;
+    if (n == 0) return;
+    auto region = st.draws.begin_frame(d, n * sizeof(DrawData));
+    if (!region) {
+        log::warn("render: per-draw data: {}", region.error().to_string());
+        return;
+    }
+    auto* out = reinterpret_cast<DrawData*>(region->data());
+    uint32_t slot = 0;
+    for (const ExtractedView& v : views.views) {
+        for (size_t p = 0; p < phase_count; ++p) {
+            if (!phases->find(v.camera, Phase(p))) continue;
+            std::vector<PhaseItem>& items = phases->of(v.camera, Phase(p));
+            size_t kept = 0;
+            for (size_t k = 0; k < items.size(); ++k) {
+                PhaseItem item = items[k];
+                if (item.draw_fn == st.draw_fn) {
+                    if (item.first >= st.items.size()) continue;
+                    const ExtractedMesh& m = st.items[item.first];
+                    DrawData& dd = out[slot];
+                    dd.world_from_local = m.world;
+                    dd.normal_from_local = normal_matrix(m.world);
+                    dd.tag = glm::uvec4(m.tag, 0, 0, 0);
+                    if (kept > 0) {
+                        PhaseItem& prev = items[kept - 1];
+                        if (prev.draw_fn == st.draw_fn && prev.pipeline == item.pipeline && prev.batch == item.batch) {
+                            ++prev.count;
+                            ++slot;
+                            continue;
+                        }
+                    }
+                    item.first = slot++;
+                    item.count = 1;
+                }
+                items[kept++] = item;
+            }
+            items.resize(kept);
+        }
+    }
+    st.draws_bytes = uint64_t(slot) * sizeof(DrawData);
 }
 
 void prepare_mesh_uniforms(World& rw) {
@@ -338,14 +480,12 @@ void prepare_mesh_uniforms(World& rw) {
     gpu::Device& d = dev->device;
     uint32_t align = d.caps().ubo_align;
     st->view_stride = round_up(80, align);
-    st->mesh_stride = 144;  // std430 array stride of MeshData
     st->mat_stride = round_up(32, align);
-    size_t nv = std::max<size_t>(views->views.size(), 1), nm = std::max<size_t>(st->items.size(), 1),
-           nmat = std::max<size_t>(st->frame_mats.size(), 1);
+    size_t nv = std::max<size_t>(views->views.size(), 1), nmat = std::max<size_t>(st->frame_mats.size(), 1);
     // A new buffer starts empty: everything is sent again.
     if (ensure(d, st->view_ubo, "view uniforms", nv * st->view_stride)) st->sent_views.clear();
-    if (ensure(d, st->mesh_ubo, "mesh data", nm * st->mesh_stride)) st->sent_meshes.clear();
     if (ensure(d, st->mat_ubo, "material uniforms", nmat * st->mat_stride)) st->sent_mats.clear();
+    write_draws(*st, d, *views, rw);
     ensure(d, st->light_ubo, "lights", 48);
     std::vector<uint8_t> buf;
     auto put = [&](size_t at, const void* p, size_t n) {
@@ -367,16 +507,6 @@ void prepare_mesh_uniforms(World& rw) {
         sent = buf;
     };
     send(st->view_ubo, st->sent_views);
-    buf.assign(nm * st->mesh_stride, 0);
-    for (size_t i = 0; i < st->items.size(); ++i) {
-        const ExtractedMesh& it = st->items[i];
-        glm::mat4 normal = glm::inverseTranspose(it.world);
-        glm::uvec4 tag(it.tag, 0, 0, 0);
-        put(i * st->mesh_stride, &it.world, 64);
-        put(i * st->mesh_stride + 64, &normal, 64);
-        put(i * st->mesh_stride + 128, &tag, 16);
-    }
-    send(st->mesh_ubo, st->sent_meshes);
     buf.assign(nmat * st->mat_stride, 0);
     for (size_t i = 0; i < st->frame_mats.size(); ++i) {
         glm::vec4 params(st->frame_mats[i].cutoff, 0, 0, 0);
@@ -410,7 +540,7 @@ void prepare_mesh_bind_groups(World& rw) {
     for (auto& [cam, slot] : st->view_slot)
         st->view_groups[slot] = gpu::BindGroup{{gpu::BindEntry{0, gpu::BufferBinding{&st->view_ubo, {uint64_t(slot) * st->view_stride, 80}, false, false}},
                                                  gpu::BindEntry{4, gpu::BufferBinding{&st->light_ubo, {0, 48}, false, false}}}};
-    st->mesh_group = gpu::BindGroup{{gpu::BindEntry{1, gpu::BufferBinding{&st->mesh_ubo, {0, st->items.size() * uint64_t(st->mesh_stride)}, true, false}}}};
+    st->mesh_group = gpu::BindGroup{{gpu::BindEntry{1, gpu::BufferBinding{&st->draws.buffer(), {st->draws.offset(), st->draws_bytes}, true, false}}}};
     st->mat_groups.assign(st->frame_mats.size(), {});
     for (size_t i = 0; i < st->frame_mats.size(); ++i) {
         auto& g = st->mat_groups[i];
@@ -437,12 +567,12 @@ void prepare_mesh_bind_groups(World& rw) {
 
 bool draw_mesh(gpu::RenderPass& pass, const PhaseItem& item, const ExtractedView& view, World& rw) {
     auto* st = rw.res_mut_untracked<MeshRenderState>();
-    if (!st || item.first >= st->items.size() || item.extra >= st->mat_groups.size()) return false;
+    if (!st || item.extra >= st->mat_groups.size() || uint32_t(item.batch) >= st->frame_meshes.size() || item.count == 0 ||
+        (uint64_t(item.first) + item.count) * sizeof(DrawData) > st->draws_bytes)
+        return false;
     auto slot = st->view_slot.find(view.camera);
     if (slot == st->view_slot.end() || slot->second >= st->view_groups.size()) return false;
-    const auto* assets = rw.res<RenderAssets>();
-    const GpuMesh* gm = assets ? assets->mesh(st->items[item.first].mesh) : nullptr;
-    if (!gm) return false;
+    const GpuMesh* gm = st->frame_meshes[uint32_t(item.batch)];
     pass.set_bind_group(0, st->view_groups[slot->second]);
     pass.set_bind_group(1, st->mesh_group);
     pass.set_bind_group(2, st->mat_groups[item.extra]);
@@ -450,9 +580,9 @@ bool draw_mesh(gpu::RenderPass& pass, const PhaseItem& item, const ExtractedView
     pass.set_vertex_buffer(0, m.vertices);
     if (m.index_count) {
         pass.set_index_buffer(m.indices, 0, true);
-        pass.draw_indexed(m.index_count, 0, 0, 1, item.first);
+        pass.draw_indexed(m.index_count, 0, 0, item.count, item.first);
     } else {
-        pass.draw(m.vertex_count, 1, 0, item.first);
+        pass.draw(m.vertex_count, item.count, 0, item.first);
     }
     return true;
 }
@@ -512,6 +642,12 @@ void MeshRenderPlugin::build(App& app) {
     r->add_systems(Render, system("queue_meshes", [](World& w) { queue_meshes(w); }).in_set(Queue));
     r->add_systems(Render, system("prepare_mesh_uniforms", [](World& w) { prepare_mesh_uniforms(w); }).in_set(PrepareResources));
     r->add_systems(Render, system("prepare_mesh_bind_groups", [](World& w) { prepare_mesh_bind_groups(w); }).in_set(PrepareBindGroups));
+    // The frame's per-draw region is fenced once its draws are issued.
+    r->add_systems(Render, system("fence_mesh_draws", [](World& w) {
+                               auto* st = w.res_mut_untracked<MeshRenderState>();
+                               auto* dev = w.res_mut_untracked<RenderDevice>();
+                               if (st && dev) st->draws.end_frame(dev->device);
+                           }).in_set(Cleanup));
 }
 
 }  // namespace engine

@@ -72,6 +72,8 @@ struct MeshRenderPlugin final : Plugin {
 //   std::vector<std::pair<uint32_t, Handle<Image>>> textures() const;
 //                                         textures by GL unit (the item waits until all are on the GPU)
 // The render world's MaterialSharedStorage, when set, is bound at binding 90 (GL storage binding 6).
+// Items of one material and mesh are drawn instanced: a vertex shader of an extension's own reads
+// its mesh entry at gl_BaseInstanceARB + gl_InstanceID, as the standard one does.
 template <class E>
 struct ExtendedMaterial {
     StandardMaterial base;

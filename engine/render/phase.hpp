@@ -1,6 +1,8 @@
 // Render phases: per view, the items to draw in each phase, with the draw functions that draw them.
-// Opaque and mask phases are sorted by pipeline (fewer switches); transparent ones by their sort
-// key, ascending (callers give farther items smaller keys).
+// 3-D opaque and mask phases are sorted by pipeline, draw function and batch (state changes only
+// when it must), then by sort key; 2-D ones, which have no depth test, by pipeline, draw function
+// and sort key (their z order); transparent ones by their sort key alone, ascending
+// (callers give farther items smaller keys), keeping the order of equal keys.
 #pragma once
 
 #include <array>
@@ -27,6 +29,9 @@ struct PhaseItem {
     uint32_t draw_fn = 0;
     uint32_t first = 0, count = 0;
     uint64_t extra = 0;
+    // Items of one pipeline and draw function with the same batch (the mesh path: material and
+    // mesh) sort next to each other in 3-D opaque and mask phases, so they can be drawn as one.
+    uint64_t batch = 0;
 };
 
 // Draws one item; the pass already has the item's pipeline. False: the item could not be drawn.
@@ -45,8 +50,9 @@ public:
     }
     const DrawFn* draw_fn(uint32_t id) const { return id < fns_.size() ? &fns_[id] : nullptr; }
     void sort();
-    // Forgets the items (every frame, before queueing); draw functions stay.
-    void clear() { items_.clear(); }
+    // Forgets the items (every frame, before queueing); draw functions stay. A view that had items
+    // keeps its lists' room for the next frame; one that had none is dropped.
+    void clear();
 
 private:
     std::map<Entity, std::array<std::vector<PhaseItem>, phase_count>> items_;

@@ -67,8 +67,14 @@ std::vector<uint32_t> Caps::samples(Format f) const {
     return i < sample_counts.size() ? sample_counts[i] : std::vector<uint32_t>{1};
 }
 
+void DeviceImpl::drop_framebuffers() {
+    for (auto& [key, fbo] : framebuffers) glDeleteFramebuffers(1, &fbo);
+    framebuffers.clear();
+}
+
 DeviceImpl::~DeviceImpl() {
     if (context) {
+        drop_framebuffers();
         for (auto& q : queries) glDeleteQueries(1, &q.query);
         if (empty_vao) glDeleteVertexArrays(1, &empty_vao);
         SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context));
@@ -200,6 +206,65 @@ Result<Buffer> Device::buffer(std::string lbl, uint64_t size, uint32_t usage) {
     b.usage_ = usage;
     b.label_ = std::move(lbl);
     return b;
+}
+
+Result<Buffer> Device::mapped_buffer(std::string lbl, uint64_t size, uint32_t usage) {
+    if (size > (uint64_t(1) << 36)) return failf("gpu: buffer \"{}\" of {} bytes is too large", lbl, size);
+    Buffer b;
+    glCreateBuffers(1, &b.name_);
+    GLsizeiptr alloc = GLsizeiptr(std::max<uint64_t>(size, 4));
+    const GLbitfield flags = GL_MAP_WRITE_BIT | GL_MAP_PERSISTENT_BIT | GL_MAP_COHERENT_BIT;
+    glNamedBufferStorage(b.name_, alloc, nullptr, flags | GL_DYNAMIC_STORAGE_BIT);
+    glClearNamedBufferData(b.name_, GL_R8, GL_RED, GL_UNSIGNED_BYTE, nullptr);
+    b.mapped_ = static_cast<uint8_t*>(glMapNamedBufferRange(b.name_, 0, alloc, flags));
+    if (!b.mapped_) {
+        glDeleteBuffers(1, &b.name_);
+        return failf("gpu: buffer \"{}\" of {} bytes cannot be mapped", lbl, size);
+    }
+    label(GL_BUFFER, b.name_, lbl);
+    b.size_ = size;
+    b.usage_ = usage;
+    b.label_ = std::move(lbl);
+    return b;
+}
+
+Fence Device::fence() {
+    Fence f;
+    f.sync_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    return f;
+}
+
+Result<std::span<uint8_t>> RingBuffer::begin_frame(Device& device, uint64_t size) {
+    if (open_) end_frame(device);
+    const uint64_t align = std::max<uint64_t>({device.caps().ssbo_align, device.caps().ubo_align, 16});
+    size = std::max<uint64_t>((size + align - 1) / align * align, align);
+    if (!buffer_.valid() || size > region_size_) {
+        // Room for growth, so that a slowly rising count does not make a new buffer every frame.
+        uint64_t region = std::max(size, region_size_ * 2);
+        auto b = device.mapped_buffer("frame ring", region * regions_, Storage | Uniform);
+        if (!b) return std::unexpected(std::move(b.error()));
+        buffer_ = std::move(*b);
+        region_size_ = region;
+        fences_.clear();
+        fences_.resize(regions_);
+        current_ = 0;
+    } else {
+        current_ = (current_ + 1) % regions_;
+    }
+    Fence& f = fences_[current_];
+    if (f.valid()) {
+        // The GPU does not finish a frame in a second only when it is lost; the write goes ahead.
+        (void)f.wait();
+        f = Fence{};
+    }
+    open_ = true;
+    return std::span<uint8_t>(buffer_.mapped() + offset(), size);
+}
+
+void RingBuffer::end_frame(Device& device) {
+    if (!open_) return;
+    open_ = false;
+    fences_[current_] = device.fence();
 }
 
 Result<Texture> Device::texture(const TextureDesc& d, std::span<const std::span<const uint8_t>> levels) {
@@ -408,5 +473,6 @@ Result<std::vector<uint8_t>> Queue::read_texture(const Texture& t, uint32_t mip,
 }
 
 void Queue::submit() { glFlush(); }
+void Queue::wait_idle() { glFinish(); }
 
 }  // namespace engine::gpu

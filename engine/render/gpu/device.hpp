@@ -5,6 +5,7 @@
 // row. Everything runs on the thread that created the device.
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <span>
 #include <string>
@@ -59,10 +60,40 @@ public:
     Result<std::vector<uint8_t>> read_texture(const Texture& t, uint32_t mip = 0, uint32_t layer = 0);
     // Hands the queued work to the driver.
     void submit();
+    // Waits until the GPU has done all the work queued so far.
+    void wait_idle();
 
 private:
     friend class Device;
     DeviceImpl* dev_ = nullptr;
+};
+
+class Device;
+
+// Data the CPU writes afresh every frame (per-draw data): one mapped buffer cut into `regions`
+// parts used in turn, each fenced at the end of the frame that wrote it, so a frame writes while
+// the GPU may still read the frames before it, with no copy and no stall in the driver.
+class RingBuffer {
+public:
+    explicit RingBuffer(uint32_t regions = 3) : regions_(std::max(regions, 1u)) {}
+
+    // The region of this frame, at least `size` bytes (holding what an earlier frame left): waits
+    // until the GPU is done with its last use. Grows the buffer (a new one, the old one released) when `size` does not fit.
+    Result<std::span<uint8_t>> begin_frame(Device& device, uint64_t size);
+    // After the frame's commands that read the region.
+    void end_frame(Device& device);
+
+    const Buffer& buffer() const { return buffer_; }
+    // Where this frame's region starts in the buffer, and its size.
+    uint64_t offset() const { return uint64_t(current_) * region_size_; }
+    uint64_t region_size() const { return region_size_; }
+
+private:
+    Buffer buffer_;
+    std::vector<Fence> fences_;
+    uint32_t regions_, current_ = 0;
+    uint64_t region_size_ = 0;
+    bool open_ = false;
 };
 
 class Device {
@@ -79,6 +110,11 @@ public:
 
     // Buffers start zero-filled.
     Result<Buffer> buffer(std::string label, uint64_t size, uint32_t usage);
+    // A zero-filled buffer mapped for writing for its whole life (Buffer::mapped). The CPU must not
+    // write a part the GPU may still be reading: fence its use (RingBuffer does).
+    Result<Buffer> mapped_buffer(std::string label, uint64_t size, uint32_t usage);
+    // A fence after the commands issued so far.
+    Fence fence();
     // Textures start cleared (zero texels, depth 0). `levels` optionally supplies the data of each
     // mip level, level 0 first; each holds all layers of the level one after the other.
     Result<Texture> texture(const TextureDesc& desc, std::span<const std::span<const uint8_t>> levels = {});

@@ -65,26 +65,42 @@ Result<RenderPass> Encoder::begin_pass(std::string label, std::span<const ColorA
     p.dev_ = dev_;
     p.w_ = w;
     p.h_ = h;
-    glCreateFramebuffers(1, &p.fbo_);
-    if (!label.empty() && epoxy_has_gl_extension("GL_KHR_debug"))
-        glObjectLabel(GL_FRAMEBUFFER, p.fbo_, GLsizei(std::min<size_t>(label.size(), 255)), label.data());
-    GLenum bufs[8];
-    for (size_t i = 0; i < colors.size(); ++i) {
-        attach(p.fbo_, GLenum(GL_COLOR_ATTACHMENT0 + i), *colors[i].view);
-        bufs[i] = GLenum(GL_COLOR_ATTACHMENT0 + i);
-        if (colors[i].resolve) p.resolves_.push_back({colors[i].view, colors[i].resolve, uint32_t(i)});
+    std::vector<GLuint> key;
+    key.reserve(colors.size() + 2);
+    for (const auto& c : colors) key.push_back(c.view->gl_name());
+    key.push_back(0);
+    if (depth) key.push_back(depth->view->gl_name());
+    if (dev_->framebuffers_generation != texture_names_freed.load(std::memory_order_relaxed) || dev_->framebuffers.size() > 64) {
+        dev_->drop_framebuffers();
+        dev_->framebuffers_generation = texture_names_freed.load(std::memory_order_relaxed);
     }
-    if (colors.empty()) glNamedFramebufferDrawBuffer(p.fbo_, GL_NONE);
-    else glNamedFramebufferDrawBuffers(p.fbo_, GLsizei(colors.size()), bufs);
+    if (auto it = dev_->framebuffers.find(key); it != dev_->framebuffers.end()) {
+        p.fbo_ = it->second;
+    } else {
+        glCreateFramebuffers(1, &p.fbo_);
+        if (!label.empty() && epoxy_has_gl_extension("GL_KHR_debug"))
+            glObjectLabel(GL_FRAMEBUFFER, p.fbo_, GLsizei(std::min<size_t>(label.size(), 255)), label.data());
+        GLenum bufs[8];
+        for (size_t i = 0; i < colors.size(); ++i) {
+            attach(p.fbo_, GLenum(GL_COLOR_ATTACHMENT0 + i), *colors[i].view);
+            bufs[i] = GLenum(GL_COLOR_ATTACHMENT0 + i);
+        }
+        if (colors.empty()) glNamedFramebufferDrawBuffer(p.fbo_, GL_NONE);
+        else glNamedFramebufferDrawBuffers(p.fbo_, GLsizei(colors.size()), bufs);
+        if (depth) attach(p.fbo_, GL_DEPTH_ATTACHMENT, *depth->view);
+        GLenum status = glCheckNamedFramebufferStatus(p.fbo_, GL_DRAW_FRAMEBUFFER);
+        if (status != GL_FRAMEBUFFER_COMPLETE) {
+            glDeleteFramebuffers(1, &p.fbo_);
+            p.fbo_ = 0;
+            return bad(fmt::format("attachments incomplete (0x{:x})", status));
+        }
+        dev_->framebuffers.emplace(std::move(key), p.fbo_);
+    }
+    for (size_t i = 0; i < colors.size(); ++i)
+        if (colors[i].resolve) p.resolves_.push_back({colors[i].view, colors[i].resolve, uint32_t(i)});
     if (depth) {
-        attach(p.fbo_, GL_DEPTH_ATTACHMENT, *depth->view);
         p.has_depth_ = true;
         p.depth_store_ = depth->store;
-    }
-    GLenum status = glCheckNamedFramebufferStatus(p.fbo_, GL_DRAW_FRAMEBUFFER);
-    if (status != GL_FRAMEBUFFER_COMPLETE) {
-        glDeleteFramebuffers(1, &p.fbo_);
-        return bad(fmt::format("attachments incomplete (0x{:x})", status));
     }
     p.ended_ = false;
     if (dev_->timing) {
@@ -161,8 +177,7 @@ void RenderPass::end() {
         glInvalidateNamedFramebufferData(fbo_, 1, &a);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    if (fbo_) glDeleteFramebuffers(1, &fbo_);
-    fbo_ = 0;
+    fbo_ = 0;  // the device keeps it for the next pass on these attachments
     if (query_) {
         glEndQuery(GL_TIME_ELAPSED);
         dev_->queries.push_back({std::move(label_), query_});

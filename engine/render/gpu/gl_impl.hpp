@@ -3,6 +3,8 @@
 
 #include <epoxy/gl.h>
 
+#include <atomic>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,8 @@ bool gl_current();
 GLenum gl_compare(Compare c);
 GLenum gl_factor(Factor f);
 GLenum gl_blend_op(BlendOp o);
+// Bumped whenever a texture or view name is deleted (its name may come back for another texture).
+extern std::atomic<uint64_t> texture_names_freed;
 
 struct DeviceImpl {
     SDL_Window* window = nullptr;
@@ -38,6 +42,12 @@ struct DeviceImpl {
         GLuint query;
     };
     std::vector<PendingQuery> queries;
+    // Framebuffers by their attachments (view names, colour first, then depth), kept across passes
+    // and frames: a new framebuffer each pass costs the driver a validation and often a flush.
+    // Dropped whenever a texture name is freed.
+    std::map<std::vector<GLuint>, GLuint> framebuffers;
+    uint64_t framebuffers_generation = 0;
+    void drop_framebuffers();
     ~DeviceImpl();
 };
 

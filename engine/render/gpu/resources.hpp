@@ -24,13 +24,34 @@ public:
     uint32_t usage() const { return usage_; }
     const std::string& label() const { return label_; }
     uint32_t gl_name() const { return name_; }
+    // The CPU's view of a buffer made by Device::mapped_buffer (null for others): writes land in the
+    // buffer directly, and the GPU sees them without a flush.
+    uint8_t* mapped() const { return mapped_; }
 
 private:
     friend class Device;
     uint32_t name_ = 0;
     uint64_t size_ = 0;
     uint32_t usage_ = 0;
+    uint8_t* mapped_ = nullptr;
     std::string label_;
+};
+
+// A point in the GPU's command stream: signalled once the GPU has done everything before it.
+class Fence {
+public:
+    Fence() = default;
+    Fence(Fence&& o) noexcept { *this = std::move(o); }
+    Fence& operator=(Fence&& o) noexcept;
+    ~Fence();
+
+    bool valid() const { return sync_ != nullptr; }
+    // Waits until the GPU passed the fence (true), or gives up after `timeout_ns` (false).
+    bool wait(uint64_t timeout_ns = 1'000'000'000) const;
+
+private:
+    friend class Device;
+    void* sync_ = nullptr;  // GLsync
 };
 
 class Texture {

@@ -23,8 +23,8 @@ struct MeshData {
     mat4 normal_from_local;
     uvec4 tag;
 };
-// One entry per drawn mesh; a draw names its entry by its first instance, so the buffer is bound
-// once for the whole pass.
+// One entry per drawn mesh, in drawing order; a draw names its first entry by its first instance
+// and its instances take the entries after it, so the buffer is bound once for the whole pass.
 layout(std430, binding = 1) readonly buffer Meshes {
     MeshData meshes[];
 };
@@ -34,7 +34,7 @@ layout(location = 2) out vec4 v_color;
 
 void main() {
     // The index comes from the draw: keep it inside the buffer.
-    uint index = min(uint(gl_BaseInstanceARB), uint(meshes.length()) - 1u);
+    uint index = min(uint(gl_BaseInstanceARB) + uint(gl_InstanceID), uint(meshes.length()) - 1u);
     MeshData mesh = meshes[index];
     vec4 world = mesh.world_from_local * vec4(position, 1.0);
     gl_Position = view.clip_from_world * world;

@@ -9,6 +9,7 @@
 #include "engine/assets/plugin.hpp"
 #include "engine/ecs/observer.hpp"
 #include "engine/render/extended_material.hpp"
+#include "engine/render/gpu/testing/gpu_required.hpp"
 #include "engine/render/plugin.hpp"
 #include "engine/render/render_plugins.hpp"
 
@@ -65,7 +66,7 @@ TEST(ExtendedMaterial, OwnShaderUniformSharedStorageAndKey) {
     app.add_plugin(ExtendedMaterialPlugin<Glow>{});
     app.init_resource<Shots>();
     app.update();
-    if (!app.world().res<RenderCaps>()) GTEST_SKIP() << "no GL device";
+    if (!app.world().res<RenderCaps>()) QUARNEL_NO_GPU("the render plug-in made none");
     World& w = app.world();
     w.res_mut<AssetServer>()->embed("embedded://test/glow.glsl", {reinterpret_cast<const uint8_t*>(glow_glsl), strlen(glow_glsl)});
 

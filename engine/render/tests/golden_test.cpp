@@ -8,6 +8,7 @@
 #include "engine/assets/plugin.hpp"
 #include "engine/ecs/observer.hpp"
 #include "engine/platform/window_plugin.hpp"
+#include "engine/render/gpu/testing/gpu_required.hpp"
 #include "engine/render/material.hpp"
 #include "engine/render/plugin.hpp"
 #include "engine/render/render_plugins.hpp"
@@ -31,7 +32,7 @@ TEST(GoldenImage, LitTexturedBlendedAnd2dQuads) {
     app.add_plugins(window_render_plugins(desc));
     app.init_resource<Shots>();
     app.update();
-    if (!app.world().res<RenderCaps>()) GTEST_SKIP() << "no GL device";
+    if (!app.world().res<RenderCaps>()) QUARNEL_NO_GPU("the render plug-in made none");
     World& w = app.world();
 
     // 2 × 2 texels: red, green / blue, white, sampled nearest.

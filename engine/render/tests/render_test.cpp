@@ -7,6 +7,7 @@
 #include "engine/assets/plugin.hpp"
 #include "engine/ecs/observer.hpp"
 #include "engine/platform/window_plugin.hpp"
+#include "engine/render/gpu/testing/gpu_required.hpp"
 #include "engine/render/plugin.hpp"
 #include "engine/render/shaders/shaders.hpp"
 #include "engine/scene/transform.hpp"
@@ -41,7 +42,7 @@ protected:
         app.add_plugin(std::move(rp));
         app.init_resource<Captures>();
         app.update();
-        if (!app.world().res<RenderCaps>()) GTEST_SKIP() << "no GL device";
+        if (!app.world().res<RenderCaps>()) QUARNEL_NO_GPU("the render plug-in made none");
     }
 
     Handle<Image> target_image(uint32_t w, uint32_t h, gpu::Format f = gpu::Format::RGBA8Srgb) {
@@ -270,7 +271,7 @@ TEST(RenderDiagnostics, PassTimesReachTheStoreByPassName) {
     app.add_plugin(RenderDiagnosticsPlugin{});
     app.update();
     auto* caps = app.world().res<RenderCaps>();
-    if (!caps) GTEST_SKIP() << "no GL device";
+    if (!caps) QUARNEL_NO_GPU("the render plug-in made none");
     if (!caps->info.timestamps) GTEST_SKIP() << "no timer queries";
     Camera cam;
     app.world().spawn(cam, Camera3d{}, GlobalTransform{});

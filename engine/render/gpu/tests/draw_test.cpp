@@ -204,8 +204,10 @@ void main() { float v = floor(gl_FragCoord.x) / 255.0; out_color = vec4(v, v, v,
     }
 }
 
-TEST_F(DrawTest, ReverseZKeepsTheNearestLayer) {
-    // Three full-screen layers at depth 0.2 (red), 0.8 (green, nearest in reverse-Z), 0.5 (blue).
+TEST_F(DrawTest, ReverseZKeepsTheNearestLayerAndClipsBeyondTheFarPlane) {
+    // Clip z maps to depth unchanged (0…1), so depths order as given; the red layer at z = -0.5 lies
+    // beyond the far plane and is clipped. Under GL's default -1…1 mapping it would land at depth
+    // 0.25 and show on the right half, and every stored depth would differ.
     const char* vs = R"(
 layout(location = 0) in vec2 pos;
 layout(location = 1) in vec4 color;
@@ -223,19 +225,23 @@ void main() { v_color = color; gl_Position = vec4(pos, layer.depth, 1.0); }
     ASSERT_NE(cache.get(id), nullptr) << cache.error(id);
 
     uint32_t align = device().caps().ubo_align;
-    auto ub = device().buffer("layers", align * 3, Uniform | CopyDst);
+    auto ub = device().buffer("layers", align * 4, Uniform | CopyDst);
     ASSERT_TRUE(ub);
     struct Layer {
         float depth;
         Px color;
+        float right;  // the layer spans x from -1 to here
     };
-    const Layer layers[] = {{0.2f, red}, {0.8f, green}, {0.5f, blue}};
+    // Drawn in this order; green is the nearest of the left half, blue comes after it and loses.
+    const Layer layers[] = {{0.2f, red, 0.0f}, {0.8f, green, 0.0f}, {0.5f, blue, 0.0f}, {-0.5f, red, 1.0f}};
     std::vector<V> verts;
-    for (int i = 0; i < 3; ++i) {
+    for (uint32_t i = 0; i < 4; ++i) {
         float dv = layers[i].depth;
         ASSERT_TRUE(device().queue().write_buffer(*ub, align * i, {reinterpret_cast<const uint8_t*>(&dv), 4}));
         const Px& c = layers[i].color;
-        for (auto [x, y] : {std::pair{-1.f, 1.f}, {-1.f, -3.f}, {3.f, 1.f}}) verts.push_back({x, y, c[0], c[1], c[2], c[3]});
+        float r = layers[i].right;
+        for (auto [x, y] : {std::pair{-1.f, 1.f}, {-1.f, -1.f}, {r, -1.f}, {-1.f, 1.f}, {r, -1.f}, {r, 1.f}})
+            verts.push_back({x, y, c[0], c[1], c[2], c[3]});
     }
     Buffer vb = vertex_buffer(verts);
     Texture color = target(4, 4);
@@ -248,18 +254,26 @@ void main() { v_color = color; gl_Position = vec4(pos, layer.depth, 1.0); }
     ASSERT_TRUE(pass) << pass.error().to_string();
     pass->set_pipeline(*cache.get(id));
     pass->set_vertex_buffer(0, vb);
-    for (uint32_t i = 0; i < 3; ++i) {
+    for (uint32_t i = 0; i < 4; ++i) {
         uint32_t off = align * i;
         pass->set_bind_group(0, g, {&off, 1});
-        pass->draw(3, 1, 3 * i);
+        pass->draw(6, 1, 6 * i);
     }
     enc.end_pass(*pass);
-    EXPECT_EQ(px(read(color), 4, 2, 1), green);
+    auto img = read(color);
     auto dbytes = read(depth);
     ASSERT_EQ(dbytes.size(), 4u * 16);
-    float stored = 0;
-    std::memcpy(&stored, dbytes.data() + 4 * 5, 4);
-    EXPECT_FLOAT_EQ(stored, 0.8f);
+    auto stored = [&](uint32_t x, uint32_t y) {
+        float v = 0;
+        std::memcpy(&v, dbytes.data() + 4 * (y * 4 + x), 4);
+        return v;
+    };
+    for (uint32_t y = 0; y < 4; ++y) {
+        EXPECT_EQ(px(img, 4, 1, y), green) << y;
+        EXPECT_FLOAT_EQ(stored(1, y), 0.8f) << y;
+        EXPECT_EQ(px(img, 4, 2, y), black) << y;
+        EXPECT_FLOAT_EQ(stored(2, y), 0.0f) << y;
+    }
 }
 
 TEST_F(DrawTest, MsaaResolvesIntoTheSingleSampleTarget) {

@@ -15,6 +15,7 @@
 #include "engine/render/gpu/device.hpp"
 #include "engine/render/gpu/encoder.hpp"
 #include "engine/render/gpu/pipeline.hpp"
+#include "engine/render/gpu/testing/gpu_required.hpp"
 
 namespace engine::gpu::testing {
 
@@ -44,7 +45,7 @@ std::array<uint8_t, 4> px(const std::vector<uint8_t>& img, uint32_t w, uint32_t 
 class GpuTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!env().device) GTEST_SKIP() << "no GL device: " << env().error;
+        if (!env().device) QUARNEL_NO_GPU(env().error);
         (void)device().take_errors();
     }
     void TearDown() override {

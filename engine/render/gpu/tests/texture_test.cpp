@@ -58,6 +58,31 @@ TEST_F(TextureTest, NewTexturesAndBuffersStartCleared) {
     }
 }
 
+TEST_F(TextureTest, RingBufferTakesItsRegionsInTurnAndGrowsWhenAFrameNeedsMore) {
+    RingBuffer ring(3);
+    std::vector<uint64_t> offsets;
+    for (int frame = 0; frame < 4; ++frame) {
+        auto r = ring.begin_frame(device(), 100);
+        ASSERT_TRUE(r) << r.error().to_string();
+        ASSERT_GE(r->size(), 100u);
+        ASSERT_NE(ring.buffer().mapped(), nullptr);
+        EXPECT_EQ(r->data(), ring.buffer().mapped() + ring.offset());
+        std::fill(r->begin(), r->end(), uint8_t(frame));
+        offsets.push_back(ring.offset());
+        ring.end_frame(device());
+    }
+    const uint64_t region = ring.region_size();
+    EXPECT_EQ(region % device().caps().ssbo_align, 0u);
+    EXPECT_EQ(offsets, (std::vector<uint64_t>{0, region, 2 * region, 0}));
+    // A frame larger than a region: a larger buffer, used from its first region.
+    auto big = ring.begin_frame(device(), region * 3);
+    ASSERT_TRUE(big);
+    EXPECT_GE(ring.region_size(), region * 3);
+    EXPECT_EQ(ring.offset(), 0u);
+    EXPECT_GE(ring.buffer().size(), ring.region_size() * 3);
+    ring.end_frame(device());
+}
+
 TEST_F(TextureTest, SuppliedMipChainIsStoredAndSampledPerLevel) {
     const Px c0{255, 0, 0, 255}, c1{0, 255, 0, 255}, c2{0, 0, 255, 255};
     auto l0 = solid(4, 4, c0), l1 = solid(2, 2, c1), l2 = solid(1, 1, c2);

@@ -1,0 +1,42 @@
+// What a GPU test does when no GL 4.5 device can be made. On a developer's machine without the
+// driver it is skipped; where the environment says a device must exist (CI or QUARNEL_REQUIRE_GPU
+// set), it fails, so that a machine that lost its driver cannot report every GPU case as passed.
+// Every GPU test binary goes through this one helper.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/env.hpp"
+
+namespace engine::gpu::testing {
+
+// Whether CI or QUARNEL_REQUIRE_GPU asks for a device: set to anything but "", "0" or "false"
+// (CI=false is how some runners say "not CI").
+inline bool gpu_required() {
+    for (std::string_view name : {"QUARNEL_REQUIRE_GPU", "CI"}) {
+        auto v = env::var(name);
+        if (v && !v->empty() && *v != "0" && *v != "false") return true;
+    }
+    return false;
+}
+
+inline std::string no_gpu_message(std::string_view why) {
+    std::string m = "no GL 4.5 device";
+    if (!why.empty()) m += ": " + std::string(why);
+    if (gpu_required()) m += " (CI or QUARNEL_REQUIRE_GPU asks for one)";
+    return m;
+}
+
+}  // namespace engine::gpu::testing
+
+// Ends the current test (or fixture SetUp) because no GL device could be made: a failure when one
+// is required, else a skip. `why` is any text (the device error).
+#define QUARNEL_NO_GPU(why)                                                              \
+    do {                                                                                 \
+        const std::string quarnel_no_gpu_ = ::engine::gpu::testing::no_gpu_message(why); \
+        if (::engine::gpu::testing::gpu_required()) GTEST_FAIL() << quarnel_no_gpu_;     \
+        GTEST_SKIP() << quarnel_no_gpu_;                                                 \
+    } while (false)
