@@ -3,6 +3,7 @@
 #include "quarnel_app/bindings/plugin.hpp"
 #include "quarnel_app/console.hpp"
 #include "quarnel_app/cvars/plugin.hpp"
+#include "quarnel_app/screenshot.hpp"
 #include "quarnel_app/text_filter.hpp"
 #include "quarnel_app/textinput/textinput.hpp"
 
@@ -140,7 +141,7 @@ const std::vector<Member>& members() {
         {"QuestSharePlugin", nullptr},
         {"UiChatPlugin", nullptr},
         {"UiLayoutPlugin", nullptr},
-        {"ScreenshotPlugin", nullptr},
+        {"ScreenshotPlugin", make<screenshot::ScreenshotPlugin>},
     };
     return table;
 }

@@ -7,6 +7,7 @@
 #include "engine/core/env.hpp"
 #include "quarnel_app/crash.hpp"
 #include "quarnel_app/game_plugins.hpp"
+#include "quarnel_app/perf/journal.hpp"
 #include "quarnel_app/shutdown.hpp"
 #include "quarnel_app/video.hpp"
 #include "quarnel_app/webbridge.hpp"
@@ -113,7 +114,7 @@ int launch(const BuildId& given, std::optional<ExtraStep> extra) {
         app.add_plugin(quarnel_world::mac_quit::MacQuitPlugin{});
         app.add_plugins(quarnel_world::world_plugins::WorldPlugins());
         app.add_plugin(DevToolsPlugin{});
-        // The frame-time journal joins here when it lands.
+        app.add_plugin(perf::journal::FpsJournalPlugin{});
         game_plugins::GamePlugins game{!arena && !capture,
                                        arena ? game_plugins::ClientState::InWorld : game_plugins::ClientState::Login};
         app.add_plugins(game.build());

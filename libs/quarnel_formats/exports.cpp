@@ -208,11 +208,15 @@ engine::Result<std::pair<uint32_t, uint32_t>> dbc_to_csv(std::span<const uint8_t
     return counts;
 }
 
-engine::Result<std::vector<uint8_t>> encode_png(std::span<const uint8_t> rgba, uint32_t width, uint32_t height) {
+namespace {
+
+// 8-bit pixels of `channels` bytes each (3: RGB, 4: RGBA), rows top first.
+engine::Result<std::vector<uint8_t>> encode_png_pixels(std::span<const uint8_t> pixels, uint32_t width, uint32_t height,
+                                                       uint32_t channels) {
     if (width == 0 || height == 0 || width > 0x7FFFFFFFu || height > 0x7FFFFFFFu) {
         return engine::failf("cannot encode a {}x{} image", width, height);
     }
-    if (uint64_t{width} * height * 4 > rgba.size()) return engine::fail("pixel buffer shorter than the image");
+    if (uint64_t{width} * height * channels > pixels.size()) return engine::fail("pixel buffer shorter than the image");
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (png == nullptr) return engine::fail("libpng: cannot create a writer");
     png_infop info = png_create_info_struct(png);
@@ -222,7 +226,7 @@ engine::Result<std::vector<uint8_t>> encode_png(std::span<const uint8_t> rgba, u
     }
     std::vector<uint8_t> out;
     std::vector<png_const_bytep> rows(height);
-    for (uint32_t y = 0; y < height; ++y) rows[y] = rgba.data() + size_t{y} * width * 4;
+    for (uint32_t y = 0; y < height; ++y) rows[y] = pixels.data() + size_t{y} * width * channels;
     // libpng reports errors by longjmp; nothing with a destructor is created between here and the
     // end of the writing.
     if (setjmp(png_jmpbuf(png))) {
@@ -236,13 +240,23 @@ engine::Result<std::vector<uint8_t>> encode_png(std::span<const uint8_t> rgba, u
             buf->insert(buf->end(), data, data + len);
         },
         nullptr);
-    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, width, height, 8, channels == 3 ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     png_write_image(png, const_cast<png_bytepp>(rows.data()));
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return out;
+}
+
+}  // namespace
+
+engine::Result<std::vector<uint8_t>> encode_png(std::span<const uint8_t> rgba, uint32_t width, uint32_t height) {
+    return encode_png_pixels(rgba, width, height, 4);
+}
+
+engine::Result<std::vector<uint8_t>> encode_png_rgb(std::span<const uint8_t> rgb, uint32_t width, uint32_t height) {
+    return encode_png_pixels(rgb, width, height, 3);
 }
 
 engine::Result<std::pair<uint32_t, uint32_t>> blp_to_png(std::span<const uint8_t> blp,

@@ -34,5 +34,7 @@ engine::Result<std::vector<BlpMipStats>> blp_mips_to_png(std::span<const uint8_t
 
 // An 8-bit RGBA image as PNG bytes.
 engine::Result<std::vector<uint8_t>> encode_png(std::span<const uint8_t> rgba, uint32_t width, uint32_t height);
+// The same for 8-bit RGB pixels.
+engine::Result<std::vector<uint8_t>> encode_png_rgb(std::span<const uint8_t> rgb, uint32_t width, uint32_t height);
 
 }  // namespace quarnel_formats::exports

@@ -12,7 +12,7 @@ using engine::platform::MouseButton;
 
 namespace {
 
-void run_half(BindingHost& host, const std::string& command, bool key_down) {
+void run_half(UiScript& host, const std::string& command, bool key_down) {
     if (auto r = host.execute_binding(command, key_down); !r)
         engine::log::warn("bindings({}): {}", command, r.error());
 }
@@ -42,12 +42,12 @@ std::optional<std::string> BindingDispatch::resolve(const chord::Chord& c) const
     return std::nullopt;
 }
 
-void press(BindingsState& s, BindingHost* host, const std::string& command, const Held& trigger) {
+void press(BindingsState& s, UiScript* host, const std::string& command, const Held& trigger) {
     if (host) run_half(*host, command, true);
     s.presses.emplace_back(trigger, command);
 }
 
-void release(BindingsState& s, BindingHost* host, const Held& trigger) {
+void release(BindingsState& s, UiScript* host, const Held& trigger) {
     std::vector<std::string> ended;
     std::erase_if(s.presses, [&](const auto& p) {
         if (p.first != trigger) return false;
@@ -70,7 +70,7 @@ bool physically_down(const Held& trigger, const engine::platform::ButtonInput<Ke
 
 void rebuild_dispatch(BindingDispatch& d, const ScriptHostSlot* slot) {
     if (!slot || !slot->host) return;
-    BindingHost& host = *slot->host;
+    UiScript& host = *slot->host;
     const uint64_t generation = host.keybinds_generation();
     if (slot->instance != d.instance) d.in_step = false;
     if (d.in_step && generation == d.generation) return;
@@ -91,7 +91,7 @@ void rebuild_dispatch(BindingDispatch& d, const ScriptHostSlot* slot) {
 
 void dispatch_frame(BindingsState& s, const BindingDispatch& d, const ScriptHostSlot* slot, SeenInstance& seen,
                     WheelNotches& wheel, const FrameInput& in) {
-    BindingHost* host = slot ? slot->host.get() : nullptr;
+    UiScript* host = slot ? slot->host.get() : nullptr;
     s.inputs_began.clear();
     s.inputs_fired.clear();
     s.amounts.clear();

@@ -12,7 +12,7 @@
 #include "engine/platform/input.hpp"
 #include "engine/platform/input_state.hpp"
 #include "quarnel_app/bindings/chord.hpp"
-#include "quarnel_app/bindings/host.hpp"
+#include "quarnel_app/ui_script_host.hpp"
 #include "quarnel_app/bindings/layout.hpp"
 #include "quarnel_app/bindings/script_input.hpp"
 
@@ -37,8 +37,8 @@ struct SeenInstance {
     std::optional<uint64_t> instance;
 };
 
-void press(BindingsState& state, BindingHost* host, const std::string& command, const Held& trigger);
-void release(BindingsState& state, BindingHost* host, const Held& trigger);
+void press(BindingsState& state, UiScript* host, const std::string& command, const Held& trigger);
+void release(BindingsState& state, UiScript* host, const Held& trigger);
 bool physically_down(const Held& trigger, const engine::platform::ButtonInput<engine::platform::KeyCode>& keys,
                      const engine::platform::ButtonInput<engine::platform::MouseButton>& buttons);
 

@@ -12,7 +12,7 @@ namespace {
 
 bool has(const std::vector<Input>& v, Input i) { return std::find(v.begin(), v.end(), i) != v.end(); }
 
-void run_half(BindingHost& host, const std::string& command, bool key_down) {
+void run_half(UiScript& host, const std::string& command, bool key_down) {
     if (auto r = host.execute_binding(command, key_down); !r)
         engine::log::warn("bindings({}): {}", command, r.error());
 }
@@ -58,7 +58,7 @@ void apply_script_input(BindingsState& s, const std::vector<VerbRecord>& records
     }
 }
 
-bool synth_press(BindingsState& s, BindingHost& host, const std::string& command, float scale) {
+bool synth_press(BindingsState& s, UiScript& host, const std::string& command, float scale) {
     if (s.synth_latched(command)) return true;
     auto r = host.execute_binding(command, true);
     if (!r) {
@@ -73,7 +73,7 @@ bool synth_press(BindingsState& s, BindingHost& host, const std::string& command
     return true;
 }
 
-void synth_release(BindingsState& s, BindingHost& host, const std::string& command) {
+void synth_release(BindingsState& s, UiScript& host, const std::string& command) {
     auto it = std::find(s.synth_held.begin(), s.synth_held.end(), command);
     if (it == s.synth_held.end()) return;
     s.synth_held.erase(it);
@@ -81,7 +81,7 @@ void synth_release(BindingsState& s, BindingHost& host, const std::string& comma
     apply_script_input(s, host.take_binding_input());
 }
 
-void synth_release_all(BindingsState& s, BindingHost& host) {
+void synth_release_all(BindingsState& s, UiScript& host) {
     while (!s.synth_held.empty()) synth_release(s, host, std::string(s.synth_held.back()));
 }
 

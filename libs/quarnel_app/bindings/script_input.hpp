@@ -10,7 +10,7 @@
 
 #include "engine/platform/input.hpp"
 #include "engine/platform/key_code.hpp"
-#include "quarnel_app/bindings/host.hpp"
+#include "quarnel_app/ui_script_host.hpp"
 
 namespace quarnel_app::bindings {
 
@@ -71,8 +71,8 @@ struct BindingsState {
 void apply_script_input(BindingsState& state, const std::vector<VerbRecord>& records);
 
 // Synthetic presses for the automation bridge.
-bool synth_press(BindingsState& state, BindingHost& host, const std::string& command, float scale);
-void synth_release(BindingsState& state, BindingHost& host, const std::string& command);
-void synth_release_all(BindingsState& state, BindingHost& host);
+bool synth_press(BindingsState& state, UiScript& host, const std::string& command, float scale);
+void synth_release(BindingsState& state, UiScript& host, const std::string& command);
+void synth_release_all(BindingsState& state, UiScript& host);
 
 }  // namespace quarnel_app::bindings

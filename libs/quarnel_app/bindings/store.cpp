@@ -155,7 +155,7 @@ std::optional<Path> character_path(const std::optional<Path>& home, std::optiona
            (local_state::file_token(*realm) + "-" + local_state::file_token(*character) + ".txt");
 }
 
-void seed_bindings_for_vm(BindingHost& host, const std::optional<Path>& home, std::optional<std::string_view> realm,
+void seed_bindings_for_vm(UiScript& host, const std::optional<Path>& home, std::optional<std::string_view> realm,
                           std::optional<std::string_view> character, BindingFiles& files) {
     const auto defaults = host.default_bindings();
     const auto account = account_path(home);
@@ -174,7 +174,7 @@ void seed_bindings_for_vm(BindingHost& host, const std::optional<Path>& home, st
     files.character = character_file;
 }
 
-void save_requested_sets(BindingHost& host, const BindingFiles& files) {
+void save_requested_sets(UiScript& host, const BindingFiles& files) {
     for (int set : host.take_keybind_requests()) {
         const std::string text = to_diff(host.keybind_snapshot(), host.default_bindings());
         const std::optional<Path>& path = set == 1 ? files.account : set == 2 ? files.character : std::nullopt;

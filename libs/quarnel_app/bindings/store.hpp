@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/bindings/host.hpp"
+#include "quarnel_app/ui_script_host.hpp"
 
 namespace quarnel_app::bindings::store {
 
@@ -39,12 +39,12 @@ std::optional<Path> character_path(const std::optional<Path>& home, std::optiona
                                    std::optional<std::string_view> character);
 
 // World entry, once the host holds the default set.
-void seed_bindings_for_vm(BindingHost& host, const std::optional<Path>& home, std::optional<std::string_view> realm,
+void seed_bindings_for_vm(UiScript& host, const std::optional<Path>& home, std::optional<std::string_view> realm,
                           std::optional<std::string_view> character, BindingFiles& files);
 
 // Writes each set the interface asked to save. Saving the account set ends the character-specific
 // one, but only once the account file is written: a failed write leaves both files as they were.
-void save_requested_sets(BindingHost& host, const BindingFiles& files);
+void save_requested_sets(UiScript& host, const BindingFiles& files);
 void drain_binding_requests(engine::Option<engine::NonSend<ScriptHostSlot>> host, engine::Res<BindingFiles> files);
 
 }  // namespace quarnel_app::bindings::store

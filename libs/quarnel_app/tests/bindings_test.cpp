@@ -27,7 +27,7 @@ using engine::platform::MouseButton;
 using layout::LayoutName;
 
 // A script host that records what it is asked and answers from its fields.
-struct FakeHost final : BindingHost {
+struct FakeHost final : UiScript {
     std::vector<BindingPair> current, defaults;
     std::vector<BindingRow> snapshot;
     uint64_t generation = 1;
@@ -57,6 +57,7 @@ struct FakeHost final : BindingHost {
     void seed_binding_set(int set, std::optional<std::vector<BindingPair>> pairs) override { seeded[set] = pairs; }
     std::vector<VerbRecord> take_binding_input() override { return std::exchange(verbs, {}); }
     std::vector<int> take_keybind_requests() override { return std::exchange(requests, {}); }
+    uint32_t take_screenshot_asks() override { return 0; }
     void fire_event(std::string_view name) override { events.emplace_back(name); }
 };
 

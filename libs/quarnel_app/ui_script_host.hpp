@@ -1,6 +1,6 @@
-// The binding face of the interface's script host, which the interface's own subsystem implements
-// (the bindings module only calls it), and the per-frame facts the interface's input feed publishes
-// for the binding dispatch.
+// What the application frame asks of the interface's script host, which the interface's own
+// subsystem implements (the frame only calls it): the binding sets and verbs, the screenshot asks and
+// interface events; and the per-frame facts the interface's input feed publishes for the dispatch.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +14,7 @@
 
 #include "engine/platform/key_code.hpp"
 
-namespace quarnel_app::bindings {
+namespace quarnel_app {
 
 // (key text, command name).
 using BindingPair = std::pair<std::string, std::string>;
@@ -30,9 +30,9 @@ struct VerbRecord {
     uint32_t payload = 0;
 };
 
-class BindingHost {
+class UiScript {
 public:
-    virtual ~BindingHost() = default;
+    virtual ~UiScript() = default;
     virtual std::vector<BindingPair> binding_keys() const = 0;
     virtual std::vector<BindingPair> default_bindings() const = 0;
     // The command's script error, or whether the command is known (and was run).
@@ -43,13 +43,15 @@ public:
     virtual void seed_binding_set(int set, std::optional<std::vector<BindingPair>> pairs) = 0;
     virtual std::vector<VerbRecord> take_binding_input() = 0;
     virtual std::vector<int> take_keybind_requests() = 0;
-    // An interface event without arguments ("UPDATE_BINDINGS").
+    // The number of Screenshot() calls since the last take.
+    virtual uint32_t take_screenshot_asks() = 0;
+    // An interface event without arguments ("UPDATE_BINDINGS", "SCREENSHOT_SUCCEEDED").
     virtual void fire_event(std::string_view name) = 0;
 };
 
 // Main-thread resource present while an interface is loaded; a reloaded interface is a new instance.
 struct ScriptHostSlot {
-    std::shared_ptr<BindingHost> host;
+    std::shared_ptr<UiScript> host;
     uint64_t instance = 0;
 };
 
@@ -73,4 +75,16 @@ struct LoadingScreen {
     [[nodiscard]] bool raised() const { return reason.has_value(); }
 };
 
+}  // namespace quarnel_app
+
+namespace quarnel_app::bindings {
+using quarnel_app::BindingPair;
+using quarnel_app::BindingRow;
+using quarnel_app::LoadingScreen;
+using quarnel_app::PlayerUiHover;
+using quarnel_app::PointerOverUiPanel;
+using quarnel_app::ScriptHostSlot;
+using quarnel_app::UiKeyboardCapture;
+using quarnel_app::UiScript;
+using quarnel_app::VerbRecord;
 }  // namespace quarnel_app::bindings
