@@ -9,4 +9,8 @@ namespace quarnel_app::perf::clock {
 std::optional<double> process_cpu_secs();
 std::optional<double> main_thread_cpu_secs();
 
+// Replaces both clocks (tests); null functions restore the system's.
+using CpuSource = std::optional<double> (*)();
+void set_sources(CpuSource process, CpuSource thread);
+
 }  // namespace quarnel_app::perf::clock

@@ -54,6 +54,14 @@ TEST(Console, LinesCommandsAndSettings) {
     EXPECT_TRUE(all[5].starts_with("\xE2\x80\xA6" "and every CVar by name"));
 }
 
+TEST(Console, ACommandWinsOverASettingOfTheSameName) {
+    Console c;
+    console_command(c.app, "FarClip", "Shadows the setting.",
+                    [](engine::World&, std::string_view rest) { return Lines{"command got '" + std::string(rest) + "'"}; });
+    EXPECT_EQ(c.run("farclip  9 "), (Lines{"command got '9'"}));
+    EXPECT_EQ(c.cvars().get("farclip"), c.cvars().default_of("farclip"));
+}
+
 TEST(Console, CvarListFiltersSortsAndMarks) {
     Console c;
     c.run("set farclip 300");

@@ -117,3 +117,57 @@ TEST(FpsJournal, CpuClocksAnswer) {
 
 }  // namespace
 }  // namespace quarnel_app::perf::journal
+
+namespace quarnel_app::perf::journal {
+namespace {
+
+double g_cpu = 10.0;
+std::optional<double> fake_process() { return g_cpu; }
+std::optional<double> fake_thread() { return g_cpu / 2; }
+std::optional<double> failing() { return std::nullopt; }
+
+TEST(FpsJournal, OneRowsExactTextOverFakeClocksAndDiagnostics) {
+    quarnel_app_test::TempDir dir;
+    clock::set_sources(&fake_process, &fake_thread);
+    engine::env::ScopedEnv env({{"WOW_GPU_PASSES", ""}});
+    engine::World w;
+    FpsJournal j;
+    j.env_path = dir.path() / "j.csv";
+    w.insert_resource(std::move(j));
+    w.insert_resource(engine::DiagnosticsStore{});
+    JournalFeeds feeds;
+    feeds.player = {{1.25f, -2.0f, 3.0f}};
+    feeds.streamed = 4;
+    feeds.census = {1, 2, 3, 4, 5, 6};
+    feeds.evicted = 7;
+    feeds.focus = {{10, 20, 30}};
+    w.insert_resource(feeds);
+    w.insert_resource(engine::RealTime(engine::SteadyClock::now()));
+    // The first update only records the instant: one sample of 0 ms, then 24 of 40 ms.
+    auto step = [&](int ms) {
+        w.res_mut<engine::RealTime>()->update_with_duration(std::chrono::milliseconds(ms));
+        journal_fps(w);
+    };
+    testing::internal::CaptureStderr();
+    step(0);
+    auto& store = *w.res_mut<engine::DiagnosticsStore>();
+    for (int i = 0; i < 25; ++i) {
+        g_cpu += 0.05;  // 50 ms of process CPU a frame
+        store.add("render/main_opaque_pass_3d/elapsed_gpu", 100 + i, 2.0);
+        store.add("render/ui/elapsed_gpu", 100 + i, 0.5);
+        step(40);
+    }
+    clock::set_sources(nullptr, nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "GPU_PASSES frames=25 main_opaque_pass_3d=2.000 ui=0.500\n");
+    const auto lines = lines_of(dir.path() / "j.csv");
+    ASSERT_EQ(lines.size(), 3u);
+    // 26 samples: the opening frame's 0 ms, then 25 of 40 ms (mean 1000/26); 1.25 s of process CPU
+    // and 0.625 s of thread CPU over those 26 frames; 25 GPU frames of 2 ms opaque and 0.5 ms UI.
+    EXPECT_EQ(lines[2],
+              "1.0,1.2,-2.0,3.0,38.46,40.00,4,0,48.08,0,0,0,0,0,0,1,2,3,4,5,6,7,10.0,20.0,30.0,24.04,"
+              "2.50,2.00,0.00,0.00,0.00,0.00,0.50,0.00,");
+    (void)failing;
+}
+
+}  // namespace
+}  // namespace quarnel_app::perf::journal

@@ -4,12 +4,17 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <thread>
 
 #include "engine/app/app.hpp"
 #include "engine/core/env.hpp"
 #include "engine/ecs/observer.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/world.hpp"
+#include "engine/app/task_pool_plugin.hpp"
+#include "engine/assets/plugin.hpp"
+#include "engine/platform/window_plugin.hpp"
+#include "engine/render/gpu/testing/gpu_required.hpp"
 #include "engine/render/plugin.hpp"
 #include "quarnel_app/screenshot.hpp"
 #include "quarnel_app/tests/temp_dir.hpp"
@@ -121,6 +126,40 @@ TEST(Screenshots, WithoutAHomeFolderEveryCaptureFails) {
         app.world().trigger_on(x, engine::ScreenshotCaptured{engine::Image::solid(1, 1, {1, 2, 3, 4})});
     app.update();
     EXPECT_EQ(host->events, (std::vector<std::string>{"SCREENSHOT_FAILED"}));
+}
+
+TEST(Screenshots, TheOffscreenWindowIsWrittenAsAPngInAHeadlessApp) {
+    quarnel_app_test::TempDir home;
+    engine::env::ScopedEnv env({{"QUARNEL_HOME", home.str()}});
+    engine::App app;
+    app.add_plugin(engine::TaskPoolPlugin{});
+    engine::platform::WindowPlugin wp;
+    wp.primary.title = "screenshot test";
+    wp.primary.physical = {32, 24};
+    wp.primary.focused = false;
+    app.add_plugin(std::move(wp));
+    app.add_plugin(engine::AssetPlugin{});
+    app.add_plugin(engine::render::RenderPlugin{});
+    app.add_plugin(ScreenshotPlugin{});
+    app.update();
+    if (!app.world().res<engine::render::RenderCaps>()) QUARNEL_NO_GPU("the render plug-in made none");
+    auto host = std::make_shared<AskingHost>();
+    app.world().insert_non_send_resource(ScriptHostSlot{host, 1});
+    host->asks = 1;
+    for (int i = 0; i < 200 && host->events.empty(); ++i) {
+        app.update();
+        if (i > 10) std::this_thread::sleep_for(std::chrono::milliseconds(10));  // the write runs on the I/O pool
+    }
+    ASSERT_EQ(host->events, (std::vector<std::string>{"SCREENSHOT_SUCCEEDED"}));
+    std::vector<std::filesystem::path> files;
+    for (const auto& f : std::filesystem::directory_iterator(home.path() / "Screenshots")) files.push_back(f.path());
+    ASSERT_EQ(files.size(), 1u);
+    const std::string bytes = quarnel_app_test::slurp(files[0]);
+    ASSERT_GE(bytes.size(), 26u);
+    EXPECT_EQ(bytes.substr(1, 3), "PNG");
+    // Width and height in the header, big-endian at bytes 16 and 20.
+    EXPECT_EQ(uint8_t(bytes[19]), 32);
+    EXPECT_EQ(uint8_t(bytes[23]), 24);
 }
 
 }  // namespace

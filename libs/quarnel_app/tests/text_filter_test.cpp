@@ -7,6 +7,8 @@
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/cvars/store.hpp"
 #include "quarnel_app/text_filter.hpp"
+#include "tests/fixtures/dbc_writer.hpp"
+#include "tests/fixtures/memory_chain.hpp"
 
 namespace quarnel_app::text_filter {
 namespace {
@@ -77,6 +79,25 @@ TEST(TextFilter, SpamDropsAndItsExemptions) {
     EXPECT_FALSE(should_drop(f, TextFilterSwitches{true, false}, 0, 0, false, "gold cheap"));
     EXPECT_EQ(f.next_mask, 0u);
     EXPECT_FALSE(should_drop(TextFilter{}, on, 0, 0, false, "gold cheap"));
+}
+
+TEST(TextFilter, ListsLoadFromTheGameTables) {
+    quarnel_fixtures::DbcWriter profanity(2);
+    profanity.row({1, "\\<DARN\\>"});
+    profanity.row({2, "broken\\"});
+    quarnel_fixtures::DbcWriter spam(2);
+    spam.row({1, "buy gold"});
+    quarnel_fixtures::MemoryChain data({{"DBFilesClient\\ChatProfanity.dbc", profanity.bytes()},
+                                        {"DBFilesClient\\SpamMessages.dbc", spam.bytes()}});
+    TextFilter f = load_lists(&data.chain());
+    EXPECT_EQ(f.profanity.expressions.size(), 1u);  // the broken pattern is skipped
+    EXPECT_EQ(masked(f, "Darn it"), "!@#$ it");
+    EXPECT_TRUE(should_drop(f, TextFilterSwitches{}, 0, 0, false, "BUY GOLD now"));
+    // A missing table leaves that filter empty and the other working.
+    quarnel_fixtures::MemoryChain spam_only({{"DBFilesClient\\SpamMessages.dbc", spam.bytes()}});
+    TextFilter g = load_lists(&spam_only.chain());
+    EXPECT_TRUE(g.profanity.expressions.empty());
+    EXPECT_EQ(g.spam.expressions.size(), 1u);
 }
 
 TEST(TextFilter, SwitchesFollowTheirSettings) {
