@@ -158,7 +158,8 @@ TEST(FpsJournal, OneRowsExactTextOverFakeClocksAndDiagnostics) {
         step(40);
     }
     clock::set_sources(nullptr, nullptr);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "GPU_PASSES frames=25 main_opaque_pass_3d=2.000 ui=0.500\n");
+    const std::string err = testing::internal::GetCapturedStderr();  // the log goes there too
+    EXPECT_NE(err.find("\nGPU_PASSES frames=25 main_opaque_pass_3d=2.000 ui=0.500\n"), std::string::npos) << err;
     const auto lines = lines_of(dir.path() / "j.csv");
     ASSERT_EQ(lines.size(), 3u);
     // 26 samples: the opening frame's 0 ms, then 25 of 40 ms (mean 1000/26); 1.25 s of process CPU
