@@ -40,13 +40,15 @@ EmitTiming EmitTiming::bake(const M2Track<float>& rate, const M2Track<float>& en
                             std::span<const uint32_t> gs, models::key_anim::KeyBudget* budget) {
     EmitTiming t;
     const auto per_slot = [&](const M2Track<float>& track) {
-        // A track without keys bakes nothing in any slot. Every slot keeps its position (an absent
-        // curve there means the default), also once the budget is spent.
-        if (track.keys.empty()) return std::vector<Curve>(slots.size());
-        auto curves = models::key_anim::bake_slots<float>(slots, budget, models::key_anim::scan_cost(track),
-                                                          [&](const SeqSlot& s) { return bake_emitter_track(track, gs, s); });
-        curves.resize(slots.size());
-        return curves;
+        // A track without keys bakes nothing in any slot; its list of absent curves (the default)
+        // costs a unit per slot too, since many emitters may share one long sequence table. Once
+        // the budget is spent the list is empty, which samples as the default in every slot.
+        if (track.keys.empty()) {
+            if (budget && !budget->take(slots.size())) return std::vector<Curve>();
+            return std::vector<Curve>(slots.size());
+        }
+        return models::key_anim::bake_slots<float>(slots, budget, models::key_anim::scan_cost(track),
+                                                   [&](const SeqSlot& s) { return bake_emitter_track(track, gs, s); });
     };
     t.rate_curves = per_slot(rate);
     t.enabled_curves = per_slot(enabled);
@@ -128,12 +130,11 @@ EmitParams EmitParams::bake(const std::array<M2Track<float>, 9>& tracks, std::sp
     for (size_t c = 0; c < 9; ++c) {
         const auto& track = tracks[c];
         if (track.keys.empty()) {
-            p.channels[c].resize(slots.size());
+            if (!budget || budget->take(slots.size())) p.channels[c].resize(slots.size());
             continue;
         }
         p.channels[c] = models::key_anim::bake_slots<float>(slots, budget, models::key_anim::scan_cost(track),
                                                             [&](const SeqSlot& s) { return bake_emitter_track(track, gs, s); });
-        p.channels[c].resize(slots.size());
     }
     return p;
 }

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "quarnel_bytes/budget.hpp"
 #include "quarnel_m2/track.hpp"
 
 namespace quarnel_m2::models::key_anim {
@@ -242,26 +243,9 @@ std::optional<KeyAnim<T>> bake_track(const M2Track<S>& track, std::span<const ui
 // Bounds the work one reader does on one file: every bake of a curve costs one unit plus the keys
 // it produces (plus the keys it scans when they are out of order). Overlapping sequence windows in
 // a hostile file would otherwise repeat every key once per sequence, which is quadratic in the
-// file size; real models stay far below the bound.
-class KeyBudget {
-public:
-    explicit KeyBudget(uint64_t units) : left_(units) {}
-    static KeyBudget for_file(uint64_t file_size) { return KeyBudget(4 * file_size + 65536); }
-
-    // Takes n units; false (and the budget spent) when fewer remain.
-    bool spend(uint64_t n) {
-        if (n > left_) {
-            left_ = 0;
-            return false;
-        }
-        left_ -= n;
-        return true;
-    }
-    [[nodiscard]] bool exhausted() const { return left_ == 0; }
-
-private:
-    uint64_t left_;
-};
+// file size; real models stay far below the bound. The same budget also pays for the keys, names
+// and records the readers copy out of the file.
+using KeyBudget = quarnel_bytes::Budget;
 
 // What baking a track once costs beyond its output: its keys when they are out of time order
 // (windows are then found by walking instead of binary search).
@@ -281,9 +265,9 @@ std::vector<std::optional<KeyAnim<T>>> bake_slots(std::span<const SeqSlot> slots
     if (budget && budget->exhausted()) return out;
     out.reserve(slots.size());
     for (const SeqSlot& s : slots) {
-        if (budget && !budget->spend(1 + cost_per_slot)) break;
+        if (budget && !budget->take(1 + cost_per_slot)) break;
         auto c = bake(s);
-        if (c && budget && !budget->spend(c->keys.size())) c.reset();
+        if (c && budget && !budget->take(c->keys.size())) c.reset();
         out.push_back(std::move(c));
     }
     out.resize(slots.size());

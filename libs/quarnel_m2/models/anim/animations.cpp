@@ -32,35 +32,37 @@ struct EventRecord {
 }  // namespace
 
 template <class T>
-ChannelTrack<T> read_channel_track(Bytes b, uint64_t at) {
+ChannelTrack<T> read_channel_track(Bytes b, uint64_t at, quarnel_bytes::Budget* budget) {
+    using quarnel_bytes::capped;
     ChannelTrack<T> t;
     if (!fits(b, at, 28)) return t;
     constexpr uint64_t size = sizeof(T);
     const ArrayRef ranges = array_ref(b, at + 4);
     const ArrayRef times = array_ref(b, at + 12);
     const uint32_t values = rd_u32(b, at + 24);
-    t.ranges.reserve(quarnel_bytes::capped(ranges.count, 8, bytes_left(b, ranges.offset)));
-    for (uint64_t i = 0; i < ranges.count; ++i) {
-        const uint64_t o = ranges.offset + 8 * i;
-        if (!fits(b, o, 8)) break;
-        t.ranges.emplace_back(rd_u32(b, o), rd_u32(b, o + 4));
-    }
-    t.keys.reserve(std::min(quarnel_bytes::capped(times.count, 4, bytes_left(b, times.offset)),
-                            quarnel_bytes::capped(times.count, size, bytes_left(b, values))));
-    for (uint64_t i = 0; i < times.count; ++i) {
-        const uint64_t to = times.offset + 4 * i, vo = values + size * i;
-        if (!fits(b, to, 4) || !fits(b, vo, size)) break;
-        const uint32_t time = rd_u32(b, to);
-        if (!t.keys.empty() && time < t.keys.back().first) t.sorted = false;
-        t.keys.emplace_back(time, read_value<T>(b, vo));
-    }
     t.global_sequence = rd_i16(b, at + 2);
     t.step = rd_u16(b, at) == 0;
+    // Ranges and keys are read while they lie in the file: exactly these many.
+    const uint64_t range_count = capped(ranges.count, 8, bytes_left(b, ranges.offset));
+    const uint64_t key_count =
+        std::min(capped(times.count, 4, bytes_left(b, times.offset)), capped(times.count, size, bytes_left(b, values)));
+    if (budget && !budget->take(range_count + key_count)) return t;
+    t.ranges.reserve(range_count);
+    for (uint64_t i = 0; i < range_count; ++i) {
+        const uint64_t o = ranges.offset + 8 * i;
+        t.ranges.emplace_back(rd_u32(b, o), rd_u32(b, o + 4));
+    }
+    t.keys.reserve(key_count);
+    for (uint64_t i = 0; i < key_count; ++i) {
+        const uint32_t time = rd_u32(b, times.offset + 4 * i);
+        if (!t.keys.empty() && time < t.keys.back().first) t.sorted = false;
+        t.keys.emplace_back(time, read_value<T>(b, values + size * i));
+    }
     return t;
 }
 
-template ChannelTrack<Vec3> read_channel_track<Vec3>(Bytes, uint64_t);
-template ChannelTrack<Vec4> read_channel_track<Vec4>(Bytes, uint64_t);
+template ChannelTrack<Vec3> read_channel_track<Vec3>(Bytes, uint64_t, quarnel_bytes::Budget*);
+template ChannelTrack<Vec4> read_channel_track<Vec4>(Bytes, uint64_t, quarnel_bytes::Budget*);
 
 template <class T>
 std::vector<std::pair<float, T>> ChannelTrack<T>::band(size_t sequence, uint32_t start, uint32_t end) const {
@@ -141,6 +143,11 @@ std::vector<ModelAnimation> parse_m2_animations(Bytes b) {
     // The header is read through the event reference; a shorter file has no animations.
     if (b.size() < header::min_size || !has_md20(b)) return out;
 
+    // One budget for the file pays for the event times and bone tracks read (many records may
+    // point at the same bytes) and for the keys baked per sequence: overlapping windows in a
+    // hostile file would repeat every key once per sequence. Past it each list ends there.
+    auto budget = key_anim::KeyBudget::for_input(b.size());
+
     std::vector<EventRecord> events;
     const ArrayRef ev = array_ref(b, header::events);
     events.reserve(quarnel_bytes::capped(ev.count, header::event_size, bytes_left(b, ev.offset)));
@@ -149,11 +156,11 @@ std::vector<ModelAnimation> parse_m2_animations(Bytes b) {
         if (!fits(b, r, header::event_size)) break;
         EventRecord e;
         const ArrayRef times = array_ref(b, r + 36);
-        e.times.reserve(quarnel_bytes::capped(times.count, 4, bytes_left(b, times.offset)));
-        for (uint64_t k = 0; k < times.count; ++k) {
-            const uint64_t o = times.offset + 4 * k;
-            if (!fits(b, o, 4)) break;
-            const uint32_t t = rd_u32(b, o);
+        const uint64_t time_count = quarnel_bytes::capped(times.count, 4, bytes_left(b, times.offset));
+        if (!budget.take(1 + time_count)) break;
+        e.times.reserve(time_count);
+        for (uint64_t k = 0; k < time_count; ++k) {
+            const uint32_t t = rd_u32(b, times.offset + 4 * k);
             if (!e.times.empty() && t < e.times.back()) e.sorted = false;
             e.times.push_back(t);
         }
@@ -176,9 +183,9 @@ std::vector<ModelAnimation> parse_m2_animations(Bytes b) {
     channels.reserve(quarnel_bytes::capped(bones.count, header::bone_size, bytes_left(b, bones.offset)));
     for (uint64_t i = 0; i < bones.count; ++i) {
         const uint64_t r = bones.offset + header::bone_size * i;
-        if (!fits(b, r + 68, 28)) break;
-        Channels c{uint16_t(i), read_channel_track<Vec3>(b, r + 12), read_channel_track<Vec4>(b, r + 40),
-                   read_channel_track<Vec3>(b, r + 68)};
+        if (!fits(b, r + 68, 28) || budget.exhausted()) break;
+        Channels c{uint16_t(i), read_channel_track<Vec3>(b, r + 12, &budget),
+                   read_channel_track<Vec4>(b, r + 40, &budget), read_channel_track<Vec3>(b, r + 68, &budget)};
         for (const auto* t : {&c.translation, &c.scale})
             if (!t->sorted) c.scan_cost += t->keys.size();
         if (!c.rotation.sorted) c.scan_cost += c.rotation.keys.size();
@@ -187,9 +194,6 @@ std::vector<ModelAnimation> parse_m2_animations(Bytes b) {
             channels.push_back(std::move(c));
     }
 
-    // Overlapping windows in a hostile file would repeat every key once per sequence; once the
-    // work budget is spent the list ends there.
-    auto budget = key_anim::KeyBudget::for_file(b.size());
     const ArrayRef seqs = array_ref(b, header::animations);
     out.reserve(quarnel_bytes::capped(seqs.count, header::sequence_size, bytes_left(b, seqs.offset)));
     for (uint64_t s = 0; s < seqs.count; ++s) {
@@ -215,13 +219,13 @@ std::vector<ModelAnimation> parse_m2_animations(Bytes b) {
         a.id = rd_u16(b, r);
         bool spent = false;
         for (const Channels& c : channels) {
-            if (!budget.spend(1 + c.scan_cost)) {
+            if (!budget.take(1 + c.scan_cost)) {
                 spent = true;
                 break;
             }
             BoneKeys k{c.translation.band(s, start, end), c.rotation.band(s, start, end), c.scale.band(s, start, end),
                        c.bone};
-            if (!budget.spend(k.translation.size() + k.rotation.size() + k.scale.size())) {
+            if (!budget.take(k.translation.size() + k.rotation.size() + k.scale.size())) {
                 spent = true;
                 break;
             }
@@ -229,12 +233,12 @@ std::vector<ModelAnimation> parse_m2_animations(Bytes b) {
         }
         if (spent) break;
         for (const EventRecord& e : events) {
-            if (!budget.spend(1 + (e.sorted ? 0 : e.times.size()))) {
+            if (!budget.take(1 + (e.sorted ? 0 : e.times.size()))) {
                 spent = true;
                 break;
             }
             const auto emit = [&](uint32_t t) {
-                if (!budget.spend(1)) return;
+                if (!budget.take(1)) return;
                 a.events.push_back({float(t - start) / 1000.0f, e.identifier, e.data, e.position, e.bone});
             };
             if (e.sorted) {
