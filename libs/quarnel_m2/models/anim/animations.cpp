@@ -143,9 +143,10 @@ std::vector<ModelAnimation> parse_m2_animations(Bytes b) {
     // The header is read through the event reference; a shorter file has no animations.
     if (b.size() < header::min_size || !has_md20(b)) return out;
 
-    // One budget for the file pays for the event times and bone tracks read (many records may
-    // point at the same bytes) and for the keys baked per sequence: overlapping windows in a
-    // hostile file would repeat every key once per sequence. Past it each list ends there.
+    // Budgets for the file: one pays for the event times and bone tracks read (many records may
+    // point at the same bytes), one for the keys baked per sequence (overlapping windows in a
+    // hostile file would repeat every key once per sequence). Past either the list ends there.
+    auto reading = key_anim::KeyBudget::for_input(b.size());
     auto budget = key_anim::KeyBudget::for_input(b.size());
 
     std::vector<EventRecord> events;
@@ -157,7 +158,7 @@ std::vector<ModelAnimation> parse_m2_animations(Bytes b) {
         EventRecord e;
         const ArrayRef times = array_ref(b, r + 36);
         const uint64_t time_count = quarnel_bytes::capped(times.count, 4, bytes_left(b, times.offset));
-        if (!budget.take(1 + time_count)) break;
+        if (!reading.take(1 + time_count)) break;
         e.times.reserve(time_count);
         for (uint64_t k = 0; k < time_count; ++k) {
             const uint32_t t = rd_u32(b, times.offset + 4 * k);
@@ -183,9 +184,9 @@ std::vector<ModelAnimation> parse_m2_animations(Bytes b) {
     channels.reserve(quarnel_bytes::capped(bones.count, header::bone_size, bytes_left(b, bones.offset)));
     for (uint64_t i = 0; i < bones.count; ++i) {
         const uint64_t r = bones.offset + header::bone_size * i;
-        if (!fits(b, r + 68, 28) || budget.exhausted()) break;
-        Channels c{uint16_t(i), read_channel_track<Vec3>(b, r + 12, &budget),
-                   read_channel_track<Vec4>(b, r + 40, &budget), read_channel_track<Vec3>(b, r + 68, &budget)};
+        if (!fits(b, r + 68, 28) || reading.exhausted()) break;
+        Channels c{uint16_t(i), read_channel_track<Vec3>(b, r + 12, &reading),
+                   read_channel_track<Vec4>(b, r + 40, &reading), read_channel_track<Vec3>(b, r + 68, &reading)};
         for (const auto* t : {&c.translation, &c.scale})
             if (!t->sorted) c.scan_cost += t->keys.size();
         if (!c.rotation.sorted) c.scan_cost += c.rotation.keys.size();
@@ -232,13 +233,25 @@ std::vector<ModelAnimation> parse_m2_animations(Bytes b) {
             if (!k.translation.empty() || !k.rotation.empty() || !k.scale.empty()) a.bones.push_back(std::move(k));
         }
         if (spent) break;
+        // The events inside the window, counted first so that the list is allocated once; each
+        // costs a unit, and another when the list has to be sorted.
+        size_t count = 0;
         for (const EventRecord& e : events) {
             if (!budget.take(1 + (e.sorted ? 0 : e.times.size()))) {
                 spent = true;
                 break;
             }
+            if (e.sorted)
+                count += size_t(std::upper_bound(e.times.begin(), e.times.end(), end) -
+                                std::lower_bound(e.times.begin(), e.times.end(), start));
+            else
+                count += size_t(std::count_if(e.times.begin(), e.times.end(),
+                                              [&](uint32_t t) { return t >= start && t <= end; }));
+        }
+        if (spent || !budget.take(count)) break;
+        a.events.reserve(count);
+        for (const EventRecord& e : events) {
             const auto emit = [&](uint32_t t) {
-                if (!budget.take(1)) return;
                 a.events.push_back({float(t - start) / 1000.0f, e.identifier, e.data, e.position, e.bone});
             };
             if (e.sorted) {
@@ -250,11 +263,11 @@ std::vector<ModelAnimation> parse_m2_animations(Bytes b) {
                     if (t >= start && t <= end) emit(t);
             }
         }
-        if (spent) break;
         // Times are finite and non-negative here, so < is a total order; ties keep reading order
         // (a stable sort by time, done on indices).
         if (!std::is_sorted(a.events.begin(), a.events.end(),
                             [](const AnimEvent& x, const AnimEvent& y) { return x.time < y.time; })) {
+            if (!budget.take(a.events.size())) break;
             std::vector<size_t> order(a.events.size());
             for (size_t i = 0; i < order.size(); ++i) order[i] = i;
             std::sort(order.begin(), order.end(), [&](size_t x, size_t y) {
