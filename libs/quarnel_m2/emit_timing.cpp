@@ -31,9 +31,15 @@ std::optional<Keys> keys_of(const Curve& c) {
 
 }  // namespace
 
-Curve bake_emitter_track(const M2Track<float>& track, std::span<const uint32_t> gs, std::optional<SeqSlot> slot) {
+Curve bake_emitter_prepared(const models::key_anim::PreparedTrack<float>& track, std::span<const uint32_t> gs,
+                            std::optional<SeqSlot> slot) {
     const auto never = [](float) { return false; };
-    return models::key_anim::bake_track<float>(track, gs, slot, [](float v) { return v; }, never, never);
+    return models::key_anim::bake_prepared(track, gs, slot, never, never);
+}
+
+Curve bake_emitter_track(const M2Track<float>& track, std::span<const uint32_t> gs, std::optional<SeqSlot> slot) {
+    if (track.keys.empty()) return std::nullopt;
+    return bake_emitter_prepared(models::key_anim::prepare_track<float>(track, [](float v) { return v; }), gs, slot);
 }
 
 EmitTiming EmitTiming::bake(const M2Track<float>& rate, const M2Track<float>& enabled, std::span<const SeqSlot> slots,
@@ -47,8 +53,9 @@ EmitTiming EmitTiming::bake(const M2Track<float>& rate, const M2Track<float>& en
             if (budget && !budget->take(slots.size())) return std::vector<Curve>();
             return std::vector<Curve>(slots.size());
         }
+        const auto prepared = models::key_anim::prepare_track<float>(track, [](float v) { return v; });
         return models::key_anim::bake_slots<float>(slots, budget, models::key_anim::scan_cost(track),
-                                                   [&](const SeqSlot& s) { return bake_emitter_track(track, gs, s); });
+                                                   [&](const SeqSlot& s) { return bake_emitter_prepared(prepared, gs, s); });
     };
     t.rate_curves = per_slot(rate);
     t.enabled_curves = per_slot(enabled);
@@ -133,8 +140,10 @@ EmitParams EmitParams::bake(const std::array<M2Track<float>, 9>& tracks, std::sp
             if (!budget || budget->take(slots.size())) p.channels[c].resize(slots.size());
             continue;
         }
-        p.channels[c] = models::key_anim::bake_slots<float>(slots, budget, models::key_anim::scan_cost(track),
-                                                            [&](const SeqSlot& s) { return bake_emitter_track(track, gs, s); });
+        const auto prepared = models::key_anim::prepare_track<float>(track, [](float v) { return v; });
+        p.channels[c] = models::key_anim::bake_slots<float>(
+            slots, budget, models::key_anim::scan_cost(track),
+            [&](const SeqSlot& s) { return bake_emitter_prepared(prepared, gs, s); });
     }
     return p;
 }

@@ -163,22 +163,48 @@ KeyAnim<T> constant_curve(const T& v, bool step) {
     return KeyAnim<T>{{{0.0f, v}}, 0.0f, step, true, false};
 }
 
-// Bakes a track for a slot (or whole, on a global sequence). `convert` maps a track value to the
-// curve value; `drop_constant` and `drop_window` are the variant's tests for a track or a window
-// that holds one value.
-template <class T, class S, class Convert, class DropConstant, class DropWindow>
-std::optional<KeyAnim<T>> bake_track(const M2Track<S>& track, std::span<const uint32_t> global_sequences,
-                                     std::optional<SeqSlot> slot, Convert&& convert, DropConstant&& drop_constant,
-                                     DropWindow&& drop_window) {
-    const size_t n = track.keys.size();
-    if (n == 0) return std::nullopt;
+// A track's keys converted once, with what every bake of it needs. Bakers of many slots prepare
+// a track once, so that each slot costs a search and its window rather than the whole track (a
+// hostile file may give one long track thousands of slots). `ranges` views the track's own list.
+template <class T>
+struct PreparedTrack {
     std::vector<std::pair<uint32_t, T>> keys;
-    keys.reserve(n);
-    for (const auto& [t, v] : track.keys) keys.emplace_back(t, convert(v));
-    const bool step = track.interpolation == 0;
+    std::span<const std::pair<uint32_t, uint32_t>> ranges;
+    uint16_t global_sequence = 0xFFFF;
+    bool step = false;
+    bool constant = false;  // every key holds the first key's value
+    bool sorted = true;     // key times non-decreasing
+};
+
+template <class T, class S, class Convert>
+PreparedTrack<T> prepare_track(const M2Track<S>& track, Convert&& convert) {
+    PreparedTrack<T> p;
+    p.keys.reserve(track.keys.size());
+    for (const auto& [t, v] : track.keys) p.keys.emplace_back(t, convert(v));
+    p.ranges = track.ranges;
+    p.global_sequence = track.global_sequence;
+    p.step = track.interpolation == 0;
+    if (!p.keys.empty()) {
+        const T& first = p.keys.front().second;
+        p.constant = std::all_of(p.keys.begin(), p.keys.end(), [&](const auto& k) { return same_value(k.second, first); });
+    }
+    p.sorted = std::is_sorted(p.keys.begin(), p.keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    return p;
+}
+
+// Bakes a prepared track for a slot (or whole, on a global sequence). `drop_constant` and
+// `drop_window` are the variant's tests for a track or a window that holds one value.
+template <class T, class DropConstant, class DropWindow>
+std::optional<KeyAnim<T>> bake_prepared(const PreparedTrack<T>& track, std::span<const uint32_t> global_sequences,
+                                        std::optional<SeqSlot> slot, DropConstant&& drop_constant,
+                                        DropWindow&& drop_window) {
+    const auto& keys = track.keys;
+    const size_t n = keys.size();
+    if (n == 0) return std::nullopt;
+    const bool step = track.step;
 
     const T& first_value = keys.front().second;
-    if (std::all_of(keys.begin(), keys.end(), [&](const auto& k) { return same_value(k.second, first_value); })) {
+    if (track.constant) {
         if (drop_constant(first_value)) return std::nullopt;
         return constant_curve(first_value, step);
     }
@@ -205,7 +231,7 @@ std::optional<KeyAnim<T>> bake_track(const M2Track<S>& track, std::span<const ui
     }
     const uint32_t s = slot->start_ms, e = slot->end_ms;
     const std::span<const std::pair<uint32_t, T>> all(keys);
-    const bool sorted = std::is_sorted(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    const bool sorted = track.sorted;
     const auto start = sample_window(all, step, first, last, s, sorted);
     if (!start) return std::nullopt;
     if (s < e) {
@@ -238,6 +264,17 @@ std::optional<KeyAnim<T>> bake_track(const M2Track<S>& track, std::span<const ui
     }
     if (drop_window(*start)) return std::nullopt;
     return constant_curve(*start, step);
+}
+
+// Bakes a track for a slot (or whole, on a global sequence). `convert` maps a track value to the
+// curve value; `drop_constant` and `drop_window` are the variant's tests for a track or a window
+// that holds one value. Baking many slots of one track: prepare it once and use bake_prepared.
+template <class T, class S, class Convert, class DropConstant, class DropWindow>
+std::optional<KeyAnim<T>> bake_track(const M2Track<S>& track, std::span<const uint32_t> global_sequences,
+                                     std::optional<SeqSlot> slot, Convert&& convert, DropConstant&& drop_constant,
+                                     DropWindow&& drop_window) {
+    if (track.keys.empty()) return std::nullopt;
+    return bake_prepared(prepare_track<T>(track, convert), global_sequences, slot, drop_constant, drop_window);
 }
 
 // Bounds the work one reader does on one file: every bake of a curve costs one unit plus the keys

@@ -373,11 +373,16 @@ engine::Result<std::vector<RenderSubmesh>> parse_m2_render_submeshes(
             if (any_keys && !budget.exhausted()) {
                 const uint64_t cost = 1 + (alpha ? key_anim::scan_cost(*alpha) : 0) + (w ? key_anim::scan_cost(*w) : 0);
                 alpha_list.reserve(slots.size());
+                // Each track is prepared once for all slots.
+                const auto identity = [](float v) { return v; };
+                std::optional<key_anim::PreparedTrack<float>> alpha_track, weight_track;
+                if (alpha && !alpha->keys.empty()) alpha_track = key_anim::prepare_track<float>(*alpha, identity);
+                if (w && !w->keys.empty()) weight_track = key_anim::prepare_track<float>(*w, identity);
                 for (const SeqSlot& s : slots) {
                     if (!budget.take(cost)) break;
                     mat_anim::AlphaSeq a;
-                    if (alpha) a.color_alpha = mat_anim::bake_scalar_anim(*alpha, m.global_sequences, s);
-                    if (w) a.transparency = mat_anim::bake_scalar_anim(*w, m.global_sequences, s);
+                    if (alpha_track) a.color_alpha = mat_anim::bake_scalar_anim(*alpha_track, m.global_sequences, s);
+                    if (weight_track) a.transparency = mat_anim::bake_scalar_anim(*weight_track, m.global_sequences, s);
                     const size_t keys = (a.color_alpha ? a.color_alpha->keys.size() : 0) +
                                         (a.transparency ? a.transparency->keys.size() : 0);
                     if (!budget.take(keys)) break;

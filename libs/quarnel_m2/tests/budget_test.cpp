@@ -105,6 +105,10 @@ TEST(WorkBudget, ReadersOfSharedBytesStayProportionalToTheFile) {
         {"ribbon emitters", M2SharedBytes::RibbonTracks, 256, 20000,
          [](Bytes b) { (void)ribbons::parse_m2_ribbon_emitters(b); }},
         {"lights", M2SharedBytes::LightChain, 4000, 8000, [](Bytes b) { (void)models::records::parse_m2_lights(b); }},
+        {"slots over long curves: submeshes", M2SharedBytes::SequenceSlots, 4000, 20000,
+         [&](Bytes b) { (void)models::m2_batches::parse_m2_render_submeshes(b, "", skins); }},
+        {"slots over long curves: emitters", M2SharedBytes::SequenceSlots, 4000, 20000,
+         [](Bytes b) { (void)particles::parse_m2_particle_emitters(b); }},
     };
     for (const auto& c : cases) {
         const auto file = m2_shared_bytes_model(c.kind, c.records, c.shared);
