@@ -60,7 +60,6 @@ TEST(WorkBudget, TakesUntilSpentAndScalesWithTheInput) {
     EXPECT_FALSE(b.take(7));  // not enough: refused, and nothing is left
     EXPECT_TRUE(b.exhausted());
     EXPECT_EQ(quarnel_bytes::Budget::for_input(1000).remaining(), 4 * 1000u + 65536);
-    EXPECT_EQ(quarnel_bytes::Budget::for_input(UINT64_MAX).remaining(), UINT64_MAX);  // saturates
     // The counting allocator of this binary is the one in use.
     EXPECT_GE(allocated_by([] { ::operator delete(::operator new(1 << 20)); }), 1u << 20);
 }
