@@ -1,7 +1,7 @@
 // The work budget of the M2 readers: hostile models whose records all point at the same bytes
 // (tracks, names, indices, a bone chain) must not make a reader build more than a fixed multiple
-// of the file. Every heap allocation of this binary is counted, so the bound covers temporaries
-// as well as results.
+// of the file. Heap allocations are counted (by the fixtures' counting allocator where they have
+// one, else by the one here), so the bound covers temporaries as well as results.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -21,12 +21,28 @@
 #include "quarnel_m2/ribbons.hpp"
 #include "tests/fixtures/m2_builder.hpp"
 
+#if __has_include("tests/fixtures/alloc_budget.hpp")
+// The fixtures' counting allocator, where the fixtures have one.
+#include "tests/fixtures/alloc_budget.hpp"
+
+namespace {
+
+uint64_t allocated_by(const std::function<void()>& run) {
+    quarnel_fixtures::AllocationCount count;
+    quarnel_fixtures::begin_allocation_count(count);
+    run();
+    quarnel_fixtures::end_allocation_count(count);
+    return count.total;
+}
+
+}  // namespace
+#else
 namespace {
 std::atomic<uint64_t> g_allocated_bytes{0};
 }
 
-// Weak, so that a binary which links another counting allocator keeps that one (the self-check
-// below then says so instead of passing without counting).
+// Weak, so that another counting allocator linked into this binary takes precedence (the
+// self-check below then says so instead of passing without counting).
 [[gnu::weak]] void* operator new(std::size_t size) {
     g_allocated_bytes.fetch_add(size, std::memory_order_relaxed);
     if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
@@ -37,16 +53,21 @@ std::atomic<uint64_t> g_allocated_bytes{0};
 
 namespace {
 
-using namespace quarnel_m2;
-using quarnel_fixtures::M2SharedBytes;
-using quarnel_fixtures::m2_shared_bytes_model;
-
 // Bytes allocated while `run` runs.
 uint64_t allocated_by(const std::function<void()>& run) {
     const uint64_t before = g_allocated_bytes.load();
     run();
     return g_allocated_bytes.load() - before;
 }
+
+}  // namespace
+#endif
+
+namespace {
+
+using namespace quarnel_m2;
+using quarnel_fixtures::M2SharedBytes;
+using quarnel_fixtures::m2_shared_bytes_model;
 
 // What any reader may allocate for one file: a fixed multiple of its size (the budget's 4 units a
 // byte, each unit at most a key, an index with its vertex, or a name byte, plus growth), with an
