@@ -472,10 +472,11 @@ engine::Result<std::vector<RenderSubmesh>> parse_m2_render_submeshes(
                     it = billboards.emplace(bone, std::move(bb)).first;
                 }
                 // Cards of one bone share its curves; each copy is charged like the others.
-                uint64_t units = 1;
+                uint64_t units = 1 + (it->second.global_scale ? it->second.global_scale->keys.size() : 0);
                 for (const auto& [id, anim] : it->second.sequence_translations) units += 1 + anim.keys.size();
-                s.billboard = it->second;
-                if (!budget.take(units)) s.billboard->sequence_translations.clear();
+                const Billboard& bb = it->second;
+                if (budget.take(units)) s.billboard = bb;
+                else s.billboard = Billboard{{}, std::nullopt, bb.pivot, bb.bone, bb.kind};  // without its curves
             }
             s.joints.reserve(remapped->source_vertices.size());
             s.weights.reserve(remapped->source_vertices.size());
@@ -501,8 +502,12 @@ engine::Result<std::vector<RenderSubmesh>> parse_m2_render_submeshes(
             s.wrap_y = tex.wrap_y;
             s.section_index = batch.section;
             s.section_id = section.id;
-            s.uv_translation = uv.translation;
-            if (color) s.color_anim = color->anim;
+            const uint64_t first_units = (uv.translation ? uv.translation->keys.size() : 0) +
+                                         (color && color->anim ? color->anim->keys.size() : 0);
+            if (budget.take(first_units)) {
+                s.uv_translation = uv.translation;
+                if (color) s.color_anim = color->anim;
+            }
             if (budget.take(curve_units)) {
                 s.alpha_seqs = alpha_seqs;
                 s.uv_translation_seqs = uv.translation_seqs;

@@ -127,6 +127,8 @@ TEST(WorkBudget, ReadersOfSharedBytesStayProportionalToTheFile) {
         {"lights", M2SharedBytes::LightChain, 4000, 8000, [](Bytes b) { (void)models::records::parse_m2_lights(b); }},
         {"slots over long curves: submeshes", M2SharedBytes::SequenceSlots, 4000, 20000,
          [&](Bytes b) { (void)models::m2_batches::parse_m2_render_submeshes(b, "", skins); }},
+        {"billboard cards", M2SharedBytes::BillboardCards, 8000, 20000,
+         [&](Bytes b) { (void)models::m2_batches::parse_m2_render_submeshes(b, "", skins); }},
         {"slots over long curves: emitters", M2SharedBytes::SequenceSlots, 4000, 20000,
          [](Bytes b) { (void)particles::parse_m2_particle_emitters(b); }},
     };
