@@ -222,7 +222,8 @@ std::vector<ParticleEmitterDef> parse_m2_particle_emitters(Bytes b) {
         e.position = rd_vec3_unchecked(b, r + 0x08);
         e.bone = rd_u16(b, r + 0x14);
         const uint16_t texture = rd_u16(b, r + 0x16);
-        if (texture < names.size()) e.texture = names[texture];
+        if (texture < names.size() && budget.take(names[texture] ? names[texture]->size() : 0))
+            e.texture = names[texture];
         for (auto [field, target] : {std::pair{r + 0x18, &e.geometry_model}, std::pair{r + 0x20, &e.recursion_model}}) {
             const ArrayRef name = array_ref(b, field);
             if (name.count > 1 && fits(b, name.offset, name.count) && budget.take(name.count))

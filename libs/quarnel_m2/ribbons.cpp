@@ -115,7 +115,9 @@ std::vector<RibbonEmitterDef> parse_m2_ribbon_emitters(Bytes b) {
         e.position = rd_vec3_unchecked(b, r + 0x08);
         const ArrayRef tex = array_ref(b, r + 0x14);
         if (tex.count != 0)
-            if (const auto index = u16_at(b, tex.offset); index && *index < names.size()) e.texture = names[*index];
+            if (const auto index = u16_at(b, tex.offset);
+                index && *index < names.size() && budget.take(names[*index] ? names[*index]->size() : 0))
+                e.texture = names[*index];
         const ArrayRef mat = array_ref(b, r + 0x1C);
         if (mat.count != 0)
             if (const auto index = u16_at(b, mat.offset)) {
