@@ -20,8 +20,11 @@ struct M2Camera {
     bool operator==(const M2Camera&) const = default;
 };
 
-// Camera records (array reference at 0x124); empty for a file shorter than 300 bytes.
+// Camera records (array reference at 0x124); empty for a file shorter than 300 bytes. Their
+// tracks are charged to the budget (one for the file when none is given); the list ends once it
+// is spent.
 std::vector<M2Camera> parse_cameras(Bytes bytes);
+std::vector<M2Camera> parse_cameras(Bytes bytes, quarnel_bytes::Budget& budget);
 // Camera index per role (array reference at 0x12C; entry 0 names the portrait camera); empty for
 // a file shorter than 308 bytes.
 std::vector<uint16_t> parse_camera_lookup(Bytes bytes);

@@ -31,22 +31,31 @@ std::optional<Keys> keys_of(const Curve& c) {
 
 }  // namespace
 
-Curve bake_emitter_track(const M2Track<float>& track, std::span<const uint32_t> gs, std::optional<SeqSlot> slot) {
+Curve bake_emitter_prepared(const models::key_anim::PreparedTrack<float>& track, std::span<const uint32_t> gs,
+                            std::optional<SeqSlot> slot) {
     const auto never = [](float) { return false; };
-    return models::key_anim::bake_track<float>(track, gs, slot, [](float v) { return v; }, never, never);
+    return models::key_anim::bake_prepared(track, gs, slot, never, never);
+}
+
+Curve bake_emitter_track(const M2Track<float>& track, std::span<const uint32_t> gs, std::optional<SeqSlot> slot) {
+    if (track.keys.empty()) return std::nullopt;
+    return bake_emitter_prepared(models::key_anim::prepare_track<float>(track, [](float v) { return v; }), gs, slot);
 }
 
 EmitTiming EmitTiming::bake(const M2Track<float>& rate, const M2Track<float>& enabled, std::span<const SeqSlot> slots,
                             std::span<const uint32_t> gs, models::key_anim::KeyBudget* budget) {
     EmitTiming t;
     const auto per_slot = [&](const M2Track<float>& track) {
-        // A track without keys bakes nothing in any slot. Every slot keeps its position (an absent
-        // curve there means the default), also once the budget is spent.
-        if (track.keys.empty()) return std::vector<Curve>(slots.size());
-        auto curves = models::key_anim::bake_slots<float>(slots, budget, models::key_anim::scan_cost(track),
-                                                          [&](const SeqSlot& s) { return bake_emitter_track(track, gs, s); });
-        curves.resize(slots.size());
-        return curves;
+        // A track without keys bakes nothing in any slot; its list of absent curves (the default)
+        // costs a unit per slot too, since many emitters may share one long sequence table. Once
+        // the budget is spent the list is empty, which samples as the default in every slot.
+        if (track.keys.empty()) {
+            if (budget && !budget->take(slots.size())) return std::vector<Curve>();
+            return std::vector<Curve>(slots.size());
+        }
+        const auto prepared = models::key_anim::prepare_track<float>(track, [](float v) { return v; });
+        return models::key_anim::bake_slots<float>(slots, budget, models::key_anim::scan_cost(track),
+                                                   [&](const SeqSlot& s) { return bake_emitter_prepared(prepared, gs, s); });
     };
     t.rate_curves = per_slot(rate);
     t.enabled_curves = per_slot(enabled);
@@ -128,12 +137,13 @@ EmitParams EmitParams::bake(const std::array<M2Track<float>, 9>& tracks, std::sp
     for (size_t c = 0; c < 9; ++c) {
         const auto& track = tracks[c];
         if (track.keys.empty()) {
-            p.channels[c].resize(slots.size());
+            if (!budget || budget->take(slots.size())) p.channels[c].resize(slots.size());
             continue;
         }
-        p.channels[c] = models::key_anim::bake_slots<float>(slots, budget, models::key_anim::scan_cost(track),
-                                                            [&](const SeqSlot& s) { return bake_emitter_track(track, gs, s); });
-        p.channels[c].resize(slots.size());
+        const auto prepared = models::key_anim::prepare_track<float>(track, [](float v) { return v; });
+        p.channels[c] = models::key_anim::bake_slots<float>(
+            slots, budget, models::key_anim::scan_cost(track),
+            [&](const SeqSlot& s) { return bake_emitter_prepared(prepared, gs, s); });
     }
     return p;
 }

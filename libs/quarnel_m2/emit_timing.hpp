@@ -71,5 +71,7 @@ struct EmitParams {
 // The emitter variant of bake_track: nothing is ever dropped.
 Curve bake_emitter_track(const M2Track<float>& track, std::span<const uint32_t> global_sequences,
                          std::optional<SeqSlot> slot);
+Curve bake_emitter_prepared(const models::key_anim::PreparedTrack<float>& track,
+                            std::span<const uint32_t> global_sequences, std::optional<SeqSlot> slot);
 
 }  // namespace quarnel_m2::emit_timing

@@ -90,22 +90,34 @@ std::expected<M2Model, Error> parse_m2(Bytes b) {
         }))
         return truncated();
 
-    if (!read_strict(b, ref(header::textures), header::texture_size, m.textures, [&](uint64_t o) {
-            M2Texture t;
-            t.raw_type = rd_u32(b, o);
-            t.kind = kind_of(t.raw_type);
-            const uint32_t flags = rd_u32(b, o + 4);
-            t.wrap_x = flags & 1;
-            t.wrap_y = flags & 2;
-            const ArrayRef name = array_ref(b, o + 8);
-            if (fits(b, name.offset, name.count)) {
-                const auto* p = b.data() + name.offset;
-                const auto* end = p + name.count;
-                t.file_name.assign(p, std::find(p, end, uint8_t(0)));
-            }
-            return t;
-        }))
-        return truncated();
+    // Records that hold references of their own (texture names, tracks, cameras) are charged to
+    // one budget for the file: many records of a hostile file may name the same bytes, and only the
+    // sum bounds what they make. Past it the texture and camera lists end and tracks read without
+    // keys; real files stay far below it. The flat lists need no charge: each is capped by the
+    // bytes it covers.
+    auto budget = quarnel_bytes::Budget::for_input(b.size());
+
+    const ArrayRef textures = ref(header::textures);
+    if (capped(textures.count, header::texture_size, bytes_left(b, textures.offset)) < textures.count) return truncated();
+    m.textures.reserve(textures.count);
+    for (uint64_t i = 0; i < textures.count; ++i) {
+        const uint64_t o = textures.offset + header::texture_size * i;
+        const ArrayRef name = array_ref(b, o + 8);
+        const bool named = fits(b, name.offset, name.count);
+        if (!budget.take(1 + (named ? name.count : 0))) break;
+        M2Texture t;
+        t.raw_type = rd_u32(b, o);
+        t.kind = kind_of(t.raw_type);
+        const uint32_t flags = rd_u32(b, o + 4);
+        t.wrap_x = flags & 1;
+        t.wrap_y = flags & 2;
+        if (named) {
+            const auto* p = b.data() + name.offset;
+            const auto* end = p + name.count;
+            t.file_name.assign(p, std::find(p, end, uint8_t(0)));
+        }
+        m.textures.push_back(std::move(t));
+    }
 
     if (!read_strict(b, ref(header::materials), header::material_size, m.materials,
                      [&](uint64_t o) { return M2Material{rd_u16(b, o), rd_u16(b, o + 2)}; }))
@@ -166,13 +178,13 @@ std::expected<M2Model, Error> parse_m2(Bytes b) {
     m.colors.reserve(ncolors);
     m.color_alphas.reserve(ncolors);
     read_capped(b, colors, header::color_size, [&](uint64_t o) {
-        m.color_alphas.push_back(track_fix16(b, o + 28));
-        m.colors.push_back(track_vec3_timed(b, o));
+        m.color_alphas.push_back(track_fix16(b, o + 28, &budget));
+        m.colors.push_back(track_vec3_timed(b, o, &budget));
     });
     const ArrayRef transp = ref(header::transparencies);
     m.transparencies.reserve(capped(transp.count, header::transparency_size, bytes_left(b, transp.offset)));
     read_capped(b, transp, header::transparency_size,
-                [&](uint64_t o) { m.transparencies.push_back(track_fix16(b, o)); });
+                [&](uint64_t o) { m.transparencies.push_back(track_fix16(b, o, &budget)); });
 
     if (!read_u16s(b, ref(header::texture_unit_lookup), m.texture_unit_lookup)) return truncated();
     if (!read_u16s(b, ref(header::transparency_lookup), m.transparency_lookup)) return truncated();
@@ -181,9 +193,9 @@ std::expected<M2Model, Error> parse_m2(Bytes b) {
     m.texture_transforms.reserve(capped(tt.count, header::texture_transform_size, bytes_left(b, tt.offset)));
     read_capped(b, tt, header::texture_transform_size, [&](uint64_t o) {
         M2TextureTransform t;
-        t.translation = track_vec3_timed(b, o);
-        t.rotation = track_quat(b, o + 28);
-        t.scaling = track_vec3_timed(b, o + 56);
+        t.translation = track_vec3_timed(b, o, &budget);
+        t.rotation = track_quat(b, o + 28, &budget);
+        t.scaling = track_vec3_timed(b, o + 56, &budget);
         m.texture_transforms.push_back(std::move(t));
     });
     if (!read_u16s(b, ref(header::texture_transform_lookup), m.texture_transform_lookup)) return truncated();
@@ -200,7 +212,7 @@ std::expected<M2Model, Error> parse_m2(Bytes b) {
     if (!read_whole(b, ref(header::collision_triangles), 2, m.raw.collision_triangles)) return truncated();
     if (!read_whole(b, ref(header::collision_vertices), 12, m.raw.collision_vertices)) return truncated();
 
-    m.cameras = parse_cameras(b);
+    m.cameras = parse_cameras(b, budget);
     m.camera_lookup = parse_camera_lookup(b);
 
     m.bbox_min = rd_vec3_unchecked(b, header::bbox_min);

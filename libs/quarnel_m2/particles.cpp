@@ -151,7 +151,7 @@ Vec3 le_vec3(Bytes b, uint64_t at) { return fits(b, at, 12) ? rd_vec3_unchecked(
 const ValueReader le_f32{4, [](Bytes f, uint64_t o) { return rd_f32(f, o); }};
 const ValueReader on_off{1, [](Bytes f, uint64_t o) { return f[o] != 0 ? 1.0f : 0.0f; }};
 
-M2Track<float> read_raw_track(Bytes b, uint64_t at, const ValueReader& reader) {
+M2Track<float> read_raw_track(Bytes b, uint64_t at, const ValueReader& reader, quarnel_bytes::Budget* budget) {
     const uint64_t value_size = reader.size;
     M2Track<float> t;
     t.global_sequence = 0xFFFF;
@@ -159,15 +159,18 @@ M2Track<float> read_raw_track(Bytes b, uint64_t at, const ValueReader& reader) {
     t.interpolation = rd_u16(b, at);
     t.global_sequence = rd_u16(b, at + 2);
     const ArrayRef ranges = array_ref(b, at + 4);
-    if (fits(b, ranges.offset, 8 * uint64_t(ranges.count))) {
+    const ArrayRef times = array_ref(b, at + 12);
+    const ArrayRef values = array_ref(b, at + 20);
+    const uint64_t n = std::min(times.count, values.count);
+    const bool ranges_fit = fits(b, ranges.offset, 8 * uint64_t(ranges.count));
+    const bool keys_fit = n > 0 && fits(b, times.offset, 4 * n) && fits(b, values.offset, value_size * n);
+    if (budget && !budget->take((ranges_fit ? ranges.count : 0) + (keys_fit ? n : 0))) return t;
+    if (ranges_fit) {
         t.ranges.reserve(ranges.count);
         for (uint64_t i = 0; i < ranges.count; ++i)
             t.ranges.emplace_back(rd_u32(b, ranges.offset + 8 * i), rd_u32(b, ranges.offset + 8 * i + 4));
     }
-    const ArrayRef times = array_ref(b, at + 12);
-    const ArrayRef values = array_ref(b, at + 20);
-    const uint64_t n = std::min(times.count, values.count);
-    if (n > 0 && fits(b, times.offset, 4 * n) && fits(b, values.offset, value_size * n)) {
+    if (keys_fit) {
         t.keys.reserve(n);
         for (uint64_t i = 0; i < n; ++i)
             t.keys.emplace_back(rd_u32(b, times.offset + 4 * i), reader.read(b, values.offset + value_size * i));
@@ -207,19 +210,24 @@ std::vector<ParticleEmitterDef> parse_m2_particle_emitters(Bytes b) {
         gs.push_back(*v);
     }
 
-    auto budget = models::key_anim::KeyBudget::for_file(b.size());
+    // Every record may point at the same names, points and track bytes: what the records copy
+    // and bake is charged to one budget for the file, and the list ends once it is spent.
+    auto budget = models::key_anim::KeyBudget::for_input(b.size());
     out.reserve(table.count);
     for (uint64_t i = 0; i < table.count; ++i) {
+        if (budget.exhausted()) break;
         const uint64_t r = table.offset + record_size * i;
         ParticleEmitterDef e;
         e.flags = rd_u32(b, r + 0x04);
         e.position = rd_vec3_unchecked(b, r + 0x08);
         e.bone = rd_u16(b, r + 0x14);
         const uint16_t texture = rd_u16(b, r + 0x16);
-        if (texture < names.size()) e.texture = names[texture];
+        if (texture < names.size() && budget.take(names[texture] ? names[texture]->size() : 0))
+            e.texture = names[texture];
         for (auto [field, target] : {std::pair{r + 0x18, &e.geometry_model}, std::pair{r + 0x20, &e.recursion_model}}) {
             const ArrayRef name = array_ref(b, field);
-            if (name.count > 1 && fits(b, name.offset, name.count)) *target = clean_name(b.subspan(name.offset, name.count));
+            if (name.count > 1 && fits(b, name.offset, name.count) && budget.take(name.count))
+                *target = clean_name(b.subspan(name.offset, name.count));
         }
         const uint8_t blend = b[r + 0x28];
         const uint16_t type = rd_u16(b, r + 0x2A);
@@ -229,7 +237,7 @@ std::vector<ParticleEmitterDef> parse_m2_particle_emitters(Bytes b) {
             const ArrayRef pts = array_ref(b, r + 0x1D4);
             if (pts.count >= 3) {
                 const uint64_t m = 3 * (uint64_t(pts.count) / 3) + 1;
-                if (fits(b, pts.offset, 12 * m)) {
+                if (fits(b, pts.offset, 12 * m) && budget.take(m)) {
                     std::vector<Vec3> points(m);
                     for (uint64_t k = 0; k < m; ++k) points[k] = rd_vec3_unchecked(b, pts.offset + 12 * k);
                     e.spline = SplineData::create(std::move(points));
@@ -259,9 +267,9 @@ std::vector<ParticleEmitterDef> parse_m2_particle_emitters(Bytes b) {
         static constexpr uint64_t channel_offsets[9] = {0x034, 0x050, 0x06C, 0x088, 0x0A4,
                                                         0x0C0, 0x0F8, 0x114, 0x130};
         std::array<M2Track<float>, 9> channels;
-        for (size_t c = 0; c < 9; ++c) channels[c] = read_raw_track(b, r + channel_offsets[c], le_f32);
-        const auto rate = read_raw_track(b, r + 0x0DC, le_f32);
-        const auto enabled = read_raw_track(b, r + 0x1DC, on_off);
+        for (size_t c = 0; c < 9; ++c) channels[c] = read_raw_track(b, r + channel_offsets[c], le_f32, &budget);
+        const auto rate = read_raw_track(b, r + 0x0DC, le_f32, &budget);
+        const auto enabled = read_raw_track(b, r + 0x1DC, on_off, &budget);
         e.timing = emit_timing::EmitTiming::bake(rate, enabled, slots, gs, &budget);
         e.params = emit_timing::EmitParams::bake(channels, slots, gs, &budget);
 

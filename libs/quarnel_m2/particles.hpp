@@ -86,8 +86,9 @@ struct ValueReader {
 extern const ValueReader le_f32;  // four-byte little-endian floats
 extern const ValueReader on_off;  // one byte each: 1.0 when non-zero, else 0.0
 
-// A raw track: ranges read whole or not at all, keys likewise.
-M2Track<float> read_raw_track(Bytes b, uint64_t at, const ValueReader& reader);
+// A raw track: ranges read whole or not at all, keys likewise. With a budget both are charged
+// first; a track that does not fit in what remains reads without ranges or keys.
+M2Track<float> read_raw_track(Bytes b, uint64_t at, const ValueReader& reader, quarnel_bytes::Budget* budget = nullptr);
 Vec3 le_vec3(Bytes b, uint64_t at);
 
 // The model's texture names for the emitter readers: lossy text, trailing NULs removed, an empty

@@ -22,6 +22,7 @@ std::optional<RibbonVisibility> visibility_by_anim(Bytes b, uint64_t r, const st
     const uint64_t n = std::min(rd_u32(b, r + 0xCC), rd_u32(b, r + 0xD4));
     const uint32_t times = rd_u32(b, r + 0xD0), values = rd_u32(b, r + 0xD8);
     if (n == 0 || !fits(b, times, 4 * n) || !fits(b, values, n) || anims.empty()) return std::nullopt;
+    if (!budget.take(n)) return std::nullopt;
     std::vector<std::pair<uint32_t, bool>> keys(n);
     bool sorted = true;
     for (uint64_t i = 0; i < n; ++i) {
@@ -33,7 +34,7 @@ std::optional<RibbonVisibility> visibility_by_anim(Bytes b, uint64_t r, const st
     for (const Anim& a : anims) {
         if (v.steps.contains(a.id)) continue;  // the first animation with an id wins
         // Bounded work on hostile files: out-of-order keys are walked once per animation.
-        if (!budget.spend(1 + (sorted ? 0 : keys.size()))) break;
+        if (!budget.take(1 + (sorted ? 0 : keys.size()))) break;
         // The starting state: the last key at or before the start, else the first key.
         bool state = keys.front().second;
         size_t from = 0;
@@ -54,7 +55,7 @@ std::optional<RibbonVisibility> visibility_by_anim(Bytes b, uint64_t r, const st
             if (t > a.start && t <= a.end && on != steps.back().second)
                 steps.emplace_back(float(t - a.start) / 1000.0f, on);
         }
-        if (!budget.spend(visited + steps.size())) break;
+        if (!budget.take(visited + steps.size())) break;
         for (const auto& s : steps) hides |= !s.second;
         v.steps.emplace(a.id, std::move(steps));
     }
@@ -64,8 +65,8 @@ std::optional<RibbonVisibility> visibility_by_anim(Bytes b, uint64_t r, const st
 
 template <class T, class Reader>
 ValueTrack<T> read_track(Bytes b, uint64_t at, uint32_t band_start, uint32_t band_end, uint64_t size, T fallback,
-                         Reader&& read) {
-    return value_track::track_keys_with<T>(b, at, band_start, band_end, size, fallback, read);
+                         Reader&& read, quarnel_bytes::Budget& budget) {
+    return value_track::track_keys_with<T>(b, at, band_start, band_end, size, fallback, read, &budget);
 }
 
 }  // namespace
@@ -101,17 +102,22 @@ std::vector<RibbonEmitterDef> parse_m2_ribbon_emitters(Bytes b) {
         anims.push_back({rd_u16(b, o), rd_u32(b, o + 4), rd_u32(b, o + 8)});
     }
     const ArrayRef materials = array_ref(b, header::materials);
-    auto budget = models::key_anim::KeyBudget::for_file(b.size());
+    // Every record may point at the same track bytes: what the records copy is charged to one
+    // budget for the file, and the list ends once it is spent.
+    auto budget = models::key_anim::KeyBudget::for_input(b.size());
 
     out.reserve(table.count);
     for (uint64_t i = 0; i < table.count; ++i) {
+        if (budget.exhausted()) break;
         const uint64_t r = table.offset + record_size * i;
         RibbonEmitterDef e;
         e.bone = uint16_t(rd_u32(b, r + 0x04));
         e.position = rd_vec3_unchecked(b, r + 0x08);
         const ArrayRef tex = array_ref(b, r + 0x14);
         if (tex.count != 0)
-            if (const auto index = u16_at(b, tex.offset); index && *index < names.size()) e.texture = names[*index];
+            if (const auto index = u16_at(b, tex.offset);
+                index && *index < names.size() && budget.take(names[*index] ? names[*index]->size() : 0))
+                e.texture = names[*index];
         const ArrayRef mat = array_ref(b, r + 0x1C);
         if (mat.count != 0)
             if (const auto index = u16_at(b, mat.offset)) {
@@ -126,11 +132,11 @@ std::vector<RibbonEmitterDef> parse_m2_ribbon_emitters(Bytes b) {
                 }
             }
         e.color = read_track<Vec3>(b, r + 0x24, band_start, band_end, 12, Vec3{1, 1, 1},
-                                   [](Bytes f, uint64_t o) { return rd_vec3_unchecked(f, o); });
+                                   [](Bytes f, uint64_t o) { return rd_vec3_unchecked(f, o); }, budget);
         e.alpha = read_track<float>(b, r + 0x40, band_start, band_end, 2, 1.0f,
-                                    [](Bytes f, uint64_t o) { return float(rd_i16(f, o)) / 32767.0f; });
-        e.height_above = value_track::track_keys_f32(b, r + 0x5C, band_start, band_end);
-        e.height_below = value_track::track_keys_f32(b, r + 0x78, band_start, band_end);
+                                    [](Bytes f, uint64_t o) { return float(rd_i16(f, o)) / 32767.0f; }, budget);
+        e.height_above = value_track::track_keys_f32(b, r + 0x5C, band_start, band_end, &budget);
+        e.height_below = value_track::track_keys_f32(b, r + 0x78, band_start, band_end, &budget);
         e.edges_per_second = rd_f32(b, r + 0x94);
         e.edge_lifetime = std::fmax(rd_f32(b, r + 0x98), 0.25f);
         e.gravity = rd_f32(b, r + 0x9C);

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "quarnel_bytes/budget.hpp"
+#include "quarnel_bytes/capped.hpp"
 #include "quarnel_m2/types.hpp"
 
 namespace quarnel_m2 {
@@ -130,9 +132,14 @@ auto rd_spline(Bytes b, uint64_t offset, uint64_t element_size, Reader&& read)
 }
 
 // The shared reading routine: header at `at`, value records of `record_size` decoded by `decode`
-// (called only on offsets whose record lies in the file). Never fails.
+// (called only on offsets whose record lies in the file). Never fails. Many records of a hostile
+// file can point at the same key bytes, so a reader of many tracks passes its budget: the keys and
+// ranges are charged before anything is copied, and a track that does not fit in what remains
+// reads without keys or ranges (the budget is then spent, so every later track does too).
 template <class T, class Decode>
-M2Track<T> track_read(Bytes b, uint64_t at, uint64_t record_size, Decode&& decode) {
+M2Track<T> track_read(Bytes b, uint64_t at, uint64_t record_size, Decode&& decode,
+                      quarnel_bytes::Budget* budget = nullptr) {
+    using quarnel_bytes::capped;
     M2Track<T> t;
     if (!fits(b, at, 28)) return t;
     t.interpolation = rd_u16(b, at);
@@ -141,27 +148,27 @@ M2Track<T> track_read(Bytes b, uint64_t at, uint64_t record_size, Decode&& decod
     const ArrayRef times = array_ref(b, at + 12);
     const ArrayRef values = array_ref(b, at + 20);
     const uint32_t n = std::min(times.count, values.count);
-    t.keys.reserve(std::min(quarnel_bytes::capped(n, 4, bytes_left(b, times.offset)),
-                            quarnel_bytes::capped(n, record_size, bytes_left(b, values.offset))));
-    for (uint64_t i = 0; i < n; ++i) {
-        const uint64_t to = uint64_t(times.offset) + 4 * i;
-        const uint64_t vo = uint64_t(values.offset) + record_size * i;
-        if (!fits(b, to, 4) || !fits(b, vo, record_size)) break;
-        t.keys.emplace_back(rd_u32(b, to), decode(b, vo));
-    }
-    t.ranges.reserve(quarnel_bytes::capped(ranges.count, 8, bytes_left(b, ranges.offset)));
-    for (uint64_t i = 0; i < ranges.count; ++i) {
+    // Keys (and ranges) are read while they lie in the file: exactly these many.
+    const uint64_t key_count =
+        std::min(capped(n, 4, bytes_left(b, times.offset)), capped(n, record_size, bytes_left(b, values.offset)));
+    const uint64_t range_count = capped(ranges.count, 8, bytes_left(b, ranges.offset));
+    if (budget && !budget->take(key_count + range_count)) return t;
+    t.keys.reserve(key_count);
+    for (uint64_t i = 0; i < key_count; ++i)
+        t.keys.emplace_back(rd_u32(b, uint64_t(times.offset) + 4 * i), decode(b, uint64_t(values.offset) + record_size * i));
+    t.ranges.reserve(range_count);
+    for (uint64_t i = 0; i < range_count; ++i) {
         const uint64_t ro = uint64_t(ranges.offset) + 8 * i;
-        if (!fits(b, ro, 8)) break;
         t.ranges.emplace_back(rd_u32(b, ro), rd_u32(b, ro + 4));
     }
     return t;
 }
 
-M2Track<Vec3> track_vec3_timed(Bytes b, uint64_t at);
-M2Track<Vec4> track_quat(Bytes b, uint64_t at);
-M2Track<float> track_fix16(Bytes b, uint64_t at);
-M2Track<M2SplineKey<float>> track_spline_f32(Bytes b, uint64_t at);
-M2Track<M2SplineKey<Vec3>> track_spline_vec3(Bytes b, uint64_t at);
+// With a budget, see track_read.
+M2Track<Vec3> track_vec3_timed(Bytes b, uint64_t at, quarnel_bytes::Budget* budget = nullptr);
+M2Track<Vec4> track_quat(Bytes b, uint64_t at, quarnel_bytes::Budget* budget = nullptr);
+M2Track<float> track_fix16(Bytes b, uint64_t at, quarnel_bytes::Budget* budget = nullptr);
+M2Track<M2SplineKey<float>> track_spline_f32(Bytes b, uint64_t at, quarnel_bytes::Budget* budget = nullptr);
+M2Track<M2SplineKey<Vec3>> track_spline_vec3(Bytes b, uint64_t at, quarnel_bytes::Budget* budget = nullptr);
 
 }  // namespace quarnel_m2

@@ -12,9 +12,10 @@ float peak(const ValueTrack<float>& track) {
     return best;
 }
 
-ValueTrack<float> track_keys_f32(Bytes b, uint64_t at, uint32_t band_start, uint32_t band_end) {
+ValueTrack<float> track_keys_f32(Bytes b, uint64_t at, uint32_t band_start, uint32_t band_end,
+                                 quarnel_bytes::Budget* budget) {
     return track_keys_with<float>(b, at, band_start, band_end, 4, 0.0f,
-                                  [](Bytes f, uint64_t o) { return rd_f32(f, o); });
+                                  [](Bytes f, uint64_t o) { return rd_f32(f, o); }, budget);
 }
 
 }  // namespace quarnel_m2::value_track

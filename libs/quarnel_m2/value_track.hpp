@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "quarnel_bytes/budget.hpp"
 #include "quarnel_m2/types.hpp"
 
 namespace quarnel_m2::value_track {
@@ -48,9 +49,12 @@ struct ValueTrack {
 // The largest value, ignoring NaN; the lowest finite float for a track without a number.
 float peak(const ValueTrack<float>& track);
 
-// Moves keys into the time frame of one band [a, b] of the model's timeline.
+// Moves keys into the time frame of one band [a, b] of the model's timeline. A band whose end lies
+// before its start (a malformed sequence record) is empty, [a, a]: its length b - a would
+// otherwise wrap to some 49 days.
 template <class T>
 void rebase_keys_to_band(std::vector<std::pair<uint32_t, T>>& keys, uint32_t a, uint32_t b) {
+    if (b < a) b = a;
     if (keys.empty() || (a == 0 && keys.back().first <= b)) return;
     std::vector<std::pair<uint32_t, T>> out;
     for (const auto& [t, v] : keys) {
@@ -70,10 +74,11 @@ void rebase_keys_to_band(std::vector<std::pair<uint32_t, T>>& keys, uint32_t a, 
 
 // A track's keys read whole or not at all (header and both blocks must fit, n = min of the
 // counts > 0); otherwise the single key (0, fallback). Keys of a track without a global sequence
-// are rebased to the band.
+// are rebased to the band. With a budget the n keys are charged first; a track that does not fit
+// in what remains also reads as the fallback key (and spends the budget).
 template <class T, class Reader>
 ValueTrack<T> track_keys_with(Bytes b, uint64_t at, uint32_t band_start, uint32_t band_end, uint64_t value_size,
-                              T fallback, Reader&& read) {
+                              T fallback, Reader&& read, quarnel_bytes::Budget* budget = nullptr) {
     ValueTrack<T> t;
     const auto fallback_track = [&] { return ValueTrack<T>{{{0, fallback}}, 0}; };
     if (!fits(b, at, 28)) return fallback_track();
@@ -81,6 +86,7 @@ ValueTrack<T> track_keys_with(Bytes b, uint64_t at, uint32_t band_start, uint32_
     const ArrayRef values = array_ref(b, at + 20);
     const uint64_t n = std::min(times.count, values.count);
     if (n == 0 || !fits(b, times.offset, 4 * n) || !fits(b, values.offset, value_size * n)) return fallback_track();
+    if (budget && !budget->take(n)) return fallback_track();
     t.keys.reserve(n);
     for (uint64_t i = 0; i < n; ++i)
         t.keys.emplace_back(rd_u32(b, times.offset + 4 * i), read(b, values.offset + value_size * i));
@@ -90,6 +96,7 @@ ValueTrack<T> track_keys_with(Bytes b, uint64_t at, uint32_t band_start, uint32_
 }
 
 // 4-byte little-endian floats, fallback 0.
-ValueTrack<float> track_keys_f32(Bytes b, uint64_t at, uint32_t band_start, uint32_t band_end);
+ValueTrack<float> track_keys_f32(Bytes b, uint64_t at, uint32_t band_start, uint32_t band_end,
+                                 quarnel_bytes::Budget* budget = nullptr);
 
 }  // namespace quarnel_m2::value_track

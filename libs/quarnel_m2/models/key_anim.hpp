@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "quarnel_bytes/budget.hpp"
 #include "quarnel_m2/track.hpp"
 
 namespace quarnel_m2::models::key_anim {
@@ -162,22 +163,48 @@ KeyAnim<T> constant_curve(const T& v, bool step) {
     return KeyAnim<T>{{{0.0f, v}}, 0.0f, step, true, false};
 }
 
-// Bakes a track for a slot (or whole, on a global sequence). `convert` maps a track value to the
-// curve value; `drop_constant` and `drop_window` are the variant's tests for a track or a window
-// that holds one value.
-template <class T, class S, class Convert, class DropConstant, class DropWindow>
-std::optional<KeyAnim<T>> bake_track(const M2Track<S>& track, std::span<const uint32_t> global_sequences,
-                                     std::optional<SeqSlot> slot, Convert&& convert, DropConstant&& drop_constant,
-                                     DropWindow&& drop_window) {
-    const size_t n = track.keys.size();
-    if (n == 0) return std::nullopt;
+// A track's keys converted once, with what every bake of it needs. Bakers of many slots prepare
+// a track once, so that each slot costs a search and its window rather than the whole track (a
+// hostile file may give one long track thousands of slots). `ranges` views the track's own list.
+template <class T>
+struct PreparedTrack {
     std::vector<std::pair<uint32_t, T>> keys;
-    keys.reserve(n);
-    for (const auto& [t, v] : track.keys) keys.emplace_back(t, convert(v));
-    const bool step = track.interpolation == 0;
+    std::span<const std::pair<uint32_t, uint32_t>> ranges;
+    uint16_t global_sequence = 0xFFFF;
+    bool step = false;
+    bool constant = false;  // every key holds the first key's value
+    bool sorted = true;     // key times non-decreasing
+};
+
+template <class T, class S, class Convert>
+PreparedTrack<T> prepare_track(const M2Track<S>& track, Convert&& convert) {
+    PreparedTrack<T> p;
+    p.keys.reserve(track.keys.size());
+    for (const auto& [t, v] : track.keys) p.keys.emplace_back(t, convert(v));
+    p.ranges = track.ranges;
+    p.global_sequence = track.global_sequence;
+    p.step = track.interpolation == 0;
+    if (!p.keys.empty()) {
+        const T& first = p.keys.front().second;
+        p.constant = std::all_of(p.keys.begin(), p.keys.end(), [&](const auto& k) { return same_value(k.second, first); });
+    }
+    p.sorted = std::is_sorted(p.keys.begin(), p.keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    return p;
+}
+
+// Bakes a prepared track for a slot (or whole, on a global sequence). `drop_constant` and
+// `drop_window` are the variant's tests for a track or a window that holds one value.
+template <class T, class DropConstant, class DropWindow>
+std::optional<KeyAnim<T>> bake_prepared(const PreparedTrack<T>& track, std::span<const uint32_t> global_sequences,
+                                        std::optional<SeqSlot> slot, DropConstant&& drop_constant,
+                                        DropWindow&& drop_window) {
+    const auto& keys = track.keys;
+    const size_t n = keys.size();
+    if (n == 0) return std::nullopt;
+    const bool step = track.step;
 
     const T& first_value = keys.front().second;
-    if (std::all_of(keys.begin(), keys.end(), [&](const auto& k) { return same_value(k.second, first_value); })) {
+    if (track.constant) {
         if (drop_constant(first_value)) return std::nullopt;
         return constant_curve(first_value, step);
     }
@@ -204,7 +231,7 @@ std::optional<KeyAnim<T>> bake_track(const M2Track<S>& track, std::span<const ui
     }
     const uint32_t s = slot->start_ms, e = slot->end_ms;
     const std::span<const std::pair<uint32_t, T>> all(keys);
-    const bool sorted = std::is_sorted(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    const bool sorted = track.sorted;
     const auto start = sample_window(all, step, first, last, s, sorted);
     if (!start) return std::nullopt;
     if (s < e) {
@@ -239,29 +266,23 @@ std::optional<KeyAnim<T>> bake_track(const M2Track<S>& track, std::span<const ui
     return constant_curve(*start, step);
 }
 
+// Bakes a track for a slot (or whole, on a global sequence). `convert` maps a track value to the
+// curve value; `drop_constant` and `drop_window` are the variant's tests for a track or a window
+// that holds one value. Baking many slots of one track: prepare it once and use bake_prepared.
+template <class T, class S, class Convert, class DropConstant, class DropWindow>
+std::optional<KeyAnim<T>> bake_track(const M2Track<S>& track, std::span<const uint32_t> global_sequences,
+                                     std::optional<SeqSlot> slot, Convert&& convert, DropConstant&& drop_constant,
+                                     DropWindow&& drop_window) {
+    if (track.keys.empty()) return std::nullopt;
+    return bake_prepared(prepare_track<T>(track, convert), global_sequences, slot, drop_constant, drop_window);
+}
+
 // Bounds the work one reader does on one file: every bake of a curve costs one unit plus the keys
 // it produces (plus the keys it scans when they are out of order). Overlapping sequence windows in
 // a hostile file would otherwise repeat every key once per sequence, which is quadratic in the
-// file size; real models stay far below the bound.
-class KeyBudget {
-public:
-    explicit KeyBudget(uint64_t units) : left_(units) {}
-    static KeyBudget for_file(uint64_t file_size) { return KeyBudget(4 * file_size + 65536); }
-
-    // Takes n units; false (and the budget spent) when fewer remain.
-    bool spend(uint64_t n) {
-        if (n > left_) {
-            left_ = 0;
-            return false;
-        }
-        left_ -= n;
-        return true;
-    }
-    [[nodiscard]] bool exhausted() const { return left_ == 0; }
-
-private:
-    uint64_t left_;
-};
+// file size; real models stay far below the bound. The same budget also pays for the keys, names
+// and records the readers copy out of the file.
+using KeyBudget = quarnel_bytes::Budget;
 
 // What baking a track once costs beyond its output: its keys when they are out of time order
 // (windows are then found by walking instead of binary search).
@@ -281,9 +302,9 @@ std::vector<std::optional<KeyAnim<T>>> bake_slots(std::span<const SeqSlot> slots
     if (budget && budget->exhausted()) return out;
     out.reserve(slots.size());
     for (const SeqSlot& s : slots) {
-        if (budget && !budget->spend(1 + cost_per_slot)) break;
+        if (budget && !budget->take(1 + cost_per_slot)) break;
         auto c = bake(s);
-        if (c && budget && !budget->spend(c->keys.size())) c.reset();
+        if (c && budget && !budget->take(c->keys.size())) c.reset();
         out.push_back(std::move(c));
     }
     out.resize(slots.size());

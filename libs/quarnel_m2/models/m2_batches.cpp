@@ -54,13 +54,14 @@ std::optional<RawTrack> bone_track(Bytes b, uint16_t bone, uint64_t field) {
                     rd_u32(b, at + 24)};
 }
 
-std::optional<BoneScaleAnim> parse_bone_scale_anim(Bytes b, const M2Model& m, uint16_t bone) {
+std::optional<BoneScaleAnim> parse_bone_scale_anim(Bytes b, const M2Model& m, uint16_t bone,
+                                                   key_anim::KeyBudget& budget) {
     const auto t = bone_track(b, bone, 68);
     if (!t || t->global_sequence == -1 || t->times_count < 2 || t->values_count < t->times_count) return std::nullopt;
     const auto g = uint16_t(t->global_sequence);
     if (g >= m.global_sequences.size() || m.global_sequences[g] == 0) return std::nullopt;
     const uint64_t n = t->times_count;
-    if (!fits(b, t->times_offset, 4 * n) || !fits(b, t->values_offset, 12 * n)) return std::nullopt;
+    if (!fits(b, t->times_offset, 4 * n) || !fits(b, t->values_offset, 12 * n) || !budget.take(n)) return std::nullopt;
     BoneScaleAnim a;
     a.keys.reserve(n);
     for (uint64_t i = 0; i < n; ++i)
@@ -79,7 +80,7 @@ std::vector<std::pair<uint16_t, BoneScaleAnim>> sequence_translations(Bytes b, s
     if (!fits(b, t->times_offset, 4 * n)) return out;  // every timestamp is read for every sequence
     for (const SeqRecord& s : seqs) {
         if (s.end <= s.start) continue;
-        if (!budget.spend(1 + n)) break;  // each sequence walks every timestamp
+        if (!budget.take(1 + n)) break;  // each sequence walks every timestamp
         BoneScaleAnim a;
         bool cut_off = false;
         for (uint64_t i = 0; i < n && !cut_off; ++i) {
@@ -89,7 +90,7 @@ std::vector<std::pair<uint16_t, BoneScaleAnim>> sequence_translations(Bytes b, s
             if (!fits(b, vo, 12)) cut_off = true;
             else a.keys.emplace_back(time - s.start, rd_vec3_unchecked(b, vo));
         }
-        if (cut_off || a.keys.size() < 2 || !budget.spend(a.keys.size())) continue;
+        if (cut_off || a.keys.size() < 2 || !budget.take(a.keys.size())) continue;
         a.period = s.end - s.start;
         a.interpolated = t->interpolation != 0;
         out.emplace_back(s.id, std::move(a));
@@ -296,18 +297,33 @@ engine::Result<std::vector<RenderSubmesh>> parse_m2_render_submeshes(
     };
     // Billboard curves are per bone; read each bone's once.
     std::unordered_map<uint16_t, Billboard> billboards;
-    key_anim::KeyBudget budget = key_anim::KeyBudget::for_file(b.size());
+    key_anim::KeyBudget budget = key_anim::KeyBudget::for_input(b.size());
     std::unordered_map<const M2Track<float>*, bool> animated_memo;
     std::map<std::pair<int32_t, int32_t>, std::optional<mat_anim::AlphaAnim>> alpha_memo;
     std::unordered_map<uint16_t, UvCurves> uv_memo;
     std::unordered_map<uint16_t, ColorCurves> color_memo;
+    // Resolved once per texture (the combo only selects one), however many batches name it.
+    std::unordered_map<uint32_t, Texture> texture_memo;
+    const auto texture_of = [&](uint16_t combo) -> const Texture& {
+        const uint32_t key = combo < m.raw.texture_lookup.size() ? m.raw.texture_lookup[combo] : 0xFFFFFFFFu;
+        auto [it, fresh] = texture_memo.try_emplace(key);
+        if (fresh) it->second = resolve_texture(m, combo, dir, replaceable);
+        return it->second;
+    };
 
+    // Every batch may name the same submesh and texture: the geometry and names each submesh
+    // copies are charged to a budget of their own (so that curves spent by overlapping windows
+    // do not take the geometry with them), and the list ends once it is spent.
+    auto geometry = quarnel_bytes::Budget::for_input(b.size());
+    bool spent = false;
     std::vector<RenderSubmesh> out;
     for (const SkinBatch& batch : skin.batches) {
+        if (spent) break;
         if (batch.section >= skin.sections.size()) continue;
         const SkinSection& section = skin.sections[batch.section];
         std::vector<uint32_t> indices;
         const size_t start = section.index_start, count = section.index_count;
+        if (!geometry.take(1 + count)) break;
         if (start + count <= skin.triangles.size()) {
             indices.reserve(count);
             for (size_t i = start; i < start + count; ++i) {
@@ -319,7 +335,7 @@ engine::Result<std::vector<RenderSubmesh>> parse_m2_render_submeshes(
         }
         if (indices.empty()) continue;
 
-        const Texture tex = resolve_texture(m, batch.texture_combo, dir, replaceable);
+        const Texture& tex = texture_of(batch.texture_combo);
         const Material mat = resolve_material(m, batch.material);
         const bool env_mapped = batch.texcoord_combo >= m.texture_unit_lookup.size() ||
                                 m.texture_unit_lookup[batch.texcoord_combo] >= 3;
@@ -357,14 +373,19 @@ engine::Result<std::vector<RenderSubmesh>> parse_m2_render_submeshes(
             if (any_keys && !budget.exhausted()) {
                 const uint64_t cost = 1 + (alpha ? key_anim::scan_cost(*alpha) : 0) + (w ? key_anim::scan_cost(*w) : 0);
                 alpha_list.reserve(slots.size());
+                // Each track is prepared once for all slots.
+                const auto identity = [](float v) { return v; };
+                std::optional<key_anim::PreparedTrack<float>> alpha_track, weight_track;
+                if (alpha && !alpha->keys.empty()) alpha_track = key_anim::prepare_track<float>(*alpha, identity);
+                if (w && !w->keys.empty()) weight_track = key_anim::prepare_track<float>(*w, identity);
                 for (const SeqSlot& s : slots) {
-                    if (!budget.spend(cost)) break;
+                    if (!budget.take(cost)) break;
                     mat_anim::AlphaSeq a;
-                    if (alpha) a.color_alpha = mat_anim::bake_scalar_anim(*alpha, m.global_sequences, s);
-                    if (w) a.transparency = mat_anim::bake_scalar_anim(*w, m.global_sequences, s);
+                    if (alpha_track) a.color_alpha = mat_anim::bake_scalar_anim(*alpha_track, m.global_sequences, s);
+                    if (weight_track) a.transparency = mat_anim::bake_scalar_anim(*weight_track, m.global_sequences, s);
                     const size_t keys = (a.color_alpha ? a.color_alpha->keys.size() : 0) +
                                         (a.transparency ? a.transparency->keys.size() : 0);
-                    if (!budget.spend(keys)) break;
+                    if (!budget.take(keys)) break;
                     alpha_list.push_back(std::move(a));
                 }
                 alpha_list.resize(slots.size());
@@ -429,6 +450,11 @@ engine::Result<std::vector<RenderSubmesh>> parse_m2_render_submeshes(
 
         const auto source = types::m2_vertex_source(m);
         for (auto& group : groups) {
+            // At most one vertex per index, and a copy of the texture name.
+            if (!geometry.take(2 * group.indices.size() + (tex.path ? tex.path->size() : 0))) {
+                spent = true;
+                break;
+            }
             auto remapped = types::remap_submesh(group.indices, source, tex.path, mat.blend_mode, mat.two_sided, false,
                                                  mat.unlit);
             if (!remapped) continue;  // indices were filtered above; cannot happen
@@ -441,15 +467,16 @@ engine::Result<std::vector<RenderSubmesh>> parse_m2_render_submeshes(
                     bb.kind = *types::billboard_kind_of(m.bones[bone].flags);
                     bb.pivot = m.bones[bone].pivot;
                     bb.bone = bone;
-                    bb.global_scale = parse_bone_scale_anim(b, m, bone);
+                    bb.global_scale = parse_bone_scale_anim(b, m, bone, budget);
                     bb.sequence_translations = sequence_translations(b, seq_records, bone, budget);
                     it = billboards.emplace(bone, std::move(bb)).first;
                 }
                 // Cards of one bone share its curves; each copy is charged like the others.
-                uint64_t units = 1;
+                uint64_t units = 1 + (it->second.global_scale ? it->second.global_scale->keys.size() : 0);
                 for (const auto& [id, anim] : it->second.sequence_translations) units += 1 + anim.keys.size();
-                s.billboard = it->second;
-                if (!budget.spend(units)) s.billboard->sequence_translations.clear();
+                const Billboard& bb = it->second;
+                if (budget.take(units)) s.billboard = bb;
+                else s.billboard = Billboard{{}, std::nullopt, bb.pivot, bb.bone, bb.kind};  // without its curves
             }
             s.joints.reserve(remapped->source_vertices.size());
             s.weights.reserve(remapped->source_vertices.size());
@@ -475,9 +502,13 @@ engine::Result<std::vector<RenderSubmesh>> parse_m2_render_submeshes(
             s.wrap_y = tex.wrap_y;
             s.section_index = batch.section;
             s.section_id = section.id;
-            s.uv_translation = uv.translation;
-            if (color) s.color_anim = color->anim;
-            if (budget.spend(curve_units)) {
+            const uint64_t first_units = (uv.translation ? uv.translation->keys.size() : 0) +
+                                         (color && color->anim ? color->anim->keys.size() : 0);
+            if (budget.take(first_units)) {
+                s.uv_translation = uv.translation;
+                if (color) s.color_anim = color->anim;
+            }
+            if (budget.take(curve_units)) {
                 s.alpha_seqs = alpha_seqs;
                 s.uv_translation_seqs = uv.translation_seqs;
                 s.uv_rotation_seqs = uv.rotation_seqs;
@@ -529,6 +560,9 @@ std::optional<std::vector<std::string>> m2_sequence_visible_textures(Bytes b, ui
     const size_t s = it->sequence;
     const uint32_t start = it->start_ms;
     std::vector<std::string> out;
+    // Batches may all name one long texture name: the copies are charged to a budget for the
+    // file, and the list ends once it is spent.
+    auto budget = key_anim::KeyBudget::for_input(b.size());
     // Each track is judged once, however many batches share it.
     std::unordered_map<const M2Track<float>*, bool> memo;
     const auto hidden = [&](const M2Track<float>& t) {
@@ -545,6 +579,7 @@ std::optional<std::vector<std::string>> m2_sequence_visible_textures(Bytes b, ui
         if (batch.texture_combo >= m->raw.texture_lookup.size()) continue;
         const uint16_t t = m->raw.texture_lookup[batch.texture_combo];
         if (t >= m->textures.size()) continue;
+        if (!budget.take(1 + m->textures[t].file_name.size())) break;
         out.push_back(lossy_utf8(m->textures[t].file_name));
     }
     return out;

@@ -14,16 +14,23 @@ std::vector<std::optional<KeyAnim<Vec3>>> bake_rgb_seqs(const M2Track<Vec3>& tra
                                                         std::span<const SeqSlot> slots, key_anim::KeyBudget* budget) {
     const auto always = [](const Vec3&) { return true; };
     if (track.keys.empty()) return std::vector<std::optional<KeyAnim<Vec3>>>(budget ? 0 : slots.size());
+    const auto prepared = key_anim::prepare_track<Vec3>(track, [](const Vec3& v) { return v; });
     return key_anim::bake_slots<Vec3>(slots, budget, key_anim::scan_cost(track), [&](const SeqSlot& s) {
-        return key_anim::bake_track<Vec3>(track, gs, s, [](const Vec3& v) { return v; }, always, always);
+        return key_anim::bake_prepared(prepared, gs, s, always, always);
     });
 }
 
 std::optional<KeyAnim<float>> bake_scalar_anim(const M2Track<float>& track, std::span<const uint32_t> gs,
                                                std::optional<SeqSlot> slot) {
-    return key_anim::bake_track<float>(
-        track, gs, slot, [](float v) { return v; },
-        [](float v) { return v <= 0 || std::fabs(v - 1) < epsilon; }, [](float v) { return std::fabs(v - 1) < epsilon; });
+    if (track.keys.empty()) return std::nullopt;
+    return bake_scalar_anim(key_anim::prepare_track<float>(track, [](float v) { return v; }), gs, slot);
+}
+
+std::optional<KeyAnim<float>> bake_scalar_anim(const key_anim::PreparedTrack<float>& track,
+                                               std::span<const uint32_t> gs, std::optional<SeqSlot> slot) {
+    return key_anim::bake_prepared(
+        track, gs, slot, [](float v) { return v <= 0 || std::fabs(v - 1) < epsilon; },
+        [](float v) { return std::fabs(v - 1) < epsilon; });
 }
 
 float AlphaSeq::sample(float t, double clock) const {

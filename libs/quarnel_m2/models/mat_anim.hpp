@@ -25,6 +25,10 @@ std::vector<std::optional<KeyAnim<Vec3>>> bake_rgb_seqs(const M2Track<Vec3>& tra
 std::optional<KeyAnim<float>> bake_scalar_anim(const M2Track<float>& track,
                                                std::span<const uint32_t> global_sequences,
                                                std::optional<SeqSlot> slot);
+// The same for a track prepared once for many slots.
+std::optional<KeyAnim<float>> bake_scalar_anim(const key_anim::PreparedTrack<float>& track,
+                                               std::span<const uint32_t> global_sequences,
+                                               std::optional<SeqSlot> slot);
 
 struct AlphaSeq {
     std::optional<KeyAnim<float>> color_alpha;

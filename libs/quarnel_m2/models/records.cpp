@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "quarnel_bytes/budget.hpp"
 #include "quarnel_bytes/capped.hpp"
 #include "quarnel_m2/header.hpp"
 
@@ -102,7 +103,8 @@ std::optional<uint64_t> first_value(Bytes b, uint64_t track, uint64_t size) {
     return offset;
 }
 
-Vec3 light_direction(Bytes b, int16_t start) {
+// Absent when the walk does not fit in what remains of the budget.
+std::optional<Vec3> light_direction(Bytes b, int16_t start, quarnel_bytes::Budget& budget) {
     const ArrayRef bones = array_ref(b, header::bones);
     std::vector<Vec4> rotations;
     int64_t bone = start;
@@ -114,6 +116,7 @@ Vec3 light_direction(Bytes b, int16_t start) {
                                  : 0;
     for (uint64_t steps = 0; steps <= fitting; ++steps) {
         if (bone < 0 || bone >= int64_t(bones.count)) break;
+        if (!budget.take(1)) return std::nullopt;
         const uint64_t r = bones.offset + header::bone_size * uint64_t(bone);
         if (fits(b, r, 68) && rd_u32(b, r + 60) != 0 && fits(b, rd_u32(b, r + 64), 16))
             rotations.push_back(rd_vec4_unchecked(b, rd_u32(b, r + 64)));
@@ -123,7 +126,7 @@ Vec3 light_direction(Bytes b, int16_t start) {
     Vec4 q{0, 0, 0, 1};
     for (const Vec4& r : rotations) q = hamilton(r, q);
     const float x = q[0], y = q[1], z = q[2], w = q[3];
-    return {2 * (x * z + w * y), 2 * (y * z - w * x), 1 - 2 * (x * x + y * y)};
+    return Vec3{2 * (x * z + w * y), 2 * (y * z - w * x), 1 - 2 * (x * x + y * y)};
 }
 
 }  // namespace
@@ -134,6 +137,9 @@ std::vector<M2Light> parse_m2_lights(Bytes b) {
     const ArrayRef ref = array_ref(b, header::lights);
     if (ref.count == 0) return out;
     out.reserve(std::min<uint32_t>(ref.count, 256));
+    // Each light walks its bone's parent chain; every light may hang on the same long chain, so
+    // the steps are charged to a budget for the file and the list ends once it is spent.
+    auto budget = quarnel_bytes::Budget::for_input(b.size());
     for (uint64_t i = 0; i < ref.count; ++i) {
         const uint64_t r = ref.offset + header::light_size * i;
         if (!fits(b, r, header::light_size)) break;
@@ -149,7 +155,9 @@ std::vector<M2Light> parse_m2_lights(Bytes b) {
         if (auto o = first_value(b, track(4), 4)) l.attenuation_start = rd_f32(b, *o);
         if (auto o = first_value(b, track(5), 4)) l.attenuation_end = rd_f32(b, *o);
         if (auto o = first_value(b, track(6), 1)) l.hidden = b[*o] == 0;
-        l.direction = light_direction(b, l.bone);
+        const auto direction = light_direction(b, l.bone, budget);
+        if (!direction) break;
+        l.direction = *direction;
         out.push_back(l);
     }
     return out;

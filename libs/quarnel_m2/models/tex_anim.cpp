@@ -23,11 +23,15 @@ std::optional<KeyAnim<Vec2>> bake_translation(const M2Model& m, const M2Track<Ve
     return key_anim::bake_track<Vec2>(t, m.global_sequences, s, xy, is_zero, is_zero);
 }
 
-template <class T, class S, class Bake>
-std::optional<SeqLoops<T>> per_slot(std::span<const SeqSlot> slots, const M2Track<S>& track,
-                                    key_anim::KeyBudget* budget, Bake&& bake) {
+// The track is prepared once for all slots.
+template <class T, class S, class Convert, class Drop>
+std::optional<SeqLoops<T>> per_slot(const M2Model& m, std::span<const SeqSlot> slots, const M2Track<S>& track,
+                                    key_anim::KeyBudget* budget, Convert&& convert, Drop&& drop) {
     if (track.keys.empty()) return std::nullopt;  // no slot can bake anything
-    return SeqLoops<T>::create(key_anim::bake_slots<T>(slots, budget, key_anim::scan_cost(track), bake));
+    const auto prepared = key_anim::prepare_track<T>(track, convert);
+    return SeqLoops<T>::create(key_anim::bake_slots<T>(slots, budget, key_anim::scan_cost(track), [&](const SeqSlot& s) {
+        return key_anim::bake_prepared(prepared, m.global_sequences, s, drop, drop);
+    }));
 }
 
 }  // namespace
@@ -42,28 +46,21 @@ std::optional<SeqLoops<Vec2>> bake_uv_seqs(const M2Model& m, uint16_t index, std
                                            key_anim::KeyBudget* budget) {
     const auto* t = transform_at(m, index);
     if (!t) return std::nullopt;
-    return per_slot<Vec2>(slots, t->translation, budget,
-                          [&](const SeqSlot& s) { return bake_translation(m, t->translation, s); });
+    return per_slot<Vec2>(m, slots, t->translation, budget, xy, is_zero);
 }
 
 std::optional<SeqLoops<Vec4>> bake_uv_rot_seqs(const M2Model& m, uint16_t index, std::span<const SeqSlot> slots,
                                                key_anim::KeyBudget* budget) {
     const auto* t = transform_at(m, index);
     if (!t) return std::nullopt;
-    return per_slot<Vec4>(slots, t->rotation, budget, [&](const SeqSlot& s) {
-        return key_anim::bake_track<Vec4>(t->rotation, m.global_sequences, s, [](const Vec4& q) { return q; },
-                                          is_quat_identity, is_quat_identity);
-    });
+    return per_slot<Vec4>(m, slots, t->rotation, budget, [](const Vec4& q) { return q; }, is_quat_identity);
 }
 
 std::optional<SeqLoops<Vec2>> bake_uv_scale_seqs(const M2Model& m, uint16_t index, std::span<const SeqSlot> slots,
                                                  key_anim::KeyBudget* budget) {
     const auto* t = transform_at(m, index);
     if (!t) return std::nullopt;
-    return per_slot<Vec2>(slots, t->scaling, budget, [&](const SeqSlot& s) {
-        return key_anim::bake_track<Vec2>(t->scaling, m.global_sequences, s, xy, is_scale_identity,
-                                          is_scale_identity);
-    });
+    return per_slot<Vec2>(m, slots, t->scaling, budget, xy, is_scale_identity);
 }
 
 }  // namespace quarnel_m2::models::tex_anim

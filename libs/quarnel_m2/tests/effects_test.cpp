@@ -44,6 +44,26 @@ TEST(ValueTrack, RebaseSampleAndPeak) {
               (std::vector<std::pair<uint32_t, float>>{{0, 0}}));
 }
 
+// A band whose end lies before its start (a malformed first sequence) is the empty band at its
+// start: the keys it rebases all sit at 0, not some 49 days later.
+TEST(ValueTrack, BackwardBandIsEmpty) {
+    using Keys = std::vector<std::pair<uint32_t, float>>;
+    Keys keys{{500, 1}, {1500, 3}, {2500, 4}, {3000, 5}};
+    Keys empty = keys;
+    value_track::rebase_keys_to_band(keys, 2000, 1000);
+    value_track::rebase_keys_to_band(empty, 2000, 2000);
+    EXPECT_EQ(keys, (Keys{{0, 3}, {0, 4}}));
+    EXPECT_EQ(keys, empty);
+
+    M2Builder b;
+    b.sequences({{0, 2000, 1000}});
+    const uint32_t r = b.ribbon_emitters(1);
+    b.track(r + 0x24, M2TrackSpec::vec3({{500, {1, 0, 0}}, {2500, {0, 1, 0}}, {4000, {0, 0, 1}}}));
+    const auto ribbons = ribbons::parse_m2_ribbon_emitters(b.build());
+    ASSERT_EQ(ribbons.size(), 1u);
+    EXPECT_EQ(ribbons[0].color.keys, (std::vector<std::pair<uint32_t, Vec3>>{{0, {1, 0, 0}}, {0, {0, 1, 0}}}));
+}
+
 KeyAnim<float> curve(std::vector<std::pair<float, float>> keys, float loop = 1, bool global = false) {
     return KeyAnim<float>{std::move(keys), loop, false, true, global};
 }

@@ -32,35 +32,37 @@ struct EventRecord {
 }  // namespace
 
 template <class T>
-ChannelTrack<T> read_channel_track(Bytes b, uint64_t at) {
+ChannelTrack<T> read_channel_track(Bytes b, uint64_t at, quarnel_bytes::Budget* budget) {
+    using quarnel_bytes::capped;
     ChannelTrack<T> t;
     if (!fits(b, at, 28)) return t;
     constexpr uint64_t size = sizeof(T);
     const ArrayRef ranges = array_ref(b, at + 4);
     const ArrayRef times = array_ref(b, at + 12);
     const uint32_t values = rd_u32(b, at + 24);
-    t.ranges.reserve(quarnel_bytes::capped(ranges.count, 8, bytes_left(b, ranges.offset)));
-    for (uint64_t i = 0; i < ranges.count; ++i) {
-        const uint64_t o = ranges.offset + 8 * i;
-        if (!fits(b, o, 8)) break;
-        t.ranges.emplace_back(rd_u32(b, o), rd_u32(b, o + 4));
-    }
-    t.keys.reserve(std::min(quarnel_bytes::capped(times.count, 4, bytes_left(b, times.offset)),
-                            quarnel_bytes::capped(times.count, size, bytes_left(b, values))));
-    for (uint64_t i = 0; i < times.count; ++i) {
-        const uint64_t to = times.offset + 4 * i, vo = values + size * i;
-        if (!fits(b, to, 4) || !fits(b, vo, size)) break;
-        const uint32_t time = rd_u32(b, to);
-        if (!t.keys.empty() && time < t.keys.back().first) t.sorted = false;
-        t.keys.emplace_back(time, read_value<T>(b, vo));
-    }
     t.global_sequence = rd_i16(b, at + 2);
     t.step = rd_u16(b, at) == 0;
+    // Ranges and keys are read while they lie in the file: exactly these many.
+    const uint64_t range_count = capped(ranges.count, 8, bytes_left(b, ranges.offset));
+    const uint64_t key_count =
+        std::min(capped(times.count, 4, bytes_left(b, times.offset)), capped(times.count, size, bytes_left(b, values)));
+    if (budget && !budget->take(range_count + key_count)) return t;
+    t.ranges.reserve(range_count);
+    for (uint64_t i = 0; i < range_count; ++i) {
+        const uint64_t o = ranges.offset + 8 * i;
+        t.ranges.emplace_back(rd_u32(b, o), rd_u32(b, o + 4));
+    }
+    t.keys.reserve(key_count);
+    for (uint64_t i = 0; i < key_count; ++i) {
+        const uint32_t time = rd_u32(b, times.offset + 4 * i);
+        if (!t.keys.empty() && time < t.keys.back().first) t.sorted = false;
+        t.keys.emplace_back(time, read_value<T>(b, values + size * i));
+    }
     return t;
 }
 
-template ChannelTrack<Vec3> read_channel_track<Vec3>(Bytes, uint64_t);
-template ChannelTrack<Vec4> read_channel_track<Vec4>(Bytes, uint64_t);
+template ChannelTrack<Vec3> read_channel_track<Vec3>(Bytes, uint64_t, quarnel_bytes::Budget*);
+template ChannelTrack<Vec4> read_channel_track<Vec4>(Bytes, uint64_t, quarnel_bytes::Budget*);
 
 template <class T>
 std::vector<std::pair<float, T>> ChannelTrack<T>::band(size_t sequence, uint32_t start, uint32_t end) const {
@@ -141,6 +143,12 @@ std::vector<ModelAnimation> parse_m2_animations(Bytes b) {
     // The header is read through the event reference; a shorter file has no animations.
     if (b.size() < header::min_size || !has_md20(b)) return out;
 
+    // Budgets for the file: one pays for the event times and bone tracks read (many records may
+    // point at the same bytes), one for the keys baked per sequence (overlapping windows in a
+    // hostile file would repeat every key once per sequence). Past either the list ends there.
+    auto reading = key_anim::KeyBudget::for_input(b.size());
+    auto budget = key_anim::KeyBudget::for_input(b.size());
+
     std::vector<EventRecord> events;
     const ArrayRef ev = array_ref(b, header::events);
     events.reserve(quarnel_bytes::capped(ev.count, header::event_size, bytes_left(b, ev.offset)));
@@ -149,11 +157,11 @@ std::vector<ModelAnimation> parse_m2_animations(Bytes b) {
         if (!fits(b, r, header::event_size)) break;
         EventRecord e;
         const ArrayRef times = array_ref(b, r + 36);
-        e.times.reserve(quarnel_bytes::capped(times.count, 4, bytes_left(b, times.offset)));
-        for (uint64_t k = 0; k < times.count; ++k) {
-            const uint64_t o = times.offset + 4 * k;
-            if (!fits(b, o, 4)) break;
-            const uint32_t t = rd_u32(b, o);
+        const uint64_t time_count = quarnel_bytes::capped(times.count, 4, bytes_left(b, times.offset));
+        if (!reading.take(1 + time_count)) break;
+        e.times.reserve(time_count);
+        for (uint64_t k = 0; k < time_count; ++k) {
+            const uint32_t t = rd_u32(b, times.offset + 4 * k);
             if (!e.times.empty() && t < e.times.back()) e.sorted = false;
             e.times.push_back(t);
         }
@@ -176,9 +184,9 @@ std::vector<ModelAnimation> parse_m2_animations(Bytes b) {
     channels.reserve(quarnel_bytes::capped(bones.count, header::bone_size, bytes_left(b, bones.offset)));
     for (uint64_t i = 0; i < bones.count; ++i) {
         const uint64_t r = bones.offset + header::bone_size * i;
-        if (!fits(b, r + 68, 28)) break;
-        Channels c{uint16_t(i), read_channel_track<Vec3>(b, r + 12), read_channel_track<Vec4>(b, r + 40),
-                   read_channel_track<Vec3>(b, r + 68)};
+        if (!fits(b, r + 68, 28) || reading.exhausted()) break;
+        Channels c{uint16_t(i), read_channel_track<Vec3>(b, r + 12, &reading),
+                   read_channel_track<Vec4>(b, r + 40, &reading), read_channel_track<Vec3>(b, r + 68, &reading)};
         for (const auto* t : {&c.translation, &c.scale})
             if (!t->sorted) c.scan_cost += t->keys.size();
         if (!c.rotation.sorted) c.scan_cost += c.rotation.keys.size();
@@ -187,9 +195,6 @@ std::vector<ModelAnimation> parse_m2_animations(Bytes b) {
             channels.push_back(std::move(c));
     }
 
-    // Overlapping windows in a hostile file would repeat every key once per sequence; once the
-    // work budget is spent the list ends there.
-    auto budget = key_anim::KeyBudget::for_file(b.size());
     const ArrayRef seqs = array_ref(b, header::animations);
     out.reserve(quarnel_bytes::capped(seqs.count, header::sequence_size, bytes_left(b, seqs.offset)));
     for (uint64_t s = 0; s < seqs.count; ++s) {
@@ -215,26 +220,38 @@ std::vector<ModelAnimation> parse_m2_animations(Bytes b) {
         a.id = rd_u16(b, r);
         bool spent = false;
         for (const Channels& c : channels) {
-            if (!budget.spend(1 + c.scan_cost)) {
+            if (!budget.take(1 + c.scan_cost)) {
                 spent = true;
                 break;
             }
             BoneKeys k{c.translation.band(s, start, end), c.rotation.band(s, start, end), c.scale.band(s, start, end),
                        c.bone};
-            if (!budget.spend(k.translation.size() + k.rotation.size() + k.scale.size())) {
+            if (!budget.take(k.translation.size() + k.rotation.size() + k.scale.size())) {
                 spent = true;
                 break;
             }
             if (!k.translation.empty() || !k.rotation.empty() || !k.scale.empty()) a.bones.push_back(std::move(k));
         }
         if (spent) break;
+        // The events inside the window, counted first so that the list is allocated once; each
+        // costs a unit, and another when the list has to be sorted.
+        size_t count = 0;
         for (const EventRecord& e : events) {
-            if (!budget.spend(1 + (e.sorted ? 0 : e.times.size()))) {
+            if (!budget.take(1 + (e.sorted ? 0 : e.times.size()))) {
                 spent = true;
                 break;
             }
+            if (e.sorted)
+                count += size_t(std::upper_bound(e.times.begin(), e.times.end(), end) -
+                                std::lower_bound(e.times.begin(), e.times.end(), start));
+            else
+                count += size_t(std::count_if(e.times.begin(), e.times.end(),
+                                              [&](uint32_t t) { return t >= start && t <= end; }));
+        }
+        if (spent || !budget.take(count)) break;
+        a.events.reserve(count);
+        for (const EventRecord& e : events) {
             const auto emit = [&](uint32_t t) {
-                if (!budget.spend(1)) return;
                 a.events.push_back({float(t - start) / 1000.0f, e.identifier, e.data, e.position, e.bone});
             };
             if (e.sorted) {
@@ -246,11 +263,11 @@ std::vector<ModelAnimation> parse_m2_animations(Bytes b) {
                     if (t >= start && t <= end) emit(t);
             }
         }
-        if (spent) break;
         // Times are finite and non-negative here, so < is a total order; ties keep reading order
         // (a stable sort by time, done on indices).
         if (!std::is_sorted(a.events.begin(), a.events.end(),
                             [](const AnimEvent& x, const AnimEvent& y) { return x.time < y.time; })) {
+            if (!budget.take(a.events.size())) break;
             std::vector<size_t> order(a.events.size());
             for (size_t i = 0; i < order.size(); ++i) order[i] = i;
             std::sort(order.begin(), order.end(), [&](size_t x, size_t y) {

@@ -29,9 +29,11 @@ struct ChannelTrack {
     [[nodiscard]] std::vector<std::pair<float, T>> band(size_t sequence, uint32_t start_ms, uint32_t end_ms) const;
 };
 
-// A header that does not fit gives an empty track (global sequence -1, step false).
+// A header that does not fit gives an empty track (global sequence -1, step false). With a budget
+// the ranges and keys are charged first; a track that does not fit in what remains reads without
+// them.
 template <class T>
-ChannelTrack<T> read_channel_track(Bytes bytes, uint64_t at);
+ChannelTrack<T> read_channel_track(Bytes bytes, uint64_t at, quarnel_bytes::Budget* budget = nullptr);
 
 struct BoneKeys {
     std::vector<std::pair<float, Vec3>> translation;

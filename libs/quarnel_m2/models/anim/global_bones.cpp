@@ -12,7 +12,7 @@ namespace quarnel_m2::models::anim {
 namespace {
 
 template <class T>
-std::optional<GlobalSeqChannel<T>> global_channel(Bytes b, uint64_t at, ArrayRef gs) {
+std::optional<GlobalSeqChannel<T>> global_channel(Bytes b, uint64_t at, ArrayRef gs, key_anim::KeyBudget& budget) {
     if (!fits(b, at, 28)) return std::nullopt;
     const uint16_t g = rd_u16(b, at + 2);
     if (g == 0xFFFF || g >= gs.count) return std::nullopt;
@@ -24,14 +24,17 @@ std::optional<GlobalSeqChannel<T>> global_channel(Bytes b, uint64_t at, ArrayRef
     GlobalSeqChannel<T> c;
     c.period = *length;
     constexpr uint64_t size = sizeof(T);
-    for (uint64_t j = 0; j < times.count; ++j) {
+    // Keys are read while they lie in the file: exactly these many, charged before the copy.
+    const uint64_t n = std::min(quarnel_bytes::capped(times.count, 4, bytes_left(b, times.offset)),
+                                quarnel_bytes::capped(times.count, size, bytes_left(b, values)));
+    if (n < 2 || !budget.take(n)) return std::nullopt;
+    c.keys.reserve(n);
+    for (uint64_t j = 0; j < n; ++j) {
         const uint64_t to = times.offset + 4 * j, vo = values + size * j;
-        if (!fits(b, to, 4) || !fits(b, vo, size)) break;
         T v{};
         for (size_t k = 0; k < v.size(); ++k) v[k] = rd_f32(b, vo + 4 * k);
         c.keys.emplace_back(rd_u32(b, to), v);
     }
-    if (c.keys.size() < 2) return std::nullopt;
     return c;
 }
 
@@ -42,13 +45,16 @@ std::vector<GlobalSeqBone> parse_m2_global_sequence_bones(Bytes b) {
     if (b.size() < 64 || !has_md20(b)) return out;
     const ArrayRef gs = array_ref(b, header::global_sequences);
     const ArrayRef bones = array_ref(b, header::bones);
+    // Every bone may point at the same key bytes: the keys copied are charged to one budget for
+    // the file, and the list ends once it is spent.
+    auto budget = key_anim::KeyBudget::for_input(b.size());
     for (uint64_t i = 0; i < bones.count; ++i) {
         const uint64_t r = bones.offset + header::bone_size * i;
-        if (!fits(b, r, 96)) break;
+        if (!fits(b, r, 96) || budget.exhausted()) break;
         GlobalSeqBone g;
-        g.translation = global_channel<Vec3>(b, r + 12, gs);
-        g.rotation = global_channel<Vec4>(b, r + 40, gs);
-        g.scale = global_channel<Vec3>(b, r + 68, gs);
+        g.translation = global_channel<Vec3>(b, r + 12, gs, budget);
+        g.rotation = global_channel<Vec4>(b, r + 40, gs, budget);
+        g.scale = global_channel<Vec3>(b, r + 68, gs, budget);
         g.bone = uint16_t(i);
         if (g.translation || g.rotation || g.scale) out.push_back(std::move(g));
     }
@@ -88,10 +94,14 @@ std::vector<std::pair<uint16_t, Vec4>> hand_grip_finger_poses(Bytes b, std::span
     }
     if (!grip) return out;
     const ArrayRef bones = array_ref(b, header::bones);
+    // The caller's list may name one bone many times; each read is charged, and the list ends
+    // once the budget for the file is spent.
+    auto budget = key_anim::KeyBudget::for_input(b.size());
     for (uint16_t bone : bone_list) {
         const uint64_t r = bones.offset + header::bone_size * uint64_t(bone);
         if (bone >= bones.count || !fits(b, r, header::bone_size)) continue;
-        const auto ch = read_channel_track<Vec4>(b, r + 40);
+        if (!budget.take(1)) break;
+        const auto ch = read_channel_track<Vec4>(b, r + 40, &budget);
         if (ch.global_sequence != -1 || ch.keys.empty()) continue;
         size_t first = 0, last = ch.keys.size() - 1;
         if (grip->first < ch.ranges.size()) std::tie(first, last) = ch.ranges[grip->first];
