@@ -7,6 +7,7 @@
 #include "engine/app/app.hpp"
 #include "engine/core/fatal.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/utf8.hpp"
 #include "engine/ecs/observer.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/bindings/chord.hpp"
@@ -20,12 +21,8 @@ using cvars::ascii_lower;
 
 // The length of the scalar value starting at s[i] (1 for a stray byte) and its value.
 std::pair<size_t, char32_t> scalar_at(std::string_view s, size_t i) {
-    const auto b = uint8_t(s[i]);
-    size_t len = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 1;
-    if (i + len > s.size()) len = 1;
-    char32_t c = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
-    for (size_t k = 1; k < len; ++k) c = (c << 6) | (uint8_t(s[i + k]) & 0x3F);
-    return {len, c};
+    const engine::utf8::Next n = engine::utf8::next(s, i);
+    return {n.length, n.value};
 }
 
 // Trims Unicode white space at both ends.

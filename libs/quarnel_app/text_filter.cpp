@@ -26,12 +26,7 @@ PatternList& PatternList::operator=(PatternList&&) noexcept = default;
 
 namespace {
 
-std::string ascii_lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return out;
-}
+using cvars::ascii_lower;
 
 std::string escaped(std::string_view s) {
     std::string out;

@@ -39,6 +39,32 @@ TEST(Utf8, AcceptsWellFormedAndRejectsMalformedText) {
 }
 
 // The two tests over one table: absent, empty, "0", text, and bytes that are not UTF-8.
+TEST(Utf8, DecodesOneScalarAtATimeAndEncodesBack) {
+    struct Case {
+        std::string_view bytes;
+        char32_t value;
+        std::size_t length;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"A", U'A', 1, true},
+        {"\xC3\xA9x", U'\u00E9', 2, true},
+        {"\xE2\x80\x94", U'\u2014', 3, true},
+        {"\xF0\x9F\x98\x80", U'\U0001F600', 4, true},
+        {"\xC0\xA1", U'\uFFFD', 1, false},          // overlong
+        {"\xED\xA0\x80", U'\uFFFD', 1, false},     // surrogate
+        {"\xE2\x80", U'\uFFFD', 1, false},          // cut short
+        {"\x80", U'\uFFFD', 1, false},              // stray continuation byte
+    };
+    for (const Case& c : cases) {
+        const auto n = engine::utf8::next(c.bytes, 0);
+        EXPECT_EQ(n.value, c.value) << c.bytes;
+        EXPECT_EQ(n.length, c.length) << c.bytes;
+        EXPECT_EQ(n.ok, c.ok) << c.bytes;
+        if (c.ok) EXPECT_EQ(engine::utf8::encode(n.value), c.bytes.substr(0, c.length));
+    }
+}
+
 TEST(Env, SetAndPresentTests) {
     struct Case {
         const char* name;

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "engine/core/utf8.hpp"
 #include "quarnel_app/bindings/layout.hpp"
 
 namespace quarnel_app::bindings::chord {
@@ -75,45 +76,17 @@ constexpr Fixed kFixed[] = {
     {KeyCode::F24, "F24"},
 };
 
-// Decodes exactly one scalar value; none for anything else (ill-formed, empty, or longer).
+// Exactly one scalar value; none for anything else (ill-formed, empty, or longer).
 std::optional<char32_t> single_scalar(std::string_view s) {
     if (s.empty()) return std::nullopt;
-    const auto b0 = uint8_t(s[0]);
-    size_t len = b0 < 0x80 ? 1 : (b0 >> 5) == 0x6 ? 2 : (b0 >> 4) == 0xE ? 3 : (b0 >> 3) == 0x1E ? 4 : 0;
-    if (len == 0 || s.size() != len) return std::nullopt;
-    char32_t c = len == 1 ? b0 : len == 2 ? (b0 & 0x1F) : len == 3 ? (b0 & 0x0F) : (b0 & 0x07);
-    for (size_t i = 1; i < len; ++i) {
-        const auto b = uint8_t(s[i]);
-        if ((b >> 6) != 0x2) return std::nullopt;
-        c = (c << 6) | (b & 0x3F);
-    }
-    // Overlong forms, surrogates and values past U+10FFFF are not scalar values.
-    static constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (c < kMin[len] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return std::nullopt;
-    return c;
+    const engine::utf8::Next n = engine::utf8::next(s, 0);
+    if (!n.ok || n.length != s.size()) return std::nullopt;
+    return n.value;
 }
 
 }  // namespace
 
-std::string utf8(char32_t c) {
-    std::string out;
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xF0 | (c >> 18));
-        out += char(0x80 | ((c >> 12) & 0x3F));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
-    return out;
-}
+std::string utf8(char32_t c) { return engine::utf8::encode(c); }
 
 bool is_white_space(char32_t c) {
     switch (c) {

@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 
 #include "engine/core/log.hpp"
+#include "engine/core/utf8.hpp"
+#include "quarnel_app/cvars/store.hpp"
 #include "quarnel_app/local_state.hpp"
 
 namespace quarnel_app::bindings::store {
@@ -16,16 +18,7 @@ std::string ascii_upper(std::string_view s) {
     return out;
 }
 
-bool iequal(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x = char(x - 'a' + 'A');
-        if (y >= 'a' && y <= 'z') y = char(y - 'a' + 'A');
-        if (x != y) return false;
-    }
-    return true;
-}
+using cvars::ascii_iequals;
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
@@ -42,19 +35,6 @@ std::vector<std::string_view> words(std::string_view line) {
     return out;
 }
 
-bool valid_utf8(std::string_view s) {
-    size_t i = 0;
-    while (i < s.size()) {
-        const auto b = uint8_t(s[i]);
-        size_t len = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
-        if (len == 0 || i + len > s.size()) return false;
-        for (size_t k = 1; k < len; ++k)
-            if ((uint8_t(s[i + k]) >> 6) != 0x2) return false;
-        i += len;
-    }
-    return true;
-}
-
 struct Group {
     std::string command;
     std::vector<std::string> keys;
@@ -66,7 +46,7 @@ std::vector<BindingPair> resolve(const std::vector<BindingRow>& diff, const std:
     std::vector<BindingPair> out = base;
     for (const BindingRow& row : diff) {
         std::erase_if(out, [&](const BindingPair& p) {
-            if (iequal(p.second, row.command)) return true;
+            if (ascii_iequals(p.second, row.command)) return true;
             for (const std::string& k : row.keys)
                 if (p.first == k) return true;
             return false;
@@ -79,7 +59,7 @@ std::vector<BindingPair> resolve(const std::vector<BindingRow>& diff, const std:
 std::string to_diff(const std::vector<BindingRow>& snapshot, const std::vector<BindingPair>& defaults) {
     std::vector<Group> groups;
     for (const auto& [key, command] : defaults) {
-        auto it = std::find_if(groups.begin(), groups.end(), [&](const Group& g) { return iequal(g.command, command); });
+        auto it = std::find_if(groups.begin(), groups.end(), [&](const Group& g) { return ascii_iequals(g.command, command); });
         if (it == groups.end()) {
             groups.push_back({command, {key}});
         } else {
@@ -89,14 +69,14 @@ std::string to_diff(const std::vector<BindingRow>& snapshot, const std::vector<B
     std::vector<BindingRow> rows = snapshot;
     for (const Group& g : groups) {
         const bool in_snapshot = std::any_of(snapshot.begin(), snapshot.end(),
-                                             [&](const BindingRow& r) { return iequal(r.command, g.command); });
+                                             [&](const BindingRow& r) { return ascii_iequals(r.command, g.command); });
         if (!in_snapshot) rows.push_back({g.command, {}});
     }
     std::string text(kHeader);
     text += '\n';
     static const std::vector<std::string> kNone;
     for (const BindingRow& r : rows) {
-        auto it = std::find_if(groups.begin(), groups.end(), [&](const Group& g) { return iequal(g.command, r.command); });
+        auto it = std::find_if(groups.begin(), groups.end(), [&](const Group& g) { return ascii_iequals(g.command, r.command); });
         const std::vector<std::string>& defaults_keys = it == groups.end() ? kNone : it->keys;
         if (r.keys == defaults_keys) continue;
         text += "bind ";
@@ -134,7 +114,7 @@ std::optional<std::vector<BindingRow>> read_diff(const std::optional<Path>& path
         return std::nullopt;
     }
     const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-    if (!valid_utf8(text)) {
+    if (!engine::utf8::valid(text)) {
         engine::log::warn("bindings: reading {}: stream did not contain valid UTF-8", path->string());
         return std::nullopt;
     }

@@ -2,39 +2,26 @@
 
 #include <algorithm>
 
-#include "quarnel_app/bindings/chord.hpp"
+#include "engine/core/utf8.hpp"
 
 namespace quarnel_app::textinput {
 
 namespace {
 
+// An ill-formed byte stands for one replacement character.
 std::u32string decode(std::string_view s) {
     std::u32string out;
-    size_t i = 0;
-    while (i < s.size()) {
-        const auto b = uint8_t(s[i]);
-        size_t len = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
-        char32_t c = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
-        bool ok = len != 0 && i + len <= s.size();
-        for (size_t k = 1; ok && k < len; ++k) {
-            const auto cb = uint8_t(s[i + k]);
-            if ((cb >> 6) != 0x2) ok = false;
-            c = (c << 6) | (cb & 0x3F);
-        }
-        if (!ok || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) {
-            out += char32_t(0xFFFD);  // an ill-formed byte stands for one replacement character
-            ++i;
-            continue;
-        }
-        out += c;
-        i += len;
+    for (size_t i = 0; i < s.size();) {
+        const engine::utf8::Next n = engine::utf8::next(s, i);
+        out += n.value;
+        i += n.length;
     }
     return out;
 }
 
 std::string encode(std::u32string_view s) {
     std::string out;
-    for (char32_t c : s) out += bindings::chord::utf8(c);
+    for (char32_t c : s) out += engine::utf8::encode(c);
     return out;
 }
 

@@ -1,6 +1,7 @@
 #include "quarnel_app/textinput/textinput.hpp"
 
 #include "engine/app/app.hpp"
+#include "engine/core/utf8.hpp"
 #include "quarnel_app/bindings/chord.hpp"
 
 namespace quarnel_app::textinput {
@@ -9,17 +10,13 @@ using engine::platform::KeyCode;
 
 std::string CharFilter::keep(std::string_view text) const {
     std::string out;
-    size_t i = 0;
-    while (i < text.size()) {
-        const auto b = uint8_t(text[i]);
-        const size_t len = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 1;
-        const size_t n = std::min(len, text.size() - i);
-        char32_t c = n == 1 ? b : n == 2 ? (b & 0x1F) : n == 3 ? (b & 0x0F) : (b & 0x07);
-        for (size_t k = 1; k < n; ++k) c = (c << 6) | (uint8_t(text[i + k]) & 0x3F);
+    for (size_t i = 0; i < text.size();) {
+        const engine::utf8::Next n = engine::utf8::next(text, i);
+        const char32_t c = n.value;
         const bool ok = value == 0 ? !(c <= 0x1F || (c >= 0x7F && c <= 0x9F))
                                    : ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'));
-        if (ok) out.append(text.substr(i, n));
-        i += n;
+        if (ok && n.ok) out.append(text.substr(i, n.length));
+        i += n.length;
     }
     return out;
 }
