@@ -61,7 +61,9 @@ TEST(Utf8, DecodesOneScalarAtATimeAndEncodesBack) {
         EXPECT_EQ(n.value, c.value) << c.bytes;
         EXPECT_EQ(n.length, c.length) << c.bytes;
         EXPECT_EQ(n.ok, c.ok) << c.bytes;
-        if (c.ok) EXPECT_EQ(engine::utf8::encode(n.value), c.bytes.substr(0, c.length));
+        if (c.ok) {
+            EXPECT_EQ(engine::utf8::encode(n.value), c.bytes.substr(0, c.length));
+        }
     }
 }
 
