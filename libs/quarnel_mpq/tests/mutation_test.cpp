@@ -11,22 +11,11 @@
 #include "libs/quarnel_mpq/tests/scratch_dir.hpp"
 #include "libs/quarnel_mpq/tests/storm_writer.hpp"
 #include "quarnel_mpq/archive.hpp"
+#include "tests/fixtures/alloc_budget.hpp"
 #include "tests/fixtures/mpq_writer.hpp"
 
 // The fixtures name only the fields they set.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-
-// The largest single allocation made while a mutant is read.
-namespace {
-size_t g_largest_allocation = 0;
-}
-void* operator new(size_t size) {
-    if (size > g_largest_allocation) g_largest_allocation = size;
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -123,10 +112,10 @@ TEST(MpqMutation, TruncatedAndBitFlippedArchivesFailCleanly) {
         }
         for (const auto& v : variants) {
             write_bytes(path, v);
-            g_largest_allocation = 0;
+            quarnel_fixtures::AllocationBudget budget(v.size());
             read_everything(path);
             // Nothing is sized beyond what a few times the archive's bytes (or one zlib step) justify.
-            EXPECT_LE(g_largest_allocation, std::max<size_t>(8 * v.size(), 256 * 1024)) << "mutant " << mutants;
+            EXPECT_LE(budget.largest(), std::max<size_t>(8 * v.size(), 256 * 1024)) << "mutant " << mutants;
             ++mutants;
         }
     }

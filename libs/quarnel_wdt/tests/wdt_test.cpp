@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 
+#include "tests/fixtures/alloc_budget.hpp"
 #include "tests/fixtures/chunk_writer.hpp"
 
 namespace {
@@ -144,12 +146,22 @@ TEST(WdtMutation, DamagedFilesNeverCrash) {
     name.cstr("a.wmo");
     auto file = concat({quarnel_fixtures::wdt_file(1, {{1, 2}, {40, 50}}), chunk("MWMO", name.data()),
                         chunk("MODF", modf_payload())});
+    const auto whole = WdtReader(file).read();
+    ASSERT_TRUE(whole);
+    ASSERT_TRUE(whole->global_wmo);
     size_t ok = 0;
     for (const auto& m : quarnel_fixtures::mutations(file, 0x17d7)) {
+        quarnel_fixtures::AllocationBudget budget(m.size());
         auto wdt = WdtReader(m).read();
         if (wdt) {
             ++ok;
             EXPECT_EQ(wdt->tiles.size(), 4096u);
+            // A cut file that still reads has the whole tile table (MAIN is read in one piece) and
+            // either the whole placement or none: never a table or a name short of the original.
+            if (m.size() < file.size() && std::equal(m.begin(), m.end(), file.begin())) {
+                EXPECT_EQ(wdt->tiles, whole->tiles) << m.size() << " bytes";
+                if (wdt->global_wmo) { EXPECT_EQ(wdt->global_wmo->name, whole->global_wmo->name) << m.size() << " bytes"; }
+            }
         } else {
             EXPECT_FALSE(wdt.error().message.empty());
         }
