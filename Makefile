@@ -1,11 +1,18 @@
 # make run   — install missing packages, configure, build and start the arena mode
 # make test  — install missing packages, configure, build and run every test, then the
 #              sanitizer run of the parser mutation tests and a short fuzz run of each parser
-JOBS  ?= $(shell nproc)
-BUILD ?= build
-GEN    = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+#
+# Two trees: $(BUILD) (g++, every test, the programs and the benchmarks) and $(SAN) (clang-19 with
+# AddressSanitizer, UBSan and libFuzzer's coverage: the mutation tests and the fuzz targets share its
+# libraries). Each step builds only the targets it runs. WERROR=ON makes warnings errors (CI).
+JOBS   ?= $(shell nproc)
+BUILD  ?= build
+SAN    ?= build-san
+WERROR ?= OFF
+GEN     = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARNEL_WERROR=$(WERROR)
 
-.PHONY: deps configure build run test unit sanitize fuzz bench clean
+.PHONY: deps configure build run test unit-build unit san-configure sanitize-build sanitize \
+	fuzz-build fuzz bench clean
 
 deps:
 	bash scripts/deps.sh
@@ -19,18 +26,26 @@ build: configure
 run: build
 	./$(BUILD)/src/kelvane
 
-unit: build
+unit-build: configure
+	cmake --build $(BUILD) -j $(JOBS) --target quarnel_all_tests
+
+unit: unit-build
 	cd $(BUILD) && ctest -j $(JOBS) --output-on-failure
 
-sanitize: deps
-	cmake -S . -B build-asan $(GEN) -DQUARNEL_SANITIZE=ON -DQUARNEL_BENCH=OFF
-	cmake --build build-asan -j $(JOBS) --target quarnel_all_tests
-	cd build-asan && ctest -j $(JOBS) --output-on-failure -L mutation
+san-configure: deps
+	CC=clang-19 CXX=clang++-19 cmake -S . -B $(SAN) $(GEN) -DQUARNEL_FUZZ=ON -DQUARNEL_BENCH=OFF
 
-fuzz: deps
-	CC=clang-19 CXX=clang++-19 cmake -S . -B build-fuzz $(GEN) -DQUARNEL_FUZZ=ON -DQUARNEL_BENCH=OFF
-	cmake --build build-fuzz -j $(JOBS) --target quarnel_fuzz_all
-	bash scripts/fuzz.sh build-fuzz/fuzz $${FUZZ_SECONDS:-5}
+sanitize-build: san-configure
+	cmake --build $(SAN) -j $(JOBS) --target quarnel_all_tests
+
+sanitize: sanitize-build
+	cd $(SAN) && ctest -j $(JOBS) --output-on-failure -L mutation
+
+fuzz-build: san-configure
+	cmake --build $(SAN) -j $(JOBS) --target quarnel_fuzz_all
+
+fuzz: fuzz-build
+	FUZZ_JOBS=$(JOBS) bash scripts/fuzz.sh $(SAN)/fuzz $${FUZZ_SECONDS:-5}
 
 test: unit sanitize fuzz
 
@@ -38,4 +53,4 @@ bench: build
 	for b in $(BUILD)/bench/*/*; do [ -f "$$b" ] && [ -x "$$b" ] && "$$b"; done
 
 clean:
-	rm -rf $(BUILD) build-asan build-fuzz
+	rm -rf $(BUILD) $(SAN)

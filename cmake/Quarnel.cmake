@@ -9,16 +9,30 @@ function(quarnel_library name)
   target_link_libraries(${name} PUBLIC ${Q_DEPS} PRIVATE ${Q_PRIVATE_DEPS})
 endfunction()
 
+# Mutation-test binaries whose readers do not yet keep what they build from one input within the
+# allocation budget (tests/fixtures/alloc_budget.hpp): their cases over budget are tallied and
+# printed at exit instead of failing. Remove a binary from this list once its readers are bounded.
+set(QUARNEL_ALLOCATION_BUDGET_PENDING
+  # a DXT level shorter than its declared size decodes as zero blocks, up to 8192 x 8192 pixels
+  quarnel_blp_tests)
+
 # quarnel_test(name SOURCES ... DEPS ... [LABELS ...]): one GoogleTest binary registered with CTest.
-# In a sanitizer build (QUARNEL_SANITIZE) only tests labelled "mutation" are built.
+# In an instrumented build (QUARNEL_SANITIZE or QUARNEL_FUZZ) only tests labelled "mutation" are
+# built. Mutation tests link the counting allocator of the allocation budget.
 function(quarnel_test name)
   cmake_parse_arguments(Q "" "" "SOURCES;DEPS;LABELS" ${ARGN})
-  if(QUARNEL_FUZZ OR (QUARNEL_SANITIZE AND NOT "mutation" IN_LIST Q_LABELS))
+  if((QUARNEL_SANITIZE OR QUARNEL_FUZZ) AND NOT "mutation" IN_LIST Q_LABELS)
     return()
   endif()
   add_executable(${name} ${Q_SOURCES})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/libs ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${Q_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  if("mutation" IN_LIST Q_LABELS)
+    target_link_libraries(${name} PRIVATE quarnel_alloc_budget)
+    if(name IN_LIST QUARNEL_ALLOCATION_BUDGET_PENDING)
+      target_compile_definitions(${name} PRIVATE QUARNEL_ALLOCATION_BUDGET_PENDING=1)
+    endif()
+  endif()
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES LABELS "${Q_LABELS}"
     ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")

@@ -3,9 +3,7 @@
 
 #include "quarnel_app/lib.hpp"
 
-#ifndef QUARNEL_COMMIT
-#define QUARNEL_COMMIT "0000000000000000000000000000000000000000"
-#endif
+#include "quarnel_commit.hpp"  // generated at build time: QUARNEL_COMMIT
 
 namespace kelvane {
 

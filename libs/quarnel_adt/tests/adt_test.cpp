@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/fixtures/alloc_budget.hpp"
 #include "tests/fixtures/chunk_writer.hpp"
 
 namespace {
@@ -234,6 +235,7 @@ TEST(AdtMutation, DamagedTilesNeverCrash) {
                         quarnel_fixtures::mcnk_chunk(b)});
     size_t ok = 0;
     for (const auto& m : quarnel_fixtures::mutations(file, 0xad7)) {
+        quarnel_fixtures::AllocationBudget budget(m.size());
         auto adt = parse_adt(m);
         if (!adt) continue;
         ++ok;

@@ -408,6 +408,9 @@ TEST(M2Loader, EmitterNamingItsOwnModel) {
 // Every truncation and a sweep of bit flips and lying header fields: the load either fails or
 // gives a model whose meshes build or are refused, never a crash (run under the sanitizers).
 TEST(M2Loader, CorruptFilesNeverCrash) {
+    // Each load makes its own world and asset server and builds meshes and clips; a fixed allowance
+    // covers that, so what grows with a hostile file still counts against the file's budget.
+    constexpr size_t kLoadSetup = size_t(2) << 20;
     size_t loaded = 0, failed = 0;
     for (uint32_t version : {256u, 263u}) {
         M2SampleSize small;
@@ -422,7 +425,7 @@ TEST(M2Loader, CorruptFilesNeverCrash) {
             for (const auto& s : r.model->submeshes) {
                 (void)model::submesh_to_skinned_mesh(*s.submesh);
             }
-        });
+        }, kLoadSetup);
     }
     EXPECT_GT(loaded, 0u);
     EXPECT_GT(failed, 0u);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "quarnel_blp/decode.hpp"
+#include "tests/fixtures/alloc_budget.hpp"
 #include "tests/fixtures/blp_writer.hpp"
 
 namespace quarnel_blp {
@@ -28,6 +29,7 @@ std::vector<std::vector<uint8_t>> samples() {
 }
 
 void exercise(const std::vector<uint8_t>& bytes) {
+    quarnel_fixtures::AllocationBudget budget(bytes.size());
     auto d = decode(bytes);
     auto n = decode_native(bytes);
     ASSERT_EQ(bool(d), bool(n));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "quarnel_dbc/parser.hpp"
+#include "tests/fixtures/alloc_budget.hpp"
 #include "tests/fixtures/dbc_writer.hpp"
 
 namespace quarnel_dbc {
@@ -29,6 +30,7 @@ std::vector<uint8_t> sample_table() {
 }
 
 void exercise(const std::vector<uint8_t>& bytes) {
+    quarnel_fixtures::AllocationBudget budget(bytes.size());
     auto p = DbcParser::parse(bytes);
     if (!p) {
         EXPECT_FALSE(p.error().message().empty());

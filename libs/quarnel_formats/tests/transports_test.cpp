@@ -88,7 +88,7 @@ TEST(TransportTimetable, TimesAndSamplesAStraightRoute) {
     const auto client = quarnel_formats::transport_period::client_period_ms(nodes, 10, 2);
     ASSERT_TRUE(client);
     EXPECT_EQ(tt->period_ms, *client);
-    if (*client > built) EXPECT_EQ(tt->frames.back().depart_ms, *client);
+    if (*client > built) { EXPECT_EQ(tt->frames.back().depart_ms, *client); }
 
     const auto parked = tt->sample(1000);  // waiting at the first stop
     EXPECT_FALSE(parked.moving);

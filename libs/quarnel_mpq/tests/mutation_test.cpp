@@ -12,25 +12,11 @@
 #include "libs/quarnel_mpq/tests/scratch_dir.hpp"
 #include "libs/quarnel_mpq/tests/storm_writer.hpp"
 #include "quarnel_mpq/archive.hpp"
+#include "tests/fixtures/alloc_budget.hpp"
 #include "tests/fixtures/mpq_writer.hpp"
 
 // The fixtures name only the fields they set.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-
-// The replaced operators below pair malloc with free, which the compiler cannot see through.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-// The largest single allocation made while a mutant is read.
-namespace {
-size_t g_largest_allocation = 0;
-}
-void* operator new(size_t size) {
-    if (size > g_largest_allocation) g_largest_allocation = size;
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -157,7 +143,7 @@ TEST(MpqMutation, TruncatedAndBitFlippedArchivesFailCleanly) {
         }
         for (const auto& v : variants) {
             write_bytes(path, v);
-            g_largest_allocation = 0;
+            quarnel_fixtures::AllocationBudget budget(v.size());
             bool inside_checked = checked && v.size() == seed.size();
             for (size_t i = 0; inside_checked && i < v.size(); ++i) {
                 if (v[i] != seed[i] && (i < checked->from || i >= checked->to)) inside_checked = false;
@@ -165,7 +151,7 @@ TEST(MpqMutation, TruncatedAndBitFlippedArchivesFailCleanly) {
             read_everything(path, inside_checked ? checked : std::nullopt);
             damaged_checked += inside_checked;
             // Nothing is sized beyond what a few times the archive's bytes (or one zlib step) justify.
-            EXPECT_LE(g_largest_allocation, std::max<size_t>(8 * v.size(), 256 * 1024)) << "mutant " << mutants;
+            EXPECT_LE(budget.largest(), std::max<size_t>(8 * v.size(), 256 * 1024)) << "mutant " << mutants;
             ++mutants;
         }
     }

@@ -79,7 +79,8 @@ ParseResult<ServerPacket> read_compressed_update(wire::ReadCursor& c, uint64_t& 
     const uint32_t declared = in.u32();
     if (!in.ok()) return std::unexpected(ParseError::eof());
     const size_t limit = std::min<size_t>(declared, budget.left);
-    auto inflated = inflate_stream(c.rest(), limit, limit);
+    // The declared size is the sender's word: reserve no more than a moves block would.
+    auto inflated = inflate_stream(c.rest(), limit, std::min<size_t>(limit, kMaxMovesReserve));
     if (!inflated) return std::unexpected(std::move(inflated.error()));
     budget.left -= inflated->first.size();
     (void)c.take(inflated->second);

@@ -7,6 +7,7 @@
 #include "quarnel_protocol/auth.hpp"
 #include "quarnel_protocol/transport/memory.hpp"
 #include "quarnel_protocol/wire.hpp"
+#include "tests/fixtures/alloc_budget.hpp"
 #include "tests/fixtures/logon_packets.hpp"
 
 namespace quarnel_protocol::auth {
@@ -17,6 +18,7 @@ using transport::MemoryReader;
 
 // Runs every logon parser over the bytes and checks the invariants that hold whatever the input.
 void parse_all(const Bytes& bytes) {
+    quarnel_fixtures::AllocationBudget budget(bytes.size());
     {
         MemoryReader in(bytes);
         (void)read_challenge_reply(in);

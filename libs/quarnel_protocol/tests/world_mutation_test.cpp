@@ -10,6 +10,7 @@
 #include "quarnel_protocol/messages/parse.hpp"
 #include "quarnel_protocol/transport/memory.hpp"
 #include "quarnel_protocol/world/reader.hpp"
+#include "tests/fixtures/alloc_budget.hpp"
 #include "tests/fixtures/world_packets.hpp"
 
 // Sanitizer builds: an allocation above 64 MiB is a failure, not a slow success.
@@ -22,6 +23,7 @@ namespace fx = quarnel_fixtures::world;
 using fx::Bytes;
 
 void run(uint16_t opcode, const Bytes& body) {
+    quarnel_fixtures::AllocationBudget budget(body.size());
     auto r = parse::parse_server_with_tail(opcode, body);
     if (!r) {
         EXPECT_FALSE(r.error().text.empty());

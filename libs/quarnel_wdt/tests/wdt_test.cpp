@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 
+#include "quarnel_bytes/cursor.hpp"
+#include "tests/fixtures/alloc_budget.hpp"
 #include "tests/fixtures/chunk_writer.hpp"
 
 namespace {
@@ -144,9 +147,32 @@ TEST(WdtMutation, DamagedFilesNeverCrash) {
     name.cstr("a.wmo");
     auto file = concat({quarnel_fixtures::wdt_file(1, {{1, 2}, {40, 50}}), chunk("MWMO", name.data()),
                         chunk("MODF", modf_payload())});
-    size_t ok = 0;
-    for (const auto& m : quarnel_fixtures::mutations(file, 0x17d7)) {
+    const auto whole = WdtReader(file).read();
+    ASSERT_TRUE(whole);
+    ASSERT_TRUE(whole->global_wmo);
+    // Where each chunk ends (MVER, MPHD, MAIN, MWMO, MODF): a cut file reads only when it ends at
+    // one of these after MAIN, and then with the whole tile table; any other cut is an error, never
+    // a table or a name read short.
+    std::vector<size_t> ends;
+    for (size_t at = 0; at + 8 <= file.size();) ends.push_back(at += 8 + quarnel_bytes::load_u32(file.data() + at + 4));
+    ASSERT_EQ(ends.size(), 5u);
+    auto cases = quarnel_fixtures::mutations(file, 0x17d7);
+    for (size_t e : ends) {
+        cases.emplace_back(file.begin(), file.begin() + std::ptrdiff_t(e));
+        cases.emplace_back(file.begin(), file.begin() + std::ptrdiff_t(e - 1));
+    }
+    size_t ok = 0, cut_ok = 0;
+    for (const auto& m : cases) {
+        quarnel_fixtures::AllocationBudget budget(m.size());
         auto wdt = WdtReader(m).read();
+        if (m.size() < file.size() && std::equal(m.begin(), m.end(), file.begin())) {
+            const bool at_chunk_end = m.size() >= ends[2] && std::ranges::find(ends, m.size()) != ends.end();
+            EXPECT_EQ(bool(wdt), at_chunk_end) << "a cut to " << m.size() << " bytes";
+            if (wdt) {
+                ++cut_ok;
+                EXPECT_EQ(wdt->tiles, whole->tiles);
+            }
+        }
         if (wdt) {
             ++ok;
             EXPECT_EQ(wdt->tiles.size(), 4096u);
@@ -155,6 +181,7 @@ TEST(WdtMutation, DamagedFilesNeverCrash) {
         }
     }
     EXPECT_GT(ok, 0u);
+    EXPECT_EQ(cut_ok, 2u);  // the cuts after MAIN and after MWMO
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/fixtures/alloc_budget.hpp"
 #include "tests/fixtures/chunk_writer.hpp"
 
 namespace {
@@ -180,6 +181,7 @@ TEST(WmoMutation, DamagedRootsAndGroupsNeverCrash) {
     for (const auto& file : {root, group}) {
         size_t ok = 0;
         for (const auto& m : quarnel_fixtures::mutations(file, 0x3770)) {
+            quarnel_fixtures::AllocationBudget budget(m.size());
             auto r = parse_wmo(m);
             if (!r) continue;
             ++ok;

@@ -4,6 +4,7 @@
 #include "quarnel_formats/models/collision.hpp"
 #include "quarnel_formats/models/wmo/group.hpp"
 #include "quarnel_formats/models/wmo/root.hpp"
+#include "tests/fixtures/alloc_budget.hpp"
 #include "tests/fixtures/chunk_writer.hpp"
 
 namespace {
@@ -51,6 +52,7 @@ TEST(WmoModelsMutation, DamagedRootsAndGroupsNeverCrash) {
     const auto good_root = *wmo::root::parse_wmo_root(sample_root());
     size_t roots = 0, groups = 0;
     for (const auto& m : quarnel_fixtures::mutations(sample_root(), 0x7007)) {
+        quarnel_fixtures::AllocationBudget budget(m.size());
         auto root = wmo::root::parse_wmo_root(m);
         (void)wmo::root::wmo_root_id(m);
         if (!root) continue;
@@ -59,6 +61,7 @@ TEST(WmoModelsMutation, DamagedRootsAndGroupsNeverCrash) {
         (void)wmo::group::wmo_group_submeshes(sample_group(), *root);
     }
     for (const auto& m : quarnel_fixtures::mutations(sample_group(), 0x6006)) {
+        quarnel_fixtures::AllocationBudget budget(m.size());
         auto subs = wmo::group::wmo_group_submeshes(m, good_root);
         ASSERT_TRUE(subs);
         for (const auto& s : *subs)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/fixtures/alloc_budget.hpp"
 #include "tests/fixtures/chunk_writer.hpp"
 
 namespace {
@@ -235,6 +236,7 @@ TEST(TileMeshMutation, DamagedTilesBuildOrFailCleanly) {
     for (uint32_t id = 0; id < 4; ++id) catalog.effects[id].slots[id] = "m.m2";
     size_t built = 0;
     for (const auto& m : quarnel_fixtures::mutations(file, 0x7e55)) {
+        quarnel_fixtures::AllocationBudget budget(m.size());
         auto tile = adt_to_tile_mesh(m);
         if (!tile) {
             EXPECT_FALSE(tile.error().to_string().empty());

@@ -4,6 +4,7 @@
 
 #include <limits>
 
+#include "tests/fixtures/alloc_budget.hpp"
 #include "tests/fixtures/chunk_writer.hpp"
 #include "tests/fixtures/memory_chain.hpp"
 
@@ -140,6 +141,7 @@ TEST(WdlMutation, DamagedFilesNeverCrash) {
     auto file = quarnel_fixtures::wdl_file({{0, sample_tile()}, {4095, sample_tile()}});
     size_t ok = 0;
     for (const auto& m : quarnel_fixtures::mutations(file, 0x3d1)) {
+        quarnel_fixtures::AllocationBudget budget(m.size());
         auto wdl = WdlFile::parse(m);
         if (!wdl) continue;
         ++ok;
