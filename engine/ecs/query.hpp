@@ -30,6 +30,7 @@ std::string_view to_string(QueryError e);
 
 struct QueryCtx {
     Tick last_run = 0, this_run = 0;
+    TickWindow win;
 };
 
 namespace query_detail {
@@ -46,7 +47,18 @@ struct Plan {
     }
 };
 
-inline bool has(const ComponentStore* s, uint32_t index) { return s && s->contains(index); }
+// The entity being matched: its index, and its slot in the driving store (which the driving term
+// takes as is instead of looking it up again).
+struct At {
+    uint32_t index;
+    const ComponentStore* driver = nullptr;
+    uint32_t dense = 0;
+};
+inline uint32_t slot_of(const ComponentStore* s, const At& at) {
+    if (!s) return ComponentStore::npos;
+    return s == at.driver ? at.dense : s->find(at.index);
+}
+inline bool has(const ComponentStore* s, const At& at) { return s && slot_of(s, at) != ComponentStore::npos; }
 
 template <class T>
 struct Term;
@@ -58,7 +70,7 @@ struct Term<Entity> {
     struct State {};
     static State make(World&) { return {}; }
     static void require(const State&, Plan&) {}
-    static bool test(const State&, uint32_t, const QueryCtx&, uint32_t&) { return true; }
+    static bool test(const State&, const At&, const QueryCtx&, uint32_t&) { return true; }
     static Item fetch(const State&, Entity e, uint32_t, const QueryCtx&) { return e; }
 };
 
@@ -71,8 +83,8 @@ struct Term<const C&> {
     };
     static State make(World& w) { return {w.typed_store<C>()}; }
     static void require(const State& st, Plan& p) { p.require(st.s); }
-    static bool test(const State& st, uint32_t i, const QueryCtx&, uint32_t& slot) {
-        slot = st.s ? st.s->find(i) : ComponentStore::npos;
+    static bool test(const State& st, const At& at, const QueryCtx&, uint32_t& slot) {
+        slot = slot_of(st.s, at);
         return slot != ComponentStore::npos;
     }
     static Item fetch(const State& st, Entity, uint32_t slot, const QueryCtx&) { return st.s->at(slot); }
@@ -87,12 +99,12 @@ struct Term<Mut<C>> {
     };
     static State make(World& w) { return {w.typed_store<C>()}; }
     static void require(const State& st, Plan& p) { p.require(st.s); }
-    static bool test(const State& st, uint32_t i, const QueryCtx&, uint32_t& slot) {
-        slot = st.s ? st.s->find(i) : ComponentStore::npos;
+    static bool test(const State& st, const At& at, const QueryCtx&, uint32_t& slot) {
+        slot = slot_of(st.s, at);
         return slot != ComponentStore::npos;
     }
     static Item fetch(const State& st, Entity, uint32_t slot, const QueryCtx& c) {
-        return Mut<C>(&st.s->at(slot), &st.s->ticks(slot), c.last_run, c.this_run);
+        return Mut<C>(&st.s->at(slot), &st.s->ticks(slot), c.win);
     }
 };
 
@@ -105,8 +117,8 @@ struct Term<Opt<const C>> {
     };
     static State make(World& w) { return {w.typed_store<C>()}; }
     static void require(const State&, Plan&) {}
-    static bool test(const State& st, uint32_t i, const QueryCtx&, uint32_t& slot) {
-        slot = st.s ? st.s->find(i) : ComponentStore::npos;
+    static bool test(const State& st, const At& at, const QueryCtx&, uint32_t& slot) {
+        slot = slot_of(st.s, at);
         return true;
     }
     static Item fetch(const State& st, Entity, uint32_t slot, const QueryCtx&) {
@@ -123,13 +135,13 @@ struct Term<Opt<Mut<C>>> {
     };
     static State make(World& w) { return {w.typed_store<C>()}; }
     static void require(const State&, Plan&) {}
-    static bool test(const State& st, uint32_t i, const QueryCtx&, uint32_t& slot) {
-        slot = st.s ? st.s->find(i) : ComponentStore::npos;
+    static bool test(const State& st, const At& at, const QueryCtx&, uint32_t& slot) {
+        slot = slot_of(st.s, at);
         return true;
     }
     static Item fetch(const State& st, Entity, uint32_t slot, const QueryCtx& c) {
         if (slot == ComponentStore::npos) return std::nullopt;
-        return Mut<C>(&st.s->at(slot), &st.s->ticks(slot), c.last_run, c.this_run);
+        return Mut<C>(&st.s->at(slot), &st.s->ticks(slot), c.win);
     }
 };
 
@@ -143,9 +155,9 @@ struct Term<With<C...>> {
     static void require(const State& st, Plan& p) {
         for (auto* s : st.s) p.require(s);
     }
-    static bool test(const State& st, uint32_t i, const QueryCtx&, uint32_t&) {
+    static bool test(const State& st, const At& at, const QueryCtx&, uint32_t&) {
         for (auto* s : st.s)
-            if (!has(s, i)) return false;
+            if (!has(s, at)) return false;
         return true;
     }
 };
@@ -158,9 +170,9 @@ struct Term<Without<C...>> {
     };
     static State make(World& w) { return {{w.store(type_index<C>())...}}; }
     static void require(const State&, Plan&) {}
-    static bool test(const State& st, uint32_t i, const QueryCtx&, uint32_t&) {
+    static bool test(const State& st, const At& at, const QueryCtx&, uint32_t&) {
         for (auto* s : st.s)
-            if (has(s, i)) return false;
+            if (has(s, at)) return false;
         return true;
     }
 };
@@ -173,12 +185,12 @@ struct TickTerm {
     };
     static State make(World& w) { return {w.store(type_index<C>())}; }
     static void require(const State& st, Plan& p) { p.require(st.s); }
-    static bool test(const State& st, uint32_t i, const QueryCtx& c, uint32_t&) {
+    static bool test(const State& st, const At& at, const QueryCtx& c, uint32_t&) {
         if (!st.s) return false;
-        uint32_t slot = st.s->find(i);
+        uint32_t slot = slot_of(st.s, at);
         if (slot == ComponentStore::npos) return false;
         const auto& t = st.s->ticks(slot);
-        return (Add ? t.added : t.changed) > c.last_run;
+        return c.win.after(Add ? t.added : t.changed);
     }
 };
 template <class C>
@@ -194,9 +206,9 @@ struct Term<Or<F...>> {
     };
     static State make(World& w) { return {{Term<F>::make(w)...}}; }
     static void require(const State&, Plan&) {}
-    static bool test(const State& st, uint32_t i, const QueryCtx& c, uint32_t&) {
+    static bool test(const State& st, const At& at, const QueryCtx& c, uint32_t&) {
         uint32_t unused = 0;
-        return std::apply([&](const auto&... s) { return (Term<F>::test(s, i, c, unused) || ...); }, st.s);
+        return std::apply([&](const auto&... s) { return (Term<F>::test(s, at, c, unused) || ...); }, st.s);
     }
 };
 
@@ -223,7 +235,7 @@ public:
     using Slots = std::array<uint32_t, sizeof...(T)>;
 
     Query(World& w, Tick last_run, Tick this_run)
-        : world_(&w), ctx_{last_run, this_run}, states_{TermOf<T>::make(w)...} {
+        : world_(&w), ctx_{last_run, this_run, w.tick_window(last_run, this_run)}, states_{TermOf<T>::make(w)...} {
         query_detail::Plan p;
         std::apply([&](const auto&... s) { (TermOf<T>::require(s, p), ...); }, states_);
         empty_ = p.empty;
@@ -293,13 +305,16 @@ private:
         return driver_ ? driver_->entities()[i] : world_->entities().at(uint32_t(i));
     }
     bool matches_at(size_t i, Slots& slots) const {
-        if (driver_) return matches(driver_->entities()[i].index, slots);
-        return world_->entities().alive_index(uint32_t(i)) && matches(uint32_t(i), slots);
+        if (driver_) return matches({driver_->entities()[i].index, driver_, uint32_t(i)}, slots);
+        return world_->entities().alive_index(uint32_t(i)) && matches({uint32_t(i)}, slots);
     }
-    bool matches(uint32_t index, Slots& slots) const { return matches_impl(index, slots, std::index_sequence_for<T...>{}); }
+    bool matches(uint32_t index, Slots& slots) const { return matches(query_detail::At{index}, slots); }
+    bool matches(const query_detail::At& at, Slots& slots) const {
+        return matches_impl(at, slots, std::index_sequence_for<T...>{});
+    }
     template <size_t... I>
-    bool matches_impl(uint32_t index, Slots& slots, std::index_sequence<I...>) const {
-        return (TermOf<T>::test(std::get<I>(states_), index, ctx_, slots[I]) && ...);
+    bool matches_impl(const query_detail::At& at, Slots& slots, std::index_sequence<I...>) const {
+        return (TermOf<T>::test(std::get<I>(states_), at, ctx_, slots[I]) && ...);
     }
     Item fetch(Entity e, const Slots& slots) const { return fetch_impl(e, slots, std::index_sequence_for<T...>{}); }
     template <size_t... I>

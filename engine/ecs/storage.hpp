@@ -1,5 +1,6 @@
 // Component storage: one sparse set per component type. The untyped part (entity lookup, ticks,
-// hooks) lives in ComponentStore and storage.cpp; Storage<C> only adds the vector of values.
+// hooks, the per-entity store chain) lives in ComponentStore and storage.cpp; Storage<C> only adds
+// the vector of values.
 #pragma once
 
 #include <cstdint>
@@ -14,8 +15,19 @@
 
 namespace engine {
 
+// Change ticks of one component value, as 32-bit offsets from the world's tick base (the world moves
+// the base forward long before an offset could overflow; see World::rebase_ticks). An offset of 0
+// means "at or before the base".
 struct ComponentTicks {
-    Tick added = 0, changed = 0;
+    uint32_t added = 0, changed = 0;
+};
+
+// What a system run compares against, turned into the offsets the stores keep: a value changed after
+// the system last ran iff its offset > `last`; writes store `now`.
+struct TickWindow {
+    int64_t last = -1;
+    uint32_t now = 0;
+    bool after(uint32_t offset) const { return int64_t(offset) > last; }
 };
 
 // Hooks run inside the world operation that adds, replaces or removes a component; on_replace and
@@ -33,6 +45,8 @@ struct LifecycleEvents {
 class ComponentStore {
 public:
     static constexpr uint32_t npos = ~0u;
+    // Ends an entity's chain of stores.
+    static constexpr uint16_t kNoStore = 0xFFFF;
 
     ComponentStore(TypeIndex id, std::string_view name, LifecycleEvents ev)
         : id_(id), name_(name), events_(ev) {}
@@ -44,6 +58,8 @@ public:
     std::string_view name() const { return name_; }
     const LifecycleEvents& events() const { return events_; }
     ComponentHooks& hooks() { return hooks_; }
+    // Position of this store in the world's list of component stores (what entity chains hold).
+    uint16_t ordinal() const { return ordinal_; }
 
     // Dense slot of the entity with this index, or npos.
     uint32_t find(uint32_t index) const {
@@ -56,31 +72,42 @@ public:
     const std::vector<Entity>& entities() const { return dense_; }
     ComponentTicks& ticks(uint32_t slot) { return ticks_[slot]; }
     const ComponentTicks& ticks(uint32_t slot) const { return ticks_[slot]; }
+    ComponentTicks* tick_data() { return ticks_.data(); }
+
+    // The world's tick base and the offset form of an absolute tick.
+    Tick tick_base() const { return *base_; }
+    TickWindow window(Tick last_run, Tick this_run) const {
+        return {int64_t(last_run) - int64_t(*base_), uint32_t(this_run - *base_)};
+    }
+    bool changed_since(uint32_t slot, Tick since) const { return *base_ + ticks_[slot].changed > since; }
+    bool added_since(uint32_t slot, Tick since) const { return *base_ + ticks_[slot].added > since; }
+    void mark_changed(uint32_t slot, Tick tick) { ticks_[slot].changed = uint32_t(tick - *base_); }
     // Whether any value was changed (or added) after `since`: one pass over the tick array, which
     // lets a propagation step skip a still scene.
-    bool any_changed_since(Tick since) const {
-        for (const auto& t : ticks_)
-            if (t.changed > since) return true;
-        return false;
-    }
-    bool any_added_since(Tick since) const {
-        for (const auto& t : ticks_)
-            if (t.added > since) return true;
-        return false;
-    }
+    bool any_changed_since(Tick since) const;
+    bool any_added_since(Tick since) const;
 
     virtual void* value(uint32_t slot) = 0;
-    // Destroys the entity's value (the last slot moves into its place).
+    // Destroys the entity's value (the last slot moves into its place). The world unlinks the store
+    // from the entity's chain before.
     void erase(uint32_t index);
-    void clear();
+
+    // The entity's next store in its chain, read at the entity's slot here.
+    uint16_t next_store(uint32_t slot) const { return next_[slot]; }
+    void set_next_store(uint32_t slot, uint16_t next) { next_[slot] = next; }
+
+    // Moves every offset `delta` back (clamped at 0) after the world moved its base forward.
+    void rebase(Tick delta);
+    // Heap bytes held by the store (values included): what a memory benchmark reports.
+    virtual size_t heap_bytes() const;
 
 protected:
     // Registers a new slot for the entity at the end of the dense arrays; returns it.
-    uint32_t push_entity(Entity e, Tick tick);
+    uint32_t push_entity(Entity e, uint32_t tick_offset, uint16_t next);
     virtual void move_last_into(uint32_t slot) = 0;  // values[slot] = move(values.back()); pop
-    virtual void clear_values() = 0;
 
 private:
+    friend class World;
     static constexpr uint32_t kPageBits = 12, kPageMask = (1u << kPageBits) - 1;
     uint32_t& sparse_slot(uint32_t index);
 
@@ -88,8 +115,11 @@ private:
     std::string_view name_;
     LifecycleEvents events_;
     ComponentHooks hooks_;
+    uint16_t ordinal_ = kNoStore;
+    const Tick* base_ = nullptr;
     std::vector<Entity> dense_;
     std::vector<ComponentTicks> ticks_;
+    std::vector<uint16_t> next_;
     std::vector<std::unique_ptr<uint32_t[]>> pages_;
 };
 
@@ -99,19 +129,21 @@ public:
     using ComponentStore::ComponentStore;
     void* value(uint32_t slot) override { return &values_[slot]; }
     C& at(uint32_t slot) { return values_[slot]; }
-    // Appends a value for an entity that has none yet.
-    void push(Entity e, C&& v, Tick tick) {
-        values_.push_back(std::move(v));
-        push_entity(e, tick);
-    }
+    const C& at(uint32_t slot) const { return values_[slot]; }
     C* data() { return values_.data(); }
+    size_t heap_bytes() const override { return ComponentStore::heap_bytes() + values_.capacity() * sizeof(C); }
 
 private:
+    friend class World;
+    // Appends a value for an entity that has none yet (the world links the entity's chain).
+    void push(Entity e, C&& v, uint32_t tick_offset, uint16_t next) {
+        values_.push_back(std::move(v));
+        push_entity(e, tick_offset, next);
+    }
     void move_last_into(uint32_t slot) override {
         if (slot + 1 != values_.size()) values_[slot] = std::move(values_.back());
         values_.pop_back();
     }
-    void clear_values() override { values_.clear(); }
     std::vector<C> values_;
 };
 

@@ -31,7 +31,8 @@ struct OneShotSlot {
 
 struct World::Impl {
     std::unordered_map<TypeIndex, std::vector<ObserverEntry>> observers;
-    size_t entity_observers = 0;
+    // Entities with observers of their own: despawn walks the observer lists only for those.
+    std::unordered_map<Entity, uint32_t> observed;
     std::vector<OneShotSlot> one_shots;
     std::vector<uint32_t> free_one_shots;
     std::vector<MessageBuffer*> message_buffers;
@@ -63,32 +64,58 @@ bool World::despawn(Entity e) {
     auto& busy = impl_->despawning;
     if (std::find(busy.begin(), busy.end(), e) != busy.end()) return false;
     busy.push_back(e);
-    // First every hook and observer, with all values still in place; by index, because a hook may
-    // add a component type (the store table grows).
-    for (size_t i = 0; i < stores_.size(); ++i) {
-        ComponentStore* s = stores_[i].get();
-        if (!s || !s->contains(e.index) || !has_lifecycle_work(*s)) continue;
+    // The entity's own stores, in type order (the order hooks have always run in).
+    std::vector<ComponentStore*> own;
+    for (uint16_t o = chain_head(e.index); o != ComponentStore::kNoStore;) {
+        ComponentStore* s = ordered_stores_[o];
+        own.push_back(s);
+        o = s->next_store(s->find(e.index));
+    }
+    std::sort(own.begin(), own.end(), [](auto* a, auto* b) { return a->id() < b->id(); });
+    // First every hook and observer, with all values still in place.
+    for (ComponentStore* s : own) {
+        if (!s->contains(e.index) || !has_lifecycle_work(*s)) continue;
         if (!begin_removal(s->id(), e)) continue;
         run_lifecycle(*s, Lifecycle::Replace, e);
         run_lifecycle(*s, Lifecycle::Remove, e);
         end_removal(s->id(), e);
     }
     // Then the values go, including any that hooks added meanwhile.
-    for (auto& s : stores_) {
-        if (s && s->contains(e.index)) {
-            s->erase(e.index);
-            log_removal(s->id(), e);
-        }
+    for (uint16_t o = chain_head(e.index); o != ComponentStore::kNoStore;) {
+        ComponentStore* s = ordered_stores_[o];
+        o = s->next_store(s->find(e.index));
+        s->erase(e.index);
+        log_removal(s->id(), e);
     }
-    if (impl_->entity_observers != 0) {
-        for (auto& [ev, list] : impl_->observers) {
-            auto before = list.size();
-            std::erase_if(list, [&](const ObserverEntry& o) { return o.target == e; });
-            impl_->entity_observers -= before - list.size();
-        }
+    chain_head(e.index) = ComponentStore::kNoStore;
+    if (auto it = impl_->observed.find(e); it != impl_->observed.end()) {
+        impl_->observed.erase(it);
+        for (auto& [ev, list] : impl_->observers) std::erase_if(list, [&](const ObserverEntry& o) { return o.target == e; });
     }
     std::erase(busy, e);
     return entities_.free(e);
+}
+
+void World::unlink_chain(ComponentStore& s, uint32_t index) {
+    uint16_t me = s.ordinal();
+    uint16_t* link = &chain_head(index);
+    // Bounded by the number of stores: the chain holds each store at most once.
+    for (size_t n = 0; *link != ComponentStore::kNoStore && n <= ordered_stores_.size(); ++n) {
+        ComponentStore* at = ordered_stores_[*link];
+        uint32_t slot = at->find(index);
+        if (*link == me) {
+            *link = at->next_store(slot);
+            return;
+        }
+        link = &at->next_[slot];
+    }
+}
+
+void World::rebase_ticks() {
+    if (tick_ - tick_base_ <= kRebaseKeep) return;
+    Tick delta = tick_ - tick_base_ - kRebaseKeep;
+    tick_base_ += delta;
+    for (ComponentStore* s : ordered_stores_) s->rebase(delta);
 }
 
 bool World::has_lifecycle_work(ComponentStore& s) const {
@@ -106,6 +133,7 @@ bool World::remove_by_id(Entity e, TypeIndex component) {
     run_lifecycle(*s, Lifecycle::Remove, e);
     end_removal(component, e);
     if (!s->contains(e.index)) return false;
+    unlink_chain(*s, e.index);
     s->erase(e.index);
     log_removal(component, e);
     return true;
@@ -164,6 +192,10 @@ std::unique_ptr<ResourceBox> World::take_resource(TypeIndex id) {
 
 void World::add_store(std::unique_ptr<ComponentStore> s) {
     TypeIndex id = s->id();
+    if (ordered_stores_.size() >= ComponentStore::kNoStore) throw std::length_error("too many component types");
+    s->ordinal_ = uint16_t(ordered_stores_.size());
+    s->base_ = &tick_base_;
+    ordered_stores_.push_back(s.get());
     if (id >= stores_.size()) stores_.resize(id + 1);
     stores_[id] = std::move(s);
 }
@@ -210,7 +242,7 @@ bool World::has_observers(TypeIndex event) const {
 
 void World::add_observer_erased(TypeIndex event, Entity target, std::unique_ptr<System> s) {
     impl_->observers[event].push_back({target, std::shared_ptr<System>(std::move(s))});
-    if (target != Entity::PLACEHOLDER) ++impl_->entity_observers;
+    if (target != Entity::PLACEHOLDER) ++impl_->observed[target];
 }
 
 void World::trigger_erased(TypeIndex event, Entity target, const void* ev) {
