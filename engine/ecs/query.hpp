@@ -56,7 +56,11 @@ struct At {
 };
 inline uint32_t slot_of(const ComponentStore* s, const At& at) {
     if (!s) return ComponentStore::npos;
-    return s == at.driver ? at.dense : s->find(at.index);
+    if (s == at.driver) return at.dense;
+    // Stores filled together (or packed in step, see World::pack) hold the entity at the same slot:
+    // one compare against a sequentially read array instead of the two-level lookup.
+    if (s->in_step(at.dense, at.index)) return at.dense;
+    return s->find(at.index);
 }
 inline bool has(const ComponentStore* s, const At& at) { return s && slot_of(s, at) != ComponentStore::npos; }
 
@@ -242,15 +246,23 @@ public:
         driver_ = p.driver;
     }
 
+    // Keeps its own copy of the term states and the driving store, so the loop does not reach back
+    // through the query for every entity.
     class iterator {
     public:
         using value_type = Item;
         using difference_type = std::ptrdiff_t;
         iterator() = default;
         // The bound is fixed here: entities added meanwhile are not visited.
-        iterator(const Query* q, size_t i) : q_(q), i_(i), n_(q->span()) { skip(); }
-        Item operator*() const { return q_->fetch(q_->entity_at(i_), slots_); }
-        iterator& operator++() {
+        iterator(const Query* q, size_t i)
+            : states_(q->states_), ctx_(q->ctx_), driver_(q->driver_), world_(q->world_), i_(i), n_(q->span()) {
+            skip();
+        }
+        Item operator*() const {
+            Entity e = driver_ ? driver_->entities()[i_] : world_->entities().at(uint32_t(i_));
+            return Query::fetch_with(states_, e, slots_, ctx_);
+        }
+        [[gnu::always_inline]] iterator& operator++() {
             ++i_;
             skip();
             return *this;
@@ -259,12 +271,25 @@ public:
         bool operator==(const iterator& o) const { return i_ == o.i_; }
 
     private:
-        void skip() {
-            n_ = std::min(n_, q_->span());  // removals through World& may shrink the storage
-            while (i_ < n_ && !q_->matches_at(i_, slots_)) ++i_;
-            if (i_ >= n_) i_ = kEnd;
+        [[gnu::always_inline]] void skip() {
+            if (driver_) {
+                n_ = std::min(n_, driver_->size());  // removals through World& may shrink the storage
+                const Entity* ents = driver_->entities().data();
+                for (; i_ < n_; ++i_)
+                    if (Query::match_with(states_, {ents[i_].index, driver_, uint32_t(i_)}, ctx_, slots_)) return;
+            } else {
+                n_ = std::min(n_, size_t(world_->entities().capacity()));
+                for (; i_ < n_; ++i_)
+                    if (world_->entities().alive_index(uint32_t(i_)) &&
+                        Query::match_with(states_, {uint32_t(i_)}, ctx_, slots_))
+                        return;
+            }
+            i_ = kEnd;
         }
-        const Query* q_ = nullptr;
+        std::tuple<typename TermOf<T>::State...> states_{};
+        QueryCtx ctx_{};
+        const ComponentStore* driver_ = nullptr;
+        const World* world_ = nullptr;
         size_t i_ = kEnd, n_ = 0;
         Slots slots_{};
     };
@@ -301,25 +326,25 @@ private:
     static constexpr size_t kEnd = ~size_t(0);
 
     size_t span() const { return driver_ ? driver_->size() : world_->entities().capacity(); }
-    Entity entity_at(size_t i) const {
-        return driver_ ? driver_->entities()[i] : world_->entities().at(uint32_t(i));
-    }
-    bool matches_at(size_t i, Slots& slots) const {
-        if (driver_) return matches({driver_->entities()[i].index, driver_, uint32_t(i)}, slots);
-        return world_->entities().alive_index(uint32_t(i)) && matches({uint32_t(i)}, slots);
-    }
-    bool matches(uint32_t index, Slots& slots) const { return matches(query_detail::At{index}, slots); }
-    bool matches(const query_detail::At& at, Slots& slots) const {
-        return matches_impl(at, slots, std::index_sequence_for<T...>{});
+    bool matches(uint32_t index, Slots& slots) const { return match_with(states_, {index}, ctx_, slots); }
+    Item fetch(Entity e, const Slots& slots) const { return fetch_with(states_, e, slots, ctx_); }
+
+    using States = std::tuple<typename TermOf<T>::State...>;
+    static bool match_with(const States& st, const query_detail::At& at, const QueryCtx& c, Slots& slots) {
+        return match_impl(st, at, c, slots, std::index_sequence_for<T...>{});
     }
     template <size_t... I>
-    bool matches_impl(const query_detail::At& at, Slots& slots, std::index_sequence<I...>) const {
-        return (TermOf<T>::test(std::get<I>(states_), at, ctx_, slots[I]) && ...);
+    static bool match_impl(const States& st, const query_detail::At& at, const QueryCtx& c, Slots& slots,
+                           std::index_sequence<I...>) {
+        return (TermOf<T>::test(std::get<I>(st), at, c, slots[I]) && ...);
     }
-    Item fetch(Entity e, const Slots& slots) const { return fetch_impl(e, slots, std::index_sequence_for<T...>{}); }
+    static Item fetch_with(const States& st, Entity e, const Slots& slots, const QueryCtx& c) {
+        return fetch_impl(st, e, slots, c, std::index_sequence_for<T...>{});
+    }
     template <size_t... I>
-    Item fetch_impl(Entity e, const Slots& slots, std::index_sequence<I...>) const {
-        return std::tuple_cat(query_detail::fetch_one<T>(std::get<I>(states_), e, slots[I], ctx_)...);
+    static Item fetch_impl(const States& st, Entity e, const Slots& slots, const QueryCtx& c,
+                           std::index_sequence<I...>) {
+        return std::tuple_cat(query_detail::fetch_one<T>(std::get<I>(st), e, slots[I], c)...);
     }
 
     World* world_;

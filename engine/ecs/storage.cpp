@@ -25,9 +25,8 @@ uint32_t ComponentStore::push_entity(Entity e, uint32_t tick_offset, uint16_t ne
     return slot;
 }
 
-void ComponentStore::erase(uint32_t index) {
-    uint32_t slot = find(index);
-    if (slot == npos) return;
+void ComponentStore::erase_slot(uint32_t slot) {
+    uint32_t index = dense_[slot].index;
     uint32_t last = uint32_t(dense_.size() - 1);
     move_last_into(slot);
     if (slot != last) {

@@ -68,6 +68,8 @@ public:
         return pages_[page][index & kPageMask];
     }
     bool contains(uint32_t index) const { return find(index) != npos; }
+    // Whether the entity with this index sits at `slot` (a cheap probe before find()).
+    bool in_step(uint32_t slot, uint32_t index) const { return slot < dense_.size() && dense_[slot].index == index; }
     size_t size() const { return dense_.size(); }
     const std::vector<Entity>& entities() const { return dense_; }
     ComponentTicks& ticks(uint32_t slot) { return ticks_[slot]; }
@@ -90,7 +92,10 @@ public:
     virtual void* value(uint32_t slot) = 0;
     // Destroys the entity's value (the last slot moves into its place). The world unlinks the store
     // from the entity's chain before.
-    void erase(uint32_t index);
+    void erase(uint32_t index) {
+        if (uint32_t slot = find(index); slot != npos) erase_slot(slot);
+    }
+    void erase_slot(uint32_t slot);
 
     // The entity's next store in its chain, read at the entity's slot here.
     uint16_t next_store(uint32_t slot) const { return next_[slot]; }

@@ -1,6 +1,7 @@
 #include "engine/ecs/world.hpp"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <thread>
 #include <unordered_map>
@@ -64,50 +65,72 @@ bool World::despawn(Entity e) {
     auto& busy = impl_->despawning;
     if (std::find(busy.begin(), busy.end(), e) != busy.end()) return false;
     busy.push_back(e);
-    // The entity's own stores, in type order (the order hooks have always run in).
-    std::vector<ComponentStore*> own;
+    // The entity's own stores (an entity rarely has more than a handful; more spill to the heap).
+    std::array<ComponentStore*, 24> inline_own;
+    std::vector<ComponentStore*> spilled;
+    size_t n = 0;
+    bool lifecycle = false;
     for (uint16_t o = chain_head(e.index); o != ComponentStore::kNoStore;) {
         ComponentStore* s = ordered_stores_[o];
-        own.push_back(s);
+        if (n < inline_own.size()) {
+            inline_own[n] = s;
+        } else {
+            if (spilled.empty()) spilled.assign(inline_own.begin(), inline_own.end());
+            spilled.push_back(s);
+        }
+        ++n;
+        lifecycle = lifecycle || has_lifecycle_work(*s);
         o = s->next_store(s->find(e.index));
     }
-    std::sort(own.begin(), own.end(), [](auto* a, auto* b) { return a->id() < b->id(); });
-    // First every hook and observer, with all values still in place.
-    for (ComponentStore* s : own) {
-        if (!s->contains(e.index) || !has_lifecycle_work(*s)) continue;
-        if (!begin_removal(s->id(), e)) continue;
-        run_lifecycle(*s, Lifecycle::Replace, e);
-        run_lifecycle(*s, Lifecycle::Remove, e);
-        end_removal(s->id(), e);
+    ComponentStore** own = spilled.empty() ? inline_own.data() : spilled.data();
+    if (lifecycle) {
+        // Every hook and observer first, with all values still in place, in type order (the order
+        // hooks have always run in).
+        std::sort(own, own + n, [](auto* a, auto* b) { return a->id() < b->id(); });
+        for (size_t i = 0; i < n; ++i) {
+            ComponentStore* s = own[i];
+            if (!s->contains(e.index) || !has_lifecycle_work(*s)) continue;
+            if (!begin_removal(s->id(), e)) continue;
+            run_lifecycle(*s, Lifecycle::Replace, e);
+            run_lifecycle(*s, Lifecycle::Remove, e);
+            end_removal(s->id(), e);
+        }
     }
     // Then the values go, including any that hooks added meanwhile.
     for (uint16_t o = chain_head(e.index); o != ComponentStore::kNoStore;) {
         ComponentStore* s = ordered_stores_[o];
-        o = s->next_store(s->find(e.index));
-        s->erase(e.index);
+        uint32_t slot = s->find(e.index);
+        o = s->next_store(slot);
+        s->erase_slot(slot);
         log_removal(s->id(), e);
     }
     chain_head(e.index) = ComponentStore::kNoStore;
-    if (auto it = impl_->observed.find(e); it != impl_->observed.end()) {
-        impl_->observed.erase(it);
-        for (auto& [ev, list] : impl_->observers) std::erase_if(list, [&](const ObserverEntry& o) { return o.target == e; });
+    if (!impl_->observed.empty()) {
+        if (auto it = impl_->observed.find(e); it != impl_->observed.end()) {
+            impl_->observed.erase(it);
+            for (auto& [ev, list] : impl_->observers)
+                std::erase_if(list, [&](const ObserverEntry& o) { return o.target == e; });
+        }
     }
     std::erase(busy, e);
     return entities_.free(e);
 }
 
-void World::unlink_chain(ComponentStore& s, uint32_t index) {
+void World::unlink_chain(ComponentStore& s, uint32_t index, uint32_t slot) {
     uint16_t me = s.ordinal();
     uint16_t* link = &chain_head(index);
+    if (*link == me) {  // the newest component: the usual case for add-then-remove
+        *link = s.next_[slot];
+        return;
+    }
     // Bounded by the number of stores: the chain holds each store at most once.
     for (size_t n = 0; *link != ComponentStore::kNoStore && n <= ordered_stores_.size(); ++n) {
         ComponentStore* at = ordered_stores_[*link];
-        uint32_t slot = at->find(index);
         if (*link == me) {
-            *link = at->next_store(slot);
+            *link = s.next_[slot];
             return;
         }
-        link = &at->next_[slot];
+        link = &at->next_[at->find(index)];
     }
 }
 
@@ -132,9 +155,10 @@ bool World::remove_by_id(Entity e, TypeIndex component) {
     run_lifecycle(*s, Lifecycle::Replace, e);
     run_lifecycle(*s, Lifecycle::Remove, e);
     end_removal(component, e);
-    if (!s->contains(e.index)) return false;
-    unlink_chain(*s, e.index);
-    s->erase(e.index);
+    uint32_t slot = s->find(e.index);
+    if (slot == ComponentStore::npos) return false;
+    unlink_chain(*s, e.index, slot);
+    s->erase_slot(slot);
     log_removal(component, e);
     return true;
 }

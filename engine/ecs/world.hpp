@@ -370,7 +370,7 @@ private:
         if (index >= heads_.size()) heads_.resize(index + 1, ComponentStore::kNoStore);
         return heads_[index];
     }
-    void unlink_chain(ComponentStore& s, uint32_t index);
+    void unlink_chain(ComponentStore& s, uint32_t index, uint32_t slot);
 
     Entities entities_;
     std::vector<std::unique_ptr<ComponentStore>> stores_;  // by type index (sparse)
@@ -423,8 +423,8 @@ std::optional<C> World::remove(Entity e) {
     uint32_t slot = s->find(e.index);
     if (slot == ComponentStore::npos) return std::nullopt;
     std::optional<C> out(std::move(s->at(slot)));
-    unlink_chain(*s, e.index);
-    s->erase(e.index);
+    unlink_chain(*s, e.index, slot);
+    s->erase_slot(slot);
     log_removal(id, e);
     return out;
 }
