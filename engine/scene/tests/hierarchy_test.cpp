@@ -114,7 +114,9 @@ TEST_F(Hierarchy, ManyLinksAndUnlinksKeepLinkOrder) {
         ASSERT_EQ(kids(w, a), model_a) << step;
         ASSERT_EQ(kids(w, b), model_b) << step;
         ASSERT_EQ(w.has<Children>(b), !model_b.empty());
-        if (auto* k = w.get<Children>(a)) ASSERT_EQ(k->size(), model_a.size());
+        if (auto* k = w.get<Children>(a)) {
+            ASSERT_EQ(k->size(), model_a.size());
+        }
     }
     EXPECT_EQ(descendants(w, a), model_a);
     despawn_recursive(w, a);
