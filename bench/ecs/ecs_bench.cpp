@@ -74,6 +74,17 @@ void BM_QueryPairUpdate(benchmark::State& state) {
 }
 BENCHMARK(BM_QueryPairUpdate);
 
+void BM_QueryPairUpdateForEach(benchmark::State& state) {
+    World w;
+    fill_pairs(w);
+    auto sys = make_system("move", [](Query<Mut<Position>, const Velocity&> q) {
+        q.for_each([](Mut<Position> p, const Velocity& v) { p.edit().x += v.x; });
+    });
+    for (auto _ : state) sys->run(w, nullptr);
+    state.SetItemsProcessed(state.iterations() * kEntities);
+}
+BENCHMARK(BM_QueryPairUpdateForEach);
+
 void BM_PlainPairRead(benchmark::State& state) {
     PlainPair p;
     for (auto _ : state) {
@@ -97,6 +108,76 @@ void BM_QueryPairRead(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kEntities);
 }
 BENCHMARK(BM_QueryPairRead);
+
+void BM_QueryPairReadForEach(benchmark::State& state) {
+    World w;
+    fill_pairs(w);
+    auto q = w.query<const Position&, const Velocity&>();
+    for (auto _ : state) {
+        float sum = 0;
+        q.for_each([&](const Position& p, const Velocity& v) { sum += p.y + v.x; });
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kEntities);
+}
+BENCHMARK(BM_QueryPairReadForEach);
+
+// The same pair with Velocity added in reverse order, so the two stores are out of step: once as it
+// is (every Velocity is looked up) and once after World::pack (both read in order).
+void fill_shuffled(World& w) {
+    std::vector<Entity> es;
+    for (int i = 0; i < kEntities; ++i) es.push_back(w.spawn(Position{}));
+    for (int i = kEntities - 1; i >= 0; --i) w.insert(es[i], Velocity{float(i % 7), 0, 0});
+}
+
+void BM_QueryShuffledPairUpdate(benchmark::State& state) {
+    World w;
+    fill_shuffled(w);
+    auto sys = make_system("move", [](Query<Mut<Position>, const Velocity&> q) {
+        for (auto [p, v] : q) p.edit().x += v.x;
+    });
+    for (auto _ : state) sys->run(w, nullptr);
+    state.SetItemsProcessed(state.iterations() * kEntities);
+}
+BENCHMARK(BM_QueryShuffledPairUpdate);
+
+void BM_QueryPackedPairUpdate(benchmark::State& state) {
+    World w;
+    fill_shuffled(w);
+    w.pack<Position, Velocity>();
+    auto sys = make_system("move", [](Query<Mut<Position>, const Velocity&> q) {
+        for (auto [p, v] : q) p.edit().x += v.x;
+    });
+    for (auto _ : state) sys->run(w, nullptr);
+    state.SetItemsProcessed(state.iterations() * kEntities);
+}
+BENCHMARK(BM_QueryPackedPairUpdate);
+
+void BM_QueryPackedPairUpdateForEach(benchmark::State& state) {
+    World w;
+    fill_shuffled(w);
+    w.pack<Position, Velocity>();
+    auto sys = make_system("move", [](Query<Mut<Position>, const Velocity&> q) {
+        q.for_each([](Mut<Position> p, const Velocity& v) { p.edit().x += v.x; });
+    });
+    for (auto _ : state) sys->run(w, nullptr);
+    state.SetItemsProcessed(state.iterations() * kEntities);
+}
+BENCHMARK(BM_QueryPackedPairUpdateForEach);
+
+void BM_QueryPackedPairRead(benchmark::State& state) {
+    World w;
+    fill_shuffled(w);
+    w.pack<Position, Velocity>();
+    auto q = w.query<const Position&, const Velocity&>();
+    for (auto _ : state) {
+        float sum = 0;
+        for (auto [p, v] : q) sum += p.y + v.x;
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kEntities);
+}
+BENCHMARK(BM_QueryPackedPairRead);
 
 // Reading through Mut marks nothing: a loop that only looks leaves the Changed filter empty.
 void BM_QueryMutReadOnly(benchmark::State& state) {

@@ -87,6 +87,7 @@ struct Term<const C&> {
     };
     static State make(World& w) { return {w.typed_store<C>()}; }
     static void require(const State& st, Plan& p) { p.require(st.s); }
+    static const ComponentStore* drives(const State& st) { return st.s; }
     static bool test(const State& st, const At& at, const QueryCtx&, uint32_t& slot) {
         slot = slot_of(st.s, at);
         return slot != ComponentStore::npos;
@@ -103,6 +104,7 @@ struct Term<Mut<C>> {
     };
     static State make(World& w) { return {w.typed_store<C>()}; }
     static void require(const State& st, Plan& p) { p.require(st.s); }
+    static const ComponentStore* drives(const State& st) { return st.s; }
     static bool test(const State& st, const At& at, const QueryCtx&, uint32_t& slot) {
         slot = slot_of(st.s, at);
         return slot != ComponentStore::npos;
@@ -189,6 +191,7 @@ struct TickTerm {
     };
     static State make(World& w) { return {w.store(type_index<C>())}; }
     static void require(const State& st, Plan& p) { p.require(st.s); }
+    static const ComponentStore* drives(const State& st) { return st.s; }
     static bool test(const State& st, const At& at, const QueryCtx& c, uint32_t&) {
         if (!st.s) return false;
         uint32_t slot = slot_of(st.s, at);
@@ -216,6 +219,15 @@ struct Term<Or<F...>> {
     }
 };
 
+// The store a term can drive iteration from (a single required component), or null.
+template <class T>
+const ComponentStore* drives_of(const typename Term<T>::State& st) {
+    if constexpr (requires { Term<T>::drives(st); })
+        return Term<T>::drives(st);
+    else
+        return nullptr;
+}
+
 template <class T>
 auto fetch_one(const typename Term<T>::State& st, Entity e, uint32_t slot, const QueryCtx& c) {
     if constexpr (Term<T>::data)
@@ -237,6 +249,7 @@ public:
                                                           Entity{}, 0u, QueryCtx{}))>()...));
     // The slot of each term's component for the entity at hand (found while matching).
     using Slots = std::array<uint32_t, sizeof...(T)>;
+    using States = std::tuple<typename TermOf<T>::State...>;
 
     Query(World& w, Tick last_run, Tick this_run)
         : world_(&w), ctx_{last_run, this_run, w.tick_window(last_run, this_run)}, states_{TermOf<T>::make(w)...} {
@@ -244,6 +257,12 @@ public:
         std::apply([&](const auto&... s) { (TermOf<T>::require(s, p), ...); }, states_);
         empty_ = p.empty;
         driver_ = p.driver;
+        [&]<size_t... I>(std::index_sequence<I...>) {
+            ((driver_term_ == kNoTerm && driver_ && query_detail::drives_of<T>(std::get<I>(states_)) == driver_
+                  ? (void)(driver_term_ = I)
+                  : (void)0),
+             ...);
+        }(std::index_sequence_for<T...>{});
     }
 
     // Keeps its own copy of the term states and the driving store, so the loop does not reach back
@@ -297,6 +316,25 @@ public:
     iterator begin() const { return empty_ ? end() : iterator(this, 0); }
     iterator end() const { return iterator(); }
 
+    // Calls f with the data terms of every matching entity, as separate arguments:
+    // `q.for_each([](Mut<Position> p, const Velocity& v) { p.edit().x += v.x; })`. The same visit
+    // as a range-for, with the whole loop in one place so the term states stay in registers.
+    template <class F>
+    void for_each(F&& f) const {
+        if (empty_) return;
+        if (!driver_) {
+            for (auto item : *this) std::apply(f, std::move(item));
+            return;
+        }
+        // A loop specialised for the term that owns the driving store: that term takes the slot as
+        // is, the compiler sees which terms need a lookup.
+        bool done = [&]<size_t... I>(std::index_sequence<I...>) {
+            return ((driver_term_ == I && (drive_from<I>(f), true)) || ...);
+        }(std::index_sequence_for<T...>{});
+        if (done) return;
+        for (auto item : *this) std::apply(f, std::move(item));
+    }
+
     // The item of one entity, if it matches.
     std::optional<Item> get(Entity e) const {
         Slots slots{};
@@ -326,10 +364,32 @@ private:
     static constexpr size_t kEnd = ~size_t(0);
 
     size_t span() const { return driver_ ? driver_->size() : world_->entities().capacity(); }
+
+    template <size_t D, class F>
+    void drive_from(F& f) const {
+        const States st = states_;
+        const QueryCtx ctx = ctx_;
+        const ComponentStore* driver = driver_;
+        const size_t n = driver->size();
+        for (size_t i = 0; i < n && i < driver->size(); ++i) {  // removals through World& may shrink it
+            const Entity e = driver->entities()[i];
+            Slots slots;
+            if (!match_driving<D>(st, e.index, uint32_t(i), ctx, slots, std::index_sequence_for<T...>{})) continue;
+            std::apply(f, fetch_with(st, e, slots, ctx));
+        }
+    }
+    template <size_t D, size_t... I>
+    static bool match_driving(const States& st, uint32_t index, uint32_t dense, const QueryCtx& c, Slots& slots,
+                              std::index_sequence<I...>) {
+        return (TermOf<T>::test(std::get<I>(st),
+                                query_detail::At{index, I == D ? query_detail::drives_of<T>(std::get<I>(st)) : nullptr,
+                                                 dense},
+                                c, slots[I]) &&
+                ...);
+    }
     bool matches(uint32_t index, Slots& slots) const { return match_with(states_, {index}, ctx_, slots); }
     Item fetch(Entity e, const Slots& slots) const { return fetch_with(states_, e, slots, ctx_); }
 
-    using States = std::tuple<typename TermOf<T>::State...>;
     static bool match_with(const States& st, const query_detail::At& at, const QueryCtx& c, Slots& slots) {
         return match_impl(st, at, c, slots, std::index_sequence_for<T...>{});
     }
@@ -351,6 +411,8 @@ private:
     QueryCtx ctx_;
     std::tuple<typename TermOf<T>::State...> states_;
     const ComponentStore* driver_ = nullptr;
+    static constexpr size_t kNoTerm = ~size_t(0);
+    size_t driver_term_ = kNoTerm;  // the term whose store drives, when one term owns it
     bool empty_ = false;
 };
 

@@ -41,6 +41,16 @@ void ComponentStore::erase_slot(uint32_t slot) {
     sparse_slot(index) = npos;
 }
 
+void ComponentStore::swap_slots(uint32_t a, uint32_t b) {
+    if (a == b) return;
+    swap_values(a, b);
+    std::swap(dense_[a], dense_[b]);
+    std::swap(ticks_[a], ticks_[b]);
+    std::swap(next_[a], next_[b]);
+    sparse_slot(dense_[a].index) = a;
+    sparse_slot(dense_[b].index) = b;
+}
+
 bool ComponentStore::any_changed_since(Tick since) const {
     if (since < *base_) return !ticks_.empty();
     uint32_t s = uint32_t(since - *base_);

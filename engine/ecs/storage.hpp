@@ -76,11 +76,8 @@ public:
     const ComponentTicks& ticks(uint32_t slot) const { return ticks_[slot]; }
     ComponentTicks* tick_data() { return ticks_.data(); }
 
-    // The world's tick base and the offset form of an absolute tick.
+    // Absolute ticks against the offsets kept here (the world's tick base is shared by its stores).
     Tick tick_base() const { return *base_; }
-    TickWindow window(Tick last_run, Tick this_run) const {
-        return {int64_t(last_run) - int64_t(*base_), uint32_t(this_run - *base_)};
-    }
     bool changed_since(uint32_t slot, Tick since) const { return *base_ + ticks_[slot].changed > since; }
     bool added_since(uint32_t slot, Tick since) const { return *base_ + ticks_[slot].added > since; }
     void mark_changed(uint32_t slot, Tick tick) { ticks_[slot].changed = uint32_t(tick - *base_); }
@@ -96,6 +93,8 @@ public:
         if (uint32_t slot = find(index); slot != npos) erase_slot(slot);
     }
     void erase_slot(uint32_t slot);
+    // Exchanges two slots (values, ids, ticks, chain links), keeping the lookup right.
+    void swap_slots(uint32_t a, uint32_t b);
 
     // The entity's next store in its chain, read at the entity's slot here.
     uint16_t next_store(uint32_t slot) const { return next_[slot]; }
@@ -110,6 +109,7 @@ protected:
     // Registers a new slot for the entity at the end of the dense arrays; returns it.
     uint32_t push_entity(Entity e, uint32_t tick_offset, uint16_t next);
     virtual void move_last_into(uint32_t slot) = 0;  // values[slot] = move(values.back()); pop
+    virtual void swap_values(uint32_t a, uint32_t b) = 0;
 
 private:
     friend class World;
@@ -144,6 +144,10 @@ private:
     void push(Entity e, C&& v, uint32_t tick_offset, uint16_t next) {
         values_.push_back(std::move(v));
         push_entity(e, tick_offset, next);
+    }
+    void swap_values(uint32_t a, uint32_t b) override {
+        using std::swap;
+        swap(values_[a], values_[b]);
     }
     void move_last_into(uint32_t slot) override {
         if (slot + 1 != values_.size()) values_[slot] = std::move(values_.back());

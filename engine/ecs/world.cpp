@@ -134,6 +134,20 @@ void World::unlink_chain(ComponentStore& s, uint32_t index, uint32_t slot) {
     }
 }
 
+size_t World::pack_stores(ComponentStore& a, ComponentStore& b) {
+    if (&a == &b) return a.size();
+    uint32_t k = 0;
+    for (uint32_t i = 0; i < a.size(); ++i) {
+        uint32_t j = b.find(a.entities()[i].index);
+        if (j == ComponentStore::npos) continue;
+        // Slots below k hold the pairs packed so far, so j >= k here.
+        a.swap_slots(i, k);
+        b.swap_slots(j, k);
+        ++k;
+    }
+    return k;
+}
+
 void World::rebase_ticks() {
     if (tick_ - tick_base_ <= kRebaseKeep) return;
     Tick delta = tick_ - tick_base_ - kRebaseKeep;

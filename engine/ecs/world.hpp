@@ -145,6 +145,15 @@ public:
     Storage<C>* typed_store() const {
         return static_cast<Storage<C>*>(store(type_index<C>()));
     }
+    // Packs two stores in step: the entities that have both come first in both, at the same slots,
+    // so a query over the pair reads both arrays in order (one compare per term, no lookup). Later
+    // inserts and removals keep the values correct but may move a few out of step (a query then
+    // looks those up); pack again after heavy churn. Returns how many entities have both.
+    template <class A, class B>
+    size_t pack() {
+        return pack_stores(storage<A>(), storage<B>());
+    }
+    size_t pack_stores(ComponentStore& a, ComponentStore& b);
     template <class C>
     void set_hooks(ComponentHooks h) {
         storage<C>().hooks() = std::move(h);

@@ -170,6 +170,46 @@ TEST(Query, ItemsPairEachEntitysOwnValuesWhicheverStoreDrives) {
     EXPECT_EQ(with_c, 20u);
 }
 
+TEST(Query, PackingAPairKeepsValuesTicksAndLookups) {
+    World w;
+    std::vector<Entity> es;
+    for (int i = 0; i < 50; ++i) es.push_back(w.spawn(A{i}));
+    for (int i = 49; i >= 0; --i) {
+        if (i % 3 != 1) w.insert(es[i], B{i});  // reverse order: out of step with A
+    }
+    w.insert(es[7], C{});
+    std::vector<uint32_t> changed;
+    auto watch = make_system("watch", [&](Query<Entity, Changed<A>> q) { changed = indices(q); });
+    watch->run(w, nullptr);
+    w.get_mut<A>(es[10])->v = 10;  // a change made before packing must survive it
+    size_t both = w.pack<A, B>();
+    EXPECT_EQ(both, 33u);
+    const auto& sa = w.storage<A>().entities();
+    const auto& sb = w.storage<B>().entities();
+    for (size_t i = 0; i < both; ++i) EXPECT_EQ(sa[i], sb[i]) << i;
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_EQ(w.get<A>(es[i])->v, i);
+        EXPECT_EQ(w.has<B>(es[i]), i % 3 != 1);
+        if (i % 3 != 1) {
+            EXPECT_EQ(w.get<B>(es[i])->v, i);
+        }
+    }
+    watch->run(w, nullptr);  // the ticks moved with their values
+    EXPECT_EQ(changed, std::vector<uint32_t>{es[10].index});
+    // Edits after packing stay correct even where they move entities out of step.
+    w.remove<B>(es[0]);
+    w.despawn(es[3]);
+    w.insert(es[1], B{1});
+    size_t pairs = 0;
+    for (auto [e, a, b] : w.query<Entity, const A&, const B&>()) {
+        EXPECT_EQ(a.v, int(e.index));
+        EXPECT_EQ(b.v, int(e.index));
+        ++pairs;
+    }
+    EXPECT_EQ(pairs, 32u);
+    EXPECT_TRUE(w.has<C>(es[7]));
+}
+
 TEST(ChangeDetection, ReadingThroughMutNeverMarksOnlyWritesDo) {
     World w;
     Entity e = w.spawn(A{1});
