@@ -4,6 +4,8 @@
 // propagation after 10,000 unparentings.
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/scene/hierarchy.hpp"
@@ -68,17 +70,19 @@ constexpr int kWide = 100'000;
 void BM_LinkWideParent(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
-        World w;
-        install_hierarchy_hooks(w);
-        Entity parent = w.spawn();
+        auto w = std::make_unique<World>();
+        install_hierarchy_hooks(*w);
+        Entity parent = w->spawn();
         std::vector<Entity> kids;
-        for (int i = 0; i < kWide; ++i) kids.push_back(w.spawn());
+        for (int i = 0; i < kWide; ++i) kids.push_back(w->spawn());
         state.ResumeTiming();
-        for (Entity c : kids) w.insert(c, ChildOf{parent});
+        for (Entity c : kids) w->insert(c, ChildOf{parent});
         // Unlinking in link order is the worst case for an array that closes every gap at once.
-        for (Entity c : kids) w.remove<ChildOf>(c);
+        for (Entity c : kids) w->remove<ChildOf>(c);
+        benchmark::DoNotOptimize(w->has<Children>(parent));
         state.PauseTiming();
-        benchmark::DoNotOptimize(w.has<Children>(parent));
+        w.reset();
+        state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kWide * 2);
 }
@@ -87,14 +91,16 @@ BENCHMARK(BM_LinkWideParent)->Unit(benchmark::kMillisecond);
 void BM_DespawnRecursiveWide(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
-        World w;
-        install_hierarchy_hooks(w);
-        Entity parent = w.spawn();
-        for (int i = 0; i < kWide; ++i) w.spawn(Transform{}, ChildOf{parent});
+        auto w = std::make_unique<World>();
+        install_hierarchy_hooks(*w);
+        Entity parent = w->spawn();
+        for (int i = 0; i < kWide; ++i) w->spawn(Transform{}, ChildOf{parent});
         state.ResumeTiming();
-        despawn_recursive(w, parent);
+        despawn_recursive(*w, parent);
+        benchmark::DoNotOptimize(w->entity_count());
         state.PauseTiming();
-        benchmark::DoNotOptimize(w.entity_count());
+        w.reset();
+        state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kWide);
 }

@@ -65,44 +65,56 @@ bool World::despawn(Entity e) {
     auto& busy = impl_->despawning;
     if (std::find(busy.begin(), busy.end(), e) != busy.end()) return false;
     busy.push_back(e);
-    // The entity's own stores (an entity rarely has more than a handful; more spill to the heap).
-    std::array<ComponentStore*, 24> inline_own;
-    std::vector<ComponentStore*> spilled;
+    // The entity's own stores with its slots (an entity rarely has more than a handful; more spill
+    // to the heap).
+    struct Own {
+        ComponentStore* s;
+        uint32_t slot;
+    };
+    std::array<Own, 24> inline_own;
+    std::vector<Own> spilled;
     size_t n = 0;
     bool lifecycle = false;
     for (uint16_t o = chain_head(e.index); o != ComponentStore::kNoStore;) {
         ComponentStore* s = ordered_stores_[o];
+        uint32_t slot = s->find(e.index);
         if (n < inline_own.size()) {
-            inline_own[n] = s;
+            inline_own[n] = {s, slot};
         } else {
             if (spilled.empty()) spilled.assign(inline_own.begin(), inline_own.end());
-            spilled.push_back(s);
+            spilled.push_back({s, slot});
         }
         ++n;
         lifecycle = lifecycle || has_lifecycle_work(*s);
-        o = s->next_store(s->find(e.index));
+        o = s->next_store(slot);
     }
-    ComponentStore** own = spilled.empty() ? inline_own.data() : spilled.data();
-    if (lifecycle) {
+    Own* own = spilled.empty() ? inline_own.data() : spilled.data();
+    if (!lifecycle) {
+        // Nothing can run in between: the slots found above are still right.
+        for (size_t i = 0; i < n; ++i) {
+            own[i].s->erase_slot(own[i].slot);
+            log_removal(own[i].s->id(), e);
+        }
+    } else {
         // Every hook and observer first, with all values still in place, in type order (the order
         // hooks have always run in).
-        std::sort(own, own + n, [](auto* a, auto* b) { return a->id() < b->id(); });
+        std::sort(own, own + n, [](const Own& a, const Own& b) { return a.s->id() < b.s->id(); });
         for (size_t i = 0; i < n; ++i) {
-            ComponentStore* s = own[i];
+            ComponentStore* s = own[i].s;
             if (!s->contains(e.index) || !has_lifecycle_work(*s)) continue;
             if (!begin_removal(s->id(), e)) continue;
             run_lifecycle(*s, Lifecycle::Replace, e);
             run_lifecycle(*s, Lifecycle::Remove, e);
             end_removal(s->id(), e);
         }
-    }
-    // Then the values go, including any that hooks added meanwhile.
-    for (uint16_t o = chain_head(e.index); o != ComponentStore::kNoStore;) {
-        ComponentStore* s = ordered_stores_[o];
-        uint32_t slot = s->find(e.index);
-        o = s->next_store(slot);
-        s->erase_slot(slot);
-        log_removal(s->id(), e);
+        // Then the values go, including any that hooks added meanwhile.
+        for (uint16_t o = chain_head(e.index); o != ComponentStore::kNoStore;) {
+            ComponentStore* s = ordered_stores_[o];
+            uint32_t slot = s->find(e.index);
+            o = s->next_store(slot);
+            s->erase_slot(slot);
+            log_removal(s->id(), e);
+        }
     }
     chain_head(e.index) = ComponentStore::kNoStore;
     if (!impl_->observed.empty()) {
