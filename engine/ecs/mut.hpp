@@ -10,18 +10,18 @@ namespace engine {
 template <class C>
 class Mut {
 public:
-    Mut(C* p, ComponentTicks* t, TickWindow w) : p_(p), t_(t), w_(w) {}
+    Mut(C* p, uint32_t* changed, const uint32_t* added, TickWindow w) : p_(p), changed_(changed), added_(added), w_(w) {}
 
     const C& get() const { return *p_; }
     const C& operator*() const { return *p_; }
     const C* operator->() const { return p_; }
     C& edit() {
-        t_->changed = w_.now;
+        *changed_ = w_.now;
         return *p_;
     }
     void set(C v) {
         *p_ = std::move(v);
-        t_->changed = w_.now;
+        *changed_ = w_.now;
     }
     Mut& operator=(C v) {
         set(std::move(v));
@@ -31,16 +31,17 @@ public:
     bool set_if_neq(const C& v) {
         if (*p_ == v) return false;
         *p_ = v;
-        t_->changed = w_.now;
+        *changed_ = w_.now;
         return true;
     }
     C& bypass_change_detection() { return *p_; }
-    bool is_changed() const { return w_.after(t_->changed); }
-    bool is_added() const { return w_.after(t_->added); }
+    bool is_changed() const { return w_.after(*changed_); }
+    bool is_added() const { return w_.after(*added_); }
 
 private:
     C* p_;
-    ComponentTicks* t_;
+    uint32_t* changed_;
+    const uint32_t* added_;
     TickWindow w_;
 };
 

@@ -110,7 +110,7 @@ struct Term<Mut<C>> {
         return slot != ComponentStore::npos;
     }
     static Item fetch(const State& st, Entity, uint32_t slot, const QueryCtx& c) {
-        return Mut<C>(&st.s->at(slot), &st.s->ticks(slot), c.win);
+        return Mut<C>(&st.s->at(slot), st.s->changed_at(slot), st.s->added_at(slot), c.win);
     }
 };
 
@@ -147,7 +147,7 @@ struct Term<Opt<Mut<C>>> {
     }
     static Item fetch(const State& st, Entity, uint32_t slot, const QueryCtx& c) {
         if (slot == ComponentStore::npos) return std::nullopt;
-        return Mut<C>(&st.s->at(slot), &st.s->ticks(slot), c.win);
+        return Mut<C>(&st.s->at(slot), st.s->changed_at(slot), st.s->added_at(slot), c.win);
     }
 };
 
@@ -196,8 +196,7 @@ struct TickTerm {
         if (!st.s) return false;
         uint32_t slot = slot_of(st.s, at);
         if (slot == ComponentStore::npos) return false;
-        const auto& t = st.s->ticks(slot);
-        return c.win.after(Add ? t.added : t.changed);
+        return c.win.after(Add ? st.s->added_offset(slot) : st.s->changed_offset(slot));
     }
 };
 template <class C>

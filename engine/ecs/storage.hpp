@@ -15,12 +15,9 @@
 
 namespace engine {
 
-// Change ticks of one component value, as 32-bit offsets from the world's tick base (the world moves
-// the base forward long before an offset could overflow; see World::rebase_ticks). An offset of 0
-// means "at or before the base".
-struct ComponentTicks {
-    uint32_t added = 0, changed = 0;
-};
+// Change ticks of component values are 32-bit offsets from the world's tick base (the world moves
+// the base forward long before an offset could overflow; see World::rebase_ticks), kept in two
+// arrays beside the values (added, changed). An offset of 0 means "at or before the base".
 
 // What a system run compares against, turned into the offsets the stores keep: a value changed after
 // the system last ran iff its offset > `last`; writes store `now`.
@@ -72,15 +69,16 @@ public:
     bool in_step(uint32_t slot, uint32_t index) const { return slot < dense_.size() && dense_[slot].index == index; }
     size_t size() const { return dense_.size(); }
     const std::vector<Entity>& entities() const { return dense_; }
-    ComponentTicks& ticks(uint32_t slot) { return ticks_[slot]; }
-    const ComponentTicks& ticks(uint32_t slot) const { return ticks_[slot]; }
-    ComponentTicks* tick_data() { return ticks_.data(); }
+    uint32_t* changed_at(uint32_t slot) { return &changed_[slot]; }
+    const uint32_t* added_at(uint32_t slot) const { return &added_[slot]; }
+    uint32_t changed_offset(uint32_t slot) const { return changed_[slot]; }
+    uint32_t added_offset(uint32_t slot) const { return added_[slot]; }
 
     // Absolute ticks against the offsets kept here (the world's tick base is shared by its stores).
     Tick tick_base() const { return *base_; }
-    bool changed_since(uint32_t slot, Tick since) const { return *base_ + ticks_[slot].changed > since; }
-    bool added_since(uint32_t slot, Tick since) const { return *base_ + ticks_[slot].added > since; }
-    void mark_changed(uint32_t slot, Tick tick) { ticks_[slot].changed = uint32_t(tick - *base_); }
+    bool changed_since(uint32_t slot, Tick since) const { return *base_ + changed_[slot] > since; }
+    bool added_since(uint32_t slot, Tick since) const { return *base_ + added_[slot] > since; }
+    void mark_changed(uint32_t slot, Tick tick) { changed_[slot] = uint32_t(tick - *base_); }
     // Whether any value was changed (or added) after `since`: one pass over the tick array, which
     // lets a propagation step skip a still scene.
     bool any_changed_since(Tick since) const;
@@ -123,7 +121,7 @@ private:
     uint16_t ordinal_ = kNoStore;
     const Tick* base_ = nullptr;
     std::vector<Entity> dense_;
-    std::vector<ComponentTicks> ticks_;
+    std::vector<uint32_t> added_, changed_;
     std::vector<uint16_t> next_;
     std::vector<std::unique_ptr<uint32_t[]>> pages_;
 };

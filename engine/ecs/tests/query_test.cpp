@@ -239,7 +239,6 @@ TEST(ChangeDetection, ReadingThroughMutNeverMarksOnlyWritesDo) {
 
 TEST(ChangeDetection, SurvivesTheTickBaseMovingForward) {
     // Ticks are stored as 32-bit offsets from a base the world moves forward in long sessions.
-    static_assert(sizeof(ComponentTicks) == 8);
     World w;
     Entity e1 = w.spawn(A{1});
     Entity e2 = w.spawn(A{2});
