@@ -1,6 +1,14 @@
-// Query iteration and command application over 100,000 entities, and the per-system cost of a
-// schedule run.
+// Query iteration, structural edits and memory over 100,000 entities, each beside a plain baseline
+// doing the same work on bare std::vectors of the components (the limit: divide the two times), and
+// the per-system cost of a schedule run.
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <utility>
 
 #include "engine/ecs/commands.hpp"
 #include "engine/ecs/function_system.hpp"
@@ -27,6 +35,163 @@ void fill(World& w) {
         if (i % 10 == 0) w.insert(e, Frozen{});
     }
 }
+
+// --- two-component iteration updating one, and a read-only join ---
+
+struct PlainPair {
+    std::vector<Position> pos;
+    std::vector<Velocity> vel;
+    PlainPair() {
+        for (int i = 0; i < kEntities; ++i) {
+            pos.push_back({});
+            vel.push_back({float(i % 7), 0, 0});
+        }
+    }
+};
+
+void BM_PlainPairUpdate(benchmark::State& state) {
+    PlainPair p;
+    for (auto _ : state) {
+        for (size_t i = 0; i < p.pos.size(); ++i) p.pos[i].x += p.vel[i].x;
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kEntities);
+}
+BENCHMARK(BM_PlainPairUpdate);
+
+void fill_pairs(World& w) {
+    for (int i = 0; i < kEntities; ++i) w.spawn(Position{}, Velocity{float(i % 7), 0, 0});
+}
+
+void BM_QueryPairUpdate(benchmark::State& state) {
+    World w;
+    fill_pairs(w);
+    auto sys = make_system("move", [](Query<Mut<Position>, const Velocity&> q) {
+        for (auto [p, v] : q) p.edit().x += v.x;
+    });
+    for (auto _ : state) sys->run(w, nullptr);
+    state.SetItemsProcessed(state.iterations() * kEntities);
+}
+BENCHMARK(BM_QueryPairUpdate);
+
+void BM_QueryPairUpdateForEach(benchmark::State& state) {
+    World w;
+    fill_pairs(w);
+    auto sys = make_system("move", [](Query<Mut<Position>, const Velocity&> q) {
+        q.for_each([](Mut<Position> p, const Velocity& v) { p.edit().x += v.x; });
+    });
+    for (auto _ : state) sys->run(w, nullptr);
+    state.SetItemsProcessed(state.iterations() * kEntities);
+}
+BENCHMARK(BM_QueryPairUpdateForEach);
+
+void BM_PlainPairRead(benchmark::State& state) {
+    PlainPair p;
+    for (auto _ : state) {
+        float sum = 0;
+        for (size_t i = 0; i < p.pos.size(); ++i) sum += p.pos[i].y + p.vel[i].x;
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kEntities);
+}
+BENCHMARK(BM_PlainPairRead);
+
+void BM_QueryPairRead(benchmark::State& state) {
+    World w;
+    fill_pairs(w);
+    auto q = w.query<const Position&, const Velocity&>();
+    for (auto _ : state) {
+        float sum = 0;
+        for (auto [p, v] : q) sum += p.y + v.x;
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kEntities);
+}
+BENCHMARK(BM_QueryPairRead);
+
+void BM_QueryPairReadForEach(benchmark::State& state) {
+    World w;
+    fill_pairs(w);
+    auto q = w.query<const Position&, const Velocity&>();
+    for (auto _ : state) {
+        float sum = 0;
+        q.for_each([&](const Position& p, const Velocity& v) { sum += p.y + v.x; });
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kEntities);
+}
+BENCHMARK(BM_QueryPairReadForEach);
+
+// The same pair with Velocity added in reverse order, so the two stores are out of step: once as it
+// is (every Velocity is looked up) and once after World::pack (both read in order).
+void fill_shuffled(World& w) {
+    std::vector<Entity> es;
+    for (int i = 0; i < kEntities; ++i) es.push_back(w.spawn(Position{}));
+    for (int i = kEntities - 1; i >= 0; --i) w.insert(es[i], Velocity{float(i % 7), 0, 0});
+}
+
+void BM_QueryShuffledPairUpdate(benchmark::State& state) {
+    World w;
+    fill_shuffled(w);
+    auto sys = make_system("move", [](Query<Mut<Position>, const Velocity&> q) {
+        for (auto [p, v] : q) p.edit().x += v.x;
+    });
+    for (auto _ : state) sys->run(w, nullptr);
+    state.SetItemsProcessed(state.iterations() * kEntities);
+}
+BENCHMARK(BM_QueryShuffledPairUpdate);
+
+void BM_QueryPackedPairUpdate(benchmark::State& state) {
+    World w;
+    fill_shuffled(w);
+    w.pack<Position, Velocity>();
+    auto sys = make_system("move", [](Query<Mut<Position>, const Velocity&> q) {
+        for (auto [p, v] : q) p.edit().x += v.x;
+    });
+    for (auto _ : state) sys->run(w, nullptr);
+    state.SetItemsProcessed(state.iterations() * kEntities);
+}
+BENCHMARK(BM_QueryPackedPairUpdate);
+
+void BM_QueryPackedPairUpdateForEach(benchmark::State& state) {
+    World w;
+    fill_shuffled(w);
+    w.pack<Position, Velocity>();
+    auto sys = make_system("move", [](Query<Mut<Position>, const Velocity&> q) {
+        q.for_each([](Mut<Position> p, const Velocity& v) { p.edit().x += v.x; });
+    });
+    for (auto _ : state) sys->run(w, nullptr);
+    state.SetItemsProcessed(state.iterations() * kEntities);
+}
+BENCHMARK(BM_QueryPackedPairUpdateForEach);
+
+void BM_QueryPackedPairRead(benchmark::State& state) {
+    World w;
+    fill_shuffled(w);
+    w.pack<Position, Velocity>();
+    auto q = w.query<const Position&, const Velocity&>();
+    for (auto _ : state) {
+        float sum = 0;
+        for (auto [p, v] : q) sum += p.y + v.x;
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kEntities);
+}
+BENCHMARK(BM_QueryPackedPairRead);
+
+// Reading through Mut marks nothing: a loop that only looks leaves the Changed filter empty.
+void BM_QueryMutReadOnly(benchmark::State& state) {
+    World w;
+    fill_pairs(w);
+    auto sys = make_system("look", [](Query<Mut<Position>, const Velocity&> q) {
+        float sum = 0;
+        for (auto [p, v] : q) sum += p->y + v.x;
+        benchmark::DoNotOptimize(sum);
+    });
+    for (auto _ : state) sys->run(w, nullptr);
+    state.SetItemsProcessed(state.iterations() * kEntities);
+}
+BENCHMARK(BM_QueryMutReadOnly);
 
 void BM_QueryIterate(benchmark::State& state) {
     World w;
@@ -86,6 +251,137 @@ void BM_CommandsInsertRemove(benchmark::State& state) {
 }
 BENCHMARK(BM_CommandsInsertRemove)->Unit(benchmark::kMillisecond);
 
+// --- structural edits through the world (the world reused across iterations) ---
+
+void BM_PlainSpawnDespawn(benchmark::State& state) {
+    std::vector<Position> pos;
+    std::vector<Velocity> vel;
+    std::vector<uint32_t> ids;
+    for (auto _ : state) {
+        for (int i = 0; i < kEntities; ++i) {
+            pos.push_back({});
+            vel.push_back({});
+            ids.push_back(uint32_t(i));
+        }
+        benchmark::ClobberMemory();
+        // Despawning last-first from a packed array is a pop; the ECS pays for a swap-remove per store.
+        while (!ids.empty()) {
+            pos.pop_back();
+            vel.pop_back();
+            ids.pop_back();
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kEntities * 2);
+}
+BENCHMARK(BM_PlainSpawnDespawn)->Unit(benchmark::kMillisecond);
+
+void BM_WorldSpawnDespawn(benchmark::State& state) {
+    World w;
+    std::vector<Entity> es;
+    es.reserve(kEntities);
+    for (auto _ : state) {
+        for (int i = 0; i < kEntities; ++i) es.push_back(w.spawn(Position{}, Velocity{}));
+        for (Entity e : es) w.despawn(e);
+        es.clear();
+    }
+    state.SetItemsProcessed(state.iterations() * kEntities * 2);
+}
+BENCHMARK(BM_WorldSpawnDespawn)->Unit(benchmark::kMillisecond);
+
+void BM_PlainInsertRemove(benchmark::State& state) {
+    std::vector<Frozen> frozen;
+    std::vector<uint32_t> owner;
+    for (auto _ : state) {
+        for (int i = 0; i < kEntities; ++i) {
+            frozen.push_back({});
+            owner.push_back(uint32_t(i));
+        }
+        benchmark::ClobberMemory();
+        while (!owner.empty()) {
+            frozen.pop_back();
+            owner.pop_back();
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kEntities * 2);
+}
+BENCHMARK(BM_PlainInsertRemove)->Unit(benchmark::kMillisecond);
+
+void BM_WorldInsertRemove(benchmark::State& state) {
+    World w;
+    fill_pairs(w);
+    std::vector<Entity> es;
+    for (auto [e] : w.query<Entity, With<Position>>()) es.push_back(e);
+    for (auto _ : state) {
+        for (Entity e : es) w.insert(e, Frozen{});
+        for (Entity e : es) w.remove<Frozen>(e);
+    }
+    state.SetItemsProcessed(state.iterations() * kEntities * 2);
+}
+BENCHMARK(BM_WorldInsertRemove)->Unit(benchmark::kMillisecond);
+
+// Despawn cost against the number of component, resource and message types the world knows: the
+// argument is how many of each exist besides the entity's own two.
+template <int N>
+struct Extra {
+    int v = N;
+};
+template <int... N>
+void register_extra(World& w, std::integer_sequence<int, N...>) {
+    (w.storage<Extra<N>>(), ...);
+    (w.insert_resource(Extra<N + 1000>{}), ...);
+    (w.add_message<Extra<N + 2000>>(), ...);
+    // A few entities use the extra component types, so their stores are not empty.
+    Entity holder = w.spawn();
+    (w.insert(holder, Extra<N>{}), ...);
+}
+
+void BM_WorldDespawnAmongTypes(benchmark::State& state) {
+    World w;
+    if (state.range(0) > 0) register_extra(w, std::make_integer_sequence<int, 200>{});
+    std::vector<Entity> es;
+    es.reserve(kEntities);
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int i = 0; i < kEntities; ++i) es.push_back(w.spawn(Position{}, Velocity{}));
+        state.ResumeTiming();
+        for (Entity e : es) w.despawn(e);
+        es.clear();
+    }
+    state.SetItemsProcessed(state.iterations() * kEntities);
+}
+BENCHMARK(BM_WorldDespawnAmongTypes)->Arg(0)->Arg(200)->Unit(benchmark::kMillisecond);
+
+// --- memory: heap bytes per entity for three small components ---
+
+std::atomic<bool> g_counting{false};
+std::atomic<long long> g_heap{0};
+
+void BM_MemoryThreeComponents(benchmark::State& state) {
+    struct Health {
+        float v = 100;
+    };
+    long long bytes = 0;
+    for (auto _ : state) {
+        g_heap = 0;
+        g_counting = true;
+        {
+            auto* w = new World;
+            for (int i = 0; i < kEntities; ++i) w->spawn(Position{}, Velocity{}, Health{});
+            bytes = g_heap.load();
+            g_counting = false;
+            delete w;
+        }
+    }
+    // What the ECS cannot do without: the values, and one dense 8-byte entity id per store.
+    double floor = double(sizeof(Position) + sizeof(Velocity) + sizeof(Health) + 3 * sizeof(Entity));
+    state.counters["bytes_per_entity"] = double(bytes) / kEntities;
+    state.counters["floor_per_entity"] = floor;
+    state.counters["ratio"] = double(bytes) / kEntities / floor;
+}
+BENCHMARK(BM_MemoryThreeComponents)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 // The cost of running a schedule of many small systems (conditions, sync points, ticks).
 void BM_ScheduleOverhead(benchmark::State& state) {
     World w;
@@ -101,5 +397,18 @@ void BM_ScheduleOverhead(benchmark::State& state) {
 BENCHMARK(BM_ScheduleOverhead);
 
 }  // namespace
+
+// Heap accounting for the memory benchmark (usable sizes, so allocator rounding counts too).
+void* operator new(size_t n) {
+    void* p = std::malloc(n ? n : 1);
+    if (!p) throw std::bad_alloc();
+    if (g_counting.load(std::memory_order_relaxed)) g_heap += (long long)malloc_usable_size(p);
+    return p;
+}
+void operator delete(void* p) noexcept {
+    if (p && g_counting.load(std::memory_order_relaxed)) g_heap -= (long long)malloc_usable_size(p);
+    std::free(p);
+}
+void operator delete(void* p, size_t) noexcept { operator delete(p); }
 
 BENCHMARK_MAIN();

@@ -18,7 +18,7 @@ namespace engine {
 template <class R>
 class Res {
 public:
-    Res(const R* p, const ComponentTicks* t, Tick last_run) : p_(p), t_(t), last_(last_run) {}
+    Res(const R* p, const ResourceTicks* t, Tick last_run) : p_(p), t_(t), last_(last_run) {}
     const R& operator*() const { return *p_; }
     const R* operator->() const { return p_; }
     const R& get() const { return *p_; }
@@ -27,7 +27,7 @@ public:
 
 private:
     const R* p_;
-    const ComponentTicks* t_;
+    const ResourceTicks* t_;
     Tick last_;
 };
 
@@ -35,7 +35,7 @@ private:
 template <class R>
 class ResMut {
 public:
-    ResMut(R* p, ComponentTicks* t, Tick last_run, Tick this_run) : p_(p), t_(t), last_(last_run), this_(this_run) {}
+    ResMut(R* p, ResourceTicks* t, Tick last_run, Tick this_run) : p_(p), t_(t), last_(last_run), this_(this_run) {}
     R& operator*() { return edit(); }
     R* operator->() { return &edit(); }
     const R& get() const { return *p_; }
@@ -55,7 +55,7 @@ public:
 
 private:
     R* p_;
-    ComponentTicks* t_;
+    ResourceTicks* t_;
     Tick last_, this_;
 };
 
@@ -227,7 +227,7 @@ struct Param<ResMut<R>> : ParamDefaults {
         return param_detail::missing_resource<R>();
     }
     static ResMut<R> fetch(State&, World& w, const param_detail::Ctx& c) {
-        return ResMut<R>(w.res_mut_untracked<R>(), const_cast<ComponentTicks*>(w.res_ticks<R>()), c.last_run,
+        return ResMut<R>(w.res_mut_untracked<R>(), const_cast<ResourceTicks*>(w.res_ticks<R>()), c.last_run,
                          c.this_run);
     }
 };
@@ -249,7 +249,7 @@ struct Param<NonSendMut<R>> : ParamDefaults {
     static constexpr bool read_only = false;
     static std::optional<std::string> validate(State& s, World& w) { return Param<NonSend<R>>::validate(s, w); }
     static NonSendMut<R> fetch(State&, World& w, const param_detail::Ctx& c) {
-        return NonSendMut<R>(w.res_mut_untracked<R>(), const_cast<ComponentTicks*>(w.res_ticks<R>()), c.last_run,
+        return NonSendMut<R>(w.res_mut_untracked<R>(), const_cast<ResourceTicks*>(w.res_ticks<R>()), c.last_run,
                              c.this_run);
     }
 };

@@ -1,6 +1,7 @@
 #include "engine/ecs/world.hpp"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <thread>
 #include <unordered_map>
@@ -31,7 +32,8 @@ struct OneShotSlot {
 
 struct World::Impl {
     std::unordered_map<TypeIndex, std::vector<ObserverEntry>> observers;
-    size_t entity_observers = 0;
+    // Entities with observers of their own: despawn walks the observer lists only for those.
+    std::unordered_map<Entity, uint32_t> observed;
     std::vector<OneShotSlot> one_shots;
     std::vector<uint32_t> free_one_shots;
     std::vector<MessageBuffer*> message_buffers;
@@ -63,32 +65,106 @@ bool World::despawn(Entity e) {
     auto& busy = impl_->despawning;
     if (std::find(busy.begin(), busy.end(), e) != busy.end()) return false;
     busy.push_back(e);
-    // First every hook and observer, with all values still in place; by index, because a hook may
-    // add a component type (the store table grows).
-    for (size_t i = 0; i < stores_.size(); ++i) {
-        ComponentStore* s = stores_[i].get();
-        if (!s || !s->contains(e.index) || !has_lifecycle_work(*s)) continue;
-        if (!begin_removal(s->id(), e)) continue;
-        run_lifecycle(*s, Lifecycle::Replace, e);
-        run_lifecycle(*s, Lifecycle::Remove, e);
-        end_removal(s->id(), e);
+    // The entity's own stores with its slots (an entity rarely has more than a handful; more spill
+    // to the heap).
+    struct Own {
+        ComponentStore* s;
+        uint32_t slot;
+    };
+    std::array<Own, 24> inline_own;
+    std::vector<Own> spilled;
+    size_t n = 0;
+    bool lifecycle = false;
+    for (uint16_t o = chain_head(e.index); o != ComponentStore::kNoStore;) {
+        ComponentStore* s = ordered_stores_[o];
+        uint32_t slot = s->find(e.index);
+        if (n < inline_own.size()) {
+            inline_own[n] = {s, slot};
+        } else {
+            if (spilled.empty()) spilled.assign(inline_own.begin(), inline_own.end());
+            spilled.push_back({s, slot});
+        }
+        ++n;
+        lifecycle = lifecycle || has_lifecycle_work(*s);
+        o = s->next_store(slot);
     }
-    // Then the values go, including any that hooks added meanwhile.
-    for (auto& s : stores_) {
-        if (s && s->contains(e.index)) {
-            s->erase(e.index);
+    Own* own = spilled.empty() ? inline_own.data() : spilled.data();
+    if (!lifecycle) {
+        // Nothing can run in between: the slots found above are still right.
+        for (size_t i = 0; i < n; ++i) {
+            own[i].s->erase_slot(own[i].slot);
+            log_removal(own[i].s->id(), e);
+        }
+    } else {
+        // Every hook and observer first, with all values still in place, in type order (the order
+        // hooks have always run in).
+        std::sort(own, own + n, [](const Own& a, const Own& b) { return a.s->id() < b.s->id(); });
+        for (size_t i = 0; i < n; ++i) {
+            ComponentStore* s = own[i].s;
+            if (!s->contains(e.index) || !has_lifecycle_work(*s)) continue;
+            if (!begin_removal(s->id(), e)) continue;
+            run_lifecycle(*s, Lifecycle::Replace, e);
+            run_lifecycle(*s, Lifecycle::Remove, e);
+            end_removal(s->id(), e);
+        }
+        // Then the values go, including any that hooks added meanwhile.
+        for (uint16_t o = chain_head(e.index); o != ComponentStore::kNoStore;) {
+            ComponentStore* s = ordered_stores_[o];
+            uint32_t slot = s->find(e.index);
+            o = s->next_store(slot);
+            s->erase_slot(slot);
             log_removal(s->id(), e);
         }
     }
-    if (impl_->entity_observers != 0) {
-        for (auto& [ev, list] : impl_->observers) {
-            auto before = list.size();
-            std::erase_if(list, [&](const ObserverEntry& o) { return o.target == e; });
-            impl_->entity_observers -= before - list.size();
+    chain_head(e.index) = ComponentStore::kNoStore;
+    if (!impl_->observed.empty()) {
+        if (auto it = impl_->observed.find(e); it != impl_->observed.end()) {
+            impl_->observed.erase(it);
+            for (auto& [ev, list] : impl_->observers)
+                std::erase_if(list, [&](const ObserverEntry& o) { return o.target == e; });
         }
     }
     std::erase(busy, e);
     return entities_.free(e);
+}
+
+void World::unlink_chain(ComponentStore& s, uint32_t index, uint32_t slot) {
+    uint16_t me = s.ordinal();
+    uint16_t* link = &chain_head(index);
+    if (*link == me) {  // the newest component: the usual case for add-then-remove
+        *link = s.next_[slot];
+        return;
+    }
+    // Bounded by the number of stores: the chain holds each store at most once.
+    for (size_t n = 0; *link != ComponentStore::kNoStore && n <= ordered_stores_.size(); ++n) {
+        ComponentStore* at = ordered_stores_[*link];
+        if (*link == me) {
+            *link = s.next_[slot];
+            return;
+        }
+        link = &at->next_[at->find(index)];
+    }
+}
+
+size_t World::pack_stores(ComponentStore& a, ComponentStore& b) {
+    if (&a == &b) return a.size();
+    uint32_t k = 0;
+    for (uint32_t i = 0; i < a.size(); ++i) {
+        uint32_t j = b.find(a.entities()[i].index);
+        if (j == ComponentStore::npos) continue;
+        // Slots below k hold the pairs packed so far, so j >= k here.
+        a.swap_slots(i, k);
+        b.swap_slots(j, k);
+        ++k;
+    }
+    return k;
+}
+
+void World::rebase_ticks() {
+    if (tick_ - tick_base_ <= kRebaseKeep) return;
+    Tick delta = tick_ - tick_base_ - kRebaseKeep;
+    tick_base_ += delta;
+    for (ComponentStore* s : ordered_stores_) s->rebase(delta);
 }
 
 bool World::has_lifecycle_work(ComponentStore& s) const {
@@ -105,8 +181,10 @@ bool World::remove_by_id(Entity e, TypeIndex component) {
     run_lifecycle(*s, Lifecycle::Replace, e);
     run_lifecycle(*s, Lifecycle::Remove, e);
     end_removal(component, e);
-    if (!s->contains(e.index)) return false;
-    s->erase(e.index);
+    uint32_t slot = s->find(e.index);
+    if (slot == ComponentStore::npos) return false;
+    unlink_chain(*s, e.index, slot);
+    s->erase_slot(slot);
     log_removal(component, e);
     return true;
 }
@@ -164,6 +242,10 @@ std::unique_ptr<ResourceBox> World::take_resource(TypeIndex id) {
 
 void World::add_store(std::unique_ptr<ComponentStore> s) {
     TypeIndex id = s->id();
+    if (ordered_stores_.size() >= ComponentStore::kNoStore) throw std::length_error("too many component types");
+    s->ordinal_ = uint16_t(ordered_stores_.size());
+    s->base_ = &tick_base_;
+    ordered_stores_.push_back(s.get());
     if (id >= stores_.size()) stores_.resize(id + 1);
     stores_[id] = std::move(s);
 }
@@ -210,7 +292,7 @@ bool World::has_observers(TypeIndex event) const {
 
 void World::add_observer_erased(TypeIndex event, Entity target, std::unique_ptr<System> s) {
     impl_->observers[event].push_back({target, std::shared_ptr<System>(std::move(s))});
-    if (target != Entity::PLACEHOLDER) ++impl_->entity_observers;
+    if (target != Entity::PLACEHOLDER) ++impl_->observed[target];
 }
 
 void World::trigger_erased(TypeIndex event, Entity target, const void* ev) {

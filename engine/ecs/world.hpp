@@ -60,9 +60,12 @@ struct TriggerInput {
 };
 
 // A resource with its change ticks (kept beside the value so both stay put while the table grows).
+struct ResourceTicks {
+    Tick added = 0, changed = 0;
+};
 struct ResourceBox {
     virtual ~ResourceBox() = default;
-    ComponentTicks ticks;
+    ResourceTicks ticks;
 };
 template <class R>
 struct ResourceValue final : ResourceBox {
@@ -110,7 +113,7 @@ public:
         if (!s || !alive(e)) return nullptr;
         uint32_t slot = s->find(e.index);
         if (slot == ComponentStore::npos) return nullptr;
-        s->ticks(slot).changed = change_tick();
+        s->mark_changed(slot, change_tick());
         return &s->at(slot);
     }
     template <class C>
@@ -142,6 +145,15 @@ public:
     Storage<C>* typed_store() const {
         return static_cast<Storage<C>*>(store(type_index<C>()));
     }
+    // Packs two stores in step: the entities that have both come first in both, at the same slots,
+    // so a query over the pair reads both arrays in order (one compare per term, no lookup). Later
+    // inserts and removals keep the values correct but may move a few out of step (a query then
+    // looks those up); pack again after heavy churn. Returns how many entities have both.
+    template <class A, class B>
+    size_t pack() {
+        return pack_stores(storage<A>(), storage<B>());
+    }
+    size_t pack_stores(ComponentStore& a, ComponentStore& b);
     template <class C>
     void set_hooks(ComponentHooks h) {
         storage<C>().hooks() = std::move(h);
@@ -206,7 +218,7 @@ public:
         return res_mut<R>();
     }
     template <class R>
-    const ComponentTicks* res_ticks() const {
+    const ResourceTicks* res_ticks() const {
         auto* slot = res_slot(type_index<R>());
         return slot ? &slot->box->ticks : nullptr;
     }
@@ -242,7 +254,22 @@ public:
     // The tick that writes get: the running system's, else the world's current one.
     Tick change_tick() const { return in_system_ ? this_run_ : tick_; }
     // Hands out the tick of a system run and moves the world's tick past it.
-    Tick increment_change_tick() { return tick_++; }
+    Tick increment_change_tick() {
+        if (tick_ - tick_base_ >= kRebaseAt) rebase_ticks();
+        return tick_++;
+    }
+    // Component ticks are 32-bit offsets from this base. When the newest tick gets within a quarter
+    // of the range of overflowing, the base moves up to leave a quarter of the range behind it;
+    // offsets older than the new base become 0, which still reads as "changed" to any system that
+    // last ran before the base (a very old change is never lost, at worst reported again).
+    Tick tick_base() const { return tick_base_; }
+    void rebase_ticks();
+    // Moves the world's tick forward as if `n` system runs had happened (long sessions in tests).
+    void skip_ticks(Tick n) { tick_ += n; }
+    // The offsets a system with these ticks compares against.
+    TickWindow tick_window(Tick last_run, Tick this_run) const {
+        return {int64_t(last_run) - int64_t(tick_base_), uint32_t(this_run - tick_base_)};
+    }
     Tick last_run() const { return in_system_ ? last_run_ : 0; }
     struct SystemScope {
         World& w;
@@ -344,14 +371,26 @@ private:
     void end_removal(TypeIndex c, Entity e);
     void log_removal(TypeIndex c, Entity e);
 
+    static constexpr Tick kRebaseAt = Tick(3) << 30, kRebaseKeep = Tick(1) << 30;
+
+    // Each entity's components form a chain through the stores it has (head here, the next link
+    // beside each value), so despawn and removal touch only those stores.
+    uint16_t& chain_head(uint32_t index) {
+        if (index >= heads_.size()) heads_.resize(index + 1, ComponentStore::kNoStore);
+        return heads_[index];
+    }
+    void unlink_chain(ComponentStore& s, uint32_t index, uint32_t slot);
+
     Entities entities_;
-    std::vector<std::unique_ptr<ComponentStore>> stores_;
+    std::vector<std::unique_ptr<ComponentStore>> stores_;  // by type index (sparse)
+    std::vector<ComponentStore*> ordered_stores_;           // by ordinal (dense)
+    std::vector<uint16_t> heads_;
     mutable std::vector<ResourceSlot> resources_;
     std::vector<std::unique_ptr<Messages<Entity>>> removals_;
     CommandQueue commands_;
     ErrorHandler error_handler_;
     size_t main_thread_;  // a hash of the creating thread's id (keeps <thread> out of this header)
-    Tick tick_ = 1, last_run_ = 0, this_run_ = 0;
+    Tick tick_ = 1, last_run_ = 0, this_run_ = 0, tick_base_ = 0;
     bool in_system_ = false;
     std::unique_ptr<Impl> impl_;
 };
@@ -366,12 +405,14 @@ bool World::insert(Entity e, C value) {
         slot = s.find(e.index);  // the hook may have removed it
         if (slot != ComponentStore::npos) {
             s.at(slot) = std::move(value);
-            s.ticks(slot).changed = change_tick();
+            s.mark_changed(slot, change_tick());
             run_lifecycle(s, Lifecycle::Insert, e);
             return true;
         }
     }
-    s.push(e, std::move(value), change_tick());
+    uint16_t& head = chain_head(e.index);
+    s.push(e, std::move(value), uint32_t(change_tick() - tick_base_), head);
+    head = s.ordinal();
     run_lifecycle(s, Lifecycle::Add, e);
     run_lifecycle(s, Lifecycle::Insert, e);
     return true;
@@ -391,7 +432,8 @@ std::optional<C> World::remove(Entity e) {
     uint32_t slot = s->find(e.index);
     if (slot == ComponentStore::npos) return std::nullopt;
     std::optional<C> out(std::move(s->at(slot)));
-    s->erase(e.index);
+    unlink_chain(*s, e.index, slot);
+    s->erase_slot(slot);
     log_removal(id, e);
     return out;
 }

@@ -8,6 +8,38 @@
 
 namespace engine {
 
+struct HierarchyAccess {
+    static bool holds(const Children& k, uint32_t pos, Entity child) {
+        return pos < k.slots_.size() && k.slots_[pos] == child;
+    }
+    static uint32_t push(Children& k, Entity child) {
+        k.slots_.push_back(child);
+        ++k.live_;
+        return uint32_t(k.slots_.size() - 1);
+    }
+    static void erase(Children& k, uint32_t pos) {
+        k.slots_[pos] = Entity::PLACEHOLDER;
+        --k.live_;
+        // Holes at the end go at once, so unlinking in reverse order never compacts.
+        while (!k.slots_.empty() && k.slots_.back() == Entity::PLACEHOLDER) k.slots_.pop_back();
+    }
+    // Closes the holes once they outnumber the children (amortised O(1) per unlink); `moved` is told
+    // each child's new position.
+    template <class F>
+    static void compact_if_sparse(Children& k, F moved) {
+        size_t holes = k.slots_.size() - k.live_;
+        if (holes <= k.live_ || holes < 8) return;
+        uint32_t out = 0;
+        for (Entity c : k.slots_) {
+            if (c == Entity::PLACEHOLDER) continue;
+            k.slots_[out] = c;
+            moved(c, out);
+            ++out;
+        }
+        k.slots_.resize(out);
+    }
+};
+
 namespace {
 
 struct HierarchyHooksInstalled {};
@@ -23,34 +55,50 @@ bool is_ancestor(const World& w, Entity maybe_ancestor, Entity e) {
     return true;
 }
 
+// Writes a child's remembered position without marking ChildOf changed: a compaction moves
+// positions, not parents, and propagation must not see it as a reparenting.
+void set_position(World& w, Entity child, uint32_t position) {
+    auto& links = w.storage<ChildOf>();
+    uint32_t slot = links.find(child.index);
+    if (slot != ComponentStore::npos) links.at(slot).position = position;
+}
+
 void on_link(World& w, Entity child) {
     Entity parent = w.get<ChildOf>(child)->parent;
     if (parent == child || !w.alive(parent) || is_ancestor(w, child, parent)) {
         w.warn(fmt::format("entity {}v{} cannot be a child of {}v{}: the link is dropped", child.index, child.gen,
                            parent.index, parent.gen));
+        set_position(w, child, ~0u);
         w.command_queue().push([child, parent](World& ww) {
             if (auto* l = ww.get<ChildOf>(child); l && l->parent == parent) ww.remove<ChildOf>(child);
         });
         return;
     }
-    if (auto* kids = w.get_mut<Children>(parent)) {
-        if (std::find(kids->list.begin(), kids->list.end(), child) == kids->list.end()) kids->list.push_back(child);
-    } else {
-        w.insert(parent, Children{{child}});
-    }
+    if (!w.has<Children>(parent)) w.insert(parent, Children{});
+    auto* kids = w.get_mut<Children>(parent);
+    uint32_t pos = w.get<ChildOf>(child)->position;
+    if (HierarchyAccess::holds(*kids, pos, child)) return;
+    set_position(w, child, HierarchyAccess::push(*kids, child));
 }
 
 void on_unlink(World& w, Entity child) {
-    Entity parent = w.get<ChildOf>(child)->parent;
+    const ChildOf* link = w.get<ChildOf>(child);
+    Entity parent = link->parent;
+    uint32_t pos = link->position;
     auto* kids = w.get<Children>(parent);
-    if (!kids || std::find(kids->list.begin(), kids->list.end(), child) == kids->list.end()) return;
+    if (!kids || !HierarchyAccess::holds(*kids, pos, child)) return;
+    set_position(w, child, ~0u);
     auto* m = w.get_mut<Children>(parent);
-    std::erase(m->list, child);
-    if (m->list.empty()) w.remove<Children>(parent);
+    HierarchyAccess::erase(*m, pos);
+    if (m->empty()) {
+        w.remove<Children>(parent);
+        return;
+    }
+    HierarchyAccess::compact_if_sparse(*m, [&](Entity c, uint32_t at) { set_position(w, c, at); });
 }
 
 void on_children_removed(World& w, Entity parent) {
-    auto list = w.get<Children>(parent)->list;  // the unlink hooks edit it
+    auto list = w.get<Children>(parent)->to_vector();  // the unlink hooks edit it
     for (Entity c : list)
         if (auto* link = w.get<ChildOf>(c); link && link->parent == parent) w.remove<ChildOf>(c);
 }
@@ -71,8 +119,11 @@ std::vector<Entity> descendants(const World& w, Entity e) {
         Entity x = stack.back();
         stack.pop_back();
         if (x != e) out.push_back(x);
-        if (auto* kids = w.get<Children>(x))
-            for (auto it = kids->list.rbegin(); it != kids->list.rend(); ++it) stack.push_back(*it);
+        if (auto* kids = w.get<Children>(x)) {
+            const auto& slots = kids->slots();
+            for (auto it = slots.rbegin(); it != slots.rend(); ++it)
+                if (*it != Entity::PLACEHOLDER) stack.push_back(*it);
+        }
         // The hooks refuse cycles; the bound only keeps a corrupted hierarchy from looping forever.
         if (out.size() > w.entity_count()) break;
     }

@@ -1,6 +1,7 @@
 // Parent links: ChildOf on the child is the truth; Children on the parent is kept by ChildOf's hooks,
 // in the order the links were made. Despawning a parent alone turns its children into roots;
-// despawn_recursive takes the whole subtree.
+// despawn_recursive takes the whole subtree. Linking and unlinking cost O(1): each link remembers
+// its position in the parent's Children, and an unlink leaves a hole that a later compaction fills.
 #pragma once
 
 #include <string>
@@ -13,14 +14,54 @@ namespace engine {
 
 struct ChildOf {
     Entity parent;
-    bool operator==(const ChildOf&) const = default;
+    // Position in the parent's Children, kept by the hooks (any value given here is ignored).
+    uint32_t position = ~0u;
+    bool operator==(const ChildOf& o) const { return parent == o.parent; }
 };
 
-struct Children {
-    std::vector<Entity> list;
-    size_t size() const { return list.size(); }
-    auto begin() const { return list.begin(); }
-    auto end() const { return list.end(); }
+class Children {
+public:
+    // Iterates the children in link order, skipping the holes unlinks left.
+    class iterator {
+    public:
+        using value_type = Entity;
+        using difference_type = std::ptrdiff_t;
+        iterator() = default;
+        iterator(const Entity* p, const Entity* end) : p_(p), end_(end) { skip(); }
+        Entity operator*() const { return *p_; }
+        iterator& operator++() {
+            ++p_;
+            skip();
+            return *this;
+        }
+        void operator++(int) { ++*this; }
+        bool operator==(const iterator& o) const { return p_ == o.p_; }
+
+    private:
+        void skip() {
+            while (p_ != end_ && *p_ == Entity::PLACEHOLDER) ++p_;
+        }
+        const Entity* p_ = nullptr;
+        const Entity* end_ = nullptr;
+    };
+
+    size_t size() const { return live_; }
+    bool empty() const { return live_ == 0; }
+    iterator begin() const { return {slots_.data(), slots_.data() + slots_.size()}; }
+    iterator end() const { return {slots_.data() + slots_.size(), slots_.data() + slots_.size()}; }
+    std::vector<Entity> to_vector() const {
+        std::vector<Entity> out;
+        out.reserve(live_);
+        for (Entity c : *this) out.push_back(c);
+        return out;
+    }
+    // The positions with their holes (Entity::PLACEHOLDER), for walks that want the raw array.
+    const std::vector<Entity>& slots() const { return slots_; }
+
+private:
+    friend struct HierarchyAccess;
+    std::vector<Entity> slots_;
+    uint32_t live_ = 0;
 };
 
 // Installs the hooks that keep Children (once per world; the helpers below call it too).

@@ -1,6 +1,7 @@
 #include "engine/scene/transform.hpp"
 
 #include <algorithm>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/app/app.hpp"
@@ -65,7 +66,7 @@ namespace {
 void write_if_neq(Storage<GlobalTransform>& gs, uint32_t slot, const GlobalTransform& g, Tick tick) {
     if (gs.at(slot) == g) return;
     gs.at(slot) = g;
-    gs.ticks(slot).changed = tick;
+    gs.mark_changed(slot, tick);
 }
 
 }  // namespace
@@ -81,9 +82,8 @@ void propagate_transforms(World& w, Tick since, const std::vector<Entity>& unpar
     if (since != 0 && unparented.empty() && !ts->any_changed_since(since) && !gs->any_added_since(since) &&
         !(links && links->any_changed_since(since)))
         return;
-    auto unparented_now = [&](Entity e) {
-        return !unparented.empty() && std::find(unparented.begin(), unparented.end(), e) != unparented.end();
-    };
+    const std::unordered_set<Entity> moved(unparented.begin(), unparented.end());
+    auto unparented_now = [&](Entity e) { return !moved.empty() && moved.contains(e); };
     struct Item {
         Entity e;
         bool dirty;            // an ancestor moved: recompute whatever this one's own ticks say
@@ -102,11 +102,11 @@ void propagate_transforms(World& w, Tick since, const std::vector<Entity>& unpar
             uint32_t tslot = ts->find(it.e.index);
             uint32_t gslot = gs->find(it.e.index);
             if (tslot == ComponentStore::npos || gslot == ComponentStore::npos) continue;  // propagation stops here
-            bool dirty = it.dirty || ts->ticks(tslot).changed > since || gs->ticks(gslot).added > since ||
+            bool dirty = it.dirty || ts->changed_since(tslot, since) || gs->added_since(gslot, since) ||
                          unparented_now(it.e);
             if (!dirty && links) {
                 uint32_t lslot = links->find(it.e.index);
-                dirty = lslot != ComponentStore::npos && links->ticks(lslot).changed > since;
+                dirty = lslot != ComponentStore::npos && links->changed_since(lslot, since);
             }
             if (dirty) {
                 const Transform& local = ts->at(tslot);
@@ -117,8 +117,9 @@ void propagate_transforms(World& w, Tick since, const std::vector<Entity>& unpar
             if (!kids) continue;
             uint32_t kslot = kids->find(it.e.index);
             if (kslot == ComponentStore::npos) continue;
-            const auto& list = kids->at(kslot).list;
-            for (auto c = list.rbegin(); c != list.rend(); ++c) stack.push_back({*c, dirty, gslot});
+            const auto& list = kids->at(kslot).slots();
+            for (auto c = list.rbegin(); c != list.rend(); ++c)
+                if (*c != Entity::PLACEHOLDER) stack.push_back({*c, dirty, gslot});
         }
     }
 }

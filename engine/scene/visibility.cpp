@@ -1,6 +1,7 @@
 #include "engine/scene/visibility.hpp"
 
 #include <algorithm>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/app/app.hpp"
@@ -18,6 +19,7 @@ void propagate_visibility(World& w, Tick since, const std::vector<Entity>& unpar
     if (since != 0 && unparented.empty() && !vs->any_changed_since(since) && !is->any_added_since(since) &&
         !(links && links->any_changed_since(since)))
         return;
+    const std::unordered_set<Entity> moved(unparented.begin(), unparented.end());
     struct Item {
         Entity e;
         bool parent_visible;
@@ -35,11 +37,11 @@ void propagate_visibility(World& w, Tick since, const std::vector<Entity>& unpar
             uint32_t vslot = vs->find(it.e.index);
             uint32_t islot = is->find(it.e.index);
             if (vslot == ComponentStore::npos || islot == ComponentStore::npos) continue;
-            bool dirty = it.dirty || vs->ticks(vslot).changed > since || is->ticks(islot).added > since ||
-                         (!unparented.empty() && std::find(unparented.begin(), unparented.end(), it.e) != unparented.end());
+            bool dirty = it.dirty || vs->changed_since(vslot, since) || is->added_since(islot, since) ||
+                         (!moved.empty() && moved.contains(it.e));
             if (!dirty && links) {
                 uint32_t lslot = links->find(it.e.index);
-                dirty = lslot != ComponentStore::npos && links->ticks(lslot).changed > since;
+                dirty = lslot != ComponentStore::npos && links->changed_since(lslot, since);
             }
             bool visible = is->at(islot).v;
             if (dirty) {
@@ -47,14 +49,15 @@ void propagate_visibility(World& w, Tick since, const std::vector<Entity>& unpar
                 visible = v == Visibility::Visible || (v == Visibility::Inherited && it.parent_visible);
                 if (is->at(islot).v != visible) {
                     is->at(islot).v = visible;
-                    is->ticks(islot).changed = tick;
+                    is->mark_changed(islot, tick);
                 }
             }
             if (!kids) continue;
             uint32_t kslot = kids->find(it.e.index);
             if (kslot == ComponentStore::npos) continue;
-            const auto& list = kids->at(kslot).list;
-            for (auto c = list.rbegin(); c != list.rend(); ++c) stack.push_back({*c, visible, dirty});
+            const auto& list = kids->at(kslot).slots();
+            for (auto c = list.rbegin(); c != list.rend(); ++c)
+                if (*c != Entity::PLACEHOLDER) stack.push_back({*c, visible, dirty});
         }
     }
 }

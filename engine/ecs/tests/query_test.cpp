@@ -131,6 +131,146 @@ TEST(ChangeDetection, MutReportsItsOwnState) {
     EXPECT_TRUE(was_changed);
 }
 
+TEST(Query, ItemsPairEachEntitysOwnValuesWhicheverStoreDrives) {
+    // The driving store is the smallest one; its slots are taken as they are, every other term is
+    // looked up. Stores of different sizes, filled in different orders and with holes from removals,
+    // must still pair each entity with its own values.
+    World w;
+    std::vector<Entity> es;
+    for (int i = 0; i < 40; ++i) es.push_back(w.spawn(A{i}));
+    for (int i = 39; i >= 0; i -= 3) w.insert(es[i], B{i});
+    w.remove<A>(es[3]);
+    w.remove<B>(es[36]);
+    auto check = [&](auto&& q, const char* what) {
+        size_t n = 0;
+        for (auto [e, a, b] : q) {
+            EXPECT_EQ(a.v, int(e.index)) << what;
+            EXPECT_EQ(b.get().v, int(e.index)) << what;
+            ++n;
+        }
+        EXPECT_EQ(n, 12u) << what;
+    };
+    auto sys = make_system("s", [&](Query<Entity, const A&, Mut<B>> ab, Query<Entity, Mut<B>, const A&> ba) {
+        check(ab, "B drives, second term");
+        size_t n = 0;
+        for (auto [e, b, a] : ba) {
+            EXPECT_EQ(a.v, int(e.index));
+            EXPECT_EQ(b->v, int(e.index));
+            ++n;
+        }
+        EXPECT_EQ(n, 12u);
+    });
+    sys->run(w, nullptr);
+    for (int i = 0; i < 40; i += 2) w.insert(es[i], C{});
+    size_t with_c = 0;
+    for (auto [e, a] : w.query<Entity, const A&, With<C>>()) {
+        EXPECT_EQ(a.v, int(e.index));
+        ++with_c;
+    }
+    EXPECT_EQ(with_c, 20u);
+}
+
+TEST(Query, PackingAPairKeepsValuesTicksAndLookups) {
+    World w;
+    std::vector<Entity> es;
+    for (int i = 0; i < 50; ++i) es.push_back(w.spawn(A{i}));
+    for (int i = 49; i >= 0; --i) {
+        if (i % 3 != 1) w.insert(es[i], B{i});  // reverse order: out of step with A
+    }
+    w.insert(es[7], C{});
+    std::vector<uint32_t> changed;
+    auto watch = make_system("watch", [&](Query<Entity, Changed<A>> q) { changed = indices(q); });
+    watch->run(w, nullptr);
+    w.get_mut<A>(es[10])->v = 10;  // a change made before packing must survive it
+    size_t both = w.pack<A, B>();
+    EXPECT_EQ(both, 33u);
+    const auto& sa = w.storage<A>().entities();
+    const auto& sb = w.storage<B>().entities();
+    for (size_t i = 0; i < both; ++i) EXPECT_EQ(sa[i], sb[i]) << i;
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_EQ(w.get<A>(es[i])->v, i);
+        EXPECT_EQ(w.has<B>(es[i]), i % 3 != 1);
+        if (i % 3 != 1) {
+            EXPECT_EQ(w.get<B>(es[i])->v, i);
+        }
+    }
+    watch->run(w, nullptr);  // the ticks moved with their values
+    EXPECT_EQ(changed, std::vector<uint32_t>{es[10].index});
+    // Edits after packing stay correct even where they move entities out of step.
+    w.remove<B>(es[0]);
+    w.despawn(es[3]);
+    w.insert(es[1], B{1});
+    size_t pairs = 0;
+    for (auto [e, a, b] : w.query<Entity, const A&, const B&>()) {
+        EXPECT_EQ(a.v, int(e.index));
+        EXPECT_EQ(b.v, int(e.index));
+        ++pairs;
+    }
+    EXPECT_EQ(pairs, 32u);
+    EXPECT_TRUE(w.has<C>(es[7]));
+}
+
+TEST(ChangeDetection, ReadingThroughMutNeverMarksOnlyWritesDo) {
+    World w;
+    Entity e = w.spawn(A{1});
+    std::vector<std::vector<uint32_t>> changed;
+    auto watch = make_system("watch", [&](Query<Entity, Changed<A>> c) { changed.push_back(indices(c)); });
+    int mode = 0;
+    int seen = 0;
+    auto touch = make_system("touch", [&](Query<Mut<A>> q) {
+        for (auto [a] : q) {
+            switch (mode) {
+                case 0: seen += a->v + (*a).v + a.get().v; break;  // reads only
+                case 1: a.edit().v += 1; break;
+                case 2: a = A{7}; break;
+                case 3: a.set_if_neq(A{7}); break;  // equal: no write
+            }
+        }
+    });
+    watch->run(w, nullptr);
+    for (mode = 0; mode < 4; ++mode) {
+        touch->run(w, nullptr);
+        watch->run(w, nullptr);
+    }
+    EXPECT_EQ(changed, (std::vector<std::vector<uint32_t>>{{e.index}, {}, {e.index}, {e.index}, {}}));
+    EXPECT_EQ(seen, 3);
+    EXPECT_EQ(w.get<A>(e)->v, 7);
+}
+
+TEST(ChangeDetection, SurvivesTheTickBaseMovingForward) {
+    // Ticks are stored as 32-bit offsets from a base the world moves forward in long sessions.
+    World w;
+    Entity e1 = w.spawn(A{1});
+    Entity e2 = w.spawn(A{2});
+    std::vector<uint32_t> seen;
+    auto watch = make_system("watch", [&](Query<Entity, Changed<A>> c) { seen = indices(c); });
+    auto idle = make_system("idle", [&](Query<Entity, Changed<A>> c) { seen = indices(c); });
+    auto writer = make_system("writer", [&](Query<Entity, Mut<A>> q) {
+        for (auto [e, a] : q)
+            if (e == e2) a.edit().v += 1;
+    });
+    idle->run(w, nullptr);
+    watch->run(w, nullptr);
+    w.skip_ticks((Tick(3) << 30) - 100);
+    w.get_mut<A>(e1)->v = 10;
+    watch->run(w, nullptr);
+    EXPECT_EQ(seen, std::vector<uint32_t>{e1.index});
+    EXPECT_EQ(w.tick_base(), 0u);
+    writer->run(w, nullptr);
+    w.skip_ticks(200);
+    watch->run(w, nullptr);  // this run moves the base
+    EXPECT_GT(w.tick_base(), 0u);
+    EXPECT_EQ(seen, std::vector<uint32_t>{e2.index});
+    watch->run(w, nullptr);
+    EXPECT_EQ(seen, std::vector<uint32_t>{});
+    writer->run(w, nullptr);
+    watch->run(w, nullptr);
+    EXPECT_EQ(seen, std::vector<uint32_t>{e2.index});
+    // A system that last ran before the base moved never loses a change (at worst sees old ones).
+    idle->run(w, nullptr);
+    EXPECT_EQ(seen, (std::vector<uint32_t>{e1.index, e2.index}));
+}
+
 TEST(RemovedComponents, EachReaderSeesRemovalsOnce) {
     World w;
     Entity a = w.spawn(A{}, B{});

@@ -69,6 +69,49 @@ TEST(World, HookRemovingItsOwnComponentDoesNotRecurse) {
     EXPECT_FALSE(w.alive(e));
 }
 
+template <int N>
+struct Kind {
+    int v = N;
+};
+
+TEST(World, DespawnAndRemovalKeepEveryOtherValue) {
+    // Each entity's components are chained through its own stores; removals from the head, the middle
+    // and the tail of that chain, re-inserts, and components a hook adds during a despawn must all
+    // leave the world consistent, whatever other types exist.
+    World w;
+    Entity other = w.spawn(Kind<0>{}, Kind<1>{}, Kind<2>{}, Kind<3>{});
+    Entity e = w.spawn(Kind<0>{10}, Kind<1>{11}, Kind<2>{12}, Kind<3>{13});
+    w.insert_resource(Pos{5});
+    w.add_message<Tag>();
+    EXPECT_TRUE(w.remove<Kind<2>>(e));  // middle
+    EXPECT_TRUE(w.remove<Kind<3>>(e));  // the newest
+    EXPECT_TRUE(w.remove<Kind<0>>(e));  // the oldest
+    EXPECT_FALSE(w.remove<Kind<0>>(e));
+    w.insert(e, Kind<2>{22});
+    w.insert(e, Kind<2>{23});  // replaces, not a second link
+    EXPECT_EQ(w.get<Kind<1>>(e)->v, 11);
+    EXPECT_EQ(w.get<Kind<2>>(e)->v, 23);
+    int despawn_hooks = 0;
+    w.hooks<Kind<1>>().on_remove = [&](World& ww, Entity x) {
+        ++despawn_hooks;
+        if (x == e) ww.insert(x, Kind<4>{});  // added while the entity goes: it goes too
+    };
+    ASSERT_TRUE(w.despawn(e));
+    EXPECT_EQ(despawn_hooks, 1);
+    Entity again = w.spawn(Kind<3>{33});  // recycles e's index with an empty chain
+    EXPECT_EQ(again.index, e.index);
+    EXPECT_FALSE(w.has<Kind<1>>(again));
+    EXPECT_FALSE(w.has<Kind<2>>(again));
+    EXPECT_FALSE(w.has<Kind<4>>(again));
+    EXPECT_EQ(w.storage<Kind<4>>().size(), 0u);
+    EXPECT_EQ(w.get<Kind<3>>(again)->v, 33);
+    EXPECT_TRUE(w.has<Kind<0>>(other) && w.has<Kind<1>>(other) && w.has<Kind<2>>(other) && w.has<Kind<3>>(other));
+    ASSERT_TRUE(w.despawn(other));
+    EXPECT_EQ(despawn_hooks, 2);
+    EXPECT_EQ(w.storage<Kind<1>>().size(), 0u);
+    EXPECT_EQ(w.storage<Kind<3>>().size(), 1u);
+}
+
 TEST(World, ResourcesInitOnlyIfAbsentAndTrackChanges) {
     World w;
     w.init_resource<Pos>(Pos{3});

@@ -1,6 +1,7 @@
 // Parent links and Children upkeep, recursive despawn.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/ecs/commands.hpp"
@@ -14,7 +15,7 @@ using List = std::vector<Entity>;
 
 List kids(const World& w, Entity e) {
     auto* c = w.get<Children>(e);
-    return c ? c->list : List{};
+    return c ? c->to_vector() : List{};
 }
 
 struct Hierarchy : ::testing::Test {
@@ -72,6 +73,55 @@ TEST_F(Hierarchy, CyclesAndSelfLinksAreRefused) {
     w.flush();
     EXPECT_FALSE(w.has<ChildOf>(s));
     EXPECT_EQ(kids(w, a), (List{b}));
+}
+
+TEST_F(Hierarchy, ManyLinksAndUnlinksKeepLinkOrder) {
+    // Unlinks leave holes that compactions close; the order seen must stay the order of linking,
+    // against a plain list doing the same edits.
+    Entity a = w.spawn();
+    Entity b = w.spawn();
+    List model_a, model_b, all;
+    for (int i = 0; i < 300; ++i) {
+        all.push_back(w.spawn(ChildOf{a}));
+        model_a.push_back(all.back());
+    }
+    uint32_t rng = 12345;
+    auto next = [&] { return rng = rng * 1103515245u + 12345u, (rng >> 8) % 1000; };
+    for (int step = 0; step < 3000 && !all.empty(); ++step) {
+        Entity c = all[next() % all.size()];
+        auto move = [&](List& to, Entity parent) {  // relinking, even to the same parent, moves to the end
+            std::erase(model_a, c);
+            std::erase(model_b, c);
+            w.insert(c, ChildOf{parent});
+            to.push_back(c);
+        };
+        switch (next() % 4) {
+            case 0: move(model_b, b); break;
+            case 1: move(model_a, a); break;
+            case 2:
+                std::erase(model_a, c);
+                std::erase(model_b, c);
+                w.remove<ChildOf>(c);
+                break;
+            case 3:
+                if (next() % 3 != 0) break;  // despawns rarer than links
+                despawn_recursive(w, c);
+                std::erase(model_a, c);
+                std::erase(model_b, c);
+                std::erase(all, c);
+                break;
+        }
+        ASSERT_EQ(kids(w, a), model_a) << step;
+        ASSERT_EQ(kids(w, b), model_b) << step;
+        ASSERT_EQ(w.has<Children>(b), !model_b.empty());
+        if (auto* k = w.get<Children>(a)) {
+            ASSERT_EQ(k->size(), model_a.size());
+        }
+    }
+    EXPECT_EQ(descendants(w, a), model_a);
+    despawn_recursive(w, a);
+    for (Entity c : model_a) EXPECT_FALSE(w.alive(c));
+    EXPECT_EQ(kids(w, b), model_b);
 }
 
 TEST(HierarchyCommands, SetParentAddChildAndRecursiveDespawn) {
