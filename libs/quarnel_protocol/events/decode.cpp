@@ -3,6 +3,8 @@
 
 #include <bit>
 
+#include "quarnel_protocol/messages/combat.hpp"
+
 namespace quarnel_protocol::events::decode {
 
 namespace {
@@ -261,6 +263,25 @@ void decode_into(std::vector<SessionEvent>& out, ServerPacket&& p) {
         case P::TurnInPetitionResults: return pass<msg::TurnInPetitionResults>(out, p, E::TurnInPetitionResults);
         case P::QueryNextMailTime: return pass<msg::QueryNextMailTime>(out, p, E::NextMailTime);
 
+        case P::AttackStart: return pass<msg::combat::AttackStart>(out, p, E::AttackStart);
+        case P::AttackStop: return pass<msg::combat::AttackStop>(out, p, E::AttackStop);
+        case P::AttackerStateUpdate: return pass<msg::combat::AttackerState>(out, p, E::AttackerState);
+        case P::AiReaction: return pass<msg::combat::AiReaction>(out, p, E::AiReaction);
+        case P::SpellNonMeleeDamageLog: return pass<msg::combat::SpellDamageLog>(out, p, E::SpellDamageLog);
+        case P::PeriodicAuraLog: return pass<msg::combat::PeriodicAuraLog>(out, p, E::PeriodicAuraLog);
+        case P::SpellHealLog: return pass<msg::combat::SpellHealLog>(out, p, E::SpellHealLog);
+        case P::SpellEnergizeLog: return pass<msg::combat::SpellEnergizeLog>(out, p, E::SpellEnergizeLog);
+        case P::SpellDamageShield: return pass<msg::combat::DamageShield>(out, p, E::DamageShield);
+        case P::EnvironmentalDamageLog: return pass<msg::combat::EnvironmentalDamageLog>(out, p, E::EnvironmentalDamageLog);
+        case P::SpellLogMiss: return pass<msg::combat::SpellLogMiss>(out, p, E::SpellLogMiss);
+        case P::PartyKillLog: return pass<msg::combat::PartyKillLog>(out, p, E::PartyKillLog);
+        case P::SpellInstaKillLog: return pass<msg::combat::SpellInstaKillLog>(out, p, E::SpellInstaKillLog);
+        case P::ProcResist: return pass<msg::combat::SpellOutcomeLog>(out, p, E::ProcResist);
+        case P::SpellOrDamageImmune: return pass<msg::combat::SpellOutcomeLog>(out, p, E::SpellOrDamageImmune);
+        case P::SpellDispelLog: return pass<msg::combat::SpellDispelLog>(out, p, E::SpellDispelLog);
+        case P::DispelFailed: return pass<msg::combat::DispelFailed>(out, p, E::DispelFailed);
+        case P::EnchantmentLog: return pass<msg::combat::EnchantmentLog>(out, p, E::EnchantmentLog);
+        case P::SpellLogExecute: return pass<msg::combat::SpellLogExecute>(out, p, E::SpellLogExecute);
         // Kinds that carry nothing.
         case P::LogoutComplete: out.emplace_back(E::LoggedOut); return;
         case P::LogoutCancelAck: out.emplace_back(E::LogoutCancelled); return;

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "quarnel_protocol/messages/body_reader.hpp"
+#include "quarnel_protocol/messages/combat.hpp"
 #include "quarnel_protocol/messages/opcode_names.hpp"
 
 namespace quarnel_protocol::messages::parse {
@@ -526,6 +527,26 @@ ParseResult<ServerPacket> dispatch(uint16_t opcode, wire::ReadCursor& c, uint64_
         }
         case 0x328: return done(in, K::GmTicketStatusUpdate, GmTicketStatusUpdate{in.u32()});
         case 0x32B: return done(in, K::UpdateInstanceOwnership, UpdateInstanceOwnership{in.u32()});
+        // combat and the combat log
+        case 0x13C: return wrap(combat::read_ai_reaction(c), K::AiReaction);
+        case 0x143: return wrap(combat::read_attack_start(c), K::AttackStart);
+        case 0x144: return wrap(combat::read_attack_stop(c), K::AttackStop);
+        case 0x14A: return wrap(combat::read_attacker_state(c), K::AttackerStateUpdate);
+        case 0x150: return wrap(combat::read_spell_heal_log(c), K::SpellHealLog);
+        case 0x151: return wrap(combat::read_spell_energize_log(c), K::SpellEnergizeLog);
+        case 0x1D7: return wrap(combat::read_enchantment_log(c), K::EnchantmentLog);
+        case 0x1F5: return wrap(combat::read_party_kill_log(c), K::PartyKillLog);
+        case 0x1FC: return wrap(combat::read_environmental_damage_log(c), K::EnvironmentalDamageLog);
+        case 0x24B: return wrap(combat::read_spell_log_miss(c), K::SpellLogMiss);
+        case 0x24C: return wrap(combat::read_spell_log_execute(c), K::SpellLogExecute);
+        case 0x24E: return wrap(combat::read_periodic_aura_log(c), K::PeriodicAuraLog);
+        case 0x24F: return wrap(combat::read_damage_shield(c), K::SpellDamageShield);
+        case 0x250: return wrap(combat::read_spell_damage_log(c), K::SpellNonMeleeDamageLog);
+        case 0x260: return wrap(combat::read_spell_outcome_log(c), K::ProcResist);
+        case 0x262: return wrap(combat::read_dispel_failed(c), K::DispelFailed);
+        case 0x263: return wrap(combat::read_spell_outcome_log(c), K::SpellOrDamageImmune);
+        case 0x27B: return wrap(combat::read_spell_dispel_log(c), K::SpellDispelLog);
+        case 0x32F: return wrap(combat::read_spell_insta_kill_log(c), K::SpellInstaKillLog);
         default: break;
     }
     // The rows of the message families that have no reader yet stay unparsed here, so the table can
