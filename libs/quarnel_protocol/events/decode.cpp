@@ -4,6 +4,7 @@
 #include <bit>
 
 #include "quarnel_protocol/messages/combat.hpp"
+#include "quarnel_protocol/messages/spells.hpp"
 
 namespace quarnel_protocol::events::decode {
 
@@ -282,6 +283,60 @@ void decode_into(std::vector<SessionEvent>& out, ServerPacket&& p) {
         case P::DispelFailed: return pass<msg::combat::DispelFailed>(out, p, E::DispelFailed);
         case P::EnchantmentLog: return pass<msg::combat::EnchantmentLog>(out, p, E::EnchantmentLog);
         case P::SpellLogExecute: return pass<msg::combat::SpellLogExecute>(out, p, E::SpellLogExecute);
+        case P::InitialSpells:
+            if (auto* s = p.get<msg::spells::InitialSpells>()) {
+                SpellBook b;
+                b.spells.assign(s->spells.begin(), s->spells.end());
+                b.cooldowns = std::move(s->cooldowns);
+                out.emplace_back(E::SpellBook, std::move(b));
+            }
+            return;
+        case P::SupercededSpell:
+            if (auto* s = p.get<msg::spells::SupercededSpell>())
+                out.emplace_back(E::SpellSuperceded, SpellSuperceded{s->old_spell, s->new_spell});
+            return;
+        case P::SpellStart:
+            if (auto* s = p.get<msg::spells::SpellStart>()) {
+                SpellStart e;
+                e.target = s->targets.unit;
+                e.ammo = s->ammo;
+                e.caster = s->caster;
+                e.spell = s->spell;
+                e.cast_time_ms = s->cast_time_ms;
+                e.cast_flags = s->cast_flags;
+                out.emplace_back(E::SpellStart, std::move(e));
+            }
+            return;
+        case P::SpellGo:
+            if (auto* s = p.get<msg::spells::SpellGo>()) {
+                SpellGo e;
+                e.unit_target = s->targets.unit;
+                e.object_target = s->targets.game_object;
+                e.destination = s->targets.destination;
+                e.hits = std::move(s->hits);
+                e.misses = std::move(s->misses);
+                e.ammo = s->ammo;
+                e.spell = s->spell;
+                e.cast_flags = s->cast_flags;
+                e.caster = s->caster != 0 ? s->caster : s->cast_object;
+                if (s->cast_object != e.caster) e.source_item = s->cast_object;
+                out.emplace_back(E::SpellGo, std::move(e));
+            }
+            return;
+        case P::ActionButtons: return pass<msg::spells::ActionButtons>(out, p, E::ActionButtons);
+        case P::LearnedSpell: return pass<msg::spells::LearnedSpell>(out, p, E::SpellLearned);
+        case P::RemovedSpell: return pass<msg::spells::RemovedSpell>(out, p, E::SpellRemoved);
+        case P::CastResult: return pass<msg::spells::CastResult>(out, p, E::CastResult);
+        case P::SpellUpdateChainTargets: return pass<msg::spells::SpellChainTargets>(out, p, E::SpellChainTargets);
+        case P::SpellDelayed: return pass<msg::spells::SpellDelayed>(out, p, E::SpellDelayed);
+        case P::SpellCooldowns: return pass<msg::spells::SpellCooldowns>(out, p, E::SpellCooldowns);
+        case P::ItemCooldown: return pass<msg::spells::ItemCooldown>(out, p, E::ItemCooldown);
+        case P::SetSpellModifier: return pass<msg::spells::SpellModifier>(out, p, E::SpellModifier);
+        case P::CooldownEvent: return pass<msg::spells::CooldownEvent>(out, p, E::CooldownEvent);
+        case P::CooldownCheat: return pass<msg::spells::CooldownCheat>(out, p, E::CooldownCheat);
+        case P::ChannelStart: return pass<msg::spells::ChannelStart>(out, p, E::ChannelStart);
+        case P::ChannelUpdate: return pass<msg::spells::ChannelUpdate>(out, p, E::ChannelUpdate);
+        case P::UpdateAuraDuration: return pass<msg::spells::UpdateAuraDuration>(out, p, E::AuraDuration);
         // Kinds that carry nothing.
         case P::LogoutComplete: out.emplace_back(E::LoggedOut); return;
         case P::LogoutCancelAck: out.emplace_back(E::LogoutCancelled); return;

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "quarnel_protocol/messages/body_reader.hpp"
+#include "quarnel_protocol/messages/spells.hpp"
 #include "quarnel_protocol/messages/combat.hpp"
 #include "quarnel_protocol/messages/opcode_names.hpp"
 
@@ -547,6 +548,26 @@ ParseResult<ServerPacket> dispatch(uint16_t opcode, wire::ReadCursor& c, uint64_
         case 0x263: return wrap(combat::read_spell_outcome_log(c), K::SpellOrDamageImmune);
         case 0x27B: return wrap(combat::read_spell_dispel_log(c), K::SpellDispelLog);
         case 0x32F: return wrap(combat::read_spell_insta_kill_log(c), K::SpellInstaKillLog);
+        // spells, the spellbook, auras, cooldowns and the action bar
+        case 0x0B0: return wrap(spells::read_item_cooldown(c), K::ItemCooldown);
+        case 0x129: return wrap(spells::read_action_buttons(c), K::ActionButtons);
+        case 0x12A: return wrap(spells::read_initial_spells(c), K::InitialSpells);
+        case 0x12B: return wrap(spells::read_learned_spell(c), K::LearnedSpell);
+        case 0x12C: return wrap(spells::read_superceded_spell(c), K::SupercededSpell);
+        case 0x130: return wrap(spells::read_cast_result(c), K::CastResult);
+        case 0x131: return wrap(spells::read_spell_start(c), K::SpellStart);
+        case 0x132: return wrap(spells::read_spell_go(c), K::SpellGo);
+        case 0x134: return wrap(spells::read_spell_cooldown(c), K::SpellCooldowns);
+        case 0x135: return wrap(spells::read_cooldown_event(c), K::CooldownEvent);
+        case 0x137: return wrap(spells::read_update_aura_duration(c), K::UpdateAuraDuration);
+        case 0x139: return wrap(spells::read_channel_start(c), K::ChannelStart);
+        case 0x13A: return wrap(spells::read_channel_update(c), K::ChannelUpdate);
+        case 0x1E1: return wrap(spells::read_cooldown_cheat(c), K::CooldownCheat);
+        case 0x1E2: return wrap(spells::read_spell_delayed(c), K::SpellDelayed);
+        case 0x203: return wrap(spells::read_removed_spell(c), K::RemovedSpell);
+        case 0x266: return wrap(spells::read_set_spell_modifier(c, false), K::SetSpellModifier);
+        case 0x267: return wrap(spells::read_set_spell_modifier(c, true), K::SetSpellModifier);
+        case 0x330: return wrap(spells::read_spell_chain_targets(c), K::SpellUpdateChainTargets);
         default: break;
     }
     // The rows of the message families that have no reader yet stay unparsed here, so the table can
