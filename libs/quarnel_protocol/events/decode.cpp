@@ -4,6 +4,7 @@
 #include <bit>
 
 #include "quarnel_protocol/messages/combat.hpp"
+#include "quarnel_protocol/messages/pvp.hpp"
 #include "quarnel_protocol/messages/spells.hpp"
 
 namespace quarnel_protocol::events::decode {
@@ -337,6 +338,22 @@ void decode_into(std::vector<SessionEvent>& out, ServerPacket&& p) {
         case P::ChannelStart: return pass<msg::spells::ChannelStart>(out, p, E::ChannelStart);
         case P::ChannelUpdate: return pass<msg::spells::ChannelUpdate>(out, p, E::ChannelUpdate);
         case P::UpdateAuraDuration: return pass<msg::spells::UpdateAuraDuration>(out, p, E::AuraDuration);
+        case P::PetSpells: return pass<msg::pvp::PetSpells>(out, p, E::PetSpells);
+        case P::PetCastFailed: return pass<msg::pvp::PetCastFailed>(out, p, E::PetCastFailed);
+        case P::PetTameFailure: return pass<msg::pvp::PetTameFailure>(out, p, E::PetTameFailure);
+        case P::PetDismissSound: return pass<msg::pvp::PetDismissSound>(out, p, E::PetDismissSound);
+        case P::ListStabledPets: return pass<msg::pvp::ListStabledPets>(out, p, E::ListStabledPets);
+        case P::StableResult: return pass<msg::pvp::StableResult>(out, p, E::StableResult);
+        case P::DuelRequested: return pass<msg::pvp::DuelRequested>(out, p, E::DuelRequested);
+        case P::DuelComplete: return pass<msg::pvp::DuelComplete>(out, p, E::DuelComplete);
+        case P::DuelWinner: return pass<msg::pvp::DuelWinner>(out, p, E::DuelWinner);
+        case P::DuelCountdown: return pass<msg::pvp::DuelCountdown>(out, p, E::DuelCountdown);
+        case P::InspectHonorStats: return pass<msg::pvp::InspectHonorStats>(out, p, E::InspectHonorStats);
+        case P::PvpCredit: return pass<msg::pvp::PvpCredit>(out, p, E::PvpCredit);
+        case P::BattlefieldStatus: return pass<msg::pvp::BattlefieldStatus>(out, p, E::BattlefieldStatus);
+        case P::PvpLogData: return pass<msg::pvp::PvpLogData>(out, p, E::PvpLogData);
+        case P::BattlefieldList: return pass<msg::pvp::BattlefieldList>(out, p, E::BattlefieldList);
+        case P::BattlegroundPlayerPositions: return pass<msg::pvp::BattlefieldPositions>(out, p, E::BattlefieldPositions);
         // Kinds that carry nothing.
         case P::LogoutComplete: out.emplace_back(E::LoggedOut); return;
         case P::LogoutCancelAck: out.emplace_back(E::LogoutCancelled); return;

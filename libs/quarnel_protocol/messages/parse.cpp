@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "quarnel_protocol/messages/body_reader.hpp"
+#include "quarnel_protocol/messages/pvp.hpp"
 #include "quarnel_protocol/messages/spells.hpp"
 #include "quarnel_protocol/messages/combat.hpp"
 #include "quarnel_protocol/messages/opcode_names.hpp"
@@ -568,6 +569,23 @@ ParseResult<ServerPacket> dispatch(uint16_t opcode, wire::ReadCursor& c, uint64_
         case 0x266: return wrap(spells::read_set_spell_modifier(c, false), K::SetSpellModifier);
         case 0x267: return wrap(spells::read_set_spell_modifier(c, true), K::SetSpellModifier);
         case 0x330: return wrap(spells::read_spell_chain_targets(c), K::SpellUpdateChainTargets);
+        // pets, the stable, duels, honour and battlegrounds
+        case 0x138: return wrap(pvp::read_pet_cast_failed(c), K::PetCastFailed);
+        case 0x167: return wrap(pvp::read_duel_requested(c), K::DuelRequested);
+        case 0x16A: return wrap(pvp::read_duel_complete(c), K::DuelComplete);
+        case 0x16B: return wrap(pvp::read_duel_winner(c), K::DuelWinner);
+        case 0x173: return wrap(pvp::read_pet_tame_failure(c), K::PetTameFailure);
+        case 0x179: return wrap(pvp::read_pet_spells(c), K::PetSpells);
+        case 0x23D: return wrap(pvp::read_battlefield_list(c), K::BattlefieldList);
+        case 0x26F: return wrap(pvp::read_list_stabled_pets(c), K::ListStabledPets);
+        case 0x273: return wrap(pvp::read_stable_result(c), K::StableResult);
+        case 0x28C: return wrap(pvp::read_pvp_credit(c), K::PvpCredit);
+        case 0x2B7: return wrap(pvp::read_duel_countdown(c), K::DuelCountdown);
+        case 0x2D4: return wrap(pvp::read_battlefield_status(c), K::BattlefieldStatus);
+        case 0x2D6: return wrap(pvp::read_inspect_honor_stats(c), K::InspectHonorStats);
+        case 0x2E0: return wrap(pvp::read_pvp_log_data(c), K::PvpLogData);
+        case 0x2E9: return wrap(pvp::read_battlefield_positions(c), K::BattlegroundPlayerPositions);
+        case 0x325: return wrap(pvp::read_pet_dismiss_sound(c), K::PetDismissSound);
         default: break;
     }
     // The rows of the message families that have no reader yet stay unparsed here, so the table can
