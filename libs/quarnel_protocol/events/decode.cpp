@@ -4,6 +4,7 @@
 #include <bit>
 
 #include "quarnel_protocol/messages/combat.hpp"
+#include "quarnel_protocol/messages/group.hpp"
 #include "quarnel_protocol/messages/pvp.hpp"
 #include "quarnel_protocol/messages/spells.hpp"
 
@@ -354,6 +355,16 @@ void decode_into(std::vector<SessionEvent>& out, ServerPacket&& p) {
         case P::PvpLogData: return pass<msg::pvp::PvpLogData>(out, p, E::PvpLogData);
         case P::BattlefieldList: return pass<msg::pvp::BattlefieldList>(out, p, E::BattlefieldList);
         case P::BattlegroundPlayerPositions: return pass<msg::pvp::BattlefieldPositions>(out, p, E::BattlefieldPositions);
+        case P::GroupInvite: return pass<msg::group::GroupInvite>(out, p, E::GroupInvite);
+        case P::GroupList: return pass<msg::group::GroupList>(out, p, E::GroupList);
+        case P::PartyCommandResult: return pass<msg::group::PartyCommandResult>(out, p, E::PartyCommandResult);
+        case P::PartyMemberStats: return pass<msg::group::PartyMemberStats>(out, p, E::PartyMemberStats);
+        case P::MinimapPing: return pass<msg::group::MinimapPing>(out, p, E::MinimapPing);
+        case P::RaidTargetSet: return pass<msg::group::RaidTargetSet>(out, p, E::RaidTargetSet);
+        case P::RaidTargetList: return pass<msg::group::RaidTargetList>(out, p, E::RaidTargetList);
+        case P::ReadyCheckRequest: out.emplace_back(E::ReadyCheckRequest); return;
+        case P::ReadyCheckAnswer: return pass<msg::group::ReadyCheckAnswer>(out, p, E::ReadyCheckAnswer);
+        case P::RaidInstanceInfo: return pass<msg::group::RaidInstanceInfo>(out, p, E::RaidInstanceInfo);
         // Kinds that carry nothing.
         case P::LogoutComplete: out.emplace_back(E::LoggedOut); return;
         case P::LogoutCancelAck: out.emplace_back(E::LogoutCancelled); return;

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "quarnel_protocol/messages/group.hpp"
 #include "quarnel_protocol/messages/spells.hpp"
 
 namespace quarnel_protocol::messages::packet {
@@ -656,7 +657,10 @@ std::string ServerPacket::name() const {
         auto* m = get<spells::SpellModifier>();
         return m && m->percent ? "SMSG_SET_PCT_SPELL_MODIFIER" : "SMSG_SET_FLAT_SPELL_MODIFIER";
     }
-    if (kind_ == K::PartyMemberStats) return "SMSG_PARTY_MEMBER_STATS";
+    if (kind_ == K::PartyMemberStats) {
+        auto* m = get<group::PartyMemberStats>();
+        return m && m->full ? "SMSG_PARTY_MEMBER_STATS_FULL" : "SMSG_PARTY_MEMBER_STATS";
+    }
     const auto i = size_t(kind_);
     return i < kFixedNames.size() ? std::string(kFixedNames[i]) : "?";
 }

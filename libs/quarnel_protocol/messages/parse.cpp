@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "quarnel_protocol/messages/body_reader.hpp"
+#include "quarnel_protocol/messages/group.hpp"
 #include "quarnel_protocol/messages/pvp.hpp"
 #include "quarnel_protocol/messages/spells.hpp"
 #include "quarnel_protocol/messages/combat.hpp"
@@ -586,6 +587,47 @@ ParseResult<ServerPacket> dispatch(uint16_t opcode, wire::ReadCursor& c, uint64_
         case 0x2E0: return wrap(pvp::read_pvp_log_data(c), K::PvpLogData);
         case 0x2E9: return wrap(pvp::read_battlefield_positions(c), K::BattlegroundPlayerPositions);
         case 0x325: return wrap(pvp::read_pet_dismiss_sound(c), K::PetDismissSound);
+        // the party and raid
+        case 0x06F: return wrap(group::read_group_invite(c), K::GroupInvite);
+        case 0x07D: return wrap(group::read_group_list(c), K::GroupList);
+        case 0x07E:
+        case 0x2F2: {
+            auto r = group::read_party_member_stats(c);
+            if (r) r->full = opcode == 0x2F2;
+            return wrap(std::move(r), K::PartyMemberStats);
+        }
+        case 0x07F: return wrap(group::read_party_command_result(c), K::PartyCommandResult);
+        case 0x1D5: return wrap(group::read_minimap_ping(c), K::MinimapPing);
+        case 0x2CC: return wrap(group::read_raid_instance_info(c), K::RaidInstanceInfo);
+        case 0x321: {
+            if (in.u8() == 0) {
+                group::RaidTargetSet t;
+                t.icon = in.u8();
+                t.guid = in.u64();
+                return done(in, K::RaidTargetSet, t);
+            }
+            // a full list: (icon, GUID) pairs to the end of the body, none cut short
+            if (!in.ok() || in.remaining() % 9 != 0) {
+                in.fail();
+                return std::unexpected(ParseError::eof());
+            }
+            group::RaidTargetList l;
+            l.targets.reserve(in.remaining() / 9);
+            while (!in.at_end()) {
+                group::RaidTarget t;
+                t.icon = in.u8();
+                t.guid = in.u64();
+                l.targets.push_back(t);
+            }
+            return done(in, K::RaidTargetList, std::move(l));
+        }
+        case 0x322: {
+            if (in.at_end()) return ServerPacket(K::ReadyCheckRequest);
+            group::ReadyCheckAnswer a;
+            a.guid = in.u64();
+            a.answer = in.u8();
+            return done(in, K::ReadyCheckAnswer, a);
+        }
         default: break;
     }
     // The rows of the message families that have no reader yet stay unparsed here, so the table can
