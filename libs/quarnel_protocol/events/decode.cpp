@@ -4,6 +4,7 @@
 #include <bit>
 
 #include "quarnel_protocol/messages/combat.hpp"
+#include "quarnel_protocol/messages/progression.hpp"
 #include "quarnel_protocol/messages/group.hpp"
 #include "quarnel_protocol/messages/pvp.hpp"
 #include "quarnel_protocol/messages/spells.hpp"
@@ -365,6 +366,34 @@ void decode_into(std::vector<SessionEvent>& out, ServerPacket&& p) {
         case P::ReadyCheckRequest: out.emplace_back(E::ReadyCheckRequest); return;
         case P::ReadyCheckAnswer: return pass<msg::group::ReadyCheckAnswer>(out, p, E::ReadyCheckAnswer);
         case P::RaidInstanceInfo: return pass<msg::group::RaidInstanceInfo>(out, p, E::RaidInstanceInfo);
+        case P::InitWorldStates:
+            if (auto* w = p.get<msg::progression::InitWorldStates>())
+                out.emplace_back(E::WorldStates, WorldStates{std::move(w->states), std::pair{w->map, w->zone}});
+            return;
+        case P::UpdateWorldState:
+            if (auto* w = p.get<msg::progression::UpdateWorldState>())
+                out.emplace_back(E::WorldStates, WorldStates{{{w->state, w->value}}, std::nullopt});
+            return;
+        case P::TutorialFlags: return pass<msg::progression::TutorialFlags>(out, p, E::TutorialFlags);
+        case P::PlayerBound: return pass<msg::progression::PlayerBound>(out, p, E::PlayerBound);
+        case P::ResurrectRequest: return pass<msg::progression::ResurrectRequest>(out, p, E::ResurrectRequest);
+        case P::LogXpGain: return pass<msg::progression::XpGain>(out, p, E::XpGain);
+        case P::LevelUpInfo: return pass<msg::progression::LevelUpInfo>(out, p, E::LevelUp);
+        case P::StartMirrorTimer: return pass<msg::progression::MirrorTimerStart>(out, p, E::MirrorTimerStart);
+        case P::PauseMirrorTimer: return pass<msg::progression::MirrorTimerPause>(out, p, E::MirrorTimerPause);
+        case P::StopMirrorTimer: return pass<msg::progression::MirrorTimerStop>(out, p, E::MirrorTimerStop);
+        case P::ExplorationExperience: return pass<msg::progression::ExplorationXp>(out, p, E::ExplorationXp);
+        case P::CorpseQuery: return pass<msg::progression::CorpseQuery>(out, p, E::CorpseQuery);
+        case P::SpiritHealerConfirm: return pass<msg::progression::SpiritHealerConfirm>(out, p, E::SpiritHealerConfirm);
+        case P::CorpseReclaimDelay: return pass<msg::progression::CorpseReclaimDelay>(out, p, E::CorpseReclaimDelay);
+        case P::RaidGroupOnly: return pass<msg::progression::RaidGroupOnly>(out, p, E::RaidGroupOnly);
+        case P::ServerMessage: return pass<msg::progression::ServerMessage>(out, p, E::ServerMessage);
+        case P::StandstateUpdate: return pass<msg::progression::StandStateUpdate>(out, p, E::StandStateUpdate);
+        case P::TalentWipeConfirm: return pass<msg::progression::TalentWipeConfirm>(out, p, E::TalentWipeConfirm);
+        case P::SummonRequest: return pass<msg::progression::SummonRequest>(out, p, E::SummonRequest);
+        case P::AreaTriggerMessage: return pass<msg::progression::AreaTriggerMessage>(out, p, E::AreaTriggerMessage);
+        case P::RaidInstanceMessage: return pass<msg::progression::RaidInstanceMessage>(out, p, E::RaidInstanceMessage);
+        case P::DefenseMessage: return pass<msg::progression::DefenseMessage>(out, p, E::DefenseMessage);
         // Kinds that carry nothing.
         case P::LogoutComplete: out.emplace_back(E::LoggedOut); return;
         case P::LogoutCancelAck: out.emplace_back(E::LogoutCancelled); return;

@@ -388,6 +388,11 @@ struct SpeedChanged { uint64_t guid = 0; float speed = 0; messages::movement::Sp
 // sends true for a body that failed to parse.
 struct PacketDropped { uint16_t opcode = 0; bool parse_failed = false; };
 struct UpdateInstanceOwnership { bool owned = false; };
+// From SMSG_INIT_WORLD_STATES the list with its map and zone; from SMSG_UPDATE_WORLD_STATE one pair.
+struct WorldStates {
+    std::vector<std::pair<uint32_t, uint32_t>> states;  // state id, value
+    std::optional<std::pair<uint32_t, uint32_t>> map_zone;
+};
 // The spellbook with its ids widened.
 struct SpellBook { std::vector<uint32_t> spells; std::vector<messages::spells::SpellCooldown> cooldowns; };
 struct SpellSuperceded { uint32_t old_spell = 0; uint32_t new_spell = 0; };

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "quarnel_protocol/messages/body_reader.hpp"
+#include "quarnel_protocol/messages/progression.hpp"
 #include "quarnel_protocol/messages/group.hpp"
 #include "quarnel_protocol/messages/pvp.hpp"
 #include "quarnel_protocol/messages/spells.hpp"
@@ -628,6 +629,29 @@ ParseResult<ServerPacket> dispatch(uint16_t opcode, wire::ReadCursor& c, uint64_
             a.answer = in.u8();
             return done(in, K::ReadyCheckAnswer, a);
         }
+        // progression, death and world states
+        case 0x0FD: return wrap(progression::read_tutorial_flags(c), K::TutorialFlags);
+        case 0x158: return wrap(progression::read_player_bound(c), K::PlayerBound);
+        case 0x15B: return wrap(progression::read_resurrect_request(c), K::ResurrectRequest);
+        case 0x1D0: return wrap(progression::read_xp_gain(c), K::LogXpGain);
+        case 0x1D4: return wrap(progression::read_level_up_info(c), K::LevelUpInfo);
+        case 0x1D9: return wrap(progression::read_start_mirror_timer(c), K::StartMirrorTimer);
+        case 0x1DA: return wrap(progression::read_pause_mirror_timer(c), K::PauseMirrorTimer);
+        case 0x1DB: return wrap(progression::read_stop_mirror_timer(c), K::StopMirrorTimer);
+        case 0x1F8: return wrap(progression::read_exploration_xp(c), K::ExplorationExperience);
+        case 0x216: return wrap(progression::read_corpse_query_response(c), K::CorpseQuery);
+        case 0x222: return wrap(progression::read_spirit_healer_confirm(c), K::SpiritHealerConfirm);
+        case 0x269: return wrap(progression::read_corpse_reclaim_delay(c), K::CorpseReclaimDelay);
+        case 0x286: return wrap(progression::read_raid_group_only(c), K::RaidGroupOnly);
+        case 0x291: return wrap(progression::read_server_message(c), K::ServerMessage);
+        case 0x29D: return wrap(progression::read_stand_state_update(c), K::StandstateUpdate);
+        case 0x2AA: return wrap(progression::read_talent_wipe_confirm(c), K::TalentWipeConfirm);
+        case 0x2AB: return wrap(progression::read_summon_request(c), K::SummonRequest);
+        case 0x2B8: return wrap(progression::read_area_trigger_message(c), K::AreaTriggerMessage);
+        case 0x2C2: return wrap(progression::read_init_world_states(c), K::InitWorldStates);
+        case 0x2C3: return wrap(progression::read_update_world_state(c), K::UpdateWorldState);
+        case 0x2FA: return wrap(progression::read_raid_instance_message(c), K::RaidInstanceMessage);
+        case 0x33B: return wrap(progression::read_defense_message(c), K::DefenseMessage);
         default: break;
     }
     // The rows of the message families that have no reader yet stay unparsed here, so the table can
