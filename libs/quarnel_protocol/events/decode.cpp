@@ -4,6 +4,7 @@
 #include <bit>
 
 #include "quarnel_protocol/messages/combat.hpp"
+#include "quarnel_protocol/messages/items.hpp"
 #include "quarnel_protocol/messages/progression.hpp"
 #include "quarnel_protocol/messages/group.hpp"
 #include "quarnel_protocol/messages/pvp.hpp"
@@ -394,6 +395,14 @@ void decode_into(std::vector<SessionEvent>& out, ServerPacket&& p) {
         case P::AreaTriggerMessage: return pass<msg::progression::AreaTriggerMessage>(out, p, E::AreaTriggerMessage);
         case P::RaidInstanceMessage: return pass<msg::progression::RaidInstanceMessage>(out, p, E::RaidInstanceMessage);
         case P::DefenseMessage: return pass<msg::progression::DefenseMessage>(out, p, E::DefenseMessage);
+        case P::InventoryChangeFailure:
+            if (auto* f = p.get<msg::items::InventoryChangeFailure>(); f && f->error != 0)
+                out.emplace_back(E::InventoryFailure, std::move(*f));
+            return;
+        case P::ItemQuerySingleResponse: return pass<msg::items::ItemQueryResponse>(out, p, E::ItemTemplate);
+        case P::ItemPushResult: return pass<msg::items::ItemPushResult>(out, p, E::ItemPushResult);
+        case P::ItemTimeUpdate: return pass<msg::items::ItemTime>(out, p, E::ItemTime);
+        case P::ItemEnchantTimeUpdate: return pass<msg::items::ItemEnchantTime>(out, p, E::ItemEnchantTime);
         // Kinds that carry nothing.
         case P::LogoutComplete: out.emplace_back(E::LoggedOut); return;
         case P::LogoutCancelAck: out.emplace_back(E::LogoutCancelled); return;

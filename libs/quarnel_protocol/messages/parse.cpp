@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "quarnel_protocol/messages/body_reader.hpp"
+#include "quarnel_protocol/messages/items.hpp"
 #include "quarnel_protocol/messages/progression.hpp"
 #include "quarnel_protocol/messages/group.hpp"
 #include "quarnel_protocol/messages/pvp.hpp"
@@ -652,6 +653,13 @@ ParseResult<ServerPacket> dispatch(uint16_t opcode, wire::ReadCursor& c, uint64_
         case 0x2C3: return wrap(progression::read_update_world_state(c), K::UpdateWorldState);
         case 0x2FA: return wrap(progression::read_raid_instance_message(c), K::RaidInstanceMessage);
         case 0x33B: return wrap(progression::read_defense_message(c), K::DefenseMessage);
+        // items
+        case 0x058: return wrap(items::read_item_query_response(c), K::ItemQuerySingleResponse);
+        case 0x112: return wrap(items::read_inventory_change_failure(c), K::InventoryChangeFailure);
+        case 0x115: return wrap(items::read_inspect(c), K::Inspect);
+        case 0x166: return wrap(items::read_item_push_result(c), K::ItemPushResult);
+        case 0x1EA: return wrap(items::read_item_time(c), K::ItemTimeUpdate);
+        case 0x1EB: return wrap(items::read_item_enchant_time(c), K::ItemEnchantTimeUpdate);
         default: break;
     }
     // The rows of the message families that have no reader yet stay unparsed here, so the table can
