@@ -4,6 +4,7 @@
 #include <bit>
 
 #include "quarnel_protocol/messages/combat.hpp"
+#include "quarnel_protocol/messages/loot.hpp"
 #include "quarnel_protocol/messages/items.hpp"
 #include "quarnel_protocol/messages/progression.hpp"
 #include "quarnel_protocol/messages/group.hpp"
@@ -403,6 +404,23 @@ void decode_into(std::vector<SessionEvent>& out, ServerPacket&& p) {
         case P::ItemPushResult: return pass<msg::items::ItemPushResult>(out, p, E::ItemPushResult);
         case P::ItemTimeUpdate: return pass<msg::items::ItemTime>(out, p, E::ItemTime);
         case P::ItemEnchantTimeUpdate: return pass<msg::items::ItemEnchantTime>(out, p, E::ItemEnchantTime);
+        case P::TradeStatus: return pass<msg::loot::TradeStatus>(out, p, E::TradeStatus);
+        case P::TradeStatusExtended: return pass<msg::loot::TradeStatusExtended>(out, p, E::TradeStatusExtended);
+        case P::LootResponse: return pass<msg::loot::LootResponse>(out, p, E::LootResponse);
+        case P::LootResponseError: return pass<msg::loot::LootError>(out, p, E::LootError);
+        case P::LootReleaseResponse: return pass<msg::loot::LootReleaseResponse>(out, p, E::LootReleaseResponse);
+        case P::LootMoneyNotify: return pass<msg::loot::LootMoneyNotify>(out, p, E::LootMoneyNotify);
+        case P::ListInventory: return pass<msg::loot::ListInventory>(out, p, E::VendorInventory);
+        case P::SellItem: return pass<msg::loot::SellItem>(out, p, E::VendorSellFailed);
+        case P::BuyItem: return pass<msg::loot::BuyItem>(out, p, E::VendorBuyResult);
+        case P::BuyFailed: return pass<msg::loot::BuyFailed>(out, p, E::VendorBuyFailed);
+        case P::ShowBank: return pass<msg::loot::ShowBank>(out, p, E::ShowBank);
+        case P::BuyBankSlotResult: return pass<msg::loot::BuyBankSlotResult>(out, p, E::BuyBankSlotResult);
+        case P::LootAllPassed: return pass<msg::loot::LootAllPassed>(out, p, E::LootAllPassed);
+        case P::LootRollWon: return pass<msg::loot::LootRollWon>(out, p, E::LootRollWon);
+        case P::LootStartRoll: return pass<msg::loot::LootStartRoll>(out, p, E::LootStartRoll);
+        case P::LootRoll: return pass<msg::loot::LootRoll>(out, p, E::LootRoll);
+        case P::LootMasterList: return pass<msg::loot::LootMasterList>(out, p, E::LootMasterList);
         // Kinds that carry nothing.
         case P::LogoutComplete: out.emplace_back(E::LoggedOut); return;
         case P::LogoutCancelAck: out.emplace_back(E::LogoutCancelled); return;

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "quarnel_protocol/messages/body_reader.hpp"
+#include "quarnel_protocol/messages/loot.hpp"
 #include "quarnel_protocol/messages/items.hpp"
 #include "quarnel_protocol/messages/progression.hpp"
 #include "quarnel_protocol/messages/group.hpp"
@@ -660,6 +661,46 @@ ParseResult<ServerPacket> dispatch(uint16_t opcode, wire::ReadCursor& c, uint64_
         case 0x166: return wrap(items::read_item_push_result(c), K::ItemPushResult);
         case 0x1EA: return wrap(items::read_item_time(c), K::ItemTimeUpdate);
         case 0x1EB: return wrap(items::read_item_enchant_time(c), K::ItemEnchantTimeUpdate);
+        // loot, vendors, trade and the bank
+        case 0x120: return wrap(loot::read_trade_status(c), K::TradeStatus);
+        case 0x121: return wrap(loot::read_trade_status_extended(c), K::TradeStatusExtended);
+        case 0x160: {
+            const uint64_t looted = in.u64();
+            const uint8_t loot_type = in.u8();
+            if (in.ok() && loot_type == 0) return done(in, K::LootResponseError, loot::LootError{looted, in.u8()});
+            loot::LootResponse r;
+            r.looted = looted;
+            r.loot_type = loot_type;
+            r.money = in.u32();
+            const uint8_t n = in.u8();
+            if (!in.ok()) return std::unexpected(ParseError::eof());
+            r.items.reserve(reserve_hint(n, 48, in.remaining(), 22));
+            for (unsigned i = 0; i < n && in.ok(); ++i) {
+                loot::LootItem item;
+                item.slot = in.u8();
+                item.entry = in.u32();
+                item.count = in.u32();
+                item.display_id = in.u32();
+                in.skip(4);
+                item.random_property = in.u32();
+                item.slot_type = in.u8();
+                r.items.push_back(item);
+            }
+            return done(in, K::LootResponse, std::move(r));
+        }
+        case 0x161: return wrap(loot::read_loot_release_response(c), K::LootReleaseResponse);
+        case 0x163: return wrap(loot::read_loot_money_notify(c), K::LootMoneyNotify);
+        case 0x19F: return wrap(loot::read_list_inventory(c), K::ListInventory);
+        case 0x1A1: return wrap(loot::read_sell_item(c), K::SellItem);
+        case 0x1A4: return wrap(loot::read_buy_item(c), K::BuyItem);
+        case 0x1A5: return wrap(loot::read_buy_failed(c), K::BuyFailed);
+        case 0x1B8: return wrap(loot::read_show_bank(c), K::ShowBank);
+        case 0x1BA: return wrap(loot::read_buy_bank_slot_result(c), K::BuyBankSlotResult);
+        case 0x29E: return wrap(loot::read_loot_all_passed(c), K::LootAllPassed);
+        case 0x29F: return wrap(loot::read_loot_roll_won(c), K::LootRollWon);
+        case 0x2A1: return wrap(loot::read_loot_start_roll(c), K::LootStartRoll);
+        case 0x2A2: return wrap(loot::read_loot_roll(c), K::LootRoll);
+        case 0x2A4: return wrap(loot::read_loot_master_list(c), K::LootMasterList);
         default: break;
     }
     // The rows of the message families that have no reader yet stay unparsed here, so the table can
