@@ -4,6 +4,7 @@
 #include <bit>
 
 #include "quarnel_protocol/messages/combat.hpp"
+#include "quarnel_protocol/messages/mail.hpp"
 #include "quarnel_protocol/messages/loot.hpp"
 #include "quarnel_protocol/messages/items.hpp"
 #include "quarnel_protocol/messages/progression.hpp"
@@ -421,6 +422,21 @@ void decode_into(std::vector<SessionEvent>& out, ServerPacket&& p) {
         case P::LootStartRoll: return pass<msg::loot::LootStartRoll>(out, p, E::LootStartRoll);
         case P::LootRoll: return pass<msg::loot::LootRoll>(out, p, E::LootRoll);
         case P::LootMasterList: return pass<msg::loot::LootMasterList>(out, p, E::LootMasterList);
+        case P::MailListResult: return pass<msg::mail::MailListResult>(out, p, E::MailList);
+        case P::SendMailResult: return pass<msg::mail::SendMailResult>(out, p, E::SendMailResult);
+        case P::ItemTextQueryResponse: return pass<msg::mail::ItemTextQueryResponse>(out, p, E::MailItemText);
+        case P::ReceivedMail: return pass<msg::mail::ReceivedMail>(out, p, E::ReceivedMail);
+        case P::AuctionHello: return pass<msg::mail::AuctionHello>(out, p, E::AuctionHello);
+        case P::AuctionCommandResult: return pass<msg::mail::AuctionCommandResult>(out, p, E::AuctionCommandResult);
+        case P::AuctionListResult: return pass<msg::mail::AuctionListResult>(out, p, E::AuctionListResult);
+        case P::AuctionOwnerListResult: return pass<msg::mail::AuctionListResult>(out, p, E::AuctionOwnerListResult);
+        case P::AuctionBidderListResult: return pass<msg::mail::AuctionListResult>(out, p, E::AuctionBidderListResult);
+        case P::AuctionBidderNotification:
+            return pass<msg::mail::AuctionBidderNotification>(out, p, E::AuctionBidderNotification);
+        case P::AuctionOwnerNotification:
+            return pass<msg::mail::AuctionOwnerNotification>(out, p, E::AuctionOwnerNotification);
+        case P::AuctionRemovedNotification:
+            return pass<msg::mail::AuctionRemovedNotification>(out, p, E::AuctionRemovedNotification);
         // Kinds that carry nothing.
         case P::LogoutComplete: out.emplace_back(E::LoggedOut); return;
         case P::LogoutCancelAck: out.emplace_back(E::LogoutCancelled); return;

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "quarnel_protocol/messages/body_reader.hpp"
+#include "quarnel_protocol/messages/mail.hpp"
 #include "quarnel_protocol/messages/loot.hpp"
 #include "quarnel_protocol/messages/items.hpp"
 #include "quarnel_protocol/messages/progression.hpp"
@@ -701,6 +702,19 @@ ParseResult<ServerPacket> dispatch(uint16_t opcode, wire::ReadCursor& c, uint64_
         case 0x2A1: return wrap(loot::read_loot_start_roll(c), K::LootStartRoll);
         case 0x2A2: return wrap(loot::read_loot_roll(c), K::LootRoll);
         case 0x2A4: return wrap(loot::read_loot_master_list(c), K::LootMasterList);
+        // mail and the auction house
+        case 0x239: return wrap(mail::read_send_mail_result(c), K::SendMailResult);
+        case 0x23B: return wrap(mail::read_mail_list_result(c), K::MailListResult);
+        case 0x244: return wrap(mail::read_item_text_query_response(c), K::ItemTextQueryResponse);
+        case 0x255: return wrap(mail::read_auction_hello(c), K::AuctionHello);
+        case 0x25B: return wrap(mail::read_auction_command_result(c), K::AuctionCommandResult);
+        case 0x25C: return wrap(mail::read_auction_list_result(c), K::AuctionListResult);
+        case 0x25D: return wrap(mail::read_auction_list_result(c), K::AuctionOwnerListResult);
+        case 0x25E: return wrap(mail::read_auction_bidder_notification(c), K::AuctionBidderNotification);
+        case 0x25F: return wrap(mail::read_auction_owner_notification(c), K::AuctionOwnerNotification);
+        case 0x265: return wrap(mail::read_auction_list_result(c), K::AuctionBidderListResult);
+        case 0x285: return wrap(mail::read_received_mail(c), K::ReceivedMail);
+        case 0x28D: return wrap(mail::read_auction_removed_notification(c), K::AuctionRemovedNotification);
         default: break;
     }
     // The rows of the message families that have no reader yet stay unparsed here, so the table can
