@@ -4,6 +4,7 @@
 #include <bit>
 
 #include "quarnel_protocol/messages/combat.hpp"
+#include "quarnel_protocol/messages/quest.hpp"
 #include "quarnel_protocol/messages/mail.hpp"
 #include "quarnel_protocol/messages/loot.hpp"
 #include "quarnel_protocol/messages/items.hpp"
@@ -437,6 +438,20 @@ void decode_into(std::vector<SessionEvent>& out, ServerPacket&& p) {
             return pass<msg::mail::AuctionOwnerNotification>(out, p, E::AuctionOwnerNotification);
         case P::AuctionRemovedNotification:
             return pass<msg::mail::AuctionRemovedNotification>(out, p, E::AuctionRemovedNotification);
+        case P::QuestUpdateAddKill:
+            if (auto* k = p.get<msg::quest::QuestUpdateAddKill>())
+                out.emplace_back(E::QuestObjectiveKill, QuestObjectiveKill{k->quest, k->entry, k->count, k->required});
+            return;
+        case P::QuestQueryResponse: return pass<msg::quest::QuestTemplate>(out, p, E::QuestTemplate);
+        case P::QuestGiverQuestList: return pass<msg::quest::QuestGiverList>(out, p, E::QuestGreeting);
+        case P::QuestGiverQuestDetails: return pass<msg::quest::QuestDetails>(out, p, E::QuestDetail);
+        case P::QuestGiverRequestItems: return pass<msg::quest::QuestRequestItems>(out, p, E::QuestProgress);
+        case P::QuestGiverOfferReward: return pass<msg::quest::QuestOfferReward>(out, p, E::QuestOffer);
+        case P::QuestGiverQuestInvalid: return pass<msg::quest::QuestGiverQuestInvalid>(out, p, E::QuestGiverInvalid);
+        case P::QuestGiverQuestComplete: return pass<msg::quest::QuestComplete>(out, p, E::QuestComplete);
+        case P::QuestUpdateAddItem: return pass<msg::quest::QuestUpdateAddItem>(out, p, E::QuestObjectiveItem);
+        case P::QuestConfirmAccept: return pass<msg::quest::QuestConfirmAccept>(out, p, E::QuestConfirmAccept);
+        case P::QuestPushResult: return pass<msg::quest::QuestPushResult>(out, p, E::QuestPushResult);
         // Kinds that carry nothing.
         case P::LogoutComplete: out.emplace_back(E::LoggedOut); return;
         case P::LogoutCancelAck: out.emplace_back(E::LogoutCancelled); return;

@@ -393,6 +393,8 @@ struct WorldStates {
     std::vector<std::pair<uint32_t, uint32_t>> states;  // state id, value
     std::optional<std::pair<uint32_t, uint32_t>> map_zone;
 };
+// Kill progress without the GUID of the object killed or used.
+struct QuestObjectiveKill { uint32_t quest = 0, entry = 0, count = 0, required = 0; };
 // The spellbook with its ids widened.
 struct SpellBook { std::vector<uint32_t> spells; std::vector<messages::spells::SpellCooldown> cooldowns; };
 struct SpellSuperceded { uint32_t old_spell = 0; uint32_t new_spell = 0; };

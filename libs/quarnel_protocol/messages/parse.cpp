@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "quarnel_protocol/messages/body_reader.hpp"
+#include "quarnel_protocol/messages/quest.hpp"
 #include "quarnel_protocol/messages/mail.hpp"
 #include "quarnel_protocol/messages/loot.hpp"
 #include "quarnel_protocol/messages/items.hpp"
@@ -715,6 +716,18 @@ ParseResult<ServerPacket> dispatch(uint16_t opcode, wire::ReadCursor& c, uint64_
         case 0x265: return wrap(mail::read_auction_list_result(c), K::AuctionBidderListResult);
         case 0x285: return wrap(mail::read_received_mail(c), K::ReceivedMail);
         case 0x28D: return wrap(mail::read_auction_removed_notification(c), K::AuctionRemovedNotification);
+        // quests
+        case 0x05D: return wrap(quest::read_quest_query_response(c), K::QuestQueryResponse);
+        case 0x185: return wrap(quest::read_questgiver_quest_list(c), K::QuestGiverQuestList);
+        case 0x188: return wrap(quest::read_questgiver_quest_details(c), K::QuestGiverQuestDetails);
+        case 0x18B: return wrap(quest::read_questgiver_request_items(c), K::QuestGiverRequestItems);
+        case 0x18D: return wrap(quest::read_questgiver_offer_reward(c), K::QuestGiverOfferReward);
+        case 0x18F: return wrap(quest::read_questgiver_quest_invalid(c), K::QuestGiverQuestInvalid);
+        case 0x191: return wrap(quest::read_questgiver_quest_complete(c), K::QuestGiverQuestComplete);
+        case 0x199: return wrap(quest::read_quest_update_add_kill(c), K::QuestUpdateAddKill);
+        case 0x19A: return wrap(quest::read_quest_update_add_item(c), K::QuestUpdateAddItem);
+        case 0x19C: return wrap(quest::read_quest_confirm_accept(c), K::QuestConfirmAccept);
+        case 0x276: return wrap(quest::read_quest_push_result(c), K::QuestPushResult);
         default: break;
     }
     // The rows of the message families that have no reader yet stay unparsed here, so the table can
