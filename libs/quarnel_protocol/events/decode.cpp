@@ -4,6 +4,7 @@
 #include <bit>
 
 #include "quarnel_protocol/messages/combat.hpp"
+#include "quarnel_protocol/messages/gossip.hpp"
 #include "quarnel_protocol/messages/quest.hpp"
 #include "quarnel_protocol/messages/mail.hpp"
 #include "quarnel_protocol/messages/loot.hpp"
@@ -452,6 +453,22 @@ void decode_into(std::vector<SessionEvent>& out, ServerPacket&& p) {
         case P::QuestUpdateAddItem: return pass<msg::quest::QuestUpdateAddItem>(out, p, E::QuestObjectiveItem);
         case P::QuestConfirmAccept: return pass<msg::quest::QuestConfirmAccept>(out, p, E::QuestConfirmAccept);
         case P::QuestPushResult: return pass<msg::quest::QuestPushResult>(out, p, E::QuestPushResult);
+        case P::ShowTaxiNodes:
+            if (auto* t = p.get<msg::gossip::TaxiNodes>(); t && t->show != 0)
+                out.emplace_back(E::TaxiNodesShown, TaxiNodesShown{t->flight_master, t->current_node, t->mask});
+            return;
+        case P::PageTextQueryResponse: return pass<msg::gossip::PageText>(out, p, E::PageText);
+        case P::GameobjectQueryResponse: return pass<msg::gossip::GameObjectQueryResponse>(out, p, E::GameObjectInfo);
+        case P::GameobjectCustomAnim: return pass<msg::gossip::GameObjectCustomAnim>(out, p, E::GameObjectCustomAnim);
+        case P::GameobjectDespawnAnim: return pass<msg::gossip::GameObjectDespawnAnim>(out, p, E::GameObjectDespawnAnim);
+        case P::GossipMessage: return pass<msg::gossip::GossipMenu>(out, p, E::GossipMenu);
+        case P::NpcTextUpdate: return pass<msg::gossip::NpcText>(out, p, E::NpcGreeting);
+        case P::TaxiNodeStatus: return pass<msg::gossip::TaxiNodeStatus>(out, p, E::TaxiNodeStatus);
+        case P::ActivateTaxiReply: return pass<msg::gossip::ActivateTaxiReply>(out, p, E::ActivateTaxiReply);
+        case P::TrainerList: return pass<msg::gossip::TrainerList>(out, p, E::TrainerList);
+        case P::TrainerBuySucceeded: return pass<msg::gossip::TrainerBuySucceeded>(out, p, E::TrainerBuySucceeded);
+        case P::TrainerBuyFailed: return pass<msg::gossip::TrainerBuyFailed>(out, p, E::TrainerBuyFailed);
+        case P::GossipPoi: return pass<msg::gossip::GossipPoi>(out, p, E::GossipPoi);
         // Kinds that carry nothing.
         case P::LogoutComplete: out.emplace_back(E::LoggedOut); return;
         case P::LogoutCancelAck: out.emplace_back(E::LogoutCancelled); return;

@@ -395,6 +395,8 @@ struct WorldStates {
 };
 // Kill progress without the GUID of the object killed or used.
 struct QuestObjectiveKill { uint32_t quest = 0, entry = 0, count = 0, required = 0; };
+// The taxi node map without its show flag (a map with the flag 0 gives no event).
+struct TaxiNodesShown { uint64_t flight_master = 0; uint32_t current_node = 0; std::array<uint32_t, 8> mask{}; };
 // The spellbook with its ids widened.
 struct SpellBook { std::vector<uint32_t> spells; std::vector<messages::spells::SpellCooldown> cooldowns; };
 struct SpellSuperceded { uint32_t old_spell = 0; uint32_t new_spell = 0; };

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "quarnel_protocol/messages/body_reader.hpp"
+#include "quarnel_protocol/messages/gossip.hpp"
 #include "quarnel_protocol/messages/quest.hpp"
 #include "quarnel_protocol/messages/mail.hpp"
 #include "quarnel_protocol/messages/loot.hpp"
@@ -728,6 +729,20 @@ ParseResult<ServerPacket> dispatch(uint16_t opcode, wire::ReadCursor& c, uint64_
         case 0x19A: return wrap(quest::read_quest_update_add_item(c), K::QuestUpdateAddItem);
         case 0x19C: return wrap(quest::read_quest_confirm_accept(c), K::QuestConfirmAccept);
         case 0x276: return wrap(quest::read_quest_push_result(c), K::QuestPushResult);
+        // gossip, trainers, flight masters, game objects and page text
+        case 0x05B: return wrap(gossip::read_page_text_query_response(c), K::PageTextQueryResponse);
+        case 0x05F: return wrap(gossip::read_gameobject_query_response(c), K::GameobjectQueryResponse);
+        case 0x0B3: return wrap(gossip::read_gameobject_custom_anim(c), K::GameobjectCustomAnim);
+        case 0x17D: return wrap(gossip::read_gossip_message(c), K::GossipMessage);
+        case 0x180: return wrap(gossip::read_npc_text_update(c), K::NpcTextUpdate);
+        case 0x1A9: return wrap(gossip::read_show_taxi_nodes(c), K::ShowTaxiNodes);
+        case 0x1AB: return wrap(gossip::read_taxi_node_status(c), K::TaxiNodeStatus);
+        case 0x1AE: return wrap(gossip::read_activate_taxi_reply(c), K::ActivateTaxiReply);
+        case 0x1B1: return wrap(gossip::read_trainer_list(c), K::TrainerList);
+        case 0x1B3: return wrap(gossip::read_trainer_buy_succeeded(c), K::TrainerBuySucceeded);
+        case 0x1B4: return wrap(gossip::read_trainer_buy_failed(c), K::TrainerBuyFailed);
+        case 0x215: return wrap(gossip::read_gameobject_despawn_anim(c), K::GameobjectDespawnAnim);
+        case 0x224: return wrap(gossip::read_gossip_poi(c), K::GossipPoi);
         default: break;
     }
     // The rows of the message families that have no reader yet stay unparsed here, so the table can
