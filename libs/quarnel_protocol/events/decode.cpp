@@ -4,6 +4,7 @@
 #include <bit>
 
 #include "quarnel_protocol/messages/combat.hpp"
+#include "quarnel_protocol/messages/guild.hpp"
 #include "quarnel_protocol/messages/gossip.hpp"
 #include "quarnel_protocol/messages/quest.hpp"
 #include "quarnel_protocol/messages/mail.hpp"
@@ -469,6 +470,22 @@ void decode_into(std::vector<SessionEvent>& out, ServerPacket&& p) {
         case P::TrainerBuySucceeded: return pass<msg::gossip::TrainerBuySucceeded>(out, p, E::TrainerBuySucceeded);
         case P::TrainerBuyFailed: return pass<msg::gossip::TrainerBuyFailed>(out, p, E::TrainerBuyFailed);
         case P::GossipPoi: return pass<msg::gossip::GossipPoi>(out, p, E::GossipPoi);
+        case P::GuildQueryResponse: return pass<msg::guild::GuildQueryResponse>(out, p, E::GuildQueryResponse);
+        case P::GuildRoster: return pass<msg::guild::GuildRoster>(out, p, E::GuildRoster);
+        case P::GuildEvent: return pass<msg::guild::GuildEventNotice>(out, p, E::GuildEvent);
+        case P::GuildCommandResult: return pass<msg::guild::GuildCommandResult>(out, p, E::GuildCommandResult);
+        case P::GuildInvite: return pass<msg::guild::GuildInvite>(out, p, E::GuildInvite);
+        case P::GuildDecline: return pass<msg::guild::GuildDecline>(out, p, E::GuildDecline);
+        case P::GuildInfo: return pass<msg::guild::GuildInfo>(out, p, E::GuildInfo);
+        case P::PetitionShowList: return pass<msg::guild::PetitionShowList>(out, p, E::PetitionShowList);
+        case P::PetitionShowSignatures:
+            return pass<msg::guild::PetitionShowSignatures>(out, p, E::PetitionShowSignatures);
+        case P::PetitionSignResults: return pass<msg::guild::PetitionSignResults>(out, p, E::PetitionSignResults);
+        case P::PetitionQueryResponse: return pass<msg::guild::PetitionQueryResponse>(out, p, E::PetitionQueryResponse);
+        case P::PetitionDecline: return pass<msg::guild::PetitionDecline>(out, p, E::PetitionDeclined);
+        case P::PetitionRename: return pass<msg::guild::PetitionRename>(out, p, E::PetitionRenamed);
+        case P::SaveGuildEmblem: return pass<msg::guild::SaveGuildEmblem>(out, p, E::SaveGuildEmblemResult);
+        case P::TabardVendorActivate: return pass<msg::guild::TabardVendorActivate>(out, p, E::TabardVendorActivate);
         // Kinds that carry nothing.
         case P::LogoutComplete: out.emplace_back(E::LoggedOut); return;
         case P::LogoutCancelAck: out.emplace_back(E::LogoutCancelled); return;

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "quarnel_protocol/messages/body_reader.hpp"
+#include "quarnel_protocol/messages/guild.hpp"
 #include "quarnel_protocol/messages/gossip.hpp"
 #include "quarnel_protocol/messages/quest.hpp"
 #include "quarnel_protocol/messages/mail.hpp"
@@ -743,6 +744,22 @@ ParseResult<ServerPacket> dispatch(uint16_t opcode, wire::ReadCursor& c, uint64_
         case 0x1B4: return wrap(gossip::read_trainer_buy_failed(c), K::TrainerBuyFailed);
         case 0x215: return wrap(gossip::read_gameobject_despawn_anim(c), K::GameobjectDespawnAnim);
         case 0x224: return wrap(gossip::read_gossip_poi(c), K::GossipPoi);
+        // guilds, charters and the tabard designer
+        case 0x055: return wrap(guild::read_guild_query_response(c), K::GuildQueryResponse);
+        case 0x083: return wrap(guild::read_guild_invite(c), K::GuildInvite);
+        case 0x086: return wrap(guild::read_guild_decline(c), K::GuildDecline);
+        case 0x088: return wrap(guild::read_guild_info(c), K::GuildInfo);
+        case 0x08A: return wrap(guild::read_guild_roster(c), K::GuildRoster);
+        case 0x092: return wrap(guild::read_guild_event(c), K::GuildEvent);
+        case 0x093: return wrap(guild::read_guild_command_result(c), K::GuildCommandResult);
+        case 0x1BC: return wrap(guild::read_petition_show_list(c), K::PetitionShowList);
+        case 0x1BF: return wrap(guild::read_petition_show_signatures(c), K::PetitionShowSignatures);
+        case 0x1C1: return wrap(guild::read_petition_sign_results(c), K::PetitionSignResults);
+        case 0x1C2: return wrap(guild::read_petition_decline(c), K::PetitionDecline);
+        case 0x1C7: return wrap(guild::read_petition_query_response(c), K::PetitionQueryResponse);
+        case 0x1F1: return wrap(guild::read_save_guild_emblem_result(c), K::SaveGuildEmblem);
+        case 0x1F2: return wrap(guild::read_tabard_vendor_activate(c), K::TabardVendorActivate);
+        case 0x2C1: return wrap(guild::read_petition_rename(c), K::PetitionRename);
         default: break;
     }
     // The rows of the message families that have no reader yet stay unparsed here, so the table can
