@@ -4,6 +4,7 @@
 #include <bit>
 
 #include "quarnel_protocol/messages/combat.hpp"
+#include "quarnel_protocol/messages/social.hpp"
 #include "quarnel_protocol/messages/guild.hpp"
 #include "quarnel_protocol/messages/gossip.hpp"
 #include "quarnel_protocol/messages/quest.hpp"
@@ -486,6 +487,19 @@ void decode_into(std::vector<SessionEvent>& out, ServerPacket&& p) {
         case P::PetitionRename: return pass<msg::guild::PetitionRename>(out, p, E::PetitionRenamed);
         case P::SaveGuildEmblem: return pass<msg::guild::SaveGuildEmblem>(out, p, E::SaveGuildEmblemResult);
         case P::TabardVendorActivate: return pass<msg::guild::TabardVendorActivate>(out, p, E::TabardVendorActivate);
+        case P::Who: return pass<msg::social::WhoResults>(out, p, E::WhoResults);
+        case P::FriendList: return pass<msg::social::FriendList>(out, p, E::FriendList);
+        case P::FriendStatus: return pass<msg::social::FriendStatus>(out, p, E::FriendStatus);
+        case P::IgnoreList: return pass<msg::social::IgnoreList>(out, p, E::IgnoreList);
+        case P::MessageChat: return pass<msg::social::ChatMessage>(out, p, E::Chat);
+        case P::ChannelNotify: return pass<msg::social::ChannelNotify>(out, p, E::ChannelNotify);
+        case P::ChannelList: return pass<msg::social::ChannelList>(out, p, E::ChannelList);
+        case P::Notification: return pass<msg::social::Notification>(out, p, E::Notification);
+        case P::PlayedTime: return pass<msg::social::PlayedTime>(out, p, E::PlayedTime);
+        case P::RandomRoll: return pass<msg::social::RandomRoll>(out, p, E::RandomRoll);
+        case P::GmTicketGetTicket: return pass<msg::social::GmTicketGetTicket>(out, p, E::GmTicket);
+        case P::GmTicketSystemStatus: return pass<msg::social::GmTicketSystemStatus>(out, p, E::GmTicketSystemStatus);
+        case P::MeetingStoneSetQueue: return pass<msg::social::MeetingStoneSetQueue>(out, p, E::MeetingStoneSetQueue);
         // Kinds that carry nothing.
         case P::LogoutComplete: out.emplace_back(E::LoggedOut); return;
         case P::LogoutCancelAck: out.emplace_back(E::LogoutCancelled); return;

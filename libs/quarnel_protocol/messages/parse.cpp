@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "quarnel_protocol/messages/body_reader.hpp"
+#include "quarnel_protocol/messages/social.hpp"
 #include "quarnel_protocol/messages/guild.hpp"
 #include "quarnel_protocol/messages/gossip.hpp"
 #include "quarnel_protocol/messages/quest.hpp"
@@ -760,6 +761,22 @@ ParseResult<ServerPacket> dispatch(uint16_t opcode, wire::ReadCursor& c, uint64_
         case 0x1F1: return wrap(guild::read_save_guild_emblem_result(c), K::SaveGuildEmblem);
         case 0x1F2: return wrap(guild::read_tabard_vendor_activate(c), K::TabardVendorActivate);
         case 0x2C1: return wrap(guild::read_petition_rename(c), K::PetitionRename);
+        // social, chat, channels, the meeting stone and the GM ticket
+        case 0x063: return wrap(social::read_who(c), K::Who);
+        case 0x067: return wrap(social::read_friend_list(c), K::FriendList);
+        case 0x068: return wrap(social::read_friend_status(c), K::FriendStatus);
+        case 0x06B: return wrap(social::read_ignore_list(c), K::IgnoreList);
+        case 0x096: return wrap(social::read_message_chat(c), K::MessageChat);
+        case 0x099: return wrap(social::read_channel_notify(c), K::ChannelNotify);
+        case 0x09B: return wrap(social::read_channel_list(c), K::ChannelList);
+        case 0x1CB: return wrap(social::read_notification(c), K::Notification);
+        case 0x1CD: return wrap(social::read_played_time(c), K::PlayedTime);
+        case 0x1FB: return wrap(social::read_random_roll(c), K::RandomRoll);
+        case 0x212: return wrap(social::read_gm_ticket(c), K::GmTicketGetTicket);
+        case 0x21B: return wrap(social::read_gm_ticket_system_status(c), K::GmTicketSystemStatus);
+        case 0x295: return wrap(social::read_meeting_stone_set_queue(c), K::MeetingStoneSetQueue);
+        case 0x299: return done(in, K::MeetingStoneNotice, MeetingStoneNotice{2, in.u64(), 0});
+        case 0x2BB: return done(in, K::MeetingStoneNotice, MeetingStoneNotice{3, 0, in.u8()});
         default: break;
     }
     // The rows of the message families that have no reader yet stay unparsed here, so the table can
