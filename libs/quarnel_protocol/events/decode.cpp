@@ -529,10 +529,8 @@ void decode_into(std::vector<SessionEvent>& out, ServerPacket&& p) {
         case P::CharDelete:
         case P::Inspect:
         case P::AddonInfo: return;
-
-        // The message families that have no reader yet arrive as Unparsed and never reach here.
-        default: return;
     }
+    // No default: a kind without a row is a compile-time warning.
 }
 
 }  // namespace

@@ -779,8 +779,7 @@ ParseResult<ServerPacket> dispatch(uint16_t opcode, wire::ReadCursor& c, uint64_
         case 0x2BB: return done(in, K::MeetingStoneNotice, MeetingStoneNotice{3, 0, in.u8()});
         default: break;
     }
-    // The rows of the message families that have no reader yet stay unparsed here, so the table can
-    // grow one family at a time.
+    // Off the table: the movement relays and the addon list, else an opcode without a reader.
     if (is_movement_relay(opcode)) {
         packet::MovementRelay r;
         r.opcode = opcode;
