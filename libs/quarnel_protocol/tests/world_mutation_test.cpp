@@ -122,6 +122,37 @@ std::vector<std::pair<uint16_t, Bytes>> seeds() {
         {0x1B1, fx::Out{}.u64(1).u32(0).u32(1).raw(Bytes(38, 1)).cstring("t").bytes},
         {0x188, fx::Out{}.u64(1).u32(5).cstring("T").cstring("D").cstring("O").u32(1).u32(1).u32(7).u32(1).u32(0).u32(1)
                     .u32(8).u32(1).u32(0).u32(30).u32(0).u32(1).u64(0).bytes},
+        {0x18D, fx::Out{}.u64(1).u32(5).cstring("T").cstring("O").u32(1).u32(1).u64(0).u32(1).u32(9).u32(1).u32(2)
+                    .u32(0).u32(50).u32(0).u32(0).bytes},
+        {0x191, fx::Out{}.u32(5).u32(0).u32(100).u32(20).u32(2).u32(7).u32(2).u32(8).u32(1).bytes},
+        {0x2E0, fx::Out{}.u8(1).u8(0).u32(2).u64(7).raw(Bytes(20, 1)).u32(3).u32(1).u32(2).u32(3).u64(8)
+                    .raw(Bytes(20, 1)).u32(0).bytes},
+        {0x2E9, fx::Out{}.u32(2).u64(1).f32(1).f32(2).u64(2).f32(3).f32(4).u8(1).u64(3).f32(5).f32(6).bytes},
+        {0x2D4, fx::Out{}.u32(1).u32(489).u8(2).u32(3).u32(1).u32(10).u32(11).bytes},
+        {0x07D, fx::Out{}.u8(1).u8(0).u32(2).cstring("A").u64(2).u8(1).u8(0).cstring("B").u64(3).u8(0).u8(1).u64(2)
+                    .u8(3).u64(2).u8(2).u8(0).bytes},
+        {0x26F, fx::Out{}.u64(1).u8(2).u8(2).u32(1).u32(2).u32(3).cstring("a").u32(4).u8(1).u32(1).u32(2).u32(3)
+                    .cstring("b").u32(4).u8(2).bytes},
+        {0x1C7, fx::Out{}.u32(1).u64(2).cstring("G").cstring("B").raw(Bytes(32, 0)).u16(0).u32(0).u32(0).u32(2)
+                    .cstring("Yes").cstring("No").u32(0).bytes},
+        {0x055, fx::Out{}.u32(7).cstring("G").cstring("a").cstring("b").cstring("").cstring("").cstring("").cstring("")
+                    .cstring("").cstring("").cstring("").cstring("").u32(1).u32(2).u32(3).u32(4).u32(5).bytes},
+        {0x063, fx::Out{}.u32(2).u32(9).cstring("A").cstring("G").raw(Bytes(16, 1)).cstring("B").cstring("").raw(Bytes(16, 2)).bytes},
+        {0x067, fx::Out{}.u8(2).u64(1).u8(0).u64(2).u8(1).u32(12).u32(60).u32(1).bytes},
+        {0x120, fx::Out{}.u32(12).u32(1).u8(0).u32(2).bytes},
+        {0x2C2, fx::Out{}.u32(1).u32(2).u16(3).raw(Bytes(24, 1)).bytes},
+        {0x33B, fx::Out{}.u32(1).u32(5).raw({'a', 'b', 0, 'c', 0}).bytes},
+        {0x212, fx::Out{}.u32(6).cstring("Stuck").u8(2).f32(1).f32(2).f32(3).u8(0).u8(1).bytes},
+        {0x19F, fx::Out{}.u64(3).u8(2).raw(Bytes(56, 1)).bytes},
+        {0x160, fx::Out{}.u64(1).u8(1).u32(0).u8(2).raw(Bytes(44, 1)).bytes},
+        {0x12A, fx::Out{}.u8(0).u16(2).u16(10).u16(0).u16(11).u16(0).u16(1).raw(Bytes(14, 1)).bytes},
+        {0x129, Bytes(480, 1)},
+        {0x180, [] {
+             fx::Out o;
+             o.u32(77);
+             for (int i = 0; i < 8; ++i) o.f32(0.5f).cstring("m").cstring("f").raw(Bytes(28, 0));
+             return o.bytes;
+         }()},
     };
 }
 
