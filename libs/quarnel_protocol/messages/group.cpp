@@ -223,4 +223,40 @@ ParseResult<RaidInstanceInfo> read_raid_instance_info(wire::ReadCursor& c) {
     return finish(in, std::move(r));
 }
 
+ParseResult<std::variant<RaidTargetSet, RaidTargetList>> read_raid_target_update(wire::ReadCursor& c) {
+    using Result = std::variant<RaidTargetSet, RaidTargetList>;
+    BodyReader in(c);
+    const uint8_t list = in.u8();
+    if (!in.ok()) return std::unexpected(ParseError::eof());
+    if (list == 0) {
+        RaidTargetSet t;
+        t.icon = in.u8();
+        t.guid = in.u64();
+        return finish(in, Result(t));
+    }
+    if (in.remaining() % 9 != 0) {
+        in.fail();
+        return std::unexpected(ParseError::eof());
+    }
+    RaidTargetList l;
+    l.targets.reserve(in.remaining() / 9);
+    while (!in.at_end()) {
+        RaidTarget t;
+        t.icon = in.u8();
+        t.guid = in.u64();
+        l.targets.push_back(t);
+    }
+    return finish(in, Result(std::move(l)));
+}
+
+ParseResult<std::variant<ReadyCheckRequest, ReadyCheckAnswer>> read_ready_check(wire::ReadCursor& c) {
+    using Result = std::variant<ReadyCheckRequest, ReadyCheckAnswer>;
+    BodyReader in(c);
+    if (in.at_end()) return Result(ReadyCheckRequest{});
+    ReadyCheckAnswer a;
+    a.guid = in.u64();
+    a.answer = in.u8();
+    return finish(in, Result(a));
+}
+
 }  // namespace quarnel_protocol::messages::group

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "quarnel_protocol/messages/fields.hpp"
@@ -73,6 +74,7 @@ struct RaidInstanceInfo { std::vector<RaidInstanceEntry> instances; };
 struct RaidTarget { uint8_t icon = 0; uint64_t guid = 0; };
 struct RaidTargetList { std::vector<RaidTarget> targets; };
 using RaidTargetSet = RaidTarget;
+struct ReadyCheckRequest {};
 struct ReadyCheckAnswer { uint64_t guid = 0; uint8_t answer = 0; };
 
 ParseResult<AuraList> read_aura_slots(wire::ReadCursor& c, uint32_t mask, uint8_t first_slot, uint8_t count);
@@ -85,5 +87,9 @@ ParseResult<PartyMemberStats> read_party_member_stats(wire::ReadCursor& c);
 ParseResult<PartyCommandResult> read_party_command_result(wire::ReadCursor& c);
 ParseResult<MinimapPing> read_minimap_ping(wire::ReadCursor& c);
 ParseResult<RaidInstanceInfo> read_raid_instance_info(wire::ReadCursor& c);
+// A list byte of 0 is one assignment; otherwise (icon, GUID) pairs fill the body, none cut short.
+ParseResult<std::variant<RaidTargetSet, RaidTargetList>> read_raid_target_update(wire::ReadCursor& c);
+// An empty body is the request; anything else is one answer.
+ParseResult<std::variant<ReadyCheckRequest, ReadyCheckAnswer>> read_ready_check(wire::ReadCursor& c);
 
 }  // namespace quarnel_protocol::messages::group

@@ -5,9 +5,38 @@
 namespace quarnel_protocol::messages::loot {
 
 namespace {
+constexpr size_t kLootReserve = 48;
 constexpr size_t kVendorReserve = 128;
 constexpr size_t kPlayerReserve = 40;
 }  // namespace
+
+ParseResult<std::variant<LootError, LootResponse>> read_loot_response(wire::ReadCursor& c) {
+    using Result = std::variant<LootError, LootResponse>;
+    BodyReader in(c);
+    const uint64_t looted = in.u64();
+    const uint8_t loot_type = in.u8();
+    if (!in.ok()) return std::unexpected(ParseError::eof());
+    if (loot_type == 0) return finish(in, Result(LootError{looted, in.u8()}));
+    LootResponse r;
+    r.looted = looted;
+    r.loot_type = loot_type;
+    r.money = in.u32();
+    const uint8_t n = in.u8();
+    if (!in.ok()) return std::unexpected(ParseError::eof());
+    r.items.reserve(reserve_hint(n, kLootReserve, in.remaining(), 22));
+    for (unsigned i = 0; i < n && in.ok(); ++i) {
+        LootItem item;
+        item.slot = in.u8();
+        item.entry = in.u32();
+        item.count = in.u32();
+        item.display_id = in.u32();
+        in.skip(4);
+        item.random_property = in.u32();
+        item.slot_type = in.u8();
+        r.items.push_back(item);
+    }
+    return finish(in, Result(std::move(r)));
+}
 
 ParseResult<TradeStatus> read_trade_status(wire::ReadCursor& c) {
     BodyReader in(c);

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <variant>
 #include <vector>
 
 #include "quarnel_protocol/messages/movement.hpp"
@@ -66,6 +67,8 @@ struct TradeStatusExtended {
     bool their_window = false;
 };
 
+// Loot type 0 is a refusal with its reason; any other type opens the loot window.
+ParseResult<std::variant<LootError, LootResponse>> read_loot_response(wire::ReadCursor& c);
 ParseResult<TradeStatus> read_trade_status(wire::ReadCursor& c);
 ParseResult<TradeStatusExtended> read_trade_status_extended(wire::ReadCursor& c);
 ParseResult<LootReleaseResponse> read_loot_release_response(wire::ReadCursor& c);

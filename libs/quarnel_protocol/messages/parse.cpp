@@ -608,33 +608,16 @@ ParseResult<ServerPacket> dispatch(uint16_t opcode, wire::ReadCursor& c, uint64_
         case 0x1D5: return wrap(group::read_minimap_ping(c), K::MinimapPing);
         case 0x2CC: return wrap(group::read_raid_instance_info(c), K::RaidInstanceInfo);
         case 0x321: {
-            if (in.u8() == 0) {
-                group::RaidTargetSet t;
-                t.icon = in.u8();
-                t.guid = in.u64();
-                return done(in, K::RaidTargetSet, t);
-            }
-            // a full list: (icon, GUID) pairs to the end of the body, none cut short
-            if (!in.ok() || in.remaining() % 9 != 0) {
-                in.fail();
-                return std::unexpected(ParseError::eof());
-            }
-            group::RaidTargetList l;
-            l.targets.reserve(in.remaining() / 9);
-            while (!in.at_end()) {
-                group::RaidTarget t;
-                t.icon = in.u8();
-                t.guid = in.u64();
-                l.targets.push_back(t);
-            }
-            return done(in, K::RaidTargetList, std::move(l));
+            auto r = group::read_raid_target_update(c);
+            if (!r) return std::unexpected(std::move(r.error()));
+            if (auto* t = std::get_if<group::RaidTargetSet>(&*r)) return ServerPacket(K::RaidTargetSet, *t);
+            return ServerPacket(K::RaidTargetList, std::move(std::get<group::RaidTargetList>(*r)));
         }
         case 0x322: {
-            if (in.at_end()) return ServerPacket(K::ReadyCheckRequest);
-            group::ReadyCheckAnswer a;
-            a.guid = in.u64();
-            a.answer = in.u8();
-            return done(in, K::ReadyCheckAnswer, a);
+            auto r = group::read_ready_check(c);
+            if (!r) return std::unexpected(std::move(r.error()));
+            if (auto* a = std::get_if<group::ReadyCheckAnswer>(&*r)) return ServerPacket(K::ReadyCheckAnswer, *a);
+            return ServerPacket(K::ReadyCheckRequest);
         }
         // progression, death and world states
         case 0x0FD: return wrap(progression::read_tutorial_flags(c), K::TutorialFlags);
@@ -670,28 +653,10 @@ ParseResult<ServerPacket> dispatch(uint16_t opcode, wire::ReadCursor& c, uint64_
         case 0x120: return wrap(loot::read_trade_status(c), K::TradeStatus);
         case 0x121: return wrap(loot::read_trade_status_extended(c), K::TradeStatusExtended);
         case 0x160: {
-            const uint64_t looted = in.u64();
-            const uint8_t loot_type = in.u8();
-            if (in.ok() && loot_type == 0) return done(in, K::LootResponseError, loot::LootError{looted, in.u8()});
-            loot::LootResponse r;
-            r.looted = looted;
-            r.loot_type = loot_type;
-            r.money = in.u32();
-            const uint8_t n = in.u8();
-            if (!in.ok()) return std::unexpected(ParseError::eof());
-            r.items.reserve(reserve_hint(n, 48, in.remaining(), 22));
-            for (unsigned i = 0; i < n && in.ok(); ++i) {
-                loot::LootItem item;
-                item.slot = in.u8();
-                item.entry = in.u32();
-                item.count = in.u32();
-                item.display_id = in.u32();
-                in.skip(4);
-                item.random_property = in.u32();
-                item.slot_type = in.u8();
-                r.items.push_back(item);
-            }
-            return done(in, K::LootResponse, std::move(r));
+            auto r = loot::read_loot_response(c);
+            if (!r) return std::unexpected(std::move(r.error()));
+            if (auto* e = std::get_if<loot::LootError>(&*r)) return ServerPacket(K::LootResponseError, *e);
+            return ServerPacket(K::LootResponse, std::move(std::get<loot::LootResponse>(*r)));
         }
         case 0x161: return wrap(loot::read_loot_release_response(c), K::LootReleaseResponse);
         case 0x163: return wrap(loot::read_loot_money_notify(c), K::LootMoneyNotify);
