@@ -3,6 +3,19 @@
 
 #include <bit>
 
+#include "quarnel_protocol/messages/combat.hpp"
+#include "quarnel_protocol/messages/social.hpp"
+#include "quarnel_protocol/messages/guild.hpp"
+#include "quarnel_protocol/messages/gossip.hpp"
+#include "quarnel_protocol/messages/quest.hpp"
+#include "quarnel_protocol/messages/mail.hpp"
+#include "quarnel_protocol/messages/loot.hpp"
+#include "quarnel_protocol/messages/items.hpp"
+#include "quarnel_protocol/messages/progression.hpp"
+#include "quarnel_protocol/messages/group.hpp"
+#include "quarnel_protocol/messages/pvp.hpp"
+#include "quarnel_protocol/messages/spells.hpp"
+
 namespace quarnel_protocol::events::decode {
 
 namespace {
@@ -261,6 +274,232 @@ void decode_into(std::vector<SessionEvent>& out, ServerPacket&& p) {
         case P::TurnInPetitionResults: return pass<msg::TurnInPetitionResults>(out, p, E::TurnInPetitionResults);
         case P::QueryNextMailTime: return pass<msg::QueryNextMailTime>(out, p, E::NextMailTime);
 
+        case P::AttackStart: return pass<msg::combat::AttackStart>(out, p, E::AttackStart);
+        case P::AttackStop: return pass<msg::combat::AttackStop>(out, p, E::AttackStop);
+        case P::AttackerStateUpdate: return pass<msg::combat::AttackerState>(out, p, E::AttackerState);
+        case P::AiReaction: return pass<msg::combat::AiReaction>(out, p, E::AiReaction);
+        case P::SpellNonMeleeDamageLog: return pass<msg::combat::SpellDamageLog>(out, p, E::SpellDamageLog);
+        case P::PeriodicAuraLog: return pass<msg::combat::PeriodicAuraLog>(out, p, E::PeriodicAuraLog);
+        case P::SpellHealLog: return pass<msg::combat::SpellHealLog>(out, p, E::SpellHealLog);
+        case P::SpellEnergizeLog: return pass<msg::combat::SpellEnergizeLog>(out, p, E::SpellEnergizeLog);
+        case P::SpellDamageShield: return pass<msg::combat::DamageShield>(out, p, E::DamageShield);
+        case P::EnvironmentalDamageLog: return pass<msg::combat::EnvironmentalDamageLog>(out, p, E::EnvironmentalDamageLog);
+        case P::SpellLogMiss: return pass<msg::combat::SpellLogMiss>(out, p, E::SpellLogMiss);
+        case P::PartyKillLog: return pass<msg::combat::PartyKillLog>(out, p, E::PartyKillLog);
+        case P::SpellInstaKillLog: return pass<msg::combat::SpellInstaKillLog>(out, p, E::SpellInstaKillLog);
+        case P::ProcResist: return pass<msg::combat::SpellOutcomeLog>(out, p, E::ProcResist);
+        case P::SpellOrDamageImmune: return pass<msg::combat::SpellOutcomeLog>(out, p, E::SpellOrDamageImmune);
+        case P::SpellDispelLog: return pass<msg::combat::SpellDispelLog>(out, p, E::SpellDispelLog);
+        case P::DispelFailed: return pass<msg::combat::DispelFailed>(out, p, E::DispelFailed);
+        case P::EnchantmentLog: return pass<msg::combat::EnchantmentLog>(out, p, E::EnchantmentLog);
+        case P::SpellLogExecute: return pass<msg::combat::SpellLogExecute>(out, p, E::SpellLogExecute);
+        case P::InitialSpells:
+            if (auto* s = p.get<msg::spells::InitialSpells>()) {
+                SpellBook b;
+                b.spells.assign(s->spells.begin(), s->spells.end());
+                b.cooldowns = std::move(s->cooldowns);
+                out.emplace_back(E::SpellBook, std::move(b));
+            }
+            return;
+        case P::SupercededSpell:
+            if (auto* s = p.get<msg::spells::SupercededSpell>())
+                out.emplace_back(E::SpellSuperceded, SpellSuperceded{s->old_spell, s->new_spell});
+            return;
+        case P::SpellStart:
+            if (auto* s = p.get<msg::spells::SpellStart>()) {
+                SpellStart e;
+                e.target = s->targets.unit;
+                e.ammo = s->ammo;
+                e.caster = s->caster;
+                e.spell = s->spell;
+                e.cast_time_ms = s->cast_time_ms;
+                e.cast_flags = s->cast_flags;
+                out.emplace_back(E::SpellStart, std::move(e));
+            }
+            return;
+        case P::SpellGo:
+            if (auto* s = p.get<msg::spells::SpellGo>()) {
+                SpellGo e;
+                e.unit_target = s->targets.unit;
+                e.object_target = s->targets.game_object;
+                e.destination = s->targets.destination;
+                e.hits = std::move(s->hits);
+                e.misses = std::move(s->misses);
+                e.ammo = s->ammo;
+                e.spell = s->spell;
+                e.cast_flags = s->cast_flags;
+                e.caster = s->caster != 0 ? s->caster : s->cast_object;
+                if (s->cast_object != e.caster) e.source_item = s->cast_object;
+                out.emplace_back(E::SpellGo, std::move(e));
+            }
+            return;
+        case P::ActionButtons: return pass<msg::spells::ActionButtons>(out, p, E::ActionButtons);
+        case P::LearnedSpell: return pass<msg::spells::LearnedSpell>(out, p, E::SpellLearned);
+        case P::RemovedSpell: return pass<msg::spells::RemovedSpell>(out, p, E::SpellRemoved);
+        case P::CastResult: return pass<msg::spells::CastResult>(out, p, E::CastResult);
+        case P::SpellUpdateChainTargets: return pass<msg::spells::SpellChainTargets>(out, p, E::SpellChainTargets);
+        case P::SpellDelayed: return pass<msg::spells::SpellDelayed>(out, p, E::SpellDelayed);
+        case P::SpellCooldowns: return pass<msg::spells::SpellCooldowns>(out, p, E::SpellCooldowns);
+        case P::ItemCooldown: return pass<msg::spells::ItemCooldown>(out, p, E::ItemCooldown);
+        case P::SetSpellModifier: return pass<msg::spells::SpellModifier>(out, p, E::SpellModifier);
+        case P::CooldownEvent: return pass<msg::spells::CooldownEvent>(out, p, E::CooldownEvent);
+        case P::CooldownCheat: return pass<msg::spells::CooldownCheat>(out, p, E::CooldownCheat);
+        case P::ChannelStart: return pass<msg::spells::ChannelStart>(out, p, E::ChannelStart);
+        case P::ChannelUpdate: return pass<msg::spells::ChannelUpdate>(out, p, E::ChannelUpdate);
+        case P::UpdateAuraDuration: return pass<msg::spells::UpdateAuraDuration>(out, p, E::AuraDuration);
+        case P::PetSpells: return pass<msg::pvp::PetSpells>(out, p, E::PetSpells);
+        case P::PetCastFailed: return pass<msg::pvp::PetCastFailed>(out, p, E::PetCastFailed);
+        case P::PetTameFailure: return pass<msg::pvp::PetTameFailure>(out, p, E::PetTameFailure);
+        case P::PetDismissSound: return pass<msg::pvp::PetDismissSound>(out, p, E::PetDismissSound);
+        case P::ListStabledPets: return pass<msg::pvp::ListStabledPets>(out, p, E::ListStabledPets);
+        case P::StableResult: return pass<msg::pvp::StableResult>(out, p, E::StableResult);
+        case P::DuelRequested: return pass<msg::pvp::DuelRequested>(out, p, E::DuelRequested);
+        case P::DuelComplete: return pass<msg::pvp::DuelComplete>(out, p, E::DuelComplete);
+        case P::DuelWinner: return pass<msg::pvp::DuelWinner>(out, p, E::DuelWinner);
+        case P::DuelCountdown: return pass<msg::pvp::DuelCountdown>(out, p, E::DuelCountdown);
+        case P::InspectHonorStats: return pass<msg::pvp::InspectHonorStats>(out, p, E::InspectHonorStats);
+        case P::PvpCredit: return pass<msg::pvp::PvpCredit>(out, p, E::PvpCredit);
+        case P::BattlefieldStatus: return pass<msg::pvp::BattlefieldStatus>(out, p, E::BattlefieldStatus);
+        case P::PvpLogData: return pass<msg::pvp::PvpLogData>(out, p, E::PvpLogData);
+        case P::BattlefieldList: return pass<msg::pvp::BattlefieldList>(out, p, E::BattlefieldList);
+        case P::BattlegroundPlayerPositions: return pass<msg::pvp::BattlefieldPositions>(out, p, E::BattlefieldPositions);
+        case P::GroupInvite: return pass<msg::group::GroupInvite>(out, p, E::GroupInvite);
+        case P::GroupList: return pass<msg::group::GroupList>(out, p, E::GroupList);
+        case P::PartyCommandResult: return pass<msg::group::PartyCommandResult>(out, p, E::PartyCommandResult);
+        case P::PartyMemberStats: return pass<msg::group::PartyMemberStats>(out, p, E::PartyMemberStats);
+        case P::MinimapPing: return pass<msg::group::MinimapPing>(out, p, E::MinimapPing);
+        case P::RaidTargetSet: return pass<msg::group::RaidTargetSet>(out, p, E::RaidTargetSet);
+        case P::RaidTargetList: return pass<msg::group::RaidTargetList>(out, p, E::RaidTargetList);
+        case P::ReadyCheckRequest: out.emplace_back(E::ReadyCheckRequest); return;
+        case P::ReadyCheckAnswer: return pass<msg::group::ReadyCheckAnswer>(out, p, E::ReadyCheckAnswer);
+        case P::RaidInstanceInfo: return pass<msg::group::RaidInstanceInfo>(out, p, E::RaidInstanceInfo);
+        case P::InitWorldStates:
+            if (auto* w = p.get<msg::progression::InitWorldStates>())
+                out.emplace_back(E::WorldStates, WorldStates{std::move(w->states), std::pair{w->map, w->zone}});
+            return;
+        case P::UpdateWorldState:
+            if (auto* w = p.get<msg::progression::UpdateWorldState>())
+                out.emplace_back(E::WorldStates, WorldStates{{{w->state, w->value}}, std::nullopt});
+            return;
+        case P::TutorialFlags: return pass<msg::progression::TutorialFlags>(out, p, E::TutorialFlags);
+        case P::PlayerBound: return pass<msg::progression::PlayerBound>(out, p, E::PlayerBound);
+        case P::ResurrectRequest: return pass<msg::progression::ResurrectRequest>(out, p, E::ResurrectRequest);
+        case P::LogXpGain: return pass<msg::progression::XpGain>(out, p, E::XpGain);
+        case P::LevelUpInfo: return pass<msg::progression::LevelUpInfo>(out, p, E::LevelUp);
+        case P::StartMirrorTimer: return pass<msg::progression::MirrorTimerStart>(out, p, E::MirrorTimerStart);
+        case P::PauseMirrorTimer: return pass<msg::progression::MirrorTimerPause>(out, p, E::MirrorTimerPause);
+        case P::StopMirrorTimer: return pass<msg::progression::MirrorTimerStop>(out, p, E::MirrorTimerStop);
+        case P::ExplorationExperience: return pass<msg::progression::ExplorationXp>(out, p, E::ExplorationXp);
+        case P::CorpseQuery: return pass<msg::progression::CorpseQuery>(out, p, E::CorpseQuery);
+        case P::SpiritHealerConfirm: return pass<msg::progression::SpiritHealerConfirm>(out, p, E::SpiritHealerConfirm);
+        case P::CorpseReclaimDelay: return pass<msg::progression::CorpseReclaimDelay>(out, p, E::CorpseReclaimDelay);
+        case P::RaidGroupOnly: return pass<msg::progression::RaidGroupOnly>(out, p, E::RaidGroupOnly);
+        case P::ServerMessage: return pass<msg::progression::ServerMessage>(out, p, E::ServerMessage);
+        case P::StandstateUpdate: return pass<msg::progression::StandStateUpdate>(out, p, E::StandStateUpdate);
+        case P::TalentWipeConfirm: return pass<msg::progression::TalentWipeConfirm>(out, p, E::TalentWipeConfirm);
+        case P::SummonRequest: return pass<msg::progression::SummonRequest>(out, p, E::SummonRequest);
+        case P::AreaTriggerMessage: return pass<msg::progression::AreaTriggerMessage>(out, p, E::AreaTriggerMessage);
+        case P::RaidInstanceMessage: return pass<msg::progression::RaidInstanceMessage>(out, p, E::RaidInstanceMessage);
+        case P::DefenseMessage: return pass<msg::progression::DefenseMessage>(out, p, E::DefenseMessage);
+        case P::InventoryChangeFailure:
+            if (auto* f = p.get<msg::items::InventoryChangeFailure>(); f && f->error != 0)
+                out.emplace_back(E::InventoryFailure, std::move(*f));
+            return;
+        case P::ItemQuerySingleResponse: return pass<msg::items::ItemQueryResponse>(out, p, E::ItemTemplate);
+        case P::ItemPushResult: return pass<msg::items::ItemPushResult>(out, p, E::ItemPushResult);
+        case P::ItemTimeUpdate: return pass<msg::items::ItemTime>(out, p, E::ItemTime);
+        case P::ItemEnchantTimeUpdate: return pass<msg::items::ItemEnchantTime>(out, p, E::ItemEnchantTime);
+        case P::TradeStatus: return pass<msg::loot::TradeStatus>(out, p, E::TradeStatus);
+        case P::TradeStatusExtended: return pass<msg::loot::TradeStatusExtended>(out, p, E::TradeStatusExtended);
+        case P::LootResponse: return pass<msg::loot::LootResponse>(out, p, E::LootResponse);
+        case P::LootResponseError: return pass<msg::loot::LootError>(out, p, E::LootError);
+        case P::LootReleaseResponse: return pass<msg::loot::LootReleaseResponse>(out, p, E::LootReleaseResponse);
+        case P::LootMoneyNotify: return pass<msg::loot::LootMoneyNotify>(out, p, E::LootMoneyNotify);
+        case P::ListInventory: return pass<msg::loot::ListInventory>(out, p, E::VendorInventory);
+        case P::SellItem: return pass<msg::loot::SellItem>(out, p, E::VendorSellFailed);
+        case P::BuyItem: return pass<msg::loot::BuyItem>(out, p, E::VendorBuyResult);
+        case P::BuyFailed: return pass<msg::loot::BuyFailed>(out, p, E::VendorBuyFailed);
+        case P::ShowBank: return pass<msg::loot::ShowBank>(out, p, E::ShowBank);
+        case P::BuyBankSlotResult: return pass<msg::loot::BuyBankSlotResult>(out, p, E::BuyBankSlotResult);
+        case P::LootAllPassed: return pass<msg::loot::LootAllPassed>(out, p, E::LootAllPassed);
+        case P::LootRollWon: return pass<msg::loot::LootRollWon>(out, p, E::LootRollWon);
+        case P::LootStartRoll: return pass<msg::loot::LootStartRoll>(out, p, E::LootStartRoll);
+        case P::LootRoll: return pass<msg::loot::LootRoll>(out, p, E::LootRoll);
+        case P::LootMasterList: return pass<msg::loot::LootMasterList>(out, p, E::LootMasterList);
+        case P::MailListResult: return pass<msg::mail::MailListResult>(out, p, E::MailList);
+        case P::SendMailResult: return pass<msg::mail::SendMailResult>(out, p, E::SendMailResult);
+        case P::ItemTextQueryResponse: return pass<msg::mail::ItemTextQueryResponse>(out, p, E::MailItemText);
+        case P::ReceivedMail: return pass<msg::mail::ReceivedMail>(out, p, E::ReceivedMail);
+        case P::AuctionHello: return pass<msg::mail::AuctionHello>(out, p, E::AuctionHello);
+        case P::AuctionCommandResult: return pass<msg::mail::AuctionCommandResult>(out, p, E::AuctionCommandResult);
+        case P::AuctionListResult: return pass<msg::mail::AuctionListResult>(out, p, E::AuctionListResult);
+        case P::AuctionOwnerListResult: return pass<msg::mail::AuctionListResult>(out, p, E::AuctionOwnerListResult);
+        case P::AuctionBidderListResult: return pass<msg::mail::AuctionListResult>(out, p, E::AuctionBidderListResult);
+        case P::AuctionBidderNotification:
+            return pass<msg::mail::AuctionBidderNotification>(out, p, E::AuctionBidderNotification);
+        case P::AuctionOwnerNotification:
+            return pass<msg::mail::AuctionOwnerNotification>(out, p, E::AuctionOwnerNotification);
+        case P::AuctionRemovedNotification:
+            return pass<msg::mail::AuctionRemovedNotification>(out, p, E::AuctionRemovedNotification);
+        case P::QuestUpdateAddKill:
+            if (auto* k = p.get<msg::quest::QuestUpdateAddKill>())
+                out.emplace_back(E::QuestObjectiveKill, QuestObjectiveKill{k->quest, k->entry, k->count, k->required});
+            return;
+        case P::QuestQueryResponse: return pass<msg::quest::QuestTemplate>(out, p, E::QuestTemplate);
+        case P::QuestGiverQuestList: return pass<msg::quest::QuestGiverList>(out, p, E::QuestGreeting);
+        case P::QuestGiverQuestDetails: return pass<msg::quest::QuestDetails>(out, p, E::QuestDetail);
+        case P::QuestGiverRequestItems: return pass<msg::quest::QuestRequestItems>(out, p, E::QuestProgress);
+        case P::QuestGiverOfferReward: return pass<msg::quest::QuestOfferReward>(out, p, E::QuestOffer);
+        case P::QuestGiverQuestInvalid: return pass<msg::quest::QuestGiverQuestInvalid>(out, p, E::QuestGiverInvalid);
+        case P::QuestGiverQuestComplete: return pass<msg::quest::QuestComplete>(out, p, E::QuestComplete);
+        case P::QuestUpdateAddItem: return pass<msg::quest::QuestUpdateAddItem>(out, p, E::QuestObjectiveItem);
+        case P::QuestConfirmAccept: return pass<msg::quest::QuestConfirmAccept>(out, p, E::QuestConfirmAccept);
+        case P::QuestPushResult: return pass<msg::quest::QuestPushResult>(out, p, E::QuestPushResult);
+        case P::ShowTaxiNodes:
+            if (auto* t = p.get<msg::gossip::TaxiNodes>(); t && t->show != 0)
+                out.emplace_back(E::TaxiNodesShown, TaxiNodesShown{t->flight_master, t->current_node, t->mask});
+            return;
+        case P::PageTextQueryResponse: return pass<msg::gossip::PageText>(out, p, E::PageText);
+        case P::GameobjectQueryResponse: return pass<msg::gossip::GameObjectQueryResponse>(out, p, E::GameObjectInfo);
+        case P::GameobjectCustomAnim: return pass<msg::gossip::GameObjectCustomAnim>(out, p, E::GameObjectCustomAnim);
+        case P::GameobjectDespawnAnim: return pass<msg::gossip::GameObjectDespawnAnim>(out, p, E::GameObjectDespawnAnim);
+        case P::GossipMessage: return pass<msg::gossip::GossipMenu>(out, p, E::GossipMenu);
+        case P::NpcTextUpdate: return pass<msg::gossip::NpcText>(out, p, E::NpcGreeting);
+        case P::TaxiNodeStatus: return pass<msg::gossip::TaxiNodeStatus>(out, p, E::TaxiNodeStatus);
+        case P::ActivateTaxiReply: return pass<msg::gossip::ActivateTaxiReply>(out, p, E::ActivateTaxiReply);
+        case P::TrainerList: return pass<msg::gossip::TrainerList>(out, p, E::TrainerList);
+        case P::TrainerBuySucceeded: return pass<msg::gossip::TrainerBuySucceeded>(out, p, E::TrainerBuySucceeded);
+        case P::TrainerBuyFailed: return pass<msg::gossip::TrainerBuyFailed>(out, p, E::TrainerBuyFailed);
+        case P::GossipPoi: return pass<msg::gossip::GossipPoi>(out, p, E::GossipPoi);
+        case P::GuildQueryResponse: return pass<msg::guild::GuildQueryResponse>(out, p, E::GuildQueryResponse);
+        case P::GuildRoster: return pass<msg::guild::GuildRoster>(out, p, E::GuildRoster);
+        case P::GuildEvent: return pass<msg::guild::GuildEventNotice>(out, p, E::GuildEvent);
+        case P::GuildCommandResult: return pass<msg::guild::GuildCommandResult>(out, p, E::GuildCommandResult);
+        case P::GuildInvite: return pass<msg::guild::GuildInvite>(out, p, E::GuildInvite);
+        case P::GuildDecline: return pass<msg::guild::GuildDecline>(out, p, E::GuildDecline);
+        case P::GuildInfo: return pass<msg::guild::GuildInfo>(out, p, E::GuildInfo);
+        case P::PetitionShowList: return pass<msg::guild::PetitionShowList>(out, p, E::PetitionShowList);
+        case P::PetitionShowSignatures:
+            return pass<msg::guild::PetitionShowSignatures>(out, p, E::PetitionShowSignatures);
+        case P::PetitionSignResults: return pass<msg::guild::PetitionSignResults>(out, p, E::PetitionSignResults);
+        case P::PetitionQueryResponse: return pass<msg::guild::PetitionQueryResponse>(out, p, E::PetitionQueryResponse);
+        case P::PetitionDecline: return pass<msg::guild::PetitionDecline>(out, p, E::PetitionDeclined);
+        case P::PetitionRename: return pass<msg::guild::PetitionRename>(out, p, E::PetitionRenamed);
+        case P::SaveGuildEmblem: return pass<msg::guild::SaveGuildEmblem>(out, p, E::SaveGuildEmblemResult);
+        case P::TabardVendorActivate: return pass<msg::guild::TabardVendorActivate>(out, p, E::TabardVendorActivate);
+        case P::Who: return pass<msg::social::WhoResults>(out, p, E::WhoResults);
+        case P::FriendList: return pass<msg::social::FriendList>(out, p, E::FriendList);
+        case P::FriendStatus: return pass<msg::social::FriendStatus>(out, p, E::FriendStatus);
+        case P::IgnoreList: return pass<msg::social::IgnoreList>(out, p, E::IgnoreList);
+        case P::MessageChat: return pass<msg::social::ChatMessage>(out, p, E::Chat);
+        case P::ChannelNotify: return pass<msg::social::ChannelNotify>(out, p, E::ChannelNotify);
+        case P::ChannelList: return pass<msg::social::ChannelList>(out, p, E::ChannelList);
+        case P::Notification: return pass<msg::social::Notification>(out, p, E::Notification);
+        case P::PlayedTime: return pass<msg::social::PlayedTime>(out, p, E::PlayedTime);
+        case P::RandomRoll: return pass<msg::social::RandomRoll>(out, p, E::RandomRoll);
+        case P::GmTicketGetTicket: return pass<msg::social::GmTicketGetTicket>(out, p, E::GmTicket);
+        case P::GmTicketSystemStatus: return pass<msg::social::GmTicketSystemStatus>(out, p, E::GmTicketSystemStatus);
+        case P::MeetingStoneSetQueue: return pass<msg::social::MeetingStoneSetQueue>(out, p, E::MeetingStoneSetQueue);
         // Kinds that carry nothing.
         case P::LogoutComplete: out.emplace_back(E::LoggedOut); return;
         case P::LogoutCancelAck: out.emplace_back(E::LogoutCancelled); return;
@@ -290,10 +529,8 @@ void decode_into(std::vector<SessionEvent>& out, ServerPacket&& p) {
         case P::CharDelete:
         case P::Inspect:
         case P::AddonInfo: return;
-
-        // The message families that have no reader yet arrive as Unparsed and never reach here.
-        default: return;
     }
+    // No default: a kind without a row is a compile-time warning.
 }
 
 }  // namespace

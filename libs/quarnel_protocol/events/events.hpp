@@ -16,6 +16,7 @@
 #include "quarnel_protocol/messages/fields.hpp"
 #include "quarnel_protocol/messages/movement.hpp"
 #include "quarnel_protocol/messages/roster.hpp"
+#include "quarnel_protocol/messages/spells.hpp"
 #include "quarnel_protocol/realm_info.hpp"
 
 namespace quarnel_protocol::events {
@@ -387,6 +388,40 @@ struct SpeedChanged { uint64_t guid = 0; float speed = 0; messages::movement::Sp
 // sends true for a body that failed to parse.
 struct PacketDropped { uint16_t opcode = 0; bool parse_failed = false; };
 struct UpdateInstanceOwnership { bool owned = false; };
+// From SMSG_INIT_WORLD_STATES the list with its map and zone; from SMSG_UPDATE_WORLD_STATE one pair.
+struct WorldStates {
+    std::vector<std::pair<uint32_t, uint32_t>> states;  // state id, value
+    std::optional<std::pair<uint32_t, uint32_t>> map_zone;
+};
+// Kill progress without the GUID of the object killed or used.
+struct QuestObjectiveKill { uint32_t quest = 0, entry = 0, count = 0, required = 0; };
+// The taxi node map without its show flag (a map with the flag 0 gives no event).
+struct TaxiNodesShown { uint64_t flight_master = 0; uint32_t current_node = 0; std::array<uint32_t, 8> mask{}; };
+// The spellbook with its ids widened.
+struct SpellBook { std::vector<uint32_t> spells; std::vector<messages::spells::SpellCooldown> cooldowns; };
+struct SpellSuperceded { uint32_t old_spell = 0; uint32_t new_spell = 0; };
+struct SpellStart {
+    std::optional<uint64_t> target;  // the unit target of the target block
+    std::optional<uint32_t> ammo;
+    uint64_t caster = 0;
+    uint32_t spell = 0;
+    uint32_t cast_time_ms = 0;
+    uint16_t cast_flags = 0;
+};
+struct SpellGo {
+    std::optional<uint64_t> unit_target;
+    std::optional<uint64_t> object_target;
+    std::optional<Vector3d> destination;
+    std::vector<uint64_t> hits;
+    std::vector<messages::spells::SpellMissTarget> misses;
+    std::optional<uint32_t> ammo;
+    uint32_t spell = 0;
+    uint16_t cast_flags = 0;
+    // The second GUID of the message, or its first when the second is 0; the first GUID is the
+    // source item when it differs from the caster.
+    uint64_t caster = 0;
+    std::optional<uint64_t> source_item;
+};
 
 class SessionEvent {
 public:

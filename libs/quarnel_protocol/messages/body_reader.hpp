@@ -6,8 +6,11 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <expected>
 #include <string>
+#include <type_traits>
 
+#include "quarnel_protocol/messages/parse_error.hpp"
 #include "quarnel_protocol/wire.hpp"
 
 namespace quarnel_protocol::messages {
@@ -25,6 +28,7 @@ public:
     uint16_t u16() { return uint16_t(le(2)); }
     uint32_t u32() { return uint32_t(le(4)); }
     uint64_t u64() { return le(8); }
+    int32_t i32() { return int32_t(u32()); }
     float f32() { return std::bit_cast<float>(u32()); }
     bool boolean() { return u8() != 0; }
     wire::Vector3d vec3() {
@@ -50,6 +54,14 @@ public:
             return {};
         }
         return std::move(*s);
+    }
+    // `n` bytes of text: the part before the first NUL (all of it when there is none), decoded
+    // leniently. The cursor moves past all `n` bytes.
+    std::string text_of(size_t n) {
+        auto b = take(n);
+        size_t len = 0;
+        while (len < b.size() && b[len] != 0) ++len;
+        return wire::utf8_lossy(b.first(len));
     }
     // Marks the body as short (a reader's own length check failed); the cursor goes to the end.
     void fail() {
@@ -81,6 +93,18 @@ private:
     wire::ReadCursor& c_;
     bool ok_ = true;
 };
+
+// The record when every read succeeded, else the short-read error.
+template <class T>
+std::expected<std::decay_t<T>, ParseError> finish(BodyReader& in, T&& record) {
+    if (!in.ok()) return std::unexpected(ParseError::eof());
+    return std::forward<T>(record);
+}
+// A content fault: the cursor goes to the end and the record is dropped.
+inline std::unexpected<ParseError> refuse(BodyReader& in, std::string text) {
+    in.fail();
+    return std::unexpected(ParseError::invalid(std::move(text)));
+}
 
 // Room to reserve for `count` wire elements of at least `min_wire` bytes each: no more than `cap`,
 // and no more than the bytes left could hold, so a hostile count reserves nothing it cannot fill.

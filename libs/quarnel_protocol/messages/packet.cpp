@@ -4,6 +4,9 @@
 
 #include <fmt/format.h>
 
+#include "quarnel_protocol/messages/group.hpp"
+#include "quarnel_protocol/messages/spells.hpp"
+
 namespace quarnel_protocol::messages::packet {
 
 namespace {
@@ -650,10 +653,14 @@ std::string ServerPacket::name() const {
         }
         default: break;
     }
-    // The two readers that share one record type tell their opcodes apart by a flag in it; the
-    // record types of those families are not read yet, so they fall back to their first opcode.
-    if (kind_ == K::SetSpellModifier) return "SMSG_SET_FLAT_SPELL_MODIFIER";
-    if (kind_ == K::PartyMemberStats) return "SMSG_PARTY_MEMBER_STATS";
+    if (kind_ == K::SetSpellModifier) {
+        auto* m = get<spells::SpellModifier>();
+        return m && m->percent ? "SMSG_SET_PCT_SPELL_MODIFIER" : "SMSG_SET_FLAT_SPELL_MODIFIER";
+    }
+    if (kind_ == K::PartyMemberStats) {
+        auto* m = get<group::PartyMemberStats>();
+        return m && m->full ? "SMSG_PARTY_MEMBER_STATS_FULL" : "SMSG_PARTY_MEMBER_STATS";
+    }
     const auto i = size_t(kind_);
     return i < kFixedNames.size() ? std::string(kFixedNames[i]) : "?";
 }

@@ -5,6 +5,18 @@
 #include <fmt/format.h>
 
 #include "quarnel_protocol/messages/body_reader.hpp"
+#include "quarnel_protocol/messages/social.hpp"
+#include "quarnel_protocol/messages/guild.hpp"
+#include "quarnel_protocol/messages/gossip.hpp"
+#include "quarnel_protocol/messages/quest.hpp"
+#include "quarnel_protocol/messages/mail.hpp"
+#include "quarnel_protocol/messages/loot.hpp"
+#include "quarnel_protocol/messages/items.hpp"
+#include "quarnel_protocol/messages/progression.hpp"
+#include "quarnel_protocol/messages/group.hpp"
+#include "quarnel_protocol/messages/pvp.hpp"
+#include "quarnel_protocol/messages/spells.hpp"
+#include "quarnel_protocol/messages/combat.hpp"
 #include "quarnel_protocol/messages/opcode_names.hpp"
 
 namespace quarnel_protocol::messages::parse {
@@ -527,10 +539,213 @@ ParseResult<ServerPacket> dispatch(uint16_t opcode, wire::ReadCursor& c, uint64_
         }
         case 0x328: return done(in, K::GmTicketStatusUpdate, GmTicketStatusUpdate{in.u32()});
         case 0x32B: return done(in, K::UpdateInstanceOwnership, UpdateInstanceOwnership{in.u32()});
+        // combat and the combat log
+        case 0x13C: return wrap(combat::read_ai_reaction(c), K::AiReaction);
+        case 0x143: return wrap(combat::read_attack_start(c), K::AttackStart);
+        case 0x144: return wrap(combat::read_attack_stop(c), K::AttackStop);
+        case 0x14A: return wrap(combat::read_attacker_state(c), K::AttackerStateUpdate);
+        case 0x150: return wrap(combat::read_spell_heal_log(c), K::SpellHealLog);
+        case 0x151: return wrap(combat::read_spell_energize_log(c), K::SpellEnergizeLog);
+        case 0x1D7: return wrap(combat::read_enchantment_log(c), K::EnchantmentLog);
+        case 0x1F5: return wrap(combat::read_party_kill_log(c), K::PartyKillLog);
+        case 0x1FC: return wrap(combat::read_environmental_damage_log(c), K::EnvironmentalDamageLog);
+        case 0x24B: return wrap(combat::read_spell_log_miss(c), K::SpellLogMiss);
+        case 0x24C: return wrap(combat::read_spell_log_execute(c), K::SpellLogExecute);
+        case 0x24E: return wrap(combat::read_periodic_aura_log(c), K::PeriodicAuraLog);
+        case 0x24F: return wrap(combat::read_damage_shield(c), K::SpellDamageShield);
+        case 0x250: return wrap(combat::read_spell_damage_log(c), K::SpellNonMeleeDamageLog);
+        case 0x260: return wrap(combat::read_spell_outcome_log(c), K::ProcResist);
+        case 0x262: return wrap(combat::read_dispel_failed(c), K::DispelFailed);
+        case 0x263: return wrap(combat::read_spell_outcome_log(c), K::SpellOrDamageImmune);
+        case 0x27B: return wrap(combat::read_spell_dispel_log(c), K::SpellDispelLog);
+        case 0x32F: return wrap(combat::read_spell_insta_kill_log(c), K::SpellInstaKillLog);
+        // spells, the spellbook, auras, cooldowns and the action bar
+        case 0x0B0: return wrap(spells::read_item_cooldown(c), K::ItemCooldown);
+        case 0x129: return wrap(spells::read_action_buttons(c), K::ActionButtons);
+        case 0x12A: return wrap(spells::read_initial_spells(c), K::InitialSpells);
+        case 0x12B: return wrap(spells::read_learned_spell(c), K::LearnedSpell);
+        case 0x12C: return wrap(spells::read_superceded_spell(c), K::SupercededSpell);
+        case 0x130: return wrap(spells::read_cast_result(c), K::CastResult);
+        case 0x131: return wrap(spells::read_spell_start(c), K::SpellStart);
+        case 0x132: return wrap(spells::read_spell_go(c), K::SpellGo);
+        case 0x134: return wrap(spells::read_spell_cooldown(c), K::SpellCooldowns);
+        case 0x135: return wrap(spells::read_cooldown_event(c), K::CooldownEvent);
+        case 0x137: return wrap(spells::read_update_aura_duration(c), K::UpdateAuraDuration);
+        case 0x139: return wrap(spells::read_channel_start(c), K::ChannelStart);
+        case 0x13A: return wrap(spells::read_channel_update(c), K::ChannelUpdate);
+        case 0x1E1: return wrap(spells::read_cooldown_cheat(c), K::CooldownCheat);
+        case 0x1E2: return wrap(spells::read_spell_delayed(c), K::SpellDelayed);
+        case 0x203: return wrap(spells::read_removed_spell(c), K::RemovedSpell);
+        case 0x266: return wrap(spells::read_set_spell_modifier(c, false), K::SetSpellModifier);
+        case 0x267: return wrap(spells::read_set_spell_modifier(c, true), K::SetSpellModifier);
+        case 0x330: return wrap(spells::read_spell_chain_targets(c), K::SpellUpdateChainTargets);
+        // pets, the stable, duels, honour and battlegrounds
+        case 0x138: return wrap(pvp::read_pet_cast_failed(c), K::PetCastFailed);
+        case 0x167: return wrap(pvp::read_duel_requested(c), K::DuelRequested);
+        case 0x16A: return wrap(pvp::read_duel_complete(c), K::DuelComplete);
+        case 0x16B: return wrap(pvp::read_duel_winner(c), K::DuelWinner);
+        case 0x173: return wrap(pvp::read_pet_tame_failure(c), K::PetTameFailure);
+        case 0x179: return wrap(pvp::read_pet_spells(c), K::PetSpells);
+        case 0x23D: return wrap(pvp::read_battlefield_list(c), K::BattlefieldList);
+        case 0x26F: return wrap(pvp::read_list_stabled_pets(c), K::ListStabledPets);
+        case 0x273: return wrap(pvp::read_stable_result(c), K::StableResult);
+        case 0x28C: return wrap(pvp::read_pvp_credit(c), K::PvpCredit);
+        case 0x2B7: return wrap(pvp::read_duel_countdown(c), K::DuelCountdown);
+        case 0x2D4: return wrap(pvp::read_battlefield_status(c), K::BattlefieldStatus);
+        case 0x2D6: return wrap(pvp::read_inspect_honor_stats(c), K::InspectHonorStats);
+        case 0x2E0: return wrap(pvp::read_pvp_log_data(c), K::PvpLogData);
+        case 0x2E9: return wrap(pvp::read_battlefield_positions(c), K::BattlegroundPlayerPositions);
+        case 0x325: return wrap(pvp::read_pet_dismiss_sound(c), K::PetDismissSound);
+        // the party and raid
+        case 0x06F: return wrap(group::read_group_invite(c), K::GroupInvite);
+        case 0x07D: return wrap(group::read_group_list(c), K::GroupList);
+        case 0x07E:
+        case 0x2F2: {
+            auto r = group::read_party_member_stats(c);
+            if (r) r->full = opcode == 0x2F2;
+            return wrap(std::move(r), K::PartyMemberStats);
+        }
+        case 0x07F: return wrap(group::read_party_command_result(c), K::PartyCommandResult);
+        case 0x1D5: return wrap(group::read_minimap_ping(c), K::MinimapPing);
+        case 0x2CC: return wrap(group::read_raid_instance_info(c), K::RaidInstanceInfo);
+        case 0x321: {
+            auto r = group::read_raid_target_update(c);
+            if (!r) return std::unexpected(std::move(r.error()));
+            if (auto* t = std::get_if<group::RaidTargetSet>(&*r)) return ServerPacket(K::RaidTargetSet, *t);
+            return ServerPacket(K::RaidTargetList, std::move(std::get<group::RaidTargetList>(*r)));
+        }
+        case 0x322: {
+            auto r = group::read_ready_check(c);
+            if (!r) return std::unexpected(std::move(r.error()));
+            if (auto* a = std::get_if<group::ReadyCheckAnswer>(&*r)) return ServerPacket(K::ReadyCheckAnswer, *a);
+            return ServerPacket(K::ReadyCheckRequest);
+        }
+        // progression, death and world states
+        case 0x0FD: return wrap(progression::read_tutorial_flags(c), K::TutorialFlags);
+        case 0x158: return wrap(progression::read_player_bound(c), K::PlayerBound);
+        case 0x15B: return wrap(progression::read_resurrect_request(c), K::ResurrectRequest);
+        case 0x1D0: return wrap(progression::read_xp_gain(c), K::LogXpGain);
+        case 0x1D4: return wrap(progression::read_level_up_info(c), K::LevelUpInfo);
+        case 0x1D9: return wrap(progression::read_start_mirror_timer(c), K::StartMirrorTimer);
+        case 0x1DA: return wrap(progression::read_pause_mirror_timer(c), K::PauseMirrorTimer);
+        case 0x1DB: return wrap(progression::read_stop_mirror_timer(c), K::StopMirrorTimer);
+        case 0x1F8: return wrap(progression::read_exploration_xp(c), K::ExplorationExperience);
+        case 0x216: return wrap(progression::read_corpse_query_response(c), K::CorpseQuery);
+        case 0x222: return wrap(progression::read_spirit_healer_confirm(c), K::SpiritHealerConfirm);
+        case 0x269: return wrap(progression::read_corpse_reclaim_delay(c), K::CorpseReclaimDelay);
+        case 0x286: return wrap(progression::read_raid_group_only(c), K::RaidGroupOnly);
+        case 0x291: return wrap(progression::read_server_message(c), K::ServerMessage);
+        case 0x29D: return wrap(progression::read_stand_state_update(c), K::StandstateUpdate);
+        case 0x2AA: return wrap(progression::read_talent_wipe_confirm(c), K::TalentWipeConfirm);
+        case 0x2AB: return wrap(progression::read_summon_request(c), K::SummonRequest);
+        case 0x2B8: return wrap(progression::read_area_trigger_message(c), K::AreaTriggerMessage);
+        case 0x2C2: return wrap(progression::read_init_world_states(c), K::InitWorldStates);
+        case 0x2C3: return wrap(progression::read_update_world_state(c), K::UpdateWorldState);
+        case 0x2FA: return wrap(progression::read_raid_instance_message(c), K::RaidInstanceMessage);
+        case 0x33B: return wrap(progression::read_defense_message(c), K::DefenseMessage);
+        // items
+        case 0x058: return wrap(items::read_item_query_response(c), K::ItemQuerySingleResponse);
+        case 0x112: return wrap(items::read_inventory_change_failure(c), K::InventoryChangeFailure);
+        case 0x115: return wrap(items::read_inspect(c), K::Inspect);
+        case 0x166: return wrap(items::read_item_push_result(c), K::ItemPushResult);
+        case 0x1EA: return wrap(items::read_item_time(c), K::ItemTimeUpdate);
+        case 0x1EB: return wrap(items::read_item_enchant_time(c), K::ItemEnchantTimeUpdate);
+        // loot, vendors, trade and the bank
+        case 0x120: return wrap(loot::read_trade_status(c), K::TradeStatus);
+        case 0x121: return wrap(loot::read_trade_status_extended(c), K::TradeStatusExtended);
+        case 0x160: {
+            auto r = loot::read_loot_response(c);
+            if (!r) return std::unexpected(std::move(r.error()));
+            if (auto* e = std::get_if<loot::LootError>(&*r)) return ServerPacket(K::LootResponseError, *e);
+            return ServerPacket(K::LootResponse, std::move(std::get<loot::LootResponse>(*r)));
+        }
+        case 0x161: return wrap(loot::read_loot_release_response(c), K::LootReleaseResponse);
+        case 0x163: return wrap(loot::read_loot_money_notify(c), K::LootMoneyNotify);
+        case 0x19F: return wrap(loot::read_list_inventory(c), K::ListInventory);
+        case 0x1A1: return wrap(loot::read_sell_item(c), K::SellItem);
+        case 0x1A4: return wrap(loot::read_buy_item(c), K::BuyItem);
+        case 0x1A5: return wrap(loot::read_buy_failed(c), K::BuyFailed);
+        case 0x1B8: return wrap(loot::read_show_bank(c), K::ShowBank);
+        case 0x1BA: return wrap(loot::read_buy_bank_slot_result(c), K::BuyBankSlotResult);
+        case 0x29E: return wrap(loot::read_loot_all_passed(c), K::LootAllPassed);
+        case 0x29F: return wrap(loot::read_loot_roll_won(c), K::LootRollWon);
+        case 0x2A1: return wrap(loot::read_loot_start_roll(c), K::LootStartRoll);
+        case 0x2A2: return wrap(loot::read_loot_roll(c), K::LootRoll);
+        case 0x2A4: return wrap(loot::read_loot_master_list(c), K::LootMasterList);
+        // mail and the auction house
+        case 0x239: return wrap(mail::read_send_mail_result(c), K::SendMailResult);
+        case 0x23B: return wrap(mail::read_mail_list_result(c), K::MailListResult);
+        case 0x244: return wrap(mail::read_item_text_query_response(c), K::ItemTextQueryResponse);
+        case 0x255: return wrap(mail::read_auction_hello(c), K::AuctionHello);
+        case 0x25B: return wrap(mail::read_auction_command_result(c), K::AuctionCommandResult);
+        case 0x25C: return wrap(mail::read_auction_list_result(c), K::AuctionListResult);
+        case 0x25D: return wrap(mail::read_auction_list_result(c), K::AuctionOwnerListResult);
+        case 0x25E: return wrap(mail::read_auction_bidder_notification(c), K::AuctionBidderNotification);
+        case 0x25F: return wrap(mail::read_auction_owner_notification(c), K::AuctionOwnerNotification);
+        case 0x265: return wrap(mail::read_auction_list_result(c), K::AuctionBidderListResult);
+        case 0x285: return wrap(mail::read_received_mail(c), K::ReceivedMail);
+        case 0x28D: return wrap(mail::read_auction_removed_notification(c), K::AuctionRemovedNotification);
+        // quests
+        case 0x05D: return wrap(quest::read_quest_query_response(c), K::QuestQueryResponse);
+        case 0x185: return wrap(quest::read_questgiver_quest_list(c), K::QuestGiverQuestList);
+        case 0x188: return wrap(quest::read_questgiver_quest_details(c), K::QuestGiverQuestDetails);
+        case 0x18B: return wrap(quest::read_questgiver_request_items(c), K::QuestGiverRequestItems);
+        case 0x18D: return wrap(quest::read_questgiver_offer_reward(c), K::QuestGiverOfferReward);
+        case 0x18F: return wrap(quest::read_questgiver_quest_invalid(c), K::QuestGiverQuestInvalid);
+        case 0x191: return wrap(quest::read_questgiver_quest_complete(c), K::QuestGiverQuestComplete);
+        case 0x199: return wrap(quest::read_quest_update_add_kill(c), K::QuestUpdateAddKill);
+        case 0x19A: return wrap(quest::read_quest_update_add_item(c), K::QuestUpdateAddItem);
+        case 0x19C: return wrap(quest::read_quest_confirm_accept(c), K::QuestConfirmAccept);
+        case 0x276: return wrap(quest::read_quest_push_result(c), K::QuestPushResult);
+        // gossip, trainers, flight masters, game objects and page text
+        case 0x05B: return wrap(gossip::read_page_text_query_response(c), K::PageTextQueryResponse);
+        case 0x05F: return wrap(gossip::read_gameobject_query_response(c), K::GameobjectQueryResponse);
+        case 0x0B3: return wrap(gossip::read_gameobject_custom_anim(c), K::GameobjectCustomAnim);
+        case 0x17D: return wrap(gossip::read_gossip_message(c), K::GossipMessage);
+        case 0x180: return wrap(gossip::read_npc_text_update(c), K::NpcTextUpdate);
+        case 0x1A9: return wrap(gossip::read_show_taxi_nodes(c), K::ShowTaxiNodes);
+        case 0x1AB: return wrap(gossip::read_taxi_node_status(c), K::TaxiNodeStatus);
+        case 0x1AE: return wrap(gossip::read_activate_taxi_reply(c), K::ActivateTaxiReply);
+        case 0x1B1: return wrap(gossip::read_trainer_list(c), K::TrainerList);
+        case 0x1B3: return wrap(gossip::read_trainer_buy_succeeded(c), K::TrainerBuySucceeded);
+        case 0x1B4: return wrap(gossip::read_trainer_buy_failed(c), K::TrainerBuyFailed);
+        case 0x215: return wrap(gossip::read_gameobject_despawn_anim(c), K::GameobjectDespawnAnim);
+        case 0x224: return wrap(gossip::read_gossip_poi(c), K::GossipPoi);
+        // guilds, charters and the tabard designer
+        case 0x055: return wrap(guild::read_guild_query_response(c), K::GuildQueryResponse);
+        case 0x083: return wrap(guild::read_guild_invite(c), K::GuildInvite);
+        case 0x086: return wrap(guild::read_guild_decline(c), K::GuildDecline);
+        case 0x088: return wrap(guild::read_guild_info(c), K::GuildInfo);
+        case 0x08A: return wrap(guild::read_guild_roster(c), K::GuildRoster);
+        case 0x092: return wrap(guild::read_guild_event(c), K::GuildEvent);
+        case 0x093: return wrap(guild::read_guild_command_result(c), K::GuildCommandResult);
+        case 0x1BC: return wrap(guild::read_petition_show_list(c), K::PetitionShowList);
+        case 0x1BF: return wrap(guild::read_petition_show_signatures(c), K::PetitionShowSignatures);
+        case 0x1C1: return wrap(guild::read_petition_sign_results(c), K::PetitionSignResults);
+        case 0x1C2: return wrap(guild::read_petition_decline(c), K::PetitionDecline);
+        case 0x1C7: return wrap(guild::read_petition_query_response(c), K::PetitionQueryResponse);
+        case 0x1F1: return wrap(guild::read_save_guild_emblem_result(c), K::SaveGuildEmblem);
+        case 0x1F2: return wrap(guild::read_tabard_vendor_activate(c), K::TabardVendorActivate);
+        case 0x2C1: return wrap(guild::read_petition_rename(c), K::PetitionRename);
+        // social, chat, channels, the meeting stone and the GM ticket
+        case 0x063: return wrap(social::read_who(c), K::Who);
+        case 0x067: return wrap(social::read_friend_list(c), K::FriendList);
+        case 0x068: return wrap(social::read_friend_status(c), K::FriendStatus);
+        case 0x06B: return wrap(social::read_ignore_list(c), K::IgnoreList);
+        case 0x096: return wrap(social::read_message_chat(c), K::MessageChat);
+        case 0x099: return wrap(social::read_channel_notify(c), K::ChannelNotify);
+        case 0x09B: return wrap(social::read_channel_list(c), K::ChannelList);
+        case 0x1CB: return wrap(social::read_notification(c), K::Notification);
+        case 0x1CD: return wrap(social::read_played_time(c), K::PlayedTime);
+        case 0x1FB: return wrap(social::read_random_roll(c), K::RandomRoll);
+        case 0x212: return wrap(social::read_gm_ticket(c), K::GmTicketGetTicket);
+        case 0x21B: return wrap(social::read_gm_ticket_system_status(c), K::GmTicketSystemStatus);
+        case 0x295: return wrap(social::read_meeting_stone_set_queue(c), K::MeetingStoneSetQueue);
+        case 0x299: return done(in, K::MeetingStoneNotice, MeetingStoneNotice{2, in.u64(), 0});
+        case 0x2BB: return done(in, K::MeetingStoneNotice, MeetingStoneNotice{3, 0, in.u8()});
         default: break;
     }
-    // The rows of the message families that have no reader yet stay unparsed here, so the table can
-    // grow one family at a time.
+    // Off the table: the movement relays and the addon list, else an opcode without a reader.
     if (is_movement_relay(opcode)) {
         packet::MovementRelay r;
         r.opcode = opcode;

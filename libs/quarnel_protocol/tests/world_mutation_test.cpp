@@ -97,6 +97,64 @@ std::vector<std::pair<uint16_t, Bytes>> seeds() {
         {0x122, fx::Out{}.u32(2).u8(1).u32(2).u8(3).u32(4).bytes},
         {0x061, fx::Out{}.u32(3).cstring("a").cstring("").cstring("").cstring("").cstring("s").raw(Bytes(30, 1)).bytes},
         {0x2EF, Bytes{2, 1, 1}},
+        // the message families: counted lists, layouts chosen by a byte, length-announced texts
+        {0x14A, fx::Out{}.u32(2).packed_guid(1).packed_guid(2).u32(9).u8(2).raw(Bytes(40, 1)).u32(1).u32(0).u32(0).u32(3).bytes},
+        {0x132, fx::Out{}.packed_guid(1).packed_guid(2).u32(3).u16(0x20).u8(1).u64(4).u8(1).u64(5).u8(11).u8(0)
+                    .u16(0x2862).packed_guid(6).packed_guid(7).vec3(1, 2, 3).vec3(4, 5, 6).cstring("x").u32(8).u32(0).bytes},
+        {0x179, fx::Out{}.u64(1).u32(0).u32(0).raw(Bytes(40, 1)).u8(1).u32(5).u8(2).u8(0).raw(Bytes(28, 2)).bytes},
+        {0x07E, fx::Out{}.packed_guid(7).u32(0x1FFFFF).u8(1).u16(2).u16(3).u8(4).u16(5).u16(6).u16(7).u16(8).u32(9)
+                    .u32(3).u16(1).u16(2).u16(1).u16(3).u64(0x99).cstring("Wolf").raw(Bytes(11, 1)).u32(1).u16(17).u16(1).u16(18).bytes},
+        {0x24C, fx::Out{}.packed_guid(1).u32(2).u32(3).u32(8).u32(1).raw(Bytes(20, 1)).u32(10).u32(1).raw(Bytes(13, 1))
+                    .u32(24).u32(2).u32(5).u32(6).bytes},
+        {0x24E, fx::Out{}.packed_guid(1).packed_guid(2).u32(3).u32(3).u32(3).raw(Bytes(16, 1)).u32(8).u32(5).u32(64).raw(Bytes(12, 1)).bytes},
+        {0x096, fx::Out{}.u8(12).u32(0).u64(1).u32(5).cstring("Wolf").u64(2).u32(3).cstring("hi").u8(0).bytes},
+        {0x099, fx::Out{}.u8(12).cstring("Trade").u64(5).u8(1).u8(2).bytes},
+        {0x08A, fx::Out{}.u32(2).cstring("m").cstring("i").u32(1).u32(0xFF).u64(1).u8(1).cstring("A").u32(0).u8(1).u8(1)
+                    .u32(1).cstring("").cstring("").u64(2).u8(0).cstring("B").u32(0).u8(1).u8(1).u32(1).f32(1).cstring("")
+                    .cstring("").bytes},
+        {0x23B, fx::Out{}.u8(2).u32(1).u8(0).u64(2).cstring("s").raw(Bytes(61, 1)).u32(2).u8(3).u32(4).cstring("t")
+                    .raw(Bytes(61, 0)).bytes},
+        {0x25C, fx::Out{}.u32(2).raw(Bytes(128, 3)).u32(2).bytes},
+        {0x121, Bytes(444, 1)},
+        {0x058, fx::Out{}.u32(5).u32(1).u32(2).cstring("n").cstring("").cstring("").cstring("").raw(Bytes(436, 0))
+                    .cstring("d").raw(Bytes(56, 0)).bytes},
+        {0x05D, fx::Out{}.raw(Bytes(156, 2)).cstring("a").cstring("b").cstring("c").cstring("d").raw(Bytes(64, 1))
+                    .cstring("e").cstring("f").cstring("g").cstring("h").bytes},
+        {0x17D, fx::Out{}.u64(1).u32(2).u32(1).u32(0).u8(1).u8(0).cstring("o").u32(1).u32(1).u32(2).u32(3).cstring("q").bytes},
+        {0x1B1, fx::Out{}.u64(1).u32(0).u32(1).raw(Bytes(38, 1)).cstring("t").bytes},
+        {0x188, fx::Out{}.u64(1).u32(5).cstring("T").cstring("D").cstring("O").u32(1).u32(1).u32(7).u32(1).u32(0).u32(1)
+                    .u32(8).u32(1).u32(0).u32(30).u32(0).u32(1).u64(0).bytes},
+        {0x18D, fx::Out{}.u64(1).u32(5).cstring("T").cstring("O").u32(1).u32(1).u64(0).u32(1).u32(9).u32(1).u32(2)
+                    .u32(0).u32(50).u32(0).u32(0).bytes},
+        {0x191, fx::Out{}.u32(5).u32(0).u32(100).u32(20).u32(2).u32(7).u32(2).u32(8).u32(1).bytes},
+        {0x2E0, fx::Out{}.u8(1).u8(0).u32(2).u64(7).raw(Bytes(20, 1)).u32(3).u32(1).u32(2).u32(3).u64(8)
+                    .raw(Bytes(20, 1)).u32(0).bytes},
+        {0x2E9, fx::Out{}.u32(2).u64(1).f32(1).f32(2).u64(2).f32(3).f32(4).u8(1).u64(3).f32(5).f32(6).bytes},
+        {0x2D4, fx::Out{}.u32(1).u32(489).u8(2).u32(3).u32(1).u32(10).u32(11).bytes},
+        {0x07D, fx::Out{}.u8(1).u8(0).u32(2).cstring("A").u64(2).u8(1).u8(0).cstring("B").u64(3).u8(0).u8(1).u64(2)
+                    .u8(3).u64(2).u8(2).u8(0).bytes},
+        {0x26F, fx::Out{}.u64(1).u8(2).u8(2).u32(1).u32(2).u32(3).cstring("a").u32(4).u8(1).u32(1).u32(2).u32(3)
+                    .cstring("b").u32(4).u8(2).bytes},
+        {0x1C7, fx::Out{}.u32(1).u64(2).cstring("G").cstring("B").raw(Bytes(32, 0)).u16(0).u32(0).u32(0).u32(2)
+                    .cstring("Yes").cstring("No").u32(0).bytes},
+        {0x055, fx::Out{}.u32(7).cstring("G").cstring("a").cstring("b").cstring("").cstring("").cstring("").cstring("")
+                    .cstring("").cstring("").cstring("").cstring("").u32(1).u32(2).u32(3).u32(4).u32(5).bytes},
+        {0x063, fx::Out{}.u32(2).u32(9).cstring("A").cstring("G").raw(Bytes(16, 1)).cstring("B").cstring("").raw(Bytes(16, 2)).bytes},
+        {0x067, fx::Out{}.u8(2).u64(1).u8(0).u64(2).u8(1).u32(12).u32(60).u32(1).bytes},
+        {0x120, fx::Out{}.u32(12).u32(1).u8(0).u32(2).bytes},
+        {0x2C2, fx::Out{}.u32(1).u32(2).u16(3).raw(Bytes(24, 1)).bytes},
+        {0x33B, fx::Out{}.u32(1).u32(5).raw({'a', 'b', 0, 'c', 0}).bytes},
+        {0x212, fx::Out{}.u32(6).cstring("Stuck").u8(2).f32(1).f32(2).f32(3).u8(0).u8(1).bytes},
+        {0x19F, fx::Out{}.u64(3).u8(2).raw(Bytes(56, 1)).bytes},
+        {0x160, fx::Out{}.u64(1).u8(1).u32(0).u8(2).raw(Bytes(44, 1)).bytes},
+        {0x12A, fx::Out{}.u8(0).u16(2).u16(10).u16(0).u16(11).u16(0).u16(1).raw(Bytes(14, 1)).bytes},
+        {0x129, Bytes(480, 1)},
+        {0x180, [] {
+             fx::Out o;
+             o.u32(77);
+             for (int i = 0; i < 8; ++i) o.f32(0.5f).cstring("m").cstring("f").raw(Bytes(28, 0));
+             return o.bytes;
+         }()},
     };
 }
 

@@ -1,11 +1,14 @@
 // Feeds arbitrary bytes to the world server-message dispatch and the session-event decoder, as a
 // hostile server would send them: the first two bytes choose the opcode, the rest is the body. The
-// update-object and movement readers are also run over the whole input.
+// update-object and movement readers are also run over the whole input, and the party feed's aura
+// patching and the greeting choice over what the messages carried.
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
 #include "quarnel_protocol/events/decode.hpp"
+#include "quarnel_protocol/messages/gossip.hpp"
+#include "quarnel_protocol/messages/group.hpp"
 #include "quarnel_protocol/messages/parse.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -22,6 +25,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     (void)c->fields.unit_auras();
                     (void)c->fields.corpse_look();
                     if (c->fields.values.size() != c->fields.mask.size() * 32) __builtin_trap();
+                } else if (auto* m = e.get<group::PartyMemberStats>()) {
+                    std::optional<group::AuraList> stored;
+                    for (const auto* changes : {&m->info.auras, &m->info.negative_auras, &m->info.pet_auras})
+                        if (*changes) group::patch_auras(stored, **changes);
+                    for (size_t i = 1; stored && i < stored->size(); ++i)
+                        if ((*stored)[i - 1].slot >= (*stored)[i].slot) __builtin_trap();
+                } else if (auto* t = e.get<gossip::NpcText>()) {
+                    (void)gossip::select_greeting(t->blocks, size % 2 == 0, 1.0f + float(size % 97) / 97.0f);
                 }
         }
     }
