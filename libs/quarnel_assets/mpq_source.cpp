@@ -5,6 +5,8 @@
 #include "engine/assets/plugin.hpp"
 #include "engine/core/utf8.hpp"
 #include "engine/render/image.hpp"
+#include "quarnel_assets/blp.hpp"
+#include "quarnel_assets/gpu_blp.hpp"
 #include "quarnel_assets/m2/model.hpp"
 #include "quarnel_formats/chain.hpp"
 
@@ -69,8 +71,11 @@ void register_asset_loaders(engine::App& app) {
     engine::init_asset<engine::AnimationGraph>(app);
     engine::init_asset<engine::SkinnedMeshInverseBindposes>(app);
     engine::init_asset<engine::Image>(app);
-    if (auto* server = app.world().res_mut_untracked<engine::AssetServer>())
+    app.add_plugin(gpu_blp::BlpGpuSupportPlugin{});
+    if (auto* server = app.world().res_mut_untracked<engine::AssetServer>()) {
+        server->register_loader(blp::BlpImageLoader{});
         server->register_loader(m2::M2ModelLoader{});
+    }
 }
 
 }  // namespace quarnel_assets
