@@ -5,9 +5,11 @@
 #include "engine/assets/plugin.hpp"
 #include "engine/core/utf8.hpp"
 #include "engine/render/image.hpp"
+#include "quarnel_assets/adt.hpp"
 #include "quarnel_assets/blp.hpp"
 #include "quarnel_assets/gpu_blp.hpp"
 #include "quarnel_assets/m2/model.hpp"
+#include "quarnel_assets/wdt.hpp"
 #include "quarnel_formats/chain.hpp"
 
 namespace quarnel_assets {
@@ -66,6 +68,8 @@ engine::Result<void> register_mpq_source(engine::App& app, const std::filesystem
 
 void register_asset_loaders(engine::App& app) {
     engine::init_asset<m2::M2Model>(app);
+    engine::init_asset<adt::AdtTile>(app);
+    engine::init_asset<wdt::WdtIndex>(app);
     // The sub-assets a model load adds and the images its textures load into.
     engine::init_asset<engine::AnimationClip>(app);
     engine::init_asset<engine::AnimationGraph>(app);
@@ -75,6 +79,8 @@ void register_asset_loaders(engine::App& app) {
     if (auto* server = app.world().res_mut_untracked<engine::AssetServer>()) {
         server->register_loader(blp::BlpImageLoader{});
         server->register_loader(m2::M2ModelLoader{});
+        server->register_loader(adt::AdtLoader{});
+        server->register_loader(wdt::WdtIndexLoader{});
     }
 }
 
