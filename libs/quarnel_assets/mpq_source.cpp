@@ -10,6 +10,7 @@
 #include "quarnel_assets/gpu_blp.hpp"
 #include "quarnel_assets/m2/model.hpp"
 #include "quarnel_assets/wdt.hpp"
+#include "quarnel_assets/wmo/model.hpp"
 #include "quarnel_formats/chain.hpp"
 
 namespace quarnel_assets {
@@ -70,6 +71,7 @@ void register_asset_loaders(engine::App& app) {
     engine::init_asset<m2::M2Model>(app);
     engine::init_asset<adt::AdtTile>(app);
     engine::init_asset<wdt::WdtIndex>(app);
+    engine::init_asset<wmo::WmoModel>(app);
     // The sub-assets a model load adds and the images its textures load into.
     engine::init_asset<engine::AnimationClip>(app);
     engine::init_asset<engine::AnimationGraph>(app);
@@ -81,6 +83,7 @@ void register_asset_loaders(engine::App& app) {
         server->register_loader(m2::M2ModelLoader{});
         server->register_loader(adt::AdtLoader{});
         server->register_loader(wdt::WdtIndexLoader{});
+        server->register_loader(wmo::WmoModelLoader{});
     }
 }
 
