@@ -14,6 +14,7 @@
 #include "quarnel_assets/gpu_blp.hpp"
 #include "quarnel_assets/tex_filter.hpp"
 #include "tests/fixtures/blp_writer.hpp"
+#include "tests/fixtures/chunk_writer.hpp"
 
 namespace {
 
@@ -277,6 +278,28 @@ TEST_F(BlpTest, LoaderByKind) {
     EXPECT_EQ(blp::variant_name(blp::BlpVariant::PointSprite), "PointSprite");
     EXPECT_EQ(blp::variant_from_name("MapTile"), blp::BlpVariant::MapTile);
     EXPECT_FALSE(blp::variant_from_name("maptile"));
+}
+
+TEST_F(BlpTest, CorruptFilesLoadAsConsistentImagesOrFail) {
+    gpu_blp::publish_bc_support(true);
+    const std::vector<std::vector<uint8_t>> originals{
+        dxt1_file(16, 8), quarnel_fixtures::BlpWriter::palettised(8, 8, 8, true).bytes(),
+        quarnel_fixtures::BlpWriter::raw_bgra(4, 4, true).bytes()};
+    size_t loaded = 0;
+    for (const auto& original : originals)
+        for (const auto& m : quarnel_fixtures::mutations(original, 0xb1b, 150))
+            for (auto kind : {blp::BlpVariant::WorldArt, blp::BlpVariant::Sprite}) {
+                auto img = blp::load_blp_image(m, kind, "mpq://x.blp");
+                if (!img) continue;
+                ++loaded;
+                // The engine uploads level after level from these bytes: they must add up exactly.
+                uint64_t want = 0;
+                for (uint32_t l = 0; l < img->desc.mips; ++l)
+                    want += engine::gpu::region_bytes(img->desc.fmt, std::max(1u, img->desc.w >> l), std::max(1u, img->desc.h >> l));
+                EXPECT_EQ(img->data.size(), want);
+                EXPECT_GE(img->desc.mips, 1u);
+            }
+    EXPECT_GT(loaded, 0u);
 }
 
 }  // namespace
