@@ -61,7 +61,7 @@ ByteVec tile(const std::vector<std::string>& textures, const std::vector<quarnel
     return out;
 }
 
-quarnel_fixtures::McnkSpec chunk_spec(std::vector<uint32_t> layers, bool shadow, uint16_t holes = 0) {
+quarnel_fixtures::McnkSpec chunk_with(std::vector<uint32_t> layers, bool shadow, uint16_t holes = 0) {
     quarnel_fixtures::McnkSpec s;
     s.mcvt = quarnel_fixtures::flat_heights(1);
     s.mcnr = quarnel_fixtures::mcnr_payload();
@@ -86,8 +86,8 @@ TEST_F(AdtTest, LayersVariantsCacheAndShading) {
     f.files["mpq://tileset/dirt.blp"] = dxt1_256();
     // "tileset/rock.blp" exists nowhere.
     const std::vector<std::string> tex{"Tileset\\Grass.blp", "Tileset/Dirt.BLP", "Tileset\\Rock.blp"};
-    auto built = build_tile(tile(tex, {chunk_spec({0}, false), chunk_spec({0, 1, 2}, true), chunk_spec({1, 0}, true),
-                                       chunk_spec({2}, false)}),
+    auto built = build_tile(tile(tex, {chunk_with({0}, false), chunk_with({0, 1, 2}, true), chunk_with({1, 0}, true),
+                                       chunk_with({2}, false)}),
                             "mpq://t.adt", f.reader());
     ASSERT_TRUE(built) << built.error().to_string();
     const auto& s = built->tile.shading;
@@ -113,7 +113,7 @@ TEST_F(AdtTest, LayersVariantsCacheAndShading) {
     EXPECT_EQ(built->shadow.data[0], 255);
 
     // Every texture its "_s" variant: the tile packs as blocks.
-    auto bc = build_tile(tile({"Tileset\\Grass.blp"}, {chunk_spec({0}, false)}), "mpq://t.adt", f.reader());
+    auto bc = build_tile(tile({"Tileset\\Grass.blp"}, {chunk_with({0}, false)}), "mpq://t.adt", f.reader());
     ASSERT_TRUE(bc);
     EXPECT_EQ(bc->layers.desc.fmt, Format::BC1);
     EXPECT_EQ(bc->layers.data.size(), 2u * 43696);
@@ -121,8 +121,8 @@ TEST_F(AdtTest, LayersVariantsCacheAndShading) {
 
 TEST_F(AdtTest, TileWithoutTexturesOrMaps) {
     Files none;
-    auto built = build_tile(tile({"a.blp", "b.blp"}, {chunk_spec({0, 1}, false), chunk_spec({1}, false),
-                                                      chunk_spec({0}, false, 0xFFFF)}),
+    auto built = build_tile(tile({"a.blp", "b.blp"}, {chunk_with({0, 1}, false), chunk_with({1}, false),
+                                                      chunk_with({0}, false, 0xFFFF)}),
                             "mpq://t.adt", none.reader());
     ASSERT_TRUE(built) << built.error().to_string();
     for (const auto& s : built->tile.shading) {
@@ -136,7 +136,7 @@ TEST_F(AdtTest, TileWithoutTexturesOrMaps) {
     EXPECT_EQ(built->alpha.desc.layers, 1u);
     EXPECT_EQ(built->tile.shading[2], ChunkShading{});
 
-    auto empty = build_tile(tile({}, {chunk_spec({}, false)}), "mpq://t.adt", none.reader());
+    auto empty = build_tile(tile({}, {chunk_with({}, false)}), "mpq://t.adt", none.reader());
     ASSERT_TRUE(empty);
     EXPECT_EQ(empty->alpha.data, std::vector<uint8_t>(kAlphaLayerBytes, 0));
 

@@ -50,13 +50,13 @@ ByteVec group_file(const std::vector<std::array<float, 3>>& v, const std::vector
                    uint16_t portal_start = 0) {
     quarnel_fixtures::ByteWriter mopy;
     for (size_t t = 0; t < idx.size() / 3 + 1; ++t) mopy.u8(face_flags).u8(0);
-    quarnel_fixtures::MogpSpec spec;
-    spec.portal_start = portal_start;
-    spec.group_id = 77;
-    spec.subchunks = concat({chunk("MOPY", mopy.data()), chunk("MOVT", quarnel_fixtures::vec3s(v)),
+    quarnel_fixtures::MogpSpec mogp;
+    mogp.portal_start = portal_start;
+    mogp.group_id = 77;
+    mogp.subchunks = concat({chunk("MOPY", mopy.data()), chunk("MOVT", quarnel_fixtures::vec3s(v)),
                              chunk("MOVI", quarnel_fixtures::u16s(idx)),
                              chunk("MOBA", quarnel_fixtures::moba_entry(0, uint16_t(idx.size() - idx.size() % 3), 0))});
-    return quarnel_fixtures::wmo_group_file(spec);
+    return quarnel_fixtures::wmo_group_file(mogp);
 }
 
 std::vector<std::array<float, 3>> grid_vertices(size_t n) {
