@@ -210,9 +210,12 @@ TEST_F(AdtTest, CorruptTilesNeverCrash) {
 }
 
 TEST_F(AdtTest, WdtIndexErrors) {
-    auto ok = wdt::load_wdt_index(quarnel_fixtures::wdt_file(0, {{3, 4}}));
+    auto ok = wdt::load_wdt_index(quarnel_fixtures::wdt_file(0x8E, {{3, 4}}));
     ASSERT_TRUE(ok) << ok.error().to_string();
     EXPECT_TRUE(ok->file.has_tile(3, 4));
+    EXPECT_EQ(ok->mphd_flags, 0x8Eu);
+    EXPECT_EQ(wdt::mphd_flags(quarnel_fixtures::chunk("MPHD", std::vector<uint8_t>{1, 2})), 0u);
+    EXPECT_EQ(wdt::mphd_flags(quarnel_fixtures::chunk("MVER", std::vector<uint8_t>{1, 2, 3, 4}, 0xFFFFFFF0u)), 0u);
     auto no_main = wdt::load_wdt_index(quarnel_fixtures::chunk("MVER", std::vector<uint8_t>{18, 0, 0, 0}));
     ASSERT_FALSE(no_main);
     EXPECT_EQ(no_main.error().to_string(), "WDT missing MAIN chunk");

@@ -119,6 +119,15 @@ TEST_F(InstallationRoad, TexturesAndModels) {
     const auto* tex = image(*model->submeshes[0].texture);
     ASSERT_NE(tex, nullptr);
     EXPECT_EQ(tex->desc.fmt, engine::gpu::Format::RGBA8);  // a raw BGRA texture
+
+    // The tree sways on its global sequence; the torch carries an emitter.
+    const auto* tree = loaded(server_->load<m2::M2Model>(m2_url(inst::kTreeModel)));
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->joints.size(), 2u);
+    EXPECT_TRUE(tree->animations);
+    const auto* torch = loaded(server_->load<m2::M2Model>(m2_url(inst::kTorchModel)));
+    ASSERT_NE(torch, nullptr);
+    EXPECT_EQ(torch->emitters.size(), 1u);
 }
 
 }  // namespace
