@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/assets/handle.hpp"
+#include "engine/assets/io.hpp"
 #include "engine/core/error.hpp"
 
 namespace engine {
@@ -69,6 +70,11 @@ public:
     Handle<B> load(std::string_view path) {
         return load_dependency(path, type_index<B>()).template typed<B>();
     }
+    // Reads another file whole through the source its path names ("mpq://world/x_000.wmo"), on
+    // the loader's own thread; the file is remembered among the load's read files.
+    std::expected<std::vector<uint8_t>, IoError> read(std::string_view path);
+    const std::vector<std::string>& read_files() const { return read_files_; }
+
     // Adds a sub-asset under "path#label"; a load of that path finds it.
     template <class B>
     Handle<B> add_labeled(std::string label, B asset) {
@@ -88,6 +94,7 @@ private:
     std::string path_;
     std::vector<UntypedAssetId> deps_;
     std::vector<detail::LabeledAsset> labeled_;
+    std::vector<std::string> read_files_;
 };
 
 namespace detail {

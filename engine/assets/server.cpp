@@ -280,6 +280,20 @@ UntypedHandle LoadContext::load_dependency(std::string_view path, TypeIndex type
     return h;
 }
 
+std::expected<std::vector<uint8_t>, IoError> LoadContext::read(std::string_view path) {
+    const AssetPath p = AssetPath::parse(path);
+    AssetServer::ReaderFactory factory;
+    {
+        std::lock_guard lock(server_->mutex);
+        if (auto it = server_->sources.find(p.source); it != server_->sources.end()) factory = it->second;
+    }
+    if (!factory) return std::unexpected(IoError::other(fmt::format("unknown asset source \"{}\"", p.source)));
+    auto reader = factory();
+    if (!reader) return std::unexpected(IoError::other(fmt::format("asset source \"{}\" has no reader", p.source)));
+    read_files_.push_back(p.without_label());
+    return reader->read(p.path);
+}
+
 UntypedHandle LoadContext::add_labeled_erased(std::string label, TypeIndex type, std::unique_ptr<detail::ErasedAsset> asset) {
     UntypedHandle h = server_->add_labeled(path_, label, type);
     if (!h.id().valid()) {

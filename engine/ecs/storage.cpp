@@ -56,9 +56,16 @@ void ComponentStore::swap_slots(uint32_t a, uint32_t b) {
 }
 
 namespace {
+// g++ 12 does not vectorise this loop at -O2 unless asked; clang does and has no such attribute.
+#if defined(__GNUC__) && !defined(__clang__)
+#define ENGINE_VECTORISE [[gnu::optimize("tree-vectorize")]]
+#else
+#define ENGINE_VECTORISE
+#endif
+
 // Whether any offset is above `s`: blocks without an early exit inside, so the compiler vectorises
 // the compare, and an exit between blocks.
-[[gnu::optimize("tree-vectorize")]] bool any_above(const std::vector<uint32_t>& offsets, uint32_t s) {
+ENGINE_VECTORISE bool any_above(const std::vector<uint32_t>& offsets, uint32_t s) {
     const uint32_t* p = offsets.data();
     const size_t n = offsets.size();
     constexpr size_t kBlock = 1024;

@@ -7,7 +7,12 @@
 #include "engine/assets/plugin.hpp"
 #include "engine/core/utf8.hpp"
 #include "engine/render/image.hpp"
+#include "quarnel_assets/adt.hpp"
+#include "quarnel_assets/blp.hpp"
+#include "quarnel_assets/gpu_blp.hpp"
 #include "quarnel_assets/m2/model.hpp"
+#include "quarnel_assets/wdt.hpp"
+#include "quarnel_assets/wmo/model.hpp"
 #include "quarnel_formats/chain.hpp"
 
 namespace quarnel_assets {
@@ -67,13 +72,22 @@ engine::Result<void> register_mpq_source(engine::App& app, const std::filesystem
 
 void register_asset_loaders(engine::App& app) {
     engine::init_asset<m2::M2Model>(app);
+    engine::init_asset<adt::AdtTile>(app);
+    engine::init_asset<wdt::WdtIndex>(app);
+    engine::init_asset<wmo::WmoModel>(app);
     // The sub-assets a model load adds and the images its textures load into.
     engine::init_asset<engine::AnimationClip>(app);
     engine::init_asset<engine::AnimationGraph>(app);
     engine::init_asset<engine::SkinnedMeshInverseBindposes>(app);
     engine::init_asset<engine::Image>(app);
-    if (auto* server = app.world().res_mut_untracked<engine::AssetServer>())
+    app.add_plugin(gpu_blp::BlpGpuSupportPlugin{});
+    if (auto* server = app.world().res_mut_untracked<engine::AssetServer>()) {
+        server->register_loader(blp::BlpImageLoader{});
         server->register_loader(m2::M2ModelLoader{});
+        server->register_loader(adt::AdtLoader{});
+        server->register_loader(wdt::WdtIndexLoader{});
+        server->register_loader(wmo::WmoModelLoader{});
+    }
 }
 
 }  // namespace quarnel_assets

@@ -48,8 +48,8 @@ private:
 // before the engine's asset plug-in is added.
 engine::Result<void> register_mpq_source(engine::App& app, const std::filesystem::path& data_folder);
 
-// The world asset types and loaders (the M2 model with its clip, graph and bind-pose sub-assets so
-// far), after the default plug-ins; the others join as their formats land.
+// The world asset types, the block-upload plug-in and the loaders for "blp", "m2", "wmo", "adt" and "wdt"
+// (the M2 model with its clip, graph and bind-pose sub-assets), after the default plug-ins.
 void register_asset_loaders(engine::App& app);
 
 }  // namespace quarnel_assets

@@ -95,6 +95,20 @@ protected:
     MessageCursor text_cursor;
 };
 
+TEST_F(ServerTest, LoadContextReadsFurtherFilesOfASource) {
+    LoadContext ctx(server().state(), "embedded://t/list.lst");
+    auto b = ctx.read("embedded://t/b.txt");
+    ASSERT_TRUE(b);
+    EXPECT_EQ(std::string(b->begin(), b->end()), "beta");
+    auto missing = ctx.read("embedded://t/none.txt");
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().kind, IoError::NotFound);
+    auto unknown = ctx.read("nowhere://t/b.txt");
+    ASSERT_FALSE(unknown);
+    EXPECT_EQ(unknown.error().to_string(), "unknown asset source \"nowhere\"");
+    EXPECT_EQ(ctx.read_files(), (std::vector<std::string>{"embedded://t/b.txt", "embedded://t/none.txt"}));
+}
+
 TEST_F(ServerTest, LoadsThroughTheLoaderOfTheExtension) {
     Handle<Text> h = server().load<Text>("embedded://t/a.txt");
     EXPECT_EQ(h.path(), "embedded://t/a.txt");

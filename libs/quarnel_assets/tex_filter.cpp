@@ -1,0 +1,73 @@
+#include "quarnel_assets/tex_filter.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <string>
+
+#include "engine/core/env.hpp"
+#include "engine/core/log.hpp"
+#include "quarnel_assets/write_once.hpp"
+
+namespace quarnel_assets {
+
+namespace {
+
+constexpr engine::log::Target kTarget{"quarnel_assets::tex_filter"};
+
+// An unsigned 32-bit decimal with an optional leading plus sign; nothing else.
+std::optional<uint32_t> parse_u32(std::string_view text) {
+    if (text.starts_with('+')) text.remove_prefix(1);
+    if (text.empty() || text.front() < '0' || text.front() > '9') return std::nullopt;
+    uint32_t v = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+    return v;
+}
+
+struct Published {
+    TexFilterSetting setting;
+    bool from_env = false;  // fixed by the first texture, not by the settings store
+};
+
+WriteOnce<Published> g_filter;
+std::atomic<bool> g_dropped_logged{false};
+
+}  // namespace
+
+TexFilterSetting TexFilterSetting::from_env() {
+    TexFilterSetting s;
+    if (auto v = engine::env::var("WOW_TRILINEAR")) s.trilinear = !(v->empty() || *v == "0" || *v == "off");
+    if (auto v = engine::env::var("WOW_ANISO"))
+        if (auto n = parse_u32(*v); n && *n != 0) s.anisotropy = std::min<uint32_t>(*n, 16);
+    return s;
+}
+
+uint16_t TexFilterSetting::anisotropy_clamp() const { return uint16_t(std::clamp<uint32_t>(anisotropy, 1, 16)); }
+
+}  // namespace quarnel_assets
+
+namespace quarnel_assets::tex_filter {
+
+TexFilterSetting tex_filter() {
+    return g_filter.get_or_init([] { return Published{TexFilterSetting::from_env(), true}; }).setting;
+}
+
+bool publish_tex_filter(uint32_t anisotropy, bool trilinear) {
+    const TexFilterSetting wanted{anisotropy, trilinear};
+    if (g_filter.set(Published{wanted, false})) return true;
+    const Published* have = g_filter.get();
+    if (have && have->from_env && have->setting != wanted && !g_dropped_logged.exchange(true))
+        engine::log::warn(kTarget,
+                          "tex_filter: filter setting (anisotropy {}, trilinear {}) arrived after textures were built; "
+                          "keeping anisotropy {}, trilinear {} for this run",
+                          anisotropy, trilinear, have->setting.anisotropy, have->setting.trilinear);
+    return false;
+}
+
+void reset_for_tests() {
+    g_filter.reset_for_tests();
+    g_dropped_logged.store(false);
+}
+
+}  // namespace quarnel_assets::tex_filter
