@@ -107,6 +107,7 @@ TEST(CollisionWorld, CollidersCanBeCastAgainstAndRemovalsBumpTheEpoch) {
     EXPECT_FALSE(cw.ray_cast({-5, 0, 0}, {5, 0, 0}));
 
     engine::App app;
+    app.add_plugins(engine::default_plugins());
     app.add_plugins(wp::WorldPlugins());
     auto e = app.world().spawn(coll::Collider{7});
     app.update();
