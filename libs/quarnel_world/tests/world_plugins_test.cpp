@@ -174,3 +174,25 @@ TEST(LogRing, KeepsTheLastTwoHundredLinesWithTheirFields) {
 }
 
 }  // namespace
+
+#include "quarnel_world/boot.hpp"
+
+namespace {
+
+TEST(TunedDefaults, OnlyTheComputePoolFollowsWowThreads) {
+    struct Case {
+        const char* value;
+        size_t compute_max;
+    };
+    for (auto c : {Case{"1", 1}, Case{"2", SIZE_MAX}, Case{"01", SIZE_MAX}, Case{"", SIZE_MAX}}) {
+        engine::env::ScopedEnv env({{"WOW_THREADS", c.value}});
+        auto o = quarnel_world::boot::tuned_task_pools();
+        EXPECT_EQ(o.compute.max_threads, c.compute_max) << c.value;
+        EXPECT_EQ(o.io.min_threads, 2u);
+        EXPECT_EQ(o.io.max_threads, 8u);
+        EXPECT_EQ(o.async_compute.max_threads, 4u);
+        EXPECT_TRUE(o.compute.on_thread_spawn);
+    }
+}
+
+}  // namespace
