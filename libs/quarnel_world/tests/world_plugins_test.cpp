@@ -196,3 +196,42 @@ TEST(TunedDefaults, OnlyTheComputePoolFollowsWowThreads) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StillInputs, CountFramesInWhichTheCameraOrTheSwitchesChanged) {
+    engine::env::ScopedEnv env({});
+    engine::App app;
+    app.add_plugins(engine::default_plugins());
+    app.add_plugins(wp::WorldPlugins());
+    auto& w = app.world();
+    const auto cam = w.spawn(quarnel_world::view::WorldCamera{}, engine::Transform{}, engine::GlobalTransform{});
+    namespace ds = quarnel_world::dev_state;
+    auto count = [](ds::StillInput i) { return ds::STILL_INPUTS_CHANGED[i].load(); };
+    app.update();
+    const auto camera0 = count(ds::CameraPose), debug0 = count(ds::Debug);
+    app.update();
+    app.update();
+    EXPECT_EQ(count(ds::CameraPose), camera0);  // standing still
+    w.get_mut<engine::Transform>(cam)->translation.x = 4;
+    w.res_mut<ds::DebugState>()->panel = true;
+    app.update();
+    EXPECT_EQ(count(ds::CameraPose), camera0 + 1);
+    EXPECT_EQ(count(ds::Debug), debug0 + 1);
+}
+
+TEST(MsaaSupport, FinishReadsTheAdapterOnce) {
+    engine::env::ScopedEnv env({{"WOW_MSAA", "16"}});
+    engine::App app;
+    engine::render::RenderCaps caps;
+    caps.caps.sample_counts.resize(16);
+    for (auto f : {engine::gpu::Format::RGBA16F, engine::gpu::Format::Depth32F, engine::gpu::Format::RGBA8Srgb})
+        caps.caps.sample_counts[size_t(f)] = {1, 2, 4};
+    app.insert_resource(caps);
+    app.add_plugins(wp::WorldPlugins());
+    app.finish();
+    EXPECT_EQ(app.world().res<quarnel_world::view::MsaaFormats>()->counts, (std::vector<uint32_t>{1, 2, 4}));
+    EXPECT_EQ(app.world().res<quarnel_world::view::MsaaSetting>()->samples, 4u);
+}
+
+}  // namespace
