@@ -158,3 +158,38 @@ TEST(PaceVirtualTime, ReplacesTheVirtualStepAndIsBypassedWhilePausedOrScaled) {
 }
 
 }  // namespace
+
+#include "engine/app/app.hpp"
+#include "engine/app/default_plugins.hpp"
+#include "engine/core/log.hpp"
+
+namespace {
+
+TEST(FixedDt, PinsTheClockInTheFirstFrameWithAZeroDelayAndBypassesThePacer) {
+    engine::env::ScopedEnv env({{"WOW_FIXED_DT", "16.6667,0"}});
+    engine::log::clear_recent();
+    engine::App app;
+    app.add_plugins(engine::default_plugins());
+    app.add_plugin("quarnel_world::frame_pace::plugin", &fp::plugin);
+    ASSERT_NE(app.world().res<fp::FixedDt>(), nullptr);
+    app.update();
+    app.update();
+    app.update();
+    EXPECT_TRUE(app.world().res<fp::FixedDt>()->armed);
+    EXPECT_EQ(*app.world().res<engine::TimeUpdateStrategy>(),
+              engine::TimeUpdateStrategy::manual_duration(std::chrono::nanoseconds(16'666'700)));
+    EXPECT_EQ(app.world().res<engine::VirtualTime>()->delta(), std::chrono::nanoseconds(16'666'700));
+    EXPECT_FALSE(app.world().res<fp::FramePacer>()->elapsed.has_value());
+    size_t armed_lines = 0;
+    for (const auto& l : engine::log::recent())
+        if (l.ends_with("frame_pace: WOW_FIXED_DT armed \u2014 animation clock pinned to 16.6667 ms/frame")) ++armed_lines;
+    EXPECT_EQ(armed_lines, 1u);
+
+    engine::env::ScopedEnv ignored({{"WOW_FIXED_DT", "0"}});
+    engine::App plain;
+    plain.add_plugins(engine::default_plugins());
+    plain.add_plugin("quarnel_world::frame_pace::plugin", &fp::plugin);
+    EXPECT_EQ(plain.world().res<fp::FixedDt>(), nullptr);
+}
+
+}  // namespace
