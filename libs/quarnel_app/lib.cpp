@@ -15,6 +15,7 @@
 #include "quarnel_formats/install.hpp"
 #include "quarnel_world/bgwin.hpp"
 #include "quarnel_world/boot.hpp"
+#include "quarnel_world/thread_qos.hpp"
 #include "quarnel_world/world_plugins.hpp"
 
 namespace quarnel_app {

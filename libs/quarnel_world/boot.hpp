@@ -7,6 +7,7 @@
 
 #include "engine/app/plugin.hpp"
 #include "engine/app/plugin_group.hpp"
+#include "engine/core/task_pool.hpp"
 #include "engine/platform/window.hpp"
 
 namespace quarnel_world::boot {
@@ -18,6 +19,8 @@ struct LogPlugin final : engine::Plugin {
     void build(engine::App& app) override;
 };
 
+// The engine's three pools as the program sizes them.
+engine::TaskPoolOptions tuned_task_pools();
 engine::PluginGroupBuilder tuned_default_plugins(const engine::platform::Window& primary);
 
 }  // namespace quarnel_world::boot

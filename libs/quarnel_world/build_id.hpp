@@ -2,6 +2,7 @@
 // start banner and by crash reports.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace quarnel_world::build_id {
@@ -16,7 +17,9 @@ struct BuildId {
     std::string project_folder;
     bool extended = false;
 
-    // "{profile} {version} ({short commit}, {build date})", with " · extended" when the flag is set.
+    // The version, with "+N" when the description counts N commits past this version's tag.
+    std::string release() const;
+    // "release · short commit · date · profile" (or the unknown-commit form), " · extended" last.
     std::string summary() const;
 };
 

@@ -1,7 +1,148 @@
 #include "quarnel_world/world_plugins.hpp"
 
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "engine/app/app.hpp"
+#include "engine/core/env.hpp"
+#include "engine/core/time.hpp"
+#include "engine/render/plugin.hpp"
+#include "quarnel_world/collision.hpp"
+#include "quarnel_world/dev_state.hpp"
+#include "quarnel_world/frame_pace.hpp"
+#include "quarnel_world/layout_keys.hpp"
+#include "quarnel_world/modkeys.hpp"
+#include "quarnel_world/schedule.hpp"
+#include "quarnel_world/view.hpp"
+
 namespace quarnel_world::world_plugins {
 
-engine::PluginGroupBuilder WorldPlugins() { return engine::PluginGroupBuilder("quarnel_world::WorldPlugins"); }
+namespace {
+
+template <class P>
+std::unique_ptr<engine::Plugin> make() {
+    return std::make_unique<P>();
+}
+
+template <void (*F)(engine::App&)>
+std::unique_ptr<engine::Plugin> make_fn(std::string_view name) {
+    return std::make_unique<engine::FnPlugin>(std::string(name), F);
+}
+
+std::unique_ptr<engine::Plugin> make_frame_pace() {
+    return make_fn<&frame_pace::plugin>("quarnel_world::frame_pace::plugin");
+}
+
+}  // namespace
+
+const std::vector<Member>& members() {
+    static const std::vector<Member> table = {
+        {"shaders::plugin", nullptr},
+        {"materials::TerrainExtension material", nullptr},
+        {"materials::WowModelExt material", nullptr},
+        {"collision plug-ins (no simulation)", make<collision::CollisionPlugin>},
+        {"world_plugins::WorldFoundation", make<WorldFoundation>},
+        {"schedule::SchedulePlugin", make<schedule::SchedulePlugin>},
+        {"interact::InteractPlugin", nullptr},
+        {"billboard::BillboardPlugin", nullptr},
+        {"ground_fx::plugin", nullptr},
+        {"frame_pace::plugin", make_frame_pace},
+        {"rig_palette::plugin", nullptr},
+        {"rig_anim::plugin", nullptr},
+        {"instance_tint::plugin", nullptr},
+        {"mat_anim_table::plugin", nullptr},
+        {"model_fade::plugin", nullptr},
+        {"model_render::plugin", nullptr},
+        {"zfill::plugin", nullptr},
+        {"straddle::plugin", nullptr},
+        {"art_scope::ArtScopePlugin", nullptr},
+        {"assets::AssetPlugin", nullptr},
+        {"world_map::WorldMapPlugin", nullptr},
+        {"lighting::LightingPlugin", nullptr},
+        {"sky::SkyPlugin", nullptr},
+        {"skybox::SkyboxPlugin", nullptr},
+        {"clouds::CloudsPlugin", nullptr},
+        {"weather::WeatherPlugin", nullptr},
+        {"sun::SunPlugin", nullptr},
+        {"interior::InteriorPlugin", nullptr},
+        {"entity_shade::EntityShadePlugin", nullptr},
+        {"view::ViewPlugin", make<view::ViewPlugin>},
+        {"wmo_portal::WmoPortalPlugin", nullptr},
+        {"exterior_cull::ExteriorCullPlugin", nullptr},
+        {"doodad_anim::DoodadAnimPlugin", nullptr},
+        {"clutter::ClutterPlugin", nullptr},
+        {"wdl::WdlPlugin", nullptr},
+        {"liquid::LiquidPlugin", nullptr},
+        {"particles::ParticlePlugin", nullptr},
+        {"water_fx::WaterFxPlugin", nullptr},
+        {"ffx_glow::FfxGlowPlugin", nullptr},
+        {"ribbons::RibbonPlugin", nullptr},
+        {"modkeys::ModKeysPlugin", make<modkeys::ModKeysPlugin>},
+        {"layout_keys::LayoutKeysPlugin", make<layout_keys::LayoutKeysPlugin>},
+        {"terrain_stream::TerrainPlugin", nullptr},
+    };
+    return table;
+}
+
+engine::PluginGroupBuilder WorldPlugins() {
+    engine::PluginGroupBuilder group("quarnel_world::WorldPlugins");
+    for (const auto& m : members())
+        if (m.make) group.add(m.make());
+    return group;
+}
+
+std::optional<double> parse_phys_hz(std::string_view s) {
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    if (s.empty() || s.front() == '+') return std::nullopt;
+    double v = 0;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc{} || p != s.data() + s.size()) return std::nullopt;
+    if (!(v > 0) || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+std::optional<uint64_t> parse_upload_budget(std::string_view s) {
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    if (s.empty()) return std::nullopt;
+    uint64_t v = 0;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc{} || p != s.data() + s.size()) return std::nullopt;
+    // A budget beyond 2^64 bytes is no budget at all; saturate instead of dropping the high bits.
+    constexpr uint64_t max = std::numeric_limits<uint64_t>::max();
+    return v > (max >> 20) ? max : v << 20;
+}
+
+void WorldFoundation::build(engine::App& app) {
+    auto& w = app.world();
+    w.insert_resource(collision::SubstepCount{1});
+    w.insert_resource(collision::Gravity{{0.0f, -19.291105f, 0.0f}});
+    w.init_resource<view::ViewDistance>();
+    w.init_resource<view::MsaaSetting>();
+    w.init_resource<view::MsaaFormats>();
+    app.add_plugin(view::MsaaSupportPlugin{});
+    w.init_resource<view::Viewer>();
+    w.init_resource<dev_state::DebugState>();
+    dev_state::add_count_still_inputs(app);
+    w.init_resource<collision::ColliderEpoch>();
+    w.init_resource<collision::MoverTraceExclusions>();
+    collision::add_track_collider_removals(app);
+    if (!engine::env::present("WOW_PHYS_PREPROP"))
+        w.insert_resource(collision::TransformSync{false, true, true, true});
+    if (auto text = engine::env::var("WOW_PHYS_HZ"))
+        if (auto hz = parse_phys_hz(*text)) w.insert_resource(FixedTimestep{engine::duration_from_secs(1.0 / *hz)});
+    w.insert_resource(StaticTransformOptimizations{1.0f, true});
+    if (auto text = engine::env::var("WOW_UPLOAD_BUDGET"))
+        if (auto bytes = parse_upload_budget(*text)) w.insert_resource(engine::render::RenderAssetBytesPerFrame{*bytes});
+    if (!engine::env::present("WOW_INDIRECT")) w.insert_resource(NoIndirectDrawing{});
+}
 
 }  // namespace quarnel_world::world_plugins
+
+namespace quarnel_world::mac_quit {
+
+void MacQuitPlugin::build(engine::App& app) {
+    app.add_systems(engine::Startup, engine::system("route_quit_through_window_close", [] {}));
+}
+
+}  // namespace quarnel_world::mac_quit

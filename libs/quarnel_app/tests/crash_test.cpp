@@ -76,7 +76,7 @@ void expect_report(const fs::path& home, const std::string& thread, const std::s
     auto l = lines_of(text);
     ASSERT_GE(l.size(), 10u);
     EXPECT_EQ(l[0], "quarnel crash report");
-    EXPECT_EQ(l[1], "build:     release 0.0.1 (abcdef1, 2026-12-04) (sha " + std::string(40, 'f') + ")");
+    EXPECT_EQ(l[1], "build:     0.0.1 \u00b7 abcdef1 \u00b7 2026-12-04 \u00b7 release (sha " + std::string(40, 'f') + ")");
     const std::string secs = name.substr(6, name.size() - 10);
     EXPECT_TRUE(l[2].starts_with("time:      " + secs.substr(0, secs.size() - 1))) << l[2];
     EXPECT_TRUE(l[2].ends_with(" s after launch")) << l[2];

@@ -41,7 +41,7 @@ Exited start_and_quit(const char* exe, const std::string& home, const std::strin
         ::_exit(127);
     }
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (slurp(err).find("release 0.0.1 (") == std::string::npos && std::chrono::steady_clock::now() < give_up)
+    while (slurp(err).find("quarnel build ") == std::string::npos && std::chrono::steady_clock::now() < give_up)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ::kill(pid, SIGTERM);
     int st = 0;

@@ -60,6 +60,20 @@ void equalise_level(std::vector<uint8_t>& data, const std::vector<uint64_t>& sta
 
 }  // namespace
 
+engine::Result<engine::Image> sprite_image(uint32_t width, uint32_t height, std::vector<uint8_t> rgba) {
+    if (auto ok = check_pixels("sprite image", width, height, rgba.size()); !ok) return std::unexpected(ok.error());
+    return blp::sprite_image(width, height, std::move(rgba));
+}
+
+engine::Result<engine::Image> cursor_image(uint32_t width, uint32_t height, std::vector<uint8_t> rgba) {
+    if (auto ok = check_pixels("cursor image", width, height, rgba.size()); !ok) return std::unexpected(ok.error());
+    return blp::cursor_image(width, height, std::move(rgba));
+}
+
+void whiten(std::vector<uint8_t>& rgba) {
+    for (size_t i = 0; i + 4 <= rgba.size(); i += 4) rgba[i] = rgba[i + 1] = rgba[i + 2] = 255;
+}
+
 engine::Result<engine::Image> mask_image(uint32_t width, uint32_t height, std::vector<uint8_t> rgba) {
     if (auto ok = check_pixels("mask image", width, height, rgba.size()); !ok) return std::unexpected(ok.error());
     auto img = blp::sprite_image(width, height, std::move(rgba));

@@ -15,6 +15,9 @@
 
 namespace quarnel_assets::world_assets::images {
 
+// A plain sprite (sRGB, clamped, GPU only) and a cursor (its pixels kept in main memory too).
+engine::Result<engine::Image> sprite_image(uint32_t width, uint32_t height, std::vector<uint8_t> rgba);
+engine::Result<engine::Image> cursor_image(uint32_t width, uint32_t height, std::vector<uint8_t> rgba);
 engine::Result<engine::Image> mask_image(uint32_t width, uint32_t height, std::vector<uint8_t> rgba);
 engine::Result<engine::Image> sprite_image_wrapped(uint32_t width, uint32_t height, std::vector<uint8_t> rgba,
                                                    bool repeat_u, bool repeat_v);
@@ -23,6 +26,8 @@ engine::Result<engine::Image> portrait_image(uint32_t width, uint32_t height, st
 // The alpha of every pixel scaled by its coverage of the disc touching the middle of the shorter
 // sides (pixels unchanged when the list does not have width × height × 4 bytes).
 void cut_to_disc(uint32_t width, uint32_t height, std::vector<uint8_t>& rgba);
+// Red, green and blue of every complete pixel become 255; alpha stays (emblem masks).
+void whiten(std::vector<uint8_t>& rgba);
 
 // Appends the source resized to target width × height by nearest sampling: copied when the sizes
 // are equal, zeros when the source is shorter than its stated size (so a short level never

@@ -40,12 +40,4 @@ TEST(BackgroundRun, DecidedByWowBgThenByInstrumentedNames) {
     }
 }
 
-TEST(BuildId, SummaryMarksExtendedBuilds) {
-    quarnel_world::build_id::BuildId id{"0.0.1", "v0.0.1-0-gabcdef1", std::string(40, 'a'), "abcdef1",
-                                        "2026-12-04", "release", "", false};
-    EXPECT_EQ(id.summary(), "release 0.0.1 (abcdef1, 2026-12-04)");
-    id.extended = true;
-    EXPECT_EQ(id.summary(), "release 0.0.1 (abcdef1, 2026-12-04) \u00b7 extended");
-}
-
 }  // namespace

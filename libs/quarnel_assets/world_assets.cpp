@@ -1,0 +1,358 @@
+#include "quarnel_assets/world_assets.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "engine/core/log.hpp"
+#include "engine/core/utf8.hpp"
+#include "quarnel_formats/blp.hpp"
+#include "quarnel_formats/chain.hpp"
+#include "quarnel_formats/tga.hpp"
+#include "quarnel_assets/world_assets/images.hpp"
+
+namespace quarnel_assets::world_assets {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kAddonPrefix = "interface\\addons\\";
+
+void mix(size_t& seed, size_t v) { seed ^= v + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2); }
+
+bool iequals_ascii(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+}
+
+// Whether `p` lies inside `root`, both already resolved (component by component).
+bool within(const fs::path& root, const fs::path& p) {
+    auto r = root.begin(), q = p.begin();
+    for (; r != root.end(); ++r, ++q) {
+        if (r->empty()) continue;  // a trailing separator of the root
+        if (q == p.end() || *r != *q) return false;
+    }
+    return true;
+}
+
+std::optional<std::vector<uint8_t>> read_whole(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    return bytes;
+}
+
+std::optional<DecodedImage> decode_by_content(std::span<const uint8_t> bytes) {
+    // The content decides, not the name: addons ship TGA files under .blp names and the other way round.
+    const bool blp = bytes.size() > 3 && bytes[0] == 'B' && bytes[1] == 'L' && bytes[2] == 'P' && bytes[3] == '2';
+    auto img = blp ? quarnel_formats::blp_to_rgba(bytes) : quarnel_formats::tga::tga_to_rgba(bytes);
+    if (!img) return std::nullopt;
+    return DecodedImage{img->width, img->height, std::move(img->pixels)};
+}
+
+std::optional<std::vector<uint8_t>> read_chain(const quarnel_formats::chain::Chain* chain, std::string_view path) {
+    if (!chain) return std::nullopt;
+    auto bytes = chain->read(path);
+    if (!bytes) return std::nullopt;
+    return std::move(*bytes);
+}
+
+}  // namespace
+
+size_t TextureKeyHash::operator()(const TextureKey& k) const {
+    size_t h = std::hash<std::string>{}(k.path);
+    mix(h, k.repeat_u);
+    mix(h, k.repeat_v);
+    return h;
+}
+
+MaterialKey MaterialKey::make(std::optional<std::string> path, uint8_t blend, bool two_sided,
+                              std::optional<float> alpha_cutoff, std::optional<float> clutter_far, bool wmo,
+                              bool fade_twin, bool repeat_u, bool repeat_v) {
+    if (!path) return {Untextured{wmo}};
+    const float cutoff = alpha_cutoff.value_or(224.0f / 255.0f);
+    // Saturating conversions: NaN becomes 0, out-of-range values the nearest bound.
+    auto quant = [](float v, float max) { return std::isnan(v) ? 0.0f : std::clamp(std::round(v), 0.0f, max); };
+    Textured t;
+    t.path = std::move(*path);
+    t.blend = blend;
+    t.two_sided = two_sided;
+    t.cutoff = blend == 1 ? uint8_t(quant(cutoff * 255.0f, 255.0f)) : 0;
+    t.fade = clutter_far ? uint16_t(quant(*clutter_far, 65535.0f)) : 0;
+    t.wmo = wmo;
+    t.fade_twin = fade_twin;
+    t.repeat_u = repeat_u;
+    t.repeat_v = repeat_v;
+    return {std::move(t)};
+}
+
+size_t MaterialKeyHash::operator()(const MaterialKey& k) const {
+    size_t h = k.key.index();
+    if (const auto* t = std::get_if<MaterialKey::Textured>(&k.key)) {
+        mix(h, std::hash<std::string>{}(t->path));
+        for (size_t v : {size_t(t->blend), size_t(t->two_sided), size_t(t->cutoff), size_t(t->fade), size_t(t->wmo),
+                         size_t(t->fade_twin), size_t(t->repeat_u), size_t(t->repeat_v)})
+            mix(h, v);
+    } else {
+        mix(h, std::get<MaterialKey::Untextured>(k.key).wmo);
+    }
+    return h;
+}
+
+std::string normalize_path(std::string_view path) {
+    std::string out(path);
+    for (char& c : out) {
+        if (c == '/') c = '\\';
+        else if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    }
+    return out;
+}
+
+std::optional<fs::path> loose_addon_file(const fs::path& root, std::string_view p) {
+    if (!p.starts_with(kAddonPrefix)) return std::nullopt;
+    std::string_view rest = p.substr(kAddonPrefix.size());
+    std::vector<std::string_view> pieces;
+    for (;;) {
+        const auto at = rest.find('\\');
+        pieces.push_back(rest.substr(0, at));
+        if (at == std::string_view::npos) break;
+        rest.remove_prefix(at + 1);
+    }
+    fs::path current = root;
+    std::error_code ec;
+    for (std::string_view piece : pieces) {
+        if (piece.empty() || piece.front() == '.') return std::nullopt;
+        const fs::path name(piece);
+        // One plain name: no root, no drive, no further separators ('/' was turned into '\').
+        if (name.has_root_path() || name.has_parent_path() || piece.find('\0') != std::string_view::npos)
+            return std::nullopt;
+        const fs::path joined = current / name;
+        if (fs::exists(fs::symlink_status(joined, ec))) {
+            current = joined;
+            continue;
+        }
+        fs::directory_iterator it(current, ec);
+        if (ec) return std::nullopt;
+        std::optional<fs::path> found;
+        for (; it != fs::directory_iterator(); it.increment(ec)) {
+            if (ec) return std::nullopt;
+            const std::string entry = it->path().filename().string();
+            if (!engine::utf8::valid(entry) || !iequals_ascii(entry, piece)) continue;
+            found = it->path();
+            break;
+        }
+        if (!found) return std::nullopt;
+        current = *found;
+    }
+    if (!fs::is_regular_file(current, ec)) return std::nullopt;
+    // A symlink may point anywhere; the file must resolve inside the resolved root.
+    const fs::path real = fs::canonical(current, ec);
+    if (ec) return std::nullopt;
+    const fs::path real_root = fs::canonical(root, ec);
+    if (ec || !within(real_root, real)) return std::nullopt;
+    return current;
+}
+
+std::optional<std::vector<uint8_t>> read_chain_or_loose(const quarnel_formats::chain::Chain* chain,
+                                                        const std::optional<fs::path>& root, std::string_view path) {
+    if (auto bytes = read_chain(chain, path)) return bytes;
+    if (!root) return std::nullopt;
+    auto file = loose_addon_file(*root, normalize_path(path));
+    if (!file) return std::nullopt;
+    return read_whole(*file);
+}
+
+std::string sprite_key(std::string_view path) {
+    std::string key = normalize_path(path);
+    if (key.size() > 3 && key[key.size() - 4] == '.') key.resize(key.size() - 4);
+    return key;
+}
+
+std::array<std::string, 2> sprite_candidates(std::string_view path) {
+    const std::string key = sprite_key(path);
+    if (normalize_path(path).ends_with(".tga")) return {key + ".tga", key + ".blp"};
+    return {key + ".blp", key + ".tga"};
+}
+
+std::optional<DecodedImage> decode_sprite(const quarnel_formats::chain::Chain* chain,
+                                          const std::optional<fs::path>& root, std::string_view path) {
+    const auto candidates = sprite_candidates(path);
+    for (const auto& c : candidates) {
+        if (auto bytes = read_chain(chain, c))
+            if (auto img = decode_by_content(*bytes)) return img;
+        if (root)
+            if (auto file = loose_addon_file(*root, c))
+                if (auto bytes = read_whole(*file))
+                    if (auto img = decode_by_content(*bytes)) return img;
+    }
+    std::vector<std::string> resolving;
+    for (const auto& c : candidates)
+        if (read_chain(chain, c) || (root && loose_addon_file(*root, c))) resolving.push_back(c);
+    if (!resolving.empty()) {
+        std::string list;
+        for (const auto& r : resolving) list += (list.empty() ? "" : ", ") + r;
+        engine::log::warn("texture miss: '{}' RESOLVES but will not decode ({}) \u2014 the file is there and the "
+                          "decoder refused it",
+                          path, list);
+    } else {
+        engine::log::warn("texture miss: '{}' does not resolve in the patch chain{} (tried {}, {})", path,
+                          root ? " or the AddOns folder" : "", candidates[0], candidates[1]);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::pair<uint32_t, uint32_t>> sprite_dimensions(const quarnel_formats::chain::Chain* chain,
+                                                               const std::optional<fs::path>& root,
+                                                               std::string_view path) {
+    auto img = decode_sprite(chain, root, path);
+    if (!img) return std::nullopt;
+    return std::pair{img->width, img->height};
+}
+
+}  // namespace quarnel_assets::world_assets
+
+namespace quarnel_assets {
+
+using namespace world_assets;
+
+std::optional<std::vector<uint8_t>> WorldAssets::read_file_or_loose(std::string_view path) const {
+    return read_chain_or_loose(chain.get(), loose_addon_root, path);
+}
+
+void WorldAssets::set_loose_addon_root(std::optional<std::filesystem::path> root) {
+    if (!loose_addon_root && !root) return;
+    if (loose_addon_root && root && *loose_addon_root == *root) return;
+    loose_addon_root = std::move(root);
+    auto drop_failures = [](auto& cache) { std::erase_if(cache, [](const auto& kv) { return !kv.second; }); };
+    drop_failures(sprites);
+    drop_failures(portraits);
+    drop_failures(masks);
+    drop_failures(wrapped_sprites);
+}
+
+std::optional<WorldAssets::Handle> WorldAssets::texture(std::string_view path, bool repeat_u, bool repeat_v,
+                                                        Images& images) {
+    TextureKey key{normalize_path(path), repeat_u, repeat_v};
+    if (auto hit = textures.fetch(key)) return hit;
+    if (!chain) return std::nullopt;
+    auto mips = quarnel_formats::read_texture_native_chain(*chain, key.path);
+    if (!mips || mips->levels.empty()) return std::nullopt;
+    // Block-compressed upload is the texture-filter module's decision; until it is made here, every
+    // world texture goes up as plain RGBA8.
+    auto rgba = std::move(*mips).into_rgba8();
+    engine::Image img;
+    img.desc.label = key.path;
+    img.desc.w = rgba.width;
+    img.desc.h = rgba.height;
+    img.desc.mips = uint32_t(rgba.levels.size());
+    img.desc.fmt = engine::gpu::Format::RGBA8;
+    for (auto& level : rgba.levels) img.data.insert(img.data.end(), level.begin(), level.end());
+    engine::gpu::SamplerDesc s;
+    s.u = repeat_u ? engine::gpu::SamplerDesc::Repeat : engine::gpu::SamplerDesc::Clamp;
+    s.v = repeat_v ? engine::gpu::SamplerDesc::Repeat : engine::gpu::SamplerDesc::Clamp;
+    s.mip_linear = true;
+    img.sampler = s;
+    img.keep_cpu = false;
+    auto handle = images.add(std::move(img));
+    textures.insert(std::move(key), handle);
+    return handle;
+}
+
+std::optional<DecodedImage> WorldAssets::decode_rgba(std::string_view path) const {
+    return decode_sprite(chain.get(), loose_addon_root, path);
+}
+
+namespace {
+
+// A generator or resampler that gives pixels of the wrong size gets one transparent texel instead.
+engine::Image or_blank(engine::Result<engine::Image> made) {
+    if (made) return std::move(*made);
+    return std::move(*images::sprite_image(1, 1, std::vector<uint8_t>(4, 0)));
+}
+
+template <class Cache, class Key, class Make>
+std::optional<WorldAssets::Handle> cached_image(const WorldAssets& wa, Cache& cache, const Key& key, std::string_view path,
+                                                Images& images, Make&& make) {
+    if (auto it = cache.find(key); it != cache.end()) return it->second;
+    std::optional<WorldAssets::Handle> value;
+    if (auto img = wa.decode_rgba(path))
+        if (auto made = make(std::move(*img))) value = images.add(std::move(*made));  // a refused image stays absent
+    cache.emplace(key, value);
+    return value;
+}
+
+}  // namespace
+
+std::optional<WorldAssets::Handle> WorldAssets::sprite_texture(std::string_view path, Images& images) {
+    return cached_image(*this, sprites, sprite_key(path), path, images,
+                        [](DecodedImage d) { return images::sprite_image(d.width, d.height, std::move(d.pixels)); });
+}
+
+std::optional<WorldAssets::Handle> WorldAssets::sprite_texture_wrapped(std::string_view path, bool u, bool v,
+                                                                       Images& images) {
+    return cached_image(*this, wrapped_sprites, std::tuple{sprite_key(path), u, v}, path, images, [&](DecodedImage d) {
+        return images::sprite_image_wrapped(d.width, d.height, std::move(d.pixels), u, v);
+    });
+}
+
+std::optional<WorldAssets::Handle> WorldAssets::mask_texture(std::string_view path, Images& images) {
+    return cached_image(*this, masks, sprite_key(path), path, images,
+                        [](DecodedImage d) { return images::mask_image(d.width, d.height, std::move(d.pixels)); });
+}
+
+std::optional<WorldAssets::Handle> WorldAssets::portrait_texture(std::string_view path, Images& images) {
+    return cached_image(*this, portraits, sprite_key(path), path, images,
+                        [](DecodedImage d) { return images::portrait_image(d.width, d.height, std::move(d.pixels)); });
+}
+
+std::optional<WorldAssets::Handle> WorldAssets::emblem_mask_texture(std::string_view path, Images& images) {
+    return cached_image(*this, sprites, "emblem-mask:" + sprite_key(path), path, images, [](DecodedImage d) {
+        images::whiten(d.pixels);
+        return images::sprite_image(d.width, d.height, std::move(d.pixels));
+    });
+}
+
+std::optional<WorldAssets::Handle> WorldAssets::decode_cursor(std::string_view path, Images& images) const {
+    if (!chain) return std::nullopt;
+    auto img = quarnel_formats::read_texture_rgba(*chain, normalize_path(path));
+    if (!img) return std::nullopt;
+    auto cursor = images::cursor_image(img->width, img->height, std::move(img->pixels));
+    if (!cursor) return std::nullopt;
+    return images.add(std::move(*cursor));
+}
+
+WorldAssets::Handle WorldAssets::generated_sprite(const std::string& name, const std::function<DecodedImage()>& pixels,
+                                                  Images& images) {
+    if (auto it = generated_sprites.find(name); it != generated_sprites.end()) return it->second;
+    DecodedImage d = pixels();
+    auto handle = images.add(or_blank(images::sprite_image(d.width, d.height, std::move(d.pixels))));
+    generated_sprites.emplace(name, handle);
+    return handle;
+}
+
+std::optional<WorldAssets::Handle> WorldAssets::resampled_sprite(const std::string& path, uint32_t width,
+                                                                 uint32_t height, const Resampler& resample,
+                                                                 Images& images) {
+    const auto key = std::tuple{path, width, height};
+    if (auto it = resampled_sprites.find(key); it != resampled_sprites.end()) return it->second;
+    auto src = resample_sources.find(path);
+    if (src == resample_sources.end()) src = resample_sources.emplace(path, decode_rgba(path)).first;
+    if (!src->second) {
+        resampled_sprites.emplace(key, std::nullopt);
+        return std::nullopt;
+    }
+    const auto& s = *src->second;
+    auto handle = images.add(or_blank(images::sprite_image(width, height, resample(s.pixels, s.width, s.height, width, height))));
+    resampled_sprites.emplace(key, handle);
+    return handle;
+}
+
+}  // namespace quarnel_assets

@@ -1,0 +1,69 @@
+#include "quarnel_world/dev_state.hpp"
+
+#include <charconv>
+#include <optional>
+#include <string_view>
+
+#include "engine/app/app.hpp"
+#include "engine/core/env.hpp"
+#include "engine/ecs/query.hpp"
+#include "engine/ecs/system_param.hpp"
+#include "engine/scene/transform.hpp"
+#include "engine/scene/visibility.hpp"
+#include "quarnel_world/view.hpp"
+
+namespace quarnel_world::dev_state {
+
+std::array<std::atomic<uint32_t>, STILL_INPUT_COUNT> STILL_INPUTS_CHANGED{};
+
+std::optional<uint32_t> clock_minute(std::string_view s) {
+    auto ws = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+    while (!s.empty() && ws(s.front())) s.remove_prefix(1);
+    while (!s.empty() && ws(s.back())) s.remove_suffix(1);
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    if (s.empty()) return std::nullopt;
+    uint32_t v = 0;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc{} || p != s.data() + s.size()) return std::nullopt;
+    return v % 1440;
+}
+
+LightingDebug::LightingDebug() {
+    if (auto text = engine::env::var("WOW_CLOCK"))
+        if (auto m = clock_minute(*text)) {
+            minute = *m;
+            live_clock = false;
+        }
+}
+
+ModelDebug::ModelDebug() : portal_cull(!engine::env::set("WOW_NOPORTALCULL")) {}
+
+DebugState::DebugState() : panel(engine::env::present("WOW_PANEL")) {}
+
+bool deterministic_run() { return engine::env::set("WOW_CAPTURE"); }
+
+namespace {
+
+void bump(StillInput i) { STILL_INPUTS_CHANGED[i].fetch_add(1, std::memory_order_relaxed); }
+
+}  // namespace
+
+namespace {
+void count_still_inputs(
+    engine::Query<engine::Entity, engine::Changed<engine::GlobalTransform>, engine::With<view::WorldCamera>> camera,
+    engine::Option<engine::Res<DebugState>> debug, engine::Option<engine::Res<view::ViewDistance>> distance,
+    engine::Query<engine::Entity, engine::Changed<engine::InheritedVisibility>> inherited) {
+    // The portal flood's own inputs (exterior windows, interior claim, portal instances) are counted
+    // by the portal module when it lands.
+    if (!camera.is_empty()) bump(CameraPose);
+    if (debug && (*debug).is_changed()) bump(Debug);
+    if (distance && (*distance).is_changed()) bump(Distance);
+    if (!inherited.is_empty()) bump(InheritedVisibility);
+}
+}  // namespace
+
+void add_count_still_inputs(engine::App& app) {
+    app.add_systems(engine::Last, engine::system("count_still_inputs", &count_still_inputs));
+}
+
+}  // namespace quarnel_world::dev_state

@@ -1,0 +1,237 @@
+#include "quarnel_world/world_plugins.hpp"
+
+#include <gtest/gtest.h>
+
+#include "engine/app/app.hpp"
+#include "engine/app/default_plugins.hpp"
+#include "engine/core/env.hpp"
+#include "engine/core/log.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/plugin.hpp"
+#include "engine/scene/transform.hpp"
+#include "quarnel_world/collision.hpp"
+#include "quarnel_world/dev_state.hpp"
+#include "quarnel_world/frame_pace.hpp"
+#include "quarnel_world/log_ring.hpp"
+#include "quarnel_world/modkeys.hpp"
+#include "quarnel_world/schedule.hpp"
+#include "quarnel_world/thread_qos.hpp"
+#include "quarnel_world/view.hpp"
+
+namespace {
+
+namespace wp = quarnel_world::world_plugins;
+namespace coll = quarnel_world::collision;
+using Env = std::vector<std::pair<std::string, std::string>>;
+
+TEST(WorldGroup, FortyThreeMembersInOrderWithTerrainStreamingLast) {
+    const auto& m = wp::members();
+    ASSERT_EQ(m.size(), 43u);
+    EXPECT_EQ(m[4].name, "world_plugins::WorldFoundation");
+    EXPECT_EQ(m[5].name, "schedule::SchedulePlugin");
+    EXPECT_EQ(m[38].name, "ffx_glow::FfxGlowPlugin");
+    EXPECT_EQ(m.back().name, "terrain_stream::TerrainPlugin");
+    auto names = wp::WorldPlugins().names();
+    EXPECT_EQ(names, (std::vector<std::string>{"quarnel_world::collision::CollisionPlugin",
+                                               "quarnel_world::world_plugins::WorldFoundation",
+                                               "quarnel_world::schedule::SchedulePlugin",
+                                               "quarnel_world::frame_pace::plugin",
+                                               "quarnel_world::view::ViewPlugin",
+                                               "quarnel_world::modkeys::ModKeysPlugin",
+                                               "quarnel_world::layout_keys::LayoutKeysPlugin"}));
+}
+
+TEST(WorldFoundation, EnvironmentSwitches) {
+    struct Case {
+        Env env;
+        std::optional<uint64_t> budget;
+        std::optional<std::chrono::nanoseconds> fixed;
+        bool program_sync, no_indirect;
+    };
+    const Case cases[] = {
+        {{}, std::nullopt, std::nullopt, true, true},
+        {{{"WOW_UPLOAD_BUDGET", "+8"}}, 8'388'608, std::nullopt, true, true},
+        {{{"WOW_UPLOAD_BUDGET", "0"}}, 0, std::nullopt, true, true},
+        {{{"WOW_UPLOAD_BUDGET", "8MB"}}, std::nullopt, std::nullopt, true, true},
+        {{{"WOW_UPLOAD_BUDGET", "-8"}}, std::nullopt, std::nullopt, true, true},
+        {{{"WOW_UPLOAD_BUDGET", "+"}}, std::nullopt, std::nullopt, true, true},
+        {{{"WOW_UPLOAD_BUDGET", ""}}, std::nullopt, std::nullopt, true, true},
+        {{{"WOW_UPLOAD_BUDGET", "18446744073709551615"}}, UINT64_MAX, std::nullopt, true, true},
+        {{{"WOW_PHYS_HZ", "30"}}, std::nullopt, std::chrono::nanoseconds(33'333'333), true, true},
+        {{{"WOW_PHYS_HZ", "0"}}, std::nullopt, std::nullopt, true, true},
+        {{{"WOW_PHYS_HZ", "-5"}}, std::nullopt, std::nullopt, true, true},
+        {{{"WOW_PHYS_HZ", "abc"}}, std::nullopt, std::nullopt, true, true},
+        {{{"WOW_PHYS_PREPROP", ""}}, std::nullopt, std::nullopt, false, true},
+        {{{"WOW_INDIRECT", "0"}}, std::nullopt, std::nullopt, true, false},
+    };
+    for (const auto& c : cases) {
+        engine::env::ScopedEnv env(c.env);
+        const std::string label = c.env.empty() ? "none" : c.env[0].first + "=" + c.env[0].second;
+        engine::App app;
+        app.add_plugins(wp::WorldPlugins());
+        auto& w = app.world();
+        auto* budget = w.res<engine::render::RenderAssetBytesPerFrame>();
+        EXPECT_EQ(budget ? budget->bytes : std::nullopt, c.budget) << label;
+        auto* fixed = w.res<wp::FixedTimestep>();
+        EXPECT_EQ(fixed ? std::optional(fixed->step) : std::nullopt, c.fixed) << label;
+        ASSERT_NE(w.res<coll::TransformSync>(), nullptr);
+        EXPECT_EQ(*w.res<coll::TransformSync>() == (coll::TransformSync{false, true, true, true}), c.program_sync) << label;
+        EXPECT_EQ(w.res<wp::NoIndirectDrawing>() != nullptr, c.no_indirect) << label;
+        EXPECT_EQ(w.res<coll::SubstepCount>()->count, 1u);
+        EXPECT_EQ(w.res<coll::Gravity>()->v, glm::vec3(0, -19.291105f, 0));
+        EXPECT_NE(w.res<quarnel_world::view::Viewer>(), nullptr);
+        EXPECT_NE(w.res<quarnel_world::dev_state::DebugState>(), nullptr);
+        EXPECT_NE(w.res<coll::ColliderEpoch>(), nullptr);
+        EXPECT_NE(w.res<quarnel_world::modkeys::SyntheticHold>(), nullptr);
+    }
+}
+
+TEST(WorldFoundation, SettingsInsertedBeforeTheGroupSurvive) {
+    engine::env::ScopedEnv env({{"WOW_MSAA", "8"}});
+    engine::App app;
+    quarnel_world::view::MsaaSetting mine;
+    mine.samples = 2;
+    app.insert_resource(mine);
+    app.add_plugins(wp::WorldPlugins());
+    EXPECT_EQ(app.world().res<quarnel_world::view::MsaaSetting>()->samples, 2u);
+}
+
+TEST(CollisionWorld, CollidersCanBeCastAgainstAndRemovalsBumpTheEpoch) {
+    coll::CollisionWorld cw;
+    const auto key = cw.add_box({0, 0, 0}, {1, 1, 1});
+    auto hit = cw.ray_cast({-5, 0, 0}, {5, 0, 0});
+    ASSERT_TRUE(hit);
+    EXPECT_NEAR(*hit, 0.4f, 1e-4f);
+    EXPECT_FALSE(cw.ray_cast({-5, 5, 0}, {5, 5, 0}));
+    EXPECT_TRUE(cw.remove(key));
+    EXPECT_FALSE(cw.ray_cast({-5, 0, 0}, {5, 0, 0}));
+
+    engine::App app;
+    app.add_plugins(engine::default_plugins());
+    app.add_plugins(wp::WorldPlugins());
+    auto e = app.world().spawn(coll::Collider{7});
+    app.update();
+    app.world().remove<coll::Collider>(e);
+    app.update();
+    EXPECT_EQ(app.world().res<coll::ColliderEpoch>()->value, 1u);
+}
+
+// The world group over the engine's defaults, headless: stages in order, the pacer on the engine's
+// clocks, the world camera's pose current for streaming.
+TEST(WorldGroup, RunsItsStagesWithAPacedClockAndAWorldCamera) {
+    engine::env::ScopedEnv env({});
+    engine::App app;
+    app.add_plugins(engine::default_plugins());
+    app.add_plugins(wp::WorldPlugins());
+    auto& w = app.world();
+    ASSERT_NE(w.res<quarnel_world::frame_pace::FramePacer>(), nullptr);
+    const auto cam = w.spawn(quarnel_world::view::WorldCamera{}, engine::Projection{}, engine::Transform::from_xyz(0, 0, 0),
+                             engine::GlobalTransform{});
+    namespace ws = quarnel_world::schedule;
+    std::vector<std::string> stages;
+    float streamed_x = -1;
+    app.add_systems(engine::Update, engine::system("present", [&] { stages.push_back("present"); }).in_set(ws::WorldStage::Present));
+    app.add_systems(engine::Update, engine::system("stream", [&](engine::Query<const engine::GlobalTransform&, engine::With<quarnel_world::view::WorldCamera>> q) {
+                                        stages.push_back("stream");
+                                        for (auto [g] : q) streamed_x = g.translation().x;
+                                    }).in_set(ws::WorldStage::Stream));
+    app.add_systems(engine::Update, engine::system("input", [&](engine::Query<engine::Mut<engine::Transform>, engine::With<quarnel_world::view::WorldCamera>> q) {
+                                        stages.push_back("input");
+                                        for (auto [t] : q) t.edit().translation.x += 1;
+                                    }).in_set(ws::WorldStage::Input));
+    app.add_systems(engine::Update, engine::system("net", [&] { stages.push_back("net"); }).in_set(ws::WorldStage::Net));
+    for (int i = 0; i < 3; ++i) app.update();
+    EXPECT_EQ(stages, (std::vector<std::string>{"net", "input", "stream", "present", "net", "input", "stream", "present",
+                                                "net", "input", "stream", "present"}));
+    EXPECT_FLOAT_EQ(streamed_x, 3);
+    EXPECT_FLOAT_EQ(w.get<engine::GlobalTransform>(cam)->translation().x, 3);
+    const auto* pacer = w.res<quarnel_world::frame_pace::FramePacer>();
+    EXPECT_EQ(pacer->window.size(), 3u);
+    EXPECT_EQ(w.res<engine::FrameTime>()->elapsed(), w.res<engine::VirtualTime>()->elapsed());
+}
+
+TEST(ThreadQos, LogsOncePerThreadWhileTheClassStays) {
+    quarnel_world::thread_qos::reset_thread_record();
+    using quarnel_world::thread_qos::QosClass;
+    EXPECT_EQ(quarnel_world::thread_qos::promote_render_thread(), QosClass::UserInteractive);
+    EXPECT_EQ(quarnel_world::thread_qos::promote_render_thread(), std::nullopt);
+    quarnel_world::thread_qos::COMPILE_BURST = true;
+    EXPECT_EQ(quarnel_world::thread_qos::promote_render_thread(), QosClass::Default);
+    quarnel_world::thread_qos::COMPILE_BURST = false;
+}
+
+TEST(LogRing, KeepsTheLastTwoHundredLinesWithTheirFields) {
+    engine::log::clear_recent();
+    EXPECT_TRUE(quarnel_world::log_ring::recent().empty());
+    for (int i = 0; i < 250; ++i) engine::log::info(engine::log::Target{"quarnel_world::frame_pace"}, "line {}", i);
+    auto lines = quarnel_world::log_ring::recent();
+    ASSERT_EQ(lines.size(), 200u);
+    EXPECT_TRUE(lines.front().ends_with("s INFO  quarnel_world::frame_pace: line 50")) << lines.front();
+    EXPECT_TRUE(lines.back().ends_with(": line 249"));
+    engine::log::event(engine::log::Level::Warn, engine::log::Target{"t"}, "", {{"count", 3}, {"name", "x"}});
+    EXPECT_TRUE(quarnel_world::log_ring::recent().back().ends_with("s WARN  t:  count=3 name=\"x\""))
+        << quarnel_world::log_ring::recent().back();
+}
+
+}  // namespace
+
+#include "quarnel_world/boot.hpp"
+
+namespace {
+
+TEST(TunedDefaults, OnlyTheComputePoolFollowsWowThreads) {
+    struct Case {
+        const char* value;
+        size_t compute_max;
+    };
+    for (auto c : {Case{"1", 1}, Case{"2", SIZE_MAX}, Case{"01", SIZE_MAX}, Case{"", SIZE_MAX}}) {
+        engine::env::ScopedEnv env({{"WOW_THREADS", c.value}});
+        auto o = quarnel_world::boot::tuned_task_pools();
+        EXPECT_EQ(o.compute.max_threads, c.compute_max) << c.value;
+        EXPECT_EQ(o.io.min_threads, 2u);
+        EXPECT_EQ(o.io.max_threads, 8u);
+        EXPECT_EQ(o.async_compute.max_threads, 4u);
+        EXPECT_TRUE(o.compute.on_thread_spawn);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StillInputs, CountFramesInWhichTheCameraOrTheSwitchesChanged) {
+    engine::env::ScopedEnv env({});
+    engine::App app;
+    app.add_plugins(engine::default_plugins());
+    app.add_plugins(wp::WorldPlugins());
+    auto& w = app.world();
+    const auto cam = w.spawn(quarnel_world::view::WorldCamera{}, engine::Transform{}, engine::GlobalTransform{});
+    namespace ds = quarnel_world::dev_state;
+    auto count = [](ds::StillInput i) { return ds::STILL_INPUTS_CHANGED[i].load(); };
+    app.update();
+    const auto camera0 = count(ds::CameraPose), debug0 = count(ds::Debug);
+    app.update();
+    app.update();
+    EXPECT_EQ(count(ds::CameraPose), camera0);  // standing still
+    w.get_mut<engine::Transform>(cam)->translation.x = 4;
+    w.res_mut<ds::DebugState>()->panel = true;
+    app.update();
+    EXPECT_EQ(count(ds::CameraPose), camera0 + 1);
+    EXPECT_EQ(count(ds::Debug), debug0 + 1);
+}
+
+TEST(MsaaSupport, FinishReadsTheAdapterOnce) {
+    engine::env::ScopedEnv env({{"WOW_MSAA", "16"}});
+    engine::App app;
+    engine::render::RenderCaps caps;
+    caps.caps.sample_counts.resize(16);
+    for (auto f : {engine::gpu::Format::RGBA16F, engine::gpu::Format::Depth32F, engine::gpu::Format::RGBA8Srgb})
+        caps.caps.sample_counts[size_t(f)] = {1, 2, 4};
+    app.insert_resource(caps);
+    app.add_plugins(wp::WorldPlugins());
+    app.finish();
+    EXPECT_EQ(app.world().res<quarnel_world::view::MsaaFormats>()->counts, (std::vector<uint32_t>{1, 2, 4}));
+    EXPECT_EQ(app.world().res<quarnel_world::view::MsaaSetting>()->samples, 4u);
+}
+
+}  // namespace

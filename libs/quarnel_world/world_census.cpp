@@ -1,0 +1,152 @@
+#include "quarnel_world/world_census.hpp"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include <fmt/format.h>
+
+#include "engine/app/app.hpp"
+#include "engine/assets/asset_app.hpp"
+#include "engine/assets/plugin.hpp"
+#include "engine/ecs/system_param.hpp"
+#include "engine/render/image.hpp"
+#include "engine/render/material.hpp"
+#include "engine/render/mesh.hpp"
+
+namespace quarnel_world::world_census {
+
+uint64_t live_particles(const std::vector<uint64_t>& emitters) {
+    uint64_t n = 0;
+    for (auto p : emitters) n += p;
+    return n;
+}
+
+WorldCensusReport take(const CensusWorld& w) {
+    WorldCensusReport r;
+    std::optional<uint32_t> claimed;
+    if (w.claim && w.claim->inside) claimed = w.claim->wmo;
+
+    std::map<std::pair<uint32_t, std::string>, uint64_t> strays;
+    std::map<std::string, uint64_t> reasons;
+    std::map<std::pair<std::string, bool>, uint64_t> drawn, visible;
+    for (const auto& p : w.parts) {
+        if (p.classes >= 2) ++r.multi_class_parts;
+        if (w.placements_owned && p.object && p.object->kind < 2 && p.why != std::optional<std::string>("exile") &&
+            !w.placements_owned->contains(p.entity))
+            ++strays[{p.object->id, p.object->name}];
+        const auto k = size_t(p.kind);
+        ++r.parts_by_kind[k];
+        ++reasons[p.why.value_or("-")];
+        const bool in_claim = p.group_wmo && claimed && *p.group_wmo == *claimed;
+        if (p.exterior_scene) {
+            ++r.exterior_parts;
+            if (p.setting == VisibilitySetting::Hidden) ++r.exterior_hidden;
+            if (!p.bounded) ++r.exterior_unbounded;
+            if (in_claim) ++r.exterior_in_claim;
+            if (p.bounded && p.setting != VisibilitySetting::Hidden && !in_claim)
+                ++drawn[{p.object ? p.object->name : "<unlabelled>", p.billboard}];
+        }
+        if (p.visible) {
+            ++r.by_kind[k].visible;
+            if (p.exterior_scene) ++r.by_kind[k].exterior;
+            if (p.object) ++visible[{p.object->name, p.exterior_scene}];
+            ++r.visible_parts;
+        }
+        ++r.parts_total;
+    }
+
+    for (const auto& [key, n] : strays) {
+        r.stray_objects.emplace_back(key.first, key.second, n);
+        r.stray_total += n;
+    }
+    std::stable_sort(r.stray_objects.begin(), r.stray_objects.end(), [](const auto& a, const auto& b) {
+        if (std::get<2>(a) != std::get<2>(b)) return std::get<2>(a) > std::get<2>(b);
+        return std::get<0>(a) < std::get<0>(b);
+    });
+    for (const auto& [label, n] : reasons) r.path_reasons.emplace_back(label, n);
+    std::stable_sort(r.path_reasons.begin(), r.path_reasons.end(), [](const auto& a, const auto& b) {
+        if (a.second != b.second) return a.second > b.second;
+        return a.first < b.first;
+    });
+    for (const auto& [key, n] : drawn) r.exterior_drawn.emplace_back(key.first, key.second, n);
+    std::stable_sort(r.exterior_drawn.begin(), r.exterior_drawn.end(), [](const auto& a, const auto& b) {
+        if (std::get<2>(a) != std::get<2>(b)) return std::get<2>(a) > std::get<2>(b);
+        return std::get<0>(a) < std::get<0>(b);
+    });
+    for (const auto& [key, n] : visible) r.visible_objects.emplace_back(key.first, key.second, n);
+    std::stable_sort(r.visible_objects.begin(), r.visible_objects.end(), [](const auto& a, const auto& b) {
+        if (std::get<1>(a) != std::get<1>(b)) return !std::get<1>(a);
+        if (std::get<2>(a) != std::get<2>(b)) return std::get<2>(a) > std::get<2>(b);
+        return std::get<0>(a) < std::get<0>(b);
+    });
+
+    for (auto p : w.emitter_particles) {
+        ++r.emitters;
+        r.live_particles += p;
+        if (p > 0) ++r.active_emitters;
+    }
+
+    if (w.exterior_windows) {
+        r.interior_claim = w.claim && w.claim->inside ? fmt::format("g{:02}", w.claim->group) : "none";
+        r.exterior_windows = *w.exterior_windows ? std::to_string(**w.exterior_windows) : "unrestricted";
+    }
+    if (w.skybox) {
+        if (*w.skybox) {
+            std::string name = **w.skybox;
+            for (char& c : name)
+                if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+            r.skybox = name;
+        } else {
+            r.skybox = "dome";
+        }
+    }
+    if (w.exterior_cull) r.exterior_cull = *w.exterior_cull ? std::to_string(**w.exterior_cull) : "unrestricted";
+
+    r.terrain = w.terrain;
+    r.m2_models = w.m2_models;
+    r.parked_materials = w.parked_materials;
+    r.meshes = w.meshes;
+    r.images = w.images;
+    r.uv_anim_materials = w.uv_anim_materials;
+    r.tint_anim_materials = w.tint_anim_materials;
+    if (w.churn)
+        for (const auto& [label, n] : w.churn->counts) r.churn.emplace_back(label, n);
+    return r;
+}
+
+void sort_resident(ResidentAssets& out) { std::sort(out.lines.begin(), out.lines.end()); }
+
+void restart_churn(ChurnCensus* churn) {
+    if (churn) churn->counts.clear();
+}
+
+void count_churn(ChurnCensus& churn, const char* label, uint64_t modified) {
+    if (modified) churn.counts[label] += modified;
+}
+
+namespace {
+
+template <class A>
+void add_counter(engine::App& app, const char* label) {
+    engine::init_asset<A>(app);
+    app.add_systems(engine::First,
+                    engine::system(std::string("churn_counter ") + label,
+                                   [label](engine::MessageReader<engine::AssetEvent<A>> events,
+                                           engine::ResMut<ChurnCensus> churn) {
+                                       uint64_t n = 0;
+                                       for (const auto* e : events.read())
+                                           if (e->kind == engine::AssetEvent<A>::Modified) ++n;
+                                       if (n) count_churn(churn.edit(), label, n);
+                                   }));
+}
+
+}  // namespace
+
+void churn_counters(engine::App& app) {
+    app.world().init_resource<ChurnCensus>();
+    add_counter<engine::Image>(app, "image");
+    add_counter<engine::Mesh>(app, "mesh");
+    add_counter<engine::StandardMaterial>(app, "std");
+}
+
+}  // namespace quarnel_world::world_census
