@@ -3,6 +3,7 @@
 #include "quarnel_app/bindings/plugin.hpp"
 #include "quarnel_app/console.hpp"
 #include "quarnel_app/cvars/plugin.hpp"
+#include "quarnel_app/net/plugin.hpp"
 #include "quarnel_app/text_filter.hpp"
 #include "quarnel_app/textinput/textinput.hpp"
 
@@ -13,6 +14,11 @@ namespace {
 template <class P>
 std::unique_ptr<engine::Plugin> make(const GamePlugins&) {
     return std::make_unique<P>();
+}
+
+// The network threads start only in the online client (not in the arena, not in capture runs).
+std::unique_ptr<engine::Plugin> make_net(const GamePlugins& group) {
+    return std::make_unique<net::NetPlugin>(group.network);
 }
 
 }  // namespace
@@ -38,7 +44,7 @@ const std::vector<Member>& members() {
         {"ScreenFadePlugin", nullptr},
         {"CinematicPlugin", nullptr},
         {"CursorPlugin", nullptr},
-        {"NetPlugin", nullptr},
+        {"NetPlugin", make_net},
         {"DeathPlugin", nullptr},
         {"GluePlugin", nullptr},
         {"CharSelectPlugin", nullptr},

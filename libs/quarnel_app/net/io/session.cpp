@@ -352,7 +352,7 @@ Outcome Session::world() {
                         engine::log::info("net: SMSG_ADDON_INFO — {} record(s), {} hidden from the AddOn index space",
                                           states->size(), hidden->size());
                     } else {
-                        engine::log::warn("net: no SMSG_ADDON_INFO — GetNumAddOns() stays 0, as the reference's would");
+                        engine::log::warn("net: no SMSG_ADDON_INFO — the AddOn count stays 0");
                     }
                     auto tutorial = link->take_tutorial_flags();
                     const uint32_t rested = link->billing_rested();
@@ -382,7 +382,8 @@ Outcome Session::read_loop(std::unique_ptr<WorldStream> stream, const std::share
         if (!polled) {
             if (watch->silenced.load())
                 return failed(Error("the world server sent nothing for too long").with_context("world stream closed"));
-            return failed(std::move(polled.error()).with_context("world stream closed"));
+            // The reader's error already reads "world stream closed: …".
+            return failed(std::move(polled.error()));
         }
         note_inbound();
         watch->note_inbound(std::chrono::steady_clock::now());

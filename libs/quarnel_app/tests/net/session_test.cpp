@@ -55,7 +55,9 @@ struct ScriptedStream final : WorldStream {
     Script* s;
     explicit ScriptedStream(Script* script) : s(script) {}
     Result<ev::Poll> poll() override {
-        if (s->stream.empty()) return std::unexpected(quarnel_protocol::Error(quarnel_protocol::IoError::eof()));
+        if (s->stream.empty())
+            return std::unexpected(
+                quarnel_protocol::Error(quarnel_protocol::IoError::eof()).with_context("world stream closed"));
         auto p = std::move(s->stream.front());
         s->stream.pop_front();
         return p;

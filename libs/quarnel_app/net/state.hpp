@@ -1,0 +1,15 @@
+// What the session handlers keep for the rest of the game: the session state and its last end.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace quarnel_app::net {
+
+struct NetStatus {
+    uint8_t state = 0;  // 0 no world session, 1 in the world
+    std::optional<std::string> last_end;
+};
+
+}  // namespace quarnel_app::net
