@@ -3,6 +3,7 @@
 #include "quarnel_app/bindings/plugin.hpp"
 #include "quarnel_app/console.hpp"
 #include "quarnel_app/cvars/plugin.hpp"
+#include "quarnel_app/name_persist/name_persist.hpp"
 #include "quarnel_app/net/plugin.hpp"
 #include "quarnel_app/text_filter.hpp"
 #include "quarnel_app/textinput/textinput.hpp"
@@ -132,7 +133,7 @@ const std::vector<Member>& members() {
         {"UiTradePlugin", nullptr},
         {"UiItemTextPlugin", nullptr},
         {"UiSavedPlugin", nullptr},
-        {"NamePersistPlugin", nullptr},
+        {"NamePersistPlugin", make<name_persist::NamePersistPlugin>},
         {"UiStablePlugin", nullptr},
         {"TabardUiPlugin", nullptr},
         {"UiTrainerPlugin", nullptr},

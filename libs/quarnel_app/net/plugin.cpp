@@ -5,6 +5,8 @@
 #include "engine/app/main_schedule.hpp"
 #include "engine/core/fatal.hpp"
 #include "engine/core/log.hpp"
+#include "quarnel_app/name_persist/name_persist.hpp"
+#include "quarnel_app/names/names.hpp"
 #include "quarnel_app/net/apply.hpp"
 #include "quarnel_app/net/handlers/registry.hpp"
 #include "quarnel_app/net/session_handlers.hpp"
@@ -108,6 +110,7 @@ void spawn_net(NetRuntime& runtime, NetPluginOptions& options, engine::Receiver<
 
 void NetPlugin::build(engine::App& app) {
     engine::World& world = app.world();
+    query_cache::register_owner<names::NameCache>(app, "quarnel_app::query_cache::release_on_enter<NameCache>");
     auto [events_tx, events_rx] = engine::unbounded<quarnel_protocol::events::SessionEvent>();
     auto [commands_tx, commands_rx] = engine::unbounded<ClientCommand>();
     auto [chars_tx, chars_rx] = engine::unbounded<CharRequest>();
@@ -137,6 +140,7 @@ void NetPlugin::build(engine::App& app) {
     // Handlers: the session's, then the objects'.
     session::register_handlers(app);
     objects::register_handlers(app);
+    names::net::register_handlers(app);
 
     world.insert_resource(NetEvents{std::move(events_rx)});
     world.insert_resource(NetCommands{std::move(commands_tx)});
@@ -150,16 +154,21 @@ void NetPlugin::build(engine::App& app) {
     world.init_resource<GuidIndex>();
     world.init_resource<SelfGuid>();
     world.init_resource<NetStatus>();
+    world.init_resource<names::NameCache>();
+    world.init_resource<world_state::WorldStates>();
+    world.init_resource<name_persist::SelectedRealm>();
     world.init_resource<handlers::NetHandlers>();
 
     app.add_message<FieldChanged>();
+    app.add_message<EnteredWorldMessage>();
 
     app.add_systems(engine::Update, engine::group(engine::system("quarnel_app::net::apply::apply_net_updates",
                                                                  &apply::apply_net_updates),
                                                   engine::system("quarnel_app::net::apply::tag_self_player",
                                                                  &apply::tag_self_player))
                                         .chain()
-                                        .in_set(NetStage));
+                                        .in_set(NetStage)
+                                        .in_set(NetChain));
     shutdown::on_app_exit(app, engine::system("quarnel_app::net::stop_network", [](engine::ResMut<NetRuntime> r) {
                               r.bypass_change_detection().shutdown();
                           }));

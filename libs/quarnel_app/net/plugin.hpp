@@ -16,6 +16,8 @@ namespace quarnel_app::net {
 
 // The network chain's set in the per-frame update: it runs in every client state.
 inline constexpr engine::SetLabel NetStage{"WorldStage::Net"};
+// The delivery chain inside it (apply_net_updates, then tag_self_player).
+inline constexpr engine::SetLabel NetChain{"quarnel_app::net::NetChain"};
 
 struct CharPick {
     engine::Sender<CharRequest> tx;

@@ -2,6 +2,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/ecs/system_param.hpp"
+#include "quarnel_app/name_persist/name_persist.hpp"
 #include "quarnel_app/net/handlers/registry.hpp"
 #include "quarnel_app/net/state.hpp"
 #include "quarnel_app/net/types.hpp"
@@ -14,12 +15,22 @@ using K = ev::SessionEventKind;
 
 namespace {
 
-void on_connected(engine::In<SessionEvent> e, engine::ResMut<SelfGuid> self, engine::ResMut<NetStatus> status) {
+void on_connected(engine::In<SessionEvent> e, engine::ResMut<SelfGuid> self, engine::ResMut<NetStatus> status,
+                  engine::MessageWriter<EnteredWorldMessage> entered) {
     const auto* c = e->get<ev::Connected>();
     if (!c) return;
     self->guid = c->guid;
     status->state = 1;
+    entered.write(EnteredWorldMessage{c->guid});
     engine::log::info("net: in the world as \"{}\" (guid {:016x})", c->name, c->guid);
+}
+
+// The character list names its realm ("Realm" when the list came without one).
+void on_character_list(engine::In<SessionEvent> e, engine::ResMut<name_persist::SelectedRealm> realm) {
+    const auto* list = e->get<ev::CharacterList>();
+    if (!list) return;
+    const std::string name = list->realm ? list->realm->name : std::string("Realm");
+    if (realm.get().name != name) realm->name = name;
 }
 
 // The world is dropped: every replicated entity goes at once and the index empties.
@@ -40,6 +51,7 @@ void on_disconnected(engine::In<SessionEvent> e, engine::World& world) {
 
 void register_handlers(engine::App& app) {
     handlers::NetHandlerApp(app)
+        .net_handler(K::CharacterList, "quarnel_app::net::session::on_character_list", &on_character_list)
         .net_handler(K::Connected, "quarnel_app::net::session::on_connected", &on_connected)
         .net_handler(K::Disconnected, "quarnel_app::net::session::on_disconnected", &on_disconnected);
 }

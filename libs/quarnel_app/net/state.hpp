@@ -12,4 +12,9 @@ struct NetStatus {
     std::optional<std::string> last_end;
 };
 
+// A world login completed (written by the session's Connected handler).
+struct EnteredWorldMessage {
+    uint64_t guid = 0;
+};
+
 }  // namespace quarnel_app::net
