@@ -5,6 +5,7 @@
 #include "engine/app/main_schedule.hpp"
 #include "engine/core/fatal.hpp"
 #include "engine/core/log.hpp"
+#include "quarnel_app/go_templates/go_templates.hpp"
 #include "quarnel_app/name_persist/name_persist.hpp"
 #include "quarnel_app/names/names.hpp"
 #include "quarnel_app/net/apply.hpp"
@@ -111,6 +112,8 @@ void spawn_net(NetRuntime& runtime, NetPluginOptions& options, engine::Receiver<
 void NetPlugin::build(engine::App& app) {
     engine::World& world = app.world();
     query_cache::register_owner<names::NameCache>(app, "quarnel_app::query_cache::release_on_enter<NameCache>");
+    query_cache::register_owner<go_templates::GameObjectTemplates>(
+        app, "quarnel_app::query_cache::release_on_enter<GameObjectTemplates>");
     auto [events_tx, events_rx] = engine::unbounded<quarnel_protocol::events::SessionEvent>();
     auto [commands_tx, commands_rx] = engine::unbounded<ClientCommand>();
     auto [chars_tx, chars_rx] = engine::unbounded<CharRequest>();
@@ -155,6 +158,7 @@ void NetPlugin::build(engine::App& app) {
     world.init_resource<SelfGuid>();
     world.init_resource<NetStatus>();
     world.init_resource<names::NameCache>();
+    world.init_resource<go_templates::GameObjectTemplates>();
     world.init_resource<world_state::WorldStates>();
     world.init_resource<name_persist::SelectedRealm>();
     world.init_resource<handlers::NetHandlers>();
