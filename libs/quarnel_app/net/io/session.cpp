@@ -43,13 +43,17 @@ std::pair<uint64_t, std::optional<uint64_t>> inbound_census() {
     return {count, now >= last ? now - last : 0};
 }
 
-uint64_t refuse_once(uint64_t guid) {
-    static std::atomic<bool> armed{engine::env::present("WOW_REFUSE_LOGIN")};
-    if (armed.exchange(false)) {
+uint64_t RefuseOnce::pass(uint64_t guid) {
+    if (armed_.exchange(false)) {
         engine::log::warn("net: WOW_REFUSE_LOGIN — sending this pick with a non-player guid");
         return 0xF130000000000001ull;
     }
     return guid;
+}
+
+uint64_t refuse_once(uint64_t guid) {
+    static RefuseOnce process_switch(engine::env::present("WOW_REFUSE_LOGIN"));
+    return process_switch.pass(guid);
 }
 
 std::string redact(std::string text, std::string_view password, const quarnel_srp::SessionKey* key) {

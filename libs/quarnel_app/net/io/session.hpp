@@ -148,6 +148,15 @@ void sequencer(NetContext& context);
 // The character GUID to send in the login: the argument, except for the first call of a process run
 // with WOW_REFUSE_LOGIN set, which sends a creature GUID (the server refuses it).
 uint64_t refuse_once(uint64_t guid);
+// The one-time switch behind it.
+class RefuseOnce {
+public:
+    explicit RefuseOnce(bool armed) : armed_(armed) {}
+    uint64_t pass(uint64_t guid);
+
+private:
+    std::atomic<bool> armed_;
+};
 
 // Every world message received since the program started, and how long ago the last one came.
 void note_inbound();

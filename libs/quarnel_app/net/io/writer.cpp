@@ -67,8 +67,8 @@ void writer_loop(engine::Receiver<ClientCommand> commands, engine::Receiver<Writ
             // A timer: the silence watch first (a dead connection needs no ping), then the ping.
             if (s.writer && s.watch &&
                 now >= Clock::time_point(Clock::duration(s.watch->last_inbound_ns.load())) + options.silence_limit) {
-                engine::log::warn("net: the world server sent nothing for {} s — closing the connection",
-                                  std::chrono::duration_cast<std::chrono::seconds>(options.silence_limit).count());
+                engine::log::warn("net: the world server sent nothing for {} ms — closing the connection",
+                                  options.silence_limit.count());
                 s.watch->silenced.store(true);
                 s.drop_writer();
                 continue;

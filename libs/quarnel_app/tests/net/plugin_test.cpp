@@ -40,15 +40,25 @@ TEST(NetPlugin, WithoutThreadsEverythingExistsAndCommandsAreRefused) {
     EXPECT_TRUE(w.res<NetRuntime>()->joined());
 }
 
-// The whole road over loopback: logon, realm list, world handshake, character list, world entry;
-// replicated objects become entities; the exit frame leaves no thread running.
-TEST(NetPlugin, LogsOnEntersTheWorldAndStopsAtExit) {
+// A logon server and a world server on loopback, and an application with the network plug-in that
+// picks the first realm and the first character as soon as they are offered.
+struct Loopback {
     std::promise<quarnel_srp::SessionKey> key_promise;
-    auto key_future = key_promise.get_future();
+    std::shared_future<quarnel_srp::SessionKey> key = key_promise.get_future().share();
     std::atomic<bool> world_done{false};
+    std::vector<K> seen;
+    quarnel_protocol::testing::LogonAccount account{"acc", "pw"};
+    quarnel_protocol::testing::FakeLogonServer world{[this](std::unique_ptr<quarnel_protocol::testing::Peer>& peer,
+                                                            int) { return serve_world(*peer); }};
+    quarnel_protocol::testing::FakeLogonServer logon{[this](std::unique_ptr<quarnel_protocol::testing::Peer>& peer, int) {
+        const bool ok = account.serve(*peer, {{0, 0, "Test", fmt::format("127.0.0.1:{}", world.port()), 1.0f, 1, 1, 1}});
+        key_promise.set_value(account.key);
+        return ok && false;
+    }};
+    engine::App app;
 
-    quarnel_protocol::testing::FakeLogonServer world([&](std::unique_ptr<quarnel_protocol::testing::Peer>& peer, int) {
-        quarnel_protocol::testing::WorldPeer s{*peer, key_future.get(), {}, {}};
+    bool serve_world(quarnel_protocol::testing::Peer& peer) {
+        quarnel_protocol::testing::WorldPeer s{peer, key.get(), {}, {}};
         if (!s.handshake() || !s.expect(0x037)) return false;
         s.send(0x03B, fx::char_enum({{.guid = 0x10, .name = "Ann", .race = 5}}));
         if (!s.expect(0x03D)) return false;
@@ -61,65 +71,76 @@ TEST(NetPlugin, LogsOnEntersTheWorldAndStopsAtExit) {
                           .create(0x10, 4, living, {{0, 0x10}, {2, 0x19}, {34, 60}, {131, 49}})
                           .create(0xF130000123000045ull, 3, still, {{0, 0x45}, {2, 0x09}, {4, 0x3F800000}, {131, 300}})
                           .body());
-        // Stay until the client goes away (the exit shuts its socket).
+        // Then silence, until the client goes away (the exit or the silence watch shuts its socket).
         while (s.read().first < 0xFFFE) {
         }
         world_done = true;
         return false;
-    });
-    quarnel_protocol::testing::LogonAccount account("acc", "pw");
-    quarnel_protocol::testing::FakeLogonServer logon([&](std::unique_ptr<quarnel_protocol::testing::Peer>& peer, int) {
-        const bool ok = account.serve(
-            *peer, {{0, 0, "Test", fmt::format("127.0.0.1:{}", world.port()), 1.0f, 1, 1, 1}});
-        key_promise.set_value(account.key);
-        return ok && false;
-    });
-    ASSERT_TRUE(world.ok() && logon.ok());
+    }
 
-    engine::App app;
-    NetPluginOptions options;
-    options.backend = [] {
-        quarnel_protocol::LogonOptions l;
-        l.read_timeout = 3s;
-        quarnel_protocol::world::session::SessionOptions s;
-        s.read_timeout = 3s;
-        s.operation_deadline = 3s;
-        return io::protocol_backend(l, s);
-    };
-    app.add_plugin(NetPlugin(true, std::move(options)));
-    std::vector<K> seen;
-    handlers::NetHandlerApp(app)
-        .net_handler(K::RealmList, "t::pick_realm",
-                     [&](engine::In<SessionEvent> e, engine::ResMut<RealmChoice> choice) {
-                         seen.push_back(e->kind());
-                         choice->tx.send(RealmRequest{RealmRequest::Kind::Name, "Test"});
-                     })
-        .net_handler(K::CharacterList, "t::pick_character",
-                     [&](engine::In<SessionEvent> e, engine::ResMut<CharPick> pick) {
-                         seen.push_back(e->kind());
-                         pick->tx.send(CharRequest{CharRequest::Kind::Login, e->get<ev::CharacterList>()->characters.at(0).guid, {}});
-                     })
-        .net_handler(K::Connected, "t::connected", [&](engine::In<SessionEvent> e) { seen.push_back(e->kind()); });
-    engine::World& w = app.world();
-    w.res_mut<LoginSubmit>()->tx.send(
-        io::LoginRequest{"acc", "pw", fmt::format("127.0.0.1:{}", logon.port()), w.res<LoginAbandon>()->counter->load()});
+    explicit Loopback(io::WriterOptions writer = {}) {
+        NetPluginOptions options;
+        options.writer = writer;
+        options.backend = [] {
+            quarnel_protocol::LogonOptions l;
+            l.read_timeout = 3s;
+            quarnel_protocol::world::session::SessionOptions s;
+            s.read_timeout = 3s;
+            s.operation_deadline = 3s;
+            return io::protocol_backend(l, s);
+        };
+        app.add_plugin(NetPlugin(true, std::move(options)));
+        handlers::NetHandlerApp(app)
+            .net_handler(K::RealmList, "t::pick_realm",
+                         [this](engine::In<SessionEvent> e, engine::ResMut<RealmChoice> choice) {
+                             seen.push_back(e->kind());
+                             choice->tx.send(RealmRequest{RealmRequest::Kind::Name, "Test"});
+                         })
+            .net_handler(K::CharacterList, "t::pick_character",
+                         [this](engine::In<SessionEvent> e, engine::ResMut<CharPick> pick) {
+                             seen.push_back(e->kind());
+                             pick->tx.send(CharRequest{CharRequest::Kind::Login,
+                                                       e->get<ev::CharacterList>()->characters.at(0).guid, {}});
+                         })
+            .net_handler(K::Connected, "t::connected", [this](engine::In<SessionEvent> e) { seen.push_back(e->kind()); })
+            .net_handler(K::Disconnected, "t::disconnected",
+                         [this](engine::In<SessionEvent> e) { seen.push_back(e->kind()); });
+    }
 
-    const auto end = std::chrono::steady_clock::now() + 10s;
-    auto objects = [&] {
+    engine::World& w() { return app.world(); }
+    void submit() {
+        w().res_mut<LoginSubmit>()->tx.send(io::LoginRequest{"acc", "pw", fmt::format("127.0.0.1:{}", logon.port()),
+                                                              w().res<LoginAbandon>()->counter->load()});
+    }
+    size_t objects() {
         size_t n = 0;
-        for (auto it : w.query<const Guid&, const NetEntity&>()) {
+        for (auto it : w().query<const Guid&, const NetEntity&>()) {
             (void)it;
             ++n;
         }
         return n;
-    };
-    while (objects() < 2 && std::chrono::steady_clock::now() < end) {
-        app.update();
-        std::this_thread::sleep_for(5ms);
     }
-    app.update();  // the player's tag follows its creation
-    EXPECT_EQ(seen, (std::vector<K>{K::RealmList, K::CharacterList, K::Connected}));
-    ASSERT_EQ(objects(), 2u);
+    template <class F>
+    bool frames_until(F done, std::chrono::milliseconds limit = 10s) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (!done() && std::chrono::steady_clock::now() < end) {
+            app.update();
+            std::this_thread::sleep_for(5ms);
+        }
+        return done();
+    }
+};
+
+// The whole road over loopback: logon, realm list, world handshake, character list, world entry;
+// replicated objects become entities; the exit frame leaves no thread running.
+TEST(NetPlugin, LogsOnEntersTheWorldAndStopsAtExit) {
+    Loopback t;
+    ASSERT_TRUE(t.world.ok() && t.logon.ok());
+    t.submit();
+    ASSERT_TRUE(t.frames_until([&] { return t.objects() == 2; }));
+    t.app.update();  // the player's tag follows its creation
+    EXPECT_EQ(t.seen, (std::vector<K>{K::RealmList, K::CharacterList, K::Connected}));
+    engine::World& w = t.w();
     EXPECT_EQ(w.res<NetStatus>()->state, 1);
     EXPECT_EQ(w.res<SelfGuid>()->guid, std::optional<uint64_t>(0x10));
     const auto player = w.res<GuidIndex>()->find(0x10);
@@ -131,10 +152,25 @@ TEST(NetPlugin, LogsOnEntersTheWorldAndStopsAtExit) {
     EXPECT_EQ(w.get<ObjectStore>(*creature)->object_type(), 3);
 
     w.write(engine::AppExit::success());
-    app.update();
+    t.app.update();
     EXPECT_TRUE(w.res<NetRuntime>()->joined());
-    world.join();
-    EXPECT_TRUE(world_done);
+    t.world.join();
+    EXPECT_TRUE(t.world_done);
+}
+
+// A world server that falls silent ends the session instead of leaving the player "in the world".
+TEST(NetPlugin, ASilentWorldServerEndsTheSession) {
+    Loopback t({.ping_interval = 1h, .silence_limit = 300ms});
+    ASSERT_TRUE(t.world.ok() && t.logon.ok());
+    t.submit();
+    ASSERT_TRUE(t.frames_until([&] { return t.w().res<NetStatus>()->last_end.has_value(); }));
+    EXPECT_EQ(*t.w().res<NetStatus>()->last_end,
+              "disconnected: world stream closed: the world server sent nothing for too long");
+    EXPECT_EQ(t.w().res<NetStatus>()->state, 0);
+    EXPECT_EQ(t.objects(), 0u);
+    EXPECT_EQ(t.seen.back(), K::Disconnected);
+    t.world.join();
+    EXPECT_TRUE(t.world_done);
 }
 
 }  // namespace

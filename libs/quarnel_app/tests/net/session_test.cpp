@@ -344,6 +344,29 @@ TEST(ReadLoop, LoggedOutEndsTheSessionAndDropsTheRest) {
     EXPECT_EQ(events.back().get<ev::Disconnected>()->text, "logged out");
 }
 
+TEST(CharacterScreen, DeleteSuccessListsAgainAndLeaveRestartsSilently) {
+    Net n;
+    n.start();
+    n.submit();
+    n.until(K::CharacterList);
+    n.chars.first.send(CharRequest{CharRequest::Kind::Delete, 5, {}});
+    EXPECT_EQ(n.until(K::CharActionResult), (std::vector<K>{K::CharacterList, K::CharActionResult}));
+    n.chars.first.send(CharRequest{CharRequest::Kind::Leave, 0, {}});
+    EXPECT_FALSE(n.next(100ms));  // no Disconnected: back to waiting for credentials
+    n.submit();
+    EXPECT_EQ(n.until(K::CharacterList).back(), K::CharacterList);
+    n.stop();
+    EXPECT_EQ(std::count(n.script.calls.begin(), n.script.calls.end(), "char_enum"), 3);
+}
+
+TEST(RefuseOnce, OnlyTheFirstPickOfAnArmedSwitchIsSpoiled) {
+    RefuseOnce armed(true);
+    EXPECT_EQ(armed.pass(5), 0xF130000000000001ull);
+    EXPECT_EQ(armed.pass(5), 5u);
+    RefuseOnce off(false);
+    EXPECT_EQ(off.pass(7), 7u);
+}
+
 TEST(Redact, PasswordAndSessionKeyForms) {
     quarnel_srp::SessionKey key{};
     key[0] = 0xAB;
