@@ -13,6 +13,20 @@ namespace quarnel_app::net::io {
 
 using SteadyInstant = std::chrono::steady_clock::time_point;
 
+// The clocks the session threads read, replaceable in tests: steady instants (pings, pongs, the
+// silence watch) and the system clock (the time of the last inbound message, Unix milliseconds).
+struct NetClocks {
+    SteadyInstant (*steady)() = &std::chrono::steady_clock::now;
+    uint64_t (*unix_ms)() = &system_unix_ms;
+
+    static uint64_t system_unix_ms() {
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::system_clock::now().time_since_epoch())
+                            .count();
+        return ms < 0 ? 0 : uint64_t(ms);
+    }
+};
+
 struct PingClock {
     static constexpr size_t kSamples = 15;
 

@@ -23,23 +23,18 @@ namespace {
 std::atomic<uint64_t> g_inbound{0};
 std::atomic<uint64_t> g_last_inbound_ms{0};
 
-uint64_t unix_ms_now() {
-    const auto ms =
-        std::chrono::duration_cast<milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-    return ms < 0 ? 0 : uint64_t(ms);
-}
 }  // namespace
 
-void note_inbound() {
+void note_inbound(const NetClocks& clocks) {
     g_inbound.fetch_add(1, std::memory_order_relaxed);
-    g_last_inbound_ms.store(unix_ms_now(), std::memory_order_relaxed);
+    g_last_inbound_ms.store(clocks.unix_ms(), std::memory_order_relaxed);
 }
 
 std::pair<uint64_t, std::optional<uint64_t>> inbound_census() {
     const uint64_t count = g_inbound.load(std::memory_order_relaxed);
     const uint64_t last = g_last_inbound_ms.load(std::memory_order_relaxed);
     if (last == 0) return {count, std::nullopt};
-    const uint64_t now = unix_ms_now();
+    const uint64_t now = NetClocks::system_unix_ms();
     return {count, now >= last ? now - last : 0};
 }
 
@@ -367,7 +362,7 @@ Outcome Session::world() {
                                            ev::Connected{name, cr->guid, std::move(tutorial), rested, std::move(hidden)})))
                         return end();
                     auto watch = std::make_shared<SessionWatch>();
-                    watch->note_inbound(std::chrono::steady_clock::now());
+                    watch->note_inbound(ctx.options.clocks.steady());
                     if (!ctx.handover.send(WriterHandover{std::move(split->second), watch})) return end();
                     handed_over = true;
                     engine::log::info("net: connected to {}", world_address);
@@ -389,8 +384,8 @@ Outcome Session::read_loop(std::unique_ptr<WorldStream> stream, const std::share
             // The reader's error already reads "world stream closed: …".
             return failed(std::move(polled.error()));
         }
-        note_inbound();
-        watch->note_inbound(std::chrono::steady_clock::now());
+        note_inbound(ctx.options.clocks);
+        watch->note_inbound(ctx.options.clocks.steady());
         ev::Poll& p = *polled;
         const auto name = quarnel_protocol::messages::opcode_names::opcode_name(p.opcode);
         const std::string_view opname = name ? *name : std::string_view("?");
@@ -421,7 +416,7 @@ Outcome Session::read_loop(std::unique_ptr<WorldStream> stream, const std::share
                     std::optional<uint32_t> rtt;
                     {
                         std::lock_guard lock(ctx.ping->mutex);
-                        rtt = ctx.ping->clock.record_pong(pong->sequence, std::chrono::steady_clock::now());
+                        rtt = ctx.ping->clock.record_pong(pong->sequence, ctx.options.clocks.steady());
                     }
                     if (rtt) engine::log::debug("net: pong seq={} rtt={}ms", pong->sequence, *rtt);
                     break;

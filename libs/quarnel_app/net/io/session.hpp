@@ -121,6 +121,7 @@ struct NetOptions {
     // Consecutive unparseable messages tolerated in the world; one more ends the session.
     uint32_t max_skipped = 1024;
     uint32_t max_skip_warnings = 40;
+    NetClocks clocks{};
 };
 
 struct NetContext {
@@ -159,7 +160,7 @@ private:
 };
 
 // Every world message received since the program started, and how long ago the last one came.
-void note_inbound();
+void note_inbound(const NetClocks& clocks = {});
 std::pair<uint64_t, std::optional<uint64_t>> inbound_census();
 
 // The text with every occurrence of the secrets replaced: failure texts never carry a password or

@@ -61,7 +61,7 @@ void writer_loop(engine::Receiver<ClientCommand> commands, engine::Receiver<Writ
             if (!deadline || silent_at < *deadline) deadline = silent_at;
         }
         const std::optional<size_t> ready = deadline ? select.ready_deadline(*deadline) : select.ready();
-        const Clock::time_point now = Clock::now();
+        const Clock::time_point now = options.clocks.steady();
 
         if (!ready) {
             // A timer: the silence watch first (a dead connection needs no ping), then the ping.

@@ -40,6 +40,9 @@ struct WriterOptions {
     milliseconds silence_limit = std::chrono::seconds(90);
     // The most warnings after start-up and after each new connection.
     uint32_t warning_cap = 8;
+    // The instant stamped on pings and compared with the last inbound message; the waits
+    // themselves follow the steady clock.
+    NetClocks clocks{};
 };
 
 // Returns when the command channel closes (every NetCommands sender is gone).

@@ -7,6 +7,7 @@
 #include "engine/app/app_exit.hpp"
 #include "quarnel_app/net/apply.hpp"
 #include "quarnel_app/net/handlers/registry.hpp"
+#include "quarnel_app/net/handlers/table.hpp"
 #include "quarnel_app/net/plugin.hpp"
 #include "quarnel_app/net/state.hpp"
 #include "quarnel_protocol/tests/fake_servers.hpp"
@@ -38,6 +39,25 @@ TEST(NetPlugin, WithoutThreadsEverythingExistsAndCommandsAreRefused) {
     app.update();
     app.update();
     EXPECT_TRUE(w.res<NetRuntime>()->joined());
+}
+
+// Every handler the plug-in registers stands in the registration table under its kind, in the
+// table's running order.
+TEST(NetPlugin, RegistrationsFollowTheTable) {
+    engine::App app;
+    app.add_plugin(NetPlugin(false));
+    const auto& registry = *app.world().res<handlers::NetHandlers>();
+    size_t registered = 0;
+    for (const auto& [kind, entries] : registry.by_kind) {
+        const auto expected = handlers::handlers_of(kind);
+        size_t at = 0;
+        for (const auto& entry : entries) {
+            ++registered;
+            while (at < expected.size() && expected[at] != entry.name) ++at;
+            EXPECT_LT(at, expected.size()) << entry.name << " for kind " << kind;
+        }
+    }
+    EXPECT_GE(registered, 10u);
 }
 
 // A logon server and a world server on loopback, and an application with the network plug-in that

@@ -48,6 +48,7 @@ struct Script {
     std::vector<Character> characters = {character(5, "Ana")};
     std::function<uint8_t()> create = [] { return uint8_t(46); };
     std::deque<Result<ev::Poll>> stream;
+    std::function<void()> at_stream_end = [] {};
     std::vector<std::string> calls;
 };
 
@@ -55,6 +56,7 @@ struct ScriptedStream final : WorldStream {
     Script* s;
     explicit ScriptedStream(Script* script) : s(script) {}
     Result<ev::Poll> poll() override {
+        if (s->stream.empty()) s->at_stream_end();
         if (s->stream.empty())
             return std::unexpected(
                 quarnel_protocol::Error(quarnel_protocol::IoError::eof()).with_context("world stream closed"));
@@ -130,11 +132,13 @@ struct Net {
     std::pair<engine::Sender<RealmRequest>, engine::Receiver<RealmRequest>> realms = engine::unbounded<RealmRequest>();
     std::pair<engine::Sender<CharRequest>, engine::Receiver<CharRequest>> chars = engine::unbounded<CharRequest>();
     AbandonCounter abandon = std::make_shared<std::atomic<uint64_t>>(0);
+    PingHandle ping = std::make_shared<SharedPingClock>();
+    NetOptions options{};
     std::thread thread;
 
     void start() {
         NetContext ctx{events.first, handover.first, Parks{login.second, realms.second, chars.second}, abandon,
-                       std::make_shared<SharedPingClock>(), &backend, {}, {}};
+                       ping, &backend, options, {}};
         // Only the thread holds its ends.
         events.first = engine::unbounded<SessionEvent>().first;
         handover.first = engine::unbounded<WriterHandover>().first;
@@ -365,6 +369,34 @@ TEST(RefuseOnce, OnlyTheFirstPickOfAnArmedSwitchIsSpoiled) {
     EXPECT_EQ(armed.pass(5), 5u);
     RefuseOnce off(false);
     EXPECT_EQ(off.pass(7), 7u);
+}
+
+SteadyInstant fixed_now() { return SteadyInstant{} + std::chrono::seconds(100) + 42ms; }
+
+TEST(ReadLoop, PongsMeasureTheLastPingOnTheInjectedClock) {
+    Net n;
+    n.options.clocks.steady = &fixed_now;
+    n.script.stream.push_back(decoded({SessionEvent(K::Pong, quarnel_protocol::messages::Pong{2})}));  // stray
+    n.script.stream.push_back(decoded({SessionEvent(K::Pong, quarnel_protocol::messages::Pong{3})}));
+    // The sequencer resets the clock before the session; the ping goes out once the world is entered.
+    n.script.create = [] { return uint8_t(0); };
+    n.start();
+    n.submit();
+    n.until(K::CharacterList);
+    {
+        std::lock_guard lock(n.ping->mutex);
+        n.ping->clock.sequence = 3;
+        n.ping->clock.sent_at = SteadyInstant{} + std::chrono::seconds(100);
+    }
+    // Read on the network thread before the session ends (the next session clears the clock).
+    std::deque<uint32_t> samples;
+    n.script.at_stream_end = [&] {
+        std::lock_guard lock(n.ping->mutex);
+        samples = n.ping->clock.samples;
+    };
+    n.chars.first.send(CharRequest{CharRequest::Kind::Login, 5, {}});
+    n.until(K::Disconnected);
+    EXPECT_EQ(samples, (std::deque<uint32_t>{42}));
 }
 
 TEST(Redact, PasswordAndSessionKeyForms) {
