@@ -22,7 +22,8 @@ struct NetRuntime::Threads {
     engine::Sender<io::LoginRequest> login;
     engine::Sender<RealmRequest> realm;
     engine::Sender<CharRequest> chars;
-    std::unique_ptr<io::SessionBackend> backend;
+    // Shared with the reader thread, which may outlive a bounded stop while blocked in a logon read.
+    std::shared_ptr<io::SessionBackend> backend;
     std::thread writer, reader;
     std::future<void> writer_done, reader_done;
     bool stopped = false;
@@ -80,7 +81,8 @@ void spawn_net(NetRuntime& runtime, NetPluginOptions& options, engine::Receiver<
                engine::Sender<RealmRequest> realm_tx, engine::Sender<CharRequest> chars_tx) {
     auto t = std::make_unique<NetRuntime::Threads>(NetRuntime::Threads{
         std::move(commands_tx), std::move(login_tx), std::move(realm_tx), std::move(chars_tx),
-        options.backend ? options.backend() : io::protocol_backend(), {}, {}, {}, {}, false, false});
+        std::shared_ptr<io::SessionBackend>(options.backend ? options.backend() : io::protocol_backend()), {}, {}, {}, {},
+        false, false});
     context.backend = t->backend.get();
     std::promise<void> writer_done, reader_done;
     t->writer_done = writer_done.get_future();
@@ -96,7 +98,7 @@ void spawn_net(NetRuntime& runtime, NetPluginOptions& options, engine::Receiver<
         engine::fatal(std::string("spawn wow-net-write thread: ") + e.what());
     }
     try {
-        t->reader = std::thread([ctx = std::move(context), done = std::move(reader_done)]() mutable {
+        t->reader = std::thread([ctx = std::move(context), keep = t->backend, done = std::move(reader_done)]() mutable {
             io::sequencer(ctx);
             done.set_value();
         });

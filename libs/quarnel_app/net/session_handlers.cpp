@@ -3,6 +3,7 @@
 #include "engine/core/log.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "quarnel_app/name_persist/name_persist.hpp"
+#include "quarnel_app/names/names.hpp"
 #include "quarnel_app/net/handlers/registry.hpp"
 #include "quarnel_app/net/state.hpp"
 #include "quarnel_app/net/types.hpp"
@@ -16,9 +17,11 @@ using K = ev::SessionEventKind;
 namespace {
 
 void on_connected(engine::In<SessionEvent> e, engine::ResMut<SelfGuid> self, engine::ResMut<NetStatus> status,
-                  engine::MessageWriter<EnteredWorldMessage> entered) {
+                  engine::MessageWriter<EnteredWorldMessage> entered, engine::ResMut<names::NameCache> names) {
     const auto* c = e->get<ev::Connected>();
     if (!c) return;
+    // A new world connection: player and pet names of the last one are stale.
+    names->clear_world_session();
     self->guid = c->guid;
     status->state = 1;
     entered.write(EnteredWorldMessage{c->guid});
@@ -41,6 +44,7 @@ void on_disconnected(engine::In<SessionEvent> e, engine::World& world) {
         status->last_end = d ? std::optional(d->text) : std::nullopt;
     }
     if (auto* self = world.res_mut<SelfGuid>()) self->guid.reset();
+    if (auto* cache = world.res_mut<names::NameCache>()) cache->clear_pending();
     if (auto* index = world.res_mut<GuidIndex>()) {
         for (auto [guid, entity] : index->map) world.despawn(entity);
         index->map.clear();
