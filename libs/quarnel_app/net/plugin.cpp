@@ -26,6 +26,7 @@ struct NetRuntime::Threads {
     std::shared_ptr<io::SessionBackend> backend;
     std::thread writer, reader;
     std::future<void> writer_done, reader_done;
+    std::shared_ptr<io::Interrupt> interrupt;
     bool stopped = false;
     bool detached = false;
 };
@@ -54,6 +55,7 @@ bool NetRuntime::shutdown(std::chrono::milliseconds bound) {
     t.login.close();
     t.realm.close();
     t.chars.close();
+    if (t.interrupt) t.interrupt->fire();
     const auto deadline = std::chrono::steady_clock::now() + bound;
     bool all = true;
     for (auto [thread, done, name] : {std::tuple{&t.writer, &t.writer_done, "wow-net-write"},
@@ -82,8 +84,9 @@ void spawn_net(NetRuntime& runtime, NetPluginOptions& options, engine::Receiver<
     auto t = std::make_unique<NetRuntime::Threads>(NetRuntime::Threads{
         std::move(commands_tx), std::move(login_tx), std::move(realm_tx), std::move(chars_tx),
         std::shared_ptr<io::SessionBackend>(options.backend ? options.backend() : io::protocol_backend()), {}, {}, {}, {},
-        false, false});
+        {}, false, false});
     context.backend = t->backend.get();
+    t->interrupt = context.interrupt;
     std::promise<void> writer_done, reader_done;
     t->writer_done = writer_done.get_future();
     t->reader_done = reader_done.get_future();

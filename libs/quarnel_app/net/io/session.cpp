@@ -108,6 +108,7 @@ public:
     std::optional<std::vector<uint8_t>> take_tutorial_flags() override { return std::exchange(s_.tutorial_flags, {}); }
     std::optional<std::vector<uint8_t>> addon_states() const override { return s_.addon_states; }
     uint32_t billing_rested() const override { return s_.billing_rested; }
+    void shutdown() override { s_.shutdown(); }
     Result<std::pair<std::unique_ptr<WorldStream>, WorldWriter>> into_split() override {
         auto split = ws::WorldSession::into_split(std::move(s_));
         if (!split) return std::unexpected(std::move(split.error()));
@@ -275,6 +276,12 @@ Outcome Session::world() {
         }
         if (abandoned()) return restart();
         std::unique_ptr<WorldLink> link = std::move(*connected);
+        // While this thread holds the session, the application's exit can wake it from any read.
+        struct Armed {
+            Interrupt& interrupt;
+            ~Armed() { interrupt.disarm(); }
+        } armed{*ctx.interrupt};
+        ctx.interrupt->arm(link.get());
         auto roster = link->char_enum();
         if (!roster) {
             if (!abandoned()) world_refused(roster.error(), "character roster: ");
@@ -355,6 +362,7 @@ Outcome Session::world() {
                     }
                     auto tutorial = link->take_tutorial_flags();
                     const uint32_t rested = link->billing_rested();
+                    ctx.interrupt->disarm();  // the writer's shutdown wakes the reader from here on
                     auto split = link->into_split();
                     if (!split) return failed(std::move(split.error()));
                     link.reset();

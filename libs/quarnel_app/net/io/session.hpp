@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <memory>
 #include <optional>
 #include <set>
@@ -97,6 +98,30 @@ public:
     [[nodiscard]] virtual std::optional<std::vector<uint8_t>> addon_states() const = 0;
     [[nodiscard]] virtual uint32_t billing_rested() const = 0;
     virtual Result<std::pair<std::unique_ptr<WorldStream>, WorldWriter>> into_split() = 0;
+    // Ends both directions of the connection, from any thread: a read blocked on it returns.
+    virtual void shutdown() = 0;
+};
+
+// Lets another thread wake the network thread out of a blocking read of the world session it holds
+// (the application's exit while a character-screen answer is awaited).
+class Interrupt {
+public:
+    void arm(WorldLink* link) {
+        std::lock_guard lock(mutex_);
+        link_ = link;
+        if (fired_ && link_) link_->shutdown();
+    }
+    void disarm() { arm(nullptr); }
+    void fire() {
+        std::lock_guard lock(mutex_);
+        fired_ = true;
+        if (link_) link_->shutdown();
+    }
+
+private:
+    std::mutex mutex_;
+    WorldLink* link_ = nullptr;
+    bool fired_ = false;
 };
 
 class SessionBackend {
@@ -133,6 +158,7 @@ struct NetContext {
     SessionBackend* backend = nullptr;
     NetOptions options{};
     std::set<uint16_t> announced;  // opcodes whose trailing bytes were announced (thread lifetime)
+    std::shared_ptr<Interrupt> interrupt = std::make_shared<Interrupt>();
 };
 
 enum class OutcomeKind : uint8_t { End, Restart, LoggedOut, CharacterLoginRefused, Failed };

@@ -81,6 +81,13 @@ struct Loopback {
         quarnel_protocol::testing::WorldPeer s{peer, key.get(), {}, {}};
         if (!s.handshake() || !s.expect(0x037)) return false;
         s.send(0x03B, fx::char_enum({{.guid = 0x10, .name = "Ann", .race = 5}}));
+        if (create_instead) {
+            // Never answer the creation: the client waits at the character screen.
+            while (s.read().first < 0xFFFE) {
+            }
+            world_done = true;
+            return false;
+        }
         if (!s.expect(0x03D)) return false;
         fx::MovementPart living;
         living.update_flags = 0x20 | 0x01;
@@ -98,15 +105,18 @@ struct Loopback {
         return false;
     }
 
-    explicit Loopback(io::WriterOptions writer = {}) {
+    bool create_instead = false;
+
+    explicit Loopback(io::WriterOptions writer = {}, bool create = false,
+                      std::chrono::milliseconds world_timeout = 3s) : create_instead(create) {
         NetPluginOptions options;
         options.writer = writer;
-        options.backend = [] {
+        options.backend = [world_timeout] {
             quarnel_protocol::LogonOptions l;
             l.read_timeout = 3s;
             quarnel_protocol::world::session::SessionOptions s;
-            s.read_timeout = 3s;
-            s.operation_deadline = 3s;
+            s.read_timeout = world_timeout;
+            s.operation_deadline = world_timeout;
             return io::protocol_backend(l, s);
         };
         app.add_plugin(NetPlugin(true, std::move(options)));
@@ -119,6 +129,12 @@ struct Loopback {
             .net_handler(K::CharacterList, "t::pick_character",
                          [this](engine::In<SessionEvent> e, engine::ResMut<CharPick> pick) {
                              seen.push_back(e->kind());
+                             if (create_instead) {
+                                 CharRequest create{CharRequest::Kind::Create, 0, {}};
+                                 create.create.name = "Neu";
+                                 pick->tx.send(std::move(create));
+                                 return;
+                             }
                              pick->tx.send(CharRequest{CharRequest::Kind::Login,
                                                        e->get<ev::CharacterList>()->characters.at(0).guid, {}});
                          })
@@ -174,6 +190,22 @@ TEST(NetPlugin, LogsOnEntersTheWorldAndStopsAtExit) {
     w.write(engine::AppExit::success());
     t.app.update();
     EXPECT_TRUE(w.res<NetRuntime>()->joined());
+    t.world.join();
+    EXPECT_TRUE(t.world_done);
+}
+
+// The exit wakes the network thread from a character-screen read that would wait for a minute.
+TEST(NetPlugin, ExitWakesAThreadWaitingAtTheCharacterScreen) {
+    Loopback t({}, true, 60s);
+    ASSERT_TRUE(t.world.ok() && t.logon.ok());
+    t.submit();
+    ASSERT_TRUE(t.frames_until([&] { return t.seen.size() == 2; }));
+    std::this_thread::sleep_for(50ms);  // the creation is on the wire
+    const auto before = std::chrono::steady_clock::now();
+    t.w().write(engine::AppExit::success());
+    t.app.update();
+    EXPECT_TRUE(t.w().res<NetRuntime>()->joined());
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 2s);
     t.world.join();
     EXPECT_TRUE(t.world_done);
 }

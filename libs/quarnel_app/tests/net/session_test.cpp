@@ -89,6 +89,7 @@ struct ScriptedWorld final : WorldLink {
     std::optional<std::vector<uint8_t>> take_tutorial_flags() override { return std::nullopt; }
     std::optional<std::vector<uint8_t>> addon_states() const override { return std::nullopt; }
     uint32_t billing_rested() const override { return 0; }
+    void shutdown() override {}
     Result<std::pair<std::unique_ptr<WorldStream>, WorldWriter>> into_split() override {
         return std::pair<std::unique_ptr<WorldStream>, WorldWriter>(std::make_unique<ScriptedStream>(s), null_writer());
     }
