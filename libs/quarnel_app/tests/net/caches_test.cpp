@@ -2,6 +2,7 @@
 
 #include <barrier>
 #include <fstream>
+#include <random>
 #include <thread>
 
 #include "quarnel_app/name_persist/name_persist.hpp"
@@ -212,6 +213,21 @@ TEST(NameCacheFile, RoundTripsAndRefusals) {
     EXPECT_TRUE(lines->get(2)->racial_leader);
     EXPECT_FALSE(lines->get(2)->subname);
     EXPECT_TRUE(lines->answered_negative(5));
+}
+
+TEST(NameCacheFile, HostileBytesNeverBreakTheReader) {
+    std::mt19937 rng(37);
+    const std::string header = "quarnel-namecache\t2\t5875\tenUS\tRealm\n";
+    const std::string alphabet = "cC\t\n\r\\0123456789-x\xff";
+    for (int round = 0; round < 200; ++round) {
+        std::string body;
+        const size_t n = rng() % 400;
+        for (size_t i = 0; i < n; ++i) body += alphabet[rng() % alphabet.size()];
+        auto parsed = name_persist::parse_file(header + body, "Realm");
+        ASSERT_TRUE(parsed);
+        // One record at most per line of input.
+        EXPECT_LE(parsed->answers().size(), size_t(std::count(body.begin(), body.end(), '\n')) + 1);
+    }
 }
 
 TEST(NameCacheFile, RealmChangesSaveTheOldRealmFirstAndNeverMix) {
