@@ -12,6 +12,7 @@
 #include "quarnel_app/net/io/writer.hpp"
 #include "quarnel_app/query_cache/query_cache.hpp"
 #include "quarnel_protocol/messages/fields.hpp"
+#include "quarnel_app/world_state/world_states.hpp"
 
 namespace quarnel_app::names {
 
@@ -81,17 +82,3 @@ void register_handlers(engine::App& app);
 }  // namespace net
 
 }  // namespace quarnel_app::names
-
-namespace quarnel_app::world_state {
-
-struct WorldStates {
-    std::unordered_map<uint32_t, uint32_t> values;
-    std::optional<std::pair<uint32_t, uint32_t>> scope;  // map, zone
-    uint64_t revision = 0;
-
-    void init_scope(uint32_t map, uint32_t zone);
-    void write(const std::vector<std::pair<uint32_t, uint32_t>>& pairs);
-    [[nodiscard]] uint32_t get(uint32_t id) const;
-};
-
-}  // namespace quarnel_app::world_state
