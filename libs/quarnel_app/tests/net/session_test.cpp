@@ -364,6 +364,29 @@ TEST(CharacterScreen, DeleteSuccessListsAgainAndLeaveRestartsSilently) {
     EXPECT_EQ(std::count(n.script.calls.begin(), n.script.calls.end(), "char_enum"), 3);
 }
 
+TEST(CharacterScreen, AnotherRealmReconnectsWithoutANewLogon) {
+    Net n;
+    int logons = 0;
+    n.script.logon = [&](const std::string&, const std::string&) -> Result<std::vector<RealmInfo>> {
+        ++logons;
+        return std::vector<RealmInfo>{realm("A", "a:1"), realm("B", "b:2")};
+    };
+    n.start();
+    n.submit();
+    n.until(K::RealmList);
+    n.realms.first.send(RealmRequest{RealmRequest::Kind::Name, "A"});
+    n.until(K::CharacterList);
+    n.realms.first.send(RealmRequest{RealmRequest::Kind::Name, "nowhere"});  // ignored
+    n.realms.first.send(RealmRequest{RealmRequest::Kind::Name, "B"});
+    auto list = n.next();
+    while (list && list->kind() != K::CharacterList) list = n.next();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->get<ev::CharacterList>()->realm->name, "B");
+    n.stop();
+    EXPECT_EQ(logons, 1);
+    EXPECT_EQ(n.script.calls, (std::vector<std::string>{"connect a:1", "char_enum", "connect b:2", "char_enum"}));
+}
+
 TEST(RefuseOnce, OnlyTheFirstPickOfAnArmedSwitchIsSpoiled) {
     RefuseOnce armed(true);
     EXPECT_EQ(armed.pass(5), 0xF130000000000001ull);

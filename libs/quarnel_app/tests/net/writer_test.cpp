@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
 #include "quarnel_app/net/io/writer.hpp"
 
@@ -175,6 +176,28 @@ TEST(WriterThread, NothingGoesToASessionThatEnded) {
     std::this_thread::sleep_for(100ms);  // several ping intervals
     EXPECT_EQ(wire->count(), before);
     EXPECT_EQ(log_lines("net: dropping command — not connected: QueryTime"), 1u);
+}
+
+TEST(WriterTrace, SentPacketsAreTracedOnceEach) {
+    engine::env::override_source({[](std::string_view name) -> std::optional<std::string> {
+                                      if (name == "WOW_MOVE_TRACE") return std::string("1");
+                                      if (name == "WOW_MOVE_TRACE_TAGS") return std::string("out");
+                                      return std::nullopt;
+                                  },
+                                  [](std::string_view, std::string_view) {}});
+    engine::log::clear_recent();
+    auto wire = std::make_shared<Wire>();
+    WorldWriter w = writer_on(wire);
+    size_t traced = 0;
+    trace_sends(w, traced);  // the record is off: nothing
+    w.watch_sends();
+    trace_sends(w, traced);  // on, nothing sent: nothing
+    ASSERT_TRUE(w.ping(1, 0));
+    trace_sends(w, traced);
+    trace_sends(w, traced);  // each packet once
+    engine::env::reset_source();
+    EXPECT_EQ(log_lines("[out] 0x01dc CMSG_PING len=8"), 1u);
+    EXPECT_EQ(log_lines("[out]"), 1u);
 }
 
 TEST(WriterThread, ASilentServerHasItsConnectionShut) {
