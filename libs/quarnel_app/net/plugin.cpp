@@ -162,14 +162,26 @@ void NetPlugin::build(engine::App& app) {
     world.init_resource<GuidIndex>();
     world.init_resource<SelfGuid>();
     world.init_resource<NetStatus>();
+    world.init_resource<DroppedOpcodes>();
     world.init_resource<names::NameCache>();
     world.init_resource<go_templates::GameObjectTemplates>();
     world.init_resource<world_state::WorldStates>();
     world.init_resource<name_persist::SelectedRealm>();
     world.init_resource<handlers::NetHandlers>();
 
+    // The session's messages, each registered once.
     app.add_message<FieldChanged>();
+    app.add_message<RealmListMessage>();
+    app.add_message<CharListMessage>();
+    app.add_message<CharActionResultMessage>();
+    app.add_message<CharacterLoginFailedMessage>();
     app.add_message<EnteredWorldMessage>();
+    app.add_message<CinematicTriggeredMessage>();
+    app.add_message<LoggedOutMessage>();
+    app.add_message<LoginStageMessage>();
+    app.add_message<LoginQueuedMessage>();
+    app.add_message<LoginFailedMessage>();
+    app.add_message<DisconnectedMessage>();
 
     app.add_systems(engine::Update, engine::group(engine::system("quarnel_app::net::apply::apply_net_updates",
                                                                  &apply::apply_net_updates),

@@ -1,6 +1,9 @@
 #include "quarnel_app/net/session_handlers.hpp"
 
+#include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
+#include "quarnel_protocol/messages/opcode_names.hpp"
+#include "quarnel_protocol/messages/records.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "quarnel_app/name_persist/name_persist.hpp"
 #include "quarnel_app/names/names.hpp"
@@ -16,51 +19,161 @@ using K = ev::SessionEventKind;
 
 namespace {
 
-void on_connected(engine::In<SessionEvent> e, engine::ResMut<SelfGuid> self, engine::ResMut<NetStatus> status,
-                  engine::MessageWriter<EnteredWorldMessage> entered, engine::ResMut<names::NameCache> names) {
-    const auto* c = e->get<ev::Connected>();
-    if (!c) return;
-    // A new world connection: player and pet names of the last one are stale.
-    names->clear_world_session();
-    self->guid = c->guid;
-    status->state = 1;
-    entered.write(EnteredWorldMessage{c->guid});
-    engine::log::info("net: in the world as \"{}\" (guid {:016x})", c->name, c->guid);
+// The login-side milestones, forwarded as their messages with the payload unchanged.
+void on_login_edge(engine::In<SessionEvent> e, engine::World& world) {
+    SessionEvent& event = *e;
+    switch (event.kind()) {
+        case K::LoginStage:
+            if (auto* p = event.get<ev::LoginStage>()) world.write(LoginStageMessage{*p});
+            break;
+        case K::RealmList:
+            if (auto* p = event.get<ev::RealmList>()) world.write(RealmListMessage{std::move(*p)});
+            break;
+        case K::LoginQueued:
+            if (auto* p = event.get<ev::LoginQueued>()) world.write(LoginQueuedMessage{std::move(*p)});
+            break;
+        case K::LoginFailed:
+            if (auto* p = event.get<ev::LoginFailed>()) world.write(LoginFailedMessage{*p});
+            break;
+        case K::CharActionResult:
+            if (auto* p = event.get<ev::CharActionResult>()) world.write(CharActionResultMessage{*p});
+            break;
+        case K::CharacterLoginFailed:
+            if (auto* p = event.get<quarnel_protocol::messages::CharacterLoginFailed>()) {
+                engine::log::warn("net: character login refused (result {:#04x})", p->result);
+                world.write(CharacterLoginFailedMessage{p->result});
+            }
+            break;
+        case K::CinematicTriggered:
+            if (auto* p = event.get<quarnel_protocol::messages::TriggerCinematic>()) {
+                engine::log::info("net: cinematic {} triggered", p->cinematic);
+                world.write(CinematicTriggeredMessage{p->cinematic});
+            }
+            break;
+        default: break;
+    }
 }
 
-// The character list names its realm ("Realm" when the list came without one).
-void on_character_list(engine::In<SessionEvent> e, engine::ResMut<name_persist::SelectedRealm> realm) {
-    const auto* list = e->get<ev::CharacterList>();
+// The character list names its realm too ("Realm" when the list came without one).
+void on_character_list(engine::In<SessionEvent> e, engine::ResMut<NetStatus> status,
+                       engine::ResMut<name_persist::SelectedRealm> realm, engine::MessageWriter<CharListMessage> out) {
+    auto* list = e->get<ev::CharacterList>();
     if (!list) return;
+    engine::log::info("net: character select — {} character(s) on the account", list->characters.size());
+    status->last_end.reset();
     const std::string name = list->realm ? list->realm->name : std::string("Realm");
     if (realm.get().name != name) realm->name = name;
+    out.write(CharListMessage{std::move(*list)});
 }
 
-// The world is dropped: every replicated entity goes at once and the index empties.
+void on_connected(engine::In<SessionEvent> e, engine::ResMut<SelfGuid> self, engine::ResMut<NetStatus> status,
+                  engine::MessageWriter<EnteredWorldMessage> entered, engine::ResMut<names::NameCache> names) {
+    auto* c = e->get<ev::Connected>();
+    if (!c) return;
+    self->guid = c->guid;
+    status->state = 1;
+    status->last_end.reset();
+    engine::log::info("net: in world as {} (guid {})", c->name, c->guid);
+    // A new world connection: player and pet names of the last one are stale.
+    names->clear_world_session();
+    names->insert_player(c->guid, c->name.empty() ? std::nullopt : std::optional(c->name), std::nullopt);
+    entered.write(EnteredWorldMessage{std::move(c->tutorial_flags), c->billing_rested});
+}
+
+void on_logged_out(engine::In<SessionEvent>, engine::World& world) {
+    engine::log::info("net: logged out — back to character select");
+    auto* self = world.res_mut<SelfGuid>();
+    auto* index = world.res_mut<GuidIndex>();
+    if (self && self->guid && index) {
+        if (auto it = index->map.find(*self->guid); it != index->map.end()) {
+            world.despawn(it->second);
+            index->map.erase(it);
+        }
+    }
+    if (self) self->guid.reset();
+    world.write(LoggedOutMessage{});
+}
+
+// The world is dropped: replicated entities go at once; the player's own stays unless the session
+// ended in an error that the player is told about.
 void on_disconnected(engine::In<SessionEvent> e, engine::World& world) {
     const auto* d = e->get<ev::Disconnected>();
-    if (auto* status = world.res_mut<NetStatus>()) {
-        status->state = 0;
-        status->last_end = d ? std::optional(d->text) : std::nullopt;
-    }
-    if (auto* self = world.res_mut<SelfGuid>()) self->guid.reset();
-    if (auto* cache = world.res_mut<names::NameCache>()) cache->clear_pending();
+    const std::string reason = d ? d->text : std::string();
+    // The sequencer's reasons: "logged out", "character login refused", or "disconnected: …".
+    const bool error = reason.starts_with("disconnected: ");
+    DisconnectedMessage message = DisconnectedMessage::make(reason, error);
+    const bool everything = message.show_dialog;
+    world.write(std::move(message));
+    engine::log::warn("net: {} — tearing down the streamed world", reason);
+    auto* status = world.res_mut<NetStatus>();
+    if (status) status->state = 0;
+    auto* self = world.res_mut<SelfGuid>();
+    // GUID 0 names nothing, so it stands for "keep none".
+    const uint64_t keep = self && !everything ? self->guid.value_or(0) : 0;
+    if (self && everything) self->guid.reset();
     if (auto* index = world.res_mut<GuidIndex>()) {
-        for (auto [guid, entity] : index->map) world.despawn(entity);
-        index->map.clear();
+        for (auto it = index->map.begin(); it != index->map.end();) {
+            if (keep != 0 && it->first == keep) {
+                ++it;
+                continue;
+            }
+            world.despawn(it->second);
+            it = index->map.erase(it);
+        }
     }
+    if (status) status->last_end = reason;
+    if (auto* cache = world.res_mut<names::NameCache>()) cache->clear_pending();
+}
+
+void on_packet_dropped(engine::In<SessionEvent> e, engine::ResMut<DroppedOpcodes> dropped) {
+    const auto* p = e->get<ev::PacketDropped>();
+    if (!p) return;
+    DropTally& tally = dropped->by_opcode[p->opcode];
+    if (tally.unparsed == 0 && tally.failed == 0) {
+        const auto name = quarnel_protocol::messages::opcode_names::opcode_name(p->opcode);
+        engine::log::info("net: dropped packet {:#06x} ({}) — {} (first occurrence; tallying)", p->opcode,
+                          name ? *name : std::string_view("?"), p->parse_failed ? "parser errored" : "no parser");
+    }
+    ++(p->parse_failed ? tally.failed : tally.unparsed);
+}
+
+void on_pong(engine::In<SessionEvent> e) {
+    const auto* p = e->get<quarnel_protocol::messages::Pong>();
+    engine::log::warn("net: pong seq={} reached the drain — the read thread's RTT bypass is gone",
+                      p ? p->sequence : 0);
 }
 
 }  // namespace
 
 void register_handlers(engine::App& app) {
+    constexpr std::string_view edge = "quarnel_app::net::session::on_login_edge";
     handlers::NetHandlerApp(app)
+        .net_handler(K::LoginStage, edge, &on_login_edge)
+        .net_handler(K::LoginQueued, edge, &on_login_edge)
+        .net_handler(K::LoginFailed, edge, &on_login_edge)
+        .net_handler(K::RealmList, edge, &on_login_edge)
         .net_handler(K::CharacterList, "quarnel_app::net::session::on_character_list", &on_character_list)
+        .net_handler(K::CharActionResult, edge, &on_login_edge)
+        .net_handler(K::CharacterLoginFailed, edge, &on_login_edge)
+        .net_handler(K::CinematicTriggered, edge, &on_login_edge)
         .net_handler(K::Connected, "quarnel_app::net::session::on_connected", &on_connected)
-        .net_handler(K::Disconnected, "quarnel_app::net::session::on_disconnected", &on_disconnected);
+        .net_handler(K::LoggedOut, "quarnel_app::net::session::on_logged_out", &on_logged_out)
+        .net_handler(K::Disconnected, "quarnel_app::net::session::on_disconnected", &on_disconnected)
+        .net_handler(K::PacketDropped, "quarnel_app::net::session::on_packet_dropped", &on_packet_dropped)
+        .net_handler(K::Pong, "quarnel_app::net::session::on_pong", &on_pong);
 }
 
 }  // namespace quarnel_app::net::session
+
+namespace quarnel_app::net {
+
+DisconnectedMessage DisconnectedMessage::make(std::string reason, bool error) {
+    const bool quiet = engine::env::present("WOW_UNATTENDED") || engine::env::present("WOW_CAPTURE") ||
+                       engine::env::present("WOW_RIG");
+    return DisconnectedMessage{std::move(reason), error, error && !quiet};
+}
+
+}  // namespace quarnel_app::net
 
 namespace quarnel_app::net::objects {
 

@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
+
+#include "quarnel_app/net/messages.hpp"
 
 namespace quarnel_app::net {
 
@@ -12,9 +15,13 @@ struct NetStatus {
     std::optional<std::string> last_end;
 };
 
-// A world login completed (written by the session's Connected handler).
-struct EnteredWorldMessage {
-    uint64_t guid = 0;
+// Packets the client could not read, by opcode.
+struct DropTally {
+    uint64_t unparsed = 0;  // no parser for the opcode
+    uint64_t failed = 0;    // the parser refused the body
+};
+struct DroppedOpcodes {
+    std::unordered_map<uint16_t, DropTally> by_opcode;
 };
 
 }  // namespace quarnel_app::net

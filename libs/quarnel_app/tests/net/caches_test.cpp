@@ -92,8 +92,8 @@ TEST(QueryCache, ReleaseOnEnterRunsOncePerFrameWithLogins) {
     const engine::Tick before = w.res_changed_tick<Owner>();
     ASSERT_TRUE(w.run_system(id));
     EXPECT_EQ(w.res_changed_tick<Owner>(), before);  // untouched, not even marked changed
-    entered.write({1});
-    entered.write({2});
+    entered.write(net::EnteredWorldMessage{});
+    entered.write(net::EnteredWorldMessage{});
     ASSERT_TRUE(w.run_system(id));
     ASSERT_TRUE(w.run_system(id));
     EXPECT_EQ(w.res<Owner>()->cleared, 1);

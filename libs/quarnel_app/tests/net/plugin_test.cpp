@@ -9,6 +9,7 @@
 #include "quarnel_app/net/handlers/registry.hpp"
 #include "quarnel_app/net/handlers/table.hpp"
 #include "quarnel_app/net/plugin.hpp"
+#include "quarnel_app/names/names.hpp"
 #include "quarnel_app/net/state.hpp"
 #include "quarnel_protocol/tests/fake_servers.hpp"
 
@@ -58,6 +59,58 @@ TEST(NetPlugin, RegistrationsFollowTheTable) {
         }
     }
     EXPECT_GE(registered, 10u);
+}
+
+size_t count_messages(engine::World& w, auto tag) {
+    using M = typename decltype(tag)::type;
+    return w.res<engine::Messages<M>>()->len();
+}
+template <class M>
+struct Tag {
+    using type = M;
+};
+
+TEST(SessionHandlers, MilestonesTalliesAndTheWorldDroppedAtTheEnd) {
+    engine::App app;
+    app.add_plugin(NetPlugin(false));
+    engine::World& w = app.world();
+    const engine::Entity me = w.spawn(Guid{7});
+    const engine::Entity other = w.spawn(Guid{8});
+    w.res_mut<GuidIndex>()->map = {{7, me}, {8, other}};
+    std::vector<SessionEvent> events;
+    events.emplace_back(K::LoginStage, ev::LoginStage{2});
+    events.emplace_back(K::Connected, ev::Connected{"Ann", 7, std::nullopt, 0, std::nullopt});
+    events.emplace_back(K::PacketDropped, ev::PacketDropped{0x1234, true});
+    events.emplace_back(K::PacketDropped, ev::PacketDropped{0x1234, false});
+    events.emplace_back(K::PacketDropped, ev::PacketDropped{0x1234, true});
+    handlers::dispatch(w, std::move(events));
+    EXPECT_EQ(count_messages(w, Tag<LoginStageMessage>{}), 1u);
+    EXPECT_EQ(count_messages(w, Tag<EnteredWorldMessage>{}), 1u);
+    EXPECT_EQ(w.res<SelfGuid>()->guid, std::optional<uint64_t>(7));
+    EXPECT_EQ(w.res<quarnel_app::names::NameCache>()->peek(7), std::optional<std::string>("Ann"));
+    EXPECT_EQ(w.res<DroppedOpcodes>()->by_opcode.at(0x1234).failed, 2u);
+    EXPECT_EQ(w.res<DroppedOpcodes>()->by_opcode.at(0x1234).unparsed, 1u);
+
+    // A refused character login is no error: the player's own entity stays, the rest goes.
+    std::vector<SessionEvent> end;
+    end.emplace_back(K::Disconnected, ev::Disconnected{"character login refused"});
+    handlers::dispatch(w, std::move(end));
+    EXPECT_TRUE(w.alive(me));
+    EXPECT_FALSE(w.alive(other));
+    EXPECT_EQ(w.res<NetStatus>()->state, 0);
+    EXPECT_EQ(w.res<NetStatus>()->last_end, std::optional<std::string>("character login refused"));
+    const auto* said = w.res<engine::Messages<DisconnectedMessage>>()->at_id(0);
+    ASSERT_NE(said, nullptr);
+    EXPECT_FALSE(said->error);
+    EXPECT_FALSE(said->show_dialog);
+
+    // A logout takes the player's own entity out of the index.
+    std::vector<SessionEvent> out;
+    out.emplace_back(K::LoggedOut);
+    handlers::dispatch(w, std::move(out));
+    EXPECT_FALSE(w.alive(me));
+    EXPECT_TRUE(w.res<GuidIndex>()->map.empty());
+    EXPECT_FALSE(w.res<SelfGuid>()->guid);
 }
 
 // A logon server and a world server on loopback, and an application with the network plug-in that
