@@ -204,6 +204,7 @@ void on_object_create(engine::In<SessionEvent> e, engine::World& world) {
     if (!c || !index || c->guid == 0) return;
     const engine::Entity entity = entity_for(world, *index, c->guid);
     world.insert(entity, NetEntity{c->kind, c->display_id, c->scale});
+    world.insert(entity, game_transform(c->position.x, c->position.y, c->position.z, c->orientation));
     merge(world, entity, c->guid, std::move(c->fields));
 }
 
@@ -220,6 +221,14 @@ void on_object_values(engine::In<SessionEvent> e, engine::World& world) {
     if (!v || !index || v->guid == 0) return;
     // Values of an object not seen yet seed a store of unknown type.
     merge(world, entity_for(world, *index, v->guid), v->guid, std::move(v->fields));
+}
+
+void on_object_move(engine::In<SessionEvent> e, engine::World& world) {
+    const auto* m = e->get<ev::ObjectMove>();
+    const auto* index = world.res<GuidIndex>();
+    if (!m || !index) return;
+    if (auto entity = index->find(m->guid); entity && world.alive(*entity))
+        world.insert(*entity, game_transform(m->position.x, m->position.y, m->position.z, m->orientation));
 }
 
 void forget(engine::World& world, uint64_t guid) {
@@ -246,6 +255,7 @@ void register_handlers(engine::App& app) {
     handlers::NetHandlerApp(app)
         .net_handler(K::ObjectCreate, "quarnel_app::net::objects::on_object_create", &on_object_create)
         .net_handler(K::ItemCreate, "quarnel_app::net::objects::on_item", &on_item)
+        .net_handler(K::ObjectMove, "quarnel_app::net::objects::on_object_move", &on_object_move)
         .net_handler(K::ObjectValues, "quarnel_app::net::objects::on_object_values", &on_object_values)
         .net_handler(K::ObjectsRemoved, "quarnel_app::net::objects::on_objects_removed", &on_objects_removed)
         .net_handler(K::ObjectDestroyed, "quarnel_app::net::objects::on_object_destroyed", &on_object_destroyed);

@@ -4,6 +4,7 @@
 // every changed update field is announced as a `FieldChanged` message when an update is merged.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -16,6 +17,7 @@
 #include "engine/ecs/messages.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/system_param.hpp"
+#include "engine/scene/transform.hpp"
 #include "quarnel_protocol/events/events.hpp"
 #include "quarnel_protocol/messages/fields.hpp"
 #include "quarnel_protocol/messages/movement.hpp"
@@ -170,6 +172,18 @@ void merge_store_fields(ObjectFields& store, ObjectFields update, engine::Entity
 // The same, marking the store changed and writing through the message writer.
 void merge_store_fields(engine::Mut<ObjectStore>& store, ObjectFields update, engine::Entity entity, uint64_t guid,
                         engine::MessageWriter<FieldChanged>& writer);
+
+// ---- coordinates ------------------------------------------------------------------------------
+
+// A position in the served game's axes (z up, yards) and a facing about its up axis, as the engine
+// transform: translation (−y, z, −x), a turn by the facing about the engine's up axis, unit scale
+// (an object's own scale stays in NetEntity).
+inline engine::Transform game_transform(float x, float y, float z, float facing) {
+    engine::Transform t;
+    t.translation = glm::vec3(-y, z, -x);
+    t.rotation = glm::quat(std::cos(facing / 2), 0.0f, std::sin(facing / 2), 0.0f);
+    return t;
+}
 
 // ---- reading objects by GUID ------------------------------------------------------------------
 

@@ -139,6 +139,17 @@ TEST(Guids, KindsByHighBits) {
     EXPECT_EQ(guid_kind(0xF150000000000001ull), GuidKind::Other);
 }
 
+TEST(Coordinates, GameAxesToEngineAxes) {
+    const engine::Transform t = game_transform(1, 2, 3, float(M_PI / 2));
+    EXPECT_EQ(t.translation, glm::vec3(-2, 3, -1));
+    // Facing 0 looks along the game's +x, the engine's -Z; a quarter turn looks along the game's +y.
+    const glm::vec3 ahead = game_transform(0, 0, 0, 0).forward();
+    EXPECT_NEAR(ahead.z, -1.0f, 1e-6);
+    const glm::vec3 turned = t.forward();
+    EXPECT_NEAR(turned.x, -1.0f, 1e-6);  // game +y is engine -x
+    EXPECT_EQ(t.scale, glm::vec3(1));
+}
+
 TEST(Objects, LookupsAndThePlayerEntity) {
     engine::World w;
     GuidIndex index;
