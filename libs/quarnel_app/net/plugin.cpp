@@ -161,8 +161,12 @@ void NetPlugin::build(engine::App& app) {
 
     world.init_resource<GuidIndex>();
     world.init_resource<SelfGuid>();
+    world.init_resource<AddonInfoReply>();
+    world.init_resource<PendingTransfer>();
     world.init_resource<NetStatus>();
     world.init_resource<DroppedOpcodes>();
+    world.init_resource<HomeBind>();
+    world.init_resource<Proficiencies>();
     world.init_resource<names::NameCache>();
     world.init_resource<go_templates::GameObjectTemplates>();
     world.init_resource<world_state::WorldStates>();

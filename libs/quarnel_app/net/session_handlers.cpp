@@ -67,7 +67,8 @@ void on_character_list(engine::In<SessionEvent> e, engine::ResMut<NetStatus> sta
 }
 
 void on_connected(engine::In<SessionEvent> e, engine::ResMut<SelfGuid> self, engine::ResMut<NetStatus> status,
-                  engine::MessageWriter<EnteredWorldMessage> entered, engine::ResMut<names::NameCache> names) {
+                  engine::MessageWriter<EnteredWorldMessage> entered, engine::ResMut<names::NameCache> names,
+                  engine::ResMut<AddonInfoReply> addons) {
     auto* c = e->get<ev::Connected>();
     if (!c) return;
     self->guid = c->guid;
@@ -77,6 +78,7 @@ void on_connected(engine::In<SessionEvent> e, engine::ResMut<SelfGuid> self, eng
     // A new world connection: player and pet names of the last one are stale.
     names->clear_world_session();
     names->insert_player(c->guid, c->name.empty() ? std::nullopt : std::optional(c->name), std::nullopt);
+    addons->hidden = c->hidden_addons;
     entered.write(EnteredWorldMessage{std::move(c->tutorial_flags), c->billing_rested});
 }
 
@@ -105,6 +107,7 @@ void on_disconnected(engine::In<SessionEvent> e, engine::World& world) {
     const bool everything = message.show_dialog;
     world.write(std::move(message));
     engine::log::warn("net: {} — tearing down the streamed world", reason);
+    if (auto* transfer = world.res_mut<PendingTransfer>()) transfer->transfer.reset();
     auto* status = world.res_mut<NetStatus>();
     if (status) status->state = 0;
     auto* self = world.res_mut<SelfGuid>();
@@ -137,6 +140,26 @@ void on_packet_dropped(engine::In<SessionEvent> e, engine::ResMut<DroppedOpcodes
     ++(p->parse_failed ? tally.failed : tally.unparsed);
 }
 
+void on_transfer(engine::In<SessionEvent> e, engine::ResMut<PendingTransfer> pending) {
+    if (const auto* t = e->get<ev::TransferPending>()) {
+        if (t->transport)
+            engine::log::info("net: transfer pending → map {} riding transport {}", t->map, *t->transport);
+        else
+            engine::log::info("net: transfer pending → map {}", t->map);
+        pending->transfer = PendingTransfer::Transfer{t->map, t->transport};
+    } else if (e->kind() == K::TransferAborted) {
+        const auto* a = e->get<quarnel_protocol::messages::TransferAborted>();
+        engine::log::warn("net: transfer aborted (reason {})", a ? a->reason : 0);
+        pending->transfer.reset();
+    }
+}
+
+void on_player_store(engine::In<SessionEvent> e, engine::ResMut<Proficiencies> proficiencies,
+                     engine::ResMut<HomeBind> home) {
+    if (const auto* p = e->get<ev::Proficiency>()) proficiencies->by_class[p->item_class] = p->subclass_mask;
+    if (const auto* b = e->get<ev::BindPoint>()) home->area = b->area;
+}
+
 void on_pong(engine::In<SessionEvent> e) {
     const auto* p = e->get<quarnel_protocol::messages::Pong>();
     engine::log::warn("net: pong seq={} reached the drain — the read thread's RTT bypass is gone",
@@ -159,6 +182,10 @@ void register_handlers(engine::App& app) {
         .net_handler(K::Connected, "quarnel_app::net::session::on_connected", &on_connected)
         .net_handler(K::LoggedOut, "quarnel_app::net::session::on_logged_out", &on_logged_out)
         .net_handler(K::Disconnected, "quarnel_app::net::session::on_disconnected", &on_disconnected)
+        .net_handler(K::TransferPending, "quarnel_app::net::session::on_transfer", &on_transfer)
+        .net_handler(K::TransferAborted, "quarnel_app::net::session::on_transfer", &on_transfer)
+        .net_handler(K::BindPoint, "quarnel_app::net::session::on_player_store", &on_player_store)
+        .net_handler(K::Proficiency, "quarnel_app::net::session::on_player_store", &on_player_store)
         .net_handler(K::PacketDropped, "quarnel_app::net::session::on_packet_dropped", &on_packet_dropped)
         .net_handler(K::Pong, "quarnel_app::net::session::on_pong", &on_pong);
 }

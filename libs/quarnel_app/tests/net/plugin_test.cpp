@@ -83,7 +83,14 @@ TEST(SessionHandlers, MilestonesTalliesAndTheWorldDroppedAtTheEnd) {
     events.emplace_back(K::PacketDropped, ev::PacketDropped{0x1234, true});
     events.emplace_back(K::PacketDropped, ev::PacketDropped{0x1234, false});
     events.emplace_back(K::PacketDropped, ev::PacketDropped{0x1234, true});
+    events.emplace_back(K::TransferPending, ev::TransferPending{530, 42u});
+    events.emplace_back(K::Proficiency, ev::Proficiency{2, 0x3F});
+    events.emplace_back(K::BindPoint, ev::BindPoint{1519});
     handlers::dispatch(w, std::move(events));
+    ASSERT_TRUE(w.res<PendingTransfer>()->transfer);
+    EXPECT_EQ(w.res<PendingTransfer>()->transfer->transport, std::optional<uint32_t>(42));
+    EXPECT_EQ(w.res<Proficiencies>()->by_class.at(2), 0x3Fu);
+    EXPECT_EQ(w.res<HomeBind>()->area, std::optional<uint32_t>(1519));
     EXPECT_EQ(count_messages(w, Tag<LoginStageMessage>{}), 1u);
     EXPECT_EQ(count_messages(w, Tag<EnteredWorldMessage>{}), 1u);
     EXPECT_EQ(w.res<SelfGuid>()->guid, std::optional<uint64_t>(7));
@@ -98,6 +105,7 @@ TEST(SessionHandlers, MilestonesTalliesAndTheWorldDroppedAtTheEnd) {
     EXPECT_TRUE(w.alive(me));
     EXPECT_FALSE(w.alive(other));
     EXPECT_EQ(w.res<NetStatus>()->state, 0);
+    EXPECT_FALSE(w.res<PendingTransfer>()->transfer);
     EXPECT_EQ(w.res<NetStatus>()->last_end, std::optional<std::string>("character login refused"));
     const auto* said = w.res<engine::Messages<DisconnectedMessage>>()->at_id(0);
     ASSERT_NE(said, nullptr);
