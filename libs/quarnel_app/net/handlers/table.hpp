@@ -1,6 +1,6 @@
 // Which handler takes which kind of session event, by which plug-in, in registration order: the
 // plug-ins register in the game group's build order, each in the order of its own calls. The table is
-// the reference that the plug-ins' registrations follow and that a coverage check reads.
+// the data that the plug-ins' registrations follow and that a coverage check reads.
 #pragma once
 
 #include <cstdint>
