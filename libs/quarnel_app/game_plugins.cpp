@@ -3,6 +3,8 @@
 #include "quarnel_app/bindings/plugin.hpp"
 #include "quarnel_app/console.hpp"
 #include "quarnel_app/cvars/plugin.hpp"
+#include "quarnel_app/name_persist/name_persist.hpp"
+#include "quarnel_app/net/plugin.hpp"
 #include "quarnel_app/screenshot.hpp"
 #include "quarnel_app/text_filter.hpp"
 #include "quarnel_app/textinput/textinput.hpp"
@@ -14,6 +16,11 @@ namespace {
 template <class P>
 std::unique_ptr<engine::Plugin> make(const GamePlugins&) {
     return std::make_unique<P>();
+}
+
+// The network threads start only in the online client (not in the arena, not in capture runs).
+std::unique_ptr<engine::Plugin> make_net(const GamePlugins& group) {
+    return std::make_unique<net::NetPlugin>(group.network);
 }
 
 }  // namespace
@@ -39,7 +46,7 @@ const std::vector<Member>& members() {
         {"ScreenFadePlugin", nullptr},
         {"CinematicPlugin", nullptr},
         {"CursorPlugin", nullptr},
-        {"NetPlugin", nullptr},
+        {"NetPlugin", make_net},
         {"DeathPlugin", nullptr},
         {"GluePlugin", nullptr},
         {"CharSelectPlugin", nullptr},
@@ -127,7 +134,7 @@ const std::vector<Member>& members() {
         {"UiTradePlugin", nullptr},
         {"UiItemTextPlugin", nullptr},
         {"UiSavedPlugin", nullptr},
-        {"NamePersistPlugin", nullptr},
+        {"NamePersistPlugin", make<name_persist::NamePersistPlugin>},
         {"UiStablePlugin", nullptr},
         {"TabardUiPlugin", nullptr},
         {"UiTrainerPlugin", nullptr},

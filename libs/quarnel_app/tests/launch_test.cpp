@@ -18,6 +18,7 @@
 #include "engine/platform/window_plugin.hpp"
 #include "quarnel_app/cvars/store.hpp"
 #include "quarnel_app/game_plugins.hpp"
+#include "quarnel_app/net/plugin.hpp"
 #include "quarnel_world/bgwin.hpp"
 #include "libs/quarnel_app/tests/temp_dir.hpp"
 #include "tests/fixtures/memory_chain.hpp"
@@ -143,6 +144,12 @@ TEST(GamePlugins, MembersInOrderWithTheBuiltOnesInTheGroup) {
     app.add_plugins(game_plugins::GamePlugins{}.build());
     app.add_plugins(game_plugins::GamePlugins{}.build());
     EXPECT_EQ(errors.size(), names.size());
+    // The network threads follow the group's flag; an offline group builds the plug-in without them.
+    engine::App offline;
+    offline.add_plugins(game_plugins::GamePlugins{false, game_plugins::ClientState::InWorld}.build());
+    ASSERT_NE(offline.get_plugin<net::NetPlugin>(), nullptr);
+    EXPECT_FALSE(offline.get_plugin<net::NetPlugin>()->spawn_threads);
+    EXPECT_TRUE(offline.world().res<net::NetRuntime>()->joined());
 }
 
 // What a full start-up did, as the child process saw it.

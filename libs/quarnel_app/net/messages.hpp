@@ -1,0 +1,54 @@
+// The session's milestones as per-frame messages for the login, character and interface modules:
+// each login-side message carries its event's payload unchanged.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "quarnel_protocol/events/events.hpp"
+
+namespace quarnel_app::net {
+
+struct LoginStageMessage {
+    quarnel_protocol::events::LoginStage stage;
+};
+struct RealmListMessage {
+    quarnel_protocol::events::RealmList list;
+};
+struct LoginQueuedMessage {
+    quarnel_protocol::events::LoginQueued queued;
+};
+struct LoginFailedMessage {
+    quarnel_protocol::events::LoginFailed failed;
+};
+struct CharActionResultMessage {
+    quarnel_protocol::events::CharActionResult result;
+};
+struct CharacterLoginFailedMessage {
+    uint8_t result = 0;
+};
+struct CinematicTriggeredMessage {
+    uint32_t cinematic = 0;
+};
+struct CharListMessage {
+    quarnel_protocol::events::CharacterList list;
+};
+struct LoggedOutMessage {};
+
+// A world login completed.
+struct EnteredWorldMessage {
+    std::optional<std::vector<uint8_t>> tutorial_flags;
+    uint32_t billing_rested = 0;
+};
+
+struct DisconnectedMessage {
+    std::string reason;
+    bool error = false;
+    bool show_dialog = false;
+    // The dialog shows only after an error, and never in unattended, capture or rig runs.
+    static DisconnectedMessage make(std::string reason, bool error);
+};
+
+}  // namespace quarnel_app::net

@@ -1,0 +1,72 @@
+// The network plug-in: the session's channels, its two threads, its shared resources and messages,
+// and the per-frame chain that delivers session events. Arena and capture runs build everything but
+// the threads; commands then go nowhere.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "engine/app/app.hpp"
+#include "engine/ecs/label.hpp"
+#include "quarnel_app/net/io/session.hpp"
+
+namespace quarnel_app::net {
+
+// The network chain's set in the per-frame update: it runs in every client state.
+inline constexpr engine::SetLabel NetStage{"WorldStage::Net"};
+// The delivery chain inside it (apply_net_updates, then tag_self_player).
+inline constexpr engine::SetLabel NetChain{"quarnel_app::net::NetChain"};
+
+struct CharPick {
+    engine::Sender<CharRequest> tx;
+};
+struct RealmChoice {
+    engine::Sender<RealmRequest> tx;
+};
+struct LoginSubmit {
+    engine::Sender<io::LoginRequest> tx;
+};
+struct LoginAbandon {
+    io::AbandonCounter counter = std::make_shared<std::atomic<uint64_t>>(0);
+};
+
+// Owns the two network threads. At the exit frame (or when the world is dropped) it closes the
+// channels the threads wait on; the writer then shuts the world socket down, which wakes the reader,
+// and both are joined within a bound.
+class NetRuntime {
+public:
+    NetRuntime() = default;
+    NetRuntime(NetRuntime&&) noexcept = default;
+    NetRuntime& operator=(NetRuntime&&) noexcept;
+    ~NetRuntime();
+
+    struct Threads;
+    // Stops the threads; true when both ended within the bound.
+    bool shutdown(std::chrono::milliseconds bound = std::chrono::seconds(3));
+    [[nodiscard]] bool running() const;
+    // True when no thread of it is left (never started, or both joined).
+    [[nodiscard]] bool joined() const;
+
+    std::unique_ptr<Threads> threads;
+};
+
+struct NetPluginOptions {
+    io::WriterOptions writer{};
+    io::NetOptions net{};
+    // Made when the threads start (the protocol library's logon and world session by default).
+    std::function<std::unique_ptr<io::SessionBackend>()> backend;
+};
+
+struct NetPlugin final : engine::Plugin {
+    bool spawn_threads = true;
+    NetPluginOptions options;
+
+    NetPlugin() = default;
+    explicit NetPlugin(bool spawn, NetPluginOptions o = {}) : spawn_threads(spawn), options(std::move(o)) {}
+    std::string name() const override { return "quarnel_app::net::NetPlugin"; }
+    void build(engine::App& app) override;
+};
+
+}  // namespace quarnel_app::net

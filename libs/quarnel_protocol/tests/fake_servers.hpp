@@ -1,0 +1,121 @@
+// Server sides for end-to-end tests over loopback: the logon server's SRP6 answers for one account
+// (computed with GMP, independently of the client), and the world server's header cipher and
+// session handshake. Both run inside a FakeLogonServer script.
+#pragma once
+
+#include <algorithm>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "quarnel_protocol/tests/fake_logon_server.hpp"
+#include "quarnel_srp/client.hpp"
+#include "quarnel_srp/tests/gmp_server.hpp"
+#include "quarnel_srp/vanilla_header.hpp"
+#include "tests/fixtures/logon_packets.hpp"
+#include "tests/fixtures/world_packets.hpp"
+
+namespace quarnel_protocol::testing {
+
+// The logon server's knowledge of one account; the session key it derives is the client's.
+struct LogonAccount {
+    using Bytes = std::vector<uint8_t>;
+    quarnel_srp::Bytes32 salt = fill(0x31);
+    quarnel_srp::Bytes32 verifier;
+    quarnel_srp::testing::GmpServer srp;
+    quarnel_srp::SessionKey key{};
+    bool proof_matched = false;
+
+    LogonAccount(std::string_view user, std::string_view pass)
+        : verifier(quarnel_srp::password_verifier(*quarnel_srp::NormalizedString::create(user),
+                                                  *quarnel_srp::NormalizedString::create(pass), salt)),
+          srp(verifier, fill(0x55)),
+          user_(*quarnel_srp::NormalizedString::create(user)) {}
+
+    static quarnel_srp::Bytes32 fill(uint8_t first) {
+        quarnel_srp::Bytes32 out;
+        for (size_t i = 0; i < 32; ++i) out[i] = uint8_t(first + i * 7);
+        return out;
+    }
+
+    // Challenge, proof and one realm-list answer; false when the client went away or lied.
+    bool serve(Peer& p, const std::vector<quarnel_fixtures::RealmFields>& realms) {
+        auto head = p.read(4);
+        if (!head) return false;
+        const size_t size = (*head)[2] | ((*head)[3] << 8);
+        if (!p.read(size)) return false;
+        quarnel_fixtures::ChallengeReplyFields f;
+        f.server_public_key = srp.public_key;
+        f.salt = salt;
+        if (!p.write(quarnel_fixtures::logon_challenge_reply(f))) return false;
+        auto proof = p.read(75);
+        if (!proof || (*proof)[0] != 0x01) return false;
+        quarnel_srp::Bytes32 a;
+        quarnel_srp::Digest m1;
+        std::copy_n(proof->begin() + 1, 32, a.begin());
+        std::copy_n(proof->begin() + 33, 20, m1.begin());
+        key = quarnel_srp::interleave_session_key(srp.shared_secret(a));
+        quarnel_srp::Digest t = quarnel_srp::sha1({quarnel_srp::kLargeSafePrime});
+        const uint8_t g = quarnel_srp::kGenerator;
+        const quarnel_srp::Digest hg = quarnel_srp::sha1({std::span(&g, 1)});
+        for (size_t i = 0; i < 20; ++i) t[i] ^= hg[i];
+        const quarnel_srp::Digest expected =
+            quarnel_srp::sha1({t, quarnel_srp::sha1({user_.bytes()}), salt, a, srp.public_key, key});
+        proof_matched = expected == m1;
+        if (!proof_matched) return false;
+        if (!p.write(quarnel_fixtures::logon_proof_reply(quarnel_srp::sha1({a, m1, key})))) return false;
+        auto request = p.read(5);
+        return request && p.write(quarnel_fixtures::realm_list_reply(realms));
+    }
+
+private:
+    quarnel_srp::NormalizedString user_;
+};
+
+// The world server's side of one connection: it enciphers its headers and deciphers the client's
+// once the session message has been read.
+struct WorldPeer {
+    using Bytes = std::vector<uint8_t>;
+    Peer& peer;
+    quarnel_srp::SessionKey key;
+    std::optional<quarnel_srp::vanilla_header::EncrypterHalf> enc;
+    std::optional<quarnel_srp::vanilla_header::DecrypterHalf> dec;
+
+    bool send(uint16_t opcode, const Bytes& body) {
+        Bytes frame = quarnel_fixtures::world::server_frame(opcode, body);
+        if (enc) enc->encrypt(std::span(frame).first(4));
+        return peer.write(frame);
+    }
+    // The opcode and body of the next client frame; 0xFFFF when the client went away.
+    std::pair<uint16_t, Bytes> read() {
+        auto h = peer.read(6);
+        if (!h) return {0xFFFF, {}};
+        if (dec) dec->decrypt(*h);
+        const size_t size = size_t((*h)[0]) << 8 | (*h)[1];
+        if (size < 4) return {0xFFFE, {}};
+        auto body = peer.read(size - 4);
+        if (!body) return {0xFFFF, {}};
+        return {uint16_t((*h)[2] | (*h)[3] << 8), std::move(*body)};
+    }
+    // Reads client frames until one with this opcode (other frames are skipped).
+    std::optional<Bytes> expect(uint16_t opcode) {
+        for (int i = 0; i < 64; ++i) {
+            auto [op, body] = read();
+            if (op == 0xFFFF || op == 0xFFFE) return std::nullopt;
+            if (op == opcode) return body;
+        }
+        return std::nullopt;
+    }
+    // Challenge, session message (not checked), cipher on, success answer.
+    bool handshake() {
+        if (!send(0x1EC, quarnel_fixtures::world::Out{}.u32(0xDEADBEEF).bytes)) return false;
+        auto [op, body] = read();
+        if (op != 0x1ED) return false;
+        enc.emplace(key);
+        dec.emplace(key);
+        return send(0x1EE, quarnel_fixtures::world::auth_response(0x0C));
+    }
+};
+
+}  // namespace quarnel_protocol::testing
