@@ -6,20 +6,11 @@
 
 namespace engine {
 
-namespace {
-template <class T>
-std::vector<uint8_t> bytes_of(const std::vector<T>& v) {
-    std::vector<uint8_t> b(v.size() * sizeof(T));
-    if (!v.empty()) std::memcpy(b.data(), v.data(), b.size());
-    return b;
-}
-}  // namespace
-
 void Mesh::set(MeshAttr a, std::vector<uint8_t> bytes) { attrs_[a.id] = Attr{a, std::move(bytes)}; }
-void Mesh::set_positions(const std::vector<glm::vec3>& v) { set(mesh_attr::POSITION, bytes_of(v)); }
-void Mesh::set_normals(const std::vector<glm::vec3>& v) { set(mesh_attr::NORMAL, bytes_of(v)); }
-void Mesh::set_uvs(const std::vector<glm::vec2>& v) { set(mesh_attr::UV0, bytes_of(v)); }
-void Mesh::set_colors(const std::vector<glm::vec4>& v) { set(mesh_attr::COLOR, bytes_of(v)); }
+void Mesh::set_positions(const std::vector<glm::vec3>& v) { set(mesh_attr::POSITION, attribute_bytes(v)); }
+void Mesh::set_normals(const std::vector<glm::vec3>& v) { set(mesh_attr::NORMAL, attribute_bytes(v)); }
+void Mesh::set_uvs(const std::vector<glm::vec2>& v) { set(mesh_attr::UV0, attribute_bytes(v)); }
+void Mesh::set_colors(const std::vector<glm::vec4>& v) { set(mesh_attr::COLOR, attribute_bytes(v)); }
 
 uint32_t Mesh::vertex_count() const {
     if (attrs_.empty()) return 0;

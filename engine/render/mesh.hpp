@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <vector>
@@ -16,6 +17,14 @@
 #include "engine/scene/visibility.hpp"
 
 namespace engine {
+
+// The bytes of a vertex attribute list, as Mesh::set takes them.
+template <class T>
+std::vector<uint8_t> attribute_bytes(const std::vector<T>& v) {
+    std::vector<uint8_t> b(v.size() * sizeof(T));
+    if (!v.empty()) std::memcpy(b.data(), v.data(), b.size());
+    return b;
+}
 
 struct MeshAttr {
     uint64_t id = 0;

@@ -10,17 +10,6 @@
 
 namespace quarnel_assets::model {
 
-namespace {
-
-template <class T>
-std::vector<uint8_t> raw_bytes(const std::vector<T>& v) {
-    std::vector<uint8_t> b(v.size() * sizeof(T));
-    if (!v.empty()) std::memcpy(b.data(), v.data(), b.size());
-    return b;
-}
-
-}  // namespace
-
 engine::Result<MergedMesh> merged_static_mesh_faded(std::span<const MergedPart> parts,
                                                     std::span<const glm::vec4> fade_spheres,
                                                     std::optional<std::span<const uint32_t>> slots) {
@@ -113,11 +102,11 @@ engine::Result<MergedMesh> merged_static_mesh_faded_limited(std::span<const Merg
     m.topo = engine::Mesh::Tris;
     m.keep_cpu = false;
     m.set_positions(positions);
-    m.set(engine::mesh_attr::UV0, raw_bytes(uvs));
+    m.set(engine::mesh_attr::UV0, engine::attribute_bytes(uvs));
     m.set_normals(normals);
-    if (colours) m.set(engine::mesh_attr::COLOR, raw_bytes(colour_list));
-    m.set(attr::FADE_SPHERE, raw_bytes(fades));
-    if (slots) m.set(attr::MERGED_SLOT, raw_bytes(slot_list));
+    if (colours) m.set(engine::mesh_attr::COLOR, engine::attribute_bytes(colour_list));
+    m.set(attr::FADE_SPHERE, engine::attribute_bytes(fades));
+    if (slots) m.set(attr::MERGED_SLOT, engine::attribute_bytes(slot_list));
     m.set_indices(std::move(indices));
     return out;
 }

@@ -6,17 +6,6 @@
 
 namespace quarnel_assets::model {
 
-namespace {
-
-template <class T>
-std::vector<uint8_t> raw_bytes(const std::vector<T>& v) {
-    std::vector<uint8_t> b(v.size() * sizeof(T));
-    if (!v.empty()) std::memcpy(b.data(), v.data(), b.size());
-    return b;
-}
-
-}  // namespace
-
 std::vector<glm::vec3> generate_normals(const std::vector<glm::vec3>& positions, const std::vector<uint32_t>& indices) {
     std::vector<glm::vec3> n(positions.size(), glm::vec3(0.0f));
     for (size_t t = 0; t + 2 < indices.size(); t += 3) {
@@ -49,9 +38,9 @@ engine::Result<engine::Mesh> build_submesh_mesh(const RenderSubmesh& s, uint8_t 
     mesh.topo = engine::Mesh::Tris;
     mesh.keep_cpu = (usage & kMainWorld) != 0;
     mesh.set_positions(positions);
-    mesh.set(engine::mesh_attr::UV0, raw_bytes(s.uvs));
+    mesh.set(engine::mesh_attr::UV0, engine::attribute_bytes(s.uvs));
     mesh.set_indices(s.indices);
-    if (s.colors.size() == count) mesh.set(engine::mesh_attr::COLOR, raw_bytes(s.colors));
+    if (s.colors.size() == count) mesh.set(engine::mesh_attr::COLOR, engine::attribute_bytes(s.colors));
     if (s.normals.size() == count) {
         const bool away = quarnel_m2::models::types::billboard_card_faces_away(s);
         std::vector<glm::vec3> normals;
@@ -73,12 +62,12 @@ engine::Result<engine::Mesh> submesh_to_skinned_mesh(const RenderSubmesh& s) {
     auto mesh = build_submesh_mesh(s, kMainWorld | kRenderWorld);
     if (!mesh) return mesh;
     if (!s.joints.empty() && s.joints.size() == s.positions.size()) {
-        mesh->set(attr::JOINT_INDEX, raw_bytes(s.joints));
+        mesh->set(attr::JOINT_INDEX, engine::attribute_bytes(s.joints));
         // The weights as they stand; a list of another length would break the mesh's vertex count,
         // so it is padded or cut to one per vertex (missing weights put everything on joint 0).
         std::vector<quarnel_m2::Vec4> w = s.weights;
         w.resize(s.positions.size(), quarnel_m2::Vec4{1, 0, 0, 0});
-        mesh->set(attr::JOINT_WEIGHT, raw_bytes(w));
+        mesh->set(attr::JOINT_WEIGHT, engine::attribute_bytes(w));
     }
     return mesh;
 }
