@@ -1,0 +1,66 @@
+// Camera-facing parts: the billboard basis shared by every path, the world-space form of the
+// parent-inheritance rule, and the set in which billboards and rig world matrices are placed
+// (after transform propagation, before the visibility check).
+#pragma once
+
+#include <optional>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include <vector>
+
+#include "engine/ecs/entity.hpp"
+#include "engine/ecs/label.hpp"
+#include "quarnel_assets/model/skeleton.hpp"
+
+namespace quarnel_world {
+
+// The one world camera the billboards face (its global transform gives the basis).
+struct WorldCamera {};
+
+namespace billboard {
+
+using quarnel_assets::model::BillboardKind;
+using quarnel_assets::model::ParentArm;
+
+inline constexpr engine::SetLabel BillboardPlace{"BillboardPlace"};
+
+// A rig whose joints are entities of their own, with the flags of its camera-facing and
+// parent-flagged joints (one entry per joint, in joint order).
+struct BillboardJointRig {
+    std::vector<engine::Entity> joints;
+    std::vector<int16_t> parents;
+    std::vector<std::optional<BillboardKind>> billboards;
+    std::vector<std::optional<ParentArm>> parent_arms;
+    std::vector<glm::vec3> rest_offsets;
+    engine::Entity owner;
+};
+
+struct CameraBasis {
+    glm::vec3 forward, right, up;
+    // forward = -z axis, right = x axis, up = y axis, each divided by its length.
+    static CameraBasis from(const glm::mat4& camera_global);
+};
+
+// The camera-facing rotation of `kind` for a part whose own rotation is `base` (only its lock axis
+// matters).
+glm::quat billboard_basis(BillboardKind kind, glm::quat base, glm::vec3 forward, glm::vec3 right, glm::vec3 up);
+
+// The parent P as a joint with these inheritance flags sees it, given the root R and the joint's
+// rest offset p: basis mode 0 keeps P's basis, 1 drops its scale, 2 its rotation, 3 both; the
+// translation keeps the joint's rest origin where P would have put it, or becomes R's when the
+// translation is dropped.
+glm::mat4 parent_arm_matrix(bool drop_translation, uint8_t basis_mode, const glm::mat4& parent, const glm::mat4& root,
+                            glm::vec3 rest_offset);
+inline glm::mat4 parent_arm_matrix(const ParentArm& arm, const glm::mat4& parent, const glm::mat4& root,
+                                   glm::vec3 rest_offset) {
+    return parent_arm_matrix(arm.skip_translation, arm.basis_mode, parent, root, rest_offset);
+}
+
+// Rotation of a matrix (decomposed with the x scale carrying the determinant's sign) replaced by
+// the camera-facing one, translation and scale kept.
+glm::mat4 face_camera(const glm::mat4& m, BillboardKind kind, const CameraBasis& cam);
+
+}  // namespace billboard
+}  // namespace quarnel_world
