@@ -10,7 +10,12 @@
 
 #include <vector>
 
+#include <span>
+
+#include "engine/app/plugin.hpp"
+#include "engine/ecs/commands.hpp"
 #include "engine/ecs/entity.hpp"
+#include "engine/scene/transform.hpp"
 #include "engine/ecs/label.hpp"
 #include "quarnel_assets/model/skeleton.hpp"
 
@@ -57,6 +62,49 @@ inline glm::mat4 parent_arm_matrix(const ParentArm& arm, const glm::mat4& parent
                                    glm::vec3 rest_offset) {
     return parent_arm_matrix(arm.skip_translation, arm.basis_mode, parent, root, rest_offset);
 }
+
+// A separately drawn camera-facing part, placed and turned by face_billboards every frame it needs.
+struct BillboardCard {
+    std::optional<quarnel_assets::model::BoneScaleAnim> scale_track;        // at the card's own time
+    std::optional<quarnel_assets::model::BoneScaleAnim> translation_track;  // at frame time + offset
+    glm::quat rotation{1, 0, 0, 0};
+    bool clock_started = false;
+    uint32_t start_ms = 0;
+    std::optional<engine::Entity> host;
+    glm::vec3 position{0.0f};
+    glm::vec3 scale{1.0f};
+    int32_t time_offset = 0;  // milliseconds
+    glm::vec3 pivot{0.0f};
+    BillboardKind kind = BillboardKind::Spherical;
+
+    // Placed once.
+    static BillboardCard make(const quarnel_assets::model::BillboardInfo& info, const engine::Transform& placement);
+    // Follows the host's global transform.
+    static BillboardCard following(const quarnel_assets::model::BillboardInfo& info, engine::Entity host);
+    // Sits at a joint entity, whose own transform carries the scale.
+    static BillboardCard following_joint(const quarnel_assets::model::BillboardInfo& info, engine::Entity joint);
+    void arm_seq_translation(std::optional<quarnel_assets::model::BoneScaleAnim> track, uint32_t start_ms);
+    BillboardCard with_seq_translation(std::optional<quarnel_assets::model::BoneScaleAnim> track, uint32_t start) && {
+        arm_seq_translation(std::move(track), start);
+        return std::move(*this);
+    }
+    void re_place(const engine::Transform& placement, glm::vec3 point);
+};
+
+// None when no joint faces the camera or carries parent-inheritance flags.
+std::optional<BillboardJointRig> make_joint_rig(std::span<const quarnel_assets::model::ModelJoint> joints,
+                                                std::vector<engine::Entity> entities, engine::Entity owner);
+
+// Joint-entity rigs: camera-facing and parent-flagged joints (and what hangs below them) rewritten
+// in world space after propagation.
+void billboard_joint_palette(engine::World& w);
+// Cards: placed and turned, written only where they change (an exclusive system: "changed" is
+// since its last run). A card whose host is gone is despawned.
+void face_billboards(engine::World& w);
+
+// BillboardPlace after propagation and before the visibility check, holding billboard_joint_palette
+// → finalize_rig_worlds → face_billboards.
+void plugin(engine::App& app);
 
 // Rotation of a matrix (decomposed with the x scale carrying the determinant's sign) replaced by
 // the camera-facing one, translation and scale kept.
