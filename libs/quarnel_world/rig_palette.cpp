@@ -285,6 +285,12 @@ bool publish(RigPalettes& pal, RigPaletteExtract& ex) {
         pal.copy_micros = 0;
         pal.rows_written = 0;
     }
+    if (!ex.slot_words || ex.slot_version != pal.slot_version) {
+        auto words = std::make_shared<std::vector<uint32_t>>(kSlots, 0u);
+        for (size_t s = 1; s < kSlots; ++s)
+            if (pal.bones[s] != 0) (*words)[s] = slot_word((*pal.slot_base)[s], pal.bones[s]);
+        ex.slot_words = std::move(words);
+    }
     ex.rows = pal.rows;
     ex.slot_base = pal.slot_base;
     ex.origins = pal.origins;
@@ -309,7 +315,7 @@ std::span<const std::byte> bytes_of(const T* p, size_t n) {
 UploadStats upload(const RigPaletteExtract& ex, UploadedGenerations& up, PaletteBuffer* shared,
                    const RigPaletteMirrors* mirrors) {
     UploadStats st;
-    if (!ex.rows || !ex.slot_base || !ex.origins) return st;
+    if (!ex.rows || !ex.slot_words || !ex.origins) return st;
     // Mirrors added since the last upload need the whole state, whatever else changed.
     std::vector<std::pair<std::string, PaletteBuffer*>> fresh, known;
     if (mirrors)
@@ -349,7 +355,7 @@ UploadStats upload(const RigPaletteExtract& ex, UploadedGenerations& up, Palette
             st.bytes += 16 * n;
         }
     };
-    auto write_table = [&](PaletteBuffer& b) { b.write(kRigTableOffset, bytes_of(ex.slot_base->data(), ex.slot_base->size())); };
+    auto write_table = [&](PaletteBuffer& b) { b.write(kRigTableOffset, bytes_of(ex.slot_words->data(), ex.slot_words->size())); };
     auto write_origins = [&](PaletteBuffer& b) {
         b.write(kRigOriginOffset, bytes_of(ex.origins->data(), ex.origins->size()));
         ++st.calls;

@@ -9,6 +9,7 @@
 // buffer's tail and into every extra scene's buffer.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -49,6 +50,25 @@ inline constexpr size_t kLightBufferSize = 7'315'792;
 static_assert(kPaletteOffset + kRows * 16 == kLightBufferSize, "the palette ends the buffer");
 
 using Row = glm::vec4;
+
+// The slot-table word the shader reads: the first bone in bits 0-16 and the bone count (capped at
+// 32767) in bits 17-31, so that skinning can clamp a vertex's joint index to its own rig and never
+// read another rig's bones or past the palette. A free slot's word is 0: count 0 clamps every
+// joint to the slot's first row, which holds zeros.
+inline uint32_t slot_word(uint32_t base, uint32_t bones) {
+    return (base & 0x1FFFFu) | (std::min<uint32_t>(bones, 0x7FFFu) << 17);
+}
+// The bone whose rows a vertex of the slot reads for `joint` (as the shader computes it).
+inline uint32_t skin_bone(uint32_t word, uint32_t joint) {
+    const uint32_t base = word & 0x1FFFFu, count = word >> 17;
+    return base + std::min(joint, count == 0 ? 0u : count - 1u);
+}
+// The same in GLSL, for the model shader's skinning (rig_table holds slot words).
+inline constexpr const char* kSkinBoneGlsl = R"(uint rig_skin_bone(uint word, uint joint) {
+    uint count = word >> 17u;
+    return (word & 0x1FFFFu) + min(joint, count == 0u ? 0u : count - 1u);
+}
+)";
 
 struct DirtyBlock {
     uint32_t base = 0, count = 0;
@@ -169,6 +189,7 @@ void install_free_rig_skin(engine::World& w);
 struct RigPaletteExtract {
     std::shared_ptr<const std::vector<Row>> rows;
     std::shared_ptr<const std::vector<uint32_t>> slot_base;
+    std::shared_ptr<const std::vector<uint32_t>> slot_words;  // what the GPU table holds (slot_word)
     std::shared_ptr<const std::vector<Row>> origins;
     std::shared_ptr<const std::vector<DirtyBlock>> dirty;
     uint32_t high_water = 0;  // bones at or above are free: what a newly added mirror needs

@@ -161,6 +161,24 @@ TEST(RigSkinHook, RemovalFreesTheSlotAndTellsTheSlotTables) {
     EXPECT_EQ(cleared, (std::vector<uint16_t>{skin.slot}));
 }
 
+TEST(SlotWord, SkinningStaysInsideItsRig) {
+    struct Case {
+        uint32_t base, bones, joint, want;
+    } cases[] = {
+        {100, 4, 0, 100}, {100, 4, 3, 103}, {100, 4, 4, 103}, {100, 4, 255, 103},
+        {kBones - 2, 2, 9, kBones - 1},  // never past the palette
+        {0, 0, 7, 0},                    // a free slot reads its zero rows
+        {5, 70000, 69999, 5 + 0x7FFE},   // counts are capped, still inside the rig
+    };
+    for (const auto& c : cases) EXPECT_EQ(skin_bone(slot_word(c.base, c.bones), c.joint), c.want) << c.base << "/" << c.joint;
+    RigPalettes p;
+    auto a = alloc(p, 3);
+    RigPaletteExtract ex;
+    publish(p, ex);
+    EXPECT_EQ((*ex.slot_words)[a.slot], slot_word(a.base, 3));
+    EXPECT_EQ((*ex.slot_words)[a.slot + 1], 0u);
+}
+
 TEST(CoalesceRanges, MergesBlocksWithinTheGap) {
     struct Case {
         Ranges in, out;
