@@ -93,7 +93,7 @@ void plugin(engine::App& app) {
     render->add_systems(Render, system("upload_rig_palettes", [uploaded](World& sub) {
                                     const auto* ex = sub.res<RigPaletteExtract>();
                                     if (!ex) return;
-                                    const auto* target = sub.res<RigPaletteTarget>();
+                                    const auto* target = sub.res<SharedLightTarget>();
                                     upload(*ex, *uploaded, target ? target->buffer.get() : nullptr,
                                            sub.res<RigPaletteMirrors>());
                                 }).in_set(render::PrepareResources));

@@ -12,7 +12,7 @@ namespace quarnel_world::rig_palette {
 
 // Render world: the shared light buffer's writer, put there by the lighting set-up. Without it the
 // upload writes only the mirrors.
-struct RigPaletteTarget {
+struct SharedLightTarget {
     std::shared_ptr<PaletteBuffer> buffer;
 };
 
