@@ -2,6 +2,11 @@
 // the render world and the upload into the GPU buffers.
 #include <set>
 
+#include <fmt/format.h>
+
+#include "engine/core/time.hpp"
+#include "quarnel_world/rig_census.hpp"
+
 #include "engine/app/app.hpp"
 #include "engine/app/main_schedule.hpp"
 #include "engine/app/sub_app.hpp"
@@ -61,6 +66,14 @@ void plugin(engine::App& app) {
     app.init_resource<RigPaletteExtract>();
     app.init_resource<RigPaletteMirrors>();
     install_free_rig_skin(app.world());
+
+    auto next_census = std::make_shared<float>(0.0f);
+    app.add_systems(Update, system("census_rig_palettes", [next_census](World& w) {
+                        const auto* clock = w.res<RealTime>();
+                        if (!clock) return;
+                        if (auto line = census_rig_palettes(w, clock->elapsed_secs(), *next_census, rig_census_every()))
+                            fmt::print(stderr, "{}\n", *line);
+                    }));
 
     auto owed = std::make_shared<std::set<Entity>>();
     auto rider_scratch = std::make_shared<std::vector<glm::mat4>>();
