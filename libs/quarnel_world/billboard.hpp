@@ -26,6 +26,15 @@ struct WorldCamera {};
 
 namespace billboard {
 
+// a · b for affine matrices (fourth rows 0, 0, 0, 1), inlined: the rig passes do tens of thousands
+// of these a frame.
+[[gnu::always_inline]] inline glm::mat4 affine_mul(const glm::mat4& a, const glm::mat4& b) {
+    glm::mat4 out;
+    for (int c = 0; c < 3; ++c) out[c] = a[0] * b[c].x + a[1] * b[c].y + a[2] * b[c].z;
+    out[3] = a[0] * b[3].x + a[1] * b[3].y + a[2] * b[3].z + a[3];
+    return out;
+}
+
 using quarnel_assets::model::BillboardKind;
 using quarnel_assets::model::ParentArm;
 

@@ -11,6 +11,7 @@
 #include "engine/ecs/world.hpp"
 #include "engine/scene/hierarchy.hpp"
 #include "engine/scene/visibility.hpp"
+#include "quarnel_world/billboard.hpp"
 
 namespace quarnel_world::rig_palette {
 
@@ -149,7 +150,7 @@ void RigPalettes::write_rig_worlds(const RigSkin& k, std::span<const glm::mat4> 
     for (size_t i = 0; i < n; ++i) {
         glm::mat4 b = inverse_bind[i];
         b[0][3] = b[1][3] = b[2][3] = 0, b[3][3] = 1;  // taken as affine
-        write_bone(k.base + uint32_t(i), worlds[i] * b);
+        write_bone(k.base + uint32_t(i), billboard::affine_mul(worlds[i], b));
     }
     dirty.push_back({k.base, uint32_t(n), k.slot < kSlots && mirrored[k.slot] != 0});
 }

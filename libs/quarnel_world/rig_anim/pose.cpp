@@ -48,7 +48,7 @@ void RigPose::compose() {
     for (size_t i = 0; i < locals.size(); ++i) {
         glm::mat4 P = valid_parent(i) ? joint_matrices[size_t(parents[i])] : identity;
         if (parent_arms[i]) P = billboard::parent_arm_matrix(*parent_arms[i], P, identity, rest_offsets[i]);
-        joint_matrices[i] = P * local_matrix(locals[i]);
+        joint_matrices[i] = billboard::affine_mul(P, local_matrix(locals[i]));
     }
 }
 

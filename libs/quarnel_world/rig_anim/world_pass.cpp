@@ -31,7 +31,7 @@ void RigWorldScratch::compose(const RigPose& pose, const glm::mat4& root,
             special[i] = true;
             P = billboard::parent_arm_matrix(*pose.parent_arms[i], P, root, pose.rest_offsets[i]);
         }
-        glm::mat4 W = P * pose.locals[i].matrix();
+        glm::mat4 W = billboard::affine_mul(P, pose.locals[i].matrix());
         if (cam && pose.billboards[i]) {
             W = billboard::face_camera(W, *pose.billboards[i], *cam);
             special[i] = true;
