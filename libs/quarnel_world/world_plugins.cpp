@@ -2,6 +2,7 @@
 
 #include "engine/anim/player.hpp"
 #include "quarnel_world/billboard.hpp"
+#include "quarnel_world/doodad_anim/mat_anim.hpp"
 #include "quarnel_world/mat_anim_table.hpp"
 #include "quarnel_world/rig_anim/compose.hpp"
 #include "quarnel_world/rig_palette_plugin.hpp"
@@ -16,6 +17,7 @@ engine::PluginGroupBuilder WorldPlugins() {
     g.add("quarnel_world::billboard::plugin", &billboard::plugin);
     g.add("quarnel_world::rig_palette::plugin", &rig_palette::plugin);
     g.add("quarnel_world::mat_anim_table::plugin", &mat_anim_table::plugin);
+    g.add("quarnel_world::doodad_anim::plugin", &doodad_anim::plugin);
     return g;
 }
 
