@@ -4,6 +4,7 @@
 
 #include "engine/app/app.hpp"
 #include "engine/app/main_schedule.hpp"
+#include "engine/core/task_pool.hpp"
 #include "engine/ecs/schedule.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "engine/scene/hierarchy.hpp"
@@ -166,22 +167,57 @@ bool evaluate_pose(const engine::AnimationPlayer& player, const quarnel_assets::
 
 namespace pose {
 
+namespace {
+
+struct Job {
+    const engine::AnimationPlayer* player;
+    const quarnel_assets::model::pose::PoseSource* source;
+    RigPose* pose;
+    bool written = false;
+};
+
+void run_jobs(std::span<Job> jobs) {
+    // One list per worker thread, reused across rigs and frames.
+    static thread_local std::vector<Active> scratch;
+    for (auto& j : jobs) j.written = evaluate_pose(*j.player, *j.source, *j.pose, scratch);
+}
+
+}  // namespace
+
 void plugin(engine::App& app) {
     using namespace engine;
     app.add_systems(
         PostUpdate,
         system("evaluate_rig_poses",
-               [](Query<const AnimationPlayer&, const quarnel_assets::model::anims::ModelAnimations&, Mut<RigPose>,
+               [](Option<ResMut<TaskPools>> pools,
+                  Query<const AnimationPlayer&, const quarnel_assets::model::anims::ModelAnimations&, Mut<RigPose>,
                         Without<AnimParked>>
                       q) {
-                   // Rigs one after another on this thread: each pose is written by its own visit
-                   // only, and the scratch list is reused across rigs and frames.
-                   static thread_local std::vector<Active> scratch;
+                   std::vector<Job> jobs;
+                   std::vector<Mut<RigPose>> marks;
                    for (auto [player, anims, rig] : q) {
                        if (!anims.pose || player.playing_animations().empty()) continue;
-                       if (!evaluate_pose(player, *anims.pose, rig.bypass_change_detection(), scratch)) continue;
-                       rig.edit();  // marks the pose changed
+                       jobs.push_back({&player, anims.pose.get(), &rig.bypass_change_detection()});
+                       marks.push_back(rig);
                    }
+                   // Each rig is visited by exactly one task; players and clips are only read.
+                   // The pools are used, not changed: no change mark.
+                   TaskPool* compute = pools ? &(*pools).bypass_change_detection().compute : nullptr;
+                   const size_t threads = compute ? compute->threads() : 1;
+                   if (threads < 2 || jobs.size() < 2) {
+                       run_jobs(jobs);
+                   } else {
+                       const size_t batches = std::min(jobs.size(), threads * 4);
+                       const size_t per = (jobs.size() + batches - 1) / batches;
+                       std::vector<Task<void>> tasks;
+                       for (size_t at = 0; at < jobs.size(); at += per) {
+                           std::span<Job> part(jobs.data() + at, std::min(per, jobs.size() - at));
+                           tasks.push_back(compute->spawn([part] { run_jobs(part); }));
+                       }
+                       for (auto& t : tasks) t.wait();
+                   }
+                   for (size_t i = 0; i < jobs.size(); ++i)
+                       if (jobs[i].written) marks[i].edit();  // marks the pose changed
                })
             .in_set(labels::Animation)
             .after(anim_labels::AdvanceAnimations)

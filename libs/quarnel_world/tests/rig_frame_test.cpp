@@ -10,6 +10,7 @@
 #include "engine/app/app.hpp"
 #include "engine/app/time_plugin.hpp"
 #include "engine/assets/plugin.hpp"
+#include "engine/core/task_pool.hpp"
 #include "engine/core/time.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/scene/hierarchy.hpp"
@@ -121,6 +122,24 @@ TEST_F(FrameApp, SkinnedRigPlaysBlendsAndCrossFadesIntoItsPaletteRows) {
     EXPECT_GT(w.res<rig_palette::RigPaletteExtract>()->slot_version, 0u);
     w.remove<rig_palette::RigSkin>(rig);
     EXPECT_EQ(w.res<rig_palette::RigPalettes>()->live_bones, 0u);
+}
+
+TEST_F(FrameApp, PosesAreEvaluatedAcrossTheComputePool) {
+    w.insert_resource(engine::TaskPools{});
+    ASSERT_GE(w.res<engine::TaskPools>()->compute.threads(), 1u);
+    TwoBoneModel model(w, {glm::vec3(4, 1, 0)});
+    quarnel_assets::model::anims::ModelAnimations anims;
+    anims.graph = model.graph;
+    anims.pose = model.pose;
+    std::vector<Entity> rigs;
+    for (int i = 0; i < 40; ++i) {
+        engine::AnimationPlayer player;
+        player.play(model.nodes[0]).seek_to(0.025f * float(i));
+        rigs.push_back(w.spawn(RigPose::make(w.spawn(engine::Transform{}), model.joints), anims, player));
+    }
+    app.update();
+    for (int i = 0; i < 40; ++i)
+        EXPECT_NEAR(w.get<RigPose>(rigs[size_t(i)])->locals[1].translation.x, 0.1f * float(i), 1e-4f) << i;
 }
 
 TEST_F(FrameApp, CardsFaceTheCameraFollowHostsAndGoWithThem) {
