@@ -9,6 +9,7 @@
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/schedule.hpp"
 #include "engine/ecs/world.hpp"
+#include "quarnel_world/doodad_anim/lanes.hpp"
 #include "quarnel_world/doodad_anim/lazy.hpp"
 
 namespace quarnel_world::doodad_anim {
@@ -99,6 +100,10 @@ void plugin(engine::App& app) {
                                 const auto* clock = w.res<VirtualTime>();
                                 sample_mat_anim(w, clock ? clock->elapsed_secs_f64() : 0.0);
                             }).before(Label{"ModelVisSet"}));
+    app.init_resource<UvAnimMaterials>();
+    app.init_resource<TintAnimMaterials>();
+    app.add_systems(Update, system("tick_anim_materials", [](World& w) { tick_anim_materials(w); })
+                                .after(Label{"ModelVisSet"}));
     app.add_systems(Update, system("reap_parked_rigs", [](World& w) {
                                 const auto* clock = w.res<VirtualTime>();
                                 CommandQueue q;

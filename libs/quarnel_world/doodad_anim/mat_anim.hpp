@@ -44,8 +44,8 @@ struct MatAnim {
 // One frame of every MatAnim that is not fixed, at the virtual clock's elapsed seconds.
 void sample_mat_anim(engine::World& w, double elapsed);
 
-// The prop-animation systems built so far: sample_mat_anim before the model visibility set, and the
-// lazy-rig reaper, in Update.
+// The prop-animation systems built so far, in Update: sample_mat_anim before the model visibility
+// set, the lane tick after it, and the lazy-rig reaper.
 void plugin(engine::App& app);
 
 }  // namespace quarnel_world::doodad_anim
