@@ -9,6 +9,8 @@
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/schedule.hpp"
 #include "engine/ecs/world.hpp"
+#include "engine/app/main_schedule.hpp"
+#include "quarnel_world/doodad_anim/gate.hpp"
 #include "quarnel_world/doodad_anim/lanes.hpp"
 #include "quarnel_world/doodad_anim/lazy.hpp"
 
@@ -100,6 +102,22 @@ void plugin(engine::App& app) {
                                 const auto* clock = w.res<VirtualTime>();
                                 sample_mat_anim(w, clock ? clock->elapsed_secs_f64() : 0.0);
                             }).before(Label{"ModelVisSet"}));
+    app.add_systems(PostUpdate,
+                    group(system("reroll_doodad_variation",
+                                 [](World& w) {
+                                     const auto* clock = w.res<VirtualTime>();
+                                     reroll_doodad_variation(w, clock ? clock->elapsed_secs() : 0.0f);
+                                 }),
+                          system("gate_doodad_anim",
+                                 [](World& w) {
+                                     const auto* clock = w.res<VirtualTime>();
+                                     CommandQueue q;
+                                     Commands cmds(w, q);
+                                     gate_doodad_anim(w, cmds, clock ? clock->elapsed_secs() : 0.0f);
+                                     q.apply(w);
+                                 }))
+                        .chain()
+                        .before(labels::Animation));
     app.init_resource<UvAnimMaterials>();
     app.init_resource<TintAnimMaterials>();
     app.add_systems(Update, system("tick_anim_materials", [](World& w) { tick_anim_materials(w); })
