@@ -10,6 +10,7 @@
 #include "engine/ecs/schedule.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/app/main_schedule.hpp"
+#include "quarnel_assets/anim_rng.hpp"
 #include "quarnel_world/doodad_anim/gate.hpp"
 #include "quarnel_world/doodad_anim/lanes.hpp"
 #include "quarnel_world/doodad_anim/lazy.hpp"
@@ -102,6 +103,12 @@ void plugin(engine::App& app) {
                                 const auto* clock = w.res<VirtualTime>();
                                 sample_mat_anim(w, clock ? clock->elapsed_secs_f64() : 0.0);
                             }).before(Label{"ModelVisSet"}));
+    // Capture runs keep the generator's start state, so variation choices repeat from run to run.
+    if (!app.world().has_resource<quarnel_assets::anim_rng::AnimRng>()) {
+        quarnel_assets::anim_rng::AnimRng rng;
+        rng.seed_for_session(quarnel_assets::anim_rng::capture_run());
+        app.insert_resource(rng);
+    }
     app.add_systems(PostUpdate,
                     group(system("reroll_doodad_variation",
                                  [](World& w) {

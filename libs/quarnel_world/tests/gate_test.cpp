@@ -120,3 +120,49 @@ TEST(PropGate, RerollSchedulesByRepeatsTimesDuration) {
 }
 
 }  // namespace
+
+#include "engine/ecs/commands.hpp"
+#include "quarnel_world/doodad_anim/spawn.hpp"
+
+namespace {
+
+using namespace quarnel_world::doodad_anim;
+
+TEST(PropHostSpawn, ReasonsToAnimate) {
+    quarnel_assets::m2::M2Model still;
+    still.joints.resize(2);
+    EXPECT_FALSE(wants_rig(still, {}));
+    engine::World w;
+    engine::CommandQueue q;
+    engine::Commands cmds(w, q);
+    EXPECT_FALSE(spawn_anim_host(cmds, still, {}, {}, engine::Visibility::Inherited));
+
+    quarnel_assets::m2::M2Model swaying = still;
+    swaying.animations.emplace();
+    quarnel_assets::model::GlobalBone gb;
+    gb.joint = 1;
+    swaying.animations->global_bones.push_back(gb);
+    EXPECT_TRUE(wants_rig(swaying, {}));
+    EXPECT_FALSE(wants_rig(swaying, {FixedClip::NotAnimated{}}));
+    auto spawned = spawn_anim_host(cmds, swaying, {}, engine::Transform::from_xyz(1, 2, 3), engine::Visibility::Inherited);
+    ASSERT_TRUE(spawned);
+    EXPECT_FALSE(spawned->clip);
+    spawned->finish(cmds);
+    q.apply(w);
+    EXPECT_TRUE(w.has<quarnel_world::rig_anim::GlobalSeqDrive>(spawned->host));
+    EXPECT_TRUE(w.has<quarnel_world::rig_anim::RigPose>(spawned->host));
+    EXPECT_FALSE(w.has<engine::AnimationPlayer>(spawned->host));  // global sequences only: no player
+
+    quarnel_assets::m2::M2Model clipped = still;
+    clipped.animations.emplace();
+    clipped.animations->clips.resize(1);
+    clipped.animations->clips[0].node = 2;
+    clipped.animations->clips[0].duration = 1.5f;
+    auto fixed = spawn_anim_host(cmds, clipped, {size_t(0)}, {}, engine::Visibility::Inherited);
+    ASSERT_TRUE(fixed);
+    q.apply(w);
+    EXPECT_EQ(fixed->clip, (std::pair<engine::AnimationNodeIndex, float>{2, 1.5f}));
+    EXPECT_TRUE(w.get<engine::AnimationPlayer>(fixed->host)->is_playing_animation(2));
+}
+
+}  // namespace
