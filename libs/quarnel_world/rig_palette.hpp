@@ -63,6 +63,22 @@ inline uint32_t skin_bone(uint32_t word, uint32_t joint) {
     const uint32_t base = word & 0x1FFFFu, count = word >> 17;
     return base + std::min(joint, count == 0 ? 0u : count - 1u);
 }
+// The shared light buffer as the model shader declares it (std430): the lighting rows before the
+// tail are opaque here; the tail's members sit at the byte offsets above.
+inline constexpr const char* kWowLightTailGlsl = R"(layout(std430, binding = 6) readonly buffer WowLight {
+    uint lighting[231508];
+    uint rig_table[2048];
+    uint rig_tint[2048];
+    vec4 rig_origin[2048];
+    vec4 matanim[2048];
+    vec2 water_clip[2048];
+    vec4 palettes[];
+} wow_light;
+)";
+static_assert(kRigTableOffset == 231508 * 4 && kRigTintOffset == kRigTableOffset + 2048 * 4 &&
+                  kRigOriginOffset == kRigTintOffset + 2048 * 4 && kMatAnimOffset == kRigOriginOffset + 2048 * 16 &&
+                  kWaterClipOffset == kMatAnimOffset + 2048 * 16 && kPaletteOffset == kWaterClipOffset + 2048 * 8,
+              "the tail's members follow each other");
 // The same in GLSL, for the model shader's skinning (rig_table holds slot words).
 inline constexpr const char* kSkinBoneGlsl = R"(uint rig_skin_bone(uint word, uint joint) {
     uint count = word >> 17u;
