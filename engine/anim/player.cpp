@@ -102,7 +102,7 @@ ActiveAnimation& AnimationTransitions::play(AnimationPlayer& player, AnimationNo
     const auto old = main_animation;
     main_animation = node;
     if (old && *old != node) {
-        if (const auto* a = player.animation(*old); a && !a->paused) {
+        if (const auto* a = player.animation(*old)) {
             // A blend time of 0 (or one that is not a number) must not put an infinity or NaN into
             // the weights: the old node is cut at the next advance instead.
             const float decline = blend_secs > 0 ? 1.0f / blend_secs : std::numeric_limits<float>::infinity();
@@ -122,14 +122,13 @@ void AnimationTransitions::advance(AnimationPlayer& player, float delta) {
             t.current_weight = std::max(t.current_weight - t.weight_decline_per_sec * delta, 0.0f);
         if (auto* a = player.animation_mut(t.animation)) a->weight = t.current_weight;
     }
-    std::erase_if(transitions, [](const AnimationTransition& t) { return !(t.current_weight > 0); });
 }
 
-void AnimationTransitions::expire(AnimationPlayer& player) const {
-    std::erase_if(player.playing_animations_mut(), [&](const auto& kv) {
-        if (main_animation == kv.first) return false;
-        return std::none_of(transitions.begin(), transitions.end(),
-                            [&](const AnimationTransition& t) { return t.animation == kv.first; });
+void AnimationTransitions::expire(AnimationPlayer& player) {
+    std::erase_if(transitions, [&](const AnimationTransition& t) {
+        if (t.current_weight > 0) return false;
+        if (main_animation != t.animation) player.stop(t.animation);
+        return true;
     });
 }
 
@@ -240,15 +239,12 @@ void AnimationPlugin::build(App& app) {
             tf.set_if_neq(blend_target(tf.get(), target.id, player, *graph, it->second, *clips));
         }
     };
-    auto expire_completed_transitions = [](Query<const AnimationTransitions&, Mut<AnimationPlayer>> q) {
+    auto expire_completed_transitions = [](Query<Mut<AnimationTransitions>, Mut<AnimationPlayer>> q) {
         for (auto [tr, player] : q) {
-            const auto& map = player.get().playing_animations();
-            const bool stale = std::any_of(map.begin(), map.end(), [&](const auto& kv) {
-                return tr.main_animation != kv.first &&
-                       std::none_of(tr.transitions.begin(), tr.transitions.end(),
-                                    [&](const AnimationTransition& t) { return t.animation == kv.first; });
-            });
-            if (stale) tr.expire(player.edit());
+            const auto& list = tr.get().transitions;
+            if (std::none_of(list.begin(), list.end(), [](const AnimationTransition& t) { return !(t.current_weight > 0); }))
+                continue;
+            tr.edit().expire(player.edit());
         }
     };
     app.add_systems(PostUpdate, group(system("advance_transitions", advance_transitions),

@@ -119,15 +119,15 @@ struct AnimationTransitions {
     std::optional<AnimationNodeIndex> main_animation;
     std::vector<AnimationTransition> transitions;
 
-    // Starts `node` from its beginning as the new main node. The previous main node, when it plays
-    // and is not paused, fades out over `blend_secs`; a blend time of 0 (or less) cuts it at the
-    // next advance. A node that was fading out and is played again stops fading.
+    // Starts `node` from its beginning as the new main node. The previous main node, while it
+    // plays, fades out from its weight over `blend_secs`; a blend time of 0 (or less) cuts it at the
+    // next advance. A node that was fading and is played again stops fading.
     ActiveAnimation& play(AnimationPlayer& player, AnimationNodeIndex node, float blend_secs);
-    // Lowers the fading weights by `delta` seconds and writes them to the player; transitions at
-    // weight 0 are dropped.
+    // Lowers the fading weights by `delta` seconds and writes them to the player.
     void advance(AnimationPlayer& player, float delta);
-    // Stops every playing node that is neither the main node nor fading.
-    void expire(AnimationPlayer& player) const;
+    // Stops the nodes whose fade reached 0 and drops their transitions. Other nodes played on the
+    // player directly (overlays) are left alone.
+    void expire(AnimationPlayer& player);
 };
 
 // Effective weights of the graph's nodes: each node's weight times those of its ancestors.

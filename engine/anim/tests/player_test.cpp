@@ -227,14 +227,20 @@ TEST(AnimationTransitions, FadeThePreviousMainNodeLinearly) {
     EXPECT_EQ(tr.transitions[0].animation, 4u);
     EXPECT_EQ(p.animation(3)->weight, 1.0f);
 
-    // A paused main node is dropped rather than faded.
+    // A paused main node fades too; nodes played directly beside the transitions stay.
     AnimationPlayer q;
     AnimationTransitions t2;
     t2.play(q, 1, 1.0f).paused = true;
+    q.play(7);  // an overlay
     t2.play(q, 2, 1.0f);
-    EXPECT_TRUE(t2.transitions.empty());
+    ASSERT_EQ(t2.transitions.size(), 1u);
+    t2.advance(q, 0.5f);
+    EXPECT_NEAR(q.animation(1)->weight, 0.5f, 1e-6f);
+    t2.advance(q, 0.5f);
     t2.expire(q);
     EXPECT_FALSE(q.is_playing_animation(1));
+    EXPECT_TRUE(q.is_playing_animation(7));
+    EXPECT_TRUE(t2.transitions.empty());
 }
 
 TEST(AnimationPlugin, AdvancesBlendsAndCrossFadesInPostUpdate) {
