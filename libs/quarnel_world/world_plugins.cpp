@@ -8,7 +8,13 @@
 #include "engine/core/env.hpp"
 #include "engine/core/time.hpp"
 #include "engine/render/plugin.hpp"
+#include "engine/anim/player.hpp"
+#include "quarnel_world/billboard.hpp"
 #include "quarnel_world/collision.hpp"
+#include "quarnel_world/doodad_anim/mat_anim.hpp"
+#include "quarnel_world/mat_anim_table.hpp"
+#include "quarnel_world/rig_anim/compose.hpp"
+#include "quarnel_world/rig_palette_plugin.hpp"
 #include "quarnel_world/dev_state.hpp"
 #include "quarnel_world/frame_pace.hpp"
 #include "quarnel_world/layout_keys.hpp"
@@ -34,6 +40,29 @@ std::unique_ptr<engine::Plugin> make_frame_pace() {
     return make_fn<&frame_pace::plugin>("quarnel_world::frame_pace::plugin");
 }
 
+// The engine's animation player drives the rigs: it joins with whichever rig member comes first,
+// so the rig work can order itself after it.
+template <void (*F)(engine::App&)>
+void with_animation(engine::App& app) {
+    if (!app.is_plugin_added<engine::AnimationPlugin>()) app.add_plugin(engine::AnimationPlugin{});
+    F(app);
+}
+std::unique_ptr<engine::Plugin> make_billboard() {
+    return make_fn<&with_animation<&billboard::plugin>>("quarnel_world::billboard::plugin");
+}
+std::unique_ptr<engine::Plugin> make_rig_palette() {
+    return make_fn<&with_animation<&rig_palette::plugin>>("quarnel_world::rig_palette::plugin");
+}
+std::unique_ptr<engine::Plugin> make_rig_anim() {
+    return make_fn<&with_animation<&rig_anim::plugin>>("quarnel_world::rig_anim::plugin");
+}
+std::unique_ptr<engine::Plugin> make_mat_anim_table() {
+    return make_fn<&with_animation<&mat_anim_table::plugin>>("quarnel_world::mat_anim_table::plugin");
+}
+std::unique_ptr<engine::Plugin> make_doodad_anim() {
+    return make_fn<&with_animation<&doodad_anim::plugin>>("quarnel_world::doodad_anim::plugin");
+}
+
 }  // namespace
 
 const std::vector<Member>& members() {
@@ -45,13 +74,13 @@ const std::vector<Member>& members() {
         {"world_plugins::WorldFoundation", make<WorldFoundation>},
         {"schedule::SchedulePlugin", make<schedule::SchedulePlugin>},
         {"interact::InteractPlugin", nullptr},
-        {"billboard::BillboardPlugin", nullptr},
+        {"billboard::BillboardPlugin", make_billboard},
         {"ground_fx::plugin", nullptr},
         {"frame_pace::plugin", make_frame_pace},
-        {"rig_palette::plugin", nullptr},
-        {"rig_anim::plugin", nullptr},
+        {"rig_palette::plugin", make_rig_palette},
+        {"rig_anim::plugin", make_rig_anim},
         {"instance_tint::plugin", nullptr},
-        {"mat_anim_table::plugin", nullptr},
+        {"mat_anim_table::plugin", make_mat_anim_table},
         {"model_fade::plugin", nullptr},
         {"model_render::plugin", nullptr},
         {"zfill::plugin", nullptr},
@@ -70,7 +99,7 @@ const std::vector<Member>& members() {
         {"view::ViewPlugin", make<view::ViewPlugin>},
         {"wmo_portal::WmoPortalPlugin", nullptr},
         {"exterior_cull::ExteriorCullPlugin", nullptr},
-        {"doodad_anim::DoodadAnimPlugin", nullptr},
+        {"doodad_anim::DoodadAnimPlugin", make_doodad_anim},
         {"clutter::ClutterPlugin", nullptr},
         {"wdl::WdlPlugin", nullptr},
         {"liquid::LiquidPlugin", nullptr},

@@ -32,13 +32,12 @@ TEST(WorldGroup, FortyThreeMembersInOrderWithTerrainStreamingLast) {
     EXPECT_EQ(m[38].name, "ffx_glow::FfxGlowPlugin");
     EXPECT_EQ(m.back().name, "terrain_stream::TerrainPlugin");
     auto names = wp::WorldPlugins().names();
-    EXPECT_EQ(names, (std::vector<std::string>{"quarnel_world::collision::CollisionPlugin",
-                                               "quarnel_world::world_plugins::WorldFoundation",
-                                               "quarnel_world::schedule::SchedulePlugin",
-                                               "quarnel_world::frame_pace::plugin",
-                                               "quarnel_world::view::ViewPlugin",
-                                               "quarnel_world::modkeys::ModKeysPlugin",
-                                               "quarnel_world::layout_keys::LayoutKeysPlugin"}));
+    // The running group holds exactly the built members, in table order.
+    std::vector<std::string> built;
+    for (const auto& member : m)
+        if (member.make) built.push_back(member.make()->name());
+    EXPECT_EQ(names, built);
+    EXPECT_EQ(names.front(), "quarnel_world::collision::CollisionPlugin");
 }
 
 TEST(WorldFoundation, EnvironmentSwitches) {

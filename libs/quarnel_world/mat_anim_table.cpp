@@ -1,0 +1,92 @@
+#include "quarnel_world/mat_anim_table.hpp"
+
+#include <cassert>
+
+#include "engine/app/app.hpp"
+#include "engine/app/sub_app.hpp"
+#include "engine/core/log.hpp"
+#include "engine/ecs/schedule.hpp"
+#include "engine/ecs/world.hpp"
+#include "engine/render/plugin.hpp"
+#include "quarnel_world/rig_palette_plugin.hpp"
+
+namespace quarnel_world::mat_anim_table {
+
+void MatAnimTable::set(uint16_t slot, Row v) {
+    if (slot == 0 || slot >= kSlots) return;
+    const Row& have = (*rows)[slot];
+    if (have.x == v.x && have.y == v.y && have.z == v.z && have.w == v.w) return;
+    if (rows.use_count() > 1) rows = std::make_shared<std::vector<Row>>(*rows);
+    (*rows)[slot] = v;
+    ++version;
+}
+
+bool MatAnimTable::free(uint16_t slot) {
+    if (slot == 0 || slot >= kSlots || !held[slot]) {
+        assert(!"material animation slot freed while not held");
+        static bool warned = false;
+        if (!warned) {
+            warned = true;
+            engine::log::warn(engine::log::Target{"quarnel_world::mat_anim_table"},
+                              "material animation slot {} freed while not held; ignored", slot);
+        }
+        return false;
+    }
+    set(slot, Row(0.0f));
+    held[slot] = false;
+    free_slots.push_back(slot);
+    return true;
+}
+
+std::optional<uint16_t> MatAnimTable::take_slot() {
+    uint16_t s = 0;
+    if (!free_slots.empty()) {
+        s = free_slots.back();
+        free_slots.pop_back();
+    } else if (next < kSlots) {
+        s = next++;
+    } else {
+        return std::nullopt;
+    }
+    held[s] = true;
+    return s;
+}
+
+bool upload_mat_anim(const MatAnimTable& table, const MatAnimMirrors* mirrors, rig_palette::PaletteBuffer* shared,
+                     std::optional<uint64_t>& key) {
+    const uint64_t n = mirrors ? mirrors->buffers.size() : 0;
+    const uint64_t k = table.version ^ (n << 40);
+    if (key == k) return false;
+    key = k;
+    const auto bytes = std::as_bytes(std::span<const Row>(*table.rows));
+    if (shared) shared->write(rig_palette::kMatAnimOffset, bytes);
+    if (mirrors)
+        for (const auto& [name, b] : mirrors->buffers)
+            if (b) b->write(rig_palette::kMatAnimOffset, bytes);
+    return true;
+}
+
+void plugin(engine::App& app) {
+    using namespace engine;
+    app.init_resource<MatAnimTable>();
+    app.init_resource<MatAnimMirrors>();
+    SubApp* render = app.render_app();
+    if (!render) return;
+    // The copy shares the rows; the main world's next write copies them first.
+    render->add_systems(ExtractSchedule, system("extract_mat_anim", [](World& sub) {
+                            const auto* mw = sub.res<MainWorld>();
+                            if (!mw || !mw->world) return;
+                            if (const auto* t = mw->world->res<MatAnimTable>()) sub.insert_resource(*t);
+                            if (const auto* m = mw->world->res<MatAnimMirrors>()) sub.insert_resource(*m);
+                        }));
+    auto key = std::make_shared<std::optional<uint64_t>>();
+    render->add_systems(Render, system("upload_mat_anim", [key](World& sub) {
+                                    const auto* t = sub.res<MatAnimTable>();
+                                    if (!t) return;
+                                    const auto* target = sub.res<rig_palette::SharedLightTarget>();
+                                    upload_mat_anim(*t, sub.res<MatAnimMirrors>(), target ? target->buffer.get() : nullptr,
+                                                    *key);
+                                }).in_set(render::PrepareResources));
+}
+
+}  // namespace quarnel_world::mat_anim_table

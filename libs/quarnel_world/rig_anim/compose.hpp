@@ -1,0 +1,24 @@
+// Model-space composition of rig poses (joint matrices and anchor local transforms), the set
+// PosePost between pose evaluation and composition, and the rig animation plug-in that puts the
+// rig work in its place in PostUpdate:
+//   animation set (players advance → evaluate_rig_poses) → PosePost (global sequences) →
+//   compose_rig_models → transform propagation → BillboardPlace (world pass) → palettes →
+//   visibility.
+#pragma once
+
+#include "engine/app/plugin.hpp"
+#include "engine/ecs/label.hpp"
+
+namespace quarnel_world::rig_anim {
+
+namespace compose {
+inline constexpr engine::SetLabel PosePost{"PosePost"};
+// Configures PosePost after the animation set and before propagation, and adds compose_rig_models
+// after PosePost.
+void plugin(engine::App& app);
+}  // namespace compose
+
+// Global sequences, pose evaluation and composition, in this order.
+void plugin(engine::App& app);
+
+}  // namespace quarnel_world::rig_anim

@@ -1,0 +1,121 @@
+// Material animation lanes: row quantisation, the texture transform row, registration rules, the
+// tick's visibility, freeze and clean-up, the duty gate and the host's cursor.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "quarnel_world/doodad_anim/lanes.hpp"
+
+namespace {
+
+using namespace quarnel_world::doodad_anim;
+using quarnel_world::mat_anim_table::MatAnimTable;
+using quarnel_m2::Vec2;
+
+struct FakeMaterials final : LaneMaterials {
+    std::map<MaterialId, std::array<float, 3>> slots;  // anim_slots x, y, z
+    std::set<MaterialId> gone;
+    bool exists(MaterialId m) const override { return !gone.contains(m) && m != 404; }
+    std::optional<glm::vec3> set_anim_slot(MaterialId m, int c, uint16_t slot) override {
+        if (!exists(m)) return std::nullopt;
+        slots[m][size_t(c)] = slot;
+        return c == 0 ? glm::vec3(0.25f, 0, 0) : glm::vec3(0.5f, 0.5f, 0.5f);
+    }
+};
+
+std::shared_ptr<const KeyAnim<Vec2>> scroll(float per_second, float len) {
+    return std::make_shared<const KeyAnim<Vec2>>(
+        KeyAnim<Vec2>{{{0.0f, Vec2{0, 0}}, {len, Vec2{per_second * len, 0}}}, len, false, true});
+}
+
+TEST(Lanes, RowsAreQuantisedAndRelativeToTheSeed) {
+    UvAnimEntry e{std::nullopt, UvLoop{UvLoop::Loop{scroll(1.0f, 10.0f)}}, {0.25f, 0}, 1};
+    EXPECT_EQ(e.delta(0.5f, 0.5, std::nullopt), glm::vec4(0.5f - 0.25f, 0, 0, 0));
+    const float fine = 0.5f + 0.00001f;  // differs only past 1/4096
+    EXPECT_EQ(e.delta(fine, fine, std::nullopt), e.delta(0.5f, 0.5, std::nullopt));
+    EXPECT_EQ(quantise(-0.5f / 4096, 4096), -1.0f / 4096);  // halves away from zero
+    TintAnimEntry t{TintAnimEntry::Loop{}, glm::vec3(0.5f), 2};
+    EXPECT_EQ(t.delta(0, 0, std::nullopt), glm::vec4(0.5f, 0.5f, 0.5f, 0));  // no curve: white
+}
+
+TEST(Lanes, TextureTransformRow) {
+    auto rot = std::make_shared<const SeqLoops<quarnel_m2::Vec4>>(SeqLoops<quarnel_m2::Vec4>{
+        {KeyAnim<quarnel_m2::Vec4>{{{0.0f, quarnel_m2::Vec4{0, 0, std::sin(0.5f), std::cos(0.5f)}}}, 1.0f}}});
+    auto sc = std::make_shared<const Vec2Loops>(Vec2Loops{{KeyAnim<Vec2>{{{0.0f, Vec2{2, 3}}}, 1.0f}}});
+    UvAnimEntry e{UvAffine{rot, sc, 7}, UvLoop{UvLoop::Loop{}}, {}, 1};
+    const auto a = *e.affine(0, 0, std::nullopt);
+    EXPECT_NEAR(a.x, std::cos(1.0f) - 1, 1e-6f);  // a turn by twice the half-angle
+    EXPECT_NEAR(a.y, std::sin(1.0f), 1e-6f);
+    EXPECT_EQ(a.z, 1.0f);
+    EXPECT_EQ(a.w, 2.0f);
+    UvAnimEntry none{UvAffine{nullptr, nullptr, 7}, UvLoop{UvLoop::Loop{}}, {}, 1};
+    EXPECT_EQ(*none.affine(0, 0, std::nullopt), glm::vec4(0));  // identity
+}
+
+TEST(Lanes, RegistrationRules) {
+    MatAnimTable table;
+    UvAnimMaterials uv;
+    FakeMaterials mats;
+    EXPECT_TRUE(register_uv(uv, table, mats, 1, UvLoop{UvLoop::Loop{scroll(1, 1)}}));
+    EXPECT_FALSE(register_uv(uv, table, mats, 1, UvLoop{UvLoop::Loop{}}));  // the first wins
+    EXPECT_EQ(uv.entries.at(1).slot, 1);
+    EXPECT_EQ(uv.entries.at(1).seed, glm::vec2(0.25f, 0));
+    EXPECT_FALSE(register_uv(uv, table, mats, 404, UvLoop{}));  // no material: the slot goes back
+    EXPECT_EQ(table.free_slots, (std::vector<uint16_t>{2}));
+    attach_affine(uv, table, mats, 99, nullptr, std::make_shared<const Vec2Loops>());  // no entry
+    attach_affine(uv, table, mats, 1, nullptr, nullptr);                             // no tracks
+    EXPECT_EQ(table.free_slots.size(), 1u);
+    attach_affine(uv, table, mats, 1, nullptr, std::make_shared<const Vec2Loops>());
+    EXPECT_EQ(uv.entries.at(1).transform->slot, 2);
+    EXPECT_EQ(mats.slots[1][2], 2.0f);
+}
+
+TEST(Lanes, TickVisibleOnlyEffectsAlwaysAndGoneMaterialsFreed) {
+    MatAnimTable table;
+    UvAnimMaterials uv;
+    TintAnimMaterials tint;
+    FakeMaterials mats;
+    register_uv(uv, table, mats, 1, UvLoop{UvLoop::Loop{scroll(1, 10)}});
+    register_fx_uv(uv, table, mats, 2, UvLoops{nullptr, scroll(1, 10), nullptr, nullptr}, engine::Entity{}, 1.0f);
+    attach_affine(uv, table, mats, 2, nullptr, std::make_shared<const Vec2Loops>(Vec2Loops{{KeyAnim<Vec2>{{{0.0f, Vec2{2, 2}}}, 1}}}));
+    const uint16_t loop_slot = uv.entries.at(1).slot, fx_slot = uv.entries.at(2).slot;
+    TickInputs hidden{{}, false, true, {}};
+    tick_lanes(uv, tint, table, mats, hidden, 3.0f, 3.0);
+    EXPECT_EQ(table.row(loop_slot), glm::vec4(0));  // not visible: not ticked
+    EXPECT_EQ(table.row(fx_slot), glm::vec4(2.0f - 0.25f, 0, 0, 0));  // age 2, hidden or not
+    TickInputs frozen{{1}, true, true, {}};
+    tick_lanes(uv, tint, table, mats, frozen, 4.0f, 4.0);
+    EXPECT_EQ(table.row(loop_slot), glm::vec4(0));
+    EXPECT_EQ(table.row(fx_slot).x, 3.0f - 0.25f);
+    TickInputs seen{{1}, false, true, {}};
+    tick_lanes(uv, tint, table, mats, seen, 4.0f, 4.0);
+    EXPECT_EQ(table.row(loop_slot).x, 4.0f - 0.25f);
+    // A material that is gone gives back its UV and transform slots in the same tick.
+    const uint16_t affine_slot = uv.entries.at(2).transform->slot;
+    mats.gone.insert(2);
+    tick_lanes(uv, tint, table, mats, seen, 5.0f, 5.0);
+    EXPECT_FALSE(uv.entries.contains(2));
+    EXPECT_EQ(table.row(fx_slot), glm::vec4(0));
+    EXPECT_EQ(table.free_slots, (std::vector<uint16_t>{fx_slot, affine_slot}));
+}
+
+TEST(Lanes, HostCursorAndDutyGate) {
+    auto per_seq = std::make_shared<const Vec2Loops>(Vec2Loops{{KeyAnim<Vec2>{{{0.0f, Vec2{0, 0}}, {1.0f, Vec2{1, 0}}}, 1},
+                                                                KeyAnim<Vec2>{{{0.0f, Vec2{0, 5}}}, 1}}});
+    UvAnimEntry e{std::nullopt, UvLoop{UvLoop::Host{per_seq, engine::Entity{}}}, {}, 1};
+    EXPECT_EQ(e.delta(9, 9, std::nullopt), glm::vec4(0));  // no cursor: (0, 0)
+    EXPECT_EQ(e.delta(9, 9, Cursor{{0, 0.5f}}), glm::vec4(0.5f, 0, 0, 0));
+    EXPECT_EQ(e.delta(9, 9, Cursor{{1, 0.5f}}), glm::vec4(0, 5, 0, 0));
+    const auto duty = parse_duty(" 5 : 2 ");
+    ASSERT_TRUE(duty);
+    struct Case {
+        double t;
+        bool stops;
+    } cases[] = {{0, false}, {6.9, false}, {7.0, true}, {8.9, true}, {9.0, false}, {11.5, true}, {13.0, false}};
+    for (auto c : cases) EXPECT_EQ(duty_stops(duty, c.t), c.stops) << c.t;
+    EXPECT_FALSE(parse_duty("5"));
+    EXPECT_FALSE(parse_duty("a:2"));
+    EXPECT_FALSE(duty_stops(parse_duty("5:0"), 8));
+}
+
+}  // namespace
