@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <unordered_map>
 
 #include <BulletCollision/CollisionShapes/btTriangleShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkConvexCast.h>
@@ -130,6 +131,8 @@ struct CollisionWorld::Impl {
         const MeshCollider::Impl* tri() const { return mesh.impl().get(); }
     };
     std::map<uint32_t, Body> bodies;
+    // Keys per entity, so that removing an entity's colliders does not walk the whole world.
+    std::unordered_map<engine::Entity, std::vector<uint32_t>> by_entity;
     uint32_t next_key = 1;
 
     ~Impl() {
@@ -145,6 +148,7 @@ struct CollisionWorld::Impl {
         b.object->setUserIndex(int(key));
         world.addCollisionObject(b.object.get(), int(b.layers.membership), int(b.layers.filters));
         world.updateSingleAabb(b.object.get());
+        if (b.entity != engine::Entity::PLACEHOLDER) by_entity[b.entity].push_back(key);
         bodies.emplace(key, std::move(b));
         return key;
     }
@@ -207,21 +211,27 @@ uint32_t CollisionWorld::add_mesh(engine::Entity e, MeshCollider mesh, Collision
 bool CollisionWorld::remove(uint32_t key) {
     auto it = impl_->bodies.find(key);
     if (it == impl_->bodies.end()) return false;
+    if (auto k = impl_->by_entity.find(it->second.entity); k != impl_->by_entity.end()) {
+        std::erase(k->second, key);
+        if (k->second.empty()) impl_->by_entity.erase(k);
+    }
     impl_->world.removeCollisionObject(it->second.object.get());
     impl_->bodies.erase(it);
     return true;
 }
 
 std::size_t CollisionWorld::remove_entity(engine::Entity e) {
+    auto k = impl_->by_entity.find(e);
+    if (k == impl_->by_entity.end()) return 0;
+    const auto keys = std::move(k->second);
+    impl_->by_entity.erase(k);
     std::size_t n = 0;
-    for (auto it = impl_->bodies.begin(); it != impl_->bodies.end();) {
-        if (it->second.entity == e) {
-            impl_->world.removeCollisionObject(it->second.object.get());
-            it = impl_->bodies.erase(it);
-            ++n;
-        } else {
-            ++it;
-        }
+    for (auto key : keys) {
+        auto it = impl_->bodies.find(key);
+        if (it == impl_->bodies.end()) continue;
+        impl_->world.removeCollisionObject(it->second.object.get());
+        impl_->bodies.erase(it);
+        ++n;
     }
     return n;
 }

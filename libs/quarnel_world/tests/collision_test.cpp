@@ -261,7 +261,9 @@ TEST(WorldCollisionLayers, RemovalsLeaveTheWorldAndRaiseTheEpochOncePerFrame) {
     }
     app.update();
     const auto before = world.res<coll::ColliderEpoch>()->value;
-    for (auto e : es) world.remove<coll::Collider>(e);
+    world.remove<coll::Collider>(es[0]);
+    world.remove<coll::Collider>(es[1]);
+    world.despawn(es[2]);
     app.update();
     EXPECT_EQ(world.res<coll::ColliderEpoch>()->value, before + 1);
     EXPECT_EQ(world.res<coll::CollisionWorld>()->size(), 0u);
