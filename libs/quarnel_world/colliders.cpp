@@ -5,12 +5,14 @@
 
 #include <fmt/format.h>
 
+#include "engine/app/app.hpp"
 #include "engine/core/env.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/scene/transform.hpp"
 #include "quarnel_formats/models/collision.hpp"
 #include "quarnel_formats/terrain/tile_mesh.hpp"
+#include "quarnel_world/schedule.hpp"
 
 namespace quarnel_world::terrain_stream::collider {
 
@@ -125,6 +127,13 @@ FinishStats finish_colliders(engine::World& w, std::chrono::microseconds budget)
         if (auto* epoch = w.res_mut<collision::ColliderEpoch>()) epoch->value += 1;
     stats.ms = std::chrono::duration<float, std::milli>(clock::now() - start).count();
     return stats;
+}
+
+void add_finish_colliders(engine::App& app) {
+    app.add_systems(engine::Update,
+                    engine::system("finish_colliders", [](engine::World& w) { finish_colliders(w); })
+                        .in_set(schedule::WorldStage::Stream)
+                        .run_if(schedule::world_is_live()));
 }
 
 }  // namespace quarnel_world::terrain_stream::collider

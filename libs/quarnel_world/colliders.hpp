@@ -19,6 +19,7 @@
 
 namespace engine {
 class World;
+class App;
 }
 namespace quarnel_formats::terrain {
 struct ChunkMesh;
@@ -81,6 +82,10 @@ inline constexpr std::size_t kReadyCap = 2048;
 // StaticBody when asked, then the layers; raises ColliderEpoch once when any was attached.
 FinishStats finish_colliders(engine::World& world,
                              std::chrono::microseconds budget = std::chrono::microseconds(2000));
+
+// Adds finish_colliders to the Stream stage of Update, only while a world is live. Terrain
+// streaming orders its own chain after it.
+void add_finish_colliders(engine::App& app);
 
 }  // namespace quarnel_world::terrain_stream::collider
 

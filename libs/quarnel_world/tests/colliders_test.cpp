@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/app/app.hpp"
+#include "engine/app/default_plugins.hpp"
 #include "engine/ecs/world.hpp"
+#include "quarnel_world/schedule.hpp"
+#include "quarnel_world/world_plugins.hpp"
 #include "engine/scene/transform.hpp"
 #include "quarnel_formats/models/collision.hpp"
 #include "quarnel_formats/terrain/tile_mesh.hpp"
@@ -224,4 +228,22 @@ TEST(HullWelds, SpawnedWeldCarriesItsBuildAndDescription) {
     auto built = w.get_mut<col::PendingCollider>(e)->task->wait();
     ASSERT_TRUE(built && *built);
     EXPECT_EQ((*built)->triangle_count(), 6u);
+}
+
+TEST(FinishColliders, RunsInTheStreamStageOnlyWhileTheWorldIsLive) {
+    engine::App app;
+    app.add_plugins(engine::default_plugins());
+    app.add_plugins(quarnel_world::world_plugins::WorldPlugins());
+    col::add_finish_colliders(app);
+    auto floor = coll::build_mesh_collider({{{-5, 0, -5}, {-5, 0, 5}, {5, 0, 5}}, {{{0, 1, 2}}}});
+    ASSERT_TRUE(floor);
+    col::PendingCollider pc;
+    pc.collider = *floor;
+    auto e = app.world().spawn(std::move(pc));
+    app.update();
+    EXPECT_TRUE(app.world().has<col::PendingCollider>(e)) << "no world shown yet";
+    app.world().res_mut<quarnel_world::schedule::WorldLive>()->live = true;
+    app.update();
+    EXPECT_TRUE(app.world().has<coll::Collider>(e));
+    EXPECT_EQ(app.world().res<coll::CollisionWorld>()->size(), 1u);
 }
