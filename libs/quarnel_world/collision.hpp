@@ -17,6 +17,8 @@
 
 #include "engine/app/plugin.hpp"
 #include "engine/ecs/entity.hpp"
+#include "engine/ecs/system_param.hpp"
+#include "engine/ecs/world.hpp"
 
 namespace quarnel_world::collision {
 
@@ -234,3 +236,16 @@ struct CollisionPlugin final : engine::Plugin {
 void add_track_collider_removals(engine::App& app);
 
 }  // namespace quarnel_world::collision
+
+// WorldCollision as a system parameter: needs the CollisionWorld; the exclusions are optional.
+template <>
+struct engine::Param<quarnel_world::collision::WorldCollision> : engine::ParamDefaults {
+    static std::optional<std::string> validate(State&, World& w) {
+        if (w.has_resource<quarnel_world::collision::CollisionWorld>()) return std::nullopt;
+        return param_detail::missing_resource<quarnel_world::collision::CollisionWorld>();
+    }
+    static quarnel_world::collision::WorldCollision fetch(State&, World& w, const param_detail::Ctx&) {
+        return {*w.res<quarnel_world::collision::CollisionWorld>(),
+                w.res<quarnel_world::collision::MoverTraceExclusions>()};
+    }
+};

@@ -269,4 +269,14 @@ TEST(WorldCollisionLayers, RemovalsLeaveTheWorldAndRaiseTheEpochOncePerFrame) {
     EXPECT_EQ(world.res<coll::CollisionWorld>()->size(), 0u);
     app.update();
     EXPECT_EQ(world.res<coll::ColliderEpoch>()->value, before + 1);
+
+    // Systems ask through the parameter.
+    world.res_mut<coll::CollisionWorld>()->add_mesh(kA, built(wall_x(1.0f)));
+    std::optional<coll::RayHit> seen;
+    app.add_systems(engine::Update, engine::system("probe", [&](coll::WorldCollision wc) {
+                        seen = wc.ray_body({0, 0, 0}, {1, 0, 0}, 5.0f);
+                    }));
+    app.update();
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(seen->entity, kA);
 }
