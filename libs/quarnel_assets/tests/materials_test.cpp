@@ -1,0 +1,97 @@
+// The world materials without a device: their pipeline edits (shader paths, definitions, refused
+// vertex layouts), their uniform bytes and texture units, and the shader registration.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/app/app.hpp"
+#include "engine/assets/plugin.hpp"
+#include "quarnel_assets/materials/light_buffer.hpp"
+#include "quarnel_assets/materials/shaders.hpp"
+#include "quarnel_assets/materials/terrain.hpp"
+
+namespace {
+
+namespace mat = quarnel_assets::materials;
+using engine::gpu::VertexAttr;
+using engine::gpu::VertexLayout;
+
+VertexLayout layout_with(std::vector<uint32_t> locations) {
+    VertexLayout l;
+    for (uint32_t loc : locations) l.attrs.push_back({loc, VertexAttr::F32x4, 0});
+    return l;
+}
+bool has_def(const engine::gpu::PipelineDesc& d, std::string_view def) {
+    return std::find(d.defs.begin(), d.defs.end(), def) != d.defs.end();
+}
+
+TEST(TerrainMaterialKey, ShaderPathsAndRefusedLayouts) {
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> locations;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"a terrain cell mesh", {0, 1, 2, 3, 5}, false},
+        {"no colour (layer indices)", {0, 1, 2, 3}, true},
+        {"no second uv (alpha and shadow layers)", {0, 1, 2, 5}, true},
+        {"no normal", {0, 2, 3, 5}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::gpu::PipelineDesc d;
+        mat::TerrainExtension::specialize(d, layout_with(c.locations), {});
+        EXPECT_EQ(d.vs.path, mat::terrain_shader);
+        EXPECT_EQ(d.fs.path, mat::terrain_shader);
+        EXPECT_EQ(has_def(d, "MISSING_ATTRIBUTE"), c.refused);
+    }
+}
+
+TEST(TerrainMaterialKey, UniformAndTextureUnits) {
+    mat::TerrainExtension t;
+    t.params = {4.0f, 9.0f, 9.0f, 9.0f};
+    auto u = t.uniform();
+    ASSERT_EQ(u.size(), 16u);
+    float x = 0;
+    std::memcpy(&x, u.data(), 4);
+    EXPECT_EQ(x, 4.0f);
+    auto tex = t.textures();
+    ASSERT_EQ(tex.size(), 3u);
+    // Three distinct units, none of them the standard material's base texture unit (3).
+    EXPECT_NE(tex[0].first, tex[1].first);
+    EXPECT_NE(tex[1].first, tex[2].first);
+    EXPECT_NE(tex[0].first, tex[2].first);
+    for (auto& [unit, h] : tex) EXPECT_NE(unit, 3u);
+}
+
+TEST(WorldShaders, RegisteredUnderTheirEmbeddedPaths) {
+    engine::App bare;
+    EXPECT_FALSE(mat::register_shaders(bare)) << "no asset server to hold them";
+
+    engine::App app;
+    app.add_plugin(engine::AssetPlugin{});
+    ASSERT_TRUE(mat::register_shaders(app));
+    auto* server = app.world().res_mut<engine::AssetServer>();
+    for (std::string_view path : {mat::terrain_shader}) {
+        SCOPED_TRACE(path);
+        auto text = mat::find_shader(path);
+        ASSERT_TRUE(text);
+        EXPECT_TRUE(text->starts_with("#version 450"));
+        EXPECT_TRUE(server->embedded().contains(path));
+    }
+}
+
+TEST(SharedLightLayout, RegionsTileTheBufferInOrder) {
+    uint64_t at = 0;
+    for (const auto& r : mat::kLightRegions) {
+        EXPECT_EQ(r.offset, at) << r.name;
+        EXPECT_EQ(r.offset % 16, 0u) << r.name << " must start on a row";
+        at = r.offset + r.size;
+    }
+    EXPECT_EQ(at, mat::kLightBufferBytes);
+    EXPECT_EQ(mat::region(mat::LightRegion::Points).offset, (mat::light_row::points) * mat::kRowBytes);
+    EXPECT_EQ(mat::region(mat::LightRegion::Points).size, mat::light_row::max_points * 2 * mat::kRowBytes);
+}
+
+}  // namespace
