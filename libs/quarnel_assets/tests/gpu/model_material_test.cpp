@@ -1,0 +1,97 @@
+// The model material on the headless driver: the served game's blend modes by marker bit, the
+// depth-only pre-fill twin, the tag's fade alpha, the fog colour policies and the WMO batch order.
+#include <gtest/gtest.h>
+
+#include "material_scene.hpp"
+#include "quarnel_assets/materials/model.hpp"
+#include "reflection.hpp"
+
+namespace {
+
+using namespace material_scene;
+using mat::WowModelExt;
+using Material = engine::ExtendedMaterial<WowModelExt>;
+namespace marker = mat::marker;
+
+struct Quad {
+    float z;
+    glm::vec4 colour;
+    uint32_t bits = 0;
+    engine::AlphaMode alpha = engine::AlphaMode::Opaque;
+    uint32_t tag = 0;
+    float order = 0;  // WMO batch order
+};
+
+struct Case {
+    const char* name;
+    std::vector<Quad> quads;
+    glm::vec3 expect;  // 0–1
+    glm::vec4 fog_color{0.0f};
+    glm::vec4 fog_params{0.0f};
+};
+
+constexpr glm::vec4 kClear{0.1f, 0.2f, 0.3f, 1.0f};
+
+void run(const Case& c, const std::function<void(Scene&)>& after = {}) {
+    SCOPED_TRACE(c.name);
+    Scene s;
+    std::string why;
+    if (!s.open([](engine::App& a) { a.add_plugin(engine::ExtendedMaterialPlugin<WowModelExt>{}); }, why)) QUARNEL_NO_GPU(why);
+    auto mesh = s.world().res_mut<engine::Assets<engine::Mesh>>()->add(engine::Mesh::quad(6, 6));
+    for (const Quad& q : c.quads) {
+        WowModelExt ext;
+        ext.model_flags.w = 1.0f;  // unlit fullbright: the colour is the base colour
+        ext.set_markers(q.bits);
+        ext.sun_scale.y = q.order;
+        engine::StandardMaterial base;
+        base.base_color = q.colour;
+        base.alpha = q.alpha;
+        auto m = s.world().res_mut<engine::Assets<Material>>()->add(Material{base, ext});
+        engine::Entity e = s.world().spawn(engine::Mesh3d{mesh}, engine::MeshMaterial3d<Material>{m},
+                                           engine::GlobalTransform{glm::translate(glm::mat4(1), glm::vec3(0, 0, q.z))});
+        if (q.tag) s.world().insert(e, engine::MeshTag{q.tag});
+    }
+    s.camera({0, 0, 2}, kClear);
+    s.rows(0, {{0, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 1, 1}, {0, 0, 0, 20}, c.fog_color, c.fog_params});
+    auto img = s.shoot();
+    ASSERT_TRUE(img);
+    auto p = pixel(*img, 8, 8);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(p[k], c.expect[k] * 255.0f, 2.0) << "channel " << k;
+    if (after) after(s);
+}
+
+TEST(ModelMaterial, MarkerBlendsFadeAndFog) {
+    const glm::vec4 grey{0.5f, 0.5f, 0.5f, 1.0f};
+    const Quad back{-1, grey};
+    std::vector<Case> cases = {
+        {"opaque", {back}, glm::vec3(0.5f)},
+        {"additive adds", {back, {0, {0.2f, 0.1f, 0.0f, 1}, marker::additive}}, {0.7f, 0.6f, 0.5f}},
+        {"additive scales by the faded alpha",
+         {back, {0, {0.4f, 0.4f, 0.4f, 1}, marker::additive, engine::AlphaMode::Opaque, 0x20u}}, {0.5f + 0.4f * 32 / 63.f, 0.5f + 0.4f * 32 / 63.f, 0.5f + 0.4f * 32 / 63.f}},
+        {"Mod multiplies", {back, {0, {0.5f, 1.0f, 0.0f, 1}, marker::mod}}, {0.25f, 0.5f, 0.0f}},
+        {"Mod2x doubles the product", {back, {0, {0.75f, 0.25f, 0.5f, 1}, marker::mod2x}}, {0.75f, 0.25f, 0.5f}},
+        {"depth-prime twin writes no colour", {{0, {1, 0, 0, 1}, marker::depth_prime}}, glm::vec3(kClear)},
+        {"a tag without fade bits draws with fade 0", {back, {0, {1, 0, 0, 1}, 0, engine::AlphaMode::Blend, 1u << 7}}, glm::vec3(0.5f)},
+        {"a fade of 32/63 blends", {back, {0, {1, 0, 0, 1}, 0, engine::AlphaMode::Blend, 32}},
+         glm::mix(glm::vec3(0.5f), glm::vec3(1, 0, 0), 32 / 63.f)},
+        {"scene fog", {{0, {1, 0, 0, 1}}}, {0.5f, 0.5f, 0.0f}, {0, 1, 0, 1}, {0, 4, 0, 0}},
+        {"grey fog policy", {{0, {1, 0, 0, 1}, uint32_t(mat::FogPolicy::Grey) << marker::fog_shift}},
+         glm::mix(glm::vec3(128 / 255.f), glm::vec3(1, 0, 0), 0.5f), {0, 1, 0, 1}, {0, 4, 0, 0}},
+        {"no-fog policy", {{0, {1, 0, 0, 1}, uint32_t(mat::FogPolicy::None) << marker::fog_shift}}, {1, 0, 0}, {0, 1, 0, 1}, {0, 4, 0, 0}},
+        {"coplanar WMO batches: the later order wins", {{0, {0, 0, 1, 1}, 0, engine::AlphaMode::Opaque, 0, 2}, {0, {1, 0, 0, 1}, 0, engine::AlphaMode::Opaque, 0, 1}},
+         {0, 0, 1}},
+        {"coplanar WMO batches in the other spawn order", {{0, {1, 0, 0, 1}, 0, engine::AlphaMode::Opaque, 0, 1}, {0, {0, 0, 1, 1}, 0, engine::AlphaMode::Opaque, 0, 2}},
+         {0, 0, 1}},
+    };
+    for (const auto& c : cases) run(c);
+}
+
+TEST(ModelMaterial, LightBlockOffsetsMatchTheBufferLayout) {
+    run({"plain", {{0, {1, 1, 1, 1}}}, {1, 1, 1}}, [](Scene& s) {
+        const engine::gpu::Pipeline* p = ready_pipeline(s, "wow_model");
+        ASSERT_NE(p, nullptr);
+        expect_light_block(*p);
+    });
+}
+
+}  // namespace
