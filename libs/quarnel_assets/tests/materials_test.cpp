@@ -73,7 +73,7 @@ TEST(WorldShaders, RegisteredUnderTheirEmbeddedPaths) {
     app.add_plugin(engine::AssetPlugin{});
     ASSERT_TRUE(mat::register_shaders(app));
     auto* server = app.world().res_mut<engine::AssetServer>();
-    for (std::string_view path : {mat::terrain_shader}) {
+    for (std::string_view path : {mat::terrain_shader, mat::model_shader, mat::wdl_shader}) {
         SCOPED_TRACE(path);
         auto text = mat::find_shader(path);
         ASSERT_TRUE(text);
