@@ -9,6 +9,7 @@
 #include "engine/assets/plugin.hpp"
 #include "quarnel_assets/materials/light_buffer.hpp"
 #include "quarnel_assets/materials/shaders.hpp"
+#include "quarnel_assets/materials/liquid.hpp"
 #include "quarnel_assets/materials/terrain.hpp"
 
 namespace {
@@ -65,6 +66,23 @@ TEST(TerrainMaterialKey, UniformAndTextureUnits) {
     for (auto& [unit, h] : tex) EXPECT_NE(unit, 3u);
 }
 
+TEST(LiquidMaterialKey, RequiredAttributesAndUniform) {
+    engine::gpu::PipelineDesc d;
+    mat::LiquidExt::specialize(d, layout_with({0, 1, 2, 3}), {});
+    EXPECT_EQ(d.vs.path, mat::liquid_shader);
+    EXPECT_FALSE(has_def(d, "MISSING_ATTRIBUTE")) << "the colour is optional";
+    engine::gpu::PipelineDesc refused;
+    mat::LiquidExt::specialize(refused, layout_with({0, 1, 2}), {});
+    EXPECT_TRUE(has_def(refused, "MISSING_ATTRIBUTE")) << "no depth coordinate";
+    mat::LiquidExt l;
+    l.clock = 2.5f;
+    auto u = l.uniform();
+    ASSERT_EQ(u.size(), 64u);
+    float c = 0;
+    std::memcpy(&c, u.data() + 48, 4);
+    EXPECT_EQ(c, 2.5f);
+}
+
 TEST(WorldShaders, RegisteredUnderTheirEmbeddedPaths) {
     engine::App bare;
     EXPECT_FALSE(mat::register_shaders(bare)) << "no asset server to hold them";
@@ -73,7 +91,7 @@ TEST(WorldShaders, RegisteredUnderTheirEmbeddedPaths) {
     app.add_plugin(engine::AssetPlugin{});
     ASSERT_TRUE(mat::register_shaders(app));
     auto* server = app.world().res_mut<engine::AssetServer>();
-    for (std::string_view path : {mat::terrain_shader, mat::model_shader, mat::wdl_shader}) {
+    for (std::string_view path : {mat::terrain_shader, mat::model_shader, mat::wdl_shader, mat::liquid_shader}) {
         SCOPED_TRACE(path);
         auto text = mat::find_shader(path);
         ASSERT_TRUE(text);
