@@ -94,4 +94,49 @@ TEST(ModelMaterial, LightBlockOffsetsMatchTheBufferLayout) {
     });
 }
 
+// One blended quad across the waterline y = 0 (rig slot 0), and where its halves survive.
+struct ClipCase {
+    const char* name;
+    glm::vec2 clip;  // waterline, side kept
+    uint32_t bits;
+    float far_clip;
+    bool top, bottom;  // drawn in the upper and the lower half of the target
+};
+
+void run_clip(const ClipCase& c) {
+    SCOPED_TRACE(c.name);
+    Scene s;
+    std::string why;
+    if (!s.open([](engine::App& a) { a.add_plugin(engine::ExtendedMaterialPlugin<WowModelExt>{}); }, why)) QUARNEL_NO_GPU(why);
+    auto mesh = s.world().res_mut<engine::Assets<engine::Mesh>>()->add(engine::Mesh::quad(6, 6));
+    WowModelExt ext;
+    ext.model_flags.w = 1.0f;
+    ext.set_markers(c.bits);
+    engine::StandardMaterial base;
+    base.base_color = {1, 0, 0, 1};
+    base.alpha = engine::AlphaMode::Blend;
+    auto m = s.world().res_mut<engine::Assets<Material>>()->add(Material{base, ext});
+    s.world().spawn(engine::Mesh3d{mesh}, engine::MeshMaterial3d<Material>{m}, engine::GlobalTransform{glm::mat4(1)});
+    s.camera({0, 0, 2}, kClear);
+    s.rows(0, {{0, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 1, 1}, {0, 0, 0, 20}, {0, 0, 0, 0}, {0, 0, 0, c.far_clip}});
+    const float pair[2] = {c.clip.x, c.clip.y};
+    ASSERT_TRUE(s.light->write(mat::LightRegion::WaterClip, 0, {reinterpret_cast<const uint8_t*>(pair), 8}));
+    auto img = s.shoot();
+    ASSERT_TRUE(img);
+    EXPECT_EQ(pixel(*img, 8, 3)[0] > 200, c.top) << "upper half";
+    EXPECT_EQ(pixel(*img, 8, 12)[0] > 200, c.bottom) << "lower half";
+}
+
+TEST(ModelMaterial, WaterClipAndFarWall) {
+    const ClipCase cases[] = {
+        {"no clip", {0, 0}, 0, 0, true, true},
+        {"keeps above the waterline", {0, 1}, 0, 0, true, false},
+        {"keeps below the waterline", {0, -1}, 0, 0, false, true},
+        {"the far copy keeps the other side", {0, 1}, marker::far_copy, 0, false, true},
+        {"a far wall nearer than the quad discards it", {0, 0}, 0, 1.5f, false, false},
+        {"a far wall behind the quad keeps it", {0, 0}, 0, 3.0f, true, true},
+    };
+    for (const auto& c : cases) run_clip(c);
+}
+
 }  // namespace
