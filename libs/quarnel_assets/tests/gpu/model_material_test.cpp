@@ -4,6 +4,7 @@
 
 #include "material_scene.hpp"
 #include "quarnel_assets/materials/model.hpp"
+#include "quarnel_assets/model/mesh.hpp"
 #include "reflection.hpp"
 
 namespace {
@@ -137,6 +138,40 @@ TEST(ModelMaterial, WaterClipAndFarWall) {
         {"a far wall behind the quad keeps it", {0, 0}, 0, 3.0f, true, true},
     };
     for (const auto& c : cases) run_clip(c);
+}
+
+// A skinned quad placed by its rig slot's palette: the rig table names the slot's first bone row,
+// the bone's 3 × 4 rows move it 2 yards along +X from the rig origin.
+TEST(ModelMaterial, SkinnedThroughRigTableAndPalette) {
+    Scene s;
+    std::string why;
+    if (!s.open([](engine::App& a) { a.add_plugin(engine::ExtendedMaterialPlugin<WowModelExt>{}); }, why)) QUARNEL_NO_GPU(why);
+    engine::Mesh mesh = engine::Mesh::quad(2, 2);
+    const uint16_t joints[16] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+    std::vector<glm::vec4> weights(4, glm::vec4(1, 0, 0, 0));
+    mesh.set(quarnel_assets::model::attr::JOINT_INDEX, {reinterpret_cast<const uint8_t*>(joints), reinterpret_cast<const uint8_t*>(joints + 16)});
+    mesh.set(quarnel_assets::model::attr::JOINT_WEIGHT, {reinterpret_cast<uint8_t*>(weights.data()), reinterpret_cast<uint8_t*>(weights.data() + 4)});
+    auto mh = s.world().res_mut<engine::Assets<engine::Mesh>>()->add(std::move(mesh));
+    WowModelExt ext;
+    ext.model_flags.w = 1.0f;
+    engine::StandardMaterial base;
+    base.base_color = {1, 0, 0, 1};
+    auto m = s.world().res_mut<engine::Assets<Material>>()->add(Material{base, ext});
+    const uint32_t slot = 5;
+    engine::Entity e = s.world().spawn(engine::Mesh3d{mh}, engine::MeshMaterial3d<Material>{m}, engine::GlobalTransform{glm::mat4(1)});
+    s.world().insert(e, engine::MeshTag{(slot << 19) | 63u});
+    s.camera({0, 0, 2}, kClear);
+    s.rows(0, {{0, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 1, 1}});
+    const uint32_t base_row = 10;
+    ASSERT_TRUE(s.light->write(mat::LightRegion::RigTable, slot * 4, {reinterpret_cast<const uint8_t*>(&base_row), 4}));
+    // Bone base + 1 (the joint index): translate by +1 in x; the rig origin adds another +1.
+    const std::vector<glm::vec4> bone{{1, 0, 0, 1}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+    ASSERT_TRUE(s.light->write_rows(mat::LightRegion::Palettes, (base_row + 1) * 3, bone));
+    ASSERT_TRUE(s.light->write_rows(mat::LightRegion::RigOrigin, slot, std::vector<glm::vec4>{{1, 0, 0, 0}}));
+    auto img = s.shoot();
+    ASSERT_TRUE(img);
+    EXPECT_GT(pixel(*img, 14, 8)[0], 200) << "moved to x 1…3";
+    EXPECT_LT(pixel(*img, 6, 8)[0], 100) << "no longer at its bind place";
 }
 
 }  // namespace
