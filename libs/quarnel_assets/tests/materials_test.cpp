@@ -6,7 +6,10 @@
 #include <cstring>
 
 #include "engine/app/app.hpp"
+#include "engine/app/time_plugin.hpp"
+#include "engine/core/time.hpp"
 #include "engine/assets/plugin.hpp"
+#include "engine/render/extended_material.hpp"
 #include "quarnel_assets/materials/light_buffer.hpp"
 #include "quarnel_assets/materials/shaders.hpp"
 #include "quarnel_assets/materials/liquid.hpp"
@@ -81,6 +84,20 @@ TEST(LiquidMaterialKey, RequiredAttributesAndUniform) {
     float c = 0;
     std::memcpy(&c, u.data() + 48, 4);
     EXPECT_EQ(c, 2.5f);
+}
+
+TEST(LiquidClock, FollowsTheFrameClock) {
+    engine::App app;
+    app.add_plugin(engine::AssetPlugin{});
+    app.add_plugin(engine::TimePlugin{});
+    app.add_plugin(engine::ExtendedMaterialPlugin<mat::LiquidExt>{});
+    app.add_plugin(mat::LiquidClockPlugin{});
+    app.insert_resource(engine::TimeUpdateStrategy::manual_duration(std::chrono::milliseconds(250)));
+    auto h = app.world().res_mut<engine::Assets<engine::ExtendedMaterial<mat::LiquidExt>>>()->add({});
+    for (int i = 0; i < 5; ++i) app.update();
+    const float elapsed = app.world().res<engine::FrameTime>()->elapsed_secs();
+    EXPECT_GT(elapsed, 0.0f);
+    EXPECT_FLOAT_EQ(app.world().res<engine::Assets<engine::ExtendedMaterial<mat::LiquidExt>>>()->get(h)->ext.clock, elapsed);
 }
 
 TEST(WorldShaders, RegisteredUnderTheirEmbeddedPaths) {
