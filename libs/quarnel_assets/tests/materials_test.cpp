@@ -108,7 +108,11 @@ TEST(WorldShaders, RegisteredUnderTheirEmbeddedPaths) {
     app.add_plugin(engine::AssetPlugin{});
     ASSERT_TRUE(mat::register_shaders(app));
     auto* server = app.world().res_mut<engine::AssetServer>();
-    for (std::string_view path : {mat::terrain_shader, mat::model_shader, mat::wdl_shader, mat::liquid_shader}) {
+    const std::string_view order[] = {mat::terrain_shader, mat::model_shader, mat::wdl_shader, mat::liquid_shader};
+    auto files = mat::embedded_shader_files();
+    ASSERT_EQ(files.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(files[i].path, order[i]);
+    for (std::string_view path : order) {
         SCOPED_TRACE(path);
         auto text = mat::find_shader(path);
         ASSERT_TRUE(text);
