@@ -33,8 +33,10 @@ struct Shots {
 class Scene {
 public:
     // Builds the app with the material plug-ins `add` adds; false (with `why`) when no device.
-    template <class AddPlugins>
-    bool open(AddPlugins add, std::string& why) {
+    // `before` runs ahead of the engine's plug-ins (asset sources must be registered by then).
+    template <class AddPlugins, class Before = void (*)(engine::App&)>
+    bool open(AddPlugins add, std::string& why, Before before = [](engine::App&) {}) {
+        before(app);
         engine::platform::Window desc;
         desc.physical = {kSize, kSize};
         desc.focused = false;
