@@ -22,7 +22,7 @@ inline constexpr uint64_t kRowBytes = 16;
 
 // Named rows of the lighting prefix.
 namespace light_row {
-inline constexpr uint32_t ambient = 0, diffuse = 1, sun = 2, spec = 3, fog_color = 4, fog_params = 5, sh_c10_r = 6,
+inline constexpr uint32_t ambient = 0, diffuse = 1, sun = 2, specular = 3, fog_color = 4, fog_params = 5, sh_c10_r = 6,
                           sh_c10_g = 7, sh_c10_b = 8, sh_c13_r = 9, sh_c13_g = 10, sh_c13_b = 11, sh_c16 = 12, water = 13,
                           grade = 17, wmo_fog_color = 18, wmo_fog_params = 19, point_count = 20, points = 21;
 inline constexpr uint32_t prefix_rows = 21;
