@@ -77,16 +77,18 @@ size_t TextureKeyHash::operator()(const TextureKey& k) const {
 MaterialKey MaterialKey::make(std::optional<std::string> path, uint8_t blend, bool two_sided,
                               std::optional<float> alpha_cutoff, std::optional<float> clutter_far, bool wmo,
                               bool fade_twin, bool repeat_u, bool repeat_v) {
-    if (!path) return {Untextured{wmo}};
     const float cutoff = alpha_cutoff.value_or(224.0f / 255.0f);
     // Saturating conversions: NaN becomes 0, out-of-range values the nearest bound.
     auto quant = [](float v, float max) { return std::isnan(v) ? 0.0f : std::clamp(std::round(v), 0.0f, max); };
+    const uint8_t cutoff_q = blend == 1 ? uint8_t(quant(cutoff * 255.0f, 255.0f)) : 0;
+    const uint16_t fade_q = clutter_far ? uint16_t(quant(*clutter_far, 65535.0f)) : 0;
+    if (!path) return {Untextured{blend, two_sided, cutoff_q, fade_q, wmo, fade_twin}};
     Textured t;
     t.path = std::move(*path);
     t.blend = blend;
     t.two_sided = two_sided;
-    t.cutoff = blend == 1 ? uint8_t(quant(cutoff * 255.0f, 255.0f)) : 0;
-    t.fade = clutter_far ? uint16_t(quant(*clutter_far, 65535.0f)) : 0;
+    t.cutoff = cutoff_q;
+    t.fade = fade_q;
     t.wmo = wmo;
     t.fade_twin = fade_twin;
     t.repeat_u = repeat_u;
@@ -102,7 +104,9 @@ size_t MaterialKeyHash::operator()(const MaterialKey& k) const {
                          size_t(t->fade_twin), size_t(t->repeat_u), size_t(t->repeat_v)})
             mix(h, v);
     } else {
-        mix(h, std::get<MaterialKey::Untextured>(k.key).wmo);
+        const auto& u = std::get<MaterialKey::Untextured>(k.key);
+        for (size_t v : {size_t(u.blend), size_t(u.two_sided), size_t(u.cutoff), size_t(u.fade), size_t(u.wmo), size_t(u.fade_twin)})
+            mix(h, v);
     }
     return h;
 }

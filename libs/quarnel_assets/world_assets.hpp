@@ -70,8 +70,15 @@ struct MaterialKey {
         bool repeat_v = false;
         bool operator==(const Textured&) const = default;
     };
+    // Keyed by everything that shapes the material, so a later caller with another fade, cutoff
+    // or twin flag does not get the first caller's untextured material.
     struct Untextured {
+        uint8_t blend = 0;
+        bool two_sided = false;
+        uint8_t cutoff = 0;
+        uint16_t fade = 0;
         bool wmo = false;
+        bool fade_twin = false;
         bool operator==(const Untextured&) const = default;
     };
     std::variant<Textured, Untextured> key;

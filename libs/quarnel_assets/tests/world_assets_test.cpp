@@ -249,8 +249,17 @@ TEST(MaterialKey, QuantisedParametersShareOneKey) {
     EXPECT_EQ(key(1, 0.5f, 40.2f), key(1, 0.5f, 39.8f));
     EXPECT_EQ(std::get<wa::MaterialKey::Textured>(key(1, 0.5f, 1e9f).key).fade, 65535);
     EXPECT_EQ(std::get<wa::MaterialKey::Textured>(key(1, std::nanf("")).key).cutoff, 0);
-    const auto untextured = wa::MaterialKey::make(std::nullopt, 1, true, 0.5f, 10.0f, true, true, false, false);
-    EXPECT_EQ(untextured, wa::MaterialKey::make(std::nullopt, 0, false, 0.1f, std::nullopt, true, false, true, true));
+    // Without a texture the key still holds every field that shapes the material (the wrap flags
+    // alone have nothing to wrap).
+    auto bare = [](uint8_t blend, float cutoff, std::optional<float> fade, bool twin, bool repeat = false) {
+        return wa::MaterialKey::make(std::nullopt, blend, true, cutoff, fade, true, twin, repeat, repeat);
+    };
+    EXPECT_EQ(bare(1, 0.5f, 10.0f, true), bare(1, 0.5f, 10.0f, true, true));
+    EXPECT_NE(bare(1, 0.5f, 10.0f, true), bare(1, 0.5f, 20.0f, true)) << "fade";
+    EXPECT_NE(bare(1, 0.5f, 10.0f, true), bare(1, 0.6f, 10.0f, true)) << "cutoff";
+    EXPECT_NE(bare(1, 0.5f, 10.0f, true), bare(1, 0.5f, 10.0f, false)) << "twin flag";
+    EXPECT_NE(bare(1, 0.5f, 10.0f, true), bare(2, 0.5f, 10.0f, true)) << "blend";
+    EXPECT_NE(wa::MaterialKeyHash{}(bare(1, 0.5f, 10.0f, true)), wa::MaterialKeyHash{}(bare(1, 0.5f, 20.0f, true)));
     EXPECT_EQ(wa::MaterialKeyHash{}(key(1, 0.5f)), wa::MaterialKeyHash{}(key(1, 0.501f)));
 }
 
