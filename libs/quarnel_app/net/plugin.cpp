@@ -10,6 +10,10 @@
 #include "quarnel_app/names/names.hpp"
 #include "quarnel_app/net/apply.hpp"
 #include "quarnel_app/net/handlers/registry.hpp"
+#include "quarnel_app/net/motion/facing.hpp"
+#include "quarnel_app/net/motion/remote.hpp"
+#include "quarnel_app/net/motion/spline.hpp"
+#include "quarnel_app/net/object_motion.hpp"
 #include "quarnel_app/net/session_handlers.hpp"
 #include "quarnel_app/net/state.hpp"
 #include "quarnel_app/shutdown.hpp"
@@ -148,6 +152,7 @@ void NetPlugin::build(engine::App& app) {
     // Handlers: the session's, then the objects'.
     session::register_handlers(app);
     objects::register_handlers(app);
+    objects::register_motion_handlers(app);
     names::net::register_handlers(app);
 
     world.insert_resource(NetEvents{std::move(events_rx)});
@@ -190,7 +195,16 @@ void NetPlugin::build(engine::App& app) {
     app.add_systems(engine::Update, engine::group(engine::system("quarnel_app::net::apply::apply_net_updates",
                                                                  &apply::apply_net_updates),
                                                   engine::system("quarnel_app::net::apply::tag_self_player",
-                                                                 &apply::tag_self_player))
+                                                                 &apply::tag_self_player),
+                                                  engine::system("quarnel_app::net::motion::spline::sample_splines",
+                                                                 &motion::spline::sample_splines),
+                                                  engine::system("quarnel_app::net::motion::remote::drain_pending_moves",
+                                                                 &motion::remote::drain_pending_moves),
+                                                  engine::system(
+                                                      "quarnel_app::net::motion::remote::extrapolate_remote_units",
+                                                      &motion::remote::extrapolate_remote_units),
+                                                  engine::system("quarnel_app::net::motion::facing::drive_display_facing",
+                                                                 &motion::facing::drive_display_facing))
                                         .chain()
                                         .in_set(NetStage)
                                         .in_set(NetChain));
