@@ -76,3 +76,51 @@ TEST(Facing, ResolveMoveFacing) {
 }
 
 }  // namespace
+
+namespace {
+
+using quarnel_app::net::game_transform;
+using quarnel_app::net::Guid;
+using quarnel_app::net::GuidIndex;
+using quarnel_app::net::NetEntity;
+using quarnel_app::net::ObjectStore;
+
+struct Scene {
+    engine::World w;
+    engine::Entity unit, target;
+    Scene(uint8_t stand_state, float target_y) {
+        w.init_resource<GuidIndex>();
+        ObjectStore store;
+        store.fields = quarnel_app::net::ObjectFields::from_pairs({{16, 99}, {17, 0}, {138, stand_state}});
+        store.fields.block_len = 188;
+        unit = w.spawn(Guid{5}, NetEntity{quarnel_protocol::events::EntityKind::Unit, {}, 1}, store,
+                       game_transform(0, 0, 0, 0));
+        target = w.spawn(Guid{99}, game_transform(0, target_y, 0, 0));
+        w.res_mut<GuidIndex>()->map = {{5, unit}, {99, target}};
+    }
+    float yaw() { return yaw_of(w.get<engine::Transform>(unit)->rotation); }
+};
+
+TEST(DisplayFacingSystem, TurnsTowardItsTargetFrameByFrame) {
+    Scene s(0, 10);  // the target stands due west: yaw π/2
+    facing::drive_display_facing(s.w);
+    EXPECT_TRUE(s.w.has<DisplayFacing>(s.unit));
+    EXPECT_FLOAT_EQ(s.yaw(), 0.0f) << "the first frame only takes the facing";
+    facing::drive_display_facing(s.w);
+    EXPECT_NEAR(s.yaw(), kPi / 4, 1e-5f);
+    ASSERT_TRUE(s.w.has<facing::FacingStep>(s.unit));
+    EXPECT_NEAR(s.w.get<facing::FacingStep>(s.unit)->delta, kPi / 4, 1e-5f);
+    for (int i = 0; i < 30; ++i) facing::drive_display_facing(s.w);
+    EXPECT_NEAR(s.yaw(), kPi / 2, 1e-5f);
+    EXPECT_FALSE(s.w.has<facing::FacingStep>(s.unit)) << "a unit that stopped turning loses its step";
+
+    // Sitting units and units standing on their target's spot do not turn.
+    Scene sitting(1, 10);
+    for (int i = 0; i < 3; ++i) facing::drive_display_facing(sitting.w);
+    EXPECT_FLOAT_EQ(sitting.yaw(), 0.0f);
+    Scene same(0, 0.001f);
+    for (int i = 0; i < 3; ++i) facing::drive_display_facing(same.w);
+    EXPECT_FLOAT_EQ(same.yaw(), 0.0f);
+}
+
+}  // namespace
