@@ -11,6 +11,7 @@
 #include "quarnel_app/net/apply.hpp"
 #include "quarnel_app/net/handlers/registry.hpp"
 #include "quarnel_app/net/motion/facing.hpp"
+#include "quarnel_app/net/motion/ground.hpp"
 #include "quarnel_app/net/motion/remote.hpp"
 #include "quarnel_app/net/motion/spline.hpp"
 #include "quarnel_app/net/object_motion.hpp"
@@ -198,6 +199,12 @@ void NetPlugin::build(engine::App& app) {
                                                                  &apply::tag_self_player),
                                                   engine::system("quarnel_app::net::motion::spline::sample_splines",
                                                                  &motion::spline::sample_splines),
+                                                  engine::system(
+                                                      "quarnel_app::net::motion::spline::mark_swimming_creatures",
+                                                      &motion::ground::mark_swimming_creatures),
+                                                  engine::system(
+                                                      "quarnel_app::net::motion::spline::ground_clamp_creatures",
+                                                      &motion::ground::ground_clamp_creatures),
                                                   engine::system("quarnel_app::net::motion::remote::drain_pending_moves",
                                                                  &motion::remote::drain_pending_moves),
                                                   engine::system(

@@ -2,6 +2,7 @@
 
 #include "engine/app/app.hpp"
 #include "quarnel_app/net/handlers/registry.hpp"
+#include "quarnel_app/net/motion/ground.hpp"
 #include "quarnel_app/net/motion/remote.hpp"
 #include "quarnel_app/net/motion/spline.hpp"
 #include "quarnel_app/net/object_motion.hpp"
@@ -150,8 +151,10 @@ TEST_F(ObjectMotion, OwnMoverAndModesAndSpeeds) {
 // A unit created by an update block walks a monster-move path in the frame loop, ends on its last
 // point and is removed.
 TEST_F(ObjectMotion, UnitWalksAPathAndIsRemoved) {
+    // The path runs 1.5 yards above flat ground; the clamp seats the unit on it.
+    w.insert_resource(motion::ground::ClampWorld{std::make_shared<motion::ground::FlatGround>(0.0f), 1});
     create();
-    monster_move({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}}, 2000);
+    monster_move({{0, 0, 1.5f}, {10, 0, 1.5f}, {10, 10, 1.5f}}, 2000);
     struct Step {
         std::chrono::milliseconds since_start;
         glm::vec3 engine;  // (−y, z, −x)
@@ -163,6 +166,7 @@ TEST_F(ObjectMotion, UnitWalksAPathAndIsRemoved) {
         const glm::vec3 t = translation();
         EXPECT_NEAR(t.x, s.engine.x, 0.05f);
         EXPECT_NEAR(t.z, s.engine.z, 0.05f);
+        EXPECT_FLOAT_EQ(t.y, 0.0f) << "on the ground, not on the path's height";
         if (s.since_start >= 2000ms) {
             EXPECT_FALSE(w.has<Spline>(unit())) << "the path ends with its time";
         }
