@@ -9,6 +9,7 @@
 #include "quarnel_app/name_persist/name_persist.hpp"
 #include "quarnel_app/names/names.hpp"
 #include "quarnel_app/net/apply.hpp"
+#include "quarnel_app/net/clock.hpp"
 #include "quarnel_app/net/handlers/registry.hpp"
 #include "quarnel_app/net/motion/facing.hpp"
 #include "quarnel_app/net/motion/ground.hpp"
@@ -154,6 +155,7 @@ void NetPlugin::build(engine::App& app) {
     session::register_handlers(app);
     objects::register_handlers(app);
     objects::register_motion_handlers(app);
+    clock::register_handlers(app);
     names::net::register_handlers(app);
 
     world.insert_resource(NetEvents{std::move(events_rx)});
@@ -215,6 +217,10 @@ void NetPlugin::build(engine::App& app) {
                                         .chain()
                                         .in_set(NetStage)
                                         .in_set(NetChain));
+    app.add_systems(engine::Update,
+                    engine::group(engine::system("quarnel_app::net::send_query_time", &send_query_time),
+                                  engine::system("quarnel_app::net::population_pulse", &population_pulse))
+                        .in_set(NetStage));
     shutdown::on_app_exit(app, engine::system("quarnel_app::net::stop_network", [](engine::ResMut<NetRuntime> r) {
                               r.bypass_change_detection().shutdown();
                           }));
