@@ -17,6 +17,7 @@
 #include "quarnel_app/net/motion/spline.hpp"
 #include "quarnel_app/net/object_motion.hpp"
 #include "quarnel_app/net/session_handlers.hpp"
+#include "quarnel_app/net/session_world.hpp"
 #include "quarnel_app/net/state.hpp"
 #include "quarnel_app/shutdown.hpp"
 
@@ -153,6 +154,7 @@ void NetPlugin::build(engine::App& app) {
 
     // Handlers: the session's, then the objects'.
     session::register_handlers(app);
+    session::register_world_handlers(app);
     objects::register_handlers(app);
     objects::register_motion_handlers(app);
     clock::register_handlers(app);
