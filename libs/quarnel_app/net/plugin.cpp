@@ -11,6 +11,7 @@
 #include "quarnel_app/net/apply.hpp"
 #include "quarnel_app/net/clock.hpp"
 #include "quarnel_app/net/handlers/registry.hpp"
+#include "quarnel_app/net/item_timers.hpp"
 #include "quarnel_app/net/motion/facing.hpp"
 #include "quarnel_app/net/motion/ground.hpp"
 #include "quarnel_app/net/motion/remote.hpp"
@@ -157,6 +158,7 @@ void NetPlugin::build(engine::App& app) {
     session::register_world_handlers(app);
     objects::register_handlers(app);
     objects::register_motion_handlers(app);
+    objects::register_item_handlers(app);
     clock::register_handlers(app);
     names::net::register_handlers(app);
 

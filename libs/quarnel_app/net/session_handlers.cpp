@@ -233,7 +233,7 @@ void on_object_create(engine::In<SessionEvent> e, engine::World& world) {
     auto* index = world.res_mut<GuidIndex>();
     if (!c || !index || c->guid == 0) return;
     const engine::Entity entity = entity_for(world, *index, c->guid);
-    world.insert(entity, NetEntity{c->kind, c->display_id, c->scale});
+    world.insert(entity, NetEntity{c->kind, c->display_id, server_scale(c->scale)});
     world.insert(entity, game_transform(c->position.x, c->position.y, c->position.z, c->orientation));
     world.remove<motion::facing::DisplayFacing>(entity);
     // A creation block's path replaces any earlier path or relayed motion.
