@@ -228,13 +228,30 @@ void merge(engine::World& world, engine::Entity e, uint64_t guid, ObjectFields u
                        [&](FieldChanged m) { messages.write(std::move(m)); });
 }
 
+}  // namespace
+
+engine::Transform creation_transform(const ev::ObjectCreate& c) {
+    engine::Transform t = game_transform(c.position.x, c.position.y, c.position.z, c.orientation);
+    if (c.kind == EntityKind::GameObject) {
+        std::optional<std::array<float, 4>> q;
+        if (auto r = c.fields.gameobject_rotation()) q = std::array<float, 4>{r->x, r->y, r->z, r->w};
+        t.rotation = motion::gameobject_rotation(q, c.orientation);
+    } else if (c.living && (c.living->first & 0x200000u) && (c.living->first & 0x3u)) {
+        // A unit swimming forward or backward is shown along its swim pitch.
+        t.rotation = t.rotation * glm::angleAxis(c.living->second, glm::vec3(1, 0, 0));
+    }
+    return t;
+}
+
+namespace {
+
 void on_object_create(engine::In<SessionEvent> e, engine::World& world) {
     auto* c = e->get<ev::ObjectCreate>();
     auto* index = world.res_mut<GuidIndex>();
     if (!c || !index || c->guid == 0) return;
     const engine::Entity entity = entity_for(world, *index, c->guid);
     world.insert(entity, NetEntity{c->kind, c->display_id, server_scale(c->scale)});
-    world.insert(entity, game_transform(c->position.x, c->position.y, c->position.z, c->orientation));
+    world.insert(entity, creation_transform(*c));
     world.remove<motion::facing::DisplayFacing>(entity);
     // A creation block's path replaces any earlier path or relayed motion.
     world.remove<motion::remote::RemoteMotion>(entity);

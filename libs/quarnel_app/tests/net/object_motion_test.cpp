@@ -6,7 +6,9 @@
 #include "quarnel_app/net/motion/remote.hpp"
 #include "quarnel_app/net/motion/spline.hpp"
 #include "quarnel_app/net/object_motion.hpp"
+#include "quarnel_app/net/motion/facing.hpp"
 #include "quarnel_app/net/plugin.hpp"
+#include "quarnel_app/net/session_handlers.hpp"
 #include "quarnel_protocol/messages/records.hpp"
 
 namespace {
@@ -173,6 +175,40 @@ TEST_F(ObjectMotion, UnitWalksAPathAndIsRemoved) {
     }
     send(SessionEvent(K::ObjectsRemoved, ev::ObjectsRemoved{{kUnit}}));
     EXPECT_FALSE(w.res<GuidIndex>()->find(kUnit));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ObjectCreation, PoseOfTheCreatedObject) {
+    auto forward = [](const glm::quat& q) { return q * glm::vec3(0, 0, -1); };
+    ev::ObjectCreate go;
+    go.kind = ev::EntityKind::GameObject;
+    go.orientation = 1.0f;
+    go.fields = quarnel_protocol::messages::update_object::fields::ObjectFields::from_pairs({{10, 0}, {11, 0}, {12, 0}, {13, 0}});
+    // A zero packed rotation is unusable: the facing turns the object.
+    EXPECT_NEAR(motion::yaw_of(objects::creation_transform(go).rotation), 1.0f, 1e-5f);
+
+    ev::ObjectCreate swim;
+    swim.kind = ev::EntityKind::Unit;
+    swim.living = std::pair<uint32_t, float>{0x200001u, 0.5f};
+    EXPECT_NEAR(forward(objects::creation_transform(swim).rotation).y, std::sin(0.5f), 1e-5f);
+    swim.living = std::pair<uint32_t, float>{0x200004u, 0.5f};  // strafing only: no pitch
+    EXPECT_NEAR(forward(objects::creation_transform(swim).rotation).y, 0.0f, 1e-6f);
+}
+
+TEST_F(ObjectMotion, CreatingAKnownObjectReportsItsFieldChanges) {
+    create();
+    EXPECT_EQ(w.res<engine::Messages<FieldChanged>>()->len(), 0u) << "a new object writes no changes";
+    ev::ObjectCreate again;
+    again.guid = kUnit;
+    again.kind = ev::EntityKind::Unit;
+    again.fields = quarnel_protocol::messages::update_object::fields::ObjectFields::from_pairs({{22, 50}});
+    again.fields.block_len = 188;
+    send(SessionEvent(K::ObjectCreate, std::move(again)));
+    EXPECT_EQ(w.res<engine::Messages<FieldChanged>>()->len(), 1u);
+    EXPECT_EQ(w.res<GuidIndex>()->map.size(), 1u) << "the entity is reused";
 }
 
 }  // namespace
