@@ -7,6 +7,8 @@
 #include "quarnel_app/net/motion/modes.hpp"
 #include "quarnel_app/net/motion/remote.hpp"
 #include "quarnel_app/net/motion/spline.hpp"
+#include "quarnel_app/go_templates/go_templates.hpp"
+#include "quarnel_protocol/messages/gossip.hpp"
 #include "quarnel_protocol/messages/records.hpp"
 
 namespace quarnel_app::net::objects {
@@ -182,6 +184,32 @@ void on_speed(engine::In<SessionEvent> e, engine::World& world) {
     }
 }
 
+void on_gameobject_anim(engine::In<SessionEvent> e, engine::World& world) {
+    namespace gossip = quarnel_protocol::messages::gossip;
+    if (const auto* a = e->get<gossip::GameObjectCustomAnim>()) {
+        engine::log::debug("net: gameobject {:#x} custom anim {}", a->guid, a->animation);
+        world.add_message<GoCustomAnim>().write(GoCustomAnim{a->guid, a->animation});
+    } else if (const auto* d = e->get<gossip::GameObjectDespawnAnim>()) {
+        engine::log::debug("net: gameobject {:#x} despawn anim", d->guid);
+        if (const auto entity = known(world, d->guid)) world.insert(*entity, DespawnAnimAnnounced{});
+    }
+}
+
+void on_gameobject_info(engine::In<SessionEvent> e, engine::World& world) {
+    const auto* r = e->get<quarnel_protocol::messages::gossip::GameObjectQueryResponse>();
+    auto* templates = world.res_mut<go_templates::GameObjectTemplates>();
+    if (!r || !templates) return;
+    if (!r->info) {
+        engine::log::debug("net: gameobject template {} unknown to the server", r->entry);
+        return;
+    }
+    const auto& t = *r->info;
+    engine::log::debug("net: gameobject template {} type {} display {} {:?}", r->entry, t.type, t.display_id, t.name);
+    std::array<int32_t, 24> data{};
+    for (size_t i = 0; i < data.size(); ++i) data[i] = int32_t(t.data[i]);
+    templates->insert(r->entry, t.type, t.name, data);
+}
+
 }  // namespace
 
 uint32_t modes_of(const engine::World& world, uint64_t guid) {
@@ -204,11 +232,15 @@ void register_motion_handlers(engine::App& app) {
     app.add_message<SelfMoveMessage>();
     app.add_message<SpeedChangeMessage>();
     app.add_message<motion::remote::HardLanding>();
+    app.add_message<GoCustomAnim>();
     handlers::NetHandlerApp(app)
         .net_handler(K::ObjectMove, "quarnel_app::net::objects::on_object_move", &on_object_move)
         .net_handler(K::UnitMove, "quarnel_app::net::objects::on_unit_move", &on_unit_move)
         .net_handler(K::MoveTimeSkipped, "quarnel_app::net::objects::on_move_time_skipped", &on_move_time_skipped)
         .net_handler(K::MonsterMove, "quarnel_app::net::objects::on_monster_move", &on_monster_move)
+        .net_handler(K::GameObjectInfo, "quarnel_app::net::objects::on_gameobject_info", &on_gameobject_info)
+        .net_handler(K::GameObjectCustomAnim, "quarnel_app::net::objects::on_gameobject_anim", &on_gameobject_anim)
+        .net_handler(K::GameObjectDespawnAnim, "quarnel_app::net::objects::on_gameobject_anim", &on_gameobject_anim)
         .net_handler(K::SplineMoveMode, "quarnel_app::net::objects::on_spline_move_mode", &on_spline_move_mode)
         .net_handler(K::ForceSpeedChange, "quarnel_app::net::objects::on_speed", &on_speed)
         .net_handler(K::SpeedChanged, "quarnel_app::net::objects::on_speed", &on_speed);

@@ -23,6 +23,14 @@ struct SpeedChangeMessage {
     quarnel_protocol::messages::movement::SpeedKind kind{};
 };
 
+// A game object's scripted animation, for the game-object animation step.
+struct GoCustomAnim {
+    uint64_t guid = 0;
+    uint32_t animation = 0;
+};
+// The server announced a game object's despawn animation; its destruction waits for it.
+struct DespawnAnimAnnounced {};
+
 }  // namespace quarnel_app::net
 
 namespace quarnel_app::net::objects {

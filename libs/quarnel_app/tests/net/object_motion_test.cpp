@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/app/app.hpp"
+#include "quarnel_app/go_templates/go_templates.hpp"
 #include "quarnel_app/net/handlers/registry.hpp"
+#include "quarnel_protocol/messages/gossip.hpp"
 #include "quarnel_app/net/motion/ground.hpp"
 #include "quarnel_app/net/motion/remote.hpp"
 #include "quarnel_app/net/motion/spline.hpp"
@@ -209,6 +211,24 @@ TEST_F(ObjectMotion, CreatingAKnownObjectReportsItsFieldChanges) {
     send(SessionEvent(K::ObjectCreate, std::move(again)));
     EXPECT_EQ(w.res<engine::Messages<FieldChanged>>()->len(), 1u);
     EXPECT_EQ(w.res<GuidIndex>()->map.size(), 1u) << "the entity is reused";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ObjectMotion, GameObjectAnimationsAndTemplates) {
+    namespace gossip = quarnel_protocol::messages::gossip;
+    create();
+    send(SessionEvent(K::GameObjectCustomAnim, gossip::GameObjectCustomAnim{0xF110000000000001ull, 3}));
+    EXPECT_EQ(w.res<engine::Messages<GoCustomAnim>>()->len(), 1u) << "written whether or not the object is known";
+    send(SessionEvent(K::GameObjectDespawnAnim, gossip::GameObjectDespawnAnim{kUnit}));
+    EXPECT_TRUE(w.has<DespawnAnimAnnounced>(unit()));
+    gossip::GameObjectTemplate t;
+    t.type = 3;
+    t.name = "Chest";
+    send(SessionEvent(K::GameObjectInfo, gossip::GameObjectQueryResponse{55, t}));
+    EXPECT_TRUE(w.res<quarnel_app::go_templates::GameObjectTemplates>()->get(0xF110000000000000ull | (55ull << 24)));
 }
 
 }  // namespace
