@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "quarnel_protocol/events/events.hpp"
+#include "quarnel_protocol/messages/records.hpp"
 
 namespace quarnel_app::net {
 
@@ -49,6 +50,36 @@ struct DisconnectedMessage {
     bool show_dialog = false;
     // The dialog shows only after an error, and never in unattended, capture or rig runs.
     static DisconnectedMessage make(std::string reason, bool error);
+};
+
+}  // namespace quarnel_app::net
+
+namespace quarnel_app::net {
+
+// A teleport of the player's own mover.
+struct TeleportMessage {
+    uint64_t guid = 0;
+    uint32_t counter = 0;
+    float x = 0, y = 0, z = 0;
+    float orientation = 0;
+};
+// A knock-back of the player's own mover, as the server sent it.
+struct KnockBackMessage {
+    quarnel_protocol::messages::MoveKnockBack knock;
+};
+// Whether the client now controls the mover of a GUID.
+struct ClientControlMessage {
+    uint64_t guid = 0;
+    uint8_t allow = 0;
+};
+// A far teleport arrived: the transport entry of the announced transfer, the destination and the
+// event's new-world flag.
+struct WorldportMessage {
+    std::optional<uint32_t> transport;
+    uint32_t map = 0;
+    float x = 0, y = 0, z = 0;
+    float orientation = 0;
+    uint8_t flag = 0;
 };
 
 }  // namespace quarnel_app::net

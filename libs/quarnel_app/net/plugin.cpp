@@ -9,8 +9,16 @@
 #include "quarnel_app/name_persist/name_persist.hpp"
 #include "quarnel_app/names/names.hpp"
 #include "quarnel_app/net/apply.hpp"
+#include "quarnel_app/net/clock.hpp"
 #include "quarnel_app/net/handlers/registry.hpp"
+#include "quarnel_app/net/item_timers.hpp"
+#include "quarnel_app/net/motion/facing.hpp"
+#include "quarnel_app/net/motion/ground.hpp"
+#include "quarnel_app/net/motion/remote.hpp"
+#include "quarnel_app/net/motion/spline.hpp"
+#include "quarnel_app/net/object_motion.hpp"
 #include "quarnel_app/net/session_handlers.hpp"
+#include "quarnel_app/net/session_world.hpp"
 #include "quarnel_app/net/state.hpp"
 #include "quarnel_app/shutdown.hpp"
 
@@ -147,7 +155,11 @@ void NetPlugin::build(engine::App& app) {
 
     // Handlers: the session's, then the objects'.
     session::register_handlers(app);
+    session::register_world_handlers(app);
     objects::register_handlers(app);
+    objects::register_motion_handlers(app);
+    objects::register_item_handlers(app);
+    clock::register_handlers(app);
     names::net::register_handlers(app);
 
     world.insert_resource(NetEvents{std::move(events_rx)});
@@ -190,10 +202,29 @@ void NetPlugin::build(engine::App& app) {
     app.add_systems(engine::Update, engine::group(engine::system("quarnel_app::net::apply::apply_net_updates",
                                                                  &apply::apply_net_updates),
                                                   engine::system("quarnel_app::net::apply::tag_self_player",
-                                                                 &apply::tag_self_player))
+                                                                 &apply::tag_self_player),
+                                                  engine::system("quarnel_app::net::motion::spline::sample_splines",
+                                                                 &motion::spline::sample_splines),
+                                                  engine::system(
+                                                      "quarnel_app::net::motion::spline::mark_swimming_creatures",
+                                                      &motion::ground::mark_swimming_creatures),
+                                                  engine::system(
+                                                      "quarnel_app::net::motion::spline::ground_clamp_creatures",
+                                                      &motion::ground::ground_clamp_creatures),
+                                                  engine::system("quarnel_app::net::motion::remote::drain_pending_moves",
+                                                                 &motion::remote::drain_pending_moves),
+                                                  engine::system(
+                                                      "quarnel_app::net::motion::remote::extrapolate_remote_units",
+                                                      &motion::remote::extrapolate_remote_units),
+                                                  engine::system("quarnel_app::net::motion::facing::drive_display_facing",
+                                                                 &motion::facing::drive_display_facing))
                                         .chain()
                                         .in_set(NetStage)
                                         .in_set(NetChain));
+    app.add_systems(engine::Update,
+                    engine::group(engine::system("quarnel_app::net::send_query_time", &send_query_time),
+                                  engine::system("quarnel_app::net::population_pulse", &population_pulse))
+                        .in_set(NetStage));
     shutdown::on_app_exit(app, engine::system("quarnel_app::net::stop_network", [](engine::ResMut<NetRuntime> r) {
                               r.bypass_change_detection().shutdown();
                           }));

@@ -8,6 +8,9 @@
 #include "quarnel_app/name_persist/name_persist.hpp"
 #include "quarnel_app/names/names.hpp"
 #include "quarnel_app/net/handlers/registry.hpp"
+#include "quarnel_app/net/motion/facing.hpp"
+#include "quarnel_app/net/motion/remote.hpp"
+#include "quarnel_app/net/motion/spline.hpp"
 #include "quarnel_app/net/state.hpp"
 #include "quarnel_app/net/types.hpp"
 
@@ -225,13 +228,40 @@ void merge(engine::World& world, engine::Entity e, uint64_t guid, ObjectFields u
                        [&](FieldChanged m) { messages.write(std::move(m)); });
 }
 
+}  // namespace
+
+engine::Transform creation_transform(const ev::ObjectCreate& c) {
+    engine::Transform t = game_transform(c.position.x, c.position.y, c.position.z, c.orientation);
+    if (c.kind == EntityKind::GameObject) {
+        std::optional<std::array<float, 4>> q;
+        if (auto r = c.fields.gameobject_rotation()) q = std::array<float, 4>{r->x, r->y, r->z, r->w};
+        t.rotation = motion::gameobject_rotation(q, c.orientation);
+    } else if (c.living && (c.living->first & 0x200000u) && (c.living->first & 0x3u)) {
+        // A unit swimming forward or backward is shown along its swim pitch.
+        t.rotation = t.rotation * glm::angleAxis(c.living->second, glm::vec3(1, 0, 0));
+    }
+    return t;
+}
+
+namespace {
+
 void on_object_create(engine::In<SessionEvent> e, engine::World& world) {
     auto* c = e->get<ev::ObjectCreate>();
     auto* index = world.res_mut<GuidIndex>();
     if (!c || !index || c->guid == 0) return;
     const engine::Entity entity = entity_for(world, *index, c->guid);
-    world.insert(entity, NetEntity{c->kind, c->display_id, c->scale});
-    world.insert(entity, game_transform(c->position.x, c->position.y, c->position.z, c->orientation));
+    world.insert(entity, NetEntity{c->kind, c->display_id, server_scale(c->scale)});
+    world.insert(entity, creation_transform(*c));
+    world.remove<motion::facing::DisplayFacing>(entity);
+    // A creation block's path replaces any earlier path or relayed motion.
+    world.remove<motion::remote::RemoteMotion>(entity);
+    motion::spline::trace_create_spline(c->guid, c->spline ? &*c->spline : nullptr);
+    std::optional<motion::spline::Spline> path;
+    if (c->spline) path = motion::spline::create_spline(std::move(*c->spline));
+    if (path)
+        world.insert(entity, std::move(*path));
+    else
+        world.remove<motion::spline::Spline>(entity);
     merge(world, entity, c->guid, std::move(c->fields));
 }
 
@@ -248,14 +278,6 @@ void on_object_values(engine::In<SessionEvent> e, engine::World& world) {
     if (!v || !index || v->guid == 0) return;
     // Values of an object not seen yet seed a store of unknown type.
     merge(world, entity_for(world, *index, v->guid), v->guid, std::move(v->fields));
-}
-
-void on_object_move(engine::In<SessionEvent> e, engine::World& world) {
-    const auto* m = e->get<ev::ObjectMove>();
-    const auto* index = world.res<GuidIndex>();
-    if (!m || !index) return;
-    if (auto entity = index->find(m->guid); entity && world.alive(*entity))
-        world.insert(*entity, game_transform(m->position.x, m->position.y, m->position.z, m->orientation));
 }
 
 void forget(engine::World& world, uint64_t guid) {
@@ -282,7 +304,6 @@ void register_handlers(engine::App& app) {
     handlers::NetHandlerApp(app)
         .net_handler(K::ObjectCreate, "quarnel_app::net::objects::on_object_create", &on_object_create)
         .net_handler(K::ItemCreate, "quarnel_app::net::objects::on_item", &on_item)
-        .net_handler(K::ObjectMove, "quarnel_app::net::objects::on_object_move", &on_object_move)
         .net_handler(K::ObjectValues, "quarnel_app::net::objects::on_object_values", &on_object_values)
         .net_handler(K::ObjectsRemoved, "quarnel_app::net::objects::on_objects_removed", &on_objects_removed)
         .net_handler(K::ObjectDestroyed, "quarnel_app::net::objects::on_object_destroyed", &on_object_destroyed);

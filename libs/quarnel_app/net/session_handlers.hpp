@@ -2,6 +2,8 @@
 #pragma once
 
 #include "engine/app/app.hpp"
+#include "engine/scene/transform.hpp"
+#include "quarnel_protocol/events/events.hpp"
 
 namespace quarnel_app::net::session {
 
@@ -13,5 +15,9 @@ namespace quarnel_app::net::objects {
 
 // Creation, value updates and removal of replicated objects as entities.
 void register_handlers(engine::App& app);
+
+// The pose of a created object: game objects turned by their packed rotation when it is usable,
+// units swimming forward or backward pitched along their swim pitch, everything else by its facing.
+engine::Transform creation_transform(const quarnel_protocol::events::ObjectCreate& create);
 
 }  // namespace quarnel_app::net::objects

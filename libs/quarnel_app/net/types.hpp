@@ -79,6 +79,12 @@ struct NetEntity {
     bool operator==(const NetEntity&) const = default;
 };
 
+// The largest object scale taken from the server; models drawn larger than this are a corrupt or
+// hostile value, not a giant.
+inline constexpr float kMaxServerScale = 100.0f;
+// A server scale is used only when finite, positive and not huge; anything else reads as 1.
+constexpr float server_scale(float s) { return (s > 0.0f && s <= kMaxServerScale) ? s : 1.0f; }
+
 // The object type id a creation block's length gives (255: unknown, including a store built from
 // value updates alone).
 uint8_t object_type_of_block_len(uint16_t block_len);

@@ -1,0 +1,141 @@
+#include "quarnel_app/net/motion/ground.hpp"
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/core/env.hpp"
+#include "engine/scene/transform.hpp"
+#include "quarnel_app/net/motion/modes.hpp"
+#include "quarnel_app/net/motion/remote.hpp"
+#include "quarnel_app/net/types.hpp"
+
+namespace quarnel_app::net::motion::ground {
+
+namespace {
+
+using spline::CreatureSwimming;
+using spline::Spline;
+using spline::SwimEvaluated;
+
+bool eligible(const engine::World& w, engine::Entity e, const NetEntity& ne) {
+    if (w.has<Embodied>(e)) return false;
+    if (ne.kind == EntityKind::Unit) return true;
+    // Other players move by relayed blocks; only a server ride of theirs is seated here.
+    return ne.kind == EntityKind::Player && (w.has<Spline>(e) || w.has<GroundClamped>(e)) &&
+           !w.has<remote::RemoteMotion>(e);
+}
+
+std::vector<engine::Entity> eligible_units(engine::World& w) {
+    std::vector<engine::Entity> out;
+    for (auto [e, ne] : w.query<engine::Entity, const NetEntity&, engine::With<engine::Transform>>())
+        if (eligible(w, e, ne)) out.push_back(e);
+    return out;
+}
+
+}  // namespace
+
+StepResult FlatGround::grounded_step(glm::vec3 centre, glm::vec3 velocity, float dt, const StepOptions& o) const {
+    StepResult r;
+    r.centre = centre + velocity * dt;
+    const float feet = centre.y - kCapsuleLift;
+    std::optional<float> floor = floor_;
+    if (o.liquid_floor) floor = floor ? std::max(*floor, *o.liquid_floor) : *o.liquid_floor;
+    // A floor above the step height is a wall for this mover; none means a fall.
+    if (!floor || *floor > feet + o.step_height) {
+        r.no_floor = !floor;
+        r.centre.y = centre.y;
+        return r;
+    }
+    r.centre.y = *floor + o.hover_height + kCapsuleLift;
+    r.on_ground = true;
+    return r;
+}
+
+std::optional<RayHit> FlatGround::ray_down(glm::vec3 origin, float length) const {
+    if (!floor_ || *floor_ > origin.y || origin.y - *floor_ > length) return std::nullopt;
+    return RayHit{origin.y - *floor_, 1.0f};
+}
+
+bool seat_memory() {
+    static const bool on = [] {
+        const auto v = engine::env::var("WOW_CLAMP_SEAT");
+        return !(v && (*v == "0" || *v == "off"));
+    }();
+    return on;
+}
+
+bool swims(bool swimming_now, float depth, float threshold) {
+    return swimming_now ? depth >= threshold - kSwimHysteresis : depth > threshold;
+}
+
+void mark_swimming_creatures(engine::World& w) {
+    const auto* clamp = w.res<ClampWorld>();
+    if (!clamp || !clamp->world) return;
+    std::vector<std::pair<engine::Entity, bool>> verdicts;
+    for (engine::Entity e : eligible_units(w)) {
+        const auto* t = w.get<engine::Transform>(e);
+        const auto* store = w.get<ObjectStore>(e);
+        const bool now = w.has<CreatureSwimming>(e);
+        bool verdict = false;
+        if (store && (store->fields.raw(46) & 0x8808u)) {
+            const auto surface = clamp->world->water_surface_at(t->translation.x, t->translation.z);
+            const float depth = surface ? *surface - t->translation.y : -3.4028235e38f;
+            verdict = swims(now, depth);
+        }
+        if (verdict != now) verdicts.emplace_back(e, verdict);
+        if (!w.has<SwimEvaluated>(e)) w.insert(e, SwimEvaluated{});
+    }
+    for (auto [e, swim] : verdicts) {
+        if (swim)
+            w.insert(e, CreatureSwimming{});
+        else
+            w.remove<CreatureSwimming>(e);
+    }
+}
+
+void ground_clamp_creatures(engine::World& w) {
+    const auto* clamp = w.res<ClampWorld>();
+    if (!clamp || !clamp->world) return;
+    const GroundWorld& ground = *clamp->world;
+    const bool memory = seat_memory();
+    for (engine::Entity e : eligible_units(w)) {
+        const Spline* path = w.get<Spline>(e);
+        if ((path && (!path->linear || path->transport)) || w.has<CreatureSwimming>(e)) continue;
+        const auto* t = w.get<engine::Transform>(e);
+        const glm::vec3 pos = t->translation;
+        const auto* modes_c = w.get<modes::UnitMoveModes>(e);
+        const uint32_t modes = modes_c ? modes_c->bits : 0;
+        const GroundClamped* g = w.get<GroundClamped>(e);
+        // Held: nothing moved since the last clamp found ground.
+        if (g && g->armed && pos.x == g->clamped_x && pos.z == g->clamped_z && pos.y == g->clamped_y &&
+            (!memory || (g->collider_epoch == clamp->epoch && g->modes == modes)))
+            continue;
+        // Re-clamping from the clamped height would walk the unit down step by step; start again from
+        // the height the server gave.
+        const float origin = (memory && g && pos.y == g->clamped_y) ? g->seat_y : pos.y;
+        std::optional<float> liquid;
+        if (modes & 0x10000000u) liquid = ground.liquid_at(pos.x, pos.z, origin);
+        const float hover = (modes & 0x40000000u) ? 1.0f : 0.0f;
+        const std::optional<std::pair<uint32_t, spline::Clock::time_point>> key =
+            path ? std::optional(std::pair(path->id, path->start)) : std::nullopt;
+        float height = origin;
+        bool armed = false;
+        if (path && g && g->spline_key == key) {
+            const glm::vec3 from(g->clamped_x, g->clamped_y + kCapsuleLift, g->clamped_z);
+            const glm::vec3 displacement(pos.x - g->clamped_x, 0.0f, pos.z - g->clamped_z);
+            const StepResult r = ground.grounded_step(from, displacement, 1.0f, StepOptions{liquid, 2.0f, hover});
+            height = r.no_floor ? origin : r.centre.y - kCapsuleLift;
+            armed = r.on_ground;
+        } else {
+            const auto hit = ground.ray_down(glm::vec3(pos.x, origin + kSeatRaise, pos.z), kSeatReach);
+            float floor = hit ? origin + kSeatRaise - hit->distance : origin;
+            if (liquid) floor = std::max(floor, *liquid);
+            height = hover > 0 ? std::min(floor + 1.0f, origin) : floor;
+            armed = hit.has_value();
+        }
+        if (height != pos.y) w.get_mut<engine::Transform>(e)->translation.y = height;
+        w.insert(e, GroundClamped{key, pos.x, pos.z, clamp->epoch, origin, height, modes, armed});
+    }
+}
+
+}  // namespace quarnel_app::net::motion::ground

@@ -1,0 +1,93 @@
+// Seating creatures on the world's collision: a unit walking a ground path is swept along the
+// ground, a standing unit is dropped onto the floor below it by a short ray; swimming units are left
+// to their paths. The world is reached through the narrow `GroundWorld` interface, so the clamp does
+// not depend on how collision is built.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include <glm/glm.hpp>
+
+#include "engine/ecs/world.hpp"
+#include "quarnel_app/net/motion/spline.hpp"
+
+namespace quarnel_app::net::motion::ground {
+
+// Capsule centre above the feet, shared with the player's mover.
+inline constexpr float kCapsuleLift = 1.0138888f;
+inline constexpr float kSeatRaise = 0.0277778f;
+inline constexpr float kSeatReach = 4.0277777f;
+inline constexpr float kSwimThreshold = 1.5208333f;  // 0.75 × the default collision height
+inline constexpr float kSwimHysteresis = 0.0277778f;
+
+struct StepOptions {
+    std::optional<float> liquid_floor;  // a liquid surface the unit may stand on
+    float step_height = 2.0f;
+    float hover_height = 0.0f;
+};
+struct StepResult {
+    glm::vec3 centre{0.0f};  // engine axes
+    bool no_floor = false;
+    bool on_ground = false;
+};
+struct RayHit {
+    float distance = 0;
+    float normal_y = 1;
+};
+
+// What the clamp needs of the world (engine axes, heights along +Y).
+class GroundWorld {
+public:
+    virtual ~GroundWorld() = default;
+    // One grounded move-and-slide step of the mover's capsule by velocity × dt.
+    virtual StepResult grounded_step(glm::vec3 centre, glm::vec3 velocity, float dt, const StepOptions& options) const = 0;
+    // The first floor straight below `origin` within `length`.
+    virtual std::optional<RayHit> ray_down(glm::vec3 origin, float length) const = 0;
+    // The liquid surface height at a horizontal position near `height`, if any.
+    virtual std::optional<float> liquid_at(float x, float z, float height) const = 0;
+    // The water surface at a horizontal position, if any.
+    virtual std::optional<float> water_surface_at(float x, float z) const = 0;
+};
+
+// The collision the clamp uses and its epoch (bumped whenever colliders are removed).
+struct ClampWorld {
+    std::shared_ptr<const GroundWorld> world;
+    uint64_t epoch = 0;
+};
+
+// A world of flat floors and flat water: enough for tests and for running without terrain collision.
+class FlatGround final : public GroundWorld {
+public:
+    FlatGround(std::optional<float> floor, std::optional<float> water = std::nullopt) : floor_(floor), water_(water) {}
+    StepResult grounded_step(glm::vec3 centre, glm::vec3 velocity, float dt, const StepOptions& options) const override;
+    std::optional<RayHit> ray_down(glm::vec3 origin, float length) const override;
+    std::optional<float> liquid_at(float, float, float) const override { return water_; }
+    std::optional<float> water_surface_at(float, float) const override { return water_; }
+
+private:
+    std::optional<float> floor_, water_;
+};
+
+struct GroundClamped {
+    std::optional<std::pair<uint32_t, spline::Clock::time_point>> spline_key;
+    float clamped_x = 0, clamped_z = 0;
+    uint64_t collider_epoch = 0;
+    float seat_y = 0;
+    float clamped_y = 0;
+    uint32_t modes = 0;
+    bool armed = false;
+};
+
+// WOW_CLAMP_SEAT: "0" or "off" turns the seat memory off; read once.
+[[nodiscard]] bool seat_memory();
+
+// The swim verdict for a unit `depth` below the surface (−∞ without water).
+bool swims(bool swimming_now, float depth, float threshold = kSwimThreshold);
+
+void mark_swimming_creatures(engine::World& world);
+void ground_clamp_creatures(engine::World& world);
+
+}  // namespace quarnel_app::net::motion::ground

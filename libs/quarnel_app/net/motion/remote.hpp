@@ -1,0 +1,120 @@
+// Units moved by relayed movement blocks (other players, creatures without server paths): a jitter
+// buffer decides when each block is shown, queued blocks wait for their time, and between blocks the
+// unit is extrapolated from its last block (walking, running, strafing, turning, swimming, jump arcs).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <utility>
+
+#include "engine/core/time.hpp"
+#include "engine/ecs/query.hpp"
+#include "engine/ecs/system_param.hpp"
+#include "engine/scene/transform.hpp"
+#include "quarnel_app/net/motion/facing.hpp"
+#include "quarnel_app/net/motion/modes.hpp"
+#include "quarnel_app/net/motion/spline.hpp"
+#include "quarnel_app/net/types.hpp"
+#include "quarnel_protocol/messages/movement.hpp"
+
+namespace quarnel_app::net::motion::relay {
+
+inline constexpr double kMinOffsetMs = -500.0;
+inline constexpr double kMaxOffsetMs = 1000.0;
+
+// The jitter buffer of one unit. Times are local milliseconds of the real clock.
+struct RelayChain {
+    double play_time = 0;
+    std::array<double, 32> delays{};
+    uint64_t cursor = 0;
+    double base_delay = 0;
+    uint32_t last_server_time = 0;
+    bool started = false;
+
+    // The local instant at which a block with this server timestamp is shown. The base delay is
+    // re-learnt (the largest recent lateness) only when `rebase` is set and the unit stands.
+    double schedule(uint32_t server_time, uint32_t current_flags, bool rebase, double now);
+};
+
+}  // namespace quarnel_app::net::motion::relay
+
+namespace quarnel_app::net::motion::remote {
+
+using quarnel_protocol::messages::movement::MovementInfo;
+
+inline constexpr float kGravity = 19.291105f;
+inline constexpr float kTerminalSpeed = 60.148f;
+inline constexpr float kSlowFallTerminal = 7.0f;
+
+// Which relayed message carried a block: 0 root released, 1 rooted, 2 other, 3 heartbeat, 4 teleport.
+enum class RelayKind : uint8_t { Unroot = 0, Root = 1, Move = 2, Heartbeat = 3, Teleport = 4 };
+
+struct PendingMove {
+    MovementInfo record;
+    RelayKind kind = RelayKind::Move;
+    double play_at = 0;
+};
+
+struct Step {
+    std::array<float, 3> position{};
+    float facing = 0;
+    float vertical_speed = 0;
+    float ground_speed = 0;
+};
+
+struct RemoteMotion {
+    std::deque<PendingMove> pending;
+    bool airborne = false;
+    float fall_start_z = 0;
+    relay::RelayChain chain;
+    std::array<float, 2> jump_velocity{0, 0};
+    double applied_at = 0;
+    std::array<float, 3> position{};
+    float facing = 0;
+    uint32_t flags = 0;
+    float pitch = 0;
+    float speed = 0;
+    float vertical_speed = 0;
+    std::array<float, 3> anchor{};
+
+    // The free extrapolation over dt seconds; the motion itself is not changed.
+    [[nodiscard]] Step advance(const UnitSpeeds* speeds, float dt) const;
+};
+
+// A unit that landed from a fall that started while it was watched, and how far it fell.
+struct HardLanding {
+    engine::Entity entity;
+    float height = 0;
+};
+
+// Applies one block to the motion; returns the height of a fall that ended with it, if any.
+std::optional<float> apply_move(RemoteMotion& motion, const MovementInfo& block, RelayKind kind, double now);
+
+// WOW_REMOTE_SNAP: every relayed block is applied on arrival.
+[[nodiscard]] bool arrival_snap();
+
+void trace_relay(uint64_t guid, const MovementInfo& block, RelayKind kind, double play_at, double now, size_t queued,
+                 std::string_view outcome);
+
+// The local clock of relayed motion: real elapsed seconds × 1000.
+double local_ms(const engine::RealTime* real);
+
+void drain_pending_moves(engine::Option<engine::Res<engine::RealTime>> real,
+                         engine::MessageWriter<HardLanding> landings,
+                         engine::Query<engine::Entity, engine::Mut<RemoteMotion>,
+                                       engine::Without<spline::Spline, ActiveMover>>
+                             units);
+
+// One frame of a unit's extrapolation on its transform (no collision step: units glide over the
+// ground between blocks). Returns the facing delta when it turns in place, for `FacingStep`.
+std::optional<float> extrapolate(RemoteMotion& motion, const UnitSpeeds* speeds, float dt, double now,
+                                 engine::Transform& transform);
+
+void extrapolate_remote_units(engine::Commands commands, engine::Option<engine::Res<engine::RealTime>> real,
+                              engine::Query<engine::Entity, engine::Mut<RemoteMotion>, engine::Mut<engine::Transform>,
+                                            engine::Opt<const UnitSpeeds>, engine::Opt<const facing::FacingStep>,
+                                            engine::Without<spline::Spline, ActiveMover>>
+                                  units);
+
+}  // namespace quarnel_app::net::motion::remote

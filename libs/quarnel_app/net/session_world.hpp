@@ -1,0 +1,34 @@
+// The session handlers of the world's own state: reputations, the own mover's teleports and
+// knock-backs, client control, and the far teleport that prunes the replicated world.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "engine/app/app.hpp"
+
+namespace quarnel_app::net {
+
+// The faction standings by reputation list id (at most 64 entries).
+struct Reputations {
+    struct Entry {
+        uint8_t flags = 0;  // 0x01 visible, 0x04 hidden
+        int32_t standing = 0;
+    };
+    std::vector<Entry> entries;
+};
+
+inline constexpr uint32_t kReputationSlots = 64;
+
+}  // namespace quarnel_app::net
+
+namespace quarnel_app::net::session {
+
+// The slot when it lies inside the faction list; nothing (with a warning naming the source) past it.
+std::optional<uint32_t> reputation_slot(uint32_t slot, std::string_view source);
+
+void register_world_handlers(engine::App& app);
+
+}  // namespace quarnel_app::net::session

@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include "engine/ecs/world.hpp"
+#include "quarnel_app/net/motion/ground.hpp"
+#include "quarnel_app/net/motion/modes.hpp"
+
+namespace {
+
+using namespace quarnel_app::net;
+using namespace quarnel_app::net::motion;
+using ground::GroundClamped;
+using spline::CreatureSwimming;
+
+struct Scene {
+    engine::World w;
+    engine::Entity unit;
+    explicit Scene(std::optional<float> floor, std::optional<float> water = std::nullopt, float height = 0,
+                   uint32_t unit_flags = 0) {
+        w.insert_resource(ground::ClampWorld{std::make_shared<ground::FlatGround>(floor, water), 1});
+        ObjectStore store;
+        store.fields = ObjectFields::from_pairs({{46, unit_flags}});
+        store.fields.block_len = 188;
+        engine::Transform t;
+        t.translation = {3, height, 4};
+        unit = w.spawn(NetEntity{EntityKind::Unit, {}, 1}, store, t);
+    }
+    float y() { return w.get<engine::Transform>(unit)->translation.y; }
+    void frame() {
+        ground::mark_swimming_creatures(w);
+        ground::ground_clamp_creatures(w);
+    }
+};
+
+// Idle seats: the ray reaches 4 yards below the unit and 1/36 yard above it; hover keeps a yard.
+TEST(GroundClamp, IdleSeatTable) {
+    struct Case {
+        const char* name;
+        float start;
+        uint32_t modes;
+        float expected;
+        bool armed;
+    };
+    const std::vector<Case> cases = {
+        {"half a yard above the floor drops onto it", 0.5f, 0, 0.0f, true},
+        {"4.1 yards above is out of reach", 4.1f, 0, 4.1f, false},
+        {"a floor above the ray's start is not found", -0.05f, 0, -0.05f, false},
+        {"hovering 3 yards above is seated a yard above", 3.0f, 0x40000000u, 1.0f, true},
+        {"hovering half a yard above stays", 0.5f, 0x40000000u, 0.5f, true},
+        {"hovering 10 yards above stays", 10.0f, 0x40000000u, 10.0f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene s(0.0f, std::nullopt, c.start);
+        if (c.modes) s.w.insert(s.unit, modes::UnitMoveModes{c.modes});
+        s.frame();
+        EXPECT_NEAR(s.y(), c.expected, 1e-5f);
+        ASSERT_TRUE(s.w.has<GroundClamped>(s.unit));
+        EXPECT_EQ(s.w.get<GroundClamped>(s.unit)->armed, c.armed);
+        EXPECT_NEAR(s.w.get<GroundClamped>(s.unit)->seat_y, c.start, 1e-6f);
+    }
+}
+
+TEST(GroundClamp, PathsWalkAndSkipped) {
+    // A ground path walks from the last clamped point; a flying path is never clamped.
+    Scene s(2.0f, std::nullopt, 2.5f);
+    spline::Spline path;
+    path.points = {{0, 0, 0}, {10, 0, 0}};
+    path.id = 4;
+    path.duration = std::chrono::seconds(1);
+    s.w.insert(s.unit, path);
+    s.frame();
+    EXPECT_FLOAT_EQ(s.y(), 2.0f) << "a new path starts with an idle seat";
+    s.w.get_mut<engine::Transform>(s.unit)->translation = {4, 2.7f, 4};  // the path moved it on
+    s.frame();
+    EXPECT_FLOAT_EQ(s.y(), 2.0f);
+    EXPECT_FLOAT_EQ(s.w.get<GroundClamped>(s.unit)->clamped_x, 4.0f);
+    EXPECT_TRUE(s.w.get<GroundClamped>(s.unit)->armed);
+
+    Scene flying(0.0f, std::nullopt, 5.0f);
+    path.linear = false;
+    flying.w.insert(flying.unit, path);
+    flying.frame();
+    EXPECT_FLOAT_EQ(flying.y(), 5.0f);
+    EXPECT_FALSE(flying.w.has<GroundClamped>(flying.unit));
+}
+
+TEST(GroundClamp, SwimmingWithHysteresis) {
+    // Water surface at 0; the floor far below.
+    Scene s(-50.0f, 0.0f, -1.5209f, 0x8u);
+    s.frame();
+    EXPECT_TRUE(s.w.has<CreatureSwimming>(s.unit));
+    EXPECT_FLOAT_EQ(s.y(), -1.5209f) << "a swimming unit is not clamped";
+    s.w.get_mut<engine::Transform>(s.unit)->translation.y = -1.4931f;
+    s.frame();
+    EXPECT_TRUE(s.w.has<CreatureSwimming>(s.unit)) << "keeps swimming within the hysteresis";
+    s.w.get_mut<engine::Transform>(s.unit)->translation.y = -1.49f;
+    s.frame();
+    EXPECT_FALSE(s.w.has<CreatureSwimming>(s.unit));
+
+    Scene barred(-50.0f, 0.0f, -10.0f, 0);  // without the 0x8808 flag bits nothing swims
+    barred.frame();
+    EXPECT_FALSE(barred.w.has<CreatureSwimming>(barred.unit));
+    EXPECT_FALSE(ground::swims(false, 1.5208333f));
+    EXPECT_TRUE(ground::swims(false, 1.5209f));
+}
+
+}  // namespace
