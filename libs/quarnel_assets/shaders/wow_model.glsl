@@ -13,34 +13,7 @@
 #error "wow_model: the mesh lacks an attribute this variant reads"
 #endif
 
-layout(std430, binding = 6) readonly buffer WowLight {
-    vec4 light_ambient;
-    vec4 light_diffuse;
-    vec4 light_sun;
-    vec4 light_spec;
-    vec4 fog_color;
-    vec4 fog_params;
-    vec4 sh_c10_r;
-    vec4 sh_c10_g;
-    vec4 sh_c10_b;
-    vec4 sh_c13_r;
-    vec4 sh_c13_g;
-    vec4 sh_c13_b;
-    vec4 sh_c16;
-    vec4 water[4];
-    vec4 grade;
-    vec4 wmo_fog_color;
-    vec4 wmo_fog_params;
-    vec4 point_count;
-    vec4 points[512];
-    vec4 prop_probes[57344];
-    uvec4 rig_table[512];
-    uvec4 rig_tint[512];
-    vec4 rig_origin[2048];
-    vec4 matanim[2048];
-    vec4 water_clip[1024];
-    vec4 palettes[];
-} wow_light;
+#include "wow_light.glsl"
 
 layout(std140, binding = 5) uniform ModelParams {
     vec4 clutter_fade;  // ramp start, ramp end, marker bits, clutter flag

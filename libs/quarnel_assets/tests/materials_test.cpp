@@ -110,13 +110,15 @@ TEST(WorldShaders, RegisteredUnderTheirEmbeddedPaths) {
     auto* server = app.world().res_mut<engine::AssetServer>();
     const std::string_view order[] = {mat::terrain_shader, mat::model_shader, mat::wdl_shader, mat::liquid_shader};
     auto files = mat::embedded_shader_files();
-    ASSERT_EQ(files.size(), 4u);
+    ASSERT_EQ(files.size(), 5u);  // the four materials' sources and the shared light block they include
     for (size_t i = 0; i < 4; ++i) EXPECT_EQ(files[i].path, order[i]);
     for (std::string_view path : order) {
         SCOPED_TRACE(path);
         auto text = mat::find_shader(path);
         ASSERT_TRUE(text);
         EXPECT_TRUE(text->starts_with("#version 450"));
+        EXPECT_EQ(text->find("#include"), std::string_view::npos);
+        EXPECT_NE(text->find("} wow_light;"), std::string_view::npos);
         EXPECT_TRUE(server->embedded().contains(path));
     }
 }
