@@ -1,0 +1,55 @@
+// The world renderer's own shader sources and the rows of the shared light buffer they read.
+// The sources are compiled in with the world materials' and registered with them
+// (quarnel_assets::materials::register_shaders), since they share that folder's one declaration of
+// the light buffer.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace quarnel_world::shaders {
+
+// In registration order. Each file holds its stages under VERTEX / FRAGMENT.
+inline constexpr std::string_view sky_vertex = "embedded://quarnel_assets/shaders/sky_vertex.glsl";
+inline constexpr std::string_view sky = "embedded://quarnel_assets/shaders/sky.glsl";
+inline constexpr std::string_view star = "embedded://quarnel_assets/shaders/star.glsl";
+inline constexpr std::string_view cloud = "embedded://quarnel_assets/shaders/cloud.glsl";
+inline constexpr std::string_view celestial = "embedded://quarnel_assets/shaders/celestial.glsl";
+inline constexpr std::string_view wow_effect = "embedded://quarnel_assets/shaders/wow_effect.glsl";
+inline constexpr std::string_view static_gx = "embedded://quarnel_assets/shaders/static_gx.glsl";
+inline constexpr std::array<std::string_view, 7> kSources{sky_vertex, sky, star, cloud, celestial, wow_effect, static_gx};
+
+// The light buffer's rows as the effect and static shaders read them, 16 bytes each.
+struct LightRows {
+    uint32_t first = 0, count = 0;
+    std::string_view name;  // the member name in the shaders' declaration
+};
+
+inline constexpr std::array<LightRows, 20> kWowLightRows{{
+    {0, 1, "light_ambient"},   // rgb ambient colour
+    {1, 1, "light_diffuse"},   // rgb diffuse colour
+    {2, 1, "light_sun"},       // xyz the direction sunlight travels; w > 0.5 sun lobe on
+    {3, 1, "light_spec"},      // read by the model shader only
+    {4, 1, "fog_color"},       // rgb fog colour (gamma); w > 0.5 fog on
+    {5, 1, "fog_params"},      // x start, y end, z lighting flag, w far-clip wall (0 off)
+    {6, 1, "sh_c10_r"},        // xyz first-order sun-lobe terms, w constant term
+    {7, 1, "sh_c10_g"},
+    {8, 1, "sh_c10_b"},
+    {9, 1, "sh_c13_r"},        // terms of (x·y, y·z, z·z, x·z) of the normal
+    {10, 1, "sh_c13_g"},
+    {11, 1, "sh_c13_b"},
+    {12, 1, "sh_c16"},         // per channel, the term of x² − y²
+    {13, 4, "water"},          // the liquid shaders' four rows
+    {17, 1, "grade"},          // x night fraction of the window glow; yzw constant sun term
+    {18, 1, "wmo_fog_color"},  // interior fog colour and switch
+    {19, 1, "wmo_fog_params"}, // interior fog start, end
+    {20, 1, "point_count"},    // x number of point lights
+    {21, 512, "points"},       // two per light: (position, range), (colour)
+    {533, 57344, "prop_probes"},  // 8,192 slots of 7 rows
+}};
+
+inline constexpr uint32_t kProbeRowsPerSlot = 7;
+inline constexpr uint32_t kProbeSlots = 8192;
+
+}  // namespace quarnel_world::shaders

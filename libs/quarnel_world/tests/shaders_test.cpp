@@ -1,0 +1,99 @@
+// The light buffer's row table against the buffer's region table and the shaders' one declaration
+// of it, and the world sources being compiled in with their stages.
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <string>
+#include <vector>
+
+#include "quarnel_assets/materials/light_buffer.hpp"
+#include "quarnel_assets/materials/shaders.hpp"
+#include "quarnel_world/shaders.hpp"
+
+namespace {
+
+namespace mat = quarnel_assets::materials;
+namespace sh = quarnel_world::shaders;
+
+const sh::LightRows& rows(std::string_view name) {
+    for (const auto& r : sh::kWowLightRows)
+        if (r.name == name) return r;
+    ADD_FAILURE() << "no row " << name;
+    static const sh::LightRows none;
+    return none;
+}
+
+TEST(WowLightRows, ContiguousAndMatchingTheBufferRegions) {
+    uint32_t next = 0;
+    for (const auto& r : sh::kWowLightRows) {
+        EXPECT_EQ(r.first, next) << r.name;
+        EXPECT_GT(r.count, 0u) << r.name;
+        next = r.first + r.count;
+    }
+    // Each region the rows cover starts and ends where the buffer's owner says.
+    const auto& prefix = mat::region(mat::LightRegion::Prefix);
+    EXPECT_EQ(rows("points").first * mat::kRowBytes, prefix.offset + prefix.size);
+    for (auto [region, name] : {std::pair{mat::LightRegion::Prefix, "light_ambient"},
+                                {mat::LightRegion::Points, "points"}, {mat::LightRegion::PropProbes, "prop_probes"}}) {
+        const auto& span = mat::region(region);
+        EXPECT_EQ(span.name, name);
+        EXPECT_EQ(rows(name).first * mat::kRowBytes, span.offset) << name;
+    }
+    EXPECT_EQ(rows("points").count * mat::kRowBytes, mat::region(mat::LightRegion::Points).size);
+    EXPECT_EQ(rows("prop_probes").count * mat::kRowBytes, mat::region(mat::LightRegion::PropProbes).size);
+    EXPECT_EQ(rows("prop_probes").count, sh::kProbeSlots * sh::kProbeRowsPerSlot);
+    EXPECT_EQ(rows("points").count, 2 * mat::light_row::max_points);
+    // The writers' row names.
+    namespace lr = mat::light_row;
+    for (auto [name, row] : {std::pair{"light_ambient", lr::ambient}, {"light_diffuse", lr::diffuse}, {"light_sun", lr::sun},
+                             {"light_spec", lr::specular}, {"fog_color", lr::fog_color}, {"fog_params", lr::fog_params},
+                             {"sh_c10_r", lr::sh_c10_r}, {"sh_c13_r", lr::sh_c13_r}, {"sh_c16", lr::sh_c16},
+                             {"water", lr::water}, {"grade", lr::grade}, {"wmo_fog_color", lr::wmo_fog_color},
+                             {"wmo_fog_params", lr::wmo_fog_params}, {"point_count", lr::point_count}, {"points", lr::points}})
+        EXPECT_EQ(rows(name).first, row) << name;
+}
+
+// The shaders' declaration lists the same members, in the same order, with the same row counts.
+TEST(WowLightRows, MatchTheShaderDeclaration) {
+    auto text = mat::find_shader("embedded://quarnel_assets/shaders/wow_light.glsl");
+    ASSERT_TRUE(text);
+    struct Member {
+        std::string name;
+        uint32_t count;
+    };
+    std::vector<Member> members;
+    const std::string_view body = text->substr(text->find('{') + 1);
+    size_t at = 0;
+    while (members.size() < sh::kWowLightRows.size()) {
+        const size_t end = body.find(';', at);
+        ASSERT_NE(end, std::string_view::npos);
+        std::string_view decl = body.substr(at, end - at);
+        at = end + 1;
+        decl = decl.substr(decl.find_last_of(" \n") + 1);
+        uint32_t count = 1;
+        if (auto b = decl.find('['); b != std::string_view::npos) {
+            std::from_chars(decl.data() + b + 1, decl.data() + decl.size() - 1, count);
+            decl = decl.substr(0, b);
+        }
+        members.push_back({std::string(decl), count});
+    }
+    for (size_t i = 0; i < members.size(); ++i) {
+        EXPECT_EQ(members[i].name, sh::kWowLightRows[i].name) << i;
+        EXPECT_EQ(members[i].count, sh::kWowLightRows[i].count) << members[i].name;
+    }
+}
+
+TEST(WorldShaders, CompiledInWithTheirStagesAndTheLightDeclaration) {
+    for (auto path : sh::kSources) {
+        auto text = mat::find_shader(path);
+        ASSERT_TRUE(text) << path;
+        const bool vertex = path == sh::sky_vertex || path == sh::wow_effect || path == sh::static_gx;
+        EXPECT_EQ(text->find("#ifdef VERTEX") != std::string_view::npos, vertex) << path;
+        EXPECT_EQ(text->find("#ifdef FRAGMENT") != std::string_view::npos, path != sh::sky_vertex) << path;
+        EXPECT_EQ(text->find("#include"), std::string_view::npos) << path << ": includes are expanded";
+    }
+    for (auto path : {sh::wow_effect, sh::static_gx})
+        EXPECT_NE(mat::find_shader(path)->find("readonly buffer WowLight"), std::string_view::npos) << path;
+}
+
+}  // namespace
