@@ -6,6 +6,8 @@
 #include "material_scene.hpp"
 #include "reflection.hpp"
 
+#include "engine/render/gpu/encoder.hpp"
+
 namespace {
 
 using namespace material_scene;
@@ -86,6 +88,99 @@ TEST(WorldShaders, EveryVariantCompilesAndLinks) {
             SCOPED_TRACE(cache.describe(id));
             expect_light_block(*p);
         }
+    }
+}
+
+// The effect lane's fragment rules on one full-screen triangle: a white texel of alpha `alpha`
+// times an opaque grey vertex colour, no light rows (fog and the far-clip wall off).
+struct EffectCase {
+    const char* name;
+    std::vector<std::string> defs;
+    float alpha;
+    glm::vec4 clip;
+    std::optional<glm::vec4> expect;  // none: discarded (the clear colour stays)
+};
+
+TEST(WorldShaders, EffectKeysClipsAndBlendOutputs) {
+    Scene s;
+    std::string why;
+    if (!s.open([](engine::App&) {}, why)) QUARNEL_NO_GPU(why);
+    auto& device = s.app.render_app()->world().res_mut<engine::render::RenderDevice>()->device;
+    gpu::PipelineCache cache(device, [](std::string_view p) -> std::optional<std::string> {
+        if (auto t = mat::find_shader(p)) return std::string(*t);
+        return std::nullopt;
+    });
+    constexpr float kKey = 224.0f / 255.0f;
+    const float g = 0.5f;
+    const EffectCase cases[] = {
+        {"alpha key keeps exactly 224/255", {"BLEND_ALPHAKEY"}, kKey, {}, glm::vec4(g, g, g, 1)},
+        {"alpha key drops 223/255", {"BLEND_ALPHAKEY"}, 223.0f / 255.0f, {}, std::nullopt},
+        {"additive premultiplies with alpha 0", {"BLEND_ADD"}, 0.4f, {}, glm::vec4(g * 0.4f, g * 0.4f, g * 0.4f, 0)},
+        {"multiply premultiplies", {"BLEND_MULTIPLY"}, 0.4f, {}, glm::vec4(g * 0.4f, g * 0.4f, g * 0.4f, 0.4f)},
+        {"a clip rectangle with max x <= min x clips nothing", {"BLEND_OPAQUE"}, 0.4f, {10, 10, 5, 5}, glm::vec4(g, g, g, 1)},
+        {"a clip rectangle away from the pixel discards it", {"BLEND_OPAQUE"}, 0.4f, {10, 10, 12, 12}, std::nullopt},
+        {"flat particles are magenta", {"WOW_PARTICLE_FLAT"}, 0.4f, {}, glm::vec4(1, 0, 1, 1)},
+    };
+    // Camera-relative positions under identity view and projection: clip space directly.
+    const float verts[] = {-1, -1, 0.5f, 0, 0, g, g, g, 1, 3, -1, 0.5f, 0, 0, g, g, g, 1, -1, 3, 0.5f, 0, 0, g, g, g, 1};
+    auto vb = device.buffer("effect vertices", sizeof(verts), gpu::Vertex | gpu::CopyDst);
+    ASSERT_TRUE(vb);
+    ASSERT_TRUE(device.queue().write_buffer(*vb, 0, {reinterpret_cast<const uint8_t*>(verts), sizeof(verts)}));
+    glm::mat4 view[3] = {glm::mat4(1), glm::mat4(1), glm::mat4(1)};
+    std::vector<uint8_t> view_bytes(sizeof(view) + 16, 0);
+    std::memcpy(view_bytes.data(), view, sizeof(view));
+    auto vu = device.buffer("effect view", view_bytes.size(), gpu::Uniform | gpu::CopyDst);
+    auto pu = device.buffer("effect params", 32, gpu::Uniform | gpu::CopyDst);
+    ASSERT_TRUE(vu && pu);
+    ASSERT_TRUE(device.queue().write_buffer(*vu, 0, view_bytes));
+    auto target = device.texture({"effect target", 4, 4, 1, 1, 1, gpu::Format::RGBA8, gpu::Sampled | gpu::Attachment | gpu::CopySrc});
+    ASSERT_TRUE(target);
+    auto target_view = device.view(*target);
+    ASSERT_TRUE(target_view);
+    gpu::Sampler samp = device.sampler({});
+    const glm::vec4 clear{0, 0, 1, 1};
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gpu::PipelineDesc d;
+        d.label = c.name;
+        d.vs.path = d.fs.path = path("wow_effect.glsl");
+        d.defs = c.defs;
+        d.vertex = {kEffect};
+        d.cull = gpu::Cull::None;
+        d.targets = {gpu::ColorTarget{gpu::Format::RGBA8}};
+        auto id = cache.queue(std::move(d));
+        cache.process();
+        ASSERT_NE(cache.get(id), nullptr) << cache.error(id);
+
+        const uint8_t texel[4] = {255, 255, 255, uint8_t(std::lround(c.alpha * 255.0f))};
+        const std::span<const uint8_t> level(texel, 4);
+        auto tex = device.texture({"effect texel", 1, 1, 1, 1, 1, gpu::Format::RGBA8}, {&level, 1});
+        ASSERT_TRUE(tex);
+        auto tex_view = device.view(*tex);
+        ASSERT_TRUE(tex_view);
+        const glm::vec4 params[2] = {glm::vec4(0), c.clip};
+        ASSERT_TRUE(device.queue().write_buffer(*pu, 0, {reinterpret_cast<const uint8_t*>(params), sizeof(params)}));
+        gpu::BindGroup group{{
+            gpu::BindEntry{0, gpu::BufferBinding{&*vu, gpu::URange{0, view_bytes.size()}, false, false}},
+            gpu::BindEntry{5, gpu::BufferBinding{&*pu, gpu::URange{0, 32}, false, false}},
+            gpu::BindEntry{6, gpu::BufferBinding{&s.light->buffer(), gpu::URange{0, mat::kLightBufferBytes}, true, false}},
+            gpu::BindEntry{4, &*tex_view},
+            gpu::BindEntry{4, &samp},
+        }};
+        gpu::Encoder enc = device.encoder();
+        gpu::ColorAttachment ca{&*target_view, nullptr, clear};
+        auto pass = enc.begin_pass("effect", {&ca, 1});
+        ASSERT_TRUE(pass);
+        pass->set_pipeline(*cache.get(id));
+        pass->set_bind_group(0, group);
+        pass->set_vertex_buffer(0, *vb);
+        pass->draw(3);
+        enc.end_pass(*pass);
+        auto img = device.queue().read_texture(*target);
+        ASSERT_TRUE(img);
+        const glm::vec4 want = c.expect.value_or(clear);
+        for (int k = 0; k < 4; ++k) EXPECT_NEAR((*img)[4 * (4 * 1 + 1) + k], want[k] * 255.0f, 1.5) << "channel " << k;
     }
 }
 
