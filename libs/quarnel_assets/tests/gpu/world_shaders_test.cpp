@@ -33,13 +33,13 @@ gpu::VertexLayout sky_mesh(bool colour) {
 }
 
 const gpu::VertexLayout kEffect{36, {{0, gpu::VertexAttr::F32x3, 0}, {1, gpu::VertexAttr::F32x2, 12}, {2, gpu::VertexAttr::F32x4, 20}}};
-const gpu::VertexLayout kStatic{68,
+const gpu::VertexLayout kStatic{64,
                                 {{0, gpu::VertexAttr::F32x3, 0},
                                  {1, gpu::VertexAttr::F32x3, 12},
                                  {2, gpu::VertexAttr::F32x2, 24},
                                  {3, gpu::VertexAttr::U32, 32},
                                  {4, gpu::VertexAttr::F32x3, 36},
-                                 {5, gpu::VertexAttr::F32x4, 52}}};
+                                 {5, gpu::VertexAttr::F32x4, 48}}};
 
 std::vector<Variant> variants() {
     std::vector<Variant> v;
@@ -180,6 +180,110 @@ TEST(WorldShaders, EffectKeysClipsAndBlendOutputs) {
         auto img = device.queue().read_texture(*target);
         ASSERT_TRUE(img);
         const glm::vec4 want = c.expect.value_or(clear);
+        for (int k = 0; k < 4; ++k) EXPECT_NEAR((*img)[4 * (4 * 1 + 1) + k], want[k] * 255.0f, 1.5) << "channel " << k;
+    }
+}
+
+// The static pass on one full-screen triangle of one item, untextured (white), grey vertex colours,
+// ambient 0.25 and diffuse 0.5 with the sun straight down on an upward normal, no point lights.
+struct StaticCase {
+    const char* name;
+    uint32_t word;
+    uint32_t flags;  // the record's w
+    std::optional<float> expect;  // grey level; none: nothing drawn
+};
+
+TEST(WorldShaders, StaticHidesItemsAndFoldsVertexColoursOnlyWhenFlagged) {
+    Scene s;
+    std::string why;
+    if (!s.open([](engine::App&) {}, why)) QUARNEL_NO_GPU(why);
+    s.rows(0, {{0.25f, 0.25f, 0.25f, 1}, {0.5f, 0.5f, 0.5f, 1}, {0, -1, 0, 0}});
+    auto& device = s.app.render_app()->world().res_mut<engine::render::RenderDevice>()->device;
+    gpu::PipelineCache cache(device, [](std::string_view p) -> std::optional<std::string> {
+        if (auto t = mat::find_shader(p)) return std::string(*t);
+        return std::nullopt;
+    });
+    constexpr uint32_t kUnlit = 1u << 18, kNoFog = 1u << 19, kVertexColor = 1u << 27;
+    const StaticCase cases[] = {
+        {"a hidden item draws nothing", kUnlit | kNoFog, 1, std::nullopt},
+        {"unlit without vertex colours multiplies by exactly 1", kUnlit | kNoFog, 0, 1.0f},
+        {"unlit with vertex colours folds them in", kUnlit | kNoFog | kVertexColor, 0, 0.5f},
+        {"an exterior static without the sun lobe takes ambient + diffuse", kNoFog, 0, 0.75f},
+    };
+    gpu::PipelineDesc d;
+    d.label = "static";
+    d.vs.path = d.fs.path = path("static_gx.glsl");
+    d.vertex = {kStatic};
+    d.cull = gpu::Cull::None;
+    d.targets = {gpu::ColorTarget{gpu::Format::RGBA8}};
+    auto id = cache.queue(std::move(d));
+    cache.process();
+    ASSERT_NE(cache.get(id), nullptr) << cache.error(id);
+
+    glm::mat4 view[2] = {glm::mat4(1), glm::mat4(1)};
+    std::vector<uint8_t> view_bytes(sizeof(view) + 16, 0);
+    std::memcpy(view_bytes.data(), view, sizeof(view));
+    auto vu = device.buffer("static view", view_bytes.size(), gpu::Uniform | gpu::CopyDst);
+    auto cu = device.buffer("static cell", 16, gpu::Uniform | gpu::CopyDst);
+    auto rb = device.buffer("static records", 16, gpu::Storage | gpu::CopyDst);
+    auto vb = device.buffer("static vertices", 3 * 64, gpu::Vertex | gpu::CopyDst);
+    ASSERT_TRUE(vu && cu && rb && vb);
+    ASSERT_TRUE(device.queue().write_buffer(*vu, 0, view_bytes));
+    const uint8_t texel[4] = {255, 255, 255, 255};
+    const std::span<const uint8_t> level(texel, 4);
+    gpu::TextureDesc td{"static layers", 1, 1, 1, 1, 1, gpu::Format::RGBA8};
+    td.array = true;
+    auto tex = device.texture(td, {&level, 1});
+    ASSERT_TRUE(tex);
+    auto tex_view = device.view(*tex);
+    ASSERT_TRUE(tex_view);
+    gpu::Sampler clamp = device.sampler({});
+    gpu::SamplerDesc rd;
+    rd.u = rd.v = gpu::SamplerDesc::Repeat;
+    gpu::Sampler repeat = device.sampler(rd);
+    auto target = device.texture({"static target", 4, 4, 1, 1, 1, gpu::Format::RGBA8, gpu::Sampled | gpu::Attachment | gpu::CopySrc});
+    ASSERT_TRUE(target);
+    auto target_view = device.view(*target);
+    ASSERT_TRUE(target_view);
+    const glm::vec4 clear{0, 0, 1, 1};
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        struct Vertex {
+            float pos[3], normal[3], uv[2];
+            uint32_t word;
+            float anchor[3], colour[4];
+        };
+        static_assert(sizeof(Vertex) == 64);
+        std::array<Vertex, 3> verts{};
+        const float corners[3][2] = {{-1, -1}, {3, -1}, {-1, 3}};
+        for (int i = 0; i < 3; ++i)
+            verts[i] = Vertex{{corners[i][0], corners[i][1], 0.5f}, {0, 1, 0}, {0, 0}, c.word, {0, 0, 0}, {0.5f, 0.5f, 0.5f, 1}};
+        ASSERT_TRUE(device.queue().write_buffer(*vb, 0, {reinterpret_cast<const uint8_t*>(verts.data()), sizeof(verts)}));
+        const uint32_t rec[4] = {0, 0, 0, c.flags};
+        ASSERT_TRUE(device.queue().write_buffer(*rb, 0, {reinterpret_cast<const uint8_t*>(rec), 16}));
+        gpu::BindGroup group{{
+            gpu::BindEntry{0, gpu::BufferBinding{&*vu, gpu::URange{0, view_bytes.size()}, false, false}},
+            gpu::BindEntry{5, gpu::BufferBinding{&*cu, gpu::URange{0, 16}, false, false}},
+            gpu::BindEntry{6, gpu::BufferBinding{&s.light->buffer(), gpu::URange{0, mat::kLightBufferBytes}, true, false}},
+            gpu::BindEntry{7, gpu::BufferBinding{&*rb, gpu::URange{0, 16}, true, false}},
+            gpu::BindEntry{4, &*tex_view},
+            gpu::BindEntry{4, &repeat},
+            gpu::BindEntry{5, &*tex_view},
+            gpu::BindEntry{5, &clamp},
+        }};
+        gpu::Encoder enc = device.encoder();
+        gpu::ColorAttachment ca{&*target_view, nullptr, clear};
+        auto pass = enc.begin_pass("static", {&ca, 1});
+        ASSERT_TRUE(pass);
+        pass->set_pipeline(*cache.get(id));
+        pass->set_bind_group(0, group);
+        pass->set_vertex_buffer(0, *vb);
+        pass->draw(3);
+        enc.end_pass(*pass);
+        auto img = device.queue().read_texture(*target);
+        ASSERT_TRUE(img);
+        const glm::vec4 want = c.expect ? glm::vec4(*c.expect, *c.expect, *c.expect, 1) : clear;
         for (int k = 0; k < 4; ++k) EXPECT_NEAR((*img)[4 * (4 * 1 + 1) + k], want[k] * 255.0f, 1.5) << "channel " << k;
     }
 }
