@@ -71,6 +71,11 @@ std::string ExteriorWindows::text() const {
     return out + "])";
 }
 
+std::string WmoFogTarget::text() const {
+    return fmt::format("WmoFogTarget {{ color: [{}, {}, {}], end: {}, start_scalar: {} }}", color.r, color.g, color.b, end,
+                       start_scalar);
+}
+
 bool room_admits(const WmoGroupVis* vis, const WmoPortalInstance* inst) {
     if (!vis) return true;
     if (!inst) return false;

@@ -106,11 +106,13 @@ struct ExteriorWindows {
     bool operator==(const ExteriorWindows&) const = default;
 };
 
-// The fog the camera's interior selects: which placement's fog entry, blended by `weight`.
+// The interior fog the camera's room selects: colour (0-1), end distance, start as a fraction of
+// the end.
 struct WmoFogTarget {
-    engine::Entity instance;
-    uint16_t fog = 0;
-    float weight = 0;
+    glm::vec3 color{0.0f};
+    float end = 0;
+    float start_scalar = 0;
+    std::string text() const;
     bool operator==(const WmoFogTarget&) const = default;
 };
 
