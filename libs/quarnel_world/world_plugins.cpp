@@ -21,6 +21,7 @@
 #include "quarnel_world/modkeys.hpp"
 #include "quarnel_world/schedule.hpp"
 #include "quarnel_world/view.hpp"
+#include "quarnel_world/wmo_portal/plugin.hpp"
 
 namespace quarnel_world::world_plugins {
 
@@ -97,7 +98,7 @@ const std::vector<Member>& members() {
         {"interior::InteriorPlugin", nullptr},
         {"entity_shade::EntityShadePlugin", nullptr},
         {"view::ViewPlugin", make<view::ViewPlugin>},
-        {"wmo_portal::WmoPortalPlugin", nullptr},
+        {"wmo_portal::WmoPortalPlugin", make<wmo_portal::WmoPortalPlugin>},
         {"exterior_cull::ExteriorCullPlugin", nullptr},
         {"doodad_anim::DoodadAnimPlugin", make_doodad_anim},
         {"clutter::ClutterPlugin", nullptr},

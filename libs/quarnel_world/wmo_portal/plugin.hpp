@@ -1,0 +1,15 @@
+// The portal plug-in: the camera claim, outdoor windows, camera fog and flood probe resources.
+#pragma once
+
+#include <string>
+
+#include "engine/app/plugin.hpp"
+
+namespace quarnel_world::wmo_portal {
+
+struct WmoPortalPlugin final : engine::Plugin {
+    std::string name() const override { return "quarnel_world::wmo_portal::WmoPortalPlugin"; }
+    void build(engine::App& app) override;
+};
+
+}  // namespace quarnel_world::wmo_portal
