@@ -24,18 +24,7 @@ layout(location = 1) in vec3 normal;
 layout(location = 2) in vec2 uv;
 layout(location = 3) in vec2 uv_1;
 layout(location = 5) in vec4 color;
-layout(std140, binding = 0) uniform View {
-    mat4 clip_from_world;
-    vec4 camera;
-} view;
-struct MeshData {
-    mat4 world_from_local;
-    mat4 normal_from_local;
-    uvec4 tag;
-};
-layout(std430, binding = 1) readonly buffer Meshes {
-    MeshData meshes[];
-};
+#include "world_view.glsl"
 
 layout(location = 0) out vec3 v_primary;
 layout(location = 1) out vec3 v_specular;

@@ -17,18 +17,7 @@ const float kDepthPush = 0.999;
 
 #ifdef VERTEX
 layout(location = 0) in vec3 position;
-layout(std140, binding = 0) uniform View {
-    mat4 clip_from_world;
-    vec4 camera;
-} view;
-struct MeshData {
-    mat4 world_from_local;
-    mat4 normal_from_local;
-    uvec4 tag;
-};
-layout(std430, binding = 1) readonly buffer Meshes {
-    MeshData meshes[];
-};
+#include "world_view.glsl"
 layout(location = 0) out float v_eye_depth;
 layout(location = 1) flat out float v_wall_depth;
 

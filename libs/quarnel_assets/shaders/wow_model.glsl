@@ -54,18 +54,7 @@ layout(location = 8) in vec4 fade_sphere;
 #ifdef WOW_MERGED_SLOT
 layout(location = 9) in uint merged_slot;
 #endif
-layout(std140, binding = 0) uniform View {
-    mat4 clip_from_world;
-    vec4 camera;
-} view;
-struct MeshData {
-    mat4 world_from_local;
-    mat4 normal_from_local;
-    uvec4 tag;
-};
-layout(std430, binding = 1) readonly buffer Meshes {
-    MeshData meshes[];
-};
+#include "world_view.glsl"
 
 layout(location = 0) out vec3 v_normal;
 layout(location = 1) out vec2 v_uv;
