@@ -40,3 +40,12 @@ inline std::string no_gpu_message(std::string_view why) {
         if (::engine::gpu::testing::gpu_required()) GTEST_FAIL() << quarnel_no_gpu_;     \
         GTEST_SKIP() << quarnel_no_gpu_;                                                 \
     } while (false)
+
+// Ends the current test because the device lacks a feature the test needs: a failure where a device
+// is required (CI's software driver offers every feature these tests use), else a skip.
+#define QUARNEL_GPU_LACKS(feature)                                                        \
+    do {                                                                                  \
+        const std::string quarnel_lacks_ = std::string("the GL device lacks ") + (feature); \
+        if (::engine::gpu::testing::gpu_required()) GTEST_FAIL() << quarnel_lacks_;       \
+        GTEST_SKIP() << quarnel_lacks_;                                                   \
+    } while (false)

@@ -94,7 +94,7 @@ protected:
 
 TEST_F(GpuUpload, DecisionFollowsTheDeviceAndDxtBlocksArriveUnchanged) {
     EXPECT_EQ(gpu_blp::bc_supported(), caps->caps.bc);
-    if (!caps->caps.bc) GTEST_SKIP() << "no S3TC on this device";
+    if (!caps->caps.bc) QUARNEL_GPU_LACKS("S3TC");
     const auto block = quarnel_fixtures::dxt1_block(0xF800, 0x001F, 0x1B1B1B1B);
     auto chain = quarnel_formats::blp_bytes_to_native_chain(
         quarnel_fixtures::BlpWriter::dxt(0, 8, 4, true, {block.begin(), block.end()}).bytes());
