@@ -5,24 +5,14 @@
 
 #include "quarnel_assets/model/merged.hpp"
 #include "quarnel_assets/model/mesh.hpp"
+#include "quarnel_assets/tests/mesh_attribute.hpp"
 
 namespace {
 
 using namespace quarnel_assets::model;
 using quarnel_m2::models::types::RenderSubmesh;
 
-template <class T>
-std::vector<T> attribute(const engine::Mesh& m, const engine::MeshAttr& a) {
-    if (!m.has(a.id)) return {};
-    const auto layout = m.layout();
-    const auto bytes = m.interleaved().value();
-    uint32_t offset = ~0u;
-    for (const auto& la : layout.attrs)
-        if (la.location == a.location) offset = la.offset;
-    std::vector<T> out(m.vertex_count());
-    for (size_t v = 0; v < out.size(); ++v) std::memcpy(&out[v], bytes.data() + v * layout.stride + offset, sizeof(T));
-    return out;
-}
+using quarnel_assets_test::attribute;
 
 std::shared_ptr<const RenderSubmesh> part(std::vector<quarnel_m2::Vec3> positions, bool colours, bool normals) {
     RenderSubmesh s;
