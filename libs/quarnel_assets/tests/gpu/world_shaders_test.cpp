@@ -17,6 +17,24 @@ constexpr std::string_view kFolder = "embedded://quarnel_assets/shaders/";
 
 std::string path(std::string_view file) { return std::string(kFolder) + std::string(file); }
 
+// Draws one full-screen triangle into the cleared 4 × 4 target and checks the pixel at (1, 1).
+void expect_pixel(gpu::Device& device, const gpu::Pipeline& pipeline, const gpu::BindGroup& group,
+                  const gpu::Buffer& vertices, const gpu::Texture& target, const gpu::TextureView& target_view,
+                  const glm::vec4& clear, const glm::vec4& want) {
+    gpu::Encoder enc = device.encoder();
+    gpu::ColorAttachment ca{&target_view, nullptr, clear};
+    auto pass = enc.begin_pass("probe", {&ca, 1});
+    ASSERT_TRUE(pass);
+    pass->set_pipeline(pipeline);
+    pass->set_bind_group(0, group);
+    pass->set_vertex_buffer(0, vertices);
+    pass->draw(3);
+    enc.end_pass(*pass);
+    auto img = device.queue().read_texture(target);
+    ASSERT_TRUE(img);
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR((*img)[4 * (4 * 1 + 1) + k], want[k] * 255.0f, 1.5) << "channel " << k;
+}
+
 struct Variant {
     std::string vs, fs;
     std::vector<std::string> defs;
@@ -168,19 +186,7 @@ TEST(WorldShaders, EffectKeysClipsAndBlendOutputs) {
             gpu::BindEntry{4, &*tex_view},
             gpu::BindEntry{4, &samp},
         }};
-        gpu::Encoder enc = device.encoder();
-        gpu::ColorAttachment ca{&*target_view, nullptr, clear};
-        auto pass = enc.begin_pass("effect", {&ca, 1});
-        ASSERT_TRUE(pass);
-        pass->set_pipeline(*cache.get(id));
-        pass->set_bind_group(0, group);
-        pass->set_vertex_buffer(0, *vb);
-        pass->draw(3);
-        enc.end_pass(*pass);
-        auto img = device.queue().read_texture(*target);
-        ASSERT_TRUE(img);
-        const glm::vec4 want = c.expect.value_or(clear);
-        for (int k = 0; k < 4; ++k) EXPECT_NEAR((*img)[4 * (4 * 1 + 1) + k], want[k] * 255.0f, 1.5) << "channel " << k;
+        expect_pixel(device, *cache.get(id), group, *vb, *target, *target_view, clear, c.expect.value_or(clear));
     }
 }
 
@@ -272,19 +278,8 @@ TEST(WorldShaders, StaticHidesItemsAndFoldsVertexColoursOnlyWhenFlagged) {
             gpu::BindEntry{5, &*tex_view},
             gpu::BindEntry{5, &clamp},
         }};
-        gpu::Encoder enc = device.encoder();
-        gpu::ColorAttachment ca{&*target_view, nullptr, clear};
-        auto pass = enc.begin_pass("static", {&ca, 1});
-        ASSERT_TRUE(pass);
-        pass->set_pipeline(*cache.get(id));
-        pass->set_bind_group(0, group);
-        pass->set_vertex_buffer(0, *vb);
-        pass->draw(3);
-        enc.end_pass(*pass);
-        auto img = device.queue().read_texture(*target);
-        ASSERT_TRUE(img);
         const glm::vec4 want = c.expect ? glm::vec4(*c.expect, *c.expect, *c.expect, 1) : clear;
-        for (int k = 0; k < 4; ++k) EXPECT_NEAR((*img)[4 * (4 * 1 + 1) + k], want[k] * 255.0f, 1.5) << "channel " << k;
+        expect_pixel(device, *cache.get(id), group, *vb, *target, *target_view, clear, want);
     }
 }
 
