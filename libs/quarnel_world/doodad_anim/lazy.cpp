@@ -7,6 +7,7 @@
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_world/doodad_anim/mod.hpp"
+#include "quarnel_world/mesh_tag.hpp"
 #include "quarnel_world/rig_anim/compose_scratch.hpp"
 #include "quarnel_world/rig_palette.hpp"
 
@@ -25,7 +26,7 @@ void switch_parts(engine::World& w, const LazyRig& lazy, bool skinned, uint16_t 
         const auto mesh = skinned ? twin->skinned : twin->rest;
         w.get_mut<engine::Mesh3d>(part)->h = mesh;
         auto* tag = w.get_mut<engine::MeshTag>(part);
-        tag->v = with_rig_slot(tag->v, skinned ? slot : 0);
+        tag->v = mesh_tag::with_rig_slot(tag->v, skinned ? slot : 0);
     }
 }
 

@@ -23,10 +23,6 @@ struct SkinnedTwin {
     engine::Handle<engine::Mesh> skinned, rest;
 };
 
-// The rig slot lives in bits 19-29 of a part's mesh tag; the other bits are kept.
-inline constexpr uint32_t kTagKeep = 0xC007FFFFu;
-inline uint32_t with_rig_slot(uint32_t tag, uint16_t slot) { return (tag & kTagKeep) | (uint32_t(slot & 0x7FF) << 19); }
-
 // Takes palette rows for an awake host without a RigSkin, seeds them from its pose at once and
 // switches its parts to the skinned mesh; the skin is inserted at the next command flush (its rows
 // given back if the host is gone by then). False when the palette refused.
