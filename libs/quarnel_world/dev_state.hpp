@@ -31,11 +31,14 @@ struct LightingDebug {
     bool operator==(const LightingDebug&) const = default;
 };
 
-// Read and written by the weather module; all off by default.
+// The weather override, written by the weather script and read back by the weather module; while
+// active, server weather is ignored. All off by default.
 struct WeatherDebug {
     uint32_t kind = 0;
     float intensity = 0;
-    bool override_on = false;
+    bool active = false;
+    bool pending = false;  // set with a new override, cleared once it is applied
+    bool instant = false;
     bool operator==(const WeatherDebug&) const = default;
 };
 

@@ -21,6 +21,7 @@
 #include "quarnel_world/modkeys.hpp"
 #include "quarnel_world/schedule.hpp"
 #include "quarnel_world/view.hpp"
+#include "quarnel_world/weather/state.hpp"
 #include "quarnel_world/wmo_portal/plugin.hpp"
 
 namespace quarnel_world::world_plugins {
@@ -93,7 +94,7 @@ const std::vector<Member>& members() {
         {"sky::SkyPlugin", nullptr},
         {"skybox::SkyboxPlugin", nullptr},
         {"clouds::CloudsPlugin", nullptr},
-        {"weather::WeatherPlugin", nullptr},
+        {"weather::WeatherPlugin", make<weather::WeatherPlugin>},
         {"sun::SunPlugin", nullptr},
         {"interior::InteriorPlugin", nullptr},
         {"entity_shade::EntityShadePlugin", nullptr},
