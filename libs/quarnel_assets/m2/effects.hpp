@@ -47,6 +47,7 @@ struct ModelEmitter {
     uint64_t idle_sequence = 0;
     quarnel_m2::Vec3 bone_pivot{};  // game axes; zero off the bones
     float reach = 0;
+    float scale = 1.0f;  // the model's own scale, multiplied into the emitter's
 };
 
 struct ModelRibbon {
