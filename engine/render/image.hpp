@@ -2,6 +2,7 @@
 // render world. An image used only on the GPU gives up its pixels in the main world once extracted.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
