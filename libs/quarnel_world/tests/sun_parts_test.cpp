@@ -113,3 +113,33 @@ TEST(FlareGate, RidgeBlocksHalfThePattern) {
 }
 
 }  // namespace
+
+#include "quarnel_world/sun/follow.hpp"
+
+namespace {
+
+using namespace quarnel_world::sun::follow;
+
+TEST(SunFollow, StormStarsSpansAndFacing) {
+    EXPECT_FLOAT_EQ(storm_factor(0.5f), 127.0f / 255.0f);
+    EXPECT_FLOAT_EQ(second_moon_storm(0.5f), 127.0f / 255.0f);
+    EXPECT_FLOAT_EQ(storm_factor(0.0f), 1.0f);
+    EXPECT_FLOAT_EQ(second_moon_storm(0.0f), 0.0f);
+    EXPECT_FLOAT_EQ(star_alpha(0.0f, false), 0.0f);
+    EXPECT_FLOAT_EQ(star_alpha(0.5f, false), 128.0f / 255.0f);
+    EXPECT_FLOAT_EQ(star_alpha(1.0f, false), 1.0f);
+    EXPECT_FLOAT_EQ(star_alpha(1.0f, true), 0.0f);
+    const auto [bottom, top] = disc_span(0.0f, 0.0833f);  // a disc on the horizon straddles it
+    EXPECT_LT(bottom, 0.0f);
+    EXPECT_NEAR(top, -bottom, 1.0f / 4096);
+    EXPECT_FALSE(body_direction(glm::vec3(0.0f)));
+    EXPECT_FALSE(body_direction(glm::vec3(NAN, 0, 0)));
+    const glm::vec3 dir = glm::normalize(glm::vec3(1, 1, 0));
+    EXPECT_NEAR(glm::distance(facing(dir) * glm::vec3(0, 0, 1), -dir), 0.0f, 1e-5f);
+    EXPECT_FLOAT_EQ(view_weight(dir, dir), 1.0f);
+    EXPECT_FLOAT_EQ(view_weight({0, 0, -1}, dir), 0.0f);
+    EXPECT_FLOAT_EQ(body_distance(1000.0f), 850.0f);
+    EXPECT_FLOAT_EQ(star_distance(std::nullopt), 2640.0f);
+}
+
+}  // namespace
