@@ -53,6 +53,4 @@ private:
     void expire(TimerClock::time_point now);
 };
 
-void register_item_handlers(engine::App& app);
-
 }  // namespace quarnel_app::net::objects

@@ -235,8 +235,12 @@ void register_motion_handlers(engine::App& app) {
     app.add_message<GoCustomAnim>();
     handlers::NetHandlerApp(app)
         .net_handler(K::ObjectMove, "quarnel_app::net::objects::on_object_move", &on_object_move)
-        .net_handler(K::UnitMove, "quarnel_app::net::objects::on_unit_move", &on_unit_move)
         .net_handler(K::MoveTimeSkipped, "quarnel_app::net::objects::on_move_time_skipped", &on_move_time_skipped)
+        .net_handler(K::UnitMove, "quarnel_app::net::objects::on_unit_move", &on_unit_move);
+}
+
+void register_path_handlers(engine::App& app) {
+    handlers::NetHandlerApp(app)
         .net_handler(K::MonsterMove, "quarnel_app::net::objects::on_monster_move", &on_monster_move)
         .net_handler(K::GameObjectInfo, "quarnel_app::net::objects::on_gameobject_info", &on_gameobject_info)
         .net_handler(K::GameObjectCustomAnim, "quarnel_app::net::objects::on_gameobject_anim", &on_gameobject_anim)

@@ -10,6 +10,7 @@
 #include "quarnel_app/net/object_motion.hpp"
 #include "quarnel_app/net/motion/facing.hpp"
 #include "quarnel_app/net/plugin.hpp"
+#include "quarnel_app/net/objects.hpp"
 #include "quarnel_app/net/session_handlers.hpp"
 #include "quarnel_protocol/messages/records.hpp"
 
