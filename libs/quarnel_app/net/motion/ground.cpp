@@ -5,6 +5,7 @@
 
 #include "engine/core/env.hpp"
 #include "engine/scene/transform.hpp"
+#include "quarnel_app/net/motion/collision_ground.hpp"
 #include "quarnel_app/net/motion/modes.hpp"
 #include "quarnel_app/net/motion/remote.hpp"
 #include "quarnel_app/net/types.hpp"
@@ -51,6 +52,24 @@ StepResult FlatGround::grounded_step(glm::vec3 centre, glm::vec3 velocity, float
     return r;
 }
 
+glm::vec3 FlatGround::airborne_step(glm::vec3 centre, glm::vec3 velocity, float dt) const {
+    glm::vec3 next = centre + velocity * dt;
+    // The floor stops a fall: the capsule's feet never pass below it.
+    if (floor_ && next.y - kCapsuleLift < *floor_) next.y = *floor_ + kCapsuleLift;
+    return next;
+}
+
+std::optional<GroundView> ground_view(const engine::World& w) {
+    if (const auto* clamp = w.res<ClampWorld>(); clamp && clamp->world)
+        return GroundView{clamp->world.get(), clamp->epoch, nullptr};
+    const auto* collision = w.res<quarnel_world::collision::CollisionWorld>();
+    if (!collision) return std::nullopt;
+    const auto* epoch = w.res<quarnel_world::collision::ColliderEpoch>();
+    auto view = std::make_shared<const CollisionGround>(*collision,
+                                                        w.res<quarnel_world::collision::MoverTraceExclusions>());
+    return GroundView{view.get(), epoch ? epoch->value : 0, view};
+}
+
 std::optional<RayHit> FlatGround::ray_down(glm::vec3 origin, float length) const {
     if (!floor_ || *floor_ > origin.y || origin.y - *floor_ > length) return std::nullopt;
     return RayHit{origin.y - *floor_, 1.0f};
@@ -69,8 +88,8 @@ bool swims(bool swimming_now, float depth, float threshold) {
 }
 
 void mark_swimming_creatures(engine::World& w) {
-    const auto* clamp = w.res<ClampWorld>();
-    if (!clamp || !clamp->world) return;
+    const auto clamp = ground_view(w);
+    if (!clamp) return;
     std::vector<std::pair<engine::Entity, bool>> verdicts;
     for (engine::Entity e : eligible_units(w)) {
         const auto* t = w.get<engine::Transform>(e);
@@ -78,7 +97,7 @@ void mark_swimming_creatures(engine::World& w) {
         const bool now = w.has<CreatureSwimming>(e);
         bool verdict = false;
         if (store && (store->fields.raw(46) & 0x8808u)) {
-            const auto surface = clamp->world->water_surface_at(t->translation.x, t->translation.z);
+            const auto surface = clamp->world->water_surface_at(t->translation.x, t->translation.z, t->translation.y);
             const float depth = surface ? *surface - t->translation.y : -3.4028235e38f;
             verdict = swims(now, depth);
         }
@@ -94,8 +113,8 @@ void mark_swimming_creatures(engine::World& w) {
 }
 
 void ground_clamp_creatures(engine::World& w) {
-    const auto* clamp = w.res<ClampWorld>();
-    if (!clamp || !clamp->world) return;
+    const auto clamp = ground_view(w);
+    if (!clamp) return;
     const GroundWorld& ground = *clamp->world;
     const bool memory = seat_memory();
     for (engine::Entity e : eligible_units(w)) {

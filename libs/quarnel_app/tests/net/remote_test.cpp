@@ -183,12 +183,12 @@ TEST(RemoteMotion, ExtrapolateBlendsOntoTheNextBlock) {
     // direction bits does not (its gait shows the turn).
     RemoteMotion standing;
     standing.pending.push_back({block(0, 0, 0, 0, 1.0f), RelayKind::Move, 500});
-    const auto step = extrapolate(standing, &sp, 0.1f, 0, t);
+    const auto step = extrapolate(standing, &sp, 0.1f, 0, t).facing_step;
     ASSERT_TRUE(step);
     EXPECT_NEAR(*step, 1.0f * 0.1f / 0.6f, 1e-5f);
     RemoteMotion turning;
     turning.flags = 0x10;
-    EXPECT_FALSE(extrapolate(turning, &sp, 0.1f, 0, t));
+    EXPECT_FALSE(extrapolate(turning, &sp, 0.1f, 0, t).facing_step);
 }
 
 }  // namespace
