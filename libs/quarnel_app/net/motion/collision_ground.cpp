@@ -17,15 +17,19 @@ StepResult CollisionGround::grounded_step(glm::vec3 centre, glm::vec3 velocity, 
                                           const StepOptions& o) const {
     StepResult r;
     const float feet = centre.y - kCapsuleLift;
-    // Slide horizontally; walkable floors turn the motion along their slope, steep faces lower
-    // than the step height are climbed.
+    // Step up first, as far as the headroom allows: what the lifted capsule clears horizontally is
+    // low enough to be stepped onto.
+    float up = o.step_height;
+    if (auto roof = queries_.cast_mover(kMoverCapsule, centre, glm::vec3(0, o.step_height, 0), 0.01f))
+        up = roof->distance;
     glm::vec3 v(velocity.x, 0.0f, velocity.z);
-    qc::one_sided::GroundedPlane plane{feet + o.step_height, feet, false};
-    const auto slid = queries_.slide_mover(kMoverCapsule, centre, v, dt, qc::one_sided::SlideConfig{},
+    qc::one_sided::GroundedPlane plane{std::nullopt, feet + up, false};
+    const auto slid = queries_.slide_mover(kMoverCapsule, centre + glm::vec3(0, up, 0), v, dt,
+                                           qc::one_sided::SlideConfig{},
                                            [&](glm::vec3 n, glm::vec3& vel) { plane(n, vel); });
     r.centre = slid.position;
-    // Seat on the floor below: down to a step height under the feet.
-    const float reach = (r.centre.y - feet) + kCapsuleLift + o.step_height;
+    // Seat on the floor below: down to a step height under the feet the step started from.
+    const float reach = (r.centre.y - feet) + o.step_height;
     std::optional<float> floor;
     if (auto hit = queries_.ray_body(r.centre, glm::vec3(0, -1, 0), reach)) floor = r.centre.y - hit->distance;
     if (o.liquid_floor && (!floor || *o.liquid_floor > *floor) && *o.liquid_floor <= r.centre.y) floor = o.liquid_floor;
