@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include <glm/glm.hpp>
@@ -87,6 +88,9 @@ struct GroundClamped {
 
 // WOW_CLAMP_SEAT: "0" or "off" turns the seat memory off; read once.
 [[nodiscard]] bool seat_memory();
+
+// A WOW_CLAMP_TRACE value: a display id after trimming white space and an optional leading "+".
+std::optional<uint32_t> parse_clamp_trace(std::string_view value);
 
 // The swim verdict for a unit `depth` below the surface (−∞ without water).
 bool swims(bool swimming_now, float depth, float threshold = kSwimThreshold);

@@ -105,3 +105,13 @@ TEST(GroundClamp, SwimmingWithHysteresis) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GroundClamp, TraceSwitchParsesADisplayId) {
+    EXPECT_EQ(quarnel_app::net::motion::ground::parse_clamp_trace(" +1234\n"), std::optional<uint32_t>(1234));
+    for (const char* bad : {"", "+", "12a", "-5", "99999999999", "1 2"})
+        EXPECT_FALSE(quarnel_app::net::motion::ground::parse_clamp_trace(bad)) << bad;
+}
+
+}  // namespace
