@@ -5,6 +5,7 @@
 #include <charconv>
 #include <chrono>
 #include <string>
+#include <unordered_set>
 
 #include <fmt/format.h>
 #include <vector>
@@ -97,8 +98,21 @@ bool swims(bool swimming_now, float depth, float threshold) {
 void mark_swimming_creatures(engine::World& w) {
     const auto clamp = ground_view(w);
     if (!clamp) return;
+    // New or removed colliders may have moved a surface: every unit is tested again.
+    auto& remembered = w.init_resource<SwimEpoch>();
+    if (remembered.epoch != clamp->epoch) {
+        remembered.epoch = clamp->epoch;
+        std::vector<engine::Entity> evaluated;
+        for (auto [e] : w.query<engine::Entity, engine::With<SwimEvaluated>>()) evaluated.push_back(e);
+        for (engine::Entity e : evaluated) w.remove<SwimEvaluated>(e);
+    }
+    // Only units that moved or changed their fields since the last run, and the untested ones.
+    std::unordered_set<uint64_t> changed;
+    for (auto [e] : w.query<engine::Entity, engine::Changed<engine::Transform>>()) changed.insert(e.bits());
+    for (auto [e] : w.query<engine::Entity, engine::Changed<ObjectStore>>()) changed.insert(e.bits());
     std::vector<std::pair<engine::Entity, bool>> verdicts;
     for (engine::Entity e : eligible_units(w)) {
+        if (w.has<SwimEvaluated>(e) && !changed.contains(e.bits())) continue;
         const auto* t = w.get<engine::Transform>(e);
         const auto* store = w.get<ObjectStore>(e);
         const bool now = w.has<CreatureSwimming>(e);

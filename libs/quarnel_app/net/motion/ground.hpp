@@ -104,6 +104,11 @@ struct GroundView {
 };
 std::optional<GroundView> ground_view(const engine::World& world);
 
+// The collider epoch the swim verdicts were last made under.
+struct SwimEpoch {
+    std::optional<uint64_t> epoch;
+};
+
 void mark_swimming_creatures(engine::World& world);
 void ground_clamp_creatures(engine::World& world);
 
