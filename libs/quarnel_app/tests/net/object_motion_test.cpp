@@ -10,6 +10,7 @@
 #include "quarnel_app/net/object_motion.hpp"
 #include "quarnel_app/net/motion/facing.hpp"
 #include "quarnel_app/net/plugin.hpp"
+#include "quarnel_app/net/transport.hpp"
 #include "quarnel_app/net/objects.hpp"
 #include "quarnel_app/net/session_handlers.hpp"
 #include "quarnel_protocol/messages/records.hpp"
@@ -230,6 +231,43 @@ TEST_F(ObjectMotion, GameObjectAnimationsAndTemplates) {
     t.name = "Chest";
     send(SessionEvent(K::GameObjectInfo, gossip::GameObjectQueryResponse{55, t}));
     EXPECT_TRUE(w.res<quarnel_app::go_templates::GameObjectTemplates>()->get(0xF110000000000000ull | (55ull << 24)));
+}
+
+}  // namespace
+
+namespace {
+
+// A path on a transport's deck moves the rider's deck offset, never the transform; a rider of
+// another transport is left alone.
+TEST_F(ObjectMotion, DeckPathsMoveTheRidersOffset) {
+    constexpr uint64_t kBoat = 0xF120000000000001ull;
+    ev::ObjectCreate c;
+    c.guid = kUnit;
+    c.kind = ev::EntityKind::Unit;
+    c.fields.block_len = 188;
+    c.transport = msg::movement::TransportPose{kBoat, {0, 0, 0}, 0};
+    send(SessionEvent(K::ObjectCreate, std::move(c)));
+    const glm::vec3 before = translation();
+    msg::monster_move::MonsterMove m;
+    m.guid = kUnit;
+    m.start = {2, 3, 1};
+    m.points = {{2, 3, 1}, {12, 3, 1}};
+    m.spline_id = 34;
+    m.duration_ms = 100000;
+    m.transport = kBoat;
+    send(SessionEvent(K::MonsterMove, std::move(m)));
+    app.update();
+    const auto* rider = w.get<TransportRider>(unit());
+    ASSERT_TRUE(rider);
+    EXPECT_NEAR(rider->offset[0], 2.0f, 0.1f);
+    EXPECT_FLOAT_EQ(rider->offset[1], 3.0f);
+    EXPECT_NEAR(rider->facing, 0.0f, 1e-5f) << "facing along the path";
+    EXPECT_EQ(translation(), before);
+
+    w.get_mut<TransportRider>(unit())->transport = kBoat + 1;
+    w.get_mut<TransportRider>(unit())->offset = {9, 9, 9};
+    app.update();
+    EXPECT_FLOAT_EQ(w.get<TransportRider>(unit())->offset[0], 9.0f);
 }
 
 }  // namespace
