@@ -174,6 +174,8 @@ void on_object_create(engine::In<SessionEvent> e, engine::World& world) {
     // A transport anchored to the server's timer stays hidden until the transport code places it.
     const engine::Entity entity =
         world.spawn(Guid{c->guid}, body, pose, x.anchor ? engine::Visibility::Hidden : engine::Visibility::Inherited);
+    // Its visibility only flows down to its model parts; the entity itself is never drawn.
+    world.remove<engine::ViewVisibility>(entity);
     if (speeds) world.insert(entity, *speeds);
     if (x.anchor) world.insert(entity, *x.anchor);
     if (x.seed) world.insert(entity, std::move(*x.seed));
