@@ -111,6 +111,7 @@ void ask_names(engine::World& world, const ev::ObjectCreate& c) {
         }
     } else if (c.kind == EntityKind::GameObject) {
         if (auto* templates = world.res<go_templates::GameObjectTemplates>()) (void)templates->request(c.guid, commands);
+        if (!engine::log::enabled(engine::log::Level::Debug)) return;
         const uint32_t type = c.fields.gameobject_type_id();
         engine::log::debug("gameobject spawn: entry {} display {} type {} pos [{:.2}, {:.2}, {:.2}] scale {}",
                            c.fields.object_entry() ? fmt::format("Some({})", *c.fields.object_entry()) : "None",
