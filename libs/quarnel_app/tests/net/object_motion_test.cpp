@@ -11,6 +11,7 @@
 #include "quarnel_app/net/motion/facing.hpp"
 #include "quarnel_app/net/plugin.hpp"
 #include "quarnel_app/net/transport.hpp"
+#include "quarnel_world/collision.hpp"
 #include "quarnel_app/net/objects.hpp"
 #include "quarnel_app/net/session_handlers.hpp"
 #include "quarnel_protocol/messages/records.hpp"
@@ -157,8 +158,14 @@ TEST_F(ObjectMotion, OwnMoverAndModesAndSpeeds) {
 // A unit created by an update block walks a monster-move path in the frame loop, ends on its last
 // point and is removed.
 TEST_F(ObjectMotion, UnitWalksAPathAndIsRemoved) {
-    // The path runs 1.5 yards above flat ground; the clamp seats the unit on it.
-    w.insert_resource(motion::ground::ClampWorld{std::make_shared<motion::ground::FlatGround>(0.0f), 1});
+    // The path runs 1.5 yards above the collision world's floor; the clamp seats the unit on it.
+    {
+        namespace coll = quarnel_world::collision;
+        coll::CollisionWorld cw;
+        coll::MeshData floor{{{-50, 0, -50}, {-50, 0, 50}, {50, 0, 50}, {50, 0, -50}}, {{{0, 1, 2}}, {{0, 2, 3}}}};
+        cw.add_mesh(w.spawn(), *coll::build_mesh_collider(std::move(floor)));
+        w.insert_resource(std::move(cw));
+    }
     create();
     monster_move({{0, 0, 1.5f}, {10, 0, 1.5f}, {10, 10, 1.5f}}, 2000);
     struct Step {
@@ -172,13 +179,16 @@ TEST_F(ObjectMotion, UnitWalksAPathAndIsRemoved) {
         const glm::vec3 t = translation();
         EXPECT_NEAR(t.x, s.engine.x, 0.05f);
         EXPECT_NEAR(t.z, s.engine.z, 0.05f);
-        EXPECT_FLOAT_EQ(t.y, 0.0f) << "on the ground, not on the path's height";
+        EXPECT_NEAR(t.y, 0.0f, 1e-3f) << "on the ground, not on the path's height";
         if (s.since_start >= 2000ms) {
             EXPECT_FALSE(w.has<Spline>(unit())) << "the path ends with its time";
         }
     }
+    const engine::Entity e = unit();
     send(SessionEvent(K::ObjectsRemoved, ev::ObjectsRemoved{{kUnit}}));
     EXPECT_FALSE(w.res<GuidIndex>()->find(kUnit));
+    app.update();
+    EXPECT_FALSE(w.alive(e)) << "nothing drawn to fade: despawned in the next frame";
 }
 
 }  // namespace
