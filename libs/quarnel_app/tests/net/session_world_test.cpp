@@ -3,6 +3,7 @@
 #include "engine/app/app.hpp"
 #include "quarnel_app/net/handlers/registry.hpp"
 #include "quarnel_app/net/messages.hpp"
+#include "quarnel_app/net/objects.hpp"
 #include "quarnel_app/net/plugin.hpp"
 #include "quarnel_app/net/session_world.hpp"
 #include "quarnel_app/net/state.hpp"
@@ -92,9 +93,14 @@ TEST_F(SessionWorld, WorldportSparesTransportsThatReachTheDestination) {
     const auto me = w.spawn(Guid{9});
     const auto boat = w.spawn(Guid{20}, Transport{timetable({0, 1})});
     const auto zeppelin = w.spawn(Guid{21}, Transport{timetable({0, 530})});
-    index = {{9, me}, {20, boat}, {21, zeppelin}};
+    const auto friend_ = w.spawn(Guid{30}, ObjectStore{});
+    index = {{9, me}, {20, boat}, {21, zeppelin}, {30, friend_}};
     w.res_mut<SelfGuid>()->guid = 9;
+    w.res_mut<PartyRoster>()->members = {30, 31};
     send({K::Worldport, ev::Worldport{1, {1, 2, 3}, 0.5f, true}});
+    EXPECT_TRUE(w.res<PartyRoster>()->stats.contains(30)) << "the party frames keep the member's last view";
+    EXPECT_FALSE(w.res<PartyRoster>()->stats.contains(31)) << "a member out of view has nothing to keep";
+    EXPECT_FALSE(w.alive(friend_));
     EXPECT_TRUE(w.alive(boat));
     EXPECT_EQ(w.res<GuidIndex>()->find(20), std::optional(boat));
     EXPECT_FALSE(w.alive(zeppelin));
