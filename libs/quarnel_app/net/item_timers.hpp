@@ -9,8 +9,6 @@
 #include <optional>
 #include <vector>
 
-#include "engine/app/app.hpp"
-
 namespace quarnel_app::net::objects {
 
 using TimerClock = std::chrono::steady_clock;
