@@ -2,8 +2,6 @@
 #pragma once
 
 #include "engine/app/app.hpp"
-#include "engine/scene/transform.hpp"
-#include "quarnel_protocol/events/events.hpp"
 
 namespace quarnel_app::net::session {
 
