@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
 #include "quarnel_app/net/handlers/registry.hpp"
 #include "quarnel_app/net/io/trace.hpp"
@@ -38,6 +39,32 @@ uint32_t GameTime::minute_of_day(LocalClock::time_point now) const {
 std::optional<double> ServerWallClock::now_unix(LocalClock::time_point now) const {
     if (!sample) return std::nullopt;
     return double(sample->unix_seconds) + std::chrono::duration<double>(now - sample->at).count();
+}
+
+WorldClock world_clock_at(const ServerTime& server, LocalClock::time_point now) {
+    if (!server.time) return WorldClock{};
+    const GameTime& g = *server.time;
+    WorldClock c;
+    c.minute = g.minute_of_day(now);
+    float m = float(g.start_minute) + seconds_since(g.anchor, now) * g.rate;
+    m = std::fmod(m, 1440.0f);
+    if (m < 0) m += 1440.0f;
+    c.minute_f = m;
+    // The day count keeps growing with the game days that pass; it is not wrapped.
+    c.day = double(g.day_stamp) +
+            (double(g.start_minute) + double(g.rate) * std::chrono::duration<double>(now - g.anchor).count()) / 1440.0;
+    c.from_server = true;
+    return c;
+}
+
+void publish_world_time(engine::Res<ServerTime> server, engine::ResMut<WorldClock> clock) {
+    // Marked changed every frame: the lighting follows the clock whether or not a value moved.
+    *clock = world_clock_at(*server, LocalClock::now());
+}
+
+bool cast_trace() {
+    static const bool on = engine::env::var("WOW_CAST_TRACE").has_value();
+    return on;
 }
 
 bool QueryTimePolicy::decide(bool entered_world, uint8_t net_state, const ServerWallClock& clock,
@@ -91,6 +118,11 @@ void on_clock(engine::In<SessionEvent> e, engine::ResMut<ServerTime> server, eng
     }
 }
 
+void on_weather(engine::In<SessionEvent> e, engine::MessageWriter<WeatherMessage> weather) {
+    if (const auto* w = e->get<quarnel_protocol::messages::Weather>())
+        weather.write(WeatherMessage{w->weather_type, w->intensity, w->sound, uint8_t(w->flag ? 1 : 0)});
+}
+
 void on_world_states(engine::In<SessionEvent> e, engine::ResMut<world_state::WorldStates> states) {
     const auto* w = e->get<ev::WorldStates>();
     if (!w) return;
@@ -105,12 +137,16 @@ void on_world_states(engine::In<SessionEvent> e, engine::ResMut<world_state::Wor
 }  // namespace
 
 void register_handlers(engine::App& app) {
-    app.world().init_resource<ServerTime>();
-    app.world().init_resource<ServerWallClock>();
+    app.add_message<WeatherMessage>();
+    handlers::NetHandlerApp(app)
+        .net_handler(K::Weather, "quarnel_app::net::world::on_weather", &on_weather)
+        .net_handler(K::WorldStates, "quarnel_app::net::world::on_world_states", &on_world_states);
+}
+
+void register_clock_handlers(engine::App& app) {
     handlers::NetHandlerApp(app)
         .net_handler(K::TimeSpeed, "quarnel_app::net::session::on_clock", &on_clock)
-        .net_handler(K::ServerUnixTime, "quarnel_app::net::session::on_clock", &on_clock)
-        .net_handler(K::WorldStates, "quarnel_app::net::world::on_world_states", &on_world_states);
+        .net_handler(K::ServerUnixTime, "quarnel_app::net::session::on_clock", &on_clock);
 }
 
 }  // namespace clock

@@ -48,6 +48,31 @@ struct ServerWallClock {
     [[nodiscard]] std::optional<double> now_unix(LocalClock::time_point now = LocalClock::now()) const;
 };
 
+// The world's clock as this session publishes it every frame: the day count with its fraction, the
+// minute of day (whole and with its fraction) and whether the server told it. The lighting clock
+// follows it.
+struct WorldClock {
+    double day = 0.5;
+    uint32_t minute = 720;
+    float minute_f = 720.0f;
+    bool from_server = false;
+    bool operator==(const WorldClock&) const = default;
+};
+// Noon, not from the server, while no game time is known.
+WorldClock world_clock_at(const ServerTime& server, LocalClock::time_point now);
+void publish_world_time(engine::Res<ServerTime> server, engine::ResMut<WorldClock> clock);
+
+// A weather change as the server told it: kind, intensity, sound and flag.
+struct WeatherMessage {
+    uint32_t kind = 0;
+    float intensity = 0;
+    uint32_t sound = 0;
+    uint8_t flag = 0;
+};
+
+// WOW_CAST_TRACE holds valid text (even empty): the cast traces are written. Read once.
+[[nodiscard]] bool cast_trace();
+
 // Whether to send the time query this frame.
 struct QueryTimePolicy {
     std::optional<LocalClock::time_point> last_sent;
@@ -61,8 +86,10 @@ void population_pulse(engine::Res<GuidIndex> index, engine::Option<engine::Res<e
                       engine::Local<std::optional<float>> last);
 
 namespace clock {
-// The clock and world-state handlers, and the per-frame clock systems.
+// The weather and world-state handlers (the world module's registrations).
 void register_handlers(engine::App& app);
+// The two clock events (registered among the session's own handlers).
+void register_clock_handlers(engine::App& app);
 }  // namespace clock
 
 }  // namespace quarnel_app::net

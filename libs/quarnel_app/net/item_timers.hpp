@@ -9,8 +9,6 @@
 #include <optional>
 #include <vector>
 
-#include "engine/app/app.hpp"
-
 namespace quarnel_app::net::objects {
 
 using TimerClock = std::chrono::steady_clock;
@@ -52,7 +50,5 @@ struct PendingEnchantTimes {
 private:
     void expire(TimerClock::time_point now);
 };
-
-void register_item_handlers(engine::App& app);
 
 }  // namespace quarnel_app::net::objects

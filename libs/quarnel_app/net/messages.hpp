@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "quarnel_protocol/events/events.hpp"
+#include "quarnel_protocol/messages/combat.hpp"
+#include "quarnel_protocol/messages/progression.hpp"
+#include "quarnel_protocol/messages/pvp.hpp"
 #include "quarnel_protocol/messages/records.hpp"
 
 namespace quarnel_app::net {
@@ -80,6 +83,33 @@ struct WorldportMessage {
     float x = 0, y = 0, z = 0;
     float orientation = 0;
     uint8_t flag = 0;
+};
+
+}  // namespace quarnel_app::net
+
+namespace quarnel_app::net {
+
+// Messages that other modules' handlers write from their events, payloads as the server sent them.
+struct MoveModeMessage {
+    quarnel_protocol::messages::MoveToggle toggle;
+};
+struct ServerSoundMessage {
+    uint32_t sound = 0;
+};
+struct EmoteMessage {
+    quarnel_protocol::messages::Emote emote;
+};
+struct AiReactionMessage {
+    quarnel_protocol::messages::combat::AiReaction reaction;
+};
+struct PetTalkMessage {
+    quarnel_protocol::messages::PetActionSound sound;
+};
+struct PetDismissSoundMessage {
+    quarnel_protocol::messages::pvp::PetDismissSound sound;
+};
+struct ServerSaidMessage {
+    quarnel_protocol::messages::progression::ServerMessage said;
 };
 
 }  // namespace quarnel_app::net

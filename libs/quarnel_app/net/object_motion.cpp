@@ -39,6 +39,13 @@ std::optional<std::array<float, 3>> game_position(const engine::World& world, en
 
 glm::quat turn(float yaw) { return glm::quat(std::cos(yaw / 2), 0.0f, std::sin(yaw / 2), 0.0f); }
 
+void put_rider(engine::World& world, engine::Entity e, const mv::MovementInfo& block) {
+    if (auto deck = motion::remote::rider_of(block))
+        world.insert(e, *deck);
+    else
+        world.remove<TransportRider>(e);
+}
+
 void on_unit_move(engine::In<SessionEvent> e, engine::World& world) {
     const auto* u = e->get<ev::UnitMove>();
     if (!u) return;
@@ -63,14 +70,17 @@ void on_unit_move(engine::In<SessionEvent> e, engine::World& world) {
         motion::remote::trace_relay(u->guid, u->movement, kind, play, now, m->pending.size(), defer ? "queued" : "now");
         if (defer) {
             m->pending.push_back({u->movement, kind, play});
-        } else if (auto fell = motion::remote::apply_move(*m, u->movement, kind, now)) {
-            world.add_message<motion::remote::HardLanding>().write({*entity, *fell});
+        } else {
+            put_rider(world, *entity, u->movement);
+            if (auto fell = motion::remote::apply_move(*m, u->movement, kind, now))
+                world.add_message<motion::remote::HardLanding>().write({*entity, *fell});
         }
         return;
     }
     RemoteMotion m;
     const double play = m.chain.schedule(u->movement.time, 0, true, now);
     motion::remote::trace_relay(u->guid, u->movement, kind, play, now, 0, "seed");
+    put_rider(world, *entity, u->movement);
     motion::remote::apply_move(m, u->movement, kind, now);
     if (auto* t = world.get_mut<engine::Transform>(*entity)) {
         t->translation = glm::vec3(-u->movement.pos.y, u->movement.pos.z, -u->movement.pos.x);
@@ -235,8 +245,12 @@ void register_motion_handlers(engine::App& app) {
     app.add_message<GoCustomAnim>();
     handlers::NetHandlerApp(app)
         .net_handler(K::ObjectMove, "quarnel_app::net::objects::on_object_move", &on_object_move)
-        .net_handler(K::UnitMove, "quarnel_app::net::objects::on_unit_move", &on_unit_move)
         .net_handler(K::MoveTimeSkipped, "quarnel_app::net::objects::on_move_time_skipped", &on_move_time_skipped)
+        .net_handler(K::UnitMove, "quarnel_app::net::objects::on_unit_move", &on_unit_move);
+}
+
+void register_path_handlers(engine::App& app) {
+    handlers::NetHandlerApp(app)
         .net_handler(K::MonsterMove, "quarnel_app::net::objects::on_monster_move", &on_monster_move)
         .net_handler(K::GameObjectInfo, "quarnel_app::net::objects::on_gameobject_info", &on_gameobject_info)
         .net_handler(K::GameObjectCustomAnim, "quarnel_app::net::objects::on_gameobject_anim", &on_gameobject_anim)

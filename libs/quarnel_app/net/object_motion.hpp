@@ -40,6 +40,9 @@ uint32_t modes_of(const engine::World& world, uint64_t guid);
 // Writes one speed of a unit; false when the unit is not indexed or has no speeds.
 bool set_speed(engine::World& world, uint64_t guid, quarnel_protocol::messages::movement::SpeedKind kind, float speed);
 
+// Object moves, skipped time and relayed moves; then paths, game-object answers and animations,
+// mode switches and speeds (the object handlers register the two around their own).
 void register_motion_handlers(engine::App& app);
+void register_path_handlers(engine::App& app);
 
 }  // namespace quarnel_app::net::objects

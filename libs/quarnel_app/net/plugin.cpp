@@ -11,12 +11,12 @@
 #include "quarnel_app/net/apply.hpp"
 #include "quarnel_app/net/clock.hpp"
 #include "quarnel_app/net/handlers/registry.hpp"
-#include "quarnel_app/net/item_timers.hpp"
 #include "quarnel_app/net/motion/facing.hpp"
 #include "quarnel_app/net/motion/ground.hpp"
 #include "quarnel_app/net/motion/remote.hpp"
 #include "quarnel_app/net/motion/spline.hpp"
 #include "quarnel_app/net/object_motion.hpp"
+#include "quarnel_app/net/objects.hpp"
 #include "quarnel_app/net/session_handlers.hpp"
 #include "quarnel_app/net/session_world.hpp"
 #include "quarnel_app/net/state.hpp"
@@ -127,6 +127,7 @@ void NetPlugin::build(engine::App& app) {
     query_cache::register_owner<names::NameCache>(app, "quarnel_app::query_cache::release_on_enter<NameCache>");
     query_cache::register_owner<go_templates::GameObjectTemplates>(
         app, "quarnel_app::query_cache::release_on_enter<GameObjectTemplates>");
+    query_cache::register_owner<Items>(app, "quarnel_app::query_cache::release_on_enter<Items>");
     auto [events_tx, events_rx] = engine::unbounded<quarnel_protocol::events::SessionEvent>();
     auto [commands_tx, commands_rx] = engine::unbounded<ClientCommand>();
     auto [chars_tx, chars_rx] = engine::unbounded<CharRequest>();
@@ -153,13 +154,16 @@ void NetPlugin::build(engine::App& app) {
     { [[maybe_unused]] auto drop = std::move(handover_tx); }
     { [[maybe_unused]] auto drop = std::move(handover_rx); }
 
-    // Handlers: the session's, then the objects'.
+    world.init_resource<WorldClock>();
+    app.add_systems(engine::Update,
+                    engine::system("quarnel_app::net::publish_world_time", &publish_world_time).in_set(NetStage));
+
+    // Handlers: the world's, the session's, the objects', the names'.
+    clock::register_handlers(app);
     session::register_handlers(app);
     session::register_world_handlers(app);
+    clock::register_clock_handlers(app);
     objects::register_handlers(app);
-    objects::register_motion_handlers(app);
-    objects::register_item_handlers(app);
-    clock::register_handlers(app);
     names::net::register_handlers(app);
 
     world.insert_resource(NetEvents{std::move(events_rx)});
@@ -177,22 +181,40 @@ void NetPlugin::build(engine::App& app) {
     world.init_resource<PendingTransfer>();
     world.init_resource<NetStatus>();
     world.init_resource<DroppedOpcodes>();
+    world.init_resource<ServerTime>();
+    world.init_resource<ServerWallClock>();
+    world.init_resource<Reputations>();
     world.init_resource<HomeBind>();
+    world.init_resource<PlayedTimeAnswer>();
     world.init_resource<Proficiencies>();
     world.init_resource<names::NameCache>();
     world.init_resource<go_templates::GameObjectTemplates>();
+    world.init_resource<Items>();
     world.init_resource<world_state::WorldStates>();
     world.init_resource<name_persist::SelectedRealm>();
     world.init_resource<handlers::NetHandlers>();
 
     // The session's messages, each registered once.
+    app.add_message<TeleportMessage>();
     app.add_message<FieldChanged>();
+    app.add_message<SelfMoveMessage>();
+    app.add_message<SpeedChangeMessage>();
+    app.add_message<ClientControlMessage>();
+    app.add_message<MoveModeMessage>();
+    app.add_message<KnockBackMessage>();
+    app.add_message<ServerSoundMessage>();
+    app.add_message<EmoteMessage>();
+    app.add_message<AiReactionMessage>();
+    app.add_message<PetTalkMessage>();
+    app.add_message<PetDismissSoundMessage>();
+    app.add_message<WorldportMessage>();
     app.add_message<RealmListMessage>();
     app.add_message<CharListMessage>();
     app.add_message<CharActionResultMessage>();
     app.add_message<CharacterLoginFailedMessage>();
     app.add_message<EnteredWorldMessage>();
     app.add_message<CinematicTriggeredMessage>();
+    app.add_message<ServerSaidMessage>();
     app.add_message<LoggedOutMessage>();
     app.add_message<LoginStageMessage>();
     app.add_message<LoginQueuedMessage>();
@@ -225,6 +247,10 @@ void NetPlugin::build(engine::App& app) {
                     engine::group(engine::system("quarnel_app::net::send_query_time", &send_query_time),
                                   engine::system("quarnel_app::net::population_pulse", &population_pulse))
                         .in_set(NetStage));
+    // Torn-down objects fade after the chain has unindexed them.
+    app.add_systems(engine::Update, engine::system("quarnel_app::net::objects::despawn_faded", &objects::despawn_faded)
+                                        .in_set(NetStage)
+                                        .after(NetChain));
     shutdown::on_app_exit(app, engine::system("quarnel_app::net::stop_network", [](engine::ResMut<NetRuntime> r) {
                               r.bypass_change_detection().shutdown();
                           }));

@@ -11,11 +11,13 @@
 #include "engine/app/app.hpp"
 #include "engine/ecs/label.hpp"
 #include "quarnel_app/net/io/session.hpp"
+#include "quarnel_world/schedule.hpp"
 
 namespace quarnel_app::net {
 
-// The network chain's set in the per-frame update: it runs in every client state.
-inline constexpr engine::SetLabel NetStage{"WorldStage::Net"};
+// The network chain's set in the per-frame update (the world's first stage): it runs in every
+// client state.
+inline constexpr engine::SetLabel NetStage = quarnel_world::schedule::WorldStage::Net;
 // The delivery chain inside it (apply_net_updates, then tag_self_player).
 inline constexpr engine::SetLabel NetChain{"quarnel_app::net::NetChain"};
 

@@ -8,9 +8,7 @@
 #include "quarnel_app/name_persist/name_persist.hpp"
 #include "quarnel_app/names/names.hpp"
 #include "quarnel_app/net/handlers/registry.hpp"
-#include "quarnel_app/net/motion/facing.hpp"
-#include "quarnel_app/net/motion/remote.hpp"
-#include "quarnel_app/net/motion/spline.hpp"
+#include "quarnel_app/net/objects.hpp"
 #include "quarnel_app/net/state.hpp"
 #include "quarnel_app/net/types.hpp"
 
@@ -129,6 +127,7 @@ void on_disconnected(engine::In<SessionEvent> e, engine::World& world) {
     }
     if (status) status->last_end = reason;
     if (auto* cache = world.res_mut<names::NameCache>()) cache->clear_pending();
+    if (auto* items = world.res_mut<Items>()) items->clear_pending();
 }
 
 void on_packet_dropped(engine::In<SessionEvent> e, engine::ResMut<DroppedOpcodes> dropped) {
@@ -204,109 +203,3 @@ DisconnectedMessage DisconnectedMessage::make(std::string reason, bool error) {
 }
 
 }  // namespace quarnel_app::net
-
-namespace quarnel_app::net::objects {
-
-namespace ev = quarnel_protocol::events;
-using ev::SessionEvent;
-using K = ev::SessionEventKind;
-
-namespace {
-
-// The entity of a GUID, spawned with its GUID when the index has none (or a dead one).
-engine::Entity entity_for(engine::World& world, GuidIndex& index, uint64_t guid) {
-    if (auto e = index.find(guid); e && world.alive(*e)) return *e;
-    const engine::Entity e = world.spawn(Guid{guid}, ObjectStore{});
-    index.map[guid] = e;
-    return e;
-}
-
-void merge(engine::World& world, engine::Entity e, uint64_t guid, ObjectFields update) {
-    if (!world.has<ObjectStore>(e)) world.insert(e, ObjectStore{});
-    auto& messages = world.add_message<FieldChanged>();
-    merge_store_fields(world.get_mut<ObjectStore>(e)->fields, std::move(update), e, guid,
-                       [&](FieldChanged m) { messages.write(std::move(m)); });
-}
-
-}  // namespace
-
-engine::Transform creation_transform(const ev::ObjectCreate& c) {
-    engine::Transform t = game_transform(c.position.x, c.position.y, c.position.z, c.orientation);
-    if (c.kind == EntityKind::GameObject) {
-        std::optional<std::array<float, 4>> q;
-        if (auto r = c.fields.gameobject_rotation()) q = std::array<float, 4>{r->x, r->y, r->z, r->w};
-        t.rotation = motion::gameobject_rotation(q, c.orientation);
-    } else if (c.living && (c.living->first & 0x200000u) && (c.living->first & 0x3u)) {
-        // A unit swimming forward or backward is shown along its swim pitch.
-        t.rotation = t.rotation * glm::angleAxis(c.living->second, glm::vec3(1, 0, 0));
-    }
-    return t;
-}
-
-namespace {
-
-void on_object_create(engine::In<SessionEvent> e, engine::World& world) {
-    auto* c = e->get<ev::ObjectCreate>();
-    auto* index = world.res_mut<GuidIndex>();
-    if (!c || !index || c->guid == 0) return;
-    const engine::Entity entity = entity_for(world, *index, c->guid);
-    world.insert(entity, NetEntity{c->kind, c->display_id, server_scale(c->scale)});
-    world.insert(entity, creation_transform(*c));
-    world.remove<motion::facing::DisplayFacing>(entity);
-    // A creation block's path replaces any earlier path or relayed motion.
-    world.remove<motion::remote::RemoteMotion>(entity);
-    motion::spline::trace_create_spline(c->guid, c->spline ? &*c->spline : nullptr);
-    std::optional<motion::spline::Spline> path;
-    if (c->spline) path = motion::spline::create_spline(std::move(*c->spline));
-    if (path)
-        world.insert(entity, std::move(*path));
-    else
-        world.remove<motion::spline::Spline>(entity);
-    merge(world, entity, c->guid, std::move(c->fields));
-}
-
-void on_item(engine::In<SessionEvent> e, engine::World& world) {
-    auto* c = e->get<ev::ItemCreate>();
-    auto* index = world.res_mut<GuidIndex>();
-    if (!c || !index || c->guid == 0) return;
-    merge(world, entity_for(world, *index, c->guid), c->guid, std::move(c->fields));
-}
-
-void on_object_values(engine::In<SessionEvent> e, engine::World& world) {
-    auto* v = e->get<ev::ObjectValues>();
-    auto* index = world.res_mut<GuidIndex>();
-    if (!v || !index || v->guid == 0) return;
-    // Values of an object not seen yet seed a store of unknown type.
-    merge(world, entity_for(world, *index, v->guid), v->guid, std::move(v->fields));
-}
-
-void forget(engine::World& world, uint64_t guid) {
-    auto* index = world.res_mut<GuidIndex>();
-    if (!index) return;
-    auto it = index->map.find(guid);
-    if (it == index->map.end()) return;
-    world.despawn(it->second);
-    index->map.erase(it);
-}
-
-void on_objects_removed(engine::In<SessionEvent> e, engine::World& world) {
-    if (const auto* r = e->get<ev::ObjectsRemoved>())
-        for (uint64_t guid : r->guids) forget(world, guid);
-}
-
-void on_object_destroyed(engine::In<SessionEvent> e, engine::World& world) {
-    if (const auto* d = e->get<ev::ObjectDestroyed>()) forget(world, d->guid);
-}
-
-}  // namespace
-
-void register_handlers(engine::App& app) {
-    handlers::NetHandlerApp(app)
-        .net_handler(K::ObjectCreate, "quarnel_app::net::objects::on_object_create", &on_object_create)
-        .net_handler(K::ItemCreate, "quarnel_app::net::objects::on_item", &on_item)
-        .net_handler(K::ObjectValues, "quarnel_app::net::objects::on_object_values", &on_object_values)
-        .net_handler(K::ObjectsRemoved, "quarnel_app::net::objects::on_objects_removed", &on_objects_removed)
-        .net_handler(K::ObjectDestroyed, "quarnel_app::net::objects::on_object_destroyed", &on_object_destroyed);
-}
-
-}  // namespace quarnel_app::net::objects

@@ -4,6 +4,8 @@
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/net/handlers/registry.hpp"
 #include "quarnel_app/net/messages.hpp"
+#include "quarnel_app/net/objects.hpp"
+#include "quarnel_app/net/transport.hpp"
 #include "quarnel_app/net/state.hpp"
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_protocol/messages/records.hpp"
@@ -43,9 +45,15 @@ void on_reputations(engine::In<SessionEvent> e, engine::ResMut<Reputations> reps
     }
 }
 
-void on_reputation_delta(engine::In<SessionEvent> e, engine::ResMut<Reputations> reps) {
+void on_reputation_delta(engine::In<SessionEvent> e, engine::ResMut<Reputations> reps,
+                         engine::ResMut<QuestGiverRefresh> quest_giver,
+                         engine::MessageWriter<FactionStandingMessage> standings) {
     const auto* d = e->get<msg::SetFactionStanding>();
     if (!d) return;
+    // The chat lines compare with the standings as they were before this delta.
+    FactionStandingMessage said{{}, reps->entries};
+    for (const auto& s : d->standings) said.changes.emplace_back(s.faction, int32_t(s.standing));
+    standings.write(std::move(said));
     for (const auto& s : d->standings) {
         const auto slot = reputation_slot(s.faction, "SMSG_SET_FACTION_STANDING");
         if (!slot) continue;
@@ -53,6 +61,7 @@ void on_reputation_delta(engine::In<SessionEvent> e, engine::ResMut<Reputations>
         entry.standing = int32_t(s.standing);
         if (!(entry.flags & 0x04)) entry.flags |= 0x01;
     }
+    ++quest_giver->changes;
 }
 
 void on_mover_edge(engine::In<SessionEvent> e, engine::World& world) {
@@ -70,14 +79,32 @@ void on_mover_edge(engine::In<SessionEvent> e, engine::World& world) {
     }
 }
 
+// A transport whose timetable reaches the destination map keeps running there.
+bool spared(const engine::World& world, engine::Entity e, uint32_t map) {
+    const auto* t = world.get<Transport>(e);
+    return t && t->timetable && t->timetable->touches_map(map);
+}
+
 void on_worldport(engine::In<SessionEvent> e, engine::World& world) {
     const auto* w = e->get<ev::Worldport>();
     if (!w) return;
+    // The party frames keep the members' last view while their objects go.
+    if (const auto* party = world.res<PartyRoster>()) {
+        const std::vector<uint64_t> members = party->members;
+        for (uint64_t member : members) objects::party_snapshot(world, member);
+    }
     // Every replicated object belongs to the map being left; the player's own object comes again
     // and is tagged anew, so its GUID is kept.
     if (auto* index = world.res_mut<GuidIndex>()) {
-        for (auto& [guid, entity] : index->map) world.despawn(entity);
-        index->map.clear();
+        for (auto it = index->map.begin(); it != index->map.end();) {
+            if (world.alive(it->second) && spared(world, it->second, w->map)) {
+                engine::log::info("worldport: sparing transport {:#x} (its path touches map {})", it->first, w->map);
+                ++it;
+                continue;
+            }
+            if (world.alive(it->second)) world.despawn(it->second);
+            it = index->map.erase(it);
+        }
     }
     std::optional<uint32_t> transport;
     if (auto* pending = world.res_mut<PendingTransfer>()) {
@@ -97,6 +124,8 @@ void on_worldport(engine::In<SessionEvent> e, engine::World& world) {
 
 void register_world_handlers(engine::App& app) {
     app.world().init_resource<Reputations>();
+    app.world().init_resource<QuestGiverRefresh>();
+    app.add_message<FactionStandingMessage>();
     app.add_message<TeleportMessage>();
     app.add_message<KnockBackMessage>();
     app.add_message<ClientControlMessage>();

@@ -39,6 +39,14 @@ struct Proficiencies {
     std::unordered_map<uint32_t, uint32_t> by_class;
 };
 
+// The server's answer to the played-time query: total and this-level seconds.
+struct PlayedTimeAnswer {
+    struct Answer {
+        uint32_t total = 0, level = 0;
+    };
+    std::optional<Answer> answer;
+};
+
 // Packets the client could not read, by opcode.
 struct DropTally {
     uint64_t unparsed = 0;  // no parser for the opcode

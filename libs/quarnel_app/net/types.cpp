@@ -68,6 +68,14 @@ const ObjectStore* Objects::object(uint64_t guid) const {
     return &std::get<0>(*item);
 }
 
+const objects::ItemCountdowns* Objects::countdowns(uint64_t guid) const {
+    auto e = entity(guid);
+    if (!e || !countdowns_) return nullptr;
+    auto item = countdowns_->get(*e);
+    if (!item) return nullptr;
+    return &std::get<0>(*item);
+}
+
 std::expected<engine::Entity, PlayerLookupError> Objects::player() const {
     auto one = self_.single();
     if (one) return std::get<0>(*one);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include <glm/glm.hpp>
@@ -44,15 +45,18 @@ public:
     virtual ~GroundWorld() = default;
     // One grounded move-and-slide step of the mover's capsule by velocity × dt.
     virtual StepResult grounded_step(glm::vec3 centre, glm::vec3 velocity, float dt, const StepOptions& options) const = 0;
+    // One airborne move-and-slide step; returns the new capsule centre.
+    virtual glm::vec3 airborne_step(glm::vec3 centre, glm::vec3 velocity, float dt) const = 0;
     // The first floor straight below `origin` within `length`.
     virtual std::optional<RayHit> ray_down(glm::vec3 origin, float length) const = 0;
     // The liquid surface height at a horizontal position near `height`, if any.
     virtual std::optional<float> liquid_at(float x, float z, float height) const = 0;
-    // The water surface at a horizontal position, if any.
-    virtual std::optional<float> water_surface_at(float x, float z) const = 0;
+    // The water surface over a horizontal position, searched from a little above `near_y`, if any.
+    virtual std::optional<float> water_surface_at(float x, float z, float near_y) const = 0;
 };
 
-// The collision the clamp uses and its epoch (bumped whenever colliders are removed).
+// A ground world put in place of the world's collision (tests, runs without terrain); with it the
+// clamp and the remote steps use it, without it they use the CollisionWorld resource.
 struct ClampWorld {
     std::shared_ptr<const GroundWorld> world;
     uint64_t epoch = 0;
@@ -63,9 +67,10 @@ class FlatGround final : public GroundWorld {
 public:
     FlatGround(std::optional<float> floor, std::optional<float> water = std::nullopt) : floor_(floor), water_(water) {}
     StepResult grounded_step(glm::vec3 centre, glm::vec3 velocity, float dt, const StepOptions& options) const override;
+    glm::vec3 airborne_step(glm::vec3 centre, glm::vec3 velocity, float dt) const override;
     std::optional<RayHit> ray_down(glm::vec3 origin, float length) const override;
     std::optional<float> liquid_at(float, float, float) const override { return water_; }
-    std::optional<float> water_surface_at(float, float) const override { return water_; }
+    std::optional<float> water_surface_at(float, float, float) const override { return water_; }
 
 private:
     std::optional<float> floor_, water_;
@@ -84,8 +89,25 @@ struct GroundClamped {
 // WOW_CLAMP_SEAT: "0" or "off" turns the seat memory off; read once.
 [[nodiscard]] bool seat_memory();
 
+// A WOW_CLAMP_TRACE value: a display id after trimming white space and an optional leading "+".
+std::optional<uint32_t> parse_clamp_trace(std::string_view value);
+
 // The swim verdict for a unit `depth` below the surface (−∞ without water).
 bool swims(bool swimming_now, float depth, float threshold = kSwimThreshold);
+
+// The ground this frame: ClampWorld when present, else a view over the world's collision (with its
+// ColliderEpoch); nothing when the world has neither.
+struct GroundView {
+    const GroundWorld* world = nullptr;
+    uint64_t epoch = 0;
+    std::shared_ptr<const GroundWorld> owned;
+};
+std::optional<GroundView> ground_view(const engine::World& world);
+
+// The collider epoch the swim verdicts were last made under.
+struct SwimEpoch {
+    std::optional<uint64_t> epoch;
+};
 
 void mark_swimming_creatures(engine::World& world);
 void ground_clamp_creatures(engine::World& world);

@@ -5,7 +5,9 @@
 #include <numbers>
 
 #include "engine/core/env.hpp"
+#include "quarnel_app/net/io/session.hpp"
 #include "quarnel_app/net/io/trace.hpp"
+#include "quarnel_app/net/transport.hpp"
 
 namespace quarnel_app::net::motion::relay {
 
@@ -160,7 +162,13 @@ void trace_relay(uint64_t guid, const MovementInfo& b, RelayKind kind, double pl
 
 double local_ms(const engine::RealTime* real) { return real ? real->elapsed_secs_f64() * 1000.0 : 0.0; }
 
-void drain_pending_moves(engine::Option<engine::Res<engine::RealTime>> real,
+std::optional<TransportRider> rider_of(const MovementInfo& b) {
+    if (!b.transport) return std::nullopt;
+    return TransportRider{b.transport->guid, {b.transport->pos.x, b.transport->pos.y, b.transport->pos.z},
+                          b.transport->orientation};
+}
+
+void drain_pending_moves(engine::Commands commands, engine::Option<engine::Res<engine::RealTime>> real,
                          engine::MessageWriter<HardLanding> landings,
                          engine::Query<engine::Entity, engine::Mut<RemoteMotion>,
                                        engine::Without<spline::Spline, ActiveMover>>
@@ -172,15 +180,68 @@ void drain_pending_moves(engine::Option<engine::Res<engine::RealTime>> real,
         while (!m.pending.empty() && m.pending.front().play_at <= now) {
             const PendingMove p = std::move(m.pending.front());
             m.pending.pop_front();
+            if (auto deck = rider_of(p.record))
+                commands.entity(e).insert(*deck);
+            else
+                commands.entity(e).remove<TransportRider>();
             if (auto fell = apply_move(m, p.record, p.kind, now)) landings.write(HardLanding{e, *fell});
         }
     }
 }
 
-std::optional<float> extrapolate(RemoteMotion& m, const UnitSpeeds* speeds, float dt, double now,
-                                 engine::Transform& transform) {
+bool remote_flat() {
+    static const bool on = engine::env::var("WOW_REMOTE_FLAT").has_value();
+    return on;
+}
+
+bool idle_gate() {
+    static const bool on = [] {
+        const auto v = engine::env::var("WOW_REMOTE_IDLE_GATE");
+        return !(v && (*v == "0" || *v == "off"));
+    }();
+    return on;
+}
+
+namespace {
+
+std::array<float, 3> game_of(glm::vec3 e) { return {-e.z, -e.x, e.y}; }
+
+// Steps the free candidate through the world like the player's own character: falling units slide
+// along what they hit, others walk along the floor (up steps, down slopes, stopped by walls).
+// Returns how far the step held the unit back horizontally.
+float collision_step(const RemoteMotion& m, Step& c, float dt, const StepContext& ctx) {
+    const uint32_t flags = m.flags;
+    if (!ctx.ground || (flags & 0x200000u) || ctx.on_transport || remote_flat()) return 0;
+    if (!(flags & 0x20FFu) && idle_gate()) return 0;
+    const glm::vec3 from = engine_of(m.position);
+    const glm::vec3 start = from + glm::vec3(0, ground::kCapsuleLift, 0);
+    const glm::vec3 free = engine_of(c.position);
+    const glm::vec3 velocity = dt > 1e-6f ? (free - from) / dt : glm::vec3(0.0f);
+    std::array<float, 3> stepped = c.position;
+    if (flags & 0x2000u) {
+        stepped = game_of(ctx.ground->airborne_step(start, velocity, dt) - glm::vec3(0, ground::kCapsuleLift, 0));
+    } else {
+        ground::StepOptions o;
+        o.step_height = 1.0f;
+        o.hover_height = (flags & 0x40000000u) ? 1.0f : 0.0f;
+        if (((flags | ctx.modes) & 0x10000000u)) o.liquid_floor = ctx.ground->liquid_at(from.x, from.z, from.y);
+        const ground::StepResult r = ctx.ground->grounded_step(start, velocity, dt, o);
+        const auto g = game_of(r.centre - glm::vec3(0, ground::kCapsuleLift, 0));
+        stepped = r.no_floor ? std::array<float, 3>{g[0], g[1], c.position[2]} : g;
+    }
+    const float held = std::hypot(stepped[0] - c.position[0], stepped[1] - c.position[1]);
+    c.position = stepped;
+    return held;
+}
+
+}  // namespace
+
+Extrapolated extrapolate(RemoteMotion& m, const UnitSpeeds* speeds, float dt, double now,
+                         engine::Transform& transform, const StepContext& context) {
     constexpr float pi = std::numbers::pi_v<float>;
+    Extrapolated out;
     Step c = m.advance(speeds, dt);
+    out.held = collision_step(m, c, dt, context);
     if (!m.pending.empty()) {
         const PendingMove& next = m.pending.front();
         const double lead = (next.play_at - now) / 1000.0;
@@ -202,10 +263,9 @@ std::optional<float> extrapolate(RemoteMotion& m, const UnitSpeeds* speeds, floa
             }
         }
     }
-    std::optional<float> step;
     if ((m.flags & 0x20203Fu) == 0) {
         const float delta = facing::wrap_pi(c.facing - m.facing);
-        if (std::fabs(delta) > 1e-5f) step = delta;
+        if (std::fabs(delta) > 1e-5f) out.facing_step = delta;
     }
     m.position = c.position;
     m.facing = c.facing;
@@ -229,25 +289,80 @@ std::optional<float> extrapolate(RemoteMotion& m, const UnitSpeeds* speeds, floa
     glm::quat r(std::cos(display / 2), 0.0f, std::sin(display / 2), 0.0f);
     if (swimming && (m.flags & 0x3u)) r = r * glm::angleAxis(m.pitch, glm::vec3(1, 0, 0));
     transform.rotation = r;
-    return step;
+    out.display_yaw = display;
+    return out;
 }
 
-void extrapolate_remote_units(engine::Commands commands, engine::Option<engine::Res<engine::RealTime>> real,
-                              engine::Query<engine::Entity, engine::Mut<RemoteMotion>, engine::Mut<engine::Transform>,
-                                            engine::Opt<const UnitSpeeds>, engine::Opt<const facing::FacingStep>,
-                                            engine::Without<spline::Spline, ActiveMover>>
-                                  units) {
-    const engine::RealTime* clock = real ? &*(*real) : nullptr;
+std::optional<uint64_t> runaway_seconds(const RemoteMotion& m, double now) {
+    if (!(m.flags & 0xFu) || !m.pending.empty() || now - m.applied_at <= 2000.0) return std::nullopt;
+    return uint64_t((now - m.applied_at) / 1000.0);
+}
+
+void extrapolate_remote_units(engine::World& world, engine::Local<RunawayWatch> watch,
+                              engine::Local<RemoteTraceClock> traced) {
+    const engine::RealTime* clock = world.res<engine::RealTime>();
     const double now = local_ms(clock);
     const float dt = clock ? clock->delta_secs() : 0.0f;
-    for (auto [e, motion, transform, speeds, had_step] : units) {
-        engine::Transform t = *transform;
-        const auto step = extrapolate(motion.edit(), speeds, dt, now, t);
-        transform.set_if_neq(t);
+    const auto ground = ground::ground_view(world);
+    std::vector<engine::Entity> units;
+    for (auto [e, m, t] : world.query<engine::Entity, const RemoteMotion&, const engine::Transform&,
+                                      engine::Without<spline::Spline, ActiveMover>>())
+        units.push_back(e);
+    const bool run_trace = io::trace::enabled_for("run");
+    const bool rem_trace = io::trace::enabled_for("rem");
+    std::vector<std::pair<engine::Entity, std::optional<float>>> steps;
+    for (engine::Entity e : units) {
+        RemoteMotion& m = *world.get_mut<RemoteMotion>(e);
+        const auto* guid = world.get<Guid>(e);
+        if (run_trace) {
+            if (const auto silent = runaway_seconds(m, now)) {
+                auto [it, fresh] = watch->reported.try_emplace(e.bits(), *silent);
+                if (fresh || it->second != *silent) {
+                    it->second = *silent;
+                    const auto [packets, newest] = io::inbound_census();
+                    io::trace::write("run",
+                                     "{} RUNAWAY flags={:#x} silent={}s drift={:.1}yd since={:.0}ms pos=[{:.1},{:.1}] "
+                                     "netpkts={} lastpkt={}",
+                                     e.bits(), m.flags, *silent,
+                                     std::hypot(m.position[0] - m.anchor[0], m.position[1] - m.anchor[1]),
+                                     now - m.applied_at, m.position[0], m.position[1], packets,
+                                     newest ? fmt::format("{}ms", *newest) : std::string("never"));
+                }
+            } else {
+                watch->reported.erase(e.bits());
+            }
+        }
+        const auto* modes = world.get<modes::UnitMoveModes>(e);
+        const StepContext context{ground ? ground->world : nullptr, world.has<TransportRider>(e),
+                                  modes ? modes->bits : 0};
+        const float z_before = m.position[2];
+        engine::Transform t = *world.get<engine::Transform>(e);
+        const Extrapolated x = extrapolate(m, world.get<UnitSpeeds>(e), dt, now, t, context);
+        if (rem_trace) {
+            double& last = traced->last[e.bits()];
+            if (now - last >= 500.0) {
+                last = now;
+                io::trace::write("rem",
+                                 "{} guid={:#x} flags={:#x} pos=[{:.2},{:.2},{:.2}] pitch={:+.3} tilt={:+.3} dz={:+.3} "
+                                 "drop={:+.3} held={:.3} age={:.0}ms",
+                                 e.bits(), guid ? guid->value : 0, m.flags, m.position[0], m.position[1],
+                                 m.position[2], m.pitch, facing::wrap_pi(x.display_yaw - m.facing),
+                                 m.position[2] - z_before, m.anchor[2] - m.position[2], x.held, now - m.applied_at);
+            }
+        }
+        // Written only when it moved, so standing units trigger nothing downstream.
+        if (!(*world.get<engine::Transform>(e) == t)) *world.get_mut<engine::Transform>(e) = t;
+        if (auto* twist = world.get<BodyTwist>(e)) {
+            const float value = facing::wrap_pi(m.facing - x.display_yaw);
+            if (twist->twist != value) world.get_mut<BodyTwist>(e)->twist = value;
+        }
+        steps.emplace_back(e, x.facing_step);
+    }
+    for (auto [e, step] : steps) {
         if (step)
-            commands.entity(e).insert(facing::FacingStep{*step});
-        else if (had_step)
-            commands.entity(e).remove<facing::FacingStep>();
+            world.insert(e, facing::FacingStep{*step});
+        else if (world.has<facing::FacingStep>(e))
+            world.remove<facing::FacingStep>(e);
     }
 }
 

@@ -6,15 +6,19 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <unordered_map>
 #include <utility>
 
 #include "engine/core/time.hpp"
+#include "engine/ecs/commands.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "engine/scene/transform.hpp"
 #include "quarnel_app/net/motion/facing.hpp"
+#include "quarnel_app/net/motion/ground.hpp"
 #include "quarnel_app/net/motion/modes.hpp"
 #include "quarnel_app/net/motion/spline.hpp"
+#include "quarnel_app/net/transport.hpp"
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_protocol/messages/movement.hpp"
 
@@ -100,21 +104,58 @@ void trace_relay(uint64_t guid, const MovementInfo& block, RelayKind kind, doubl
 // The local clock of relayed motion: real elapsed seconds × 1000.
 double local_ms(const engine::RealTime* real);
 
-void drain_pending_moves(engine::Option<engine::Res<engine::RealTime>> real,
+// The deck a block stands on, or nothing when it is off any transport.
+std::optional<TransportRider> rider_of(const MovementInfo& block);
+
+void drain_pending_moves(engine::Commands commands, engine::Option<engine::Res<engine::RealTime>> real,
                          engine::MessageWriter<HardLanding> landings,
                          engine::Query<engine::Entity, engine::Mut<RemoteMotion>,
                                        engine::Without<spline::Spline, ActiveMover>>
                              units);
 
-// One frame of a unit's extrapolation on its transform (no collision step: units glide over the
-// ground between blocks). Returns the facing delta when it turns in place, for `FacingStep`.
-std::optional<float> extrapolate(RemoteMotion& motion, const UnitSpeeds* speeds, float dt, double now,
-                                 engine::Transform& transform);
+// The upper body's turn off the displayed yaw, so a strafing unit keeps looking along its facing
+// while its legs run sideways. The rig reads it.
+struct BodyTwist {
+    float twist = 0;
+};
 
-void extrapolate_remote_units(engine::Commands commands, engine::Option<engine::Res<engine::RealTime>> real,
-                              engine::Query<engine::Entity, engine::Mut<RemoteMotion>, engine::Mut<engine::Transform>,
-                                            engine::Opt<const UnitSpeeds>, engine::Opt<const facing::FacingStep>,
-                                            engine::Without<spline::Spline, ActiveMover>>
-                                  units);
+// WOW_REMOTE_FLAT: units are never stepped through collision. WOW_REMOTE_IDLE_GATE "0" or "off":
+// standing units are stepped too. Both read once.
+[[nodiscard]] bool remote_flat();
+[[nodiscard]] bool idle_gate();
+
+// What a frame's collision step of one unit needs: the ground (none: no step), whether it stands on
+// a transport deck, and its server-set mode bits.
+struct StepContext {
+    const ground::GroundWorld* ground = nullptr;
+    bool on_transport = false;
+    uint32_t modes = 0;
+};
+
+struct Extrapolated {
+    std::optional<float> facing_step;  // the facing delta of a unit turning in place
+    float display_yaw = 0;             // the yaw the transform shows
+    float held = 0;                    // how far the collision step held the unit back (yards)
+};
+
+// One frame of a unit's extrapolation on its transform: the free step, the collision step, the blend
+// toward the next block, and the displayed yaw.
+Extrapolated extrapolate(RemoteMotion& motion, const UnitSpeeds* speeds, float dt, double now,
+                         engine::Transform& transform, const StepContext& context = {});
+
+// A unit moving on a block older than two seconds with nothing queued: the whole seconds it has
+// been silent, or nothing.
+std::optional<uint64_t> runaway_seconds(const RemoteMotion& motion, double now);
+
+// Runaway units by entity, with the silent seconds last reported.
+struct RunawayWatch {
+    std::unordered_map<uint64_t, uint64_t> reported;
+};
+struct RemoteTraceClock {
+    std::unordered_map<uint64_t, double> last;
+};
+
+void extrapolate_remote_units(engine::World& world, engine::Local<RunawayWatch> watch,
+                              engine::Local<RemoteTraceClock> traced);
 
 }  // namespace quarnel_app::net::motion::remote

@@ -164,7 +164,8 @@ bool place_on_path(const Spline& spline, Clock::time_point now, bool swimming, e
 void sample_splines(engine::Commands commands, engine::Option<engine::Res<engine::FrameTime>> time,
                     engine::Local<double> next_trace,
                     engine::Query<engine::Entity, const Spline&, engine::Mut<engine::Transform>,
-                                  engine::Opt<const CreatureSwimming>, engine::Opt<const Guid>>
+                                  engine::Opt<const CreatureSwimming>, engine::Opt<const Guid>,
+                                  engine::Opt<engine::Mut<TransportRider>>>
                         units) {
     const Clock::time_point now = Clock::now();
     bool trace_frame = false;
@@ -175,11 +176,18 @@ void sample_splines(engine::Commands commands, engine::Option<engine::Res<engine
             *next_trace = elapsed + 1.0;
         }
     }
-    for (auto [e, spline, transform, swimming, guid] : units) {
+    for (auto [e, spline, transform, swimming, guid, rider] : units) {
         const uint64_t g = guid ? guid->value : 0;
         if (spline.transport) {
-            // Deck paths are placed by the transport code through the rider's deck offset; with no
+            // Deck paths move the rider's deck offset; the transport code places the rider. With no
             // rider on that deck nothing moves, and the path still ends on time.
+            if (rider && (*rider)->transport == *spline.transport) {
+                const SplineSample s = spline.sample(now);
+                TransportRider next = **rider;
+                next.offset = s.position;
+                if (s.yaw) next.facing = *s.yaw;
+                rider->set_if_neq(next);
+            }
             if (spline.finished(now)) commands.entity(e).remove<Spline>();
             continue;
         }

@@ -13,6 +13,7 @@
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "engine/scene/transform.hpp"
+#include "quarnel_app/net/transport.hpp"
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_protocol/messages/movement.hpp"
 
@@ -76,7 +77,8 @@ bool place_on_path(const Spline& spline, Clock::time_point now, bool swimming, e
 // The per-frame system: moves every unit on a path, drops the paths whose time is over.
 void sample_splines(engine::Commands commands, engine::Option<engine::Res<engine::FrameTime>> time, engine::Local<double> next_trace,
                     engine::Query<engine::Entity, const Spline&, engine::Mut<engine::Transform>,
-                                  engine::Opt<const CreatureSwimming>, engine::Opt<const Guid>>
+                                  engine::Opt<const CreatureSwimming>, engine::Opt<const Guid>,
+                                  engine::Opt<engine::Mut<TransportRider>>>
                         units);
 
 // Diagnostics of the handlers that build paths.

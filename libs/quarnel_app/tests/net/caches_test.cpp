@@ -260,3 +260,54 @@ TEST(NameCacheFile, RealmChangesSaveTheOldRealmFirstAndNeverMix) {
 }
 
 }  // namespace
+
+#include "quarnel_app/query_cache/owners.hpp"
+
+namespace {
+
+using quarnel_app::net::ClientCommand;
+using quarnel_app::net::ClientCommandKind;
+
+// Every window owner asks once through its own query and asks again only after its pending asks were
+// released; the session-end resets keep or drop answers as each owner's rule says.
+TEST(QueryOwners, EachAsksOnceThroughItsQuery) {
+    auto [tx, rx] = engine::unbounded<ClientCommand>();
+    quarnel_app::net::NetCommands commands{tx};
+    auto kinds = [&] {
+        std::vector<ClientCommandKind> out;
+        while (auto c = rx.try_recv()) out.push_back(c->kind());
+        return out;
+    };
+    query_cache::PageTexts pages;
+    query_cache::GuildIdentities guilds;
+    query_cache::PetitionRecords petitions;
+    query_cache::QuestTemplates quests;
+    query_cache::MailItemTexts mail;
+    for (int twice = 0; twice < 2; ++twice) {
+        EXPECT_FALSE(pages.get_or_ask(3, 0xF110000000000001ull, &commands));
+        EXPECT_FALSE(guilds.request_identity(4, &commands));
+        EXPECT_FALSE(petitions.request_record(5, 0x40, &commands));
+        EXPECT_FALSE(quests.template_of(6, &commands));
+        EXPECT_FALSE(mail.feed_item_text(7, &commands));
+    }
+    EXPECT_EQ(kinds(), (std::vector{ClientCommandKind::PageTextQuery, ClientCommandKind::GuildQuery,
+                                    ClientCommandKind::PetitionQuery, ClientCommandKind::QuestQuery,
+                                    ClientCommandKind::ItemTextQuery}));
+    quests.clear_pending();
+    EXPECT_FALSE(quests.template_of(6, &commands));
+    EXPECT_EQ(kinds(), (std::vector{ClientCommandKind::QuestQuery}));
+
+    quests.cache.insert(6, std::nullopt);
+    EXPECT_TRUE(quests.template_answered_unknown(6));
+    quests.on_session_end();
+    EXPECT_FALSE(quests.template_answered_unknown(6)) << "quest answers go with the session";
+    guilds.cache.insert(4, quarnel_protocol::messages::guild::GuildQueryResponse{});
+    guilds.on_session_end();
+    EXPECT_FALSE(guilds.cache.get(4));
+    mail.cache.insert(7, "Dear adventurer");
+    mail.clear_session();
+    EXPECT_FALSE(mail.feed_item_text(7, &commands));
+    EXPECT_EQ(kinds(), (std::vector{ClientCommandKind::ItemTextQuery})) << "a reopened mailbox asks again";
+}
+
+}  // namespace

@@ -72,6 +72,28 @@ TEST(GameClock, QueryTimePolicy) {
     EXPECT_TRUE(p.decide(false, 1, fresh, kT0 + 3600s));
 }
 
+// The published world clock: noon until the server tells a time; then the minute, its fraction and a
+// day count that crosses to the next day with the minute's wrap.
+TEST(GameClock, PublishedWorldClock) {
+    EXPECT_EQ(world_clock_at(ServerTime{}, kT0), (WorldClock{0.5, 720, 720.0f, false}));
+    const ServerTime told{GameTime::make(23, 59, 12, 1.0f / 60, kT0)};
+    const WorldClock now = world_clock_at(told, kT0);
+    EXPECT_EQ(now.minute, 1439u);
+    EXPECT_FLOAT_EQ(now.minute_f, 1439.0f);
+    EXPECT_DOUBLE_EQ(now.day, 12.0 + 1439.0 / 1440.0);
+    EXPECT_TRUE(now.from_server);
+    const WorldClock half = world_clock_at(told, kT0 + 30s);
+    EXPECT_NEAR(half.minute_f, 1439.5f, 1e-3f);
+    EXPECT_EQ(half.minute, 1439u);
+    const WorldClock later = world_clock_at(told, kT0 + 61s);
+    EXPECT_EQ(later.minute, 0u);
+    EXPECT_GT(later.day, 13.0) << "the day count is not wrapped";
+    EXPECT_LT(later.day, 13.001);
+    const WorldClock backwards = world_clock_at(ServerTime{GameTime::make(0, 0, 3, -1.0f, kT0)}, kT0 + 1500ms);
+    EXPECT_NEAR(backwards.minute_f, 1438.5f, 1e-3f);
+    EXPECT_LT(backwards.day, 3.0);
+}
+
 TEST(GameClock, HandlersKeepClocksAndWorldStates) {
     engine::App app;
     app.add_plugin(NetPlugin(false));
@@ -94,6 +116,18 @@ TEST(GameClock, HandlersKeepClocksAndWorldStates) {
     EXPECT_EQ(states->values.size(), 40u);
     EXPECT_EQ(states->scope, (std::optional<std::pair<uint32_t, uint32_t>>{{30u, 2597u}}));
     EXPECT_EQ(states->revision, 4u);
+
+    std::vector<ev::SessionEvent> weather;
+    weather.emplace_back(K::Weather, quarnel_protocol::messages::Weather{3, 0.5f, 8533, true});
+    handlers::dispatch(w, std::move(weather));
+    const auto* said = w.res<engine::Messages<WeatherMessage>>()->at_id(0);
+    ASSERT_TRUE(said);
+    EXPECT_EQ(said->kind, 3u);
+    EXPECT_FLOAT_EQ(said->intensity, 0.5f);
+    EXPECT_EQ(said->sound, 8533u);
+    EXPECT_EQ(said->flag, 1);
+    app.update();
+    EXPECT_TRUE(w.res<WorldClock>()->from_server) << "published every frame";
 }
 
 }  // namespace

@@ -105,3 +105,45 @@ TEST(GroundClamp, SwimmingWithHysteresis) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GroundClamp, TraceSwitchParsesADisplayId) {
+    EXPECT_EQ(quarnel_app::net::motion::ground::parse_clamp_trace(" +1234\n"), std::optional<uint32_t>(1234));
+    for (const char* bad : {"", "+", "12a", "-5", "99999999999", "1 2"})
+        EXPECT_FALSE(quarnel_app::net::motion::ground::parse_clamp_trace(bad)) << bad;
+}
+
+}  // namespace
+
+#include "engine/app/app.hpp"
+#include "engine/app/main_schedule.hpp"
+
+namespace {
+
+// A unit whose pose and fields stand still is tested once; a collider change tests it again.
+TEST(GroundClamp, SwimTestRunsForChangedUnitsAndAfterColliderChanges) {
+    using namespace quarnel_app::net;
+    using namespace quarnel_app::net::motion;
+    engine::App app;
+    engine::World& w = app.world();
+    w.insert_resource(ground::ClampWorld{std::make_shared<ground::FlatGround>(-50.0f), 1});
+    ObjectStore store;
+    store.fields = ObjectFields::from_pairs({{46, 0x8u}});
+    store.fields.block_len = 188;
+    engine::Transform t;
+    t.translation = {0, -5, 0};
+    const engine::Entity unit = w.spawn(NetEntity{EntityKind::Unit, {}, 1}, store, t);
+    app.add_systems(engine::Update, engine::system("mark", &ground::mark_swimming_creatures));
+    app.update();
+    EXPECT_FALSE(w.has<spline::CreatureSwimming>(unit));
+    // Water appears without a new epoch: the unchanged unit is not tested again.
+    w.res_mut<ground::ClampWorld>()->world = std::make_shared<ground::FlatGround>(-50.0f, 0.0f);
+    app.update();
+    EXPECT_FALSE(w.has<spline::CreatureSwimming>(unit));
+    w.res_mut<ground::ClampWorld>()->epoch = 2;
+    app.update();
+    EXPECT_TRUE(w.has<spline::CreatureSwimming>(unit));
+}
+
+}  // namespace

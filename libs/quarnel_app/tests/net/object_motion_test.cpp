@@ -10,6 +10,9 @@
 #include "quarnel_app/net/object_motion.hpp"
 #include "quarnel_app/net/motion/facing.hpp"
 #include "quarnel_app/net/plugin.hpp"
+#include "quarnel_app/net/transport.hpp"
+#include "quarnel_world/collision.hpp"
+#include "quarnel_app/net/objects.hpp"
 #include "quarnel_app/net/session_handlers.hpp"
 #include "quarnel_protocol/messages/records.hpp"
 
@@ -155,8 +158,14 @@ TEST_F(ObjectMotion, OwnMoverAndModesAndSpeeds) {
 // A unit created by an update block walks a monster-move path in the frame loop, ends on its last
 // point and is removed.
 TEST_F(ObjectMotion, UnitWalksAPathAndIsRemoved) {
-    // The path runs 1.5 yards above flat ground; the clamp seats the unit on it.
-    w.insert_resource(motion::ground::ClampWorld{std::make_shared<motion::ground::FlatGround>(0.0f), 1});
+    // The path runs 1.5 yards above the collision world's floor; the clamp seats the unit on it.
+    {
+        namespace coll = quarnel_world::collision;
+        coll::CollisionWorld cw;
+        coll::MeshData floor{{{-50, 0, -50}, {-50, 0, 50}, {50, 0, 50}, {50, 0, -50}}, {{{0, 1, 2}}, {{0, 2, 3}}}};
+        cw.add_mesh(w.spawn(), *coll::build_mesh_collider(std::move(floor)));
+        w.insert_resource(std::move(cw));
+    }
     create();
     monster_move({{0, 0, 1.5f}, {10, 0, 1.5f}, {10, 10, 1.5f}}, 2000);
     struct Step {
@@ -170,13 +179,16 @@ TEST_F(ObjectMotion, UnitWalksAPathAndIsRemoved) {
         const glm::vec3 t = translation();
         EXPECT_NEAR(t.x, s.engine.x, 0.05f);
         EXPECT_NEAR(t.z, s.engine.z, 0.05f);
-        EXPECT_FLOAT_EQ(t.y, 0.0f) << "on the ground, not on the path's height";
+        EXPECT_NEAR(t.y, 0.0f, 1e-3f) << "on the ground, not on the path's height";
         if (s.since_start >= 2000ms) {
             EXPECT_FALSE(w.has<Spline>(unit())) << "the path ends with its time";
         }
     }
+    const engine::Entity e = unit();
     send(SessionEvent(K::ObjectsRemoved, ev::ObjectsRemoved{{kUnit}}));
     EXPECT_FALSE(w.res<GuidIndex>()->find(kUnit));
+    app.update();
+    EXPECT_FALSE(w.alive(e)) << "nothing drawn to fade: despawned in the next frame";
 }
 
 }  // namespace
@@ -229,6 +241,43 @@ TEST_F(ObjectMotion, GameObjectAnimationsAndTemplates) {
     t.name = "Chest";
     send(SessionEvent(K::GameObjectInfo, gossip::GameObjectQueryResponse{55, t}));
     EXPECT_TRUE(w.res<quarnel_app::go_templates::GameObjectTemplates>()->get(0xF110000000000000ull | (55ull << 24)));
+}
+
+}  // namespace
+
+namespace {
+
+// A path on a transport's deck moves the rider's deck offset, never the transform; a rider of
+// another transport is left alone.
+TEST_F(ObjectMotion, DeckPathsMoveTheRidersOffset) {
+    constexpr uint64_t kBoat = 0xF120000000000001ull;
+    ev::ObjectCreate c;
+    c.guid = kUnit;
+    c.kind = ev::EntityKind::Unit;
+    c.fields.block_len = 188;
+    c.transport = msg::movement::TransportPose{kBoat, {0, 0, 0}, 0};
+    send(SessionEvent(K::ObjectCreate, std::move(c)));
+    const glm::vec3 before = translation();
+    msg::monster_move::MonsterMove m;
+    m.guid = kUnit;
+    m.start = {2, 3, 1};
+    m.points = {{2, 3, 1}, {12, 3, 1}};
+    m.spline_id = 34;
+    m.duration_ms = 100000;
+    m.transport = kBoat;
+    send(SessionEvent(K::MonsterMove, std::move(m)));
+    app.update();
+    const auto* rider = w.get<TransportRider>(unit());
+    ASSERT_TRUE(rider);
+    EXPECT_NEAR(rider->offset[0], 2.0f, 0.1f);
+    EXPECT_FLOAT_EQ(rider->offset[1], 3.0f);
+    EXPECT_NEAR(rider->facing, 0.0f, 1e-5f) << "facing along the path";
+    EXPECT_EQ(translation(), before);
+
+    w.get_mut<TransportRider>(unit())->transport = kBoat + 1;
+    w.get_mut<TransportRider>(unit())->offset = {9, 9, 9};
+    app.update();
+    EXPECT_FLOAT_EQ(w.get<TransportRider>(unit())->offset[0], 9.0f);
 }
 
 }  // namespace

@@ -10,6 +10,9 @@
 #include "quarnel_app/net/handlers/table.hpp"
 #include "quarnel_app/net/plugin.hpp"
 #include "quarnel_app/names/names.hpp"
+#include "quarnel_app/net/clock.hpp"
+#include "quarnel_app/net/objects.hpp"
+#include "quarnel_app/net/session_world.hpp"
 #include "quarnel_app/net/state.hpp"
 #include "quarnel_protocol/tests/fake_servers.hpp"
 
@@ -32,7 +35,12 @@ TEST(NetPlugin, WithoutThreadsEverythingExistsAndCommandsAreRefused) {
     for (bool present : {w.has_resource<NetEvents>(), w.has_resource<NetCommands>(), w.has_resource<CharPick>(),
                          w.has_resource<RealmChoice>(), w.has_resource<LoginSubmit>(),
                          w.has_resource<LoginAbandon>(), w.has_resource<PingShared>(), w.has_resource<SelfGuid>(),
-                         w.has_resource<NetStatus>(), w.has_resource<handlers::NetHandlers>()})
+                         w.has_resource<NetStatus>(), w.has_resource<handlers::NetHandlers>(),
+                         w.has_resource<ServerTime>(), w.has_resource<ServerWallClock>(),
+                         w.has_resource<Reputations>(), w.has_resource<PlayedTimeAnswer>(), w.has_resource<Items>(),
+                         w.has_resource<WorldClock>(), w.has_resource<engine::Messages<MoveModeMessage>>(),
+                         w.has_resource<engine::Messages<ServerSaidMessage>>(),
+                         w.has_resource<engine::Messages<PetDismissSoundMessage>>()})
         EXPECT_TRUE(present);
     EXPECT_EQ(w.res<GuidIndex>()->map.size(), 1u);  // an index already there is kept
     EXPECT_FALSE(w.res_mut<NetCommands>()->send(ClientCommand::make<ClientCommandKind::QueryTime>()));

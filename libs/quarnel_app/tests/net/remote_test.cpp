@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/ecs/world.hpp"
 #include "quarnel_app/net/motion/remote.hpp"
 
 namespace {
@@ -183,12 +184,49 @@ TEST(RemoteMotion, ExtrapolateBlendsOntoTheNextBlock) {
     // direction bits does not (its gait shows the turn).
     RemoteMotion standing;
     standing.pending.push_back({block(0, 0, 0, 0, 1.0f), RelayKind::Move, 500});
-    const auto step = extrapolate(standing, &sp, 0.1f, 0, t);
+    const auto step = extrapolate(standing, &sp, 0.1f, 0, t).facing_step;
     ASSERT_TRUE(step);
     EXPECT_NEAR(*step, 1.0f * 0.1f / 0.6f, 1e-5f);
     RemoteMotion turning;
     turning.flags = 0x10;
-    EXPECT_FALSE(extrapolate(turning, &sp, 0.1f, 0, t));
+    EXPECT_FALSE(extrapolate(turning, &sp, 0.1f, 0, t).facing_step);
+}
+
+}  // namespace
+
+namespace {
+
+// Strafing turns the legs off the facing; the twist keeps the upper body on it. The system writes the
+// twist and the rider of the block's deck, and names a unit running on a stale block.
+TEST(RemoteUnits, BodyTwistRidersAndRunaways) {
+    engine::World w;
+    auto real = engine::RealTime{};
+    real.update_with_duration(engine::Duration::zero());
+    real.update_with_duration(std::chrono::duration_cast<engine::Duration>(std::chrono::milliseconds(100)));
+    w.insert_resource(std::move(real));
+    RemoteMotion m;
+    m.flags = 0x4;  // strafing left only: the body turns a quarter off the facing
+    m.applied_at = remote::local_ms(w.res<engine::RealTime>());
+    const engine::Entity e = w.spawn(m, engine::Transform{}, UnitSpeeds{}, remote::BodyTwist{});
+    remote::RunawayWatch watch;
+    remote::RemoteTraceClock traced;
+    remote::extrapolate_remote_units(w, engine::Local<remote::RunawayWatch>(&watch),
+                                     engine::Local<remote::RemoteTraceClock>(&traced));
+    const float k = 1.0f - std::exp(-17.26f * 0.1f);
+    EXPECT_NEAR(yaw_of(w.get<engine::Transform>(e)->rotation), std::numbers::pi_v<float> / 2 * k, 1e-4f);
+    EXPECT_NEAR(w.get<remote::BodyTwist>(e)->twist, -std::numbers::pi_v<float> / 2 * k, 1e-4f);
+
+    EXPECT_FALSE(remote::runaway_seconds(m, 2000));
+    EXPECT_EQ(remote::runaway_seconds(m, 3500), std::optional<uint64_t>(3));
+    m.pending.push_back({});
+    EXPECT_FALSE(remote::runaway_seconds(m, 3500)) << "a queued block is on its way";
+    RemoteMotion standing;
+    EXPECT_FALSE(remote::runaway_seconds(standing, 9000)) << "standing still is no runaway";
+
+    MovementInfo deck;
+    deck.transport = quarnel_protocol::messages::movement::TransportPose{0xF120000000000001ull, {1, 2, 3}, 0.5f};
+    EXPECT_EQ(remote::rider_of(deck)->transport, 0xF120000000000001ull);
+    EXPECT_FALSE(remote::rider_of(MovementInfo{}));
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 #include "engine/app/app.hpp"
 #include "quarnel_app/net/handlers/registry.hpp"
 #include "quarnel_app/net/messages.hpp"
+#include "quarnel_app/net/objects.hpp"
 #include "quarnel_app/net/plugin.hpp"
 #include "quarnel_app/net/session_world.hpp"
 #include "quarnel_app/net/state.hpp"
+#include "quarnel_app/net/transport.hpp"
 #include "quarnel_app/net/types.hpp"
 
 namespace {
@@ -77,6 +79,48 @@ TEST_F(SessionWorld, WorldportPrunesEverythingAndKeepsTheOwnGuid) {
     EXPECT_EQ(w.res<SelfGuid>()->guid, std::optional<uint64_t>(9));
     EXPECT_FALSE(w.res<PendingTransfer>()->transfer);
     ASSERT_EQ(count<WorldportMessage>(), 1u);
+}
+
+// A timetabled transport whose path reaches the destination map keeps its entity and entry; one that
+// stays on other maps goes with the rest, the player's own entity included.
+TEST_F(SessionWorld, WorldportSparesTransportsThatReachTheDestination) {
+    const auto timetable = [](std::vector<uint32_t> maps) {
+        auto t = std::make_shared<quarnel_formats::transports::TransportTimetable>();
+        for (uint32_t m : maps) t->frames.push_back(quarnel_formats::transports::Frame{.map = m});
+        return t;
+    };
+    auto& index = w.res_mut<GuidIndex>()->map;
+    const auto me = w.spawn(Guid{9});
+    const auto boat = w.spawn(Guid{20}, Transport{timetable({0, 1})});
+    const auto zeppelin = w.spawn(Guid{21}, Transport{timetable({0, 530})});
+    const auto friend_ = w.spawn(Guid{30}, ObjectStore{});
+    index = {{9, me}, {20, boat}, {21, zeppelin}, {30, friend_}};
+    w.res_mut<SelfGuid>()->guid = 9;
+    w.res_mut<PartyRoster>()->members = {30, 31};
+    send({K::Worldport, ev::Worldport{1, {1, 2, 3}, 0.5f, true}});
+    EXPECT_TRUE(w.res<PartyRoster>()->stats.contains(30)) << "the party frames keep the member's last view";
+    EXPECT_FALSE(w.res<PartyRoster>()->stats.contains(31)) << "a member out of view has nothing to keep";
+    EXPECT_FALSE(w.alive(friend_));
+    EXPECT_TRUE(w.alive(boat));
+    EXPECT_EQ(w.res<GuidIndex>()->find(20), std::optional(boat));
+    EXPECT_FALSE(w.alive(zeppelin));
+    EXPECT_FALSE(w.alive(me));
+    EXPECT_EQ(w.res<GuidIndex>()->map.size(), 1u);
+}
+
+// A standing delta is handed to the chat lines with the standings from before it, and refreshes the
+// quest givers once.
+TEST_F(SessionWorld, StandingDeltaTellsTheChatAndTheQuestGivers) {
+    send({K::Reputations, msg::InitializeFactions{{{0x01, 10}}}});
+    send({K::ReputationDelta, msg::SetFactionStanding{{{0, 25}, {70, 5}}}});
+    ASSERT_EQ(count<FactionStandingMessage>(), 1u);
+    const auto* said = w.res<engine::Messages<FactionStandingMessage>>()->at_id(0);
+    ASSERT_TRUE(said);
+    ASSERT_EQ(said->before.size(), 1u);
+    EXPECT_EQ(said->before[0].standing, 10);
+    EXPECT_EQ(said->changes, (std::vector<std::pair<uint32_t, int32_t>>{{0, 25}, {70, 5}}));
+    EXPECT_EQ(reps()[0].standing, 25);
+    EXPECT_EQ(w.res<QuestGiverRefresh>()->changes, 1u);
 }
 
 }  // namespace

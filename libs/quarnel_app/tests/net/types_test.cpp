@@ -167,6 +167,15 @@ TEST(Objects, LookupsAndThePlayerEntity) {
         EXPECT_EQ(objects.object(12), nullptr);
         EXPECT_EQ(objects.object(99), nullptr);
         EXPECT_EQ(objects.player().error(), PlayerLookupError::None);
+        EXPECT_EQ(objects.countdowns(10), nullptr) << "no item timers were given";
+    }
+    w.insert(a, objects::ItemCountdowns{});
+    {
+        Objects objects(index, w.query<const ObjectStore&>(), w.query<engine::Entity, engine::With<SelfPlayer>>(),
+                        w.query<const objects::ItemCountdowns&>());
+        EXPECT_NE(objects.countdowns(10), nullptr);
+        EXPECT_EQ(objects.countdowns(11), nullptr);
+        EXPECT_EQ(objects.countdowns(99), nullptr);
     }
     w.insert(a, SelfPlayer{});
     EXPECT_EQ(Objects(index, w.query<const ObjectStore&>(), w.query<engine::Entity, engine::With<SelfPlayer>>())

@@ -1,0 +1,79 @@
+// The life cycle of a mirrored server object: creation as an entity, field updates merged into its
+// store, items and their timers, and the teardown when the server destroys it or it leaves view. Also
+// the bookkeeping that has to happen exactly when objects come and go: the player's own corpse and a
+// last stats snapshot of a party member whose object leaves view.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/app/app.hpp"
+#include "engine/ecs/world.hpp"
+#include "engine/scene/transform.hpp"
+#include "quarnel_app/net/io/writer.hpp"
+#include "quarnel_app/query_cache/query_cache.hpp"
+#include "quarnel_protocol/events/events.hpp"
+#include "quarnel_protocol/messages/group.hpp"
+#include "quarnel_protocol/messages/items.hpp"
+
+namespace quarnel_app::net {
+
+// The GUID of the player's own corpse while it stands (not yet bones). The death module reads it.
+struct OwnCorpse {
+    std::optional<uint64_t> guid;
+};
+
+// What the object handlers need of the party: its members in roster order and the per-member stats
+// the party frames show (filled from the last view of a member when its object goes).
+struct PartyRoster {
+    std::vector<uint64_t> members;
+    std::unordered_map<uint64_t, quarnel_protocol::messages::group::PartyMemberStatsInfo> stats;
+};
+
+// The item templates the server answered, asked once per entry, and the entries that arrived.
+struct Items {
+    query_cache::QueryCache<uint32_t, quarnel_protocol::messages::items::ItemInfo> templates;
+    std::vector<uint32_t> arrived;
+
+    // The template of an entry, asking the server on the first miss.
+    const quarnel_protocol::messages::items::ItemInfo* template_of(uint32_t entry, uint64_t guid,
+                                                                   NetCommands* commands) const;
+    void insert_template(uint32_t entry, std::optional<quarnel_protocol::messages::items::ItemInfo> info);
+    void clear_pending() { templates.clear_pending(); }
+};
+
+// An entity fading out before it is despawned; `start` is in real seconds, negative until armed.
+struct DespawnFade {
+    double start = -1.0;
+};
+// A destroyed game object left to finish its announced despawn animation.
+struct PendingDestroy {};
+
+}  // namespace quarnel_app::net
+
+namespace quarnel_app::net::objects {
+
+inline constexpr double kFadeSeconds = 2.0;
+
+// Creation, items, value updates and removal, in their registration order.
+void register_handlers(engine::App& app);
+
+// The pose of a created object: game objects turned by their packed rotation when it is usable,
+// units swimming forward or backward pitched along their swim pitch, everything else by its facing.
+engine::Transform creation_transform(const quarnel_protocol::events::ObjectCreate& create);
+
+// Unindexes nothing itself: takes the GUID off the entity and starts its fade-out.
+void tear_down(engine::World& world, engine::Entity entity);
+// A destroyed object: waits for an announced despawn animation, else is torn down.
+void object_destroyed(engine::World& world, engine::Entity entity);
+// Fills the party member's stats from its last view and asks the server for fresh ones; nothing
+// when the GUID is no party member or has no store.
+void party_snapshot(engine::World& world, uint64_t guid);
+
+// Arms the fade of torn-down entities and despawns them when it is over. An entity without model
+// parts has nothing to fade and goes at once.
+void despawn_faded(engine::World& world);
+
+}  // namespace quarnel_app::net::objects

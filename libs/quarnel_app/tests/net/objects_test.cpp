@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+
+#include "engine/app/app.hpp"
+#include "engine/core/time.hpp"
+#include "engine/scene/hierarchy.hpp"
+#include "engine/scene/visibility.hpp"
+#include "quarnel_app/net/handlers/registry.hpp"
+#include "quarnel_app/net/item_timers.hpp"
+#include "quarnel_app/net/motion/remote.hpp"
+#include "quarnel_app/net/object_motion.hpp"
+#include "quarnel_app/net/objects.hpp"
+#include "quarnel_app/net/plugin.hpp"
+#include "quarnel_app/net/transport.hpp"
+#include "quarnel_protocol/messages/items.hpp"
+
+namespace {
+
+using namespace quarnel_app::net;
+namespace ev = quarnel_protocol::events;
+namespace msg = quarnel_protocol::messages;
+using K = ev::SessionEventKind;
+using ev::SessionEvent;
+
+constexpr uint64_t kSelf = 7;
+constexpr uint64_t kUnit = 0xF130000100000005ull;
+constexpr uint64_t kObject = 0xF110000200000009ull;
+constexpr uint64_t kItem = 0x4000000000000011ull;
+constexpr uint64_t kCorpse = 0xF101000000000021ull;
+
+ObjectFields block(uint16_t len, std::vector<std::pair<uint16_t, uint32_t>> pairs = {}) {
+    ObjectFields f = ObjectFields::from_pairs(pairs);
+    f.block_len = len;
+    return f;
+}
+
+// The network plug-in without threads, the player known, and commands recorded.
+struct ObjectLife : ::testing::Test {
+    engine::App app;
+    engine::World& w = app.world();
+    std::pair<engine::Sender<ClientCommand>, engine::Receiver<ClientCommand>> channel =
+        engine::unbounded<ClientCommand>();
+    engine::Receiver<ClientCommand>& sent = channel.second;
+    ObjectLife() {
+        app.add_plugin(NetPlugin(false));
+        w.insert_resource(NetCommands{channel.first});
+        w.res_mut<SelfGuid>()->guid = kSelf;
+        w.insert_resource(engine::RealTime{});
+        advance(0);  // the first update only records its instant
+    }
+    void send(SessionEvent e) {
+        std::vector<SessionEvent> v;
+        v.push_back(std::move(e));
+        handlers::dispatch(w, std::move(v));
+    }
+    void create(uint64_t guid, ev::EntityKind kind, ObjectFields fields,
+                std::optional<msg::movement::TransportPose> deck = std::nullopt,
+                std::optional<uint32_t> timer = std::nullopt) {
+        ev::ObjectCreate c;
+        c.guid = guid;
+        c.kind = kind;
+        c.position = {1, 2, 3};
+        c.fields = std::move(fields);
+        c.transport = deck;
+        c.transport_time = timer;
+        send(SessionEvent(K::ObjectCreate, std::move(c)));
+    }
+    std::optional<engine::Entity> find(uint64_t guid) { return w.res<GuidIndex>()->find(guid); }
+    size_t changes() { return w.res<engine::Messages<FieldChanged>>()->len(); }
+    std::vector<ClientCommandKind> commands() {
+        std::vector<ClientCommandKind> out;
+        while (auto c = sent.try_recv()) out.push_back(c->kind());
+        return out;
+    }
+    void advance(double seconds) {
+        w.res_mut<engine::RealTime>()->update_with_duration(std::chrono::duration_cast<engine::Duration>(
+            std::chrono::duration<double>(seconds)));
+    }
+};
+
+TEST_F(ObjectLife, CreateReuseAndTheThreeWaysOfGoing) {
+    create(kUnit, ev::EntityKind::Unit, block(188, {{3, 256}, {46, 1}}));
+    const engine::Entity unit = *find(kUnit);
+    EXPECT_EQ(changes(), 0u) << "a new object announces no fields";
+    EXPECT_EQ(commands(), (std::vector{ClientCommandKind::CreatureQuery})) << "its creature record is asked once";
+    w.insert(unit, motion::remote::RemoteMotion{});
+    create(kUnit, ev::EntityKind::Unit, block(188, {{3, 256}, {46, 2}}));
+    EXPECT_EQ(*find(kUnit), unit) << "a second creation reuses the entity";
+    EXPECT_EQ(changes(), 1u);
+    EXPECT_FALSE(w.has<motion::remote::RemoteMotion>(unit));
+    EXPECT_TRUE(commands().empty()) << "the pending ask is not repeated";
+
+    // A destroyed creature is unindexed and fades; without model parts it goes on the next run.
+    send(SessionEvent(K::ObjectDestroyed, ev::ObjectDestroyed{kUnit}));
+    EXPECT_FALSE(find(kUnit));
+    ASSERT_TRUE(w.alive(unit));
+    EXPECT_FALSE(w.has<Guid>(unit));
+    EXPECT_TRUE(w.has<DespawnFade>(unit));
+    objects::despawn_faded(w);
+    EXPECT_FALSE(w.alive(unit));
+
+    // One with a drawn part fades for two seconds.
+    create(kUnit, ev::EntityKind::Unit, block(188));
+    const engine::Entity again = *find(kUnit);
+    EXPECT_NE(again, unit);
+    engine::install_hierarchy_hooks(w);
+    w.spawn(engine::ChildOf{again});
+    send(SessionEvent(K::ObjectsRemoved, ev::ObjectsRemoved{{kUnit}}));
+    objects::despawn_faded(w);
+    advance(1.9);
+    objects::despawn_faded(w);
+    EXPECT_TRUE(w.alive(again));
+    advance(0.2);
+    objects::despawn_faded(w);
+    EXPECT_FALSE(w.alive(again));
+
+    // Items go at once; a game object with an announced despawn animation waits for it.
+    send(SessionEvent(K::ItemCreate, ev::ItemCreate{kItem, block(48), false}));
+    const engine::Entity item = *find(kItem);
+    EXPECT_TRUE(w.has<objects::ItemObject>(item));
+    EXPECT_FALSE(w.has<NetEntity>(item));
+    send(SessionEvent(K::ObjectDestroyed, ev::ObjectDestroyed{kItem}));
+    EXPECT_FALSE(w.alive(item));
+    create(kObject, ev::EntityKind::GameObject, block(26, {{3, 9}, {21, 3}}));
+    const engine::Entity chest = *find(kObject);
+    EXPECT_EQ(commands(), (std::vector{ClientCommandKind::GameObjectQuery}));
+    w.insert(chest, DespawnAnimAnnounced{});
+    send(SessionEvent(K::ObjectDestroyed, ev::ObjectDestroyed{kObject}));
+    EXPECT_FALSE(find(kObject));
+    EXPECT_TRUE(w.has<PendingDestroy>(chest));
+    EXPECT_TRUE(w.has<Guid>(chest));
+
+    // Values for an object never created are dropped.
+    send(SessionEvent(K::ObjectValues, ev::ObjectValues{0xF130000300000001ull, block(0, {{46, 1}})}));
+    EXPECT_FALSE(find(0xF130000300000001ull));
+}
+
+TEST_F(ObjectLife, TransportsElevatorsAndRiders) {
+    struct Case {
+        const char* name;
+        uint32_t type;
+        std::optional<uint32_t> timer;
+        bool anchored, seeded;
+    };
+    const std::vector<Case> cases = {
+        {"elevator with a timer", 11, 100u, true, true},
+        {"map-object transport with a timer", 15, 100u, true, false},
+        {"elevator without a timer", 11, std::nullopt, false, false},
+        {"door with a timer", 0, 100u, false, false},
+    };
+    uint64_t guid = kObject;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        create(++guid, ev::EntityKind::GameObject, block(26, {{3, 40}, {21, c.type}}), std::nullopt, c.timer);
+        const engine::Entity e = *find(guid);
+        EXPECT_EQ(w.has<TransportAnchor>(e), c.anchored);
+        EXPECT_EQ(w.has<ElevatorSeed>(e), c.seeded);
+        EXPECT_EQ(*w.get<engine::Visibility>(e), c.anchored ? engine::Visibility::Hidden : engine::Visibility::Inherited);
+    }
+    create(kUnit, ev::EntityKind::Unit, block(188), msg::movement::TransportPose{guid, {1, 2, 0}, 0.5f});
+    ASSERT_TRUE(w.has<TransportRider>(*find(kUnit)));
+    EXPECT_EQ(w.get<TransportRider>(*find(kUnit))->transport, guid);
+    create(kUnit, ev::EntityKind::Unit, block(188));
+    EXPECT_FALSE(w.has<TransportRider>(*find(kUnit))) << "created again off the deck";
+    create(kObject, ev::EntityKind::GameObject, block(26), msg::movement::TransportPose{guid, {}, 0});
+    EXPECT_FALSE(w.has<TransportRider>(*find(kObject))) << "only units ride";
+}
+
+TEST_F(ObjectLife, OwnCorpseUntilBonesOrDestroyed) {
+    const auto corpse_fields = [](uint64_t owner, uint32_t flags) {
+        return block(38, {{6, uint32_t(owner)}, {7, uint32_t(owner >> 32)}, {35, flags}});
+    };
+    create(kCorpse, ev::EntityKind::Corpse, corpse_fields(99, 0));
+    EXPECT_FALSE(w.res<OwnCorpse>()->guid) << "someone else's corpse";
+    create(kCorpse, ev::EntityKind::Corpse, corpse_fields(kSelf, 0));
+    EXPECT_EQ(w.res<OwnCorpse>()->guid, kCorpse);
+    ObjectFields bones = ObjectFields::from_pairs({{6, uint32_t(kSelf)}, {7, 0}, {35, 1}});
+    send(SessionEvent(K::ObjectValues, ev::ObjectValues{kCorpse, bones}));
+    EXPECT_FALSE(w.res<OwnCorpse>()->guid) << "turned to bones";
+    send(SessionEvent(K::ObjectValues, ev::ObjectValues{kCorpse, ObjectFields::from_pairs({{6, uint32_t(kSelf)}, {7, 0}, {35, 0}})}));
+    EXPECT_EQ(w.res<OwnCorpse>()->guid, kCorpse);
+    send(SessionEvent(K::ObjectDestroyed, ev::ObjectDestroyed{kCorpse}));
+    EXPECT_FALSE(w.res<OwnCorpse>()->guid);
+}
+
+TEST_F(ObjectLife, PartyMembersLeavingViewAreSnapshotBeforeTeardown) {
+    constexpr uint64_t kAnn = 21, kBob = 22, kStranger = 23;
+    for (uint64_t g : {kAnn, kBob, kStranger}) create(g, ev::EntityKind::Player, block(1282));
+    commands();
+    w.res_mut<PartyRoster>()->members = {kAnn, kBob};
+    send(SessionEvent(K::ObjectsRemoved, ev::ObjectsRemoved{{kAnn, kStranger, kBob}}));
+    EXPECT_EQ(commands(), (std::vector{ClientCommandKind::RequestPartyMemberStats,
+                                       ClientCommandKind::RequestPartyMemberStats}));
+    EXPECT_TRUE(w.res<PartyRoster>()->stats.contains(kAnn));
+    EXPECT_TRUE(w.res<PartyRoster>()->stats.contains(kBob));
+    EXPECT_FALSE(w.res<PartyRoster>()->stats.contains(kStranger));
+}
+
+TEST_F(ObjectLife, ItemTemplatesAreAskedOnceAndReleasedAtSessionEnd) {
+    const Items& items = *w.res<Items>();
+    EXPECT_FALSE(items.template_of(25, kItem, w.res_mut<NetCommands>()));
+    EXPECT_FALSE(items.template_of(25, kItem, w.res_mut<NetCommands>()));
+    EXPECT_EQ(commands(), (std::vector{ClientCommandKind::ItemQuery}));
+    send(SessionEvent(K::Disconnected, ev::Disconnected{"disconnected: gone"}));
+    EXPECT_FALSE(items.template_of(25, kItem, w.res_mut<NetCommands>()));
+    EXPECT_EQ(commands().size(), 1u) << "asked again after the session ended";
+    msg::items::ItemInfo sword;
+    sword.name = "Sword";
+    send(SessionEvent(K::ItemTemplate, msg::items::ItemQueryResponse{25, sword}));
+    send(SessionEvent(K::ItemTemplate, msg::items::ItemQueryResponse{26, std::nullopt}));
+    ASSERT_TRUE(items.templates.get(25));
+    EXPECT_EQ(items.templates.get(25)->name, "Sword");
+    EXPECT_TRUE(items.templates.answered_negative(26));
+    EXPECT_EQ(items.arrived, (std::vector<uint32_t>{25}));
+}
+
+}  // namespace
