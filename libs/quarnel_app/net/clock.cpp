@@ -120,7 +120,7 @@ void on_clock(engine::In<SessionEvent> e, engine::ResMut<ServerTime> server, eng
 
 void on_weather(engine::In<SessionEvent> e, engine::MessageWriter<WeatherMessage> weather) {
     if (const auto* w = e->get<quarnel_protocol::messages::Weather>())
-        weather.write(WeatherMessage{w->weather_type, w->intensity, w->sound, uint8_t(w->flag ? 1 : 0)});
+        weather.write(WeatherMessage{w->weather_type, w->intensity, w->sound, w->flag});
 }
 
 void on_world_states(engine::In<SessionEvent> e, engine::ResMut<world_state::WorldStates> states) {

@@ -14,6 +14,7 @@
 #include "quarnel_app/net/messages.hpp"
 #include "quarnel_app/net/state.hpp"
 #include "quarnel_app/net/types.hpp"
+#include "quarnel_world/weather/state.hpp"
 
 namespace quarnel_app::net {
 
@@ -62,13 +63,8 @@ struct WorldClock {
 WorldClock world_clock_at(const ServerTime& server, LocalClock::time_point now);
 void publish_world_time(engine::Res<ServerTime> server, engine::ResMut<WorldClock> clock);
 
-// A weather change as the server told it: kind, intensity, sound and flag.
-struct WeatherMessage {
-    uint32_t kind = 0;
-    float intensity = 0;
-    uint32_t sound = 0;
-    uint8_t flag = 0;
-};
+// A weather change as the server told it goes to the world's weather state.
+using WeatherMessage = quarnel_world::weather::WeatherMessage;
 
 // WOW_CAST_TRACE holds valid text (even empty): the cast traces are written. Read once.
 [[nodiscard]] bool cast_trace();

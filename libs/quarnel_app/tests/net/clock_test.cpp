@@ -125,7 +125,7 @@ TEST(GameClock, HandlersKeepClocksAndWorldStates) {
     EXPECT_EQ(said->kind, 3u);
     EXPECT_FLOAT_EQ(said->intensity, 0.5f);
     EXPECT_EQ(said->sound, 8533u);
-    EXPECT_EQ(said->flag, 1);
+    EXPECT_TRUE(said->instant);
     app.update();
     EXPECT_TRUE(w.res<WorldClock>()->from_server) << "published every frame";
 }
