@@ -6,8 +6,12 @@
 
 #include <numbers>
 
+#include <gtest/gtest.h>
+
 #include <glm/gtc/quaternion.hpp>
 
+#include "engine/ecs/observer.hpp"
+#include "engine/ecs/world.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/scene/transform.hpp"
 #include "quarnel_assets/wmo/grids.hpp"
@@ -62,6 +66,14 @@ inline WmoModel building() {
     m.groups[2].portal_start = 3, m.groups[2].portal_count = 1;
     finish(m);
     return m;
+}
+
+// Runs a system once on the world, as a schedule would (its commands applied before returning).
+template <class F>
+void run_once(engine::World& w, F f) {
+    const auto id = w.register_system("under test", f);
+    EXPECT_TRUE(w.run_system(id).has_value());
+    w.unregister_system(id);
 }
 
 inline glm::vec3 world_of(glm::vec3 file) { return {-file.y, file.z, -file.x}; }

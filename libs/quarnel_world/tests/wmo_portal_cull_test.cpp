@@ -87,10 +87,10 @@ TEST(CullBodyLine, Forms) {
 
 struct Cull : ::testing::Test {
     engine::World w;
-    std::optional<bool> election;
     engine::Entity placement;
 
     Cull() {
+        w.init_resource<ExteriorCullVerdict>();
         auto& models = w.init_resource<engine::Assets<WmoModel>>();
         auto inst = WmoPortalInstance::spawned({}, models.add(building()), 4);
         inst.visible = {true, false, false, false};
@@ -110,7 +110,7 @@ struct Cull : ::testing::Test {
     bool hidden(engine::Entity e) { return *w.get<engine::Visibility>(e) == engine::Visibility::Hidden; }
     const ExteriorCullVerdict& run(ExteriorWindows windows) {
         w.insert_resource(std::move(windows));
-        apply_exterior_cull(w, election);
+        run_once(w, &apply_exterior_cull);
         return *w.res<ExteriorCullVerdict>();
     }
 };
@@ -160,10 +160,9 @@ TEST_F(Cull, UnitsInRoomsFollowTheFloodUnderTheElection) {
         EXPECT_TRUE(hidden(in_unseen));
         EXPECT_FALSE(hidden(next_to_seen));
     }
-    std::optional<bool> no_election;
     engine::env::ScopedEnv env({{"WOW_NO_DRAW_ELECTION", "1"}});
     w.insert_resource(ExteriorWindows{std::vector<NdcRect>{}});
-    apply_exterior_cull(w, no_election);
+    run_once(w, &apply_exterior_cull);
     EXPECT_FALSE(hidden(in_unseen));
 }
 

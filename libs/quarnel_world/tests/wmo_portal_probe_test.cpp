@@ -37,6 +37,9 @@ struct Dump : ::testing::Test {
     Dump() {
         auto& models = w.init_resource<engine::Assets<WmoModel>>();
         w.init_resource<WmoCullProbe>();
+        w.init_resource<CameraWmoFog>();
+        w.init_resource<CameraInteriorClaim>();
+        w.init_resource<ExteriorWindows>();
         auto m = building();
         building_entity = w.spawn(WmoPortalInstance::spawned({}, models.add(std::move(m)), 4));
         auto plain = building();
@@ -55,7 +58,7 @@ TEST_F(Dump, OneFrameAsText) {
     w.insert_resource(TerrainHeightSource{[](glm::vec3) { return std::optional<float>(-1.0f); }});
     const fs::path path = dir / "nested" / "cull.txt";  // folders created on the way
     request(path);
-    compute_wmo_pvs(w);
+    run_once(w, &compute_wmo_pvs);
     EXPECT_EQ(read_file(path), R"(eye world: [-0, 2, -2]
 forward: [-0, -0, -1] fovy 1.5708 aspect 1.0000
 placement @ world (0.0, 0.0, 0.0) — 1 deferred window(s) [[-0.5, -0.25, -0.125, 0.125]], 4 walk steps
@@ -80,7 +83,7 @@ EXTERIOR WINDOWS: Windows([[-0.5, -0.25, -0.125, 0.125]])
     // The request was used up: the next frame writes nothing.
     fs::remove(path);
     EXPECT_FALSE(w.res<WmoCullProbe>()->request);
-    compute_wmo_pvs(w);
+    run_once(w, &compute_wmo_pvs);
     EXPECT_FALSE(fs::exists(path));
 }
 
@@ -88,10 +91,10 @@ TEST_F(Dump, EnvironmentDumpsEveryFrameAndAFailingPathWarnsOnce) {
     const fs::path path = dir / "env.txt";
     {
         engine::env::ScopedEnv env({{"WOW_CULLDUMP", path.string()}});
-        compute_wmo_pvs(w);
+        run_once(w, &compute_wmo_pvs);
         ASSERT_TRUE(fs::exists(path));
         fs::remove(path);
-        compute_wmo_pvs(w);
+        run_once(w, &compute_wmo_pvs);
         EXPECT_TRUE(fs::exists(path));
     }
     // A path below a regular file cannot be written, frame after frame: one warning.
@@ -100,7 +103,7 @@ TEST_F(Dump, EnvironmentDumpsEveryFrameAndAFailingPathWarnsOnce) {
     engine::log::clear_recent();
     {
         engine::env::ScopedEnv env({{"WOW_CULLDUMP", (dir / "file" / "cull.txt").string()}});
-        for (int i = 0; i < 3; ++i) compute_wmo_pvs(w);
+        for (int i = 0; i < 3; ++i) run_once(w, &compute_wmo_pvs);
     }
     size_t warnings = 0;
     for (const auto& line : engine::log::recent())

@@ -38,7 +38,7 @@ struct Frame : ::testing::Test {
     void look_from(glm::vec3 file, bool turned = false) {
         if (camera == engine::Entity{}) camera = w.spawn(quarnel_world::view::WorldCamera{}, square_projection(), camera_at(file, turned));
         else *w.get_mut<engine::GlobalTransform>(camera) = camera_at(file, turned);
-        compute_wmo_pvs(w);
+        run_once(w, &compute_wmo_pvs);
     }
     const WmoPortalInstance& inst(engine::Entity e) { return *w.get<WmoPortalInstance>(e); }
     const std::optional<InteriorClaim>& claim() { return w.res<CameraInteriorClaim>()->claim; }
@@ -147,7 +147,7 @@ TEST_F(Frame, WithoutACameraNothingIsWrittenAndWithoutPlacementsAllResets) {
     w.insert_resource(CameraInteriorClaim{stale});
     w.insert_resource(ExteriorWindows{std::vector<NdcRect>{}});
     w.insert_resource(CameraWmoFog{WmoFogTarget{}});
-    compute_wmo_pvs(w);
+    run_once(w, &compute_wmo_pvs);
     EXPECT_EQ(claim(), stale);
     EXPECT_FALSE(windows().unrestricted());
     EXPECT_TRUE(w.res<CameraWmoFog>()->target);

@@ -36,8 +36,8 @@ struct Track : ::testing::Test {
     }
     void stand_at(std::optional<glm::vec3> file) {
         w.res_mut<quarnel_world::view::Viewer>()->position = file ? std::optional(world_of(*file)) : std::nullopt;
-        track_current_interior(w);
-        track_area_interior(w);
+        run_once(w, &track_current_interior);
+        run_once(w, &track_area_interior);
     }
     const auto& eye_keys() { return w.res<CurrentWmoInterior>()->keys; }
     const auto& eye_room() { return w.res<PlayerWmoRoom>()->room; }
@@ -87,19 +87,19 @@ TEST_F(Track, UnitsAreRecastAfterMovingOrAResidencyChange) {
     const auto b = place(building());
     w.init_resource<WmoResidency>();
     const auto u = w.spawn(WorldUnit{}, engine::GlobalTransform::from(engine::Transform{world_of({2, 0, 0})}));
-    track_unit_interiors(w);
+    run_once(w, &track_unit_interiors);
     ASSERT_NE(w.get<UnitWmoRoom>(u), nullptr);
     EXPECT_EQ(*w.get<UnitWmoRoom>(u), (UnitWmoRoom{WmoRoom{b, 0}, world_of({2, 0, 0}), 0}));
 
     auto move_to = [&](glm::vec3 file) {
         w.get_mut<engine::GlobalTransform>(u)->m = glm::translate(glm::mat4(1.0f), world_of(file));
-        track_unit_interiors(w);
+        run_once(w, &track_unit_interiors);
         return w.get<UnitWmoRoom>(u)->position;
     };
     EXPECT_EQ(move_to({2.2f, 0, 0}), world_of({2, 0, 0}));      // 0.2 yards: kept
     EXPECT_EQ(move_to({2.3f, 0, 0}), world_of({2.3f, 0, 0}));   // 0.3 yards: re-cast
     w.res_mut<WmoResidency>()->epoch = 5;
-    track_unit_interiors(w);
+    run_once(w, &track_unit_interiors);
     EXPECT_EQ(w.get<UnitWmoRoom>(u)->epoch, 5u);
     move_to({-10, 0, 0});
     EXPECT_FALSE(w.get<UnitWmoRoom>(u)->room);
@@ -107,7 +107,7 @@ TEST_F(Track, UnitsAreRecastAfterMovingOrAResidencyChange) {
     // Feet a yard below the floor: the feet cast misses, the body-height cast finds the room.
     const auto low = w.spawn(WorldUnit{true, {0, 0.5f, 0}, {0.5f, 1, 0.5f}},
                              engine::GlobalTransform::from(engine::Transform{world_of({2, 0, -1})}));
-    track_unit_interiors(w);
+    run_once(w, &track_unit_interiors);
     EXPECT_EQ(w.get<UnitWmoRoom>(low)->room, (WmoRoom{b, 0}));
 }
 
@@ -116,7 +116,7 @@ TEST(WmoAreasLoad, FromTheInstallationAndAFailingTable) {
     quarnel_fixtures::MemoryChain empty({{"readme.txt", quarnel_fixtures::text_bytes("no tables")}});
     w.insert_resource(quarnel_assets::WorldAssets::open(empty.shared()));
     engine::log::clear_recent();
-    load_wmo_areas(w);
+    run_once(w, &load_wmo_areas);
     EXPECT_EQ(w.res<WmoAreas>(), nullptr);
     ASSERT_FALSE(engine::log::recent().empty());
     EXPECT_NE(engine::log::recent().back().find("WARN  quarnel_world::wmo_portal: wmo: WMOAreaTable failed to load: "),
@@ -126,14 +126,14 @@ TEST(WmoAreasLoad, FromTheInstallationAndAFailingTable) {
     quarnel_fixtures::MemoryChain installation;
     for (auto& a : quarnel_fixtures::installation::archives()) installation.archive_files(a.name, a.files);
     w.insert_resource(quarnel_assets::WorldAssets::open(installation.shared()));
-    load_wmo_areas(w);
+    run_once(w, &load_wmo_areas);
     ASSERT_NE(w.res<WmoAreas>(), nullptr);
     EXPECT_EQ(catalog_rows(w.res<WmoAreas>()->catalog), 2u);
     EXPECT_NE(engine::log::recent().back().find("wmo: 2 WMO area rows"), std::string::npos);
     EXPECT_TRUE(w.res<WmoAreas>()->catalog.resolve(quarnel_fixtures::installation::kWmoId, 0, 101));
 
     engine::World without;
-    load_wmo_areas(without);
+    run_once(without, &load_wmo_areas);
     EXPECT_EQ(without.res<WmoAreas>(), nullptr);
 }
 

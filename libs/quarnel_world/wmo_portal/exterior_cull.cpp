@@ -1,23 +1,14 @@
 #include "quarnel_world/wmo_portal/exterior_cull.hpp"
 
 #include <cmath>
-#include <memory>
 
 #include <fmt/format.h>
 
 #include "engine/app/app.hpp"
 #include "engine/app/main_schedule.hpp"
-#include "engine/assets/assets.hpp"
 #include "engine/core/env.hpp"
-#include "engine/ecs/query.hpp"
 #include "engine/ecs/schedule.hpp"
-#include "engine/ecs/world.hpp"
-#include "engine/render/camera.hpp"
-#include "engine/scene/transform.hpp"
-#include "quarnel_world/view.hpp"
-#include "quarnel_world/wmo_portal/neighbours.hpp"
 #include "quarnel_world/wmo_portal/room_vis.hpp"
-#include "quarnel_world/wmo_portal/tracking.hpp"
 
 namespace quarnel_world::wmo_portal::exterior_cull {
 
@@ -93,31 +84,33 @@ std::string cull_body_line(engine::Entity e, const char* label, glm::vec3 p,
                        label, admitted, claim, bound, p.x, p.y, p.z);
 }
 
-void apply_exterior_cull(engine::World& w, std::optional<bool>& election) {
-    if (!election) election = !engine::env::set("WOW_NO_DRAW_ELECTION");
-    const auto* windows = w.res<ExteriorWindows>();
+void apply_exterior_cull(engine::Option<engine::Res<ExteriorWindows>> windows_res, CullCameras cameras, Scenery scenery,
+                         CullUnits units, CullInstances instances,
+                         engine::Option<engine::Res<engine::Assets<WmoModel>>> models_res,
+                         engine::ResMut<ExteriorCullVerdict> verdict_out, engine::Option<engine::Res<CullTrace>> trace,
+                         engine::Local<std::optional<bool>> election) {
+    if (!*election) *election = !engine::env::set("WOW_NO_DRAW_ELECTION");
+    const bool elect = **election;
     const ExteriorWindows unrestricted;
-    if (!windows) windows = &unrestricted;
+    const ExteriorWindows& windows = windows_res ? (*windows_res).get() : unrestricted;
 
     std::optional<CameraView> camera;
-    for (auto [g, proj] : w.query<const engine::GlobalTransform&, const engine::Projection&, engine::With<view::WorldCamera>>()) {
+    for (auto [g, proj] : cameras) {
         camera = CameraView{g.m, proj.clip_from_view()};
         break;
     }
-    const ExteriorGate gate = ExteriorGate::build(*windows, camera);
+    const ExteriorGate gate = ExteriorGate::build(windows, camera);
     std::optional<Frustum> view;
     if (camera) view = frustum_of(camera->clip_from_world());
 
     ExteriorCullVerdict verdict;
-    if (const auto* list = windows->windows()) verdict.window_count = list->size();
+    if (const auto* list = windows.windows()) verdict.window_count = list->size();
     verdict.frusta = gate.frusta ? gate.frusta->size() : 0;
     const auto show = [](engine::Mut<engine::Visibility>& v, bool visible) {
         v.set_if_neq(visible ? engine::Visibility::Inherited : engine::Visibility::Hidden);
     };
 
-    for (auto [g, box, vis, liquid] :
-         w.query<const engine::GlobalTransform&, engine::Opt<const engine::Aabb>, engine::Mut<engine::Visibility>,
-                 engine::Opt<const LiquidSurface>, engine::With<ExteriorScene>, engine::Without<WmoGroupVis, WorldUnit>>()) {
+    for (auto [g, box, vis, liquid] : scenery) {
         ++verdict.scenery;
         if (!box) ++verdict.scenery_unbounded;
         const bool visible = !box || gate.admits(g.m, *box);
@@ -129,11 +122,12 @@ void apply_exterior_cull(engine::World& w, std::optional<bool>& election) {
         }
     }
 
-    const auto* trace = w.res<CullTrace>();
-    const auto* models = w.res<engine::Assets<WmoModel>>();
-    for (auto [e, g, unit, room, vis] :
-         w.query<engine::Entity, const engine::GlobalTransform&, const WorldUnit&, engine::Opt<const interior::UnitWmoRoom>,
-                 engine::Opt<engine::Mut<engine::Visibility>>>()) {
+    const engine::Assets<WmoModel>* models = models_res ? &(*models_res).get() : nullptr;
+    const room_vis::InstanceOf instance_of = [&](engine::Entity e) -> const WmoPortalInstance* {
+        auto item = instances.get(e);
+        return item ? &std::get<0>(*item) : nullptr;
+    };
+    for (auto [e, g, unit, room, vis] : units) {
         const glm::vec3 pos = g.translation();
         std::optional<std::optional<WmoRoom>> claim;
         if (room) claim = room->room;
@@ -146,13 +140,13 @@ void apply_exterior_cull(engine::World& w, std::optional<bool>& election) {
         const char* label = "outdoor";
         if (room && room->room) {
             label = "in-room";
-            if (*election) {
-                const bool seen = room_vis::room_pvs_visible(room->room, w, models);
+            if (elect) {
+                const bool seen = room_vis::room_pvs_visible(room->room, instance_of, models);
                 visible = seen && view ? box_meets(*view, g.m, box) : seen;
             }
         } else if (!gate.open()) {
             visible = gate.admits(g.m, box);
-        } else if (*election && view) {
+        } else if (elect && view) {
             visible = box_meets(*view, g.m, box);
         }
         if (vis) show(*vis, visible);
@@ -160,18 +154,14 @@ void apply_exterior_cull(engine::World& w, std::optional<bool>& election) {
         if (!visible) ++verdict.units_hidden;
         if (trace) fmt::print("{}\n", cull_body_line(e, label, pos, claim, unit.bounds_half, visible));
     }
-    if (auto* out = w.res_mut<ExteriorCullVerdict>()) *out = verdict;
-    else w.insert_resource(verdict);
+    verdict_out.set_if_neq(verdict);
 }
 
 void ExteriorCullPlugin::build(engine::App& app) {
     if (engine::env::set("WOW_CULL_TRACE")) app.world().insert_resource(CullTrace{});
     app.world().init_resource<ExteriorCullVerdict>();
     app.add_systems(engine::PostUpdate,
-                    engine::system("apply_exterior_cull",
-                                   [election = std::make_shared<std::optional<bool>>()](engine::World& w) {
-                                       apply_exterior_cull(w, *election);
-                                   })
+                    engine::system("apply_exterior_cull", &apply_exterior_cull)
                         .in_set(ExteriorCullSet)
                         .after(WmoPvsSet)
                         .after(engine::labels::TransformPropagate)

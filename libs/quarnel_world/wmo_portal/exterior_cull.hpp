@@ -13,16 +13,17 @@
 #include <glm/glm.hpp>
 
 #include "engine/app/plugin.hpp"
+#include "engine/assets/assets.hpp"
 #include "engine/ecs/entity.hpp"
-#include "engine/ecs/fwd.hpp"
 #include "engine/ecs/label.hpp"
+#include "engine/ecs/system_param.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/scene/transform.hpp"
 #include "engine/scene/visibility.hpp"
+#include "quarnel_world/view.hpp"
+#include "quarnel_world/wmo_portal/neighbours.hpp"
 #include "quarnel_world/wmo_portal/state.hpp"
-
-namespace engine {
-struct GlobalTransform;
-struct Projection;
-}  // namespace engine
+#include "quarnel_world/wmo_portal/tracking.hpp"
 
 namespace quarnel_world::wmo_portal::exterior_cull {
 
@@ -82,10 +83,22 @@ std::string cull_body_line(engine::Entity e, const char* label, glm::vec3 positi
                            const std::optional<std::optional<WmoRoom>>& room, const std::optional<glm::vec3>& half,
                            bool admitted);
 
+using CullCameras = engine::Query<const engine::GlobalTransform&, const engine::Projection&, engine::With<view::WorldCamera>>;
+using Scenery = engine::Query<const engine::GlobalTransform&, engine::Opt<const engine::Aabb>, engine::Mut<engine::Visibility>,
+                              engine::Opt<const LiquidSurface>, engine::With<ExteriorScene>,
+                              engine::Without<WmoGroupVis, WorldUnit>>;
+using CullUnits = engine::Query<engine::Entity, const engine::GlobalTransform&, const WorldUnit&,
+                                engine::Opt<const interior::UnitWmoRoom>, engine::Opt<engine::Mut<engine::Visibility>>>;
+using CullInstances = engine::Query<const WmoPortalInstance&>;
+
 // Hides outdoor scenery and units that no window shows; with the election on (the default, off
 // with WOW_NO_DRAW_ELECTION) outdoor units outside the camera frustum and units in unseen rooms are
 // hidden too.
-void apply_exterior_cull(engine::World& w, std::optional<bool>& election);
+void apply_exterior_cull(engine::Option<engine::Res<ExteriorWindows>> windows, CullCameras cameras, Scenery scenery,
+                         CullUnits units, CullInstances instances,
+                         engine::Option<engine::Res<engine::Assets<WmoModel>>> models,
+                         engine::ResMut<ExteriorCullVerdict> verdict, engine::Option<engine::Res<CullTrace>> trace,
+                         engine::Local<std::optional<bool>> election);
 
 struct ExteriorCullPlugin final : engine::Plugin {
     std::string name() const override { return "quarnel_world::exterior_cull::ExteriorCullPlugin"; }

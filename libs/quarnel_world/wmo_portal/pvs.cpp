@@ -1,15 +1,8 @@
 #include "quarnel_world/wmo_portal/pvs.hpp"
 
-#include "engine/assets/assets.hpp"
-#include "engine/ecs/query.hpp"
-#include "engine/ecs/world.hpp"
-#include "engine/render/camera.hpp"
-#include "engine/scene/transform.hpp"
-#include "quarnel_world/view.hpp"
 #include "quarnel_world/wmo_portal/exterior_cull.hpp"
 #include "quarnel_world/wmo_portal/fog.hpp"
 #include "quarnel_world/wmo_portal/interior.hpp"
-#include "quarnel_world/wmo_portal/neighbours.hpp"
 #include "quarnel_world/wmo_portal/probe.hpp"
 
 namespace quarnel_world::wmo_portal {
@@ -103,10 +96,12 @@ std::optional<PlacementClaim> claim_of(const WmoModel& m, const PlacementFlood& 
     return claim;
 }
 
-void compute_wmo_pvs(engine::World& w) {
+void compute_wmo_pvs(Models models, WorldCameras cameras, Placements placements, Terrain terrain,
+                     engine::ResMut<WmoCullProbe> probe, engine::ResMut<CameraWmoFog> camera_fog,
+                     engine::ResMut<CameraInteriorClaim> camera_claim, engine::ResMut<ExteriorWindows> exterior_windows) {
     std::optional<exterior_cull::CameraView> camera;
     engine::Projection projection;
-    for (auto [g, proj] : w.query<const engine::GlobalTransform&, const engine::Projection&, engine::With<view::WorldCamera>>()) {
+    for (auto [g, proj] : cameras) {
         camera = exterior_cull::CameraView{g.m, proj.clip_from_view()};
         projection = proj;
         break;
@@ -114,25 +109,17 @@ void compute_wmo_pvs(engine::World& w) {
     if (!camera) return;
     const glm::mat4 clip = camera->clip_from_world();
     const glm::vec3 eye_world(camera->world[3]);
-    std::optional<std::filesystem::path> dump;
-    if (auto* probe = w.res_mut<WmoCullProbe>()) {
-        probe->eye = eye_world;
-        dump = probe::take_dump_path(probe->request);
-    } else {
-        std::optional<std::filesystem::path> none;
-        dump = probe::take_dump_path(none);
-    }
-    std::optional<float> terrain;
-    if (const auto* source = w.res<TerrainHeightSource>()) terrain = source->under(eye_world);
+    probe->eye = eye_world;
+    const auto dump = probe::take_dump_path(probe->request);
+    const std::optional<float> terrain_y = terrain ? terrain->under(eye_world) : std::nullopt;
 
     std::string text;
     if (dump) text = probe::dump_header(eye_world, -glm::normalize(glm::vec3(camera->world[2])), projection);
 
     std::optional<InteriorClaim> claim;
-    std::optional<WmoFogTarget> camera_fog;
+    std::optional<WmoFogTarget> fog;
     ExteriorWindows windows;
-    const auto* models = w.res<engine::Assets<WmoModel>>();
-    for (auto [e, inst] : w.query<engine::Entity, engine::Mut<WmoPortalInstance>>()) {
+    for (auto [e, inst] : placements) {
         const WmoModel* m = models ? models->get(inst.get().model) : nullptr;
         if (!m) continue;
         const size_t n = m->groups.size();
@@ -146,7 +133,7 @@ void compute_wmo_pvs(engine::World& w) {
         const Affine& placement = inst.get().transform;
         const glm::vec3 eye = interior::world_to_file(placement, eye_world);
         std::optional<float> terrain_z;
-        if (terrain) terrain_z = interior::world_to_file(placement, {eye_world.x, *terrain, eye_world.z}).z;
+        if (terrain_y) terrain_z = interior::world_to_file(placement, {eye_world.x, *terrain_y, eye_world.z}).z;
 
         std::optional<probe::TraceLog> log;
         FloodTrace quiet;
@@ -154,25 +141,19 @@ void compute_wmo_pvs(engine::World& w) {
         FloodTrace& trace = log ? static_cast<FloodTrace&>(*log) : quiet;
 
         PlacementFlood f = flood_placement(*m, placement, clip, eye, terrain_z, trace);
-        WmoPortalInstance next = inst.get();
-        if (next.store(f.visible, f.interior_fog)) inst.edit() = std::move(next);
+        if (WmoPortalInstance next = inst.get(); next.store(f.visible, f.interior_fog)) inst.edit() = std::move(next);
         if (log) text += probe::placement_block(placement.translation, f.windows, f.steps, log->text(), f.visible);
 
         if (claim) continue;  // the first placement that claims the camera keeps it
         if (auto c = claim_of(*m, f, eye)) {
             claim = InteriorClaim{{e, c->group}, c->exterior_visible};
-            camera_fog = c->fog;
+            fog = c->fog;
             windows = ExteriorWindows{std::move(f.windows)};
         }
     }
-
-    auto publish = [&]<class R>(R value) {
-        if (auto* r = w.res<R>(); r && *r == value) return;
-        w.insert_resource(std::move(value));
-    };
-    publish(CameraWmoFog{camera_fog});
-    publish(CameraInteriorClaim{claim});
-    publish(windows);
+    camera_fog.set_if_neq(CameraWmoFog{fog});
+    camera_claim.set_if_neq(CameraInteriorClaim{claim});
+    exterior_windows.set_if_neq(windows);
     if (dump) probe::write_dump(*dump, text + probe::dump_footer(claim, windows));
 }
 

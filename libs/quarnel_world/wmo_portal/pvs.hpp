@@ -9,8 +9,13 @@
 
 #include <glm/glm.hpp>
 
-#include "engine/ecs/fwd.hpp"
+#include "engine/assets/assets.hpp"
+#include "engine/ecs/system_param.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/scene/transform.hpp"
+#include "quarnel_world/view.hpp"
 #include "quarnel_world/wmo_portal/flood.hpp"
+#include "quarnel_world/wmo_portal/neighbours.hpp"
 #include "quarnel_world/wmo_portal/seed.hpp"
 
 namespace quarnel_world::wmo_portal {
@@ -48,6 +53,14 @@ struct PlacementClaim {
 };
 std::optional<PlacementClaim> claim_of(const WmoModel& m, const PlacementFlood& f, glm::vec3 eye);
 
-void compute_wmo_pvs(engine::World& w);
+using WorldCameras =
+    engine::Query<const engine::GlobalTransform&, const engine::Projection&, engine::With<view::WorldCamera>>;
+using Placements = engine::Query<engine::Entity, engine::Mut<WmoPortalInstance>>;
+using Models = engine::Option<engine::Res<engine::Assets<WmoModel>>>;
+using Terrain = engine::Option<engine::Res<TerrainHeightSource>>;
+
+void compute_wmo_pvs(Models models, WorldCameras cameras, Placements placements, Terrain terrain,
+                     engine::ResMut<WmoCullProbe> probe, engine::ResMut<CameraWmoFog> camera_fog,
+                     engine::ResMut<CameraInteriorClaim> camera_claim, engine::ResMut<ExteriorWindows> exterior_windows);
 
 }  // namespace quarnel_world::wmo_portal

@@ -8,9 +8,17 @@
 
 #include <glm/vec3.hpp>
 
-#include "engine/ecs/fwd.hpp"
+#include "engine/assets/assets.hpp"
+#include "engine/ecs/system_param.hpp"
+#include "engine/scene/transform.hpp"
 #include "quarnel_formats/world_tables.hpp"
+#include "quarnel_world/view.hpp"
+#include "quarnel_world/wmo_portal/neighbours.hpp"
 #include "quarnel_world/wmo_portal/state.hpp"
+
+namespace quarnel_assets {
+struct WorldAssets;
+}
 
 namespace quarnel_world::wmo_portal::interior {
 
@@ -53,9 +61,22 @@ struct UnitWmoRoom {
 // Rows the catalogue holds, group rows and default rows together.
 size_t catalog_rows(const quarnel_formats::wmo_area::WmoAreaCatalog& c);
 
-void load_wmo_areas(engine::World& w);
-void track_current_interior(engine::World& w);
-void track_area_interior(engine::World& w);
-void track_unit_interiors(engine::World& w);
+using Models = engine::Option<engine::Res<engine::Assets<WmoModel>>>;
+using Terrain = engine::Option<engine::Res<TerrainHeightSource>>;
+using ViewerRes = engine::Option<engine::Res<view::Viewer>>;
+using CameraPoses = engine::Query<const engine::GlobalTransform&, engine::With<view::WorldCamera>>;
+using Instances = engine::Query<engine::Entity, const WmoPortalInstance&>;
+using Units = engine::Query<engine::Entity, const engine::GlobalTransform&, const WorldUnit&, engine::Opt<engine::Mut<UnitWmoRoom>>>;
+
+void load_wmo_areas(engine::Commands commands, engine::Option<engine::Res<quarnel_assets::WorldAssets>> world_assets);
+// The viewer's eye (1.7 yards above its position, or the world camera) and the room it is in.
+void track_current_interior(Models models, ViewerRes viewer, CameraPoses cameras, Instances instances, Terrain terrain,
+                            engine::ResMut<CurrentWmoInterior> current, engine::ResMut<PlayerWmoRoom> player_room);
+// The interior group under the viewer's feet (0.1 yards above its position, or the world camera).
+void track_area_interior(Models models, ViewerRes viewer, CameraPoses cameras, Instances instances, Terrain terrain,
+                         engine::ResMut<CurrentAreaInterior> area);
+// Re-casts a unit's room only after it moved 0.25 yards or the resident models changed.
+void track_unit_interiors(engine::Commands commands, Models models, Instances instances, Terrain terrain,
+                          engine::Option<engine::Res<WmoResidency>> residency, Units units);
 
 }  // namespace quarnel_world::wmo_portal::interior
