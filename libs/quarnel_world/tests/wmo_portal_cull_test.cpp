@@ -104,7 +104,7 @@ struct Cull : ::testing::Test {
         return e;
     }
     engine::Entity unit(glm::vec3 p, bool bounded = true) {
-        return w.spawn(WorldUnit{bounded, {0, 0, 0}, {0.5f, 0.5f, 0.5f}}, engine::GlobalTransform{at(p)},
+        return w.spawn(WorldUnit{bounded ? std::optional(UNIT_BOX) : std::nullopt}, engine::GlobalTransform{at(p)},
                        engine::Visibility::Inherited);
     }
     bool hidden(engine::Entity e) { return *w.get<engine::Visibility>(e) == engine::Visibility::Hidden; }

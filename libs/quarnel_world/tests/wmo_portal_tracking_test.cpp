@@ -98,14 +98,14 @@ TEST_F(Track, UnitsAreRecastAfterMovingOrAResidencyChange) {
     };
     EXPECT_EQ(move_to({2.2f, 0, 0}), world_of({2, 0, 0}));      // 0.2 yards: kept
     EXPECT_EQ(move_to({2.3f, 0, 0}), world_of({2.3f, 0, 0}));   // 0.3 yards: re-cast
-    w.res_mut<WmoResidency>()->epoch = 5;
+    w.res_mut<WmoResidency>()->generation = 5;
     run_once(w, &track_unit_interiors);
     EXPECT_EQ(w.get<UnitWmoRoom>(u)->epoch, 5u);
     move_to({-10, 0, 0});
     EXPECT_FALSE(w.get<UnitWmoRoom>(u)->room);
 
     // Feet a yard below the floor: the feet cast misses, the body-height cast finds the room.
-    const auto low = w.spawn(WorldUnit{true, {0, 0.5f, 0}, {0.5f, 1, 0.5f}},
+    const auto low = w.spawn(WorldUnit{engine::Aabb{{0, 0.5f, 0}, {0.5f, 1, 0.5f}}},
                              engine::GlobalTransform::from(engine::Transform{world_of({2, 0, -1})}));
     run_once(w, &track_unit_interiors);
     EXPECT_EQ(w.get<UnitWmoRoom>(low)->room, (WmoRoom{b, 0}));

@@ -131,11 +131,11 @@ void apply_exterior_cull(engine::Option<engine::Res<ExteriorWindows>> windows_re
         const glm::vec3 pos = g.translation();
         std::optional<std::optional<WmoRoom>> claim;
         if (room) claim = room->room;
-        if (!unit.has_bounds) {
+        if (!unit.bounds) {
             if (trace) fmt::print("{}\n", cull_body_line(e, "unelected", pos, claim, std::nullopt, true));
             continue;
         }
-        const engine::Aabb box{unit.bounds_centre, unit.bounds_half};
+        const engine::Aabb& box = *unit.bounds;
         bool visible = true;
         const char* label = "outdoor";
         if (room && room->room) {
@@ -152,7 +152,7 @@ void apply_exterior_cull(engine::Option<engine::Res<ExteriorWindows>> windows_re
         if (vis) show(*vis, visible);
         ++verdict.units;
         if (!visible) ++verdict.units_hidden;
-        if (trace) fmt::print("{}\n", cull_body_line(e, label, pos, claim, unit.bounds_half, visible));
+        if (trace) fmt::print("{}\n", cull_body_line(e, label, pos, claim, box.half, visible));
     }
     verdict_out.set_if_neq(verdict);
 }

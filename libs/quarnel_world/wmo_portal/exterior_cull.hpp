@@ -75,7 +75,7 @@ struct ExteriorCullVerdict {
 // Present: every unit is traced on standard output.
 struct CullTrace {};
 
-inline constexpr engine::SetLabel ExteriorCullSet{"quarnel_world::exterior_cull::ExteriorCullSet"};
+inline constexpr engine::SetLabel ExteriorCullSet{"quarnel_world::wmo_portal::exterior_cull::ExteriorCullSet"};
 
 // "unelected", "in-room" or "outdoor"; `room` is none for a unit without UnitWmoRoom and holds a
 // none room for one standing outdoors.
@@ -101,7 +101,7 @@ void apply_exterior_cull(engine::Option<engine::Res<ExteriorWindows>> windows, C
                          engine::Local<std::optional<bool>> election);
 
 struct ExteriorCullPlugin final : engine::Plugin {
-    std::string name() const override { return "quarnel_world::exterior_cull::ExteriorCullPlugin"; }
+    std::string name() const override { return "quarnel_world::wmo_portal::exterior_cull::ExteriorCullPlugin"; }
     void build(engine::App& app) override;
 };
 

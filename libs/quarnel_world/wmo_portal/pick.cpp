@@ -19,7 +19,7 @@ namespace quarnel_world::wmo_portal::pick {
 
 namespace {
 
-constexpr engine::log::Target kTarget{"quarnel_world::interact"};
+constexpr engine::log::Target kTarget{"quarnel_world::wmo_portal::pick"};
 constexpr float INFLATE_BOX = 1.0f;
 
 std::atomic<bool> posed_warned{false};

@@ -154,7 +154,7 @@ struct WorldPick {
 };
 
 struct InteractPlugin final : engine::Plugin {
-    std::string name() const override { return "quarnel_world::interact::InteractPlugin"; }
+    std::string name() const override { return "quarnel_world::wmo_portal::pick::InteractPlugin"; }
     void build(engine::App& app) override;
 };
 

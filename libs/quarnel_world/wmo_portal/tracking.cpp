@@ -94,7 +94,7 @@ void track_area_interior(Models models, ViewerRes viewer, CameraPoses cameras, I
 
 void track_unit_interiors(engine::Commands commands, Models models, Instances instances, Terrain terrain,
                           engine::Option<engine::Res<WmoResidency>> residency, Units units) {
-    const uint32_t epoch = residency ? residency->epoch : 0;
+    const uint32_t epoch = residency ? residency->generation : 0;
     std::vector<Candidate> candidates;
     for (auto [e, inst] : instances) candidates.push_back({e, &inst});
     const TerrainHeight height = terrain ? terrain->height : TerrainHeight{};
@@ -112,7 +112,7 @@ void track_unit_interiors(engine::Commands commands, Models models, Instances in
             // The feet may stand below the floor the body is in (a step, a ramp): cast again from
             // about the body's middle.
             const float raise =
-                unit.has_bounds ? std::max(BODY_RAISE, (glm::mat3(g.m) * unit.bounds_centre).y) : BODY_RAISE;
+                unit.bounds ? std::max(BODY_RAISE, (glm::mat3(g.m) * unit.bounds->center).y) : BODY_RAISE;
             room = room_cast((*models).get(), candidates, height, p, raise);
         }
         const UnitWmoRoom next{room, p, epoch};
