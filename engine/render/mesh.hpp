@@ -58,6 +58,12 @@ public:
     void set_colors(const std::vector<glm::vec4>& v);
     void set_indices(std::vector<uint32_t> i) { indices_ = std::move(i); }
     bool has(uint64_t id) const { return attrs_.count(id) != 0; }
+    // The tightly packed bytes of an attribute held in the given format; null when the mesh lacks
+    // it or holds it in another format (CPU readers such as picking need the exact layout).
+    const std::vector<uint8_t>* bytes_of(const MeshAttr& a) const {
+        auto it = attrs_.find(a.id);
+        return it != attrs_.end() && it->second.attr.fmt == a.fmt ? &it->second.bytes : nullptr;
+    }
     const std::vector<uint32_t>& indices() const { return indices_; }
     uint32_t vertex_count() const;
     // The interleaved layout, attributes in location order.

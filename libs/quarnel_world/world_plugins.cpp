@@ -22,6 +22,8 @@
 #include "quarnel_world/schedule.hpp"
 #include "quarnel_world/view.hpp"
 #include "quarnel_world/weather/state.hpp"
+#include "quarnel_world/wmo_portal/exterior_cull.hpp"
+#include "quarnel_world/wmo_portal/pick.hpp"
 #include "quarnel_world/wmo_portal/plugin.hpp"
 
 namespace quarnel_world::world_plugins {
@@ -75,7 +77,7 @@ const std::vector<Member>& members() {
         {"collision plug-ins (no simulation)", make<collision::CollisionPlugin>},
         {"world_plugins::WorldFoundation", make<WorldFoundation>},
         {"schedule::SchedulePlugin", make<schedule::SchedulePlugin>},
-        {"interact::InteractPlugin", nullptr},
+        {"interact::InteractPlugin", make<wmo_portal::pick::InteractPlugin>},
         {"billboard::BillboardPlugin", make_billboard},
         {"ground_fx::plugin", nullptr},
         {"frame_pace::plugin", make_frame_pace},
@@ -100,7 +102,7 @@ const std::vector<Member>& members() {
         {"entity_shade::EntityShadePlugin", nullptr},
         {"view::ViewPlugin", make<view::ViewPlugin>},
         {"wmo_portal::WmoPortalPlugin", make<wmo_portal::WmoPortalPlugin>},
-        {"exterior_cull::ExteriorCullPlugin", nullptr},
+        {"exterior_cull::ExteriorCullPlugin", make<wmo_portal::exterior_cull::ExteriorCullPlugin>},
         {"doodad_anim::DoodadAnimPlugin", make_doodad_anim},
         {"clutter::ClutterPlugin", nullptr},
         {"wdl::WdlPlugin", nullptr},

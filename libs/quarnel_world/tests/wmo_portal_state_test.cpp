@@ -132,7 +132,7 @@ TEST(WmoPortalPluginTest, ResourcesAndVisChain) {
     EXPECT_FALSE(w.res<CameraInteriorClaim>()->claim);
     EXPECT_TRUE(w.res<ExteriorWindows>()->unrestricted());
     EXPECT_FALSE(w.res<CameraWmoFog>()->target);
-    EXPECT_FALSE(w.res<WmoCullProbe>()->dump_requested);
+    EXPECT_FALSE(w.res<WmoCullProbe>()->request);
 
     auto e = w.spawn(engine::ViewVisibility{}, engine::InheritedVisibility{true});
     engine::CommandQueue q;

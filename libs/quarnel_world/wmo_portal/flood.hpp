@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -38,13 +39,18 @@ struct FloodItem {
     bool carry = false;  // descends from the camera's own interior through interior groups only
 };
 
-// Receives what the walk decides at each portal.
+// Receives what the flood decides: the walk at each portal, the seeds, the window passes. The
+// default does nothing, so the flood always makes the same calls whether or not a dump is written.
 struct FloodTrace {
     virtual ~FloodTrace() = default;
     virtual void entered(uint32_t, uint32_t, uint32_t, const Rect&, bool) {}
     virtual void side_fail(uint32_t, uint32_t, uint32_t, float) {}
     virtual void rect_collapse(uint32_t, uint32_t, uint32_t) {}
     virtual void rect_none(uint32_t, uint32_t, uint32_t) {}
+    virtual void seed(const std::optional<uint32_t>&, const std::optional<uint32_t>&) {}
+    virtual void worklist_over_cap(size_t) {}
+    virtual void pass2(uint32_t, uint32_t, size_t, bool) {}
+    virtual void pass3(uint32_t, uint32_t, bool) {}
 };
 
 struct Flood {

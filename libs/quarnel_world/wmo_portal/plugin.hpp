@@ -1,4 +1,5 @@
-// The portal plug-in: the camera claim, outdoor windows, camera fog and flood probe resources.
+// The portal plug-in: the portal flood and the interior trackers with the resources they publish
+// (camera claim, outdoor windows, camera fog, flood probe, the viewer's interior).
 #pragma once
 
 #include <string>

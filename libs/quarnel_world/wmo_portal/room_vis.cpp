@@ -4,8 +4,14 @@ namespace quarnel_world::wmo_portal::room_vis {
 
 bool room_pvs_visible(const std::optional<WmoRoom>& room, const engine::World& instances,
                       const engine::Assets<WmoModel>* models) {
+    return room_pvs_visible(
+        room, [&](engine::Entity e) { return instances.get<WmoPortalInstance>(e); }, models);
+}
+
+bool room_pvs_visible(const std::optional<WmoRoom>& room, const InstanceOf& instances,
+                      const engine::Assets<WmoModel>* models) {
     if (!room) return true;
-    const auto* inst = instances.get<WmoPortalInstance>(room->instance);
+    const auto* inst = instances(room->instance);
     if (!inst) return true;
     const WmoModel* model = models ? models->get(inst->model) : nullptr;
     if (!model) return true;

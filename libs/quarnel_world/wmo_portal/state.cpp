@@ -76,6 +76,16 @@ std::string WmoFogTarget::text() const {
                        start_scalar);
 }
 
+std::string entity_text(engine::Entity e) { return fmt::format("{}v{}", e.index, e.gen); }
+
+std::string WmoRoom::text() const {
+    return fmt::format("WmoRoom {{ instance: {}, group: {} }}", entity_text(instance), group);
+}
+
+std::string InteriorClaim::text() const {
+    return fmt::format("InteriorClaim {{ room: {}, exterior_visible: {} }}", room.text(), exterior_visible);
+}
+
 bool room_admits(const WmoGroupVis* vis, const WmoPortalInstance* inst) {
     if (!vis) return true;
     if (!inst) return false;

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -73,13 +74,18 @@ struct WmoRoom {
     engine::Entity instance;
     uint16_t group = 0;
     bool operator==(const WmoRoom&) const = default;
+    std::string text() const;
 };
 
 struct InteriorClaim {
     WmoRoom room;
     bool exterior_visible = false;  // some visible group of the placement is an exterior group
     bool operator==(const InteriorClaim&) const = default;
+    std::string text() const;
 };
+
+// Entities read as index and generation, "3v0".
+std::string entity_text(engine::Entity e);
 
 // The placement and group the world camera stands in, if the flood found one.
 struct CameraInteriorClaim {
@@ -121,10 +127,10 @@ struct CameraWmoFog {
     bool operator==(const CameraWmoFog&) const = default;
 };
 
-// The flood's dump request and the eye it last flooded from.
+// The flood's one-shot dump request (a file path) and the camera position it last flooded from.
 struct WmoCullProbe {
-    bool dump_requested = false;
-    glm::vec3 last_eye{0.0f};
+    std::optional<std::filesystem::path> request;
+    glm::vec3 eye{0.0f};
 };
 
 inline constexpr engine::SetLabel WmoPvsSet{"quarnel_world::wmo_portal::WmoPvsSet"};
