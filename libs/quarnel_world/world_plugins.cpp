@@ -18,6 +18,7 @@
 #include "quarnel_world/dev_state.hpp"
 #include "quarnel_world/frame_pace.hpp"
 #include "quarnel_world/layout_keys.hpp"
+#include "quarnel_world/lighting/plugin.hpp"
 #include "quarnel_world/modkeys.hpp"
 #include "quarnel_world/schedule.hpp"
 #include "quarnel_world/view.hpp"
@@ -89,7 +90,7 @@ const std::vector<Member>& members() {
         {"art_scope::ArtScopePlugin", nullptr},
         {"assets::AssetPlugin", nullptr},
         {"world_map::WorldMapPlugin", nullptr},
-        {"lighting::LightingPlugin", nullptr},
+        {"lighting::LightingPlugin", make<lighting::LightingPlugin>},
         {"sky::SkyPlugin", nullptr},
         {"skybox::SkyboxPlugin", nullptr},
         {"clouds::CloudsPlugin", nullptr},
