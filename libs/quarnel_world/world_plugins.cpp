@@ -18,6 +18,8 @@
 #include "quarnel_world/dev_state.hpp"
 #include "quarnel_world/frame_pace.hpp"
 #include "quarnel_world/layout_keys.hpp"
+#include "quarnel_world/lighting/entity_shade/plugin.hpp"
+#include "quarnel_world/lighting/interior/plugin.hpp"
 #include "quarnel_world/lighting/plugin.hpp"
 #include "quarnel_world/modkeys.hpp"
 #include "quarnel_world/schedule.hpp"
@@ -96,8 +98,8 @@ const std::vector<Member>& members() {
         {"clouds::CloudsPlugin", nullptr},
         {"weather::WeatherPlugin", nullptr},
         {"sun::SunPlugin", nullptr},
-        {"interior::InteriorPlugin", nullptr},
-        {"entity_shade::EntityShadePlugin", nullptr},
+        {"interior::InteriorPlugin", make<lighting::interior::InteriorPlugin>},
+        {"entity_shade::EntityShadePlugin", make<lighting::entity_shade::EntityShadePlugin>},
         {"view::ViewPlugin", make<view::ViewPlugin>},
         {"wmo_portal::WmoPortalPlugin", make<wmo_portal::WmoPortalPlugin>},
         {"exterior_cull::ExteriorCullPlugin", nullptr},
