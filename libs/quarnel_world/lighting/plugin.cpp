@@ -13,6 +13,7 @@
 #include "engine/ecs/schedule.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/app/main_schedule.hpp"
+#include "engine/render/camera.hpp"
 #include "engine/render/plugin.hpp"
 #include "engine/scene/transform.hpp"
 #include "quarnel_assets/materials/light_buffer.hpp"
@@ -114,13 +115,19 @@ void update_time_lighting(Res<WorldTime> time, Option<Res<LightSampler>> sampler
     }
 }
 
+// The world cameras clear to the backdrop (cameras drawing over others, without a clear, keep
+// theirs); a camera is written only when its colour differs.
 void apply_sky_backdrop(Option<Res<WowLighting>> lighting, ResMut<SkyBackdrop> backdrop,
-                        Local<std::optional<glm::vec3>> applied) {
+                        Query<Mut<Camera>, With<view::WorldCamera>> cameras, Local<std::optional<glm::vec3>> applied) {
     if (!lighting) return;
     const glm::vec3 fog = (*lighting)->fog_color;
-    if (*applied && **applied == fog) return;
-    *applied = fog;
-    backdrop.edit().color = glm::vec4(fog, 1.0f);
+    if (!*applied || **applied != fog) {
+        *applied = fog;
+        backdrop.edit().color = glm::vec4(fog, 1.0f);
+    }
+    const glm::vec4 colour = backdrop.get().color;
+    for (auto [camera] : cameras)
+        if (camera->clear && *camera->clear != colour) camera.edit().clear = colour;
 }
 
 struct LightMarks {

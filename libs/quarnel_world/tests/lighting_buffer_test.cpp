@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "quarnel_world/lighting/blob.hpp"
 #include "quarnel_world/lighting/global_light.hpp"
 #include "quarnel_world/lighting/sh.hpp"
 
@@ -138,6 +139,29 @@ TEST(LightBuffer, RowsDumpHashesWholeWords) {
     EXPECT_EQ(text.substr(0, 15), "[light] rows 0x");
     EXPECT_NE(text.find("\n   0 80000000 00000000 00000000 00000000    -0.00000   0.00000   0.00000   0.00000\n"),
               std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+namespace blob = quarnel_world::lighting::blob;
+
+TEST(LightBlob, ModelRowsPointsAndProbe) {
+    auto b = blob::LightBlob::model({0.1f, 0.2f, 0.3f}, {1, 1, 1}, {0, -1, 0});
+    EXPECT_EQ(b.rows[3], glm::vec4(0, 0, 0, 20));
+    EXPECT_EQ(b.rows[5], glm::vec4(0, 10000, 0, 10000));
+    EXPECT_EQ(b.rows[0], glm::vec4(0.1f, 0.2f, 0.3f, 1));
+    EXPECT_EQ(blob::LightBlob::probe_dc(b), glm::vec3(0));
+    b = blob::LightBlob::point(std::move(b), {1, 2, 3}, 8, {-1, 0.5f, 2});
+    EXPECT_EQ(b.rows[20].x, 1.0f);
+    EXPECT_EQ(b.points[1], glm::vec4(0, 0.5f, 2, 0));
+    for (int i = 0; i < 300; ++i) b = blob::LightBlob::point(std::move(b), {}, 1, {1, 1, 1});
+    EXPECT_EQ(b.points.size(), 512u);
+    EXPECT_EQ(b.rows[20].x, 256.0f);
+    EXPECT_EQ(b.head_bytes().size(), (21u + 512u) * 16u);
+    b = blob::LightBlob::probe(std::move(b), {0.4f, 0.5f, 0.6f}, {});
+    EXPECT_EQ(blob::LightBlob::probe_dc(b), glm::vec3(0.4f, 0.5f, 0.6f));
 }
 
 }  // namespace

@@ -16,6 +16,8 @@
 #include "quarnel_world/lighting/entity_shade/shade.hpp"
 #include "quarnel_world/lighting/interior/classify.hpp"
 #include "quarnel_world/lighting/interior/parts.hpp"
+#include "quarnel_world/lighting/interior/plugin.hpp"
+#include "engine/app/app.hpp"
 #include "quarnel_world/lighting/prop_probes.hpp"
 #include "quarnel_world/lighting/time_of_day.hpp"
 #include "quarnel_world/mesh_tag.hpp"
@@ -290,6 +292,26 @@ TEST_F(Hut, QueuedPartsAreRewrittenWithTheirRootsLaw) {
     EXPECT_EQ(counts.resolved, 0u);
     EXPECT_EQ(w.get<in::InteriorLit>(late)->law, in::kLawBake);
     EXPECT_EQ(material(late), m.baked);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(InteriorPlugin, FadeLatchQueuesThePartAgain) {
+    engine::App app;
+    app.add_plugin(in::InteriorPlugin{});
+    auto& w = app.world();
+    const auto lit = w.spawn(in::InteriorLit{}, in::RenderFade{});
+    const auto other = w.spawn(in::RenderFade{});
+    EXPECT_EQ(w.res<in::InteriorReauthor>()->list, (std::vector{lit}));  // the add hook
+    w.res_mut<in::InteriorReauthor>()->list.clear();
+    w.remove<in::RenderFade>(lit);
+    w.remove<in::RenderFade>(other);
+    w.flush();
+    EXPECT_EQ(w.res<in::InteriorReauthor>()->list, (std::vector{lit}));
+    app.update();  // the classification drains the queue (the part has no root: dropped)
+    EXPECT_TRUE(w.res<in::InteriorReauthor>()->list.empty());
 }
 
 }  // namespace

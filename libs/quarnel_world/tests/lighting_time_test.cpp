@@ -8,6 +8,7 @@
 #include "engine/core/env.hpp"
 #include "engine/core/time.hpp"
 #include "engine/ecs/world.hpp"
+#include "engine/render/camera.hpp"
 #include "engine/scene/transform.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_world/dev_state.hpp"
@@ -142,11 +143,13 @@ struct LitWorld {
         app.insert_resource(quarnel_assets::WorldAssets::open(chain.shared()));
         app.add_plugins(engine::default_plugins());
         app.add_plugins(quarnel_world::world_plugins::WorldPlugins());
-        app.world().spawn(quarnel_world::view::WorldCamera{}, engine::Transform{}, engine::GlobalTransform{});
+        camera = app.world().spawn(quarnel_world::view::WorldCamera{}, engine::Camera{}, engine::Transform{},
+                                   engine::GlobalTransform{});
     }
     engine::env::ScopedEnv env;
     quarnel_fixtures::MemoryChain chain;
     engine::App app;
+    engine::Entity camera;
 };
 
 TEST(TimeOfDay, FixtureInstallationLightsTheWorldByTheClock) {
@@ -170,6 +173,8 @@ TEST(TimeOfDay, FixtureInstallationLightsTheWorldByTheClock) {
     EXPECT_EQ(b.star_alpha, 1.0f);
     // The backdrop is the fog colour, and the light record's rows carry the lighting.
     EXPECT_EQ(noon.app.world().res<lt::SkyBackdrop>()->color, glm::vec4(a.fog_color, 1.0f));
+    EXPECT_EQ(noon.app.world().get<engine::Camera>(noon.camera)->clear, glm::vec4(a.fog_color, 1.0f));
+    EXPECT_NE(a.fog_color, b.fog_color);
     const auto& rows = noon.app.world().res<lt::global_light::WowLightData>()->rows;
     EXPECT_EQ(rows[0], glm::vec4(a.ambient, 1.0f));
     EXPECT_EQ(rows[5].y, a.fog_end);
