@@ -14,6 +14,7 @@
 #include "engine/ecs/world.hpp"
 #include "engine/app/main_schedule.hpp"
 #include "engine/render/camera.hpp"
+#include "engine/render/material.hpp"
 #include "engine/render/plugin.hpp"
 #include "engine/scene/transform.hpp"
 #include "quarnel_assets/materials/light_buffer.hpp"
@@ -307,6 +308,9 @@ void LightingPlugin::finish(App& app) {
     global_light::SharedLight shared{std::make_shared<mat::SharedLightBuffer>(std::move(*buffer))};
     app.world().insert_resource(shared);
     render->world().insert_resource(shared);
+    // Every extended material (terrain, models, liquids) binds the world's light buffer.
+    if (!render->world().has_resource<render::MaterialSharedStorage>())
+        render->world().insert_resource(render::MaterialSharedStorage{&shared.buffer->buffer()});
     if (!render->world().has_resource<rig_palette::SharedLightTarget>()) {
         auto writer = std::make_shared<RegionWriter>();
         writer->buffer = shared.buffer;
