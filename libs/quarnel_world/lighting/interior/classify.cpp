@@ -13,6 +13,7 @@
 #include "engine/core/time.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/scene/transform.hpp"
+#include "quarnel_assets/column_grid.hpp"
 #include "quarnel_assets/wmo/helpers.hpp"
 #include "quarnel_world/lighting/entity_shade/shade.hpp"
 #include "quarnel_world/lighting/prop_probes.hpp"
@@ -285,9 +286,12 @@ ClassifyCounts classify_entity_interior(engine::World& w) {
         run.candidates.push_back({e, &inst});
     if (const auto* t = w.res<InteriorTerrain>()) run.terrain = t->height;
 
+    // Roots: entities listing parts or emitters (walked from those lists, not from every transform).
     std::vector<engine::Entity> roots;
-    for (auto [e, t] : w.query<engine::Entity, const engine::GlobalTransform&>())
-        if (w.has<LitParts>(e) || w.has<LitEmitters>(e)) roots.push_back(e);
+    for (auto [e, parts] : w.query<engine::Entity, const LitParts&>())
+        if (w.has<engine::GlobalTransform>(e)) roots.push_back(e);
+    for (auto [e, emitters] : w.query<engine::Entity, const LitEmitters&>())
+        if (!w.has<LitParts>(e) && w.has<engine::GlobalTransform>(e)) roots.push_back(e);
     for (auto root : roots) {
         ++run.counts.anchors;
         const engine::GlobalTransform at = *w.get<engine::GlobalTransform>(root);
@@ -330,10 +334,20 @@ ClassifyCounts classify_entity_interior(engine::World& w) {
 
     if (kCostOn.get()) {
         const float total_ms = std::chrono::duration<float, std::milli>(Clock::now() - started).count();
-        std::fprintf(stderr, "[interior-cost] anchors=%llu resolved=%llu fade_blocked=%llu parts_written=%llu resolve_ms=%.2f total_ms=%.2f\n",
+        std::string suffix;
+        namespace cg = quarnel_assets::column_grid;
+        if (cg::column_cost_enabled()) {
+            const uint64_t queries = cg::COLUMN_QUERIES.exchange(0), binned = cg::COLUMN_BINNED.exchange(0),
+                           coarse = cg::COLUMN_COARSE.exchange(0), spanning = cg::COLUMN_SPANNING.exchange(0);
+            const uint64_t tested = binned + coarse + spanning;
+            suffix = fmt::format(" col_queries={} col_tested={} col_binned={} col_coarse={} col_spanning={} spanning_pct={:.1f}",
+                                 queries, tested, binned, coarse, spanning,
+                                 tested ? double(spanning) * 100.0 / double(tested) : 0.0);
+        }
+        std::fprintf(stderr, "[interior-cost] anchors=%llu resolved=%llu fade_blocked=%llu parts_written=%llu resolve_ms=%.2f total_ms=%.2f%s\n",
                      (unsigned long long)run.counts.anchors, (unsigned long long)run.counts.resolved,
                      (unsigned long long)run.counts.fade_blocked, (unsigned long long)run.counts.parts_written,
-                     run.counts.resolve_us / 1000.0f, total_ms);
+                     run.counts.resolve_us / 1000.0f, total_ms, suffix.c_str());
     }
     return run.counts;
 }
