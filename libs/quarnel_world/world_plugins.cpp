@@ -18,6 +18,9 @@
 #include "quarnel_world/dev_state.hpp"
 #include "quarnel_world/frame_pace.hpp"
 #include "quarnel_world/layout_keys.hpp"
+#include "quarnel_world/lighting/entity_shade/plugin.hpp"
+#include "quarnel_world/lighting/interior/plugin.hpp"
+#include "quarnel_world/lighting/plugin.hpp"
 #include "quarnel_world/modkeys.hpp"
 #include "quarnel_world/schedule.hpp"
 #include "quarnel_world/view.hpp"
@@ -92,14 +95,14 @@ const std::vector<Member>& members() {
         {"art_scope::ArtScopePlugin", nullptr},
         {"assets::AssetPlugin", nullptr},
         {"world_map::WorldMapPlugin", nullptr},
-        {"lighting::LightingPlugin", nullptr},
+        {"lighting::LightingPlugin", make<lighting::LightingPlugin>},
         {"sky::SkyPlugin", nullptr},
         {"skybox::SkyboxPlugin", nullptr},
         {"clouds::CloudsPlugin", nullptr},
         {"weather::WeatherPlugin", make<weather::WeatherPlugin>},
         {"sun::SunPlugin", nullptr},
-        {"interior::InteriorPlugin", nullptr},
-        {"entity_shade::EntityShadePlugin", nullptr},
+        {"interior::InteriorPlugin", make<lighting::interior::InteriorPlugin>},
+        {"entity_shade::EntityShadePlugin", make<lighting::entity_shade::EntityShadePlugin>},
         {"view::ViewPlugin", make<view::ViewPlugin>},
         {"wmo_portal::WmoPortalPlugin", make<wmo_portal::WmoPortalPlugin>},
         {"exterior_cull::ExteriorCullPlugin", make<wmo_portal::exterior_cull::ExteriorCullPlugin>},

@@ -29,6 +29,15 @@ engine::Result<void> SharedLightBuffer::write(LightRegion r, uint64_t offset, st
     return device_->queue().write_buffer(buffer_, s.offset + offset, bytes);
 }
 
+engine::Result<void> SharedLightBuffer::write_through(LightRegion first, LightRegion last,
+                                                     std::span<const uint8_t> bytes) {
+    const RegionSpan& a = region(first);
+    const RegionSpan& b = region(last);
+    if (size_t(last) < size_t(first) || bytes.size() > b.offset + b.size - a.offset)
+        return engine::failf("light buffer regions {}..{}: {} bytes leave them", a.name, b.name, bytes.size());
+    return device_->queue().write_buffer(buffer_, a.offset, bytes);
+}
+
 engine::Result<void> SharedLightBuffer::write_rows(LightRegion r, uint32_t first, std::span<const glm::vec4> rows) {
     return write(r, uint64_t(first) * kRowBytes, {reinterpret_cast<const uint8_t*>(rows.data()), rows.size() * kRowBytes});
 }

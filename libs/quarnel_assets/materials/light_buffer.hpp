@@ -60,6 +60,9 @@ public:
 
     // Writes `bytes` at `offset` inside `r` (offset relative to the region's start).
     engine::Result<void> write(LightRegion r, uint64_t offset, std::span<const uint8_t> bytes);
+    // One write from the start of `first` that may run on through the regions after it up to the
+    // end of `last` (the lighting prefix and the point rows go up together).
+    engine::Result<void> write_through(LightRegion first, LightRegion last, std::span<const uint8_t> bytes);
     // Rows of a region, starting at row `first` of it.
     engine::Result<void> write_rows(LightRegion r, uint32_t first, std::span<const glm::vec4> rows);
 

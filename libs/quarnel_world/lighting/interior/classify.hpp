@@ -1,0 +1,44 @@
+// The interior classification: once a frame every lit root is resolved (when new, moved, or the
+// placed buildings changed) to its law by the building verdict under it, its probe is baked on an
+// interior floor and kept following the root's shade and colour ramps, its parts get the law, and
+// the re-authoring queue is drained.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+
+#include <glm/glm.hpp>
+
+#include "quarnel_world/lighting/interior/parts.hpp"
+#include "quarnel_world/lighting/sh.hpp"
+
+namespace engine {
+class World;
+}
+
+namespace quarnel_world::lighting::interior {
+
+// The terrain height under a world point (the streamer's cached query); without this resource the
+// verdicts see no terrain.
+struct InteriorTerrain {
+    wmo_portal::interior::TerrainHeight height;
+};
+
+// The interior probe of a point: the floor colour as a lobe from straight below plus every room
+// light that reaches the point (full weight inside its inner reach, none past its outer), over the
+// ambient colour.
+sh::Probe fold_interior_probe(glm::vec3 ambient, glm::vec3 floor, glm::vec3 position, std::span<const PropLobeLight> lights);
+// The colour particles take there: ambient + 0.9 × floor + the three nearest lights above the point.
+glm::vec3 interior_light_up(glm::vec3 ambient, glm::vec3 floor, glm::vec3 position, std::span<const PropLobeLight> lights);
+
+struct ClassifyCounts {
+    uint64_t anchors = 0, resolved = 0, fade_blocked = 0, parts_written = 0;
+    float resolve_us = 0;
+};
+
+// One run (the system body); exposed for tests.
+ClassifyCounts classify_entity_interior(engine::World& world);
+
+}  // namespace quarnel_world::lighting::interior

@@ -1,0 +1,20 @@
+// The interior plug-in: the residency and re-authoring resources, the relationship and add hooks,
+// the classification after the portal pass in the lighting-consume set, and the fade-latch observer.
+#pragma once
+
+#include <string>
+
+#include "engine/app/plugin.hpp"
+#include "engine/ecs/label.hpp"
+
+namespace quarnel_world::lighting::interior {
+
+// The classification's own set, so that the ground shade can order itself after it.
+inline constexpr engine::SetLabel InteriorClassifySet{"quarnel_world::interior::InteriorClassifySet"};
+
+struct InteriorPlugin final : engine::Plugin {
+    std::string name() const override { return "quarnel_world::interior::InteriorPlugin"; }
+    void build(engine::App& app) override;
+};
+
+}  // namespace quarnel_world::lighting::interior
