@@ -12,6 +12,9 @@
 #include <glm/gtc/packing.hpp>
 
 #include "engine/app/app.hpp"
+#include "engine/assets/plugin.hpp"
+#include "engine/ecs/observer.hpp"
+#include "engine/scene/transform.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/render/gpu/testing/gpu_required.hpp"
 #include "engine/render/plugin.hpp"
@@ -270,6 +273,45 @@ TEST_F(GlowGpu, BackdropWritesPremultipliedGammaAndLeavesDepthAlone) {
     }
     for (const auto& px : halves(ui.main_tex)) ASSERT_EQ(px.a, 0.0f);
     targets.targets.erase(world_cam);
+}
+
+// The whole frame: a world camera's HDR frame holds gamma values (here its clear colour); the glow
+// node glows and decodes them once after the main passes, so the sRGB picture holds the glowed
+// gamma bytes (without the pass the encode would brighten 0.5 to 188).
+TEST(GlowFrame, WorldCameraFrameReachesItsImageAsTheGammaBytes) {
+    struct Shots {
+        std::vector<Image> images;
+    };
+    App app;
+    platform::Window desc;
+    desc.physical = {16, 16};
+    desc.focused = false;
+    desc.present = platform::PresentMode::AutoNoVsync;
+    app.add_plugins(render::window_render_plugins(desc));
+    quarnel_world::shaders::plugin(app);
+    app.add_plugin(fg::FfxGlowPlugin{});
+    app.init_resource<Shots>();
+    app.update();
+    if (!app.world().res<render::RenderCaps>()) QUARNEL_NO_GPU("the render plug-in made none");
+    World& w = app.world();
+    Handle<Image> image = w.res_mut<Assets<Image>>()->add(Image::render_target(16, 8));
+    Camera cam;
+    cam.target = RenderTarget::to_image(image);
+    cam.hdr = true;
+    cam.clear = glm::vec4(0.5f, 0.25f, 1.0f, 1.0f);
+    w.spawn(cam, Camera3d{}, fg::FfxGlow{1, fg::World}, GlobalTransform{});
+    Entity shot = w.spawn(Screenshot{RenderTarget::to_image(image)});
+    w.observe(shot, "keep", [](Trigger<ScreenshotCaptured> t, ResMut<Shots> s) { s->images.push_back(t.event().image); });
+    for (int i = 0; i < 8 && w.res<Shots>()->images.empty(); ++i) app.update();
+    ASSERT_EQ(w.res<Shots>()->images.size(), 1u);
+    const Image& img = w.res<Shots>()->images[0];
+    ASSERT_GE(img.data.size(), 4u);
+    // Out of the world the weight is the glue table's first entry; the flat frame blurs to itself,
+    // so each channel gains weight · value².
+    const float w8 = fg::gain_for(false, std::nullopt, 0);
+    EXPECT_EQ(int(img.data[0]), int(std::lround((0.5f + w8 * 0.25f) * 255.0f)));
+    EXPECT_EQ(int(img.data[1]), int(std::lround((0.25f + w8 * 0.0625f) * 255.0f)));
+    EXPECT_EQ(int(img.data[2]), 255);
 }
 
 }  // namespace
