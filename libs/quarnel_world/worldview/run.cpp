@@ -72,39 +72,43 @@ void plugin(engine::App& app) {
     }
 }
 
-int run(const build_id::BuildId& build) {
+void boot(engine::App& app, const build_id::BuildId& build) {
     quarnel_formats::install::set_project_folder(build.project_folder);
-    int status = 0;
+    app.insert_resource(build);
+    if (engine::env::equals("WOW_WORLDVIEW_SURVEY", "1")) {
+        engine::log::warn(kTarget, "worldview: SURVEY mode \u2014 unmet dependencies are warnings, not panics");
+        app.set_error_handler(engine::warn_handler());
+    }
+    if (engine::env::set("WOW_WORLDVIEW_CHECK")) {
+        const float secs = parse_deadline(engine::env::var("WOW_WORLDVIEW_CHECK").value_or(""));
+        app.set_error_handler(&record_fault);
+        app.insert_resource(CheckDeadline{secs});
+        app.add_systems(engine::Update, engine::system("worldview::end_check", [](engine::World& w) { end_check(w); }));
+    }
+    if (auto data = quarnel_formats::install::wow_data()) {
+        if (auto r = quarnel_assets::register_mpq_source(app, *data); !r)
+            std::fprintf(stderr, "quarnel-assets: mpq:// source unavailable (%s)\n", r.error().to_string().c_str());
+    } else {
+        std::fprintf(stderr, "quarnel-worldview: no WoW install found \u2014 looked in %s\n",
+                     quoted_list(quarnel_formats::install::candidates()).c_str());
+    }
+    std::fflush(stderr);
+    app.add_plugins(boot::tuned_default_plugins(primary_window()));
+    app.add_plugin(thread_qos::ThreadQosPlugin{});
+    app.add_plugin(bgwin::BgWinPlugin{});
+    app.add_plugin(mac_quit::MacQuitPlugin{});
+    app.add_plugins(world_plugins::WorldPlugins());
+    app.insert_resource(schedule::WorldLive{true});
+    app.add_plugin("quarnel_world::worldview::plugin", &plugin);
+    quarnel_assets::register_asset_loaders(app);
+}
+
+int run(const build_id::BuildId& build) {
     const bool check = engine::env::set("WOW_WORLDVIEW_CHECK");
+    int status = 0;
     {
         engine::App app;
-        app.insert_resource(build);
-        if (engine::env::equals("WOW_WORLDVIEW_SURVEY", "1")) {
-            engine::log::warn(kTarget, "worldview: SURVEY mode \u2014 unmet dependencies are warnings, not panics");
-            app.set_error_handler(engine::warn_handler());
-        }
-        if (check) {
-            const float secs = parse_deadline(engine::env::var("WOW_WORLDVIEW_CHECK").value_or(""));
-            app.set_error_handler(&record_fault);
-            app.insert_resource(CheckDeadline{secs});
-            app.add_systems(engine::Update, engine::system("worldview::end_check", [](engine::World& w) { end_check(w); }));
-        }
-        if (auto data = quarnel_formats::install::wow_data()) {
-            if (auto r = quarnel_assets::register_mpq_source(app, *data); !r)
-                std::fprintf(stderr, "quarnel-assets: mpq:// source unavailable (%s)\n", r.error().to_string().c_str());
-        } else {
-            std::fprintf(stderr, "quarnel-worldview: no WoW install found \u2014 looked in %s\n",
-                         quoted_list(quarnel_formats::install::candidates()).c_str());
-        }
-        std::fflush(stderr);
-        app.add_plugins(boot::tuned_default_plugins(primary_window()));
-        app.add_plugin(thread_qos::ThreadQosPlugin{});
-        app.add_plugin(bgwin::BgWinPlugin{});
-        app.add_plugin(mac_quit::MacQuitPlugin{});
-        app.add_plugins(world_plugins::WorldPlugins());
-        app.insert_resource(schedule::WorldLive{true});
-        app.add_plugin("quarnel_world::worldview::plugin", &plugin);
-        quarnel_assets::register_asset_loaders(app);
+        boot(app, build);
         status = app.run();
     }
     if (check) {

@@ -88,6 +88,9 @@ void end_check(engine::World& world);
 
 void plugin(engine::App& app);
 
+// Steps 1 to 8 of the start-up, up to the loop: the app is then ready to run (or to be stepped
+// frame by frame, as the frame benchmark does).
+void boot(engine::App& app, const build_id::BuildId& build);
 // Runs the viewer until its loop ends; its exit status.
 int run(const build_id::BuildId& build);
 
