@@ -3,6 +3,8 @@
 // fault list and report.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/app/app.hpp"
@@ -18,6 +20,7 @@
 #include "engine/render/plugin.hpp"
 #include "engine/scene/transform.hpp"
 #include "quarnel_world/glow/ffx_glow.hpp"
+#include "quarnel_world/schedule.hpp"
 #include "quarnel_world/view.hpp"
 #include "quarnel_world/world_plugins.hpp"
 #include "quarnel_world/worldview/worldview.hpp"
@@ -169,6 +172,46 @@ TEST(WorldviewBoot, CameraSpawnedAtStartAndFlownFromInput) {
     app.update();
     EXPECT_EQ(w.get<engine::platform::Window>(window)->cursor.grab, engine::platform::CursorGrab::None);
     EXPECT_TRUE(w.get<engine::platform::Window>(window)->cursor.visible);
+}
+
+// The start-up's order: the tuned engine defaults, the thread-priority, background-window and
+// quit-routing plug-ins, the world group (the shader library first), the viewer's own plug-in, then
+// the asset loaders; the world counts as entered and the build record is a resource.
+TEST(WorldviewBoot, StartUpOrder) {
+    engine::env::ScopedEnv env({{"WOW_DATA", ""}, {"WOW_WIN", "64x36"}});
+    engine::App app;
+    quarnel_world::build_id::BuildId build;
+    build.version = "9.9.9";
+    wv::boot(app, build);
+    const auto names = app.plugin_names();
+    auto at = [&](std::string_view name) {
+        auto it = std::find(names.begin(), names.end(), name);
+        EXPECT_NE(it, names.end()) << name;
+        return it - names.begin();
+    };
+    const std::string_view order[] = {"engine::TimePlugin",
+                                      "engine::WindowPlugin",
+                                      "engine::RenderPlugin",
+                                      "quarnel_world::thread_qos::ThreadQosPlugin",
+                                      "quarnel_world::bgwin::BgWinPlugin",
+                                      "quarnel_world::mac_quit::MacQuitPlugin",
+                                      "quarnel_world::shaders::plugin",
+                                      "quarnel_world::ffx_glow::FfxGlowPlugin",
+                                      "quarnel_world::worldview::plugin",
+                                      "BlpGpuSupportPlugin"};
+    for (size_t i = 1; i < std::size(order); ++i) EXPECT_LT(at(order[i - 1]), at(order[i])) << order[i - 1] << " before " << order[i];
+    ASSERT_TRUE(app.world().res<quarnel_world::schedule::WorldLive>());
+    EXPECT_TRUE(app.world().res<quarnel_world::schedule::WorldLive>()->live);
+    ASSERT_TRUE(app.world().res<quarnel_world::build_id::BuildId>());
+    EXPECT_EQ(app.world().res<quarnel_world::build_id::BuildId>()->version, "9.9.9");
+    // The window of the table: title and the size WOW_WIN asks for.
+    size_t windows = 0;
+    for (auto [win] : app.world().query<const engine::platform::Window&, engine::With<engine::platform::PrimaryWindow>>()) {
+        EXPECT_EQ(win.title, "quarnel worldview");
+        EXPECT_EQ(win.physical, glm::uvec2(64, 36));
+        ++windows;
+    }
+    EXPECT_EQ(windows, 1u);
 }
 
 TEST(WorldviewShot, RequestedAtTheShotTimeAndExitTwoSecondsLater) {
