@@ -9,6 +9,7 @@
 
 #include "engine/app/app.hpp"
 #include "engine/app/app_exit.hpp"
+#include "engine/app/error_handler.hpp"
 #include "engine/app/default_plugins.hpp"
 #include "engine/core/env.hpp"
 #include "engine/core/time.hpp"
@@ -212,6 +213,47 @@ TEST(WorldviewBoot, StartUpOrder) {
         ++windows;
     }
     EXPECT_EQ(windows, 1u);
+}
+
+// Survey mode only for exactly "1"; a check run's handler records faults and replaces the survey's.
+TEST(WorldviewBoot, SurveyAndCheckHandlers) {
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> env;
+        enum { Fatal, Warn, Record } handler;
+        std::optional<float> deadline;
+    };
+    const Case cases[] = {
+        {{}, Case::Fatal, std::nullopt},
+        {{{"WOW_WORLDVIEW_SURVEY", "1"}}, Case::Warn, std::nullopt},
+        {{{"WOW_WORLDVIEW_SURVEY", "true"}}, Case::Fatal, std::nullopt},
+        {{{"WOW_WORLDVIEW_SURVEY", "11"}}, Case::Fatal, std::nullopt},
+        {{{"WOW_WORLDVIEW_CHECK", ""}}, Case::Record, 10.0f},
+        {{{"WOW_WORLDVIEW_SURVEY", "1"}, {"WOW_WORLDVIEW_CHECK", " 3 "}}, Case::Record, 3.0f},
+    };
+    for (const auto& c : cases) {
+        auto vars = c.env;
+        vars.emplace_back("WOW_DATA", "");
+        vars.emplace_back("WOW_WIN", "64x36");
+        engine::env::ScopedEnv env(vars);
+        const std::string label = c.env.empty() ? "none" : c.env.back().first + "=" + c.env.back().second;
+        wv::clear_faults();
+        engine::App app;
+        wv::boot(app, {});
+        bool threw = false;
+        try {
+            app.world().report_error(engine::Error("probe failed"), {engine::ErrorContext::Kind::System, "probe"});
+        } catch (const engine::FatalError&) {
+            threw = true;
+        }
+        EXPECT_EQ(threw, c.handler == Case::Fatal) << label;
+        EXPECT_EQ(wv::faults().size(), c.handler == Case::Record ? 1u : 0u) << label;
+        const auto* deadline = app.world().res<wv::CheckDeadline>();
+        ASSERT_EQ(deadline != nullptr, c.deadline.has_value()) << label;
+        if (deadline) {
+            EXPECT_FLOAT_EQ(deadline->secs, *c.deadline) << label;
+        }
+    }
+    wv::clear_faults();
 }
 
 TEST(WorldviewShot, RequestedAtTheShotTimeAndExitTwoSecondsLater) {
