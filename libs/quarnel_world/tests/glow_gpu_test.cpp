@@ -194,6 +194,69 @@ TEST_F(GlowGpu, DitherFollowsThePixelPattern) {
     EXPECT_GT(differ, 0u);
 }
 
+TEST_F(GlowGpu, WarpedCombineCompilesAndLeavesAFlatFrameAlone) {
+    auto src = scene([](uint32_t, uint32_t) { return glm::vec4(0.3f, 0.6f, 0.9f, 1.0f); });
+    fg::Combine c = lanes(0, 0, 0, 0);
+    c.warp = true;
+    c.wave = {0.25f, 0.75f, 0, 0};
+    const auto bytes = glow_to_bytes(src, c);
+    ASSERT_EQ(bytes.size(), size_t(kW) * kH * 4);
+    for (size_t i = 0; i < bytes.size(); i += 4) {
+        ASSERT_NEAR(int(bytes[i]), 77, 1);
+        ASSERT_NEAR(int(bytes[i + 2]), 230, 1);
+    }
+}
+
+// Claims by backdrops are rebuilt every frame: an empty backdrop or a named camera that does not
+// render this frame claims nothing, and a claimed view gets no combine of its own.
+TEST_F(GlowGpu, BackdropClaims) {
+    World& main = app.world();
+    const Entity world_cam = main.spawn_empty(), ui_cam = main.spawn_empty(), idle_cam = main.spawn_empty();
+    auto& views = *rw->res_mut<render::ExtractedViews>();
+    auto& targets = *rw->res_mut<render::ViewTargets>();
+    auto& ex = rw->init_resource<fg::ExtractedGlow>();
+    auto add_view = [&](Entity e, render::Graph g) {
+        render::ExtractedView v;
+        v.camera = e;
+        v.graph = g;
+        v.viewport = {0, 0, 64, 36};
+        views.views.push_back(v);
+        render::ViewTarget t;
+        t.main_fmt = gpu::Format::RGBA16F;
+        t.main_tex = target(gpu::Format::RGBA16F, 64, 36);
+        t.main_view = std::move(*dev->view(t.main_tex));
+        t.size = {64, 36};
+        targets.targets[e] = std::move(t);
+    };
+    views.views.clear();
+    add_view(world_cam, render::Graph::Core3d);
+    add_view(ui_cam, render::Graph::Core2d);
+    ex.glow[world_cam] = fg::FfxGlow{};
+    ex.glow[idle_cam] = fg::FfxGlow{};  // has a glow but is not rendering
+    struct Case {
+        std::optional<Entity> source;
+        bool claimed;
+    };
+    for (const auto& c : {Case{std::nullopt, false}, Case{idle_cam, false}, Case{world_cam, true}, Case{std::nullopt, false}}) {
+        ex.backdrop[ui_cam] = fg::FfxBackdrop{c.source};
+        fg::prepare_backdrops(*rw);
+        fg::prepare_textures(*rw);
+        const auto& claims = rw->res<fg::FfxBackdropClaims>()->list;
+        EXPECT_EQ(claims.size(), c.claimed ? 1u : 0u);
+        const auto& vg = rw->res<fg::FfxGlowTextures>()->views.at(world_cam);
+        EXPECT_EQ(vg.combine_format.has_value(), !c.claimed) << "a claimed view draws no combine of its own";
+        EXPECT_EQ(vg.quarter, glm::uvec2(16, 9));
+        const auto& bv = rw->res<fg::FfxBackdropViews>()->views.at(ui_cam);
+        EXPECT_EQ(bv.source, c.source);
+        EXPECT_EQ(bv.format, gpu::Format::RGBA16F);
+    }
+    EXPECT_FALSE(rw->res<fg::FfxGlowTextures>()->views.count(ui_cam)) << "no glow on the interface camera";
+    views.views.clear();
+    targets.targets.clear();
+    ex.glow.clear();
+    ex.backdrop.clear();
+}
+
 TEST_F(GlowGpu, BackdropWritesPremultipliedGammaAndLeavesDepthAlone) {
     // The world camera's frame and its (unused) blur.
     auto src = scene([](uint32_t, uint32_t) { return glm::vec4(0.8f, 0.4f, 0.2f, 0.5f); });
