@@ -11,7 +11,7 @@ SAN    ?= build-san
 WERROR ?= OFF
 GEN     = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARNEL_WERROR=$(WERROR)
 
-.PHONY: deps configure build run test unit-build unit san-configure sanitize-build sanitize \
+.PHONY: deps configure build run worldview worldview-golden test unit-build unit san-configure sanitize-build sanitize \
 	fuzz-build fuzz bench clean
 
 deps:
@@ -25,6 +25,16 @@ build: configure
 
 run: build
 	./$(BUILD)/src/kelvane
+
+# The stand-alone world viewer over WOW_DATA when set, else over the generated fixture installation.
+worldview: configure
+	cmake --build $(BUILD) -j $(JOBS) --target quarnel-worldview fixture_installation
+	WOW_DATA="$${WOW_DATA:-$(abspath $(BUILD))/fixture-installation/Data}" ./$(BUILD)/src/quarnel-worldview
+
+# Retakes the viewer's golden screenshot (tests/worldview/golden) after a change to the picture.
+worldview-golden: configure
+	cmake --build $(BUILD) -j $(JOBS) --target quarnel_worldview_runs
+	cd $(BUILD) && QUARNEL_UPDATE_GOLDEN=1 ctest -R quarnel_worldview_runs --output-on-failure
 
 unit-build: configure
 	cmake --build $(BUILD) -j $(JOBS) --target quarnel_all_tests

@@ -10,6 +10,7 @@
 #include "quarnel_assets/adt.hpp"
 #include "quarnel_assets/blp.hpp"
 #include "quarnel_assets/gpu_blp.hpp"
+#include "quarnel_assets/materials/shaders.hpp"
 #include "quarnel_assets/m2/model.hpp"
 #include "quarnel_assets/wdt.hpp"
 #include "quarnel_assets/wmo/model.hpp"
@@ -87,6 +88,8 @@ void register_asset_loaders(engine::App& app) {
         server->register_loader(adt::AdtLoader{});
         server->register_loader(wdt::WdtIndexLoader{});
         server->register_loader(wmo::WmoModelLoader{});
+        // Last, the world materials' shader sources, so that their pipelines find them by path.
+        (void)materials::register_shaders(app);
     }
 }
 

@@ -1,12 +1,19 @@
 // The world renderer's own shader sources and the rows of the shared light buffer they read.
-// The sources are compiled in with the world materials' and registered with them
-// (quarnel_assets::materials::register_shaders), since they share that folder's one declaration of
-// the light buffer.
+// Seven of them are compiled in with the world materials' (that folder holds the one declaration of
+// the light buffer they include); the glow's lives beside its pass. `plugin` registers all eight.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string_view>
+
+#include "engine/core/embedded_file.hpp"
+
+namespace engine {
+class App;
+}
 
 namespace quarnel_world::shaders {
 
@@ -16,9 +23,17 @@ inline constexpr std::string_view sky = "embedded://quarnel_assets/shaders/sky.g
 inline constexpr std::string_view star = "embedded://quarnel_assets/shaders/star.glsl";
 inline constexpr std::string_view cloud = "embedded://quarnel_assets/shaders/cloud.glsl";
 inline constexpr std::string_view celestial = "embedded://quarnel_assets/shaders/celestial.glsl";
+inline constexpr std::string_view ffx_glow = "embedded://quarnel_world/shaders/ffx_glow.glsl";
 inline constexpr std::string_view wow_effect = "embedded://quarnel_assets/shaders/wow_effect.glsl";
 inline constexpr std::string_view static_gx = "embedded://quarnel_assets/shaders/static_gx.glsl";
-inline constexpr std::array<std::string_view, 7> kSources{sky_vertex, sky, star, cloud, celestial, wow_effect, static_gx};
+inline constexpr std::array<std::string_view, 8> kSources{sky_vertex, sky, star, cloud, celestial, ffx_glow, wow_effect, static_gx};
+
+std::span<const engine::EmbeddedFile> embedded_world_files();  // generated: the glow's source
+// The text of one of the eight (includes expanded), or none.
+std::optional<std::string_view> find(std::string_view path);
+// Puts the eight sources into the engine's embedded-asset registry in table order; the asset
+// plug-in must be there (its absence is a broken invariant).
+void plugin(engine::App& app);
 
 // The light buffer's rows as the effect and static shaders read them, 16 bytes each.
 struct LightRows {

@@ -17,12 +17,14 @@
 #include "quarnel_world/rig_palette_plugin.hpp"
 #include "quarnel_world/dev_state.hpp"
 #include "quarnel_world/frame_pace.hpp"
+#include "quarnel_world/glow/ffx_glow.hpp"
 #include "quarnel_world/layout_keys.hpp"
 #include "quarnel_world/lighting/entity_shade/plugin.hpp"
 #include "quarnel_world/lighting/interior/plugin.hpp"
 #include "quarnel_world/lighting/plugin.hpp"
 #include "quarnel_world/modkeys.hpp"
 #include "quarnel_world/schedule.hpp"
+#include "quarnel_world/shaders.hpp"
 #include "quarnel_world/view.hpp"
 #include "quarnel_world/weather/state.hpp"
 #include "quarnel_world/wmo_portal/exterior_cull.hpp"
@@ -42,6 +44,8 @@ template <void (*F)(engine::App&)>
 std::unique_ptr<engine::Plugin> make_fn(std::string_view name) {
     return std::make_unique<engine::FnPlugin>(std::string(name), F);
 }
+
+std::unique_ptr<engine::Plugin> make_shaders() { return make_fn<&shaders::plugin>("quarnel_world::shaders::plugin"); }
 
 std::unique_ptr<engine::Plugin> make_frame_pace() {
     return make_fn<&frame_pace::plugin>("quarnel_world::frame_pace::plugin");
@@ -74,7 +78,7 @@ std::unique_ptr<engine::Plugin> make_doodad_anim() {
 
 const std::vector<Member>& members() {
     static const std::vector<Member> table = {
-        {"shaders::plugin", nullptr},
+        {"shaders::plugin", make_shaders},
         {"materials::TerrainExtension material", nullptr},
         {"materials::WowModelExt material", nullptr},
         {"collision plug-ins (no simulation)", make<collision::CollisionPlugin>},
@@ -112,7 +116,7 @@ const std::vector<Member>& members() {
         {"liquid::LiquidPlugin", nullptr},
         {"particles::ParticlePlugin", nullptr},
         {"water_fx::WaterFxPlugin", nullptr},
-        {"ffx_glow::FfxGlowPlugin", nullptr},
+        {"ffx_glow::FfxGlowPlugin", make<ffx_glow::FfxGlowPlugin>},
         {"ribbons::RibbonPlugin", nullptr},
         {"modkeys::ModKeysPlugin", make<modkeys::ModKeysPlugin>},
         {"layout_keys::LayoutKeysPlugin", make<layout_keys::LayoutKeysPlugin>},

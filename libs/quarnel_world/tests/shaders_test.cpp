@@ -85,8 +85,9 @@ TEST(WowLightRows, MatchTheShaderDeclaration) {
 
 TEST(WorldShaders, CompiledInWithTheirStagesAndTheLightDeclaration) {
     for (auto path : sh::kSources) {
-        auto text = mat::find_shader(path);
+        auto text = sh::find(path);
         ASSERT_TRUE(text) << path;
+        // The glow draws with the engine's full-screen vertex stage.
         const bool vertex = path == sh::sky_vertex || path == sh::wow_effect || path == sh::static_gx;
         EXPECT_EQ(text->find("#ifdef VERTEX") != std::string_view::npos, vertex) << path;
         EXPECT_EQ(text->find("#ifdef FRAGMENT") != std::string_view::npos, path != sh::sky_vertex) << path;

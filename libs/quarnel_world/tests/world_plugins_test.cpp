@@ -37,7 +37,7 @@ TEST(WorldGroup, FortyThreeMembersInOrderWithTerrainStreamingLast) {
     for (const auto& member : m)
         if (member.make) built.push_back(member.make()->name());
     EXPECT_EQ(names, built);
-    EXPECT_EQ(names.front(), "quarnel_world::collision::CollisionPlugin");
+    EXPECT_EQ(names.front(), "quarnel_world::shaders::plugin");
 }
 
 TEST(WorldFoundation, EnvironmentSwitches) {

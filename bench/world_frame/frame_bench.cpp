@@ -1,0 +1,146 @@
+// The world frame through the viewer's boot and camera path over the generated fixture
+// installation, at 640 × 360 on the headless driver: wall and process-CPU milliseconds per frame
+// (median, 95th percentile) and GPU milliseconds per render pass. The baseline, measured in the
+// same run, is a bare engine frame: window, render plug-ins and one HDR camera, nothing else. Each
+// world subsystem that lands adds its cost to the first figure.
+#include <benchmark/benchmark.h>
+
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/app/app.hpp"
+#include "engine/app/default_plugins.hpp"
+#include "engine/core/env.hpp"
+#include "engine/core/log.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/plugin.hpp"
+#include "engine/render/render_plugins.hpp"
+#include "engine/scene/transform.hpp"
+#include "quarnel_world/worldview/worldview.hpp"
+#include "tests/fixtures/installation/installation.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kWarmup = 30;
+constexpr int kFrames = 300;
+
+double process_cpu_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+double percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const size_t i = std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5));
+    return v[i];
+}
+
+struct Figures {
+    std::vector<double> wall, cpu;
+    std::map<std::string, double> gpu_total;  // by pass label
+    bool timed = false;
+};
+
+// Steps the app's frames, timing the ones after the warm-up.
+Figures step(engine::App& app) {
+    Figures f;
+    for (int i = 0; i < kWarmup; ++i) app.update();
+    engine::gpu::Device* dev = nullptr;
+    if (auto* r = app.render_app())
+        if (auto* d = r->world().res_mut_untracked<engine::render::RenderDevice>()) dev = &d->device;
+    if (dev) {
+        dev->set_pass_timing(true);
+        f.timed = dev->pass_timing();
+    }
+    for (int i = 0; i < kFrames; ++i) {
+        const double c0 = process_cpu_ms();
+        const auto t0 = std::chrono::steady_clock::now();
+        app.update();
+        f.wall.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        f.cpu.push_back(process_cpu_ms() - c0);
+        if (dev)
+            for (auto& [label, ms] : dev->collect_pass_times()) f.gpu_total[label] += ms;
+    }
+    return f;
+}
+
+void report(benchmark::State& state, const Figures& f, const Figures* base) {
+    state.counters["frame_ms_median"] = percentile(f.wall, 0.5);
+    state.counters["frame_ms_p95"] = percentile(f.wall, 0.95);
+    state.counters["cpu_ms_median"] = percentile(f.cpu, 0.5);
+    state.counters["cpu_ms_p95"] = percentile(f.cpu, 0.95);
+    if (base) {
+        state.counters["ratio_to_baseline_median"] = percentile(f.wall, 0.5) / std::max(1e-9, percentile(base->wall, 0.5));
+        state.counters["ratio_to_baseline_p95"] = percentile(f.wall, 0.95) / std::max(1e-9, percentile(base->wall, 0.95));
+    }
+    for (const auto& [label, total] : f.gpu_total) state.counters["gpu_ms " + label] = total / kFrames;
+    if (!f.timed) state.SetLabel("the driver offers no pass timing");
+}
+
+Figures baseline() {
+    engine::App app;
+    engine::platform::Window w;
+    w.physical = {640, 360};
+    w.present = engine::platform::PresentMode::AutoNoVsync;
+    w.focused = false;
+    app.add_plugins(engine::default_plugins());
+    app.add_plugins(engine::render::window_render_plugins(w));
+    engine::Camera cam;
+    cam.hdr = true;
+    app.world().spawn(cam, engine::Camera3d{}, engine::Transform{}, engine::GlobalTransform{});
+    return step(app);
+}
+
+Figures world_frame(const fs::path& data) {
+    engine::env::ScopedEnv env({{"WOW_DATA", data.string()},
+                                {"WOW_WIN", "640x360"},
+                                {"WOW_NOVSYNC", "1"},
+                                {"WOW_WORLDVIEW_AT", "-533,-533,40"}});
+    engine::App app;
+    quarnel_world::worldview::boot(app, {"0.0.1", "bench", "bench", "bench", "", "bench", "", false});
+    return step(app);
+}
+
+void BM_WorldFrame(benchmark::State& state) {
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    engine::log::set_level(engine::log::Level::Warn);
+    const fs::path data = fs::temp_directory_path() / ("quarnel-frame-bench-" + std::to_string(::getpid())) / "Data";
+    if (auto r = quarnel_fixtures::installation::write_installation(data); !r) {
+        state.SkipWithError(r.error().to_string().c_str());
+        return;
+    }
+    Figures base, world;
+    for (auto _ : state) {
+        base = baseline();
+        world = world_frame(data);
+    }
+    report(state, world, &base);
+    std::error_code ec;
+    fs::remove_all(data.parent_path(), ec);
+}
+BENCHMARK(BM_WorldFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_BaselineFrame(benchmark::State& state) {
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    engine::log::set_level(engine::log::Level::Warn);
+    Figures base;
+    for (auto _ : state) base = baseline();
+    report(state, base, nullptr);
+}
+BENCHMARK(BM_BaselineFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,36 @@
+// The glow plug-in: the controls with their starting values, the systems that keep them, and the
+// render side (copies, pipelines, textures, the glow node and the interface's transparent pass).
+#include <memory>
+#include <optional>
+
+#include "engine/app/app.hpp"
+#include "engine/ecs/schedule.hpp"
+#include "engine/ecs/system_param.hpp"
+#include "engine/ecs/world.hpp"
+#include "quarnel_world/glow/ffx_glow.hpp"
+#include "quarnel_world/glow/pass.hpp"
+
+namespace quarnel_world::ffx_glow {
+
+void FfxGlowPlugin::build(engine::App& app) {
+    auto& w = app.world();
+    w.insert_resource(FfxGlowGain{0.647f});
+    w.init_resource<FfxDeathFade>();
+    w.init_resource<GlueFfx>();
+    w.init_resource<FfxHazeMix>();
+    w.init_resource<FfxWave>();
+    w.init_resource<FfxSwitches>();
+    app.add_systems(engine::Update, engine::system("ffx_glow::sync_gain", [](engine::World& w) { sync_gain(w); })
+                                        .in_set(LightingConsumeSet));
+    app.add_systems(engine::Update, engine::system("ffx_glow::sync_haze", [](engine::World& w) { sync_haze(w); })
+                                        .after(SubmersionVerdict));
+    // The last dumped whole second is the system's own state.
+    auto last_dumped = std::make_shared<std::optional<uint32_t>>();
+    app.add_systems(engine::Update, engine::system("ffx_glow::sync_wave", [last_dumped](engine::World& w) {
+                                        sync_wave(w, *last_dumped);
+                                    }).after(SubmersionVerdict));
+    app.add_systems(engine::Update, engine::system("ffx_glow::ensure_ffx_glow", [](engine::World& w) { ensure_ffx_glow(w); }));
+    add_render_side(app);
+}
+
+}  // namespace quarnel_world::ffx_glow

@@ -1,0 +1,123 @@
+// The viewer's start-up: the build record, survey and check modes, the game data, the window, the
+// engine defaults and the world group, then the loop and the check report.
+#include <cstdio>
+#include <memory>
+
+#include "engine/app/app.hpp"
+#include "engine/app/error_handler.hpp"
+#include "engine/core/env.hpp"
+#include "engine/core/log.hpp"
+#include "engine/ecs/messages.hpp"
+#include "engine/platform/window.hpp"
+#include "quarnel_assets/mpq_source.hpp"
+#include "quarnel_assets/world_assets.hpp"
+#include "quarnel_formats/install.hpp"
+#include "quarnel_world/bgwin.hpp"
+#include "quarnel_world/boot.hpp"
+#include "quarnel_world/schedule.hpp"
+#include "quarnel_world/thread_qos.hpp"
+#include "quarnel_world/world_plugins.hpp"
+#include "quarnel_world/worldview/worldview.hpp"
+
+namespace quarnel_world::worldview {
+
+namespace {
+
+constexpr engine::log::Target kTarget{"quarnel_world::worldview"};
+
+std::string quoted_list(const std::vector<std::filesystem::path>& paths) {
+    std::string out = "[";
+    for (size_t i = 0; i < paths.size(); ++i) {
+        if (i) out += ", ";
+        out += '"';
+        for (char c : paths[i].string()) {
+            if (c == '"' || c == '\\') out += '\\';
+            out += c;
+        }
+        out += '"';
+    }
+    return out + "]";
+}
+
+engine::platform::Window primary_window() {
+    using namespace engine::platform;
+    const bool background = bgwin::background_run();
+    const bool no_pixels = bgwin::no_pixel_run();
+    Window w;
+    w.title = "quarnel worldview";
+    glm::uvec2 size = no_pixels ? glm::uvec2(640, 360) : glm::uvec2(1600, 900);
+    if (auto text = engine::env::var("WOW_WIN"))
+        if (auto s = parse_window_size(*text)) size = *s;
+    w.physical = size;
+    w.scale_factor = 1.0f;
+    w.present = engine::env::equals("WOW_NOVSYNC", "1") ? PresentMode::AutoNoVsync : PresentMode::Fifo;
+    w.focused = !background;
+    w.level = background ? WindowLevel::AlwaysOnBottom : WindowLevel::Normal;
+    return w;
+}
+
+}  // namespace
+
+void plugin(engine::App& app) {
+    app.add_systems(engine::Startup, engine::system("worldview::spawn_view_camera", [](engine::World& w) {
+                                         spawn_view_camera(w);
+                                     }).after(quarnel_assets::AssetSet));
+    auto wheel = std::make_shared<engine::MessageCursor>();
+    app.add_systems(engine::Update, engine::system("worldview::fly", [wheel](engine::World& w) { fly(w, *wheel); })
+                                        .in_set(schedule::WorldStage::Input));
+    if (engine::env::set("WOW_WORLDVIEW_SHOT")) {
+        auto shot = std::make_shared<std::optional<double>>();
+        app.add_systems(engine::Update,
+                        engine::system("worldview::shoot_and_exit", [shot](engine::World& w) { shoot_and_exit(w, *shot); }));
+    }
+}
+
+void boot(engine::App& app, const build_id::BuildId& build) {
+    quarnel_formats::install::set_project_folder(build.project_folder);
+    app.insert_resource(build);
+    if (engine::env::equals("WOW_WORLDVIEW_SURVEY", "1")) {
+        engine::log::warn(kTarget, "worldview: SURVEY mode \u2014 unmet dependencies are warnings, not panics");
+        app.set_error_handler(engine::warn_handler());
+    }
+    if (engine::env::set("WOW_WORLDVIEW_CHECK")) {
+        const float secs = parse_deadline(engine::env::var("WOW_WORLDVIEW_CHECK").value_or(""));
+        app.set_error_handler(&record_fault);
+        app.insert_resource(CheckDeadline{secs});
+        app.add_systems(engine::Update, engine::system("worldview::end_check", [](engine::World& w) { end_check(w); }));
+    }
+    if (auto data = quarnel_formats::install::wow_data()) {
+        if (auto r = quarnel_assets::register_mpq_source(app, *data); !r)
+            std::fprintf(stderr, "quarnel-assets: mpq:// source unavailable (%s)\n", r.error().to_string().c_str());
+    } else {
+        std::fprintf(stderr, "quarnel-worldview: no WoW install found \u2014 looked in %s\n",
+                     quoted_list(quarnel_formats::install::candidates()).c_str());
+    }
+    std::fflush(stderr);
+    app.add_plugins(boot::tuned_default_plugins(primary_window()));
+    app.add_plugin(thread_qos::ThreadQosPlugin{});
+    app.add_plugin(bgwin::BgWinPlugin{});
+    app.add_plugin(mac_quit::MacQuitPlugin{});
+    app.add_plugins(world_plugins::WorldPlugins());
+    app.insert_resource(schedule::WorldLive{true});
+    app.add_plugin("quarnel_world::worldview::plugin", &plugin);
+    quarnel_assets::register_asset_loaders(app);
+}
+
+int run(const build_id::BuildId& build) {
+    const bool check = engine::env::set("WOW_WORLDVIEW_CHECK");
+    int status = 0;
+    {
+        engine::App app;
+        boot(app, build);
+        status = app.run();
+    }
+    if (check) {
+        const auto list = faults();
+        std::fputs(check_report(list, quarnel_formats::install::wow_data().has_value()).c_str(), stdout);
+        std::fflush(stdout);
+        if (!list.empty()) status = 1;
+    }
+    return status;
+}
+
+}  // namespace quarnel_world::worldview
