@@ -53,7 +53,8 @@ struct Picture {
 };
 
 Picture picture_at(std::string_view minute) {
-    std::vector<std::pair<std::string, std::string>> vars{{"WOW_CLOCK", std::string(minute)}};
+    // Without the glow, so the (sRGB) target holds the lit colour itself after the one decode.
+    std::vector<std::pair<std::string, std::string>> vars{{"WOW_CLOCK", std::string(minute)}, {"WOW_NO_FFX", "1"}};
     for (const char* keep : {"CI", "QUARNEL_REQUIRE_GPU"})
         if (auto v = env::raw(keep)) vars.emplace_back(keep, *v);
     env::ScopedEnv env(vars);
@@ -78,7 +79,7 @@ Picture picture_at(std::string_view minute) {
     }
     World& w = app.world();
     w.res_mut<AssetServer>()->embed(AmbientRow::fragment(), {reinterpret_cast<const uint8_t*>(kAmbient.data()), kAmbient.size()});
-    Handle<Image> image = w.res_mut<Assets<Image>>()->add(Image::render_target(16, 8, gpu::Format::RGBA8));
+    Handle<Image> image = w.res_mut<Assets<Image>>()->add(Image::render_target(16, 8, gpu::Format::RGBA8Srgb));
     Handle<Mesh> quad = w.res_mut<Assets<Mesh>>()->add(Mesh::quad(4, 2));  // the middle half of the view
     auto mat = w.res_mut<Assets<ExtendedMaterial<AmbientRow>>>()->add({StandardMaterial{}, AmbientRow{}});
     Camera cam;
