@@ -133,9 +133,9 @@ std::vector<uint8_t> wave_table() {
 uint32_t quarter_extent(uint32_t full) { return std::max(full >> 2, 8u); }
 
 void sync_gain(engine::World& w) {
-    const auto* glow = w.res<LightingGlow>();
+    const auto* lit = w.res<lighting::WowLighting>();
     const auto* glue = w.res<GlueFfx>();
-    const float g = gain_for(live(w), glow ? std::optional<float>(glow->glow) : std::nullopt, glue ? glue->v : 0);
+    const float g = gain_for(live(w), lit ? std::optional<float>(lit->light_glow) : std::nullopt, glue ? glue->v : 0);
     if (const auto* cur = w.res<FfxGlowGain>(); cur && cur->v == g) return;
     w.insert_resource(FfxGlowGain{g});
 }

@@ -13,6 +13,8 @@
 #include "engine/ecs/entity.hpp"
 #include "engine/ecs/fwd.hpp"
 #include "engine/ecs/label.hpp"
+#include "quarnel_world/lighting/plugin.hpp"
+#include "quarnel_world/lighting/time_of_day.hpp"
 
 namespace quarnel_world::ffx_glow {
 
@@ -59,19 +61,15 @@ struct FfxSwitches {
     bool master = true, glow = true, death = true;
 };
 
-// What the lighting and liquid plug-ins hand the controls: the zone's glow weight (0–1) and the
-// eye's submersion verdict (0 dry, 1–254 a liquid, 255 none resolved). Absent: no lighting, no
-// verdict.
-struct LightingGlow {
-    float glow = 0.5f;
-};
+// What the liquid plug-in hands the controls: the eye's submersion verdict (0 dry, 1–254 a liquid,
+// 255 none resolved). Absent: no verdict.
 struct SubmersionByte {
     uint8_t verdict = 255;
 };
 
 // The sets the controls order themselves against (kept by the lighting and liquid plug-ins).
-inline constexpr engine::SetLabel LightingConsumeSet{"LightingConsumeSet"};
-inline constexpr engine::SetLabel SubmersionVerdict{"SubmersionVerdict"};
+using lighting::LightingConsumeSet;
+using lighting::SubmersionVerdict;
 
 // ---- the pure rules ----
 

@@ -70,7 +70,7 @@ struct DumpMarks {
 void update_time_lighting(Res<WorldTime> time, Option<Res<LightSampler>> sampler, Res<dev_state::DebugState> debug,
                           Query<const GlobalTransform&, With<view::WorldCamera>> cameras,
                           Option<Res<LightingMap>> map, Option<Res<EyeSubmersion>> eye, Res<view::Viewer> viewer,
-                          Option<Res<WeatherOvercast>> weather, Res<view::ViewDistance> distance, Res<FrameTime> clock,
+                          Option<Res<weather::WeatherState>> weather, Res<view::ViewDistance> distance, Res<FrameTime> clock,
                           Res<wmo_portal::CameraWmoFog> camera_fog, ResMut<WmoCrossfade> crossfade,
                           ResMut<GameClock> game_clock, ResMut<WowLighting> lighting, Local<DumpMarks> marks) {
     const ClockReading c = read_clock(*time, debug->lighting.live_clock, debug->lighting.minute);

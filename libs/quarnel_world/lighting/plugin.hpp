@@ -6,6 +6,7 @@
 
 #include "engine/app/plugin.hpp"
 #include "engine/ecs/label.hpp"
+#include "quarnel_world/weather/state.hpp"
 
 namespace engine {
 class World;
@@ -13,9 +14,8 @@ class World;
 
 namespace quarnel_world::lighting {
 
-// Stand-ins for sets of subsystems that order themselves before the lighting (weather, the eye's
-// liquid verdict); the lighting runs after them once they exist.
-inline constexpr engine::SetLabel WeatherTick{"quarnel_world::weather::WeatherTick"};
+using weather::WeatherTick;
+// The set of the eye's liquid verdict; the lighting runs after it.
 inline constexpr engine::SetLabel SubmersionVerdict{"quarnel_world::liquid::SubmersionVerdict"};
 
 struct LightingPlugin final : engine::Plugin {

@@ -50,13 +50,10 @@ struct WmoCrossfade {
 };
 
 // Inputs whose owners are other subsystems, in the narrowest form the lighting reads them. The
-// eye's liquid (the submersion verdict writes it), the weather's overcast amount and the map shown.
+// eye's liquid (the submersion verdict writes it), and the map shown.
 struct EyeSubmersion {
     Submersion kind = Submersion::Dry;
     float eye_z = 0;  // served-game height of the eye; negative below sea level
-};
-struct WeatherOvercast {
-    float overcast = 0;
 };
 struct LightingMap {
     uint32_t id = 0;

@@ -183,7 +183,9 @@ TEST(GlowControls, PluginSetsTheGainAndKeepsValuesSetBeforeIt) {
     w.insert_resource(quarnel_world::schedule::WorldLive{true});
     fg::sync_gain(w);
     EXPECT_FLOAT_EQ(w.res<fg::FfxGlowGain>()->v, 0.5f);
-    w.insert_resource(fg::LightingGlow{0.7f});
+    quarnel_world::lighting::WowLighting lit;
+    lit.light_glow = 0.7f;
+    w.insert_resource(lit);
     fg::sync_gain(w);
     EXPECT_FLOAT_EQ(w.res<fg::FfxGlowGain>()->v, 0.7f);
     quarnel_world::view::Viewer viewer;
