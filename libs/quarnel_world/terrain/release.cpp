@@ -71,7 +71,7 @@ void drop_streamed_world(engine::World& w) {
     if (auto* welds = w.res_mut<terrain_stream::weld::HullWelds>()) welds->clear();
 }
 
-void register_wmo(engine::World& w, Placements& placements, const WmoRecord& r) {
+void register_wmo(engine::World& w, Placements& placements, const WmoRecord& r, std::chrono::nanoseconds created) {
     if (auto it = placements.by_uid.find(r.uid); it != placements.by_uid.end()) {
         it->second.refs += 1;
         record(w, PlacementRequests::Kind::AddRef, r.uid);
@@ -84,7 +84,7 @@ void register_wmo(engine::World& w, Placements& placements, const WmoRecord& r) 
     p.transform.rotation = quarnel_assets::coords::placement_rotation(r.rotation);
     p.transform.translation = quarnel_assets::coords::wow_to_engine(r.position);
     p.doodad_set = r.doodad_set;
-    if (auto* clock = w.res<StreamClock>()) p.created = clock->now();
+    p.created = created;
     placements.by_uid.emplace(r.uid, std::move(p));
     placements.pending += 1;
     record(w, PlacementRequests::Kind::Create, r.uid);

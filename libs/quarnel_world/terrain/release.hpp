@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <set>
 #include <string>
 
@@ -28,7 +29,8 @@ void despawn_tile_owned(engine::World& w, const TileState& tile);
 // Every tile, the global WMO and every derived store, at once.
 void drop_streamed_world(engine::World& w);
 // Adds a reference, or creates the placement (not done, pending + 1).
-void register_wmo(engine::World& w, Placements& placements, const WmoRecord& record);
+void register_wmo(engine::World& w, Placements& placements, const WmoRecord& record,
+                  std::chrono::nanoseconds created = {});
 
 // The system run once when the world stops being live.
 void release_world(engine::World& w);

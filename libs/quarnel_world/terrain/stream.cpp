@@ -77,7 +77,7 @@ void record(engine::World& w, PlacementRequests::Kind k, uint32_t uid, TileKey o
 }
 
 // Step 12 for one tile whose ADT is loaded.
-void make_resident(engine::World& w, TileKey key, TileState& tile, const AdtTile& adt) {
+void make_resident(engine::World& w, TileKey key, TileState& tile, const AdtTile& adt, std::chrono::nanoseconds now) {
     if (auto* mats = w.res_mut_untracked<engine::Assets<TerrainMaterial>>()) {
         TerrainMaterial m;
         m.ext.layer_array = adt.layer_array;
@@ -113,7 +113,6 @@ void make_resident(engine::World& w, TileKey key, TileState& tile, const AdtTile
     activity.tiles_built += 1;
 
     auto& placements = *w.res_mut_untracked<Placements>();
-    const auto now = w.res<StreamClock>() ? w.res<StreamClock>()->now() : std::chrono::nanoseconds{0};
     for (const auto& d : adt.doodads) {
         if (auto it = placements.by_uid.find(d.unique_id); it != placements.by_uid.end()) {
             it->second.refs += 1;
@@ -135,8 +134,8 @@ void make_resident(engine::World& w, TileKey key, TileState& tile, const AdtTile
         tile.uids.push_back(d.unique_id);
     }
     for (const auto& m : adt.wmos) {
-        register_wmo(w, placements, {m.model, m.position, m.rotation, m.unique_id,
-                                     uint32_t(m.doodad_set) | uint32_t(m.name_set) << 16});
+        register_wmo(w, placements,
+                     {m.model, m.position, m.rotation, m.unique_id, uint32_t(m.doodad_set) | uint32_t(m.name_set) << 16}, now);
         tile.uids.push_back(m.unique_id);
     }
     std::vector<quarnel_formats::liquid::LiquidMesh> liquids;
@@ -302,7 +301,8 @@ void stream_terrain(engine::World& w) {
                 const auto& g = *wdt->file.global_wmo;
                 spdlog::info("terrain: map {} has no tiles — its world is one WMO ({})", dir, g.name);
                 register_wmo(w, *w.res_mut_untracked<Placements>(),
-                             {g.name, g.position, g.rotation, kGlobalWmoUid, uint32_t(g.doodad_set) | uint32_t(g.name_set) << 16});
+                             {g.name, g.position, g.rotation, kGlobalWmoUid, uint32_t(g.doodad_set) | uint32_t(g.name_set) << 16},
+                             start);
                 s.wmo_world = true;
             }
         } else if (!s.wdt_missing && io->state(s.wdt->id().untyped()) == engine::LoadState::Failed) {
@@ -403,7 +403,8 @@ void stream_terrain(engine::World& w) {
     }
 
     // 12. Make resident.
-    const auto deadline = clock() + kResidentBudget;
+    const auto made_at = clock();
+    const auto deadline = made_at + kResidentBudget;
     const auto* adts = w.res<engine::Assets<AdtTile>>();
     for (auto& [k, t] : s.tiles) {
         if (t.root || t.failed) continue;
@@ -419,7 +420,7 @@ void stream_terrain(engine::World& w) {
             }
             continue;
         }
-        make_resident(w, k, t, *adt);
+        make_resident(w, k, t, *adt, made_at);
         adts = w.res<engine::Assets<AdtTile>>();
         if (clock() >= deadline) break;
     }
