@@ -16,7 +16,9 @@
 #include "quarnel_formats/terrain/tile_mesh.hpp"
 #include "quarnel_world/terrain/clutter.hpp"
 #include "quarnel_world/view.hpp"
+#include "quarnel_formats/models/loading.hpp"
 #include "tests/fixtures/installation/installation.hpp"
+#include "tests/fixtures/memory_chain.hpp"
 
 namespace {
 
@@ -181,6 +183,22 @@ TEST_F(Horizon, CutoutChangeDropsEveryBuiltMeshOnce) {
     size_t built = 0;
     for (auto [c] : w.query<const ClutterChunk&>()) built += c.built.size();
     EXPECT_EQ(built, 3u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Clutter, InstallationGrassModelLoadsFromTheDetailFolder) {
+    std::vector<quarnel_fixtures::NamedBytes> files;
+    for (const auto& a : inst::archives())
+        for (const auto& f : a.files)
+            if (f.name == inst::kGrassModel) files.emplace_back(f.name, f.data);
+    quarnel_fixtures::MemoryChain chain(files);
+    auto subs = quarnel_formats::models::load_m2_mesh(chain.chain(), "World\\NoDXT\\Detail\\Grass.m2");
+    ASSERT_TRUE(subs) << subs.error().to_string();
+    ASSERT_FALSE(subs->empty());
+    EXPECT_FALSE(subs->front().positions.empty());
 }
 
 }  // namespace
