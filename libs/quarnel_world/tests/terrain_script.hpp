@@ -52,6 +52,9 @@ public:
     }
     qt::AdtHandle load_adt(const std::string& url) override {
         requested.push_back(url);
+        // A path asked for again while its handle is held gives the same asset, as the server does.
+        if (auto it = adt_handles_.find(url); it != adt_handles_.end() && states_[url] == engine::LoadState::Loaded)
+            return it->second;
         auto h = w_->res_mut<engine::Assets<AdtTile>>()->reserve_handle();
         ids_[h.id().untyped()] = url;
         adt_handles_[url] = h;
