@@ -328,6 +328,20 @@ std::optional<quarnel_formats::wmo_area::WmoArea> WorldPoint::interior_row() con
     return areas->catalog->resolve(k[0], k[1], int32_t(k[2]));
 }
 
+std::optional<AreaInteriorRows> WorldPoint::area_interior_rows() const {
+    const auto* areas = w_->res<WmoAreas>();
+    const auto* interior = w_->res<CurrentAreaInterior>();
+    if (!areas || !areas->catalog || !interior || !interior->key) return std::nullopt;
+    const auto& k = *interior->key;
+    AreaInteriorRows out;
+    out.key = k;
+    if (const auto* g = areas->catalog->group_row(k[0], k[1], int32_t(k[2])))
+        out.group_row = std::make_shared<const quarnel_formats::wmo_area::WmoArea>(*g);
+    if (const auto* d = areas->catalog->default_row(k[0], k[1]))
+        out.default_row = std::make_shared<const quarnel_formats::wmo_area::WmoArea>(*d);
+    return out;
+}
+
 void init_world_point_resources(engine::World& w) {
     w.init_resource<LiquidCells>();
     w.init_resource<PlayerWmoRoom>();

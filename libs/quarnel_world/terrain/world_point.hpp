@@ -124,6 +124,8 @@ struct NearestLiquid {
     uint8_t sound_class = 0;
 };
 
+struct AreaInteriorRows;
+
 // Whether a record counts for a subject with this claim at height z.
 bool accepts(const LiquidRecord& r, const RoomClaim& claim, float z);
 std::string_view liquid_name(LiquidKind k);
@@ -148,10 +150,18 @@ public:
     std::array<std::optional<NearestLiquid>, 4> nearest_liquid_per_class(glm::vec3 p, float radius) const;
     std::vector<std::string> describe_liquid_at(const RoomSubject& s, glm::vec3 p) const;
     std::optional<quarnel_formats::wmo_area::WmoArea> interior_row() const;
+    // The player's interior with its group row and the WMO's default row, each possibly none.
+    std::optional<AreaInteriorRows> area_interior_rows() const;
 
 private:
     std::optional<std::pair<uint8_t, float>> sample(const RoomSubject& s, glm::vec3 p, bool water_only) const;
     const engine::World* w_;
+};
+
+struct AreaInteriorRows {
+    std::shared_ptr<const quarnel_formats::wmo_area::WmoArea> group_row;
+    InteriorKey key{};
+    std::shared_ptr<const quarnel_formats::wmo_area::WmoArea> default_row;
 };
 
 // Inserts, each only when missing, what WorldPoint reads.

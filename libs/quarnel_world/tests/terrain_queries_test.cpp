@@ -6,6 +6,7 @@
 
 #include "engine/ecs/world.hpp"
 #include "quarnel_assets/adt.hpp"
+#include "quarnel_formats/world_tables.hpp"
 #include "quarnel_formats/terrain/tile_mesh.hpp"
 #include "quarnel_world/terrain/queries.hpp"
 #include "quarnel_world/terrain/world_point.hpp"
@@ -111,6 +112,31 @@ TEST_F(Ground, CurrentAreaFollowsTheSettledPlayer) {
     w.res_mut<ViewFocus>()->player.reset();
     update_current_area(w);
     EXPECT_FALSE(w.res<CurrentArea>()->id);
+}
+
+TEST_F(Ground, CurrentAreaPrefersTheInteriorsOwnArea) {
+    auto catalog = std::make_shared<quarnel_formats::wmo_area::WmoAreaCatalog>();
+    quarnel_formats::wmo_area::WmoArea hall;
+    hall.area_table_id = 9;
+    catalog->add(42, 0, 100, hall);
+    quarnel_formats::wmo_area::WmoArea cellar;  // names no area: the terrain's stands
+    catalog->add(42, 0, 101, cellar);
+    w.insert_resource(WmoAreas{catalog});
+    const auto& v = first->chunks[16 * 3 + 5].positions[76];
+    ViewFocus focus;
+    focus.player = glm::vec3(v[0], v[1], v[2]);
+    focus.settled = true;
+    w.insert_resource(focus);
+    w.insert_resource(CurrentAreaInterior{InteriorKey{42, 0, 100}});
+    update_current_area(w);
+    EXPECT_EQ(w.res<CurrentArea>()->id, 9u);
+    w.insert_resource(CurrentAreaInterior{InteriorKey{42, 0, 101}});
+    update_current_area(w);
+    EXPECT_EQ(w.res<CurrentArea>()->id, 1u);
+    const auto rows = WorldPoint(w).area_interior_rows();
+    ASSERT_TRUE(rows);
+    EXPECT_TRUE(rows->group_row);
+    EXPECT_FALSE(rows->default_row);
 }
 
 struct Pond : Ground {
