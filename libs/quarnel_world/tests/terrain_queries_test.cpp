@@ -200,6 +200,25 @@ TEST_F(Pond, NearestLiquidSkipsRecordsWithoutWetCells) {
     EXPECT_FALSE(wp.nearest_liquid_per_class({cx, cy, 60}, 5.0f)[0]);  // 32 yd above: out of reach
 }
 
+TEST_F(Pond, TerrainTypeComesFromTheGroundEffectUnlessAUnitIsIndoors) {
+    WorldPoint wp(w);
+    const auto terrain_of = [](uint32_t effect) -> std::optional<uint32_t> {
+        if (effect == 1) return 5u;
+        return std::nullopt;
+    };
+    const auto& v = first->chunks[16 * 3 + 5].positions[76];
+    const auto p = engine_point(v[0], v[1], v[2]);
+    // The player takes the terrain's ground effect even indoors.
+    w.insert_resource(PlayerWmoRoom{quarnel_world::wmo_portal::WmoRoom{w.spawn_empty(), 0}});
+    EXPECT_EQ(wp.terrain_type(terrain_of, RoomSubject::player(), p), 5u);
+    const auto outdoors = w.spawn(UnitWmoRoom{});
+    EXPECT_EQ(wp.terrain_type(terrain_of, RoomSubject::of(outdoors), p), 5u);
+    const auto indoors = w.spawn(UnitWmoRoom{quarnel_world::wmo_portal::WmoRoom{w.spawn_empty(), 0}});
+    EXPECT_FALSE(wp.terrain_type(terrain_of, RoomSubject::of(indoors), p));
+    EXPECT_EQ(wp.room_group(RoomSubject::of(indoors)), 0u);
+    EXPECT_FALSE(wp.room_group(RoomSubject::player()));
+}
+
 TEST(ZoneUv, EdgesAndOutside) {
     const std::array<float, 4> rect{100, -100, 200, 0};  // left, right, top, bottom
     struct Case {

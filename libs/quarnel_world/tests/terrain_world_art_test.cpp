@@ -3,6 +3,8 @@
 // distant-terrain ring that follows the shown map's WDL.
 #include <gtest/gtest.h>
 
+#include "engine/app/app.hpp"
+#include "engine/app/default_plugins.hpp"
 #include "engine/core/env.hpp"
 #include "engine/ecs/messages.hpp"
 #include "engine/ecs/world.hpp"
@@ -90,6 +92,24 @@ TEST_F(Startup, MapChangeIsAnnouncedOncePerChange) {
     EXPECT_FALSE(announce_map_change(w, seen));
     w.insert_resource(CurrentMap{1});  // back with the same id
     EXPECT_FALSE(announce_map_change(w, seen));
+}
+
+TEST(WorldArt, MapChangeEmptiesTheTextureCache) {
+    engine::env::ScopedEnv env({});
+    quarnel_fixtures::MemoryChain chain(installation_files(false));
+    engine::App app;
+    app.add_plugins(engine::default_plugins());
+    app.insert_resource(quarnel_assets::WorldAssets::open(chain.shared()));
+    app.add_plugin(WorldArtPlugin{});
+    app.update();
+    EXPECT_EQ(app.world().res<RenderConfig>()->tile_drop_budget, 1u);
+    auto& cache = app.world().res_mut<quarnel_assets::WorldAssets>()->textures;
+    cache.insert({"tileset\\grass.blp", true, true}, {});
+    app.update();
+    EXPECT_EQ(cache.size(), 1u);
+    app.world().write(MapChange{});
+    app.update();
+    EXPECT_EQ(cache.size(), 0u);
 }
 
 TEST(WorldArt, CandidateListQuotesAndDoublesBackslashes) {
