@@ -13,6 +13,7 @@
 #include "quarnel_formats/models/collision.hpp"
 #include "quarnel_formats/terrain/tile_mesh.hpp"
 #include "quarnel_world/schedule.hpp"
+#include "quarnel_world/terrain/state.hpp"
 
 namespace quarnel_world::terrain_stream::collider {
 
@@ -85,8 +86,9 @@ bool doodad_hulls_bare() { return bare_once.get(); }
 bool doodad_bodies_disabled() { return no_bodies_once.get(); }
 
 FinishStats finish_colliders(engine::World& w, std::chrono::microseconds budget) {
-    using clock = std::chrono::steady_clock;
-    const auto start = clock::now();
+    // The stream's clock when there is one, so the budget is the one tests drive.
+    const auto now = w.res<terrain::StreamClock>() ? w.res<terrain::StreamClock>()->now : terrain::StreamClock{}.now;
+    const auto start = now();
     FinishStats stats;
     std::vector<engine::Entity> all;
     for (auto [e] : w.query<engine::Entity, engine::With<PendingCollider>>()) all.push_back(e);
@@ -106,7 +108,12 @@ FinishStats finish_colliders(engine::World& w, std::chrono::microseconds budget)
         // counting as pending for ever.
         if ((pc->collider || (pc->built && !pc->task)) && ready.size() < kReadyCap) ready.push_back(e);
     }
-    const auto deadline = clock::now() + budget;
+    if (auto* progress = w.res_mut<terrain::WorldLoadProgress>()) {
+        const auto* welds = w.res<weld::HullWelds>();
+        progress->colliders_pending = stats.pending + (welds ? welds->unflushed() : 0);
+    }
+    auto* activity = w.res_mut_untracked<terrain::StreamActivity>();
+    const auto deadline = now() + budget;
     for (auto e : ready) {
         if (!w.alive(e)) continue;
         auto pc = w.remove<PendingCollider>(e);
@@ -121,11 +128,15 @@ FinishStats finish_colliders(engine::World& w, std::chrono::microseconds budget)
         if (pc->body) w.insert(e, StaticBody{});
         if (pc->layers) w.insert(e, *pc->layers);
         ++stats.attached;
-        if (clock::now() >= deadline) break;
+        if (now() >= deadline) break;
     }
     if (stats.attached)
         if (auto* epoch = w.res_mut<collision::ColliderEpoch>()) epoch->value += 1;
-    stats.ms = std::chrono::duration<float, std::milli>(clock::now() - start).count();
+    stats.ms = std::chrono::duration<float, std::milli>(now() - start).count();
+    if (activity) {
+        activity->colliders_attached += stats.attached;
+        activity->collider_ms += stats.ms;
+    }
     return stats;
 }
 

@@ -25,6 +25,11 @@
 #include "quarnel_world/modkeys.hpp"
 #include "quarnel_world/schedule.hpp"
 #include "quarnel_world/shaders.hpp"
+#include "quarnel_world/terrain/art_scope.hpp"
+#include "quarnel_world/terrain/clutter.hpp"
+#include "quarnel_world/terrain/plugin.hpp"
+#include "quarnel_world/terrain/wdl.hpp"
+#include "quarnel_world/terrain/world_art.hpp"
 #include "quarnel_world/view.hpp"
 #include "quarnel_world/weather/state.hpp"
 #include "quarnel_world/wmo_portal/exterior_cull.hpp"
@@ -96,9 +101,9 @@ const std::vector<Member>& members() {
         {"model_render::plugin", nullptr},
         {"zfill::plugin", nullptr},
         {"straddle::plugin", nullptr},
-        {"art_scope::ArtScopePlugin", nullptr},
-        {"assets::AssetPlugin", nullptr},
-        {"world_map::WorldMapPlugin", nullptr},
+        {"art_scope::ArtScopePlugin", make<terrain::ArtScopePlugin>},
+        {"assets::AssetPlugin", make<terrain::WorldArtPlugin>},
+        {"world_map::WorldMapPlugin", make<terrain::WorldMapPlugin>},
         {"lighting::LightingPlugin", make<lighting::LightingPlugin>},
         {"sky::SkyPlugin", nullptr},
         {"skybox::SkyboxPlugin", nullptr},
@@ -111,8 +116,8 @@ const std::vector<Member>& members() {
         {"wmo_portal::WmoPortalPlugin", make<wmo_portal::WmoPortalPlugin>},
         {"exterior_cull::ExteriorCullPlugin", make<wmo_portal::exterior_cull::ExteriorCullPlugin>},
         {"doodad_anim::DoodadAnimPlugin", make_doodad_anim},
-        {"clutter::ClutterPlugin", nullptr},
-        {"wdl::WdlPlugin", nullptr},
+        {"clutter::ClutterPlugin", make<terrain::ClutterPlugin>},
+        {"wdl::WdlPlugin", make<terrain::WdlPlugin>},
         {"liquid::LiquidPlugin", nullptr},
         {"particles::ParticlePlugin", nullptr},
         {"water_fx::WaterFxPlugin", nullptr},
@@ -120,7 +125,7 @@ const std::vector<Member>& members() {
         {"ribbons::RibbonPlugin", nullptr},
         {"modkeys::ModKeysPlugin", make<modkeys::ModKeysPlugin>},
         {"layout_keys::LayoutKeysPlugin", make<layout_keys::LayoutKeysPlugin>},
-        {"terrain_stream::TerrainPlugin", nullptr},
+        {"terrain_stream::TerrainPlugin", make<terrain::TerrainPlugin>},
     };
     return table;
 }

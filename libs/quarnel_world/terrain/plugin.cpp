@@ -1,0 +1,108 @@
+#include "quarnel_world/terrain/plugin.hpp"
+
+#include "engine/app/app.hpp"
+#include "engine/assets/asset_app.hpp"
+#include "engine/assets/plugin.hpp"
+#include "engine/ecs/world.hpp"
+#include "engine/render/extended_material.hpp"
+#include "engine/render/material.hpp"
+#include "quarnel_assets/adt.hpp"
+#include "quarnel_assets/materials/model.hpp"
+#include "quarnel_assets/materials/terrain.hpp"
+#include "quarnel_assets/materials/wdl.hpp"
+#include "quarnel_world/colliders.hpp"
+#include "quarnel_world/schedule.hpp"
+#include "quarnel_world/terrain/art_scope.hpp"
+#include "quarnel_world/terrain/cells.hpp"
+#include "quarnel_world/terrain/clutter.hpp"
+#include "quarnel_world/terrain/queries.hpp"
+#include "quarnel_world/terrain/release.hpp"
+#include "quarnel_world/terrain/state.hpp"
+#include "quarnel_world/terrain/stream.hpp"
+#include "quarnel_world/terrain/world_point.hpp"
+#include "quarnel_world/wmo_portal/state.hpp"
+
+namespace quarnel_world::terrain {
+
+namespace {
+
+namespace weld = terrain_stream::weld;
+
+// The material's draw path when the renderer is there; its store alone otherwise (headless).
+template <class E>
+void material_store(engine::App& app) {
+    if (app.is_plugin_added<engine::MeshRenderPlugin>() && !app.is_plugin_added<engine::ExtendedMaterialPlugin<E>>())
+        app.add_plugin(engine::ExtendedMaterialPlugin<E>{});
+    else
+        engine::init_asset<engine::ExtendedMaterial<E>>(app);
+}
+
+}  // namespace
+
+void flush_hull_welds(engine::World& w) {
+    auto* welds = w.res_mut_untracked<weld::HullWelds>();
+    auto* s = w.res_mut_untracked<TerrainStreamer>();
+    auto* placements = w.res_mut_untracked<Placements>();
+    auto* pools = w.res_mut_untracked<engine::TaskPools>();
+    if (!welds || !s || !placements) return;
+    const bool settled = w.res<ViewFocus>() && w.res<ViewFocus>()->settled;
+    weld::HullWelds::Owners owners{[&](int32_t x, int32_t y) { return s->resident(x, y); },
+                                   [&](uint32_t id) { return placements->by_uid.contains(id); }};
+    weld::HullWelds::Sinks sinks;
+    if (pools) {
+        sinks.tile = [&](int32_t x, int32_t y, weld::WeldAcc& acc) {
+            s->tiles.at({x, y}).welds.push_back(weld::spawn_weld(w, pools->async_compute, acc));
+        };
+        sinks.prop = [&](uint32_t id, weld::WeldAcc& acc) {
+            placements->by_uid.at(id).entities.push_back(weld::spawn_weld(w, pools->async_compute, acc));
+        };
+    }
+    welds->flush(settled, owners, sinks);
+}
+
+void TerrainPlugin::build(engine::App& app) {
+    auto& w = app.world();
+    w.init_resource<ViewFocus>();
+    w.init_resource<WorldLoadProgress>();
+    w.init_resource<TerrainStreamer>();
+    w.init_resource<StreamActivity>();
+    w.init_resource<Placements>();
+    w.init_resource<weld::HullWelds>();
+    w.init_resource<CurrentArea>();
+    w.init_resource<PlacementRequests>();
+    w.init_resource<StreamClock>();
+    material_store<quarnel_assets::materials::TerrainExtension>(app);
+    material_store<quarnel_assets::materials::WowModelExt>(app);
+    engine::init_asset<engine::Mesh>(app);
+    engine::init_asset<quarnel_assets::adt::AdtTile>(app);
+    init_world_point_resources(w);
+
+    namespace ws = schedule::WorldStage;
+    app.add_systems(engine::Update,
+                    engine::group(
+                                      engine::system("finish_colliders", [](engine::World& w) { terrain_stream::collider::finish_colliders(w); }),
+                                      engine::system("stream_terrain", [](engine::World& w) { stream_terrain(w); }),
+                                      engine::system("furnish_tile_cells", [](engine::World& w) { furnish_tile_cells(w); }),
+                                      engine::system("flush_hull_welds", [](engine::World& w) { flush_hull_welds(w); }),
+                                      engine::system("sync_interior_volumes", [](engine::World& w) { sync_interior_volumes(w); })
+                                  )
+                        .chain()
+                        .in_set(ws::Stream)
+                        .run_if(schedule::world_is_live()));
+    app.add_systems(engine::Update, engine::system("release_world", [](engine::World& w) { release_world(w); })
+                                        .after(ws::Net)
+                                        .before(ws::Stream)
+                                        .run_if(schedule::world_left()));
+    app.add_systems(engine::Update, engine::system("scope_placement_art", [](engine::World& w) {
+                        auto* p = w.res_mut_untracked<Placements>();
+                        const auto* state = w.res<ArtScopeState>();
+                        auto* census = w.res_mut_untracked<ArtCensus>();
+                        if (p && state && census) apply_art_scope(*state, *census, p->materials, 0);
+                    }));
+    app.add_systems(engine::Update, engine::system("rescatter_clutter", [](engine::World& w) { rescatter_clutter(w); }));
+    app.add_systems(engine::Update, engine::system("update_current_area", [](engine::World& w) { update_current_area(w); })
+                                        .after(wmo_portal::WmoPvsSet)
+                                        .in_set(AreaAuthoritySet));
+}
+
+}  // namespace quarnel_world::terrain

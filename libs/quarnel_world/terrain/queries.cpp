@@ -1,0 +1,117 @@
+#include "quarnel_world/terrain/queries.hpp"
+
+#include <cmath>
+
+#include "engine/ecs/world.hpp"
+#include "quarnel_assets/adt.hpp"
+#include "quarnel_formats/terrain/queries.hpp"
+#include "quarnel_formats/world_tables.hpp"
+#include "quarnel_wdt/wdt.hpp"
+#include "quarnel_world/terrain/world_point.hpp"
+
+namespace quarnel_world::terrain {
+
+namespace {
+
+struct Lookup {
+    bool in_map = false;
+    const quarnel_assets::adt::AdtTile* adt = nullptr;
+};
+
+TileKey tile_of(float gx, float gy) {
+    const auto [tx, ty] = quarnel_wdt::world_to_tile(gx, gy);
+    return {int32_t(tx), int32_t(ty)};
+}
+
+Lookup lookup(const TerrainStreamer& s, const AdtAssets& a, float gx, float gy) {
+    auto it = s.tiles.find(tile_of(gx, gy));
+    if (it == s.tiles.end()) return {};
+    return {true, a.get(it->second.adt)};
+}
+
+}  // namespace
+
+std::optional<uint32_t> area_id_under(const TerrainStreamer& s, const AdtAssets& a, glm::vec3 p) {
+    const auto l = lookup(s, a, -p.z, -p.x);
+    if (!l.adt) return std::nullopt;
+    auto id = quarnel_formats::terrain::area_id_at(l.adt->chunks, -p.z, -p.x);
+    if (id && *id == 0) return std::nullopt;
+    return id;
+}
+
+std::optional<uint32_t> ground_effect_under(const TerrainStreamer& s, const AdtAssets& a, glm::vec3 p) {
+    const auto l = lookup(s, a, -p.z, -p.x);
+    if (!l.adt) return std::nullopt;
+    return quarnel_formats::terrain::ground_effect_at(l.adt->chunks, -p.z, -p.x);
+}
+
+std::optional<bool> doodad_ground_shade(const TerrainStreamer& s, const AdtAssets& a, glm::vec3 p) {
+    const auto l = lookup(s, a, -p.z, -p.x);
+    if (!l.in_map) return false;
+    if (!l.adt) return std::nullopt;
+    return quarnel_formats::terrain::mcsh_shadowed_at(l.adt->chunks, -p.z, -p.x).value_or(false);
+}
+
+std::optional<float> terrain_height_under_cached(const TerrainStreamer& s, const AdtAssets& a, glm::vec3 p,
+                                                 TileLookupCache& cache) {
+    const float gx = -p.z, gy = -p.x;
+    const TileKey t = tile_of(gx, gy);
+    const quarnel_assets::adt::AdtTile* adt = nullptr;
+    if (cache.tile == t && cache.adt) {
+        adt = cache.adt;
+    } else {
+        const auto l = lookup(s, a, gx, gy);
+        if (!l.adt) return std::nullopt;
+        adt = l.adt;
+        cache = {t, adt};
+    }
+    return quarnel_formats::terrain::terrain_height_at(adt->chunks, gx, gy);
+}
+
+std::optional<float> terrain_height_under(const TerrainStreamer& s, const AdtAssets& a, glm::vec3 p) {
+    TileLookupCache fresh;
+    return terrain_height_under_cached(s, a, p, fresh);
+}
+
+std::pair<float, float> zone_uv(const std::array<float, 4>& r, float x, float y) {
+    const float left = r[0], right = r[1], top = r[2], bottom = r[3];
+    // A point on the right (or bottom) side has a zero numerator and maps to 1 like the formula
+    // says; only a degenerate rectangle side gives 0.
+    auto axis = [](float num, float den) { return den == 0 ? 0.0f : 1.0f - num / den; };
+    const float u = axis(y - right, left - right);
+    const float v = axis(x - bottom, top - bottom);
+    const auto inside = [](float t) { return t >= 0 && t <= 1; };
+    if (!inside(u) || !inside(v)) return {0, 0};
+    return {u, v};
+}
+
+void update_current_area(engine::World& w) {
+    const auto* focus = w.res<ViewFocus>();
+    auto* area = w.res_mut_untracked<CurrentArea>();
+    if (!focus || !area) return;
+    if (!focus->player) {
+        if (area->id) w.res_mut<CurrentArea>()->id.reset();
+        return;
+    }
+    if (!focus->settled) return;
+    std::optional<uint32_t> answer;
+    const auto* areas = w.res<WmoAreas>();
+    const auto* interior = w.res<CurrentAreaInterior>();
+    if (areas && areas->catalog && interior && interior->key) {
+        const auto& k = *interior->key;
+        if (auto row = areas->catalog->resolve(k[0], k[1], int32_t(k[2])); row && row->area_table_id != 0)
+            answer = row->area_table_id;
+    }
+    if (!answer) {
+        const auto* s = w.res<TerrainStreamer>();
+        const auto* adts = w.res<AdtAssets>();
+        if (s && adts) {
+            const glm::vec3 g = *focus->player;
+            const auto l = lookup(*s, *adts, g.x, g.y);
+            if (l.adt) answer = quarnel_formats::terrain::area_id_at(l.adt->chunks, g.x, g.y);
+        }
+    }
+    if (answer && *answer != 0 && area->id != answer) w.res_mut<CurrentArea>()->id = answer;
+}
+
+}  // namespace quarnel_world::terrain

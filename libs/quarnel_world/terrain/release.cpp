@@ -1,0 +1,119 @@
+#include "quarnel_world/terrain/release.hpp"
+
+#include "engine/core/log.hpp"
+
+#include "engine/ecs/world.hpp"
+#include "engine/scene/hierarchy.hpp"
+#include "quarnel_assets/coords.hpp"
+#include "quarnel_assets/paths.hpp"
+#include "quarnel_world/colliders.hpp"
+#include "quarnel_world/terrain/world_point.hpp"
+
+namespace quarnel_world::terrain {
+
+namespace {
+
+void record(engine::World& w, PlacementRequests::Kind k, uint32_t uid, TileKey owner = {0, 0}) {
+    if (auto* r = w.res_mut_untracked<PlacementRequests>()) r->record(k, uid, owner);
+}
+
+void despawn_if_alive(engine::World& w, engine::Entity e) {
+    if (w.alive(e)) engine::despawn_recursive(w, e);
+}
+
+}  // namespace
+
+void release_placement(engine::World& w, Placements& placements, uint32_t uid, StreamActivity& activity) {
+    auto it = placements.by_uid.find(uid);
+    if (it == placements.by_uid.end()) return;
+    Placement& p = it->second;
+    if (p.refs > 0) p.refs -= 1;
+    if (p.refs > 0) return;
+    Placement gone = std::move(p);
+    placements.by_uid.erase(it);
+    uint64_t lower = (gone.done || gone.retired) ? 0 : 1;
+    for (const auto& prop : gone.props) lower += prop.done ? 0 : 1;
+    placements.pending -= std::min(placements.pending, lower);
+    activity.placements_released += 1;
+    activity.entities_despawned += uint32_t(gone.entities.size());
+    for (auto e : gone.entities) despawn_if_alive(w, e);
+    record(w, PlacementRequests::Kind::Release, uid, gone.owner);
+}
+
+void despawn_tile_owned(engine::World& w, const TileState& t) {
+    if (t.root) despawn_if_alive(w, *t.root);
+    if (t.wall) despawn_if_alive(w, *t.wall);
+    for (auto e : t.liquids) {
+        forget_liquid(w, e);
+        despawn_if_alive(w, e);
+    }
+    for (const auto* list : {&t.clutter, &t.welds, &t.merged})
+        for (auto e : *list) despawn_if_alive(w, e);
+}
+
+void drop_streamed_world(engine::World& w) {
+    auto* s = w.res_mut<TerrainStreamer>();
+    auto* placements = w.res_mut<Placements>();
+    auto* activity = w.res_mut<StreamActivity>();
+    if (!s || !placements || !activity) return;
+    auto tiles = std::exchange(s->tiles, {});
+    for (auto& [key, tile] : tiles) {
+        despawn_tile_owned(w, tile);
+        activity->tiles_dropped += 1;
+        for (uint32_t uid : tile.uids) release_placement(w, *placements, uid, *activity);
+    }
+    tiles.clear();
+    if (s->wmo_world) {
+        s->wmo_world = false;
+        release_placement(w, *placements, kGlobalWmoUid, *activity);
+    }
+    placements->materials.clear();
+    if (auto* welds = w.res_mut<terrain_stream::weld::HullWelds>()) welds->clear();
+}
+
+void register_wmo(engine::World& w, Placements& placements, const WmoRecord& r, std::chrono::nanoseconds created) {
+    if (auto it = placements.by_uid.find(r.uid); it != placements.by_uid.end()) {
+        it->second.refs += 1;
+        record(w, PlacementRequests::Kind::AddRef, r.uid);
+        return;
+    }
+    Placement p;
+    p.kind = ModelKind::Wmo;
+    p.url = quarnel_assets::wmo_url(r.path);
+    if (auto* io = w.res<StreamIoRes>(); io && io->io) p.model = io->io->load_model(ModelKind::Wmo, p.url);
+    p.transform.rotation = quarnel_assets::coords::placement_rotation(r.rotation);
+    p.transform.translation = quarnel_assets::coords::wow_to_engine(r.position);
+    p.doodad_set = r.doodad_set;
+    p.created = created;
+    placements.by_uid.emplace(r.uid, std::move(p));
+    placements.pending += 1;
+    record(w, PlacementRequests::Kind::Create, r.uid);
+}
+
+void release_world(engine::World& w) {
+    auto* s = w.res_mut<TerrainStreamer>();
+    if (!s) return;
+    if (s->tiles.empty() && !s->map_dir) return;
+    engine::log::info(engine::log::Target{"quarnel_world::terrain"}, "terrain: leaving the world — releasing {} tiles", s->tiles.size());
+    drop_streamed_world(w);
+    s = w.res_mut<TerrainStreamer>();
+    s->map_dir.reset();
+    s->wdt.reset();
+    s->wdt_missing = false;
+    if (auto* p = w.res_mut<WorldLoadProgress>()) *p = WorldLoadProgress{};
+}
+
+void sync_interior_volumes(engine::World& w) {
+    const auto* placements = w.res<Placements>();
+    if (!placements) return;
+    std::set<engine::UntypedAssetId> ids;
+    for (const auto& [uid, p] : placements->by_uid)
+        if (p.kind == ModelKind::Wmo && p.done) ids.insert(p.model.id());
+    auto& out = w.init_resource<ResidentWmos>();
+    if (out.ids != ids) {
+        w.res_mut<ResidentWmos>()->ids = std::move(ids);
+        w.res_mut<ResidentWmos>()->changes += 1;
+    }
+}
+
+}  // namespace quarnel_world::terrain

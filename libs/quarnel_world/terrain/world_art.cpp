@@ -1,0 +1,125 @@
+#include "quarnel_world/terrain/world_art.hpp"
+
+#include "engine/core/log.hpp"
+
+#include "engine/app/app.hpp"
+#include "engine/app/sub_app.hpp"
+#include "engine/core/env.hpp"
+#include "engine/core/fatal.hpp"
+#include "engine/ecs/world.hpp"
+#include "engine/render/material.hpp"
+#include "engine/render/plugin.hpp"
+#include "quarnel_assets/materials/light_buffer.hpp"
+#include "quarnel_assets/world_assets.hpp"
+#include "quarnel_formats/chain.hpp"
+#include "quarnel_formats/install.hpp"
+#include "quarnel_formats/world_tables.hpp"
+#include "quarnel_world/terrain/art_scope.hpp"
+#include "quarnel_world/terrain/state.hpp"
+#include "quarnel_world/terrain/switches.hpp"
+
+namespace quarnel_world::terrain {
+
+std::string candidate_list(const std::vector<std::string>& folders) {
+    std::string out = "[";
+    for (size_t i = 0; i < folders.size(); ++i) {
+        if (i) out += ", ";
+        out += '"';
+        for (char c : folders[i]) {
+            if (c == '\\' || c == '"') out += '\\';
+            out += c;
+        }
+        out += '"';
+    }
+    return out + "]";
+}
+
+void open_world_assets(engine::World& w) {
+    w.init_resource<SharedLight>();
+    // An installation already opened (the "mpq" asset source opens it before the asset plug-in)
+    // is the one the world reads.
+    if (!w.has_resource<quarnel_assets::WorldAssets>()) {
+        const auto folder = quarnel_formats::install::wow_data();
+        if (!folder) {
+            std::vector<std::string> names;
+            for (const auto& p : quarnel_formats::install::candidates()) names.push_back(p.string());
+            engine::log::warn(engine::log::Target{"quarnel_world::terrain"}, "no WoW install found — looked in {}; starting with no world", candidate_list(names));
+            return;
+        }
+        auto chain = quarnel_formats::chain::Chain::open(*folder);
+        if (!chain) {
+            w.insert_resource(RenderConfig{parse_tile_unload(std::nullopt)});
+            engine::log::error(engine::log::Target{"quarnel_world::terrain"}, "failed to open client data: {}", chain.error().to_string());
+            return;
+        }
+        w.insert_resource(quarnel_assets::WorldAssets::open(
+            std::make_shared<const quarnel_formats::chain::Chain>(std::move(*chain))));
+    }
+    const auto text = engine::env::var("WOW_TILE_UNLOAD");
+    w.insert_resource(RenderConfig{parse_tile_unload(text ? std::optional<std::string_view>(*text) : std::nullopt)});
+}
+
+void load_world_map(engine::World& w) {
+    const auto* assets = w.res<quarnel_assets::WorldAssets>();
+    if (!assets || !assets->chain) return;
+    auto catalog = quarnel_formats::maps::load_map_catalog(*assets->chain);
+    if (!catalog) {
+        engine::log::error(engine::log::Target{"quarnel_world::terrain"}, "failed to load Map.dbc, cross-map teleport disabled: {}", catalog.error().to_string());
+        return;
+    }
+    engine::log::info(engine::log::Target{"quarnel_world::terrain"}, "Map.dbc: {} maps catalogued", catalog->directories.size());
+    w.insert_resource(MapCatalogRes{std::make_shared<const quarnel_formats::maps::MapCatalog>(std::move(*catalog))});
+    uint32_t id = 0;
+    if (auto start = start_map()) {
+        id = *start;
+    } else if (auto raw = engine::env::var("WOW_MAP")) {
+        const auto parsed = parse_map_id(*raw);
+        if (!parsed) engine::fatal(bad_map_message(*raw));
+        id = *parsed;
+    }
+    w.insert_resource(CurrentMap{id});
+}
+
+bool announce_map_change(engine::World& w, std::optional<uint32_t>& remembered) {
+    const auto* map = w.res<CurrentMap>();
+    if (!map) return false;
+    const auto before = std::exchange(remembered, map->id);
+    if (!before || *before == map->id) return false;
+    engine::log::info(engine::log::Target{"quarnel_world::terrain"}, "map change: {} → {} — evicting map-scoped caches", *before, map->id);
+    w.write(MapChange{});
+    return true;
+}
+
+void WorldArtPlugin::build(engine::App& app) {
+    app.add_message<MapChange>();
+    app.add_systems(engine::Startup,
+                    engine::system("open_world_assets", [](engine::World& w) { open_world_assets(w); }).in_set(quarnel_assets::AssetSet));
+    app.add_systems(engine::Update,
+                    engine::system("evict_world_art",
+                                   [](engine::MessageReader<MapChange> changes,
+                                      engine::Option<engine::ResMut<quarnel_assets::WorldAssets>> assets) {
+                                       if (changes.read().empty() || !assets) return;
+                                       assets->textures.clear();
+                                   }));
+    app.add_systems(engine::Update, engine::system("scope_world_art", [](engine::World& w) {
+                        auto* assets = w.res_mut_untracked<quarnel_assets::WorldAssets>();
+                        const auto* state = w.res<ArtScopeState>();
+                        auto* census = w.res_mut_untracked<ArtCensus>();
+                        if (assets && state && census) apply_art_scope(*state, *census, assets->textures, 4);
+                    }));
+}
+
+void WorldMapPlugin::build(engine::App& app) {
+    app.add_message<MapChange>();
+    app.add_systems(engine::Startup, engine::system("load_world_map", [](engine::World& w) { load_world_map(w); })
+                                         .after(quarnel_assets::AssetSet)
+                                         .in_set(WorldMapLoad));
+    app.world().init_resource<MapChangeMemory>();
+    app.add_systems(engine::Update, engine::system("announce_map_change", [](engine::World& w) {
+                        auto seen = w.res_mut_untracked<MapChangeMemory>()->seen;
+                        announce_map_change(w, seen);
+                        w.res_mut_untracked<MapChangeMemory>()->seen = seen;
+                    }));
+}
+
+}  // namespace quarnel_world::terrain
