@@ -42,7 +42,7 @@ struct FlatWater final : mm::WaterView {
 
 class World {
 public:
-    World() {
+    explicit World(std::initializer_list<std::pair<std::string_view, std::string_view>> vars = {}) : env(vars) {
         mm::parked::reset_for_tests();
         engine::install_hierarchy_hooks(app.world());
         app.world().init_resource<engine::FrameTime>();
@@ -80,7 +80,7 @@ public:
     uint32_t alpha_field(engine::Entity e) { return w().get<engine::MeshTag>(e)->v & quarnel_world::mesh_tag::kAlphaMask; }
     mm::MaterialHandle worn(engine::Entity e) { return w().get<Mat3d>(e)->h; }
 
-    engine::env::ScopedEnv env{};
+    engine::env::ScopedEnv env;
     engine::App app;
     std::shared_ptr<FlatWater> water = std::make_shared<FlatWater>();
 };
