@@ -5,6 +5,9 @@
 
 #include <cstring>
 
+#include "quarnel_world/doodad_anim/lanes.hpp"
+#include "quarnel_world/mat_anim_table.hpp"
+#include "quarnel_world/model_mat/batch.hpp"
 #include "quarnel_world/model_mat/final_pass.hpp"
 #include "quarnel_world/model_mat/straddle.hpp"
 #include "quarnel_world/model_mat/water_clip.hpp"
@@ -152,6 +155,36 @@ TEST(WaterSide, AMissingTwinIsRebuiltInReleaseBuilds) {
             EXPECT_EQ(s.t.store().get(s.twins().far_of(s.blended)->id())->ext.markers() & marker::far_copy, marker::far_copy);
         },
         "far twin slot is strongly held");
+}
+
+// A part beyond the water wears the far-side twin; its material's UV lane still ticks, found
+// through the twin's near-side material.
+TEST(WaterSide, LanesOfAFarPartTickThroughItsNearMaterial) {
+    namespace da = quarnel_world::doodad_anim;
+    engine::env::ScopedEnv env({});
+    mm::parked::reset_for_tests();
+    engine::World w;
+    auto& store = w.init_resource<mm::MaterialStore>();
+    mm::ModelMaterial blended;
+    blended.base.alpha = engine::AlphaMode::Blend;
+    const auto source = store.add(blended);
+    auto& twins = w.init_resource<mm::FarSideTwins>();
+    const auto twin = mm::far_twin(twins, store, source);
+    auto& uv = w.init_resource<da::UvAnimMaterials>();
+    w.init_resource<da::TintAnimMaterials>();
+    auto& table = w.init_resource<quarnel_world::mat_anim_table::MatAnimTable>();
+    auto lanes = std::make_shared<mm::ParkedLaneMaterials>(store);
+    w.insert_resource(da::LaneMaterialsRef{lanes});
+    auto scroll = std::make_shared<quarnel_m2::models::key_anim::KeyAnim<quarnel_m2::Vec2>>();
+    scroll->keys = {{0.0f, {0.0f, 0.0f}}, {1.0f, {1.0f, 0.0f}}};
+    scroll->loop_len = 2.0f;
+    ASSERT_TRUE(da::register_uv(uv, table, *lanes, mm::lane_id(source.id()), da::UvLoop{da::UvLoop::Loop{scroll}}));
+    const uint16_t slot = uv.entries.at(mm::lane_id(source.id())).slot;
+    w.spawn(da::AnimMatPart{mm::lane_id(twin.id())}, Mat3d{twin}, engine::Visibility::Inherited);
+    w.init_resource<engine::VirtualTime>().advance_by(engine::duration_from_secs(0.5));
+    da::tick_anim_materials(w);
+    EXPECT_FLOAT_EQ(w.res<quarnel_world::mat_anim_table::MatAnimTable>()->row(slot).x, 0.5f);
+    mm::parked::reset_for_tests();
 }
 
 TEST(StraddleTwins, ArmAndReleaseFollowTheClipRow) {
