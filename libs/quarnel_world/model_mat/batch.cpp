@@ -1,5 +1,6 @@
 #include "quarnel_world/model_mat/batch.hpp"
 
+#include "engine/ecs/world.hpp"
 #include "quarnel_world/model_mat/parked.hpp"
 
 namespace quarnel_world::model_mat {
@@ -20,6 +21,14 @@ std::optional<glm::vec3> ParkedLaneMaterials::set_anim_slot(doodad_anim::Materia
         else out = glm::vec3(0.0f);
     });
     return out;
+}
+
+std::optional<M2BatchMaterials> M2BatchMaterials::of(engine::World& w) {
+    auto* cache = w.res_mut<ModelMaterials>();
+    auto* store = w.res_mut<MaterialStore>();
+    if (!cache || !store) return std::nullopt;
+    const auto* light = w.res<LightBinding>();
+    return M2BatchMaterials(*cache, *store, light ? std::optional(*light) : std::nullopt);
 }
 
 MatFacts M2BatchMaterials::facts_of(const ModelSubmesh& b, uint16_t order) {

@@ -14,6 +14,10 @@
 #include "quarnel_world/doodad_anim/lanes.hpp"
 #include "quarnel_world/model_mat/material.hpp"
 
+namespace engine {
+class World;
+}
+
 namespace quarnel_world::model_mat {
 
 struct EntityBatchVariants {
@@ -48,6 +52,9 @@ class M2BatchMaterials {
 public:
     M2BatchMaterials(ModelMaterials& cache, MaterialStore& store, std::optional<LightBinding> light)
         : cache_(&cache), store_(&store), light_(light) {}
+    // The world's cache, store and light binding, both of the first marked changed (every
+    // operation may build materials); none without the cache or the store.
+    static std::optional<M2BatchMaterials> of(engine::World& w);
 
     std::optional<EntityBatchVariants> entity_variants(const quarnel_assets::model::ModelSubmesh& batch,
                                                        std::optional<engine::Handle<engine::Image>> texture, uint16_t order,

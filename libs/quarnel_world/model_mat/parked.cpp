@@ -115,6 +115,16 @@ std::optional<quarnel_assets::materials::WowModelExt> with_material(MaterialStor
     return out;
 }
 
+std::optional<ModelMaterial> value_of(const MaterialStore& store, MaterialId id) {
+    if (const auto* m = store.get(id)) return *m;
+    Locked l;
+    if (const auto* m = store.get(id)) return *m;
+    auto& values = l.map().values;
+    auto it = values.find(key_of(store, id));
+    if (it == values.end()) return std::nullopt;
+    return it->second;
+}
+
 void realize_bound(engine::World& w) {
     auto* store = w.res_mut_untracked<MaterialStore>();
     if (!store) return;

@@ -55,6 +55,8 @@ void with_pending(const std::function<void(Parked&)>& edit);
 // Applies `change` to the material (parked or live); false when it is neither.
 bool with_material_mut(MaterialStore& store, MaterialId id, const std::function<void(ModelMaterial&)>& change);
 std::optional<quarnel_assets::materials::WowModelExt> with_material(MaterialStore& store, MaterialId id);
+// A copy of the material, live or parked.
+std::optional<ModelMaterial> value_of(const MaterialStore& store, MaterialId id);
 
 // Once a frame, under the lock: parked values whose last handle went are dropped unprepared; then
 // every entity whose material is parked and that is not known to be out of view (last frame's view

@@ -49,22 +49,8 @@ ModelMaterial far_twin_of(const ModelMaterial& source) {
 }
 
 namespace {
-
 // A source counts as present while parked as well: it is real, only not prepared yet.
-std::optional<ModelMaterial> source_value(MaterialStore& store, MaterialId id) {
-    if (const auto* m = store.get(id)) return *m;
-    std::optional<ModelMaterial> out;
-    parked::with_pending([&](parked::Parked& p) {
-        for (auto& [k, v] : p.values)
-            if (k.id == id && !k.store.owner_before(std::static_pointer_cast<const void>(store.provider())) &&
-                !std::static_pointer_cast<const void>(store.provider()).owner_before(k.store)) {
-                out = v;
-                break;
-            }
-    });
-    return out;
-}
-
+std::optional<ModelMaterial> source_value(const MaterialStore& store, MaterialId id) { return parked::value_of(store, id); }
 }  // namespace
 
 MaterialHandle far_twin(FarSideTwins& twins, MaterialStore& store, const MaterialHandle& source) {

@@ -49,7 +49,7 @@ public:
     engine::World& w() { return app.world(); }
     float now() { return w().res<engine::FrameTime>()->elapsed_secs(); }
     mm::M2BatchMaterials batches() {
-        return {*w().res_mut<mm::ModelMaterials>(), *w().res_mut<mm::MaterialStore>(), *w().res<mm::LightBinding>()};
+        return *mm::M2BatchMaterials::of(w());
     }
 
     // A unit as the entity layer spawns it: its appear fade waiting, one part per batch seeded from
