@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/env.hpp"
+#include "engine/core/log.hpp"
 #include "quarnel_world/model_mat/parked.hpp"
 
 namespace quarnel_world::model_mat {
@@ -78,6 +79,12 @@ void ModelMaterials::scope(glm::vec3 focus, float now, float radius) {
         }
         ++it;
     }
+}
+
+bool evict_model_materials(ModelMaterials& cache, size_t unread_map_changes) {
+    if (unread_map_changes == 0) return false;
+    engine::log::info("model materials evicted: {}", cache.evict());
+    return true;
 }
 
 namespace {

@@ -116,6 +116,12 @@ struct ModelMaterials {
     void scope(glm::vec3 focus, float now, float radius);
 };
 
+// The map-change step: with at least one unread map-change message, logs "model materials
+// evicted: <entries>" once and clears the cache (parts keep their materials). Returns whether it
+// cleared. The system that reads the messages is registered by the terrain streaming's owner of
+// the map-change message.
+bool evict_model_materials(ModelMaterials& cache, size_t unread_map_changes);
+
 // WOW_NO_ALPHATEST present (any value, the empty one too); read once.
 bool alphatest_disabled();
 // WOW_WMO_BIAS exactly "0"; read once.
