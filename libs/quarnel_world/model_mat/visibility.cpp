@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <set>
+#include <span>
 
+#include "engine/core/task_pool.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/render/camera.hpp"
@@ -86,56 +88,103 @@ void apply_model_visibility(engine::World& w, VisState& st) {
         collect.operator()<FarSideOfWater>();
     }
 
+    // Each part's decision reads only shared inputs and its own components, so the decisions run
+    // in parallel batches; the writes (which mark changes) follow on this thread.
+    struct Job {
+        engine::Entity e;
+        const ModelPart* part;
+        const engine::GlobalTransform* gt;
+        engine::Mut<engine::Visibility> vis;
+        const DoodadFade* doodad;
+        std::optional<engine::Mut<engine::MeshTag>> tag;
+        std::optional<engine::Mut<Mat3d>> mat;
+        const engine::Aabb* box;
+        const WmoGroupVis* group;
+        const doodad_anim::MatAnim* anim;
+        bool far;
+        const billboard::BillboardCard* card;
+        engine::Visibility want = engine::Visibility::Inherited;
+        std::optional<uint32_t> word;
+        std::optional<MaterialHandle> material;
+    };
+    std::vector<Job> jobs;
     for (auto [e, part, gt, vis, doodad, tag, mat, box, group, anim, far, card] :
          w.query<engine::Entity, const ModelPart&, const engine::GlobalTransform&, engine::Mut<engine::Visibility>,
                  engine::Opt<const DoodadFade>, engine::Opt<engine::Mut<engine::MeshTag>>, engine::Opt<engine::Mut<Mat3d>>,
                  engine::Opt<const engine::Aabb>, engine::Opt<const WmoGroupVis>, engine::Opt<const doodad_anim::MatAnim>,
                  engine::Opt<const FarSideOfWater>, engine::Opt<const billboard::BillboardCard>>()) {
         if (quiet && !lost_far.contains(e) && !own_change.contains(e)) continue;
+        jobs.push_back({e, &part, &gt, vis, doodad, tag, mat, box, group, anim, far != nullptr, card,
+                        engine::Visibility::Inherited, std::nullopt, std::nullopt});
+    }
+
+    const engine::World& shared = w;
+    auto decide = [&](Job& j) {
+        const ModelPart& part = *j.part;
+        const engine::GlobalTransform& gt = *j.gt;
         const size_t cls = size_t(part.cls), lane = size_t(part.lane);
         const bool shown = (cls < 4 ? models.switches[cls] : true) && (4 + lane < 9 ? models.switches[4 + lane] : true);
         bool in_range = true;
         if (cam && (part.cls == PartClass::Doodad || part.cls == PartClass::Wmo)) {
             glm::vec3 centre = gt.translation();
             float radius = 0.0f;
-            if (box) {
-                centre = glm::vec3(gt.m * glm::vec4(box->center, 1.0f));
-                radius = glm::length(box->half) * glm::length(glm::vec3(gt.m[0]));
+            if (j.box) {
+                centre = glm::vec3(gt.m * glm::vec4(j.box->center, 1.0f));
+                radius = glm::length(j.box->half) * glm::length(glm::vec3(gt.m[0]));
             }
             in_range = far_clip >= glm::dot(cam->fwd, centre - cam->pos) - radius;
         }
         float t = 1.0f;
-        if (doodad && cam) {
-            const glm::vec3 c = glm::vec3(gt.m * glm::vec4(doodad->center, 1.0f));
-            const float d = std::hypot(c.x - cam->pos.x, c.z - cam->pos.z);
-            t = doodad_fade_alpha(doodad->radius, d);
+        if (j.doodad && cam) {
+            const glm::vec3 c = glm::vec3(gt.m * glm::vec4(j.doodad->center, 1.0f));
+            t = doodad_fade_alpha(j.doodad->radius, std::hypot(c.x - cam->pos.x, c.z - cam->pos.z));
         }
-        const WmoPortalInstance* inst = group ? w.get<WmoPortalInstance>(group->instance) : nullptr;
-        const bool portal = !(group && models.portal_cull && inst) || group->drawn_by(*inst);
+        const WmoPortalInstance* inst = j.group ? shared.get<WmoPortalInstance>(j.group->instance) : nullptr;
+        const bool portal = !(j.group && models.portal_cull && inst) || j.group->drawn_by(*inst);
         std::optional<bool> fog;
-        if (group) fog = inst && group->interior_fogged_by(*inst);
-        const float a = anim ? anim->value : 1.0f;
+        if (j.group) fog = inst && j.group->interior_fogged_by(*inst);
+        const float a = j.anim ? j.anim->value : 1.0f;
         bool admitted = true;
-        if (gate && gate->admits) admitted = gate->admits(w, e, gt, box, group);
-        if (admitted && card && card->host && w.alive(*card->host))
-            if (const auto* inh = w.get<engine::InheritedVisibility>(*card->host); inh && !inh->v) admitted = false;
+        if (gate && gate->admits) admitted = gate->admits(shared, j.e, gt, j.box, j.group);
+        if (admitted && j.card && j.card->host && shared.alive(*j.card->host))
+            if (const auto* inh = shared.get<engine::InheritedVisibility>(*j.card->host); inh && !inh->v) admitted = false;
         const bool drawn = shown && in_range && t > 0.0f && a > 0.0f && portal && admitted;
-        const auto want = drawn ? engine::Visibility::Inherited : engine::Visibility::Hidden;
-        if (*vis != want) vis = want;
-
-        if (tag) {
-            uint32_t word = tag->get().v;
-            const bool recompute = doodad || (anim && (anim->drives_tag || (!anim->host && !anim->resting)));
+        j.want = drawn ? engine::Visibility::Inherited : engine::Visibility::Hidden;
+        if (j.tag) {
+            uint32_t word = j.tag->get().v;
+            const bool recompute = j.doodad || (j.anim && (j.anim->drives_tag || (!j.anim->host && !j.anim->resting)));
             if (recompute) word = with_fade_alpha(word, a * t);
             if (fog) word = mesh_tag::with_flag(word, mesh_tag::kInteriorFog, *fog);
-            if (word != tag->get().v) tag->edit().v = word;
+            j.word = word;
         }
-        if (doodad && mat) {
-            MaterialHandle choice = t < 1.0f ? doodad->blend : doodad->opaque;
-            if (t < 1.0f && far && twins)
-                if (auto twin = twins->far_of(doodad->blend)) choice = *twin;
-            if (mat->get().h != choice) mat->edit().h = choice;
+        if (j.doodad && j.mat) {
+            MaterialHandle choice = t < 1.0f ? j.doodad->blend : j.doodad->opaque;
+            if (t < 1.0f && j.far && twins)
+                if (auto twin = twins->far_of(j.doodad->blend)) choice = *twin;
+            j.material = std::move(choice);
         }
+    };
+    auto* pools = w.res_mut_untracked<engine::TaskPools>();
+    engine::TaskPool* compute = pools ? &pools->compute : nullptr;
+    const size_t threads = compute ? compute->threads() : 1;
+    if (threads < 2 || jobs.size() < 64) {
+        for (Job& j : jobs) decide(j);
+    } else {
+        const size_t batches = std::min(jobs.size(), threads * 4);
+        const size_t per = (jobs.size() + batches - 1) / batches;
+        std::vector<engine::Task<void>> tasks;
+        for (size_t at = 0; at < jobs.size(); at += per) {
+            std::span<Job> part(jobs.data() + at, std::min(per, jobs.size() - at));
+            tasks.push_back(compute->spawn([part, &decide] {
+                for (Job& j : part) decide(j);
+            }));
+        }
+        for (auto& t : tasks) t.wait();
+    }
+    for (Job& j : jobs) {
+        if (*j.vis != j.want) j.vis = j.want;
+        if (j.tag && j.word && *j.word != j.tag->get().v) j.tag->edit().v = *j.word;
+        if (j.mat && j.material && j.mat->get().h != *j.material) j.mat->edit().h = *j.material;
     }
 
     // WMO group meshes that are not model parts: every frame, no lanes and no alpha.

@@ -25,7 +25,8 @@ namespace quarnel_world::model_mat {
 inline constexpr engine::SetLabel ModelVisSet{"quarnel_world::model_mat::ModelVisSet"};
 
 // The exterior gate of outdoor scenery seen from inside a WMO, until the exterior cull provides
-// it: asked for every part; true admits. Without it every part is admitted.
+// it: asked for every part (from the compute pool's threads, so it only reads); true admits.
+// Without it every part is admitted.
 struct ExteriorGateSeam {
     std::function<bool(const engine::World&, engine::Entity, const engine::GlobalTransform&, const engine::Aabb*,
                        const wmo_portal::WmoGroupVis*)>

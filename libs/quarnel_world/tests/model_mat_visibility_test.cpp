@@ -3,6 +3,7 @@
 // meshes taken off and put back.
 #include "model_mat_world.hpp"
 
+#include "engine/core/task_pool.hpp"
 #include "quarnel_world/dev_state.hpp"
 #include "quarnel_world/doodad_anim/mat_anim.hpp"
 #include "quarnel_world/model_mat/park.hpp"
@@ -104,6 +105,28 @@ TEST(ModelVisibility, AQuietFrameRecomputesOnlyWhatMoved) {
     s.t.step();
     EXPECT_EQ(s.t.alpha_field(still), 5u) << "untouched in a quiet frame";
     EXPECT_NE(s.t.alpha_field(moved), 5u);
+}
+
+TEST(ModelVisibility, ParallelBatchesDecideAsOneSequentialPass) {
+    VisScene sequential, parallel;
+    parallel.t.w().init_resource<engine::TaskPools>(engine::TaskPoolOptions{}, size_t(8));
+    ASSERT_GE(parallel.t.w().res_mut_untracked<engine::TaskPools>()->compute.threads(), 2u);
+    std::vector<engine::Entity> a, b;
+    for (int i = 0; i < 200; ++i) {
+        const glm::vec3 at{float(i % 7) - 3.0f, 0.0f, -35.0f - 0.1f * float(i)};
+        a.push_back(sequential.prop(0.5f, at));
+        b.push_back(parallel.prop(0.5f, at));
+    }
+    sequential.t.step();
+    parallel.t.step();
+    size_t blended = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        EXPECT_EQ(sequential.t.alpha_field(a[i]), parallel.t.alpha_field(b[i])) << i;
+        EXPECT_EQ(sequential.hidden(a[i]), parallel.hidden(b[i])) << i;
+        EXPECT_EQ(sequential.t.worn(a[i]) == sequential.blend, parallel.t.worn(b[i]) == parallel.blend) << i;
+        blended += parallel.t.worn(b[i]) == parallel.blend;
+    }
+    EXPECT_GT(blended, 50u);
 }
 
 TEST(ParkHiddenParts, TakesTheMeshOffAfterThirtyHiddenFrames) {
