@@ -61,6 +61,7 @@ MaterialHandle far_twin(FarSideTwins& twins, MaterialStore& store, const Materia
     store.insert(twin.id(), value ? far_twin_of(*value) : ModelMaterial{});
     twins.far.emplace(source.id(), twin);
     twins.near.emplace(twin.id(), source);
+    ++twins.edits;
     return twin;
 }
 
@@ -93,6 +94,7 @@ void refresh_twin(FarSideTwins& twins, MaterialStore& store, MaterialId source) 
         store.insert(fresh.id(), far_twin_of(*value));
         if (back) twins.near.emplace(fresh.id(), std::move(back.mapped()));
         it->second = fresh;
+        ++twins.edits;
     }
 }
 
@@ -189,6 +191,7 @@ void classify_water_side(engine::World& w, ClassifyState& st) {
     const auto* clock = w.res<engine::FrameTime>();
     const float now = clock ? clock->elapsed_secs() : 0.0f;
 
+    const uint64_t edits_before = twins->edits;
     if (const auto* events = w.res<engine::Messages<engine::AssetEvent<ModelMaterial>>>())
         while (const auto* ev = events->next(st.events))
             if (ev->kind == engine::AssetEvent<ModelMaterial>::Modified && twins->far.contains(ev->id))
@@ -221,20 +224,22 @@ void classify_water_side(engine::World& w, ClassifyState& st) {
             }
             twins->near.erase(it->second.id());
             it = twins->far.erase(it);
+            ++twins->edits;
         }
-        return;
+    } else {
+        std::vector<engine::Entity> parts;
+        for (auto [e] : w.query<engine::Entity, engine::With<Mat3d>, engine::Changed<engine::GlobalTransform>>()) parts.push_back(e);
+        for (auto [e] : w.query<engine::Entity, engine::With<Mat3d>, engine::Changed<engine::RenderLayers>>()) parts.push_back(e);
+        for (auto [e] : w.query<engine::Entity, engine::Changed<Mat3d>>()) parts.push_back(e);
+        std::vector<engine::Entity> roots;
+        for (auto [e] : w.query<engine::Entity, engine::Changed<ModelWaterBand>>()) roots.push_back(e);
+        for (engine::Entity r : roots) {
+            parts.push_back(r);
+            for (engine::Entity d : engine::descendants(w, r)) parts.push_back(d);
+        }
+        for (engine::Entity e : parts) classify_part(c, nullptr, e);
     }
-    std::vector<engine::Entity> parts;
-    for (auto [e] : w.query<engine::Entity, engine::With<Mat3d>, engine::Changed<engine::GlobalTransform>>()) parts.push_back(e);
-    for (auto [e] : w.query<engine::Entity, engine::With<Mat3d>, engine::Changed<engine::RenderLayers>>()) parts.push_back(e);
-    for (auto [e] : w.query<engine::Entity, engine::Changed<Mat3d>>()) parts.push_back(e);
-    std::vector<engine::Entity> roots;
-    for (auto [e] : w.query<engine::Entity, engine::Changed<ModelWaterBand>>()) roots.push_back(e);
-    for (engine::Entity r : roots) {
-        parts.push_back(r);
-        for (engine::Entity d : engine::descendants(w, r)) parts.push_back(d);
-    }
-    for (engine::Entity e : parts) classify_part(c, nullptr, e);
+    if (twins->edits != edits_before) w.res_mut<FarSideTwins>();
 }
 
 }  // namespace quarnel_world::model_mat

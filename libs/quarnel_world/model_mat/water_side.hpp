@@ -46,6 +46,7 @@ struct AssetIdHash {
 struct FarSideTwins {
     std::unordered_map<MaterialId, MaterialHandle, AssetIdHash> far;
     std::unordered_map<MaterialId, MaterialHandle, AssetIdHash> near;
+    uint64_t edits = 0;  // pairs added or removed, so the resource is marked changed only on real edits
 
     std::optional<MaterialHandle> far_of(const MaterialHandle& h) const;
     std::optional<MaterialId> near_of(MaterialId twin) const;

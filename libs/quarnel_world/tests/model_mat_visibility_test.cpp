@@ -61,6 +61,20 @@ TEST(ModelVisibility, DistanceFadeOfProps) {
     }
 }
 
+TEST(ModelVisibility, AFadingPropBeyondTheWaterWearsTheTwinOfItsBlend) {
+    VisScene s;
+    s.t.water->surface = 0.0f;
+    ++s.t.water->generation;
+    auto fading = s.prop(0.5f, {0, -2, -45.5f});
+    auto near_full = s.prop(0.5f, {0, -2, -20.0f});
+    for (int i = 0; i < 3; ++i) s.t.step();
+    const auto twin = s.t.w().res<mm::FarSideTwins>()->far_of(s.blend);
+    ASSERT_TRUE(twin);
+    EXPECT_TRUE(s.t.w().has<mm::FarSideOfWater>(fading));
+    EXPECT_EQ(s.t.worn(fading), *twin);
+    EXPECT_EQ(s.t.worn(near_full), s.opaque) << "a far prop at full opacity wears its opaque material";
+}
+
 TEST(ModelVisibility, DepthLimitAlphaPortalsAndSwitches) {
     VisScene s;
     auto far_prop = s.part(mm::PartClass::Doodad, {0, 0, -400});
