@@ -45,7 +45,8 @@ void model_render_plugin(engine::App& app) {
                                 .after(wmo_portal::WmoPvsSet));
     app.init_resource<ModelMaterials>();
     auto& store = app.world().init_resource<MaterialStore>();
-    app.world().insert_resource(doodad_anim::LaneMaterialsRef{std::make_shared<ParkedLaneMaterials>(store)});
+    if (!app.world().has_resource<doodad_anim::LaneMaterialsRef>())
+        app.world().insert_resource(doodad_anim::LaneMaterialsRef{std::make_shared<ParkedLaneMaterials>(store)});
     app.add_systems(PostUpdate, system("realize_bound", [](World& w) { parked::realize_bound(w); })
                                     .before(labels::AssetEvents)
                                     .before(labels::VisibilityPropagate));
