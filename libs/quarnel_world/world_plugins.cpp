@@ -22,6 +22,8 @@
 #include "quarnel_world/lighting/entity_shade/plugin.hpp"
 #include "quarnel_world/lighting/interior/plugin.hpp"
 #include "quarnel_world/lighting/plugin.hpp"
+#include "quarnel_world/model_mat/instance_tint.hpp"
+#include "quarnel_world/model_mat/plugin.hpp"
 #include "quarnel_world/modkeys.hpp"
 #include "quarnel_world/schedule.hpp"
 #include "quarnel_world/shaders.hpp"
@@ -79,6 +81,12 @@ std::unique_ptr<engine::Plugin> make_doodad_anim() {
     return make_fn<&with_animation<&doodad_anim::plugin>>("quarnel_world::doodad_anim::plugin");
 }
 
+std::unique_ptr<engine::Plugin> make_instance_tint() { return make_fn<&model_mat::instance_tint_plugin>("quarnel_world::instance_tint::plugin"); }
+std::unique_ptr<engine::Plugin> make_model_fade() { return make_fn<&model_mat::model_fade_plugin>("quarnel_world::model_fade::plugin"); }
+std::unique_ptr<engine::Plugin> make_model_render() { return make_fn<&model_mat::model_render_plugin>("quarnel_world::model_render::plugin"); }
+std::unique_ptr<engine::Plugin> make_zfill() { return make_fn<&model_mat::zfill_plugin>("quarnel_world::zfill::plugin"); }
+std::unique_ptr<engine::Plugin> make_straddle() { return make_fn<&model_mat::straddle_plugin>("quarnel_world::straddle::plugin"); }
+
 }  // namespace
 
 const std::vector<Member>& members() {
@@ -95,12 +103,12 @@ const std::vector<Member>& members() {
         {"frame_pace::plugin", make_frame_pace},
         {"rig_palette::plugin", make_rig_palette},
         {"rig_anim::plugin", make_rig_anim},
-        {"instance_tint::plugin", nullptr},
+        {"instance_tint::plugin", make_instance_tint},
         {"mat_anim_table::plugin", make_mat_anim_table},
-        {"model_fade::plugin", nullptr},
-        {"model_render::plugin", nullptr},
-        {"zfill::plugin", nullptr},
-        {"straddle::plugin", nullptr},
+        {"model_fade::plugin", make_model_fade},
+        {"model_render::plugin", make_model_render},
+        {"zfill::plugin", make_zfill},
+        {"straddle::plugin", make_straddle},
         {"art_scope::ArtScopePlugin", make<terrain::ArtScopePlugin>},
         {"assets::AssetPlugin", make<terrain::WorldArtPlugin>},
         {"world_map::WorldMapPlugin", make<terrain::WorldMapPlugin>},

@@ -13,6 +13,8 @@
 #include "engine/ecs/world.hpp"
 #include "engine/scene/visibility.hpp"
 #include "quarnel_world/doodad_anim/mat_anim.hpp"
+#include "quarnel_world/model_mat/batch.hpp"
+#include "quarnel_world/model_mat/water_side.hpp"
 
 namespace quarnel_world::doodad_anim {
 
@@ -291,9 +293,19 @@ void tick_anim_materials(engine::World& w) {
         return v && std::string_view(v) != "0";
     }();
     in.frozen = std::getenv("WOW_CAPTURE") != nullptr && !live;
-    if (!in.frozen)
-        for (auto [part, vis] : w.query<const AnimMatPart&, engine::Opt<const engine::Visibility>>())
-            if (!vis || *vis != engine::Visibility::Hidden) in.visible.insert(part.material);
+    if (!in.frozen) {
+        // A part beyond the water wears its material's far-side twin; the lane belongs to the
+        // near-side material it was made from.
+        const auto* twins = w.res<model_mat::FarSideTwins>();
+        for (auto [part, vis, worn] : w.query<const AnimMatPart&, engine::Opt<const engine::Visibility>,
+                                              engine::Opt<const engine::MeshMaterial3d<model_mat::ModelMaterial>>>()) {
+            if (vis && *vis == engine::Visibility::Hidden) continue;
+            MaterialId m = worn ? model_mat::lane_id(worn->h.id()) : part.material;
+            if (worn && twins)
+                if (auto near = twins->near_of(worn->h.id())) m = model_mat::lane_id(*near);
+            in.visible.insert(m);
+        }
+    }
     in.cursor = [&w](engine::Entity e) { return host_seq(w, e); };
     const auto* clock = w.res<engine::VirtualTime>();
     const double now = clock ? clock->elapsed_secs_f64() : 0.0;

@@ -1,0 +1,58 @@
+#include "quarnel_world/model_mat/water_clip.hpp"
+
+#include <cstring>
+
+#include "engine/app/app.hpp"
+#include "engine/app/sub_app.hpp"
+#include "engine/ecs/schedule.hpp"
+#include "engine/render/plugin.hpp"
+#include "quarnel_assets/materials/light_buffer.hpp"
+#include "quarnel_world/rig_palette.hpp"
+
+namespace quarnel_world::model_mat {
+
+namespace mat = quarnel_assets::materials;
+
+void WaterClips::set(uint32_t slot, glm::vec2 row) {
+    if (slot == 0 || slot >= kClipSlots) return;
+    if ((*rows)[slot] == row) return;
+    if (rows.use_count() > 1) rows = std::make_shared<std::vector<glm::vec2>>(*rows);
+    (*rows)[slot] = row;
+    ++version;
+}
+
+bool upload_water_clips(const WaterClips& clips, mat::SharedLightBuffer& light, std::optional<uint64_t>& last) {
+    if (last == clips.version) return false;
+    static_assert(sizeof(glm::vec2) == 8);
+    std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(clips.rows->data()), clips.rows->size() * sizeof(glm::vec2));
+    if (!light.write(mat::LightRegion::WaterClip, 0, bytes)) return false;
+    last = clips.version;
+    return true;
+}
+
+void add_water_clips(engine::App& app) {
+    using namespace engine;
+    app.init_resource<WaterClips>();
+    auto& listeners = app.world().init_resource<rig_palette::RigSlotListeners>();
+    listeners.on_free.push_back([](World& w, uint16_t slot) {
+        if (auto* clips = w.res_mut<WaterClips>()) clips->set(slot, glm::vec2(0.0f));
+    });
+    SubApp* render = app.render_app();
+    if (!render) return;
+    render->add_systems(ExtractSchedule, system("extract_water_clips", [](World& sub) {
+                            const auto* mw = sub.res<MainWorld>();
+                            if (!mw || !mw->world) return;
+                            const auto* clips = mw->world->res<WaterClips>();
+                            if (!clips) return;
+                            const auto* mine = sub.res<WaterClips>();
+                            if (!mine || mine->version != clips->version) sub.insert_resource(*clips);
+                        }));
+    auto last = std::make_shared<std::optional<uint64_t>>();
+    render->add_systems(Render, system("upload_water_clips", [last](World& sub) {
+                                    const auto* clips = sub.res<WaterClips>();
+                                    auto* light = sub.res_mut_untracked<mat::SharedLightBuffer>();
+                                    if (clips && light) upload_water_clips(*clips, *light, *last);
+                                }).in_set(render::PrepareResources));
+}
+
+}  // namespace quarnel_world::model_mat

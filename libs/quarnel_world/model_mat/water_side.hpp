@@ -1,0 +1,82 @@
+// Translucent parts on the other side of a water surface from the camera wear a far-side twin of
+// their material: the same material with its depth bias lowered by 40000.99, which moves it ahead
+// in the back-to-front order so it draws beyond the water pass, and with the far-copy marker bit
+// that tells the shader which half of a straddling part to keep. classify_water_side decides, mostly
+// incrementally, which parts are far, which straddle, and swaps their materials.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <unordered_map>
+
+#include <glm/glm.hpp>
+
+#include "engine/ecs/entity.hpp"
+#include "engine/ecs/messages.hpp"
+#include "quarnel_world/model_mat/material.hpp"
+
+namespace engine {
+class World;
+}
+
+namespace quarnel_world::model_mat {
+
+struct WaterClips;
+
+// What the water-side passes need of the liquids, until the liquid subsystem provides it: the
+// water index's generation, whether the camera is under water, and a point's height above the
+// nearest water surface (negative below; none without water there).
+struct WaterView {
+    virtual ~WaterView() = default;
+    virtual uint64_t index_generation() const = 0;
+    virtual bool camera_under() const = 0;
+    virtual std::optional<float> height_above(engine::Entity e, glm::vec3 p) const = 0;
+};
+struct WaterSurfaces {
+    std::shared_ptr<const WaterView> view;
+};
+
+struct AssetIdHash {
+    size_t operator()(MaterialId id) const { return std::hash<uint64_t>{}(uint64_t(id.gen) << 32 | id.index); }
+};
+
+// Source id → twin (strong) and twin id → source (strong), added and removed together.
+struct FarSideTwins {
+    std::unordered_map<MaterialId, MaterialHandle, AssetIdHash> far;
+    std::unordered_map<MaterialId, MaterialHandle, AssetIdHash> near;
+    uint64_t edits = 0;  // pairs added or removed, so the resource is marked changed only on real edits
+
+    std::optional<MaterialHandle> far_of(const MaterialHandle& h) const;
+    std::optional<MaterialId> near_of(MaterialId twin) const;
+};
+
+struct FarSideOfWater {};
+struct StraddlesWater {};
+// On straddle twins, which water-side classification leaves alone.
+struct StraddleTwinOf {
+    engine::Entity part;
+};
+
+ModelMaterial far_twin_of(const ModelMaterial& source);
+// The existing twin or a new one (the source must be in the store).
+MaterialHandle far_twin(FarSideTwins& twins, MaterialStore& store, const MaterialHandle& source);
+// The twin when the part is far and one exists, else the handle itself.
+MaterialHandle far_resolved(const MaterialHandle& h, bool far, const FarSideTwins& twins);
+
+// A source was modified: its twin is rebuilt in place (same id). A twin missing from the store
+// breaks the invariant that `far` holds it strongly; debug builds stop on it, release builds log
+// once and put a fresh twin under the same id instead of stopping the program.
+void refresh_twin(FarSideTwins& twins, MaterialStore& store, MaterialId source);
+
+// Once a frame, in Update before the model visibility set.
+struct ClassifyState {
+    std::optional<bool> under;
+    std::optional<float> sweep_at;
+    std::optional<uint64_t> index_generation;
+    engine::MessageCursor events, removed;  // material asset events, material removals
+};
+void classify_water_side(engine::World& w, ClassifyState& st);
+
+}  // namespace quarnel_world::model_mat
