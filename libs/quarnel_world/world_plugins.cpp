@@ -18,6 +18,7 @@
 #include "quarnel_world/dev_state.hpp"
 #include "quarnel_world/frame_pace.hpp"
 #include "quarnel_world/layout_keys.hpp"
+#include "quarnel_world/liquid/liquid.hpp"
 #include "quarnel_world/modkeys.hpp"
 #include "quarnel_world/schedule.hpp"
 #include "quarnel_world/view.hpp"
@@ -103,7 +104,7 @@ const std::vector<Member>& members() {
         {"doodad_anim::DoodadAnimPlugin", make_doodad_anim},
         {"clutter::ClutterPlugin", nullptr},
         {"wdl::WdlPlugin", nullptr},
-        {"liquid::LiquidPlugin", nullptr},
+        {"liquid::LiquidPlugin", make<liquid::LiquidPlugin>},
         {"particles::ParticlePlugin", nullptr},
         {"water_fx::WaterFxPlugin", nullptr},
         {"ffx_glow::FfxGlowPlugin", nullptr},
