@@ -18,6 +18,8 @@
 #include "quarnel_world/dev_state.hpp"
 #include "quarnel_world/frame_pace.hpp"
 #include "quarnel_world/layout_keys.hpp"
+#include "quarnel_world/lane/ground_fx.hpp"
+#include "quarnel_world/lane/render.hpp"
 #include "quarnel_world/liquid/liquid.hpp"
 #include "quarnel_world/modkeys.hpp"
 #include "quarnel_world/schedule.hpp"
@@ -65,6 +67,10 @@ std::unique_ptr<engine::Plugin> make_doodad_anim() {
     return make_fn<&with_animation<&doodad_anim::plugin>>("quarnel_world::doodad_anim::plugin");
 }
 
+std::unique_ptr<engine::Plugin> make_ground_fx() {
+    return make_fn<&lane::ground_fx::plugin>("quarnel_world::lane::ground_fx::plugin");
+}
+
 }  // namespace
 
 const std::vector<Member>& members() {
@@ -77,7 +83,7 @@ const std::vector<Member>& members() {
         {"schedule::SchedulePlugin", make<schedule::SchedulePlugin>},
         {"interact::InteractPlugin", nullptr},
         {"billboard::BillboardPlugin", make_billboard},
-        {"ground_fx::plugin", nullptr},
+        {"ground_fx::plugin", make_ground_fx},
         {"frame_pace::plugin", make_frame_pace},
         {"rig_palette::plugin", make_rig_palette},
         {"rig_anim::plugin", make_rig_anim},
@@ -105,7 +111,7 @@ const std::vector<Member>& members() {
         {"clutter::ClutterPlugin", nullptr},
         {"wdl::WdlPlugin", nullptr},
         {"liquid::LiquidPlugin", make<liquid::LiquidPlugin>},
-        {"particles::ParticlePlugin", nullptr},
+        {"particles::ParticlePlugin", make<lane::EffectLanePlugin>},
         {"water_fx::WaterFxPlugin", nullptr},
         {"ffx_glow::FfxGlowPlugin", nullptr},
         {"ribbons::RibbonPlugin", nullptr},
