@@ -2,9 +2,13 @@
 // colliders (with index validation), and which material each spawn path takes.
 #include <gtest/gtest.h>
 
+#include "engine/app/app.hpp"
+#include "engine/app/default_plugins.hpp"
 #include "engine/core/env.hpp"
 #include "engine/ecs/commands.hpp"
 #include "engine/ecs/world.hpp"
+#include "quarnel_world/liquid/liquid.hpp"
+#include "quarnel_world/liquid/spatial.hpp"
 #include "quarnel_world/liquid/surface.hpp"
 
 namespace {
@@ -167,6 +171,27 @@ TEST(LiquidSpawn, EachPathTakesItsMaterialAndTint) {
     EXPECT_TRUE(w.has<engine::MeshTag>(spawned[2]));
     EXPECT_TRUE(meshes.get(w.get<engine::Mesh3d>(spawned[3])->h.id())->has(engine::mesh_attr::COLOR.id)) << "material 3 of 4 colours";
     EXPECT_FALSE(meshes.get(w.get<engine::Mesh3d>(spawned[4])->h.id())->has(engine::mesh_attr::COLOR.id)) << "material 4: none";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LiquidSurfaces, NoLiquidHidesEverySurfaceEachFrameWhileQueriesGoOn) {
+    engine::env::ScopedEnv env({{"WOW_NO_LIQUID", "1"}});
+    engine::App app;
+    app.add_plugins(engine::default_plugins());
+    app.add_plugin(LiquidPlugin{});
+    auto& w = app.world();
+    std::vector<glm::vec3> v{{0, 0, 5}, {10, 0, 5}, {0, 10, 5}, {10, 10, 5}};
+    const auto e = w.spawn(LiquidSurface{}, engine::Visibility::Visible,
+                           WaterChunkInfo::make(std::nullopt, LiquidKind::Still, 2, 2, v, {true}));
+    app.update();
+    EXPECT_EQ(*w.get<engine::Visibility>(e), engine::Visibility::Hidden);
+    EXPECT_EQ(w.res<WaterIndex>()->over(5, 5), std::vector<engine::Entity>{e}) << "the index still holds it";
+    *w.get_mut<engine::Visibility>(e) = engine::Visibility::Visible;
+    app.update();
+    EXPECT_EQ(*w.get<engine::Visibility>(e), engine::Visibility::Hidden) << "hidden again the next frame";
 }
 
 }  // namespace
