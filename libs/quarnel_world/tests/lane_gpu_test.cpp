@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include <glm/gtc/constants.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/app/app.hpp"
 #include "engine/assets/assets.hpp"
@@ -35,6 +36,7 @@ struct Producer {
     EffectDrawSpec spec;
     float depth = 5;  // eye distance of the quad
     glm::vec4 colour{0.5f, 0.5f, 0.5f, 1.0f};
+    glm::vec3 origin{0.0f};  // where the camera stands; the quad is placed in front of it
 };
 
 class LaneScene {
@@ -50,14 +52,15 @@ public:
         app.init_resource<Producer>();
         app.add_systems(engine::PostUpdate, engine::system("produce", [](engine::ResMut<EffectQuads> q, engine::Res<Producer> p) {
                                                 const float d = p->depth, e = 2 * d;
+                                                const glm::vec3 o = p->origin;
                                                 EffectDrawSpec spec = p->spec;
                                                 spec.view = p->camera;
-                                                spec.anchor = {0, 0, -d};
+                                                spec.anchor = o + glm::vec3(0, 0, -d);
                                                 auto b = q.edit().batch(spec);
-                                                const EffectVertex v[4] = {{{-e, -e, -d}, {0, 0}, p->colour},
-                                                                           {{e, -e, -d}, {1, 0}, p->colour},
-                                                                           {{e, e, -d}, {1, 1}, p->colour},
-                                                                           {{-e, e, -d}, {0, 1}, p->colour}};
+                                                const EffectVertex v[4] = {{o + glm::vec3(-e, -e, -d), {0, 0}, p->colour},
+                                                                           {o + glm::vec3(e, -e, -d), {1, 0}, p->colour},
+                                                                           {o + glm::vec3(e, e, -d), {1, 1}, p->colour},
+                                                                           {o + glm::vec3(-e, e, -d), {0, 1}, p->colour}};
                                                 b.vertices(v);
                                                 std::move(b).quads();
                                             }).after(engine::Label{"begin_effect_frame"}));
@@ -87,15 +90,16 @@ public:
     }
     engine::World& world() { return app.world(); }
 
-    // A camera at the origin looking down −Z into the RGBA16F scene view, clearing to `clear`.
-    void camera(glm::vec4 clear) {
+    // A camera at `at` looking down −Z into the RGBA16F scene view, clearing to `clear`.
+    void camera(glm::vec4 clear, glm::vec3 at = glm::vec3(0)) {
+        world().res_mut<Producer>()->origin = at;
         engine::Camera cam;
         cam.target = engine::RenderTarget::to_image(target);
         cam.clear = clear;
         cam.hdr = true;
         world().res_mut<Producer>()->camera =
             world().spawn(cam, engine::Camera3d{}, engine::Projection{engine::Perspective{glm::half_pi<float>(), 1, 0.1f, 200}},
-                          engine::GlobalTransform{glm::mat4(1)});
+                          engine::GlobalTransform{glm::translate(glm::mat4(1), at)});
     }
     engine::AssetId<engine::Image> texel(uint8_t alpha) {
         // The handle keeps the image alive; the lane only names its id.
@@ -126,6 +130,8 @@ struct Case {
     uint8_t alpha;
     float depth;
     glm::vec3 expect;  // colour channels, 0–1
+    glm::vec3 camera{0.0f};
+    int32_t depth_bias = 0;
 };
 
 TEST(LaneGpu, BlendModesFogModesAlphaKeyAndFarWall) {
@@ -152,13 +158,16 @@ TEST(LaneGpu, BlendModesFogModesAlphaKeyAndFarWall) {
         {"rain fog ignores the scene fog and greys from 70 to 75", EffectBlend::Opaque, EffectFog::Rain, 255, 72.5f,
          glm::mix(glm::vec3(grey), glm::vec3(g), 0.5f)},
         {"the far wall discards beyond the far clip", EffectBlend::Opaque, EffectFog::Off, 255, 150, dst},
+        {"a camera far from the origin draws its rebased effects", EffectBlend::Opaque, EffectFog::Off, 255, 5, glm::vec3(g),
+         {30000, 10, -30000}},
+        {"a decal keeps absolute positions", EffectBlend::Opaque, EffectFog::Off, 255, 5, glm::vec3(g), {300, 10, -300}, kDecalDepthBias},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         LaneScene s;
         std::string why;
         if (!s.open(why)) QUARNEL_NO_GPU(why);
-        s.camera(clear);
+        s.camera(clear, c.camera);
         // Fog on (colour red), from 0 to 20 yards; the far clip wall at 100.
         ASSERT_TRUE(s.light->write_rows(mat::LightRegion::Prefix, 0,
                                         std::vector<glm::vec4>{{1, 1, 1, 1}, {0, 0, 0, 1}, {0, -1, 0, 0}, {0, 0, 0, 0},
@@ -167,6 +176,7 @@ TEST(LaneGpu, BlendModesFogModesAlphaKeyAndFarWall) {
         p.spec.texture = s.texel(c.alpha);
         p.spec.blend = c.blend;
         p.spec.fog = c.fog;
+        p.spec.depth_bias = c.depth_bias;
         p.depth = c.depth;
         p.colour = {g, g, g, 1};
         auto px = s.shoot();

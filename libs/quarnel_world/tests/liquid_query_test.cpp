@@ -54,7 +54,9 @@ TEST(LiquidGrid, HeightsCellsAndEdges) {
         SCOPED_TRACE(c.name);
         const auto z = sloped.surface_z_at(c.x, c.y);
         ASSERT_EQ(z.has_value(), c.z.has_value());
-        if (z) EXPECT_FLOAT_EQ(*z, *c.z);
+        if (z) {
+            EXPECT_FLOAT_EQ(*z, *c.z);
+        }
     }
     EXPECT_EQ(sloped.min_x, 0);
     EXPECT_EQ(sloped.max_x, 2);
@@ -246,6 +248,10 @@ TEST(LiquidDescription, DryCellsSortByTheirTop) {
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_NE(lines[0].find("WET-CELL surface z 1.00 (+1.00 over feet)"), std::string::npos) << lines[0];
     EXPECT_NE(lines[1].find("box-only (dry here)"), std::string::npos) << lines[1];
+    const auto flooded = describe_at(LiquidClaim::inside({engine::Entity{5, 1}, 2}, LiquidKind::Slime), {1.5f, 0.5f, 0}, chunks);
+    ASSERT_EQ(flooded.size(), 3u);
+    EXPECT_TRUE(flooded[0].starts_with("WHOLE-GROUP OVERRIDE g2 \u25C0 YOURS Slime")) << flooded[0];
+    EXPECT_NE(flooded[1].find("\u00B7 other room"), std::string::npos) << "terrain water is not the room's";
     EXPECT_EQ(submersion_dump(Submersion::Dry, LiquidClaim::outdoors(), {1.5f, 0.5f, 3}, 2.9f, std::vector<const WaterChunkInfo*>{&lake, &deep}),
               "[submerged] Dry claim Outdoors eye [1.5 0.5 3.00] probe-z 2.90 over-xy Still z 1.00 adt");
 }
