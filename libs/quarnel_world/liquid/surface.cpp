@@ -187,6 +187,33 @@ void spawn_wmo_liquids(engine::Commands& commands, const LiquidMesh* mesh, const
     spawned.push_back(e.id());
 }
 
+std::vector<LiquidMesh> tile_liquids(std::span<const quarnel_formats::terrain::ChunkMesh> chunks) {
+    std::vector<LiquidMesh> out;
+    for (const auto& ch : chunks) out.insert(out.end(), ch.liquids.begin(), ch.liquids.end());
+    return out;
+}
+
+void spawn_placement_liquids(engine::Commands& commands, const quarnel_assets::wmo::WmoModel& model, const LiquidAssets* assets,
+                             engine::Assets<engine::Mesh>& mesh_store, const engine::Transform& placement, engine::Entity instance,
+                             std::vector<engine::Entity>& spawned) {
+    constexpr uint32_t kInteriorGroup = 0x2000;
+    for (size_t g = 0; g < model.liquids.size(); ++g) {
+        if (!model.liquids[g]) continue;
+        bool interior = false;
+        std::optional<std::pair<glm::vec3, glm::vec3>> box;
+        if (g < model.groups.size()) {
+            const auto& nav = model.groups[g];
+            interior = (nav.flags & kInteriorGroup) != 0;
+            const glm::vec3 lo(nav.bounds_min[0], nav.bounds_min[1], nav.bounds_min[2]);
+            const glm::vec3 hi(nav.bounds_max[0], nav.bounds_max[1], nav.bounds_max[2]);
+            // A group without geometry keeps its inverted (infinite) box: no floor.
+            if (lo.x <= hi.x && lo.y <= hi.y && lo.z <= hi.z) box.emplace(lo, hi);
+        }
+        const WmoPool pool = WmoPool::make(WmoRoom{instance, uint16_t(std::min<size_t>(g, UINT16_MAX))}, placement, box);
+        spawn_wmo_liquids(commands, &*model.liquids[g], assets, mesh_store, placement, interior, pool, model.material_colors, spawned);
+    }
+}
+
 namespace {
 
 void setup_liquid(engine::Commands commands, engine::Option<engine::Res<quarnel_assets::WorldAssets>> world_assets,

@@ -16,7 +16,9 @@
 #include "engine/render/extended_material.hpp"
 #include "engine/render/mesh.hpp"
 #include "quarnel_assets/materials/liquid.hpp"
+#include "quarnel_assets/wmo/model.hpp"
 #include "quarnel_formats/blp.hpp"
+#include "quarnel_formats/terrain/tile_mesh.hpp"
 #include "quarnel_world/collision.hpp"
 #include "quarnel_world/liquid/query.hpp"
 
@@ -90,6 +92,14 @@ void spawn_wmo_liquids(engine::Commands& commands, const LiquidMesh* mesh, const
                        engine::Assets<engine::Mesh>& mesh_store, const engine::Transform& placement, bool interior,
                        const WmoPool& pool, std::span<const std::array<float, 3>> material_colors,
                        std::vector<engine::Entity>& spawned);
+
+// The narrow entry points of streaming: every liquid of a tile's chunks in chunk order, and every
+// group liquid of a placed building (interior groups by their MOGP flag, each group's pool floor
+// from its box, the building's material colours for interior water).
+std::vector<LiquidMesh> tile_liquids(std::span<const quarnel_formats::terrain::ChunkMesh> chunks);
+void spawn_placement_liquids(engine::Commands& commands, const quarnel_assets::wmo::WmoModel& model, const LiquidAssets* assets,
+                             engine::Assets<engine::Mesh>& mesh_store, const engine::Transform& placement, engine::Entity instance,
+                             std::vector<engine::Entity>& spawned);
 
 void add_setup_liquid(engine::App& app);
 void add_hide_liquid_surfaces(engine::App& app);

@@ -18,6 +18,7 @@
 #include "engine/scene/transform.hpp"
 #include "quarnel_assets/materials/light_buffer.hpp"
 #include "quarnel_assets/materials/shaders.hpp"
+#include "quarnel_assets/wmo/model.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_formats/models/wmo/group_floors.hpp"
 #include "quarnel_formats/terrain/tile_mesh.hpp"
@@ -137,32 +138,44 @@ TEST(LiquidInstallation, PondAndPoolDrawAnimatedAndTheEyeUnderThePondIsSubmerged
     ASSERT_NE(adt, nullptr);
     auto tile = quarnel_formats::terrain::adt_to_tile_mesh(adt->data);
     ASSERT_TRUE(tile);
-    std::vector<LiquidMesh> liquids;
-    for (const auto& ch : tile->chunks) liquids.insert(liquids.end(), ch.liquids.begin(), ch.liquids.end());
+    const std::vector<LiquidMesh> liquids = tile_liquids(tile->chunks);
     ASSERT_FALSE(liquids.empty());
     std::vector<engine::Entity> spawned;
     {
         engine::Commands cmd = s.world().commands();
         spawn_liquids(cmd, liquids, assets, *s.world().res_mut<engine::Assets<engine::Mesh>>(), spawned);
     }
-    // The building's second room holds a pool.
-    const std::string stem(inst::kWmoPath.substr(0, inst::kWmoPath.size() - 4));
-    const auto* group = find(s.archives, fmt::format("{}_{:03}.wmo", stem, 1));
-    ASSERT_NE(group, nullptr);
-    auto pool = quarnel_formats::models::wmo::group::wmo_group_liquid_mesh(group->data);
-    ASSERT_TRUE(pool);
-    // Placed far from the pond, so that each is seen alone; tinted by a dark material colour (the
-    // room's water takes its material's colour), so that its frames' detail shows.
+    // The building, as placement spawning loads it: its second room holds a pool.
+    const auto* root = find(s.archives, inst::kWmoPath);
+    ASSERT_NE(root, nullptr);
+    auto model = quarnel_assets::wmo::load_wmo_model(
+        root->data, "mpq://" + std::string(inst::kWmoPath),
+        [&](std::string_view url) -> std::optional<std::vector<uint8_t>> {
+            for (const auto& a : s.archives)
+                for (const auto& f : a.files)
+                    if (quarnel_assets::world_assets::normalize_path("mpq://" + f.name) == quarnel_assets::world_assets::normalize_path(url))
+                        return f.data;
+            return std::nullopt;
+        },
+        [](std::string_view) { return engine::Handle<engine::Image>(); });
+    ASSERT_TRUE(model) << model.error().to_string();
+    // Placed far from the pond, so that each is seen alone; the room's water takes its material's
+    // colour, made dark here so that the frames' detail shows.
+    for (auto& c : model->material_colors) c = {0, 0, 0};
     engine::Transform placement = engine::Transform::from_xyz(-5000, 0, -5000);
-    const std::array<float, 3> colours[] = {{1, 1, 1}, {0, 0, 0}};
+    const engine::Entity building = s.world().spawn_empty();
     {
         engine::Commands cmd = s.world().commands();
-        spawn_wmo_liquids(cmd, &*pool, assets, *s.world().res_mut<engine::Assets<engine::Mesh>>(), placement, true, WmoPool{}, colours,
-                          spawned);
+        spawn_placement_liquids(cmd, *model, assets, *s.world().res_mut<engine::Assets<engine::Mesh>>(), placement, building, spawned);
     }
     s.world().flush();
     ASSERT_EQ(spawned.size(), liquids.size() + 1);
 
+    const WaterChunkInfo* room = s.world().get<WaterChunkInfo>(spawned.back());
+    ASSERT_TRUE(room && room->pool);
+    EXPECT_EQ(room->pool->room, (WmoRoom{building, 1}));
+    EXPECT_LT(room->pool->floor_z, room->grid.top_z) << "the room's floor lies under its water";
+    EXPECT_TRUE(s.world().has<engine::MeshTag>(spawned.back()));
     for (engine::Entity e : {spawned.front(), spawned.back()}) {
         const WaterChunkInfo* info = s.world().get<WaterChunkInfo>(e);
         ASSERT_TRUE(info && info->rect_valid());
