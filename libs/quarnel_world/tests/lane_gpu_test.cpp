@@ -215,3 +215,47 @@ TEST(LaneGpu, NeighbouringDrawsMergeIntoOneCall) {
 }
 
 }  // namespace
+
+namespace {
+
+// Blended meshes and lane items share one sorted phase: the farther draws first, and a material's
+// depth bias moves it in that order (without offsetting its depth).
+TEST(LaneGpu, BlendedMeshesAndLaneItemsSortTogether) {
+    struct Case {
+        const char* name;
+        float mesh_bias;
+        std::array<int, 2> rg;  // red (the mesh), green (the lane quad)
+    };
+    const Case cases[] = {
+        {"the farther mesh draws first, the nearer lane quad over it", 0, {64, 128}},
+        {"a bias of +20 sorts the mesh after the lane quad", 20, {128, 64}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LaneScene s;
+        std::string why;
+        if (!s.open(why)) QUARNEL_NO_GPU(why);
+        s.camera({0, 0, 0, 1});
+        auto& p = *s.world().res_mut<Producer>();
+        p.spec.texture = s.texel(128);
+        p.spec.blend = EffectBlend::Alpha;
+        p.colour = {0, 1, 0, 1};
+        p.depth = 5;
+        engine::StandardMaterial m;
+        m.base_color = {1, 0, 0, 0.5f};
+        m.alpha = engine::AlphaMode::Blend;
+        m.unlit = true;
+        m.cull_back = false;
+        m.depth_bias = c.mesh_bias;
+        auto mh = s.world().res_mut<engine::Assets<engine::StandardMaterial>>()->add(m);
+        auto quad = s.world().res_mut<engine::Assets<engine::Mesh>>()->add(engine::Mesh::quad(80, 80));
+        s.world().spawn(engine::Mesh3d{quad}, engine::MeshMaterial3d<engine::StandardMaterial>{mh},
+                        engine::GlobalTransform{glm::translate(glm::mat4(1), glm::vec3(0, 0, -10))});
+        auto px = s.shoot();
+        ASSERT_TRUE(px);
+        EXPECT_NEAR((*px)[0], c.rg[0], 2);
+        EXPECT_NEAR((*px)[1], c.rg[1], 2);
+    }
+}
+
+}  // namespace
