@@ -1,4 +1,5 @@
 #include "engine/render/material.hpp"
+#include "engine/render/sorted_phase.hpp"
 
 #include <algorithm>
 #include <array>
@@ -79,7 +80,6 @@ struct PipeKey {
     uint8_t fmt;
     uint32_t kind;
     uint64_t ext_key;
-    int32_t depth_bias;
     auto operator<=>(const PipeKey&) const = default;
 };
 
@@ -267,11 +267,10 @@ void prepare_meshes(World& rw) {
     st->pending = std::move(deferred);
 }
 
-// A material's depth bias in the integer steps the pipeline takes (NaN and far-out values held).
-int32_t bias_steps(float bias) {
-    if (!(bias == bias)) return 0;
-    return int32_t(std::clamp(bias, -1e6f, 1e6f));
-}
+// A material's depth bias only moves its items in the sorted transparent phase (water under the
+// sky layers, glares over them); it never offsets rasterised depth, which would let a biased
+// surface win the depth test against what lies in front of it. NaN counts as no bias.
+float sort_bias(float bias) { return bias == bias ? bias : 0.0f; }
 
 gpu::PipelineDesc pipeline_for(const PipeKey& k, const GpuMesh& mesh, const MeshRenderState& st) {
     gpu::PipelineDesc d;
@@ -294,7 +293,6 @@ gpu::PipelineDesc pipeline_for(const PipeKey& k, const GpuMesh& mesh, const Mesh
     if (!k.two_d) {
         gpu::DepthState ds;
         ds.write = !blended;
-        ds.bias = k.depth_bias;
         d.depth = ds;
     }
     d.samples = k.samples;
@@ -354,7 +352,7 @@ void queue_meshes(World& rw) {
         last_item.set = false;
         for (size_t p = 0; p < phase_count; ++p) out[p] = &phases->of(v.camera, Phase(p));
         bool view_2d = v.graph == Graph::Core2d;
-        glm::vec3 eye = glm::vec3(v.world_from_view[3]);
+        const ViewRangefinder range(v.world_from_view);
         auto fmt = uint8_t(v.hdr ? gpu::Format::RGBA16F : gpu::Format::RGBA8Srgb);
         for (uint32_t i = 0; i < st->items.size(); ++i) {
             const ExtractedMesh& it = st->items[i];
@@ -382,8 +380,7 @@ void queue_meshes(World& rw) {
             if (last_item.set && last_item.material == it.material && last_item.mesh_slot == mesh_slot) {
                 pipeline = last_item.pipeline;
             } else {
-                PipeKey key{it.mesh, uint8_t(m.alpha), m.cull, m.unlit, m.texture.has_value(), it.two_d, v.msaa, fmt, m.kind, m.ext_key,
-                            bias_steps(m.depth_bias)};
+                PipeKey key{it.mesh, uint8_t(m.alpha), m.cull, m.unlit, m.texture.has_value(), it.two_d, v.msaa, fmt, m.kind, m.ext_key};
                 if (!last_pipe || !(last_pipe->first == key)) {
                     auto p = st->pipelines.find(key);
                     if (p == st->pipelines.end()) p = st->pipelines.emplace(key, cache->queue(pipeline_for(key, *gm, *st))).first;
@@ -398,10 +395,11 @@ void queue_meshes(World& rw) {
             if (m.alpha == AlphaMode::Opaque) phase = view_2d ? Phase::Opaque2d : Phase::Opaque3d;
             else if (m.alpha == AlphaMode::Mask) phase = view_2d ? Phase::AlphaMask2d : Phase::AlphaMask3d;
             else phase = view_2d ? Phase::Transparent2d : Phase::Transparent3d;
-            // Transparent 3-D: farthest first; 2-D: lowest z first. 3-D opaque and mask items need
-            // no order beyond their state (the depth test decides), so they keep queueing order.
+            // Transparent 3-D: view depth plus the material's bias, farthest first; 2-D: lowest z
+            // first. 3-D opaque and mask items need no order beyond their state (the depth test
+            // decides), so they keep queueing order.
             if (view_2d) sort = pos.z;
-            else if (phase == Phase::Transparent3d) sort = -glm::distance(eye, pos);
+            else if (phase == Phase::Transparent3d) sort = range.sort_key(pos, sort_bias(m.depth_bias));
             // Items of one material and mesh share a batch: after sorting, a run of them is one
             // instanced draw.
             out[size_t(phase)]->push_back(

@@ -29,6 +29,8 @@ struct StandardMaterial {
     bool cull_back = true;
     bool unlit = false;
     bool fog = true;
+    // Added to a blended item's view depth in the sorted transparent phase (negative draws
+    // earlier); never a raster polygon offset.
     float depth_bias = 0;
 };
 

@@ -32,6 +32,9 @@ struct PhaseItem {
     // Items of one pipeline and draw function with the same batch (the mesh path: material and
     // mesh) sort next to each other in 3-D opaque and mask phases, so they can be drawn as one.
     uint64_t batch = 0;
+    // How many items this one draws, itself included: the draw loop moves on by this many (a run
+    // merged into one call in a sorted phase). 0 counts as 1.
+    uint32_t span = 1;
 };
 
 // Draws one item; the pass already has the item's pipeline. False: the item could not be drawn.

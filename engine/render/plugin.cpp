@@ -12,6 +12,7 @@
 #include "engine/platform/window_plugin.hpp"
 #include "engine/render/check_visibility.hpp"
 #include "engine/render/shaders/shaders.hpp"
+#include "engine/render/sorted_phase.hpp"
 #include "engine/scene/transform.hpp"
 #include "engine/scene/visibility.hpp"
 
@@ -525,7 +526,8 @@ void draw_phase(gpu::RenderPass& pass, World& rw, const ExtractedView& view, Pha
     if (!phases || !cache) return;
     const auto* items = phases->find(view.camera, phase);
     if (!items) return;
-    for (const PhaseItem& item : *items) {
+    for (size_t i = 0; i < items->size(); i = next_item(*items, i)) {
+        const PhaseItem& item = (*items)[i];
         const gpu::Pipeline* p = cache->get(item.pipeline);
         const DrawFn* fn = phases->draw_fn(item.draw_fn);
         if (!p || !fn || !*fn) continue;  // a pipeline still queued (or failed) draws nothing

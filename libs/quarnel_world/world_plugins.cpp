@@ -24,6 +24,9 @@
 #include "quarnel_world/lighting/plugin.hpp"
 #include "quarnel_world/model_mat/instance_tint.hpp"
 #include "quarnel_world/model_mat/plugin.hpp"
+#include "quarnel_world/lane/ground_fx.hpp"
+#include "quarnel_world/lane/render.hpp"
+#include "quarnel_world/liquid/liquid.hpp"
 #include "quarnel_world/modkeys.hpp"
 #include "quarnel_world/schedule.hpp"
 #include "quarnel_world/shaders.hpp"
@@ -86,6 +89,9 @@ std::unique_ptr<engine::Plugin> make_model_fade() { return make_fn<&model_mat::m
 std::unique_ptr<engine::Plugin> make_model_render() { return make_fn<&model_mat::model_render_plugin>("quarnel_world::model_render::plugin"); }
 std::unique_ptr<engine::Plugin> make_zfill() { return make_fn<&model_mat::zfill_plugin>("quarnel_world::zfill::plugin"); }
 std::unique_ptr<engine::Plugin> make_straddle() { return make_fn<&model_mat::straddle_plugin>("quarnel_world::straddle::plugin"); }
+std::unique_ptr<engine::Plugin> make_ground_fx() {
+    return make_fn<&lane::ground_fx::plugin>("quarnel_world::lane::ground_fx::plugin");
+}
 
 }  // namespace
 
@@ -99,7 +105,7 @@ const std::vector<Member>& members() {
         {"schedule::SchedulePlugin", make<schedule::SchedulePlugin>},
         {"interact::InteractPlugin", make<wmo_portal::pick::InteractPlugin>},
         {"billboard::BillboardPlugin", make_billboard},
-        {"ground_fx::plugin", nullptr},
+        {"ground_fx::plugin", make_ground_fx},
         {"frame_pace::plugin", make_frame_pace},
         {"rig_palette::plugin", make_rig_palette},
         {"rig_anim::plugin", make_rig_anim},
@@ -126,8 +132,8 @@ const std::vector<Member>& members() {
         {"doodad_anim::DoodadAnimPlugin", make_doodad_anim},
         {"clutter::ClutterPlugin", make<terrain::ClutterPlugin>},
         {"wdl::WdlPlugin", make<terrain::WdlPlugin>},
-        {"liquid::LiquidPlugin", nullptr},
-        {"particles::ParticlePlugin", nullptr},
+        {"liquid::LiquidPlugin", make<liquid::LiquidPlugin>},
+        {"particles::ParticlePlugin", make<lane::EffectLanePlugin>},
         {"water_fx::WaterFxPlugin", nullptr},
         {"ffx_glow::FfxGlowPlugin", make<ffx_glow::FfxGlowPlugin>},
         {"ribbons::RibbonPlugin", nullptr},

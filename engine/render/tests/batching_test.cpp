@@ -183,12 +183,12 @@ TEST(Batching, RunsOfOneMaterialAndMeshDrawAsOneAndThePictureStaysTheSame) {
     // The veils keep their back-to-front order: red × 2, green, red.
     EXPECT_EQ(merged.transparent2d, (std::vector<uint32_t>{2, 1, 1}));
     EXPECT_EQ(apart.transparent2d, (std::vector<uint32_t>{1, 1, 1, 1}));
-    // 3-D opaque: one draw per colour and mesh (3 × 2), and the biased square on its own pipeline.
+    // 3-D opaque: one draw per colour and mesh (3 × 2), and the biased square (another material)
+    // apart. A material's depth bias is a sort offset only: no pipeline offsets rasterised depth.
     EXPECT_EQ(sum(merged.opaque3d), 17u);
     EXPECT_EQ(merged.opaque3d.size(), 7u);
     ASSERT_FALSE(merged.biases3d.empty());
-    EXPECT_EQ(std::count(merged.biases3d.begin(), merged.biases3d.end(), 4), 1) << "a material's depth bias reaches its pipeline";
-    EXPECT_EQ(std::count(merged.biases3d.begin(), merged.biases3d.end(), 0), 6);
+    EXPECT_EQ(std::count(merged.biases3d.begin(), merged.biases3d.end(), 0), 7) << "a material's depth bias stays out of the raster state";
 
     // The pictures themselves: the grid's colours where they belong, the upper overlapping square
     // (red) over the blue one, and the veil.
