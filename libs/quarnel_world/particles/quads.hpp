@@ -12,17 +12,13 @@
 #include <glm/vec4.hpp>
 
 #include "engine/scene/transform.hpp"
+#include "quarnel_world/lane/buffer.hpp"
 #include "quarnel_world/particles/emitter.hpp"
 
 namespace quarnel_world::particles::quads {
 
-// One lane vertex: 36 bytes, tightly packed.
-struct Vertex {
-    glm::vec3 position;
-    glm::vec2 uv;
-    glm::vec4 color;  // gamma space, as authored; alpha is the blend weight
-};
-static_assert(sizeof(Vertex) == 36);
+// Quads go straight into the effect lane's vertex list.
+using Vertex = lane::EffectVertex;
 
 // 128 values in [0, 1) from xorshift seeded with 0xC0FFEE11.
 const std::array<float, 128>& twinkle_lut();
