@@ -1,0 +1,48 @@
+#include "quarnel_app/player/plugin.hpp"
+
+#include "engine/app/main_schedule.hpp"
+#include "quarnel_app/game_plugins.hpp"
+#include "quarnel_app/player/control.hpp"
+#include "quarnel_app/player/embodiment.hpp"
+#include "quarnel_app/player/server_moves.hpp"
+#include "quarnel_world/schedule.hpp"
+
+namespace quarnel_app::player {
+
+namespace stage = quarnel_world::schedule::WorldStage;
+using game_plugins::InWorldGated;
+
+void PlayerPlugin::build(engine::App& app) {
+    app.add_systems(engine::Update,
+                    engine::system("quarnel_app::player::release_post_snap_hold", &release_post_snap_hold)
+                        .after(stage::Stream));
+    app.add_systems(engine::Startup, engine::system("quarnel_app::player::setup_player", &setup_player));
+    app.add_systems(engine::Update, engine::system("quarnel_app::player::control", &control)
+                                        .in_set(PlayerControlSet)
+                                        .in_set(stage::Input)
+                                        .in_set(InWorldGated));
+    app.add_message<StandStateRequest>();
+    app.add_message<ServerStandState>();
+    app.add_message<LandHere>();
+    app.add_message<MoveModeMessage>();
+    app.add_systems(engine::Update, engine::system("quarnel_app::player::release_on_session_end",
+                                                   &release_on_session_end)
+                                        .in_set(stage::Input));
+    app.add_systems(engine::Update,
+                    engine::system("quarnel_app::player::maintain_embodiment", &maintain_embodiment)
+                        .in_set(stage::Input)
+                        .before(PlayerControlSet)
+                        .before(engine::SetLabel{"quarnel_app::player::mirror_mover_collision_height"}));
+    app.add_systems(engine::Update, engine::system("quarnel_app::player::mirror_mover_collision_height",
+                                                   &mirror_mover_collision_height)
+                                        .in_set(stage::Input)
+                                        .in_set(engine::SetLabel{"quarnel_app::player::mirror_mover_collision_height"})
+                                        .before(PlayerControlSet));
+    app.world().init_resource<follow::FollowState>();
+    app.world().init_resource<Approach>();
+    app.world().init_resource<Player>();
+    app.world().init_resource<net::SelfGuid>();
+    app.world().init_resource<net::GuidIndex>();
+}
+
+}  // namespace quarnel_app::player
