@@ -11,6 +11,8 @@
 #include "quarnel_app/net/motion/facing.hpp"
 #include "quarnel_app/net/object_motion.hpp"
 #include "quarnel_app/player/angles.hpp"
+#include "quarnel_app/player/camera.hpp"
+#include "quarnel_world/collision.hpp"
 #include "quarnel_app/player/move_trace.hpp"
 #include "quarnel_app/player/server_moves.hpp"
 #include "quarnel_app/player/stream.hpp"
@@ -77,6 +79,9 @@ void setup_player(engine::World& world) {
     world.init_resource<ControlState>();
     world.init_resource<WorldResident>();
     if (!world.has_resource<PlayerClock>()) world.insert_resource(PlayerClock{&steady_seconds});
+    world.init_resource<camera::CameraControl>();
+    world.init_resource<camera::LookEffects>();
+    world.init_resource<camera::MouseFrame>();
     world.spawn(FlyCam{}, engine::Transform{});
 }
 
@@ -132,8 +137,9 @@ void control(engine::World& world) {
             placement = PlacementPose{t->translation, net::motion::yaw_of(t->rotation)};
     FlyCam scratch;
     FlyCam* cam = &scratch;
-    for (auto [c] : world.query<engine::Mut<FlyCam>>()) {
+    for (auto [e, c] : world.query<engine::Entity, engine::Mut<FlyCam>>()) {
         cam = &c.edit();
+        state->camera = e;
         break;
     }
     const auto* index = world.res<net::GuidIndex>();
@@ -195,6 +201,14 @@ void drive(engine::World& world, Player& p, net::NetCommands& commands_ref, Cont
         p.vertical_speed = kJumpSpeed;
         p.horizontal_velocity = glm::vec2(p.velocity.x, p.velocity.z);
     }
+    auto* look_control = world.res_mut<camera::CameraControl>();
+    const auto* look_config = world.res<camera::LookConfig>();
+    if (look_control && look_config) {
+        auto* effects = world.res_mut<camera::LookEffects>();
+        const auto got = camera::run_look_session(*look_control, *cam, p.facing, *look_config,
+                                                  {world.res<camera::MouseFrame>(), false, false, true, now});
+        if (effects) *effects = got;
+    }
     if (!suppressed && !input.move.turn_blocked) {
         const float turn = float(input.move.turn_left) - float(input.move.turn_right);
         p.facing = wrap_pi(p.facing + turn * move_speed.turn_rate * dt);
@@ -254,6 +268,35 @@ void drive(engine::World& world, Player& p, net::NetCommands& commands_ref, Cont
         ms->speed = glm::length(glm::vec2(velocity.x, velocity.z));
         ms->vertical_speed = p.vertical_speed;
         ms->flags = flags.mover;
+    }
+
+    // The camera behind the pivot.
+    auto* cam_transform = state->camera ? world.get_mut<engine::Transform>(*state->camera) : nullptr;
+    const auto* follow = world.res<camera::FollowConfig>();
+    if (look_control && cam_transform && follow) {
+        const auto* pivot = world.get<camera::CameraPivot>(*body);
+        const float scale = world.get<net::NetEntity>(*body) ? net::server_scale(world.get<net::NetEntity>(*body)->scale)
+                                                             : 1.0f;
+        const float pivot_height = pivot ? camera::model_pivot_height(*pivot, scale, false)
+                                         : camera::head_height(std::nullopt, scale);
+        // The swing's inputs: turning, strafing and moving each ask the camera to follow.
+        uint32_t follow_bits = 0;
+        if (flags.mover & (mf::TurnLeft | mf::TurnRight)) follow_bits |= 0x1;
+        if (flags.mover & (mf::StrafeLeft | mf::StrafeRight)) follow_bits |= 0x40;
+        if (flags.mover & (mf::Forward | mf::Backward)) follow_bits |= 0x10;
+        const auto* collision = world.res<quarnel_world::collision::CollisionWorld>();
+        camera::CameraCast cast;
+        if (collision)
+            cast = [collision](glm::vec3 origin, glm::vec3 motion, bool water) {
+                return quarnel_world::collision::WorldCollision(*collision, nullptr).cast_camera(origin, motion, water);
+            };
+        camera::SeatFrame seat;
+        seat.dt = dt;
+        seat.feet = p.position;
+        seat.pivot_height = pivot_height;
+        seat.facing = p.facing;
+        seat.follow_bits = follow_bits;
+        camera::seat_on_subject(*look_control, *cam, *cam_transform, *follow, cast, seat);
     }
 }
 

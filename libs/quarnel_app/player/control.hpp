@@ -57,6 +57,7 @@ struct ControlState {
     engine::MessageCursor control, worldports, teleports, self_moves, modes, knockbacks, speeds;
     std::optional<double> last_now;
     std::optional<float> ground_y;
+    std::optional<engine::Entity> camera;
 };
 
 // The jump's launch speed and gravity of the served game (yards per second, per second squared).

@@ -1,7 +1,9 @@
 #include "quarnel_app/player/plugin.hpp"
 
 #include "engine/app/main_schedule.hpp"
+#include "quarnel_app/cvars/store.hpp"
 #include "quarnel_app/game_plugins.hpp"
+#include "quarnel_app/player/camera.hpp"
 #include "quarnel_app/player/control.hpp"
 #include "quarnel_app/player/embodiment.hpp"
 #include "quarnel_app/player/server_moves.hpp"
@@ -12,10 +14,25 @@ namespace quarnel_app::player {
 namespace stage = quarnel_world::schedule::WorldStage;
 using game_plugins::InWorldGated;
 
+namespace {
+
+void on_camera_cvar(engine::Trigger<cvars::CvarChanged> ev, engine::ResMut<camera::LookConfig> look,
+                    engine::ResMut<camera::ZoomLimit> zoom, engine::ResMut<camera::FollowConfig> follow) {
+    camera::on_cvar(ev.event().name, ev.event().value, look.edit(), zoom.edit(), follow.edit());
+}
+
+// The mouse latch reads this frame's mouse as the window wiring left it.
+void latch_world_mouse(engine::Res<camera::MouseFrame> mouse, engine::ResMut<camera::CameraControl> control) {
+    camera::latch_world_mouse(control.edit(), mouse.get(), {});
+}
+
+}  // namespace
+
 void PlayerPlugin::build(engine::App& app) {
     app.add_systems(engine::Update,
                     engine::system("quarnel_app::player::release_post_snap_hold", &release_post_snap_hold)
                         .after(stage::Stream));
+    app.add_observer("quarnel_app::player::camera::on_cvar", &on_camera_cvar);
     app.add_systems(engine::Startup, engine::system("quarnel_app::player::setup_player", &setup_player));
     app.add_systems(engine::Update, engine::system("quarnel_app::player::control", &control)
                                         .in_set(PlayerControlSet)
@@ -38,6 +55,15 @@ void PlayerPlugin::build(engine::App& app) {
                                         .in_set(stage::Input)
                                         .in_set(engine::SetLabel{"quarnel_app::player::mirror_mover_collision_height"})
                                         .before(PlayerControlSet));
+    app.add_systems(engine::Update, engine::system("quarnel_app::player::latch_world_mouse", &latch_world_mouse)
+                                        .in_set(stage::Input)
+                                        .in_set(InWorldGated)
+                                        .before(PlayerControlSet));
+    app.world().init_resource<camera::LookConfig>();
+    app.world().init_resource<camera::ZoomLimit>();
+    app.world().init_resource<camera::FollowConfig>();
+    app.world().init_resource<camera::CameraControl>();
+    app.world().init_resource<camera::MouseFrame>();
     app.world().init_resource<follow::FollowState>();
     app.world().init_resource<Approach>();
     app.world().init_resource<Player>();

@@ -15,7 +15,9 @@
 #include "quarnel_app/net/handlers/registry.hpp"
 #include "quarnel_app/net/plugin.hpp"
 #include "quarnel_app/net/state.hpp"
+#include "quarnel_app/player/camera.hpp"
 #include "quarnel_app/player/control.hpp"
+#include "quarnel_world/collision.hpp"
 #include "quarnel_app/player/plugin.hpp"
 #include "quarnel_protocol/tests/fake_servers.hpp"
 #include "quarnel_world/schedule.hpp"
@@ -206,6 +208,26 @@ TEST(PlayerSession, ScriptedMovementAndServerMovesReachTheServer) {
     ASSERT_TRUE(t.server_saw(0x0F0, mark));
     EXPECT_TRUE(t.p().airborne) << "launched";
     ASSERT_TRUE(t.server_saw(0x0C9, t.seen().size() - 1)) << "and landed";
+
+    // The camera stays behind the player, and a wall behind him pulls it in.
+    t.frames(30);
+    auto camera = [&] {
+        for (auto [tr, cam] : t.w().query<const engine::Transform&, const player::FlyCam&>()) return tr.translation;
+        return glm::vec3(NAN);
+    };
+    const float f = t.p().facing;
+    const glm::vec3 behind(std::sin(f), 0.0f, std::cos(f));
+    glm::vec3 offset = camera() - t.p().position;
+    EXPECT_NEAR(glm::dot(glm::normalize(glm::vec3(offset.x, 0, offset.z)), behind), 1.0f, 1e-3f);
+    EXPECT_NEAR(glm::length(glm::vec3(offset.x, 0, offset.z)), 15.0f * std::cos(0.45f), 0.05f) << "zoom 15, pitch −0.45";
+    quarnel_world::collision::CollisionWorld walls;
+    const glm::vec3 wall = t.p().position + behind * 4.5f;
+    walls.add_box(wall, {6, 10, 0.25f});
+    t.w().insert_resource(std::move(walls));
+    t.frame();
+    offset = camera() - t.p().position;
+    EXPECT_LT(glm::length(glm::vec3(offset.x, 0, offset.z)), 4.5f) << "pulled in front of the wall";
+    EXPECT_TRUE(t.w().res<player::camera::CameraControl>()->blocked);
 
     t.w().write(engine::AppExit::success());
     t.app.update();
