@@ -12,6 +12,8 @@
 #include "quarnel_app/net/object_motion.hpp"
 #include "quarnel_app/player/angles.hpp"
 #include "quarnel_app/player/camera.hpp"
+#include "quarnel_app/player/ride.hpp"
+#include "engine/scene/hierarchy.hpp"
 #include "quarnel_world/collision.hpp"
 #include "quarnel_app/player/move_trace.hpp"
 #include "quarnel_app/player/server_moves.hpp"
@@ -50,6 +52,21 @@ std::optional<engine::Entity> single_body(engine::World& world) {
         body = e;
     }
     return body;
+}
+
+RideWorld ride_world(engine::World& world) {
+    return {[&world](engine::Entity e) -> std::optional<TransportView> {
+                if (!world.alive(e) || !world.has<Transport>(e)) return std::nullopt;
+                const auto* t = world.get<engine::Transform>(e);
+                if (!t) return std::nullopt;
+                const auto* guid = world.get<net::Guid>(e);
+                return TransportView{guid ? guid->value : 0, *t};
+            },
+            [&world](engine::Entity e) -> std::optional<engine::Entity> {
+                if (!world.alive(e)) return std::nullopt;
+                const auto* up = world.get<engine::ChildOf>(e);
+                return up ? std::optional(up->parent) : std::nullopt;
+            }};
 }
 
 void launch_knockback(Player& p, double now) {
@@ -201,6 +218,8 @@ void drive(engine::World& world, Player& p, net::NetCommands& commands_ref, Cont
         p.vertical_speed = kJumpSpeed;
         p.horizontal_velocity = glm::vec2(p.velocity.x, p.velocity.z);
     }
+    const RideWorld rides = ride_world(world);
+    carry(p, cam->yaw, rides);
     auto* look_control = world.res_mut<camera::CameraControl>();
     const auto* look_config = world.res<camera::LookConfig>();
     if (look_control && look_config) {
@@ -243,6 +262,8 @@ void drive(engine::World& world, Player& p, net::NetCommands& commands_ref, Cont
         p.position.y = *state->ground_y;
     }
     p.velocity = glm::vec3(velocity.x, p.vertical_speed, velocity.z);
+    if (ground_fn && ground_fn->support)
+        update_attachment(p, rides, ground_fn->support(p.position), !airborne, input.swim.has_value());
 
     const FrameFlags flags = this_frame(p, input.move, input.swim,
                                         {airborne, jump_started, suppressed, false, true, true, now, p.position.y});

@@ -45,6 +45,8 @@ struct PlayerClock {
 // The ground under a position (engine axes), when the world knows it.
 struct PlayerGround {
     std::function<std::optional<float>(const glm::vec3&)> height;
+    // The entity whose collider the feet stand on; without it rides are neither boarded nor left.
+    std::function<std::optional<engine::Entity>(const glm::vec3&)> support;
 };
 
 // Whether the world around the player is loaded; the post-snap hold waits for it.
