@@ -4,6 +4,8 @@
 #include "quarnel_app/cvars/store.hpp"
 #include "quarnel_app/game_plugins.hpp"
 #include "quarnel_app/player/camera.hpp"
+#include "quarnel_app/player/camera_file.hpp"
+#include "quarnel_app/player/camera_views.hpp"
 #include "quarnel_app/player/control.hpp"
 #include "quarnel_app/player/embodiment.hpp"
 #include "quarnel_app/player/server_moves.hpp"
@@ -29,6 +31,8 @@ void latch_world_mouse(engine::Res<camera::MouseFrame> mouse, engine::ResMut<cam
 }  // namespace
 
 void PlayerPlugin::build(engine::App& app) {
+    camera_saved::plugin(app);
+    camera_view::plugin(app);
     app.add_systems(engine::Update,
                     engine::system("quarnel_app::player::release_post_snap_hold", &release_post_snap_hold)
                         .after(stage::Stream));
