@@ -4,11 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <future>
 #include <mutex>
 #include <thread>
 
+#include <cstdlib>
+#include <filesystem>
+
+#include "../temp_dir.hpp"
 #include "engine/app/app.hpp"
 #include "engine/app/app_exit.hpp"
 #include "engine/scene/transform.hpp"
@@ -34,8 +39,10 @@ using K = ev::SessionEventKind;
 constexpr uint64_t kMe = 0x10;
 
 struct PlayerSession {
-    std::promise<quarnel_srp::SessionKey> key_promise;
-    std::shared_future<quarnel_srp::SessionKey> key = key_promise.get_future().share();
+    // Two logins: each world connection uses the key of its logon.
+    std::array<std::promise<quarnel_srp::SessionKey>, 2> key_promises;
+    std::array<std::shared_future<quarnel_srp::SessionKey>, 2> keys = {key_promises[0].get_future().share(),
+                                                                       key_promises[1].get_future().share()};
     testing_::LogonAccount account{"acc", "pw"};
     std::mutex mutex;
     std::vector<uint16_t> received;  // client opcodes, in arrival order
@@ -43,39 +50,68 @@ struct PlayerSession {
     std::atomic<bool> ready{false};
     std::atomic<bool> world_done{false};
     double t = 0;
+    quarnel_app_test::TempDir home;
 
-    testing_::FakeLogonServer world{[this](std::unique_ptr<testing_::Peer>& p, int) { return serve_world(*p); }};
-    testing_::FakeLogonServer logon{[this](std::unique_ptr<testing_::Peer>& p, int) {
+    testing_::FakeLogonServer world{
+        [this](std::unique_ptr<testing_::Peer>& p, int index) { return serve_world(*p, index) && index < 1; }};
+    testing_::FakeLogonServer logon{[this](std::unique_ptr<testing_::Peer>& p, int index) {
         const bool ok = account.serve(*p, {{0, 0, "Test", fmt::format("127.0.0.1:{}", world.port()), 1.0f, 1, 1, 1}});
-        key_promise.set_value(account.key);
-        return ok && false;
+        key_promises[size_t(std::min(index, 1))].set_value(account.key);
+        return ok && index < 1;
     }};
     engine::App app;
 
-    bool serve_world(testing_::Peer& raw) {
-        testing_::WorldPeer s{raw, key.get(), {}, {}};
-        if (!s.handshake() || !s.expect(0x037)) return false;
-        s.send(0x03B, fx::char_enum({{.guid = kMe, .name = "Ann", .race = 5}}));
-        if (!s.expect(0x03D)) return false;
+    std::mutex send_mutex;
+    static void enter(testing_::WorldPeer& s) {
         fx::MovementPart living;
         living.update_flags = 0x20 | 0x01;
         living.living.x = 5, living.living.y = 6, living.living.z = 7, living.living.orientation = 0.5f;
         s.send(0x236, fx::Out{}.u32(0).vec3(5, 6, 7).f32(0.5f).bytes);
         s.send(0x0A9, fx::UpdateObject{}.create(kMe, 4, living, {{0, uint32_t(kMe)}, {2, 0x19}}).body());
-        peer = &s;
+    }
+    void send(uint16_t opcode, const fx::Bytes& body) {
+        std::lock_guard lock(send_mutex);
+        if (peer) peer->send(opcode, body);
+    }
+    void submit() {
+        w().res_mut<net::LoginSubmit>()->tx.send(net::io::LoginRequest{
+            "acc", "pw", fmt::format("127.0.0.1:{}", logon.port()), w().res<net::LoginAbandon>()->counter->load()});
+    }
+
+    bool serve_world(testing_::Peer& raw, int index) {
+        testing_::WorldPeer s{raw, keys[size_t(std::min(index, 1))].get(), {}, {}};
+        if (!s.handshake() || !s.expect(0x037)) return false;
+        s.send(0x03B, fx::char_enum({{.guid = kMe, .name = "Ann", .race = 5}}));
+        if (!s.expect(0x03D)) return false;
+        {
+            std::lock_guard lock(send_mutex);
+            enter(s);
+            peer = &s;
+        }
         ready = true;
-        // From here the test thread sends (the encrypting half) while this thread reads.
+        // From here the test thread sends too (the encrypting half) while this thread reads; after a
+        // logout the client asks for the characters and logs in again.
         while (true) {
             auto [op, body] = s.read();
             if (op >= 0xFFFE) break;
-            std::lock_guard lock(mutex);
-            received.push_back(op);
+            {
+                std::lock_guard lock(mutex);
+                received.push_back(op);
+            }
+            std::lock_guard lock(send_mutex);
+            if (op == 0x037) s.send(0x03B, fx::char_enum({{.guid = kMe, .name = "Ann", .race = 5}}));
+            if (op == 0x03D) enter(s);
+        }
+        {
+            std::lock_guard lock(send_mutex);
+            peer = nullptr;
         }
         world_done = true;
-        return false;
+        return true;
     }
 
     PlayerSession() {
+        ::setenv("QUARNEL_HOME", home.str().c_str(), 1);
         net::NetPluginOptions options;
         options.backend = [] {
             quarnel_protocol::LogonOptions l;
@@ -100,6 +136,7 @@ struct PlayerSession {
                                                             e->get<ev::CharacterList>()->characters.at(0).guid, {}});
                          });
     }
+    ~PlayerSession() { ::unsetenv("QUARNEL_HOME"); }
     engine::World& w() { return app.world(); }
     player::Player& p() { return *w().res_mut<player::Player>(); }
     player::PlayerInput& input() { return *w().res_mut<player::PlayerInput>(); }
@@ -136,8 +173,7 @@ struct PlayerSession {
 TEST(PlayerSession, ScriptedMovementAndServerMovesReachTheServer) {
     PlayerSession t;
     ASSERT_TRUE(t.world.ok() && t.logon.ok());
-    t.w().res_mut<net::LoginSubmit>()->tx.send(net::io::LoginRequest{
-        "acc", "pw", fmt::format("127.0.0.1:{}", t.logon.port()), t.w().res<net::LoginAbandon>()->counter->load()});
+    t.submit();
     ASSERT_TRUE(t.frames_until([&] { return t.ready && !t.p().inactive; }));
     t.frames(2);
     const glm::vec3 start = t.p().position;
@@ -197,14 +233,14 @@ TEST(PlayerSession, ScriptedMovementAndServerMovesReachTheServer) {
     mark = t.seen().size();
     fx::Movement there;
     there.x = 20, there.y = 30, there.z = 7;
-    t.peer->send(0x0C7, fx::Out{}.packed_guid(kMe).u32(1).raw(fx::movement_info(there)).bytes);
+    t.send(0x0C7, fx::Out{}.packed_guid(kMe).u32(1).raw(fx::movement_info(there)).bytes);
     ASSERT_TRUE(t.server_saw(0x0C7, mark));
     EXPECT_NEAR(t.p().position.x, -30.0f, 1e-4f);
     EXPECT_NEAR(t.p().position.z, -20.0f, 1e-4f);
-    t.peer->send(0x0E2, fx::Out{}.packed_guid(kMe).u32(2).f32(10.0f).bytes);
+    t.send(0x0E2, fx::Out{}.packed_guid(kMe).u32(2).f32(10.0f).bytes);
     ASSERT_TRUE(t.server_saw(0x0E3, mark));
     EXPECT_EQ(t.w().res<player::MoveSpeed>()->speeds.run, 10.0f);
-    t.peer->send(0x0EF, fx::Out{}.packed_guid(kMe).u32(3).f32(1).f32(0).f32(4).f32(-6).bytes);
+    t.send(0x0EF, fx::Out{}.packed_guid(kMe).u32(3).f32(1).f32(0).f32(4).f32(-6).bytes);
     ASSERT_TRUE(t.server_saw(0x0F0, mark));
     EXPECT_TRUE(t.p().airborne) << "launched";
     ASSERT_TRUE(t.server_saw(0x0C9, t.seen().size() - 1)) << "and landed";
@@ -228,6 +264,19 @@ TEST(PlayerSession, ScriptedMovementAndServerMovesReachTheServer) {
     offset = camera() - t.p().position;
     EXPECT_LT(glm::length(glm::vec3(offset.x, 0, offset.z)), 4.5f) << "pulled in front of the wall";
     EXPECT_TRUE(t.w().res<player::camera::CameraControl>()->blocked);
+
+    // The camera file written at the logout is read back at the next login.
+    t.w().res_mut<player::camera::CameraControl>()->wanted_zoom = 8.0f;
+    for (auto [cam] : t.w().query<engine::Mut<player::FlyCam>>()) cam.edit().pitch = -0.2f;
+    const auto file = t.home.path() / "camera" / "Test-Ann.txt";
+    t.send(0x04D, {});
+    ASSERT_TRUE(t.frames_until([&] { return std::filesystem::exists(file); }));
+    EXPECT_TRUE(t.p().inactive) << "the session's end resets the player";
+    for (auto [cam] : t.w().query<engine::Mut<player::FlyCam>>()) cam.edit().pitch = 0.0f;
+    t.submit();
+    ASSERT_TRUE(t.frames_until([&] { return !t.p().inactive; })) << "logged in again";
+    EXPECT_EQ(t.w().res<player::camera::CameraControl>()->zoom, 8.0f);
+    for (auto [cam] : t.w().query<const player::FlyCam&>()) EXPECT_NEAR(cam.pitch, -0.2f, 1e-5f);
 
     t.w().write(engine::AppExit::success());
     t.app.update();
