@@ -4,6 +4,7 @@
 #include "quarnel_app/console.hpp"
 #include "quarnel_app/creature_anim/plugin.hpp"
 #include "quarnel_app/cvars/plugin.hpp"
+#include "quarnel_app/death/net.hpp"
 #include "quarnel_app/name_persist/name_persist.hpp"
 #include "quarnel_app/net/plugin.hpp"
 #include "quarnel_app/player/plugin.hpp"
@@ -49,7 +50,7 @@ const std::vector<Member>& members() {
         {"CinematicPlugin", nullptr},
         {"CursorPlugin", nullptr},
         {"NetPlugin", make_net},
-        {"DeathPlugin", nullptr},
+        {"DeathPlugin", make<death::DeathPlugin>},
         {"GluePlugin", nullptr},
         {"CharSelectPlugin", nullptr},
         {"LoginPlugin", nullptr},

@@ -9,6 +9,8 @@
 #include "quarnel_app/player/control.hpp"
 #include "quarnel_app/player/embodiment.hpp"
 #include "quarnel_app/player/server_moves.hpp"
+#include "quarnel_app/net/handlers/registry.hpp"
+#include "quarnel_protocol/messages/progression.hpp"
 #include "quarnel_world/schedule.hpp"
 
 namespace quarnel_app::player {
@@ -30,7 +32,20 @@ void latch_world_mouse(engine::Res<camera::MouseFrame> mouse, engine::ResMut<cam
 
 }  // namespace
 
+namespace net {
+// The stand state the server set, for the controller's posture.
+void on_stand_state_update(engine::In<quarnel_protocol::events::SessionEvent> e,
+                           engine::MessageWriter<ServerStandState> out) {
+    if (const auto* s = e->get<quarnel_protocol::messages::progression::StandStateUpdate>())
+        out.write(ServerStandState{s->state});
+}
+}  // namespace net
+
 void PlayerPlugin::build(engine::App& app) {
+    app.add_message<ServerStandState>();
+    quarnel_app::net::handlers::NetHandlerApp(app).net_handler(quarnel_protocol::events::SessionEventKind::StandStateUpdate,
+                                                               "quarnel_app::player::net::on_stand_state_update",
+                                                               &net::on_stand_state_update);
     camera_saved::plugin(app);
     camera_view::plugin(app);
     app.add_systems(engine::Update,
@@ -71,8 +86,8 @@ void PlayerPlugin::build(engine::App& app) {
     app.world().init_resource<follow::FollowState>();
     app.world().init_resource<Approach>();
     app.world().init_resource<Player>();
-    app.world().init_resource<net::SelfGuid>();
-    app.world().init_resource<net::GuidIndex>();
+    app.world().init_resource<quarnel_app::net::SelfGuid>();
+    app.world().init_resource<quarnel_app::net::GuidIndex>();
 }
 
 }  // namespace quarnel_app::player
