@@ -9,6 +9,7 @@
 #include "quarnel_app/player/control.hpp"
 #include "quarnel_app/player/embodiment.hpp"
 #include "quarnel_app/player/server_moves.hpp"
+#include "quarnel_app/player/view.hpp"
 #include "quarnel_app/net/handlers/registry.hpp"
 #include "quarnel_protocol/messages/progression.hpp"
 #include "quarnel_world/schedule.hpp"
@@ -78,6 +79,18 @@ void PlayerPlugin::build(engine::App& app) {
                                         .in_set(stage::Input)
                                         .in_set(InWorldGated)
                                         .before(PlayerControlSet));
+    app.add_systems(engine::Update,
+                    engine::group(engine::system("quarnel_app::player::view::publish_view_subject",
+                                                 &view::publish_view_subject),
+                                  engine::system("quarnel_app::player::view::apply_scoped_view", &view::apply_scoped_view))
+                        .in_set(stage::Input)
+                        .in_set(InWorldGated)
+                        .before(PlayerControlSet));
+    app.add_systems(engine::Update, engine::system("quarnel_app::player::view::apply_self_model_fade",
+                                                   &view::apply_self_model_fade)
+                                        .after(PlayerControlSet));
+    app.world().init_resource<view::ViewSubject>();
+    app.world().init_resource<view::ScopedView>();
     app.world().init_resource<camera::LookConfig>();
     app.world().init_resource<camera::ZoomLimit>();
     app.world().init_resource<camera::FollowConfig>();
