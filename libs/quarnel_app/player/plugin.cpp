@@ -7,6 +7,7 @@
 #include "quarnel_app/player/camera_file.hpp"
 #include "quarnel_app/player/camera_views.hpp"
 #include "quarnel_app/player/control.hpp"
+#include "quarnel_app/player/mouse_wiring.hpp"
 #include "quarnel_app/player/embodiment.hpp"
 #include "quarnel_app/player/server_moves.hpp"
 #include "quarnel_app/player/view.hpp"
@@ -75,10 +76,18 @@ void PlayerPlugin::build(engine::App& app) {
                                         .in_set(stage::Input)
                                         .in_set(engine::SetLabel{"quarnel_app::player::mirror_mover_collision_height"})
                                         .before(PlayerControlSet));
-    app.add_systems(engine::Update, engine::system("quarnel_app::player::latch_world_mouse", &latch_world_mouse)
-                                        .in_set(stage::Input)
-                                        .in_set(InWorldGated)
-                                        .before(PlayerControlSet));
+    app.add_systems(engine::Update,
+                    engine::group(engine::system("quarnel_app::player::mouse_wiring::read_world_mouse",
+                                                 &mouse_wiring::read_world_mouse),
+                                  engine::system("quarnel_app::player::latch_world_mouse", &latch_world_mouse))
+                        .chain()
+                        .in_set(stage::Input)
+                        .in_set(InWorldGated)
+                        .before(PlayerControlSet));
+    app.add_systems(engine::Update, engine::system("quarnel_app::player::mouse_wiring::apply_look_cursor",
+                                                   &mouse_wiring::apply_look_cursor)
+                                        .after(PlayerControlSet));
+    app.world().init_resource<camera::LookEffects>();
     app.add_systems(engine::Update,
                     engine::group(engine::system("quarnel_app::player::view::publish_view_subject",
                                                  &view::publish_view_subject),
