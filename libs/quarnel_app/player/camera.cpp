@@ -363,6 +363,25 @@ void seat_on_subject(CameraControl& c, FlyCam& cam, engine::Transform& transform
     c.self_fade = self_fade_amount(glm::distance(position, pivot) - f.near_fade);
 }
 
+void fly_free(CameraControl& control, const FlyCam& cam, engine::Transform& transform, const FlyKeys& keys,
+              bool ui_holds_keyboard, float dt) {
+    control.free_flight = true;
+    transform.rotation = glm::angleAxis(cam.yaw, glm::vec3(0, 1, 0)) * glm::angleAxis(cam.pitch, glm::vec3(1, 0, 0));
+    if (ui_holds_keyboard) return;
+    const glm::vec3 forward = transform.rotation * glm::vec3(0, 0, -1);
+    const glm::vec3 right = transform.rotation * glm::vec3(1, 0, 0);
+    glm::vec3 move{0.0f};
+    if (keys.forward) move += forward;
+    if (keys.back) move -= forward;
+    if (keys.right) move += right;
+    if (keys.left) move -= right;
+    if (keys.up) move.y += 1.0f;
+    if (keys.down) move.y -= 1.0f;
+    const float length = glm::length(move);
+    if (!(length > 0.0f)) return;
+    transform.translation += move / length * cam.speed * (keys.fast ? 5.0f : 1.0f) * dt;
+}
+
 float head_height(std::optional<float> model_height, float scale) {
     if (!model_height) return 1.8f;
     return std::clamp(scale * *model_height, kMinPivot, kMaxPivot);

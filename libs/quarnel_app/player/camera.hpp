@@ -161,6 +161,13 @@ struct SeatFrame {
 void seat_on_subject(CameraControl& control, FlyCam& cam, engine::Transform& transform, const FollowConfig& follow,
                      const CameraCast& cast, const SeatFrame& frame);
 
+// The free-flying debug camera's keys this frame.
+struct FlyKeys {
+    bool forward = false, back = false, left = false, right = false, up = false, down = false, fast = false;
+};
+void fly_free(CameraControl& control, const FlyCam& cam, engine::Transform& transform, const FlyKeys& keys,
+              bool ui_holds_keyboard, float dt);
+
 float head_height(std::optional<float> model_height, float scale);
 float model_pivot_height(const CameraPivot& pivot, float scale, bool mounted);
 // The self-fade amount at e = camera-to-pivot-top distance − near-fade distance.

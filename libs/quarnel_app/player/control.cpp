@@ -175,23 +175,18 @@ void control(engine::World& world) {
     auto& move_speed = speeds_res ? speeds_res->speeds : fallback_speeds;
     for (const auto& s : result.speeds) move_speed[s.kind] = s.speed;
     drive(world, p, *commands, *state, *cam, move_speed, body, own, now, dt, result);
-    // Inserted last: a new resource may move the others.
     if (result.map) world.insert_resource(CurrentMap{*result.map});
 }
 
 namespace {
-void drive(engine::World& world, Player& p, net::NetCommands& commands_ref, ControlState& state_ref, FlyCam& cam_ref,
+void drive(engine::World& world, Player& p, net::NetCommands& commands, ControlState& state, FlyCam& cam,
            net::UnitSpeeds& move_speed, std::optional<engine::Entity> body, std::optional<uint64_t> own, double now,
            float dt, const ServerMoveResult& result) {
-    auto* commands = &commands_ref;
-    auto* state = &state_ref;
-    auto* cam = &cam_ref;
-
     const bool driving = body && world.has<net::ActiveMover>(*body) && !p.control_lost && !p.free_fly &&
                          !p.server_ride && !p.inactive && !waiting_for_boat(p);
     if (!driving) {
-        park_mover(*commands, p);
-        ack_speeds_undriven(*commands, p, result.speeds);
+        park_mover(commands, p);
+        ack_speeds_undriven(commands, p, result.speeds);
         if (p.knockback) {
             move_trace::knockback(true, p.knockback->launch);
             p.knockback.reset();
@@ -219,19 +214,19 @@ void drive(engine::World& world, Player& p, net::NetCommands& commands_ref, Cont
         p.horizontal_velocity = glm::vec2(p.velocity.x, p.velocity.z);
     }
     const RideWorld rides = ride_world(world);
-    carry(p, cam->yaw, rides);
+    carry(p, cam.yaw, rides);
     auto* look_control = world.res_mut<camera::CameraControl>();
     const auto* look_config = world.res<camera::LookConfig>();
     if (look_control && look_config) {
         auto* effects = world.res_mut<camera::LookEffects>();
-        const auto got = camera::run_look_session(*look_control, *cam, p.facing, *look_config,
+        const auto got = camera::run_look_session(*look_control, cam, p.facing, *look_config,
                                                   {world.res<camera::MouseFrame>(), false, false, true, now});
         if (effects) *effects = got;
     }
     if (!suppressed && !input.move.turn_blocked) {
         const float turn = float(input.move.turn_left) - float(input.move.turn_right);
         p.facing = wrap_pi(p.facing + turn * move_speed.turn_rate * dt);
-        cam->yaw += turn * move_speed.turn_rate * dt;
+        cam.yaw += turn * move_speed.turn_rate * dt;
     }
     glm::vec3 velocity{0.0f};
     if (airborne) {
@@ -246,20 +241,21 @@ void drive(engine::World& world, Player& p, net::NetCommands& commands_ref, Cont
         }
     }
     p.position += velocity * dt;
-    if (!state->ground_y || !airborne) state->ground_y = state->ground_y.value_or(p.position.y);
+    // Without a ground query the ground is where the server last put the feet.
+    if (!state.ground_y || p.fresh_snap) state.ground_y = p.position.y;
     if (ground_fn && ground_fn->height)
-        if (auto h = ground_fn->height(p.position)) state->ground_y = *h;
+        if (auto h = ground_fn->height(p.position)) state.ground_y = *h;
     if (airborne) {
         const float before = p.vertical_speed;
         p.vertical_speed -= kGravity * dt;
         p.position.y += 0.5f * (before + p.vertical_speed) * dt;
-        if (!jump_started && p.position.y <= *state->ground_y) {
-            p.position.y = *state->ground_y;
+        if (!jump_started && p.position.y <= *state.ground_y) {
+            p.position.y = *state.ground_y;
             p.vertical_speed = 0;
             airborne = false;
         }
     } else {
-        p.position.y = *state->ground_y;
+        p.position.y = *state.ground_y;
     }
     p.velocity = glm::vec3(velocity.x, p.vertical_speed, velocity.z);
     if (ground_fn && ground_fn->support)
@@ -276,7 +272,7 @@ void drive(engine::World& world, Player& p, net::NetCommands& commands_ref, Cont
         const glm::vec3 local = served_position(p.transport_offset);
         transport->pos = {local.x, local.y, local.z};
     }
-    stream_self_movement(*commands, p, flags.network, p.pitch, word, now, result.speeds, p.knockback, transport,
+    stream_self_movement(commands, p, flags.network, p.pitch, word, now, result.speeds, p.knockback, transport,
                          {p.possessed ? p.possessed : own, dt, p.time_skip});
     p.knockback.reset();
     p.time_skip = false;
@@ -292,7 +288,7 @@ void drive(engine::World& world, Player& p, net::NetCommands& commands_ref, Cont
     }
 
     // The camera behind the pivot.
-    auto* cam_transform = state->camera ? world.get_mut<engine::Transform>(*state->camera) : nullptr;
+    auto* cam_transform = state.camera ? world.get_mut<engine::Transform>(*state.camera) : nullptr;
     const auto* follow = world.res<camera::FollowConfig>();
     if (look_control && cam_transform && follow) {
         const auto* pivot = world.get<camera::CameraPivot>(*body);
@@ -317,7 +313,7 @@ void drive(engine::World& world, Player& p, net::NetCommands& commands_ref, Cont
         seat.pivot_height = pivot_height;
         seat.facing = p.facing;
         seat.follow_bits = follow_bits;
-        camera::seat_on_subject(*look_control, *cam, *cam_transform, *follow, cast, seat);
+        camera::seat_on_subject(*look_control, cam, *cam_transform, *follow, cast, seat);
     }
 }
 

@@ -120,6 +120,7 @@ struct Player {
 struct FlyCam {
     float yaw = 0;
     float pitch = 0;
+    float speed = 20.0f;  // free flight, yards per second
 };
 
 }  // namespace quarnel_app::player

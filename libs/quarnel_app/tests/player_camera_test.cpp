@@ -247,6 +247,20 @@ TEST(CameraSeat, PullsInAtACollisionWall) {
     EXPECT_NEAR(s.t.translation.x, 0.0f, 1e-4f) << "still straight behind the player";
 }
 
+TEST(CameraFly, FreeFlightMovesAlongTheViewAndTheWorldUp) {
+    CameraControl c;
+    FlyCam cam{kPi / 2, 0, 10};
+    engine::Transform t;
+    fly_free(c, cam, t, {.forward = true}, false, 0.5f);
+    EXPECT_TRUE(c.free_flight);
+    EXPECT_NEAR(t.translation.x, -5.0f, 1e-4f) << "facing a quarter turn left looks along -x";
+    fly_free(c, cam, t, {.forward = true, .up = true, .fast = true}, false, 0.1f);
+    EXPECT_NEAR(t.translation.y, 5.0f / std::sqrt(2.0f), 1e-4f);
+    const glm::vec3 held = t.translation;
+    fly_free(c, cam, t, {.back = true}, true, 1.0f);
+    EXPECT_EQ(t.translation, held) << "the interface holds the keyboard";
+}
+
 TEST(CameraSeat, SelfFadeCurveAndPivotHeights) {
     struct Case {
         float e, want;

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "engine/app/app.hpp"
+#include "engine/ecs/observer.hpp"
 #include "quarnel_app/cvars/store.hpp"
 #include "quarnel_app/net/messages.hpp"
 #include "quarnel_app/player/angles.hpp"
@@ -96,6 +97,33 @@ TEST_F(Views, ScriptsCannotBreakTheViews) {
     EXPECT_EQ(cam.yaw, 0.0f);
     run({{K::SetView, 9}, {K::SetView, 2}});
     EXPECT_EQ(views.current, 2) << "the next request still runs";
+}
+
+// The interface's queue as the script host would fill it.
+struct FakeQueue final : ViewRequestQueue {
+    std::vector<ViewRequest> queued;
+    std::vector<ViewRequest> take() override { return std::exchange(queued, {}); }
+};
+
+TEST(CameraViews, DrainsTheScriptQueueIntoTheCamera) {
+    engine::World w;
+    auto queue = std::make_shared<FakeQueue>();
+    w.insert_resource(ViewRequests{queue});
+    w.init_resource<CameraViews>();
+    w.init_resource<camera::CameraControl>();
+    w.insert_resource(Cvars{});
+    Player p;
+    p.facing = 0.5f;
+    w.insert_resource(p);
+    const auto cam = w.spawn(FlyCam{});
+    const auto id = w.register_system("drain", &drain_view_requests);
+    queue->queued = {{K::SetView, 4}, {K::FlipCameraYaw, 0, 180.0f}};
+    ASSERT_TRUE(w.run_system(id));
+    EXPECT_TRUE(queue->queued.empty());
+    EXPECT_EQ(w.res<CameraViews>()->current, 4);
+    EXPECT_EQ(w.res<camera::CameraControl>()->wanted_zoom, 13.88f);
+    EXPECT_NEAR(w.get<FlyCam>(cam)->yaw, wrap_pi(0.5f + kPi), 1e-5f);
+    EXPECT_EQ(w.res<Cvars>()->get("cameraView"), std::optional<std::string>("4"));
 }
 
 TEST(CameraFile, LinesWrittenAndRead) {
