@@ -154,6 +154,40 @@ void on_cvar(std::string_view name, std::string_view value, LookConfig& look, Zo
     }
 }
 
+void on_dynamics_cvar(std::string_view name, std::string_view value, CameraOptions& o) {
+    struct Number {
+        std::string_view name;
+        float CameraOptions::*field;
+    };
+    static constexpr Number kNumbers[] = {
+        {"cameraPivotDXMax", &CameraOptions::pivot_dx_max},
+        {"cameraPivotDYMin", &CameraOptions::pivot_dy_min},
+        {"cameraTargetSmoothSpeed", &CameraOptions::target_smooth_speed},
+        {"cameraGroundSmoothSpeed", &CameraOptions::ground_smooth_speed},
+        {"cameraTerrainTiltTimeMin", &CameraOptions::terrain_tilt_time_min},
+        {"cameraTerrainTiltTimeMax", &CameraOptions::terrain_tilt_time_max},
+        {"cameraBobbingLRAmplitude", &CameraOptions::bobbing_lr_amplitude},
+        {"cameraBobbingUDAmplitude", &CameraOptions::bobbing_ud_amplitude},
+        {"cameraBobbingFrequency", &CameraOptions::bobbing_frequency},
+        {"cameraBobbingSmoothSpeed", &CameraOptions::bobbing_smooth_speed},
+    };
+    struct Switch {
+        std::string_view name;
+        bool CameraOptions::*field;
+    };
+    static constexpr Switch kSwitches[] = {
+        {"cameraPivot", &CameraOptions::pivot},
+        {"cameraTerrainTilt", &CameraOptions::terrain_tilt},
+        {"cameraBobbing", &CameraOptions::bobbing},
+        {"cameraWaterCollision", &CameraOptions::water_collision},
+    };
+    const float v = cvar_float(value);
+    for (const auto& n : kNumbers)
+        if (cvars::ascii_iequals(name, n.name)) o.*n.field = v;
+    for (const auto& f : kSwitches)
+        if (cvars::ascii_iequals(name, f.name)) o.*f.field = v != 0.0f;
+}
+
 bool latch_world_mouse(CameraControl& c, const MouseFrame& m, const std::vector<ScriptLook>& calls) {
     c.script_call_seen = false;
     if (c.look != LookButton::None || (m.cursor_in_view && !m.over_ui)) {

@@ -37,6 +37,26 @@ struct FollowConfig {
     uint8_t tracking_style = 1;
 };
 
+// The camera dynamics' settings, one field per cvar.
+struct CameraOptions {
+    float pivot_dx_max = 0.05f;
+    float pivot_dy_min = 0.0f;
+    float target_smooth_speed = 90.0f;
+    float ground_smooth_speed = 7.5f;
+    float terrain_tilt_time_min = 3.0f;
+    float terrain_tilt_time_max = 10.0f;
+    float bobbing_lr_amplitude = 2.0f;
+    float bobbing_ud_amplitude = 2.0f;
+    float bobbing_frequency = 0.8f;
+    float bobbing_smooth_speed = 0.8f;
+    bool pivot = true;
+    bool terrain_tilt = false;
+    bool bobbing = false;
+    bool water_collision = true;
+};
+// Applies one changed camera-dynamics setting (names compared case-insensitively); others are ignored.
+void on_dynamics_cvar(std::string_view name, std::string_view value, CameraOptions& options);
+
 // The kind of motion that drives the camera's swing behind the player.
 enum class FollowState : uint8_t { Fear, Turn, Strafe, Move, Track, Stop, Idle };
 

@@ -313,6 +313,7 @@ void drive(engine::World& world, Player& p, net::NetCommands& commands, ControlS
         seat.pivot_height = pivot_height;
         seat.facing = p.facing;
         seat.follow_bits = follow_bits;
+        if (const auto* options = world.res<camera::CameraOptions>()) seat.water_collision = options->water_collision;
         camera::seat_on_subject(*look_control, cam, *cam_transform, *follow, cast, seat);
     }
 }

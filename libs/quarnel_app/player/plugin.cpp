@@ -27,6 +27,10 @@ void on_camera_cvar(engine::Trigger<cvars::CvarChanged> ev, engine::ResMut<camer
     camera::on_cvar(ev.event().name, ev.event().value, look.edit(), zoom.edit(), follow.edit());
 }
 
+void on_dynamics_cvar(engine::Trigger<cvars::CvarChanged> ev, engine::ResMut<camera::CameraOptions> options) {
+    camera::on_dynamics_cvar(ev.event().name, ev.event().value, options.edit());
+}
+
 // The mouse latch reads this frame's mouse as the window wiring left it.
 void latch_world_mouse(engine::Res<camera::MouseFrame> mouse, engine::ResMut<camera::CameraControl> control) {
     camera::latch_world_mouse(control.edit(), mouse.get(), {});
@@ -54,6 +58,7 @@ void PlayerPlugin::build(engine::App& app) {
                     engine::system("quarnel_app::player::release_post_snap_hold", &release_post_snap_hold)
                         .after(stage::Stream));
     app.add_observer("quarnel_app::player::camera::on_cvar", &on_camera_cvar);
+    app.add_observer("quarnel_app::player::camera_dynamics::on_cvar", &on_dynamics_cvar);
     app.add_systems(engine::Startup, engine::system("quarnel_app::player::setup_player", &setup_player));
     app.add_systems(engine::Update, engine::system("quarnel_app::player::control", &control)
                                         .in_set(PlayerControlSet)
@@ -101,6 +106,7 @@ void PlayerPlugin::build(engine::App& app) {
     app.world().init_resource<view::ViewSubject>();
     app.world().init_resource<view::ScopedView>();
     app.world().init_resource<camera::LookConfig>();
+    app.world().init_resource<camera::CameraOptions>();
     app.world().init_resource<camera::ZoomLimit>();
     app.world().init_resource<camera::FollowConfig>();
     app.world().init_resource<camera::CameraControl>();

@@ -66,6 +66,16 @@ TEST(CameraSettings, CvarTable) {
         EXPECT_EQ(follow.tracking_style, s.want) << s.value;
     }
     on_cvar("somethingElse", "5", look, zoom, follow);
+
+    CameraOptions options;
+    on_dynamics_cvar("camerabobbing", "1", options);
+    on_dynamics_cvar("cameraWaterCollision", "0", options);
+    on_dynamics_cvar("cameraPivotDXMax", "nan", options);
+    on_dynamics_cvar("cameraGroundSmoothSpeed", " 12.5 ", options);
+    EXPECT_TRUE(options.bobbing);
+    EXPECT_FALSE(options.water_collision);
+    EXPECT_EQ(options.pivot_dx_max, 0.0f);
+    EXPECT_EQ(options.ground_smooth_speed, 12.5f);
 }
 
 // A right or left press on the world, mouse motion, and the release after a while.
