@@ -180,6 +180,10 @@ TEST(PlayerSession, ScriptedMovementAndServerMovesReachTheServer) {
     EXPECT_NEAR(start.x, -6.0f, 1e-4f);
     EXPECT_NEAR(start.z, -5.0f, 1e-4f);
 
+    // What the placement sends (the first position, the skipped time) is in before the walk starts.
+    ASSERT_TRUE(t.server_saw(0x0EE));
+    ASSERT_TRUE(t.server_saw(0x2CE));
+
     // Walk forward for a second: facing 0.5 in the served frame is (cos, sin) there.
     size_t mark = t.seen().size();
     t.input().move.forward = 1;
