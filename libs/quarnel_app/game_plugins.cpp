@@ -2,9 +2,12 @@
 
 #include "quarnel_app/bindings/plugin.hpp"
 #include "quarnel_app/console.hpp"
+#include "quarnel_app/creature_anim/plugin.hpp"
 #include "quarnel_app/cvars/plugin.hpp"
+#include "quarnel_app/death/net.hpp"
 #include "quarnel_app/name_persist/name_persist.hpp"
 #include "quarnel_app/net/plugin.hpp"
+#include "quarnel_app/player/plugin.hpp"
 #include "quarnel_app/screenshot.hpp"
 #include "quarnel_app/text_filter.hpp"
 #include "quarnel_app/textinput/textinput.hpp"
@@ -36,18 +39,18 @@ const std::vector<Member>& members() {
         {"pipe_warm::plugin", nullptr},
         {"EntitiesPlugin", nullptr},
         {"CombatLogPlugin", nullptr},
-        {"CreatureAnimPlugin", nullptr},
+        {"CreatureAnimPlugin", make<creature_anim::CreatureAnimPlugin>},
         {"BlobShadowPlugin", nullptr},
         {"CameraShakePlugin", nullptr},
         {"FootprintsPlugin", nullptr},
         {"go_anim::plugin", nullptr},
         {"doodad_events::plugin", nullptr},
-        {"PlayerPlugin", nullptr},
+        {"PlayerPlugin", make<player::PlayerPlugin>},
         {"ScreenFadePlugin", nullptr},
         {"CinematicPlugin", nullptr},
         {"CursorPlugin", nullptr},
         {"NetPlugin", make_net},
-        {"DeathPlugin", nullptr},
+        {"DeathPlugin", make<death::DeathPlugin>},
         {"GluePlugin", nullptr},
         {"CharSelectPlugin", nullptr},
         {"LoginPlugin", nullptr},

@@ -19,6 +19,8 @@ using GameQuat = std::array<float, 4>;  // x, y, z, w
 inline glm::vec3 wow_to_engine(const glm::vec3& p) { return {-p.y, p.z, -p.x}; }
 inline glm::vec3 wow_to_engine(const GameVec3& p) { return {-p[1], p[2], -p[0]}; }
 std::vector<glm::vec3> wow_to_engine(std::span<const GameVec3> points);
+// The inverse: an engine position in the game's axes, (x, y, z) -> (-z, -x, y).
+inline GameVec3 engine_to_wow(const glm::vec3& p) { return {-p.z, -p.x, p.y}; }
 
 // A scale along the game's axes as a scale along the engine's: (x, y, z) -> (y, z, x).
 inline glm::vec3 wow_scale_to_engine(const GameVec3& s) { return {s[1], s[2], s[0]}; }

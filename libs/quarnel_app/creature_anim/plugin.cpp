@@ -1,0 +1,116 @@
+#include "quarnel_app/creature_anim/plugin.hpp"
+
+#include <vector>
+
+#include "engine/core/log.hpp"
+#include "quarnel_app/net/plugin.hpp"
+#include "quarnel_world/schedule.hpp"
+
+namespace quarnel_app::creature_anim {
+
+namespace {
+
+template <auto F>
+engine::SystemConfigs make_member(std::string_view name) {
+    return engine::system(std::string(name), F);
+}
+
+constexpr std::string_view kFlourish = "quarnel_app::creature_anim::flourish_to_anim";
+constexpr std::string_view kNockLatch = "quarnel_app::creature_anim::drive_nock_latch";
+
+// The chain in its running order.
+const ChainMember kChain[] = {
+    {"route_cast_visuals"},
+    {"arm_loot_fx"},
+    {"arm_level_up_fx"},
+    {"arm_mount_poof_fx"},
+    {"arm_aura_state_fx"},
+    {"arm_morph_latch"},
+    {"replay_morph_kit"},
+    {"blood_spurts"},
+    {"hard_landing_dust"},
+    {"emote_to_anim"},
+    {"drive_gestures"},
+    {kFlourish, [] { return make_member<&flourish_to_anim>(kFlourish); }},
+    {"drive_animations"},
+    {"fire_weapon_trails"},
+    {"drive_hand_grip"},
+    {"fire_anim_events"},
+    {"route_swing_impacts"},
+    {kNockLatch, [] { return make_member<&drive_nock_latch>(kNockLatch); }},
+    {"flex_ranged_props"},
+    {"reset_ranged_props_on_unnock"},
+    {"fire_breath"},
+};
+
+constexpr std::array<uint8_t, 4> tag(const char (&s)[5]) {
+    return {uint8_t(s[0]), uint8_t(s[1]), uint8_t(s[2]), uint8_t(s[3])};
+}
+
+}  // namespace
+
+std::span<const ChainMember> anim_chain() { return kChain; }
+
+void flourish_to_anim(engine::MessageReader<MountFlourish> flourishes, engine::MessageWriter<EmoteAnim> emotes,
+                      engine::ResMut<PlaySeq> seq, engine::Query<engine::Entity, const MountChild&> mounts) {
+    for (const auto* f : flourishes.read()) {
+        const auto child = mounts.get(f->entity);
+        if (!child) {
+            engine::log::debug("flourish: {} has no mount child — dropped", f->entity.bits());
+            continue;
+        }
+        const engine::Entity mount = std::get<1>(*child).mount;
+        engine::log::debug("flourish: MountSpecial(94) one-shot on {} (mount of {})", mount.bits(), f->entity.bits());
+        emotes.write(EmoteAnim{mount, seq->next(), 94, false});
+    }
+}
+
+void drive_nock_latch(engine::MessageReader<AnimSoundEvent> events, engine::Commands commands,
+                      engine::Query<engine::Entity, engine::With<NockedAmmo>> nocked) {
+    for (const auto* e : events.read()) {
+        if (e->tag == tag("$BWR")) {
+            // A release ends the draw even when the ammunition is already gone.
+            commands.entity(e->entity).remove<NockLatch>();
+        } else if (e->tag == tag("$BWP") && nocked.contains(e->entity)) {
+            commands.entity(e->entity).try_insert(NockLatch{});
+        }
+    }
+}
+
+void CreatureAnimPlugin::build(engine::App& app) {
+    app.add_message<AnimSoundEvent>();
+    app.add_message<SwingMessage>();
+    app.add_message<SwingImpact>();
+    app.add_message<SwingFlush>();
+    app.add_message<DefenseAnim>();
+    app.add_message<SwingSlowdown>();
+    app.world().init_resource<PlaySeq>();
+    app.add_message<EmoteAnim>();
+    app.add_message<BaseAnimRecompute>();
+    app.add_message<MountFlourish>();
+    app.add_message<WoundAnim>();
+    app.add_message<SheathSwapMessage>();
+    app.add_message<SheathRequest>();
+    app.add_message<CastEvent>();
+    app.add_message<SpellGoTargets>();
+    app.add_message<SpellKitSound>();
+    app.add_message<SpellKitShake>();
+    app.add_message<SpellKitFx>();
+    app.add_message<MissileSpawn>();
+    app.add_message<ChainProcPlay>();
+    app.add_message<KitPush>();
+    app.add_message<AuraProc>();
+    app.add_message<HardLanding>();
+
+    std::vector<engine::SystemConfigs> members;
+    for (const auto& m : anim_chain())
+        if (m.make) members.push_back(m.make());
+    app.add_systems(engine::Update, engine::SystemConfigs(std::move(members))
+                                        .chain()
+                                        .in_set(AnimChain)
+                                        .after(net::NetStage)
+                                        .after(quarnel_world::schedule::WorldStage::Input)
+                                        .before(EntityVisualsSet));
+}
+
+}  // namespace quarnel_app::creature_anim

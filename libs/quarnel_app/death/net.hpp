@@ -1,0 +1,47 @@
+// The server's death and resurrection news: where the corpse lies, when it may be reclaimed, who
+// offers a resurrection, which spirit healer asks, the durability lost on death, and the movement
+// modes of the own mover (a ghost's water walking among them). One handler per session event; the
+// state waits in `DeathNet` for the death feature.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include <glm/glm.hpp>
+
+#include "engine/app/app.hpp"
+
+namespace quarnel_app::death {
+
+struct ResurrectOffer {
+    std::string caster;
+    uint64_t guid = 0;
+    bool first = false, second = false;
+    bool operator==(const ResurrectOffer&) const = default;
+};
+
+struct DeathNet {
+    std::optional<double> reclaim_at;  // real-time seconds
+    std::optional<uint64_t> spirit_healer;
+    std::optional<ResurrectOffer> resurrect;
+    bool corpse_found = false;
+    uint32_t corpse_map = 0;
+    glm::vec3 corpse_position{0.0f};  // served frame
+    uint32_t corpse_map_id = 0;
+    uint32_t reclaim_count = 0, resurrect_count = 0, healer_count = 0;
+    bool water_walk = false;
+    // Death-time durability losses, for the combat log.
+    uint32_t durability_losses = 0;
+};
+
+namespace net {
+void register_handlers(engine::App& app);
+}
+
+struct DeathPlugin final : engine::Plugin {
+    std::string name() const override { return "quarnel_app::death::DeathPlugin"; }
+    void build(engine::App& app) override;
+};
+
+}  // namespace quarnel_app::death

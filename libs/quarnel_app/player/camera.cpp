@@ -1,0 +1,439 @@
+#include "quarnel_app/player/camera.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include <fmt/format.h>
+
+#include "engine/core/env.hpp"
+#include "engine/core/log.hpp"
+#include "quarnel_app/cvars/store.hpp"
+#include "quarnel_app/player/angles.hpp"
+
+namespace quarnel_app::player::camera {
+
+namespace {
+
+// Yards of pivot change that one second of glide covers.
+constexpr float kPivotGlideRate = 1.2f;
+constexpr float kMinPivot = 0.8333333f;
+constexpr float kMaxPivot = 15.0f;
+constexpr float kSurfaceMargin = 0.22222222f;
+constexpr float kSurfaceBand = 0.5555556f;
+constexpr float kPivotHeadroom = 0.11111111f;
+constexpr float kDegToRad = 0.017453292f;
+constexpr float kFadeSpan = 1.8315f;
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' || s.front() == '\n'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+        s.remove_suffix(1);
+    return s;
+}
+
+void refresh_effective(ZoomLimit& z) { z.effective_max = std::clamp(z.max * z.max_factor, 0.0f, 50.0f); }
+
+float ease(const SmoothChannel& c) {
+    const float t = std::clamp(c.elapsed / std::max(c.duration, 1.1920929e-07f), 0.0f, 1.0f);
+    return c.start + (c.target - c.start) * (1.0f - std::cos(kPi * t)) / 2.0f;
+}
+
+struct SwingPlan {
+    bool stop = false;
+    float delay = 0;
+    float factor = 1;
+};
+
+SwingPlan swing_plan(FollowState state, uint8_t style) {
+    if (style == 0) return {true};
+    if (style == 1) {
+        switch (state) {
+            case FollowState::Turn:
+            case FollowState::Strafe:
+            case FollowState::Move: return {false, 0.0f, 1.0f};
+            case FollowState::Fear:
+            case FollowState::Track: return {false, 0.4f, 10.0f};
+            case FollowState::Stop:
+            case FollowState::Idle: return {true};
+        }
+    }
+    return {false, 0.0f, 1.0f};
+}
+
+uint32_t float_bits(float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, 4);
+    return u;
+}
+
+}  // namespace
+
+void SmoothChannel::arm(float d, float span, float from, float to) {
+    running = true;
+    delay = d;
+    armed_delay = d;
+    duration = span;
+    elapsed = 0;
+    start = from;
+    target = to;
+    current = from;
+}
+
+float SmoothChannel::advance(float dt) {
+    if (!running) return current;
+    if (delay > 0) {
+        const float used = std::min(delay, dt);
+        delay -= used;
+        dt -= used;
+        if (delay > 0) return current;
+    }
+    elapsed += dt;
+    current = ease(*this);
+    if (elapsed >= duration) {
+        current = target;
+        running = false;
+    }
+    return current;
+}
+
+float cvar_float(std::string_view text) {
+    const std::string_view t = trim(text);
+    float v = 0;
+    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+    (void)end;
+    // "nan" and "inf" parse, but no setting may carry them into the camera.
+    if (ec != std::errc{} || !std::isfinite(v)) return 0.0f;
+    return v;
+}
+
+uint8_t style_of(float value) {
+    if (!(value >= 1.0f)) return 0;
+    const int v = int(std::min(value, 1000.0f));
+    if (v == 3) return 0;
+    if (v == 1 || v >= 4) return 1;
+    return 2;
+}
+
+void on_cvar(std::string_view name, std::string_view value, LookConfig& look, ZoomLimit& zoom, FollowConfig& follow) {
+    const float v = cvar_float(value);
+    auto is = [&](std::string_view n) { return cvars::ascii_iequals(name, n); };
+    auto move_speed = [&](float& field) {
+        if (v >= 0.1f && v <= 360.0f)
+            field = v;
+        else
+            engine::log::warn("camera: {} {} outside 0.1–360 — kept {}", name, value, field);
+    };
+    if (is("mousespeed")) {
+        look.mouse_speed = std::clamp(v, 0.5f, 1.5f);
+    } else if (is("mouseInvertPitch")) {
+        look.invert_pitch = v != 0.0f;
+    } else if (is("cameraYawMoveSpeed")) {
+        move_speed(look.yaw_move_speed);
+    } else if (is("cameraPitchMoveSpeed")) {
+        move_speed(look.pitch_move_speed);
+    } else if (is("cameraDistanceMax")) {
+        if (v >= 0.0f && v <= 50.0f) {
+            zoom.max = v;
+            refresh_effective(zoom);
+        } else {
+            engine::log::warn("camera: cameraDistanceMax {} outside 0–50 — kept {}", value, zoom.max);
+        }
+    } else if (is("cameraDistanceMaxFactor")) {
+        zoom.max_factor = v;
+        refresh_effective(zoom);
+    } else if (is("cameraSmoothStyle")) {
+        follow.smooth_style = style_of(v);
+    } else if (is("cameraSmoothTrackingStyle")) {
+        follow.tracking_style = style_of(v);
+    } else if (is("cameraYawSmoothSpeed")) {
+        follow.yaw_smooth_speed = std::clamp(v, 90.0f, 270.0f);
+    }
+}
+
+void on_dynamics_cvar(std::string_view name, std::string_view value, CameraOptions& o) {
+    struct Number {
+        std::string_view name;
+        float CameraOptions::*field;
+    };
+    static constexpr Number kNumbers[] = {
+        {"cameraPivotDXMax", &CameraOptions::pivot_dx_max},
+        {"cameraPivotDYMin", &CameraOptions::pivot_dy_min},
+        {"cameraTargetSmoothSpeed", &CameraOptions::target_smooth_speed},
+        {"cameraGroundSmoothSpeed", &CameraOptions::ground_smooth_speed},
+        {"cameraTerrainTiltTimeMin", &CameraOptions::terrain_tilt_time_min},
+        {"cameraTerrainTiltTimeMax", &CameraOptions::terrain_tilt_time_max},
+        {"cameraBobbingLRAmplitude", &CameraOptions::bobbing_lr_amplitude},
+        {"cameraBobbingUDAmplitude", &CameraOptions::bobbing_ud_amplitude},
+        {"cameraBobbingFrequency", &CameraOptions::bobbing_frequency},
+        {"cameraBobbingSmoothSpeed", &CameraOptions::bobbing_smooth_speed},
+    };
+    struct Switch {
+        std::string_view name;
+        bool CameraOptions::*field;
+    };
+    static constexpr Switch kSwitches[] = {
+        {"cameraPivot", &CameraOptions::pivot},
+        {"cameraTerrainTilt", &CameraOptions::terrain_tilt},
+        {"cameraBobbing", &CameraOptions::bobbing},
+        {"cameraWaterCollision", &CameraOptions::water_collision},
+    };
+    const float v = cvar_float(value);
+    for (const auto& n : kNumbers)
+        if (cvars::ascii_iequals(name, n.name)) o.*n.field = v;
+    for (const auto& f : kSwitches)
+        if (cvars::ascii_iequals(name, f.name)) o.*f.field = v != 0.0f;
+}
+
+bool latch_world_mouse(CameraControl& c, const MouseFrame& m, const std::vector<ScriptLook>& calls) {
+    c.script_call_seen = false;
+    if (c.look != LookButton::None || (m.cursor_in_view && !m.over_ui)) {
+        c.right_pressed_world = m.right_went_down;
+        c.left_pressed_world = m.left_went_down;
+        c.right_latched = (m.right_went_down || c.right_latched) && m.right_down;
+        c.left_latched = (m.left_went_down || c.left_latched) && m.left_down;
+    } else {
+        c.right_pressed_world = c.left_pressed_world = false;
+        c.right_latched = c.right_latched && m.right_down;
+        c.left_latched = c.left_latched && m.left_down;
+    }
+    c.mouselook_started = false;
+    for (const ScriptLook call : calls) {
+        c.script_call_seen = true;
+        if (call == ScriptLook::Start) {
+            if (!c.right_latched && !c.script_mouselook) c.mouselook_started = true;
+            c.script_mouselook = true;
+        } else {
+            c.script_mouselook = false;
+            c.right_latched = false;
+        }
+    }
+    if (m.right_went_up || m.loading_screen) c.script_mouselook = false;
+    return c.right_latched || c.script_mouselook;
+}
+
+LookEffects run_look_session(CameraControl& c, FlyCam& cam, float& facing, const LookConfig& config,
+                             const LookFrame& f) {
+    LookEffects out;
+    const MouseFrame none;
+    const MouseFrame& m = f.mouse ? *f.mouse : none;
+    auto start = [&](LookButton button) {
+        c.look = button;
+        if (f.may_hide_cursor) {
+            out.hide_cursor = true;
+            c.cursor_hidden = true;
+            c.saved_cursor = m.cursor_in_view ? std::optional(m.cursor) : std::nullopt;
+        }
+        PressGesture& g = button == LookButton::Right ? c.right_gesture : c.left_gesture;
+        g = PressGesture{true, f.now, 0, 0,
+                         button == LookButton::Left ? !c.script_call_seen : !c.left_latched};
+    };
+    if (c.look == LookButton::None) {
+        if (c.right_pressed_world || c.right_latched || c.script_mouselook)
+            start(LookButton::Right);
+        else if (c.left_pressed_world && !f.ui_holds_mouse)
+            start(LookButton::Left);
+    }
+    if (c.look != LookButton::None) {
+        const float yaw_pp = config.mouse_speed * config.yaw_move_speed * 1.6666667e-05f;
+        const float pitch_pp = config.mouse_speed * config.pitch_move_speed * 3.3333334e-05f;
+        for (PressGesture* g : {&c.right_gesture, &c.left_gesture})
+            if (g->pressed) {
+                g->yaw_moved += std::fabs(m.motion.x * yaw_pp);
+                g->pitch_moved += std::fabs(m.motion.y * pitch_pp);
+            }
+        cam.yaw -= m.motion.x * yaw_pp;
+        const float change = m.motion.y * pitch_pp * (config.invert_pitch ? 1.0f : -1.0f);
+        cam.pitch = std::clamp(cam.pitch + change, -kPitchLimit, kPitchLimit);
+        if (c.look == LookButton::Right || f.turns_character) facing = wrap_pi(cam.yaw);
+    }
+    auto release = [&](PressGesture& g, bool right) {
+        if (!g.pressed) return;
+        const double held = f.now - g.start;
+        const bool click = g.click_candidate &&
+                           (held <= 0.2 || (held <= 0.8 && g.pitch_moved < 0.034906585f && g.yaw_moved < 0.039269909f));
+        (right ? out.right_click : out.left_click) = click;
+        g = PressGesture{};
+    };
+    if (c.look == LookButton::Right && !c.right_latched && !c.script_mouselook) {
+        release(c.right_gesture, true);
+        c.look = c.left_latched ? LookButton::Left : LookButton::None;
+    } else if (c.look == LookButton::Left && !c.left_latched) {
+        release(c.left_gesture, false);
+        c.look = (c.right_latched || c.script_mouselook) ? LookButton::Right : LookButton::None;
+    }
+    if (c.look == LookButton::None && c.cursor_hidden) {
+        out.hide_cursor = false;
+        out.warp_cursor = c.saved_cursor;
+        c.cursor_hidden = false;
+        c.saved_cursor.reset();
+    }
+    c.look_turns_character = (f.turns_character || c.look == LookButton::Right) && c.look != LookButton::None;
+    return out;
+}
+
+FollowState follow_state_of(uint32_t bits, uint32_t before) {
+    if (bits & 0x20000000u) return FollowState::Fear;
+    if (bits & 0x301u) return FollowState::Turn;
+    if (bits & 0xc0u) return FollowState::Strafe;
+    if (bits & 0x1030u) return FollowState::Move;
+    if (bits & 0x100000u) return FollowState::Track;
+    if (before & 0x13f0u & ~bits) return FollowState::Stop;
+    return FollowState::Idle;
+}
+
+void seat_on_subject(CameraControl& c, FlyCam& cam, engine::Transform& transform, const FollowConfig& follow,
+                     const CameraCast& cast, const SeatFrame& f) {
+    // 1. The pivot height glides toward a changed target.
+    glm::vec3 base = f.feet;
+    float wanted = f.pivot_height.value_or(head_height(std::nullopt, 1.0f));
+    if (f.seat) {
+        base = f.seat->position;
+        wanted += f.seat->height;
+    }
+    SmoothChannel& ph = c.pivot_height;
+    if (!c.pivot_seen) {
+        c.pivot_seen = true;
+        ph.current = ph.target = wanted;
+        ph.running = false;
+    } else if (std::fabs(wanted - ph.target) >= 0.001f) {
+        const float change = std::fabs(wanted - ph.current);
+        if (change < 0.001f) {
+            ph.current = ph.target = wanted;
+            ph.running = false;
+        } else {
+            ph.arm(0.0f, change / kPivotGlideRate, ph.current, wanted);
+        }
+    }
+    float height = ph.advance(f.dt);
+
+    // 2. Never into the surface above the feet, never below the floor of the body.
+    float lowest = 0;
+    bool limited = false;
+    if (!f.seat && f.surface) {
+        const float d = *f.surface - f.feet.y;
+        float highest = height;
+        if (d - ph.target < kSurfaceMargin && f.collision) {
+            lowest = d + kSurfaceMargin;
+            highest = std::max(height, d + kSurfaceMargin);
+        } else if (d - ph.target < kSurfaceBand && f.collision) {
+            lowest = kMinPivot;
+            highest = std::max(d - kMinPivot, kMinPivot);
+        } else {
+            lowest = kMinPivot;
+        }
+        height = std::max(std::min(height, highest), lowest + kPivotHeadroom);
+        limited = true;
+    }
+    glm::vec3 pivot = base + glm::vec3(0.0f, height, 0.0f);
+    if (limited) pivot.y = std::max(pivot.y, f.feet.y + lowest);
+
+    // 3. The tilt follows the look's hold on the character.
+    if (c.look_turns_character != c.tilt_applied_turning) {
+        cam.pitch += c.look_turns_character ? c.tilt_amount : -c.tilt_amount;
+        cam.pitch = std::clamp(cam.pitch, -kPitchLimit, kPitchLimit);
+        c.tilt_applied_turning = c.look_turns_character;
+    }
+
+    // 5. The swing behind the player while no look holds the camera.
+    if (c.look == LookButton::None) {
+        cam.yaw += f.key_yaw;
+        if (c.follow_bits_seen && f.follow_bits != c.follow_bits)
+            c.follow_state = follow_state_of(f.follow_bits, c.follow_bits);
+        c.follow_bits = f.follow_bits;
+        c.follow_bits_seen = true;
+        const uint8_t style = (f.follow_bits & 0x20100000u) ? follow.tracking_style : follow.smooth_style;
+        const SwingPlan plan = swing_plan(c.follow_state, style);
+        SmoothChannel& yf = c.yaw_follow;
+        const float offset = wrap_pi(cam.yaw - f.facing);
+        if (plan.stop) {
+            yf.running = false;
+        } else if (std::fabs(offset) >= 0.001f &&
+                   (!yf.running || std::fabs(plan.delay - yf.armed_delay) >= 0.001f ||
+                    std::fabs(plan.factor - yf.factor) >= 0.001f || std::fabs(yf.target) >= 0.001f)) {
+            const float duration = std::clamp(
+                plan.factor * std::fabs(offset) / std::max(follow.yaw_smooth_speed * kDegToRad, 0.001f), 0.1f, 2.0f);
+            yf.arm(plan.delay, duration, offset, 0.0f);
+            yf.factor = plan.factor;
+        }
+        if (yf.running) {
+            const float v = yf.advance(f.dt);
+            if (yf.delay <= 0) cam.yaw = wrap_pi(f.facing + v);
+        }
+    }
+
+    // 6. The seat: behind the pivot along the view, pulled in front of what the sphere hits.
+    const glm::quat rotation = glm::angleAxis(cam.yaw, glm::vec3(0, 1, 0)) *
+                               glm::angleAxis(cam.pitch, glm::vec3(1, 0, 0));
+    const glm::vec3 wanted_pos = pivot + rotation * glm::vec3(0.0f, 0.0f, c.zoom);
+    const glm::vec3 motion = wanted_pos - pivot;
+    const float length = glm::length(motion);
+    const std::optional<float> hit = cast ? cast(pivot, motion, f.water_collision) : std::nullopt;
+    c.blocked = hit.has_value();
+    const float clear = hit ? *hit : length;
+    if (!c.smoothed_clear || clear < *c.smoothed_clear)
+        c.smoothed_clear = clear;
+    else
+        *c.smoothed_clear += (clear - *c.smoothed_clear) * (1.0f - std::exp(-6.0f * f.dt));
+    const float share = length > 0.0f ? std::clamp(*c.smoothed_clear / length, 0.0f, 1.0f) : 0.0f;
+    const glm::vec3 position = pivot + motion * share;
+    if (transform.rotation != rotation || transform.translation != position) {
+        transform.rotation = rotation;
+        transform.translation = position;
+    }
+    if (cam_dump_enabled())
+        std::fputs(fmt::format("[cam] yaw {:.4f} pitch {:.4f} zoom {:.3f} clear {:.3f} smooth {:.3f} pos {:08x} "
+                               "{:08x} {:08x} follow {} swing {:.3f}/{:.3f}\n",
+                               cam.yaw, cam.pitch, c.zoom, clear, *c.smoothed_clear, float_bits(position.x),
+                               float_bits(position.y), float_bits(position.z), int(c.follow_state),
+                               c.yaw_follow.elapsed, c.yaw_follow.duration)
+                       .c_str(),
+                   stderr);
+
+    // 9. The self-fade when the camera comes close to the head.
+    c.self_fade = self_fade_amount(glm::distance(position, pivot) - f.near_fade);
+}
+
+void fly_free(CameraControl& control, const FlyCam& cam, engine::Transform& transform, const FlyKeys& keys,
+              bool ui_holds_keyboard, float dt) {
+    control.free_flight = true;
+    transform.rotation = glm::angleAxis(cam.yaw, glm::vec3(0, 1, 0)) * glm::angleAxis(cam.pitch, glm::vec3(1, 0, 0));
+    if (ui_holds_keyboard) return;
+    const glm::vec3 forward = transform.rotation * glm::vec3(0, 0, -1);
+    const glm::vec3 right = transform.rotation * glm::vec3(1, 0, 0);
+    glm::vec3 move{0.0f};
+    if (keys.forward) move += forward;
+    if (keys.back) move -= forward;
+    if (keys.right) move += right;
+    if (keys.left) move -= right;
+    if (keys.up) move.y += 1.0f;
+    if (keys.down) move.y -= 1.0f;
+    const float length = glm::length(move);
+    if (!(length > 0.0f)) return;
+    transform.translation += move / length * cam.speed * (keys.fast ? 5.0f : 1.0f) * dt;
+}
+
+float head_height(std::optional<float> model_height, float scale) {
+    if (!model_height) return 1.8f;
+    return std::clamp(scale * *model_height, kMinPivot, kMaxPivot);
+}
+
+float model_pivot_height(const CameraPivot& pivot, float scale, bool mounted) {
+    return std::clamp(scale * (pivot.height - (mounted ? pivot.mount_offset : 0.0f)), kMinPivot, kMaxPivot);
+}
+
+float self_fade_amount(float e) {
+    if (e <= 0.00278f) return 0.0f;
+    if (e >= kFadeSpan) return 1.0f;
+    return (1.0f - std::cos(kPi * e / kFadeSpan)) / 2.0f;
+}
+
+bool cam_dump_enabled() {
+    static const bool on = engine::env::set("WOW_CAM_DUMP");
+    return on;
+}
+
+}  // namespace quarnel_app::player::camera

@@ -1,0 +1,126 @@
+// The player's control resource: what the local controller knows of its own body between frames —
+// the pose, the fall, the ride, the movement suppressors, the server's mode switches and the memo of
+// what was last told to the server — and the world camera's orbit angles.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include <glm/glm.hpp>
+
+#include "engine/ecs/entity.hpp"
+#include "quarnel_protocol/messages/movement.hpp"
+
+namespace quarnel_app::player {
+
+using quarnel_protocol::messages::movement::JumpInfo;
+
+// A knock-back the server demands to be acknowledged, with its launch as sent.
+struct PendingKnockBack {
+    JumpInfo launch;
+    uint64_t guid = 0;
+    uint32_t counter = 0;
+    bool operator==(const PendingKnockBack&) const = default;
+};
+
+// What was last sent to the server (flags masked, position in the served frame).
+struct SendMemo {
+    uint32_t flags = 0;
+    float orientation = 0;
+    glm::vec3 position{0.0f};
+    double time = 0;
+    // Simulation time skipped since the last report, milliseconds.
+    double skipped_ms = 0;
+};
+
+// A boat-local worldport whose boat has not appeared yet: the player waits for it instead of
+// standing at deck coordinates in the open world.
+struct BoatWait {
+    uint64_t guid = 0;
+    glm::vec3 raw_position{0.0f};  // the message position in engine axes, used only on time-out
+    float orientation = 0;
+    double deadline = 0;
+};
+
+inline constexpr float kInitialCollisionHeight = 2.0277777f;
+
+struct Player {
+    // Possession: the unit the player drives instead of his own body.
+    std::optional<uint64_t> possessed;
+    std::optional<PendingKnockBack> knockback;
+    // The camera pitch read from the camera file, applied at the first placement.
+    std::optional<float> saved_pitch;
+
+    // Airborne state.
+    bool airborne = false;
+    double fall_start = 0;
+    float jump_start_vspeed = 0;
+    float vertical_speed = 0;
+    glm::vec2 horizontal_velocity{0.0f};  // engine x, z
+    float jump_start_height = 0;
+    uint32_t jump_dir_bits = 0;
+    float jump_speed = 0;
+
+    // Riding a transport: its entity and GUID, the offset in its frame (engine axes) and its yaw.
+    std::optional<engine::Entity> transport;
+    std::optional<uint64_t> transport_guid;
+    glm::vec3 transport_offset{0.0f};
+    float transport_yaw = 0;
+    std::optional<BoatWait> boat_wait;
+
+    // The pose, engine axes.
+    glm::vec3 position{0.0f};
+    glm::vec3 velocity{0.0f};
+    float facing = 0;
+    float yaw2 = 0;
+    float pitch = 0;
+
+    SendMemo sent;
+    float collision_height = kInitialCollisionHeight;
+
+    // Movement suppressors. "inactive": the server has not placed the player yet.
+    bool inactive = true;
+    bool root = false;
+    bool control_lost = false;
+    bool reseat_pending = false;
+    bool free_fly = false;
+    bool server_ride = false;
+    // Server-set modes.
+    bool water_walk = false;
+    bool feather_fall = false;
+    bool hover = false;
+    bool flag_0400 = false;
+    bool walk = false;
+    bool swimming = false;
+    bool falling_far = false;
+    bool forced_forward = false;
+    bool time_skip = false;
+    bool fresh_snap = false;
+    bool fresh_snap_teleport = false;
+    bool worldport_ack_deferred = false;
+    bool jump_request = false;
+    // Transient per-message state of the controller, cleared by each relayed own move.
+    bool landing = false;
+    bool relay_pending = false;
+    // The post-snap hold: the controller keeps the player still until the world is resident.
+    std::optional<double> hold_start;
+    double hold_deadline = 0;
+
+    [[nodiscard]] bool riding() const { return transport.has_value(); }
+    void stop_riding() {
+        transport.reset();
+        transport_guid.reset();
+        transport_offset = glm::vec3(0.0f);
+        transport_yaw = 0;
+        boat_wait.reset();
+    }
+};
+
+// The world camera's orbit: yaw and pitch about the player (radians).
+struct FlyCam {
+    float yaw = 0;
+    float pitch = 0;
+    float speed = 20.0f;  // free flight, yards per second
+};
+
+}  // namespace quarnel_app::player

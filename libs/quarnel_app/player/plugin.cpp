@@ -1,0 +1,121 @@
+#include "quarnel_app/player/plugin.hpp"
+
+#include "engine/app/main_schedule.hpp"
+#include "quarnel_app/cvars/store.hpp"
+#include "quarnel_app/game_plugins.hpp"
+#include "quarnel_app/player/camera.hpp"
+#include "quarnel_app/player/camera_file.hpp"
+#include "quarnel_app/player/camera_views.hpp"
+#include "quarnel_app/player/control.hpp"
+#include "quarnel_app/player/mouse_wiring.hpp"
+#include "quarnel_app/player/embodiment.hpp"
+#include "quarnel_app/player/server_moves.hpp"
+#include "quarnel_app/player/view.hpp"
+#include "quarnel_app/net/handlers/registry.hpp"
+#include "quarnel_protocol/messages/progression.hpp"
+#include "quarnel_world/schedule.hpp"
+
+namespace quarnel_app::player {
+
+namespace stage = quarnel_world::schedule::WorldStage;
+using game_plugins::InWorldGated;
+
+namespace {
+
+void on_camera_cvar(engine::Trigger<cvars::CvarChanged> ev, engine::ResMut<camera::LookConfig> look,
+                    engine::ResMut<camera::ZoomLimit> zoom, engine::ResMut<camera::FollowConfig> follow) {
+    camera::on_cvar(ev.event().name, ev.event().value, look.edit(), zoom.edit(), follow.edit());
+}
+
+void on_dynamics_cvar(engine::Trigger<cvars::CvarChanged> ev, engine::ResMut<camera::CameraOptions> options) {
+    camera::on_dynamics_cvar(ev.event().name, ev.event().value, options.edit());
+}
+
+// The mouse latch reads this frame's mouse as the window wiring left it.
+void latch_world_mouse(engine::Res<camera::MouseFrame> mouse, engine::ResMut<camera::CameraControl> control) {
+    camera::latch_world_mouse(control.edit(), mouse.get(), {});
+}
+
+}  // namespace
+
+namespace net {
+// The stand state the server set, for the controller's posture.
+void on_stand_state_update(engine::In<quarnel_protocol::events::SessionEvent> e,
+                           engine::MessageWriter<ServerStandState> out) {
+    if (const auto* s = e->get<quarnel_protocol::messages::progression::StandStateUpdate>())
+        out.write(ServerStandState{s->state});
+}
+}  // namespace net
+
+void PlayerPlugin::build(engine::App& app) {
+    app.add_message<ServerStandState>();
+    quarnel_app::net::handlers::NetHandlerApp(app).net_handler(quarnel_protocol::events::SessionEventKind::StandStateUpdate,
+                                                               "quarnel_app::player::net::on_stand_state_update",
+                                                               &net::on_stand_state_update);
+    camera_saved::plugin(app);
+    camera_view::plugin(app);
+    app.add_systems(engine::Update,
+                    engine::system("quarnel_app::player::release_post_snap_hold", &release_post_snap_hold)
+                        .after(stage::Stream));
+    app.add_observer("quarnel_app::player::camera::on_cvar", &on_camera_cvar);
+    app.add_observer("quarnel_app::player::camera_dynamics::on_cvar", &on_dynamics_cvar);
+    app.add_systems(engine::Startup, engine::system("quarnel_app::player::setup_player", &setup_player));
+    app.add_systems(engine::Update, engine::system("quarnel_app::player::control", &control)
+                                        .in_set(PlayerControlSet)
+                                        .in_set(stage::Input)
+                                        .in_set(InWorldGated));
+    app.add_message<StandStateRequest>();
+    app.add_message<ServerStandState>();
+    app.add_message<LandHere>();
+    app.add_message<MoveModeMessage>();
+    app.add_systems(engine::Update, engine::system("quarnel_app::player::release_on_session_end",
+                                                   &release_on_session_end)
+                                        .in_set(stage::Input));
+    app.add_systems(engine::Update,
+                    engine::system("quarnel_app::player::maintain_embodiment", &maintain_embodiment)
+                        .in_set(stage::Input)
+                        .before(PlayerControlSet)
+                        .before(engine::SetLabel{"quarnel_app::player::mirror_mover_collision_height"}));
+    app.add_systems(engine::Update, engine::system("quarnel_app::player::mirror_mover_collision_height",
+                                                   &mirror_mover_collision_height)
+                                        .in_set(stage::Input)
+                                        .in_set(engine::SetLabel{"quarnel_app::player::mirror_mover_collision_height"})
+                                        .before(PlayerControlSet));
+    app.add_systems(engine::Update,
+                    engine::group(engine::system("quarnel_app::player::mouse_wiring::read_world_mouse",
+                                                 &mouse_wiring::read_world_mouse),
+                                  engine::system("quarnel_app::player::latch_world_mouse", &latch_world_mouse))
+                        .chain()
+                        .in_set(stage::Input)
+                        .in_set(InWorldGated)
+                        .before(PlayerControlSet));
+    app.add_systems(engine::Update, engine::system("quarnel_app::player::mouse_wiring::apply_look_cursor",
+                                                   &mouse_wiring::apply_look_cursor)
+                                        .after(PlayerControlSet));
+    app.world().init_resource<camera::LookEffects>();
+    app.add_systems(engine::Update,
+                    engine::group(engine::system("quarnel_app::player::view::publish_view_subject",
+                                                 &view::publish_view_subject),
+                                  engine::system("quarnel_app::player::view::apply_scoped_view", &view::apply_scoped_view))
+                        .in_set(stage::Input)
+                        .in_set(InWorldGated)
+                        .before(PlayerControlSet));
+    app.add_systems(engine::Update, engine::system("quarnel_app::player::view::apply_self_model_fade",
+                                                   &view::apply_self_model_fade)
+                                        .after(PlayerControlSet));
+    app.world().init_resource<view::ViewSubject>();
+    app.world().init_resource<view::ScopedView>();
+    app.world().init_resource<camera::LookConfig>();
+    app.world().init_resource<camera::CameraOptions>();
+    app.world().init_resource<camera::ZoomLimit>();
+    app.world().init_resource<camera::FollowConfig>();
+    app.world().init_resource<camera::CameraControl>();
+    app.world().init_resource<camera::MouseFrame>();
+    app.world().init_resource<follow::FollowState>();
+    app.world().init_resource<Approach>();
+    app.world().init_resource<Player>();
+    app.world().init_resource<quarnel_app::net::SelfGuid>();
+    app.world().init_resource<quarnel_app::net::GuidIndex>();
+}
+
+}  // namespace quarnel_app::player
