@@ -17,6 +17,7 @@
 #include "quarnel_app/net/messages.hpp"
 #include "quarnel_app/net/object_motion.hpp"
 #include "quarnel_app/player/player.hpp"
+#include "quarnel_world/terrain/state.hpp"
 
 namespace quarnel_app::player {
 
@@ -30,10 +31,8 @@ struct MoveModeMessage {
     bool applied = false;
 };
 
-// The map the player is on, as the last worldport named it.
-struct CurrentMap {
-    uint32_t id = 0;
-};
+// The map the player is on, as the last worldport named it: the map the world shows.
+using quarnel_world::terrain::CurrentMap;
 
 // How the player's moves find a transport: its entity by GUID, and an entity's transform.
 struct Transports {

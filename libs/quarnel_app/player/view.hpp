@@ -20,6 +20,8 @@
 #include "quarnel_app/player/camera.hpp"
 #include "quarnel_app/player/player.hpp"
 
+#include "quarnel_world/model_mat/fade.hpp"
+
 namespace quarnel_app::player::view {
 
 struct Subject {
@@ -64,9 +66,9 @@ void apply_scoped_view(engine::Res<net::SelfGuid> self, engine::Res<net::GuidInd
                        engine::ResMut<ScopedView> scoped,
                        engine::Query<engine::Mut<engine::Projection>, engine::With<FlyCam>> cameras);
 
-// Marks parts that fade for other reasons (a spawn or despawn fade); the self-fade leaves them alone.
-struct RenderFade {};
-struct PendingAppearFade {};
+// Parts that fade for other reasons (a spawn or despawn fade); the self-fade leaves them alone.
+using quarnel_world::model_mat::PendingAppearFade;
+using quarnel_world::model_mat::RenderFade;
 
 // One fade amount on an entity and every descendant, each visited once: 1 and above restores the
 // parts, 0 and below hides them, in between writes the amount as their mesh-tag alpha.
