@@ -19,7 +19,6 @@
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_app/player/camera.hpp"
 #include "quarnel_app/player/player.hpp"
-
 #include "quarnel_world/model_mat/fade.hpp"
 
 namespace quarnel_app::player::view {
