@@ -148,7 +148,10 @@ void load_camera_pose(engine::World& world) {
 void save_on_session_end(engine::MessageReader<net::LoggedOutMessage> logged_out,
                          engine::MessageReader<net::DisconnectedMessage> disconnected, engine::ResMut<CameraPoseFile> file,
                          engine::Res<camera::CameraControl> control, engine::Query<const FlyCam&> cams) {
-    const bool ended = !logged_out.read().empty() | !disconnected.read().empty();
+    // Both readers are drained every frame, whichever of them has news.
+    const bool out = !logged_out.read().empty();
+    const bool dropped = !disconnected.read().empty();
+    const bool ended = out || dropped;
     if (!ended || !file.get().identity) return;
     for (auto [cam] : cams) {
         save(file.get(), control->wanted_zoom, cam.pitch);
