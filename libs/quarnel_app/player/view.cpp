@@ -12,8 +12,6 @@ namespace quarnel_app::player::view {
 
 namespace {
 
-constexpr int kScopeAuraType = 76;
-
 const net::ObjectStore* own_store(const net::SelfGuid& self, const net::GuidIndex& index,
                                   const engine::Query<const net::ObjectStore&>& stores) {
     if (!self.guid) return nullptr;
