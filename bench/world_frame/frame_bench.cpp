@@ -1,8 +1,9 @@
 // The world frame through the viewer's boot and camera path over the generated fixture
 // installation, at 640 × 360 on the headless driver: wall and process-CPU milliseconds per frame
-// (median, 95th percentile) and GPU milliseconds per render pass. The baseline, measured in the
-// same run, is a bare engine frame: window, render plug-ins and one HDR camera, nothing else. Each
-// world subsystem that lands adds its cost to the first figure.
+// (median, 95th percentile) and GPU milliseconds per render pass, with the camera still and along
+// the check run's flight (which adds the tiles made resident per second and the worst stream
+// pass). The baseline, measured in the same run, is a bare engine frame: window, render plug-ins
+// and one HDR camera, nothing else. Each world subsystem that lands adds its cost to the figures.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -24,6 +26,7 @@
 #include "engine/render/plugin.hpp"
 #include "engine/render/render_plugins.hpp"
 #include "engine/scene/transform.hpp"
+#include "quarnel_world/terrain/state.hpp"
 #include "quarnel_world/worldview/worldview.hpp"
 #include "tests/fixtures/installation/installation.hpp"
 
@@ -53,10 +56,11 @@ struct Figures {
     bool timed = false;
 };
 
-// Steps the app's frames, timing the ones after the warm-up.
-Figures step(engine::App& app) {
+// Steps the app's frames, timing the ones after the warm-up (`warm` runs between the two).
+Figures step(engine::App& app, const std::function<void()>& warm = {}) {
     Figures f;
     for (int i = 0; i < kWarmup; ++i) app.update();
+    if (warm) warm();
     engine::gpu::Device* dev = nullptr;
     if (auto* r = app.render_app())
         if (auto* d = r->world().res_mut_untracked<engine::render::RenderDevice>()) dev = &d->device;
@@ -103,34 +107,86 @@ Figures baseline() {
     return step(app);
 }
 
-Figures world_frame(const fs::path& data) {
-    engine::env::ScopedEnv env({{"WOW_DATA", data.string()},
-                                {"WOW_WIN", "640x360"},
-                                {"WOW_NOVSYNC", "1"},
-                                {"WOW_WORLDVIEW_AT", "-533,-533,40"}});
+// The viewer over the fixture installation at the anchor the golden picture uses: still, or (a
+// check run's camera path) flying out across the tiles and back, streaming as it goes. A fixed
+// 50 ms frame step makes the flight the same path frame by frame in every run.
+struct WorldRun {
+    Figures frames;
+    quarnel_world::terrain::StreamActivity stream;
+    double flight_secs = 0;  // wall time of the timed frames
+    // The stream counts are the timed frames'; the worst stream pass is the whole run's, the
+    // first load included.
+};
+
+WorldRun world_frame(const fs::path& data, bool flight) {
+    std::vector<std::pair<std::string, std::string>> vars{{"WOW_DATA", data.string()},
+                                                          {"WOW_WIN", "640x360"},
+                                                          {"WOW_NOVSYNC", "1"},
+                                                          {"WOW_FIXED_DT", "50,0"},
+                                                          {"WOW_CAPTURE", "1"},
+                                                          {"WOW_CLOCK", "720"},
+                                                          {"WOW_WORLDVIEW_AT", flight ? "-533,-533,40" : "-266,-300,40"}};
+    if (flight) vars.emplace_back("WOW_WORLDVIEW_CHECK", "100000");
+    engine::env::ScopedEnv env(vars);
     engine::App app;
     quarnel_world::worldview::boot(app, {"0.0.1", "bench", "bench", "bench", "", "bench", "", false});
-    return step(app);
+    WorldRun run;
+    const quarnel_world::terrain::StreamActivity* activity = nullptr;
+    quarnel_world::terrain::StreamActivity before;
+    run.frames = step(app, [&] {
+        // The warm-up has loaded the start: the stream figures count the timed frames only.
+        if ((activity = app.world().res<quarnel_world::terrain::StreamActivity>())) before = *activity;
+    });
+    for (double ms : run.frames.wall) run.flight_secs += ms / 1000.0;
+    if (activity) {
+        run.stream = *activity;
+        run.stream.tiles_built -= before.tiles_built;
+        run.stream.tiles_dropped -= before.tiles_dropped;
+        run.stream.tiles_requested -= before.tiles_requested;
+    }
+    quarnel_world::worldview::clear_faults();
+    return run;
 }
 
-void BM_WorldFrame(benchmark::State& state) {
+const fs::path& installation(benchmark::State& state) {
+    static const fs::path data = fs::temp_directory_path() / ("quarnel-frame-bench-" + std::to_string(::getpid())) / "Data";
+    static const bool written = [] {
+        if (auto r = quarnel_fixtures::installation::write_installation(data); !r) return false;
+        std::atexit([] {
+            std::error_code ec;
+            fs::remove_all(data.parent_path(), ec);
+        });
+        return true;
+    }();
+    if (!written) state.SkipWithError("the fixture installation could not be written");
+    return data;
+}
+
+void world_bench(benchmark::State& state, bool flight) {
     ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
     engine::log::set_level(engine::log::Level::Warn);
-    const fs::path data = fs::temp_directory_path() / ("quarnel-frame-bench-" + std::to_string(::getpid())) / "Data";
-    if (auto r = quarnel_fixtures::installation::write_installation(data); !r) {
-        state.SkipWithError(r.error().to_string().c_str());
-        return;
-    }
-    Figures base, world;
+    const fs::path& data = installation(state);
+    Figures base;
+    WorldRun world;
     for (auto _ : state) {
         base = baseline();
-        world = world_frame(data);
+        world = world_frame(data, flight);
     }
-    report(state, world, &base);
-    std::error_code ec;
-    fs::remove_all(data.parent_path(), ec);
+    report(state, world.frames, &base);
+    if (flight) {
+        state.counters["tiles_resident_per_s"] = double(world.stream.tiles_built) / std::max(1e-9, world.flight_secs);
+        state.counters["tiles_made_resident"] = world.stream.tiles_built;
+        state.counters["tiles_dropped"] = world.stream.tiles_dropped;
+        state.counters["worst_stream_ms"] = world.stream.worst_stream_ms;
+    }
 }
+
+// Still at the golden picture's anchor.
+void BM_WorldFrame(benchmark::State& state) { world_bench(state, false); }
+// Along the check run's flight across the tiles.
+void BM_WorldFrameFlight(benchmark::State& state) { world_bench(state, true); }
 BENCHMARK(BM_WorldFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WorldFrameFlight)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_BaselineFrame(benchmark::State& state) {
     ::setenv("SDL_VIDEODRIVER", "offscreen", 0);

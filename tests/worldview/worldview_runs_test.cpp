@@ -1,10 +1,11 @@
 // The viewer as CI runs it, headless through SDL's offscreen driver: a check run with no
-// installation, and a check run with a screenshot over the generated fixture installation whose
-// picture must stay within a small distance of the stored golden one.
+// installation; a check run over the generated fixture installation that flies across its tiles;
+// and check runs with a screenshot over it at two times of day, whose pictures must stay within a
+// small distance of the stored golden ones.
 //
-// The picture changes whenever a world feature draws something new. To take the new picture as
-// the golden one, run this test with QUARNEL_UPDATE_GOLDEN=1 (`make worldview-golden`), look at
-// tests/worldview/golden/fixture_320x180.png and commit it.
+// The pictures change whenever a world feature draws something new. To take the new pictures as
+// the golden ones, run this test with QUARNEL_UPDATE_GOLDEN=1 (`make worldview-golden`), look at
+// tests/worldview/golden/*.png and commit them.
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +13,8 @@
 #include <png.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -86,56 +89,147 @@ TEST(WorldviewRuns, CheckWithoutAnInstallation) {
     EXPECT_NE(r.err.find("quarnel-worldview: no WoW install found \u2014 looked in []\n"), std::string::npos) << r.err;
 }
 
-TEST(WorldviewRuns, CheckAndScreenshotOverTheFixtureInstallation) {
-    const fs::path shot = fs::path(QUARNEL_WORLDVIEW_OUT) / "fixture_shot.png";
-    fs::remove(shot);
-    // A fixed frame step makes the shot's moment (and whatever moves in the world) the same in
-    // every run; the deadline only guards against a hang.
+// The error lines a run logged.
+std::string errors_in(const std::string& err) {
+    std::string out;
+    std::istringstream in(err);
+    for (std::string line; std::getline(in, line);)
+        if (line.find(" ERROR ") != std::string::npos) out += line + "\n";
+    return out;
+}
+
+// A check run that flies its path across the fixture tiles: every tile leaves the stream window
+// and comes back, and no system faults on the way.
+TEST(WorldviewRuns, CheckFlightStreamsTheFixtureTilesOutAndIn) {
+    // With a fixed 100 ms step the ten seconds are a hundred frames, and the flight's six-second
+    // circuit is done once whatever the machine's speed.
     const ViewerRun r = run_viewer({{"WOW_DATA", QUARNEL_FIXTURE_DATA_DIR},
-                              {"WOW_WORLDVIEW_CHECK", "120"},
-                              {"WOW_WORLDVIEW_SHOT", shot.string()},
-                              {"WOW_WORLDVIEW_SHOT_AT", "2"},
-                              {"WOW_FIXED_DT", "50,0"},
-                              {"WOW_WIN", "320x180"},
-                              {"WOW_WORLDVIEW_AT", "-533,-533,40"}},
-                             "fixture");
+                                    {"WOW_WORLDVIEW_CHECK", "10"},
+                                    {"WOW_FIXED_DT", "100,0"},
+                                    {"WOW_WIN", "160x90"},
+                                    {"WOW_WORLDVIEW_AT", "-533,-533,40"}},
+                                   "flight");
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(r.out, kOk) << "the check reports no faults\n" << r.err;
-    EXPECT_EQ(r.err.find("no WoW install found"), std::string::npos) << r.err;
-    auto got = read_png(shot);
-    ASSERT_TRUE(got) << "no screenshot at " << shot << "\n" << r.err;
-    EXPECT_EQ(got->w, 320u);
-    EXPECT_EQ(got->h, 180u);
+    EXPECT_EQ(errors_in(r.err), "");
+    const std::string tag = "worldview: check flight \u2014 ";
+    const size_t at = r.err.find(tag);
+    ASSERT_NE(at, std::string::npos) << r.err;
+    unsigned requested = 0, built = 0, dropped = 0;
+    ASSERT_EQ(std::sscanf(r.err.c_str() + at + tag.size(), "%u tiles requested, %u made resident, %u dropped", &requested, &built,
+                          &dropped),
+              3)
+        << r.err.substr(at, 200);
+    // Out to one side (the far column leaves), across (it comes back, the near one leaves) and home
+    // (that one comes back): the four tiles, then two and two again, and four dropped.
+    EXPECT_GE(requested, 8u);
+    EXPECT_GE(built, 4u);
+    EXPECT_GE(dropped, 4u);
+}
 
-    const fs::path golden = QUARNEL_WORLDVIEW_GOLDEN;
-    const char* update = std::getenv("QUARNEL_UPDATE_GOLDEN");
-    if (update && std::string(update) == "1") {
-        fs::copy_file(shot, golden, fs::copy_options::overwrite_existing);
-        GTEST_SKIP() << "golden picture rewritten: " << golden;
-    }
-    auto want = read_png(golden);
-    ASSERT_TRUE(want) << "no golden picture at " << golden << " (QUARNEL_UPDATE_GOLDEN=1 makes one)";
-    ASSERT_EQ(std::pair(got->w, got->h), std::pair(want->w, want->h));
-    // Software rasterisers differ by a step or two at edges and in blends: allow a small mean and
-    // a few pixels further off, and say both figures when it fails.
-    constexpr int kStep = 8;
+// Mean absolute difference over the channels, and the count of pixels with a channel off by more
+// than `step`.
+std::pair<double, size_t> distance(const Picture& a, const Picture& b, int step) {
     double sum = 0;
     size_t off = 0;
-    const size_t pixels = size_t(got->w) * got->h;
+    const size_t pixels = size_t(a.w) * a.h;
     for (size_t i = 0; i < pixels; ++i) {
         int worst = 0;
         for (size_t k = 0; k < 3; ++k) {
-            const int d = std::abs(int(got->rgb[i * 3 + k]) - int(want->rgb[i * 3 + k]));
+            const int d = std::abs(int(a.rgb[i * 3 + k]) - int(b.rgb[i * 3 + k]));
             sum += d;
             worst = std::max(worst, d);
         }
-        off += worst > kStep;
+        off += worst > step;
     }
-    const double mean = sum / double(pixels * 3);
-    const size_t max_off = pixels / 200;  // 0.5 %
+    return {sum / double(pixels * 3), off};
+}
+
+std::array<double, 3> channel_means(const Picture& p) {
+    std::array<double, 3> m{};
+    const size_t pixels = size_t(p.w) * p.h;
+    for (size_t i = 0; i < pixels; ++i)
+        for (size_t k = 0; k < 3; ++k) m[k] += p.rgb[i * 3 + k];
+    for (double& v : m) v /= double(pixels);
+    return m;
+}
+
+// A check run with a screenshot over the fixture installation at a fixed time of day, compared
+// with its golden picture; returns the shot.
+std::optional<Picture> shot_at_clock(const std::string& clock, const fs::path& golden) {
+    const fs::path shot = fs::path(QUARNEL_WORLDVIEW_OUT) / ("fixture_shot_" + clock + ".png");
+    fs::remove(shot);
+    // A fixed frame step and a capture run make the shot the same in every run: the shot waits for
+    // the world around the camera to have loaded, and what moves is held still. The deadline only
+    // guards against a hang. The camera looks over the first tile's pond towards its building.
+    const ViewerRun r = run_viewer({{"WOW_DATA", QUARNEL_FIXTURE_DATA_DIR},
+                                    {"WOW_WORLDVIEW_CHECK", "120"},
+                                    {"WOW_WORLDVIEW_SHOT", shot.string()},
+                                    {"WOW_WORLDVIEW_SHOT_AT", "3"},
+                                    {"WOW_FIXED_DT", "50,0"},
+                                    {"WOW_CAPTURE", "1"},
+                                    {"WOW_CLOCK", clock},
+                                    {"WOW_WIN", "320x180"},
+                                    {"WOW_WORLDVIEW_AT", "-266,-300,40"}},
+                                   "fixture_" + clock);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.out, kOk) << "the check reports no faults\n" << r.err;
+    EXPECT_EQ(r.err.find("no WoW install found"), std::string::npos) << r.err;
+    EXPECT_EQ(errors_in(r.err), "");
+    auto got = read_png(shot);
+    if (!got) {
+        ADD_FAILURE() << "no screenshot at " << shot << "\n" << r.err;
+        return std::nullopt;
+    }
+    EXPECT_EQ(got->w, 320u);
+    EXPECT_EQ(got->h, 180u);
+
+    const char* update = std::getenv("QUARNEL_UPDATE_GOLDEN");
+    if (update && std::string(update) == "1") {
+        fs::copy_file(shot, golden, fs::copy_options::overwrite_existing);
+        return got;
+    }
+    auto want = read_png(golden);
+    if (!want) {
+        ADD_FAILURE() << "no golden picture at " << golden << " (QUARNEL_UPDATE_GOLDEN=1 makes one)";
+        return got;
+    }
+    if (std::pair(got->w, got->h) != std::pair(want->w, want->h)) {
+        ADD_FAILURE() << "the golden picture " << golden << " is " << want->w << "x" << want->h;
+        return got;
+    }
+    // Software rasterisers differ by a step or two at edges and in blends: allow a small mean and
+    // a few pixels further off, and say both figures when it fails.
+    constexpr int kStep = 8;
+    const auto [mean, off] = distance(*got, *want, kStep);
+    const size_t max_off = size_t(got->w) * got->h / 200;  // 0.5 %
     EXPECT_TRUE(mean <= 1.0 && off <= max_off)
         << "screenshot " << shot << " against " << golden << ": mean absolute difference " << mean << " (at most 1.0), "
         << off << " pixels off by more than " << kStep << " steps (at most " << max_off << ")";
+    return got;
+}
+
+// Noon and five in the morning: each picture matches its golden one, the terrain shows (the
+// picture is no flat colour), and dawn is darker in every channel, as the fixture's day curves
+// (midnight colours below noon's in every channel, blended by the time of day) say.
+TEST(WorldviewRuns, ScreenshotsOverTheFixtureInstallationAtTwoTimesOfDay) {
+    const fs::path golden_dir = QUARNEL_WORLDVIEW_GOLDEN_DIR;
+    const auto noon = shot_at_clock("720", golden_dir / "fixture_320x180.png");
+    const auto dawn = shot_at_clock("300", golden_dir / "fixture_dawn_320x180.png");
+    ASSERT_TRUE(noon && dawn);
+    for (const Picture* p : {&*noon, &*dawn}) {
+        const auto m = channel_means(*p);
+        // A flat picture is its own mean everywhere: the terrain makes the pixels stray from it.
+        double dev = 0;
+        const size_t pixels = size_t(p->w) * p->h;
+        for (size_t i = 0; i < pixels; ++i)
+            for (size_t k = 0; k < 3; ++k) dev += std::abs(double(p->rgb[i * 3 + k]) - m[k]);
+        EXPECT_GT(dev / double(pixels * 3), 4.0) << "the picture is (nearly) one flat colour";
+    }
+    const auto n = channel_means(*noon), d = channel_means(*dawn);
+    for (size_t k = 0; k < 3; ++k) EXPECT_LT(d[k] + 10, n[k]) << "channel " << k;
+    const char* update = std::getenv("QUARNEL_UPDATE_GOLDEN");
+    if (update && std::string(update) == "1") GTEST_SKIP() << "golden pictures rewritten in " << golden_dir;
 }
 
 }  // namespace

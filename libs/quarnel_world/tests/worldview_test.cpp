@@ -22,6 +22,7 @@
 #include "engine/scene/transform.hpp"
 #include "quarnel_world/glow/ffx_glow.hpp"
 #include "quarnel_world/schedule.hpp"
+#include "quarnel_world/terrain/state.hpp"
 #include "quarnel_world/view.hpp"
 #include "quarnel_world/world_plugins.hpp"
 #include "quarnel_world/worldview/worldview.hpp"
@@ -264,7 +265,7 @@ TEST(WorldviewShot, RequestedAtTheShotTimeAndExitTwoSecondsLater) {
         engine::World w;
         w.insert_resource(engine::FrameTime{});
         w.add_message<engine::AppExit>();
-        std::optional<double> shot;
+        wv::ShotState shot;
         auto step_to = [&](double secs) {
             w.res_mut<engine::FrameTime>()->advance_to(engine::duration_from_secs(secs));
             wv::shoot_and_exit(w, shot);
@@ -275,13 +276,68 @@ TEST(WorldviewShot, RequestedAtTheShotTimeAndExitTwoSecondsLater) {
         EXPECT_EQ(screenshots(), 0u);
         step_to(shot_secs);
         EXPECT_EQ(screenshots(), 1u);
-        ASSERT_EQ(shot, shot_secs);
+        ASSERT_EQ(shot.taken, shot_secs);
         step_to(shot_secs + 1.99);
         EXPECT_EQ(screenshots(), 1u) << "one shot only";
         EXPECT_EQ(exits(), 0u);
         step_to(shot_secs + 2.0);
         EXPECT_EQ(exits(), 1u);
     }
+}
+
+// In a capture run the shot waits past its time until the world has been loaded for ten frames in
+// a row; a streaming world that is not settled holds it, and a world without terrain does not.
+TEST(WorldviewShot, CaptureRunWaitsForTheLoadedWorld) {
+    engine::env::ScopedEnv env({{"WOW_WORLDVIEW_SHOT", "/nonexistent/shot.png"}, {"WOW_WORLDVIEW_SHOT_AT", "1"}, {"WOW_CAPTURE", "1"}});
+    engine::World w;
+    w.insert_resource(engine::FrameTime{});
+    w.add_message<engine::AppExit>();
+    wv::ShotState shot;
+    double now = 0;
+    auto frame = [&] {
+        now += 0.05;
+        w.res_mut<engine::FrameTime>()->advance_to(engine::duration_from_secs(now));
+        wv::shoot_and_exit(w, shot);
+    };
+    auto screenshots = [&] { return w.query<engine::Entity, engine::With<engine::Screenshot>>().count(); };
+    EXPECT_TRUE(wv::world_loaded(w)) << "no terrain: nothing to wait for";
+    w.init_resource<quarnel_world::terrain::TerrainStreamer>().map_dir = "Testland";
+    w.init_resource<quarnel_world::terrain::WorldLoadProgress>();
+    for (int i = 0; i < 40; ++i) frame();
+    EXPECT_EQ(screenshots(), 0u) << "the stream pass has not settled";
+    w.res_mut<quarnel_world::terrain::TerrainStreamer>()->settled = true;
+    for (int i = 0; i < 20; ++i) frame();
+    EXPECT_EQ(screenshots(), 0u) << "the focus tile is not done";
+    w.res_mut<quarnel_world::terrain::WorldLoadProgress>()->focus_ready = true;
+    EXPECT_TRUE(wv::world_loaded(w));
+    for (uint32_t i = 0; i + 1 < wv::kShotQuietFrames; ++i) frame();
+    EXPECT_EQ(screenshots(), 0u) << "not yet ten frames in a row";
+    frame();
+    EXPECT_EQ(screenshots(), 1u);
+}
+
+// The check flight: out to the reach along the served game's +x (the engine's −z), across to the
+// other side and home in one period, then round again; a camera moved by it keeps its height.
+TEST(WorldviewCheck, FlightPathAndTheCameraItMoves) {
+    const float r = wv::kFlightReach;
+    const double p = wv::kFlightPeriod;
+    const std::pair<double, float> path[] = {{-1, 0},      {0, 0},        {p / 8, -r / 2}, {p / 4, -r}, {p / 2, 0},
+                                             {3 * p / 4, r}, {7 * p / 8, r / 2}, {p, 0},      {p + p / 4, -r}};
+    for (const auto& [t, z] : path) expect_vec(wv::check_flight_offset(t), glm::vec3(0, 0, z), "at " + std::to_string(t), 1e-2f);
+
+    engine::World w;
+    w.insert_resource(engine::FrameTime{});
+    w.insert_resource(wv::CheckFlight{});
+    const glm::vec3 start(10, 70, 20);
+    const engine::Entity cam = w.spawn(engine::Transform{start}, wv::ViewCam{});
+    auto at = [&](double secs) {
+        w.res_mut<engine::FrameTime>()->advance_to(engine::duration_from_secs(secs));
+        wv::fly_check_path(w);
+        return w.get<engine::Transform>(cam)->translation;
+    };
+    expect_vec(at(2.0), start, "the flight starts where the camera stands");
+    expect_vec(at(2.0 + p / 4), start + glm::vec3(0, 0, -r), "a quarter in", 1e-2f);
+    expect_vec(at(2.0 + p), start, "home after one period", 1e-2f);
 }
 
 TEST(WorldviewCheck, DeadlineOnRealTime) {

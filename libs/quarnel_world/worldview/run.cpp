@@ -24,6 +24,7 @@ namespace quarnel_world::worldview {
 namespace {
 
 constexpr engine::log::Target kTarget{"quarnel_world::worldview"};
+constexpr engine::SetLabel kFlySet{"quarnel_world::worldview::FlySet"};
 
 std::string quoted_list(const std::vector<std::filesystem::path>& paths) {
     std::string out = "[";
@@ -64,11 +65,19 @@ void plugin(engine::App& app) {
                                      }).after(quarnel_assets::AssetSet));
     auto wheel = std::make_shared<engine::MessageCursor>();
     app.add_systems(engine::Update, engine::system("worldview::fly", [wheel](engine::World& w) { fly(w, *wheel); })
-                                        .in_set(schedule::WorldStage::Input));
+                                        .in_set(schedule::WorldStage::Input)
+                                        .in_set(kFlySet));
     if (engine::env::set("WOW_WORLDVIEW_SHOT")) {
-        auto shot = std::make_shared<std::optional<double>>();
+        auto shot = std::make_shared<ShotState>();
         app.add_systems(engine::Update,
                         engine::system("worldview::shoot_and_exit", [shot](engine::World& w) { shoot_and_exit(w, *shot); }));
+    } else if (engine::env::set("WOW_WORLDVIEW_CHECK")) {
+        // A screenshot needs a still, known view; a check run without one flies, so that streaming
+        // in and out is part of what it checks.
+        app.insert_resource(CheckFlight{});
+        app.add_systems(engine::Update, engine::system("worldview::fly_check_path", [](engine::World& w) { fly_check_path(w); })
+                                            .after(kFlySet)
+                                            .in_set(schedule::WorldStage::Input));
     }
 }
 
@@ -110,6 +119,7 @@ int run(const build_id::BuildId& build) {
         engine::App app;
         boot(app, build);
         status = app.run();
+        if (const std::string flight = flight_summary(app.world()); !flight.empty()) engine::log::info(kTarget, "{}", flight);
     }
     if (check) {
         const auto list = faults();

@@ -8,9 +8,11 @@
 #include <mutex>
 #include <set>
 
+#include <fmt/format.h>
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/app/app_exit.hpp"
+#include "engine/assets/server.hpp"
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/time.hpp"
@@ -23,7 +25,9 @@
 #include "engine/render/plugin.hpp"
 #include "engine/scene/transform.hpp"
 #include "quarnel_formats/exports.hpp"
+#include "quarnel_world/dev_state.hpp"
 #include "quarnel_world/glow/ffx_glow.hpp"
+#include "quarnel_world/terrain/state.hpp"
 #include "quarnel_world/view.hpp"
 #include "quarnel_world/worldview/worldview.hpp"
 
@@ -173,6 +177,18 @@ void fly_step(ViewCam& cam, engine::Transform& t, const FlyInput& in) {
     t.translation += glm::normalize(dir) * cam.speed * mult * in.dt;
 }
 
+glm::vec3 check_flight_offset(double t) {
+    if (!(t > 0)) return glm::vec3(0);
+    // A triangle wave in thirds of the reach: 0 → +reach in the first quarter, +reach → −reach in
+    // the middle half, −reach → 0 in the last quarter. The served game's +x is the engine's −z.
+    const double phase = std::fmod(t, kFlightPeriod) / kFlightPeriod;
+    double x = 0;
+    if (phase < 0.25) x = phase * 4;
+    else if (phase < 0.75) x = 1 - (phase - 0.25) * 4;
+    else x = -1 + (phase - 0.75) * 4;
+    return glm::vec3(0, 0, -float(x) * kFlightReach);
+}
+
 std::string fault_text(const engine::Error& error, const engine::ErrorContext& context) { return context.describe(error); }
 
 void record_fault(const engine::Error& error, const engine::ErrorContext& context) {
@@ -260,13 +276,53 @@ void fly(engine::World& w, engine::MessageCursor& wheel_cursor) {
     fly_step(*vc, *t, in);
 }
 
-void shoot_and_exit(engine::World& w, std::optional<double>& shot) {
+void fly_check_path(engine::World& w) {
+    auto* flight = w.res_mut_untracked<CheckFlight>();
+    if (!flight) return;
+    std::optional<engine::Entity> cam;
+    size_t count = 0;
+    for (auto [e] : w.query<engine::Entity, engine::With<engine::Transform, ViewCam>>()) {
+        cam = e;
+        ++count;
+    }
+    if (count != 1) return;
     const auto* clock = w.res<engine::FrameTime>();
     const double now = clock ? clock->elapsed_secs_f64() : 0.0;
-    if (shot) {
-        if (now >= *shot + 2.0)
+    auto* t = w.get_mut<engine::Transform>(*cam);
+    if (!flight->start) {
+        flight->start = t->translation;
+        flight->t0 = now;
+    }
+    t->translation = *flight->start + check_flight_offset(now - flight->t0);
+}
+
+bool world_loaded(const engine::World& w) {
+    if (const auto* server = w.res<engine::AssetServer>(); server && server->pending() != 0) return false;
+    const auto* streamer = w.res<terrain::TerrainStreamer>();
+    if (!streamer || !streamer->map_dir) return true;
+    const auto* progress = w.res<terrain::WorldLoadProgress>();
+    return streamer->settled && progress && progress->focus_ready;
+}
+
+std::string flight_summary(const engine::World& w) {
+    const auto* flight = w.res<CheckFlight>();
+    const auto* a = w.res<terrain::StreamActivity>();
+    if (!flight || !a) return "";
+    return fmt::format("worldview: check flight \u2014 {} tiles requested, {} made resident, {} dropped; worst stream pass {:.2f} ms",
+                       a->tiles_requested, a->tiles_built, a->tiles_dropped, a->worst_stream_ms);
+}
+
+void shoot_and_exit(engine::World& w, ShotState& state) {
+    const auto* clock = w.res<engine::FrameTime>();
+    const double now = clock ? clock->elapsed_secs_f64() : 0.0;
+    if (state.taken) {
+        if (now >= *state.taken + 2.0)
             if (auto* exits = w.res_mut_untracked<engine::Messages<engine::AppExit>>()) exits->write(engine::AppExit::success());
         return;
+    }
+    if (dev_state::deterministic_run()) {
+        state.ready_frames = world_loaded(w) ? state.ready_frames + 1 : 0;
+        if (state.ready_frames < kShotQuietFrames) return;
     }
     if (now < parse_shot_at(engine::env::var("WOW_WORLDVIEW_SHOT_AT"))) return;
     const std::string path = engine::env::var("WOW_WORLDVIEW_SHOT").value_or("");
@@ -275,7 +331,7 @@ void shoot_and_exit(engine::World& w, std::optional<double>& shot) {
     w.observe(e, "save_to_disk", [path](engine::Trigger<engine::ScreenshotCaptured> t) {
         if (save_png(t.event().image, path)) engine::log::info(kTarget, "worldview: wrote {}", path);
     });
-    shot = now;
+    state.taken = now;
 }
 
 void end_check(engine::World& w) {

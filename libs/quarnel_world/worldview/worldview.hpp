@@ -33,7 +33,30 @@ struct CheckDeadline {
     float secs = 10;
 };
 
+// Only in a check run without a screenshot: the camera flies a fixed path out from where it
+// started and back, so that the tiles around the anchor stream out and in while the run looks for
+// faults. `start` is the camera's place and `t0` the frame clock when the flight began.
+struct CheckFlight {
+    std::optional<glm::vec3> start;
+    double t0 = 0;
+};
+
+// How a screenshot run stands: the moment the shot was asked for, and (in a capture run) how many
+// frames in a row the world has been loaded around the camera.
+struct ShotState {
+    std::optional<double> taken;
+    uint32_t ready_frames = 0;
+};
+
 inline constexpr glm::vec3 kDefaultAnchor{-8949.95f, -132.49f, 100.0f};
+
+// The check flight: out along the served game's +x to this reach, across to −reach and back to the
+// start in one period, then again. A reach past the stream window's release distance (14 chunks,
+// 467 yd) makes the tiles on the far side leave and come back on every leg.
+inline constexpr float kFlightReach = 600.0f;  // yards
+inline constexpr double kFlightPeriod = 6.0;   // seconds of the frame clock
+// In a capture run the shot also waits for this many frames in a row with the world loaded.
+inline constexpr uint32_t kShotQuietFrames = 10;
 
 // ---- the environment's texts ----
 
@@ -66,6 +89,9 @@ struct FlyInput {
 };
 void fly_step(ViewCam& cam, engine::Transform& t, const FlyInput& in);
 
+// The check flight's offset from its start (engine axes) after `t` seconds of flight.
+glm::vec3 check_flight_offset(double t);
+
 // ---- faults of a check run ----
 
 // "system `name`: text" (or run condition, command, observer).
@@ -82,9 +108,18 @@ std::string check_report(const std::vector<std::string>& faults, bool installati
 
 void spawn_view_camera(engine::World& world);
 void fly(engine::World& world, engine::MessageCursor& wheel);
-// `shot` remembers when the screenshot was asked for.
-void shoot_and_exit(engine::World& world, std::optional<double>& shot);
+// Moves the viewer's camera along the check flight (after `fly`, whose keys it overrides).
+void fly_check_path(engine::World& world);
+// Whether the world around the camera has loaded: no asset load in flight and, once a map streams,
+// the stream pass settled with the focus tile done. A world without terrain counts as loaded.
+bool world_loaded(const engine::World& world);
+// In a capture run (WOW_CAPTURE set) the shot waits, past its time, until the world has been loaded
+// for kShotQuietFrames frames in a row: the picture then does not depend on how fast this machine
+// streamed.
+void shoot_and_exit(engine::World& world, ShotState& shot);
 void end_check(engine::World& world);
+// The stream figures of a check flight, for the log at the end of the run (empty without a flight).
+std::string flight_summary(const engine::World& world);
 
 void plugin(engine::App& app);
 
