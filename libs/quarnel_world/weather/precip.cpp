@@ -265,7 +265,7 @@ void push_flakes(const FlakeCamera& cam, const Pool& snow, std::vector<Vertex>& 
 
 std::string census(const std::vector<Drop>& drops, glm::vec3 camera, glm::vec3 heading, float speed, uint32_t frames) {
     if (drops.empty()) return {};
-    size_t near = 0, ahead = 0, behind = 0, band = 0;
+    size_t near = 0, ahead = 0, behind = 0;
     double along = 0;
     for (const Drop& d : drops) {
         const glm::vec3 o = d.position - camera;
@@ -273,7 +273,6 @@ std::string census(const std::vector<Drop>& drops, glm::vec3 camera, glm::vec3 h
         const float a = o.x * heading.x + o.z * heading.z;
         along += a;
         if (std::fabs(o.y) <= 3.0f) {
-            ++band;
             if (a > 0.0f)
                 ++ahead;
             else if (a < 0.0f)
