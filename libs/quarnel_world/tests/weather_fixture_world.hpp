@@ -43,8 +43,8 @@ struct FixtureWorld {
         : folder(std::filesystem::temp_directory_path() / ("quarnel-" + tag + "-" + std::to_string(::getpid()))) {}
     ~FixtureWorld() { std::filesystem::remove_all(folder); }
 
-    // Boots the group with the camera over global chunk (cx, cy) and waits until the tiles' colliders
-    // are in the collision world.
+    // Boots the group with the camera over global chunk (cx, cy) and waits until streaming has settled
+    // with the tiles' colliders in the collision world.
     bool boot(float cx, float cy) {
         if (!inst::write_installation(folder)) return false;
         if (!quarnel_assets::register_mpq_source(app, folder)) return false;
@@ -62,7 +62,12 @@ struct FixtureWorld {
         place_camera(engine_of({gx, gy, 60.0f}));
         app.update();  // start-up
         w.res_mut<quarnel_world::schedule::WorldLive>()->live = true;
-        return run_until([&] { return w.res<quarnel_world::collision::CollisionWorld>()->size() >= 4; }, 60);
+        return run_until(
+            [&] {
+                const auto* s = w.res<quarnel_world::terrain::TerrainStreamer>();
+                return s && s->settled && w.res<quarnel_world::collision::CollisionWorld>()->size() >= 1;
+            },
+            60);
     }
     engine::World& world() { return app.world(); }
     void place_camera(glm::vec3 at, glm::vec3 look = {0, 0, -1}) {

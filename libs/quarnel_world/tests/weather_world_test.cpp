@@ -27,8 +27,8 @@ TEST(WeatherWorld, ScriptedRainThenSnowOverTheFixtureGround) {
     ASSERT_TRUE(fw.boot(520, 520));
     // Down to 2 yd above the ground, looking level.
     const glm::vec3 at = fw.world().get<engine::Transform>(fw.camera)->translation;
-    const auto ground = fw.ground_under(at);
-    ASSERT_TRUE(ground);
+    std::optional<float> ground;
+    ASSERT_TRUE(fw.run_until([&] { return (ground = fw.ground_under(at)).has_value(); }, 60));
     fw.place_camera({at.x, *ground + 2, at.z});
 
     ASSERT_TRUE(fw.world().res<PrecipAssets>());
