@@ -160,4 +160,20 @@ TEST(PrecipSystems, InteriorClaimTable) {
     EXPECT_FALSE(indoors_for_weather(CameraInteriorClaim{InteriorClaim{{}, true}}));
 }
 
+TEST(PrecipSystems, DiagnosticLines) {
+    Precip p;
+    p.rain.drops = {Drop{0, 0, {0, 3, 0}, {0, -30, 0}, 0, 0.5f}, Drop{0, 0, {0, 1, -5}, {0, -30, 0}, 0, 0.5f}};
+    p.rain.patters.resize(3);
+    WeatherState weather;
+    weather.density = 0.5f;
+    WeatherWind wind;
+    const auto lines = diagnostics(p, weather, wind, {0, 0, 0}, {0, 0, -1}, 60);
+    ASSERT_EQ(lines.size(), 3u) << "no snow lines for an empty snow pool";
+    EXPECT_EQ(lines[0], "weather pools: rain 2 (+0 pipe, +3 ground) snow 0 (+0 pipe, +0 ground), density 0.50");
+    EXPECT_EQ(lines[1], "weather field (rain): 2 live, eye-band fwd 1 / bwd 0, near(15 yd) 2, centroid +2.5 yd along "
+                        "heading (moving 0.0 yd/s, 60 fps)")
+        << "still: the heading is the camera's forward";
+    EXPECT_EQ(lines[2].rfind("weather column (rain): ceiling +3.0 yd;", 0), 0u) << lines[2];
+}
+
 }  // namespace
