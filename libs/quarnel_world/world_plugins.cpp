@@ -36,6 +36,7 @@
 #include "quarnel_world/terrain/wdl.hpp"
 #include "quarnel_world/terrain/world_art.hpp"
 #include "quarnel_world/view.hpp"
+#include "quarnel_world/water_fx/plugin.hpp"
 #include "quarnel_world/weather/state.hpp"
 #include "quarnel_world/wmo_portal/exterior_cull.hpp"
 #include "quarnel_world/wmo_portal/pick.hpp"
@@ -134,7 +135,7 @@ const std::vector<Member>& members() {
         {"wdl::WdlPlugin", make<terrain::WdlPlugin>},
         {"liquid::LiquidPlugin", make<liquid::LiquidPlugin>},
         {"particles::ParticlePlugin", make<lane::EffectLanePlugin>},
-        {"water_fx::WaterFxPlugin", nullptr},
+        {"water_fx::WaterFxPlugin", make<water_fx::WaterFxPlugin>},
         {"ffx_glow::FfxGlowPlugin", make<ffx_glow::FfxGlowPlugin>},
         {"ribbons::RibbonPlugin", nullptr},
         {"modkeys::ModKeysPlugin", make<modkeys::ModKeysPlugin>},

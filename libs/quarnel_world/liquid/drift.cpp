@@ -6,7 +6,21 @@
 #include <fmt/format.h>
 #include <glm/geometric.hpp>
 
+#include "engine/app/app.hpp"
+#include "engine/assets/server.hpp"
 #include "engine/core/env.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/time.hpp"
+#include "engine/ecs/query.hpp"
+#include "engine/ecs/system_param.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/scene/transform.hpp"
+#include "quarnel_assets/blp.hpp"
+#include "quarnel_world/billboard.hpp"
+#include "quarnel_world/lane/buffer.hpp"
+#include "quarnel_world/liquid/query.hpp"
+#include "quarnel_world/liquid/spatial.hpp"
+#include "quarnel_world/view.hpp"
 
 namespace quarnel_world::liquid::drift {
 
@@ -150,6 +164,82 @@ std::string dump_line(const std::string& st, const DriftCloud& c) {
                        "elev {:.1f}\u00b0 freq {:.4f} amp {:.4f} phase {:.1f}/{:.1f}s",
                        st, mode, c.drawn, kMotes, kQuadCap, c.wrapped, c.gust_dir.x, c.gust_dir.y, c.gust_dir.z, elev,
                        c.gust_rate, c.gust_strength, c.gust_time, 0.5f / c.gust_rate);
+}
+
+namespace {
+
+void setup_drift(engine::Commands commands, engine::Option<engine::ResMut<engine::AssetServer>> server,
+                 engine::Query<engine::Entity, engine::With<view::WorldCamera>> cameras,
+                 engine::Option<engine::Res<DriftAssets>> assets) {
+    if (assets || !server || cameras.count() != 1) return;
+    using quarnel_assets::blp::BlpLoaderSettings;
+    auto texture = (*server).bypass_change_detection().load_with_settings<engine::Image, BlpLoaderSettings>(
+        kSheetPath, [](BlpLoaderSettings& s) { s.variant = quarnel_assets::blp::BlpVariant::PointSprite; });
+    commands.insert_resource(DriftAssets{std::move(texture)});
+}
+
+void simulate_drift(engine::Option<engine::Res<Underwater>> underwater,
+                    engine::Query<const engine::GlobalTransform&, engine::With<view::WorldCamera>> cameras,
+                    engine::Option<engine::Res<engine::FrameTime>> time, engine::ResMut<DriftCloud> cloud) {
+    if (cameras.count() != 1) return;
+    const Submersion v = underwater ? (*underwater)->value : Submersion::Dry;
+    // A dry eye that was dry before leaves the cloud untouched (and unmarked).
+    if (v == Submersion::Dry && cloud.get().last_verdict == Submersion::Dry) return;
+    cloud.edit().simulate(v, std::get<0>(*cameras.single()).translation(), time ? (*time)->delta_secs() : 0.0f);
+}
+
+void push_drift(engine::ResMut<DriftCloud> cloud_res, engine::Option<engine::Res<Underwater>> underwater,
+                engine::Option<engine::Res<DriftAssets>> assets,
+                engine::Query<engine::Entity, const engine::GlobalTransform&, engine::Opt<const engine::Projection>,
+                              engine::With<view::WorldCamera>>
+                    cameras,
+                engine::Option<engine::Res<engine::FrameTime>> time, engine::ResMut<lane::EffectQuads> quads_res) {
+    DriftCloud& cloud = cloud_res.edit();
+    cloud.drawn = 0;
+    const Submersion verdict = underwater ? (*underwater)->value : Submersion::Dry;
+    const bool one_camera = cameras.count() == 1;
+    size_t drawn = 0;
+    if (verdict != Submersion::Dry && !cloud.no_particles && cloud.mode && assets && one_camera) {
+        const auto [camera, g, projection] = *cameras.single();
+        std::optional<std::pair<float, float>> fov_aspect;
+        if (projection)
+            if (const auto* p = std::get_if<engine::Perspective>(&projection->p)) fov_aspect = std::pair{p->fov, p->aspect};
+        const DriftView view = drift_view(glm::vec3(g.m[0]), glm::vec3(g.m[1]), -glm::vec3(g.m[2]), fov_aspect);
+        lane::EffectQuads& quads = quads_res.edit();
+        const uint32_t start = quads.vertex_count();
+        drawn = push_motes(cloud, view, quads.vertices);
+        lane::EffectDrawSpec spec;
+        spec.view = camera;
+        spec.texture = (*assets)->texture.id();
+        spec.anchor = g.translation();
+        spec.sort_bias = lane::sort_bias::drift_cloud;
+        spec.no_rebase = true;
+        spec.blend = lane::EffectBlend::Alpha;
+        spec.fog = *cloud.mode == DriftMode::Magma ? lane::EffectFog::Scene : lane::EffectFog::Off;
+        quads.commit_quads(start, std::move(spec));
+    }
+    cloud.drawn = drawn;
+    const double now = time ? (*time)->elapsed_secs_f64() : 0.0;
+    if (cloud.dump && now - cloud.last_dump >= 1.0) {
+        cloud.last_dump = now;
+        engine::log::info(engine::log::Target{"quarnel_world::liquid::drift"}, "{}",
+                          dump_line(status(verdict, cloud, bool(assets), one_camera, drawn), cloud));
+    }
+}
+
+}  // namespace
+
+void register_drift(engine::App& app) {
+    app.insert_resource(DriftCloud{});
+    app.init_resource<lane::EffectQuads>();
+    app.add_systems(engine::Update, engine::system("setup_drift", &setup_drift));
+    app.add_systems(engine::Update, engine::system("simulate_drift", &simulate_drift)
+                                        .after(SubmersionVerdict)
+                                        .after(view::CameraPoseSet)
+                                        .after(engine::Label{"setup_drift"}));
+    app.add_systems(engine::PostUpdate, engine::system("push_drift", &push_drift)
+                                            .in_set(billboard::BillboardPlace)
+                                            .after(engine::Label{"begin_effect_frame"}));
 }
 
 }  // namespace quarnel_world::liquid::drift

@@ -12,8 +12,14 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
+#include "engine/assets/handle.hpp"
+#include "engine/render/image.hpp"
 #include "quarnel_formats/light.hpp"
 #include "quarnel_world/particles/quads.hpp"
+
+namespace engine {
+class App;
+}
 
 namespace quarnel_world::liquid::drift {
 
@@ -61,5 +67,15 @@ size_t push_motes(const DriftCloud& cloud, const DriftView& view, std::vector<pa
 // The status word of a frame's draw.
 std::string status(Submersion verdict, const DriftCloud& cloud, bool have_texture, bool one_camera, size_t drawn);
 std::string dump_line(const std::string& status, const DriftCloud& cloud);
+
+// The mote sprite sheet, requested once a world camera exists.
+struct DriftAssets {
+    engine::Handle<engine::Image> texture;
+};
+inline constexpr const char* kSheetPath = "mpq://textures/waterpoop02.blp";
+
+// The cloud resource and its systems: set-up, the step after the eye's verdict and the camera's
+// pose, and the draw into the effect lane; called by the liquid plug-in.
+void register_drift(engine::App& app);
 
 }  // namespace quarnel_world::liquid::drift

@@ -7,6 +7,7 @@
 #include "engine/core/log.hpp"
 #include "engine/render/extended_material.hpp"
 #include "quarnel_assets/materials/liquid.hpp"
+#include "quarnel_world/liquid/drift.hpp"
 #include "quarnel_world/liquid/spatial.hpp"
 #include "quarnel_world/liquid/surface.hpp"
 
@@ -59,6 +60,7 @@ void LiquidPlugin::build(engine::App& app) {
     add_setup_liquid(app);
     add_detect_submersion(app);
     add_hide_liquid_surfaces(app);
+    drift::register_drift(app);
     if (forced_submersion_frames() != 0)
         app.add_systems(engine::Update, engine::system("force_submersion", &force_submersion)
                                             .after(engine::Label{"detect_submersion"})

@@ -100,11 +100,6 @@ struct WeatherWind {
     void update(glm::vec3 position, glm::vec3 forward, float player_speed, float dt);
 };
 
-struct Precip {
-    Pool rain, snow;
-    uint32_t rng = 0x9e3779b9u;
-};
-
 // One simulation step of one pool.
 void run_kind(Pool& pool, uint8_t kind, const WeatherState& weather, const WeatherWind& wind, HeightCache& heights,
               const GroundRay& ray, uint32_t& rng, float now, float dt, glm::vec3 camera);

@@ -13,6 +13,7 @@
 #include "engine/core/log.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "quarnel_world/dev_state.hpp"
+#include "quarnel_world/weather/precip_systems.hpp"
 
 namespace quarnel_world::weather {
 
@@ -179,6 +180,7 @@ void WeatherPlugin::build(engine::App& app) {
     app.world().init_resource<dev_state::DebugState>();
     app.add_message<WeatherMessage>();
     app.add_systems(engine::Update, engine::system("weather_tick", &weather_tick).in_set(WeatherTick));
+    precip::register_precip(app);
 }
 
 }  // namespace quarnel_world::weather
