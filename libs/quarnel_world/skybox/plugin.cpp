@@ -103,6 +103,7 @@ void build_skybox(engine::World& w) {
     auto* built = w.res_mut_untracked<BuiltSkyboxes>();
     if (!camera || !camera->path || !built || built->paths.contains(*camera->path)) return;
     const std::string path = *camera->path;
+    if (!w.res<model_mat::LightBinding>()) return;  // no shared light buffer yet: try later
     auto batches = model_mat::M2BatchMaterials::of(w);
     if (!batches || !batches->pieces()) return;
     auto* assets = w.res_mut<quarnel_assets::WorldAssets>();

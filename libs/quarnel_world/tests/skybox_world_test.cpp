@@ -3,6 +3,8 @@
 // be built is recorded once and holds the weight at 0, so the gradient dome stays.
 #include <gtest/gtest.h>
 
+#include <glm/geometric.hpp>
+
 #include "engine/assets/asset_app.hpp"
 #include "engine/core/log.hpp"
 #include "engine/ecs/world.hpp"
@@ -93,6 +95,19 @@ TEST(SkyboxWorld, BuiltOnceFadedWithTheCrossfadeAndOnTheCamera) {
     EXPECT_EQ(s.parts().size(), parts.size()) << "built once";
     EXPECT_EQ(s.w.get<Mat3d>(parts[0])->h.id(), s.w.get<skybox::SkyboxPart>(parts[0])->solid.id());
     EXPECT_EQ(s.w.get<engine::MeshTag>(parts[0])->v, 0x40000000u | 63u);
+    // A part on a spinning bone turns about its pivot while the model's origin stays on the camera.
+    quarnel_m2::models::types::BoneSpin spin;
+    spin.keys = {{0.0f, {0.0f, 0.0f, 0.70710677f, 0.70710677f}}};  // a quarter turn about the file's up axis
+    spin.period = 1.0f;
+    s.w.insert(parts[0], skybox::SkyboxSpin{spin, glm::vec3(2, 0, 0)});
+    skybox::follow_camera(s.w);
+    const auto& turned = *s.w.get<engine::Transform>(parts[0]);
+    EXPECT_NEAR(std::abs(turned.rotation.y), 0.70710677f, 1e-5f) << "a turn about the engine's up axis";
+    const glm::vec3 pivot(2, 0, 0), camera(30, 50, -70);
+    EXPECT_NEAR(glm::distance(turned.translation, camera + pivot - turned.rotation * pivot), 0.0f, 1e-4f);
+    EXPECT_NEAR(glm::distance(turned.translation, camera), glm::distance(pivot, turned.rotation * pivot), 1e-4f);
+    EXPECT_EQ(s.w.get<engine::GlobalTransform>(parts[0])->translation(), turned.translation);
+
     // The flagged group out of view: no skybox, weight 0, parts hidden at once.
     s.w.get_mut<wmo_portal::WmoPortalInstance>(s.wmo)->visible = {true, false};
     s.frame();
