@@ -20,6 +20,7 @@
 #include "quarnel_world/view.hpp"
 #include "quarnel_world/wmo_portal/state.hpp"
 #include "tests/fixtures/installation/installation.hpp"
+#include "tests/fixtures/m2_builder.hpp"
 #include "tests/fixtures/memory_chain.hpp"
 
 namespace {
@@ -117,22 +118,35 @@ TEST(SkyboxWorld, BuiltOnceFadedWithTheCrossfadeAndOnTheCamera) {
 }
 
 TEST(SkyboxWorld, AFailedSkyboxIsTriedOnceAndKeepsTheDome) {
-    engine::log::clear_recent();
-    SkyboxWorld s{"Environments\\Missing\\Nowhere.m2"};
-    s.w.insert_resource(model_mat::LightBinding{1});
-    s.w.res_mut<lighting::WmoCrossfade>()->weight = 1.0f;
-    for (int i = 0; i < 3; ++i) s.frame();
-    size_t warnings = 0;
-    for (const auto& line : engine::log::recent())
-        warnings += line.find("failed to load, keeping the gradient dome") != std::string::npos;
-    EXPECT_EQ(warnings, 1u);
-    const auto* built = s.w.res<skybox::BuiltSkyboxes>();
-    EXPECT_TRUE(built->paths.contains("Environments\\Missing\\Nowhere.m2"));
-    EXPECT_TRUE(built->failed.contains("Environments\\Missing\\Nowhere.m2"));
-    EXPECT_TRUE(s.parts().empty());
-    // The path is still what the camera should see, but nothing covers the sky.
-    EXPECT_EQ(s.w.res<skybox::CameraSkybox>()->path, std::string("Environments\\Missing\\Nowhere.m2"));
-    EXPECT_EQ(s.weight(), 0.0f);
+    struct Case {
+        const char* path;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"Environments\\Missing\\Nowhere.m2", "failed to load, keeping the gradient dome"},
+        {"Environments\\Empty\\Bare.m2", "has no render batches"},
+    };
+    for (const Case& c : cases) {
+        engine::log::clear_recent();
+        SkyboxWorld s{c.path};
+        quarnel_fixtures::M2Builder bare;
+        bare.views({quarnel_fixtures::M2ViewSpec{}});
+        s.chain.archive("patch.MPQ", {{"Environments\\Empty\\Bare.m2", bare.build()}});
+        s.w.insert_resource(quarnel_assets::WorldAssets::open(s.chain.shared()));
+        s.w.insert_resource(model_mat::LightBinding{1});
+        s.w.res_mut<lighting::WmoCrossfade>()->weight = 1.0f;
+        for (int i = 0; i < 3; ++i) s.frame();
+        size_t warnings = 0;
+        for (const auto& line : engine::log::recent()) warnings += line.find(c.warning) != std::string::npos;
+        EXPECT_EQ(warnings, 1u) << c.path;
+        const auto* built = s.w.res<skybox::BuiltSkyboxes>();
+        EXPECT_TRUE(built->paths.contains(c.path)) << c.path;
+        EXPECT_TRUE(built->failed.contains(c.path)) << c.path;
+        EXPECT_TRUE(s.parts().empty()) << c.path;
+        // The path is still what the camera should see, but nothing covers the sky.
+        EXPECT_EQ(s.w.res<skybox::CameraSkybox>()->path, std::string(c.path));
+        EXPECT_EQ(s.weight(), 0.0f) << c.path;
+    }
 }
 
 }  // namespace
