@@ -1,6 +1,7 @@
 // The sky layers on the GPU over the fixture installation: the dome's horizon and everything below
 // it is the fog colour and its zenith the first sky colour; a sun disc straddling the horizon draws
-// nothing below it and brightens the sky above it; a glare adds its colour whatever lies behind.
+// nothing below it and brightens the sky above it; a glare adds its colour whatever lies behind;
+// the world beyond the dome's radius still covers the sky.
 #include <gtest/gtest.h>
 
 #include <glm/gtc/quaternion.hpp>
@@ -63,6 +64,18 @@ struct GpuSky {
         cam.target = RenderTarget::to_image(target);
         camera = w.spawn(cam, Camera3d{}, Projection{Perspective{glm::half_pi<float>(), 1, 0.1f, 200}}, Transform{},
                          GlobalTransform{}, view::WorldCamera{});
+        // An opaque red square beyond the dome's radius (0.9 x 200) but inside the far clip: the sky
+        // is pinned to the far plane, so the world in front of the clip still covers it.
+        StandardMaterial red;
+        red.base_color = glm::vec4(1, 0, 0, 1);
+        red.unlit = true;
+        red.fog = false;
+        red.double_sided = true;
+        red.cull_back = false;
+        const Transform far{{-90.0f, 112.0f, -190.0f}};
+        w.spawn(Mesh3d{w.res_mut<Assets<Mesh>>()->add(Mesh::quad(60, 60))},
+                MeshMaterial3d<StandardMaterial>{w.res_mut<Assets<StandardMaterial>>()->add(red)}, far,
+                GlobalTransform::from(far), Visibility::Inherited);
         for (int i = 0; i < 3; ++i) app.update();
         ready = true;
     }
@@ -129,6 +142,7 @@ TEST(SkyGpu, HorizonZenithDiscAndGlare) {
     for (uint32_t y = kSide / 2; y < kSide; ++y)
         for (uint32_t x : {0u, kSide / 2, kSide - 1}) expect_colour(pixel(*level, x, y), c.fog, "below the horizon");
     EXPECT_NE(pixel(*level, kSide / 2, 0), pixel(*level, kSide / 2, kSide - 1)) << "no gradient above the horizon";
+    EXPECT_EQ(pixel(*level, 4, 3), (std::array<int, 3>{255, 0, 0})) << "the sky hid the world beyond its radius";
 
     // A white disc straddling the horizon on the left, a quarter-strength white glare on the right.
     s.body(-60, -8, -25, 25, -50, glm::vec4(1), false);
