@@ -40,7 +40,6 @@ struct CloudLayer {
     engine::Handle<CloudMaterial> material;
 };
 
-
 // Copies the kernel's pixels into the layer's image and marks the material changed. An image
 // that lost its CPU pixels or has another size is skipped with a logged error (false).
 bool upload(engine::World& w, const CloudKernel& kernel);
