@@ -28,6 +28,7 @@ struct LightingDebug {
     LightingDebug();  // from WOW_CLOCK
     uint32_t minute = 720;
     bool live_clock = true;
+    bool sky_off = false;  // hides the sky and cloud domes, shrinks the bodies to nothing, stars off
     bool operator==(const LightingDebug&) const = default;
 };
 

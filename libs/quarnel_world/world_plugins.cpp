@@ -10,6 +10,7 @@
 #include "engine/render/plugin.hpp"
 #include "engine/anim/player.hpp"
 #include "quarnel_world/billboard.hpp"
+#include "quarnel_world/clouds/layer.hpp"
 #include "quarnel_world/collision.hpp"
 #include "quarnel_world/doodad_anim/mat_anim.hpp"
 #include "quarnel_world/mat_anim_table.hpp"
@@ -30,6 +31,9 @@
 #include "quarnel_world/modkeys.hpp"
 #include "quarnel_world/schedule.hpp"
 #include "quarnel_world/shaders.hpp"
+#include "quarnel_world/sky/plugin.hpp"
+#include "quarnel_world/skybox/plugin.hpp"
+#include "quarnel_world/sun/plugin.hpp"
 #include "quarnel_world/terrain/art_scope.hpp"
 #include "quarnel_world/terrain/clutter.hpp"
 #include "quarnel_world/terrain/plugin.hpp"
@@ -120,11 +124,11 @@ const std::vector<Member>& members() {
         {"assets::AssetPlugin", make<terrain::WorldArtPlugin>},
         {"world_map::WorldMapPlugin", make<terrain::WorldMapPlugin>},
         {"lighting::LightingPlugin", make<lighting::LightingPlugin>},
-        {"sky::SkyPlugin", nullptr},
-        {"skybox::SkyboxPlugin", nullptr},
-        {"clouds::CloudsPlugin", nullptr},
+        {"sky::SkyPlugin", make<sky::SkyPlugin>},
+        {"skybox::SkyboxPlugin", make<skybox::SkyboxPlugin>},
+        {"clouds::CloudsPlugin", make<clouds::CloudsPlugin>},
         {"weather::WeatherPlugin", make<weather::WeatherPlugin>},
-        {"sun::SunPlugin", nullptr},
+        {"sun::SunPlugin", make<sun::SunPlugin>},
         {"interior::InteriorPlugin", make<lighting::interior::InteriorPlugin>},
         {"entity_shade::EntityShadePlugin", make<lighting::entity_shade::EntityShadePlugin>},
         {"view::ViewPlugin", make<view::ViewPlugin>},

@@ -1,5 +1,5 @@
 // The cloud image: thresholds, the point mapping and coverage, the glow point, phase steps, the
-// capture run's single upload, transparent fringes, and the dome mesh.
+// capture run's single upload, transparent fringes, the dome mesh, and a digest of the ticks.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -112,6 +112,30 @@ TEST(CloudKernel, DomeMesh) {
     EXPECT_EQ(m.vertex_count(), 192u);
     EXPECT_EQ(m.indices().size(), 1056u);
     EXPECT_EQ(*std::max_element(m.indices().begin(), m.indices().end()), 191u);
+}
+
+}  // namespace
+
+namespace {
+
+uint64_t fnv1a(const std::vector<uint8_t>& bytes, uint64_t h = 0xcbf29ce484222325ull) {
+    for (uint8_t b : bytes) h = (h ^ b) * 0x100000001b3ull;
+    return h;
+}
+
+// The kernel is fixed arithmetic over fixed tables: the same ticks give the same image on every
+// machine and build. The digest pins mask and pixels after a full image and twenty partial ticks
+// (five images, crossing a phase step) with a glow low over the horizon.
+TEST(CloudKernel, DigestAfterTicksIsFixed) {
+    CloudColours c = grey();
+    c.glow_dir = {0.8f, 0.2f, -0.3f};
+    c.bcc = 0.25f;
+    CloudKernel k;
+    k.rebuild(0.55f, c);
+    for (int i = 0; i < 20; ++i) ASSERT_TRUE(k.tick(0.1f, 0.55f, c));
+    EXPECT_EQ(k.phase, 6u);
+    const uint64_t digest = fnv1a(k.rgba, fnv1a(k.mask));
+    EXPECT_EQ(digest, 0x7091fc7561dd3839ull) << std::hex << digest;
 }
 
 }  // namespace

@@ -112,10 +112,11 @@ TEST(LightingGpu, TwoTimesOfDayPaintTheTablesColours) {
     ASSERT_TRUE(noon.image && midnight.image);
     for (const Picture* p : {&noon, &midnight}) {
         expect_colour(pixel(*p->image, 8, 4), p->lighting.ambient, "the ambient row");
-        expect_colour(pixel(*p->image, 0, 0), p->lighting.fog_color, "the clear colour");
+        // Below the horizon the sky dome paints the fog colour, the same as the clear colour.
+        expect_colour(pixel(*p->image, 0, 7), p->lighting.fog_color, "the fog below the horizon");
     }
     EXPECT_NE(pixel(*noon.image, 8, 4), pixel(*midnight.image, 8, 4));
-    EXPECT_NE(pixel(*noon.image, 0, 0), pixel(*midnight.image, 0, 0));
+    EXPECT_NE(pixel(*noon.image, 0, 7), pixel(*midnight.image, 0, 7));
 }
 
 }  // namespace
