@@ -21,6 +21,10 @@
 #include "engine/scene/visibility.hpp"
 #include "quarnel_assets/m2/model.hpp"
 #include "quarnel_world/lane/buffer.hpp"
+#include "quarnel_world/lighting/interior/parts.hpp"
+#include "quarnel_world/liquid/query.hpp"
+#include "quarnel_world/liquid/spatial.hpp"
+#include "quarnel_world/wmo_portal/tracking.hpp"
 #include "quarnel_world/model_mat/material.hpp"
 #include "quarnel_world/particles/model.hpp"
 #include "quarnel_world/particles/sim.hpp"
@@ -227,10 +231,66 @@ TEST(ParticleWorld, LostJointDespawnsOrFreezesTheEmitterUntilItsLastParticleDies
     engine::log::set_level(engine::log::Level::Info);
 }
 
-TEST(ParticleWorld, WaterHeightWithoutSurfacesIsNone) {
+// A square pond 20 yd wide at served height 5 (engine y 5) around the origin.
+engine::Entity pond(engine::World& w) {
+    std::vector<glm::vec3> v{{-10, -10, 5}, {10, -10, 5}, {-10, 10, 5}, {10, 10, 5}};
+    auto info = liquid::WaterChunkInfo::make(std::nullopt, liquid::LiquidKind::Still, 2, 2, std::move(v), {true});
+    const engine::Entity e = w.spawn(info);
+    w.init_resource<liquid::WaterIndex>().insert(e, info.min_x, info.max_x, info.min_y, info.max_y);
+    return e;
+}
+
+TEST(ParticleWorld, WaterSideChoosesTheSortBias) {
     Scene s;
-    EXPECT_FALSE(water_height(s.world(), std::nullopt, {0, 0, 0}));
-    EXPECT_FALSE(far_side_of_water(s.world(), std::nullopt, {0, 0, 0}));
+    engine::World& w = s.world();
+    EXPECT_FALSE(water_height(w, std::nullopt, {0, 7, -4}));  // no surface registered
+    pond(w);
+    EXPECT_FLOAT_EQ(*water_height(w, std::nullopt, {0, 7, -4}), 2.0f);
+    EXPECT_FLOAT_EQ(*water_height(w, std::nullopt, {0, 4, -4}), -1.0f);
+    EXPECT_FALSE(water_height(w, std::nullopt, {0, 7, -40}));  // beyond the pond
+    // An entity in a building's room ignores the terrain water below it.
+    const engine::Entity indoors = w.spawn(wmo_portal::interior::UnitWmoRoom{wmo_portal::WmoRoom{w.spawn(), 0}});
+    EXPECT_FALSE(water_height(w, indoors, {0, 7, -4}));
+    EXPECT_FALSE(far_side_of_water(w, std::nullopt, {0, 7, -4}));
+
+    // Seen from under the water, a cloud above it sorts behind the surface.
+    w.insert_resource(liquid::Underwater{liquid::Submersion::Water});
+    const auto tex = s.white();
+    s.spawn(plain_emitter(tex), {0, 7, -4});
+    s.frames(3);
+    ASSERT_EQ(s.lane().draws.size(), 1u);
+    EXPECT_EQ(s.lane().draws[0].sort_bias, -40000.0f + 2.0f);
+}
+
+TEST(ParticleWorld, ChildEmittersWireOnceTheirModelLoads) {
+    Scene s;
+    engine::World& w = s.world();
+    const auto tex = s.white();
+    M2Model child;
+    for (int i = 0; i < 6; ++i) child.emitters.push_back(plain_emitter(tex));
+    auto record = plain_emitter(tex);
+    record.definition.lit = false;  // only the children take the light
+    auto& models = *w.res_mut<engine::Assets<M2Model>>();
+    const auto handle = models.reserve_handle();
+    record.model_at_32 = handle;
+    JointBinding binding;
+    binding.lit_by = w.spawn();
+    const engine::Entity e = s.spawn(record, {0, 0, -5}, binding);
+    EXPECT_TRUE(w.has<PendingChildren>(e));
+    EXPECT_FALSE(w.has<lighting::interior::EmitterLitBy>(e));
+    s.frames(2);  // not loaded: retried
+    EXPECT_TRUE(w.has<PendingChildren>(e));
+    w.res_mut<engine::Assets<M2Model>>()->insert(handle.id(), std::move(child));
+    s.frames(3);
+    EXPECT_FALSE(w.has<PendingChildren>(e));
+    const auto* em = w.get<ParticleEmitter>(e);
+    EXPECT_EQ(em->children.size(), kMaxChildren);
+    EXPECT_FALSE(em->child_model);
+    ASSERT_TRUE(w.has<lighting::interior::EmitterLitBy>(e));
+    EXPECT_EQ(w.get<lighting::interior::EmitterLitBy>(e)->root, *binding.lit_by);
+    // Children emit from the parent's particles and draw after it.
+    EXPECT_FALSE(em->children[0].particles.empty());
+    EXPECT_GE(s.lane().draws.size(), 2u);
 }
 
 quarnel_assets::m2::ModelRibbon ribbon_record(ImageHandle texture) {
