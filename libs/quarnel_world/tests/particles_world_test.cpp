@@ -386,6 +386,37 @@ TEST(ParticleWorld, ModelParticlesTakeSlotsWithTheirOwnMaterials) {
     ASSERT_EQ(em->child_draws.size(), slots);
     for (size_t j = em->particles.size(); j < slots; ++j)
         for (engine::Entity d : em->child_draws[j]) EXPECT_EQ(*s.world().get<engine::Visibility>(d), engine::Visibility::Hidden);
+
+    // A dense emitter stops growing its pool at 128 slots.
+    auto dense = record;
+    dense.definition.timing = quarnel_m2::emit_timing::EmitTiming::constant(2000);
+    const engine::Entity big = s.spawn(dense, {0, 0, -5});
+    s.frames(3);
+    const auto* b = s.world().get<ParticleEmitter>(big);
+    EXPECT_GT(b->particles.size(), model::kMaxSlots);
+    EXPECT_EQ(b->child_draws.size(), model::kMaxSlots);
+}
+
+TEST(ParticleWorld, InterfaceCameraEmittersFollowTheirCamerasActivity) {
+    Scene s;
+    engine::World& w = s.world();
+    const auto tex = s.white();
+    const engine::Transform booth_eye = engine::Transform::from_xyz(100, 0, 0);
+    engine::Camera inactive;
+    inactive.active = false;
+    const engine::Entity booth = w.spawn(booth_eye, engine::GlobalTransform::from(booth_eye), inactive, engine::Camera3d{},
+                                         engine::RenderLayers::only(3));
+    const engine::Entity e = s.spawn(plain_emitter(tex), {100, 0, -5});
+    w.insert(e, engine::RenderLayers::only(3));
+    s.frames(3);
+    EXPECT_TRUE(w.get<ParticleEmitter>(e)->hidden);
+    EXPECT_TRUE(s.lane().draws.empty());
+    // A throttled booth keeps its emitters simulating while its camera sleeps, drawn for that camera.
+    w.insert(booth, ViewThrottled{});
+    s.frames(3);
+    EXPECT_FALSE(w.get<ParticleEmitter>(e)->hidden);
+    ASSERT_EQ(s.lane().draws.size(), 1u);
+    EXPECT_EQ(s.lane().draws[0].view, booth);
 }
 
 }  // namespace
