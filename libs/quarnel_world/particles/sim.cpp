@@ -34,6 +34,7 @@
 #include "quarnel_world/particles/model.hpp"
 #include "quarnel_world/particles/quads.hpp"
 #include "quarnel_world/view.hpp"
+#include "quarnel_world/wmo_portal/pick.hpp"
 #include "quarnel_world/wmo_portal/tracking.hpp"
 
 namespace quarnel_world::particles {
@@ -47,6 +48,18 @@ namespace ec = wmo_portal::exterior_cull;
 constexpr engine::log::Target kSim{"quarnel_world::particles::sim"};
 // The parsed definition carries no inherit factor of its own: the emitter motion is inherited whole.
 constexpr float kInheritScale = 1.0f;
+constexpr engine::log::Target kDepthDump{"quarnel_world::particles::depthdump"};
+
+// The world object's name of an entity, else of its first child that has one; lower-cased by the
+// dump's matcher.
+std::string object_name(const World& w, std::optional<Entity> e) {
+    if (!e || !w.alive(*e)) return {};
+    if (const auto* o = w.get<wmo_portal::pick::WorldObject>(*e)) return o->path;
+    if (const auto* kids = w.get<engine::Children>(*e))
+        for (Entity c : *kids)
+            if (const auto* o = w.get<wmo_portal::pick::WorldObject>(c)) return o->path;
+    return {};
+}
 
 // Rotation of a matrix with its columns normalised and the determinant's sign on the first.
 glm::mat3 camera_rotation(const glm::mat4& m) {
@@ -505,14 +518,6 @@ void simulate_particles(World& w) {
             if (auto* g = w.get_mut<engine::GlobalTransform>(self)) *g = engine::GlobalTransform::from(*w.get<engine::Transform>(self));
         }
 
-        if (emit_due && emit_filter && server) {
-            std::string name;
-            if (auto p = server->path_of(e.texture.id().untyped())) name = *p;
-            dumps::EmitSnapshot snap{e.sequence, &e.def, &params, e.particles.size(), time,
-                                     e.def.timing.rate(seq, time, e.clock), point, emitting};
-            if (auto line = dumps::emit_line(*emit_filter, name, snap)) engine::log::info(kSim, "{}", *line);
-        }
-
         if (e.geometry_model) continue;  // drawn as models
         // Drawing.
         float water_offset = 0;
@@ -569,20 +574,28 @@ void simulate_particles(World& w) {
             lane_quads->commit_quads(start, std::move(spec));
             if (drew) ++verdict.drawn;
         };
-        if (!e.particles.empty() && has_texture(e.texture)) {
-            if (depth.armed && cam.world && dumps::bone_selected(bones, e.def.bone)) {
-                const uint32_t start = lane_quads->vertex_count();
-                std::vector<quads::Vertex> probe;
-                quads::expand_quads(e.def, e.particles, placement, e.transform, cam.basis, probe);
-                dumps::DepthEmitter d{depth.frame, &e.def, &e.particles, placement, e.transform, point, cam.basis, true,
-                                      probe.data(), probe.size()};
-                dumps::DepthCamera dc{std::nullopt, cam_global.m, cam_proj->clip_from_view()};
-                if (const auto* c = w.get<engine::Camera>(cam.entity); c && c->viewport)
-                    dc.viewport = c->viewport->size;
-                for (const auto& line : dumps::depth_lines(d, dc)) engine::log::info(kSim, "{}", line);
-                (void)start;
+        const bool resident = has_texture(e.texture);
+        const uint32_t own_start = lane_quads->vertex_count();
+        if (!e.particles.empty() && resident) draw(e.def, e.particles, e.texture);
+        if (depth.armed && cam.world && !e.particles.empty() && dumps::bone_selected(bones, e.def.bone)) {
+            const glm::vec3 birth = e.ride_frame.source ? e.ride_frame.to_world(point) : point;
+            const uint32_t own_end = lane_quads->vertex_count();
+            dumps::DepthEmitter d{depth.frame, &e.def, &e.particles, placement, e.transform, birth, cam.basis, resident,
+                                  own_end > own_start ? lane_quads->vertices.data() + own_start : nullptr,
+                                  size_t(own_end - own_start)};
+            dumps::DepthCamera dc{std::nullopt, cam_global.m, cam_proj->clip_from_view()};
+            if (const auto* c = w.get<engine::Camera>(cam.entity)) {
+                if (c->viewport) dc.viewport = c->viewport->size;
+                else if (c->target.kind == engine::RenderTarget::ToImage && images)
+                    if (const auto* img = images->get(c->target.image.id())) dc.viewport = img->size();
             }
-            draw(e.def, e.particles, e.texture);
+            for (const auto& line : dumps::depth_lines(d, dc)) engine::log::info(kDepthDump, "{}", line);
+        }
+        if (emit_due && emit_filter) {
+            dumps::EmitSnapshot snap{e.sequence, &e.def, &params, e.particles.size(), time,
+                                     e.def.timing.rate(seq, time, e.clock), point, emitting && !e.orphaned};
+            const std::optional<Entity> named = e.owner ? e.owner : e.anchor_entity;
+            if (auto line = dumps::emit_line(*emit_filter, object_name(w, named), snap)) fmt::print("{}\n", *line);
         }
         for (const auto& c : e.children)
             if (!c.particles.empty() && c.texture && has_texture(*c.texture)) draw(c.def, c.particles, *c.texture);

@@ -12,6 +12,7 @@
 #include "engine/assets/asset_app.hpp"
 #include "engine/assets/assets.hpp"
 #include "engine/assets/server.hpp"
+#include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/time.hpp"
 #include "engine/ecs/query.hpp"
@@ -144,6 +145,28 @@ TEST(ParticleWorld, FixtureTorchBurnsIntoTheLaneTheSameAtTheSameSeedAndTime) {
         EXPECT_EQ(first[i].uv, second[i].uv) << i;
         EXPECT_EQ(first[i].color, second[i].color) << i;
     }
+}
+
+TEST(ParticleWorld, DepthDumpWritesItsWindowOfFramesForTheDrawnTorch) {
+    engine::env::ScopedEnv env({{"WOW_PARTICLE_DEPTHDUMP", "0.2,2"}});
+    engine::log::clear_recent();
+    Scene s;
+    engine::Camera cam;
+    cam.viewport = engine::Viewport{{0, 0}, {320, 180}};
+    s.world().insert(s.camera, cam);
+    burn_torch(nullptr, &s);
+    size_t streams = 0, f0 = 0, f1 = 0, f2 = 0;
+    for (const auto& l : engine::log::recent()) {
+        if (l.find("quarnel_world::particles::depthdump") == std::string::npos) continue;
+        streams += l.find(" stream quads=") != std::string::npos;
+        f0 += l.find("PARTICLE_DEPTHDUMP f=0 ") != std::string::npos;
+        f1 += l.find("PARTICLE_DEPTHDUMP f=1 ") != std::string::npos;
+        f2 += l.find("PARTICLE_DEPTHDUMP f=2 ") != std::string::npos;
+    }
+    EXPECT_EQ(streams, 2u);  // two armed frames, one emitter
+    EXPECT_GT(f0, 2u);       // stream, emitter and particle lines
+    EXPECT_GT(f1, 2u);
+    EXPECT_EQ(f2, 0u);
 }
 
 quarnel_assets::m2::ModelEmitter plain_emitter(ImageHandle texture, float rate = 20, float lifespan = 1) {
