@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include <fmt/format.h>
 
@@ -310,6 +311,9 @@ void simulate_particles(World& w) {
         return w.alive(e) && !w.has<ParticleEmitter>(e) && !w.has<ChildDraw>(e);
     };
     std::vector<Entity> gone;
+    // The fade records changed since the last run, gathered once so a hidden emitter costs one lookup.
+    std::unordered_set<Entity> changed_fades;
+    for (auto [fe] : w.query<Entity, engine::Changed<EmitterFade>>()) changed_fades.insert(fe);
 
     for (auto [self, em, fade, layers] :
          w.query<Entity, engine::Mut<ParticleEmitter>, engine::Opt<const EmitterFade>, engine::Opt<const engine::RenderLayers>>()) {
@@ -340,7 +344,7 @@ void simulate_particles(World& w) {
                 continue;
             }
             if (fade) {
-                const bool fade_changed = w.query<Entity, engine::Changed<EmitterFade>>().contains(self);
+                const bool fade_changed = changed_fades.contains(self);
                 if (scene_still && e.hidden && !fade_changed) {
                     ++verdict.hidden;
                     continue;
@@ -490,7 +494,7 @@ void simulate_particles(World& w) {
         integrate_all(e.particles, ParticleStep{sink, dt, params.gravity, e.def.drag, carry, e.world_space()});
         EmitFrame frame;
         frame.dt = dt;
-        frame.factor = emission_factor(glm::distance(e.anchor_position, cam.eye), density);
+        frame.factor = emission_factor(glm::distance(e.transform.translation, cam.eye), density);
         frame.time = time;
         frame.sequence = seq;
         frame.rotation = R;

@@ -215,6 +215,46 @@ TEST(ParticleWorld, FarClipHidesAndFreezesAndTheFrameStepIsClamped) {
     EXPECT_FLOAT_EQ(s.world().get<ParticleEmitter>(near)->clock, clock + 0.1f);
 }
 
+TEST(ParticleWorld, FadeGatesHideOrDimTheEmitter) {
+    struct Case {
+        const char* name;
+        glm::vec3 centre;
+        float radius;
+        bool rooms;  // a room list whose portal instance is gone
+        bool shown;
+        float alpha;
+    };
+    const Case cases[] = {
+        {"inside the fade start", {0, 0, -30}, 0.5f, false, true, 1.0f},
+        {"half way through the band", {0, 0, -45.5f}, 0.5f, false, true, 0.5f},
+        {"past the band", {0, 0, -60}, 0.5f, false, false, 0},
+        {"behind the camera", {0, 0, 30}, 0.5f, false, false, 0},
+        {"large bounds never fade", {0, 0, -60}, 7.5f, false, true, 1.0f},
+        {"rooms of a gone instance", {0, 0, -10}, 0.5f, true, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene s;
+        const engine::Entity e = s.spawn(plain_emitter(s.white()), c.centre);
+        EmitterFade fade;
+        fade.radius = c.radius;
+        fade.centre = c.centre;
+        if (c.rooms) {
+            const engine::Entity instance = s.world().spawn();
+            s.world().despawn(instance);
+            fade.rooms = EmitterRooms{instance, nullptr};
+        }
+        s.world().insert(e, fade);
+        s.frames(3);
+        const auto* em = s.world().get<ParticleEmitter>(e);
+        EXPECT_EQ(em->hidden, !c.shown);
+        EXPECT_EQ(s.lane().draws.size(), c.shown ? 1u : 0u);
+        if (c.shown) {
+            EXPECT_FLOAT_EQ(em->alpha, c.alpha);
+        }
+    }
+}
+
 TEST(ParticleWorld, LostJointDespawnsOrFreezesTheEmitterUntilItsLastParticleDies) {
     Scene s;
     const auto tex = s.white();
