@@ -21,6 +21,7 @@
 #include "engine/render/mesh.hpp"
 #include "engine/scene/visibility.hpp"
 #include "quarnel_assets/m2/model.hpp"
+#include "quarnel_world/collision.hpp"
 #include "quarnel_world/lane/buffer.hpp"
 #include "quarnel_world/lighting/interior/parts.hpp"
 #include "quarnel_world/liquid/query.hpp"
@@ -356,6 +357,31 @@ TEST(ParticleWorld, ChildEmittersWireOnceTheirModelLoads) {
     EXPECT_GE(s.lane().draws.size(), 2u);
 }
 
+TEST(ParticleWorld, GroundSpawnDropsNewParticlesOntoTheCollider) {
+    Scene s;
+    engine::World& w = s.world();
+    // A flat 40 × 40 yd floor at engine height 1.
+    collision::MeshData floor{{{-20, 1, -20}, {20, 1, -20}, {-20, 1, 20}, {20, 1, 20}}, {{{0, 1, 2}}, {{1, 3, 2}}}};
+    auto collider = collision::build_mesh_collider(std::move(floor));
+    ASSERT_TRUE(collider);
+    auto& cw = w.init_resource<collision::CollisionWorld>();
+    cw.add_mesh(w.spawn(), *collider);
+    auto record = plain_emitter(s.white());
+    record.definition.flags = flags::GroundSpawn;
+    record.definition.over_life.scales = {0.25f, 0.25f, 0.25f};
+    record.definition.params = quarnel_m2::emit_timing::EmitParams::constant({});  // no speed: they stay put
+    const engine::Entity e = s.spawn(record, {0, 6, -5});
+    s.frames(3);
+    const auto* em = w.get<ParticleEmitter>(e);
+    ASSERT_FALSE(em->particles.empty());
+    // Born on the floor plus their birth scale; the last one is still at its birth height.
+    EXPECT_NEAR(em->particles.back().position.y, 1.25f, 1e-3f);
+    // Out of reach (more than 20 yd up) they keep the emitter's height.
+    const engine::Entity high = s.spawn(record, {0, 30, -5});
+    s.frames(3);
+    EXPECT_NEAR(w.get<ParticleEmitter>(high)->particles.back().position.y, 30.0f, 1e-3f);
+}
+
 quarnel_assets::m2::ModelRibbon ribbon_record(ImageHandle texture) {
     quarnel_assets::m2::ModelRibbon r;
     r.definition.edges_per_second = 30;
@@ -404,6 +430,26 @@ TEST(ParticleWorld, RibbonDrawsItsTrailAndDrainsAfterItsParentGoes) {
         quads = now;
     }
     EXPECT_FALSE(s.world().alive(ribbon));
+}
+
+TEST(ParticleWorld, RibbonAboveTheWaterSeenFromBelowSortsBehindIt) {
+    for (const bool eye_under : {false, true}) {
+        SCOPED_TRACE(eye_under);
+        Scene s;
+        engine::World& w = s.world();
+        pond(w);
+        if (eye_under) w.insert_resource(liquid::Underwater{liquid::Submersion::Water});
+        engine::Transform at = engine::Transform::from_xyz(0, 7, -4);
+        const engine::Entity parent = w.spawn(at, engine::GlobalTransform::from(at));
+        {
+            engine::Commands cmd = w.commands();
+            ribbons::spawn_ribbon(cmd, ribbon_record(s.white()), parent, false, 1.0f, std::nullopt, std::nullopt, std::nullopt);
+        }
+        w.flush();
+        s.frames(3);
+        ASSERT_EQ(s.lane().draws.size(), 1u);
+        EXPECT_EQ(s.lane().draws[0].sort_bias, eye_under ? 1.0f - 40000.0f : 1.0f);
+    }
 }
 
 TEST(ParticleWorld, ModelParticlesTakeSlotsWithTheirOwnMaterials) {
