@@ -490,8 +490,14 @@ TEST(ParticleWorld, ModelParticlesTakeSlotsWithTheirOwnMaterials) {
     const size_t slots = em->child_draws.size();
     s.world().get_mut<ParticleEmitter>(e)->particles.resize(1);
     s.world().get_mut<ParticleEmitter>(e)->orphaned = true;  // emits no more
+    (void)s.world().res_mut<engine::Assets<model_mat::ModelMaterial>>()->take_events();
     s.frames(1);
     em = s.world().get<ParticleEmitter>(e);
+    // The colour has not changed, so no material is marked modified again.
+    size_t modified = 0;
+    for (const auto& ev : s.world().res_mut<engine::Assets<model_mat::ModelMaterial>>()->take_events())
+        modified += ev.kind == engine::AssetEvent<model_mat::ModelMaterial>::Modified;
+    EXPECT_EQ(modified, 0u);
     ASSERT_EQ(em->child_draws.size(), slots);
     for (size_t j = em->particles.size(); j < slots; ++j)
         for (engine::Entity d : em->child_draws[j]) EXPECT_EQ(*s.world().get<engine::Visibility>(d), engine::Visibility::Hidden);
