@@ -253,12 +253,8 @@ void simulate_particles(World& w) {
     const auto* claim = w.res<wmo_portal::CameraInteriorClaim>();
     const auto* water = w.res<liquid::WaterIndex>();
     const size_t water_cells = water ? water->cells.size() : 0;
-    bool portals_changed = false;
-    for (auto [e] : w.query<Entity, engine::Changed<wmo_portal::WmoPortalInstance>>()) {
-        (void)e;
-        portals_changed = true;
-        break;
-    }
+    const bool portals_changed = !w.query<Entity, engine::Changed<wmo_portal::WmoPortalInstance>>().is_empty() ||
+                                 !w.query<Entity, engine::Changed<liquid::WaterChunkInfo>>().is_empty();
     const bool scene_still = memo.camera == cam_global.m && memo.clip == clip && memo.far == scene.far &&
                              memo.windows == (windows ? std::optional(*windows) : std::nullopt) &&
                              memo.claim == (claim ? std::optional(*claim) : std::nullopt) &&
@@ -522,10 +518,11 @@ void simulate_particles(World& w) {
             if (auto* g = w.get_mut<engine::GlobalTransform>(self)) *g = engine::GlobalTransform::from(*w.get<engine::Transform>(self));
         }
 
-        if (e.geometry_model) continue;  // drawn as models
+        // Geometry-model emitters are drawn as models; they still reach the emitter dump.
+        const bool quads_drawn = !e.geometry_model;
         // Drawing.
         float water_offset = 0;
-        if (cam.world) {
+        if (cam.world && quads_drawn) {
             bool far_side = false;
             if (anchor_matrix) {
                 const glm::vec3 c = glm::vec3(*anchor_matrix * glm::vec4(e.cloud_anchor.centre, 1.0f));
@@ -580,8 +577,8 @@ void simulate_particles(World& w) {
         };
         const bool resident = has_texture(e.texture);
         const uint32_t own_start = lane_quads->vertex_count();
-        if (!e.particles.empty() && resident) draw(e.def, e.particles, e.texture);
-        if (depth.armed && cam.world && !e.particles.empty() && dumps::bone_selected(bones, e.def.bone)) {
+        if (quads_drawn && !e.particles.empty() && resident) draw(e.def, e.particles, e.texture);
+        if (quads_drawn && depth.armed && cam.world && !e.particles.empty() && dumps::bone_selected(bones, e.def.bone)) {
             const glm::vec3 birth = e.ride_frame.source ? e.ride_frame.to_world(point) : point;
             const uint32_t own_end = lane_quads->vertex_count();
             dumps::DepthEmitter d{depth.frame, &e.def, &e.particles, placement, e.transform, birth, cam.basis, resident,
@@ -602,7 +599,7 @@ void simulate_particles(World& w) {
             if (auto line = dumps::emit_line(*emit_filter, object_name(w, named), snap)) fmt::print("{}\n", *line);
         }
         for (const auto& c : e.children)
-            if (!c.particles.empty() && c.texture && has_texture(*c.texture)) draw(c.def, c.particles, *c.texture);
+            if (quads_drawn && !c.particles.empty() && c.texture && has_texture(*c.texture)) draw(c.def, c.particles, *c.texture);
     }
     for (Entity g : gone) w.despawn(g);
 }
