@@ -26,6 +26,7 @@
 #include "quarnel_world/lighting/interior/parts.hpp"
 #include "quarnel_world/liquid/query.hpp"
 #include "quarnel_world/liquid/spatial.hpp"
+#include "quarnel_world/wmo_portal/pick.hpp"
 #include "quarnel_world/wmo_portal/tracking.hpp"
 #include "quarnel_world/model_mat/material.hpp"
 #include "quarnel_world/particles/model.hpp"
@@ -168,6 +169,32 @@ TEST(ParticleWorld, DepthDumpWritesItsWindowOfFramesForTheDrawnTorch) {
     EXPECT_GT(f0, 2u);       // stream, emitter and particle lines
     EXPECT_GT(f1, 2u);
     EXPECT_EQ(f2, 0u);
+}
+
+TEST(ParticleWorld, EmitterDumpNamesTheAnchorsWorldObjectAtItsInterval) {
+    engine::env::ScopedEnv env({{"WOW_EMIT_DUMP", "torch,0.2"}});
+    Scene s;
+    auto torch = s.load(inst::kTorchModel);
+    ASSERT_TRUE(torch);
+    auto record = torch->emitters.at(0);
+    record.texture = s.white();
+    const engine::Transform at = engine::Transform::from_xyz(0, 0, -6);
+    JointBinding named, other;
+    named.anchor_entity = s.world().spawn(at, engine::GlobalTransform::from(at),
+                                          wmo_portal::pick::WorldObject{"World\\Generic\\Torch.m2", "", 1, 0});
+    other.anchor_entity = s.world().spawn(at, engine::GlobalTransform::from(at),
+                                          wmo_portal::pick::WorldObject{"World\\Generic\\Crate.m2", "", 2, 0});
+    s.spawn(record, {0, 0, -6}, named);
+    s.spawn(record, {0, 0, -6}, other);
+    testing::internal::CaptureStdout();
+    s.frames(10);  // half a second: due at 0.2 s and 0.4 s
+    const std::string out = testing::internal::GetCapturedStdout();
+    size_t lines = 0;
+    for (size_t at_ = out.find("emit world\\generic\\torch.m2 bone 0"); at_ != std::string::npos;
+         at_ = out.find("emit world\\generic\\torch.m2 bone 0", at_ + 1))
+        ++lines;
+    EXPECT_EQ(lines, 2u) << out;
+    EXPECT_EQ(out.find("crate"), std::string::npos);
 }
 
 quarnel_assets::m2::ModelEmitter plain_emitter(ImageHandle texture, float rate = 20, float lifespan = 1) {
