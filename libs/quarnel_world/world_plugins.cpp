@@ -29,6 +29,8 @@
 #include "quarnel_world/lane/render.hpp"
 #include "quarnel_world/liquid/liquid.hpp"
 #include "quarnel_world/modkeys.hpp"
+#include "quarnel_world/particles/sim.hpp"
+#include "quarnel_world/ribbons/sim.hpp"
 #include "quarnel_world/schedule.hpp"
 #include "quarnel_world/shaders.hpp"
 #include "quarnel_world/sky/plugin.hpp"
@@ -138,10 +140,10 @@ const std::vector<Member>& members() {
         {"clutter::ClutterPlugin", make<terrain::ClutterPlugin>},
         {"wdl::WdlPlugin", make<terrain::WdlPlugin>},
         {"liquid::LiquidPlugin", make<liquid::LiquidPlugin>},
-        {"particles::ParticlePlugin", make<lane::EffectLanePlugin>},
+        {"particles::ParticlePlugin", make<particles::ParticlePlugin>},
         {"water_fx::WaterFxPlugin", make<water_fx::WaterFxPlugin>},
         {"ffx_glow::FfxGlowPlugin", make<ffx_glow::FfxGlowPlugin>},
-        {"ribbons::RibbonPlugin", nullptr},
+        {"ribbons::RibbonPlugin", make<ribbons::RibbonPlugin>},
         {"modkeys::ModKeysPlugin", make<modkeys::ModKeysPlugin>},
         {"layout_keys::LayoutKeysPlugin", make<layout_keys::LayoutKeysPlugin>},
         {"terrain_stream::TerrainPlugin", make<terrain::TerrainPlugin>},

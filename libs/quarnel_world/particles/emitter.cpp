@@ -8,6 +8,7 @@
 
 #include "engine/core/env.hpp"
 #include "quarnel_assets/m2/model.hpp"
+#include "quarnel_world/lighting/interior/parts.hpp"
 #include "quarnel_world/wmo_portal/state.hpp"
 
 namespace quarnel_world::particles {
@@ -96,8 +97,10 @@ std::optional<engine::Entity> spawn_emitter(engine::Commands& commands, const qu
     auto emitter = make_emitter(model, placement, binding, sequence);
     if (!emitter) return std::nullopt;
     const bool pending = emitter->child_model.has_value();
-    auto spawned = commands.spawn(engine::Transform{}, std::move(*emitter));
+    const std::optional<engine::Entity> lit = emitter->def.lit ? emitter->lit_by : std::nullopt;
+    auto spawned = commands.spawn(engine::Transform{}, engine::GlobalTransform{}, std::move(*emitter));
     if (pending) spawned.insert(PendingChildren{});
+    if (lit) spawned.insert(lighting::interior::EmitterLitBy{*lit});
     return spawned.id();
 }
 

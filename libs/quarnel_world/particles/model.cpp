@@ -1,0 +1,161 @@
+#include "quarnel_world/particles/model.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/assets/assets.hpp"
+#include "engine/ecs/query.hpp"
+#include "engine/ecs/world.hpp"
+#include "engine/render/material.hpp"
+#include "engine/scene/visibility.hpp"
+#include "quarnel_assets/coords.hpp"
+#include "quarnel_assets/m2/model.hpp"
+#include "quarnel_world/mesh_tag.hpp"
+#include "quarnel_world/model_mat/material.hpp"
+
+namespace quarnel_world::particles::model {
+
+namespace {
+
+using engine::Entity;
+using engine::World;
+using model_mat::ModelMaterial;
+
+uint64_t model_key(engine::AssetId<quarnel_assets::m2::M2Model> id) { return (uint64_t(id.gen) << 32) | id.index; }
+
+engine::Mesh submesh_mesh(const quarnel_m2::models::types::RenderSubmesh& s) {
+    std::vector<glm::vec3> pos, nrm;
+    std::vector<glm::vec2> uv;
+    const size_t n = s.positions.size();
+    pos.reserve(n);
+    for (const auto& p : s.positions) pos.push_back(quarnel_assets::coords::wow_to_engine(p));
+    for (size_t i = 0; i < n; ++i) {
+        nrm.push_back(i < s.normals.size() ? quarnel_assets::coords::wow_to_engine(s.normals[i]) : glm::vec3(0, 1, 0));
+        uv.push_back(i < s.uvs.size() ? glm::vec2(s.uvs[i][0], s.uvs[i][1]) : glm::vec2(0.0f));
+    }
+    std::vector<uint32_t> idx;
+    idx.reserve(s.indices.size());
+    for (uint32_t i : s.indices)
+        if (i < n) idx.push_back(i);  // an index past the vertices would read out of the buffer
+    engine::Mesh m;
+    m.set_positions(pos);
+    m.set_normals(nrm);
+    m.set_uvs(uv);
+    m.set_indices(std::move(idx));
+    return m;
+}
+
+// The submesh's own material, never shared: built from the batch facts the cache would key on,
+// but added as a fresh asset for this one pool entity.
+engine::Handle<ModelMaterial> slot_material(World& w, const quarnel_assets::model::ModelSubmesh& sub) {
+    model_mat::MatFacts facts;
+    facts.blend = model_mat::blend_class_of_mode(sub.flags.blend_mode);
+    facts.additive = model_mat::additive_mode(sub.flags.blend_mode) || sub.flags.additive != 0;
+    facts.two_sided = sub.flags.two_sided != 0;
+    facts.unlit = sub.flags.unlit != 0;
+    facts.no_depth_write = sub.flags.no_depth_write != 0;
+    const uint32_t generation = w.res<model_mat::LightBinding>() ? w.res<model_mat::LightBinding>()->generation : 0;
+    const auto key = model_mat::MatKey::of(facts, sub.texture ? std::optional(sub.texture->id()) : std::nullopt, generation);
+    auto* store = w.res_mut_untracked<engine::Assets<ModelMaterial>>();
+    return store->add(model_mat::build_material(key, sub.texture));
+}
+
+}  // namespace
+
+engine::Handle<engine::Mesh> default_mesh() { return engine::Handle<engine::Mesh>::fixed(0x9A27'3E5Du); }
+
+SlotPose slot_pose(const ParticleEmitter& e, const Particle& p) {
+    SlotPose s;
+    const float life = p.lifespan > 0.0f ? std::clamp(p.age / p.lifespan, 0.0f, 1.0f) : 1.0f;
+    const auto sample = e.def.over_life.sample(life);
+    s.colour = {sample.color[0], sample.color[1], sample.color[2]};
+    const float k = (e.def.flags & flags::SizeFollowsScale) ? std::max(e.transform.scale.x, 0.0001f) : 1.0f;
+    s.scale = sample.scale * k;
+    if (!(e.def.flags & flags::LocalSpace)) {
+        const bool ride = e.ride_frame.source.has_value();
+        s.position = ride ? e.ride_frame.to_world(p.position) : p.position;
+        s.rotation = (ride ? e.ride_frame.rotation() : glm::quat(1, 0, 0, 0)) * p.rotation;
+    } else {
+        const glm::vec3 v = conv(p.position, e.transform.scale);
+        s.position = e.transform.rotation * v + e.transform.translation;
+        s.rotation = e.transform.rotation * p.rotation;
+    }
+    s.tag = mesh_tag::alpha_bits(sample.color[3] * e.alpha);
+    return s;
+}
+
+void update_model_particles(World& w) {
+    auto* models = w.res<engine::Assets<quarnel_assets::m2::M2Model>>();
+    auto* meshes = w.res_mut_untracked<engine::Assets<engine::Mesh>>();
+    auto* materials = w.res_mut_untracked<engine::Assets<ModelMaterial>>();
+    if (!models || !meshes || !materials) return;
+    auto& forms = w.init_resource<ModelParticleForms>();
+
+    // Grow the pools first: spawning moves component storage, so it cannot happen while iterating.
+    struct Grow {
+        Entity emitter;
+        size_t slots;
+    };
+    std::vector<Grow> grow;
+    for (auto [e, em] : w.query<Entity, const ParticleEmitter&>()) {
+        if (!em.geometry_model || em.hidden) continue;
+        const size_t n = std::min(em.particles.size(), kMaxSlots);
+        if (em.child_draws.size() < n) grow.push_back({e, n});
+    }
+    for (const Grow& g : grow) {
+        const auto* em = w.get<ParticleEmitter>(g.emitter);
+        const auto* m = models->get(em->geometry_model->id());
+        if (!m) continue;  // tried again next frame
+        auto& list = forms.by_model[model_key(em->geometry_model->id())];
+        if (list.empty())
+            for (const auto& sub : m->submeshes) list.push_back(sub.submesh ? meshes->add(submesh_mesh(*sub.submesh)) : default_mesh());
+        std::vector<std::vector<Entity>> added;
+        for (size_t slot = em->child_draws.size(); slot < g.slots; ++slot) {
+            std::vector<Entity> group;
+            for (size_t i = 0; i < m->submeshes.size(); ++i) {
+                const auto mesh = i < list.size() ? list[i] : default_mesh();
+                const auto mat = slot_material(w, m->submeshes[i]);
+                group.push_back(w.spawn(engine::Transform{}, engine::GlobalTransform{}, engine::Visibility::Hidden,
+                                        engine::InheritedVisibility{}, engine::ViewVisibility{}, engine::NoFrustumCulling{},
+                                        engine::Mesh3d{mesh}, engine::MeshMaterial3d<ModelMaterial>{mat},
+                                        engine::MeshTag{63}, ChildDraw{}));
+            }
+            added.push_back(std::move(group));
+        }
+        auto* edit = w.get_mut<ParticleEmitter>(g.emitter);
+        for (auto& group : added) edit->child_draws.push_back(std::move(group));
+    }
+
+    for (auto [e, em] : w.query<Entity, const ParticleEmitter&>()) {
+        if (!em.geometry_model || em.hidden || !models->get(em.geometry_model->id())) continue;
+        for (size_t j = 0; j < em.child_draws.size(); ++j) {
+            const auto& slot = em.child_draws[j];
+            if (j >= em.particles.size()) {
+                for (Entity d : slot)
+                    if (const auto* v = w.get<engine::Visibility>(d); v && *v != engine::Visibility::Hidden)
+                        *w.get_mut<engine::Visibility>(d) = engine::Visibility::Hidden;
+                continue;
+            }
+            const SlotPose pose = slot_pose(em, em.particles[j]);
+            const engine::Transform t{pose.position, pose.rotation, glm::vec3(pose.scale)};
+            const glm::vec4 colour(pose.colour, 1.0f);
+            for (Entity d : slot) {
+                if (!w.alive(d)) continue;
+                if (const auto* cur = w.get<engine::Transform>(d); cur && !(*cur == t)) {
+                    *w.get_mut<engine::Transform>(d) = t;
+                    if (auto* g = w.get_mut<engine::GlobalTransform>(d)) *g = engine::GlobalTransform::from(t);
+                }
+                if (const auto* v = w.get<engine::Visibility>(d); v && *v == engine::Visibility::Hidden)
+                    *w.get_mut<engine::Visibility>(d) = engine::Visibility::Inherited;
+                if (const auto* tag = w.get<engine::MeshTag>(d); tag && tag->v != pose.tag)
+                    w.get_mut<engine::MeshTag>(d)->v = pose.tag;
+                const auto* handle = w.get<engine::MeshMaterial3d<ModelMaterial>>(d);
+                if (!handle) continue;
+                const ModelMaterial* mat = materials->get(handle->h.id());
+                if (mat && mat->base.base_color != colour) materials->get_mut(handle->h.id())->base.base_color = colour;
+            }
+        }
+    }
+}
+
+}  // namespace quarnel_world::particles::model

@@ -1,0 +1,40 @@
+// Particles drawn as small models: every emitter with a geometry model keeps a pool of mesh
+// entities (one group per live particle, at most 128 groups) that follow, size, fade and tint
+// with their particles. Each pool entity owns its material: the tint is one particle's colour, and
+// writing it into a material the model cache hands to other parts would tint them all.
+#pragma once
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/assets/handle.hpp"
+#include "engine/ecs/fwd.hpp"
+#include "engine/render/mesh.hpp"
+#include "quarnel_world/particles/emitter.hpp"
+
+namespace quarnel_world::particles::model {
+
+inline constexpr size_t kMaxSlots = 128;
+
+// The meshes of a geometry model's submeshes, built once per model.
+struct ModelParticleForms {
+    std::unordered_map<uint64_t, std::vector<engine::Handle<engine::Mesh>>> by_model;
+};
+
+// The fixed mesh of submeshes the forms lack.
+engine::Handle<engine::Mesh> default_mesh();
+
+// The pool's placement of one particle.
+struct SlotPose {
+    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 position{0.0f};
+    float scale = 1;
+    glm::vec3 colour{1.0f};
+    uint32_t tag = 63;
+};
+SlotPose slot_pose(const ParticleEmitter& e, const Particle& p);
+
+void update_model_particles(engine::World& w);
+
+}  // namespace quarnel_world::particles::model
