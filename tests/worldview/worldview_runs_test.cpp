@@ -156,22 +156,32 @@ std::array<double, 3> channel_means(const Picture& p) {
 
 // A check run with a screenshot over the fixture installation at a fixed time of day, compared
 // with its golden picture; returns the shot.
-std::optional<Picture> shot_at_clock(const std::string& clock, const fs::path& golden) {
-    const fs::path shot = fs::path(QUARNEL_WORLDVIEW_OUT) / ("fixture_shot_" + clock + ".png");
+std::optional<Picture> shot_at_clock(const std::string& clock, const fs::path& golden,
+                                    const std::vector<std::pair<std::string, std::string>>& extra = {},
+                                    const std::string& tag = "") {
+    const std::string name = clock + tag;
+    const fs::path shot = fs::path(QUARNEL_WORLDVIEW_OUT) / ("fixture_shot_" + name + ".png");
     fs::remove(shot);
     // A fixed frame step and a capture run make the shot the same in every run: the shot waits for
     // the world around the camera to have loaded, and what moves is held still. The deadline only
     // guards against a hang. The camera looks over the first tile's pond towards its building.
-    const ViewerRun r = run_viewer({{"WOW_DATA", QUARNEL_FIXTURE_DATA_DIR},
-                                    {"WOW_WORLDVIEW_CHECK", "120"},
-                                    {"WOW_WORLDVIEW_SHOT", shot.string()},
-                                    {"WOW_WORLDVIEW_SHOT_AT", "3"},
-                                    {"WOW_FIXED_DT", "50,0"},
-                                    {"WOW_CAPTURE", "1"},
-                                    {"WOW_CLOCK", clock},
-                                    {"WOW_WIN", "320x180"},
-                                    {"WOW_WORLDVIEW_AT", "-266,-300,40"}},
-                                   "fixture_" + clock);
+    std::vector<std::pair<std::string, std::string>> vars{{"WOW_DATA", QUARNEL_FIXTURE_DATA_DIR},
+                                                          {"WOW_WORLDVIEW_CHECK", "120"},
+                                                          {"WOW_WORLDVIEW_SHOT", shot.string()},
+                                                          {"WOW_WORLDVIEW_SHOT_AT", "3"},
+                                                          {"WOW_FIXED_DT", "50,0"},
+                                                          {"WOW_CAPTURE", "1"},
+                                                          {"WOW_CLOCK", clock},
+                                                          {"WOW_WIN", "320x180"},
+                                                          {"WOW_WORLDVIEW_AT", "-266,-300,40"}};
+    for (const auto& [k, v] : extra) {
+        auto at = std::find_if(vars.begin(), vars.end(), [&](const auto& kv) { return kv.first == k; });
+        if (at != vars.end())
+            at->second = v;
+        else
+            vars.emplace_back(k, v);
+    }
+    const ViewerRun r = run_viewer(vars, "fixture_" + name);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(r.out, kOk) << "the check reports no faults\n" << r.err;
     EXPECT_EQ(r.err.find("no WoW install found"), std::string::npos) << r.err;
@@ -230,6 +240,18 @@ TEST(WorldviewRuns, ScreenshotsOverTheFixtureInstallationAtTwoTimesOfDay) {
     for (size_t k = 0; k < 3; ++k) EXPECT_LT(d[k] + 10, n[k]) << "channel " << k;
     const char* update = std::getenv("QUARNEL_UPDATE_GOLDEN");
     if (update && std::string(update) == "1") GTEST_SKIP() << "golden pictures rewritten in " << golden_dir;
+}
+
+// A weather script makes it rain over the fixture world: the picture matches its golden one and
+// differs from the dry noon picture by the streaks and the overcast light.
+TEST(WorldviewRuns, RainOverTheFixtureInstallation) {
+    const fs::path golden_dir = QUARNEL_WORLDVIEW_GOLDEN_DIR;
+    const auto rain = shot_at_clock("720", golden_dir / "fixture_rain_320x180.png",
+                                    {{"WOW_WEATHER", "1,0.6"}, {"WOW_WORLDVIEW_SHOT_AT", "4"}}, "_rain");
+    const auto dry = read_png(golden_dir / "fixture_320x180.png");
+    ASSERT_TRUE(rain && dry);
+    const auto [mean, off] = distance(*rain, *dry, 8);
+    EXPECT_GT(off, size_t(50)) << "rain changes the picture (mean difference " << mean << ")";
 }
 
 }  // namespace
