@@ -9,6 +9,7 @@
 #include "engine/core/time.hpp"
 #include "engine/render/plugin.hpp"
 #include "engine/anim/player.hpp"
+#include "quarnel_assets/tex_filter.hpp"
 #include "quarnel_world/billboard.hpp"
 #include "quarnel_world/collision.hpp"
 #include "quarnel_world/doodad_anim/mat_anim.hpp"
@@ -172,6 +173,8 @@ std::optional<uint64_t> parse_upload_budget(std::string_view s) {
     return v > (max >> 20) ? max : v << 20;
 }
 
+bool parse_merge_census(std::optional<std::string_view> text) { return text && *text == "1"; }
+
 void WorldFoundation::build(engine::App& app) {
     auto& w = app.world();
     w.insert_resource(collision::SubstepCount{1});
@@ -179,6 +182,8 @@ void WorldFoundation::build(engine::App& app) {
     w.init_resource<view::ViewDistance>();
     w.init_resource<view::MsaaSetting>();
     w.init_resource<view::MsaaFormats>();
+    // Its default is the environment's filter; a value the application inserted first is kept.
+    if (!w.has_resource<quarnel_assets::TexFilterSetting>()) w.insert_resource(quarnel_assets::TexFilterSetting::from_env());
     app.add_plugin(view::MsaaSupportPlugin{});
     w.init_resource<view::Viewer>();
     w.init_resource<dev_state::DebugState>();
@@ -197,6 +202,18 @@ void WorldFoundation::build(engine::App& app) {
 }
 
 }  // namespace quarnel_world::world_plugins
+
+namespace quarnel_world::static_merge {
+
+bool census_enabled() {
+    static const bool on = [] {
+        const auto text = engine::env::var("WOW_MERGE_CENSUS");
+        return world_plugins::parse_merge_census(text ? std::optional<std::string_view>(*text) : std::nullopt);
+    }();
+    return on;
+}
+
+}  // namespace quarnel_world::static_merge
 
 namespace quarnel_world::mac_quit {
 

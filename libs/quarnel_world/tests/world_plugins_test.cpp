@@ -1,5 +1,7 @@
 #include "quarnel_world/world_plugins.hpp"
 
+#include "quarnel_assets/tex_filter.hpp"
+
 #include <gtest/gtest.h>
 
 #include "engine/app/app.hpp"
@@ -91,8 +93,25 @@ TEST(WorldFoundation, SettingsInsertedBeforeTheGroupSurvive) {
     quarnel_world::view::MsaaSetting mine;
     mine.samples = 2;
     app.insert_resource(mine);
+    quarnel_assets::TexFilterSetting filter{16, false};
+    app.insert_resource(filter);
     app.add_plugins(wp::WorldPlugins());
     EXPECT_EQ(app.world().res<quarnel_world::view::MsaaSetting>()->samples, 2u);
+    EXPECT_EQ(*app.world().res<quarnel_assets::TexFilterSetting>(), filter);
+}
+
+TEST(WorldFoundation, TextureFilterFromTheEnvironmentAndTheMergeCensusSwitch) {
+    engine::env::ScopedEnv env({{"WOW_ANISO", "8"}});
+    engine::App app;
+    app.add_plugins(wp::WorldPlugins());
+    ASSERT_NE(app.world().res<quarnel_assets::TexFilterSetting>(), nullptr);
+    EXPECT_EQ(*app.world().res<quarnel_assets::TexFilterSetting>(), quarnel_assets::TexFilterSetting::from_env());
+    EXPECT_EQ(app.world().res<quarnel_assets::TexFilterSetting>()->anisotropy, 8u);
+    struct Case {
+        std::optional<std::string_view> text;
+        bool on;
+    } cases[] = {{"1", true}, {std::nullopt, false}, {"true", false}, {"yes", false}, {"11", false}, {" 1", false}, {"", false}};
+    for (auto c : cases) EXPECT_EQ(wp::parse_merge_census(c.text), c.on) << c.text.value_or("<unset>");
 }
 
 TEST(CollisionWorld, CollidersCanBeCastAgainstAndRemovalsBumpTheEpoch) {
