@@ -26,6 +26,7 @@
 #include "quarnel_world/model_mat/material.hpp"
 #include "quarnel_world/model_mat/parked.hpp"
 #include "quarnel_world/particles/emitter.hpp"
+#include "quarnel_world/ribbons/trail.hpp"
 #include "quarnel_world/terrain/state.hpp"
 #include "quarnel_world/wmo_portal/exterior_cull.hpp"
 #include "quarnel_world/wmo_portal/pick.hpp"
@@ -121,6 +122,7 @@ WorldCensusReport take(const CensusWorld& w) {
     if (w.exterior_cull) r.exterior_cull = *w.exterior_cull ? std::to_string(**w.exterior_cull) : "unrestricted";
 
     r.terrain = w.terrain;
+    r.ribbon_verdict = w.ribbon_verdict;
     r.m2_models = w.m2_models;
     r.parked_materials = w.parked_materials;
     r.meshes = w.meshes;
@@ -160,6 +162,8 @@ CensusWorld gather(engine::World& w) {
         const auto [tiles, entries] = streamer->residency();
         c.terrain = std::pair<uint64_t, uint64_t>{tiles, entries};
     }
+    if (const auto* ribbons = w.res<ribbons::RibbonVerdict>())
+        c.ribbon_verdict = std::pair<uint64_t, uint64_t>{ribbons->live, ribbons->drawn};
     if (const auto* claim = w.res<wmo_portal::CameraInteriorClaim>()) {
         InteriorClaim ic;
         if (claim->claim) ic = {true, claim->claim->room.instance.bits(), claim->claim->room.group};

@@ -63,6 +63,7 @@ struct CensusWorld {
     std::vector<uint64_t> emitter_particles;  // particles held per emitter
     std::optional<std::set<engine::Entity>> placements_owned;
     std::optional<std::pair<uint64_t, uint64_t>> terrain;  // resident tiles, tile-map entries
+    std::optional<std::pair<uint64_t, uint64_t>> ribbon_verdict;  // live, drawn
     std::optional<InteriorClaim> claim;
     // Present when the resource exists; an inner none means "unrestricted".
     std::optional<std::optional<uint64_t>> exterior_windows;
@@ -80,6 +81,7 @@ struct KindCount {
 
 struct WorldCensusReport {
     std::optional<std::pair<uint64_t, uint64_t>> terrain;
+    std::optional<std::pair<uint64_t, uint64_t>> ribbon_verdict;
     std::vector<std::tuple<uint32_t, std::string, uint64_t>> stray_objects;
     uint64_t stray_total = 0;
     std::vector<std::pair<std::string, uint64_t>> path_reasons;
@@ -105,7 +107,7 @@ WorldCensusReport take(const CensusWorld& world);
 // (ModelPart, view visibility, the exterior-scene marker, WorldObject, visibility setting, bounds,
 // billboard cards, WMO group membership), particle emitters, the placements' owned entities, the
 // terrain streamer's residency, the camera's interior claim, the exterior windows and cull verdict,
-// the asset stores, the parked materials and the material lanes. Path labels, visibility classes
+// the ribbon verdict, the asset stores, the parked materials and the material lanes. Path labels, visibility classes
 // and the camera's skybox have no component yet and stay empty.
 CensusWorld gather(engine::World& w);
 // gather then take: the census of the world as it is now.

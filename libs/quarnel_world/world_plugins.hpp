@@ -12,6 +12,7 @@
 
 #include "engine/app/plugin.hpp"
 #include "engine/app/plugin_group.hpp"
+#include "engine/ecs/fwd.hpp"
 
 namespace quarnel_world {
 
@@ -44,6 +45,10 @@ struct NoIndirectDrawing {};
 std::optional<double> parse_phys_hz(std::string_view text);
 // WOW_UPLOAD_BUDGET's text: an unsigned decimal in mebibytes ("+" allowed) as bytes, saturating.
 std::optional<uint64_t> parse_upload_budget(std::string_view text);
+
+// Gives the world assets the shared light buffer the lighting made (a start-up system of the
+// foundation, after the world assets open); true when it was handed over.
+bool share_light_buffer(engine::World& w);
 
 // WOW_MERGE_CENSUS: only exactly "1" asks for the static-geometry merge census.
 bool parse_merge_census(std::optional<std::string_view> text);

@@ -13,6 +13,7 @@
 #include "quarnel_world/doodad_anim/lanes.hpp"
 #include "quarnel_world/model_mat/material.hpp"
 #include "quarnel_world/particles/emitter.hpp"
+#include "quarnel_world/ribbons/trail.hpp"
 #include "quarnel_world/terrain/state.hpp"
 #include "quarnel_world/wmo_portal/exterior_cull.hpp"
 #include "quarnel_world/wmo_portal/pick.hpp"
@@ -129,6 +130,9 @@ TEST(WorldCensus, ChurnCountsOnlyModificationsAndResidentAssetsByPath) {
     wc::sort_resident(resident);
     EXPECT_TRUE(resident.lines.empty());
     EXPECT_EQ(resident.unnamed[0], 2u);
+    const auto whole = wc::resident_assets(app.world());
+    EXPECT_EQ(whole.unnamed[0], images.len());  // every image of the world, none with a path
+    EXPECT_TRUE(whole.lines.empty());
     (void)b;
 }
 
@@ -156,6 +160,7 @@ TEST(WorldCensus, GatheredFromTheWorldsComponents) {
     w.insert_resource(wp::ExteriorWindows{std::vector<wp::NdcRect>{{0, 0, 1, 1}, {0, 0, 1, 1}}});
     w.init_resource<engine::Assets<engine::Image>>().add(engine::Image::solid(1, 1, {0, 0, 0, 0}));
     w.init_resource<quarnel_world::doodad_anim::UvAnimMaterials>().entries[5];
+    w.insert_resource(quarnel_world::ribbons::RibbonVerdict{4, 2});
 
     const auto c = wc::gather(w);
     ASSERT_EQ(c.parts.size(), 3u);
@@ -170,6 +175,7 @@ TEST(WorldCensus, GatheredFromTheWorldsComponents) {
     EXPECT_EQ(r.interior_claim, "g04");
     EXPECT_EQ(r.exterior_windows, "2");
     EXPECT_FALSE(r.terrain);
+    EXPECT_EQ(r.ribbon_verdict, (std::pair<uint64_t, uint64_t>{4, 2}));
     EXPECT_EQ(r.emitters, 1u);
     EXPECT_EQ(r.live_particles, 3u);
     EXPECT_EQ(r.images, 1u);
