@@ -8,6 +8,8 @@
 
 #include "engine/core/log.hpp"
 #include "engine/core/utf8.hpp"
+#include "quarnel_assets/blp.hpp"
+#include "quarnel_assets/gpu_blp.hpp"
 #include "quarnel_formats/blp.hpp"
 #include "quarnel_formats/chain.hpp"
 #include "quarnel_formats/tga.hpp"
@@ -249,24 +251,52 @@ std::optional<WorldAssets::Handle> WorldAssets::texture(std::string_view path, b
     if (!chain) return std::nullopt;
     auto mips = quarnel_formats::read_texture_native_chain(*chain, key.path);
     if (!mips || mips->levels.empty()) return std::nullopt;
-    // Block-compressed upload is the texture-filter module's decision; until it is made here, every
-    // world texture goes up as plain RGBA8.
-    auto rgba = std::move(*mips).into_rgba8();
-    engine::Image img;
+    // The block-compression decision (made once the device exists) keeps DXT blocks as they are.
+    engine::Image img = blp::world_art_image(gpu_blp::for_upload(std::move(*mips)), key.repeat_u, key.repeat_v);
     img.desc.label = key.path;
-    img.desc.w = rgba.width;
-    img.desc.h = rgba.height;
-    img.desc.mips = uint32_t(rgba.levels.size());
-    img.desc.fmt = engine::gpu::Format::RGBA8;
-    for (auto& level : rgba.levels) img.data.insert(img.data.end(), level.begin(), level.end());
-    engine::gpu::SamplerDesc s;
-    s.u = repeat_u ? engine::gpu::SamplerDesc::Repeat : engine::gpu::SamplerDesc::Clamp;
-    s.v = repeat_v ? engine::gpu::SamplerDesc::Repeat : engine::gpu::SamplerDesc::Clamp;
-    s.mip_linear = true;
-    img.sampler = s;
-    img.keep_cpu = false;
     auto handle = images.add(std::move(img));
     textures.insert(std::move(key), handle);
+    return handle;
+}
+
+world_assets::ModelMaterialHandle WorldAssets::model_material(std::optional<std::string_view> texture_path, uint8_t blend,
+                                                              bool two_sided, std::optional<float> alpha_cutoff,
+                                                              std::optional<float> clutter_far, bool wmo, bool fade_twin,
+                                                              bool repeat_u, bool repeat_v, Images& images,
+                                                              world_assets::ModelMaterials& store) {
+    std::optional<Handle> tex;
+    if (texture_path) tex = texture(*texture_path, repeat_u, repeat_v, images);
+    const float cutoff = alpha_cutoff.value_or(224.0f / 255.0f);
+    auto key = MaterialKey::make(tex ? std::optional(normalize_path(*texture_path)) : std::nullopt, blend, two_sided,
+                                 alpha_cutoff, clutter_far, wmo, fade_twin, repeat_u, repeat_v);
+    if (auto hit = materials.fetch(key)) return *hit;
+    world_assets::ModelMaterial m;
+    if (tex) {
+        m.base.base_color_texture = *tex;
+        if (blend == 0) {
+            m.base.alpha = engine::AlphaMode::Opaque;
+        } else if (blend >= 2 && blend <= 4) {
+            m.base.alpha = engine::AlphaMode::Blend;
+        } else {
+            m.base.alpha = engine::AlphaMode::Mask;
+            m.base.cutoff = cutoff;  // the unquantised value
+        }
+        m.base.double_sided = two_sided;
+        m.base.cull_back = !two_sided;
+    } else {
+        m.base.alpha = engine::AlphaMode::Opaque;
+        m.base.double_sided = false;
+        m.base.cull_back = true;
+    }
+    auto& e = m.ext;
+    e.clutter_fade = clutter_far ? glm::vec4(0.75f * *clutter_far, *clutter_far, 0.0f, 1.0f) : glm::vec4(0.0f);
+    e.model_flags = glm::vec4(wmo ? 1.0f : 0.0f, fade_twin ? 1.0f : 0.0f, 0.0f, 0.0f);
+    e.sun_scale = glm::vec4(1.0f, 0.0f, 0.0f, 0.0f);
+    e.tint = glm::vec4(1.0f);
+    e.sidn = glm::vec4(0.0f);
+    e.anim_slots = glm::vec4(0.0f);
+    auto handle = store.add(std::move(m));
+    materials.insert(std::move(key), handle);
     return handle;
 }
 

@@ -21,6 +21,8 @@
 #include "engine/assets/assets.hpp"
 #include "engine/ecs/label.hpp"
 #include "engine/render/image.hpp"
+#include "engine/render/material.hpp"
+#include "quarnel_assets/materials/model.hpp"
 #include "quarnel_assets/spatial_cache.hpp"
 
 namespace quarnel_formats::chain {
@@ -118,6 +120,16 @@ std::optional<std::pair<uint32_t, uint32_t>> sprite_dimensions(const quarnel_for
 
 }  // namespace world_assets
 
+namespace materials {
+class SharedLightBuffer;
+}
+
+namespace world_assets {
+using ModelMaterial = engine::ExtendedMaterial<materials::WowModelExt>;
+using ModelMaterialHandle = engine::Handle<ModelMaterial>;
+using ModelMaterials = engine::Assets<ModelMaterial>;
+}  // namespace world_assets
+
 struct WorldAssets {
     WorldAssets() = default;
     // Takes the opened chain; every cache empty, no loose root.
@@ -140,12 +152,29 @@ struct WorldAssets {
     std::unordered_map<std::string, std::optional<Handle>> portraits;
     std::unordered_map<std::string, std::optional<Handle>> masks;
     std::unordered_map<std::string, Handle> generated_sprites;
+    spatial_cache::SpatialCache<world_assets::MaterialKey, world_assets::ModelMaterialHandle, world_assets::MaterialKeyHash>
+        materials;
+    // The shared world light record. The engine binds it to every extended material through the
+    // render world's shared storage, so the materials made here carry no copy of their own; it is
+    // held here for the callers that write or inspect it.
+    std::shared_ptr<materials::SharedLightBuffer> light_buffer;
 
     std::optional<std::vector<uint8_t>> read_file_or_loose(std::string_view path) const;
     // A new root drops the cached failures of sprites, portraits, masks and wrapped sprites.
     void set_loose_addon_root(std::optional<std::filesystem::path> root);
-    // A world texture (all mip levels, plain RGBA8, wrapping per flag); failures are not cached.
+    // A world texture (all mip levels; DXT blocks kept when the device takes them and the sides are
+    // multiples of 4, else RGBA8; wrapping per flag, filtering by the texture-filter setting);
+    // failures are not cached.
     std::optional<Handle> texture(std::string_view path, bool repeat_u, bool repeat_v, world_assets::Images& images);
+    // A ground-clutter model material, one per key (the float parameters quantised). The texture is
+    // asked for on every call, so it stays marked in use; one that does not load gives the
+    // untextured opaque material. blend: 0 opaque, 1 alpha-tested at the cutoff (224/255 when
+    // none), 2..4 blended, anything else alpha-tested.
+    world_assets::ModelMaterialHandle model_material(std::optional<std::string_view> texture_path, uint8_t blend,
+                                                     bool two_sided, std::optional<float> alpha_cutoff,
+                                                     std::optional<float> clutter_far, bool wmo, bool fade_twin,
+                                                     bool repeat_u, bool repeat_v, world_assets::Images& images,
+                                                     world_assets::ModelMaterials& store);
 
     std::optional<world_assets::DecodedImage> decode_rgba(std::string_view path) const;
     std::optional<Handle> sprite_texture(std::string_view path, world_assets::Images& images);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <span>
+#include <string>
 
 #include "engine/app/plugin.hpp"
 #include "engine/ecs/commands.hpp"
@@ -110,6 +111,14 @@ void billboard_joint_palette(engine::World& w);
 // Cards: placed and turned, written only where they change (an exclusive system: "changed" is
 // since its last run). A card whose host is gone is despawned.
 void face_billboards(engine::World& w);
+
+// The "card" trace writes during the first 20 ms of every 512 ms of the frame clock (the low two
+// bits of the millisecond count are ignored), so a scene full of following cards stays readable.
+constexpr bool card_trace_due(uint32_t now_ms) { return (now_ms & 0x1FCu) < 20; }
+// The card's alpha for the trace: the mesh tag's alpha field / 63, 1 for an untagged word, -1
+// without a tag.
+float card_trace_alpha(const uint32_t* tag);
+std::string card_trace_line(engine::Entity card, engine::Entity host, float scale_x, float alpha, glm::vec3 position);
 
 // BillboardPlace after propagation and before the visibility check, holding billboard_joint_palette
 // → finalize_rig_worlds → face_billboards.

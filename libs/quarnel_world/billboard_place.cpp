@@ -2,14 +2,19 @@
 #include <chrono>
 #include <set>
 
+#include <fmt/format.h>
+
 #include "engine/app/app.hpp"
 #include "engine/app/main_schedule.hpp"
 #include "engine/core/time.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/schedule.hpp"
 #include "engine/ecs/world.hpp"
+#include "engine/render/mesh.hpp"
 #include "engine/scene/hierarchy.hpp"
+#include "quarnel_assets/trace.hpp"
 #include "quarnel_world/billboard.hpp"
+#include "quarnel_world/mesh_tag.hpp"
 #include "quarnel_world/rig_anim/pose.hpp"
 #include "quarnel_world/rig_anim/world_pass.hpp"
 
@@ -27,6 +32,17 @@ std::optional<CameraBasis> camera_basis(engine::World& w) {
 }
 
 }  // namespace
+
+float card_trace_alpha(const uint32_t* tag) {
+    if (!tag) return -1.0f;
+    if (mesh_tag::untagged(*tag)) return 1.0f;
+    return float(*tag & mesh_tag::kAlphaMask) / 63.0f;
+}
+
+std::string card_trace_line(engine::Entity card, engine::Entity host, float scale_x, float alpha, glm::vec3 position) {
+    return fmt::format("card={}v{} owner={}v{} scale={:.3f} a={:.2f} pivot=({:.2f},{:.2f},{:.2f})", card.index, card.gen,
+                       host.index, host.gen, scale_x, alpha, position.x, position.y, position.z);
+}
 
 BillboardCard BillboardCard::make(const quarnel_assets::model::BillboardInfo& info, const engine::Transform& at) {
     BillboardCard c;
@@ -175,9 +191,10 @@ void face_billboards(engine::World& w) {
     auto hosts_moved = w.query<engine::Entity, engine::Changed<engine::GlobalTransform>, engine::Without<WorldCamera>,
                                engine::Without<BillboardCard>>();
     std::vector<engine::Entity> gone;
-    for (auto [e, card_m, local_m, global_m] :
+    const bool trace_cards = card_trace_due(now) && quarnel_assets::trace::enabled_for("card");
+    for (auto [e, card_m, local_m, global_m, tag] :
          w.query<engine::Entity, engine::Mut<BillboardCard>, engine::Mut<engine::Transform>,
-                 engine::Mut<engine::GlobalTransform>>()) {
+                 engine::Mut<engine::GlobalTransform>, engine::Opt<const engine::MeshTag>>()) {
         const BillboardCard& seen = card_m.get();
         const bool animated = seen.scale_track || seen.translation_track;
         const bool needs = animated || !seen.clock_started || cam_changed;
@@ -196,6 +213,9 @@ void face_billboards(engine::World& w) {
             c.rotation = d.rotation;
             c.scale = d.scale;
             c.position = d.translation + d.rotation * (d.scale * c.pivot);
+            if (trace_cards)
+                quarnel_assets::trace::line(
+                    "card", card_trace_line(e, h, c.scale.x, card_trace_alpha(tag ? &tag->v : nullptr), c.position));
         } else if (!needs) {
             continue;
         }

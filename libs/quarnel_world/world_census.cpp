@@ -1,6 +1,7 @@
 #include "quarnel_world/world_census.hpp"
 
 #include <algorithm>
+#include <type_traits>
 #include <unordered_map>
 
 #include <fmt/format.h>
@@ -12,6 +13,24 @@
 #include "engine/render/image.hpp"
 #include "engine/render/material.hpp"
 #include "engine/render/mesh.hpp"
+#include "engine/ecs/query.hpp"
+#include "engine/ecs/world.hpp"
+#include "engine/scene/visibility.hpp"
+#include "quarnel_assets/m2/model.hpp"
+#include "quarnel_assets/materials/liquid.hpp"
+#include "quarnel_assets/materials/model.hpp"
+#include "quarnel_assets/materials/terrain.hpp"
+#include "quarnel_assets/materials/wdl.hpp"
+#include "quarnel_world/billboard.hpp"
+#include "quarnel_world/doodad_anim/lanes.hpp"
+#include "quarnel_world/model_mat/material.hpp"
+#include "quarnel_world/model_mat/parked.hpp"
+#include "quarnel_world/particles/emitter.hpp"
+#include "quarnel_world/ribbons/trail.hpp"
+#include "quarnel_world/terrain/state.hpp"
+#include "quarnel_world/wmo_portal/exterior_cull.hpp"
+#include "quarnel_world/wmo_portal/pick.hpp"
+#include "quarnel_world/wmo_portal/state.hpp"
 
 namespace quarnel_world::world_census {
 
@@ -103,6 +122,7 @@ WorldCensusReport take(const CensusWorld& w) {
     if (w.exterior_cull) r.exterior_cull = *w.exterior_cull ? std::to_string(**w.exterior_cull) : "unrestricted";
 
     r.terrain = w.terrain;
+    r.ribbon_verdict = w.ribbon_verdict;
     r.m2_models = w.m2_models;
     r.parked_materials = w.parked_materials;
     r.meshes = w.meshes;
@@ -112,6 +132,72 @@ WorldCensusReport take(const CensusWorld& w) {
     if (w.churn)
         for (const auto& [label, n] : w.churn->counts) r.churn.emplace_back(label, n);
     return r;
+}
+
+CensusWorld gather(engine::World& w) {
+    CensusWorld c;
+    for (auto [e, part, view, exterior, object, vis, box, card, group] :
+         w.query<engine::Entity, const model_mat::ModelPart&, engine::Opt<const engine::ViewVisibility>,
+                 engine::Opt<const wmo_portal::exterior_cull::ExteriorScene>, engine::Opt<const wmo_portal::pick::WorldObject>,
+                 engine::Opt<const engine::Visibility>, engine::Opt<const engine::Aabb>,
+                 engine::Opt<const billboard::BillboardCard>, engine::Opt<const wmo_portal::WmoGroupVis>>()) {
+        PartRecord p;
+        p.entity = e;
+        p.visible = view && view->get();
+        p.kind = OwnerKind(std::min<uint8_t>(uint8_t(part.cls), 3));
+        p.exterior_scene = exterior != nullptr;
+        if (object) p.object = WorldObjectRef{object->path, object->uid, object->is_wmo};
+        p.setting = vis ? VisibilitySetting(uint8_t(*vis)) : VisibilitySetting::Inherited;
+        p.bounded = box != nullptr;
+        p.billboard = card != nullptr;
+        if (group) p.group_wmo = group->instance.bits();
+        c.parts.push_back(std::move(p));
+    }
+    for (auto [emitter] : w.query<const particles::ParticleEmitter&>()) c.emitter_particles.push_back(emitter.particles.size());
+    if (const auto* placements = w.res<terrain::Placements>()) {
+        const auto owned = placements->owned();
+        c.placements_owned = std::set<engine::Entity>(owned.begin(), owned.end());
+    }
+    if (const auto* streamer = w.res<terrain::TerrainStreamer>()) {
+        const auto [tiles, entries] = streamer->residency();
+        c.terrain = std::pair<uint64_t, uint64_t>{tiles, entries};
+    }
+    if (const auto* ribbons = w.res<ribbons::RibbonVerdict>())
+        c.ribbon_verdict = std::pair<uint64_t, uint64_t>{ribbons->live, ribbons->drawn};
+    if (const auto* claim = w.res<wmo_portal::CameraInteriorClaim>()) {
+        InteriorClaim ic;
+        if (claim->claim) ic = {true, claim->claim->room.instance.bits(), claim->claim->room.group};
+        c.claim = ic;
+    }
+    if (const auto* windows = w.res<wmo_portal::ExteriorWindows>())
+        c.exterior_windows = windows->windows() ? std::optional<uint64_t>(windows->windows()->size()) : std::nullopt;
+    if (const auto* verdict = w.res<wmo_portal::exterior_cull::ExteriorCullVerdict>())
+        c.exterior_cull = verdict->window_count ? std::optional<uint64_t>(*verdict->window_count) : std::nullopt;
+    c.churn = w.res<ChurnCensus>();
+    auto count = [&w]<class A>(std::type_identity<A>) -> uint64_t {
+        const auto* store = w.res<engine::Assets<A>>();
+        return store ? store->len() : 0;
+    };
+    c.m2_models = count(std::type_identity<quarnel_assets::m2::M2Model>{});
+    c.meshes = count(std::type_identity<engine::Mesh>{});
+    c.images = count(std::type_identity<engine::Image>{});
+    c.parked_materials = model_mat::parked::pending_len();
+    if (const auto* uv = w.res<doodad_anim::UvAnimMaterials>()) c.uv_anim_materials = uv->entries.size();
+    if (const auto* tint = w.res<doodad_anim::TintAnimMaterials>()) c.tint_anim_materials = tint->entries.size();
+    return c;
+}
+
+WorldCensusReport take(engine::World& w) { return take(gather(w)); }
+
+ResidentAssets resident_assets(engine::World& w) {
+    ResidentAssets out;
+    const auto* server = w.res<engine::AssetServer>();
+    if (!server) return out;
+    if (const auto* s = w.res<engine::Assets<engine::Image>>()) add_resident(out, 0, "image", *s, *server);
+    if (const auto* s = w.res<engine::Assets<engine::Mesh>>()) add_resident(out, 1, "mesh", *s, *server);
+    if (const auto* s = w.res<model_mat::MaterialStore>()) add_resident(out, 2, "model", *s, *server);
+    sort_resident(out);
+    return out;
 }
 
 void sort_resident(ResidentAssets& out) { std::sort(out.lines.begin(), out.lines.end()); }
@@ -147,6 +233,10 @@ void churn_counters(engine::App& app) {
     add_counter<engine::Image>(app, "image");
     add_counter<engine::Mesh>(app, "mesh");
     add_counter<engine::StandardMaterial>(app, "std");
+    add_counter<engine::ExtendedMaterial<quarnel_assets::materials::TerrainExtension>>(app, "terrain");
+    add_counter<engine::ExtendedMaterial<quarnel_assets::materials::WowModelExt>>(app, "model");
+    add_counter<engine::ExtendedMaterial<quarnel_assets::materials::WdlExt>>(app, "wdl");
+    add_counter<engine::ExtendedMaterial<quarnel_assets::materials::LiquidExt>>(app, "liquid");
 }
 
 }  // namespace quarnel_world::world_census

@@ -20,6 +20,7 @@
 #include "engine/assets/assets.hpp"
 #include "engine/assets/server.hpp"
 #include "engine/ecs/entity.hpp"
+#include "engine/ecs/fwd.hpp"
 
 namespace quarnel_world::world_census {
 
@@ -42,14 +43,14 @@ struct PartRecord {
     VisibilitySetting setting = VisibilitySetting::Inherited;
     bool bounded = false;
     bool billboard = false;
-    std::optional<uint32_t> group_wmo;  // the WMO a group part belongs to
+    std::optional<uint64_t> group_wmo;  // the WMO a group part belongs to (its placement's entity bits)
     std::optional<std::string> why;     // why the part took its drawing path
     size_t classes = 0;                 // visibility classes
 };
 
 struct InteriorClaim {
     bool inside = false;
-    std::optional<uint32_t> wmo;
+    std::optional<uint64_t> wmo;
     uint32_t group = 0;
 };
 
@@ -62,6 +63,7 @@ struct CensusWorld {
     std::vector<uint64_t> emitter_particles;  // particles held per emitter
     std::optional<std::set<engine::Entity>> placements_owned;
     std::optional<std::pair<uint64_t, uint64_t>> terrain;  // resident tiles, tile-map entries
+    std::optional<std::pair<uint64_t, uint64_t>> ribbon_verdict;  // live, drawn
     std::optional<InteriorClaim> claim;
     // Present when the resource exists; an inner none means "unrestricted".
     std::optional<std::optional<uint64_t>> exterior_windows;
@@ -79,6 +81,7 @@ struct KindCount {
 
 struct WorldCensusReport {
     std::optional<std::pair<uint64_t, uint64_t>> terrain;
+    std::optional<std::pair<uint64_t, uint64_t>> ribbon_verdict;
     std::vector<std::tuple<uint32_t, std::string, uint64_t>> stray_objects;
     uint64_t stray_total = 0;
     std::vector<std::pair<std::string, uint64_t>> path_reasons;
@@ -99,6 +102,16 @@ struct WorldCensusReport {
 };
 
 WorldCensusReport take(const CensusWorld& world);
+
+// The records of a live world, read from the components and resources that exist: model parts
+// (ModelPart, view visibility, the exterior-scene marker, WorldObject, visibility setting, bounds,
+// billboard cards, WMO group membership), particle emitters, the placements' owned entities, the
+// terrain streamer's residency, the camera's interior claim, the exterior windows and cull verdict,
+// the ribbon verdict, the asset stores, the parked materials and the material lanes. Path labels, visibility classes
+// and the camera's skybox have no component yet and stay empty.
+CensusWorld gather(engine::World& w);
+// gather then take: the census of the world as it is now.
+WorldCensusReport take(engine::World& w);
 uint64_t live_particles(const std::vector<uint64_t>& emitter_particles);
 
 // One resident store's lines ("<kind> <path>", for assets with a path) and its count of pathless
@@ -117,6 +130,8 @@ void add_resident(ResidentAssets& out, size_t kind, const char* word, const engi
     }
 }
 void sort_resident(ResidentAssets& out);
+// The images, meshes and model materials of the world with their paths, sorted.
+ResidentAssets resident_assets(engine::World& w);
 
 // Inserts ChurnCensus and the counting systems (First) of the asset kinds that exist: "image",
 // "mesh" and "std"; the other labels join with their materials.

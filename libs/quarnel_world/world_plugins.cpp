@@ -5,10 +5,16 @@
 #include <limits>
 
 #include "engine/app/app.hpp"
+#include "engine/app/main_schedule.hpp"
+#include "engine/ecs/schedule.hpp"
+#include "engine/ecs/world.hpp"
 #include "engine/core/env.hpp"
 #include "engine/core/time.hpp"
 #include "engine/render/plugin.hpp"
 #include "engine/anim/player.hpp"
+#include "quarnel_assets/tex_filter.hpp"
+#include "quarnel_assets/world_assets.hpp"
+#include "quarnel_world/lighting/global_light.hpp"
 #include "quarnel_world/billboard.hpp"
 #include "quarnel_world/clouds/layer.hpp"
 #include "quarnel_world/collision.hpp"
@@ -179,6 +185,16 @@ std::optional<uint64_t> parse_upload_budget(std::string_view s) {
     return v > (max >> 20) ? max : v << 20;
 }
 
+bool share_light_buffer(engine::World& w) {
+    auto* assets = w.res_mut_untracked<quarnel_assets::WorldAssets>();
+    const auto* shared = w.res<lighting::global_light::SharedLight>();
+    if (!assets || !shared || !shared->buffer || assets->light_buffer == shared->buffer) return false;
+    assets->light_buffer = shared->buffer;
+    return true;
+}
+
+bool parse_merge_census(std::optional<std::string_view> text) { return text && *text == "1"; }
+
 void WorldFoundation::build(engine::App& app) {
     auto& w = app.world();
     w.insert_resource(collision::SubstepCount{1});
@@ -186,6 +202,8 @@ void WorldFoundation::build(engine::App& app) {
     w.init_resource<view::ViewDistance>();
     w.init_resource<view::MsaaSetting>();
     w.init_resource<view::MsaaFormats>();
+    // Its default is the environment's filter; a value the application inserted first is kept.
+    if (!w.has_resource<quarnel_assets::TexFilterSetting>()) w.insert_resource(quarnel_assets::TexFilterSetting::from_env());
     app.add_plugin(view::MsaaSupportPlugin{});
     w.init_resource<view::Viewer>();
     w.init_resource<dev_state::DebugState>();
@@ -201,9 +219,25 @@ void WorldFoundation::build(engine::App& app) {
     if (auto text = engine::env::var("WOW_UPLOAD_BUDGET"))
         if (auto bytes = parse_upload_budget(*text)) w.insert_resource(engine::render::RenderAssetBytesPerFrame{*bytes});
     if (!engine::env::present("WOW_INDIRECT")) w.insert_resource(NoIndirectDrawing{});
+    // The world assets open in start-up; the lighting made the light buffer when the app finished.
+    app.add_systems(engine::Startup, engine::system("share_light_buffer", [](engine::World& world) {
+                                         share_light_buffer(world);
+                                     }).after(quarnel_assets::AssetSet));
 }
 
 }  // namespace quarnel_world::world_plugins
+
+namespace quarnel_world::static_merge {
+
+bool census_enabled() {
+    static const bool on = [] {
+        const auto text = engine::env::var("WOW_MERGE_CENSUS");
+        return world_plugins::parse_merge_census(text ? std::optional<std::string_view>(*text) : std::nullopt);
+    }();
+    return on;
+}
+
+}  // namespace quarnel_world::static_merge
 
 namespace quarnel_world::mac_quit {
 

@@ -12,6 +12,7 @@
 
 #include "engine/app/plugin.hpp"
 #include "engine/app/plugin_group.hpp"
+#include "engine/ecs/fwd.hpp"
 
 namespace quarnel_world {
 
@@ -45,12 +46,25 @@ std::optional<double> parse_phys_hz(std::string_view text);
 // WOW_UPLOAD_BUDGET's text: an unsigned decimal in mebibytes ("+" allowed) as bytes, saturating.
 std::optional<uint64_t> parse_upload_budget(std::string_view text);
 
+// Gives the world assets the shared light buffer the lighting made (a start-up system of the
+// foundation, after the world assets open); true when it was handed over.
+bool share_light_buffer(engine::World& w);
+
+// WOW_MERGE_CENSUS: only exactly "1" asks for the static-geometry merge census.
+bool parse_merge_census(std::optional<std::string_view> text);
+
 struct WorldFoundation final : engine::Plugin {
     std::string name() const override { return "quarnel_world::world_plugins::WorldFoundation"; }
     void build(engine::App& app) override;
 };
 
 }  // namespace world_plugins
+
+namespace static_merge {
+// Whether the merge census logger runs: WOW_MERGE_CENSUS read once per process. The static-geometry
+// plug-in the foundation adds registers the logger in Update when this is true.
+bool census_enabled();
+}  // namespace static_merge
 
 namespace mac_quit {
 // Routes the platform's quit request through the window close; on this platform the window's close

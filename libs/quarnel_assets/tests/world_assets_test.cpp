@@ -9,6 +9,7 @@
 #include <random>
 
 #include "engine/core/log.hpp"
+#include "quarnel_assets/gpu_blp.hpp"
 #include "quarnel_assets/world_assets/images.hpp"
 #include "tests/fixtures/blp_writer.hpp"
 #include "tests/fixtures/memory_chain.hpp"
@@ -237,6 +238,75 @@ TEST(WorldTextures, OneHandlePerPathAndWrapAndFailuresNotCached) {
     EXPECT_EQ(images.get(*c)->sampler->u, engine::gpu::SamplerDesc::Clamp);
     EXPECT_FALSE(assets.texture("world\\tex\\none.blp", false, false, images));
     EXPECT_FALSE(assets.textures.contains({"world\\tex\\none.blp", false, false}));
+}
+
+// DXT blocks go up as they are once the device takes them and the sides are multiples of 4.
+TEST(WorldTextures, DxtBlocksKeptWhenTheDeviceTakesThem) {
+    const std::vector<uint8_t> block(8, 0x11);
+    MemoryChain mc({{"a.blp", quarnel_fixtures::BlpWriter::dxt(0, 8, 8, false, block).bytes()},
+                    {"b.blp", quarnel_fixtures::BlpWriter::dxt(0, 6, 6, false, block).bytes()},
+                    {"c.blp", quarnel_fixtures::BlpWriter::dxt(7, 8, 8, false, std::vector<uint8_t>(16, 0x22)).bytes()}});
+    quarnel_assets::gpu_blp::reset_for_tests();
+    {
+        WorldAssets before(mc.shared());
+        wa::Images images;
+        EXPECT_EQ(images.get(*before.texture("a.blp", true, true, images))->desc.fmt, engine::gpu::Format::RGBA8)
+            << "no decision yet: expanded";
+    }
+    ASSERT_TRUE(quarnel_assets::gpu_blp::publish_bc_support(true));
+    WorldAssets assets(mc.shared());
+    wa::Images images;
+    const auto* a = images.get(*assets.texture("a.blp", true, false, images));
+    EXPECT_EQ(a->desc.fmt, engine::gpu::Format::BC1);
+    EXPECT_EQ(a->data.size(), 4u * 8u);  // four blocks of 8 bytes, untouched
+    EXPECT_EQ(a->sampler->v, engine::gpu::SamplerDesc::Clamp);
+    EXPECT_EQ(images.get(*assets.texture("b.blp", true, true, images))->desc.fmt, engine::gpu::Format::RGBA8);
+    EXPECT_EQ(images.get(*assets.texture("c.blp", true, true, images))->desc.fmt, engine::gpu::Format::BC3);
+    quarnel_assets::gpu_blp::reset_for_tests();
+}
+
+TEST(ClutterMaterials, OnePerQuantisedKeyAndUntexturedFallback) {
+    MemoryChain mc({{"world\\grass.blp", blp(8, 8)}});
+    WorldAssets assets(mc.shared());
+    wa::Images images;
+    wa::ModelMaterials store;
+    auto make = [&](std::optional<std::string_view> path, uint8_t blend, std::optional<float> cutoff,
+                    std::optional<float> far = 40.0f, bool twin = false) {
+        return assets.model_material(path, blend, true, cutoff, far, false, twin, true, false, images, store);
+    };
+    const auto a = make("World/Grass.blp", 1, 0.5f), b = make("world\\grass.blp", 1, 0.501f);
+    EXPECT_EQ(a.id(), b.id());  // both cutoffs quantise to 128
+    EXPECT_NE(a.id(), make("world\\grass.blp", 1, 0.6f).id());
+    EXPECT_EQ(make("world\\grass.blp", 0, 0.1f).id(), make("world\\grass.blp", 0, 0.9f).id());
+    const auto* m = store.get(a);
+    ASSERT_TRUE(m);
+    EXPECT_TRUE(m->base.base_color_texture);
+    EXPECT_EQ(m->base.alpha, engine::AlphaMode::Mask);
+    EXPECT_EQ(m->base.cutoff, 0.5f);  // the unquantised cutoff of the first caller
+    EXPECT_TRUE(m->base.double_sided);
+    EXPECT_FALSE(m->base.cull_back);
+    EXPECT_EQ(m->ext.clutter_fade, glm::vec4(30.0f, 40.0f, 0.0f, 1.0f));
+    EXPECT_EQ(m->ext.model_flags, glm::vec4(0.0f));
+    EXPECT_EQ(m->ext.sun_scale, glm::vec4(1, 0, 0, 0));
+    EXPECT_EQ(m->ext.tint, glm::vec4(1.0f));
+    struct Mode {
+        uint8_t blend;
+        engine::AlphaMode alpha;
+    } modes[] = {{0, engine::AlphaMode::Opaque}, {2, engine::AlphaMode::Blend}, {4, engine::AlphaMode::Blend},
+                 {5, engine::AlphaMode::Mask}};
+    for (auto c : modes) EXPECT_EQ(store.get(make("world\\grass.blp", c.blend, std::nullopt))->base.alpha, c.alpha) << int(c.blend);
+    EXPECT_EQ(store.get(make("world\\grass.blp", 1, std::nullopt))->base.cutoff, 224.0f / 255.0f);
+    // A texture that does not load: the untextured opaque, single-sided material, still keyed by
+    // its fade and twin flag.
+    const auto bare = make("world\\none.blp", 1, 0.5f, 10.0f, true);
+    const auto* u = store.get(bare);
+    EXPECT_FALSE(u->base.base_color_texture);
+    EXPECT_EQ(u->base.alpha, engine::AlphaMode::Opaque);
+    EXPECT_FALSE(u->base.double_sided);
+    EXPECT_TRUE(u->base.cull_back);
+    EXPECT_EQ(u->ext.model_flags, glm::vec4(0, 1, 0, 0));
+    EXPECT_EQ(make("world\\none.blp", 1, 0.5f, 10.0f, true).id(), bare.id());
+    EXPECT_NE(make(std::nullopt, 1, 0.5f, 20.0f, true).id(), bare.id());
 }
 
 TEST(MaterialKey, QuantisedParametersShareOneKey) {

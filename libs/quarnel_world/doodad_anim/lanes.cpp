@@ -5,7 +5,10 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <algorithm>
 #include <string_view>
+
+#include <fmt/format.h>
 
 #include "engine/core/log.hpp"
 #include "engine/core/time.hpp"
@@ -14,7 +17,9 @@
 #include "engine/scene/visibility.hpp"
 #include "quarnel_world/doodad_anim/mat_anim.hpp"
 #include "quarnel_world/model_mat/batch.hpp"
+#include "quarnel_world/model_mat/fade.hpp"
 #include "quarnel_world/model_mat/water_side.hpp"
+#include "quarnel_world/wmo_portal/pick.hpp"
 
 namespace quarnel_world::doodad_anim {
 
@@ -52,6 +57,13 @@ float curve_time(const KeyAnim<T>& c, float t, double global) {
 glm::vec2 v2(const quarnel_m2::Vec2& v) { return {v[0], v[1]}; }
 
 }  // namespace
+
+glm::vec2 UvLoops::open_offset() const {
+    if (translation_per_seq && !translation_per_seq->loops.empty() && translation_per_seq->loops.front())
+        return v2(translation_per_seq->loops.front()->sample(0.0f));
+    if (translation_loop) return v2(translation_loop->sample(0.0f));
+    return glm::vec2(0.0f);
+}
 
 float quantise(float v, float q) { return std::round(v * q) / q; }
 
@@ -319,6 +331,169 @@ void tick_anim_materials(engine::World& w) {
     const uint64_t before = table->version;
     tick_lanes(*uv, *tint, *table, *mats->materials, in, float(now), now);
     if (table->version != before) w.res_mut<mat_anim_table::MatAnimTable>();  // marks it changed
+}
+
+// ---- the probe ----
+
+std::optional<double> parse_probe_at(const char* value) {
+    if (!value) return std::nullopt;
+    std::string_view s(value);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+    double d = 0;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), d);
+    if (ec != std::errc{} || p != s.data() + s.size() || s.empty()) return 20.0;
+    return d;
+}
+
+namespace {
+
+// Lane ids carry the material's generation above its index.
+std::string mat_text(MaterialId m) { return fmt::format("{}v{}", uint32_t(m), uint32_t(m >> 32)); }
+
+const char* vis_name(engine::Visibility v) {
+    switch (v) {
+        case engine::Visibility::Inherited: return "Inherited";
+        case engine::Visibility::Hidden: return "Hidden";
+        case engine::Visibility::Visible: return "Visible";
+    }
+    return "?";
+}
+
+std::string cursor_text(const Cursor& c) {
+    if (!c) return "none";
+    return fmt::format("seq {} at {:.3f}s", c->first, c->second);
+}
+
+std::string pair_text(glm::vec2 v) { return fmt::format("({:+.4f},{:+.4f})", v.x, v.y); }
+std::string quad_text(glm::vec4 v) { return fmt::format("({:+.4f},{:+.4f},{:+.4f},{:+.4f})", v.x, v.y, v.z, v.w); }
+
+Cursor cursor_of_lane(const UvAnimEntry& e, const ProbeInputs& in) {
+    if (!in.cursor) return std::nullopt;
+    if (const auto* h = std::get_if<UvLoop::Host>(&e.lane.v)) return in.cursor(h->host);
+    if (const auto* f = std::get_if<UvLoop::Effect>(&e.lane.v)) return in.cursor(f->effect);
+    return std::nullopt;
+}
+
+// The loop length of the curve the lane samples (0 for a Host lane, which follows its host).
+float sampled_length(const UvAnimEntry& e, const Cursor& cur) {
+    if (const auto* l = std::get_if<UvLoop::Loop>(&e.lane.v)) return l->translation ? l->translation->loop_len : 0.0f;
+    if (const auto* f = std::get_if<UvLoop::Effect>(&e.lane.v)) {
+        const KeyAnim<quarnel_m2::Vec2>* c = choose(f->translation.get(), cur);
+        if (!c) c = f->loop.get();
+        return c ? c->loop_len : 0.0f;
+    }
+    return 0.0f;
+}
+
+// The UV row at time t of the lane's own clock, the current cursor's sequence kept.
+glm::vec2 row_at(const UvAnimEntry& e, const Cursor& cur, float t) {
+    if (std::holds_alternative<UvLoop::Loop>(e.lane.v)) return glm::vec2(e.delta(t, t, std::nullopt));
+    if (cur) return glm::vec2(e.delta(t, t, Cursor{{cur->first, t}}));
+    if (const auto* f = std::get_if<UvLoop::Effect>(&e.lane.v)) return glm::vec2(e.delta(f->created + t, t, std::nullopt));
+    return glm::vec2(e.delta(t, t, std::nullopt));
+}
+
+std::string uv_text(const UvAnimEntry& e, const ProbeInputs& in) {
+    const Cursor cur = cursor_of_lane(e, in);
+    std::string affine;
+    if (e.transform) {
+        const auto live = e.affine(in.now, in.global, cur).value_or(glm::vec4(0.0f));
+        affine = fmt::format(" · affine slot {} row {} live {}", e.transform->slot, quad_text(in.table.row(e.transform->slot)),
+                             quad_text(live));
+    }
+    std::string clock;
+    if (const auto* l = std::get_if<UvLoop::Loop>(&e.lane.v))
+        clock = fmt::format("shared period {:.3f}s", l->translation ? l->translation->loop_len : 0.0f);
+    else if (std::holds_alternative<UvLoop::Host>(e.lane.v))
+        clock = fmt::format("per-seq playing {}", cursor_text(cur));
+    else if (const auto* f = std::get_if<UvLoop::Effect>(&e.lane.v))
+        clock = fmt::format("per-instance age {:.3f}s playing {}", in.now - f->created, cursor_text(cur));
+    const float len = sampled_length(e, cur);
+    std::string samples;
+    for (int i = 0; i < 4; ++i) {
+        if (i) samples += ' ';
+        samples += pair_text(row_at(e, cur, len * float(i) / 4.0f));
+    }
+    return fmt::format("uv slot {} seed {} row {} live {}{} {} loop {}", e.slot, pair_text(e.seed),
+                       pair_text(glm::vec2(in.table.row(e.slot))), pair_text(glm::vec2(e.delta(in.now, in.global, cur))),
+                       affine, clock, samples);
+}
+
+std::string tint_text(const TintAnimEntry& e, const ProbeInputs& in) {
+    const auto r = in.table.row(e.slot);
+    return fmt::format("tint slot {} row ({:+.4f},{:+.4f},{:+.4f})", e.slot, r.x, r.y, r.z);
+}
+
+}  // namespace
+
+std::string probe_header(double at, size_t lines, size_t uv, size_t tint) {
+    return fmt::format("matanim probe at {:.2f}s — {} animated part(s), {} uv / {} tint registry entries", at, lines, uv, tint);
+}
+
+std::vector<std::string> probe_lines(const ProbeInputs& in, std::span<const ProbePart> parts) {
+    std::vector<std::string> out;
+    std::set<MaterialId> shown;
+    for (const auto& p : parts) {
+        shown.insert(p.material);
+        const auto view = in.mats ? in.mats->shown(p.material) : std::nullopt;
+        const glm::vec3 slots = view ? view->slots : glm::vec3(0.0f);
+        // A material neither live nor parked is reported as parked too: it is not in the assets.
+        const bool parked = view ? view->parked : true;
+        std::string details;
+        if (auto it = in.uv.entries.find(p.material); it != in.uv.entries.end()) details = uv_text(it->second, in);
+        if (auto it = in.tint.entries.find(p.material); it != in.tint.entries.end())
+            details += (details.empty() ? "" : " · ") + tint_text(it->second, in);
+        if (details.empty()) details = "UNREGISTERED";
+        out.push_back(fmt::format("matanim  {}  mat {}{}{}  anim_slots ({}, {}, {})  vis {} drawn {}  {}", p.label,
+                                  mat_text(p.material), p.far ? " FAR" : "", parked ? " PARKED" : "", int64_t(slots.x),
+                                  int64_t(slots.y), int64_t(slots.z), vis_name(p.vis), p.drawn ? 1 : 0, details));
+    }
+    for (const auto& [m, e] : in.uv.entries)
+        if (!shown.contains(m)) out.push_back(fmt::format("matanim  (unmarked)  mat {}  {}", mat_text(m), uv_text(e, in)));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+void matanim_probe(engine::World& w) {
+    auto* probe = w.res_mut_untracked<MatAnimProbe>();
+    if (!probe || probe->done || !probe->at) return;
+    const auto* clock = w.res<engine::VirtualTime>();
+    const double now = clock ? clock->elapsed_secs_f64() : 0.0;
+    if (now < *probe->at) return;
+    const auto* uv = w.res<UvAnimMaterials>();
+    const auto* tint = w.res<TintAnimMaterials>();
+    const auto* table = w.res<mat_anim_table::MatAnimTable>();
+    if (!uv || !tint || !table) return;
+    std::vector<ProbePart> parts;
+    const auto* twins = w.res<model_mat::FarSideTwins>();
+    auto label_of = [&w](engine::Entity e) -> std::string {
+        const auto* obj = w.get<wmo_portal::pick::WorldObject>(e);
+        if (!obj)
+            if (const auto* parent = w.get<model_mat::ParentModel>(e); parent && w.alive(parent->e))
+                obj = w.get<wmo_portal::pick::WorldObject>(parent->e);
+        if (!obj) return "-";
+        const auto cut = obj->path.find_last_of("/\\");
+        return fmt::format("{}#{}", cut == std::string::npos ? obj->path : obj->path.substr(cut + 1), obj->uid);
+    };
+    for (auto [e, part, vis, view, worn] :
+         w.query<engine::Entity, const AnimMatPart&, engine::Opt<const engine::Visibility>,
+                 engine::Opt<const engine::ViewVisibility>,
+                 engine::Opt<const engine::MeshMaterial3d<model_mat::ModelMaterial>>>()) {
+        ProbePart p{label_of(e), worn ? model_mat::lane_id(worn->h.id()) : part.material, false,
+                    vis ? *vis : engine::Visibility::Inherited, view && view->get()};
+        if (worn && twins)
+            if (auto near = twins->near_of(worn->h.id())) p.material = model_mat::lane_id(*near), p.far = true;
+        parts.push_back(std::move(p));
+    }
+    if (parts.empty() && uv->entries.empty() && tint->entries.empty()) return;  // nothing to report yet
+    probe->done = true;
+    const auto* mats = w.res<LaneMaterialsRef>();
+    ProbeInputs in{*uv, *tint, *table, mats ? mats->materials.get() : nullptr,
+                   [&w](engine::Entity e) { return host_seq(w, e); }, float(now), now};
+    const auto lines = probe_lines(in, parts);
+    engine::log::info(kLog, "{}", probe_header(now, lines.size(), uv->entries.size(), tint->entries.size()));
+    for (const auto& l : lines) engine::log::info(kLog, "{}", l);
 }
 
 }  // namespace quarnel_world::doodad_anim

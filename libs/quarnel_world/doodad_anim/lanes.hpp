@@ -10,13 +10,17 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
+#include <string>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include <glm/glm.hpp>
 
 #include "engine/ecs/entity.hpp"
 #include "engine/ecs/fwd.hpp"
+#include "engine/scene/visibility.hpp"
 #include "quarnel_m2/models/key_anim.hpp"
 #include "quarnel_world/mat_anim_table.hpp"
 
@@ -35,6 +39,12 @@ struct LaneMaterials {
     virtual ~LaneMaterials() = default;
     virtual bool exists(MaterialId m) const = 0;
     virtual std::optional<glm::vec3> set_anim_slot(MaterialId m, int component, uint16_t slot) = 0;
+    // For the probe: the material's anim_slots (x, y, z) and whether it still waits parked.
+    struct Shown {
+        glm::vec3 slots{0.0f};
+        bool parked = false;
+    };
+    virtual std::optional<Shown> shown(MaterialId) const { return std::nullopt; }
 };
 
 struct UvLoops {
@@ -42,6 +52,10 @@ struct UvLoops {
     std::shared_ptr<const KeyAnim<quarnel_m2::Vec2>> translation_loop;
     std::shared_ptr<const SeqLoops<quarnel_m2::Vec4>> rotation_per_seq;
     std::shared_ptr<const Vec2Loops> scale_per_seq;
+
+    // The texture offset a material builder seeds its UV scroll with: the first sequence's
+    // translation at 0 when there is one, else the translation loop at 0, else (0, 0).
+    glm::vec2 open_offset() const;
 };
 
 struct UvLoop {
@@ -146,5 +160,43 @@ void tick_anim_materials(engine::World& w);
 // others only when visible and not frozen.
 void tick_lanes(UvAnimMaterials& uv, TintAnimMaterials& tint, mat_anim_table::MatAnimTable& table,
                 const LaneMaterials& mats, const TickInputs& in, float now, double global);
+
+// ---- the one-shot probe (WOW_MATANIM_PROBE) ----
+
+// Unset: no probe; a number: the probe time in seconds; anything else: 20.
+std::optional<double> parse_probe_at(const char* value);
+
+// The probe's once-per-run state; the plug-in fills `at` from the environment.
+struct MatAnimProbe {
+    std::optional<double> at;
+    bool done = false;
+};
+
+// One animated part as the probe shows it.
+struct ProbePart {
+    std::string label;    // "name#number" of its world object, "-" without one
+    MaterialId material;  // the near-side material
+    bool far = false;     // it wears the far-side twin
+    engine::Visibility vis = engine::Visibility::Inherited;
+    bool drawn = false;
+};
+
+struct ProbeInputs {
+    const UvAnimMaterials& uv;
+    const TintAnimMaterials& tint;
+    const mat_anim_table::MatAnimTable& table;
+    const LaneMaterials* mats;
+    std::function<Cursor(engine::Entity)> cursor;
+    float now = 0;
+    double global = 0;
+};
+
+std::string probe_header(double at, size_t lines, size_t uv, size_t tint);
+// One line per part and one per UV entry no part showed, sorted as texts.
+std::vector<std::string> probe_lines(const ProbeInputs& in, std::span<const ProbePart> parts);
+
+// The probe as an exclusive system body: once, in the first frame at or past the probe time with
+// something to report, logs the header and every line at info level.
+void matanim_probe(engine::World& w);
 
 }  // namespace quarnel_world::doodad_anim

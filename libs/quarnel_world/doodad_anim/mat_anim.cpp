@@ -1,6 +1,7 @@
 #include "quarnel_world/doodad_anim/mat_anim.hpp"
 
 #include <compare>
+#include <cstdlib>
 
 #include "engine/app/app.hpp"
 #include "engine/core/time.hpp"
@@ -129,6 +130,12 @@ void plugin(engine::App& app) {
     app.init_resource<TintAnimMaterials>();
     app.add_systems(Update, system("tick_anim_materials", [](World& w) { tick_anim_materials(w); })
                                 .after(Label{"ModelVisSet"}));
+    if (!app.world().has_resource<MatAnimProbe>()) {
+        static const std::optional<double> at = parse_probe_at(std::getenv("WOW_MATANIM_PROBE"));
+        app.insert_resource(MatAnimProbe{at});
+    }
+    app.add_systems(Update, system("matanim_probe", [](World& w) { matanim_probe(w); })
+                                .after(Label{"tick_anim_materials"}));
     app.add_systems(Update, system("reap_parked_rigs", [](World& w) {
                                 const auto* clock = w.res<VirtualTime>();
                                 CommandQueue q;

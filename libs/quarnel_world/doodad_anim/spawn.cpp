@@ -1,5 +1,6 @@
 #include "quarnel_world/doodad_anim/spawn.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -45,7 +46,21 @@ bool wants_rig(const quarnel_assets::m2::M2Model& model, FixedClip fixed) {
     return has_global_bones(model);
 }
 
-void AnimHostSpawn::finish(engine::Commands& cmds) { cmds.entity(host).insert(pose); }
+std::optional<AttachmentAnchor> AnimHostSpawn::anchor(engine::Commands& cmds, rig_anim::RigPose* placed,
+                                                      const engine::GlobalTransform& host_global, uint16_t id) {
+    const auto it = std::find_if(attachments.begin(), attachments.end(), [id](const auto& a) { return a.id == id; });
+    if (it == attachments.end()) return std::nullopt;
+    rig_anim::RigPose& p = placed ? *placed : pose;
+    const auto e = p.anchor_for(cmds, host, it->joint);
+    if (!e) return std::nullopt;
+    const engine::Transform offset = engine::Transform::from_translation(it->offset);
+    return AttachmentAnchor{*e, offset, engine::GlobalTransform{host_global.m * p.joint_matrices[it->joint] * offset.matrix()}};
+}
+
+std::vector<std::pair<uint16_t, engine::Entity>> AnimHostSpawn::finish(engine::Commands& cmds) {
+    cmds.entity(host).insert(pose);
+    return pose.anchors;
+}
 
 std::optional<AnimHostSpawn> spawn_anim_host(engine::Commands& cmds, const quarnel_assets::m2::M2Model& model,
                                              FixedClip fixed, const engine::Transform& at,
@@ -58,7 +73,7 @@ std::optional<AnimHostSpawn> spawn_anim_host(engine::Commands& cmds, const quarn
     if (!clip && !global && !sounds) return std::nullopt;
     auto ec = cmds.spawn(at, visibility);
     ec.remove<engine::ViewVisibility>();  // the host is never drawn
-    AnimHostSpawn out{std::nullopt, rig_anim::RigPose::make(ec.id(), model.joints), ec.id(), {}, {}, sounds};
+    AnimHostSpawn out{std::nullopt, rig_anim::RigPose::make(ec.id(), model.joints), ec.id(), {}, {}, sounds, model.attachments};
     if (clip) {
         engine::AnimationPlayer player;
         player.play(clip->node).repeat_forever();

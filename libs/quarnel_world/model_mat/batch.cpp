@@ -23,6 +23,13 @@ std::optional<glm::vec3> ParkedLaneMaterials::set_anim_slot(doodad_anim::Materia
     return out;
 }
 
+std::optional<doodad_anim::LaneMaterials::Shown> ParkedLaneMaterials::shown(doodad_anim::MaterialId m) const {
+    const MaterialId id = from_lane_id(m);
+    auto value = parked::value_of(*store_, id);
+    if (!value) return std::nullopt;
+    return Shown{glm::vec3(value->ext.anim_slots), !store_->contains(id)};
+}
+
 std::optional<M2BatchMaterials> M2BatchMaterials::of(engine::World& w) {
     auto* cache = w.res_mut<ModelMaterials>();
     auto* store = w.res_mut<MaterialStore>();

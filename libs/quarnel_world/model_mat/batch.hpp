@@ -43,6 +43,7 @@ public:
     explicit ParkedLaneMaterials(MaterialStore& store) : store_(&store) {}
     bool exists(doodad_anim::MaterialId m) const override;
     std::optional<glm::vec3> set_anim_slot(doodad_anim::MaterialId m, int component, uint16_t slot) override;
+    std::optional<Shown> shown(doodad_anim::MaterialId m) const override;
 
 private:
     MaterialStore* store_;

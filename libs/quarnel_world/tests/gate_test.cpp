@@ -165,4 +165,35 @@ TEST(PropHostSpawn, ReasonsToAnimate) {
     EXPECT_TRUE(w.get<engine::AnimationPlayer>(fixed->host)->is_playing_animation(2));
 }
 
+TEST(PropHostSpawn, AttachmentAnchorsFollowTheirJointAndComeBackFromFinish) {
+    quarnel_assets::m2::M2Model m;
+    m.joints = {{{0, 0, 0}, -1, {}, {}}, {{0, 2, 0}, 0, {}, {}}};
+    m.animations.emplace();
+    quarnel_assets::model::GlobalBone gb;
+    gb.joint = 1;
+    m.animations->global_bones.push_back(gb);
+    m.attachments = {{glm::vec3(1, 0, 0), 5, 1}, {glm::vec3(0), 9, 7}};  // the second names no joint
+    engine::World w;
+    engine::CommandQueue q;
+    engine::Commands cmds(w, q);
+    auto spawned = spawn_anim_host(cmds, m, {}, engine::Transform::from_xyz(1, 2, 3), engine::Visibility::Inherited);
+    ASSERT_TRUE(spawned);
+    const auto host_global = engine::GlobalTransform::from(engine::Transform::from_xyz(1, 2, 3));
+    auto a = spawned->anchor(cmds, nullptr, host_global, 5);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->world.translation(), glm::vec3(2, 4, 3));  // host + joint pivot + offset
+    EXPECT_EQ(a->offset.translation, glm::vec3(1, 0, 0));
+    EXPECT_FALSE(spawned->anchor(cmds, nullptr, host_global, 9));
+    EXPECT_FALSE(spawned->anchor(cmds, nullptr, host_global, 4));
+    const auto anchors = spawned->finish(cmds);
+    q.apply(w);
+    ASSERT_EQ(anchors.size(), 1u);
+    EXPECT_EQ(anchors[0], (std::pair<uint16_t, engine::Entity>{1, a->anchor}));
+    EXPECT_TRUE(w.has<quarnel_world::rig_anim::RigAnchor>(a->anchor));
+    // After finish the host's own pose is asked: the same joint gives the same anchor.
+    auto* placed = w.get_mut<quarnel_world::rig_anim::RigPose>(spawned->host);
+    ASSERT_TRUE(placed);
+    EXPECT_EQ(spawned->anchor(cmds, placed, host_global, 5)->anchor, a->anchor);
+}
+
 }  // namespace

@@ -4,7 +4,17 @@
 
 #include <cmath>
 
+#include "engine/core/env.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/time.hpp"
+#include "engine/ecs/world.hpp"
+#include "engine/render/material.hpp"
 #include "quarnel_world/doodad_anim/lanes.hpp"
+#include "quarnel_world/model_mat/batch.hpp"
+#include "quarnel_world/model_mat/fade.hpp"
+#include "quarnel_world/model_mat/parked.hpp"
+#include "quarnel_world/model_mat/water_side.hpp"
+#include "quarnel_world/wmo_portal/pick.hpp"
 
 namespace {
 
@@ -116,6 +126,88 @@ TEST(Lanes, HostCursorAndDutyGate) {
     EXPECT_FALSE(parse_duty("5"));
     EXPECT_FALSE(parse_duty("a:2"));
     EXPECT_FALSE(duty_stops(parse_duty("5:0"), 8));
+}
+
+TEST(Lanes, OpenOffsetPrefersTheFirstSequenceThenTheLoop) {
+    const KeyAnim<Vec2> at3{{{0.0f, Vec2{3, 0}}}, 1};
+    auto seqs = [](std::vector<std::optional<KeyAnim<Vec2>>> l) { return std::make_shared<const Vec2Loops>(Vec2Loops{std::move(l)}); };
+    auto loop = std::make_shared<const KeyAnim<Vec2>>(KeyAnim<Vec2>{{{0.0f, Vec2{0, 7}}}, 1});
+    struct Case {
+        UvLoops loops;
+        glm::vec2 want;
+    } cases[] = {
+        {{seqs({at3, std::nullopt}), loop, nullptr, nullptr}, {3, 0}},
+        {{seqs({std::nullopt, at3}), loop, nullptr, nullptr}, {0, 7}},  // the first is absent
+        {{seqs({}), loop, nullptr, nullptr}, {0, 7}},
+        {{seqs({std::nullopt}), nullptr, nullptr, nullptr}, {0, 0}},
+        {{}, {0, 0}},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(cases[i].loops.open_offset(), cases[i].want) << i;
+}
+
+TEST(Lanes, ProbeTimeFromTheEnvironmentValue) {
+    EXPECT_FALSE(parse_probe_at(nullptr));
+    EXPECT_EQ(parse_probe_at("3.5"), 3.5);
+    EXPECT_EQ(parse_probe_at("soon"), 20.0);
+    EXPECT_EQ(parse_probe_at(""), 20.0);
+}
+
+namespace mm = quarnel_world::model_mat;
+
+// The probe once, in the first frame at its time: a far part through its near material, a part
+// without any lane, and a lane no part shows.
+TEST(Lanes, ProbeReportsPartsAndUnmarkedLanesOnce) {
+    engine::env::ScopedEnv env({});
+    mm::parked::reset_for_tests();
+    engine::World w;
+    auto& store = w.init_resource<mm::MaterialStore>();
+    mm::ModelMaterial blended;
+    blended.base.alpha = engine::AlphaMode::Blend;
+    const auto source = store.add(blended), plain = store.add(mm::ModelMaterial{}), lone = store.add(mm::ModelMaterial{});
+    auto& twins = w.init_resource<mm::FarSideTwins>();
+    const auto twin = mm::far_twin(twins, store, source);
+    auto& uv = w.init_resource<UvAnimMaterials>();
+    w.init_resource<TintAnimMaterials>();
+    auto& table = w.init_resource<MatAnimTable>();
+    auto lanes = std::make_shared<mm::ParkedLaneMaterials>(store);
+    w.insert_resource(LaneMaterialsRef{lanes});
+    ASSERT_TRUE(register_uv(uv, table, *lanes, mm::lane_id(source.id()), UvLoop{UvLoop::Loop{scroll(1.0f, 2.0f)}}));
+    ASSERT_TRUE(register_uv(uv, table, *lanes, mm::lane_id(lone.id()), UvLoop{UvLoop::Loop{}}));
+    const auto owner = w.spawn(quarnel_world::wmo_portal::pick::WorldObject{"World\\Props\\flag.m2", "", 17, 0});
+    w.spawn(AnimMatPart{mm::lane_id(twin.id())}, engine::MeshMaterial3d<mm::ModelMaterial>{twin},
+            engine::Visibility::Inherited, mm::ParentModel{owner});
+    w.spawn(AnimMatPart{mm::lane_id(plain.id())}, engine::Visibility::Hidden);
+    w.insert_resource(MatAnimProbe{1.0});
+    auto& clock = w.init_resource<engine::VirtualTime>();
+    auto probe_lines_logged = [] {
+        std::vector<std::string> out;
+        for (const auto& l : engine::log::recent())
+            if (l.find("matanim") != std::string::npos) out.push_back(l);
+        return out;
+    };
+    engine::log::clear_recent();
+    clock.advance_by(engine::duration_from_secs(0.5));
+    matanim_probe(w);
+    EXPECT_TRUE(probe_lines_logged().empty());  // before its time
+    clock.advance_by(engine::duration_from_secs(0.5));
+    matanim_probe(w);
+    const auto lines = probe_lines_logged();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_NE(lines[0].find("matanim probe at 1.00s — 3 animated part(s), 2 uv / 0 tint registry entries"), std::string::npos);
+    auto has = [&](size_t i, const char* text) { EXPECT_NE(lines[i].find(text), std::string::npos) << lines[i]; };
+    // Sorted as texts: "(unmarked)" < "-" < "flag.m2#17".
+    has(1, "matanim  (unmarked)  mat ");
+    has(1, "uv slot 2 seed (+0.0000,+0.0000) row (+0.0000,+0.0000) live (+0.0000,+0.0000) shared period 0.000s loop");
+    has(2, "matanim  -  mat ");
+    has(2, "  anim_slots (0, 0, 0)  vis Hidden drawn 0  UNREGISTERED");
+    has(3, "matanim  flag.m2#17  mat " );
+    has(3, " FAR  anim_slots (1, 0, 0)  vis Inherited drawn 0  uv slot 1 seed (+0.0000,+0.0000) row (+0.0000,+0.0000) "
+           "live (+1.0000,+0.0000) shared period 2.000s loop (+0.0000,+0.0000) (+0.5000,+0.0000) (+1.0000,+0.0000)");
+    EXPECT_EQ(lines[3].find("mat " + std::to_string(source.id().index) + "v"), lines[3].find("mat "));  // the near material
+    clock.advance_by(engine::duration_from_secs(1.0));
+    matanim_probe(w);
+    EXPECT_EQ(probe_lines_logged().size(), 4u);  // once per run
+    mm::parked::reset_for_tests();
 }
 
 }  // namespace

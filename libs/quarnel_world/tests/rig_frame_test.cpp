@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include <unistd.h>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -10,11 +15,14 @@
 #include "engine/app/app.hpp"
 #include "engine/app/time_plugin.hpp"
 #include "engine/assets/plugin.hpp"
+#include "engine/core/env.hpp"
 #include "engine/core/task_pool.hpp"
 #include "engine/core/time.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/scene/hierarchy.hpp"
 #include "engine/scene/transform.hpp"
+#include "engine/render/mesh.hpp"
+#include "quarnel_assets/trace.hpp"
 #include "quarnel_world/billboard.hpp"
 #include "quarnel_world/rig_anim/compose.hpp"
 #include "quarnel_world/rig_anim/global_seq.hpp"
@@ -169,6 +177,35 @@ TEST_F(FrameApp, CardsFaceTheCameraFollowHostsAndGoWithThem) {
     w.despawn(host);
     app.update();
     EXPECT_FALSE(w.alive(card));
+}
+
+TEST_F(FrameApp, FollowingCardsWriteTheCardTraceInItsWindow) {
+    struct Due {
+        uint32_t ms;
+        bool due;
+    } cases[] = {{0, true}, {19, true}, {20, false}, {22, false}, {511, false}, {512, true}, {531, true}, {1300, false}};
+    for (auto c : cases) EXPECT_EQ(billboard::card_trace_due(c.ms), c.due) << c.ms;
+    const uint32_t half = 0x40000000u | 32u, untagged = 0x80000000u;  // highlight bit only: untagged
+    EXPECT_NEAR(billboard::card_trace_alpha(&half), 32.0f / 63.0f, 1e-6f);
+    EXPECT_EQ(billboard::card_trace_alpha(&untagged), 1.0f);
+    EXPECT_EQ(billboard::card_trace_alpha(nullptr), -1.0f);
+
+    const auto path = std::filesystem::temp_directory_path() / ("quarnel-card-trace-" + std::to_string(::getpid()));
+    engine::env::ScopedEnv env({{"WOW_MOVE_TRACE", path.string()}, {"WOW_MOVE_TRACE_TAGS", "card"}});
+    quarnel_assets::trace::reset_for_tests();
+    app.insert_resource(engine::TimeUpdateStrategy::manual_duration(std::chrono::milliseconds(512)));
+    w.spawn(engine::Transform::looking_at({0, 0, 10}, {0, 0, 0}, {0, 1, 0}), WorldCamera{});
+    quarnel_assets::model::BillboardInfo info;
+    info.pivot = glm::vec3(0, 1, 0);
+    Entity host = w.spawn(engine::Transform{{3, 0, 0}, glm::quat(1, 0, 0, 0), glm::vec3(2)});
+    Entity card = w.spawn(engine::Transform{}, billboard::BillboardCard::following(info, host), engine::MeshTag{21});
+    app.update();
+    quarnel_assets::trace::reset_for_tests();  // closes the file
+    std::ifstream f(path);
+    std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::filesystem::remove(path);
+    EXPECT_NE(text.find(billboard::card_trace_line(card, host, 2.0f, 21.0f / 63.0f, {3, 2, 0})), std::string::npos) << text;
+    EXPECT_NE(text.find("scale=2.000 a=0.33 pivot=(3.00,2.00,0.00)"), std::string::npos) << text;
 }
 
 TEST_F(FrameApp, JointEntityRigTurnsItsBillboardedJointAndWhatHangsBelow) {

@@ -6,7 +6,18 @@
 #include "engine/app/default_plugins.hpp"
 #include "engine/assets/asset_app.hpp"
 #include "engine/assets/plugin.hpp"
+#include "engine/ecs/world.hpp"
 #include "engine/render/image.hpp"
+#include "engine/scene/visibility.hpp"
+#include "quarnel_world/billboard.hpp"
+#include "quarnel_world/doodad_anim/lanes.hpp"
+#include "quarnel_world/model_mat/material.hpp"
+#include "quarnel_world/particles/emitter.hpp"
+#include "quarnel_world/ribbons/trail.hpp"
+#include "quarnel_world/terrain/state.hpp"
+#include "quarnel_world/wmo_portal/exterior_cull.hpp"
+#include "quarnel_world/wmo_portal/pick.hpp"
+#include "quarnel_world/wmo_portal/state.hpp"
 
 namespace {
 
@@ -119,7 +130,58 @@ TEST(WorldCensus, ChurnCountsOnlyModificationsAndResidentAssetsByPath) {
     wc::sort_resident(resident);
     EXPECT_TRUE(resident.lines.empty());
     EXPECT_EQ(resident.unnamed[0], 2u);
+    const auto whole = wc::resident_assets(app.world());
+    EXPECT_EQ(whole.unnamed[0], images.len());  // every image of the world, none with a path
+    EXPECT_TRUE(whole.lines.empty());
     (void)b;
+}
+
+// The census read from a live world's components and resources.
+TEST(WorldCensus, GatheredFromTheWorldsComponents) {
+    namespace mm = quarnel_world::model_mat;
+    namespace wp = quarnel_world::wmo_portal;
+    engine::World w;
+    const auto inn = w.spawn();  // the WMO placement the camera stands in
+    const auto obj = [](const char* path, uint32_t uid, uint8_t wmo) { return wp::pick::WorldObject{path, "", uid, wmo}; };
+    const auto tree = w.spawn(mm::ModelPart{mm::PartClass::Doodad}, engine::ViewVisibility{true}, obj("Tree", 7, 0),
+                              engine::Aabb{}, engine::Visibility::Inherited);
+    const auto wall = w.spawn(mm::ModelPart{mm::PartClass::Wmo}, engine::ViewVisibility{false}, obj("Inn", 3, 1),
+                              wp::exterior_cull::ExteriorScene{}, engine::Aabb{}, engine::Visibility::Hidden,
+                              wp::WmoGroupVis{inn, nullptr});
+    w.spawn(mm::ModelPart{mm::PartClass::Creature}, quarnel_world::billboard::BillboardCard{},
+            wp::exterior_cull::ExteriorScene{});
+    w.spawn(engine::ViewVisibility{true});  // not a model part
+    quarnel_world::particles::ParticleEmitter emitter;
+    emitter.particles.resize(3);
+    w.spawn(std::move(emitter));
+    auto& placements = w.init_resource<quarnel_world::terrain::Placements>();
+    placements.by_uid[1].entities = {wall};
+    w.insert_resource(wp::CameraInteriorClaim{wp::InteriorClaim{wp::WmoRoom{inn, 4}, false}});
+    w.insert_resource(wp::ExteriorWindows{std::vector<wp::NdcRect>{{0, 0, 1, 1}, {0, 0, 1, 1}}});
+    w.init_resource<engine::Assets<engine::Image>>().add(engine::Image::solid(1, 1, {0, 0, 0, 0}));
+    w.init_resource<quarnel_world::doodad_anim::UvAnimMaterials>().entries[5];
+    w.insert_resource(quarnel_world::ribbons::RibbonVerdict{4, 2});
+
+    const auto c = wc::gather(w);
+    ASSERT_EQ(c.parts.size(), 3u);
+    const auto r = wc::take(w);
+    EXPECT_EQ(r.parts_by_kind, (std::array<uint64_t, 4>{1, 1, 1, 0}));
+    EXPECT_EQ(r.visible_parts, 1u);
+    EXPECT_EQ(r.stray_objects, (std::vector<std::tuple<uint32_t, std::string, uint64_t>>{{7, "Tree", 1}}));
+    EXPECT_EQ(r.exterior_parts, 2u);
+    EXPECT_EQ(r.exterior_hidden, 1u);
+    EXPECT_EQ(r.exterior_in_claim, 1u);    // the wall belongs to the claimed placement
+    EXPECT_EQ(r.exterior_unbounded, 1u);   // the card has no box
+    EXPECT_EQ(r.interior_claim, "g04");
+    EXPECT_EQ(r.exterior_windows, "2");
+    EXPECT_FALSE(r.terrain);
+    EXPECT_EQ(r.ribbon_verdict, (std::pair<uint64_t, uint64_t>{4, 2}));
+    EXPECT_EQ(r.emitters, 1u);
+    EXPECT_EQ(r.live_particles, 3u);
+    EXPECT_EQ(r.images, 1u);
+    EXPECT_EQ(r.uv_anim_materials, 1u);
+    EXPECT_EQ(r.visible_objects, (std::vector<std::tuple<std::string, bool, uint64_t>>{{"Tree", false, 1}}));
+    (void)tree;
 }
 
 }  // namespace

@@ -1,5 +1,11 @@
 #include "quarnel_world/world_plugins.hpp"
 
+#include "quarnel_assets/tex_filter.hpp"
+#include "quarnel_assets/world_assets.hpp"
+#include "engine/ecs/world.hpp"
+#include "quarnel_assets/materials/light_buffer.hpp"
+#include "quarnel_world/lighting/global_light.hpp"
+
 #include <gtest/gtest.h>
 
 #include "engine/app/app.hpp"
@@ -91,8 +97,41 @@ TEST(WorldFoundation, SettingsInsertedBeforeTheGroupSurvive) {
     quarnel_world::view::MsaaSetting mine;
     mine.samples = 2;
     app.insert_resource(mine);
+    quarnel_assets::TexFilterSetting filter{16, false};
+    app.insert_resource(filter);
     app.add_plugins(wp::WorldPlugins());
     EXPECT_EQ(app.world().res<quarnel_world::view::MsaaSetting>()->samples, 2u);
+    EXPECT_EQ(*app.world().res<quarnel_assets::TexFilterSetting>(), filter);
+}
+
+TEST(WorldFoundation, TheWorldAssetsGetTheSharedLightBuffer) {
+    engine::World w;
+    EXPECT_FALSE(wp::share_light_buffer(w));
+    w.init_resource<quarnel_assets::WorldAssets>();
+    EXPECT_FALSE(wp::share_light_buffer(w)) << "no light buffer yet";
+    // The lighting's buffer needs a device; only the handle is handed over, never dereferenced, so
+    // a handle to uninitialised storage stands in for it.
+    using Buffer = quarnel_assets::materials::SharedLightBuffer;
+    alignas(Buffer) static std::byte storage[sizeof(Buffer)];
+    auto buffer = std::shared_ptr<Buffer>(reinterpret_cast<Buffer*>(storage), [](Buffer*) {});
+    w.insert_resource(quarnel_world::lighting::global_light::SharedLight{buffer});
+    EXPECT_TRUE(wp::share_light_buffer(w));
+    EXPECT_EQ(w.res<quarnel_assets::WorldAssets>()->light_buffer, buffer);
+    EXPECT_FALSE(wp::share_light_buffer(w)) << "already shared";
+}
+
+TEST(WorldFoundation, TextureFilterFromTheEnvironmentAndTheMergeCensusSwitch) {
+    engine::env::ScopedEnv env({{"WOW_ANISO", "8"}});
+    engine::App app;
+    app.add_plugins(wp::WorldPlugins());
+    ASSERT_NE(app.world().res<quarnel_assets::TexFilterSetting>(), nullptr);
+    EXPECT_EQ(*app.world().res<quarnel_assets::TexFilterSetting>(), quarnel_assets::TexFilterSetting::from_env());
+    EXPECT_EQ(app.world().res<quarnel_assets::TexFilterSetting>()->anisotropy, 8u);
+    struct Case {
+        std::optional<std::string_view> text;
+        bool on;
+    } cases[] = {{"1", true}, {std::nullopt, false}, {"true", false}, {"yes", false}, {"11", false}, {" 1", false}, {"", false}};
+    for (auto c : cases) EXPECT_EQ(wp::parse_merge_census(c.text), c.on) << c.text.value_or("<unset>");
 }
 
 TEST(CollisionWorld, CollidersCanBeCastAgainstAndRemovalsBumpTheEpoch) {
