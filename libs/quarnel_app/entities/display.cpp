@@ -257,7 +257,7 @@ bool build_m2(DisplayModel& d, BuildContext& ctx, bool with_collider, std::strin
     for (size_t i = 0; i < m2->submeshes.size(); ++i) {
         const auto& s = m2->submeshes[i];
         auto texture = resolve_skin(s, d.folder, d.skins, d.object_texture, ctx.server);
-        const uint16_t lane = uint16_t(std::min<size_t>(i + 1, 65535));
+        const uint16_t lane = batch_lane(i);
         auto v = ctx.materials->entity_variants(s, std::move(texture), lane, ctx.uv);
         if (!v) return false;
         EntityPart p;

@@ -147,6 +147,9 @@ struct BuildContext {
 // light buffer, the model or its forms are not ready. Returns whether the display is finished.
 bool build_parts(DisplayModel& display, BuildContext& ctx, bool with_collider, std::string_view label = "display");
 
+// The material lane of batch i: i + 1, held at 65535.
+inline uint16_t batch_lane(size_t i) { return uint16_t(i + 1 < 65535 ? i + 1 : 65535); }
+
 // The texture of one M2 batch.
 std::optional<engine::Handle<engine::Image>> resolve_skin(const quarnel_assets::model::ModelSubmesh& submesh,
                                                           std::string_view folder,
