@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/anim/player.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/render/material.hpp"
 #include "engine/render/mesh.hpp"
@@ -115,6 +116,13 @@ void attach_entity_visuals(engine::World& w) {
                 if (part.bounds) w.insert(e, engine::Aabb{part.bounds->center, part.bounds->half_extents});
             }
             w.insert(p.unit, ModelBound{union_of(*d->parts)});
+            // The clips travel with the unit so that the animation code (and the corpse pose) can
+            // play them.
+            if (d->animations) {
+                w.insert(p.unit, *d->animations);
+                if (!w.has<engine::AnimationPlayer>(p.unit)) w.insert(p.unit, engine::AnimationPlayer{});
+                if (!w.has<engine::AnimationTransitions>(p.unit)) w.insert(p.unit, engine::AnimationTransitions{});
+            }
         } else {
             // No usable model: the stand-in box stands on the unit's feet.
             const bool player = p.kind == EntityKind::Player;

@@ -1,6 +1,5 @@
 #include "quarnel_app/entities/catalogs.hpp"
 
-#include "engine/core/fatal.hpp"
 #include "engine/core/log.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_assets/world_assets.hpp"
@@ -184,9 +183,9 @@ void load_catalogs(engine::World& w, std::shared_ptr<const quarnel_formats::chai
 }
 
 void setup_entities(engine::World& world) {
-    auto* meshes = world.res_mut<engine::Assets<engine::Mesh>>();
-    auto* materials = world.res_mut<engine::Assets<engine::StandardMaterial>>();
-    if (!meshes || !materials) engine::fatal("entities: the mesh and material stores must exist before set-up");
+    // A headless run without the render plug-in still gets the stores the boxes live in.
+    auto* meshes = &world.init_resource<engine::Assets<engine::Mesh>>();
+    auto* materials = &world.init_resource<engine::Assets<engine::StandardMaterial>>();
     engine::StandardMaterial cyan, red;
     cyan.base_color = glm::vec4(0.1f, 0.85f, 0.9f, 1.0f);
     red.base_color = glm::vec4(0.9f, 0.25f, 0.2f, 1.0f);

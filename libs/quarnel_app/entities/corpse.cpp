@@ -5,6 +5,7 @@
 #include "engine/core/log.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/scene/transform.hpp"
+#include "quarnel_app/entities/attach.hpp"
 #include "quarnel_assets/paths.hpp"
 #include "quarnel_formats/characters/customization.hpp"
 #include "quarnel_formats/creature_tables.hpp"
@@ -65,11 +66,14 @@ void pose_corpses(engine::World& world) {
     const quarnel_world::terrain::WorldPoint point(world);
     const auto* anim_data = world.res<quarnel_formats::anim_data::AnimDataCatalog>();
     std::vector<Pose> poses;
-    for (auto [e, ne, at, anims] :
-         world.query<engine::Entity, const net::NetEntity&, const engine::GlobalTransform&,
-                     engine::Opt<const quarnel_assets::model::anims::ModelAnimations>, engine::Without<CorpsePosed>>()) {
+    for (auto [e, ne, global, local, anims] :
+         world.query<engine::Entity, const net::NetEntity&, engine::Opt<const engine::GlobalTransform>,
+                     engine::Opt<const engine::Transform>, engine::Opt<const quarnel_assets::model::anims::ModelAnimations>,
+                     engine::With<attach::VisualAttached>, engine::Without<CorpsePosed>>()) {
         if (ne.kind != net::EntityKind::Corpse) continue;
-        const glm::vec3 t = at.translation();
+        // Before the first propagation the world transform is still the identity; the local one is
+        // the corpse's place (corpses are never parented).
+        const glm::vec3 t = local ? local->translation : global ? global->translation() : glm::vec3(0.0f);
         const glm::vec3 game(-t.z, -t.x, t.y);
         const auto [kind, height] = point.liquid_at(quarnel_world::terrain::RoomSubject::of(e), game);
         const DeathPose pose = death_pose(game.z, kind != 255 ? std::optional(height) : std::nullopt);
@@ -78,7 +82,8 @@ void pose_corpses(engine::World& world) {
             uint16_t id = pose.animation;
             if (anim_data) id = anims->resolve(id, *anim_data).first;
             p.resolved = id;
-            if (const auto* clip = anims->find(id)) p.clip = std::pair{clip->node, std::pair{clip->duration, clip->flag == 1}};
+            if (const auto* clip = anims->find(id))
+                p.clip = std::pair{clip->node, std::pair{clip->duration, clip->flag == 1}};
         }
         poses.push_back(p);
     }
