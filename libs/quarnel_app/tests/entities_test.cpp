@@ -22,6 +22,7 @@
 #include "quarnel_assets/blp.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_world/model_mat/parked.hpp"
+#include "quarnel_world/terrain/art_scope.hpp"
 #include "quarnel_world/terrain/state.hpp"
 #include "tests/fixtures/memory_chain.hpp"
 #include "tests/fixtures/table_rows.hpp"
@@ -613,6 +614,53 @@ TEST(EntitiesSelection, TwoMapChangesEvictOnce) {
     EXPECT_EQ(lines_with("display caches evicted"), 1u);
     EXPECT_TRUE(w.res<ent::Creatures>()->displays.empty());
     EXPECT_TRUE(w.res<ent::corpse::BonesModels>()->models.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The skin cache's art scope: off at radius 0 (the live count still follows the cache), and on, a
+// far entry is dropped only once its spot is 30 seconds old.
+TEST(EntitiesArtScope, SkinsFollowTheScope) {
+    engine::World w;
+    w.insert_resource(ent::skin_composite::SkinComposites{});
+    w.insert_resource(quarnel_world::terrain::ArtCensus{});
+    quarnel_world::terrain::ArtScopeState scope;
+    scope.known = true;
+    scope.tick = true;
+    scope.radius = 0;
+    w.insert_resource(scope);
+    auto& skins = *w.res_mut<ent::skin_composite::SkinComposites>();
+    skins.images.insert(1, engine::Handle<engine::Image>{});
+    skins.images.insert(2, engine::Handle<engine::Image>{});
+    ent::selection::scope_entity_art(w);
+    EXPECT_EQ(w.res<quarnel_world::terrain::ArtCensus>()->live[2], 2u);
+
+    auto& s = *w.res_mut<quarnel_world::terrain::ArtScopeState>();
+    s.radius = 100;
+    s.now = 0;
+    ent::selection::scope_entity_art(w);  // records the spots
+    s.focus = glm::vec3(500, 0, 0);
+    s.now = 10;
+    ent::selection::scope_entity_art(w);
+    EXPECT_EQ(skins.images.size(), 2u) << "far but young";
+    s.now = 31;
+    ent::selection::scope_entity_art(w);
+    EXPECT_EQ(skins.images.size(), 0u);
+    EXPECT_EQ(w.res<quarnel_world::terrain::ArtCensus>()->dropped[2], 2u);
+    EXPECT_EQ(w.res<quarnel_world::terrain::ArtCensus>()->live[2], 0u);
+}
+
+TEST(EntitiesArrival, StampedOnceWhenTheBodyArrives) {
+    engine::App app;
+    app.add_systems(engine::Update, engine::system("stamp", [](engine::World& w) { ent::selection::stamp_arrivals(w); }));
+    const engine::Entity e = app.world().spawn(NetEntity{EntityKind::Unit, 1u, 1.0f});
+    app.update();
+    ASSERT_TRUE(app.world().has<ent::selection::Arrival>(e));
+    app.world().get_mut<ent::selection::Arrival>(e)->seconds = 42;
+    app.update();
+    EXPECT_EQ(app.world().get<ent::selection::Arrival>(e)->seconds, 42);
 }
 
 }  // namespace
