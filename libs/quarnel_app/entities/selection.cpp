@@ -41,18 +41,30 @@ void finish_pending(Map& m, DisplayBuilder& builder, std::string_view label) {
         if (d.pending()) builder.build(d, false, label);
 }
 
-// One cache of displays by id: a record is made once per id, then finished while pending.
-template <class Cache, class Make>
-void want(engine::World& w, uint32_t id, DisplayBuilder& builder, bool with_collider, std::string_view label,
-          Make&& make) {
-    auto* cache = w.res_mut_untracked<Cache>();
-    if (!cache) return;
-    auto it = cache->displays.find(id);
-    if (it != cache->displays.end() && !it->second.pending()) return;
-    cache = w.res_mut<Cache>();  // something will be created or handed to the builder
-    if (it == cache->displays.end()) it = cache->displays.emplace(id, make(cache->catalog, id)).first;
-    if (it->second.pending()) builder.build(it->second, with_collider, fmt::format("{} {}", label, id));
-}
+// One cache of displays by id: a record is made once per id, then finished while pending. The
+// resource is marked changed only when a record is created or handed to the builder.
+template <class Cache>
+class CacheWant {
+public:
+    explicit CacheWant(engine::World& w) : w_(w), cache_(w.res_mut_untracked<Cache>()) {}
+    template <class Make>
+    void want(uint32_t id, DisplayBuilder& builder, bool with_collider, std::string_view label, Make&& make) {
+        if (!cache_) return;
+        auto it = cache_->displays.find(id);
+        if (it != cache_->displays.end() && !it->second.pending()) return;
+        if (!marked_) {
+            w_.res_mut<Cache>();
+            marked_ = true;
+        }
+        if (it == cache_->displays.end()) it = cache_->displays.emplace(id, make(cache_->catalog, id)).first;
+        if (it->second.pending()) builder.build(it->second, with_collider, fmt::format("{} {}", label, id));
+    }
+
+private:
+    engine::World& w_;
+    Cache* cache_;
+    bool marked_ = false;
+};
 
 class ServerBuilder final : public DisplayBuilder {
 public:
@@ -120,17 +132,19 @@ std::pair<std::vector<Wanted>, std::vector<std::pair<uint8_t, uint8_t>>> wanted_
 void update_display_models_with(engine::World& w, DisplayBuilder& builder) {
     if (!builder.ready()) return;
     auto [wanted, bones] = wanted_displays(w);
+    CacheWant<Creatures> creatures(w);
+    CacheWant<GameObjects> objects(w);
     for (const Wanted& x : wanted) {
         switch (x.kind) {
             case EntityKind::Player:
             case EntityKind::Unit:
             case EntityKind::Corpse:
-                want<Creatures>(w, x.display, builder, false, "creature display", [&](const auto& c, uint32_t id) {
+                creatures.want(x.display, builder, false, "creature display", [&](const auto& c, uint32_t id) {
                     return builder.new_creature(c, id);
                 });
                 break;
             case EntityKind::GameObject:
-                want<GameObjects>(w, x.display, builder, true, "gameobject display", [&](const auto& c, uint32_t id) {
+                objects.want(x.display, builder, true, "gameobject display", [&](const auto& c, uint32_t id) {
                     return builder.new_gameobject(c, id);
                 });
                 break;
