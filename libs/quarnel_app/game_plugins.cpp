@@ -2,6 +2,7 @@
 
 #include "quarnel_app/bindings/plugin.hpp"
 #include "quarnel_app/console.hpp"
+#include "quarnel_app/entities/plugin.hpp"
 #include "quarnel_app/cvars/plugin.hpp"
 #include "quarnel_app/name_persist/name_persist.hpp"
 #include "quarnel_app/net/plugin.hpp"
@@ -34,7 +35,7 @@ const std::vector<Member>& members() {
         {"FishingLinePlugin", nullptr},
         {"QuestMarkersPlugin", nullptr},
         {"pipe_warm::plugin", nullptr},
-        {"EntitiesPlugin", nullptr},
+        {"EntitiesPlugin", make<entities::EntitiesPlugin>},
         {"CombatLogPlugin", nullptr},
         {"CreatureAnimPlugin", nullptr},
         {"BlobShadowPlugin", nullptr},
