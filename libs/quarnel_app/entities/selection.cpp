@@ -38,7 +38,7 @@ bool any_pending(const Map& m) {
 template <class Map>
 void finish_pending(Map& m, DisplayBuilder& builder, std::string_view label) {
     for (auto& [k, d] : m)
-        if (d.pending()) builder.build(d, false, label);
+        if (d.pending()) builder.build(d, false, fmt::format("{} {}", label, k));
 }
 
 // One cache of displays by id: a record is made once per id, then finished while pending. The

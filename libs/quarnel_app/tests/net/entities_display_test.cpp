@@ -48,7 +48,7 @@ using K = ev::SessionEventKind;
 using ev::SessionEvent;
 
 constexpr uint64_t kWolfA = 0xF130000123000001ull, kWolfB = 0xF130000123000002ull, kUnknown = 0xF130000123000003ull,
-                   kMissing = 0xF130000123000004ull, kBones = 0xF100000000000005ull;
+                   kMissing = 0xF130000123000004ull, kBones = 0xF100000000000005ull, kHut = 0xF110000042000006ull;
 
 struct DisplayWorld {
     std::filesystem::path folder = std::filesystem::temp_directory_path() / ("quarnel-entities-" + std::to_string(::getpid()));
@@ -86,6 +86,7 @@ struct DisplayWorld {
                           .create(kUnknown, 3, at(5, 0), {{0, 3}, {2, 0x09}, {4, one}, {131, 999}})
                           .create(kMissing, 3, at(7, 0), {{0, 4}, {2, 0x09}, {4, one}, {131, inst::kMissingModelDisplay}})
                           // A male orc's corpse turned to bones: race 2 in bits 8-15 of its look.
+                          .create(kHut, 5, at(20, 0), {{0, 6}, {2, 0x21}, {4, one}, {8, inst::kHutGameObjectDisplay}})
                           .create(kBones, 7, at(9, 0), {{0, 5}, {2, 0x81}, {12, 300}, {32, 2u << 8}, {33, 0}, {35, 1}})
                           .body());
         while (s.read().first < 0xFFFE) {
@@ -162,7 +163,7 @@ TEST(EntitiesDisplayRoad, UnitsFromTheServerAreDrawnWithTheirDisplays) {
     t.w().res_mut<LoginSubmit>()->tx.send(
         io::LoginRequest{"acc", "pw", fmt::format("127.0.0.1:{}", t.logon.port()), t.w().res<LoginAbandon>()->counter->load()});
     ASSERT_TRUE(t.frames_until([&] {
-        for (uint64_t g : {kWolfA, kWolfB, kUnknown, kMissing, kBones})
+        for (uint64_t g : {kWolfA, kWolfB, kUnknown, kMissing, kBones, kHut})
             if (!t.attached(g)) return false;
         return true;
     }));
@@ -195,6 +196,13 @@ TEST(EntitiesDisplayRoad, UnitsFromTheServerAreDrawnWithTheirDisplays) {
         EXPECT_TRUE(w.has<ent::attach::ModelBound>(t.unit(g)));
     }
     EXPECT_TRUE(creatures.displays.at(inst::kMissingModelDisplay).load_failed);
+
+    // A game object drawn by a building: one part per batch of its groups, and its collider.
+    const auto& hut = w.res<ent::GameObjects>()->displays.at(inst::kHutGameObjectDisplay);
+    ASSERT_TRUE(hut.usable());
+    EXPECT_TRUE(hut.handle.wmo());
+    EXPECT_TRUE(hut.collider);
+    EXPECT_EQ(t.parts(t.unit(kHut)).size(), hut.parts->size());
 
     // The bones corpse: the orc's skeleton, posed dead and held on its last frame.
     const engine::Entity corpse = t.unit(kBones);
