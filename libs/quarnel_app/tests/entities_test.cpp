@@ -374,6 +374,40 @@ TEST(EntitiesDisplay, BuildWaitsForTheLightBufferAndCoversShortSlices) {
     EXPECT_EQ(b.forms.entries.size(), 2u);
 }
 
+// A building's batches: steady materials, no skinned meshes, role 255; its collider when asked.
+TEST(EntitiesDisplay, BuildsABuilding) {
+    Builder b;
+    disp::WmoModel wmo;
+    for (int i = 0; i < 2; ++i) {
+        quarnel_assets::model::ModelSubmesh s;
+        s.submesh = quad_submesh();
+        s.flags.wmo_batch_class = 1;
+        s.slot_a = 9;
+        wmo.submeshes.push_back(s);
+    }
+    wmo.collision = quarnel_formats::models::collision::CollisionMesh{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 2}};
+    auto h = b.wmos.add(std::move(wmo));
+    disp::DisplayModel d;
+    d.handle.h = h;
+    auto ctx = b.ctx();
+    EXPECT_FALSE(disp::build_parts(d, ctx, true)) << "its forms are asked for first";
+    auto& e = b.forms.entries.at({1, h.id().index, h.id().gen});
+    EXPECT_EQ(e.wanted, ent::forms::kStatic) << "a building wants its static form only";
+    e.built = ent::forms::kStatic;
+    e.statics.push_back({b.meshes.add(engine::Mesh{}), std::nullopt});
+    ASSERT_TRUE(disp::build_parts(d, ctx, true));
+    ASSERT_EQ(d.parts->size(), 2u);
+    for (const auto& p : *d.parts) {
+        EXPECT_EQ(p.texture_role, 255);
+        EXPECT_FALSE(p.skinned_mesh);
+        EXPECT_EQ(p.batch_attrs[0], 0);
+        for (const auto& v : p.variants) EXPECT_FALSE(v);
+    }
+    EXPECT_EQ((*d.parts)[1].mesh, b.placeholder);
+    EXPECT_TRUE(d.collider);
+    EXPECT_EQ(d.tilt_flags, 0);
+}
+
 TEST(EntitiesDisplay, SkinsByTextureRoleAndSlot) {
     Server s;
     quarnel_assets::model::ModelSubmesh own;
