@@ -3,6 +3,7 @@
 #include "quarnel_app/bindings/plugin.hpp"
 #include "quarnel_app/console.hpp"
 #include "quarnel_app/creature_anim/plugin.hpp"
+#include "quarnel_app/entities/plugin.hpp"
 #include "quarnel_app/cvars/plugin.hpp"
 #include "quarnel_app/death/net.hpp"
 #include "quarnel_app/name_persist/name_persist.hpp"
@@ -37,7 +38,7 @@ const std::vector<Member>& members() {
         {"FishingLinePlugin", nullptr},
         {"QuestMarkersPlugin", nullptr},
         {"pipe_warm::plugin", nullptr},
-        {"EntitiesPlugin", nullptr},
+        {"EntitiesPlugin", make<entities::EntitiesPlugin>},
         {"CombatLogPlugin", nullptr},
         {"CreatureAnimPlugin", make<creature_anim::CreatureAnimPlugin>},
         {"BlobShadowPlugin", nullptr},

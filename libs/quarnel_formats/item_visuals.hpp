@@ -35,6 +35,7 @@ public:
     [[nodiscard]] bool binds_the_item(uint32_t id) const;
     [[nodiscard]] bool tooltip_hides_name(uint32_t id) const;
     [[nodiscard]] bool has_row(uint32_t id) const { return flags_.contains(id); }
+    [[nodiscard]] size_t named_count() const { return names_.size(); }
     // Every (enchantment, item visual) in file order.
     [[nodiscard]] const std::vector<std::pair<uint32_t, uint32_t>>& iter_visuals() const { return visuals_.entries(); }
 

@@ -25,6 +25,7 @@ public:
     [[nodiscard]] const LockSlots* slots(uint32_t id) const { return locks_.get(id); }
     // Lock 0 is never locked, whatever the table says.
     [[nodiscard]] bool is_locked(uint32_t id) const;
+    [[nodiscard]] size_t size() const { return locks_.size(); }
 
 private:
     table::IdMap<LockSlots> locks_;

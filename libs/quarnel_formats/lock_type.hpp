@@ -14,6 +14,8 @@ public:
     static LockTypeCatalog from_records(const table::RecordSet& set);
     [[nodiscard]] const std::string* name(uint32_t id) const { return names_.get(id); }
     [[nodiscard]] const std::string* cursor_name(uint32_t id) const { return cursors_.get(id); }
+    // The lock kinds that name a cursor.
+    [[nodiscard]] size_t cursor_count() const { return cursors_.size(); }
 
 private:
     table::IdMap<std::string> cursors_;

@@ -1,0 +1,129 @@
+#include "quarnel_app/entities/plugin.hpp"
+
+#include <functional>
+#include <map>
+
+#include "engine/app/app.hpp"
+#include "engine/app/main_schedule.hpp"
+#include "engine/ecs/world.hpp"
+#include "engine/render/mesh.hpp"
+#include "quarnel_app/entities/attach.hpp"
+#include "quarnel_app/entities/catalogs.hpp"
+#include "quarnel_app/entities/collision_height.hpp"
+#include "quarnel_app/entities/corpse.hpp"
+#include "quarnel_app/entities/forms.hpp"
+#include "quarnel_app/entities/selection.hpp"
+#include "quarnel_app/entities/skin_composite.hpp"
+#include "quarnel_app/net/plugin.hpp"
+#include "quarnel_assets/m2/model.hpp"
+#include "quarnel_assets/world_assets.hpp"
+#include "quarnel_assets/wmo/model.hpp"
+#include "quarnel_world/terrain/state.hpp"
+
+namespace quarnel_app::entities {
+
+const std::vector<VisualsStep>& visuals_chain() {
+    static const std::vector<VisualsStep> steps = {
+        {{"resolve_equipment", "resolve_corpse_equipment"}},
+        {{"resolve_spell_fx"}},
+        {{"move_missiles"}},
+        {{"spawn_missiles"}},
+        {{"arm_ground_effects", "spawn_ground_bursts", "tick_shard_emitters"}},
+        {{"update_display_models"}},
+        {{"build_glue_preview"}},
+        {{"build_glue_pet"}},
+        {{"build_dressup_preview"}},
+        {{"attach_entity_visuals"}},
+        {{"resolve_wmo_gameobject_props"}},
+        {{"spawn_wmo_gameobject_props"}},
+        {{"attach_held_items"}},
+        {{"attach_item_glows", "attach_spell_fx"}},
+        {{"attach_missile_models", "attach_ground_fx_models", "tend_world_plants"}},
+        {{"tick_fx_tint"}},
+        {{"fire_fx_anim_events", "advance_fx_anim"}},
+        {{"redress_player_looks", "pose_corpses"}},
+        {{"reseat_mounts"}},
+        {{"refresh_live_display", "tick_scale_ease", "heal_rig_starved"}, true},
+    };
+    return steps;
+}
+
+namespace {
+
+namespace WorldStage = quarnel_world::schedule::WorldStage;
+
+// Builds the forms the displays asked for, at once, before the display update reads them.
+void furnish_display_forms(engine::World& w) {
+    auto* forms = w.res_mut_untracked<forms::DisplayForms>();
+    auto* m2s = w.res_mut_untracked<engine::Assets<quarnel_assets::m2::M2Model>>();
+    auto* wmos = w.res_mut_untracked<engine::Assets<quarnel_assets::wmo::WmoModel>>();
+    auto* meshes = w.res_mut_untracked<engine::Assets<engine::Mesh>>();
+    if (!forms || !m2s || !wmos || !meshes) return;
+    bool owed = false;
+    for (const auto& [k, e] : forms->entries) owed = owed || (e.built & e.wanted) != e.wanted;
+    if (!owed) return;
+    forms->furnish(*m2s, *wmos, *w.res_mut<engine::Assets<engine::Mesh>>(),
+                   meshes->get_strong_handle(engine::AssetId<engine::Mesh>{}));
+}
+
+// The systems of the visuals steps that are built; every other name runs empty until its feature
+// lands.
+engine::SystemConfigs step_system(std::string_view name) {
+    static const std::map<std::string_view, void (*)(engine::World&)> built = {
+        {"update_display_models", &selection::update_display_models},
+        {"attach_entity_visuals", &attach::attach_entity_visuals},
+        {"pose_corpses", &corpse::pose_corpses},
+    };
+    const std::string full = "quarnel_app::entities::" + std::string(name);
+    if (auto it = built.find(name); it != built.end()) {
+        auto run = it->second;
+        auto s = engine::system(full, [run](engine::World& w) { run(w); });
+        if (name == "update_display_models") s.in_set(DisplayBuildSet);
+        return s;
+    }
+    return engine::system(full, [] {});
+}
+
+engine::SystemConfigs visuals_sequence() {
+    std::vector<engine::SystemConfigs> steps;
+    for (const VisualsStep& step : visuals_chain()) {
+        std::vector<engine::SystemConfigs> members;
+        for (std::string_view name : step.systems) members.push_back(step_system(name));
+        engine::SystemConfigs g(std::move(members));
+        if (step.chained) g.chain();
+        steps.push_back(std::move(g));
+    }
+    engine::SystemConfigs all(std::move(steps));
+    all.chain();
+    return all;
+}
+
+}  // namespace
+
+void EntitiesPlugin::build(engine::App& app) {
+    engine::World& w = app.world();
+    w.init_resource<skin_composite::SkinComposites>();
+    w.init_resource<corpse::BonesModels>();
+    w.init_resource<SpellFx>();
+    w.init_resource<forms::DisplayForms>();
+    app.add_message<quarnel_world::terrain::MapChange>();
+
+    app.add_systems(engine::Startup,
+                    engine::system("quarnel_app::entities::setup_entities", &setup_entities).after(quarnel_assets::AssetSet));
+    app.add_systems(engine::Update, engine::system("quarnel_app::entities::evict_display_caches",
+                                                   &selection::evict_display_caches));
+    app.add_systems(engine::Update, engine::system("quarnel_app::entities::scope_entity_art", &selection::scope_entity_art));
+    app.add_systems(engine::Update, engine::system("quarnel_app::entities::stamp_arrivals", &selection::stamp_arrivals)
+                                        .after(WorldStage::Net)
+                                        .before(EntityVisualsSet));
+    app.add_systems(engine::Update,
+                    engine::system("quarnel_app::entities::stamp_collision_heights",
+                                   &collision_height::stamp_collision_heights)
+                        .after(WorldStage::Net));
+    app.add_systems(engine::Update, engine::system("quarnel_app::entities::furnish_display_forms", &furnish_display_forms)
+                                        .after(WorldStage::Net)
+                                        .before(EntityVisualsSet));
+    app.add_systems(engine::Update, visuals_sequence().in_set(EntityVisualsSet).after(WorldStage::Net));
+}
+
+}  // namespace quarnel_app::entities

@@ -1,0 +1,231 @@
+// The entity display end to end: a fake world server's update objects over loopback become units
+// drawn over the generated fixture installation — two creatures of one display share one display
+// built once, unknown and unloadable models stand as the red box, a bones corpse lies as its race's
+// skeleton in the death pose.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <future>
+#include <thread>
+#include <unistd.h>
+
+#include "engine/anim/player.hpp"
+#include "engine/app/app.hpp"
+#include "engine/app/app_exit.hpp"
+#include "engine/app/default_plugins.hpp"
+#include "engine/assets/plugin.hpp"
+#include "engine/core/env.hpp"
+#include "engine/core/log.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/material.hpp"
+#include "engine/render/mesh.hpp"
+#include "engine/scene/hierarchy.hpp"
+#include "quarnel_app/entities/attach.hpp"
+#include "quarnel_app/entities/catalogs.hpp"
+#include "quarnel_app/entities/corpse.hpp"
+#include "quarnel_app/entities/plugin.hpp"
+#include "quarnel_app/net/handlers/registry.hpp"
+#include "quarnel_app/net/plugin.hpp"
+#include "quarnel_app/net/state.hpp"
+#include "quarnel_assets/mpq_source.hpp"
+#include "quarnel_protocol/tests/fake_servers.hpp"
+#include "quarnel_world/model_mat/material.hpp"
+#include "quarnel_world/model_mat/parked.hpp"
+#include "quarnel_world/view.hpp"
+#include "quarnel_world/world_plugins.hpp"
+#include "tests/fixtures/installation/installation.hpp"
+
+namespace {
+
+using namespace quarnel_app::net;
+using namespace std::chrono_literals;
+namespace ev = quarnel_protocol::events;
+namespace fx = quarnel_fixtures::world;
+namespace inst = quarnel_fixtures::installation;
+namespace ent = quarnel_app::entities;
+namespace mm = quarnel_world::model_mat;
+using K = ev::SessionEventKind;
+using ev::SessionEvent;
+
+constexpr uint64_t kWolfA = 0xF130000123000001ull, kWolfB = 0xF130000123000002ull, kUnknown = 0xF130000123000003ull,
+                   kMissing = 0xF130000123000004ull, kBones = 0xF100000000000005ull, kHut = 0xF110000042000006ull;
+
+struct DisplayWorld {
+    std::filesystem::path folder = std::filesystem::temp_directory_path() / ("quarnel-entities-" + std::to_string(::getpid()));
+    std::promise<quarnel_srp::SessionKey> key_promise;
+    std::shared_future<quarnel_srp::SessionKey> key = key_promise.get_future().share();
+    quarnel_protocol::testing::LogonAccount account{"acc", "pw"};
+    quarnel_protocol::testing::FakeLogonServer world{[this](std::unique_ptr<quarnel_protocol::testing::Peer>& peer,
+                                                            int) { return serve_world(*peer); }};
+    quarnel_protocol::testing::FakeLogonServer logon{[this](std::unique_ptr<quarnel_protocol::testing::Peer>& peer, int) {
+        const bool ok = account.serve(*peer, {{0, 0, "Test", fmt::format("127.0.0.1:{}", world.port()), 1.0f, 1, 1, 1}});
+        key_promise.set_value(account.key);
+        return ok && false;
+    }};
+    engine::App app;
+
+    bool serve_world(quarnel_protocol::testing::Peer& peer) {
+        quarnel_protocol::testing::WorldPeer s{peer, key.get(), {}, {}};
+        if (!s.handshake() || !s.expect(0x037)) return false;
+        s.send(0x03B, fx::char_enum({{.guid = 0x10, .name = "Ann", .race = 2}}));
+        if (!s.expect(0x03D)) return false;
+        fx::MovementPart living;
+        living.update_flags = 0x20 | 0x01;
+        auto at = [](float x, float y) {
+            fx::MovementPart still;
+            still.update_flags = 0x40;
+            still.living.x = x, still.living.y = y;
+            return still;
+        };
+        const uint32_t one = 0x3F800000;  // scale 1.0
+        s.send(0x236, fx::Out{}.u32(0).vec3(5, 6, 7).f32(0.5f).bytes);
+        s.send(0x0A9, fx::UpdateObject{}
+                          .create(0x10, 4, living, {{0, 0x10}, {2, 0x19}, {4, one}, {34, 60}, {131, 49}})
+                          .create(kWolfA, 3, at(1, 0), {{0, 1}, {2, 0x09}, {4, one}, {131, inst::kWolfDisplay}})
+                          .create(kWolfB, 3, at(3, 0), {{0, 2}, {2, 0x09}, {4, one}, {131, inst::kWolfDisplay}})
+                          .create(kUnknown, 3, at(5, 0), {{0, 3}, {2, 0x09}, {4, one}, {131, 999}})
+                          .create(kMissing, 3, at(7, 0), {{0, 4}, {2, 0x09}, {4, one}, {131, inst::kMissingModelDisplay}})
+                          // A male orc's corpse turned to bones: race 2 in bits 8-15 of its look.
+                          .create(kHut, 5, at(20, 0), {{0, 6}, {2, 0x21}, {4, one}, {8, inst::kHutGameObjectDisplay}})
+                          .create(kBones, 7, at(9, 0), {{0, 5}, {2, 0x81}, {12, 300}, {32, 2u << 8}, {33, 0}, {35, 1}})
+                          .body());
+        while (s.read().first < 0xFFFE) {
+        }
+        return false;
+    }
+
+    DisplayWorld() {
+        EXPECT_TRUE(inst::write_installation(folder));
+        mm::parked::reset_for_tests();
+        EXPECT_TRUE(quarnel_assets::register_mpq_source(app, folder));
+        app.add_plugins(engine::default_plugins());
+        app.add_plugin(engine::AssetPlugin{});
+        quarnel_assets::register_asset_loaders(app);
+        app.add_plugins(quarnel_world::world_plugins::WorldPlugins());
+        NetPluginOptions options;
+        options.backend = [] {
+            quarnel_protocol::LogonOptions l;
+            l.read_timeout = 3s;
+            quarnel_protocol::world::session::SessionOptions s;
+            s.read_timeout = 3s;
+            s.operation_deadline = 3s;
+            return io::protocol_backend(l, s);
+        };
+        app.add_plugin(NetPlugin(true, std::move(options)));
+        app.add_plugin(ent::EntitiesPlugin{});
+        // The materials' light binding stands for the shared light buffer of a device.
+        app.insert_resource(mm::LightBinding{1});
+        handlers::NetHandlerApp(app)
+            .net_handler(K::RealmList, "t::pick_realm",
+                         [](engine::In<SessionEvent>, engine::ResMut<RealmChoice> choice) {
+                             choice->tx.send(RealmRequest{RealmRequest::Kind::Name, "Test"});
+                         })
+            .net_handler(K::CharacterList, "t::pick_character", [](engine::In<SessionEvent> e, engine::ResMut<CharPick> pick) {
+                pick->tx.send(CharRequest{CharRequest::Kind::Login, e->get<ev::CharacterList>()->characters.at(0).guid, {}});
+            });
+        app.world().spawn(quarnel_world::view::WorldCamera{}, engine::Projection{}, engine::Transform{},
+                          engine::GlobalTransform{});
+    }
+    ~DisplayWorld() {
+        mm::parked::reset_for_tests();
+        std::filesystem::remove_all(folder);
+    }
+    engine::World& w() { return app.world(); }
+    engine::Entity unit(uint64_t guid) { return *w().res<GuidIndex>()->find(guid); }
+    bool attached(uint64_t guid) {
+        auto e = w().res<GuidIndex>()->find(guid);
+        return e && w().has<ent::attach::VisualAttached>(*e);
+    }
+    std::vector<engine::Entity> parts(engine::Entity e) {
+        std::vector<engine::Entity> out;
+        if (const auto* c = w().get<engine::Children>(e))
+            for (engine::Entity child : *c) out.push_back(child);
+        return out;
+    }
+    template <class F>
+    bool frames_until(F done, std::chrono::milliseconds limit = 20s) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (!done() && std::chrono::steady_clock::now() < end) {
+            app.update();
+            std::this_thread::sleep_for(2ms);
+        }
+        return done();
+    }
+};
+
+TEST(EntitiesDisplayRoad, UnitsFromTheServerAreDrawnWithTheirDisplays) {
+    engine::env::ScopedEnv env({});
+    DisplayWorld t;
+    ASSERT_TRUE(t.world.ok() && t.logon.ok());
+    t.app.update();  // start-up: the catalogs load from the installation
+    ASSERT_TRUE(t.w().has_resource<ent::Creatures>());
+    ASSERT_TRUE(t.w().has_resource<ent::CharCreate>());
+    t.w().res_mut<LoginSubmit>()->tx.send(
+        io::LoginRequest{"acc", "pw", fmt::format("127.0.0.1:{}", t.logon.port()), t.w().res<LoginAbandon>()->counter->load()});
+    ASSERT_TRUE(t.frames_until([&] {
+        for (uint64_t g : {kWolfA, kWolfB, kUnknown, kMissing, kBones, kHut})
+            if (!t.attached(g)) return false;
+        return true;
+    }));
+    engine::World& w = t.w();
+    const auto& cubes = *w.res<ent::CubeAssets>();
+
+    // One display for both wolves, built once, its one part under each.
+    const auto& creatures = *w.res<ent::Creatures>();
+    ASSERT_TRUE(creatures.displays.contains(inst::kWolfDisplay));
+    const auto& wolf = creatures.displays.at(inst::kWolfDisplay);
+    ASSERT_TRUE(wolf.usable());
+    ASSERT_EQ(wolf.parts->size(), 1u);
+    for (uint64_t g : {kWolfA, kWolfB}) {
+        const auto parts = t.parts(t.unit(g));
+        ASSERT_EQ(parts.size(), 1u);
+        EXPECT_EQ(w.get<engine::Mesh3d>(parts[0])->h, (*wolf.parts)[0].mesh);
+        EXPECT_EQ(w.get<engine::MeshMaterial3d<mm::ModelMaterial>>(parts[0])->h, (*wolf.parts)[0].material);
+        EXPECT_FALSE(w.get<ent::attach::AppliedDisplay>(t.unit(g))->stand_in);
+    }
+    // The skin came from the display's texture variation, in the model's folder.
+    EXPECT_TRUE(w.res<engine::AssetServer>()->get_handle<engine::Image>("mpq://creature/testwolf/testwolfskin.blp").id().valid());
+
+    // An unknown display id and a model file that is not there: the red box, pickable.
+    for (uint64_t g : {kUnknown, kMissing}) {
+        const auto parts = t.parts(t.unit(g));
+        ASSERT_EQ(parts.size(), 1u) << std::hex << g;
+        EXPECT_EQ(w.get<engine::Mesh3d>(parts[0])->h, cubes.tall);
+        EXPECT_EQ(w.get<engine::MeshMaterial3d<engine::StandardMaterial>>(parts[0])->h, cubes.red);
+        EXPECT_TRUE(w.get<ent::attach::AppliedDisplay>(t.unit(g))->stand_in);
+        EXPECT_TRUE(w.has<ent::attach::ModelBound>(t.unit(g)));
+    }
+    EXPECT_TRUE(creatures.displays.at(inst::kMissingModelDisplay).load_failed);
+
+    // A game object drawn by a building: one part per batch of its groups, and its collider.
+    const auto& hut = w.res<ent::GameObjects>()->displays.at(inst::kHutGameObjectDisplay);
+    ASSERT_TRUE(hut.usable());
+    EXPECT_TRUE(hut.handle.wmo());
+    EXPECT_TRUE(hut.collider);
+    EXPECT_EQ(t.parts(t.unit(kHut)).size(), hut.parts->size());
+
+    // The bones corpse: the orc's skeleton, posed dead and held on its last frame.
+    const engine::Entity corpse = t.unit(kBones);
+    const auto& bones = *w.res<ent::corpse::BonesModels>();
+    ASSERT_TRUE(bones.models.contains({2, 0}));
+    const auto& skeleton = bones.models.at({2, 0});
+    ASSERT_TRUE(skeleton.usable());
+    EXPECT_EQ(w.get<ent::attach::AppliedDisplay>(corpse)->bones, (std::optional<std::pair<uint8_t, uint8_t>>{{2, 0}}));
+    const auto corpse_parts = t.parts(corpse);
+    ASSERT_EQ(corpse_parts.size(), 1u);
+    EXPECT_EQ(w.get<engine::Mesh3d>(corpse_parts[0])->h, (*skeleton.parts)[0].mesh);
+    t.app.update();
+    ASSERT_TRUE(w.has<ent::corpse::CorpsePosed>(corpse));
+    const auto* clip = skeleton.animations->find(6);
+    ASSERT_TRUE(clip);
+    const auto* playing = w.get<engine::AnimationPlayer>(corpse)->animation(clip->node);
+    ASSERT_TRUE(playing);
+    EXPECT_GE(playing->seek_time, clip->duration - 1e-3f);
+
+    w.write(engine::AppExit::success());
+    t.app.update();
+    EXPECT_TRUE(w.res<NetRuntime>()->joined());
+    t.world.join();
+}
+
+}  // namespace
