@@ -71,7 +71,7 @@ void mirror_mover_collision_height(engine::ResMut<Player> player,
     std::optional<float> only;
     size_t count = 0;
     for (auto [h] : heights) {
-        only = h.value;
+        only = h.yards;
         ++count;
     }
     if (count == 1 && player.get().collision_height != *only) player->collision_height = *only;

@@ -11,6 +11,8 @@
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_app/player/player.hpp"
 
+#include "quarnel_app/entities/collision_height.hpp"
+
 namespace quarnel_app::player {
 
 // The auto-follow and approach state, cleared when the controlled identity changes.
@@ -25,10 +27,8 @@ struct Approach {
     void reset() { target.reset(); }
 };
 
-// The collision height of a model entity.
-struct CollisionHeight {
-    float value = kInitialCollisionHeight;
-};
+// The collision height of a model entity, stamped by the entity layer.
+using entities::collision_height::CollisionHeight;
 
 // The identity last seen by `maintain_embodiment`.
 struct EmbodimentMemo {
