@@ -11,6 +11,9 @@
 #include "quarnel_assets/materials/terrain.hpp"
 #include "quarnel_assets/materials/wdl.hpp"
 #include "quarnel_world/colliders.hpp"
+#include "quarnel_world/placements/forms.hpp"
+#include "quarnel_world/placements/merge.hpp"
+#include "quarnel_world/placements/spawner.hpp"
 #include "quarnel_world/schedule.hpp"
 #include "quarnel_world/terrain/art_scope.hpp"
 #include "quarnel_world/terrain/cells.hpp"
@@ -69,7 +72,8 @@ void TerrainPlugin::build(engine::App& app) {
     w.init_resource<Placements>();
     w.init_resource<weld::HullWelds>();
     w.init_resource<CurrentArea>();
-    w.init_resource<PlacementRequests>();
+    w.init_resource<placements::ModelForms>();
+    w.init_resource<placements::StaticMerge>();
     w.init_resource<StreamClock>();
     material_store<quarnel_assets::materials::TerrainExtension>(app);
     material_store<quarnel_assets::materials::WowModelExt>(app);
@@ -83,7 +87,10 @@ void TerrainPlugin::build(engine::App& app) {
                                       engine::system("finish_colliders", [](engine::World& w) { terrain_stream::collider::finish_colliders(w); }),
                                       engine::system("stream_terrain", [](engine::World& w) { stream_terrain(w); }),
                                       engine::system("furnish_tile_cells", [](engine::World& w) { furnish_tile_cells(w); }),
+                                      engine::system("furnish_model_forms", [](engine::World& w) { placements::furnish_model_forms(w); }),
+                                      engine::system("spawn_loaded_placements", [](engine::World& w) { placements::spawn_loaded_placements(w); }),
                                       engine::system("flush_hull_welds", [](engine::World& w) { flush_hull_welds(w); }),
+                                      engine::system("flush_static_merge", [](engine::World& w) { placements::flush_static_merge(w); }),
                                       engine::system("sync_interior_volumes", [](engine::World& w) { sync_interior_volumes(w); })
                                   )
                         .chain()
