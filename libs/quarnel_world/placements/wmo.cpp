@@ -60,6 +60,5 @@ std::vector<uint16_t> light_rooms(const quarnel_assets::wmo::WmoModel& wmo, size
 }
 
 bool has_portal_lists(const quarnel_assets::wmo::WmoModel& wmo) { return !wmo.portals.empty() && !wmo.portal_refs.empty(); }
-bool wants_portal_instance(const quarnel_assets::wmo::WmoModel& wmo) { return has_portal_lists(wmo) || wmo.wmo_id != 0; }
 
 }  // namespace quarnel_world::placements

@@ -29,8 +29,8 @@ std::optional<uint8_t> group_liquid_kind(uint32_t code);
 // For light `light`, the groups (ascending) whose light-reference lists contain it.
 std::vector<uint16_t> light_rooms(const quarnel_assets::wmo::WmoModel& wmo, size_t light);
 
-// A portal instance exists when the WMO has portals (both lists) or a WMO id other than 0.
+// The WMO has portals (both its portal list and its portal-reference list): only then are its
+// parts tied to the portal flood's verdict.
 bool has_portal_lists(const quarnel_assets::wmo::WmoModel& wmo);
-bool wants_portal_instance(const quarnel_assets::wmo::WmoModel& wmo);
 
 }  // namespace quarnel_world::placements
