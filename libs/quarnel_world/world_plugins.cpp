@@ -30,6 +30,7 @@
 #include "quarnel_world/modkeys.hpp"
 #include "quarnel_world/schedule.hpp"
 #include "quarnel_world/shaders.hpp"
+#include "quarnel_world/placements/census.hpp"
 #include "quarnel_world/terrain/art_scope.hpp"
 #include "quarnel_world/terrain/clutter.hpp"
 #include "quarnel_world/terrain/plugin.hpp"
@@ -194,6 +195,10 @@ void WorldFoundation::build(engine::App& app) {
     if (auto text = engine::env::var("WOW_UPLOAD_BUDGET"))
         if (auto bytes = parse_upload_budget(*text)) w.insert_resource(engine::render::RenderAssetBytesPerFrame{*bytes});
     if (!engine::env::present("WOW_INDIRECT")) w.insert_resource(NoIndirectDrawing{});
+    if (placements::census::census_enabled())
+        app.add_systems(engine::Update, engine::system("log_merge_census", [](engine::World& w) {
+                            placements::census::log_merge_census(w);
+                        }));
 }
 
 }  // namespace quarnel_world::world_plugins

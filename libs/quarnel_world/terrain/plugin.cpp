@@ -11,6 +11,7 @@
 #include "quarnel_assets/materials/terrain.hpp"
 #include "quarnel_assets/materials/wdl.hpp"
 #include "quarnel_world/colliders.hpp"
+#include "quarnel_world/placements/blob_vis.hpp"
 #include "quarnel_world/placements/forms.hpp"
 #include "quarnel_world/placements/merge.hpp"
 #include "quarnel_world/placements/spawner.hpp"
@@ -106,6 +107,9 @@ void TerrainPlugin::build(engine::App& app) {
                         auto* census = w.res_mut_untracked<ArtCensus>();
                         if (p && state && census) apply_art_scope(*state, *census, p->materials, 0);
                     }));
+    if (placements::blob_vis_enabled())
+        app.add_systems(engine::Update, engine::system("log_blob_vis", [](engine::World& w) { placements::log_blob_vis(w); })
+                                            .run_if(schedule::world_is_live()));
     app.add_systems(engine::Update, engine::system("rescatter_clutter", [](engine::World& w) { rescatter_clutter(w); }));
     app.add_systems(engine::Update, engine::system("update_current_area", [](engine::World& w) { update_current_area(w); })
                                         .after(wmo_portal::WmoPvsSet)

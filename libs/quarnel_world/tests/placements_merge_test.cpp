@@ -4,6 +4,9 @@
 
 #include <map>
 
+#include "engine/core/time.hpp"
+#include "engine/ecs/world.hpp"
+#include "quarnel_world/placements/blob_vis.hpp"
 #include "quarnel_world/placements/census.hpp"
 #include "quarnel_world/placements/merge.hpp"
 
@@ -224,6 +227,37 @@ TEST(StaticMergeCensus, RowsKeysAndLines) {
     EXPECT_FALSE(p.step(11.0));
     EXPECT_TRUE(p.step(13.0));
     census::reset();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StaticMergeBlobTrace, UidFilterAndTwoSecondGap) {
+    using quarnel_world::placements::parse_uid_filter;
+    EXPECT_EQ(parse_uid_filter(" 12, x ,15 "), (std::vector<uint32_t>{12, 15}));
+    EXPECT_EQ(parse_uid_filter("+7,,-3,4294967296,9"), (std::vector<uint32_t>{7, 9}));
+    EXPECT_TRUE(parse_uid_filter("").empty());
+
+    engine::World w;
+    w.init_resource<engine::FrameTime>();
+    engine::Transform t;
+    t.translation = {10, 0, 0};
+    w.spawn(quarnel_world::wmo_portal::pick::WorldObject{"static-merge", "3 batches merged", 0, 0},
+            engine::GlobalTransform::from(t), engine::Visibility::Inherited, engine::InheritedVisibility{true},
+            engine::ViewVisibility{false}, engine::Aabb{{1, 2, 3}, {4, 5, 6}});
+    w.spawn(quarnel_world::wmo_portal::pick::WorldObject{"mpq://crate.m2", "", 12, 0}, engine::GlobalTransform{},
+            engine::Visibility::Visible, engine::InheritedVisibility{}, engine::ViewVisibility{});
+    w.res_mut<engine::FrameTime>()->advance_by(std::chrono::milliseconds(1500));
+    EXPECT_TRUE(quarnel_world::placements::log_blob_vis(w).empty());
+    w.res_mut<engine::FrameTime>()->advance_by(std::chrono::milliseconds(600));
+    const auto lines = quarnel_world::placements::log_blob_vis(w);
+    ASSERT_EQ(lines.size(), 1u);  // the crate's uid is not in the (empty) filter
+    EXPECT_NE(lines[0].find("static-merge #0 [3 batches merged] c=(11,2,3) h=(4,5,6) vis=Inherited inh=true view=false"),
+              std::string::npos)
+        << lines[0];
+    EXPECT_EQ(lines[0].rfind("[blob-vis] t=2.1 ", 0), 0u);
+    EXPECT_TRUE(quarnel_world::placements::log_blob_vis(w).empty());
 }
 
 }  // namespace
