@@ -11,6 +11,7 @@
 #include "quarnel_assets/materials/terrain.hpp"
 #include "quarnel_assets/materials/wdl.hpp"
 #include "quarnel_world/colliders.hpp"
+#include "quarnel_world/placements/assemble.hpp"
 #include "quarnel_world/placements/blob_vis.hpp"
 #include "quarnel_world/placements/forms.hpp"
 #include "quarnel_world/placements/merge.hpp"
@@ -40,6 +41,13 @@ void material_store(engine::App& app) {
     else
         engine::init_asset<engine::ExtendedMaterial<E>>(app);
 }
+
+// The placed models' material cache as the art scope walks it.
+struct PlacedMaterialScope {
+    model_mat::ModelMaterials& cache;
+    std::size_t size() const { return cache.entries.size(); }
+    void scope(glm::vec3 focus, float now, float radius) { cache.scope(focus, now, radius); }
+};
 
 }  // namespace
 
@@ -75,6 +83,7 @@ void TerrainPlugin::build(engine::App& app) {
     w.init_resource<CurrentArea>();
     w.init_resource<placements::ModelForms>();
     w.init_resource<placements::StaticMerge>();
+    w.init_resource<placements::PlacementMaterials>();
     w.init_resource<StreamClock>();
     material_store<quarnel_assets::materials::TerrainExtension>(app);
     material_store<quarnel_assets::materials::WowModelExt>(app);
@@ -102,10 +111,13 @@ void TerrainPlugin::build(engine::App& app) {
                                         .before(ws::Stream)
                                         .run_if(schedule::world_left()));
     app.add_systems(engine::Update, engine::system("scope_placement_art", [](engine::World& w) {
-                        auto* p = w.res_mut_untracked<Placements>();
+                        auto* p = w.res_mut_untracked<placements::PlacementMaterials>();
                         const auto* state = w.res<ArtScopeState>();
                         auto* census = w.res_mut_untracked<ArtCensus>();
-                        if (p && state && census) apply_art_scope(*state, *census, p->materials, 0);
+                        if (p && state && census) {
+                            PlacedMaterialScope scope{p->cache};
+                            apply_art_scope(*state, *census, scope, 0);
+                        }
                     }));
     if (placements::blob_vis_enabled())
         app.add_systems(engine::Update, engine::system("log_blob_vis", [](engine::World& w) { placements::log_blob_vis(w); })

@@ -272,3 +272,19 @@ TEST(PlacementSpawner, BoundsPrioritiesAndTheFadeNearSetting) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PlacementSpawner, WmoRecordSplitsDoodadAndNameSets) {
+    engine::World w;
+    qt::Placements p;
+    qt::register_wmo(w, p, {"World\\Hut.wmo", {1, 2, 3}, {0, 180, 0}, 9, 2u | 5u << 16});
+    ASSERT_TRUE(p.by_uid.contains(9));
+    EXPECT_EQ(p.by_uid.at(9).doodad_set, 2u);
+    EXPECT_EQ(p.by_uid.at(9).name_set, 5u);
+    qt::register_wmo(w, p, {"World\\Hut.wmo", {1, 2, 3}, {0, 180, 0}, 9, 2u | 5u << 16});
+    EXPECT_EQ(p.by_uid.at(9).refs, 2u);
+    EXPECT_EQ(p.pending, 1u);
+}
+
+}  // namespace
