@@ -129,7 +129,18 @@ ModelSpawn spawn_model_entities(AssemblyInputs& in, const AssemblyRequest& r) {
                                  part.flags.blend_mode, uint8_t(wmo), r.object))
                 continue;
         }
-        // 8. The part's entity.
+        // 8. The part's entity; a. its UV lanes (the host's when there is one).
+        const bool uv_anim = part.uv_offset_seq || part.uv_rotation_seq || part.uv_scale_seq || free_uv(part);
+        std::optional<doodad_anim::MaterialId> lane;
+        if (uv_anim && in.uv && in.lanes) {
+            mm::ParkedLaneMaterials lane_materials(in.store);
+            const doodad_anim::UvLoops loops{part.uv_offset_seq, part.uv_offset_global, part.uv_rotation_seq, part.uv_scale_seq};
+            const std::optional<engine::Entity> lane_host = host ? std::optional(host->host) : std::nullopt;
+            doodad_anim::register_entity_uv(*in.uv, *in.lanes, lane_materials, mm::lane_id(resting.id()), loops, lane_host);
+            if (twin.id() != resting.id())
+                doodad_anim::register_entity_uv(*in.uv, *in.lanes, lane_materials, mm::lane_id(twin.id()), loops, lane_host);
+            lane = mm::lane_id(resting.id());
+        }
         auto ec = in.commands.spawn(
             engine::Mesh3d{form.mesh}, engine::MeshMaterial3d<mm::ModelMaterial>{resting}, engine::GlobalTransform{},
             engine::Visibility::Inherited, engine::InheritedVisibility{}, engine::ViewVisibility{},
@@ -169,6 +180,7 @@ ModelSpawn spawn_model_entities(AssemblyInputs& in, const AssemblyRequest& r) {
         }
         if (slot_applies) ec.insert(mesh_tag::InteriorProbePayload{});
         if (r.def_lit) ec.insert(lighting::entity_shade::DoodadDefLit{});
+        if (lane || free_tint(part)) ec.insert(doodad_anim::AnimMatPart{lane.value_or(mm::lane_id(resting.id()))});
         if (part.alpha_track) ec.insert(doodad_anim::MatAnim::make(part.alpha_track, host ? r.start_phase : 0.0f, capture));
         // h. Fade record.
         if (!pf.pinned)

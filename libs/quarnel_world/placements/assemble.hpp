@@ -16,6 +16,8 @@
 #include "engine/scene/transform.hpp"
 #include "engine/scene/visibility.hpp"
 #include "quarnel_assets/m2/model.hpp"
+#include "quarnel_world/doodad_anim/lanes.hpp"
+#include "quarnel_world/mat_anim_table.hpp"
 #include "quarnel_world/model_mat/material.hpp"
 #include "quarnel_world/placements/forms.hpp"
 #include "quarnel_world/placements/lanes.hpp"
@@ -59,6 +61,9 @@ struct AssemblyInputs {
     model_mat::LightBinding light;
     StaticGxLane* gx = nullptr;  // none while the static-geometry pass is absent
     StaticMerge* merge = nullptr;
+    // The material-animation lanes; parts with UV animation are drawn without one when absent.
+    doodad_anim::UvAnimMaterials* uv = nullptr;
+    mat_anim_table::MatAnimTable* lanes = nullptr;
 };
 
 struct AssemblyRequest {

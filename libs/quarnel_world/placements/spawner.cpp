@@ -476,8 +476,14 @@ SpawnRun spawn_loaded_placements(engine::World& w) {
     engine::CommandQueue queue;
     engine::Commands cmds(w, queue);
     const auto* binding = w.res<mm::LightBinding>();
-    AssemblyInputs in{cmds, cache, *store, binding ? *binding : mm::LightBinding{}, w.res_mut_untracked<StaticGxLane>(),
-                      w.res_mut_untracked<StaticMerge>()};
+    AssemblyInputs in{cmds,
+                      cache,
+                      *store,
+                      binding ? *binding : mm::LightBinding{},
+                      w.res_mut_untracked<StaticGxLane>(),
+                      w.res_mut_untracked<StaticMerge>(),
+                      w.res_mut_untracked<doodad_anim::UvAnimMaterials>(),
+                      w.res_mut_untracked<mat_anim_table::MatAnimTable>()};
     Run r{w,
           cmds,
           in,
