@@ -42,6 +42,7 @@
 #include "quarnel_world/sky/plugin.hpp"
 #include "quarnel_world/skybox/plugin.hpp"
 #include "quarnel_world/sun/plugin.hpp"
+#include "quarnel_world/placements/census.hpp"
 #include "quarnel_world/terrain/art_scope.hpp"
 #include "quarnel_world/terrain/clutter.hpp"
 #include "quarnel_world/terrain/plugin.hpp"
@@ -193,8 +194,6 @@ bool share_light_buffer(engine::World& w) {
     return true;
 }
 
-bool parse_merge_census(std::optional<std::string_view> text) { return text && *text == "1"; }
-
 void WorldFoundation::build(engine::App& app) {
     auto& w = app.world();
     w.insert_resource(collision::SubstepCount{1});
@@ -223,21 +222,13 @@ void WorldFoundation::build(engine::App& app) {
     app.add_systems(engine::Startup, engine::system("share_light_buffer", [](engine::World& world) {
                                          share_light_buffer(world);
                                      }).after(quarnel_assets::AssetSet));
+    if (placements::census::census_enabled())
+        app.add_systems(engine::Update, engine::system("log_merge_census", [](engine::World& w) {
+                            placements::census::log_merge_census(w);
+                        }));
 }
 
 }  // namespace quarnel_world::world_plugins
-
-namespace quarnel_world::static_merge {
-
-bool census_enabled() {
-    static const bool on = [] {
-        const auto text = engine::env::var("WOW_MERGE_CENSUS");
-        return world_plugins::parse_merge_census(text ? std::optional<std::string_view>(*text) : std::nullopt);
-    }();
-    return on;
-}
-
-}  // namespace quarnel_world::static_merge
 
 namespace quarnel_world::mac_quit {
 

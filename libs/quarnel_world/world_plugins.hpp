@@ -50,21 +50,12 @@ std::optional<uint64_t> parse_upload_budget(std::string_view text);
 // foundation, after the world assets open); true when it was handed over.
 bool share_light_buffer(engine::World& w);
 
-// WOW_MERGE_CENSUS: only exactly "1" asks for the static-geometry merge census.
-bool parse_merge_census(std::optional<std::string_view> text);
-
 struct WorldFoundation final : engine::Plugin {
     std::string name() const override { return "quarnel_world::world_plugins::WorldFoundation"; }
     void build(engine::App& app) override;
 };
 
 }  // namespace world_plugins
-
-namespace static_merge {
-// Whether the merge census logger runs: WOW_MERGE_CENSUS read once per process. The static-geometry
-// plug-in the foundation adds registers the logger in Update when this is true.
-bool census_enabled();
-}  // namespace static_merge
 
 namespace mac_quit {
 // Routes the platform's quit request through the window close; on this platform the window's close

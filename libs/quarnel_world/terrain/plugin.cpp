@@ -11,6 +11,11 @@
 #include "quarnel_assets/materials/terrain.hpp"
 #include "quarnel_assets/materials/wdl.hpp"
 #include "quarnel_world/colliders.hpp"
+#include "quarnel_world/placements/assemble.hpp"
+#include "quarnel_world/placements/blob_vis.hpp"
+#include "quarnel_world/placements/forms.hpp"
+#include "quarnel_world/placements/merge.hpp"
+#include "quarnel_world/placements/spawner.hpp"
 #include "quarnel_world/schedule.hpp"
 #include "quarnel_world/terrain/art_scope.hpp"
 #include "quarnel_world/terrain/cells.hpp"
@@ -36,6 +41,13 @@ void material_store(engine::App& app) {
     else
         engine::init_asset<engine::ExtendedMaterial<E>>(app);
 }
+
+// The placed models' material cache as the art scope walks it.
+struct PlacedMaterialScope {
+    model_mat::ModelMaterials& cache;
+    std::size_t size() const { return cache.entries.size(); }
+    void scope(glm::vec3 focus, float now, float radius) { cache.scope(focus, now, radius); }
+};
 
 }  // namespace
 
@@ -69,7 +81,9 @@ void TerrainPlugin::build(engine::App& app) {
     w.init_resource<Placements>();
     w.init_resource<weld::HullWelds>();
     w.init_resource<CurrentArea>();
-    w.init_resource<PlacementRequests>();
+    w.init_resource<placements::ModelForms>();
+    w.init_resource<placements::StaticMerge>();
+    w.init_resource<placements::PlacementMaterials>();
     w.init_resource<StreamClock>();
     material_store<quarnel_assets::materials::TerrainExtension>(app);
     material_store<quarnel_assets::materials::WowModelExt>(app);
@@ -83,7 +97,10 @@ void TerrainPlugin::build(engine::App& app) {
                                       engine::system("finish_colliders", [](engine::World& w) { terrain_stream::collider::finish_colliders(w); }),
                                       engine::system("stream_terrain", [](engine::World& w) { stream_terrain(w); }),
                                       engine::system("furnish_tile_cells", [](engine::World& w) { furnish_tile_cells(w); }),
+                                      engine::system("furnish_model_forms", [](engine::World& w) { placements::furnish_model_forms(w); }),
+                                      engine::system("spawn_loaded_placements", [](engine::World& w) { placements::spawn_loaded_placements(w); }),
                                       engine::system("flush_hull_welds", [](engine::World& w) { flush_hull_welds(w); }),
+                                      engine::system("flush_static_merge", [](engine::World& w) { placements::flush_static_merge(w); }),
                                       engine::system("sync_interior_volumes", [](engine::World& w) { sync_interior_volumes(w); })
                                   )
                         .chain()
@@ -94,11 +111,17 @@ void TerrainPlugin::build(engine::App& app) {
                                         .before(ws::Stream)
                                         .run_if(schedule::world_left()));
     app.add_systems(engine::Update, engine::system("scope_placement_art", [](engine::World& w) {
-                        auto* p = w.res_mut_untracked<Placements>();
+                        auto* p = w.res_mut_untracked<placements::PlacementMaterials>();
                         const auto* state = w.res<ArtScopeState>();
                         auto* census = w.res_mut_untracked<ArtCensus>();
-                        if (p && state && census) apply_art_scope(*state, *census, p->materials, 0);
+                        if (p && state && census) {
+                            PlacedMaterialScope scope{p->cache};
+                            apply_art_scope(*state, *census, scope, 0);
+                        }
                     }));
+    if (placements::blob_vis_enabled())
+        app.add_systems(engine::Update, engine::system("log_blob_vis", [](engine::World& w) { placements::log_blob_vis(w); })
+                                            .run_if(schedule::world_is_live()));
     app.add_systems(engine::Update, engine::system("rescatter_clutter", [](engine::World& w) { rescatter_clutter(w); }));
     app.add_systems(engine::Update, engine::system("update_current_area", [](engine::World& w) { update_current_area(w); })
                                         .after(wmo_portal::WmoPvsSet)

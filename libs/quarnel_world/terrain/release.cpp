@@ -7,15 +7,16 @@
 #include "quarnel_assets/coords.hpp"
 #include "quarnel_assets/paths.hpp"
 #include "quarnel_world/colliders.hpp"
+#include "quarnel_world/placements/assemble.hpp"
+#include "quarnel_world/placements/census.hpp"
+#include "quarnel_world/placements/forms.hpp"
+#include "quarnel_world/placements/merge.hpp"
+#include "quarnel_world/placements/spawner.hpp"
 #include "quarnel_world/terrain/world_point.hpp"
 
 namespace quarnel_world::terrain {
 
 namespace {
-
-void record(engine::World& w, PlacementRequests::Kind k, uint32_t uid, TileKey owner = {0, 0}) {
-    if (auto* r = w.res_mut_untracked<PlacementRequests>()) r->record(k, uid, owner);
-}
 
 void despawn_if_alive(engine::World& w, engine::Entity e) {
     if (w.alive(e)) engine::despawn_recursive(w, e);
@@ -31,13 +32,10 @@ void release_placement(engine::World& w, Placements& placements, uint32_t uid, S
     if (p.refs > 0) return;
     Placement gone = std::move(p);
     placements.by_uid.erase(it);
-    uint64_t lower = (gone.done || gone.retired) ? 0 : 1;
-    for (const auto& prop : gone.props) lower += prop.done ? 0 : 1;
-    placements.pending -= std::min(placements.pending, lower);
+    placements::lower_pending(placements, placements::open_work(gone));
     activity.placements_released += 1;
     activity.entities_despawned += uint32_t(gone.entities.size());
     for (auto e : gone.entities) despawn_if_alive(w, e);
-    record(w, PlacementRequests::Kind::Release, uid, gone.owner);
 }
 
 void despawn_tile_owned(engine::World& w, const TileState& t) {
@@ -68,13 +66,15 @@ void drop_streamed_world(engine::World& w) {
         release_placement(w, *placements, kGlobalWmoUid, *activity);
     }
     placements->materials.clear();
+    if (auto* mats = w.res_mut_untracked<placements::PlacementMaterials>()) mats->cache.entries.clear();
     if (auto* welds = w.res_mut<terrain_stream::weld::HullWelds>()) welds->clear();
+    if (auto* merge = w.res_mut_untracked<placements::StaticMerge>()) merge->clear();
+    placements::census::reset();
 }
 
 void register_wmo(engine::World& w, Placements& placements, const WmoRecord& r, std::chrono::nanoseconds created) {
     if (auto it = placements.by_uid.find(r.uid); it != placements.by_uid.end()) {
         it->second.refs += 1;
-        record(w, PlacementRequests::Kind::AddRef, r.uid);
         return;
     }
     Placement p;
@@ -83,11 +83,12 @@ void register_wmo(engine::World& w, Placements& placements, const WmoRecord& r, 
     if (auto* io = w.res<StreamIoRes>(); io && io->io) p.model = io->io->load_model(ModelKind::Wmo, p.url);
     p.transform.rotation = quarnel_assets::coords::placement_rotation(r.rotation);
     p.transform.translation = quarnel_assets::coords::wow_to_engine(r.position);
-    p.doodad_set = r.doodad_set;
+    // The record's value packs the doodad set in its low half and the name set in its high half.
+    p.doodad_set = uint16_t(r.doodad_set & 0xFFFFu);
+    p.name_set = uint16_t(r.doodad_set >> 16);
     p.created = created;
     placements.by_uid.emplace(r.uid, std::move(p));
     placements.pending += 1;
-    record(w, PlacementRequests::Kind::Create, r.uid);
 }
 
 void release_world(engine::World& w) {
@@ -95,6 +96,7 @@ void release_world(engine::World& w) {
     if (!s) return;
     if (s->tiles.empty() && !s->map_dir) return;
     engine::log::info(engine::log::Target{"quarnel_world::terrain"}, "terrain: leaving the world — releasing {} tiles", s->tiles.size());
+    if (auto* forms = w.res_mut_untracked<placements::ModelForms>()) forms->entries.clear();
     drop_streamed_world(w);
     s = w.res_mut<TerrainStreamer>();
     s->map_dir.reset();

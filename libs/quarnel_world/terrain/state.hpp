@@ -23,6 +23,7 @@
 #include "engine/ecs/fwd.hpp"
 #include "quarnel_assets/spatial_cache.hpp"
 #include "quarnel_world/lighting/global_light.hpp"
+#include "quarnel_world/placements/prop_light.hpp"
 
 namespace quarnel_assets::adt {
 struct AdtTile;
@@ -101,7 +102,13 @@ struct PlacementTransform {
     glm::vec3 scale{1.0f};
 };
 
+// One prop of a spawned WMO's doodad sets.
 struct PlacementProp {
+    placements::PropLight light;                        // sky-lit when the WMO records none
+    std::shared_ptr<const std::vector<uint16_t>> groups;  // the groups that reference it (never null)
+    PlacementTransform transform;
+    std::string url;
+    engine::UntypedHandle model;  // requested when the WMO spawns
     bool done = false;
 };
 
@@ -113,9 +120,12 @@ struct Placement {
     PlacementTransform transform;
     std::vector<engine::Entity> entities;
     std::vector<PlacementProp> props;
+    // The WMO's portal-instance entity; none for doodads and WMOs without one.
+    std::optional<engine::Entity> portal;
     TileKey owner{0, 0};
     uint32_t refs = 1;
-    uint32_t doodad_set = 0;
+    uint16_t doodad_set = 0;
+    uint16_t name_set = 0;
     bool done = false;
     // Its model never loaded (failed, or still loading past the bound): it counts as done for the
     // load progress and is not waited for.
@@ -133,20 +143,6 @@ struct Placements {
     uint64_t pending = 0;
 
     std::vector<engine::Entity> owned() const;
-};
-
-// The requests the placement hooks make until the placement spawner takes them: every creation,
-// added reference, re-owning and release, in order.
-struct PlacementRequests {
-    enum class Kind : uint8_t { Create, AddRef, Reown, Release };
-    struct Request {
-        Kind kind;
-        uint32_t uid;
-        TileKey owner;
-        bool operator==(const Request&) const = default;
-    };
-    std::vector<Request> log;
-    void record(Kind k, uint32_t uid, TileKey owner = {0, 0}) { log.push_back({k, uid, owner}); }
 };
 
 struct StreamActivity {

@@ -72,10 +72,6 @@ void request_models(engine::World& w, Placement& p) {
     if (auto* io = w.res<StreamIoRes>(); io && io->io) p.model = io->io->load_model(p.kind, p.url);
 }
 
-void record(engine::World& w, PlacementRequests::Kind k, uint32_t uid, TileKey owner) {
-    if (auto* r = w.res_mut_untracked<PlacementRequests>()) r->record(k, uid, owner);
-}
-
 // Step 12 for one tile whose ADT is loaded.
 void make_resident(engine::World& w, TileKey key, TileState& tile, const AdtTile& adt, std::chrono::nanoseconds now) {
     if (auto* mats = w.res_mut_untracked<engine::Assets<TerrainMaterial>>()) {
@@ -116,7 +112,6 @@ void make_resident(engine::World& w, TileKey key, TileState& tile, const AdtTile
     for (const auto& d : adt.doodads) {
         if (auto it = placements.by_uid.find(d.unique_id); it != placements.by_uid.end()) {
             it->second.refs += 1;
-            record(w, PlacementRequests::Kind::AddRef, d.unique_id, key);
         } else {
             Placement p;
             p.kind = ModelKind::M2;
@@ -129,7 +124,6 @@ void make_resident(engine::World& w, TileKey key, TileState& tile, const AdtTile
             p.created = now;
             placements.by_uid.emplace(d.unique_id, std::move(p));
             placements.pending += 1;
-            record(w, PlacementRequests::Kind::Create, d.unique_id, key);
         }
         tile.uids.push_back(d.unique_id);
     }
@@ -240,7 +234,6 @@ uint32_t hand_off_straddlers(engine::World& w, TileKey dead, const std::vector<u
             p.done = false;
             placements.pending += 1;
         }
-        record(w, PlacementRequests::Kind::Reown, uid, *owner);
         ++moved;
     }
     if (moved) engine::log::debug(engine::log::Target{"quarnel_world::terrain"}, "straddler handoff: {} placement(s) re-owned off dead tile ({},{})", moved, dead.first, dead.second);

@@ -9,6 +9,12 @@ namespace {
 
 using namespace quarnel_world::terrain;
 
+PlacementProp prop(bool done) {
+    PlacementProp p;
+    p.done = done;
+    return p;
+}
+
 struct Fixture {
     TerrainStreamer s;
     Placements placements;
@@ -55,7 +61,7 @@ TEST(LoadProgress, RingPlacementsCountPerListingTile) {
     f.furnish({11, 10}, {5});
     f.furnish({14, 14}, {7});  // outside the ring: its placements are not counted
     f.place(5, false);
-    f.place(6, true).props = {{true}, {false}};
+    f.place(6, true).props = {prop(true), prop(false)};
     f.place(7, false);
     f.update({10, 10});
     EXPECT_EQ(f.p.total, 3u + 3u);
@@ -65,7 +71,7 @@ TEST(LoadProgress, RingPlacementsCountPerListingTile) {
     EXPECT_FALSE(f.p.near_ready);
     EXPECT_FALSE(f.p.complete);
     f.place(5, true);
-    f.place(6, true).props = {{true}, {true}};
+    f.place(6, true).props = {prop(true), prop(true)};
     f.update({10, 10});
     EXPECT_TRUE(f.p.near_ready);
     EXPECT_TRUE(f.p.complete);

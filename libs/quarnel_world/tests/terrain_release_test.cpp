@@ -28,7 +28,6 @@ struct Release : ::testing::Test {
         w.init_resource<TerrainStreamer>();
         w.init_resource<Placements>();
         w.init_resource<StreamActivity>();
-        w.init_resource<PlacementRequests>();
         w.init_resource<quarnel_world::terrain_stream::weld::HullWelds>();
     }
 };
@@ -47,7 +46,11 @@ TEST_F(Release, PendingFollowsWhatWasNotSpawned) {
     for (const auto& c : cases) {
         auto& p = placements().by_uid[1];
         p.done = c.done;
-        for (bool d : c.props) p.props.push_back({d});
+        for (bool d : c.props) {
+            PlacementProp prop;
+            prop.done = d;
+            p.props.push_back(prop);
+        }
         p.entities = {w.spawn_empty(), w.spawn_empty()};
         placements().pending = 10;
         release_placement(w, placements(), 1, activity());

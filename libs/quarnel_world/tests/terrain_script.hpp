@@ -156,7 +156,6 @@ struct StreamWorld {
         w.init_resource<qt::Placements>();
         w.init_resource<qt::StreamActivity>();
         w.init_resource<qt::WorldLoadProgress>();
-        w.init_resource<qt::PlacementRequests>();
         w.insert_resource(qt::CurrentMap{0});
     }
     void focus_on(glm::vec3 p, bool settled) {

@@ -14,7 +14,6 @@ namespace {
 
 using namespace terrain_script;
 using qt::TileKey;
-using Kind = qt::PlacementRequests::Kind;
 
 void pass(StreamWorld& sw) {
     qt::stream_terrain(sw.w);
@@ -164,9 +163,6 @@ TEST(StreamPass, StraddlerHandoffReownsTheDoodadAndRespawnsIt) {
     EXPECT_TRUE(moved.entities.empty());
     EXPECT_FALSE(sw.w.alive(part));
     EXPECT_EQ(pl.pending, 1u);  // 8 went (-1), 7 waits for its new owner (+1)
-    const auto& log = sw.w.res<qt::PlacementRequests>()->log;
-    EXPECT_EQ(std::vector<qt::PlacementRequests::Request>(log.end() - 2, log.end()),
-              (std::vector<qt::PlacementRequests::Request>{{Kind::Release, 8, {10, 20}}, {Kind::Reown, 7, {11, 20}}}));
 }
 
 TEST(StreamPass, MapSwitchReleasesEverythingBeforeTheNewWdt) {

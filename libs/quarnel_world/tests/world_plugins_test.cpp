@@ -1,3 +1,4 @@
+#include "quarnel_world/placements/census.hpp"
 #include "quarnel_world/world_plugins.hpp"
 
 #include "quarnel_assets/tex_filter.hpp"
@@ -131,7 +132,7 @@ TEST(WorldFoundation, TextureFilterFromTheEnvironmentAndTheMergeCensusSwitch) {
         std::optional<std::string_view> text;
         bool on;
     } cases[] = {{"1", true}, {std::nullopt, false}, {"true", false}, {"yes", false}, {"11", false}, {" 1", false}, {"", false}};
-    for (auto c : cases) EXPECT_EQ(wp::parse_merge_census(c.text), c.on) << c.text.value_or("<unset>");
+    for (auto c : cases) EXPECT_EQ(quarnel_world::placements::census::parse_merge_census(c.text), c.on) << c.text.value_or("<unset>");
 }
 
 TEST(CollisionWorld, CollidersCanBeCastAgainstAndRemovalsBumpTheEpoch) {

@@ -1,0 +1,218 @@
+#include "quarnel_world/placements/assemble.hpp"
+
+#include <cmath>
+#include <limits>
+
+#include "engine/render/material.hpp"
+#include "engine/render/mesh.hpp"
+#include "quarnel_assets/anim_rng.hpp"
+#include "quarnel_world/billboard.hpp"
+#include "quarnel_world/doodad_anim/lazy.hpp"
+#include "quarnel_world/doodad_anim/mat_anim.hpp"
+#include "quarnel_world/doodad_anim/mod.hpp"
+#include "quarnel_world/doodad_anim/spawn.hpp"
+#include "quarnel_world/lighting/entity_shade/shade.hpp"
+#include "quarnel_world/mesh_tag.hpp"
+#include "quarnel_world/model_mat/batch.hpp"
+#include "quarnel_world/model_mat/fade.hpp"
+#include "quarnel_world/placements/census.hpp"
+#include "quarnel_world/rig_palette.hpp"
+#include "quarnel_world/wmo_portal/pick.hpp"
+
+namespace quarnel_world::placements {
+
+namespace mm = model_mat;
+
+std::optional<engine::Entity> PlacementHost::anchor(uint16_t id) const {
+    for (const auto& [a, e] : anchors)
+        if (a == id) return e;
+    return std::nullopt;
+}
+
+uint32_t part_tag(std::optional<uint16_t> slot) {
+    uint32_t tag = mesh_tag::kAlphaMask;
+    if (slot) tag |= (uint32_t(*slot) << mesh_tag::kShadeShift) & mesh_tag::kProbeMask;
+    return tag;
+}
+
+namespace {
+
+bool free_uv(const quarnel_assets::model::ModelSubmesh& p) {
+    return p.uv_offset_global && p.uv_offset_global->loop_len > 0;
+}
+bool free_tint(const quarnel_assets::model::ModelSubmesh& p) { return p.colour_global && p.colour_global->loop_len > 0; }
+
+}  // namespace
+
+ModelSpawn spawn_model_entities(AssemblyInputs& in, const AssemblyRequest& r) {
+    ModelSpawn out;
+    const bool wmo = r.object && r.object->is_wmo;
+    const glm::vec4 sphere = r.fade ? r.fade->sphere
+                                    : glm::vec4(r.transform.translation +
+                                                    r.transform.rotation * (r.transform.scale * r.local_centre),
+                                                r.local_radius);
+    // 2. The animation host.
+    std::optional<doodad_anim::AnimHostSpawn> host;
+    if (r.rig) {
+        bool unbillboarded = false;
+        for (const auto& p : r.parts) unbillboarded |= !p.billboard;
+        if ((unbillboarded || !r.rig->emitters.empty() || !r.rig->ribbons.empty()) &&
+            doodad_anim::wants_rig(*r.rig, {}))
+            host = doodad_anim::spawn_anim_host(in.commands, *r.rig, {}, r.transform, engine::Visibility::Inherited);
+    }
+    if (host) out.entities.push_back(host->host);
+    const bool capture = quarnel_assets::anim_rng::capture_run();
+
+    std::vector<std::optional<uint16_t>> ids;
+    for (const auto& p : r.parts) ids.push_back(p.submesh ? p.submesh->section_index : std::nullopt);
+    const auto shared = shared_geometry(ids);
+    const bool slot_applies = r.probe_slot && !wmo;
+    const uint32_t tag = part_tag(slot_applies ? r.probe_slot : std::nullopt);
+    const size_t forms = r.static_forms ? r.static_forms->size() : 0;
+    out.part_entities.assign(r.parts.size(), std::nullopt);
+    std::vector<engine::Entity> rig_parts, twins;
+
+    for (size_t i = 0; i < r.parts.size() && i < forms; ++i) {
+        const auto& part = r.parts[i];
+        const StaticForm& form = (*r.static_forms)[i];
+        if (!part.submesh || !form.mesh.id().valid()) continue;
+        const uint16_t number = uint16_t(std::min<size_t>(i + 1, 65535));
+        // a. Materials and predicates.
+        mm::MatFacts facts = mm::M2BatchMaterials::facts_of(part, number);
+        facts.wmo = facts.wmo || wmo;
+        facts.shade = r.shade;
+        facts.interior = part.flags.interior || r.probe_slot.has_value();
+        const auto resting = mm::model_material(in.cache, in.store, part.texture, facts, in.light);
+        PartFacts pf;
+        pf.index = i;
+        pf.wmo_model = wmo;
+        pf.animated = host.has_value() || part.billboard.has_value() || part.alpha_track || free_uv(part) || free_tint(part);
+        pf.opaque = !part.submesh->additive && part.flags.blend_mode <= 1;
+        pf.big = sphere.w > kBigRadius;
+        pf.pinned = slot_applies && !part.billboard;
+        pf.shared = shared[i];
+        pf.probe_slot = r.probe_slot.has_value();
+        mm::MaterialHandle twin = resting;
+        if (part.flags.blend_mode < 2 && !pf.pinned) {
+            facts.fade_twin = true;
+            twin = mm::model_material(in.cache, in.store, part.texture, facts, in.light);
+        }
+        const uint64_t vertices = part.submesh->positions.size();
+        const mm::MaterialHandle& merge_material = (pf.big || pf.pinned) ? resting : twin;
+        // b. Census.
+        if (census::census_enabled())
+            census::tally(pf.animated, slot_applies, pf.opaque, pf.big, wmo, vertices,
+                          r.merge_site.census_key(i, merge_material.id(), r.transform));
+        // c. Lane.
+        const bool gx_on = in.gx && in.gx->enabled;
+        bool prop_fader = false;
+        auto label = lane_label(pf, r.gx_site, gx_on, in.gx && in.gx->fade_lane, &prop_fader);
+        if (prop_fader && in.gx) in.gx->declines[3] += 1;
+        if (!label) {
+            GxCandidate c;
+            c.part = i;
+            c.site = r.gx_site.kind;
+            if (r.gx_site.kind == GxSite::kWmo) c.group = r.gx_site.part_groups[i];
+            c.with_fade = r.gx_site.kind == GxSite::kDoodad && !pf.big;
+            c.interior = facts.interior;
+            c.shade = uint8_t(r.shade);
+            c.blend = part.flags.blend_mode;
+            if (in.gx->divert && in.gx->divert(c)) continue;
+            label = "gx-declined";
+        }
+        // 7. Merge.
+        if (in.merge && r.merge_site.kind != MergeSite::Kind::None && merge_enabled() && !pf.animated && !pf.shared &&
+            pf.opaque && (pf.big || pf.pinned || merge_faders_enabled())) {
+            const glm::vec4 merge_sphere =
+                pf.pinned ? glm::vec4(0, 0, 0, std::numeric_limits<float>::infinity()) : sphere;
+            if (in.merge->divert(r.merge_site, i, merge_material, part.submesh, r.transform, merge_sphere,
+                                 part.flags.blend_mode, uint8_t(wmo), r.object))
+                continue;
+        }
+        // 8. The part's entity; a. its UV lanes (the host's when there is one).
+        const bool uv_anim = part.uv_offset_seq || part.uv_rotation_seq || part.uv_scale_seq || free_uv(part);
+        std::optional<doodad_anim::MaterialId> lane;
+        if (uv_anim && in.uv && in.lanes) {
+            mm::ParkedLaneMaterials lane_materials(in.store);
+            const doodad_anim::UvLoops loops{part.uv_offset_seq, part.uv_offset_global, part.uv_rotation_seq, part.uv_scale_seq};
+            const std::optional<engine::Entity> lane_host = host ? std::optional(host->host) : std::nullopt;
+            doodad_anim::register_entity_uv(*in.uv, *in.lanes, lane_materials, mm::lane_id(resting.id()), loops, lane_host);
+            if (twin.id() != resting.id())
+                doodad_anim::register_entity_uv(*in.uv, *in.lanes, lane_materials, mm::lane_id(twin.id()), loops, lane_host);
+            lane = mm::lane_id(resting.id());
+        }
+        auto ec = in.commands.spawn(
+            engine::Mesh3d{form.mesh}, engine::MeshMaterial3d<mm::ModelMaterial>{resting}, engine::GlobalTransform{},
+            engine::Visibility::Inherited, engine::InheritedVisibility{}, engine::ViewVisibility{},
+            mm::ModelPart{wmo ? mm::PartClass::Wmo : mm::PartClass::Doodad, mm::BlendClass(std::min<uint8_t>(part.flags.blend_mode, 4))},
+            EntityPathWhy{*label}, wmo_portal::pick::PickMesh{part.submesh}, engine::MeshTag{tag});
+        if (!part.billboard) {
+            ec.insert(r.transform);
+            if (host && r.skinned_forms && i < r.skinned_forms->size() && (*r.skinned_forms)[i].id().valid()) {
+                ec.insert(doodad_anim::SkinnedTwin{(*r.skinned_forms)[i], form.mesh});
+                twins.push_back(ec.id());
+            }
+        } else {
+            const auto& bb = *part.billboard;
+            std::optional<billboard::BillboardCard> card;
+            if (host)
+                if (auto joint = host->pose.anchor_for(in.commands, host->host, bb.bone))
+                    card = billboard::BillboardCard::following_joint(bb, *joint);
+            if (!card) card = r.root ? billboard::BillboardCard::following(bb, *r.root) : billboard::BillboardCard::make(bb, r.transform);
+            engine::Transform at;
+            at.translation = r.transform.translation + r.transform.rotation * (r.transform.scale * bb.pivot);
+            ec.insert(at);
+            ec.insert(std::move(*card));
+        }
+        // d. Box.
+        std::optional<engine::Aabb> box = form.box;
+        if (host && r.anim_box)
+            box = box ? engine::Aabb::from_min_max(glm::min(box->min(), r.anim_box->min()), glm::max(box->max(), r.anim_box->max()))
+                      : *r.anim_box;
+        if (box) {
+            ec.insert(*box);
+            ec.insert(engine::NoAutoAabb{});
+        }
+        // e-g. Rig, lighting markers, alpha animation.
+        if (host) {
+            ec.insert(rig_palette::RigPart{host->host});
+            rig_parts.push_back(ec.id());
+        }
+        if (slot_applies) ec.insert(mesh_tag::InteriorProbePayload{});
+        if (r.def_lit) ec.insert(lighting::entity_shade::DoodadDefLit{});
+        if (lane || free_tint(part)) ec.insert(doodad_anim::AnimMatPart{lane.value_or(mm::lane_id(resting.id()))});
+        if (part.alpha_track) ec.insert(doodad_anim::MatAnim::make(part.alpha_track, host ? r.start_phase : 0.0f, capture));
+        // h. Fade record.
+        if (!pf.pinned)
+            ec.insert(mm::DoodadFade{resting, twin, sphere.w, part.billboard ? glm::vec3(0.0f) : r.local_centre});
+        out.part_entities[i] = ec.id();
+        if (!(part.billboard && r.root)) out.entities.push_back(ec.id());
+    }
+
+    // 9. The host's records.
+    if (host) {
+        PlacementHost ph{host->host, {}};
+        for (const auto& em : r.rig->emitters)
+            if (auto a = host->pose.anchor_for(in.commands, host->host, em.definition.bone)) ph.anchors.emplace_back(em.definition.bone, *a);
+        for (const auto& rb : r.rig->ribbons)
+            if (auto a = host->pose.anchor_for(in.commands, host->host, rb.definition.bone))
+                ph.anchors.emplace_back(rb.definition.bone, *a);
+        doodad_anim::DoodadAnimHost dah;
+        dah.parts = rig_parts;
+        if (r.fade && r.fade->room) dah.building = r.fade->room;
+        dah.radius = sphere.w;
+        dah.centre = glm::vec3(sphere);
+        dah.clip = host->clip;
+        dah.variation = host->variation;
+        dah.started = r.start_phase;
+        auto hc = in.commands.entity(host->host);
+        hc.insert(std::move(dah));
+        if (!twins.empty() && r.rig)
+            hc.insert(doodad_anim::LazyRig{twins, r.rig->inverse_bindposes, uint32_t(r.rig->joints.size())});
+        host->finish(in.commands);
+        out.host = std::move(ph);
+    }
+    return out;
+}
+
+}  // namespace quarnel_world::placements

@@ -1,0 +1,290 @@
+// The placement spawner over a scripted world: readiness, the map-order walk under its cap,
+// retirement of failed models, a WMO with its portal instance and props, and the spawn-work count,
+// which never wraps below zero across spawns, retirements and releases. Also the model forms'
+// budgets.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "engine/ecs/query.hpp"
+#include "engine/ecs/world.hpp"
+#include "quarnel_assets/m2/model.hpp"
+#include "quarnel_assets/wmo/model.hpp"
+#include "quarnel_world/placements/assemble.hpp"
+#include "quarnel_world/placements/forms.hpp"
+#include "quarnel_world/placements/spawner.hpp"
+#include "quarnel_world/terrain/release.hpp"
+#include "quarnel_world/wmo_portal/state.hpp"
+
+namespace {
+
+namespace qt = quarnel_world::terrain;
+namespace qp = quarnel_world::placements;
+namespace mm = quarnel_world::model_mat;
+using quarnel_assets::m2::M2Model;
+using quarnel_assets::wmo::WmoModel;
+
+quarnel_assets::model::ModelSubmesh part(size_t vertices) {
+    auto s = std::make_shared<quarnel_m2::models::types::RenderSubmesh>();
+    s->positions.resize(vertices);
+    s->normals.resize(vertices, {0, 1, 0});
+    s->uvs.resize(vertices);
+    quarnel_assets::model::ModelSubmesh p;
+    p.submesh = s;
+    return p;
+}
+
+// Model loads answered from the stores; the urls named in `failing` report a failed load.
+struct ScriptIo final : qt::StreamIo {
+    std::map<std::string, engine::UntypedHandle> models;
+    std::set<std::string> failing;
+    std::map<engine::UntypedAssetId, std::string> urls;
+    qt::WdtHandle load_wdt(const std::string&) override { return {}; }
+    qt::AdtHandle load_adt(const std::string&) override { return {}; }
+    engine::UntypedHandle load_model(qt::ModelKind, const std::string& url) override {
+        auto it = models.find(url);
+        return it == models.end() ? engine::UntypedHandle{} : it->second;
+    }
+    engine::LoadState state(engine::UntypedAssetId id) const override {
+        auto it = urls.find(id);
+        return it != urls.end() && failing.contains(it->second) ? engine::LoadState::Failed : engine::LoadState::Loaded;
+    }
+};
+
+struct SpawnWorld {
+    engine::World w;
+    std::shared_ptr<ScriptIo> io = std::make_shared<ScriptIo>();
+
+    SpawnWorld() {
+        w.insert_resource(qt::SharedLight{});
+        w.insert_resource(qt::StreamIoRes{io});
+        w.insert_resource(qt::StreamClock{[] { return std::chrono::nanoseconds(0); }});
+        w.init_resource<qt::Placements>();
+        w.init_resource<qt::TerrainStreamer>();
+        w.init_resource<qt::StreamActivity>();
+        w.init_resource<qt::ViewFocus>();
+        w.init_resource<qp::ModelForms>();
+        w.init_resource<mm::MaterialStore>();
+        w.init_resource<engine::Assets<engine::Mesh>>();
+        w.init_resource<engine::Assets<M2Model>>();
+        w.init_resource<engine::Assets<WmoModel>>();
+    }
+    qt::Placements& placements() { return *w.res_mut<qt::Placements>(); }
+    engine::UntypedHandle m2(const std::string& url, size_t parts = 1) {
+        M2Model m;
+        for (size_t i = 0; i < parts; ++i) m.submeshes.push_back(part(3));
+        auto h = w.res_mut<engine::Assets<M2Model>>()->add(std::move(m)).untyped();
+        io->models[url] = h;
+        io->urls[h.id()] = url;
+        return h;
+    }
+    void place(uint32_t uid, qt::ModelKind kind, const std::string& url, engine::UntypedHandle model) {
+        qt::Placement p;
+        p.kind = kind;
+        p.url = url;
+        p.model = std::move(model);
+        placements().by_uid.emplace(uid, std::move(p));
+        placements().pending += 1;
+    }
+    qp::SpawnRun frame() {
+        qp::furnish_model_forms(w);
+        return qp::spawn_loaded_placements(w);
+    }
+};
+
+TEST(PlacementSpawner, WalksInMapOrderUnderTheSettledCap) {
+    SpawnWorld s;
+    const auto crate = s.m2("mpq://crate.m2");
+    for (uint32_t uid = 200; uid > 0; --uid) s.place(uid, qt::ModelKind::M2, "mpq://crate.m2", crate);
+    s.w.res_mut<qt::ViewFocus>()->settled = true;
+    EXPECT_EQ(s.frame().spawned, 0u);  // the first attempt asks for the forms
+    s.frame();                          // built by this frame's furnish
+    auto& pl = s.placements();
+    uint32_t spawned = 0;
+    for (const auto& [uid, p] : pl.by_uid) {
+        EXPECT_EQ(p.done, uid <= 150) << uid;  // the walk is the map's order: lowest ids first
+        spawned += p.done;
+    }
+    EXPECT_EQ(spawned, 150u);
+    EXPECT_EQ(pl.pending, 50u);
+    const auto second = s.frame();
+    EXPECT_EQ(second.spawned, 50u);
+    EXPECT_EQ(pl.pending, 0u);
+    EXPECT_EQ(s.w.res<qt::StreamActivity>()->placements_spawned, 200u);
+    // Every part entity says why it is not in the static-geometry pass (absent here).
+    size_t parts = 0;
+    for (auto [why] : s.w.query<const qp::EntityPathWhy&>()) {
+        EXPECT_STREQ(why.why, "gx-off");
+        ++parts;
+    }
+    EXPECT_EQ(parts, 200u);
+    // Nothing pending: the system returns before reading the clock.
+    const float ms = s.w.res<qt::StreamActivity>()->spawn_ms;
+    s.frame();
+    EXPECT_EQ(s.w.res<qt::StreamActivity>()->spawn_ms, ms);
+}
+
+TEST(PlacementSpawner, NothingWithoutTheSharedLightBuffer) {
+    SpawnWorld s;
+    s.w.remove_resource<qt::SharedLight>();
+    s.io->failing.insert("mpq://broken.m2");
+    s.place(1, qt::ModelKind::M2, "mpq://broken.m2", s.m2("mpq://broken.m2"));
+    s.place(2, qt::ModelKind::M2, "mpq://crate.m2", s.m2("mpq://crate.m2"));
+    s.frame();
+    s.frame();
+    EXPECT_EQ(s.placements().pending, 2u);
+    EXPECT_FALSE(s.placements().by_uid.at(1).done);
+    EXPECT_FALSE(s.placements().by_uid.at(2).done);
+}
+
+TEST(PlacementSpawner, WmoPropsRetirementAndPendingNeverUnderflow) {
+    SpawnWorld s;
+    s.io->failing = {"mpq://broken.m2", "mpq://world/props/p1.m2"};
+    s.m2("mpq://world/props/p0.m2", 2);
+    s.m2("mpq://world/props/p1.m2");
+    s.m2("mpq://world/props/p2.m2");
+    WmoModel hut;
+    hut.submeshes = {part(4), part(4)};
+    hut.submesh_groups = {0, 1};
+    hut.groups.resize(2);
+    hut.groups[1].liquid_type = 1;
+    for (int i = 0; i < 3; ++i) {
+        quarnel_formats::models::wmo::root::WmoDoodad d;
+        d.name = "World\\Props\\P" + std::to_string(i) + ".mdx";
+        d.rotation = {0, 0, 0, 1};
+        hut.doodads.push_back(d);
+    }
+    hut.doodad_sets = {{0, 3}};
+    hut.doodad_groups = {std::make_shared<const std::vector<uint16_t>>(std::vector<uint16_t>{1})};
+    quarnel_m2::models::records::WmoLight omni, spot;
+    spot.kind = 2;
+    hut.lights = {spot, omni};
+    hut.group_lights = {{1}, {}};
+    const auto wmo = s.w.res_mut<engine::Assets<WmoModel>>()->add(std::move(hut)).untyped();
+    s.place(1, qt::ModelKind::M2, "mpq://broken.m2", s.io->models["mpq://broken.m2"] = s.m2("mpq://broken.m2"));
+    s.place(2, qt::ModelKind::Wmo, "mpq://hut.wmo", wmo);
+    auto& pl = s.placements();
+    ASSERT_EQ(pl.pending, 2u);
+
+    s.frame();  // retires 1 and asks for the WMO's forms
+    EXPECT_EQ(pl.pending, 1u);
+    s.frame();  // the WMO spawns and resolves its props
+    EXPECT_TRUE(pl.by_uid.at(1).done);
+    EXPECT_TRUE(pl.by_uid.at(1).retired);
+    auto& hutp = pl.by_uid.at(2);
+    ASSERT_TRUE(hutp.done);
+    ASSERT_EQ(hutp.props.size(), 3u);
+    EXPECT_EQ(pl.pending, 3u);  // the props, all waiting for their forms
+    for (int i = 0; i < 3; ++i) s.frame();
+    EXPECT_EQ(pl.pending, 0u);
+    for (const auto& prop : hutp.props) EXPECT_TRUE(prop.done);
+
+    // The portal instance stands for the building; its light with a room carries the room.
+    ASSERT_TRUE(hutp.portal);
+    const auto* inst = s.w.get<quarnel_world::wmo_portal::WmoPortalInstance>(*hutp.portal);
+    ASSERT_TRUE(inst);
+    EXPECT_EQ(inst->group_liquid, (std::vector<uint8_t>{255, 2}));  // code 15 names no liquid
+    size_t lights = 0, rooms = 0;
+    for (auto [l] : s.w.query<const quarnel_world::lighting::global_light::WorldPointLight&>()) {
+        ++lights;
+        EXPECT_FLOAT_EQ(l.range, 48.0f);
+    }
+    for (auto [r] : s.w.query<const quarnel_world::lighting::global_light::LightRooms&>()) {
+        ++rooms;
+        EXPECT_EQ(r.groups, (std::vector<uint16_t>{0}));
+    }
+    EXPECT_EQ(lights, 1u);  // the spot light is skipped but keeps its index
+    EXPECT_EQ(rooms, 1u);
+    // Prop 0 (two parts) and prop 2 spawned; prop 1 was retired.
+    size_t prop_parts = 0;
+    for (auto [o] : s.w.query<const quarnel_world::wmo_portal::pick::WorldObject&>())
+        prop_parts += o.detail.find("WMO prop \u00b7 sky-lit") != std::string::npos;
+    EXPECT_EQ(prop_parts, 3u);
+
+    // Releases after everything is done, twice over, and a release of unspawned work with the
+    // count already at zero: the count stays at zero.
+    qt::StreamActivity activity;
+    const auto owned = hutp.entities;
+    qt::release_placement(s.w, pl, 2, activity);
+    qt::release_placement(s.w, pl, 2, activity);
+    qt::release_placement(s.w, pl, 1, activity);
+    EXPECT_EQ(pl.pending, 0u);
+    for (auto e : owned) EXPECT_FALSE(s.w.alive(e));
+    s.place(3, qt::ModelKind::M2, "mpq://never.m2", {});
+    pl.pending = 0;
+    pl.by_uid.at(3).props.resize(4);
+    qt::release_placement(s.w, pl, 3, activity);
+    EXPECT_EQ(pl.pending, 0u);
+    EXPECT_EQ(qp::open_work(qt::Placement{}), 1u);
+}
+
+TEST(PlacementSpawner, FormsBuildUnderTheVertexBudget) {
+    engine::Assets<engine::Mesh> meshes;
+    std::vector<quarnel_assets::model::ModelSubmesh> parts;
+    for (int i = 0; i < 5; ++i) parts.push_back(part(6000));
+    qp::ModelForms forms;
+    const qp::ModelKey big{0, engine::UntypedAssetId{1, 1, 0}}, small{0, engine::UntypedAssetId{1, 2, 0}};
+    // ensure_now stops at the budget too: three parts (the third crosses it), the rest later.
+    EXPECT_EQ(forms.ensure_now(big, qp::kStaticForm, parts, meshes), 3u);
+    EXPECT_FALSE(forms.static_meshes(big));
+    uint64_t vertices = 0;
+    EXPECT_EQ(qp::build_entry(forms.entries.at(big), qp::kStaticForm, parts, meshes, std::nullopt, vertices), 2u);
+    ASSERT_TRUE(forms.static_meshes(big));
+    EXPECT_EQ(forms.static_meshes(big)->size(), 5u);
+    EXPECT_TRUE(forms.require(big, qp::kStaticForm, 5));  // built: ready at once, nothing rebuilt
+    EXPECT_FALSE(forms.require(big, qp::kSkinnedForm, 5));
+    // A count limit stops before the next form.
+    qp::FormEntry e;
+    vertices = 0;
+    EXPECT_EQ(qp::build_entry(e, qp::kStaticForm | qp::kSkinnedForm, parts, meshes, 1u, vertices), 1u);
+    EXPECT_EQ(e.static_forms.size(), 1u);
+    EXPECT_TRUE(e.skinned_forms.empty());
+    // Priority only ever lowers; a new entry starts at 0.
+    EXPECT_FALSE(forms.require(small, qp::kStaticForm, 40));
+    EXPECT_EQ(forms.entries.at(small).priority, 0);
+    forms.require(small, qp::kStaticForm, -3);
+    EXPECT_EQ(forms.entries.at(small).priority, -3);
+    forms.forget(small);
+    forms.forget(small);
+    EXPECT_FALSE(forms.entries.contains(small));
+}
+
+TEST(PlacementSpawner, BoundsPrioritiesAndTheFadeNearSetting) {
+    quarnel_m2::models::bounds::M2Bounds b;
+    EXPECT_FALSE(qp::m2_anim_bound(std::nullopt));
+    EXPECT_FALSE(qp::m2_anim_bound(b));  // a point
+    b.bbox_min = {0, 0, 0};
+    b.bbox_max = {0, 0, 4};  // flat along two axes, extended along game z (engine y)
+    const auto box = qp::m2_anim_bound(b);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->center, glm::vec3(0, 2, 0));
+    EXPECT_EQ(box->half, glm::vec3(0, 2, 0));
+    // Tile (32, 32) holds engine (0, 0, 0): game (0, 0).
+    EXPECT_EQ(qp::form_priority({0, 0, 0}, {32, 32}), 16);
+    EXPECT_EQ(qp::form_priority({0, 0, 0}, {30, 33}), 48);
+    const auto t = qp::parse_fade_near(" 10, 20 ,5, 9");
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->point, glm::vec2(-20, -10));
+    EXPECT_EQ(t->radius, 5.0f);
+    EXPECT_FALSE(qp::parse_fade_near("10,20"));
+    EXPECT_FALSE(qp::parse_fade_near("10,x,5"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PlacementSpawner, WmoRecordSplitsDoodadAndNameSets) {
+    engine::World w;
+    qt::Placements p;
+    qt::register_wmo(w, p, {"World\\Hut.wmo", {1, 2, 3}, {0, 180, 0}, 9, 2u | 5u << 16});
+    ASSERT_TRUE(p.by_uid.contains(9));
+    EXPECT_EQ(p.by_uid.at(9).doodad_set, 2u);
+    EXPECT_EQ(p.by_uid.at(9).name_set, 5u);
+    qt::register_wmo(w, p, {"World\\Hut.wmo", {1, 2, 3}, {0, 180, 0}, 9, 2u | 5u << 16});
+    EXPECT_EQ(p.by_uid.at(9).refs, 2u);
+    EXPECT_EQ(p.pending, 1u);
+}
+
+}  // namespace
