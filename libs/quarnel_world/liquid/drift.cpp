@@ -21,17 +21,13 @@
 #include "quarnel_world/liquid/query.hpp"
 #include "quarnel_world/liquid/spatial.hpp"
 #include "quarnel_world/view.hpp"
+#include "quarnel_world/xorshift.hpp"
 
 namespace quarnel_world::liquid::drift {
 
 namespace {
 
-float draw(uint32_t& x) {
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    return float(x >> 8) * (1.0f / 16777216.0f);
-}
+float draw(uint32_t& x) { return rng::unit(x); }
 
 constexpr std::array<std::array<uint8_t, 2>, 8> kWaterCells{{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {0, 1}, {1, 1}, {2, 1}, {3, 1}}};
 constexpr std::array<std::array<uint8_t, 2>, 8> kMagmaCells{{{0, 2}, {1, 2}, {2, 2}, {3, 2}, {0, 2}, {1, 2}, {2, 2}, {3, 2}}};

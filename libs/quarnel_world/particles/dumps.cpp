@@ -9,17 +9,13 @@
 #include <glm/geometric.hpp>
 
 #include "engine/core/env.hpp"
+#include "quarnel_formats/chain.hpp"
 
 namespace quarnel_world::particles::dumps {
 
 namespace {
 
-std::string_view trim(std::string_view s) {
-    constexpr std::string_view ws = " \t\r\n\f\v";
-    const auto b = s.find_first_not_of(ws);
-    if (b == std::string_view::npos) return {};
-    return s.substr(b, s.find_last_not_of(ws) - b + 1);
-}
+std::string_view trim(std::string_view s) { return quarnel_formats::chain::trim_white_space(s); }
 
 template <class T>
 std::optional<T> number(std::string_view s) {

@@ -21,6 +21,7 @@
 #include "quarnel_assets/m2/effects.hpp"
 #include "quarnel_m2/particles.hpp"
 #include "quarnel_world/ride_frame.hpp"
+#include "quarnel_world/xorshift.hpp"
 
 namespace quarnel_world::wmo_portal {
 struct WmoPortalInstance;
@@ -50,15 +51,9 @@ inline constexpr uint32_t Follow = 0x4000;
 inline constexpr uint32_t Burst = 0x8000;
 }  // namespace flags
 
-// One xorshift step of an emitter's random state; the new state.
-constexpr uint32_t xorshift(uint32_t& x) {
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    return x;
-}
-// One step, as a uniform value in [0, 1).
-inline float unit(uint32_t& x) { return float(xorshift(x) >> 8) * (1.0f / 16777216.0f); }
+// An emitter's random state steps through the world's xorshift generator.
+using rng::unit;
+using rng::xorshift;
 
 // A model-frame vector scaled per axis into the engine frame: (x, y, z) -> (-y sx, z sy, -x sz).
 constexpr glm::vec3 conv(glm::vec3 v, glm::vec3 s = glm::vec3(1.0f)) { return {-v.y * s.x, v.z * s.y, -v.x * s.z}; }

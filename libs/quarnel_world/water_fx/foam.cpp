@@ -3,16 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "quarnel_world/xorshift.hpp"
+
 namespace quarnel_world::water_fx {
 
 namespace {
 
-float draw(uint32_t& x) {
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    return float(x >> 8) * (1.0f / 16777216.0f);
-}
+float draw(uint32_t& x) { return rng::unit(x); }
 
 }  // namespace
 

@@ -7,6 +7,8 @@
 #include <fmt/format.h>
 #include <glm/geometric.hpp>
 
+#include "quarnel_world/xorshift.hpp"
+
 namespace quarnel_world::weather::precip {
 
 namespace {
@@ -33,12 +35,7 @@ float KindConstants::spread(float d) const { return snow ? 6.2831855f - 5.934119
 
 const KindConstants& constants(uint8_t kind) { return kind == Snow ? kSnow : kRain; }
 
-float uniform(uint32_t& x) {
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    return float(x >> 8) * (1.0f / 16777216.0f);
-}
+float uniform(uint32_t& x) { return rng::unit(x); }
 
 int32_t cell_of(float v) {
     const float c = std::floor(v / kCell);

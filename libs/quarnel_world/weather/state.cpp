@@ -9,9 +9,10 @@
 
 #include "engine/app/app.hpp"
 #include "engine/core/env.hpp"
-#include "engine/core/time.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/time.hpp"
 #include "engine/ecs/system_param.hpp"
+#include "quarnel_formats/chain.hpp"
 #include "quarnel_world/dev_state.hpp"
 #include "quarnel_world/weather/precip_systems.hpp"
 
@@ -19,12 +20,7 @@ namespace quarnel_world::weather {
 
 namespace {
 
-std::string_view trim(std::string_view s) {
-    constexpr std::string_view ws = " \t\r\n\f\v";
-    const auto b = s.find_first_not_of(ws);
-    if (b == std::string_view::npos) return {};
-    return s.substr(b, s.find_last_not_of(ws) - b + 1);
-}
+std::string_view trim(std::string_view s) { return quarnel_formats::chain::trim_white_space(s); }
 
 template <class T>
 std::optional<T> parse_number(std::string_view s, bool allow_plus) {
