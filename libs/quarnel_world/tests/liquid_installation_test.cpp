@@ -18,6 +18,7 @@
 #include "engine/scene/transform.hpp"
 #include "quarnel_assets/materials/light_buffer.hpp"
 #include "quarnel_assets/materials/shaders.hpp"
+#include "quarnel_assets/materials/testing/gpu_scene.hpp"
 #include "quarnel_assets/wmo/model.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_formats/models/wmo/group_floors.hpp"
@@ -64,22 +65,10 @@ public:
         // Each frame a fifth of a second: the animation moves on by several frames per update.
         app.world().insert_resource(engine::TimeUpdateStrategy::manual_duration(std::chrono::milliseconds(200)));
         app.update();
-        if (!app.world().res<engine::render::RenderCaps>()) {
-            why = "the render plug-in made none";
+        if (auto missing = quarnel_assets::materials::testing::ready_material_scene(app, light)) {
+            why = *missing;
             return false;
         }
-        if (auto r = mat::register_shaders(app); !r) {
-            why = r.error().to_string();
-            return false;
-        }
-        engine::World& rw = app.render_app()->world();
-        auto buf = mat::SharedLightBuffer::create(rw.res_mut<engine::render::RenderDevice>()->device);
-        if (!buf) {
-            why = buf.error().to_string();
-            return false;
-        }
-        light.emplace(std::move(*buf));
-        rw.insert_resource(engine::render::MaterialSharedStorage{&light->buffer()});
         // Dim ambient light, no fog, dark half-clear water colours: the frames' detail shows.
         (void)light->write_rows(mat::LightRegion::Prefix, 0, std::vector<glm::vec4>{{0.2f, 0.2f, 0.2f, 1}, {0, 0, 0, 1}, {0, -1, 0, 0}});
         (void)light->write_rows(mat::LightRegion::Prefix, mat::light_row::water,

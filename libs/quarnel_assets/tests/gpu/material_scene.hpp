@@ -19,6 +19,7 @@
 #include "engine/render/render_plugins.hpp"
 #include "quarnel_assets/materials/light_buffer.hpp"
 #include "quarnel_assets/materials/shaders.hpp"
+#include "quarnel_assets/materials/testing/gpu_scene.hpp"
 
 namespace material_scene {
 
@@ -45,22 +46,10 @@ public:
         add(app);
         app.init_resource<Shots>();
         app.update();
-        if (!app.world().res<engine::render::RenderCaps>()) {
-            why = "the render plug-in made none";
+        if (auto missing = quarnel_assets::materials::testing::ready_material_scene(app, light)) {
+            why = *missing;
             return false;
         }
-        if (auto r = mat::register_shaders(app); !r) {
-            why = r.error().to_string();
-            return false;
-        }
-        engine::World& rw = app.render_app()->world();
-        auto buf = mat::SharedLightBuffer::create(rw.res_mut<engine::render::RenderDevice>()->device);
-        if (!buf) {
-            why = buf.error().to_string();
-            return false;
-        }
-        light.emplace(std::move(*buf));
-        rw.insert_resource(engine::render::MaterialSharedStorage{&light->buffer()});
         target = app.world().res_mut<engine::Assets<engine::Image>>()->add(engine::Image::render_target(kSize, kSize, engine::gpu::Format::RGBA8));
         return true;
     }
