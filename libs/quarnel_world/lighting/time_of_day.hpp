@@ -49,16 +49,6 @@ struct WmoCrossfade {
     float weight = 0;
 };
 
-// Inputs whose owners are other subsystems, in the narrowest form the lighting reads them. The
-// eye's liquid (the submersion verdict writes it), and the map shown.
-struct EyeSubmersion {
-    Submersion kind = Submersion::Dry;
-    float eye_z = 0;  // served-game height of the eye; negative below sea level
-};
-struct LightingMap {
-    uint32_t id = 0;
-};
-
 // The clear colour behind the world: the fog colour, linear values used as they are.
 struct SkyBackdrop {
     glm::vec4 color{0, 0, 0, 1};
