@@ -73,6 +73,17 @@ std::optional<float> terrain_height_under(const TerrainStreamer& s, const AdtAss
     return terrain_height_under_cached(s, a, p, fresh);
 }
 
+wmo_portal::interior::TerrainHeight streamer_height(const engine::World& w) {
+    // Each call looks the resources up afresh: the callable outlives frames in which tiles and
+    // their assets come and go, so it keeps no cache between calls.
+    return [world = &w](glm::vec3 p) -> std::optional<float> {
+        const auto* s = world->res<TerrainStreamer>();
+        const auto* a = world->res<AdtAssets>();
+        if (!s || !a) return std::nullopt;
+        return terrain_height_under(*s, *a, p);
+    };
+}
+
 std::pair<float, float> zone_uv(const std::array<float, 4>& r, float x, float y) {
     const float left = r[0], right = r[1], top = r[2], bottom = r[3];
     // A point on the right (or bottom) side has a zero numerator and maps to 1 like the formula

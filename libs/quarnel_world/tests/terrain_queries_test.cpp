@@ -99,6 +99,19 @@ TEST_F(TerrainGround, CacheKeepsTheLastAnswerableTile) {
     EXPECT_EQ(cache.tile, (TileKey{32, 32}));
 }
 
+TEST_F(TerrainGround, BuildingQueriesHeightFollowsTheStreamer) {
+    const auto height = streamer_height(w);
+    const auto& v = first->chunks[16 * 3 + 5].positions[76];
+    const auto h = height(engine_point(v[0], v[1]));
+    ASSERT_TRUE(h);
+    EXPECT_NEAR(*h, v[2], 1e-3f);
+    // A tile dropped after the callable was made is not answered from a stale copy.
+    w.res_mut<TerrainStreamer>()->tiles.erase({32, 32});
+    EXPECT_FALSE(height(engine_point(v[0], v[1])));
+    w.remove_resource<AdtAssets>();
+    EXPECT_FALSE(height(engine_point(v[0], v[1])));
+}
+
 TEST_F(TerrainGround, CurrentAreaFollowsTheSettledPlayer) {
     w.init_resource<ViewFocus>();
     const auto& v = first->chunks[16 * 12 + 5].positions[76];

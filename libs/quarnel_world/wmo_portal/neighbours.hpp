@@ -30,11 +30,4 @@ struct WmoResidency {
     uint32_t generation = 0;
 };
 
-// The terrain surface height under a world point, when its tile is resident. The terrain streamer
-// installs it; without it every query runs as if the tile were not resident.
-struct TerrainHeightSource {
-    interior::TerrainHeight height;
-    std::optional<float> under(glm::vec3 world) const { return height ? height(world) : std::nullopt; }
-};
-
 }  // namespace quarnel_world::wmo_portal
