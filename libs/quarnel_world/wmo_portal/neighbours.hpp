@@ -23,11 +23,4 @@ struct WorldUnit {
 // On liquid surface meshes (which also carry ExteriorScene).
 struct LiquidSurface {};
 
-// The resident building models; the generation (the residency epoch) advances whenever that set
-// changes.
-struct WmoResidency {
-    std::set<uint64_t> resident;
-    uint32_t generation = 0;
-};
-
 }  // namespace quarnel_world::wmo_portal

@@ -12,6 +12,7 @@
 #include "engine/ecs/system_param.hpp"
 #include "engine/scene/transform.hpp"
 #include "quarnel_formats/world_tables.hpp"
+#include "quarnel_world/lighting/interior/parts.hpp"
 #include "quarnel_world/view.hpp"
 #include "quarnel_world/wmo_portal/neighbours.hpp"
 #include "quarnel_world/wmo_portal/state.hpp"
@@ -61,6 +62,7 @@ struct UnitWmoRoom {
 // Rows the catalogue holds, group rows and default rows together.
 size_t catalog_rows(const quarnel_formats::wmo_area::WmoAreaCatalog& c);
 
+using lighting::interior::WmoResidency;
 using Models = engine::Option<engine::Res<engine::Assets<WmoModel>>>;
 using Terrain = engine::Option<engine::Res<TerrainHeightSource>>;
 using ViewerRes = engine::Option<engine::Res<view::Viewer>>;
