@@ -106,11 +106,11 @@ void update_current_area(engine::World& w) {
     }
     if (!focus->settled) return;
     std::optional<uint32_t> answer;
-    const auto* areas = w.res<WmoAreas>();
-    const auto* interior = w.res<CurrentAreaInterior>();
-    if (areas && areas->catalog && interior && interior->key) {
-        const auto& k = *interior->key;
-        if (auto row = areas->catalog->resolve(k[0], k[1], int32_t(k[2])); row && row->area_table_id != 0)
+    const auto* areas = w.res<wmo_portal::interior::WmoAreas>();
+    const auto* interior = w.res<wmo_portal::interior::CurrentAreaInterior>();
+    if (areas && interior && interior->keys) {
+        const auto& k = *interior->keys;
+        if (auto row = areas->catalog.resolve(k.root_id, k.name_set, int32_t(k.group_id)); row && row->area_table_id != 0)
             answer = row->area_table_id;
     }
     if (!answer) {

@@ -15,6 +15,7 @@
 namespace {
 
 using namespace quarnel_world::terrain;
+using namespace quarnel_world::wmo_portal::interior;
 namespace inst = quarnel_fixtures::installation;
 constexpr float kOrigin = 17066.666f, kChunk = 33.333332f;
 
@@ -128,22 +129,22 @@ TEST_F(TerrainGround, CurrentAreaFollowsTheSettledPlayer) {
 }
 
 TEST_F(TerrainGround, CurrentAreaPrefersTheInteriorsOwnArea) {
-    auto catalog = std::make_shared<quarnel_formats::wmo_area::WmoAreaCatalog>();
+    WmoAreas areas;
     quarnel_formats::wmo_area::WmoArea hall;
     hall.area_table_id = 9;
-    catalog->add(42, 0, 100, hall);
+    areas.catalog.add(42, 0, 100, hall);
     quarnel_formats::wmo_area::WmoArea cellar;  // names no area: the terrain's stands
-    catalog->add(42, 0, 101, cellar);
-    w.insert_resource(WmoAreas{catalog});
+    areas.catalog.add(42, 0, 101, cellar);
+    w.insert_resource(std::move(areas));
     const auto& v = first->chunks[16 * 3 + 5].positions[76];
     ViewFocus focus;
     focus.player = glm::vec3(v[0], v[1], v[2]);
     focus.settled = true;
     w.insert_resource(focus);
-    w.insert_resource(CurrentAreaInterior{InteriorKey{42, 0, 100}});
+    w.insert_resource(CurrentAreaInterior{WmoInteriorKeys{42, 0, 100}});
     update_current_area(w);
     EXPECT_EQ(w.res<CurrentArea>()->id, 9u);
-    w.insert_resource(CurrentAreaInterior{InteriorKey{42, 0, 101}});
+    w.insert_resource(CurrentAreaInterior{WmoInteriorKeys{42, 0, 101}});
     update_current_area(w);
     EXPECT_EQ(w.res<CurrentArea>()->id, 1u);
     const auto rows = WorldPoint(w).area_interior_rows();
