@@ -19,7 +19,7 @@ enum class Format : uint8_t;
 
 namespace quarnel_world::view {
 
-// Marks the camera that renders the world.
+// Marks the camera that renders the world (the billboards face it, the lighting samples at it).
 struct WorldCamera {};
 
 struct ViewDistance {

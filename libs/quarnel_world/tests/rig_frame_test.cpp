@@ -143,7 +143,7 @@ TEST_F(FrameApp, PosesAreEvaluatedAcrossTheComputePool) {
 }
 
 TEST_F(FrameApp, CardsFaceTheCameraFollowHostsAndGoWithThem) {
-    Entity cam = w.spawn(engine::Transform::looking_at({0, 0, 10}, {0, 0, 0}, {0, 1, 0}), WorldCamera{});
+    Entity cam = w.spawn(engine::Transform::looking_at({0, 0, 10}, {0, 0, 0}, {0, 1, 0}), view::WorldCamera{});
     (void)cam;
     quarnel_assets::model::BillboardInfo info;
     info.pivot = glm::vec3(0, 1, 0);
@@ -172,7 +172,7 @@ TEST_F(FrameApp, CardsFaceTheCameraFollowHostsAndGoWithThem) {
 }
 
 TEST_F(FrameApp, JointEntityRigTurnsItsBillboardedJointAndWhatHangsBelow) {
-    w.spawn(engine::Transform::looking_at({0, 0, 10}, {0, 0, 0}, {0, 1, 0}), WorldCamera{});
+    w.spawn(engine::Transform::looking_at({0, 0, 10}, {0, 0, 0}, {0, 1, 0}), view::WorldCamera{});
     Entity owner = w.spawn(engine::Transform::from_xyz(0, 0, 0));
     const std::vector<ModelJoint> joints = {{{0, 0, 0}, -1, {}, {}}, {{0, 2, 0}, 0, BillboardKind::Spherical, {}}};
     engine::CommandQueue q;
