@@ -31,6 +31,7 @@ struct WorldTime {
     uint32_t minute = 720;
     float minute_f = 720.0f;
     ClockSource source = ClockSource::Fallback;
+    bool operator==(const WorldTime&) const = default;
 };
 
 struct GameClock {
