@@ -145,8 +145,8 @@ void retire_unit_appear_fade(engine::World& w) {
 
 void publish_model_alpha(engine::World& w, PublishState& st) {
     const float now = now_of(w);
-    const auto* self = w.res<ViewerSelfFade>();
-    const float viewer = self ? self->v : 1.0f;
+    const auto* self = w.res<view::Viewer>();
+    const float viewer = self ? self->self_fade : 1.0f;
     std::set<engine::Entity> lost;
     auto drain = [&](engine::TypeIndex type, engine::MessageCursor& c) {
         if (const auto* m = w.removals(type))

@@ -8,7 +8,6 @@
 #include "engine/ecs/world.hpp"
 #include "quarnel_world/view.hpp"
 #include "quarnel_world/wmo_portal/exterior_cull.hpp"
-#include "quarnel_world/wmo_portal/neighbours.hpp"
 #include "quarnel_world/wmo_portal/tracking.hpp"
 #include "wmo_portal_building.hpp"
 
@@ -16,6 +15,8 @@ namespace {
 
 using namespace quarnel_world::wmo_portal;
 using namespace quarnel_world::wmo_portal::exterior_cull;
+using quarnel_world::liquid::LiquidSurface;
+using quarnel_world::world_unit::WorldUnit;
 using namespace wmo_portal_test;
 
 glm::mat4 at(glm::vec3 p) { return glm::translate(glm::mat4(1.0f), p); }
