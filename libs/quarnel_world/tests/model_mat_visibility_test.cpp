@@ -7,6 +7,8 @@
 #include "quarnel_world/dev_state.hpp"
 #include "quarnel_world/doodad_anim/mat_anim.hpp"
 #include "quarnel_world/model_mat/park.hpp"
+#include "quarnel_world/terrain/art_scope.hpp"
+#include "quarnel_world/terrain/state.hpp"
 #include "quarnel_world/wmo_portal/exterior_cull.hpp"
 #include "quarnel_world/wmo_portal/state.hpp"
 
@@ -174,6 +176,28 @@ TEST(ModelVisibility, ParallelBatchesDecideAsOneSequentialPass) {
         blended += parallel.t.worn(b[i]) == parallel.blend;
     }
     EXPECT_GT(blended, 50u);
+}
+
+TEST(ModelMaterialCache, AMapChangeAndTheArtRadiusReachTheCache) {
+    World t;
+    auto cache = [&]() -> mm::ModelMaterials& { return *t.w().res_mut_untracked<mm::ModelMaterials>(); };
+    cache().put(mm::MatKey{}, t.material(engine::AlphaMode::Opaque));
+    t.step();
+    EXPECT_EQ(cache().size(), 1u) << "no message, no eviction";
+    t.w().write(quarnel_world::terrain::MapChange{});
+    t.step();
+    EXPECT_EQ(cache().size(), 0u);
+
+    namespace ts = quarnel_world::terrain;
+    cache().put(mm::MatKey{}, t.material(engine::AlphaMode::Opaque));
+    t.w().insert_resource(ts::ArtScopeState{true, glm::vec3(0.0f), 100.0f, 0.0f, 0.0f, true});
+    t.w().init_resource<ts::ArtCensus>();
+    t.step();
+    EXPECT_EQ(cache().size(), 1u) << "stamped near the focus";
+    t.w().insert_resource(ts::ArtScopeState{true, glm::vec3(500, 0, 0), 100.0f, 30.0f, 30.0f, true});
+    t.step();
+    EXPECT_EQ(cache().size(), 0u);
+    EXPECT_EQ(t.w().res<ts::ArtCensus>()->dropped[1], 1u) << "counted under the entity-material tag";
 }
 
 TEST(ParkHiddenParts, TakesTheMeshOffAfterThirtyHiddenFrames) {
