@@ -78,6 +78,8 @@ void TerrainPlugin::build(engine::App& app) {
     init_world_point_resources(w);
     if (!w.has_resource<wmo_portal::interior::TerrainHeightSource>())
         w.insert_resource(wmo_portal::interior::TerrainHeightSource{streamer_height(w)});
+    if (!w.has_resource<lighting::entity_shade::GroundShadowQuery>())
+        w.insert_resource(lighting::entity_shade::GroundShadowQuery{streamer_ground_light(w)});
 
     namespace ws = schedule::WorldStage;
     app.add_systems(engine::Update,

@@ -84,6 +84,17 @@ wmo_portal::interior::TerrainHeight streamer_height(const engine::World& w) {
     };
 }
 
+std::function<lighting::entity_shade::GroundLight(glm::vec3)> streamer_ground_light(const engine::World& w) {
+    using lighting::entity_shade::GroundLight;
+    return [world = &w](glm::vec3 p) {
+        const auto* s = world->res<TerrainStreamer>();
+        const auto* a = world->res<AdtAssets>();
+        if (!s || !a) return GroundLight::Unknown;
+        const auto shaded = doodad_ground_shade(*s, *a, p);
+        return !shaded ? GroundLight::Unknown : *shaded ? GroundLight::Shadowed : GroundLight::Lit;
+    };
+}
+
 std::pair<float, float> zone_uv(const std::array<float, 4>& r, float x, float y) {
     const float left = r[0], right = r[1], top = r[2], bottom = r[3];
     // A point on the right (or bottom) side has a zero numerator and maps to 1 like the formula

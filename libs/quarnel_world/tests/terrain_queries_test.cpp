@@ -113,6 +113,19 @@ TEST_F(TerrainGround, BuildingQueriesHeightFollowsTheStreamer) {
     EXPECT_FALSE(height(engine_point(v[0], v[1])));
 }
 
+TEST_F(TerrainGround, GroundShadeAsksTheStreamersTiles) {
+    using quarnel_world::lighting::entity_shade::GroundLight;
+    const auto light = streamer_ground_light(w);
+    const auto& v = first->chunks[16 * 3 + 5].positions[76];
+    const auto p = engine_point(v[0], v[1]);
+    const auto expected = *doodad_ground_shade(streamer(), adts(), p) ? GroundLight::Shadowed : GroundLight::Lit;
+    EXPECT_EQ(light(p), expected);
+    const float gx = kOrigin - 32.5f * 533.3333f, gy = kOrigin - 31.5f * 533.3333f;
+    EXPECT_EQ(light(engine_point(gx, gy)), GroundLight::Unknown) << "its ADT still loading";
+    w.remove_resource<TerrainStreamer>();
+    EXPECT_EQ(light(p), GroundLight::Unknown);
+}
+
 TEST_F(TerrainGround, CurrentAreaFollowsTheSettledPlayer) {
     w.init_resource<ViewFocus>();
     const auto& v = first->chunks[16 * 12 + 5].positions[76];
