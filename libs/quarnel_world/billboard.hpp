@@ -19,11 +19,9 @@
 #include "engine/scene/transform.hpp"
 #include "engine/ecs/label.hpp"
 #include "quarnel_assets/model/skeleton.hpp"
+#include "quarnel_world/view.hpp"
 
 namespace quarnel_world {
-
-// The one world camera the billboards face (its global transform gives the basis).
-struct WorldCamera {};
 
 namespace billboard {
 

@@ -25,7 +25,7 @@ namespace {
 glm::vec3 v3(const quarnel_m2::Vec3& v) { return {v[0], v[1], v[2]}; }
 
 std::optional<CameraBasis> camera_basis(engine::World& w) {
-    auto q = w.query<const engine::GlobalTransform&, engine::With<WorldCamera>>();
+    auto q = w.query<const engine::GlobalTransform&, engine::With<view::WorldCamera>>();
     auto one = q.single();
     if (!one) return std::nullopt;
     return CameraBasis::from(std::get<0>(*one).m);
@@ -111,7 +111,7 @@ void billboard_joint_palette(engine::World& w) {
         owners.insert(rig.owner);
     }
     auto global_of = [&](engine::Entity e) -> const glm::mat4* {
-        if (!w.alive(e) || w.has<WorldCamera>(e)) return nullptr;
+        if (!w.alive(e) || w.has<view::WorldCamera>(e)) return nullptr;
         const auto* g = w.get<engine::GlobalTransform>(e);
         return g ? &g->m : nullptr;
     };
@@ -177,18 +177,18 @@ void face_billboards(engine::World& w) {
     std::optional<CameraBasis> cam;
     bool cam_changed = false;
     {
-        auto q = w.query<const engine::GlobalTransform&, engine::Opt<const engine::Transform>, engine::With<WorldCamera>>();
+        auto q = w.query<const engine::GlobalTransform&, engine::Opt<const engine::Transform>, engine::With<view::WorldCamera>>();
         auto one = q.single();
         if (!one) return;
         cam = CameraBasis::from(std::get<0>(*one).m);
-        auto moved = w.query<engine::Entity, engine::Changed<engine::GlobalTransform>, engine::With<WorldCamera>>();
-        auto turned = w.query<engine::Entity, engine::Changed<engine::Transform>, engine::With<WorldCamera>>();
+        auto moved = w.query<engine::Entity, engine::Changed<engine::GlobalTransform>, engine::With<view::WorldCamera>>();
+        auto turned = w.query<engine::Entity, engine::Changed<engine::Transform>, engine::With<view::WorldCamera>>();
         cam_changed = !moved.is_empty() || !turned.is_empty();
     }
     const auto* clock = w.res<engine::FrameTime>();
     const double secs = clock ? clock->elapsed_secs_f64() : 0.0;
     const uint32_t now = uint32_t(uint64_t(secs * 1000.0));
-    auto hosts_moved = w.query<engine::Entity, engine::Changed<engine::GlobalTransform>, engine::Without<WorldCamera>,
+    auto hosts_moved = w.query<engine::Entity, engine::Changed<engine::GlobalTransform>, engine::Without<view::WorldCamera>,
                                engine::Without<BillboardCard>>();
     std::vector<engine::Entity> gone;
     const bool trace_cards = card_trace_due(now) && quarnel_assets::trace::enabled_for("card");
@@ -200,7 +200,7 @@ void face_billboards(engine::World& w) {
         const bool needs = animated || !seen.clock_started || cam_changed;
         if (seen.host) {
             const engine::Entity h = *seen.host;
-            const auto* hg = w.alive(h) && !w.has<WorldCamera>(h) && !w.has<BillboardCard>(h)
+            const auto* hg = w.alive(h) && !w.has<view::WorldCamera>(h) && !w.has<BillboardCard>(h)
                                  ? w.get<engine::GlobalTransform>(h)
                                  : nullptr;
             if (!hg) {

@@ -19,7 +19,7 @@ enum class Format : uint8_t;
 
 namespace quarnel_world::view {
 
-// Marks the camera that renders the world.
+// Marks the camera that renders the world (the billboards face it, the lighting samples at it).
 struct WorldCamera {};
 
 struct ViewDistance {
@@ -62,6 +62,8 @@ struct Viewer {
     float intoxication = 0;
     bool ghost = false;
     bool loading = false;
+    // The camera control's fade of the player's own model (1 without a camera control).
+    float self_fade = 1.0f;
 };
 
 inline constexpr engine::SetLabel CameraPoseSet{"quarnel_world::view::CameraPoseSet"};

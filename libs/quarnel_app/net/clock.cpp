@@ -41,10 +41,10 @@ std::optional<double> ServerWallClock::now_unix(LocalClock::time_point now) cons
     return double(sample->unix_seconds) + std::chrono::duration<double>(now - sample->at).count();
 }
 
-WorldClock world_clock_at(const ServerTime& server, LocalClock::time_point now) {
-    if (!server.time) return WorldClock{};
+WorldTime world_clock_at(const ServerTime& server, LocalClock::time_point now) {
+    if (!server.time) return WorldTime{};
     const GameTime& g = *server.time;
-    WorldClock c;
+    WorldTime c;
     c.minute = g.minute_of_day(now);
     float m = float(g.start_minute) + seconds_since(g.anchor, now) * g.rate;
     m = std::fmod(m, 1440.0f);
@@ -53,11 +53,11 @@ WorldClock world_clock_at(const ServerTime& server, LocalClock::time_point now) 
     // The day count keeps growing with the game days that pass; it is not wrapped.
     c.day = double(g.day_stamp) +
             (double(g.start_minute) + double(g.rate) * std::chrono::duration<double>(now - g.anchor).count()) / 1440.0;
-    c.from_server = true;
+    c.source = ClockSource::Server;
     return c;
 }
 
-void publish_world_time(engine::Res<ServerTime> server, engine::ResMut<WorldClock> clock) {
+void publish_world_time(engine::Res<ServerTime> server, engine::ResMut<WorldTime> clock) {
     // Marked changed every frame: the lighting follows the clock whether or not a value moved.
     *clock = world_clock_at(*server, LocalClock::now());
 }

@@ -14,6 +14,7 @@
 #include "quarnel_app/net/messages.hpp"
 #include "quarnel_app/net/state.hpp"
 #include "quarnel_app/net/types.hpp"
+#include "quarnel_world/lighting/time_of_day.hpp"
 #include "quarnel_world/weather/state.hpp"
 
 namespace quarnel_app::net {
@@ -49,19 +50,14 @@ struct ServerWallClock {
     [[nodiscard]] std::optional<double> now_unix(LocalClock::time_point now = LocalClock::now()) const;
 };
 
-// The world's clock as this session publishes it every frame: the day count with its fraction, the
-// minute of day (whole and with its fraction) and whether the server told it. The lighting clock
-// follows it.
-struct WorldClock {
-    double day = 0.5;
-    uint32_t minute = 720;
-    float minute_f = 720.0f;
-    bool from_server = false;
-    bool operator==(const WorldClock&) const = default;
-};
-// Noon, not from the server, while no game time is known.
-WorldClock world_clock_at(const ServerTime& server, LocalClock::time_point now);
-void publish_world_time(engine::Res<ServerTime> server, engine::ResMut<WorldClock> clock);
+// The world's clock as this session publishes it every frame into the lighting's world time: the
+// day count with its fraction, the minute of day (whole and with its fraction) and whether the
+// server told it.
+using quarnel_world::lighting::ClockSource;
+using quarnel_world::lighting::WorldTime;
+// Noon, the fallback source, while no game time is known.
+WorldTime world_clock_at(const ServerTime& server, LocalClock::time_point now);
+void publish_world_time(engine::Res<ServerTime> server, engine::ResMut<WorldTime> clock);
 
 // A weather change as the server told it goes to the world's weather state.
 using WeatherMessage = quarnel_world::weather::WeatherMessage;

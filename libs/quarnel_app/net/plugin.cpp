@@ -154,7 +154,7 @@ void NetPlugin::build(engine::App& app) {
     { [[maybe_unused]] auto drop = std::move(handover_tx); }
     { [[maybe_unused]] auto drop = std::move(handover_rx); }
 
-    world.init_resource<WorldClock>();
+    world.init_resource<WorldTime>();
     app.add_systems(engine::Update,
                     engine::system("quarnel_app::net::publish_world_time", &publish_world_time).in_set(NetStage));
 

@@ -14,6 +14,7 @@
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_world/glow/ffx_glow.hpp"
+#include "quarnel_world/liquid/query.hpp"
 #include "quarnel_world/schedule.hpp"
 #include "quarnel_world/view.hpp"
 
@@ -31,9 +32,10 @@ bool live(const engine::World& w) {
     const auto* l = w.res<schedule::WorldLive>();
     return l && l->live;
 }
+// The eye's verdict as a byte (0 dry, else the liquid); none before the liquid plug-in is there.
 std::optional<uint8_t> verdict(const engine::World& w) {
-    const auto* s = w.res<SubmersionByte>();
-    return s ? std::optional<uint8_t>(s->verdict) : std::nullopt;
+    const auto* s = w.res<liquid::Underwater>();
+    return s ? std::optional<uint8_t>(uint8_t(s->value)) : std::nullopt;
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "engine/ecs/label.hpp"
 #include "quarnel_world/lighting/plugin.hpp"
 #include "quarnel_world/lighting/time_of_day.hpp"
+#include "quarnel_world/liquid/spatial.hpp"
 
 namespace quarnel_world::ffx_glow {
 
@@ -61,15 +62,9 @@ struct FfxSwitches {
     bool master = true, glow = true, death = true;
 };
 
-// What the liquid plug-in hands the controls: the eye's submersion verdict (0 dry, 1–254 a liquid,
-// 255 none resolved). Absent: no verdict.
-struct SubmersionByte {
-    uint8_t verdict = 255;
-};
-
 // The sets the controls order themselves against (kept by the lighting and liquid plug-ins).
 using lighting::LightingConsumeSet;
-using lighting::SubmersionVerdict;
+using liquid::SubmersionVerdict;
 
 // ---- the pure rules ----
 

@@ -23,8 +23,10 @@
 #include "quarnel_world/lighting/global_light.hpp"
 #include "quarnel_world/lighting/prop_probes.hpp"
 #include "quarnel_world/lighting/time_of_day.hpp"
+#include "quarnel_world/liquid/liquid.hpp"
 #include "quarnel_world/rig_palette_plugin.hpp"
 #include "quarnel_world/schedule.hpp"
+#include "quarnel_world/terrain/state.hpp"
 #include "quarnel_world/view.hpp"
 
 namespace quarnel_world::lighting {
@@ -69,7 +71,7 @@ struct DumpMarks {
 
 void update_time_lighting(Res<WorldTime> time, Option<Res<LightSampler>> sampler, Res<dev_state::DebugState> debug,
                           Query<const GlobalTransform&, With<view::WorldCamera>> cameras,
-                          Option<Res<LightingMap>> map, Option<Res<EyeSubmersion>> eye, Res<view::Viewer> viewer,
+                          Option<Res<terrain::CurrentMap>> map, liquid::EyeLiquid eye, Res<view::Viewer> viewer,
                           Option<Res<weather::WeatherState>> weather, Res<view::ViewDistance> distance, Res<FrameTime> clock,
                           Res<wmo_portal::CameraWmoFog> camera_fog, ResMut<WmoCrossfade> crossfade,
                           ResMut<GameClock> game_clock, ResMut<WowLighting> lighting, Local<DumpMarks> marks) {
@@ -80,8 +82,8 @@ void update_time_lighting(Res<WorldTime> time, Option<Res<LightSampler>> sampler
     if (cameras.count() == 1)
         if (auto one = cameras.single()) position = to_game(std::get<0>(*one).translation());
     const uint32_t map_id = map ? (*map)->id : 0;
-    const Submersion sub = eye ? (*eye)->kind : Submersion::Dry;
-    const float eye_z = eye ? (*eye)->eye_z : 0.0f;
+    const Submersion sub = eye.submersion();
+    const float eye_z = eye.eye_z();
     const float storm = storm_weight(weather ? std::optional<float>((*weather)->overcast) : std::nullopt);
 
     const Atmosphere a = sample_atmosphere(sampler ? (*sampler)->catalog.get() : nullptr, map_id, position, c.minute,

@@ -6,6 +6,7 @@
 
 #include "engine/app/plugin.hpp"
 #include "engine/ecs/label.hpp"
+#include "quarnel_world/liquid/spatial.hpp"
 #include "quarnel_world/weather/state.hpp"
 
 namespace engine {
@@ -16,7 +17,7 @@ namespace quarnel_world::lighting {
 
 using weather::WeatherTick;
 // The set of the eye's liquid verdict; the lighting runs after it.
-inline constexpr engine::SetLabel SubmersionVerdict{"quarnel_world::liquid::SubmersionVerdict"};
+using liquid::SubmersionVerdict;
 
 struct LightingPlugin final : engine::Plugin {
     std::string name() const override { return "quarnel_world::lighting::LightingPlugin"; }

@@ -31,6 +31,7 @@ struct WorldTime {
     uint32_t minute = 720;
     float minute_f = 720.0f;
     ClockSource source = ClockSource::Fallback;
+    bool operator==(const WorldTime&) const = default;
 };
 
 struct GameClock {
@@ -47,16 +48,6 @@ struct LightSampler {
 struct WmoCrossfade {
     std::optional<WmoFogTarget> target;
     float weight = 0;
-};
-
-// Inputs whose owners are other subsystems, in the narrowest form the lighting reads them. The
-// eye's liquid (the submersion verdict writes it), and the map shown.
-struct EyeSubmersion {
-    Submersion kind = Submersion::Dry;
-    float eye_z = 0;  // served-game height of the eye; negative below sea level
-};
-struct LightingMap {
-    uint32_t id = 0;
 };
 
 // The clear colour behind the world: the fog colour, linear values used as they are.

@@ -105,7 +105,7 @@ float unit_render_alpha(const engine::World& w, engine::Entity e) {
     const auto* fade = w.get<ModelFade>(e);
     float viewer = 1.0f;
     if (w.has<ViewerUnit>(e))
-        if (const auto* s = w.res<ViewerSelfFade>()) viewer = s->v;
+        if (const auto* s = w.res<view::Viewer>()) viewer = s->self_fade;
     const auto* clock = w.res<engine::FrameTime>();
     const float now = clock ? clock->elapsed_secs() : 0.0f;
     return model_render_alpha(now, appear ? std::optional(*appear) : std::nullopt, despawn && despawn->started >= 0.0f,

@@ -14,6 +14,7 @@
 #include "engine/ecs/entity.hpp"
 #include "engine/scene/visibility.hpp"
 #include "quarnel_world/model_mat/material.hpp"
+#include "quarnel_world/world_unit.hpp"
 
 namespace engine {
 class World;
@@ -77,16 +78,8 @@ struct DoodadFade {
     glm::vec3 center{0.0f};
 };
 
-// Stand-ins for the entity layer's markers until it exists: a unit (WorldUnit, with its model
-// bounds when known) and the viewer's own unit.
-struct WorldUnit {
-    std::optional<engine::Aabb> bounds;
-};
-struct ViewerUnit {};
-// The viewer's self-fade factor (the camera's fade of the player's own model).
-struct ViewerSelfFade {
-    float v = 1;
-};
+using world_unit::ViewerUnit;
+using world_unit::WorldUnit;
 
 // from + (to − from) · c³, c = t clamped to 0..1.
 float fade_alpha(float from, float to, float t);

@@ -15,6 +15,7 @@
 #include "engine/scene/hierarchy.hpp"
 #include "quarnel_world/billboard.hpp"
 #include "quarnel_world/doodad_anim/mat_anim.hpp"
+#include "quarnel_world/lighting/interior/parts.hpp"
 #include "quarnel_world/mesh_tag.hpp"
 #include "quarnel_world/model_mat/fade.hpp"
 #include "quarnel_world/model_mat/plugin.hpp"
@@ -117,16 +118,24 @@ void apply_render_fade(engine::World& w) {
     const float now = now_of(w);
     const auto* twins = w.res<FarSideTwins>();
     std::vector<engine::Entity> done;
-    for (auto [e, f, tag, mat, anim, mats, far] :
+    using lighting::interior::InteriorLit;
+    using lighting::interior::kLawBake;
+    for (auto [e, f, tag, mat, anim, mats, lit, far] :
          w.query<engine::Entity, const RenderFade&, engine::Mut<engine::MeshTag>, engine::Mut<Mat3d>,
-                 engine::Opt<const doodad_anim::MatAnim>, engine::Opt<const FadeMaterials>, engine::Opt<const FarSideOfWater>>()) {
+                 engine::Opt<const doodad_anim::MatAnim>, engine::Opt<const FadeMaterials>, engine::Opt<const InteriorLit>,
+                 engine::Opt<const FarSideOfWater>>()) {
         const float p = f.progress(now);
         float t = f.alpha_at(p);
         if (anim) t *= anim->value;
         const uint32_t word = mesh_tag::with_alpha(tag->v, t);
         if (word != tag->v) tag.edit().v = word;
         if (mats) {
-            const MaterialHandle& choice = t < 1.0f ? mats->blend : mats->base;
+            // A part under the probe-bake law fades through its interior-lit twin, and settles on
+            // whichever material its interior law selects.
+            const bool baked = lit && lit->law == kLawBake;
+            const MaterialHandle& choice = t < 1.0f ? (baked && mats->interior_blend ? *mats->interior_blend : mats->blend)
+                                           : lit ? (baked && lit->bake_point ? lit->baked_material : lit->base_material)
+                                                 : mats->base;
             MaterialHandle resolved = twins ? far_resolved(choice, far != nullptr, *twins) : choice;
             if (mat->h.id() != resolved.id()) mat.edit().h = std::move(resolved);
         }
@@ -145,8 +154,8 @@ void retire_unit_appear_fade(engine::World& w) {
 
 void publish_model_alpha(engine::World& w, PublishState& st) {
     const float now = now_of(w);
-    const auto* self = w.res<ViewerSelfFade>();
-    const float viewer = self ? self->v : 1.0f;
+    const auto* self = w.res<view::Viewer>();
+    const float viewer = self ? self->self_fade : 1.0f;
     std::set<engine::Entity> lost;
     auto drain = [&](engine::TypeIndex type, engine::MessageCursor& c) {
         if (const auto* m = w.removals(type))

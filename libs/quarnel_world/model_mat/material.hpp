@@ -114,12 +114,12 @@ struct ModelMaterials {
     // The art radius on: stamps unstamped entries with (focus, now) and drops those whose stamp lies
     // farther than `radius` from the focus and is at least 30 seconds old.
     void scope(glm::vec3 focus, float now, float radius);
+    size_t size() const { return entries.size(); }
 };
 
 // The map-change step: with at least one unread map-change message, logs "model materials
 // evicted: <entries>" once and clears the cache (parts keep their materials). Returns whether it
-// cleared. The system that reads the messages is registered by the terrain streaming's owner of
-// the map-change message.
+// cleared.
 bool evict_model_materials(ModelMaterials& cache, size_t unread_map_changes);
 
 // WOW_NO_ALPHATEST present (any value, the empty one too); read once.

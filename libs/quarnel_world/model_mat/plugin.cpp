@@ -17,6 +17,8 @@
 #include "quarnel_world/model_mat/water_clip.hpp"
 #include "quarnel_world/model_mat/water_side.hpp"
 #include "quarnel_world/model_mat/zfill.hpp"
+#include "quarnel_world/terrain/art_scope.hpp"
+#include "quarnel_world/terrain/state.hpp"
 #include "quarnel_world/wmo_portal/state.hpp"
 
 namespace quarnel_world::model_mat {
@@ -44,6 +46,18 @@ void model_render_plugin(engine::App& app) {
                                 .in_set(ModelVisSet)
                                 .after(wmo_portal::WmoPvsSet));
     app.init_resource<ModelMaterials>();
+    app.add_message<terrain::MapChange>();
+    app.add_systems(Update, system("scope_model_materials", [](World& w) {
+                        auto* cache = w.res_mut_untracked<ModelMaterials>();
+                        const auto* state = w.res<terrain::ArtScopeState>();
+                        auto* census = w.res_mut_untracked<terrain::ArtCensus>();
+                        if (cache && state && census) terrain::apply_art_scope(*state, *census, *cache, 1);
+                    }));
+    app.add_systems(Update, system("evict_model_materials",
+                                   [](MessageReader<terrain::MapChange> changes, Option<ResMut<ModelMaterials>> cache) {
+                                       const size_t unread = changes.read().size();
+                                       if (unread > 0 && cache) evict_model_materials((*cache).edit(), unread);
+                                   }));
     auto& store = app.world().init_resource<MaterialStore>();
     if (!app.world().has_resource<doodad_anim::LaneMaterialsRef>())
         app.world().insert_resource(doodad_anim::LaneMaterialsRef{std::make_shared<ParkedLaneMaterials>(store)});

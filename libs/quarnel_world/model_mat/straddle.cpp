@@ -11,6 +11,7 @@
 #include "quarnel_assets/trace.hpp"
 #include "quarnel_world/model_mat/fade.hpp"
 #include "quarnel_world/model_mat/water_clip.hpp"
+#include "quarnel_world/wmo_portal/tracking.hpp"
 #include "quarnel_world/model_mat/water_side.hpp"
 #include "quarnel_world/rig_palette.hpp"
 
@@ -99,6 +100,9 @@ void band_instances(engine::World& w, BandState& st) {
             units.push_back(e);
         for (auto [e] : w.query<engine::Entity, engine::With<RigSkin>, engine::Changed<WorldUnit>>()) units.push_back(e);
         for (auto [e] : w.query<engine::Entity, engine::With<WorldUnit>, engine::Changed<RigSkin>>()) units.push_back(e);
+        for (auto [e] : w.query<engine::Entity, engine::With<WorldUnit, RigSkin>,
+                                engine::Changed<wmo_portal::interior::UnitWmoRoom>>())
+            units.push_back(e);
     }
     for (engine::Entity e : units) band_one(w, *clips, water, side, e);
 

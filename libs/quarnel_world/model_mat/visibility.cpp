@@ -17,6 +17,7 @@
 #include "quarnel_world/model_mat/material.hpp"
 #include "quarnel_world/model_mat/water_side.hpp"
 #include "quarnel_world/view.hpp"
+#include "quarnel_world/wmo_portal/exterior_cull.hpp"
 #include "quarnel_world/wmo_portal/state.hpp"
 
 namespace quarnel_world::model_mat {
@@ -35,6 +36,32 @@ template <class R>
 bool res_changed(const engine::World& w) {
     return w.res<R>() && w.res_changed_tick<R>() > w.last_run();
 }
+
+// Outdoor scenery seen from inside a building: the frame's exterior gate (none without the
+// windows) and the placement the camera stands in, whose own scenery the gate never hides.
+struct SceneGate {
+    std::optional<wmo_portal::exterior_cull::ExteriorGate> gate;
+    std::optional<engine::Entity> claimed;
+
+    static SceneGate build(engine::World& w) {
+        SceneGate g;
+        if (const auto* windows = w.res<wmo_portal::ExteriorWindows>()) {
+            std::optional<wmo_portal::exterior_cull::CameraView> view;
+            for (auto [gt, projection] :
+                 w.query<const engine::GlobalTransform&, const engine::Projection&, engine::With<view::WorldCamera>>()) {
+                view = wmo_portal::exterior_cull::CameraView{gt.m, projection.clip_from_view()};
+                break;
+            }
+            g.gate = wmo_portal::exterior_cull::ExteriorGate::build(*windows, view);
+        }
+        if (const auto* c = w.res<wmo_portal::CameraInteriorClaim>(); c && c->claim) g.claimed = c->claim->room.instance;
+        return g;
+    }
+    bool admits(const engine::GlobalTransform& gt, const engine::Aabb* box, const WmoGroupVis* group) const {
+        if (claimed && group && group->instance == *claimed) return true;
+        return !gate || gate->admits(gt.m, box ? std::optional(*box) : std::nullopt);
+    }
+};
 
 bool quiet_frame(engine::World& w, bool have_camera) {
     if (!have_camera) return false;
@@ -64,7 +91,7 @@ void apply_model_visibility(engine::World& w, VisState& st) {
     const auto* debug = w.res<dev_state::DebugState>();
     const auto* distance = w.res<view::ViewDistance>();
     const auto* twins = w.res<FarSideTwins>();
-    const auto* gate = w.res<ExteriorGateSeam>();
+    const SceneGate gate = SceneGate::build(w);
     const dev_state::ModelDebug models = debug ? debug->models : dev_state::ModelDebug{};
     const float far_clip = distance ? distance->far_clip : 350.0f;
 
@@ -103,18 +130,20 @@ void apply_model_visibility(engine::World& w, VisState& st) {
         const doodad_anim::MatAnim* anim;
         bool far;
         const billboard::BillboardCard* card;
+        bool scene;
         engine::Visibility want = engine::Visibility::Inherited;
         std::optional<uint32_t> word;
         std::optional<MaterialHandle> material;
     };
     std::vector<Job> jobs;
-    for (auto [e, part, gt, vis, doodad, tag, mat, box, group, anim, far, card] :
+    for (auto [e, part, gt, vis, doodad, tag, mat, box, group, anim, far, card, scene] :
          w.query<engine::Entity, const ModelPart&, const engine::GlobalTransform&, engine::Mut<engine::Visibility>,
                  engine::Opt<const DoodadFade>, engine::Opt<engine::Mut<engine::MeshTag>>, engine::Opt<engine::Mut<Mat3d>>,
                  engine::Opt<const engine::Aabb>, engine::Opt<const WmoGroupVis>, engine::Opt<const doodad_anim::MatAnim>,
-                 engine::Opt<const FarSideOfWater>, engine::Opt<const billboard::BillboardCard>>()) {
+                 engine::Opt<const FarSideOfWater>, engine::Opt<const billboard::BillboardCard>,
+                 engine::Opt<const wmo_portal::exterior_cull::ExteriorScene>>()) {
         if (quiet && !lost_far.contains(e) && !own_change.contains(e)) continue;
-        jobs.push_back({e, &part, &gt, vis, doodad, tag, mat, box, group, anim, far != nullptr, card,
+        jobs.push_back({e, &part, &gt, vis, doodad, tag, mat, box, group, anim, far != nullptr, card, scene != nullptr,
                         engine::Visibility::Inherited, std::nullopt, std::nullopt});
     }
 
@@ -145,8 +174,9 @@ void apply_model_visibility(engine::World& w, VisState& st) {
         if (j.group) fog = inst && j.group->interior_fogged_by(*inst);
         const float a = j.anim ? j.anim->value : 1.0f;
         bool admitted = true;
-        if (gate && gate->admits) admitted = gate->admits(shared, j.e, gt, j.box, j.group);
-        if (admitted && j.card && j.card->host && shared.alive(*j.card->host))
+        // Outdoor scenery answers to the exterior gate; anything else only to the card's host.
+        if (j.scene) admitted = gate.admits(gt, j.box, j.group);
+        else if (j.card && j.card->host && shared.alive(*j.card->host))
             if (const auto* inh = shared.get<engine::InheritedVisibility>(*j.card->host); inh && !inh->v) admitted = false;
         const bool drawn = shown && in_range && t > 0.0f && a > 0.0f && portal && admitted;
         j.want = drawn ? engine::Visibility::Inherited : engine::Visibility::Hidden;
@@ -188,9 +218,10 @@ void apply_model_visibility(engine::World& w, VisState& st) {
     }
 
     // WMO group meshes that are not model parts: every frame, no lanes and no alpha.
-    for (auto [e, group, vis, gt, box, tag] :
-         w.query<engine::Entity, const WmoGroupVis&, engine::Mut<engine::Visibility>, const engine::GlobalTransform&,
-                 engine::Opt<const engine::Aabb>, engine::Opt<engine::Mut<engine::MeshTag>>, engine::Without<ModelPart>>()) {
+    for (auto [group, vis, gt, box, tag, scene] :
+         w.query<const WmoGroupVis&, engine::Mut<engine::Visibility>, const engine::GlobalTransform&,
+                 engine::Opt<const engine::Aabb>, engine::Opt<engine::Mut<engine::MeshTag>>,
+                 engine::Opt<const wmo_portal::exterior_cull::ExteriorScene>, engine::Without<ModelPart>>()) {
         const WmoPortalInstance* inst = w.get<WmoPortalInstance>(group.instance);
         bool portal = true;
         if (models.portal_cull && inst) {
@@ -199,7 +230,7 @@ void apply_model_visibility(engine::World& w, VisState& st) {
                 for (uint16_t g : *group.groups)
                     if (g >= inst->ever_visible.size() || inst->ever_visible[g]) portal = true;
         }
-        const bool admitted = !(gate && gate->admits) || gate->admits(w, e, gt, box, &group);
+        const bool admitted = !scene || gate.admits(gt, box, &group);
         const auto want = !models.switches[1] || !portal || !admitted ? engine::Visibility::Hidden : engine::Visibility::Inherited;
         if (*vis != want) vis = want;
         if (tag) {

@@ -5,7 +5,6 @@
 // blended materials. Only parts whose inputs changed are recomputed in a quiet frame.
 #pragma once
 
-#include <functional>
 
 #include "engine/ecs/entity.hpp"
 #include "engine/ecs/label.hpp"
@@ -23,15 +22,6 @@ struct WmoGroupVis;
 namespace quarnel_world::model_mat {
 
 inline constexpr engine::SetLabel ModelVisSet{"quarnel_world::model_mat::ModelVisSet"};
-
-// The exterior gate of outdoor scenery seen from inside a WMO, until the exterior cull provides
-// it: asked for every part (from the compute pool's threads, so it only reads); true admits.
-// Without it every part is admitted.
-struct ExteriorGateSeam {
-    std::function<bool(const engine::World&, engine::Entity, const engine::GlobalTransform&, const engine::Aabb*,
-                       const wmo_portal::WmoGroupVis*)>
-        admits;
-};
 
 struct VisState {
     engine::MessageCursor far_removed;

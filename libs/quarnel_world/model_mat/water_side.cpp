@@ -20,6 +20,7 @@
 #include "quarnel_world/model_mat/parked.hpp"
 #include "quarnel_world/model_mat/straddle.hpp"
 #include "quarnel_world/model_mat/water_clip.hpp"
+#include "quarnel_world/wmo_portal/tracking.hpp"
 
 namespace quarnel_world::model_mat {
 
@@ -233,6 +234,8 @@ void classify_water_side(engine::World& w, ClassifyState& st) {
         for (auto [e] : w.query<engine::Entity, engine::Changed<Mat3d>>()) parts.push_back(e);
         std::vector<engine::Entity> roots;
         for (auto [e] : w.query<engine::Entity, engine::Changed<ModelWaterBand>>()) roots.push_back(e);
+        // A unit that entered or left a room may now be on the other side of a pool's surface.
+        for (auto [e] : w.query<engine::Entity, engine::Changed<wmo_portal::interior::UnitWmoRoom>>()) roots.push_back(e);
         for (engine::Entity r : roots) {
             parts.push_back(r);
             for (engine::Entity d : engine::descendants(w, r)) parts.push_back(d);

@@ -60,7 +60,7 @@ struct Frame {
 };
 
 const glm::mat4* host_world(engine::World& w, engine::Entity host) {
-    if (!w.alive(host) || w.has<WorldCamera>(host) || !w.has<engine::Transform>(host)) return nullptr;
+    if (!w.alive(host) || w.has<view::WorldCamera>(host) || !w.has<engine::Transform>(host)) return nullptr;
     const auto* g = w.get<engine::GlobalTransform>(host);
     return g ? &g->m : nullptr;
 }
@@ -123,7 +123,7 @@ bool finalise(Frame& f, RigPose& pose, const RigSkin* skin, bool force, std::vec
 void finalize_rig_worlds(engine::World& w, RigWorldScratch& scratch) {
     std::optional<billboard::CameraBasis> cam;
     {
-        auto q = w.query<const engine::GlobalTransform&, engine::With<WorldCamera>>();
+        auto q = w.query<const engine::GlobalTransform&, engine::With<view::WorldCamera>>();
         if (auto one = q.single()) cam = billboard::CameraBasis::from(std::get<0>(*one).m);
     }
     std::vector<engine::Entity> refreshed;

@@ -16,6 +16,7 @@
 #include "quarnel_world/terrain/state.hpp"
 #include "quarnel_world/terrain/switches.hpp"
 #include "quarnel_world/terrain/window.hpp"
+#include "quarnel_world/wmo_portal/exterior_cull.hpp"
 
 namespace quarnel_world::terrain {
 
@@ -77,7 +78,7 @@ uint32_t furnish_tile_cells(engine::World& w) {
             if (!mesh) continue;
             const auto aabb = mesh->compute_aabb();
             const auto cell = w.spawn(engine::Transform{}, engine::GlobalTransform{}, engine::Visibility::Inherited,
-                                      engine::InheritedVisibility{}, engine::ViewVisibility{}, ExteriorScene{});
+                                      engine::InheritedVisibility{}, engine::ViewVisibility{}, wmo_portal::exterior_cull::ExteriorScene{});
             if (meshes) w.insert(cell, engine::Mesh3d{meshes->add(std::move(*mesh))});
             if (t.material->valid()) w.insert(cell, engine::MeshMaterial3d<TerrainMaterial>{*t.material});
             if (aabb) w.insert(cell, *aabb);

@@ -20,7 +20,4 @@ std::vector<uint32_t> cell_chunks(uint32_t cell, std::size_t count);
 // One pass; returns the cells spawned.
 uint32_t furnish_tile_cells(engine::World& w);
 
-// The marker of drawn ground the exterior cull may hide from inside a building.
-struct ExteriorScene {};
-
 }  // namespace quarnel_world::terrain

@@ -90,6 +90,10 @@ void TerrainPlugin::build(engine::App& app) {
     engine::init_asset<engine::Mesh>(app);
     engine::init_asset<quarnel_assets::adt::AdtTile>(app);
     init_world_point_resources(w);
+    if (!w.has_resource<wmo_portal::interior::TerrainHeightSource>())
+        w.insert_resource(wmo_portal::interior::TerrainHeightSource{streamer_height(w)});
+    if (!w.has_resource<lighting::entity_shade::GroundShadowQuery>())
+        w.insert_resource(lighting::entity_shade::GroundShadowQuery{streamer_ground_light(w)});
 
     namespace ws = schedule::WorldStage;
     app.add_systems(engine::Update,

@@ -73,6 +73,28 @@ std::optional<float> terrain_height_under(const TerrainStreamer& s, const AdtAss
     return terrain_height_under_cached(s, a, p, fresh);
 }
 
+wmo_portal::interior::TerrainHeight streamer_height(const engine::World& w) {
+    // Each call looks the resources up afresh: the callable outlives frames in which tiles and
+    // their assets come and go, so it keeps no cache between calls.
+    return [world = &w](glm::vec3 p) -> std::optional<float> {
+        const auto* s = world->res<TerrainStreamer>();
+        const auto* a = world->res<AdtAssets>();
+        if (!s || !a) return std::nullopt;
+        return terrain_height_under(*s, *a, p);
+    };
+}
+
+std::function<lighting::entity_shade::GroundLight(glm::vec3)> streamer_ground_light(const engine::World& w) {
+    using lighting::entity_shade::GroundLight;
+    return [world = &w](glm::vec3 p) {
+        const auto* s = world->res<TerrainStreamer>();
+        const auto* a = world->res<AdtAssets>();
+        if (!s || !a) return GroundLight::Unknown;
+        const auto shaded = doodad_ground_shade(*s, *a, p);
+        return !shaded ? GroundLight::Unknown : *shaded ? GroundLight::Shadowed : GroundLight::Lit;
+    };
+}
+
 std::pair<float, float> zone_uv(const std::array<float, 4>& r, float x, float y) {
     const float left = r[0], right = r[1], top = r[2], bottom = r[3];
     // A point on the right (or bottom) side has a zero numerator and maps to 1 like the formula
@@ -95,11 +117,11 @@ void update_current_area(engine::World& w) {
     }
     if (!focus->settled) return;
     std::optional<uint32_t> answer;
-    const auto* areas = w.res<WmoAreas>();
-    const auto* interior = w.res<CurrentAreaInterior>();
-    if (areas && areas->catalog && interior && interior->key) {
-        const auto& k = *interior->key;
-        if (auto row = areas->catalog->resolve(k[0], k[1], int32_t(k[2])); row && row->area_table_id != 0)
+    const auto* areas = w.res<wmo_portal::interior::WmoAreas>();
+    const auto* interior = w.res<wmo_portal::interior::CurrentAreaInterior>();
+    if (areas && interior && interior->keys) {
+        const auto& k = *interior->keys;
+        if (auto row = areas->catalog.resolve(k.root_id, k.name_set, int32_t(k.group_id)); row && row->area_table_id != 0)
             answer = row->area_table_id;
     }
     if (!answer) {

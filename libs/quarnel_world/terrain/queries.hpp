@@ -12,7 +12,9 @@
 
 #include "engine/assets/assets.hpp"
 #include "engine/ecs/fwd.hpp"
+#include "quarnel_world/lighting/entity_shade/shade.hpp"
 #include "quarnel_world/terrain/state.hpp"
+#include "quarnel_world/wmo_portal/interior.hpp"
 
 namespace quarnel_world::terrain {
 
@@ -32,6 +34,13 @@ std::optional<bool> doodad_ground_shade(const TerrainStreamer& s, const AdtAsset
 std::optional<float> terrain_height_under(const TerrainStreamer& s, const AdtAssets& a, glm::vec3 p);
 std::optional<float> terrain_height_under_cached(const TerrainStreamer& s, const AdtAssets& a, glm::vec3 p,
                                                  TileLookupCache& cache);
+
+// terrain_height_under over the world's streamer and tiles as they are at each call (none while
+// either is missing); the building queries take it as their terrain height.
+wmo_portal::interior::TerrainHeight streamer_height(const engine::World& w);
+// doodad_ground_shade the same way, as the ground shade's question: shadowed, lit, or unknown while
+// the tile's ADT is loading or the streamer is missing.
+std::function<lighting::entity_shade::GroundLight(glm::vec3)> streamer_ground_light(const engine::World& w);
 
 // rect: left, right, top, bottom (left/right bound game y, top/bottom game x). (0, 0) outside.
 std::pair<float, float> zone_uv(const std::array<float, 4>& rect, float x, float y);

@@ -7,6 +7,7 @@
 #include "quarnel_assets/coords.hpp"
 #include "quarnel_assets/paths.hpp"
 #include "quarnel_world/colliders.hpp"
+#include "quarnel_world/lighting/interior/parts.hpp"
 #include "quarnel_world/placements/assemble.hpp"
 #include "quarnel_world/placements/census.hpp"
 #include "quarnel_world/placements/forms.hpp"
@@ -108,14 +109,19 @@ void release_world(engine::World& w) {
 void sync_interior_volumes(engine::World& w) {
     const auto* placements = w.res<Placements>();
     if (!placements) return;
-    std::set<engine::UntypedAssetId> ids;
+    std::vector<uint64_t> ids;
     for (const auto& [uid, p] : placements->by_uid)
-        if (p.kind == ModelKind::Wmo && p.done) ids.insert(p.model.id());
-    auto& out = w.init_resource<ResidentWmos>();
-    if (out.ids != ids) {
-        w.res_mut<ResidentWmos>()->ids = std::move(ids);
-        w.res_mut<ResidentWmos>()->changes += 1;
-    }
+        if (p.kind == ModelKind::Wmo && p.done) {
+            const auto id = p.model.id();
+            ids.push_back((uint64_t(id.gen) << 32) | id.index);
+        }
+    using lighting::interior::WmoResidency;
+    w.init_resource<WmoResidency>();
+    // Updated untracked and marked changed only when its generation moved, as readers go by change.
+    auto* residency = w.res_mut_untracked<WmoResidency>();
+    const uint32_t before = residency->generation;
+    residency->update(ids);
+    if (residency->generation != before) w.res_mut<WmoResidency>();
 }
 
 }  // namespace quarnel_world::terrain

@@ -35,11 +35,8 @@ void register_wmo(engine::World& w, Placements& placements, const WmoRecord& rec
 // The system run once when the world stops being live.
 void release_world(engine::World& w);
 
-// The asset ids of the done WMO placements, for the interior tracker; `changed` when the set moved.
-struct ResidentWmos {
-    std::set<engine::UntypedAssetId> ids;
-    uint64_t changes = 0;
-};
+// Hands the model asset ids of the done WMO placements to the residency set (made when missing),
+// whose generation steps when that set moved.
 void sync_interior_volumes(engine::World& w);
 
 }  // namespace quarnel_world::terrain

@@ -22,6 +22,7 @@
 #include "quarnel_world/terrain/state.hpp"
 #include "quarnel_world/terrain/stream.hpp"
 #include "quarnel_world/terrain/world_art.hpp"
+#include "quarnel_world/wmo_portal/exterior_cull.hpp"
 
 namespace quarnel_world::terrain {
 
@@ -103,7 +104,7 @@ void stream_wdl(engine::World& w) {
         auto m = s->horizon->tile_mesh(t.first, t.second);
         if (!m) continue;
         const auto e = w.spawn(engine::Transform{}, engine::GlobalTransform{}, engine::Visibility::Inherited,
-                               engine::InheritedVisibility{}, engine::ViewVisibility{}, WdlTile{}, ExteriorScene{});
+                               engine::InheritedVisibility{}, engine::ViewVisibility{}, WdlTile{}, wmo_portal::exterior_cull::ExteriorScene{});
         if (auto* meshes = w.res_mut_untracked<engine::Assets<engine::Mesh>>())
             w.insert(e, engine::Mesh3d{meshes->add(wdl_tile_mesh(*m))});
         if (s->material.valid()) w.insert(e, engine::MeshMaterial3d<WdlMaterial>{s->material});

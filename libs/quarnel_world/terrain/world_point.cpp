@@ -184,14 +184,14 @@ RoomClaim WorldPoint::claim(const RoomSubject& s) const {
     std::optional<wmo_portal::WmoRoom> room;
     switch (s.kind) {
         case RoomSubject::Kind::Player:
-            if (const auto* r = w_->res<PlayerWmoRoom>()) room = r->room;
+            if (const auto* r = w_->res<wmo_portal::interior::PlayerWmoRoom>()) room = r->room;
             break;
         case RoomSubject::Kind::Camera:
             if (const auto* r = w_->res<wmo_portal::CameraInteriorClaim>(); r && r->claim) room = r->claim->room;
             break;
         case RoomSubject::Kind::Unit: {
             if (!w_->alive(s.unit)) return unsettled();
-            const auto* u = w_->get<UnitWmoRoom>(s.unit);
+            const auto* u = w_->get<wmo_portal::interior::UnitWmoRoom>(s.unit);
             if (!u) return unsettled();
             room = u->room;
             break;
@@ -321,36 +321,36 @@ std::vector<std::string> WorldPoint::describe_liquid_at(const RoomSubject& s, gl
 }
 
 std::optional<quarnel_formats::wmo_area::WmoArea> WorldPoint::interior_row() const {
-    const auto* areas = w_->res<WmoAreas>();
-    const auto* interior = w_->res<CurrentWmoInterior>();
-    if (!areas || !areas->catalog || !interior || !interior->key) return std::nullopt;
-    const auto& k = *interior->key;
-    return areas->catalog->resolve(k[0], k[1], int32_t(k[2]));
+    const auto* areas = w_->res<wmo_portal::interior::WmoAreas>();
+    const auto* interior = w_->res<wmo_portal::interior::CurrentWmoInterior>();
+    if (!areas || !interior || !interior->keys) return std::nullopt;
+    const auto& k = *interior->keys;
+    return areas->catalog.resolve(k.root_id, k.name_set, int32_t(k.group_id));
 }
 
 std::optional<AreaInteriorRows> WorldPoint::area_interior_rows() const {
-    const auto* areas = w_->res<WmoAreas>();
-    const auto* interior = w_->res<CurrentAreaInterior>();
-    if (!areas || !areas->catalog || !interior || !interior->key) return std::nullopt;
-    const auto& k = *interior->key;
+    const auto* areas = w_->res<wmo_portal::interior::WmoAreas>();
+    const auto* interior = w_->res<wmo_portal::interior::CurrentAreaInterior>();
+    if (!areas || !interior || !interior->keys) return std::nullopt;
+    const auto& k = *interior->keys;
     AreaInteriorRows out;
     out.key = k;
-    if (const auto* g = areas->catalog->group_row(k[0], k[1], int32_t(k[2])))
+    if (const auto* g = areas->catalog.group_row(k.root_id, k.name_set, int32_t(k.group_id)))
         out.group_row = std::make_shared<const quarnel_formats::wmo_area::WmoArea>(*g);
-    if (const auto* d = areas->catalog->default_row(k[0], k[1]))
+    if (const auto* d = areas->catalog.default_row(k.root_id, k.name_set))
         out.default_row = std::make_shared<const quarnel_formats::wmo_area::WmoArea>(*d);
     return out;
 }
 
 void init_world_point_resources(engine::World& w) {
     w.init_resource<LiquidCells>();
-    w.init_resource<PlayerWmoRoom>();
+    w.init_resource<wmo_portal::interior::PlayerWmoRoom>();
     w.init_resource<wmo_portal::CameraInteriorClaim>();
     w.init_resource<AdtAssets>();
     w.init_resource<TerrainStreamer>();
     w.init_resource<CurrentArea>();
-    w.init_resource<CurrentWmoInterior>();
-    w.init_resource<CurrentAreaInterior>();
+    w.init_resource<wmo_portal::interior::CurrentWmoInterior>();
+    w.init_resource<wmo_portal::interior::CurrentAreaInterior>();
 }
 
 }  // namespace quarnel_world::terrain

@@ -20,6 +20,7 @@
 #include "engine/ecs/fwd.hpp"
 #include "quarnel_formats/liquid.hpp"
 #include "quarnel_world/wmo_portal/state.hpp"
+#include "quarnel_world/wmo_portal/tracking.hpp"
 
 namespace quarnel_formats::wmo_area {
 class WmoAreaCatalog;
@@ -86,24 +87,6 @@ std::vector<engine::Entity> spawn_terrain_liquids(engine::World& w,
                                                   const std::vector<quarnel_formats::liquid::LiquidMesh>& liquids);
 void forget_liquid(engine::World& w, engine::Entity e);
 
-// Rooms as the interior tracking records them.
-struct PlayerWmoRoom {
-    std::optional<wmo_portal::WmoRoom> room;
-};
-struct UnitWmoRoom {
-    std::optional<wmo_portal::WmoRoom> room;
-};
-using InteriorKey = std::array<uint32_t, 3>;  // WMO root id, name set id, group id
-struct CurrentWmoInterior {
-    std::optional<InteriorKey> key;
-};
-struct CurrentAreaInterior {
-    std::optional<InteriorKey> key;
-};
-struct WmoAreas {
-    std::shared_ptr<const quarnel_formats::wmo_area::WmoAreaCatalog> catalog;
-};
-
 struct RoomSubject {
     enum class Kind : uint8_t { Player, Camera, Unit } kind = Kind::Player;
     engine::Entity unit;
@@ -160,7 +143,7 @@ private:
 
 struct AreaInteriorRows {
     std::shared_ptr<const quarnel_formats::wmo_area::WmoArea> group_row;
-    InteriorKey key{};
+    wmo_portal::interior::WmoInteriorKeys key{};
     std::shared_ptr<const quarnel_formats::wmo_area::WmoArea> default_row;
 };
 

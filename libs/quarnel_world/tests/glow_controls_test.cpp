@@ -12,6 +12,7 @@
 #include "engine/core/log.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_world/glow/ffx_glow.hpp"
+#include "quarnel_world/liquid/query.hpp"
 #include "quarnel_world/glow/pass.hpp"
 #include "quarnel_world/schedule.hpp"
 #include "quarnel_world/view.hpp"
@@ -191,7 +192,7 @@ TEST(GlowControls, PluginSetsTheGainAndKeepsValuesSetBeforeIt) {
     quarnel_world::view::Viewer viewer;
     viewer.intoxication = 0.5f;
     w.insert_resource(viewer);
-    w.insert_resource(fg::SubmersionByte{4});
+    w.insert_resource(quarnel_world::liquid::Underwater{quarnel_world::liquid::Submersion::Slime});
     fg::sync_haze(w);
     EXPECT_FLOAT_EQ(w.res<fg::FfxHazeMix>()->v, 0.5f);
 }

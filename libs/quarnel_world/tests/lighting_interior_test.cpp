@@ -74,13 +74,13 @@ TEST(PartLaw, WritesOnceAndChoosesTheMaterialVariant) {
     EXPECT_TRUE(in::write_part_law(in::kLawBake, 5, 0, lit, mat, word, false, nullptr));
     EXPECT_TRUE(in::write_part_law(in::kLawBake, 5, 0, lit, mat, word, true, nullptr));
     // Out to the exterior law: bits 6-18 clear, base material back; while fading the base twin.
-    const in::FadeMaterials fade{m.base_fade, m.baked_fade};
+    const quarnel_world::model_mat::FadeMaterials fade{m.base, m.base_fade, m.baked_fade, std::nullopt};
     EXPECT_TRUE(in::write_part_law(in::kLawExterior, 0, 0, lit, mat, word, false, &fade));
     EXPECT_EQ(mat, m.base_fade);
     EXPECT_EQ(word & tag::kProbeMask, 0u);
     EXPECT_TRUE(in::write_part_law(in::kLawBake, 2, 0, lit, mat, word, false, &fade));
     EXPECT_EQ(mat, m.baked_fade);
-    const in::FadeMaterials base_only{m.base_fade, std::nullopt};
+    const quarnel_world::model_mat::FadeMaterials base_only{m.base, m.base_fade, std::nullopt, std::nullopt};
     EXPECT_TRUE(in::write_part_law(in::kLawBake, 3, 0, lit, mat, word, false, &base_only));
     EXPECT_EQ(mat, m.base_fade);
     EXPECT_TRUE(in::write_part_law(in::kLawExterior, 0, 0, lit, mat, word, false, nullptr));
@@ -302,12 +302,12 @@ TEST(InteriorPlugin, FadeLatchQueuesThePartAgain) {
     engine::App app;
     app.add_plugin(in::InteriorPlugin{});
     auto& w = app.world();
-    const auto lit = w.spawn(in::InteriorLit{}, in::RenderFade{});
-    const auto other = w.spawn(in::RenderFade{});
+    const auto lit = w.spawn(in::InteriorLit{}, quarnel_world::model_mat::RenderFade{});
+    const auto other = w.spawn(quarnel_world::model_mat::RenderFade{});
     EXPECT_EQ(w.res<in::InteriorReauthor>()->list, (std::vector{lit}));  // the add hook
     w.res_mut<in::InteriorReauthor>()->list.clear();
-    w.remove<in::RenderFade>(lit);
-    w.remove<in::RenderFade>(other);
+    w.remove<quarnel_world::model_mat::RenderFade>(lit);
+    w.remove<quarnel_world::model_mat::RenderFade>(other);
     w.flush();
     EXPECT_EQ(w.res<in::InteriorReauthor>()->list, (std::vector{lit}));
     app.update();  // the classification drains the queue (the part has no root: dropped)

@@ -4,6 +4,7 @@
 #include "model_mat_world.hpp"
 
 #include "quarnel_world/billboard.hpp"
+#include "quarnel_world/lighting/interior/parts.hpp"
 #include "quarnel_world/model_mat/fade_systems.hpp"
 
 namespace {
@@ -58,6 +59,41 @@ TEST(RenderFadeSystem, DrivesTheTagAlphaAndTheMaterialThenRetires) {
     EXPECT_EQ(t.alpha_field(p), 63u);
     EXPECT_EQ(t.worn(p), base);
     EXPECT_FALSE(t.w().has<mm::RenderFade>(p));
+}
+
+TEST(RenderFadeSystem, AnInteriorLitPartFadesAndSettlesByItsLaw) {
+    namespace in = quarnel_world::lighting::interior;
+    struct Case {
+        const char* name;
+        uint16_t law;
+        bool bake_point;
+        bool fading_interior, settled_baked;
+    };
+    const Case cases[] = {
+        {"probe-baked with a twin", in::kLawBake, true, true, true},
+        {"probe law without a bake point", in::kLawBake, false, true, false},
+        {"day-night law", in::kLawDayNight, true, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        World t;
+        const auto base = t.material(engine::AlphaMode::Opaque), blend = t.material(engine::AlphaMode::Blend),
+                   interior_blend = t.material(engine::AlphaMode::Blend), baked = t.material(engine::AlphaMode::Opaque),
+                   plain = t.material(engine::AlphaMode::Opaque);
+        auto p = t.part(base, quarnel_world::mesh_tag::spawn_tag(0, 0.0f));
+        t.w().insert(p, mm::FadeMaterials{base, blend, interior_blend, std::nullopt});
+        in::InteriorLit lit;
+        if (c.bake_point) lit.bake_point = glm::vec3(0.0f);
+        lit.baked_material = baked;
+        lit.base_material = plain;
+        lit.law = c.law;
+        t.w().insert(p, lit);
+        t.w().insert(p, mm::RenderFade::appear(0.0f));
+        t.step(1.0f);
+        EXPECT_EQ(t.worn(p), c.fading_interior ? interior_blend : blend);
+        t.step(1.0f);
+        EXPECT_EQ(t.worn(p), c.settled_baked ? baked : plain);
+    }
 }
 
 TEST(RenderFadeSystem, AFarPartGetsTheTwinOfTheChosenMaterial) {

@@ -7,6 +7,7 @@
 #include "engine/ecs/commands.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_world/model_mat/fade.hpp"
+#include "quarnel_world/view.hpp"
 
 namespace {
 
@@ -87,7 +88,9 @@ TEST(FadeLookups, UnitRenderAlpha) {
     EXPECT_FLOAT_EQ(mm::unit_render_alpha(w, w.spawn(mm::DespawnFade{-1})), 1.0f) << "not armed yet";
     EXPECT_FLOAT_EQ(mm::unit_render_alpha(w, w.spawn(mm::DespawnFade{9})), 0.5f);
     EXPECT_FLOAT_EQ(mm::unit_render_alpha(w, w.spawn(mm::UnitAppearFade::running(9))), 0.125f);
-    w.insert_resource(mm::ViewerSelfFade{0.5f});
+    quarnel_world::view::Viewer viewer;
+    viewer.self_fade = 0.5f;
+    w.insert_resource(viewer);
     EXPECT_FLOAT_EQ(mm::unit_render_alpha(w, w.spawn(mm::ViewerUnit{})), 0.5f);
 }
 

@@ -13,6 +13,7 @@
 #include "quarnel_world/model_mat/water_clip.hpp"
 #include "quarnel_world/model_mat/zfill.hpp"
 #include "quarnel_world/rig_palette.hpp"
+#include "quarnel_world/wmo_portal/tracking.hpp"
 
 namespace {
 
@@ -222,6 +223,24 @@ TEST(StraddleTwins, ArmAndReleaseFollowTheClipRow) {
     EXPECT_FALSE(t.w().has<mm::StraddleTwin>(p));
     EXPECT_FALSE(t.w().alive(twin));
     EXPECT_TRUE(t.w().has<mm::FarSideOfWater>(p)) << "back to the side test";
+}
+
+TEST(WaterBands, AUnitIsBandedAgainWhenItsRoomChanges) {
+    World t;
+    quarnel_world::rig_palette::RigSkin skin;
+    skin.slot = 7;
+    auto unit = t.w().spawn(mm::WorldUnit{engine::Aabb{{0, 0, 0}, {1, 0, 0}}}, skin,
+                            engine::GlobalTransform{glm::translate(glm::mat4(1), glm::vec3(0, 0.9f, 0))});
+    auto row = [&] { return t.w().res<mm::WaterClips>()->row(7); };
+    t.step();
+    ASSERT_NE(row(), glm::vec2(0.0f));
+    // The water it stood in no longer counts for it (same index): nothing moved, nothing re-bands.
+    t.water->surface.reset();
+    t.step();
+    ASSERT_NE(row(), glm::vec2(0.0f));
+    t.w().insert(unit, quarnel_world::wmo_portal::interior::UnitWmoRoom{});
+    t.step();
+    EXPECT_EQ(row(), glm::vec2(0.0f)) << "its new room re-banded it";
 }
 
 TEST(WaterBands, UnitsBandWithHysteresisAndAttachedModelsCopyTheirRow) {

@@ -7,6 +7,9 @@
 #include "quarnel_world/dev_state.hpp"
 #include "quarnel_world/doodad_anim/mat_anim.hpp"
 #include "quarnel_world/model_mat/park.hpp"
+#include "quarnel_world/terrain/art_scope.hpp"
+#include "quarnel_world/terrain/state.hpp"
+#include "quarnel_world/wmo_portal/exterior_cull.hpp"
 #include "quarnel_world/wmo_portal/state.hpp"
 
 namespace {
@@ -106,6 +109,38 @@ TEST(ModelVisibility, DepthLimitAlphaPortalsAndSwitches) {
     EXPECT_TRUE(s.hidden(far_creature)) << "its class switched off";
 }
 
+TEST(ModelVisibility, OutdoorSceneryAnswersToTheExteriorGateFromInside) {
+    VisScene s;
+    namespace wp = quarnel_world::wmo_portal;
+    for (auto [cam] : s.t.w().query<engine::Entity, engine::With<quarnel_world::view::WorldCamera>>())
+        s.t.w().insert(cam, engine::Projection{});
+    const auto placement = s.t.w().spawn(wp::WmoPortalInstance{});
+    const engine::Aabb box{{0, 0, 0}, {1, 1, 1}};
+    auto scenery = [&](glm::vec3 at, bool bounded, std::optional<engine::Entity> of = std::nullopt) {
+        auto e = s.part(mm::PartClass::Doodad, at);
+        s.t.w().insert(e, wp::exterior_cull::ExteriorScene{});
+        if (bounded) s.t.w().insert(e, box);
+        if (of) s.t.w().insert(e, wp::WmoGroupVis{*of, std::make_shared<std::vector<uint16_t>>(std::vector<uint16_t>{0})});
+        return e;
+    };
+    const auto ahead = scenery({0, 0, -10}, true), unbounded = scenery({0, 0, -10}, false);
+    const auto own = scenery({0, 0, -10}, true, placement);
+    const auto plain = s.part(mm::PartClass::Doodad, {0, 0, -10});
+    s.t.w().insert(plain, box);
+    // Inside, with no window at all: only the unbounded, the claimed building's own and non-scenery stay.
+    s.t.w().insert_resource(wp::ExteriorWindows{std::vector<wp::NdcRect>{}});
+    s.t.w().insert_resource(wp::CameraInteriorClaim{wp::InteriorClaim{wp::WmoRoom{placement, 0}, false}});
+    s.t.step();
+    EXPECT_TRUE(s.hidden(ahead));
+    EXPECT_FALSE(s.hidden(unbounded));
+    EXPECT_FALSE(s.hidden(own));
+    EXPECT_FALSE(s.hidden(plain));
+    // A window over the whole screen shows the scenery ahead again.
+    s.t.w().insert_resource(wp::ExteriorWindows{std::vector<wp::NdcRect>{{-1, -1, 1, 1}}});
+    s.t.step();
+    EXPECT_FALSE(s.hidden(ahead));
+}
+
 TEST(ModelVisibility, AQuietFrameRecomputesOnlyWhatMoved) {
     VisScene s;
     auto still = s.prop(0.5f, {0, 0, -45.5f});
@@ -141,6 +176,28 @@ TEST(ModelVisibility, ParallelBatchesDecideAsOneSequentialPass) {
         blended += parallel.t.worn(b[i]) == parallel.blend;
     }
     EXPECT_GT(blended, 50u);
+}
+
+TEST(ModelMaterialCache, AMapChangeAndTheArtRadiusReachTheCache) {
+    World t;
+    auto cache = [&]() -> mm::ModelMaterials& { return *t.w().res_mut_untracked<mm::ModelMaterials>(); };
+    cache().put(mm::MatKey{}, t.material(engine::AlphaMode::Opaque));
+    t.step();
+    EXPECT_EQ(cache().size(), 1u) << "no message, no eviction";
+    t.w().write(quarnel_world::terrain::MapChange{});
+    t.step();
+    EXPECT_EQ(cache().size(), 0u);
+
+    namespace ts = quarnel_world::terrain;
+    cache().put(mm::MatKey{}, t.material(engine::AlphaMode::Opaque));
+    t.w().insert_resource(ts::ArtScopeState{true, glm::vec3(0.0f), 100.0f, 0.0f, 0.0f, true});
+    t.w().init_resource<ts::ArtCensus>();
+    t.step();
+    EXPECT_EQ(cache().size(), 1u) << "stamped near the focus";
+    t.w().insert_resource(ts::ArtScopeState{true, glm::vec3(500, 0, 0), 100.0f, 30.0f, 30.0f, true});
+    t.step();
+    EXPECT_EQ(cache().size(), 0u);
+    EXPECT_EQ(t.w().res<ts::ArtCensus>()->dropped[1], 1u) << "counted under the entity-material tag";
 }
 
 TEST(ParkHiddenParts, TakesTheMeshOffAfterThirtyHiddenFrames) {

@@ -151,7 +151,7 @@ TEST_F(FrameApp, PosesAreEvaluatedAcrossTheComputePool) {
 }
 
 TEST_F(FrameApp, CardsFaceTheCameraFollowHostsAndGoWithThem) {
-    Entity cam = w.spawn(engine::Transform::looking_at({0, 0, 10}, {0, 0, 0}, {0, 1, 0}), WorldCamera{});
+    Entity cam = w.spawn(engine::Transform::looking_at({0, 0, 10}, {0, 0, 0}, {0, 1, 0}), view::WorldCamera{});
     (void)cam;
     quarnel_assets::model::BillboardInfo info;
     info.pivot = glm::vec3(0, 1, 0);
@@ -194,7 +194,7 @@ TEST_F(FrameApp, FollowingCardsWriteTheCardTraceInItsWindow) {
     engine::env::ScopedEnv env({{"WOW_MOVE_TRACE", path.string()}, {"WOW_MOVE_TRACE_TAGS", "card"}});
     quarnel_assets::trace::reset_for_tests();
     app.insert_resource(engine::TimeUpdateStrategy::manual_duration(std::chrono::milliseconds(512)));
-    w.spawn(engine::Transform::looking_at({0, 0, 10}, {0, 0, 0}, {0, 1, 0}), WorldCamera{});
+    w.spawn(engine::Transform::looking_at({0, 0, 10}, {0, 0, 0}, {0, 1, 0}), view::WorldCamera{});
     quarnel_assets::model::BillboardInfo info;
     info.pivot = glm::vec3(0, 1, 0);
     Entity host = w.spawn(engine::Transform{{3, 0, 0}, glm::quat(1, 0, 0, 0), glm::vec3(2)});
@@ -209,7 +209,7 @@ TEST_F(FrameApp, FollowingCardsWriteTheCardTraceInItsWindow) {
 }
 
 TEST_F(FrameApp, JointEntityRigTurnsItsBillboardedJointAndWhatHangsBelow) {
-    w.spawn(engine::Transform::looking_at({0, 0, 10}, {0, 0, 0}, {0, 1, 0}), WorldCamera{});
+    w.spawn(engine::Transform::looking_at({0, 0, 10}, {0, 0, 0}, {0, 1, 0}), view::WorldCamera{});
     Entity owner = w.spawn(engine::Transform::from_xyz(0, 0, 0));
     const std::vector<ModelJoint> joints = {{{0, 0, 0}, -1, {}, {}}, {{0, 2, 0}, 0, BillboardKind::Spherical, {}}};
     engine::CommandQueue q;

@@ -15,6 +15,7 @@
 namespace {
 
 using namespace quarnel_world::terrain;
+using namespace quarnel_world::wmo_portal::interior;
 namespace inst = quarnel_fixtures::installation;
 constexpr float kOrigin = 17066.666f, kChunk = 33.333332f;
 
@@ -99,6 +100,32 @@ TEST_F(TerrainGround, CacheKeepsTheLastAnswerableTile) {
     EXPECT_EQ(cache.tile, (TileKey{32, 32}));
 }
 
+TEST_F(TerrainGround, BuildingQueriesHeightFollowsTheStreamer) {
+    const auto height = streamer_height(w);
+    const auto& v = first->chunks[16 * 3 + 5].positions[76];
+    const auto h = height(engine_point(v[0], v[1]));
+    ASSERT_TRUE(h);
+    EXPECT_NEAR(*h, v[2], 1e-3f);
+    // A tile dropped after the callable was made is not answered from a stale copy.
+    w.res_mut<TerrainStreamer>()->tiles.erase({32, 32});
+    EXPECT_FALSE(height(engine_point(v[0], v[1])));
+    w.remove_resource<AdtAssets>();
+    EXPECT_FALSE(height(engine_point(v[0], v[1])));
+}
+
+TEST_F(TerrainGround, GroundShadeAsksTheStreamersTiles) {
+    using quarnel_world::lighting::entity_shade::GroundLight;
+    const auto light = streamer_ground_light(w);
+    const auto& v = first->chunks[16 * 3 + 5].positions[76];
+    const auto p = engine_point(v[0], v[1]);
+    const auto expected = *doodad_ground_shade(streamer(), adts(), p) ? GroundLight::Shadowed : GroundLight::Lit;
+    EXPECT_EQ(light(p), expected);
+    const float gx = kOrigin - 32.5f * 533.3333f, gy = kOrigin - 31.5f * 533.3333f;
+    EXPECT_EQ(light(engine_point(gx, gy)), GroundLight::Unknown) << "its ADT still loading";
+    w.remove_resource<TerrainStreamer>();
+    EXPECT_EQ(light(p), GroundLight::Unknown);
+}
+
 TEST_F(TerrainGround, CurrentAreaFollowsTheSettledPlayer) {
     w.init_resource<ViewFocus>();
     const auto& v = first->chunks[16 * 12 + 5].positions[76];
@@ -115,22 +142,22 @@ TEST_F(TerrainGround, CurrentAreaFollowsTheSettledPlayer) {
 }
 
 TEST_F(TerrainGround, CurrentAreaPrefersTheInteriorsOwnArea) {
-    auto catalog = std::make_shared<quarnel_formats::wmo_area::WmoAreaCatalog>();
+    WmoAreas areas;
     quarnel_formats::wmo_area::WmoArea hall;
     hall.area_table_id = 9;
-    catalog->add(42, 0, 100, hall);
+    areas.catalog.add(42, 0, 100, hall);
     quarnel_formats::wmo_area::WmoArea cellar;  // names no area: the terrain's stands
-    catalog->add(42, 0, 101, cellar);
-    w.insert_resource(WmoAreas{catalog});
+    areas.catalog.add(42, 0, 101, cellar);
+    w.insert_resource(std::move(areas));
     const auto& v = first->chunks[16 * 3 + 5].positions[76];
     ViewFocus focus;
     focus.player = glm::vec3(v[0], v[1], v[2]);
     focus.settled = true;
     w.insert_resource(focus);
-    w.insert_resource(CurrentAreaInterior{InteriorKey{42, 0, 100}});
+    w.insert_resource(CurrentAreaInterior{WmoInteriorKeys{42, 0, 100}});
     update_current_area(w);
     EXPECT_EQ(w.res<CurrentArea>()->id, 9u);
-    w.insert_resource(CurrentAreaInterior{InteriorKey{42, 0, 101}});
+    w.insert_resource(CurrentAreaInterior{WmoInteriorKeys{42, 0, 101}});
     update_current_area(w);
     EXPECT_EQ(w.res<CurrentArea>()->id, 1u);
     const auto rows = WorldPoint(w).area_interior_rows();

@@ -9,6 +9,7 @@
 #include "engine/ecs/world.hpp"
 #include "quarnel_assets/adt.hpp"
 #include "quarnel_world/colliders.hpp"
+#include "quarnel_world/lighting/interior/parts.hpp"
 #include "quarnel_world/schedule.hpp"
 #include "quarnel_world/terrain/art_scope.hpp"
 #include "quarnel_world/terrain/clutter.hpp"
@@ -98,6 +99,30 @@ TEST_F(Release, DroppingTheWorldTakesTheGlobalWmoAndEveryTileOwnedEntity) {
     EXPECT_FALSE(s.wmo_world);
     EXPECT_EQ(placements().pending, 0u);
     EXPECT_EQ(activity().tiles_dropped, 1u);
+}
+
+TEST_F(Release, ResidencyStepsOnlyWhenTheDoneBuildingsChange) {
+    using quarnel_world::lighting::interior::WmoResidency;
+    engine::Assets<int> models;  // any asset kind: only the ids matter
+    auto wmo = [&](uint32_t uid, bool done) {
+        auto& p = placements().by_uid[uid];
+        p.kind = ModelKind::Wmo;
+        p.model = models.add(int(uid)).untyped();
+        p.done = done;
+    };
+    wmo(1, true);
+    wmo(2, false);
+    placements().by_uid[3].done = true;  // a doodad never counts
+    sync_interior_volumes(w);
+    ASSERT_NE(w.res<WmoResidency>(), nullptr);
+    EXPECT_EQ(w.res<WmoResidency>()->resident.size(), 1u);
+    const uint32_t first = w.res<WmoResidency>()->generation;
+    sync_interior_volumes(w);
+    EXPECT_EQ(w.res<WmoResidency>()->generation, first);
+    placements().by_uid[2].done = true;
+    sync_interior_volumes(w);
+    EXPECT_EQ(w.res<WmoResidency>()->generation, first + 1);
+    EXPECT_EQ(w.res<WmoResidency>()->resident.size(), 2u);
 }
 
 TEST(ArtScope, DropsEntriesFarAndOldOnly) {

@@ -7,8 +7,8 @@
 #include "engine/core/env.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_world/view.hpp"
+#include "quarnel_world/model_mat/material.hpp"
 #include "quarnel_world/wmo_portal/exterior_cull.hpp"
-#include "quarnel_world/wmo_portal/neighbours.hpp"
 #include "quarnel_world/wmo_portal/tracking.hpp"
 #include "wmo_portal_building.hpp"
 
@@ -16,6 +16,8 @@ namespace {
 
 using namespace quarnel_world::wmo_portal;
 using namespace quarnel_world::wmo_portal::exterior_cull;
+using quarnel_world::liquid::LiquidSurface;
+using quarnel_world::world_unit::WorldUnit;
 using namespace wmo_portal_test;
 
 glm::mat4 at(glm::vec3 p) { return glm::translate(glm::mat4(1.0f), p); }
@@ -134,11 +136,15 @@ TEST_F(Cull, InsideWithoutWindowsOnlyUnboundedSceneryStays) {
     // Group parts and units are not scenery, whatever they carry.
     const auto part = w.spawn(ExteriorScene{}, WmoGroupVis{}, engine::GlobalTransform{at({0, 0, 10})}, UNIT_BOX,
                               engine::Visibility::Inherited);
+    // Doodad parts too: the model visibility pass decides them.
+    const auto doodad = w.spawn(ExteriorScene{}, quarnel_world::model_mat::ModelPart{}, engine::GlobalTransform{at({0, 0, 10})},
+                                UNIT_BOX, engine::Visibility::Inherited);
     const auto& v = run(ExteriorWindows{std::vector<NdcRect>{}});
     EXPECT_TRUE(hidden(bounded));
     EXPECT_FALSE(hidden(unbounded));
     EXPECT_TRUE(hidden(outdoor));
     EXPECT_FALSE(hidden(part));
+    EXPECT_FALSE(hidden(doodad));
     EXPECT_EQ(v, (ExteriorCullVerdict{0, 0, 2, 1, 1, 1, 1, 1, 1}));
 
     // Leaving the interior shows it again.

@@ -11,7 +11,7 @@
 #include "engine/core/log.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_world/view.hpp"
-#include "quarnel_world/wmo_portal/neighbours.hpp"
+#include "quarnel_world/wmo_portal/interior.hpp"
 #include "quarnel_world/wmo_portal/probe.hpp"
 #include "quarnel_world/wmo_portal/pvs.hpp"
 #include "wmo_portal_building.hpp"

@@ -8,7 +8,7 @@
 #include "engine/ecs/world.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_world/view.hpp"
-#include "quarnel_world/wmo_portal/neighbours.hpp"
+#include "quarnel_world/wmo_portal/interior.hpp"
 #include "quarnel_world/wmo_portal/tracking.hpp"
 #include "tests/fixtures/installation/installation.hpp"
 #include "tests/fixtures/memory_chain.hpp"
@@ -18,6 +18,7 @@ namespace {
 
 using namespace quarnel_world::wmo_portal;
 using namespace quarnel_world::wmo_portal::interior;
+using quarnel_world::world_unit::WorldUnit;
 using namespace wmo_portal_test;
 
 struct Track : ::testing::Test {

@@ -21,7 +21,9 @@
 #include "engine/scene/transform.hpp"
 #include "engine/scene/visibility.hpp"
 #include "quarnel_world/view.hpp"
-#include "quarnel_world/wmo_portal/neighbours.hpp"
+#include "quarnel_world/liquid/surface.hpp"
+#include "quarnel_world/model_mat/material.hpp"
+#include "quarnel_world/world_unit.hpp"
 #include "quarnel_world/wmo_portal/state.hpp"
 #include "quarnel_world/wmo_portal/tracking.hpp"
 
@@ -85,9 +87,9 @@ std::string cull_body_line(engine::Entity e, const char* label, glm::vec3 positi
 
 using CullCameras = engine::Query<const engine::GlobalTransform&, const engine::Projection&, engine::With<view::WorldCamera>>;
 using Scenery = engine::Query<const engine::GlobalTransform&, engine::Opt<const engine::Aabb>, engine::Mut<engine::Visibility>,
-                              engine::Opt<const LiquidSurface>, engine::With<ExteriorScene>,
-                              engine::Without<WmoGroupVis, WorldUnit>>;
-using CullUnits = engine::Query<engine::Entity, const engine::GlobalTransform&, const WorldUnit&,
+                              engine::Opt<const liquid::LiquidSurface>, engine::With<ExteriorScene>,
+                              engine::Without<WmoGroupVis, world_unit::WorldUnit, model_mat::ModelPart>>;
+using CullUnits = engine::Query<engine::Entity, const engine::GlobalTransform&, const world_unit::WorldUnit&,
                                 engine::Opt<const interior::UnitWmoRoom>, engine::Opt<engine::Mut<engine::Visibility>>>;
 using CullInstances = engine::Query<const WmoPortalInstance&>;
 

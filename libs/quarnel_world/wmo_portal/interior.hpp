@@ -21,6 +21,13 @@ namespace quarnel_world::wmo_portal::interior {
 // World-space terrain height (engine Y) under a world point, when the tile is resident.
 using TerrainHeight = std::function<std::optional<float>(glm::vec3 world)>;
 
+// The terrain surface height under a world point, when its tile is resident. The terrain streamer
+// installs it over its own query; without it every query runs as if the tile were not resident.
+struct TerrainHeightSource {
+    TerrainHeight height;
+    std::optional<float> under(glm::vec3 world) const { return height ? height(world) : std::nullopt; }
+};
+
 struct FootprintHit {
     uint32_t group = 0;
     bool transition = false;  // face flag 0x01
@@ -88,3 +95,7 @@ std::optional<WmoRoom> room_cast(const engine::Assets<WmoModel>& models, std::sp
                                  const TerrainHeight& terrain, glm::vec3 point, float raise);
 
 }  // namespace quarnel_world::wmo_portal::interior
+
+namespace quarnel_world::wmo_portal {
+using interior::TerrainHeightSource;
+}

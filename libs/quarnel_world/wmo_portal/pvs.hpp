@@ -15,7 +15,7 @@
 #include "engine/scene/transform.hpp"
 #include "quarnel_world/view.hpp"
 #include "quarnel_world/wmo_portal/flood.hpp"
-#include "quarnel_world/wmo_portal/neighbours.hpp"
+#include "quarnel_world/wmo_portal/interior.hpp"
 #include "quarnel_world/wmo_portal/seed.hpp"
 
 namespace quarnel_world::wmo_portal {

@@ -12,8 +12,10 @@
 #include "engine/ecs/system_param.hpp"
 #include "engine/scene/transform.hpp"
 #include "quarnel_formats/world_tables.hpp"
+#include "quarnel_world/lighting/interior/parts.hpp"
 #include "quarnel_world/view.hpp"
-#include "quarnel_world/wmo_portal/neighbours.hpp"
+#include "quarnel_world/world_unit.hpp"
+#include "quarnel_world/wmo_portal/interior.hpp"
 #include "quarnel_world/wmo_portal/state.hpp"
 
 namespace quarnel_assets {
@@ -61,12 +63,13 @@ struct UnitWmoRoom {
 // Rows the catalogue holds, group rows and default rows together.
 size_t catalog_rows(const quarnel_formats::wmo_area::WmoAreaCatalog& c);
 
+using lighting::interior::WmoResidency;
 using Models = engine::Option<engine::Res<engine::Assets<WmoModel>>>;
 using Terrain = engine::Option<engine::Res<TerrainHeightSource>>;
 using ViewerRes = engine::Option<engine::Res<view::Viewer>>;
 using CameraPoses = engine::Query<const engine::GlobalTransform&, engine::With<view::WorldCamera>>;
 using Instances = engine::Query<engine::Entity, const WmoPortalInstance&>;
-using Units = engine::Query<engine::Entity, const engine::GlobalTransform&, const WorldUnit&, engine::Opt<engine::Mut<UnitWmoRoom>>>;
+using Units = engine::Query<engine::Entity, const engine::GlobalTransform&, const world_unit::WorldUnit&, engine::Opt<engine::Mut<UnitWmoRoom>>>;
 
 void load_wmo_areas(engine::Commands commands, engine::Option<engine::Res<quarnel_assets::WorldAssets>> world_assets);
 // The viewer's eye (1.7 yards above its position, or the world camera) and the room it is in.

@@ -75,21 +75,21 @@ TEST(GameClock, QueryTimePolicy) {
 // The published world clock: noon until the server tells a time; then the minute, its fraction and a
 // day count that crosses to the next day with the minute's wrap.
 TEST(GameClock, PublishedWorldClock) {
-    EXPECT_EQ(world_clock_at(ServerTime{}, kT0), (WorldClock{0.5, 720, 720.0f, false}));
+    EXPECT_EQ(world_clock_at(ServerTime{}, kT0), (WorldTime{0.5, 720, 720.0f, ClockSource::Fallback}));
     const ServerTime told{GameTime::make(23, 59, 12, 1.0f / 60, kT0)};
-    const WorldClock now = world_clock_at(told, kT0);
+    const WorldTime now = world_clock_at(told, kT0);
     EXPECT_EQ(now.minute, 1439u);
     EXPECT_FLOAT_EQ(now.minute_f, 1439.0f);
     EXPECT_DOUBLE_EQ(now.day, 12.0 + 1439.0 / 1440.0);
-    EXPECT_TRUE(now.from_server);
-    const WorldClock half = world_clock_at(told, kT0 + 30s);
+    EXPECT_EQ(now.source, ClockSource::Server);
+    const WorldTime half = world_clock_at(told, kT0 + 30s);
     EXPECT_NEAR(half.minute_f, 1439.5f, 1e-3f);
     EXPECT_EQ(half.minute, 1439u);
-    const WorldClock later = world_clock_at(told, kT0 + 61s);
+    const WorldTime later = world_clock_at(told, kT0 + 61s);
     EXPECT_EQ(later.minute, 0u);
     EXPECT_GT(later.day, 13.0) << "the day count is not wrapped";
     EXPECT_LT(later.day, 13.001);
-    const WorldClock backwards = world_clock_at(ServerTime{GameTime::make(0, 0, 3, -1.0f, kT0)}, kT0 + 1500ms);
+    const WorldTime backwards = world_clock_at(ServerTime{GameTime::make(0, 0, 3, -1.0f, kT0)}, kT0 + 1500ms);
     EXPECT_NEAR(backwards.minute_f, 1438.5f, 1e-3f);
     EXPECT_LT(backwards.day, 3.0);
 }
@@ -127,7 +127,7 @@ TEST(GameClock, HandlersKeepClocksAndWorldStates) {
     EXPECT_EQ(said->sound, 8533u);
     EXPECT_TRUE(said->instant);
     app.update();
-    EXPECT_TRUE(w.res<WorldClock>()->from_server) << "published every frame";
+    EXPECT_EQ(w.res<WorldTime>()->source, ClockSource::Server) << "published every frame";
 }
 
 }  // namespace

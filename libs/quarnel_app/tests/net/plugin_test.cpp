@@ -38,7 +38,7 @@ TEST(NetPlugin, WithoutThreadsEverythingExistsAndCommandsAreRefused) {
                          w.has_resource<NetStatus>(), w.has_resource<handlers::NetHandlers>(),
                          w.has_resource<ServerTime>(), w.has_resource<ServerWallClock>(),
                          w.has_resource<Reputations>(), w.has_resource<PlayedTimeAnswer>(), w.has_resource<Items>(),
-                         w.has_resource<WorldClock>(), w.has_resource<engine::Messages<MoveModeMessage>>(),
+                         w.has_resource<WorldTime>(), w.has_resource<engine::Messages<MoveModeMessage>>(),
                          w.has_resource<engine::Messages<ServerSaidMessage>>(),
                          w.has_resource<engine::Messages<PetDismissSoundMessage>>()})
         EXPECT_TRUE(present);

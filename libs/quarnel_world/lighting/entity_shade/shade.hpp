@@ -44,8 +44,6 @@ struct GroundShade {
 
 // Parts of placed doodads keep their own doodad shading.
 struct DoodadDefLit {};
-// The player's own unit (its periodic self line).
-struct ViewerUnit {};
 
 // Roots whose parts' tags someone changed since the last run.
 struct ShadeDirtyRoots {

@@ -284,7 +284,8 @@ ClassifyCounts classify_entity_interior(engine::World& w) {
     run.models = w.res<engine::Assets<wmo_portal::WmoModel>>();
     for (auto [e, inst] : w.query<engine::Entity, const wmo_portal::WmoPortalInstance&>())
         run.candidates.push_back({e, &inst});
-    if (const auto* t = w.res<InteriorTerrain>()) run.terrain = t->height;
+    // Without the terrain streamer's height source the verdicts see no terrain.
+    if (const auto* t = w.res<wi::TerrainHeightSource>()) run.terrain = t->height;
 
     // Roots: entities listing parts or emitters (walked from those lists, not from every transform).
     std::vector<engine::Entity> roots;

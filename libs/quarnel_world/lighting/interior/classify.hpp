@@ -20,12 +20,6 @@ class World;
 
 namespace quarnel_world::lighting::interior {
 
-// The terrain height under a world point (the streamer's cached query); without this resource the
-// verdicts see no terrain.
-struct InteriorTerrain {
-    wmo_portal::interior::TerrainHeight height;
-};
-
 // The interior probe of a point: the floor colour as a lobe from straight below plus every room
 // light that reaches the point (full weight inside its inner reach, none past its outer), over the
 // ambient colour.

@@ -34,14 +34,14 @@ uint32_t law_tag(uint32_t old_tag, uint16_t law, uint16_t slot, uint8_t fog) {
 }
 
 bool write_part_law(uint16_t law, uint16_t slot, uint8_t fog, InteriorLit& lit, MaterialHandle& material,
-                    uint32_t& word, bool force, const FadeMaterials* fade) {
+                    uint32_t& word, bool force, const model_mat::FadeMaterials* fade) {
     if (lit.law == law && !(law == kLawBake && lit.probe_slot != slot) && !force && lit.interior_fog == fog) return false;
     lit.law = law;
     lit.probe_slot = slot;
     lit.interior_fog = fog;
     const MaterialHandle* chosen = nullptr;
     if (fade)
-        chosen = law == kLawBake && fade->baked_fade ? &*fade->baked_fade : &fade->base_fade;
+        chosen = law == kLawBake && fade->interior_blend ? &*fade->interior_blend : &fade->blend;
     else
         chosen = law == kLawBake && lit.bake_point ? &lit.baked_material : &lit.base_material;
     if (chosen->id() != material.id()) material = *chosen;
@@ -57,9 +57,9 @@ bool part_matches(const engine::World& w, engine::Entity part) {
 std::optional<bool> write_one_part(engine::World& w, engine::Entity part, uint16_t law, uint16_t slot, uint8_t fog,
                                    bool force) {
     if (!w.alive(part) || !part_matches(w, part)) return std::nullopt;
-    const bool fading = w.has<RenderFade>(part) || w.has<PendingAppearFade>(part);
-    const FadeMaterials* fade = fading ? w.get<FadeMaterials>(part) : nullptr;
-    const FadeMaterials fade_copy = fade ? *fade : FadeMaterials{};
+    const bool fading = w.has<model_mat::RenderFade>(part) || w.has<model_mat::PendingAppearFade>(part);
+    const auto* fade = fading ? w.get<model_mat::FadeMaterials>(part) : nullptr;
+    const model_mat::FadeMaterials fade_copy = fade ? *fade : model_mat::FadeMaterials{};
     // The part counts as changed whether or not a value differs: the ground shade reclaims its
     // byte by these tag changes.
     auto* lit = w.get_mut<InteriorLit>(part);

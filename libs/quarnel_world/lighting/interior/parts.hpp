@@ -16,6 +16,7 @@
 #include "engine/ecs/entity.hpp"
 #include "engine/render/extended_material.hpp"
 #include "quarnel_assets/materials/model.hpp"
+#include "quarnel_world/model_mat/fade.hpp"
 #include "quarnel_world/wmo_portal/interior.hpp"
 
 namespace engine {
@@ -107,24 +108,15 @@ struct WmoResidency {
     }
 };
 
-// The fade twins of a part while it fades, as the model-material fades provide them: the twin of
-// its base material and, where it has one, of its interior-lit twin.
-struct FadeMaterials {
-    MaterialHandle base_fade;
-    std::optional<MaterialHandle> baked_fade;
-};
-// Markers of a part that is fading or waiting to start its appear fade.
-struct RenderFade {};
-struct PendingAppearFade {};
-
 // The part's new tag: rig bits 19-29 kept, alpha kept (63 for an untagged word), bits 6-18 the
 // probe slot under the bake law and clear otherwise, bit 30 the interior fog, and bit 31 (the
 // selection highlight, someone else's) kept as it was.
 uint32_t law_tag(uint32_t old_tag, uint16_t law, uint16_t slot, uint8_t fog);
 
-// Applies a law to one part; false when the part already carried it (and `force` is off).
+// Applies a law to one part; false when the part already carried it (and `force` is off). While
+// the part fades it takes the fade twin of its base material, or of its interior-lit twin.
 bool write_part_law(uint16_t law, uint16_t slot, uint8_t fog, InteriorLit& lit, MaterialHandle& material,
-                    uint32_t& tag, bool force, const FadeMaterials* fade);
+                    uint32_t& tag, bool force, const model_mat::FadeMaterials* fade);
 
 // Applies a law to every part of a root that has InteriorLit, a model material and a mesh tag
 // (fade twins only while the part fades). Every visited part is marked changed. Returns the parts

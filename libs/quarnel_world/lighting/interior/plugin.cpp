@@ -13,7 +13,7 @@ namespace quarnel_world::lighting::interior {
 namespace {
 
 // A part whose fade ended goes back from its fade twin to the material its law asks for.
-void enqueue_on_fade_latch(engine::Trigger<engine::OnRemove<RenderFade>> t, engine::Query<engine::Entity, engine::With<InteriorLit>> lit,
+void enqueue_on_fade_latch(engine::Trigger<engine::OnRemove<model_mat::RenderFade>> t, engine::Query<engine::Entity, engine::With<InteriorLit>> lit,
                            engine::Option<engine::ResMut<InteriorReauthor>> queue) {
     if (queue && lit.contains(t.target())) (*queue).edit().list.push_back(t.target());
 }
