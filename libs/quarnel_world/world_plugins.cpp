@@ -30,6 +30,7 @@
 #include "quarnel_world/modkeys.hpp"
 #include "quarnel_world/schedule.hpp"
 #include "quarnel_world/shaders.hpp"
+#include "quarnel_world/static_gx/plugin.hpp"
 #include "quarnel_world/terrain/art_scope.hpp"
 #include "quarnel_world/terrain/clutter.hpp"
 #include "quarnel_world/terrain/plugin.hpp"
@@ -194,6 +195,7 @@ void WorldFoundation::build(engine::App& app) {
     if (auto text = engine::env::var("WOW_UPLOAD_BUDGET"))
         if (auto bytes = parse_upload_budget(*text)) w.insert_resource(engine::render::RenderAssetBytesPerFrame{*bytes});
     if (!engine::env::present("WOW_INDIRECT")) w.insert_resource(NoIndirectDrawing{});
+    app.add_plugin(static_gx::StaticGxPlugin{});
 }
 
 }  // namespace quarnel_world::world_plugins
