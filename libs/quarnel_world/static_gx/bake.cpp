@@ -74,6 +74,7 @@ void bake_cell(GxCellDraw& out, std::span<const GxItem> items) {
     out = GxCellDraw{};
     auto mesh = std::make_shared<GxBakedMesh>();
     std::vector<glm::dvec3> world;
+    std::vector<glm::dvec3> anchors;
     Box all;
     std::vector<std::pair<uint16_t, Box>> groups;
     const size_t n = std::min(items.size(), kMaxCellItems);
@@ -91,6 +92,7 @@ void bake_cell(GxCellDraw& out, std::span<const GxItem> items) {
             }
             gbox = &f->second;
         }
+        anchors.push_back(glm::dvec3(it.transform.translation));
         const glm::dquat rot(it.transform.rotation);
         const glm::dvec3 trans(it.transform.translation), sc(it.transform.scale);
         const uint32_t base = uint32_t(mesh->vertices.size());
@@ -115,7 +117,6 @@ void bake_cell(GxCellDraw& out, std::span<const GxItem> items) {
             gv.uv = v < g.uvs.size() ? glm::vec2(g.uvs[v][0], g.uvs[v][1]) : glm::vec2(0.0f);
             gv.color = colours ? glm::vec4(g.colors[v][0], g.colors[v][1], g.colors[v][2], g.colors[v][3]) : glm::vec4(1.0f);
             gv.word = word;
-            gv.anchor = it.transform.translation;
             mesh->vertices.push_back(gv);
         }
         const uint32_t istart = uint32_t(mesh->indices.size());
@@ -141,6 +142,9 @@ void bake_cell(GxCellDraw& out, std::span<const GxItem> items) {
     out.origin = glm::vec3(centre);
     const glm::dvec3 origin(out.origin);
     for (size_t v = 0; v < world.size(); ++v) mesh->vertices[v].position = glm::vec3(world[v] - origin);
+    for (const auto& d : out.items)
+        for (uint32_t v = d.vertex_start; v < d.vertex_end; ++v)
+            mesh->vertices[v].anchor = glm::vec3(anchors[&d - out.items.data()] - origin);
     out.bounds = all.relative(origin);
     for (auto& [k, b] : groups) out.groups.push_back({k, b.relative(origin)});
     out.item_mask.assign((out.items.size() + 63) / 64, 0);

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -215,15 +216,18 @@ struct GxItemDraw {
     bool operator==(const GxItemDraw&) const = default;
 };
 
-// One baked vertex: 64 bytes, the layout the static-geometry shader reads.
+// One baked vertex: 64 bytes in the order of the static-geometry shader's inputs (locations 0, 1,
+// 2, 3, 4, 5 at offsets 0, 12, 24, 32, 36, 48).
 struct GxVertex {
     glm::vec3 position;  // relative to the cell's origin
     glm::vec3 normal;
     glm::vec2 uv;
-    glm::vec4 color;
     uint32_t word;
-    glm::vec3 anchor;  // the item's world translation, not recentred
+    glm::vec3 anchor;  // the item's translation, relative to the origin like the position: the
+                       // shader adds the cell's origin back before choosing point lights
+    glm::vec4 color;
 };
+static_assert(offsetof(GxVertex, word) == 32 && offsetof(GxVertex, anchor) == 36 && offsetof(GxVertex, color) == 48);
 static_assert(sizeof(GxVertex) == 64);
 
 // The merged mesh of one cell, kept for the render side only.

@@ -182,7 +182,7 @@ TEST(StaticGxBake, BytesOriginsAndWords) {
     const auto& v1 = d.mesh->vertices[1];
     EXPECT_FLOAT_EQ(v1.position.x + origin.x, 1000.0f);
     EXPECT_FLOAT_EQ(v1.position.z + origin.z, 1998.0f);
-    EXPECT_EQ(v1.anchor, a.transform.translation);
+    EXPECT_EQ(v1.anchor + origin, a.transform.translation);
     EXPECT_EQ(v1.normal, glm::vec3(0, 1, 0));  // game +Z is engine up
     EXPECT_EQ(d.mesh->vertices[0].uv, glm::vec2(0.5f, 0.5f));
     EXPECT_EQ(v1.uv, glm::vec2(0.0f));  // fewer UVs than positions
