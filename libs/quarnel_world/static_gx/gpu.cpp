@@ -82,4 +82,60 @@ engine::Result<void> refresh_mask(gpu::Device& device, GxCellGpu& cell, const Gx
     return {};
 }
 
+GxPoolKey GxPoolGpu::key_of(const gpu::Texture& t) {
+    const auto& d = t.desc();
+    return {uint32_t(d.fmt), d.w, d.h, 1, d.mips};
+}
+
+engine::Result<void> GxPoolGpu::ensure_class(gpu::Device& device, uint16_t cls) {
+    if (cls < arrays.size()) return {};
+    const auto& c = ledger.classes()[cls];
+    gpu::TextureDesc d;
+    d.label = "static_gx_pool_array";
+    d.w = c.key.width;
+    d.h = c.key.height;
+    d.layers = c.capacity;
+    d.mips = c.key.mip_count;
+    d.fmt = gpu::Format(c.key.format);
+    d.usage = gpu::Sampled | gpu::CopyDst;
+    d.array = true;
+    auto t = device.texture(d);
+    if (!t) return std::unexpected(engine::Error(t.error()).context("static-gx pool array"));
+    auto v = device.view(*t);
+    if (!v) return std::unexpected(engine::Error(v.error()).context("static-gx pool view"));
+    if (gx_perf_enabled()) {
+        const gpu::Format f = d.fmt;
+        const uint32_t x2 = f == gpu::Format::BC1 ? 1 : (f == gpu::Format::BC2 || f == gpu::Format::BC3) ? 2 : 8;
+        GX_VRAM.fetch_add(pool_class_bytes(c.key, c.capacity, x2));
+    }
+    arrays.push_back(std::move(*t));
+    views.push_back(std::move(*v));
+    return {};
+}
+
+engine::Result<std::optional<GxLayer>> GxPoolGpu::layer_for(gpu::Device& device, std::optional<TextureId> id,
+                                                            const gpu::Texture* source, GxPoolLedger::Source state) {
+    if (id && state == GxPoolLedger::Source::Ready && !source) state = GxPoolLedger::Source::Loading;
+    const GxPoolKey key = source ? key_of(*source) : GxPoolKey{};
+    auto placed = ledger.resolve(id, state, key, uint32_t(gpu::Format::RGBA8Srgb));
+    if (!placed) return std::optional<GxLayer>{};
+    if (auto r = ensure_class(device, placed->at.cls); !r) return std::unexpected(r.error());
+    if (placed->fresh) {
+        const gpu::Texture& dst = arrays[placed->at.cls];
+        const bool white = !id || state == GxPoolLedger::Source::Failed;
+        if (white) {
+            const uint8_t texel[4] = {255, 255, 255, 255};
+            if (auto w = device.queue().write_texture(dst, 0, 0, gpu::URect{0, 0, 1, 1}, texel); !w)
+                return std::unexpected(w.error());
+        } else {
+            // The copy takes each level's own size, so 2x2 and 1x1 levels of a block format copy
+            // as they are rather than as a whole 4x4 block.
+            const uint32_t mips = std::min(source->desc().mips, dst.desc().mips);
+            if (auto c = device.queue().copy_texture(*source, 0, dst, placed->at.layer, mips); !c)
+                return std::unexpected(engine::Error(c.error()).context("static-gx pool copy"));
+        }
+    }
+    return std::optional<GxLayer>{placed->at};
+}
+
 }  // namespace quarnel_world::static_gx

@@ -41,4 +41,20 @@ engine::Result<GxCellGpu> upload_cell(engine::gpu::Device& device, const GxCellD
 // Brings the records and runs in step with a rewritten item mask.
 engine::Result<void> refresh_mask(engine::gpu::Device& device, GxCellGpu& cell, const GxCellDraw& draw);
 
+// The pool's array textures on the device, one per ledger class, and the copies into their layers.
+struct GxPoolGpu {
+    GxPoolLedger ledger;
+    std::vector<engine::gpu::Texture> arrays;
+    std::vector<engine::gpu::TextureView> views;
+
+    static GxPoolKey key_of(const engine::gpu::Texture& t);
+    // Places the texture (or the white layer for none / a failed load) and copies it in when new;
+    // none while the texture is still loading.
+    engine::Result<std::optional<GxLayer>> layer_for(engine::gpu::Device& device, std::optional<TextureId> id,
+                                                     const engine::gpu::Texture* source, GxPoolLedger::Source state);
+
+private:
+    engine::Result<void> ensure_class(engine::gpu::Device& device, uint16_t cls);
+};
+
 }  // namespace quarnel_world::static_gx

@@ -38,7 +38,9 @@ GxGpuEnv& gpu_env() {
         auto w = g.platform->open_window(desc);
         if (!w) return g.error = w.error().to_string(), std::move(g);
         g.window.emplace(std::move(*w));
-        auto d = gpu::Device::create(*g.window);
+        gpu::DeviceDesc dd;
+        dd.debug = true;
+        auto d = gpu::Device::create(*g.window, dd);
         if (!d) return g.error = d.error().to_string(), std::move(g);
         g.device.emplace(std::move(*d));
         return g;
@@ -154,4 +156,43 @@ TEST(StaticGxGpu, MaskedItemsAreHiddenByRecordAndByRun) {
     EXPECT_NEAR(shoot(false), 255, 1);  // hidden by its record
     EXPECT_EQ(cell->runs.size(), 1u);
     EXPECT_NEAR(shoot(true), 255, 1);
+}
+
+TEST(StaticGxGpu, PoolCopiesSmallCompressedMipsAndFallsBackToWhite) {
+    auto& env = gpu_env();
+    if (!env.device) QUARNEL_NO_GPU(env.error);
+    gpu::Device& device = *env.device;
+    (void)device.take_errors();
+    // A 64 x 64 BC1 texture with all 7 levels; each level's bytes are whole 4 x 4 blocks.
+    std::vector<std::vector<uint8_t>> levels;
+    for (uint32_t m = 0; m < 7; ++m) {
+        const uint32_t blocks = std::max(1u, (64u >> m) / 4);
+        std::vector<uint8_t> b(size_t(blocks) * blocks * 8);
+        for (size_t i = 0; i < b.size(); ++i) b[i] = uint8_t(i * 7 + m * 31);
+        levels.push_back(std::move(b));
+    }
+    std::vector<std::span<const uint8_t>> spans(levels.begin(), levels.end());
+    gpu::TextureDesc td{"bc1 source", 64, 64, 1, 7, 1, gpu::Format::BC1};
+    auto src = device.texture(td, spans);
+    ASSERT_TRUE(src) << src.error().to_string();
+
+    gx::GxPoolGpu pool;
+    using S = gx::GxPoolLedger::Source;
+    auto waiting = pool.layer_for(device, gx::TextureId{1}, nullptr, S::Ready);
+    ASSERT_TRUE(waiting);
+    EXPECT_FALSE(*waiting);  // no prepared image yet: the cell waits
+    auto at = pool.layer_for(device, gx::TextureId{1}, &*src, S::Ready);
+    ASSERT_TRUE(at && *at) << (at ? "" : at.error().to_string());
+    for (uint32_t m : {5u, 6u}) {
+        auto got = device.queue().read_texture(pool.arrays[(*at)->cls], m, (*at)->layer);
+        ASSERT_TRUE(got) << got.error().to_string();
+        EXPECT_EQ(*got, levels[m]) << "level " << m;
+    }
+    auto failed = pool.layer_for(device, gx::TextureId{2}, nullptr, S::Failed);
+    ASSERT_TRUE(failed && *failed);
+    auto white = device.queue().read_texture(pool.arrays[(*failed)->cls], 0, (*failed)->layer);
+    ASSERT_TRUE(white);
+    EXPECT_EQ(*white, (std::vector<uint8_t>{255, 255, 255, 255}));
+    const auto errors = device.take_errors();
+    EXPECT_TRUE(errors.empty()) << errors.front();
 }
