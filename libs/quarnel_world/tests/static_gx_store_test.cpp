@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/log.hpp"
+
 #include "quarnel_world/static_gx/bake.hpp"
 #include "quarnel_world/static_gx/store.hpp"
 
@@ -240,4 +242,23 @@ TEST(StaticGxBake, QuietPeriodsAndRemoval) {
     gx::flush_static_gx(s);
     EXPECT_FALSE(s.grid_draws.contains(key));
     EXPECT_FALSE(s.flush_all);
+}
+
+TEST(StaticGxBake, CensusLineOnceTheDeclinesSettle) {
+    auto s = store();
+    auto census_lines = [] {
+        size_t n = 0;
+        for (const auto& l : engine::log::recent()) n += l.find("batch(es) accepted; declined") != std::string::npos;
+        return n;
+    };
+    engine::log::clear_recent();
+    auto env = part();
+    env.env_map = true;
+    EXPECT_FALSE(s.divert(std::move(env)));
+    for (int i = 0; i < 60; ++i) gx::flush_static_gx(s);
+    EXPECT_EQ(census_lines(), 0u);  // changed at frame 1, not yet 60 quiet frames
+    gx::flush_static_gx(s);
+    EXPECT_EQ(census_lines(), 1u);
+    for (int i = 0; i < 700; ++i) gx::flush_static_gx(s);
+    EXPECT_EQ(census_lines(), 1u);  // unchanged: not written again
 }
