@@ -1,0 +1,141 @@
+#include "quarnel_world/static_gx/gpu.hpp"
+
+#include <cstring>
+
+namespace quarnel_world::static_gx {
+
+namespace gpu = engine::gpu;
+
+const gpu::VertexLayout& gx_vertex_layout() {
+    static const gpu::VertexLayout layout{64,
+                                          {{0, gpu::VertexAttr::F32x3, 0},
+                                           {1, gpu::VertexAttr::F32x3, 12},
+                                           {2, gpu::VertexAttr::F32x2, 24},
+                                           {3, gpu::VertexAttr::U32, 32},
+                                           {4, gpu::VertexAttr::F32x3, 36},
+                                           {5, gpu::VertexAttr::F32x4, 48}}};
+    return layout;
+}
+
+gpu::PipelineDesc static_gx_pipeline(const GxPipelineKey& key) {
+    gpu::PipelineDesc d;
+    d.label = key.cutout ? "static_gx_cutout" : "static_gx";
+    d.vs.path = d.fs.path = std::string(kStaticShader);
+    if (key.cutout) d.defs.push_back("GX_CUTOUT");
+    d.vertex = {gx_vertex_layout()};
+    d.cull = key.two_sided ? gpu::Cull::None : gpu::Cull::Back;
+    if (key.depth) d.depth = gpu::DepthState{};
+    d.samples = key.samples;
+    d.targets = {gpu::ColorTarget{key.target}};
+    return d;
+}
+
+namespace {
+
+template <class T>
+std::span<const uint8_t> bytes(const std::vector<T>& v) {
+    return {reinterpret_cast<const uint8_t*>(v.data()), v.size() * sizeof(T)};
+}
+
+engine::Result<gpu::Buffer> filled(gpu::Device& device, const char* label, std::span<const uint8_t> data, uint32_t usage) {
+    auto b = device.buffer(label, std::max<uint64_t>(data.size(), 16), usage | gpu::CopyDst);
+    if (!b) return std::unexpected(b.error());
+    if (!data.empty())
+        if (auto w = device.queue().write_buffer(*b, 0, data); !w) return std::unexpected(w.error());
+    return b;
+}
+
+}  // namespace
+
+engine::Result<GxCellGpu> upload_cell(gpu::Device& device, const GxCellDraw& draw, std::span<const uint16_t> layers) {
+    GxCellGpu out;
+    static const GxBakedMesh kEmpty;
+    const GxBakedMesh& mesh = draw.mesh ? *draw.mesh : kEmpty;
+    auto v = filled(device, "static_gx_vertices", bytes(mesh.vertices), gpu::Vertex);
+    if (!v) return std::unexpected(engine::Error(v.error()).context("static-gx vertices"));
+    auto i = filled(device, "static_gx_indices", bytes(mesh.indices), gpu::Index);
+    if (!i) return std::unexpected(engine::Error(i.error()).context("static-gx indices"));
+    out.records = item_records(draw.items, layers, draw.item_mask);
+    if (out.records.empty()) out.records.push_back(glm::uvec4(0, 0, 0, kRecMasked));
+    auto r = filled(device, "static_gx_records", bytes(out.records), gpu::Storage);
+    if (!r) return std::unexpected(engine::Error(r.error()).context("static-gx records"));
+    const std::vector<float> origin{draw.origin.x, draw.origin.y, draw.origin.z, 0.0f};
+    auto c = filled(device, "static_gx_cell", bytes(origin), gpu::Uniform);
+    if (!c) return std::unexpected(engine::Error(c.error()).context("static-gx cell"));
+    out.vertices = std::move(*v);
+    out.indices = std::move(*i);
+    out.records_buffer = std::move(*r);
+    out.cell_buffer = std::move(*c);
+    out.item_slots.assign(draw.items.size(), 0);
+    out.runs = build_runs(draw.items, out.item_slots, draw.item_mask);
+    out.mask_version = draw.mask_version;
+    out.index_count = uint32_t(mesh.indices.size());
+    return out;
+}
+
+engine::Result<void> refresh_mask(gpu::Device& device, GxCellGpu& cell, const GxCellDraw& draw) {
+    if (cell.mask_version == draw.mask_version) return {};
+    apply_mask(cell.records, draw.item_mask);
+    if (auto w = device.queue().write_buffer(cell.records_buffer, 0, bytes(cell.records)); !w) return w;
+    cell.runs = build_runs(draw.items, cell.item_slots, draw.item_mask);
+    cell.mask_version = draw.mask_version;
+    return {};
+}
+
+GxPoolKey GxPoolGpu::key_of(const gpu::Texture& t) {
+    const auto& d = t.desc();
+    return {uint32_t(d.fmt), d.w, d.h, 1, d.mips};
+}
+
+engine::Result<void> GxPoolGpu::ensure_class(gpu::Device& device, uint16_t cls) {
+    if (cls < arrays.size()) return {};
+    const auto& c = ledger.classes()[cls];
+    gpu::TextureDesc d;
+    d.label = "static_gx_pool_array";
+    d.w = c.key.width;
+    d.h = c.key.height;
+    d.layers = c.capacity;
+    d.mips = c.key.mip_count;
+    d.fmt = gpu::Format(c.key.format);
+    d.usage = gpu::Sampled | gpu::CopyDst;
+    d.array = true;
+    auto t = device.texture(d);
+    if (!t) return std::unexpected(engine::Error(t.error()).context("static-gx pool array"));
+    auto v = device.view(*t);
+    if (!v) return std::unexpected(engine::Error(v.error()).context("static-gx pool view"));
+    if (gx_perf_enabled()) {
+        const gpu::Format f = d.fmt;
+        const uint32_t x2 = f == gpu::Format::BC1 ? 1 : (f == gpu::Format::BC2 || f == gpu::Format::BC3) ? 2 : 8;
+        GX_VRAM.fetch_add(pool_class_bytes(c.key, c.capacity, x2));
+    }
+    arrays.push_back(std::move(*t));
+    views.push_back(std::move(*v));
+    return {};
+}
+
+engine::Result<std::optional<GxLayer>> GxPoolGpu::layer_for(gpu::Device& device, std::optional<TextureId> id,
+                                                            const gpu::Texture* source, GxPoolLedger::Source state) {
+    if (id && state == GxPoolLedger::Source::Ready && !source) state = GxPoolLedger::Source::Loading;
+    const GxPoolKey key = source ? key_of(*source) : GxPoolKey{};
+    auto placed = ledger.resolve(id, state, key, uint32_t(gpu::Format::RGBA8Srgb));
+    if (!placed) return std::optional<GxLayer>{};
+    if (auto r = ensure_class(device, placed->at.cls); !r) return std::unexpected(r.error());
+    if (placed->fresh) {
+        const gpu::Texture& dst = arrays[placed->at.cls];
+        const bool white = !id || state == GxPoolLedger::Source::Failed;
+        if (white) {
+            const uint8_t texel[4] = {255, 255, 255, 255};
+            if (auto w = device.queue().write_texture(dst, 0, 0, gpu::URect{0, 0, 1, 1}, texel); !w)
+                return std::unexpected(w.error());
+        } else {
+            // The copy takes each level's own size, so 2x2 and 1x1 levels of a block format copy
+            // as they are rather than as a whole 4x4 block.
+            const uint32_t mips = std::min(source->desc().mips, dst.desc().mips);
+            if (auto c = device.queue().copy_texture(*source, 0, dst, placed->at.layer, mips); !c)
+                return std::unexpected(engine::Error(c.error()).context("static-gx pool copy"));
+        }
+    }
+    return std::optional<GxLayer>{placed->at};
+}
+
+}  // namespace quarnel_world::static_gx

@@ -1,0 +1,131 @@
+#include "quarnel_world/static_gx/plugin.hpp"
+
+#include <cmath>
+
+#include "engine/app/app.hpp"
+#include "engine/app/main_schedule.hpp"
+#include "engine/core/log.hpp"
+#include "engine/ecs/query.hpp"
+#include "engine/ecs/world.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/material.hpp"
+#include "engine/render/mesh.hpp"
+#include "quarnel_world/dev_state.hpp"
+#include "quarnel_world/model_mat/fade.hpp"
+#include "quarnel_world/static_gx/bake.hpp"
+#include "quarnel_world/static_gx/cull.hpp"
+#include "quarnel_world/static_gx/pick.hpp"
+#include "quarnel_world/static_gx/publish.hpp"
+#include "quarnel_world/view.hpp"
+
+namespace quarnel_world::static_gx {
+
+namespace {
+
+const engine::log::Target kLog{"quarnel_world::static_gx"};
+
+std::vector<engine::Entity> spawn_exiles(engine::World& w, const GxFader& f, float alpha, bool visible) {
+    std::vector<engine::Entity> out;
+    engine::GlobalTransform global{f.transform.matrix()};
+    const uint32_t tag = uint32_t(std::max(1.0f, std::round(std::min(alpha, 1.0f) * 63.0f)));
+    for (const auto& b : f.batches) {
+        const auto material = alpha < 1.0f ? b.fade_twin : b.resting;
+        const engine::Entity e = w.spawn(engine::Mesh3d{b.mesh}, engine::MeshMaterial3d<model_mat::ModelMaterial>{material},
+                                         f.transform, global, model_mat::ModelPart{},
+                                         wmo_portal::pick::PickMesh{b.geometry},
+                                         wmo_portal::pick::WorldObject(f.world_object ? *f.world_object : WorldObject{}),
+                                         engine::MeshTag{tag},
+                                         model_mat::DoodadFade{b.resting, b.fade_twin, f.radius, f.centre},
+                                         wmo_portal::exterior_cull::ExteriorScene{});
+        if (visible) {
+            w.insert(e, engine::InheritedVisibility{true});
+        } else {
+            w.insert(e, engine::Visibility::Hidden);
+            w.insert(e, engine::InheritedVisibility{false});
+        }
+        if (b.box) {
+            w.insert(e, *b.box);
+            w.insert(e, engine::NoAutoAabb{});
+        }
+        out.push_back(e);
+    }
+    return out;
+}
+
+}  // namespace
+
+void flush_system(engine::World& w) {
+    if (auto* gx = w.res_mut<StaticGx>()) flush_static_gx(*gx);
+}
+
+void cull_system(engine::World& w) {
+    auto* gx = w.res_mut<StaticGx>();
+    if (!gx) return;
+    std::optional<GxCullView> view;
+    {
+        auto q = w.query<engine::Entity, const engine::GlobalTransform&, const engine::Projection&,
+                         engine::With<view::WorldCamera>>();
+        for (auto [e, g, p] : q) {
+            (void)e;
+            GxCullView v;
+            v.position = glm::vec3(g.m[3]);
+            v.forward = glm::normalize(-glm::vec3(g.m[2]));
+            const glm::mat4 clip = wmo_portal::exterior_cull::clip_from_world(g, p);
+            v.frustum = wmo_portal::exterior_cull::frustum_of(clip);
+            if (const auto* vd = w.res<view::ViewDistance>()) v.far_clip = vd->far_clip;
+            if (const auto* win = w.res<wmo_portal::ExteriorWindows>())
+                v.gate = ExteriorGate::build(*win, wmo_portal::exterior_cull::CameraView{g.m, p.clip_from_view()});
+            if (const auto* claim = w.res<wmo_portal::CameraInteriorClaim>(); claim && claim->claim)
+                v.inside_wmo = claim->claim->room.instance;
+            view = v;
+            break;
+        }
+    }
+    GxCullToggles toggles;
+    if (const auto* debug = w.res<dev_state::DebugState>()) {
+        toggles.grid_props = debug->models.switches[size_t(model_mat::PartClass::Doodad)];
+        toggles.wmos = debug->models.switches[size_t(model_mat::PartClass::Wmo)];
+        toggles.portal_cull = debug->models.portal_cull;
+    }
+    GxCullWorld world;
+    world.portal = [&w](engine::Entity e) { return w.get<WmoPortalInstance>(e); };
+    world.spawn_exiles = [&w](const GxFader& f, float a, bool visible) { return spawn_exiles(w, f, a, visible); };
+    world.despawn = [&w](engine::Entity e) { w.despawn(e); };
+    cull_static_gx(*gx, view ? &*view : nullptr, toggles, world);
+}
+
+void publish_system(engine::World& w) {
+    const auto* gx = w.res<StaticGx>();
+    if (!gx || !w.has_resource<GxWorld>()) return;
+    // Written without the change mark, which is then set only when something differed, so a still
+    // frame is not extracted again.
+    auto* out = const_cast<GxWorld*>(w.res<GxWorld>());
+    if (publish_gx_world(*gx, *out)) w.res_mut<GxWorld>();
+}
+
+void mark_world_camera(engine::World& w) {
+    std::vector<engine::Entity> fresh;
+    for (auto [e] : w.query<engine::Entity, engine::With<view::WorldCamera>, engine::Without<StaticGxView>>())
+        fresh.push_back(e);
+    for (auto e : fresh) w.insert(e, StaticGxView{});
+}
+
+void StaticGxPlugin::build(engine::App& app) {
+    if (!enabled()) return;
+    engine::log::info(kLog, "static-gx: ARMED (default; WOW_STATIC_GX=0 opts out) — retained static-world pass");
+    auto& w = app.world();
+    if (!w.has_resource<StaticGx>()) w.init_resource<StaticGx>();
+    w.init_resource<GxWorld>();
+    w.insert_resource(wmo_portal::pick::StaticPickSource{std::make_shared<StaticGxPick>(w.res<StaticGx>())});
+    app.add_systems(engine::PostUpdate,
+                    engine::group(engine::system("flush_static_gx", &flush_system),
+                                  engine::system("cull_cells", &cull_system),
+                                  engine::system("publish_gx_world", &publish_system))
+                        .chain()
+                        .no_sync()
+                        .after(engine::labels::TransformPropagate)
+                        .after(engine::labels::CheckVisibility));
+    app.add_systems(engine::Update, engine::system("mark_world_camera", &mark_world_camera));
+}
+
+}  // namespace quarnel_world::static_gx

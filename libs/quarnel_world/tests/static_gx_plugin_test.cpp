@@ -1,0 +1,54 @@
+#include <gtest/gtest.h>
+
+#include "engine/app/app.hpp"
+#include "engine/ecs/world.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/scene/transform.hpp"
+#include "quarnel_world/static_gx/cull.hpp"
+#include "quarnel_world/static_gx/plugin.hpp"
+#include "quarnel_world/static_gx/publish.hpp"
+#include "quarnel_world/static_gx/store.hpp"
+#include "quarnel_world/view.hpp"
+
+namespace gx = quarnel_world::static_gx;
+
+TEST(StaticGxSwitches, OnlyASingleZeroCounts) {
+    for (const char* v : {"", "1", "false", "00", " 0"}) EXPECT_FALSE(gx::is_zero(std::string(v))) << v;
+    EXPECT_FALSE(gx::is_zero(std::nullopt));
+    EXPECT_TRUE(gx::is_zero(std::string("0")));
+    EXPECT_EQ(gx::saturating_nanos(std::chrono::nanoseconds(-5)), 0u);
+    const uint64_t before = gx::GX_PERF[3].load();
+    { gx::GxPerfGuard off(3, false); }
+    EXPECT_EQ(gx::GX_PERF[3].load(), before);
+    { gx::GxPerfGuard on(3, true); }
+    EXPECT_GE(gx::GX_PERF[3].load(), before);
+    EXPECT_TRUE(gx::take_perf_line().starts_with("GX_PERF ms/frame flush="));
+    EXPECT_EQ(gx::GX_PERF[3].load(), 0u);
+}
+
+TEST(StaticGxPlugin, RunsTheChainAndMarksCameras) {
+    if (!gx::enabled()) GTEST_SKIP() << "pass switched off in this environment";
+    engine::App app;
+    app.add_plugin(gx::StaticGxPlugin{});
+    auto& w = app.world();
+    const auto cam = w.spawn(quarnel_world::view::WorldCamera{}, engine::GlobalTransform{}, engine::Projection{});
+    ASSERT_TRUE(w.has_resource<quarnel_world::wmo_portal::pick::StaticPickSource>());
+    auto* store = w.res_mut<gx::StaticGx>();
+    ASSERT_TRUE(store);
+    store->lanes = {};
+    gx::GxCandidate c;
+    auto m = std::make_shared<gx::RenderSubmesh>();
+    m->positions = {{0, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    m->indices = {0, 1, 2};
+    c.geometry = m;
+    c.world_object = std::make_shared<gx::WorldObject>();
+    c.transform.translation = {0, 0, -10};
+    ASSERT_TRUE(store->divert(std::move(c)));
+    store->flush_all = true;
+    app.update();
+    EXPECT_TRUE(w.has<gx::StaticGxView>(cam));
+    const auto* out = w.res<gx::GxWorld>();
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out->grid_draws.size(), 1u);
+    EXPECT_EQ(w.res<gx::StaticGx>()->frame, 1u);
+}
