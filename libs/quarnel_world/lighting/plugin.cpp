@@ -24,6 +24,7 @@
 #include "quarnel_world/lighting/prop_probes.hpp"
 #include "quarnel_world/lighting/time_of_day.hpp"
 #include "quarnel_world/liquid/liquid.hpp"
+#include "quarnel_world/model_mat/material.hpp"
 #include "quarnel_world/rig_palette_plugin.hpp"
 #include "quarnel_world/schedule.hpp"
 #include "quarnel_world/terrain/state.hpp"
@@ -310,6 +311,8 @@ void LightingPlugin::finish(App& app) {
     global_light::SharedLight shared{std::make_shared<mat::SharedLightBuffer>(std::move(*buffer))};
     app.world().insert_resource(shared);
     render->world().insert_resource(shared);
+    // Model materials key on the buffer they bind: the first (and only) buffer of the run.
+    if (!app.world().has_resource<model_mat::LightBinding>()) app.world().insert_resource(model_mat::LightBinding{1});
     // Every extended material (terrain, models, liquids) binds the world's light buffer.
     if (!render->world().has_resource<render::MaterialSharedStorage>())
         render->world().insert_resource(render::MaterialSharedStorage{&shared.buffer->buffer()});
