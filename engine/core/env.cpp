@@ -48,6 +48,11 @@ std::optional<std::string> var(std::string_view name) {
 
 bool set(std::string_view name) { return var(name).has_value(); }
 
+bool flag(std::string_view name) {
+    const auto v = var(name);
+    return v && !v->empty() && *v != "0" && *v != "false";
+}
+
 bool equals(std::string_view name, std::string_view value) {
     auto v = var(name);
     return v && *v == value;

@@ -28,6 +28,9 @@ namespace engine::env {
 [[nodiscard]] std::optional<std::string> var(std::string_view name);
 // The "set" test.
 [[nodiscard]] bool set(std::string_view name);
+// True when the variable is set to anything but "", "0" or "false" (CI=false is how some runners
+// say "not CI").
+[[nodiscard]] bool flag(std::string_view name);
 // True when the variable is set and its value is exactly `value`.
 [[nodiscard]] bool equals(std::string_view name, std::string_view value);
 

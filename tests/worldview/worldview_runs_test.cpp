@@ -27,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/env.hpp"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -154,6 +156,17 @@ std::array<double, 3> channel_means(const Picture& p) {
     return m;
 }
 
+// QUARNEL_UPDATE_GOLDEN=1 rewrites the golden pictures instead of comparing with them; never under
+// CI, where a rewrite would pass whatever the viewer drew.
+bool update_goldens() {
+    if (!engine::env::equals("QUARNEL_UPDATE_GOLDEN", "1")) return false;
+    if (engine::env::flag("CI")) {
+        ADD_FAILURE() << "QUARNEL_UPDATE_GOLDEN=1 under CI: the golden pictures are compared, not rewritten";
+        return false;
+    }
+    return true;
+}
+
 // A check run with a screenshot over the fixture installation at a fixed time of day, compared
 // with its golden picture; returns the shot.
 std::optional<Picture> shot_at_clock(const std::string& clock, const fs::path& golden,
@@ -194,8 +207,7 @@ std::optional<Picture> shot_at_clock(const std::string& clock, const fs::path& g
     EXPECT_EQ(got->w, 320u);
     EXPECT_EQ(got->h, 180u);
 
-    const char* update = std::getenv("QUARNEL_UPDATE_GOLDEN");
-    if (update && std::string(update) == "1") {
+    if (update_goldens()) {
         fs::copy_file(shot, golden, fs::copy_options::overwrite_existing);
         return got;
     }
@@ -238,8 +250,7 @@ TEST(WorldviewRuns, ScreenshotsOverTheFixtureInstallationAtTwoTimesOfDay) {
     }
     const auto n = channel_means(*noon), d = channel_means(*dawn);
     for (size_t k = 0; k < 3; ++k) EXPECT_LT(d[k] + 10, n[k]) << "channel " << k;
-    const char* update = std::getenv("QUARNEL_UPDATE_GOLDEN");
-    if (update && std::string(update) == "1") GTEST_SKIP() << "golden pictures rewritten in " << golden_dir;
+    if (update_goldens()) GTEST_SKIP() << "golden pictures rewritten in " << golden_dir;
 }
 
 // A weather script makes it rain over the fixture world: the picture matches its golden one and

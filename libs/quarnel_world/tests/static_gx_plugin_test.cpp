@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/app/app.hpp"
+#include "engine/core/env.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/scene/transform.hpp"
@@ -27,7 +28,11 @@ TEST(StaticGxSwitches, OnlyASingleZeroCounts) {
 }
 
 TEST(StaticGxPlugin, RunsTheChainAndMarksCameras) {
-    if (!gx::enabled()) GTEST_SKIP() << "pass switched off in this environment";
+    if (!gx::enabled()) {
+        // A run that must cover everything (CI) may not switch the pass off and pass silently.
+        if (engine::env::flag("CI")) GTEST_FAIL() << "WOW_STATIC_GX switches the pass off under CI";
+        GTEST_SKIP() << "pass switched off in this environment";
+    }
     engine::App app;
     app.add_plugin(gx::StaticGxPlugin{});
     auto& w = app.world();

@@ -13,15 +13,9 @@
 
 namespace engine::gpu::testing {
 
-// Whether CI or QUARNEL_REQUIRE_GPU asks for a device: set to anything but "", "0" or "false"
-// (CI=false is how some runners say "not CI").
-inline bool gpu_required() {
-    for (std::string_view name : {"QUARNEL_REQUIRE_GPU", "CI"}) {
-        auto v = env::var(name);
-        if (v && !v->empty() && *v != "0" && *v != "false") return true;
-    }
-    return false;
-}
+// Whether CI or QUARNEL_REQUIRE_GPU asks for a device (either set to anything but "", "0" or
+// "false").
+inline bool gpu_required() { return env::flag("QUARNEL_REQUIRE_GPU") || env::flag("CI"); }
 
 inline std::string no_gpu_message(std::string_view why) {
     std::string m = "no GL 4.5 device";
