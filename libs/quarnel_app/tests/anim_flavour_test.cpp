@@ -527,15 +527,25 @@ TEST(AnimBreath, WhoPuffs) {
     const auto unclassified = t.unit(0x32);
     const auto warm = t.cold_unit(0x33);
     w.insert(warm, breath::BreathEnv{1e6f, true});
-    // A model part under a unit: the unit's state decides, the part is the one that puffs.
+    // A model part two levels under a unit: the topmost unit's state decides (the seat between has
+    // none), the part is the one that puffs.
     const auto rider = t.cold_unit(0x34);
-    const auto part = w.spawn(engine::ChildOf{rider});
+    const auto seat = w.spawn(engine::ChildOf{rider});
+    const auto part = w.spawn(engine::ChildOf{seat});
     EXPECT_EQ(t.puffs_at(0.0, {sober, drunk, unclassified, warm}), 1u);
     t.breathe(part);
     t.at(0.1);
     const auto got = t.fx.take(w);
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].entity, part);
+
+    // A display whose model does not breathe never puffs.
+    auto breathless = creatures();
+    for (auto& [id, model] : breathless.catalog.models) model.flags |= 0x2;
+    w.insert_resource(std::move(breathless));
+    EXPECT_EQ(t.puffs_at(3.0, {sober}), 0u);
+    w.insert_resource(creatures());
+    EXPECT_EQ(t.puffs_at(3.1, {sober}), 1u);
 
     // Without the breath effect in the effect tables nothing puffs.
     w.insert_resource(spell_visual::SpellVisuals{});
