@@ -10,6 +10,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/ecs/entity.hpp"
+#include "quarnel_formats/spell_visual.hpp"
 
 namespace quarnel_app::creature_anim {
 
@@ -138,6 +139,8 @@ struct SpellKitShake {
 struct SpellKitFx {
     engine::Entity entity;
     uint32_t kit = 0;
+    std::vector<quarnel_formats::spell_visual::FxSlot> slots;  // the effect models to attach
+    uint8_t stage = 0;
 };
 struct MissileSpawn {
     engine::Entity caster;

@@ -3,8 +3,13 @@
 #include <vector>
 
 #include "engine/core/log.hpp"
+#include "quarnel_app/creature_anim/blood.hpp"
+#include "quarnel_app/creature_anim/breath.hpp"
+#include "quarnel_app/creature_anim/emote_anim.hpp"
+#include "quarnel_app/creature_anim/gesture.hpp"
 #include "quarnel_app/net/plugin.hpp"
 #include "quarnel_world/schedule.hpp"
+#include "quarnel_world/terrain/plugin.hpp"
 
 namespace quarnel_app::creature_anim {
 
@@ -27,10 +32,13 @@ const ChainMember kChain[] = {
     {"arm_aura_state_fx"},
     {"arm_morph_latch"},
     {"replay_morph_kit"},
-    {"blood_spurts"},
+    {"quarnel_app::creature_anim::blood::blood_spurts",
+     [] { return make_member<&blood::blood_spurts>("quarnel_app::creature_anim::blood::blood_spurts"); }},
     {"hard_landing_dust"},
-    {"emote_to_anim"},
-    {"drive_gestures"},
+    {"quarnel_app::creature_anim::emote_anim::emote_to_anim",
+     [] { return make_member<&emote_anim::emote_to_anim>("quarnel_app::creature_anim::emote_anim::emote_to_anim"); }},
+    {"quarnel_app::creature_anim::gesture::drive_gestures",
+     [] { return make_member<&gesture::drive_gestures>("quarnel_app::creature_anim::gesture::drive_gestures"); }},
     {kFlourish, [] { return make_member<&flourish_to_anim>(kFlourish); }},
     {"drive_animations"},
     {"fire_weapon_trails"},
@@ -40,7 +48,8 @@ const ChainMember kChain[] = {
     {kNockLatch, [] { return make_member<&drive_nock_latch>(kNockLatch); }},
     {"flex_ranged_props"},
     {"reset_ranged_props_on_unnock"},
-    {"fire_breath"},
+    {"quarnel_app::creature_anim::breath::fire_breath",
+     [] { return make_member<&breath::fire_breath>("quarnel_app::creature_anim::breath::fire_breath"); }},
 };
 
 constexpr std::array<uint8_t, 4> tag(const char (&s)[5]) {
@@ -78,6 +87,10 @@ void drive_nock_latch(engine::MessageReader<AnimSoundEvent> events, engine::Comm
 }
 
 void CreatureAnimPlugin::build(engine::App& app) {
+    breath::register_breath(app);
+    app.add_systems(engine::Update,
+                    engine::system("quarnel_app::creature_anim::breath::classify_breath", &breath::classify_breath)
+                        .after(quarnel_world::terrain::AreaAuthoritySet));
     app.add_message<AnimSoundEvent>();
     app.add_message<SwingMessage>();
     app.add_message<SwingImpact>();
@@ -85,6 +98,8 @@ void CreatureAnimPlugin::build(engine::App& app) {
     app.add_message<DefenseAnim>();
     app.add_message<SwingSlowdown>();
     app.world().init_resource<PlaySeq>();
+    app.world().init_resource<gesture::GestureQueue>();
+    app.add_message<net::EmoteMessage>();  // the emote animations read it whether or not a session runs
     app.add_message<EmoteAnim>();
     app.add_message<BaseAnimRecompute>();
     app.add_message<MountFlourish>();
@@ -101,6 +116,9 @@ void CreatureAnimPlugin::build(engine::App& app) {
     app.add_message<KitPush>();
     app.add_message<AuraProc>();
     app.add_message<HardLanding>();
+    app.add_systems(engine::Startup,
+                    engine::system("quarnel_app::creature_anim::blood::load_blood_tables", &blood::load_blood_tables)
+                        .after(quarnel_assets::AssetSet));
 
     std::vector<engine::SystemConfigs> members;
     for (const auto& m : anim_chain())

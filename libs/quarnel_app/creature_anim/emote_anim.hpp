@@ -1,0 +1,17 @@
+// Emote animations: the server's emote messages (a unit waves, bows, cheers) become one-shot
+// requests of the emote's animation for the units that may play them now.
+#pragma once
+
+#include "engine/ecs/system_param.hpp"
+#include "quarnel_app/creature_anim/gesture.hpp"
+#include "quarnel_app/net/messages.hpp"
+
+namespace quarnel_app::creature_anim::emote_anim {
+
+// The server's emote message is always a plain emote (text emotes come as their own message and
+// have no animation here); its performer is found through the GUID index.
+void emote_to_anim(engine::MessageReader<net::EmoteMessage> messages, engine::MessageWriter<EmoteAnim> emotes,
+                   engine::ResMut<PlaySeq> seq, engine::Option<engine::Res<sound::emote::EmoteSounds>> emote_sounds,
+                   engine::Option<engine::Res<net::GuidIndex>> index, gesture::GateQuery units);
+
+}  // namespace quarnel_app::creature_anim::emote_anim
