@@ -126,12 +126,18 @@ void mark_swimming_creatures(engine::World& w) {
         const bool now = w.has<CreatureSwimming>(e);
         // Until the room tracker has placed the unit, water under a building's floor would count as
         // its own; wait for the room. Only units the tracker follows ever get a room.
-        if (!now && w.has<quarnel_world::world_unit::WorldUnit>(e) &&
-            !point.room_settled(quarnel_world::terrain::RoomSubject::of(e)))
-            continue;
+        const auto subject = quarnel_world::terrain::RoomSubject::of(e);
+        const bool tracked = w.has<quarnel_world::world_unit::WorldUnit>(e);
+        const auto claim = tracked ? point.claim(subject) : quarnel_world::terrain::RoomClaim{};
+        if (!now && claim.kind == quarnel_world::terrain::RoomClaim::Kind::Unsettled) continue;
         bool verdict = false;
         if (store && (store->fields.raw(46) & 0x8808u)) {
-            const auto surface = clamp->world->water_surface_at(t->translation.x, t->translation.z, t->translation.y);
+            const glm::vec3 p = t->translation;
+            // Indoors only the room's own water counts (a cellar under a lake is dry); outdoors the
+            // liquid layer of the collision world answers.
+            const auto surface = claim.kind == quarnel_world::terrain::RoomClaim::Kind::InRoom
+                                     ? point.water_surface_at(subject, glm::vec3(-p.z, -p.x, p.y))
+                                     : clamp->world->water_surface_at(p.x, p.z, p.y);
             const float depth = surface ? *surface - t->translation.y : -3.4028235e38f;
             verdict = swims(now, depth, swim_threshold(w.get<entities::collision_height::CollisionHeight>(e)));
         }

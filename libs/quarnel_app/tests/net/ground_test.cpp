@@ -4,6 +4,7 @@
 #include "quarnel_app/net/motion/ground.hpp"
 #include "quarnel_app/entities/collision_height.hpp"
 #include "quarnel_app/net/motion/modes.hpp"
+#include "quarnel_world/wmo_portal/state.hpp"
 #include "quarnel_world/wmo_portal/tracking.hpp"
 #include "quarnel_world/world_unit.hpp"
 
@@ -143,6 +144,18 @@ TEST(GroundClamp, SwimUsesCollisionHeightAndWaitsForTheRoom) {
     s.w.get_mut<engine::Transform>(s.unit)->translation.y = -0.5f;
     s.frame();
     EXPECT_FALSE(s.w.has<CreatureSwimming>(s.unit));
+
+    // Indoors only the room's water counts: a cellar under the lake is dry, a flooded room is not.
+    using quarnel_world::wmo_portal::interior::UnitWmoRoom;
+    quarnel_world::wmo_portal::WmoPortalInstance building;
+    building.group_liquid = {255, 1};
+    const auto hut = s.w.spawn(std::move(building));
+    for (uint16_t group : {uint16_t(0), uint16_t(1)}) {
+        s.w.get_mut<engine::Transform>(s.unit)->translation.y = -3.0f - group;
+        s.w.insert(s.unit, UnitWmoRoom{quarnel_world::wmo_portal::WmoRoom{hut, group}});
+        s.frame();
+        EXPECT_EQ(s.w.has<CreatureSwimming>(s.unit), group == 1) << "group " << group;
+    }
 }
 
 }  // namespace
