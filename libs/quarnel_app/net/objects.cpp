@@ -326,6 +326,16 @@ void object_destroyed(engine::World& world, engine::Entity entity) {
     tear_down(world, entity);
 }
 
+void release_despawn_pin(engine::World& world) {
+    std::vector<engine::Entity> done;
+    for (auto [e] : world.query<engine::Entity, engine::With<PendingDestroy>, engine::Without<DespawnClipPlaying>>())
+        done.push_back(e);
+    for (engine::Entity e : done) {
+        world.remove<PendingDestroy>(e);
+        tear_down(world, e);
+    }
+}
+
 void party_snapshot(engine::World& world, uint64_t guid) {
     auto* party = world.res_mut<PartyRoster>();
     if (!party || std::find(party->members.begin(), party->members.end(), guid) == party->members.end()) return;

@@ -50,6 +50,10 @@ struct DespawnFade {
 };
 // A destroyed game object left to finish its announced despawn animation.
 struct PendingDestroy {};
+// The animation hook of the despawn pin: the game object's animation keeps this on the entity
+// while its despawn clip plays and takes it off when the clip ends (a model without the clip never
+// gets it).
+struct DespawnClipPlaying {};
 
 }  // namespace quarnel_app::net
 
@@ -68,6 +72,9 @@ engine::Transform creation_transform(const quarnel_protocol::events::ObjectCreat
 void tear_down(engine::World& world, engine::Entity entity);
 // A destroyed object: waits for an announced despawn animation, else is torn down.
 void object_destroyed(engine::World& world, engine::Entity entity);
+// Every object waiting with PendingDestroy whose despawn clip no longer plays loses the pin and is
+// torn down; one whose model has no such clip goes the frame after its destruction.
+void release_despawn_pin(engine::World& world);
 // Fills the party member's stats from its last view and asks the server for fresh ones; nothing
 // when the GUID is no party member or has no store.
 void party_snapshot(engine::World& world, uint64_t guid);

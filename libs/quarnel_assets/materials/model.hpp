@@ -38,6 +38,11 @@ struct WowModelExt {
     glm::vec4 tint{1.0f, 1.0f, 1.0f, 0.0f};       // rgb, interior batch class
     glm::vec4 sidn{0.0f};          // night glow rgb, WINDOW
     glm::vec4 anim_slots{0.0f};    // material-animation rows: uv scroll, tint delta, affine, tile clip
+    // The level-of-detail fade of a model drawn on behalf of an owner: with mode 2 the last rung is
+    // the owner's reach bucket (4, 12 or 32). Kept with the material on the CPU side; not part of
+    // the uniform block.
+    uint32_t fade_mode = 0;
+    float last_rung = 0.0f;
 
     // Negative and not-a-number marker values read as no bits.
     uint32_t markers() const;

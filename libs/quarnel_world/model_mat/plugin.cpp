@@ -13,6 +13,7 @@
 #include "quarnel_world/model_mat/park.hpp"
 #include "quarnel_world/model_mat/parked.hpp"
 #include "quarnel_world/model_mat/straddle.hpp"
+#include "quarnel_world/model_mat/vis_trace.hpp"
 #include "quarnel_world/model_mat/visibility.hpp"
 #include "quarnel_world/model_mat/water_clip.hpp"
 #include "quarnel_world/model_mat/water_side.hpp"
@@ -45,6 +46,7 @@ void model_render_plugin(engine::App& app) {
     app.add_systems(Update, system("apply_model_visibility", [vis](World& w) { apply_model_visibility(w, *vis); })
                                 .in_set(ModelVisSet)
                                 .after(wmo_portal::WmoPvsSet));
+    add_vis_trace(app);
     app.init_resource<ModelMaterials>();
     app.add_message<terrain::MapChange>();
     app.add_systems(Update, system("scope_model_materials", [](World& w) {

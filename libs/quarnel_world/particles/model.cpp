@@ -10,6 +10,7 @@
 #include "engine/scene/visibility.hpp"
 #include "quarnel_assets/coords.hpp"
 #include "quarnel_assets/m2/model.hpp"
+#include "quarnel_m2/models/m2_batches.hpp"
 #include "quarnel_world/mesh_tag.hpp"
 #include "quarnel_world/model_mat/material.hpp"
 
@@ -47,7 +48,7 @@ engine::Mesh submesh_mesh(const quarnel_m2::models::types::RenderSubmesh& s) {
 
 // The submesh's own material, never shared: built from the batch facts the cache would key on,
 // but added as a fresh asset for this one pool entity.
-engine::Handle<ModelMaterial> slot_material(World& w, const quarnel_assets::model::ModelSubmesh& sub) {
+engine::Handle<ModelMaterial> slot_material(World& w, const quarnel_assets::model::ModelSubmesh& sub, float scale_factor) {
     model_mat::MatFacts facts;
     facts.blend = model_mat::blend_class_of_mode(sub.flags.blend_mode);
     facts.additive = model_mat::additive_mode(sub.flags.blend_mode) || sub.flags.additive != 0;
@@ -57,10 +58,26 @@ engine::Handle<ModelMaterial> slot_material(World& w, const quarnel_assets::mode
     const uint32_t generation = w.res<model_mat::LightBinding>() ? w.res<model_mat::LightBinding>()->generation : 0;
     const auto key = model_mat::MatKey::of(facts, sub.texture ? std::optional(sub.texture->id()) : std::nullopt, generation);
     auto* store = w.res_mut_untracked<engine::Assets<ModelMaterial>>();
-    return store->add(model_mat::build_material(key, sub.texture));
+    ModelMaterial material = model_mat::build_material(key, sub.texture);
+    // Set before the asset exists: a fresh asset is uploaded whole, so no extra modification.
+    set_last_rung(material, scale_factor);
+    return store->add(std::move(material));
 }
 
 }  // namespace
+
+float reach_rung(float scale_factor) {
+    if (!(scale_factor == scale_factor)) return 32.0f;
+    return std::min(std::floor(std::max(scale_factor, 0.0f)) + 1.0f, 32.0f);
+}
+
+bool set_last_rung(ModelMaterial& material, float scale_factor) {
+    if (material.ext.fade_mode != kReachRungFade) return false;
+    const float rung = quarnel_m2::models::m2_batches::owner_last_rung_bucket(reach_rung(scale_factor));
+    if (material.ext.last_rung == rung) return false;
+    material.ext.last_rung = rung;
+    return true;
+}
 
 engine::Handle<engine::Mesh> default_mesh() { return engine::Handle<engine::Mesh>::fixed(0x9A27'3E5Du); }
 
@@ -109,12 +126,13 @@ void update_model_particles(World& w) {
         auto& list = forms.by_model[model_key(em->geometry_model->id())];
         if (list.empty())
             for (const auto& sub : m->submeshes) list.push_back(sub.submesh ? meshes->add(submesh_mesh(*sub.submesh)) : default_mesh());
+        const float scale = em->scale_factor;
         std::vector<std::vector<Entity>> added;
         for (size_t slot = em->child_draws.size(); slot < g.slots; ++slot) {
             std::vector<Entity> group;
             for (size_t i = 0; i < m->submeshes.size(); ++i) {
                 const auto mesh = i < list.size() ? list[i] : default_mesh();
-                const auto mat = slot_material(w, m->submeshes[i]);
+                const auto mat = slot_material(w, m->submeshes[i], scale);
                 group.push_back(w.spawn(engine::Transform{}, engine::GlobalTransform{}, engine::Visibility::Hidden,
                                         engine::InheritedVisibility{}, engine::ViewVisibility{}, engine::NoFrustumCulling{},
                                         engine::Mesh3d{mesh}, engine::MeshMaterial3d<ModelMaterial>{mat},

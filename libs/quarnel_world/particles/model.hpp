@@ -1,7 +1,8 @@
 // Particles drawn as small models: every emitter with a geometry model keeps a pool of mesh
 // entities (one group per live particle, at most 128 groups) that follow, size, fade and tint
 // with their particles. Each pool entity owns its material: the tint is one particle's colour, and
-// writing it into a material the model cache hands to other parts would tint them all.
+// writing it into a material the model cache hands to other parts would tint them all; the same
+// holds for the last fade rung, which follows this emitter's scale.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include "engine/assets/handle.hpp"
 #include "engine/ecs/fwd.hpp"
 #include "engine/render/mesh.hpp"
+#include "quarnel_world/model_mat/material.hpp"
 #include "quarnel_world/particles/emitter.hpp"
 
 namespace quarnel_world::particles::model {
@@ -34,6 +36,14 @@ struct SlotPose {
     uint32_t tag = 63;
 };
 SlotPose slot_pose(const ParticleEmitter& e, const Particle& p);
+
+// The fade mode that takes the owner's reach bucket as its last rung.
+inline constexpr uint32_t kReachRungFade = 2;
+// The emitter's reach rung: floor(scale factor, at least 0) + 1, at most 32 (not a number gives 32).
+float reach_rung(float scale_factor);
+// A new slot's own material: with the reach-rung fade mode its last rung becomes the bucket of the
+// emitter's reach rung. Returns whether the material changed.
+bool set_last_rung(model_mat::ModelMaterial& material, float scale_factor);
 
 void update_model_particles(engine::World& w);
 

@@ -539,6 +539,29 @@ TEST(ParticleWorld, ModelParticlesTakeSlotsWithTheirOwnMaterials) {
     EXPECT_EQ(b->child_draws.size(), model::kMaxSlots);
 }
 
+// A slot material in the reach-rung fade mode takes the bucket of the emitter's reach rung as its
+// last rung; any other mode is left alone.
+TEST(ModelParticleRung, LastRungFollowsTheEmittersScale) {
+    struct Case {
+        float scale_factor, rung, last;
+    } cases[] = {
+        {0.0f, 1, 4}, {-5.0f, 1, 4}, {3.9f, 4, 4}, {4.0f, 5, 12}, {11.5f, 12, 12}, {12.0f, 13, 32}, {400.0f, 32, 32},
+        {NAN, 32, 32},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(model::reach_rung(c.scale_factor), c.rung) << c.scale_factor;
+        model_mat::ModelMaterial m;
+        m.ext.fade_mode = model::kReachRungFade;
+        EXPECT_TRUE(model::set_last_rung(m, c.scale_factor)) << c.scale_factor;
+        EXPECT_EQ(m.ext.last_rung, c.last) << c.scale_factor;
+        EXPECT_FALSE(model::set_last_rung(m, c.scale_factor)) << "unchanged: not modified again";
+    }
+    model_mat::ModelMaterial plain;
+    plain.ext.last_rung = 7.0f;
+    EXPECT_FALSE(model::set_last_rung(plain, 20.0f));
+    EXPECT_EQ(plain.ext.last_rung, 7.0f);
+}
+
 TEST(ParticleWorld, InterfaceCameraEmittersFollowTheirCamerasActivity) {
     Scene s;
     engine::World& w = s.world();

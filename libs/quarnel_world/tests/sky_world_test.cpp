@@ -3,6 +3,9 @@
 // colours, and hide for the sky-off switch, a covering skybox and an eye under water.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+
 #include <glm/geometric.hpp>
 
 #include "engine/app/app.hpp"
@@ -40,8 +43,10 @@ void expect_near(glm::vec3 got, glm::vec3 want, const std::string& what, float e
 }
 
 struct SkyWorld {
-    explicit SkyWorld(std::string_view minute) : env({{"WOW_CLOCK", minute}}) {
+    explicit SkyWorld(std::string_view minute, std::vector<quarnel_fixtures::NamedBytes> patch = {})
+        : env({{"WOW_CLOCK", minute}}) {
         for (auto& a : quarnel_fixtures::installation::archives()) chain.archive_files(a.name, a.files);
+        if (!patch.empty()) chain.archive("patch.MPQ", std::move(patch));
         app.insert_resource(quarnel_assets::WorldAssets::open(chain.shared()));
         app.add_plugins(engine::default_plugins());
         engine::init_asset<engine::Image>(app.world());
@@ -93,11 +98,10 @@ TEST(SkyWorld, LayersFollowTheCameraAndTakeTheLighting) {
     SkyWorld s("720");
     EXPECT_EQ(s.all<sun::SunSprite>().size(), 2u);
     EXPECT_EQ(s.all<sun::MoonSprite>().size(), 3u);
-    // The fixture carries no star model: one procedural dome of 350 stars.
-    ASSERT_EQ(s.all<sun::StarDome>().size(), 1u);
+    // One star dome per batch of the fixture's star model; the first at full opacity.
+    ASSERT_EQ(s.all<sun::StarDome>().size(), 2u);
     const Entity dome = s.one<sky::Sky>(), clouds = s.one<clouds::CloudDome>(), stars = s.all<sun::StarDome>()[0];
-    const auto* meshes = s.w().res<engine::Assets<engine::Mesh>>();
-    EXPECT_EQ(meshes->get(s.w().get<engine::Mesh3d>(stars)->h)->vertex_count(), 1400u);
+    ASSERT_FLOAT_EQ(s.w().get<sun::StarDome>(stars)->factor, 1.0f);
 
     for (glm::vec3 p : {glm::vec3(10, 40, -20), glm::vec3(-350, 75, 910)}) {
         s.move_to(p);
@@ -159,6 +163,50 @@ TEST(SkyWorld, NightMovesTheBodiesAndColours) {
     };
     EXPECT_NE(colour_of(noon), colour_of(night));
     EXPECT_NE(noon.at(noon.sprite(true, 0)).translation, night.at(night.sprite(true, 0)).translation);
+}
+
+// The star model's batches become domes on the unit sphere with their own textures and the
+// batches' opacity as their factor; at midnight the stars shine at that factor. A star model that
+// cannot be read leaves the procedural field of 350 stars.
+TEST(SkyWorld, StarDomesComeFromTheStarModel) {
+    SkyWorld night("0");
+    auto& w = night.w();
+    const auto domes = night.all<sun::StarDome>();
+    ASSERT_EQ(domes.size(), 2u);
+    const auto* meshes = w.res<engine::Assets<engine::Mesh>>();
+    const auto* mats = w.res<engine::Assets<sun::StarMaterial>>();
+    std::vector<float> factors;
+    std::vector<std::optional<engine::AssetId<engine::Image>>> textures;
+    for (Entity e : domes) {
+        const float factor = w.get<sun::StarDome>(e)->factor;
+        factors.push_back(factor);
+        const auto* mesh = meshes->get(w.get<engine::Mesh3d>(e)->h);
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_EQ(mesh->vertex_count(), 4u);
+        float reach = 0;
+        const auto* bytes = mesh->bytes_of(engine::mesh_attr::POSITION);
+        ASSERT_NE(bytes, nullptr);
+        for (size_t at = 0; at + sizeof(glm::vec3) <= bytes->size(); at += sizeof(glm::vec3)) {
+            glm::vec3 p;
+            std::memcpy(&p, bytes->data() + at, sizeof p);
+            reach = std::max(reach, glm::length(p));
+        }
+        EXPECT_NEAR(reach, 1.0f, 1e-3f) << "scaled onto the unit sphere";
+        const auto& base = mats->get(w.get<engine::MeshMaterial3d<sun::StarMaterial>>(e)->h)->base;
+        EXPECT_NEAR(base.base_color.a, std::round(255.0f * factor) / 255.0f, 1e-6f) << "midnight: the full star alpha";
+        ASSERT_TRUE(base.base_color_texture);
+        textures.push_back(base.base_color_texture->id());
+    }
+    EXPECT_NEAR(factors[0], 1.0f, 1e-3f);
+    EXPECT_NEAR(factors[1], 0.5f, 1e-3f);
+    EXPECT_NE(textures[0], textures[1]) << "Stars.blp and Stars2.blp";
+
+    SkyWorld broken("0", {{std::string(quarnel_fixtures::installation::kStarModel), {'M', 'D', '2', '0', 1}}});
+    const auto field = broken.all<sun::StarDome>();
+    ASSERT_EQ(field.size(), 1u);
+    EXPECT_EQ(broken.w().get<sun::StarDome>(field[0])->factor, 1.0f);
+    EXPECT_EQ(broken.w().res<engine::Assets<engine::Mesh>>()->get(broken.w().get<engine::Mesh3d>(field[0])->h)->vertex_count(),
+              1400u);
 }
 
 // The visibility rules on bare systems: the frame's own writers of the weight and the verdict

@@ -13,6 +13,7 @@
 #include "engine/scene/transform.hpp"
 #include "engine/scene/visibility.hpp"
 #include "quarnel_assets/world_assets.hpp"
+#include "quarnel_formats/light.hpp"
 #include "quarnel_world/lighting/time_of_day.hpp"
 #include "quarnel_world/sky/layers.hpp"
 #include "quarnel_world/skybox/plugin.hpp"
@@ -115,6 +116,48 @@ TEST(SkyboxWorld, BuiltOnceFadedWithTheCrossfadeAndOnTheCamera) {
     EXPECT_FALSE(s.w.res<skybox::CameraSkybox>()->path);
     EXPECT_EQ(s.weight(), 0.0f);
     for (Entity e : parts) EXPECT_EQ(*s.w.get<engine::Visibility>(e), engine::Visibility::Hidden);
+}
+
+// A ghost under the map's light sees the skybox its ghost set names, at full weight in the first
+// frame, built from the installation's model; with two world cameras, or alive, the WMO rule decides.
+TEST(SkyboxWorld, AGhostSeesTheSkyboxOfItsLight) {
+    SkyboxWorld s{std::string(inst::kCrateModel)};
+    auto catalog = quarnel_formats::light::LightCatalog::load(*s.chain.shared());
+    ASSERT_TRUE(catalog) << catalog.error().to_string();
+    s.w.insert_resource(lighting::LightSampler{std::make_shared<const quarnel_formats::light::LightCatalog>(std::move(*catalog))});
+    view::Viewer ghost;
+    ghost.ghost = true;
+    s.w.insert_resource(ghost);
+    s.w.insert_resource(model_mat::LightBinding{1});
+    const std::string sky = "environments\\stars\\ghostsky.m2";  // the tables' ".mdx", lowered
+    s.frame();
+    EXPECT_EQ(s.w.res<skybox::CameraSkybox>()->path, sky);
+    EXPECT_EQ(s.weight(), 1.0f);
+    const auto parts = s.parts();
+    ASSERT_EQ(parts.size(), 1u) << "the fixture skybox's one batch";
+    const auto& part = *s.w.get<skybox::SkyboxPart>(parts[0]);
+    EXPECT_EQ(part.path, sky);
+    EXPECT_EQ(*s.w.get<engine::Visibility>(parts[0]), engine::Visibility::Visible);
+    EXPECT_EQ(s.w.get<Mat3d>(parts[0])->h.id(), part.solid.id());
+    EXPECT_EQ(s.w.get<engine::MeshTag>(parts[0])->v, 63u);
+    EXPECT_FALSE(s.w.res<skybox::BuiltSkyboxes>()->failed.contains(sky));
+
+    // A second world camera: no ghost skybox; the building's flagged group offers the crate.
+    const engine::Transform other{{0, 0, 0}};
+    const Entity second = s.w.spawn(view::WorldCamera{}, other, engine::GlobalTransform::from(other));
+    s.frame();
+    EXPECT_EQ(s.w.res<skybox::CameraSkybox>()->path, std::string(inst::kCrateModel));
+    EXPECT_EQ(s.weight(), 0.5f) << "the building's crossfade";
+    EXPECT_EQ(*s.w.get<engine::Visibility>(parts[0]), engine::Visibility::Hidden);
+    s.w.despawn(second);
+    s.w.res_mut<view::Viewer>()->ghost = false;
+    s.frame();
+    EXPECT_EQ(s.w.res<skybox::CameraSkybox>()->path, std::string(inst::kCrateModel));
+    s.w.res_mut<view::Viewer>()->ghost = true;
+    s.frame();
+    EXPECT_EQ(s.w.res<skybox::CameraSkybox>()->path, sky);
+    EXPECT_EQ(s.parts().size(), 2u) << "the crate's part was built once; the ghost sky is not rebuilt";
+    EXPECT_EQ(*s.w.get<engine::Visibility>(parts[0]), engine::Visibility::Visible);
 }
 
 TEST(SkyboxWorld, AFailedSkyboxIsTriedOnceAndKeepsTheDome) {

@@ -12,11 +12,14 @@
 
 #include "engine/core/env.hpp"
 #include "engine/scene/transform.hpp"
+#include "quarnel_app/entities/collision_height.hpp"
 #include "quarnel_app/net/io/trace.hpp"
 #include "quarnel_app/net/motion/collision_ground.hpp"
 #include "quarnel_app/net/motion/modes.hpp"
 #include "quarnel_app/net/motion/remote.hpp"
 #include "quarnel_app/net/types.hpp"
+#include "quarnel_world/terrain/world_point.hpp"
+#include "quarnel_world/world_unit.hpp"
 
 namespace quarnel_app::net::motion::ground {
 
@@ -95,6 +98,10 @@ bool swims(bool swimming_now, float depth, float threshold) {
     return swimming_now ? depth >= threshold - kSwimHysteresis : depth > threshold;
 }
 
+float swim_threshold(const entities::collision_height::CollisionHeight* height) {
+    return height ? 0.75f * height->yards : kSwimThreshold;
+}
+
 void mark_swimming_creatures(engine::World& w) {
     const auto clamp = ground_view(w);
     if (!clamp) return;
@@ -110,17 +117,29 @@ void mark_swimming_creatures(engine::World& w) {
     std::unordered_set<uint64_t> changed;
     for (auto [e] : w.query<engine::Entity, engine::Changed<engine::Transform>>()) changed.insert(e.bits());
     for (auto [e] : w.query<engine::Entity, engine::Changed<ObjectStore>>()) changed.insert(e.bits());
+    const quarnel_world::terrain::WorldPoint point(w);
     std::vector<std::pair<engine::Entity, bool>> verdicts;
     for (engine::Entity e : eligible_units(w)) {
         if (w.has<SwimEvaluated>(e) && !changed.contains(e.bits())) continue;
         const auto* t = w.get<engine::Transform>(e);
         const auto* store = w.get<ObjectStore>(e);
         const bool now = w.has<CreatureSwimming>(e);
+        // Until the room tracker has placed the unit, water under a building's floor would count as
+        // its own; wait for the room. Only units the tracker follows ever get a room.
+        const auto subject = quarnel_world::terrain::RoomSubject::of(e);
+        const bool tracked = w.has<quarnel_world::world_unit::WorldUnit>(e);
+        const auto claim = tracked ? point.claim(subject) : quarnel_world::terrain::RoomClaim{};
+        if (!now && claim.kind == quarnel_world::terrain::RoomClaim::Kind::Unsettled) continue;
         bool verdict = false;
         if (store && (store->fields.raw(46) & 0x8808u)) {
-            const auto surface = clamp->world->water_surface_at(t->translation.x, t->translation.z, t->translation.y);
+            const glm::vec3 p = t->translation;
+            // Indoors only the room's own water counts (a cellar under a lake is dry); outdoors the
+            // liquid layer of the collision world answers.
+            const auto surface = claim.kind == quarnel_world::terrain::RoomClaim::Kind::InRoom
+                                     ? point.water_surface_at(subject, glm::vec3(-p.z, -p.x, p.y))
+                                     : clamp->world->water_surface_at(p.x, p.z, p.y);
             const float depth = surface ? *surface - t->translation.y : -3.4028235e38f;
-            verdict = swims(now, depth);
+            verdict = swims(now, depth, swim_threshold(w.get<entities::collision_height::CollisionHeight>(e)));
         }
         if (verdict != now) verdicts.emplace_back(e, verdict);
         if (!w.has<SwimEvaluated>(e)) w.insert(e, SwimEvaluated{});

@@ -15,6 +15,10 @@
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/net/motion/spline.hpp"
 
+namespace quarnel_app::entities::collision_height {
+struct CollisionHeight;
+}
+
 namespace quarnel_app::net::motion::ground {
 
 // Capsule centre above the feet, shared with the player's mover.
@@ -91,6 +95,10 @@ struct GroundClamped {
 
 // A WOW_CLAMP_TRACE value: a display id after trimming white space and an optional leading "+".
 std::optional<uint32_t> parse_clamp_trace(std::string_view value);
+
+// The depth at which a unit starts swimming: three quarters of its collision height, the default
+// body's without one.
+float swim_threshold(const quarnel_app::entities::collision_height::CollisionHeight* height);
 
 // The swim verdict for a unit `depth` below the surface (−∞ without water).
 bool swims(bool swimming_now, float depth, float threshold = kSwimThreshold);

@@ -2,7 +2,11 @@
 
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/net/motion/ground.hpp"
+#include "quarnel_app/entities/collision_height.hpp"
 #include "quarnel_app/net/motion/modes.hpp"
+#include "quarnel_world/wmo_portal/state.hpp"
+#include "quarnel_world/wmo_portal/tracking.hpp"
+#include "quarnel_world/world_unit.hpp"
 
 namespace {
 
@@ -102,6 +106,56 @@ TEST(GroundClamp, SwimmingWithHysteresis) {
     EXPECT_FALSE(barred.w.has<CreatureSwimming>(barred.unit));
     EXPECT_FALSE(ground::swims(false, 1.5208333f));
     EXPECT_TRUE(ground::swims(false, 1.5209f));
+}
+
+// The threshold follows the unit's own collision height; a unit the room tracker follows waits for
+// its room before it is tested, and is then tested as usual.
+TEST(GroundClamp, SwimUsesCollisionHeightAndWaitsForTheRoom) {
+    using quarnel_app::entities::collision_height::CollisionHeight;
+    struct Case {
+        const char* name;
+        std::optional<float> height;
+        float depth;
+        bool swims;
+    } cases[] = {
+        {"default body, just over 1.5208", std::nullopt, 1.5209f, true},
+        {"tall body, 2 yd under", 4.0f, 2.0f, false},
+        {"tall body, just over 3", 4.0f, 3.01f, true},
+        {"small body, 0.5 yd under", 0.6f, 0.5f, true},
+    };
+    for (const Case& c : cases) {
+        Scene s(-50.0f, 0.0f, -c.depth, 0x8u);
+        if (c.height) s.w.insert(s.unit, CollisionHeight{*c.height});
+        s.frame();
+        EXPECT_EQ(s.w.has<CreatureSwimming>(s.unit), c.swims) << c.name;
+    }
+
+    Scene s(-50.0f, 0.0f, -3.0f, 0x8u);
+    s.w.insert(s.unit, quarnel_world::world_unit::WorldUnit{});
+    s.frame();
+    EXPECT_FALSE(s.w.has<CreatureSwimming>(s.unit));
+    EXPECT_FALSE(s.w.has<spline::SwimEvaluated>(s.unit)) << "no verdict before the room is known";
+    s.w.insert(s.unit, quarnel_world::wmo_portal::interior::UnitWmoRoom{});  // settled: outdoors
+    s.frame();
+    EXPECT_TRUE(s.w.has<CreatureSwimming>(s.unit));
+    EXPECT_TRUE(s.w.has<spline::SwimEvaluated>(s.unit));
+    // A swimming unit is not held back by its room: it leaves the water at once when it rises.
+    s.w.remove<quarnel_world::wmo_portal::interior::UnitWmoRoom>(s.unit);
+    s.w.get_mut<engine::Transform>(s.unit)->translation.y = -0.5f;
+    s.frame();
+    EXPECT_FALSE(s.w.has<CreatureSwimming>(s.unit));
+
+    // Indoors only the room's water counts: a cellar under the lake is dry, a flooded room is not.
+    using quarnel_world::wmo_portal::interior::UnitWmoRoom;
+    quarnel_world::wmo_portal::WmoPortalInstance building;
+    building.group_liquid = {255, 1};
+    const auto hut = s.w.spawn(std::move(building));
+    for (uint16_t group : {uint16_t(0), uint16_t(1)}) {
+        s.w.get_mut<engine::Transform>(s.unit)->translation.y = -3.0f - group;
+        s.w.insert(s.unit, UnitWmoRoom{quarnel_world::wmo_portal::WmoRoom{hut, group}});
+        s.frame();
+        EXPECT_EQ(s.w.has<CreatureSwimming>(s.unit), group == 1) << "group " << group;
+    }
 }
 
 }  // namespace
