@@ -127,6 +127,7 @@ WorldCensusReport take(const CensusWorld& w) {
     }
     if (w.exterior_cull) r.exterior_cull = *w.exterior_cull ? std::to_string(**w.exterior_cull) : "unrestricted";
 
+    r.exterior_cull_counts = w.exterior_cull_counts;
     r.cull_probe = w.cull_probe;
     r.terrain = w.terrain;
     r.ribbon_verdict = w.ribbon_verdict;
@@ -180,8 +181,12 @@ CensusWorld gather(engine::World& w) {
     }
     if (const auto* windows = w.res<wmo_portal::ExteriorWindows>())
         c.exterior_windows = windows->windows() ? std::optional<uint64_t>(windows->windows()->size()) : std::nullopt;
-    if (const auto* verdict = w.res<wmo_portal::exterior_cull::ExteriorCullVerdict>())
+    if (const auto* verdict = w.res<wmo_portal::exterior_cull::ExteriorCullVerdict>()) {
         c.exterior_cull = verdict->window_count ? std::optional<uint64_t>(*verdict->window_count) : std::nullopt;
+        const auto& v = *verdict;
+        c.exterior_cull_counts = std::array<uint64_t, 8>{v.frusta, v.scenery, v.scenery_hidden, v.scenery_unbounded,
+                                                         v.units, v.units_hidden, v.liquids, v.liquids_hidden};
+    }
     if (const auto* sky = w.res<skybox::CameraSkybox>()) c.skybox = sky->path;
     if (const auto* probe = w.res<wmo_portal::WmoCullProbe>()) {
         CullProbe cp;

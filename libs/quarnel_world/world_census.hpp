@@ -77,6 +77,9 @@ struct CensusWorld {
     std::optional<std::optional<uint64_t>> exterior_windows;
     std::optional<std::optional<std::string>> skybox;       // an inner none: the dome
     std::optional<std::optional<uint64_t>> exterior_cull;   // an inner none: unrestricted
+    // The verdict's other counts: frusta, scenery (all, hidden, unbounded), units (all, hidden),
+    // liquids (all, hidden); present with the verdict.
+    std::optional<std::array<uint64_t, 8>> exterior_cull_counts;
     std::optional<CullProbe> cull_probe;
     const ChurnCensus* churn = nullptr;
     uint64_t m2_models = 0, parked_materials = 0, meshes = 0, images = 0, uv_anim_materials = 0,
@@ -101,6 +104,7 @@ struct WorldCensusReport {
     std::optional<std::string> exterior_windows;
     std::optional<std::string> skybox;
     std::optional<std::string> exterior_cull;
+    std::optional<std::array<uint64_t, 8>> exterior_cull_counts;
     std::optional<CullProbe> cull_probe;
     std::array<KindCount, 4> by_kind{{{"doodad"}, {"wmo"}, {"creature"}, {"gameobject"}}};
     std::array<uint64_t, 4> parts_by_kind{};

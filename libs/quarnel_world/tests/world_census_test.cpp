@@ -179,6 +179,12 @@ TEST(WorldCensus, GatheredFromTheWorldsComponents) {
     w.init_resource<quarnel_world::doodad_anim::UvAnimMaterials>().entries[5];
     w.insert_resource(quarnel_world::ribbons::RibbonVerdict{4, 2});
     w.insert(tree, quarnel_world::placements::EntityPathWhy{"gx-declined"});
+    wp::exterior_cull::ExteriorCullVerdict verdict;
+    verdict.window_count = 2;
+    verdict.frusta = 3;
+    verdict.scenery = 10;
+    verdict.liquids_hidden = 1;
+    w.insert_resource(verdict);
     w.insert_resource(quarnel_world::skybox::CameraSkybox{"Environments\\Stars\\Night.m2"});
     w.insert_resource(wp::WmoCullProbe{std::filesystem::path("/tmp/cull.txt"), glm::vec3(1, 2, 3)});
 
@@ -202,6 +208,8 @@ TEST(WorldCensus, GatheredFromTheWorldsComponents) {
     EXPECT_EQ(r.uv_anim_materials, 1u);
     EXPECT_EQ(r.visible_objects, (std::vector<std::tuple<std::string, bool, uint64_t>>{{"Tree", false, 1}}));
     EXPECT_EQ(r.path_reasons, (std::vector<std::pair<std::string, uint64_t>>{{"-", 2}, {"gx-declined", 1}}));
+    EXPECT_EQ(r.exterior_cull, "2");
+    EXPECT_EQ(r.exterior_cull_counts, (std::array<uint64_t, 8>{3, 10, 0, 0, 0, 0, 0, 1}));
     EXPECT_EQ(r.skybox, "environments\\stars\\night.m2");
     ASSERT_TRUE(r.cull_probe);
     EXPECT_EQ(r.cull_probe->eye, (std::array<float, 3>{1, 2, 3}));
