@@ -9,6 +9,7 @@
 #include "quarnel_world/mesh_tag.hpp"
 #include "quarnel_world/model_mat/batch.hpp"
 #include "quarnel_world/model_mat/fade.hpp"
+#include "quarnel_assets/m2/model.hpp"
 #include "quarnel_world/doodad_anim/lanes.hpp"
 #include "quarnel_world/placements/assemble.hpp"
 #include "quarnel_world/static_gx/store.hpp"
@@ -245,8 +246,9 @@ TEST(PlacementAssembly, BuildingGroupsAndPinnedPropsAreFiledUnderTheirBuilding) 
 }
 
 // A part whose colour runs on its own loop is drawn as an entity with a tint lane on both of its
-// materials; a colour track without a loop length arms nothing.
-TEST(PlacementAssembly, FreeRunningTintArmsTintLanesForRestingAndTwin) {
+// materials; a colour track without a loop length arms nothing; per-sequence colours are driven by
+// the placement's host.
+TEST(PlacementAssembly, TintLanesArmOnBothMaterialsFromTheLoopOrTheHost) {
     Assembly a;
     auto curve = std::make_shared<quarnel_m2::models::key_anim::KeyAnim<quarnel_m2::Vec3>>();
     curve->keys = {{0.0f, {1, 0, 0}}, {1.0f, {0, 1, 0}}};
@@ -276,6 +278,24 @@ TEST(PlacementAssembly, FreeRunningTintArmsTintLanesForRestingAndTwin) {
     EXPECT_EQ(marker->material, mm::lane_id(fade->opaque.id()));
     // The loop-less colour part is still: the pass takes it.
     EXPECT_FALSE(s.part_entities[1]);
+
+    // Per-sequence colours follow the placement's animation host.
+    Assembly hosted;
+    quarnel_assets::m2::M2Model rig;
+    rig.joints.resize(1);
+    rig.animations.emplace();
+    rig.animations->global_bones.resize(1);  // a global sequence moves the rig: it gets a host
+    hosted.add_part(0).colour_seq = std::make_shared<quarnel_m2::models::key_anim::SeqLoops<quarnel_m2::Vec3>>();
+    r.rig = &rig;
+    const auto h = hosted.run(r, false, true);
+    ASSERT_TRUE(h.host && h.part_entities[0]);
+    EXPECT_STREQ(hosted.why(h, 0), "no-merge-anim");
+    ASSERT_FALSE(hosted.tint.entries.empty());
+    for (const auto& [material, e] : hosted.tint.entries) {
+        ASSERT_TRUE(std::holds_alternative<da::TintAnimEntry::Seq>(e.source));
+        EXPECT_EQ(std::get<da::TintAnimEntry::Seq>(e.source).host, h.host->entity);
+    }
+    EXPECT_TRUE(hosted.w.get<da::AnimMatPart>(*h.part_entities[0]));
 }
 
 }  // namespace
