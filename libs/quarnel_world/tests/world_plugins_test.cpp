@@ -93,7 +93,7 @@ TEST(WorldFoundation, EnvironmentSwitches) {
         EXPECT_NE(w.res<quarnel_world::modkeys::SyntheticHold>(), nullptr);
         // The foundation adds the static-geometry pass, whose store model assembly finds.
         EXPECT_TRUE(app.is_plugin_added<quarnel_world::static_gx::StaticGxPlugin>()) << label;
-        EXPECT_NE(w.res<quarnel_world::static_gx::StaticGx>(), nullptr) << label;
+        EXPECT_EQ(w.res<quarnel_world::static_gx::StaticGx>() != nullptr, quarnel_world::static_gx::enabled()) << label;
     }
 }
 
