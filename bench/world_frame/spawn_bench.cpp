@@ -1,7 +1,8 @@
 // Placement spawning over the fixture installation: the whole world group boots and streams the
 // four tiles until everything has spawned (forms and materials warm), then each iteration takes
 // one tile's placements back to waiting and runs one spawner pass over them: the spawn cost per
-// tile. The baseline, in the same run, is the plain parse of that tile's ADT.
+// tile, the static-geometry pass and the merge taking their parts. The baseline, in the same run,
+// is the plain parse of that tile's ADT.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -23,6 +24,7 @@
 #include "quarnel_world/placements/merge.hpp"
 #include "quarnel_world/placements/spawner.hpp"
 #include "quarnel_world/schedule.hpp"
+#include "quarnel_world/static_gx/store.hpp"
 #include "quarnel_world/terrain/state.hpp"
 #include "quarnel_world/view.hpp"
 #include "quarnel_world/world_plugins.hpp"
@@ -112,6 +114,9 @@ void BM_SpawnOneTile(benchmark::State& state) {
         const auto tile = kTiles[i++ % kTiles.size()];
         placements += b.unspawn(tile);
         w.res_mut_untracked<qp::StaticMerge>()->clear();
+        // The static-geometry pass takes the still parts: emptied like the merge, so every pass
+        // files into the same cells.
+        if (auto* gx = w.res_mut_untracked<quarnel_world::static_gx::StaticGx>()) gx->clear();
         state.ResumeTiming();
         // A WMO's props come in the run after it only when their forms are new; here they are
         // warm, so one pass spawns the tile whole.

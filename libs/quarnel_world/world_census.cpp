@@ -22,11 +22,16 @@
 #include "quarnel_assets/materials/terrain.hpp"
 #include "quarnel_assets/materials/wdl.hpp"
 #include "quarnel_world/billboard.hpp"
+#include "quarnel_world/clouds/layer.hpp"
 #include "quarnel_world/doodad_anim/lanes.hpp"
 #include "quarnel_world/model_mat/material.hpp"
 #include "quarnel_world/model_mat/parked.hpp"
 #include "quarnel_world/particles/emitter.hpp"
+#include "quarnel_world/placements/assemble.hpp"
 #include "quarnel_world/ribbons/trail.hpp"
+#include "quarnel_world/sky/plugin.hpp"
+#include "quarnel_world/skybox/plugin.hpp"
+#include "quarnel_world/sun/plugin.hpp"
 #include "quarnel_world/terrain/state.hpp"
 #include "quarnel_world/wmo_portal/exterior_cull.hpp"
 #include "quarnel_world/wmo_portal/pick.hpp"
@@ -42,7 +47,8 @@ uint64_t live_particles(const std::vector<uint64_t>& emitters) {
 
 WorldCensusReport take(const CensusWorld& w) {
     WorldCensusReport r;
-    std::optional<uint32_t> claimed;
+    // Entity bits: the generation in the high half keeps a reused slot from matching.
+    std::optional<uint64_t> claimed;
     if (w.claim && w.claim->inside) claimed = w.claim->wmo;
 
     std::map<std::pair<uint32_t, std::string>, uint64_t> strays;
@@ -121,6 +127,8 @@ WorldCensusReport take(const CensusWorld& w) {
     }
     if (w.exterior_cull) r.exterior_cull = *w.exterior_cull ? std::to_string(**w.exterior_cull) : "unrestricted";
 
+    r.exterior_cull_counts = w.exterior_cull_counts;
+    r.cull_probe = w.cull_probe;
     r.terrain = w.terrain;
     r.ribbon_verdict = w.ribbon_verdict;
     r.m2_models = w.m2_models;
@@ -136,11 +144,12 @@ WorldCensusReport take(const CensusWorld& w) {
 
 CensusWorld gather(engine::World& w) {
     CensusWorld c;
-    for (auto [e, part, view, exterior, object, vis, box, card, group] :
+    for (auto [e, part, view, exterior, object, vis, box, card, group, why] :
          w.query<engine::Entity, const model_mat::ModelPart&, engine::Opt<const engine::ViewVisibility>,
                  engine::Opt<const wmo_portal::exterior_cull::ExteriorScene>, engine::Opt<const wmo_portal::pick::WorldObject>,
                  engine::Opt<const engine::Visibility>, engine::Opt<const engine::Aabb>,
-                 engine::Opt<const billboard::BillboardCard>, engine::Opt<const wmo_portal::WmoGroupVis>>()) {
+                 engine::Opt<const billboard::BillboardCard>, engine::Opt<const wmo_portal::WmoGroupVis>,
+                 engine::Opt<const placements::EntityPathWhy>>()) {
         PartRecord p;
         p.entity = e;
         p.visible = view && view->get();
@@ -151,6 +160,7 @@ CensusWorld gather(engine::World& w) {
         p.bounded = box != nullptr;
         p.billboard = card != nullptr;
         if (group) p.group_wmo = group->instance.bits();
+        if (why && why->why) p.why = std::string(why->why);
         c.parts.push_back(std::move(p));
     }
     for (auto [emitter] : w.query<const particles::ParticleEmitter&>()) c.emitter_particles.push_back(emitter.particles.size());
@@ -171,8 +181,19 @@ CensusWorld gather(engine::World& w) {
     }
     if (const auto* windows = w.res<wmo_portal::ExteriorWindows>())
         c.exterior_windows = windows->windows() ? std::optional<uint64_t>(windows->windows()->size()) : std::nullopt;
-    if (const auto* verdict = w.res<wmo_portal::exterior_cull::ExteriorCullVerdict>())
+    if (const auto* verdict = w.res<wmo_portal::exterior_cull::ExteriorCullVerdict>()) {
         c.exterior_cull = verdict->window_count ? std::optional<uint64_t>(*verdict->window_count) : std::nullopt;
+        const auto& v = *verdict;
+        c.exterior_cull_counts = std::array<uint64_t, 8>{v.frusta, v.scenery, v.scenery_hidden, v.scenery_unbounded,
+                                                         v.units, v.units_hidden, v.liquids, v.liquids_hidden};
+    }
+    if (const auto* sky = w.res<skybox::CameraSkybox>()) c.skybox = sky->path;
+    if (const auto* probe = w.res<wmo_portal::WmoCullProbe>()) {
+        CullProbe cp;
+        cp.eye = {probe->eye.x, probe->eye.y, probe->eye.z};
+        if (probe->request) cp.request = probe->request->string();
+        c.cull_probe = std::move(cp);
+    }
     c.churn = w.res<ChurnCensus>();
     auto count = [&w]<class A>(std::type_identity<A>) -> uint64_t {
         const auto* store = w.res<engine::Assets<A>>();
@@ -237,6 +258,10 @@ void churn_counters(engine::App& app) {
     add_counter<engine::ExtendedMaterial<quarnel_assets::materials::WowModelExt>>(app, "model");
     add_counter<engine::ExtendedMaterial<quarnel_assets::materials::WdlExt>>(app, "wdl");
     add_counter<engine::ExtendedMaterial<quarnel_assets::materials::LiquidExt>>(app, "liquid");
+    add_counter<sky::SkyMaterial>(app, "sky");
+    add_counter<sun::CelestialMaterial>(app, "celestial");
+    add_counter<sun::StarMaterial>(app, "star");
+    add_counter<clouds::CloudMaterial>(app, "cloud");
 }
 
 }  // namespace quarnel_world::world_census

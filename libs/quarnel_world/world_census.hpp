@@ -54,6 +54,14 @@ struct InteriorClaim {
     uint32_t group = 0;
 };
 
+// The portal flood's diagnostic record: the eye it last flooded from and a dump request not yet
+// taken.
+struct CullProbe {
+    std::array<float, 3> eye{};
+    std::optional<std::string> request;
+    bool operator==(const CullProbe&) const = default;
+};
+
 struct ChurnCensus {
     std::map<std::string, uint64_t> counts;
 };
@@ -69,6 +77,10 @@ struct CensusWorld {
     std::optional<std::optional<uint64_t>> exterior_windows;
     std::optional<std::optional<std::string>> skybox;       // an inner none: the dome
     std::optional<std::optional<uint64_t>> exterior_cull;   // an inner none: unrestricted
+    // The verdict's other counts: frusta, scenery (all, hidden, unbounded), units (all, hidden),
+    // liquids (all, hidden); present with the verdict.
+    std::optional<std::array<uint64_t, 8>> exterior_cull_counts;
+    std::optional<CullProbe> cull_probe;
     const ChurnCensus* churn = nullptr;
     uint64_t m2_models = 0, parked_materials = 0, meshes = 0, images = 0, uv_anim_materials = 0,
              tint_anim_materials = 0;
@@ -92,6 +104,8 @@ struct WorldCensusReport {
     std::optional<std::string> exterior_windows;
     std::optional<std::string> skybox;
     std::optional<std::string> exterior_cull;
+    std::optional<std::array<uint64_t, 8>> exterior_cull_counts;
+    std::optional<CullProbe> cull_probe;
     std::array<KindCount, 4> by_kind{{{"doodad"}, {"wmo"}, {"creature"}, {"gameobject"}}};
     std::array<uint64_t, 4> parts_by_kind{};
     uint64_t parts_total = 0, multi_class_parts = 0, visible_parts = 0;
@@ -105,10 +119,11 @@ WorldCensusReport take(const CensusWorld& world);
 
 // The records of a live world, read from the components and resources that exist: model parts
 // (ModelPart, view visibility, the exterior-scene marker, WorldObject, visibility setting, bounds,
-// billboard cards, WMO group membership), particle emitters, the placements' owned entities, the
-// terrain streamer's residency, the camera's interior claim, the exterior windows and cull verdict,
-// the ribbon verdict, the asset stores, the parked materials and the material lanes. Path labels, visibility classes
-// and the camera's skybox have no component yet and stay empty.
+// billboard cards, WMO group membership, the label of the path the part took), particle emitters,
+// the placements' owned entities, the terrain streamer's residency, the camera's interior claim,
+// its skybox, the exterior windows and cull verdict, the flood's probe, the ribbon verdict, the
+// asset stores, the parked materials and the material lanes. Visibility classes have no component
+// yet and count zero.
 CensusWorld gather(engine::World& w);
 // gather then take: the census of the world as it is now.
 WorldCensusReport take(engine::World& w);
@@ -133,8 +148,8 @@ void sort_resident(ResidentAssets& out);
 // The images, meshes and model materials of the world with their paths, sorted.
 ResidentAssets resident_assets(engine::World& w);
 
-// Inserts ChurnCensus and the counting systems (First) of the asset kinds that exist: "image",
-// "mesh" and "std"; the other labels join with their materials.
+// Inserts ChurnCensus and the eleven counting systems (First): "image", "mesh", "std", "terrain",
+// "model", "wdl", "liquid", "sky", "celestial", "star" and "cloud", in that order.
 void churn_counters(engine::App& app);
 void restart_churn(ChurnCensus* churn);
 // Modified messages of one kind, added to its label (nothing done for a count of zero).

@@ -216,6 +216,12 @@ void WorldFoundation::build(engine::App& app) {
     if (auto text = engine::env::var("WOW_PHYS_HZ"))
         if (auto hz = parse_phys_hz(*text)) w.insert_resource(FixedTimestep{engine::duration_from_secs(1.0 / *hz)});
     w.insert_resource(StaticTransformOptimizations{1.0f, true});
+    // The static-geometry pass, which model assembly hands never-moving parts to.
+    app.add_plugin(static_gx::StaticGxPlugin{});
+    if (placements::census::census_enabled())
+        app.add_systems(engine::Update, engine::system("log_merge_census", [](engine::World& w) {
+                            placements::census::log_merge_census(w);
+                        }));
     if (auto text = engine::env::var("WOW_UPLOAD_BUDGET"))
         if (auto bytes = parse_upload_budget(*text)) w.insert_resource(engine::render::RenderAssetBytesPerFrame{*bytes});
     if (!engine::env::present("WOW_INDIRECT")) w.insert_resource(NoIndirectDrawing{});
@@ -223,11 +229,6 @@ void WorldFoundation::build(engine::App& app) {
     app.add_systems(engine::Startup, engine::system("share_light_buffer", [](engine::World& world) {
                                          share_light_buffer(world);
                                      }).after(quarnel_assets::AssetSet));
-    if (placements::census::census_enabled())
-        app.add_systems(engine::Update, engine::system("log_merge_census", [](engine::World& w) {
-                            placements::census::log_merge_census(w);
-                        }));
-    app.add_plugin(static_gx::StaticGxPlugin{});
 }
 
 }  // namespace quarnel_world::world_plugins

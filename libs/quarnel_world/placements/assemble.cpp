@@ -42,6 +42,50 @@ bool free_uv(const quarnel_assets::model::ModelSubmesh& p) {
 }
 bool free_tint(const quarnel_assets::model::ModelSubmesh& p) { return p.colour_global && p.colour_global->loop_len > 0; }
 
+// What the static-geometry pass takes of one part: its site's facts (owner tile, WMO group, or the
+// prop's building and referrer set), the geometry and its placement, the texture, the placement's
+// description and the part's own material flags. None for a prop site without a building, which
+// has no cell to be filed under.
+std::optional<static_gx::GxCandidate> gx_candidate(const AssemblyRequest& r, size_t i,
+                                                   const quarnel_assets::model::ModelSubmesh& part, const StaticForm& form,
+                                                   bool interior, std::optional<static_gx::GxFadeSeed> seed) {
+    const GxSite& site = r.gx_site;
+    static_gx::GxCandidate c;
+    if (site.kind == GxSite::kWmo) {
+        static_gx::GxWmoCandidate wmo;
+        wmo.instance = site.instance;
+        wmo.group = site.part_groups[i];
+        wmo.batch_order = uint16_t(std::min<size_t>(i + 1, 65535));
+        wmo.section = part.flags.wmo_batch_class;
+        wmo.sidn = part.submesh->emissive_color;
+        wmo.interior = interior;
+        wmo.window = part.flags.window != 0;
+        c.wmo = wmo;
+    } else if (site.kind == GxSite::kDoodad) {
+        c.owner = site.tile;
+    } else {
+        if (!site.instance) return std::nullopt;
+        c.prop = static_gx::GxPropCandidate{*site.instance, site.groups, site.probe, site.slot};
+    }
+    c.part_box = form.box;
+    c.fade_seed = std::move(seed);
+    c.transform = r.transform;
+    c.texture_handle = part.texture;
+    c.geometry = part.submesh;
+    c.world_object = r.object;
+    const auto& f = part.flags;
+    c.two_sided = f.two_sided != 0;
+    c.unlit = f.unlit != 0;
+    c.env_map = f.env_mapped != 0;
+    c.no_depth_test = f.no_depth_test != 0;
+    c.no_depth_write = f.no_depth_write != 0;
+    c.fog_mode = f.fog_policy;
+    // The two shade enumerations share their values (lit, matte, shadowed, rig).
+    c.shade = static_gx::ShadeSel(uint8_t(r.shade));
+    c.blend = f.blend_mode;
+    return c;
+}
+
 }  // namespace
 
 ModelSpawn spawn_model_entities(AssemblyInputs& in, const AssemblyRequest& r) {
@@ -104,20 +148,16 @@ ModelSpawn spawn_model_entities(AssemblyInputs& in, const AssemblyRequest& r) {
             census::tally(pf.animated, slot_applies, pf.opaque, pf.big, wmo, vertices,
                           r.merge_site.census_key(i, merge_material.id(), r.transform));
         // c. Lane.
-        const bool gx_on = in.gx && in.gx->enabled;
         bool prop_fader = false;
-        auto label = lane_label(pf, r.gx_site, gx_on, in.gx && in.gx->fade_lane, &prop_fader);
-        if (prop_fader && in.gx) in.gx->declines[3] += 1;
+        auto label = lane_label(pf, r.gx_site, in.gx != nullptr, in.gx_fade_lane, &prop_fader);
+        if (prop_fader) in.gx->declines[3] += 1;
         if (!label) {
-            GxCandidate c;
-            c.part = i;
-            c.site = r.gx_site.kind;
-            if (r.gx_site.kind == GxSite::kWmo) c.group = r.gx_site.part_groups[i];
-            c.with_fade = r.gx_site.kind == GxSite::kDoodad && !pf.big;
-            c.interior = facts.interior;
-            c.shade = uint8_t(r.shade);
-            c.blend = part.flags.blend_mode;
-            if (in.gx->divert && in.gx->divert(c)) continue;
+            std::optional<static_gx::GxFadeSeed> seed;
+            if (r.gx_site.kind == GxSite::kDoodad && !pf.big)
+                seed = static_gx::GxFadeSeed{form.mesh, form.box, resting, twin, sphere.w, r.local_centre};
+            auto candidate = gx_candidate(r, i, part, form, facts.interior, std::move(seed));
+            // Taken: the pass draws the part from its baked cell; no entity, no merge.
+            if (candidate && in.gx->divert(std::move(*candidate))) continue;
             label = "gx-declined";
         }
         // 7. Merge.
@@ -131,14 +171,27 @@ ModelSpawn spawn_model_entities(AssemblyInputs& in, const AssemblyRequest& r) {
         }
         // 8. The part's entity; a. its UV lanes (the host's when there is one).
         const bool uv_anim = part.uv_offset_seq || part.uv_rotation_seq || part.uv_scale_seq || free_uv(part);
+        // A tint lane follows the host's sequences when the part has per-sequence colours and a
+        // host plays them; otherwise a free-running colour loop drives it.
+        const bool host_tint = part.colour_seq && host;
+        const bool tint_anim = host_tint || free_tint(part);
         std::optional<doodad_anim::MaterialId> lane;
+        mm::ParkedLaneMaterials lane_materials(in.store);
         if (uv_anim && in.uv && in.lanes) {
-            mm::ParkedLaneMaterials lane_materials(in.store);
             const doodad_anim::UvLoops loops{part.uv_offset_seq, part.uv_offset_global, part.uv_rotation_seq, part.uv_scale_seq};
             const std::optional<engine::Entity> lane_host = host ? std::optional(host->host) : std::nullopt;
             doodad_anim::register_entity_uv(*in.uv, *in.lanes, lane_materials, mm::lane_id(resting.id()), loops, lane_host);
             if (twin.id() != resting.id())
                 doodad_anim::register_entity_uv(*in.uv, *in.lanes, lane_materials, mm::lane_id(twin.id()), loops, lane_host);
+            lane = mm::lane_id(resting.id());
+        }
+        if (tint_anim && in.tint && in.lanes) {
+            using Tint = doodad_anim::TintAnimEntry;
+            const auto source = host_tint ? decltype(Tint::source){Tint::Seq{part.colour_seq, host->host}}
+                                          : decltype(Tint::source){Tint::Loop{part.colour_global}};
+            doodad_anim::register_tint(*in.tint, *in.lanes, lane_materials, mm::lane_id(resting.id()), source);
+            if (twin.id() != resting.id())
+                doodad_anim::register_tint(*in.tint, *in.lanes, lane_materials, mm::lane_id(twin.id()), source);
             lane = mm::lane_id(resting.id());
         }
         auto ec = in.commands.spawn(

@@ -22,6 +22,7 @@
 #include "quarnel_world/placements/forms.hpp"
 #include "quarnel_world/placements/lanes.hpp"
 #include "quarnel_world/placements/merge.hpp"
+#include "quarnel_world/static_gx/store.hpp"
 
 namespace quarnel_world::placements {
 
@@ -59,11 +60,15 @@ struct AssemblyInputs {
     model_mat::ModelMaterials& cache;
     model_mat::MaterialStore& store;
     model_mat::LightBinding light;
-    StaticGxLane* gx = nullptr;  // none while the static-geometry pass is absent
+    // The static-geometry store; none while the pass is switched off.
+    static_gx::StaticGx* gx = nullptr;
     StaticMerge* merge = nullptr;
-    // The material-animation lanes; parts with UV animation are drawn without one when absent.
+    // The material-animation lanes; animated parts are drawn without one when absent.
     doodad_anim::UvAnimMaterials* uv = nullptr;
     mat_anim_table::MatAnimTable* lanes = nullptr;
+    doodad_anim::TintAnimMaterials* tint = nullptr;
+    // The pass's fade lane: small doodad parts are offered with their fade data only while it is on.
+    bool gx_fade_lane = !static_gx::fade_lane_disabled();
 };
 
 struct AssemblyRequest {

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <array>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -15,7 +14,8 @@
 
 namespace quarnel_world::placements {
 
-// Where a part may go in the static-geometry pass. Kinds: 0 doodad, 1 WMO, 2..65534 prop, 65535 none.
+// Where a part may go in the static-geometry pass (its store is an input of model assembly).
+// Kinds: 0 doodad, 1 WMO, 2..65534 prop, 65535 none.
 struct GxSite {
     static constexpr uint16_t kDoodad = 0, kWmo = 1, kProp = 2, kNone = 65535;
     uint16_t kind = kNone;
@@ -25,26 +25,6 @@ struct GxSite {
     bool probe = false;                                     // prop
     uint16_t slot = 0;                                      // prop
     std::shared_ptr<const std::vector<uint16_t>> groups;    // prop: its referrer set
-};
-
-// What a part offers the static-geometry pass; the pass itself (its store, baking and switches)
-// stands behind StaticGxLane.
-struct GxCandidate {
-    size_t part = 0;
-    uint16_t site = GxSite::kNone;
-    std::optional<uint16_t> group;  // WMO sites
-    bool with_fade = false;         // small doodad parts carry fade data
-    bool interior = false;
-    uint8_t shade = 1, blend = 0;
-};
-
-// The narrow seam to the static-geometry pass: whether it is on, whether its fade lane is on,
-// its divert, and the declines counted here (index 3 prop-fader, 4 prop-no-instance).
-struct StaticGxLane {
-    bool enabled = true;
-    bool fade_lane = true;
-    std::function<bool(const GxCandidate&)> divert;
-    std::array<uint64_t, 5> declines{};
 };
 
 struct PartFacts {

@@ -480,10 +480,11 @@ SpawnRun spawn_loaded_placements(engine::World& w) {
                       cache,
                       *store,
                       binding ? *binding : mm::LightBinding{},
-                      w.res_mut_untracked<StaticGxLane>(),
+                      w.res_mut_untracked<static_gx::StaticGx>(),
                       w.res_mut_untracked<StaticMerge>(),
                       w.res_mut_untracked<doodad_anim::UvAnimMaterials>(),
-                      w.res_mut_untracked<mat_anim_table::MatAnimTable>()};
+                      w.res_mut_untracked<mat_anim_table::MatAnimTable>(),
+                      w.res_mut_untracked<doodad_anim::TintAnimMaterials>()};
     Run r{w,
           cmds,
           in,

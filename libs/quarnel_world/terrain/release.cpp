@@ -13,6 +13,7 @@
 #include "quarnel_world/placements/forms.hpp"
 #include "quarnel_world/placements/merge.hpp"
 #include "quarnel_world/placements/spawner.hpp"
+#include "quarnel_world/static_gx/store.hpp"
 #include "quarnel_world/terrain/world_point.hpp"
 
 namespace quarnel_world::terrain {
@@ -70,6 +71,7 @@ void drop_streamed_world(engine::World& w) {
     if (auto* mats = w.res_mut_untracked<placements::PlacementMaterials>()) mats->cache.entries.clear();
     if (auto* welds = w.res_mut<terrain_stream::weld::HullWelds>()) welds->clear();
     if (auto* merge = w.res_mut_untracked<placements::StaticMerge>()) merge->clear();
+    if (auto* gx = w.res_mut_untracked<static_gx::StaticGx>()) gx->clear();
     placements::census::reset();
 }
 

@@ -20,6 +20,7 @@
 #include "quarnel_assets/wmo/model.hpp"
 #include "quarnel_formats/world_tables.hpp"
 #include "quarnel_world/colliders.hpp"
+#include "quarnel_world/static_gx/store.hpp"
 #include "quarnel_world/terrain/clutter.hpp"
 #include "quarnel_world/terrain/progress.hpp"
 #include "quarnel_world/terrain/release.hpp"
@@ -317,8 +318,11 @@ void stream_terrain(engine::World& w) {
     if (steady) {
         const auto* p = w.res<WorldLoadProgress>();
         if (!p) return;
-        if (p->complete && p->near_ready && p->colliders_pending == 0 && p->merges_pending == 0 && p->undrawn_regions == 0)
+        if (p->complete && p->near_ready && p->colliders_pending == 0 && p->merges_pending == 0 && p->undrawn_regions == 0) {
+            if (const auto* gx = w.res<static_gx::StaticGx>(); gx && gx->undrawn_regions() != p->undrawn_regions)
+                w.res_mut<WorldLoadProgress>()->undrawn_regions = gx->undrawn_regions();
             return;
+        }
     }
 
     // 8. Window record.
@@ -372,6 +376,7 @@ void stream_terrain(engine::World& w) {
         // Doodads straddling the border stay with the tiles that still list them whether or not
         // their parts were merged: their owner must be a tile that is still there.
         hand_off_straddlers(w, k, gone.uids);
+        if (auto* gx = w.res_mut_untracked<static_gx::StaticGx>()) gx->release_owner(k.first, k.second);
     }
 
     // 11. Requests.
@@ -434,7 +439,11 @@ void stream_terrain(engine::World& w) {
         in.wmo_world = s.wmo_world;
         in.was_settled = was_settled;
         in.settled = focus.settled;
-        update_progress(*p, in);
+        auto* gx = w.res_mut_untracked<static_gx::StaticGx>();
+        if (gx) in.undrawn_regions = gx->undrawn_regions();
+        // Everything else is ready while cells still wait for their first bake: bake them now
+        // rather than after their quiet period.
+        if (update_progress(*p, in) && gx) gx->flush_all = true;
     }
 
     // 14. Time.

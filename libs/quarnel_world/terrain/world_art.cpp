@@ -100,12 +100,15 @@ void WorldArtPlugin::build(engine::App& app) {
                                       engine::Option<engine::ResMut<quarnel_assets::WorldAssets>> assets) {
                                        if (changes.read().empty() || !assets) return;
                                        assets->textures.clear();
+                                       assets->materials.clear();
                                    }));
     app.add_systems(engine::Update, engine::system("scope_world_art", [](engine::World& w) {
                         auto* assets = w.res_mut_untracked<quarnel_assets::WorldAssets>();
                         const auto* state = w.res<ArtScopeState>();
                         auto* census = w.res_mut_untracked<ArtCensus>();
-                        if (assets && state && census) apply_art_scope(*state, *census, assets->textures, 4);
+                        if (!assets || !state || !census) return;
+                        apply_art_scope(*state, *census, assets->materials, 3);
+                        apply_art_scope(*state, *census, assets->textures, 4);
                     }));
 }
 

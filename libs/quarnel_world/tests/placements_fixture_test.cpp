@@ -1,6 +1,7 @@
 // The whole world group over the fixture installation: the tiles' doodads and the building with its
-// props spawn, still opaque doodad parts fold into merged blobs of their tile, the building's
-// parts follow its portal instance, and leaving the world frees every spawned entity.
+// props spawn; the static-geometry pass takes the still opaque doodads and the building's groups and
+// bakes their cells, the props it refuses fold into merged blobs, animated models stay entities,
+// and leaving the world frees every spawned entity and empties both stores.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include "quarnel_world/placements/assemble.hpp"
 #include "quarnel_world/placements/merge.hpp"
 #include "quarnel_world/schedule.hpp"
+#include "quarnel_world/static_gx/store.hpp"
 #include "quarnel_world/terrain/state.hpp"
 #include "quarnel_world/view.hpp"
 #include "quarnel_world/wmo_portal/state.hpp"
@@ -31,6 +33,7 @@ namespace {
 namespace qt = quarnel_world::terrain;
 namespace qp = quarnel_world::placements;
 namespace inst = quarnel_fixtures::installation;
+namespace gx = quarnel_world::static_gx;
 using quarnel_world::wmo_portal::WmoGroupVis;
 using quarnel_world::wmo_portal::WmoPortalInstance;
 using quarnel_world::wmo_portal::pick::WorldObject;
@@ -71,18 +74,28 @@ struct FixtureWorld : ::testing::Test {
     }
 };
 
-TEST_F(FixtureWorld, DoodadsAndTheBuildingWithItsPropsSpawnAndLeaveWithTheWorld) {
+TEST_F(FixtureWorld, TheStaticPassTakesStillPartsTheMergeTakesWhatItRefuses) {
+    if (!gx::enabled()) {
+        // A run that must cover everything (CI) may not switch the pass off and pass silently.
+        if (engine::env::flag("CI")) GTEST_FAIL() << "WOW_STATIC_GX switches the pass off under CI";
+        GTEST_SKIP() << "pass switched off in this environment";
+    }
     engine::env::ScopedEnv env({});
+    auto& w = app.world();
+    // The pass refuses props (as WOW_STATIC_GX_PROP=0 does), so the building's props go to the
+    // merge while the doodads and the building's groups go to the pass.
+    ASSERT_TRUE(w.res<gx::StaticGx>());
+    w.res_mut<gx::StaticGx>()->lanes.prop_off = true;
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!all_spawned() && std::chrono::steady_clock::now() < give_up) {
         app.update();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    for (int i = 0; i < 20; ++i) app.update();  // quiet frames: the last accumulators flush
+    for (int i = 0; i < 20; ++i) app.update();  // quiet frames: the last accumulators flush, the cells bake
     ASSERT_TRUE(all_spawned());
-    auto& w = app.world();
     const auto& pl = placements();
     size_t doodads = 0, wmos = 0, props = 0;
+    std::optional<engine::Entity> portal;
     for (const auto& [uid, p] : pl.by_uid) {
         EXPECT_FALSE(p.retired) << p.url;
         if (p.kind == qt::ModelKind::M2) {
@@ -92,6 +105,7 @@ TEST_F(FixtureWorld, DoodadsAndTheBuildingWithItsPropsSpawnAndLeaveWithTheWorld)
         ++wmos;
         props += p.props.size();
         ASSERT_TRUE(p.portal);
+        portal = p.portal;
         EXPECT_TRUE(w.get<WmoPortalInstance>(*p.portal));
         EXPECT_EQ(w.get<WmoPortalInstance>(*p.portal)->visible.size(), size_t(inst::kWmoGroups));
     }
@@ -99,22 +113,45 @@ TEST_F(FixtureWorld, DoodadsAndTheBuildingWithItsPropsSpawnAndLeaveWithTheWorld)
     EXPECT_EQ(wmos, 1u);
     EXPECT_GT(props, 0u);
 
-    // Every spawned placement's entities carry its description; the building's own parts name it.
-    size_t wmo_parts = 0, prop_entities = 0, blobs = 0, labelled = 0;
+    // The pass holds the crates (each with its fade data) and the building's groups, every cell baked.
+    const auto& pass = *w.res<gx::StaticGx>();
+    size_t crates = 0;
+    for (const auto& [key, cell] : pass.cells) {
+        EXPECT_TRUE(pass.grid_draws.contains(key));
+        for (const auto& item : cell.items) {
+            crates += item.world_object && item.world_object->path.find("crate.m2") != std::string::npos;
+            EXPECT_TRUE(item.fader_uid);
+            EXPECT_NE(item.owner, (gx::CellKey{0, 0}));
+        }
+    }
+    EXPECT_GT(crates, 0u);
+    ASSERT_TRUE(portal);
+    ASSERT_TRUE(pass.wmo_cells.contains(*portal));
+    EXPECT_FALSE(pass.wmo_cells.at(*portal).items.empty());
+    EXPECT_TRUE(pass.wmo_draws.contains(*portal));
+    EXPECT_TRUE(pass.prop_cells.empty());
+    EXPECT_EQ(pass.undrawn_regions(), 0u);
+
+    // What stays an entity says why; nothing is labelled as if the pass were off, and no crate or
+    // building part is an entity.
+    size_t blobs = 0, animated = 0;
     for (auto [e, o] : w.query<engine::Entity, const WorldObject&>()) {
         if (o.path == "static-merge") {
             ++blobs;
             continue;
         }
-        if (o.is_wmo && w.get<qp::EntityPathWhy>(e)) ++wmo_parts;
-        if (o.detail.find("WMO prop") != std::string::npos) ++prop_entities;
-        if (const auto* why = w.get<qp::EntityPathWhy>(e)) labelled += std::string(why->why) == "gx-off";
+        const auto* why = w.get<qp::EntityPathWhy>(e);
+        if (!why) continue;
+        EXPECT_STRNE(why->why, "gx-off") << o.path;
+        animated += std::string(why->why) == "no-merge-anim";
+        EXPECT_FALSE(o.is_wmo) << why->why;
+        if (o.detail.find("WMO prop") == std::string::npos)
+            EXPECT_EQ(o.path.find("crate.m2"), std::string::npos) << why->why;
     }
-    EXPECT_GT(wmo_parts, 0u);
-    EXPECT_GT(prop_entities + blobs, 0u);
-    EXPECT_GT(labelled, 0u);
+    EXPECT_GT(animated, 0u);
     const auto& merge = *w.res<qp::StaticMerge>();
     EXPECT_GT(merge.batches, 0u);
+    EXPECT_GT(blobs, 0u);
     EXPECT_EQ(merge.blobs, blobs);
     size_t tied = 0;
     for (auto [vis] : w.query<const WmoGroupVis&>()) tied += vis.groups && !vis.groups->empty();
@@ -130,7 +167,44 @@ TEST_F(FixtureWorld, DoodadsAndTheBuildingWithItsPropsSpawnAndLeaveWithTheWorld)
     EXPECT_TRUE(placements().by_uid.empty());
     EXPECT_EQ(placements().pending, 0u);
     EXPECT_EQ(w.res<qp::StaticMerge>()->batches, 0u);
+    EXPECT_TRUE(pass.cells.empty() && pass.wmo_cells.empty() && pass.grid_draws.empty());
     for (const std::string& l : engine::log::recent()) EXPECT_EQ(l.find(" ERROR "), std::string::npos) << l;
+}
+
+// Tiles that leave the residency window take what the pass holds for them out of its grid cells;
+// a building whose placement went has its cell dropped by the pass.
+TEST_F(FixtureWorld, DroppedTilesTakeTheirDoodadsOutOfThePass) {
+    if (!gx::enabled()) {
+        // A run that must cover everything (CI) may not switch the pass off and pass silently.
+        if (engine::env::flag("CI")) GTEST_FAIL() << "WOW_STATIC_GX switches the pass off under CI";
+        GTEST_SKIP() << "pass switched off in this environment";
+    }
+    engine::env::ScopedEnv env({});
+    auto& w = app.world();
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!all_spawned() && std::chrono::steady_clock::now() < give_up) {
+        app.update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_TRUE(all_spawned());
+    const auto& pass = *w.res<gx::StaticGx>();
+    size_t held = 0;
+    for (const auto& [key, cell] : pass.cells) held += cell.items.size();
+    ASSERT_GT(held, 0u);
+    // Far off the fixture's block, still on the map's grid.
+    std::vector<engine::Entity> cameras;
+    for (auto [e] : w.query<engine::Entity, engine::With<quarnel_world::view::WorldCamera>>()) cameras.push_back(e);
+    ASSERT_EQ(cameras.size(), 1u);
+    w.get_mut<engine::Transform>(cameras[0])->translation = {-(17066.666f - 20.5f * 533.3333f), 60.0f,
+                                                              -(17066.666f - 20.5f * 533.3333f)};
+    for (int i = 0; i < 40 && !w.res<qt::TerrainStreamer>()->tiles.empty(); ++i) app.update();
+    ASSERT_TRUE(w.res<qt::TerrainStreamer>()->tiles.empty());
+    for (int i = 0; i < 3; ++i) app.update();
+    for (const auto& [key, cell] : pass.cells) {
+        EXPECT_TRUE(cell.items.empty()) << key.first << "," << key.second;
+        EXPECT_TRUE(cell.faders.empty());
+    }
+    EXPECT_TRUE(pass.wmo_cells.empty());
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "engine/ecs/world.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_formats/world_tables.hpp"
+#include "quarnel_world/terrain/art_scope.hpp"
 #include "quarnel_world/terrain/state.hpp"
 #include "quarnel_world/terrain/switches.hpp"
 #include "quarnel_world/terrain/wdl.hpp"
@@ -94,7 +95,7 @@ TEST_F(Startup, MapChangeIsAnnouncedOncePerChange) {
     EXPECT_FALSE(announce_map_change(w, seen));
 }
 
-TEST(WorldArt, MapChangeEmptiesTheTextureCache) {
+TEST(WorldArt, MapChangeEmptiesTheTextureAndMaterialCaches) {
     engine::env::ScopedEnv env({});
     quarnel_fixtures::MemoryChain chain(installation_files(false));
     engine::App app;
@@ -105,11 +106,42 @@ TEST(WorldArt, MapChangeEmptiesTheTextureCache) {
     EXPECT_EQ(app.world().res<RenderConfig>()->tile_drop_budget, 1u);
     auto& cache = app.world().res_mut<quarnel_assets::WorldAssets>()->textures;
     cache.insert({"tileset\\grass.blp", true, true}, {});
+    auto& materials = app.world().res_mut<quarnel_assets::WorldAssets>()->materials;
+    materials.insert(quarnel_assets::world_assets::MaterialKey::make(std::nullopt, 0, false, std::nullopt, std::nullopt,
+                                                                     false, false, false, false),
+                     {});
     app.update();
     EXPECT_EQ(cache.size(), 1u);
+    EXPECT_EQ(materials.size(), 1u);
     app.world().write(MapChange{});
     app.update();
     EXPECT_EQ(cache.size(), 0u);
+    EXPECT_EQ(materials.size(), 0u);
+}
+
+// The art scope trims the world assets' materials under their own tag as it trims their textures.
+TEST(WorldArt, TheArtScopeTrimsTheWorldMaterials) {
+    engine::env::ScopedEnv env({});
+    quarnel_fixtures::MemoryChain chain(installation_files(false));
+    engine::App app;
+    app.add_plugins(engine::default_plugins());
+    app.insert_resource(quarnel_assets::WorldAssets::open(chain.shared()));
+    app.add_plugin(WorldArtPlugin{});
+    app.update();
+    auto& w = app.world();
+    w.insert_resource(ArtScopeState{true, glm::vec3(0.0f), 100.0f, 0.0f, 0.0f, true});
+    w.init_resource<ArtCensus>();
+    auto& materials = w.res_mut<quarnel_assets::WorldAssets>()->materials;
+    materials.insert(quarnel_assets::world_assets::MaterialKey::make(std::nullopt, 0, false, std::nullopt, std::nullopt,
+                                                                     false, false, false, false),
+                     {});
+    app.update();  // stamped where the focus stands
+    EXPECT_EQ(w.res<ArtCensus>()->live[3], 1u);
+    *w.res_mut<ArtScopeState>() = ArtScopeState{true, glm::vec3(1000.0f, 0.0f, 0.0f), 100.0f, 0.0f, 60.0f, true};
+    app.update();
+    EXPECT_EQ(materials.size(), 0u);
+    EXPECT_EQ(w.res<ArtCensus>()->dropped[3], 1u);
+    EXPECT_EQ(w.res<ArtCensus>()->dropped[4], 0u);
 }
 
 TEST(WorldArt, CandidateListQuotesAndDoublesBackslashes) {

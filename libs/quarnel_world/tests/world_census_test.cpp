@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "engine/app/app.hpp"
 #include "engine/app/default_plugins.hpp"
 #include "engine/assets/asset_app.hpp"
@@ -13,7 +15,10 @@
 #include "quarnel_world/doodad_anim/lanes.hpp"
 #include "quarnel_world/model_mat/material.hpp"
 #include "quarnel_world/particles/emitter.hpp"
+#include "quarnel_world/placements/assemble.hpp"
 #include "quarnel_world/ribbons/trail.hpp"
+#include "quarnel_world/sky/plugin.hpp"
+#include "quarnel_world/skybox/plugin.hpp"
 #include "quarnel_world/terrain/state.hpp"
 #include "quarnel_world/wmo_portal/exterior_cull.hpp"
 #include "quarnel_world/wmo_portal/pick.hpp"
@@ -121,6 +126,16 @@ TEST(WorldCensus, ChurnCountsOnlyModificationsAndResidentAssetsByPath) {
     app.update();
     app.update();
     EXPECT_EQ(app.world().res<wc::ChurnCensus>()->counts.at("image"), 1u);
+    // The sky's materials are counted under their own label.
+    auto& skies = *app.world().res_mut<engine::Assets<quarnel_world::sky::SkyMaterial>>();
+    const auto sky = skies.add(quarnel_world::sky::SkyMaterial{});
+    app.update();
+    app.update();
+    skies.get_mut(sky);
+    app.update();
+    app.update();
+    EXPECT_EQ(app.world().res<wc::ChurnCensus>()->counts.at("sky"), 1u);
+    EXPECT_FALSE(app.world().res<wc::ChurnCensus>()->counts.contains("cloud"));
     wc::restart_churn(app.world().res_mut<wc::ChurnCensus>());
     EXPECT_TRUE(app.world().res<wc::ChurnCensus>()->counts.empty());
 
@@ -141,7 +156,9 @@ TEST(WorldCensus, GatheredFromTheWorldsComponents) {
     namespace mm = quarnel_world::model_mat;
     namespace wp = quarnel_world::wmo_portal;
     engine::World w;
-    const auto inn = w.spawn();  // the WMO placement the camera stands in
+    w.despawn(w.spawn());
+    const auto inn = w.spawn();  // the WMO placement the camera stands in, in a reused slot
+    ASSERT_NE(inn.gen, 0u);
     const auto obj = [](const char* path, uint32_t uid, uint8_t wmo) { return wp::pick::WorldObject{path, "", uid, wmo}; };
     const auto tree = w.spawn(mm::ModelPart{mm::PartClass::Doodad}, engine::ViewVisibility{true}, obj("Tree", 7, 0),
                               engine::Aabb{}, engine::Visibility::Inherited);
@@ -161,6 +178,15 @@ TEST(WorldCensus, GatheredFromTheWorldsComponents) {
     w.init_resource<engine::Assets<engine::Image>>().add(engine::Image::solid(1, 1, {0, 0, 0, 0}));
     w.init_resource<quarnel_world::doodad_anim::UvAnimMaterials>().entries[5];
     w.insert_resource(quarnel_world::ribbons::RibbonVerdict{4, 2});
+    w.insert(tree, quarnel_world::placements::EntityPathWhy{"gx-declined"});
+    wp::exterior_cull::ExteriorCullVerdict verdict;
+    verdict.window_count = 2;
+    verdict.frusta = 3;
+    verdict.scenery = 10;
+    verdict.liquids_hidden = 1;
+    w.insert_resource(verdict);
+    w.insert_resource(quarnel_world::skybox::CameraSkybox{"Environments\\Stars\\Night.m2"});
+    w.insert_resource(wp::WmoCullProbe{std::filesystem::path("/tmp/cull.txt"), glm::vec3(1, 2, 3)});
 
     const auto c = wc::gather(w);
     ASSERT_EQ(c.parts.size(), 3u);
@@ -181,7 +207,16 @@ TEST(WorldCensus, GatheredFromTheWorldsComponents) {
     EXPECT_EQ(r.images, 1u);
     EXPECT_EQ(r.uv_anim_materials, 1u);
     EXPECT_EQ(r.visible_objects, (std::vector<std::tuple<std::string, bool, uint64_t>>{{"Tree", false, 1}}));
-    (void)tree;
+    EXPECT_EQ(r.path_reasons, (std::vector<std::pair<std::string, uint64_t>>{{"-", 2}, {"gx-declined", 1}}));
+    EXPECT_EQ(r.exterior_cull, "2");
+    EXPECT_EQ(r.exterior_cull_counts, (std::array<uint64_t, 8>{3, 10, 0, 0, 0, 0, 0, 1}));
+    EXPECT_EQ(r.skybox, "environments\\stars\\night.m2");
+    ASSERT_TRUE(r.cull_probe);
+    EXPECT_EQ(r.cull_probe->eye, (std::array<float, 3>{1, 2, 3}));
+    EXPECT_EQ(r.cull_probe->request, "/tmp/cull.txt");
+    w.remove_resource<quarnel_world::skybox::CameraSkybox>();
+    w.remove_resource<wp::WmoCullProbe>();
+    EXPECT_FALSE(wc::take(w).skybox || wc::take(w).cull_probe);
 }
 
 }  // namespace

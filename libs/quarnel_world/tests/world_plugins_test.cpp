@@ -1,4 +1,6 @@
 #include "quarnel_world/placements/census.hpp"
+#include "quarnel_world/static_gx/plugin.hpp"
+#include "quarnel_world/static_gx/store.hpp"
 #include "quarnel_world/world_plugins.hpp"
 
 #include "quarnel_assets/tex_filter.hpp"
@@ -89,6 +91,9 @@ TEST(WorldFoundation, EnvironmentSwitches) {
         EXPECT_NE(w.res<quarnel_world::dev_state::DebugState>(), nullptr);
         EXPECT_NE(w.res<coll::ColliderEpoch>(), nullptr);
         EXPECT_NE(w.res<quarnel_world::modkeys::SyntheticHold>(), nullptr);
+        // The foundation adds the static-geometry pass, whose store model assembly finds.
+        EXPECT_TRUE(app.is_plugin_added<quarnel_world::static_gx::StaticGxPlugin>()) << label;
+        EXPECT_EQ(w.res<quarnel_world::static_gx::StaticGx>() != nullptr, quarnel_world::static_gx::enabled()) << label;
     }
 }
 
