@@ -11,9 +11,13 @@
 #include "quarnel_app/entities/catalogs.hpp"
 #include "quarnel_app/entities/collision_height.hpp"
 #include "quarnel_app/entities/corpse.hpp"
+#include "quarnel_app/entities/dest_fx.hpp"
 #include "quarnel_app/entities/forms.hpp"
+#include "quarnel_app/entities/messages.hpp"
+#include "quarnel_app/entities/missile.hpp"
 #include "quarnel_app/entities/selection.hpp"
 #include "quarnel_app/entities/skin_composite.hpp"
+#include "quarnel_app/entities/spell_fx.hpp"
 #include "quarnel_app/net/plugin.hpp"
 #include "quarnel_assets/m2/model.hpp"
 #include "quarnel_assets/world_assets.hpp"
@@ -105,8 +109,14 @@ void EntitiesPlugin::build(engine::App& app) {
     w.init_resource<skin_composite::SkinComposites>();
     w.init_resource<corpse::BonesModels>();
     w.init_resource<SpellFx>();
+    w.init_resource<spell_fx::FxTintAnims>();
+    w.init_resource<missile::PendingMissiles>();
     w.init_resource<forms::DisplayForms>();
     app.add_message<quarnel_world::terrain::MapChange>();
+    app.add_message<missile::MissileSound>();
+    app.add_message<missile::MissileMiss>();
+    app.add_message<dest_fx::GroundBurst>();
+    app.add_message<DisplaySwapped>();
 
     app.add_systems(engine::Startup,
                     engine::system("quarnel_app::entities::setup_entities", &setup_entities).after(quarnel_assets::AssetSet));
