@@ -223,9 +223,11 @@ TEST(LiveDisplayHeal, GateAndTwoRebuildsPerFrame) {
         for (int i = 0; i < 3; ++i) t.w.insert(t.unit(EntityKind::Unit, 1, 1, {}), quarnel_world::rig_palette::RigStarved{});
         t.frame();
         size_t shown = 0;
-        for (auto [e] : t.w.query<engine::Entity, engine::With<live::ShownRebuild, ent::attach::Reattached>,
-                                  engine::Without<quarnel_world::rig_palette::RigStarved, ent::attach::VisualAttached>>())
+        for (auto item : t.w.query<engine::Entity, engine::With<live::ShownRebuild, ent::attach::Reattached>,
+                                   engine::Without<quarnel_world::rig_palette::RigStarved, ent::attach::VisualAttached>>()) {
+            (void)item;
             shown += 1;
+        }
         EXPECT_EQ(shown, heals) << live_rigs;
     }
     // Five starved units with room: two, two, then one.

@@ -229,7 +229,7 @@ struct SpawnCase : ::testing::Test {
     }
     std::vector<engine::Entity> lights() {
         std::vector<engine::Entity> out;
-        for (auto [e, l] : w.query<engine::Entity, const WorldPointLight&>()) out.push_back(e);
+        for (auto [e] : w.query<engine::Entity, engine::With<WorldPointLight>>()) out.push_back(e);
         return out;
     }
 };
@@ -297,7 +297,10 @@ TEST_F(SpawnCase, InteriorPropsTakeAProbeSlotOrWarnOnceWhenTheTableIsFull) {
     EXPECT_EQ(fake.requests[0].object->detail,
               "WMO gameobject prop \u00b7 interior amb #000000 dif #000000 \u00b7 1 MOLR \u00b7 probe slot 5");
     size_t slotted = 0;
-    for (auto [e, s] : w.query<engine::Entity, const quarnel_world::lighting::prop_probes::PropProbeSlot&>()) slotted += 1;
+    for (auto item : w.query<const quarnel_world::lighting::prop_probes::PropProbeSlot&>()) {
+        (void)item;
+        slotted += 1;
+    }
     EXPECT_EQ(slotted, 1u);
 
     fake.slot = std::nullopt;

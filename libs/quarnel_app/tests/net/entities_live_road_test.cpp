@@ -28,11 +28,13 @@
 #include "quarnel_app/net/handlers/registry.hpp"
 #include "quarnel_app/net/plugin.hpp"
 #include "quarnel_app/net/state.hpp"
+#include "quarnel_app/net/types.hpp"
 #include "quarnel_assets/mpq_source.hpp"
 #include "quarnel_protocol/tests/fake_servers.hpp"
 #include "quarnel_world/lighting/global_light.hpp"
 #include "quarnel_world/model_mat/material.hpp"
 #include "quarnel_world/model_mat/parked.hpp"
+#include "quarnel_world/schedule.hpp"
 #include "quarnel_world/view.hpp"
 #include "quarnel_world/wmo_portal/pick.hpp"
 #include "quarnel_world/world_plugins.hpp"
@@ -119,6 +121,8 @@ struct LiveWorld {
         app.add_plugin(NetPlugin(true, std::move(options)));
         app.add_plugin(ent::EntitiesPlugin{});
         app.insert_resource(mm::LightBinding{1});
+        // In the world: the streaming stage builds the props' mesh forms and installs their colliders.
+        app.insert_resource(quarnel_world::schedule::WorldLive{true});
         handlers::NetHandlerApp(app)
             .net_handler(K::RealmList, "t::pick_realm",
                          [](engine::In<SessionEvent>, engine::ResMut<RealmChoice> choice) {
