@@ -13,11 +13,13 @@
 #include "quarnel_app/entities/corpse.hpp"
 #include "quarnel_app/entities/dest_fx.hpp"
 #include "quarnel_app/entities/forms.hpp"
+#include "quarnel_app/entities/live_display.hpp"
 #include "quarnel_app/entities/messages.hpp"
 #include "quarnel_app/entities/missile.hpp"
 #include "quarnel_app/entities/selection.hpp"
 #include "quarnel_app/entities/skin_composite.hpp"
 #include "quarnel_app/entities/spell_fx.hpp"
+#include "quarnel_app/entities/wmo_props.hpp"
 #include "quarnel_app/net/plugin.hpp"
 #include "quarnel_assets/m2/model.hpp"
 #include "quarnel_assets/world_assets.hpp"
@@ -77,6 +79,11 @@ engine::SystemConfigs step_system(std::string_view name) {
         {"update_display_models", &selection::update_display_models},
         {"attach_entity_visuals", &attach::attach_entity_visuals},
         {"pose_corpses", &corpse::pose_corpses},
+        {"resolve_wmo_gameobject_props", &wmo_props::resolve_wmo_gameobject_props},
+        {"spawn_wmo_gameobject_props", &wmo_props::spawn_wmo_gameobject_props},
+        {"refresh_live_display", &live_display::refresh_live_display},
+        {"tick_scale_ease", &live_display::tick_scale_ease},
+        {"heal_rig_starved", &live_display::heal_rig_starved},
     };
     const std::string full = "quarnel_app::entities::" + std::string(name);
     if (auto it = built.find(name); it != built.end()) {
