@@ -1,0 +1,36 @@
+// What the visuals attachment leaves on a unit with a posed model for the code that places things
+// on it: the model's attachment points and event markers by joint, the height a label falls back
+// to, and the marker of a second attachment after the unit's visuals were stripped for a rebuild.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+
+#include <glm/vec3.hpp>
+
+namespace quarnel_app::entities::equipment {
+
+struct JointPoint {
+    uint16_t joint = 0;
+    glm::vec3 offset{0.0f};  // model space, relative to the joint
+    bool operator==(const JointPoint&) const = default;
+};
+
+struct BoneAttach {
+    // By attachment id; of two attachments with one id the later wins.
+    std::map<uint16_t, JointPoint> attachments;
+    // By four-byte event tag ("$BTH"); of two markers with one tag the first wins.
+    std::map<std::array<char, 4>, JointPoint> markers;
+};
+
+// Put on a unit whose visuals are to be attached again (a rebuild, a new mount model): its parts do
+// not fade in a second time.
+struct Reattached {};
+
+// Yards above the unit where a label sits when the model names no head point.
+struct OverheadFallback {
+    float height = 0;
+};
+
+}  // namespace quarnel_app::entities::equipment
