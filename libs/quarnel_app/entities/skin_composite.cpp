@@ -58,9 +58,26 @@ std::optional<BlpMipChain> work(const SkinJob& job, std::stop_token stop) {
     return std::move(*out);
 }
 
+RunningComposite::RunningComposite(engine::TaskPool& pool, SkinJob job)
+    : shared_(std::make_shared<Shared>(std::move(job))),
+      task_(pool.spawn([shared = shared_](std::stop_token stop) -> std::optional<BlpMipChain> {
+          if (shared->claimed.exchange(true)) return std::nullopt;  // taken by a caller
+          return work(shared->job, stop);
+      })) {}
+
+std::optional<std::optional<BlpMipChain>> RunningComposite::poll() { return task_.poll_once(); }
+
+std::optional<BlpMipChain> RunningComposite::finish_now() {
+    if (!shared_->claimed.exchange(true)) {
+        task_.cancel();
+        return work(shared_->job);
+    }
+    auto done = task_.wait();
+    return done ? std::move(*done) : std::nullopt;
+}
+
 void SkinComposites::request_with(engine::TaskPool& pool, SkinKey key, SkinJob job) {
-    running.insert_or_assign(std::move(key),
-                             pool.spawn([job = std::move(job)](std::stop_token stop) { return work(job, stop); }));
+    running.insert_or_assign(std::move(key), RunningComposite(pool, std::move(job)));
 }
 
 std::vector<std::pair<SkinKey, std::optional<BlpMipChain>>> SkinComposites::land() {
@@ -68,7 +85,7 @@ std::vector<std::pair<SkinKey, std::optional<BlpMipChain>>> SkinComposites::land
     for (auto it = running.begin(); it != running.end();) {
         std::optional<std::optional<BlpMipChain>> done;
         try {
-            done = it->second.poll_once();
+            done = it->second.poll();
         } catch (const std::exception& e) {
             // A job that died (out of memory) counts as a failed composite, never as a crash here.
             engine::log::warn(kLog, "body skin composite failed: {}", e.what());
@@ -82,6 +99,14 @@ std::vector<std::pair<SkinKey, std::optional<BlpMipChain>>> SkinComposites::land
         it = running.erase(it);
     }
     return out;
+}
+
+std::optional<std::optional<BlpMipChain>> SkinComposites::take_and_finish(const SkinKey& key) {
+    auto it = running.find(key);
+    if (it == running.end()) return std::nullopt;
+    RunningComposite job = std::move(it->second);
+    running.erase(it);
+    return job.finish_now();
 }
 
 std::optional<engine::Handle<engine::Image>> SkinComposites::install(const SkinKey& key, std::optional<BlpMipChain> chain,

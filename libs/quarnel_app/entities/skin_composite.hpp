@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -65,18 +66,41 @@ std::optional<quarnel_formats::BlpMipChain> work(const SkinJob& job, std::stop_t
 
 using SkinTask = engine::Task<std::optional<quarnel_formats::BlpMipChain>>;
 
+// A job handed to the pool. Whoever claims it first paints it: the pool's thread, or a caller that
+// needs the image at once and takes a job that has not started yet.
+class RunningComposite {
+public:
+    RunningComposite(engine::TaskPool& pool, SkinJob job);
+    // Polls once without waiting: the result when the pool's thread has painted it.
+    std::optional<std::optional<quarnel_formats::BlpMipChain>> poll();
+    // Paints it here when no thread has started it, else waits for the thread's result.
+    std::optional<quarnel_formats::BlpMipChain> finish_now();
+
+private:
+    struct Shared {
+        explicit Shared(SkinJob j) : job(std::move(j)) {}
+        SkinJob job;
+        std::atomic<bool> claimed{false};
+    };
+    std::shared_ptr<Shared> shared_;
+    SkinTask task_;  // dropped: the job is cancelled (never started, or asked to stop)
+};
+
 struct SkinComposites {
     // Finished composites by look: an image, or nothing when the composite failed (not tried again
     // while cached). A dropped entry releases its image handle.
     quarnel_assets::spatial_cache::SpatialCache<SkinKey, std::optional<engine::Handle<engine::Image>>, SkinKeyHash>
         images;
-    // Composites being painted; dropping a task cancels it.
-    std::unordered_map<SkinKey, SkinTask, SkinKeyHash> running;
+    // Composites being painted; dropping one cancels it.
+    std::unordered_map<SkinKey, RunningComposite, SkinKeyHash> running;
 
     // Starts the job on the pool; a task still running for the key is replaced (and so cancelled).
     void request_with(engine::TaskPool& pool, SkinKey key, SkinJob job);
     // Polls every running task once without waiting; the finished ones leave `running`.
     std::vector<std::pair<SkinKey, std::optional<quarnel_formats::BlpMipChain>>> land();
+    // For previews that must show the body this frame: takes the key's running job out and finishes
+    // it at once (painting it here when it had not started). Nothing when none is running.
+    std::optional<std::optional<quarnel_formats::BlpMipChain>> take_and_finish(const SkinKey& key);
     // Stores the composite (or "no image") under the key as freshly used and returns a second
     // strong handle to its image.
     std::optional<engine::Handle<engine::Image>> install(const SkinKey& key,

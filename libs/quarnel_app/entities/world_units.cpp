@@ -127,7 +127,7 @@ glm::vec3 overhead_anchor(const engine::World& w, engine::Entity unit, const eng
         }
     }
     const auto* fallback = w.get<equipment::OverheadFallback>(unit);
-    const float height = fallback ? fallback->height : 0.0f;
+    const float height = fallback ? fallback->value : 0.0f;
     return transform.translation + glm::vec3(0.0f, height * transform.scale.y * 1.25f, 0.0f);
 }
 

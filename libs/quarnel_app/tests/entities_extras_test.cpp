@@ -246,6 +246,26 @@ TEST(EntitiesSkinComposites, ClearCancelsAndAReplacedJobNeverLands) {
     EXPECT_EQ(pixel(*landed[0].second, 0, 0, 0), (Rgba{0, 0, 200, 255})) << "the newer job";
 }
 
+// The synchronous path: a job the pool has not started is painted on the caller's thread (and never
+// again on the pool); a finished one hands over its result.
+TEST(EntitiesSkinComposites, TakeAndFinishForTheSameFrame) {
+    SkinArchive a;
+    GatedPool g;
+    skin::SkinComposites c;
+    c.request_with(g.pool, key(1), a.job("Skins/Blue.blp"));
+    EXPECT_FALSE(c.take_and_finish(key(2)));
+    auto now = c.take_and_finish(key(1));
+    ASSERT_TRUE(now && *now);
+    EXPECT_EQ(pixel(**now, 0, 0, 0), (Rgba{0, 0, 200, 255}));
+    EXPECT_TRUE(c.running.empty());
+    g.open();
+    c.request_with(g.pool, key(3), a.job("Skins/Base.blp"));
+    g.drain();
+    auto done = c.take_and_finish(key(3));
+    ASSERT_TRUE(done && *done);
+    EXPECT_EQ(pixel(**done, 0, 0, 0), (Rgba{200, 0, 0, 255}));
+}
+
 TEST(EntitiesSkinComposites, MapChangeEvictionCancelsRunningJobs) {
     SkinArchive a;
     GatedPool g;
@@ -443,6 +463,12 @@ TEST(EntitiesConform, RayOverTheCollisionWorld) {
         cf::ConformState state;
         cf::conform_units(w, state);
         EXPECT_NEAR(pitch(w.get<engine::Transform>(node)->rotation), std::numbers::pi_v<float> / 6, 1e-4f);
+        // The box made a receiver: its top face is met first, flat.
+        w.insert(roof, coll::GroundDecalSurface{});
+        cf::ConformState fresh;
+        cf::conform_units(w, fresh);
+        EXPECT_NEAR(pitch(w.get<engine::Transform>(node)->rotation), 0.0f, 1e-6f);
+        w.remove<coll::GroundDecalSurface>(roof);
     }
     {
         engine::env::ScopedEnv env({{"WOW_NO_MOUNT_TILT", ""}});

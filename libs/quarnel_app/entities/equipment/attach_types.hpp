@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <unordered_map>
 
 #include <glm/vec3.hpp>
 
@@ -19,9 +20,9 @@ struct JointPoint {
 
 struct BoneAttach {
     // By attachment id; of two attachments with one id the later wins.
-    std::map<uint16_t, JointPoint> attachments;
+    std::unordered_map<uint16_t, JointPoint> attachments;
     // By four-byte event tag ("$BTH"); of two markers with one tag the first wins.
-    std::map<std::array<char, 4>, JointPoint> markers;
+    std::map<std::array<uint8_t, 4>, JointPoint> markers;
 };
 
 // Put on a unit whose visuals are to be attached again (a rebuild, a new mount model): its parts do
@@ -30,7 +31,7 @@ struct Reattached {};
 
 // Yards above the unit where a label sits when the model names no head point.
 struct OverheadFallback {
-    float height = 0;
+    float value = 0;
 };
 
 }  // namespace quarnel_app::entities::equipment
