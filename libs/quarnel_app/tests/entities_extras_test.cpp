@@ -581,7 +581,7 @@ TEST(EntitiesMount, MountsSeatsAndReseatsOnAChange) {
     t.attach_mount();
     t.frame();
     EXPECT_EQ(t.applied(), kTiny);
-    EXPECT_EQ(t.w.get<engine::Transform>(t.host())->scale, glm::vec3(1000.0f)) << "scale held at 0.001";
+    EXPECT_EQ(t.w.get<engine::Transform>(t.host())->scale, glm::vec3(1.0f / 0.001f)) << "scale held at 0.001";
 
     // Dismounting for good.
     const engine::Entity tiny = *t.child();
@@ -768,12 +768,12 @@ TEST(EntitiesWorldUnit, AnchorsFromThePosedRigOrTheFallback) {
 TEST(EntitiesWorldUnit, MaterialAlphaTagsWrittenOnChangeAndLoggedOnce) {
     engine::World w;
     namespace da = quarnel_world::doodad_anim;
-    auto resting = da::MatAnim::make_resting(nullptr);
-    resting.value = 0.0f;
-    auto follows = da::MatAnim::following(nullptr, engine::Entity{1, 0});
-    follows.value = 0.0f;
-    auto driving = da::MatAnim::driving_tag(nullptr, 0, std::nullopt);
-    driving.value = 0.0f;
+    // The three forms as their constructors leave them, at alpha 0.
+    da::MatAnim resting, follows, driving;
+    resting.resting = true;
+    follows.host = engine::Entity{1, 0};
+    driving.drives_tag = true;
+    for (auto* m : {&resting, &follows, &driving}) m->value = 0.0f;
     const engine::Entity a = w.spawn(resting, engine::MeshTag{7});
     const engine::Entity b = w.spawn(follows);
     const engine::Entity c = w.spawn(driving, engine::MeshTag{7});

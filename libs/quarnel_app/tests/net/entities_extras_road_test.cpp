@@ -15,6 +15,7 @@
 #include "engine/app/default_plugins.hpp"
 #include "engine/assets/plugin.hpp"
 #include "engine/core/env.hpp"
+#include "engine/core/log.hpp"
 #include "engine/core/task_pool.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/material.hpp"
@@ -93,9 +94,11 @@ void dress_player_bodies(engine::World& w) {
         for (engine::Entity part : kids->to_vector()) {
             auto* m = w.get<engine::MeshMaterial3d<mm::ModelMaterial>>(part);
             if (!m) continue;
+            // The batch materials of a device-less run live on the render side only: start from a
+            // default material then.
             const auto* current = materials->get(m->h.id());
-            if (!current || current->base.base_color_texture == image) continue;
-            mm::ModelMaterial dressed = *current;
+            if (current && current->base.base_color_texture == image) continue;
+            mm::ModelMaterial dressed = current ? *current : mm::ModelMaterial{};
             dressed.base.base_color_texture = image;
             const auto h = w.res_mut<engine::Assets<mm::ModelMaterial>>()->add(std::move(dressed));
             w.get_mut<engine::MeshMaterial3d<mm::ModelMaterial>>(part)->h = h;
@@ -193,6 +196,9 @@ struct ExtrasWorld {
                                             .before(engine::Label{"quarnel_app::entities::reseat_mounts"}));
         app.add_systems(engine::Update, engine::system("t::dress_player_bodies", &dress_player_bodies)
                                             .after(ent::EntityVisualsSet));
+        // The pixels go to the render world with the first extraction; read them the frame they land.
+        app.add_systems(engine::Update, engine::system("t::read_orc_skin", [this](engine::World& w) { read_orc_skin(w); })
+                                            .after(engine::Label{"quarnel_app::entities::land_skin_composites"}));
         handlers::NetHandlerApp(app)
             .net_handler(K::RealmList, "t::pick_realm",
                          [](engine::In<SessionEvent>, engine::ResMut<RealmChoice> choice) {
@@ -208,6 +214,23 @@ struct ExtrasWorld {
         release_server();
         mm::parked::reset_for_tests();
         std::filesystem::remove_all(folder);
+    }
+    std::optional<std::array<std::array<uint8_t, 4>, 2>> orc_texels;  // at (200, 10) and (10, 200)
+    void read_orc_skin(engine::World& w) {
+        skin::SkinKey orc;
+        orc.race = 2;
+        auto* c = w.res_mut_untracked<skin::SkinComposites>();
+        const auto* store = w.res<engine::Assets<engine::Image>>();
+        if (orc_texels || !c || !store) return;
+        const auto h = c->images.fetch(orc);
+        if (!h || !*h) return;
+        const auto* image = store->get((*h)->id());
+        if (!image || image->data.size() < size_t{256} * 256 * 4) return;
+        auto at = [&](uint32_t x, uint32_t y) {
+            const size_t o = (size_t{y} * image->desc.w + x) * 4;
+            return std::array<uint8_t, 4>{image->data[o], image->data[o + 1], image->data[o + 2], image->data[o + 3]};
+        };
+        orc_texels = {at(200, 10), at(10, 200)};
     }
     // Lets the server send the change of mount (once, whoever asks first).
     void release_server() {
@@ -239,11 +262,6 @@ struct ExtrasWorld {
     }
 };
 
-std::array<uint8_t, 4> texel(const engine::Image& image, uint32_t x, uint32_t y) {
-    const size_t o = (size_t{y} * image.desc.w + x) * 4;
-    return {image.data.at(o), image.data.at(o + 1), image.data.at(o + 2), image.data.at(o + 3)};
-}
-
 TEST(EntitiesExtrasRoad, PlayerWearsItsComposedSkinAndARiderIsReseated) {
     engine::env::ScopedEnv env({});
     ExtrasWorld t;
@@ -256,10 +274,27 @@ TEST(EntitiesExtrasRoad, PlayerWearsItsComposedSkinAndARiderIsReseated) {
     // The player: its look's composite lands, is installed and textures its parts.
     skin::SkinKey orc;
     orc.race = 2;
-    ASSERT_TRUE(t.frames_until([&] {
+    const bool ready = t.frames_until([&] {
         const auto* c = t.w().res<skin::SkinComposites>();
         return c->images.contains(orc) && t.seated_on(inst::kHorseDisplay);
-    }));
+    });
+    if (!ready) {
+        std::string why = fmt::format("skin cached {}, running {}; ", t.w().res<skin::SkinComposites>()->images.size(),
+                                      t.w().res<skin::SkinComposites>()->running.size());
+        if (auto r = t.unit(kRider)) {
+            why += fmt::format("rider attached {} rig {} child {} applied {}", t.w().has<ent::attach::VisualAttached>(*r),
+                               t.w().has<RigPose>(*r), t.w().has<ent::mount::MountChild>(*r),
+                               t.w().has<ent::mount::AppliedMount>(*r));
+            if (const auto* c = t.w().get<ent::mount::MountChild>(*r)) {
+                const engine::Entity m = c->mount;
+                why += fmt::format(" mount alive {} attached {} bones {} rig {}", t.w().alive(m),
+                                   t.w().has<ent::attach::VisualAttached>(m), t.w().has<ent::equipment::BoneAttach>(m),
+                                   t.w().has<RigPose>(m));
+            }
+        }
+        for (auto& l : engine::log::recent()) why += "\n" + l;
+        FAIL() << why;
+    }
     engine::World& w = t.w();
     auto& composites = *w.res_mut<skin::SkinComposites>();
     const auto image = composites.images.fetch(orc);
@@ -267,8 +302,9 @@ TEST(EntitiesExtrasRoad, PlayerWearsItsComposedSkinAndARiderIsReseated) {
     const auto* painted = w.res<engine::Assets<engine::Image>>()->get((*image)->id());
     ASSERT_TRUE(painted);
     EXPECT_EQ(painted->size(), glm::uvec2(256, 256));
-    EXPECT_EQ(texel(*painted, 200, 10), inst::kSkinColour);
-    EXPECT_EQ(texel(*painted, 10, 200), inst::kFaceColour) << "the lower face painted over the base skin";
+    ASSERT_TRUE(t.orc_texels);
+    EXPECT_EQ((*t.orc_texels)[0], inst::kSkinColour);
+    EXPECT_EQ((*t.orc_texels)[1], inst::kFaceColour) << "the lower face painted over the base skin";
     t.app.update();
     const engine::Entity player = *t.unit(kPlayer);
     bool dressed = false;
