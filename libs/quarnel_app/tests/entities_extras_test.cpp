@@ -161,10 +161,15 @@ TEST(EntitiesSkinJob, AMissingBaseSkinWarnsOnceAndYieldsNothing) {
 // A one-thread pool whose thread waits at a gate, so that what the main thread does meanwhile is
 // ordered against the jobs without any timing.
 struct GatedPool {
+    std::latch gate{1};  // outlives the pool, whose thread may still be leaving wait()
     engine::TaskPool pool{{"skin-test", 1, {}, {}}};
-    std::latch gate{1};
     engine::Task<void> blocker = pool.spawn([this] { gate.wait(); });
-    void open() { gate.count_down(); }
+    bool opened = false;
+    ~GatedPool() { open(); }
+    void open() {
+        if (!opened) gate.count_down();
+        opened = true;
+    }
     // Every job queued before this has run (or was dropped).
     void drain() {
         auto t = pool.spawn([] {});
