@@ -18,6 +18,7 @@
 #include "quarnel_app/entities/catalogs.hpp"
 #include "quarnel_app/entities/collision_height.hpp"
 #include "quarnel_app/entities/messages.hpp"
+#include "quarnel_app/entities/mount.hpp"
 #include "quarnel_app/entities/wmo_props.hpp"
 #include "quarnel_app/net/motion/remote.hpp"
 #include "quarnel_app/net/objects.hpp"
@@ -78,6 +79,7 @@ void queue_rebuild(engine::Commands& commands, engine::Entity unit, bool starved
     ec.remove<attach::VisualAttached>()
         .remove<attach::AppliedDisplay>()
         .remove<creature_anim::MountChild>()
+        .remove<mount::AppliedMount>()
         .remove<engine::AnimationPlayer>()
         .remove<engine::AnimationTransitions>()
         .remove<engine::AnimationGraphHandle>()

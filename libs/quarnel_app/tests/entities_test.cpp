@@ -869,8 +869,11 @@ TEST(EntitiesArtScope, SkinsFollowTheScope) {
     scope.radius = 0;
     w.insert_resource(scope);
     auto& skins = *w.res_mut<ent::skin_composite::SkinComposites>();
-    skins.images.insert(1, engine::Handle<engine::Image>{});
-    skins.images.insert(2, engine::Handle<engine::Image>{});
+    ent::skin_composite::SkinKey one, two;
+    one.race = 1;
+    two.race = 2;
+    skins.images.insert(one, engine::Handle<engine::Image>{});
+    skins.images.insert(two, std::nullopt);
     ent::selection::scope_entity_art(w);
     EXPECT_EQ(w.res<quarnel_world::terrain::ArtCensus>()->live[2], 2u);
 
