@@ -426,6 +426,48 @@ TEST(AnimDriveEvents, SpansAndTheirEnds) {
     }
 }
 
+// The records of units that are gone go with them (the maps would otherwise grow all session).
+TEST(AnimDriveEvents, RecordsOfGoneUnitsAreDropped) {
+    engine::World w;
+    engine::Assets<engine::AnimationClip> store;
+    anim_rig::Rig rig(store);
+    rig.add({.id = 0, .duration = 1.0f, .loops = true, .events = {marker("$FSD", 0.05f)}});
+    rig.add({.id = 2, .duration = 1.0f, .upper = true, .events = {marker("$CSS", 0.05f)}});
+    engine::Messages<ca::AnimSoundEvent> messages;
+    ca::events::EventTracks tracks;
+    const auto run = [&] {
+        ca::events::fire_anim_events(
+            w.query<engine::Entity, const anim_rig::ModelAnimations&, const engine::AnimationPlayer&, const AnimDriver&,
+                    engine::Opt<const quarnel_world::rig_anim::AnimParked>,
+                    engine::Opt<const quarnel_app::net::ObjectStore>, const engine::GlobalTransform&,
+                    engine::Opt<const quarnel_world::rig_anim::RigPose>>(),
+            {}, {}, engine::MessageWriter<ca::AnimSoundEvent>(&messages), engine::Local<ca::events::EventTracks>(&tracks));
+    };
+    std::vector<engine::Entity> units;
+    for (int i = 0; i < 3; ++i) {
+        AnimDriver d;
+        d.gait = 0;
+        d.overlay = {*rig.clip(2).upper_node, 2, Overlay::OneShot};
+        engine::AnimationPlayer p;
+        p.start(rig.clip(0).node).repeat_forever();
+        p.start(*rig.clip(2).upper_node);
+        units.push_back(w.spawn(rig.anims, p, d, engine::GlobalTransform{}));
+    }
+    run();
+    EXPECT_EQ(tracks.base.size(), 3u);
+    EXPECT_EQ(tracks.overlay.size(), 3u);
+    w.despawn(units[1]);
+    w.remove<AnimDriver>(units[2]);
+    run();
+    EXPECT_EQ(tracks.base.size(), 1u);
+    EXPECT_EQ(tracks.overlay.size(), 1u);
+    EXPECT_TRUE(tracks.base.contains(units[0]));
+    // A parked unit samples afresh when it resumes.
+    w.insert(units[0], quarnel_world::rig_anim::AnimParked{});
+    run();
+    EXPECT_TRUE(tracks.base.empty());
+}
+
 // ---- the app: driver, events and swings --------------------------------------------------------
 
 template <class M>
