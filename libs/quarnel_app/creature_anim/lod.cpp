@@ -44,7 +44,7 @@ float rig_radius(const engine::GlobalTransform& world, const SelectionRadius* ra
 }
 
 void gate_rig_animation(
-    engine::Res<engine::FrameTime> time,
+    engine::Option<engine::Res<engine::FrameTime>> time,
     engine::Query<const engine::GlobalTransform&, const engine::Projection&,
                   engine::With<quarnel_world::view::WorldCamera>>
         cameras,
@@ -59,11 +59,11 @@ void gate_rig_animation(
     engine::Option<engine::Res<engine::Assets<quarnel_world::wmo_portal::WmoModel>>> models, engine::Commands commands,
     engine::Local<GateMemory> memory) {
     const auto camera = cameras.single();
-    if (!camera) return;
+    if (!camera || !time) return;
     const auto& [cam_world, projection] = *camera;
     const Frustum frustum = quarnel_world::wmo_portal::exterior_cull::frustum_of(
         quarnel_world::wmo_portal::exterior_cull::clip_from_world(cam_world, projection));
-    const float now = time->elapsed_secs();
+    const float now = (*time)->elapsed_secs();
     const bool no_lod = kNoLod.get(), park_all = kParkAll.get(), no_room = kNoRoom.get();
     const bool cost = quarnel_world::rig_palette::rig_cost_enabled();
     const auto* wmo_models = models ? &**models : nullptr;

@@ -50,7 +50,7 @@ struct GateMemory {
 };
 
 void gate_rig_animation(
-    engine::Res<engine::FrameTime> time,
+    engine::Option<engine::Res<engine::FrameTime>> time,
     engine::Query<const engine::GlobalTransform&, const engine::Projection&,
                   engine::With<quarnel_world::view::WorldCamera>>
         cameras,
