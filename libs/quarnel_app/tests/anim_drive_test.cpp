@@ -627,6 +627,48 @@ TEST(AnimDriveApp, LootableVictimGetsNoImpact) {
     EXPECT_TRUE(f.a.w().res<ca::impact::PendingImpacts>()->by_attacker.empty());
 }
 
+// The impact router alone, fed the markers by hand: which tags time a hit, what a dodge and a
+// superseding swing write, and that a vanished attacker's swing never lands.
+TEST(AnimDriveImpacts, MarkersSupersedeAndVanishedAttackers) {
+    DriveApp a;
+    const auto atk = a.w().spawn(quarnel_app::net::NetEntity{});
+    const auto vic = a.w().spawn(quarnel_app::net::NetEntity{});
+    Recording<ca::SwingImpact> impacts;
+    Recording<ca::SwingSlowdown> slowdowns;
+    const auto report = [&](uint32_t state, uint32_t damage) {
+        a.w().write(ca::SwingMessage{atk, vic, a.w().res_mut<ca::PlaySeq>()->next(), 0x2, state, damage, true});
+    };
+    const auto tag = [&](const char (&t)[5]) {
+        a.w().write(ca::AnimSoundEvent{glm::vec3(1, 2, 3), atk, {uint8_t(t[0]), uint8_t(t[1]), uint8_t(t[2]), uint8_t(t[3])}, 0, 17});
+    };
+    report(2, 5);  // dodged
+    a.frame();
+    tag("$AH4");  // no hand of that number: not a hit
+    a.frame();
+    EXPECT_TRUE(impacts.take(a.w()).empty());
+    tag("$CAH");
+    a.frame();
+    auto got = impacts.take(a.w());
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_FALSE(got[0].hand_hit);
+    EXPECT_EQ(got[0].at, glm::vec3(1, 2, 3));
+    EXPECT_EQ(slowdowns.take(a.w()).size(), 1u);
+    // A second report lands the first at once, flushed and without a place.
+    report(1, 6);
+    a.frame();
+    report(1, 7);
+    a.frame();
+    got = impacts.take(a.w());
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_TRUE(got[0].flushed);
+    EXPECT_EQ(got[0].damage, 6u);
+    // The attacker vanishes: its pending swing goes with it.
+    a.w().despawn(atk);
+    a.frame();
+    EXPECT_TRUE(a.w().res<ca::impact::PendingImpacts>()->by_attacker.empty());
+    EXPECT_TRUE(impacts.take(a.w()).empty());
+}
+
 // ---- tables ------------------------------------------------------------------------------------
 
 TEST(AnimDriveTables, AttackParryAndReadyBySubclass) {
