@@ -12,13 +12,13 @@
 #include "engine/ecs/system_param.hpp"
 #include "quarnel_app/creature_anim/messages.hpp"
 #include "quarnel_app/creature_anim/oneshot.hpp"
+#include "quarnel_app/entities/mount.hpp"
 
 namespace quarnel_app::creature_anim {
 
-// The mount model seated under a rider: its movement is the rider's.
-struct MountBody {
-    engine::Entity rider;
-};
+// The mount model seated under a rider (the display's mount seating owns it): its movement is the
+// rider's.
+using entities::mount::MountBody;
 
 }  // namespace quarnel_app::creature_anim
 
