@@ -137,6 +137,8 @@ WorldRun world_frame(const fs::path& data, bool flight) {
                                                           {"WOW_CLOCK", "720"},
                                                           {"WOW_WORLDVIEW_AT", flight ? "-533,-533,40" : "-266,-300,40"}};
     if (flight) vars.emplace_back("WOW_WORLDVIEW_CHECK", "100000");
+    // The scoped variables replace the environment: the pass's switch is handed through.
+    if (auto gx = engine::env::var("WOW_STATIC_GX")) vars.emplace_back("WOW_STATIC_GX", *gx);
     engine::env::ScopedEnv env(vars);
     engine::App app;
     quarnel_world::worldview::boot(app, {"0.0.1", "bench", "bench", "bench", "", "bench", "", false});
