@@ -9,6 +9,7 @@
 
 #include "engine/app/app.hpp"
 #include "engine/assets/assets.hpp"
+#include "engine/assets/server.hpp"
 #include "engine/core/env.hpp"
 #include "engine/ecs/observer.hpp"
 #include "engine/render/gpu/testing/gpu_required.hpp"
@@ -74,7 +75,7 @@ public:
         return e;
     }
     // A white unlit quad of side 40 yards 10 yards in front of the camera, diverted into the store.
-    void divert_quad() {
+    void divert_quad(std::optional<engine::Handle<engine::Image>> texture = std::nullopt) {
         auto m = std::make_shared<gx::RenderSubmesh>();
         // Game axes: x forward is the engine's -z, y is the engine's -x, z up is the engine's y.
         m->positions = {{10, 20, -20}, {10, -20, -20}, {10, -20, 20}, {10, 20, 20}};
@@ -87,6 +88,7 @@ public:
         c.unlit = true;
         c.two_sided = true;
         c.fog_mode = 4;
+        c.texture_handle = std::move(texture);
         auto* store = world().res_mut<gx::StaticGx>();
         ASSERT_TRUE(store->divert(std::move(c)));
         store->flush_all = true;
@@ -148,6 +150,25 @@ TEST(StaticGxFrame, DivertedPartReachesOnlyTheWorldCamerasView) {
     ASSERT_TRUE(gone);
     EXPECT_EQ((*gone)[2], 255);
     EXPECT_EQ((*gone)[0], 0);
+}
+
+// A texture whose load fails is sampled as white, so its cell is drawn instead of waiting forever.
+TEST(StaticGxFrame, FailedTextureLoadFallsBackToWhite) {
+    if (!gx::enabled()) GTEST_SKIP() << "pass switched off in this environment";
+    GxFrameScene s;
+    std::string why;
+    if (!s.open(why)) QUARNEL_NO_GPU(why);
+    s.camera(0, true);
+    auto* server = s.world().res_mut<engine::AssetServer>();
+    ASSERT_TRUE(server);
+    auto missing = server->load<engine::Image>("no/such/texture.png");
+    s.divert_quad(missing);
+    std::optional<std::array<int, 4>> px;
+    for (int i = 0; i < 4 && !(px && (*px)[0] > 100); ++i) px = s.shoot(0);
+    ASSERT_TRUE(px);
+    EXPECT_EQ(server->load_state(missing), engine::LoadState::Failed);
+    EXPECT_NEAR((*px)[0], 128, 2);  // white texel times the grey vertex colour
+    EXPECT_TRUE(s.render_world().res<gx::GxTextureWaits>()->failed.count(missing.id()));
 }
 
 TEST(StaticGxFrame, VariantsFollowTheViewsSampleCount) {
