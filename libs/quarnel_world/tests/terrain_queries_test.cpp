@@ -4,6 +4,8 @@
 // the zone rectangle projection.
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include "engine/ecs/world.hpp"
 #include "quarnel_assets/adt.hpp"
 #include "quarnel_assets/wmo/grids.hpp"
@@ -195,15 +197,17 @@ struct Pond : TerrainGround {
 
 TEST_F(Pond, LiquidAtTheWaterAndNotAtTheDryCorner) {
     WorldPoint wp(w);
+    const float level = water.positions[0][2];
     const auto [kind, z] = wp.liquid_at(RoomSubject::player(), {cx, cy, 20});
     EXPECT_EQ(kind, uint8_t(LiquidKind::Still));
-    EXPECT_NEAR(z, 28.0f, 1e-3f);
-    EXPECT_NEAR(*wp.water_surface_at(RoomSubject::player(), {cx, cy, 20}), 28.0f, 1e-3f);
+    EXPECT_NEAR(z, level, 1e-3f);
+    EXPECT_NEAR(*wp.water_surface_at(RoomSubject::player(), {cx, cy, 20}), level, 1e-3f);
     const auto& corner = first->chunks[16 * 7 + 9].positions[0];
     EXPECT_EQ(wp.liquid_at(RoomSubject::player(), {corner[0] - 1, corner[1] - 1, 20}).first, kNoLiquid);
     const auto lines = wp.describe_liquid_at(RoomSubject::player(), {cx, cy, 20});
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].rfind("AdtChunk ◀ YOURS Still WET-CELL surface z 28.00 (+8.00 over feet)", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[0].rfind(fmt::format("AdtChunk ◀ YOURS Still WET-CELL surface z {:.2f} ({:+.2f} over feet)", level, level - 20), 0), 0u)
+        << lines[0];
 }
 
 TEST_F(Pond, RoomsDecideWhichLiquidsCount) {
@@ -235,11 +239,12 @@ TEST_F(Pond, NearestLiquidSkipsRecordsWithoutWetCells) {
     const auto dry_entity = spawn_surface(w, dry);
     ASSERT_FALSE(w.get<quarnel_world::liquid::WaterChunkInfo>(dry_entity)->rect_valid());
     WorldPoint wp(w);
-    const auto near = wp.nearest_liquid_per_class({cx, cy, 28}, 5.0f);
+    const float level = water.positions[0][2];
+    const auto near = wp.nearest_liquid_per_class({cx, cy, level}, 5.0f);
     ASSERT_TRUE(near[0]);
     EXPECT_NEAR(near[0]->distance_sq, 0.0f, 1e-3f);
     EXPECT_FALSE(near[1]);
-    EXPECT_FALSE(wp.nearest_liquid_per_class({cx, cy, 60}, 5.0f)[0]);  // 32 yd above: out of reach
+    EXPECT_FALSE(wp.nearest_liquid_per_class({cx, cy, level + 30}, 5.0f)[0]);  // 30 yd above: out of reach
 }
 
 TEST_F(Pond, TerrainTypeComesFromTheGroundEffectUnlessAUnitIsIndoors) {
