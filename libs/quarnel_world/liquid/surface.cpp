@@ -12,6 +12,7 @@
 #include "quarnel_assets/world_assets/images.hpp"
 #include "quarnel_formats/chain.hpp"
 #include "quarnel_world/colliders.hpp"
+#include "quarnel_world/wmo_portal/exterior_cull.hpp"
 
 namespace quarnel_world::liquid {
 
@@ -156,8 +157,8 @@ void spawn_liquids(engine::Commands& commands, std::span<const LiquidMesh> meshe
         WaterChunkInfo info = wet_footprint(mesh, engine::Transform{}, std::nullopt);
         auto handle = mesh_store.add(liquid_engine_mesh(mesh, std::nullopt));
         auto e = commands.spawn(engine::Mesh3d{handle}, engine::MeshMaterial3d<LiquidMaterial>{*material}, engine::Transform{},
-                                engine::GlobalTransform{}, engine::Visibility::Inherited, LiquidSurface{}, std::move(info),
-                                LiquidSoundSource{mesh.raw_type});
+                                engine::GlobalTransform{}, engine::Visibility::Inherited, LiquidSurface{},
+                                wmo_portal::exterior_cull::ExteriorScene{}, std::move(info), LiquidSoundSource{mesh.raw_type});
         spawned.push_back(e.id());
         if (is_water(mesh.kind)) e.insert(FoamPatch{});
         attach_collider(e, mesh);
@@ -242,6 +243,7 @@ void add_setup_liquid(engine::App& app) {
 
 void add_hide_liquid_surfaces(engine::App& app) {
     app.add_systems(engine::PostUpdate, engine::system("hide_liquid_surfaces", &hide_liquid_surfaces)
+                                            .after(wmo_portal::exterior_cull::ExteriorCullSet)
                                             .before(engine::labels::VisibilityPropagate)
                                             .run_if(engine::Condition::named("WOW_NO_LIQUID", [] {
                                                 return engine::env::present("WOW_NO_LIQUID");

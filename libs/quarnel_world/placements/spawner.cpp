@@ -209,7 +209,11 @@ struct Run {
                                                                         glm::vec3(0, 0, p.transform.scale.z));
         affine.translation = p.transform.translation;
         auto inst = wmo_portal::WmoPortalInstance::spawned(affine, p.model.typed<WmoModel>(), n, p.name_set);
-        for (size_t g = 0; g < n; ++g) inst.group_liquid[g] = group_liquid_kind(m->groups[g].liquid_type).value_or(255);
+        // Only a group without a liquid grid of its own is liquid as a whole; a group with a grid
+        // names the grid's liquid in its header.
+        for (size_t g = 0; g < n; ++g)
+            if (g >= m->liquids.size() || !m->liquids[g])
+                inst.group_liquid[g] = group_liquid_kind(m->groups[g].liquid_type).value_or(255);
         const engine::Entity portal = cmds.spawn(std::move(inst), at, engine::GlobalTransform{}).id();
         const bool portals = has_portal_lists(*m);
 

@@ -14,7 +14,6 @@
 #include "quarnel_world/placements/merge.hpp"
 #include "quarnel_world/placements/spawner.hpp"
 #include "quarnel_world/static_gx/store.hpp"
-#include "quarnel_world/terrain/world_point.hpp"
 
 namespace quarnel_world::terrain {
 
@@ -43,11 +42,7 @@ void release_placement(engine::World& w, Placements& placements, uint32_t uid, S
 void despawn_tile_owned(engine::World& w, const TileState& t) {
     if (t.root) despawn_if_alive(w, *t.root);
     if (t.wall) despawn_if_alive(w, *t.wall);
-    for (auto e : t.liquids) {
-        forget_liquid(w, e);
-        despawn_if_alive(w, e);
-    }
-    for (const auto* list : {&t.clutter, &t.welds, &t.merged})
+    for (const auto* list : {&t.liquids, &t.clutter, &t.welds, &t.merged})
         for (auto e : *list) despawn_if_alive(w, e);
 }
 

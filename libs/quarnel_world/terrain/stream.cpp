@@ -20,13 +20,13 @@
 #include "quarnel_assets/wmo/model.hpp"
 #include "quarnel_formats/world_tables.hpp"
 #include "quarnel_world/colliders.hpp"
+#include "quarnel_world/liquid/surface.hpp"
 #include "quarnel_world/static_gx/store.hpp"
 #include "quarnel_world/terrain/clutter.hpp"
 #include "quarnel_world/terrain/progress.hpp"
 #include "quarnel_world/terrain/release.hpp"
 #include "quarnel_world/terrain/switches.hpp"
 #include "quarnel_world/terrain/window.hpp"
-#include "quarnel_world/terrain/world_point.hpp"
 #include "quarnel_world/view.hpp"
 
 namespace quarnel_world::terrain {
@@ -133,9 +133,12 @@ void make_resident(engine::World& w, TileKey key, TileState& tile, const AdtTile
                      {m.model, m.position, m.rotation, m.unique_id, uint32_t(m.doodad_set) | uint32_t(m.name_set) << 16}, now);
         tile.uids.push_back(m.unique_id);
     }
-    std::vector<quarnel_formats::liquid::LiquidMesh> liquids;
-    for (const auto& c : adt.chunks) liquids.insert(liquids.end(), c.liquids.begin(), c.liquids.end());
-    tile.liquids = spawn_terrain_liquids(w, liquids);
+    if (auto* meshes = w.res_mut_untracked<engine::Assets<engine::Mesh>>()) {
+        engine::CommandQueue queue;
+        engine::Commands cmds(w, queue);
+        liquid::spawn_liquids(cmds, liquid::tile_liquids(adt.chunks), w.res<liquid::LiquidAssets>(), *meshes, tile.liquids);
+        queue.apply(w);
+    }
     const auto* clutter = w.res<GroundClutter>();
     const auto* config = w.res<ClutterConfig>();
     if (clutter && clutter->catalog && config)

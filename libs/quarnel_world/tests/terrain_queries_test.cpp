@@ -4,10 +4,15 @@
 // the zone rectangle projection.
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include "engine/ecs/world.hpp"
 #include "quarnel_assets/adt.hpp"
+#include "quarnel_assets/wmo/grids.hpp"
 #include "quarnel_formats/world_tables.hpp"
 #include "quarnel_formats/terrain/tile_mesh.hpp"
+#include "quarnel_world/liquid/spatial.hpp"
+#include "quarnel_world/liquid/surface.hpp"
 #include "quarnel_world/terrain/queries.hpp"
 #include "quarnel_world/terrain/world_point.hpp"
 #include "tests/fixtures/installation/installation.hpp"
@@ -166,14 +171,25 @@ TEST_F(TerrainGround, CurrentAreaPrefersTheInteriorsOwnArea) {
     EXPECT_FALSE(rows->default_row);
 }
 
+// The liquid module's record of a surface as its spawning makes it, indexed as the frame's index
+// upkeep does.
+engine::Entity spawn_surface(engine::World& w, const quarnel_formats::liquid::LiquidMesh& mesh,
+                             std::optional<quarnel_world::liquid::WmoPool> pool = std::nullopt) {
+    auto info = quarnel_world::liquid::wet_footprint(mesh, engine::Transform{}, pool);
+    const auto e = w.spawn(info, quarnel_world::liquid::LiquidSoundSource{mesh.raw_type});
+    if (info.rect_valid()) w.res_mut<quarnel_world::liquid::WaterIndex>()->insert(e, info.min_x, info.max_x, info.min_y, info.max_y);
+    return e;
+}
+
 struct Pond : TerrainGround {
     float cx = 0, cy = 0;  // the pond's middle
+    quarnel_formats::liquid::LiquidMesh water;
     void SetUp() override {
         TerrainGround::SetUp();
-        auto& s = *w.res_mut<TerrainStreamer>();
         const auto& chunk = first->chunks[16 * 7 + 9];
         ASSERT_FALSE(chunk.liquids.empty());
-        s.tiles.at({32, 32}).liquids = spawn_terrain_liquids(w, chunk.liquids);
+        water = chunk.liquids[0];
+        for (const auto& m : chunk.liquids) spawn_surface(w, m);
         cx = chunk.positions[0][0] - 0.5f * kChunk;
         cy = chunk.positions[0][1] - 0.5f * kChunk;
     }
@@ -181,15 +197,17 @@ struct Pond : TerrainGround {
 
 TEST_F(Pond, LiquidAtTheWaterAndNotAtTheDryCorner) {
     WorldPoint wp(w);
+    const float level = water.positions[0][2];
     const auto [kind, z] = wp.liquid_at(RoomSubject::player(), {cx, cy, 20});
     EXPECT_EQ(kind, uint8_t(LiquidKind::Still));
-    EXPECT_NEAR(z, 28.0f, 1e-3f);
-    EXPECT_NEAR(*wp.water_surface_at(RoomSubject::player(), {cx, cy, 20}), 28.0f, 1e-3f);
+    EXPECT_NEAR(z, level, 1e-3f);
+    EXPECT_NEAR(*wp.water_surface_at(RoomSubject::player(), {cx, cy, 20}), level, 1e-3f);
     const auto& corner = first->chunks[16 * 7 + 9].positions[0];
     EXPECT_EQ(wp.liquid_at(RoomSubject::player(), {corner[0] - 1, corner[1] - 1, 20}).first, kNoLiquid);
     const auto lines = wp.describe_liquid_at(RoomSubject::player(), {cx, cy, 20});
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].rfind("AdtChunk ◀ YOURS Still WET-CELL surface z 28.00 (+8.00 over feet)", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[0].rfind(fmt::format("AdtChunk ◀ YOURS Still WET-CELL surface z {:.2f} ({:+.2f} over feet)", level, level - 20), 0), 0u)
+        << lines[0];
 }
 
 TEST_F(Pond, RoomsDecideWhichLiquidsCount) {
@@ -217,14 +235,16 @@ TEST_F(Pond, NearestLiquidSkipsRecordsWithoutWetCells) {
     // into them would be undefined, so it is passed over.
     quarnel_formats::liquid::LiquidMesh dry = first->chunks[16 * 7 + 9].liquids[0];
     std::fill(dry.cells.begin(), dry.cells.end(), uint8_t(0));
-    const auto dry_entity = w.spawn(LiquidRecord::terrain(dry), LiquidSound{1});
-    ASSERT_FALSE(w.get<LiquidRecord>(dry_entity)->has_wet_cells());
+    dry.raw_type = 1;
+    const auto dry_entity = spawn_surface(w, dry);
+    ASSERT_FALSE(w.get<quarnel_world::liquid::WaterChunkInfo>(dry_entity)->rect_valid());
     WorldPoint wp(w);
-    const auto near = wp.nearest_liquid_per_class({cx, cy, 28}, 5.0f);
+    const float level = water.positions[0][2];
+    const auto near = wp.nearest_liquid_per_class({cx, cy, level}, 5.0f);
     ASSERT_TRUE(near[0]);
     EXPECT_NEAR(near[0]->distance_sq, 0.0f, 1e-3f);
     EXPECT_FALSE(near[1]);
-    EXPECT_FALSE(wp.nearest_liquid_per_class({cx, cy, 60}, 5.0f)[0]);  // 32 yd above: out of reach
+    EXPECT_FALSE(wp.nearest_liquid_per_class({cx, cy, level + 30}, 5.0f)[0]);  // 30 yd above: out of reach
 }
 
 TEST_F(Pond, TerrainTypeComesFromTheGroundEffectUnlessAUnitIsIndoors) {
@@ -244,6 +264,88 @@ TEST_F(Pond, TerrainTypeComesFromTheGroundEffectUnlessAUnitIsIndoors) {
     EXPECT_FALSE(wp.terrain_type(terrain_of, RoomSubject::of(indoors), p));
     EXPECT_EQ(wp.room_group(RoomSubject::of(indoors)), 0u);
     EXPECT_FALSE(wp.room_group(RoomSubject::player()));
+}
+
+// A building of one interior room: a floor at file z = 0 over x, y in [0, 10], its first triangle
+// (y <= x) of material 1, its second of a material past the ground-type list.
+quarnel_world::wmo_portal::WmoModel floor_room() {
+    quarnel_world::wmo_portal::WmoModel m;
+    m.groups.emplace_back();
+    using quarnel_assets::wmo::Triangle;
+    m.collision_tris = {{Triangle{{{0, 0, 0}, {10, 0, 0}, {10, 10, 0}}}, Triangle{{{0, 0, 0}, {10, 10, 0}, {0, 10, 0}}}}};
+    m.collision_bounds = quarnel_assets::wmo::collision_tri_bounds(m.collision_tris).first;
+    m.collision_grids.resize(1);
+    m.bounds = quarnel_assets::wmo::Box{{0, 0, -5}, {10, 10, 20}};
+    quarnel_assets::wmo::FootprintTris ft;
+    ft.vertices = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}};
+    ft.indices = {0, 1, 2, 0, 2, 3};
+    ft.colors.assign(4, {10, 20, 30});
+    ft.face_flags = {0, 0};
+    ft.face_materials = {1, 7};
+    m.footprints.push_back(ft);
+    m.material_ground_types = {11, 22};
+    m.wmo_id = 7;
+    return m;
+}
+
+struct Building : TerrainGround {
+    engine::Entity building;
+    static constexpr float kAt = 266;  // engine x and z of the room's origin: over the held tile (32, 32)
+    // Places the room with its floor at engine height `lift`.
+    void place(float lift) {
+        auto& models = w.init_resource<engine::Assets<quarnel_world::wmo_portal::WmoModel>>();
+        const auto model = models.add(floor_room());
+        building = w.spawn(quarnel_world::wmo_portal::WmoPortalInstance::spawned({glm::mat3(1.0f), {kAt, lift, kAt}}, model, 1));
+    }
+    // The engine point over file (x, y) of the room, `above` yards over its floor.
+    glm::vec3 over_floor(float x, float y, float lift, float above) { return {kAt - y, lift + above, kAt - x}; }
+};
+
+TEST_F(Building, IndoorsWhereTheFloorLiesBetweenTheTerrainAndThePoint) {
+    const auto ground = terrain_height_under(streamer(), adts(), over_floor(6, 5, 0, 0));
+    ASSERT_TRUE(ground);
+    struct Case {
+        float lift, x, y;
+        bool indoors;
+    };
+    const Case cases[] = {
+        {*ground + 500, 6, 5, true},    // over the floor, the terrain far below
+        {*ground + 500, 20, 5, false},  // beside the building
+        {*ground - 2, 6, 5, false},     // the floor buried: the point, 3 yd over it, stands on the ground
+    };
+    for (const auto& c : cases) {
+        if (w.alive(building)) w.despawn(building);
+        place(c.lift);
+        EXPECT_EQ(WorldPoint(w).indoors_at(over_floor(c.x, c.y, c.lift, 3)), c.indoors) << c.lift - *ground << " " << c.x;
+    }
+    w.despawn(building);
+    EXPECT_FALSE(WorldPoint(w).indoors_at(over_floor(6, 5, *ground + 500, 3))) << "no building placed";
+}
+
+TEST_F(Building, AUnitInARoomTakesItsFloorMaterialsGroundType) {
+    place(500);
+    WorldPoint wp(w);
+    const auto terrain_of = [](uint32_t) -> std::optional<uint32_t> { return 5u; };
+    const auto unit = w.spawn(UnitWmoRoom{quarnel_world::wmo_portal::WmoRoom{building, 0}});
+    struct Case {
+        float x, y;
+        std::optional<uint32_t> type;
+    };
+    const Case cases[] = {
+        {6, 5, 22u},          // the first triangle: material 1
+        {2, 8, std::nullopt},  // the second: its material has no ground type
+        {20, 5, std::nullopt},  // off the floor
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(wp.terrain_type(terrain_of, RoomSubject::of(unit), over_floor(c.x, c.y, 500, 0)), c.type) << c.x << "," << c.y;
+    // Standing exactly on the floor still finds it (the point is raised a little first).
+    EXPECT_EQ(wp.terrain_type(terrain_of, RoomSubject::of(unit), over_floor(6, 5, 500, -0.05f)), 22u);
+    // The room's group must be the floor's own; the player takes the terrain whatever its room.
+    const auto other_group = w.spawn(UnitWmoRoom{quarnel_world::wmo_portal::WmoRoom{building, 1}});
+    EXPECT_FALSE(wp.terrain_type(terrain_of, RoomSubject::of(other_group), over_floor(6, 5, 500, 0)));
+    w.insert_resource(PlayerWmoRoom{quarnel_world::wmo_portal::WmoRoom{building, 0}});
+    const auto& v = first->chunks[16 * 3 + 5].positions[76];
+    EXPECT_EQ(wp.terrain_type(terrain_of, RoomSubject::player(), engine_point(v[0], v[1], v[2])), 5u);
 }
 
 TEST(ZoneUv, EdgesAndOutside) {

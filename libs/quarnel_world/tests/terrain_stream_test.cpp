@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/env.hpp"
+#include "engine/render/mesh.hpp"
+#include "quarnel_world/liquid/surface.hpp"
+#include "quarnel_world/wmo_portal/exterior_cull.hpp"
 #include "quarnel_world/terrain/cells.hpp"
 #include "quarnel_world/terrain/progress.hpp"
 #include "quarnel_world/terrain/release.hpp"
@@ -254,6 +257,57 @@ TEST(StreamPass, UnknownMapIsNotedOnceAndStreamsNothing) {
     pass(sw);
     EXPECT_FALSE(sw.streamer().unknown_map);
     EXPECT_EQ(sw.io->requested.size(), 1u);
+}
+
+// A chunk liquid of one wet cell between game (x0, y0) and (x0 + 10, y0 + 10) at height z.
+quarnel_formats::liquid::LiquidMesh one_cell(quarnel_formats::liquid::LiquidKind kind, float x0, float y0, float z) {
+    quarnel_formats::liquid::LiquidMesh m;
+    m.width = m.height = 2;
+    m.positions = {{x0, y0, z}, {x0 + 10, y0, z}, {x0, y0 + 10, z}, {x0 + 10, y0 + 10, z}};
+    m.cells = {1};
+    m.indices = {0, 2, 3, 0, 3, 1};
+    m.kind = kind;
+    return m;
+}
+
+TEST(StreamPass, ResidentTilesSpawnTheLiquidSurfacesOfTheirChunksAndReleaseThemWithTheTile) {
+    engine::env::ScopedEnv env({});
+    namespace liq = quarnel_world::liquid;
+    using quarnel_formats::liquid::LiquidKind;
+    StreamWorld sw;
+    sw.w.init_resource<engine::Assets<engine::Mesh>>();
+    // Still water has its material; magma's frames are missing, so its surface is left out.
+    auto& materials = sw.w.init_resource<engine::Assets<liq::LiquidMaterial>>();
+    liq::LiquidAssets assets;
+    assets.entries[{LiquidKind::Still, liq::LiquidPath::Terrain, false}] = materials.add(liq::LiquidMaterial{});
+    sw.w.insert_resource(std::move(assets));
+    const glm::vec3 c = tile_centre(10, 20);
+    AdtTile wet;
+    wet.chunks.resize(2);
+    wet.chunks[0].liquids = {one_cell(LiquidKind::Magma, c.x, c.y, 5)};
+    wet.chunks[1].liquids = {one_cell(LiquidKind::Still, c.x, c.y, 7), one_cell(LiquidKind::Still, c.x + 20, c.y, 8)};
+    list_tiles(sw, "Testland", {{10, 20}, {40, 20}}, {{{10, 20}, wet}});
+    sw.focus_on(c, false);
+    pass(sw);
+    const std::vector<engine::Entity> surfaces = sw.streamer().tiles.at({10, 20}).liquids;
+    ASSERT_EQ(surfaces.size(), 2u);
+    for (size_t i = 0; i < surfaces.size(); ++i) {
+        const engine::Entity e = surfaces[i];
+        EXPECT_TRUE(sw.w.has<liq::LiquidSurface>(e));
+        EXPECT_TRUE(sw.w.has<quarnel_world::wmo_portal::exterior_cull::ExteriorScene>(e));
+        EXPECT_TRUE(sw.w.has<liq::FoamPatch>(e));
+        EXPECT_TRUE(sw.w.has<engine::Mesh3d>(e));
+        const auto* info = sw.w.get<liq::WaterChunkInfo>(e);
+        ASSERT_NE(info, nullptr);
+        EXPECT_FALSE(info->pool);
+        // In chunk order: the first still surface is the one at height 7.
+        EXPECT_EQ(info->surface_z_at(c.x + 5 + 20.0f * float(i), c.y + 5), 7.0f + float(i));
+    }
+    // The tile leaves the window: its surfaces go with it.
+    sw.focus_on(tile_centre(40, 20), false);
+    for (int i = 0; i < 3 && sw.streamer().tiles.contains({10, 20}); ++i) pass(sw);
+    ASSERT_FALSE(sw.streamer().tiles.contains({10, 20}));
+    for (auto e : surfaces) EXPECT_FALSE(sw.w.alive(e));
 }
 
 TEST(StreamPass, LeavingTheWorldReleasesEverythingOnce) {

@@ -5,9 +5,9 @@
 
 #include "engine/core/env.hpp"
 #include "engine/ecs/query.hpp"
-#include "quarnel_formats/terrain/tile_mesh.hpp"
 #include "quarnel_world/liquid/surface.hpp"
 #include "quarnel_world/model_mat/fade.hpp"
+#include "quarnel_world/terrain/state.hpp"
 #include "quarnel_world/water_fx/plugin.hpp"
 #include "weather_fixture_world.hpp"
 
@@ -27,21 +27,11 @@ TEST(WaterFoamWorld, AUnitWadingIntoThePondLeavesASplashAndWakes) {
     ASSERT_TRUE(w.res<FoamAssets>()) << "the installation's foam textures decode";
     const FoamAssets assets = *w.res<FoamAssets>();
 
-    // The pond's surface as liquid spawning makes it for a streamed tile.
-    const auto archives = inst::archives();
-    const quarnel_fixtures::MpqFile* adt = nullptr;
-    for (const auto& a : archives)
-        for (const auto& f : a.files)
-            if (f.name == inst::adt_path(inst::kFirstTile, inst::kFirstTile)) adt = &f;
-    ASSERT_NE(adt, nullptr);
-    auto tile = quarnel_formats::terrain::adt_to_tile_mesh(adt->data);
-    ASSERT_TRUE(tile);
-    const auto liquids = liquid::tile_liquids(tile->chunks);
-    std::vector<engine::Entity> spawned;
-    {
-        engine::Commands cmd = w.commands();
-        liquid::spawn_liquids(cmd, liquids, w.res<liquid::LiquidAssets>(), *w.res_mut<engine::Assets<engine::Mesh>>(), spawned);
-    }
+    // The pond's surface, as the streamed first tile spawned it.
+    const auto* streamer = w.res<quarnel_world::terrain::TerrainStreamer>();
+    const auto tile = streamer->tiles.find({int32_t(inst::kFirstTile), int32_t(inst::kFirstTile)});
+    ASSERT_NE(tile, streamer->tiles.end());
+    const std::vector<engine::Entity> spawned = tile->second.liquids;
     ASSERT_EQ(spawned.size(), 1u);
     fw.app.update();
     const liquid::WaterChunkInfo pond = *w.get<liquid::WaterChunkInfo>(spawned[0]);
