@@ -150,12 +150,12 @@ void fade_pass(StaticGx& gx, const GxCullView& v, const GxCullToggles& t, const 
                 if (fade_trace()) {
                     std::string ents;
                     for (auto e : fe.exiles) ents += (ents.empty() ? "" : ",") + wmo_portal::entity_text(e);
-                    std::printf("GX_FADE_SPAWN uid=%u ents=[%s]\n", f.uid, ents.c_str());
+                    std::fprintf(stderr, "GX_FADE_SPAWN uid=%u ents=[%s]\n", f.uid, ents.c_str());
                 }
                 f.state = std::move(fe);
             }
             if (fade_trace())
-                std::printf("%s\n", fmt::format("GX_FADE cell=({},{}) uid={} {}->{} d={:.1f} r={:.2f}", key.first,
+                std::fprintf(stderr, "%s\n", fmt::format("GX_FADE cell=({},{}) uid={} {}->{} d={:.1f} r={:.2f}", key.first,
                                                 key.second, f.uid, fade_class_name(was), fade_class_name(next), d,
                                                 f.radius)
                                         .c_str());
@@ -254,8 +254,8 @@ void cull_static_gx(StaticGx& gx, const GxCullView* view, const GxCullToggles& t
     }
     if (gx.frame % 64 == 0) {
         if (census_on())
-            if (auto line = census_line(gx)) std::printf("%s\n", line->c_str());
-        if (gx_perf_enabled()) std::printf("%s\n", take_perf_line().c_str());
+            if (auto line = census_line(gx)) std::fprintf(stderr, "%s\n", line->c_str());
+        if (gx_perf_enabled()) std::fprintf(stderr, "%s\n", take_perf_line().c_str());
     }
 }
 
