@@ -38,6 +38,7 @@
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_protocol/messages/social.hpp"
 #include "quarnel_protocol/tests/fake_servers.hpp"
+#include "quarnel_app/tests/net/road_world.hpp"
 #include "quarnel_world/model_mat/material.hpp"
 #include "quarnel_world/model_mat/parked.hpp"
 #include "quarnel_world/terrain/state.hpp"
@@ -84,25 +85,14 @@ fx::Out swing(uint32_t hit, uint32_t damage, uint32_t victim_state) {
 struct FightWorld {
     std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("quarnel-fight-" + std::to_string(::getpid()));
-    std::promise<quarnel_srp::SessionKey> key_promise;
-    std::shared_future<quarnel_srp::SessionKey> key = key_promise.get_future().share();
     std::array<std::promise<void>, 3> phase;
     std::array<std::shared_future<void>, 3> phase_go{phase[0].get_future().share(), phase[1].get_future().share(),
                                                      phase[2].get_future().share()};
-    quarnel_protocol::testing::LogonAccount account{"acc", "pw"};
-    quarnel_protocol::testing::FakeLogonServer world{
-        [this](std::unique_ptr<quarnel_protocol::testing::Peer>& peer, int) { return serve_world(*peer); }};
-    quarnel_protocol::testing::FakeLogonServer logon{
-        [this](std::unique_ptr<quarnel_protocol::testing::Peer>& peer, int) {
-            const bool ok =
-                account.serve(*peer, {{0, 0, "Test", fmt::format("127.0.0.1:{}", world.port()), 1.0f, 1, 1, 1}});
-            key_promise.set_value(account.key);
-            return ok && false;
-        }};
+    road_test::LoopbackServers servers{[this](quarnel_protocol::testing::Peer& peer) { return serve_world(peer); }};
     engine::App app;
 
     bool serve_world(quarnel_protocol::testing::Peer& peer) {
-        quarnel_protocol::testing::WorldPeer s{peer, key.get(), {}, {}};
+        quarnel_protocol::testing::WorldPeer s{peer, servers.key.get(), {}, {}};
         if (!s.handshake() || !s.expect(0x037)) return false;
         s.send(0x03B, fx::char_enum({{.guid = kMe, .name = "Ann", .race = 2}}));
         if (!s.expect(0x03D)) return false;
@@ -140,38 +130,12 @@ struct FightWorld {
     }
 
     FightWorld() {
-        EXPECT_TRUE(inst::write_installation(folder));
-        mm::parked::reset_for_tests();
-        EXPECT_TRUE(quarnel_assets::register_mpq_source(app, folder));
-        app.add_plugins(engine::default_plugins());
-        app.add_plugin(engine::AssetPlugin{});
-        quarnel_assets::register_asset_loaders(app);
-        app.add_plugins(quarnel_world::world_plugins::WorldPlugins());
-        NetPluginOptions options;
-        options.backend = [] {
-            quarnel_protocol::LogonOptions l;
-            l.read_timeout = 3s;
-            quarnel_protocol::world::session::SessionOptions s;
-            s.read_timeout = 3s;
-            s.operation_deadline = 3s;
-            return io::protocol_backend(l, s);
-        };
-        app.add_plugin(NetPlugin(true, std::move(options)));
+        road_test::add_road_client(app, folder);
         app.add_plugin(quarnel_app::entities::EntitiesPlugin{});
         app.add_plugin(anim::CreatureAnimPlugin{});
         app.insert_resource(mm::LightBinding{1});
         // A tenth of a second per frame, whatever the machine's speed.
         app.insert_resource(engine::TimeUpdateStrategy::manual_duration(100ms));
-        handlers::NetHandlerApp(app)
-            .net_handler(K::RealmList, "t::pick_realm",
-                         [](engine::In<SessionEvent>, engine::ResMut<RealmChoice> choice) {
-                             choice->tx.send(RealmRequest{RealmRequest::Kind::Name, "Test"});
-                         })
-            .net_handler(K::CharacterList, "t::pick_character",
-                         [](engine::In<SessionEvent> e, engine::ResMut<CharPick> pick) {
-                             pick->tx.send(CharRequest{
-                                 CharRequest::Kind::Login, e->get<ev::CharacterList>()->characters.at(0).guid, {}});
-                         });
         // At the origin, looking down engine −z: game +x.
         camera = app.world().spawn(quarnel_world::view::WorldCamera{}, engine::Projection{}, engine::Transform{},
                                    engine::GlobalTransform{});
@@ -231,8 +195,7 @@ TEST(AnimDriveRoad, TwoUnitsFightAndAnUnseenOneIsParked) {
     engine::env::ScopedEnv env({});
     FightWorld t;
     engine::World& w = t.w();
-    w.res_mut<LoginSubmit>()->tx.send(io::LoginRequest{"acc", "pw", fmt::format("127.0.0.1:{}", t.logon.port()),
-                                                       w.res<LoginAbandon>()->counter->load()});
+    road_test::log_in(w, t.servers);
     ASSERT_TRUE(t.frames_until([&] { return t.placed(kMe) && t.placed(kAtk) && t.placed(kVic) && t.placed(kAway); }));
     const engine::Entity atk = t.unit(kAtk), vic = t.unit(kVic), away = t.unit(kAway);
     for (engine::Entity e : {atk, vic, away}) t.animate(e);
@@ -309,7 +272,7 @@ TEST(AnimDriveRoad, TwoUnitsFightAndAnUnseenOneIsParked) {
     w.write(engine::AppExit::success());
     t.app.update();
     EXPECT_TRUE(w.res<NetRuntime>()->joined());
-    t.world.join();
+    t.servers.world.join();
 }
 
 }  // namespace

@@ -34,6 +34,7 @@
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_protocol/messages/social.hpp"
 #include "quarnel_protocol/tests/fake_servers.hpp"
+#include "quarnel_app/tests/net/road_world.hpp"
 #include "quarnel_world/model_mat/material.hpp"
 #include "quarnel_world/model_mat/parked.hpp"
 #include "quarnel_world/terrain/state.hpp"
@@ -79,24 +80,13 @@ struct Recording {
 struct FlavourWorld {
     std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("quarnel-flavour-" + std::to_string(::getpid()));
-    std::promise<quarnel_srp::SessionKey> key_promise;
-    std::shared_future<quarnel_srp::SessionKey> key = key_promise.get_future().share();
     std::promise<void> talk_promise;
     std::shared_future<void> talk = talk_promise.get_future().share();
-    quarnel_protocol::testing::LogonAccount account{"acc", "pw"};
-    quarnel_protocol::testing::FakeLogonServer world{
-        [this](std::unique_ptr<quarnel_protocol::testing::Peer>& peer, int) { return serve_world(*peer); }};
-    quarnel_protocol::testing::FakeLogonServer logon{
-        [this](std::unique_ptr<quarnel_protocol::testing::Peer>& peer, int) {
-            const bool ok =
-                account.serve(*peer, {{0, 0, "Test", fmt::format("127.0.0.1:{}", world.port()), 1.0f, 1, 1, 1}});
-            key_promise.set_value(account.key);
-            return ok && false;
-        }};
+    road_test::LoopbackServers servers{[this](quarnel_protocol::testing::Peer& peer) { return serve_world(peer); }};
     engine::App app;
 
     bool serve_world(quarnel_protocol::testing::Peer& peer) {
-        quarnel_protocol::testing::WorldPeer s{peer, key.get(), {}, {}};
+        quarnel_protocol::testing::WorldPeer s{peer, servers.key.get(), {}, {}};
         if (!s.handshake() || !s.expect(0x037)) return false;
         s.send(0x03B, fx::char_enum({{.guid = kMe, .name = "Ann", .race = 2}}));
         if (!s.expect(0x03D)) return false;
@@ -126,38 +116,13 @@ struct FlavourWorld {
     }
 
     FlavourWorld() {
-        EXPECT_TRUE(inst::write_installation(folder));
-        mm::parked::reset_for_tests();
-        EXPECT_TRUE(quarnel_assets::register_mpq_source(app, folder));
-        app.add_plugins(engine::default_plugins());
-        app.add_plugin(engine::AssetPlugin{});
-        quarnel_assets::register_asset_loaders(app);
-        app.add_plugins(quarnel_world::world_plugins::WorldPlugins());
-        NetPluginOptions options;
-        options.backend = [] {
-            quarnel_protocol::LogonOptions l;
-            l.read_timeout = 3s;
-            quarnel_protocol::world::session::SessionOptions s;
-            s.read_timeout = 3s;
-            s.operation_deadline = 3s;
-            return io::protocol_backend(l, s);
-        };
-        app.add_plugin(NetPlugin(true, std::move(options)));
+        road_test::add_road_client(app, folder);
         app.add_plugin(quarnel_app::entities::EntitiesPlugin{});
         app.add_plugin(anim::CreatureAnimPlugin{});
         app.insert_resource(mm::LightBinding{1});
         // A tenth of a second per frame, whatever the machine's speed.
         app.insert_resource(engine::TimeUpdateStrategy::manual_duration(100ms));
         handlers::NetHandlerApp(app)
-            .net_handler(K::RealmList, "t::pick_realm",
-                         [](engine::In<SessionEvent>, engine::ResMut<RealmChoice> choice) {
-                             choice->tx.send(RealmRequest{RealmRequest::Kind::Name, "Test"});
-                         })
-            .net_handler(K::CharacterList, "t::pick_character",
-                         [](engine::In<SessionEvent> e, engine::ResMut<CharPick> pick) {
-                             pick->tx.send(CharRequest{
-                                 CharRequest::Kind::Login, e->get<ev::CharacterList>()->characters.at(0).guid, {}});
-                         })
             // What the chat feed does with each received line.
             .net_handler(K::Chat, "t::chat_feed",
                          [](engine::In<SessionEvent> e, engine::ResMut<anim::gesture::GestureQueue> queue) {
@@ -194,7 +159,7 @@ struct FlavourWorld {
 TEST(AnimFlavourRoad, GesturesEmotesBloodAndBreathFromTheServer) {
     engine::env::ScopedEnv env({});
     FlavourWorld t;
-    ASSERT_TRUE(t.world.ok() && t.logon.ok());
+    ASSERT_TRUE(t.servers.world.ok() && t.servers.logon.ok());
     t.app.update();  // start-up: the catalogs and the blood tables load from the installation
     engine::World& w = t.w();
     ASSERT_TRUE(w.has_resource<anim::blood::BloodTables>());
@@ -212,8 +177,7 @@ TEST(AnimFlavourRoad, GesturesEmotesBloodAndBreathFromTheServer) {
 
     Recording<anim::EmoteAnim> emotes;
     Recording<anim::SpellKitFx> fx;
-    w.res_mut<LoginSubmit>()->tx.send(io::LoginRequest{"acc", "pw", fmt::format("127.0.0.1:{}", t.logon.port()),
-                                                       w.res<LoginAbandon>()->counter->load()});
+    road_test::log_in(w, t.servers);
     ASSERT_TRUE(t.frames_until([&] { return t.placed(kMe) && t.placed(kFacing) && t.placed(kTurned); }));
     const engine::Entity me = t.unit(kMe), facing = t.unit(kFacing), turned = t.unit(kTurned);
 
@@ -278,7 +242,7 @@ TEST(AnimFlavourRoad, GesturesEmotesBloodAndBreathFromTheServer) {
     w.write(engine::AppExit::success());
     t.app.update();
     EXPECT_TRUE(w.res<NetRuntime>()->joined());
-    t.world.join();
+    t.servers.world.join();
 }
 
 }  // namespace

@@ -31,6 +31,7 @@
 #include "quarnel_app/net/state.hpp"
 #include "quarnel_assets/mpq_source.hpp"
 #include "quarnel_protocol/tests/fake_servers.hpp"
+#include "quarnel_app/tests/net/road_world.hpp"
 #include "quarnel_world/model_mat/material.hpp"
 #include "quarnel_world/mesh_tag.hpp"
 #include "quarnel_world/model_mat/parked.hpp"
@@ -57,20 +58,11 @@ constexpr uint64_t kWolfA = 0xF130000123000001ull, kWolfB = 0xF130000123000002ul
 
 struct DisplayWorld {
     std::filesystem::path folder = std::filesystem::temp_directory_path() / ("quarnel-entities-" + std::to_string(::getpid()));
-    std::promise<quarnel_srp::SessionKey> key_promise;
-    std::shared_future<quarnel_srp::SessionKey> key = key_promise.get_future().share();
-    quarnel_protocol::testing::LogonAccount account{"acc", "pw"};
-    quarnel_protocol::testing::FakeLogonServer world{[this](std::unique_ptr<quarnel_protocol::testing::Peer>& peer,
-                                                            int) { return serve_world(*peer); }};
-    quarnel_protocol::testing::FakeLogonServer logon{[this](std::unique_ptr<quarnel_protocol::testing::Peer>& peer, int) {
-        const bool ok = account.serve(*peer, {{0, 0, "Test", fmt::format("127.0.0.1:{}", world.port()), 1.0f, 1, 1, 1}});
-        key_promise.set_value(account.key);
-        return ok && false;
-    }};
+    road_test::LoopbackServers servers{[this](quarnel_protocol::testing::Peer& peer) { return serve_world(peer); }};
     engine::App app;
 
     bool serve_world(quarnel_protocol::testing::Peer& peer) {
-        quarnel_protocol::testing::WorldPeer s{peer, key.get(), {}, {}};
+        quarnel_protocol::testing::WorldPeer s{peer, servers.key.get(), {}, {}};
         if (!s.handshake() || !s.expect(0x037)) return false;
         s.send(0x03B, fx::char_enum({{.guid = 0x10, .name = "Ann", .race = 2}}));
         if (!s.expect(0x03D)) return false;
@@ -100,34 +92,10 @@ struct DisplayWorld {
     }
 
     DisplayWorld() {
-        EXPECT_TRUE(inst::write_installation(folder));
-        mm::parked::reset_for_tests();
-        EXPECT_TRUE(quarnel_assets::register_mpq_source(app, folder));
-        app.add_plugins(engine::default_plugins());
-        app.add_plugin(engine::AssetPlugin{});
-        quarnel_assets::register_asset_loaders(app);
-        app.add_plugins(quarnel_world::world_plugins::WorldPlugins());
-        NetPluginOptions options;
-        options.backend = [] {
-            quarnel_protocol::LogonOptions l;
-            l.read_timeout = 3s;
-            quarnel_protocol::world::session::SessionOptions s;
-            s.read_timeout = 3s;
-            s.operation_deadline = 3s;
-            return io::protocol_backend(l, s);
-        };
-        app.add_plugin(NetPlugin(true, std::move(options)));
+        road_test::add_road_client(app, folder);
         app.add_plugin(ent::EntitiesPlugin{});
         // The materials' light binding stands for the shared light buffer of a device.
         app.insert_resource(mm::LightBinding{1});
-        handlers::NetHandlerApp(app)
-            .net_handler(K::RealmList, "t::pick_realm",
-                         [](engine::In<SessionEvent>, engine::ResMut<RealmChoice> choice) {
-                             choice->tx.send(RealmRequest{RealmRequest::Kind::Name, "Test"});
-                         })
-            .net_handler(K::CharacterList, "t::pick_character", [](engine::In<SessionEvent> e, engine::ResMut<CharPick> pick) {
-                pick->tx.send(CharRequest{CharRequest::Kind::Login, e->get<ev::CharacterList>()->characters.at(0).guid, {}});
-            });
         app.world().spawn(quarnel_world::view::WorldCamera{}, engine::Projection{}, engine::Transform{},
                           engine::GlobalTransform{});
     }
@@ -161,12 +129,11 @@ struct DisplayWorld {
 TEST(EntitiesDisplayRoad, UnitsFromTheServerAreDrawnWithTheirDisplays) {
     engine::env::ScopedEnv env({});
     DisplayWorld t;
-    ASSERT_TRUE(t.world.ok() && t.logon.ok());
+    ASSERT_TRUE(t.servers.world.ok() && t.servers.logon.ok());
     t.app.update();  // start-up: the catalogs load from the installation
     ASSERT_TRUE(t.w().has_resource<ent::Creatures>());
     ASSERT_TRUE(t.w().has_resource<ent::CharCreate>());
-    t.w().res_mut<LoginSubmit>()->tx.send(
-        io::LoginRequest{"acc", "pw", fmt::format("127.0.0.1:{}", t.logon.port()), t.w().res<LoginAbandon>()->counter->load()});
+    road_test::log_in(t.w(), t.servers);
     ASSERT_TRUE(t.frames_until([&] {
         for (uint64_t g : {kWolfA, kWolfB, kUnknown, kMissing, kBones, kHut})
             if (!t.attached(g)) return false;
@@ -247,7 +214,7 @@ TEST(EntitiesDisplayRoad, UnitsFromTheServerAreDrawnWithTheirDisplays) {
     w.write(engine::AppExit::success());
     t.app.update();
     EXPECT_TRUE(w.res<NetRuntime>()->joined());
-    t.world.join();
+    t.servers.world.join();
 }
 
 }  // namespace

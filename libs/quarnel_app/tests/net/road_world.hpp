@@ -1,0 +1,91 @@
+// What the road tests share: a logon server on loopback that admits one account and names one realm
+// on a world server the test serves, and the client side, an application over a written fixture
+// installation with the world group and the network plug-in that picks the first realm and the
+// first character as soon as they are offered.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <future>
+#include <memory>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include "engine/app/app.hpp"
+#include "engine/app/default_plugins.hpp"
+#include "engine/assets/plugin.hpp"
+#include "quarnel_app/net/handlers/registry.hpp"
+#include "quarnel_app/net/plugin.hpp"
+#include "quarnel_app/net/state.hpp"
+#include "quarnel_assets/mpq_source.hpp"
+#include "quarnel_assets/world_assets.hpp"
+#include "quarnel_protocol/tests/fake_servers.hpp"
+#include "quarnel_world/model_mat/parked.hpp"
+#include "quarnel_world/world_plugins.hpp"
+#include "tests/fixtures/installation/installation.hpp"
+
+namespace road_test {
+
+// The account is "acc" with the password "pw"; `serve` answers the world connection.
+struct LoopbackServers {
+    using Peer = quarnel_protocol::testing::Peer;
+    std::promise<quarnel_srp::SessionKey> key_promise;
+    std::shared_future<quarnel_srp::SessionKey> key = key_promise.get_future().share();
+    quarnel_protocol::testing::LogonAccount account{"acc", "pw"};
+    std::function<bool(Peer&)> serve;
+    quarnel_protocol::testing::FakeLogonServer world{[this](std::unique_ptr<Peer>& peer, int) { return serve(*peer); }};
+    quarnel_protocol::testing::FakeLogonServer logon{[this](std::unique_ptr<Peer>& peer, int) {
+        const bool ok = account.serve(*peer, {{0, 0, "Test", fmt::format("127.0.0.1:{}", world.port()), 1.0f, 1, 1, 1}});
+        key_promise.set_value(account.key);
+        return ok && false;
+    }};
+
+    explicit LoopbackServers(std::function<bool(Peer&)> serve_world) : serve(std::move(serve_world)) {}
+};
+
+// Writes the fixture installation into `folder` and builds the client on it: default and asset
+// plug-ins, the world group, the network plug-in with short timeouts, the realm and character picks.
+inline void add_road_client(engine::App& app, const std::filesystem::path& folder) {
+    using namespace quarnel_app::net;
+    using namespace std::chrono_literals;
+    namespace ev = quarnel_protocol::events;
+    using K = ev::SessionEventKind;
+    EXPECT_TRUE(quarnel_fixtures::installation::write_installation(folder));
+    quarnel_world::model_mat::parked::reset_for_tests();
+    EXPECT_TRUE(quarnel_assets::register_mpq_source(app, folder));
+    app.add_plugins(engine::default_plugins());
+    app.add_plugin(engine::AssetPlugin{});
+    quarnel_assets::register_asset_loaders(app);
+    app.add_plugins(quarnel_world::world_plugins::WorldPlugins());
+    NetPluginOptions options;
+    options.backend = [] {
+        quarnel_protocol::LogonOptions l;
+        l.read_timeout = 3s;
+        quarnel_protocol::world::session::SessionOptions s;
+        s.read_timeout = 3s;
+        s.operation_deadline = 3s;
+        return io::protocol_backend(l, s);
+    };
+    app.add_plugin(NetPlugin(true, std::move(options)));
+    handlers::NetHandlerApp(app)
+        .net_handler(K::RealmList, "t::pick_realm",
+                     [](engine::In<ev::SessionEvent>, engine::ResMut<RealmChoice> choice) {
+                         choice->tx.send(RealmRequest{RealmRequest::Kind::Name, "Test"});
+                     })
+        .net_handler(K::CharacterList, "t::pick_character",
+                     [](engine::In<ev::SessionEvent> e, engine::ResMut<CharPick> pick) {
+                         pick->tx.send(CharRequest{CharRequest::Kind::Login,
+                                                   e->get<ev::CharacterList>()->characters.at(0).guid, {}});
+                     });
+}
+
+// Submits the account's login to the logon server.
+inline void log_in(engine::World& w, const LoopbackServers& servers) {
+    using namespace quarnel_app::net;
+    w.res_mut<LoginSubmit>()->tx.send(io::LoginRequest{"acc", "pw", fmt::format("127.0.0.1:{}", servers.logon.port()),
+                                                       w.res<LoginAbandon>()->counter->load()});
+}
+
+}  // namespace road_test
