@@ -87,18 +87,11 @@ struct FlavourWorld {
 
     bool serve_world(quarnel_protocol::testing::Peer& peer) {
         quarnel_protocol::testing::WorldPeer s{peer, servers.key.get(), {}, {}};
-        if (!s.handshake() || !s.expect(0x037)) return false;
-        s.send(0x03B, fx::char_enum({{.guid = kMe, .name = "Ann", .race = 2}}));
-        if (!s.expect(0x03D)) return false;
+        if (!road_test::enter_world(s, {.guid = kMe, .name = "Ann", .race = 2})) return false;
         fx::MovementPart living;
         living.update_flags = 0x20 | 0x01;
         living.living.x = 5, living.living.y = 6;
-        auto at = [](float x, float y) {
-            fx::MovementPart still;
-            still.update_flags = 0x40;
-            still.living.x = x, still.living.y = y;
-            return still;
-        };
+        const auto at = road_test::still_at;
         const uint32_t one = 0x3F800000;  // scale 1.0
         s.send(0x236, fx::Out{}.u32(0).vec3(5, 6, 0).f32(0.0f).bytes);
         s.send(0x0A9, fx::UpdateObject{}

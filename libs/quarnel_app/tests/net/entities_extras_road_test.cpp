@@ -138,9 +138,7 @@ struct ExtrasWorld {
 
     bool serve_world(quarnel_protocol::testing::Peer& peer) {
         quarnel_protocol::testing::WorldPeer s{peer, servers.key.get(), {}, {}};
-        if (!s.handshake() || !s.expect(0x037)) return false;
-        s.send(0x03B, fx::char_enum({{.guid = kPlayer, .name = "Ann", .race = 2}}));
-        if (!s.expect(0x03D)) return false;
+        if (!road_test::enter_world(s, {.guid = kPlayer, .name = "Ann", .race = 2})) return false;
         fx::MovementPart living;
         living.update_flags = 0x20 | 0x01;
         fx::MovementPart still;

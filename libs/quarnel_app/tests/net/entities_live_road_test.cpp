@@ -65,17 +65,10 @@ struct LiveWorld {
 
     bool serve_world(quarnel_protocol::testing::Peer& peer) {
         quarnel_protocol::testing::WorldPeer s{peer, servers.key.get(), {}, {}};
-        if (!s.handshake() || !s.expect(0x037)) return false;
-        s.send(0x03B, fx::char_enum({{.guid = 0x10, .name = "Ann", .race = 2}}));
-        if (!s.expect(0x03D)) return false;
+        if (!road_test::enter_world(s, {.guid = 0x10, .name = "Ann", .race = 2})) return false;
         fx::MovementPart living;
         living.update_flags = 0x20 | 0x01;
-        auto at = [](float x, float y) {
-            fx::MovementPart still;
-            still.update_flags = 0x40;
-            still.living.x = x, still.living.y = y;
-            return still;
-        };
+        const auto at = road_test::still_at;
         const uint32_t one = 0x3F800000, two = 0x40000000;  // scales 1.0 and 2.0
         s.send(0x236, fx::Out{}.u32(0).vec3(5, 6, 7).f32(0.5f).bytes);
         s.send(0x0A9, fx::UpdateObject{}

@@ -25,6 +25,7 @@
 #include "quarnel_world/model_mat/parked.hpp"
 #include "quarnel_world/world_plugins.hpp"
 #include "tests/fixtures/installation/installation.hpp"
+#include "tests/fixtures/world_packets.hpp"
 
 namespace road_test {
 
@@ -79,6 +80,22 @@ inline void add_road_client(engine::App& app, const std::filesystem::path& folde
                          pick->tx.send(CharRequest{CharRequest::Kind::Login,
                                                    e->get<ev::CharacterList>()->characters.at(0).guid, {}});
                      });
+}
+
+// The world server's side up to the player's login: the handshake, the character list with the one
+// character, and the login request; false when the client went another way.
+inline bool enter_world(quarnel_protocol::testing::WorldPeer& s, const quarnel_fixtures::world::CharacterEntry& character) {
+    if (!s.handshake() || !s.expect(0x037)) return false;
+    s.send(0x03B, quarnel_fixtures::world::char_enum({character}));
+    return s.expect(0x03D).has_value();
+}
+
+// The movement part of an object standing still at (x, y).
+inline quarnel_fixtures::world::MovementPart still_at(float x, float y) {
+    quarnel_fixtures::world::MovementPart still;
+    still.update_flags = 0x40;
+    still.living.x = x, still.living.y = y;
+    return still;
 }
 
 // Submits the account's login to the logon server.
