@@ -94,9 +94,7 @@ struct FightWorld {
     bool serve_world(quarnel_protocol::testing::Peer& peer) {
         quarnel_protocol::testing::WorldPeer s{peer, servers.key.get(), {}, {}};
         if (!road_test::enter_world(s, {.guid = kMe, .name = "Ann", .race = 2})) return false;
-        fx::MovementPart living;
-        living.update_flags = 0x20 | 0x01;
-        living.living.x = 0, living.living.y = 0;
+        const fx::MovementPart living = road_test::living_at(0, 0);
         const auto at = road_test::still_at;
         const uint32_t one = 0x3F800000;  // scale 1.0
         s.send(0x236, fx::Out{}.u32(0).vec3(0, 0, 0).f32(0.0f).bytes);
@@ -150,14 +148,7 @@ struct FightWorld {
     }
     float now() { return w().res<engine::FrameTime>()->elapsed_secs(); }
     template <class F>
-    bool frames_until(F done, std::chrono::milliseconds limit = 20s) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (!done() && std::chrono::steady_clock::now() < end) {
-            app.update();
-            std::this_thread::sleep_for(2ms);
-        }
-        return done();
-    }
+    bool frames_until(F done, std::chrono::milliseconds limit = 20s) { return road_test::frames_until(app, done, limit); }
     // The wolf's model gets clips of known timing: an attack with its defence point at 0.25 s and
     // its hit at 0.45 s, a parry and a wound; and the driver state the entity display gives units.
     void animate(engine::Entity e) {

@@ -64,8 +64,7 @@ struct DisplayWorld {
     bool serve_world(quarnel_protocol::testing::Peer& peer) {
         quarnel_protocol::testing::WorldPeer s{peer, servers.key.get(), {}, {}};
         if (!road_test::enter_world(s, {.guid = 0x10, .name = "Ann", .race = 2})) return false;
-        fx::MovementPart living;
-        living.update_flags = 0x20 | 0x01;
+        const fx::MovementPart living = road_test::living_at(0, 0);
         const auto at = road_test::still_at;
         const uint32_t one = 0x3F800000;  // scale 1.0
         s.send(0x236, fx::Out{}.u32(0).vec3(5, 6, 7).f32(0.5f).bytes);
@@ -109,14 +108,7 @@ struct DisplayWorld {
         return out;
     }
     template <class F>
-    bool frames_until(F done, std::chrono::milliseconds limit = 20s) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (!done() && std::chrono::steady_clock::now() < end) {
-            app.update();
-            std::this_thread::sleep_for(2ms);
-        }
-        return done();
-    }
+    bool frames_until(F done, std::chrono::milliseconds limit = 20s) { return road_test::frames_until(app, done, limit); }
 };
 
 TEST(EntitiesDisplayRoad, UnitsFromTheServerAreDrawnWithTheirDisplays) {

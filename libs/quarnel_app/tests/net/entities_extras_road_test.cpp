@@ -139,8 +139,7 @@ struct ExtrasWorld {
     bool serve_world(quarnel_protocol::testing::Peer& peer) {
         quarnel_protocol::testing::WorldPeer s{peer, servers.key.get(), {}, {}};
         if (!road_test::enter_world(s, {.guid = kPlayer, .name = "Ann", .race = 2})) return false;
-        fx::MovementPart living;
-        living.update_flags = 0x20 | 0x01;
+        const fx::MovementPart living = road_test::living_at(0, 0);
         fx::MovementPart still;
         still.update_flags = 0x40;
         still.living.x = 3;
@@ -207,14 +206,7 @@ struct ExtrasWorld {
     engine::World& w() { return app.world(); }
     std::optional<engine::Entity> unit(uint64_t guid) { return w().res<GuidIndex>()->find(guid); }
     template <class F>
-    bool frames_until(F done, std::chrono::milliseconds limit = 20s) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (!done() && std::chrono::steady_clock::now() < end) {
-            app.update();
-            std::this_thread::sleep_for(2ms);
-        }
-        return done();
-    }
+    bool frames_until(F done, std::chrono::milliseconds limit = 20s) { return road_test::frames_until(app, done, limit); }
     // The rider's seat and its mount, once seated on a mount of that display.
     std::optional<std::pair<engine::Entity, engine::Entity>> seated_on(uint32_t display) {
         auto rider = unit(kRider);

@@ -66,8 +66,7 @@ struct LiveWorld {
     bool serve_world(quarnel_protocol::testing::Peer& peer) {
         quarnel_protocol::testing::WorldPeer s{peer, servers.key.get(), {}, {}};
         if (!road_test::enter_world(s, {.guid = 0x10, .name = "Ann", .race = 2})) return false;
-        fx::MovementPart living;
-        living.update_flags = 0x20 | 0x01;
+        const fx::MovementPart living = road_test::living_at(0, 0);
         const auto at = road_test::still_at;
         const uint32_t one = 0x3F800000, two = 0x40000000;  // scales 1.0 and 2.0
         s.send(0x236, fx::Out{}.u32(0).vec3(5, 6, 7).f32(0.5f).bytes);
@@ -130,14 +129,7 @@ struct LiveWorld {
         return e && w().has<ent::wmo_props::WmoPropsResolved>(*e) && !w().has<ent::wmo_props::WmoProps>(*e);
     }
     template <class F>
-    bool frames_until(F done, std::chrono::milliseconds limit = 20s) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (!done() && std::chrono::steady_clock::now() < end) {
-            app.update();
-            std::this_thread::sleep_for(2ms);
-        }
-        return done();
-    }
+    bool frames_until(F done, std::chrono::milliseconds limit = 20s) { return road_test::frames_until(app, done, limit); }
 };
 
 TEST(EntitiesLiveRoad, DisplayAndScaleChangesRebuildAndEaseAndPropsFollowTheObject) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <thread>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -96,6 +97,25 @@ inline quarnel_fixtures::world::MovementPart still_at(float x, float y) {
     still.update_flags = 0x40;
     still.living.x = x, still.living.y = y;
     return still;
+}
+
+// Runs frames until `done` holds or the wall-clock limit passes; whether it holds.
+template <class F>
+bool frames_until(engine::App& app, F done, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done() && std::chrono::steady_clock::now() < end) {
+        app.update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return done();
+}
+
+// The movement part of the player's own unit at (x, y).
+inline quarnel_fixtures::world::MovementPart living_at(float x, float y) {
+    quarnel_fixtures::world::MovementPart living;
+    living.update_flags = 0x20 | 0x01;
+    living.living.x = x, living.living.y = y;
+    return living;
 }
 
 // Submits the account's login to the logon server.
