@@ -57,16 +57,6 @@ std::vector<const M*> take(engine::World& w, engine::MessageCursor& cursor) {
     return m->read(cursor);
 }
 
-std::string special_text(const std::optional<Special>& s) {
-    if (!s) return "None";
-    switch (s->kind) {
-        case Special::Kind::Jump: return "Some(Jump)";
-        case Special::Kind::Fall: return "Some(Fall)";
-        case Special::Kind::Pose: return fmt::format("Some(Pose({}))", s->pose);
-    }
-    return "?";
-}
-
 std::string mode_text(const Mode& m) {
     const auto sp = [](const Special& s) { return special_text(s).substr(5, special_text(s).size() - 6); };
     switch (m.kind) {

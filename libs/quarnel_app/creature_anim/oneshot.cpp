@@ -13,16 +13,6 @@ namespace {
 
 float smooth(float x) { return (3.0f - 2.0f * x) * x * x; }
 
-std::string special_text(const std::optional<Special>& s) {
-    if (!s) return "None";
-    switch (s->kind) {
-        case Special::Kind::Jump: return "Some(Jump)";
-        case Special::Kind::Fall: return "Some(Fall)";
-        case Special::Kind::Pose: return fmt::format("Some(Pose({}))", s->pose);
-    }
-    return "?";
-}
-
 bool swing_plays(const UnitFrame& u) {
     return u.d.mode.kind == Mode::Kind::Swing && u.tr.main_animation &&
            !play::oneshot_finished(u.player, u.anims, u.d.mode.id, u.data);

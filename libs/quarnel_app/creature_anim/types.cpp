@@ -1,9 +1,21 @@
 #include "quarnel_app/creature_anim/types.hpp"
 
+#include <fmt/format.h>
+
 #include "quarnel_assets/model/anims/anims.hpp"
 #include "quarnel_formats/creature_tables.hpp"
 
 namespace quarnel_app::creature_anim {
+
+std::string special_text(const std::optional<Special>& s) {
+    if (!s) return "None";
+    switch (s->kind) {
+        case Special::Kind::Jump: return "Some(Jump)";
+        case Special::Kind::Fall: return "Some(Fall)";
+        case Special::Kind::Pose: return fmt::format("Some(Pose({}))", s->pose);
+    }
+    return "?";
+}
 
 namespace {
 

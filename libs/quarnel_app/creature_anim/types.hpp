@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "engine/ecs/entity.hpp"
@@ -32,6 +33,8 @@ struct Special {
     static constexpr Special posture(uint8_t stand_state) { return {Kind::Pose, stand_state}; }
     bool operator==(const Special&) const = default;
 };
+// The special as the traces print it: "None", "Some(Jump)", "Some(Fall)", "Some(Pose(n))".
+std::string special_text(const std::optional<Special>& s);
 
 struct Mode {
     enum class Kind : uint8_t { Gait, Entering, Looping, Exiting, Land, Swing };

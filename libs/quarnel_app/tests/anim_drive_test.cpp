@@ -4,6 +4,8 @@
 // landing dust, the local auto-attack's commands, the level-of-detail gate and the hand grip.
 #include <gtest/gtest.h>
 
+#include "quarnel_app/tests/recording.hpp"
+
 #include <cmath>
 #include <variant>
 
@@ -470,15 +472,7 @@ TEST(AnimDriveEvents, RecordsOfGoneUnitsAreDropped) {
 
 // ---- the app: driver, events and swings --------------------------------------------------------
 
-template <class M>
-struct Recording {
-    engine::MessageCursor cursor;
-    std::vector<M> take(engine::World& w) {
-        std::vector<M> out;
-        for (const M* m : w.res<engine::Messages<M>>()->read(cursor)) out.push_back(*m);
-        return out;
-    }
-};
+using app_test::Recording;
 
 struct DriveApp {
     engine::App app;

@@ -3,6 +3,8 @@
 // in cold areas, over the fixture installation's emote, blood, effect and area tables.
 #include <gtest/gtest.h>
 
+#include "quarnel_app/tests/recording.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -70,16 +72,7 @@ quarnel_app::area::AreaTableRes area_table() {
 
 // ---- harness -----------------------------------------------------------------------------------
 
-// Every message of one kind written since the last take.
-template <class M>
-struct Recording {
-    engine::MessageCursor cursor;
-    std::vector<M> take(engine::World& w) {
-        std::vector<M> out;
-        for (const M* m : w.res<engine::Messages<M>>()->read(cursor)) out.push_back(*m);
-        return out;
-    }
-};
+using app_test::Recording;
 
 struct LogLines {
     size_t seen = engine::log::recent().size();

@@ -5,6 +5,8 @@
 // camera is parked after half a second and wakes on the first frame it is seen.
 #include <gtest/gtest.h>
 
+#include "quarnel_app/tests/recording.hpp"
+
 #include <array>
 #include <filesystem>
 
@@ -64,15 +66,7 @@ constexpr uint64_t kMe = 0x10;
 // Two wolves in front of the camera (it looks along game +x) and one behind it.
 constexpr uint64_t kAtk = 0xF130000123000001ull, kVic = 0xF130000123000002ull, kAway = 0xF130000123000003ull;
 
-template <class M>
-struct Recording {
-    engine::MessageCursor cursor;
-    std::vector<M> take(engine::World& w) {
-        std::vector<M> out;
-        for (const M* m : w.res<engine::Messages<M>>()->read(cursor)) out.push_back(*m);
-        return out;
-    }
-};
+using app_test::Recording;
 
 fx::Out swing(uint32_t hit, uint32_t damage, uint32_t victim_state) {
     fx::Out o;

@@ -6,6 +6,8 @@
 // per 1.5 s and stops within 10 s of walking out of it.
 #include <gtest/gtest.h>
 
+#include "quarnel_app/tests/recording.hpp"
+
 #include <filesystem>
 #include <future>
 #include <map>
@@ -67,15 +69,7 @@ struct Globals final : anim::gesture::GlobalStrings {
     }
 };
 
-template <class M>
-struct Recording {
-    engine::MessageCursor cursor;
-    std::vector<M> take(engine::World& w) {
-        std::vector<M> out;
-        for (const M* m : w.res<engine::Messages<M>>()->read(cursor)) out.push_back(*m);
-        return out;
-    }
-};
+using app_test::Recording;
 
 struct FlavourWorld {
     std::filesystem::path folder =
