@@ -171,7 +171,10 @@ using Vars = std::vector<std::pair<std::string, std::string>>;
 
 // A check run with a screenshot over the fixture installation at a fixed time of day; the shot and
 // where it was written.
-std::optional<std::pair<Picture, fs::path>> viewer_shot(const std::string& clock, const Vars& extra, const std::string& tag) {
+// A capture run waits for the world to load and holds what moves still (the liquids at their first
+// frame); without it the shot is taken at its time on the fixed frame clock, everything moving.
+std::optional<std::pair<Picture, fs::path>> viewer_shot(const std::string& clock, const Vars& extra, const std::string& tag,
+                                                        bool capture = true) {
     const std::string name = clock + tag;
     const fs::path shot = fs::path(QUARNEL_WORLDVIEW_OUT) / ("fixture_shot_" + name + ".png");
     fs::remove(shot);
@@ -194,6 +197,7 @@ std::optional<std::pair<Picture, fs::path>> viewer_shot(const std::string& clock
         else
             vars.emplace_back(k, v);
     }
+    if (!capture) std::erase_if(vars, [](const auto& kv) { return kv.first == "WOW_CAPTURE"; });
     const ViewerRun r = run_viewer(vars, "fixture_" + name);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(r.out, kOk) << "the check reports no faults\n" << r.err;
@@ -312,14 +316,51 @@ size_t flame_pixels(const Picture& p, uint32_t x0, uint32_t y0, uint32_t x1, uin
 // the same picture has no flame-coloured pixel.
 TEST(WorldviewRuns, FixtureTorchBurnsWithItsEmitter) {
     const fs::path golden_dir = QUARNEL_WORLDVIEW_GOLDEN_DIR;
-    const Vars at_torch{{"WOW_WORLDVIEW_AT", "-330.1,-82.63,-28.8"}};
+    const Vars at_torch{{"WOW_WORLDVIEW_AT", "-330.1,-82.63,-28.8"}, {"WOW_WORLDVIEW_SHOT_AT", "4"}};
     auto unlit = at_torch;
     unlit.emplace_back("WOW_NO_PARTICLES", "1");
-    const auto burning = shot_at_clock("720", golden_dir / "fixture_torch_320x180.png", at_torch, "_torch");
+    // A world that loads late shifts the shot by a frame or two and moves the flame's particles:
+    // allow them to differ, the flame check below still wants them there.
+    const auto burning = shot_at_clock("720", golden_dir / "fixture_torch_320x180.png", at_torch, "_torch", 10);
     const auto out = viewer_shot("720", unlit, "_torch_off");
     ASSERT_TRUE(burning && out);
     EXPECT_GE(flame_pixels(*burning, 100, 40, 220, 150), 60u) << "the flame shows above the torch";
     EXPECT_EQ(flame_pixels(out->first, 0, 0, 320, 180), 0u) << "nothing but the particles is flame-coloured";
+    if (update_goldens()) GTEST_SKIP() << "golden pictures rewritten in " << golden_dir;
+}
+
+// Pixels of the hut pool's colour inside a box: its frames' pale lilac bands, blue the strongest,
+// red and green alike.
+bool pool_coloured(const uint8_t* c) { return c[2] >= 200 && c[2] >= c[0] && std::abs(int(c[0]) - int(c[1])) <= 12 && c[0] >= 150; }
+
+// From the far corner of the hut's second room, looking across its pool towards the room's crate
+// (the first room's torch flame shows at the left edge): the pool fills the lower right of the
+// picture. Glow is off, or the lit pool blooms to plain white and its bands do not show. The
+// capture run holds the surface at its first frame; two runs on the moving frame clock, a tenth of
+// a second apart, show the pool at two other frames: water-coloured in both, and different.
+TEST(WorldviewRuns, HutPoolDrawsWithItsAnimatedFrames) {
+    const fs::path golden_dir = QUARNEL_WORLDVIEW_GOLDEN_DIR;
+    const Vars in_hut{{"WOW_WORLDVIEW_AT", "-217.98,-282.23,-28.9"}, {"WOW_NO_FFX", "1"}};
+    auto later = in_hut, later_still = in_hut;
+    later.emplace_back("WOW_WORLDVIEW_SHOT_AT", "4");
+    later_still.emplace_back("WOW_WORLDVIEW_SHOT_AT", "4.1");
+    const auto held = shot_at_clock("720", golden_dir / "fixture_hut_pool_320x180.png", in_hut, "_pool");
+    const auto a = viewer_shot("720", later, "_pool_4", false);
+    const auto b = viewer_shot("720", later_still, "_pool_4.1", false);
+    ASSERT_TRUE(held && a && b);
+    size_t region = 0, water = 0, moved = 0;
+    for (uint32_t y = 100; y < 180; ++y)
+        for (uint32_t x = 100; x < 320; ++x) {
+            const size_t at = (size_t(y) * 320 + x) * 3;
+            const uint8_t *h = &held->rgb[at], *pa = &a->first.rgb[at], *pb = &b->first.rgb[at];
+            ++region;
+            if (pool_coloured(h)) ++water;
+            if (pool_coloured(pa) && pool_coloured(pb) &&
+                std::max({std::abs(pa[0] - pb[0]), std::abs(pa[1] - pb[1]), std::abs(pa[2] - pb[2])}) > 8)
+                ++moved;
+        }
+    EXPECT_GT(water, region * 9 / 10) << "the pool fills the lower right of the held picture";
+    EXPECT_GT(moved, region / 4) << "the pool's frames move on between the two later pictures";
     if (update_goldens()) GTEST_SKIP() << "golden pictures rewritten in " << golden_dir;
 }
 
