@@ -167,11 +167,14 @@ bool update_goldens() {
     return true;
 }
 
-// A check run with a screenshot over the fixture installation at a fixed time of day, compared
-// with its golden picture; returns the shot.
-std::optional<Picture> shot_at_clock(const std::string& clock, const fs::path& golden,
-                                    const std::vector<std::pair<std::string, std::string>>& extra = {},
-                                    const std::string& tag = "", size_t off_per_mille = 5) {
+using Vars = std::vector<std::pair<std::string, std::string>>;
+
+// A check run with a screenshot over the fixture installation at a fixed time of day; the shot and
+// where it was written.
+// A capture run waits for the world to load and holds what moves still (the liquids at their first
+// frame); without it the shot is taken at its time on the fixed frame clock, everything moving.
+std::optional<std::pair<Picture, fs::path>> viewer_shot(const std::string& clock, const Vars& extra, const std::string& tag,
+                                                        bool capture = true) {
     const std::string name = clock + tag;
     const fs::path shot = fs::path(QUARNEL_WORLDVIEW_OUT) / ("fixture_shot_" + name + ".png");
     fs::remove(shot);
@@ -194,6 +197,7 @@ std::optional<Picture> shot_at_clock(const std::string& clock, const fs::path& g
         else
             vars.emplace_back(k, v);
     }
+    if (!capture) std::erase_if(vars, [](const auto& kv) { return kv.first == "WOW_CAPTURE"; });
     const ViewerRun r = run_viewer(vars, "fixture_" + name);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(r.out, kOk) << "the check reports no faults\n" << r.err;
@@ -206,19 +210,29 @@ std::optional<Picture> shot_at_clock(const std::string& clock, const fs::path& g
     }
     EXPECT_EQ(got->w, 320u);
     EXPECT_EQ(got->h, 180u);
+    return std::pair(std::move(*got), shot);
+}
 
+// A check run with a screenshot over the fixture installation at a fixed time of day, compared
+// with its golden picture; returns the shot.
+std::optional<Picture> shot_at_clock(const std::string& clock, const fs::path& golden, const Vars& extra = {},
+                                    const std::string& tag = "", size_t off_per_mille = 5) {
+    auto taken = viewer_shot(clock, extra, tag);
+    if (!taken) return std::nullopt;
+    auto& [picture, shot] = *taken;
+    auto* got = &picture;
     if (update_goldens()) {
         fs::copy_file(shot, golden, fs::copy_options::overwrite_existing);
-        return got;
+        return picture;
     }
     auto want = read_png(golden);
     if (!want) {
         ADD_FAILURE() << "no golden picture at " << golden << " (QUARNEL_UPDATE_GOLDEN=1 makes one)";
-        return got;
+        return picture;
     }
     if (std::pair(got->w, got->h) != std::pair(want->w, want->h)) {
         ADD_FAILURE() << "the golden picture " << golden << " is " << want->w << "x" << want->h;
-        return got;
+        return picture;
     }
     // Software rasterisers differ by a step or two at edges and in blends: allow a small mean and
     // a few pixels further off, and say both figures when it fails.
@@ -228,7 +242,7 @@ std::optional<Picture> shot_at_clock(const std::string& clock, const fs::path& g
     EXPECT_TRUE(mean <= 1.0 && off <= max_off)
         << "screenshot " << shot << " against " << golden << ": mean absolute difference " << mean << " (at most 1.0), "
         << off << " pixels off by more than " << kStep << " steps (at most " << max_off << ")";
-    return got;
+    return picture;
 }
 
 // Noon and five in the morning: each picture matches its golden one, the terrain shows (the
@@ -273,7 +287,7 @@ TEST(WorldviewRuns, RainOverTheFixtureInstallation) {
 // or two. A pass that drew nothing would leave the crate out, a few pixels far off.
 TEST(WorldviewRuns, StaticDoodadsThroughThePassMatchTheEntityPath) {
     const fs::path golden_dir = QUARNEL_WORLDVIEW_GOLDEN_DIR;
-    const std::vector<std::pair<std::string, std::string>> near_crate{{"WOW_WORLDVIEW_AT", "-315,-354,33"}};
+    const Vars near_crate{{"WOW_WORLDVIEW_AT", "-315,-354,33"}};
     auto with_pass = near_crate, without = near_crate;
     with_pass.emplace_back("WOW_STATIC_GX", "1");
     without.emplace_back("WOW_STATIC_GX", "0");
@@ -282,6 +296,71 @@ TEST(WorldviewRuns, StaticDoodadsThroughThePassMatchTheEntityPath) {
     ASSERT_TRUE(on && off);
     const auto [mean, far_off] = distance(*on, *off, 24);
     EXPECT_EQ(far_off, 0u) << "the pass and the entity path differ (mean difference " << mean << ")";
+    if (update_goldens()) GTEST_SKIP() << "golden pictures rewritten in " << golden_dir;
+}
+
+// Pixels of a flame's colour (strong red, little blue) inside a box of the picture: the fixture's
+// sky, ground, water and walls have none.
+size_t flame_pixels(const Picture& p, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1) {
+    size_t n = 0;
+    for (uint32_t y = y0; y < std::min(y1, p.h); ++y)
+        for (uint32_t x = x0; x < std::min(x1, p.w); ++x) {
+            const uint8_t* c = &p.rgb[(size_t(y) * p.w + x) * 3];
+            if (c[0] >= 200 && c[0] - c[2] >= 80) ++n;
+        }
+    return n;
+}
+
+// The first tile's first torch, 2.5 yd in front of the camera: its flame rises from the post as
+// particles, bright above the quad in the middle of the picture. With the particles switched off
+// the same picture has no flame-coloured pixel.
+TEST(WorldviewRuns, FixtureTorchBurnsWithItsEmitter) {
+    const fs::path golden_dir = QUARNEL_WORLDVIEW_GOLDEN_DIR;
+    const Vars at_torch{{"WOW_WORLDVIEW_AT", "-330.1,-82.63,-28.8"}, {"WOW_WORLDVIEW_SHOT_AT", "4"}};
+    auto unlit = at_torch;
+    unlit.emplace_back("WOW_NO_PARTICLES", "1");
+    // A world that loads late shifts the shot by a frame or two and moves the flame's particles:
+    // allow them to differ, the flame check below still wants them there.
+    const auto burning = shot_at_clock("720", golden_dir / "fixture_torch_320x180.png", at_torch, "_torch", 10);
+    const auto out = viewer_shot("720", unlit, "_torch_off");
+    ASSERT_TRUE(burning && out);
+    EXPECT_GE(flame_pixels(*burning, 100, 40, 220, 150), 60u) << "the flame shows above the torch";
+    EXPECT_EQ(flame_pixels(out->first, 0, 0, 320, 180), 0u) << "nothing but the particles is flame-coloured";
+    if (update_goldens()) GTEST_SKIP() << "golden pictures rewritten in " << golden_dir;
+}
+
+// Pixels of the hut pool's colour inside a box: its frames' pale lilac bands, blue the strongest,
+// red and green alike.
+bool pool_coloured(const uint8_t* c) { return c[2] >= 200 && c[2] >= c[0] && std::abs(int(c[0]) - int(c[1])) <= 12 && c[0] >= 150; }
+
+// From the far corner of the hut's second room, looking across its pool towards the room's crate
+// (the first room's torch flame shows at the left edge): the pool fills the lower right of the
+// picture. Glow is off, or the lit pool blooms to plain white and its bands do not show. The
+// capture run holds the surface at its first frame; two runs on the moving frame clock, a tenth of
+// a second apart, show the pool at two other frames: water-coloured in both, and different.
+TEST(WorldviewRuns, HutPoolDrawsWithItsAnimatedFrames) {
+    const fs::path golden_dir = QUARNEL_WORLDVIEW_GOLDEN_DIR;
+    const Vars in_hut{{"WOW_WORLDVIEW_AT", "-217.98,-282.23,-28.9"}, {"WOW_NO_FFX", "1"}};
+    auto later = in_hut, later_still = in_hut;
+    later.emplace_back("WOW_WORLDVIEW_SHOT_AT", "4");
+    later_still.emplace_back("WOW_WORLDVIEW_SHOT_AT", "4.1");
+    const auto held = shot_at_clock("720", golden_dir / "fixture_hut_pool_320x180.png", in_hut, "_pool");
+    const auto a = viewer_shot("720", later, "_pool_4", false);
+    const auto b = viewer_shot("720", later_still, "_pool_4.1", false);
+    ASSERT_TRUE(held && a && b);
+    size_t region = 0, water = 0, moved = 0;
+    for (uint32_t y = 100; y < 180; ++y)
+        for (uint32_t x = 100; x < 320; ++x) {
+            const size_t at = (size_t(y) * 320 + x) * 3;
+            const uint8_t *h = &held->rgb[at], *pa = &a->first.rgb[at], *pb = &b->first.rgb[at];
+            ++region;
+            if (pool_coloured(h)) ++water;
+            if (pool_coloured(pa) && pool_coloured(pb) &&
+                std::max({std::abs(pa[0] - pb[0]), std::abs(pa[1] - pb[1]), std::abs(pa[2] - pb[2])}) > 8)
+                ++moved;
+        }
+    EXPECT_GT(water, region * 9 / 10) << "the pool fills the lower right of the held picture";
+    EXPECT_GT(moved, region / 4) << "the pool's frames move on between the two later pictures";
     if (update_goldens()) GTEST_SKIP() << "golden pictures rewritten in " << golden_dir;
 }
 
