@@ -287,7 +287,8 @@ TEST(WorldviewRuns, RainOverTheFixtureInstallation) {
 // or two. A pass that drew nothing would leave the crate out, a few pixels far off.
 TEST(WorldviewRuns, StaticDoodadsThroughThePassMatchTheEntityPath) {
     const fs::path golden_dir = QUARNEL_WORLDVIEW_GOLDEN_DIR;
-    const Vars near_crate{{"WOW_WORLDVIEW_AT", "-315,-354,33"}};
+    // The torches' flames in the distance move from run to run: the comparison is of still geometry.
+    const Vars near_crate{{"WOW_WORLDVIEW_AT", "-315,-354,33"}, {"WOW_NO_PARTICLES", "1"}};
     auto with_pass = near_crate, without = near_crate;
     with_pass.emplace_back("WOW_STATIC_GX", "1");
     without.emplace_back("WOW_STATIC_GX", "0");
