@@ -191,8 +191,9 @@ std::optional<Assembled> assemble(engine::World& w, const PreviewLook& look) {
     auto* items = w.res_mut_untracked<entities::ItemDisplays>();
     auto* glows = w.res_mut_untracked<entities::ItemGlows>();
     auto* server = w.res_mut_untracked<engine::AssetServer>();
-    if (items && server) {
+    if (items) {
         for (Want& x : wants) {
+            if (!server) break;
             ensure_item_model(*items, x.display, x.kind, *server);
             if (glows && (x.kind.variant == ItemModelKind::Weapon || x.kind.variant == ItemModelKind::Shield)) {
                 const auto* row = items->catalog.get(x.display);
