@@ -51,6 +51,8 @@ void fill(engine::World& w) {
     w.insert_resource(ent::skin_composite::SkinComposites{});
     w.insert_resource(dr::MergedFormsCache{});
     w.insert_resource(quarnel_world::rig_palette::RigPalettes{});
+    // Torn-down units give their palette slots back, as in the program.
+    quarnel_world::rig_palette::install_free_rig_skin(w);
 
     static auto provider = std::make_shared<engine::detail::HandleProvider>(engine::type_index<ent::display::M2Model>());
     ent::display::DisplayModel d;
