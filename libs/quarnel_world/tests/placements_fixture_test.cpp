@@ -145,8 +145,9 @@ TEST_F(FixtureWorld, TheStaticPassTakesStillPartsTheMergeTakesWhatItRefuses) {
         EXPECT_STRNE(why->why, "gx-off") << o.path;
         animated += std::string(why->why) == "no-merge-anim";
         EXPECT_FALSE(o.is_wmo) << why->why;
-        if (o.detail.find("WMO prop") == std::string::npos)
+        if (o.detail.find("WMO prop") == std::string::npos) {
             EXPECT_EQ(o.path.find("crate.m2"), std::string::npos) << why->why;
+        }
     }
     EXPECT_GT(animated, 0u);
     const auto& merge = *w.res<qp::StaticMerge>();
