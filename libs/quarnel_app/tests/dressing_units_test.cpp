@@ -6,6 +6,8 @@
 
 #include "engine/anim/player.hpp"
 #include "engine/assets/assets.hpp"
+#include "engine/ecs/command_queue.hpp"
+#include "engine/ecs/commands.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/render/material.hpp"
 #include "engine/render/mesh.hpp"
@@ -18,6 +20,7 @@
 #include "quarnel_app/dressing/parts.hpp"
 #include "quarnel_app/dressing/preview.hpp"
 #include "quarnel_app/dressing/redress.hpp"
+#include "quarnel_app/dressing/sheath.hpp"
 #include "quarnel_app/dressing/skeleton.hpp"
 #include "quarnel_app/entities/catalogs.hpp"
 #include "quarnel_app/entities/corpse.hpp"
@@ -620,6 +623,98 @@ TEST(DressPreview, AFailedItemModelIsLeftOutNotWaitedFor) {
     ASSERT_TRUE(out);
     EXPECT_TRUE(out->riders.empty());
     EXPECT_TRUE(out->right_hand);
+}
+
+
+// ---- sheathing ceremonies ----------------------------------------------------------------------
+
+quarnel_assets::model::anims::AnimClip sheath_clip(uint16_t id, uint32_t right, uint32_t left, float duration,
+                                                   std::optional<float> marker) {
+    quarnel_assets::model::anims::AnimClip c;
+    c.animation_id = id;
+    c.duration = duration;
+    c.node = 1000 + id;
+    c.arm_nodes = std::pair{right, left};
+    if (marker) {
+        quarnel_assets::model::anims::ClipEvent e;
+        e.time = *marker;
+        e.identifier = {'$', 'S', 'H', 'R'};
+        c.events = std::make_shared<const std::vector<quarnel_assets::model::anims::ClipEvent>>(
+            std::vector<quarnel_assets::model::anims::ClipEvent>{e});
+    }
+    return c;
+}
+
+TEST(DressSheath, CeremoniesSwapOnceAndEnd) {
+    engine::World w;
+    const auto unit = w.spawn_empty();
+    quarnel_assets::model::anims::ModelAnimations anims;
+    anims.clips = {sheath_clip(90, 11, 12, 1.0f, 0.3f), sheath_clip(89, 21, 22, 2.0f, std::nullopt)};
+    quarnel_app::creature_anim::Wielded wielded;
+    wielded.main = {{2, 7}};
+    wielded.sheath_main = 3;  // hip: 90, swaps at its marker
+    wielded.off = {{2, 7}};
+    wielded.sheath_off = 1;  // 89, no marker: swaps half way
+    quarnel_app::creature_anim::AnimDriver driver;
+    engine::AnimationPlayer player;
+    engine::CommandQueue q;
+    engine::Commands cmds(w, q);
+    auto ec = cmds.entity(unit);
+    // Without Wielded nothing is planned.
+    EXPECT_FALSE(dr::start_sheath_ceremony(ec, driver, player, anims, nullptr, 0, 1, nullptr));
+    ASSERT_TRUE(dr::start_sheath_ceremony(ec, driver, player, anims, &wielded, 0, 1, nullptr));
+    q.apply(w);
+    EXPECT_TRUE(driver.ceremony.running());
+    EXPECT_TRUE(player.is_playing_animation(11));  // the right arm's node of 90
+    EXPECT_TRUE(player.is_playing_animation(22));  // the left arm's node of 89
+    EXPECT_FLOAT_EQ(driver.ceremony.steps[0].swap_time, 0.3f);
+    EXPECT_FLOAT_EQ(driver.ceremony.steps[1].swap_time, 1.0f);
+    // Drawing: both hands show nothing until their swap.
+    EXPECT_EQ(w.get<dr::VisualSheath>(unit)->hands, (std::array<uint8_t, 2>{0, 0}));
+
+    std::vector<quarnel_app::creature_anim::SheathSwapMessage> swaps;
+    auto frame = [&](float dt) {
+        for (auto n : {11u, 22u})
+            if (auto* a = player.animation_mut(n)) a->update(dt, n == 11 ? 1.0f : 2.0f);
+        dr::advance_sheath_ceremony(ec, driver, player, anims, &wielded, 1, nullptr, swaps);
+        q.apply(w);
+    };
+    frame(0.5f);
+    ASSERT_EQ(swaps.size(), 1u);
+    EXPECT_EQ(swaps[0].slot, 0);
+    EXPECT_TRUE(swaps[0].stage);
+    EXPECT_EQ(w.get<dr::VisualSheath>(unit)->hands, (std::array<uint8_t, 2>{1, 0}));
+    frame(0.6f);  // the right piece ends; the left one swaps
+    ASSERT_EQ(swaps.size(), 2u);
+    EXPECT_EQ(swaps[1].slot, 1);
+    EXPECT_FALSE(player.is_playing_animation(11));
+    // The left node vanishes before it ends: no second swap, and the ceremony is over.
+    player.stop(22);
+    frame(0.1f);
+    EXPECT_EQ(swaps.size(), 2u);
+    EXPECT_FALSE(driver.ceremony.running());
+    EXPECT_FALSE(w.has<dr::VisualSheath>(unit));
+}
+
+TEST(DressSheath, NoArmNodesNoCeremony) {
+    engine::World w;
+    const auto unit = w.spawn_empty();
+    quarnel_assets::model::anims::ModelAnimations anims;
+    auto clip = sheath_clip(90, 11, 12, 1.0f, std::nullopt);
+    clip.arm_nodes.reset();
+    anims.clips = {clip};
+    quarnel_app::creature_anim::Wielded wielded;
+    wielded.main = {{2, 7}};
+    wielded.sheath_main = 3;
+    quarnel_app::creature_anim::AnimDriver driver;
+    engine::AnimationPlayer player;
+    engine::CommandQueue q;
+    engine::Commands cmds(w, q);
+    auto ec = cmds.entity(unit);
+    EXPECT_FALSE(dr::start_sheath_ceremony(ec, driver, player, anims, &wielded, 0, 1, nullptr));
+    q.apply(w);
+    EXPECT_FALSE(w.has<dr::VisualSheath>(unit));
+    EXPECT_FALSE(driver.ceremony.running());
 }
 
 }  // namespace
