@@ -16,6 +16,7 @@
 #include "quarnel_app/dressing/attach.hpp"
 #include "quarnel_app/dressing/char_skin.hpp"
 #include "quarnel_app/dressing/equipment.hpp"
+#include "quarnel_app/dressing/glows.hpp"
 #include "quarnel_app/dressing/held.hpp"
 #include "quarnel_app/dressing/parts.hpp"
 #include "quarnel_app/dressing/preview.hpp"
@@ -32,6 +33,9 @@
 #include "quarnel_world/rig_anim/pose.hpp"
 #include "quarnel_world/rig_palette.hpp"
 #include "quarnel_world/wmo_portal/pick.hpp"
+#include "tests/fixtures/dbc_writer.hpp"
+#include "tests/fixtures/memory_chain.hpp"
+#include "tests/fixtures/table_rows.hpp"
 
 namespace {
 
@@ -441,6 +445,67 @@ TEST(DressEquip, AShapeshiftedPlayerHoldsNothing) {
     EXPECT_EQ(f.w.get<dr::Equipment>(f.player)->worn.body[1], 1001u);
     EXPECT_EQ(*f.w.get<dr::HeldItems>(f.player), dr::HeldItems{});
     EXPECT_FALSE(f.w.get<quarnel_app::creature_anim::HandGrip>(f.player)->right);
+}
+
+// ---- glows ---------------------------------------------------------------------------------------
+
+quarnel_formats::item_visuals::ItemVisualCatalog glow_catalog() {
+    quarnel_fixtures::DbcWriter effects(2);
+    effects.row({10u, "A.mdx"}).row({11u, "B.mdx"}).row({12u, "C.mdx"});
+    quarnel_fixtures::DbcWriter visuals(6);
+    visuals.row({1u, 10u, 0u, 11u, 0u, 12u});  // slots 0, 2 and 4
+    quarnel_fixtures::MemoryChain chain({{quarnel_fixtures::dbc_path("ItemVisualEffects.dbc"), effects.bytes()},
+                                         {quarnel_fixtures::dbc_path("ItemVisuals.dbc"), visuals.bytes()}});
+    return *quarnel_formats::item_visuals::load_item_visual_catalog(chain.chain());
+}
+
+TEST(DressGlow, TheOwnVisualWinsElseTheFirstEnchantmentWithOne) {
+    const auto catalog = glow_catalog();
+    quarnel_fixtures::DbcWriter w(24);
+    w.row(quarnel_fixtures::sparse_row(24, {{0, 7u}, {22, 5u}}));
+    w.row(quarnel_fixtures::sparse_row(24, {{0, 8u}, {22, 6u}}));
+    quarnel_fixtures::MemoryChain chain({{quarnel_fixtures::dbc_path("SpellItemEnchantment.dbc"), w.bytes()}});
+    const auto enchants = *quarnel_formats::item_visuals::load_enchant_catalog(chain.chain());
+    const std::vector<uint32_t> ids{99, 8, 7};
+    EXPECT_EQ(dr::effective_visual(catalog, &enchants, 1, ids), 1u);
+    EXPECT_EQ(dr::effective_visual(catalog, &enchants, 2, ids), 6u);
+    EXPECT_EQ(dr::effective_visual(catalog, nullptr, 2, ids), 0u);
+    EXPECT_EQ(dr::effective_visual(catalog, &enchants, 2, {}), 0u);
+    EXPECT_EQ(dr::effective_visual(catalog, 1), 1u);
+    EXPECT_EQ(dr::effective_visual(catalog, 2), 0u);
+}
+
+TEST(DressGlow, AFailedEffectModelIsSkippedTheRestAttach) {
+    Fixture f;
+    f.w.insert_resource(ent::ItemGlows{glow_catalog(), {}});
+    const auto weapon = dr::ItemModelKind::of(dr::ItemModelKind::Weapon);
+    auto sword = f.display(1, true);
+    sword.attachments = {{glm::vec3(0, 0, 1), 0, 1}, {glm::vec3(0, 0, 2), 2, 1}};  // no attachment 4
+    f.w.res_mut<ent::ItemDisplays>()->models.emplace(dr::item_model_key(5000, weapon), std::move(sword));
+    auto& models = f.w.res_mut<ent::ItemGlows>()->models;
+    models.emplace("A.mdx", f.display(2));
+    DisplayModel failed = ent::display::no_model();
+    failed.load_failed = true;
+    models.emplace("B.mdx", std::move(failed));
+    models.emplace("C.mdx", ent::display::empty_shell());
+    const auto root = f.w.spawn(dr::ItemGlow{5000, 1, glm::vec3(0), 0, 1, weapon}, engine::Transform{},
+                                engine::GlobalTransform{});
+    dr::attach_item_glows(f.w);
+    EXPECT_FALSE(f.w.has<dr::ItemGlowAttached>(root));  // C still loads
+    f.w.res_mut<ent::ItemGlows>()->models.at("C.mdx") = f.display(1);
+    dr::attach_item_glows(f.w);
+    ASSERT_TRUE(f.w.has<dr::ItemGlowAttached>(root));
+    // A on attachment 0; B failed; C's attachment 4 is not on the sword.
+    auto under = [&](engine::Entity parent) {
+        std::vector<engine::Entity> out;
+        for (auto [e, up] : f.w.query<engine::Entity, const engine::ChildOf&>())
+            if (up.parent == parent) out.push_back(e);
+        return out;
+    };
+    const auto roots = under(root);
+    ASSERT_EQ(roots.size(), 1u);
+    EXPECT_EQ(f.w.get<engine::Transform>(roots[0])->translation, glm::vec3(0, 1, 1));
+    EXPECT_EQ(under(roots[0]).size(), 2u);
 }
 
 // ---- held items --------------------------------------------------------------------------------
