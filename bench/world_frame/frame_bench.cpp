@@ -2,8 +2,9 @@
 // installation, at 640 × 360 on the headless driver: wall and process-CPU milliseconds per frame
 // (median, 95th percentile) and GPU milliseconds per render pass, with the camera still and along
 // the check run's flight (which adds the tiles made resident per second and the worst stream
-// pass). The baseline, measured in the same run, is a bare engine frame: window, render plug-ins
-// and one HDR camera, nothing else. Each world subsystem that lands adds its cost to the figures.
+// pass), and the draw calls per frame. The baseline, measured in the same run, is a bare engine
+// frame: window, render plug-ins and one HDR camera, nothing else. Each world subsystem that lands
+// adds its cost to the figures.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -26,6 +27,7 @@
 #include "engine/render/plugin.hpp"
 #include "engine/render/render_plugins.hpp"
 #include "engine/scene/transform.hpp"
+#include "quarnel_world/static_gx/store.hpp"
 #include "quarnel_world/terrain/state.hpp"
 #include "quarnel_world/worldview/worldview.hpp"
 #include "tests/fixtures/installation/installation.hpp"
@@ -53,6 +55,7 @@ double percentile(std::vector<double> v, double p) {
 struct Figures {
     std::vector<double> wall, cpu;
     std::map<std::string, double> gpu_total;  // by pass label
+    uint64_t draw_calls = 0;                  // over the timed frames
     bool timed = false;
 };
 
@@ -68,6 +71,7 @@ Figures step(engine::App& app, const std::function<void()>& warm = {}) {
         dev->set_pass_timing(true);
         f.timed = dev->pass_timing();
     }
+    const uint64_t draws_before = dev ? dev->draw_calls() : 0;
     for (int i = 0; i < kFrames; ++i) {
         const double c0 = process_cpu_ms();
         const auto t0 = std::chrono::steady_clock::now();
@@ -77,6 +81,7 @@ Figures step(engine::App& app, const std::function<void()>& warm = {}) {
         if (dev)
             for (auto& [label, ms] : dev->collect_pass_times()) f.gpu_total[label] += ms;
     }
+    if (dev) f.draw_calls = dev->draw_calls() - draws_before;
     return f;
 }
 
@@ -90,7 +95,12 @@ void report(benchmark::State& state, const Figures& f, const Figures* base) {
         state.counters["ratio_to_baseline_p95"] = percentile(f.wall, 0.95) / std::max(1e-9, percentile(base->wall, 0.95));
     }
     for (const auto& [label, total] : f.gpu_total) state.counters["gpu_ms " + label] = total / kFrames;
-    if (!f.timed) state.SetLabel("the driver offers no pass timing");
+    state.counters["draw_calls_per_frame"] = double(f.draw_calls) / kFrames;
+    // The static-geometry pass follows WOW_STATIC_GX ("0" switches it off), read once per process:
+    // run the program once with it and once without to compare.
+    std::string label = quarnel_world::static_gx::enabled() ? "static-gx on" : "static-gx off (WOW_STATIC_GX=0)";
+    if (!f.timed) label += "; the driver offers no pass timing";
+    state.SetLabel(label);
 }
 
 Figures baseline() {
@@ -127,6 +137,8 @@ WorldRun world_frame(const fs::path& data, bool flight) {
                                                           {"WOW_CLOCK", "720"},
                                                           {"WOW_WORLDVIEW_AT", flight ? "-533,-533,40" : "-266,-300,40"}};
     if (flight) vars.emplace_back("WOW_WORLDVIEW_CHECK", "100000");
+    // The scoped variables replace the environment: the pass's switch is handed through.
+    if (auto gx = engine::env::var("WOW_STATIC_GX")) vars.emplace_back("WOW_STATIC_GX", *gx);
     engine::env::ScopedEnv env(vars);
     engine::App app;
     quarnel_world::worldview::boot(app, {"0.0.1", "bench", "bench", "bench", "", "bench", "", false});

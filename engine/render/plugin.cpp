@@ -401,6 +401,7 @@ void run_graphs(World& rw) {
         ViewTarget& t = it->second;
         const bool drawn_on = std::any_of(written.begin(), written.end(), [&](const RenderTarget& w) { return same_target(w, v.target); });
         if (!v.clear && drawn_on) load_output(enc, v, t, rw);
+        t.main_started = false;
         graph->run(v.graph, enc, v, t, rw);
         if (v.output == Camera::Write && t.output && !drawn_on) written.push_back(v.target);
     }
@@ -455,8 +456,10 @@ struct MainPassNode final : ViewNode {
     bool clear;
     MainPassNode(Label l, std::vector<Phase> p, bool c) : label(l.name), phases(std::move(p)), clear(c) {}
     void run(gpu::Encoder& enc, const ExtractedView& view, ViewTarget& t, World& rw) override {
-        gpu::ColorAttachment color = t.main_attachment(clear ? view.clear : std::nullopt);
-        auto pass = enc.begin_pass(label, {&color, 1}, t.depth_attachment(clear ? std::optional<float>(0.0f) : std::nullopt));
+        const bool first = clear && !t.main_started;
+        t.main_started = true;
+        gpu::ColorAttachment color = t.main_attachment(first ? view.clear : std::nullopt);
+        auto pass = enc.begin_pass(label, {&color, 1}, t.depth_attachment(first ? std::optional<float>(0.0f) : std::nullopt));
         if (!pass) {
             log::warn("render: {}", pass.error().to_string());
             return;

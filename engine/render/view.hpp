@@ -41,6 +41,9 @@ struct ViewTarget {
     gpu::Format out_fmt = gpu::Format::RGBA8Srgb;
     glm::uvec2 size{0};
     uint32_t samples = 1;
+    // Whether a main-pass node already began on the attachments this frame: only the first one
+    // clears them, the later ones load what it drew.
+    bool main_started = false;
 
     // The colour attachment of the main passes (multisampled, resolving into the main texture).
     gpu::ColorAttachment main_attachment(std::optional<glm::vec4> clear) const;

@@ -3,6 +3,7 @@
 #include "quarnel_app/bindings/plugin.hpp"
 #include "quarnel_app/console.hpp"
 #include "quarnel_app/creature_anim/plugin.hpp"
+#include "quarnel_app/entities/chr_classes.hpp"
 #include "quarnel_app/entities/plugin.hpp"
 #include "quarnel_app/cvars/plugin.hpp"
 #include "quarnel_app/death/net.hpp"
@@ -117,7 +118,7 @@ const std::vector<Member>& members() {
         {"UiTalentWipePlugin", nullptr},
         {"UiShapeshiftPlugin", nullptr},
         {"UiPetPlugin", nullptr},
-        {"ChrClassesPlugin", nullptr},
+        {"ChrClassesPlugin", make<entities::chr_classes::ChrClassesPlugin>},
         {"UiPetBookPlugin", nullptr},
         {"UiPetStatsPlugin", nullptr},
         {"UiPetDollPlugin", nullptr},

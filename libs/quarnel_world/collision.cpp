@@ -654,6 +654,50 @@ void GroundedPlane::operator()(glm::vec3 n, glm::vec3& v) {
 
 }  // namespace one_sided
 
+// ---- rays with normals ---------------------------------------------------------------------------
+
+std::optional<NormalHit> cast_ray_normal(const CollisionWorld& w, glm::vec3 origin, glm::vec3 dir, float max_distance,
+                                         QueryFilter filter, const std::function<bool(engine::Entity)>& accept) {
+    if (!(max_distance > 0.0f) || !std::isfinite(max_distance)) return std::nullopt;
+    glm::vec3 mn, mx;
+    one_sided::box_of(origin, origin + dir * max_distance, mn, mx);
+    float best = max_distance;
+    std::optional<NormalHit> hit;
+    for (const auto* b : w.impl().candidates(mn, mx, filter)) {
+        if (accept && !accept(b->entity)) continue;
+        const glm::quat qi = glm::conjugate(b->rotation);
+        const glm::vec3 lo = qi * (origin - b->position), ld = qi * dir;
+        if (const auto* m = b->tri()) {
+            auto [lmn, lmx] = one_sided::aabb_to_local(mn, mx, b->position, qi);
+            one_sided::for_triangles(*m, lmn, lmx, [&](const std::array<glm::vec3, 3>& t) {
+                const auto n = one_sided::face_normal(t);
+                if (!n) return;
+                if (auto d = one_sided::ray_triangle(lo, ld, t); d && *d < best) {
+                    best = *d;
+                    hit = NormalHit{b->entity, *d, b->rotation * *n};
+                }
+            });
+        } else if (auto* box = dynamic_cast<const btBoxShape*>(b->object->getCollisionShape())) {
+            const glm::vec3 h = gl(box->getHalfExtentsWithMargin());
+            if (auto d = one_sided::ray_box(lo, ld, h); d && *d < best) {
+                best = *d;
+                // The face the ray enters through: the axis whose slab it reaches last.
+                const glm::vec3 p = lo + ld * *d;
+                int axis = 0;
+                float most = -1.0f;
+                for (int i = 0; i < 3; ++i) {
+                    const float r = h[i] > 0.0f ? std::abs(p[i]) / h[i] : 1.0f;
+                    if (r > most) most = r, axis = i;
+                }
+                glm::vec3 n(0.0f);
+                n[axis] = p[axis] < 0.0f ? -1.0f : 1.0f;
+                hit = NormalHit{b->entity, *d, b->rotation * n};
+            }
+        }
+    }
+    return hit;
+}
+
 // ---- the system parameter's operations ----------------------------------------------------------
 
 std::optional<MoveHit> WorldCollision::cast_mover(const Shape& s, glm::vec3 o, glm::vec3 m, float skin) const {

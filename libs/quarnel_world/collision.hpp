@@ -127,6 +127,16 @@ struct FaceProbe {
     std::array<glm::vec3, 3> vertices{};
 };
 
+struct NormalHit {
+    engine::Entity entity;
+    float distance = 0.0f;
+    glm::vec3 normal{0.0f};  // world axes: a mesh face's normal as it is wound, a box face's outward one
+};
+// A ray that mesh faces stop from both sides and that also gives the hit's normal; a collider whose
+// entity `accept` refuses is passed through.
+std::optional<NormalHit> cast_ray_normal(const CollisionWorld& w, glm::vec3 origin, glm::vec3 dir, float max_distance,
+                                         QueryFilter filter, const std::function<bool(engine::Entity)>& accept);
+
 // Queries where a mesh triangle stops a ray or a motion only from its front (counter-clockwise)
 // side; non-mesh colliders are solid from every side.
 namespace one_sided {

@@ -268,4 +268,21 @@ TEST(WorldviewRuns, RainOverTheFixtureInstallation) {
     EXPECT_GT(off, size_t(50)) << "rain changes the picture (mean difference " << mean << ")";
 }
 
+// Still doodads near the camera are drawn by the static-geometry pass (the default) and, with the
+// pass switched off, as entities: both pictures show the same crate, pixel for pixel within a step
+// or two. A pass that drew nothing would leave the crate out, a few pixels far off.
+TEST(WorldviewRuns, StaticDoodadsThroughThePassMatchTheEntityPath) {
+    const fs::path golden_dir = QUARNEL_WORLDVIEW_GOLDEN_DIR;
+    const std::vector<std::pair<std::string, std::string>> near_crate{{"WOW_WORLDVIEW_AT", "-315,-354,33"}};
+    auto with_pass = near_crate, without = near_crate;
+    with_pass.emplace_back("WOW_STATIC_GX", "1");
+    without.emplace_back("WOW_STATIC_GX", "0");
+    const auto on = shot_at_clock("720", golden_dir / "fixture_statics_320x180.png", with_pass, "_statics");
+    const auto off = shot_at_clock("720", golden_dir / "fixture_statics_320x180.png", without, "_statics_off");
+    ASSERT_TRUE(on && off);
+    const auto [mean, far_off] = distance(*on, *off, 24);
+    EXPECT_EQ(far_off, 0u) << "the pass and the entity path differ (mean difference " << mean << ")";
+    if (update_goldens()) GTEST_SKIP() << "golden pictures rewritten in " << golden_dir;
+}
+
 }  // namespace

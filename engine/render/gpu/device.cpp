@@ -191,6 +191,7 @@ std::vector<std::pair<std::string, double>> Device::collect_pass_times() {
 }
 
 std::vector<std::string> Device::take_errors() { return std::exchange(impl_->errors, {}); }
+uint64_t Device::draw_calls() const { return impl_->draw_calls; }
 
 Result<Buffer> Device::buffer(std::string lbl, uint64_t size, uint32_t usage) {
     // GL needs a size that fits a signed pointer-sized integer; far beyond that nothing can work.

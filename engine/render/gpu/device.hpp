@@ -138,6 +138,8 @@ public:
 
     // The driver's error messages since the last call (only with DeviceDesc::debug).
     std::vector<std::string> take_errors();
+    // Draw calls issued to the driver since the device was made.
+    uint64_t draw_calls() const;
 
     DeviceImpl& impl() const { return *impl_; }
 

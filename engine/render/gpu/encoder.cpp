@@ -316,12 +316,14 @@ bool RenderPass::prepare_draw() {
 
 void RenderPass::draw(uint32_t vertices, uint32_t instances, uint32_t first_vertex, uint32_t first_instance) {
     if (!prepare_draw() || vertices == 0 || instances == 0) return;
+    ++dev_->draw_calls;
     glDrawArraysInstancedBaseInstance(gl_topology(pipeline_->desc.topo), GLint(first_vertex), GLsizei(vertices), GLsizei(instances),
                                       first_instance);
 }
 
 void RenderPass::draw_indexed(uint32_t indices, uint32_t first_index, int32_t base_vertex, uint32_t instances, uint32_t first_instance) {
     if (!prepare_draw() || indices == 0 || instances == 0 || !index_buffer_) return;
+    ++dev_->draw_calls;
     uint64_t isize = index_u32_ ? 4 : 2;
     const void* off = reinterpret_cast<const void*>(uintptr_t(index_offset_ + uint64_t(first_index) * isize));
     glDrawElementsInstancedBaseVertexBaseInstance(gl_topology(pipeline_->desc.topo), GLsizei(indices),

@@ -42,6 +42,7 @@ struct DeviceImpl {
         GLuint query;
     };
     std::vector<PendingQuery> queries;
+    uint64_t draw_calls = 0;
     // Framebuffers by their attachments (view names, colour first, then depth), kept across passes
     // and frames: a new framebuffer each pass costs the driver a validation and often a flush.
     // Dropped whenever a texture name is freed.

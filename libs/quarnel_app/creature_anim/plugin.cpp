@@ -5,8 +5,15 @@
 #include "engine/core/log.hpp"
 #include "quarnel_app/creature_anim/blood.hpp"
 #include "quarnel_app/creature_anim/breath.hpp"
+#include "quarnel_app/creature_anim/driver.hpp"
+#include "quarnel_app/creature_anim/dust.hpp"
 #include "quarnel_app/creature_anim/emote_anim.hpp"
 #include "quarnel_app/creature_anim/gesture.hpp"
+#include "quarnel_app/creature_anim/anim_events.hpp"
+#include "quarnel_app/creature_anim/grip.hpp"
+#include "quarnel_app/creature_anim/lod.hpp"
+#include "quarnel_app/creature_anim/server_events.hpp"
+#include "quarnel_app/creature_anim/swing.hpp"
 #include "quarnel_app/net/plugin.hpp"
 #include "quarnel_world/schedule.hpp"
 #include "quarnel_world/terrain/plugin.hpp"
@@ -34,17 +41,22 @@ const ChainMember kChain[] = {
     {"replay_morph_kit"},
     {"quarnel_app::creature_anim::blood::blood_spurts",
      [] { return make_member<&blood::blood_spurts>("quarnel_app::creature_anim::blood::blood_spurts"); }},
-    {"hard_landing_dust"},
+    {"quarnel_app::creature_anim::env_damage::hard_landing_dust",
+     [] { return make_member<&env_damage::hard_landing_dust>("quarnel_app::creature_anim::env_damage::hard_landing_dust"); }},
     {"quarnel_app::creature_anim::emote_anim::emote_to_anim",
      [] { return make_member<&emote_anim::emote_to_anim>("quarnel_app::creature_anim::emote_anim::emote_to_anim"); }},
     {"quarnel_app::creature_anim::gesture::drive_gestures",
      [] { return make_member<&gesture::drive_gestures>("quarnel_app::creature_anim::gesture::drive_gestures"); }},
     {kFlourish, [] { return make_member<&flourish_to_anim>(kFlourish); }},
-    {"drive_animations"},
+    {"quarnel_app::creature_anim::driver::drive_animations",
+     [] { return make_member<&driver::drive_animations>("quarnel_app::creature_anim::driver::drive_animations"); }},
     {"fire_weapon_trails"},
-    {"drive_hand_grip"},
-    {"fire_anim_events"},
-    {"route_swing_impacts"},
+    {"quarnel_app::creature_anim::driver::grip::drive_hand_grip",
+     [] { return make_member<&driver::grip::drive_hand_grip>("quarnel_app::creature_anim::driver::grip::drive_hand_grip"); }},
+    {"quarnel_app::creature_anim::events::fire_anim_events",
+     [] { return make_member<&events::fire_anim_events>("quarnel_app::creature_anim::events::fire_anim_events"); }},
+    {"quarnel_app::creature_anim::impact::route_swing_impacts",
+     [] { return make_member<&impact::route_swing_impacts>("quarnel_app::creature_anim::impact::route_swing_impacts"); }},
     {kNockLatch, [] { return make_member<&drive_nock_latch>(kNockLatch); }},
     {"flex_ranged_props"},
     {"reset_ranged_props_on_unnock"},
@@ -87,6 +99,8 @@ void drive_nock_latch(engine::MessageReader<AnimSoundEvent> events, engine::Comm
 }
 
 void CreatureAnimPlugin::build(engine::App& app) {
+    net::register_handlers(app);
+    lod::plugin(app);
     breath::register_breath(app);
     app.add_systems(engine::Update,
                     engine::system("quarnel_app::creature_anim::breath::classify_breath", &breath::classify_breath)
@@ -97,9 +111,11 @@ void CreatureAnimPlugin::build(engine::App& app) {
     app.add_message<SwingFlush>();
     app.add_message<DefenseAnim>();
     app.add_message<SwingSlowdown>();
+    app.world().init_resource<impact::PendingImpacts>();
     app.world().init_resource<PlaySeq>();
     app.world().init_resource<gesture::GestureQueue>();
-    app.add_message<net::EmoteMessage>();  // the emote animations read it whether or not a session runs
+    if (!app.world().has_resource<engine::Messages<quarnel_app::net::EmoteMessage>>())
+        app.add_message<quarnel_app::net::EmoteMessage>();  // the emote animations read it whether or not a session runs
     app.add_message<EmoteAnim>();
     app.add_message<BaseAnimRecompute>();
     app.add_message<MountFlourish>();
@@ -119,6 +135,15 @@ void CreatureAnimPlugin::build(engine::App& app) {
     app.add_systems(engine::Startup,
                     engine::system("quarnel_app::creature_anim::blood::load_blood_tables", &blood::load_blood_tables)
                         .after(quarnel_assets::AssetSet));
+    app.add_systems(engine::Startup, engine::system("quarnel_app::creature_anim::env_damage::load_env_damage_table",
+                                                    &env_damage::load_env_damage_table)
+                                         .after(quarnel_assets::AssetSet));
+    // One random source for every variation pick of the session.
+    if (!app.world().has_resource<quarnel_assets::anim_rng::AnimRng>()) {
+        quarnel_assets::anim_rng::AnimRng rng;
+        rng.seed_for_session(quarnel_assets::anim_rng::capture_run());
+        app.world().insert_resource(rng);
+    }
 
     std::vector<engine::SystemConfigs> members;
     for (const auto& m : anim_chain())
@@ -126,7 +151,7 @@ void CreatureAnimPlugin::build(engine::App& app) {
     app.add_systems(engine::Update, engine::SystemConfigs(std::move(members))
                                         .chain()
                                         .in_set(AnimChain)
-                                        .after(net::NetStage)
+                                        .after(quarnel_app::net::NetStage)
                                         .after(quarnel_world::schedule::WorldStage::Input)
                                         .before(EntityVisualsSet));
 }

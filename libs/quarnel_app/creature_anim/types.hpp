@@ -215,9 +215,9 @@ static_assert(sizeof(MovementState) <= 16);
 
 }  // namespace quarnel_app::creature_anim
 
+#include "quarnel_app/entities/mount.hpp"
+
 namespace quarnel_app::creature_anim {
 // The mount model entity seated under a rider (kept by the entity display).
-struct MountChild {
-    engine::Entity mount;
-};
+using entities::mount::MountChild;
 }  // namespace quarnel_app::creature_anim

@@ -156,7 +156,7 @@ struct Resources {
     quarnel_world::rig_palette::RigPalettes* palettes;
     std::optional<mm::M2BatchMaterials> materials;
     MaterialResources mat;
-    const SkinExecutor* executor;
+    engine::TaskPool* pool;
     float now = 0;
 };
 
@@ -212,7 +212,7 @@ bool attach_one(engine::World& w, engine::Commands& cmds, Resources& r, engine::
     std::optional<engine::Handle<engine::Image>> atlas;
     if (look) {
         const auto key = skin_key(*look, worn.body, worn.emblem, worn.tabard_preview);
-        SkinInputs in{r.sections, r.items ? &r.items->catalog : nullptr, r.composites, r.server, r.images, r.executor};
+        SkinInputs in{r.sections, r.items ? &r.items->catalog : nullptr, r.composites, r.server, r.images, r.pool};
         if (w.has<ShownRebuild>(e)) {
             atlas = forced_body_atlas(*look, key, in);
         } else {
@@ -453,7 +453,7 @@ void attach_entity_visuals(engine::World& w) {
                               w.res_mut_untracked<quarnel_world::doodad_anim::TintAnimMaterials>(),
                               w.res_mut_untracked<quarnel_world::mat_anim_table::MatAnimTable>(),
                               w.res_mut_untracked<mm::MaterialStore>()};
-    r.executor = w.res<SkinExecutor>();
+    r.pool = skin_pool(w);
     engine::CommandQueue queue;
     engine::Commands cmds(w, queue);
     for (engine::Entity e : work) attach_one(w, cmds, r, e);

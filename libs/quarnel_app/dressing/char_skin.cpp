@@ -1,9 +1,10 @@
 #include "quarnel_app/dressing/char_skin.hpp"
 
-#include <condition_variable>
 
 #include "engine/assets/server.hpp"
 #include "engine/core/env.hpp"
+#include "engine/core/task_pool.hpp"
+#include "engine/ecs/world.hpp"
 #include "quarnel_app/entities/catalogs.hpp"
 #include "quarnel_app/entities/skin_composite.hpp"
 #include "quarnel_app/net/types.hpp"
@@ -39,44 +40,7 @@ sections::ItemLook item_look(const quarnel_formats::items::ItemDisplay& row) {
     return l;
 }
 
-std::optional<engine::Handle<engine::Image>> install(entities::skin_composite::SkinComposites& c, uint64_t key,
-                                                     std::optional<quarnel_formats::BlpMipChain> chain,
-                                                     engine::Assets<engine::Image>* images) {
-    std::optional<engine::Handle<engine::Image>> h;
-    if (chain && images)
-        h = images->add(quarnel_assets::blp::world_art_image(quarnel_assets::gpu_blp::for_upload(std::move(*chain)), true, true));
-    c.images.insert(key, h.value_or(engine::Handle<engine::Image>{}));
-    return h;
-}
-
-std::shared_ptr<SkinJob> job_of(const sections::CompositePlan& plan, const entities::SkinSections& s) {
-    return std::make_shared<SkinJob>([plan, chain = s.chain]() -> std::optional<quarnel_formats::BlpMipChain> {
-        if (!chain) return std::nullopt;
-        auto out = plan.run([&](std::string_view path) { return quarnel_formats::read_texture_mip_chain(*chain, path); });
-        if (!out) return std::nullopt;
-        return std::move(*out);
-    });
-}
-
 }  // namespace
-
-uint64_t SkinKey::hash() const {
-    uint64_t h = 0xcbf29ce484222325ull;
-    auto mix = [&](uint64_t v) {
-        h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
-        h *= 0x100000001B3ull;
-    };
-    mix(emblem.has_value());
-    if (emblem)
-        for (int32_t v : {emblem->emblem_style, emblem->emblem_color, emblem->border_style, emblem->border_color,
-                          emblem->background_color})
-            mix(uint32_t(v));
-    for (uint32_t b : body) mix(b);
-    mix(tabard_preview);
-    mix(uint64_t(race) | uint64_t(gender) << 8 | uint64_t(skin_color) << 16 | uint64_t(face) << 24 |
-        uint64_t(facial_hair) << 32 | uint64_t(hair_style) << 40 | uint64_t(hair_color) << 48);
-    return h;
-}
 
 std::optional<CharLook> resolve_char_look(const net::NetEntity& ne, const entities::display::DisplayModel* model,
                                           const net::ObjectStore* store) {
@@ -141,53 +105,55 @@ std::optional<SkinKey> skin_key(const CharLook& look, const std::array<uint32_t,
         k.race = 1;
         return k;
     }
-    k.emblem = emblem, k.body = body, k.tabard_preview = tabard_preview;
-    k.race = look.race, k.gender = look.gender, k.skin_color = look.skin_color, k.face = c->face,
-    k.facial_hair = look.facial_hair, k.hair_style = look.hair_style, k.hair_color = look.hair_color;
+    k.equipment = body;
+    if (emblem)
+        k.emblem = std::array<uint32_t, 5>{uint32_t(emblem->emblem_style), uint32_t(emblem->emblem_color),
+                                           uint32_t(emblem->border_style), uint32_t(emblem->border_color),
+                                           uint32_t(emblem->background_color)};
+    k.emblem_flag = tabard_preview ? 1 : 0;
+    k.race = look.race, k.sex = look.gender, k.skin = look.skin_color, k.face = c->face,
+    k.facial_hair = look.facial_hair, k.hair_style = look.hair_style, k.hair_colour = look.hair_color;
     return k;
 }
 
 std::string baked_npc_url(std::string_view name) { return "mpq://textures/bakednpctextures/" + lowered_path(name); }
 
-std::optional<sections::CompositePlan> composite_plan(const SkinKey& key, const entities::SkinSections* s,
-                                                      const quarnel_formats::items::ItemDisplayCatalog* items) {
-    if (!s) return std::nullopt;
+sections::Equipment body_item_looks(const SkinKey& key, const quarnel_formats::items::ItemDisplayCatalog* items) {
     sections::Equipment eq{};
-    for (size_t i = 0; i < eq.size() && i < key.body.size(); ++i) {
-        const auto* row = items && key.body[i] != 0 ? items->get(key.body[i]) : nullptr;
+    for (size_t i = 0; i < eq.size() && i < key.equipment.size(); ++i) {
+        const auto* row = items && key.equipment[i] != 0 ? items->get(key.equipment[i]) : nullptr;
         if (row) eq[i] = item_look(*row);
     }
-    const sections::CharacterLook look{key.race, key.gender, key.skin_color, key.face, key.facial_hair, key.hair_style,
-                                       key.hair_color};
-    return s->sections.composite_plan(look, eq, key.emblem, key.tabard_preview);
+    return eq;
 }
 
-bool SkinJob::run() {
-    {
-        std::lock_guard lock(m_);
-        if (started_) return false;
-        started_ = true;
-    }
-    auto r = work_();
-    {
-        std::lock_guard lock(m_);
-        result_ = std::move(r);
-        done_ = true;
-    }
-    cv_.notify_all();
-    return true;
+namespace {
+
+// The composition plan of a key that no job is painting and no cache entry answers.
+std::optional<sections::CompositePlan> plan_of(const SkinKey& key, const SkinInputs& in) {
+    const sections::CharacterLook look{key.race, key.sex, key.skin, key.face, key.facial_hair, key.hair_style,
+                                       key.hair_colour};
+    std::optional<sections::GuildEmblem> emblem;
+    if (key.emblem)
+        emblem = sections::GuildEmblem{int32_t((*key.emblem)[0]), int32_t((*key.emblem)[1]), int32_t((*key.emblem)[2]),
+                                       int32_t((*key.emblem)[3]), int32_t((*key.emblem)[4])};
+    return in.sections->sections.composite_plan(look, body_item_looks(key, in.items), emblem, key.emblem_flag != 0);
 }
 
-std::optional<quarnel_formats::BlpMipChain> SkinJob::take() {
-    run();
-    std::unique_lock lock(m_);
-    cv_.wait(lock, [&] { return done_; });
-    return std::move(result_);
+// Paints the key's composite here and stores it; without an image store nothing is kept.
+std::optional<engine::Handle<engine::Image>> paint_inline(const SkinKey& key, std::optional<sections::CompositePlan> plan,
+                                                          const SkinInputs& in) {
+    std::optional<quarnel_formats::BlpMipChain> chain;
+    if (plan) chain = entities::skin_composite::work(entities::skin_composite::SkinJob{std::move(*plan), in.sections->chain});
+    if (!in.images) return std::nullopt;
+    return in.composites->install(key, std::move(chain), *in.images);
 }
 
-bool SkinJob::done() const {
-    std::lock_guard lock(m_);
-    return done_;
+}  // namespace
+
+engine::TaskPool* skin_pool(engine::World& w) {
+    auto* pools = w.res_mut_untracked<engine::TaskPools>();
+    return pools ? &pools->async_compute : nullptr;
 }
 
 Atlas body_atlas(const CharLook& look, const std::optional<SkinKey>& key, const SkinInputs& in) {
@@ -196,23 +162,23 @@ Atlas body_atlas(const CharLook& look, const std::optional<SkinKey>& key, const 
         return {Atlas::State::Ready, in.server->load<engine::Image>(baked_npc_url(baked->name))};
     }
     if (!in.sections || !key || !in.composites) return {};
-    auto& c = *in.composites;
-    const uint64_t h = key->hash();
-    if (auto cached = c.images.fetch(h)) {
-        if (!cached->valid()) return {};
-        return {Atlas::State::Ready, *cached};
+    namespace sc = entities::skin_composite;
+    if (!in.pool) {
+        // No pool: the job runs inline, so the answer is never "not yet".
+        if (auto cached = in.composites->images.fetch(*key))
+            return *cached ? Atlas{Atlas::State::Ready, *cached} : Atlas{};
+        if (in.composites->running.contains(*key)) return {Atlas::State::Ready, forced_body_atlas(look, key, in)};
+        auto h = paint_inline(*key, plan_of(*key, in), in);
+        return h ? Atlas{Atlas::State::Ready, h} : Atlas{};
     }
-    if (c.running.contains(h)) return {Atlas::State::Pending, std::nullopt};
-    auto plan = composite_plan(*key, in.sections, in.items);
-    if (!plan) {
-        c.images.insert(h, engine::Handle<engine::Image>{});
-        return {};
+    const sc::BodyAtlas a = sc::body_atlas(*in.composites, *in.pool, in.sections->sections, in.sections->chain, *key,
+                                           body_item_looks(*key, in.items));
+    switch (a.state) {
+        case sc::BodyAtlas::State::Ready: return {Atlas::State::Ready, a.image};
+        case sc::BodyAtlas::State::NotYet: return {Atlas::State::Pending, std::nullopt};
+        case sc::BodyAtlas::State::NoImage: break;
     }
-    auto job = job_of(*plan, *in.sections);
-    c.running.emplace(h, job);
-    if (in.executor && in.executor->submit) in.executor->submit(job);
-    else job->run();
-    return {Atlas::State::Pending, std::nullopt};
+    return {};
 }
 
 std::optional<engine::Handle<engine::Image>> forced_body_atlas(const CharLook& look, const std::optional<SkinKey>& key,
@@ -220,27 +186,13 @@ std::optional<engine::Handle<engine::Image>> forced_body_atlas(const CharLook& l
     if (std::holds_alternative<CharLook::Baked>(look.skin)) return body_atlas(look, key, in).image;
     if (!in.sections || !key || !in.composites) return std::nullopt;
     auto& c = *in.composites;
-    const uint64_t h = key->hash();
-    if (auto cached = c.images.fetch(h)) return cached->valid() ? std::optional(*cached) : std::nullopt;
-    if (auto it = c.running.find(h); it != c.running.end()) {
-        auto job = std::static_pointer_cast<SkinJob>(it->second);
-        c.running.erase(it);
-        return install(c, h, job->take(), in.images);
+    if (auto cached = c.images.fetch(*key)) return *cached;
+    // A queued job that has not started is painted here; one a thread is painting is waited for.
+    if (auto done = c.take_and_finish(*key)) {
+        if (!in.images) return std::nullopt;
+        return c.install(*key, std::move(*done), *in.images);
     }
-    auto plan = composite_plan(*key, in.sections, in.items);
-    if (!plan) return install(c, h, std::nullopt, in.images);
-    return install(c, h, job_of(*plan, *in.sections)->take(), in.images);
-}
-
-void land_skin_jobs(entities::skin_composite::SkinComposites& c, engine::Assets<engine::Image>& images) {
-    std::vector<uint64_t> done;
-    for (const auto& [k, j] : c.running)
-        if (std::static_pointer_cast<SkinJob>(j)->done()) done.push_back(k);
-    for (uint64_t k : done) {
-        auto job = std::static_pointer_cast<SkinJob>(c.running.at(k));
-        c.running.erase(k);
-        install(c, k, job->take(), &images);
-    }
+    return paint_inline(*key, plan_of(*key, in), in);
 }
 
 geo::EquipGeosets equip_geosets(const quarnel_formats::items::ItemDisplayCatalog* items,

@@ -4,19 +4,18 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
-#include <condition_variable>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <variant>
 
 #include "engine/assets/assets.hpp"
+#include "engine/ecs/fwd.hpp"
 #include "engine/render/image.hpp"
 #include "quarnel_app/dressing/merged.hpp"
 #include "quarnel_app/dressing/types.hpp"
 #include "quarnel_formats/blp.hpp"
+#include "quarnel_app/entities/skin_composite.hpp"
 #include "quarnel_formats/characters/geosets.hpp"
 
 namespace engine {
@@ -35,9 +34,6 @@ struct ObjectStore;
 namespace quarnel_app::entities {
 struct SkinSections;
 }
-namespace quarnel_app::entities::skin_composite {
-struct SkinComposites;
-}
 
 namespace quarnel_app::dressing {
 
@@ -55,15 +51,8 @@ struct CharLook {
     bool operator==(const CharLook&) const = default;
 };
 
-struct SkinKey {
-    std::optional<GuildEmblem> emblem;
-    std::array<uint32_t, 8> body{};
-    bool tabard_preview = false;
-    uint8_t race = 0, gender = 0, skin_color = 0, face = 0, facial_hair = 0, hair_style = 0, hair_color = 0;
-    bool operator==(const SkinKey&) const = default;
-    // The composites' cache key: a 64-bit mix of every field.
-    [[nodiscard]] uint64_t hash() const;
-};
+// The composites' key is the entity display's; a dressing look maps onto it.
+using entities::skin_composite::SkinKey;
 
 std::optional<CharLook> resolve_char_look(const net::NetEntity& entity, const entities::display::DisplayModel* model,
                                           const net::ObjectStore* store);
@@ -75,32 +64,9 @@ std::optional<SkinKey> skin_key(const CharLook& look, const std::array<uint32_t,
                                 const std::optional<GuildEmblem>& emblem, bool tabard_preview);
 std::string baked_npc_url(std::string_view name);
 
-std::optional<quarnel_formats::characters::sections::CompositePlan> composite_plan(
-    const SkinKey& key, const entities::SkinSections* sections, const quarnel_formats::items::ItemDisplayCatalog* items);
-
-// One compositing job: runs once, on whichever thread takes it first.
-class SkinJob {
-public:
-    using Work = std::function<std::optional<quarnel_formats::BlpMipChain>()>;
-    explicit SkinJob(Work work) : work_(std::move(work)) {}
-    // Runs the work when nobody has started it; true when this call ran it.
-    bool run();
-    // Runs it here when it has not started, else waits for the runner; the result.
-    std::optional<quarnel_formats::BlpMipChain> take();
-    [[nodiscard]] bool done() const;
-
-private:
-    Work work_;
-    mutable std::mutex m_;
-    bool started_ = false, done_ = false;
-    std::optional<quarnel_formats::BlpMipChain> result_;
-    std::condition_variable cv_;
-};
-
-// Where compositing jobs run: the compute pool in the program; absent, every job runs inline.
-struct SkinExecutor {
-    std::function<void(std::shared_ptr<SkinJob>)> submit;
-};
+// The body slots' item looks of a key, as the composition plan reads them.
+quarnel_formats::characters::sections::Equipment body_item_looks(const SkinKey& key,
+                                                                 const quarnel_formats::items::ItemDisplayCatalog* items);
 
 struct Atlas {
     enum class State : uint8_t { Pending, None, Ready } state = State::None;
@@ -113,15 +79,17 @@ struct SkinInputs {
     entities::skin_composite::SkinComposites* composites = nullptr;
     engine::AssetServer* server = nullptr;
     engine::Assets<engine::Image>* images = nullptr;
-    const SkinExecutor* executor = nullptr;
+    // The async compute pool the jobs run on; absent, every job runs inline.
+    engine::TaskPool* pool = nullptr;
 };
+
+// The world's async compute pool, where the compositing jobs run; none without the task pools.
+engine::TaskPool* skin_pool(engine::World& world);
 
 Atlas body_atlas(const CharLook& look, const std::optional<SkinKey>& key, const SkinInputs& in);
 // Never Pending: a queued job that has not started runs here, a running one is waited for.
 std::optional<engine::Handle<engine::Image>> forced_body_atlas(const CharLook& look, const std::optional<SkinKey>& key,
                                                                const SkinInputs& in);
-// Collects finished jobs into the composites' image cache.
-void land_skin_jobs(entities::skin_composite::SkinComposites& composites, engine::Assets<engine::Image>& images);
 
 quarnel_formats::characters::geosets::EquipGeosets equip_geosets(const quarnel_formats::items::ItemDisplayCatalog* items,
                                                                  const std::array<uint32_t, 8>& body, uint32_t cape,

@@ -3,24 +3,11 @@
 #include "engine/app/app.hpp"
 #include "engine/app/main_schedule.hpp"
 #include "engine/ecs/world.hpp"
-#include "engine/render/image.hpp"
-#include "quarnel_app/dressing/char_skin.hpp"
 #include "quarnel_app/dressing/merged.hpp"
 #include "quarnel_app/dressing/twist.hpp"
 #include "quarnel_app/entities/plugin.hpp"
-#include "quarnel_app/entities/skin_composite.hpp"
 
 namespace quarnel_app::dressing {
-
-namespace {
-
-void land_skins(engine::World& w) {
-    auto* c = w.res_mut_untracked<entities::skin_composite::SkinComposites>();
-    auto* images = w.res_mut_untracked<engine::Assets<engine::Image>>();
-    if (c && images && !c->running.empty()) land_skin_jobs(*c, *images);
-}
-
-}  // namespace
 
 void plugin(engine::App& app) {
     engine::World& w = app.world();
@@ -31,8 +18,6 @@ void plugin(engine::App& app) {
     w.init_resource<GluePreviewBake>();
     w.init_resource<GluePetBake>();
     w.init_resource<DressUpBake>();
-    app.add_systems(engine::Update, engine::system("quarnel_app::dressing::land_skins", &land_skins)
-                                        .before(entities::EntityVisualsSet));
     app.add_systems(engine::Update, engine::system("quarnel_app::dressing::despawn_orphans", &despawn_orphans)
                                         .after(entities::EntityVisualsSet));
     twist_plugin(app);

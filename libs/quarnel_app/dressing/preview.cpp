@@ -222,7 +222,7 @@ std::optional<Assembled> assemble(engine::World& w, const PreviewLook& look) {
     const auto* sections = w.res<entities::SkinSections>();
     SkinInputs in{sections, items ? &items->catalog : nullptr,
                   w.res_mut_untracked<entities::skin_composite::SkinComposites>(), server,
-                  w.res_mut_untracked<engine::Assets<engine::Image>>(), w.res<SkinExecutor>()};
+                  w.res_mut_untracked<engine::Assets<engine::Image>>(), skin_pool(w)};
     const auto atlas = forced_body_atlas(cl, key, in);
     auto materials = quarnel_world::model_mat::M2BatchMaterials::of(w);
     const CharSkinMaterials skins =

@@ -81,7 +81,7 @@ void redress_player_looks(engine::World& w) {
         if (look) {
             SkinInputs in{sections, items ? &items->catalog : nullptr,
                           w.res_mut_untracked<entities::skin_composite::SkinComposites>(), server,
-                          w.res_mut_untracked<engine::Assets<engine::Image>>(), w.res<SkinExecutor>()};
+                          w.res_mut_untracked<engine::Assets<engine::Image>>(), skin_pool(w)};
             const auto atlas =
                 forced_body_atlas(*look, skin_key(*look, eq.worn.body, eq.worn.emblem, eq.worn.tabard_preview), in);
             const auto eg = equip_geosets(items ? &items->catalog : nullptr, eq.worn.body, eq.worn.cape, eq.worn.helm,

@@ -14,6 +14,8 @@ namespace quarnel_app::entities::attach {
 
 // The unit's visuals are attached; removing it (with the children) asks for a rebuild.
 struct VisualAttached {};
+// The unit's visuals were dropped for a rebuild (a display change or a rig heal).
+struct Reattached {};
 // What was attached: the display id, the skeleton of (race, sex), or the stand-in box.
 struct AppliedDisplay {
     std::optional<uint32_t> display;

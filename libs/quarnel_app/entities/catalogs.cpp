@@ -24,8 +24,26 @@ std::optional<Creatures::Rig> Creatures::display_rig(uint32_t id) const {
     Rig r;
     if (const auto* m = d.handle.m2()) r.model = *m;
     r.parts = &*d.parts;
-    if (d.animations && !d.pivots.empty()) r.animations = &*d.animations;
+    if (!d.pivots.empty())
+        r.skeleton = Skeleton{d.pivots, d.inverse_bindposes, d.animations ? &*d.animations : nullptr};
     return r;
+}
+
+std::optional<portrait::framing::DisplayAnchors> Creatures::display_anchors(uint32_t id) const {
+    auto it = displays.find(id);
+    if (it == displays.end() || !it->second.usable()) return std::nullopt;
+    const DisplayModel& d = it->second;
+    const auto sample = [](const quarnel_assets::m2::ModelCamera& c) {
+        return portrait::framing::CameraSample{c.position, c.target, c.roll, c.fov, c.near_clip, c.far_clip};
+    };
+    portrait::framing::DisplayAnchors a;
+    if (d.portrait_camera) a.portrait_camera = sample(*d.portrait_camera);
+    if (d.second_camera) a.body_camera = sample(*d.second_camera);
+    a.head = portrait::framing::head_anchor(d.pivots, d.head_joint, d.attachments);
+    a.centre = d.body_center;
+    a.height = d.camera_pivot[0];
+    a.width = d.camera_pivot[1];
+    return a;
 }
 
 engine::Mesh box_mesh(glm::vec3 h) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -17,6 +18,7 @@
 #include "engine/render/material.hpp"
 #include "engine/render/mesh.hpp"
 #include "quarnel_app/entities/display.hpp"
+#include "quarnel_app/portrait/framing.hpp"
 #include "quarnel_formats/bank_bag_slot_prices.hpp"
 #include "quarnel_formats/characters/customization.hpp"
 #include "quarnel_formats/characters/geosets.hpp"
@@ -78,13 +80,21 @@ struct Creatures {
     // (display blood level, model blood id): the blood lookup tries the first, then the second.
     [[nodiscard]] std::optional<std::pair<uint32_t, uint32_t>> blood_candidates(uint32_t id) const;
 
+    // The skeleton of a built display: its joints, the skin's inverse bind poses and its clips.
+    struct Skeleton {
+        std::span<const quarnel_assets::model::ModelJoint> joints;
+        std::optional<engine::Handle<engine::SkinnedMeshInverseBindposes>> inverse_bindposes;
+        const quarnel_assets::model::anims::ModelAnimations* animations = nullptr;
+    };
     struct Rig {
         std::optional<engine::Handle<display::M2Model>> model;
         const std::vector<display::EntityPart>* parts = nullptr;
-        const quarnel_assets::model::anims::ModelAnimations* animations = nullptr;
+        std::optional<Skeleton> skeleton;
     };
     // A display already built and cached with a usable model; never builds.
     [[nodiscard]] std::optional<Rig> display_rig(uint32_t id) const;
+    // The framing anchors of such a display, with the head point of its rest skeleton; never builds.
+    [[nodiscard]] std::optional<portrait::framing::DisplayAnchors> display_anchors(uint32_t id) const;
 };
 
 struct GameObjects {

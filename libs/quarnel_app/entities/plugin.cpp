@@ -11,14 +11,25 @@
 #include "quarnel_app/entities/attach.hpp"
 #include "quarnel_app/entities/catalogs.hpp"
 #include "quarnel_app/entities/collision_height.hpp"
+#include "quarnel_app/entities/conform.hpp"
 #include "quarnel_app/entities/corpse.hpp"
+#include "quarnel_app/entities/dest_fx.hpp"
 #include "quarnel_app/entities/forms.hpp"
+#include "quarnel_app/entities/live_display.hpp"
+#include "quarnel_app/entities/messages.hpp"
+#include "quarnel_app/entities/missile.hpp"
+#include "quarnel_app/entities/mount.hpp"
 #include "quarnel_app/entities/selection.hpp"
 #include "quarnel_app/entities/skin_composite.hpp"
+#include "quarnel_app/entities/spell_fx.hpp"
+#include "quarnel_app/entities/wmo_props.hpp"
+#include "quarnel_app/entities/world_units.hpp"
+#include "quarnel_app/net/transport.hpp"
 #include "quarnel_app/net/plugin.hpp"
 #include "quarnel_assets/m2/model.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_assets/wmo/model.hpp"
+#include "quarnel_world/model_mat/visibility.hpp"
 #include "quarnel_world/terrain/state.hpp"
 
 namespace quarnel_app::entities {
@@ -82,6 +93,12 @@ engine::SystemConfigs step_system(std::string_view name) {
         {"attach_item_glows", &dressing::attach_item_glows},
         {"redress_player_looks", &dressing::redress_player_looks},
         {"pose_corpses", &corpse::pose_corpses},
+        {"resolve_wmo_gameobject_props", &wmo_props::resolve_wmo_gameobject_props},
+        {"spawn_wmo_gameobject_props", &wmo_props::spawn_wmo_gameobject_props},
+        {"refresh_live_display", &live_display::refresh_live_display},
+        {"tick_scale_ease", &live_display::tick_scale_ease},
+        {"heal_rig_starved", &live_display::heal_rig_starved},
+        {"reseat_mounts", &mount::reseat_mounts},
     };
     const std::string full = "quarnel_app::entities::" + std::string(name);
     if (auto it = built.find(name); it != built.end()) {
@@ -111,11 +128,20 @@ engine::SystemConfigs visuals_sequence() {
 
 void EntitiesPlugin::build(engine::App& app) {
     engine::World& w = app.world();
+    app.add_systems(engine::Update, engine::system("quarnel_app::entities::publish_world_units", &world_units::publish_world_units)
+                                        .after(WorldStage::Net)
+                                        .before(WorldStage::Input));
     w.init_resource<skin_composite::SkinComposites>();
     w.init_resource<corpse::BonesModels>();
     w.init_resource<SpellFx>();
+    w.init_resource<spell_fx::FxTintAnims>();
+    w.init_resource<missile::PendingMissiles>();
     w.init_resource<forms::DisplayForms>();
     app.add_message<quarnel_world::terrain::MapChange>();
+    app.add_message<missile::MissileSound>();
+    app.add_message<missile::MissileMiss>();
+    app.add_message<dest_fx::GroundBurst>();
+    app.add_message<DisplaySwapped>();
     dressing::plugin(app);
 
     app.add_systems(engine::Startup,
@@ -126,6 +152,10 @@ void EntitiesPlugin::build(engine::App& app) {
     app.add_systems(engine::Update, engine::system("quarnel_app::entities::stamp_arrivals", &selection::stamp_arrivals)
                                         .after(WorldStage::Net)
                                         .before(EntityVisualsSet));
+    app.add_systems(engine::Update, engine::system("quarnel_app::entities::land_skin_composites", &skin_composite::land_skin_composites)
+                                        .after(engine::Label{"quarnel_app::entities::evict_display_caches"})
+                                        .after(WorldStage::Net)
+                                        .before(EntityVisualsSet));
     app.add_systems(engine::Update,
                     engine::system("quarnel_app::entities::stamp_collision_heights",
                                    &collision_height::stamp_collision_heights)
@@ -134,6 +164,19 @@ void EntitiesPlugin::build(engine::App& app) {
                                         .after(WorldStage::Net)
                                         .before(EntityVisualsSet));
     app.add_systems(engine::Update, visuals_sequence().in_set(EntityVisualsSet).after(WorldStage::Net));
+    app.add_systems(engine::PostUpdate, engine::system("quarnel_app::entities::conform_units",
+                                                       [state = std::make_shared<conform::ConformState>()](engine::World& w) {
+                                                           conform::conform_units(w, *state);
+                                                       })
+                                            .before(engine::labels::TransformPropagate));
+    app.add_systems(engine::Update, engine::system("quarnel_app::entities::apply_unit_mat_alpha",
+                                                   [logged = std::make_shared<bool>(false)](engine::World& w) {
+                                                       world_units::apply_unit_mat_alpha(w, *logged);
+                                                   })
+                                        .after(engine::Label{"classify_entity_interior"})
+                                        .after(quarnel_world::model_mat::ModelVisSet)
+                                        .after(engine::Label{"apply_render_fade"})
+                                        .before(engine::Label{"apply_self_model_fade"}));
 }
 
 }  // namespace quarnel_app::entities

@@ -8,6 +8,8 @@
 #include "quarnel_app/entities/catalogs.hpp"
 #include "quarnel_app/entities/corpse.hpp"
 #include "quarnel_app/entities/skin_composite.hpp"
+#include "quarnel_app/portrait/booths.hpp"
+#include "quarnel_app/portrait/glue_booth.hpp"
 #include "quarnel_world/doodad_anim/lanes.hpp"
 #include "quarnel_world/mat_anim_table.hpp"
 #include "quarnel_world/model_mat/batch.hpp"
@@ -132,6 +134,16 @@ std::pair<std::vector<Wanted>, std::vector<std::pair<uint8_t, uint8_t>>> wanted_
 void update_display_models_with(engine::World& w, DisplayBuilder& builder) {
     if (!builder.ready()) return;
     auto [wanted, bones] = wanted_displays(w);
+    // The models that no replicated object carries: the pre-game character and pet, the stable's pet.
+    if (const auto* glue = w.res<portrait::glue_booth::GluePreview>()) {
+        if (const auto* create = w.res<CharCreate>())
+            if (const auto who = glue->character())
+                if (const auto body = create->catalog.body_display(who->first, who->second))
+                    wanted.push_back({EntityKind::Player, *body});
+        if (const auto pet = glue->pet_display()) wanted.push_back({EntityKind::Unit, *pet});
+    }
+    if (const auto* booth = w.res<portrait::StableBooth>(); booth && booth->display)
+        wanted.push_back({EntityKind::Unit, *booth->display});
     CacheWant<Creatures> creatures(w);
     CacheWant<GameObjects> objects(w);
     for (const Wanted& x : wanted) {

@@ -1,4 +1,5 @@
-// Display model selection: once a frame, every display id in use gets a built display record in the
+// Display model selection: once a frame, every display id in use (by a replicated object, the
+// pre-game character and pet previews or the stable's pet) gets a built display record in the
 // right cache, and the records not built yet are handed to the builder. Also the arrival stamp of
 // replicated objects, the eviction of every display cache on a map change, and the art scope of the
 // skin composites.

@@ -8,6 +8,7 @@
 #include "engine/assets/assets.hpp"
 #include "engine/render/mesh.hpp"
 #include "quarnel_app/dressing/char_skin.hpp"
+#include "quarnel_app/entities/skin_composite.hpp"
 #include "quarnel_app/dressing/equipment.hpp"
 #include "quarnel_app/dressing/glows.hpp"
 #include "quarnel_app/dressing/item_models.hpp"
@@ -24,6 +25,7 @@
 namespace {
 
 namespace dr = quarnel_app::dressing;
+namespace ent = quarnel_app::entities;
 namespace mm = quarnel_world::model_mat;
 using dr::ItemModelKind;
 using quarnel_formats::items::ItemDisplay;
@@ -105,19 +107,21 @@ TEST(DressSkin, KeysAndUrls) {
     ASSERT_TRUE(a);
     EXPECT_EQ(a->face, 2);
     EXPECT_EQ(a->hair_style, 4);
-    EXPECT_EQ(a->body, body);
+    EXPECT_EQ(a->equipment, body);
     // Every field counts, and so does it in the hash.
+    const ent::skin_composite::SkinKeyHash hash;
     auto b = *a;
-    b.body[1] = 9;
+    b.equipment[1] = 9;
     EXPECT_NE(*a, b);
-    EXPECT_NE(a->hash(), b.hash());
-    auto c = *a;
-    c.emblem = dr::GuildEmblem{1, 2, 3, 4, 5};
-    EXPECT_NE(a->hash(), c.hash());
-    auto d = *a;
-    d.tabard_preview = true;
-    EXPECT_NE(a->hash(), d.hash());
-    EXPECT_EQ(a->hash(), dr::skin_key(composite(), body, std::nullopt, false)->hash());
+    EXPECT_NE(hash(*a), hash(b));
+    const auto c = dr::skin_key(composite(), body, dr::GuildEmblem{1, 2, 3, 4, 5}, false);
+    ASSERT_TRUE(c && c->emblem);
+    EXPECT_EQ(*c->emblem, (std::array<uint32_t, 5>{1, 2, 3, 4, 5}));
+    EXPECT_NE(hash(*a), hash(*c));
+    const auto d = dr::skin_key(composite(), body, std::nullopt, true);
+    EXPECT_EQ(d->emblem_flag, 1);
+    EXPECT_NE(hash(*a), hash(*d));
+    EXPECT_EQ(hash(*a), hash(*dr::skin_key(composite(), body, std::nullopt, false)));
 }
 
 // ---- merge keys, the guard, merged forms ------------------------------------------------------

@@ -4,8 +4,11 @@
 // items kept, moved and rebuilt, re-dressing counts, and the previews' generations.
 #include <gtest/gtest.h>
 
+#include <latch>
+
 #include "engine/anim/player.hpp"
 #include "engine/assets/assets.hpp"
+#include "engine/core/task_pool.hpp"
 #include "engine/ecs/command_queue.hpp"
 #include "engine/ecs/commands.hpp"
 #include "engine/ecs/world.hpp"
@@ -639,13 +642,26 @@ TEST(DressRedress, AChestChangeRepointsInPlaceAndWaitsForUnloadedModels) {
 
 // ---- skin jobs ---------------------------------------------------------------------------------
 
-TEST(DressSkin, OneJobPerKeyAndTheForcedCallTakesAQueuedOne) {
-    dr::SkinJob job([] { return std::optional<quarnel_formats::BlpMipChain>(quarnel_formats::BlpMipChain{{{1, 2, 3, 4}}, 1, 1}); });
-    EXPECT_FALSE(job.done());
-    const auto r = job.take();  // queued, not started: runs here
-    ASSERT_TRUE(r);
-    EXPECT_TRUE(job.done());
-    EXPECT_FALSE(job.run());  // never twice
+TEST(DressSkin, TheForcedAtlasPaintsAQueuedJobHere) {
+    std::latch gate{1};  // outlives the pool, whose thread may still be leaving wait()
+    engine::TaskPool pool{{"dress-skin", 1, {}, {}}};
+    auto blocker = pool.spawn([&gate] { gate.wait(); });
+    ent::SkinSections sections;
+    ent::skin_composite::SkinComposites c;
+    engine::Assets<engine::Image> images;
+    const dr::CharLook look{dr::CharLook::Composite{2}, 1, 0, 3, 4, 5, 6};
+    const auto key = dr::skin_key(look, {}, std::nullopt, false);
+    ASSERT_TRUE(key);
+    c.request_with(pool, *key, ent::skin_composite::SkinJob{{}, nullptr});
+    const dr::SkinInputs in{&sections, nullptr, &c, nullptr, &images, &pool};
+    EXPECT_EQ(dr::body_atlas(look, key, in).state, dr::Atlas::State::Pending);
+    // The pool's only thread is held, so the job has not started: the forced call runs it here
+    // (waiting for the thread would never return) and stores its answer, "no image".
+    EXPECT_FALSE(dr::forced_body_atlas(look, key, in));
+    EXPECT_TRUE(c.running.empty());
+    const auto cached = c.images.fetch(*key);
+    EXPECT_TRUE(cached && !*cached);
+    gate.count_down();
 }
 
 // ---- previews ----------------------------------------------------------------------------------

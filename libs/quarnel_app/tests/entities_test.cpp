@@ -5,23 +5,38 @@
 
 #include <cmath>
 #include <limits>
+#include <set>
 
+#include "engine/anim/player.hpp"
 #include "engine/app/app.hpp"
 #include "engine/app/main_schedule.hpp"
 #include "engine/assets/asset_app.hpp"
 #include "engine/assets/server.hpp"
 #include "engine/core/log.hpp"
 #include "engine/ecs/world.hpp"
+#include "engine/render/mesh.hpp"
+#include "engine/scene/hierarchy.hpp"
 #include "quarnel_app/entities/catalogs.hpp"
 #include "quarnel_app/entities/collision_height.hpp"
+#include "quarnel_app/entities/attach.hpp"
 #include "quarnel_app/entities/corpse.hpp"
+#include "quarnel_app/entities/dest_fx.hpp"
+#include "quarnel_app/entities/messages.hpp"
+#include "quarnel_app/entities/missile.hpp"
 #include "quarnel_app/entities/plugin.hpp"
 #include "quarnel_app/entities/selection.hpp"
 #include "quarnel_app/entities/skin_composite.hpp"
+#include "quarnel_app/entities/spell_fx.hpp"
+#include "quarnel_app/portrait/booths.hpp"
+#include "quarnel_app/portrait/framing.hpp"
+#include "quarnel_app/portrait/glue_booth.hpp"
 #include "quarnel_app/tests/entities_tables.hpp"
 #include "quarnel_assets/blp.hpp"
 #include "quarnel_assets/world_assets.hpp"
+#include "quarnel_world/mesh_tag.hpp"
 #include "quarnel_world/model_mat/parked.hpp"
+#include "quarnel_world/rig_anim/pose.hpp"
+#include "quarnel_world/rig_palette.hpp"
 #include "quarnel_world/terrain/art_scope.hpp"
 #include "quarnel_world/terrain/state.hpp"
 #include "tests/fixtures/memory_chain.hpp"
@@ -175,6 +190,12 @@ TEST(EntitiesPlugin, KeepsAnEffectCacheAlreadyThere) {
     EXPECT_EQ(app.world().res<ent::SpellFx>()->models.size(), 1u);
     EXPECT_TRUE(app.world().has_resource<ent::skin_composite::SkinComposites>());
     EXPECT_TRUE(app.world().has_resource<ent::corpse::BonesModels>());
+    EXPECT_TRUE(app.world().has_resource<ent::spell_fx::FxTintAnims>());
+    EXPECT_TRUE(app.world().has_resource<ent::missile::PendingMissiles>());
+    EXPECT_TRUE(app.world().has_resource<engine::Messages<ent::missile::MissileSound>>());
+    EXPECT_TRUE(app.world().has_resource<engine::Messages<ent::missile::MissileMiss>>());
+    EXPECT_TRUE(app.world().has_resource<engine::Messages<ent::dest_fx::GroundBurst>>());
+    EXPECT_TRUE(app.world().has_resource<engine::Messages<ent::DisplaySwapped>>());
 }
 
 // ---- collision heights ------------------------------------------------------------------------
@@ -650,6 +671,188 @@ TEST(EntitiesSelection, TwoMapChangesEvictOnce) {
     EXPECT_TRUE(w.res<ent::corpse::BonesModels>()->models.empty());
 }
 
+// The pre-game character and pet and the stable's pet have their models made though no replicated
+// object carries them; the character's body needs the creation tables.
+TEST(EntitiesSelection, PreviewsAndTheStableBoothWantTheirModels) {
+    namespace glue = quarnel_app::portrait::glue_booth;
+    Selection s;
+    glue::SelectLook listed;
+    listed.race = 2;
+    listed.female = true;
+    listed.pet_display = 77;
+    s.w.insert_resource(glue::GluePreview{listed, 0.0f, glue::RaceScene{2}});
+    quarnel_app::portrait::StableBooth booth;
+    booth.display = 88;
+    s.w.insert_resource(booth);
+    s.frame();
+    auto ids = [&] {
+        std::set<uint32_t> out;
+        for (const auto& [id, d] : s.w.res<ent::Creatures>()->displays) out.insert(id);
+        return out;
+    };
+    EXPECT_EQ(ids(), (std::set<uint32_t>{77, 88})) << "no creation tables: no body";
+
+    ent::CharCreate create;
+    create.catalog.body_displays[2] = {51, 52};
+    s.w.insert_resource(std::move(create));
+    s.frame();
+    EXPECT_EQ(ids(), (std::set<uint32_t>{52, 77, 88}));
+    glue::CreateLook made;
+    made.race = 2;
+    s.w.res_mut<glue::GluePreview>()->look = made;
+    s.w.res_mut<quarnel_app::portrait::StableBooth>()->display.reset();
+    s.frame();
+    EXPECT_EQ(ids(), (std::set<uint32_t>{51, 52, 77, 88}));
+    EXPECT_EQ(s.builder.created, 4);
+    EXPECT_EQ(glue::GluePreview{}.character(), std::nullopt);
+    EXPECT_EQ((glue::GluePreview{glue::SelectLook{}, 0.0f, {}}.pet_display()), std::nullopt) << "pet display 0";
+}
+
+// ---- framing anchors and rigs of built displays -----------------------------------------------
+
+TEST(EntitiesFraming, HeadAnchorWalksTheRestSkeleton) {
+    namespace fr = quarnel_app::portrait::framing;
+    using quarnel_assets::model::ModelAttachment;
+    using quarnel_assets::model::ModelJoint;
+    std::vector<ModelJoint> joints(6);
+    auto joint = [&](size_t i, glm::vec3 rest, int16_t parent) {
+        joints[i].rest_translation = rest;
+        joints[i].parent = parent;
+    };
+    joint(0, glm::vec3(0, 1, 0), -1);
+    joint(1, glm::vec3(0, 0.5f, 0), 0);
+    joint(2, glm::vec3(1, 0, 0), 9);  // a parent past the list
+    joint(3, glm::vec3(1, 0, 0), 4);  // 3 and 4 name each other
+    joint(4, glm::vec3(1, 0, 0), 3);
+    joint(5, glm::vec3(0, 0, 2), 1);
+    const std::vector<ModelAttachment> head{{glm::vec3(0.25f, 0, 0), 1, 5}, {glm::vec3(0.1f, 0, 0), 11, 1},
+                                            {glm::vec3(9, 9, 9), 11, 0}};
+    const std::vector<ModelAttachment> none{{glm::vec3(0.1f, 0, 0), 1, 1}};
+    struct Case {
+        const char* what;
+        std::optional<uint16_t> head_joint;
+        const std::vector<ModelAttachment>* attachments;
+        std::optional<glm::vec3> expect;
+    };
+    const Case cases[] = {
+        {"head joint", 5, &head, glm::vec3(0, 1.5f, 2)},
+        {"first head attachment", std::nullopt, &head, glm::vec3(0.1f, 1.5f, 0)},
+        {"neither", std::nullopt, &none, std::nullopt},
+        {"parent past the list", 2, &head, std::nullopt},
+        {"a loop", 3, &head, std::nullopt},
+        {"joint past the list", 6, &head, std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(fr::head_anchor(joints, c.head_joint, *c.attachments), c.expect) << c.what;
+}
+
+TEST(EntitiesFraming, AnchorsAndRigOnlyOfBuiltUsableDisplays) {
+    ent::Creatures c;
+    engine::Assets<engine::Mesh> meshes;
+    disp::DisplayModel d = disp::no_model();
+    d.parts->push_back(disp::EntityPart{});
+    d.parts->back().mesh = meshes.add(engine::Mesh{});
+    d.portrait_camera = quarnel_assets::m2::ModelCamera{glm::vec3(1, 2, 3), glm::vec3(0, 1, 0), 0.1f, 0.7f, 0.2f, 50.0f};
+    d.camera_pivot = {1.9f, 0.6f};
+    d.body_center = glm::vec3(0, 1, 0);
+    d.pivots.resize(1);
+    d.pivots[0].rest_translation = glm::vec3(0, 2, 0);
+    d.head_joint = 0;
+    d.animations.emplace();
+    d.inverse_bindposes = engine::Handle<engine::SkinnedMeshInverseBindposes>{};
+    c.displays[1] = d;
+    disp::DisplayModel flat = d;
+    flat.pivots.clear();
+    flat.head_joint.reset();
+    flat.portrait_camera.reset();
+    flat.second_camera = d.portrait_camera;
+    c.displays[2] = flat;
+    c.displays[3] = disp::empty_shell();
+    c.displays[4] = disp::no_model();
+
+    const auto a = c.display_anchors(1);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->portrait_camera, (quarnel_assets::m2::CameraPose{glm::vec3(1, 2, 3), glm::vec3(0, 1, 0), 0.1f, 0.7f, 0.2f, 50.0f}));
+    EXPECT_FALSE(a->body_camera);
+    EXPECT_EQ(a->head, glm::vec3(0, 2, 0));
+    EXPECT_EQ(a->centre, glm::vec3(0, 1, 0));
+    EXPECT_FLOAT_EQ(a->height, 1.9f);
+    EXPECT_FLOAT_EQ(a->width, 0.6f);
+    const auto b = c.display_anchors(2);
+    ASSERT_TRUE(b);
+    EXPECT_FALSE(b->portrait_camera);
+    EXPECT_TRUE(b->body_camera);
+    EXPECT_FALSE(b->head);
+
+    const auto rig = c.display_rig(1);
+    ASSERT_TRUE(rig && rig->skeleton);
+    EXPECT_EQ(rig->parts, &*c.displays.at(1).parts);
+    EXPECT_EQ(rig->skeleton->joints.size(), 1u);
+    EXPECT_TRUE(rig->skeleton->inverse_bindposes);
+    EXPECT_EQ(rig->skeleton->animations, &*c.displays.at(1).animations);
+    EXPECT_FALSE(rig->model) << "the display has no model asset";
+    ASSERT_TRUE(c.display_rig(2));
+    EXPECT_FALSE(c.display_rig(2)->skeleton);
+    for (uint32_t id : {3u, 4u, 99u}) {
+        EXPECT_FALSE(c.display_anchors(id)) << id;
+        EXPECT_FALSE(c.display_rig(id)) << id;
+    }
+}
+
+// A display with a skeleton, clips and a skin draws its skinned forms through a palette slot; with
+// the palette full it keeps its rest meshes and the unit waits, marked starved.
+TEST(EntitiesAttach, ASkinnedDisplayDrawsThroughItsRig) {
+    namespace rp = quarnel_world::rig_palette;
+    engine::World w;
+    engine::install_hierarchy_hooks(w);
+    add_stores(w);
+    w.insert_resource(ent::CubeAssets{});
+    auto& meshes = *w.res_mut<engine::Assets<engine::Mesh>>();
+    const auto rest = meshes.add(engine::Mesh{}), skinned = meshes.add(engine::Mesh{}), card = meshes.add(engine::Mesh{});
+    disp::DisplayModel d = disp::no_model();
+    d.parts->resize(2);
+    (*d.parts)[0].mesh = rest;
+    (*d.parts)[0].skinned_mesh = skinned;
+    (*d.parts)[1].mesh = card;  // no skinned form: drawn rigid
+    d.pivots.resize(2);
+    d.pivots[1].rest_translation = glm::vec3(0, 1, 0);
+    d.pivots[1].parent = 0;
+    d.animations.emplace();
+    d.inverse_bindposes = engine::Handle<engine::SkinnedMeshInverseBindposes>{};
+    ent::Creatures creatures;
+    creatures.displays[5] = d;
+    w.insert_resource(std::move(creatures));
+    w.insert_resource(rp::RigPalettes{});
+    auto unit = [&] {
+        return w.spawn(NetEntity{EntityKind::Unit, 5u, 1.0f}, engine::Transform{}, engine::GlobalTransform{});
+    };
+    auto mesh_of = [&](engine::Entity u) {
+        std::vector<engine::Handle<engine::Mesh>> out;
+        for (engine::Entity p : *w.get<engine::Children>(u)) out.push_back(w.get<engine::Mesh3d>(p)->h);
+        return out;
+    };
+
+    const engine::Entity a = unit();
+    ent::attach::attach_entity_visuals(w);
+    const auto* skin = w.get<rp::RigSkin>(a);
+    ASSERT_TRUE(skin);
+    EXPECT_EQ(skin->bones, 2u);
+    ASSERT_TRUE(w.has<quarnel_world::rig_anim::RigPose>(a));
+    EXPECT_EQ(w.get<quarnel_world::rig_anim::RigPose>(a)->joint_count(), 2u);
+    EXPECT_TRUE(w.has<engine::AnimationPlayer>(a));
+    EXPECT_EQ(mesh_of(a), (std::vector{skinned, card}));
+    const engine::Entity first = *w.get<engine::Children>(a)->begin();
+    EXPECT_EQ(quarnel_world::mesh_tag::rig_slot(w.get<engine::MeshTag>(first)->v), skin->slot);
+    EXPECT_EQ(w.get<rp::RigPart>(first)->owner, a);
+
+    w.res_mut<rp::RigPalettes>()->next_slot = rp::kSlots;
+    const engine::Entity b = unit();
+    ent::attach::attach_entity_visuals(w);
+    EXPECT_FALSE(w.has<rp::RigSkin>(b));
+    EXPECT_TRUE(w.has<rp::RigStarved>(b));
+    EXPECT_EQ(mesh_of(b), (std::vector{rest, card}));
+    EXPECT_TRUE(w.has<ent::attach::VisualAttached>(b));
+}
+
 }  // namespace
 
 namespace {
@@ -666,8 +869,11 @@ TEST(EntitiesArtScope, SkinsFollowTheScope) {
     scope.radius = 0;
     w.insert_resource(scope);
     auto& skins = *w.res_mut<ent::skin_composite::SkinComposites>();
-    skins.images.insert(1, engine::Handle<engine::Image>{});
-    skins.images.insert(2, engine::Handle<engine::Image>{});
+    ent::skin_composite::SkinKey one, two;
+    one.race = 1;
+    two.race = 2;
+    skins.images.insert(one, engine::Handle<engine::Image>{});
+    skins.images.insert(two, std::nullopt);
     ent::selection::scope_entity_art(w);
     EXPECT_EQ(w.res<quarnel_world::terrain::ArtCensus>()->live[2], 2u);
 

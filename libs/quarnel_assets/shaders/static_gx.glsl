@@ -87,9 +87,9 @@ void main() {
     if ((rec.w & 1u) != 0u) {
         gl_Position = vec4(0.0, 0.0, 2.0, 1.0);
         v_world = vec3(0.0);
-        v_normal = vec3(0.0);
+        v_normal = vec3(0.0, 1.0, 0.0);
         v_uv = vec2(0.0);
-        v_color = vec4(0.0);
+        v_color = vec4(1.0);
         v_point = vec3(0.0);
         v_eye_depth = 0.0;
         return;

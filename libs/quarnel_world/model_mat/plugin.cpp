@@ -7,6 +7,7 @@
 #include "engine/ecs/schedule.hpp"
 #include "engine/render/extended_material.hpp"
 #include "quarnel_world/doodad_anim/lanes.hpp"
+#include "quarnel_world/liquid/spatial.hpp"
 #include "quarnel_world/model_mat/batch.hpp"
 #include "quarnel_world/model_mat/fade_systems.hpp"
 #include "quarnel_world/model_mat/instance_tint.hpp"
@@ -40,6 +41,7 @@ void model_render_plugin(engine::App& app) {
     auto classify = std::make_shared<ClassifyState>();
     app.add_systems(Update, system("classify_water_side", [classify](World& w) { classify_water_side(w, *classify); })
                                 .in_set(WaterSideSet)
+                                .after(liquid::SubmersionVerdict)
                                 .after(FadeChainSet)
                                 .before(ModelVisSet));
     auto vis = std::make_shared<VisState>();
@@ -81,7 +83,9 @@ void straddle_plugin(engine::App& app) {
     using namespace engine;
     add_water_clips(app);
     auto band = std::make_shared<BandState>();
-    app.add_systems(Update, system("band_instances", [band](World& w) { band_instances(w, *band); }).before(WaterSideSet));
+    app.add_systems(Update, system("band_instances", [band](World& w) { band_instances(w, *band); })
+                                .after(liquid::SubmersionVerdict)
+                                .before(WaterSideSet));
     app.add_systems(PostUpdate, system("sync_straddle_twins", [](World& w) { sync_straddle_twins(w); }).after(ZfillSet));
 }
 

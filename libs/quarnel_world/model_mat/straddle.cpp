@@ -9,6 +9,7 @@
 #include "engine/scene/transform.hpp"
 #include "engine/scene/visibility.hpp"
 #include "quarnel_assets/trace.hpp"
+#include "quarnel_world/liquid/water_view.hpp"
 #include "quarnel_world/model_mat/fade.hpp"
 #include "quarnel_world/model_mat/water_clip.hpp"
 #include "quarnel_world/wmo_portal/tracking.hpp"
@@ -30,16 +31,16 @@ void write_band(engine::World& w, engine::Entity e, bool banded) {
     }
 }
 
-void band_one(engine::World& w, WaterClips& clips, const WaterView* water, float side, engine::Entity e) {
+void band_one(engine::World& w, WaterClips& clips, const liquid::WaterInterleave& water, float side, engine::Entity e) {
     const auto* gt = w.get<engine::GlobalTransform>(e);
     const auto* unit = w.get<WorldUnit>(e);
     const auto* skin = w.get<RigSkin>(e);
     if (!gt || !unit || !skin) return;
     glm::vec2 row(0.0f);
     bool banded = false;
-    if (unit->bounds && water) {
+    if (unit->bounds) {
         const glm::vec3 centre = glm::vec3(gt->m * glm::vec4(unit->bounds->center, 1.0f));
-        if (const auto d = water->height_above(e, centre)) {
+        if (const auto d = liquid::water_height(water, e, centre)) {
             const auto* band = w.get<ModelWaterBand>(e);
             const float radius = glm::length(glm::vec3(gt->m[0])) * glm::length(unit->bounds->half) +
                                  (band && band->v ? 1.0f : 0.0f);
@@ -82,14 +83,13 @@ void trace(const char* label, engine::Entity part) {
 void band_instances(engine::World& w, BandState& st) {
     auto* clips = w.res_mut_untracked<WaterClips>();
     if (!clips) return;
-    const auto* surfaces = w.res<WaterSurfaces>();
-    const WaterView* water = surfaces ? surfaces->view.get() : nullptr;
-    const bool under = water && water->camera_under();
+    const liquid::WaterInterleave water(w);
+    const bool under = water.eye_under();
     const float side = under ? -1.0f : 1.0f;
-    const uint64_t generation = water ? water->index_generation() : 0;
-    const bool full = !st.under || *st.under != under || st.index_generation != generation;
+    const engine::Tick index_tick = water.surfaces_tick();
+    const bool full = !st.under || *st.under != under || st.index_tick != index_tick;
     st.under = under;
-    st.index_generation = generation;
+    st.index_tick = index_tick;
 
     const uint64_t before = clips->version;
     std::vector<engine::Entity> units;

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "engine/ecs/entity.hpp"
+#include "engine/ecs/fwd.hpp"
 
 namespace engine {
 class World;
@@ -25,11 +26,11 @@ struct StraddleTwin {
 
 struct BandState {
     std::optional<bool> under;
-    std::optional<uint64_t> index_generation;
+    std::optional<engine::Tick> index_tick;  // the water index's change tick at the last run
 };
-// Once a frame, before the water-side classification: a full pass when the camera crossed the
-// surface or the water index changed, else only units that moved or changed; attached models copy
-// their unit's row.
+// Once a frame, after the submersion verdict and before the water-side classification: a full
+// pass when the camera crossed the surface or the water index changed, else only units that moved
+// or changed; attached models copy their unit's row.
 void band_instances(engine::World& w, BandState& st);
 
 // Arms a straddle twin for every part that straddles and has a far twin material, releases those

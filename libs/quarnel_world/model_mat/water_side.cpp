@@ -15,6 +15,7 @@
 #include "engine/scene/transform.hpp"
 #include "engine/scene/visibility.hpp"
 #include "quarnel_assets/trace.hpp"
+#include "quarnel_world/liquid/water_view.hpp"
 #include "quarnel_world/mesh_tag.hpp"
 #include "quarnel_world/model_mat/fade.hpp"
 #include "quarnel_world/model_mat/parked.hpp"
@@ -108,7 +109,7 @@ void trace_side(const char* label, engine::Entity e, glm::vec3 p) {
 
 struct Ctx {
     engine::World& w;
-    const WaterView* water;
+    const liquid::WaterInterleave& water;
     const WaterClips* clips;
     FarSideTwins& twins;
     MaterialStore& store;
@@ -164,7 +165,7 @@ void classify_part(Ctx& c, std::set<MaterialId>* seen, engine::Entity e) {
         }
         return;
     }
-    const auto h = c.water ? c.water->height_above(e, pos) : std::nullopt;
+    const auto h = liquid::water_height(c.water, e, pos);
     const bool above = !h || *h >= 0.0f;
     const bool should_far = above ? c.under : !c.under;
     if (should_far == far) return;
@@ -186,9 +187,8 @@ void classify_water_side(engine::World& w, ClassifyState& st) {
     auto* twins = w.res_mut_untracked<FarSideTwins>();
     auto* store = w.res_mut_untracked<MaterialStore>();
     if (!twins || !store) return;
-    const auto* surfaces = w.res<WaterSurfaces>();
-    const WaterView* water = surfaces ? surfaces->view.get() : nullptr;
-    const bool under = water && water->camera_under();
+    const liquid::WaterInterleave water(w);
+    const bool under = water.eye_under();
     const auto* clock = w.res<engine::FrameTime>();
     const float now = clock ? clock->elapsed_secs() : 0.0f;
 
@@ -204,11 +204,10 @@ void classify_water_side(engine::World& w, ClassifyState& st) {
         if (!st.sweep_at) st.sweep_at = now + 2.0f;
     }
 
-    const uint64_t generation = water ? water->index_generation() : 0;
-    const bool full = !st.under || *st.under != under || st.index_generation != generation ||
-                      (st.sweep_at && now >= *st.sweep_at);
+    const engine::Tick index_tick = water.surfaces_tick();
+    const bool full = !st.under || *st.under != under || st.index_tick != index_tick || (st.sweep_at && now >= *st.sweep_at);
     st.under = under;
-    st.index_generation = generation;
+    st.index_tick = index_tick;
 
     Ctx c{w, water, w.res<WaterClips>(), *twins, *store, under};
     if (full) {

@@ -14,6 +14,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/ecs/entity.hpp"
+#include "engine/ecs/fwd.hpp"
 #include "engine/ecs/messages.hpp"
 #include "quarnel_world/model_mat/material.hpp"
 
@@ -24,19 +25,6 @@ class World;
 namespace quarnel_world::model_mat {
 
 struct WaterClips;
-
-// What the water-side passes need of the liquids, until the liquid subsystem provides it: the
-// water index's generation, whether the camera is under water, and a point's height above the
-// nearest water surface (negative below; none without water there).
-struct WaterView {
-    virtual ~WaterView() = default;
-    virtual uint64_t index_generation() const = 0;
-    virtual bool camera_under() const = 0;
-    virtual std::optional<float> height_above(engine::Entity e, glm::vec3 p) const = 0;
-};
-struct WaterSurfaces {
-    std::shared_ptr<const WaterView> view;
-};
 
 struct AssetIdHash {
     size_t operator()(MaterialId id) const { return std::hash<uint64_t>{}(uint64_t(id.gen) << 32 | id.index); }
@@ -70,11 +58,12 @@ MaterialHandle far_resolved(const MaterialHandle& h, bool far, const FarSideTwin
 // once and put a fresh twin under the same id instead of stopping the program.
 void refresh_twin(FarSideTwins& twins, MaterialStore& store, MaterialId source);
 
-// Once a frame, in Update before the model visibility set.
+// Once a frame, in Update after the submersion verdict and before the model visibility set; the
+// water surfaces are the liquids' (water index, chunk records, the eye's verdict, units' rooms).
 struct ClassifyState {
     std::optional<bool> under;
     std::optional<float> sweep_at;
-    std::optional<uint64_t> index_generation;
+    std::optional<engine::Tick> index_tick;  // the water index's change tick at the last run
     engine::MessageCursor events, removed;  // material asset events, material removals
 };
 void classify_water_side(engine::World& w, ClassifyState& st);

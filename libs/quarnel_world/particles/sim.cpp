@@ -28,6 +28,7 @@
 #include "quarnel_world/lighting/interior/parts.hpp"
 #include "quarnel_world/liquid/query.hpp"
 #include "quarnel_world/liquid/spatial.hpp"
+#include "quarnel_world/liquid/water_view.hpp"
 #include "quarnel_world/model_mat/fade.hpp"
 #include "quarnel_world/particles/dumps.hpp"
 #include "quarnel_world/particles/emission.hpp"
@@ -75,29 +76,6 @@ bool sphere_in_frustum(const ec::Frustum& f, glm::vec3 c, float radius) {
         if (glm::dot(glm::vec3(p), c) + p.w + radius <= 0.0f) return false;
     }
     return true;
-}
-
-// The first entity up the parent chain (at most 8 steps) that stands in a WMO room: no entity,
-// in a room (its WMO), or in none.
-struct RoomOf {
-    bool given = false;
-    std::optional<Entity> wmo;
-};
-RoomOf room_of(const World& w, std::optional<Entity> entity) {
-    RoomOf r;
-    if (!entity) return r;
-    r.given = true;
-    Entity e = *entity;
-    for (int i = 0; i < 8 && w.alive(e); ++i) {
-        if (const auto* room = w.get<wmo_portal::interior::UnitWmoRoom>(e); room && room->room) {
-            r.wmo = room->room->instance;
-            return r;
-        }
-        const auto* parent = w.get<engine::ChildOf>(e);
-        if (!parent) break;
-        e = parent->parent;
-    }
-    return r;
 }
 
 void hide(World& w, Entity self, ParticleEmitter& e) {
@@ -162,39 +140,6 @@ bool room_admits(const World& w, const EmitterFade& fade) {
     return fade.room_admitted(w.get<wmo_portal::WmoPortalInstance>(fade.rooms->instance));
 }
 
-std::optional<float> water_height(const World& w, std::optional<Entity> entity, glm::vec3 point) {
-    const auto* index = w.res<liquid::WaterIndex>();
-    if (!index) return std::nullopt;
-    const float x = -point.z, y = -point.x;
-    const auto& candidates = index->over(x, y);
-    if (candidates.empty()) return std::nullopt;
-    const RoomOf room = room_of(w, entity);
-    std::optional<float> best;
-    for (Entity s : candidates) {
-        const auto* chunk = w.get<liquid::WaterChunkInfo>(s);
-        if (!chunk) continue;
-        if (chunk->pool) {
-            if (!room.given || point.y < chunk->pool->floor_z) continue;
-            if (room.wmo && chunk->pool->room.instance != *room.wmo) continue;
-        } else if (room.wmo) {
-            continue;
-        }
-        const auto h = chunk->surface_z_at(x, y);
-        if (!h) continue;
-        const float d = point.y - *h;
-        if (!best || std::fabs(d) < std::fabs(*best)) best = d;
-    }
-    return best;
-}
-
-bool far_side_of_water(const World& w, std::optional<Entity> entity, glm::vec3 point) {
-    const auto h = water_height(w, entity, point);
-    const bool point_under = h && *h < 0.0f;
-    const auto* u = w.res<liquid::Underwater>();
-    const bool eye_under = u && u->value != liquid::Submersion::Dry;
-    return point_under != eye_under;
-}
-
 void wire_child_emitters(World& w) {
     const auto* models = w.res<engine::Assets<quarnel_assets::m2::M2Model>>();
     if (!models) return;
@@ -251,20 +196,20 @@ void simulate_particles(World& w) {
     auto& memo = w.init_resource<SceneMemo>();
     const auto* windows = w.res<wmo_portal::ExteriorWindows>();
     const auto* claim = w.res<wmo_portal::CameraInteriorClaim>();
-    const auto* water = w.res<liquid::WaterIndex>();
-    const size_t water_cells = water ? water->cells.size() : 0;
+    const liquid::WaterInterleave water(w);
+    const engine::Tick water_tick = water.surfaces_tick();
     const bool portals_changed = !w.query<Entity, engine::Changed<wmo_portal::WmoPortalInstance>>().is_empty() ||
                                  !w.query<Entity, engine::Changed<liquid::WaterChunkInfo>>().is_empty();
     const bool scene_still = memo.camera == cam_global.m && memo.clip == clip && memo.far == scene.far &&
                              memo.windows == (windows ? std::optional(*windows) : std::nullopt) &&
                              memo.claim == (claim ? std::optional(*claim) : std::nullopt) &&
-                             memo.water_cells == water_cells && !portals_changed;
+                             memo.water_tick == water_tick && !portals_changed;
     memo.camera = cam_global.m;
     memo.clip = clip;
     memo.far = scene.far;
     memo.windows = windows ? std::optional(*windows) : std::nullopt;
     memo.claim = claim ? std::optional(*claim) : std::nullopt;
-    memo.water_cells = water_cells;
+    memo.water_tick = water_tick;
 
     // Diagnostics of this frame.
     const auto window = dumps::depth_window();
@@ -526,13 +471,11 @@ void simulate_particles(World& w) {
             bool far_side = false;
             if (anchor_matrix) {
                 const glm::vec3 c = glm::vec3(*anchor_matrix * glm::vec4(e.cloud_anchor.centre, 1.0f));
-                const auto h = water_height(w, e.anchor_entity, c);
+                const auto h = liquid::water_height(water, e.anchor_entity, c);
                 const bool above = !h || *h >= -(e.cloud_anchor.radius * glm::length(glm::vec3((*anchor_matrix)[0])));
-                const auto* u = w.res<liquid::Underwater>();
-                const bool eye_under = u && u->value != liquid::Submersion::Dry;
-                far_side = above == eye_under;
+                far_side = above == water.eye_under();
             } else {
-                far_side = far_side_of_water(w, e.anchor_entity, e.transform.translation);
+                far_side = liquid::far_side_of_water(water, e.anchor_entity, e.transform.translation);
             }
             if (far_side) {
                 water_offset = -40000.0f;

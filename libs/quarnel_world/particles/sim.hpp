@@ -1,5 +1,5 @@
 // The particle emitters' frame: child wiring, the simulation that steps, hides and draws every
-// emitter into the effect lane, the scene gates and water tests it shares with ribbons, and the
+// emitter into the effect lane, the scene gates it shares with ribbons, and the
 // plug-in that schedules them in the billboard placement set after the rig's world matrices.
 #pragma once
 
@@ -36,12 +36,6 @@ bool exterior_admitted(const EmitterFade& fade, const SceneFrame& scene);
 // The room admission with the portal instance looked up by entity (a gone instance refuses).
 bool room_admits(const engine::World& w, const EmitterFade& fade);
 
-// Signed height of `point` (engine frame) above the nearest water surface that applies to the
-// entity (see the liquid's index); none without a surface there.
-std::optional<float> water_height(const engine::World& w, std::optional<engine::Entity> entity, glm::vec3 point);
-// The point and the eye lie on opposite sides of the water (no height counts as above it).
-bool far_side_of_water(const engine::World& w, std::optional<engine::Entity> entity, glm::vec3 point);
-
 // Remembers what the simulation last saw of the scene, so that hidden emitters can be skipped
 // while nothing that could show them has changed.
 struct SceneMemo {
@@ -50,7 +44,7 @@ struct SceneMemo {
     float far = -1;
     std::optional<wmo_portal::ExteriorWindows> windows;
     std::optional<wmo_portal::CameraInteriorClaim> claim;
-    size_t water_cells = 0;
+    engine::Tick water_tick = 0;  // the water index as last seen
     uint32_t depth_frames = 0;
     float emit_dump_last = 0;
 };

@@ -14,7 +14,7 @@
 #include "quarnel_world/billboard.hpp"
 #include "quarnel_world/doodad_anim/mat_anim.hpp"
 #include "quarnel_world/lane/buffer.hpp"
-#include "quarnel_world/liquid/query.hpp"
+#include "quarnel_world/liquid/water_view.hpp"
 #include "quarnel_world/model_mat/fade.hpp"
 #include "quarnel_world/particles/sim.hpp"
 #include "quarnel_world/view.hpp"
@@ -94,8 +94,8 @@ void simulate_ribbons(World& w) {
     if (!lane_quads) return;
     const ride_frame::RideFrames rides{&w};
     const bool rides_off = ride_frame::disabled();
-    const auto* under = w.res<liquid::Underwater>();
-    const bool eye_under = under && under->value != liquid::Submersion::Dry;
+    const liquid::WaterInterleave water(w);
+    const bool eye_under = water.eye_under();
 
     std::vector<Entity> gone;
     for (auto [self, tm] : w.query<Entity, engine::Mut<RibbonTrail>>()) {
@@ -184,10 +184,10 @@ void simulate_ribbons(World& w) {
         const auto* og = t.owner && w.alive(*t.owner) ? w.get<engine::GlobalTransform>(*t.owner) : nullptr;
         if (og) {
             const glm::vec3 c3 = og->transform_point(glm::vec3(t.model_bounds));
-            const auto h = particles::water_height(w, probe, c3);
+            const auto h = liquid::water_height(water, probe, c3);
             under_water = h && *h < -(t.model_bounds.w * glm::length(glm::vec3(og->m[0])));
         } else {
-            const auto h = particles::water_height(w, probe, head);
+            const auto h = liquid::water_height(water, probe, head);
             under_water = h && *h < 0.0f;
         }
         lane::EffectDrawSpec spec;

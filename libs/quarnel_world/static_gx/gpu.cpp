@@ -1,6 +1,11 @@
 #include "quarnel_world/static_gx/gpu.hpp"
 
+#include <fmt/format.h>
+
+#include <algorithm>
 #include <cstring>
+
+#include <glm/gtc/matrix_inverse.hpp>
 
 namespace quarnel_world::static_gx {
 
@@ -19,7 +24,7 @@ const gpu::VertexLayout& gx_vertex_layout() {
 
 gpu::PipelineDesc static_gx_pipeline(const GxPipelineKey& key) {
     gpu::PipelineDesc d;
-    d.label = key.cutout ? "static_gx_cutout" : "static_gx";
+    d.label = fmt::format("static_gx c{} t{}", key.cutout ? 1 : 0, key.two_sided ? 1 : 0);
     d.vs.path = d.fs.path = std::string(kStaticShader);
     if (key.cutout) d.defs.push_back("GX_CUTOUT");
     d.vertex = {gx_vertex_layout()};
@@ -47,7 +52,33 @@ engine::Result<gpu::Buffer> filled(gpu::Device& device, const char* label, std::
 
 }  // namespace
 
-engine::Result<GxCellGpu> upload_cell(gpu::Device& device, const GxCellDraw& draw, std::span<const uint16_t> layers) {
+std::vector<uint8_t> view_block(const glm::mat4& world_from_view, const glm::mat4& clip_from_view, float mip_bias) {
+    std::vector<uint8_t> out(kViewBytes, 0);
+    const glm::mat4 block[2] = {glm::inverse(world_from_view), clip_from_view};
+    const glm::vec4 camera(glm::vec3(world_from_view[3]), mip_bias);
+    std::memcpy(out.data(), block, sizeof block);
+    std::memcpy(out.data() + sizeof block, &camera, sizeof camera);
+    return out;
+}
+
+engine::Result<std::optional<GxCellGpu>> assemble_region(gpu::Device& device, GxTexturePool& pool, const GxCellDraw& draw,
+                                                         const GxTextureLookup& lookup) {
+    // Every item's place in the pool first: a texture still loading defers the whole cell.
+    std::vector<GxLayer> at;
+    at.reserve(draw.items.size());
+    std::vector<TextureId> textures;
+    for (const auto& item : draw.items) {
+        GxTextureState state;
+        if (item.texture) state = lookup(*item.texture);
+        auto placed = pool.layer_for(device, item.texture, state.texture, state.source);
+        if (!placed) return std::unexpected(placed.error());
+        if (!*placed) return std::optional<GxCellGpu>{};
+        at.push_back(**placed);
+        if (item.texture && state.source != GxPoolLedger::Source::Failed &&
+            std::find(textures.begin(), textures.end(), *item.texture) == textures.end())
+            textures.push_back(*item.texture);
+    }
+
     GxCellGpu out;
     static const GxBakedMesh kEmpty;
     const GxBakedMesh& mesh = draw.mesh ? *draw.mesh : kEmpty;
@@ -55,7 +86,11 @@ engine::Result<GxCellGpu> upload_cell(gpu::Device& device, const GxCellDraw& dra
     if (!v) return std::unexpected(engine::Error(v.error()).context("static-gx vertices"));
     auto i = filled(device, "static_gx_indices", bytes(mesh.indices), gpu::Index);
     if (!i) return std::unexpected(engine::Error(i.error()).context("static-gx indices"));
+    std::vector<uint16_t> layers;
+    layers.reserve(at.size());
+    for (const auto& a : at) layers.push_back(a.layer);
     out.records = item_records(draw.items, layers, draw.item_mask);
+    // A storage block of no records cannot be bound: one masked record stands in.
     if (out.records.empty()) out.records.push_back(glm::uvec4(0, 0, 0, kRecMasked));
     auto r = filled(device, "static_gx_records", bytes(out.records), gpu::Storage);
     if (!r) return std::unexpected(engine::Error(r.error()).context("static-gx records"));
@@ -66,11 +101,39 @@ engine::Result<GxCellGpu> upload_cell(gpu::Device& device, const GxCellDraw& dra
     out.indices = std::move(*i);
     out.records_buffer = std::move(*r);
     out.cell_buffer = std::move(*c);
-    out.item_slots.assign(draw.items.size(), 0);
+    out.item_slots.reserve(at.size());
+    for (const auto& a : at) {
+        size_t slot = 0;
+        while (slot < out.slots.size() && out.slots[slot].first != a.cls) ++slot;
+        if (slot == out.slots.size()) out.slots.emplace_back(a.cls, gpu::BindGroup{});
+        out.item_slots.push_back(uint16_t(slot));
+    }
     out.runs = build_runs(draw.items, out.item_slots, draw.item_mask);
+    out.mesh_id = draw.mesh;
     out.mask_version = draw.mask_version;
     out.index_count = uint32_t(mesh.indices.size());
-    return out;
+    for (const auto& t : textures) pool.ledger.retain(t);
+    out.textures = std::move(textures);
+    return std::optional<GxCellGpu>{std::move(out)};
+}
+
+void bind_slots(GxCellGpu& cell, const GxTexturePool& pool, const GxSamplers& samplers) {
+    for (auto& [cls, group] : cell.slots) {
+        group.entries.clear();
+        group.entries.push_back({kCellBinding, gpu::BufferBinding{&cell.cell_buffer, gpu::URange{0, 16}, false, false}});
+        group.entries.push_back({kRecordsBinding, gpu::BufferBinding{&cell.records_buffer, gpu::URange{0, cell.records.size() * 16}, true, false}});
+        if (cls < pool.views.size()) {
+            group.entries.push_back({kRepeatUnit, &pool.views[cls]});
+            group.entries.push_back({kClampUnit, &pool.views[cls]});
+        }
+        if (samplers.repeat) group.entries.push_back({kRepeatUnit, samplers.repeat});
+        if (samplers.clamp) group.entries.push_back({kClampUnit, samplers.clamp});
+    }
+}
+
+void release_region(GxCellGpu& cell, GxTexturePool& pool) {
+    for (const auto& t : cell.textures) pool.ledger.release(t);
+    cell.textures.clear();
 }
 
 engine::Result<void> refresh_mask(gpu::Device& device, GxCellGpu& cell, const GxCellDraw& draw) {
@@ -82,12 +145,20 @@ engine::Result<void> refresh_mask(gpu::Device& device, GxCellGpu& cell, const Gx
     return {};
 }
 
-GxPoolKey GxPoolGpu::key_of(const gpu::Texture& t) {
+engine::Result<void> refresh_fog(gpu::Device& device, GxCellGpu& cell, const GxCellDraw& draw, std::span<const uint8_t> interior_fog) {
+    if (std::equal(interior_fog.begin(), interior_fog.end(), cell.fog_applied.begin(), cell.fog_applied.end())) return {};
+    apply_fog(cell.records, draw.items, interior_fog);
+    if (auto w = device.queue().write_buffer(cell.records_buffer, 0, bytes(cell.records)); !w) return w;
+    cell.fog_applied.assign(interior_fog.begin(), interior_fog.end());
+    return {};
+}
+
+GxPoolKey GxTexturePool::key_of(const gpu::Texture& t) {
     const auto& d = t.desc();
     return {uint32_t(d.fmt), d.w, d.h, 1, d.mips};
 }
 
-engine::Result<void> GxPoolGpu::ensure_class(gpu::Device& device, uint16_t cls) {
+engine::Result<void> GxTexturePool::ensure_class(gpu::Device& device, uint16_t cls) {
     if (cls < arrays.size()) return {};
     const auto& c = ledger.classes()[cls];
     gpu::TextureDesc d;
@@ -113,7 +184,7 @@ engine::Result<void> GxPoolGpu::ensure_class(gpu::Device& device, uint16_t cls) 
     return {};
 }
 
-engine::Result<std::optional<GxLayer>> GxPoolGpu::layer_for(gpu::Device& device, std::optional<TextureId> id,
+engine::Result<std::optional<GxLayer>> GxTexturePool::layer_for(gpu::Device& device, std::optional<TextureId> id,
                                                             const gpu::Texture* source, GxPoolLedger::Source state) {
     if (id && state == GxPoolLedger::Source::Ready && !source) state = GxPoolLedger::Source::Loading;
     const GxPoolKey key = source ? key_of(*source) : GxPoolKey{};
@@ -136,6 +207,12 @@ engine::Result<std::optional<GxLayer>> GxPoolGpu::layer_for(gpu::Device& device,
         }
     }
     return std::optional<GxLayer>{placed->at};
+}
+
+void GxTexturePool::clear() {
+    ledger.clear();
+    views.clear();
+    arrays.clear();
 }
 
 }  // namespace quarnel_world::static_gx

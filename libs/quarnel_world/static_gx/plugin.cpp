@@ -16,6 +16,7 @@
 #include "quarnel_world/static_gx/cull.hpp"
 #include "quarnel_world/static_gx/pick.hpp"
 #include "quarnel_world/static_gx/publish.hpp"
+#include "quarnel_world/static_gx/render.hpp"
 #include "quarnel_world/view.hpp"
 
 namespace quarnel_world::static_gx {
@@ -115,7 +116,6 @@ void StaticGxPlugin::build(engine::App& app) {
     engine::log::info(kLog, "static-gx: ARMED (default; WOW_STATIC_GX=0 opts out) — retained static-world pass");
     auto& w = app.world();
     if (!w.has_resource<StaticGx>()) w.init_resource<StaticGx>();
-    w.init_resource<GxWorld>();
     w.insert_resource(wmo_portal::pick::StaticPickSource{std::make_shared<StaticGxPick>(w.res<StaticGx>())});
     app.add_systems(engine::PostUpdate,
                     engine::group(engine::system("flush_static_gx", &flush_system),
@@ -125,7 +125,7 @@ void StaticGxPlugin::build(engine::App& app) {
                         .no_sync()
                         .after(engine::labels::TransformPropagate)
                         .after(engine::labels::CheckVisibility));
-    app.add_systems(engine::Update, engine::system("mark_world_camera", &mark_world_camera));
+    build_render_side(app);
 }
 
 }  // namespace quarnel_world::static_gx

@@ -102,7 +102,7 @@ TEST(RenderFadeSystem, AFarPartGetsTheTwinOfTheChosenMaterial) {
     auto& twins = *t.w().res_mut<mm::FarSideTwins>();
     const auto twin = mm::far_twin(twins, t.store(), blend);
     // Out of the water-side pass's way: no water, camera above, so nothing is far by its rules.
-    t.water->surface.reset();
+    t.water.drain();
     auto p = t.part(base, quarnel_world::mesh_tag::spawn_tag(0, 0.0f));
     t.w().insert(p, mm::FadeMaterials{base, blend, std::nullopt, std::nullopt});
     t.w().insert(p, mm::RenderFade::appear(0.0f));

@@ -108,7 +108,7 @@ TEST(WaterSide, FarPartsWearTwinsAndSwapOnADive) {
     EXPECT_TRUE(s.far(s.doodad));
     EXPECT_EQ(s.t.worn(s.doodad), s.blended) << "a prop's material is the visibility pass's to choose";
 
-    s.t.water->under = true;
+    s.t.water.dive(true);
     s.t.step();
     EXPECT_FALSE(s.far(s.below));
     EXPECT_EQ(s.t.worn(s.below), s.blended);
@@ -117,8 +117,7 @@ TEST(WaterSide, FarPartsWearTwinsAndSwapOnADive) {
     EXPECT_TRUE(s.far(s.on_surface));
     EXPECT_EQ(s.twins().near_of(twin->id()), s.blended.id());
 
-    s.t.water->surface.reset();  // no water anywhere: far only while under water
-    ++s.t.water->generation;
+    s.t.water.drain();  // no water anywhere: far only while under water
     s.t.step();
     EXPECT_TRUE(s.far(s.below));
 }
@@ -234,8 +233,11 @@ TEST(WaterBands, AUnitIsBandedAgainWhenItsRoomChanges) {
     auto row = [&] { return t.w().res<mm::WaterClips>()->row(7); };
     t.step();
     ASSERT_NE(row(), glm::vec2(0.0f));
-    // The water it stood in no longer counts for it (same index): nothing moved, nothing re-bands.
-    t.water->surface.reset();
+    // The water it stood in moves off (its record rewritten in place, the index as it was):
+    // nothing moved, nothing re-bands.
+    const std::vector<glm::vec3> dry_far{{900, 900, 0}, {901, 900, 0}, {900, 901, 0}, {901, 901, 0}};
+    *t.w().get_mut<liquid::WaterChunkInfo>(*t.water.chunk) =
+        liquid::WaterChunkInfo::make(std::nullopt, liquid::LiquidKind::Still, 2, 2, dry_far, {true});
     t.step();
     ASSERT_NE(row(), glm::vec2(0.0f));
     t.w().insert(unit, quarnel_world::wmo_portal::interior::UnitWmoRoom{});
@@ -276,7 +278,7 @@ TEST(WaterBands, UnitsBandWithHysteresisAndAttachedModelsCopyTheirRow) {
     t.w().get_mut<engine::GlobalTransform>(unit)->m = glm::translate(glm::mat4(1), glm::vec3(0, 0.5f, 0));
     t.step();
     EXPECT_EQ(row(7), glm::vec2(0.0f, 1.0f));
-    t.water->under = true;
+    t.water.dive(true);
     t.step();
     EXPECT_EQ(row(7), glm::vec2(0.0f, -1.0f)) << "a dive flips every banded row in one full pass";
     EXPECT_EQ(row(9), glm::vec2(0.0f, -1.0f));

@@ -21,7 +21,7 @@ struct VisScene {
     World t;
     mm::MaterialHandle opaque = t.material(engine::AlphaMode::Opaque), blend = t.material(engine::AlphaMode::Blend);
     VisScene() {
-        t.water->surface.reset();
+        t.water.drain();
         t.w().spawn(quarnel_world::view::WorldCamera{}, engine::GlobalTransform{});
     }
     engine::Entity part(mm::PartClass cls, glm::vec3 at, uint32_t word = 63) {
@@ -66,8 +66,7 @@ TEST(ModelVisibility, DistanceFadeOfProps) {
 
 TEST(ModelVisibility, AFadingPropBeyondTheWaterWearsTheTwinOfItsBlend) {
     VisScene s;
-    s.t.water->surface = 0.0f;
-    ++s.t.water->generation;
+    s.t.water.fill(0.0f);
     auto fading = s.prop(0.5f, {0, -2, -45.5f});
     auto near_full = s.prop(0.5f, {0, -2, -20.0f});
     for (int i = 0; i < 3; ++i) s.t.step();

@@ -14,6 +14,8 @@
 #include "engine/scene/hierarchy.hpp"
 #include "engine/scene/transform.hpp"
 #include "engine/scene/visibility.hpp"
+#include "quarnel_world/liquid/query.hpp"
+#include "quarnel_world/liquid/spatial.hpp"
 #include "quarnel_world/mesh_tag.hpp"
 #include "quarnel_world/model_mat/fade.hpp"
 #include "quarnel_world/model_mat/instance_tint.hpp"
@@ -25,18 +27,27 @@
 namespace model_mat_world {
 
 namespace mm = quarnel_world::model_mat;
+namespace liquid = quarnel_world::liquid;
 using Mat3d = engine::MeshMaterial3d<mm::ModelMaterial>;
 
-// Water at height `surface` everywhere (or nowhere), the camera above or below it.
-struct FlatWater final : mm::WaterView {
-    std::optional<float> surface = 0.0f;
-    bool under = false;
-    uint64_t generation = 1;
-    uint64_t index_generation() const override { return generation; }
-    bool camera_under() const override { return under; }
-    std::optional<float> height_above(engine::Entity, glm::vec3 p) const override {
-        if (!surface) return std::nullopt;
-        return p.y - *surface;
+// Liquid data as the liquid feature keeps it: one flat terrain-water surface a thousand yards wide
+// around the origin at engine height `y` (or none), indexed at the start of the next frame, and
+// the eye's verdict.
+struct Pond {
+    engine::World* w;
+    std::optional<engine::Entity> chunk;
+
+    void fill(float y) {
+        drain();
+        const std::vector<glm::vec3> corners{{-500, -500, y}, {500, -500, y}, {-500, 500, y}, {500, 500, y}};
+        chunk = w->spawn(liquid::WaterChunkInfo::make(std::nullopt, liquid::LiquidKind::Still, 2, 2, corners, {true}));
+    }
+    void drain() {
+        if (chunk) w->despawn(*chunk);
+        chunk.reset();
+    }
+    void dive(bool under) {
+        w->insert_resource(liquid::Underwater{under ? liquid::Submersion::Water : liquid::Submersion::Dry});
     }
 };
 
@@ -51,7 +62,10 @@ public:
         mm::model_render_plugin(app);
         mm::zfill_plugin(app);
         mm::straddle_plugin(app);
-        app.world().insert_resource(mm::WaterSurfaces{water});
+        app.world().init_resource<liquid::WaterIndex>();
+        app.world().init_resource<liquid::Underwater>();
+        liquid::add_maintain_water_index(app);
+        water.fill(0.0f);
     }
     ~World() { mm::parked::reset_for_tests(); }
 
@@ -82,7 +96,7 @@ public:
 
     engine::env::ScopedEnv env;
     engine::App app;
-    std::shared_ptr<FlatWater> water = std::make_shared<FlatWater>();
+    Pond water{&app.world(), std::nullopt};
 };
 
 }  // namespace model_mat_world

@@ -12,6 +12,7 @@
 #include "engine/scene/hierarchy.hpp"
 #include "engine/scene/transform.hpp"
 #include "engine/scene/visibility.hpp"
+#include "quarnel_world/liquid/query.hpp"
 #include "quarnel_world/mesh_tag.hpp"
 #include "quarnel_world/model_mat/batch.hpp"
 #include "quarnel_world/model_mat/fade.hpp"
@@ -23,15 +24,9 @@
 namespace {
 
 namespace mm = quarnel_world::model_mat;
+namespace liquid = quarnel_world::liquid;
 namespace tag = quarnel_world::mesh_tag;
 using Mat3d = engine::MeshMaterial3d<mm::ModelMaterial>;
-
-struct Water final : mm::WaterView {
-    bool under = false;
-    uint64_t index_generation() const override { return 1; }
-    bool camera_under() const override { return under; }
-    std::optional<float> height_above(engine::Entity, glm::vec3 p) const override { return p.y; }
-};
 
 class ScriptedWorld {
 public:
@@ -41,10 +36,15 @@ public:
         app.add_plugins(quarnel_world::world_plugins::WorldPlugins());
         app.insert_resource(engine::TimeUpdateStrategy::manual_duration(std::chrono::milliseconds(100)));
         app.insert_resource(mm::LightBinding{1});
-        app.insert_resource(mm::WaterSurfaces{water});
-        w().spawn(quarnel_world::view::WorldCamera{}, engine::Projection{}, engine::Transform{}, engine::GlobalTransform{});
+        // A lake of terrain water at engine height 0 around the origin, the camera 2 yd above it.
+        const std::vector<glm::vec3> corners{{-100, -100, 0}, {100, -100, 0}, {-100, 100, 0}, {100, 100, 0}};
+        w().spawn(liquid::WaterChunkInfo::make(std::nullopt, liquid::LiquidKind::Still, 2, 2, corners, {true}));
+        camera = w().spawn(quarnel_world::view::WorldCamera{}, engine::Projection{}, engine::Transform{glm::vec3(0, 2, 0)},
+                           engine::GlobalTransform{});
         app.update();
     }
+    // The camera to engine height `y`; the eye's verdict follows in the next frame's update.
+    void camera_to(float y) { w().get_mut<engine::Transform>(camera)->translation.y = y; }
     ~ScriptedWorld() { mm::parked::reset_for_tests(); }
     engine::World& w() { return app.world(); }
     float now() { return w().res<engine::FrameTime>()->elapsed_secs(); }
@@ -82,8 +82,8 @@ public:
     uint32_t alpha(engine::Entity e) { return w().get<engine::MeshTag>(e)->v & tag::kAlphaMask; }
 
     engine::env::ScopedEnv env{{"WOW_NO_FRAME_PACE", "1"}};
-    std::shared_ptr<Water> water = std::make_shared<Water>();
     engine::App app;
+    engine::Entity camera;
 };
 
 TEST(ModelMaterialRun, UnitsFadeInOnAppearanceAndOutOnDespawn) {
@@ -141,11 +141,12 @@ TEST(ModelMaterialRun, FarSideTwinsSwapAtTheWaterSurface) {
     EXPECT_FALSE(r.w().has<mm::FarSideOfWater>(parts[1])) << "opaque parts need no twin";
     EXPECT_EQ(r.w().get<Mat3d>(dry[0])->h, translucent);
 
-    r.water->under = true;  // the camera dives
+    r.camera_to(-2);  // the camera dives
     r.app.update();
+    ASSERT_EQ(r.w().res<liquid::Underwater>()->value, liquid::Submersion::Water);
     EXPECT_EQ(r.w().get<Mat3d>(parts[0])->h, translucent);
     EXPECT_EQ(r.w().get<Mat3d>(dry[0])->h, *r.w().res<mm::FarSideTwins>()->far_of(translucent));
-    r.water->under = false;
+    r.camera_to(2);
     r.app.update();
     EXPECT_EQ(r.w().get<Mat3d>(parts[0])->h, *r.w().res<mm::FarSideTwins>()->far_of(translucent));
     EXPECT_EQ(r.w().get<Mat3d>(dry[0])->h, translucent);

@@ -26,6 +26,7 @@
 #include "quarnel_world/lighting/interior/parts.hpp"
 #include "quarnel_world/liquid/query.hpp"
 #include "quarnel_world/liquid/spatial.hpp"
+#include "quarnel_world/liquid/water_view.hpp"
 #include "quarnel_world/wmo_portal/pick.hpp"
 #include "quarnel_world/wmo_portal/tracking.hpp"
 #include "quarnel_world/model_mat/material.hpp"
@@ -334,15 +335,15 @@ engine::Entity pond(engine::World& w) {
 TEST(ParticleWorld, WaterSideChoosesTheSortBias) {
     Scene s;
     engine::World& w = s.world();
-    EXPECT_FALSE(water_height(w, std::nullopt, {0, 7, -4}));  // no surface registered
+    EXPECT_FALSE(liquid::water_height(liquid::WaterInterleave(w), std::nullopt, {0, 7, -4}));  // no surface registered
     pond(w);
-    EXPECT_FLOAT_EQ(*water_height(w, std::nullopt, {0, 7, -4}), 2.0f);
-    EXPECT_FLOAT_EQ(*water_height(w, std::nullopt, {0, 4, -4}), -1.0f);
-    EXPECT_FALSE(water_height(w, std::nullopt, {0, 7, -40}));  // beyond the pond
+    EXPECT_FLOAT_EQ(*liquid::water_height(liquid::WaterInterleave(w), std::nullopt, {0, 7, -4}), 2.0f);
+    EXPECT_FLOAT_EQ(*liquid::water_height(liquid::WaterInterleave(w), std::nullopt, {0, 4, -4}), -1.0f);
+    EXPECT_FALSE(liquid::water_height(liquid::WaterInterleave(w), std::nullopt, {0, 7, -40}));  // beyond the pond
     // An entity in a building's room ignores the terrain water below it.
     const engine::Entity indoors = w.spawn(wmo_portal::interior::UnitWmoRoom{wmo_portal::WmoRoom{w.spawn(), 0}});
-    EXPECT_FALSE(water_height(w, indoors, {0, 7, -4}));
-    EXPECT_FALSE(far_side_of_water(w, std::nullopt, {0, 7, -4}));
+    EXPECT_FALSE(liquid::water_height(liquid::WaterInterleave(w), indoors, {0, 7, -4}));
+    EXPECT_FALSE(liquid::far_side_of_water(liquid::WaterInterleave(w), std::nullopt, {0, 7, -4}));
 
     // Seen from under the water, a cloud above it sorts behind the surface.
     w.insert_resource(liquid::Underwater{liquid::Submersion::Water});

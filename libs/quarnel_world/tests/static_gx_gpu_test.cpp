@@ -1,5 +1,6 @@
-// A baked cell drawn on the headless driver through its own buffers: the item record's mask bit
-// hides an item, and the draw runs leave masked items out.
+// Baked cells drawn on the headless driver into 16 x 16 targets through the pass's own pool, slot
+// bind groups, view group and variants, with a light buffer filled by hand: masked items, batch
+// order, wrap-mixed sampling, the cutout edge, fog, the far wall, and the pool's small-mip copies.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,12 +12,15 @@
 #include "quarnel_assets/materials/shaders.hpp"
 #include "quarnel_world/static_gx/bake.hpp"
 #include "quarnel_world/static_gx/gpu.hpp"
+#include "quarnel_world/static_gx/render.hpp"
 
 namespace gx = quarnel_world::static_gx;
 namespace gpu = engine::gpu;
 namespace mat = quarnel_assets::materials;
 
 namespace {
+
+constexpr uint32_t kSize = 16;
 
 struct GxGpuEnv {
     std::optional<engine::platform::Platform> platform;
@@ -48,114 +52,335 @@ GxGpuEnv& gpu_env() {
     return e;
 }
 
-// A screen-covering triangle at clip depth 0.5 once the view and projection are identities: the
-// game axes (x, y, z) land on engine (-y, z, -x).
-gx::GxItem cover(float grey) {
+// A screen-covering triangle at view depth 0.5 (the game's x axis is the engine's -z) in one
+// colour, with a constant UV.
+gx::GxItem cover(glm::vec4 colour, glm::vec2 uv = {0.5f, 0.5f}) {
     auto m = std::make_shared<gx::RenderSubmesh>();
-    m->positions = {{-0.5f, 1, -1}, {-0.5f, -3, -1}, {-0.5f, 1, 3}};
+    m->positions = {{0.5f, 1, -1}, {0.5f, -3, -1}, {0.5f, 1, 3}};
     m->normals = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
+    m->uvs.assign(3, {uv.x, uv.y});
     m->indices = {0, 1, 2};
-    if (grey < 1) m->colors.assign(3, {grey, grey, grey, 1});
+    m->colors.assign(3, {colour.r, colour.g, colour.b, colour.a});
     gx::GxItem i;
     i.geometry = m;
     i.unlit = true;
     i.fog_off = true;
+    i.two_sided = true;
     return i;
 }
+
+std::vector<glm::vec4> prefix_rows() { return std::vector<glm::vec4>(mat::light_row::prefix_rows, glm::vec4(0)); }
+
+// One GPU scene: light buffer, pool, variants for an RGBA8 target with depth, and the view group
+// of a camera at the origin whose projection maps view depth d to clip depth d.
+struct GxScene {
+    gpu::Device& device;
+    std::optional<mat::SharedLightBuffer> light;
+    gpu::PipelineCache cache;
+    gx::GxPipelines pipes;
+    gx::GxTexturePool pool;
+    std::optional<gpu::Buffer> view_buffer;
+    gpu::BindGroup view_group;
+    std::optional<gpu::Texture> target, depth;
+    std::optional<gpu::TextureView> target_view, depth_view;
+    std::map<gx::TextureId, gpu::Texture> sources;
+
+    explicit GxScene(gpu::Device& d)
+        : device(d), cache(d, [](std::string_view p) -> std::optional<std::string> {
+              if (auto t = mat::find_shader(p)) return std::string(*t);
+              return std::nullopt;
+          }) {}
+
+    std::string setup() {
+        auto l = mat::SharedLightBuffer::create(device);
+        if (!l) return l.error().to_string();
+        light.emplace(std::move(*l));
+        if (!set_prefix(prefix_rows())) return "light rows";
+        const auto [repeat, clamp] = gx::gx_sampler_descs({1, false});
+        pipes.repeat = device.sampler(repeat);
+        pipes.clamp = device.sampler(clamp);
+        gx::specialize_pipelines(pipes, cache, gpu::Format::RGBA8, 1);
+        cache.process();
+        for (const auto& [k, id] : pipes.pipelines)
+            if (!cache.get(id)) return cache.error(id);
+        glm::mat4 clip(1.0f);
+        clip[2][2] = -1.0f;  // view depth 0.5 (view z -0.5) lands at clip depth 0.5
+        const auto block = gx::view_block(glm::mat4(1.0f), clip, 0.0f);
+        auto vb = device.buffer("static_gx_view", block.size(), gpu::Uniform | gpu::CopyDst);
+        if (!vb) return vb.error().to_string();
+        view_buffer.emplace(std::move(*vb));
+        if (!device.queue().write_buffer(*view_buffer, 0, block)) return "view block";
+        view_group = gpu::BindGroup{{
+            gpu::BindEntry{gx::kViewBinding, gpu::BufferBinding{&*view_buffer, gpu::URange{0, gx::kViewBytes}, false, false}},
+            gpu::BindEntry{gx::kLightBinding, gpu::BufferBinding{&light->buffer(), gpu::URange{0, mat::kLightBufferBytes}, true, false}},
+        }};
+        auto t = device.texture({"static_gx_target", kSize, kSize, 1, 1, 1, gpu::Format::RGBA8, gpu::Sampled | gpu::Attachment | gpu::CopySrc});
+        auto z = device.texture({"static_gx_depth", kSize, kSize, 1, 1, 1, gpu::Format::Depth32F, gpu::Attachment});
+        if (!t || !z) return "targets";
+        target.emplace(std::move(*t));
+        depth.emplace(std::move(*z));
+        auto tv = device.view(*target);
+        auto zv = device.view(*depth);
+        if (!tv || !zv) return "target views";
+        target_view.emplace(std::move(*tv));
+        depth_view.emplace(std::move(*zv));
+        return {};
+    }
+
+    bool set_prefix(const std::vector<glm::vec4>& rows) {
+        return bool(light->write_rows(mat::LightRegion::Prefix, 0, rows));
+    }
+
+    // A 2 x 2 RGBA8 texture the lookup finds ready under `id`.
+    void add_texture(gx::TextureId id, std::array<uint32_t, 4> texels) {
+        std::vector<uint8_t> bytes(16);
+        std::memcpy(bytes.data(), texels.data(), 16);
+        const std::span<const uint8_t> level(bytes);
+        auto t = device.texture({"static_gx_source", 2, 2, 1, 1, 1, gpu::Format::RGBA8}, {&level, 1});
+        ASSERT_TRUE(t) << t.error().to_string();
+        sources.emplace(id, std::move(*t));
+    }
+    void add_solid(gx::TextureId id, uint32_t texel) { add_texture(id, {texel, texel, texel, texel}); }
+
+    std::optional<gx::GxCellGpu> assemble(const gx::GxCellDraw& draw) {
+        auto cell = gx::assemble_region(device, pool, draw, [&](gx::TextureId id) {
+            gx::GxTextureState s;
+            if (auto it = sources.find(id); it != sources.end()) {
+                s.texture = &it->second;
+                s.source = gx::GxPoolLedger::Source::Ready;
+            }
+            return s;
+        });
+        EXPECT_TRUE(cell) << cell.error().to_string();
+        if (!cell || !*cell) return std::nullopt;
+        return std::move(**cell);
+    }
+
+    // Draws the cells in order (each bound at its final place) and reads the centre pixel.
+    std::array<uint8_t, 4> shoot(std::vector<gx::GxCellGpu*> cells, std::vector<const std::vector<uint8_t>*> visible = {}) {
+        std::vector<gx::GxDrawRef> draws;
+        for (size_t i = 0; i < cells.size(); ++i) {
+            gx::bind_slots(*cells[i], pool, {&pipes.repeat, &pipes.clamp});
+            draws.push_back({cells[i], i < visible.size() ? visible[i] : nullptr});
+        }
+        std::map<std::pair<bool, bool>, const gpu::Pipeline*> ready;
+        for (const auto& [k, id] : pipes.pipelines) ready[k] = cache.get(id);
+        gpu::Encoder enc = device.encoder();
+        gpu::ColorAttachment ca{&*target_view, nullptr, glm::vec4(0, 0, 1, 1)};
+        auto pass = enc.begin_pass("static_gx", {&ca, 1}, gpu::DepthAttachment{&*depth_view, 0.0f, true});
+        EXPECT_TRUE(pass);
+        if (!pass) return {};
+        draw_calls = gx::record_draws(*pass, draws, ready, view_group);
+        enc.end_pass(*pass);
+        auto img = device.queue().read_texture(*target);
+        EXPECT_TRUE(img);
+        if (!img) return {};
+        const size_t at = 4 * (kSize * (kSize / 2) + kSize / 2);
+        return {(*img)[at], (*img)[at + 1], (*img)[at + 2], (*img)[at + 3]};
+    }
+    uint32_t draw_calls = 0;
+};
+
+gx::GxCellDraw baked(const std::vector<gx::GxItem>& items) {
+    gx::GxCellDraw d;
+    gx::bake_cell(d, items);
+    return d;
+}
+
+uint32_t rgba(uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255) { return r | g << 8 | b << 16 | uint32_t(a) << 24; }
+
+#define GX_SCENE(scene)                                         \
+    auto& env = gpu_env();                                      \
+    if (!env.device) QUARNEL_NO_GPU(env.error);                 \
+    GxScene scene(*env.device);                                 \
+    if (auto e = scene.setup(); !e.empty()) FAIL() << e;        \
+    (void)env.device->take_errors()
 
 }  // namespace
 
 TEST(StaticGxGpu, MaskedItemsAreHiddenByRecordAndByRun) {
-    auto& env = gpu_env();
-    if (!env.device) QUARNEL_NO_GPU(env.error);
-    gpu::Device& device = *env.device;
-    auto light = mat::SharedLightBuffer::create(device);
-    ASSERT_TRUE(light);
-    gpu::PipelineCache cache(device, [](std::string_view p) -> std::optional<std::string> {
-        if (auto t = mat::find_shader(p)) return std::string(*t);
-        return std::nullopt;
-    });
-    gx::GxPipelineKey key;
-    key.target = gpu::Format::RGBA8;
-    key.depth = false;
-    key.two_sided = true;
-    const auto id = cache.queue(gx::static_gx_pipeline(key));
-    cache.process();
-    ASSERT_NE(cache.get(id), nullptr) << cache.error(id);
-
-    // Item 0 white, item 1 half grey drawn after it (no depth test: the later draw wins).
-    const std::vector<gx::GxItem> items{cover(1.0f), cover(0.5f)};
-    gx::GxCellDraw draw;
-    gx::bake_cell(draw, items);
-    const std::vector<uint16_t> layers{0, 0};
-    auto cell = gx::upload_cell(device, draw, layers);
-    ASSERT_TRUE(cell) << cell.error().to_string();
-
-    glm::mat4 view[2] = {glm::mat4(1), glm::mat4(1)};
-    std::vector<uint8_t> view_bytes(sizeof(view) + 16, 0);
-    std::memcpy(view_bytes.data(), view, sizeof(view));
-    auto vu = device.buffer("static_gx_view", view_bytes.size(), gpu::Uniform | gpu::CopyDst);
-    ASSERT_TRUE(vu);
-    ASSERT_TRUE(device.queue().write_buffer(*vu, 0, view_bytes));
-    const uint8_t texel[4] = {255, 255, 255, 255};
-    const std::span<const uint8_t> level(texel, 4);
-    gpu::TextureDesc td{"static_gx_pool_array", 1, 1, 1, 1, 1, gpu::Format::RGBA8};
-    td.array = true;
-    auto tex = device.texture(td, {&level, 1});
-    ASSERT_TRUE(tex);
-    auto tex_view = device.view(*tex);
-    ASSERT_TRUE(tex_view);
-    gpu::Sampler clamp = device.sampler({});
-    gpu::SamplerDesc rd;
-    rd.u = rd.v = gpu::SamplerDesc::Repeat;
-    gpu::Sampler repeat = device.sampler(rd);
-    auto target = device.texture({"static_gx_target", 8, 8, 1, 1, 1, gpu::Format::RGBA8,
-                                  gpu::Sampled | gpu::Attachment | gpu::CopySrc});
-    ASSERT_TRUE(target);
-    auto target_view = device.view(*target);
-    ASSERT_TRUE(target_view);
-
-    auto shoot = [&](bool by_runs) -> int {
-        gpu::BindGroup group{{
-            gpu::BindEntry{gx::kViewBinding, gpu::BufferBinding{&*vu, gpu::URange{0, view_bytes.size()}, false, false}},
-            gpu::BindEntry{gx::kCellBinding, gpu::BufferBinding{&cell->cell_buffer, gpu::URange{0, 16}, false, false}},
-            gpu::BindEntry{gx::kLightBinding,
-                           gpu::BufferBinding{&light->buffer(), gpu::URange{0, mat::kLightBufferBytes}, true, false}},
-            gpu::BindEntry{gx::kRecordsBinding,
-                           gpu::BufferBinding{&cell->records_buffer, gpu::URange{0, cell->records.size() * 16}, true, false}},
-            gpu::BindEntry{gx::kRepeatUnit, &*tex_view},
-            gpu::BindEntry{gx::kRepeatUnit, &repeat},
-            gpu::BindEntry{gx::kClampUnit, &*tex_view},
-            gpu::BindEntry{gx::kClampUnit, &clamp},
-        }};
-        gpu::Encoder enc = device.encoder();
-        gpu::ColorAttachment ca{&*target_view, nullptr, glm::vec4(0, 0, 1, 1)};
-        auto pass = enc.begin_pass("static_gx_probe", {&ca, 1});
-        EXPECT_TRUE(pass);
-        if (!pass) return -1;
-        pass->set_pipeline(*cache.get(id));
-        pass->set_bind_group(0, group);
-        pass->set_vertex_buffer(0, cell->vertices);
-        pass->set_index_buffer(cell->indices, 0, true);
-        if (by_runs) {
-            for (const auto& r : cell->runs) pass->draw_indexed(r.index_end - r.index_start, r.index_start, 0);
-        } else {
-            pass->draw_indexed(cell->index_count, 0, 0);
-        }
-        enc.end_pass(*pass);
-        auto img = device.queue().read_texture(*target);
-        EXPECT_TRUE(img);
-        if (!img) return -1;
-        return (*img)[4 * (8 * 4 + 4)];
-    };
-    EXPECT_NEAR(shoot(false), 128, 2);
-
-    draw.item_mask[0] = 2;  // item 1 masked
-    ++draw.mask_version;
-    ASSERT_TRUE(gx::refresh_mask(device, *cell, draw));
-    EXPECT_NEAR(shoot(false), 255, 1);  // hidden by its record
+    GX_SCENE(s);
+    // Item 0 white, item 1 half grey at the same depth: the later item of the cell wins.
+    gx::GxCellDraw draw = baked({cover({1, 1, 1, 1}), cover({0.5f, 0.5f, 0.5f, 1})});
+    auto cell = s.assemble(draw);
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->slots.size(), 1u);  // both untextured: the one white class
     EXPECT_EQ(cell->runs.size(), 1u);
-    EXPECT_NEAR(shoot(true), 255, 1);
+    EXPECT_NEAR(s.shoot({&*cell})[0], 128, 2);
+
+    // Masked by its record alone: its vertices leave the depth range though a run covers them.
+    draw.item_mask[0] = 2;
+    cell->records[1].w |= gx::kRecMasked;
+    ASSERT_TRUE(s.device.queue().write_buffer(cell->records_buffer, 0,
+                                              {reinterpret_cast<const uint8_t*>(cell->records.data()), cell->records.size() * 16}));
+    EXPECT_NEAR(s.shoot({&*cell})[0], 255, 1);
+    // And through the mask version: records and runs follow.
+    ++draw.mask_version;
+    ASSERT_TRUE(gx::refresh_mask(s.device, *cell, draw));
+    EXPECT_EQ(cell->runs.size(), 1u);
+    EXPECT_EQ(cell->runs[0].index_end, 3u);
+    EXPECT_NEAR(s.shoot({&*cell})[0], 255, 1);
+    EXPECT_TRUE(s.device.take_errors().empty());
+}
+
+TEST(StaticGxGpu, HigherBatchOrderWinsCoplanarWhateverTheDrawOrder) {
+    GX_SCENE(s);
+    auto batch = [](uint16_t order, float grey) {
+        auto i = cover({grey, grey, grey, 1});
+        i.wmo = gx::GxWmoFacts{};
+        i.wmo->batch_order = order;
+        i.wmo->group = 0;
+        return i;
+    };
+    for (bool seven_first : {false, true}) {
+        SCOPED_TRACE(seven_first);
+        // Two cells, so the draw order is the caller's and not the bake's.
+        gx::GxCellDraw a = baked({batch(3, 0.25f)}), b = baked({batch(7, 0.75f)});
+        auto ca = s.assemble(a), cb = s.assemble(b);
+        ASSERT_TRUE(ca && cb);
+        const auto px = seven_first ? s.shoot({&*cb, &*ca}) : s.shoot({&*ca, &*cb});
+        EXPECT_NEAR(px[0], 191, 2);
+    }
+}
+
+TEST(StaticGxGpu, WrapBitsChooseTheSamplerAndTheHeldAxis) {
+    GX_SCENE(s);
+    // Texels: (0,0) red, (1,0) green, (0,1) blue, (1,1) white; sampled at (1.25, 1.25).
+    s.add_texture(gx::TextureId{7, 1}, {rgba(255, 0, 0), rgba(0, 255, 0), rgba(0, 0, 255), rgba(255, 255, 255)});
+    struct Case {
+        bool wrap_x, wrap_y;
+        std::array<uint8_t, 3> want;
+    };
+    for (const Case& c : {Case{true, true, {255, 0, 0}}, Case{false, false, {255, 255, 255}}, Case{true, false, {0, 0, 255}},
+                         Case{false, true, {0, 255, 0}}}) {
+        SCOPED_TRACE(testing::Message() << c.wrap_x << c.wrap_y);
+        auto item = cover({1, 1, 1, 1}, {1.25f, 1.25f});
+        item.texture = gx::TextureId{7, 1};
+        item.wrap_x = c.wrap_x;
+        item.wrap_y = c.wrap_y;
+        auto draw = baked({item});
+        auto cell = s.assemble(draw);
+        ASSERT_TRUE(cell);
+        const auto px = s.shoot({&*cell});
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(px[k], c.want[k], 2) << k;
+    }
+}
+
+TEST(StaticGxGpu, CutoutKeepsAlpha224AndDiscards223) {
+    GX_SCENE(s);
+    for (const auto& [alpha, drawn] : {std::pair{224, true}, std::pair{223, false}}) {
+        SCOPED_TRACE(alpha);
+        const gx::TextureId id{uint32_t(10 + alpha), 1};
+        s.add_solid(id, rgba(255, 255, 255, uint8_t(alpha)));
+        auto item = cover({1, 1, 1, 1});
+        item.texture = id;
+        item.cutout = true;
+        auto draw = baked({item});
+        auto cell = s.assemble(draw);
+        ASSERT_TRUE(cell);
+        ASSERT_EQ(cell->runs.size(), 1u);
+        EXPECT_EQ(cell->runs[0].cutout, 1);
+        const auto px = s.shoot({&*cell});
+        EXPECT_EQ(px[0], drawn ? 255 : 0);
+        EXPECT_EQ(px[2], 255);  // white when drawn, the blue clear when not
+    }
+}
+
+TEST(StaticGxGpu, FogAndTheFarWallByEyeDepth) {
+    GX_SCENE(s);
+    // Eye depth 0.5 everywhere; outdoor fog black over 0..1 (half), interior fog red over 0..1.
+    struct Case {
+        const char* name;
+        bool fog_off, interior_fog;
+        float wall;
+        std::optional<std::array<uint8_t, 3>> want;  // none: discarded (the clear shows)
+    };
+    for (const Case& c : {Case{"fogged", false, false, 0, std::array<uint8_t, 3>{128, 128, 128}},
+                         Case{"fog off", true, false, 0, std::array<uint8_t, 3>{255, 255, 255}},
+                         Case{"interior fog", false, true, 0, std::array<uint8_t, 3>{255, 128, 128}},
+                         Case{"inside the wall", false, false, 0.6f, std::array<uint8_t, 3>{128, 128, 128}},
+                         Case{"beyond the wall", false, false, 0.4f, std::nullopt}}) {
+        SCOPED_TRACE(c.name);
+        auto rows = prefix_rows();
+        rows[mat::light_row::fog_color] = {0, 0, 0, 1};
+        rows[mat::light_row::fog_params] = {0, 1, 0, c.wall};
+        rows[mat::light_row::wmo_fog_color] = {1, 0, 0, 1};
+        rows[mat::light_row::wmo_fog_params] = {0, 1, 0, 0};
+        ASSERT_TRUE(s.set_prefix(rows));
+        auto item = cover({1, 1, 1, 1});
+        item.fog_off = c.fog_off;
+        item.wmo = gx::GxWmoFacts{};
+        item.wmo->group = 0;
+        auto draw = baked({item});
+        auto cell = s.assemble(draw);
+        ASSERT_TRUE(cell);
+        const std::vector<uint8_t> fog{uint8_t(c.interior_fog ? 1 : 0)};
+        ASSERT_TRUE(gx::refresh_fog(s.device, *cell, draw, fog));
+        EXPECT_EQ(cell->records[0].w & gx::kRecInteriorFog, c.interior_fog ? gx::kRecInteriorFog : 0u);
+        const auto px = s.shoot({&*cell});
+        const std::array<uint8_t, 3> want = c.want.value_or(std::array<uint8_t, 3>{0, 0, 255});
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(px[k], want[k], 2) << k;
+    }
+}
+
+TEST(StaticGxGpu, SelectionSkipsHiddenGroupsAndRunsMergeIntoOneDrawPerSlot) {
+    GX_SCENE(s);
+    auto grouped = [](uint16_t group, float grey) {
+        auto i = cover({grey, grey, grey, 1});
+        i.wmo = gx::GxWmoFacts{};
+        i.wmo->group = group;
+        return i;
+    };
+    auto draw = baked({grouped(0, 0.25f), grouped(1, 0.75f)});
+    auto cell = s.assemble(draw);
+    ASSERT_TRUE(cell);
+    ASSERT_EQ(cell->runs.size(), 2u);  // two groups: two runs
+    const std::vector<uint8_t> none{0, 0}, second{0, 1}, first{1};
+    EXPECT_EQ(s.shoot({&*cell}, {&none})[2], 255);  // nothing drawn: the blue clear
+    EXPECT_EQ(s.draw_calls, 0u);
+    EXPECT_NEAR(s.shoot({&*cell}, {&second})[0], 191, 2);
+    EXPECT_EQ(s.draw_calls, 1u);
+    EXPECT_NEAR(s.shoot({&*cell}, {&first})[0], 64, 2);  // group 1 past the list's end: hidden
+    // A grid cell has no selection: every run is drawn.
+    s.shoot({&*cell});
+    EXPECT_EQ(s.draw_calls, 2u);
+
+    // Ungrouped items of one texture and variant are one run, one draw.
+    auto flat = baked({cover({1, 1, 1, 1}), cover({1, 1, 1, 1}), cover({1, 1, 1, 1})});
+    auto merged = s.assemble(flat);
+    ASSERT_TRUE(merged);
+    s.shoot({&*merged});
+    EXPECT_EQ(s.draw_calls, 1u);
+}
+
+TEST(StaticGxGpu, CellWaitsForItsTexturesAndSharesPoolLayers) {
+    GX_SCENE(s);
+    auto textured = [](uint32_t id) {
+        auto i = cover({1, 1, 1, 1});
+        i.texture = gx::TextureId{id, 1};
+        return i;
+    };
+    s.add_solid(gx::TextureId{1, 1}, rgba(255, 0, 0));
+    auto draw = baked({textured(1), textured(2)});
+    EXPECT_FALSE(s.assemble(draw));  // texture 2 not prepared yet
+    ASSERT_TRUE(s.pool.ledger.find(gx::TextureId{1, 1}));  // texture 1 already has its layer
+    s.add_solid(gx::TextureId{2, 1}, rgba(0, 255, 0));
+    auto cell = s.assemble(draw);
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->slots.size(), 1u);  // both 2 x 2 RGBA8: one class, two layers
+    EXPECT_EQ(cell->records[0].x, 0u);
+    EXPECT_EQ(cell->records[1].x, 1u);
+    // The cell going gives its layers back; the next texture of that size reuses one.
+    gx::release_region(*cell, s.pool);
+    EXPECT_EQ(s.pool.ledger.free_layers(), 2u);
+    s.add_solid(gx::TextureId{3, 1}, rgba(0, 0, 255));
+    auto again = s.assemble(baked({textured(3)}));
+    ASSERT_TRUE(again);
+    EXPECT_LT(again->records[0].x, 2u);
+    EXPECT_EQ(s.pool.arrays.size(), 1u);
+    const auto px = s.shoot({&*again});
+    EXPECT_EQ(px[2], 255);
+    EXPECT_EQ(px[0], 0);
 }
 
 TEST(StaticGxGpu, PoolCopiesSmallCompressedMipsAndFallsBackToWhite) {
@@ -176,7 +401,7 @@ TEST(StaticGxGpu, PoolCopiesSmallCompressedMipsAndFallsBackToWhite) {
     auto src = device.texture(td, spans);
     ASSERT_TRUE(src) << src.error().to_string();
 
-    gx::GxPoolGpu pool;
+    gx::GxTexturePool pool;
     using S = gx::GxPoolLedger::Source;
     auto waiting = pool.layer_for(device, gx::TextureId{1}, nullptr, S::Ready);
     ASSERT_TRUE(waiting);

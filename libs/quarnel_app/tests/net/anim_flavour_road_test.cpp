@@ -165,11 +165,6 @@ struct FlavourWorld {
                              if (!line) return;
                              if (const auto g = anim::gesture::select_gesture(line->chat_type, line->text, Globals{}))
                                  queue->push(line->sender, *g);
-                         })
-            // What the animation server events do with the emote message.
-            .net_handler(K::Emote, "t::emote_event",
-                         [](engine::In<SessionEvent> e, engine::MessageWriter<EmoteMessage> out) {
-                             if (const auto* m = e->get<quarnel_protocol::messages::Emote>()) out.write({*m});
                          });
         app.world().spawn(quarnel_world::view::WorldCamera{}, engine::Projection{}, engine::Transform{},
                           engine::GlobalTransform{});

@@ -1,9 +1,11 @@
 // The entity display end to end: a fake world server's update objects over loopback become units
 // drawn over the generated fixture installation — two creatures of one display share one display
 // built once, unknown and unloadable models stand as the red box, a bones corpse lies as its race's
-// skeleton in the death pose.
+// skeleton, skinned in the death pose.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <future>
 #include <thread>
@@ -31,7 +33,10 @@
 #include "quarnel_assets/mpq_source.hpp"
 #include "quarnel_protocol/tests/fake_servers.hpp"
 #include "quarnel_world/model_mat/material.hpp"
+#include "quarnel_world/mesh_tag.hpp"
 #include "quarnel_world/model_mat/parked.hpp"
+#include "quarnel_world/rig_anim/pose.hpp"
+#include "quarnel_world/rig_palette.hpp"
 #include "quarnel_world/view.hpp"
 #include "quarnel_world/world_plugins.hpp"
 #include "tests/fixtures/installation/installation.hpp"
@@ -221,10 +226,15 @@ TEST(EntitiesDisplayRoad, UnitsFromTheServerAreDrawnWithTheirDisplays) {
     const auto& skeleton = bones.models.at({2, 0});
     ASSERT_TRUE(skeleton.usable());
     EXPECT_EQ(w.get<ent::attach::AppliedDisplay>(corpse)->bones, (std::optional<std::pair<uint8_t, uint8_t>>{{2, 0}}));
+    // It is drawn skinned, through a palette slot of its own.
     const auto corpse_parts = t.parts(corpse);
     ASSERT_EQ(corpse_parts.size(), 1u);
-    const auto corpse_mesh = w.get<engine::Mesh3d>(corpse_parts[0])->h;
-    EXPECT_TRUE(corpse_mesh == (*skeleton.parts)[0].mesh || corpse_mesh == (*skeleton.parts)[0].skinned_mesh);
+    ASSERT_TRUE((*skeleton.parts)[0].skinned_mesh);
+    EXPECT_EQ(w.get<engine::Mesh3d>(corpse_parts[0])->h, *(*skeleton.parts)[0].skinned_mesh);
+    const auto* skin = w.get<quarnel_world::rig_palette::RigSkin>(corpse);
+    ASSERT_TRUE(skin);
+    EXPECT_EQ(quarnel_world::mesh_tag::rig_slot(w.get<engine::MeshTag>(corpse_parts[0])->v), skin->slot);
+    t.app.update();
     t.app.update();
     ASSERT_TRUE(w.has<ent::corpse::CorpsePosed>(corpse));
     const auto* clip = skeleton.animations->find(6);
@@ -232,6 +242,17 @@ TEST(EntitiesDisplayRoad, UnitsFromTheServerAreDrawnWithTheirDisplays) {
     const auto* playing = w.get<engine::AnimationPlayer>(corpse)->animation(clip->node);
     ASSERT_TRUE(playing);
     EXPECT_GE(playing->seek_time, clip->duration - 1e-3f);
+    // The clip's last frame reaches the skin: the bone has settled by its whole turn (about 0.087
+    // rad) in the pose and in the palette rows the mesh is drawn with, relative to the corpse.
+    const float settled = 2.0f * std::asin(0.0436f);
+    auto turn = [](const glm::mat3& r) { return std::acos(std::clamp((r[0][0] + r[1][1] + r[2][2] - 1.0f) / 2.0f, -1.0f, 1.0f)); };
+    const auto& pose = *w.get<quarnel_world::rig_anim::RigPose>(corpse);
+    ASSERT_EQ(pose.joint_count(), 1u);
+    EXPECT_NEAR(turn(glm::mat3_cast(pose.locals[0].rotation)), settled, 2e-3f);
+    const auto rows = w.res<quarnel_world::rig_palette::RigPalettes>()->world_palette(skin->slot, 1);
+    ASSERT_TRUE(rows && rows->size() == 1u);
+    const glm::mat3 host(w.get<engine::GlobalTransform>(corpse)->m);
+    EXPECT_NEAR(turn(glm::inverse(host) * glm::mat3((*rows)[0])), settled, 2e-3f);
 
     w.write(engine::AppExit::success());
     t.app.update();

@@ -1,0 +1,63 @@
+#include "quarnel_app/creature_anim/auto_attack.hpp"
+
+#include "engine/ecs/world.hpp"
+#include "quarnel_app/creature_anim/types.hpp"
+#include "quarnel_app/player/plugin.hpp"
+
+namespace quarnel_app::creature_anim {
+
+namespace {
+
+using quarnel_app::net::ClientCommand;
+using quarnel_app::net::ClientCommandKind;
+
+void drop_ranged(std::optional<engine::Entity> player, AutoRepeatActive& auto_repeat, engine::Commands& commands,
+                 quarnel_app::net::NetCommands& net) {
+    auto_repeat.running = false;
+    if (player) {
+        // A player gone by the time the commands apply is only warned about.
+        auto e = commands.entity(*player);
+        e.remove<AutoRepeatArmed>();
+        e.remove<RangedHold>();
+        e.remove<NockedAmmo>();
+        e.remove<NockLatch>();
+    }
+    (void)net.send(ClientCommand::make<ClientCommandKind::CancelAutoRepeat>());
+}
+
+}  // namespace
+
+void start_attack_local(std::optional<engine::Entity> player, uint64_t target, bool attacking, bool force,
+                        AutoRepeatActive& auto_repeat, engine::MessageWriter<SheathRequest>& sheaths,
+                        engine::Commands& commands, quarnel_app::net::NetCommands& net) {
+    commands.write(player::StandStateRequest{0});
+    if (force || !attacking) (void)net.send(ClientCommand::make<ClientCommandKind::AttackSwing>(target));
+    if (player) sheaths.write(SheathRequest{*player, 1, false});
+    if (auto_repeat.running) drop_ranged(player, auto_repeat, commands, net);
+}
+
+void stop_attack_local(bool attacking, QueuedMeleeSpell& queued, quarnel_app::net::NetCommands& net) {
+    if (!attacking) return;
+    (void)net.send(ClientCommand::make<ClientCommandKind::AttackStop>());
+    if (queued.spell) {
+        (void)net.send(ClientCommand::make<ClientCommandKind::CancelCast>(*queued.spell));
+        queued.spell.reset();
+    }
+}
+
+void toggle_attack_local(std::optional<engine::Entity> player, uint64_t target, bool attacking,
+                         QueuedMeleeSpell& queued, AutoRepeatActive& auto_repeat,
+                         engine::MessageWriter<SheathRequest>& sheaths, engine::Commands& commands,
+                         quarnel_app::net::NetCommands& net) {
+    if (!attacking)
+        start_attack_local(player, target, false, false, auto_repeat, sheaths, commands, net);
+    else
+        stop_attack_local(true, queued, net);
+}
+
+void cancel_auto_repeat_local(std::optional<engine::Entity> player, AutoRepeatActive& auto_repeat,
+                              engine::Commands& commands, quarnel_app::net::NetCommands& net) {
+    if (auto_repeat.running) drop_ranged(player, auto_repeat, commands, net);
+}
+
+}  // namespace quarnel_app::creature_anim

@@ -1,0 +1,29 @@
+// The world session's combat, emote and visual-kit events turned into the animation messages and
+// a few interface side effects. The handlers only write messages; the animation happens later in
+// the frame in the readers.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/app/app.hpp"
+#include "quarnel_app/net/handlers/registry.hpp"
+
+namespace quarnel_app::creature_anim::net {
+
+// What became of the local player's last swing request.
+struct SwingRefusalEdge {
+    enum class Kind : uint8_t { Landed, Refused, CombatCancelled };
+    Kind kind = Kind::Landed;
+    uint8_t refusal = 0;  // Refused: the server's refusal kind
+};
+// Interface error keys waiting for the error frame.
+struct UiErrorKeys {
+    std::vector<std::string> keys;
+    void push(std::string key) { keys.push_back(std::move(key)); }
+};
+
+void register_handlers(engine::App& app);
+
+}  // namespace quarnel_app::creature_anim::net

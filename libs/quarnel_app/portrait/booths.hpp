@@ -1,0 +1,18 @@
+// The per-window requests of the model panes that the entity display reads.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "engine/ecs/entity.hpp"
+
+namespace quarnel_app::portrait {
+
+// The stable window's model: the selected slot's pet.
+struct StableBooth {
+    std::optional<uint32_t> display;    // the creature display of the selected slot
+    std::optional<engine::Entity> pet;  // the live pet, when the selected slot is the active one
+    float facing = 0.61f;
+};
+
+}  // namespace quarnel_app::portrait

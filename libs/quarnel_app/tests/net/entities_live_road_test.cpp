@@ -1,0 +1,244 @@
+// Live display changes end to end over the fake world server and the generated installation: a
+// game object drawn as the lantern hut gets its set-0 props and the lantern's light; then the
+// server changes a creature's display and scale and the object's display, and the creature is
+// rebuilt and eased to its new size over two seconds while the object gets the other building's
+// props.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <future>
+#include <thread>
+#include <unistd.h>
+
+#include "engine/app/app.hpp"
+#include "engine/app/app_exit.hpp"
+#include "engine/app/default_plugins.hpp"
+#include "engine/assets/plugin.hpp"
+#include "engine/core/env.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/mesh.hpp"
+#include "engine/scene/hierarchy.hpp"
+#include "quarnel_app/entities/attach.hpp"
+#include "quarnel_app/entities/catalogs.hpp"
+#include "quarnel_app/entities/live_display.hpp"
+#include "quarnel_app/entities/messages.hpp"
+#include "quarnel_app/entities/plugin.hpp"
+#include "quarnel_app/entities/wmo_props.hpp"
+#include "quarnel_app/net/handlers/registry.hpp"
+#include "quarnel_app/net/plugin.hpp"
+#include "quarnel_app/net/state.hpp"
+#include "quarnel_app/net/types.hpp"
+#include "quarnel_assets/mpq_source.hpp"
+#include "quarnel_protocol/tests/fake_servers.hpp"
+#include "quarnel_world/lighting/global_light.hpp"
+#include "quarnel_world/model_mat/material.hpp"
+#include "quarnel_world/model_mat/parked.hpp"
+#include "quarnel_world/schedule.hpp"
+#include "quarnel_world/view.hpp"
+#include "quarnel_world/wmo_portal/pick.hpp"
+#include "quarnel_world/world_plugins.hpp"
+#include "tests/fixtures/installation/display_extras.hpp"
+#include "tests/fixtures/installation/installation.hpp"
+
+namespace {
+
+using namespace quarnel_app::net;
+using namespace std::chrono_literals;
+namespace ev = quarnel_protocol::events;
+namespace fx = quarnel_fixtures::world;
+namespace inst = quarnel_fixtures::installation;
+namespace ent = quarnel_app::entities;
+namespace mm = quarnel_world::model_mat;
+using K = ev::SessionEventKind;
+using ev::SessionEvent;
+
+constexpr uint64_t kWolf = 0xF130000123000011ull, kShip = 0xF110000042000012ull;
+
+struct LiveWorld {
+    std::filesystem::path folder = std::filesystem::temp_directory_path() / ("quarnel-live-" + std::to_string(::getpid()));
+    std::promise<quarnel_srp::SessionKey> key_promise;
+    std::shared_future<quarnel_srp::SessionKey> key = key_promise.get_future().share();
+    std::promise<void> change_promise;
+    std::shared_future<void> change = change_promise.get_future().share();
+    quarnel_protocol::testing::LogonAccount account{"acc", "pw"};
+    quarnel_protocol::testing::FakeLogonServer world{[this](std::unique_ptr<quarnel_protocol::testing::Peer>& peer,
+                                                            int) { return serve_world(*peer); }};
+    quarnel_protocol::testing::FakeLogonServer logon{[this](std::unique_ptr<quarnel_protocol::testing::Peer>& peer, int) {
+        const bool ok = account.serve(*peer, {{0, 0, "Test", fmt::format("127.0.0.1:{}", world.port()), 1.0f, 1, 1, 1}});
+        key_promise.set_value(account.key);
+        return ok && false;
+    }};
+    engine::App app;
+
+    bool serve_world(quarnel_protocol::testing::Peer& peer) {
+        quarnel_protocol::testing::WorldPeer s{peer, key.get(), {}, {}};
+        if (!s.handshake() || !s.expect(0x037)) return false;
+        s.send(0x03B, fx::char_enum({{.guid = 0x10, .name = "Ann", .race = 2}}));
+        if (!s.expect(0x03D)) return false;
+        fx::MovementPart living;
+        living.update_flags = 0x20 | 0x01;
+        auto at = [](float x, float y) {
+            fx::MovementPart still;
+            still.update_flags = 0x40;
+            still.living.x = x, still.living.y = y;
+            return still;
+        };
+        const uint32_t one = 0x3F800000, two = 0x40000000;  // scales 1.0 and 2.0
+        s.send(0x236, fx::Out{}.u32(0).vec3(5, 6, 7).f32(0.5f).bytes);
+        s.send(0x0A9, fx::UpdateObject{}
+                          .create(0x10, 4, living, {{0, 0x10}, {2, 0x19}, {4, one}, {34, 60}, {131, 49}})
+                          .create(kWolf, 3, at(1, 0), {{0, 1}, {2, 0x09}, {4, one}, {131, inst::kWolfDisplay}})
+                          .create(kShip, 5, at(20, 0), {{0, 6}, {2, 0x21}, {4, one}, {8, inst::kLanternHutGameObjectDisplay}})
+                          .body());
+        if (change.wait_for(30s) != std::future_status::ready) return false;
+        s.send(0x0A9, fx::UpdateObject{}
+                          .values(kWolf, {{4, two}, {131, inst::kMissingModelDisplay}})
+                          .values(kShip, {{8, inst::kHutGameObjectDisplay}})
+                          .body());
+        while (s.read().first < 0xFFFE) {
+        }
+        return false;
+    }
+
+    LiveWorld() {
+        EXPECT_TRUE(inst::write_installation(folder));
+        mm::parked::reset_for_tests();
+        EXPECT_TRUE(quarnel_assets::register_mpq_source(app, folder));
+        app.add_plugins(engine::default_plugins());
+        app.add_plugin(engine::AssetPlugin{});
+        quarnel_assets::register_asset_loaders(app);
+        app.add_plugins(quarnel_world::world_plugins::WorldPlugins());
+        NetPluginOptions options;
+        options.backend = [] {
+            quarnel_protocol::LogonOptions l;
+            l.read_timeout = 3s;
+            quarnel_protocol::world::session::SessionOptions s;
+            s.read_timeout = 3s;
+            s.operation_deadline = 3s;
+            return io::protocol_backend(l, s);
+        };
+        app.add_plugin(NetPlugin(true, std::move(options)));
+        app.add_plugin(ent::EntitiesPlugin{});
+        app.insert_resource(mm::LightBinding{1});
+        // In the world: the streaming stage builds the props' mesh forms and installs their colliders.
+        app.insert_resource(quarnel_world::schedule::WorldLive{true});
+        handlers::NetHandlerApp(app)
+            .net_handler(K::RealmList, "t::pick_realm",
+                         [](engine::In<SessionEvent>, engine::ResMut<RealmChoice> choice) {
+                             choice->tx.send(RealmRequest{RealmRequest::Kind::Name, "Test"});
+                         })
+            .net_handler(K::CharacterList, "t::pick_character", [](engine::In<SessionEvent> e, engine::ResMut<CharPick> pick) {
+                pick->tx.send(CharRequest{CharRequest::Kind::Login, e->get<ev::CharacterList>()->characters.at(0).guid, {}});
+            });
+        app.world().spawn(quarnel_world::view::WorldCamera{}, engine::Projection{}, engine::Transform{},
+                          engine::GlobalTransform{});
+    }
+    ~LiveWorld() {
+        try {
+            change_promise.set_value();
+        } catch (const std::future_error&) {
+        }
+        mm::parked::reset_for_tests();
+        std::filesystem::remove_all(folder);
+    }
+    engine::World& w() { return app.world(); }
+    std::optional<engine::Entity> unit(uint64_t guid) { return w().res<GuidIndex>()->find(guid); }
+    bool attached(uint64_t guid) {
+        auto e = unit(guid);
+        return e && w().has<ent::attach::VisualAttached>(*e);
+    }
+    // The props' drawn parts under the object (its own parts are the attach step's).
+    std::vector<std::string> prop_names(engine::Entity object) {
+        std::vector<std::string> out;
+        if (const auto* c = w().get<engine::Children>(object))
+            for (engine::Entity child : *c)
+                if (const auto* record = w().get<quarnel_world::wmo_portal::pick::WorldObject>(child);
+                    record && w().has<engine::Mesh3d>(child))
+                    out.push_back(record->path + " | " + record->detail);
+        return out;
+    }
+    size_t lights_under(engine::Entity object) {
+        size_t n = 0;
+        if (const auto* c = w().get<engine::Children>(object))
+            for (engine::Entity child : *c) n += w().has<quarnel_world::lighting::global_light::WorldPointLight>(child);
+        return n;
+    }
+    bool props_done(uint64_t guid) {
+        auto e = unit(guid);
+        return e && w().has<ent::wmo_props::WmoPropsResolved>(*e) && !w().has<ent::wmo_props::WmoProps>(*e);
+    }
+    template <class F>
+    bool frames_until(F done, std::chrono::milliseconds limit = 20s) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (!done() && std::chrono::steady_clock::now() < end) {
+            app.update();
+            std::this_thread::sleep_for(2ms);
+        }
+        return done();
+    }
+};
+
+TEST(EntitiesLiveRoad, DisplayAndScaleChangesRebuildAndEaseAndPropsFollowTheObject) {
+    engine::env::ScopedEnv env({});
+    LiveWorld t;
+    ASSERT_TRUE(t.world.ok() && t.logon.ok());
+    t.app.update();
+    t.w().res_mut<LoginSubmit>()->tx.send(
+        io::LoginRequest{"acc", "pw", fmt::format("127.0.0.1:{}", t.logon.port()), t.w().res<LoginAbandon>()->counter->load()});
+    ASSERT_TRUE(t.frames_until([&] { return t.attached(kWolf) && t.attached(kShip) && t.props_done(kShip); }));
+    engine::World& w = t.w();
+    const engine::Entity ship = *t.unit(kShip), wolf = *t.unit(kWolf);
+
+    // The lantern hut's set 0: the crate and the lantern, lit inside by the room's omni light; the
+    // lantern brings its point light.
+    auto names = t.prop_names(ship);
+    ASSERT_EQ(names.size(), inst::kLanternHutSet0Props);
+    for (const auto& n : names) EXPECT_NE(n.find("1 MOLR"), std::string::npos) << n;
+    EXPECT_EQ(t.lights_under(ship), 1u);
+
+    engine::MessageCursor swaps;
+    (void)w.add_message<ent::DisplaySwapped>().read(swaps);
+    size_t swapped = 0;
+    t.change_promise.set_value();
+    ASSERT_TRUE(t.frames_until([&] {
+        swapped += w.add_message<ent::DisplaySwapped>().read(swaps).size();
+        return w.has<ent::live_display::ScaleEase>(wolf);
+    }));
+    const auto eased_from = std::chrono::steady_clock::now();
+    EXPECT_EQ(w.get<NetEntity>(wolf)->scale, 2.0f);
+    ASSERT_TRUE(t.frames_until([&] {
+        swapped += w.add_message<ent::DisplaySwapped>().read(swaps).size();
+        return !w.has<ent::live_display::ScaleEase>(wolf);
+    }));
+    EXPECT_GE(std::chrono::steady_clock::now() - eased_from, 1900ms);
+    EXPECT_EQ(w.get<engine::Transform>(wolf)->scale, glm::vec3(2.0f));
+
+    // The creature was rebuilt from its new display (a missing model: the stand-in box).
+    ASSERT_TRUE(t.frames_until([&] {
+        swapped += w.add_message<ent::DisplaySwapped>().read(swaps).size();
+        return t.attached(kWolf) && t.attached(kShip) && t.props_done(kShip);
+    }));
+    EXPECT_EQ(swapped, 2u);
+    EXPECT_EQ(w.get<ent::attach::AppliedDisplay>(wolf)->display, std::optional<uint32_t>(inst::kMissingModelDisplay));
+    EXPECT_TRUE(w.get<ent::attach::AppliedDisplay>(wolf)->stand_in);
+
+    // The object now shows the first building: its set-0 props (two crates and the torch), none of
+    // the lantern hut's, and no lantern light.
+    names = t.prop_names(ship);
+    EXPECT_EQ(names.size(), 3u);
+    size_t torches = 0;
+    for (const auto& n : names) {
+        EXPECT_EQ(n.find("lantern"), std::string::npos) << n;
+        torches += n.find("torch") != std::string::npos;
+    }
+    EXPECT_EQ(torches, 1u);
+    EXPECT_EQ(t.lights_under(ship), 0u);
+
+    w.write(engine::AppExit::success());
+    t.app.update();
+    EXPECT_TRUE(w.res<NetRuntime>()->joined());
+    t.world.join();
+}
+
+}  // namespace
