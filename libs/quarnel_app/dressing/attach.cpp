@@ -25,6 +25,7 @@
 #include "quarnel_app/dressing/types.hpp"
 #include "quarnel_app/entities/catalogs.hpp"
 #include "quarnel_app/entities/corpse.hpp"
+#include "quarnel_app/entities/live_display.hpp"
 #include "quarnel_app/entities/selection.hpp"
 #include "quarnel_app/entities/skin_composite.hpp"
 #include "quarnel_app/net/objects.hpp"
@@ -177,8 +178,9 @@ bool attach_one(engine::World& w, engine::Commands& cmds, Resources& r, engine::
 
     auto tail = [&] {
         auto ec = cmds.entity(e);
-        if (ne.kind == EntityKind::Player || ne.kind == EntityKind::Unit)
-            ec.insert(AppliedMount{store ? store->fields.unit_mount_display_id() : 0});
+        // The rider is not seated yet: the mount re-seating at the end of the chain spawns the mount,
+        // seats the rig once the mount's visuals are attached and then records the mount id.
+        if (ne.kind == EntityKind::Player || ne.kind == EntityKind::Unit) ec.insert(AppliedMount{0});
         ec.insert(VisualAttached{}).insert(choice.applied).remove<Reattached>().remove<ShownRebuild>();
     };
 
@@ -355,11 +357,13 @@ bool attach_one(engine::World& w, engine::Commands& cmds, Resources& r, engine::
     if (fades) unit.insert(mm::UnitAppearFade::running(appear));
     else if (reattached) unit.remove<mm::UnitAppearFade>();
 
-    // 18: scale.
+    // 18: scale. It lives on the unit's transform only (the parts are never scaled by it); while the
+    // display refresh eases a scale change the transform carries the eased value and keeps it.
     engine::Transform placement;
     if (const auto* t = w.get<engine::Transform>(e)) placement = *t;
-    placement.scale = glm::vec3(ne.scale);
-    if (w.has<engine::Transform>(e)) {
+    const bool easing = w.has<entities::live_display::ScaleEase>(e);
+    if (!easing) placement.scale = glm::vec3(ne.scale);
+    if (!easing && w.has<engine::Transform>(e)) {
         engine::Transform t = *w.get<engine::Transform>(e);
         t.scale = glm::vec3(ne.scale);
         unit.insert(t);

@@ -16,6 +16,10 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/ecs/entity.hpp"
+#include "quarnel_app/entities/attach.hpp"
+#include "quarnel_app/entities/equipment/attach_types.hpp"
+#include "quarnel_app/entities/live_display.hpp"
+#include "quarnel_app/entities/mount.hpp"
 #include "quarnel_formats/characters/sections.hpp"
 
 namespace quarnel_app::dressing {
@@ -23,15 +27,13 @@ namespace quarnel_app::dressing {
 using quarnel_formats::characters::sections::GuildEmblem;
 
 // Put on a unit whose visuals were stripped to be built again; the attach step takes it off.
-struct Reattached {};
+using entities::attach::Reattached;
 // With Reattached when a starved rig is healed: the body texture is composited at once.
-struct ShownRebuild {};
+using entities::live_display::ShownRebuild;
 // Marks the stand-in box of a unit without a usable model.
 struct FallbackCube {};
 // The mount display id the unit was attached with (0 when not mounted).
-struct AppliedMount {
-    uint32_t display = 0;
-};
+using entities::mount::AppliedMount;
 
 // Which model of an item display is meant. Race and female only mean something for a helm.
 struct ItemModelKind {
@@ -102,16 +104,9 @@ struct HeldAttached {
     std::array<std::optional<engine::Entity>, kHeldSlots> roots{};
 };
 
-struct JointPoint {
-    uint16_t joint = 0;
-    glm::vec3 offset{0.0f};
-    bool operator==(const JointPoint&) const = default;
-};
 // The attachment points and event markers of a posed unit.
-struct BoneAttach {
-    std::unordered_map<uint16_t, JointPoint> attachments;
-    std::map<std::array<uint8_t, 4>, JointPoint> markers;
-};
+using entities::equipment::BoneAttach;
+using entities::equipment::JointPoint;
 
 // The upper-body turn spread over up to two spine joints. `base` is the pose's rotation before the
 // twist, `written` the rotation last put into the pose.
@@ -198,13 +193,11 @@ struct GlowAttached {
     std::vector<engine::Entity> effects;
 };
 
-// The unit's selection radius.
+// The unit's selection circle radius (targeting keeps it; the animation level of detail reads it).
 struct SelectionRadius {
-    float value = 0;
+    float radius = 0;
 };
-struct OverheadFallback {
-    float value = 0;
-};
+using entities::equipment::OverheadFallback;
 struct StandBoxHeight {
     float value = 0;
 };

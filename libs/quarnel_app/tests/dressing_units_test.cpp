@@ -204,7 +204,7 @@ TEST(DressAttach, ModelsAreDressedAndStamped) {
     ASSERT_TRUE(twist);
     EXPECT_TRUE(twist->joints[0].usable);
     EXPECT_FALSE(twist->joints[1].usable);
-    EXPECT_FLOAT_EQ(f.w.get<dr::SelectionRadius>(e)->value, 1.5f);
+    EXPECT_FLOAT_EQ(f.w.get<dr::SelectionRadius>(e)->radius, 1.5f);
     // Without an animation set the box is the parts' union.
     const auto* bound = f.w.get<dr::ModelBound>(e);
     ASSERT_TRUE(bound);
