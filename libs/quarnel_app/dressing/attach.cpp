@@ -38,6 +38,7 @@
 #include "quarnel_world/model_mat/batch.hpp"
 #include "quarnel_world/model_mat/fade.hpp"
 #include "quarnel_world/particles/emitter.hpp"
+#include "quarnel_world/rig_anim/compose_scratch.hpp"
 #include "quarnel_world/rig_anim/pose.hpp"
 #include "quarnel_world/rig_palette.hpp"
 #include "quarnel_world/wmo_portal/pick.hpp"
@@ -389,7 +390,22 @@ bool attach_one(engine::World& w, engine::Commands& cmds, Resources& r, engine::
     }
 
     // 21.
-    if (rig) unit.insert(std::move(rig->first));
+    if (rig) {
+        unit.insert(std::move(rig->first));
+        // The palette rows start at rest, so the first frame never draws the mesh collapsed onto zero
+        // rows before the pose has been composed.
+        if (rig->second != 0 && model->inverse_bindposes)
+            cmds.queue([e, ibp_handle = *model->inverse_bindposes](engine::World& w) {
+                const auto* pose = w.get<ra::RigPose>(e);
+                const auto* skin = w.get<quarnel_world::rig_palette::RigSkin>(e);
+                const auto* ibps = w.res<engine::Assets<engine::SkinnedMeshInverseBindposes>>();
+                const auto* ibp = ibps ? ibps->get(ibp_handle) : nullptr;
+                if (!pose || !skin || !ibp || !w.res<quarnel_world::rig_palette::RigPalettes>()) return;
+                const auto* g = w.get<engine::GlobalTransform>(e);
+                ra::seed_rig_rows(*pose, g ? *g : engine::GlobalTransform{}, *skin, ibp->matrices,
+                                  *w.res_mut<quarnel_world::rig_palette::RigPalettes>());
+            });
+    }
     tail();
     return true;
 }
