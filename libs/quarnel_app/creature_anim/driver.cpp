@@ -17,6 +17,7 @@
 #include "quarnel_app/creature_anim/base_mode.hpp"
 #include "quarnel_app/creature_anim/select.hpp"
 #include "quarnel_app/creature_anim/swing.hpp"
+#include "quarnel_app/dressing/sheath.hpp"
 #include "quarnel_app/names/names.hpp"
 #include "quarnel_app/net/io/writer.hpp"
 #include "quarnel_app/net/motion/facing.hpp"
@@ -166,6 +167,7 @@ void drive_animations(engine::World& w, engine::Local<DriveMemory> memory, engin
     if (!rng) return;
 
     uint32_t rows = 0, resting = 0;
+    std::vector<SheathSwapMessage> sheath_swaps;
     std::vector<std::array<float, 3>> path_buffer;
     std::vector<std::pair<uint16_t, bool>> list;
     for (auto [e, anims, player_mut, tr_mut, driver_mut] :
@@ -317,7 +319,15 @@ void drive_animations(engine::World& w, engine::Local<DriveMemory> memory, engin
                 d.sheath = want;
                 d.sheath_known = true;
                 if (self) send_sheath(w, want);
+                if (ceremony) {
+                    auto unit = commands.entity(e);
+                    dressing::start_sheath_ceremony(unit, d, player, anims, wielded, shown, want, data);
+                }
             }
+        }
+        {
+            auto unit = commands.entity(e);
+            dressing::advance_sheath_ceremony(unit, d, player, anims, wielded, d.sheath, data, sheath_swaps);
         }
         play::release_finished(d.lock, player, anims, data);
         // 14. Creatures that never show wounds.
@@ -493,6 +503,7 @@ void drive_animations(engine::World& w, engine::Local<DriveMemory> memory, engin
         }
     }
     // ---- phase 3 ----
+    for (const SheathSwapMessage& m : sheath_swaps) w.write(m);
     mem.rows = rows;
     mem.resting = resting;
     if (cost && rows > 0 && (++mem.cost_frames % 64) == 0)

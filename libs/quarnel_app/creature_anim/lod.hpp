@@ -12,6 +12,7 @@
 #include "engine/render/camera.hpp"
 #include "engine/scene/transform.hpp"
 #include "quarnel_app/creature_anim/driver.hpp"
+#include "quarnel_app/dressing/types.hpp"
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_world/doodad_anim/mod.hpp"
 #include "quarnel_world/rig_anim/pose.hpp"
@@ -21,10 +22,7 @@
 
 namespace quarnel_app::creature_anim {
 
-// The unit's selection circle radius (targeting keeps it).
-struct SelectionRadius {
-    float radius = 0;
-};
+using dressing::SelectionRadius;
 // A rig on a portrait stage; stages animate whatever the world camera sees.
 struct StageRig {};
 

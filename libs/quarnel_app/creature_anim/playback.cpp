@@ -3,7 +3,24 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/log.hpp"
 #include "quarnel_app/creature_anim/select.hpp"
+
+namespace quarnel_app::creature_anim {
+
+void load_anim_data(engine::Commands commands, engine::Option<engine::Res<quarnel_assets::WorldAssets>> assets) {
+    static const engine::log::Target kLog{"quarnel_app::creature_anim"};
+    if (!assets || !(*assets)->chain) return;
+    auto catalog = quarnel_formats::anim_data::load_anim_data_catalog(*(*assets)->chain);
+    if (!catalog) {
+        engine::log::warn(kLog, "anim: AnimationData failed to load: {}", catalog.error());
+        return;
+    }
+    engine::log::info(kLog, "anim: {} AnimationData policy rows", catalog->entries.size());
+    commands.insert_resource(AnimData{std::move(*catalog)});
+}
+
+}  // namespace quarnel_app::creature_anim
 
 namespace quarnel_app::creature_anim::driver::play {
 

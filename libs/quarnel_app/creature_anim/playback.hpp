@@ -7,9 +7,12 @@
 #include <utility>
 
 #include "engine/anim/player.hpp"
+#include "engine/ecs/commands.hpp"
+#include "engine/ecs/system_param.hpp"
 #include "quarnel_app/creature_anim/types.hpp"
 #include "quarnel_assets/anim_rng.hpp"
 #include "quarnel_assets/model/anims/anims.hpp"
+#include "quarnel_assets/world_assets.hpp"
 #include "quarnel_formats/creature_tables.hpp"
 
 namespace quarnel_app::creature_anim {
@@ -19,6 +22,10 @@ namespace quarnel_app::creature_anim {
 struct AnimData {
     quarnel_formats::anim_data::AnimDataCatalog catalog;
 };
+
+// Start-up: reads AnimationData.dbc through the world assets' archive chain into `AnimData`; on a
+// failure the table stays out (with a warning) and ids are taken as they stand.
+void load_anim_data(engine::Commands commands, engine::Option<engine::Res<quarnel_assets::WorldAssets>> assets);
 
 }  // namespace quarnel_app::creature_anim
 

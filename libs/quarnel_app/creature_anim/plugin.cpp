@@ -1,4 +1,5 @@
 #include "quarnel_app/creature_anim/plugin.hpp"
+#include "quarnel_app/creature_anim/playback.hpp"
 
 #include <vector>
 
@@ -135,6 +136,8 @@ void CreatureAnimPlugin::build(engine::App& app) {
     app.add_systems(engine::Startup,
                     engine::system("quarnel_app::creature_anim::blood::load_blood_tables", &blood::load_blood_tables)
                         .after(quarnel_assets::AssetSet));
+    app.add_systems(engine::Startup, engine::system("quarnel_app::creature_anim::load_anim_data", &load_anim_data)
+                                         .after(quarnel_assets::AssetSet));
     app.add_systems(engine::Startup, engine::system("quarnel_app::creature_anim::env_damage::load_env_damage_table",
                                                     &env_damage::load_env_damage_table)
                                          .after(quarnel_assets::AssetSet));

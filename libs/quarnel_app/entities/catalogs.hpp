@@ -129,7 +129,8 @@ struct CharCreate {
 };
 struct ItemDisplays {
     quarnel_formats::items::ItemDisplayCatalog catalog;
-    std::unordered_map<uint32_t, DisplayModel> models;
+    // By (display id << 32 | packed item model kind), see the dressing's item models.
+    std::unordered_map<uint64_t, DisplayModel> models;
 };
 struct ItemGlows {
     quarnel_formats::item_visuals::ItemVisualCatalog catalog;

@@ -14,9 +14,11 @@
 #include "engine/scene/hierarchy.hpp"
 #include "engine/scene/transform.hpp"
 #include "quarnel_app/creature_anim/types.hpp"
+#include "quarnel_app/dressing/types.hpp"
 #include "quarnel_app/entities/attach.hpp"
 #include "quarnel_app/entities/catalogs.hpp"
 #include "quarnel_app/entities/collision_height.hpp"
+#include "quarnel_app/entities/equipment/attach_types.hpp"
 #include "quarnel_app/entities/messages.hpp"
 #include "quarnel_app/entities/mount.hpp"
 #include "quarnel_app/entities/wmo_props.hpp"
@@ -78,6 +80,7 @@ void queue_rebuild(engine::Commands& commands, engine::Entity unit, bool starved
     auto ec = commands.entity(unit);
     ec.remove<attach::VisualAttached>()
         .remove<attach::AppliedDisplay>()
+        .remove<dressing::AppliedEquipment>()
         .remove<creature_anim::MountChild>()
         .remove<mount::AppliedMount>()
         .remove<engine::AnimationPlayer>()
@@ -89,6 +92,8 @@ void queue_rebuild(engine::Commands& commands, engine::Entity unit, bool starved
         .remove<net::motion::remote::BodyTwist>()
         .remove<quarnel_world::rig_anim::GlobalSeqDrive>()
         .remove<quarnel_world::rig_palette::RigSkin>()
+        .remove<equipment::BoneAttach>()
+        .remove<dressing::HeldAttached>()
         // The props of the old display are gone with the children; the new display's are looked up
         // again and the old ones still pending never spawn.
         .remove<wmo_props::WmoPropsResolved>()

@@ -7,6 +7,7 @@
 #include "engine/app/main_schedule.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/render/mesh.hpp"
+#include "quarnel_app/dressing/plugin.hpp"
 #include "quarnel_app/entities/attach.hpp"
 #include "quarnel_app/entities/catalogs.hpp"
 #include "quarnel_app/entities/collision_height.hpp"
@@ -82,7 +83,15 @@ void furnish_display_forms(engine::World& w) {
 engine::SystemConfigs step_system(std::string_view name) {
     static const std::map<std::string_view, void (*)(engine::World&)> built = {
         {"update_display_models", &selection::update_display_models},
-        {"attach_entity_visuals", &attach::attach_entity_visuals},
+        {"attach_entity_visuals", &dressing::attach_entity_visuals},
+        {"resolve_equipment", &dressing::resolve_equipment},
+        {"resolve_corpse_equipment", &dressing::resolve_corpse_equipment},
+        {"build_glue_preview", &dressing::build_glue_preview},
+        {"build_glue_pet", &dressing::build_glue_pet},
+        {"build_dressup_preview", &dressing::build_dressup_preview},
+        {"attach_held_items", &dressing::attach_held_items},
+        {"attach_item_glows", &dressing::attach_item_glows},
+        {"redress_player_looks", &dressing::redress_player_looks},
         {"pose_corpses", &corpse::pose_corpses},
         {"resolve_wmo_gameobject_props", &wmo_props::resolve_wmo_gameobject_props},
         {"spawn_wmo_gameobject_props", &wmo_props::spawn_wmo_gameobject_props},
@@ -133,6 +142,7 @@ void EntitiesPlugin::build(engine::App& app) {
     app.add_message<missile::MissileMiss>();
     app.add_message<dest_fx::GroundBurst>();
     app.add_message<DisplaySwapped>();
+    dressing::plugin(app);
 
     app.add_systems(engine::Startup,
                     engine::system("quarnel_app::entities::setup_entities", &setup_entities).after(quarnel_assets::AssetSet));

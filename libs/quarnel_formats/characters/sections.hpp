@@ -63,6 +63,7 @@ struct GuildEmblem {
     int32_t background_color = -1;
 
     [[nodiscard]] bool is_designed() const;
+    bool operator==(const GuildEmblem&) const = default;
 };
 
 enum class EmblemLayer : uint8_t { Background, Border, Emblem };

@@ -354,7 +354,7 @@ void extrapolate_remote_units(engine::World& world, engine::Local<RunawayWatch> 
         if (!(*world.get<engine::Transform>(e) == t)) *world.get_mut<engine::Transform>(e) = t;
         if (auto* twist = world.get<BodyTwist>(e)) {
             const float value = facing::wrap_pi(m.facing - x.display_yaw);
-            if (twist->twist != value) world.get_mut<BodyTwist>(e)->twist = value;
+            if (twist->yaw_gap != value) world.get_mut<BodyTwist>(e)->yaw_gap = value;
         }
         steps.emplace_back(e, x.facing_step);
     }

@@ -14,6 +14,7 @@
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "engine/scene/transform.hpp"
+#include "quarnel_app/dressing/types.hpp"
 #include "quarnel_app/net/motion/facing.hpp"
 #include "quarnel_app/net/motion/ground.hpp"
 #include "quarnel_app/net/motion/modes.hpp"
@@ -113,11 +114,9 @@ void drain_pending_moves(engine::Commands commands, engine::Option<engine::Res<e
                                        engine::Without<spline::Spline, ActiveMover>>
                              units);
 
-// The upper body's turn off the displayed yaw, so a strafing unit keeps looking along its facing
-// while its legs run sideways. The rig reads it.
-struct BodyTwist {
-    float twist = 0;
-};
+// The upper body's turn off the displayed yaw (its yaw gap), so a strafing unit keeps looking along
+// its facing while its legs run sideways. The body twist applies it to the rig.
+using dressing::BodyTwist;
 
 // WOW_REMOTE_FLAT: units are never stepped through collision. WOW_REMOTE_IDLE_GATE "0" or "off":
 // standing units are stepped too. Both read once.

@@ -47,6 +47,7 @@
 #include "quarnel_world/view.hpp"
 #include "quarnel_world/world_plugins.hpp"
 #include "tests/fixtures/installation/flavour_tables.hpp"
+#include "tests/fixtures/installation/dressing_rows.hpp"
 #include "tests/fixtures/installation/installation.hpp"
 
 
@@ -91,12 +92,15 @@ struct FightWorld {
         const fx::MovementPart living = road_test::living_at(0, 0);
         const auto at = road_test::still_at;
         const uint32_t one = 0x3F800000;  // scale 1.0
+        // Every wolf holds a one-handed sword in its main hand (class 2, subclass 7, worn as a
+        // one-hander, 13): the equipment resolution derives the driver's wielded state from it.
+        const uint32_t sword_display = inst::kSwordDisplay, sword_info = 2u | 7u << 8 | 13u << 24;
         s.send(0x236, fx::Out{}.u32(0).vec3(0, 0, 0).f32(0.0f).bytes);
         s.send(0x0A9, fx::UpdateObject{}
                           .create(kMe, 4, living, {{0, uint32_t(kMe)}, {2, 0x19}, {4, one}, {34, 60}, {131, 49}})
-                          .create(kAtk, 3, at(20, 0), {{0, 1}, {2, 0x09}, {4, one}, {131, inst::kWolfDisplay}})
-                          .create(kVic, 3, at(21, 0), {{0, 2}, {2, 0x09}, {4, one}, {131, inst::kWolfDisplay}})
-                          .create(kAway, 3, at(-40, 0), {{0, 3}, {2, 0x09}, {4, one}, {131, inst::kWolfDisplay}})
+                          .create(kAtk, 3, at(20, 0), {{0, 1}, {2, 0x09}, {4, one}, {37, sword_display}, {40, sword_info}, {131, inst::kWolfDisplay}})
+                          .create(kVic, 3, at(21, 0), {{0, 2}, {2, 0x09}, {4, one}, {37, sword_display}, {40, sword_info}, {131, inst::kWolfDisplay}})
+                          .create(kAway, 3, at(-40, 0), {{0, 3}, {2, 0x09}, {4, one}, {37, sword_display}, {40, sword_info}, {131, inst::kWolfDisplay}})
                           .body());
         // A parried swing.
         if (phase_go[0].wait_for(30s) != std::future_status::ready) return false;

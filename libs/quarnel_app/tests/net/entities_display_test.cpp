@@ -22,6 +22,7 @@
 #include "engine/render/material.hpp"
 #include "engine/render/mesh.hpp"
 #include "engine/scene/hierarchy.hpp"
+#include "quarnel_app/dressing/types.hpp"
 #include "quarnel_app/entities/attach.hpp"
 #include "quarnel_app/entities/catalogs.hpp"
 #include "quarnel_app/entities/corpse.hpp"
@@ -136,8 +137,12 @@ TEST(EntitiesDisplayRoad, UnitsFromTheServerAreDrawnWithTheirDisplays) {
     for (uint64_t g : {kWolfA, kWolfB}) {
         const auto parts = t.parts(t.unit(g));
         ASSERT_EQ(parts.size(), 1u);
-        EXPECT_EQ(w.get<engine::Mesh3d>(parts[0])->h, (*wolf.parts)[0].mesh);
-        EXPECT_EQ(w.get<engine::MeshMaterial3d<mm::ModelMaterial>>(parts[0])->h, (*wolf.parts)[0].material);
+        // Skinned on the unit's own skeleton when the part has a skinned form.
+        const auto mesh = w.get<engine::Mesh3d>(parts[0])->h;
+        EXPECT_TRUE(mesh == (*wolf.parts)[0].mesh || mesh == (*wolf.parts)[0].skinned_mesh);
+        // A fresh unit fades in: its part starts on the blended twin of its material.
+        const auto drawn = w.get<engine::MeshMaterial3d<mm::ModelMaterial>>(parts[0])->h;
+        EXPECT_TRUE(drawn == (*wolf.parts)[0].material || drawn == (*wolf.parts)[0].variants[3]);
         EXPECT_FALSE(w.get<ent::attach::AppliedDisplay>(t.unit(g))->stand_in);
     }
     // The skin came from the display's texture variation, in the model's folder.
@@ -159,7 +164,12 @@ TEST(EntitiesDisplayRoad, UnitsFromTheServerAreDrawnWithTheirDisplays) {
     ASSERT_TRUE(hut.usable());
     EXPECT_TRUE(hut.handle.wmo());
     EXPECT_TRUE(hut.collider);
-    EXPECT_EQ(t.parts(t.unit(kHut)).size(), hut.parts->size());
+    // Batches that share their materials are drawn merged: every batch is in exactly one part.
+    size_t drawn_batches = 0;
+    for (engine::Entity p : t.parts(t.unit(kHut)))
+        if (const auto* g = w.get<quarnel_app::dressing::DressedGroup>(p)) drawn_batches += g->indices->size();
+        else drawn_batches += w.has<quarnel_app::dressing::DressedPart>(p) ? 1 : 0;
+    EXPECT_EQ(drawn_batches, hut.parts->size());
 
     // The bones corpse: the orc's skeleton, posed dead and held on its last frame.
     const engine::Entity corpse = t.unit(kBones);

@@ -19,6 +19,7 @@
 #include "engine/render/camera.hpp"
 #include "engine/render/mesh.hpp"
 #include "engine/scene/hierarchy.hpp"
+#include "quarnel_app/dressing/types.hpp"
 #include "quarnel_app/entities/attach.hpp"
 #include "quarnel_app/entities/catalogs.hpp"
 #include "quarnel_app/entities/live_display.hpp"
@@ -114,7 +115,7 @@ struct LiveWorld {
         if (const auto* c = w().get<engine::Children>(object))
             for (engine::Entity child : *c)
                 if (const auto* record = w().get<quarnel_world::wmo_portal::pick::WorldObject>(child);
-                    record && w().has<engine::Mesh3d>(child))
+                    record && w().has<engine::Mesh3d>(child) && !w().has<quarnel_app::dressing::DressedPart>(child))
                     out.push_back(record->path + " | " + record->detail);
         return out;
     }

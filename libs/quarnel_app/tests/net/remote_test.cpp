@@ -214,7 +214,7 @@ TEST(RemoteUnits, BodyTwistRidersAndRunaways) {
                                      engine::Local<remote::RemoteTraceClock>(&traced));
     const float k = 1.0f - std::exp(-17.26f * 0.1f);
     EXPECT_NEAR(yaw_of(w.get<engine::Transform>(e)->rotation), std::numbers::pi_v<float> / 2 * k, 1e-4f);
-    EXPECT_NEAR(w.get<remote::BodyTwist>(e)->twist, -std::numbers::pi_v<float> / 2 * k, 1e-4f);
+    EXPECT_NEAR(w.get<remote::BodyTwist>(e)->yaw_gap, -std::numbers::pi_v<float> / 2 * k, 1e-4f);
 
     EXPECT_FALSE(remote::runaway_seconds(m, 2000));
     EXPECT_EQ(remote::runaway_seconds(m, 3500), std::optional<uint64_t>(3));

@@ -1,0 +1,483 @@
+#include "quarnel_app/dressing/attach.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <limits>
+
+#include "engine/anim/player.hpp"
+#include "engine/assets/server.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/time.hpp"
+#include "engine/ecs/command_queue.hpp"
+#include "engine/ecs/commands.hpp"
+#include "engine/ecs/world.hpp"
+#include "engine/render/material.hpp"
+#include "engine/render/mesh.hpp"
+#include "engine/scene/hierarchy.hpp"
+#include "engine/scene/transform.hpp"
+#include "engine/scene/visibility.hpp"
+#include "quarnel_app/creature_anim/types.hpp"
+#include "quarnel_app/dressing/char_skin.hpp"
+#include "quarnel_app/dressing/merged.hpp"
+#include "quarnel_app/dressing/parts.hpp"
+#include "quarnel_app/dressing/skeleton.hpp"
+#include "quarnel_app/dressing/types.hpp"
+#include "quarnel_app/entities/catalogs.hpp"
+#include "quarnel_app/entities/corpse.hpp"
+#include "quarnel_app/entities/live_display.hpp"
+#include "quarnel_app/entities/selection.hpp"
+#include "quarnel_app/entities/skin_composite.hpp"
+#include "quarnel_app/net/objects.hpp"
+#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/player/camera.hpp"
+#include "quarnel_world/doodad_anim/lanes.hpp"
+#include "quarnel_world/lighting/entity_shade/shade.hpp"
+#include "quarnel_world/lighting/interior/parts.hpp"
+#include "quarnel_world/mat_anim_table.hpp"
+#include "quarnel_world/model_mat/batch.hpp"
+#include "quarnel_world/model_mat/fade.hpp"
+#include "quarnel_world/particles/emitter.hpp"
+#include "quarnel_world/rig_anim/compose_scratch.hpp"
+#include "quarnel_world/rig_anim/pose.hpp"
+#include "quarnel_world/rig_palette.hpp"
+#include "quarnel_world/wmo_portal/pick.hpp"
+
+namespace quarnel_app::dressing {
+
+namespace {
+
+const engine::log::Target kLog{"quarnel_app::dressing"};
+using entities::display::DisplayModel;
+using net::EntityKind;
+namespace mm = quarnel_world::model_mat;
+namespace ra = quarnel_world::rig_anim;
+namespace pick = quarnel_world::wmo_portal::pick;
+
+std::string_view kind_name(EntityKind k) {
+    switch (k) {
+        case EntityKind::Player: return "Player";
+        case EntityKind::Unit: return "Unit";
+        case EntityKind::GameObject: return "GameObject";
+        case EntityKind::DynamicObject: return "DynamicObject";
+        case EntityKind::Corpse: return "Corpse";
+        default: return "Other";
+    }
+}
+
+std::string display_text(std::optional<uint32_t> id) { return id ? fmt::format("{}", *id) : std::string("(none)"); }
+
+// The display an entity shows: a model, none, or not decided yet (wait).
+struct Choice {
+    const DisplayModel* model = nullptr;
+    bool wait = false;
+    AppliedDisplay applied;
+};
+
+template <class Map, class Key>
+Choice from_map(const Map* map, const Key& key) {
+    Choice c;
+    if (!map) return c;
+    auto it = map->find(key);
+    // The display selection creates the entry earlier in the chain once the batch materials exist;
+    // until then the unit waits rather than settling for the box.
+    if (it == map->end() || it->second.pending()) {
+        c.wait = true;
+        return c;
+    }
+    c.model = &it->second;
+    return c;
+}
+
+Choice choose(const engine::World& w, const net::NetEntity& ne, const net::ObjectStore* store) {
+    Choice c;
+    c.applied.display = ne.display;
+    if (ne.kind == EntityKind::DynamicObject || ne.kind == EntityKind::Other) return c;
+    if (ne.kind == EntityKind::Corpse && store && store->fields.corpse_is_bones()) {
+        const auto look = store->fields.corpse_look();
+        if (!look) return c;
+        const std::pair<uint8_t, uint8_t> key{(*look)[0], uint8_t((*look)[1] != 0 ? 1 : 0)};
+        const auto* bones = w.res<entities::corpse::BonesModels>();
+        c = w.res<entities::CharCreate>() && bones ? from_map(&bones->models, key) : Choice{};
+        c.applied.display = ne.display;
+        c.applied.bones = key;
+        return c;
+    }
+    if (!ne.display) return c;
+    if (ne.kind == EntityKind::GameObject) {
+        const auto* go = w.res<entities::GameObjects>();
+        c = from_map(go ? &go->displays : nullptr, *ne.display);
+    } else {
+        const auto* cr = w.res<entities::Creatures>();
+        c = from_map(cr ? &cr->displays : nullptr, *ne.display);
+    }
+    c.applied.display = ne.display;
+    return c;
+}
+
+bool model_usable(const DisplayModel* m) { return m && !m->handle.none() && !m->load_failed && m->usable(); }
+
+std::optional<entities::forms::PartBounds> box_of(glm::vec3 lo, glm::vec3 hi) {
+    if (!(hi.x > lo.x && hi.y > lo.y && hi.z > lo.z)) return std::nullopt;
+    return entities::forms::PartBounds{(lo + hi) * 0.5f, (hi - lo) * 0.5f};
+}
+
+// The first clip of the stand animation whose joints move.
+const quarnel_assets::model::anims::AnimClip* moving_stand_clip(const quarnel_assets::model::anims::ModelAnimations& a) {
+    const uint16_t stand = a.stand_id();
+    for (const auto& c : a.clips)
+        if (c.animation_id == stand && c.moves) return &c;
+    return nullptr;
+}
+
+void spawn_cube(engine::Commands& cmds, const entities::CubeAssets& cubes, engine::Entity unit, EntityKind kind,
+                std::optional<uint32_t> display) {
+    const bool player = kind == EntityKind::Player;
+    engine::Transform t;
+    t.translation = glm::vec3(0, player ? 1.0f : 2.0f, 0);
+    const glm::vec3 half = player ? glm::vec3(0.4f, 1.0f, 0.4f) : glm::vec3(1.0f, 2.0f, 1.0f);
+    auto ec = cmds.spawn(t, engine::GlobalTransform{}, engine::Visibility::Inherited, engine::InheritedVisibility{},
+                         engine::ViewVisibility{}, engine::Mesh3d{player ? cubes.slim : cubes.tall},
+                         engine::MeshMaterial3d<engine::StandardMaterial>{player ? cubes.cyan : cubes.red},
+                         engine::Aabb{glm::vec3(0.0f), half},
+                         pick::WorldObject{std::string(kind_name(kind)) + " (no model)", "", display.value_or(0), 2},
+                         pick::CreaturePickPart{}, pick::PickBox{}, FallbackCube{}, entities::attach::AttachedPart{});
+    engine::set_parent(ec, unit);
+}
+
+struct Resources {
+    const entities::CubeAssets* cubes;
+    const entities::ItemDisplays* items;
+    const entities::SkinSections* sections;
+    const entities::Characters* characters;
+    entities::skin_composite::SkinComposites* composites;
+    engine::AssetServer* server;
+    engine::Assets<engine::Image>* images;
+    engine::Assets<engine::Mesh>* meshes;
+    MergedFormsCache* merged;
+    quarnel_world::rig_palette::RigPalettes* palettes;
+    std::optional<mm::M2BatchMaterials> materials;
+    MaterialResources mat;
+    engine::TaskPool* pool;
+    float now = 0;
+};
+
+// Attaches one entity; false when it is left for a later frame (nothing queued then).
+bool attach_one(engine::World& w, engine::Commands& cmds, Resources& r, engine::Entity e) {
+    const auto& ne = *w.get<net::NetEntity>(e);
+    const auto* store = w.get<net::ObjectStore>(e);
+    const auto* arrival = w.get<entities::selection::Arrival>(e);
+    const float appear = arrival ? arrival->seconds : r.now;
+    const bool reattached = w.has<Reattached>(e);
+    const auto* equipment = w.get<Equipment>(e);
+    if (ne.kind == EntityKind::Player && !(equipment && equipment->complete)) return false;
+    if (ne.kind == EntityKind::Corpse && !equipment) return false;
+
+    Choice choice = choose(w, ne, store);
+    if (choice.wait) return false;
+    const DisplayModel* model = model_usable(choice.model) ? choice.model : nullptr;
+
+    auto tail = [&] {
+        auto ec = cmds.entity(e);
+        // The rider is not seated yet: the mount re-seating at the end of the chain spawns the mount,
+        // seats the rig once the mount's visuals are attached and then records the mount id.
+        if (ne.kind == EntityKind::Player || ne.kind == EntityKind::Unit) ec.insert(AppliedMount{0});
+        ec.insert(VisualAttached{}).insert(choice.applied).remove<Reattached>().remove<ShownRebuild>();
+    };
+
+    if (!model) {
+        switch (ne.kind) {
+            case EntityKind::Player:
+            case EntityKind::Unit:
+                spawn_cube(cmds, *r.cubes, e, ne.kind, ne.display);
+                choice.applied.stand_in = true;
+                cmds.entity(e).insert(ModelBound{
+                    engine::Aabb{glm::vec3(0, ne.kind == EntityKind::Player ? 1.0f : 2.0f, 0),
+                                 ne.kind == EntityKind::Player ? glm::vec3(0.4f, 1.0f, 0.4f) : glm::vec3(1, 2, 1)}});
+                break;
+            case EntityKind::GameObject:
+                engine::log::debug(kLog, "gameobject (display {}) has no usable model — not rendering",
+                                   display_text(ne.display));
+                break;
+            case EntityKind::Corpse:
+                engine::log::debug(kLog, "corpse (display {}) has no usable model — not rendering",
+                                   display_text(ne.display));
+                break;
+            default: break;
+        }
+        tail();
+        return true;
+    }
+
+    // 5–6: the worn set and the look.
+    const WornEquip worn = resolve_worn_equip(ne, equipment, model);
+    const auto look = resolve_char_look(ne, model, store);
+    std::optional<engine::Handle<engine::Image>> atlas;
+    if (look) {
+        const auto key = skin_key(*look, worn.body, worn.emblem, worn.tabard_preview);
+        SkinInputs in{r.sections, r.items ? &r.items->catalog : nullptr, r.composites, r.server, r.images, r.pool};
+        if (w.has<ShownRebuild>(e)) {
+            atlas = forced_body_atlas(*look, key, in);
+        } else {
+            const Atlas a = body_atlas(*look, key, in);
+            if (a.state == Atlas::State::Pending) return false;
+            atlas = a.image;
+        }
+    }
+
+    // 7: no mount seating here; a unit no longer mounted loses its old mount entity.
+    if (const auto* mc = w.get<creature_anim::MountChild>(e);
+        mc && (!store || store->fields.unit_mount_display_id() == 0)) {
+        if (w.alive(mc->mount)) {
+            auto m = cmds.entity(mc->mount);
+            engine::despawn_recursive(m);
+        }
+        cmds.entity(e).remove<creature_anim::MountChild>();
+    }
+
+    // 8–10.
+    auto unit = cmds.entity(e);
+    if (!w.has<quarnel_world::lighting::entity_shade::GroundShade>(e))
+        unit.insert(quarnel_world::lighting::entity_shade::GroundShade{});
+    unit.insert(quarnel_world::lighting::interior::BodyBakeCenter{model->body_center});
+    if (ne.kind == EntityKind::GameObject) unit.insert(quarnel_world::lighting::interior::ContainmentAttach{});
+    else unit.remove<quarnel_world::lighting::interior::ContainmentAttach>();
+    const uint8_t flags = ne.kind == EntityKind::GameObject ? 3 : 2;
+    ObjectDescription object{display_label(model->handle), fmt::format("emitters: {}", model->emitters.size()),
+                             ne.display.value_or(0), flags};
+    bool go_static = true;
+    if (ne.kind == EntityKind::GameObject)
+        go_static = static_gameobject_type(store ? std::optional(store->fields.gameobject_type_id()) : std::nullopt);
+
+    // 11: the skeleton instance.
+    const auto* anims = model->animations ? &*model->animations : nullptr;
+    const bool joints = !model->pivots.empty();
+    bool want_rig = false;
+    switch (ne.kind) {
+        case EntityKind::Player:
+        case EntityKind::Unit: want_rig = joints; break;
+        case EntityKind::GameObject:
+            if (joints && anims) {
+                const bool clip_moves = std::any_of(anims->clips.begin(), anims->clips.end(),
+                                                    [](const auto& c) { return c.moves; });
+                want_rig = moving_stand_clip(*anims) || !anims->global_bones.empty() || (clip_moves && !go_static);
+            }
+            break;
+        case EntityKind::Corpse: want_rig = joints && anims; break;
+        default: break;
+    }
+    const bool any_skinned =
+        std::any_of(model->parts->begin(), model->parts->end(), [](const auto& p) { return p.skinned_mesh.has_value(); });
+    std::optional<std::pair<ra::RigPose, uint16_t>> rig;
+    if (want_rig) rig = setup_skinned_instance(cmds, r.palettes, e, e, *model, any_skinned);
+
+    // 12: animation components.
+    if (anims) {
+        engine::AnimationPlayer player;
+        if (ne.kind == EntityKind::GameObject)
+            if (const auto* idle = anims->idle_clip()) {
+                auto& a = player.play(idle->node);
+                if (idle->flag == 1) a.repeat_forever();
+            }
+        unit.insert(std::move(player)).insert(engine::AnimationGraphHandle{anims->graph}).insert(*anims);
+        if (ne.kind == EntityKind::Player || ne.kind == EntityKind::Unit) {
+            unit.insert(engine::AnimationTransitions{}).insert(creature_anim::AnimDriver{}).remove<ra::AnimParked>();
+        } else if (ne.kind == EntityKind::Corpse) {
+            unit.insert(engine::AnimationTransitions{}).remove<ra::AnimParked>();
+        } else if (!go_static) {
+            unit.insert(engine::AnimationTransitions{});
+        }
+    }
+
+    // 13: attachment points and the twist.
+    if (rig) {
+        BoneAttach bones;
+        for (const auto& a : model->attachments) bones.attachments[a.id] = JointPoint{a.joint, a.offset};
+        for (const auto& m : model->markers) bones.markers.try_emplace(m.identifier, JointPoint{m.joint, m.offset});
+        unit.insert(std::move(bones));
+        BodyTwist twist;
+        const std::optional<uint16_t> tj[2] = {model->key_joint, model->head_joint};
+        bool usable = false;
+        for (size_t k = 0; k < 2; ++k) {
+            twist.joints[k].usable = tj[k] && *tj[k] < model->pivots.size();
+            twist.joints[k].index = tj[k].value_or(0);
+            usable = usable || twist.joints[k].usable;
+        }
+        if (usable) unit.insert(twist);
+    }
+
+    // 14: geosets and skin materials.
+    std::optional<quarnel_formats::characters::geosets::VisibleGeosets> visible;
+    CharSkinMaterials skins;
+    if (look) {
+        const auto eg = equip_geosets(r.items ? &r.items->catalog : nullptr, worn.body, worn.cape, worn.helm,
+                                      worn.tabard_preview);
+        if (r.characters)
+            visible = r.characters->geosets.visible_geosets(look->race, look->gender, look->hair_style,
+                                                            look->facial_hair, eg);
+        if (r.server)
+            skins = build_char_skin_materials(*look, atlas, worn.cape, r.items ? &r.items->catalog : nullptr,
+                                              r.sections, *model->parts, *r.server,
+                                              r.materials ? &*r.materials : nullptr);
+    }
+
+    // 15.
+    if (auto b = model_bound(*model)) unit.insert(*b);
+
+    // 16: anchors of the camera-facing cards.
+    SpawnContext ctx;
+    ctx.unit = e;
+    ctx.skins = &skins;
+    ctx.object = object;
+    ctx.fade_from = reattached ? std::nullopt : std::optional(appear);
+    ctx.body_center = model->body_center;
+    ctx.now = r.now;
+    ctx.rig_slot = rig ? rig->second : 0;
+    ctx.skeleton = rig.has_value();
+    ctx.kind_flags = flags;
+    if (anims)
+        if (const auto* stand = moving_stand_clip(*anims)) ctx.stand_bound = box_of(stand->box_min, stand->box_max);
+    if (rig)
+        for (const auto& p : *model->parts) {
+            if (!p.billboard || (visible && !visible->contains(p.geoset))) continue;
+            if (auto a = rig->first.anchor_for(cmds, e, p.billboard->bone)) ctx.anchors[p.billboard->bone] = *a;
+        }
+
+    // 17: the part groups.
+    auto groups = guard_groups(form_groups(*model->parts, visible ? &*visible : nullptr), *model->parts, &skins);
+    bool fades = false;
+    for (const BodyGroup& g : groups) {
+        MergedForms forms = r.merged && r.meshes ? r.merged->forms(*model->parts, g.indices, *r.meshes)
+                                                 : MergedForms{(*model->parts)[g.first()].bounds,
+                                                               (*model->parts)[g.first()].mesh,
+                                                               (*model->parts)[g.first()].skinned_mesh,
+                                                               (*model->parts)[g.first()].batch.submesh};
+        const EntityPart part = group_part(*model->parts, g.indices, std::move(forms));
+        fades = spawn_group(cmds, part, g.indices, ctx, r.mat) || fades;
+    }
+    if (fades) unit.insert(mm::UnitAppearFade::running(appear));
+    else if (reattached) unit.remove<mm::UnitAppearFade>();
+
+    // 18: scale. It lives on the unit's transform only (the parts are never scaled by it); while the
+    // display refresh eases a scale change the transform carries the eased value and keeps it.
+    engine::Transform placement;
+    if (const auto* t = w.get<engine::Transform>(e)) placement = *t;
+    const bool easing = w.has<entities::live_display::ScaleEase>(e);
+    if (!easing) placement.scale = glm::vec3(ne.scale);
+    if (!easing && w.has<engine::Transform>(e)) {
+        engine::Transform t = *w.get<engine::Transform>(e);
+        t.scale = glm::vec3(ne.scale);
+        unit.insert(t);
+    }
+
+    // 19: stamps.
+    if (ne.kind == EntityKind::Player && equipment) unit.insert(AppliedEquipment{*equipment});
+    unit.insert(player::camera::CameraPivot{model->camera_pivot[0], model->camera_pivot[1]})
+        .insert(OverheadFallback{model->overhead_fallback})
+        .insert(StandBoxHeight{model->stand_box_height})
+        .insert(SelectionRadius{model->selection_radius});
+
+    // 20: emitters, on their joint's anchor when the unit has a skeleton.
+    for (const auto& em : model->emitters) {
+        quarnel_world::particles::JointBinding binding;
+        binding.model_entity = e;
+        if (rig)
+            if (auto a = rig->first.anchor_for(cmds, e, em.anchor_bone)) {
+                binding.joint = *a;
+                binding.anchor_entity = *a;
+            }
+        quarnel_world::particles::spawn_emitter(cmds, em, placement, binding, {std::nullopt, e});
+    }
+
+    // 21.
+    if (rig) {
+        unit.insert(std::move(rig->first));
+        // The palette rows start at rest, so the first frame never draws the mesh collapsed onto zero
+        // rows before the pose has been composed.
+        if (rig->second != 0 && model->inverse_bindposes)
+            cmds.queue([e, ibp_handle = *model->inverse_bindposes](engine::World& w) {
+                const auto* pose = w.get<ra::RigPose>(e);
+                const auto* skin = w.get<quarnel_world::rig_palette::RigSkin>(e);
+                const auto* ibps = w.res<engine::Assets<engine::SkinnedMeshInverseBindposes>>();
+                const auto* ibp = ibps ? ibps->get(ibp_handle) : nullptr;
+                if (!pose || !skin || !ibp || !w.res<quarnel_world::rig_palette::RigPalettes>()) return;
+                const auto* g = w.get<engine::GlobalTransform>(e);
+                ra::seed_rig_rows(*pose, g ? *g : engine::GlobalTransform{}, *skin, ibp->matrices,
+                                  *w.res_mut<quarnel_world::rig_palette::RigPalettes>());
+            });
+    }
+    tail();
+    return true;
+}
+
+}  // namespace
+
+std::optional<ModelBound> model_bound(const DisplayModel& model) {
+    if (model.animations)
+        if (const auto* idle = model.animations->idle_clip())
+            if (auto b = box_of(idle->box_min, idle->box_max))
+                return ModelBound{engine::Aabb{b->center, b->half_extents}};
+    if (!model.parts) return std::nullopt;
+    glm::vec3 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
+    bool any = false;
+    for (const auto& p : *model.parts) {
+        if (!p.bounds) continue;
+        lo = glm::min(lo, p.bounds->center - p.bounds->half_extents);
+        hi = glm::max(hi, p.bounds->center + p.bounds->half_extents);
+        any = true;
+    }
+    if (!any) return std::nullopt;
+    return ModelBound{engine::Aabb{(lo + hi) * 0.5f, (hi - lo) * 0.5f}};
+}
+
+bool static_gameobject_type(std::optional<uint32_t> type) {
+    if (!type || *type > 30) return true;
+    switch (*type) {
+        case 4:
+        case 5:
+        case 7:
+        case 11:
+        case 13:
+        case 14:
+        case 15:
+        case 20:
+        case 21:
+        case 22:
+        case 25: return true;
+        default: return false;
+    }
+}
+
+void attach_entity_visuals(engine::World& w) {
+    Resources r{};
+    r.cubes = w.res<entities::CubeAssets>();
+    if (!r.cubes) return;
+    std::vector<engine::Entity> work;
+    for (auto [e] : w.query<engine::Entity, engine::With<net::NetEntity>,
+                            engine::Without<VisualAttached, net::DespawnFade, mm::DespawnFade>>())
+        work.push_back(e);
+    if (work.empty()) return;
+    const auto* time = w.res<engine::FrameTime>();
+    r.now = time ? time->elapsed_secs() : 0.0f;
+    r.items = w.res<entities::ItemDisplays>();
+    r.sections = w.res<entities::SkinSections>();
+    r.characters = w.res<entities::Characters>();
+    r.composites = w.res_mut_untracked<entities::skin_composite::SkinComposites>();
+    r.server = w.res_mut_untracked<engine::AssetServer>();
+    r.images = w.res_mut_untracked<engine::Assets<engine::Image>>();
+    r.meshes = w.res_mut_untracked<engine::Assets<engine::Mesh>>();
+    r.merged = w.res_mut_untracked<MergedFormsCache>();
+    r.palettes = w.res_mut_untracked<quarnel_world::rig_palette::RigPalettes>();
+    r.materials = mm::M2BatchMaterials::of(w);
+    r.mat = MaterialResources{w.res_mut_untracked<quarnel_world::doodad_anim::UvAnimMaterials>(),
+                              w.res_mut_untracked<quarnel_world::doodad_anim::TintAnimMaterials>(),
+                              w.res_mut_untracked<quarnel_world::mat_anim_table::MatAnimTable>(),
+                              w.res_mut_untracked<mm::MaterialStore>()};
+    r.pool = skin_pool(w);
+    engine::CommandQueue queue;
+    engine::Commands cmds(w, queue);
+    for (engine::Entity e : work) attach_one(w, cmds, r, e);
+    queue.apply(w);
+}
+
+}  // namespace quarnel_app::dressing

@@ -1,0 +1,132 @@
+#include "quarnel_app/dressing/glows.hpp"
+
+#include "engine/assets/server.hpp"
+#include "engine/core/log.hpp"
+#include "engine/ecs/query.hpp"
+#include "engine/ecs/world.hpp"
+#include "engine/render/mesh.hpp"
+#include "engine/scene/hierarchy.hpp"
+#include "engine/scene/transform.hpp"
+#include "engine/scene/visibility.hpp"
+#include "quarnel_app/dressing/item_models.hpp"
+#include "quarnel_app/dressing/types.hpp"
+#include "quarnel_app/entities/catalogs.hpp"
+#include "quarnel_assets/paths.hpp"
+#include "quarnel_world/model_mat/fade.hpp"
+#include "quarnel_world/model_mat/material.hpp"
+
+namespace quarnel_app::dressing {
+
+namespace {
+const engine::log::Target kLog{"quarnel_app::dressing"};
+namespace mm = quarnel_world::model_mat;
+}  // namespace
+
+uint32_t effective_visual(const quarnel_formats::item_visuals::ItemVisualCatalog& catalog,
+                          const quarnel_formats::item_visuals::EnchantCatalog* enchants, uint32_t base,
+                          std::span<const uint32_t> enchantments) {
+    if (catalog.effects(base)) return base;
+    if (!enchants) return 0;
+    for (uint32_t e : enchantments)
+        if (auto v = enchants->visual(e)) return *v;
+    return 0;
+}
+
+uint32_t effective_visual(const quarnel_formats::item_visuals::ItemVisualCatalog& catalog, uint32_t base) {
+    return catalog.effects(base) ? base : 0;
+}
+
+void ensure_glow_models(entities::ItemGlows& glows, uint32_t visual, engine::AssetServer& server) {
+    const auto* paths = glows.catalog.effects(visual);
+    if (!paths) return;
+    for (const auto& p : *paths) {
+        if (!p || glows.models.contains(*p)) continue;
+        entities::display::DisplayModel d = entities::display::empty_shell();
+        d.handle.h = server.load<entities::display::M2Model>(quarnel_assets::m2_url(*p));
+        glows.models.emplace(*p, std::move(d));
+    }
+}
+
+std::optional<glm::vec3> attachment_point(const entities::display::DisplayModel& model, uint16_t id) {
+    const quarnel_assets::model::ModelAttachment* found = nullptr;
+    for (const auto& a : model.attachments)
+        if (a.id == id) {
+            found = &a;
+            break;
+        }
+    if (!found) return std::nullopt;
+    glm::vec3 p = found->offset;
+    int32_t j = found->joint;
+    for (size_t steps = 0; j >= 0; ++steps) {
+        if (size_t(j) >= model.pivots.size() || steps > model.pivots.size()) return std::nullopt;
+        p += model.pivots[size_t(j)].rest_translation;
+        j = model.pivots[size_t(j)].parent;
+    }
+    return p;
+}
+
+void attach_item_glows(engine::World& w) {
+    static bool first_logged = false;
+    const auto* glows = w.res<entities::ItemGlows>();
+    const auto* items = w.res<entities::ItemDisplays>();
+    if (!glows || !items) return;
+    std::vector<std::pair<engine::Entity, ItemGlow>> work;
+    for (auto [e, g] : w.query<engine::Entity, const ItemGlow&, engine::Without<ItemGlowAttached>>())
+        work.emplace_back(e, g);
+    for (const auto& [e, g] : work) {
+        const auto* paths = glows->catalog.effects(g.visual);
+        if (!paths) {
+            w.insert(e, ItemGlowAttached{});
+            continue;
+        }
+        const auto* item = item_model(*items, g.display, g.kind);
+        if (!item || item->pending()) continue;
+        // A model still loading holds the glow back; one whose load failed is settled and only
+        // its own slot goes without.
+        bool waiting = false;
+        size_t present = 0;
+        for (const auto& p : *paths) {
+            if (!p) continue;
+            ++present;
+            auto it = glows->models.find(*p);
+            waiting = waiting || it == glows->models.end() || it->second.pending();
+        }
+        if (waiting) continue;
+        size_t attached = 0;
+        for (uint16_t i = 0; i < 5; ++i) {
+            if (!(*paths)[i]) continue;
+            const auto& effect = glows->models.at(*(*paths)[i]);
+            if (!effect.usable()) continue;
+            const auto at = attachment_point(*item, i);
+            if (!at) {
+                engine::log::debug(kLog, "item glow: display {} has no attachment {} for {}", g.display, i, *(*paths)[i]);
+                continue;
+            }
+            engine::Transform t;
+            t.translation = *at;
+            const engine::Entity root = w.spawn(t, engine::GlobalTransform{}, engine::Visibility::Inherited,
+                                                engine::InheritedVisibility{}, mm::ParentModel{e});
+            w.insert(root, engine::ChildOf{e});
+            for (const auto& part : *effect.parts) {
+                const engine::Entity pe =
+                    w.spawn(engine::Transform{}, engine::GlobalTransform{}, engine::Visibility::Inherited,
+                            engine::InheritedVisibility{}, engine::ViewVisibility{}, engine::Mesh3d{part.mesh},
+                            engine::MeshMaterial3d<mm::ModelMaterial>{part.material},
+                            mm::ModelPart{mm::PartClass::Creature, mm::blend_class_of_mode(part.batch.flags.blend_mode)});
+                w.insert(pe, engine::ChildOf{root});
+                if (part.bounds) w.insert(pe, engine::Aabb{part.bounds->center, part.bounds->half_extents});
+            }
+            ++attached;
+        }
+        w.insert(e, ItemGlowAttached{});
+        if (!first_logged && attached > 0) {
+            first_logged = true;
+            engine::log::info(kLog, "item glow: display {} visual {} → {} of {} model(s) attached (the first this session)",
+                              g.display, g.visual, attached, present);
+        }
+        engine::log::debug(kLog, "item glow: display {} visual {} → {} of {} model(s)", g.display, g.visual, attached,
+                           present);
+    }
+}
+
+}  // namespace quarnel_app::dressing

@@ -1,0 +1,26 @@
+#include "quarnel_app/dressing/plugin.hpp"
+
+#include "engine/app/app.hpp"
+#include "engine/app/main_schedule.hpp"
+#include "engine/ecs/world.hpp"
+#include "quarnel_app/dressing/merged.hpp"
+#include "quarnel_app/dressing/twist.hpp"
+#include "quarnel_app/entities/plugin.hpp"
+
+namespace quarnel_app::dressing {
+
+void plugin(engine::App& app) {
+    engine::World& w = app.world();
+    w.init_resource<MergedFormsCache>();
+    // The screens' looks and the booths' bakes, empty until a screen asks for a preview.
+    w.init_resource<GluePreview>();
+    w.init_resource<DressUpPreview>();
+    w.init_resource<GluePreviewBake>();
+    w.init_resource<GluePetBake>();
+    w.init_resource<DressUpBake>();
+    app.add_systems(engine::Update, engine::system("quarnel_app::dressing::despawn_orphans", &despawn_orphans)
+                                        .after(entities::EntityVisualsSet));
+    twist_plugin(app);
+}
+
+}  // namespace quarnel_app::dressing
