@@ -261,23 +261,40 @@ std::optional<Assembled> assemble(engine::World& w, const PreviewLook& look) {
     return out;
 }
 
-void build_glue_preview(engine::World& w) {
-    struct State {
-        std::optional<GlueLook> look;
-        bool built = false;
-    };
-    const auto* preview = w.res<GluePreview>();
-    if (!preview || !w.res<GluePreviewBake>()) return;
-    if (!w.res<State>()) w.insert_resource(State{});
-    auto* st = w.res_mut_untracked<State>();
-    if (st->built && st->look == preview->look) return;
+namespace {
+
+// What a preview keeps between frames: the look it last built, and whether that build is done.
+template <class Look>
+struct PreviewState {
+    std::optional<Look> look;
+    bool built = false;
+};
+
+// The steps the look previews share: nothing to do while the look is unchanged and built, and a
+// look taken away clears the bake. The state to build into, or null when nothing is left to do.
+template <class Look, class Preview, class Bake>
+PreviewState<Look>* preview_to_build(engine::World& w) {
+    const auto* preview = w.res<Preview>();
+    if (!preview || !w.res<Bake>()) return nullptr;
+    if (!w.res<PreviewState<Look>>()) w.insert_resource(PreviewState<Look>{});
+    auto* st = w.res_mut_untracked<PreviewState<Look>>();
+    if (st->built && st->look == preview->look) return nullptr;
     st->look = preview->look;
     st->built = false;
     if (!preview->look) {
-        if (w.res<GluePreviewBake>()->look) clear_bake(*w.res_mut<GluePreviewBake>());
+        if (w.res<Bake>()->look) clear_bake(*w.res_mut<Bake>());
         st->built = true;
-        return;
+        return nullptr;
     }
+    return st;
+}
+
+}  // namespace
+
+void build_glue_preview(engine::World& w) {
+    auto* st = preview_to_build<GlueLook, GluePreview, GluePreviewBake>(w);
+    if (!st) return;
+    const auto* preview = w.res<GluePreview>();
     const auto* creatures = w.res<entities::Creatures>();
     const auto* create = w.res<entities::CharCreate>();
     if (!creatures || !create) return;
@@ -391,22 +408,9 @@ void build_glue_pet(engine::World& w) {
 }
 
 void build_dressup_preview(engine::World& w) {
-    struct State {
-        std::optional<DressUpLook> look;
-        bool built = false;
-    };
+    auto* st = preview_to_build<DressUpLook, DressUpPreview, DressUpBake>(w);
+    if (!st) return;
     const auto* preview = w.res<DressUpPreview>();
-    if (!preview || !w.res<DressUpBake>()) return;
-    if (!w.res<State>()) w.insert_resource(State{});
-    auto* st = w.res_mut_untracked<State>();
-    if (st->built && st->look == preview->look) return;
-    st->look = preview->look;
-    st->built = false;
-    if (!preview->look) {
-        if (w.res<DressUpBake>()->look) clear_bake(*w.res_mut<DressUpBake>());
-        st->built = true;
-        return;
-    }
     if (!w.res<entities::Creatures>()) return;
     const DressUpLook look = *preview->look;
     PreviewLook pl{look.emblem, look.display, look.equipment, 0, true, look.race, look.sex, look.skin, look.face,
