@@ -30,6 +30,7 @@
 #include "quarnel_app/net/state.hpp"
 #include "quarnel_assets/mpq_source.hpp"
 #include "quarnel_protocol/tests/fake_servers.hpp"
+#include "quarnel_app/tests/net/road_world.hpp"
 #include "quarnel_world/model_mat/fade.hpp"
 #include "quarnel_world/model_mat/material.hpp"
 #include "quarnel_world/model_mat/parked.hpp"
@@ -57,31 +58,14 @@ constexpr uint32_t kChestEntry = 100, kPlainChestEntry = 101, kSwordEntry = 200;
 
 struct DressWorld {
     std::filesystem::path folder = std::filesystem::temp_directory_path() / ("quarnel-dressing-" + std::to_string(::getpid()));
-    std::promise<quarnel_srp::SessionKey> key_promise;
-    std::shared_future<quarnel_srp::SessionKey> key = key_promise.get_future().share();
-    quarnel_protocol::testing::LogonAccount account{"acc", "pw"};
-    quarnel_protocol::testing::FakeLogonServer world{[this](std::unique_ptr<quarnel_protocol::testing::Peer>& peer,
-                                                            int) { return serve_world(*peer); }};
-    quarnel_protocol::testing::FakeLogonServer logon{[this](std::unique_ptr<quarnel_protocol::testing::Peer>& peer, int) {
-        const bool ok = account.serve(*peer, {{0, 0, "Test", fmt::format("127.0.0.1:{}", world.port()), 1.0f, 1, 1, 1}});
-        key_promise.set_value(account.key);
-        return ok && false;
-    }};
+    road_test::LoopbackServers servers{[this](quarnel_protocol::testing::Peer& peer) { return serve_world(peer); }};
     engine::App app;
 
     bool serve_world(quarnel_protocol::testing::Peer& peer) {
-        quarnel_protocol::testing::WorldPeer s{peer, key.get(), {}, {}};
-        if (!s.handshake() || !s.expect(0x037)) return false;
-        s.send(0x03B, fx::char_enum({{.guid = kSelf, .name = "Ann", .race = 1}}));
-        if (!s.expect(0x03D)) return false;
-        fx::MovementPart living;
-        living.update_flags = 0x20 | 0x01;
-        auto at = [](float x, float y) {
-            fx::MovementPart still;
-            still.update_flags = 0x40;
-            still.living.x = x, still.living.y = y;
-            return still;
-        };
+        quarnel_protocol::testing::WorldPeer s{peer, servers.key.get(), {}, {}};
+        if (!road_test::enter_world(s, {.guid = kSelf, .name = "Ann", .race = 1})) return false;
+        const fx::MovementPart living = road_test::living_at(0, 0);
+        const auto at = road_test::still_at;
         const uint32_t one = 0x3F800000;
         s.send(0x236, fx::Out{}.u32(0).vec3(5, 6, 7).f32(0.5f).bytes);
         s.send(0x0A9,
@@ -104,33 +88,9 @@ struct DressWorld {
     }
 
     DressWorld() {
-        EXPECT_TRUE(inst::write_installation(folder));
-        mm::parked::reset_for_tests();
-        EXPECT_TRUE(quarnel_assets::register_mpq_source(app, folder));
-        app.add_plugins(engine::default_plugins());
-        app.add_plugin(engine::AssetPlugin{});
-        quarnel_assets::register_asset_loaders(app);
-        app.add_plugins(quarnel_world::world_plugins::WorldPlugins());
-        NetPluginOptions options;
-        options.backend = [] {
-            quarnel_protocol::LogonOptions l;
-            l.read_timeout = 3s;
-            quarnel_protocol::world::session::SessionOptions s;
-            s.read_timeout = 3s;
-            s.operation_deadline = 3s;
-            return io::protocol_backend(l, s);
-        };
-        app.add_plugin(NetPlugin(true, std::move(options)));
+        road_test::add_road_client(app, folder);
         app.add_plugin(ent::EntitiesPlugin{});
         app.insert_resource(mm::LightBinding{1});
-        handlers::NetHandlerApp(app)
-            .net_handler(K::RealmList, "t::pick_realm",
-                         [](engine::In<SessionEvent>, engine::ResMut<RealmChoice> choice) {
-                             choice->tx.send(RealmRequest{RealmRequest::Kind::Name, "Test"});
-                         })
-            .net_handler(K::CharacterList, "t::pick_character", [](engine::In<SessionEvent> e, engine::ResMut<CharPick> pick) {
-                pick->tx.send(CharRequest{CharRequest::Kind::Login, e->get<ev::CharacterList>()->characters.at(0).guid, {}});
-            });
         app.world().spawn(quarnel_world::view::WorldCamera{}, engine::Projection{}, engine::Transform{},
                           engine::GlobalTransform{});
     }
@@ -156,14 +116,7 @@ struct DressWorld {
         return h ? h->roots[slot] : std::nullopt;
     }
     template <class F>
-    bool frames_until(F done, std::chrono::milliseconds limit = 20s) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (!done() && std::chrono::steady_clock::now() < end) {
-            app.update();
-            std::this_thread::sleep_for(2ms);
-        }
-        return done();
-    }
+    bool frames_until(F done, std::chrono::milliseconds limit = 20s) { return road_test::frames_until(app, done, limit); }
 };
 
 quarnel_protocol::messages::items::ItemInfo item(uint32_t display, uint32_t inv, uint32_t sheath) {
@@ -178,7 +131,7 @@ quarnel_protocol::messages::items::ItemInfo item(uint32_t display, uint32_t inv,
 TEST(DressRoad, UnitsFromTheServerAppearDressed) {
     engine::env::ScopedEnv env({});
     DressWorld t;
-    ASSERT_TRUE(t.world.ok() && t.logon.ok());
+    ASSERT_TRUE(t.servers.world.ok() && t.servers.logon.ok());
     t.app.update();
     ASSERT_TRUE(t.w().has_resource<ent::ItemDisplays>());
     ASSERT_TRUE(t.w().has_resource<ent::ItemGlows>());
@@ -187,8 +140,7 @@ TEST(DressRoad, UnitsFromTheServerAppearDressed) {
     items.insert_template(kChestEntry, item(inst::kSleevedChestDisplay, 5, 0));
     items.insert_template(kPlainChestEntry, item(inst::kPlainChestDisplay, 5, 0));
     items.insert_template(kSwordEntry, item(inst::kSwordDisplay, 13, 3));
-    t.w().res_mut<LoginSubmit>()->tx.send(
-        io::LoginRequest{"acc", "pw", fmt::format("127.0.0.1:{}", t.logon.port()), t.w().res<LoginAbandon>()->counter->load()});
+    road_test::log_in(t.w(), t.servers);
     ASSERT_TRUE(t.frames_until([&] {
         for (uint64_t g : {kSelf, kGuard, kWolf, kBroken, kBones, kCrate})
             if (!t.attached(g)) return false;
@@ -272,7 +224,7 @@ TEST(DressRoad, UnitsFromTheServerAppearDressed) {
 
     w.write(engine::AppExit::success());
     t.app.update();
-    t.world.join();
+    t.servers.world.join();
 }
 
 }  // namespace
