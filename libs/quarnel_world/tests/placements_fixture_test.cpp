@@ -4,6 +4,8 @@
 // and leaving the world frees every spawned entity and empties both stores.
 #include <gtest/gtest.h>
 
+#include "quarnel_world/tests/static_gx_switch.hpp"
+
 #include <filesystem>
 #include <thread>
 
@@ -75,11 +77,7 @@ struct FixtureWorld : ::testing::Test {
 };
 
 TEST_F(FixtureWorld, TheStaticPassTakesStillPartsTheMergeTakesWhatItRefuses) {
-    if (!gx::enabled()) {
-        // A run that must cover everything (CI) may not switch the pass off and pass silently.
-        if (engine::env::flag("CI")) GTEST_FAIL() << "WOW_STATIC_GX switches the pass off under CI";
-        GTEST_SKIP() << "pass switched off in this environment";
-    }
+    QUARNEL_NEEDS_STATIC_GX();
     engine::env::ScopedEnv env({});
     auto& w = app.world();
     // The pass refuses props (as WOW_STATIC_GX_PROP=0 does), so the building's props go to the
@@ -175,11 +173,7 @@ TEST_F(FixtureWorld, TheStaticPassTakesStillPartsTheMergeTakesWhatItRefuses) {
 // Tiles that leave the residency window take what the pass holds for them out of its grid cells;
 // a building whose placement went has its cell dropped by the pass.
 TEST_F(FixtureWorld, DroppedTilesTakeTheirDoodadsOutOfThePass) {
-    if (!gx::enabled()) {
-        // A run that must cover everything (CI) may not switch the pass off and pass silently.
-        if (engine::env::flag("CI")) GTEST_FAIL() << "WOW_STATIC_GX switches the pass off under CI";
-        GTEST_SKIP() << "pass switched off in this environment";
-    }
+    QUARNEL_NEEDS_STATIC_GX();
     engine::env::ScopedEnv env({});
     auto& w = app.world();
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);

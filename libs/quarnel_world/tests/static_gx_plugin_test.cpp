@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "quarnel_world/tests/static_gx_switch.hpp"
+
 #include "engine/app/app.hpp"
 #include "engine/core/env.hpp"
 #include "engine/ecs/world.hpp"
@@ -28,11 +30,7 @@ TEST(StaticGxSwitches, OnlyASingleZeroCounts) {
 }
 
 TEST(StaticGxPlugin, RunsTheChainAndMarksCameras) {
-    if (!gx::enabled()) {
-        // A run that must cover everything (CI) may not switch the pass off and pass silently.
-        if (engine::env::flag("CI")) GTEST_FAIL() << "WOW_STATIC_GX switches the pass off under CI";
-        GTEST_SKIP() << "pass switched off in this environment";
-    }
+    QUARNEL_NEEDS_STATIC_GX();
     engine::App app;
     app.add_plugin(gx::StaticGxPlugin{});
     auto& w = app.world();

@@ -3,6 +3,8 @@
 // world camera's view (and only that view); the variants follow the view's sample count.
 #include <gtest/gtest.h>
 
+#include "quarnel_world/tests/static_gx_switch.hpp"
+
 #include <algorithm>
 
 #include <glm/gtc/constants.hpp>
@@ -113,10 +115,7 @@ public:
 }  // namespace
 
 TEST(StaticGxFrame, DivertedPartReachesOnlyTheWorldCamerasView) {
-    if (!gx::enabled()) {
-        if (engine::env::flag("CI")) GTEST_FAIL() << "WOW_STATIC_GX switches the pass off under CI";
-        GTEST_SKIP() << "pass switched off in this environment";
-    }
+    QUARNEL_NEEDS_STATIC_GX();
     GxFrameScene s;
     std::string why;
     if (!s.open(why)) QUARNEL_NO_GPU(why);
@@ -154,7 +153,7 @@ TEST(StaticGxFrame, DivertedPartReachesOnlyTheWorldCamerasView) {
 
 // A texture whose load fails is sampled as white, so its cell is drawn instead of waiting forever.
 TEST(StaticGxFrame, FailedTextureLoadFallsBackToWhite) {
-    if (!gx::enabled()) GTEST_SKIP() << "pass switched off in this environment";
+    QUARNEL_NEEDS_STATIC_GX();
     GxFrameScene s;
     std::string why;
     if (!s.open(why)) QUARNEL_NO_GPU(why);
@@ -172,12 +171,12 @@ TEST(StaticGxFrame, FailedTextureLoadFallsBackToWhite) {
 }
 
 TEST(StaticGxFrame, VariantsFollowTheViewsSampleCount) {
-    if (!gx::enabled()) GTEST_SKIP() << "pass switched off in this environment";
+    QUARNEL_NEEDS_STATIC_GX();
     GxFrameScene s;
     std::string why;
     if (!s.open(why)) QUARNEL_NO_GPU(why);
     const auto caps = s.world().res<engine::render::RenderCaps>()->caps.samples(gpu::Format::RGBA16F);
-    if (std::find(caps.begin(), caps.end(), 4u) == caps.end()) GTEST_SKIP() << "no 4-sample targets";
+    if (std::find(caps.begin(), caps.end(), 4u) == caps.end()) QUARNEL_GPU_LACKS("4-sample targets");
     const engine::Entity cam = s.camera(0, true, 4);
     s.divert_quad();
     auto px = s.shoot(0);
