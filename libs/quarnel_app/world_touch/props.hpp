@@ -1,0 +1,59 @@
+// The small touches hung items and game objects carry for the world-touch systems: a bow's string,
+// a blade's trail, a fishing pole's tip, a flexing ranged weapon and a game object's animation
+// state. The dressing inserts them; the systems that drive them read nothing else.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include <glm/glm.hpp>
+
+#include "engine/ecs/entity.hpp"
+
+namespace quarnel_app::world_touch {
+
+// One joint of a bow's string: its index in the bow's skeleton and where the string meets it.
+struct StringJoint {
+    uint16_t joint = 0;
+    glm::vec3 position{0};
+};
+
+// On a bow's root: the string is drawn back towards the unit's hand while it pulls.
+struct Bowstring {
+    engine::Entity unit;
+    std::array<StringJoint, 2> joints{};
+    std::array<glm::vec3, 2> rest{};  // the two joints' model-space rest positions
+};
+
+// The running state of one weapon trail; cleared whenever the trail is (re)inserted.
+struct TrailState {
+    bool live = false;
+    float started = 0;
+    uint32_t samples = 0;
+};
+
+// On a hand weapon's root: the two blade tips the trail is swept between.
+struct WeaponTrail {
+    TrailState state{};
+    std::array<glm::vec3, 2> tips{};
+};
+
+// On a main-hand item's root whose model has a pole tip: where the line leaves the pole.
+struct FishingPoleTip {
+    engine::Entity unit;
+    glm::vec3 tip{0};
+};
+
+// On a flexing ranged weapon's root: the prop's animation follows the unit's pull.
+struct RangedProp {
+    engine::Entity unit;
+};
+
+// A game object's animation state (52 bytes). Inserted zeroed with the object's transitions; its
+// driving belongs to the game-object animation systems.
+struct GoAnim {
+    std::array<uint32_t, 13> state{};
+};
+static_assert(sizeof(GoAnim) == 52);
+
+}  // namespace quarnel_app::world_touch
