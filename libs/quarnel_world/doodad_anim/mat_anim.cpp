@@ -38,12 +38,13 @@ std::optional<std::pair<size_t, float>> playing_seq(const engine::AnimationPlaye
 }
 
 namespace {
-float first_value(const AlphaAnim& t, std::optional<size_t> seq) { return t.sample(seq, 0.0f, 0.0); }
+// A part without a track stays fully opaque; the sampler skips it.
+float first_value(const AlphaAnim* t, std::optional<size_t> seq) { return t ? t->sample(seq, 0.0f, 0.0) : 1.0f; }
 }  // namespace
 
 MatAnim MatAnim::make(std::shared_ptr<const AlphaAnim> track, float born, bool fixed) {
     MatAnim m;
-    m.value = first_value(*track, std::nullopt);
+    m.value = first_value(track.get(), std::nullopt);
     m.track = std::move(track);
     m.born = born;
     m.fixed = fixed;
@@ -51,7 +52,7 @@ MatAnim MatAnim::make(std::shared_ptr<const AlphaAnim> track, float born, bool f
 }
 MatAnim MatAnim::driving_tag(std::shared_ptr<const AlphaAnim> track, float born, std::optional<size_t> sequence) {
     MatAnim m;
-    m.value = first_value(*track, sequence);
+    m.value = first_value(track.get(), sequence);
     m.track = std::move(track);
     m.born = born;
     m.sequence = sequence;
@@ -60,14 +61,14 @@ MatAnim MatAnim::driving_tag(std::shared_ptr<const AlphaAnim> track, float born,
 }
 MatAnim MatAnim::make_resting(std::shared_ptr<const AlphaAnim> track) {
     MatAnim m;
-    m.value = first_value(*track, std::nullopt);
+    m.value = first_value(track.get(), std::nullopt);
     m.track = std::move(track);
     m.resting = true;
     return m;
 }
 MatAnim MatAnim::following(std::shared_ptr<const AlphaAnim> track, engine::Entity host) {
     MatAnim m;
-    m.value = first_value(*track, std::nullopt);
+    m.value = first_value(track.get(), std::nullopt);
     m.track = std::move(track);
     m.host = host;
     return m;

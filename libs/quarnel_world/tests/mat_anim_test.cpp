@@ -72,4 +72,15 @@ TEST(MatAnim, FollowsHostsRunsHostlessFromBirthAndFixedStays) {
     EXPECT_EQ(w.get<MatAnim>(following)->value, 0.5f);
 }
 
+TEST(MatAnim, WithoutTrackStaysOpaqueUnsampled) {
+    engine::World w;
+    auto host = w.spawn(engine::AnimationPlayer{}, two_clips());
+    const auto a = w.spawn(MatAnim::following(nullptr, host));
+    const auto b = w.spawn(MatAnim::make(nullptr, 1.0f, false));
+    const auto c = w.spawn(MatAnim::driving_tag(nullptr, 1.0f, 0));
+    const auto d = w.spawn(MatAnim::make_resting(nullptr));
+    sample_mat_anim(w, 5.0);
+    for (auto e : {a, b, c, d}) EXPECT_EQ(w.get<MatAnim>(e)->value, 1.0f);
+}
+
 }  // namespace
