@@ -243,9 +243,19 @@ TEST(FxAttach, ATintedPartDrawsItsOwnCopyAndTheCurvePlaysIntoIt) {
     EXPECT_EQ(store.get(ma)->ext.tint, glm::vec4(1, 0, 0, 0));
 
     // Half a second after the spawn the curve stands halfway; an unchanged colour is not written.
+    auto modified = [&] {
+        size_t n = 0;
+        for (const auto& ev : f.w.res_mut<mm::MaterialStore>()->take_events())
+            n += ev.kind == engine::AssetEvent<mm::ModelMaterial>::Modified && ev.id == ma.id();
+        return n;
+    };
     f.w.res_mut<engine::FrameTime>()->advance_by(std::chrono::milliseconds(2500));
+    (void)modified();
     fx::tick_fx_tint(f.w);
     EXPECT_EQ(store.get(ma)->ext.tint, glm::vec4(0.5f, 0, 0.5f, 0));
+    EXPECT_EQ(modified(), 1u);
+    fx::tick_fx_tint(f.w);
+    EXPECT_EQ(modified(), 0u);
     f.w.res_mut<mm::MaterialStore>()->remove(mb.id());
     fx::tick_fx_tint(f.w);
     EXPECT_EQ(f.w.res<fx::FxTintAnims>()->running.size(), 1u) << "a gone material's curve is dropped";
