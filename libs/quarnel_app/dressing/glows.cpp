@@ -2,24 +2,25 @@
 
 #include "engine/assets/server.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/time.hpp"
+#include "engine/ecs/command_queue.hpp"
+#include "engine/ecs/commands.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/world.hpp"
-#include "engine/render/mesh.hpp"
 #include "engine/scene/hierarchy.hpp"
 #include "engine/scene/transform.hpp"
 #include "engine/scene/visibility.hpp"
 #include "quarnel_app/dressing/item_models.hpp"
 #include "quarnel_app/dressing/types.hpp"
 #include "quarnel_app/entities/catalogs.hpp"
+#include "quarnel_app/entities/spell_fx.hpp"
+#include "quarnel_app/portrait/parts.hpp"
 #include "quarnel_assets/paths.hpp"
-#include "quarnel_world/model_mat/fade.hpp"
-#include "quarnel_world/model_mat/material.hpp"
 
 namespace quarnel_app::dressing {
 
 namespace {
 const engine::log::Target kLog{"quarnel_app::dressing"};
-namespace mm = quarnel_world::model_mat;
 }  // namespace
 
 uint32_t effective_visual(const quarnel_formats::item_visuals::ItemVisualCatalog& catalog,
@@ -65,6 +66,30 @@ std::optional<glm::vec3> attachment_point(const entities::display::DisplayModel&
     return p;
 }
 
+namespace {
+
+// The booths' copies of one effect model hung at `at` on the item: a mirror per mesh part under the
+// effect root, and the emitters on the root itself.
+void spawn_portrait_mirrors(engine::Commands& cmds, engine::Entity root, const entities::display::DisplayModel& effect,
+                            const ItemGlow& g, glm::vec3 at) {
+    const glm::vec3 offset = g.offset + at;
+    for (const auto& part : *effect.parts) {
+        auto mirror = cmds.spawn(engine::Transform{}, engine::GlobalTransform{}, engine::Visibility::Inherited,
+                                 engine::InheritedVisibility{});
+        engine::set_parent(mirror, root);
+        if (part.billboard)
+            mirror.insert(portrait::PortraitBillboard{g.bone, uint8_t(part.billboard->kind),
+                                                      offset + part.billboard->pivot, g.attach, true, part.mesh,
+                                                      part.material});
+        else
+            mirror.insert(portrait::PortraitRider{part.mesh, {part.material}, g.bone, g.attach, offset, true});
+    }
+    if (!effect.emitters.empty())
+        cmds.entity(root).insert(portrait::PortraitEffects{effect.emitters, true, g.attach, offset, g.bone});
+}
+
+}  // namespace
+
 void attach_item_glows(engine::World& w) {
     static bool first_logged = false;
     const auto* glows = w.res<entities::ItemGlows>();
@@ -73,10 +98,16 @@ void attach_item_glows(engine::World& w) {
     std::vector<std::pair<engine::Entity, ItemGlow>> work;
     for (auto [e, g] : w.query<engine::Entity, const ItemGlow&, engine::Without<ItemGlowAttached>>())
         work.emplace_back(e, g);
+    if (work.empty()) return;
+    const auto* time = w.res<engine::FrameTime>();
+    const float now = time ? time->elapsed_secs() : 0.0f;
+    auto res = entities::spell_fx::FxResources::of(w);
+    engine::CommandQueue queue;
+    engine::Commands cmds(w, queue);
     for (const auto& [e, g] : work) {
         const auto* paths = glows->catalog.effects(g.visual);
         if (!paths) {
-            w.insert(e, ItemGlowAttached{});
+            cmds.entity(e).insert(ItemGlowAttached{});
             continue;
         }
         const auto* item = item_model(*items, g.display, g.kind);
@@ -102,23 +133,17 @@ void attach_item_glows(engine::World& w) {
                 engine::log::debug(kLog, "item glow: display {} has no attachment {} for {}", g.display, i, *(*paths)[i]);
                 continue;
             }
-            engine::Transform t;
-            t.translation = *at;
-            const engine::Entity root = w.spawn(t, engine::GlobalTransform{}, engine::Visibility::Inherited,
-                                                engine::InheritedVisibility{}, mm::ParentModel{e});
-            w.insert(root, engine::ChildOf{e});
-            for (const auto& part : *effect.parts) {
-                const engine::Entity pe =
-                    w.spawn(engine::Transform{}, engine::GlobalTransform{}, engine::Visibility::Inherited,
-                            engine::InheritedVisibility{}, engine::ViewVisibility{}, engine::Mesh3d{part.mesh},
-                            engine::MeshMaterial3d<mm::ModelMaterial>{part.material},
-                            mm::ModelPart{mm::PartClass::Creature, mm::blend_class_of_mode(part.batch.flags.blend_mode)});
-                w.insert(pe, engine::ChildOf{root});
-                if (part.bounds) w.insert(pe, engine::Aabb{part.bounds->center, part.bounds->half_extents});
-            }
+            auto root = cmds.spawn(engine::Transform::from_translation(*at), engine::GlobalTransform{},
+                                   engine::Visibility::Inherited, engine::InheritedVisibility{});
+            engine::set_parent(root, e);
+            spawn_portrait_mirrors(cmds, root.id(), effect, g, *at);
+            // The glow only plays its first clip: no life cycle, and the item as its model so that
+            // it fades with the item.
+            entities::spell_fx::attach_effect_visuals(cmds, root.id(), effect, now, false, e, entities::spell_fx::kNoLife,
+                                                      res);
             ++attached;
         }
-        w.insert(e, ItemGlowAttached{});
+        cmds.entity(e).insert(ItemGlowAttached{});
         if (!first_logged && attached > 0) {
             first_logged = true;
             engine::log::info(kLog, "item glow: display {} visual {} → {} of {} model(s) attached (the first this session)",
@@ -127,6 +152,7 @@ void attach_item_glows(engine::World& w) {
         engine::log::debug(kLog, "item glow: display {} visual {} → {} of {} model(s)", g.display, g.visual, attached,
                            present);
     }
+    queue.apply(w);
 }
 
 }  // namespace quarnel_app::dressing

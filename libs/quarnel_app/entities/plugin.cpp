@@ -99,6 +99,7 @@ engine::SystemConfigs step_system(std::string_view name) {
         {"tick_scale_ease", &live_display::tick_scale_ease},
         {"heal_rig_starved", &live_display::heal_rig_starved},
         {"reseat_mounts", &mount::reseat_mounts},
+        {"tick_fx_tint", &spell_fx::tick_fx_tint},
     };
     const std::string full = "quarnel_app::entities::" + std::string(name);
     if (auto it = built.find(name); it != built.end()) {

@@ -1,9 +1,30 @@
-// Spell effects on entities: the colour curves that per-instance effect materials play.
+// Spell effects on entities: the colour curves that per-instance effect materials play, the life
+// state of an effect model's animation, and the one place that turns an effect model into drawn
+// parts under a root entity (used by enchantment glows, and later by spell effects, missiles and
+// ground effects).
 #pragma once
 
+#include <cstdint>
 #include <map>
+#include <optional>
 
+#include "engine/ecs/entity.hpp"
+#include "engine/ecs/fwd.hpp"
 #include "quarnel_world/model_mat/material.hpp"
+
+namespace quarnel_world::doodad_anim {
+struct UvAnimMaterials;
+}
+namespace quarnel_world::mat_anim_table {
+struct MatAnimTable;
+}
+namespace quarnel_world::rig_palette {
+struct RigPalettes;
+}
+namespace quarnel_app::entities::display {
+struct DisplayModel;
+struct EntityPart;
+}  // namespace quarnel_app::entities::display
 
 namespace quarnel_app::entities::spell_fx {
 
@@ -17,5 +38,48 @@ struct FxTint {
 struct FxTintAnims {
     std::map<quarnel_world::model_mat::MaterialId, FxTint> running;
 };
+
+// The life kind that arms no life cycle: the model only plays its first clip (enchantment glows).
+inline constexpr uint8_t kNoLife = 255;
+
+// On the root of an effect model whose animation has legs (birth, hold, death), always with a copy
+// of the model's animations. `parked`: no further change of leg is expected; `node`: the graph node
+// of the clip now played.
+struct FxAnimLife {
+    bool parked = true;
+    uint32_t node = 0;
+    bool operator==(const FxAnimLife&) const = default;
+};
+
+// The world's material and rig resources an effect instance draws on; any may be absent, and then
+// the part keeps its shared material or the model its rigid meshes.
+struct FxResources {
+    quarnel_world::model_mat::MaterialStore* materials = nullptr;
+    FxTintAnims* tints = nullptr;
+    quarnel_world::doodad_anim::UvAnimMaterials* uv = nullptr;
+    quarnel_world::mat_anim_table::MatAnimTable* table = nullptr;
+    quarnel_world::rig_palette::RigPalettes* palettes = nullptr;
+
+    // Untracked access to the world's resources.
+    static FxResources of(engine::World& w);
+};
+
+// The material a part of one effect instance draws with: the shared one, or (for a part with a
+// colour curve or texture scrolling) a copy of its own whose colour and scroll start at `start`.
+quarnel_world::model_mat::MaterialHandle fx_part_material(const display::EntityPart& part, float start,
+                                                          engine::Entity root, FxResources& res);
+
+// Instantiates a built effect model under `root` (which must exist; its transform is the caller's):
+// joints, the first clip on a new player, skin, mesh parts, camera-facing cards, particle emitters
+// and ribbons, all through `cmds`. With `owner` the root gets ParentModel naming it. A life kind
+// other than kNoLife also arms FxAnimLife with a copy of the model's animations. `ground_level`
+// asks for decal parts to be projected onto the ground; projection is not built yet, so they are
+// drawn as ordinary parts either way. False, with nothing done, while the model is not built.
+bool attach_effect_visuals(engine::Commands& cmds, engine::Entity root, const display::DisplayModel& model, float start,
+                           bool ground_level, std::optional<engine::Entity> owner, uint8_t life, FxResources& res);
+
+// Plays the running colour curves into their materials (written only when the colour changes) and
+// drops the entries whose material is gone.
+void tick_fx_tint(engine::World& w);
 
 }  // namespace quarnel_app::entities::spell_fx

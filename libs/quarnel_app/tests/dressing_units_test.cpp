@@ -508,7 +508,7 @@ TEST(DressGlow, AFailedEffectModelIsSkippedTheRestAttach) {
     const auto roots = under(root);
     ASSERT_EQ(roots.size(), 1u);
     EXPECT_EQ(f.w.get<engine::Transform>(roots[0])->translation, glm::vec3(0, 1, 1));
-    EXPECT_EQ(under(roots[0]).size(), 2u);
+    EXPECT_EQ(under(roots[0]).size(), 4u);  // A's two parts and their two portrait mirrors
 }
 
 // ---- held items --------------------------------------------------------------------------------
