@@ -97,6 +97,8 @@ struct DisplayModel {
     std::optional<glm::vec3> cch_marker;
     std::optional<quarnel_assets::m2::ModelCamera> portrait_camera, second_camera;
     std::optional<std::pair<quarnel_assets::m2::StringAnchor, quarnel_assets::m2::StringAnchor>> trail_anchors;
+    // Where a fishing pole's line leaves it, item model space; no model record carries it yet.
+    std::optional<glm::vec3> pole_tip;
     std::optional<engine::Handle<engine::SkinnedMeshInverseBindposes>> inverse_bindposes;
     uint32_t scalar_flag = 0;
     float scalar_value = 0;
