@@ -154,7 +154,7 @@ std::optional<engine::Entity> spawn_slot(engine::World& w, engine::Commands& cmd
                                       {joint_rest(model.pivots, top.bone), joint_rest(model.pivots, bottom.bone)}});
         if (k <= 1) root.insert(wt::WeaponTrail{wt::TrailState{}, {top.position, bottom.position}});
     }
-    if (k == 0 && model.pole_tip) root.insert(wt::FishingPoleTip{unit, *model.pole_tip});
+    if (k == 0 && model.cch_marker) root.insert(wt::FishingPoleTip{unit, *model.cch_marker});
 
     // The item's own rig: joint entities for welded billboards, else palette slots riding the
     // unit's joint; a flexing ranged weapon also gets a pose and a player of its own.

@@ -94,11 +94,10 @@ struct DisplayModel {
     std::optional<uint16_t> key_joint, head_joint;
     std::vector<quarnel_assets::model::ModelAttachment> attachments;
     std::vector<quarnel_assets::model::ModelMarker> markers;
+    // The model's "$CCH" point: on a fishing pole, where the line leaves the tip.
     std::optional<glm::vec3> cch_marker;
     std::optional<quarnel_assets::m2::ModelCamera> portrait_camera, second_camera;
     std::optional<std::pair<quarnel_assets::m2::StringAnchor, quarnel_assets::m2::StringAnchor>> trail_anchors;
-    // Where a fishing pole's line leaves it, item model space; no model record carries it yet.
-    std::optional<glm::vec3> pole_tip;
     std::optional<engine::Handle<engine::SkinnedMeshInverseBindposes>> inverse_bindposes;
     uint32_t scalar_flag = 0;
     float scalar_value = 0;

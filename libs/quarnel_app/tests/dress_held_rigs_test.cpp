@@ -192,7 +192,7 @@ TEST(DressHeldRigs, SlotExtrasFollowSlotAndHand) {
         if (c.anchors)
             d.trail_anchors = std::pair{quarnel_assets::m2::StringAnchor{2, glm::vec3(0, 0.1f, 0)},
                                         quarnel_assets::m2::StringAnchor{1, glm::vec3(0, -0.1f, 0)}};
-        d.pole_tip = glm::vec3(0, 0, 3);
+        d.cch_marker = glm::vec3(0, 0, 3);
         f.add(100, std::move(d));
         f.hold(c.slot, 100, c.attach);
         const engine::Entity r = f.root(c.slot);
