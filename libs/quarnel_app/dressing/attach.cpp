@@ -187,7 +187,10 @@ void place_body(engine::World& w, engine::Commands& cmds, engine::Entity e, cons
     }
     const bool had = w.has<coll::Collider>(e);
     if (!shape) {
-        if (had) cmds.entity(e).remove<coll::Collider>().remove<col::StaticBody>().remove<col::KinematicBody>();
+        if (had) {
+            cw->remove_entity(e);
+            cmds.entity(e).remove<coll::Collider>().remove<col::StaticBody>().remove<col::KinematicBody>();
+        }
         return;
     }
     if (had) cw->remove_entity(e);
