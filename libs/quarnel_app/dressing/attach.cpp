@@ -334,9 +334,12 @@ bool attach_one(engine::World& w, engine::Commands& cmds, Resources& r, engine::
     // 12: animation components.
     if (anims) {
         engine::AnimationPlayer player;
+        // A moving game object's transitions know the idle as their main clip, so the first state
+        // change blends out of it instead of leaving it playing underneath.
+        engine::AnimationTransitions go_transitions;
         if (ne.kind == EntityKind::GameObject)
             if (const auto* idle = anims->idle_clip()) {
-                auto& a = player.play(idle->node);
+                auto& a = go_static ? player.play(idle->node) : go_transitions.play(player, idle->node, 0.0f);
                 if (idle->flag == 1) a.repeat_forever();
             }
         unit.insert(std::move(player)).insert(engine::AnimationGraphHandle{anims->graph}).insert(*anims);
@@ -345,7 +348,7 @@ bool attach_one(engine::World& w, engine::Commands& cmds, Resources& r, engine::
         } else if (ne.kind == EntityKind::Corpse) {
             unit.insert(engine::AnimationTransitions{}).remove<ra::AnimParked>();
         } else if (!go_static) {
-            unit.insert(engine::AnimationTransitions{}).insert(world_touch::GoAnim{});
+            unit.insert(std::move(go_transitions)).insert(world_touch::GoAnim{});
         }
     }
 

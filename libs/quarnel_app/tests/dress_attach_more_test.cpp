@@ -253,10 +253,15 @@ TEST(DressAttachAnim, GameObjectAnimationStatePerType) {
             EXPECT_EQ(state->state, (std::array<uint32_t, 13>{}));
         }
         EXPECT_EQ(f.w.has<engine::AnimationTransitions>(e), c.go_anim || c.kind == EntityKind::Unit);
-        // Every game object plays its idle clip, still or not.
+        // Every game object plays its idle clip, still or not; a moving one's transitions hold it
+        // as their main clip.
         if (c.kind == EntityKind::GameObject) {
             ASSERT_TRUE(f.w.get<engine::AnimationPlayer>(e));
             EXPECT_TRUE(f.w.get<engine::AnimationPlayer>(e)->is_playing_animation(4));
+            if (c.go_anim) {
+                EXPECT_EQ(f.w.get<engine::AnimationTransitions>(e)->main_animation,
+                          std::optional<engine::AnimationNodeIndex>(4));
+            }
         }
     }
 }
@@ -342,9 +347,8 @@ TEST(DressAttachEffects, LightsAndRibbonsHangOnTheirJointsElseOnTheUnit) {
             return std::nullopt;
         };
         std::vector<engine::Entity> parents;
-        for (auto [l, light, link] :
-             f.w.query<engine::Entity, const quarnel_world::lighting::global_light::WorldPointLight&,
-                       const engine::ChildOf&>())
+        for (auto [link] :
+             f.w.query<const engine::ChildOf&, engine::With<quarnel_world::lighting::global_light::WorldPointLight>>())
             parents.push_back(link.parent);
         ASSERT_EQ(parents.size(), 2u) << "the hidden light stays dark";
         // The torch follows joint 1; the glow names no joint and hangs on the unit.
