@@ -140,6 +140,38 @@ FinishStats finish_colliders(engine::World& w, std::chrono::microseconds budget)
     return stats;
 }
 
+uint32_t follow_kinematic_bodies(engine::World& w) {
+    auto* cw = w.res_mut_untracked<collision::CollisionWorld>();
+    if (!cw) return 0;
+    struct Move {
+        engine::Entity e;
+        glm::vec3 position;
+        glm::quat rotation;
+    };
+    std::vector<Move> moves;
+    for (auto [e, body, g] : w.query<engine::Entity, const KinematicBody&, const engine::GlobalTransform&,
+                                     engine::With<collision::Collider>>()) {
+        const engine::Transform t = g.compute_transform();
+        if (t.translation == body.position && t.rotation == body.rotation) continue;
+        moves.push_back({e, t.translation, t.rotation});
+    }
+    for (const Move& m : moves) {
+        auto* body = w.get_mut<KinematicBody>(m.e);
+        const auto* collider = w.get<collision::Collider>(m.e);
+        cw->remove(collider->key);
+        const uint32_t key = cw->add_mesh(m.e, body->shape, w.get<collision::CollisionLayers>(m.e)
+                                                                ? *w.get<collision::CollisionLayers>(m.e)
+                                                                : collision::CollisionLayers{},
+                                          m.position, m.rotation);
+        body->position = m.position;
+        body->rotation = m.rotation;
+        w.insert(m.e, collision::Collider{key});
+    }
+    if (!moves.empty())
+        if (auto* epoch = w.res_mut<collision::ColliderEpoch>()) epoch->value += 1;
+    return uint32_t(moves.size());
+}
+
 void add_finish_colliders(engine::App& app) {
     app.add_systems(engine::Update,
                     engine::system("finish_colliders", [](engine::World& w) { finish_colliders(w); })

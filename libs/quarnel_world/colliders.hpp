@@ -69,6 +69,13 @@ struct PendingCollider {
 
 // A static rigid body beside the collider; nothing is simulated.
 struct StaticBody {};
+// A body that moves with its entity (a transport): the collider is placed again wherever the
+// entity's world transform has gone. It keeps its shape and the pose it was last placed at.
+struct KinematicBody {
+    collision::MeshCollider shape;
+    glm::vec3 position{0.0f};
+    glm::quat rotation{1, 0, 0, 0};
+};
 
 struct FinishStats {
     std::size_t pending = 0;
@@ -82,6 +89,10 @@ inline constexpr std::size_t kReadyCap = 2048;
 // StaticBody when asked, then the layers; raises ColliderEpoch once when any was attached.
 FinishStats finish_colliders(engine::World& world,
                              std::chrono::microseconds budget = std::chrono::microseconds(2000));
+
+// Places the collider of every kinematic body whose entity moved at its new world pose; raises
+// ColliderEpoch once when any moved. Returns how many moved.
+uint32_t follow_kinematic_bodies(engine::World& world);
 
 // Adds finish_colliders to the Stream stage of Update, only while a world is live. Terrain
 // streaming orders its own chain after it.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <unordered_map>
 
 #include "engine/anim/player.hpp"
 #include "engine/assets/server.hpp"
@@ -23,14 +24,21 @@
 #include "quarnel_app/dressing/parts.hpp"
 #include "quarnel_app/dressing/skeleton.hpp"
 #include "quarnel_app/dressing/types.hpp"
+#include "quarnel_app/entities/carried_light.hpp"
 #include "quarnel_app/entities/catalogs.hpp"
+#include "quarnel_app/entities/conform.hpp"
 #include "quarnel_app/entities/corpse.hpp"
 #include "quarnel_app/entities/live_display.hpp"
+#include "quarnel_app/entities/mount.hpp"
 #include "quarnel_app/entities/selection.hpp"
 #include "quarnel_app/entities/skin_composite.hpp"
 #include "quarnel_app/net/objects.hpp"
+#include "quarnel_app/net/transport.hpp"
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_app/player/camera.hpp"
+#include "quarnel_app/world_touch/props.hpp"
+#include "quarnel_world/colliders.hpp"
+#include "quarnel_world/collision.hpp"
 #include "quarnel_world/doodad_anim/lanes.hpp"
 #include "quarnel_world/lighting/entity_shade/shade.hpp"
 #include "quarnel_world/lighting/interior/parts.hpp"
@@ -38,6 +46,7 @@
 #include "quarnel_world/model_mat/batch.hpp"
 #include "quarnel_world/model_mat/fade.hpp"
 #include "quarnel_world/particles/emitter.hpp"
+#include "quarnel_world/ribbons/trail.hpp"
 #include "quarnel_world/rig_anim/compose_scratch.hpp"
 #include "quarnel_world/rig_anim/pose.hpp"
 #include "quarnel_world/rig_palette.hpp"
@@ -162,6 +171,41 @@ struct Resources {
     float now = 0;
 };
 
+// A game object's collision body from its display's shape, in the object's frame with its scale;
+// a transport's moves with it. A body from an earlier display goes first, so a rebuilt object never
+// keeps the shape it no longer shows.
+void place_body(engine::World& w, engine::Commands& cmds, engine::Entity e, const DisplayModel* model, float scale) {
+    namespace coll = quarnel_world::collision;
+    namespace col = quarnel_world::terrain_stream::collider;
+    auto* cw = w.res_mut_untracked<coll::CollisionWorld>();
+    if (!cw) return;
+    std::optional<coll::MeshCollider> shape;
+    if (model && model->collider) {
+        coll::MeshData data{model->collider->vertices, model->collider->triangles};
+        for (auto& v : data.vertices) v *= scale;
+        shape = coll::build_mesh_collider(std::move(data));
+    }
+    const bool had = w.has<coll::Collider>(e);
+    if (!shape) {
+        if (had) {
+            cw->remove_entity(e);
+            cmds.entity(e).remove<coll::Collider>().remove<col::StaticBody>().remove<col::KinematicBody>();
+        }
+        return;
+    }
+    if (had) cw->remove_entity(e);
+    glm::vec3 position(0.0f);
+    glm::quat rotation(1, 0, 0, 0);
+    if (const auto* t = w.get<engine::Transform>(e)) position = t->translation, rotation = t->rotation;
+    const uint32_t key = cw->add_mesh(e, *shape, coll::CollisionLayers{}, position, rotation);
+    auto ec = cmds.entity(e);
+    ec.insert(coll::Collider{key});
+    if (w.has<net::TransportAnchor>(e))
+        ec.insert(col::KinematicBody{*shape, position, rotation}).remove<col::StaticBody>();
+    else ec.insert(col::StaticBody{}).remove<col::KinematicBody>();
+    if (auto* epoch = w.res_mut<coll::ColliderEpoch>()) epoch->value += 1;
+}
+
 // Attaches one entity; false when it is left for a later frame (nothing queued then).
 bool attach_one(engine::World& w, engine::Commands& cmds, Resources& r, engine::Entity e) {
     const auto& ne = *w.get<net::NetEntity>(e);
@@ -198,6 +242,7 @@ bool attach_one(engine::World& w, engine::Commands& cmds, Resources& r, engine::
             case EntityKind::GameObject:
                 engine::log::debug(kLog, "gameobject (display {}) has no usable model — not rendering",
                                    display_text(ne.display));
+                place_body(w, cmds, e, nullptr, ne.scale);
                 break;
             case EntityKind::Corpse:
                 engine::log::debug(kLog, "corpse (display {}) has no usable model — not rendering",
@@ -269,14 +314,32 @@ bool attach_one(engine::World& w, engine::Commands& cmds, Resources& r, engine::
     const bool any_skinned =
         std::any_of(model->parts->begin(), model->parts->end(), [](const auto& p) { return p.skinned_mesh.has_value(); });
     std::optional<std::pair<ra::RigPose, uint16_t>> rig;
-    if (want_rig) rig = setup_skinned_instance(cmds, r.palettes, e, e, *model, any_skinned);
+    if (want_rig) {
+        engine::Entity host = e;
+        // The rider is never seated here (the mount re-seating that follows seats it and drops the
+        // node), so a conforming unit always stands on its node at first. Without bind poses no
+        // skeleton is made and the node would hold nothing.
+        if ((ne.kind == EntityKind::Player || ne.kind == EntityKind::Unit) && model->tilt_flags != 0 &&
+            model->inverse_bindposes) {
+            const auto* body = w.get<entities::mount::MountBody>(e);
+            auto node = cmds.spawn(engine::Transform{}, engine::GlobalTransform{}, engine::Visibility::Inherited,
+                                   engine::InheritedVisibility{},
+                                   entities::conform::ConformNode{body ? body->rider : e, model->tilt_flags});
+            engine::set_parent(node, e);
+            host = node.id();
+        }
+        rig = setup_skinned_instance(cmds, r.palettes, e, host, *model, any_skinned);
+    }
 
     // 12: animation components.
     if (anims) {
         engine::AnimationPlayer player;
+        // A moving game object's transitions know the idle as their main clip, so the first state
+        // change blends out of it instead of leaving it playing underneath.
+        engine::AnimationTransitions go_transitions;
         if (ne.kind == EntityKind::GameObject)
             if (const auto* idle = anims->idle_clip()) {
-                auto& a = player.play(idle->node);
+                auto& a = go_static ? player.play(idle->node) : go_transitions.play(player, idle->node, 0.0f);
                 if (idle->flag == 1) a.repeat_forever();
             }
         unit.insert(std::move(player)).insert(engine::AnimationGraphHandle{anims->graph}).insert(*anims);
@@ -285,7 +348,7 @@ bool attach_one(engine::World& w, engine::Commands& cmds, Resources& r, engine::
         } else if (ne.kind == EntityKind::Corpse) {
             unit.insert(engine::AnimationTransitions{}).remove<ra::AnimParked>();
         } else if (!go_static) {
-            unit.insert(engine::AnimationTransitions{});
+            unit.insert(std::move(go_transitions)).insert(world_touch::GoAnim{});
         }
     }
 
@@ -388,6 +451,24 @@ bool attach_one(engine::World& w, engine::Commands& cmds, Resources& r, engine::
             }
         quarnel_world::particles::spawn_emitter(cmds, em, placement, binding, {std::nullopt, e});
     }
+    std::unordered_map<int16_t, engine::Entity> light_joints;
+    if (rig)
+        for (const auto& l : model->lights) {
+            const auto& d = l.definition;
+            if (d.kind != 1 || d.bone < 0 || d.hidden) continue;
+            if (auto a = rig->first.anchor_for(cmds, e, uint16_t(d.bone))) light_joints[d.bone] = *a;
+        }
+    const entities::carried_light::JointEntities joints_of = [&](int16_t j) -> std::optional<engine::Entity> {
+        auto it = light_joints.find(j);
+        return it == light_joints.end() ? std::nullopt : std::optional(it->second);
+    };
+    entities::carried_light::spawn_carried_lights(cmds, model->lights, e, &joints_of);
+    for (const auto& rb : model->ribbons) {
+        std::optional<engine::Entity> anchor;
+        if (rig) anchor = rig->first.anchor_for(cmds, e, rb.definition.bone);
+        quarnel_world::ribbons::spawn_ribbon(cmds, rb, anchor.value_or(e), anchor.has_value(), ne.scale, e, e,
+                                             std::nullopt);
+    }
 
     // 21.
     if (rig) {
@@ -406,6 +487,7 @@ bool attach_one(engine::World& w, engine::Commands& cmds, Resources& r, engine::
                                   *w.res_mut<quarnel_world::rig_palette::RigPalettes>());
             });
     }
+    if (ne.kind == EntityKind::GameObject) place_body(w, cmds, e, model, ne.scale);
     tail();
     return true;
 }

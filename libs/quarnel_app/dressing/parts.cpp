@@ -8,6 +8,7 @@
 #include "engine/scene/transform.hpp"
 #include "engine/scene/visibility.hpp"
 #include "quarnel_app/dressing/types.hpp"
+#include "quarnel_app/portrait/parts.hpp"
 #include "quarnel_world/billboard.hpp"
 #include "quarnel_world/doodad_anim/lanes.hpp"
 #include "quarnel_world/doodad_anim/mat_anim.hpp"
@@ -128,7 +129,8 @@ bool spawn_group(engine::Commands& cmds, const EntityPart& part, const std::vect
                              engine::Mesh3d{skinned ? *part.skinned_mesh : part.mesh},
                              engine::MeshMaterial3d<mm::ModelMaterial>{seeded}, model_part(part, ctx.kind_flags),
                              world_object(ctx.object), pick::PickMesh{part.batch.submesh},
-                             DressedPart{std::nullopt, first}, engine::MeshTag{tag});
+                             DressedPart{std::nullopt, first}, engine::MeshTag{tag},
+                             portrait::PortraitPart{part.mesh, part.skinned_mesh, *set[0]});
         engine::set_parent(ec, ctx.unit);
         if (shared) ec.insert(DressedGroup{shared});
         if (ctx.kind_flags == 3) ec.insert(pick::GoPickPart{});
@@ -143,8 +145,13 @@ bool spawn_group(engine::Commands& cmds, const EntityPart& part, const std::vect
         }
         drawn = ec.id();
     } else {
+        portrait::PortraitBillboard mirror;
+        mirror.joint = part.billboard->bone;
+        mirror.kind = uint8_t(part.billboard->kind);
+        mirror.mesh = part.mesh;
+        mirror.material = part.material;
         auto pivot = cmds.spawn(engine::Transform{}, engine::GlobalTransform{}, engine::Visibility::Inherited,
-                                engine::InheritedVisibility{});
+                                engine::InheritedVisibility{}, std::move(mirror));
         engine::set_parent(pivot, ctx.unit);
         auto it = ctx.anchors.find(part.billboard->bone);
         const auto card = it != ctx.anchors.end()

@@ -6,6 +6,7 @@
 #include "quarnel_app/dressing/merged.hpp"
 #include "quarnel_app/dressing/twist.hpp"
 #include "quarnel_app/entities/plugin.hpp"
+#include "quarnel_world/colliders.hpp"
 
 namespace quarnel_app::dressing {
 
@@ -20,6 +21,10 @@ void plugin(engine::App& app) {
     w.init_resource<DressUpBake>();
     app.add_systems(engine::Update, engine::system("quarnel_app::dressing::despawn_orphans", &despawn_orphans)
                                         .after(entities::EntityVisualsSet));
+    // Transports carry their collision bodies along once their world transforms are known.
+    app.add_systems(engine::PostUpdate, engine::system("quarnel_world::follow_kinematic_bodies", [](engine::World& w) {
+                                            quarnel_world::terrain_stream::collider::follow_kinematic_bodies(w);
+                                        }).after(engine::labels::TransformPropagate));
     twist_plugin(app);
 }
 

@@ -21,6 +21,7 @@
 #include "quarnel_app/entities/skin_composite.hpp"
 #include "quarnel_app/net/objects.hpp"
 #include "quarnel_app/net/types.hpp"
+#include "quarnel_app/portrait/parts.hpp"
 #include "quarnel_world/doodad_anim/lanes.hpp"
 #include "quarnel_world/lighting/interior/parts.hpp"
 #include "quarnel_world/mat_anim_table.hpp"
@@ -132,6 +133,11 @@ void redress_player_looks(engine::World& w) {
                 if (set[4]) next.blend = *set[4];
                 next.interior_blend = set[3];
                 cmds.entity(c).insert(next);
+            }
+            if (const auto* mirror = w.get<portrait::PortraitPart>(c); mirror && !(mirror->material == *set[0])) {
+                portrait::PortraitPart next = *mirror;
+                next.material = *set[0];
+                cmds.entity(c).insert(std::move(next));
             }
             MaterialHandle draw = *set[0];
             if (const auto* lit = w.get<quarnel_world::lighting::interior::InteriorLit>(c)) {
