@@ -696,6 +696,8 @@ TEST(AnimDriveServer, CombatTextOnlyWhenTheLocalPlayerIsHit) {
     EXPECT_TRUE(swing(1, 0x77, 12, 1, 0).empty());
     // The attacker whose GUID is unknown still hits the local player.
     EXPECT_EQ(swing(0x77, 2, 5, 1, 0).size(), 1u);
+    // The melee line of the combat log is the chat's own handler's to write, not this one's.
+    EXPECT_TRUE(a.w().res<quarnel_app::ui_chat::feed::ChatLog>()->pending.empty());
 }
 
 TEST(AnimDriveServer, MeleeCentreTextByResult) {
