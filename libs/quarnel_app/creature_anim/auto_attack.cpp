@@ -1,5 +1,6 @@
 #include "quarnel_app/creature_anim/auto_attack.hpp"
 
+#include "engine/core/log.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/creature_anim/types.hpp"
 #include "quarnel_app/player/plugin.hpp"
@@ -10,6 +11,7 @@ namespace {
 
 using quarnel_app::net::ClientCommand;
 using quarnel_app::net::ClientCommandKind;
+const engine::log::Target kLog{"quarnel_app::creature_anim"};
 
 void drop_ranged(std::optional<engine::Entity> player, AutoRepeatActive& auto_repeat, engine::Commands& commands,
                  quarnel_app::net::NetCommands& net) {
@@ -58,6 +60,25 @@ void toggle_attack_local(std::optional<engine::Entity> player, uint64_t target, 
 void cancel_auto_repeat_local(std::optional<engine::Entity> player, AutoRepeatActive& auto_repeat,
                               engine::Commands& commands, quarnel_app::net::NetCommands& net) {
     if (auto_repeat.running) drop_ranged(player, auto_repeat, commands, net);
+}
+
+void AttackSeam::start(uint64_t target, bool attacking, bool force) {
+    const auto player = players.single();
+    if (!player) return;
+    start_attack_local(std::get<0>(*player), target, attacking, force, auto_repeat.edit(), sheaths, commands,
+                       net.edit());
+}
+
+void AttackSeam::stop(bool attacking) {
+    if (attacking) stop_attack_local(true, queued.edit(), net.edit());
+}
+
+void AttackSeam::close_loot_on(uint64_t guid) {
+    if (!loot.get().open_on(guid)) return;
+    engine::log::debug(kLog, "target: the selection teardown closes the loot on {:#x}", guid);
+    if (latch.get().guid == guid) latch->guid.reset();
+    (void)net->send(ClientCommand::make<ClientCommandKind::LootRelease>(guid));
+    loot->close();
 }
 
 }  // namespace quarnel_app::creature_anim

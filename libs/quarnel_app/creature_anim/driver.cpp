@@ -16,6 +16,7 @@
 #include "engine/scene/transform.hpp"
 #include "quarnel_app/creature_anim/base_mode.hpp"
 #include "quarnel_app/creature_anim/select.hpp"
+#include "quarnel_app/creature_anim/spell_visual.hpp"
 #include "quarnel_app/creature_anim/swing.hpp"
 #include "quarnel_app/dressing/sheath.hpp"
 #include "quarnel_app/names/names.hpp"
@@ -26,6 +27,7 @@
 #include "quarnel_app/net/motion/spline.hpp"
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_app/sound/emote.hpp"
+#include "quarnel_app/ui_loot/state.hpp"
 
 namespace quarnel_app::creature_anim::driver {
 
@@ -161,6 +163,7 @@ void drive_animations(engine::World& w, engine::Local<DriveMemory> memory, engin
     const auto* emote_res = w.res<sound::emote::EmoteSounds>();
     const auto* names = w.res<names::NameCache>();
     const auto* interact = w.res<quarnel_app::net::motion::facing::InteractNpc>();
+    const auto* kneel = w.res<ui_loot::LootKneel>();
     const auto* time = w.res<engine::FrameTime>();
     const float dt = time ? time->delta_secs() : 0.0f;
     auto* rng = w.res_mut<play::Rng>();
@@ -173,6 +176,8 @@ void drive_animations(engine::World& w, engine::Local<DriveMemory> memory, engin
     for (auto [e, anims, player_mut, tr_mut, driver_mut] :
          w.query<engine::Entity, const play::Anims&, engine::Mut<engine::AnimationPlayer>,
                  engine::Mut<engine::AnimationTransitions>, engine::Mut<AnimDriver>>()) {
+        // A driver inserted since the last frame: the unit was attached just now.
+        const bool newly_attached = driver_mut.is_added();
         AnimDriver& d = driver_mut.edit();
         engine::AnimationPlayer& player = player_mut.edit();
         engine::AnimationTransitions& tr = tr_mut.edit();
@@ -223,9 +228,10 @@ void drive_animations(engine::World& w, engine::Local<DriveMemory> memory, engin
             ++rows;
             const bool quiet = d.mode.kind == Mode::Kind::Gait && d.overlay.state == Overlay::None &&
                                d.fade.state == FadeSlot::Idle && d.wound.state == WoundSlot::Empty &&
-                               !d.ceremony.running() && mount_display == old_mount && !cast && !moving && !jumping &&
-                               !was_jumping && !lift_crossed && req_it == oneshots.end() && !wounds.contains(e) &&
-                               !defenses.contains(e) && !slowed.contains(e) && !sheaths.contains(e);
+                               !d.ceremony.running() && mount_display == old_mount && !cast && !newly_attached &&
+                               !moving && !jumping && !was_jumping && !lift_crossed && req_it == oneshots.end() &&
+                               !wounds.contains(e) && !defenses.contains(e) && !slowed.contains(e) &&
+                               !sheaths.contains(e);
             if (quiet) ++resting;
         }
         // 6. Airborne.
@@ -287,7 +293,9 @@ void drive_animations(engine::World& w, engine::Local<DriveMemory> memory, engin
         std::optional<Special> wanted;
         bool looting = false;
         if (!mounted) {
-            if (!self && fields && !moving) {
+            if (self) {
+                looting = kneel && kneel->kneel;
+            } else if (fields && !moving) {
                 const uint32_t uf = fields->unit_flags();
                 looting = (uf & 0x400) && !(uf & 0x10000000);
             }
@@ -472,11 +480,15 @@ void drive_animations(engine::World& w, engine::Local<DriveMemory> memory, engin
         if (const auto it = wounds.find(e); it != wounds.end()) {
             const auto [from_message, hit] = it->second;
             const uint16_t id = (!from_message && (hit & 0x80)) ? 10 : engaged ? 9 : 8;
+            const auto* auras = w.get<AuraNodes>(e);
+            const auto refuse = [&](const char* why) {
+                trace_line("fct",
+                           [&] { return fmt::format("wound trigger unit={} id={} REFUSED ({})", e.bits(), id, why); });
+            };
             if (no_wound)
-                trace_line("fct", [&] {
-                    return fmt::format("wound trigger unit={} id={} REFUSED ({})", e.bits(), id,
-                                       "the template carries DO_NOT_PLAY_WOUND_ANIM");
-                });
+                refuse("the template carries DO_NOT_PLAY_WOUND_ANIM");
+            else if (auras && auras->has_anim_rate())
+                refuse("a proc-11 rate node is attached");
             else
                 wound::wound_trigger(e, d, player, anims, data, *rng, id, state, mounted);
         }

@@ -10,13 +10,13 @@ const engine::log::Target kLog{"quarnel_app::creature_anim::emote_anim"};
 
 void emote_to_anim(engine::MessageReader<net::EmoteMessage> messages, engine::MessageWriter<EmoteAnim> emotes,
                    engine::ResMut<PlaySeq> seq, engine::Option<engine::Res<sound::emote::EmoteSounds>> emote_sounds,
-                   engine::Option<engine::Res<net::GuidIndex>> index, gesture::GateQuery units) {
+                   gesture::GateQuery units) {
     const auto list = messages.read();
-    if (!emote_sounds || !index) return;
+    if (!emote_sounds) return;
     const auto& sounds = **emote_sounds;
     for (const auto* m : list) {
-        const auto entity = (*index)->find(m->emote.guid);
-        if (!entity) continue;
+        const auto entity = m->entity;
+        if (m->kind != 1 || !entity) continue;
         const auto anim = sounds->anim(m->emote.emote);
         if (!anim || *anim > 0xFFFF) continue;
         const auto unit = gesture::gate_unit(units, *entity);

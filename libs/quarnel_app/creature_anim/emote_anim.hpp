@@ -8,10 +8,10 @@
 
 namespace quarnel_app::creature_anim::emote_anim {
 
-// The server's emote message is always a plain emote (text emotes come as their own message and
-// have no animation here); its performer is found through the GUID index.
+// Only plain emotes animate (text emotes have no animation here), and only for a performer that
+// was known when the emote arrived.
 void emote_to_anim(engine::MessageReader<net::EmoteMessage> messages, engine::MessageWriter<EmoteAnim> emotes,
                    engine::ResMut<PlaySeq> seq, engine::Option<engine::Res<sound::emote::EmoteSounds>> emote_sounds,
-                   engine::Option<engine::Res<net::GuidIndex>> index, gesture::GateQuery units);
+                   gesture::GateQuery units);
 
 }  // namespace quarnel_app::creature_anim::emote_anim

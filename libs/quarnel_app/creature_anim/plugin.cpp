@@ -16,6 +16,8 @@
 #include "quarnel_app/creature_anim/server_events.hpp"
 #include "quarnel_app/creature_anim/swing.hpp"
 #include "quarnel_app/net/plugin.hpp"
+#include "quarnel_app/ui_chat/feed.hpp"
+#include "quarnel_app/ui_loot/state.hpp"
 #include "quarnel_world/schedule.hpp"
 #include "quarnel_world/terrain/plugin.hpp"
 
@@ -156,6 +158,8 @@ void CreatureAnimPlugin::build(engine::App& app) {
                                         .in_set(AnimChain)
                                         .after(quarnel_app::net::NetStage)
                                         .after(quarnel_world::schedule::WorldStage::Input)
+                                        .after(ui_loot::kResolveLootKneel)
+                                        .after(ui_chat::ChatDrain)
                                         .before(EntityVisualsSet));
 }
 

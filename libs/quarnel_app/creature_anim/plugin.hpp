@@ -13,12 +13,13 @@
 #include "engine/ecs/system_param.hpp"
 #include "quarnel_app/creature_anim/messages.hpp"
 #include "quarnel_app/creature_anim/types.hpp"
+#include "quarnel_app/entities/plugin.hpp"
 
 namespace quarnel_app::creature_anim {
 
 // The set of the animation chain; the entity visuals run after it.
 inline constexpr engine::SetLabel AnimChain{"quarnel_app::creature_anim::AnimChain"};
-inline constexpr engine::SetLabel EntityVisualsSet{"EntityVisualsSet"};
+using entities::EntityVisualsSet;
 
 // One member of the chain: its name and how to make its system; members not built yet have none and
 // are left out of the running chain, keeping the others in order.

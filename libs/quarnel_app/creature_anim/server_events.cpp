@@ -5,12 +5,15 @@
 #include "engine/core/log.hpp"
 #include "engine/ecs/commands.hpp"
 #include "engine/ecs/query.hpp"
+#include "quarnel_app/combat_log/text.hpp"
 #include "quarnel_app/creature_anim/base_mode.hpp"
 #include "quarnel_app/creature_anim/dust.hpp"
 #include "quarnel_app/creature_anim/messages.hpp"
 #include "quarnel_app/creature_anim/types.hpp"
 #include "quarnel_app/net/messages.hpp"
 #include "quarnel_app/net/types.hpp"
+#include "quarnel_app/ui_chat/feed.hpp"
+#include "quarnel_app/ui_unit/combat_text.hpp"
 #include "quarnel_protocol/messages/combat.hpp"
 #include "quarnel_protocol/messages/records.hpp"
 
@@ -81,10 +84,19 @@ void on_mount_special(engine::In<SessionEvent> e, Guids guids, SelfGuidRes self,
     if (const auto u = guids->find(m->guid)) out.write(MountFlourish{*u});
 }
 
-void on_emote(engine::In<SessionEvent> e, engine::MessageWriter<qn::EmoteMessage> out) {
+void on_text_emote(engine::In<SessionEvent> e, Guids guids, engine::MessageWriter<qn::EmoteMessage> out,
+                   engine::ResMut<ui_chat::feed::ChatLog> chat) {
+    const auto* m = e->get<msg::TextEmote>();
+    if (!m) return;
+    // Written whether or not the performer is known: the chat line does not need its body.
+    out.write(qn::EmoteMessage{{m->text_emote, m->guid}, 0, guids->find(m->guid)});
+    chat->push_text_emote(m->guid, m->text_emote, m->name);
+}
+
+void on_emote(engine::In<SessionEvent> e, Guids guids, engine::MessageWriter<qn::EmoteMessage> out) {
     const auto* m = e->get<msg::Emote>();
     if (!m) return;
-    out.write(qn::EmoteMessage{*m});
+    out.write(qn::EmoteMessage{*m, 1, guids->find(m->guid)});
 }
 
 void on_play_spell_visual(engine::In<SessionEvent> e, Guids guids, engine::ResMut<PlaySeq> seq,
@@ -111,7 +123,8 @@ void on_environmental_damage_log(engine::In<SessionEvent> e, Guids guids,
 void on_attacker_state(engine::In<SessionEvent> e, Guids guids, SelfGuidRes self, engine::ResMut<PlaySeq> seq,
                        engine::Query<const qn::ObjectStore&> stores, engine::MessageWriter<SwingRefusalEdge> edges,
                        engine::MessageWriter<SheathRequest> sheaths, engine::MessageWriter<SwingMessage> swings,
-                       engine::MessageWriter<SwingImpact> impacts) {
+                       engine::MessageWriter<SwingImpact> impacts,
+                       engine::MessageWriter<ui_unit::CombatTextEvent> combat_text) {
     const auto* m = e->get<msg::combat::AttackerState>();
     if (!m) return;
     // 1. The number is taken before anything can be dropped, so that the order holds.
@@ -125,6 +138,10 @@ void on_attacker_state(engine::In<SessionEvent> e, Guids guids, SelfGuidRes self
     });
     uint32_t victim_state = m->victim_state;
     if (m->damage == 0 && m->blocked != 0 && victim) victim_state = 5;
+    if (me && *me == m->victim)
+        if (auto text = combat_log::text::melee_center_text(m->hit_info, victim_state, m->damage, m->absorbed,
+                                                            m->resisted, m->blocked))
+            combat_text.write(std::move(*text));
     const bool melee_text = victim_state == 1 || m->spell_id == 0;
     if (const auto attacker = guids->find(m->attacker)) {
         sheaths.write(SheathRequest{*attacker, 1, false});
@@ -144,7 +161,10 @@ void register_handlers(engine::App& app) {
     if (!app.world().has_resource<engine::Messages<SwingRefusalEdge>>()) app.add_message<SwingRefusalEdge>();
     if (!app.world().has_resource<engine::Messages<qn::AiReactionMessage>>()) app.add_message<qn::AiReactionMessage>();
     if (!app.world().has_resource<engine::Messages<qn::EmoteMessage>>()) app.add_message<qn::EmoteMessage>();
+    if (!app.world().has_resource<engine::Messages<ui_unit::CombatTextEvent>>())
+        app.add_message<ui_unit::CombatTextEvent>();
     app.world().init_resource<UiErrorKeys>();
+    app.world().init_resource<ui_chat::feed::ChatLog>();
     qn::handlers::NetHandlerApp(app)
         .net_handler(K::AttackStart, "quarnel_app::creature_anim::net::on_attack_start", &on_attack_start)
         .net_handler(K::AttackStop, "quarnel_app::creature_anim::net::on_attack_stop", &on_attack_stop)
@@ -154,6 +174,7 @@ void register_handlers(engine::App& app) {
         .net_handler(K::FeignDeathResisted, "quarnel_app::creature_anim::net::on_feign_death_resisted",
                      &on_feign_death_resisted)
         .net_handler(K::MountSpecial, "quarnel_app::creature_anim::net::on_mount_special", &on_mount_special)
+        .net_handler(K::TextEmote, "quarnel_app::creature_anim::net::on_text_emote", &on_text_emote)
         .net_handler(K::Emote, "quarnel_app::creature_anim::net::on_emote", &on_emote)
         .net_handler(K::PlaySpellVisual, "quarnel_app::creature_anim::net::on_play_spell_visual",
                      &on_play_spell_visual)

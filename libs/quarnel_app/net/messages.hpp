@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/ecs/entity.hpp"
 #include "quarnel_protocol/events/events.hpp"
 #include "quarnel_protocol/messages/combat.hpp"
 #include "quarnel_protocol/messages/progression.hpp"
@@ -96,8 +97,12 @@ struct MoveModeMessage {
 struct ServerSoundMessage {
     uint32_t sound = 0;
 };
+// An emote or a text emote of a unit: `emote` holds the (text-)emote id and the performer's GUID;
+// `entity` is the performer when it was known as the event arrived.
 struct EmoteMessage {
     quarnel_protocol::messages::Emote emote;
+    uint8_t kind = 1;  // 0 text emote, 1 emote
+    std::optional<engine::Entity> entity;
 };
 struct AiReactionMessage {
     quarnel_protocol::messages::combat::AiReaction reaction;

@@ -1,12 +1,15 @@
 // The creature animation driver on the engine's animation player with synthetic clips: the base
 // mode machine's scenarios, one-shots and their routing, overlay and wound weights over time, the
 // model-event spans, the swing road from report to impact, the attack, parry and ready tables,
-// landing dust, the local auto-attack's commands, the level-of-detail gate and the hand grip.
+// landing dust, the local auto-attack's commands and its seam, the level-of-detail gate and the hand
+// grip; the server's emote and melee events as messages, chat lines and combat text.
 #include <gtest/gtest.h>
 
 #include "quarnel_app/tests/recording.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <variant>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -16,6 +19,7 @@
 #include "engine/app/app.hpp"
 #include "engine/core/channel.hpp"
 #include "engine/core/env.hpp"
+#include "engine/core/log.hpp"
 #include "engine/core/time.hpp"
 #include "engine/ecs/messages.hpp"
 #include "engine/ecs/world.hpp"
@@ -29,12 +33,20 @@
 #include "quarnel_app/creature_anim/grip.hpp"
 #include "quarnel_app/creature_anim/lod.hpp"
 #include "quarnel_app/creature_anim/oneshot.hpp"
+#include "quarnel_app/combat_log/text.hpp"
 #include "quarnel_app/creature_anim/plugin.hpp"
+#include "quarnel_app/creature_anim/spell_visual.hpp"
 #include "quarnel_app/creature_anim/swing.hpp"
+#include "quarnel_app/net/handlers/registry.hpp"
 #include "quarnel_app/net/messages.hpp"
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_app/player/plugin.hpp"
 #include "quarnel_app/tests/anim_rig.hpp"
+#include "quarnel_app/ui_chat/feed.hpp"
+#include "quarnel_app/ui_loot/state.hpp"
+#include "quarnel_app/ui_unit/combat_text.hpp"
+#include "quarnel_protocol/messages/combat.hpp"
+#include "quarnel_protocol/messages/records.hpp"
 #include "quarnel_world/view.hpp"
 
 namespace {
@@ -621,6 +633,158 @@ TEST(AnimDriveApp, LootableVictimGetsNoImpact) {
     EXPECT_TRUE(f.a.w().res<ca::impact::PendingImpacts>()->by_attacker.empty());
 }
 
+// ---- server events: emotes, the local victim's combat text -----------------------------------
+
+namespace ev = quarnel_protocol::events;
+namespace pmsg = quarnel_protocol::messages;
+using quarnel_app::ui_unit::CombatTextEvent;
+
+void send(engine::World& w, ev::SessionEvent e) {
+    std::vector<ev::SessionEvent> v;
+    v.push_back(std::move(e));
+    quarnel_app::net::handlers::dispatch(w, std::move(v));
+}
+
+TEST(AnimDriveServer, EmotesWrittenWithOrWithoutTheirPerformer) {
+    DriveApp a;
+    const auto known = a.unit(fighter, 1);
+    Recording<quarnel_app::net::EmoteMessage> emotes;
+    send(a.w(), {ev::SessionEventKind::TextEmote, pmsg::TextEmote{1, 101, "Brann"}});
+    send(a.w(), {ev::SessionEventKind::TextEmote, pmsg::TextEmote{0x77, 102, ""}});
+    send(a.w(), {ev::SessionEventKind::Emote, pmsg::Emote{10, 1}});
+    send(a.w(), {ev::SessionEventKind::Emote, pmsg::Emote{11, 0x77}});
+    const auto got = emotes.take(a.w());
+    ASSERT_EQ(got.size(), 4u);
+    const std::tuple<uint8_t, uint32_t, uint64_t, std::optional<engine::Entity>> want[] = {
+        {0, 101, 1, known}, {0, 102, 0x77, std::nullopt}, {1, 10, 1, known}, {1, 11, 0x77, std::nullopt}};
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(std::tuple(got[i].kind, got[i].emote.emote, got[i].emote.guid, got[i].entity), want[i]) << i;
+    // Each text emote leaves its chat line, the unknown performer's too; plain emotes leave none.
+    namespace feed = quarnel_app::ui_chat::feed;
+    const auto& lines = a.w().res<feed::ChatLog>()->pending;
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(std::get<feed::pending::TextEmote>(lines[0]), (feed::pending::TextEmote{"Brann", 1, 101, 0}));
+    EXPECT_EQ(std::get<feed::pending::TextEmote>(lines[1]), (feed::pending::TextEmote{"", 0x77, 102, 0}));
+}
+
+TEST(AnimDriveServer, CombatTextOnlyWhenTheLocalPlayerIsHit) {
+    DriveApp a;
+    a.unit(fighter, 1);
+    a.unit(fighter, 2);
+    a.w().insert_resource(quarnel_app::net::SelfGuid{2});
+    Recording<CombatTextEvent> texts;
+    const auto swing = [&](uint64_t attacker, uint64_t victim, uint32_t damage, uint32_t state, uint32_t blocked) {
+        pmsg::combat::AttackerState m;
+        m.attacker = attacker;
+        m.victim = victim;
+        m.hit_info = 0x2;
+        m.damage = damage;
+        m.victim_state = state;
+        m.blocked = blocked;
+        send(a.w(), {ev::SessionEventKind::AttackerState, m});
+        return texts.take(a.w());
+    };
+    auto got = swing(1, 2, 12, 1, 0);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0], (CombatTextEvent{"12", std::nullopt, "DAMAGE"}));
+    // Nothing got through a block: the text reads the block, as the driver does.
+    got = swing(1, 2, 0, 1, 9);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0], (CombatTextEvent{std::nullopt, std::nullopt, "BLOCK"}));
+    // The local player's own swings and other units' fights show nothing here.
+    EXPECT_TRUE(swing(2, 1, 12, 1, 0).empty());
+    EXPECT_TRUE(swing(1, 0x77, 12, 1, 0).empty());
+    // The attacker whose GUID is unknown still hits the local player.
+    EXPECT_EQ(swing(0x77, 2, 5, 1, 0).size(), 1u);
+    // The melee line of the combat log is the chat's own handler's to write, not this one's.
+    EXPECT_TRUE(a.w().res<quarnel_app::ui_chat::feed::ChatLog>()->pending.empty());
+}
+
+TEST(AnimDriveServer, MeleeCentreTextByResult) {
+    using quarnel_app::combat_log::text::melee_center_text;
+    const std::optional<std::string> none;
+    struct Row {
+        uint32_t hit, state, damage, absorbed, resisted, blocked;
+        CombatTextEvent want;
+    };
+    const Row rows[] = {
+        {0, 2, 30, 0, 0, 0, {none, none, "DODGE"}},     {0, 3, 30, 0, 0, 0, {none, none, "PARRY"}},
+        {0, 5, 30, 0, 0, 4, {none, none, "BLOCK"}},     {0, 6, 0, 0, 0, 0, {none, none, "EVADE"}},
+        {0, 7, 0, 0, 0, 0, {none, none, "IMMUNE"}},     {0, 8, 0, 0, 0, 0, {none, none, "DEFLECT"}},
+        {0, 1, 30, 5, 2, 4, {"30", "2", "RESIST"}},     {0, 1, 30, 5, 0, 4, {"30", "4", "BLOCK"}},
+        {0, 1, 30, 5, 0, 0, {"30", "5", "ABSORB"}},     {0x80, 1, 30, 0, 0, 0, {"30", none, "DAMAGE_CRIT"}},
+        {0, 1, 30, 0, 0, 0, {"30", none, "DAMAGE"}},    {0x20, 1, 0, 0, 0, 0, {none, none, "ABSORB"}},
+        {0x40, 1, 0, 0, 0, 0, {none, none, "RESIST"}},  {0, 1, 0, 0, 0, 0, {none, none, "MISS"}},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(melee_center_text(r.hit, r.state, r.damage, r.absorbed, r.resisted, r.blocked), r.want)
+            << r.want.kind << " state " << r.state;
+}
+
+// ---- the driver's inputs from neighbours: the loot kneel, aura rate nodes, the cost count ------
+
+void kneeler(anim_rig::Rig& r) {
+    r.add({.id = 0, .duration = 1.0f, .loops = true});
+    r.add({.id = 50, .duration = 1.0f, .loops = true});
+}
+
+TEST(AnimDriveApp, TheLocalPlayerKneelsToLoot) {
+    DriveApp a;
+    const auto me = a.unit(kneeler, 1);
+    const auto other = a.unit(kneeler, 2);
+    a.w().insert(me, quarnel_app::net::SelfPlayer{});
+    a.frame();
+    EXPECT_EQ(a.main_id(me), 0);
+    a.w().insert_resource(quarnel_app::ui_loot::LootKneel{true});
+    a.frame();
+    EXPECT_EQ(a.main_id(me), 50);
+    EXPECT_EQ(a.main_id(other), 0) << "another unit kneels by its own unit flags";
+    a.w().res_mut<quarnel_app::ui_loot::LootKneel>()->kneel = false;
+    a.frame();
+    EXPECT_EQ(a.main_id(me), 0);
+}
+
+TEST(AnimDriveApp, AnAnimationRateAuraRefusesTheWound) {
+    Fight f;
+    f.a.w().insert(f.victim, ca::AuraNodes{{{12, 0.0f}}});
+    const auto wounded_within = [&](int frames) {
+        f.swing(1);
+        bool wounded = false;
+        for (int i = 0; i < frames; ++i) {
+            f.a.frame();
+            wounded = wounded || f.a.driver(f.victim).wound.state != ca::WoundSlot::Empty;
+        }
+        return wounded;
+    };
+    EXPECT_FALSE(wounded_within(8));
+    f.a.w().get_mut<ca::AuraNodes>(f.victim)->anim_rate.clear();
+    EXPECT_TRUE(wounded_within(8));
+}
+
+TEST(AnimDriveApp, CostCountsAFreshUnitAsBusy) {
+    engine::env::ScopedEnv env({{"WOW_ANIM_COST", "1"}});
+    engine::log::clear_recent();
+    DriveApp a;
+    a.unit(kneeler, 1);
+    const auto counts = [&] {
+        std::vector<std::pair<unsigned, unsigned>> out;
+        for (const auto& line : engine::log::recent()) {
+            const auto at = line.find("[anim-cost] rows=");
+            unsigned rows = 0, resting = 0;
+            if (at != std::string::npos &&
+                std::sscanf(line.c_str() + at, "[anim-cost] rows=%u resting=%u", &rows, &resting) == 2)
+                out.emplace_back(rows, resting);
+        }
+        return out;
+    };
+    for (int i = 0; i < 63; ++i) a.frame();
+    // The 64th frame writes the line; a unit attached just before it is not resting yet.
+    a.unit(kneeler, 2);
+    a.frame();
+    for (int i = 0; i < 64; ++i) a.frame();
+    EXPECT_EQ(counts(), (std::vector<std::pair<unsigned, unsigned>>{{2, 1}, {2, 2}}));
+}
+
 // The impact router alone, fed the markers by hand: which tags time a hit, what a dodge and a
 // superseding swing write, and that a vanished attacker's swing never lands.
 TEST(AnimDriveImpacts, MarkersSupersedeAndVanishedAttackers) {
@@ -741,6 +905,105 @@ TEST(AnimDriveAttack, CommandOrderOnTheSink) {
     ca::stop_attack_local(true, queued, net);
     EXPECT_EQ(kinds(), (std::vector<K>{K::AttackStop, K::CancelCast}));
     EXPECT_FALSE(queued.spell);
+}
+
+// The seam the targeting and the action bars call: exactly one local player or nothing, and the
+// loot window of a torn-down selection.
+struct SeamWorld {
+    engine::World w;
+    std::pair<engine::Sender<quarnel_app::net::ClientCommand>, engine::Receiver<quarnel_app::net::ClientCommand>>
+        channel = engine::unbounded<quarnel_app::net::ClientCommand>();
+    engine::Receiver<quarnel_app::net::ClientCommand>& rx = channel.second;
+    SeamWorld() {
+        w.add_message<ca::SheathRequest>();
+        w.add_message<quarnel_app::player::StandStateRequest>();
+        w.insert_resource(quarnel_app::net::NetCommands{channel.first});
+        w.insert_resource(ca::QueuedMeleeSpell{});
+        w.insert_resource(ca::AutoRepeatActive{});
+        w.insert_resource(quarnel_app::ui_loot::LootState{});
+        w.insert_resource(quarnel_app::ui_loot::LootLatch{});
+    }
+    template <class F>
+    void run(F f) {
+        const auto id = w.register_system("seam", [f](ca::AttackSeam seam) { f(seam); });
+        ASSERT_TRUE(w.run_system(id));
+        w.unregister_system(id);
+    }
+    std::vector<quarnel_app::net::ClientCommand> sent() {
+        std::vector<quarnel_app::net::ClientCommand> out;
+        while (auto c = rx.try_recv()) out.push_back(std::move(*c));
+        return out;
+    }
+    size_t sheath_requests() { return w.res<engine::Messages<ca::SheathRequest>>()->len(); }
+};
+
+TEST(AnimDriveAttack, SeamNeedsExactlyOneLocalPlayer) {
+    using K = quarnel_app::net::ClientCommandKind;
+    SeamWorld s;
+    const auto start = [](ca::AttackSeam& seam) { seam.start(0x42, false, false); };
+    s.run(start);
+    EXPECT_TRUE(s.sent().empty());
+    EXPECT_EQ(s.sheath_requests(), 0u);
+    const auto me = s.w.spawn(quarnel_app::net::SelfPlayer{});
+    s.run(start);
+    auto sent = s.sent();
+    ASSERT_EQ(sent.size(), 1u);
+    ASSERT_EQ(sent[0].kind(), K::AttackSwing);
+    EXPECT_EQ(std::get<0>(*sent[0].get<K::AttackSwing>()), 0x42u);
+    ASSERT_EQ(s.sheath_requests(), 1u);
+    EXPECT_EQ(s.w.res<engine::Messages<ca::SheathRequest>>()->at_id(0)->entity, me);
+    s.w.spawn(quarnel_app::net::SelfPlayer{});
+    s.run(start);
+    EXPECT_TRUE(s.sent().empty()) << "two local players: nobody to start";
+    // Stopping needs no player: the queued next-swing spell goes with the attack.
+    s.w.res_mut<ca::QueuedMeleeSpell>()->spell = 78;
+    s.run([](ca::AttackSeam& seam) { seam.stop(false); });
+    EXPECT_TRUE(s.sent().empty());
+    s.run([](ca::AttackSeam& seam) { seam.stop(true); });
+    sent = s.sent();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].kind(), K::AttackStop);
+    EXPECT_EQ(std::get<0>(*sent[1].get<K::CancelCast>()), 78u);
+    EXPECT_FALSE(s.w.res<ca::QueuedMeleeSpell>()->spell);
+}
+
+TEST(AnimDriveAttack, SeamClosesOnlyTheOpenLoot) {
+    using K = quarnel_app::net::ClientCommandKind;
+    namespace loot = quarnel_app::ui_loot;
+    SeamWorld s;
+    const auto open = [&](std::optional<uint64_t> latch) {
+        auto& st = *s.w.res_mut<loot::LootState>();
+        st.looted = 0x50;
+        st.items.push_back({});
+        s.w.res_mut<loot::LootLatch>()->guid = latch;
+    };
+    const auto close_on = [&](uint64_t guid) { s.run([guid](ca::AttackSeam& seam) { seam.close_loot_on(guid); }); };
+    open(0x50);
+    close_on(0x99);
+    EXPECT_TRUE(s.sent().empty());
+    EXPECT_TRUE(s.w.res<loot::LootState>()->open_on(0x50));
+    EXPECT_EQ(s.w.res<loot::LootLatch>()->guid, 0x50u);
+    engine::log::Filter old = engine::log::filter();
+    engine::log::set_level(engine::log::Level::Debug);
+    engine::log::clear_recent();
+    close_on(0x50);
+    const auto log = engine::log::recent();
+    engine::log::set_filter(old);
+    EXPECT_TRUE(std::ranges::any_of(log, [](const std::string& l) {
+        return l.find("target: the selection teardown closes the loot on 0x50") != std::string::npos;
+    }));
+    auto sent = s.sent();
+    ASSERT_EQ(sent.size(), 1u);
+    ASSERT_EQ(sent[0].kind(), K::LootRelease);
+    EXPECT_EQ(std::get<0>(*sent[0].get<K::LootRelease>()), 0x50u);
+    EXPECT_FALSE(s.w.res<loot::LootState>()->looted);
+    EXPECT_TRUE(s.w.res<loot::LootState>()->items.empty());
+    EXPECT_FALSE(s.w.res<loot::LootLatch>()->guid);
+    // A latch that names other loot is not this close's to clear.
+    open(0x60);
+    close_on(0x50);
+    EXPECT_EQ(s.sent().size(), 1u);
+    EXPECT_EQ(s.w.res<loot::LootLatch>()->guid, 0x60u);
 }
 
 // ---- level of detail ---------------------------------------------------------------------------

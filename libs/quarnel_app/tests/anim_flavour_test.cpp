@@ -249,12 +249,15 @@ TEST(AnimGesture, EmoteMessagesPlayTheirAnimation) {
     w.insert(fighter, Engaged{0x30});
     Recording<EmoteAnim> emotes;
     LogLines log;
-    const auto emote = [&](uint32_t id, uint64_t guid) { w.write(net::EmoteMessage{{id, guid}}); };
+    const auto emote = [&](uint32_t id, uint64_t guid, uint8_t kind = 1) {
+        w.write(net::EmoteMessage{{id, guid}, kind, w.res<net::GuidIndex>()->find(guid)});
+    };
     emote(inst::kWaveEmote, 0x30);
     emote(inst::kWaveEmote, 0x31);        // engaged: suppressed
     emote(inst::kCombatSafeEmote, 0x31);  // 192 plays anyway
     emote(inst::kWaveEmote, 0x77);        // no entity
     emote(9999, 0x30);                    // no such emote
+    emote(inst::kWaveEmote, 0x30, 0);     // a text emote: no animation here
     t.at(0.1);
     const auto got = emotes.take(w);
     ASSERT_EQ(got.size(), 2u);

@@ -3,12 +3,16 @@
 // driver and the chain's order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "engine/app/app.hpp"
 #include "quarnel_app/creature_anim/plugin.hpp"
 #include "quarnel_app/creature_anim/select.hpp"
+#include "quarnel_app/entities/plugin.hpp"
+#include "quarnel_app/ui_chat/feed.hpp"
+#include "quarnel_app/ui_loot/state.hpp"
 #include "quarnel_app/net/motion/remote.hpp"
 #include "quarnel_assets/model/anims/anims.hpp"
 
@@ -244,6 +248,30 @@ TEST(CreatureAnimPlugin, ChainOrder) {
         "route_swing_impacts", "drive_nock_latch",   "flex_ranged_props",  "reset_ranged_props_on_unnock",
         "fire_breath"};
     EXPECT_EQ(names, want);
+}
+
+// The chain sits after the loot kneel and the chat drain and before the entity visuals, whose
+// set is the one the entity plug-in fills.
+TEST(CreatureAnimPlugin, ChainBetweenItsNeighbours) {
+    engine::App app;
+    app.add_plugin(quarnel_app::entities::EntitiesPlugin{});
+    app.add_plugin(CreatureAnimPlugin{});
+    app.add_systems(engine::Update, engine::system(std::string(quarnel_app::ui_loot::kResolveLootKneel.name),
+                                                   [] {}));
+    app.add_systems(engine::Update,
+                    engine::system("chat_drain_member", [] {}).in_set(quarnel_app::ui_chat::ChatDrain));
+    const auto order = app.world().schedules().get(engine::Update)->order(app.world());
+    const auto at = [&](std::string_view name) {
+        const auto it = std::ranges::find_if(order, [&](const std::string& n) { return n.ends_with(name); });
+        EXPECT_NE(it, order.end()) << name;
+        return it - order.begin();
+    };
+    const auto first = at("blood_spurts");  // the first member built so far
+    const auto last = at("fire_breath");
+    EXPECT_LT(at("resolve_loot_kneel"), first);
+    EXPECT_LT(at("chat_drain_member"), first);
+    const auto visuals = at(quarnel_app::entities::visuals_chain().front().systems.front());
+    EXPECT_LT(last, visuals);
 }
 
 TEST(CreatureAnimPlugin, FlourishesAndNockLatch) {
