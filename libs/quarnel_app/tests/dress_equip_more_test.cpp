@@ -11,6 +11,7 @@
 
 #include "engine/anim/player.hpp"
 #include "engine/app/app.hpp"
+#include "engine/assets/server.hpp"
 #include "engine/core/channel.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/time.hpp"
@@ -76,6 +77,7 @@ struct EquipWorld {
 
     EquipWorld() {
         w.insert_resource(ent::ItemDisplays{});
+        w.insert_resource(engine::AssetServer{});
         w.insert_resource(net::Items{});
         w.insert_resource(net::NetCommands{channel.first});
     }
@@ -291,6 +293,8 @@ TEST(DressEquipAmmo, TheArrowHangsOnADrawnBowWhileTheLatchHolds) {
         if (k.nocked) f.w.insert(u, ca::NockedAmmo{7000});
         f.run();
         EXPECT_EQ(f.w.get<dr::HeldItems>(u)->slots[6], k.slot) << k.label;
+        EXPECT_EQ(f.w.res<ent::ItemDisplays>()->models.contains(dr::item_model_key(7000, ammo)), k.slot.has_value())
+            << k.label << ": the arrow's model is asked for only when it hangs";
         if (!k.slot) continue;
         // The inputs that are not fields re-resolve the unit: another arrow, then the release.
         f.w.insert(u, ca::NockedAmmo{7001});
@@ -301,6 +305,68 @@ TEST(DressEquipAmmo, TheArrowHangsOnADrawnBowWhileTheLatchHolds) {
         f.run();
         EXPECT_FALSE(f.w.get<dr::HeldItems>(u)->slots[6]);
     }
+}
+
+// ---- the ranged slots, the helm ------------------------------------------------------------------
+
+quarnel_protocol::messages::items::ItemInfo item(uint32_t display, uint32_t inventory_type, uint32_t cls = 2) {
+    quarnel_protocol::messages::items::ItemInfo i;
+    i.display_info_id = display;
+    i.inventory_type = inventory_type;
+    i.class_ = cls;
+    i.sheath = 1;
+    return i;
+}
+
+TEST(DressEquipRanged, TheBowAndTheQuiverShowOnlyWhileRangedIsDrawn) {
+    EquipWorld f;
+    auto& items = *f.w.res_mut<net::Items>();
+    items.insert_template(500, item(6000, 15));     // a bow
+    items.insert_template(501, item(6100, 26));     // a gun
+    items.insert_template(600, item(8000, 18, 11)); // a quiver
+    items.insert_template(700, item(9000, 1, 4));   // a helm
+    items.insert_template(701, item(9100, 3, 4));   // shoulders
+    constexpr uint64_t kBag = 0x4000000000000001ull;
+    const auto bag = f.w.spawn(net::Guid{kBag}, net::ObjectStore{ObjectFields::from_pairs({{3, 600}})},
+                               net::objects::ItemObject{true});
+    f.w.insert_resource(net::GuidIndex{});
+    f.w.res_mut<net::GuidIndex>()->map[kBag] = bag;
+    ObjectFields fields = guild_member(0);
+    fields.insert(visible_entry(17), 500);
+    fields.insert(visible_entry(0), 700);
+    fields.insert(visible_entry(2), 701);
+    fields.insert(486 + 2 * 19, uint32_t(kBag));
+    fields.insert(486 + 2 * 19 + 1, uint32_t(kBag >> 32));
+    fields.insert(kSheathField, 2);
+    const auto p = f.spawn(EntityKind::Player, fields);
+    auto slots = [&] { return f.w.get<dr::HeldItems>(p)->slots; };
+    const auto weapon = dr::ItemModelKind::of(dr::ItemModelKind::Weapon);
+    const auto quiver = dr::ItemModelKind::of(dr::ItemModelKind::Quiver);
+    f.run();
+    EXPECT_EQ(slots()[2], (dr::HeldSlot{6000, 0, 2, weapon}));
+    EXPECT_EQ(slots()[7], (dr::HeldSlot{8000, 0, 26, quiver}));
+    EXPECT_EQ(slots()[3], (dr::HeldSlot{9000, 0, 11, dr::ItemModelKind::head(1, false)}));
+    EXPECT_EQ(slots()[5]->attach, 5);
+    // Melee drawn: neither; the helm hidden: gone from the worn set and the slot, the shoulders stay.
+    f.w.get_mut<net::ObjectStore>(p)->fields.insert(kSheathField, 1);
+    f.w.get_mut<net::ObjectStore>(p)->fields.insert(190, 0x400);
+    f.run();
+    EXPECT_FALSE(slots()[2]);
+    EXPECT_FALSE(slots()[7]);
+    EXPECT_FALSE(slots()[3]);
+    EXPECT_EQ(f.equipment(p)->worn.helm, 0u);
+    EXPECT_TRUE(slots()[4] && slots()[5]);
+    // A gun during a ceremony follows the main hand's shown state, on the right hand.
+    f.w.get_mut<net::ObjectStore>(p)->fields.insert(visible_entry(17), 501);
+    f.w.insert(p, dr::VisualSheath{{2, 0}});
+    f.run();
+    EXPECT_EQ(slots()[2], (dr::HeldSlot{6100, 0, 1, weapon}));
+    EXPECT_TRUE(f.w.get<ca::HandGrip>(p)->right);
+    EXPECT_TRUE(slots()[7]);
+    f.w.insert(p, dr::VisualSheath{{0, 2}});
+    f.run();
+    EXPECT_FALSE(slots()[2]);
+    EXPECT_FALSE(slots()[7]) << "the quiver follows the gun's hand state, not the off hand's";
 }
 
 // ---- AnimationData at start-up -----------------------------------------------------------------
