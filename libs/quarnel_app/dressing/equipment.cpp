@@ -110,14 +110,15 @@ void resolve_equipment(engine::World& w) {
     const auto* templates = w.res<net::Items>();
     const auto* guilds = w.res<ui_guild::GuildState>();
     const auto* tabard = w.res<ui_tabard::TabardDesign>();
-    // 2: read every run, so that a move is reported once.
+    // 2: the reader is asked every run, so that each move forces one run and only one.
     const bool moved = rev->item_changes.moved(w);
     const std::optional<uint64_t> items_rev = templates ? std::optional(templates->templates.revision()) : std::nullopt;
     const std::optional<uint64_t> guilds_rev = guilds ? std::optional(guilds->identity_changes) : std::nullopt;
     bool forced = moved || !rev->ran || rev->items != items_rev || rev->guilds != guilds_rev;
-    // A design that goes away is a change of the design as much as a new one.
     forced = forced || resource_changed<entities::Creatures>(w) || resource_changed<entities::Enchants>(w) ||
-             resource_changed<ui_tabard::TabardDesign>(w) || rev->tabard != (tabard != nullptr);
+             resource_changed<ui_tabard::TabardDesign>(w);
+    // A design that goes away changes the own tabard as much as a new one.
+    forced = forced || rev->tabard != (tabard != nullptr);
     rev->ran = true;
     rev->items = items_rev;
     rev->guilds = guilds_rev;
