@@ -13,6 +13,7 @@
 #include "quarnel_app/screenshot.hpp"
 #include "quarnel_app/text_filter.hpp"
 #include "quarnel_app/textinput/textinput.hpp"
+#include "quarnel_app/ui_guild/plugin.hpp"
 
 namespace quarnel_app::game_plugins {
 
@@ -101,7 +102,7 @@ const std::vector<Member>& members() {
         {"UiInstancePlugin", nullptr},
         {"UiLogoutPlugin", nullptr},
         {"UiSocialPlugin", nullptr},
-        {"UiGuildPlugin", nullptr},
+        {"UiGuildPlugin", make<ui_guild::UiGuildPlugin>},
         {"UiPetitionPlugin", nullptr},
         {"UiTooltipPlugin", nullptr},
         {"UiCharPlugin", nullptr},

@@ -192,7 +192,9 @@ struct Engaged {
 };
 struct AutoRepeatArmed {};
 struct RangedHold {};
-struct NockedAmmo {};
+struct NockedAmmo {
+    uint32_t display = 0;  // the nocked arrow or bullet, as the spell start names it
+};
 struct NockLatch {};
 struct CastHold {
     uint16_t anim = 0;

@@ -11,6 +11,8 @@
 #include "quarnel_app/net/io/writer.hpp"
 #include "quarnel_app/net/objects.hpp"
 #include "quarnel_app/net/types.hpp"
+#include "quarnel_app/ui_guild/state.hpp"
+#include "quarnel_app/ui_tabard/design.hpp"
 
 namespace quarnel_app::dressing {
 
@@ -66,6 +68,13 @@ void insert_if_differs(engine::World& w, engine::Entity e, const T& value) {
 
 bool weapon(const std::optional<Hand>& h) { return h && h->cls == creature_anim::kWeaponClass; }
 
+// The resource changed since the calling system last ran.
+template <class R>
+bool resource_changed(const engine::World& w) {
+    const auto* ticks = w.res_ticks<R>();
+    return ticks && ticks->changed > w.last_run();
+}
+
 }  // namespace
 
 std::optional<uint16_t> hand_attachment(uint8_t hand, uint8_t state, uint8_t sheath_type, uint32_t inventory_type) {
@@ -99,10 +108,21 @@ void resolve_equipment(engine::World& w) {
     if (!w.res<ResolveRevisions>()) w.insert_resource(ResolveRevisions{});
     auto* rev = w.res_mut_untracked<ResolveRevisions>();
     const auto* templates = w.res<net::Items>();
+    const auto* guilds = w.res<ui_guild::GuildState>();
+    const auto* tabard = w.res<ui_tabard::TabardDesign>();
+    // 2: the reader is asked every run, so that each move forces one run and only one.
+    const bool moved = rev->item_changes.moved(w);
     const std::optional<uint64_t> items_rev = templates ? std::optional(templates->templates.revision()) : std::nullopt;
-    const bool forced = !rev->ran || rev->items != items_rev;
+    const std::optional<uint64_t> guilds_rev = guilds ? std::optional(guilds->identity_changes) : std::nullopt;
+    bool forced = moved || !rev->ran || rev->items != items_rev || rev->guilds != guilds_rev;
+    forced = forced || resource_changed<entities::Creatures>(w) || resource_changed<entities::Enchants>(w) ||
+             resource_changed<ui_tabard::TabardDesign>(w);
+    // A design that goes away changes the own tabard as much as a new one.
+    forced = forced || rev->tabard != (tabard != nullptr);
     rev->ran = true;
     rev->items = items_rev;
+    rev->guilds = guilds_rev;
+    rev->tabard = tabard != nullptr;
 
     std::unordered_set<uint32_t> changed;
     for (auto [e] : w.query<engine::Entity, engine::Changed<net::ObjectStore>>()) changed.insert(e.index);
@@ -131,8 +151,9 @@ void resolve_equipment(engine::World& w) {
         uint8_t sheath = f.unit_sheath_state().value_or(0);
         if (const auto* d = w.get<creature_anim::AnimDriver>(e); d && d->sheath_known) sheath = d->sheath;
         const auto* vs = w.get<VisualSheath>(e);
-        ResolveKey key{std::nullopt, vs ? std::optional(vs->hands) : std::nullopt, w.has<creature_anim::NockLatch>(e),
-                       sheath};
+        const auto* ammo = w.get<creature_anim::NockedAmmo>(e);
+        ResolveKey key{ammo ? std::optional(ammo->display) : std::nullopt, vs ? std::optional(vs->hands) : std::nullopt,
+                       w.has<creature_anim::NockLatch>(e), sheath};
         const auto* stored_key = w.get<ResolveKey>(e);
         if (!forced && !changed.contains(e.index) && stored_key && *stored_key == key) continue;
         if (!stored_key || !(*stored_key == key)) w.insert(e, key);
@@ -153,6 +174,12 @@ void resolve_equipment(engine::World& w) {
             eq.worn.helm = display_of(0);
             if (f.player_hides_cloak()) eq.worn.cape = 0;
             if (f.player_hides_helm()) eq.worn.helm = 0;
+            if (guilds) eq.worn.emblem = ui_guild::unit_guild_emblem(f, *guilds, c.commands);
+            // The own tabard shows the design being edited in place of the guild's.
+            if (tabard && tabard->design && w.has<net::SelfPlayer>(e)) {
+                eq.worn.emblem = tabard->design;
+                eq.worn.tabard_preview = true;
+            }
             insert_if_differs(w, e, eq);
         }
 
@@ -257,6 +284,20 @@ void resolve_equipment(engine::World& w) {
         }
         insert_if_differs(w, e, dress);
 
+        // 9: the arrow nocked on a drawn bow.
+        if (character && ammo && ammo->display != 0 && key.nock_latch && hands[2] && hands[2]->inventory_type == 15) {
+            const ItemModelKind kind = ItemModelKind::of(ItemModelKind::Ammo);
+            ensure(c, ammo->display, kind);
+            uint32_t visual = 0;
+            if (c.glows) {
+                // Ammunition glows only by its own visual, and only when that visual has effects.
+                const auto* row = items->catalog.get(ammo->display);
+                visual = effective_visual(c.glows->catalog, row ? row->item_visual : 0);
+                if (c.server) ensure_glow_models(*c.glows, visual, *c.server);
+            }
+            held.slots[6] = HeldSlot{ammo->display, visual, 35, kind};
+        }
+
         // 10: the quiver of a player drawing a ranged weapon.
         if (player && character) {
             const uint8_t ranged_state = hands[2] ? hand_state(2) : (vs ? vs->hands[1] : sheath);
@@ -330,9 +371,13 @@ void resolve_corpse_equipment(engine::World& w) {
     if (!items) return;
     if (!w.res<ResolveRevisions>()) w.insert_resource(ResolveRevisions{});
     auto* rev = w.res_mut_untracked<ResolveRevisions>();
-    const bool first = !rev->corpses_ran;
+    const auto* guilds = w.res<ui_guild::GuildState>();
+    const std::optional<uint64_t> guilds_rev = guilds ? std::optional(guilds->identity_changes) : std::nullopt;
+    const bool same_guilds = rev->corpses_ran && rev->corpse_guilds == guilds_rev;
     rev->corpses_ran = true;
+    rev->corpse_guilds = guilds_rev;
     auto* server = w.res_mut_untracked<engine::AssetServer>();
+    auto* commands = w.res_mut_untracked<net::NetCommands>();
 
     std::vector<engine::Entity> corpses;
     for (auto [e, ne] : w.query<engine::Entity, const net::NetEntity&, engine::With<net::ObjectStore>>())
@@ -341,7 +386,7 @@ void resolve_corpse_equipment(engine::World& w) {
     for (auto [e] : w.query<engine::Entity, engine::Changed<net::ObjectStore>>()) changed.insert(e.index);
 
     for (engine::Entity e : corpses) {
-        if (!first && !changed.contains(e.index) && w.has<Equipment>(e)) continue;
+        if (same_guilds && !changed.contains(e.index) && w.has<Equipment>(e)) continue;
         const auto& f = w.get<net::ObjectStore>(e)->fields;
         const bool bones = f.corpse_is_bones();
         Equipment eq;
@@ -353,6 +398,7 @@ void resolve_corpse_equipment(engine::World& w) {
             for (size_t i = 0; i < kBodySlots.size(); ++i) eq.worn.body[i] = display_of(kBodySlots[i]);
             if (!f.corpse_hides_cloak()) eq.worn.cape = display_of(14);
             if (!f.corpse_hides_helm()) eq.worn.helm = display_of(0);
+            if (guilds) eq.worn.emblem = ui_guild::corpse_guild_emblem(f, *guilds, commands);
         }
         insert_if_differs(w, e, eq);
 

@@ -11,6 +11,7 @@
 #include "engine/ecs/fwd.hpp"
 #include "quarnel_app/creature_anim/types.hpp"
 #include "quarnel_app/dressing/types.hpp"
+#include "quarnel_app/net/item_changes.hpp"
 
 namespace quarnel_app::dressing {
 
@@ -21,11 +22,17 @@ std::optional<uint16_t> hand_attachment(uint8_t hand, uint8_t state, uint8_t she
 // 0 when absent, then ×31 + each present later index, wrapping.
 int32_t enchant_hash(const std::array<std::optional<uint32_t>, 7>& enchantments);
 
-// What the resolution remembers between runs.
+// What the resolution remembers between runs: the item template and guild identity revisions it
+// last saw (none while their resource is missing), whether the tabard design existed, the reader of
+// item moves, and the corpses' own guild revision.
 struct ResolveRevisions {
-    std::optional<uint64_t> items;
     bool ran = false;
+    std::optional<uint64_t> items;
+    std::optional<uint64_t> guilds;
+    bool tabard = false;
+    net::ItemChanges item_changes;
     bool corpses_ran = false;
+    std::optional<uint64_t> corpse_guilds;
 };
 
 void resolve_equipment(engine::World& world);
