@@ -5,6 +5,7 @@
 #include "quarnel_app/net/handlers/registry.hpp"
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_app/player/server_moves.hpp"
+#include "quarnel_app/ui_chat/feed.hpp"
 #include "quarnel_protocol/messages/progression.hpp"
 #include "quarnel_protocol/messages/records.hpp"
 
@@ -52,9 +53,10 @@ void on_spirit_healer_confirm(engine::In<ev::SessionEvent> e, engine::ResMut<Dea
     death->healer_count += 1;
 }
 
-void on_durability_damage_death(engine::In<ev::SessionEvent>, engine::ResMut<DeathNet> death) {
+void on_durability_damage_death(engine::In<ev::SessionEvent>, engine::ResMut<DeathNet> death,
+                                engine::ResMut<ui_chat::feed::ChatLog> chat) {
     death->durability_losses += 1;
-    engine::log::info("death: DURABILITYDAMAGE_DEATH");
+    chat->push_combat(ui_chat::combat::PendingCombat{"DURABILITYDAMAGE_DEATH"});
 }
 
 MoveMode mode_of(msg::MoveToggleKind k) {
@@ -85,6 +87,7 @@ void on_session_end(engine::In<ev::SessionEvent>, engine::ResMut<DeathNet> death
 
 void register_handlers(engine::App& app) {
     app.world().init_resource<DeathNet>();
+    app.world().init_resource<ui_chat::feed::ChatLog>();
     app.add_message<player::MoveModeMessage>();
     quarnel_app::net::handlers::NetHandlerApp(app)
         .net_handler(K::CorpseQuery, "quarnel_app::death::net::on_corpse_query", &on_corpse_query)
