@@ -446,8 +446,11 @@ bool attach_one(engine::World& w, engine::Commands& cmds, Resources& r, engine::
         binding.model_entity = e;
         if (rig)
             if (auto a = rig->first.anchor_for(cmds, e, em.anchor_bone)) {
+                // The anchor sits at its joint's pivot: the emitter keeps its offset from there.
                 binding.joint = *a;
                 binding.anchor_entity = *a;
+                const auto& pivot = em.host_pivot ? *em.host_pivot : em.bone_pivot;
+                binding.pivot = glm::vec3(pivot[0], pivot[1], pivot[2]);
             }
         quarnel_world::particles::spawn_emitter(cmds, em, placement, binding, {std::nullopt, e});
     }

@@ -32,6 +32,7 @@
 #include "quarnel_world/collision.hpp"
 #include "quarnel_world/lighting/global_light.hpp"
 #include "quarnel_world/model_mat/material.hpp"
+#include "quarnel_world/particles/emitter.hpp"
 #include "quarnel_world/ribbons/trail.hpp"
 #include "quarnel_world/rig_anim/pose.hpp"
 #include "quarnel_world/rig_palette.hpp"
@@ -334,6 +335,18 @@ TEST(DressAttachEffects, LightsAndRibbonsHangOnTheirJointsElseOnTheUnit) {
         ribbon.definition.height_above.keys = {{0u, 0.5f}};
         ribbon.texture = f.w.res_mut<engine::Assets<engine::Image>>()->add(engine::Image{});
         d.ribbons = {ribbon};
+        quarnel_assets::m2::ModelEmitter sparks;
+        quarnel_m2::emit_timing::EmitSample sample;
+        sample.lifespan = 1;
+        sample.speed = 1;
+        sparks.definition.timing = quarnel_m2::emit_timing::EmitTiming::constant(20);
+        sparks.definition.params = quarnel_m2::emit_timing::EmitParams::constant(sample);
+        sparks.definition.bone = 2;
+        sparks.definition.position = {1, 2, 3};
+        sparks.bone_pivot = {0, 0, 1};
+        sparks.anchor_bone = 2;
+        sparks.texture = quarnel_world::particles::ImageHandle::fixed(9);
+        d.emitters = {sparks};
         f.w.res_mut<ent::Creatures>()->displays.emplace(1, std::move(d));
         const auto e = f.spawn(EntityKind::Unit, 1);
         f.attach();
@@ -362,6 +375,13 @@ TEST(DressAttachEffects, LightsAndRibbonsHangOnTheirJointsElseOnTheUnit) {
         ASSERT_EQ(trails.size(), 1u);
         EXPECT_EQ(trails[0]->parent, skeleton ? anchor(2) : std::optional(e));
         EXPECT_EQ(trails[0]->owner, std::optional(e));
+
+        // The emitter rides joint 2's anchor at its offset from the joint's pivot, else the unit as it is.
+        std::vector<const quarnel_world::particles::ParticleEmitter*> emitters;
+        for (auto [em] : f.w.query<const quarnel_world::particles::ParticleEmitter&>()) emitters.push_back(&em);
+        ASSERT_EQ(emitters.size(), 1u);
+        const auto& at = emitters[0]->def.position;
+        EXPECT_EQ((std::array{at[0], at[1], at[2]}), (std::array{1.0f, 2.0f, skeleton ? 2.0f : 3.0f}));
     }
 }
 
