@@ -44,7 +44,8 @@ void spawn_emitters_for(engine::Commands& commands, std::span<const quarnel_asse
         if (host) {
             if (auto a = host->anchor(em.definition.bone)) {
                 binding.joint = *a;
-                binding.pivot = glm::vec3(em.definition.position[0], em.definition.position[1], em.definition.position[2]);
+                // The anchor sits at the joint's pivot: the emitter keeps its offset from there.
+                binding.pivot = glm::vec3(em.bone_pivot[0], em.bone_pivot[1], em.bone_pivot[2]);
             }
             binding.model_entity = host->entity;
         }
