@@ -89,7 +89,19 @@ TEST_F(FixtureWorld, TheStaticPassTakesStillPartsTheMergeTakesWhatItRefuses) {
         app.update();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    for (int i = 0; i < 20; ++i) app.update();  // quiet frames: the last accumulators flush, the cells bake
+    // Quiet frames: the last accumulators flush and the cells bake (off the main thread, so a loaded
+    // machine may need more than a few frames).
+    for (int i = 0; i < 20; ++i) app.update();
+    const auto all_baked = [&] {
+        const auto& pass = *w.res<gx::StaticGx>();
+        for (const auto& [key, cell] : pass.cells)
+            if (!pass.grid_draws.contains(key)) return false;
+        return true;
+    };
+    while (!all_baked() && std::chrono::steady_clock::now() < give_up + std::chrono::seconds(60)) {
+        app.update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
     ASSERT_TRUE(all_spawned());
     const auto& pl = placements();
     size_t doodads = 0, wmos = 0, props = 0;
