@@ -36,6 +36,7 @@
 #include "quarnel_world/ribbons/trail.hpp"
 #include "quarnel_world/rig_anim/pose.hpp"
 #include "quarnel_world/rig_palette.hpp"
+#include "quarnel_world/tests/emitter_fixture.hpp"
 
 namespace {
 
@@ -335,17 +336,9 @@ TEST(DressAttachEffects, LightsAndRibbonsHangOnTheirJointsElseOnTheUnit) {
         ribbon.definition.height_above.keys = {{0u, 0.5f}};
         ribbon.texture = f.w.res_mut<engine::Assets<engine::Image>>()->add(engine::Image{});
         d.ribbons = {ribbon};
-        quarnel_assets::m2::ModelEmitter sparks;
-        quarnel_m2::emit_timing::EmitSample sample;
-        sample.lifespan = 1;
-        sample.speed = 1;
-        sparks.definition.timing = quarnel_m2::emit_timing::EmitTiming::constant(20);
-        sparks.definition.params = quarnel_m2::emit_timing::EmitParams::constant(sample);
-        sparks.definition.bone = 2;
+        auto sparks = quarnel_world::test_fixtures::steady_emitter(2);
         sparks.definition.position = {1, 2, 3};
         sparks.bone_pivot = {0, 0, 1};
-        sparks.anchor_bone = 2;
-        sparks.texture = quarnel_world::particles::ImageHandle::fixed(9);
         d.emitters = {sparks};
         f.w.res_mut<ent::Creatures>()->displays.emplace(1, std::move(d));
         const auto e = f.spawn(EntityKind::Unit, 1);

@@ -28,6 +28,7 @@
 #include "quarnel_world/particles/emitter.hpp"
 #include "quarnel_world/ribbons/trail.hpp"
 #include "quarnel_world/rig_palette.hpp"
+#include "quarnel_world/tests/emitter_fixture.hpp"
 #include "tests/fixtures/dbc_writer.hpp"
 #include "tests/fixtures/memory_chain.hpp"
 #include "tests/fixtures/table_rows.hpp"
@@ -89,14 +90,8 @@ struct FxFixture {
         anims.clips[1].sequence = 1;
         d.animations = anims;
 
-        quarnel_assets::m2::ModelEmitter em;
-        quarnel_m2::emit_timing::EmitSample sample;
-        sample.lifespan = 1;
-        sample.speed = 1;
-        em.definition.timing = quarnel_m2::emit_timing::EmitTiming::constant(20);
-        em.definition.params = quarnel_m2::emit_timing::EmitParams::constant(sample);
-        em.definition.bone = 1;
-        em.texture = quarnel_world::particles::ImageHandle::fixed(9);
+        auto em = quarnel_world::test_fixtures::steady_emitter(1);
+        em.anchor_bone = 0;
         d.emitters = {em};
         quarnel_assets::m2::ModelRibbon rb;
         rb.definition.edges_per_second = 30;

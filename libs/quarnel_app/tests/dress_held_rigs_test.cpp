@@ -27,6 +27,7 @@
 #include "quarnel_world/rig_anim/pose.hpp"
 #include "quarnel_world/rig_palette.hpp"
 #include "quarnel_world/rig_rider.hpp"
+#include "quarnel_world/tests/emitter_fixture.hpp"
 
 namespace {
 
@@ -52,16 +53,8 @@ quarnel_assets::model::ModelJoint joint(glm::vec3 rest, int16_t parent) {
 }
 
 quarnel_assets::m2::ModelEmitter emitter(uint16_t bone) {
-    quarnel_assets::m2::ModelEmitter m;
-    quarnel_m2::emit_timing::EmitSample sample;
-    sample.lifespan = 1;
-    sample.speed = 1;
-    m.definition.timing = quarnel_m2::emit_timing::EmitTiming::constant(20);
-    m.definition.params = quarnel_m2::emit_timing::EmitParams::constant(sample);
-    m.definition.bone = bone;
+    auto m = quarnel_world::test_fixtures::steady_emitter(bone);
     m.definition.position = {0, 0, 1};
-    m.texture = quarnel_world::particles::ImageHandle::fixed(9);
-    m.anchor_bone = bone;
     return m;
 }
 

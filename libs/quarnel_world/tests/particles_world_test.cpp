@@ -34,6 +34,7 @@
 #include "quarnel_world/particles/sim.hpp"
 #include "quarnel_world/ribbons/sim.hpp"
 #include "quarnel_world/view.hpp"
+#include "quarnel_world/tests/emitter_fixture.hpp"
 #include "tests/fixtures/installation/installation.hpp"
 
 namespace {
@@ -199,16 +200,10 @@ TEST(ParticleWorld, EmitterDumpNamesTheAnchorsWorldObjectAtItsInterval) {
 }
 
 quarnel_assets::m2::ModelEmitter plain_emitter(ImageHandle texture, float rate = 20, float lifespan = 1) {
-    quarnel_assets::m2::ModelEmitter m;
-    quarnel_m2::emit_timing::EmitSample sample;
-    sample.lifespan = lifespan;
-    sample.speed = 1;
-    m.definition.timing = quarnel_m2::emit_timing::EmitTiming::constant(rate);
-    m.definition.params = quarnel_m2::emit_timing::EmitParams::constant(sample);
+    auto m = quarnel_world::test_fixtures::steady_emitter(0, rate, lifespan, texture);
     m.definition.over_life.colors = {quarnel_m2::Vec4{1, 1, 1, 1}, quarnel_m2::Vec4{1, 1, 1, 1}, quarnel_m2::Vec4{1, 1, 1, 1}};
     m.definition.over_life.scales = {1, 1, 1};
     m.definition.twinkle_percent = 1;
-    m.texture = texture;
     return m;
 }
 

@@ -9,6 +9,7 @@
 #include "engine/ecs/world.hpp"
 #include "quarnel_world/particles/emitter.hpp"
 #include "quarnel_world/placements/effects.hpp"
+#include "quarnel_world/tests/emitter_fixture.hpp"
 
 namespace {
 
@@ -16,17 +17,9 @@ namespace qp = quarnel_world::placements;
 namespace pt = quarnel_world::particles;
 
 quarnel_assets::m2::ModelEmitter sparks() {
-    quarnel_assets::m2::ModelEmitter m;
-    quarnel_m2::emit_timing::EmitSample sample;
-    sample.lifespan = 1;
-    sample.speed = 1;
-    m.definition.timing = quarnel_m2::emit_timing::EmitTiming::constant(20);
-    m.definition.params = quarnel_m2::emit_timing::EmitParams::constant(sample);
-    m.definition.bone = 2;
+    auto m = quarnel_world::test_fixtures::steady_emitter(2);
     m.definition.position = {1, 2, 3};
     m.bone_pivot = {0, 0, 1};
-    m.anchor_bone = 2;
-    m.texture = pt::ImageHandle::fixed(9);
     return m;
 }
 
