@@ -37,6 +37,7 @@
 #include "quarnel_world/rig_anim/pose.hpp"
 #include "quarnel_world/rig_palette.hpp"
 #include "quarnel_world/tests/emitter_fixture.hpp"
+#include "quarnel_app/tests/dress_world.hpp"
 
 namespace {
 
@@ -54,59 +55,17 @@ using quarnel_world::rig_anim::RigPose;
 constexpr uint32_t kGoType = 21;     // the game object's type field
 constexpr uint32_t kMountField = 133;  // the unit's mount display id
 
-struct World {
-    engine::World w;
-
+struct World : dr::test_world::DressWorld {
     World() {
         engine::install_hierarchy_hooks(w);
-        w.insert_resource(engine::Assets<engine::Mesh>{});
-        w.insert_resource(engine::Assets<engine::StandardMaterial>{});
-        w.insert_resource(engine::Assets<engine::Image>{});
-        w.insert_resource(mm::MaterialStore{});
-        auto& meshes = *w.res_mut<engine::Assets<engine::Mesh>>();
-        auto& std_mats = *w.res_mut<engine::Assets<engine::StandardMaterial>>();
-        w.insert_resource(ent::CubeAssets{meshes.add(engine::Mesh{}), meshes.add(engine::Mesh{}),
-                                          std_mats.add(engine::StandardMaterial{}),
-                                          std_mats.add(engine::StandardMaterial{})});
-        w.insert_resource(ent::Creatures{});
-        w.insert_resource(ent::GameObjects{});
-        w.insert_resource(ent::ItemDisplays{});
-        w.insert_resource(ent::corpse::BonesModels{});
-        w.insert_resource(ent::skin_composite::SkinComposites{});
-        w.insert_resource(dr::MergedFormsCache{});
-        w.insert_resource(quarnel_world::rig_palette::RigPalettes{});
         w.insert_resource(coll::CollisionWorld{});
         w.insert_resource(coll::ColliderEpoch{});
-    }
-
-    mm::MaterialHandle material() { return w.res_mut<mm::MaterialStore>()->add(mm::ModelMaterial{}); }
-    engine::Handle<engine::Mesh> mesh() { return w.res_mut<engine::Assets<engine::Mesh>>()->add(engine::Mesh{}); }
-
-    static engine::Handle<ent::display::M2Model> model_handle() {
-        static auto provider =
-            std::make_shared<engine::detail::HandleProvider>(engine::type_index<ent::display::M2Model>());
-        const auto id = provider->reserve();
-        return engine::Handle<ent::display::M2Model>(provider->strong(id, "world/x/x.m2"),
-                                                      engine::AssetId<ent::display::M2Model>::from_untyped(id));
-    }
-
-    ent::display::EntityPart part() {
-        ent::display::EntityPart p;
-        p.mesh = mesh();
-        p.material = material();
-        quarnel_m2::models::types::RenderSubmesh s;
-        s.positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
-        s.uvs = {{0, 0}, {1, 0}, {0, 1}};
-        s.indices = {0, 1, 2};
-        p.batch.submesh = std::make_shared<const quarnel_m2::models::types::RenderSubmesh>(std::move(s));
-        p.bounds = ent::forms::PartBounds{glm::vec3(0, 1, 0), glm::vec3(1)};
-        return p;
     }
 
     // Three joints in a chain; the third's parent link is intact.
     DisplayModel display(bool skeleton = false) {
         DisplayModel d;
-        d.handle.h = model_handle();
+        d.handle.h = model_handle("world/x/x.m2");
         d.parts = std::vector<ent::display::EntityPart>{part()};
         if (skeleton) {
             for (int i = 0; i < 3; ++i) {
@@ -127,13 +86,6 @@ struct World {
         return w.spawn(net::NetEntity{kind, display, 1.0f}, net::ObjectStore{std::move(fields)}, t,
                        engine::GlobalTransform::from(t));
     }
-    std::vector<engine::Entity> children(engine::Entity e) {
-        std::vector<engine::Entity> out;
-        if (const auto* c = w.get<engine::Children>(e))
-            for (engine::Entity x : *c) out.push_back(x);
-        return out;
-    }
-    void attach() { dr::attach_entity_visuals(w); }
     uint64_t epoch() const { return w.res<coll::ColliderEpoch>()->value; }
     // Whether a ray straight down through (x, z) meets a collider.
     bool solid_at(float x, float z) const {

@@ -39,6 +39,7 @@
 #include "tests/fixtures/dbc_writer.hpp"
 #include "tests/fixtures/memory_chain.hpp"
 #include "tests/fixtures/table_rows.hpp"
+#include "quarnel_app/tests/dress_world.hpp"
 
 namespace {
 
@@ -57,51 +58,11 @@ quarnel_assets::model::ModelJoint joint(glm::vec3 rest, int16_t parent) {
     return j;
 }
 
-struct Fixture {
-    engine::World w;
-
-    Fixture() {
-        w.insert_resource(engine::Assets<engine::Mesh>{});
-        w.insert_resource(engine::Assets<engine::StandardMaterial>{});
-        w.insert_resource(engine::Assets<engine::Image>{});
-        w.insert_resource(mm::MaterialStore{});
-        auto& meshes = *w.res_mut<engine::Assets<engine::Mesh>>();
-        auto& std_mats = *w.res_mut<engine::Assets<engine::StandardMaterial>>();
-        w.insert_resource(ent::CubeAssets{meshes.add(engine::Mesh{}), meshes.add(engine::Mesh{}),
-                                          std_mats.add(engine::StandardMaterial{}),
-                                          std_mats.add(engine::StandardMaterial{})});
-        w.insert_resource(ent::Creatures{});
-        w.insert_resource(ent::GameObjects{});
-        w.insert_resource(ent::ItemDisplays{});
-        w.insert_resource(ent::corpse::BonesModels{});
-        w.insert_resource(ent::CharCreate{});
-        w.insert_resource(ent::skin_composite::SkinComposites{});
-        w.insert_resource(dr::MergedFormsCache{});
-        w.insert_resource(quarnel_world::rig_palette::RigPalettes{});
-    }
-
-    mm::MaterialHandle material() { return w.res_mut<mm::MaterialStore>()->add(mm::ModelMaterial{}); }
-    engine::Handle<engine::Mesh> mesh() { return w.res_mut<engine::Assets<engine::Mesh>>()->add(engine::Mesh{}); }
+struct Fixture : dr::test_world::DressWorld {
+    Fixture() { w.insert_resource(ent::CharCreate{}); }
 
     static engine::Handle<ent::display::M2Model> model_handle(std::string path = "") {
-        static auto provider =
-            std::make_shared<engine::detail::HandleProvider>(engine::type_index<ent::display::M2Model>());
-        const auto id = provider->reserve();
-        return engine::Handle<ent::display::M2Model>(provider->strong(id, std::move(path)),
-                                                      engine::AssetId<ent::display::M2Model>::from_untyped(id));
-    }
-
-    ent::display::EntityPart part(std::optional<mm::MaterialHandle> m = std::nullopt) {
-        ent::display::EntityPart p;
-        p.mesh = mesh();
-        p.material = m ? *m : material();
-        quarnel_m2::models::types::RenderSubmesh s;
-        s.positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
-        s.uvs = {{0, 0}, {1, 0}, {0, 1}};
-        s.indices = {0, 1, 2};
-        p.batch.submesh = std::make_shared<const quarnel_m2::models::types::RenderSubmesh>(std::move(s));
-        p.bounds = ent::forms::PartBounds{glm::vec3(0, 1, 0), glm::vec3(1)};
-        return p;
+        return DressWorld::model_handle(std::move(path));
     }
 
     DisplayModel display(size_t parts = 1, bool skeleton = false, std::string path = "creature/x/x.m2") {
@@ -123,13 +84,6 @@ struct Fixture {
         return w.spawn(net::NetEntity{kind, display, 1.0f}, net::ObjectStore{std::move(fields)}, engine::Transform{},
                        engine::GlobalTransform{});
     }
-    std::vector<engine::Entity> children(engine::Entity e) {
-        std::vector<engine::Entity> out;
-        if (const auto* c = w.get<engine::Children>(e))
-            for (engine::Entity x : *c) out.push_back(x);
-        return out;
-    }
-    void attach() { dr::attach_entity_visuals(w); }
 };
 
 // ---- attachment --------------------------------------------------------------------------------
