@@ -272,16 +272,23 @@ struct PreviewState {
 
 // The steps the look previews share: nothing to do while the look is unchanged and built, and a
 // look taken away clears the bake. The state to build into, or null when nothing is left to do.
+std::optional<GlueLook> look_of(const GluePreview& p) {
+    if (std::holds_alternative<NoLook>(p.look)) return std::nullopt;
+    return p.look;
+}
+std::optional<DressUpLook> look_of(const DressUpPreview& p) { return p.look; }
+
 template <class Look, class Preview, class Bake>
 PreviewState<Look>* preview_to_build(engine::World& w) {
     const auto* preview = w.res<Preview>();
     if (!preview || !w.res<Bake>()) return nullptr;
     if (!w.res<PreviewState<Look>>()) w.insert_resource(PreviewState<Look>{});
     auto* st = w.res_mut_untracked<PreviewState<Look>>();
-    if (st->built && st->look == preview->look) return nullptr;
-    st->look = preview->look;
+    const std::optional<Look> wanted = look_of(*preview);
+    if (st->built && st->look == wanted) return nullptr;
+    st->look = wanted;
     st->built = false;
-    if (!preview->look) {
+    if (!wanted) {
         if (w.res<Bake>()->look) clear_bake(*w.res_mut<Bake>());
         st->built = true;
         return nullptr;
@@ -298,12 +305,14 @@ void build_glue_preview(engine::World& w) {
     const auto* creatures = w.res<entities::Creatures>();
     const auto* create = w.res<entities::CharCreate>();
     if (!creatures || !create) return;
-    const GlueLook look = *preview->look;
+    const GlueLook look = preview->look;
     PreviewLook pl;
     bool ghost = false;
     if (const auto* s = std::get_if<SelectLook>(&look)) {
-        pl.equipment = s->equipment, pl.flags = s->flags, pl.race = s->race, pl.sex = s->female ? 1 : 0;
-        pl.skin = s->skin, pl.face = s->face, pl.hair_style = s->hair_style, pl.hair_colour = s->hair_colour,
+        for (size_t i = 0; i < s->items.size(); ++i)
+            if (const auto& item = s->items[i]) pl.equipment[i] = {item->display, item->inventory_type};
+        pl.flags = s->flags, pl.race = s->race, pl.sex = s->female ? 1 : 0;
+        pl.skin = s->skin, pl.face = s->face, pl.hair_style = s->hair_style, pl.hair_colour = s->hair_color,
         pl.facial_hair = s->facial_hair;
         ghost = (s->flags & kGhost) != 0;
     } else {
@@ -312,7 +321,7 @@ void build_glue_preview(engine::World& w) {
         for (const auto& i : create->catalog.start_outfit(c.race, c.class_id, c.sex)) outfit.emplace_back(i.display_id, i.inv_type);
         pl.equipment = outfit_equipment(outfit);
         pl.race = c.race, pl.sex = c.sex, pl.skin = c.skin, pl.face = c.face, pl.hair_style = c.hair_style,
-        pl.hair_colour = c.hair_colour, pl.facial_hair = c.facial_hair;
+        pl.hair_colour = c.hair_color, pl.facial_hair = c.facial_hair;
     }
     const auto body = create->catalog.body_display(pl.race, pl.sex != 0);
     if (!body) {
@@ -365,7 +374,7 @@ void build_glue_pet(engine::World& w) {
     if (!preview || !w.res<GluePetBake>()) return;
     if (!w.res<State>()) w.insert_resource(State{});
     auto* st = w.res_mut_untracked<State>();
-    const auto* select = preview->look ? std::get_if<SelectLook>(&*preview->look) : nullptr;
+    const auto* select = std::get_if<SelectLook>(&preview->look);
     if (select && select->pet_display != 0) {
         const std::array<uint32_t, 3> pet{select->pet_display, select->pet_level, select->pet_family};
         if (st->pet == pet && st->built) return;

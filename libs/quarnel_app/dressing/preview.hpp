@@ -3,8 +3,8 @@
 // booths draw; three systems keep the bakes in step with the looks the screens want, raising a
 // bake's generation on every rewrite.
 //
-// The screens' look resources and the bakes are the portrait booths' types; until that module
-// exists they are declared here in the shape the booths will read.
+// The dressing room's look and the bakes are the portrait booths' types; until the booths read them
+// they are declared here in the shape the booths will read.
 #pragma once
 
 #include <array>
@@ -21,6 +21,7 @@
 #include "engine/render/mesh.hpp"
 #include "quarnel_app/dressing/char_skin.hpp"
 #include "quarnel_app/dressing/types.hpp"
+#include "quarnel_app/portrait/glue_booth.hpp"
 #include "quarnel_assets/m2/effects.hpp"
 
 namespace quarnel_formats::spell_visual {
@@ -31,23 +32,13 @@ namespace quarnel_app::dressing {
 
 using EquipSlots = std::array<std::pair<uint32_t, uint8_t>, 19>;  // (display id, inventory type)
 
-struct SelectLook {
-    EquipSlots equipment{};
-    uint32_t flags = 0, pet_display = 0, pet_level = 0, pet_family = 0;
-    uint8_t race = 0;
-    bool female = false;
-    uint8_t skin = 0, face = 0, hair_style = 0, hair_colour = 0, facial_hair = 0;
-    bool operator==(const SelectLook&) const = default;
-};
-struct CreateLook {
-    uint8_t race = 0, sex = 0, class_id = 0, skin = 0, face = 0, hair_style = 0, hair_colour = 0, facial_hair = 0;
-    bool operator==(const CreateLook&) const = default;
-};
-using GlueLook = std::variant<CreateLook, SelectLook>;
+// The pre-game screens' look is the glue booth's request.
+using portrait::glue_booth::CreateLook;
+using portrait::glue_booth::GlueLook;
+using portrait::glue_booth::GluePreview;
+using portrait::glue_booth::NoLook;
+using portrait::glue_booth::SelectLook;
 
-struct GluePreview {
-    std::optional<GlueLook> look;
-};
 struct DressUpLook {
     std::optional<GuildEmblem> emblem;
     uint32_t display = 0;

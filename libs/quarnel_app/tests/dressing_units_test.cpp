@@ -644,6 +644,28 @@ TEST(DressPreview, GenerationsMoveOnlyWithTheLook) {
     EXPECT_TRUE(f.w.res<dr::DressUpBake>()->parts.empty());
 }
 
+TEST(DressPreview, AListedCharactersPetBakesAndGoesWithTheLook) {
+    Fixture f;
+    f.w.insert_resource(dr::GluePreview{});
+    f.w.insert_resource(dr::GluePetBake{});
+    f.w.res_mut<ent::Creatures>()->displays.emplace(7, f.display(2));
+    dr::SelectLook listed;
+    listed.pet_display = 7;
+    listed.items[15] = quarnel_app::portrait::glue_booth::SelectItem{5000, 13};
+    f.w.res_mut<dr::GluePreview>()->look = listed;
+    dr::build_glue_pet(f.w);
+    const auto& bake = *f.w.res<dr::GluePetBake>();
+    EXPECT_EQ(bake.generation, 1u);
+    EXPECT_EQ(bake.display, 7u);
+    EXPECT_EQ(bake.parts.size(), 2u);
+    dr::build_glue_pet(f.w);
+    EXPECT_EQ(f.w.res<dr::GluePetBake>()->generation, 1u);  // unchanged look: nothing rebuilt
+    f.w.res_mut<dr::GluePreview>()->look = dr::NoLook{};
+    dr::build_glue_pet(f.w);
+    EXPECT_EQ(f.w.res<dr::GluePetBake>()->display, 0u);
+    EXPECT_TRUE(f.w.res<dr::GluePetBake>()->parts.empty());
+}
+
 TEST(DressPreview, AFailedItemModelIsLeftOutNotWaitedFor) {
     Fixture f;
     f.w.res_mut<ent::Creatures>()->displays.emplace(7, f.display(1));

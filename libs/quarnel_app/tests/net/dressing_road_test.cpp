@@ -216,9 +216,7 @@ TEST(DressRoad, UnitsFromTheServerAppearDressed) {
     EXPECT_TRUE(shows_part(self, 1));
 
     // A glue preview of a new character bakes once its body is loaded.
-    auto& glue = w.res_mut<dr::GluePreview>()->look;
-    glue.emplace();
-    std::get<dr::CreateLook>(*glue) = dr::CreateLook{1, 0, 1, 0, 0, 0, 0, 0};
+    w.res_mut<dr::GluePreview>()->look = dr::CreateLook{1, 0, 1, 0, 0, 0, 0, 0};
     ASSERT_TRUE(t.frames_until([&] { return w.res<dr::GluePreviewBake>()->generation == 1; }));
     EXPECT_FALSE(w.res<dr::GluePreviewBake>()->parts.empty());
 
