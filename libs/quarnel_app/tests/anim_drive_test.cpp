@@ -25,6 +25,7 @@
 #include "engine/ecs/world.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/scene/transform.hpp"
+#include "quarnel_app/net/motion/remote.hpp"
 #include "quarnel_app/creature_anim/anim_events.hpp"
 #include "quarnel_app/creature_anim/auto_attack.hpp"
 #include "quarnel_app/creature_anim/base_mode.hpp"
@@ -861,8 +862,9 @@ TEST(AnimDriveDust, OnlyAboveThirteenYards) {
     table.table.kits[2] = 77;
     a.w().insert_resource(table);
     Recording<ca::KitPush> kits;
-    a.w().write(ca::HardLanding{engine::Entity{5, 0}, 13.0f});
-    a.w().write(ca::HardLanding{engine::Entity{6, 0}, 13.1f});
+    // Written as the remote motion writes a watched unit's landing.
+    a.w().write(quarnel_app::net::motion::remote::HardLanding{engine::Entity{5, 0}, 13.0f});
+    a.w().write(quarnel_app::net::motion::remote::HardLanding{engine::Entity{6, 0}, 13.1f});
     a.frame();
     const auto got = kits.take(a.w());
     ASSERT_EQ(got.size(), 1u);

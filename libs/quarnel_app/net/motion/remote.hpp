@@ -14,6 +14,7 @@
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "engine/scene/transform.hpp"
+#include "quarnel_app/creature_anim/messages.hpp"
 #include "quarnel_app/dressing/types.hpp"
 #include "quarnel_app/net/motion/facing.hpp"
 #include "quarnel_app/net/motion/ground.hpp"
@@ -87,11 +88,9 @@ struct RemoteMotion {
     [[nodiscard]] Step advance(const UnitSpeeds* speeds, float dt) const;
 };
 
-// A unit that landed from a fall that started while it was watched, and how far it fell.
-struct HardLanding {
-    engine::Entity entity;
-    float height = 0;
-};
+// A unit that landed from a fall that started while it was watched, and how far it fell: the
+// message the landing dust reads.
+using creature_anim::env_damage::HardLanding;
 
 // Applies one block to the motion; returns the height of a fall that ended with it, if any.
 std::optional<float> apply_move(RemoteMotion& motion, const MovementInfo& block, RelayKind kind, double now);
