@@ -10,6 +10,7 @@
 #include "engine/ecs/entity.hpp"
 #include "quarnel_protocol/events/events.hpp"
 #include "quarnel_protocol/messages/combat.hpp"
+#include "quarnel_protocol/messages/movement.hpp"
 #include "quarnel_protocol/messages/progression.hpp"
 #include "quarnel_protocol/messages/pvp.hpp"
 #include "quarnel_protocol/messages/records.hpp"
@@ -91,8 +92,12 @@ struct WorldportMessage {
 namespace quarnel_app::net {
 
 // Messages that other modules' handlers write from their events, payloads as the server sent them.
+// A forced movement mode switched on or off for a mover.
 struct MoveModeMessage {
-    quarnel_protocol::messages::MoveToggle toggle;
+    uint64_t guid = 0;
+    uint32_t counter = 0;
+    quarnel_protocol::messages::movement::MoveMode mode = quarnel_protocol::messages::movement::MoveMode::Root;
+    bool applied = false;
 };
 struct ServerSoundMessage {
     uint32_t sound = 0;

@@ -23,13 +23,7 @@ namespace quarnel_app::player {
 
 using quarnel_protocol::messages::movement::MoveMode;
 
-// A forced movement mode switched on or off for a mover.
-struct MoveModeMessage {
-    uint64_t guid = 0;
-    uint32_t counter = 0;
-    MoveMode mode = MoveMode::Root;
-    bool applied = false;
-};
+using net::MoveModeMessage;
 
 // The map the player is on, as the last worldport named it: the map the world shows.
 using quarnel_world::terrain::CurrentMap;
