@@ -54,21 +54,6 @@ std::optional<engine::Entity> single_body(engine::World& world) {
     return body;
 }
 
-RideWorld ride_world(engine::World& world) {
-    return {[&world](engine::Entity e) -> std::optional<TransportView> {
-                if (!world.alive(e) || !world.has<Transport>(e)) return std::nullopt;
-                const auto* t = world.get<engine::Transform>(e);
-                if (!t) return std::nullopt;
-                const auto* guid = world.get<net::Guid>(e);
-                return TransportView{guid ? guid->value : 0, *t};
-            },
-            [&world](engine::Entity e) -> std::optional<engine::Entity> {
-                if (!world.alive(e)) return std::nullopt;
-                const auto* up = world.get<engine::ChildOf>(e);
-                return up ? std::optional(up->parent) : std::nullopt;
-            }};
-}
-
 void launch_knockback(Player& p, double now) {
     const JumpInfo& l = p.knockback->launch;
     // The protocol's vertical speed is negative upward.

@@ -1,6 +1,10 @@
 #include "quarnel_app/player/ride.hpp"
 
 #include "engine/core/log.hpp"
+#include "engine/ecs/world.hpp"
+#include "engine/scene/hierarchy.hpp"
+#include "quarnel_app/net/transport.hpp"
+#include "quarnel_app/net/types.hpp"
 #include "quarnel_app/net/motion/facing.hpp"
 #include "quarnel_app/player/angles.hpp"
 #include "quarnel_app/player/move_trace.hpp"
@@ -68,6 +72,22 @@ void update_attachment(Player& p, const RideWorld& world, std::optional<engine::
     if (!t) return;
     p.transport_offset = glm::inverse(t->transform.rotation) * (p.position - t->transform.translation);
     p.transport_yaw = net::motion::yaw_of(t->transform.rotation);
+}
+
+RideWorld ride_world(engine::World& world) {
+    return {[&world](engine::Entity e) -> std::optional<TransportView> {
+                if (!world.alive(e)) return std::nullopt;
+                if (!world.has<net::Transport>(e) && !world.has<net::TransportAnchor>(e)) return std::nullopt;
+                const auto* t = world.get<engine::Transform>(e);
+                if (!t) return std::nullopt;
+                const auto* guid = world.get<net::Guid>(e);
+                return TransportView{guid ? guid->value : 0, *t};
+            },
+            [&world](engine::Entity e) -> std::optional<engine::Entity> {
+                if (!world.alive(e)) return std::nullopt;
+                const auto* up = world.get<engine::ChildOf>(e);
+                return up ? std::optional(up->parent) : std::nullopt;
+            }};
 }
 
 }  // namespace quarnel_app::player

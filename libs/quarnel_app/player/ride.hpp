@@ -9,13 +9,11 @@
 #include <utility>
 
 #include "engine/ecs/entity.hpp"
+#include "engine/ecs/fwd.hpp"
 #include "engine/scene/transform.hpp"
 #include "quarnel_app/player/player.hpp"
 
 namespace quarnel_app::player {
-
-// Marks a transport entity (boat, zeppelin, elevator).
-struct Transport {};
 
 struct TransportView {
     uint64_t guid = 0;
@@ -27,6 +25,10 @@ struct RideWorld {
     std::function<std::optional<TransportView>(engine::Entity)> transport;
     std::function<std::optional<engine::Entity>(engine::Entity)> parent;
 };
+
+// The world as rides see it: transports are the entities the session made transports (a transport
+// game object anchored to the server's timer, or one running on a timetable).
+RideWorld ride_world(engine::World& world);
 
 // The transport that owns an entity: the entity itself or one of its three nearest ancestors.
 std::optional<std::pair<engine::Entity, TransportView>> find_transport(const RideWorld& world, engine::Entity e);
