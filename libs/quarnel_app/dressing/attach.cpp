@@ -539,7 +539,7 @@ void attach_entity_visuals(engine::World& w) {
     if (!r.cubes) return;
     std::vector<engine::Entity> work;
     for (auto [e] : w.query<engine::Entity, engine::With<net::NetEntity>,
-                            engine::Without<VisualAttached, net::DespawnFade, mm::DespawnFade>>())
+                            engine::Without<VisualAttached, mm::DespawnFade>>())
         work.push_back(e);
     if (work.empty()) return;
     const auto* time = w.res<engine::FrameTime>();

@@ -42,7 +42,7 @@ void redress_player_looks(engine::World& w) {
     std::vector<engine::Entity> work;
     for (auto [e, ne, eq, applied] :
          w.query<engine::Entity, const net::NetEntity&, const Equipment&, const AppliedEquipment&,
-                 engine::With<VisualAttached, engine::Children>, engine::Without<net::DespawnFade, mm::DespawnFade>>())
+                 engine::With<VisualAttached, engine::Children>, engine::Without<mm::DespawnFade>>())
         if (ne.kind == net::EntityKind::Player && eq.complete && !(eq == applied.value)) work.push_back(e);
     if (work.empty()) return;
 

@@ -357,26 +357,6 @@ void party_snapshot(engine::World& world, uint64_t guid) {
             commands->send(ClientCommand::make<ClientCommandKind::RequestPartyMemberStats>(guid));
 }
 
-void despawn_faded(engine::World& world) {
-    const auto* real = world.res<engine::RealTime>();
-    const double now = real ? real->elapsed_secs_f64() : 0.0;
-    std::vector<std::pair<engine::Entity, double>> fading;
-    for (auto [e, fade] : world.query<engine::Entity, const DespawnFade&>()) fading.emplace_back(e, fade.start);
-    for (auto [e, start] : fading) {
-        if (start < 0) {
-            // Nothing drawn under the entity: there is nothing to fade.
-            const auto* children = world.get<engine::Children>(e);
-            if (children && !children->empty()) {
-                world.get_mut<DespawnFade>(e)->start = now;
-                continue;
-            }
-        } else if (now - start < kFadeSeconds) {
-            continue;
-        }
-        engine::despawn_recursive(world, e);
-    }
-}
-
 void register_handlers(engine::App& app) {
     app.world().init_resource<OwnCorpse>();
     app.world().init_resource<PartyRoster>();

@@ -17,6 +17,7 @@
 #include "quarnel_protocol/events/events.hpp"
 #include "quarnel_protocol/messages/group.hpp"
 #include "quarnel_protocol/messages/items.hpp"
+#include "quarnel_world/model_mat/fade.hpp"
 
 namespace quarnel_app::net {
 
@@ -44,10 +45,9 @@ struct Items {
     void clear_pending() { templates.clear_pending(); }
 };
 
-// An entity fading out before it is despawned; `start` is in real seconds, negative until armed.
-struct DespawnFade {
-    double start = -1.0;
-};
+// A torn-down entity fades out before it is despawned: the model fade's request, which the fade
+// systems arm, play over the model's parts and end by despawning the entity.
+using quarnel_world::model_mat::DespawnFade;
 // A destroyed game object left to finish its announced despawn animation.
 struct PendingDestroy {};
 // The animation hook of the despawn pin: the game object's animation keeps this on the entity
@@ -58,8 +58,6 @@ struct DespawnClipPlaying {};
 }  // namespace quarnel_app::net
 
 namespace quarnel_app::net::objects {
-
-inline constexpr double kFadeSeconds = 2.0;
 
 // Creation, items, value updates and removal, in their registration order.
 void register_handlers(engine::App& app);
@@ -78,9 +76,5 @@ void release_despawn_pin(engine::World& world);
 // Fills the party member's stats from its last view and asks the server for fresh ones; nothing
 // when the GUID is no party member or has no store.
 void party_snapshot(engine::World& world, uint64_t guid);
-
-// Arms the fade of torn-down entities and despawns them when it is over. An entity without model
-// parts has nothing to fade and goes at once.
-void despawn_faded(engine::World& world);
 
 }  // namespace quarnel_app::net::objects

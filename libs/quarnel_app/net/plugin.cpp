@@ -247,13 +247,10 @@ void NetPlugin::build(engine::App& app) {
                     engine::group(engine::system("quarnel_app::net::send_query_time", &send_query_time),
                                   engine::system("quarnel_app::net::population_pulse", &population_pulse))
                         .in_set(NetStage));
-    // Torn-down objects fade after the chain has unindexed them; objects whose despawn clip ended
-    // join them first.
+    // Objects whose despawn clip ended are torn down after the chain has unindexed the others; the
+    // model fade then fades and despawns them all.
     app.add_systems(engine::Update,
-                    engine::group(engine::system("quarnel_app::net::objects::release_despawn_pin",
-                                                 &objects::release_despawn_pin),
-                                  engine::system("quarnel_app::net::objects::despawn_faded", &objects::despawn_faded))
-                        .chain()
+                    engine::system("quarnel_app::net::objects::release_despawn_pin", &objects::release_despawn_pin)
                         .in_set(NetStage)
                         .after(NetChain));
     shutdown::on_app_exit(app, engine::system("quarnel_app::net::stop_network", [](engine::ResMut<NetRuntime> r) {

@@ -15,6 +15,7 @@
 #include "quarnel_app/net/objects.hpp"
 #include "quarnel_app/net/session_handlers.hpp"
 #include "quarnel_protocol/messages/records.hpp"
+#include "quarnel_world/model_mat/plugin.hpp"
 
 namespace {
 
@@ -36,6 +37,7 @@ struct ObjectMotion : ::testing::Test {
     engine::World& w = app.world();
     ObjectMotion() {
         app.add_plugin(NetPlugin(false));
+        quarnel_world::model_mat::model_fade_plugin(app);  // torn-down objects fade and go
         w.res_mut<SelfGuid>()->guid = kSelf;
     }
     void send(SessionEvent e) {

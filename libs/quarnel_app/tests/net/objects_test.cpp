@@ -9,6 +9,7 @@
 #include "quarnel_app/net/motion/remote.hpp"
 #include "quarnel_app/net/object_motion.hpp"
 #include "quarnel_app/net/objects.hpp"
+#include "quarnel_world/model_mat/fade_systems.hpp"
 #include "quarnel_app/net/plugin.hpp"
 #include "quarnel_app/net/transport.hpp"
 #include "quarnel_protocol/messages/items.hpp"
@@ -95,22 +96,17 @@ TEST_F(ObjectLife, CreateReuseAndTheThreeWaysOfGoing) {
     ASSERT_TRUE(w.alive(unit));
     EXPECT_FALSE(w.has<Guid>(unit));
     EXPECT_TRUE(w.has<DespawnFade>(unit));
-    objects::despawn_faded(w);
+    EXPECT_LT(w.get<DespawnFade>(unit)->started, 0.0f) << "the model fade arms it";
+    quarnel_world::model_mat::apply_despawn_fade(w);
     EXPECT_FALSE(w.alive(unit));
 
-    // One with a drawn part fades for two seconds.
+    // A removal out of range tears down the same way.
     create(kUnit, ev::EntityKind::Unit, block(188));
     const engine::Entity again = *find(kUnit);
     EXPECT_NE(again, unit);
-    engine::install_hierarchy_hooks(w);
-    w.spawn(engine::ChildOf{again});
     send(SessionEvent(K::ObjectsRemoved, ev::ObjectsRemoved{{kUnit}}));
-    objects::despawn_faded(w);
-    advance(1.9);
-    objects::despawn_faded(w);
-    EXPECT_TRUE(w.alive(again));
-    advance(0.2);
-    objects::despawn_faded(w);
+    EXPECT_TRUE(w.has<DespawnFade>(again));
+    quarnel_world::model_mat::apply_despawn_fade(w);
     EXPECT_FALSE(w.alive(again));
 
     // Items go at once; a game object with an announced despawn animation waits for it.
@@ -138,7 +134,7 @@ TEST_F(ObjectLife, CreateReuseAndTheThreeWaysOfGoing) {
     EXPECT_FALSE(w.has<PendingDestroy>(chest));
     EXPECT_FALSE(w.has<Guid>(chest));
     ASSERT_TRUE(w.has<DespawnFade>(chest));
-    objects::despawn_faded(w);
+    quarnel_world::model_mat::apply_despawn_fade(w);
     EXPECT_FALSE(w.alive(chest)) << "nothing drawn under it: gone without a fade";
     // A model without the clip never plays it: the object goes on the next pass.
     create(kObject, ev::EntityKind::GameObject, block(26, {{3, 9}, {21, 3}}));
