@@ -35,6 +35,7 @@
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_world/mesh_tag.hpp"
 #include "quarnel_world/model_mat/parked.hpp"
+#include "quarnel_world/placements/forms.hpp"
 #include "quarnel_world/rig_anim/pose.hpp"
 #include "quarnel_world/rig_palette.hpp"
 #include "quarnel_world/terrain/art_scope.hpp"
@@ -47,6 +48,7 @@ namespace {
 namespace ent = quarnel_app::entities;
 namespace disp = quarnel_app::entities::display;
 namespace mm = quarnel_world::model_mat;
+namespace qpl = quarnel_world::placements;
 using quarnel_app::net::EntityKind;
 using quarnel_app::net::NetEntity;
 using quarnel_app::net::ObjectStore;
@@ -338,7 +340,7 @@ struct Builder {
     engine::Assets<disp::WmoModel>& wmos = *s.world.res_mut<engine::Assets<disp::WmoModel>>();
     engine::Assets<engine::Mesh> meshes;
     engine::Assets<engine::Image> images;
-    ent::forms::DisplayForms forms;
+    quarnel_world::placements::ModelForms forms;
     mm::ModelMaterials cache;
     mm::MaterialStore store;
     engine::Handle<engine::Mesh> placeholder = meshes.add(engine::Mesh{});
@@ -357,11 +359,11 @@ struct Builder {
             m.submeshes.push_back(b);
         }
         auto h = m2s.add(std::move(m));
-        auto& e = forms.entries[{0, h.id().index, h.id().gen}];
-        e.wanted = e.built = ent::forms::kStatic | ent::forms::kSkinned;
+        auto& e = forms.entries[{0, h.id().untyped()}];
+        e.wanted = e.built = qpl::kStaticForm | qpl::kSkinnedForm;
         for (size_t i = 0; i < statics; ++i)
-            e.statics.push_back({meshes.add(engine::Mesh{}), ent::forms::PartBounds{glm::vec3(float(i)), glm::vec3(1)}});
-        for (size_t i = 0; i < skinned; ++i) e.skinned.push_back(meshes.add(engine::Mesh{}));
+            e.static_forms.push_back({meshes.add(engine::Mesh{}), engine::Aabb{glm::vec3(float(i)), glm::vec3(1)}});
+        for (size_t i = 0; i < skinned; ++i) e.skinned_forms.push_back(meshes.add(engine::Mesh{}));
         disp::DisplayModel d;
         d.handle.h = h;
         return d;
@@ -412,10 +414,10 @@ TEST(EntitiesDisplay, BuildsABuilding) {
     d.handle.h = h;
     auto ctx = b.ctx();
     EXPECT_FALSE(disp::build_parts(d, ctx, true)) << "its forms are asked for first";
-    auto& e = b.forms.entries.at({1, h.id().index, h.id().gen});
-    EXPECT_EQ(e.wanted, ent::forms::kStatic) << "a building wants its static form only";
-    e.built = ent::forms::kStatic;
-    e.statics.push_back({b.meshes.add(engine::Mesh{}), std::nullopt});
+    auto& e = b.forms.entries.at({1, h.id().untyped()});
+    EXPECT_EQ(e.wanted, qpl::kStaticForm) << "a building wants its static form only";
+    e.built = qpl::kStaticForm;
+    e.static_forms.push_back({b.meshes.add(engine::Mesh{}), std::nullopt});
     ASSERT_TRUE(disp::build_parts(d, ctx, true));
     ASSERT_EQ(d.parts->size(), 2u);
     for (const auto& p : *d.parts) {
