@@ -431,6 +431,50 @@ TEST(EntitiesDisplay, BuildsABuilding) {
     EXPECT_EQ(d.tilt_flags, 0);
 }
 
+// A unit's display and a doodad of the same model draw the same meshes from the shared forms, built
+// once; a batch whose mesh is refused draws the placeholder without holding the model back.
+TEST(EntitiesDisplay, AUnitAndADoodadOfOneModelShareItsMeshes) {
+    Builder b;
+    auto& meshes = engine::init_asset<engine::Mesh>(b.s.world);
+    auto& forms = b.s.world.init_resource<qpl::ModelForms>();
+    disp::M2Model m;
+    for (int i = 0; i < 3; ++i) {
+        quarnel_assets::model::ModelSubmesh s;
+        if (i != 1) s.submesh = quad_submesh();  // batch 1 has no mesh to build
+        m.submeshes.push_back(s);
+    }
+    auto h = b.m2s.add(std::move(m));
+    const qpl::ModelKey key{0, h.id().untyped()};
+    disp::BuildContext ctx{b.m2s, b.wmos, forms, b.s.server,
+                           mm::M2BatchMaterials(b.cache, b.store, std::optional(mm::LightBinding{1})), nullptr,
+                           b.placeholder};
+    disp::DisplayModel unit, other;
+    unit.handle.h = h;
+    other.handle.h = h;
+    EXPECT_FALSE(disp::build_parts(unit, ctx, false));
+    EXPECT_FALSE(forms.require(key, qpl::kStaticForm, 5)) << "the doodad asks for the same entry";
+    qpl::furnish_model_forms(b.s.world);
+    const size_t built = meshes.len();
+    EXPECT_EQ(built, 4u) << "one static and one skinned mesh per buildable batch";
+
+    ASSERT_TRUE(disp::build_parts(unit, ctx, false));
+    ASSERT_TRUE(disp::build_parts(other, ctx, false));
+    ASSERT_TRUE(forms.require(key, qpl::kStaticForm, 5));
+    const auto* statics = forms.static_meshes(key);
+    ASSERT_TRUE(statics);
+    ASSERT_EQ(unit.parts->size(), 3u);
+    for (size_t i : {0u, 2u}) {
+        EXPECT_EQ((*unit.parts)[i].mesh, (*statics)[i].mesh) << i;
+        EXPECT_EQ((*other.parts)[i].mesh, (*statics)[i].mesh) << i;
+        EXPECT_TRUE((*unit.parts)[i].bounds) << i;
+    }
+    const auto& refused = (*unit.parts)[1];
+    EXPECT_EQ(refused.mesh, b.placeholder);
+    EXPECT_EQ(refused.skinned_mesh, std::optional(b.placeholder));
+    EXPECT_FALSE(refused.bounds);
+    EXPECT_EQ(meshes.len(), built) << "the second display built nothing";
+}
+
 TEST(EntitiesDisplay, SkinsByTextureRoleAndSlot) {
     Server s;
     quarnel_assets::model::ModelSubmesh own;
