@@ -14,6 +14,7 @@
 #include "quarnel_app/entities/selection.hpp"
 #include "quarnel_world/doodad_anim/lanes.hpp"
 #include "quarnel_world/mat_anim_table.hpp"
+#include "quarnel_world/placements/forms.hpp"
 #include "quarnel_world/model_mat/material.hpp"
 
 namespace {
@@ -33,7 +34,7 @@ void fill(engine::World& w) {
     w.insert_resource(mm::MaterialStore{});
     w.insert_resource(quarnel_world::doodad_anim::UvAnimMaterials{});
     w.insert_resource(quarnel_world::mat_anim_table::MatAnimTable{});
-    w.insert_resource(ent::forms::DisplayForms{});
+    w.insert_resource(quarnel_world::placements::ModelForms{});
     w.insert_resource(ent::corpse::BonesModels{});
     ent::Creatures creatures;
     for (uint32_t id = 1; id <= kDisplays; ++id) {

@@ -21,10 +21,26 @@ std::string lowered(std::string_view s) {
     return out;
 }
 
-forms::ModelKey key_of(const ModelHandle& h) {
-    if (const auto* m = h.m2()) return {0, m->id().index, m->id().gen};
-    const auto* w = h.wmo();
-    return {1, w->id().index, w->id().gen};
+namespace pl = quarnel_world::placements;
+
+pl::ModelKey key_of(const ModelHandle& h) {
+    if (const auto* m = h.m2()) return {0, m->id().untyped()};
+    return {1, h.wmo()->id().untyped()};
+}
+
+// The shared cache leaves a refused part's mesh empty; the display draws the placeholder there so
+// that one corrupt batch neither stalls nor breaks its model.
+engine::Handle<engine::Mesh> or_placeholder(const engine::Handle<engine::Mesh>& mesh, const BuildContext& ctx) {
+    return mesh.id().valid() ? mesh : ctx.placeholder;
+}
+
+void take_static(EntityPart& p, const std::vector<pl::StaticForm>& statics, size_t i, const BuildContext& ctx) {
+    if (i < statics.size()) {
+        p.mesh = or_placeholder(statics[i].mesh, ctx);
+        p.bounds = forms::bounds_of(statics[i].box);
+    } else {
+        p.mesh = ctx.placeholder;
+    }
 }
 
 // Clears what a built display holds before storing anew.
@@ -200,11 +216,11 @@ bool build_wmo(DisplayModel& d, BuildContext& ctx, bool with_collider, std::stri
         if (failed_load(d.handle, ctx.server, why)) finish_failed(d, ctx.server, label, why);
         return d.parts.has_value();
     }
-    const forms::ModelKey key = key_of(d.handle);
-    if (!ctx.forms.require(key, forms::kStatic, 0)) return false;
+    const pl::ModelKey key = key_of(d.handle);
+    if (!ctx.forms.require(key, pl::kStaticForm, 0)) return false;
     std::optional<TrimeshCollider> collider;
     if (with_collider && wmo->collision) collider = model_local_collider(*wmo->collision, label);
-    static const std::vector<forms::StaticForm> none;
+    static const std::vector<pl::StaticForm> none;
     const auto* statics = ctx.forms.static_meshes(key);
     if (!statics) statics = &none;
     std::vector<EntityPart> parts;
@@ -214,12 +230,7 @@ bool build_wmo(DisplayModel& d, BuildContext& ctx, bool with_collider, std::stri
         auto material = ctx.materials->steady(s, s.texture, 0);
         if (!material) return false;
         EntityPart p;
-        if (i < statics->size()) {
-            p.mesh = (*statics)[i].mesh;
-            p.bounds = (*statics)[i].bounds;
-        } else {
-            p.mesh = ctx.placeholder;
-        }
+        take_static(p, *statics, i, ctx);
         p.material = *material;
         p.batch = s;
         p.batch.billboard.reset();
@@ -242,10 +253,10 @@ bool build_m2(DisplayModel& d, BuildContext& ctx, bool with_collider, std::strin
         if (failed_load(d.handle, ctx.server, why)) finish_failed(d, ctx.server, label, why);
         return d.parts.has_value();
     }
-    const forms::ModelKey key = key_of(d.handle);
-    if (!ctx.forms.require(key, forms::kStatic | forms::kSkinned, 0)) return false;
+    const pl::ModelKey key = key_of(d.handle);
+    if (!ctx.forms.require(key, pl::kStaticForm | pl::kSkinnedForm, 0)) return false;
 
-    static const std::vector<forms::StaticForm> no_statics;
+    static const std::vector<pl::StaticForm> no_statics;
     static const std::vector<engine::Handle<engine::Mesh>> no_skinned;
     const auto* statics = ctx.forms.static_meshes(key);
     const auto* skinned = ctx.forms.skinned_meshes(key);
@@ -263,13 +274,8 @@ bool build_m2(DisplayModel& d, BuildContext& ctx, bool with_collider, std::strin
         EntityPart p;
         p.material = v->base;
         p.variants = {v->matte, v->interior, v->interior_blend, v->blend, v->prefill};
-        if (i < statics->size()) {
-            p.mesh = (*statics)[i].mesh;
-            p.bounds = (*statics)[i].bounds;
-        } else {
-            p.mesh = ctx.placeholder;
-        }
-        if (i < skinned->size()) p.skinned_mesh = (*skinned)[i];
+        take_static(p, *statics, i, ctx);
+        if (i < skinned->size()) p.skinned_mesh = or_placeholder((*skinned)[i], ctx);
         p.billboard = s.billboard;
         p.batch = s;
         p.geoset = s.flags.section_id;

@@ -25,6 +25,7 @@
 #include "quarnel_assets/wmo/model.hpp"
 #include "quarnel_formats/creatures.hpp"
 #include "quarnel_world/model_mat/batch.hpp"
+#include "quarnel_world/placements/forms.hpp"
 
 namespace engine {
 class AssetServer;
@@ -136,11 +137,11 @@ DisplayModel new_gameobject_display(const quarnel_formats::gameobjects::GameObje
 struct BuildContext {
     engine::Assets<M2Model>& m2s;
     engine::Assets<WmoModel>& wmos;
-    forms::DisplayForms& forms;
+    quarnel_world::placements::ModelForms& forms;
     engine::AssetServer& server;
     std::optional<quarnel_world::model_mat::M2BatchMaterials> materials;
     quarnel_world::model_mat::UvRegistrar* uv = nullptr;
-    // A default mesh for batches the forms do not cover.
+    // A default mesh for batches the forms do not cover or whose mesh was refused.
     engine::Handle<engine::Mesh> placeholder;
 };
 

@@ -14,7 +14,6 @@
 #include "quarnel_app/entities/conform.hpp"
 #include "quarnel_app/entities/corpse.hpp"
 #include "quarnel_app/entities/dest_fx.hpp"
-#include "quarnel_app/entities/forms.hpp"
 #include "quarnel_app/entities/live_display.hpp"
 #include "quarnel_app/entities/messages.hpp"
 #include "quarnel_app/entities/missile.hpp"
@@ -30,6 +29,9 @@
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_assets/wmo/model.hpp"
 #include "quarnel_world/model_mat/visibility.hpp"
+#include "quarnel_world/placements/forms.hpp"
+#include "quarnel_world/schedule.hpp"
+#include "quarnel_world/terrain/plugin.hpp"
 #include "quarnel_world/terrain/state.hpp"
 
 namespace quarnel_app::entities {
@@ -63,20 +65,6 @@ const std::vector<VisualsStep>& visuals_chain() {
 namespace {
 
 namespace WorldStage = quarnel_world::schedule::WorldStage;
-
-// Builds the forms the displays asked for, at once, before the display update reads them.
-void furnish_display_forms(engine::World& w) {
-    auto* forms = w.res_mut_untracked<forms::DisplayForms>();
-    auto* m2s = w.res_mut_untracked<engine::Assets<quarnel_assets::m2::M2Model>>();
-    auto* wmos = w.res_mut_untracked<engine::Assets<quarnel_assets::wmo::WmoModel>>();
-    auto* meshes = w.res_mut_untracked<engine::Assets<engine::Mesh>>();
-    if (!forms || !m2s || !wmos || !meshes) return;
-    bool owed = false;
-    for (const auto& [k, e] : forms->entries) owed = owed || (e.built & e.wanted) != e.wanted;
-    if (!owed) return;
-    forms->furnish(*m2s, *wmos, *w.res_mut<engine::Assets<engine::Mesh>>(),
-                   meshes->get_strong_handle(engine::AssetId<engine::Mesh>{}));
-}
 
 // The systems of the visuals steps that are built; every other name runs empty until its feature
 // lands.
@@ -137,7 +125,7 @@ void EntitiesPlugin::build(engine::App& app) {
     w.init_resource<SpellFx>();
     w.init_resource<spell_fx::FxTintAnims>();
     w.init_resource<missile::PendingMissiles>();
-    w.init_resource<forms::DisplayForms>();
+    w.init_resource<quarnel_world::placements::ModelForms>();
     app.add_message<quarnel_world::terrain::MapChange>();
     app.add_message<missile::MissileSound>();
     app.add_message<missile::MissileMiss>();
@@ -161,9 +149,6 @@ void EntitiesPlugin::build(engine::App& app) {
                     engine::system("quarnel_app::entities::stamp_collision_heights",
                                    &collision_height::stamp_collision_heights)
                         .after(WorldStage::Net));
-    app.add_systems(engine::Update, engine::system("quarnel_app::entities::furnish_display_forms", &furnish_display_forms)
-                                        .after(WorldStage::Net)
-                                        .before(EntityVisualsSet));
     app.add_systems(engine::Update, visuals_sequence().in_set(EntityVisualsSet).after(WorldStage::Net));
     app.add_systems(engine::PostUpdate, engine::system("quarnel_app::entities::conform_units",
                                                        [state = std::make_shared<conform::ConformState>()](engine::World& w) {
@@ -178,6 +163,23 @@ void EntitiesPlugin::build(engine::App& app) {
                                         .after(quarnel_world::model_mat::ModelVisSet)
                                         .after(engine::Label{"apply_render_fade"})
                                         .before(engine::Label{"apply_self_model_fade"}));
+}
+
+void EntitiesPlugin::finish(engine::App& app) {
+    // The displays draw the world's shared model forms. The terrain plug-in furnishes them while a
+    // world is shown; the displays still need them before that (the glue screens) and in apps
+    // without the terrain, so the same furnish runs here whenever the terrain's does not, once a
+    // frame either way, before the display build.
+    auto furnish = engine::system("quarnel_app::entities::furnish_display_forms",
+                                  [](engine::World& w) { quarnel_world::placements::furnish_model_forms(w); })
+                       .after(WorldStage::Net)
+                       .before(EntityVisualsSet);
+    if (app.is_plugin_added<quarnel_world::terrain::TerrainPlugin>()) {
+        furnish.run_if(engine::not_(quarnel_world::schedule::world_is_live()));
+        app.configure_sets(engine::Update,
+                           engine::sets({DisplayBuildSet}).after(engine::Label{"furnish_model_forms"}));
+    }
+    app.add_systems(engine::Update, std::move(furnish));
 }
 
 }  // namespace quarnel_app::entities

@@ -28,6 +28,7 @@ const std::vector<VisualsStep>& visuals_chain();
 struct EntitiesPlugin final : engine::Plugin {
     std::string name() const override { return "quarnel_app::entities::EntitiesPlugin"; }
     void build(engine::App& app) override;
+    void finish(engine::App& app) override;
 };
 
 }  // namespace quarnel_app::entities

@@ -13,6 +13,7 @@
 #include "quarnel_world/doodad_anim/lanes.hpp"
 #include "quarnel_world/mat_anim_table.hpp"
 #include "quarnel_world/model_mat/batch.hpp"
+#include "quarnel_world/placements/forms.hpp"
 #include "quarnel_world/terrain/art_scope.hpp"
 #include "quarnel_world/terrain/state.hpp"
 
@@ -76,7 +77,7 @@ public:
         auto* m2s = w_.res_mut_untracked<engine::Assets<display::M2Model>>();
         auto* wmos = w_.res_mut_untracked<engine::Assets<display::WmoModel>>();
         auto* server = w_.res_mut_untracked<engine::AssetServer>();
-        auto* forms = w_.res_mut_untracked<forms::DisplayForms>();
+        auto* forms = w_.res_mut_untracked<quarnel_world::placements::ModelForms>();
         auto* meshes = w_.res_mut_untracked<engine::Assets<engine::Mesh>>();
         if (!m2s || !wmos || !server || !forms || !meshes) return false;
         materials_ = quarnel_world::model_mat::M2BatchMaterials::of(w_);

@@ -35,6 +35,7 @@
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_world/mesh_tag.hpp"
 #include "quarnel_world/model_mat/parked.hpp"
+#include "quarnel_world/placements/forms.hpp"
 #include "quarnel_world/rig_anim/pose.hpp"
 #include "quarnel_world/rig_palette.hpp"
 #include "quarnel_world/terrain/art_scope.hpp"
@@ -47,6 +48,7 @@ namespace {
 namespace ent = quarnel_app::entities;
 namespace disp = quarnel_app::entities::display;
 namespace mm = quarnel_world::model_mat;
+namespace qpl = quarnel_world::placements;
 using quarnel_app::net::EntityKind;
 using quarnel_app::net::NetEntity;
 using quarnel_app::net::ObjectStore;
@@ -338,7 +340,7 @@ struct Builder {
     engine::Assets<disp::WmoModel>& wmos = *s.world.res_mut<engine::Assets<disp::WmoModel>>();
     engine::Assets<engine::Mesh> meshes;
     engine::Assets<engine::Image> images;
-    ent::forms::DisplayForms forms;
+    quarnel_world::placements::ModelForms forms;
     mm::ModelMaterials cache;
     mm::MaterialStore store;
     engine::Handle<engine::Mesh> placeholder = meshes.add(engine::Mesh{});
@@ -357,11 +359,11 @@ struct Builder {
             m.submeshes.push_back(b);
         }
         auto h = m2s.add(std::move(m));
-        auto& e = forms.entries[{0, h.id().index, h.id().gen}];
-        e.wanted = e.built = ent::forms::kStatic | ent::forms::kSkinned;
+        auto& e = forms.entries[{0, h.id().untyped()}];
+        e.wanted = e.built = qpl::kStaticForm | qpl::kSkinnedForm;
         for (size_t i = 0; i < statics; ++i)
-            e.statics.push_back({meshes.add(engine::Mesh{}), ent::forms::PartBounds{glm::vec3(float(i)), glm::vec3(1)}});
-        for (size_t i = 0; i < skinned; ++i) e.skinned.push_back(meshes.add(engine::Mesh{}));
+            e.static_forms.push_back({meshes.add(engine::Mesh{}), engine::Aabb{glm::vec3(float(i)), glm::vec3(1)}});
+        for (size_t i = 0; i < skinned; ++i) e.skinned_forms.push_back(meshes.add(engine::Mesh{}));
         disp::DisplayModel d;
         d.handle.h = h;
         return d;
@@ -412,10 +414,10 @@ TEST(EntitiesDisplay, BuildsABuilding) {
     d.handle.h = h;
     auto ctx = b.ctx();
     EXPECT_FALSE(disp::build_parts(d, ctx, true)) << "its forms are asked for first";
-    auto& e = b.forms.entries.at({1, h.id().index, h.id().gen});
-    EXPECT_EQ(e.wanted, ent::forms::kStatic) << "a building wants its static form only";
-    e.built = ent::forms::kStatic;
-    e.statics.push_back({b.meshes.add(engine::Mesh{}), std::nullopt});
+    auto& e = b.forms.entries.at({1, h.id().untyped()});
+    EXPECT_EQ(e.wanted, qpl::kStaticForm) << "a building wants its static form only";
+    e.built = qpl::kStaticForm;
+    e.static_forms.push_back({b.meshes.add(engine::Mesh{}), std::nullopt});
     ASSERT_TRUE(disp::build_parts(d, ctx, true));
     ASSERT_EQ(d.parts->size(), 2u);
     for (const auto& p : *d.parts) {
@@ -427,6 +429,50 @@ TEST(EntitiesDisplay, BuildsABuilding) {
     EXPECT_EQ((*d.parts)[1].mesh, b.placeholder);
     EXPECT_TRUE(d.collider);
     EXPECT_EQ(d.tilt_flags, 0);
+}
+
+// A unit's display and a doodad of the same model draw the same meshes from the shared forms, built
+// once; a batch whose mesh is refused draws the placeholder without holding the model back.
+TEST(EntitiesDisplay, AUnitAndADoodadOfOneModelShareItsMeshes) {
+    Builder b;
+    auto& meshes = engine::init_asset<engine::Mesh>(b.s.world);
+    auto& forms = b.s.world.init_resource<qpl::ModelForms>();
+    disp::M2Model m;
+    for (int i = 0; i < 3; ++i) {
+        quarnel_assets::model::ModelSubmesh s;
+        if (i != 1) s.submesh = quad_submesh();  // batch 1 has no mesh to build
+        m.submeshes.push_back(s);
+    }
+    auto h = b.m2s.add(std::move(m));
+    const qpl::ModelKey key{0, h.id().untyped()};
+    disp::BuildContext ctx{b.m2s, b.wmos, forms, b.s.server,
+                           mm::M2BatchMaterials(b.cache, b.store, std::optional(mm::LightBinding{1})), nullptr,
+                           b.placeholder};
+    disp::DisplayModel unit, other;
+    unit.handle.h = h;
+    other.handle.h = h;
+    EXPECT_FALSE(disp::build_parts(unit, ctx, false));
+    EXPECT_FALSE(forms.require(key, qpl::kStaticForm, 5)) << "the doodad asks for the same entry";
+    qpl::furnish_model_forms(b.s.world);
+    const size_t built = meshes.len();
+    EXPECT_EQ(built, 4u) << "one static and one skinned mesh per buildable batch";
+
+    ASSERT_TRUE(disp::build_parts(unit, ctx, false));
+    ASSERT_TRUE(disp::build_parts(other, ctx, false));
+    ASSERT_TRUE(forms.require(key, qpl::kStaticForm, 5));
+    const auto* statics = forms.static_meshes(key);
+    ASSERT_TRUE(statics);
+    ASSERT_EQ(unit.parts->size(), 3u);
+    for (size_t i : {0u, 2u}) {
+        EXPECT_EQ((*unit.parts)[i].mesh, (*statics)[i].mesh) << i;
+        EXPECT_EQ((*other.parts)[i].mesh, (*statics)[i].mesh) << i;
+        EXPECT_TRUE((*unit.parts)[i].bounds) << i;
+    }
+    const auto& refused = (*unit.parts)[1];
+    EXPECT_EQ(refused.mesh, b.placeholder);
+    EXPECT_EQ(refused.skinned_mesh, std::optional(b.placeholder));
+    EXPECT_FALSE(refused.bounds);
+    EXPECT_EQ(meshes.len(), built) << "the second display built nothing";
 }
 
 TEST(EntitiesDisplay, SkinsByTextureRoleAndSlot) {
