@@ -119,23 +119,18 @@ struct FightWorld {
     }
 
     FightWorld() {
-        road_test::add_road_client(app, folder);
-        app.add_plugin(quarnel_app::entities::EntitiesPlugin{});
+        // The camera at the origin, looking down engine −z: game +x.
+        camera = road_test::add_entity_client(app, folder);
         app.add_plugin(anim::CreatureAnimPlugin{});
-        app.insert_resource(mm::LightBinding{1});
         // A tenth of a second per frame, whatever the machine's speed.
         app.insert_resource(engine::TimeUpdateStrategy::manual_duration(100ms));
-        // At the origin, looking down engine −z: game +x.
-        camera = app.world().spawn(quarnel_world::view::WorldCamera{}, engine::Projection{}, engine::Transform{},
-                                   engine::GlobalTransform{});
     }
     ~FightWorld() {
         for (auto& p : phase) try {
                 p.set_value();
             } catch (const std::future_error&) {
             }
-        mm::parked::reset_for_tests();
-        std::filesystem::remove_all(folder);
+        road_test::clean_up_road_client(folder);
     }
     engine::Entity camera;
     engine::World& w() { return app.world(); }

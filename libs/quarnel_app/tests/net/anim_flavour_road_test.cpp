@@ -101,10 +101,8 @@ struct FlavourWorld {
     }
 
     FlavourWorld() {
-        road_test::add_road_client(app, folder);
-        app.add_plugin(quarnel_app::entities::EntitiesPlugin{});
+        road_test::add_entity_client(app, folder);
         app.add_plugin(anim::CreatureAnimPlugin{});
-        app.insert_resource(mm::LightBinding{1});
         // A tenth of a second per frame, whatever the machine's speed.
         app.insert_resource(engine::TimeUpdateStrategy::manual_duration(100ms));
         handlers::NetHandlerApp(app)
@@ -116,12 +114,9 @@ struct FlavourWorld {
                              if (const auto g = anim::gesture::select_gesture(line->chat_type, line->text, Globals{}))
                                  queue->push(line->sender, *g);
                          });
-        app.world().spawn(quarnel_world::view::WorldCamera{}, engine::Projection{}, engine::Transform{},
-                          engine::GlobalTransform{});
     }
     ~FlavourWorld() {
-        mm::parked::reset_for_tests();
-        std::filesystem::remove_all(folder);
+        road_test::clean_up_road_client(folder);
     }
     engine::World& w() { return app.world(); }
     engine::Entity unit(uint64_t guid) { return *w().res<GuidIndex>()->find(guid); }

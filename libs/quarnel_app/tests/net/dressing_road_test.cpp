@@ -88,15 +88,10 @@ struct DressWorld {
     }
 
     DressWorld() {
-        road_test::add_road_client(app, folder);
-        app.add_plugin(ent::EntitiesPlugin{});
-        app.insert_resource(mm::LightBinding{1});
-        app.world().spawn(quarnel_world::view::WorldCamera{}, engine::Projection{}, engine::Transform{},
-                          engine::GlobalTransform{});
+        road_test::add_entity_client(app, folder);
     }
     ~DressWorld() {
-        mm::parked::reset_for_tests();
-        std::filesystem::remove_all(folder);
+        road_test::clean_up_road_client(folder);
     }
     engine::World& w() { return app.world(); }
     engine::Entity unit(uint64_t guid) { return *w().res<GuidIndex>()->find(guid); }

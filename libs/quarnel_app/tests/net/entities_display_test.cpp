@@ -85,16 +85,10 @@ struct DisplayWorld {
     }
 
     DisplayWorld() {
-        road_test::add_road_client(app, folder);
-        app.add_plugin(ent::EntitiesPlugin{});
-        // The materials' light binding stands for the shared light buffer of a device.
-        app.insert_resource(mm::LightBinding{1});
-        app.world().spawn(quarnel_world::view::WorldCamera{}, engine::Projection{}, engine::Transform{},
-                          engine::GlobalTransform{});
+        road_test::add_entity_client(app, folder);
     }
     ~DisplayWorld() {
-        mm::parked::reset_for_tests();
-        std::filesystem::remove_all(folder);
+        road_test::clean_up_road_client(folder);
     }
     engine::World& w() { return app.world(); }
     engine::Entity unit(uint64_t guid) { return *w().res<GuidIndex>()->find(guid); }

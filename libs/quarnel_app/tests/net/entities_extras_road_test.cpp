@@ -161,9 +161,7 @@ struct ExtrasWorld {
     }
 
     ExtrasWorld() {
-        road_test::add_road_client(app, folder);
-        app.add_plugin(ent::EntitiesPlugin{});
-        app.insert_resource(mm::LightBinding{1});
+        road_test::add_entity_client(app, folder);
         app.add_systems(engine::Update, engine::system("t::rig_attached_units", &rig_attached_units)
                                             .after(engine::Label{"quarnel_app::entities::attach_entity_visuals"})
                                             .before(engine::Label{"quarnel_app::entities::reseat_mounts"}));
@@ -172,13 +170,10 @@ struct ExtrasWorld {
         // The pixels go to the render world with the first extraction; read them the frame they land.
         app.add_systems(engine::Update, engine::system("t::read_orc_skin", [this](engine::World& w) { read_orc_skin(w); })
                                             .after(engine::Label{"quarnel_app::entities::land_skin_composites"}));
-        app.world().spawn(quarnel_world::view::WorldCamera{}, engine::Projection{}, engine::Transform{},
-                          engine::GlobalTransform{});
     }
     ~ExtrasWorld() {
         release_server();
-        mm::parked::reset_for_tests();
-        std::filesystem::remove_all(folder);
+        road_test::clean_up_road_client(folder);
     }
     std::optional<std::array<std::array<uint8_t, 4>, 2>> orc_texels;  // at (200, 10) and (10, 200)
     void read_orc_skin(engine::World& w) {

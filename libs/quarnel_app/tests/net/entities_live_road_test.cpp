@@ -87,21 +87,16 @@ struct LiveWorld {
     }
 
     LiveWorld() {
-        road_test::add_road_client(app, folder);
-        app.add_plugin(ent::EntitiesPlugin{});
-        app.insert_resource(mm::LightBinding{1});
+        road_test::add_entity_client(app, folder);
         // In the world: the streaming stage builds the props' mesh forms and installs their colliders.
         app.insert_resource(quarnel_world::schedule::WorldLive{true});
-        app.world().spawn(quarnel_world::view::WorldCamera{}, engine::Projection{}, engine::Transform{},
-                          engine::GlobalTransform{});
     }
     ~LiveWorld() {
         try {
             change_promise.set_value();
         } catch (const std::future_error&) {
         }
-        mm::parked::reset_for_tests();
-        std::filesystem::remove_all(folder);
+        road_test::clean_up_road_client(folder);
     }
     engine::World& w() { return app.world(); }
     std::optional<engine::Entity> unit(uint64_t guid) { return w().res<GuidIndex>()->find(guid); }

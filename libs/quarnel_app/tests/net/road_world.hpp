@@ -17,13 +17,18 @@
 #include "engine/app/app.hpp"
 #include "engine/app/default_plugins.hpp"
 #include "engine/assets/plugin.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/scene/transform.hpp"
+#include "quarnel_app/entities/plugin.hpp"
 #include "quarnel_app/net/handlers/registry.hpp"
 #include "quarnel_app/net/plugin.hpp"
 #include "quarnel_app/net/state.hpp"
 #include "quarnel_assets/mpq_source.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_protocol/tests/fake_servers.hpp"
+#include "quarnel_world/model_mat/material.hpp"
 #include "quarnel_world/model_mat/parked.hpp"
+#include "quarnel_world/view.hpp"
 #include "quarnel_world/world_plugins.hpp"
 #include "tests/fixtures/installation/installation.hpp"
 #include "tests/fixtures/world_packets.hpp"
@@ -116,6 +121,22 @@ inline quarnel_fixtures::world::MovementPart living_at(float x, float y) {
     living.update_flags = 0x20 | 0x01;
     living.living.x = x, living.living.y = y;
     return living;
+}
+
+// The road client with the entity display: the entities plug-in, a light binding standing for the
+// shared light buffer of a device, and a world camera at the origin (returned).
+inline engine::Entity add_entity_client(engine::App& app, const std::filesystem::path& folder) {
+    add_road_client(app, folder);
+    app.add_plugin(quarnel_app::entities::EntitiesPlugin{});
+    app.insert_resource(quarnel_world::model_mat::LightBinding{1});
+    return app.world().spawn(quarnel_world::view::WorldCamera{}, engine::Projection{}, engine::Transform{},
+                             engine::GlobalTransform{});
+}
+
+// What a road test leaves behind: the parked materials' shared store and the written installation.
+inline void clean_up_road_client(const std::filesystem::path& folder) {
+    quarnel_world::model_mat::parked::reset_for_tests();
+    std::filesystem::remove_all(folder);
 }
 
 // Submits the account's login to the logon server.
