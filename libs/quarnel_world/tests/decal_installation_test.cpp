@@ -13,6 +13,7 @@
 #include "engine/render/plugin.hpp"
 #include "engine/render/render_plugins.hpp"
 #include "engine/scene/transform.hpp"
+#include "engine/render/gpu/testing/test_window.hpp"
 #include "quarnel_assets/materials/light_buffer.hpp"
 #include "quarnel_assets/materials/shaders.hpp"
 #include "quarnel_formats/terrain/tile_mesh.hpp"
@@ -69,10 +70,7 @@ TEST(DecalInstallation, AGroundEffectLiesOnTheFixtureTerrain) {
     ASSERT_TRUE(collider);
 
     engine::App app;
-    engine::platform::Window desc;
-    desc.physical = {kSize, kSize};
-    desc.focused = false;
-    desc.present = engine::platform::PresentMode::AutoNoVsync;
+    const engine::platform::Window desc = engine::gpu::testing::test_window(kSize, kSize);
     app.add_plugins(engine::render::window_render_plugins(desc));
     app.add_plugin(engine::TimePlugin{});
     app.add_plugin(coll::CollisionPlugin{});

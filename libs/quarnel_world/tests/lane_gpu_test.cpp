@@ -16,6 +16,7 @@
 #include "engine/render/material.hpp"
 #include "engine/render/plugin.hpp"
 #include "engine/render/render_plugins.hpp"
+#include "engine/render/gpu/testing/test_window.hpp"
 #include "quarnel_assets/materials/light_buffer.hpp"
 #include "quarnel_assets/materials/shaders.hpp"
 #include "quarnel_assets/materials/testing/gpu_scene.hpp"
@@ -43,10 +44,7 @@ struct Producer {
 class LaneScene {
 public:
     bool open(std::string& why) {
-        engine::platform::Window desc;
-        desc.physical = {kSize, kSize};
-        desc.focused = false;
-        desc.present = engine::platform::PresentMode::AutoNoVsync;
+        const engine::platform::Window desc = engine::gpu::testing::test_window(kSize, kSize);
         app.add_plugins(engine::render::window_render_plugins(desc));
         app.add_plugin(EffectLanePlugin{});
         app.init_resource<Shots>();

@@ -16,6 +16,7 @@
 #include "engine/render/plugin.hpp"
 #include "engine/render/render_plugins.hpp"
 #include "engine/scene/transform.hpp"
+#include "engine/render/gpu/testing/test_window.hpp"
 #include "quarnel_assets/materials/light_buffer.hpp"
 #include "quarnel_assets/materials/shaders.hpp"
 #include "quarnel_assets/materials/testing/gpu_scene.hpp"
@@ -54,10 +55,7 @@ public:
         archives = inst::archives();
         for (const auto& a : archives) chain.archive_files(a.name, a.files);
         app.world().insert_resource(quarnel_assets::WorldAssets(chain.shared()));
-        engine::platform::Window desc;
-        desc.physical = {kSize, kSize};
-        desc.focused = false;
-        desc.present = engine::platform::PresentMode::AutoNoVsync;
+        const engine::platform::Window desc = engine::gpu::testing::test_window(kSize, kSize);
         app.add_plugins(engine::render::window_render_plugins(desc));
         app.add_plugin(engine::TimePlugin{});  // the liquid clock runs on the frame time
         app.add_plugin(LiquidPlugin{});

@@ -11,6 +11,7 @@
 #include "engine/render/gpu/testing/gpu_required.hpp"
 #include "engine/render/plugin.hpp"
 #include "engine/render/render_plugins.hpp"
+#include "engine/render/gpu/testing/test_window.hpp"
 #include "quarnel_assets/materials/light_buffer.hpp"
 #include "quarnel_assets/materials/shaders.hpp"
 #include "quarnel_world/mesh_tag.hpp"
@@ -35,10 +36,7 @@ class Scene {
 public:
     bool open(std::string& why) {
         mm::parked::reset_for_tests();
-        engine::platform::Window desc;
-        desc.physical = {kSize, kSize};
-        desc.focused = false;
-        desc.present = engine::platform::PresentMode::AutoNoVsync;
+        const engine::platform::Window desc = engine::gpu::testing::test_window(kSize, kSize);
         app.add_plugins(engine::render::window_render_plugins(desc));
         app.add_plugin(std::make_unique<engine::ExtendedMaterialPlugin<mat::WowModelExt>>());
         mm::straddle_plugin(app);

@@ -8,6 +8,7 @@
 #include "engine/platform/platform.hpp"
 #include "engine/render/gpu/device.hpp"
 #include "engine/render/gpu/testing/gpu_required.hpp"
+#include "engine/render/gpu/testing/test_window.hpp"
 #include "quarnel_assets/materials/light_buffer.hpp"
 #include "quarnel_assets/materials/shaders.hpp"
 #include "quarnel_world/static_gx/bake.hpp"
@@ -35,10 +36,7 @@ GxGpuEnv& gpu_env() {
         auto p = engine::platform::Platform::init();
         if (!p) return g.error = p.error().to_string(), std::move(g);
         g.platform.emplace(std::move(*p));
-        engine::platform::Window desc;
-        desc.physical = {8, 8};
-        desc.focused = false;
-        desc.present = engine::platform::PresentMode::AutoNoVsync;
+        const engine::platform::Window desc = engine::gpu::testing::test_window(8, 8);
         auto w = g.platform->open_window(desc);
         if (!w) return g.error = w.error().to_string(), std::move(g);
         g.window.emplace(std::move(*w));

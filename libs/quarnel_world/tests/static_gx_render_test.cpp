@@ -19,6 +19,7 @@
 #include "engine/render/plugin.hpp"
 #include "engine/render/render_plugins.hpp"
 #include "engine/scene/transform.hpp"
+#include "engine/render/gpu/testing/test_window.hpp"
 #include "quarnel_assets/materials/light_buffer.hpp"
 #include "quarnel_assets/materials/testing/gpu_scene.hpp"
 #include "quarnel_world/static_gx/plugin.hpp"
@@ -40,10 +41,7 @@ struct GxShots {
 class GxFrameScene {
 public:
     bool open(std::string& why) {
-        engine::platform::Window desc;
-        desc.physical = {kSize, kSize};
-        desc.focused = false;
-        desc.present = engine::platform::PresentMode::AutoNoVsync;
+        const engine::platform::Window desc = engine::gpu::testing::test_window(kSize, kSize);
         app.add_plugins(engine::render::window_render_plugins(desc));
         app.add_plugin(gx::StaticGxPlugin{});
         app.init_resource<GxShots>();

@@ -17,6 +17,7 @@
 #include "engine/render/gpu/testing/gpu_required.hpp"
 #include "engine/render/plugin.hpp"
 #include "engine/render/render_plugins.hpp"
+#include "engine/render/gpu/testing/test_window.hpp"
 #include "quarnel_assets/materials/light_buffer.hpp"
 #include "quarnel_assets/materials/shaders.hpp"
 #include "quarnel_assets/materials/testing/gpu_scene.hpp"
@@ -38,10 +39,7 @@ public:
     template <class AddPlugins, class Before = void (*)(engine::App&)>
     bool open(AddPlugins add, std::string& why, Before before = [](engine::App&) {}) {
         before(app);
-        engine::platform::Window desc;
-        desc.physical = {kSize, kSize};
-        desc.focused = false;
-        desc.present = engine::platform::PresentMode::AutoNoVsync;
+        const engine::platform::Window desc = engine::gpu::testing::test_window(kSize, kSize);
         app.add_plugins(engine::render::window_render_plugins(desc));
         add(app);
         app.init_resource<Shots>();
