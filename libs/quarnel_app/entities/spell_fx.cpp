@@ -181,8 +181,7 @@ bool attach_effect_visuals(engine::Commands& cmds, engine::Entity root, const di
             binding.joint = joints[bone];
             binding.pivot = vec3_of(em.bone_pivot);
         } else {
-            binding.joint = root;
-            binding.pivot = vec3_of(em.definition.position);
+            binding.joint = root;  // the root is the model's origin: the emitter keeps its position
         }
         binding.anchor_entity = root;
         binding.model_entity = root;

@@ -169,6 +169,17 @@ TEST(FxAttach, AnEffectModelIsInstancedUnderItsRoot) {
     ASSERT_EQ(ribbons.size(), 1u);
     EXPECT_EQ(f.w.get<quarnel_world::ribbons::RibbonTrail>(ribbons[0])->parent, tip);
 
+    // Without joints an emitter rides the root where the model puts it.
+    auto flat = f.effect();
+    flat.pivots.clear();
+    flat.emitters[0].definition.position = {1, 2, 3};
+    const auto flat_root = f.w.spawn(engine::Transform{}, engine::GlobalTransform{});
+    ASSERT_TRUE(f.attach(flat_root, flat, owner, fx::kNoLife));
+    std::vector<std::array<float, 3>> on_root;
+    for (auto [p] : f.w.query<const quarnel_world::particles::ParticleEmitter&>())
+        if (p.joint == flat_root) on_root.push_back({p.def.position[0], p.def.position[1], p.def.position[2]});
+    EXPECT_EQ(on_root, (std::vector<std::array<float, 3>>{{1.0f, 2.0f, 3.0f}}));
+
     // A model still loading attaches nothing.
     const auto later = f.w.spawn(engine::Transform{});
     EXPECT_FALSE(f.attach(later, ent::display::empty_shell(), owner, fx::kNoLife));
