@@ -74,6 +74,32 @@ struct FixtureWorld : ::testing::Test {
             if (!pl.ready()) return false;
         return app.world().res<qt::WorldLoadProgress>()->merges_pending == 0;
     }
+    // Runs frames until the fixture world stands: every placement spawned, the building among them
+    // (its tile may arrive after the first ones settled), twenty quiet frames for the last
+    // accumulators to flush, and every grid cell of the pass baked.
+    bool settle() {
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+        const auto building_placed = [&] {
+            for (const auto& [uid, p] : placements().by_uid)
+                if (p.kind != qt::ModelKind::M2) return true;
+            return false;
+        };
+        const auto all_baked = [&] {
+            const auto* pass = app.world().res<gx::StaticGx>();
+            if (!pass) return true;
+            for (const auto& [key, cell] : pass->cells)
+                if (!pass->grid_draws.contains(key)) return false;
+            return true;
+        };
+        int quiet = 0;
+        while (std::chrono::steady_clock::now() < give_up) {
+            app.update();
+            quiet = all_spawned() && building_placed() ? quiet + 1 : 0;
+            if (quiet >= 20 && all_baked()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return false;
+    }
 };
 
 TEST_F(FixtureWorld, TheStaticPassTakesStillPartsTheMergeTakesWhatItRefuses) {
@@ -84,25 +110,7 @@ TEST_F(FixtureWorld, TheStaticPassTakesStillPartsTheMergeTakesWhatItRefuses) {
     // merge while the doodads and the building's groups go to the pass.
     ASSERT_TRUE(w.res<gx::StaticGx>());
     w.res_mut<gx::StaticGx>()->lanes.prop_off = true;
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!all_spawned() && std::chrono::steady_clock::now() < give_up) {
-        app.update();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    // Quiet frames: the last accumulators flush and the cells bake (off the main thread, so a loaded
-    // machine may need more than a few frames).
-    for (int i = 0; i < 20; ++i) app.update();
-    const auto all_baked = [&] {
-        const auto& pass = *w.res<gx::StaticGx>();
-        for (const auto& [key, cell] : pass.cells)
-            if (!pass.grid_draws.contains(key)) return false;
-        return true;
-    };
-    while (!all_baked() && std::chrono::steady_clock::now() < give_up + std::chrono::seconds(60)) {
-        app.update();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    ASSERT_TRUE(all_spawned());
+    ASSERT_TRUE(settle());
     const auto& pl = placements();
     size_t doodads = 0, wmos = 0, props = 0;
     std::optional<engine::Entity> portal;
@@ -188,12 +196,7 @@ TEST_F(FixtureWorld, DroppedTilesTakeTheirDoodadsOutOfThePass) {
     QUARNEL_NEEDS_STATIC_GX();
     engine::env::ScopedEnv env({});
     auto& w = app.world();
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!all_spawned() && std::chrono::steady_clock::now() < give_up) {
-        app.update();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    ASSERT_TRUE(all_spawned());
+    ASSERT_TRUE(settle());
     const auto& pass = *w.res<gx::StaticGx>();
     size_t held = 0;
     for (const auto& [key, cell] : pass.cells) held += cell.items.size();
