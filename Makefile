@@ -26,10 +26,10 @@ build: configure
 run: build
 	./$(BUILD)/src/kelvane
 
-# The stand-alone world viewer over WOW_DATA when set, else over the generated fixture installation.
+# The stand-alone world viewer over QUARNEL_DATA when set, else over the generated fixture installation.
 worldview: configure
 	cmake --build $(BUILD) -j $(JOBS) --target quarnel-worldview fixture_installation
-	WOW_DATA="$${WOW_DATA:-$(abspath $(BUILD))/fixture-installation/Data}" ./$(BUILD)/src/quarnel-worldview
+	QUARNEL_DATA="$${QUARNEL_DATA:-$(abspath $(BUILD))/fixture-installation/Data}" ./$(BUILD)/src/quarnel-worldview
 
 # Retakes the viewer's golden screenshot (tests/worldview/golden) after a change to the picture.
 worldview-golden: configure

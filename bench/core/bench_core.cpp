@@ -68,7 +68,7 @@ void BM_LogFilteredOut(benchmark::State& state) {
 }
 BENCHMARK(BM_LogFilteredOut);
 
-constexpr engine::TraceChannel g_trace{"WOW_BENCH_NEVER_SET_TRACE"};
+constexpr engine::TraceChannel g_trace{"QUARNEL_BENCH_NEVER_SET_TRACE"};
 
 void BM_TraceChannelOff(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(g_trace.on());

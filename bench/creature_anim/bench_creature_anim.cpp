@@ -148,7 +148,7 @@ void run(benchmark::State& state, void (*install)(engine::App&)) {
 
 void BM_Baseline(benchmark::State& state) { run(state, &install_baseline); }
 void BM_DriveAnimations(benchmark::State& state) {
-    engine::env::ScopedEnv env({{"WOW_ANIM_COST", "1"}});
+    engine::env::ScopedEnv env({{"QUARNEL_ANIM_COST", "1"}});
     engine::log::clear_recent();
     run(state, &install_driver);
     // The cost line comes every 64th frame: rows and resting units of that frame.

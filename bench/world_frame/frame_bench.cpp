@@ -96,9 +96,9 @@ void report(benchmark::State& state, const Figures& f, const Figures* base) {
     }
     for (const auto& [label, total] : f.gpu_total) state.counters["gpu_ms " + label] = total / kFrames;
     state.counters["draw_calls_per_frame"] = double(f.draw_calls) / kFrames;
-    // The static-geometry pass follows WOW_STATIC_GX ("0" switches it off), read once per process:
+    // The static-geometry pass follows QUARNEL_STATIC_GX ("0" switches it off), read once per process:
     // run the program once with it and once without to compare.
-    std::string label = quarnel_world::static_gx::enabled() ? "static-gx on" : "static-gx off (WOW_STATIC_GX=0)";
+    std::string label = quarnel_world::static_gx::enabled() ? "static-gx on" : "static-gx off (QUARNEL_STATIC_GX=0)";
     if (!f.timed) label += "; the driver offers no pass timing";
     state.SetLabel(label);
 }
@@ -129,16 +129,16 @@ struct WorldRun {
 };
 
 WorldRun world_frame(const fs::path& data, bool flight) {
-    std::vector<std::pair<std::string, std::string>> vars{{"WOW_DATA", data.string()},
-                                                          {"WOW_WIN", "640x360"},
-                                                          {"WOW_NOVSYNC", "1"},
-                                                          {"WOW_FIXED_DT", "50,0"},
-                                                          {"WOW_CAPTURE", "1"},
-                                                          {"WOW_CLOCK", "720"},
-                                                          {"WOW_WORLDVIEW_AT", flight ? "-533,-533,40" : "-266,-300,40"}};
-    if (flight) vars.emplace_back("WOW_WORLDVIEW_CHECK", "100000");
+    std::vector<std::pair<std::string, std::string>> vars{{"QUARNEL_DATA", data.string()},
+                                                          {"QUARNEL_WIN", "640x360"},
+                                                          {"QUARNEL_NOVSYNC", "1"},
+                                                          {"QUARNEL_FIXED_DT", "50,0"},
+                                                          {"QUARNEL_CAPTURE", "1"},
+                                                          {"QUARNEL_CLOCK", "720"},
+                                                          {"QUARNEL_WORLDVIEW_AT", flight ? "-533,-533,40" : "-266,-300,40"}};
+    if (flight) vars.emplace_back("QUARNEL_WORLDVIEW_CHECK", "100000");
     // The scoped variables replace the environment: the pass's switch is handed through.
-    if (auto gx = engine::env::var("WOW_STATIC_GX")) vars.emplace_back("WOW_STATIC_GX", *gx);
+    if (auto gx = engine::env::var("QUARNEL_STATIC_GX")) vars.emplace_back("QUARNEL_STATIC_GX", *gx);
     engine::env::ScopedEnv env(vars);
     engine::App app;
     quarnel_world::worldview::boot(app, {"0.0.1", "bench", "bench", "bench", "", "bench", "", false});

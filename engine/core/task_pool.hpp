@@ -217,7 +217,7 @@ struct TaskPoolOptions {
     TaskPoolSizing compute{1, std::numeric_limits<std::size_t>::max(), 1.0, {}};
 
     // The program's tuned layout: I/O 2..8 threads for half the cores, async compute 1..4 for a
-    // quarter, compute the rest; compute gets a single thread when WOW_THREADS is exactly "1"
+    // quarter, compute the rest; compute gets a single thread when QUARNEL_THREADS is exactly "1"
     // (read here, once per call).
     static TaskPoolOptions tuned();
 

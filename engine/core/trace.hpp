@@ -1,8 +1,8 @@
-// Trace channels: fine-grained diagnostics that stay silent unless their WOW_*_TRACE variable
+// Trace channels: fine-grained diagnostics that stay silent unless their QUARNEL_*_TRACE variable
 // switches them on. A channel reads its variable once, on first use, and again only after the
 // environment seam changed (env::override_source, env::reset_cached), so tests can flip it.
 //
-//   inline constexpr engine::TraceChannel CAST_TRACE{"WOW_CAST_TRACE", engine::TraceChannel::Test::Set};
+//   inline constexpr engine::TraceChannel CAST_TRACE{"QUARNEL_CAST_TRACE", engine::TraceChannel::Test::Set};
 //   if (CAST_TRACE.on()) engine::log::info("cast-trace: SEND move {}", kind);
 //
 // Callers build trace lines only when on() is true, so an idle channel costs one atomic load.

@@ -40,11 +40,11 @@ std::string quoted_list(const std::vector<std::filesystem::path>& paths) {
 
 // The game data: the "mpq" source over the installation's archives, before the asset plug-in.
 void find_game_data(engine::App& app) {
-    if (auto data = quarnel_formats::install::wow_data()) {
+    if (auto data = quarnel_formats::install::game_data()) {
         if (auto r = quarnel_assets::register_mpq_source(app, *data); !r)
             std::fprintf(stderr, "quarnel-assets: mpq:// source unavailable (%s)\n", r.error().to_string().c_str());
     } else {
-        std::fprintf(stderr, "quarnel: no WoW install found \u2014 looked in %s\n",
+        std::fprintf(stderr, "quarnel: no game install found \u2014 looked in %s\n",
                      quoted_list(quarnel_formats::install::candidates()).c_str());
     }
     std::fflush(stderr);
@@ -53,11 +53,11 @@ void find_game_data(engine::App& app) {
 }  // namespace
 
 bool listing_run() {
-    return engine::env::set("WOW_HOVER_LOG_REPORT") || engine::env::equals("WOW_CAPTURE", "list") ||
-           engine::env::equals("WOW_PROBE", "list");
+    return engine::env::set("QUARNEL_HOVER_LOG_REPORT") || engine::env::equals("QUARNEL_CAPTURE", "list") ||
+           engine::env::equals("QUARNEL_PROBE", "list");
 }
 
-bool arena_mode() { return g_arena.load() || engine::env::set("WOW_SKARROW"); }
+bool arena_mode() { return g_arena.load() || engine::env::set("QUARNEL_SKARROW"); }
 
 void reset_arena_flag_for_tests() { g_arena.store(false); }
 
@@ -91,22 +91,22 @@ int launch(const BuildId& given, std::optional<ExtraStep> extra) {
         engine::App app;
         app.insert_resource(build);
         // The engine has no static-transform optimisation to tune.
-        if (!engine::env::present("WOW_MT_UPDATE")) app.set_executor(engine::Update, engine::ExecutorKind::SingleThreaded);
-        if (!engine::env::present("WOW_MT_POSTUPDATE")) {
+        if (!engine::env::present("QUARNEL_MT_UPDATE")) app.set_executor(engine::Update, engine::ExecutorKind::SingleThreaded);
+        if (!engine::env::present("QUARNEL_MT_POSTUPDATE")) {
             app.set_executor(engine::PostUpdate, engine::ExecutorKind::SingleThreaded);
-            std::printf("executor: PostUpdate -> single-threaded (the default; WOW_MT_POSTUPDATE=1 for MT)\n");
+            std::printf("executor: PostUpdate -> single-threaded (the default; QUARNEL_MT_POSTUPDATE=1 for MT)\n");
             std::fflush(stdout);
         }
         app.add_systems(engine::Startup, engine::system("banner", [](engine::Res<BuildId> id) {
                             quarnel_world::build_id::banner(*id);
                         }));
-        const bool capture = engine::env::set("WOW_CAPTURE");
+        const bool capture = engine::env::set("QUARNEL_CAPTURE");
         const bool arena = arena_mode();
         // The arena's start map is chosen by terrain streaming, which joins with its plug-ins.
         const bool background = quarnel_world::bgwin::background_run();
         if (capture) {
-            engine::env::put("WOW_CLUTTER_DENSITY", "0");
-            if (!engine::env::set("WOW_NO_ANIM_LOD")) engine::env::put("WOW_NO_ANIM_LOD", "1");
+            engine::env::put("QUARNEL_CLUTTER_DENSITY", "0");
+            if (!engine::env::set("QUARNEL_NO_ANIM_LOD")) engine::env::put("QUARNEL_NO_ANIM_LOD", "1");
         }
         find_game_data(app);
         app.add_plugins(quarnel_world::boot::tuned_default_plugins(primary_window(arena, background)));
@@ -122,10 +122,10 @@ int launch(const BuildId& given, std::optional<ExtraStep> extra) {
         // The arena plug-in joins here (arena mode only) when it lands.
         app.add_plugin(webbridge::WebBridgePlugin{});
         quarnel_assets::register_asset_loaders(app);
-        if (!engine::env::present("WOW_MT_EXTRACT")) {
+        if (!engine::env::present("QUARNEL_MT_EXTRACT")) {
             if (auto* render = app.render_app()) {
                 render->world().schedules().entry(engine::ExtractSchedule).set_executor(engine::ExecutorKind::SingleThreaded);
-                std::printf("executor: ExtractSchedule -> single-threaded (the default; WOW_MT_EXTRACT=1 for MT)\n");
+                std::printf("executor: ExtractSchedule -> single-threaded (the default; QUARNEL_MT_EXTRACT=1 for MT)\n");
                 std::fflush(stdout);
             } else {
                 std::fprintf(stderr, "executor: no render app \u2014 ExtractSchedule flip NOT applied\n");

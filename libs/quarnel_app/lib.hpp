@@ -24,9 +24,9 @@ int run_skarrow(const BuildId& build, std::optional<ExtraStep> extra = std::null
 int launch(const BuildId& build, std::optional<ExtraStep> extra = std::nullopt);
 
 // ---- the decisions of the start-up, for tests ----
-// WOW_HOVER_LOG_REPORT set, or WOW_CAPTURE or WOW_PROBE exactly "list".
+// QUARNEL_HOVER_LOG_REPORT set, or QUARNEL_CAPTURE or QUARNEL_PROBE exactly "list".
 bool listing_run();
-// The arena flag, or WOW_SKARROW set.
+// The arena flag, or QUARNEL_SKARROW set.
 bool arena_mode();
 // The primary window for the mode and the background test.
 engine::platform::Window primary_window(bool arena, bool background);

@@ -84,7 +84,7 @@ HomeChoice choose_home(const HomeInputs& in) {
 
 HomeInputs home_inputs() {
     HomeInputs in;
-    in.capture = engine::env::set("WOW_CAPTURE");
+    in.capture = engine::env::set("QUARNEL_CAPTURE");
     in.quarnel_home = engine::env::var("QUARNEL_HOME");
     // The local application data of this platform: $XDG_DATA_HOME, else ~/.local/share. Relative
     // values are ignored, as the base-directory rules ask.

@@ -24,7 +24,7 @@ inline constexpr std::string_view kApplicationId = "org.quarnel.quarnel";
 // The older folder beside the executable, moved into the new place once.
 inline constexpr std::string_view kLegacyFolder = "quarnel-config";
 
-// None in a capture run (WOW_CAPTURE set); else QUARNEL_HOME when it holds a path; else the
+// None in a capture run (QUARNEL_CAPTURE set); else QUARNEL_HOME when it holds a path; else the
 // application's folder under $XDG_DATA_HOME (or ~/.local/share), into which quarnel-config beside
 // the executable is moved once; else quarnel-config beside the executable.
 std::optional<Path> home();
@@ -63,7 +63,7 @@ std::size_t migrate(const Path& from, const Path& to);
 
 // ---- the pure steps and seams, for tests ----
 struct HomeInputs {
-    bool capture = false;                     // WOW_CAPTURE set
+    bool capture = false;                     // QUARNEL_CAPTURE set
     std::optional<std::string> quarnel_home;  // QUARNEL_HOME when set
     std::optional<Path> data_home;            // the user's local application data, when known
     std::optional<Path> exe_folder;           // the running executable's folder, when known

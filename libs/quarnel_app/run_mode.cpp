@@ -7,12 +7,12 @@ namespace quarnel_app::run_mode {
 
 bool unattended() {
     using engine::env::present;
-    return present("WOW_UNATTENDED") || present("WOW_CAPTURE") || present("WOW_RIG");
+    return present("QUARNEL_UNATTENDED") || present("QUARNEL_CAPTURE") || present("QUARNEL_RIG");
 }
 
-bool scenario_active() { return engine::env::set("WOW_CAPTURE"); }
+bool scenario_active() { return engine::env::set("QUARNEL_CAPTURE"); }
 
-bool env_login() { return engine::env::set("WOW_USER") && engine::env::set("WOW_PASS"); }
+bool env_login() { return engine::env::set("QUARNEL_USER") && engine::env::set("QUARNEL_PASS"); }
 
 std::optional<std::string> account_guard() { return std::nullopt; }
 
@@ -23,7 +23,7 @@ bool fatal_when_driverless(std::string_view message) {
     }
     if (env_login())
         engine::log::warn(
-            "login: {} — leaving the dialog up, because nothing declared this run driverless. Set WOW_UNATTENDED=1 if "
+            "login: {} — leaving the dialog up, because nothing declared this run driverless. Set QUARNEL_UNATTENDED=1 if "
             "nobody is here and it should exit non-zero instead.",
             message);
     return false;

@@ -8,11 +8,11 @@
 
 namespace quarnel_app::run_mode {
 
-// WOW_UNATTENDED, WOW_CAPTURE or WOW_RIG present (any value, "0" included).
+// QUARNEL_UNATTENDED, QUARNEL_CAPTURE or QUARNEL_RIG present (any value, "0" included).
 bool unattended();
-// WOW_CAPTURE set as text.
+// QUARNEL_CAPTURE set as text.
 bool scenario_active();
-// WOW_USER and WOW_PASS both set as text.
+// QUARNEL_USER and QUARNEL_PASS both set as text.
 bool env_login();
 // Always none: no run is restricted to one account.
 std::optional<std::string> account_guard();

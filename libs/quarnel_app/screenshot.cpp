@@ -46,7 +46,7 @@ std::string file_name(int64_t unix_seconds, uint32_t number_in_second) {
     const std::time_t t = std::time_t(unix_seconds);
     std::tm tm{};
     gmtime_r(&t, &tm);
-    std::string name = fmt::format("WoWScrnShot_{:02}{:02}{:02}_{:02}{:02}{:02}", tm.tm_mon + 1, tm.tm_mday,
+    std::string name = fmt::format("ScrnShot_{:02}{:02}{:02}_{:02}{:02}{:02}", tm.tm_mon + 1, tm.tm_mday,
                                    tm.tm_year % 100, tm.tm_hour, tm.tm_min, tm.tm_sec);
     if (number_in_second >= 2) name += fmt::format("_{}", number_in_second);
     return name + ".png";

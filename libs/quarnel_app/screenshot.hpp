@@ -35,7 +35,7 @@ struct ScreenshotState {
     uint32_t asked = 0;
 };
 
-// "WoWScrnShot_MMDDYY_HHMMSS.png" in UTC; the n-th capture of one second (n ≥ 2) adds "_n".
+// "ScrnShot_MMDDYY_HHMMSS.png" in UTC; the n-th capture of one second (n ≥ 2) adds "_n".
 std::string file_name(int64_t unix_seconds, uint32_t number_in_second);
 
 // The name for a capture at `unix_seconds`, counting captures within one second.

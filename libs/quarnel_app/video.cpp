@@ -32,14 +32,14 @@ std::optional<float> stored_number(std::string_view name) {
 
 bool windowed_env() {
     using engine::env::present;
-    return present("WOW_WIN") || present("WOW_CAPTURE") || present("WOW_CAPTURE_UI") ||
+    return present("QUARNEL_WIN") || present("QUARNEL_CAPTURE") || present("QUARNEL_CAPTURE_UI") ||
            quarnel_world::bgwin::background_run();
 }
 
-bool novsync_env() { return engine::env::equals("WOW_NOVSYNC", "1"); }
+bool novsync_env() { return engine::env::equals("QUARNEL_NOVSYNC", "1"); }
 
 std::optional<float> requested_dpi() {
-    auto v = engine::env::var("WOW_DPI");
+    auto v = engine::env::var("QUARNEL_DPI");
     if (!v) return std::nullopt;
     auto n = cvars::parse_number(*v);
     if (!n || !(*n > 0)) return std::nullopt;
@@ -71,7 +71,7 @@ Size boot_windowed_size() {
 }
 
 std::optional<Size> requested_window_size() {
-    auto v = engine::env::var("WOW_WIN");
+    auto v = engine::env::var("QUARNEL_WIN");
     if (!v) return std::nullopt;
     const size_t x = v->find('x');
     if (x == std::string::npos) return std::nullopt;

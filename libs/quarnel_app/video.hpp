@@ -13,11 +13,11 @@ namespace quarnel_app::video {
 
 using Size = std::pair<uint32_t, uint32_t>;
 
-// WOW_WIN, WOW_CAPTURE or WOW_CAPTURE_UI present, or a background run.
+// QUARNEL_WIN, QUARNEL_CAPTURE or QUARNEL_CAPTURE_UI present, or a background run.
 bool windowed_env();
-// WOW_NOVSYNC exactly "1".
+// QUARNEL_NOVSYNC exactly "1".
 bool novsync_env();
-// WOW_DPI when it reads as a finite number above zero.
+// QUARNEL_DPI when it reads as a finite number above zero.
 std::optional<float> requested_dpi();
 // Windowed in the windowed environment; else full screen when gxMaximize is non-zero, windowed when
 // gxWindow is, full screen otherwise.
@@ -26,7 +26,7 @@ engine::platform::WindowMode boot_window_mode();
 std::optional<Size> parse_resolution(std::string_view text);
 // The stored gxResolution, else 1600 × 900.
 Size boot_windowed_size();
-// WOW_WIN as width, lower-case x, height (no blanks; zero accepted).
+// QUARNEL_WIN as width, lower-case x, height (no blanks; zero accepted).
 std::optional<Size> requested_window_size();
 
 }  // namespace quarnel_app::video

@@ -21,7 +21,7 @@ std::optional<quarnel_formats::BlpMipChain> decode(const std::optional<std::vect
     return std::move(*chain);
 }
 
-glm::vec3 game(const std::array<float, 3>& p) { return coords::wow_to_engine(p); }
+glm::vec3 game(const std::array<float, 3>& p) { return coords::game_to_engine(p); }
 
 }  // namespace
 

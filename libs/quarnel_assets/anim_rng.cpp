@@ -25,6 +25,6 @@ uint32_t AnimRng::replay_count(uint32_t min, uint32_t max) {
     return n == 0 ? 1 : n;
 }
 
-bool capture_run() { return engine::env::set("WOW_CAPTURE"); }
+bool capture_run() { return engine::env::set("QUARNEL_CAPTURE"); }
 
 }  // namespace quarnel_assets::anim_rng

@@ -23,7 +23,7 @@ struct AnimRng {
     uint32_t replay_count(uint32_t min, uint32_t max);
 };
 
-// Capture runs (WOW_CAPTURE set to valid text) keep the fixed start value.
+// Capture runs (QUARNEL_CAPTURE set to valid text) keep the fixed start value.
 bool capture_run();
 
 }  // namespace quarnel_assets::anim_rng

@@ -74,7 +74,7 @@ struct ColumnGrid {
     [[nodiscard]] uint64_t slots() const;
 };
 
-// Diagnostics, kept only while WOW_COLUMN_COST exists (any value). The reader takes each counter
+// Diagnostics, kept only while QUARNEL_COLUMN_COST exists (any value). The reader takes each counter
 // with an exchange to 0.
 bool column_cost_enabled();
 extern std::atomic<uint64_t> COLUMN_QUERIES, COLUMN_BINNED, COLUMN_COARSE, COLUMN_SPANNING;

@@ -8,15 +8,15 @@ namespace {
 constexpr float kDegToRad = 0.017453292f;
 }
 
-std::vector<glm::vec3> wow_to_engine(std::span<const GameVec3> points) {
+std::vector<glm::vec3> game_to_engine(std::span<const GameVec3> points) {
     std::vector<glm::vec3> out;
     out.reserve(points.size());
-    for (const auto& p : points) out.push_back(wow_to_engine(p));
+    for (const auto& p : points) out.push_back(game_to_engine(p));
     return out;
 }
 
-glm::quat wow_rotation_to_engine(const GameQuat& q) {
-    const glm::quat e = wow_quat_to_engine(q);
+glm::quat game_rotation_to_engine(const GameQuat& q) {
+    const glm::quat e = game_quat_to_engine(q);
     const float len = std::sqrt(e.x * e.x + e.y * e.y + e.z * e.z + e.w * e.w);
     if (!(len > 0.0f) || !std::isfinite(len)) return glm::quat(1, 0, 0, 0);
     return glm::quat(e.w / len, e.x / len, e.y / len, e.z / len);
@@ -32,7 +32,7 @@ glm::quat placement_rotation(const GameVec3& angles) {
 }
 
 LocalTransform wmo_doodad_local(const GameVec3& position, const GameQuat& rotation, float scale) {
-    return {wow_to_engine(position), wow_rotation_to_engine(rotation), glm::vec3(scale)};
+    return {game_to_engine(position), game_rotation_to_engine(rotation), glm::vec3(scale)};
 }
 
 }  // namespace quarnel_assets::coords

@@ -16,23 +16,23 @@ namespace quarnel_assets::coords {
 using GameVec3 = std::array<float, 3>;
 using GameQuat = std::array<float, 4>;  // x, y, z, w
 
-inline glm::vec3 wow_to_engine(const glm::vec3& p) { return {-p.y, p.z, -p.x}; }
-inline glm::vec3 wow_to_engine(const GameVec3& p) { return {-p[1], p[2], -p[0]}; }
-std::vector<glm::vec3> wow_to_engine(std::span<const GameVec3> points);
+inline glm::vec3 game_to_engine(const glm::vec3& p) { return {-p.y, p.z, -p.x}; }
+inline glm::vec3 game_to_engine(const GameVec3& p) { return {-p[1], p[2], -p[0]}; }
+std::vector<glm::vec3> game_to_engine(std::span<const GameVec3> points);
 // The inverse: an engine position in the game's axes, (x, y, z) -> (-z, -x, y).
-inline GameVec3 engine_to_wow(const glm::vec3& p) { return {-p.z, -p.x, p.y}; }
+inline GameVec3 engine_to_game(const glm::vec3& p) { return {-p.z, -p.x, p.y}; }
 
 // A scale along the game's axes as a scale along the engine's: (x, y, z) -> (y, z, x).
-inline glm::vec3 wow_scale_to_engine(const GameVec3& s) { return {s[1], s[2], s[0]}; }
+inline glm::vec3 game_scale_to_engine(const GameVec3& s) { return {s[1], s[2], s[0]}; }
 
 // C·q·C⁻¹ with the axis-change quaternion C = (0.5, -0.5, -0.5, -0.5): the rotation's axis taken
 // through the axis map, its angle and length unchanged (not normalised). Bone keys use this.
-inline glm::quat wow_quat_to_engine(const GameQuat& q) { return glm::quat(q[3], -q[1], q[2], -q[0]); }
+inline glm::quat game_quat_to_engine(const GameQuat& q) { return glm::quat(q[3], -q[1], q[2], -q[0]); }
 inline constexpr GameQuat axis_change{0.5f, -0.5f, -0.5f, -0.5f};
 
 // The same rotation normalised (game-object rotations, the sky box). The zero quaternion has no
 // direction; it yields the identity.
-glm::quat wow_rotation_to_engine(const GameQuat& q);
+glm::quat game_rotation_to_engine(const GameQuat& q);
 
 // A terrain placement's three stored angles (a, b, c) in degrees:
 // Ry(b - 180°) · Rx(-a) · Rz(-c) about the engine axes; b = 180° is the identity.

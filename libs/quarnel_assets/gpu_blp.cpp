@@ -59,10 +59,10 @@ bool bc_supported() {
 bool publish_bc_support(bool on) { return g_bc.set(on); }
 
 std::string decide_bc_support(const engine::gpu::Caps* caps) {
-    const bool forced_off = engine::env::equals("WOW_NO_BC", "1");
+    const bool forced_off = engine::env::equals("QUARNEL_NO_BC", "1");
     const bool supported = caps && caps->bc;
     publish_bc_support(supported && !forced_off);
-    std::string line = forced_off ? "blp: WOW_NO_BC=1 — decoding textures to RGBA8"
+    std::string line = forced_off ? "blp: QUARNEL_NO_BC=1 — decoding textures to RGBA8"
                        : supported ? "blp: DXT blocks upload natively (BC)"
                                    : "blp: device reports no BC support — decoding textures to RGBA8";
     engine::log::info(kTarget, "{}", line);

@@ -28,7 +28,7 @@ bool bc_supported();
 bool publish_bc_support(bool on);
 
 // The decision from the device's record of formats (none: no device, or one without BC) and
-// WOW_NO_BC: publishes it, logs its one line and returns the log line.
+// QUARNEL_NO_BC: publishes it, logs its one line and returns the log line.
 std::string decide_bc_support(const engine::gpu::Caps* caps);
 
 // The upload format of a chain: BC1/2/3 for DXT1/3/5 when block upload is on and the base size

@@ -37,8 +37,8 @@ std::atomic<bool> g_dropped_logged{false};
 
 TexFilterSetting TexFilterSetting::from_env() {
     TexFilterSetting s;
-    if (auto v = engine::env::var("WOW_TRILINEAR")) s.trilinear = !(v->empty() || *v == "0" || *v == "off");
-    if (auto v = engine::env::var("WOW_ANISO"))
+    if (auto v = engine::env::var("QUARNEL_TRILINEAR")) s.trilinear = !(v->empty() || *v == "0" || *v == "off");
+    if (auto v = engine::env::var("QUARNEL_ANISO"))
         if (auto n = parse_u32(*v); n && *n != 0) s.anisotropy = std::min<uint32_t>(*n, 16);
     return s;
 }

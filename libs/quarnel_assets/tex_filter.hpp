@@ -1,6 +1,6 @@
 // The process-wide texture filter of world textures: trilinear mip filtering and the anisotropy
 // level. Decided once per run, by the settings store's publication or, when a texture needs it
-// first, from the environment (WOW_TRILINEAR, WOW_ANISO); read without locking afterwards.
+// first, from the environment (QUARNEL_TRILINEAR, QUARNEL_ANISO); read without locking afterwards.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,6 @@
-// The diagnostic trace: one process-wide file named by WOW_MOVE_TRACE into which many modules
+// The diagnostic trace: one process-wide file named by QUARNEL_MOVE_TRACE into which many modules
 // write short time-stamped lines under channel tags ("move", "spl", "aur", ...), optionally
-// restricted to the tags listed in WOW_MOVE_TRACE_TAGS. Off unless the variable names a file;
+// restricted to the tags listed in QUARNEL_MOVE_TRACE_TAGS. Off unless the variable names a file;
 // writers ask enabled_for() before they build a line, which costs a load or two.
 #pragma once
 

@@ -125,7 +125,7 @@ class SharedLightBuffer;
 }
 
 namespace world_assets {
-using ModelMaterial = engine::ExtendedMaterial<materials::WowModelExt>;
+using ModelMaterial = engine::ExtendedMaterial<materials::GameModelExt>;
 using ModelMaterialHandle = engine::Handle<ModelMaterial>;
 using ModelMaterials = engine::Assets<ModelMaterial>;
 }  // namespace world_assets

@@ -30,15 +30,15 @@ bool data_required() {
 
 }  // namespace
 
-Paths candidates_for(const std::optional<std::string>& wow_data, const std::optional<std::filesystem::path>& exe_folder) {
+Paths candidates_for(const std::optional<std::string>& game_data, const std::optional<std::filesystem::path>& exe_folder) {
     Paths out;
-    if (wow_data) {
-        if (wow_data->empty()) return out;
-        out.emplace_back(*wow_data);
+    if (game_data) {
+        if (game_data->empty()) return out;
+        out.emplace_back(*game_data);
     }
     if (exe_folder) {
         out.push_back(*exe_folder / "Data");
-        out.push_back(*exe_folder / "WoW" / "Data");
+        out.push_back(*exe_folder / "Game" / "Data");
     }
     return out;
 }
@@ -51,9 +51,9 @@ std::optional<std::filesystem::path> first_folder(const Paths& paths) {
     return std::nullopt;
 }
 
-Paths candidates() { return candidates_for(engine::env::var("WOW_DATA"), executable_folder()); }
+Paths candidates() { return candidates_for(engine::env::var("QUARNEL_DATA"), executable_folder()); }
 
-std::optional<std::filesystem::path> wow_data() { return first_folder(candidates()); }
+std::optional<std::filesystem::path> game_data() { return first_folder(candidates()); }
 
 Paths addon_corpus_candidates() {
     Paths out;

@@ -13,11 +13,11 @@ namespace quarnel_formats::install {
 
 using Paths = std::vector<std::filesystem::path>;
 
-// WOW_DATA (when set; set to the empty value it means no candidates at all), then the executable's
-// folder joined with "Data" and with "WoW/Data".
+// QUARNEL_DATA (when set; set to the empty value it means no candidates at all), then the executable's
+// folder joined with "Data" and with "Game/Data".
 Paths candidates();
 // The first candidate that is an existing folder.
-std::optional<std::filesystem::path> wow_data();
+std::optional<std::filesystem::path> game_data();
 
 // QUARNEL_ADDON_CORPUS when set, else nothing.
 Paths addon_corpus_candidates();
@@ -32,9 +32,9 @@ std::optional<std::filesystem::path> project_folder();
 void skipped(std::string_view what, std::span<const std::filesystem::path> looked_in);
 
 // ---- the pure steps, for tests ----
-// The candidates for a WOW_DATA value (none when unset) and an executable folder (none when
+// The candidates for a QUARNEL_DATA value (none when unset) and an executable folder (none when
 // it cannot be determined).
-Paths candidates_for(const std::optional<std::string>& wow_data, const std::optional<std::filesystem::path>& exe_folder);
+Paths candidates_for(const std::optional<std::string>& game_data, const std::optional<std::filesystem::path>& exe_folder);
 std::optional<std::filesystem::path> first_folder(const Paths& paths);
 // "skipping: {what} — looked in [\"a\", \"b\"]"
 std::string skip_message(std::string_view what, std::span<const std::filesystem::path> looked_in);

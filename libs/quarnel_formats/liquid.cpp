@@ -32,7 +32,7 @@ std::optional<float> parse_f32(const char* text) {
 }
 
 float read_ocean_divisor() {
-    if (auto text = engine::env::var("WOW_OCEAN_DEPTH_DIV"))
+    if (auto text = engine::env::var("QUARNEL_OCEAN_DEPTH_DIV"))
         if (auto v = parse_f32(text->c_str()); v && *v > 0.0f) return *v;
     return kDefaultOceanDivisor;
 }

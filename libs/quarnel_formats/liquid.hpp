@@ -42,7 +42,7 @@ void append_cell_triangles(std::vector<uint32_t>& indices, uint32_t width, uint3
 // nothing when no cell holds a usable liquid.
 std::optional<LiquidMesh> liquid_from_mclq(const quarnel_adt::MclqChunk& mclq, float p0, float p1);
 
-// The depth divisor of ocean water: WOW_OCEAN_DEPTH_DIV when it is set to a positive number, else
+// The depth divisor of ocean water: QUARNEL_OCEAN_DEPTH_DIV when it is set to a positive number, else
 // 255. Worked out on the first call (safe when first calls race) and fixed afterwards; tests reset
 // it through the environment seam (engine::env::ScopedEnv, reset_cached).
 float ocean_depth_v_divisor();

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "quarnel_formats/data_names.hpp"
 #include "quarnel_protocol/wire.hpp"
 
 namespace quarnel_protocol::auth {
@@ -92,7 +93,7 @@ IoResult<void> write_logon_challenge(transport::ByteWriter& out, const quarnel_s
     wire::write_u8(m, CMD_AUTH_LOGON_CHALLENGE);
     wire::write_u8(m, 3);
     wire::write_u16_le(m, uint16_t(30 + name.size()));
-    for (uint8_t b : {'W', 'o', 'W', '\0'}) m.push_back(b);
+    for (uint8_t b : quarnel_formats::data_names::logon_game_name()) m.push_back(b);
     for (uint8_t b : {1, 12, 1}) m.push_back(b);
     wire::write_u16_le(m, build);
     for (uint8_t b : {'6', '8', 'x', '\0'}) m.push_back(b);  // "x86" reversed

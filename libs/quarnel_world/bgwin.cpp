@@ -17,32 +17,32 @@ struct Prefix {
 };
 
 constexpr Prefix kPrefixes[] = {
-    {"WOW_AUDIT_", false},
-    {"WOW_CAPTURE", false},
-    {"WOW_CHARCREATE_SHOT", false},
-    {"WOW_CHARSELECT_SHOT", false},
-    {"WOW_CREATE_TEST", false},
-    {"WOW_DEPTH", false},
-    {"WOW_FEED_GATE_CHECK", true},
-    {"WOW_FEED_GATE_TRACE", true},
-    {"WOW_FPS_", true},
-    {"WOW_GLUE_ROUNDTRIP", false},
-    {"WOW_LIVE_", false, "WOW_LIVE_FPS"},
-    {"WOW_LOGIN_SHOT", false},
-    {"WOW_LOGIN_SMOKE", false},
-    {"WOW_LOGOUT_SMOKE", false},
-    {"WOW_MM_BLIP_PROBE", false},
-    {"WOW_MM_PROBE", false},
-    {"WOW_NODE_PROBE", false},
-    {"WOW_PARTICLE_CENSUS", true},
-    {"WOW_PHASE", false},
-    {"WOW_PICK", false},
-    {"WOW_PORTRAIT_TEST", false},
-    {"WOW_PROBE", true},
-    {"WOW_RIG", true},
-    {"WOW_SCHED_CENSUS", true},
-    {"WOW_UNATTENDED", true},
-    {"WOW_WORLDVIEW_", false, "WOW_WORLDVIEW_CHECK"},
+    {"QUARNEL_AUDIT_", false},
+    {"QUARNEL_CAPTURE", false},
+    {"QUARNEL_CHARCREATE_SHOT", false},
+    {"QUARNEL_CHARSELECT_SHOT", false},
+    {"QUARNEL_CREATE_TEST", false},
+    {"QUARNEL_DEPTH", false},
+    {"QUARNEL_FEED_GATE_CHECK", true},
+    {"QUARNEL_FEED_GATE_TRACE", true},
+    {"QUARNEL_FPS_", true},
+    {"QUARNEL_GLUE_ROUNDTRIP", false},
+    {"QUARNEL_LIVE_", false, "QUARNEL_LIVE_FPS"},
+    {"QUARNEL_LOGIN_SHOT", false},
+    {"QUARNEL_LOGIN_SMOKE", false},
+    {"QUARNEL_LOGOUT_SMOKE", false},
+    {"QUARNEL_MM_BLIP_PROBE", false},
+    {"QUARNEL_MM_PROBE", false},
+    {"QUARNEL_NODE_PROBE", false},
+    {"QUARNEL_PARTICLE_CENSUS", true},
+    {"QUARNEL_PHASE", false},
+    {"QUARNEL_PICK", false},
+    {"QUARNEL_PORTRAIT_TEST", false},
+    {"QUARNEL_PROBE", true},
+    {"QUARNEL_RIG", true},
+    {"QUARNEL_SCHED_CENSUS", true},
+    {"QUARNEL_UNATTENDED", true},
+    {"QUARNEL_WORLDVIEW_", false, "QUARNEL_WORLDVIEW_CHECK"},
 };
 
 const Prefix* background_prefix(std::string_view name) {
@@ -64,7 +64,7 @@ bool needs_no_pixels(std::string_view name) {
 std::vector<std::string> env_names() { return engine::env::names(); }
 
 bool background_run() {
-    if (auto bg = engine::env::var("WOW_BG")) return *bg != "0";
+    if (auto bg = engine::env::var("QUARNEL_BG")) return *bg != "0";
     for (const auto& n : env_names())
         if (background_prefix(n)) return true;
     return false;
@@ -85,7 +85,7 @@ void BgWinPlugin::build(engine::App&) {
     if (background_run())
         engine::log::info(
             "bgwin: instrumented run — window opens unfocused behind your work, then behaves normally (Cmd-Tab/click "
-            "to raise it; WOW_BG=0 for a normal focused window)");
+            "to raise it; QUARNEL_BG=0 for a normal focused window)");
 }
 
 }  // namespace quarnel_world::bgwin

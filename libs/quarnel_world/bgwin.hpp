@@ -12,7 +12,7 @@ namespace quarnel_world::bgwin {
 // The names of the environment's variables, in its own order (names that are not valid text
 // skipped).
 std::vector<std::string> env_names();
-// WOW_BG set: anything but "0"; else whether an instrumented variable is present.
+// QUARNEL_BG set: anything but "0"; else whether an instrumented variable is present.
 bool background_run();
 // A background run whose instrumented variables all need no pixels.
 bool no_pixel_run();

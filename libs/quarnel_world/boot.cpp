@@ -16,7 +16,7 @@ void LogPlugin::build(engine::App&) {
 
 engine::TaskPoolOptions tuned_task_pools() {
     // I/O 2..8 threads for half the cores, async compute 1..4 for a quarter, compute the rest (one
-    // thread when WOW_THREADS is exactly "1", read here). Each pool's thread-start hook has nothing
+    // thread when QUARNEL_THREADS is exactly "1", read here). Each pool's thread-start hook has nothing
     // to apply on this platform.
     engine::TaskPoolOptions o = engine::TaskPoolOptions::tuned();
     for (auto* pool : {&o.io, &o.async_compute, &o.compute}) pool->on_thread_spawn = [] {};

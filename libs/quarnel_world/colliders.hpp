@@ -53,7 +53,7 @@ using BuildTask = engine::Task<std::optional<collision::MeshCollider>>;
 // Builds on the pool; a cancelled task (its handle dropped) skips the build.
 BuildTask build_collider_task(engine::TaskPool& pool, MeshData data);
 
-// WOW_BARE_DOODAD_COLLIDERS, WOW_NO_DOODAD_BODIES: present (any value) means on; read once.
+// QUARNEL_BARE_DOODAD_COLLIDERS, QUARNEL_NO_DOODAD_BODIES: present (any value) means on; read once.
 bool doodad_hulls_bare();
 bool doodad_bodies_disabled();
 
@@ -152,7 +152,7 @@ struct WeldInfo {
 // PendingCollider (no layers, body unless doodad hulls are bare), PickOccluder and WeldInfo.
 engine::Entity spawn_weld(engine::World& world, engine::TaskPool& pool, WeldAcc& acc);
 
-// WOW_NO_HULL_WELD: present (any value) switches welding off; read once.
+// QUARNEL_NO_HULL_WELD: present (any value) switches welding off; read once.
 bool hull_weld_disabled();
 
 }  // namespace quarnel_world::terrain_stream::weld

@@ -29,18 +29,18 @@ std::optional<uint32_t> clock_minute(std::string_view s) {
 }
 
 LightingDebug::LightingDebug() {
-    if (auto text = engine::env::var("WOW_CLOCK"))
+    if (auto text = engine::env::var("QUARNEL_CLOCK"))
         if (auto m = clock_minute(*text)) {
             minute = *m;
             live_clock = false;
         }
 }
 
-ModelDebug::ModelDebug() : portal_cull(!engine::env::set("WOW_NOPORTALCULL")) {}
+ModelDebug::ModelDebug() : portal_cull(!engine::env::set("QUARNEL_NOPORTALCULL")) {}
 
-DebugState::DebugState() : panel(engine::env::present("WOW_PANEL")) {}
+DebugState::DebugState() : panel(engine::env::present("QUARNEL_PANEL")) {}
 
-bool deterministic_run() { return engine::env::set("WOW_CAPTURE"); }
+bool deterministic_run() { return engine::env::set("QUARNEL_CAPTURE"); }
 
 namespace {
 

@@ -25,7 +25,7 @@ struct SoundDebug {
 };
 
 struct LightingDebug {
-    LightingDebug();  // from WOW_CLOCK
+    LightingDebug();  // from QUARNEL_CLOCK
     uint32_t minute = 720;
     bool live_clock = true;
     bool sky_off = false;  // hides the sky and cloud domes, shrinks the bodies to nothing, stars off
@@ -44,14 +44,14 @@ struct WeatherDebug {
 };
 
 struct ModelDebug {
-    ModelDebug();  // portal culling off when WOW_NOPORTALCULL is set
+    ModelDebug();  // portal culling off when QUARNEL_NOPORTALCULL is set
     std::array<bool, 9> switches{true, true, true, true, true, true, true, true, true};
     bool portal_cull = true;
     bool operator==(const ModelDebug&) const = default;
 };
 
 struct DebugState {
-    DebugState();  // panel from WOW_PANEL (presence)
+    DebugState();  // panel from QUARNEL_PANEL (presence)
     SoundDebug sound;
     LightingDebug lighting;
     WeatherDebug weather;
@@ -60,11 +60,11 @@ struct DebugState {
     bool operator==(const DebugState&) const = default;
 };
 
-// The lighting minute from WOW_CLOCK's text: an unsigned decimal (white space around, optional "+")
+// The lighting minute from QUARNEL_CLOCK's text: an unsigned decimal (white space around, optional "+")
 // modulo 1440; none when it is not one.
 std::optional<uint32_t> clock_minute(std::string_view text);
 
-// WOW_CAPTURE set: runs that must look the same every time.
+// QUARNEL_CAPTURE set: runs that must look the same every time.
 bool deterministic_run();
 
 // Which view inputs changed, one counter per input, counted in frames.

@@ -35,7 +35,7 @@ std::optional<double> parse_f64(std::string_view s) {
 
 }  // namespace
 
-FramePacer::FramePacer() : disabled(engine::env::equals("WOW_NO_FRAME_PACE", "1")) { window.reserve(WINDOW); }
+FramePacer::FramePacer() : disabled(engine::env::equals("QUARNEL_NO_FRAME_PACE", "1")) { window.reserve(WINDOW); }
 
 double FramePacer::step(double g) {
     if (window.size() == WINDOW) window.erase(window.begin());
@@ -95,7 +95,7 @@ bool arm(FixedDt& fixed, engine::Instant now, engine::TimeUpdateStrategy& strate
     if (fixed.armed || now < fixed.arm_at) return false;
     fixed.armed = true;
     strategy = engine::TimeUpdateStrategy::manual_duration(fixed.step);
-    engine::log::info(kTarget, "frame_pace: WOW_FIXED_DT armed \u2014 animation clock pinned to {:.4f} ms/frame",
+    engine::log::info(kTarget, "frame_pace: QUARNEL_FIXED_DT armed \u2014 animation clock pinned to {:.4f} ms/frame",
                       std::chrono::duration<double, std::milli>(fixed.step).count());
     return true;
 }
@@ -117,7 +117,7 @@ void pace_virtual_time(engine::Res<engine::TimeUpdateStrategy> strategy, engine:
 }  // namespace
 
 void plugin(engine::App& app) {
-    if (auto text = engine::env::var("WOW_FIXED_DT")) {
+    if (auto text = engine::env::var("QUARNEL_FIXED_DT")) {
         if (auto spec = parse_fixed_dt(*text)) {
             const auto* real = app.world().res<engine::RealTime>();
             const engine::Instant start = real ? real->startup() : engine::SteadyClock::now();

@@ -1,7 +1,7 @@
 // Frame pacing: the virtual clock advances by whole multiples (one to four) of the steady frame
 // interval once recent frame times agree on one, carrying the difference to real time as a small
 // debt; real frame jitter would otherwise show as stutter in every animation. For captures the
-// clock can instead be pinned to a fixed step after a delay (WOW_FIXED_DT).
+// clock can instead be pinned to a fixed step after a delay (QUARNEL_FIXED_DT).
 #pragma once
 
 #include <cstddef>
@@ -23,7 +23,7 @@ inline constexpr double MAX_INTERVALS = 4;
 inline constexpr double DEFAULT_ARM_DELAY_SECS = 40;
 
 struct FramePacer {
-    FramePacer();  // reads WOW_NO_FRAME_PACE
+    FramePacer();  // reads QUARNEL_NO_FRAME_PACE
 
     std::vector<double> window;  // seconds, oldest first, at most WINDOW
     std::optional<engine::Duration> elapsed;

@@ -9,7 +9,7 @@
 namespace quarnel_world::ride_frame {
 
 bool disabled() {
-    static const bool off = std::getenv("WOW_NO_RIDE_FRAME") != nullptr;
+    static const bool off = std::getenv("QUARNEL_NO_RIDE_FRAME") != nullptr;
     return off;
 }
 

@@ -1,6 +1,6 @@
 // Moving frames for effects: particles and ribbons emitted by something standing on a transport
 // are stored relative to the transport's heading and position, so they travel with it. Setting
-// WOW_NO_RIDE_FRAME keeps every effect in world space.
+// QUARNEL_NO_RIDE_FRAME keeps every effect in world space.
 #pragma once
 
 #include <optional>

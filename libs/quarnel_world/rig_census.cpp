@@ -24,7 +24,7 @@ std::optional<float> parse_census_period(const char* v) {
 }
 
 std::optional<float> rig_census_every() {
-    static const std::optional<float> every = parse_census_period(std::getenv("WOW_RIG_CENSUS"));
+    static const std::optional<float> every = parse_census_period(std::getenv("QUARNEL_RIG_CENSUS"));
     return every;
 }
 

@@ -1,4 +1,4 @@
-// The palette census: with WOW_RIG_CENSUS set, one line at a fixed period showing how full the
+// The palette census: with QUARNEL_RIG_CENSUS set, one line at a fixed period showing how full the
 // skinning palette is, which rigs hold slots, how their bone counts spread, the refusals since the
 // last line and the live light-probe slots.
 #pragma once
@@ -20,7 +20,7 @@ struct RigCensusInputs {
     std::function<std::pair<uint64_t, uint64_t>(const engine::World&)> probes;
 };
 
-// The period from WOW_RIG_CENSUS (read once): none when unset, 5 s when it does not parse.
+// The period from QUARNEL_RIG_CENSUS (read once): none when unset, 5 s when it does not parse.
 std::optional<float> rig_census_every();
 std::optional<float> parse_census_period(const char* value);
 

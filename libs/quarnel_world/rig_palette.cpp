@@ -71,7 +71,7 @@ std::expected<RigSkin, RigRefusal> RigSkin::allocate_inner(RigPalettes& pal, uin
             engine::log::warn(engine::log::Target{"quarnel_world::rig_palette"},
                               "rig palette exhausted ({} bones wanted; live {} slots / {} bones, peak {}/{}) "
                               "— rig renders at bind pose. Further denials are counted in `denied`, not "
-                              "logged; run with WOW_RIG_CENSUS for the running tally.",
+                              "logged; run with QUARNEL_RIG_CENSUS for the running tally.",
                               n, pal.live_slots(), pal.live_bones, pal.peak_slots, pal.peak_bones);
         }
         return std::unexpected(RigRefusal::Exhausted);
@@ -210,7 +210,7 @@ size_t RigPalettes::computed_rigs() const {
 }
 
 bool rebase_enabled() {
-    static const bool on = std::getenv("WOW_NO_RIG_REBASE") == nullptr;
+    static const bool on = std::getenv("QUARNEL_NO_RIG_REBASE") == nullptr;
     return on;
 }
 glm::vec3 rebase_origin(glm::vec3 v) { return rebase_enabled() ? v : glm::vec3(0.0f); }
@@ -220,7 +220,7 @@ glm::mat4 rebase_global(const glm::mat4& g, glm::vec3 origin) {
     return m;
 }
 bool rig_cost_enabled() {
-    static const bool on = std::getenv("WOW_RIG_COST") != nullptr;
+    static const bool on = std::getenv("QUARNEL_RIG_COST") != nullptr;
     return on;
 }
 

@@ -65,7 +65,7 @@ inline uint32_t skin_bone(uint32_t word, uint32_t joint) {
 }
 // The shared light buffer as the model shader declares it (std430): the lighting rows before the
 // tail are opaque here; the tail's members sit at the byte offsets above.
-inline constexpr const char* kWowLightTailGlsl = R"(layout(std430, binding = 6) readonly buffer WowLight {
+inline constexpr const char* kGameLightTailGlsl = R"(layout(std430, binding = 6) readonly buffer GameLight {
     uint lighting[231508];
     uint rig_table[2048];
     uint rig_tint[2048];
@@ -73,7 +73,7 @@ inline constexpr const char* kWowLightTailGlsl = R"(layout(std430, binding = 6) 
     vec4 matanim[2048];
     vec2 water_clip[2048];
     vec4 palettes[];
-} wow_light;
+} game_light;
 )";
 static_assert(kRigTableOffset == 231508 * 4 && kRigTintOffset == kRigTableOffset + 2048 * 4 &&
                   kRigOriginOffset == kRigTintOffset + 2048 * 4 && kMatAnimOffset == kRigOriginOffset + 2048 * 16 &&
@@ -184,11 +184,11 @@ struct RigSlotListeners {
     std::vector<std::function<void(engine::World&, uint16_t slot)>> on_free;
 };
 
-// Rebasing is on unless WOW_NO_RIG_REBASE is set (read once).
+// Rebasing is on unless QUARNEL_NO_RIG_REBASE is set (read once).
 bool rebase_enabled();
 glm::vec3 rebase_origin(glm::vec3 v);
 glm::mat4 rebase_global(const glm::mat4& global, glm::vec3 origin);
-// WOW_RIG_COST set (read once).
+// QUARNEL_RIG_COST set (read once).
 bool rig_cost_enabled();
 
 // One entity per joint (rest translation, inherited visibility, RigJoint), each a child of its

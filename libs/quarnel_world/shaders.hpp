@@ -24,9 +24,9 @@ inline constexpr std::string_view star = "embedded://quarnel_assets/shaders/star
 inline constexpr std::string_view cloud = "embedded://quarnel_assets/shaders/cloud.glsl";
 inline constexpr std::string_view celestial = "embedded://quarnel_assets/shaders/celestial.glsl";
 inline constexpr std::string_view ffx_glow = "embedded://quarnel_world/shaders/ffx_glow.glsl";
-inline constexpr std::string_view wow_effect = "embedded://quarnel_assets/shaders/wow_effect.glsl";
+inline constexpr std::string_view game_effect = "embedded://quarnel_assets/shaders/game_effect.glsl";
 inline constexpr std::string_view static_gx = "embedded://quarnel_assets/shaders/static_gx.glsl";
-inline constexpr std::array<std::string_view, 8> kSources{sky_vertex, sky, star, cloud, celestial, ffx_glow, wow_effect, static_gx};
+inline constexpr std::array<std::string_view, 8> kSources{sky_vertex, sky, star, cloud, celestial, ffx_glow, game_effect, static_gx};
 
 std::span<const engine::EmbeddedFile> embedded_world_files();  // generated: the glow's source
 // The text of one of the eight (includes expanded), or none.
@@ -41,7 +41,7 @@ struct LightRows {
     std::string_view name;  // the member name in the shaders' declaration
 };
 
-inline constexpr std::array<LightRows, 20> kWowLightRows{{
+inline constexpr std::array<LightRows, 20> kGameLightRows{{
     {0, 1, "light_ambient"},   // rgb ambient colour
     {1, 1, "light_diffuse"},   // rgb diffuse colour
     {2, 1, "light_sun"},       // xyz the direction sunlight travels; w > 0.5 sun lobe on

@@ -62,7 +62,7 @@ void publish_camera_pose(engine::Query<const engine::Transform&, engine::Mut<eng
 }  // namespace
 
 float far_clip_from_env() {
-    auto text = engine::env::var("WOW_FARCLIP");
+    auto text = engine::env::var("QUARNEL_FARCLIP");
     if (!text) return 350;
     auto v = parse_f32(*text);
     if (!v || std::isnan(*v)) return 350;
@@ -77,7 +77,7 @@ void ViewDistance::set_nearclip(float value) {
 }
 
 uint32_t msaa_setting_from_env() {
-    auto text = engine::env::var("WOW_MSAA");
+    auto text = engine::env::var("QUARNEL_MSAA");
     if (!text || *text == "off") return 1;
     auto v = parse_u32(*text);
     if (!v) return 1;
@@ -109,7 +109,7 @@ std::vector<uint32_t> supported_sample_counts(const engine::gpu::Caps& caps, eng
 }
 
 uint32_t msaa_from_env() {
-    auto text = engine::env::var("WOW_MSAA");
+    auto text = engine::env::var("QUARNEL_MSAA");
     if (!text) return 4;
     if (*text == "0" || *text == "1" || *text == "off") return 1;
     if (*text == "2") return 2;

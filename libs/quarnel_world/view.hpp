@@ -23,7 +23,7 @@ namespace quarnel_world::view {
 struct WorldCamera {};
 
 struct ViewDistance {
-    ViewDistance();  // far clip from WOW_FARCLIP (177..777, else 350)
+    ViewDistance();  // far clip from QUARNEL_FARCLIP (177..777, else 350)
     float far_clip = 350;
     float near_clip = 0.1f;
     // Clamped into 0.01..0.33; NaN leaves it.
@@ -33,11 +33,11 @@ struct ViewDistance {
 float far_clip_from_env();
 
 struct MsaaSetting {
-    MsaaSetting();  // from WOW_MSAA
+    MsaaSetting();  // from QUARNEL_MSAA
     uint32_t samples = 1;
     bool operator==(const MsaaSetting&) const = default;
 };
-// WOW_MSAA as the view's setting: 1 unless it holds a count (0 → 1, above 16 → 16).
+// QUARNEL_MSAA as the view's setting: 1 unless it holds a count (0 → 1, above 16 → 16).
 uint32_t msaa_setting_from_env();
 
 struct MsaaFormats {

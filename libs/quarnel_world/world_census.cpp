@@ -255,7 +255,7 @@ void churn_counters(engine::App& app) {
     add_counter<engine::Mesh>(app, "mesh");
     add_counter<engine::StandardMaterial>(app, "std");
     add_counter<engine::ExtendedMaterial<quarnel_assets::materials::TerrainExtension>>(app, "terrain");
-    add_counter<engine::ExtendedMaterial<quarnel_assets::materials::WowModelExt>>(app, "model");
+    add_counter<engine::ExtendedMaterial<quarnel_assets::materials::GameModelExt>>(app, "model");
     add_counter<engine::ExtendedMaterial<quarnel_assets::materials::WdlExt>>(app, "wdl");
     add_counter<engine::ExtendedMaterial<quarnel_assets::materials::LiquidExt>>(app, "liquid");
     add_counter<sky::SkyMaterial>(app, "sky");

@@ -41,9 +41,9 @@ struct StaticTransformOptimizations {
 // Present: no view may use GPU-driven indirect draws.
 struct NoIndirectDrawing {};
 
-// WOW_PHYS_HZ's text as a positive finite rate.
+// QUARNEL_PHYS_HZ's text as a positive finite rate.
 std::optional<double> parse_phys_hz(std::string_view text);
-// WOW_UPLOAD_BUDGET's text: an unsigned decimal in mebibytes ("+" allowed) as bytes, saturating.
+// QUARNEL_UPLOAD_BUDGET's text: an unsigned decimal in mebibytes ("+" allowed) as bytes, saturating.
 std::optional<uint64_t> parse_upload_budget(std::string_view text);
 
 // Gives the world assets the shared light buffer the lighting made (a start-up system of the

@@ -85,10 +85,10 @@ std::optional<Picture> read_png(const fs::path& p) {
 const char* kOk = "WORLDVIEW_CHECK ok \u2014 the engine booted and ran with no game attached\n";
 
 TEST(WorldviewRuns, CheckWithoutAnInstallation) {
-    const ViewerRun r = run_viewer({{"WOW_DATA", ""}, {"WOW_WORLDVIEW_CHECK", "2"}}, "no_install");
+    const ViewerRun r = run_viewer({{"QUARNEL_DATA", ""}, {"QUARNEL_WORLDVIEW_CHECK", "2"}}, "no_install");
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(r.out, kOk) << r.err;
-    EXPECT_NE(r.err.find("quarnel-worldview: no WoW install found \u2014 looked in []\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("quarnel-worldview: no game install found \u2014 looked in []\n"), std::string::npos) << r.err;
 }
 
 // The error lines a run logged.
@@ -105,11 +105,11 @@ std::string errors_in(const std::string& err) {
 TEST(WorldviewRuns, CheckFlightStreamsTheFixtureTilesOutAndIn) {
     // With a fixed 100 ms step the ten seconds are a hundred frames, and the flight's six-second
     // circuit is done once whatever the machine's speed.
-    const ViewerRun r = run_viewer({{"WOW_DATA", QUARNEL_FIXTURE_DATA_DIR},
-                                    {"WOW_WORLDVIEW_CHECK", "10"},
-                                    {"WOW_FIXED_DT", "100,0"},
-                                    {"WOW_WIN", "160x90"},
-                                    {"WOW_WORLDVIEW_AT", "-533,-533,40"}},
+    const ViewerRun r = run_viewer({{"QUARNEL_DATA", QUARNEL_FIXTURE_DATA_DIR},
+                                    {"QUARNEL_WORLDVIEW_CHECK", "10"},
+                                    {"QUARNEL_FIXED_DT", "100,0"},
+                                    {"QUARNEL_WIN", "160x90"},
+                                    {"QUARNEL_WORLDVIEW_AT", "-533,-533,40"}},
                                    "flight");
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(r.out, kOk) << "the check reports no faults\n" << r.err;
@@ -181,15 +181,15 @@ std::optional<std::pair<Picture, fs::path>> viewer_shot(const std::string& clock
     // A fixed frame step and a capture run make the shot the same in every run: the shot waits for
     // the world around the camera to have loaded, and what moves is held still. The deadline only
     // guards against a hang. The camera looks over the first tile's pond towards its building.
-    std::vector<std::pair<std::string, std::string>> vars{{"WOW_DATA", QUARNEL_FIXTURE_DATA_DIR},
-                                                          {"WOW_WORLDVIEW_CHECK", "120"},
-                                                          {"WOW_WORLDVIEW_SHOT", shot.string()},
-                                                          {"WOW_WORLDVIEW_SHOT_AT", "3"},
-                                                          {"WOW_FIXED_DT", "50,0"},
-                                                          {"WOW_CAPTURE", "1"},
-                                                          {"WOW_CLOCK", clock},
-                                                          {"WOW_WIN", "320x180"},
-                                                          {"WOW_WORLDVIEW_AT", "-266,-300,40"}};
+    std::vector<std::pair<std::string, std::string>> vars{{"QUARNEL_DATA", QUARNEL_FIXTURE_DATA_DIR},
+                                                          {"QUARNEL_WORLDVIEW_CHECK", "120"},
+                                                          {"QUARNEL_WORLDVIEW_SHOT", shot.string()},
+                                                          {"QUARNEL_WORLDVIEW_SHOT_AT", "3"},
+                                                          {"QUARNEL_FIXED_DT", "50,0"},
+                                                          {"QUARNEL_CAPTURE", "1"},
+                                                          {"QUARNEL_CLOCK", clock},
+                                                          {"QUARNEL_WIN", "320x180"},
+                                                          {"QUARNEL_WORLDVIEW_AT", "-266,-300,40"}};
     for (const auto& [k, v] : extra) {
         auto at = std::find_if(vars.begin(), vars.end(), [&](const auto& kv) { return kv.first == k; });
         if (at != vars.end())
@@ -197,11 +197,11 @@ std::optional<std::pair<Picture, fs::path>> viewer_shot(const std::string& clock
         else
             vars.emplace_back(k, v);
     }
-    if (!capture) std::erase_if(vars, [](const auto& kv) { return kv.first == "WOW_CAPTURE"; });
+    if (!capture) std::erase_if(vars, [](const auto& kv) { return kv.first == "QUARNEL_CAPTURE"; });
     const ViewerRun r = run_viewer(vars, "fixture_" + name);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(r.out, kOk) << "the check reports no faults\n" << r.err;
-    EXPECT_EQ(r.err.find("no WoW install found"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("no game install found"), std::string::npos) << r.err;
     EXPECT_EQ(errors_in(r.err), "");
     auto got = read_png(shot);
     if (!got) {
@@ -272,7 +272,7 @@ TEST(WorldviewRuns, ScreenshotsOverTheFixtureInstallationAtTwoTimesOfDay) {
 TEST(WorldviewRuns, RainOverTheFixtureInstallation) {
     const fs::path golden_dir = QUARNEL_WORLDVIEW_GOLDEN_DIR;
     const auto rain = shot_at_clock("720", golden_dir / "fixture_rain_320x180.png",
-                                    {{"WOW_WEATHER", "1,0.6"}, {"WOW_WORLDVIEW_SHOT_AT", "4"}}, "_rain",
+                                    {{"QUARNEL_WEATHER", "1,0.6"}, {"QUARNEL_WORLDVIEW_SHOT_AT", "4"}}, "_rain",
                                     // Drops that fall while the ground's colliders are still being
                                     // built splash elsewhere: a few more streak pixels may differ.
                                     40);
@@ -288,10 +288,10 @@ TEST(WorldviewRuns, RainOverTheFixtureInstallation) {
 TEST(WorldviewRuns, StaticDoodadsThroughThePassMatchTheEntityPath) {
     const fs::path golden_dir = QUARNEL_WORLDVIEW_GOLDEN_DIR;
     // The torches' flames in the distance move from run to run: the comparison is of still geometry.
-    const Vars near_crate{{"WOW_WORLDVIEW_AT", "-315,-354,33"}, {"WOW_NO_PARTICLES", "1"}};
+    const Vars near_crate{{"QUARNEL_WORLDVIEW_AT", "-315,-354,33"}, {"QUARNEL_NO_PARTICLES", "1"}};
     auto with_pass = near_crate, without = near_crate;
-    with_pass.emplace_back("WOW_STATIC_GX", "1");
-    without.emplace_back("WOW_STATIC_GX", "0");
+    with_pass.emplace_back("QUARNEL_STATIC_GX", "1");
+    without.emplace_back("QUARNEL_STATIC_GX", "0");
     const auto on = shot_at_clock("720", golden_dir / "fixture_statics_320x180.png", with_pass, "_statics");
     const auto off = shot_at_clock("720", golden_dir / "fixture_statics_320x180.png", without, "_statics_off");
     ASSERT_TRUE(on && off);
@@ -317,9 +317,9 @@ size_t flame_pixels(const Picture& p, uint32_t x0, uint32_t y0, uint32_t x1, uin
 // the same picture has no flame-coloured pixel.
 TEST(WorldviewRuns, FixtureTorchBurnsWithItsEmitter) {
     const fs::path golden_dir = QUARNEL_WORLDVIEW_GOLDEN_DIR;
-    const Vars at_torch{{"WOW_WORLDVIEW_AT", "-330.1,-82.63,-28.8"}, {"WOW_WORLDVIEW_SHOT_AT", "4"}};
+    const Vars at_torch{{"QUARNEL_WORLDVIEW_AT", "-330.1,-82.63,-28.8"}, {"QUARNEL_WORLDVIEW_SHOT_AT", "4"}};
     auto unlit = at_torch;
-    unlit.emplace_back("WOW_NO_PARTICLES", "1");
+    unlit.emplace_back("QUARNEL_NO_PARTICLES", "1");
     // A world that loads late shifts the shot by a frame or two and moves the flame's particles:
     // allow them to differ, the flame check below still wants them there.
     const auto burning = shot_at_clock("720", golden_dir / "fixture_torch_320x180.png", at_torch, "_torch", 10);
@@ -341,10 +341,10 @@ bool pool_coloured(const uint8_t* c) { return c[2] >= 200 && c[2] >= c[0] && std
 // a second apart, show the pool at two other frames: water-coloured in both, and different.
 TEST(WorldviewRuns, HutPoolDrawsWithItsAnimatedFrames) {
     const fs::path golden_dir = QUARNEL_WORLDVIEW_GOLDEN_DIR;
-    const Vars in_hut{{"WOW_WORLDVIEW_AT", "-217.98,-282.23,-28.9"}, {"WOW_NO_FFX", "1"}};
+    const Vars in_hut{{"QUARNEL_WORLDVIEW_AT", "-217.98,-282.23,-28.9"}, {"QUARNEL_NO_FFX", "1"}};
     auto later = in_hut, later_still = in_hut;
-    later.emplace_back("WOW_WORLDVIEW_SHOT_AT", "4");
-    later_still.emplace_back("WOW_WORLDVIEW_SHOT_AT", "4.1");
+    later.emplace_back("QUARNEL_WORLDVIEW_SHOT_AT", "4");
+    later_still.emplace_back("QUARNEL_WORLDVIEW_SHOT_AT", "4.1");
     const auto held = shot_at_clock("720", golden_dir / "fixture_hut_pool_320x180.png", in_hut, "_pool");
     const auto a = viewer_shot("720", later, "_pool_4", false);
     const auto b = viewer_shot("720", later_still, "_pool_4.1", false);

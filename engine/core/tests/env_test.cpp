@@ -19,7 +19,7 @@ TEST(Utf8, AcceptsWellFormedAndRejectsMalformedText) {
     };
     const Case cases[] = {
         {"empty", "", true},
-        {"ascii", "WOW_MSAA=4", true},
+        {"ascii", "QUARNEL_MSAA=4", true},
         {"two-byte", "\xc3\xa9", true},
         {"three-byte", "\xe2\x82\xac", true},
         {"four-byte", "\xf0\x9f\x98\x80", true},
@@ -84,19 +84,19 @@ TEST(Env, SetAndPresentTests) {
     };
     for (const auto& c : cases) {
         std::map<std::string, std::string, std::less<>> table;
-        if (c.value) table["WOW_PROBE"] = *c.value;
+        if (c.value) table["QUARNEL_PROBE"] = *c.value;
         engine::env::override_source({[&](std::string_view n) -> std::optional<std::string> {
                                           auto it = table.find(n);
                                           if (it == table.end()) return std::nullopt;
                                           return it->second;
                                       },
                                       {}});
-        EXPECT_EQ(engine::env::present("WOW_PROBE"), c.present) << c.name;
-        EXPECT_EQ(engine::env::set("WOW_PROBE"), c.set) << c.name;
-        EXPECT_EQ(engine::env::raw("WOW_PROBE"), c.value) << c.name;
-        EXPECT_EQ(engine::env::var("WOW_PROBE").has_value(), c.set) << c.name;
+        EXPECT_EQ(engine::env::present("QUARNEL_PROBE"), c.present) << c.name;
+        EXPECT_EQ(engine::env::set("QUARNEL_PROBE"), c.set) << c.name;
+        EXPECT_EQ(engine::env::raw("QUARNEL_PROBE"), c.value) << c.name;
+        EXPECT_EQ(engine::env::var("QUARNEL_PROBE").has_value(), c.set) << c.name;
         if (c.set) {
-            EXPECT_EQ(engine::env::var("WOW_PROBE"), c.value) << c.name;
+            EXPECT_EQ(engine::env::var("QUARNEL_PROBE"), c.value) << c.name;
         }
     }
     engine::env::reset_source();
@@ -105,22 +105,22 @@ TEST(Env, SetAndPresentTests) {
 TEST(Env, ScopedEnvHidesTheProcessEnvironmentAndTakesWrites) {
     ::setenv("ENGINE_CORE_TEST_REAL", "real", 1);
     {
-        ScopedEnv env{{"WOW_THREADS", "1"}};
+        ScopedEnv env{{"QUARNEL_THREADS", "1"}};
         EXPECT_FALSE(engine::env::present("ENGINE_CORE_TEST_REAL"));
-        EXPECT_TRUE(engine::env::equals("WOW_THREADS", "1"));
-        EXPECT_FALSE(engine::env::equals("WOW_THREADS", "01"));
-        engine::env::put("WOW_CLUTTER_DENSITY", "0");
-        EXPECT_EQ(engine::env::var("WOW_CLUTTER_DENSITY"), "0");
+        EXPECT_TRUE(engine::env::equals("QUARNEL_THREADS", "1"));
+        EXPECT_FALSE(engine::env::equals("QUARNEL_THREADS", "01"));
+        engine::env::put("QUARNEL_CLUTTER_DENSITY", "0");
+        EXPECT_EQ(engine::env::var("QUARNEL_CLUTTER_DENSITY"), "0");
         {
-            ScopedEnv inner{{"WOW_CAPTURE", ""}};
-            EXPECT_FALSE(engine::env::present("WOW_THREADS"));
-            EXPECT_TRUE(engine::env::set("WOW_CAPTURE"));
+            ScopedEnv inner{{"QUARNEL_CAPTURE", ""}};
+            EXPECT_FALSE(engine::env::present("QUARNEL_THREADS"));
+            EXPECT_TRUE(engine::env::set("QUARNEL_CAPTURE"));
         }
-        EXPECT_TRUE(engine::env::present("WOW_THREADS"));  // the outer fake is back
+        EXPECT_TRUE(engine::env::present("QUARNEL_THREADS"));  // the outer fake is back
     }
     // The process environment is back, and the fake's write did not leak into it.
     EXPECT_EQ(engine::env::var("ENGINE_CORE_TEST_REAL"), "real");
-    EXPECT_FALSE(engine::env::present("WOW_CLUTTER_DENSITY"));
+    EXPECT_FALSE(engine::env::present("QUARNEL_CLUTTER_DENSITY"));
     engine::env::put("ENGINE_CORE_TEST_REAL", "changed");
     EXPECT_STREQ(std::getenv("ENGINE_CORE_TEST_REAL"), "changed");
     ::unsetenv("ENGINE_CORE_TEST_REAL");
@@ -129,11 +129,11 @@ TEST(Env, ScopedEnvHidesTheProcessEnvironmentAndTakesWrites) {
 int g_reads = 0;
 engine::env::Once<bool> g_no_pace([] {
     ++g_reads;
-    return engine::env::equals("WOW_NO_FRAME_PACE", "1");
+    return engine::env::equals("QUARNEL_NO_FRAME_PACE", "1");
 });
 
 TEST(Env, OnceReadsOnceUntilTheSeamChanges) {
-    std::map<std::string, std::string, std::less<>> table{{"WOW_NO_FRAME_PACE", "1"}};
+    std::map<std::string, std::string, std::less<>> table{{"QUARNEL_NO_FRAME_PACE", "1"}};
     engine::env::override_source({[&](std::string_view n) -> std::optional<std::string> {
                                       auto it = table.find(n);
                                       if (it == table.end()) return std::nullopt;
@@ -142,7 +142,7 @@ TEST(Env, OnceReadsOnceUntilTheSeamChanges) {
                                   {}});
     g_reads = 0;
     EXPECT_TRUE(g_no_pace.get());
-    table["WOW_NO_FRAME_PACE"] = "true";  // changed behind the seam's back: still the cached value
+    table["QUARNEL_NO_FRAME_PACE"] = "true";  // changed behind the seam's back: still the cached value
     EXPECT_TRUE(g_no_pace.get());
     EXPECT_EQ(g_reads, 1);
     engine::env::reset_cached();

@@ -15,9 +15,9 @@ namespace {
 
 using Plan = engine::TaskPoolOptions::Plan;
 
-TEST(TaskPoolOptions, TunedLayoutAndWowThreads) {
+TEST(TaskPoolOptions, TunedLayoutAndQuarnelThreads) {
     struct Case {
-        std::optional<std::string_view> wow_threads;
+        std::optional<std::string_view> quarnel_threads;
         std::size_t cores;
         Plan plan;
     };
@@ -36,13 +36,13 @@ TEST(TaskPoolOptions, TunedLayoutAndWowThreads) {
     };
     for (const auto& c : cases) {
         std::optional<engine::env::ScopedEnv> env;
-        if (c.wow_threads)
+        if (c.quarnel_threads)
             env.emplace(std::initializer_list<std::pair<std::string_view, std::string_view>>{
-                {"WOW_THREADS", *c.wow_threads}});
+                {"QUARNEL_THREADS", *c.quarnel_threads}});
         else
             env.emplace(std::initializer_list<std::pair<std::string_view, std::string_view>>{});
         const auto plan = engine::TaskPoolOptions::tuned().plan(c.cores);
-        EXPECT_EQ(plan, c.plan) << "cores " << c.cores << " WOW_THREADS " << c.wow_threads.value_or("<absent>")
+        EXPECT_EQ(plan, c.plan) << "cores " << c.cores << " QUARNEL_THREADS " << c.quarnel_threads.value_or("<absent>")
                                 << " got " << plan.io << "/" << plan.async_compute << "/" << plan.compute;
     }
 }

@@ -10,7 +10,7 @@ namespace {
 using engine::TraceChannel;
 using Kind = TraceChannel::Test;
 
-constexpr TraceChannel g_vis{"WOW_VIS_TRACE"};
+constexpr TraceChannel g_vis{"QUARNEL_VIS_TRACE"};
 
 TEST(TraceChannel, EachTestOverTheValues) {
     struct Case {
@@ -27,9 +27,9 @@ TEST(TraceChannel, EachTestOverTheValues) {
         {Kind::One, std::nullopt, false},
     };
     for (const auto& c : cases) {
-        const TraceChannel channel{"WOW_FEED_GATE_TRACE", c.test};
+        const TraceChannel channel{"QUARNEL_FEED_GATE_TRACE", c.test};
         if (c.value) {
-            engine::env::ScopedEnv env{{"WOW_FEED_GATE_TRACE", *c.value}};
+            engine::env::ScopedEnv env{{"QUARNEL_FEED_GATE_TRACE", *c.value}};
             EXPECT_EQ(channel.on(), c.on) << static_cast<int>(c.test) << " '" << *c.value << "'";
         } else {
             engine::env::ScopedEnv env{};
@@ -39,7 +39,7 @@ TEST(TraceChannel, EachTestOverTheValues) {
 }
 
 TEST(TraceChannel, ReadsItsVariableOnceUntilReset) {
-    std::map<std::string, std::string, std::less<>> table{{"WOW_VIS_TRACE", "tree"}};
+    std::map<std::string, std::string, std::less<>> table{{"QUARNEL_VIS_TRACE", "tree"}};
     engine::env::override_source({[&](std::string_view n) -> std::optional<std::string> {
                                       auto it = table.find(n);
                                       if (it == table.end()) return std::nullopt;

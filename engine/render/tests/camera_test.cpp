@@ -47,7 +47,7 @@ TEST(Camera, ViewportAndWorldRoundTrip) {
 }
 
 TEST(Mesh, InterleavesStandardAndCustomIntegerAttributes) {
-    const MeshAttr joint_index{988540917, gpu::VertexAttr::U16x4, "Wow_JointIndex", 8};
+    const MeshAttr joint_index{988540917, gpu::VertexAttr::U16x4, "Game_JointIndex", 8};
     Mesh m = Mesh::quad(2, 2);
     std::vector<uint8_t> joints(4 * 8);
     for (size_t i = 0; i < joints.size(); ++i) joints[i] = uint8_t(i);

@@ -36,7 +36,7 @@ namespace {
 const engine::log::Target kLog{"quarnel_app::creature_anim::driver"};
 using quarnel_app::net::ObjectStore;
 
-bool read_anim_cost() { return engine::env::equals("WOW_ANIM_COST", "1"); }
+bool read_anim_cost() { return engine::env::equals("QUARNEL_ANIM_COST", "1"); }
 const engine::env::Once<bool> kAnimCost(&read_anim_cost);
 
 constexpr std::array<uint16_t, 21> kAttack = {17, 18, 16, 16, 17, 18, 19, 17, 18, 16, 19,

@@ -31,7 +31,7 @@ inline constexpr float kLiftThreshold = 0.5f;
 uint16_t swing_attack(uint32_t hit_info, const Wielded* wielded);
 // The defence animation of a victim state; none where the unit has nothing to show.
 std::optional<uint16_t> defense_anim(uint32_t victim_state, const Wielded* wielded);
-// WOW_ANIM_COST is exactly "1" (read once).
+// QUARNEL_ANIM_COST is exactly "1" (read once).
 bool anim_cost_enabled();
 
 struct DriveMemory {

@@ -15,9 +15,9 @@ namespace {
 const engine::log::Target kLog{"quarnel_app::creature_anim::lod"};
 using quarnel_world::rig_anim::AnimParked;
 
-bool read_no_lod() { return engine::env::present("WOW_NO_ANIM_LOD"); }
-bool read_park_all() { return engine::env::present("WOW_ANIM_PARK_ALL"); }
-bool read_no_room() { return engine::env::present("WOW_NO_ROOM_LOD"); }
+bool read_no_lod() { return engine::env::present("QUARNEL_NO_ANIM_LOD"); }
+bool read_park_all() { return engine::env::present("QUARNEL_ANIM_PARK_ALL"); }
+bool read_no_room() { return engine::env::present("QUARNEL_NO_ROOM_LOD"); }
 const engine::env::Once<bool> kNoLod(&read_no_lod);
 const engine::env::Once<bool> kParkAll(&read_park_all);
 const engine::env::Once<bool> kNoRoom(&read_no_room);

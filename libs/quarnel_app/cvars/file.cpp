@@ -205,16 +205,16 @@ std::vector<std::pair<std::string, std::optional<std::string>>> session_override
         std::vector<std::string_view> cvars;
     };
     const Override table[] = {
-        {present("WOW_UI_SCALE"), {"uiScale"}},
-        {present("WOW_FARCLIP"), {"farclip"}},
-        {present("WOW_CLUTTER_DENSITY"), {"WorldDetail", "frillDensity"}},
-        {engine::env::equals("WOW_NOVSYNC", "1"), {"gxVSync"}},
-        {present("WOW_TRILINEAR"), {"trilinear"}},
-        {present("WOW_ANISO"), {"anisotropic"}},
+        {present("QUARNEL_UI_SCALE"), {"uiScale"}},
+        {present("QUARNEL_FARCLIP"), {"farclip"}},
+        {present("QUARNEL_CLUTTER_DENSITY"), {"WorldDetail", "frillDensity"}},
+        {engine::env::equals("QUARNEL_NOVSYNC", "1"), {"gxVSync"}},
+        {present("QUARNEL_TRILINEAR"), {"trilinear"}},
+        {present("QUARNEL_ANISO"), {"anisotropic"}},
         {video::windowed_env(), {"gxWindow", "gxMaximize", "gxResolution"}},
-        {present("WOW_MSAA"), {"gxMultisample"}},
-        {present("WOW_RENDER_SCALE"), {"renderScale"}},
-        {present("WOW_HOST"), {"realmList"}},
+        {present("QUARNEL_MSAA"), {"gxMultisample"}},
+        {present("QUARNEL_RENDER_SCALE"), {"renderScale"}},
+        {present("QUARNEL_HOST"), {"realmList"}},
     };
     const auto* readers = world.res<SessionValueReaders>();
     std::vector<std::pair<std::string, std::optional<std::string>>> out;

@@ -92,7 +92,7 @@ WornEquip resolve_worn_equip(const net::NetEntity& ne, const Equipment* equipmen
 }
 
 bool shared_skin_probe() {
-    static const bool on = engine::env::present("WOW_PROBE_SHARED_SKIN");
+    static const bool on = engine::env::present("QUARNEL_PROBE_SHARED_SKIN");
     return on;
 }
 

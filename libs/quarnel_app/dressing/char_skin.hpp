@@ -58,7 +58,7 @@ std::optional<CharLook> resolve_char_look(const net::NetEntity& entity, const en
                                           const net::ObjectStore* store);
 WornEquip resolve_worn_equip(const net::NetEntity& entity, const Equipment* equipment,
                              const entities::display::DisplayModel* model);
-// WOW_PROBE_SHARED_SKIN set (any value), read once.
+// QUARNEL_PROBE_SHARED_SKIN set (any value), read once.
 bool shared_skin_probe();
 std::optional<SkinKey> skin_key(const CharLook& look, const std::array<uint32_t, 8>& body,
                                 const std::optional<GuildEmblem>& emblem, bool tabard_preview);

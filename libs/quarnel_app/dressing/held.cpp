@@ -257,7 +257,7 @@ std::optional<engine::Entity> spawn_slot(engine::World& w, engine::Commands& cmd
             engine::Entity parent = r;
             if (em.anchor_kind != 255 && em.host_pivot) {
                 quarnel_assets::model::BillboardInfo info;
-                info.pivot = quarnel_assets::coords::wow_to_engine(*em.host_pivot);
+                info.pivot = quarnel_assets::coords::game_to_engine(*em.host_pivot);
                 info.bone = em.anchor_bone;
                 info.kind = quarnel_assets::model::BillboardKind(em.anchor_kind);
                 parent = cmds.spawn(engine::Transform{}, engine::GlobalTransform{}, bb::BillboardCard::following(info, r),

@@ -29,7 +29,7 @@ std::pair<float, float> twist_split(float yaw_gap, bool mounted) {
 }
 
 bool twist_off() {
-    static const bool off = engine::env::present("WOW_NO_TWIST");
+    static const bool off = engine::env::present("QUARNEL_NO_TWIST");
     return off;
 }
 
@@ -119,7 +119,7 @@ void apply_body_twist(engine::World& w) {
         const BodyTwist* seen = w.get<BodyTwist>(e);
         if (twist_off()) {
             if (seen->yaw_gap != 0.0f)
-                engine::log::info(kLog, "twist: STOOD DOWN (WOW_NO_TWIST) — yaw_gap was {:.5} rad", seen->yaw_gap);
+                engine::log::info(kLog, "twist: STOOD DOWN (QUARNEL_NO_TWIST) — yaw_gap was {:.5} rad", seen->yaw_gap);
             continue;
         }
         const auto* pose = w.get<ra::RigPose>(e);

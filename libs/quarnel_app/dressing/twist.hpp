@@ -25,7 +25,7 @@ inline constexpr float kQuarterTurn = 0.7853982f;
 // The turns of the first and the second joint for a yaw gap; a mounted unit keeps its first joint.
 std::pair<float, float> twist_split(float yaw_gap, bool mounted);
 
-// WOW_NO_TWIST set (any value), read once.
+// QUARNEL_NO_TWIST set (any value), read once.
 bool twist_off();
 
 // The rotation of `joint` composed with its ancestors in the pose, from `base` for the joint

@@ -25,7 +25,7 @@ std::vector<engine::Entity> spawn_carried_lights(engine::Commands& commands,
                 at -= glm::vec3(light.bone_pivot[0], light.bone_pivot[1], light.bone_pivot[2]);
             }
         engine::Transform t;
-        t.translation = quarnel_assets::coords::wow_to_engine(at);
+        t.translation = quarnel_assets::coords::game_to_engine(at);
         const quarnel_world::lighting::global_light::WorldPointLight point{
             glm::vec3(d.diffuse_color[0], d.diffuse_color[1], d.diffuse_color[2]),
             std::max(d.diffuse_intensity, 0.0f) * 12.566371f, kCarriedLightRange};

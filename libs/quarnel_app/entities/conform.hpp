@@ -53,7 +53,7 @@ using GroundRay = std::function<std::optional<glm::vec3>(glm::vec3, glm::vec3, f
 
 struct ConformState {
     std::unordered_map<engine::Entity, glm::vec3> normals;  // smoothed, world axes, by target
-    std::optional<bool> switched_off;                       // WOW_NO_MOUNT_TILT, read on the first run
+    std::optional<bool> switched_off;                       // QUARNEL_NO_MOUNT_TILT, read on the first run
     double next_log = 0;
 };
 struct ConformFrame {

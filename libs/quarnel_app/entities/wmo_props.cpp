@@ -179,7 +179,7 @@ PropOutcome try_spawn_prop(PropWorld& world, engine::Commands& commands, engine:
     if (m->bounds) {
         const auto& b = *m->bounds;
         const glm::vec3 lo(b.bbox_min[0], b.bbox_min[1], b.bbox_min[2]), hi(b.bbox_max[0], b.bbox_max[1], b.bbox_max[2]);
-        centre = quarnel_assets::coords::wow_to_engine((lo + hi) * 0.5f);
+        centre = quarnel_assets::coords::game_to_engine((lo + hi) * 0.5f);
         radius = b.bounding_radius * prop.local.scale.x;
     }
     std::optional<uint16_t> slot;
@@ -255,7 +255,7 @@ PropOutcome try_spawn_prop(PropWorld& world, engine::Commands& commands, engine:
             const auto& d = light.definition;
             if (d.kind != 1 || d.hidden) continue;
             engine::Transform t;
-            t.translation = place(prop.local, quarnel_assets::coords::wow_to_engine(glm::vec3(d.position[0], d.position[1], d.position[2])));
+            t.translation = place(prop.local, quarnel_assets::coords::game_to_engine(glm::vec3(d.position[0], d.position[1], d.position[2])));
             commands
                 .spawn(quarnel_world::lighting::global_light::WorldPointLight{
                            glm::vec3(d.diffuse_color[0], d.diffuse_color[1], d.diffuse_color[2]),

@@ -63,7 +63,7 @@ void publish_world_time(engine::Res<ServerTime> server, engine::ResMut<WorldTime
 }
 
 bool cast_trace() {
-    static const bool on = engine::env::var("WOW_CAST_TRACE").has_value();
+    static const bool on = engine::env::var("QUARNEL_CAST_TRACE").has_value();
     return on;
 }
 

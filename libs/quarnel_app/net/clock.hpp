@@ -62,7 +62,7 @@ void publish_world_time(engine::Res<ServerTime> server, engine::ResMut<WorldTime
 // A weather change as the server told it goes to the world's weather state.
 using WeatherMessage = quarnel_world::weather::WeatherMessage;
 
-// WOW_CAST_TRACE holds valid text (even empty): the cast traces are written. Read once.
+// QUARNEL_CAST_TRACE holds valid text (even empty): the cast traces are written. Read once.
 [[nodiscard]] bool cast_trace();
 
 // Whether to send the time query this frame.

@@ -66,8 +66,8 @@ bool NetRuntime::shutdown(std::chrono::milliseconds bound) {
     if (t.interrupt) t.interrupt->fire();
     const auto deadline = std::chrono::steady_clock::now() + bound;
     bool all = true;
-    for (auto [thread, done, name] : {std::tuple{&t.writer, &t.writer_done, "wow-net-write"},
-                                      std::tuple{&t.reader, &t.reader_done, "wow-net"}}) {
+    for (auto [thread, done, name] : {std::tuple{&t.writer, &t.writer_done, "quarnel-net-write"},
+                                      std::tuple{&t.reader, &t.reader_done, "quarnel-net"}}) {
         if (!thread->joinable()) continue;
         if (done->wait_until(deadline) == std::future_status::ready) {
             thread->join();
@@ -104,18 +104,18 @@ void spawn_net(NetRuntime& runtime, NetPluginOptions& options, engine::Receiver<
             io::writer_loop(std::move(rx), std::move(hv), ping, o);
             done.set_value();
         });
-        pthread_setname_np(t->writer.native_handle(), "wow-net-write");
+        pthread_setname_np(t->writer.native_handle(), "quarnel-net-write");
     } catch (const std::system_error& e) {
-        engine::fatal(std::string("spawn wow-net-write thread: ") + e.what());
+        engine::fatal(std::string("spawn quarnel-net-write thread: ") + e.what());
     }
     try {
         t->reader = std::thread([ctx = std::move(context), keep = t->backend, done = std::move(reader_done)]() mutable {
             io::sequencer(ctx);
             done.set_value();
         });
-        pthread_setname_np(t->reader.native_handle(), "wow-net");
+        pthread_setname_np(t->reader.native_handle(), "quarnel-net");
     } catch (const std::system_error& e) {
-        engine::fatal(std::string("spawn wow-net thread: ") + e.what());
+        engine::fatal(std::string("spawn quarnel-net thread: ") + e.what());
     }
     runtime.threads = std::move(t);
 }

@@ -197,8 +197,8 @@ void register_handlers(engine::App& app) {
 namespace quarnel_app::net {
 
 DisconnectedMessage DisconnectedMessage::make(std::string reason, bool error) {
-    const bool quiet = engine::env::present("WOW_UNATTENDED") || engine::env::present("WOW_CAPTURE") ||
-                       engine::env::present("WOW_RIG");
+    const bool quiet = engine::env::present("QUARNEL_UNATTENDED") || engine::env::present("QUARNEL_CAPTURE") ||
+                       engine::env::present("QUARNEL_RIG");
     return DisconnectedMessage{std::move(reason), error, error && !quiet};
 }
 

@@ -80,7 +80,7 @@ struct FpsJournal {
 // The statistics of one row's frame times: mean and the 95th percentile, by the journal's rules.
 std::pair<float, float> mean_p95(std::vector<float> samples);
 
-// WOW_GPU_PASSES present (any value), read once.
+// QUARNEL_GPU_PASSES present (any value), read once.
 bool passes_armed();
 
 // The journal's step of one frame (main thread).

@@ -432,7 +432,7 @@ float self_fade_amount(float e) {
 }
 
 bool cam_dump_enabled() {
-    static const bool on = engine::env::set("WOW_CAM_DUMP");
+    static const bool on = engine::env::set("QUARNEL_CAM_DUMP");
     return on;
 }
 

@@ -29,7 +29,7 @@ constexpr float kTerminalSpeed = -60.148003f;
 constexpr float kFeatherTerminalSpeed = -7.0f;
 
 Vector3d wire(const glm::vec3& v) { return {v.x, v.y, v.z}; }
-glm::vec3 engine_of(float x, float y, float z) { return coords::wow_to_engine(coords::GameVec3{x, y, z}); }
+glm::vec3 engine_of(float x, float y, float z) { return coords::game_to_engine(coords::GameVec3{x, y, z}); }
 glm::vec3 engine_of(const Vector3d& v) { return engine_of(v.x, v.y, v.z); }
 
 void set_facing(Player& p, FlyCam& cam, float theta) {

@@ -22,7 +22,7 @@ namespace mf = move_flags;
 Vector3d wire(const glm::vec3& v) { return {v.x, v.y, v.z}; }
 
 bool cast_trace() {
-    static const bool on = engine::env::var("WOW_CAST_TRACE").has_value();
+    static const bool on = engine::env::var("QUARNEL_CAST_TRACE").has_value();
     return on;
 }
 
@@ -76,7 +76,7 @@ bool off(uint32_t now, uint32_t before, uint32_t bit) { return !(now & bit) && (
 }  // namespace
 
 glm::vec3 served_position(const glm::vec3& p) {
-    const auto g = quarnel_assets::coords::engine_to_wow(p);
+    const auto g = quarnel_assets::coords::engine_to_game(p);
     return {g[0], g[1], g[2]};
 }
 

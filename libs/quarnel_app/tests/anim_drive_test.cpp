@@ -763,7 +763,7 @@ TEST(AnimDriveApp, AnAnimationRateAuraRefusesTheWound) {
 }
 
 TEST(AnimDriveApp, CostCountsAFreshUnitAsBusy) {
-    engine::env::ScopedEnv env({{"WOW_ANIM_COST", "1"}});
+    engine::env::ScopedEnv env({{"QUARNEL_ANIM_COST", "1"}});
     engine::log::clear_recent();
     DriveApp a;
     a.unit(kneeler, 1);
@@ -1078,7 +1078,7 @@ TEST(AnimDriveLod, SphereRadiusAndParkAll) {
     EXPECT_TRUE(ca::lod::sphere_outside(f, {0, 0, -near + 10.1f}, 10.0f));
     EXPECT_FALSE(ca::lod::sphere_outside(f, {0, 0, -1e7f}, 1.0f));  // the far plane never parks
 
-    engine::env::ScopedEnv env({{"WOW_ANIM_PARK_ALL", ""}});
+    engine::env::ScopedEnv env({{"QUARNEL_ANIM_PARK_ALL", ""}});
     GateApp g;
     const auto seen = g.rig({0, 0, -20});
     const auto self = g.rig({0, 0, -20});

@@ -34,8 +34,8 @@ int crash_in_child(const fs::path& home, std::function<void()> crash, bool captu
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::setenv("QUARNEL_HOME", home.c_str(), 1);
-        if (capture) ::setenv("WOW_CAPTURE", "1", 1);
-        else ::unsetenv("WOW_CAPTURE");
+        if (capture) ::setenv("QUARNEL_CAPTURE", "1", 1);
+        else ::unsetenv("QUARNEL_CAPTURE");
         ::close(STDERR_FILENO);  // keep the test's output readable
         ::open("/dev/null", O_WRONLY);
         engine::log::clear_recent();

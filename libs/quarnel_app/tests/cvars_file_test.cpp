@@ -98,7 +98,7 @@ TEST(ConfigFile, SettingsSurviveARestartWithTheUsersSpellingAndUnknownEntries) {
 }
 
 TEST(ConfigFile, EnvironmentOverridesStayOutOfTheFile) {
-    Home home({{"WOW_FARCLIP", "900"}, {"WOW_NOVSYNC", "yes"}});
+    Home home({{"QUARNEL_FARCLIP", "900"}, {"QUARNEL_NOVSYNC", "yes"}});
     spit(home.file(), "[cvars]\nfarclip = \"500\"\ngxVSync = \"0\"\n");
     Session run;
     EXPECT_TRUE(run.cvars().is_session_owned("farclip"));
@@ -113,7 +113,7 @@ TEST(ConfigFile, EnvironmentOverridesStayOutOfTheFile) {
 }
 
 TEST(ConfigFile, SessionValuesComeFromTheResourceTheVariableConfigured) {
-    Home home({{"WOW_FARCLIP", "ignored text"}, {"WOW_CLUTTER_DENSITY", ""}, {"WOW_WIN", "1x1"}, {"WOW_HOST", "h"}});
+    Home home({{"QUARNEL_FARCLIP", "ignored text"}, {"QUARNEL_CLUTTER_DENSITY", ""}, {"QUARNEL_WIN", "1x1"}, {"QUARNEL_HOST", "h"}});
     engine::App app;
     SessionValueReaders readers;
     readers.readers["farclip"] = [](engine::World&) -> std::optional<std::string> { return decimal_text(900.0f); };
@@ -272,7 +272,7 @@ TEST(ConfigFile, BadEntriesAreSkippedOneByOne) {
 
 TEST(ConfigFile, NoHomeAndMissingFile) {
     {
-        engine::env::ScopedEnv env({{"WOW_CAPTURE", "x"}});
+        engine::env::ScopedEnv env({{"QUARNEL_CAPTURE", "x"}});
         EXPECT_TRUE(std::holds_alternative<Missing>(stored_config()));
         Cvars c;
         c.set("farclip", "1");

@@ -445,7 +445,7 @@ TEST(EntitiesConform, ParkedAndForgottenTargetsStartAgainFromTheRawSample) {
 }
 
 // The shell over a real collision world: the ray takes only decal receivers, passing through a
-// plain box above the slope; WOW_NO_MOUNT_TILT freezes the nodes.
+// plain box above the slope; QUARNEL_NO_MOUNT_TILT freezes the nodes.
 TEST(EntitiesConform, RayOverTheCollisionWorld) {
     engine::World w;
     engine::install_hierarchy_hooks(w);
@@ -476,7 +476,7 @@ TEST(EntitiesConform, RayOverTheCollisionWorld) {
         w.remove<coll::GroundDecalSurface>(roof);
     }
     {
-        engine::env::ScopedEnv env({{"WOW_NO_MOUNT_TILT", ""}});
+        engine::env::ScopedEnv env({{"QUARNEL_NO_MOUNT_TILT", ""}});
         cf::ConformState state;
         w.get_mut<engine::Transform>(node)->rotation = glm::quat(1, 0, 0, 0);
         cf::conform_units(w, state);

@@ -1,4 +1,4 @@
-// Both programs start, open their window (off screen), mount the data folder WOW_DATA names and
+// Both programs start, open their window (off screen), mount the data folder QUARNEL_DATA names and
 // end with the main loop's status when asked to quit.
 #if defined(QUARNEL_KELVANE_EXE) && defined(QUARNEL_QUARNEL_EXE)
 
@@ -35,7 +35,7 @@ Exited start_and_quit(const char* exe, const std::string& home, const std::strin
         ::dup2(::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDERR_FILENO);
         ::dup2(::open("/dev/null", O_WRONLY), STDOUT_FILENO);
         ::setenv("QUARNEL_HOME", home.c_str(), 1);
-        ::setenv("WOW_DATA", data.c_str(), 1);
+        ::setenv("QUARNEL_DATA", data.c_str(), 1);
         ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
         ::execl(exe, exe, static_cast<char*>(nullptr));
         ::_exit(127);
@@ -57,7 +57,7 @@ TEST(Executables, BothStartWithTheDataFolderAndExitWithTheLoopsStatus) {
         TempDir home;
         auto r = start_and_quit(exe, home.str(), data.folder().string());
         EXPECT_EQ(r.status, 0) << exe << "\n" << r.err;
-        EXPECT_EQ(r.err.find("no WoW install found"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("no game install found"), std::string::npos) << r.err;
         EXPECT_EQ(r.err.find("mpq:// source unavailable"), std::string::npos) << r.err;
         EXPECT_EQ(r.err.find("window: "), std::string::npos) << r.err;
     }

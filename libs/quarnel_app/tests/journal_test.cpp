@@ -129,7 +129,7 @@ std::optional<double> failing() { return std::nullopt; }
 TEST(FpsJournal, OneRowsExactTextOverFakeClocksAndDiagnostics) {
     quarnel_app_test::TempDir dir;
     clock::set_sources(&fake_process, &fake_thread);
-    engine::env::ScopedEnv env({{"WOW_GPU_PASSES", ""}});
+    engine::env::ScopedEnv env({{"QUARNEL_GPU_PASSES", ""}});
     engine::World w;
     FpsJournal j;
     j.env_path = dir.path() / "j.csv";

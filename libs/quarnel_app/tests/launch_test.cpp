@@ -42,9 +42,9 @@ TEST(Launch, ListingRunsEndAtOnceWithoutRunningAnything) {
         bool listing;
     };
     const Case cases[] = {
-        {{{"WOW_HOVER_LOG_REPORT", ""}}, true}, {{{"WOW_CAPTURE", "list"}}, true},  {{{"WOW_PROBE", "list"}}, true},
-        {{{"WOW_CAPTURE", "List"}}, false},     {{{"WOW_CAPTURE", "list "}}, false}, {{{"WOW_PROBE", "lists"}}, false},
-        {{{"WOW_HOVER_LOG_REPORT", "\xff"}}, false}, {{}, false},
+        {{{"QUARNEL_HOVER_LOG_REPORT", ""}}, true}, {{{"QUARNEL_CAPTURE", "list"}}, true},  {{{"QUARNEL_PROBE", "list"}}, true},
+        {{{"QUARNEL_CAPTURE", "List"}}, false},     {{{"QUARNEL_CAPTURE", "list "}}, false}, {{{"QUARNEL_PROBE", "lists"}}, false},
+        {{{"QUARNEL_HOVER_LOG_REPORT", "\xff"}}, false}, {{}, false},
     };
     for (const auto& c : cases) {
         engine::env::ScopedEnv env(c.env);
@@ -59,14 +59,14 @@ TEST(Launch, ListingRunsEndAtOnceWithoutRunningAnything) {
     }
 }
 
-TEST(Launch, ModeFollowsTheEntryPointAndWowSkarrow) {
+TEST(Launch, ModeFollowsTheEntryPointAndQuarnelSkarrow) {
     reset_arena_flag_for_tests();
     {
         engine::env::ScopedEnv env({});
         EXPECT_FALSE(arena_mode());
     }
     {
-        engine::env::ScopedEnv env({{"WOW_SKARROW", ""}});
+        engine::env::ScopedEnv env({{"QUARNEL_SKARROW", ""}});
         EXPECT_TRUE(arena_mode());
     }
 }
@@ -90,16 +90,16 @@ TEST(Launch, PrimaryWindowDecisions) {
         {{}, "gxWindow = \"1\"\ngxMaximize = \"1\"\n", false, Full, 1600, 900, Fifo, false, {}},
         {{}, "gxResolution = \"1024\"\n", false, Full, 1600, 900, Fifo, false, {}},
         {{}, "gxResolution = \"-1x5\"\n", false, Full, 1600, 900, Fifo, false, {}},
-        {{{"WOW_WIN", "800x600"}}, "gxResolution = \"1024x768\"\n", false, Win, 800, 600, Fifo, false, {}},
-        {{{"WOW_WIN", "800X600"}}, "gxResolution = \"1024x768\"\n", false, Win, 1024, 768, Fifo, false, {}},
-        {{{"WOW_PROBE", "1"}}, "gxResolution = \"1024x768\"\n", false, Win, 640, 360, Fifo, true, {}},
-        {{{"WOW_PROBE", "1"}, {"WOW_WIN", "300x200"}}, "", false, Win, 300, 200, Fifo, true, {}},
-        {{{"WOW_BG", "1"}}, "", false, Win, 1600, 900, Fifo, true, {}},
-        {{{"WOW_NOVSYNC", "1"}}, "", false, Full, 1600, 900, NoVsync, false, {}},
-        {{{"WOW_NOVSYNC", "true"}}, "", false, Full, 1600, 900, Fifo, false, {}},
-        {{{"WOW_NOVSYNC", "0"}, {"WOW_DPI", "1.5"}}, "", false, Full, 1600, 900, Fifo, false, 1.5f},
-        {{{"WOW_DPI", "-2"}}, "", false, Full, 1600, 900, Fifo, false, {}},
-        {{{"WOW_DPI", "inf"}}, "", false, Full, 1600, 900, Fifo, false, {}},
+        {{{"QUARNEL_WIN", "800x600"}}, "gxResolution = \"1024x768\"\n", false, Win, 800, 600, Fifo, false, {}},
+        {{{"QUARNEL_WIN", "800X600"}}, "gxResolution = \"1024x768\"\n", false, Win, 1024, 768, Fifo, false, {}},
+        {{{"QUARNEL_PROBE", "1"}}, "gxResolution = \"1024x768\"\n", false, Win, 640, 360, Fifo, true, {}},
+        {{{"QUARNEL_PROBE", "1"}, {"QUARNEL_WIN", "300x200"}}, "", false, Win, 300, 200, Fifo, true, {}},
+        {{{"QUARNEL_BG", "1"}}, "", false, Win, 1600, 900, Fifo, true, {}},
+        {{{"QUARNEL_NOVSYNC", "1"}}, "", false, Full, 1600, 900, NoVsync, false, {}},
+        {{{"QUARNEL_NOVSYNC", "true"}}, "", false, Full, 1600, 900, Fifo, false, {}},
+        {{{"QUARNEL_NOVSYNC", "0"}, {"QUARNEL_DPI", "1.5"}}, "", false, Full, 1600, 900, Fifo, false, 1.5f},
+        {{{"QUARNEL_DPI", "-2"}}, "", false, Full, 1600, 900, Fifo, false, {}},
+        {{{"QUARNEL_DPI", "inf"}}, "", false, Full, 1600, 900, Fifo, false, {}},
     };
     for (const auto& c : cases) {
         TempDir dir;
@@ -183,8 +183,8 @@ Seen launch_in_child(const Vars& vars, bool arena, std::function<void(engine::Ap
             if (auto* s = w.res<engine::AssetSourceBuilders>())
                 for (auto& [scheme, factory] : s->sources) f << "source=" << scheme << "\n";
             for (auto& n : app.plugin_names()) f << "plugin=" << n << "\n";
-            f << "clutter=" << engine::env::var("WOW_CLUTTER_DENSITY").value_or("-")
-              << " animlod=" << engine::env::var("WOW_NO_ANIM_LOD").value_or("-") << "\n";
+            f << "clutter=" << engine::env::var("QUARNEL_CLUTTER_DENSITY").value_or("-")
+              << " animlod=" << engine::env::var("QUARNEL_NO_ANIM_LOD").value_or("-") << "\n";
             app.add_systems(engine::Update, engine::system("leave", [](engine::Local<int> frames,
                                                                        engine::MessageWriter<engine::AppExit> w) {
                                 if (++*frames == 2) w.write(engine::AppExit::error(5));
@@ -204,12 +204,12 @@ bool has(const std::string& text, const std::string& part) { return text.find(pa
 
 TEST(Launch, OnlineStartWithoutDataOpensTheWindowAndReturnsTheLoopsStatus) {
     TempDir home;
-    auto seen = launch_in_child({{"QUARNEL_HOME", home.str()}, {"WOW_DATA", ""}}, false);
+    auto seen = launch_in_child({{"QUARNEL_HOME", home.str()}, {"QUARNEL_DATA", ""}}, false);
     EXPECT_EQ(seen.status, 5);
     EXPECT_EQ(seen.out,
-              "executor: PostUpdate -> single-threaded (the default; WOW_MT_POSTUPDATE=1 for MT)\n"
-              "executor: ExtractSchedule -> single-threaded (the default; WOW_MT_EXTRACT=1 for MT)\n");
-    EXPECT_TRUE(has(seen.err, "quarnel: no WoW install found \u2014 looked in []\n")) << seen.err;
+              "executor: PostUpdate -> single-threaded (the default; QUARNEL_MT_POSTUPDATE=1 for MT)\n"
+              "executor: ExtractSchedule -> single-threaded (the default; QUARNEL_MT_EXTRACT=1 for MT)\n");
+    EXPECT_TRUE(has(seen.err, "quarnel: no game install found \u2014 looked in []\n")) << seen.err;
     EXPECT_FALSE(has(seen.err, "executor: no render app"));
     EXPECT_TRUE(has(seen.facts, "update=0 postupdate=0\n")) << seen.facts;
     EXPECT_TRUE(has(seen.facts, "extract=0\n")) << seen.facts;
@@ -236,16 +236,16 @@ TEST(Launch, ArenaCaptureWithDataAndMultiThreadSwitches) {
     TempDir home;
     quarnel_fixtures::MemoryChain data({{"DBFilesClient\\Map.dbc", quarnel_fixtures::text_bytes("x")}});
     auto seen = launch_in_child({{"QUARNEL_HOME", home.str()},
-                                 {"WOW_DATA", data.folder().string()},
-                                 {"WOW_CAPTURE", "shot"},
-                                 {"WOW_CLUTTER_DENSITY", "5"},
-                                 {"WOW_MT_UPDATE", ""},
-                                 {"WOW_MT_POSTUPDATE", "0"},
-                                 {"WOW_MT_EXTRACT", "0"}},
+                                 {"QUARNEL_DATA", data.folder().string()},
+                                 {"QUARNEL_CAPTURE", "shot"},
+                                 {"QUARNEL_CLUTTER_DENSITY", "5"},
+                                 {"QUARNEL_MT_UPDATE", ""},
+                                 {"QUARNEL_MT_POSTUPDATE", "0"},
+                                 {"QUARNEL_MT_EXTRACT", "0"}},
                                 true);
     EXPECT_EQ(seen.status, 5);
     EXPECT_EQ(seen.out, "");
-    EXPECT_FALSE(has(seen.err, "no WoW install")) << seen.err;
+    EXPECT_FALSE(has(seen.err, "no game install")) << seen.err;
     EXPECT_FALSE(has(seen.err, "mpq:// source unavailable")) << seen.err;
     EXPECT_FALSE(has(seen.err, "ExtractSchedule"));
     EXPECT_TRUE(has(seen.facts, "update=1 postupdate=1\n")) << seen.facts;
@@ -258,8 +258,8 @@ TEST(Launch, ArenaCaptureWithDataAndMultiThreadSwitches) {
 TEST(Launch, ArchivesThatDoNotOpenLeaveTheProgramWithoutASource) {
     TempDir home, data;
     spit(data.path() / "dbc.MPQ", "not an archive");
-    auto seen = launch_in_child({{"QUARNEL_HOME", home.str()}, {"WOW_DATA", data.str()},
-                                 {"WOW_CAPTURE", "x"}, {"WOW_NO_ANIM_LOD", "7"}}, false);
+    auto seen = launch_in_child({{"QUARNEL_HOME", home.str()}, {"QUARNEL_DATA", data.str()},
+                                 {"QUARNEL_CAPTURE", "x"}, {"QUARNEL_NO_ANIM_LOD", "7"}}, false);
     EXPECT_EQ(seen.status, 5);
     EXPECT_TRUE(has(seen.err, "quarnel-assets: mpq:// source unavailable (")) << seen.err;
     EXPECT_TRUE(has(seen.facts, "clutter=0 animlod=7\n")) << seen.facts;
@@ -268,7 +268,7 @@ TEST(Launch, ArchivesThatDoNotOpenLeaveTheProgramWithoutASource) {
 TEST(Launch, AConfigFileThatIsAFolderStartsOnDefaults) {
     TempDir home;
     std::filesystem::create_directories(home.path() / "config.toml" / "x");
-    auto seen = launch_in_child({{"QUARNEL_HOME", home.str()}, {"WOW_DATA", ""}}, false);
+    auto seen = launch_in_child({{"QUARNEL_HOME", home.str()}, {"QUARNEL_DATA", ""}}, false);
     EXPECT_EQ(seen.status, 5) << seen.err;
     EXPECT_FALSE(has(seen.err, "crash report written")) << seen.err;
     EXPECT_FALSE(std::filesystem::exists(home.path() / "Diagnostics"));
@@ -276,7 +276,7 @@ TEST(Launch, AConfigFileThatIsAFolderStartsOnDefaults) {
 
 TEST(Launch, AFailingSystemSavesTheSettingsThenWritesOneCrashReport) {
     TempDir home;
-    auto seen = launch_in_child({{"QUARNEL_HOME", home.str()}, {"WOW_DATA", ""}}, false, [](engine::App& app) {
+    auto seen = launch_in_child({{"QUARNEL_HOME", home.str()}, {"QUARNEL_DATA", ""}}, false, [](engine::App& app) {
         app.add_systems(engine::Update,
                         engine::system("fail", [](engine::ResMut<cvars::Cvars> c) -> engine::Result<void> {
                             c->set("farclip", "400");

@@ -37,7 +37,7 @@ TEST(Home, ChoiceFollowsCaptureThenQuarnelHomeThenDataHomeThenExecutable) {
 
 TEST(Home, EnvironmentInputsAndBuilders) {
     {
-        engine::env::ScopedEnv env({{"WOW_CAPTURE", ""}, {"QUARNEL_HOME", "/q"}});
+        engine::env::ScopedEnv env({{"QUARNEL_CAPTURE", ""}, {"QUARNEL_HOME", "/q"}});
         EXPECT_FALSE(ls::home());
         EXPECT_FALSE(ls::diagnostics_dir());
         EXPECT_FALSE(ls::addons_state_path("r", "c"));

@@ -18,13 +18,13 @@ TEST(RunMode, DecisionsOverTheEnvironment) {
     };
     const Case cases[] = {
         {{}, false, false, false, false, ""},
-        {{{"WOW_UNATTENDED", "0"}}, true, false, false, true, "login: FATAL — boom; exiting"},
-        {{{"WOW_CAPTURE", ""}}, true, true, false, true, "login: FATAL — boom"},
-        {{{"WOW_CAPTURE", "\xff"}}, true, false, false, true, "login: FATAL"},
-        {{{"WOW_RIG", ""}, {"WOW_USER", "a"}, {"WOW_PASS", "b"}}, true, false, true, true, "login: FATAL"},
-        {{{"WOW_USER", "a"}, {"WOW_PASS", ""}}, false, false, true, false, "login: boom — leaving the dialog up"},
-        {{{"WOW_USER", "a"}}, false, false, false, false, ""},
-        {{{"WOW_PASS", "b"}}, false, false, false, false, ""},
+        {{{"QUARNEL_UNATTENDED", "0"}}, true, false, false, true, "login: FATAL — boom; exiting"},
+        {{{"QUARNEL_CAPTURE", ""}}, true, true, false, true, "login: FATAL — boom"},
+        {{{"QUARNEL_CAPTURE", "\xff"}}, true, false, false, true, "login: FATAL"},
+        {{{"QUARNEL_RIG", ""}, {"QUARNEL_USER", "a"}, {"QUARNEL_PASS", "b"}}, true, false, true, true, "login: FATAL"},
+        {{{"QUARNEL_USER", "a"}, {"QUARNEL_PASS", ""}}, false, false, true, false, "login: boom — leaving the dialog up"},
+        {{{"QUARNEL_USER", "a"}}, false, false, false, false, ""},
+        {{{"QUARNEL_PASS", "b"}}, false, false, false, false, ""},
     };
     for (const auto& c : cases) {
         engine::env::ScopedEnv env(c.env);

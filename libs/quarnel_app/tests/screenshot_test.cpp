@@ -42,13 +42,13 @@ struct AskingHost final : UiScript {
 constexpr int64_t k2007 = 1172984767;  // 2007-03-04 05:06:07 UTC
 
 TEST(Screenshots, NamesBySecondWithTheSameSecondSuffix) {
-    EXPECT_EQ(file_name(k2007, 1), "WoWScrnShot_030407_050607.png");
+    EXPECT_EQ(file_name(k2007, 1), "ScrnShot_030407_050607.png");
     ScreenshotState s;
-    EXPECT_EQ(next_name(s, k2007), "WoWScrnShot_030407_050607.png");
-    EXPECT_EQ(next_name(s, k2007), "WoWScrnShot_030407_050607_2.png");
-    EXPECT_EQ(next_name(s, k2007), "WoWScrnShot_030407_050607_3.png");
-    EXPECT_EQ(next_name(s, k2007 + 1), "WoWScrnShot_030407_050608.png");
-    EXPECT_EQ(file_name(0, 1), "WoWScrnShot_010170_000000.png");
+    EXPECT_EQ(next_name(s, k2007), "ScrnShot_030407_050607.png");
+    EXPECT_EQ(next_name(s, k2007), "ScrnShot_030407_050607_2.png");
+    EXPECT_EQ(next_name(s, k2007), "ScrnShot_030407_050607_3.png");
+    EXPECT_EQ(next_name(s, k2007 + 1), "ScrnShot_030407_050608.png");
+    EXPECT_EQ(file_name(0, 1), "ScrnShot_010170_000000.png");
 }
 
 TEST(Screenshots, AFileAlreadyOnDiskIsNeverOverwritten) {
@@ -60,7 +60,7 @@ TEST(Screenshots, AFileAlreadyOnDiskIsNeverOverwritten) {
     const std::vector<uint8_t> png{1, 2, 3};
     auto written = write_new_file(folder, k2007, 1, png);
     ASSERT_TRUE(written) << written.error();
-    EXPECT_EQ(written->filename(), "WoWScrnShot_030407_050607_3.png");
+    EXPECT_EQ(written->filename(), "ScrnShot_030407_050607_3.png");
     EXPECT_EQ(quarnel_app_test::slurp(folder / file_name(k2007, 1)), "from another process");
     EXPECT_EQ(quarnel_app_test::slurp(*written), std::string("\x01\x02\x03", 3));
     if (geteuid() != 0) {  // root writes through a read-only folder
@@ -103,7 +103,7 @@ TEST(Screenshots, AsksBecomeCapturesNextFrameAndOutcomesReachTheInterface) {
     EXPECT_EQ(host->events, (std::vector<std::string>{"SCREENSHOT_SUCCEEDED", "SCREENSHOT_FAILED"}));
     size_t files = 0;
     for (const auto& f : std::filesystem::directory_iterator(home.path() / "Screenshots")) {
-        EXPECT_TRUE(f.path().filename().string().starts_with("WoWScrnShot_"));
+        EXPECT_TRUE(f.path().filename().string().starts_with("ScrnShot_"));
         const std::string bytes = quarnel_app_test::slurp(f.path());
         ASSERT_GE(bytes.size(), 26u);
         EXPECT_EQ(bytes.substr(1, 3), "PNG");
@@ -114,7 +114,7 @@ TEST(Screenshots, AsksBecomeCapturesNextFrameAndOutcomesReachTheInterface) {
 }
 
 TEST(Screenshots, WithoutAHomeFolderEveryCaptureFails) {
-    engine::env::ScopedEnv env({{"WOW_CAPTURE", "1"}});
+    engine::env::ScopedEnv env({{"QUARNEL_CAPTURE", "1"}});
     engine::App app;
     app.add_plugin(ScreenshotPlugin{});
     auto host = std::make_shared<AskingHost>();

@@ -19,7 +19,7 @@ std::shared_ptr<const std::vector<ClipEvent>> clip_events(const quarnel_m2::mode
     auto out = std::make_shared<std::vector<ClipEvent>>();
     out->reserve(s.events.size());
     for (const auto& e : s.events) {
-        const glm::vec3 pos = coords::wow_to_engine(e.position);
+        const glm::vec3 pos = coords::game_to_engine(e.position);
         const glm::vec3 offset = e.bone < pivots.size() ? pos - pivots[e.bone] : pos;
         out->push_back({e.time, e.identifier, e.data, offset, pos, e.bone});
     }
@@ -97,9 +97,9 @@ std::optional<ModelAnimations> setup_animations(AnimSetupInput in, engine::LoadC
         c.replay = s.replay;
         c.flag = s.looping ? 1 : 0;
         c.moves = built.has_curves;
-        c.center = coords::wow_to_engine(s.bounds_center);
+        c.center = coords::game_to_engine(s.bounds_center);
         c.radius = s.bounds_radius;
-        const glm::vec3 a = coords::wow_to_engine(s.bounds_min), b = coords::wow_to_engine(s.bounds_max);
+        const glm::vec3 a = coords::game_to_engine(s.bounds_min), b = coords::game_to_engine(s.bounds_max);
         c.box_min = glm::min(a, b);
         c.box_max = glm::max(a, b);
         anims.clips.push_back(std::move(c));

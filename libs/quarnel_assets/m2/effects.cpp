@@ -77,8 +77,8 @@ std::vector<PaneCamera> convert_pane_cameras(std::vector<quarnel_m2::models::rec
     out.reserve(cameras.size());
     for (auto& c : cameras) {
         PaneCamera p;
-        p.position = coords::wow_to_engine(c.position);
-        p.target = coords::wow_to_engine(c.target);
+        p.position = coords::game_to_engine(c.position);
+        p.target = coords::game_to_engine(c.target);
         p.roll = c.roll;
         p.fov = c.fov;
         p.near_clip = c.near_clip;
@@ -95,7 +95,7 @@ CameraPose PaneCamera::at(uint32_t t) const {
     if (!tracks) return pose;
     auto sampled = [&](const auto& track, const quarnel_m2::Vec3& base) {
         const auto v = track.sample_ms(t).value_or(quarnel_m2::Vec3{0, 0, 0});
-        return coords::wow_to_engine(coords::GameVec3{base[0] + v[0], base[1] + v[1], base[2] + v[2]});
+        return coords::game_to_engine(coords::GameVec3{base[0] + v[0], base[1] + v[1], base[2] + v[2]});
     };
     pose.position = sampled(tracks->positions, tracks->position_base);
     pose.target = sampled(tracks->targets, tracks->target_base);

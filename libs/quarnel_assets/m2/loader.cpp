@@ -22,7 +22,7 @@ std::shared_ptr<const T> shared(const std::optional<T>& v) {
 }
 
 ModelCamera camera_of(const records::M2CameraPose& p) {
-    return {coords::wow_to_engine(p.position), coords::wow_to_engine(p.target), p.roll, p.fov, p.near_clip, p.far_clip};
+    return {coords::game_to_engine(p.position), coords::game_to_engine(p.target), p.roll, p.fov, p.near_clip, p.far_clip};
 }
 
 ModelSubmesh submesh_of(quarnel_m2::models::types::RenderSubmesh&& s, engine::LoadContext& ctx) {
@@ -56,7 +56,7 @@ engine::Result<M2Model> load_m2_model(std::span<const uint8_t> bytes, engine::Lo
     float radius = 0;
     if (out.bounds) {
         const auto& b = *out.bounds;
-        center = coords::wow_to_engine(coords::GameVec3{(b.bbox_min[0] + b.bbox_max[0]) * 0.5f,
+        center = coords::game_to_engine(coords::GameVec3{(b.bbox_min[0] + b.bbox_max[0]) * 0.5f,
                                                         (b.bbox_min[1] + b.bbox_max[1]) * 0.5f,
                                                         (b.bbox_min[2] + b.bbox_max[2]) * 0.5f});
         radius = b.bounding_radius;
@@ -122,9 +122,9 @@ engine::Result<M2Model> load_m2_model(std::span<const uint8_t> bytes, engine::Lo
     out.pane_cameras = convert_pane_cameras(records::parse_m2_pane_cameras(bytes));
 
     if (auto s = anim::parse_m2_string_anchors(bytes))
-        out.string_anchors = std::pair{StringAnchor{s->top.bone, coords::wow_to_engine(s->top.position)},
-                                       StringAnchor{s->bottom.bone, coords::wow_to_engine(s->bottom.position)}};
-    if (auto c = anim::parse_m2_cch_marker(bytes)) out.cch_point = coords::wow_to_engine(c->position);
+        out.string_anchors = std::pair{StringAnchor{s->top.bone, coords::game_to_engine(s->top.position)},
+                                       StringAnchor{s->bottom.bone, coords::game_to_engine(s->bottom.position)}};
+    if (auto c = anim::parse_m2_cch_marker(bytes)) out.cch_point = coords::game_to_engine(c->position);
     if (bytes.size() >= 20)
         out.header_flags = uint32_t(bytes[16]) | uint32_t(bytes[17]) << 8 | uint32_t(bytes[18]) << 16 |
                            uint32_t(bytes[19]) << 24;

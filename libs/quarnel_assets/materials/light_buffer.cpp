@@ -5,7 +5,7 @@
 namespace quarnel_assets::materials {
 
 engine::Result<SharedLightBuffer> SharedLightBuffer::create(engine::gpu::Device& device) {
-    auto b = device.buffer("wow_shared_light", kLightBufferBytes, engine::gpu::Storage | engine::gpu::CopyDst);
+    auto b = device.buffer("game_shared_light", kLightBufferBytes, engine::gpu::Storage | engine::gpu::CopyDst);
     if (!b) {
         engine::Error e = b.error();
         e.context("shared light buffer");

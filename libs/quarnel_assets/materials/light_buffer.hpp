@@ -52,7 +52,7 @@ static_assert(kLightRegions.back().offset + kLightRegions.back().size == kLightB
 
 constexpr const RegionSpan& region(LightRegion r) { return kLightRegions[size_t(r)]; }
 
-// The GPU buffer labelled "wow_shared_light". Not copyable: every writer goes through the one owner.
+// The GPU buffer labelled "game_shared_light". Not copyable: every writer goes through the one owner.
 class SharedLightBuffer {
 public:
     // Makes the buffer and clears it (GL leaves a new buffer's contents undefined).

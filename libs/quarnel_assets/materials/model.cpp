@@ -18,22 +18,22 @@ bool has(const engine::gpu::VertexLayout& l, uint32_t loc) {
 }
 }  // namespace
 
-uint32_t WowModelExt::markers() const {
+uint32_t GameModelExt::markers() const {
     float v = clutter_fade.z;
     if (!(v > 0.0f)) return 0;
     return v >= 4294967040.0f ? 0xFFFFFFFFu : uint32_t(v);
 }
 
-std::string WowModelExt::fragment() { return std::string(model_shader); }
+std::string GameModelExt::fragment() { return std::string(model_shader); }
 
-std::vector<uint8_t> WowModelExt::uniform() const {
+std::vector<uint8_t> GameModelExt::uniform() const {
     std::vector<uint8_t> b(96);
     const glm::vec4* v[6] = {&clutter_fade, &model_flags, &sun_scale, &tint, &sidn, &anim_slots};
     for (int i = 0; i < 6; ++i) std::memcpy(b.data() + 16 * i, v[i], 16);
     return b;
 }
 
-ModelKey WowModelExt::key() const {
+ModelKey GameModelExt::key() const {
     const uint32_t m = markers();
     ModelKey k;
     k.fade_twin = model_flags.y > 0.5f;
@@ -49,9 +49,9 @@ ModelKey WowModelExt::key() const {
     return k;
 }
 
-void WowModelExt::specialize(engine::gpu::PipelineDesc& d, const engine::gpu::VertexLayout& layout, const Key& k) {
+void GameModelExt::specialize(engine::gpu::PipelineDesc& d, const engine::gpu::VertexLayout& layout, const Key& k) {
     using F = engine::gpu::Factor;
-    d.label = "wow_model";
+    d.label = "game_model";
     d.vs.path = d.fs.path = std::string(model_shader);
     // Whether the engine's standard evaluation chose alpha blending for this mesh (before the
     // marker bits below replace the blend state).
@@ -59,11 +59,11 @@ void WowModelExt::specialize(engine::gpu::PipelineDesc& d, const engine::gpu::Ve
     const bool alpha_blended = !d.targets.empty() && d.targets[0].blend == standard_blend;
 
     if (has(layout, kJointIndex)) {
-        d.defs.push_back("WOW_RIG_SKIN");
+        d.defs.push_back("QUARNEL_RIG_SKIN");
         require_attributes(d, layout, "model", {location::position, kJointWeight});
     } else if (has(layout, kFadeSphere)) {
-        d.defs.push_back("WOW_MERGED_FADE");
-        if (has(layout, kMergedSlot)) d.defs.push_back("WOW_MERGED_SLOT");
+        d.defs.push_back("QUARNEL_MERGED_FADE");
+        if (has(layout, kMergedSlot)) d.defs.push_back("QUARNEL_MERGED_SLOT");
         require_attributes(d, layout, "model", {location::position});
     } else {
         require_attributes(d, layout, "model", {location::position});
@@ -74,7 +74,7 @@ void WowModelExt::specialize(engine::gpu::PipelineDesc& d, const engine::gpu::Ve
         if (k.far_copy) d.depth->bias = 0;
     }
     if (k.skybox) {
-        d.defs.push_back("WOW_SKY_DEPTH");
+        d.defs.push_back("QUARNEL_SKY_DEPTH");
         if (d.depth) d.depth->bias = 0;
     } else if (k.fade_twin && d.depth) {
         d.depth->write = true;
@@ -90,7 +90,7 @@ void WowModelExt::specialize(engine::gpu::PipelineDesc& d, const engine::gpu::Ve
         if (k.mod2x) t.blend = engine::gpu::Blend{{F::Dst, F::Src}, {F::Zero, F::One}};
     }
     if (k.depth_prime && d.depth) d.depth->write = true;
-    if (alpha_blended) d.defs.push_back("WOW_WATER_CLIP");
+    if (alpha_blended) d.defs.push_back("QUARNEL_WATER_CLIP");
 }
 
 }  // namespace quarnel_assets::materials

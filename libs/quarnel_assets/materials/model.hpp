@@ -31,7 +31,7 @@ struct ModelKey {
     auto operator<=>(const ModelKey&) const = default;
 };
 
-struct WowModelExt {
+struct GameModelExt {
     glm::vec4 clutter_fade{0.0f};  // ramp start, ramp end, marker bits, clutter flag
     glm::vec4 model_flags{0.0f};   // WMO surface, fade twin, interior, unlit fullbright
     glm::vec4 sun_scale{1.0f, 0.0f, 0.0f, 0.0f};  // shade selector, WMO batch order, uv offset

@@ -14,7 +14,7 @@
 namespace quarnel_assets::materials {
 
 inline constexpr std::string_view terrain_shader = "embedded://quarnel_assets/shaders/terrain.glsl";
-inline constexpr std::string_view model_shader = "embedded://quarnel_assets/shaders/wow_model.glsl";
+inline constexpr std::string_view model_shader = "embedded://quarnel_assets/shaders/game_model.glsl";
 inline constexpr std::string_view wdl_shader = "embedded://quarnel_assets/shaders/wdl.glsl";
 inline constexpr std::string_view liquid_shader = "embedded://quarnel_assets/shaders/liquid.glsl";
 

@@ -51,11 +51,11 @@ BuiltClip build_animation_clip(const ModelAnimation& animation, std::span<const 
         std::vector<std::pair<float, glm::vec3>> tr, sc;
         std::vector<std::pair<float, glm::quat>> rot;
         tr.reserve(bk.translation.size());
-        for (const auto& [t, v] : bk.translation) tr.push_back({t, rest + coords::wow_to_engine(v)});
+        for (const auto& [t, v] : bk.translation) tr.push_back({t, rest + coords::game_to_engine(v)});
         rot.reserve(bk.rotation.size());
-        for (const auto& [t, q] : bk.rotation) rot.push_back({t, coords::wow_quat_to_engine(q)});
+        for (const auto& [t, q] : bk.rotation) rot.push_back({t, coords::game_quat_to_engine(q)});
         sc.reserve(bk.scale.size());
-        for (const auto& [t, v] : bk.scale) sc.push_back({t, coords::wow_scale_to_engine(v)});
+        for (const auto& [t, v] : bk.scale) sc.push_back({t, coords::game_scale_to_engine(v)});
 
         // The pose track and a curve of several keys hold the same sorted, distinct keys: build
         // the track once and give the curve a copy; a single key becomes a held curve.
@@ -87,7 +87,7 @@ BuiltClip build_animation_clip(const ModelAnimation& animation, std::span<const 
 BuiltClip build_grip_clip(std::span<const std::pair<uint16_t, quarnel_m2::Vec4>> finger_poses) {
     BuiltClip out;
     for (const auto& [bone, q] : finger_poses) {
-        const glm::quat r = coords::wow_quat_to_engine(q);
+        const glm::quat r = coords::game_quat_to_engine(q);
         if (auto c = keyframe_curve(0.033f, std::vector<std::pair<float, glm::quat>>{{0.0f, r}})) {
             out.clip.add_curve_to_target(bone_target_id(bone), {engine::AnimatedField::Rotation, std::move(*c)});
             out.has_curves = true;

@@ -60,7 +60,7 @@ engine::Result<MergedMesh> merged_static_mesh_faded_limited(std::span<const Merg
         const auto base = uint32_t(positions.size());
         const size_t n = s.positions.size();
         for (const auto& p : s.positions) {
-            const glm::vec3 w = t.translation + t.rotation * (coords::wow_to_engine(p) * t.scale);
+            const glm::vec3 w = t.translation + t.rotation * (coords::game_to_engine(p) * t.scale);
             lo = glm::min(lo, w);
             hi = glm::max(hi, w);
             positions.push_back(w);
@@ -68,7 +68,7 @@ engine::Result<MergedMesh> merged_static_mesh_faded_limited(std::span<const Merg
         if (s.normals.size() == n) {
             const bool away = quarnel_m2::models::types::billboard_card_faces_away(s);
             for (const auto& v : s.normals) {
-                glm::vec3 e = t.rotation * coords::wow_to_engine(v);
+                glm::vec3 e = t.rotation * coords::game_to_engine(v);
                 if (away) e = -e;
                 const float inv = 1.0f / glm::length(e);
                 normals.push_back(std::isfinite(inv) && inv != 0.0f ? e * inv : glm::vec3(0.0f));

@@ -32,7 +32,7 @@ engine::Result<engine::Mesh> build_submesh_mesh(const RenderSubmesh& s, uint8_t 
     const coords::GameVec3 p = s.billboard ? s.billboard->pivot : coords::GameVec3{0, 0, 0};
     std::vector<glm::vec3> positions;
     positions.reserve(count);
-    for (const auto& v : s.positions) positions.push_back(coords::wow_to_engine(coords::GameVec3{v[0] - p[0], v[1] - p[1], v[2] - p[2]}));
+    for (const auto& v : s.positions) positions.push_back(coords::game_to_engine(coords::GameVec3{v[0] - p[0], v[1] - p[1], v[2] - p[2]}));
 
     engine::Mesh mesh;
     mesh.topo = engine::Mesh::Tris;
@@ -46,7 +46,7 @@ engine::Result<engine::Mesh> build_submesh_mesh(const RenderSubmesh& s, uint8_t 
         std::vector<glm::vec3> normals;
         normals.reserve(count);
         for (const auto& v : s.normals) {
-            const glm::vec3 e = coords::wow_to_engine(v);
+            const glm::vec3 e = coords::game_to_engine(v);
             normals.push_back(away ? -e : e);
         }
         mesh.set_normals(normals);

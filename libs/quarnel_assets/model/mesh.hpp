@@ -17,10 +17,10 @@ using quarnel_m2::models::types::RenderSubmesh;
 // The program's vertex attributes, one series of identifiers shared with the model material's
 // vertex layout, which binds them by identifier.
 namespace attr {
-inline constexpr engine::MeshAttr JOINT_INDEX{988540917, engine::gpu::VertexAttr::U16x4, "Wow_JointIndex", 6};
-inline constexpr engine::MeshAttr JOINT_WEIGHT{988540918, engine::gpu::VertexAttr::F32x4, "Wow_JointWeight", 7};
-inline constexpr engine::MeshAttr FADE_SPHERE{988540919, engine::gpu::VertexAttr::F32x4, "Wow_FadeSphere", 8};
-inline constexpr engine::MeshAttr MERGED_SLOT{988540920, engine::gpu::VertexAttr::U32, "Wow_MergedSlot", 9};
+inline constexpr engine::MeshAttr JOINT_INDEX{988540917, engine::gpu::VertexAttr::U16x4, "Game_JointIndex", 6};
+inline constexpr engine::MeshAttr JOINT_WEIGHT{988540918, engine::gpu::VertexAttr::F32x4, "Game_JointWeight", 7};
+inline constexpr engine::MeshAttr FADE_SPHERE{988540919, engine::gpu::VertexAttr::F32x4, "Game_FadeSphere", 8};
+inline constexpr engine::MeshAttr MERGED_SLOT{988540920, engine::gpu::VertexAttr::U32, "Game_MergedSlot", 9};
 }  // namespace attr
 
 // Asset usage bits: kept in the main world, kept in the renderer.

@@ -35,9 +35,9 @@ SkeletonResult build_skeleton(std::span<const SkeletonBone> bones) {
     r.inverse_bind.reserve(bones.size());
     for (size_t i = 0; i < bones.size(); ++i) {
         const auto& b = bones[i];
-        const glm::vec3 pivot = coords::wow_to_engine(b.pivot);
+        const glm::vec3 pivot = coords::game_to_engine(b.pivot);
         glm::vec3 rest = pivot;
-        if (b.parent >= 0 && size_t(b.parent) < bones.size()) rest = pivot - coords::wow_to_engine(bones[size_t(b.parent)].pivot);
+        if (b.parent >= 0 && size_t(b.parent) < bones.size()) rest = pivot - coords::game_to_engine(bones[size_t(b.parent)].pivot);
         r.joints.push_back({rest, b.parent, b.billboard, b.parent_arm});
         glm::mat4 m(1.0f);
         m[3] = glm::vec4(-pivot, 1.0f);
@@ -51,7 +51,7 @@ SkeletonResult build_skeleton(std::span<const SkeletonBone> bones) {
 std::vector<glm::vec3> skeleton_pivots(std::span<const SkeletonBone> bones) {
     std::vector<glm::vec3> out;
     out.reserve(bones.size());
-    for (const auto& b : bones) out.push_back(coords::wow_to_engine(b.pivot));
+    for (const auto& b : bones) out.push_back(coords::game_to_engine(b.pivot));
     return out;
 }
 
@@ -62,14 +62,14 @@ engine::AnimationTargetId bone_target_id(uint16_t bone) {
 std::vector<ModelAttachment> build_attachments(std::span<const M2Attachment> attachments, std::span<const glm::vec3> pivots) {
     std::vector<ModelAttachment> out;
     for (const auto& a : attachments)
-        if (a.bone < pivots.size()) out.push_back({coords::wow_to_engine(a.position) - pivots[a.bone], a.id, a.bone});
+        if (a.bone < pivots.size()) out.push_back({coords::game_to_engine(a.position) - pivots[a.bone], a.id, a.bone});
     return out;
 }
 
 std::vector<ModelMarker> build_markers(std::span<const EventMarker> markers, std::span<const glm::vec3> pivots) {
     std::vector<ModelMarker> out;
     for (const auto& m : markers)
-        if (m.bone < pivots.size()) out.push_back({m.identifier, coords::wow_to_engine(m.position) - pivots[m.bone], m.bone});
+        if (m.bone < pivots.size()) out.push_back({m.identifier, coords::game_to_engine(m.position) - pivots[m.bone], m.bone});
     return out;
 }
 
@@ -101,17 +101,17 @@ std::vector<GlobalBone> build_global_bones(std::span<const GlobalSeqBone> bones,
         const glm::vec3 rest = g.bone < joints.size() ? joints[g.bone].rest_translation : glm::vec3(0.0f);
         if (g.translation) {
             GlobalSeqChannel<glm::vec3> c{{}, float(g.translation->period) / 1000.0f};
-            for (const auto& [t, v] : g.translation->keys) c.keys.push_back({float(t) / 1000.0f, rest + coords::wow_to_engine(v)});
+            for (const auto& [t, v] : g.translation->keys) c.keys.push_back({float(t) / 1000.0f, rest + coords::game_to_engine(v)});
             b.translation = std::move(c);
         }
         if (g.rotation) {
             GlobalSeqChannel<glm::quat> c{{}, float(g.rotation->period) / 1000.0f};
-            for (const auto& [t, q] : g.rotation->keys) c.keys.push_back({float(t) / 1000.0f, coords::wow_quat_to_engine(q)});
+            for (const auto& [t, q] : g.rotation->keys) c.keys.push_back({float(t) / 1000.0f, coords::game_quat_to_engine(q)});
             b.rotation = std::move(c);
         }
         if (g.scale) {
             GlobalSeqChannel<glm::vec3> c{{}, float(g.scale->period) / 1000.0f};
-            for (const auto& [t, v] : g.scale->keys) c.keys.push_back({float(t) / 1000.0f, coords::wow_scale_to_engine(v)});
+            for (const auto& [t, v] : g.scale->keys) c.keys.push_back({float(t) / 1000.0f, coords::game_scale_to_engine(v)});
             b.scale = std::move(c);
         }
         out.push_back(std::move(b));
@@ -126,11 +126,11 @@ std::optional<BillboardInfo> billboard_info(const RenderSubmesh& s) {
     info.sequence_tracks = b.sequence_translations;
     for (auto& [id, anim] : info.sequence_tracks)
         for (auto& [t, v] : anim.keys) {
-            const glm::vec3 e = coords::wow_to_engine(v);
+            const glm::vec3 e = coords::game_to_engine(v);
             v = {e.x, e.y, e.z};
         }
     info.own_track = b.global_scale;
-    info.pivot = coords::wow_to_engine(b.pivot);
+    info.pivot = coords::game_to_engine(b.pivot);
     info.bone = b.bone;
     info.kind = b.kind;
     return info;

@@ -11,7 +11,7 @@
 #error "liquid: the mesh lacks an attribute this shader reads"
 #endif
 
-#include "wow_light.glsl"
+#include "game_light.glsl"
 
 layout(std140, binding = 5) uniform LiquidParams {
     vec4 kind;   // fullbright, ocean, interior fog allowed, sheen shininess
@@ -44,10 +44,10 @@ void main() {
     gl_Position = view.clip_from_world * world;
     v_eye_depth = gl_Position.w;
     vec3 n = normalize(mat3(mesh.normal_from_local) * normal);
-    vec3 L = -normalize(wow_light.light_sun.xyz);
+    vec3 L = -normalize(game_light.light_sun.xyz);
     vec3 V = normalize(view.camera.xyz - world.xyz);
     vec3 H = normalize(L + V);
-    v_sheen = wow_light.light_spec.rgb * pow(max(dot(n, H), 0.0), max(liquid.kind.w, 1.0));
+    v_sheen = game_light.light_spec.rgb * pow(max(dot(n, H), 0.0), max(liquid.kind.w, 1.0));
     v_normal = n;
     v_uv = uv;
     v_depth = uv_1.x;
@@ -73,8 +73,8 @@ layout(binding = 4) uniform sampler2DArray frames;
 
 vec3 fog(vec3 c) {
     bool interior = liquid.kind.z > 0.5 && v_interior_fog != 0u;
-    vec4 fc = interior ? wow_light.wmo_fog_color : wow_light.fog_color;
-    vec4 fp = interior ? wow_light.wmo_fog_params : wow_light.fog_params;
+    vec4 fc = interior ? game_light.wmo_fog_color : game_light.fog_color;
+    vec4 fp = interior ? game_light.wmo_fog_params : game_light.fog_params;
     if (fc.w <= 0.5) return c;
     float f = clamp((fp.y - v_eye_depth) / max(fp.y - fp.x, 0.001), 0.0, 1.0);
     return mix(fc.rgb, c, f);
@@ -87,7 +87,7 @@ vec4 swatch_row(vec4 c0, vec4 c1, float i, bool ocean) {
 }
 
 void main() {
-    float far_clip = wow_light.fog_params.w;
+    float far_clip = game_light.fog_params.w;
     if (far_clip > 0.0 && v_eye_depth > far_clip) discard;
     float t = liquid.anim.w * liquid.clock.x;
     float count = max(floor(liquid.anim.y), 1.0);
@@ -104,17 +104,17 @@ void main() {
     }
     float depth = clamp(v_depth, 0.0, 1.0);
     bool ocean = liquid.kind.y > 0.5;
-    vec4 shallow = ocean ? wow_light.water[2] : wow_light.water[0];
-    vec4 deep = ocean ? wow_light.water[3] : wow_light.water[1];
+    vec4 shallow = ocean ? game_light.water[2] : game_light.water[0];
+    vec4 deep = ocean ? game_light.water[3] : game_light.water[1];
     float vertex_alpha = mix(shallow.a, deep.a, depth);
-    vec3 L = -normalize(wow_light.light_sun.xyz);
+    vec3 L = -normalize(game_light.light_sun.xyz);
     vec3 n = normalize(v_normal);
     if (liquid.path.x > 1.5) {
         vec3 c = clamp(v_color.rgb + detail.rgb, 0.0, 1.0);
         out_color = vec4(fog(c), clamp(vertex_alpha + detail.a, 0.0, 1.0));
         return;
     }
-    vec3 primary = clamp(wow_light.light_ambient.rgb + wow_light.light_diffuse.rgb * max(dot(n, L), 0.0), 0.0, 1.0);
+    vec3 primary = clamp(game_light.light_ambient.rgb + game_light.light_diffuse.rgb * max(dot(n, L), 0.0), 0.0, 1.0);
     if (liquid.path.x > 0.5) {
         vec3 c = primary * deep.rgb + detail.rgb + v_sheen * detail.a;
         out_color = vec4(fog(c), vertex_alpha);

@@ -9,7 +9,7 @@
 // one array is bound twice. Vertex input: position 0 (3), normal 1 (3), uv 2 (2), word 3 (u32),
 // anchor 4 (3, cell-relative like the position), colour 5 (4).
 
-#include "wow_light.glsl"
+#include "game_light.glsl"
 
 layout(std140, binding = 0) uniform StaticView {
     mat4 view_from_world;
@@ -48,11 +48,11 @@ layout(location = 5) out vec3 v_point;
 layout(location = 6) out float v_eye_depth;
 
 vec3 point_light(vec3 world, vec3 anchor_world, vec3 n) {
-    uint count = min(uint(max(wow_light.point_count.x, 0.0)), 256u);
+    uint count = min(uint(max(game_light.point_count.x, 0.0)), 256u);
     int best[3] = int[3](-1, -1, -1);
     float best_d2[3] = float[3](0.0, 0.0, 0.0);
     for (uint i = 0u; i < count; ++i) {
-        vec4 p = wow_light.points[2u * i];
+        vec4 p = game_light.points[2u * i];
         vec3 to = p.xyz - anchor_world;
         float d2 = dot(to, to);
         if (p.w * p.w < d2) continue;
@@ -73,10 +73,10 @@ vec3 point_light(vec3 world, vec3 anchor_world, vec3 n) {
     for (int k = 0; k < 3; ++k) {
         if (best[k] < 0) continue;
         uint i = uint(best[k]);
-        vec3 to = wow_light.points[2u * i].xyz - world;
+        vec3 to = game_light.points[2u * i].xyz - world;
         float d = length(to);
         vec3 l = to / max(d, 1e-4);
-        sum += wow_light.points[2u * i + 1u].rgb * max(dot(n, l), 0.0) / (0.7 * d + 0.03 * d * d);
+        sum += game_light.points[2u * i + 1u].rgb * max(dot(n, l), 0.0) / (0.7 * d + 0.03 * d * d);
     }
     return sum;
 }
@@ -143,7 +143,7 @@ vec3 unpack_rgb(uint c) {
 void main() {
     uint word = v_word;
     uvec4 rec = record(word);
-    float wall = wow_light.fog_params.w;
+    float wall = game_light.fog_params.w;
     if (wall > 0.0 && v_eye_depth > wall) discard;
     vec4 base = base_texel(rec, word);
 #ifdef GX_CUTOUT
@@ -151,9 +151,9 @@ void main() {
 #endif
     float len2 = dot(v_normal, v_normal);
     vec3 n = len2 > 1e-12 ? v_normal * inversesqrt(len2) : vec3(0.0);
-    vec3 l = -normalize(wow_light.light_sun.xyz);
+    vec3 l = -normalize(game_light.light_sun.xyz);
     float ndl = max(dot(n, l), 0.0);
-    vec3 ambient = wow_light.light_ambient.rgb, diffuse = wow_light.light_diffuse.rgb;
+    vec3 ambient = game_light.light_ambient.rgb, diffuse = game_light.light_diffuse.rgb;
     vec3 lit = clamp(ambient + diffuse * ndl, 0.0, 1.0);
     bool has_vc = (word & kVertexColor) != 0u;
     vec4 vc = has_vc ? v_color : vec4(1.0);
@@ -182,7 +182,7 @@ void main() {
                     light = base_light;
                 }
             }
-            vec3 glow = unpack_rgb(rec.z) * wow_light.grade.x * weight;
+            vec3 glow = unpack_rgb(rec.z) * game_light.grade.x * weight;
             vec3 primary = clamp(vc.rgb * (light + v_point) + glow, 0.0, 1.0);
             rgb = unfolded * primary;
         }
@@ -193,30 +193,30 @@ void main() {
         vec3 probe;
         for (int k = 0; k < 3; ++k) {
             uint r = p + uint(k);
-            probe[k] = clamp(dot(wow_light.prop_probes[r], vec4(n, 1.0)) + dot(wow_light.prop_probes[r + 3u], q) +
-                                 wow_light.prop_probes[p + 6u][k] * d,
+            probe[k] = clamp(dot(game_light.prop_probes[r], vec4(n, 1.0)) + dot(game_light.prop_probes[r + 3u], q) +
+                                 game_light.prop_probes[p + 6u][k] * d,
                              0.0, 1.0);
         }
         rgb = folded * clamp(probe + v_point, 0.0, 1.0);
     } else {
         float intensity = (word & kMatte) != 0u ? 1.0 : min((word & kShadeLit) != 0u ? 2.5 : 0.5, 1.0);
         vec3 light = lit;
-        if (wow_light.light_sun.w > 0.5) {
+        if (game_light.light_sun.w > 0.5) {
             vec4 q = vec4(n.x * n.y, n.y * n.z, n.z * n.z, n.x * n.z);
             float d = n.x * n.x - n.y * n.y;
-            vec4 c10[3] = vec4[3](wow_light.sh_c10_r, wow_light.sh_c10_g, wow_light.sh_c10_b);
-            vec4 c13[3] = vec4[3](wow_light.sh_c13_r, wow_light.sh_c13_g, wow_light.sh_c13_b);
+            vec4 c10[3] = vec4[3](game_light.sh_c10_r, game_light.sh_c10_g, game_light.sh_c10_b);
+            vec4 c13[3] = vec4[3](game_light.sh_c13_r, game_light.sh_c13_g, game_light.sh_c13_b);
             for (int k = 0; k < 3; ++k)
-                light[k] = clamp(c10[k].w + wow_light.grade[k + 1] * intensity +
-                                     intensity * (dot(c10[k].xyz, n) + dot(c13[k], q) + wow_light.sh_c16[k] * d),
+                light[k] = clamp(c10[k].w + game_light.grade[k + 1] * intensity +
+                                     intensity * (dot(c10[k].xyz, n) + dot(c13[k], q) + game_light.sh_c16[k] * d),
                                  0.0, 1.0);
         }
         rgb = folded * clamp(light + v_point, 0.0, 1.0);
     }
     if ((word & kNoFog) == 0u) {
         bool wmo_fog = (rec.w & (1u << 14)) != 0u;
-        vec4 fc = wmo_fog ? wow_light.wmo_fog_color : wow_light.fog_color;
-        vec4 fp = wmo_fog ? wow_light.wmo_fog_params : wow_light.fog_params;
+        vec4 fc = wmo_fog ? game_light.wmo_fog_color : game_light.fog_color;
+        vec4 fp = wmo_fog ? game_light.wmo_fog_params : game_light.fog_params;
         if (fc.w > 0.5) rgb = mix(fc.rgb, rgb, clamp((fp.y - v_eye_depth) / max(fp.y - fp.x, 0.001), 0.0, 1.0));
     }
     out_color = vec4(rgb, 1.0);

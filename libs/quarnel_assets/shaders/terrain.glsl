@@ -12,7 +12,7 @@
 #error "terrain: the mesh lacks an attribute this shader reads"
 #endif
 
-#include "wow_light.glsl"
+#include "game_light.glsl"
 
 layout(std140, binding = 5) uniform TerrainParams {
     vec4 params;  // x: layer repetitions per chunk
@@ -46,19 +46,19 @@ void main() {
     v_eye_depth = gl_Position.w;
 
     vec3 n = normalize(mat3(mesh.normal_from_local) * normal);
-    vec3 L = -normalize(wow_light.light_sun.xyz);
+    vec3 L = -normalize(game_light.light_sun.xyz);
     vec3 V = normalize(view.camera.xyz - world.xyz);
     vec3 H = normalize(L + V);
-    v_specular = clamp(wow_light.light_spec.rgb * pow(max(dot(n, H), 0.0), wow_light.light_spec.w), 0.0, 1.0);
+    v_specular = clamp(game_light.light_spec.rgb * pow(max(dot(n, H), 0.0), game_light.light_spec.w), 0.0, 1.0);
 
     // The three nearest point lights around the centre of the chunk under this vertex.
     vec2 cell_index = floor((vec2(kHalf) + world.xz) / kCell);
     vec3 anchor = vec3((cell_index.x + 0.5) * kCell - kHalf, world.y, (cell_index.y + 0.5) * kCell - kHalf);
-    int count = clamp(int(wow_light.point_count.x), 0, 256);
+    int count = clamp(int(game_light.point_count.x), 0, 256);
     int best[3] = int[3](-1, -1, -1);
     float best_d[3] = float[3](3.4e38, 3.4e38, 3.4e38);
     for (int i = 0; i < count; ++i) {
-        vec3 p = wow_light.points[2 * i].xyz;
+        vec3 p = game_light.points[2 * i].xyz;
         vec3 d = p - anchor;
         if (max(abs(d.x), abs(d.z)) > kReach) continue;
         float dd = dot(d, d);
@@ -77,12 +77,12 @@ void main() {
     vec3 points_sum = vec3(0.0);
     for (int k = 0; k < 3; ++k) {
         if (best[k] < 0) continue;
-        vec3 to_light = wow_light.points[2 * best[k]].xyz - world.xyz;
+        vec3 to_light = game_light.points[2 * best[k]].xyz - world.xyz;
         float d = length(to_light);
         vec3 dir = to_light / max(d, 1e-4);
-        points_sum += wow_light.points[2 * best[k] + 1].rgb * max(dot(n, dir), 0.0) / (0.7 * d + 0.03 * d * d);
+        points_sum += game_light.points[2 * best[k] + 1].rgb * max(dot(n, dir), 0.0) / (0.7 * d + 0.03 * d * d);
     }
-    v_primary = clamp(wow_light.light_ambient.rgb + wow_light.light_diffuse.rgb * max(dot(n, L), 0.0) + points_sum, 0.0, 1.0);
+    v_primary = clamp(game_light.light_ambient.rgb + game_light.light_diffuse.rgb * max(dot(n, L), 0.0) + points_sum, 0.0, 1.0);
     v_uv = uv;
     v_maps = uv_1;
     v_layers = color;
@@ -103,7 +103,7 @@ layout(binding = 5) uniform sampler2DArray alpha_array;
 layout(binding = 7) uniform sampler2DArray shadow_array;
 
 void main() {
-    float far_clip = wow_light.fog_params.w;
+    float far_clip = game_light.fog_params.w;
     if (far_clip > 0.0 && v_eye_depth > far_clip) discard;
 
     // Layer indices come from vertex data: keep them inside the arrays.
@@ -126,10 +126,10 @@ void main() {
         lit = 1.0 - textureLod(shadow_array, vec3(alpha_uv, shadow_index), 0.0).r;
     }
     vec3 result = clamp(splat.rgb * v_primary * (0.3 * lit + 0.7) + v_specular * splat.a * lit, 0.0, 1.0);
-    if (wow_light.fog_color.w > 0.5) {
-        float start = wow_light.fog_params.x, end = wow_light.fog_params.y;
+    if (game_light.fog_color.w > 0.5) {
+        float start = game_light.fog_params.x, end = game_light.fog_params.y;
         float f = clamp((end - v_eye_depth) / max(end - start, 0.001), 0.0, 1.0);
-        result = mix(wow_light.fog_color.rgb, result, f);
+        result = mix(game_light.fog_color.rgb, result, f);
     }
     out_color = vec4(result, 1.0);
 }

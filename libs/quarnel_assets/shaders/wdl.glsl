@@ -10,7 +10,7 @@
 #error "wdl: the mesh lacks an attribute this shader reads"
 #endif
 
-#include "wow_light.glsl"
+#include "game_light.glsl"
 
 const float kOverlap = 33.0;
 const float kDepthPush = 0.999;
@@ -30,7 +30,7 @@ void main() {
     // view direction, so the point on the wall straight ahead is camera + g × far / |g|².
     mat4 m = view.clip_from_world;
     vec3 g = vec3(m[0][3], m[1][3], m[2][3]);
-    float far_clip = wow_light.fog_params.w;
+    float far_clip = game_light.fog_params.w;
     v_wall_depth = 1.0;
     if (far_clip > 0.0 && dot(g, g) > 0.0) {
         vec4 wall = m * vec4(view.camera.xyz + g * (far_clip / dot(g, g)), 1.0);
@@ -45,9 +45,9 @@ layout(location = 1) flat in float v_wall_depth;
 layout(location = 0) out vec4 out_color;
 
 void main() {
-    float far_clip = wow_light.fog_params.w;
+    float far_clip = game_light.fog_params.w;
     if (far_clip > 0.0 && v_eye_depth < far_clip - kOverlap) discard;
-    vec3 c = wow_light.fog_color.w > 0.5 ? wow_light.fog_color.rgb : vec3(1.0);
+    vec3 c = game_light.fog_color.w > 0.5 ? game_light.fog_color.rgb : vec3(1.0);
     out_color = vec4(c, 1.0);
     gl_FragDepth = far_clip > 0.0 ? min(gl_FragCoord.z, kDepthPush * v_wall_depth) : gl_FragCoord.z;
 }

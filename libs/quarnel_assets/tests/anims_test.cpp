@@ -41,7 +41,7 @@ TEST(AnimRng, StepsDrawsAndReplayCounts) {
     EXPECT_NE(clocked.state, 1u);
 
     engine::env::override_source({[](std::string_view n) -> std::optional<std::string> {
-                                      if (n == "WOW_CAPTURE") return "1";
+                                      if (n == "QUARNEL_CAPTURE") return "1";
                                       return std::nullopt;
                                   },
                                   [](std::string_view, std::string_view) {}});

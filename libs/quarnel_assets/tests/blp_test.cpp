@@ -49,20 +49,20 @@ TEST_F(BlpTest, FilterFromTheEnvironment) {
     };
     const Case cases[] = {
         {{}, 1, true},
-        {{{"WOW_ANISO", "0"}}, 1, true},
-        {{{"WOW_ANISO", "16"}}, 16, true},
-        {{{"WOW_ANISO", "17"}}, 16, true},
-        {{{"WOW_ANISO", "+4"}}, 4, true},
-        {{{"WOW_ANISO", "-4"}}, 1, true},
-        {{{"WOW_ANISO", "four"}}, 1, true},
-        {{{"WOW_ANISO", " 4"}}, 1, true},
-        {{{"WOW_ANISO", "99999999999"}}, 1, true},
-        {{{"WOW_TRILINEAR", "off"}}, 1, false},
-        {{{"WOW_TRILINEAR", "0"}}, 1, false},
-        {{{"WOW_TRILINEAR", ""}}, 1, false},
-        {{{"WOW_TRILINEAR", "OFF"}}, 1, true},
-        {{{"WOW_TRILINEAR", "false"}}, 1, true},
-        {{{"WOW_TRILINEAR", "\xff"}}, 1, true},  // not text: as if unset
+        {{{"QUARNEL_ANISO", "0"}}, 1, true},
+        {{{"QUARNEL_ANISO", "16"}}, 16, true},
+        {{{"QUARNEL_ANISO", "17"}}, 16, true},
+        {{{"QUARNEL_ANISO", "+4"}}, 4, true},
+        {{{"QUARNEL_ANISO", "-4"}}, 1, true},
+        {{{"QUARNEL_ANISO", "four"}}, 1, true},
+        {{{"QUARNEL_ANISO", " 4"}}, 1, true},
+        {{{"QUARNEL_ANISO", "99999999999"}}, 1, true},
+        {{{"QUARNEL_TRILINEAR", "off"}}, 1, false},
+        {{{"QUARNEL_TRILINEAR", "0"}}, 1, false},
+        {{{"QUARNEL_TRILINEAR", ""}}, 1, false},
+        {{{"QUARNEL_TRILINEAR", "OFF"}}, 1, true},
+        {{{"QUARNEL_TRILINEAR", "false"}}, 1, true},
+        {{{"QUARNEL_TRILINEAR", "\xff"}}, 1, true},  // not text: as if unset
     };
     for (const Case& c : cases) {
         engine::env::ScopedEnv env(c.env);
@@ -81,7 +81,7 @@ TEST_F(BlpTest, FilterIsPublishedOnceAndALatePublicationIsReported) {
         EXPECT_EQ(tex_filter::tex_filter(), (TexFilterSetting{8, false}));
     }
     tex_filter::reset_for_tests();
-    engine::env::ScopedEnv env({{"WOW_ANISO", "4"}});
+    engine::env::ScopedEnv env({{"QUARNEL_ANISO", "4"}});
     engine::log::clear_recent();
     EXPECT_EQ(tex_filter::tex_filter().anisotropy, 4u);  // a texture asked first: the environment's
     EXPECT_FALSE(tex_filter::publish_tex_filter(16, true));
@@ -104,9 +104,9 @@ TEST_F(BlpTest, BlockUploadDecision) {
     };
     const Case cases[] = {
         {&with_bc, {}, true, "blp: DXT blocks upload natively (BC)"},
-        {&with_bc, {{"WOW_NO_BC", "1"}}, false, "blp: WOW_NO_BC=1 — decoding textures to RGBA8"},
-        {&with_bc, {{"WOW_NO_BC", "true"}}, true, "blp: DXT blocks upload natively (BC)"},
-        {&without_bc, {{"WOW_NO_BC", "1"}}, false, "blp: WOW_NO_BC=1 — decoding textures to RGBA8"},
+        {&with_bc, {{"QUARNEL_NO_BC", "1"}}, false, "blp: QUARNEL_NO_BC=1 — decoding textures to RGBA8"},
+        {&with_bc, {{"QUARNEL_NO_BC", "true"}}, true, "blp: DXT blocks upload natively (BC)"},
+        {&without_bc, {{"QUARNEL_NO_BC", "1"}}, false, "blp: QUARNEL_NO_BC=1 — decoding textures to RGBA8"},
         {&without_bc, {}, false, "blp: device reports no BC support — decoding textures to RGBA8"},
         {nullptr, {}, false, "blp: device reports no BC support — decoding textures to RGBA8"},
     };

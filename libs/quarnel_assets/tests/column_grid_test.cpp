@@ -126,7 +126,7 @@ TEST(ColumnGrid, QueriesMergeInAscendingOrderAndCountWhenAsked) {
     const auto here = all_of(g->candidates(55, 55));
     EXPECT_TRUE(std::is_sorted(here.begin(), here.end()));
     {
-        engine::env::ScopedEnv env({{"WOW_COLUMN_COST", ""}});
+        engine::env::ScopedEnv env({{"QUARNEL_COLUMN_COST", ""}});
         COLUMN_QUERIES.exchange(0);
         (void)g->candidates(1, 1);
         (void)g->candidates(2, 2);

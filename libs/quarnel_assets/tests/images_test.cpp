@@ -126,7 +126,7 @@ TEST(Images, LiquidFrameArray) {
     // Black and white equalise to mid grey; "raw" keeps them, any other value equalises.
     std::vector<BlpMipChain> bw{chain(4, {0, 0, 0, 0}), chain(4, {255, 255, 255, 255})};
     for (auto [value, equalised] : {std::pair{"", true}, std::pair{"RAW", true}, std::pair{"raw", false}}) {
-        engine::env::ScopedEnv env({{"WOW_LIQUID_DC", value}});
+        engine::env::ScopedEnv env({{"QUARNEL_LIQUID_DC", value}});
         auto e = liquid_frame_array(bw, true);
         ASSERT_TRUE(e);
         const uint8_t first = e->data[0], second = e->data[64];

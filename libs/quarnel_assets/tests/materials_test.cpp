@@ -119,7 +119,7 @@ TEST(WorldShaders, RegisteredUnderTheirEmbeddedPaths) {
         ASSERT_TRUE(text);
         EXPECT_TRUE(text->starts_with("#version 450"));
         EXPECT_EQ(text->find("#include"), std::string_view::npos);
-        EXPECT_NE(text->find("} wow_light;"), std::string_view::npos);
+        EXPECT_NE(text->find("} game_light;"), std::string_view::npos);
         EXPECT_TRUE(server->embedded().contains(path));
     }
 }

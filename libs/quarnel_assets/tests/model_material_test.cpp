@@ -35,7 +35,7 @@ engine::gpu::PipelineDesc standard(bool blended) {
 }
 
 TEST(ModelMaterialKey, KeyFromFieldsAndMarkers) {
-    mat::WowModelExt m;
+    mat::GameModelExt m;
     EXPECT_EQ(m.key(), mat::ModelKey{});
     m.clutter_fade.z = -5.0f;
     EXPECT_EQ(m.markers(), 0u) << "negative markers read as none";
@@ -67,23 +67,23 @@ TEST(ModelMaterialKey, PipelineStateByKey) {
     const auto ge = engine::gpu::Compare::GreaterEqual;
     const Case cases[] = {
         {"plain opaque", {}, false, true, ge, 3, std::nullopt, 0xF, {}},
-        {"alpha-blended mesh clips at the water; depth write follows bit 0 alone", {}, true, true, ge, 3, alpha, 0xF, {"WOW_WATER_CLIP"}},
+        {"alpha-blended mesh clips at the water; depth write follows bit 0 alone", {}, true, true, ge, 3, alpha, 0xF, {"QUARNEL_WATER_CLIP"}},
         {"no depth write", {.no_depth_write = true}, false, false, ge, 3, std::nullopt, 0xF, {}},
         {"no depth test", {.no_depth_test = true}, false, true, engine::gpu::Compare::Always, 3, std::nullopt, 0xF, {}},
-        {"fade twin writes depth despite bit 0", {.fade_twin = true, .no_depth_write = true}, true, true, ge, 3, alpha, 0xF, {"WOW_WATER_CLIP"}},
+        {"fade twin writes depth despite bit 0", {.fade_twin = true, .no_depth_write = true}, true, true, ge, 3, alpha, 0xF, {"QUARNEL_WATER_CLIP"}},
         {"far copy drops the bias", {.far_copy = true}, false, true, ge, 0, std::nullopt, 0xF, {}},
         {"skybox lane pins depth, no twin depth write", {.fade_twin = true, .no_depth_write = true, .skybox = true}, false, false, ge, 0,
-         std::nullopt, 0xF, {"WOW_SKY_DEPTH"}},
+         std::nullopt, 0xF, {"QUARNEL_SKY_DEPTH"}},
         {"clutter blends", {.clutter = true}, false, true, ge, 3, alpha, 0xF, {}},
-        {"additive", {.additive = true}, true, true, ge, 3, B{{Factor::One, Factor::One}, {Factor::Zero, Factor::One}}, 0xF, {"WOW_WATER_CLIP"}},
-        {"depth-prime: depth only", {.depth_prime = true}, true, true, ge, 3, std::nullopt, 0, {"WOW_WATER_CLIP"}},
-        {"Mod", {.mod = true}, true, true, ge, 3, B{{Factor::Dst, Factor::Zero}, {Factor::Zero, Factor::One}}, 0xF, {"WOW_WATER_CLIP"}},
-        {"Mod2x", {.mod2x = true}, true, true, ge, 3, B{{Factor::Dst, Factor::Src}, {Factor::Zero, Factor::One}}, 0xF, {"WOW_WATER_CLIP"}},
+        {"additive", {.additive = true}, true, true, ge, 3, B{{Factor::One, Factor::One}, {Factor::Zero, Factor::One}}, 0xF, {"QUARNEL_WATER_CLIP"}},
+        {"depth-prime: depth only", {.depth_prime = true}, true, true, ge, 3, std::nullopt, 0, {"QUARNEL_WATER_CLIP"}},
+        {"Mod", {.mod = true}, true, true, ge, 3, B{{Factor::Dst, Factor::Zero}, {Factor::Zero, Factor::One}}, 0xF, {"QUARNEL_WATER_CLIP"}},
+        {"Mod2x", {.mod2x = true}, true, true, ge, 3, B{{Factor::Dst, Factor::Src}, {Factor::Zero, Factor::One}}, 0xF, {"QUARNEL_WATER_CLIP"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto d = standard(c.blended);
-        mat::WowModelExt::specialize(d, layout_with({0, 1, 2}), c.key);
+        mat::GameModelExt::specialize(d, layout_with({0, 1, 2}), c.key);
         EXPECT_EQ(d.vs.path, mat::model_shader);
         EXPECT_EQ(d.fs.path, mat::model_shader);
         ASSERT_TRUE(d.depth);
@@ -92,8 +92,8 @@ TEST(ModelMaterialKey, PipelineStateByKey) {
         EXPECT_EQ(d.depth->bias, c.bias);
         EXPECT_EQ(d.targets[0].blend, c.blend);
         EXPECT_EQ(d.targets[0].write_mask, c.mask);
-        size_t wow_defs = std::count_if(d.defs.begin(), d.defs.end(), [](const std::string& s) { return s.starts_with("WOW_"); });
-        EXPECT_EQ(wow_defs, c.defs.size());
+        size_t quarnel_defs = std::count_if(d.defs.begin(), d.defs.end(), [](const std::string& s) { return s.starts_with("QUARNEL_"); });
+        EXPECT_EQ(quarnel_defs, c.defs.size());
         for (const char* def : c.defs) EXPECT_TRUE(has_def(d, def)) << def;
     }
 }
@@ -106,16 +106,16 @@ TEST(ModelMaterialKey, VertexVariants) {
         bool refused;
     };
     const Case cases[] = {
-        {"skinned", {0, 1, 2, 6, 7}, {"WOW_RIG_SKIN"}, false},
-        {"skinned without weights", {0, 1, 2, 6}, {"WOW_RIG_SKIN"}, true},
-        {"merged with fade sphere", {0, 1, 2, 8}, {"WOW_MERGED_FADE"}, false},
-        {"merged with probe slot", {0, 1, 2, 8, 9}, {"WOW_MERGED_FADE", "WOW_MERGED_SLOT"}, false},
+        {"skinned", {0, 1, 2, 6, 7}, {"QUARNEL_RIG_SKIN"}, false},
+        {"skinned without weights", {0, 1, 2, 6}, {"QUARNEL_RIG_SKIN"}, true},
+        {"merged with fade sphere", {0, 1, 2, 8}, {"QUARNEL_MERGED_FADE"}, false},
+        {"merged with probe slot", {0, 1, 2, 8, 9}, {"QUARNEL_MERGED_FADE", "QUARNEL_MERGED_SLOT"}, false},
         {"no position", {1, 2}, {}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto d = standard(false);
-        mat::WowModelExt::specialize(d, layout_with(c.locations), {});
+        mat::GameModelExt::specialize(d, layout_with(c.locations), {});
         for (const char* def : c.defs) EXPECT_TRUE(has_def(d, def)) << def;
         EXPECT_EQ(has_def(d, "MISSING_ATTRIBUTE"), c.refused);
     }

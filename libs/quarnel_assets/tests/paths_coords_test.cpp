@@ -46,16 +46,16 @@ void expect_rotation(glm::quat got, glm::vec4 want) {
 }
 
 TEST(Coords, AxisMapKeepsLengthsAndCyclesInThree) {
-    expect_vec(coords::wow_to_engine(coords::GameVec3{1, 2, 3}), {-2, 3, -1});
-    expect_vec(coords::wow_to_engine(coords::GameVec3{0, 0, 1}), {0, 1, 0});
+    expect_vec(coords::game_to_engine(coords::GameVec3{1, 2, 3}), {-2, 3, -1});
+    expect_vec(coords::game_to_engine(coords::GameVec3{0, 0, 1}), {0, 1, 0});
     glm::vec3 p{1, 0, 0};
     const glm::vec3 steps[] = {{0, 0, -1}, {0, -1, 0}, {1, 0, 0}};
     for (const auto& want : steps) {
-        p = coords::wow_to_engine(p);
+        p = coords::game_to_engine(p);
         expect_vec(p, want);
     }
     const coords::GameVec3 corners[] = {{1, 2, 3}, {4, 5, 6}};
-    const auto mapped = coords::wow_to_engine(corners);
+    const auto mapped = coords::game_to_engine(corners);
     ASSERT_EQ(mapped.size(), 2u);
     expect_vec(mapped[1], {-5, 6, -4});
 }
@@ -73,7 +73,7 @@ TEST(Coords, RotationTables) {
         {{0.1f, 0.2f, 0.3f, 0.9f}, {-0.2052f, 0.30779f, -0.1026f, 0.92338f}},
         {{0, 0, 2, 0}, {0, 1, 0, 0}},  // not unit: normalised
     };
-    for (const auto& c : rotations) expect_rotation(coords::wow_rotation_to_engine(c.q), c.want);
+    for (const auto& c : rotations) expect_rotation(coords::game_rotation_to_engine(c.q), c.want);
 
     const Case placements[] = {
         {{0, 0, 0, 0}, {0, -1, 0, 0}},
@@ -91,7 +91,7 @@ TEST(Coords, BoneQuaternionIsTheConjugationByTheAxisChange) {
     const coords::GameQuat qs[] = {{0.1f, 0.2f, 0.3f, 0.9f}, {0, 0, 2, 0}, {1, -2, 3, -4}};
     for (const auto& q : qs) {
         const glm::quat want = c * glm::quat(q[3], q[0], q[1], q[2]) * glm::inverse(c);
-        const glm::quat got = coords::wow_quat_to_engine(q);
+        const glm::quat got = coords::game_quat_to_engine(q);
         EXPECT_NEAR(got.x, want.x, 1e-5f);
         EXPECT_NEAR(got.y, want.y, 1e-5f);
         EXPECT_NEAR(got.z, want.z, 1e-5f);
@@ -99,12 +99,12 @@ TEST(Coords, BoneQuaternionIsTheConjugationByTheAxisChange) {
         // A unit rotation turns a mapped vector as the game rotation turns the game vector.
         const glm::quat unit = glm::normalize(glm::quat(q[3], q[0], q[1], q[2]));
         const glm::vec3 v = unit * glm::vec3(1, 2, 3);
-        expect_vec(glm::normalize(got) * coords::wow_to_engine(coords::GameVec3{1, 2, 3}), coords::wow_to_engine(v));
+        expect_vec(glm::normalize(got) * coords::game_to_engine(coords::GameVec3{1, 2, 3}), coords::game_to_engine(v));
     }
     const auto d = coords::wmo_doodad_local({1, 2, 3}, {0, 0, 0, 1}, 2);
     expect_vec(d.translation, {-2, 3, -1});
     expect_vec(d.scale, {2, 2, 2});
-    expect_vec(coords::wow_scale_to_engine({1, 2, 3}), {2, 3, 1});
+    expect_vec(coords::game_scale_to_engine({1, 2, 3}), {2, 3, 1});
 }
 
 }  // namespace

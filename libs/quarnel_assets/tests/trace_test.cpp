@@ -1,4 +1,4 @@
-// The trace file: off without WOW_MOVE_TRACE, the header and line layout, the tag filter, and the
+// The trace file: off without QUARNEL_MOVE_TRACE, the header and line layout, the tag filter, and the
 // one message for a file that cannot be created.
 #include <gtest/gtest.h>
 
@@ -41,7 +41,7 @@ TEST_F(TraceTest, OffWithoutTheVariable) {
 }
 
 TEST_F(TraceTest, HeaderAndLines) {
-    engine::env::ScopedEnv env({{"WOW_MOVE_TRACE", path_.string()}});
+    engine::env::ScopedEnv env({{"QUARNEL_MOVE_TRACE", path_.string()}});
     ASSERT_TRUE(trace::enabled());
     trace::line("summon", "whole tag");
     trace::line("in", "padded");
@@ -75,13 +75,13 @@ TEST_F(TraceTest, TagFilter) {
     };
     for (const Case& c : cases) {
         trace::reset_for_tests();
-        engine::env::ScopedEnv env({{"WOW_MOVE_TRACE", path_.string()}, {"WOW_MOVE_TRACE_TAGS", c.tags}});
+        engine::env::ScopedEnv env({{"QUARNEL_MOVE_TRACE", path_.string()}, {"QUARNEL_MOVE_TRACE_TAGS", c.tags}});
         for (auto [tag, on] : c.expect) EXPECT_EQ(trace::enabled_for(tag), on) << c.tags << " / " << tag;
     }
 }
 
 TEST_F(TraceTest, UncreatableFileGivesOneMessage) {
-    engine::env::ScopedEnv env({{"WOW_MOVE_TRACE", "/nonexistent-folder/trace.txt"}});
+    engine::env::ScopedEnv env({{"QUARNEL_MOVE_TRACE", "/nonexistent-folder/trace.txt"}});
     ::testing::internal::CaptureStderr();
     EXPECT_FALSE(trace::enabled());
     EXPECT_FALSE(trace::enabled_for("move"));

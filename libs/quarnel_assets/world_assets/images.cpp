@@ -178,7 +178,7 @@ engine::Result<engine::Image> liquid_frame_array(std::span<const quarnel_formats
             extend_nearest(img.data, frame.levels[src], w, h, k, k);
         }
     }
-    if (equalise && !engine::env::equals("WOW_LIQUID_DC", "raw"))
+    if (equalise && !engine::env::equals("QUARNEL_LIQUID_DC", "raw"))
         for (uint32_t j = 0; j < levels; ++j) {
             const uint64_t k = std::max(e >> j, 1u);
             equalise_level(img.data, starts[j], k * k);

@@ -41,7 +41,7 @@ uint64_t mip_chain_byte_size(uint32_t size, uint32_t levels);
 uint64_t image_gpu_bytes(const engine::Image& image);
 
 // The frames (RGBA8 chains; the first frame's width is the side) as one e × e array texture with
-// ⌊log2 e⌋ + 1 levels. With `equalise` (and WOW_LIQUID_DC not "raw") every frame is brought to
+// ⌊log2 e⌋ + 1 levels. With `equalise` (and QUARNEL_LIQUID_DC not "raw") every frame is brought to
 // the per-channel average of all frames at each level.
 engine::Result<engine::Image> liquid_frame_array(std::span<const quarnel_formats::BlpMipChain> frames, bool equalise);
 

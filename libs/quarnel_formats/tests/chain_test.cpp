@@ -31,7 +31,7 @@ TEST(ChainMountOrder, BaseArchivesThenPatchesThenSpeech2) {
         // Two spellings of one base name: the first by bytes is used; patch letters that differ only
         // in case keep their listed order.
         {{"dbc.MPQ", "DBC.mpq", "patch-a.MPQ", "patch-A.MPQ"}, {"DBC.mpq", "patch-A.MPQ", "patch-a.MPQ"}},
-        {{"readme.txt", "Wow.exe"}, {}},
+        {{"readme.txt", "Game.exe"}, {}},
     };
     for (const auto& c : cases) EXPECT_EQ(mount_order(c.listed), c.mounted);
 }

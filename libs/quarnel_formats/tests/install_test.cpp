@@ -21,8 +21,8 @@ struct Folder {
 TEST(InstallSearch, CandidatesInOrder) {
     const fs::path exe = "/opt/game";
     using install::Paths;
-    EXPECT_EQ(install::candidates_for("/data", exe), (Paths{"/data", "/opt/game/Data", "/opt/game/WoW/Data"}));
-    EXPECT_EQ(install::candidates_for(std::nullopt, exe), (Paths{"/opt/game/Data", "/opt/game/WoW/Data"}));
+    EXPECT_EQ(install::candidates_for("/data", exe), (Paths{"/data", "/opt/game/Data", "/opt/game/Game/Data"}));
+    EXPECT_EQ(install::candidates_for(std::nullopt, exe), (Paths{"/opt/game/Data", "/opt/game/Game/Data"}));
     EXPECT_EQ(install::candidates_for("/data", std::nullopt), (Paths{"/data"}));
     EXPECT_EQ(install::candidates_for("", exe), Paths{});  // set to empty: no world at all
     EXPECT_EQ(install::candidates_for(std::nullopt, std::nullopt), Paths{});
@@ -31,24 +31,24 @@ TEST(InstallSearch, CandidatesInOrder) {
 TEST(InstallSearch, FirstExistingFolderWins) {
     Folder f;
     fs::create_directories(f.path / "Data");
-    fs::create_directories(f.path / "WoW" / "Data");
+    fs::create_directories(f.path / "Game" / "Data");
     std::ofstream(f.path / "file") << "x";
     EXPECT_EQ(install::first_folder(install::candidates_for((f.path / "missing").string(), f.path)), f.path / "Data");
-    EXPECT_EQ(install::first_folder({f.path / "file", f.path / "WoW" / "Data"}), f.path / "WoW" / "Data");
+    EXPECT_EQ(install::first_folder({f.path / "file", f.path / "Game" / "Data"}), f.path / "Game" / "Data");
     EXPECT_EQ(install::first_folder({f.path / "missing"}), std::nullopt);
 
-    engine::env::ScopedEnv env({{"WOW_DATA", ""}});
+    engine::env::ScopedEnv env({{"QUARNEL_DATA", ""}});
     EXPECT_TRUE(install::candidates().empty());
-    EXPECT_EQ(install::wow_data(), std::nullopt);
+    EXPECT_EQ(install::game_data(), std::nullopt);
 }
 
 TEST(InstallSearch, ReadsTheEnvironmentOnEachCall) {
     Folder f;
     {
-        engine::env::ScopedEnv env({{"WOW_DATA", f.path.string()}, {"QUARNEL_ADDON_CORPUS", f.path.string()}});
+        engine::env::ScopedEnv env({{"QUARNEL_DATA", f.path.string()}, {"QUARNEL_ADDON_CORPUS", f.path.string()}});
         ASSERT_FALSE(install::candidates().empty());
         EXPECT_EQ(install::candidates().front(), f.path);
-        EXPECT_EQ(install::wow_data(), f.path);
+        EXPECT_EQ(install::game_data(), f.path);
         EXPECT_EQ(install::addon_corpus(), f.path);
     }
     engine::env::ScopedEnv none({});

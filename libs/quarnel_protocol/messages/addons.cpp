@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "quarnel_formats/data_names.hpp"
 #include "quarnel_protocol/wire.hpp"
 
 namespace quarnel_protocol::messages::addons {
@@ -21,11 +22,9 @@ namespace {
 const std::vector<SecureAddon>& builtin_addons() {
     static const std::vector<SecureAddon> list = [] {
         std::vector<SecureAddon> v;
-        for (const char* n : {"Blizzard_AuctionUI", "Blizzard_BattlefieldMinimap", "Blizzard_BindingUI",
-                              "Blizzard_CombatText", "Blizzard_CraftUI", "Blizzard_GMSurveyUI", "Blizzard_InspectUI",
-                              "Blizzard_MacroUI", "Blizzard_RaidUI", "Blizzard_TalentUI", "Blizzard_TradeSkillUI",
-                              "Blizzard_TrainerUI"})
-            v.push_back(SecureAddon{n});
+        for (const char* n : {"AuctionUI", "BattlefieldMinimap", "BindingUI", "CombatText", "CraftUI", "GMSurveyUI",
+                              "InspectUI", "MacroUI", "RaidUI", "TalentUI", "TradeSkillUI", "TrainerUI"})
+            v.push_back(SecureAddon{quarnel_formats::data_names::stock_addon(n)});
         return v;
     }();
     return list;

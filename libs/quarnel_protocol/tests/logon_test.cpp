@@ -126,7 +126,7 @@ TEST(Logon, GoodLogonReturnsRealmsAndSessionKeyAndRefreshes) {
     EXPECT_EQ(result->session_key, account.key);
 
     // The challenge as the server saw it.
-    const Bytes expected_challenge = {0x00, 0x03, 35, 0,   'W', 'o', 'W', 0,   1,   12,  1,   0xF3, 0x16, '6',
+    const Bytes expected_challenge = {0x00, 0x03, 35, 0,   0x57, 0x6F, 0x57, 0,   1,   12,  1,   0xF3, 0x16, '6',
                                       '8',  'x',  0,  'n', 'i', 'W', 0,   'S', 'U', 'n', 'e', 0,    0,    0,
                                       0,    127,  0,  0,   1,   5,   'A', 'L', 'I', 'C', 'E'};
     EXPECT_EQ(account.challenge, expected_challenge);

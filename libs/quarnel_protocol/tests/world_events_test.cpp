@@ -5,6 +5,7 @@
 #include <bit>
 
 #include "quarnel_protocol/events/decode.hpp"
+#include "quarnel_formats/data_names.hpp"
 #include "quarnel_protocol/messages/addons.hpp"
 #include "quarnel_protocol/messages/parse.hpp"
 #include "quarnel_protocol/world/movement.hpp"
@@ -172,7 +173,8 @@ TEST(Reader, HexPreview) {
 TEST(Addons, HiddenFromReplyAndTheTail) {
     using namespace messages::addons;
     EXPECT_EQ(hidden_from_reply(Bytes{2, 0, 2}, builtin_addons()),
-              (std::vector<std::string>{"Blizzard_AuctionUI", "Blizzard_BindingUI"}));
+              (std::vector<std::string>{quarnel_formats::data_names::stock_addon("AuctionUI"),
+                                        quarnel_formats::data_names::stock_addon("BindingUI")}));
     EXPECT_TRUE(hidden_from_reply(Bytes{2}, {}).empty());
     EXPECT_EQ(addon_block(builtin_addons()).size(), 0x156u);
     const auto tail = addon_tail(builtin_addons());

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <thread>
 
+#include "quarnel_formats/data_names.hpp"
 #include "quarnel_protocol/messages/addons.hpp"
 #include "quarnel_protocol/tests/fake_logon_server.hpp"
 #include "quarnel_protocol/world/session.hpp"
@@ -106,11 +107,9 @@ bool check_auth_session(const Bytes& body, std::string& why) {
         return false;
     }
     fx::Out expected;
-    for (const char* n : {"Blizzard_AuctionUI", "Blizzard_BattlefieldMinimap", "Blizzard_BindingUI",
-                          "Blizzard_CombatText", "Blizzard_CraftUI", "Blizzard_GMSurveyUI", "Blizzard_InspectUI",
-                          "Blizzard_MacroUI", "Blizzard_RaidUI", "Blizzard_TalentUI", "Blizzard_TradeSkillUI",
-                          "Blizzard_TrainerUI"})
-        expected.cstring(n).u8(1).u32(0x4C1C776D).u32(0);
+    for (const char* n : {"AuctionUI", "BattlefieldMinimap", "BindingUI", "CombatText", "CraftUI", "GMSurveyUI",
+                          "InspectUI", "MacroUI", "RaidUI", "TalentUI", "TradeSkillUI", "TrainerUI"})
+        expected.cstring(quarnel_formats::data_names::stock_addon(n)).u8(1).u32(0x4C1C776D).u32(0);
     if (inflate_all(std::span(body).subspan(tail + 4), declared) != expected.bytes) {
         why = "addon block";
         return false;

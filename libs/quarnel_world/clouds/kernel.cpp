@@ -193,7 +193,7 @@ float CloudKernel::coverage(glm::vec3 point) const {
     return float(mask[size_t(row) * kSize + col]) / 255.0f;
 }
 
-CloudCoverage::CloudCoverage() : capture(engine::env::set("WOW_CAPTURE")) {}
+CloudCoverage::CloudCoverage() : capture(engine::env::set("QUARNEL_CAPTURE")) {}
 
 bool CloudCoverage::frame(float dt, float density, const CloudColours& colours, bool surfaced) {
     const auto full = [&] {

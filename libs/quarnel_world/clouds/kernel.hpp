@@ -66,7 +66,7 @@ struct CloudKernel {
 };
 
 struct CloudCoverage {
-    CloudCoverage();  // reads WOW_CAPTURE
+    CloudCoverage();  // reads QUARNEL_CAPTURE
     CloudKernel kernel;
     bool colours_stored = false;
     CloudColours stored_colours;

@@ -39,7 +39,7 @@ std::optional<engine::Entity> the_dome(World& w) {
     return all[0];
 }
 
-CloudColours colours_of(const lighting::WowLighting& l) {
+CloudColours colours_of(const lighting::GameLighting& l) {
     CloudColours c;
     c.sun = l.cloud_colors[0];
     c.slope = l.cloud_colors[1];
@@ -56,7 +56,7 @@ struct WasUnderwater {
 };
 
 void dump(const CloudCoverage& cover, float d, const CloudColours& c, bool surfaced) {
-    static const bool on = engine::env::present("WOW_CLOUD_DUMP");
+    static const bool on = engine::env::present("QUARNEL_CLOUD_DUMP");
     if (!on) return;
     if (surfaced) std::fprintf(stderr, "[cloud] surfaced -> full rebuild (C %.3f)\n", d);
     if (cover.colours_stored && cover.stored_colours == c) return;
@@ -122,7 +122,7 @@ void setup_cloud_layer(World& w) {
 }
 
 void tick_clouds(World& w) {
-    const auto* light = w.res<lighting::WowLighting>();
+    const auto* light = w.res<lighting::GameLighting>();
     auto* cover = w.res_mut_untracked<CloudCoverage>();
     if (!light || !cover) return;
     const auto* under = w.res<liquid::Underwater>();

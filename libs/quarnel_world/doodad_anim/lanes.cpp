@@ -298,13 +298,13 @@ void tick_anim_materials(engine::World& w) {
     if (!uv || !tint || !table) return;
     TickInputs in;
     in.any_marked_part = !w.query<const AnimMatPart&>().is_empty();
-    static const auto duty = parse_duty(std::getenv("WOW_MATANIM_DUTY"));
+    static const auto duty = parse_duty(std::getenv("QUARNEL_MATANIM_DUTY"));
     if (const auto* real = w.res<engine::RealTime>(); real && duty_stops(duty, real->elapsed_secs_f64())) return;
     static const bool live = [] {
-        const char* v = std::getenv("WOW_MATANIM_LIVE");
+        const char* v = std::getenv("QUARNEL_MATANIM_LIVE");
         return v && std::string_view(v) != "0";
     }();
-    in.frozen = std::getenv("WOW_CAPTURE") != nullptr && !live;
+    in.frozen = std::getenv("QUARNEL_CAPTURE") != nullptr && !live;
     if (!in.frozen) {
         // A part beyond the water wears its material's far-side twin; the lane belongs to the
         // near-side material it was made from.

@@ -133,7 +133,7 @@ void register_fx_uv(UvAnimMaterials& uv, mat_anim_table::MatAnimTable& table, La
 bool register_tint(TintAnimMaterials& tint, mat_anim_table::MatAnimTable& table, LaneMaterials& mats, MaterialId m,
                    decltype(TintAnimEntry::source) source);
 
-// The duty gate of WOW_MATANIM_DUTY ("offset:period"): true when the lanes stand still at `real`.
+// The duty gate of QUARNEL_MATANIM_DUTY ("offset:period"): true when the lanes stand still at `real`.
 std::optional<std::pair<double, double>> parse_duty(const char* value);
 bool duty_stops(const std::optional<std::pair<double, double>>& duty, double real);
 
@@ -161,7 +161,7 @@ void tick_anim_materials(engine::World& w);
 void tick_lanes(UvAnimMaterials& uv, TintAnimMaterials& tint, mat_anim_table::MatAnimTable& table,
                 const LaneMaterials& mats, const TickInputs& in, float now, double global);
 
-// ---- the one-shot probe (WOW_MATANIM_PROBE) ----
+// ---- the one-shot probe (QUARNEL_MATANIM_PROBE) ----
 
 // Unset: no probe; a number: the probe time in seconds; anything else: 20.
 std::optional<double> parse_probe_at(const char* value);

@@ -132,7 +132,7 @@ void plugin(engine::App& app) {
     app.add_systems(Update, system("tick_anim_materials", [](World& w) { tick_anim_materials(w); })
                                 .after(Label{"ModelVisSet"}));
     if (!app.world().has_resource<MatAnimProbe>()) {
-        static const std::optional<double> at = parse_probe_at(std::getenv("WOW_MATANIM_PROBE"));
+        static const std::optional<double> at = parse_probe_at(std::getenv("QUARNEL_MATANIM_PROBE"));
         app.insert_resource(MatAnimProbe{at});
     }
     app.add_systems(Update, system("matanim_probe", [](World& w) { matanim_probe(w); })

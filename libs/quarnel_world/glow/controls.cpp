@@ -25,8 +25,8 @@ namespace {
 constexpr engine::log::Target kTarget{"quarnel_world::ffx_glow"};
 constexpr uint64_t kPeriodA = 3174, kPeriodB = 2805;  // ms
 
-engine::env::Once<bool> g_dither([] { return engine::env::present("WOW_DITHER"); });
-engine::env::Once<bool> g_no_ffx([] { return engine::env::present("WOW_NO_FFX"); });
+engine::env::Once<bool> g_dither([] { return engine::env::present("QUARNEL_DITHER"); });
+engine::env::Once<bool> g_no_ffx([] { return engine::env::present("QUARNEL_NO_FFX"); });
 
 bool live(const engine::World& w) {
     const auto* l = w.res<schedule::WorldLive>();
@@ -135,7 +135,7 @@ std::vector<uint8_t> wave_table() {
 uint32_t quarter_extent(uint32_t full) { return std::max(full >> 2, 8u); }
 
 void sync_gain(engine::World& w) {
-    const auto* lit = w.res<lighting::WowLighting>();
+    const auto* lit = w.res<lighting::GameLighting>();
     const auto* glue = w.res<GlueFfx>();
     const float g = gain_for(live(w), lit ? std::optional<float>(lit->light_glow) : std::nullopt, glue ? glue->v : 0);
     if (const auto* cur = w.res<FfxGlowGain>(); cur && cur->v == g) return;
@@ -156,7 +156,7 @@ void sync_wave(engine::World& w, std::optional<uint32_t>& last_dumped) {
     const bool is_live = live(w);
     const FfxWave wave = wave_for(elapsed, v, is_live);
     w.insert_resource(wave);
-    if (!engine::env::set("WOW_WAVE_DUMP")) return;
+    if (!engine::env::set("QUARNEL_WAVE_DUMP")) return;
     const float secs = float(elapsed);
     const uint32_t s = secs >= 4294967295.0f ? std::numeric_limits<uint32_t>::max() : secs > 0 ? uint32_t(secs) : 0u;
     if (last_dumped && *last_dumped == s) return;

@@ -98,7 +98,7 @@ Combine live_combine(const Controls& c, float intensity, uint8_t mode);
 // From the render world's copies; a missing copy is a broken invariant.
 Combine live_combine(engine::World& render_world, float intensity, uint8_t mode);
 
-// Once per process: WOW_DITHER / WOW_NO_FFX present (any value).
+// Once per process: QUARNEL_DITHER / QUARNEL_NO_FFX present (any value).
 bool dither_armed();
 bool no_ffx();
 

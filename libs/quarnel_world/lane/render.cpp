@@ -24,7 +24,7 @@ namespace render = engine::render;
 namespace {
 
 bool trace_on() {
-    static constinit engine::env::Once<bool> once(+[] { return engine::env::present("WOW_EFFECT_TRACE"); });
+    static constinit engine::env::Once<bool> once(+[] { return engine::env::present("QUARNEL_EFFECT_TRACE"); });
     return once.get();
 }
 
@@ -261,12 +261,12 @@ bool draw_effect_batch(gpu::RenderPass& pass, const render::PhaseItem& item, con
 gpu::PipelineDesc effect_pipeline(const EffectPipelineKey& k) {
     using F = gpu::Factor;
     gpu::PipelineDesc d;
-    d.label = "wow_effect_pipeline";
+    d.label = "game_effect_pipeline";
     d.vs.path = d.fs.path = std::string(kEffectShader);
     d.defs.push_back(blend_def(k.blend));
     if (k.depth_bias != 0) d.defs.push_back("DECAL_WORLD_CLIP");
     if (k.lit) d.defs.push_back("EFFECT_LIT");
-    if (engine::env::present("WOW_PARTICLE_FLAT")) d.defs.push_back("WOW_PARTICLE_FLAT");
+    if (engine::env::present("QUARNEL_PARTICLE_FLAT")) d.defs.push_back("QUARNEL_PARTICLE_FLAT");
     d.vertex = {gpu::VertexLayout{36, {{0, gpu::VertexAttr::F32x3, 0}, {1, gpu::VertexAttr::F32x2, 12}, {2, gpu::VertexAttr::F32x4, 20}}}};
     d.cull = gpu::Cull::None;
     d.samples = std::max(1u, k.msaa_samples);
@@ -283,7 +283,7 @@ gpu::PipelineDesc effect_pipeline(const EffectPipelineKey& k) {
     d.targets = {gpu::ColorTarget{k.hdr ? gpu::Format::RGBA16F : gpu::Format::RGBA8Srgb, blend}};
     gpu::DepthState ds;
     ds.write = writes_depth;
-    ds.cmp = k.no_depth || engine::env::present("WOW_PARTICLE_NODEPTH") ? gpu::Compare::Always : gpu::Compare::GreaterEqual;
+    ds.cmp = k.no_depth || engine::env::present("QUARNEL_PARTICLE_NODEPTH") ? gpu::Compare::Always : gpu::Compare::GreaterEqual;
     // The lane's own biases (decals, foam) are raster offsets, unlike a material's sort bias.
     ds.bias = k.depth_bias;
     ds.slope = k.depth_bias_slope;

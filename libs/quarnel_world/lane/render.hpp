@@ -17,7 +17,7 @@
 
 namespace quarnel_world::lane {
 
-inline constexpr std::string_view kEffectShader = "embedded://quarnel_assets/shaders/wow_effect.glsl";
+inline constexpr std::string_view kEffectShader = "embedded://quarnel_assets/shaders/game_effect.glsl";
 // GL bindings of the effect shader.
 inline constexpr uint32_t kViewBinding = 0, kTextureUnit = 4, kParamsBinding = 5, kLightBinding = 6;
 inline constexpr uint32_t kViewBytes = 208;  // clip_from_world, view_from_world, clip_from_view, camera
@@ -30,7 +30,7 @@ struct EffectPipelineKey {
     bool hdr = false, lit = false, no_depth = false;
     auto operator<=>(const EffectPipelineKey&) const = default;
 };
-// The pipeline of a key (WOW_PARTICLE_FLAT and WOW_PARTICLE_NODEPTH are read here).
+// The pipeline of a key (QUARNEL_PARTICLE_FLAT and QUARNEL_PARTICLE_NODEPTH are read here).
 engine::gpu::PipelineDesc effect_pipeline(const EffectPipelineKey& key);
 
 // Render world.

@@ -11,7 +11,7 @@
 
 namespace quarnel_world::lighting::global_light {
 
-bool WowLightData::operator==(const WowLightData& o) const {
+bool GameLightData::operator==(const GameLightData& o) const {
     for (size_t r = 0; r < kDataRows; ++r)
         for (int c = 0; c < 4; ++c)
             if (!(rows[r][c] == o.rows[r][c])) return false;
@@ -48,7 +48,7 @@ std::array<glm::vec4, 21> pack_model_core_rows(glm::vec3 ambient, glm::vec3 diff
     return rows;
 }
 
-void pack_prefix(std::span<glm::vec4, 21> rows, const WowLighting& l, bool fog_enabled, float far_clip) {
+void pack_prefix(std::span<glm::vec4, 21> rows, const GameLighting& l, bool fog_enabled, float far_clip) {
     const float fog = fog_enabled ? 1.0f : 0.0f;
     rows[0] = glm::vec4(l.ambient, 1.0f);
     rows[1] = glm::vec4(l.diffuse, 1.0f);
@@ -88,9 +88,9 @@ bool rooms_admit(const LightRooms& rooms, const std::vector<bool>* visible) {
     return false;
 }
 
-WowLightData build_record(const WowLightData& current, const WowLighting& l, bool fog_enabled, float far_clip,
+GameLightData build_record(const GameLightData& current, const GameLighting& l, bool fog_enabled, float far_clip,
                           std::span<const PackedPoint> points) {
-    WowLightData d = current;
+    GameLightData d = current;
     pack_prefix(std::span<glm::vec4, 21>(d.rows.data(), 21), l, fog_enabled, far_clip);
     const size_t n = std::min<size_t>(points.size(), kMaxPoints);
     d.rows[20] = glm::vec4(float(n), 0.0f, 0.0f, 0.0f);
@@ -101,14 +101,14 @@ WowLightData build_record(const WowLightData& current, const WowLighting& l, boo
     return d;
 }
 
-uint64_t prefix_hash(const WowLightData& d) {
+uint64_t prefix_hash(const GameLightData& d) {
     uint64_t h = 0xcbf29ce484222325ull;
     for (size_t r = 0; r < 21; ++r)
         for (int c = 0; c < 4; ++c) h = (h ^ std::bit_cast<uint32_t>(d.rows[r][c])) * 0x100000001b3ull;
     return h;
 }
 
-std::string rows_dump(const WowLightData& d) {
+std::string rows_dump(const GameLightData& d) {
     std::string out = fmt::format("[light] rows {:#018x}\n", prefix_hash(d));
     for (size_t r = 0; r < 21; ++r) {
         const auto& v = d.rows[r];

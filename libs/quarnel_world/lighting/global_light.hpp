@@ -1,5 +1,5 @@
 // The main world's copy of the shared light buffer's first 8528 bytes: the lighting prefix (rows
-// 0-20) packed from WowLighting and the 256 nearest point lights within 300 yards. Rebuilt every
+// 0-20) packed from GameLighting and the 256 nearest point lights within 300 yards. Rebuilt every
 // frame, stored only when a float changed, written to the GPU in one write by the render world.
 #pragma once
 
@@ -29,10 +29,10 @@ inline constexpr size_t kDataBytes = kDataFloats * 4;  // 8528
 inline constexpr uint32_t kMaxPoints = 256;
 inline constexpr float kPointReach2 = 90000.0f;  // 300 yards, squared
 
-struct WowLightData {
+struct GameLightData {
     std::array<glm::vec4, kDataRows> rows{};
     // Float by float (a NaN never equals).
-    bool operator==(const WowLightData& o) const;
+    bool operator==(const GameLightData& o) const;
 };
 
 struct WorldPointLight {
@@ -60,7 +60,7 @@ glm::vec3 commit_raw(glm::vec3 color);
 std::array<glm::vec4, 21> pack_model_core_rows(glm::vec3 ambient, glm::vec3 diffuse, glm::vec3 sun_dir);
 
 // Rows 0-19 from the lighting; row 20 and the point rows are left as they are.
-void pack_prefix(std::span<glm::vec4, 21> rows, const WowLighting& l, bool fog_enabled, float far_clip);
+void pack_prefix(std::span<glm::vec4, 21> rows, const GameLighting& l, bool fog_enabled, float far_clip);
 
 struct PointCandidate {
     glm::vec3 position{0.0f};
@@ -81,11 +81,11 @@ bool rooms_admit(const LightRooms& rooms, const std::vector<bool>* visible_group
 
 // The frame's record from the current one: prefix, count row and the point rows of the kept lights
 // (rows past the count keep their previous contents).
-WowLightData build_record(const WowLightData& current, const WowLighting& l, bool fog_enabled, float far_clip,
+GameLightData build_record(const GameLightData& current, const GameLighting& l, bool fog_enabled, float far_clip,
                           std::span<const PackedPoint> points);
 
-// The 64-bit FNV-1a hash over whole 32-bit words of rows 0-20, and the dump lines of WOW_LIGHT_DUMP.
-uint64_t prefix_hash(const WowLightData& d);
-std::string rows_dump(const WowLightData& d);
+// The 64-bit FNV-1a hash over whole 32-bit words of rows 0-20, and the dump lines of QUARNEL_LIGHT_DUMP.
+uint64_t prefix_hash(const GameLightData& d);
+std::string rows_dump(const GameLightData& d);
 
 }  // namespace quarnel_world::lighting::global_light

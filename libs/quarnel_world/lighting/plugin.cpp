@@ -39,9 +39,9 @@ namespace mat = quarnel_assets::materials;
 
 const log::Target kLog{"quarnel_world::lighting"};
 
-std::optional<std::string> read_fog_dump() { return env::var("WOW_FOG_DUMP"); }
-std::optional<std::string> read_light_dump() { return env::var("WOW_LIGHT_DUMP"); }
-std::optional<std::string> read_points_dump() { return env::var("WOW_POINTS_DUMP"); }
+std::optional<std::string> read_fog_dump() { return env::var("QUARNEL_FOG_DUMP"); }
+std::optional<std::string> read_light_dump() { return env::var("QUARNEL_LIGHT_DUMP"); }
+std::optional<std::string> read_points_dump() { return env::var("QUARNEL_POINTS_DUMP"); }
 const env::Once<std::optional<std::string>> kFogDump(&read_fog_dump);
 const env::Once<std::optional<std::string>> kLightDump(&read_light_dump);
 const env::Once<std::optional<std::string>> kPointsDump(&read_points_dump);
@@ -75,7 +75,7 @@ void update_time_lighting(Res<WorldTime> time, Option<Res<LightSampler>> sampler
                           Option<Res<terrain::CurrentMap>> map, liquid::EyeLiquid eye, Res<view::Viewer> viewer,
                           Option<Res<weather::WeatherState>> weather, Res<view::ViewDistance> distance, Res<FrameTime> clock,
                           Res<wmo_portal::CameraWmoFog> camera_fog, ResMut<WmoCrossfade> crossfade,
-                          ResMut<GameClock> game_clock, ResMut<WowLighting> lighting, Local<DumpMarks> marks) {
+                          ResMut<GameClock> game_clock, ResMut<GameLighting> lighting, Local<DumpMarks> marks) {
     const ClockReading c = read_clock(*time, debug->lighting.live_clock, debug->lighting.minute);
     game_clock.set_if_neq(GameClock{c.minute, c.source});
 
@@ -95,7 +95,7 @@ void update_time_lighting(Res<WorldTime> time, Option<Res<LightSampler>> sampler
         in.interior = crossfade_fog(crossfade.edit(), camera_fog->target, clock->delta_secs(), distance->far_clip, in.scene);
     lighting.set_if_neq(compose_lighting(a, in));
 
-    const WowLighting& l = lighting.get();
+    const GameLighting& l = lighting.get();
     if (auto v = kFogDump.get()) {
         const int64_t second = int64_t(clock->elapsed_secs_f64());
         if (*v == "frame" || marks->fog_second != second) {
@@ -121,7 +121,7 @@ void update_time_lighting(Res<WorldTime> time, Option<Res<LightSampler>> sampler
 
 // The world cameras clear to the backdrop (cameras drawing over others, without a clear, keep
 // theirs); a camera is written only when its colour differs.
-void apply_sky_backdrop(Option<Res<WowLighting>> lighting, ResMut<SkyBackdrop> backdrop,
+void apply_sky_backdrop(Option<Res<GameLighting>> lighting, ResMut<SkyBackdrop> backdrop,
                         Query<Mut<Camera>, With<view::WorldCamera>> cameras, Local<std::optional<glm::vec3>> applied) {
     if (!lighting) return;
     const glm::vec3 fog = (*lighting)->fog_color;
@@ -146,11 +146,11 @@ bool dump_due(const std::optional<std::string>& v, std::optional<double>& last, 
     return true;
 }
 
-void build_light_data(Res<WowLighting> lighting, Res<view::ViewDistance> distance,
+void build_light_data(Res<GameLighting> lighting, Res<view::ViewDistance> distance,
                       Query<const GlobalTransform&, With<view::WorldCamera>> cameras,
                       Query<const global_light::WorldPointLight&, const GlobalTransform&, Opt<const global_light::LightRooms>> lights,
                       Query<const wmo_portal::WmoPortalInstance&> portals, Res<FrameTime> clock,
-                      ResMut<global_light::WowLightData> data, Local<LightMarks> marks) {
+                      ResMut<global_light::GameLightData> data, Local<LightMarks> marks) {
     using namespace global_light;
     glm::vec3 camera(0.0f);
     if (cameras.count() == 1)
@@ -202,9 +202,9 @@ void extract_light(World& render) {
     if (!mw || !mw->world) return;
     auto& ticks = render.init_resource<ExtractTicks>();
     World& main = *mw->world;
-    if (const auto* d = main.res<global_light::WowLightData>()) {
-        const Tick t = main.res_changed_tick<global_light::WowLightData>();
-        if (ticks.data != t || !render.has_resource<global_light::WowLightData>()) {
+    if (const auto* d = main.res<global_light::GameLightData>()) {
+        const Tick t = main.res_changed_tick<global_light::GameLightData>();
+        if (ticks.data != t || !render.has_resource<global_light::GameLightData>()) {
             ticks.data = t;
             render.insert_resource(*d);
         }
@@ -216,7 +216,7 @@ void extract_light(World& render) {
 
 void upload_light(World& render) {
     const auto* s = render.res<global_light::SharedLight>();
-    const auto* d = render.res<global_light::WowLightData>();
+    const auto* d = render.res<global_light::GameLightData>();
     if (!s || !s->buffer || !d) return;
     const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(d->rows.data()), global_light::kDataBytes);
     if (auto w = s->buffer->write_through(mat::LightRegion::Prefix, mat::LightRegion::Points, bytes); !w)
@@ -279,7 +279,7 @@ void setup_lighting(World& world) {
 
 void LightingPlugin::build(App& app) {
     app.configure_sets(Update, sets({LightingConsumeSet}).after(LightingResolveSet));
-    app.init_resource<WowLighting>();
+    app.init_resource<GameLighting>();
     app.init_resource<prop_probes::PropProbes>();
     app.init_resource<GameClock>();
     app.init_resource<WorldTime>();
@@ -324,7 +324,7 @@ void LightingPlugin::finish(App& app) {
 }
 
 void global_light::register_light_buffer(App& app) {
-    app.init_resource<WowLightData>();
+    app.init_resource<GameLightData>();
     app.init_resource<prop_probes::PropProbeExtract>();
     app.add_systems(PostUpdate, system("build_light_data", &build_light_data).after(engine::labels::TransformPropagate));
     app.add_systems(PostUpdate, system("publish_prop_probes", &publish_probes));

@@ -8,7 +8,7 @@
 
 namespace quarnel_world::lighting {
 
-static_assert(sizeof(WowLighting) == WowLighting::kValues * sizeof(float), "WowLighting is 89 packed floats");
+static_assert(sizeof(GameLighting) == GameLighting::kValues * sizeof(float), "GameLighting is 89 packed floats");
 
 const char* clock_source_name(ClockSource s) {
     switch (s) {
@@ -19,7 +19,7 @@ const char* clock_source_name(ClockSource s) {
     return "Fallback";
 }
 
-std::array<float, WowLighting::kValues> WowLighting::values() const {
+std::array<float, GameLighting::kValues> GameLighting::values() const {
     std::array<float, kValues> v;
     std::memcpy(v.data(), this, sizeof(v));
     return v;
@@ -75,10 +75,10 @@ std::pair<float, float> ocean_factors(Submersion s, float eye_z) {
     return {1.0f, 1.0f};
 }
 
-WowLighting compose_lighting(const Atmosphere& a, const LightingInputs& in) {
+GameLighting compose_lighting(const Atmosphere& a, const LightingInputs& in) {
     auto v3 = [](const std::array<float, 3>& c) { return glm::vec3(c[0], c[1], c[2]); };
     const float m = in.clock.minute_f;
-    WowLighting l;
+    GameLighting l;
     l.river_shallow = v3(a.river_shallow);
     l.river_deep = v3(a.river_deep);
     l.ocean_shallow = v3(a.ocean_shallow);

@@ -1,6 +1,6 @@
 // The frame's scene lighting: the Light tables sampled at the camera for the time of day (with the
 // storm set blended in, the ocean's depth dimming and the 4-second interior fog crossfade), the
-// fixed day curves, and the backdrop colour. `WowLighting` is written only when a value changed, so
+// fixed day curves, and the backdrop colour. `GameLighting` is written only when a value changed, so
 // its readers and the light buffer go by change detection.
 #pragma once
 
@@ -57,7 +57,7 @@ struct SkyBackdrop {
 };
 
 // 89 floats; colours gamma-encoded as the tables give them, directions in engine axes.
-struct WowLighting {
+struct GameLighting {
     glm::vec3 river_shallow{0}, river_deep{0}, ocean_shallow{0}, ocean_deep{0};
     float river_shallow_alpha = 0, river_deep_alpha = 0, ocean_shallow_alpha = 0, ocean_deep_alpha = 0;
     glm::vec3 ambient{0}, diffuse{0}, specular{0}, sun_dir{0}, sun_sky_dir{0}, fog_color{0};
@@ -81,7 +81,7 @@ struct WowLighting {
     static constexpr size_t kValues = 89;
     std::array<float, kValues> values() const;
     // Float by float; a NaN never equals, so a NaN field always counts as changed.
-    bool operator==(const WowLighting& o) const { return values() == o.values(); }
+    bool operator==(const GameLighting& o) const { return values() == o.values(); }
 };
 
 // Served-game (yards) position where lighting is sampled without a single world camera.
@@ -125,7 +125,7 @@ struct LightingInputs {
     float storm = 0;
 };
 // The record from a sample, the fog and the day curves at the clock's minute.
-WowLighting compose_lighting(const Atmosphere& a, const LightingInputs& in);
+GameLighting compose_lighting(const Atmosphere& a, const LightingInputs& in);
 
 inline constexpr engine::SetLabel LightingResolveSet{"quarnel_world::lighting::LightingResolveSet"};
 inline constexpr engine::SetLabel LightingConsumeSet{"quarnel_world::lighting::LightingConsumeSet"};

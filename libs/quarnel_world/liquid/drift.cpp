@@ -37,7 +37,7 @@ constexpr float kPi = 3.14159265f;
 }  // namespace
 
 DriftCloud::DriftCloud()
-    : no_particles(engine::env::present("WOW_NO_PARTICLES")), dump(engine::env::present("WOW_DRIFT_DUMP")) {}
+    : no_particles(engine::env::present("QUARNEL_NO_PARTICLES")), dump(engine::env::present("QUARNEL_DRIFT_DUMP")) {}
 
 void DriftCloud::scatter(DriftMode m) {
     const float k = m == DriftMode::Water ? 0.027777778f : 0.11111111f;
@@ -146,7 +146,7 @@ size_t push_motes(const DriftCloud& cloud, const DriftView& view, std::vector<pa
 
 std::string status(Submersion verdict, const DriftCloud& cloud, bool have_texture, bool one_camera, size_t drawn) {
     if (verdict == Submersion::Dry) return "dry (the eye is not in a liquid)";
-    if (cloud.no_particles) return "off ($WOW_NO_PARTICLES)";
+    if (cloud.no_particles) return "off ($QUARNEL_NO_PARTICLES)";
     if (!cloud.mode) return "disabled (slime, or never configured)";
     if (!have_texture) return "no texture resource yet";
     if (!one_camera) return "no world camera";

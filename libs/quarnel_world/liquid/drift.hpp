@@ -32,7 +32,7 @@ inline constexpr float kCell = 0.19921875f;
 enum class DriftMode : uint8_t { Water = 0, Magma = 1 };
 
 struct DriftCloud {
-    DriftCloud();  // reads WOW_NO_PARTICLES and WOW_DRIFT_DUMP
+    DriftCloud();  // reads QUARNEL_NO_PARTICLES and QUARNEL_DRIFT_DUMP
 
     std::vector<glm::vec4> motes = std::vector<glm::vec4>(kMotes, glm::vec4(0.0f));  // offset from the camera, size
     double last_dump = 0;

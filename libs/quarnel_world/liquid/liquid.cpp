@@ -23,7 +23,7 @@ std::optional<uint32_t> parse_forced_frames(std::string_view s) {
 }
 
 uint32_t forced_submersion_frames() {
-    auto text = engine::env::var("WOW_FORCE_SUB");
+    auto text = engine::env::var("QUARNEL_FORCE_SUB");
     if (!text) return 0;
     return parse_forced_frames(*text).value_or(0);
 }
@@ -35,7 +35,7 @@ bool force_step(ForceCounter& counter, uint32_t forced, Underwater& underwater) 
         underwater.value = Submersion::Water;
         return true;
     }
-    if (before == forced) engine::log::info("WOW_FORCE_SUB: frame {} \u2014 eye verdict released to Dry", counter.frames);
+    if (before == forced) engine::log::info("QUARNEL_FORCE_SUB: frame {} \u2014 eye verdict released to Dry", counter.frames);
     return false;
 }
 

@@ -1,4 +1,4 @@
-// The liquid feature's plug-in and the forced-submersion switch: WOW_FORCE_SUB=N forces the eye's
+// The liquid feature's plug-in and the forced-submersion switch: QUARNEL_FORCE_SUB=N forces the eye's
 // verdict to water for the first N frames (to look at the underwater picture without water).
 #pragma once
 
@@ -12,7 +12,7 @@
 
 namespace quarnel_world::liquid {
 
-// WOW_FORCE_SUB as a decimal unsigned 32-bit number ("+" allowed); 0 when unset or not one.
+// QUARNEL_FORCE_SUB as a decimal unsigned 32-bit number ("+" allowed); 0 when unset or not one.
 uint32_t forced_submersion_frames();
 std::optional<uint32_t> parse_forced_frames(std::string_view text);
 

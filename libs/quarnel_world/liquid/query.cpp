@@ -144,7 +144,7 @@ void WaterChunkInfo::for_each_wet_cell(const std::function<void(glm::vec3, glm::
     visit_wet_corners(grid, f);
 }
 
-glm::vec3 world_wow(const engine::Transform& t, glm::vec3 p) {
+glm::vec3 world_game(const engine::Transform& t, glm::vec3 p) {
     const glm::vec3 e(-p.y, p.z, -p.x);
     const glm::vec3 w = t.translation + t.rotation * (t.scale * e);
     return {-w.z, -w.x, w.y};
@@ -153,7 +153,7 @@ glm::vec3 world_wow(const engine::Transform& t, glm::vec3 p) {
 WaterChunkInfo wet_footprint(const LiquidMesh& mesh, const engine::Transform& t, std::optional<WmoPool> pool) {
     std::vector<glm::vec3> verts;
     verts.reserve(mesh.positions.size());
-    for (const auto& p : mesh.positions) verts.push_back(world_wow(t, {p[0], p[1], p[2]}));
+    for (const auto& p : mesh.positions) verts.push_back(world_game(t, {p[0], p[1], p[2]}));
     std::vector<bool> wet(mesh.cells.size());
     for (size_t i = 0; i < mesh.cells.size(); ++i) wet[i] = mesh.cells[i] != 0;
     return WaterChunkInfo::make(pool, mesh.kind, mesh.width, mesh.height, std::move(verts), std::move(wet));
@@ -327,7 +327,7 @@ std::string submersion_dump(Submersion verdict, const LiquidClaim& claim, glm::v
 namespace {
 
 bool fog_dump_on() {
-    static constinit engine::env::Once<bool> once(+[] { return engine::env::present("WOW_FOG_DUMP"); });
+    static constinit engine::env::Once<bool> once(+[] { return engine::env::present("QUARNEL_FOG_DUMP"); });
     return once.get();
 }
 

@@ -86,7 +86,7 @@ struct WaterChunkInfo {
 };
 
 // A local served point through an entity's engine transform into served world coordinates.
-glm::vec3 world_wow(const engine::Transform& t, glm::vec3 p);
+glm::vec3 world_game(const engine::Transform& t, glm::vec3 p);
 WaterChunkInfo wet_footprint(const LiquidMesh& mesh, const engine::Transform& t, std::optional<WmoPool> pool);
 
 // What room an asker is in, for liquid purposes.

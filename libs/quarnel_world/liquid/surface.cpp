@@ -56,7 +56,7 @@ LiquidMaterial liquid_material(LiquidKind kind, LiquidPath path, bool scroll, ui
     m.ext.kind = {water ? 0.0f : 1.0f, kind == LiquidKind::Ocean ? 1.0f : 0.0f, path == LiquidPath::WmoInterior ? 1.0f : 0.0f, 6.0f};
     m.ext.path = {float(uint8_t(path)), 0, 0, 0};
     // Capture runs stop the animation clock so that their pictures repeat.
-    m.ext.anim = {0, float(frames), scroll ? 1.0f : 0.0f, engine::env::present("WOW_CAPTURE") ? 0.0f : 1.0f};
+    m.ext.anim = {0, float(frames), scroll ? 1.0f : 0.0f, engine::env::present("QUARNEL_CAPTURE") ? 0.0f : 1.0f};
     return m;
 }
 
@@ -245,8 +245,8 @@ void add_hide_liquid_surfaces(engine::App& app) {
     app.add_systems(engine::PostUpdate, engine::system("hide_liquid_surfaces", &hide_liquid_surfaces)
                                             .after(wmo_portal::exterior_cull::ExteriorCullSet)
                                             .before(engine::labels::VisibilityPropagate)
-                                            .run_if(engine::Condition::named("WOW_NO_LIQUID", [] {
-                                                return engine::env::present("WOW_NO_LIQUID");
+                                            .run_if(engine::Condition::named("QUARNEL_NO_LIQUID", [] {
+                                                return engine::env::present("QUARNEL_NO_LIQUID");
                                             })));
 }
 

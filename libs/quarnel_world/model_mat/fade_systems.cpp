@@ -64,7 +64,7 @@ void arm_appear_fade(engine::World& w, std::optional<float>& shown_since) {
     for (auto [f] : w.query<engine::Mut<UnitAppearFade>>())
         if (f->kind == UnitAppearFade::Waiting)
             if (auto s = start_of(f->a, f->b)) f = UnitAppearFade::running(*s);
-    if (!armed.empty() && engine::env::present("WOW_INTERIOR_LOG"))
+    if (!armed.empty() && engine::env::present("QUARNEL_INTERIOR_LOG"))
         fmt::print(stderr, "[fade-arm] t {:.2f} armed {} parts ({} billboard cards) (world shown: {})\n", now, armed.size(),
                    cards, !loading);
 }

@@ -20,7 +20,7 @@
 
 namespace quarnel_world::model_mat {
 
-using ModelMaterial = engine::ExtendedMaterial<quarnel_assets::materials::WowModelExt>;
+using ModelMaterial = engine::ExtendedMaterial<quarnel_assets::materials::GameModelExt>;
 using MaterialHandle = engine::Handle<ModelMaterial>;
 using MaterialId = engine::AssetId<ModelMaterial>;
 using MaterialStore = engine::Assets<ModelMaterial>;
@@ -122,9 +122,9 @@ struct ModelMaterials {
 // cleared.
 bool evict_model_materials(ModelMaterials& cache, size_t unread_map_changes);
 
-// WOW_NO_ALPHATEST present (any value, the empty one too); read once.
+// QUARNEL_NO_ALPHATEST present (any value, the empty one too); read once.
 bool alphatest_disabled();
-// WOW_WMO_BIAS exactly "0"; read once.
+// QUARNEL_WMO_BIAS exactly "0"; read once.
 bool wmo_bias_off();
 
 // The batch marker bits and the six extension vectors model_material writes for a key.

@@ -8,7 +8,7 @@
 
 namespace quarnel_world::model_mat {
 
-bool parking_off() { return engine::env::present("WOW_NO_MESH_PARK"); }
+bool parking_off() { return engine::env::present("QUARNEL_NO_MESH_PARK"); }
 
 void park_hidden_parts(engine::World& w) {
     std::vector<engine::Entity> count_from_one, unpark;

@@ -24,7 +24,7 @@ struct ParkedMesh {
 // visibility classes, so putting the mesh back needs no de-duplication step.
 void park_hidden_parts(engine::World& w);
 
-// WOW_NO_MESH_PARK present (any value): no parking for the run.
+// QUARNEL_NO_MESH_PARK present (any value): no parking for the run.
 bool parking_off();
 
 }  // namespace quarnel_world::model_mat

@@ -106,8 +106,8 @@ bool with_material_mut(MaterialStore& store, MaterialId id, const std::function<
     return found;
 }
 
-std::optional<quarnel_assets::materials::WowModelExt> with_material(MaterialStore& store, MaterialId id) {
-    std::optional<quarnel_assets::materials::WowModelExt> out;
+std::optional<quarnel_assets::materials::GameModelExt> with_material(MaterialStore& store, MaterialId id) {
+    std::optional<quarnel_assets::materials::GameModelExt> out;
     with_pending([&](Parked& p) {
         if (const auto* m = store.get(id)) out = m->ext;
         else if (auto it = p.values.find(key_of(store, id)); it != p.values.end()) out = it->second.ext;

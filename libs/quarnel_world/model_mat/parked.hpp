@@ -54,7 +54,7 @@ void realize_all(MaterialStore& store);
 void with_pending(const std::function<void(Parked&)>& edit);
 // Applies `change` to the material (parked or live); false when it is neither.
 bool with_material_mut(MaterialStore& store, MaterialId id, const std::function<void(ModelMaterial&)>& change);
-std::optional<quarnel_assets::materials::WowModelExt> with_material(MaterialStore& store, MaterialId id);
+std::optional<quarnel_assets::materials::GameModelExt> with_material(MaterialStore& store, MaterialId id);
 // A copy of the material, live or parked.
 std::optional<ModelMaterial> value_of(const MaterialStore& store, MaterialId id);
 

@@ -29,7 +29,7 @@ namespace {
 // The engine store of model materials, its upkeep and its render items: made here when no one
 // before made it.
 void ensure_material_type(engine::App& app) {
-    using P = engine::ExtendedMaterialPlugin<quarnel_assets::materials::WowModelExt>;
+    using P = engine::ExtendedMaterialPlugin<quarnel_assets::materials::GameModelExt>;
     if (!app.is_plugin_added<P>()) app.add_plugin(std::make_unique<P>());
 }
 }  // namespace

@@ -50,7 +50,7 @@ std::optional<VisTrace> VisTrace::from_value(std::optional<std::string_view> val
 }
 
 std::optional<VisTrace> VisTrace::from_env() {
-    const auto v = engine::env::var("WOW_VIS_TRACE");
+    const auto v = engine::env::var("QUARNEL_VIS_TRACE");
     return from_value(v ? std::optional<std::string_view>(*v) : std::nullopt);
 }
 

@@ -1,4 +1,4 @@
-// The per-object visibility trace: while WOW_VIS_TRACE names part of a model path, every world
+// The per-object visibility trace: while QUARNEL_VIS_TRACE names part of a model path, every world
 // object whose path contains it is printed at most four times a second with what decided its
 // drawing (its own and inherited visibility, the per-view result, where it is and how deep it lies
 // in front of the camera). A trouble-shooting aid for "why is this prop not drawn".

@@ -73,15 +73,15 @@ EmitFilter parse_emit_filter(std::string_view text) {
 namespace {
 
 std::optional<DepthWindow> read_depth_window() {
-    auto text = engine::env::var("WOW_PARTICLE_DEPTHDUMP");
+    auto text = engine::env::var("QUARNEL_PARTICLE_DEPTHDUMP");
     return text ? parse_depth_window(*text) : std::nullopt;
 }
 std::vector<uint32_t> read_bones() {
-    auto text = engine::env::var("WOW_PARTICLE_DEPTHDUMP_BONES");
+    auto text = engine::env::var("QUARNEL_PARTICLE_DEPTHDUMP_BONES");
     return text ? parse_bones(*text) : std::vector<uint32_t>{};
 }
 std::optional<EmitFilter> read_emit_filter() {
-    auto text = engine::env::var("WOW_EMIT_DUMP");
+    auto text = engine::env::var("QUARNEL_EMIT_DUMP");
     if (!text) return std::nullopt;
     return parse_emit_filter(*text);
 }

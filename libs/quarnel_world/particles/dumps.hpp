@@ -1,6 +1,6 @@
-// Two silent-by-default diagnostics of the particle emitters: the depth dump (WOW_PARTICLE_DEPTHDUMP:
+// Two silent-by-default diagnostics of the particle emitters: the depth dump (QUARNEL_PARTICLE_DEPTHDUMP:
 // for a window of frames, each selected emitter's lane quads and a sample of its particles projected
-// to pixels and depth) and the emitter dump (WOW_EMIT_DUMP: at an interval, one line per emitter of
+// to pixels and depth) and the emitter dump (QUARNEL_EMIT_DUMP: at an interval, one line per emitter of
 // the objects whose name matches a filter).
 #pragma once
 

@@ -62,7 +62,7 @@ uint32_t placement_seed(glm::vec3 t) {
 std::optional<ParticleEmitter> make_emitter(const quarnel_assets::m2::ModelEmitter& model,
                                             const engine::Transform& placement, const JointBinding& binding,
                                             const SequenceSelection& sequence) {
-    if (engine::env::present("WOW_NO_PARTICLES")) return std::nullopt;
+    if (engine::env::present("QUARNEL_NO_PARTICLES")) return std::nullopt;
     if (!model.texture && !model.model_at_24) return std::nullopt;
     ParticleEmitter e;
     e.def = model.definition;

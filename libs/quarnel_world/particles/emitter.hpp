@@ -182,7 +182,7 @@ struct SequenceSelection {
 // The emitter's random seed from its placement translation: never 0.
 uint32_t placement_seed(glm::vec3 translation);
 
-// The component spawn_emitter would insert, or none when nothing spawns (WOW_NO_PARTICLES present,
+// The component spawn_emitter would insert, or none when nothing spawns (QUARNEL_NO_PARTICLES present,
 // neither texture nor geometry model, no positive peak lifespan or rate).
 std::optional<ParticleEmitter> make_emitter(const quarnel_assets::m2::ModelEmitter& model,
                                             const engine::Transform& placement, const JointBinding& binding,

@@ -29,9 +29,9 @@ engine::Mesh submesh_mesh(const quarnel_m2::models::types::RenderSubmesh& s) {
     std::vector<glm::vec2> uv;
     const size_t n = s.positions.size();
     pos.reserve(n);
-    for (const auto& p : s.positions) pos.push_back(quarnel_assets::coords::wow_to_engine(p));
+    for (const auto& p : s.positions) pos.push_back(quarnel_assets::coords::game_to_engine(p));
     for (size_t i = 0; i < n; ++i) {
-        nrm.push_back(i < s.normals.size() ? quarnel_assets::coords::wow_to_engine(s.normals[i]) : glm::vec3(0, 1, 0));
+        nrm.push_back(i < s.normals.size() ? quarnel_assets::coords::game_to_engine(s.normals[i]) : glm::vec3(0, 1, 0));
         uv.push_back(i < s.uvs.size() ? glm::vec2(s.uvs[i][0], s.uvs[i][1]) : glm::vec2(0.0f));
     }
     std::vector<uint32_t> idx;

@@ -20,7 +20,7 @@ namespace quarnel_world::placements {
 namespace {
 
 const std::vector<uint32_t>& uid_filter() {
-    static const std::vector<uint32_t> f = parse_uid_filter(engine::env::var("WOW_BLOB_VIS_UID").value_or(""));
+    static const std::vector<uint32_t> f = parse_uid_filter(engine::env::var("QUARNEL_BLOB_VIS_UID").value_or(""));
     return f;
 }
 
@@ -35,7 +35,7 @@ const char* visibility_name(engine::Visibility v) {
 }  // namespace
 
 bool blob_vis_enabled() {
-    static const bool on = engine::env::present("WOW_BLOB_VIS");
+    static const bool on = engine::env::present("QUARNEL_BLOB_VIS");
     return on;
 }
 

@@ -12,7 +12,7 @@ class World;
 
 namespace quarnel_world::placements {
 
-// WOW_BLOB_VIS present; read once.
+// QUARNEL_BLOB_VIS present; read once.
 bool blob_vis_enabled();
 // Comma-separated decimal uids, each trimmed; a leading "+" is accepted, unreadable items skipped.
 std::vector<uint32_t> parse_uid_filter(std::string_view text);

@@ -46,7 +46,7 @@ bool parse_merge_census(std::optional<std::string_view> text) { return text && *
 
 bool census_enabled() {
     static const bool on = [] {
-        const auto text = engine::env::var("WOW_MERGE_CENSUS");
+        const auto text = engine::env::var("QUARNEL_MERGE_CENSUS");
         return parse_merge_census(text ? std::optional<std::string_view>(*text) : std::nullopt);
     }();
     return on;

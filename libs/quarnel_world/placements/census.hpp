@@ -16,8 +16,8 @@ namespace quarnel_world::placements::census {
 
 inline constexpr size_t kRows = 9;
 
-// WOW_MERGE_CENSUS exactly "1"; read once.
-// WOW_MERGE_CENSUS: only exactly "1" asks for the merge census.
+// QUARNEL_MERGE_CENSUS exactly "1"; read once.
+// QUARNEL_MERGE_CENSUS: only exactly "1" asks for the merge census.
 bool parse_merge_census(std::optional<std::string_view> text);
 // The census switch, read once per process.
 bool census_enabled();

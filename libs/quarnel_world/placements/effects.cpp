@@ -77,7 +77,7 @@ void spawn_model_lights(engine::Commands& commands, std::span<const quarnel_asse
     for (const auto& l : lights) {
         const auto& d = l.definition;
         if (d.kind != 1 || d.hidden) continue;
-        const glm::vec3 local = quarnel_assets::coords::wow_to_engine(glm::vec3(d.position[0], d.position[1], d.position[2]));
+        const glm::vec3 local = quarnel_assets::coords::game_to_engine(glm::vec3(d.position[0], d.position[1], d.position[2]));
         const glm::vec3 at = placement.translation + placement.rotation * (placement.scale * local);
         spawn_point_light(commands, at, glm::vec3(d.diffuse_color[0], d.diffuse_color[1], d.diffuse_color[2]),
                           d.diffuse_intensity, room, entities);

@@ -47,11 +47,11 @@ struct Fnv {
 }  // namespace
 
 bool merge_enabled() {
-    static const bool on = engine::env::var("WOW_STATIC_MERGE").value_or("") != "0";
+    static const bool on = engine::env::var("QUARNEL_STATIC_MERGE").value_or("") != "0";
     return on;
 }
 bool merge_faders_enabled() {
-    static const bool on = engine::env::present("WOW_MERGE_FADERS");
+    static const bool on = engine::env::present("QUARNEL_MERGE_FADERS");
     return on;
 }
 

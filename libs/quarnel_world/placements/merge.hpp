@@ -41,7 +41,7 @@ inline constexpr uint64_t kBlobVertexCap = 65535;     // an accumulator above it
 inline constexpr uint64_t kRegroupVertexCap = 65536;  // reconsolidated blobs stay within it
 inline constexpr uint32_t kRegroupQuiet = 180, kRetireFrames = 10;
 
-// WOW_STATIC_MERGE not exactly "0"; WOW_MERGE_FADERS present. Read once.
+// QUARNEL_STATIC_MERGE not exactly "0"; QUARNEL_MERGE_FADERS present. Read once.
 bool merge_enabled();
 bool merge_faders_enabled();
 

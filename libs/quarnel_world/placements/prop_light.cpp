@@ -17,7 +17,7 @@ std::vector<PropLobeLight> lobe_lights(std::span<const uint16_t> refs,
     for (uint16_t r : refs) {
         if (r >= lights.size() || lights[r].kind != 0) continue;
         const auto& l = lights[r];
-        const glm::vec3 local = quarnel_assets::coords::wow_to_engine(glm::vec3(l.position[0], l.position[1], l.position[2]));
+        const glm::vec3 local = quarnel_assets::coords::game_to_engine(glm::vec3(l.position[0], l.position[1], l.position[2]));
         const float k = std::max(l.intensity, 0.0f);
         out.push_back({placement.place(local), glm::vec3(l.color[0], l.color[1], l.color[2]) * k, l.attenuation_start,
                        l.attenuation_end});

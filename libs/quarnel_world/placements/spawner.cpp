@@ -57,7 +57,7 @@ const A* lookup(const engine::Assets<A>* store, const engine::UntypedHandle& h) 
 
 // The M2 asks for skinned forms too when it animates and no capture run holds them back.
 uint32_t wanted_forms(const M2Model& m) {
-    const auto capture = engine::env::var("WOW_CAPTURE");
+    const auto capture = engine::env::var("QUARNEL_CAPTURE");
     if (capture && !capture->empty()) return kStaticForm;
     if (!m.animations || m.joints.empty()) return kStaticForm;
     const bool stand = m.animations->idle_clip_index() && *m.animations->idle_clip_index() < m.animations->clips.size();
@@ -75,7 +75,7 @@ Bounds bounds_of(const M2Model& m, const terrain::PlacementTransform& t) {
     if (m.bounds) {
         const auto& r = *m.bounds;
         const glm::vec3 lo(r.bbox_min[0], r.bbox_min[1], r.bbox_min[2]), hi(r.bbox_max[0], r.bbox_max[1], r.bbox_max[2]);
-        b.local_centre = quarnel_assets::coords::wow_to_engine((lo + hi) * 0.5f);
+        b.local_centre = quarnel_assets::coords::game_to_engine((lo + hi) * 0.5f);
         b.radius = r.bounding_radius * t.scale.x;
         b.anim_box = m2_anim_bound(m.bounds);
     }
@@ -289,7 +289,7 @@ struct Run {
             auto rooms = light_rooms(*m, l);
             std::optional<Room> room;
             if (!rooms.empty()) room.emplace(portal, std::make_shared<const std::vector<uint16_t>>(std::move(rooms)));
-            const glm::vec3 local = quarnel_assets::coords::wow_to_engine(glm::vec3(light.position[0], light.position[1], light.position[2]));
+            const glm::vec3 local = quarnel_assets::coords::game_to_engine(glm::vec3(light.position[0], light.position[1], light.position[2]));
             spawn_point_light(cmds, p.transform.translation + p.transform.rotation * (p.transform.scale * local),
                               glm::vec3(light.color[0], light.color[1], light.color[2]), light.intensity, room, list);
         }
@@ -400,8 +400,8 @@ uint64_t open_work(const terrain::Placement& p) {
 
 std::optional<engine::Aabb> m2_anim_bound(const std::optional<quarnel_m2::models::bounds::M2Bounds>& bounds) {
     if (!bounds) return std::nullopt;
-    const glm::vec3 a = quarnel_assets::coords::wow_to_engine(glm::vec3(bounds->bbox_min[0], bounds->bbox_min[1], bounds->bbox_min[2]));
-    const glm::vec3 b = quarnel_assets::coords::wow_to_engine(glm::vec3(bounds->bbox_max[0], bounds->bbox_max[1], bounds->bbox_max[2]));
+    const glm::vec3 a = quarnel_assets::coords::game_to_engine(glm::vec3(bounds->bbox_min[0], bounds->bbox_min[1], bounds->bbox_min[2]));
+    const glm::vec3 b = quarnel_assets::coords::game_to_engine(glm::vec3(bounds->bbox_max[0], bounds->bbox_max[1], bounds->bbox_max[2]));
     const glm::vec3 lo = glm::min(a, b), hi = glm::max(a, b);
     if (!(lo.x < hi.x || lo.y < hi.y || lo.z < hi.z)) return std::nullopt;
     return engine::Aabb::from_min_max(lo, hi);
@@ -432,7 +432,7 @@ std::optional<FadeNearTarget> parse_fade_near(const std::string& value) {
 
 const std::optional<FadeNearTarget>& fade_near_target() {
     static const std::optional<FadeNearTarget> t = [] {
-        const auto v = engine::env::var("WOW_FADE_NEAR");
+        const auto v = engine::env::var("QUARNEL_FADE_NEAR");
         return v ? parse_fade_near(*v) : std::nullopt;
     }();
     return t;

@@ -5,13 +5,12 @@
 
 #include "engine/core/env.hpp"
 #include "engine/scene/transform.hpp"
+#include "quarnel_assets/coords.hpp"
 #include "quarnel_m2/value_track.hpp"
 
 namespace quarnel_world::ribbons {
 
 namespace {
-
-glm::vec3 game_to_engine(const quarnel_m2::Vec3& v) { return {-v[1], v[2], -v[0]}; }
 
 glm::vec3 through(const std::optional<glm::mat4>& m, glm::vec3 p) {
     return m ? glm::vec3(*m * glm::vec4(p, 1.0f)) : p;
@@ -23,7 +22,7 @@ std::optional<RibbonTrail> make_trail(const quarnel_assets::m2::ModelRibbon& rec
                                       bool joint_relative, float scale, std::optional<engine::Entity> anim_source,
                                       std::optional<engine::Entity> owner,
                                       std::optional<particles::EmitterFade> fade) {
-    if (engine::env::present("WOW_NO_PARTICLES") || !record.texture) return std::nullopt;
+    if (engine::env::present("QUARNEL_NO_PARTICLES") || !record.texture) return std::nullopt;
     RibbonTrail t;
     t.def = record.definition;
     if (!(t.def.edges_per_second > 0.0f)) return std::nullopt;
@@ -33,7 +32,7 @@ std::optional<RibbonTrail> make_trail(const quarnel_assets::m2::ModelRibbon& rec
     quarnel_m2::Vec3 pos = t.def.position;
     if (joint_relative)
         for (int i = 0; i < 3; ++i) pos[i] -= record.bone_pivot[i];
-    t.offset = game_to_engine(pos);
+    t.offset = quarnel_assets::coords::game_to_engine(pos);
     t.order_bias = std::min(std::floor(std::max(scale * record.reach, 0.0f)) + 1.0f, 32.0f);
     t.model_bounds = glm::vec4(record.model_center, record.model_radius);
     t.parent = parent;

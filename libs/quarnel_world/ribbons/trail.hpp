@@ -53,7 +53,7 @@ struct RibbonVerdict {
     uint64_t drawn = 0;
 };
 
-// The trail a ribbon record spawns, or none (WOW_NO_PARTICLES present, no texture, no positive
+// The trail a ribbon record spawns, or none (QUARNEL_NO_PARTICLES present, no texture, no positive
 // emission rate or width).
 std::optional<RibbonTrail> make_trail(const quarnel_assets::m2::ModelRibbon& record, engine::Entity parent,
                                       bool joint_relative, float scale, std::optional<engine::Entity> anim_source,

@@ -92,7 +92,7 @@ void setup_sky(engine::World& w) {
 }
 
 void update_sky_colors(engine::World& w) {
-    const auto* lighting = w.res<lighting::WowLighting>();
+    const auto* lighting = w.res<lighting::GameLighting>();
     auto dome = the_dome(w);
     auto* materials = w.res_mut_untracked<engine::Assets<SkyMaterial>>();
     if (!lighting || !dome || !materials) return;

@@ -122,7 +122,7 @@ void build_skybox(engine::World& w) {
         return;
     }
     std::map<uint16_t, quarnel_m2::models::types::BoneSpin> spins;
-    if (!engine::env::var("WOW_CAPTURE"))
+    if (!engine::env::var("QUARNEL_CAPTURE"))
         if (auto s = quarnel_formats::models::load_m2_bone_spins(*assets->chain, path)) spins = std::move(*s);
     auto loaded = quarnel_formats::models::load_m2_mesh(*assets->chain, path);
     if (!loaded) {
@@ -191,7 +191,7 @@ void follow_camera(engine::World& w) {
     for (engine::Entity e : parts) {
         engine::Transform tr{cam->eye};
         if (const auto* spin = w.get<SkyboxSpin>(e)) {
-            const glm::quat r = quarnel_assets::coords::wow_rotation_to_engine(spin->spin.sample(t));
+            const glm::quat r = quarnel_assets::coords::game_rotation_to_engine(spin->spin.sample(t));
             tr.rotation = r;
             tr.translation = cam->eye + spin->pivot - r * spin->pivot;
         }

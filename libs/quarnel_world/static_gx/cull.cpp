@@ -14,11 +14,11 @@ namespace quarnel_world::static_gx {
 namespace {
 
 bool census_on() {
-    static const bool on = engine::env::present("WOW_GX_CENSUS");
+    static const bool on = engine::env::present("QUARNEL_GX_CENSUS");
     return on;
 }
 bool fade_trace() {
-    static const bool on = engine::env::present("WOW_GX_FADE_TRACE");
+    static const bool on = engine::env::present("QUARNEL_GX_FADE_TRACE");
     return on;
 }
 

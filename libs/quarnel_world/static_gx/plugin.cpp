@@ -113,7 +113,7 @@ void mark_world_camera(engine::World& w) {
 
 void StaticGxPlugin::build(engine::App& app) {
     if (!enabled()) return;
-    engine::log::info(kLog, "static-gx: ARMED (default; WOW_STATIC_GX=0 opts out) — retained static-world pass");
+    engine::log::info(kLog, "static-gx: ARMED (default; QUARNEL_STATIC_GX=0 opts out) — retained static-world pass");
     auto& w = app.world();
     if (!w.has_resource<StaticGx>()) w.init_resource<StaticGx>();
     w.insert_resource(wmo_portal::pick::StaticPickSource{std::make_shared<StaticGxPick>(w.res<StaticGx>())});

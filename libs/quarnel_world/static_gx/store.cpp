@@ -11,24 +11,24 @@ namespace quarnel_world::static_gx {
 bool is_zero(const std::optional<std::string>& value) { return value && *value == "0"; }
 
 bool enabled() {
-    static const bool on = !is_zero(engine::env::var("WOW_STATIC_GX"));
+    static const bool on = !is_zero(engine::env::var("QUARNEL_STATIC_GX"));
     return on;
 }
 bool wmo_lane_disabled() {
-    static const bool off = is_zero(engine::env::var("WOW_STATIC_GX_WMO"));
+    static const bool off = is_zero(engine::env::var("QUARNEL_STATIC_GX_WMO"));
     return off;
 }
 bool prop_lane_disabled() {
-    static const bool off = is_zero(engine::env::var("WOW_STATIC_GX_PROP"));
+    static const bool off = is_zero(engine::env::var("QUARNEL_STATIC_GX_PROP"));
     return off;
 }
 bool fade_lane_disabled() {
-    static const bool off = is_zero(engine::env::var("WOW_STATIC_GX_FADE"));
+    static const bool off = is_zero(engine::env::var("QUARNEL_STATIC_GX_FADE"));
     return off;
 }
 bool wmo_bias_disabled() { return model_mat::wmo_bias_off(); }
 bool gx_perf_enabled() {
-    static const bool on = engine::env::present("WOW_GX_PERF");
+    static const bool on = engine::env::present("QUARNEL_GX_PERF");
     return on;
 }
 

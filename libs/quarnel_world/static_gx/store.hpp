@@ -53,12 +53,12 @@ inline constexpr size_t kMaxRegions = 65536;
 // ---- switches (each read once per process) ----
 // "0" only when the whole value is that single character; absent, empty or not Unicode is not "0".
 bool is_zero(const std::optional<std::string>& value);
-bool enabled();             // WOW_STATIC_GX is not "0"
-bool wmo_lane_disabled();   // WOW_STATIC_GX_WMO is "0"
-bool prop_lane_disabled();  // WOW_STATIC_GX_PROP is "0"
-bool fade_lane_disabled();  // WOW_STATIC_GX_FADE is "0"
-bool wmo_bias_disabled();   // WOW_WMO_BIAS is "0"
-bool gx_perf_enabled();     // WOW_GX_PERF present, any value
+bool enabled();             // QUARNEL_STATIC_GX is not "0"
+bool wmo_lane_disabled();   // QUARNEL_STATIC_GX_WMO is "0"
+bool prop_lane_disabled();  // QUARNEL_STATIC_GX_PROP is "0"
+bool fade_lane_disabled();  // QUARNEL_STATIC_GX_FADE is "0"
+bool wmo_bias_disabled();   // QUARNEL_WMO_BIAS is "0"
+bool gx_perf_enabled();     // QUARNEL_GX_PERF present, any value
 
 // ---- stage timers: flush, cull, publish, prepare, node ----
 inline std::array<std::atomic<uint64_t>, 5> GX_PERF{};

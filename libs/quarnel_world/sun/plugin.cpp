@@ -135,14 +135,14 @@ bool sprite_present(const quarnel_assets::WorldAssets& assets, std::string_view 
 
 struct Frame {
     sky::SkyCamera cam;
-    const lighting::WowLighting* light;
+    const lighting::GameLighting* light;
     bool sky_off;
     float dt;
     float body_distance;
 };
 std::optional<Frame> frame_of(World& w) {
     auto cam = sky::first_world_camera(w);
-    const auto* light = w.res<lighting::WowLighting>();
+    const auto* light = w.res<lighting::GameLighting>();
     if (!cam || !light) return std::nullopt;
     const auto* debug = w.res<dev_state::DebugState>();
     const auto* time = w.res<engine::FrameTime>();
@@ -166,7 +166,7 @@ float cloud_cover(World& w, glm::vec3 p) {
     return clouds ? clouds->coverage(p) : 0.0f;
 }
 
-glm::vec3 body_colour(const lighting::WowLighting& l) {
+glm::vec3 body_colour(const lighting::GameLighting& l) {
     return {follow::byte_step(l.sun_color.r), follow::byte_step(l.sun_color.g), follow::byte_step(l.sun_color.b)};
 }
 

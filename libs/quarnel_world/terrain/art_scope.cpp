@@ -14,16 +14,16 @@
 namespace quarnel_world::terrain {
 
 void configure_art_scope(engine::World& w) {
-    const auto text = engine::env::var("WOW_ART_RADIUS");
+    const auto text = engine::env::var("QUARNEL_ART_RADIUS");
     const auto r = parse_art_radius(text ? std::optional<std::string_view>(*text) : std::nullopt);
     auto& state = w.init_resource<ArtScopeState>();
     state.radius = r.radius;
     switch (r.note) {
         case ArtRadius::Note::Off:
-            engine::log::warn(engine::log::Target{"quarnel_world::terrain"}, "art-scope: eviction OFF ($WOW_ART_RADIUS=0) — within-map residency is unbounded");
+            engine::log::warn(engine::log::Target{"quarnel_world::terrain"}, "art-scope: eviction OFF ($QUARNEL_ART_RADIUS=0) — within-map residency is unbounded");
             return;
         case ArtRadius::Note::Raised:
-            engine::log::warn(engine::log::Target{"quarnel_world::terrain"}, "art-scope: WOW_ART_RADIUS={} is inside the streamer's own reach ({} yd at the widest view "
+            engine::log::warn(engine::log::Target{"quarnel_world::terrain"}, "art-scope: QUARNEL_ART_RADIUS={} is inside the streamer's own reach ({} yd at the widest view "
                          "distance) — using {}",
                          *text, kArtRadiusFloor, kArtRadiusFloor);
             break;

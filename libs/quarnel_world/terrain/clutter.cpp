@@ -32,7 +32,7 @@ namespace quarnel_world::terrain {
 namespace {
 
 using quarnel_formats::ground_effects::GroundDoodadPlacement;
-using ModelMaterial = engine::ExtendedMaterial<quarnel_assets::materials::WowModelExt>;
+using ModelMaterial = engine::ExtendedMaterial<quarnel_assets::materials::GameModelExt>;
 
 std::optional<std::string_view> env_view(const std::optional<std::string>& s) {
     return s ? std::optional<std::string_view>(*s) : std::nullopt;
@@ -122,9 +122,9 @@ std::pair<std::vector<engine::Entity>, bool> build_chunk(engine::World& w, const
 
 ClutterConfig ClutterConfig::from_env() {
     ClutterConfig c;
-    c.density = parse_clutter_density(env_view(engine::env::var("WOW_CLUTTER_DENSITY")));
-    c.alpha = parse_clutter_alpha(env_view(engine::env::var("WOW_CLUTTER_ALPHA")));
-    c.fade = parse_clutter_fade(env_view(engine::env::var("WOW_CLUTTER_FADE")));
+    c.density = parse_clutter_density(env_view(engine::env::var("QUARNEL_CLUTTER_DENSITY")));
+    c.alpha = parse_clutter_alpha(env_view(engine::env::var("QUARNEL_CLUTTER_ALPHA")));
+    c.fade = parse_clutter_fade(env_view(engine::env::var("QUARNEL_CLUTTER_FADE")));
     return c;
 }
 

@@ -86,7 +86,7 @@ void TerrainPlugin::build(engine::App& app) {
     w.init_resource<placements::PlacementMaterials>();
     w.init_resource<StreamClock>();
     material_store<quarnel_assets::materials::TerrainExtension>(app);
-    material_store<quarnel_assets::materials::WowModelExt>(app);
+    material_store<quarnel_assets::materials::GameModelExt>(app);
     engine::init_asset<engine::Mesh>(app);
     engine::init_asset<quarnel_assets::adt::AdtTile>(app);
     init_world_point_resources(w);

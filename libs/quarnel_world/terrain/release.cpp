@@ -80,7 +80,7 @@ void register_wmo(engine::World& w, Placements& placements, const WmoRecord& r, 
     p.url = quarnel_assets::wmo_url(r.path);
     if (auto* io = w.res<StreamIoRes>(); io && io->io) p.model = io->io->load_model(ModelKind::Wmo, p.url);
     p.transform.rotation = quarnel_assets::coords::placement_rotation(r.rotation);
-    p.transform.translation = quarnel_assets::coords::wow_to_engine(r.position);
+    p.transform.translation = quarnel_assets::coords::game_to_engine(r.position);
     // The record's value packs the doodad set in its low half and the name set in its high half.
     p.doodad_set = uint16_t(r.doodad_set & 0xFFFFu);
     p.name_set = uint16_t(r.doodad_set >> 16);

@@ -119,7 +119,7 @@ void make_resident(engine::World& w, TileKey key, TileState& tile, const AdtTile
             p.url = quarnel_assets::m2_url(d.model);
             request_models(w, p);
             p.transform.rotation = quarnel_assets::coords::placement_rotation(d.rotation);
-            p.transform.translation = quarnel_assets::coords::wow_to_engine(d.position);
+            p.transform.translation = quarnel_assets::coords::game_to_engine(d.position);
             p.transform.scale = glm::vec3(d.scale);
             p.owner = key;
             p.created = now;

@@ -40,8 +40,8 @@ std::optional<float> decimal_float(std::string_view s) {
 
 constinit std::atomic<uint64_t> start_map_value{0xFFFFFFFFull};
 
-bool read_no_drop() { return engine::env::present("WOW_NO_TILE_DROP"); }
-bool read_no_cells() { return engine::env::present("WOW_NO_TILE_CELLS"); }
+bool read_no_drop() { return engine::env::present("QUARNEL_NO_TILE_DROP"); }
+bool read_no_cells() { return engine::env::present("QUARNEL_NO_TILE_CELLS"); }
 constinit engine::env::Once<bool> no_drop_once(&read_no_drop);
 constinit engine::env::Once<bool> no_cells_once(&read_no_cells);
 
@@ -50,7 +50,7 @@ constinit engine::env::Once<bool> no_cells_once(&read_no_cells);
 std::optional<uint32_t> parse_map_id(std::string_view text) { return unsigned_decimal<uint32_t>(trim(text)); }
 
 std::string bad_map_message(std::string_view raw) {
-    return fmt::format("WOW_MAP=\"{}\" is not a Map.dbc id — it takes a NUMBER (0 = Azeroth, 1 = Kalimdor), not a name", raw);
+    return fmt::format("QUARNEL_MAP=\"{}\" is not a Map.dbc id — it takes a NUMBER (0 = Azeroth, 1 = Kalimdor), not a name", raw);
 }
 
 uint64_t parse_tile_unload(std::optional<std::string_view> text) {

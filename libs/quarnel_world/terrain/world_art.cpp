@@ -39,11 +39,11 @@ void open_world_assets(engine::World& w) {
     // An installation already opened (the "mpq" asset source opens it before the asset plug-in)
     // is the one the world reads.
     if (!w.has_resource<quarnel_assets::WorldAssets>()) {
-        const auto folder = quarnel_formats::install::wow_data();
+        const auto folder = quarnel_formats::install::game_data();
         if (!folder) {
             std::vector<std::string> names;
             for (const auto& p : quarnel_formats::install::candidates()) names.push_back(p.string());
-            engine::log::warn(engine::log::Target{"quarnel_world::terrain"}, "no WoW install found — looked in {}; starting with no world", candidate_list(names));
+            engine::log::warn(engine::log::Target{"quarnel_world::terrain"}, "no game install found — looked in {}; starting with no world", candidate_list(names));
             return;
         }
         auto chain = quarnel_formats::chain::Chain::open(*folder);
@@ -55,7 +55,7 @@ void open_world_assets(engine::World& w) {
         w.insert_resource(quarnel_assets::WorldAssets::open(
             std::make_shared<const quarnel_formats::chain::Chain>(std::move(*chain))));
     }
-    const auto text = engine::env::var("WOW_TILE_UNLOAD");
+    const auto text = engine::env::var("QUARNEL_TILE_UNLOAD");
     w.insert_resource(RenderConfig{parse_tile_unload(text ? std::optional<std::string_view>(*text) : std::nullopt)});
 }
 
@@ -72,7 +72,7 @@ void load_world_map(engine::World& w) {
     uint32_t id = 0;
     if (auto start = start_map()) {
         id = *start;
-    } else if (auto raw = engine::env::var("WOW_MAP")) {
+    } else if (auto raw = engine::env::var("QUARNEL_MAP")) {
         const auto parsed = parse_map_id(*raw);
         if (!parsed) engine::fatal(bad_map_message(*raw));
         id = *parsed;

@@ -9,27 +9,27 @@ namespace {
 
 using Vars = std::vector<std::pair<std::string, std::string>>;
 
-TEST(BackgroundRun, DecidedByWowBgThenByInstrumentedNames) {
+TEST(BackgroundRun, DecidedByQuarnelBgThenByInstrumentedNames) {
     struct Case {
         Vars env;
         bool background, no_pixels;
     };
     const Case cases[] = {
         {{}, false, false},
-        {{{"WOW_BG", "1"}}, true, false},
-        {{{"WOW_BG", ""}}, true, false},
-        {{{"WOW_BG", "false"}}, true, false},
-        {{{"WOW_BG", "0"}, {"WOW_WORLDVIEW_CHECK", "1"}}, false, false},
-        {{{"WOW_BG", "\xff"}, {"WOW_PROBE", "1"}}, true, true},  // not text: the names decide
-        {{{"WOW_WORLDVIEW_CHECK", "1"}}, true, true},
-        {{{"WOW_WORLDVIEW_CHECK", "1"}, {"WOW_WORLDVIEW_SHOT", "1"}}, true, false},
-        {{{"WOW_CAPTURE_UI", "x"}}, true, false},
-        {{{"WOW_CAPTUR", "x"}}, false, false},
-        {{{"WOW_LIVE_FPSX", "1"}}, true, true},
-        {{{"WOW_LIVE_SHOT", "1"}}, true, false},
-        {{{"WOW_PROBEZ", ""}}, true, true},
-        {{{"WOW_UNATTENDED", "0"}, {"HOME", "/h"}}, true, true},
-        {{{"WOW_UNATTENDED", "0"}, {"WOW_PICK", "1"}}, true, false},
+        {{{"QUARNEL_BG", "1"}}, true, false},
+        {{{"QUARNEL_BG", ""}}, true, false},
+        {{{"QUARNEL_BG", "false"}}, true, false},
+        {{{"QUARNEL_BG", "0"}, {"QUARNEL_WORLDVIEW_CHECK", "1"}}, false, false},
+        {{{"QUARNEL_BG", "\xff"}, {"QUARNEL_PROBE", "1"}}, true, true},  // not text: the names decide
+        {{{"QUARNEL_WORLDVIEW_CHECK", "1"}}, true, true},
+        {{{"QUARNEL_WORLDVIEW_CHECK", "1"}, {"QUARNEL_WORLDVIEW_SHOT", "1"}}, true, false},
+        {{{"QUARNEL_CAPTURE_UI", "x"}}, true, false},
+        {{{"QUARNEL_CAPTUR", "x"}}, false, false},
+        {{{"QUARNEL_LIVE_FPSX", "1"}}, true, true},
+        {{{"QUARNEL_LIVE_SHOT", "1"}}, true, false},
+        {{{"QUARNEL_PROBEZ", ""}}, true, true},
+        {{{"QUARNEL_UNATTENDED", "0"}, {"HOME", "/h"}}, true, true},
+        {{{"QUARNEL_UNATTENDED", "0"}, {"QUARNEL_PICK", "1"}}, true, false},
     };
     for (const auto& c : cases) {
         engine::env::ScopedEnv env(c.env);

@@ -81,7 +81,7 @@ TEST(CloudKernel, TransparentPixelsKeepTheirLeftNeighbour) {
 
 TEST(CloudCoverage, CaptureUploadsOnceNormalPlayEveryTenth) {
     {
-        engine::env::ScopedEnv env({{"WOW_CAPTURE", "1"}});
+        engine::env::ScopedEnv env({{"QUARNEL_CAPTURE", "1"}});
         CloudCoverage cap;
         ASSERT_TRUE(cap.capture);
         int uploads = 0;

@@ -24,7 +24,7 @@ struct CloudWorld {
         engine::init_asset<clouds::CloudMaterial>(w);
         w.init_resource<clouds::CloudCoverage>();
         w.init_resource<liquid::Underwater>();
-        lighting::WowLighting l;
+        lighting::GameLighting l;
         l.cloud_density = 0.6f;
         l.cloud_colors = {glm::vec3(0.9f, 0.8f, 0.6f), glm::vec3(0.3f), glm::vec3(0.5f)};
         l.cloud_glow_dir = glm::vec3(0.3f, 0.8f, 0.1f);

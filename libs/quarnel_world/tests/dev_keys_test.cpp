@@ -21,13 +21,13 @@ TEST(DebugState, SeededFromClockPanelAndPortalCullVariables) {
     };
     const Case cases[] = {
         {{}, 720, true, false, true},
-        {{{"WOW_CLOCK", "1500"}}, 60, false, false, true},
-        {{{"WOW_CLOCK", " +90 "}}, 90, false, false, true},
-        {{{"WOW_CLOCK", "noon"}}, 720, true, false, true},
-        {{{"WOW_CLOCK", "4294967296"}}, 720, true, false, true},
-        {{{"WOW_PANEL", ""}}, 720, true, true, true},
-        {{{"WOW_NOPORTALCULL", "0"}}, 720, true, false, false},
-        {{{"WOW_NOPORTALCULL", "\xff"}}, 720, true, false, true},
+        {{{"QUARNEL_CLOCK", "1500"}}, 60, false, false, true},
+        {{{"QUARNEL_CLOCK", " +90 "}}, 90, false, false, true},
+        {{{"QUARNEL_CLOCK", "noon"}}, 720, true, false, true},
+        {{{"QUARNEL_CLOCK", "4294967296"}}, 720, true, false, true},
+        {{{"QUARNEL_PANEL", ""}}, 720, true, true, true},
+        {{{"QUARNEL_NOPORTALCULL", "0"}}, 720, true, false, false},
+        {{{"QUARNEL_NOPORTALCULL", "\xff"}}, 720, true, false, true},
     };
     for (const auto& c : cases) {
         engine::env::ScopedEnv env(c.env);

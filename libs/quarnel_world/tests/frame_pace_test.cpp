@@ -76,13 +76,13 @@ TEST(FramePacer, WarmUpUsesRealDeltasAndAlternatingFramesPayDebtUntilItGoesNegat
     EXPECT_LE(sixteen_frames, 18);
 }
 
-TEST(FramePacer, WowNoFramePaceOnlyForExactlyOne) {
+TEST(FramePacer, QuarnelNoFramePaceOnlyForExactlyOne) {
     struct Case {
         const char* value;
         bool disabled;
     };
     for (auto c : {Case{"1", true}, Case{"true", false}, Case{"01", false}}) {
-        engine::env::ScopedEnv env({{"WOW_NO_FRAME_PACE", c.value}});
+        engine::env::ScopedEnv env({{"QUARNEL_NO_FRAME_PACE", c.value}});
         EXPECT_EQ(fp::FramePacer{}.disabled, c.disabled) << c.value;
     }
 }
@@ -166,7 +166,7 @@ TEST(PaceVirtualTime, ReplacesTheVirtualStepAndIsBypassedWhilePausedOrScaled) {
 namespace {
 
 TEST(FixedDt, PinsTheClockInTheFirstFrameWithAZeroDelayAndBypassesThePacer) {
-    engine::env::ScopedEnv env({{"WOW_FIXED_DT", "16.6667,0"}});
+    engine::env::ScopedEnv env({{"QUARNEL_FIXED_DT", "16.6667,0"}});
     engine::log::clear_recent();
     engine::App app;
     app.add_plugins(engine::default_plugins());
@@ -182,10 +182,10 @@ TEST(FixedDt, PinsTheClockInTheFirstFrameWithAZeroDelayAndBypassesThePacer) {
     EXPECT_FALSE(app.world().res<fp::FramePacer>()->elapsed.has_value());
     size_t armed_lines = 0;
     for (const auto& l : engine::log::recent())
-        if (l.ends_with("frame_pace: WOW_FIXED_DT armed \u2014 animation clock pinned to 16.6667 ms/frame")) ++armed_lines;
+        if (l.ends_with("frame_pace: QUARNEL_FIXED_DT armed \u2014 animation clock pinned to 16.6667 ms/frame")) ++armed_lines;
     EXPECT_EQ(armed_lines, 1u);
 
-    engine::env::ScopedEnv ignored({{"WOW_FIXED_DT", "0"}});
+    engine::env::ScopedEnv ignored({{"QUARNEL_FIXED_DT", "0"}});
     engine::App plain;
     plain.add_plugins(engine::default_plugins());
     plain.add_plugin("quarnel_world::frame_pace::plugin", &fp::plugin);

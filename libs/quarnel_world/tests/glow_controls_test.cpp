@@ -151,7 +151,7 @@ TEST(GlowControls, WaveTableBytesAndQuarterSizes) {
 TEST(GlowControls, WorldCamerasGetTheirGlowAndNoFfxMakesEveryGlowPlain) {
     for (bool off : {false, true}) {
         using Vars = std::vector<std::pair<std::string, std::string>>;
-        engine::env::ScopedEnv env(off ? Vars{{"WOW_NO_FFX", ""}} : Vars{});
+        engine::env::ScopedEnv env(off ? Vars{{"QUARNEL_NO_FFX", ""}} : Vars{});
         engine::World w;
         const engine::Entity bare = w.spawn(quarnel_world::view::WorldCamera{});
         const engine::Entity booth = w.spawn(fg::FfxGlow{1, fg::Glue});
@@ -184,7 +184,7 @@ TEST(GlowControls, PluginSetsTheGainAndKeepsValuesSetBeforeIt) {
     w.insert_resource(quarnel_world::schedule::WorldLive{true});
     fg::sync_gain(w);
     EXPECT_FLOAT_EQ(w.res<fg::FfxGlowGain>()->v, 0.5f);
-    quarnel_world::lighting::WowLighting lit;
+    quarnel_world::lighting::GameLighting lit;
     lit.light_glow = 0.7f;
     w.insert_resource(lit);
     fg::sync_gain(w);
@@ -198,7 +198,7 @@ TEST(GlowControls, PluginSetsTheGainAndKeepsValuesSetBeforeIt) {
 }
 
 TEST(GlowControls, WaveDumpOncePerWholeSecond) {
-    engine::env::ScopedEnv env({{"WOW_WAVE_DUMP", "1"}});
+    engine::env::ScopedEnv env({{"QUARNEL_WAVE_DUMP", "1"}});
     engine::log::clear_recent();
     engine::World w;
     std::optional<uint32_t> last;

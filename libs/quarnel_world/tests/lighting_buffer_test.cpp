@@ -13,8 +13,8 @@ namespace {
 namespace lt = quarnel_world::lighting;
 namespace gl = quarnel_world::lighting::global_light;
 
-lt::WowLighting sample_lighting() {
-    lt::WowLighting l;
+lt::GameLighting sample_lighting() {
+    lt::GameLighting l;
     l.ambient = {0.1f, 0.2f, 0.3f};
     l.diffuse = {0.9f, 0.8f, 0.7f};
     l.specular = {0.5f, 0.5f, 0.4f};
@@ -129,7 +129,7 @@ TEST(LightBuffer, RoomsGateLightsByTheirGroupsVisibility) {
 }
 
 TEST(LightBuffer, RowsDumpHashesWholeWords) {
-    gl::WowLightData d;
+    gl::GameLightData d;
     const auto empty = gl::prefix_hash(d);
     d.rows[600 / 4 - 1].x = 1;  // outside the prefix: no effect
     EXPECT_EQ(gl::prefix_hash(d), empty);

@@ -1,4 +1,4 @@
-// The world group's light buffer on the GPU: at two fixed WOW_CLOCK minutes over the fixture
+// The world group's light buffer on the GPU: at two fixed QUARNEL_CLOCK minutes over the fixture
 // installation, a shader bound like every world material reads the uploaded ambient row, and the
 // world camera clears to the fog colour; the two times of day give the two pictures the tables say.
 #include <gtest/gtest.h>
@@ -28,8 +28,8 @@ using namespace engine::render;
 const std::string kAmbient = R"(#version 450 core
 #ifdef FRAGMENT
 layout(location = 0) out vec4 out_color;
-layout(std430, binding = 6) readonly buffer WowLight { vec4 rows[]; } wow_light;
-void main() { out_color = vec4(wow_light.rows[0].rgb, 1.0); }
+layout(std430, binding = 6) readonly buffer GameLight { vec4 rows[]; } game_light;
+void main() { out_color = vec4(game_light.rows[0].rgb, 1.0); }
 #endif
 )";
 
@@ -48,13 +48,13 @@ struct Shots {
 
 struct Picture {
     std::optional<Image> image;
-    quarnel_world::lighting::WowLighting lighting;
+    quarnel_world::lighting::GameLighting lighting;
     std::string no_gpu;
 };
 
 Picture picture_at(std::string_view minute) {
     // Without the glow, so the (sRGB) target holds the lit colour itself after the one decode.
-    std::vector<std::pair<std::string, std::string>> vars{{"WOW_CLOCK", std::string(minute)}, {"WOW_NO_FFX", "1"}};
+    std::vector<std::pair<std::string, std::string>> vars{{"QUARNEL_CLOCK", std::string(minute)}, {"QUARNEL_NO_FFX", "1"}};
     for (const char* keep : {"CI", "QUARNEL_REQUIRE_GPU"})
         if (auto v = env::raw(keep)) vars.emplace_back(keep, *v);
     env::ScopedEnv env(vars);
@@ -93,7 +93,7 @@ Picture picture_at(std::string_view minute) {
     w.observe(shot, "keep", [](Trigger<ScreenshotCaptured> t, ResMut<Shots> s) { s->images.push_back(t.event().image); });
     for (int i = 0; i < 6 && w.res<Shots>()->images.empty(); ++i) app.update();
     if (!w.res<Shots>()->images.empty()) out.image = w.res<Shots>()->images[0];
-    out.lighting = *w.res<quarnel_world::lighting::WowLighting>();
+    out.lighting = *w.res<quarnel_world::lighting::GameLighting>();
     return out;
 }
 

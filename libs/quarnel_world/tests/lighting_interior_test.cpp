@@ -185,7 +185,7 @@ struct Hut : ::testing::Test {
         w.init_resource<in::InteriorReauthor>();
         w.init_resource<in::WmoResidency>();
         w.init_resource<pp::PropProbes>();
-        auto& lighting = w.init_resource<quarnel_world::lighting::WowLighting>();
+        auto& lighting = w.init_resource<quarnel_world::lighting::GameLighting>();
         lighting.ambient = {0.2f, 0.3f, 0.4f};
         in::install_interior_hooks(w);
         pp::install_slot_hooks(w);

@@ -1,6 +1,6 @@
 // Time-of-day lighting: the clock, storm blend, ocean dimming, the interior fog crossfade, the far
 // clip, change detection, and the whole plug-in lit by the fixture installation's Light tables at
-// two fixed WOW_CLOCK minutes.
+// two fixed QUARNEL_CLOCK minutes.
 #include <gtest/gtest.h>
 
 #include "engine/app/app.hpp"
@@ -28,7 +28,7 @@ using quarnel_formats::light::Submersion;
 
 TEST(TimeOfDay, ClockFromServerOrManualMinute) {
     {
-        engine::env::ScopedEnv env({{"WOW_CLOCK", "2000"}});
+        engine::env::ScopedEnv env({{"QUARNEL_CLOCK", "2000"}});
         const quarnel_world::dev_state::LightingDebug debug;
         const auto c = lt::read_clock(lt::WorldTime{}, debug.live_clock, debug.minute);
         EXPECT_EQ(c.minute, 560u);
@@ -138,7 +138,7 @@ TEST(TimeOfDay, ComposesTheDayCurvesIntoTheRecord) {
 
 // The world group on the fixture installation at a fixed minute, one camera at the map's centre.
 struct LitWorld {
-    explicit LitWorld(std::string_view minute) : env({{"WOW_CLOCK", minute}}) {
+    explicit LitWorld(std::string_view minute) : env({{"QUARNEL_CLOCK", minute}}) {
         for (auto& a : quarnel_fixtures::installation::archives()) chain.archive_files(a.name, a.files);
         app.insert_resource(quarnel_assets::WorldAssets::open(chain.shared()));
         app.add_plugins(engine::default_plugins());
@@ -156,11 +156,11 @@ TEST(TimeOfDay, FixtureInstallationLightsTheWorldByTheClock) {
     LitWorld noon("720"), night("1440");
     for (auto* w : {&noon, &night})
         for (int i = 0; i < 3; ++i) w->app.update();
-    const auto& a = *noon.app.world().res<lt::WowLighting>();
-    const auto& b = *night.app.world().res<lt::WowLighting>();
+    const auto& a = *noon.app.world().res<lt::GameLighting>();
+    const auto& b = *night.app.world().res<lt::GameLighting>();
     ASSERT_NE(noon.app.world().res<lt::LightSampler>(), nullptr);
     // The fixture's bands: band k is 0x60A0E0 + k × 0x020202 at noon and 0x101830 + k × 0x010101
-    // at midnight (WOW_CLOCK 1440 is minute 0).
+    // at midnight (QUARNEL_CLOCK 1440 is minute 0).
     EXPECT_EQ(a.diffuse, glm::vec3(0x60, 0xA0, 0xE0) / 255.0f);
     EXPECT_EQ(a.ambient, glm::vec3(0x62, 0xA2, 0xE2) / 255.0f);
     EXPECT_EQ(b.ambient, glm::vec3(0x11, 0x19, 0x31) / 255.0f);
@@ -175,19 +175,19 @@ TEST(TimeOfDay, FixtureInstallationLightsTheWorldByTheClock) {
     EXPECT_EQ(noon.app.world().res<lt::SkyBackdrop>()->color, glm::vec4(a.fog_color, 1.0f));
     EXPECT_EQ(noon.app.world().get<engine::Camera>(noon.camera)->clear, glm::vec4(a.fog_color, 1.0f));
     EXPECT_NE(a.fog_color, b.fog_color);
-    const auto& rows = noon.app.world().res<lt::global_light::WowLightData>()->rows;
+    const auto& rows = noon.app.world().res<lt::global_light::GameLightData>()->rows;
     EXPECT_EQ(rows[0], glm::vec4(a.ambient, 1.0f));
     EXPECT_EQ(rows[5].y, a.fog_end);
     EXPECT_EQ(rows[20].x, 0.0f);
 
     // Unchanged inputs: neither the lighting nor the record is marked again.
     auto& w = noon.app.world();
-    const auto lit = w.res_changed_tick<lt::WowLighting>();
-    const auto rec = w.res_changed_tick<lt::global_light::WowLightData>();
+    const auto lit = w.res_changed_tick<lt::GameLighting>();
+    const auto rec = w.res_changed_tick<lt::global_light::GameLightData>();
     noon.app.update();
     noon.app.update();
-    EXPECT_EQ(w.res_changed_tick<lt::WowLighting>(), lit);
-    EXPECT_EQ(w.res_changed_tick<lt::global_light::WowLightData>(), rec);
+    EXPECT_EQ(w.res_changed_tick<lt::GameLighting>(), lit);
+    EXPECT_EQ(w.res_changed_tick<lt::global_light::GameLightData>(), rec);
 }
 
 }  // namespace

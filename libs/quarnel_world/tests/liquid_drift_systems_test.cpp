@@ -52,7 +52,7 @@ struct DriftApp {
 };
 
 TEST(DriftSystems, DryWaterMagmaSlimeAndTheCameraShift) {
-    engine::env::ScopedEnv env({{"WOW_DRIFT_DUMP", "1"}});
+    engine::env::ScopedEnv env({{"QUARNEL_DRIFT_DUMP", "1"}});
     engine::log::clear_recent();
     DriftApp a;
     a.app.update();  // the clock's first frame only starts it

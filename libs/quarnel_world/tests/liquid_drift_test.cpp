@@ -83,10 +83,10 @@ TEST(DriftMotes, QuadCapCullAndStatus) {
     EXPECT_EQ(status(Submersion::Water, c, false, true, 0), "no texture resource yet");
     EXPECT_EQ(dump_line("drawing", c).rfind("drift: drawing \u2014 mode Water submitted 0/4000 (cap 666) wrapped 0 | gust dir [1.000 0.000 0.000] elev 0.0\u00b0 freq 0.0125 amp 0.0050 phase 0.0/40.0s", 0), 0u);
 
-    engine::env::ScopedEnv off({{"WOW_NO_PARTICLES", "1"}});
+    engine::env::ScopedEnv off({{"QUARNEL_NO_PARTICLES", "1"}});
     DriftCloud none;
     none.simulate(Submersion::Water, {}, 0.1f);
-    EXPECT_EQ(status(Submersion::Water, none, true, true, 0), "off ($WOW_NO_PARTICLES)");
+    EXPECT_EQ(status(Submersion::Water, none, true, true, 0), "off ($QUARNEL_NO_PARTICLES)");
 }
 
 }  // namespace

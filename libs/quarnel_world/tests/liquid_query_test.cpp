@@ -227,7 +227,7 @@ TEST(ForcedSubmersion, ParsesTheSwitchAndReleasesOnce) {
                           {"4294967295", 4294967295u}, {"4294967296", std::nullopt}, {"++3", std::nullopt}};
     for (const auto& c : cases) EXPECT_EQ(parse_forced_frames(c.text), c.v) << c.text;
     {
-        engine::env::ScopedEnv env({{"WOW_FORCE_SUB", "+3"}});
+        engine::env::ScopedEnv env({{"QUARNEL_FORCE_SUB", "+3"}});
         EXPECT_EQ(forced_submersion_frames(), 3u);
     }
     ForceCounter counter;

@@ -74,7 +74,7 @@ TEST(LiquidAssets, KeysParametersAndMissingFrames) {
         EXPECT_TRUE(m->base.unlit && m->base.double_sided && !m->base.cull_back && m->base.fog);
         EXPECT_EQ(s.images.get(m->ext.frames.id())->desc.layers, uint32_t(c.anim.y));
     }
-    engine::env::ScopedEnv capture({{"WOW_CAPTURE", ""}});
+    engine::env::ScopedEnv capture({{"QUARNEL_CAPTURE", ""}});
     Stores t;
     const auto frozen = build_liquid_assets([](const std::string&) { return std::optional<BlpMipChain>(frame(4, 4)); }, t.images, t.materials);
     EXPECT_EQ(frozen.entries.size(), 21u);
@@ -178,7 +178,7 @@ TEST(LiquidSpawn, EachPathTakesItsMaterialAndTint) {
 namespace {
 
 TEST(LiquidSurfaces, NoLiquidHidesEverySurfaceEachFrameWhileQueriesGoOn) {
-    engine::env::ScopedEnv env({{"WOW_NO_LIQUID", "1"}});
+    engine::env::ScopedEnv env({{"QUARNEL_NO_LIQUID", "1"}});
     engine::App app;
     app.add_plugins(engine::default_plugins());
     app.add_plugin(LiquidPlugin{});

@@ -38,7 +38,7 @@ public:
         mm::parked::reset_for_tests();
         const engine::platform::Window desc = engine::gpu::testing::test_window(kSize, kSize);
         app.add_plugins(engine::render::window_render_plugins(desc));
-        app.add_plugin(std::make_unique<engine::ExtendedMaterialPlugin<mat::WowModelExt>>());
+        app.add_plugin(std::make_unique<engine::ExtendedMaterialPlugin<mat::GameModelExt>>());
         mm::straddle_plugin(app);
         app.init_resource<Shots>();
         app.update();

@@ -87,7 +87,7 @@ TEST(ModelMaterialKey, MarkerBitsAndExtensionVectors) {
 
 TEST(ModelMaterialKey, SwitchesShadesTintsAndWmoOrder) {
     {
-        engine::env::ScopedEnv env({{"WOW_NO_ALPHATEST", ""}});
+        engine::env::ScopedEnv env({{"QUARNEL_NO_ALPHATEST", ""}});
         mm::MatFacts f;
         f.blend = BlendClass::AlphaKey;
         EXPECT_EQ(build(f).alpha, engine::AlphaMode::Opaque) << "even an empty value switches alpha testing off";
@@ -97,11 +97,11 @@ TEST(ModelMaterialKey, SwitchesShadesTintsAndWmoOrder) {
     mm::MatFacts wmo;
     wmo.wmo = true, wmo.order = 7, wmo.interior = true, wmo.wmo_class = mm::WmoBatchClass::Int;
     for (const char* v : {"00", "false", ""}) {
-        engine::env::ScopedEnv env({{"WOW_WMO_BIAS", v}});
+        engine::env::ScopedEnv env({{"QUARNEL_WMO_BIAS", v}});
         EXPECT_FLOAT_EQ(build(wmo).sun_scale.y, 7.0f) << v;
     }
     {
-        engine::env::ScopedEnv env({{"WOW_WMO_BIAS", "0"}});
+        engine::env::ScopedEnv env({{"QUARNEL_WMO_BIAS", "0"}});
         EXPECT_FLOAT_EQ(build(wmo).sun_scale.y, 0.0f);
     }
     engine::env::ScopedEnv env({});

@@ -224,7 +224,7 @@ TEST(ParkHiddenParts, TakesTheMeshOffAfterThirtyHiddenFrames) {
 }
 
 TEST(ParkHiddenParts, SwitchedOffByTheEnvironment) {
-    World t({{"WOW_NO_MESH_PARK", ""}});
+    World t({{"QUARNEL_NO_MESH_PARK", ""}});
     auto e = t.w().spawn(mm::ModelPart{}, engine::InheritedVisibility{false}, engine::Mesh3d{});
     for (int i = 0; i < 31; ++i) t.step();
     EXPECT_FALSE(t.w().has<mm::HiddenFrames>(e));

@@ -81,7 +81,7 @@ public:
     }
     uint32_t alpha(engine::Entity e) { return w().get<engine::MeshTag>(e)->v & tag::kAlphaMask; }
 
-    engine::env::ScopedEnv env{{"WOW_NO_FRAME_PACE", "1"}};
+    engine::env::ScopedEnv env{{"QUARNEL_NO_FRAME_PACE", "1"}};
     engine::App app;
     engine::Entity camera;
 };

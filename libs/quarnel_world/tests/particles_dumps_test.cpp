@@ -25,7 +25,7 @@ TEST(EffectDumps, SettingReadings) {
     EXPECT_EQ(parse_emit_filter("x,0.01"), (EmitFilter{"x", 0.1f}));
     EXPECT_EQ(parse_emit_filter(",1"), (EmitFilter{"", 1.0f}));
 
-    engine::env::ScopedEnv env({{"WOW_PARTICLE_DEPTHDUMP", "12.5,3"}, {"WOW_EMIT_DUMP", "Fire"}});
+    engine::env::ScopedEnv env({{"QUARNEL_PARTICLE_DEPTHDUMP", "12.5,3"}, {"QUARNEL_EMIT_DUMP", "Fire"}});
     EXPECT_EQ(depth_window(), (DepthWindow{12.5f, 3}));
     EXPECT_TRUE(depth_bones().empty());
     EXPECT_EQ(emit_filter(), (EmitFilter{"fire", 2.0f}));

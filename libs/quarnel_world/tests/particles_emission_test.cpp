@@ -73,7 +73,7 @@ TEST(ParticleSpawn, GatedByEnvironmentTextureAndPeaks) {
         ASSERT_TRUE(geometry);
         EXPECT_EQ(geometry->texture, placeholder_texture());
     }
-    engine::env::ScopedEnv env({{"WOW_NO_PARTICLES", "0"}});
+    engine::env::ScopedEnv env({{"QUARNEL_NO_PARTICLES", "0"}});
     EXPECT_FALSE(make_emitter(model_emitter(10), at, {}, {}));
 }
 

@@ -152,7 +152,7 @@ TEST(ParticleWorld, FixtureTorchBurnsIntoTheLaneTheSameAtTheSameSeedAndTime) {
 }
 
 TEST(ParticleWorld, DepthDumpWritesItsWindowOfFramesForTheDrawnTorch) {
-    engine::env::ScopedEnv env({{"WOW_PARTICLE_DEPTHDUMP", "0.2,2"}});
+    engine::env::ScopedEnv env({{"QUARNEL_PARTICLE_DEPTHDUMP", "0.2,2"}});
     engine::log::clear_recent();
     Scene s;
     engine::Camera cam;
@@ -174,7 +174,7 @@ TEST(ParticleWorld, DepthDumpWritesItsWindowOfFramesForTheDrawnTorch) {
 }
 
 TEST(ParticleWorld, EmitterDumpNamesTheAnchorsWorldObjectAtItsInterval) {
-    engine::env::ScopedEnv env({{"WOW_EMIT_DUMP", "torch,0.2"}});
+    engine::env::ScopedEnv env({{"QUARNEL_EMIT_DUMP", "torch,0.2"}});
     Scene s;
     auto torch = s.load(inst::kTorchModel);
     ASSERT_TRUE(torch);

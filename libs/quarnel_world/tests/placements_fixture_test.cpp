@@ -106,7 +106,7 @@ TEST_F(FixtureWorld, TheStaticPassTakesStillPartsTheMergeTakesWhatItRefuses) {
     QUARNEL_NEEDS_STATIC_GX();
     engine::env::ScopedEnv env({});
     auto& w = app.world();
-    // The pass refuses props (as WOW_STATIC_GX_PROP=0 does), so the building's props go to the
+    // The pass refuses props (as QUARNEL_STATIC_GX_PROP=0 does), so the building's props go to the
     // merge while the doodads and the building's groups go to the pass.
     ASSERT_TRUE(w.res<gx::StaticGx>());
     w.res_mut<gx::StaticGx>()->lanes.prop_off = true;

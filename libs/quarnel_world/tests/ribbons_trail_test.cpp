@@ -35,7 +35,7 @@ TEST(RibbonSpawn, GatesOffsetAndOrderBias) {
     auto bare = record();
     bare.texture.reset();
     EXPECT_FALSE(make_trail(bare, parent, false, 1, {}, {}, {}));
-    engine::env::ScopedEnv off({{"WOW_NO_PARTICLES", ""}});
+    engine::env::ScopedEnv off({{"QUARNEL_NO_PARTICLES", ""}});
     EXPECT_FALSE(make_trail(record(), parent, false, 1, {}, {}, {}));
 }
 

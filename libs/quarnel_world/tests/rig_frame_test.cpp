@@ -191,7 +191,7 @@ TEST_F(FrameApp, FollowingCardsWriteTheCardTraceInItsWindow) {
     EXPECT_EQ(billboard::card_trace_alpha(nullptr), -1.0f);
 
     const auto path = std::filesystem::temp_directory_path() / ("quarnel-card-trace-" + std::to_string(::getpid()));
-    engine::env::ScopedEnv env({{"WOW_MOVE_TRACE", path.string()}, {"WOW_MOVE_TRACE_TAGS", "card"}});
+    engine::env::ScopedEnv env({{"QUARNEL_MOVE_TRACE", path.string()}, {"QUARNEL_MOVE_TRACE_TAGS", "card"}});
     quarnel_assets::trace::reset_for_tests();
     app.insert_resource(engine::TimeUpdateStrategy::manual_duration(std::chrono::milliseconds(512)));
     w.spawn(engine::Transform::looking_at({0, 0, 10}, {0, 0, 0}, {0, 1, 0}), view::WorldCamera{});

@@ -26,7 +26,7 @@ std::string skin_glsl() {
 #ifdef FRAGMENT
 layout(location = 0) out vec4 out_color;
 layout(std140, binding = 5) uniform Case { vec4 expected[4]; uvec4 slot; } cs;
-)") + rp::kWowLightTailGlsl + rp::kSkinBoneGlsl + R"(
+)") + rp::kGameLightTailGlsl + rp::kSkinBoneGlsl + R"(
 void main() {
     int k = clamp(int(gl_FragCoord.x) / 4, 0, 3);
     // Vertex k: position, joints and weights.
@@ -34,15 +34,15 @@ void main() {
     uvec2 j[4] = uvec2[4](uvec2(0, 1), uvec2(0, 1), uvec2(1, 1), uvec2(0, 9));
     vec2 w[4] = vec2[4](vec2(1, 0), vec2(0.5, 0.5), vec2(0.25, 0.75), vec2(0.5, 0.5));
     uint s = cs.slot.x;
-    uint word = wow_light.rig_table[s];
+    uint word = game_light.rig_table[s];
     vec4 r[3];
     for (int row = 0; row < 3; ++row) {
         r[row] = vec4(0);
-        for (int i = 0; i < 2; ++i) r[row] += w[k][i] * wow_light.palettes[3u * rig_skin_bone(word, j[k][i]) + uint(row)];
+        for (int i = 0; i < 2; ++i) r[row] += w[k][i] * game_light.palettes[3u * rig_skin_bone(word, j[k][i]) + uint(row)];
     }
     mat4 frame = mat4(vec4(r[0].x, r[1].x, r[2].x, 0), vec4(r[0].y, r[1].y, r[2].y, 0),
                       vec4(r[0].z, r[1].z, r[2].z, 0), vec4(r[0].w, r[1].w, r[2].w, 1));
-    vec3 at = (frame * vec4(p[k], 1)).xyz + wow_light.rig_origin[s].xyz;
+    vec3 at = (frame * vec4(p[k], 1)).xyz + game_light.rig_origin[s].xyz;
     bool ok = distance(at, cs.expected[k].xyz) < 1e-3;
     out_color = vec4(ok ? 0.0 : 1.0, ok ? 1.0 : 0.0, 0.0, 1.0);
 }

@@ -16,16 +16,16 @@ namespace mat = quarnel_assets::materials;
 namespace sh = quarnel_world::shaders;
 
 const sh::LightRows& rows(std::string_view name) {
-    for (const auto& r : sh::kWowLightRows)
+    for (const auto& r : sh::kGameLightRows)
         if (r.name == name) return r;
     ADD_FAILURE() << "no row " << name;
     static const sh::LightRows none;
     return none;
 }
 
-TEST(WowLightRows, ContiguousAndMatchingTheBufferRegions) {
+TEST(GameLightRows, ContiguousAndMatchingTheBufferRegions) {
     uint32_t next = 0;
-    for (const auto& r : sh::kWowLightRows) {
+    for (const auto& r : sh::kGameLightRows) {
         EXPECT_EQ(r.first, next) << r.name;
         EXPECT_GT(r.count, 0u) << r.name;
         next = r.first + r.count;
@@ -54,8 +54,8 @@ TEST(WowLightRows, ContiguousAndMatchingTheBufferRegions) {
 }
 
 // The shaders' declaration lists the same members, in the same order, with the same row counts.
-TEST(WowLightRows, MatchTheShaderDeclaration) {
-    auto text = mat::find_shader("embedded://quarnel_assets/shaders/wow_light.glsl");
+TEST(GameLightRows, MatchTheShaderDeclaration) {
+    auto text = mat::find_shader("embedded://quarnel_assets/shaders/game_light.glsl");
     ASSERT_TRUE(text);
     struct Member {
         std::string name;
@@ -64,7 +64,7 @@ TEST(WowLightRows, MatchTheShaderDeclaration) {
     std::vector<Member> members;
     const std::string_view body = text->substr(text->find('{') + 1);
     size_t at = 0;
-    while (members.size() < sh::kWowLightRows.size()) {
+    while (members.size() < sh::kGameLightRows.size()) {
         const size_t end = body.find(';', at);
         ASSERT_NE(end, std::string_view::npos);
         std::string_view decl = body.substr(at, end - at);
@@ -78,8 +78,8 @@ TEST(WowLightRows, MatchTheShaderDeclaration) {
         members.push_back({std::string(decl), count});
     }
     for (size_t i = 0; i < members.size(); ++i) {
-        EXPECT_EQ(members[i].name, sh::kWowLightRows[i].name) << i;
-        EXPECT_EQ(members[i].count, sh::kWowLightRows[i].count) << members[i].name;
+        EXPECT_EQ(members[i].name, sh::kGameLightRows[i].name) << i;
+        EXPECT_EQ(members[i].count, sh::kGameLightRows[i].count) << members[i].name;
     }
 }
 
@@ -88,13 +88,13 @@ TEST(WorldShaders, CompiledInWithTheirStagesAndTheLightDeclaration) {
         auto text = sh::find(path);
         ASSERT_TRUE(text) << path;
         // The glow draws with the engine's full-screen vertex stage.
-        const bool vertex = path == sh::sky_vertex || path == sh::wow_effect || path == sh::static_gx;
+        const bool vertex = path == sh::sky_vertex || path == sh::game_effect || path == sh::static_gx;
         EXPECT_EQ(text->find("#ifdef VERTEX") != std::string_view::npos, vertex) << path;
         EXPECT_EQ(text->find("#ifdef FRAGMENT") != std::string_view::npos, path != sh::sky_vertex) << path;
         EXPECT_EQ(text->find("#include"), std::string_view::npos) << path << ": includes are expanded";
     }
-    for (auto path : {sh::wow_effect, sh::static_gx})
-        EXPECT_NE(mat::find_shader(path)->find("readonly buffer WowLight"), std::string_view::npos) << path;
+    for (auto path : {sh::game_effect, sh::static_gx})
+        EXPECT_NE(mat::find_shader(path)->find("readonly buffer GameLight"), std::string_view::npos) << path;
 }
 
 }  // namespace

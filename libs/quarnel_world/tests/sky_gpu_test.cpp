@@ -37,7 +37,7 @@ struct Shots {
 
 struct GpuSky {
     GpuSky() {
-        std::vector<std::pair<std::string, std::string>> vars{{"WOW_CLOCK", "720"}, {"WOW_NO_FFX", "1"}};
+        std::vector<std::pair<std::string, std::string>> vars{{"QUARNEL_CLOCK", "720"}, {"QUARNEL_NO_FFX", "1"}};
         for (const char* keep : {"CI", "QUARNEL_REQUIRE_GPU"})
             if (auto v = env::raw(keep)) vars.emplace_back(keep, *v);
         scoped.emplace(vars);

@@ -44,7 +44,7 @@ void expect_near(glm::vec3 got, glm::vec3 want, const std::string& what, float e
 
 struct SkyWorld {
     explicit SkyWorld(std::string_view minute, std::vector<quarnel_fixtures::NamedBytes> patch = {})
-        : env({{"WOW_CLOCK", minute}}) {
+        : env({{"QUARNEL_CLOCK", minute}}) {
         for (auto& a : quarnel_fixtures::installation::archives()) chain.archive_files(a.name, a.files);
         if (!patch.empty()) chain.archive("patch.MPQ", std::move(patch));
         app.insert_resource(quarnel_assets::WorldAssets::open(chain.shared()));
@@ -85,7 +85,7 @@ struct SkyWorld {
     }
     engine::Transform at(Entity e) { return *w().get<engine::Transform>(e); }
     engine::Visibility vis(Entity e) { return *w().get<engine::Visibility>(e); }
-    const lighting::WowLighting& light() { return *w().res<lighting::WowLighting>(); }
+    const lighting::GameLighting& light() { return *w().res<lighting::GameLighting>(); }
 
     engine::env::ScopedEnv env;
     quarnel_fixtures::MemoryChain chain;

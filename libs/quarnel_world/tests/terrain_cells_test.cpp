@@ -111,7 +111,7 @@ TEST_F(Cells, HolesGiveNoCellAndAreNotRetried) {
 }
 
 TEST_F(Cells, SwitchedOffTilesStillBecomeFurnished) {
-    engine::env::ScopedEnv env({{"WOW_NO_TILE_CELLS", ""}});
+    engine::env::ScopedEnv env({{"QUARNEL_NO_TILE_CELLS", ""}});
     auto& a = resident({32, 32}, tile);
     auto& b = resident({33, 32}, tile);
     EXPECT_EQ(furnish_tile_cells(w), 0u);

@@ -124,7 +124,7 @@ TEST(StreamPass, DropsFarthestFirstUnderTheBudget) {
 }
 
 TEST(StreamPass, NoTileDropSwitchKeepsEverything) {
-    engine::env::ScopedEnv env({{"WOW_NO_TILE_DROP", ""}});
+    engine::env::ScopedEnv env({{"QUARNEL_NO_TILE_DROP", ""}});
     StreamWorld sw;
     list_tiles(sw, "Testland", {{10, 20}, {40, 20}});
     sw.focus_on(tile_centre(10, 20), false);

@@ -78,7 +78,7 @@ TEST(Switches, MapIdTexts) {
     };
     for (const auto& c : cases) EXPECT_EQ(parse_map_id(c.text), c.id) << '"' << c.text << '"';
     EXPECT_EQ(bad_map_message("Kalimdor"),
-              "WOW_MAP=\"Kalimdor\" is not a Map.dbc id — it takes a NUMBER (0 = Azeroth, 1 = Kalimdor), not a name");
+              "QUARNEL_MAP=\"Kalimdor\" is not a Map.dbc id — it takes a NUMBER (0 = Azeroth, 1 = Kalimdor), not a name");
 }
 
 TEST(Switches, TileUnloadTexts) {

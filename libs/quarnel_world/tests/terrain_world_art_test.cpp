@@ -1,4 +1,4 @@
-// Start-up and map changes: the tile drop budget, the map catalog and the start map (a bad WOW_MAP
+// Start-up and map changes: the tile drop budget, the map catalog and the start map (a bad QUARNEL_MAP
 // stops start-up through the program's fatal path), the announcement of a changed map, and the
 // distant-terrain ring that follows the shown map's WDL.
 #include <gtest/gtest.h>
@@ -53,9 +53,9 @@ TEST_F(Startup, DropBudgetAndStartMap) {
     };
     const Case cases[] = {
         {{}, std::nullopt, 1, 0},
-        {{{"WOW_TILE_UNLOAD", "+3"}, {"WOW_MAP", " 1 "}}, std::nullopt, 3, 1},
-        {{{"WOW_TILE_UNLOAD", "0"}, {"WOW_MAP", "+0"}}, std::nullopt, 0, 0},
-        {{{"WOW_MAP", "Kalimdor"}}, 1u, 1, 1},  // the arena's start map: WOW_MAP is not read
+        {{{"QUARNEL_TILE_UNLOAD", "+3"}, {"QUARNEL_MAP", " 1 "}}, std::nullopt, 3, 1},
+        {{{"QUARNEL_TILE_UNLOAD", "0"}, {"QUARNEL_MAP", "+0"}}, std::nullopt, 0, 0},
+        {{{"QUARNEL_MAP", "Kalimdor"}}, 1u, 1, 1},  // the arena's start map: QUARNEL_MAP is not read
     };
     for (const auto& c : cases) {
         engine::env::ScopedEnv env(c.env);
@@ -74,8 +74,8 @@ TEST_F(Startup, DropBudgetAndStartMap) {
 TEST_F(Startup, BadMapIdStopsStartUpWithTheText) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     for (const char* raw : {"Kalimdor", "-1", "", "4294967296"}) {
-        engine::env::ScopedEnv env({{"WOW_MAP", raw}});
-        EXPECT_DEATH(load_world_map(w), std::string("WOW_MAP=\"") + raw + "\" is not a Map.dbc id") << raw;
+        engine::env::ScopedEnv env({{"QUARNEL_MAP", raw}});
+        EXPECT_DEATH(load_world_map(w), std::string("QUARNEL_MAP=\"") + raw + "\" is not a Map.dbc id") << raw;
     }
 }
 
@@ -145,7 +145,7 @@ TEST(WorldArt, TheArtScopeTrimsTheWorldMaterials) {
 }
 
 TEST(WorldArt, CandidateListQuotesAndDoublesBackslashes) {
-    EXPECT_EQ(candidate_list({"C:\\Games\\Data", "/opt/wow/Data"}), "[\"C:\\\\Games\\\\Data\", \"/opt/wow/Data\"]");
+    EXPECT_EQ(candidate_list({"C:\\Games\\Data", "/opt/game/Data"}), "[\"C:\\\\Games\\\\Data\", \"/opt/game/Data\"]");
     EXPECT_EQ(candidate_list({}), "[]");
 }
 

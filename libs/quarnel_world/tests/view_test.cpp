@@ -29,7 +29,7 @@ TEST(ViewEnv, FarClipAndBothMsaaReadings) {
     };
     for (auto c : {Case{nullptr, 350}, Case{"100", 177}, Case{"1000", 777}, Case{"500.5", 500.5f}, Case{"", 350},
                    Case{"far", 350}, Case{"nan", 350}}) {
-        engine::env::ScopedEnv env(one("WOW_FARCLIP", c.farclip));
+        engine::env::ScopedEnv env(one("QUARNEL_FARCLIP", c.farclip));
         EXPECT_FLOAT_EQ(view::ViewDistance{}.far_clip, c.far) << (c.farclip ? c.farclip : "unset");
     }
     struct Msaa {
@@ -39,7 +39,7 @@ TEST(ViewEnv, FarClipAndBothMsaaReadings) {
     for (auto c : {Msaa{nullptr, 1, 4}, Msaa{"+8", 8, 4}, Msaa{"8", 8, 4}, Msaa{"0", 1, 1}, Msaa{"32", 16, 4},
                    Msaa{"4x", 1, 4}, Msaa{"off", 1, 1}, Msaa{"2", 2, 2}, Msaa{"+", 1, 4}, Msaa{"-2", 1, 4},
                    Msaa{"99999999999", 1, 4}}) {
-        engine::env::ScopedEnv env(one("WOW_MSAA", c.value));
+        engine::env::ScopedEnv env(one("QUARNEL_MSAA", c.value));
         EXPECT_EQ(view::MsaaSetting{}.samples, c.setting) << (c.value ? c.value : "unset");
         EXPECT_EQ(view::msaa_from_env(), c.camera) << (c.value ? c.value : "unset");
     }

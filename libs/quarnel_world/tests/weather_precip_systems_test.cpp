@@ -35,7 +35,7 @@ struct PrecipApp {
         app.init_resource<quarnel_world::collision::CollisionWorld>();
         // A floor whose top is y = 0 under a camera 2 yd above it.
         app.world().res_mut<quarnel_world::collision::CollisionWorld>()->add_box({0, -1, 0}, {400, 1, 400});
-        quarnel_world::lighting::WowLighting light;
+        quarnel_world::lighting::GameLighting light;
         light.fog_color = {0.25f, 0.5f, 0.75f};
         app.world().insert_resource(light);
         lane::add_effect_frame(app);
@@ -57,7 +57,7 @@ struct PrecipApp {
 };
 
 TEST(PrecipSystems, RainLandsOnTheRayGroundAndDrawsStreaksSplashesAndMist) {
-    engine::env::ScopedEnv env({{"WOW_WEATHER", "1,1"}});
+    engine::env::ScopedEnv env({{"QUARNEL_WEATHER", "1,1"}});
     PrecipApp a;
     a.frames(150);  // 2.5 s: the first batch released (0.35 s) and fallen 39.5 yd
     const Precip& p = a.precip();
@@ -91,7 +91,7 @@ TEST(PrecipSystems, RainLandsOnTheRayGroundAndDrawsStreaksSplashesAndMist) {
 }
 
 TEST(PrecipSystems, FlakesWaitForAViewportAndASecondCameraOrAnInteriorStopsEverything) {
-    engine::env::ScopedEnv env({{"WOW_WEATHER", "2,1"}});
+    engine::env::ScopedEnv env({{"QUARNEL_WEATHER", "2,1"}});
     PrecipApp a;
     a.frames(90);  // 1.5 s: the first snow batch is live
     ASSERT_FALSE(a.precip().snow.drops.empty());
@@ -135,7 +135,7 @@ TEST(PrecipSystems, FlakesWaitForAViewportAndASecondCameraOrAnInteriorStopsEvery
 }
 
 TEST(PrecipSystems, KindChangeCutsQueuedRainButLetsFallingDropsFinish) {
-    engine::env::ScopedEnv env({{"WOW_WEATHER", "1,1;2,1@1"}});
+    engine::env::ScopedEnv env({{"QUARNEL_WEATHER", "1,1;2,1@1"}});
     PrecipApp a;
     a.frames(58);  // just before the change: drops falling, a batch queued
     const size_t falling = a.precip().rain.drops.size();

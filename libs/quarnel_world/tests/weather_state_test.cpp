@@ -119,7 +119,7 @@ TEST(WeatherState, GainsAndDump) {
 }
 
 TEST(WeatherPlugin, TickRunsInTheAppFromTheEnvironment) {
-    engine::env::ScopedEnv env({{"WOW_WEATHER", "2,0.9"}});
+    engine::env::ScopedEnv env({{"QUARNEL_WEATHER", "2,0.9"}});
     engine::App app;
     app.world().insert_resource(engine::RealTime{});
     app.add_plugin(WeatherPlugin{});

@@ -1,4 +1,4 @@
-// A WOW_WEATHER script over the fixture world with the whole world group: rain falls on the
+// A QUARNEL_WEATHER script over the fixture world with the whole world group: rain falls on the
 // streamed ground and the lane receives streak, splash and mist draws with the installation's
 // weather textures; the script's later step turns it to snow and flakes are drawn.
 #include <gtest/gtest.h>
@@ -22,7 +22,7 @@ const lane::EffectDraw* find(const lane::EffectQuads& q, const engine::Handle<en
 }
 
 TEST(WeatherWorld, ScriptedRainThenSnowOverTheFixtureGround) {
-    engine::env::ScopedEnv env({{"WOW_WEATHER", "1,1;2,1@5"}});
+    engine::env::ScopedEnv env({{"QUARNEL_WEATHER", "1,1;2,1@5"}});
     weather_fixture::FixtureWorld fw("weather");
     ASSERT_TRUE(fw.boot(520, 520));
     // Down to 2 yd above the ground, looking level.
@@ -57,7 +57,7 @@ TEST(WeatherWorld, ScriptedRainThenSnowOverTheFixtureGround) {
     // Heavy rain brings fog-coloured mist.
     ASSERT_TRUE(fw.run_until([&] { return find(fw.lane(), assets.mist) != nullptr; }, 10));
     const auto* mist = find(fw.lane(), assets.mist);
-    const glm::vec3 fog = fw.world().res<quarnel_world::lighting::WowLighting>()->fog_color;
+    const glm::vec3 fog = fw.world().res<quarnel_world::lighting::GameLighting>()->fog_color;
     EXPECT_EQ(glm::vec3(fw.lane().vertices[mist->start].color), fog);
 
     // Five seconds in, the script's second step: snow, drawn as camera-relative flakes.

@@ -166,7 +166,7 @@ TEST_F(Cull, UnitsInRoomsFollowTheFloodUnderTheElection) {
         EXPECT_TRUE(hidden(in_unseen));
         EXPECT_FALSE(hidden(next_to_seen));
     }
-    engine::env::ScopedEnv env({{"WOW_NO_DRAW_ELECTION", "1"}});
+    engine::env::ScopedEnv env({{"QUARNEL_NO_DRAW_ELECTION", "1"}});
     w.insert_resource(ExteriorWindows{std::vector<NdcRect>{}});
     run_once(w, &apply_exterior_cull);
     EXPECT_FALSE(hidden(in_unseen));

@@ -234,7 +234,7 @@ TEST(RayPosedMesh, PosedFromThePaletteWithIndicesCheckedAndOneWarning) {
     for (int i = 0; i < 3; ++i) EXPECT_FALSE(ray_posed_mesh(meshes, unweighted, {0.2f, 0.2f, 5}, {0, 0, -1}, lifted, false));
     size_t warnings = 0;
     for (const auto& line : engine::log::recent())
-        if (line.find("a skinned part's mesh lacks the WOW joint attributes") != std::string::npos) ++warnings;
+        if (line.find("a skinned part's mesh lacks the model joint attributes") != std::string::npos) ++warnings;
     EXPECT_EQ(warnings, 1u);
 }
 

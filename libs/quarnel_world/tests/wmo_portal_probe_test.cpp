@@ -1,4 +1,4 @@
-// The flood's dump: one frame's decisions as golden text, the one-shot request and WOW_CULLDUMP,
+// The flood's dump: one frame's decisions as golden text, the one-shot request and QUARNEL_CULLDUMP,
 // missing folders, the window worklist warning, and one warning per run for an unwritable path.
 #include <gtest/gtest.h>
 
@@ -90,7 +90,7 @@ EXTERIOR WINDOWS: Windows([[-0.5, -0.25, -0.125, 0.125]])
 TEST_F(Dump, EnvironmentDumpsEveryFrameAndAFailingPathWarnsOnce) {
     const fs::path path = dir / "env.txt";
     {
-        engine::env::ScopedEnv env({{"WOW_CULLDUMP", path.string()}});
+        engine::env::ScopedEnv env({{"QUARNEL_CULLDUMP", path.string()}});
         run_once(w, &compute_wmo_pvs);
         ASSERT_TRUE(fs::exists(path));
         fs::remove(path);
@@ -102,7 +102,7 @@ TEST_F(Dump, EnvironmentDumpsEveryFrameAndAFailingPathWarnsOnce) {
     std::ofstream(dir / "file") << "x";
     engine::log::clear_recent();
     {
-        engine::env::ScopedEnv env({{"WOW_CULLDUMP", (dir / "file" / "cull.txt").string()}});
+        engine::env::ScopedEnv env({{"QUARNEL_CULLDUMP", (dir / "file" / "cull.txt").string()}});
         for (int i = 0; i < 3; ++i) run_once(w, &compute_wmo_pvs);
     }
     size_t warnings = 0;

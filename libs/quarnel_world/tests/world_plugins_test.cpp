@@ -58,19 +58,19 @@ TEST(WorldFoundation, EnvironmentSwitches) {
     };
     const Case cases[] = {
         {{}, std::nullopt, std::nullopt, true, true},
-        {{{"WOW_UPLOAD_BUDGET", "+8"}}, 8'388'608, std::nullopt, true, true},
-        {{{"WOW_UPLOAD_BUDGET", "0"}}, 0, std::nullopt, true, true},
-        {{{"WOW_UPLOAD_BUDGET", "8MB"}}, std::nullopt, std::nullopt, true, true},
-        {{{"WOW_UPLOAD_BUDGET", "-8"}}, std::nullopt, std::nullopt, true, true},
-        {{{"WOW_UPLOAD_BUDGET", "+"}}, std::nullopt, std::nullopt, true, true},
-        {{{"WOW_UPLOAD_BUDGET", ""}}, std::nullopt, std::nullopt, true, true},
-        {{{"WOW_UPLOAD_BUDGET", "18446744073709551615"}}, UINT64_MAX, std::nullopt, true, true},
-        {{{"WOW_PHYS_HZ", "30"}}, std::nullopt, std::chrono::nanoseconds(33'333'333), true, true},
-        {{{"WOW_PHYS_HZ", "0"}}, std::nullopt, std::nullopt, true, true},
-        {{{"WOW_PHYS_HZ", "-5"}}, std::nullopt, std::nullopt, true, true},
-        {{{"WOW_PHYS_HZ", "abc"}}, std::nullopt, std::nullopt, true, true},
-        {{{"WOW_PHYS_PREPROP", ""}}, std::nullopt, std::nullopt, false, true},
-        {{{"WOW_INDIRECT", "0"}}, std::nullopt, std::nullopt, true, false},
+        {{{"QUARNEL_UPLOAD_BUDGET", "+8"}}, 8'388'608, std::nullopt, true, true},
+        {{{"QUARNEL_UPLOAD_BUDGET", "0"}}, 0, std::nullopt, true, true},
+        {{{"QUARNEL_UPLOAD_BUDGET", "8MB"}}, std::nullopt, std::nullopt, true, true},
+        {{{"QUARNEL_UPLOAD_BUDGET", "-8"}}, std::nullopt, std::nullopt, true, true},
+        {{{"QUARNEL_UPLOAD_BUDGET", "+"}}, std::nullopt, std::nullopt, true, true},
+        {{{"QUARNEL_UPLOAD_BUDGET", ""}}, std::nullopt, std::nullopt, true, true},
+        {{{"QUARNEL_UPLOAD_BUDGET", "18446744073709551615"}}, UINT64_MAX, std::nullopt, true, true},
+        {{{"QUARNEL_PHYS_HZ", "30"}}, std::nullopt, std::chrono::nanoseconds(33'333'333), true, true},
+        {{{"QUARNEL_PHYS_HZ", "0"}}, std::nullopt, std::nullopt, true, true},
+        {{{"QUARNEL_PHYS_HZ", "-5"}}, std::nullopt, std::nullopt, true, true},
+        {{{"QUARNEL_PHYS_HZ", "abc"}}, std::nullopt, std::nullopt, true, true},
+        {{{"QUARNEL_PHYS_PREPROP", ""}}, std::nullopt, std::nullopt, false, true},
+        {{{"QUARNEL_INDIRECT", "0"}}, std::nullopt, std::nullopt, true, false},
     };
     for (const auto& c : cases) {
         engine::env::ScopedEnv env(c.env);
@@ -98,7 +98,7 @@ TEST(WorldFoundation, EnvironmentSwitches) {
 }
 
 TEST(WorldFoundation, SettingsInsertedBeforeTheGroupSurvive) {
-    engine::env::ScopedEnv env({{"WOW_MSAA", "8"}});
+    engine::env::ScopedEnv env({{"QUARNEL_MSAA", "8"}});
     engine::App app;
     quarnel_world::view::MsaaSetting mine;
     mine.samples = 2;
@@ -127,7 +127,7 @@ TEST(WorldFoundation, TheWorldAssetsGetTheSharedLightBuffer) {
 }
 
 TEST(WorldFoundation, TextureFilterFromTheEnvironmentAndTheMergeCensusSwitch) {
-    engine::env::ScopedEnv env({{"WOW_ANISO", "8"}});
+    engine::env::ScopedEnv env({{"QUARNEL_ANISO", "8"}});
     engine::App app;
     app.add_plugins(wp::WorldPlugins());
     ASSERT_NE(app.world().res<quarnel_assets::TexFilterSetting>(), nullptr);
@@ -223,13 +223,13 @@ TEST(LogRing, KeepsTheLastTwoHundredLinesWithTheirFields) {
 
 namespace {
 
-TEST(TunedDefaults, OnlyTheComputePoolFollowsWowThreads) {
+TEST(TunedDefaults, OnlyTheComputePoolFollowsQuarnelThreads) {
     struct Case {
         const char* value;
         size_t compute_max;
     };
     for (auto c : {Case{"1", 1}, Case{"2", SIZE_MAX}, Case{"01", SIZE_MAX}, Case{"", SIZE_MAX}}) {
-        engine::env::ScopedEnv env({{"WOW_THREADS", c.value}});
+        engine::env::ScopedEnv env({{"QUARNEL_THREADS", c.value}});
         auto o = quarnel_world::boot::tuned_task_pools();
         EXPECT_EQ(o.compute.max_threads, c.compute_max) << c.value;
         EXPECT_EQ(o.io.min_threads, 2u);
@@ -265,7 +265,7 @@ TEST(StillInputs, CountFramesInWhichTheCameraOrTheSwitchesChanged) {
 }
 
 TEST(MsaaSupport, FinishReadsTheAdapterOnce) {
-    engine::env::ScopedEnv env({{"WOW_MSAA", "16"}});
+    engine::env::ScopedEnv env({{"QUARNEL_MSAA", "16"}});
     engine::App app;
     engine::render::RenderCaps caps;
     caps.caps.sample_counts.resize(16);

@@ -57,7 +57,7 @@ TEST(WorldviewEnv, AnchorWindowDeadlineAndShotTime) {
         if (got) expect_vec(*got, *a.want, std::string(a.text));
     }
     {
-        engine::env::ScopedEnv env({{"WOW_WORLDVIEW_AT", "1,2,3,4"}});
+        engine::env::ScopedEnv env({{"QUARNEL_WORLDVIEW_AT", "1,2,3,4"}});
         expect_vec(wv::view_start(), wv::kDefaultAnchor, "four numbers keep the default");
     }
     {
@@ -135,7 +135,7 @@ TEST(WorldviewFly, SyntheticInput) {
 // The viewer's plug-in in a headless world app: the camera it spawns at start-up, and flight in the
 // Input stage from the input state, with the cursor locked only while looking.
 TEST(WorldviewBoot, CameraSpawnedAtStartAndFlownFromInput) {
-    engine::env::ScopedEnv env({{"WOW_WORLDVIEW_AT", "10,20,30"}, {"WOW_MSAA", "4"}});
+    engine::env::ScopedEnv env({{"QUARNEL_WORLDVIEW_AT", "10,20,30"}, {"QUARNEL_MSAA", "4"}});
     engine::App app;
     app.add_plugins(engine::default_plugins());
     app.add_plugins(quarnel_world::world_plugins::WorldPlugins());
@@ -180,7 +180,7 @@ TEST(WorldviewBoot, CameraSpawnedAtStartAndFlownFromInput) {
 // quit-routing plug-ins, the world group (the shader library first), the viewer's own plug-in, then
 // the asset loaders; the world counts as entered and the build record is a resource.
 TEST(WorldviewBoot, StartUpOrder) {
-    engine::env::ScopedEnv env({{"WOW_DATA", ""}, {"WOW_WIN", "64x36"}});
+    engine::env::ScopedEnv env({{"QUARNEL_DATA", ""}, {"QUARNEL_WIN", "64x36"}});
     engine::App app;
     quarnel_world::build_id::BuildId build;
     build.version = "9.9.9";
@@ -206,7 +206,7 @@ TEST(WorldviewBoot, StartUpOrder) {
     EXPECT_TRUE(app.world().res<quarnel_world::schedule::WorldLive>()->live);
     ASSERT_TRUE(app.world().res<quarnel_world::build_id::BuildId>());
     EXPECT_EQ(app.world().res<quarnel_world::build_id::BuildId>()->version, "9.9.9");
-    // The window of the table: title and the size WOW_WIN asks for.
+    // The window of the table: title and the size QUARNEL_WIN asks for.
     size_t windows = 0;
     for (auto [win] : app.world().query<const engine::platform::Window&, engine::With<engine::platform::PrimaryWindow>>()) {
         EXPECT_EQ(win.title, "quarnel worldview");
@@ -225,16 +225,16 @@ TEST(WorldviewBoot, SurveyAndCheckHandlers) {
     };
     const Case cases[] = {
         {{}, Case::Fatal, std::nullopt},
-        {{{"WOW_WORLDVIEW_SURVEY", "1"}}, Case::Warn, std::nullopt},
-        {{{"WOW_WORLDVIEW_SURVEY", "true"}}, Case::Fatal, std::nullopt},
-        {{{"WOW_WORLDVIEW_SURVEY", "11"}}, Case::Fatal, std::nullopt},
-        {{{"WOW_WORLDVIEW_CHECK", ""}}, Case::Record, 10.0f},
-        {{{"WOW_WORLDVIEW_SURVEY", "1"}, {"WOW_WORLDVIEW_CHECK", " 3 "}}, Case::Record, 3.0f},
+        {{{"QUARNEL_WORLDVIEW_SURVEY", "1"}}, Case::Warn, std::nullopt},
+        {{{"QUARNEL_WORLDVIEW_SURVEY", "true"}}, Case::Fatal, std::nullopt},
+        {{{"QUARNEL_WORLDVIEW_SURVEY", "11"}}, Case::Fatal, std::nullopt},
+        {{{"QUARNEL_WORLDVIEW_CHECK", ""}}, Case::Record, 10.0f},
+        {{{"QUARNEL_WORLDVIEW_SURVEY", "1"}, {"QUARNEL_WORLDVIEW_CHECK", " 3 "}}, Case::Record, 3.0f},
     };
     for (const auto& c : cases) {
         auto vars = c.env;
-        vars.emplace_back("WOW_DATA", "");
-        vars.emplace_back("WOW_WIN", "64x36");
+        vars.emplace_back("QUARNEL_DATA", "");
+        vars.emplace_back("QUARNEL_WIN", "64x36");
         engine::env::ScopedEnv env(vars);
         const std::string label = c.env.empty() ? "none" : c.env.back().first + "=" + c.env.back().second;
         wv::clear_faults();
@@ -259,8 +259,8 @@ TEST(WorldviewBoot, SurveyAndCheckHandlers) {
 
 TEST(WorldviewShot, RequestedAtTheShotTimeAndExitTwoSecondsLater) {
     for (const auto& [at, shot_secs] : {std::pair<std::optional<std::string>, double>{std::nullopt, 20.0}, {"3", 3.0}}) {
-        std::vector<std::pair<std::string, std::string>> vars{{"WOW_WORLDVIEW_SHOT", "/nonexistent/shot.png"}};
-        if (at) vars.emplace_back("WOW_WORLDVIEW_SHOT_AT", *at);
+        std::vector<std::pair<std::string, std::string>> vars{{"QUARNEL_WORLDVIEW_SHOT", "/nonexistent/shot.png"}};
+        if (at) vars.emplace_back("QUARNEL_WORLDVIEW_SHOT_AT", *at);
         engine::env::ScopedEnv env(vars);
         engine::World w;
         w.insert_resource(engine::FrameTime{});
@@ -288,7 +288,7 @@ TEST(WorldviewShot, RequestedAtTheShotTimeAndExitTwoSecondsLater) {
 // In a capture run the shot waits past its time until the world has been loaded for ten frames in
 // a row; a streaming world that is not settled holds it, and a world without terrain does not.
 TEST(WorldviewShot, CaptureRunWaitsForTheLoadedWorld) {
-    engine::env::ScopedEnv env({{"WOW_WORLDVIEW_SHOT", "/nonexistent/shot.png"}, {"WOW_WORLDVIEW_SHOT_AT", "1"}, {"WOW_CAPTURE", "1"}});
+    engine::env::ScopedEnv env({{"QUARNEL_WORLDVIEW_SHOT", "/nonexistent/shot.png"}, {"QUARNEL_WORLDVIEW_SHOT_AT", "1"}, {"QUARNEL_CAPTURE", "1"}});
     engine::World w;
     w.insert_resource(engine::FrameTime{});
     w.add_message<engine::AppExit>();

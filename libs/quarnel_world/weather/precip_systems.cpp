@@ -137,7 +137,7 @@ std::optional<uint32_t> viewport_width(const engine::Camera* camera, const engin
 }
 
 void push_precip(engine::Option<engine::Res<Precip>> precip, engine::Option<engine::Res<PrecipAssets>> assets,
-                 engine::Res<WeatherIndoors> indoors, engine::Option<engine::Res<lighting::WowLighting>> lighting,
+                 engine::Res<WeatherIndoors> indoors, engine::Option<engine::Res<lighting::GameLighting>> lighting,
                  engine::Res<WeatherWind> wind, Cameras cameras,
                  engine::Option<engine::Res<engine::Assets<engine::Image>>> images,
                  engine::Query<const engine::platform::Window&, engine::With<engine::platform::PrimaryWindow>> windows,

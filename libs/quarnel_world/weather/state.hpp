@@ -1,4 +1,4 @@
-// Which weather is falling and how strongly. The server (or the developer script in WOW_WEATHER)
+// Which weather is falling and how strongly. The server (or the developer script in QUARNEL_WEATHER)
 // names a kind and a grade; two linear ramps move the smoothed intensity and overcast amount toward
 // the last target, and precipitation, mist and the time-of-day lighting read the result.
 #pragma once
@@ -58,7 +58,7 @@ struct WeatherMessage {
     bool instant = false;
 };
 
-// One step of the WOW_WEATHER script.
+// One step of the QUARNEL_WEATHER script.
 struct EnvStep {
     double at = 0;  // real-clock seconds since start-up
     uint32_t kind = 0;
@@ -81,8 +81,8 @@ void advance(WeatherState& state, double now);
 
 // The per-frame state kept by the tick between calls.
 struct TickLocals {
-    std::optional<std::vector<EnvStep>> script;  // read from WOW_WEATHER on the first call
-    std::optional<bool> dump;                    // WOW_WEATHER_DUMP, read when first needed
+    std::optional<std::vector<EnvStep>> script;  // read from QUARNEL_WEATHER on the first call
+    std::optional<bool> dump;                    // QUARNEL_WEATHER_DUMP, read when first needed
     double next_dump = 0;
 };
 

@@ -94,7 +94,7 @@ using CullUnits = engine::Query<engine::Entity, const engine::GlobalTransform&, 
 using CullInstances = engine::Query<const WmoPortalInstance&>;
 
 // Hides outdoor scenery and units that no window shows; with the election on (the default, off
-// with WOW_NO_DRAW_ELECTION) outdoor units outside the camera frustum and units in unseen rooms are
+// with QUARNEL_NO_DRAW_ELECTION) outdoor units outside the camera frustum and units in unseen rooms are
 // hidden too.
 void apply_exterior_cull(engine::Option<engine::Res<ExteriorWindows>> windows, CullCameras cameras, Scenery scenery,
                          CullUnits units, CullInstances instances,

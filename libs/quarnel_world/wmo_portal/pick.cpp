@@ -130,7 +130,7 @@ std::optional<float> ray_posed_mesh(const engine::Assets<engine::Mesh>& meshes, 
     if (!mesh->bytes_of(attr::JOINT_INDEX) || !mesh->bytes_of(attr::JOINT_WEIGHT)) {
         if (!posed_warned.exchange(true))
             engine::log::warn(kTarget,
-                              "a skinned part's mesh lacks the WOW joint attributes \u2014 the posed pick cannot hit it");
+                              "a skinned part's mesh lacks the model joint attributes \u2014 the posed pick cannot hit it");
         return std::nullopt;
     }
     const auto positions = read_attr<glm::vec3>(*mesh, engine::mesh_attr::POSITION);

@@ -19,7 +19,7 @@ namespace {
 
 constexpr engine::log::Target kTarget{"quarnel_world::wmo_portal"};
 
-std::optional<std::string> read_cull_dump() { return engine::env::var("WOW_CULLDUMP"); }
+std::optional<std::string> read_cull_dump() { return engine::env::var("QUARNEL_CULLDUMP"); }
 constinit engine::env::Once<std::optional<std::string>> cull_dump_env{&read_cull_dump};
 
 std::atomic<bool> dump_warned{false};

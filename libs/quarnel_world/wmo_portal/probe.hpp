@@ -37,7 +37,7 @@ private:
     std::string text_;
 };
 
-// This frame's dump path: the one-shot request (taken, leaving none), else WOW_CULLDUMP (read once
+// This frame's dump path: the one-shot request (taken, leaving none), else QUARNEL_CULLDUMP (read once
 // per run), else none.
 std::optional<std::filesystem::path> take_dump_path(std::optional<std::filesystem::path>& request);
 
@@ -51,7 +51,7 @@ std::string placement_block(glm::vec3 position, const std::vector<Rect>& windows
 std::string dump_footer(const std::optional<InteriorClaim>& claim, const ExteriorWindows& windows);
 
 // Writes the dump, creating the parent folders. A failure is warned about once per run: the dump is
-// written every frame while WOW_CULLDUMP is set, and one unwritable path must not flood the log.
+// written every frame while QUARNEL_CULLDUMP is set, and one unwritable path must not flood the log.
 bool write_dump(const std::filesystem::path& path, const std::string& text);
 // Forgets that the failure warning was given (for tests).
 void reset_dump_warning();

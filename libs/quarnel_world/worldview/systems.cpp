@@ -116,12 +116,12 @@ std::optional<glm::vec3> parse_anchor(std::string_view text) {
     }
     if (numbers.size() == 3) return glm::vec3(numbers[0], numbers[1], numbers[2]);
     if (numbers.size() == 2) return glm::vec3(numbers[0], numbers[1], 100.0f);
-    engine::log::warn(kTarget, "worldview: WOW_WORLDVIEW_AT wants `x,y[,z]` \u2014 staying at the default anchor");
+    engine::log::warn(kTarget, "worldview: QUARNEL_WORLDVIEW_AT wants `x,y[,z]` \u2014 staying at the default anchor");
     return std::nullopt;
 }
 
 glm::vec3 view_start() {
-    auto text = engine::env::var("WOW_WORLDVIEW_AT");
+    auto text = engine::env::var("QUARNEL_WORLDVIEW_AT");
     if (!text) return kDefaultAnchor;
     return parse_anchor(*text).value_or(kDefaultAnchor);
 }
@@ -324,8 +324,8 @@ void shoot_and_exit(engine::World& w, ShotState& state) {
         state.ready_frames = world_loaded(w) ? state.ready_frames + 1 : 0;
         if (state.ready_frames < kShotQuietFrames) return;
     }
-    if (now < parse_shot_at(engine::env::var("WOW_WORLDVIEW_SHOT_AT"))) return;
-    const std::string path = engine::env::var("WOW_WORLDVIEW_SHOT").value_or("");
+    if (now < parse_shot_at(engine::env::var("QUARNEL_WORLDVIEW_SHOT_AT"))) return;
+    const std::string path = engine::env::var("QUARNEL_WORLDVIEW_SHOT").value_or("");
     engine::log::info(kTarget, "worldview: writing {}", path);
     const engine::Entity e = w.spawn(engine::Screenshot::primary_window());
     w.observe(e, "save_to_disk", [path](engine::Trigger<engine::ScreenshotCaptured> t) {

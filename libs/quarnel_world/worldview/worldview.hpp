@@ -60,16 +60,16 @@ inline constexpr uint32_t kShotQuietFrames = 10;
 
 // ---- the environment's texts ----
 
-// WOW_WORLDVIEW_AT's text: the anchor, or none (with the warning logged) when the count of numbers
+// QUARNEL_WORLDVIEW_AT's text: the anchor, or none (with the warning logged) when the count of numbers
 // is neither two nor three.
 std::optional<glm::vec3> parse_anchor(std::string_view text);
 // The anchor of this run (the default when unset or unusable).
 glm::vec3 view_start();
-// WOW_WIN's "WxH" (split at the first lower-case x, unsigned decimals), or none.
+// QUARNEL_WIN's "WxH" (split at the first lower-case x, unsigned decimals), or none.
 std::optional<glm::uvec2> parse_window_size(std::string_view text);
-// WOW_WORLDVIEW_CHECK's trimmed value as seconds (10 when it does not read as a number).
+// QUARNEL_WORLDVIEW_CHECK's trimmed value as seconds (10 when it does not read as a number).
 float parse_deadline(std::string_view text);
-// WOW_WORLDVIEW_SHOT_AT, untrimmed (20 when unset or not a number).
+// QUARNEL_WORLDVIEW_SHOT_AT, untrimmed (20 when unset or not a number).
 double parse_shot_at(const std::optional<std::string>& text);
 
 // ---- the camera ----
@@ -113,7 +113,7 @@ void fly_check_path(engine::World& world);
 // Whether the world around the camera has loaded: no asset load in flight and, once a map streams,
 // the stream pass settled with the focus tile done. A world without terrain counts as loaded.
 bool world_loaded(const engine::World& world);
-// In a capture run (WOW_CAPTURE set) the shot waits, past its time, until the world has been loaded
+// In a capture run (QUARNEL_CAPTURE set) the shot waits, past its time, until the world has been loaded
 // for kShotQuietFrames frames in a row: the picture then does not depend on how fast this machine
 // streamed.
 void shoot_and_exit(engine::World& world, ShotState& shot);

@@ -40,14 +40,14 @@ std::pair<uint64_t, std::optional<uint64_t>> inbound_census() {
 
 uint64_t RefuseOnce::pass(uint64_t guid) {
     if (armed_.exchange(false)) {
-        engine::log::warn("net: WOW_REFUSE_LOGIN — sending this pick with a non-player guid");
+        engine::log::warn("net: QUARNEL_REFUSE_LOGIN — sending this pick with a non-player guid");
         return 0xF130000000000001ull;
     }
     return guid;
 }
 
 uint64_t refuse_once(uint64_t guid) {
-    static RefuseOnce process_switch(engine::env::present("WOW_REFUSE_LOGIN"));
+    static RefuseOnce process_switch(engine::env::present("QUARNEL_REFUSE_LOGIN"));
     return process_switch.pass(guid);
 }
 

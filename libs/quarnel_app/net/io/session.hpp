@@ -1,4 +1,4 @@
-// The "wow-net" thread: one session after another, from the credentials of the login screen through
+// The "quarnel-net" thread: one session after another, from the credentials of the login screen through
 // the logon, the realm list, the world handshake and the character screen into the world, where it
 // reads and decodes world messages until the session ends. The protocol is reached through a
 // SessionBackend, so the sequencer can be driven by scripted outcomes.
@@ -173,7 +173,7 @@ Outcome run(NetContext& context);
 void sequencer(NetContext& context);
 
 // The character GUID to send in the login: the argument, except for the first call of a process run
-// with WOW_REFUSE_LOGIN set, which sends a creature GUID (the server refuses it).
+// with QUARNEL_REFUSE_LOGIN set, which sends a creature GUID (the server refuses it).
 uint64_t refuse_once(uint64_t guid);
 // The one-time switch behind it.
 class RefuseOnce {

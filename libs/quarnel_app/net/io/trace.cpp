@@ -11,8 +11,8 @@ namespace quarnel_app::net::io::trace {
 
 namespace {
 // Both read once per process (again only when tests change the environment seam).
-constinit const engine::TraceChannel kMoveTrace{"WOW_MOVE_TRACE", engine::TraceChannel::Test::Present};
-std::optional<std::string> read_tags() { return engine::env::var("WOW_MOVE_TRACE_TAGS"); }
+constinit const engine::TraceChannel kMoveTrace{"QUARNEL_MOVE_TRACE", engine::TraceChannel::Test::Present};
+std::optional<std::string> read_tags() { return engine::env::var("QUARNEL_MOVE_TRACE_TAGS"); }
 const engine::env::Once<std::optional<std::string>> kTags{&read_tags};
 }  // namespace
 

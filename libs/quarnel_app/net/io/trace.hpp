@@ -1,5 +1,5 @@
-// The movement trace facility of the session threads: switched on by WOW_MOVE_TRACE, optionally
-// narrowed to a comma-separated list of tags by WOW_MOVE_TRACE_TAGS.
+// The movement trace facility of the session threads: switched on by QUARNEL_MOVE_TRACE, optionally
+// narrowed to a comma-separated list of tags by QUARNEL_MOVE_TRACE_TAGS.
 #pragma once
 
 #include <string_view>

@@ -25,7 +25,7 @@ glm::quat gameobject_rotation(std::optional<std::array<float, 4>> rotation, floa
     if (rotation) {
         const auto& q = *rotation;
         if (q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3] > 0.5f)
-            return quarnel_assets::coords::wow_rotation_to_engine(q);
+            return quarnel_assets::coords::game_rotation_to_engine(q);
     }
     return glm::quat(std::cos(f / 2), 0.0f, std::sin(f / 2), 0.0f);
 }

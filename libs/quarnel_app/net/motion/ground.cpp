@@ -88,7 +88,7 @@ std::optional<RayHit> FlatGround::ray_down(glm::vec3 origin, float length) const
 
 bool seat_memory() {
     static const bool on = [] {
-        const auto v = engine::env::var("WOW_CLAMP_SEAT");
+        const auto v = engine::env::var("QUARNEL_CLAMP_SEAT");
         return !(v && (*v == "0" || *v == "off"));
     }();
     return on;
@@ -166,14 +166,14 @@ namespace {
 
 std::optional<uint32_t> clamp_trace_display() {
     static const std::optional<uint32_t> id = [] {
-        const auto v = engine::env::var("WOW_CLAMP_TRACE");
+        const auto v = engine::env::var("QUARNEL_CLAMP_TRACE");
         return v ? parse_clamp_trace(*v) : std::nullopt;
     }();
     return id;
 }
 
 bool clamp_cost() {
-    static const bool on = engine::env::var("WOW_CLAMP_COST").has_value();
+    static const bool on = engine::env::var("QUARNEL_CLAMP_COST").has_value();
     return on;
 }
 

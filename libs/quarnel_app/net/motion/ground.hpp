@@ -90,10 +90,10 @@ struct GroundClamped {
     bool armed = false;
 };
 
-// WOW_CLAMP_SEAT: "0" or "off" turns the seat memory off; read once.
+// QUARNEL_CLAMP_SEAT: "0" or "off" turns the seat memory off; read once.
 [[nodiscard]] bool seat_memory();
 
-// A WOW_CLAMP_TRACE value: a display id after trimming white space and an optional leading "+".
+// A QUARNEL_CLAMP_TRACE value: a display id after trimming white space and an optional leading "+".
 std::optional<uint32_t> parse_clamp_trace(std::string_view value);
 
 // The depth at which a unit starts swimming: three quarters of its collision height, the default

@@ -95,7 +95,7 @@ using creature_anim::env_damage::HardLanding;
 // Applies one block to the motion; returns the height of a fall that ended with it, if any.
 std::optional<float> apply_move(RemoteMotion& motion, const MovementInfo& block, RelayKind kind, double now);
 
-// WOW_REMOTE_SNAP: every relayed block is applied on arrival.
+// QUARNEL_REMOTE_SNAP: every relayed block is applied on arrival.
 [[nodiscard]] bool arrival_snap();
 
 void trace_relay(uint64_t guid, const MovementInfo& block, RelayKind kind, double play_at, double now, size_t queued,
@@ -117,7 +117,7 @@ void drain_pending_moves(engine::Commands commands, engine::Option<engine::Res<e
 // its facing while its legs run sideways. The body twist applies it to the rig.
 using dressing::BodyTwist;
 
-// WOW_REMOTE_FLAT: units are never stepped through collision. WOW_REMOTE_IDLE_GATE "0" or "off":
+// QUARNEL_REMOTE_FLAT: units are never stepped through collision. QUARNEL_REMOTE_IDLE_GATE "0" or "off":
 // standing units are stepped too. Both read once.
 [[nodiscard]] bool remote_flat();
 [[nodiscard]] bool idle_gate();

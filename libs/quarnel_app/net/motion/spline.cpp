@@ -32,7 +32,7 @@ Point to_point(const quarnel_protocol::wire::Vector3d& v) { return {v.x, v.y, v.
 
 bool create_spline_enabled() {
     static const bool on = [] {
-        const auto v = engine::env::var("WOW_CREATE_SPLINE");
+        const auto v = engine::env::var("QUARNEL_CREATE_SPLINE");
         return !(v && (*v == "0" || *v == "off"));
     }();
     return on;
@@ -218,7 +218,7 @@ void trace_create_spline(uint64_t guid, const quarnel_protocol::messages::update
     const double left = len * std::clamp(1.0 - double(record->elapsed_ms) / dur, 0.0, 1.0);
     io::trace::write("csp", "{:#x} nodes={} len={:.2} left={:.2} t={}/{} world{}{}{}", guid, pts.size(), len, left,
                      record->elapsed_ms, record->duration_ms, record->flying ? " flying" : "",
-                     record->cyclic ? " cyclic" : "", create_spline_enabled() ? "" : " DROPPED(WOW_CREATE_SPLINE=off)");
+                     record->cyclic ? " cyclic" : "", create_spline_enabled() ? "" : " DROPPED(QUARNEL_CREATE_SPLINE=off)");
 }
 
 void trace_move_snap(uint64_t guid, std::optional<Point> previous, Point start, bool stop, uint32_t duration_ms) {

@@ -51,7 +51,7 @@ struct SplineStopped {
 struct CreatureSwimming {};
 struct SwimEvaluated {};
 
-// Whether creation blocks may start units in mid-path: on unless WOW_CREATE_SPLINE is "0" or "off";
+// Whether creation blocks may start units in mid-path: on unless QUARNEL_CREATE_SPLINE is "0" or "off";
 // read once for the life of the process.
 [[nodiscard]] bool create_spline_enabled();
 

@@ -26,8 +26,8 @@ struct MoveTrace : ::testing::Test {
         mt::reset_for_tests();
     }
     void TearDown() override {
-        ::unsetenv("WOW_MOVE_TRACE");
-        ::unsetenv("WOW_MOVE_TRACE_TAGS");
+        ::unsetenv("QUARNEL_MOVE_TRACE");
+        ::unsetenv("QUARNEL_MOVE_TRACE_TAGS");
         trace::reset_for_tests();
         std::filesystem::remove(path);
     }
@@ -51,14 +51,14 @@ struct MoveTrace : ::testing::Test {
 };
 
 TEST_F(MoveTrace, WritesNothingWhileOff) {
-    ::unsetenv("WOW_MOVE_TRACE");
+    ::unsetenv("QUARNEL_MOVE_TRACE");
     every_operation();
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 TEST_F(MoveTrace, TagFilterKeepsOnlyTheSentLines) {
-    ::setenv("WOW_MOVE_TRACE", path.c_str(), 1);
-    ::setenv("WOW_MOVE_TRACE_TAGS", "snd", 1);
+    ::setenv("QUARNEL_MOVE_TRACE", path.c_str(), 1);
+    ::setenv("QUARNEL_MOVE_TRACE_TAGS", "snd", 1);
     every_operation();
     const std::string text = read();
     std::istringstream lines(text);
@@ -72,7 +72,7 @@ TEST_F(MoveTrace, TagFilterKeepsOnlyTheSentLines) {
 }
 
 TEST_F(MoveTrace, EveryTagWritesItsLine) {
-    ::setenv("WOW_MOVE_TRACE", path.c_str(), 1);
+    ::setenv("QUARNEL_MOVE_TRACE", path.c_str(), 1);
     every_operation();
     const std::string text = read();
     for (const char* want : {"mvr  SET_ACTIVE_MOVER guid=0x42", "gait walk to=walk dead=0 rooted=0 spline=0",

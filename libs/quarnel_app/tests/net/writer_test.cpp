@@ -180,8 +180,8 @@ TEST(WriterThread, NothingGoesToASessionThatEnded) {
 
 TEST(WriterTrace, SentPacketsAreTracedOnceEach) {
     engine::env::override_source({[](std::string_view name) -> std::optional<std::string> {
-                                      if (name == "WOW_MOVE_TRACE") return std::string("1");
-                                      if (name == "WOW_MOVE_TRACE_TAGS") return std::string("out");
+                                      if (name == "QUARNEL_MOVE_TRACE") return std::string("1");
+                                      if (name == "QUARNEL_MOVE_TRACE_TAGS") return std::string("out");
                                       return std::nullopt;
                                   },
                                   [](std::string_view, std::string_view) {}});

@@ -10,8 +10,8 @@
 namespace {
 
 using namespace material_scene;
-using mat::WowModelExt;
-using Material = engine::ExtendedMaterial<WowModelExt>;
+using mat::GameModelExt;
+using Material = engine::ExtendedMaterial<GameModelExt>;
 namespace marker = mat::marker;
 
 struct Quad {
@@ -37,10 +37,10 @@ void run(const Case& c, const std::function<void(Scene&)>& after = {}) {
     SCOPED_TRACE(c.name);
     Scene s;
     std::string why;
-    if (!s.open([](engine::App& a) { a.add_plugin(engine::ExtendedMaterialPlugin<WowModelExt>{}); }, why)) QUARNEL_NO_GPU(why);
+    if (!s.open([](engine::App& a) { a.add_plugin(engine::ExtendedMaterialPlugin<GameModelExt>{}); }, why)) QUARNEL_NO_GPU(why);
     auto mesh = s.world().res_mut<engine::Assets<engine::Mesh>>()->add(engine::Mesh::quad(6, 6));
     for (const Quad& q : c.quads) {
-        WowModelExt ext;
+        GameModelExt ext;
         ext.model_flags.w = 1.0f;  // unlit fullbright: the colour is the base colour
         ext.set_markers(q.bits);
         ext.sun_scale.y = q.order;
@@ -89,7 +89,7 @@ TEST(ModelMaterial, MarkerBlendsFadeAndFog) {
 
 TEST(ModelMaterial, LightBlockOffsetsMatchTheBufferLayout) {
     run({"plain", {{0, {1, 1, 1, 1}}}, {1, 1, 1}}, [](Scene& s) {
-        const engine::gpu::Pipeline* p = ready_pipeline(s, "wow_model");
+        const engine::gpu::Pipeline* p = ready_pipeline(s, "game_model");
         ASSERT_NE(p, nullptr);
         expect_light_block(*p);
     });
@@ -108,9 +108,9 @@ void run_clip(const ClipCase& c) {
     SCOPED_TRACE(c.name);
     Scene s;
     std::string why;
-    if (!s.open([](engine::App& a) { a.add_plugin(engine::ExtendedMaterialPlugin<WowModelExt>{}); }, why)) QUARNEL_NO_GPU(why);
+    if (!s.open([](engine::App& a) { a.add_plugin(engine::ExtendedMaterialPlugin<GameModelExt>{}); }, why)) QUARNEL_NO_GPU(why);
     auto mesh = s.world().res_mut<engine::Assets<engine::Mesh>>()->add(engine::Mesh::quad(6, 6));
-    WowModelExt ext;
+    GameModelExt ext;
     ext.model_flags.w = 1.0f;
     ext.set_markers(c.bits);
     engine::StandardMaterial base;
@@ -145,14 +145,14 @@ TEST(ModelMaterial, WaterClipAndFarWall) {
 TEST(ModelMaterial, SkinnedThroughRigTableAndPalette) {
     Scene s;
     std::string why;
-    if (!s.open([](engine::App& a) { a.add_plugin(engine::ExtendedMaterialPlugin<WowModelExt>{}); }, why)) QUARNEL_NO_GPU(why);
+    if (!s.open([](engine::App& a) { a.add_plugin(engine::ExtendedMaterialPlugin<GameModelExt>{}); }, why)) QUARNEL_NO_GPU(why);
     engine::Mesh mesh = engine::Mesh::quad(2, 2);
     const uint16_t joints[16] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
     std::vector<glm::vec4> weights(4, glm::vec4(1, 0, 0, 0));
     mesh.set(quarnel_assets::model::attr::JOINT_INDEX, {reinterpret_cast<const uint8_t*>(joints), reinterpret_cast<const uint8_t*>(joints + 16)});
     mesh.set(quarnel_assets::model::attr::JOINT_WEIGHT, {reinterpret_cast<uint8_t*>(weights.data()), reinterpret_cast<uint8_t*>(weights.data() + 4)});
     auto mh = s.world().res_mut<engine::Assets<engine::Mesh>>()->add(std::move(mesh));
-    WowModelExt ext;
+    GameModelExt ext;
     ext.model_flags.w = 1.0f;
     engine::StandardMaterial base;
     base.base_color = {1, 0, 0, 1};

@@ -14,14 +14,14 @@
 namespace {
 
 using namespace material_scene;
-using mat::WowModelExt;
-using Material = engine::ExtendedMaterial<WowModelExt>;
+using mat::GameModelExt;
+using Material = engine::ExtendedMaterial<GameModelExt>;
 namespace row = mat::light_row;
 
 constexpr glm::vec4 kClear{0.1f, 0.2f, 0.3f, 1.0f};
 
 struct Draw {
-    WowModelExt ext;
+    GameModelExt ext;
     engine::StandardMaterial base;
     uint32_t tag = 0;
     // Prefix rows 0..20 (all zero unless set): ambient, diffuse, sun, ... grade, point count.
@@ -34,7 +34,7 @@ struct Draw {
 // Draws the quad with `s` and returns the picture.
 std::optional<engine::Image> draw(Draw s, std::string& why) {
     auto scene = std::make_unique<Scene>();
-    if (!scene->open([](engine::App& a) { a.add_plugin(engine::ExtendedMaterialPlugin<WowModelExt>{}); }, why)) return std::nullopt;
+    if (!scene->open([](engine::App& a) { a.add_plugin(engine::ExtendedMaterialPlugin<GameModelExt>{}); }, why)) return std::nullopt;
     engine::Mesh quad = engine::Mesh::quad(6, 6);
     if (s.mesh) s.mesh(quad);
     auto mesh = scene->world().res_mut<engine::Assets<engine::Mesh>>()->add(std::move(quad));

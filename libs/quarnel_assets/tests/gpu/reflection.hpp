@@ -38,8 +38,8 @@ inline int64_t member_offset(uint32_t program, const std::string& name) {
 inline void expect_light_block(const engine::gpu::Pipeline& p) {
     int judged = 0;
     auto check = [&](const std::string& name, int64_t want) {
-        int64_t got = member_offset(p.program, "WowLight." + name);
-        if (got < 0) got = member_offset(p.program, "WowLight." + name + "[0]");
+        int64_t got = member_offset(p.program, "GameLight." + name);
+        if (got < 0) got = member_offset(p.program, "GameLight." + name + "[0]");
         if (got < 0) return;
         ++judged;
         EXPECT_EQ(got, want) << name;

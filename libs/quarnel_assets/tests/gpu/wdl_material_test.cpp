@@ -11,7 +11,7 @@ namespace {
 
 using namespace material_scene;
 using Wdl = engine::ExtendedMaterial<mat::WdlExt>;
-using Model = engine::ExtendedMaterial<mat::WowModelExt>;
+using Model = engine::ExtendedMaterial<mat::GameModelExt>;
 constexpr glm::vec4 kClear{0.1f, 0.2f, 0.3f, 1.0f};
 
 struct Case {
@@ -30,7 +30,7 @@ void run(const Case& c) {
     if (!s.open(
             [](engine::App& a) {
                 a.add_plugin(engine::ExtendedMaterialPlugin<mat::WdlExt>{});
-                a.add_plugin(engine::ExtendedMaterialPlugin<mat::WowModelExt>{});
+                a.add_plugin(engine::ExtendedMaterialPlugin<mat::GameModelExt>{});
             },
             why))
         QUARNEL_NO_GPU(why);
@@ -40,7 +40,7 @@ void run(const Case& c) {
     s.world().spawn(engine::Mesh3d{hull}, engine::MeshMaterial3d<Wdl>{wmat},
                     engine::GlobalTransform{glm::translate(glm::mat4(1), glm::vec3(0, 0, -c.hull_depth))});
     if (c.world_depth) {
-        mat::WowModelExt ext;
+        mat::GameModelExt ext;
         ext.model_flags.w = 1.0f;
         engine::StandardMaterial base;
         base.base_color = {1, 0, 0, 1};

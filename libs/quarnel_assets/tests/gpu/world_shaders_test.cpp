@@ -68,10 +68,10 @@ std::vector<Variant> variants() {
             v.push_back({path("sky_vertex.glsl"), path(fs), defs, {sky_mesh(colour)}});
     }
     for (auto blend : {"BLEND_ADD", "BLEND_ALPHA", "BLEND_OPAQUE", "BLEND_ALPHAKEY", "BLEND_MULTIPLY", "BLEND_MOD2X"}) {
-        v.push_back({path("wow_effect.glsl"), path("wow_effect.glsl"), {blend}, {kEffect}});
-        v.push_back({path("wow_effect.glsl"), path("wow_effect.glsl"), {blend, "EFFECT_LIT", "DECAL_WORLD_CLIP"}, {kEffect}});
+        v.push_back({path("game_effect.glsl"), path("game_effect.glsl"), {blend}, {kEffect}});
+        v.push_back({path("game_effect.glsl"), path("game_effect.glsl"), {blend, "EFFECT_LIT", "DECAL_WORLD_CLIP"}, {kEffect}});
     }
-    v.push_back({path("wow_effect.glsl"), path("wow_effect.glsl"), {"WOW_PARTICLE_FLAT"}, {kEffect}});
+    v.push_back({path("game_effect.glsl"), path("game_effect.glsl"), {"QUARNEL_PARTICLE_FLAT"}, {kEffect}});
     v.push_back({path("static_gx.glsl"), path("static_gx.glsl"), {}, {kStatic}});
     v.push_back({path("static_gx.glsl"), path("static_gx.glsl"), {"GX_CUTOUT"}, {kStatic}});
     return v;
@@ -102,7 +102,7 @@ TEST(WorldShaders, EveryVariantCompilesAndLinks) {
     for (auto id : ids) {
         ASSERT_EQ(cache.state(id), gpu::PipelineState::Ready) << cache.describe(id) << "\n" << cache.error(id);
         const auto* p = cache.get(id);
-        if (p->desc.fs.path == path("wow_effect.glsl") || p->desc.fs.path == path("static_gx.glsl")) {
+        if (p->desc.fs.path == path("game_effect.glsl") || p->desc.fs.path == path("static_gx.glsl")) {
             SCOPED_TRACE(cache.describe(id));
             expect_light_block(*p);
         }
@@ -137,7 +137,7 @@ TEST(WorldShaders, EffectKeysClipsAndBlendOutputs) {
         {"multiply premultiplies", {"BLEND_MULTIPLY"}, 0.4f, {}, glm::vec4(g * 0.4f, g * 0.4f, g * 0.4f, 0.4f)},
         {"a clip rectangle with max x <= min x clips nothing", {"BLEND_OPAQUE"}, 0.4f, {10, 10, 5, 5}, glm::vec4(g, g, g, 1)},
         {"a clip rectangle away from the pixel discards it", {"BLEND_OPAQUE"}, 0.4f, {10, 10, 12, 12}, std::nullopt},
-        {"flat particles are magenta", {"WOW_PARTICLE_FLAT"}, 0.4f, {}, glm::vec4(1, 0, 1, 1)},
+        {"flat particles are magenta", {"QUARNEL_PARTICLE_FLAT"}, 0.4f, {}, glm::vec4(1, 0, 1, 1)},
     };
     // Camera-relative positions under identity view and projection: clip space directly.
     const float verts[] = {-1, -1, 0.5f, 0, 0, g, g, g, 1, 3, -1, 0.5f, 0, 0, g, g, g, 1, -1, 3, 0.5f, 0, 0, g, g, g, 1};
@@ -162,7 +162,7 @@ TEST(WorldShaders, EffectKeysClipsAndBlendOutputs) {
         SCOPED_TRACE(c.name);
         gpu::PipelineDesc d;
         d.label = c.name;
-        d.vs.path = d.fs.path = path("wow_effect.glsl");
+        d.vs.path = d.fs.path = path("game_effect.glsl");
         d.defs = c.defs;
         d.vertex = {kEffect};
         d.cull = gpu::Cull::None;

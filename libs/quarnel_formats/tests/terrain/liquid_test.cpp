@@ -129,7 +129,7 @@ TEST(OceanDivisor, DefaultsTo255AndIgnoresUnusableValues) {
         {"\xff", 255.0f}, {"51", 51.0f}, {"127.5", 127.5f},
     };
     for (const auto& c : cases) {
-        engine::env::ScopedEnv env({{"WOW_OCEAN_DEPTH_DIV", c.value}});
+        engine::env::ScopedEnv env({{"QUARNEL_OCEAN_DEPTH_DIV", c.value}});
         EXPECT_EQ(quarnel_formats::liquid::ocean_depth_v_divisor(), c.want) << c.value;
     }
 }
@@ -138,7 +138,7 @@ TEST(OceanDivisor, ReadOncePerProcessEvenUnderRacingFirstCalls) {
     std::atomic<int> lookups{0};
     std::string value = "100";
     engine::env::override_source({[&](std::string_view name) -> std::optional<std::string> {
-                                      if (name != "WOW_OCEAN_DEPTH_DIV") return std::nullopt;
+                                      if (name != "QUARNEL_OCEAN_DEPTH_DIV") return std::nullopt;
                                       ++lookups;
                                       return value;
                                   },

@@ -17,7 +17,7 @@ namespace quarnel_world::lighting::entity_shade {
 
 namespace {
 
-std::optional<double> read_census() { return shade_census_every(engine::env::raw("WOW_SHADE_CENSUS")); }
+std::optional<double> read_census() { return shade_census_every(engine::env::raw("QUARNEL_SHADE_CENSUS")); }
 const engine::env::Once<std::optional<double>> kCensus(&read_census);
 
 void census_shade_marks(engine::World& w, double& next_at) {

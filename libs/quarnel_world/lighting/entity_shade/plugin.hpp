@@ -9,7 +9,7 @@
 
 namespace quarnel_world::lighting::entity_shade {
 
-// WOW_SHADE_CENSUS: absent off; a number of seconds; anything else 5 seconds.
+// QUARNEL_SHADE_CENSUS: absent off; a number of seconds; anything else 5 seconds.
 std::optional<double> shade_census_every(const std::optional<std::string>& value);
 
 struct EntityShadePlugin final : engine::Plugin {

@@ -23,7 +23,7 @@ namespace {
 
 namespace tag = quarnel_world::mesh_tag;
 
-bool interior_log_on() { return engine::env::present("WOW_INTERIOR_LOG"); }
+bool interior_log_on() { return engine::env::present("QUARNEL_INTERIOR_LOG"); }
 const engine::env::Once<bool> kInteriorLog(&interior_log_on);
 
 // A part the shade may stamp: not a doodad's, not carrying a probe payload, not under the bake law.
@@ -99,7 +99,7 @@ void update_ground_shade(engine::World& w, ShadeMemory& memory) {
         const glm::vec3 at = gt ? gt->translation() : glm::vec3(0.0f);
         auto& s = *w.get_mut<GroundShade>(root);
         if (w.has<world_unit::ViewerUnit>(root) && now - memory.last_self_log > 3.0 && kInteriorLog.get()) {
-            std::fprintf(stderr, "[self-node] at wow (%.1f, %.1f, %.1f)  t %.2f -> %.2f (I %.2f)  indoor %s on_wmo %s\n",
+            std::fprintf(stderr, "[self-node] at game (%.1f, %.1f, %.1f)  t %.2f -> %.2f (I %.2f)  indoor %s on_wmo %s\n",
                          -at.z, -at.x, at.y, s.shade, s.effective_target(), 2.5f - 2.0f * s.shade,
                          s.indoor ? "true" : "false", s.on_wmo ? "true" : "false");
             memory.last_self_log = now;

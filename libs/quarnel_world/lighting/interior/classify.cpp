@@ -45,7 +45,7 @@ uint8_t fog_flag(const engine::World& w, std::optional<engine::Entity> wmo, uint
     return inst->interior_fog[group] ? 1 : 0;
 }
 
-bool interior_cost_on() { return engine::env::present("WOW_INTERIOR_COST"); }
+bool interior_cost_on() { return engine::env::present("QUARNEL_INTERIOR_COST"); }
 const engine::env::Once<bool> kCostOn(&interior_cost_on);
 
 struct Verdict {
@@ -231,7 +231,7 @@ void Run::resolve(engine::Entity root, const engine::GlobalTransform& at) {
         if (same && same_fog) return;
     }
 
-    if (auto log = engine::env::var("WOW_INTERIOR_LOG"); log && !(was_new && law == kLawExterior && *log != "all")) {
+    if (auto log = engine::env::var("QUARNEL_INTERIOR_LOG"); log && !(was_new && law == kLawExterior && *log != "all")) {
         const auto* clock = w.res<engine::FrameTime>();
         std::string buf;
         std::string room;
@@ -280,7 +280,7 @@ ClassifyCounts classify_entity_interior(engine::World& w) {
     const auto started = Clock::now();
     Run run{w};
     if (const auto* r = w.res<WmoResidency>()) run.generation = r->generation;
-    if (const auto* l = w.res<WowLighting>()) run.ambient = l->ambient;
+    if (const auto* l = w.res<GameLighting>()) run.ambient = l->ambient;
     run.models = w.res<engine::Assets<wmo_portal::WmoModel>>();
     for (auto [e, inst] : w.query<engine::Entity, const wmo_portal::WmoPortalInstance&>())
         run.candidates.push_back({e, &inst});

@@ -25,7 +25,7 @@ class World;
 
 namespace quarnel_world::lighting::interior {
 
-using ModelMaterial = engine::ExtendedMaterial<quarnel_assets::materials::WowModelExt>;
+using ModelMaterial = engine::ExtendedMaterial<quarnel_assets::materials::GameModelExt>;
 using MaterialHandle = engine::Handle<ModelMaterial>;
 using wmo_portal::interior::PropLobeLight;
 

@@ -2,7 +2,7 @@
 // point lights, probes, then the rig table and tints, rig origins, material-animation rows, the
 // water-clip table and the palettes. Its byte layout is the region table of materials/light_buffer;
 // the world shaders include this one declaration so they cannot disagree.
-layout(std430, binding = 6) readonly buffer WowLight {
+layout(std430, binding = 6) readonly buffer GameLight {
     vec4 light_ambient;
     vec4 light_diffuse;
     vec4 light_sun;
@@ -29,4 +29,4 @@ layout(std430, binding = 6) readonly buffer WowLight {
     vec4 matanim[2048];
     vec4 water_clip[1024];
     vec4 palettes[];
-} wow_light;
+} game_light;

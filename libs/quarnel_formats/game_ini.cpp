@@ -1,9 +1,11 @@
-#include "quarnel_formats/wow_ini.hpp"
+#include "quarnel_formats/game_ini.hpp"
 
 #include <string>
 #include <string_view>
 
-namespace quarnel_formats::wow_ini {
+#include "quarnel_formats/data_names.hpp"
+
+namespace quarnel_formats::game_ini {
 
 namespace {
 
@@ -42,9 +44,10 @@ uint32_t region_number(std::string_view value) {
 }  // namespace
 
 uint32_t client_region(const chain::Chain& chain) {
-    const auto bytes = chain.read("Wow.ini");
+    const auto bytes = chain.read(data_names::client_ini_file());
     if (!bytes) return 0;
     const std::string text = chain::decode_text_lossy(*bytes);
+    const std::string section = data_names::client_ini_section();
     bool in_config = false;
     size_t from = 0;
     while (from <= text.size()) {
@@ -55,7 +58,7 @@ uint32_t client_region(const chain::Chain& chain) {
         if (line.ends_with('\r')) line.remove_suffix(1);
         line = chain::trim_white_space(line);
         if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
-            in_config = equals_ignoring_ascii_case(chain::trim_white_space(line.substr(1, line.size() - 2)), "WoW Config");
+            in_config = equals_ignoring_ascii_case(chain::trim_white_space(line.substr(1, line.size() - 2)), section);
             continue;
         }
         const size_t eq = line.find('=');
@@ -67,4 +70,4 @@ uint32_t client_region(const chain::Chain& chain) {
     return 0;
 }
 
-}  // namespace quarnel_formats::wow_ini
+}  // namespace quarnel_formats::game_ini

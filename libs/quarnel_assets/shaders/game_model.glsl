@@ -10,10 +10,10 @@
 // fade sphere at 8 and its probe slot at 9.
 
 #ifdef MISSING_ATTRIBUTE
-#error "wow_model: the mesh lacks an attribute this variant reads"
+#error "game_model: the mesh lacks an attribute this variant reads"
 #endif
 
-#include "wow_light.glsl"
+#include "game_light.glsl"
 
 layout(std140, binding = 5) uniform ModelParams {
     vec4 clutter_fade;  // ramp start, ramp end, marker bits, clutter flag
@@ -29,9 +29,9 @@ const uint kNoDepthWrite = 1u, kAdditive = 4u, kOpaque = 8u, kMod = 128u, kMod2x
 
 uint marker_bits() { return uint(max(model.clutter_fade.z, 0.0)); }
 // Rows named by data: kept inside their tables, since GL does not bound storage reads.
-vec4 matanim_row(float r) { return wow_light.matanim[clamp(int(r), 0, 2047)]; }
+vec4 matanim_row(float r) { return game_light.matanim[clamp(int(r), 0, 2047)]; }
 uint rig_slot(uint tag) { return min((tag >> 19) & 0x7FFu, 2047u); }
-vec4 probe_row(uint slot, int r) { return wow_light.prop_probes[min(slot, 8191u) * 7u + uint(r)]; }
+vec4 probe_row(uint slot, int r) { return game_light.prop_probes[min(slot, 8191u) * 7u + uint(r)]; }
 
 #ifdef VERTEX
 layout(location = 0) in vec3 position;
@@ -44,14 +44,14 @@ layout(location = 2) in vec2 uv;
 #ifdef HAS_COLOR
 layout(location = 5) in vec4 color;
 #endif
-#ifdef WOW_RIG_SKIN
+#ifdef QUARNEL_RIG_SKIN
 layout(location = 6) in uvec4 joint_index;
 layout(location = 7) in vec4 joint_weight;
 #endif
-#ifdef WOW_MERGED_FADE
+#ifdef QUARNEL_MERGED_FADE
 layout(location = 8) in vec4 fade_sphere;
 #endif
-#ifdef WOW_MERGED_SLOT
+#ifdef QUARNEL_MERGED_SLOT
 layout(location = 9) in uint merged_slot;
 #endif
 #include "world_view.glsl"
@@ -80,19 +80,19 @@ void main() {
 #ifdef HAS_NORMAL
     n_in = normal;
 #endif
-#ifdef WOW_RIG_SKIN
+#ifdef QUARNEL_RIG_SKIN
     // Three palette rows per bone (a 3 × 4 affine) from the rig's base row, measured from the
     // rig origin.
     uint slot = rig_slot(tag);
-    uint base = wow_light.rig_table[slot / 4u][slot % 4u];
+    uint base = game_light.rig_table[slot / 4u][slot % 4u];
     mat4 frame = mat4(0.0);
     for (int j = 0; j < 4; ++j) {
         uint bone = min(base + joint_index[j], 131071u) * 3u;
-        mat4 rows = mat4(wow_light.palettes[bone], wow_light.palettes[bone + 1u], wow_light.palettes[bone + 2u], vec4(0, 0, 0, 1));
+        mat4 rows = mat4(game_light.palettes[bone], game_light.palettes[bone + 1u], game_light.palettes[bone + 2u], vec4(0, 0, 0, 1));
         frame += transpose(rows) * joint_weight[j];
     }
     frame[3].w = 1.0;
-    vec3 origin = wow_light.rig_origin[slot].xyz;
+    vec3 origin = game_light.rig_origin[slot].xyz;
     vec3 world = (frame * vec4(position, 1.0)).xyz + origin;
     mat3 m3 = mat3(frame);
     // The inverse transpose by the adjugate: no division, so a degenerate frame stays finite.
@@ -108,11 +108,11 @@ void main() {
     v_eye_depth = gl_Position.w;
     // A later WMO batch wins the greater-or-equal test by n units in the last place.
     gl_Position.z *= 1.0 + model.sun_scale.y * 1.1920929e-7;
-#ifdef WOW_SKY_DEPTH
+#ifdef QUARNEL_SKY_DEPTH
     gl_Position.z = 0.0;
 #endif
     v_merged_fade = 1.0;
-#ifdef WOW_MERGED_FADE
+#ifdef QUARNEL_MERGED_FADE
     {
         float radius = fade_sphere.w;
         if (radius <= 7.0) {
@@ -125,7 +125,7 @@ void main() {
     }
 #endif
     v_slot = 0u;
-#ifdef WOW_MERGED_SLOT
+#ifdef QUARNEL_MERGED_SLOT
     v_slot = merged_slot;
 #endif
     bool clutter = model.clutter_fade.w > 0.5;
@@ -137,11 +137,11 @@ void main() {
             vec2 cell_index = floor((vec2(kHalf) + world.xz) / kCell);
             anchor = vec3((cell_index.x + 0.5) * kCell - kHalf, world.y, (cell_index.y + 0.5) * kCell - kHalf);
         }
-        int count = clamp(int(wow_light.point_count.x), 0, 256);
+        int count = clamp(int(game_light.point_count.x), 0, 256);
         int best[3] = int[3](-1, -1, -1);
         float best_d[3] = float[3](3.4e38, 3.4e38, 3.4e38);
         for (int i = 0; i < count; ++i) {
-            vec4 p = wow_light.points[2 * i];
+            vec4 p = game_light.points[2 * i];
             vec3 d = p.xyz - anchor;
             float dd = dot(d, d);
             if (dd > p.w * p.w) continue;
@@ -158,10 +158,10 @@ void main() {
         }
         for (int k = 0; k < 3; ++k) {
             if (best[k] < 0) continue;
-            vec3 to_light = wow_light.points[2 * best[k]].xyz - world;
+            vec3 to_light = game_light.points[2 * best[k]].xyz - world;
             float d = length(to_light);
             vec3 dir = to_light / max(d, 1e-4);
-            v_points += wow_light.points[2 * best[k] + 1].rgb * max(dot(n, dir), 0.0) / max(0.7 * d + 0.03 * d * d, 1e-6);
+            v_points += game_light.points[2 * best[k] + 1].rgb * max(dot(n, dir), 0.0) / max(0.7 * d + 0.03 * d * d, 1e-6);
         }
     }
     v_normal = n;
@@ -202,12 +202,12 @@ layout(binding = 3) uniform sampler2D base_texture;
 vec3 sh_lobe(vec3 n, float intensity) {
     vec4 q = vec4(n.x * n.y, n.y * n.z, n.z * n.z, n.x * n.z);
     float band = n.x * n.x - n.y * n.y;
-    vec3 c10[3] = vec3[3](wow_light.sh_c10_r.xyz, wow_light.sh_c10_g.xyz, wow_light.sh_c10_b.xyz);
-    vec4 c13[3] = vec4[3](wow_light.sh_c13_r, wow_light.sh_c13_g, wow_light.sh_c13_b);
-    vec3 amb = vec3(wow_light.sh_c10_r.w, wow_light.sh_c10_g.w, wow_light.sh_c10_b.w);
+    vec3 c10[3] = vec3[3](game_light.sh_c10_r.xyz, game_light.sh_c10_g.xyz, game_light.sh_c10_b.xyz);
+    vec4 c13[3] = vec4[3](game_light.sh_c13_r, game_light.sh_c13_g, game_light.sh_c13_b);
+    vec3 amb = vec3(game_light.sh_c10_r.w, game_light.sh_c10_g.w, game_light.sh_c10_b.w);
     vec3 r;
     for (int c = 0; c < 3; ++c)
-        r[c] = amb[c] + intensity * wow_light.grade[c + 1] + intensity * (dot(c10[c], n) + dot(c13[c], q) + wow_light.sh_c16[c] * band);
+        r[c] = amb[c] + intensity * game_light.grade[c + 1] + intensity * (dot(c10[c], n) + dot(c13[c], q) + game_light.sh_c16[c] * band);
     return clamp(r, 0.0, 1.0);
 }
 
@@ -235,11 +235,11 @@ void main() {
         vec4 clip = matanim_row(model.anim_slots.w);
         if (gl_FragCoord.x < clip.x || gl_FragCoord.y < clip.y || gl_FragCoord.x > clip.z || gl_FragCoord.y > clip.w) discard;
     }
-    float far_clip = wow_light.fog_params.w;
+    float far_clip = game_light.fog_params.w;
     if (far_clip > 0.0 && v_eye_depth > far_clip) discard;
-#ifdef WOW_WATER_CLIP
+#ifdef QUARNEL_WATER_CLIP
     {
-        vec4 pair = wow_light.water_clip[slot / 2u];
+        vec4 pair = game_light.water_clip[slot / 2u];
         vec2 clip = (slot % 2u) == 0u ? pair.xy : pair.zw;
         float side = clip.y;
         if (side != 0.0) {
@@ -272,7 +272,7 @@ void main() {
     uint payload = tag & 0x3FFFFFFFu;
     float fade = payload == 0u ? 1.0 : float(payload & 63u) / 63.0;
     fade *= v_merged_fade;
-    uint tint_word = wow_light.rig_tint[slot / 4u][slot % 4u];
+    uint tint_word = game_light.rig_tint[slot / 4u][slot % 4u];
     vec3 body = tint_word == 0u ? vec3(1.0) : vec3((tint_word >> 16) & 255u, (tint_word >> 8) & 255u, tint_word & 255u) / 255.0;
     if ((bits & kTwinCut) != 0u && base.a < 224.0 / 255.0) discard;
     float alpha = base.a * fade;
@@ -281,23 +281,23 @@ void main() {
 #endif
 
     vec3 n = v_normal;
-    vec3 L = -normalize(wow_light.light_sun.xyz);
+    vec3 L = -normalize(game_light.light_sun.xyz);
     float ndl = max(dot(n, L), 0.0);
-    vec3 plain = clamp(wow_light.light_ambient.rgb + wow_light.light_diffuse.rgb * ndl, 0.0, 1.0);
+    vec3 plain = clamp(game_light.light_ambient.rgb + game_light.light_diffuse.rgb * ndl, 0.0, 1.0);
     float ground = (tag >> 6) & 255u;
     bool prop = interior && !wmo;
     float shade = prop ? 0.0 : ground / 255.0;
     float intensity = (selector >= 0.5 && selector < 0.85) ? 1.0 : min(2.5 - 2.0 * max(selector < 0.5 ? 1.0 : 0.0, shade), 1.0);
-    vec3 exterior = (wow_light.light_sun.w > 0.5 && !clutter && !wmo) ? sh_lobe(n, intensity) : plain;
+    vec3 exterior = (game_light.light_sun.w > 0.5 && !clutter && !wmo) ? sh_lobe(n, intensity) : plain;
     vec3 wmo_interior = plain;
     if (model.sidn.w > 0.5) {
-        vec3 mid = (wow_light.light_ambient.rgb + wow_light.light_diffuse.rgb) * 0.5;
+        vec3 mid = (game_light.light_ambient.rgb + game_light.light_diffuse.rgb) * 0.5;
         wmo_interior = clamp(mid + 16.0 / 255.0 + mid * ndl, 0.0, 1.0);
     }
     if (klass > 1.5) wmo_interior = mix(vec3(1.0), wmo_interior, v_color.a);
     else if (klass > 0.5) wmo_interior = vec3(1.0);
     uint probe_slot = v_slot;
-#ifndef WOW_MERGED_SLOT
+#ifndef QUARNEL_MERGED_SLOT
     probe_slot = (tag >> 6) & 0x1FFFu;
 #endif
     vec3 light;
@@ -305,10 +305,10 @@ void main() {
     else if (interior) light = wmo ? wmo_interior : probe_light(probe_slot, n);
     else light = exterior;
 
-    vec3 glow = model.sidn.rgb * wow_light.grade.x;
+    vec3 glow = model.sidn.rgb * game_light.grade.x;
     if (klass > 1.5) glow *= v_color.a;
     else if (klass > 0.5) glow = vec3(0.0);
-    vec3 highlight = (tag & 0x80000000u) != 0u ? wow_light.light_ambient.rgb : vec3(0.0);
+    vec3 highlight = (tag & 0x80000000u) != 0u ? game_light.light_ambient.rgb : vec3(0.0);
 
     vec3 tint = model.tint.rgb + matanim_row(model.anim_slots.y).rgb;
     vec3 albedo = base.rgb * tint;
@@ -335,8 +335,8 @@ void main() {
     }
 
     bool interior_fog = (tag & 0x40000000u) != 0u;
-    vec4 fog_c = interior_fog ? wow_light.wmo_fog_color : wow_light.fog_color;
-    vec4 fog_p = interior_fog ? wow_light.wmo_fog_params : wow_light.fog_params;
+    vec4 fog_c = interior_fog ? game_light.wmo_fog_color : game_light.fog_color;
+    vec4 fog_p = interior_fog ? game_light.wmo_fog_params : game_light.fog_params;
     uint policy = (bits >> 4) & 7u;
     if (fog_c.w > 0.5 && policy != 4u) {
         vec3 fc = policy == 1u ? vec3(0.0) : policy == 2u ? vec3(1.0) : policy == 3u ? vec3(128.0 / 255.0) : fog_c.rgb;

@@ -7,7 +7,7 @@
 // GL bindings: effect view 0, parameters 5, the shared light buffer 6, effect texture unit 4.
 // Vertex input: position 0 (3 floats), uv 1 (2), colour 2 (4).
 
-#include "wow_light.glsl"
+#include "game_light.glsl"
 
 layout(std140, binding = 0) uniform EffectView {
     mat4 clip_from_world;
@@ -43,10 +43,10 @@ layout(location = 0) in vec2 v_uv;
 layout(location = 1) in vec4 v_color;
 layout(location = 2) in float v_eye_depth;
 layout(binding = 4) uniform sampler2D effect_texture;
-layout(std140, binding = 5) uniform WowParams {
+layout(std140, binding = 5) uniform GameParams {
     vec4 fog;   // x colour policy (0 off, 1 scene, 2 black, 3 white, 4 grey); y forced fog; z, w start, end
     vec4 clip;  // pixel rectangle min x, min y, max x, max y; whole target when max x <= min x
-} wow_params;
+} game_params;
 layout(location = 0) out vec4 out_color;
 
 const float kGrey = 128.0 / 255.0;
@@ -56,13 +56,13 @@ float fog_factor(float start, float end_) {
 }
 
 void main() {
-    vec4 r = wow_params.clip;
+    vec4 r = game_params.clip;
     if (r.z > r.x && (gl_FragCoord.x < r.x || gl_FragCoord.y < r.y || gl_FragCoord.x > r.z || gl_FragCoord.y > r.w))
         discard;
-#ifdef WOW_PARTICLE_FLAT
+#ifdef QUARNEL_PARTICLE_FLAT
     out_color = vec4(1.0, 0.0, 1.0, 1.0);
 #else
-    float wall = wow_light.fog_params.w;
+    float wall = game_light.fog_params.w;
     if (wall > 0.0 && v_eye_depth > wall) discard;
     vec4 c = texture(effect_texture, v_uv, view.camera.w) * v_color;
 #ifdef BLEND_ALPHAKEY
@@ -70,18 +70,18 @@ void main() {
 #endif
     vec3 rgb = c.rgb;
 #ifdef EFFECT_LIT
-    vec3 l = -normalize(wow_light.light_sun.xyz);
-    rgb *= clamp(wow_light.light_ambient.rgb + wow_light.light_diffuse.rgb * max(l.y, 0.0), 0.0, 1.0);
+    vec3 l = -normalize(game_light.light_sun.xyz);
+    rgb *= clamp(game_light.light_ambient.rgb + game_light.light_diffuse.rgb * max(l.y, 0.0), 0.0, 1.0);
 #endif
-    float policy = wow_params.fog.x;
-    if (wow_light.fog_color.w > 0.5 && policy > 0.5) {
-        vec3 fc = wow_light.fog_color.rgb;
+    float policy = game_params.fog.x;
+    if (game_light.fog_color.w > 0.5 && policy > 0.5) {
+        vec3 fc = game_light.fog_color.rgb;
         if (policy > 3.5) fc = vec3(kGrey);
         else if (policy > 2.5) fc = vec3(1.0);
         else if (policy > 1.5) fc = vec3(0.0);
-        rgb = mix(fc, rgb, fog_factor(wow_light.fog_params.x, wow_light.fog_params.y));
+        rgb = mix(fc, rgb, fog_factor(game_light.fog_params.x, game_light.fog_params.y));
     }
-    if (wow_params.fog.y > 0.5) rgb = mix(vec3(kGrey), rgb, fog_factor(wow_params.fog.z, wow_params.fog.w));
+    if (game_params.fog.y > 0.5) rgb = mix(vec3(kGrey), rgb, fog_factor(game_params.fog.z, game_params.fog.w));
 #if defined(BLEND_ADD)
     out_color = vec4(rgb * c.a, 0.0);
 #elif defined(BLEND_OPAQUE) || defined(BLEND_ALPHAKEY) || defined(BLEND_MOD2X)
