@@ -43,9 +43,11 @@ uint32_t hash_name(std::string_view name, HashType type) {
     return seed1;
 }
 
-void decrypt_words(std::span<uint32_t> words, uint32_t key) {
-    uint32_t seed1 = key;
-    uint32_t seed2 = 0xEEEEEEEE;
+void decrypt_words(std::span<uint32_t> words, uint32_t key) { Decryptor(key).decrypt(words); }
+
+void Decryptor::decrypt(std::span<uint32_t> words) {
+    uint32_t seed1 = seed1_;
+    uint32_t seed2 = seed2_;
     for (uint32_t& word : words) {
         seed2 += kCryptTable[0x400 + (seed1 & 0xFF)];
         const uint32_t plain = word ^ (seed1 + seed2);
@@ -53,6 +55,8 @@ void decrypt_words(std::span<uint32_t> words, uint32_t key) {
         seed2 = plain + seed2 + (seed2 << 5) + 3;
         word = plain;
     }
+    seed1_ = seed1;
+    seed2_ = seed2;
 }
 
 }  // namespace quarnel_mpq

@@ -65,6 +65,8 @@ TEST(MpqHeader, FoundAtA512StepOrThroughAUserDataBlockOnly) {
     const std::vector<Case> cases = {
         {"at 0", {}, true},
         {"behind 1536 bytes of other data", {.header_offset = 1536}, true},
+        {"right behind the first search block", {.header_offset = 4096}, true},
+        {"behind the second search block", {.header_offset = 70144}, true},
         {"in the middle of a step", {.header_offset = 700}, false},
         {"through a user-data block at 512", {.header_offset = 1000, .user_data_at = 512}, true},
     };
@@ -122,6 +124,26 @@ TEST(MpqLookup, NamesIgnoreAsciiCaseAndSlashDirection) {
     auto missing = a.read_file("nope.txt");
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().message(), "file not in archive: nope.txt");
+}
+
+TEST(MpqLookup, TablesLongerThanOneReadRunDecryptWhole) {
+    // Both tables are read a few thousand entries at a time: the cipher and the positions must carry
+    // from one run into the next.
+    std::vector<MpqFile> files(9000);
+    for (size_t i = 0; i < files.size(); ++i) {
+        files[i].name = fmt::format("World\\file{}.dat", i);
+        files[i].data = bytes(fmt::format("content {}", i));
+        files[i].storage = MpqStorage::Plain;
+    }
+    auto w = write(files, {.hash_table_size = 32768});
+    ASSERT_TRUE(w->archive) << w->archive.error().message();
+    ASSERT_EQ(w->archive->index().hash_entries.size(), 32768u);
+    ASSERT_EQ(w->archive->index().block_entries.size(), files.size());
+    for (const MpqFile& f : files) {
+        auto data = w->archive->read_file(f.name);
+        ASSERT_TRUE(data) << f.name << ": " << data.error().message();
+        ASSERT_EQ(*data, f.data) << f.name;
+    }
 }
 
 TEST(MpqLookup, ProbeSkipsDeletedSlotsAndStopsAtTheFirstMatch) {
