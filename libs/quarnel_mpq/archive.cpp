@@ -26,8 +26,8 @@ constexpr uint32_t kMaxSectorShift = 24;
 // header nearly always starts the file, so the first block is small and also serves the header.
 constexpr uint64_t kFirstSearchBlock = 4 * 1024;
 constexpr uint64_t kSearchBlock = 64 * 1024;
-// Tables are read a run of entries at a time into one buffer that stays in cache between the read,
-// the decryption and the copy into the entries, instead of through whole-table copies.
+// Entries of a table read at a time (64 KB: the buffer stays in cache and below the size the heap
+// serves with fresh mappings).
 constexpr size_t kTableRunEntries = 4096;
 
 std::unexpected<Error> io_fail(IoError e) { return std::unexpected(Error::io(std::move(e))); }
@@ -79,25 +79,58 @@ Result<void> check_table_room(uint64_t file_length, uint64_t position, uint32_t 
     return {};
 }
 
-// Reads and decrypts a table whose room was checked, a run at a time; `take(words, entries)` gets
-// each run's decrypted words, four per entry, in table order.
-template <class Take>
-Result<void> stream_table(const FileHandle& file, uint64_t position, uint32_t count, uint32_t key, Take&& take) {
-    if (count == 0) return {};
-    const size_t run_entries = std::min<size_t>(count, kTableRunEntries);
-    const auto run = std::make_unique_for_overwrite<uint32_t[]>(run_entries * 4);
-    Decryptor decryptor(key);
-    for (uint64_t done = 0; done < count;) {
-        const size_t entries = size_t(std::min<uint64_t>(run_entries, count - done));
-        const std::span<uint32_t> words(run.get(), entries * 4);
+// One table being read, a run of entries at a time, through a buffer that stays in cache between
+// the read, the decryption and the copy into the entries.
+class TableReader {
+public:
+    TableReader(const FileHandle& file, uint64_t position, uint32_t count, uint32_t key)
+        : file_(file),
+          position_(position),
+          count_(count),
+          run_entries_(std::min<size_t>(count, kTableRunEntries)),
+          buffer_(std::make_unique_for_overwrite<uint32_t[]>(run_entries_ * 4)),
+          decryptor_(key) {}
+
+    [[nodiscard]] bool done() const { return read_ == count_; }
+    // The next run's words, still encrypted (empty once the table is done).
+    Result<std::span<uint32_t>> next_run() {
+        const size_t entries = size_t(std::min<uint64_t>(run_entries_, count_ - read_));
+        const std::span<uint32_t> words(buffer_.get(), entries * 4);
         const std::span<uint8_t> bytes(reinterpret_cast<uint8_t*>(words.data()), words.size_bytes());
-        if (auto r = file.read_exact_at(position + done * kEntryBytes, bytes); !r) return io_fail(std::move(r.error()));
+        if (auto r = file_.read_exact_at(position_ + read_ * kEntryBytes, bytes); !r) return io_fail(std::move(r.error()));
         if constexpr (std::endian::native != std::endian::little) {
             for (uint32_t& w : words) w = quarnel_bytes::load_u32(reinterpret_cast<const uint8_t*>(&w));
         }
-        decryptor.decrypt(words);
-        take(static_cast<const uint32_t*>(words.data()), entries);
-        done += entries;
+        read_ += entries;
+        return words;
+    }
+    Decryptor& decryptor() { return decryptor_; }
+
+private:
+    const FileHandle& file_;
+    uint64_t position_;
+    uint32_t count_;
+    uint64_t read_ = 0;
+    size_t run_entries_;
+    std::unique_ptr<uint32_t[]> buffer_;
+    Decryptor decryptor_;
+};
+
+// Reads two tables whose room was checked side by side, decrypting a run of each together;
+// `take_first(words, entries)` and `take_second` get each run's decrypted words, four per entry,
+// in table order.
+template <class TakeFirst, class TakeSecond>
+Result<void> stream_tables(TableReader& first, TakeFirst&& take_first, TableReader& second, TakeSecond&& take_second) {
+    while (!first.done() || !second.done()) {
+        auto first_run = first.next_run();
+        if (!first_run) return std::unexpected(std::move(first_run.error()));
+        auto second_run = second.next_run();
+        if (!second_run) return std::unexpected(std::move(second_run.error()));
+        Decryptor::decrypt_together(first.decryptor(), *first_run, second.decryptor(), *second_run);
+        const std::span<const uint32_t> a = *first_run;
+        const std::span<const uint32_t> b = *second_run;
+        if (!a.empty()) take_first(a.data(), a.size() / 4);
+        if (!b.empty()) take_second(b.data(), b.size() / 4);
     }
     return {};
 }
@@ -121,8 +154,10 @@ Result<std::vector<uint32_t>> read_table(const FileHandle& file, uint64_t file_l
     if (auto r = check_table_room(file_length, position, count, what); !r) return std::unexpected(std::move(r.error()));
     std::vector<uint32_t> words;
     words.reserve(size_t(count) * 4);
-    auto r = stream_table(file, position, count, key,
-                          [&](const uint32_t* run, size_t entries) { words.insert(words.end(), run, run + 4 * entries); });
+    TableReader table(file, position, count, key);
+    TableReader none(file, 0, 0, 0);
+    const auto append = [&](const uint32_t* run, size_t entries) { words.insert(words.end(), run, run + 4 * entries); };
+    auto r = stream_tables(table, append, none, append);
     if (!r) return std::unexpected(std::move(r.error()));
     return words;
 }
@@ -182,20 +217,25 @@ Result<Archive> Archive::open(const std::filesystem::path& path) {
     index->path = path;
     index->header_position = header_position;
     index->sector_size = uint64_t(512) << shift;
-    // Each table is decrypted straight into its entries: the hash entry keeps three of its four
-    // words, the block entry all four.
-    std::vector<HashEntry>& hashes = index->hash_entries;
-    hashes.reserve(hash_count);
-    auto hashes_read = stream_table(*file, hash_position, hash_count, kHashTableKey, [&](const uint32_t* w, size_t entries) {
-        for (size_t i = 0; i < entries; ++i, w += 4) hashes.push_back(HashEntry{w[0], w[1], w[3]});
-    });
-    if (!hashes_read) return std::unexpected(std::move(hashes_read.error()));
-    std::vector<BlockEntry>& blocks = index->block_entries;
-    blocks.reserve(block_count);
-    auto blocks_read = stream_table(*file, block_position, block_count, kBlockTableKey, [&](const uint32_t* w, size_t entries) {
-        for (size_t i = 0; i < entries; ++i, w += 4) blocks.push_back(BlockEntry{w[0], w[1], w[2], w[3]});
-    });
-    if (!blocks_read) return std::unexpected(std::move(blocks_read.error()));
+    // Both tables are decrypted together, each straight into its entries: the hash entry keeps
+    // three of its four words, the block entry all four. The entries are written through plain
+    // pointers: growing the vectors entry by entry costs more than decrypting them.
+    index->hash_entries.resize(hash_count);
+    index->block_entries.resize(block_count);
+    HashEntry* hashes = index->hash_entries.data();
+    BlockEntry* blocks = index->block_entries.data();
+    TableReader hash_table(*file, hash_position, hash_count, kHashTableKey);
+    TableReader block_table(*file, block_position, block_count, kBlockTableKey);
+    auto read = stream_tables(
+        hash_table,
+        [&](const uint32_t* w, size_t entries) {
+            for (size_t i = 0; i < entries; ++i, w += 4) *hashes++ = HashEntry{w[0], w[1], w[3]};
+        },
+        block_table,
+        [&](const uint32_t* w, size_t entries) {
+            for (size_t i = 0; i < entries; ++i, w += 4) *blocks++ = BlockEntry{w[0], w[1], w[2], w[3]};
+        });
+    if (!read) return std::unexpected(std::move(read.error()));
     return Archive(std::move(index));
 }
 
