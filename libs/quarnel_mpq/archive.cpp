@@ -5,6 +5,8 @@
 #include <bit>
 #include <memory>
 #include <fmt/format.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "quarnel_bytes/capped.hpp"
 #include "quarnel_bytes/cursor.hpp"
@@ -77,6 +79,20 @@ Result<void> check_table_room(uint64_t file_length, uint64_t position, uint32_t 
             fmt::format("{}: header claims {} entries, only room for {} in the archive", what, count, room)));
     }
     return {};
+}
+
+// Memory a process has not touched yet is faulted in a page at a time on the first write; for the
+// entry tables one call that populates all their pages costs much less. It is only a hint: a
+// kernel without it refuses the call and the pages fault in as before.
+void populate([[maybe_unused]] void* data, [[maybe_unused]] size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+    constexpr size_t kWorthIt = 256 * 1024;
+    if (bytes < kWorthIt) return;
+    const uintptr_t page = uintptr_t(::sysconf(_SC_PAGESIZE));
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + page - 1) & ~(page - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(page - 1);
+    if (end > begin) (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#endif
 }
 
 // One table being read, a run of entries at a time, through a buffer that stays in cache between
@@ -220,6 +236,10 @@ Result<Archive> Archive::open(const std::filesystem::path& path) {
     // Both tables are decrypted together, each straight into its entries: the hash entry keeps
     // three of its four words, the block entry all four. The entries are written through plain
     // pointers: growing the vectors entry by entry costs more than decrypting them.
+    index->hash_entries.reserve(hash_count);
+    index->block_entries.reserve(block_count);
+    populate(index->hash_entries.data(), size_t(hash_count) * sizeof(HashEntry));
+    populate(index->block_entries.data(), size_t(block_count) * sizeof(BlockEntry));
     index->hash_entries.resize(hash_count);
     index->block_entries.resize(block_count);
     HashEntry* hashes = index->hash_entries.data();
