@@ -56,6 +56,29 @@ TEST(MpqCipher, HashesMatchTheFormatsPublishedValues) {
     EXPECT_EQ(quarnel_mpq::crypt_table()[0], 0x55C636E2u);
 }
 
+TEST(MpqCipher, RunsAndPairsDecryptAsTheWholeTable) {
+    // Two tables decrypted together, each in two runs of uneven lengths, against each decrypted whole.
+    std::vector<uint32_t> first_table(23), second_table(17);
+    for (size_t i = 0; i < first_table.size(); ++i) first_table[i] = uint32_t(i * 2654435761u);
+    for (size_t i = 0; i < second_table.size(); ++i) second_table[i] = uint32_t(i * 40503u + 7);
+    std::vector<uint32_t> first_whole = first_table, second_whole = second_table;
+    quarnel_mpq::decrypt_words(first_whole, quarnel_mpq::kHashTableKey);
+    quarnel_mpq::decrypt_words(second_whole, quarnel_mpq::kBlockTableKey);
+    struct Case {
+        size_t first_split, second_split;
+    };
+    for (const Case c : {Case{0, 0}, Case{5, 5}, Case{2, 17}, Case{23, 3}, Case{11, 0}}) {
+        SCOPED_TRACE(fmt::format("split {} / {}", c.first_split, c.second_split));
+        std::vector<uint32_t> first = first_table, second = second_table;
+        quarnel_mpq::Decryptor a(quarnel_mpq::kHashTableKey), b(quarnel_mpq::kBlockTableKey);
+        const std::span<uint32_t> f(first), s(second);
+        quarnel_mpq::Decryptor::decrypt_together(a, f.first(c.first_split), b, s.first(c.second_split));
+        quarnel_mpq::Decryptor::decrypt_together(a, f.subspan(c.first_split), b, s.subspan(c.second_split));
+        EXPECT_EQ(first, first_whole);
+        EXPECT_EQ(second, second_whole);
+    }
+}
+
 TEST(MpqHeader, FoundAtA512StepOrThroughAUserDataBlockOnly) {
     struct Case {
         const char* what;
