@@ -3,8 +3,8 @@
 #include <new>
 
 #include "quarnel_assets/paths.hpp"
-#include "quarnel_bytes/budget.hpp"
 #include "quarnel_assets/wmo/model.hpp"
+#include "quarnel_bytes/budget.hpp"
 #include "quarnel_formats/models/wmo/group.hpp"
 #include "quarnel_formats/models/wmo/group_floors.hpp"
 
@@ -52,8 +52,9 @@ std::string group_path(std::string_view stem, uint32_t group) { return fmt::form
 
 namespace {
 
-// What the root spends on each group it describes (its group info), which also pays for the
-// group's share of what the group readers build whatever the group's size.
+// Each group handed to the readers is charged its bytes and the 32 bytes of its group info, so that
+// a tiny group named many times is bounded too; the root holds a group info for every group it
+// describes, so a building of distinct groups always has the bytes to pay for all of them.
 constexpr uint64_t kGroupInfoBytes = 32;
 
 engine::Result<WmoModel> load_parts(std::span<const uint8_t> root_bytes, std::string_view path, const GroupReader& read,
