@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fmt/format.h>
 #include <map>
 
 #include <unistd.h>
@@ -17,6 +18,8 @@
 #include "tests/fixtures/alloc_budget.hpp"
 #include "tests/fixtures/chunk_writer.hpp"
 #include "tests/fixtures/installation/installation.hpp"
+#include "tests/fixtures/memory_chain.hpp"
+#include "tests/fixtures/mpq_writer.hpp"
 
 namespace {
 
@@ -204,6 +207,34 @@ TEST(WmoLoader, GroupsNamingOneFileShareTheBuildingsBudget) {
     ASSERT_TRUE(all) << all.error().to_string();
     EXPECT_EQ(all->submesh_groups.size(), kDistinct);
     EXPECT_EQ(all->submesh_groups.back(), kDistinct - 1);
+}
+
+// The same through an archive whose every group name has its hash entry on the first group's
+// block: each group read inflates that block again and hands over the same bytes.
+TEST(WmoLoader, GroupNamesOnOneArchiveBlockThroughTheAssetServer) {
+    constexpr uint32_t kGroups = 3000;
+    std::vector<quarnel_fixtures::MpqFile> files{{.name = "World\\WMO\\Test\\Hut.wmo", .data = root_with_texture(kGroups, "Tex\\Wall.blp")},
+                                                 {.name = "World\\WMO\\Test\\Hut_000.wmo", .data = many_batch_group(300, 1)}};
+    for (uint32_t i = 1; i < kGroups; ++i)
+        files.push_back({.name = fmt::format("World\\WMO\\Test\\Hut_{:03}.wmo", i), .data = {}, .block_index = 1});
+    quarnel_fixtures::MemoryChain data;
+    data.archive_files("wmo.MPQ", files);
+    engine::World world;
+    auto& server = world.insert_resource(engine::AssetServer());
+    engine::init_asset<WmoModel>(world);
+    engine::init_asset<engine::Image>(world);
+    auto chain = data.shared();
+    server.register_source("mpq", [chain] { return std::make_unique<quarnel_assets::MpqAssetReader>(chain); });
+    server.register_loader(WmoModelLoader{});
+    const auto h = server.load<WmoModel>(quarnel_assets::wmo_url("World\\WMO\\Test\\Hut.wmo"));
+    server.wait_idle();
+    server.apply(world);
+    ASSERT_EQ(server.load_state(h), engine::LoadState::Loaded) << server.load_error(h.id().untyped()).value_or("");
+    const WmoModel* m = world.res<engine::Assets<WmoModel>>()->get(h);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->groups.size(), kGroups);
+    ASSERT_FALSE(m->submesh_groups.empty());
+    EXPECT_LT(m->submesh_groups.back(), kGroups / 10);
 }
 
 // Memory running out inside the load is an error of the load, not an exception out of it.
