@@ -12,9 +12,7 @@ endfunction()
 # Mutation-test binaries whose readers do not yet keep what they build from one input within the
 # allocation budget (tests/fixtures/alloc_budget.hpp): their cases over budget are tallied and
 # printed at exit instead of failing. Remove a binary from this list once its readers are bounded.
-set(QUARNEL_ALLOCATION_BUDGET_PENDING
-  # a DXT level shorter than its declared size decodes as zero blocks, up to 8192 x 8192 pixels
-  quarnel_blp_tests)
+set(QUARNEL_ALLOCATION_BUDGET_PENDING)
 
 # quarnel_test(name SOURCES ... DEPS ... [LABELS ...]): one GoogleTest binary registered with CTest.
 # In an instrumented build (QUARNEL_SANITIZE or QUARNEL_FUZZ) only tests labelled "mutation" are

@@ -339,6 +339,10 @@ Result<ArchiveFile> Archive::open_file(std::string_view name) const {
 Result<std::vector<uint8_t>> Archive::read_file(std::string_view name) const {
     auto file = open_file(name);
     if (!file) return std::unexpected(std::move(file.error()));
+    if (file->size() > file_size_cap_) {
+        return std::unexpected(Error::unsupported(
+            fmt::format("{}: plain size ({} bytes) passes the cap of {} bytes on a file read whole", name, file->size(), file_size_cap_)));
+    }
     return file->read_all();
 }
 

@@ -14,6 +14,7 @@
 #include "libs/quarnel_mpq/tests/scratch_dir.hpp"
 #include "quarnel_mpq/archive.hpp"
 #include "quarnel_mpq/crypt.hpp"
+#include "tests/fixtures/alloc_budget.hpp"
 #include "tests/fixtures/mpq_writer.hpp"
 
 namespace {
@@ -386,6 +387,55 @@ TEST(MpqSectors, HostileTableReadsNoMoreThanTheFilesOwnRun) {
                                ") exceeds its expected length (100)");
         EXPECT_LT(bytes_read_so_far() - before, 64u * 1024);
     }
+}
+
+// A file read whole has a bounded plain size: sectors of zeros inflate a thousandfold, so a small
+// archive may otherwise yield (or claim) gigabytes. The cap is checked before any sector is read,
+// and what is reserved for the content stays within what its stored run can inflate to.
+TEST(MpqSectors, PlainSizePastTheCapIsRefusedAndRoomFollowsTheStoredRun) {
+    std::vector<uint8_t> stream = {0x02};
+    for (uint8_t b : zlib(std::vector<uint8_t>(1000, 0))) stream.push_back(b);
+    const uint32_t run = 8 + uint32_t(stream.size());
+    // One sector per file (sectors of 4 GiB), each claiming a plain size its run cannot fill; a
+    // 4 MB plain file behind them gives the archive room that is not theirs.
+    auto claiming = [&](std::string name, uint32_t size) {
+        return MpqFile{.name = std::move(name), .file_size = size, .stored_size = run,
+                       .sector_offsets = std::vector<uint32_t>{8, run}, .stored_sectors = stream};
+    };
+    auto w = write({claiming("four_gib", 0xFFFFFFFFu), claiming("four_mb", 4u << 20), claiming("capped", 1001),
+                    {.name = "fits", .data = quarnel_fixtures::sample_bytes(1000, 3)},
+                    {.name = "behind", .data = quarnel_fixtures::sample_bytes(4 << 20, 5), .storage = MpqStorage::Plain}},
+                   {.sector_shift = 23});
+    ASSERT_TRUE(w->archive);
+    EXPECT_EQ(w->archive->file_size_cap(), 256u << 20);
+    auto huge = w->archive->read_file("four_gib");
+    ASSERT_FALSE(huge);
+    EXPECT_EQ(huge.error().kind(), ErrorKind::Unsupported);
+    EXPECT_EQ(huge.error().message(),
+              "unsupported (outside 1.12.1 envelope): four_gib: plain size (4294967295 bytes) passes the cap of "
+              "268435456 bytes on a file read whole");
+    {
+        // Under the cap, the claim fails at its sector without having been given 4 MB.
+        quarnel_fixtures::AllocationCount count;
+        quarnel_fixtures::begin_allocation_count(count);
+        auto r = w->archive->read_file("four_mb");
+        quarnel_fixtures::end_allocation_count(count);
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error().message(), "decompress: four_mb: sector 0 inflates to 1000 bytes, not 4194304");
+        EXPECT_LT(count.total, 512u * 1024);
+    }
+    // The cap is a setting of the archive, kept by its copies; streaming is not bounded by it.
+    Archive copy = *w->archive;
+    copy.set_file_size_cap(1000);
+    Archive capped = copy;
+    EXPECT_TRUE(capped.read_file("fits"));
+    auto over = capped.read_file("capped");
+    ASSERT_FALSE(over);
+    EXPECT_EQ(over.error().message(),
+              "unsupported (outside 1.12.1 envelope): capped: plain size (1001 bytes) passes the cap of 1000 bytes "
+              "on a file read whole");
+    EXPECT_TRUE(capped.open_file("capped"));
+    EXPECT_EQ(w->archive->read_file("capped").error().kind(), ErrorKind::Decompress);
 }
 
 TEST(MpqStream, ReadsSectorBySectorAndSeeks) {
