@@ -1,6 +1,8 @@
 #include "quarnel_protocol/messages/fields.hpp"
 
+#include <algorithm>
 #include <bit>
+#include <cstdint>
 
 #include "quarnel_protocol/messages/body_reader.hpp"
 
@@ -22,21 +24,68 @@ std::expected<ObjectFields, ParseError> ObjectFields::read(wire::ReadCursor& c) 
         return std::unexpected(ParseError::eof());
     }
     std::array<uint32_t, 255> words{};
-    size_t used = 0;  // mask words up to the last one with a bit set
+    size_t sent = 0;  // mask words up to the last one with a bit set
     for (size_t w = 0; w < m; ++w) {
         words[w] = in.u32();
-        if (words[w] != 0) used = w + 1;
+        if (words[w] != 0) sent = w + 1;
     }
-    f.mask.assign(words.begin(), words.begin() + used);
+    // Bits past the largest layout are cleared: their values are read below but never stored.
+    constexpr size_t kLayoutWords = (kMaxLayoutFields + 31) / 32;
+    std::array<uint32_t, 255> kept = words;
+    for (size_t w = 0; w < sent; ++w) {
+        const size_t first = w * 32;
+        if (first >= kMaxLayoutFields)
+            kept[w] = 0;
+        else if (first + 32 > kMaxLayoutFields)
+            kept[w] &= (1u << (kMaxLayoutFields - first)) - 1;
+    }
+    size_t used = 0;
+    for (size_t w = 0; w < std::min(sent, kLayoutWords); ++w)
+        if (kept[w] != 0) used = w + 1;
+    f.mask.assign(kept.begin(), kept.begin() + used);
     f.values.assign(used * 32, 0);
-    for (size_t w = 0; w < used; ++w) {
-        for (uint32_t bits = f.mask[w]; bits != 0; bits &= bits - 1) {
+    uint32_t refused = 0;
+    for (size_t w = 0; w < sent; ++w) {
+        for (uint32_t bits = words[w]; bits != 0; bits &= bits - 1) {
             const int b = std::countr_zero(bits);
-            f.values[w * 32 + size_t(b)] = in.u32();
+            const uint32_t v = in.u32();
+            if (kept[w] >> b & 1u)
+                f.values[w * 32 + size_t(b)] = v;
+            else
+                ++refused;
         }
         if (!in.ok()) return std::unexpected(ParseError::eof());
     }
+    f.refused = uint16_t(std::min<uint32_t>(refused, UINT16_MAX));
     return f;
+}
+
+uint16_t ObjectFields::drop_from(uint16_t count) {
+    uint32_t dropped = 0;
+    for (size_t w = 0; w < mask.size(); ++w) {
+        const size_t first = w * 32;
+        uint32_t keep = ~0u;
+        if (first >= count)
+            keep = 0;
+        else if (first + 32 > count)
+            keep = (1u << (count - first)) - 1;
+        for (uint32_t bits = mask[w] & ~keep; bits != 0; bits &= bits - 1) {
+            values[first + size_t(std::countr_zero(bits))] = 0;
+            ++dropped;
+        }
+        mask[w] &= keep;
+    }
+    if (dropped == 0) return 0;
+    size_t used = mask.size();
+    while (used > 0 && mask[used - 1] == 0) --used;
+    if (used < mask.size()) {
+        mask.resize(used);
+        values.resize(used * 32);
+        mask.shrink_to_fit();
+        values.shrink_to_fit();
+    }
+    refused = uint16_t(std::min<uint32_t>(refused + dropped, UINT16_MAX));
+    return uint16_t(std::min<uint32_t>(dropped, UINT16_MAX));
 }
 
 ObjectFields ObjectFields::from_pairs(const std::vector<std::pair<uint16_t, uint32_t>>& pairs) {
