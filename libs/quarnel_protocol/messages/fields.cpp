@@ -12,6 +12,14 @@ namespace {
 
 constexpr std::array<uint16_t, 8> kFieldCounts{6, 48, 122, 188, 1282, 26, 16, 38};
 
+// The bits of mask word `w` that name fields below `count`.
+constexpr uint32_t layout_bits(size_t w, size_t count) {
+    const size_t first = w * 32;
+    if (first >= count) return 0;
+    if (first + 32 > count) return (1u << (count - first)) - 1;
+    return ~0u;
+}
+
 }  // namespace
 
 std::expected<ObjectFields, ParseError> ObjectFields::read(wire::ReadCursor& c) {
@@ -29,30 +37,26 @@ std::expected<ObjectFields, ParseError> ObjectFields::read(wire::ReadCursor& c) 
         words[w] = in.u32();
         if (words[w] != 0) sent = w + 1;
     }
-    // Bits past the largest layout are cleared: their values are read below but never stored.
+    // Bits past the largest layout are not kept: their values are read below but never stored.
     constexpr size_t kLayoutWords = (kMaxLayoutFields + 31) / 32;
-    std::array<uint32_t, 255> kept = words;
-    for (size_t w = 0; w < sent; ++w) {
-        const size_t first = w * 32;
-        if (first >= kMaxLayoutFields)
-            kept[w] = 0;
-        else if (first + 32 > kMaxLayoutFields)
-            kept[w] &= (1u << (kMaxLayoutFields - first)) - 1;
-    }
+    const size_t stored = std::min(sent, kLayoutWords);
     size_t used = 0;
-    for (size_t w = 0; w < std::min(sent, kLayoutWords); ++w)
-        if (kept[w] != 0) used = w + 1;
-    f.mask.assign(kept.begin(), kept.begin() + used);
+    for (size_t w = 0; w < stored; ++w)
+        if ((words[w] & layout_bits(w, kMaxLayoutFields)) != 0) used = w + 1;
+    f.mask.resize(used);
+    for (size_t w = 0; w < used; ++w) f.mask[w] = words[w] & layout_bits(w, kMaxLayoutFields);
     f.values.assign(used * 32, 0);
     uint32_t refused = 0;
     for (size_t w = 0; w < sent; ++w) {
-        for (uint32_t bits = words[w]; bits != 0; bits &= bits - 1) {
+        const uint32_t keep = w < used ? f.mask[w] : 0;
+        for (uint32_t bits = keep; bits != 0; bits &= bits - 1) {
+            // Values come in ascending field order: the refused ones of this word follow the kept.
             const int b = std::countr_zero(bits);
-            const uint32_t v = in.u32();
-            if (kept[w] >> b & 1u)
-                f.values[w * 32 + size_t(b)] = v;
-            else
-                ++refused;
+            f.values[w * 32 + size_t(b)] = in.u32();
+        }
+        for (uint32_t bits = words[w] & ~keep; bits != 0; bits &= bits - 1) {
+            (void)in.u32();
+            ++refused;
         }
         if (!in.ok()) return std::unexpected(ParseError::eof());
     }
@@ -64,11 +68,7 @@ uint16_t ObjectFields::drop_from(uint16_t count) {
     uint32_t dropped = 0;
     for (size_t w = 0; w < mask.size(); ++w) {
         const size_t first = w * 32;
-        uint32_t keep = ~0u;
-        if (first >= count)
-            keep = 0;
-        else if (first + 32 > count)
-            keep = (1u << (count - first)) - 1;
+        const uint32_t keep = layout_bits(w, count);
         for (uint32_t bits = mask[w] & ~keep; bits != 0; bits &= bits - 1) {
             values[first + size_t(std::countr_zero(bits))] = 0;
             ++dropped;
