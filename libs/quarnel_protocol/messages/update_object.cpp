@@ -86,6 +86,7 @@ ParseResult<std::vector<Object>> read_update_object(wire::ReadCursor& c) {
                 o.guid = in.packed_guid();
                 const uint8_t t = in.u8();
                 if (!in.ok()) return std::unexpected(ParseError::eof());
+                o.sent_type = t;
                 o.object_type = t < 8 ? ObjectType(t) : ObjectType::Object;
                 auto m = MovementBlock::read(c);
                 if (!m) return std::unexpected(m.error());
@@ -94,6 +95,9 @@ ParseResult<std::vector<Object>> read_update_object(wire::ReadCursor& c) {
                 if (!f) return std::unexpected(f.error());
                 o.fields = std::move(*f);
                 o.fields.block_len = field_count(o.object_type);
+                // A field past the type's layout means nothing; keeping it would let each creation
+                // cost the largest layout.
+                o.fields.drop_from(o.fields.block_len);
                 break;
             }
             case 4:
