@@ -9,11 +9,7 @@
 namespace quarnel_app::net {
 
 uint8_t object_type_of_block_len(uint16_t block_len) {
-    // Total field counts of object, item, container, unit, player, game object, dynamic object, corpse.
-    static constexpr std::array<uint16_t, 8> kCounts = {6, 48, 122, 188, 1282, 26, 16, 38};
-    for (size_t t = 0; t < kCounts.size(); ++t)
-        if (kCounts[t] == block_len) return uint8_t(t);
-    return 255;
+    return quarnel_protocol::messages::update_object::fields::type_of_block_len(block_len);
 }
 
 EntityKind entity_kind_of_type(uint8_t type_id) {

@@ -10,8 +10,6 @@ namespace quarnel_protocol::messages::update_object::fields {
 
 namespace {
 
-constexpr std::array<uint16_t, 8> kFieldCounts{6, 48, 122, 188, 1282, 26, 16, 38};
-
 // The bits of mask word `w` that name fields below `count`.
 constexpr uint32_t layout_bits(size_t w, size_t count) {
     const size_t first = w * 32;
@@ -160,9 +158,7 @@ bool ObjectFields::is_empty() const {
 }
 
 uint8_t ObjectFields::created_as() const {
-    for (size_t t = 0; t < kFieldCounts.size(); ++t)
-        if (kFieldCounts[t] == block_len) return uint8_t(t);
-    return 255;
+    return type_of_block_len(block_len);
 }
 
 }  // namespace quarnel_protocol::messages::update_object::fields

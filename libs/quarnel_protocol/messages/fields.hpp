@@ -46,12 +46,22 @@ struct Quad {
     bool operator==(const Quad&) const = default;
 };
 
+// The field count of each object type's layout: object, item, container, unit, player, game object,
+// dynamic object, corpse.
+inline constexpr std::array<uint16_t, 8> kLayoutFieldCounts{6, 48, 122, 188, 1282, 26, 16, 38};
+// The object type whose layout has `block_len` fields, 255 for none.
+constexpr uint8_t type_of_block_len(uint16_t block_len) {
+    for (size_t t = 0; t < kLayoutFieldCounts.size(); ++t)
+        if (kLayoutFieldCounts[t] == block_len) return uint8_t(t);
+    return 255;
+}
+
 class ObjectFields {
 public:
     // Field indices are u16: 2048 mask words at most.
     static constexpr size_t kMaxMaskWords = 2048;
     // The largest layout of any object type (the player's): no object has a field at or past it.
-    static constexpr uint16_t kMaxLayoutFields = 1282;
+    static constexpr uint16_t kMaxLayoutFields = kLayoutFieldCounts[4];
 
     std::vector<uint32_t> mask;
     std::vector<uint32_t> values;  // 32 slots per mask word; a slot whose bit is clear holds 0

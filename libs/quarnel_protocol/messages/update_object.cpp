@@ -10,7 +10,6 @@ namespace quarnel_protocol::messages::update_object {
 
 namespace {
 
-constexpr std::array<uint16_t, 8> kFieldCounts{6, 48, 122, 188, 1282, 26, 16, 38};
 constexpr size_t kMaxListReserve = 65535;
 // The smallest wire block: the update type, a one-byte packed GUID and a field block of no words.
 constexpr size_t kMinBlockWire = 3;
@@ -31,7 +30,7 @@ std::string_view to_string(ObjectType t) {
     return "Object";
 }
 
-uint16_t field_count(ObjectType t) { return kFieldCounts[size_t(t) & 7]; }
+uint16_t field_count(ObjectType t) { return fields::kLayoutFieldCounts[size_t(t) & 7]; }
 
 ParseResult<std::vector<uint64_t>> read_guid_list(wire::ReadCursor& c) {
     BodyReader in(c);
