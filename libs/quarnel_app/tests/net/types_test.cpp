@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/ecs/function_system.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/net/types.hpp"
@@ -87,14 +88,22 @@ TEST(FieldChangedMerge, MergeMarksTheStoreChangedEvenWithoutChanges) {
     engine::World w;
     auto& msgs = w.add_message<FieldChanged>();
     const engine::Entity e = w.spawn(ObjectStore{block(188, {{5, 1}})});
-    const engine::Tick before = w.increment_change_tick();
-    (void)before;
-    auto q = w.query<engine::Mut<ObjectStore>>();
-    engine::MessageWriter<FieldChanged> writer(&msgs);
-    for (auto [store] : q) merge_store_fields(store, block(0, {{5, 1}}), e, 1, writer);
-    EXPECT_EQ(msgs.len(), 0u);
-    auto changed = w.query<engine::Entity, engine::Changed<ObjectStore>>();
-    EXPECT_EQ(changed.count(), 1u);
+    // A watcher that has seen the spawn: from here only the merge can mark the store.
+    size_t changed = 0;
+    auto watch = engine::make_system(
+        "watch", [&](engine::Query<engine::Entity, engine::Changed<ObjectStore>> q) { changed = q.count(); });
+    watch->run(w, nullptr);
+    ASSERT_EQ(changed, 1u);
+    watch->run(w, nullptr);
+    ASSERT_EQ(changed, 0u);
+    auto merge = engine::make_system("merge", [&](engine::Query<engine::Mut<ObjectStore>> q,
+                                                  engine::MessageWriter<FieldChanged> writer) {
+        for (auto [store] : q) merge_store_fields(store, block(0, {{5, 1}}), e, 1, writer);
+    });
+    merge->run(w, nullptr);
+    EXPECT_EQ(msgs.len(), 0u) << "the same value again is no field change";
+    watch->run(w, nullptr);
+    EXPECT_EQ(changed, 1u);
 }
 
 TEST(FieldChanged, UnitArraySlot) {
