@@ -2,13 +2,15 @@
 
 # Precompiled headers: the standard and fmt headers nearly every file includes, the ECS world and the
 # app for the targets that link the app, and GoogleTest for the tests, parsed once per target instead
-# of once per file. Off in the instrumented tree by default, so that the build there still fails
-# where a file leaves out an include that the precompiled set would supply. Targets of fewer sources
-# than QUARNEL_PCH_MIN_SOURCES build faster without.
-if(QUARNEL_SANITIZE OR QUARNEL_FUZZ)
-  set(quarnel_pch_default OFF)
-else()
+# of once per file. On by default with clang (the instrumented tree). g++ 12 inlines differently
+# under a precompiled header and then reports -Warray-bounds inside std::string where the plain
+# build does not, so the g++ tree builds without them by default; it compiles every file the
+# instrumented tree does, so a file that leaves out an include the precompiled set would supply
+# still fails there. Targets of fewer sources than QUARNEL_PCH_MIN_SOURCES build faster without.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   set(quarnel_pch_default ON)
+else()
+  set(quarnel_pch_default OFF)
 endif()
 option(QUARNEL_PCH "Precompile the common headers of each library and test binary" ${quarnel_pch_default})
 set(QUARNEL_PCH_MIN_SOURCES 4)
