@@ -4,9 +4,9 @@
 # app for the targets that link the app, and GoogleTest for the tests, parsed once per target instead
 # of once per file. On by default with clang (the instrumented tree). g++ 12 inlines differently
 # under a precompiled header and then reports -Warray-bounds inside std::string where the plain
-# build does not, so the g++ tree builds without them by default; it compiles every file the
-# instrumented tree does, so a file that leaves out an include the precompiled set would supply
-# still fails there. Targets of fewer sources than QUARNEL_PCH_MIN_SOURCES build faster without.
+# build does not, so the g++ tree builds without them by default. It compiles every library and test
+# the instrumented tree gives a precompiled header, so a file that leaves out an include the
+# precompiled set would supply still fails there. Targets of fewer sources than QUARNEL_PCH_MIN_SOURCES build faster without.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   set(quarnel_pch_default ON)
 else()
