@@ -40,7 +40,9 @@ TEST(UserFilesMutation, DamagedConfigReadsOrIsRefused) {
         ASSERT_TRUE(again) << again.error();
         bool utf8 = true;
         for (const auto& [k, v] : parsed->cvars) utf8 = utf8 && engine::utf8::valid(k) && engine::utf8::valid(v);
-        if (utf8) EXPECT_EQ(again->cvars, parsed->cvars);
+        if (utf8) {
+            EXPECT_EQ(again->cvars, parsed->cvars);
+        }
     }
     EXPECT_GT(refused, 0u);
 }
@@ -63,7 +65,9 @@ TEST(UserFilesMutation, DeepNestingIsRefusedBeforeTheTomlReader) {
          }) {
         auto parsed = cvars::parse(text, "config.toml");
         EXPECT_EQ(parsed.has_value(), reads) << text.substr(0, 80);
-        if (!reads && !parsed) EXPECT_EQ(parsed.error(), "arrays or tables nested deeper than 64 levels");
+        if (!reads && !parsed) {
+            EXPECT_EQ(parsed.error(), "arrays or tables nested deeper than 64 levels");
+        }
     }
 }
 
