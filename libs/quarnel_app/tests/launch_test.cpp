@@ -7,6 +7,7 @@
 #include <csignal>
 #include <fstream>
 #include <functional>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -230,6 +231,39 @@ TEST(Launch, OnlineStartWithoutDataOpensTheWindowAndReturnsTheLoopsStatus) {
         at = found;
     }
     EXPECT_FALSE(has(seen.facts, "DevProbesPlugin"));  // added after the extra step
+}
+
+// The resolved order of every schedule of the assembled program (engine defaults, the world and the
+// game groups), main world and render world, against the recorded one: an edge or a registration
+// that moves a system shows here. QUARNEL_UPDATE_GOLDEN=1 rewrites the record (never under CI).
+TEST(Launch, EverySchedulesResolvedOrderIsTheRecordedOne) {
+    TempDir home, io;
+    const auto dump = io.path() / "order";
+    auto seen = launch_in_child({{"QUARNEL_HOME", home.str()}, {"QUARNEL_DATA", ""}}, false, [dump](engine::App& app) {
+        engine::SubApp* render = app.render_app();
+        app.add_systems(engine::Last, engine::system("dump_schedule_order", [dump, render](engine::World& w, engine::Local<bool> done) {
+                            if (std::exchange(*done, true)) return;
+                            std::ofstream f(dump);
+                            auto write = [&f](const char* world, engine::World& from) {
+                                for (auto label : from.schedules().labels()) {
+                                    f << "== " << world << " " << label.name << "\n";
+                                    for (auto& name : from.schedules().entry(label).order(from)) f << name << "\n";
+                                }
+                            };
+                            write("main", w);
+                            if (render) write("render", render->world());
+                        }));
+    });
+    EXPECT_EQ(seen.status, 5) << seen.err;
+    const std::string got = slurp(dump);
+    ASSERT_FALSE(got.empty()) << seen.err;
+    const std::filesystem::path golden = std::filesystem::path(QUARNEL_APP_GOLDEN_DIR) / "schedule_order.txt";
+    if (engine::env::equals("QUARNEL_UPDATE_GOLDEN", "1") && !engine::env::flag("CI")) {
+        std::filesystem::create_directories(golden.parent_path());
+        spit(golden, got);
+        return;
+    }
+    EXPECT_EQ(got, slurp(golden)) << "the resolved order changed; QUARNEL_UPDATE_GOLDEN=1 records the new one";
 }
 
 TEST(Launch, ArenaCaptureWithDataAndMultiThreadSwitches) {
