@@ -95,9 +95,28 @@ SystemConfigs system(std::string name, F f) {
 }
 // A system made from a function and named by it ("follow_sun" for &quarnel_world::sun::follow_sun),
 // unless the registration names it; edges reach it through .before<&F>() / .after<&F>().
+namespace fn_detail {
+// A function that returns something for its other callers (counts, a report) runs as a system that
+// drops the value; void, bool (conditions) and Result<void> keep their meaning.
+template <auto F, class L>
+struct Dropping;
+template <auto F, class... A>
+struct Dropping<F, List<A...>> {
+    static void call(A... a) { (void)F(std::forward<A>(a)...); }
+};
+template <class R>
+inline constexpr bool system_result = std::is_void_v<R> || std::is_same_v<R, bool> || std::is_same_v<R, Result<void>>;
+template <auto F>
+constexpr auto as_system() {
+    using T = Traits<std::decay_t<decltype(F)>>;
+    if constexpr (system_result<typename T::Ret>) return F;
+    else return &Dropping<F, typename T::Args>::call;
+}
+}  // namespace fn_detail
+
 template <auto F>
 SystemConfigs system(std::string name = std::string(value_name<F>())) {
-    auto s = make_system(std::move(name), F);
+    auto s = make_system(std::move(name), fn_detail::as_system<F>());
     s->set_key(value_key<F>());
     return SystemConfigs(std::move(s));
 }

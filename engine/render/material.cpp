@@ -635,11 +635,11 @@ void MeshRenderPlugin::build(App& app) {
     World& rw = r->world();
     auto& st = rw.init_resource<MeshRenderState>();
     st.draw_fn = rw.res_mut<Phases>()->add_draw_fn(Phase::Opaque3d, draw_mesh);
-    r->add_systems(ExtractSchedule, system("extract_meshes", [](World& w) { extract_meshes(w); }));
-    r->add_systems(Render, system("prepare_meshes", [](World& w) { prepare_meshes(w); }).in_set(PrepareAssets));
-    r->add_systems(Render, system("queue_meshes", [](World& w) { queue_meshes(w); }).in_set(Queue));
-    r->add_systems(Render, system("prepare_mesh_uniforms", [](World& w) { prepare_mesh_uniforms(w); }).in_set(PrepareResources));
-    r->add_systems(Render, system("prepare_mesh_bind_groups", [](World& w) { prepare_mesh_bind_groups(w); }).in_set(PrepareBindGroups));
+    r->add_systems(ExtractSchedule, system<&extract_meshes>());
+    r->add_systems(Render, system<&prepare_meshes>().in_set(PrepareAssets));
+    r->add_systems(Render, system<&queue_meshes>().in_set(Queue));
+    r->add_systems(Render, system<&prepare_mesh_uniforms>().in_set(PrepareResources));
+    r->add_systems(Render, system<&prepare_mesh_bind_groups>().in_set(PrepareBindGroups));
     // The frame's per-draw region is fenced once its draws are issued.
     r->add_systems(Render, system("fence_mesh_draws", [](World& w) {
                                auto* st = w.res_mut_untracked<MeshRenderState>();

@@ -132,7 +132,7 @@ int launch(const BuildId& given, std::optional<ExtraStep> extra) {
                 std::fflush(stderr);
             }
         }
-        app.add_systems(engine::PostStartup, engine::system("signal_startup", &webprogress::signal_startup));
+        app.add_systems(engine::PostStartup, engine::system<&webprogress::signal_startup>());
         if (extra) (*extra)(app);
         app.add_plugin(DevProbesPlugin{});
         // Without a render sub-app nothing waits for the display, so the loop paces itself.

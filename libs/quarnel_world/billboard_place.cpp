@@ -245,10 +245,10 @@ void plugin(engine::App& app) {
     app.configure_sets(PostUpdate,
                        sets({BillboardPlace}).after(labels::TransformPropagate).before(labels::CheckVisibility));
     auto scratch = std::make_shared<rig_anim::RigWorldScratch>();
-    app.add_systems(PostUpdate, group(system("billboard_joint_palette", [](World& w) { billboard_joint_palette(w); }),
+    app.add_systems(PostUpdate, group(system<&billboard_joint_palette>(),
                                       system("finalize_rig_worlds",
                                              [scratch](World& w) { rig_anim::finalize_rig_worlds(w, *scratch); }),
-                                      system("face_billboards", [](World& w) { face_billboards(w); }))
+                                      system<&face_billboards>())
                                     .chain()
                                     .in_set(BillboardPlace));
 }

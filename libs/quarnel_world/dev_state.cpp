@@ -63,7 +63,7 @@ void count_still_inputs(
 }  // namespace
 
 void add_count_still_inputs(engine::App& app) {
-    app.add_systems(engine::Last, engine::system("count_still_inputs", &count_still_inputs));
+    app.add_systems(engine::Last, engine::system<&count_still_inputs>());
 }
 
 }  // namespace quarnel_world::dev_state

@@ -126,12 +126,12 @@ void plugin(engine::App& app) {
             fixed.arm_at = start + engine::duration_from_secs(spec->delay_secs);
             app.insert_resource(fixed);
             app.add_systems(engine::First,
-                            engine::system("arm_fixed_dt", &arm_fixed_dt).before(engine::labels::TimeUpdate));
+                            engine::system<&arm_fixed_dt>().before(engine::labels::TimeUpdate));
         }
     }
     app.world().init_resource<FramePacer>();
     app.add_systems(engine::First,
-                    engine::system("pace_virtual_time", &pace_virtual_time).after(engine::labels::TimeUpdate));
+                    engine::system<&pace_virtual_time>().after(engine::labels::TimeUpdate));
 }
 
 }  // namespace quarnel_world::frame_pace

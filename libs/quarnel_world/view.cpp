@@ -146,8 +146,8 @@ void MsaaSupportPlugin::finish(engine::App& app) {
 
 void ViewPlugin::build(engine::App& app) {
     app.world().init_resource<ViewDistance>();
-    app.add_systems(engine::Update, engine::system("stamp_near_clip", &stamp_near_clip));
-    app.add_systems(engine::Update, engine::system("publish_camera_pose", &publish_camera_pose)
+    app.add_systems(engine::Update, engine::system<&stamp_near_clip>());
+    app.add_systems(engine::Update, engine::system<&publish_camera_pose>()
                                         .in_set(CameraPoseSet)
                                         .after(schedule::WorldStage::Input));
 }

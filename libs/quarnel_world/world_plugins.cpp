@@ -219,16 +219,12 @@ void WorldFoundation::build(engine::App& app) {
     // The static-geometry pass, which model assembly hands never-moving parts to.
     app.add_plugin(static_gx::StaticGxPlugin{});
     if (placements::census::census_enabled())
-        app.add_systems(engine::Update, engine::system("log_merge_census", [](engine::World& w) {
-                            placements::census::log_merge_census(w);
-                        }));
+        app.add_systems(engine::Update, engine::system<&placements::census::log_merge_census>());
     if (auto text = engine::env::var("QUARNEL_UPLOAD_BUDGET"))
         if (auto bytes = parse_upload_budget(*text)) w.insert_resource(engine::render::RenderAssetBytesPerFrame{*bytes});
     if (!engine::env::present("QUARNEL_INDIRECT")) w.insert_resource(NoIndirectDrawing{});
     // The world assets open in start-up; the lighting made the light buffer when the app finished.
-    app.add_systems(engine::Startup, engine::system("share_light_buffer", [](engine::World& world) {
-                                         share_light_buffer(world);
-                                     }).after(quarnel_assets::AssetSet));
+    app.add_systems(engine::Startup, engine::system<&share_light_buffer>().after(quarnel_assets::AssetSet));
 }
 
 }  // namespace quarnel_world::world_plugins

@@ -111,7 +111,7 @@ void gate_rig_animation(
 
 void plugin(engine::App& app) {
     app.add_systems(engine::PostUpdate,
-                    engine::system("quarnel_app::creature_anim::lod::gate_rig_animation", &gate_rig_animation)
+                    engine::system<&gate_rig_animation>("quarnel_app::creature_anim::lod::gate_rig_animation")
                         .before(engine::labels::Animation));
 }
 

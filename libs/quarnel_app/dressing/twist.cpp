@@ -138,7 +138,7 @@ void apply_body_twist(engine::World& w) {
 }
 
 void twist_plugin(engine::App& app) {
-    app.add_systems(engine::PostUpdate, engine::system("quarnel_app::dressing::apply_body_twist", &apply_body_twist)
+    app.add_systems(engine::PostUpdate, engine::system<&apply_body_twist>("quarnel_app::dressing::apply_body_twist")
                                             .in_set(quarnel_world::rig_anim::compose::PosePost));
 }
 

@@ -117,7 +117,7 @@ engine::SystemConfigs visuals_sequence() {
 
 void EntitiesPlugin::build(engine::App& app) {
     engine::World& w = app.world();
-    app.add_systems(engine::Update, engine::system("quarnel_app::entities::publish_world_units", &world_units::publish_world_units)
+    app.add_systems(engine::Update, engine::system<&world_units::publish_world_units>("quarnel_app::entities::publish_world_units")
                                         .after(WorldStage::Net)
                                         .before(WorldStage::Input));
     w.init_resource<skin_composite::SkinComposites>();
@@ -134,20 +134,18 @@ void EntitiesPlugin::build(engine::App& app) {
     dressing::plugin(app);
 
     app.add_systems(engine::Startup,
-                    engine::system("quarnel_app::entities::setup_entities", &setup_entities).after(quarnel_assets::AssetSet));
-    app.add_systems(engine::Update, engine::system("quarnel_app::entities::evict_display_caches",
-                                                   &selection::evict_display_caches));
-    app.add_systems(engine::Update, engine::system("quarnel_app::entities::scope_entity_art", &selection::scope_entity_art));
-    app.add_systems(engine::Update, engine::system("quarnel_app::entities::stamp_arrivals", &selection::stamp_arrivals)
+                    engine::system<&setup_entities>("quarnel_app::entities::setup_entities").after(quarnel_assets::AssetSet));
+    app.add_systems(engine::Update, engine::system<&selection::evict_display_caches>("quarnel_app::entities::evict_display_caches"));
+    app.add_systems(engine::Update, engine::system<&selection::scope_entity_art>("quarnel_app::entities::scope_entity_art"));
+    app.add_systems(engine::Update, engine::system<&selection::stamp_arrivals>("quarnel_app::entities::stamp_arrivals")
                                         .after(WorldStage::Net)
                                         .before(EntityVisualsSet));
-    app.add_systems(engine::Update, engine::system("quarnel_app::entities::land_skin_composites", &skin_composite::land_skin_composites)
+    app.add_systems(engine::Update, engine::system<&skin_composite::land_skin_composites>("quarnel_app::entities::land_skin_composites")
                                         .after(engine::Label{"quarnel_app::entities::evict_display_caches"})
                                         .after(WorldStage::Net)
                                         .before(EntityVisualsSet));
     app.add_systems(engine::Update,
-                    engine::system("quarnel_app::entities::stamp_collision_heights",
-                                   &collision_height::stamp_collision_heights)
+                    engine::system<&collision_height::stamp_collision_heights>("quarnel_app::entities::stamp_collision_heights")
                         .after(WorldStage::Net));
     app.add_systems(engine::Update, visuals_sequence().in_set(EntityVisualsSet).after(WorldStage::Net));
     app.add_systems(engine::PostUpdate, engine::system("quarnel_app::entities::conform_units",
@@ -170,8 +168,7 @@ void EntitiesPlugin::finish(engine::App& app) {
     // world is shown; the displays still need them before that (the glue screens) and in apps
     // without the terrain, so the same furnish runs here whenever the terrain's does not, once a
     // frame either way, before the display build.
-    auto furnish = engine::system("quarnel_app::entities::furnish_display_forms",
-                                  [](engine::World& w) { quarnel_world::placements::furnish_model_forms(w); })
+    auto furnish = engine::system<&quarnel_world::placements::furnish_model_forms>("quarnel_app::entities::furnish_display_forms")
                        .after(WorldStage::Net)
                        .before(EntityVisualsSet);
     if (app.is_plugin_added<quarnel_world::terrain::TerrainPlugin>()) {

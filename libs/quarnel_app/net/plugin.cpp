@@ -156,7 +156,7 @@ void NetPlugin::build(engine::App& app) {
 
     world.init_resource<WorldTime>();
     app.add_systems(engine::Update,
-                    engine::system("quarnel_app::net::publish_world_time", &publish_world_time).in_set(NetStage));
+                    engine::system<&publish_world_time>("quarnel_app::net::publish_world_time").in_set(NetStage));
 
     // Handlers: the world's, the session's, the objects', the names'.
     clock::register_handlers(app);
@@ -221,36 +221,25 @@ void NetPlugin::build(engine::App& app) {
     app.add_message<LoginFailedMessage>();
     app.add_message<DisconnectedMessage>();
 
-    app.add_systems(engine::Update, engine::group(engine::system("quarnel_app::net::apply::apply_net_updates",
-                                                                 &apply::apply_net_updates),
-                                                  engine::system("quarnel_app::net::apply::tag_self_player",
-                                                                 &apply::tag_self_player),
-                                                  engine::system("quarnel_app::net::motion::spline::sample_splines",
-                                                                 &motion::spline::sample_splines),
-                                                  engine::system(
-                                                      "quarnel_app::net::motion::spline::mark_swimming_creatures",
-                                                      &motion::ground::mark_swimming_creatures),
-                                                  engine::system(
-                                                      "quarnel_app::net::motion::spline::ground_clamp_creatures",
-                                                      &motion::ground::ground_clamp_creatures),
-                                                  engine::system("quarnel_app::net::motion::remote::drain_pending_moves",
-                                                                 &motion::remote::drain_pending_moves),
-                                                  engine::system(
-                                                      "quarnel_app::net::motion::remote::extrapolate_remote_units",
-                                                      &motion::remote::extrapolate_remote_units),
-                                                  engine::system("quarnel_app::net::motion::facing::drive_display_facing",
-                                                                 &motion::facing::drive_display_facing))
+    app.add_systems(engine::Update, engine::group(engine::system<&apply::apply_net_updates>("quarnel_app::net::apply::apply_net_updates"),
+                                                  engine::system<&apply::tag_self_player>("quarnel_app::net::apply::tag_self_player"),
+                                                  engine::system<&motion::spline::sample_splines>("quarnel_app::net::motion::spline::sample_splines"),
+                                                  engine::system<&motion::ground::mark_swimming_creatures>("quarnel_app::net::motion::spline::mark_swimming_creatures"),
+                                                  engine::system<&motion::ground::ground_clamp_creatures>("quarnel_app::net::motion::spline::ground_clamp_creatures"),
+                                                  engine::system<&motion::remote::drain_pending_moves>("quarnel_app::net::motion::remote::drain_pending_moves"),
+                                                  engine::system<&motion::remote::extrapolate_remote_units>("quarnel_app::net::motion::remote::extrapolate_remote_units"),
+                                                  engine::system<&motion::facing::drive_display_facing>("quarnel_app::net::motion::facing::drive_display_facing"))
                                         .chain()
                                         .in_set(NetStage)
                                         .in_set(NetChain));
     app.add_systems(engine::Update,
-                    engine::group(engine::system("quarnel_app::net::send_query_time", &send_query_time),
-                                  engine::system("quarnel_app::net::population_pulse", &population_pulse))
+                    engine::group(engine::system<&send_query_time>("quarnel_app::net::send_query_time"),
+                                  engine::system<&population_pulse>("quarnel_app::net::population_pulse"))
                         .in_set(NetStage));
     // Objects whose despawn clip ended are torn down after the chain has unindexed the others; the
     // model fade then fades and despawns them all.
     app.add_systems(engine::Update,
-                    engine::system("quarnel_app::net::objects::release_despawn_pin", &objects::release_despawn_pin)
+                    engine::system<&objects::release_despawn_pin>("quarnel_app::net::objects::release_despawn_pin")
                         .in_set(NetStage)
                         .after(NetChain));
     shutdown::on_app_exit(app, engine::system("quarnel_app::net::stop_network", [](engine::ResMut<NetRuntime> r) {

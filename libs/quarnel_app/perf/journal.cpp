@@ -242,7 +242,7 @@ void FpsJournalPlugin::build(engine::App& app) {
     FpsJournal j;
     if (auto v = engine::env::var("QUARNEL_FPS_JOURNAL"); v && !v->empty()) j.env_path = Path(*v);
     app.insert_resource(std::move(j));
-    app.add_systems(engine::Update, engine::system("journal_fps", &journal_fps));
+    app.add_systems(engine::Update, engine::system<&journal_fps>());
     shutdown::on_app_exit(app, engine::system("report_lost_journal_rows", [](engine::Res<FpsJournal> j) {
         if (j->lost_rows > 0) engine::log::warn("fps journal: {} rows could not be appended", j->lost_rows);
     }));

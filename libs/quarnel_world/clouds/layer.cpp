@@ -168,14 +168,14 @@ void apply_cloud_visibility(World& w) {
 void CloudsPlugin::build(engine::App& app) {
     if (!app.is_plugin_added<engine::ExtendedMaterialPlugin<CloudExt>>()) app.add_plugin(engine::ExtendedMaterialPlugin<CloudExt>{});
     app.init_resource<CloudCoverage>();
-    app.add_systems(engine::Startup, engine::system("setup_cloud_layer", &setup_cloud_layer).after(quarnel_assets::AssetSet));
-    app.add_systems(engine::Update, engine::system("tick_clouds", &tick_clouds)
+    app.add_systems(engine::Startup, engine::system<&setup_cloud_layer>().after(quarnel_assets::AssetSet));
+    app.add_systems(engine::Update, engine::system<&tick_clouds>()
                                         .in_set(lighting::LightingConsumeSet)
                                         .after(liquid::SubmersionVerdict));
-    app.add_systems(engine::Update, engine::system("apply_cloud_visibility", &apply_cloud_visibility)
+    app.add_systems(engine::Update, engine::system<&apply_cloud_visibility>()
                                         .after(skybox::SkyboxResolve)
                                         .after(liquid::SubmersionVerdict));
-    app.add_systems(engine::PostUpdate, engine::system("follow_cloud_dome", &follow_cloud_dome).in_set(billboard::BillboardPlace));
+    app.add_systems(engine::PostUpdate, engine::system<&follow_cloud_dome>().in_set(billboard::BillboardPlace));
 }
 
 }  // namespace quarnel_world::clouds

@@ -129,13 +129,13 @@ void plugin(engine::App& app) {
                         .before(labels::Animation));
     app.init_resource<UvAnimMaterials>();
     app.init_resource<TintAnimMaterials>();
-    app.add_systems(Update, system("tick_anim_materials", [](World& w) { tick_anim_materials(w); })
+    app.add_systems(Update, system<&tick_anim_materials>()
                                 .after(Label{"ModelVisSet"}));
     if (!app.world().has_resource<MatAnimProbe>()) {
         static const std::optional<double> at = parse_probe_at(std::getenv("QUARNEL_MATANIM_PROBE"));
         app.insert_resource(MatAnimProbe{at});
     }
-    app.add_systems(Update, system("matanim_probe", [](World& w) { matanim_probe(w); })
+    app.add_systems(Update, system<&matanim_probe>()
                                 .after(Label{"tick_anim_materials"}));
     app.add_systems(Update, system("reap_parked_rigs", [](World& w) {
                                 const auto* clock = w.res<VirtualTime>();

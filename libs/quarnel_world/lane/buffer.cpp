@@ -49,7 +49,7 @@ void begin_effect_frame(engine::ResMut<EffectQuads> quads) {
 
 void add_effect_frame(engine::App& app) {
     app.init_resource<EffectQuads>();
-    app.add_systems(engine::PostUpdate, engine::system("begin_effect_frame", &begin_effect_frame)
+    app.add_systems(engine::PostUpdate, engine::system<&begin_effect_frame>()
                                                     .in_set(billboard::BillboardPlace)
                                                     .after(engine::Label{"face_billboards"}));
 }

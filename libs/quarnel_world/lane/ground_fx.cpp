@@ -171,7 +171,7 @@ void update_ground_fx_decals(engine::Commands commands, engine::Res<engine::Fram
 
 void plugin(engine::App& app) {
     app.init_resource<EffectQuads>();
-    app.add_systems(engine::PostUpdate, engine::system("update_ground_fx_decals", &update_ground_fx_decals)
+    app.add_systems(engine::PostUpdate, engine::system<&update_ground_fx_decals>()
                                             .in_set(billboard::BillboardPlace)
                                             .after(engine::Label{"begin_effect_frame"}));
 }

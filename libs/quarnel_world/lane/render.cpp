@@ -302,11 +302,11 @@ void EffectLanePlugin::build(engine::App& app) {
     rw.init_resource<EffectPipelines>();
     rw.res_mut_untracked<EffectMeta>()->draw_fn =
         rw.init_resource<render::Phases>().add_draw_fn(render::Phase::Transparent3d, draw_effect_batch);
-    r->add_systems(engine::ExtractSchedule, engine::system("extract_effects", [](engine::World& w) { extract_effects(w); }));
-    r->add_systems(engine::Render, engine::system("queue_effects", [](engine::World& w) { queue_effects(w); }).in_set(render::Queue));
+    r->add_systems(engine::ExtractSchedule, engine::system<&extract_effects>());
+    r->add_systems(engine::Render, engine::system<&queue_effects>().in_set(render::Queue));
     r->add_systems(engine::Render,
-                   engine::system("prepare_effects", [](engine::World& w) { prepare_effects(w); }).in_set(render::PrepareResources));
-    r->add_systems(engine::Render, engine::system("prepare_effect_bind_groups", [](engine::World& w) { prepare_effect_bind_groups(w); })
+                   engine::system<&prepare_effects>().in_set(render::PrepareResources));
+    r->add_systems(engine::Render, engine::system<&prepare_effect_bind_groups>()
                                        .in_set(render::PrepareBindGroups));
 }
 

@@ -287,9 +287,9 @@ void LightingPlugin::build(App& app) {
     app.init_resource<SkyBackdrop>();
     app.init_resource<wmo_portal::CameraWmoFog>();
     prop_probes::install_slot_hooks(app.world());
-    app.add_systems(Startup, system("setup_lighting", &setup_lighting).after(quarnel_assets::AssetSet));
-    app.add_systems(Update, group(system("update_time_lighting", &update_time_lighting),
-                                  system("apply_sky_backdrop", &apply_sky_backdrop))
+    app.add_systems(Startup, system<&setup_lighting>().after(quarnel_assets::AssetSet));
+    app.add_systems(Update, group(system<&update_time_lighting>(),
+                                  system<&apply_sky_backdrop>())
                                 .chain()
                                 .in_set(LightingResolveSet)
                                 .after(WeatherTick)
@@ -326,13 +326,13 @@ void LightingPlugin::finish(App& app) {
 void global_light::register_light_buffer(App& app) {
     app.init_resource<GameLightData>();
     app.init_resource<prop_probes::PropProbeExtract>();
-    app.add_systems(PostUpdate, system("build_light_data", &build_light_data).after(engine::labels::TransformPropagate));
-    app.add_systems(PostUpdate, system("publish_prop_probes", &publish_probes));
+    app.add_systems(PostUpdate, system<&build_light_data>().after(engine::labels::TransformPropagate));
+    app.add_systems(PostUpdate, system<&publish_probes>("publish_prop_probes"));
     SubApp* render = app.render_app();
     if (!render) return;
-    render->add_systems(ExtractSchedule, system("extract_light", &extract_light));
-    render->add_systems(Render, system("upload_light", &upload_light).in_set(render::PrepareResources));
-    render->add_systems(Render, system("upload_prop_probes", &upload_probes).in_set(render::PrepareResources));
+    render->add_systems(ExtractSchedule, system<&extract_light>());
+    render->add_systems(Render, system<&upload_light>().in_set(render::PrepareResources));
+    render->add_systems(Render, system<&upload_probes>("upload_prop_probes").in_set(render::PrepareResources));
 }
 
 }  // namespace quarnel_world::lighting

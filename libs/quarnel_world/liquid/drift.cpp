@@ -228,12 +228,12 @@ void push_drift(engine::ResMut<DriftCloud> cloud_res, engine::Option<engine::Res
 void register_drift(engine::App& app) {
     app.insert_resource(DriftCloud{});
     app.init_resource<lane::EffectQuads>();
-    app.add_systems(engine::Update, engine::system("setup_drift", &setup_drift));
-    app.add_systems(engine::Update, engine::system("simulate_drift", &simulate_drift)
+    app.add_systems(engine::Update, engine::system<&setup_drift>());
+    app.add_systems(engine::Update, engine::system<&simulate_drift>()
                                         .after(SubmersionVerdict)
                                         .after(view::CameraPoseSet)
                                         .after(engine::Label{"setup_drift"}));
-    app.add_systems(engine::PostUpdate, engine::system("push_drift", &push_drift)
+    app.add_systems(engine::PostUpdate, engine::system<&push_drift>()
                                             .in_set(billboard::BillboardPlace)
                                             .after(engine::Label{"begin_effect_frame"}));
 }

@@ -62,7 +62,7 @@ void LiquidPlugin::build(engine::App& app) {
     add_hide_liquid_surfaces(app);
     drift::register_drift(app);
     if (forced_submersion_frames() != 0)
-        app.add_systems(engine::Update, engine::system("force_submersion", &force_submersion)
+        app.add_systems(engine::Update, engine::system<&force_submersion>()
                                             .after(engine::Label{"detect_submersion"})
                                             .in_set(SubmersionVerdict));
 }

@@ -373,7 +373,7 @@ void detect_submersion(engine::Query<const engine::Transform&, engine::Opt<const
 
 void add_detect_submersion(engine::App& app) {
     app.configure_sets(engine::Update, engine::sets({SubmersionVerdict}).after(wmo_portal::WmoPvsSet));
-    app.add_systems(engine::Update, engine::system("detect_submersion", &detect_submersion).in_set(SubmersionVerdict));
+    app.add_systems(engine::Update, engine::system<&detect_submersion>().in_set(SubmersionVerdict));
 }
 
 }  // namespace quarnel_world::liquid

@@ -238,11 +238,11 @@ void hide_liquid_surfaces(engine::Query<engine::Mut<engine::Visibility>, engine:
 }  // namespace
 
 void add_setup_liquid(engine::App& app) {
-    app.add_systems(engine::Startup, engine::system("setup_liquid", &setup_liquid).after(quarnel_assets::AssetSet));
+    app.add_systems(engine::Startup, engine::system<&setup_liquid>().after(quarnel_assets::AssetSet));
 }
 
 void add_hide_liquid_surfaces(engine::App& app) {
-    app.add_systems(engine::PostUpdate, engine::system("hide_liquid_surfaces", &hide_liquid_surfaces)
+    app.add_systems(engine::PostUpdate, engine::system<&hide_liquid_surfaces>()
                                             .after(wmo_portal::exterior_cull::ExteriorCullSet)
                                             .before(engine::labels::VisibilityPropagate)
                                             .run_if(engine::Condition::named("QUARNEL_NO_LIQUID", [] {

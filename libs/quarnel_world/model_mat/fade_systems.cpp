@@ -189,9 +189,9 @@ void fade_plugin(engine::App& app) {
     using namespace engine;
     auto shown = std::make_shared<std::optional<float>>();
     app.add_systems(Update, group(system("arm_appear_fade", [shown](World& w) { arm_appear_fade(w, *shown); }),
-                                  system("apply_despawn_fade", [](World& w) { apply_despawn_fade(w); }),
-                                  system("apply_render_fade", [](World& w) { apply_render_fade(w); }),
-                                  system("retire_unit_appear_fade", [](World& w) { retire_unit_appear_fade(w); }))
+                                  system<&apply_despawn_fade>(),
+                                  system<&apply_render_fade>(),
+                                  system<&retire_unit_appear_fade>())
                                 .chain()
                                 .in_set(FadeChainSet));
     auto st = std::make_shared<PublishState>();

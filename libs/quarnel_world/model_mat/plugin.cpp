@@ -65,18 +65,18 @@ void model_render_plugin(engine::App& app) {
     auto& store = app.world().init_resource<MaterialStore>();
     if (!app.world().has_resource<doodad_anim::LaneMaterialsRef>())
         app.world().insert_resource(doodad_anim::LaneMaterialsRef{std::make_shared<ParkedLaneMaterials>(store)});
-    app.add_systems(PostUpdate, system("realize_bound", [](World& w) { parked::realize_bound(w); })
+    app.add_systems(PostUpdate, system<&parked::realize_bound>()
                                     .before(labels::AssetEvents)
                                     .before(labels::VisibilityPropagate));
     if (!parking_off())
-        app.add_systems(Update, system("park_hidden_parts", [](World& w) { park_hidden_parts(w); }).after(ModelVisSet));
+        app.add_systems(Update, system<&park_hidden_parts>().after(ModelVisSet));
 }
 
 void model_fade_plugin(engine::App& app) { fade_plugin(app); }
 
 void zfill_plugin(engine::App& app) {
     using namespace engine;
-    app.add_systems(PostUpdate, system("sync_zfill_twins", [](World& w) { sync_zfill_twins(w); }).in_set(ZfillSet));
+    app.add_systems(PostUpdate, system<&sync_zfill_twins>().in_set(ZfillSet));
 }
 
 void straddle_plugin(engine::App& app) {
@@ -86,7 +86,7 @@ void straddle_plugin(engine::App& app) {
     app.add_systems(Update, system("band_instances", [band](World& w) { band_instances(w, *band); })
                                 .after(liquid::SubmersionVerdict)
                                 .before(WaterSideSet));
-    app.add_systems(PostUpdate, system("sync_straddle_twins", [](World& w) { sync_straddle_twins(w); }).after(ZfillSet));
+    app.add_systems(PostUpdate, system<&sync_straddle_twins>().after(ZfillSet));
 }
 
 }  // namespace quarnel_world::model_mat

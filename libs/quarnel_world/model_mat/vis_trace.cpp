@@ -101,7 +101,7 @@ void add_vis_trace(engine::App& app) {
     if (!trace) return;
     app.world().insert_resource(std::move(*trace));
     app.add_systems(engine::Update,
-                    engine::system("trace_model_visibility", [](engine::World& w) { trace_model_visibility(w); })
+                    engine::system<&trace_model_visibility>()
                         .after(ModelVisSet));
 }
 

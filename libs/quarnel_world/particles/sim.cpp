@@ -556,16 +556,16 @@ void ParticlePlugin::build(engine::App& app) {
     using engine::Label;
     using engine::PostUpdate;
     using engine::system;
-    app.add_systems(PostUpdate, system("wire_child_emitters", [](World& w) { wire_child_emitters(w); })
+    app.add_systems(PostUpdate, system<&wire_child_emitters>()
                                     .in_set(billboard::BillboardPlace)
                                     .after(Label{"begin_effect_frame"})
                                     .after(Label{"billboard_joint_palette"})
                                     .after(Label{"finalize_rig_worlds"})
                                     .after(Label{"face_billboards"}));
-    app.add_systems(PostUpdate, system("simulate_particles", [](World& w) { simulate_particles(w); })
+    app.add_systems(PostUpdate, system<&simulate_particles>()
                                     .in_set(billboard::BillboardPlace)
                                     .after(Label{"wire_child_emitters"}));
-    app.add_systems(PostUpdate, system("update_model_particles", [](World& w) { model::update_model_particles(w); })
+    app.add_systems(PostUpdate, system<&model::update_model_particles>()
                                     .in_set(billboard::BillboardPlace)
                                     .after(Label{"simulate_particles"}));
 }

@@ -206,7 +206,7 @@ void simulate_ribbons(World& w) {
 void RibbonPlugin::build(engine::App& app) {
     app.init_resource<RibbonVerdict>();
     app.init_resource<lane::EffectQuads>();
-    app.add_systems(engine::PostUpdate, engine::system("simulate_ribbons", [](World& w) { simulate_ribbons(w); })
+    app.add_systems(engine::PostUpdate, engine::system<&simulate_ribbons>()
                                             .in_set(billboard::BillboardPlace)
                                             .after(engine::Label{"begin_effect_frame"})
                                             .after(engine::Label{"billboard_joint_palette"})

@@ -205,15 +205,15 @@ void SkyboxPlugin::build(engine::App& app) {
     app.init_resource<BuiltSkyboxes>();
     app.configure_sets(engine::Update,
                        engine::sets({SkyboxResolve}).after(wmo_portal::WmoPvsSet).after(lighting::LightingResolveSet));
-    app.add_systems(engine::Update, engine::system("resolve_camera_skybox", &resolve_camera_skybox).in_set(SkyboxResolve));
-    app.add_systems(engine::Update, engine::system("build_skybox", &build_skybox)
+    app.add_systems(engine::Update, engine::system<&resolve_camera_skybox>().in_set(SkyboxResolve));
+    app.add_systems(engine::Update, engine::system<&build_skybox>()
                                         .in_set(SkyboxResolve)
                                         .after(engine::Label{"resolve_camera_skybox"}));
-    app.add_systems(engine::Update, engine::system("apply_skybox_visibility", &apply_skybox_visibility)
+    app.add_systems(engine::Update, engine::system<&apply_skybox_visibility>()
                                         .in_set(SkyboxResolve)
                                         .after(engine::Label{"build_skybox"}));
     app.add_systems(engine::PostUpdate,
-                    engine::system("quarnel_world::skybox::follow_camera", &follow_camera).in_set(billboard::BillboardPlace));
+                    engine::system<&follow_camera>("quarnel_world::skybox::follow_camera").in_set(billboard::BillboardPlace));
 }
 
 }  // namespace quarnel_world::skybox

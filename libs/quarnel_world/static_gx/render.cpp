@@ -369,7 +369,7 @@ void StaticGxNode::run(gpu::Encoder& encoder, const render::ExtractedView& view,
 void build_render_side(engine::App& app) {
     auto& w = app.world();
     w.init_resource<GxWorld>();
-    app.add_systems(engine::Update, engine::system("mark_world_camera", &mark_world_camera));
+    app.add_systems(engine::Update, engine::system<&mark_world_camera>());
     engine::SubApp* r = app.render_app();
     if (!r) return;
     engine::World& rw = r->world();
@@ -378,14 +378,14 @@ void build_render_side(engine::App& app) {
     rw.init_resource<GxViewBind>();
     rw.init_resource<GxMarkedViews>();
     rw.init_resource<GxTextureWaits>();
-    r->add_systems(engine::ExtractSchedule, engine::system("extract_static_gx", [](engine::World& x) { extract_static_gx(x); }));
-    r->add_systems(engine::RenderStartup, engine::system("static_gx::init_pipelines", [](engine::World& x) { init_pipelines(x); }));
+    r->add_systems(engine::ExtractSchedule, engine::system<&extract_static_gx>());
+    r->add_systems(engine::RenderStartup, engine::system<&init_pipelines>("static_gx::init_pipelines"));
     r->add_systems(engine::Render, engine::system("prepare_static_gx", [](engine::World& x) {
                                        init_pipelines(x);  // a device made after start-up still gets its samplers
                                        prepare_static_gx(x);
                                    }).in_set(render::PrepareResources));
     r->add_systems(engine::Render,
-                   engine::system("static_gx::prepare_view_bind", [](engine::World& x) { prepare_view_bind(x); }).in_set(render::PrepareBindGroups));
+                   engine::system<&prepare_view_bind>("static_gx::prepare_view_bind").in_set(render::PrepareBindGroups));
     auto* graph = rw.res_mut_untracked<render::RenderGraph>();
     if (!graph) return;
     graph->add_node(render::Graph::Core3d, StaticGxLabel, std::make_unique<StaticGxNode>());

@@ -60,8 +60,8 @@ void track_art_scope(engine::World& w) {
 void ArtScopePlugin::build(engine::App& app) {
     app.world().init_resource<ArtScopeState>();
     app.world().init_resource<ArtCensus>();
-    app.add_systems(engine::Startup, engine::system("configure_art_scope", [](engine::World& w) { configure_art_scope(w); }));
-    app.add_systems(engine::Update, engine::system("track_art_scope", [](engine::World& w) { track_art_scope(w); }));
+    app.add_systems(engine::Startup, engine::system<&configure_art_scope>());
+    app.add_systems(engine::Update, engine::system<&track_art_scope>());
 }
 
 }  // namespace quarnel_world::terrain

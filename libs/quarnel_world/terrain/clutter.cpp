@@ -330,8 +330,8 @@ void ClutterPlugin::build(engine::App& app) {
                         .after(quarnel_assets::AssetSet));
     app.add_systems(engine::Update,
                     engine::group(
-                                      engine::system("remesh_on_cutout_change", [](engine::World& w) { remesh_on_cutout_change(w); }),
-                                      engine::system("stream_chunk_clutter", [](engine::World& w) { stream_chunk_clutter(w); }),
+                                      engine::system<&remesh_on_cutout_change>(),
+                                      engine::system<&stream_chunk_clutter>(),
                                       engine::system("evict_clutter_geometry",
                                                      [](engine::MessageReader<MapChange> changes, engine::Option<engine::ResMut<ClutterGeometry>> g) {
                                                          if (changes.read().empty()) return;

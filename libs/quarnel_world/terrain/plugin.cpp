@@ -99,18 +99,18 @@ void TerrainPlugin::build(engine::App& app) {
     app.add_systems(engine::Update,
                     engine::group(
                                       engine::system("finish_colliders", [](engine::World& w) { terrain_stream::collider::finish_colliders(w); }),
-                                      engine::system("stream_terrain", [](engine::World& w) { stream_terrain(w); }),
-                                      engine::system("furnish_tile_cells", [](engine::World& w) { furnish_tile_cells(w); }),
-                                      engine::system("furnish_model_forms", [](engine::World& w) { placements::furnish_model_forms(w); }),
-                                      engine::system("spawn_loaded_placements", [](engine::World& w) { placements::spawn_loaded_placements(w); }),
-                                      engine::system("flush_hull_welds", [](engine::World& w) { flush_hull_welds(w); }),
-                                      engine::system("flush_static_merge", [](engine::World& w) { placements::flush_static_merge(w); }),
-                                      engine::system("sync_interior_volumes", [](engine::World& w) { sync_interior_volumes(w); })
+                                      engine::system<&stream_terrain>(),
+                                      engine::system<&furnish_tile_cells>(),
+                                      engine::system<&placements::furnish_model_forms>(),
+                                      engine::system<&placements::spawn_loaded_placements>(),
+                                      engine::system<&flush_hull_welds>(),
+                                      engine::system<&placements::flush_static_merge>(),
+                                      engine::system<&sync_interior_volumes>()
                                   )
                         .chain()
                         .in_set(ws::Stream)
                         .run_if(schedule::world_is_live()));
-    app.add_systems(engine::Update, engine::system("release_world", [](engine::World& w) { release_world(w); })
+    app.add_systems(engine::Update, engine::system<&release_world>()
                                         .after(ws::Net)
                                         .before(ws::Stream)
                                         .run_if(schedule::world_left()));
@@ -124,10 +124,10 @@ void TerrainPlugin::build(engine::App& app) {
                         }
                     }));
     if (placements::blob_vis_enabled())
-        app.add_systems(engine::Update, engine::system("log_blob_vis", [](engine::World& w) { placements::log_blob_vis(w); })
+        app.add_systems(engine::Update, engine::system<&placements::log_blob_vis>()
                                             .run_if(schedule::world_is_live()));
-    app.add_systems(engine::Update, engine::system("rescatter_clutter", [](engine::World& w) { rescatter_clutter(w); }));
-    app.add_systems(engine::Update, engine::system("update_current_area", [](engine::World& w) { update_current_area(w); })
+    app.add_systems(engine::Update, engine::system<&rescatter_clutter>());
+    app.add_systems(engine::Update, engine::system<&update_current_area>()
                                         .after(wmo_portal::WmoPvsSet)
                                         .in_set(AreaAuthoritySet));
 }

@@ -93,7 +93,7 @@ bool announce_map_change(engine::World& w, std::optional<uint32_t>& remembered) 
 void WorldArtPlugin::build(engine::App& app) {
     app.add_message<MapChange>();
     app.add_systems(engine::Startup,
-                    engine::system("open_world_assets", [](engine::World& w) { open_world_assets(w); }).in_set(quarnel_assets::AssetSet));
+                    engine::system<&open_world_assets>().in_set(quarnel_assets::AssetSet));
     app.add_systems(engine::Update,
                     engine::system("evict_world_art",
                                    [](engine::MessageReader<MapChange> changes,
@@ -114,7 +114,7 @@ void WorldArtPlugin::build(engine::App& app) {
 
 void WorldMapPlugin::build(engine::App& app) {
     app.add_message<MapChange>();
-    app.add_systems(engine::Startup, engine::system("load_world_map", [](engine::World& w) { load_world_map(w); })
+    app.add_systems(engine::Startup, engine::system<&load_world_map>()
                                          .after(quarnel_assets::AssetSet)
                                          .in_set(WorldMapLoad));
     app.world().init_resource<MapChangeMemory>();

@@ -212,11 +212,11 @@ void draw_foam(const WaterFoam& foam, const FoamAssets& assets, const std::funct
 void WaterFxPlugin::build(engine::App& app) {
     app.init_resource<WaterFoam>();
     app.init_resource<lane::EffectQuads>();
-    app.add_systems(engine::Startup, engine::system("setup_water_fx", &setup_water_fx).after(quarnel_assets::AssetSet));
-    app.add_systems(engine::Update, engine::system("emit_water_foam", &emit_water_foam)
+    app.add_systems(engine::Startup, engine::system<&setup_water_fx>().after(quarnel_assets::AssetSet));
+    app.add_systems(engine::Update, engine::system<&emit_water_foam>()
                                         .in_set(WaterFoamSet)
                                         .in_set(schedule::WorldStage::Present));
-    app.add_systems(engine::PostUpdate, engine::system("push_water_foam", &push_water_foam)
+    app.add_systems(engine::PostUpdate, engine::system<&push_water_foam>()
                                             .in_set(billboard::BillboardPlace)
                                             .after(engine::Label{"begin_effect_frame"}));
 }

@@ -175,7 +175,7 @@ void WeatherPlugin::build(engine::App& app) {
     app.world().init_resource<WeatherState>();
     app.world().init_resource<dev_state::DebugState>();
     app.add_message<WeatherMessage>();
-    app.add_systems(engine::Update, engine::system("weather_tick", &weather_tick).in_set(WeatherTick));
+    app.add_systems(engine::Update, engine::system<&weather_tick>().in_set(WeatherTick));
     precip::register_precip(app);
 }
 

@@ -161,7 +161,7 @@ void ExteriorCullPlugin::build(engine::App& app) {
     if (engine::env::set("QUARNEL_CULL_TRACE")) app.world().insert_resource(CullTrace{});
     app.world().init_resource<ExteriorCullVerdict>();
     app.add_systems(engine::PostUpdate,
-                    engine::system("apply_exterior_cull", &apply_exterior_cull)
+                    engine::system<&apply_exterior_cull>()
                         .in_set(ExteriorCullSet)
                         .after(WmoPvsSet)
                         .after(engine::labels::TransformPropagate)

@@ -60,9 +60,7 @@ engine::platform::Window primary_window() {
 }  // namespace
 
 void plugin(engine::App& app) {
-    app.add_systems(engine::Startup, engine::system("worldview::spawn_view_camera", [](engine::World& w) {
-                                         spawn_view_camera(w);
-                                     }).after(quarnel_assets::AssetSet));
+    app.add_systems(engine::Startup, engine::system<&spawn_view_camera>("worldview::spawn_view_camera").after(quarnel_assets::AssetSet));
     auto wheel = std::make_shared<engine::MessageCursor>();
     app.add_systems(engine::Update, engine::system("worldview::fly", [wheel](engine::World& w) { fly(w, *wheel); })
                                         .in_set(schedule::WorldStage::Input)
@@ -75,7 +73,7 @@ void plugin(engine::App& app) {
         // A screenshot needs a still, known view; a check run without one flies, so that streaming
         // in and out is part of what it checks.
         app.insert_resource(CheckFlight{});
-        app.add_systems(engine::Update, engine::system("worldview::fly_check_path", [](engine::World& w) { fly_check_path(w); })
+        app.add_systems(engine::Update, engine::system<&fly_check_path>("worldview::fly_check_path")
                                             .after(kFlySet)
                                             .in_set(schedule::WorldStage::Input));
     }
@@ -92,7 +90,7 @@ void boot(engine::App& app, const build_id::BuildId& build) {
         const float secs = parse_deadline(engine::env::var("QUARNEL_WORLDVIEW_CHECK").value_or(""));
         app.set_error_handler(&record_fault);
         app.insert_resource(CheckDeadline{secs});
-        app.add_systems(engine::Update, engine::system("worldview::end_check", [](engine::World& w) { end_check(w); }));
+        app.add_systems(engine::Update, engine::system<&end_check>("worldview::end_check"));
     }
     if (auto data = quarnel_formats::install::game_data()) {
         if (auto r = quarnel_assets::register_mpq_source(app, *data); !r)

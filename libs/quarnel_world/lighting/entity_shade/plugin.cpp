@@ -65,7 +65,7 @@ void EntityShadePlugin::build(engine::App& app) {
     app.init_resource<ShadeDirtyRoots>();
     auto memory = std::make_shared<ShadeMemory>();
     auto next_census = std::make_shared<double>(0.0);
-    app.add_systems(Update, group(system("detect_shade_reclaims", &detect_shade_reclaims),
+    app.add_systems(Update, group(system<&detect_shade_reclaims>(),
                                   system("update_ground_shade", [memory](World& w) { update_ground_shade(w, *memory); }),
                                   system("census_shade_marks", [next_census](World& w) { census_shade_marks(w, *next_census); }))
                                 .chain()
