@@ -25,6 +25,7 @@
 #include "quarnel_app/entities/world_units.hpp"
 #include "quarnel_app/net/transport.hpp"
 #include "quarnel_app/net/plugin.hpp"
+#include "quarnel_app/player/view.hpp"
 #include "quarnel_assets/m2/model.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_assets/wmo/model.hpp"
@@ -160,7 +161,7 @@ void EntitiesPlugin::build(engine::App& app) {
                                         .after(engine::Label{"classify_entity_interior"})
                                         .after(quarnel_world::model_mat::ModelVisSet)
                                         .after(engine::Label{"apply_render_fade"})
-                                        .before(engine::Label{"apply_self_model_fade"}));
+                                        .before<&quarnel_app::player::view::apply_self_model_fade>());
 }
 
 void EntitiesPlugin::finish(engine::App& app) {

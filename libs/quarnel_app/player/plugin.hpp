@@ -11,7 +11,7 @@
 
 namespace quarnel_app::player {
 
-inline constexpr engine::SetLabel PlayerControlSet{"quarnel_app::player::PlayerControlSet"};
+inline const engine::SetLabel PlayerControlSet = engine::declare_set("quarnel_app::player::PlayerControlSet");
 
 // Asks the controller to change the player's stand state.
 struct StandStateRequest {
