@@ -110,7 +110,8 @@ void drive_animations(engine::World& w, engine::Local<DriveMemory> memory, engin
         // 10. Mounting and dismounting.
         if (fields.mount_changed()) apply_mount_change(d, tr, player, anims, res.data, rng, mounted);
         // 11. The wanted special.
-        const WantedSpecial wanted = wanted_special(d, state, in.fields, in.self, res.kneel, mounted, moving, jump.jumping);
+        const WantedSpecial wanted =
+            wanted_special(d, state, in.fields, in.self, res.kneel, mounted, moving, jump.jumping);
         // 12. The server's sheath state.
         take_server_sheath(d, in.fields);
         // 13. A requested sheath state, the ceremony, and a base lock whose clip ended.
@@ -129,7 +130,7 @@ void drive_animations(engine::World& w, engine::Local<DriveMemory> memory, engin
         const auto asked = requests.oneshots.find(e);
         order_requests(e, asked != requests.oneshots.end() ? &asked->second : nullptr, defense, in.wielded, list);
         // 17–19. One-shots, the deferred attack, the slowdown.
-        UnitFrame u{e,       d,       player, tr, anims, res.data, rng, state.flags, state.stand_state, mounted,
+        UnitFrame u{e, d, player, tr, anims, res.data, rng, state.flags, state.stand_state, mounted,
                     in.mount_body != nullptr, airborne, wanted.wanted};
         play_requests(u, list);
         replay_deferred(u);

@@ -307,7 +307,8 @@ std::optional<uint16_t> defense_for(engine::Entity e, std::optional<uint32_t> vi
                                     const Wielded* wielded) {
     if (!victim_state || (no_wound && *victim_state == 3)) return std::nullopt;
     const auto defense = defense_anim(*victim_state, wielded);
-    if (defense) engine::log::debug(kLog, "defense: unit {} anim {} (victimState {})", e.bits(), *defense, *victim_state);
+    if (defense)
+        engine::log::debug(kLog, "defense: unit {} anim {} (victimState {})", e.bits(), *defense, *victim_state);
     return defense;
 }
 

@@ -189,8 +189,10 @@ void hold_hands(const Ctx& c, const ObjectFields& f, bool player, bool character
     for (uint8_t i = 0; i < 3 && character; ++i) {
         if (!hands[i]) continue;
         const Hand& h = *hands[i];
-        const ItemModelKind kind = ItemModelKind::of(h.inventory_type == 14 ? ItemModelKind::Shield : ItemModelKind::Weapon);
-        const auto shown = hand_attachment(i, hand_state(i, key.visual_sheath, key.sheath, hands), h.sheath, h.inventory_type);
+        const ItemModelKind kind =
+            ItemModelKind::of(h.inventory_type == 14 ? ItemModelKind::Shield : ItemModelKind::Weapon);
+        const uint8_t state = hand_state(i, key.visual_sheath, key.sheath, hands);
+        const auto shown = hand_attachment(i, state, h.sheath, h.inventory_type);
         int attach = shown ? int(*shown) : -1;
         if (disarm.hand == int(i)) attach = disarmed_attach(attach, disarm.begins, disarm.freeze, h.display, i);
         std::array<std::optional<uint32_t>, 7> enchantments{};

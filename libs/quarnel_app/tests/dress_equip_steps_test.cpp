@@ -19,12 +19,15 @@ using steps::Hands;
 
 constexpr uint32_t kDisarmed = 0x200000;
 
-Hand sword(uint32_t display = 100) { return Hand{display, 13, 1, 2, 7, 1}; }          // one-hand, sheath type 1
-Hand shield(uint32_t display = 200) { return Hand{display, 14, 4, 4, 6, 2}; }         // a shield on the back
-Hand thrown(uint32_t display = 300) { return Hand{display, 25, 0, 2, 16, 1}; }        // thrown
-Hand bow(uint32_t display = 400) { return Hand{display, 15, 0, 2, 2, 1}; }            // ranged
+// (display, inventory type, sheath type, class, subclass, material)
+Hand sword(uint32_t display = 100) { return Hand{display, 13, 1, 2, 7, 1}; }  // one-handed, on the hip
+Hand shield(uint32_t display = 200) { return Hand{display, 14, 4, 4, 6, 2}; }
+Hand thrown(uint32_t display = 300) { return Hand{display, 25, 0, 2, 16, 1}; }
+Hand bow(uint32_t display = 400) { return Hand{display, 15, 0, 2, 2, 1}; }
 
-steps::Ctx bare(engine::World& w) { return steps::Ctx{w, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr}; }
+steps::Ctx bare(engine::World& w) {
+    return steps::Ctx{w, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+}
 
 TEST(DressEquipSteps, HandStateFollowsTheVisualSheath) {
     const dr::VisualSheath vs{{1, 2}};
@@ -94,8 +97,9 @@ TEST(DressEquipSteps, ADisarmFreezesTheSheathedWeaponAndHidesTheDrawnOne) {
         for (const Frame& f : run) {
             const Hands hands{sword(f.display), std::nullopt, std::nullopt};
             const ca::Wielded wielded = steps::wielded_of(hands, f.disarmed ? kDisarmed : 0);
-            steps::Disarm disarm = steps::disarm_of(hands, wielded.disarmed, stored_wielded ? &*stored_wielded : nullptr,
-                                                    stored_freeze ? &*stored_freeze : nullptr);
+            steps::Disarm disarm =
+                steps::disarm_of(hands, wielded.disarmed, stored_wielded ? &*stored_wielded : nullptr,
+                                 stored_freeze ? &*stored_freeze : nullptr);
             const dr::VisualSheath vs{{f.state, 0}};
             steps::UnitKey key;
             key.visual_sheath = &vs;
