@@ -29,8 +29,6 @@ public:
 
     constexpr TraceChannel(const env::Switch& variable, Test test = Test::Present) noexcept
         : variable_(variable.c_name()), test_(test) {}
-    constexpr TraceChannel(const char* variable, Test test = Test::Present) noexcept
-        : variable_(variable), test_(test) {}
 
     [[nodiscard]] bool on() const noexcept {
         const auto cached = cached_.load(std::memory_order_acquire);
