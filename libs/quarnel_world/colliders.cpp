@@ -7,6 +7,7 @@
 
 #include "engine/app/app.hpp"
 #include "engine/core/env.hpp"
+#include "engine/core/switches.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/scene/transform.hpp"
@@ -76,8 +77,8 @@ BuildTask build_collider_task(engine::TaskPool& pool, MeshData data) {
 }
 
 namespace {
-bool read_bare() { return engine::env::present("QUARNEL_BARE_DOODAD_COLLIDERS"); }
-bool read_no_bodies() { return engine::env::present("QUARNEL_NO_DOODAD_BODIES"); }
+bool read_bare() { return engine::switches::bare_doodad_colliders.present(); }
+bool read_no_bodies() { return engine::switches::no_doodad_bodies.present(); }
 constinit engine::env::Once<bool> bare_once(&read_bare);
 constinit engine::env::Once<bool> no_bodies_once(&read_no_bodies);
 }  // namespace
@@ -253,7 +254,7 @@ engine::Entity spawn_weld(engine::World& w, engine::TaskPool& pool, WeldAcc& acc
 }
 
 namespace {
-bool read_no_weld() { return engine::env::present("QUARNEL_NO_HULL_WELD"); }
+bool read_no_weld() { return engine::switches::no_hull_weld.present(); }
 constinit engine::env::Once<bool> no_weld_once(&read_no_weld);
 }  // namespace
 

@@ -5,6 +5,7 @@
 
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/switches.hpp"
 #include "engine/ecs/commands.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/creature_anim/base_mode.hpp"
@@ -18,7 +19,7 @@ namespace {
 
 const engine::log::Target kLog{"quarnel_app::creature_anim::driver"};
 
-bool read_anim_cost() { return engine::env::equals("QUARNEL_ANIM_COST", "1"); }
+bool read_anim_cost() { return engine::switches::anim_cost.equals("1"); }
 const engine::env::Once<bool> kAnimCost(&read_anim_cost);
 
 constexpr std::array<uint16_t, 21> kAttack = {17, 18, 16, 16, 17, 18, 19, 17, 18, 16, 19,

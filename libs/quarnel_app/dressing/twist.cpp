@@ -5,8 +5,8 @@
 
 #include "engine/app/app.hpp"
 #include "engine/app/main_schedule.hpp"
-#include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/switches.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/scene/hierarchy.hpp"
 #include "engine/scene/transform.hpp"
@@ -29,7 +29,7 @@ std::pair<float, float> twist_split(float yaw_gap, bool mounted) {
 }
 
 bool twist_off() {
-    static const bool off = engine::env::present("QUARNEL_NO_TWIST");
+    static const bool off = engine::switches::no_twist.present();
     return off;
 }
 

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/switches.hpp"
 #include "quarnel_app/net/handlers/registry.hpp"
 #include "quarnel_app/net/io/trace.hpp"
 #include "quarnel_app/world_state/world_states.hpp"
@@ -63,7 +63,7 @@ void publish_world_time(engine::Res<ServerTime> server, engine::ResMut<WorldTime
 }
 
 bool cast_trace() {
-    static const bool on = engine::env::var("QUARNEL_CAST_TRACE").has_value();
+    static const bool on = engine::switches::cast_trace.var().has_value();
     return on;
 }
 

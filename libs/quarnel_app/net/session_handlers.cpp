@@ -1,7 +1,7 @@
 #include "quarnel_app/net/session_handlers.hpp"
 
-#include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/switches.hpp"
 #include "quarnel_protocol/messages/opcode_names.hpp"
 #include "quarnel_protocol/messages/records.hpp"
 #include "engine/ecs/system_param.hpp"
@@ -197,8 +197,8 @@ void register_handlers(engine::App& app) {
 namespace quarnel_app::net {
 
 DisconnectedMessage DisconnectedMessage::make(std::string reason, bool error) {
-    const bool quiet = engine::env::present("QUARNEL_UNATTENDED") || engine::env::present("QUARNEL_CAPTURE") ||
-                       engine::env::present("QUARNEL_RIG");
+    const bool quiet = engine::switches::unattended.present() || engine::switches::capture.present() ||
+                       engine::switches::rig.present();
     return DisconnectedMessage{std::move(reason), error, error && !quiet};
 }
 

@@ -14,6 +14,7 @@
 #include "engine/app/app.hpp"
 #include "engine/assets/plugin.hpp"
 #include "engine/core/env.hpp"
+#include "engine/core/switches.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/platform/window_plugin.hpp"
@@ -184,8 +185,8 @@ Seen launch_in_child(const Vars& vars, bool arena, std::function<void(engine::Ap
             if (auto* s = w.res<engine::AssetSourceBuilders>())
                 for (auto& [scheme, factory] : s->sources) f << "source=" << scheme << "\n";
             for (auto& n : app.plugin_names()) f << "plugin=" << n << "\n";
-            f << "clutter=" << engine::env::var("QUARNEL_CLUTTER_DENSITY").value_or("-")
-              << " animlod=" << engine::env::var("QUARNEL_NO_ANIM_LOD").value_or("-") << "\n";
+            f << "clutter=" << engine::switches::clutter_density.var().value_or("-")
+              << " animlod=" << engine::switches::no_anim_lod.var().value_or("-") << "\n";
             app.add_systems(engine::Update, engine::system("leave", [](engine::Local<int> frames,
                                                                        engine::MessageWriter<engine::AppExit> w) {
                                 if (++*frames == 2) w.write(engine::AppExit::error(5));

@@ -5,8 +5,8 @@
 
 #include "engine/app/app.hpp"
 #include "engine/assets/assets.hpp"
-#include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/switches.hpp"
 #include "engine/core/time.hpp"
 #include "engine/render/extended_material.hpp"
 #include "engine/scene/visibility.hpp"
@@ -56,7 +56,7 @@ struct WasUnderwater {
 };
 
 void dump(const CloudCoverage& cover, float d, const CloudColours& c, bool surfaced) {
-    static const bool on = engine::env::present("QUARNEL_CLOUD_DUMP");
+    static const bool on = engine::switches::cloud_dump.present();
     if (!on) return;
     if (surfaced) std::fprintf(stderr, "[cloud] surfaced -> full rebuild (C %.3f)\n", d);
     if (cover.colours_stored && cover.stored_colours == c) return;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "engine/app/app.hpp"
+#include "engine/core/switches.hpp"
 #include "engine/core/time.hpp"
 #include "engine/ecs/command_queue.hpp"
 #include "engine/ecs/commands.hpp"
@@ -133,7 +134,10 @@ void plugin(engine::App& app) {
     app.add_systems(Update, system<&tick_anim_materials>()
                                 .after(quarnel_world::model_mat::ModelVisSet));
     if (!app.world().has_resource<MatAnimProbe>()) {
-        static const std::optional<double> at = parse_probe_at(std::getenv("QUARNEL_MATANIM_PROBE"));
+        static const std::optional<double> at = [] {
+            const auto v = engine::switches::matanim_probe.raw();
+            return parse_probe_at(v ? v->c_str() : nullptr);
+        }();
         app.insert_resource(MatAnimProbe{at});
     }
     app.add_systems(Update, system<&matanim_probe>()

@@ -9,6 +9,7 @@
 #include "engine/app/sub_app.hpp"
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/switches.hpp"
 #include "engine/core/time.hpp"
 #include "engine/ecs/schedule.hpp"
 #include "engine/ecs/world.hpp"
@@ -39,9 +40,9 @@ namespace mat = quarnel_assets::materials;
 
 const log::Target kLog{"quarnel_world::lighting"};
 
-std::optional<std::string> read_fog_dump() { return env::var("QUARNEL_FOG_DUMP"); }
-std::optional<std::string> read_light_dump() { return env::var("QUARNEL_LIGHT_DUMP"); }
-std::optional<std::string> read_points_dump() { return env::var("QUARNEL_POINTS_DUMP"); }
+std::optional<std::string> read_fog_dump() { return engine::switches::fog_dump.var(); }
+std::optional<std::string> read_light_dump() { return engine::switches::light_dump.var(); }
+std::optional<std::string> read_points_dump() { return engine::switches::points_dump.var(); }
 const env::Once<std::optional<std::string>> kFogDump(&read_fog_dump);
 const env::Once<std::optional<std::string>> kLightDump(&read_light_dump);
 const env::Once<std::optional<std::string>> kPointsDump(&read_points_dump);

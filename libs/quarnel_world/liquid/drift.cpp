@@ -8,8 +8,8 @@
 
 #include "engine/app/app.hpp"
 #include "engine/assets/server.hpp"
-#include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/switches.hpp"
 #include "engine/core/time.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/system_param.hpp"
@@ -37,7 +37,7 @@ constexpr float kPi = 3.14159265f;
 }  // namespace
 
 DriftCloud::DriftCloud()
-    : no_particles(engine::env::present("QUARNEL_NO_PARTICLES")), dump(engine::env::present("QUARNEL_DRIFT_DUMP")) {}
+    : no_particles(engine::switches::no_particles.present()), dump(engine::switches::drift_dump.present()) {}
 
 void DriftCloud::scatter(DriftMode m) {
     const float k = m == DriftMode::Water ? 0.027777778f : 0.11111111f;

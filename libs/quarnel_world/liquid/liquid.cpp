@@ -3,8 +3,8 @@
 #include <charconv>
 
 #include "engine/app/app.hpp"
-#include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/switches.hpp"
 #include "engine/render/extended_material.hpp"
 #include "quarnel_assets/materials/liquid.hpp"
 #include "quarnel_world/liquid/drift.hpp"
@@ -23,7 +23,7 @@ std::optional<uint32_t> parse_forced_frames(std::string_view s) {
 }
 
 uint32_t forced_submersion_frames() {
-    auto text = engine::env::var("QUARNEL_FORCE_SUB");
+    auto text = engine::switches::force_sub.var();
     if (!text) return 0;
     return parse_forced_frames(*text).value_or(0);
 }

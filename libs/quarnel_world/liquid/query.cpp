@@ -9,6 +9,7 @@
 
 #include "engine/app/app.hpp"
 #include "engine/core/env.hpp"
+#include "engine/core/switches.hpp"
 #include "engine/core/time.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/system_param.hpp"
@@ -327,7 +328,7 @@ std::string submersion_dump(Submersion verdict, const LiquidClaim& claim, glm::v
 namespace {
 
 bool fog_dump_on() {
-    static constinit engine::env::Once<bool> once(+[] { return engine::env::present("QUARNEL_FOG_DUMP"); });
+    static constinit engine::env::Once<bool> once(+[] { return engine::switches::fog_dump.present(); });
     return once.get();
 }
 

@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 
 #include "engine/app/app.hpp"
-#include "engine/core/env.hpp"
+#include "engine/core/switches.hpp"
 #include "engine/core/time.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/schedule.hpp"
@@ -64,7 +64,7 @@ void arm_appear_fade(engine::World& w, std::optional<float>& shown_since) {
     for (auto [f] : w.query<engine::Mut<UnitAppearFade>>())
         if (f->kind == UnitAppearFade::Waiting)
             if (auto s = start_of(f->a, f->b)) f = UnitAppearFade::running(*s);
-    if (!armed.empty() && engine::env::present("QUARNEL_INTERIOR_LOG"))
+    if (!armed.empty() && engine::switches::interior_log.present())
         fmt::print(stderr, "[fade-arm] t {:.2f} armed {} parts ({} billboard cards) (world shown: {})\n", now, armed.size(),
                    cards, !loading);
 }

@@ -5,8 +5,8 @@
 
 #include "engine/app/app.hpp"
 #include "engine/assets/assets.hpp"
-#include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/switches.hpp"
 #include "engine/core/time.hpp"
 #include "engine/render/mesh.hpp"
 #include "engine/scene/visibility.hpp"
@@ -122,7 +122,7 @@ void build_skybox(engine::World& w) {
         return;
     }
     std::map<uint16_t, quarnel_m2::models::types::BoneSpin> spins;
-    if (!engine::env::var("QUARNEL_CAPTURE"))
+    if (!engine::switches::capture.var())
         if (auto s = quarnel_formats::models::load_m2_bone_spins(*assets->chain, path)) spins = std::move(*s);
     auto loaded = quarnel_formats::models::load_m2_mesh(*assets->chain, path);
     if (!loaded) {

@@ -8,7 +8,7 @@
 
 #include "engine/app/app.hpp"
 #include "engine/assets/assets.hpp"
-#include "engine/core/env.hpp"
+#include "engine/core/switches.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/render/camera.hpp"
@@ -122,9 +122,9 @@ std::pair<std::vector<engine::Entity>, bool> build_chunk(engine::World& w, const
 
 ClutterConfig ClutterConfig::from_env() {
     ClutterConfig c;
-    c.density = parse_clutter_density(env_view(engine::env::var("QUARNEL_CLUTTER_DENSITY")));
-    c.alpha = parse_clutter_alpha(env_view(engine::env::var("QUARNEL_CLUTTER_ALPHA")));
-    c.fade = parse_clutter_fade(env_view(engine::env::var("QUARNEL_CLUTTER_FADE")));
+    c.density = parse_clutter_density(env_view(engine::switches::clutter_density.var()));
+    c.alpha = parse_clutter_alpha(env_view(engine::switches::clutter_alpha.var()));
+    c.fade = parse_clutter_fade(env_view(engine::switches::clutter_fade.var()));
     return c;
 }
 

@@ -4,8 +4,8 @@
 
 #include "engine/app/app.hpp"
 #include "engine/app/sub_app.hpp"
-#include "engine/core/env.hpp"
 #include "engine/core/fatal.hpp"
+#include "engine/core/switches.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/render/material.hpp"
 #include "engine/render/plugin.hpp"
@@ -55,7 +55,7 @@ void open_world_assets(engine::World& w) {
         w.insert_resource(quarnel_assets::WorldAssets::open(
             std::make_shared<const quarnel_formats::chain::Chain>(std::move(*chain))));
     }
-    const auto text = engine::env::var("QUARNEL_TILE_UNLOAD");
+    const auto text = engine::switches::tile_unload.var();
     w.insert_resource(RenderConfig{parse_tile_unload(text ? std::optional<std::string_view>(*text) : std::nullopt)});
 }
 
@@ -72,7 +72,7 @@ void load_world_map(engine::World& w) {
     uint32_t id = 0;
     if (auto start = start_map()) {
         id = *start;
-    } else if (auto raw = engine::env::var("QUARNEL_MAP")) {
+    } else if (auto raw = engine::switches::map.var()) {
         const auto parsed = parse_map_id(*raw);
         if (!parsed) engine::fatal(bad_map_message(*raw));
         id = *parsed;

@@ -5,8 +5,8 @@
 
 #include "engine/app/app.hpp"
 #include "engine/app/error_handler.hpp"
-#include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/switches.hpp"
 #include "engine/ecs/messages.hpp"
 #include "engine/platform/window.hpp"
 #include "quarnel_assets/mpq_source.hpp"
@@ -47,11 +47,11 @@ engine::platform::Window primary_window() {
     Window w;
     w.title = "quarnel worldview";
     glm::uvec2 size = no_pixels ? glm::uvec2(640, 360) : glm::uvec2(1600, 900);
-    if (auto text = engine::env::var("QUARNEL_WIN"))
+    if (auto text = engine::switches::win.var())
         if (auto s = parse_window_size(*text)) size = *s;
     w.physical = size;
     w.scale_factor = 1.0f;
-    w.present = engine::env::equals("QUARNEL_NOVSYNC", "1") ? PresentMode::AutoNoVsync : PresentMode::Fifo;
+    w.present = engine::switches::novsync.equals("1") ? PresentMode::AutoNoVsync : PresentMode::Fifo;
     w.focused = !background;
     w.level = background ? WindowLevel::AlwaysOnBottom : WindowLevel::Normal;
     return w;
@@ -65,11 +65,11 @@ void plugin(engine::App& app) {
     app.add_systems(engine::Update, engine::system("worldview::fly", [wheel](engine::World& w) { fly(w, *wheel); })
                                         .in_set(schedule::WorldStage::Input)
                                         .in_set(kFlySet));
-    if (engine::env::set("QUARNEL_WORLDVIEW_SHOT")) {
+    if (engine::switches::worldview_shot.set()) {
         auto shot = std::make_shared<ShotState>();
         app.add_systems(engine::Update,
                         engine::system("worldview::shoot_and_exit", [shot](engine::World& w) { shoot_and_exit(w, *shot); }));
-    } else if (engine::env::set("QUARNEL_WORLDVIEW_CHECK")) {
+    } else if (engine::switches::worldview_check.set()) {
         // A screenshot needs a still, known view; a check run without one flies, so that streaming
         // in and out is part of what it checks.
         app.insert_resource(CheckFlight{});
@@ -82,12 +82,12 @@ void plugin(engine::App& app) {
 void boot(engine::App& app, const build_id::BuildId& build) {
     quarnel_formats::install::set_project_folder(build.project_folder);
     app.insert_resource(build);
-    if (engine::env::equals("QUARNEL_WORLDVIEW_SURVEY", "1")) {
+    if (engine::switches::worldview_survey.equals("1")) {
         engine::log::warn(kTarget, "worldview: SURVEY mode \u2014 unmet dependencies are warnings, not panics");
         app.set_error_handler(engine::warn_handler());
     }
-    if (engine::env::set("QUARNEL_WORLDVIEW_CHECK")) {
-        const float secs = parse_deadline(engine::env::var("QUARNEL_WORLDVIEW_CHECK").value_or(""));
+    if (engine::switches::worldview_check.set()) {
+        const float secs = parse_deadline(engine::switches::worldview_check.var().value_or(""));
         app.set_error_handler(&record_fault);
         app.insert_resource(CheckDeadline{secs});
         app.add_systems(engine::Update, engine::system<&end_check>("worldview::end_check"));
@@ -111,7 +111,7 @@ void boot(engine::App& app, const build_id::BuildId& build) {
 }
 
 int run(const build_id::BuildId& build) {
-    const bool check = engine::env::set("QUARNEL_WORLDVIEW_CHECK");
+    const bool check = engine::switches::worldview_check.set();
     int status = 0;
     {
         engine::App app;

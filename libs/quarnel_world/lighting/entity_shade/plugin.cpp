@@ -7,6 +7,7 @@
 #include "engine/app/app.hpp"
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/switches.hpp"
 #include "engine/core/time.hpp"
 #include "engine/ecs/schedule.hpp"
 #include "engine/ecs/world.hpp"
@@ -17,7 +18,7 @@ namespace quarnel_world::lighting::entity_shade {
 
 namespace {
 
-std::optional<double> read_census() { return shade_census_every(engine::env::raw("QUARNEL_SHADE_CENSUS")); }
+std::optional<double> read_census() { return shade_census_every(engine::switches::shade_census.raw()); }
 const engine::env::Once<std::optional<double>> kCensus(&read_census);
 
 void census_shade_marks(engine::World& w, double& next_at) {
