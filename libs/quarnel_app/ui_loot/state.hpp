@@ -32,6 +32,7 @@ struct LootKneel {
 };
 
 // The system that keeps LootKneel up to date; the animation chain runs after it.
-inline constexpr engine::Label kResolveLootKneel{"quarnel_app::ui_loot::resolve_loot_kneel"};
+// The loot kneel is not built yet; its place in the order is declared so edges against it hold.
+inline const engine::Label kResolveLootKneel = engine::declare_set("quarnel_app::ui_loot::resolve_loot_kneel");
 
 }  // namespace quarnel_app::ui_loot
