@@ -78,8 +78,8 @@ void write_rig_riders_system(engine::World& w, engine::Local<std::vector<glm::ma
     rig_rider::write_rig_riders(w, *scratch);
 }
 
-// Publishes only when rows were written or the slots or origin moved since the last extract, so
-// an idle frame leaves both resources unmarked.
+// Publishes only when rows were written or the slots or origin moved since the last extract: the
+// palettes are never marked by it, the extract only when something is published.
 void publish_rig_palettes(engine::ResMut<RigPalettes> pal, engine::ResMut<RigPaletteExtract> ex) {
     auto& p = pal.bypass_change_detection();
     if (!(p.dirty.empty() && ex.get().slot_version == p.slot_version && ex.get().origin_version == p.origin_version))
