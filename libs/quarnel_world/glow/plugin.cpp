@@ -12,6 +12,13 @@
 
 namespace quarnel_world::ffx_glow {
 
+namespace {
+
+// The last dumped whole second is the system's own state.
+void sync_wave_system(engine::World& w, engine::Local<std::optional<uint32_t>> last_dumped) { sync_wave(w, *last_dumped); }
+
+}  // namespace
+
 void FfxGlowPlugin::build(engine::App& app) {
     auto& w = app.world();
     w.insert_resource(FfxGlowGain{0.647f});
@@ -24,11 +31,7 @@ void FfxGlowPlugin::build(engine::App& app) {
                                         .in_set(LightingConsumeSet));
     app.add_systems(engine::Update, engine::system<&sync_haze>("ffx_glow::sync_haze")
                                         .after(SubmersionVerdict));
-    // The last dumped whole second is the system's own state.
-    auto last_dumped = std::make_shared<std::optional<uint32_t>>();
-    app.add_systems(engine::Update, engine::system("ffx_glow::sync_wave", [last_dumped](engine::World& w) {
-                                        sync_wave(w, *last_dumped);
-                                    }).after(SubmersionVerdict));
+    app.add_systems(engine::Update, engine::system<&sync_wave_system>("ffx_glow::sync_wave").after(SubmersionVerdict));
     app.add_systems(engine::Update, engine::system<&ensure_ffx_glow>("ffx_glow::ensure_ffx_glow"));
     add_render_side(app);
 }

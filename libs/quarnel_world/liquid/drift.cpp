@@ -232,10 +232,10 @@ void register_drift(engine::App& app) {
     app.add_systems(engine::Update, engine::system<&simulate_drift>()
                                         .after(SubmersionVerdict)
                                         .after(view::CameraPoseSet)
-                                        .after(engine::Label{"setup_drift"}));
+                                        .after<&setup_drift>());
     app.add_systems(engine::PostUpdate, engine::system<&push_drift>()
                                             .in_set(billboard::BillboardPlace)
-                                            .after(engine::Label{"begin_effect_frame"}));
+                                            .after<&lane::begin_effect_frame>());
 }
 
 }  // namespace quarnel_world::liquid::drift

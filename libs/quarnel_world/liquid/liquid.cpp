@@ -8,6 +8,7 @@
 #include "engine/render/extended_material.hpp"
 #include "quarnel_assets/materials/liquid.hpp"
 #include "quarnel_world/liquid/drift.hpp"
+#include "quarnel_world/liquid/query.hpp"
 #include "quarnel_world/liquid/spatial.hpp"
 #include "quarnel_world/liquid/surface.hpp"
 
@@ -63,7 +64,7 @@ void LiquidPlugin::build(engine::App& app) {
     drift::register_drift(app);
     if (forced_submersion_frames() != 0)
         app.add_systems(engine::Update, engine::system<&force_submersion>()
-                                            .after(engine::Label{"detect_submersion"})
+                                            .after<&detect_submersion>()
                                             .in_set(SubmersionVerdict));
 }
 

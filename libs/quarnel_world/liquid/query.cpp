@@ -332,22 +332,20 @@ bool fog_dump_on() {
     return once.get();
 }
 
-struct DumpSecond {
-    std::optional<uint32_t> second;
-};
-
 uint32_t whole_second(double s) {
     if (!(s > 0)) return 0;
     if (s >= 4294967295.0) return UINT32_MAX;
     return uint32_t(s);
 }
 
+}  // namespace
+
 void detect_submersion(engine::Query<const engine::Transform&, engine::Opt<const engine::Projection>, engine::With<view::WorldCamera>> cameras,
                        engine::Option<engine::Res<wmo_portal::CameraInteriorClaim>> interior,
                        engine::Query<const wmo_portal::WmoPortalInstance&> portals,
                        engine::Query<const WaterChunkInfo&> chunks, engine::ResMut<Underwater> underwater,
                        engine::ResMut<SubmergedEye> eye, engine::Option<engine::Res<engine::FrameTime>> time,
-                       engine::Local<DumpSecond> dumped) {
+                       engine::Local<SubmersionDumpSecond> dumped) {
     if (cameras.count() != 1) return;
     auto [t, projection] = *cameras.single();
     const glm::vec3 served(-t.translation.z, -t.translation.x, t.translation.y);
@@ -369,8 +367,6 @@ void detect_submersion(engine::Query<const engine::Transform&, engine::Opt<const
     const std::string line = submersion_dump(v.submersion, claim, served, probe, all);
     std::fprintf(stderr, "%s\n", line.c_str());
 }
-
-}  // namespace
 
 void add_detect_submersion(engine::App& app) {
     app.configure_sets(engine::Update, engine::sets({SubmersionVerdict}).after(wmo_portal::WmoPvsSet));

@@ -121,21 +121,20 @@ void ParticlePlugin::build(engine::App& app) {
     app.init_resource<lane::EffectQuads>();
     app.init_resource<SceneMemo>();
     app.init_resource<ParticleVerdict>();
-    using engine::Label;
     using engine::PostUpdate;
     using engine::system;
     app.add_systems(PostUpdate, system<&wire_child_emitters>()
                                     .in_set(billboard::BillboardPlace)
-                                    .after(Label{"begin_effect_frame"})
-                                    .after(Label{"billboard_joint_palette"})
-                                    .after(Label{"finalize_rig_worlds"})
-                                    .after(Label{"face_billboards"}));
+                                    .after<&lane::begin_effect_frame>()
+                                    .after<&billboard::billboard_joint_palette>()
+                                    .after<&billboard::finalize_rig_worlds>()
+                                    .after<&billboard::face_billboards>());
     app.add_systems(PostUpdate, system<&simulate_particles>()
                                     .in_set(billboard::BillboardPlace)
-                                    .after(Label{"wire_child_emitters"}));
+                                    .after<&wire_child_emitters>());
     app.add_systems(PostUpdate, system<&model::update_model_particles>()
                                     .in_set(billboard::BillboardPlace)
-                                    .after(Label{"simulate_particles"}));
+                                    .after<&simulate_particles>());
 }
 
 }  // namespace quarnel_world::particles

@@ -208,9 +208,9 @@ void RibbonPlugin::build(engine::App& app) {
     app.init_resource<lane::EffectQuads>();
     app.add_systems(engine::PostUpdate, engine::system<&simulate_ribbons>()
                                             .in_set(billboard::BillboardPlace)
-                                            .after(engine::Label{"begin_effect_frame"})
-                                            .after(engine::Label{"billboard_joint_palette"})
-                                            .after(engine::Label{"finalize_rig_worlds"}));
+                                            .after<&lane::begin_effect_frame>()
+                                            .after<&billboard::billboard_joint_palette>()
+                                            .after<&billboard::finalize_rig_worlds>());
 }
 
 }  // namespace quarnel_world::ribbons

@@ -208,10 +208,10 @@ void SkyboxPlugin::build(engine::App& app) {
     app.add_systems(engine::Update, engine::system<&resolve_camera_skybox>().in_set(SkyboxResolve));
     app.add_systems(engine::Update, engine::system<&build_skybox>()
                                         .in_set(SkyboxResolve)
-                                        .after(engine::Label{"resolve_camera_skybox"}));
+                                        .after<&resolve_camera_skybox>());
     app.add_systems(engine::Update, engine::system<&apply_skybox_visibility>()
                                         .in_set(SkyboxResolve)
-                                        .after(engine::Label{"build_skybox"}));
+                                        .after<&build_skybox>());
     app.add_systems(engine::PostUpdate,
                     engine::system<&follow_camera>("quarnel_world::skybox::follow_camera").in_set(billboard::BillboardPlace));
 }

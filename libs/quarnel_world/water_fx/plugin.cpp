@@ -13,6 +13,7 @@
 #include "quarnel_assets/blp.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_world/billboard.hpp"
+#include "quarnel_world/lane/buffer.hpp"
 #include "quarnel_world/liquid/surface.hpp"
 #include "quarnel_world/model_mat/fade.hpp"
 #include "quarnel_world/schedule.hpp"
@@ -218,7 +219,7 @@ void WaterFxPlugin::build(engine::App& app) {
                                         .in_set(schedule::WorldStage::Present));
     app.add_systems(engine::PostUpdate, engine::system<&push_water_foam>()
                                             .in_set(billboard::BillboardPlace)
-                                            .after(engine::Label{"begin_effect_frame"}));
+                                            .after<&lane::begin_effect_frame>());
 }
 
 }  // namespace quarnel_world::water_fx

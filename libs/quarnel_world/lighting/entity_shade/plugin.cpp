@@ -10,6 +10,7 @@
 #include "engine/core/switches.hpp"
 #include "engine/core/time.hpp"
 #include "engine/ecs/schedule.hpp"
+#include "engine/ecs/system_param.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_world/lighting/entity_shade/shade.hpp"
 #include "quarnel_world/lighting/interior/plugin.hpp"
@@ -61,14 +62,19 @@ std::optional<double> shade_census_every(const std::optional<std::string>& value
     return v;
 }
 
+namespace {
+
+void update_ground_shade_system(engine::World& w, engine::Local<ShadeMemory> memory) { update_ground_shade(w, *memory); }
+void census_shade_marks_system(engine::World& w, engine::Local<double> next_at) { census_shade_marks(w, *next_at); }
+
+}  // namespace
+
 void EntityShadePlugin::build(engine::App& app) {
     using namespace engine;
     app.init_resource<ShadeDirtyRoots>();
-    auto memory = std::make_shared<ShadeMemory>();
-    auto next_census = std::make_shared<double>(0.0);
     app.add_systems(Update, group(system<&detect_shade_reclaims>(),
-                                  system("update_ground_shade", [memory](World& w) { update_ground_shade(w, *memory); }),
-                                  system("census_shade_marks", [next_census](World& w) { census_shade_marks(w, *next_census); }))
+                                  system<&update_ground_shade_system>("update_ground_shade"),
+                                  system<&census_shade_marks_system>("census_shade_marks"))
                                 .chain()
                                 .after(interior::InteriorClassifySet));
 }
