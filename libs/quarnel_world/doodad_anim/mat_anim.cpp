@@ -5,7 +5,6 @@
 
 #include "engine/app/app.hpp"
 #include "engine/core/time.hpp"
-#include "engine/ecs/command_queue.hpp"
 #include "engine/ecs/commands.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/schedule.hpp"
