@@ -173,9 +173,11 @@ uint32_t follow_kinematic_bodies(engine::World& w) {
     return uint32_t(moves.size());
 }
 
+void finish_colliders_system(engine::World& world) { finish_colliders(world); }
+
 void add_finish_colliders(engine::App& app) {
     app.add_systems(engine::Update,
-                    engine::system("finish_colliders", [](engine::World& w) { finish_colliders(w); })
+                    engine::system<&finish_colliders_system>("finish_colliders")
                         .in_set(schedule::WorldStage::Stream)
                         .run_if(schedule::world_is_live()));
 }

@@ -231,8 +231,13 @@ void WorldFoundation::build(engine::App& app) {
 
 namespace quarnel_world::mac_quit {
 
+namespace {
+// On this platform the window's close already is the quit path: nothing to route.
+void route_quit_through_window_close() {}
+}  // namespace
+
 void MacQuitPlugin::build(engine::App& app) {
-    app.add_systems(engine::Startup, engine::system("route_quit_through_window_close", [] {}));
+    app.add_systems(engine::Startup, engine::system<&route_quit_through_window_close>());
 }
 
 }  // namespace quarnel_world::mac_quit

@@ -10,6 +10,7 @@
 #include "engine/core/time.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/schedule.hpp"
+#include "engine/ecs/system_param.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/render/mesh.hpp"
 #include "engine/scene/hierarchy.hpp"
@@ -185,17 +186,22 @@ void publish_model_alpha(engine::World& w, PublishState& st) {
     for (auto [e, a] : inserts) w.insert(e, ModelAlpha{a});
 }
 
+namespace {
+void arm_appear_fade_system(engine::World& w, engine::Local<std::optional<float>> shown_since) {
+    arm_appear_fade(w, *shown_since);
+}
+void publish_model_alpha_system(engine::World& w, engine::Local<PublishState> st) { publish_model_alpha(w, *st); }
+}  // namespace
+
 void fade_plugin(engine::App& app) {
     using namespace engine;
-    auto shown = std::make_shared<std::optional<float>>();
-    app.add_systems(Update, group(system("arm_appear_fade", [shown](World& w) { arm_appear_fade(w, *shown); }),
+    app.add_systems(Update, group(system<&arm_appear_fade_system>("arm_appear_fade"),
                                   system<&apply_despawn_fade>(),
                                   system<&apply_render_fade>(),
                                   system<&retire_unit_appear_fade>())
                                 .chain()
                                 .in_set(FadeChainSet));
-    auto st = std::make_shared<PublishState>();
-    app.add_systems(PostUpdate, system("publish_model_alpha", [st](World& w) { publish_model_alpha(w, *st); })
+    app.add_systems(PostUpdate, system<&publish_model_alpha_system>("publish_model_alpha")
                                     .before(billboard::BillboardPlace));
 }
 

@@ -21,6 +21,8 @@ struct WmoGroupVis;
 
 namespace quarnel_world::model_mat {
 
+// Declared for the whole process: animated props order against it in applications that draw no
+// models.
 inline const engine::SetLabel ModelVisSet = engine::declare_set("quarnel_world::model_mat::ModelVisSet");
 
 struct VisState {

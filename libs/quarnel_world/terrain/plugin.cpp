@@ -3,6 +3,8 @@
 #include "engine/app/app.hpp"
 #include "engine/assets/asset_app.hpp"
 #include "engine/assets/plugin.hpp"
+#include "engine/ecs/schedule.hpp"
+#include "engine/ecs/system_param.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/render/extended_material.hpp"
 #include "engine/render/material.hpp"
@@ -48,6 +50,17 @@ struct PlacedMaterialScope {
     std::size_t size() const { return cache.entries.size(); }
     void scope(glm::vec3 focus, float now, float radius) { cache.scope(focus, now, radius); }
 };
+
+// Keeps the placed models' material cache to the art of the places in scope; reads and trims
+// without a change mark.
+void scope_placement_art(engine::Option<engine::ResMut<placements::PlacementMaterials>> materials,
+                         engine::Option<engine::Res<ArtScopeState>> state,
+                         engine::Option<engine::ResMut<ArtCensus>> census) {
+    if (materials && state && census) {
+        PlacedMaterialScope scope{(*materials).bypass_change_detection().cache};
+        apply_art_scope(**state, (*census).bypass_change_detection(), scope, 0);
+    }
+}
 
 }  // namespace
 
@@ -98,7 +111,7 @@ void TerrainPlugin::build(engine::App& app) {
     namespace ws = schedule::WorldStage;
     app.add_systems(engine::Update,
                     engine::group(
-                                      engine::system("finish_colliders", [](engine::World& w) { terrain_stream::collider::finish_colliders(w); }),
+                                      engine::system<&terrain_stream::collider::finish_colliders_system>("finish_colliders"),
                                       engine::system<&stream_terrain>(),
                                       engine::system<&furnish_tile_cells>(),
                                       engine::system<&placements::furnish_model_forms>(),
@@ -114,15 +127,7 @@ void TerrainPlugin::build(engine::App& app) {
                                         .after(ws::Net)
                                         .before(ws::Stream)
                                         .run_if(schedule::world_left()));
-    app.add_systems(engine::Update, engine::system("scope_placement_art", [](engine::World& w) {
-                        auto* p = w.res_mut_untracked<placements::PlacementMaterials>();
-                        const auto* state = w.res<ArtScopeState>();
-                        auto* census = w.res_mut_untracked<ArtCensus>();
-                        if (p && state && census) {
-                            PlacedMaterialScope scope{p->cache};
-                            apply_art_scope(*state, *census, scope, 0);
-                        }
-                    }));
+    app.add_systems(engine::Update, engine::system<&scope_placement_art>());
     if (placements::blob_vis_enabled())
         app.add_systems(engine::Update, engine::system<&placements::log_blob_vis>()
                                             .run_if(schedule::world_is_live()));

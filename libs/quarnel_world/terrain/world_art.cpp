@@ -6,6 +6,8 @@
 #include "engine/app/sub_app.hpp"
 #include "engine/core/fatal.hpp"
 #include "engine/core/switches.hpp"
+#include "engine/ecs/schedule.hpp"
+#include "engine/ecs/system_param.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/render/material.hpp"
 #include "engine/render/plugin.hpp"
@@ -90,26 +92,40 @@ bool announce_map_change(engine::World& w, std::optional<uint32_t>& remembered) 
     return true;
 }
 
+namespace {
+// A map change drops the world's cached textures and materials.
+void evict_world_art(engine::MessageReader<MapChange> changes,
+                     engine::Option<engine::ResMut<quarnel_assets::WorldAssets>> assets) {
+    if (changes.read().empty() || !assets) return;
+    assets->textures.clear();
+    assets->materials.clear();
+}
+
+// Keeps the world's art caches to the places in scope; reads and trims without a change mark.
+void scope_world_art(engine::Option<engine::ResMut<quarnel_assets::WorldAssets>> assets,
+                     engine::Option<engine::Res<ArtScopeState>> state, engine::Option<engine::ResMut<ArtCensus>> census) {
+    if (!assets || !state || !census) return;
+    auto& art = (*assets).bypass_change_detection();
+    auto& seen = (*census).bypass_change_detection();
+    apply_art_scope(**state, seen, art.materials, 3);
+    apply_art_scope(**state, seen, art.textures, 4);
+}
+
+// announce_map_change with the id remembered for the whole run (kept as a resource, without a
+// change mark).
+void announce_map_change_system(engine::World& w) {
+    auto seen = w.res_mut_untracked<MapChangeMemory>()->seen;
+    announce_map_change(w, seen);
+    w.res_mut_untracked<MapChangeMemory>()->seen = seen;
+}
+}  // namespace
+
 void WorldArtPlugin::build(engine::App& app) {
     app.add_message<MapChange>();
     app.add_systems(engine::Startup,
                     engine::system<&open_world_assets>().in_set(quarnel_assets::AssetSet));
-    app.add_systems(engine::Update,
-                    engine::system("evict_world_art",
-                                   [](engine::MessageReader<MapChange> changes,
-                                      engine::Option<engine::ResMut<quarnel_assets::WorldAssets>> assets) {
-                                       if (changes.read().empty() || !assets) return;
-                                       assets->textures.clear();
-                                       assets->materials.clear();
-                                   }));
-    app.add_systems(engine::Update, engine::system("scope_world_art", [](engine::World& w) {
-                        auto* assets = w.res_mut_untracked<quarnel_assets::WorldAssets>();
-                        const auto* state = w.res<ArtScopeState>();
-                        auto* census = w.res_mut_untracked<ArtCensus>();
-                        if (!assets || !state || !census) return;
-                        apply_art_scope(*state, *census, assets->materials, 3);
-                        apply_art_scope(*state, *census, assets->textures, 4);
-                    }));
+    app.add_systems(engine::Update, engine::system<&evict_world_art>());
+    app.add_systems(engine::Update, engine::system<&scope_world_art>());
 }
 
 void WorldMapPlugin::build(engine::App& app) {
@@ -118,11 +134,7 @@ void WorldMapPlugin::build(engine::App& app) {
                                          .after(quarnel_assets::AssetSet)
                                          .in_set(WorldMapLoad));
     app.world().init_resource<MapChangeMemory>();
-    app.add_systems(engine::Update, engine::system("announce_map_change", [](engine::World& w) {
-                        auto seen = w.res_mut_untracked<MapChangeMemory>()->seen;
-                        announce_map_change(w, seen);
-                        w.res_mut_untracked<MapChangeMemory>()->seen = seen;
-                    }));
+    app.add_systems(engine::Update, engine::system<&announce_map_change_system>("announce_map_change"));
 }
 
 }  // namespace quarnel_world::terrain

@@ -8,6 +8,8 @@
 #include "engine/core/log.hpp"
 #include "engine/core/switches.hpp"
 #include "engine/ecs/messages.hpp"
+#include "engine/ecs/schedule.hpp"
+#include "engine/ecs/system_param.hpp"
 #include "engine/platform/window.hpp"
 #include "quarnel_assets/mpq_source.hpp"
 #include "quarnel_assets/world_assets.hpp"
@@ -57,18 +59,19 @@ engine::platform::Window primary_window() {
     return w;
 }
 
+// The viewer's systems over the whole world, each with its own state.
+void fly_system(engine::World& w, engine::Local<engine::MessageCursor> wheel) { fly(w, *wheel); }
+void shoot_and_exit_system(engine::World& w, engine::Local<ShotState> shot) { shoot_and_exit(w, *shot); }
+
 }  // namespace
 
 void plugin(engine::App& app) {
     app.add_systems(engine::Startup, engine::system<&spawn_view_camera>("worldview::spawn_view_camera").after(quarnel_assets::AssetSet));
-    auto wheel = std::make_shared<engine::MessageCursor>();
-    app.add_systems(engine::Update, engine::system("worldview::fly", [wheel](engine::World& w) { fly(w, *wheel); })
+    app.add_systems(engine::Update, engine::system<&fly_system>("worldview::fly")
                                         .in_set(schedule::WorldStage::Input)
                                         .in_set(kFlySet));
     if (engine::switches::worldview_shot.set()) {
-        auto shot = std::make_shared<ShotState>();
-        app.add_systems(engine::Update,
-                        engine::system("worldview::shoot_and_exit", [shot](engine::World& w) { shoot_and_exit(w, *shot); }));
+        app.add_systems(engine::Update, engine::system<&shoot_and_exit_system>("worldview::shoot_and_exit"));
     } else if (engine::switches::worldview_check.set()) {
         // A screenshot needs a still, known view; a check run without one flies, so that streaming
         // in and out is part of what it checks.
