@@ -259,7 +259,7 @@ TEST(Launch, EverySchedulesResolvedOrderIsTheRecordedOne) {
     const std::string got = slurp(dump);
     ASSERT_FALSE(got.empty()) << seen.err;
     const std::filesystem::path golden = std::filesystem::path(QUARNEL_APP_GOLDEN_DIR) / "schedule_order.txt";
-    if (engine::env::equals("QUARNEL_UPDATE_GOLDEN", "1") && !engine::env::flag("CI")) {
+    if (engine::switches::update_golden.equals("1") && !engine::env::flag("CI")) {
         std::filesystem::create_directories(golden.parent_path());
         spit(golden, got);
         return;
