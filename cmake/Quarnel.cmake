@@ -2,17 +2,10 @@
 
 # Precompiled headers: the standard and fmt headers nearly every file includes, the ECS world and the
 # app for the targets that link the app, and GoogleTest for the tests, parsed once per target instead
-# of once per file. On by default with clang (the instrumented tree). g++ 12 inlines differently
-# under a precompiled header and then reports -Warray-bounds inside std::string where the plain
-# build does not, so the g++ tree builds without them by default. It compiles every library and test
-# the instrumented tree gives a precompiled header, so a file that leaves out an include the
-# precompiled set would supply still fails there. Targets of fewer sources than QUARNEL_PCH_MIN_SOURCES build faster without.
-if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-  set(quarnel_pch_default ON)
-else()
-  set(quarnel_pch_default OFF)
-endif()
-option(QUARNEL_PCH "Precompile the common headers of each library and test binary" ${quarnel_pch_default})
+# of once per file. On in both trees; a file that leaves out an include the precompiled set would
+# supply builds only with them, so configure with -DQUARNEL_PCH=OFF to check that. Targets of fewer
+# sources than QUARNEL_PCH_MIN_SOURCES build faster without.
+option(QUARNEL_PCH "Precompile the common headers of each library and test binary" ON)
 set(QUARNEL_PCH_MIN_SOURCES 4)
 set(QUARNEL_PCH_COMMON <algorithm> <array> <cstdint> <functional> <map> <memory> <optional> <span> <string>
   <string_view> <unordered_map> <utility> <vector> <fmt/format.h>)
@@ -64,6 +57,10 @@ endfunction()
 # printed at exit instead of failing. Remove a binary from this list once its readers are bounded.
 set(QUARNEL_ALLOCATION_BUDGET_PENDING)
 
+# Test binaries whose run alone would hold up the end of `ctest -j`: CTest runs each as this many
+# GoogleTest shards (name_0, name_1, ...), every shard a separate test over every N-th case.
+set(QUARNEL_TEST_SHARDS quarnel_world_tests=4)
+
 # quarnel_test(name SOURCES ... DEPS ... [LABELS ...]): one GoogleTest binary registered with CTest.
 # In an instrumented build (QUARNEL_SANITIZE or QUARNEL_FUZZ) only tests labelled "mutation" are
 # built. Mutation tests link the counting allocator of the allocation budget.
@@ -82,9 +79,24 @@ function(quarnel_test name)
     endif()
   endif()
   quarnel_precompile(${name} test "${Q_SOURCES}" "${Q_DEPS}")
-  add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES LABELS "${Q_LABELS}"
-    ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
+  set(environment "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
+  set(shards 1)
+  foreach(entry ${QUARNEL_TEST_SHARDS})
+    if(entry MATCHES "^${name}=([0-9]+)$")
+      set(shards ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
+  if(shards GREATER 1)
+    math(EXPR last "${shards} - 1")
+    foreach(index RANGE ${last})
+      add_test(NAME ${name}_${index} COMMAND ${name})
+      set_tests_properties(${name}_${index} PROPERTIES LABELS "${Q_LABELS}"
+        ENVIRONMENT "${environment};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}")
+    endforeach()
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES LABELS "${Q_LABELS}" ENVIRONMENT "${environment}")
+  endif()
   add_dependencies(quarnel_all_tests ${name})
 endfunction()
 

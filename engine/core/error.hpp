@@ -23,10 +23,9 @@ public:
     }
 
     // Wraps this error in an outer one: the given text becomes the message, the old chain its causes.
-    Error& context(std::string outer) {
-        chain_.insert(chain_.begin(), std::move(outer));
-        return *this;
-    }
+    // Out of line: inlined into callers that pass a literal, g++ 12 reports false -Warray-bounds and
+    // -Wstringop-overread inside std::string's move under the precompiled headers.
+    Error& context(std::string outer);
     [[nodiscard]] Error with_context(std::string outer) && {
         context(std::move(outer));
         return std::move(*this);
