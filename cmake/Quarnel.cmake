@@ -2,10 +2,17 @@
 
 # Precompiled headers: the standard and fmt headers nearly every file includes, the ECS world and the
 # app for the targets that link the app, and GoogleTest for the tests, parsed once per target instead
-# of once per file. On in both trees; a file that leaves out an include the precompiled set would
-# supply builds only with them, so configure with -DQUARNEL_PCH=OFF to check that. Targets of fewer
-# sources than QUARNEL_PCH_MIN_SOURCES build faster without.
-option(QUARNEL_PCH "Precompile the common headers of each library and test binary" ON)
+# of once per file. On by default with clang (the instrumented tree). g++ 12 inlines differently
+# under a precompiled header and then reports -Warray-bounds inside std::string where the plain
+# build does not, so the g++ tree builds without them by default. It compiles every library and test
+# the instrumented tree gives a precompiled header, so a file that leaves out an include the
+# precompiled set would supply still fails there. Targets of fewer sources than QUARNEL_PCH_MIN_SOURCES build faster without.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(quarnel_pch_default ON)
+else()
+  set(quarnel_pch_default OFF)
+endif()
+option(QUARNEL_PCH "Precompile the common headers of each library and test binary" ${quarnel_pch_default})
 set(QUARNEL_PCH_MIN_SOURCES 4)
 set(QUARNEL_PCH_COMMON <algorithm> <array> <cstdint> <functional> <map> <memory> <optional> <span> <string>
   <string_view> <unordered_map> <utility> <vector> <fmt/format.h>)

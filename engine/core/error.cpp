@@ -6,11 +6,6 @@ namespace {
 const std::string kEmpty;
 }
 
-Error& Error::context(std::string outer) {
-    chain_.insert(chain_.begin(), std::move(outer));
-    return *this;
-}
-
 const std::string& Error::message() const { return chain_.empty() ? kEmpty : chain_.front(); }
 
 const std::string& Error::root_cause() const { return chain_.empty() ? kEmpty : chain_.back(); }

@@ -23,9 +23,10 @@ public:
     }
 
     // Wraps this error in an outer one: the given text becomes the message, the old chain its causes.
-    // Out of line: inlined into callers that pass a literal, g++ 12 reports false -Warray-bounds and
-    // -Wstringop-overread inside std::string's move under the precompiled headers.
-    Error& context(std::string outer);
+    Error& context(std::string outer) {
+        chain_.insert(chain_.begin(), std::move(outer));
+        return *this;
+    }
     [[nodiscard]] Error with_context(std::string outer) && {
         context(std::move(outer));
         return std::move(*this);
