@@ -279,8 +279,8 @@ TEST(EntitiesSkinComposites, MapChangeEvictionCancelsRunningJobs) {
     app.world().insert_resource(skin::SkinComposites{});
     app.world().insert_resource(ent::corpse::BonesModels{});
     app.world().insert_resource(engine::Assets<engine::Image>{});
-    app.add_systems(engine::Update, engine::system("evict", &ent::selection::evict_display_caches));
-    app.add_systems(engine::Update, engine::system("land", &skin::land_skin_composites).after(engine::Label{"evict"}));
+    app.add_systems(engine::Update, engine::system<&ent::selection::evict_display_caches>("evict"));
+    app.add_systems(engine::Update, engine::system<&skin::land_skin_composites>("land").after<&ent::selection::evict_display_caches>());
     app.world().res_mut<skin::SkinComposites>()->request_with(g.pool, key(1), a.job("Skins/Base.blp"));
     app.world().write(quarnel_world::terrain::MapChange{});
     app.update();
@@ -667,11 +667,11 @@ struct UnitApp {
     engine::App app;
     size_t published = 0;
     UnitApp() {
-        app.add_systems(engine::Update, engine::system("publish", &wu::publish_world_units));
+        app.add_systems(engine::Update, engine::system<&wu::publish_world_units>("publish"));
         app.add_systems(engine::Update,
                         engine::system("count", [this](engine::Query<engine::Entity, engine::Changed<wu::WorldUnit>> q) {
                             published = q.count();
-                        }).after(engine::Label{"publish"}));
+                        }).after<&wu::publish_world_units>());
     }
     engine::World& w() { return app.world(); }
 };
