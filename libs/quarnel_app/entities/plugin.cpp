@@ -5,6 +5,7 @@
 
 #include "engine/app/app.hpp"
 #include "engine/app/main_schedule.hpp"
+#include "engine/ecs/system_param.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/render/mesh.hpp"
 #include "quarnel_app/dressing/plugin.hpp"
@@ -110,6 +111,12 @@ engine::SystemConfigs step_system(std::string_view name) {
 // world's furnish_model_forms means the terrain's registration alone.
 void furnish_display_forms(engine::World& w) { quarnel_world::placements::furnish_model_forms(w); }
 
+// The conform reads poses and casts against the collision world of any unit: it keeps the whole
+// world, with its smoothing state kept per system.
+void conform_units_each_frame(engine::World& w, engine::Local<conform::ConformState> state) {
+    conform::conform_units(w, *state);
+}
+
 engine::SystemConfigs visuals_sequence() {
     std::vector<engine::SystemConfigs> steps;
     for (const VisualsStep& step : visuals_chain()) {
@@ -159,15 +166,9 @@ void EntitiesPlugin::build(engine::App& app) {
                     engine::system<&collision_height::stamp_collision_heights>("quarnel_app::entities::stamp_collision_heights")
                         .after(WorldStage::Net));
     app.add_systems(engine::Update, visuals_sequence().in_set(EntityVisualsSet).after(WorldStage::Net));
-    app.add_systems(engine::PostUpdate, engine::system("quarnel_app::entities::conform_units",
-                                                       [state = std::make_shared<conform::ConformState>()](engine::World& w) {
-                                                           conform::conform_units(w, *state);
-                                                       })
+    app.add_systems(engine::PostUpdate, engine::system<&conform_units_each_frame>("quarnel_app::entities::conform_units")
                                             .before(engine::labels::TransformPropagate));
-    app.add_systems(engine::Update, engine::system("quarnel_app::entities::apply_unit_mat_alpha",
-                                                   [logged = std::make_shared<bool>(false)](engine::World& w) {
-                                                       world_units::apply_unit_mat_alpha(w, *logged);
-                                                   })
+    app.add_systems(engine::Update, engine::system<&world_units::apply_unit_mat_alpha>("quarnel_app::entities::apply_unit_mat_alpha")
                                         .after<&quarnel_world::lighting::interior::classify_entity_interior>()
                                         .after(quarnel_world::model_mat::ModelVisSet)
                                         .after<&quarnel_world::model_mat::apply_render_fade>()

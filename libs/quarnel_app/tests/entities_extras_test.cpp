@@ -782,10 +782,10 @@ TEST(EntitiesWorldUnit, MaterialAlphaTagsWrittenOnChangeAndLoggedOnce) {
     const engine::Entity a = w.spawn(resting, engine::MeshTag{7});
     const engine::Entity b = w.spawn(follows);
     const engine::Entity c = w.spawn(driving, engine::MeshTag{7});
-    bool logged = false;
+    const auto alpha = w.register_system("alpha", &wu::apply_unit_mat_alpha);
     engine::log::clear_recent();
-    wu::apply_unit_mat_alpha(w, logged);
-    wu::apply_unit_mat_alpha(w, logged);
+    ASSERT_TRUE(w.run_system(alpha));
+    ASSERT_TRUE(w.run_system(alpha));
     EXPECT_EQ(lines_with("unit material alpha: 2 batch(es) culled at A <= 0 (the first frame any did)"), 1u);
     EXPECT_EQ(w.get<engine::MeshTag>(a)->v, quarnel_world::mesh_tag::with_alpha(7, 0.0f));
     EXPECT_EQ(w.get<engine::MeshTag>(b)->v, quarnel_world::mesh_tag::with_alpha(0, 0.0f));
