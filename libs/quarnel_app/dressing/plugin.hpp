@@ -20,7 +20,8 @@
 //   types         the components of a dressed unit
 // Systems, in order: the visual steps are rows of the entities plug-in's visuals chain
 // (entities/plugin.cpp, visuals_chain); here: Update despawn_orphans after EntityVisualsSet;
-// PostUpdate follow_kinematic_bodies and apply_body_twist after transform propagation.
+// PostUpdate follow_kinematic_bodies after transform propagation, apply_body_twist in the rig's
+// PosePost set.
 #pragma once
 
 #include "engine/app/plugin.hpp"

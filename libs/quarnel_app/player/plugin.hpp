@@ -18,7 +18,8 @@
 //   server_moves   what the server decides about the player's own movement
 //   stream         the player's own movement on the wire
 //   view           the camera's subject, the scoping view and the self-model fade
-// Systems, in order (Update): the camera file's and views' systems (their plug-ins);
+// Systems, in order (Update): the camera file's track_play_identity -> load_camera_pose and
+// save_on_session_end, the views' drain_view_requests (Startup load_saved_views, exit save_on_exit);
 // release_on_session_end, maintain_embodiment -> mirror_mover_collision_height,
 // read_world_mouse -> latch_world_mouse, publish_view_subject -> apply_scoped_view, then control
 // (PlayerControlSet, in the input stage); after it apply_look_cursor and apply_self_model_fade;

@@ -33,6 +33,7 @@
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_world/collision.hpp"
 #include "quarnel_world/doodad_anim/mat_anim.hpp"
+#include "quarnel_world/model_mat/fade.hpp"
 #include "quarnel_world/mesh_tag.hpp"
 #include "quarnel_world/rig_anim/pose.hpp"
 #include "quarnel_world/terrain/state.hpp"
