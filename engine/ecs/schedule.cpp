@@ -25,10 +25,11 @@ struct SystemConfigs::Node {
 };
 
 namespace {
-// Every function a system of the process was made from, with the name that system carries.
+// Every function a system of the process was made from, with the name that system carries, and
+// every function some registration of the program makes a system of, with its own name.
 struct KnownFns {
     std::mutex lock;
-    std::unordered_map<const void*, Label> names;
+    std::unordered_map<const void*, Label> names, linked;
 };
 KnownFns& known_fns() {
     static KnownFns k;
@@ -42,11 +43,19 @@ void note_fn(const void* key, Label name) {
 std::optional<Label> known_fn(const void* key) {
     auto& k = known_fns();
     std::lock_guard g(k.lock);
-    auto it = k.names.find(key);
-    if (it == k.names.end()) return std::nullopt;
-    return it->second;
+    if (auto it = k.names.find(key); it != k.names.end()) return it->second;
+    if (auto it = k.linked.find(key); it != k.linked.end()) return it->second;
+    return std::nullopt;
 }
 }  // namespace
+
+void fn_detail::note_system_fn(const void* key, std::string_view name) {
+    Label l = Label::intern(std::string(name));
+    note_label(l);
+    auto& k = known_fns();
+    std::lock_guard g(k.lock);
+    k.linked.try_emplace(key, l);
+}
 
 SystemConfigs::SystemConfigs(std::unique_ptr<System> s) : node(std::make_unique<Node>()) {
     Label name = Label::intern(s->name());

@@ -114,8 +114,17 @@ constexpr auto as_system() {
 }
 }  // namespace fn_detail
 
+namespace fn_detail {
+// Every function that some registration of the program makes a system of is known from start-up, so
+// an edge to it holds (and passes order across it) in an application that leaves its plug-in out.
+void note_system_fn(const void* key, std::string_view name);
+template <auto F>
+inline const bool system_fn_noted = (note_system_fn(value_key<F>(), value_name<F>()), true);
+}  // namespace fn_detail
+
 template <auto F>
 SystemConfigs system(std::string name = std::string(value_name<F>())) {
+    (void)fn_detail::system_fn_noted<F>;
     auto s = make_system(std::move(name), fn_detail::as_system<F>());
     s->set_key(value_key<F>());
     return SystemConfigs(std::move(s));

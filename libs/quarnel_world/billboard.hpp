@@ -37,7 +37,7 @@ namespace billboard {
 using quarnel_assets::model::BillboardKind;
 using quarnel_assets::model::ParentArm;
 
-inline constexpr engine::SetLabel BillboardPlace{"BillboardPlace"};
+inline const engine::SetLabel BillboardPlace = engine::declare_set("BillboardPlace");
 
 // A rig whose joints are entities of their own, with the flags of its camera-facing and
 // parent-flagged joints (one entry per joint, in joint order).

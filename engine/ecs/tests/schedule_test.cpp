@@ -299,8 +299,8 @@ TEST(Schedule, SystemsAreNamedAndOrderedByTheirFunctions) {
 }
 
 // An edge whose target nothing answers to is a set-up error naming both ends; a set declared once
-// for the process, a configured set and a system of another schedule are known targets, and the
-// order still passes across them.
+// for the process, a configured set, a system of another schedule and a function that some
+// registration of the program makes a system of are known targets, and the order passes across them.
 TEST(Schedule, EdgesToUnknownTargetsAreSetUpErrors) {
     using namespace schedule_test;
     static const SetLabel Declared = declare_set("schedule_test::Declared");
@@ -314,8 +314,10 @@ TEST(Schedule, EdgesToUnknownTargetsAreSetUpErrors) {
     s.add_systems(system("a", [] {}).before(Declared).after(Label{"elsewhere"}));
     s.add_systems(system("typo", [] {}).after(Label{"schedule_test::NoSuchSet"}));
     s.add_systems(system("orphan", [] {}).before<&never_registered>());
+    // Another registration of the program makes a system of gather_inputs: known, though absent here.
+    s.add_systems(system("after_absent", [] {}).after<&gather_inputs>());
     s.configure_sets(sets({Label{"schedule_test::Lonely"}}).after(Label{"schedule_test::Nowhere"}));
-    EXPECT_EQ(s.order(w), (Log{"a", "b", "typo", "orphan"}));
+    EXPECT_EQ(s.order(w), (Log{"a", "b", "typo", "orphan", "after_absent"}));
     EXPECT_EQ(errors, (Log{"set-up `Update`: `typo` is ordered after `schedule_test::NoSuchSet`, which no system or set "
                            "answers to",
                            "set-up `Update`: `orphan` is ordered before `schedule_test::never_registered`, which no "

@@ -19,7 +19,7 @@
 
 namespace quarnel_app::bindings {
 
-inline constexpr engine::SetLabel BindingSet{"BindingSet"};
+inline const engine::SetLabel BindingSet = engine::declare_set("BindingSet");
 
 struct BindingsPlugin final : engine::Plugin {
     std::string name() const override { return "quarnel_app::bindings::BindingsPlugin"; }

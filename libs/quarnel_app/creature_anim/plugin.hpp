@@ -42,7 +42,7 @@
 namespace quarnel_app::creature_anim {
 
 // The set of the animation chain; the entity visuals run after it.
-inline constexpr engine::SetLabel AnimChain{"quarnel_app::creature_anim::AnimChain"};
+inline const engine::SetLabel AnimChain = engine::declare_set("quarnel_app::creature_anim::AnimChain");
 using entities::EntityVisualsSet;
 
 // One member of the chain: its name and how to make its system; members not built yet have none and

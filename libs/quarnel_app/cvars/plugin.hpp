@@ -17,7 +17,7 @@
 
 namespace quarnel_app::cvars {
 
-inline constexpr engine::SetLabel CvarLoad{"CvarLoad"};
+inline const engine::SetLabel CvarLoad = engine::declare_set("CvarLoad");
 
 // Announces the queued changes through the frame's commands, and hands the values for the script
 // side over (discarded while no script host exists).

@@ -43,8 +43,8 @@
 
 namespace quarnel_app::entities {
 
-inline constexpr engine::SetLabel EntityVisualsSet{"quarnel_app::entities::EntityVisualsSet"};
-inline constexpr engine::SetLabel DisplayBuildSet{"quarnel_app::entities::DisplayBuildSet"};
+inline const engine::SetLabel EntityVisualsSet = engine::declare_set("quarnel_app::entities::EntityVisualsSet");
+inline const engine::SetLabel DisplayBuildSet = engine::declare_set("quarnel_app::entities::DisplayBuildSet");
 
 // One step of the visuals sequence: its systems run after every system of the step before and are
 // unordered among themselves (the last step's three are chained among themselves).

@@ -41,9 +41,9 @@ namespace quarnel_app::net {
 
 // The network chain's set in the per-frame update (the world's first stage): it runs in every
 // client state.
-inline constexpr engine::SetLabel NetStage = quarnel_world::schedule::WorldStage::Net;
+inline const engine::SetLabel NetStage = quarnel_world::schedule::WorldStage::Net;
 // The delivery chain inside it (apply_net_updates, then tag_self_player).
-inline constexpr engine::SetLabel NetChain{"quarnel_app::net::NetChain"};
+inline const engine::SetLabel NetChain = engine::declare_set("quarnel_app::net::NetChain");
 
 struct CharPick {
     engine::Sender<CharRequest> tx;

@@ -34,9 +34,10 @@
 
 namespace quarnel_app::player {
 
-inline constexpr engine::SetLabel PlayerControlSet{"quarnel_app::player::PlayerControlSet"};
+inline const engine::SetLabel PlayerControlSet = engine::declare_set("quarnel_app::player::PlayerControlSet");
 // The mirror of the mover's collision height, a set of its own so the embodiment can run before it.
-inline constexpr engine::SetLabel MirrorMoverCollisionHeightSet{"quarnel_app::player::mirror_mover_collision_height"};
+inline const engine::SetLabel MirrorMoverCollisionHeightSet =
+    engine::declare_set("quarnel_app::player::mirror_mover_collision_height");
 
 // Asks the controller to change the player's stand state.
 struct StandStateRequest {

@@ -15,6 +15,7 @@
 #include "quarnel_world/doodad_anim/gate.hpp"
 #include "quarnel_world/doodad_anim/lanes.hpp"
 #include "quarnel_world/doodad_anim/lazy.hpp"
+#include "quarnel_world/model_mat/visibility.hpp"
 
 namespace quarnel_world::doodad_anim {
 
@@ -104,7 +105,7 @@ void plugin(engine::App& app) {
     app.add_systems(Update, system("sample_mat_anim", [](World& w) {
                                 const auto* clock = w.res<VirtualTime>();
                                 sample_mat_anim(w, clock ? clock->elapsed_secs_f64() : 0.0);
-                            }).before(Label{"ModelVisSet"}));
+                            }).before(quarnel_world::model_mat::ModelVisSet));
     // Capture runs keep the generator's start state, so variation choices repeat from run to run.
     if (!app.world().has_resource<quarnel_assets::anim_rng::AnimRng>()) {
         quarnel_assets::anim_rng::AnimRng rng;
@@ -130,7 +131,7 @@ void plugin(engine::App& app) {
     app.init_resource<UvAnimMaterials>();
     app.init_resource<TintAnimMaterials>();
     app.add_systems(Update, system<&tick_anim_materials>()
-                                .after(Label{"ModelVisSet"}));
+                                .after(quarnel_world::model_mat::ModelVisSet));
     if (!app.world().has_resource<MatAnimProbe>()) {
         static const std::optional<double> at = parse_probe_at(std::getenv("QUARNEL_MATANIM_PROBE"));
         app.insert_resource(MatAnimProbe{at});

@@ -11,9 +11,9 @@ class App;
 
 namespace quarnel_world::model_mat {
 
-inline constexpr engine::SetLabel FadeChainSet{"quarnel_world::model_mat::FadeChainSet"};
-inline constexpr engine::SetLabel WaterSideSet{"quarnel_world::model_mat::WaterSideSet"};
-inline constexpr engine::SetLabel ZfillSet{"quarnel_world::model_mat::ZfillSet"};
+inline const engine::SetLabel FadeChainSet = engine::declare_set("quarnel_world::model_mat::FadeChainSet");
+inline const engine::SetLabel WaterSideSet = engine::declare_set("quarnel_world::model_mat::WaterSideSet");
+inline const engine::SetLabel ZfillSet = engine::declare_set("quarnel_world::model_mat::ZfillSet");
 
 void model_render_plugin(engine::App& app);
 void model_fade_plugin(engine::App& app);

@@ -21,7 +21,7 @@ struct WmoGroupVis;
 
 namespace quarnel_world::model_mat {
 
-inline constexpr engine::SetLabel ModelVisSet{"quarnel_world::model_mat::ModelVisSet"};
+inline const engine::SetLabel ModelVisSet = engine::declare_set("quarnel_world::model_mat::ModelVisSet");
 
 struct VisState {
     engine::MessageCursor far_removed;

@@ -12,7 +12,7 @@
 namespace quarnel_world::rig_anim {
 
 namespace compose {
-inline constexpr engine::SetLabel PosePost{"PosePost"};
+inline const engine::SetLabel PosePost = engine::declare_set("PosePost");
 // Configures PosePost after the animation set and before propagation, and adds compose_rig_models
 // after PosePost.
 void plugin(engine::App& app);

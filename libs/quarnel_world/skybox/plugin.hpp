@@ -43,7 +43,7 @@ struct SkyboxSpin {
     glm::vec3 pivot{0.0f};  // engine axes
 };
 
-inline constexpr engine::SetLabel SkyboxResolve{"quarnel_world::skybox::SkyboxResolve"};
+inline const engine::SetLabel SkyboxResolve = engine::declare_set("quarnel_world::skybox::SkyboxResolve");
 
 void resolve_camera_skybox(engine::World& w);
 void build_skybox(engine::World& w);

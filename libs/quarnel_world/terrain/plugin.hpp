@@ -11,7 +11,7 @@
 
 namespace quarnel_world::terrain {
 
-inline constexpr engine::SetLabel AreaAuthoritySet{"quarnel_world::terrain::AreaAuthoritySet"};
+inline const engine::SetLabel AreaAuthoritySet = engine::declare_set("quarnel_world::terrain::AreaAuthoritySet");
 
 // Turns the due weld accumulators into colliders owned by their tile or WMO placement.
 void flush_hull_welds(engine::World& w);

@@ -25,7 +25,7 @@ struct WorldAssets;
 
 namespace quarnel_world::water_fx {
 
-inline constexpr engine::SetLabel WaterFoamSet{"quarnel_world::water_fx::WaterFoamSet"};
+inline const engine::SetLabel WaterFoamSet = engine::declare_set("quarnel_world::water_fx::WaterFoamSet");
 
 struct FoamAssets {
     engine::Handle<engine::Image> splash, wake;

@@ -18,7 +18,7 @@ struct DebugState;
 
 namespace quarnel_world::weather {
 
-inline constexpr engine::SetLabel WeatherTick{"WeatherTick"};
+inline const engine::SetLabel WeatherTick = engine::declare_set("WeatherTick");
 
 // 0 none (and any value outside 1-3), 1 rain, 2 snow, 3 a kind that overcasts without particles.
 enum WeatherKind : uint8_t { None = 0, Rain = 1, Snow = 2, Overcast = 3 };

@@ -24,7 +24,7 @@ namespace quarnel_world::worldview {
 namespace {
 
 constexpr engine::log::Target kTarget{"quarnel_world::worldview"};
-constexpr engine::SetLabel kFlySet{"quarnel_world::worldview::FlySet"};
+const engine::SetLabel kFlySet = engine::declare_set("quarnel_world::worldview::FlySet");
 
 std::string quoted_list(const std::vector<std::filesystem::path>& paths) {
     std::string out = "[";

@@ -10,7 +10,7 @@
 namespace quarnel_world::lighting::interior {
 
 // The classification's own set, so that the ground shade can order itself after it.
-inline constexpr engine::SetLabel InteriorClassifySet{"quarnel_world::interior::InteriorClassifySet"};
+inline const engine::SetLabel InteriorClassifySet = engine::declare_set("quarnel_world::interior::InteriorClassifySet");
 
 struct InteriorPlugin final : engine::Plugin {
     std::string name() const override { return "quarnel_world::interior::InteriorPlugin"; }
