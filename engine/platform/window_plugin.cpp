@@ -153,7 +153,7 @@ void WindowPlugin::build(App& app) {
 
     app.configure_sets(First, sets({PlatformEvents}).after(labels::MessageUpdate));
     app.add_systems(First, group(system<&pump_platform_events>(),
-                                 system("exit_on_close", exit_when_close_requested))
+                                 system<&exit_when_close_requested>("exit_on_close"))
                                .chain()
                                .in_set(PlatformEvents));
     app.add_systems(Last, system<&apply_window_changes>());

@@ -570,7 +570,7 @@ void RenderPlugin::build(App& app) {
                                     .in_set(labels::CameraUpdate));
     app.add_systems(PostUpdate, system<&check_visibility>().in_set(labels::CheckVisibility));
     // Asset upkeep of images in the main world.
-    app.add_systems(PostUpdate, system("asset_upkeep<engine::Image>", [](World& w) { asset_upkeep<Image>(w); })
+    app.add_systems(PostUpdate, system<&asset_upkeep<Image>>("asset_upkeep<engine::Image>")
                                     .in_set(labels::AssetEvents));
 }
 

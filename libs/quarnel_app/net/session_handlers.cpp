@@ -171,6 +171,28 @@ void on_pong(engine::In<SessionEvent> e) {
 }  // namespace
 
 void register_handlers(engine::App& app) {
+    engine::World& world = app.world();
+    world.init_resource<SelfGuid>();
+    world.init_resource<AddonInfoReply>();
+    world.init_resource<PendingTransfer>();
+    world.init_resource<NetStatus>();
+    world.init_resource<DroppedOpcodes>();
+    world.init_resource<HomeBind>();
+    world.init_resource<PlayedTimeAnswer>();
+    world.init_resource<Proficiencies>();
+    world.init_resource<name_persist::SelectedRealm>();
+    app.add_message<RealmListMessage>();
+    app.add_message<CharListMessage>();
+    app.add_message<CharActionResultMessage>();
+    app.add_message<CharacterLoginFailedMessage>();
+    app.add_message<EnteredWorldMessage>();
+    app.add_message<CinematicTriggeredMessage>();
+    app.add_message<ServerSaidMessage>();
+    app.add_message<LoggedOutMessage>();
+    app.add_message<LoginStageMessage>();
+    app.add_message<LoginQueuedMessage>();
+    app.add_message<LoginFailedMessage>();
+    app.add_message<DisconnectedMessage>();
     constexpr std::string_view edge = "quarnel_app::net::session::on_login_edge";
     handlers::NetHandlerApp(app)
         .net_handler(K::LoginStage, edge, &on_login_edge)

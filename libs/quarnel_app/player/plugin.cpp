@@ -74,10 +74,10 @@ void PlayerPlugin::build(engine::App& app) {
                     engine::system<&maintain_embodiment>("quarnel_app::player::maintain_embodiment")
                         .in_set(stage::Input)
                         .before(PlayerControlSet)
-                        .before(engine::SetLabel{"quarnel_app::player::mirror_mover_collision_height"}));
+                        .before(MirrorMoverCollisionHeightSet));
     app.add_systems(engine::Update, engine::system<&mirror_mover_collision_height>("quarnel_app::player::mirror_mover_collision_height")
                                         .in_set(stage::Input)
-                                        .in_set(engine::SetLabel{"quarnel_app::player::mirror_mover_collision_height"})
+                                        .in_set(MirrorMoverCollisionHeightSet)
                                         .before(PlayerControlSet));
     app.add_systems(engine::Update,
                     engine::group(engine::system<&mouse_wiring::read_world_mouse>("quarnel_app::player::mouse_wiring::read_world_mouse"),
