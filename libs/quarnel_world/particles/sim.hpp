@@ -25,6 +25,7 @@
 #include "engine/ecs/entity.hpp"
 #include "engine/ecs/fwd.hpp"
 #include "engine/scene/transform.hpp"
+#include "quarnel_world/lane/buffer.hpp"
 #include "quarnel_world/particles/emitter.hpp"
 #include "quarnel_world/wmo_portal/exterior_cull.hpp"
 #include "quarnel_world/wmo_portal/state.hpp"
@@ -69,6 +70,9 @@ struct ParticleVerdict {
 
 void wire_child_emitters(engine::World& w);
 void simulate_particles(engine::World& w);
+
+// The effect lane's blend for a model emitter's (particles and ribbons alike).
+lane::EffectBlend blend_of(quarnel_m2::particles::ParticleBlend b);
 
 // Adds the effect lane, ParticleTuning, the emitter chain in PostUpdate and the drawing of
 // particles as models.

@@ -61,16 +61,6 @@ bool sphere_in_frustum(const ec::Frustum& f, glm::vec3 c, float radius) {
     return true;
 }
 
-lane::EffectBlend blend_of(quarnel_m2::particles::ParticleBlend b) {
-    using PB = quarnel_m2::particles::ParticleBlend;
-    switch (b) {
-        case PB::Add: return lane::EffectBlend::Add;
-        case PB::Alpha: return lane::EffectBlend::Alpha;
-        case PB::AlphaKey: return lane::EffectBlend::AlphaKey;
-        default: return lane::EffectBlend::Opaque;
-    }
-}
-
 lane::EffectFog fog_of(const ParticleEmitterDef& def) {
     if (def.flags & flags::NoFog) return lane::EffectFog::Off;
     return def.blend == quarnel_m2::particles::ParticleBlend::Add ? lane::EffectFog::Black : lane::EffectFog::Scene;
@@ -523,3 +513,17 @@ void emit_draws(World& w, const ParticleFrame& frame, Entity self, const Particl
 }
 
 }  // namespace quarnel_world::particles::sim_steps
+
+namespace quarnel_world::particles {
+
+lane::EffectBlend blend_of(quarnel_m2::particles::ParticleBlend b) {
+    using PB = quarnel_m2::particles::ParticleBlend;
+    switch (b) {
+        case PB::Add: return lane::EffectBlend::Add;
+        case PB::Alpha: return lane::EffectBlend::Alpha;
+        case PB::AlphaKey: return lane::EffectBlend::AlphaKey;
+        default: return lane::EffectBlend::Opaque;
+    }
+}
+
+}  // namespace quarnel_world::particles
