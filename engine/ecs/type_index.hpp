@@ -12,14 +12,20 @@ using TypeIndex = uint32_t;
 namespace detail {
 TypeIndex next_type_index();
 
-template <class T>
-constexpr std::string_view type_name_of() {
-    std::string_view p = __PRETTY_FUNCTION__;
-    auto start = p.find("T = ");
+// The template argument `key` ("T = ", "F = ") names in a signature as the compiler prints it; a
+// function's address loses its '&'.
+constexpr std::string_view pretty_argument(std::string_view p, std::string_view key) {
+    auto start = p.find(key);
     if (start == std::string_view::npos) return p;
-    start += 4;
+    start += key.size();
+    if (start < p.size() && p[start] == '&') ++start;
     auto end = p.find_first_of(";]", start);
     return p.substr(start, end - start);
+}
+
+template <class T>
+constexpr std::string_view type_name_of() {
+    return pretty_argument(__PRETTY_FUNCTION__, "T = ");
 }
 }  // namespace detail
 
@@ -32,13 +38,7 @@ TypeIndex type_index() {
 namespace detail {
 template <auto F>
 constexpr std::string_view value_name_of() {
-    std::string_view p = __PRETTY_FUNCTION__;
-    auto start = p.find("F = ");
-    if (start == std::string_view::npos) return p;
-    start += 4;
-    if (start < p.size() && p[start] == '&') ++start;
-    auto end = p.find_first_of(";]", start);
-    return p.substr(start, end - start);
+    return pretty_argument(__PRETTY_FUNCTION__, "F = ");
 }
 // The last component of a qualified name, outside template arguments: "a::b::f" -> "f".
 constexpr std::string_view last_component(std::string_view q) {
