@@ -12,7 +12,7 @@
 #include "quarnel_world/wmo_portal/tracking.hpp"
 #include "tests/fixtures/installation/installation.hpp"
 #include "tests/fixtures/memory_chain.hpp"
-#include "wmo_portal_building.hpp"
+#include "quarnel_world/tests/wmo_portal/building.hpp"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The fade chain in a headless app: appear fades armed around a loading screen, running fades on
 // the tag alpha and the material, the despawn fade-out of a model and its billboard card, and the
 // published unit alpha.
-#include "model_mat_world.hpp"
+#include "quarnel_world/tests/model_mat/world.hpp"
 
 #include "quarnel_world/billboard.hpp"
 #include "quarnel_world/lighting/interior/parts.hpp"

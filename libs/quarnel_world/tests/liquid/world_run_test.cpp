@@ -9,7 +9,7 @@
 #include "quarnel_world/liquid/surface.hpp"
 #include "quarnel_world/terrain/world_point.hpp"
 #include "quarnel_world/wmo_portal/exterior_cull.hpp"
-#include "weather_fixture_world.hpp"
+#include "quarnel_world/tests/weather_fixture_world.hpp"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Per-part visibility and the parking of hidden parts: the distance fade of props at the edges of
 // their band, the depth limit, the animated alpha, the portal test, the quiet-frame skip, and
 // meshes taken off and put back.
-#include "model_mat_world.hpp"
+#include "quarnel_world/tests/model_mat/world.hpp"
 
 #include "engine/core/task_pool.hpp"
 #include "quarnel_world/dev_state.hpp"

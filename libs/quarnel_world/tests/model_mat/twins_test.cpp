@@ -1,7 +1,7 @@
 // The twins of a small world: depth pre-fill twins armed and released by the tag alpha, far-side
 // material twins swapped as the camera dives, straddle twins and the banding of units against the
 // water with its hysteresis, and the per-slot tables (water clips, tints) with their upload keys.
-#include "model_mat_world.hpp"
+#include "quarnel_world/tests/model_mat/world.hpp"
 
 #include <cstring>
 

@@ -11,7 +11,7 @@
 #include "quarnel_world/view.hpp"
 #include "quarnel_world/wmo_portal/plugin.hpp"
 #include "quarnel_world/wmo_portal/pvs.hpp"
-#include "wmo_portal_building.hpp"
+#include "quarnel_world/tests/wmo_portal/building.hpp"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "quarnel_world/model_mat/material.hpp"
 #include "quarnel_world/wmo_portal/exterior_cull.hpp"
 #include "quarnel_world/wmo_portal/tracking.hpp"
-#include "wmo_portal_building.hpp"
+#include "quarnel_world/tests/wmo_portal/building.hpp"
 
 namespace {
 

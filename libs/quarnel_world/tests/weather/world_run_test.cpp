@@ -7,7 +7,7 @@
 #include "engine/core/env.hpp"
 #include "quarnel_world/lighting/time_of_day.hpp"
 #include "quarnel_world/weather/precip_systems.hpp"
-#include "weather_fixture_world.hpp"
+#include "quarnel_world/tests/weather_fixture_world.hpp"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "quarnel_world/model_mat/fade.hpp"
 #include "quarnel_world/terrain/state.hpp"
 #include "quarnel_world/water_fx/plugin.hpp"
-#include "weather_fixture_world.hpp"
+#include "quarnel_world/tests/weather_fixture_world.hpp"
 
 namespace {
 

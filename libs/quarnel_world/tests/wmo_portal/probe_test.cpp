@@ -14,7 +14,7 @@
 #include "quarnel_world/wmo_portal/interior.hpp"
 #include "quarnel_world/wmo_portal/probe.hpp"
 #include "quarnel_world/wmo_portal/pvs.hpp"
-#include "wmo_portal_building.hpp"
+#include "quarnel_world/tests/wmo_portal/building.hpp"
 
 namespace {
 

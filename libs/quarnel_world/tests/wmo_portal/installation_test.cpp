@@ -19,7 +19,7 @@
 #include "quarnel_world/wmo_portal/plugin.hpp"
 #include "quarnel_world/wmo_portal/tracking.hpp"
 #include "tests/fixtures/installation/installation.hpp"
-#include "wmo_portal_building.hpp"
+#include "quarnel_world/tests/wmo_portal/building.hpp"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "engine/core/env.hpp"
 #include "quarnel_world/terrain/stream_steps.hpp"
-#include "terrain_script.hpp"
+#include "quarnel_world/tests/terrain_script.hpp"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "quarnel_world/model_mat/water_clip.hpp"
 #include "quarnel_world/model_mat/water_side.hpp"
 #include "quarnel_world/rig_palette.hpp"
-#include "weather_fixture_world.hpp"
+#include "quarnel_world/tests/weather_fixture_world.hpp"
 
 namespace {
 

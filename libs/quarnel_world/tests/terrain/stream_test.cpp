@@ -11,7 +11,7 @@
 #include "quarnel_world/terrain/progress.hpp"
 #include "quarnel_world/terrain/release.hpp"
 #include "quarnel_world/terrain/stream.hpp"
-#include "terrain_script.hpp"
+#include "quarnel_world/tests/terrain_script.hpp"
 
 namespace {
 
