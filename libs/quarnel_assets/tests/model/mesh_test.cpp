@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "quarnel_assets/model/mesh.hpp"
-#include "quarnel_assets/tests/mesh_attribute.hpp"
+#include "quarnel_assets/tests/model/mesh_attribute.hpp"
 
 namespace {
 

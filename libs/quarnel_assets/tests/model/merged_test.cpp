@@ -5,7 +5,7 @@
 
 #include "quarnel_assets/model/merged.hpp"
 #include "quarnel_assets/model/mesh.hpp"
-#include "quarnel_assets/tests/mesh_attribute.hpp"
+#include "quarnel_assets/tests/model/mesh_attribute.hpp"
 
 namespace {
 

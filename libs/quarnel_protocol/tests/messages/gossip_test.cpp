@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "quarnel_protocol/messages/gossip.hpp"
-#include "quarnel_protocol/tests/family_cases.hpp"
+#include "quarnel_protocol/tests/messages/family_cases.hpp"
 
 namespace quarnel_protocol::messages {
 namespace {

@@ -7,9 +7,9 @@
 
 #include <functional>
 
-#include "material_scene.hpp"
 #include "quarnel_assets/materials/model.hpp"
 #include "quarnel_assets/model/mesh.hpp"
+#include "quarnel_assets/tests/gpu/material_scene.hpp"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <functional>
 
-#include "material_scene.hpp"
 #include "quarnel_assets/materials/terrain.hpp"
 #include "quarnel_assets/terrain.hpp"
-#include "reflection.hpp"
+#include "quarnel_assets/tests/gpu/material_scene.hpp"
+#include "quarnel_assets/tests/gpu/reflection.hpp"
 
 namespace {
 

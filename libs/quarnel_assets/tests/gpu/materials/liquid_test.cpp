@@ -2,10 +2,10 @@
 // flip and its freeze, and magma's full opacity.
 #include <gtest/gtest.h>
 
-#include "material_scene.hpp"
 #include "quarnel_assets/materials/liquid.hpp"
 #include "quarnel_assets/terrain.hpp"
-#include "reflection.hpp"
+#include "quarnel_assets/tests/gpu/material_scene.hpp"
+#include "quarnel_assets/tests/gpu/reflection.hpp"
 
 namespace {
 

@@ -2,10 +2,10 @@
 // inside the far-clip wall, and the depth clamp that keeps it behind world geometry on the wall.
 #include <gtest/gtest.h>
 
-#include "material_scene.hpp"
 #include "quarnel_assets/materials/model.hpp"
 #include "quarnel_assets/materials/wdl.hpp"
-#include "reflection.hpp"
+#include "quarnel_assets/tests/gpu/material_scene.hpp"
+#include "quarnel_assets/tests/gpu/reflection.hpp"
 
 namespace {
 

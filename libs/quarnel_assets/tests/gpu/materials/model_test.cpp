@@ -2,10 +2,10 @@
 // depth-only pre-fill twin, the tag's fade alpha, the fog colour policies and the WMO batch order.
 #include <gtest/gtest.h>
 
-#include "material_scene.hpp"
 #include "quarnel_assets/materials/model.hpp"
 #include "quarnel_assets/model/mesh.hpp"
-#include "reflection.hpp"
+#include "quarnel_assets/tests/gpu/material_scene.hpp"
+#include "quarnel_assets/tests/gpu/reflection.hpp"
 
 namespace {
 

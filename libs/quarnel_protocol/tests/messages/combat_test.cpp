@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "quarnel_protocol/messages/combat.hpp"
-#include "quarnel_protocol/tests/family_cases.hpp"
+#include "quarnel_protocol/tests/messages/family_cases.hpp"
 
 namespace quarnel_protocol::messages {
 namespace {
