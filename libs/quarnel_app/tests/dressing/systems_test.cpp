@@ -39,7 +39,7 @@
 #include "tests/fixtures/dbc_writer.hpp"
 #include "tests/fixtures/memory_chain.hpp"
 #include "tests/fixtures/table_rows.hpp"
-#include "quarnel_app/tests/dress_world.hpp"
+#include "quarnel_app/tests/dressing/dress_world.hpp"
 
 namespace {
 

@@ -37,7 +37,7 @@
 #include "quarnel_world/rig_anim/pose.hpp"
 #include "quarnel_world/rig_palette.hpp"
 #include "quarnel_world/tests/emitter_fixture.hpp"
-#include "quarnel_app/tests/dress_world.hpp"
+#include "quarnel_app/tests/dressing/dress_world.hpp"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "quarnel_app/player/angles.hpp"
 #include "quarnel_app/player/camera_file.hpp"
 #include "quarnel_app/player/camera_views.hpp"
-#include "temp_dir.hpp"
+#include "quarnel_app/tests/temp_dir.hpp"
 
 namespace {
 

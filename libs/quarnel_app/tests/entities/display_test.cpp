@@ -30,7 +30,7 @@
 #include "quarnel_app/portrait/booths.hpp"
 #include "quarnel_app/portrait/framing.hpp"
 #include "quarnel_app/portrait/glue_booth.hpp"
-#include "quarnel_app/tests/entities_tables.hpp"
+#include "quarnel_app/tests/entities/entities_tables.hpp"
 #include "quarnel_assets/blp.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_world/mesh_tag.hpp"

@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "../temp_dir.hpp"
+#include "quarnel_app/tests/temp_dir.hpp"
 #include "engine/app/app.hpp"
 #include "engine/app/app_exit.hpp"
 #include "engine/scene/transform.hpp"

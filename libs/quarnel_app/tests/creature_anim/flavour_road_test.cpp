@@ -36,7 +36,7 @@
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_protocol/messages/social.hpp"
 #include "quarnel_protocol/tests/fake_servers.hpp"
-#include "quarnel_app/tests/net/road_world.hpp"
+#include "quarnel_app/tests/road_world.hpp"
 #include "quarnel_world/model_mat/material.hpp"
 #include "quarnel_world/model_mat/parked.hpp"
 #include "quarnel_world/terrain/state.hpp"

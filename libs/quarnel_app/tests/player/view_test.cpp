@@ -4,7 +4,7 @@
 
 #include "engine/ecs/observer.hpp"
 #include "engine/scene/hierarchy.hpp"
-#include "player_harness.hpp"
+#include "quarnel_app/tests/player/player_harness.hpp"
 #include "quarnel_app/player/view.hpp"
 #include "quarnel_world/mesh_tag.hpp"
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <map>
 
-#include "player_harness.hpp"
+#include "quarnel_app/tests/player/player_harness.hpp"
 #include "quarnel_app/net/motion/facing.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/net/types.hpp"

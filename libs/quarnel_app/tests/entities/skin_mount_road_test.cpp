@@ -34,7 +34,7 @@
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_assets/mpq_source.hpp"
 #include "quarnel_protocol/tests/fake_servers.hpp"
-#include "quarnel_app/tests/net/road_world.hpp"
+#include "quarnel_app/tests/road_world.hpp"
 #include "quarnel_world/model_mat/material.hpp"
 #include "quarnel_world/model_mat/parked.hpp"
 #include "quarnel_world/rig_anim/pose.hpp"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "player_harness.hpp"
+#include "quarnel_app/tests/player/player_harness.hpp"
 #include "quarnel_app/player/angles.hpp"
 #include "quarnel_app/player/stream.hpp"
 
