@@ -9,8 +9,6 @@
 #include "engine/scene/hierarchy.hpp"
 #include "engine/scene/transform.hpp"
 #include "quarnel_app/entities/carried_light.hpp"
-#include "quarnel_app/entities/chr_classes.hpp"
-#include "quarnel_app/entities/creature_types.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_world/lighting/global_light.hpp"
 #include "tests/fixtures/installation/display_extras.hpp"
@@ -21,6 +19,19 @@ namespace {
 namespace ent = quarnel_app::entities;
 using quarnel_protocol::messages::update_object::fields::ObjectFields;
 using quarnel_world::lighting::global_light::WorldPointLight;
+
+quarnel_assets::m2::ModelLight model_light(uint16_t kind, float intensity, bool hidden, int16_t bone = -1) {
+    quarnel_assets::m2::ModelLight l;
+    l.bone_pivot = {1, 2, 3};
+    l.definition.kind = kind;
+    l.definition.position = {4, 6, 8};
+    l.definition.diffuse_color = {1.0f, 0.5f, 0.25f};
+    l.definition.diffuse_intensity = intensity;
+    l.definition.hidden = hidden;
+    l.definition.bone = bone;
+    return l;
+}
+
 TEST(CarriedLightsSpawn, PointLightsOnlyUnderTheirJointOrTheParent) {
     engine::World w;
     engine::install_hierarchy_hooks(w);

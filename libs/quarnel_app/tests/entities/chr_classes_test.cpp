@@ -8,9 +8,7 @@
 #include "engine/ecs/world.hpp"
 #include "engine/scene/hierarchy.hpp"
 #include "engine/scene/transform.hpp"
-#include "quarnel_app/entities/carried_light.hpp"
 #include "quarnel_app/entities/chr_classes.hpp"
-#include "quarnel_app/entities/creature_types.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_world/lighting/global_light.hpp"
 #include "tests/fixtures/installation/display_extras.hpp"
@@ -20,7 +18,6 @@ namespace {
 
 namespace ent = quarnel_app::entities;
 using quarnel_protocol::messages::update_object::fields::ObjectFields;
-using quarnel_world::lighting::global_light::WorldPointLight;
 
 TEST(ChrClassesLoad, InsertsTheTableOrWarnsAndInsertsNothing) {
     {

@@ -8,8 +8,6 @@
 #include "engine/ecs/world.hpp"
 #include "engine/scene/hierarchy.hpp"
 #include "engine/scene/transform.hpp"
-#include "quarnel_app/entities/carried_light.hpp"
-#include "quarnel_app/entities/chr_classes.hpp"
 #include "quarnel_app/entities/creature_types.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_world/lighting/global_light.hpp"
@@ -20,7 +18,7 @@ namespace {
 
 namespace ent = quarnel_app::entities;
 using quarnel_protocol::messages::update_object::fields::ObjectFields;
-using quarnel_world::lighting::global_light::WorldPointLight;
+
 TEST(CreatureTypesOf, FormThenRecordThenPlayableRace) {
     quarnel_app::query_cache::QueryCache<uint32_t, quarnel_app::names::CreatureRecord> records;
     quarnel_app::names::CreatureRecord beast;
@@ -58,18 +56,6 @@ TEST(CreatureTypesOf, FormThenRecordThenPlayableRace) {
         {"no sources, no bytes", &race_only, fields({{3, 10}}), 0},
     };
     for (const Case& c : cases) EXPECT_EQ(c.sources->of(c.fields), c.type) << c.name;
-}
-
-quarnel_assets::m2::ModelLight model_light(uint16_t kind, float intensity, bool hidden, int16_t bone = -1) {
-    quarnel_assets::m2::ModelLight l;
-    l.bone_pivot = {1, 2, 3};
-    l.definition.kind = kind;
-    l.definition.position = {4, 6, 8};
-    l.definition.diffuse_color = {1.0f, 0.5f, 0.25f};
-    l.definition.diffuse_intensity = intensity;
-    l.definition.hidden = hidden;
-    l.definition.bone = bone;
-    return l;
 }
 
 }  // namespace
