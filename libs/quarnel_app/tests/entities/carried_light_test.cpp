@@ -17,7 +17,6 @@
 namespace {
 
 namespace ent = quarnel_app::entities;
-using quarnel_protocol::messages::update_object::fields::ObjectFields;
 using quarnel_world::lighting::global_light::WorldPointLight;
 
 quarnel_assets::m2::ModelLight model_light(uint16_t kind, float intensity, bool hidden, int16_t bone = -1) {

@@ -17,7 +17,6 @@
 namespace {
 
 namespace ent = quarnel_app::entities;
-using quarnel_protocol::messages::update_object::fields::ObjectFields;
 
 TEST(ChrClassesLoad, InsertsTheTableOrWarnsAndInsertsNothing) {
     {
