@@ -87,7 +87,8 @@ function(quarnel_test name)
     # The test sources at -Og: g++ compiles them in about 0.7 of the time of -O2, faster than at -O0
     # or -O1 (and -O1 reports a false -Wmaybe-uninitialized in a moved std::optional of a
     # shared_ptr). The tests spend their time in the libraries, which keep the build type's level.
-    target_compile_options(${name} PRIVATE -Og)
+    # A Debug build keeps its -O0.
+    target_compile_options(${name} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-Og>)
   endif()
   if("mutation" IN_LIST Q_LABELS)
     target_link_libraries(${name} PRIVATE quarnel_alloc_budget)
