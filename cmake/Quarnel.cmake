@@ -83,6 +83,12 @@ function(quarnel_test name)
     # The test sources unoptimised: with the sanitizers they compile in about 0.7 of the time of -O1,
     # and the time the tests run is spent in the libraries.
     target_compile_options(${name} PRIVATE -O0)
+  elseif(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # The test sources at -Og: g++ compiles them in about 0.7 of the time of -O2, faster than at -O0
+    # or -O1 (and -O1 reports a false -Wmaybe-uninitialized in a moved std::optional of a
+    # shared_ptr). The tests spend their time in the libraries, which keep the build type's level.
+    # A Debug build keeps its -O0.
+    target_compile_options(${name} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-Og>)
   endif()
   if("mutation" IN_LIST Q_LABELS)
     target_link_libraries(${name} PRIVATE quarnel_alloc_budget)

@@ -1,5 +1,7 @@
 #include "engine/core/error.hpp"
 
+#include <fmt/format.h>
+
 namespace engine {
 
 namespace {
@@ -20,3 +22,7 @@ std::string Error::to_string() const {
 }
 
 }  // namespace engine
+
+fmt::format_context::iterator fmt::formatter<engine::Error>::format(const engine::Error& e, format_context& ctx) const {
+    return fmt::formatter<std::string_view>::format(e.to_string(), ctx);
+}

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 namespace engine {
 
@@ -67,7 +67,6 @@ Result<T> with_context(Result<T>&& r, std::string outer) {
 
 template <>
 struct fmt::formatter<engine::Error> : fmt::formatter<std::string_view> {
-    auto format(const engine::Error& e, format_context& ctx) const {
-        return fmt::formatter<std::string_view>::format(e.to_string(), ctx);
-    }
+    // Defined in error.cpp, so that this header needs only fmt/core.h.
+    format_context::iterator format(const engine::Error& e, format_context& ctx) const;
 };

@@ -8,7 +8,7 @@
 #include <string>
 #include <type_traits>
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include "engine/ecs/condition.hpp"
 #include "engine/ecs/schedule.hpp"

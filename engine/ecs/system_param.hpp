@@ -2,7 +2,7 @@
 // runs, the check that says whether it can be fetched now, and what it hands the callable.
 #pragma once
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include <optional>
 #include <string>

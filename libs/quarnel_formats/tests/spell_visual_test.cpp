@@ -1,5 +1,7 @@
 #include "quarnel_formats/spell_visual.hpp"
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "tests/fixtures/memory_chain.hpp"

@@ -1,5 +1,7 @@
 // The WMO helpers: colour caps and raises, doodad owners and referencing groups, interior doodad
 // bases, liquid list checks, and the shared liquid cells drawn by one group only.
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "quarnel_assets/wmo/helpers.hpp"
