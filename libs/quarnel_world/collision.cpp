@@ -116,10 +116,19 @@ std::unique_ptr<btConvexShape> make_bt_shape(const Shape& s) {
 // ---- the world --------------------------------------------------------------------------------
 
 struct CollisionWorld::Impl {
+    // The world answers queries only (rays, sweeps, boxes through the broad phase); it never
+    // resolves contacts, so the broad phase keeps no overlapping pairs. Without this, static
+    // bodies that overlap (a town's doodads, a stack of tiles) would each add a pair, quadratic in
+    // the bodies in one place.
+    struct NoPairs : btOverlapFilterCallback {
+        bool needBroadphaseCollision(btBroadphaseProxy*, btBroadphaseProxy*) const override { return false; }
+    };
+    NoPairs no_pairs;
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btCollisionWorld world{&dispatcher, &broadphase, &config};
+    Impl() { broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&no_pairs); }
     struct Body {
         engine::Entity entity = engine::Entity::PLACEHOLDER;
         CollisionLayers layers;
