@@ -12,10 +12,13 @@
 #include "quarnel_assets/gpu_blp.hpp"
 #include "quarnel_assets/world_assets/images.hpp"
 #include "tests/fixtures/blp_writer.hpp"
+#include "tests/fixtures/log_lines.hpp"
 #include "tests/fixtures/memory_chain.hpp"
 #include "tests/fixtures/tga_writer.hpp"
 
 namespace {
+
+using quarnel_fixtures::log_lines_with;
 
 namespace fs = std::filesystem;
 namespace wa = quarnel_assets::world_assets;
@@ -49,13 +52,6 @@ std::vector<uint8_t> tga(uint16_t w, uint16_t h, uint8_t value = 200) {
     return t.bytes();
 }
 std::vector<uint8_t> blp(uint32_t w, uint32_t h) { return quarnel_fixtures::BlpWriter::raw_bgra(w, h, false).bytes(); }
-
-size_t warnings_with(std::string_view text) {
-    size_t n = 0;
-    for (const auto& l : engine::log::recent())
-        if (l.find(text) != std::string::npos) ++n;
-    return n;
-}
 
 TEST(WorldAssetPaths, NormalisedKeysAndCandidates) {
     EXPECT_EQ(wa::normalize_path("Interface/AddOns/X/Y.tga"), "interface\\addons\\x\\y.tga");
@@ -136,12 +132,12 @@ TEST(InterfaceImages, DecoderChosenByContentWithLooseFallback) {
     EXPECT_EQ(std::pair(b->width, b->height), std::pair(8u, 4u));
     engine::log::clear_recent();
     EXPECT_FALSE(wa::decode_sprite(chain, std::nullopt, "interface\\icons\\old.blp"));
-    EXPECT_EQ(warnings_with("texture miss: 'interface\\icons\\old.blp' RESOLVES but will not decode (interface\\icons\\old.blp)"), 1u);
+    EXPECT_EQ(log_lines_with("texture miss: 'interface\\icons\\old.blp' RESOLVES but will not decode (interface\\icons\\old.blp)"), 1u);
     auto c = wa::decode_sprite(chain, root.path, "Interface\\AddOns\\Addon\\broken.blp");
     ASSERT_TRUE(c);
     EXPECT_EQ(c->width, 2u);
     EXPECT_FALSE(wa::decode_sprite(chain, std::nullopt, "interface\\nothing.tga"));
-    EXPECT_EQ(warnings_with("texture miss: 'interface\\nothing.tga' does not resolve in the patch chain (tried "
+    EXPECT_EQ(log_lines_with("texture miss: 'interface\\nothing.tga' does not resolve in the patch chain (tried "
                             "interface\\nothing.tga, interface\\nothing.blp)"),
               1u);
     EXPECT_EQ(wa::sprite_dimensions(chain, std::nullopt, "interface\\icons\\tga_as"), std::pair(4u, 2u));
@@ -169,7 +165,7 @@ TEST(InterfaceImages, CachesHandlesAndFailuresPerKey) {
     engine::log::clear_recent();
     EXPECT_FALSE(assets.sprite_texture("interface\\icons\\missing", images));
     EXPECT_FALSE(assets.sprite_texture("interface\\icons\\missing", images));
-    EXPECT_EQ(warnings_with("texture miss: 'interface\\icons\\missing'"), 1u);
+    EXPECT_EQ(log_lines_with("texture miss: 'interface\\icons\\missing'"), 1u);
 
     // A new root drops cached failures only; the same root twice changes nothing.
     TempDir root;

@@ -40,19 +40,9 @@
 
 namespace {
 
-namespace ent = quarnel_app::entities;
-namespace skin = quarnel_app::entities::skin_composite;
-namespace sections = quarnel_formats::characters::sections;
 namespace cf = quarnel_app::entities::conform;
 namespace mount = quarnel_app::entities::mount;
-namespace wu = quarnel_app::entities::world_units;
 namespace coll = quarnel_world::collision;
-using quarnel_app::net::EntityKind;
-using quarnel_app::net::NetEntity;
-using quarnel_app::net::ObjectStore;
-using quarnel_formats::BlpMipChain;
-using quarnel_protocol::messages::update_object::fields::ObjectFields;
-using Rgba = std::array<uint8_t, 4>;
 
 // ---- ground conforming --------------------------------------------------------------------------
 

@@ -40,10 +40,13 @@
 #include "quarnel_world/rig_palette.hpp"
 #include "quarnel_world/terrain/art_scope.hpp"
 #include "quarnel_world/terrain/state.hpp"
+#include "tests/fixtures/log_lines.hpp"
 #include "tests/fixtures/memory_chain.hpp"
 #include "tests/fixtures/table_rows.hpp"
 
 namespace {
+
+using quarnel_fixtures::log_lines_with;
 
 namespace ent = quarnel_app::entities;
 namespace disp = quarnel_app::entities::display;
@@ -60,12 +63,6 @@ std::vector<std::string> warnings() {
         if (l.find("WARN") != std::string::npos || l.find("warn") != std::string::npos) out.push_back(l);
     return out;
 }
-size_t lines_with(std::string_view text) {
-    size_t n = 0;
-    for (auto& l : engine::log::recent()) n += l.find(text) != std::string::npos;
-    return n;
-}
-
 std::shared_ptr<const quarnel_formats::chain::Chain> borrowed(quarnel_fixtures::MemoryChain& c) {
     return std::shared_ptr<const quarnel_formats::chain::Chain>(&c.chain(), [](auto*) {});
 }
@@ -149,9 +146,9 @@ TEST(EntitiesCatalogs, LoadedLinesAndThePairRule) {
     add_stores(w);
     ent::load_catalogs(w, borrowed(chain));
     EXPECT_TRUE(w.has_resource<ent::Creatures>());
-    EXPECT_EQ(lines_with("creature catalog: 2 display entries, 0 character-model NPC appearances"), 1u);
+    EXPECT_EQ(log_lines_with("creature catalog: 2 display entries, 0 character-model NPC appearances"), 1u);
     EXPECT_FALSE(w.has_resource<ent::PetStatTables>());
-    EXPECT_EQ(lines_with("pet stat tables unavailable"), 1u);
+    EXPECT_EQ(log_lines_with("pet stat tables unavailable"), 1u);
     for (auto& l : engine::log::recent()) {
         if (l.find("pet stat tables unavailable") != std::string::npos) {
             EXPECT_NE(l.find("PetLoyalty"), std::string::npos) << l;
@@ -532,7 +529,7 @@ TEST(EntitiesDisplay, CollidersFromTheCollisionMesh) {
     engine::log::clear_recent();
     quarnel_formats::models::collision::CollisionMesh bad{{{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}, {0, 1, 2, 2, 1, 3}};
     EXPECT_FALSE(disp::model_local_collider(bad, "gameobject display 7"));
-    EXPECT_EQ(lines_with("gameobject display 7 collision index 3"), 1u);
+    EXPECT_EQ(log_lines_with("gameobject display 7 collision index 3"), 1u);
 
     // Built with the display only when asked for.
     Builder b;
@@ -582,7 +579,7 @@ TEST(EntitiesDisplay, AFailedLoadFinishesWithoutAModel) {
     EXPECT_TRUE(d.parts && d.parts->empty());
     EXPECT_TRUE(d.load_failed);
     EXPECT_FALSE(d.usable());
-    EXPECT_EQ(lines_with("creature display 77 model mpq://creature/missing/missing.m2 did not load"), 1u);
+    EXPECT_EQ(log_lines_with("creature display 77 model mpq://creature/missing/missing.m2 did not load"), 1u);
 }
 
 // ---- corpses ----------------------------------------------------------------------------------
@@ -726,8 +723,8 @@ TEST(EntitiesSelection, TwoMapChangesEvictOnce) {
     w.write(quarnel_world::terrain::MapChange{});
     app.update();
     app.update();
-    EXPECT_EQ(lines_with("display caches evicted: 1 creature / 0 go / 0 item / 0 fx / 0 glow models, 0 skins"), 1u);
-    EXPECT_EQ(lines_with("display caches evicted"), 1u);
+    EXPECT_EQ(log_lines_with("display caches evicted: 1 creature / 0 go / 0 item / 0 fx / 0 glow models, 0 skins"), 1u);
+    EXPECT_EQ(log_lines_with("display caches evicted"), 1u);
     EXPECT_TRUE(w.res<ent::Creatures>()->displays.empty());
     EXPECT_TRUE(w.res<ent::corpse::BonesModels>()->models.empty());
 }

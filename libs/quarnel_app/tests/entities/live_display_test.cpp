@@ -22,8 +22,11 @@
 #include "quarnel_app/net/objects.hpp"
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_world/rig_palette.hpp"
+#include "tests/fixtures/log_lines.hpp"
 
 namespace {
+
+using quarnel_fixtures::log_lines_with;
 
 namespace ent = quarnel_app::entities;
 namespace live = quarnel_app::entities::live_display;
@@ -34,12 +37,6 @@ using quarnel_app::net::ObjectStore;
 using quarnel_protocol::messages::update_object::fields::ObjectFields;
 
 uint32_t bits(float f) { return std::bit_cast<uint32_t>(f); }
-
-size_t lines_with(std::string_view text) {
-    size_t n = 0;
-    for (auto& l : engine::log::recent()) n += l.find(text) != std::string::npos;
-    return n;
-}
 
 struct Live {
     engine::World w;
@@ -85,8 +82,8 @@ TEST(LiveDisplaySwap, ChangedDisplayRebuildsTheUnitInOneFrame) {
     t.w.insert(e, ent::wmo_props::WmoPropsResolved{});
     t.w.insert(e, ent::wmo_props::WmoProps{{ent::wmo_props::WmoProp{}}});
     t.frame();
-    EXPECT_EQ(lines_with("display swap: guid"), 1u);
-    EXPECT_EQ(lines_with("Unit Some(1000) -> 2000 (instant, the 0x60abe0 rebuild)"), 1u);
+    EXPECT_EQ(log_lines_with("display swap: guid"), 1u);
+    EXPECT_EQ(log_lines_with("Unit Some(1000) -> 2000 (instant, the 0x60abe0 rebuild)"), 1u);
     EXPECT_EQ(t.swapped(), 1u);
     EXPECT_FALSE(t.w.alive(part));
     EXPECT_FALSE(t.w.alive(under));
@@ -99,7 +96,7 @@ TEST(LiveDisplaySwap, ChangedDisplayRebuildsTheUnitInOneFrame) {
     // Until the attach step runs again nothing more happens.
     t.frame();
     EXPECT_EQ(t.swapped(), 0u);
-    EXPECT_EQ(lines_with("display swap: guid"), 1u);
+    EXPECT_EQ(log_lines_with("display swap: guid"), 1u);
 }
 
 TEST(LiveDisplaySwap, OnlyAUsableNewIdOfADisplayKindSwaps) {
@@ -158,8 +155,8 @@ TEST(LiveDisplayScale, EasesOverTwoSecondsAndRestartsFromWhereItIs) {
     t.frame(0.0f);
     ASSERT_TRUE(t.w.has<live::ScaleEase>(e));
     EXPECT_EQ(t.w.get<NetEntity>(e)->scale, 2.0f);
-    EXPECT_EQ(lines_with("scale change: guid"), 1u);
-    EXPECT_EQ(lines_with(" 1 -> 2 (2 s cosine ease, 0x614bbf)"), 1u);
+    EXPECT_EQ(log_lines_with("scale change: guid"), 1u);
+    EXPECT_EQ(log_lines_with(" 1 -> 2 (2 s cosine ease, 0x614bbf)"), 1u);
     t.frame(0.5f);
     t.frame(0.5f);
     EXPECT_NEAR(t.w.get<engine::Transform>(e)->scale.x, 1.5f, 1e-5f);
@@ -208,9 +205,9 @@ TEST(LiveDisplayScale, CollisionHeightFollowsTheNewScaleAndIsStampedOnlyWhenItCh
     t.frame();
     EXPECT_FLOAT_EQ(t.w.get<ent::collision_height::CollisionHeight>(d)->yards, 1.5f * ent::collision_height::kDefaultHeight);
     EXPECT_FLOAT_EQ(t.w.get<ent::collision_height::CollisionHeight>(u)->yards, 2.0f * ent::collision_height::kDefaultHeight);
-    EXPECT_EQ(lines_with("collision height restamp"), 2u);
+    EXPECT_EQ(log_lines_with("collision height restamp"), 2u);
     t.frame();
-    EXPECT_EQ(lines_with("collision height restamp"), 2u);
+    EXPECT_EQ(log_lines_with("collision height restamp"), 2u);
     engine::log::set_filter(level);
 }
 
@@ -242,7 +239,7 @@ TEST(LiveDisplayHeal, GateAndTwoRebuildsPerFrame) {
     for (size_t expected : {2u, 2u, 1u, 0u}) {
         engine::log::clear_recent();
         t.frame();
-        EXPECT_EQ(lines_with("was denied a palette rig at attach"), expected);
+        EXPECT_EQ(log_lines_with("was denied a palette rig at attach"), expected);
     }
 }
 

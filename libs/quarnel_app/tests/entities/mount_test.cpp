@@ -36,29 +36,20 @@
 #include "quarnel_world/rig_anim/pose.hpp"
 #include "quarnel_world/terrain/state.hpp"
 #include "tests/fixtures/blp_writer.hpp"
+#include "tests/fixtures/log_lines.hpp"
 #include "tests/fixtures/memory_chain.hpp"
 
 namespace {
 
+using quarnel_fixtures::log_lines_with;
+
 namespace ent = quarnel_app::entities;
-namespace skin = quarnel_app::entities::skin_composite;
-namespace sections = quarnel_formats::characters::sections;
 namespace cf = quarnel_app::entities::conform;
 namespace mount = quarnel_app::entities::mount;
-namespace wu = quarnel_app::entities::world_units;
-namespace coll = quarnel_world::collision;
 using quarnel_app::net::EntityKind;
 using quarnel_app::net::NetEntity;
 using quarnel_app::net::ObjectStore;
-using quarnel_formats::BlpMipChain;
 using quarnel_protocol::messages::update_object::fields::ObjectFields;
-using Rgba = std::array<uint8_t, 4>;
-
-size_t lines_with(std::string_view text) {
-    size_t n = 0;
-    for (auto& l : engine::log::recent()) n += l.find(text) != std::string::npos;
-    return n;
-}
 
 // ---- mounts -------------------------------------------------------------------------------------
 
@@ -197,7 +188,7 @@ TEST(EntitiesMount, NoAttachmentZeroWarnsOnceAndStays) {
     t.attach_mount(false);
     engine::log::clear_recent();
     for (int i = 0; i < 3; ++i) t.frame();
-    EXPECT_EQ(lines_with("MOUNTDISPLAYIDNOMOUNTATTACHMENT: display 500 authors no attachment 0 — rider stays at the unit matrix"), 1u);
+    EXPECT_EQ(log_lines_with("MOUNTDISPLAYIDNOMOUNTATTACHMENT: display 500 authors no attachment 0 — rider stays at the unit matrix"), 1u);
     EXPECT_EQ(t.applied(), kHorse);
     EXPECT_EQ(t.host(), t.rider);
     EXPECT_TRUE(t.child()) << "the mount is still drawn";

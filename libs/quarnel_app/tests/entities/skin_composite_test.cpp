@@ -37,29 +37,19 @@
 #include "quarnel_world/rig_anim/pose.hpp"
 #include "quarnel_world/terrain/state.hpp"
 #include "tests/fixtures/blp_writer.hpp"
+#include "tests/fixtures/log_lines.hpp"
 #include "tests/fixtures/memory_chain.hpp"
 
 namespace {
 
+using quarnel_fixtures::log_lines_with;
+
 namespace ent = quarnel_app::entities;
 namespace skin = quarnel_app::entities::skin_composite;
 namespace sections = quarnel_formats::characters::sections;
-namespace cf = quarnel_app::entities::conform;
 namespace mount = quarnel_app::entities::mount;
-namespace wu = quarnel_app::entities::world_units;
-namespace coll = quarnel_world::collision;
-using quarnel_app::net::EntityKind;
-using quarnel_app::net::NetEntity;
-using quarnel_app::net::ObjectStore;
 using quarnel_formats::BlpMipChain;
-using quarnel_protocol::messages::update_object::fields::ObjectFields;
 using Rgba = std::array<uint8_t, 4>;
-
-size_t lines_with(std::string_view text) {
-    size_t n = 0;
-    for (auto& l : engine::log::recent()) n += l.find(text) != std::string::npos;
-    return n;
-}
 
 // ---- skin composites ----------------------------------------------------------------------------
 
@@ -149,13 +139,13 @@ TEST(EntitiesSkinJob, AMissingBaseSkinWarnsOnceAndYieldsNothing) {
     SkinArchive a;
     engine::log::clear_recent();
     EXPECT_FALSE(skin::work(a.job("Skins/Gone.blp")));
-    EXPECT_EQ(lines_with("body skin composite failed: reading base skin 'Skins/Gone.blp': reading texture 'Skins\\Gone.blp'"), 1u);
+    EXPECT_EQ(log_lines_with("body skin composite failed: reading base skin 'Skins/Gone.blp': reading texture 'Skins\\Gone.blp'"), 1u);
     // A job whose task was dropped stops without a message.
     std::stop_source stop;
     stop.request_stop();
     engine::log::clear_recent();
     EXPECT_FALSE(skin::work(a.job("Skins/Gone.blp"), stop.get_token()));
-    EXPECT_EQ(lines_with("body skin composite failed"), 0u);
+    EXPECT_EQ(log_lines_with("body skin composite failed"), 0u);
 }
 
 // A one-thread pool whose thread waits at a gate, so that what the main thread does meanwhile is
@@ -226,7 +216,7 @@ TEST(EntitiesSkinComposites, AFailedLookIsNotPaintedAgain) {
     ASSERT_TRUE(c.images.contains(key(1)));
     EXPECT_EQ(skin::body_atlas(c, g.pool, {}, a.chain, key(1), {}).state, skin::BodyAtlas::State::NoImage);
     EXPECT_TRUE(c.running.empty());
-    EXPECT_EQ(lines_with("body skin composite failed"), 1u);
+    EXPECT_EQ(log_lines_with("body skin composite failed"), 1u);
 }
 
 TEST(EntitiesSkinComposites, ClearCancelsAndAReplacedJobNeverLands) {

@@ -15,8 +15,11 @@
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_world/lighting/global_light.hpp"
 #include "quarnel_world/lighting/prop_probes.hpp"
+#include "tests/fixtures/log_lines.hpp"
 
 namespace {
+
+using quarnel_fixtures::log_lines_with;
 
 namespace ent = quarnel_app::entities;
 namespace wp = quarnel_app::entities::wmo_props;
@@ -25,12 +28,6 @@ using quarnel_app::net::NetEntity;
 using quarnel_assets::m2::M2Model;
 using quarnel_assets::wmo::WmoModel;
 using quarnel_world::lighting::global_light::WorldPointLight;
-
-size_t lines_with(std::string_view text) {
-    size_t n = 0;
-    for (auto& l : engine::log::recent()) n += l.find(text) != std::string::npos;
-    return n;
-}
 
 quarnel_m2::models::records::WmoLight wmo_light(uint8_t kind, float intensity) {
     quarnel_m2::models::records::WmoLight l;
@@ -129,7 +126,7 @@ TEST(WmoPropsResolve, EachObjectIsLookedUpOnceWhateverItShows) {
     const engine::Entity unattached = w.spawn(NetEntity{EntityKind::GameObject, 7, 1.0f});
     engine::log::clear_recent();
     wp::resolve_wmo_gameobject_props(w);
-    EXPECT_EQ(lines_with("wmo props: 10 set-0 doodads resolved for display 7 on"), 2u);
+    EXPECT_EQ(log_lines_with("wmo props: 10 set-0 doodads resolved for display 7 on"), 2u);
     for (engine::Entity e : {a, b}) {
         ASSERT_TRUE(w.has<wp::WmoProps>(e));
         EXPECT_EQ(w.get<wp::WmoProps>(e)->props.size(), 10u);
@@ -241,7 +238,7 @@ TEST_F(SpawnCase, WaitsForModelFormsAndTerrainThenSpawnsEverything) {
     EXPECT_EQ(spawn(unloaded, counts), wp::PropOutcome::NotYet);
     fake.failed.insert(unloaded.model.id().index);
     EXPECT_EQ(spawn(unloaded, counts), wp::PropOutcome::Dropped);
-    EXPECT_EQ(lines_with("failed to load"), 1u);
+    EXPECT_EQ(log_lines_with("failed to load"), 1u);
 
     const wp::WmoProp p = prop(lantern(true));
     fake.forms = false;
@@ -283,7 +280,7 @@ TEST_F(SpawnCase, NoPartsStillBuildsTheColliderAndABadIndexBuildsNone) {
     EXPECT_EQ(spawn(prop(lantern(true, true)), bad), wp::PropOutcome::Spawned);
     EXPECT_EQ(bad.colliders, 0u);
     EXPECT_EQ(fake.colliders, 1u);
-    EXPECT_EQ(lines_with("lantern.m2"), 1u);
+    EXPECT_EQ(log_lines_with("lantern.m2"), 1u);
     EXPECT_EQ(bad.lights, 1u);
 }
 
@@ -308,7 +305,7 @@ TEST_F(SpawnCase, InteriorPropsTakeAProbeSlotOrWarnOnceWhenTheTableIsFull) {
     EXPECT_EQ(fake.requests.back().object->detail,
               "WMO gameobject prop \u00b7 interior, NO PROBE SLOT (table full \u2014 sky-lit)");
     EXPECT_EQ(counts.interior, 1u);
-    EXPECT_LE(lines_with("interior-prop probe table full (live 4096, peak 4096); cabin props fall back to exterior light"), 1u);
+    EXPECT_LE(log_lines_with("interior-prop probe table full (live 4096, peak 4096); cabin props fall back to exterior light"), 1u);
 }
 
 }  // namespace

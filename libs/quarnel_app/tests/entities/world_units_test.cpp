@@ -36,29 +36,18 @@
 #include "quarnel_world/rig_anim/pose.hpp"
 #include "quarnel_world/terrain/state.hpp"
 #include "tests/fixtures/blp_writer.hpp"
+#include "tests/fixtures/log_lines.hpp"
 #include "tests/fixtures/memory_chain.hpp"
 
 namespace {
 
+using quarnel_fixtures::log_lines_with;
+
 namespace ent = quarnel_app::entities;
-namespace skin = quarnel_app::entities::skin_composite;
-namespace sections = quarnel_formats::characters::sections;
-namespace cf = quarnel_app::entities::conform;
 namespace mount = quarnel_app::entities::mount;
 namespace wu = quarnel_app::entities::world_units;
-namespace coll = quarnel_world::collision;
 using quarnel_app::net::EntityKind;
 using quarnel_app::net::NetEntity;
-using quarnel_app::net::ObjectStore;
-using quarnel_formats::BlpMipChain;
-using quarnel_protocol::messages::update_object::fields::ObjectFields;
-using Rgba = std::array<uint8_t, 4>;
-
-size_t lines_with(std::string_view text) {
-    size_t n = 0;
-    for (auto& l : engine::log::recent()) n += l.find(text) != std::string::npos;
-    return n;
-}
 
 // ---- world units and anchors --------------------------------------------------------------------
 
@@ -185,7 +174,7 @@ TEST(EntitiesWorldUnit, MaterialAlphaTagsWrittenOnChangeAndLoggedOnce) {
     engine::log::clear_recent();
     ASSERT_TRUE(w.run_system(alpha));
     ASSERT_TRUE(w.run_system(alpha));
-    EXPECT_EQ(lines_with("unit material alpha: 2 batch(es) culled at A <= 0 (the first frame any did)"), 1u);
+    EXPECT_EQ(log_lines_with("unit material alpha: 2 batch(es) culled at A <= 0 (the first frame any did)"), 1u);
     EXPECT_EQ(w.get<engine::MeshTag>(a)->v, quarnel_world::mesh_tag::with_alpha(7, 0.0f));
     EXPECT_EQ(w.get<engine::MeshTag>(b)->v, quarnel_world::mesh_tag::with_alpha(0, 0.0f));
     EXPECT_EQ(w.get<engine::MeshTag>(c)->v, 7u) << "an animation that drives the tag itself";

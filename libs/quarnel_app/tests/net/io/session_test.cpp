@@ -8,8 +8,11 @@
 #include "engine/core/log.hpp"
 #include "quarnel_app/net/io/session.hpp"
 #include "quarnel_protocol/messages/records.hpp"
+#include "tests/fixtures/log_lines.hpp"
 
 namespace {
+
+using quarnel_fixtures::log_lines_with;
 
 using namespace quarnel_app::net;
 using namespace quarnel_app::net::io;
@@ -177,13 +180,6 @@ struct Net {
     }
 };
 
-size_t log_lines(std::string_view needle) {
-    size_t n = 0;
-    for (const auto& l : engine::log::recent())
-        if (l.find(needle) != std::string::npos) ++n;
-    return n;
-}
-
 TEST(Sequencer, ClosedLoginChannelEndsTheThreadSilently) {
     Net n;
     n.start();
@@ -203,8 +199,8 @@ TEST(Sequencer, LogonFailureIsReportedUnlessAbandonedAndNeverCarriesThePassword)
     n.start();
     n.submit();
     EXPECT_EQ(n.until(K::LoginFailed), (std::vector<K>{K::LoginStage, K::LoginFailed}));
-    EXPECT_EQ(log_lines("hunter2"), 0u);
-    EXPECT_EQ(log_lines("net: login failed: reading logon proof: server said: bad password <redacted>"), 1u);
+    EXPECT_EQ(log_lines_with("hunter2"), 0u);
+    EXPECT_EQ(log_lines_with("net: login failed: reading logon proof: server said: bad password <redacted>"), 1u);
     // The generation moved before the failure came back: nothing but the stage.
     n.login.first.send(LoginRequest{"acc", "hunter2", "logon.test", n.abandon->load() + 7});
     EXPECT_EQ(n.next()->kind(), K::LoginStage);
@@ -336,8 +332,8 @@ TEST(ReadLoop, UnparseableRunsUpTo1024AreToleratedAnd1025EndTheSession) {
     EXPECT_EQ(dropped, 2049u);
     EXPECT_EQ(events.back().get<ev::Disconnected>()->text,
               "disconnected: world stream desynced after 1024 skipped packets");
-    EXPECT_EQ(log_lines("net: skipping unparseable packet — bad body"), 40u);
-    EXPECT_EQ(log_lines("ERROR net: world stream desynced after 1024 skipped packets"), 1u);
+    EXPECT_EQ(log_lines_with("net: skipping unparseable packet — bad body"), 40u);
+    EXPECT_EQ(log_lines_with("ERROR net: world stream desynced after 1024 skipped packets"), 1u);
 }
 
 TEST(ReadLoop, EachWayTheConnectionEndsIsLoggedAtItsLevel) {
@@ -366,8 +362,8 @@ TEST(ReadLoop, EachWayTheConnectionEndsIsLoggedAtItsLevel) {
         ASSERT_FALSE(events.empty()) << c.name;
         ASSERT_EQ(events.back().kind(), K::Disconnected) << c.name;
         EXPECT_EQ(events.back().get<ev::Disconnected>()->text, "disconnected: " + c.text) << c.name;
-        EXPECT_EQ(log_lines(c.level + " net: " + c.text), 1u) << c.name;
-        EXPECT_EQ(log_lines("fill whole buffer"), 0u) << c.name;
+        EXPECT_EQ(log_lines_with(c.level + " net: " + c.text), 1u) << c.name;
+        EXPECT_EQ(log_lines_with("fill whole buffer"), 0u) << c.name;
     }
 }
 

@@ -5,8 +5,11 @@
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
 #include "quarnel_app/net/io/writer.hpp"
+#include "tests/fixtures/log_lines.hpp"
 
 namespace {
+
+using quarnel_fixtures::log_lines_with;
 
 using namespace quarnel_app::net;
 using namespace quarnel_app::net::io;
@@ -108,13 +111,6 @@ bool eventually(F f, std::chrono::milliseconds limit = 3s) {
     return f();
 }
 
-size_t log_lines(std::string_view needle) {
-    size_t n = 0;
-    for (const auto& l : engine::log::recent())
-        if (l.find(needle) != std::string::npos) ++n;
-    return n;
-}
-
 TEST(WriterThread, WarningsAreCappedPerConnection) {
     engine::log::clear_recent();
     Writer w({.ping_interval = 1h});
@@ -123,12 +119,12 @@ TEST(WriterThread, WarningsAreCappedPerConnection) {
     w.hand(wire);
     w.send(ClientCommand::make<K::QueryTime>());
     ASSERT_TRUE(eventually([&] { return wire->count() == 1; }));
-    EXPECT_EQ(log_lines("net: dropping command — not connected: AttackStop"), 8u);
+    EXPECT_EQ(log_lines_with("net: dropping command — not connected: AttackStop"), 8u);
     // A broken connection: the counter starts again at the new connection and stops at 8.
     wire->fail = true;
     for (int i = 0; i < 12; ++i) w.send(ClientCommand::make<K::QueryTime>());
     w.stop();
-    EXPECT_EQ(log_lines("net: send failed: "), 8u);
+    EXPECT_EQ(log_lines_with("net: send failed: "), 8u);
     EXPECT_EQ(wire->sent().front().first, 0x1CE);  // CMSG_QUERY_TIME
     EXPECT_TRUE(wire->shut);                        // the exit woke the reader's side
 }
@@ -175,7 +171,7 @@ TEST(WriterThread, NothingGoesToASessionThatEnded) {
     w.send(ClientCommand::make<K::QueryTime>());
     std::this_thread::sleep_for(100ms);  // several ping intervals
     EXPECT_EQ(wire->count(), before);
-    EXPECT_EQ(log_lines("net: dropping command — not connected: QueryTime"), 1u);
+    EXPECT_EQ(log_lines_with("net: dropping command — not connected: QueryTime"), 1u);
 }
 
 TEST(WriterTrace, SentPacketsAreTracedOnceEach) {
@@ -196,8 +192,8 @@ TEST(WriterTrace, SentPacketsAreTracedOnceEach) {
     trace_sends(w, traced);
     trace_sends(w, traced);  // each packet once
     engine::env::reset_source();
-    EXPECT_EQ(log_lines("[out] 0x01dc CMSG_PING len=8"), 1u);
-    EXPECT_EQ(log_lines("[out]"), 1u);
+    EXPECT_EQ(log_lines_with("[out] 0x01dc CMSG_PING len=8"), 1u);
+    EXPECT_EQ(log_lines_with("[out]"), 1u);
 }
 
 TEST(WriterThread, ASilentServerHasItsConnectionShut) {
