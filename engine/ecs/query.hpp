@@ -38,12 +38,27 @@ namespace query_detail {
 struct Plan {
     const ComponentStore* driver = nullptr;
     bool empty = false;
+    std::array<const ComponentStore*, 16> required{};
+    size_t n_required = 0;
     void require(const ComponentStore* s) {
         if (!s) {
             empty = true;
             return;
         }
+        if (n_required < required.size()) required[n_required++] = s;
         if (!driver || s->size() < driver->size()) driver = s;
+    }
+    // A pair kept packed (World::pack) whose two stores are both required: iterating its shared
+    // prefix visits exactly the entities that have both, each in step with its partner.
+    const PackedPair* packed_pair() const {
+        for (size_t i = 0; i < n_required; ++i) {
+            const PackedPair* g = required[i]->packed();
+            if (!g) continue;
+            const ComponentStore* other = g->a == required[i] ? g->b : g->a;
+            for (size_t j = 0; j < n_required; ++j)
+                if (required[j] == other && g->n <= driver->size()) return g;
+        }
+        return nullptr;
     }
 };
 
@@ -53,10 +68,11 @@ struct At {
     uint32_t index;
     const ComponentStore* driver = nullptr;
     uint32_t dense = 0;
+    const ComponentStore* partner = nullptr;  // packed with the driver: the entity is at `dense` there too
 };
 inline uint32_t slot_of(const ComponentStore* s, const At& at) {
     if (!s) return ComponentStore::npos;
-    if (s == at.driver) return at.dense;
+    if (s == at.driver || s == at.partner) return at.dense;
     // Stores filled together (or packed in step, see World::pack) hold the entity at the same slot:
     // one compare against a sequentially read array instead of the two-level lookup.
     if (s->in_step(at.dense, at.index)) return at.dense;
@@ -102,7 +118,7 @@ struct Term<Mut<C>> {
     struct State {
         Storage<C>* s;
     };
-    static State make(World& w) { return {w.typed_store<C>()}; }
+    static State make(World& w) { return {w.tracked_typed_store<C>()}; }
     static void require(const State& st, Plan& p) { p.require(st.s); }
     static const ComponentStore* drives(const State& st) { return st.s; }
     static bool test(const State& st, const At& at, const QueryCtx&, uint32_t& slot) {
@@ -110,7 +126,7 @@ struct Term<Mut<C>> {
         return slot != ComponentStore::npos;
     }
     static Item fetch(const State& st, Entity, uint32_t slot, const QueryCtx& c) {
-        return Mut<C>(&st.s->at(slot), st.s->changed_at(slot), st.s->added_at(slot), c.win);
+        return Mut<C>(&st.s->at(slot), st.s->tracked_changed_at(slot), st.s->tracked_added_at(slot), c.win);
     }
 };
 
@@ -139,7 +155,7 @@ struct Term<Opt<Mut<C>>> {
     struct State {
         Storage<C>* s;
     };
-    static State make(World& w) { return {w.typed_store<C>()}; }
+    static State make(World& w) { return {w.tracked_typed_store<C>()}; }
     static void require(const State&, Plan&) {}
     static bool test(const State& st, const At& at, const QueryCtx&, uint32_t& slot) {
         slot = slot_of(st.s, at);
@@ -147,7 +163,7 @@ struct Term<Opt<Mut<C>>> {
     }
     static Item fetch(const State& st, Entity, uint32_t slot, const QueryCtx& c) {
         if (slot == ComponentStore::npos) return std::nullopt;
-        return Mut<C>(&st.s->at(slot), st.s->changed_at(slot), st.s->added_at(slot), c.win);
+        return Mut<C>(&st.s->at(slot), st.s->tracked_changed_at(slot), st.s->tracked_added_at(slot), c.win);
     }
 };
 
@@ -189,14 +205,14 @@ struct TickTerm {
     struct State {
         const ComponentStore* s;
     };
-    static State make(World& w) { return {w.store(type_index<C>())}; }
+    static State make(World& w) { return {w.tracked_store(type_index<C>())}; }
     static void require(const State& st, Plan& p) { p.require(st.s); }
     static const ComponentStore* drives(const State& st) { return st.s; }
     static bool test(const State& st, const At& at, const QueryCtx& c, uint32_t&) {
         if (!st.s) return false;
         uint32_t slot = slot_of(st.s, at);
         if (slot == ComponentStore::npos) return false;
-        return c.win.after(Add ? st.s->added_offset(slot) : st.s->changed_offset(slot));
+        return c.win.after(Add ? st.s->tracked_added(slot) : st.s->tracked_changed(slot));
     }
 };
 template <class C>
@@ -256,12 +272,17 @@ public:
         std::apply([&](const auto&... s) { (TermOf<T>::require(s, p), ...); }, states_);
         empty_ = p.empty;
         driver_ = p.driver;
-        [&]<size_t... I>(std::index_sequence<I...>) {
-            ((driver_term_ == kNoTerm && driver_ && query_detail::drives_of<T>(std::get<I>(states_)) == driver_
-                  ? (void)(driver_term_ = I)
-                  : (void)0),
-             ...);
-        }(std::index_sequence_for<T...>{});
+        if (!empty_ && driver_) {
+            if ((pair_ = p.packed_pair())) {
+                driver_ = pair_->a;
+                partner_ = pair_->b;
+            }
+        }
+        find_driver_term();
+        if (pair_ && driver_term_ == kNoTerm) {  // drive from whichever of the two a term owns
+            std::swap(driver_, partner_);
+            find_driver_term();
+        }
     }
 
     // Keeps its own copy of the term states and the driving store, so the loop does not reach back
@@ -273,11 +294,18 @@ public:
         iterator() = default;
         // The bound is fixed here: entities added meanwhile are not visited.
         iterator(const Query* q, size_t i)
-            : states_(q->states_), ctx_(q->ctx_), driver_(q->driver_), world_(q->world_), i_(i), n_(q->span()) {
+            : states_(q->states_),
+              ctx_(q->ctx_),
+              driver_(q->driver_),
+              partner_(q->partner_),
+              pair_(q->pair_),
+              world_(q->world_),
+              i_(i),
+              n_(q->span()) {
             skip();
         }
         Item operator*() const {
-            Entity e = driver_ ? driver_->entities()[i_] : world_->entities().at(uint32_t(i_));
+            Entity e = driver_ ? driver_->entity_at(uint32_t(i_)) : world_->entities().at(uint32_t(i_));
             return Query::fetch_with(states_, e, slots_, ctx_);
         }
         [[gnu::always_inline]] iterator& operator++() {
@@ -292,9 +320,15 @@ public:
         [[gnu::always_inline]] void skip() {
             if (driver_) {
                 n_ = std::min(n_, driver_->size());  // removals through World& may shrink the storage
-                const Entity* ents = driver_->entities().data();
-                for (; i_ < n_; ++i_)
-                    if (Query::match_with(states_, {ents[i_].index, driver_, uint32_t(i_)}, ctx_, slots_)) return;
+                if (pair_) n_ = std::min(n_, size_t(pair_->n));
+                // One page of ids at a time, read through a plain pointer.
+                while (i_ < n_) {
+                    size_t len;
+                    const uint32_t* ids = driver_->indices().run_at(i_, len);
+                    const size_t end = std::min(n_, i_ + len);
+                    for (; i_ < end; ++i_, ++ids)
+                        if (Query::match_with(states_, {*ids, driver_, uint32_t(i_), partner_}, ctx_, slots_)) return;
+                }
             } else {
                 n_ = std::min(n_, size_t(world_->entities().capacity()));
                 for (; i_ < n_; ++i_)
@@ -307,6 +341,8 @@ public:
         std::tuple<typename TermOf<T>::State...> states_{};
         QueryCtx ctx_{};
         const ComponentStore* driver_ = nullptr;
+        const ComponentStore* partner_ = nullptr;
+        const PackedPair* pair_ = nullptr;
         const World* world_ = nullptr;
         size_t i_ = kEnd, n_ = 0;
         Slots slots_{};
@@ -362,27 +398,63 @@ public:
 private:
     static constexpr size_t kEnd = ~size_t(0);
 
-    size_t span() const { return driver_ ? driver_->size() : world_->entities().capacity(); }
+    size_t span() const {
+        if (!driver_) return world_->entities().capacity();
+        return pair_ ? std::min(driver_->size(), size_t(pair_->n)) : driver_->size();
+    }
+    void find_driver_term() {
+        driver_term_ = kNoTerm;
+        [&]<size_t... I>(std::index_sequence<I...>) {
+            ((driver_term_ == kNoTerm && driver_ && query_detail::drives_of<T>(std::get<I>(states_)) == driver_
+                  ? (void)(driver_term_ = I)
+                  : (void)0),
+             ...);
+        }(std::index_sequence_for<T...>{});
+    }
+    // Whether the item needs the entity id (an Entity term): a packed pair is walked without reading
+    // the ids otherwise.
+    static constexpr bool kWantsEntity = (std::is_same_v<T, Entity> || ...);
 
     template <size_t D, class F>
     void drive_from(F& f) const {
         const States st = states_;
         const QueryCtx ctx = ctx_;
         const ComponentStore* driver = driver_;
-        const size_t n = driver->size();
-        for (size_t i = 0; i < n && i < driver->size(); ++i) {  // removals through World& may shrink it
-            const Entity e = driver->entities()[i];
-            Slots slots;
-            if (!match_driving<D>(st, e.index, uint32_t(i), ctx, slots, std::index_sequence_for<T...>{})) continue;
-            std::apply(f, fetch_with(st, e, slots, ctx));
+        const size_t n = span();
+        if (pair_) {
+            const PackedPair* pair = pair_;
+            const ComponentStore* partner = partner_;
+            // Both stores hold the pair's entities at the same slots: no lookup, no test for either.
+            for (size_t i = 0; i < n && i < pair->n && i < driver->size(); ++i) {
+                const uint32_t index = driver->index_at(uint32_t(i));
+                Slots slots;
+                if (!match_driving<D>(st, index, uint32_t(i), partner, ctx, slots, std::index_sequence_for<T...>{}))
+                    continue;
+                Entity e = kWantsEntity ? driver->entity_at(uint32_t(i)) : Entity{index, 0};
+                std::apply(f, fetch_with(st, e, slots, ctx));
+            }
+            return;
+        }
+        for (size_t i = 0; i < n && i < driver->size();) {  // removals through World& may shrink it
+            size_t len;
+            const uint32_t* ids = driver->indices().run_at(i, len);
+            const size_t end = std::min(n, i + len);
+            for (; i < end && i < driver->size(); ++i, ++ids) {
+                const uint32_t index = *ids;
+                Slots slots;
+                if (!match_driving<D>(st, index, uint32_t(i), nullptr, ctx, slots, std::index_sequence_for<T...>{}))
+                    continue;
+                Entity e = kWantsEntity ? driver->entity_at(uint32_t(i)) : Entity{index, 0};
+                std::apply(f, fetch_with(st, e, slots, ctx));
+            }
         }
     }
     template <size_t D, size_t... I>
-    static bool match_driving(const States& st, uint32_t index, uint32_t dense, const QueryCtx& c, Slots& slots,
-                              std::index_sequence<I...>) {
+    static bool match_driving(const States& st, uint32_t index, uint32_t dense, const ComponentStore* partner,
+                              const QueryCtx& c, Slots& slots, std::index_sequence<I...>) {
         return (TermOf<T>::test(std::get<I>(st),
                                 query_detail::At{index, I == D ? query_detail::drives_of<T>(std::get<I>(st)) : nullptr,
-                                                 dense},
+                                                 dense, partner},
                                 c, slots[I]) &&
                 ...);
     }
@@ -410,6 +482,8 @@ private:
     QueryCtx ctx_;
     std::tuple<typename TermOf<T>::State...> states_;
     const ComponentStore* driver_ = nullptr;
+    const ComponentStore* partner_ = nullptr;  // packed with the driver, when a kept pair drives
+    const PackedPair* pair_ = nullptr;
     static constexpr size_t kNoTerm = ~size_t(0);
     size_t driver_term_ = kNoTerm;  // the term whose store drives, when one term owns it
     bool empty_ = false;

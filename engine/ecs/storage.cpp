@@ -1,8 +1,27 @@
 #include "engine/ecs/storage.hpp"
 
 #include <algorithm>
+#include <cstring>
+
+#include "engine/ecs/world.hpp"
 
 namespace engine {
+
+void IndexColumn::grow() {
+    if (cap_ < kPage) {  // the first page grows like a vector up to the page size
+        size_t cap = std::min<size_t>(kPage, std::max<size_t>(16, cap_ * 2));
+        auto fresh = std::make_unique<uint32_t[]>(cap);
+        if (size_) std::memcpy(fresh.get(), pages_[0].get(), size_ * sizeof(uint32_t));
+        if (pages_.empty()) pages_.emplace_back();
+        pages_[0] = std::move(fresh);
+        cap_ = cap;
+        return;
+    }
+    pages_.push_back(std::make_unique<uint32_t[]>(kPage));
+    cap_ += kPage;
+}
+
+size_t IndexColumn::heap_bytes() const { return cap_ * sizeof(uint32_t) + pages_.capacity() * sizeof(pages_[0]); }
 
 ComponentStore::~ComponentStore() = default;
 
@@ -10,49 +29,65 @@ uint32_t& ComponentStore::sparse_slot(uint32_t index) {
     uint32_t page = index >> kPageBits;
     if (page >= pages_.size()) pages_.resize(page + 1);
     if (!pages_[page]) {
-        pages_[page] = std::make_unique<uint32_t[]>(kPageMask + 1);
-        std::fill_n(pages_[page].get(), kPageMask + 1, npos);
+        pages_[page] = std::make_unique_for_overwrite<SparsePage>();
+        std::fill_n(pages_[page]->slot, kPageMask + 1, npos);
     }
-    return pages_[page][index & kPageMask];
+    return pages_[page]->slot[index & kPageMask];
 }
 
-uint32_t ComponentStore::push_entity(Entity e, uint32_t tick_offset, uint16_t next) {
-    uint32_t slot = uint32_t(dense_.size());
-    dense_.push_back(e);
-    added_.push_back(tick_offset);
-    changed_.push_back(tick_offset);
-    next_.push_back(next);
-    sparse_slot(e.index) = slot;
+uint32_t ComponentStore::push_entity(uint32_t index, uint32_t tick_offset, uint16_t next) {
+    uint32_t slot = uint32_t(ids_.size());
+    ids_.push_back(index);
+    if (tracked_) {
+        added_.push_back(tick_offset);
+        changed_.push_back(tick_offset);
+    }
+    sparse_slot(index) = slot;
+    pages_[index >> kPageBits]->next[index & kPageMask] = next;
     return slot;
 }
 
 void ComponentStore::erase_slot(uint32_t slot) {
-    uint32_t index = dense_[slot].index;
-    uint32_t last = uint32_t(dense_.size() - 1);
+    uint32_t index = ids_[slot];
+    uint32_t last = uint32_t(ids_.size() - 1);
     move_last_into(slot);
     if (slot != last) {
-        dense_[slot] = dense_[last];
-        added_[slot] = added_[last];
-        changed_[slot] = changed_[last];
-        next_[slot] = next_[last];
-        sparse_slot(dense_[slot].index) = slot;
+        uint32_t moved = ids_[last];
+        ids_[slot] = moved;
+        if (tracked_) {
+            added_[slot] = added_[last];
+            changed_[slot] = changed_[last];
+        }
+        known_slot(moved) = slot;
     }
-    dense_.pop_back();
-    added_.pop_back();
-    changed_.pop_back();
-    next_.pop_back();
-    sparse_slot(index) = npos;
+    ids_.pop_back();
+    if (tracked_) {
+        added_.pop_back();
+        changed_.pop_back();
+    }
+    known_slot(index) = npos;
 }
 
 void ComponentStore::swap_slots(uint32_t a, uint32_t b) {
     if (a == b) return;
     swap_values(a, b);
-    std::swap(dense_[a], dense_[b]);
-    std::swap(added_[a], added_[b]);
-    std::swap(changed_[a], changed_[b]);
-    std::swap(next_[a], next_[b]);
-    sparse_slot(dense_[a].index) = a;
-    sparse_slot(dense_[b].index) = b;
+    uint32_t ia = ids_[a], ib = ids_[b];
+    ids_[a] = ib;
+    ids_[b] = ia;
+    if (tracked_) {
+        std::swap(added_[a], added_[b]);
+        std::swap(changed_[a], changed_[b]);
+    }
+    known_slot(ib) = a;
+    known_slot(ia) = b;
+}
+
+void ComponentStore::start_tracking() const {
+    // Everything present counts as added and changed now.
+    uint32_t now = uint32_t(world_->change_tick() - *base_);
+    added_.assign(ids_.size(), now);
+    changed_.assign(ids_.size(), now);
+    tracked_ = true;
 }
 
 namespace {
@@ -80,11 +115,13 @@ ENGINE_VECTORISE bool any_above(const std::vector<uint32_t>& offsets, uint32_t s
 }  // namespace
 
 bool ComponentStore::any_changed_since(Tick since) const {
+    track();
     if (since < *base_) return !changed_.empty();
     return any_above(changed_, uint32_t(since - *base_));
 }
 
 bool ComponentStore::any_added_since(Tick since) const {
+    track();
     if (since < *base_) return !added_.empty();
     return any_above(added_, uint32_t(since - *base_));
 }
@@ -96,10 +133,10 @@ void ComponentStore::rebase(Tick delta) {
 }
 
 size_t ComponentStore::heap_bytes() const {
-    size_t n = dense_.capacity() * sizeof(Entity) + (added_.capacity() + changed_.capacity()) * sizeof(uint32_t) +
-               next_.capacity() * sizeof(uint16_t) + pages_.capacity() * sizeof(pages_[0]);
+    size_t n = ids_.heap_bytes() + (added_.capacity() + changed_.capacity()) * sizeof(uint32_t) +
+               pages_.capacity() * sizeof(pages_[0]);
     for (const auto& p : pages_)
-        if (p) n += (kPageMask + 1) * sizeof(uint32_t);
+        if (p) n += sizeof(SparsePage);
     return n;
 }
 

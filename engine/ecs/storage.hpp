@@ -3,6 +3,7 @@
 // the vector of values.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -12,12 +13,18 @@
 
 #include "engine/ecs/entity.hpp"
 #include "engine/ecs/fwd.hpp"
+#include "engine/ecs/messages.hpp"
 
 namespace engine {
 
 // Change ticks of component values are 32-bit offsets from the world's tick base (the world moves
 // the base forward long before an offset could overflow; see World::rebase_ticks), kept in two
 // arrays beside the values (added, changed). An offset of 0 means "at or before the base".
+//
+// A store keeps those arrays only once something reads them (a query with Mut, Changed or Added
+// over the component, or a read of its ticks; see ComponentStore::track). Until then writes mark
+// nothing; when tracking starts every value present counts as added and changed at that tick, so a
+// reader that looked before can only see a change again, never miss one.
 
 // What a system run compares against, turned into the offsets the stores keep: a value changed after
 // the system last ran iff its offset > `last`; writes store `now`.
@@ -39,11 +46,85 @@ struct LifecycleEvents {
     TypeIndex add = 0, insert = 0, replace = 0, remove = 0;
 };
 
+// The entity indices of a store's slots, in pages of a fixed size (the first page grows up to that
+// size), so a large store holds no unused tail and growing never copies the whole column.
+class IndexColumn {
+public:
+    static constexpr uint32_t kBits = 12, kPage = 1u << kBits, kMask = kPage - 1;
+    IndexColumn() = default;
+    IndexColumn(const IndexColumn&) = delete;
+    IndexColumn& operator=(const IndexColumn&) = delete;
+    uint32_t operator[](size_t i) const { return pages_[i >> kBits][i & kMask]; }
+    uint32_t& operator[](size_t i) { return pages_[i >> kBits][i & kMask]; }
+    size_t size() const { return size_; }
+    void push_back(uint32_t v) {
+        if (size_ == cap_) grow();
+        (*this)[size_++] = v;
+    }
+    void pop_back() { --size_; }
+    // Slot i and the slots after it in the same page: a pointer to slot i; `len` is how many.
+    const uint32_t* run_at(size_t i, size_t& len) const {
+        len = kPage - (i & kMask);
+        return &pages_[i >> kBits][i & kMask];
+    }
+    size_t heap_bytes() const;
+
+private:
+    void grow();
+    std::vector<std::unique_ptr<uint32_t[]>> pages_;
+    size_t size_ = 0, cap_ = 0;
+};
+
+class ComponentStore;
+// Two stores kept packed in step (see World::pack): the first n slots of both hold the entities that
+// have both, in the same order.
+struct PackedPair {
+    ComponentStore *a, *b;
+    uint32_t n = 0;
+};
+
 class ComponentStore {
 public:
     static constexpr uint32_t npos = ~0u;
     // Ends an entity's chain of stores.
     static constexpr uint16_t kNoStore = 0xFFFF;
+
+    // The store's entities in slot order, as ids (read through the world's generations).
+    class EntityList {
+    public:
+        EntityList(const IndexColumn* ids, const Entities* ents) : ids_(ids), ents_(ents) {}
+        size_t size() const { return ids_->size(); }
+        bool empty() const { return size() == 0; }
+        Entity operator[](size_t i) const { return ents_->at((*ids_)[i]); }
+        class iterator {
+        public:
+            using value_type = Entity;
+            using difference_type = std::ptrdiff_t;
+            iterator() = default;
+            iterator(const EntityList* l, size_t i) : l_(l), i_(i) {}
+            Entity operator*() const { return (*l_)[i_]; }
+            iterator& operator++() {
+                ++i_;
+                return *this;
+            }
+            iterator operator++(int) {
+                iterator t = *this;
+                ++i_;
+                return t;
+            }
+            bool operator==(const iterator& o) const { return i_ == o.i_; }
+
+        private:
+            const EntityList* l_ = nullptr;
+            size_t i_ = 0;
+        };
+        iterator begin() const { return {this, 0}; }
+        iterator end() const { return {this, size()}; }
+
+    private:
+        const IndexColumn* ids_;
+        const Entities* ents_;
+    };
 
     ComponentStore(TypeIndex id, std::string_view name, LifecycleEvents ev)
         : id_(id), name_(name), events_(ev) {}
@@ -55,6 +136,7 @@ public:
     std::string_view name() const { return name_; }
     const LifecycleEvents& events() const { return events_; }
     ComponentHooks& hooks() { return hooks_; }
+    const ComponentHooks& hooks() const { return hooks_; }
     // Position of this store in the world's list of component stores (what entity chains hold).
     uint16_t ordinal() const { return ordinal_; }
 
@@ -62,23 +144,53 @@ public:
     uint32_t find(uint32_t index) const {
         uint32_t page = index >> kPageBits;
         if (page >= pages_.size() || !pages_[page]) return npos;
-        return pages_[page][index & kPageMask];
+        return pages_[page]->slot[index & kPageMask];
     }
     bool contains(uint32_t index) const { return find(index) != npos; }
     // Whether the entity with this index sits at `slot` (a cheap probe before find()).
-    bool in_step(uint32_t slot, uint32_t index) const { return slot < dense_.size() && dense_[slot].index == index; }
-    size_t size() const { return dense_.size(); }
-    const std::vector<Entity>& entities() const { return dense_; }
-    uint32_t* changed_at(uint32_t slot) { return &changed_[slot]; }
-    const uint32_t* added_at(uint32_t slot) const { return &added_[slot]; }
-    uint32_t changed_offset(uint32_t slot) const { return changed_[slot]; }
-    uint32_t added_offset(uint32_t slot) const { return added_[slot]; }
+    bool in_step(uint32_t slot, uint32_t index) const { return slot < ids_.size() && ids_[slot] == index; }
+    size_t size() const { return ids_.size(); }
+    EntityList entities() const { return {&ids_, ents_}; }
+    uint32_t index_at(uint32_t slot) const { return ids_[slot]; }
+    Entity entity_at(uint32_t slot) const { return ents_->at(ids_[slot]); }
+    const IndexColumn& indices() const { return ids_; }
+    // The pair this store is kept packed in (see World::pack), or null.
+    const PackedPair* packed() const { return group_; }
+
+    // Whether the store keeps change ticks; track() starts keeping them (see the top of this file).
+    bool tracked() const { return tracked_; }
+    void track() const {
+        if (!tracked_) start_tracking();
+    }
+    uint32_t* changed_at(uint32_t slot) {
+        track();
+        return &changed_[slot];
+    }
+    const uint32_t* added_at(uint32_t slot) const {
+        track();
+        return &added_[slot];
+    }
+    // The same on a store known to be tracked (a query's Mut, Changed and Added terms track theirs).
+    uint32_t* tracked_changed_at(uint32_t slot) { return &changed_[slot]; }
+    const uint32_t* tracked_added_at(uint32_t slot) const { return &added_[slot]; }
+    uint32_t tracked_changed(uint32_t slot) const { return changed_[slot]; }
+    uint32_t tracked_added(uint32_t slot) const { return added_[slot]; }
+    uint32_t changed_offset(uint32_t slot) const {
+        track();
+        return changed_[slot];
+    }
+    uint32_t added_offset(uint32_t slot) const {
+        track();
+        return added_[slot];
+    }
 
     // Absolute ticks against the offsets kept here (the world's tick base is shared by its stores).
     Tick tick_base() const { return *base_; }
-    bool changed_since(uint32_t slot, Tick since) const { return *base_ + changed_[slot] > since; }
-    bool added_since(uint32_t slot, Tick since) const { return *base_ + added_[slot] > since; }
-    void mark_changed(uint32_t slot, Tick tick) { changed_[slot] = uint32_t(tick - *base_); }
+    bool changed_since(uint32_t slot, Tick since) const { return *base_ + changed_offset(slot) > since; }
+    bool added_since(uint32_t slot, Tick since) const { return *base_ + added_offset(slot) > since; }
+    void mark_changed(uint32_t slot, Tick tick) {
+        if (tracked_) changed_[slot] = uint32_t(tick - *base_);
+    }
     // Whether any value was changed (or added) after `since`: one pass over the tick array, which
     // lets a propagation step skip a still scene.
     bool any_changed_since(Tick since) const;
@@ -91,12 +203,12 @@ public:
         if (uint32_t slot = find(index); slot != npos) erase_slot(slot);
     }
     void erase_slot(uint32_t slot);
-    // Exchanges two slots (values, ids, ticks, chain links), keeping the lookup right.
+    // Exchanges two slots (values, ids, ticks), keeping the lookup right.
     void swap_slots(uint32_t a, uint32_t b);
 
-    // The entity's next store in its chain, read at the entity's slot here.
-    uint16_t next_store(uint32_t slot) const { return next_[slot]; }
-    void set_next_store(uint32_t slot, uint16_t next) { next_[slot] = next; }
+    // The next store in the chain of the entity with this index (which must be in this store).
+    uint16_t next_store(uint32_t index) const { return pages_[index >> kPageBits]->next[index & kPageMask]; }
+    void set_next_store(uint32_t index, uint16_t next) { pages_[index >> kPageBits]->next[index & kPageMask] = next; }
 
     // Moves every offset `delta` back (clamped at 0) after the world moved its base forward.
     void rebase(Tick delta);
@@ -105,14 +217,21 @@ public:
 
 protected:
     // Registers a new slot for the entity at the end of the dense arrays; returns it.
-    uint32_t push_entity(Entity e, uint32_t tick_offset, uint16_t next);
+    uint32_t push_entity(uint32_t index, uint32_t tick_offset, uint16_t next);
     virtual void move_last_into(uint32_t slot) = 0;  // values[slot] = move(values.back()); pop
     virtual void swap_values(uint32_t a, uint32_t b) = 0;
 
 private:
     friend class World;
     static constexpr uint32_t kPageBits = 12, kPageMask = (1u << kPageBits) - 1;
+    // Per entity index: its slot here, and the next store of its chain.
+    struct SparsePage {
+        uint32_t slot[kPageMask + 1];
+        uint16_t next[kPageMask + 1];
+    };
     uint32_t& sparse_slot(uint32_t index);
+    uint32_t& known_slot(uint32_t index) { return pages_[index >> kPageBits]->slot[index & kPageMask]; }
+    void start_tracking() const;
 
     TypeIndex id_;
     std::string_view name_;
@@ -120,10 +239,14 @@ private:
     ComponentHooks hooks_;
     uint16_t ordinal_ = kNoStore;
     const Tick* base_ = nullptr;
-    std::vector<Entity> dense_;
-    std::vector<uint32_t> added_, changed_;
-    std::vector<uint16_t> next_;
-    std::vector<std::unique_ptr<uint32_t[]>> pages_;
+    const World* world_ = nullptr;  // for the tick at which tracking starts
+    const Entities* ents_ = nullptr;
+    Messages<Entity>* removed_ = nullptr;  // the world's removal log of this component, once made
+    PackedPair* group_ = nullptr;          // the pair this store is kept packed in
+    IndexColumn ids_;
+    mutable bool tracked_ = false;
+    mutable std::vector<uint32_t> added_, changed_;
+    std::vector<std::unique_ptr<SparsePage>> pages_;
 };
 
 template <class C>
@@ -139,9 +262,9 @@ public:
 private:
     friend class World;
     // Appends a value for an entity that has none yet (the world links the entity's chain).
-    void push(Entity e, C&& v, uint32_t tick_offset, uint16_t next) {
+    uint32_t push(uint32_t index, C&& v, uint32_t tick_offset, uint16_t next) {
         values_.push_back(std::move(v));
-        push_entity(e, tick_offset, next);
+        return push_entity(index, tick_offset, next);
     }
     void swap_values(uint32_t a, uint32_t b) override {
         using std::swap;

@@ -141,19 +141,36 @@ public:
         return static_cast<Storage<C>&>(*stores_[id]);
     }
     ComponentStore* store(TypeIndex id) const { return id < stores_.size() ? stores_[id].get() : nullptr; }
+    // The store of a component whose ticks are read (a query with Mut, Changed or Added): it keeps
+    // ticks from now on, and so does a store made later for the type. Null when there is none yet.
+    ComponentStore* tracked_store(TypeIndex id);
+    template <class C>
+    Storage<C>* tracked_typed_store() {
+        return static_cast<Storage<C>*>(tracked_store(type_index<C>()));
+    }
+    // How many leading slots of this store are packed with its partner (0 when it has none), and
+    // the partner.
+    uint32_t packed_prefix(const ComponentStore& s) const { return s.group_ ? s.group_->n : 0; }
+    const ComponentStore* packed_partner(const ComponentStore& s) const {
+        return s.group_ ? (s.group_->a == &s ? s.group_->b : s.group_->a) : nullptr;
+    }
     template <class C>
     Storage<C>* typed_store() const {
         return static_cast<Storage<C>*>(store(type_index<C>()));
     }
     // Packs two stores in step: the entities that have both come first in both, at the same slots,
-    // so a query over the pair reads both arrays in order (one compare per term, no lookup). Later
-    // inserts and removals keep the values correct but may move a few out of step (a query then
-    // looks those up); pack again after heavy churn. Returns how many entities have both.
+    // so a query over the pair reads both arrays in order, without a lookup or a test per entity.
+    // The pair then stays packed: later inserts and removals move the entity into or out of the
+    // shared prefix. A store is kept packed with one partner only; packing it with another packs
+    // once (later edits may move a few out of step, and a query looks those up). Returns how many
+    // entities have both.
     template <class A, class B>
     size_t pack() {
         return pack_stores(storage<A>(), storage<B>());
     }
     size_t pack_stores(ComponentStore& a, ComponentStore& b);
+    // Packs the pair once without keeping it packed.
+    size_t pack_once(ComponentStore& a, ComponentStore& b);
     template <class C>
     void set_hooks(ComponentHooks h) {
         storage<C>().hooks() = std::move(h);
@@ -364,12 +381,38 @@ private:
     void add_message_buffer(MessageBuffer* m);
     // Hooks plus lifecycle observers of one component on one entity.
     enum class Lifecycle { Add, Insert, Replace, Remove };
-    void run_lifecycle(ComponentStore& s, Lifecycle what, Entity e);
-    bool has_lifecycle_work(ComponentStore& s) const;
+    void run_lifecycle(ComponentStore& s, Lifecycle what, Entity e) {
+        if (lifecycle_possible(s, what)) run_lifecycle_slow(s, what, e);
+    }
+    void run_lifecycle_slow(ComponentStore& s, Lifecycle what, Entity e);
+    // Whether a hook or an observer may run (a quick test: observers of other events count too).
+    bool lifecycle_possible(const ComponentStore& s, Lifecycle what) const {
+        const auto& h = s.hooks();
+        switch (what) {
+            case Lifecycle::Add: return h.on_add || observed(s.events().add);
+            case Lifecycle::Insert: return h.on_insert || observed(s.events().insert);
+            case Lifecycle::Replace: return h.on_replace || observed(s.events().replace);
+            case Lifecycle::Remove: return h.on_remove || observed(s.events().remove);
+        }
+        return true;
+    }
+    bool observed(TypeIndex event) const { return event < observed_events_.size() && observed_events_[event]; }
+    bool has_lifecycle_work(ComponentStore& s) const {
+        return lifecycle_possible(s, Lifecycle::Replace) || lifecycle_possible(s, Lifecycle::Remove);
+    }
     // Guards against removing the same component of the same entity again from inside its hooks.
     bool begin_removal(TypeIndex c, Entity e);
     void end_removal(TypeIndex c, Entity e);
-    void log_removal(TypeIndex c, Entity e);
+    void log_removal(ComponentStore& s, Entity e) {
+        if (!s.removed_) make_removal_log(s);
+        s.removed_->write(e);
+    }
+    void make_removal_log(ComponentStore& s);
+    // Owned pairs (see pack): keeping the shared prefix of the two stores when an entity joins it (it
+    // now has both) or leaves it (it loses one of them; returns the entity's slot in `s` after).
+    using Group = PackedPair;
+    void join_group(ComponentStore& s, uint32_t index, uint32_t slot);
+    uint32_t leave_group(ComponentStore& s, uint32_t index, uint32_t slot);
 
     static constexpr Tick kRebaseAt = Tick(3) << 30, kRebaseKeep = Tick(1) << 30;
 
@@ -379,7 +422,7 @@ private:
         if (index >= heads_.size()) heads_.resize(index + 1, ComponentStore::kNoStore);
         return heads_[index];
     }
-    void unlink_chain(ComponentStore& s, uint32_t index, uint32_t slot);
+    void unlink_chain(ComponentStore& s, uint32_t index);
 
     Entities entities_;
     std::vector<std::unique_ptr<ComponentStore>> stores_;  // by type index (sparse)
@@ -387,6 +430,9 @@ private:
     std::vector<uint16_t> heads_;
     mutable std::vector<ResourceSlot> resources_;
     std::vector<std::unique_ptr<Messages<Entity>>> removals_;
+    std::vector<std::unique_ptr<Group>> groups_;
+    std::vector<bool> observed_events_;  // event types that have (or had) an observer
+    std::vector<bool> tracked_types_;    // components whose stores keep ticks once made
     CommandQueue commands_;
     ErrorHandler error_handler_;
     size_t main_thread_;  // a hash of the creating thread's id (keeps <thread> out of this header)
@@ -411,8 +457,9 @@ bool World::insert(Entity e, C value) {
         }
     }
     uint16_t& head = chain_head(e.index);
-    s.push(e, std::move(value), uint32_t(change_tick() - tick_base_), head);
+    slot = s.push(e.index, std::move(value), uint32_t(change_tick() - tick_base_), head);
     head = s.ordinal();
+    if (s.group_) join_group(s, e.index, slot);
     run_lifecycle(s, Lifecycle::Add, e);
     run_lifecycle(s, Lifecycle::Insert, e);
     return true;
@@ -431,10 +478,11 @@ std::optional<C> World::remove(Entity e) {
     }
     uint32_t slot = s->find(e.index);
     if (slot == ComponentStore::npos) return std::nullopt;
+    unlink_chain(*s, e.index);
+    if (s->group_) slot = leave_group(*s, e.index, slot);
     std::optional<C> out(std::move(s->at(slot)));
-    unlink_chain(*s, e.index, slot);
     s->erase_slot(slot);
-    log_removal(id, e);
+    log_removal(*s, e);
     return out;
 }
 
