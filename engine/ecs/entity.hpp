@@ -29,6 +29,10 @@ public:
     bool alive(Entity e) const {
         return e.index < gens_.size() && gens_[e.index] == e.gen && live_[e.index] == kLive;
     }
+    // Handed out by reserve() and not yet materialized.
+    bool reserved(Entity e) const {
+        return e.index < gens_.size() && gens_[e.index] == e.gen && live_[e.index] == kReserved;
+    }
     bool alive_index(uint32_t index) const { return index < live_.size() && live_[index] == kLive; }
     Entity at(uint32_t index) const { return {index, gens_[index]}; }
     uint32_t capacity() const { return uint32_t(gens_.size()); }

@@ -3,6 +3,7 @@
 // the vector of values.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -135,7 +136,12 @@ public:
     TypeIndex id() const { return id_; }
     std::string_view name() const { return name_; }
     const LifecycleEvents& events() const { return events_; }
-    ComponentHooks& hooks() { return hooks_; }
+    // Handing out the hooks for writing marks them as possibly set, so stores nobody gave hooks skip
+    // the test for them.
+    ComponentHooks& hooks() {
+        hooks_set_ = true;
+        return hooks_;
+    }
     const ComponentHooks& hooks() const { return hooks_; }
     // Position of this store in the world's list of component stores (what entity chains hold).
     uint16_t ordinal() const { return ordinal_; }
@@ -237,6 +243,8 @@ private:
     std::string_view name_;
     LifecycleEvents events_;
     ComponentHooks hooks_;
+    bool hooks_set_ = false;
+    uint8_t observed_ = 0;  // bit per lifecycle event (add, insert, replace, remove) with an observer
     uint16_t ordinal_ = kNoStore;
     const Tick* base_ = nullptr;
     const World* world_ = nullptr;  // for the tick at which tracking starts
@@ -261,6 +269,11 @@ public:
 
 private:
     friend class World;
+    // Room for `n` more values (growing by at least half, as pushes would).
+    void reserve_more(size_t n) {
+        if (values_.size() + n > values_.capacity())
+            values_.reserve(std::max(values_.size() + n, values_.capacity() + values_.capacity() / 2));
+    }
     // Appends a value for an entity that has none yet (the world links the entity's chain).
     uint32_t push(uint32_t index, C&& v, uint32_t tick_offset, uint16_t next) {
         values_.push_back(std::move(v));

@@ -216,10 +216,12 @@ void World::rebase_ticks() {
 bool World::remove_by_id(Entity e, TypeIndex component) {
     ComponentStore* s = store(component);
     if (!s || !alive(e) || !s->contains(e.index)) return false;
-    if (!begin_removal(component, e)) return false;
-    run_lifecycle(*s, Lifecycle::Replace, e);
-    run_lifecycle(*s, Lifecycle::Remove, e);
-    end_removal(component, e);
+    if (has_lifecycle_work(*s)) {
+        if (!begin_removal(component, e)) return false;
+        run_lifecycle(*s, Lifecycle::Replace, e);
+        run_lifecycle(*s, Lifecycle::Remove, e);
+        end_removal(component, e);
+    }
     uint32_t slot = s->find(e.index);
     if (slot == ComponentStore::npos) return false;
     unlink_chain(*s, e.index);
@@ -238,8 +240,14 @@ bool World::begin_removal(TypeIndex c, Entity e) {
 
 void World::end_removal(TypeIndex c, Entity e) { std::erase(impl_->removing, std::pair{c, e}); }
 
+void World::update_observed(ComponentStore& s) const {
+    const auto& ev = s.events();
+    s.observed_ = uint8_t((observed(ev.add) ? 1 : 0) | (observed(ev.insert) ? 2 : 0) | (observed(ev.replace) ? 4 : 0) |
+                          (observed(ev.remove) ? 8 : 0));
+}
+
 void World::run_lifecycle_slow(ComponentStore& s, Lifecycle what, Entity e) {
-    auto& h = s.hooks();
+    const auto& h = s.hooks_;
     const auto& ev = s.events();
     const std::function<void(World&, Entity)>* hook = nullptr;
     TypeIndex event = 0;
@@ -282,6 +290,7 @@ void World::add_store(std::unique_ptr<ComponentStore> s) {
     s->world_ = this;
     s->ents_ = &entities_;
     if (id < tracked_types_.size() && tracked_types_[id]) s->track();
+    update_observed(*s);
     ordered_stores_.push_back(s.get());
     if (id >= stores_.size()) stores_.resize(id + 1);
     stores_[id] = std::move(s);
@@ -330,7 +339,10 @@ bool World::has_observers(TypeIndex event) const {
 void World::add_observer_erased(TypeIndex event, Entity target, std::unique_ptr<System> s) {
     impl_->observers[event].push_back({target, std::shared_ptr<System>(std::move(s))});
     if (event >= observed_events_.size()) observed_events_.resize(event + 1);
-    observed_events_[event] = true;
+    if (!observed_events_[event]) {
+        observed_events_[event] = true;
+        for (ComponentStore* st : ordered_stores_) update_observed(*st);
+    }
     if (target != Entity::PLACEHOLDER) ++impl_->observed[target];
 }
 

@@ -6,6 +6,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -89,9 +91,16 @@ public:
     template <class... C>
     Entity spawn(C&&... c) {
         Entity e = spawn_empty();
-        (insert(e, std::forward<C>(c)), ...);
+        if constexpr (all_distinct<std::decay_t<C>...>)
+            (add_new(e, std::decay_t<C>(std::forward<C>(c))), ...);
+        else
+            (insert(e, std::forward<C>(c)), ...);
         return e;
     }
+    // Materializes reserved ids and gives each its components (what a batch of Commands::spawn
+    // applies): without hooks or observers to run, store by store in one pass each.
+    template <class... C>
+    void spawn_reserved(const std::vector<Entity>& ids, std::vector<std::tuple<C...>>& values);
     bool alive(Entity e) const { return entities_.alive(e); }
     // Removes every component (hooks and observers see the values) and frees the id.
     bool despawn(Entity e);
@@ -129,6 +138,11 @@ public:
     std::optional<C> remove(Entity e);
     // Removes by type index without reading the value; false when it was absent.
     bool remove_by_id(Entity e, TypeIndex component);
+
+    template <class T, class... C>
+    static constexpr size_t count_of = (size_t(std::is_same_v<T, C>) + ... + 0);
+    template <class... C>
+    static constexpr bool all_distinct = ((count_of<C, C...> == 1) && ...);
 
     template <class C>
     Storage<C>& storage() {
@@ -387,16 +401,19 @@ private:
     void run_lifecycle_slow(ComponentStore& s, Lifecycle what, Entity e);
     // Whether a hook or an observer may run (a quick test: observers of other events count too).
     bool lifecycle_possible(const ComponentStore& s, Lifecycle what) const {
-        const auto& h = s.hooks();
+        if (s.observed_ & (1u << unsigned(what))) return true;
+        if (!s.hooks_set_) return false;
+        const auto& h = s.hooks_;
         switch (what) {
-            case Lifecycle::Add: return h.on_add || observed(s.events().add);
-            case Lifecycle::Insert: return h.on_insert || observed(s.events().insert);
-            case Lifecycle::Replace: return h.on_replace || observed(s.events().replace);
-            case Lifecycle::Remove: return h.on_remove || observed(s.events().remove);
+            case Lifecycle::Add: return bool(h.on_add);
+            case Lifecycle::Insert: return bool(h.on_insert);
+            case Lifecycle::Replace: return bool(h.on_replace);
+            case Lifecycle::Remove: return bool(h.on_remove);
         }
         return true;
     }
     bool observed(TypeIndex event) const { return event < observed_events_.size() && observed_events_[event]; }
+    void update_observed(ComponentStore& s) const;
     bool has_lifecycle_work(ComponentStore& s) const {
         return lifecycle_possible(s, Lifecycle::Replace) || lifecycle_possible(s, Lifecycle::Remove);
     }
@@ -423,6 +440,8 @@ private:
         return heads_[index];
     }
     void unlink_chain(ComponentStore& s, uint32_t index);
+    template <class C>
+    void add_new(Entity e, C&& value);
 
     Entities entities_;
     std::vector<std::unique_ptr<ComponentStore>> stores_;  // by type index (sparse)
@@ -463,6 +482,64 @@ bool World::insert(Entity e, C value) {
     run_lifecycle(s, Lifecycle::Add, e);
     run_lifecycle(s, Lifecycle::Insert, e);
     return true;
+}
+
+// Adds a component the entity does not have yet (it has none of this type: fresh from spawn). Hooks
+// of earlier components may have changed that, or despawned it; insert() then handles it.
+template <class C>
+void World::add_new(Entity e, C&& value) {
+    auto& s = storage<C>();
+    if (!alive(e) || s.group_ || s.contains(e.index)) {
+        insert(e, std::move(value));
+        return;
+    }
+    uint16_t& head = chain_head(e.index);
+    s.push(e.index, std::move(value), uint32_t(change_tick() - tick_base_), head);
+    head = s.ordinal();
+    run_lifecycle(s, Lifecycle::Add, e);
+    run_lifecycle(s, Lifecycle::Insert, e);
+}
+
+template <class... C>
+void World::spawn_reserved(const std::vector<Entity>& ids, std::vector<std::tuple<C...>>& values) {
+    const size_t n = ids.size();
+    bool bulk = all_distinct<C...>;
+    if constexpr (all_distinct<C...>) {
+        auto quiet = [this](ComponentStore& s) {
+            return !s.group_ && !lifecycle_possible(s, Lifecycle::Add) && !lifecycle_possible(s, Lifecycle::Insert);
+        };
+        bulk = (quiet(storage<C>()) && ...);
+    }
+    uint32_t top = 0;
+    for (size_t i = 0; bulk && i < n; ++i) {
+        bulk = entities_.reserved(ids[i]);
+        top = std::max(top, ids[i].index);
+    }
+    if (!bulk) {
+        for (size_t i = 0; i < n; ++i) {
+            materialize(ids[i]);
+            std::apply([&](auto&... c) { (insert(ids[i], std::move(c)), ...); }, values[i]);
+        }
+        return;
+    }
+    if (n == 0) return;
+    for (Entity e : ids) entities_.materialize(e);
+    chain_head(top);  // grows the heads once
+    const uint32_t tick = uint32_t(change_tick() - tick_base_);
+    [&]<size_t... I>(std::index_sequence<I...>) {
+        (
+            [&] {
+                using T = std::tuple_element_t<I, std::tuple<C...>>;
+                Storage<T>& s = storage<T>();
+                s.reserve_more(n);
+                for (size_t i = 0; i < n; ++i) {
+                    uint16_t& head = heads_[ids[i].index];
+                    s.push(ids[i].index, std::move(std::get<I>(values[i])), tick, head);
+                    head = s.ordinal();
+                }
+            }(),
+            ...);
+    }(std::index_sequence_for<C...>{});
 }
 
 template <class C>
