@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "engine/ecs/function_system.hpp"
@@ -210,6 +211,67 @@ TEST(Query, PackingAPairKeepsValuesTicksAndLookups) {
     EXPECT_TRUE(w.has<C>(es[7]));
 }
 
+// After pack the pair stays packed: whatever edit comes, the entities with both fill the same leading
+// slots of both stores, and a query over the pair visits exactly them with their own values.
+TEST(Query, APackedPairStaysPackedThroughEveryEdit) {
+    World w;
+    std::vector<Entity> es;
+    for (int i = 0; i < 40; ++i) {
+        Entity e = w.spawn(A{i});
+        if (i % 4 != 3) w.insert(e, B{i});
+        es.push_back(e);
+    }
+    w.pack<A, B>();
+    struct Edit {
+        const char* what;
+        std::function<void()> run;
+    } edits[] = {
+        {"remove B from a packed entity", [&] { w.remove<B>(es[0]); }},
+        {"remove A from a packed entity", [&] { w.remove<A>(es[5]); }},
+        {"despawn a packed entity", [&] { w.despawn(es[9]); }},
+        {"despawn an entity with A only", [&] { w.despawn(es[3]); }},
+        {"give B to an entity with A only", [&] { w.insert(es[7], B{7}); }},
+        {"give A back", [&] { w.insert(es[5], A{5}); }},
+        {"replace a packed value", [&] { w.insert(es[1], B{1}); }},
+        {"spawn with both", [&] { es.push_back(w.spawn(B{0}, A{0})); }},
+        {"remove by type index", [&] { w.remove_by_id(es[2], type_index<A>()); }},
+        {"commands", [&] {
+             Commands c = w.commands();
+             Entity e = c.spawn(A{0}, B{0}).id();
+             es.push_back(e);
+             c.entity(es[4]).despawn();
+             c.entity(es[11]).insert(B{11});
+             w.flush();
+         }},
+        {"pack A with another partner", [&] {
+             w.insert(es[6], C{});
+             w.pack<A, C>();
+         }},
+    };
+    for (auto& edit : edits) {
+        edit.run();
+        // Values follow their entity wherever it moved (the newer ones carry 0).
+        for (auto& e : es)
+            if (w.alive(e) && w.has<A>(e) && w.get<A>(e)->v != 0) w.get_mut<A>(e)->v = int(e.index);
+        for (auto& e : es)
+            if (w.alive(e) && w.has<B>(e)) w.get_mut<B>(e)->v = int(e.index);
+        const auto& sa = w.storage<A>();
+        const auto& sb = w.storage<B>();
+        size_t both = 0;
+        for (auto& e : es) both += w.alive(e) && w.has<A>(e) && w.has<B>(e);
+        ASSERT_EQ(w.packed_prefix(sa), both) << edit.what;
+        for (uint32_t i = 0; i < both; ++i) ASSERT_EQ(sa.entity_at(i), sb.entity_at(i)) << edit.what << " slot " << i;
+        size_t seen = 0;
+        w.query<Entity, const A&, const B&>().for_each([&](Entity e, const A& a, const B& b) {
+            EXPECT_TRUE(a.v == 0 || a.v == int(e.index)) << edit.what;
+            EXPECT_EQ(b.v, int(e.index)) << edit.what;
+            ++seen;
+        });
+        EXPECT_EQ(seen, both) << edit.what;
+        EXPECT_EQ((w.query<Entity, const A&, With<B>>().count()), both) << edit.what;
+    }
+}
+
 TEST(ChangeDetection, ReadingThroughMutNeverMarksOnlyWritesDo) {
     World w;
     Entity e = w.spawn(A{1});
@@ -235,6 +297,41 @@ TEST(ChangeDetection, ReadingThroughMutNeverMarksOnlyWritesDo) {
     EXPECT_EQ(changed, (std::vector<std::vector<uint32_t>>{{e.index}, {}, {e.index}, {e.index}, {}}));
     EXPECT_EQ(seen, 3);
     EXPECT_EQ(w.get<A>(e)->v, 7);
+}
+
+// A store keeps ticks only once something reads them; writes made before count as changed to every
+// reader that looked earlier, and from then on detection is exact. A reader that asks before the
+// store exists gets a store that keeps ticks from its first value.
+TEST(ChangeDetection, WritesBeforeTheFirstReaderAreNotLost) {
+    World w;
+    Entity e = w.spawn(A{1}), f = w.spawn(A{2});
+    w.get_mut<A>(e)->v = 3;
+    EXPECT_FALSE(w.storage<A>().tracked());
+    std::vector<uint32_t> changed, added;
+    auto watch = make_system("watch", [&](Query<Entity, Changed<A>> c, Query<Entity, Added<B>> a) {
+        changed = indices(c);
+        added = indices(a);
+    });
+    watch->run(w, nullptr);
+    EXPECT_EQ(changed, (std::vector<uint32_t>{e.index, f.index}));
+    EXPECT_TRUE(w.storage<A>().tracked());
+    EXPECT_EQ(w.store(type_index<B>()), nullptr);
+    watch->run(w, nullptr);
+    EXPECT_TRUE(changed.empty());
+    w.get_mut<A>(f)->v = 4;
+    w.insert(e, B{});
+    watch->run(w, nullptr);
+    EXPECT_EQ(changed, std::vector<uint32_t>{f.index});
+    EXPECT_EQ(added, std::vector<uint32_t>{e.index});
+    watch->run(w, nullptr);
+    EXPECT_TRUE(changed.empty());
+    EXPECT_TRUE(added.empty());
+    // A direct read of the ticks of an untracked store reports a change since any earlier tick.
+    w.spawn(C{});
+    const ComponentStore& sc = w.storage<C>();
+    EXPECT_FALSE(sc.tracked());
+    EXPECT_TRUE(sc.any_changed_since(w.change_tick() - 1));
+    EXPECT_FALSE(sc.any_changed_since(w.change_tick()));
 }
 
 TEST(ChangeDetection, SurvivesTheTickBaseMovingForward) {

@@ -276,6 +276,59 @@ TEST(Commands, ApplyInOrderAndFailedRemovalOnlyWarns) {
     EXPECT_THROW(w.flush(), std::runtime_error);
 }
 
+// Commands of one kind gather into batches; whether hooks run (one entity at a time) or not (store by
+// store), the result and the order of every step are those of the commands as queued.
+TEST(Commands, BatchesApplyInQueueOrderWithOrWithoutHooks) {
+    struct Result {
+        std::vector<std::string> log;
+        std::vector<std::string> state;  // per spawned entity: alive, then its Pos and Skin
+        size_t errors = 0;
+    };
+    auto run = [](bool hooks) {
+        Result r;
+        World w;
+        w.set_error_handler([&](const Error&, const ErrorContext&) { ++r.errors; });
+        if (hooks) {
+            w.hooks<Pos>().on_add = [&](World& ww, Entity e) {
+                r.log.push_back("add " + std::to_string(ww.get<Pos>(e)->x) + " on " + std::to_string(e.index));
+            };
+            w.hooks<Skin>().on_remove = [&](World& ww, Entity e) { r.log.push_back("drop " + ww.get<Skin>(e)->name); };
+        }
+        Commands c = w.commands();
+        std::vector<Entity> es;
+        for (int i = 0; i < 3; ++i) es.push_back(c.spawn(Pos{float(i)}, Skin{"s" + std::to_string(i)}).id());
+        c.entity(es[1]).despawn();
+        es.push_back(c.spawn(Pos{3}).id());
+        c.entity(es[0]).insert(Pos{10});  // a replacement
+        c.entity(es[1]).insert(Tag{});    // gone by then: an error
+        c.entity(es[1]).try_insert(Tag{});  // gone: nothing
+        c.entity(es[2]).remove<Skin>();
+        c.entity(es[1]).remove<Skin>();  // gone: a warning
+        es.push_back(c.spawn(Pos{4}, Skin{"s4"}).id());
+        c.entity(es[4]).remove<Skin>().insert(Skin{"t4"});
+        w.flush();
+        for (Entity e : es) {
+            std::string s = w.alive(e) ? "alive" : "gone";
+            if (auto* p = w.get<Pos>(e)) s += " pos " + std::to_string(p->x);
+            if (auto* k = w.get<Skin>(e)) s += " skin " + k->name;
+            r.state.push_back(s);
+        }
+        return r;
+    };
+    Result quiet = run(false), hooked = run(true);
+    const std::vector<std::string> state = {"alive pos 10.000000 skin s0", "gone",
+                                            "alive pos 2.000000", "alive pos 3.000000",
+                                            "alive pos 4.000000 skin t4"};
+    EXPECT_EQ(quiet.state, state);
+    EXPECT_EQ(hooked.state, state);
+    EXPECT_EQ(quiet.errors, 1u);
+    EXPECT_EQ(hooked.errors, 1u);
+    const std::vector<std::string> log = {"add 0.000000 on 0", "add 1.000000 on 1", "add 2.000000 on 2",
+                                          "drop s1",           "add 3.000000 on 3", "drop s2",
+                                          "add 4.000000 on 4", "drop s4"};
+    EXPECT_EQ(hooked.log, log);
+}
+
 TEST(Commands, QueueSurvivesGrowthWithStringCaptures) {
     World w;
     Commands c = w.commands();
