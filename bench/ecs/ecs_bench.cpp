@@ -605,7 +605,8 @@ void BM_Memory(benchmark::State& state) {
 BENCHMARK_TEMPLATE(BM_Memory, Before)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Memory, Now)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// Collects the times (medians when repeated) and prints the table after the usual output.
+// Collects the CPU times (medians when repeated; a loaded machine stretches wall time far more) and
+// prints the table after the usual output.
 class TableReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -619,7 +620,7 @@ public:
             if (!median && medians_.count(name)) continue;
             if (auto it = r.counters.find("bytes_per_entity"); it != r.counters.end())
                 bytes_[name] = it->second.value;
-            time_[name] = r.GetAdjustedRealTime();
+            time_[name] = r.GetAdjustedCPUTime();
             if (median) medians_[name] = true;
         }
     }
@@ -652,7 +653,7 @@ public:
             double f = bytes_["BM_Memory<Before>"], n = bytes_["BM_Memory<Now>"];
             std::printf("%-30s %12.1f %12.1f %8.3f\n", "heap bytes/entity, 3 comps", f, n, n / f);
         }
-        std::printf("(times in the unit of each benchmark's own output)\n");
+        std::printf("(CPU times, in the unit of each benchmark's own output)\n");
     }
 
 private:

@@ -305,11 +305,12 @@ public:
             skip();
         }
         Item operator*() const {
-            Entity e = driver_ ? driver_->entity_at(uint32_t(i_)) : world_->entities().at(uint32_t(i_));
+            Entity e = world_->entities().at(driver_ ? *ids_ : uint32_t(i_));
             return Query::fetch_with(states_, e, slots_, ctx_);
         }
         [[gnu::always_inline]] iterator& operator++() {
             ++i_;
+            if (driver_) ++ids_;
             skip();
             return *this;
         }
@@ -321,13 +322,19 @@ public:
             if (driver_) {
                 n_ = std::min(n_, driver_->size());  // removals through World& may shrink the storage
                 if (pair_) n_ = std::min(n_, size_t(pair_->n));
-                // One page of ids at a time, read through a plain pointer.
+                // One page of ids at a time, read through a plain pointer kept between items. The
+                // first page moves while it grows (an insert through World& between items), so
+                // there the pointer is taken again.
                 while (i_ < n_) {
-                    size_t len;
-                    const uint32_t* ids = driver_->indices().run_at(i_, len);
-                    const size_t end = std::min(n_, i_ + len);
-                    for (; i_ < end; ++i_, ++ids)
-                        if (Query::match_with(states_, {*ids, driver_, uint32_t(i_), partner_}, ctx_, slots_)) return;
+                    if (i_ >= run_end_ || i_ < IndexColumn::kPage) {
+                        size_t len;
+                        ids_ = driver_->indices().run_at(i_, len);
+                        run_end_ = i_ + len;
+                    }
+                    const size_t end = std::min(n_, run_end_);
+                    for (; i_ < end; ++i_, ++ids_)
+                        if (Query::match_with(states_, {*ids_, driver_, uint32_t(i_), partner_}, ctx_, slots_))
+                            return;
                 }
             } else {
                 n_ = std::min(n_, size_t(world_->entities().capacity()));
@@ -345,6 +352,8 @@ public:
         const PackedPair* pair_ = nullptr;
         const World* world_ = nullptr;
         size_t i_ = kEnd, n_ = 0;
+        const uint32_t* ids_ = nullptr;  // the driver's id of slot i_ while i_ < run_end_
+        size_t run_end_ = 0;
         Slots slots_{};
     };
 
@@ -438,9 +447,10 @@ private:
         for (size_t i = 0; i < n && i < driver->size();) {  // removals through World& may shrink it
             size_t len;
             const uint32_t* ids = driver->indices().run_at(i, len);
+            const bool stable = i >= IndexColumn::kPage;  // the first page moves while it grows
             const size_t end = std::min(n, i + len);
             for (; i < end && i < driver->size(); ++i, ++ids) {
-                const uint32_t index = *ids;
+                const uint32_t index = stable ? *ids : driver->index_at(uint32_t(i));
                 Slots slots;
                 if (!match_driving<D>(st, index, uint32_t(i), nullptr, ctx, slots, std::index_sequence_for<T...>{}))
                     continue;
