@@ -383,8 +383,8 @@ void BM_MemoryThreeComponents(benchmark::State& state) {
             delete w;
         }
     }
-    // What the ECS cannot do without: the values, and one dense 8-byte entity id per store.
-    double floor = double(sizeof(Position) + sizeof(Velocity) + sizeof(Health) + 3 * sizeof(Entity));
+    // What the ECS cannot do without: the values, and one dense 4-byte entity index per store.
+    double floor = double(sizeof(Position) + sizeof(Velocity) + sizeof(Health) + 3 * sizeof(uint32_t));
     state.counters["bytes_per_entity"] = double(bytes) / kEntities;
     state.counters["floor_per_entity"] = floor;
     state.counters["ratio"] = double(bytes) / kEntities / floor;

@@ -433,8 +433,8 @@ private:
 
     static constexpr Tick kRebaseAt = Tick(3) << 30, kRebaseKeep = Tick(1) << 30;
 
-    // Each entity's components form a chain through the stores it has (head here, the next link
-    // beside each value), so despawn and removal touch only those stores.
+    // Each entity's components form a chain through the stores it has (head here, the next link in
+    // each store beside the entity's lookup entry), so despawn and removal touch only those stores.
     uint16_t& chain_head(uint32_t index) {
         if (index >= heads_.size()) heads_.resize(index + 1, ComponentStore::kNoStore);
         return heads_[index];
