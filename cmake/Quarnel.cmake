@@ -1,5 +1,54 @@
 # Helpers shared by every library's CMakeLists.
 
+# Precompiled headers: the standard and fmt headers nearly every file includes, the ECS world and the
+# app for the targets that link the app, and GoogleTest for the tests, parsed once per target instead
+# of once per file. On by default with clang (the instrumented tree). g++ 12 inlines differently
+# under a precompiled header and then reports -Warray-bounds inside std::string where the plain
+# build does not, so the g++ tree builds without them by default. It compiles every library and test
+# the instrumented tree gives a precompiled header, so a file that leaves out an include the
+# precompiled set would supply still fails there. Targets of fewer sources than QUARNEL_PCH_MIN_SOURCES build faster without.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(quarnel_pch_default ON)
+else()
+  set(quarnel_pch_default OFF)
+endif()
+option(QUARNEL_PCH "Precompile the common headers of each library and test binary" ${quarnel_pch_default})
+set(QUARNEL_PCH_MIN_SOURCES 4)
+set(QUARNEL_PCH_COMMON <algorithm> <array> <cstdint> <functional> <map> <memory> <optional> <span> <string>
+  <string_view> <unordered_map> <utility> <vector> <fmt/format.h>)
+set(QUARNEL_PCH_ENGINE <engine/ecs/world.hpp> <engine/ecs/query.hpp> <engine/app/app.hpp>
+  <engine/app/plugin.hpp>)
+set(QUARNEL_PCH_TEST <gtest/gtest.h>)
+# The targets that link the app, directly or through a library declared before them; engine_app's
+# own sources count too.
+set_property(GLOBAL PROPERTY QUARNEL_APP_TARGETS engine_app)
+
+# quarnel_precompile(target kind sources deps): the precompiled headers of one library or test.
+function(quarnel_precompile name kind sources deps)
+  get_property(app_targets GLOBAL PROPERTY QUARNEL_APP_TARGETS)
+  set(with_app OFF)
+  foreach(dep ${name} ${deps})
+    if(dep IN_LIST app_targets)
+      set(with_app ON)
+    endif()
+  endforeach()
+  if(with_app)
+    set_property(GLOBAL APPEND PROPERTY QUARNEL_APP_TARGETS ${name})
+  endif()
+  list(LENGTH sources count)
+  if(NOT QUARNEL_PCH OR count LESS QUARNEL_PCH_MIN_SOURCES)
+    return()
+  endif()
+  set(headers ${QUARNEL_PCH_COMMON})
+  if(with_app)
+    list(APPEND headers ${QUARNEL_PCH_ENGINE})
+  endif()
+  if(kind STREQUAL "test")
+    list(APPEND headers ${QUARNEL_PCH_TEST})
+  endif()
+  target_precompile_headers(${name} PRIVATE ${headers})
+endfunction()
+
 # quarnel_library(name SOURCES ... DEPS ...): a static library whose include root is libs/ (and the
 # project root, for engine/ and tests/fixtures/).
 function(quarnel_library name)
@@ -7,14 +56,13 @@ function(quarnel_library name)
   add_library(${name} STATIC ${Q_SOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/libs ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${Q_DEPS} PRIVATE ${Q_PRIVATE_DEPS})
+  quarnel_precompile(${name} library "${Q_SOURCES}" "${Q_DEPS}")
 endfunction()
 
 # Mutation-test binaries whose readers do not yet keep what they build from one input within the
 # allocation budget (tests/fixtures/alloc_budget.hpp): their cases over budget are tallied and
 # printed at exit instead of failing. Remove a binary from this list once its readers are bounded.
-set(QUARNEL_ALLOCATION_BUDGET_PENDING
-  # a DXT level shorter than its declared size decodes as zero blocks, up to 8192 x 8192 pixels
-  quarnel_blp_tests)
+set(QUARNEL_ALLOCATION_BUDGET_PENDING)
 
 # quarnel_test(name SOURCES ... DEPS ... [LABELS ...]): one GoogleTest binary registered with CTest.
 # In an instrumented build (QUARNEL_SANITIZE or QUARNEL_FUZZ) only tests labelled "mutation" are
@@ -33,6 +81,7 @@ function(quarnel_test name)
       target_compile_definitions(${name} PRIVATE QUARNEL_ALLOCATION_BUDGET_PENDING=1)
     endif()
   endif()
+  quarnel_precompile(${name} test "${Q_SOURCES}" "${Q_DEPS}")
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES LABELS "${Q_LABELS}"
     ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")

@@ -29,6 +29,10 @@ struct PatternList {
     PatternList& operator=(PatternList&&) noexcept;
 
     std::vector<std::unique_ptr<re2::RE2>> expressions;
+    // Per expression: the capture groups that hold the word itself when the expression matches its
+    // word boundaries through the characters around the word (one group per alternative, in order);
+    // empty when the whole match is the span to mask.
+    std::vector<std::vector<int>> word_groups;
     struct Set;
     std::unique_ptr<Set> set;
 

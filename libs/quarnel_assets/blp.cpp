@@ -1,6 +1,7 @@
 #include "quarnel_assets/blp.hpp"
 
 #include <array>
+#include <new>
 
 #include "quarnel_assets/mpq_source.hpp"
 #include "quarnel_assets/tex_filter.hpp"
@@ -105,7 +106,9 @@ engine::Image point_sprite_image(gpu_blp::UploadChain chain) {
     return chain_image(std::move(chain), point_sprite_sampler());
 }
 
-engine::Result<engine::Image> load_blp_image(std::span<const uint8_t> bytes, BlpVariant variant, std::string_view path) {
+namespace {
+
+engine::Result<engine::Image> load_image(std::span<const uint8_t> bytes, BlpVariant variant, std::string_view path) {
     switch (variant) {
         case BlpVariant::WorldArt:
         case BlpVariant::PointSprite: {
@@ -133,6 +136,16 @@ engine::Result<engine::Image> load_blp_image(std::span<const uint8_t> bytes, Blp
         }
     }
     return engine::fail("unknown BLP image kind");
+}
+
+}  // namespace
+
+engine::Result<engine::Image> load_blp_image(std::span<const uint8_t> bytes, BlpVariant variant, std::string_view path) {
+    try {
+        return load_image(bytes, variant, path);
+    } catch (const std::bad_alloc&) {
+        return engine::failf("loading BLP {}: out of memory", path);
+    }
 }
 
 }  // namespace quarnel_assets::blp

@@ -39,7 +39,8 @@ engine::gpu::SamplerDesc clamped_linear_sampler();
 engine::gpu::SamplerDesc world_art_sampler(bool repeat_u, bool repeat_v);
 engine::gpu::SamplerDesc point_sprite_sampler();
 
-// The whole load on bytes already read: `path` gives the world-art wrap marker.
+// The whole load on bytes already read: `path` gives the world-art wrap marker. Memory running
+// out fails the load with "loading BLP {path}: out of memory".
 engine::Result<engine::Image> load_blp_image(std::span<const uint8_t> bytes, BlpVariant variant, std::string_view path);
 
 struct BlpImageLoader final : engine::AssetLoader<engine::Image, BlpLoaderSettings> {

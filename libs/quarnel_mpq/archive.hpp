@@ -27,6 +27,10 @@ inline constexpr uint32_t kSectorChecksums = 0x04000000;
 inline constexpr uint32_t kExists = 0x80000000;
 }  // namespace flags
 
+// The largest plain size read_file reads whole by default: well above any file of a real
+// installation, and far below what a small archive can make sectors of zeros inflate to.
+inline constexpr uint64_t kDefaultFileSizeCap = uint64_t(256) << 20;
+
 inline constexpr uint32_t kHashSlotEmpty = 0xFFFFFFFF;
 inline constexpr uint32_t kHashSlotDeleted = 0xFFFFFFFE;
 
@@ -75,7 +79,14 @@ public:
     [[nodiscard]] std::optional<uint32_t> file_size(std::string_view name) const;
 
     [[nodiscard]] Result<ArchiveFile> open_file(std::string_view name) const;
+    // The whole file; a file whose plain size passes the cap is refused (Unsupported) before any
+    // sector is read.
     [[nodiscard]] Result<std::vector<uint8_t>> read_file(std::string_view name) const;
+
+    // The cap on the plain size of a file read whole (kDefaultFileSizeCap unless set); copies of
+    // the archive keep it.
+    void set_file_size_cap(uint64_t bytes) { file_size_cap_ = bytes; }
+    [[nodiscard]] uint64_t file_size_cap() const { return file_size_cap_; }
 
     [[nodiscard]] const Index& index() const { return *index_; }
     [[nodiscard]] const std::filesystem::path& path() const { return index_->path; }
@@ -83,6 +94,7 @@ public:
 private:
     explicit Archive(std::shared_ptr<const Index> index) : index_(std::move(index)) {}
     std::shared_ptr<const Index> index_;
+    uint64_t file_size_cap_ = kDefaultFileSizeCap;
 };
 
 }  // namespace quarnel_mpq

@@ -17,6 +17,7 @@ namespace {
 constexpr uint8_t kImplodeCodec = 0x08;
 // Names the checksum table in the texts that otherwise name a sector.
 constexpr uint64_t kChecksumRun = std::numeric_limits<uint64_t>::max();
+constexpr uint64_t kMaxInflateRatio = 1032;
 
 std::string run_label(uint64_t index) {
     return index == kChecksumRun ? std::string("sector checksum table") : fmt::format("sector {}", index);
@@ -172,7 +173,10 @@ Result<std::vector<uint8_t>> ArchiveFile::read_all() {
         if (auto r = handle_.read_exact_at(data_start_, out); !r) return std::unexpected(Error::io(std::move(r.error())));
         return out;
     }
-    out.reserve(size_t(quarnel_bytes::capped(file_size_, 1, bytes_available_)));
+    // No more than the stored run can inflate to (deflate stays below 1032 to 1), nor than the
+    // archive's own bytes: a run that claims a large plain size but holds a few bytes is refused
+    // before it is ever given that room, and a file that really is larger grows as it inflates.
+    out.reserve(size_t(std::min({file_size_, stored_size_ * kMaxInflateRatio, bytes_available_})));
     const std::vector<uint32_t>& offsets = *sector_offsets_;
     const uint64_t count = sector_count();
     // Sound tables (every sector after the table, in order, within its expected length and the

@@ -25,4 +25,21 @@ uint32_t hash_name(std::string_view name, HashType type);
 // Decrypts little-endian words in place.
 void decrypt_words(std::span<uint32_t> words, uint32_t key);
 
+// The cipher's running state, so that one table can be decrypted a run of words at a time: runs
+// passed in order decrypt exactly as the whole table would.
+class Decryptor {
+public:
+    explicit Decryptor(uint32_t key) : seed1_(key) {}
+    void decrypt(std::span<uint32_t> words);
+
+    // Decrypts a run of each of two tables at once. Each word waits on the one before it, so one
+    // table leaves most of the core idle; two independent chains side by side fill it.
+    static void decrypt_together(Decryptor& first, std::span<uint32_t> first_words, Decryptor& second,
+                                 std::span<uint32_t> second_words);
+
+private:
+    uint32_t seed1_;
+    uint32_t seed2_ = 0xEEEEEEEE;
+};
+
 }  // namespace quarnel_mpq

@@ -1,7 +1,7 @@
 // The viewer as CI runs it, headless through SDL's offscreen driver: a check run with no
 // installation; a check run over the generated fixture installation that flies across its tiles;
-// and check runs with a screenshot over it at two times of day, whose pictures must stay within a
-// small distance of the stored golden ones.
+// and check runs with a screenshot over it (from the default view, at two times of day, in rain and
+// at close anchors), whose pictures must stay within a small distance of the stored golden ones.
 //
 // The pictures change whenever a world feature draws something new. To take the new pictures as
 // the golden ones, run this test with QUARNEL_UPDATE_GOLDEN=1 (`make worldview-golden`), look at
@@ -156,6 +156,17 @@ std::array<double, 3> channel_means(const Picture& p) {
     return m;
 }
 
+// How far the pixels stray from the picture's mean on average: a flat picture is its own mean
+// everywhere, and the terrain makes the pixels stray from it.
+double mean_deviation(const Picture& p) {
+    const auto m = channel_means(p);
+    double dev = 0;
+    const size_t pixels = size_t(p.w) * p.h;
+    for (size_t i = 0; i < pixels; ++i)
+        for (size_t k = 0; k < 3; ++k) dev += std::abs(double(p.rgb[i * 3 + k]) - m[k]);
+    return dev / double(pixels * 3);
+}
+
 // QUARNEL_UPDATE_GOLDEN=1 rewrites the golden pictures instead of comparing with them; never under
 // CI, where a rewrite would pass whatever the viewer drew.
 bool update_goldens() {
@@ -173,8 +184,9 @@ using Vars = std::vector<std::pair<std::string, std::string>>;
 // where it was written.
 // A capture run waits for the world to load and holds what moves still (the liquids at their first
 // frame); without it the shot is taken at its time on the fixed frame clock, everything moving.
+// `unset` names variables of the usual set that this run goes without.
 std::optional<std::pair<Picture, fs::path>> viewer_shot(const std::string& clock, const Vars& extra, const std::string& tag,
-                                                        bool capture = true) {
+                                                        bool capture = true, const std::vector<std::string>& unset = {}) {
     const std::string name = clock + tag;
     const fs::path shot = fs::path(QUARNEL_WORLDVIEW_OUT) / ("fixture_shot_" + name + ".png");
     fs::remove(shot);
@@ -197,11 +209,14 @@ std::optional<std::pair<Picture, fs::path>> viewer_shot(const std::string& clock
         else
             vars.emplace_back(k, v);
     }
-    if (!capture) std::erase_if(vars, [](const auto& kv) { return kv.first == "QUARNEL_CAPTURE"; });
+    std::erase_if(vars, [&](const auto& kv) {
+        return (!capture && kv.first == "QUARNEL_CAPTURE") || std::find(unset.begin(), unset.end(), kv.first) != unset.end();
+    });
     const ViewerRun r = run_viewer(vars, "fixture_" + name);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(r.out, kOk) << "the check reports no faults\n" << r.err;
     EXPECT_EQ(r.err.find("no game install found"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("OFF map"), std::string::npos) << "the camera stands over the fixture's tiles\n" << r.err;
     EXPECT_EQ(errors_in(r.err), "");
     auto got = read_png(shot);
     if (!got) {
@@ -216,8 +231,9 @@ std::optional<std::pair<Picture, fs::path>> viewer_shot(const std::string& clock
 // A check run with a screenshot over the fixture installation at a fixed time of day, compared
 // with its golden picture; returns the shot.
 std::optional<Picture> shot_at_clock(const std::string& clock, const fs::path& golden, const Vars& extra = {},
-                                    const std::string& tag = "", size_t off_per_mille = 5) {
-    auto taken = viewer_shot(clock, extra, tag);
+                                    const std::string& tag = "", size_t off_per_mille = 5,
+                                    const std::vector<std::string>& unset = {}) {
+    auto taken = viewer_shot(clock, extra, tag, true, unset);
     if (!taken) return std::nullopt;
     auto& [picture, shot] = *taken;
     auto* got = &picture;
@@ -253,17 +269,21 @@ TEST(WorldviewRuns, ScreenshotsOverTheFixtureInstallationAtTwoTimesOfDay) {
     const auto noon = shot_at_clock("720", golden_dir / "fixture_320x180.png");
     const auto dawn = shot_at_clock("300", golden_dir / "fixture_dawn_320x180.png");
     ASSERT_TRUE(noon && dawn);
-    for (const Picture* p : {&*noon, &*dawn}) {
-        const auto m = channel_means(*p);
-        // A flat picture is its own mean everywhere: the terrain makes the pixels stray from it.
-        double dev = 0;
-        const size_t pixels = size_t(p->w) * p->h;
-        for (size_t i = 0; i < pixels; ++i)
-            for (size_t k = 0; k < 3; ++k) dev += std::abs(double(p->rgb[i * 3 + k]) - m[k]);
-        EXPECT_GT(dev / double(pixels * 3), 4.0) << "the picture is (nearly) one flat colour";
-    }
+    for (const Picture* p : {&*noon, &*dawn}) EXPECT_GT(mean_deviation(*p), 4.0) << "the picture is (nearly) one flat colour";
     const auto n = channel_means(*noon), d = channel_means(*dawn);
     for (size_t k = 0; k < 3; ++k) EXPECT_LT(d[k] + 10, n[k]) << "channel " << k;
+    if (update_goldens()) GTEST_SKIP() << "golden pictures rewritten in " << golden_dir;
+}
+
+// Started without an anchor, as a new user starts it: the default view looks over the fixture's home
+// block (its ground, building, full-size props and pond, and the sky above the horizon), matches
+// its golden picture and is no flat colour; no shot's camera stands off the map (viewer_shot).
+TEST(WorldviewRuns, DefaultViewOpensOnTheHomeBlock) {
+    const fs::path golden_dir = QUARNEL_WORLDVIEW_GOLDEN_DIR;
+    const auto first = shot_at_clock("720", golden_dir / "fixture_default_320x180.png", {}, "_default", 5,
+                                     {"QUARNEL_WORLDVIEW_AT"});
+    ASSERT_TRUE(first);
+    EXPECT_GT(mean_deviation(*first), 4.0) << "the picture is (nearly) one flat colour";
     if (update_goldens()) GTEST_SKIP() << "golden pictures rewritten in " << golden_dir;
 }
 

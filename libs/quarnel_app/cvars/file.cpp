@@ -55,6 +55,36 @@ void append_string(std::string& out, std::string_view raw) {
     out += '"';
 }
 
+// The TOML reader descends once per nested array or inline table, so a hand-edited or damaged file
+// of a few hundred kilobytes of '[' would overflow the stack. The settings need no nesting at all;
+// brackets inside strings and comments do not count.
+constexpr size_t kMaxNesting = 64;
+
+bool nests_too_deep(std::string_view text) {
+    size_t depth = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '#') {
+            i = std::min(text.find('\n', i), text.size());
+        } else if (c == '"' || c == '\'') {
+            const bool multi = text.substr(i, 3) == std::string_view(c == '"' ? "\"\"\"" : "'''");
+            const std::string_view close = multi ? text.substr(i, 3) : text.substr(i, 1);
+            size_t j = i + close.size();
+            while (j < text.size() && text.substr(j, close.size()) != close) {
+                // Only basic strings have escapes; a backslash there hides the next character.
+                j += (c == '"' && text[j] == '\\') ? 2 : 1;
+                if (!multi && j < text.size() && text[j] == '\n') break;
+            }
+            i = std::min(j + close.size(), text.size()) - 1;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxNesting) return true;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return false;
+}
+
 std::optional<fs::path> config_path(const std::optional<fs::path>& home) {
     if (!home) return std::nullopt;
     return *home / kConfigFile;
@@ -91,8 +121,13 @@ std::string serialize(const LocalConfig& config) {
 
 std::expected<LocalConfig, std::string> parse(std::string_view text, const std::string& name) {
     LocalConfig config;
+    if (nests_too_deep(text))
+        return std::unexpected(fmt::format("arrays or tables nested deeper than {} levels", kMaxNesting));
     try {
-        std::istringstream in{std::string(text)};
+        // The TOML reader reads past the end of the text on a UTF-8 sequence cut short; a stray byte
+        // becomes U+FFFD instead, which also keeps the rest of a hand-edited file.
+        std::istringstream in{
+            quarnel_bytes::utf8_lossy(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()))};
         const toml::value doc = toml::parse(in, name);
         if (!doc.is_table()) return std::unexpected(std::string("the document is not a table"));
         const auto& top = doc.as_table();

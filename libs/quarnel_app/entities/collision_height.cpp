@@ -12,7 +12,7 @@ namespace quarnel_app::entities::collision_height {
 std::optional<uint32_t> prism_display_id(const quarnel_protocol::messages::update_object::fields::ObjectFields* fields,
                                          std::optional<uint32_t> fallback) {
     if (fields)
-        if (auto native = fields->unit_native_displayid(); native && *native > 0) return native;
+        if (auto native = fields->unit_native_displayid(); native && int32_t(*native) > 0) return native;
     return fallback;
 }
 

@@ -22,7 +22,9 @@ struct CollisionHeight {
     bool operator==(const CollisionHeight&) const = default;
 };
 
-// The native display (before any morph) when the fields carry one above 0, else the fallback.
+// The native display (before any morph) when the fields carry one above 0, else the fallback. The
+// field is read as a signed number, as the display swap reads the display fields: 0x80000001 and up
+// are no display.
 std::optional<uint32_t> prism_display_id(const quarnel_protocol::messages::update_object::fields::ObjectFields* fields,
                                          std::optional<uint32_t> fallback);
 

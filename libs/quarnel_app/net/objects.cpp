@@ -58,18 +58,42 @@ std::optional<engine::Entity> indexed(const engine::World& world, uint64_t guid)
 
 NetCommands* commands_of(engine::World& world) { return world.res_mut<NetCommands>(); }
 
+void count_refused(engine::World& world, uint8_t type, uint16_t refused, uint64_t guid) {
+    if (auto* guard = world.res_mut<ObjectStoreGuard>()) guard->refuse_fields(type, refused, guid);
+}
+
+// A store for a new object, holding no field past its layout.
+ObjectStore new_store(engine::World& world, uint64_t guid, ObjectFields fields) {
+    const uint16_t refused = admit_fields(fields);
+    count_refused(world, object_type_of_block_len(fields.block_len), refused, guid);
+    return ObjectStore{std::move(fields)};
+}
+
+// Whether a creation of a GUID not yet indexed may make a new object: its GUID must be usable and
+// the live objects below the cap.
+bool admit_new(engine::World& world, uint64_t guid, uint8_t type) {
+    auto* guard = world.res_mut<ObjectStoreGuard>();
+    if (!guard) return guid != 0;
+    if (!guard->check_guid(guid, type)) return false;
+    const auto* index = world.res<GuidIndex>();
+    return guard->admit(index ? index->map.size() : 0, guid);
+}
+
 // Merges by the store rule; an entity that lost its store (or never had one) is seeded from the
 // update, whose type stays unknown until a creation block arrives.
 void merge_fields(engine::World& world, engine::Entity e, uint64_t guid, ObjectFields update) {
     if (!world.alive(e)) return;
     if (!world.has<ObjectStore>(e)) {
         engine::log::warn("net: values delta for {:#x} found no store on its entity — seeding from the delta", guid);
-        world.insert(e, ObjectStore{std::move(update)});
+        world.insert(e, new_store(world, guid, std::move(update)));
         return;
     }
     auto& messages = world.add_message<FieldChanged>();
-    merge_store_fields(world.get_mut<ObjectStore>(e)->fields, std::move(update), e, guid,
-                       [&](FieldChanged m) { messages.write(std::move(m)); });
+    ObjectFields& store = world.get_mut<ObjectStore>(e)->fields;
+    const uint8_t layout = object_type_of_block_len(update.block_len != 0 ? update.block_len : store.block_len);
+    const uint16_t refused = merge_store_fields(store, std::move(update), e, guid,
+                                                [&](FieldChanged m) { messages.write(std::move(m)); });
+    count_refused(world, layout, refused, guid);
 }
 
 // What a creation block says beyond the pose: transport timing, an elevator seed, a deck to stand on.
@@ -137,7 +161,11 @@ void put_or_take(engine::World& world, engine::Entity e, std::optional<C> value)
 
 void on_object_create(engine::In<SessionEvent> e, engine::World& world) {
     auto* c = e->get<ev::ObjectCreate>();
-    if (!c || !world.res<GuidIndex>() || c->guid == 0) return;
+    if (!c || !world.res<GuidIndex>()) return;
+    if (c->unknown_type)
+        if (auto* guard = world.res_mut<ObjectStoreGuard>()) guard->unknown_type(*c->unknown_type, c->guid);
+    const auto known = indexed(world, c->guid);
+    if (!known && !admit_new(world, c->guid, object_type_of_block_len(c->fields.block_len))) return;
     note_own_corpse_created(world, *c);
     CreateExtras x = extras_of(*c);
     const engine::Transform pose = creation_transform(*c);
@@ -154,7 +182,7 @@ void on_object_create(engine::In<SessionEvent> e, engine::World& world) {
         speeds = s;
     }
 
-    if (const auto known = indexed(world, c->guid)) {
+    if (known) {
         const engine::Entity entity = *known;
         world.insert(entity, body);
         world.remove<motion::remote::RemoteMotion>(entity);
@@ -182,7 +210,7 @@ void on_object_create(engine::In<SessionEvent> e, engine::World& world) {
     if (x.seed) world.insert(entity, std::move(*x.seed));
     if (x.rider) world.insert(entity, *x.rider);
     if (path) world.insert(entity, std::move(*path));
-    world.insert(entity, ObjectStore{std::move(c->fields)});
+    world.insert(entity, new_store(world, c->guid, std::move(c->fields)));
     world.res_mut<GuidIndex>()->map[c->guid] = entity;
 }
 
@@ -206,7 +234,11 @@ void note_own_corpse_values(engine::World& world, uint64_t guid, const ObjectFie
 
 void on_object_values(engine::In<SessionEvent> e, engine::World& world) {
     auto* v = e->get<ev::ObjectValues>();
-    if (!v || v->guid == 0) return;
+    if (!v) return;
+    if (v->guid == 0) {
+        if (auto* guard = world.res_mut<ObjectStoreGuard>()) (void)guard->check_guid(0, 255);
+        return;
+    }
     note_own_corpse_values(world, v->guid, v->fields);
     // Values for an object never created are dropped.
     if (const auto entity = indexed(world, v->guid)) merge_fields(world, *entity, v->guid, std::move(v->fields));
@@ -220,16 +252,15 @@ void on_item(engine::In<SessionEvent> e, engine::World& world) {
             merge_fields(world, *entity, c->guid, std::move(c->fields));
             return;
         }
-        auto* index = world.res_mut<GuidIndex>();
-        if (!index || c->guid == 0) return;
+        if (!world.res<GuidIndex>() || !admit_new(world, c->guid, c->is_container ? 2 : 1)) return;
         ItemCountdowns timers;
         if (auto* pending = world.res_mut<PendingEnchantTimes>())
             for (const auto& q : pending->take(c->guid, now))
                 if (!timers.set_enchant(q.slot, q.seconds, now))
                     engine::log::debug("enchant timer: queued slot {} for {:#x} is past the seventh — refused", q.slot,
                                        c->guid);
-        const engine::Entity entity =
-            world.spawn(Guid{c->guid}, ObjectStore{std::move(c->fields)}, ItemObject{c->is_container}, timers);
+        const engine::Entity entity = world.spawn(Guid{c->guid}, new_store(world, c->guid, std::move(c->fields)),
+                                                  ItemObject{c->is_container}, timers);
         world.res_mut<GuidIndex>()->map[c->guid] = entity;
     } else if (auto* t = e->get<items_msg_t::ItemQueryResponse>()) {
         engine::log::debug("net: item template {} → {}", t->entry, t->info ? fmt::format("Some({:?})", t->info->name) : "None");
@@ -361,6 +392,7 @@ void register_handlers(engine::App& app) {
     app.world().init_resource<OwnCorpse>();
     app.world().init_resource<PartyRoster>();
     app.world().init_resource<PendingEnchantTimes>();
+    app.world().init_resource<ObjectStoreGuard>();
     constexpr std::string_view item = "quarnel_app::net::objects::on_item";
     handlers::NetHandlerApp(app)
         .net_handler(K::ObjectCreate, "quarnel_app::net::objects::on_object_create", &on_object_create)

@@ -1,15 +1,15 @@
 #include "quarnel_app/net/types.hpp"
 
 #include <array>
+#include <utility>
+
+#include "engine/core/log.hpp"
+#include "quarnel_protocol/messages/update_object.hpp"
 
 namespace quarnel_app::net {
 
 uint8_t object_type_of_block_len(uint16_t block_len) {
-    // Total field counts of object, item, container, unit, player, game object, dynamic object, corpse.
-    static constexpr std::array<uint16_t, 8> kCounts = {6, 48, 122, 188, 1282, 26, 16, 38};
-    for (size_t t = 0; t < kCounts.size(); ++t)
-        if (kCounts[t] == block_len) return uint8_t(t);
-    return 255;
+    return quarnel_protocol::messages::update_object::fields::type_of_block_len(block_len);
 }
 
 EntityKind entity_kind_of_type(uint8_t type_id) {
@@ -49,10 +49,82 @@ FieldEdges FieldEdges::collect(engine::MessageReader<FieldChanged>& reader) {
     return edges;
 }
 
-void merge_store_fields(engine::Mut<ObjectStore>& store, ObjectFields update, engine::Entity entity, uint64_t guid,
-                        engine::MessageWriter<FieldChanged>& writer) {
-    merge_store_fields(store.edit().fields, std::move(update), entity, guid,
-                       [&](FieldChanged m) { writer.write(std::move(m)); });
+uint16_t merge_store_fields(engine::Mut<ObjectStore>& store, ObjectFields update, engine::Entity entity,
+                            uint64_t guid, engine::MessageWriter<FieldChanged>& writer) {
+    return merge_store_fields(store.edit().fields, std::move(update), entity, guid,
+                              [&](FieldChanged m) { writer.write(std::move(m)); });
+}
+
+uint16_t admit_fields(ObjectFields& block, uint16_t store_block_len) {
+    uint16_t layout = block.block_len != 0 ? block.block_len : store_block_len;
+    if (layout == 0 || layout > ObjectFields::kMaxLayoutFields) layout = ObjectFields::kMaxLayoutFields;
+    block.drop_from(layout);
+    return std::exchange(block.refused, uint16_t(0));
+}
+
+// ---- the store's guard ------------------------------------------------------------------------
+
+namespace {
+
+enum GuardLog : unsigned { kCap = 9, kUnknownType, kZeroGuid, kPlayerGuidOnOther, kOtherGuidOnPlayer };
+
+std::string_view type_name(uint8_t type) {
+    return type < 8 ? quarnel_protocol::messages::update_object::to_string(
+                          quarnel_protocol::messages::update_object::ObjectType(type))
+                    : std::string_view("object of unknown type");
+}
+
+}  // namespace
+
+bool ObjectStoreGuard::once(unsigned bit) {
+    const uint32_t b = 1u << bit;
+    const bool first = (logged_ & b) == 0;
+    logged_ |= b;
+    return first;
+}
+
+void ObjectStoreGuard::refuse_fields(uint8_t type, uint32_t count, uint64_t guid) {
+    if (count == 0) return;
+    const unsigned slot = type < 8 ? type : 8;
+    refused_fields[slot] += count;
+    if (once(slot))
+        engine::log::warn("net: {} field(s) of {} {:#x} lie past its update-field layout — refused (logged once per "
+                          "object type)",
+                          count, type_name(type), guid);
+}
+
+bool ObjectStoreGuard::admit(size_t live, uint64_t guid) {
+    if (live < max_live) return true;
+    ++refused_creations;
+    if (once(kCap))
+        engine::log::warn("net: {} live objects reached — creation of {:#x} refused, and every further one past the "
+                          "cap (logged once)",
+                          max_live, guid);
+    return false;
+}
+
+void ObjectStoreGuard::unknown_type(uint8_t type_byte, uint64_t guid) {
+    ++unknown_types;
+    if (once(kUnknownType))
+        engine::log::warn("net: object {:#x} was created with unknown type {} — kept as a plain object (logged once)",
+                          guid, type_byte);
+}
+
+bool ObjectStoreGuard::check_guid(uint64_t guid, uint8_t type) {
+    if (guid == 0) {
+        ++odd_guids;
+        if (once(kZeroGuid)) engine::log::warn("net: an object update names GUID 0 — dropped (logged once)");
+        return false;
+    }
+    if (type >= 8) return true;
+    const bool player_guid = is_player_guid(guid);
+    if (player_guid == (type == 4)) return true;
+    ++odd_guids;
+    if (player_guid && once(kPlayerGuidOnOther))
+        engine::log::warn("net: {} {:#x} carries a player GUID (logged once)", type_name(type), guid);
+    else if (!player_guid && once(kOtherGuidOnPlayer))
+        engine::log::warn("net: Player {:#x} carries a GUID that names no player (logged once)", guid);
+    return true;
 }
 
 std::string_view to_string(PlayerLookupError e) {

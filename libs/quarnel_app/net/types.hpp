@@ -4,6 +4,7 @@
 // every changed update field is announced as a `FieldChanged` message when an update is merged.
 #pragma once
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <expected>
@@ -92,6 +93,11 @@ uint8_t object_type_of_block_len(uint16_t block_len);
 // 4 → Player, 3 → Unit, 5 → GameObject, 6 → DynamicObject, 7 → Corpse, anything else → Other.
 EntityKind entity_kind_of_type(uint8_t type_id);
 
+// Takes an incoming field block in: drops every field past the layout it follows (a creation
+// block's own, else that of the store it goes into, else the largest) and returns how many were
+// refused, with those the reader already dropped; the block keeps no count of its own afterwards.
+uint16_t admit_fields(ObjectFields& block, uint16_t store_block_len = 0);
+
 // The object's replicated update fields.
 struct ObjectStore {
     ObjectFields fields;
@@ -131,6 +137,38 @@ struct SelfGuid {
     std::optional<uint64_t> guid;
 };
 
+// What the object store refuses of a server that breaks the field layout or floods the view, and
+// what it finds odd: each kind is counted and logged once (refused fields once per object type), so
+// a hostile server costs a few lines, never a flood.
+struct ObjectStoreGuard {
+    // A crowded capital shows a few thousand objects at once (players, creatures, game objects,
+    // corpses and the character's own items); 32768 leaves ten times that. At the cap the stores
+    // hold at most 32768 of the largest layout (41 mask words, about 5.4 KB each: some 180 MB), where
+    // a server free to create would have no bound at all.
+    static constexpr size_t kDefaultMaxLive = 32768;
+    // The cap on objects indexed at once; creations of new GUIDs past it are refused.
+    size_t max_live = kDefaultMaxLive;
+
+    std::array<uint64_t, 9> refused_fields{};  // by object type 0–7; the last: type not known
+    uint64_t refused_creations = 0;
+    uint64_t unknown_types = 0;
+    uint64_t odd_guids = 0;
+
+    // Counts fields refused for an object of the type (255: not known).
+    void refuse_fields(uint8_t type, uint32_t count, uint64_t guid);
+    // Whether a new object may be indexed beside `live` others; false past the cap.
+    [[nodiscard]] bool admit(size_t live, uint64_t guid);
+    // A creation whose type byte names no type.
+    void unknown_type(uint8_t type_byte, uint64_t guid);
+    // Whether a creation's GUID can be taken: 0 is refused; a player GUID on another type, or another
+    // GUID on a player, is kept but noted.
+    [[nodiscard]] bool check_guid(uint64_t guid, uint8_t type);
+
+private:
+    bool once(unsigned bit);
+    uint32_t logged_ = 0;  // one bit per kind already logged
+};
+
 // ---- messages ---------------------------------------------------------------------------------
 
 // One changed update field of one merge (fields in ascending order per merge).
@@ -164,21 +202,25 @@ struct FieldEdges {
 
 // Merges an update into a store: a store of unknown type merges silently; a store of known type
 // reports every field whose value differs (0 and "not set" are the same), in ascending field order,
-// with the type the store had before the merge. A creation block replaces the whole store.
+// with the type the store had before the merge. A creation block replaces the whole store. Fields
+// past the layout (the creation block's, else the store's) are refused; returns how many.
 template <class Write>
-void merge_store_fields(ObjectFields& store, ObjectFields update, engine::Entity entity, uint64_t guid, Write&& write) {
+uint16_t merge_store_fields(ObjectFields& store, ObjectFields update, engine::Entity entity, uint64_t guid,
+                            Write&& write) {
+    const uint16_t refused = admit_fields(update, store.block_len);
     const uint8_t type = object_type_of_block_len(store.block_len);
     if (type == 255) {
         store.merge(std::move(update));
-        return;
+        return refused;
     }
     store.merge_diff(std::move(update), [&](uint16_t field, uint32_t before, uint32_t after) {
         write(FieldChanged{entity, guid, before, after, field, type});
     });
+    return refused;
 }
 // The same, marking the store changed and writing through the message writer.
-void merge_store_fields(engine::Mut<ObjectStore>& store, ObjectFields update, engine::Entity entity, uint64_t guid,
-                        engine::MessageWriter<FieldChanged>& writer);
+uint16_t merge_store_fields(engine::Mut<ObjectStore>& store, ObjectFields update, engine::Entity entity,
+                            uint64_t guid, engine::MessageWriter<FieldChanged>& writer);
 
 // ---- coordinates ------------------------------------------------------------------------------
 

@@ -171,7 +171,7 @@ void drive(engine::World& world, Player& p, net::NetCommands& commands, ControlS
                          !p.server_ride && !p.inactive && !waiting_for_boat(p);
     if (!driving) {
         park_mover(commands, p);
-        ack_speeds_undriven(commands, p, result.speeds);
+        ack_speeds_undriven(commands, p, result.owed_acks());
         if (p.knockback) {
             move_trace::knockback(true, p.knockback->launch);
             p.knockback.reset();
@@ -257,7 +257,7 @@ void drive(engine::World& world, Player& p, net::NetCommands& commands, ControlS
         const glm::vec3 local = served_position(p.transport_offset);
         transport->pos = {local.x, local.y, local.z};
     }
-    stream_self_movement(commands, p, flags.network, p.pitch, word, now, result.speeds, p.knockback, transport,
+    stream_self_movement(commands, p, flags.network, p.pitch, word, now, result.owed_acks(), p.knockback, transport,
                          {p.possessed ? p.possessed : own, dt, p.time_skip});
     p.knockback.reset();
     p.time_skip = false;

@@ -320,18 +320,14 @@ ServerMoveResult apply_server_moves(double now, const Transports& transports, Pl
         player.knockback = PendingKnockBack{{m.knock.vertical_speed, m.knock.cos, m.knock.sin, m.knock.horizontal_speed},
                                             m.knock.guid, m.knock.counter};
     if (placement) on_placement(*placement, now, player, camera);
-    const bool ack_here = player.inactive || player.free_fly;
-    for (const auto& s : in.speeds) {
-        if (!ack_here) {
-            out.speeds.push_back(s);
-            continue;
-        }
-        // Acknowledged here, so not handed back: the controller would acknowledge it a second time.
-        commands.send(ClientCommand::make<K::ForceSpeedAck>(s.kind, s.guid, s.counter, s.speed, 0u,
-                                                            wire(served_position(player.position)),
-                                                            reduce_two_pi(player.facing), 0.0f, 0u, std::nullopt,
-                                                            std::nullopt));
-    }
+    out.speeds.assign(in.speeds.begin(), in.speeds.end());
+    out.speeds_acked = !in.speeds.empty() && (player.inactive || player.free_fly);
+    if (out.speeds_acked)
+        for (const auto& s : in.speeds)
+            commands.send(ClientCommand::make<K::ForceSpeedAck>(s.kind, s.guid, s.counter, s.speed, 0u,
+                                                                wire(served_position(player.position)),
+                                                                reduce_two_pi(player.facing), 0.0f, 0u, std::nullopt,
+                                                                std::nullopt));
     return out;
 }
 

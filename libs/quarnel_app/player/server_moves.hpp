@@ -52,7 +52,16 @@ struct PlacementPose {
 };
 
 struct ServerMoveResult {
+    // Every speed the server forced this frame, in arrival order: each one is in force from now on.
     std::vector<net::SpeedChangeMessage> speeds;
+    // Set when they were acknowledged already (the player was not placed yet or flew free), so that
+    // the controller does not acknowledge them a second time.
+    bool speeds_acked = false;
+    // The changes the controller still has to acknowledge with this frame's movement.
+    [[nodiscard]] std::span<const net::SpeedChangeMessage> owed_acks() const {
+        if (speeds_acked) return {};
+        return speeds;
+    }
     // The map a worldport moved the player to.
     std::optional<uint32_t> map;
 };

@@ -251,11 +251,26 @@ TEST(EntitiesCollisionHeight, HeightsFromTheCatalog) {
     }
 }
 
-TEST(EntitiesCollisionHeight, NativeDisplayOnlyAboveZero) {
-    ObjectFields native = ObjectFields::from_pairs({{132, 55}});
-    ObjectFields zero = ObjectFields::from_pairs({{132, 0}});
-    EXPECT_EQ(ent::collision_height::prism_display_id(&native, 7u), std::optional<uint32_t>(55));
-    EXPECT_EQ(ent::collision_height::prism_display_id(&zero, 7u), std::optional<uint32_t>(7));
+TEST(EntitiesCollisionHeight, NativeDisplayOnlyAboveZeroAsASignedNumber) {
+    struct Case {
+        const char* what;
+        std::optional<uint32_t> native;  // none: the field is not sent
+        std::optional<uint32_t> fallback;
+        std::optional<uint32_t> expect;
+    };
+    const std::vector<Case> cases = {
+        {"a native display", 55u, 7u, 55u},
+        {"the largest positive id", 0x7FFFFFFFu, 500u, 0x7FFFFFFFu},
+        {"zero", 0u, 7u, 7u},
+        {"the sign bit with a low id", 0x80000001u, 500u, 500u},
+        {"minus one", 0xFFFFFFFFu, 500u, 500u},
+        {"not sent", std::nullopt, 7u, 7u},
+        {"no fallback either", 0x80000000u, std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const ObjectFields f = c.native ? ObjectFields::from_pairs({{132, *c.native}}) : ObjectFields::from_pairs({});
+        EXPECT_EQ(ent::collision_height::prism_display_id(&f, c.fallback), c.expect) << c.what;
+    }
     EXPECT_EQ(ent::collision_height::prism_display_id(nullptr, 7u), std::optional<uint32_t>(7));
 }
 

@@ -54,6 +54,53 @@ TEST(TextFilter, WordBoundariesCaseAndChatTypes) {
     EXPECT_EQ(line, "heck");
 }
 
+// A word is made of letters, combining marks and numbers of any script: a pattern for a whole word
+// masks that word alone, never the front of a longer word in another script, and never the
+// characters around it.
+TEST(TextFilter, WordsOfEveryScript) {
+    struct Case {
+        const char* what;
+        const char* pattern;
+        const char* line;
+        const char* expect;
+    };
+    const std::vector<Case> cases = {
+        {"accented Latin after the word", "\\<caf\\>", "caf\xC3\xA9 au lait", "caf\xC3\xA9 au lait"},
+        {"accented Latin before the word", "\\<lait\\>", "\xC3\xA9lait", "\xC3\xA9lait"},
+        {"the bare word", "\\<caf\\>", "un caf, deux", "un !@#, deux"},
+        {"a Cyrillic word is whole", "\\<\xD0\xBC\xD0\xB0\xD1\x82\\>", "\xD0\xB4\xD0\xB0 \xD0\xBC\xD0\xB0\xD1\x82!",
+         "\xD0\xB4\xD0\xB0 !@#$%^!"},
+        {"a Cyrillic word inside a longer one", "\\<\xD0\xBC\xD0\xB0\xD1\x82\\>",
+         "\xD0\xBC\xD0\xB0\xD1\x82\xD1\x80\xD0\xBE\xD1\x81", "\xD0\xBC\xD0\xB0\xD1\x82\xD1\x80\xD0\xBE\xD1\x81"},
+        {"a Greek word", "\\<\xCE\xBB\xCF\x8C\xCE\xB3\xCE\xBF\xCF\x82\\>", "o \xCE\xBB\xCF\x8C\xCE\xB3\xCE\xBF\xCF\x82.",
+         "o !@#$%^&*!@."},
+        {"Greek letters around a Latin word", "\\<darn\\>", "\xCE\xBB" "darn \xCE\xBB darn\xCE\xBB",
+         "\xCE\xBB" "darn \xCE\xBB darn\xCE\xBB"},
+        {"ideographs are letters", "\\<darn\\>", "darn\xE6\xBC\xA2", "darn\xE6\xBC\xA2"},
+        {"an ideographic word before a full stop", "\\<\xE6\xBC\xA2\xE5\xAD\x97\\>", "\xE6\xBC\xA2\xE5\xAD\x97\xE3\x80\x82",
+         "!@#$%^\xE3\x80\x82"},
+        {"a combining accent belongs to its word", "\\<cafe\\>", "cafe\xCC\x81", "cafe\xCC\x81"},
+        {"the word without the accent", "\\<cafe\\>", "cafe!", "!@#$!"},
+        {"digits of another script", "\\<darn\\>", "darn\xD9\xA3", "darn\xD9\xA3"},
+        {"a word class takes any letter", "x\\w", "x\xC3\xA9", "!@#"},
+        {"a non-word class refuses one", "x\\W", "x\xC3\xA9 x-", "x\xC3\xA9 !@"},
+        {"only the word is masked", "\\<darn\\>", "(darn)", "(!@#$)"},
+        {"words side by side", "\\<darn\\>", "darn darn", "!@#$ %^&*"},
+        {"one-letter words side by side", "\\<a\\>", "a a", "! @"},
+        {"each alternative has its own boundaries", "\\<ab\\>|\\<cd\\>", "xcd cd ab", "xcd !@ #$"},
+        {"a boundary at one end only", "\\<pre", "prefix repre", "!@#fix repre"},
+        {"bytes that are no character", "\\<darn\\>", "\xFF darn", "\xFF !@#$"},
+    };
+    for (const Case& c : cases) {
+        TextFilter f = filter({{c.pattern, 1}});
+        EXPECT_EQ(masked(f, c.line), c.expect) << c.what;
+    }
+    // The spam list sees the same words.
+    TextFilter spam = filter({}, {{"\\<gold\\>", 1}});
+    EXPECT_FALSE(should_drop(spam, TextFilterSwitches{}, 0, 0, false, "gold\xC3\xA9n"));
+    EXPECT_TRUE(should_drop(spam, TextFilterSwitches{}, 0, 0, false, "\xC3\xA9 gold!"));
+}
+
 TEST(TextFilter, OverlappingExpressionsMaskEachCharacterOnce) {
     TextFilter f = filter({{"bad", 1}, {"badger", 2}, {"[!@#$%^&*]+ger", 3}});
     // "bad" masks first (!@#); "badger" no longer matches; the third matches the mask characters

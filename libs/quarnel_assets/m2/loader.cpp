@@ -1,9 +1,12 @@
 #include <fmt/format.h>
 
+#include <new>
+
 #include "quarnel_assets/coords.hpp"
 #include "quarnel_assets/m2/anim_setup.hpp"
 #include "quarnel_assets/m2/model.hpp"
 #include "quarnel_assets/paths.hpp"
+#include "quarnel_bytes/budget.hpp"
 #include "quarnel_m2/models/anim/animations.hpp"
 #include "quarnel_m2/models/anim/skeleton.hpp"
 #include "quarnel_m2/models/m2_batches.hpp"
@@ -46,7 +49,11 @@ ModelSubmesh submesh_of(quarnel_m2::models::types::RenderSubmesh&& s, engine::Lo
 
 bool idle_pose_differs(const anim::ModelAnimation& sequence) { return !sequence.is_rest_pose(); }
 
-engine::Result<M2Model> load_m2_model(std::span<const uint8_t> bytes, engine::LoadContext& ctx) {
+namespace {
+
+constexpr uint64_t kModelUnitsPerByte = 1;
+
+engine::Result<M2Model> load_parts(std::span<const uint8_t> bytes, engine::LoadContext& ctx) {
     M2Model out;
     auto render = quarnel_m2::models::m2_batches::parse_m2_render_submeshes(bytes, {}, {});
     if (!render) return std::unexpected(std::move(render.error()).with_context(fmt::format("loading M2 {}", ctx.path())));
@@ -129,6 +136,23 @@ engine::Result<M2Model> load_m2_model(std::span<const uint8_t> bytes, engine::Lo
         out.header_flags = uint32_t(bytes[16]) | uint32_t(bytes[17]) << 8 | uint32_t(bytes[18]) << 16 |
                            uint32_t(bytes[19]) << 24;
     return out;
+}
+
+}  // namespace
+
+engine::Result<M2Model> load_m2_model(std::span<const uint8_t> bytes, engine::LoadContext& ctx) {
+    try {
+        // Every reader below walks the same file, and a hostile one points all its records at the
+        // same bytes: they share one budget, that of the file, instead of each spending its own.
+        // Together they spend well under a unit a byte on sound models (a tenth to a third on the
+        // fixture models, however many sequences and keys), and a unit builds a few dozen bytes at
+        // most, so one unit a byte keeps a hostile model's load within a few dozen times its size.
+        quarnel_bytes::LoadBudget budget(kModelUnitsPerByte);
+        budget.add_input(bytes);
+        return load_parts(bytes, ctx);
+    } catch (const std::bad_alloc&) {
+        return engine::failf("loading M2 {}: out of memory", ctx.path());
+    }
 }
 
 }  // namespace quarnel_assets::m2

@@ -66,7 +66,8 @@ struct M2Model {
 bool idle_pose_differs(const quarnel_m2::models::anim::ModelAnimation& sequence);
 
 // The whole load on bytes already read; `ctx` starts the dependent loads and takes the
-// sub-assets.
+// sub-assets. Its readers share one work budget, that of the file; memory running out fails the
+// load with "loading M2 {path}: out of memory".
 engine::Result<M2Model> load_m2_model(std::span<const uint8_t> bytes, engine::LoadContext& ctx);
 
 struct M2ModelLoader final : engine::AssetLoader<M2Model> {

@@ -10,6 +10,7 @@
 #include "quarnel_assets/model/mesh.hpp"
 #include "quarnel_assets/mpq_source.hpp"
 #include "quarnel_assets/paths.hpp"
+#include "tests/fixtures/alloc_budget.hpp"
 #include "tests/fixtures/m2_builder.hpp"
 #include "tests/fixtures/memory_chain.hpp"
 
@@ -403,6 +404,50 @@ TEST(M2Loader, EmitterNamingItsOwnModel) {
     const auto* m = world.res<engine::Assets<M2Model>>()->get(h);
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->emitters.at(0).model_at_24->id(), h.id());
+}
+
+// Models whose records all point at the same bytes: every reader of the load draws on the one
+// budget of the file, so the whole load stays within the file's allocation budget (each reader
+// alone already stayed within its own).
+TEST(M2Loader, ReadersOfOneLoadShareTheFilesBudget) {
+    constexpr size_t kLoadSetup = size_t(2) << 20;
+    struct Case {
+        M2SharedBytes kind;
+        uint32_t records, shared;
+    } cases[] = {
+        {M2SharedBytes::Colors, 4000, 8000},          {M2SharedBytes::Transparencies, 8000, 20000},
+        {M2SharedBytes::TextureTransforms, 2000, 4000}, {M2SharedBytes::TextureNames, 12000, 100000},
+        {M2SharedBytes::Cameras, 2000, 2000},          {M2SharedBytes::BoneTracks, 2000, 4000},
+        {M2SharedBytes::GlobalBoneTracks, 2000, 4000}, {M2SharedBytes::EventTimes, 4000, 20000},
+        {M2SharedBytes::Batches, 8000, 60000},         {M2SharedBytes::ParticleTracks, 256, 20000},
+        {M2SharedBytes::RibbonTracks, 256, 20000},     {M2SharedBytes::LightChain, 4000, 8000},
+        {M2SharedBytes::SequenceSlots, 4000, 20000},   {M2SharedBytes::BillboardCards, 8000, 20000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.kind));
+        const auto file = m2_shared_bytes_model(c.kind, c.records, c.shared);
+        AllocationBudget budget(file.size(), kLoadSetup);
+        auto r = load(file);
+        if (!r.model) continue;
+        for (const auto& s : r.model->submeshes) (void)model::submesh_to_skinned_mesh(*s.submesh);
+    }
+}
+
+// Memory running out inside the load is an error of the load, not an exception out of it.
+TEST(M2Loader, RunningOutOfMemoryIsALoadError) {
+    const auto file = quad_model().build();
+    engine::World world;
+    auto& server = world.insert_resource(engine::AssetServer());
+    init_types(world);
+    engine::LoadContext ctx(server.state(), "mpq://t/x.m2");
+    AllocationCount count;
+    count.stop_at = 1024;
+    begin_allocation_count(count);
+    auto m = m2::load_m2_model(file, ctx);
+    end_allocation_count(count);
+    EXPECT_TRUE(count.stopped);
+    ASSERT_FALSE(m);
+    EXPECT_EQ(m.error().to_string(), "loading M2 mpq://t/x.m2: out of memory");
 }
 
 // Every truncation and a sweep of bit flips and lying header fields: the load either fails or

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fmt/format.h>
 #include <map>
 
 #include <unistd.h>
@@ -14,8 +15,11 @@
 #include "quarnel_assets/mpq_source.hpp"
 #include "quarnel_assets/paths.hpp"
 #include "quarnel_assets/wmo/model.hpp"
+#include "tests/fixtures/alloc_budget.hpp"
 #include "tests/fixtures/chunk_writer.hpp"
 #include "tests/fixtures/installation/installation.hpp"
+#include "tests/fixtures/memory_chain.hpp"
+#include "tests/fixtures/mpq_writer.hpp"
 
 namespace {
 
@@ -151,6 +155,101 @@ TEST(WmoLoader, GroupCountIsBoundedByTheGroupInfos) {
     auto broken = f.load(chunk("MOHD", ByteVec(2, 0)));
     ASSERT_FALSE(broken);
     EXPECT_TRUE(broken.error().to_string().starts_with("parsing WMO root: ")) << broken.error().to_string();
+}
+
+// A group drawn by `batches` batches over all of its faces, every face colliding; `salt` (an
+// unknown chunk) makes groups of the same shape distinct files.
+ByteVec many_batch_group(size_t vertices, uint16_t batches, uint32_t salt = 0) {
+    std::vector<uint16_t> idx;
+    for (uint16_t t = 0; size_t(t) + 2 < vertices; ++t) idx.insert(idx.end(), {t, uint16_t(t + 1), uint16_t(t + 2)});
+    quarnel_fixtures::ByteWriter mopy;
+    for (size_t t = 0; t < idx.size() / 3; ++t) mopy.u8(0x04).u8(0);
+    ByteVec moba;
+    for (uint16_t b = 0; b < batches; ++b) quarnel_fixtures::append(moba, quarnel_fixtures::moba_entry(0, uint16_t(idx.size()), 0));
+    quarnel_fixtures::ByteWriter salted;
+    salted.u32(salt);
+    quarnel_fixtures::MogpSpec mogp;
+    mogp.subchunks = concat({chunk("MOPY", mopy.data()), chunk("MOVT", quarnel_fixtures::vec3s(grid_vertices(vertices))),
+                             chunk("MOVI", quarnel_fixtures::u16s(idx)), chunk("MOBA", moba), chunk("ZZZZ", salted.data())});
+    return quarnel_fixtures::wmo_group_file(mogp);
+}
+
+// Every group of a building naming the same stored file: the load's one budget grows with the
+// distinct bytes read, so the group readers go over those bytes a bounded number of times, and
+// the groups past that stay empty like missing ones (or, once batches over the same faces have
+// spent the budget, the load fails); a building of distinct groups loads them all.
+TEST(WmoLoader, GroupsNamingOneFileShareTheBuildingsBudget) {
+    constexpr uint32_t kGroups = 3000;
+    const ByteVec root = root_with_texture(kGroups, "Tex\\Wall.blp");
+    for (const uint16_t batches : {1, 40}) {
+        SCOPED_TRACE(batches);
+        const ByteVec group = many_batch_group(300, batches);
+        Files f;
+        for (uint32_t i = 0; i < kGroups; ++i) f.files[group_path("world/wmo/test/hut", i)] = group;
+        // Each group read hands over its own copy of the file, as an archive read would.
+        quarnel_fixtures::AllocationBudget budget(root.size() + group.size(), kGroups * (group.size() + 64));
+        auto m = f.load(root, "World/WMO/Test/Hut.WMO");
+        if (batches > 1) {
+            ASSERT_FALSE(m);
+            EXPECT_NE(m.error().to_string().find("exceeds its work budget"), std::string::npos) << m.error().to_string();
+            continue;
+        }
+        ASSERT_TRUE(m) << m.error().to_string();
+        EXPECT_EQ(m->groups.size(), kGroups);
+        ASSERT_FALSE(m->submesh_groups.empty());
+        EXPECT_LT(m->submesh_groups.back(), kGroups / 10);
+    }
+
+    constexpr uint32_t kDistinct = 200;
+    Files distinct;
+    for (uint32_t i = 0; i < kDistinct; ++i) distinct.files[group_path("world/wmo/test/hut", i)] = many_batch_group(300, 1, i);
+    auto all = distinct.load(root_with_texture(kDistinct, "Tex\\Wall.blp"), "World/WMO/Test/Hut.WMO");
+    ASSERT_TRUE(all) << all.error().to_string();
+    EXPECT_EQ(all->submesh_groups.size(), kDistinct);
+    EXPECT_EQ(all->submesh_groups.back(), kDistinct - 1);
+}
+
+// The same through an archive whose every group name has its hash entry on the first group's
+// block: each group read inflates that block again and hands over the same bytes.
+TEST(WmoLoader, GroupNamesOnOneArchiveBlockThroughTheAssetServer) {
+    constexpr uint32_t kGroups = 3000;
+    std::vector<quarnel_fixtures::MpqFile> files{{.name = "World\\WMO\\Test\\Hut.wmo", .data = root_with_texture(kGroups, "Tex\\Wall.blp")},
+                                                 {.name = "World\\WMO\\Test\\Hut_000.wmo", .data = many_batch_group(300, 1)}};
+    for (uint32_t i = 1; i < kGroups; ++i)
+        files.push_back({.name = fmt::format("World\\WMO\\Test\\Hut_{:03}.wmo", i), .data = {}, .block_index = 1});
+    quarnel_fixtures::MemoryChain data;
+    data.archive_files("wmo.MPQ", files);
+    engine::World world;
+    auto& server = world.insert_resource(engine::AssetServer());
+    engine::init_asset<WmoModel>(world);
+    engine::init_asset<engine::Image>(world);
+    auto chain = data.shared();
+    server.register_source("mpq", [chain] { return std::make_unique<quarnel_assets::MpqAssetReader>(chain); });
+    server.register_loader(WmoModelLoader{});
+    const auto h = server.load<WmoModel>(quarnel_assets::wmo_url("World\\WMO\\Test\\Hut.wmo"));
+    server.wait_idle();
+    server.apply(world);
+    ASSERT_EQ(server.load_state(h), engine::LoadState::Loaded) << server.load_error(h.id().untyped()).value_or("");
+    const WmoModel* m = world.res<engine::Assets<WmoModel>>()->get(h);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->groups.size(), kGroups);
+    ASSERT_FALSE(m->submesh_groups.empty());
+    EXPECT_LT(m->submesh_groups.back(), kGroups / 10);
+}
+
+// Memory running out inside the load is an error of the load, not an exception out of it.
+TEST(WmoLoader, RunningOutOfMemoryIsALoadError) {
+    Files f;
+    f.files[group_path("world/wmo/test/hut", 0)] = many_batch_group(300, 40);
+    const ByteVec root = root_with_texture(1, "Tex\\Wall.blp");
+    quarnel_fixtures::AllocationCount count;
+    count.stop_at = 64 * 1024;
+    quarnel_fixtures::begin_allocation_count(count);
+    auto m = f.load(root, "World/WMO/Test/Hut.WMO");
+    quarnel_fixtures::end_allocation_count(count);
+    EXPECT_TRUE(count.stopped);
+    ASSERT_FALSE(m);
+    EXPECT_EQ(m.error().to_string(), "loading WMO World/WMO/Test/Hut.WMO: out of memory");
 }
 
 TEST(WmoLoader, CorruptFilesNeverCrash) {

@@ -1,7 +1,10 @@
 #include <fmt/format.h>
 
+#include <new>
+
 #include "quarnel_assets/paths.hpp"
 #include "quarnel_assets/wmo/model.hpp"
+#include "quarnel_bytes/budget.hpp"
 #include "quarnel_formats/models/wmo/group.hpp"
 #include "quarnel_formats/models/wmo/group_floors.hpp"
 
@@ -47,8 +50,15 @@ std::string stem_of(std::string_view asset_path) {
 
 std::string group_path(std::string_view stem, uint32_t group) { return fmt::format("mpq://{}_{:03}.wmo", stem, group); }
 
-engine::Result<WmoModel> load_wmo_model(std::span<const uint8_t> root_bytes, std::string_view path,
-                                        const GroupReader& read, const TextureLoader& texture) {
+namespace {
+
+// Each group handed to the readers is charged its bytes and the 32 bytes of its group info, so that
+// a tiny group named many times is bounded too; the root holds a group info for every group it
+// describes, so a building of distinct groups always has the bytes to pay for all of them.
+constexpr uint64_t kGroupInfoBytes = 32;
+
+engine::Result<WmoModel> load_parts(std::span<const uint8_t> root_bytes, std::string_view path, const GroupReader& read,
+                                    const TextureLoader& texture, quarnel_bytes::LoadBudget& budget) {
     auto parsed = root::parse_wmo_root(root_bytes);
     if (!parsed) return std::unexpected(std::move(parsed.error()));
     const auto* chunks = parsed->chunks();
@@ -70,9 +80,17 @@ engine::Result<WmoModel> load_wmo_model(std::span<const uint8_t> root_bytes, std
     std::vector<std::vector<uint16_t>> doodad_refs(n);
     collision::CollisionMesh merged, camera;
 
+    // Group bytes handed to the group readers. Every group of a hostile building may name the same
+    // stored file; the readers then go over no more group bytes than the load has read in all, and
+    // a group past that is left out like a missing one. A real building, whose groups are distinct
+    // files each described by a group info of the root, never comes near it.
+    uint64_t handed = 0;
     for (uint32_t i = 0; i < n; ++i) {
         auto bytes = read(group_path(stem, i));
         if (!bytes) continue;
+        budget.add_input(*bytes);
+        handed += bytes->size() + kGroupInfoBytes;
+        if (handed > budget.input_bytes()) continue;
         if (auto h = group::wmo_group_header(*bytes)) {
             auto& g = out.groups[i];
             g.flags = h->flags;
@@ -140,6 +158,20 @@ engine::Result<WmoModel> load_wmo_model(std::span<const uint8_t> root_bytes, std
     out.group_infos = std::move(parsed->group_infos);
     out.skybox = std::move(parsed->skybox);
     return out;
+}
+
+}  // namespace
+
+engine::Result<WmoModel> load_wmo_model(std::span<const uint8_t> root_bytes, std::string_view path,
+                                        const GroupReader& read, const TextureLoader& texture) {
+    try {
+        // One budget for the building and all its groups, growing with the distinct bytes read.
+        quarnel_bytes::LoadBudget budget;
+        budget.add_input(root_bytes);
+        return load_parts(root_bytes, path, read, texture, budget);
+    } catch (const std::bad_alloc&) {
+        return engine::failf("loading WMO {}: out of memory", path);
+    }
 }
 
 engine::Result<WmoModel> WmoModelLoader::load(std::vector<uint8_t> bytes, const std::monostate&, engine::LoadContext& ctx) {

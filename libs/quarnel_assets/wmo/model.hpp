@@ -81,6 +81,10 @@ using GroupReader = std::function<std::optional<std::vector<uint8_t>>(std::strin
 // Starts the deferred load of a texture image and returns its handle.
 using TextureLoader = std::function<engine::Handle<engine::Image>(std::string_view url)>;
 
+// The root's and the groups' readers share one work budget growing with the distinct bytes read
+// (a group file read again adds nothing), and groups are handed to their readers only while the
+// bytes handed stay within the bytes read; memory running out fails the load with
+// "loading WMO {path}: out of memory".
 engine::Result<WmoModel> load_wmo_model(std::span<const uint8_t> root_bytes, std::string_view path,
                                         const GroupReader& read, const TextureLoader& texture);
 

@@ -119,21 +119,39 @@ TEST(BlpLevels, EmptyEntryEndsTheListButNotAtLevelZero) {
     EXPECT_EQ(decode_error(w.bytes()), "truncated BLP: raw3 pixels");
 }
 
-TEST(BlpLevels, BoundsAreCheckedIn64Bits) {
+TEST(BlpLevels, LevelsPastTheEndEndTheChainAndAMissingLevelZeroFails) {
     auto w = BlpWriter::raw_bgra(8, 8, true);
     const auto len = uint32_t(w.bytes().size());
     const uint32_t last_offset = 1172 + uint32_t(w.levels[0].size() + w.levels[1].size());
     w.size_override[2] = len - last_offset;  // ends exactly at the file's end
-    EXPECT_EQ(decode_error(w.bytes()), "");
-    w.size_override[2] = len - last_offset + 1;
-    EXPECT_EQ(decode_error(w.bytes()), "BLP mip level 2 out of bounds");
-    // 0xFFFFFF00 + 0x200 wraps to 0x100 in 32 bits.
-    w.offset_override[1] = 0xFFFFFF00u;
-    w.size_override[1] = 0x200;
-    EXPECT_EQ(decode_error(w.bytes()), "BLP mip level 1 out of bounds");
-    w.offset_override[0] = len;
-    w.size_override[0] = 1;
-    EXPECT_EQ(decode_error(w.bytes()), "BLP mip level 0 out of bounds");
+    auto d = decode(w.bytes());
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->levels.size(), 3u);
+    struct Case {
+        const char* what;
+        uint32_t level, offset, size;
+        size_t levels;  // decoded, or 0 for the error
+    } cases[] = {
+        {"one byte past the end", 2, last_offset, len - last_offset + 1, 2},
+        // 0xFFFFFF00 + 0x200 wraps to 0x100 in 32 bits.
+        {"wrapping in 32 bits", 1, 0xFFFFFF00u, 0x200, 1},
+        {"level 0 past the end", 0, len, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto m = w;
+        m.offset_override[c.level] = c.offset;
+        m.size_override[c.level] = c.size;
+        if (c.levels == 0) {
+            EXPECT_EQ(decode_error(m.bytes()), "BLP mip level 0 out of bounds");
+            continue;
+        }
+        EXPECT_EQ(decode_error(m.bytes()), "");
+        auto n = decode_native(m.bytes());
+        ASSERT_TRUE(n);
+        EXPECT_EQ(n->levels.size(), c.levels);
+        EXPECT_EQ(n->level_count, 3u);
+    }
 }
 
 TEST(BlpLevels, CompressionByteAfterTheBoundsTest) {
@@ -226,7 +244,7 @@ TEST(BlpDxt, AlphaTypeSelectsTheVariant) {
     EXPECT_EQ(d5->levels[0].pixels[3], 77);
 }
 
-TEST(BlpDxt, ShortLevelsReadOnAndZeroFillAtTheEnd) {
+TEST(BlpDxt, ShortLevelsReadOnButOnlyBytesInTheFileDecode) {
     // A 4 × 8 DXT1 level needs two blocks; its entry claims one. The next bytes in the file are
     // the level's second block.
     auto w = BlpWriter::dxt(0, 4, 8, false, as_vector(dxt1_block(0xF800, 0, 0)));
@@ -235,14 +253,34 @@ TEST(BlpDxt, ShortLevelsReadOnAndZeroFillAtTheEnd) {
     ASSERT_TRUE(d);
     EXPECT_EQ(d->levels[0].pixels[4 * 4 * 7], 255);  // red in the second block's rows
 
-    // The file ends after the first block: the second reads as zeros (black, opaque in 4-colour
-    // order since c0 == c1 == 0 picks the three-colour mode's index 0).
+    // The file ends after the first block: level 0's bytes are not all there.
     auto bytes = w.bytes();
     bytes.resize(bytes.size() - 8);
-    d = decode(bytes);
-    ASSERT_TRUE(d);
-    EXPECT_EQ(d->levels[0].pixels[4 * 4 * 7], 0);
-    EXPECT_EQ(d->levels[0].pixels[4 * 4 * 7 + 3], 255);
+    EXPECT_EQ(decode_error(bytes), "BLP mip level 0 out of bounds");
+
+    // A later level whose blocks run past the end ends the chain there, whatever its stored size
+    // claims: an 8 × 8 level 1 needs four blocks, and only one follows its offset.
+    auto chain = BlpWriter::dxt(0, 16, 16, true, as_vector(dxt1_block(0xF800, 0, 0)));
+    const auto full = chain.bytes();
+    chain.offset_override[1] = uint32_t(full.size() - 8);
+    chain.size_override[1] = 8;
+    auto n = decode_native(chain.bytes());
+    ASSERT_TRUE(n);
+    EXPECT_EQ(n->levels.size(), 1u);
+    EXPECT_EQ(decode(chain.bytes())->levels.size(), 1u);
+
+    // An 8192 × 8192 texture in 1,180 bytes, every level naming its one block, decodes nothing.
+    BlpWriter hostile;
+    hostile.compression = 2;
+    hostile.has_mips = 1;
+    hostile.width = hostile.height = 8192;
+    hostile.levels = {as_vector(dxt1_block(0xF800, 0, 0))};
+    for (uint32_t i = 0; i < 16; ++i) {
+        hostile.offset_override[i] = 1172;
+        hostile.size_override[i] = 8;
+    }
+    ASSERT_EQ(hostile.bytes().size(), 1180u);
+    EXPECT_EQ(decode_error(hostile.bytes()), "BLP mip level 0 out of bounds");
 }
 
 TEST(BlpNative, KeepsBlocksAndDecodesOtherKindsToRgba) {

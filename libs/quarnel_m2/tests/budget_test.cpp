@@ -85,6 +85,32 @@ TEST(WorkBudget, TakesUntilSpentAndScalesWithTheInput) {
     EXPECT_GE(allocated_by([] { ::operator delete(::operator new(1 << 20)); }), 1u << 20);
 }
 
+// Inside a load every reader's budget is the load's: what one reader spends the next cannot, and
+// the load grows only with content it has not read before. Closing a load restores the outer one.
+TEST(WorkBudget, ReadersInsideALoadShareItsBudget) {
+    const std::vector<uint8_t> a(1000, 1), b(1000, 2);
+    {
+        quarnel_bytes::LoadBudget load;
+        EXPECT_TRUE(load.add_input(a));
+        EXPECT_FALSE(load.add_input(a));
+        EXPECT_TRUE(load.add_input(b));
+        EXPECT_EQ(load.input_bytes(), 2000u);
+        auto first = quarnel_bytes::Budget::for_input(1 << 20);
+        EXPECT_EQ(first.remaining(), 4 * 2000u + 65536);
+        EXPECT_TRUE(first.take(8000));
+        auto second = quarnel_bytes::Budget::for_input(1 << 20);
+        EXPECT_EQ(second.remaining(), 65536u);
+        {
+            quarnel_bytes::LoadBudget inner;
+            EXPECT_EQ(quarnel_bytes::Budget::for_input(1 << 20).remaining(), 65536u);
+        }
+        EXPECT_FALSE(second.take(65537));
+        EXPECT_TRUE(first.exhausted());
+        EXPECT_TRUE(quarnel_bytes::Budget::for_input(1 << 20).exhausted());
+    }
+    EXPECT_EQ(quarnel_bytes::Budget::for_input(1000).remaining(), 4 * 1000u + 65536);
+}
+
 // Every reader of a model that shares its bytes stays within the allowance.
 TEST(WorkBudget, ReadersOfSharedBytesStayProportionalToTheFile) {
     const std::vector<std::optional<std::string>> skins{std::string("Skin")};

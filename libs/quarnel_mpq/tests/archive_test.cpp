@@ -14,6 +14,7 @@
 #include "libs/quarnel_mpq/tests/scratch_dir.hpp"
 #include "quarnel_mpq/archive.hpp"
 #include "quarnel_mpq/crypt.hpp"
+#include "tests/fixtures/alloc_budget.hpp"
 #include "tests/fixtures/mpq_writer.hpp"
 
 namespace {
@@ -56,6 +57,29 @@ TEST(MpqCipher, HashesMatchTheFormatsPublishedValues) {
     EXPECT_EQ(quarnel_mpq::crypt_table()[0], 0x55C636E2u);
 }
 
+TEST(MpqCipher, RunsAndPairsDecryptAsTheWholeTable) {
+    // Two tables decrypted together, each in two runs of uneven lengths, against each decrypted whole.
+    std::vector<uint32_t> first_table(23), second_table(17);
+    for (size_t i = 0; i < first_table.size(); ++i) first_table[i] = uint32_t(i * 2654435761u);
+    for (size_t i = 0; i < second_table.size(); ++i) second_table[i] = uint32_t(i * 40503u + 7);
+    std::vector<uint32_t> first_whole = first_table, second_whole = second_table;
+    quarnel_mpq::decrypt_words(first_whole, quarnel_mpq::kHashTableKey);
+    quarnel_mpq::decrypt_words(second_whole, quarnel_mpq::kBlockTableKey);
+    struct Case {
+        size_t first_split, second_split;
+    };
+    for (const Case c : {Case{0, 0}, Case{5, 5}, Case{2, 17}, Case{23, 3}, Case{11, 0}}) {
+        SCOPED_TRACE(fmt::format("split {} / {}", c.first_split, c.second_split));
+        std::vector<uint32_t> first = first_table, second = second_table;
+        quarnel_mpq::Decryptor a(quarnel_mpq::kHashTableKey), b(quarnel_mpq::kBlockTableKey);
+        const std::span<uint32_t> f(first), s(second);
+        quarnel_mpq::Decryptor::decrypt_together(a, f.first(c.first_split), b, s.first(c.second_split));
+        quarnel_mpq::Decryptor::decrypt_together(a, f.subspan(c.first_split), b, s.subspan(c.second_split));
+        EXPECT_EQ(first, first_whole);
+        EXPECT_EQ(second, second_whole);
+    }
+}
+
 TEST(MpqHeader, FoundAtA512StepOrThroughAUserDataBlockOnly) {
     struct Case {
         const char* what;
@@ -65,6 +89,8 @@ TEST(MpqHeader, FoundAtA512StepOrThroughAUserDataBlockOnly) {
     const std::vector<Case> cases = {
         {"at 0", {}, true},
         {"behind 1536 bytes of other data", {.header_offset = 1536}, true},
+        {"right behind the first search block", {.header_offset = 4096}, true},
+        {"behind the second search block", {.header_offset = 70144}, true},
         {"in the middle of a step", {.header_offset = 700}, false},
         {"through a user-data block at 512", {.header_offset = 1000, .user_data_at = 512}, true},
     };
@@ -122,6 +148,26 @@ TEST(MpqLookup, NamesIgnoreAsciiCaseAndSlashDirection) {
     auto missing = a.read_file("nope.txt");
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().message(), "file not in archive: nope.txt");
+}
+
+TEST(MpqLookup, TablesLongerThanOneReadRunDecryptWhole) {
+    // Both tables are read a few thousand entries at a time: the cipher and the positions must carry
+    // from one run into the next.
+    std::vector<MpqFile> files(9000);
+    for (size_t i = 0; i < files.size(); ++i) {
+        files[i].name = fmt::format("World\\file{}.dat", i);
+        files[i].data = bytes(fmt::format("content {}", i));
+        files[i].storage = MpqStorage::Plain;
+    }
+    auto w = write(files, {.hash_table_size = 32768});
+    ASSERT_TRUE(w->archive) << w->archive.error().message();
+    ASSERT_EQ(w->archive->index().hash_entries.size(), 32768u);
+    ASSERT_EQ(w->archive->index().block_entries.size(), files.size());
+    for (const MpqFile& f : files) {
+        auto data = w->archive->read_file(f.name);
+        ASSERT_TRUE(data) << f.name << ": " << data.error().message();
+        ASSERT_EQ(*data, f.data) << f.name;
+    }
 }
 
 TEST(MpqLookup, ProbeSkipsDeletedSlotsAndStopsAtTheFirstMatch) {
@@ -341,6 +387,55 @@ TEST(MpqSectors, HostileTableReadsNoMoreThanTheFilesOwnRun) {
                                ") exceeds its expected length (100)");
         EXPECT_LT(bytes_read_so_far() - before, 64u * 1024);
     }
+}
+
+// A file read whole has a bounded plain size: sectors of zeros inflate a thousandfold, so a small
+// archive may otherwise yield (or claim) gigabytes. The cap is checked before any sector is read,
+// and what is reserved for the content stays within what its stored run can inflate to.
+TEST(MpqSectors, PlainSizePastTheCapIsRefusedAndRoomFollowsTheStoredRun) {
+    std::vector<uint8_t> stream = {0x02};
+    for (uint8_t b : zlib(std::vector<uint8_t>(1000, 0))) stream.push_back(b);
+    const uint32_t run = 8 + uint32_t(stream.size());
+    // One sector per file (sectors of 4 GiB), each claiming a plain size its run cannot fill; a
+    // 4 MB plain file behind them gives the archive room that is not theirs.
+    auto claiming = [&](std::string name, uint32_t size) {
+        return MpqFile{.name = std::move(name), .file_size = size, .stored_size = run,
+                       .sector_offsets = std::vector<uint32_t>{8, run}, .stored_sectors = stream};
+    };
+    auto w = write({claiming("four_gib", 0xFFFFFFFFu), claiming("four_mb", 4u << 20), claiming("capped", 1001),
+                    {.name = "fits", .data = quarnel_fixtures::sample_bytes(1000, 3)},
+                    {.name = "behind", .data = quarnel_fixtures::sample_bytes(4 << 20, 5), .storage = MpqStorage::Plain}},
+                   {.sector_shift = 23});
+    ASSERT_TRUE(w->archive);
+    EXPECT_EQ(w->archive->file_size_cap(), 256u << 20);
+    auto huge = w->archive->read_file("four_gib");
+    ASSERT_FALSE(huge);
+    EXPECT_EQ(huge.error().kind(), ErrorKind::Unsupported);
+    EXPECT_EQ(huge.error().message(),
+              "unsupported (outside 1.12.1 envelope): four_gib: plain size (4294967295 bytes) passes the cap of "
+              "268435456 bytes on a file read whole");
+    {
+        // Under the cap, the claim fails at its sector without having been given 4 MB.
+        quarnel_fixtures::AllocationCount count;
+        quarnel_fixtures::begin_allocation_count(count);
+        auto r = w->archive->read_file("four_mb");
+        quarnel_fixtures::end_allocation_count(count);
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error().message(), "decompress: four_mb: sector 0 inflates to 1000 bytes, not 4194304");
+        EXPECT_LT(count.total, 512u * 1024);
+    }
+    // The cap is a setting of the archive, kept by its copies; streaming is not bounded by it.
+    Archive copy = *w->archive;
+    copy.set_file_size_cap(1000);
+    Archive capped = copy;
+    EXPECT_TRUE(capped.read_file("fits"));
+    auto over = capped.read_file("capped");
+    ASSERT_FALSE(over);
+    EXPECT_EQ(over.error().message(),
+              "unsupported (outside 1.12.1 envelope): capped: plain size (1001 bytes) passes the cap of 1000 bytes "
+              "on a file read whole");
+    EXPECT_TRUE(capped.open_file("capped"));
+    EXPECT_EQ(w->archive->read_file("capped").error().kind(), ErrorKind::Decompress);
 }
 
 TEST(MpqStream, ReadsSectorBySectorAndSeeks) {

@@ -106,6 +106,7 @@ std::optional<SessionEvent> create_event(Object& o) {
     c.transport_time = mv.transport_time;
     if (mv.living) c.living = std::pair{mv.living->flags, mv.living->pitch};
     c.speeds = mv.speeds;
+    if (o.sent_type >= 8) c.unknown_type = o.sent_type;
     return SessionEvent(E::ObjectCreate, std::move(c));
 }
 

@@ -363,6 +363,7 @@ struct ObjectCreate {
     std::optional<uint32_t> transport_time;
     std::optional<std::pair<uint32_t, float>> living;  // movement flags, pitch
     std::optional<std::array<float, 6>> speeds;        // by SpeedKind
+    std::optional<uint8_t> unknown_type;               // a type byte of 8 or more, read as a plain object
 };
 struct ItemCreate { uint64_t guid = 0; ObjectFields fields; bool is_container = false; };
 struct ObjectMove { uint64_t guid = 0; Vector3d position; float orientation = 0; };

@@ -1,6 +1,8 @@
 #include "quarnel_protocol/messages/fields.hpp"
 
+#include <algorithm>
 #include <bit>
+#include <cstdint>
 
 #include "quarnel_protocol/messages/body_reader.hpp"
 
@@ -8,7 +10,13 @@ namespace quarnel_protocol::messages::update_object::fields {
 
 namespace {
 
-constexpr std::array<uint16_t, 8> kFieldCounts{6, 48, 122, 188, 1282, 26, 16, 38};
+// The bits of mask word `w` that name fields below `count`.
+constexpr uint32_t layout_bits(size_t w, size_t count) {
+    const size_t first = w * 32;
+    if (first >= count) return 0;
+    if (first + 32 > count) return (1u << (count - first)) - 1;
+    return ~0u;
+}
 
 }  // namespace
 
@@ -22,21 +30,60 @@ std::expected<ObjectFields, ParseError> ObjectFields::read(wire::ReadCursor& c) 
         return std::unexpected(ParseError::eof());
     }
     std::array<uint32_t, 255> words{};
-    size_t used = 0;  // mask words up to the last one with a bit set
+    size_t sent = 0;  // mask words up to the last one with a bit set
     for (size_t w = 0; w < m; ++w) {
         words[w] = in.u32();
-        if (words[w] != 0) used = w + 1;
+        if (words[w] != 0) sent = w + 1;
     }
-    f.mask.assign(words.begin(), words.begin() + used);
+    // Bits past the largest layout are not kept: their values are read below but never stored.
+    constexpr size_t kLayoutWords = (kMaxLayoutFields + 31) / 32;
+    const size_t stored = std::min(sent, kLayoutWords);
+    size_t used = 0;
+    for (size_t w = 0; w < stored; ++w)
+        if ((words[w] & layout_bits(w, kMaxLayoutFields)) != 0) used = w + 1;
+    f.mask.resize(used);
+    for (size_t w = 0; w < used; ++w) f.mask[w] = words[w] & layout_bits(w, kMaxLayoutFields);
     f.values.assign(used * 32, 0);
-    for (size_t w = 0; w < used; ++w) {
-        for (uint32_t bits = f.mask[w]; bits != 0; bits &= bits - 1) {
+    uint32_t refused = 0;
+    for (size_t w = 0; w < sent; ++w) {
+        const uint32_t keep = w < used ? f.mask[w] : 0;
+        for (uint32_t bits = keep; bits != 0; bits &= bits - 1) {
+            // Values come in ascending field order: the refused ones of this word follow the kept.
             const int b = std::countr_zero(bits);
             f.values[w * 32 + size_t(b)] = in.u32();
         }
+        for (uint32_t bits = words[w] & ~keep; bits != 0; bits &= bits - 1) {
+            (void)in.u32();
+            ++refused;
+        }
         if (!in.ok()) return std::unexpected(ParseError::eof());
     }
+    f.refused = uint16_t(std::min<uint32_t>(refused, UINT16_MAX));
     return f;
+}
+
+uint16_t ObjectFields::drop_from(uint16_t count) {
+    uint32_t dropped = 0;
+    for (size_t w = 0; w < mask.size(); ++w) {
+        const size_t first = w * 32;
+        const uint32_t keep = layout_bits(w, count);
+        for (uint32_t bits = mask[w] & ~keep; bits != 0; bits &= bits - 1) {
+            values[first + size_t(std::countr_zero(bits))] = 0;
+            ++dropped;
+        }
+        mask[w] &= keep;
+    }
+    if (dropped == 0) return 0;
+    size_t used = mask.size();
+    while (used > 0 && mask[used - 1] == 0) --used;
+    if (used < mask.size()) {
+        mask.resize(used);
+        values.resize(used * 32);
+        mask.shrink_to_fit();
+        values.shrink_to_fit();
+    }
+    refused = uint16_t(std::min<uint32_t>(refused + dropped, UINT16_MAX));
+    return uint16_t(std::min<uint32_t>(dropped, UINT16_MAX));
 }
 
 ObjectFields ObjectFields::from_pairs(const std::vector<std::pair<uint16_t, uint32_t>>& pairs) {
@@ -111,9 +158,7 @@ bool ObjectFields::is_empty() const {
 }
 
 uint8_t ObjectFields::created_as() const {
-    for (size_t t = 0; t < kFieldCounts.size(); ++t)
-        if (kFieldCounts[t] == block_len) return uint8_t(t);
-    return 255;
+    return type_of_block_len(block_len);
 }
 
 }  // namespace quarnel_protocol::messages::update_object::fields

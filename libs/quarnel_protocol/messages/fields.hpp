@@ -46,19 +46,39 @@ struct Quad {
     bool operator==(const Quad&) const = default;
 };
 
+// The field count of each object type's layout: object, item, container, unit, player, game object,
+// dynamic object, corpse.
+inline constexpr std::array<uint16_t, 8> kLayoutFieldCounts{6, 48, 122, 188, 1282, 26, 16, 38};
+// The object type whose layout has `block_len` fields, 255 for none.
+constexpr uint8_t type_of_block_len(uint16_t block_len) {
+    for (size_t t = 0; t < kLayoutFieldCounts.size(); ++t)
+        if (kLayoutFieldCounts[t] == block_len) return uint8_t(t);
+    return 255;
+}
+
 class ObjectFields {
 public:
     // Field indices are u16: 2048 mask words at most.
     static constexpr size_t kMaxMaskWords = 2048;
+    // The largest layout of any object type (the player's): no object has a field at or past it.
+    static constexpr uint16_t kMaxLayoutFields = kLayoutFieldCounts[4];
 
     std::vector<uint32_t> mask;
     std::vector<uint32_t> values;  // 32 slots per mask word; a slot whose bit is clear holds 0
     uint16_t block_len = 0;
+    // Fields sent past the layout and dropped on the way in (by `read` or `drop_from`), for the
+    // store to count; a store keeps 0 here.
+    uint16_t refused = 0;
 
     // Reads a field block. Storage covers the mask words up to the last one with a bit set: a block
-    // that announces 255 words but sets few fields costs only what it sets.
+    // that announces 255 words but sets few fields costs only what it sets. A field at or past
+    // kMaxLayoutFields is read and refused, so one block stores at most 41 mask words.
     static std::expected<ObjectFields, ParseError> read(wire::ReadCursor& c);
     static ObjectFields from_pairs(const std::vector<std::pair<uint16_t, uint32_t>>& pairs);
+
+    // Drops every field at or past `count` (a type's layout size), shrinks the storage to the
+    // fields kept, adds the number dropped to `refused` and returns it.
+    uint16_t drop_from(uint16_t count);
 
     void insert(uint16_t index, uint32_t value);
     void merge(ObjectFields&& incoming);

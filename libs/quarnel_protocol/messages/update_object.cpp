@@ -10,7 +10,6 @@ namespace quarnel_protocol::messages::update_object {
 
 namespace {
 
-constexpr std::array<uint16_t, 8> kFieldCounts{6, 48, 122, 188, 1282, 26, 16, 38};
 constexpr size_t kMaxListReserve = 65535;
 // The smallest wire block: the update type, a one-byte packed GUID and a field block of no words.
 constexpr size_t kMinBlockWire = 3;
@@ -31,7 +30,7 @@ std::string_view to_string(ObjectType t) {
     return "Object";
 }
 
-uint16_t field_count(ObjectType t) { return kFieldCounts[size_t(t) & 7]; }
+uint16_t field_count(ObjectType t) { return fields::kLayoutFieldCounts[size_t(t) & 7]; }
 
 ParseResult<std::vector<uint64_t>> read_guid_list(wire::ReadCursor& c) {
     BodyReader in(c);
@@ -86,6 +85,7 @@ ParseResult<std::vector<Object>> read_update_object(wire::ReadCursor& c) {
                 o.guid = in.packed_guid();
                 const uint8_t t = in.u8();
                 if (!in.ok()) return std::unexpected(ParseError::eof());
+                o.sent_type = t;
                 o.object_type = t < 8 ? ObjectType(t) : ObjectType::Object;
                 auto m = MovementBlock::read(c);
                 if (!m) return std::unexpected(m.error());
@@ -94,6 +94,9 @@ ParseResult<std::vector<Object>> read_update_object(wire::ReadCursor& c) {
                 if (!f) return std::unexpected(f.error());
                 o.fields = std::move(*f);
                 o.fields.block_len = field_count(o.object_type);
+                // A field past the type's layout means nothing; keeping it would let each creation
+                // cost the largest layout.
+                o.fields.drop_from(o.fields.block_len);
                 break;
             }
             case 4:

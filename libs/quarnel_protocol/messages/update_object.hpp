@@ -24,6 +24,7 @@ struct Object {
     Kind kind = Kind::Values;
     uint64_t guid = 0;                       // Values, Movement, Create
     ObjectType object_type = ObjectType::Object;  // Create
+    uint8_t sent_type = 0;                   // Create: the type byte as sent (8 or more reads as Object)
     MovementBlock movement;                  // Movement, Create
     ObjectFields fields;                     // Values, Create
     std::vector<uint64_t> guids;             // OutOfRange, Near

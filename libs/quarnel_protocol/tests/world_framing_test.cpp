@@ -1,7 +1,11 @@
 // Client and server frames, and the writing half's common write path.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "quarnel_protocol/transport/memory.hpp"
+#include "quarnel_protocol/world/reader.hpp"
 #include "quarnel_protocol/world/writer.hpp"
 #include "tests/fixtures/world_packets.hpp"
 
@@ -93,12 +97,76 @@ TEST(Framing, ReceiveErrors) {
     transport::MemoryReader in(header_only);
     auto r = recv_packet(in, nullptr);
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.error().to_string(), "reading world body (opcode 0x1ed, 6 bytes): failed to fill whole buffer");
+    EXPECT_EQ(r.error().to_string(),
+              "reading world body (opcode 0x1ed, 6 bytes): the connection was closed in the middle of a message "
+              "(opcode 0x01ed, 6-byte body)");
     transport::MemoryReader none(std::span<const uint8_t>{});
-    EXPECT_EQ(recv_packet(none, nullptr).error().to_string(), "reading world header: failed to fill whole buffer");
+    EXPECT_EQ(recv_packet(none, nullptr).error().to_string(), "reading world header: the connection was closed");
     const Bytes bad = quarnel_fixtures::world::server_frame(0x04C, {0, 0, 0, 0});
     transport::MemoryReader pb(bad);
     EXPECT_EQ(recv_packet(pb, nullptr).error().to_string(), "parsing opcode 0x4c: failed to fill whole buffer");
+}
+
+// Gives its bytes, then ends the way a connection does: closed (no error) or with an error.
+class EndingReader final : public transport::ByteReader {
+public:
+    EndingReader(Bytes data, std::optional<IoError> end) : data_(std::move(data)), end_(end) {}
+    transport::IoResult<size_t> read(std::span<uint8_t> out) override {
+        if (pos_ == data_.size()) {
+            if (end_) return std::unexpected(*end_);
+            return size_t(0);
+        }
+        const size_t n = std::min(out.size(), data_.size() - pos_);
+        std::copy_n(data_.begin() + long(pos_), n, out.begin());
+        pos_ += n;
+        return n;
+    }
+
+private:
+    Bytes data_;
+    size_t pos_ = 0;
+    std::optional<IoError> end_;
+};
+
+TEST(WorldReader, SaysHowTheConnectionEnded) {
+    // Two enciphered frames; each case keeps the first whole and ends somewhere after it.
+    EncrypterHalf server(key());
+    Bytes stream;
+    for (int i = 0; i < 2; ++i) {
+        Bytes frame = quarnel_fixtures::world::server_frame(0x1DD, {1, 2, 3, 4, 5, 6});
+        server.encrypt(std::span(frame).first(4));
+        stream.insert(stream.end(), frame.begin(), frame.end());
+    }
+    const size_t one = stream.size() / 2;
+    auto first = [&](size_t extra) { return Bytes(stream.begin(), stream.begin() + long(one + extra)); };
+    using Kind = StreamEnd::Kind;
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        std::optional<IoError> end;
+        std::string text;
+        std::optional<Kind> kind;
+    };
+    const std::vector<Case> cases = {
+        {"closed between messages", first(0), std::nullopt, "the connection was closed", Kind::Closed},
+        {"closed inside a header", first(2), std::nullopt, "the connection was closed in the middle of a message header",
+         Kind::ClosedInMessage},
+        {"closed inside a body", first(7), std::nullopt,
+         "the connection was closed in the middle of a message (opcode 0x01dd, 6-byte body)", Kind::ClosedInMessage},
+        {"reset", first(0), IoError::os(ECONNRESET), "the server reset the connection", Kind::Reset},
+        {"reset inside a body", first(5), IoError::os(ECONNRESET), "the server reset the connection", Kind::Reset},
+        {"another failure", first(0), IoError::os(EIO), std::strerror(EIO), std::nullopt},
+        {"a time-out", first(0), IoError::timed_out(), "read timed out", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        reader::WorldReader r(std::make_unique<EndingReader>(c.bytes, c.end), DecrypterHalf(key()));
+        ASSERT_TRUE(r.poll()) << c.name;
+        auto end = r.poll();
+        ASSERT_FALSE(end) << c.name;
+        EXPECT_EQ(end.error().to_string(), "world stream closed: " + c.text) << c.name;
+        const StreamEnd* how = end.error().cause<StreamEnd>();
+        EXPECT_EQ(how ? std::optional(how->kind) : std::nullopt, c.kind) << c.name;
+    }
 }
 
 TEST(Writer, RecordsSentFramesAndBreaksOnAFailedWrite) {

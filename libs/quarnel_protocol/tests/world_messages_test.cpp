@@ -229,6 +229,68 @@ TEST(ObjectFields, StorageGrowsWithTheHighestFieldSet) {
     EXPECT_TRUE(f->values.empty());
 }
 
+TEST(ObjectFields, FieldsPastEveryLayoutAreReadAndRefused) {
+    // A values block names no type: what lies past the largest layout (the player's 1282 fields) is
+    // refused, its value still read so that the next byte is where it should be.
+    struct Case {
+        const char* name;
+        std::vector<std::pair<uint16_t, uint32_t>> sent;
+        size_t words;
+        uint16_t refused;
+    };
+    const std::vector<Case> cases = {
+        {"the last player field", {{3, 1}, {1281, 2}}, 41, 0},
+        {"the first field past it", {{3, 1}, {1282, 2}}, 1, 1},
+        {"the last of 255 words alone", {{8159, 2}}, 0, 1},
+        {"several past", {{5, 1}, {1300, 2}, {4000, 3}, {8159, 4}}, 1, 3},
+    };
+    for (const Case& k : cases) {
+        Bytes b = fx::field_block(k.sent, uint8_t(255));
+        b.push_back(0xAB);
+        wire::ReadCursor c(b);
+        auto f = fields::ObjectFields::read(c);
+        ASSERT_TRUE(f) << k.name;
+        EXPECT_EQ(c.remaining(), 1u) << k.name;
+        EXPECT_EQ(f->mask.size(), k.words) << k.name;
+        EXPECT_EQ(f->values.size(), k.words * 32) << k.name;
+        EXPECT_EQ(f->refused, k.refused) << k.name;
+        for (auto [i, v] : k.sent) EXPECT_EQ(f->raw(i), i < 1282 ? v : 0u) << k.name << " field " << i;
+    }
+}
+
+TEST(UpdateObject, CreationKeepsOnlyItsTypesLayout) {
+    fx::MovementPart pos;
+    pos.update_flags = 0x40;
+    struct Case {
+        uint8_t type;
+        uint16_t len;
+    };
+    for (auto [type, len] : {Case{1, 48}, Case{3, 188}, Case{4, 1282}, Case{7, 38}, Case{9, 6}}) {
+        const Bytes body = fx::UpdateObject{}
+                               .create(0x12, type, pos, {{0, 1}, {uint16_t(len - 1), 2}, {len, 3}, {1500, 4}})
+                               .values(0x13, {{1, 5}})
+                               .body();
+        wire::ReadCursor c(body);
+        auto r = update_object::read_update_object(c);
+        ASSERT_TRUE(r) << int(type);
+        ASSERT_EQ(r->size(), 2u) << int(type);
+        const auto& cr = (*r)[0];
+        EXPECT_EQ(cr.sent_type, type);
+        EXPECT_EQ(cr.fields.block_len, len);
+        EXPECT_EQ(cr.fields.raw(uint32_t(len - 1)), 2u) << int(type);
+        EXPECT_FALSE(cr.fields.is_sent(len)) << int(type);
+        EXPECT_EQ(cr.fields.refused, 2) << int(type);
+        EXPECT_EQ(cr.fields.mask.size(), size_t(len - 1) / 32 + 1) << int(type);
+        EXPECT_EQ((*r)[1].fields.raw(1), 5u) << int(type);
+    }
+    // Dropping from a layout keeps the fields below it and the store as small as they need.
+    fields::ObjectFields f = fields::ObjectFields::from_pairs({{2, 1}, {40, 2}, {70, 3}});
+    EXPECT_EQ(f.drop_from(41), 1);
+    fields::ObjectFields kept = fields::ObjectFields::from_pairs({{2, 1}, {40, 2}});
+    kept.refused = 1;
+    EXPECT_EQ(f, kept);
+}
+
 TEST(ObjectFields, InsertMergeAndDiff) {
     fields::ObjectFields f;
     f.insert(1281, 5);

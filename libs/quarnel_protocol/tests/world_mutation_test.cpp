@@ -11,6 +11,7 @@
 #include "quarnel_protocol/transport/memory.hpp"
 #include "quarnel_protocol/world/reader.hpp"
 #include "tests/fixtures/alloc_budget.hpp"
+#include "tests/fixtures/chunk_writer.hpp"
 #include "tests/fixtures/world_packets.hpp"
 
 // Sanitizer builds: an allocation above 64 MiB is a failure, not a slow success.
@@ -195,7 +196,29 @@ TEST(WorldMutation, ReaderSurvivesAStreamOfGarbageFrames) {
     for (int i = 0; i < kFrames; ++i) ASSERT_TRUE(reader.poll()) << i;
     auto end = reader.poll();
     ASSERT_FALSE(end);
-    EXPECT_EQ(end.error().to_string(), "world stream closed: failed to fill whole buffer");
+    EXPECT_EQ(end.error().to_string(), "world stream closed: the connection was closed");
+}
+
+TEST(WorldMutation, DamagedStreamsOfFramesStayWithinTheirBudget) {
+    // The well-formed bodies above as one ciphered stream, then truncated, bit-flipped and given
+    // lying header words: the reader polls until the stream ends, taking at least a header each
+    // time, and builds no more than the stream's bytes justify.
+    quarnel_srp::SessionKey key{};
+    for (size_t i = 0; i < key.size(); ++i) key[i] = uint8_t(i * 5 + 3);
+    quarnel_srp::vanilla_header::EncrypterHalf server(key);
+    Bytes stream;
+    for (const auto& [op, body] : seeds()) {
+        Bytes frame = fx::server_frame(op, body);
+        server.encrypt(std::span(frame).first(4));
+        stream.insert(stream.end(), frame.begin(), frame.end());
+    }
+    for (const Bytes& m : quarnel_fixtures::mutations(stream, 0xf4a3, 200)) {
+        quarnel_fixtures::AllocationBudget budget(m.size());
+        world::reader::WorldReader reader(std::make_unique<transport::MemoryReader>(m),
+                                          quarnel_srp::vanilla_header::DecrypterHalf(key));
+        size_t polls = 0;
+        while (reader.poll()) ASSERT_LE(++polls, m.size() / 4);
+    }
 }
 
 }  // namespace

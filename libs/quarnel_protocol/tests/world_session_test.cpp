@@ -210,6 +210,23 @@ TEST(WorldSession, QueueAbandonedAndWrongFirstMessage) {
     }
 }
 
+TEST(WorldSession, AServerHangingUpAtTheCharacterScreenSaysSo) {
+    FakeLogonServer server([&](std::unique_ptr<Peer>& peer, int) {
+        ServerSide s{*peer, {}, {}};
+        std::string why;
+        if (!handshake(s, {{0x1EE, fx::auth_response(0x0C)}}, why)) return false;
+        (void)s.read();  // CMSG_CHAR_ENUM, never answered
+        return false;
+    }, false, 10s);
+    auto session = WorldSession::connect(address(server), "abc", session_key(), quick());
+    ASSERT_TRUE(session) << session.error().to_string();
+    auto list = session->char_enum();
+    server.join();
+    ASSERT_FALSE(list);
+    EXPECT_EQ(list.error().to_string(), "reading world header: the connection was closed");
+    ASSERT_TRUE(list.error().cause<StreamEnd>());
+}
+
 TEST(WorldSession, CharacterScreenOperationsHaveAnOverallDeadline) {
     std::atomic<bool> stop{false};
     FakeLogonServer server([&](std::unique_ptr<Peer>& peer, int) {
@@ -421,7 +438,7 @@ TEST(WorldSession, WriterShutdownWakesABlockedReader) {
     server.join();
     ASSERT_TRUE(got);
     ASSERT_FALSE(*got);
-    EXPECT_EQ(got->error().to_string(), "world stream closed: failed to fill whole buffer");
+    EXPECT_EQ(got->error().to_string(), "world stream closed: the connection was closed");
 }
 
 TEST(WorldSession, LogoutStopsWaitingWhenTheServerHangsUp) {

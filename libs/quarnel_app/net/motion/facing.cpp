@@ -84,11 +84,13 @@ std::optional<float> resolve_facing(const MonsterFacing& f, std::array<float, 2>
 }
 
 float turn_step(DisplayFacing& s, float cur, float goal) {
-    if (std::fabs(goal - cur) <= 0.01f) {
+    // The remaining turn the short way round: a goal given below zero or past 2π is the same
+    // direction as its wrapped value and snaps as close to it.
+    const float d = wrap_pi(goal - cur);
+    if (std::fabs(d) <= 0.01f) {
         s.recent_steps = {0, 0, 0, 0};
         return wrap_2pi(goal);
     }
-    const float d = wrap_pi(goal - cur);
     float step = d;
     if (s.recent_steps[0] == 0 || (s.recent_steps[0] > 0) != (d > 0)) {
         s.recent_steps = {d, d, d, d};

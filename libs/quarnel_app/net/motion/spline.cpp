@@ -141,8 +141,11 @@ std::optional<glm::quat> path_rotation(const Spline& spline, const SplineSample&
         if (len > 2.384e-7f) {
             const float fx = std::cos(yaw), fy = std::sin(yaw);
             const float ux = cx / len, uy = cy / len;
-            float turn = std::acos(std::clamp(fx * ux + fy * uy, -1.0f, 1.0f));
-            if (fx * uy < fy * ux) turn = -turn;
+            // The angle from the sine and cosine together: acos of a rounded dot product near 1
+            // turns a straight path into a small roll, while the cross product there is exactly zero.
+            const float cross = fx * uy - fy * ux;
+            float turn = std::atan2(std::fabs(cross), fx * ux + fy * uy);
+            if (cross < 0) turn = -turn;
             // A turn of more than 45° within the next second would call for a half roll; the lean
             // stops at a quarter roll so the unit is never drawn upside down.
             constexpr float kQuarter = std::numbers::pi_v<float> / 2;

@@ -95,8 +95,11 @@ TEST(QueryCache, ReleaseOnEnterRunsOncePerFrameWithLogins) {
     entered.write(net::EnteredWorldMessage{});
     entered.write(net::EnteredWorldMessage{});
     ASSERT_TRUE(w.run_system(id));
+    const engine::Tick released = w.res_changed_tick<Owner>();
+    EXPECT_NE(released, before) << "the release marks its owner changed";
     ASSERT_TRUE(w.run_system(id));
     EXPECT_EQ(w.res<Owner>()->cleared, 1);
+    EXPECT_EQ(w.res_changed_tick<Owner>(), released) << "once for both logins";
 }
 
 TEST(NameCache, KeysByGuidAndFields) {

@@ -34,6 +34,34 @@ TEST(Facing, TurnsHalfTheRemainderAndSnaps) {
     EXPECT_NEAR(next, 0.0084f, 1e-3f);
 }
 
+// A goal is a direction, whichever turn of the circle names it: one below zero or past 2π settles
+// in as many frames as its mirror image and ends on the same snap.
+TEST(Facing, GoalsOnEitherSideOfZeroSettleAlike) {
+    struct Case {
+        float goal;
+        float mirror;  // the same turn to the other side
+    };
+    const std::vector<Case> cases = {
+        {kPi / 2, -kPi / 2}, {1.0f, -1.0f}, {2.5f, -2.5f}, {0.3f + 2 * kPi, -0.3f - 2 * kPi},
+    };
+    auto settle = [](float goal) {
+        DisplayFacing s;
+        float cur = 0;
+        int frames = 0;
+        while (cur != facing::wrap_2pi(goal) && frames < 100) {
+            cur = facing::turn_step(s, cur, goal);
+            ++frames;
+        }
+        EXPECT_EQ(s.recent_steps, (std::array<float, 4>{0, 0, 0, 0})) << goal;
+        return frames;
+    };
+    for (const Case& c : cases) {
+        const int frames = settle(c.goal);
+        EXPECT_LT(frames, 40) << c.goal;
+        EXPECT_EQ(settle(c.mirror), frames) << c.mirror;
+    }
+}
+
 TEST(Facing, YawOfAndRotations) {
     for (float yaw : {0.0f, 0.5f, -2.0f, 3.0f}) {
         const glm::quat turn(std::cos(yaw / 2), 0.0f, std::sin(yaw / 2), 0.0f);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/app/app.hpp"
+#include "engine/core/log.hpp"
 #include "engine/core/time.hpp"
 #include "engine/scene/hierarchy.hpp"
 #include "engine/scene/visibility.hpp"
@@ -227,6 +228,108 @@ TEST_F(ObjectLife, ItemTemplatesAreAskedOnceAndReleasedAtSessionEnd) {
     EXPECT_EQ(items.templates.get(25)->name, "Sword");
     EXPECT_TRUE(items.templates.answered_negative(26));
     EXPECT_EQ(items.arrived, (std::vector<uint32_t>{25}));
+}
+
+// ---- a server that breaks the rules -------------------------------------------------------------
+
+size_t warnings(std::string_view needle) {
+    size_t n = 0;
+    for (const auto& l : engine::log::recent())
+        if (l.find("WARN  net: ") != std::string::npos && l.find(needle) != std::string::npos) ++n;
+    return n;
+}
+
+TEST_F(ObjectLife, FieldsPastTheLayoutAreRefusedCountedAndLoggedOncePerType) {
+    engine::log::clear_recent();
+    constexpr uint64_t kPlayer = 0x42;
+    create(kUnit, ev::EntityKind::Unit, block(188, {{3, 1}, {187, 5}, {188, 6}, {1000, 7}}));
+    ObjectFields update = ObjectFields::from_pairs({{20, 4}, {190, 1}});
+    update.refused = 2;  // what the reader had already dropped
+    send(SessionEvent(K::ObjectValues, ev::ObjectValues{kUnit, update}));
+    send(SessionEvent(K::ObjectValues, ev::ObjectValues{kUnit, ObjectFields::from_pairs({{500, 1}})}));
+    const ObjectFields& unit = w.get<ObjectStore>(*find(kUnit))->fields;
+    EXPECT_EQ(unit.raw(187), 5u);
+    EXPECT_EQ(unit.raw(20), 4u);
+    for (uint32_t past : {188u, 190u, 500u, 1000u}) EXPECT_FALSE(unit.is_sent(past)) << past;
+    EXPECT_EQ(unit.mask.size(), 6u) << "no more than the unit layout's words";
+    EXPECT_EQ(unit.refused, 0);
+
+    // The largest layout holds to its last field and no further.
+    create(kPlayer, ev::EntityKind::Player, block(1282, {{1281, 1}}));
+    send(SessionEvent(K::ObjectValues, ev::ObjectValues{kPlayer, ObjectFields::from_pairs({{1282, 1}})}));
+    const ObjectFields& player = w.get<ObjectStore>(*find(kPlayer))->fields;
+    EXPECT_EQ(player.raw(1281), 1u);
+    EXPECT_EQ(player.mask.size(), 41u);
+
+    const auto& refused = w.res<ObjectStoreGuard>()->refused_fields;
+    EXPECT_EQ(refused[3], 6u);
+    EXPECT_EQ(refused[4], 1u);
+    EXPECT_EQ(warnings("lie past its update-field layout"), 2u) << "one line per object type";
+}
+
+TEST_F(ObjectLife, CreationsPastTheCapAreRefusedWithOneWarning) {
+    engine::log::clear_recent();
+    w.res_mut<ObjectStoreGuard>()->max_live = 4;
+    for (uint64_t i = 0; i < 10; ++i) create(kUnit + i, ev::EntityKind::Unit, block(188, {{187, 1}}));
+    send(SessionEvent(K::ItemCreate, ev::ItemCreate{kItem, block(48), false}));
+    EXPECT_EQ(w.res<GuidIndex>()->map.size(), 4u);
+    EXPECT_FALSE(find(kUnit + 4));
+    EXPECT_FALSE(find(kItem));
+    EXPECT_EQ(w.res<ObjectStoreGuard>()->refused_creations, 7u);
+    size_t stores = 0;
+    for (auto [store] : w.query<const ObjectStore&>()) {
+        ++stores;
+        EXPECT_LE(store.fields.values.size(), 6u * 32);
+    }
+    EXPECT_EQ(stores, 4u);
+
+    // At the cap an object already known still takes its creation, and a place set free is taken.
+    const engine::Entity first = *find(kUnit);
+    create(kUnit, ev::EntityKind::Unit, block(188, {{3, 9}}));
+    EXPECT_EQ(find(kUnit), first);
+    EXPECT_EQ(w.get<ObjectStore>(first)->fields.raw(3), 9u);
+    send(SessionEvent(K::ObjectDestroyed, ev::ObjectDestroyed{kUnit + 1}));
+    create(kUnit + 7, ev::EntityKind::Unit, block(188));
+    EXPECT_TRUE(find(kUnit + 7));
+    EXPECT_EQ(warnings("live objects reached"), 1u);
+}
+
+TEST_F(ObjectLife, UnknownTypesAndOddGuidsAreLoggedOncePerKind) {
+    engine::log::clear_recent();
+    struct Case {
+        const char* name;
+        uint64_t guid;
+        ev::EntityKind kind;
+        uint16_t block_len;
+        std::optional<uint8_t> unknown_type;
+        std::string needle;
+        bool kept;
+    };
+    const std::vector<Case> cases = {
+        {"unknown type", 0xF1000000000000A1ull, ev::EntityKind::Other, 6, 9, "created with unknown type 9", true},
+        {"GUID 0", 0, ev::EntityKind::Unit, 188, std::nullopt, "names GUID 0", false},
+        {"player GUID on a unit", 0x51, ev::EntityKind::Unit, 188, std::nullopt, "Unit 0x51 carries a player GUID", true},
+        {"creature GUID on a player", 0xF1300000000000B1ull, ev::EntityKind::Player, 1282, std::nullopt,
+         "names no player", true},
+    };
+    for (const Case& c : cases) {
+        for (uint64_t again = 0; again < 2; ++again) {
+            const uint64_t guid = c.guid == 0 ? 0 : c.guid + again * 0x100;
+            ev::ObjectCreate create;
+            create.guid = guid;
+            create.kind = c.kind;
+            create.fields = block(c.block_len);
+            create.unknown_type = c.unknown_type;
+            send(SessionEvent(K::ObjectCreate, std::move(create)));
+            EXPECT_EQ(find(guid).has_value(), c.kept) << c.name;
+        }
+        EXPECT_EQ(warnings(c.needle), 1u) << c.name;
+    }
+    send(SessionEvent(K::ObjectValues, ev::ObjectValues{0, ObjectFields::from_pairs({{3, 1}})}));
+    EXPECT_EQ(warnings("names GUID 0"), 1u);
+    const auto* guard = w.res<ObjectStoreGuard>();
+    EXPECT_EQ(guard->unknown_types, 2u);
+    EXPECT_EQ(guard->odd_guids, 7u);
 }
 
 }  // namespace

@@ -3,11 +3,15 @@
 // grants, forced modes, knock-backs, relayed falls, placement and the reset at a session's end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "player_harness.hpp"
 #include "quarnel_app/net/motion/facing.hpp"
+#include "engine/ecs/world.hpp"
+#include "quarnel_app/net/types.hpp"
 #include "quarnel_app/player/angles.hpp"
+#include "quarnel_app/player/control.hpp"
 #include "quarnel_app/player/server_moves.hpp"
 #include "quarnel_app/player/stream.hpp"
 
@@ -270,7 +274,8 @@ TEST_F(ServerMoves, PlacementAndSpeedsBeforeIt) {
     early.movement.pos = {9, 9, 9};
     const net::SpeedChangeMessage speed{kOwn, 4, 9.0f, {}};
     auto r = apply({.self_moves = std::span(&early, 1), .speeds = std::span(&speed, 1)});
-    EXPECT_TRUE(r.speeds.empty()) << "acknowledged here, so not handed back";
+    EXPECT_EQ(r.speeds.size(), 1u) << "handed back to be taken into the speeds in force";
+    EXPECT_TRUE(r.owed_acks().empty()) << "but acknowledged here already";
     EXPECT_EQ(names(rec.take()), (Names{"ForceSpeedAck"}));
     EXPECT_EQ(p.position, glm::vec3(0.0f)) << "a relayed move before the first placement is dropped";
 
@@ -282,7 +287,55 @@ TEST_F(ServerMoves, PlacementAndSpeedsBeforeIt) {
     EXPECT_EQ(cam.yaw, -0.5f);
     r = apply({.speeds = std::span(&speed, 1)});
     EXPECT_EQ(r.speeds.size(), 1u);
+    EXPECT_EQ(r.owed_acks().size(), 1u);
     EXPECT_TRUE(rec.take().empty());
+}
+
+// The controller's whole frame: a speed the server forces while the player cannot move yet (not
+// placed, or flying free) is acknowledged once and is the speed the player walks at afterwards.
+TEST(ServerMovesInTheController, SpeedForcedWhileUndrivenIsAckedOnceAndTakesHold) {
+    struct Case {
+        const char* what;
+        bool placed;
+        bool free_fly;
+    };
+    const std::vector<Case> cases = {{"not placed yet", false, false}, {"flying free", true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::World world;
+        double t = 10.0;
+        world.insert_resource(PlayerClock{[&t] { return t; }});
+        setup_player(world);
+        Recorder rec;
+        world.insert_resource(rec.commands);
+        world.insert_resource(engine::Messages<net::SpeedChangeMessage>{});
+        world.insert_resource(net::SelfGuid{kOwn});
+        Player& p = *world.res_mut<Player>();
+        p.inactive = !c.placed;
+        p.free_fly = c.free_fly;
+
+        world.res_mut<engine::Messages<net::SpeedChangeMessage>>()->write(
+            {kOwn, 7, 12.0f, quarnel_protocol::messages::movement::SpeedKind::Run});
+        control(world);
+        t += 0.1;
+
+        // The body arrives (the placement, where there was none) and the player walks forward.
+        world.spawn(net::Embodied{}, net::ActiveMover{}, engine::Transform{});
+        world.res_mut<Player>()->free_fly = false;
+        world.res_mut<PlayerInput>()->move.forward = 1;
+        control(world);
+        t += 0.1;
+        control(world);
+        const glm::vec3 before = world.res<Player>()->position;
+        t += 0.1;
+        control(world);
+        const glm::vec3 walked = world.res<Player>()->position - before;
+        EXPECT_NEAR(glm::length(glm::vec2(walked.x, walked.z)), 1.2f, 1e-4f) << "0.1 s at the forced run speed";
+
+        const auto sent = names(rec.take());
+        EXPECT_EQ(std::count(sent.begin(), sent.end(), "ForceSpeedAck"), 1);
+        EXPECT_EQ(world.res<MoveSpeed>()->speeds.run, 12.0f);
+    }
 }
 
 TEST(ReleaseOnSessionEnd, ResetsOnLogoutAndDialogDisconnects) {

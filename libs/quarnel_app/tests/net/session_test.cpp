@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <deque>
 #include <thread>
 
@@ -335,6 +337,38 @@ TEST(ReadLoop, UnparseableRunsUpTo1024AreToleratedAnd1025EndTheSession) {
     EXPECT_EQ(events.back().get<ev::Disconnected>()->text,
               "disconnected: world stream desynced after 1024 skipped packets");
     EXPECT_EQ(log_lines("net: skipping unparseable packet — bad body"), 40u);
+    EXPECT_EQ(log_lines("ERROR net: world stream desynced after 1024 skipped packets"), 1u);
+}
+
+TEST(ReadLoop, EachWayTheConnectionEndsIsLoggedAtItsLevel) {
+    using quarnel_protocol::Error;
+    using quarnel_protocol::world::StreamEnd;
+    auto ended = [](StreamEnd e) { return Error::from(e).with_context("world stream closed"); };
+    struct Case {
+        const char* name;
+        Error error;
+        std::string level;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"closed", ended({StreamEnd::Kind::Closed}), "INFO ", "world stream closed: the connection was closed"},
+        {"closed in a message", ended({StreamEnd::Kind::ClosedInMessage, true, 0x1DD, 6}), "WARN ",
+         "world stream closed: the connection was closed in the middle of a message (opcode 0x01dd, 6-byte body)"},
+        {"reset", ended({StreamEnd::Kind::Reset}), "WARN ", "world stream closed: the server reset the connection"},
+        {"another failure", Error(quarnel_protocol::IoError::os(EIO)).with_context("world stream closed"), "ERROR",
+         std::string("world stream closed: ") + std::strerror(EIO)},
+    };
+    for (const Case& c : cases) {
+        Net n;
+        n.script.stream.push_back(std::unexpected(c.error));
+        engine::log::clear_recent();
+        auto events = world_session(n);
+        ASSERT_FALSE(events.empty()) << c.name;
+        ASSERT_EQ(events.back().kind(), K::Disconnected) << c.name;
+        EXPECT_EQ(events.back().get<ev::Disconnected>()->text, "disconnected: " + c.text) << c.name;
+        EXPECT_EQ(log_lines(c.level + " net: " + c.text), 1u) << c.name;
+        EXPECT_EQ(log_lines("fill whole buffer"), 0u) << c.name;
+    }
 }
 
 TEST(ReadLoop, LoggedOutEndsTheSessionAndDropsTheRest) {

@@ -159,4 +159,43 @@ TEST(SplinePlace, OrientationOnTheWorldPath) {
     }
 }
 
+// The lean of a smooth path: none at all along a straight line, whatever its direction, and
+// towards the inside of a turn. Lean is the top's tilt towards the unit's right.
+TEST(SplinePlace, LeanOnlyWhereThePathTurns) {
+    struct Case {
+        const char* name;
+        Spline spline;
+        Clock::duration at;
+        int lean;  // 0: upright; +1: towards the right; -1: towards the left
+    };
+    const std::vector<Case> cases = {
+        {"straight along a diagonal", path({{0, 0, 0}, {10, 10, 0}}, false, 2000ms), 500ms, 0},
+        {"straight along an axis", path({{0, 0, 0}, {10, 0, 0}}, false, 2000ms), 500ms, 0},
+        {"straight against both axes", path({{3, 2, 0}, {-7, -11, 0}}, false, 3000ms), 1200ms, 0},
+        {"straight through three points", path({{0, 0, 0}, {5, 5, 0}, {10, 10, 0}}, false, 2000ms), 700ms, 0},
+        {"straight while climbing", path({{0, 0, 0}, {10, 10, 4}}, false, 2000ms), 500ms, 0},
+        {"turning left", path({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}}, false, 4000ms), 1500ms, -1},
+        {"turning right", path({{0, 0, 0}, {10, 0, 0}, {10, -10, 0}}, false, 4000ms), 1500ms, +1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto now = kT0 + c.at;
+        const auto q = path_rotation(c.spline, c.spline.sample(now), now, false);
+        ASSERT_TRUE(q);
+        const glm::vec3 right = glm::normalize(glm::cross(forward(*q), glm::vec3(0, 1, 0)));
+        const float lean = glm::dot(up(*q), right);
+        if (c.lean == 0)
+            EXPECT_NEAR(lean, 0.0f, 1e-6f);
+        else
+            EXPECT_GT(lean * float(c.lean), 1e-3f);
+    }
+    // The diagonal's rotation is its yaw of 45° alone.
+    const Spline diagonal = path({{0, 0, 0}, {10, 10, 0}}, false, 2000ms);
+    const glm::quat q = *path_rotation(diagonal, diagonal.sample(kT0 + 500ms), kT0 + 500ms, false);
+    EXPECT_NEAR(q.x, 0.0f, 1e-6f);
+    EXPECT_NEAR(q.y, 0.38268343f, 1e-6f);
+    EXPECT_NEAR(q.z, 0.0f, 1e-6f);
+    EXPECT_NEAR(q.w, 0.92387953f, 1e-6f);
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/ecs/function_system.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/net/types.hpp"
@@ -41,8 +42,12 @@ TEST(FieldChangedMerge, Table) {
          {{2, 9, 0x19}, {30, 5, 0}, {40, 0, 1}}, {{0, 7}, {2, 0x19}, {40, 1}}},
         {"values block equal to the store reports nothing", block(188, {{5, 1}, {6, 2}}), block(0, {{5, 1}, {6, 2}}),
          {}, {{5, 1}, {6, 2}}},
-        {"values block sets and reports in ascending order", block(26, {{8, 3}}), block(0, {{40, 2}, {8, 4}, {9, 0}}),
-         {{8, 3, 4}, {40, 0, 2}}, {{8, 4}, {9, 0}, {40, 2}}},
+        {"values block sets and reports in ascending order", block(26, {{8, 3}}), block(0, {{20, 2}, {8, 4}, {9, 0}}),
+         {{8, 3, 4}, {20, 0, 2}}, {{8, 4}, {9, 0}, {20, 2}}},
+        {"fields past the store's layout are refused unreported", block(26, {{8, 3}}),
+         block(0, {{8, 4}, {26, 1}, {40, 2}}), {{8, 3, 4}}, {{8, 4}}},
+        {"a creation keeps its own layout", block(26, {{8, 3}}), block(188, {{8, 3}, {100, 1}, {188, 2}}),
+         {{100, 0, 1}}, {{8, 3}, {100, 1}}},
         {"a first value of 0 and a dropped 0 report nothing", block(6, {{3, 0}}), block(6, {{4, 0}}), {}, {{4, 0}}},
         {"unknown type merges silently, creation included", block(0, {{1, 5}}), block(188, {{1, 6}, {2, 8}}), {},
          {{1, 6}, {2, 8}}},
@@ -83,14 +88,22 @@ TEST(FieldChangedMerge, MergeMarksTheStoreChangedEvenWithoutChanges) {
     engine::World w;
     auto& msgs = w.add_message<FieldChanged>();
     const engine::Entity e = w.spawn(ObjectStore{block(188, {{5, 1}})});
-    const engine::Tick before = w.increment_change_tick();
-    (void)before;
-    auto q = w.query<engine::Mut<ObjectStore>>();
-    engine::MessageWriter<FieldChanged> writer(&msgs);
-    for (auto [store] : q) merge_store_fields(store, block(0, {{5, 1}}), e, 1, writer);
-    EXPECT_EQ(msgs.len(), 0u);
-    auto changed = w.query<engine::Entity, engine::Changed<ObjectStore>>();
-    EXPECT_EQ(changed.count(), 1u);
+    // A watcher that has seen the spawn: from here only the merge can mark the store.
+    size_t changed = 0;
+    auto watch = engine::make_system(
+        "watch", [&](engine::Query<engine::Entity, engine::Changed<ObjectStore>> q) { changed = q.count(); });
+    watch->run(w, nullptr);
+    ASSERT_EQ(changed, 1u);
+    watch->run(w, nullptr);
+    ASSERT_EQ(changed, 0u);
+    auto merge = engine::make_system("merge", [&](engine::Query<engine::Mut<ObjectStore>> q,
+                                                  engine::MessageWriter<FieldChanged> writer) {
+        for (auto [store] : q) merge_store_fields(store, block(0, {{5, 1}}), e, 1, writer);
+    });
+    merge->run(w, nullptr);
+    EXPECT_EQ(msgs.len(), 0u) << "the same value again is no field change";
+    watch->run(w, nullptr);
+    EXPECT_EQ(changed, 1u);
 }
 
 TEST(FieldChanged, UnitArraySlot) {
