@@ -370,12 +370,7 @@ public:
             for (auto item : *this) std::apply(f, std::move(item));
             return;
         }
-        // A loop specialised for the term that owns the driving store: that term takes the slot as
-        // is, the compiler sees which terms need a lookup.
-        bool done = [&]<size_t... I>(std::index_sequence<I...>) {
-            return ((driver_term_ == I && (drive_from<I>(f), true)) || ...);
-        }(std::index_sequence_for<T...>{});
-        if (done) return;
+        if (visit_driving<true>(f)) return;
         for (auto item : *this) std::apply(f, std::move(item));
     }
 
@@ -399,7 +394,10 @@ public:
     }
     bool is_empty() const { return begin() == end(); }
     size_t count() const {
+        if (empty_) return 0;
         size_t n = 0;
+        auto one = [&n] { ++n; };
+        if (driver_ && visit_driving<false>(one)) return n;
         for (auto it = begin(); it != end(); ++it) ++n;
         return n;
     }
@@ -424,7 +422,21 @@ private:
     // the ids otherwise.
     static constexpr bool kWantsEntity = (std::is_same_v<T, Entity> || ...);
 
-    template <size_t D, class F>
+    // A loop specialised for the term that owns the driving store: that term takes the slot as is,
+    // the compiler sees which terms need a lookup. Calls f with the item (Fetch) or with nothing for
+    // each match; false when no term owns the driver.
+    template <bool Fetch, class F>
+    bool visit_driving(F& f) const {
+        return [&]<size_t... I>(std::index_sequence<I...>) {
+            return ((driver_term_ == I && (drive_from<I, Fetch>(f), true)) || ...);
+        }(std::index_sequence_for<T...>{});
+    }
+    template <class F>
+    static void emit(F& f, const States& st, Entity e, const Slots& slots, const QueryCtx& ctx) {
+        std::apply(f, fetch_with(st, e, slots, ctx));
+    }
+
+    template <size_t D, bool Fetch, class F>
     void drive_from(F& f) const {
         const States st = states_;
         const QueryCtx ctx = ctx_;
@@ -437,10 +449,15 @@ private:
             for (size_t i = 0; i < n && i < pair->n && i < driver->size(); ++i) {
                 const uint32_t index = driver->index_at(uint32_t(i));
                 Slots slots;
-                if (!match_driving<D>(st, index, uint32_t(i), partner, ctx, slots, std::index_sequence_for<T...>{}))
+                if (!match_driving<D>(st, index, uint32_t(i), driver, partner, ctx, slots,
+                                      std::index_sequence_for<T...>{}))
                     continue;
-                Entity e = kWantsEntity ? driver->entity_at(uint32_t(i)) : Entity{index, 0};
-                std::apply(f, fetch_with(st, e, slots, ctx));
+                if constexpr (Fetch) {
+                    Entity e = kWantsEntity ? driver->entity_at(uint32_t(i)) : Entity{index, 0};
+                    emit(f, st, e, slots, ctx);
+                } else {
+                    f();
+                }
             }
             return;
         }
@@ -452,18 +469,26 @@ private:
             for (; i < end && i < driver->size(); ++i, ++ids) {
                 const uint32_t index = stable ? *ids : driver->index_at(uint32_t(i));
                 Slots slots;
-                if (!match_driving<D>(st, index, uint32_t(i), nullptr, ctx, slots, std::index_sequence_for<T...>{}))
+                if (!match_driving<D>(st, index, uint32_t(i), driver, nullptr, ctx, slots,
+                                      std::index_sequence_for<T...>{}))
                     continue;
-                Entity e = kWantsEntity ? driver->entity_at(uint32_t(i)) : Entity{index, 0};
-                std::apply(f, fetch_with(st, e, slots, ctx));
+                if constexpr (Fetch) {
+                    Entity e = kWantsEntity ? driver->entity_at(uint32_t(i)) : Entity{index, 0};
+                    emit(f, st, e, slots, ctx);
+                } else {
+                    f();
+                }
             }
         }
     }
+    // The driving term is told its store is the driver without a compare; every other term over the
+    // same store (a Changed<C> beside a C) sees it through the driver pointer.
     template <size_t D, size_t... I>
-    static bool match_driving(const States& st, uint32_t index, uint32_t dense, const ComponentStore* partner,
-                              const QueryCtx& c, Slots& slots, std::index_sequence<I...>) {
+    static bool match_driving(const States& st, uint32_t index, uint32_t dense, const ComponentStore* driver,
+                              const ComponentStore* partner, const QueryCtx& c, Slots& slots,
+                              std::index_sequence<I...>) {
         return (TermOf<T>::test(std::get<I>(st),
-                                query_detail::At{index, I == D ? query_detail::drives_of<T>(std::get<I>(st)) : nullptr,
+                                query_detail::At{index, I == D ? query_detail::drives_of<T>(std::get<I>(st)) : driver,
                                                  dense, partner},
                                 c, slots[I]) &&
                 ...);

@@ -37,11 +37,17 @@ uint32_t& ComponentStore::sparse_slot(uint32_t index) {
 
 uint32_t ComponentStore::push_entity(uint32_t index, uint32_t tick_offset, uint16_t next) {
     uint32_t slot = uint32_t(ids_.size());
-    ids_.push_back(index);
+    if (!tracked_) {
+        if (slot == 0)
+            flat_added_ = flat_changed_ = tick_offset;
+        else if (flat_added_ != tick_offset || flat_changed_ != tick_offset)
+            start_tracking();  // spreads the shared pair over the values before this one
+    }
     if (tracked_) {
         added_.push_back(tick_offset);
         changed_.push_back(tick_offset);
     }
+    ids_.push_back(index);
     sparse_slot(index) = slot;
     pages_[index >> kPageBits]->next[index & kPageMask] = next;
     return slot;
@@ -83,10 +89,8 @@ void ComponentStore::swap_slots(uint32_t a, uint32_t b) {
 }
 
 void ComponentStore::start_tracking() const {
-    // Everything present counts as added and changed now.
-    uint32_t now = uint32_t(world_->change_tick() - *base_);
-    added_.assign(ids_.size(), now);
-    changed_.assign(ids_.size(), now);
+    added_.assign(ids_.size(), flat_added_);
+    changed_.assign(ids_.size(), flat_changed_);
     tracked_ = true;
 }
 
@@ -115,19 +119,21 @@ ENGINE_VECTORISE bool any_above(const std::vector<uint32_t>& offsets, uint32_t s
 }  // namespace
 
 bool ComponentStore::any_changed_since(Tick since) const {
-    track();
-    if (since < *base_) return !changed_.empty();
+    if (since < *base_) return size() != 0;
+    if (!tracked_) return size() != 0 && flat_changed_ > uint32_t(since - *base_);
     return any_above(changed_, uint32_t(since - *base_));
 }
 
 bool ComponentStore::any_added_since(Tick since) const {
-    track();
-    if (since < *base_) return !added_.empty();
+    if (since < *base_) return size() != 0;
+    if (!tracked_) return size() != 0 && flat_added_ > uint32_t(since - *base_);
     return any_above(added_, uint32_t(since - *base_));
 }
 
 void ComponentStore::rebase(Tick delta) {
     auto shift = [delta](uint32_t& t) { t = t > delta ? uint32_t(t - delta) : 0; };
+    shift(flat_added_);
+    shift(flat_changed_);
     for (auto& t : added_) shift(t);
     for (auto& t : changed_) shift(t);
 }

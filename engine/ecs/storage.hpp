@@ -22,10 +22,10 @@ namespace engine {
 // the base forward long before an offset could overflow; see World::rebase_ticks), kept in two
 // arrays beside the values (added, changed). An offset of 0 means "at or before the base".
 //
-// A store keeps those arrays only once something reads them (a query with Mut, Changed or Added
-// over the component, or a read of its ticks; see ComponentStore::track). Until then writes mark
-// nothing; when tracking starts every value present counts as added and changed at that tick, so a
-// reader that looked before can only see a change again, never miss one.
+// While every value of a store carries the same two ticks (a world filled in one go, before any
+// system ran), the store keeps just that pair instead of the arrays; the first value written at
+// another tick, or a reader that needs a tick word per value (Mut, Changed, Added), spreads the pair
+// into the arrays (see ComponentStore::track). Either way every value reads its exact ticks.
 
 // What a system run compares against, turned into the offsets the stores keep: a value changed after
 // the system last ran iff its offset > `last`; writes store `now`.
@@ -163,7 +163,8 @@ public:
     // The pair this store is kept packed in (see World::pack), or null.
     const PackedPair* packed() const { return group_; }
 
-    // Whether the store keeps change ticks; track() starts keeping them (see the top of this file).
+    // Whether the store keeps a tick word per value; track() spreads the shared pair into the arrays
+    // (see the top of this file).
     bool tracked() const { return tracked_; }
     void track() const {
         if (!tracked_) start_tracking();
@@ -181,21 +182,25 @@ public:
     const uint32_t* tracked_added_at(uint32_t slot) const { return &added_[slot]; }
     uint32_t tracked_changed(uint32_t slot) const { return changed_[slot]; }
     uint32_t tracked_added(uint32_t slot) const { return added_[slot]; }
-    uint32_t changed_offset(uint32_t slot) const {
-        track();
-        return changed_[slot];
-    }
-    uint32_t added_offset(uint32_t slot) const {
-        track();
-        return added_[slot];
-    }
+    uint32_t changed_offset(uint32_t slot) const { return tracked_ ? changed_[slot] : flat_changed_; }
+    uint32_t added_offset(uint32_t slot) const { return tracked_ ? added_[slot] : flat_added_; }
 
     // Absolute ticks against the offsets kept here (the world's tick base is shared by its stores).
     Tick tick_base() const { return *base_; }
     bool changed_since(uint32_t slot, Tick since) const { return *base_ + changed_offset(slot) > since; }
     bool added_since(uint32_t slot, Tick since) const { return *base_ + added_offset(slot) > since; }
     void mark_changed(uint32_t slot, Tick tick) {
-        if (tracked_) changed_[slot] = uint32_t(tick - *base_);
+        const uint32_t t = uint32_t(tick - *base_);
+        if (tracked_) {
+            changed_[slot] = t;
+        } else if (t != flat_changed_) {
+            if (size() == 1) {
+                flat_changed_ = t;
+            } else {
+                start_tracking();
+                changed_[slot] = t;
+            }
+        }
     }
     // Whether any value was changed (or added) after `since`: one pass over the tick array, which
     // lets a propagation step skip a still scene.
@@ -253,6 +258,7 @@ private:
     PackedPair* group_ = nullptr;          // the pair this store is kept packed in
     IndexColumn ids_;
     mutable bool tracked_ = false;
+    uint32_t flat_added_ = 0, flat_changed_ = 0;  // every value's ticks while not tracked
     mutable std::vector<uint32_t> added_, changed_;
     std::vector<std::unique_ptr<SparsePage>> pages_;
 };

@@ -289,10 +289,7 @@ void World::add_store(std::unique_ptr<ComponentStore> s) {
     s->base_ = &tick_base_;
     s->world_ = this;
     s->ents_ = &entities_;
-    // Every store keeps its ticks from the start: a reader that first looks at a store's ticks late
-    // (a propagation step that reads them only once something else moved) must not see every value
-    // as changed.
-    s->track();
+    if (id < tracked_types_.size() && tracked_types_[id]) s->track();
     update_observed(*s);
     ordered_stores_.push_back(s.get());
     if (id >= stores_.size()) stores_.resize(id + 1);

@@ -299,9 +299,8 @@ TEST(ChangeDetection, ReadingThroughMutNeverMarksOnlyWritesDo) {
     EXPECT_EQ(w.get<A>(e)->v, 7);
 }
 
-// A store keeps ticks only once something reads them; writes made before count as changed to every
-// reader that looked earlier, and from then on detection is exact. A reader that asks before the
-// store exists gets a store that keeps ticks from its first value.
+// A store whose values all share their ticks keeps only that pair; values written at other ticks,
+// and readers that come late or look straight at the store, still see each value's own ticks.
 TEST(ChangeDetection, WritesBeforeTheFirstReaderAreNotLost) {
     World w;
     Entity e = w.spawn(A{1}), f = w.spawn(A{2});
@@ -324,11 +323,46 @@ TEST(ChangeDetection, WritesBeforeTheFirstReaderAreNotLost) {
     watch->run(w, nullptr);
     EXPECT_TRUE(changed.empty());
     EXPECT_TRUE(added.empty());
-    // A direct read of the ticks of an untracked store reports a change since any earlier tick.
-    w.spawn(C{});
+
+    // Values of C at three ticks, read directly: the first two share theirs, the third spreads them.
+    const Tick t0 = w.change_tick();
+    Entity c0 = w.spawn(C{}), c1 = w.spawn(C{});
     const ComponentStore& sc = w.storage<C>();
-    EXPECT_TRUE(sc.any_changed_since(w.change_tick() - 1));
-    EXPECT_FALSE(sc.any_changed_since(w.change_tick()));
+    EXPECT_TRUE(sc.any_changed_since(t0 - 1));
+    EXPECT_FALSE(sc.any_changed_since(t0));
+    EXPECT_FALSE(sc.any_added_since(t0));
+    w.increment_change_tick();
+    const Tick t1 = w.change_tick();
+    Entity c2 = w.spawn(C{});
+    w.increment_change_tick();
+    w.get_mut<C>(c0);
+    const Tick t2 = w.change_tick();
+    struct Case {
+        Entity e;
+        Tick added, changed;
+    };
+    for (const Case& c : {Case{c0, t0, t2}, Case{c1, t0, t0}, Case{c2, t1, t1}}) {
+        uint32_t slot = sc.find(c.e.index);
+        SCOPED_TRACE(c.e.index);
+        EXPECT_TRUE(sc.added_since(slot, c.added - 1));
+        EXPECT_FALSE(sc.added_since(slot, c.added));
+        EXPECT_TRUE(sc.changed_since(slot, c.changed - 1));
+        EXPECT_FALSE(sc.changed_since(slot, c.changed));
+    }
+    // A store of one value moves its shared pair along; removing values keeps every other's ticks.
+    struct Solo {};
+    Entity gone = w.spawn(Solo{}), solo = w.spawn(Solo{});
+    w.remove<Solo>(gone);
+    w.increment_change_tick();
+    w.get_mut<Solo>(solo);
+    const ComponentStore& sb = w.storage<Solo>();
+    EXPECT_FALSE(sb.tracked());
+    EXPECT_FALSE(sb.changed_since(sb.find(solo.index), w.change_tick()));
+    EXPECT_TRUE(sb.changed_since(sb.find(solo.index), w.change_tick() - 1));
+    EXPECT_FALSE(sb.added_since(sb.find(solo.index), t2));
+    w.despawn(c0);
+    EXPECT_FALSE(sc.changed_since(sc.find(c1.index), t0));
+    EXPECT_TRUE(sc.changed_since(sc.find(c2.index), t0));
 }
 
 TEST(ChangeDetection, SurvivesTheTickBaseMovingForward) {
