@@ -25,53 +25,13 @@ size_t IndexColumn::heap_bytes() const { return cap_ * sizeof(uint32_t) + pages_
 
 ComponentStore::~ComponentStore() = default;
 
-uint32_t& ComponentStore::sparse_slot(uint32_t index) {
-    uint32_t page = index >> kPageBits;
+ComponentStore::SparsePage& ComponentStore::new_page(uint32_t page) {
     if (page >= pages_.size()) pages_.resize(page + 1);
     if (!pages_[page]) {
         pages_[page] = std::make_unique_for_overwrite<SparsePage>();
         std::fill_n(pages_[page]->slot, kPageMask + 1, npos);
     }
-    return pages_[page]->slot[index & kPageMask];
-}
-
-uint32_t ComponentStore::push_entity(uint32_t index, uint32_t tick_offset, uint16_t next) {
-    uint32_t slot = uint32_t(ids_.size());
-    if (!tracked_) {
-        if (slot == 0)
-            flat_added_ = flat_changed_ = tick_offset;
-        else if (flat_added_ != tick_offset || flat_changed_ != tick_offset)
-            start_tracking();  // spreads the shared pair over the values before this one
-    }
-    if (tracked_) {
-        added_.push_back(tick_offset);
-        changed_.push_back(tick_offset);
-    }
-    ids_.push_back(index);
-    sparse_slot(index) = slot;
-    pages_[index >> kPageBits]->next[index & kPageMask] = next;
-    return slot;
-}
-
-void ComponentStore::erase_slot(uint32_t slot) {
-    uint32_t index = ids_[slot];
-    uint32_t last = uint32_t(ids_.size() - 1);
-    move_last_into(slot);
-    if (slot != last) {
-        uint32_t moved = ids_[last];
-        ids_[slot] = moved;
-        if (tracked_) {
-            added_[slot] = added_[last];
-            changed_[slot] = changed_[last];
-        }
-        known_slot(moved) = slot;
-    }
-    ids_.pop_back();
-    if (tracked_) {
-        added_.pop_back();
-        changed_.pop_back();
-    }
-    known_slot(index) = npos;
+    return *pages_[page];
 }
 
 void ComponentStore::swap_slots(uint32_t a, uint32_t b) {

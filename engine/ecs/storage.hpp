@@ -140,6 +140,7 @@ public:
     // the test for them.
     ComponentHooks& hooks() {
         hooks_set_ = true;
+        if (lifecycle_seen_) *lifecycle_seen_ = true;
         return hooks_;
     }
     const ComponentHooks& hooks() const { return hooks_; }
@@ -213,7 +214,7 @@ public:
     void erase(uint32_t index) {
         if (uint32_t slot = find(index); slot != npos) erase_slot(slot);
     }
-    void erase_slot(uint32_t slot);
+    virtual void erase_slot(uint32_t slot) = 0;
     // Exchanges two slots (values, ids, ticks), keeping the lookup right.
     void swap_slots(uint32_t a, uint32_t b);
 
@@ -228,8 +229,45 @@ public:
 
 protected:
     // Registers a new slot for the entity at the end of the dense arrays; returns it.
-    uint32_t push_entity(uint32_t index, uint32_t tick_offset, uint16_t next);
-    virtual void move_last_into(uint32_t slot) = 0;  // values[slot] = move(values.back()); pop
+    uint32_t push_entity(uint32_t index, uint32_t tick_offset, uint16_t next) {
+        const uint32_t slot = uint32_t(ids_.size());
+        if (!tracked_) {
+            if (slot == 0)
+                flat_added_ = flat_changed_ = tick_offset;
+            else if (flat_added_ != tick_offset || flat_changed_ != tick_offset) [[unlikely]]
+                start_tracking();  // spreads the shared pair over the values before this one
+        }
+        if (tracked_) {
+            added_.push_back(tick_offset);
+            changed_.push_back(tick_offset);
+        }
+        ids_.push_back(index);
+        SparsePage& page = sparse_page(index);
+        page.slot[index & kPageMask] = slot;
+        page.next[index & kPageMask] = next;
+        return slot;
+    }
+    // The untyped half of erase_slot: the last slot's id and ticks move into `slot`, and the lookup
+    // follows. The values have moved already.
+    void erase_entry(uint32_t slot) {
+        const uint32_t index = ids_[slot];
+        const uint32_t last = uint32_t(ids_.size() - 1);
+        if (slot != last) {
+            const uint32_t moved = ids_[last];
+            ids_[slot] = moved;
+            if (tracked_) {
+                added_[slot] = added_[last];
+                changed_[slot] = changed_[last];
+            }
+            known_slot(moved) = slot;
+        }
+        ids_.pop_back();
+        if (tracked_) {
+            added_.pop_back();
+            changed_.pop_back();
+        }
+        known_slot(index) = npos;
+    }
     virtual void swap_values(uint32_t a, uint32_t b) = 0;
 
 private:
@@ -240,7 +278,13 @@ private:
         uint32_t slot[kPageMask + 1];
         uint16_t next[kPageMask + 1];
     };
-    uint32_t& sparse_slot(uint32_t index);
+    SparsePage& sparse_page(uint32_t index) {
+        const uint32_t page = index >> kPageBits;
+        if (page < pages_.size() && pages_[page]) [[likely]]
+            return *pages_[page];
+        return new_page(page);
+    }
+    SparsePage& new_page(uint32_t page);
     uint32_t& known_slot(uint32_t index) { return pages_[index >> kPageBits]->slot[index & kPageMask]; }
     void start_tracking() const;
 
@@ -249,6 +293,7 @@ private:
     LifecycleEvents events_;
     ComponentHooks hooks_;
     bool hooks_set_ = false;
+    bool* lifecycle_seen_ = nullptr;  // the world's note that some store may have hooks or observers
     uint8_t observed_ = 0;  // bit per lifecycle event (add, insert, replace, remove) with an observer
     uint16_t ordinal_ = kNoStore;
     const Tick* base_ = nullptr;
@@ -289,10 +334,15 @@ private:
         using std::swap;
         swap(values_[a], values_[b]);
     }
-    void move_last_into(uint32_t slot) override {
+
+public:
+    void erase_slot(uint32_t slot) override {
         if (slot + 1 != values_.size()) values_[slot] = std::move(values_.back());
         values_.pop_back();
+        erase_entry(slot);
     }
+
+private:
     std::vector<C> values_;
 };
 

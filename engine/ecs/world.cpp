@@ -58,15 +58,13 @@ World::~World() {
     resources_.clear();
 }
 
-Entity World::spawn_empty() { return entities_.alloc(); }
-
 bool World::despawn(Entity e) {
     if (!alive(e)) return false;
     auto& busy = impl_->despawning;
     if (!busy.empty() && std::find(busy.begin(), busy.end(), e) != busy.end()) return false;
     uint16_t& head = chain_head(e.index);
     bool lifecycle = false;
-    for (uint16_t o = head; o != ComponentStore::kNoStore && !lifecycle;) {
+    for (uint16_t o = lifecycle_seen_ ? head : ComponentStore::kNoStore; o != ComponentStore::kNoStore && !lifecycle;) {
         ComponentStore* s = ordered_stores_[o];
         lifecycle = has_lifecycle_work(*s);
         o = s->next_store(e.index);
@@ -102,15 +100,16 @@ bool World::despawn(Entity e) {
         }
     }
     // Then the values go (including any that hooks added meanwhile). Nothing runs in between.
-    for (uint16_t o = chain_head(e.index); o != ComponentStore::kNoStore;) {
+    const uint32_t in_page = e.index & ComponentStore::kPageMask;
+    for (uint16_t o = std::exchange(chain_head(e.index), ComponentStore::kNoStore); o != ComponentStore::kNoStore;) {
         ComponentStore* s = ordered_stores_[o];
-        uint32_t slot = s->find(e.index);
-        o = s->next_store(e.index);
+        const ComponentStore::SparsePage& page = *s->pages_[e.index >> ComponentStore::kPageBits];
+        uint32_t slot = page.slot[in_page];
+        o = page.next[in_page];
         if (s->group_) slot = leave_group(*s, e.index, slot);
         s->erase_slot(slot);
         log_removal(*s, e);
     }
-    chain_head(e.index) = ComponentStore::kNoStore;
     if (!impl_->observed.empty()) {
         if (auto it = impl_->observed.find(e); it != impl_->observed.end()) {
             impl_->observed.erase(it);
@@ -122,13 +121,13 @@ bool World::despawn(Entity e) {
     return entities_.free(e);
 }
 
-void World::unlink_chain(ComponentStore& s, uint32_t index) {
+void World::grow_heads(uint32_t index) {
+    heads_.resize(std::max<size_t>(index + 1, heads_.size() + heads_.size() / 2), ComponentStore::kNoStore);
+}
+
+void World::unlink_inner(ComponentStore& s, uint32_t index) {
     uint16_t me = s.ordinal();
     uint16_t* link = &chain_head(index);
-    if (*link == me) {  // the newest component: the usual case for add-then-remove
-        *link = s.next_store(index);
-        return;
-    }
     // Bounded by the number of stores: the chain holds each store at most once.
     for (size_t n = 0; *link != ComponentStore::kNoStore && n <= ordered_stores_.size(); ++n) {
         if (*link == me) {
@@ -215,15 +214,17 @@ void World::rebase_ticks() {
 
 bool World::remove_by_id(Entity e, TypeIndex component) {
     ComponentStore* s = store(component);
-    if (!s || !alive(e) || !s->contains(e.index)) return false;
+    if (!s || !alive(e)) return false;
+    uint32_t slot = s->find(e.index);
+    if (slot == ComponentStore::npos) return false;
     if (has_lifecycle_work(*s)) {
         if (!begin_removal(component, e)) return false;
         run_lifecycle(*s, Lifecycle::Replace, e);
         run_lifecycle(*s, Lifecycle::Remove, e);
         end_removal(component, e);
+        slot = s->find(e.index);  // the hooks may have removed it
+        if (slot == ComponentStore::npos) return false;
     }
-    uint32_t slot = s->find(e.index);
-    if (slot == ComponentStore::npos) return false;
     unlink_chain(*s, e.index);
     if (s->group_) slot = leave_group(*s, e.index, slot);
     s->erase_slot(slot);
@@ -244,6 +245,7 @@ void World::update_observed(ComponentStore& s) const {
     const auto& ev = s.events();
     s.observed_ = uint8_t((observed(ev.add) ? 1 : 0) | (observed(ev.insert) ? 2 : 0) | (observed(ev.replace) ? 4 : 0) |
                           (observed(ev.remove) ? 8 : 0));
+    if (s.observed_ && s.lifecycle_seen_) *s.lifecycle_seen_ = true;
 }
 
 void World::run_lifecycle_slow(ComponentStore& s, Lifecycle what, Entity e) {
@@ -288,6 +290,8 @@ void World::add_store(std::unique_ptr<ComponentStore> s) {
     s->ordinal_ = uint16_t(ordered_stores_.size());
     s->base_ = &tick_base_;
     s->world_ = this;
+    s->lifecycle_seen_ = &lifecycle_seen_;
+    if (s->hooks_set_) lifecycle_seen_ = true;
     s->ents_ = &entities_;
     if (id < tracked_types_.size() && tracked_types_[id]) s->track();
     update_observed(*s);

@@ -84,7 +84,11 @@ public:
     World& operator=(const World&) = delete;
 
     // --- entities ---
-    Entity spawn_empty();
+    Entity spawn_empty() {
+        Entity e = entities_.alloc();
+        chain_head(e.index);  // grows the chain heads with the entities
+        return e;
+    }
     // An id for a later spawn (Commands::spawn): not alive until materialized.
     Entity reserve_entity() { return entities_.reserve(); }
     bool materialize(Entity e) { return entities_.materialize(e); }
@@ -436,10 +440,20 @@ private:
     // Each entity's components form a chain through the stores it has (head here, the next link in
     // each store beside the entity's lookup entry), so despawn and removal touch only those stores.
     uint16_t& chain_head(uint32_t index) {
-        if (index >= heads_.size()) heads_.resize(index + 1, ComponentStore::kNoStore);
+        if (index >= heads_.size()) [[unlikely]]
+            grow_heads(index);
         return heads_[index];
     }
-    void unlink_chain(ComponentStore& s, uint32_t index);
+    void grow_heads(uint32_t index);
+    void unlink_chain(ComponentStore& s, uint32_t index) {
+        uint16_t& head = chain_head(index);
+        if (head == s.ordinal()) {  // the newest component: the usual case for add-then-remove
+            head = s.next_store(index);
+            return;
+        }
+        unlink_inner(s, index);
+    }
+    void unlink_inner(ComponentStore& s, uint32_t index);
     template <class C>
     void add_new(Entity e, C&& value);
 
@@ -457,6 +471,9 @@ private:
     size_t main_thread_;  // a hash of the creating thread's id (keeps <thread> out of this header)
     Tick tick_ = 1, last_run_ = 0, this_run_ = 0, tick_base_ = 0;
     bool in_system_ = false;
+    // Whether any store was handed out its hooks or has a lifecycle observer: until then despawn
+    // skips looking for lifecycle work.
+    bool lifecycle_seen_ = false;
     std::unique_ptr<Impl> impl_;
 };
 
@@ -545,16 +562,18 @@ void World::spawn_reserved(const std::vector<Entity>& ids, std::vector<std::tupl
 template <class C>
 std::optional<C> World::remove(Entity e) {
     auto* s = typed_store<C>();
-    if (!s || !alive(e) || !s->contains(e.index)) return std::nullopt;
-    TypeIndex id = type_index<C>();
+    if (!s || !alive(e)) return std::nullopt;
+    uint32_t slot = s->find(e.index);
+    if (slot == ComponentStore::npos) return std::nullopt;
     if (has_lifecycle_work(*s)) {
+        TypeIndex id = type_index<C>();
         if (!begin_removal(id, e)) return std::nullopt;
         run_lifecycle(*s, Lifecycle::Replace, e);
         run_lifecycle(*s, Lifecycle::Remove, e);
         end_removal(id, e);
+        slot = s->find(e.index);  // the hooks may have removed it
+        if (slot == ComponentStore::npos) return std::nullopt;
     }
-    uint32_t slot = s->find(e.index);
-    if (slot == ComponentStore::npos) return std::nullopt;
     unlink_chain(*s, e.index);
     if (s->group_) slot = leave_group(*s, e.index, slot);
     std::optional<C> out(std::move(s->at(slot)));
