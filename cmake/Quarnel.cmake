@@ -64,6 +64,10 @@ endfunction()
 # printed at exit instead of failing. Remove a binary from this list once its readers are bounded.
 set(QUARNEL_ALLOCATION_BUDGET_PENDING)
 
+# Test binaries whose run alone would hold up the end of `ctest -j`: CTest runs each as this many
+# GoogleTest shards (name_0, name_1, ...), every shard a separate test over every N-th case.
+set(QUARNEL_TEST_SHARDS quarnel_world_tests=4)
+
 # quarnel_test(name SOURCES ... DEPS ... [LABELS ...]): one GoogleTest binary registered with CTest.
 # In an instrumented build (QUARNEL_SANITIZE or QUARNEL_FUZZ) only tests labelled "mutation" are
 # built. Mutation tests link the counting allocator of the allocation budget.
@@ -75,6 +79,11 @@ function(quarnel_test name)
   add_executable(${name} ${Q_SOURCES})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/libs ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${Q_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  if(QUARNEL_SANITIZE OR QUARNEL_FUZZ)
+    # The test sources unoptimised: with the sanitizers they compile in about 0.7 of the time of -O1,
+    # and the time the tests run is spent in the libraries.
+    target_compile_options(${name} PRIVATE -O0)
+  endif()
   if("mutation" IN_LIST Q_LABELS)
     target_link_libraries(${name} PRIVATE quarnel_alloc_budget)
     if(name IN_LIST QUARNEL_ALLOCATION_BUDGET_PENDING)
@@ -82,9 +91,24 @@ function(quarnel_test name)
     endif()
   endif()
   quarnel_precompile(${name} test "${Q_SOURCES}" "${Q_DEPS}")
-  add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES LABELS "${Q_LABELS}"
-    ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
+  set(environment "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
+  set(shards 1)
+  foreach(entry ${QUARNEL_TEST_SHARDS})
+    if(entry MATCHES "^${name}=([0-9]+)$")
+      set(shards ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
+  if(shards GREATER 1)
+    math(EXPR last "${shards} - 1")
+    foreach(index RANGE ${last})
+      add_test(NAME ${name}_${index} COMMAND ${name})
+      set_tests_properties(${name}_${index} PROPERTIES LABELS "${Q_LABELS}"
+        ENVIRONMENT "${environment};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}")
+    endforeach()
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES LABELS "${Q_LABELS}" ENVIRONMENT "${environment}")
+  endif()
   add_dependencies(quarnel_all_tests ${name})
 endfunction()
 

@@ -7,6 +7,7 @@
 #include "engine/core/channel.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/spsc_ring.hpp"
+#include "engine/core/switches.hpp"
 #include "engine/core/trace.hpp"
 
 namespace {
@@ -68,7 +69,7 @@ void BM_LogFilteredOut(benchmark::State& state) {
 }
 BENCHMARK(BM_LogFilteredOut);
 
-constexpr engine::TraceChannel g_trace{"QUARNEL_BENCH_NEVER_SET_TRACE"};
+constexpr engine::TraceChannel g_trace{engine::switches::bench_never_set_trace};
 
 void BM_TraceChannelOff(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(g_trace.on());

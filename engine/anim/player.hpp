@@ -147,8 +147,8 @@ Transform blend_target(const Transform& current, AnimationTargetId target, const
                        const Assets<AnimationClip>& clips);
 
 namespace anim_labels {
-inline constexpr Label AdvanceAnimations{"advance_animations"};
-inline constexpr Label AnimateTargets{"animate_targets"};
+inline const Label AdvanceAnimations = declare_set("advance_animations");
+inline const Label AnimateTargets = declare_set("animate_targets");
 }  // namespace anim_labels
 
 // Registers the clip and graph assets and the four player systems in PostUpdate's Animation set.

@@ -22,11 +22,18 @@ struct MainScheduleOrder {
 
 // The engine's sets.
 namespace labels {
-inline constexpr SetLabel MessageUpdate{"MessageUpdate"}, TimeUpdate{"TimeUpdate"};
-inline constexpr SetLabel InputSystem{"InputSystem"}, UiFocus{"UiFocus"}, AssetLoads{"AssetLoads"};
-inline constexpr SetLabel Animation{"Animation"}, TransformPropagate{"TransformPropagate"},
-    CameraUpdate{"CameraUpdate"}, VisibilityPropagate{"VisibilityPropagate"}, CheckVisibility{"CheckVisibility"},
-    AssetEvents{"AssetEvents"}, UiLayout{"UiLayout"};
+inline const SetLabel MessageUpdate = declare_set("MessageUpdate");
+inline const SetLabel TimeUpdate = declare_set("TimeUpdate");
+inline const SetLabel InputSystem = declare_set("InputSystem");
+inline const SetLabel UiFocus = declare_set("UiFocus");
+inline const SetLabel AssetLoads = declare_set("AssetLoads");
+inline const SetLabel Animation = declare_set("Animation");
+inline const SetLabel TransformPropagate = declare_set("TransformPropagate");
+inline const SetLabel CameraUpdate = declare_set("CameraUpdate");
+inline const SetLabel VisibilityPropagate = declare_set("VisibilityPropagate");
+inline const SetLabel CheckVisibility = declare_set("CheckVisibility");
+inline const SetLabel AssetEvents = declare_set("AssetEvents");
+inline const SetLabel UiLayout = declare_set("UiLayout");
 }  // namespace labels
 
 struct EngineSetOrder {

@@ -10,7 +10,8 @@ namespace engine {
 
 struct Plugin {
     virtual ~Plugin() = default;
-    virtual std::string name() const = 0;
+    // The plug-in's type name ("quarnel_world::sun::SunPlugin") unless it gives its own.
+    virtual std::string name() const;
     // A unique plug-in added a second time is refused as a set-up error.
     virtual bool unique() const { return true; }
     virtual void build(App&) = 0;

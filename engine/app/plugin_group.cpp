@@ -1,5 +1,7 @@
 #include "engine/app/plugin_group.hpp"
 
+#include <typeinfo>
+
 #include <cstdlib>
 #include <cxxabi.h>
 #include <memory>
@@ -15,6 +17,8 @@ std::string readable(std::type_index t) {
     return status == 0 && name ? std::string(name.get()) : std::string(t.name());
 }
 }  // namespace
+
+std::string Plugin::name() const { return readable(typeid(*this)); }
 
 PluginGroupBuilder::PluginGroupBuilder(PluginGroupBuilder&&) noexcept = default;
 PluginGroupBuilder& PluginGroupBuilder::operator=(PluginGroupBuilder&&) noexcept = default;

@@ -17,7 +17,7 @@ void TimePlugin::build(App& app) {
     app.init_resource<VirtualTime>();
     app.init_resource<FrameTime>();
     app.init_resource<TimeUpdateStrategy>();
-    app.add_systems(First, system("update_time_system", update_time_system).in_set(labels::TimeUpdate));
+    app.add_systems(First, system<&update_time_system>().in_set(labels::TimeUpdate));
 }
 
 }  // namespace engine

@@ -19,7 +19,7 @@ void AssetPlugin::build(App& app) {
         for (const auto& [scheme, factory] : builders->sources) server.register_source(scheme, factory);
     server.embedded().insert_all(render::shaders::embedded_files());
     app.add_message<AssetLoadFailed>();
-    app.add_systems(PreUpdate, system("apply_asset_loads", [](World& world) { apply_asset_loads(world); })
+    app.add_systems(PreUpdate, system<&apply_asset_loads>()
                                    .in_set(labels::AssetLoads));
 }
 

@@ -29,8 +29,7 @@ App& init_asset(App& app) {
     bool known = app.world().has_resource<Assets<A>>();
     init_asset<A>(app.world());
     if (!known)
-        app.add_systems(PostUpdate, system(std::string("asset_upkeep<") + std::string(type_name<A>()) + ">",
-                                           [](World& w) { asset_upkeep<A>(w); })
+        app.add_systems(PostUpdate, system<&asset_upkeep<A>>(std::string("asset_upkeep<") + std::string(type_name<A>()) + ">")
                                         .in_set(labels::AssetEvents));
     return app;
 }

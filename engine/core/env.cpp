@@ -1,11 +1,13 @@
 #include "engine/core/env.hpp"
 
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <shared_mutex>
 #include <utility>
 
+#include "engine/core/switches.hpp"
 #include "engine/core/utf8.hpp"
 
 extern char** environ;
@@ -32,7 +34,16 @@ std::optional<std::string> process_lookup(std::string_view name) {
 
 }  // namespace
 
+bool declared(std::string_view name) { return !name.starts_with("QUARNEL_") || switches::find(name) != nullptr; }
+
 std::optional<std::string> raw(std::string_view name) {
+#ifndef NDEBUG
+    if (!declared(name)) {
+        std::fprintf(stderr, "env: %.*s is read but not declared in engine/core/switches.inc\n", int(name.size()),
+                     name.data());
+        std::abort();
+    }
+#endif
     std::shared_lock lock(source_mutex());
     if (auto& s = current_source()) return s->lookup ? s->lookup(name) : std::nullopt;
     return process_lookup(name);

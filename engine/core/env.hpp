@@ -5,6 +5,11 @@
 //   present: the variable exists, whatever its bytes.
 // Values that are read once per process go through env::Once (or a TraceChannel), which re-reads
 // after the seam changes or after reset_cached(), so tests never see a stale value.
+//
+// Every variable of the program's family (QUARNEL_…) is declared once, as a Switch with its default
+// and a line of help, in engine/core/switches.inc; readers go through that Switch
+// (engine::switches::farclip.var()). A debug build stops when a raw function reads an undeclared
+// name of the family, so a new switch cannot slip past the list that the console and the README show.
 #pragma once
 
 #include <atomic>
@@ -33,6 +38,38 @@ namespace engine::env {
 [[nodiscard]] bool flag(std::string_view name);
 // True when the variable is set and its value is exactly `value`.
 [[nodiscard]] bool equals(std::string_view name, std::string_view value);
+
+// Whether a name may be read: every name of the program's family (QUARNEL_…) must be declared in
+// the switch list; the platform's own variables (HOME, CI, …) are not the program's to declare.
+// The raw functions above check it in debug builds.
+[[nodiscard]] bool declared(std::string_view name);
+
+// A declared switch: its variable's name, what the program does while it is unset (the default, as
+// text for people) and a line of help. Every read goes through the raw functions, so through the
+// seam: a substituted environment answers, and nothing is cached here (readers that read once wrap
+// a read in env::Once or a TraceChannel, as before).
+class Switch {
+public:
+    constexpr Switch(const char* name, std::string_view default_text, std::string_view help) noexcept
+        : name_(name), default_(default_text), help_(help) {}
+
+    [[nodiscard]] constexpr const char* c_name() const noexcept { return name_; }
+    [[nodiscard]] constexpr std::string_view name() const noexcept { return name_; }
+    [[nodiscard]] constexpr std::string_view default_text() const noexcept { return default_; }
+    [[nodiscard]] constexpr std::string_view help() const noexcept { return help_; }
+
+    [[nodiscard]] std::optional<std::string> raw() const { return env::raw(name_); }
+    [[nodiscard]] bool present() const { return env::present(name_); }
+    [[nodiscard]] std::optional<std::string> var() const { return env::var(name_); }
+    [[nodiscard]] bool set() const { return env::set(name_); }
+    [[nodiscard]] bool flag() const { return env::flag(name_); }
+    [[nodiscard]] bool equals(std::string_view value) const { return env::equals(name_, value); }
+
+private:
+    const char* name_;
+    std::string_view default_;
+    std::string_view help_;
+};
 
 // The names of every variable of the environment, in its own order (names that are not valid UTF-8
 // are skipped).

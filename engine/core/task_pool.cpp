@@ -8,7 +8,7 @@
 
 #include <pthread.h>
 
-#include "engine/core/env.hpp"
+#include "engine/core/switches.hpp"
 
 namespace engine {
 
@@ -105,7 +105,7 @@ TaskPoolOptions TaskPoolOptions::tuned() {
     o.io = {2, 8, 0.5, {}};
     o.async_compute = {1, 4, 0.25, {}};
     o.compute = {1, std::numeric_limits<std::size_t>::max(), 1.0, {}};
-    if (env::equals("QUARNEL_THREADS", "1")) o.compute.max_threads = 1;
+    if (engine::switches::threads.equals("1")) o.compute.max_threads = 1;
     return o;
 }
 

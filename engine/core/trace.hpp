@@ -2,7 +2,7 @@
 // switches them on. A channel reads its variable once, on first use, and again only after the
 // environment seam changed (env::override_source, env::reset_cached), so tests can flip it.
 //
-//   inline constexpr engine::TraceChannel CAST_TRACE{"QUARNEL_CAST_TRACE", engine::TraceChannel::Test::Set};
+//   inline constexpr engine::TraceChannel CAST_TRACE{engine::switches::cast_trace, engine::TraceChannel::Test::Set};
 //   if (CAST_TRACE.on()) engine::log::info("cast-trace: SEND move {}", kind);
 //
 // Callers build trace lines only when on() is true, so an idle channel costs one atomic load.
@@ -27,8 +27,8 @@ public:
         One,      // set to exactly "1"
     };
 
-    constexpr TraceChannel(const char* variable, Test test = Test::Present) noexcept
-        : variable_(variable), test_(test) {}
+    constexpr TraceChannel(const env::Switch& variable, Test test = Test::Present) noexcept
+        : variable_(variable.c_name()), test_(test) {}
 
     [[nodiscard]] bool on() const noexcept {
         const auto cached = cached_.load(std::memory_order_acquire);

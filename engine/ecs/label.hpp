@@ -18,6 +18,15 @@ struct Label {
 using ScheduleLabel = Label;
 using SetLabel = Label;
 
+// Declares a set label once for the whole process, so that an ordering edge against it is known even
+// in an application where nothing fills or configures the set yet:
+//   inline const engine::SetLabel DisplayBuildSet = engine::declare_set("DisplayBuildSet");
+Label declare_set(std::string_view name);
+// Whether any system, set or declaration of the process answers to the name (see Schedule::build).
+bool label_known(Label l);
+// Records a name that systems, sets and edges may refer to.
+void note_label(Label l);
+
 inline constexpr ScheduleLabel Startup{"Startup"}, PostStartup{"PostStartup"},
     StateTransition{"StateTransition"}, First{"First"}, PreUpdate{"PreUpdate"}, Update{"Update"},
     PostUpdate{"PostUpdate"}, Last{"Last"}, ExtractSchedule{"Extract"}, RenderStartup{"RenderStartup"},

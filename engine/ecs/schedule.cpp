@@ -1,8 +1,10 @@
 #include "engine/ecs/schedule.hpp"
 
 #include <algorithm>
+#include <mutex>
 #include <queue>
 #include <set>
+#include <unordered_map>
 
 #include <fmt/format.h>
 
@@ -17,11 +19,50 @@ struct SystemConfigs::Node {
     std::vector<SystemConfigs> children;  // a group
     std::vector<SetLabel> sets;
     std::vector<Label> before, after;
+    std::vector<FnTarget> before_fn, after_fn;
     std::vector<Condition> conditions;
     bool chained = false, no_sync = false;
 };
 
-SystemConfigs::SystemConfigs(std::unique_ptr<System> s) : node(std::make_unique<Node>()) { node->system = std::move(s); }
+namespace {
+// Every function a system of the process was made from, with the name that system carries, and
+// every function some registration of the program makes a system of, with its own name.
+struct KnownFns {
+    std::mutex lock;
+    std::unordered_map<const void*, Label> names, linked;
+};
+KnownFns& known_fns() {
+    static KnownFns k;
+    return k;
+}
+void note_fn(const void* key, Label name) {
+    auto& k = known_fns();
+    std::lock_guard g(k.lock);
+    k.names.try_emplace(key, name);
+}
+std::optional<Label> known_fn(const void* key) {
+    auto& k = known_fns();
+    std::lock_guard g(k.lock);
+    if (auto it = k.names.find(key); it != k.names.end()) return it->second;
+    if (auto it = k.linked.find(key); it != k.linked.end()) return it->second;
+    return std::nullopt;
+}
+}  // namespace
+
+void fn_detail::note_system_fn(const void* key, std::string_view name) {
+    Label l = Label::intern(std::string(name));
+    note_label(l);
+    auto& k = known_fns();
+    std::lock_guard g(k.lock);
+    k.linked.try_emplace(key, l);
+}
+
+SystemConfigs::SystemConfigs(std::unique_ptr<System> s) : node(std::make_unique<Node>()) {
+    Label name = Label::intern(s->name());
+    note_label(name);
+    if (s->key()) note_fn(s->key(), name);
+    node->system = std::move(s);
+}
 SystemConfigs::SystemConfigs(std::vector<SystemConfigs> children) : node(std::make_unique<Node>()) {
     node->children = std::move(children);
 }
@@ -30,6 +71,7 @@ SystemConfigs& SystemConfigs::operator=(SystemConfigs&&) noexcept = default;
 SystemConfigs::~SystemConfigs() = default;
 
 SystemConfigs& SystemConfigs::in_set(SetLabel s) & {
+    note_label(s);
     node->sets.push_back(s);
     return *this;
 }
@@ -39,6 +81,14 @@ SystemConfigs& SystemConfigs::before(Label l) & {
 }
 SystemConfigs& SystemConfigs::after(Label l) & {
     node->after.push_back(l);
+    return *this;
+}
+SystemConfigs& SystemConfigs::before(FnTarget f) & {
+    node->before_fn.push_back(f);
+    return *this;
+}
+SystemConfigs& SystemConfigs::after(FnTarget f) & {
+    node->after_fn.push_back(f);
     return *this;
 }
 SystemConfigs& SystemConfigs::chain() & {
@@ -131,6 +181,7 @@ struct Schedule::SystemNode {
     std::unique_ptr<System> system;
     std::vector<SetLabel> sets;
     std::vector<Label> before, after;
+    std::vector<FnTarget> before_fn, after_fn;
     std::vector<std::unique_ptr<System>> conditions;
     bool no_sync = false;
     std::vector<size_t> ancestors;  // set nodes, filled by build()
@@ -140,7 +191,17 @@ struct Schedule::SetNode {
     SetLabel label;
     std::vector<SetLabel> parents;
     std::vector<Label> before, after;
+    std::vector<FnTarget> before_fn, after_fn;
     std::vector<std::unique_ptr<System>> conditions;
+};
+
+// What a group hands down to its members.
+struct Schedule::Inherited {
+    std::vector<SetLabel> sets;
+    std::vector<Label> before, after;
+    std::vector<FnTarget> before_fn, after_fn;
+    std::vector<const Condition*> conds;
+    bool no_sync = false;
 };
 
 Schedule::Schedule(ScheduleLabel label) : label_(label) {}
@@ -148,45 +209,45 @@ Schedule::~Schedule() = default;
 
 size_t Schedule::system_count() const { return systems_.size(); }
 
-void Schedule::flatten(SystemConfigs::Node& n, std::vector<size_t>& out, const std::vector<SetLabel>& sets,
-                       const std::vector<Label>& before, const std::vector<Label>& after,
-                       const std::vector<const Condition*>& conds, bool no_sync) {
-    auto my_sets = sets;
-    my_sets.insert(my_sets.end(), n.sets.begin(), n.sets.end());
-    auto my_before = before;
-    my_before.insert(my_before.end(), n.before.begin(), n.before.end());
-    auto my_after = after;
-    my_after.insert(my_after.end(), n.after.begin(), n.after.end());
-    auto my_conds = conds;
-    for (auto& c : n.conditions) my_conds.push_back(&c);
-    bool my_no_sync = no_sync || n.no_sync;
+void Schedule::flatten(SystemConfigs::Node& n, std::vector<size_t>& out, const Inherited& from) {
+    auto join = [](auto a, const auto& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    Inherited mine{join(from.sets, n.sets),         join(from.before, n.before),
+                   join(from.after, n.after),       join(from.before_fn, n.before_fn),
+                   join(from.after_fn, n.after_fn), from.conds,
+                   from.no_sync || n.no_sync};
+    for (auto& c : n.conditions) mine.conds.push_back(&c);
     if (n.system) {
         auto node = std::make_unique<SystemNode>();
         node->system = std::move(n.system);
-        node->sets = std::move(my_sets);
-        node->before = std::move(my_before);
-        node->after = std::move(my_after);
-        for (auto* c : my_conds) node->conditions.push_back(c->make());
-        node->no_sync = my_no_sync;
+        node->sets = std::move(mine.sets);
+        node->before = std::move(mine.before);
+        node->after = std::move(mine.after);
+        node->before_fn = std::move(mine.before_fn);
+        node->after_fn = std::move(mine.after_fn);
+        for (auto* c : mine.conds) node->conditions.push_back(c->make());
+        node->no_sync = mine.no_sync;
         out.push_back(systems_.size());
         systems_.push_back(std::move(node));
         return;
     }
     std::vector<size_t> prev;
     for (auto& child : n.children) {
-        std::vector<size_t> mine;
-        flatten(*child.node, mine, my_sets, my_before, my_after, my_conds, my_no_sync);
+        std::vector<size_t> members;
+        flatten(*child.node, members, mine);
         if (n.chained)
             for (size_t a : prev)
-                for (size_t b : mine) chain_edges_.push_back({a, b});
-        if (n.chained && !mine.empty()) prev = mine;
-        out.insert(out.end(), mine.begin(), mine.end());
+                for (size_t b : members) chain_edges_.push_back({a, b});
+        if (n.chained && !members.empty()) prev = members;
+        out.insert(out.end(), members.begin(), members.end());
     }
 }
 
 Schedule& Schedule::add_systems(SystemConfigs c) {
     std::vector<size_t> out;
-    flatten(*c.node, out, {}, {}, {}, {}, false);
+    flatten(*c.node, out, Inherited{});
     dirty_ = true;
     return *this;
 }
@@ -201,10 +262,14 @@ Schedule::SetNode& Schedule::set_node(SetLabel l) {
 
 Schedule& Schedule::configure_sets(SetConfigs c) {
     for (size_t i = 0; i < c.sets_.size(); ++i) {
+        note_label(c.sets_[i]);
+        for (auto& p : c.parents_) note_label(p);
         auto& s = set_node(c.sets_[i]);
         s.parents.insert(s.parents.end(), c.parents_.begin(), c.parents_.end());
         s.before.insert(s.before.end(), c.before_.begin(), c.before_.end());
         s.after.insert(s.after.end(), c.after_.begin(), c.after_.end());
+        s.before_fn.insert(s.before_fn.end(), c.before_fn_.begin(), c.before_fn_.end());
+        s.after_fn.insert(s.after_fn.end(), c.after_fn_.begin(), c.after_fn_.end());
         for (auto& cond : c.conditions_) s.conditions.push_back(cond.make());
         if (c.chained_ && i + 1 < c.sets_.size()) s.before.push_back(c.sets_[i + 1]);
     }
@@ -235,6 +300,43 @@ void Schedule::build(World& w) {
             }
         }
     }
+    // Edges to functions become edges to the names their systems carry; an edge whose target
+    // nothing in the process answers to is a set-up error (a misspelt name, a set of another name).
+    std::map<const void*, std::vector<size_t>> by_key;
+    for (size_t i = 0; i < n; ++i)
+        if (const void* k = systems_[i]->system->key()) by_key[k].push_back(i);
+    std::vector<std::string> unknown;
+    auto known = [&](Label l) { return members.count(l) || set_index.count(l) || label_known(l); };
+    auto gather = [&](std::string_view who, std::string_view dir, const std::vector<Label>& labels,
+                      const std::vector<FnTarget>& fns) {
+        std::vector<Label> out;
+        for (auto& l : labels) {
+            if (known(l)) out.push_back(l);
+            else unknown.push_back(fmt::format("{} is ordered {} `{}`, which no system or set answers to", who, dir, l.name));
+        }
+        for (auto& f : fns) {
+            if (auto it = by_key.find(f.key); it != by_key.end()) {
+                for (size_t i : it->second) out.push_back(Label::intern(systems_[i]->system->name()));
+            } else if (auto name = known_fn(f.key)) {
+                out.push_back(*name);
+            } else {
+                unknown.push_back(fmt::format("{} is ordered {} `{}`, which no system is made from", who, dir, f.name));
+            }
+        }
+        return out;
+    };
+    std::vector<std::vector<Label>> sys_before(n), sys_after(n), set_before(sets_.size()), set_after(sets_.size());
+    for (size_t i = 0; i < n; ++i) {
+        auto who = fmt::format("`{}`", systems_[i]->system->name());
+        sys_before[i] = gather(who, "before", systems_[i]->before, systems_[i]->before_fn);
+        sys_after[i] = gather(who, "after", systems_[i]->after, systems_[i]->after_fn);
+    }
+    for (size_t i = 0; i < sets_.size(); ++i) {
+        auto who = fmt::format("the set `{}`", sets_[i]->label.name);
+        set_before[i] = gather(who, "before", sets_[i]->before, sets_[i]->before_fn);
+        set_after[i] = gather(who, "after", sets_[i]->after, sets_[i]->after_fn);
+    }
+
     std::vector<std::vector<size_t>> next(n);
     std::vector<size_t> indegree(n, 0);
     auto edge = [&](size_t a, size_t b) {
@@ -256,12 +358,12 @@ void Schedule::build(World& w) {
     };
     for (size_t i = 0; i < n; ++i) {
         Label self = Label::intern(systems_[i]->system->name());
-        for (auto& b : systems_[i]->before) label_edge(self, b);
-        for (auto& a : systems_[i]->after) label_edge(a, self);
+        for (auto& b : sys_before[i]) label_edge(self, b);
+        for (auto& a : sys_after[i]) label_edge(a, self);
     }
-    for (auto& s : sets_) {
-        for (auto& b : s->before) label_edge(s->label, b);
-        for (auto& a : s->after) label_edge(a, s->label);
+    for (size_t i = 0; i < sets_.size(); ++i) {
+        for (auto& b : set_before[i]) label_edge(sets_[i]->label, b);
+        for (auto& a : set_after[i]) label_edge(a, sets_[i]->label);
     }
     // The systems met first when walking from a label along the ordering, passing only through
     // labels that have none; a label with systems ends the walk there (its own edges go on).
@@ -282,20 +384,21 @@ void Schedule::build(World& w) {
         return out;
     };
     for (size_t i = 0; i < n; ++i) {
-        for (auto& b : systems_[i]->before)
+        for (auto& b : sys_before[i])
             for (size_t t : reach(b, succ)) edge(i, t);
-        for (auto& a : systems_[i]->after)
+        for (auto& a : sys_after[i])
             for (size_t t : reach(a, pred)) edge(t, i);
     }
-    for (auto& s : sets_) {
-        for (auto& b : s->before) {
+    for (size_t i = 0; i < sets_.size(); ++i) {
+        const Label self = sets_[i]->label;
+        for (auto& b : set_before[i]) {
             auto later = reach(b, succ);
-            for (size_t x : of(s->label))
+            for (size_t x : of(self))
                 for (size_t t : later) edge(x, t);
         }
-        for (auto& a : s->after) {
+        for (auto& a : set_after[i]) {
             auto earlier = reach(a, pred);
-            for (size_t x : of(s->label))
+            for (size_t x : of(self))
                 for (size_t t : earlier) edge(t, x);
         }
     }
@@ -312,6 +415,7 @@ void Schedule::build(World& w) {
         for (size_t t : next[i])
             if (--indegree[t] == 0) ready.push(t);
     }
+    for (auto& u : unknown) w.report_error(ErrorContext::Kind::SetUp, std::string(label_.name), Error(u));
     if (order_.size() != n) {
         std::vector<std::string> stuck;
         for (size_t i = 0; i < n; ++i)
@@ -397,6 +501,11 @@ Schedule* Schedules::get(ScheduleLabel l) {
     return it == map_.end() ? nullptr : it->second.get();
 }
 bool Schedules::contains(ScheduleLabel l) const { return map_.count(l) != 0; }
+std::vector<ScheduleLabel> Schedules::labels() const {
+    std::vector<ScheduleLabel> out;
+    for (auto& [l, s] : map_) out.push_back(l);
+    return out;
+}
 
 Schedules& World::schedules() { return init_resource<Schedules>(); }
 

@@ -9,13 +9,26 @@
 #include <vector>
 
 #include "engine/ecs/condition.hpp"
+#include "engine/ecs/function_system.hpp"
 #include "engine/ecs/label.hpp"
+#include "engine/ecs/type_index.hpp"
 
 namespace engine {
 
 // Accepted and reported; systems always run in order. A schedule starts as MultiThreaded, the
 // engine's default that the program may switch per schedule.
 enum class ExecutorKind { SingleThreaded, MultiThreaded };
+
+// An ordering edge to the system made from a function (system<&F>()), found by the function itself
+// whatever name its registration gave it.
+struct FnTarget {
+    const void* key;
+    std::string_view name;  // the function's qualified name, for messages
+};
+template <auto F>
+constexpr FnTarget fn_target() {
+    return {value_key<F>(), qualified_value_name<F>()};
+}
 
 // One system or a group of them, with their ordering, sets and conditions.
 class SystemConfigs {
@@ -29,6 +42,17 @@ public:
     SystemConfigs& in_set(SetLabel s) &;
     SystemConfigs& before(Label l) &;
     SystemConfigs& after(Label l) &;
+    SystemConfigs& before(FnTarget f) &;
+    SystemConfigs& after(FnTarget f) &;
+    // Ordered against the system made from F.
+    template <auto F>
+    SystemConfigs& before() & {
+        return before(fn_target<F>());
+    }
+    template <auto F>
+    SystemConfigs& after() & {
+        return after(fn_target<F>());
+    }
     template <class C>
     SystemConfigs& run_if(C c) & {
         return add_condition(to_condition(std::move(c)));
@@ -41,6 +65,16 @@ public:
     SystemConfigs&& in_set(SetLabel s) && { return std::move(in_set(s)); }
     SystemConfigs&& before(Label l) && { return std::move(before(l)); }
     SystemConfigs&& after(Label l) && { return std::move(after(l)); }
+    SystemConfigs&& before(FnTarget f) && { return std::move(before(f)); }
+    SystemConfigs&& after(FnTarget f) && { return std::move(after(f)); }
+    template <auto F>
+    SystemConfigs&& before() && {
+        return std::move(before(fn_target<F>()));
+    }
+    template <auto F>
+    SystemConfigs&& after() && {
+        return std::move(after(fn_target<F>()));
+    }
     template <class C>
     SystemConfigs&& run_if(C c) && {
         return std::move(add_condition(to_condition(std::move(c))));
@@ -58,6 +92,42 @@ private:
 template <class F>
 SystemConfigs system(std::string name, F f) {
     return SystemConfigs(make_system(std::move(name), std::move(f)));
+}
+// A system made from a function and named by it ("follow_sun" for &quarnel_world::sun::follow_sun),
+// unless the registration names it; edges reach it through .before<&F>() / .after<&F>().
+namespace fn_detail {
+// A function that returns something for its other callers (counts, a report) runs as a system that
+// drops the value; void, bool (conditions) and Result<void> keep their meaning.
+template <auto F, class L>
+struct Dropping;
+template <auto F, class... A>
+struct Dropping<F, List<A...>> {
+    static void call(A... a) { (void)F(std::forward<A>(a)...); }
+};
+template <class R>
+inline constexpr bool system_result = std::is_void_v<R> || std::is_same_v<R, bool> || std::is_same_v<R, Result<void>>;
+template <auto F>
+constexpr auto as_system() {
+    using T = Traits<std::decay_t<decltype(F)>>;
+    if constexpr (system_result<typename T::Ret>) return F;
+    else return &Dropping<F, typename T::Args>::call;
+}
+}  // namespace fn_detail
+
+namespace fn_detail {
+// Every function that some registration of the program makes a system of is known from start-up, so
+// an edge to it holds (and passes order across it) in an application that leaves its plug-in out.
+void note_system_fn(const void* key, std::string_view name);
+template <auto F>
+inline const bool system_fn_noted = (note_system_fn(value_key<F>(), value_name<F>()), true);
+}  // namespace fn_detail
+
+template <auto F>
+SystemConfigs system(std::string name = std::string(value_name<F>())) {
+    (void)fn_detail::system_fn_noted<F>;
+    auto s = make_system(std::move(name), fn_detail::as_system<F>());
+    s->set_key(value_key<F>());
+    return SystemConfigs(std::move(s));
 }
 template <class... S>
 SystemConfigs group(S&&... s) {
@@ -81,6 +151,16 @@ public:
         before_.push_back(l);
         return *this;
     }
+    template <auto F>
+    SetConfigs& after() {
+        after_fn_.push_back(fn_target<F>());
+        return *this;
+    }
+    template <auto F>
+    SetConfigs& before() {
+        before_fn_.push_back(fn_target<F>());
+        return *this;
+    }
     SetConfigs& in_set(SetLabel s) {
         parents_.push_back(s);
         return *this;
@@ -95,6 +175,7 @@ private:
     friend class Schedule;
     std::vector<SetLabel> sets_, parents_;
     std::vector<Label> before_, after_;
+    std::vector<FnTarget> before_fn_, after_fn_;
     std::vector<Condition> conditions_;
     bool chained_ = false;
 };
@@ -121,9 +202,8 @@ private:
     struct SetNode;
     void build(World& w);
     SetNode& set_node(SetLabel l);
-    void flatten(SystemConfigs::Node& n, std::vector<size_t>& out, const std::vector<SetLabel>& sets,
-                 const std::vector<Label>& before, const std::vector<Label>& after,
-                 const std::vector<const Condition*>& conds, bool no_sync);
+    struct Inherited;
+    void flatten(SystemConfigs::Node& n, std::vector<size_t>& out, const Inherited& from);
 
     ScheduleLabel label_;
     ExecutorKind executor_ = ExecutorKind::MultiThreaded;
@@ -144,6 +224,8 @@ public:
     Schedule& entry(ScheduleLabel l);
     Schedule* get(ScheduleLabel l);
     bool contains(ScheduleLabel l) const;
+    // Every schedule's label, in label order.
+    std::vector<ScheduleLabel> labels() const;
 
 private:
     std::map<Label, std::unique_ptr<Schedule>> map_;

@@ -24,6 +24,9 @@ public:
     System& operator=(const System&) = delete;
 
     const std::string& name() const { return name_; }
+    // The function the system was made from (system<&F>()), or null: ordering edges find it by it.
+    const void* key() const { return key_; }
+    void set_key(const void* k) { key_ = k; }
     // Why the system cannot run now (a missing resource or message type), or nothing.
     virtual std::optional<std::string> validate(World& w) = 0;
     // Runs once, without validating; `input` points at the one-shot or trigger input, if any.
@@ -43,6 +46,7 @@ protected:
 
 private:
     std::string name_;
+    const void* key_ = nullptr;
     Tick last_run_ = 0;
     bool initialized_ = false;
     int depth_ = 0;  // nesting of runs of this instance (observers may retrigger themselves)

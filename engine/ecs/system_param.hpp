@@ -6,6 +6,9 @@
 
 #include <optional>
 #include <string>
+#include <tuple>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/ecs/commands.hpp"
@@ -357,5 +360,57 @@ struct Param<RemovedComponents<C>> : ParamDefaults {
         return RemovedComponents<C>(w.removals(type_index<C>()), &s.cursor);
     }
 };
+
+// A bundle of parameters taken as one: a plain struct whose members are parameters, in declaration
+// order, with a `bundle` alias listing their types in that order. A system lists the bundle where it
+// would list the members, and a missing required member keeps the whole system from running:
+//   struct SceneGate {
+//       engine::Res<SceneState> scene;
+//       engine::Option<engine::Res<Fog>> fog;
+//       engine::Commands& commands;
+//       using bundle = engine::Bundle<engine::Res<SceneState>, engine::Option<engine::Res<Fog>>, engine::Commands&>;
+//   };
+template <class... P>
+struct Bundle {};
+
+template <class T>
+concept ParamBundle = requires { typename T::bundle; };
+
+namespace param_detail {
+template <class T, class B>
+struct BundleParam;
+template <class T, class... P>
+struct BundleParam<T, Bundle<P...>> {
+    template <class A>
+    using Of = Param<std::remove_cvref_t<A>>;
+    static constexpr bool exclusive = (Of<P>::exclusive || ...), takes_input = (Of<P>::takes_input || ...),
+                          deferred = (Of<P>::deferred || ...), read_only = (Of<P>::read_only && ...);
+    using State = std::tuple<typename Of<P>::State...>;
+    static std::optional<std::string> validate(State& s, World& w) {
+        return validate_each(s, w, std::index_sequence_for<P...>{});
+    }
+    static T fetch(State& s, World& w, const Ctx& c) { return fetch_each(s, w, c, std::index_sequence_for<P...>{}); }
+    static void apply(State& s, World& w) { apply_each(s, w, std::index_sequence_for<P...>{}); }
+
+private:
+    template <size_t... I>
+    static std::optional<std::string> validate_each(State& s, World& w, std::index_sequence<I...>) {
+        std::optional<std::string> why;
+        ((why ? void() : void(why = Of<P>::validate(std::get<I>(s), w))), ...);
+        return why;
+    }
+    template <size_t... I>
+    static T fetch_each(State& s, World& w, const Ctx& c, std::index_sequence<I...>) {
+        return T{Of<P>::fetch(std::get<I>(s), w, c)...};
+    }
+    template <size_t... I>
+    static void apply_each(State& s, World& w, std::index_sequence<I...>) {
+        (Of<P>::apply(std::get<I>(s), w), ...);
+    }
+};
+}  // namespace param_detail
+
+template <ParamBundle T>
+struct Param<T> : param_detail::BundleParam<T, typename T::bundle> {};
 
 }  // namespace engine

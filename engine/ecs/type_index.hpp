@@ -12,14 +12,20 @@ using TypeIndex = uint32_t;
 namespace detail {
 TypeIndex next_type_index();
 
-template <class T>
-constexpr std::string_view type_name_of() {
-    std::string_view p = __PRETTY_FUNCTION__;
-    auto start = p.find("T = ");
+// The template argument `key` ("T = ", "F = ") names in a signature as the compiler prints it; a
+// function's address loses its '&'.
+constexpr std::string_view pretty_argument(std::string_view p, std::string_view key) {
+    auto start = p.find(key);
     if (start == std::string_view::npos) return p;
-    start += 4;
+    start += key.size();
+    if (start < p.size() && p[start] == '&') ++start;
     auto end = p.find_first_of(";]", start);
     return p.substr(start, end - start);
+}
+
+template <class T>
+constexpr std::string_view type_name_of() {
+    return pretty_argument(__PRETTY_FUNCTION__, "T = ");
 }
 }  // namespace detail
 
@@ -27,6 +33,42 @@ template <class T>
 TypeIndex type_index() {
     static const TypeIndex id = detail::next_type_index();
     return id;
+}
+
+namespace detail {
+template <auto F>
+constexpr std::string_view value_name_of() {
+    return pretty_argument(__PRETTY_FUNCTION__, "F = ");
+}
+// The last component of a qualified name, outside template arguments: "a::b::f" -> "f".
+constexpr std::string_view last_component(std::string_view q) {
+    int depth = 0;
+    for (size_t i = q.size(); i-- > 0;) {
+        if (q[i] == '>') ++depth;
+        else if (q[i] == '<') --depth;
+        else if (depth == 0 && q[i] == ':' && i > 0 && q[i - 1] == ':') return q.substr(i + 1);
+    }
+    return q;
+}
+template <auto F>
+inline constexpr char value_tag = 0;
+}  // namespace detail
+
+// "quarnel_world::sky::follow_camera" for &quarnel_world::sky::follow_camera.
+template <auto F>
+constexpr std::string_view qualified_value_name() {
+    return detail::value_name_of<F>();
+}
+// "follow_camera" for &quarnel_world::sky::follow_camera: the name a system made from the function
+// carries unless its registration names it.
+template <auto F>
+constexpr std::string_view value_name() {
+    return detail::last_component(detail::value_name_of<F>());
+}
+// One address per function (or other constant): how an ordering edge finds the system made from it.
+template <auto F>
+constexpr const void* value_key() {
+    return &detail::value_tag<F>;
 }
 
 // "engine::Transform" for engine::Transform; used in messages about missing parameters.

@@ -152,17 +152,17 @@ void WindowPlugin::build(App& app) {
     w.insert_non_send_resource(std::move(ctx));
 
     app.configure_sets(First, sets({PlatformEvents}).after(labels::MessageUpdate));
-    app.add_systems(First, group(system("pump_platform_events", [](World& world) { pump_platform_events(world); }),
-                                 system("exit_on_close", exit_when_close_requested))
+    app.add_systems(First, group(system<&pump_platform_events>(),
+                                 system<&exit_when_close_requested>("exit_on_close"))
                                .chain()
                                .in_set(PlatformEvents));
-    app.add_systems(Last, system("apply_window_changes", [](World& world) { apply_window_changes(world); }));
+    app.add_systems(Last, system<&apply_window_changes>());
 }
 
 void InputPlugin::build(App& app) {
     app.init_resource<InputState>();
     app.init_resource<InputCursors>();
-    app.add_systems(PreUpdate, system("update_input_state", [](World& w) { update_input_state(w); }).in_set(labels::InputSystem));
+    app.add_systems(PreUpdate, system<&update_input_state>().in_set(labels::InputSystem));
 }
 
 }  // namespace engine::platform

@@ -34,7 +34,7 @@ struct PlatformContext {
 };
 
 // Set in First where the platform's events become messages.
-inline constexpr SetLabel PlatformEvents{"PlatformEvents"};
+inline const SetLabel PlatformEvents = declare_set("PlatformEvents");
 
 struct WindowPlugin final : Plugin {
     Window primary;

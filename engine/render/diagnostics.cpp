@@ -46,8 +46,8 @@ void RenderDiagnosticsPlugin::build(App& app) {
     SubApp* r = app.render_app();
     if (!r) return;
     r->world().init_resource<PassTimes>();
-    r->add_systems(ExtractSchedule, system("publish_pass_times", [](World& w) { publish_pass_times(w); }));
-    r->add_systems(Render, system("collect_pass_times", [](World& w) { collect_pass_times(w); }).in_set(render::Cleanup));
+    r->add_systems(ExtractSchedule, system<&publish_pass_times>());
+    r->add_systems(Render, system<&collect_pass_times>().in_set(render::Cleanup));
 }
 
 void RenderDiagnosticsPlugin::finish(App& app) {

@@ -23,7 +23,7 @@ struct ExtendedMaterialPlugin final : Plugin {
     bool unique() const override { return true; }
     void build(App& app) override {
         init_asset<M>(app.world());
-        app.add_systems(PostUpdate, system(name() + "::upkeep", [](World& w) { asset_upkeep<M>(w); }).in_set(labels::AssetEvents));
+        app.add_systems(PostUpdate, system<&asset_upkeep<M>>(name() + "::upkeep").in_set(labels::AssetEvents));
         SubApp* r = app.render_app();
         if (!r) return;
         // Keys become small integers for the pipeline cache; the table turns them back.

@@ -617,15 +617,24 @@ void add_extended_item(World& rw, uint32_t kind, Entity e, AssetId<Mesh> mesh, u
 
 }  // namespace render::detail
 
+namespace {
+
+// Fencing is bookkeeping of the draw region, not a change anyone watches for.
+void fence_mesh_draws(Option<ResMut<MeshRenderState>> st, Option<ResMut<RenderDevice>> dev) {
+    if (st && dev) (*st).bypass_change_detection().draws.end_frame((*dev).bypass_change_detection().device);
+}
+
+}  // namespace
+
 void MeshRenderPlugin::build(App& app) {
     init_asset<Mesh>(app.world());
     init_asset<StandardMaterial>(app.world());
     init_asset<ColorMaterial>(app.world());
     app.init_resource<SceneLighting>();
-    app.add_systems(PostUpdate, system("asset_upkeep<engine::Mesh>", [](World& w) { asset_upkeep<Mesh>(w); }).in_set(labels::AssetEvents));
-    app.add_systems(PostUpdate, system("asset_upkeep<engine::StandardMaterial>", [](World& w) { asset_upkeep<StandardMaterial>(w); })
+    app.add_systems(PostUpdate, system<&asset_upkeep<Mesh>>("asset_upkeep<engine::Mesh>").in_set(labels::AssetEvents));
+    app.add_systems(PostUpdate, system<&asset_upkeep<StandardMaterial>>("asset_upkeep<engine::StandardMaterial>")
                                     .in_set(labels::AssetEvents));
-    app.add_systems(PostUpdate, system("asset_upkeep<engine::ColorMaterial>", [](World& w) { asset_upkeep<ColorMaterial>(w); })
+    app.add_systems(PostUpdate, system<&asset_upkeep<ColorMaterial>>("asset_upkeep<engine::ColorMaterial>")
                                     .in_set(labels::AssetEvents));
     SubApp* r = app.render_app();
     if (!r) {
@@ -635,17 +644,13 @@ void MeshRenderPlugin::build(App& app) {
     World& rw = r->world();
     auto& st = rw.init_resource<MeshRenderState>();
     st.draw_fn = rw.res_mut<Phases>()->add_draw_fn(Phase::Opaque3d, draw_mesh);
-    r->add_systems(ExtractSchedule, system("extract_meshes", [](World& w) { extract_meshes(w); }));
-    r->add_systems(Render, system("prepare_meshes", [](World& w) { prepare_meshes(w); }).in_set(PrepareAssets));
-    r->add_systems(Render, system("queue_meshes", [](World& w) { queue_meshes(w); }).in_set(Queue));
-    r->add_systems(Render, system("prepare_mesh_uniforms", [](World& w) { prepare_mesh_uniforms(w); }).in_set(PrepareResources));
-    r->add_systems(Render, system("prepare_mesh_bind_groups", [](World& w) { prepare_mesh_bind_groups(w); }).in_set(PrepareBindGroups));
+    r->add_systems(ExtractSchedule, system<&extract_meshes>());
+    r->add_systems(Render, system<&prepare_meshes>().in_set(PrepareAssets));
+    r->add_systems(Render, system<&queue_meshes>().in_set(Queue));
+    r->add_systems(Render, system<&prepare_mesh_uniforms>().in_set(PrepareResources));
+    r->add_systems(Render, system<&prepare_mesh_bind_groups>().in_set(PrepareBindGroups));
     // The frame's per-draw region is fenced once its draws are issued.
-    r->add_systems(Render, system("fence_mesh_draws", [](World& w) {
-                               auto* st = w.res_mut_untracked<MeshRenderState>();
-                               auto* dev = w.res_mut_untracked<RenderDevice>();
-                               if (st && dev) st->draws.end_frame(dev->device);
-                           }).in_set(Cleanup));
+    r->add_systems(Render, system<&fence_mesh_draws>("fence_mesh_draws").in_set(Cleanup));
 }
 
 }  // namespace engine

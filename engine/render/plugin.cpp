@@ -554,23 +554,23 @@ void RenderPlugin::build(App& app) {
 
     r.configure_sets(Render, sets({PrepareAssets, ManageViews, Queue, PhaseSort, PrepareResources, PrepareBindGroups, RenderGraphSet, Cleanup})
                                  .chain());
-    r.add_systems(ExtractSchedule, group(system("extract_images", [](World& w) { extract_images(w); }),
-                                         system("extract_cameras", [](World& w) { extract_cameras(w); }),
-                                         system("extract_screenshots", [](World& w) { extract_screenshots(w); }))
+    r.add_systems(ExtractSchedule, group(system<&extract_images>(),
+                                         system<&extract_cameras>(),
+                                         system<&extract_screenshots>())
                                        .chain());
-    r.add_systems(Render, system("prepare_images", [](World& w) { prepare_images(w); }).in_set(PrepareAssets));
-    r.add_systems(Render, system("prepare_views", [](World& w) { prepare_views(w); }).in_set(ManageViews));
-    r.add_systems(Render, system("sort_phases", [](World& w) { sort_phases(w); }).in_set(PhaseSort));
-    r.add_systems(Render, system("run_graphs", [](World& w) { run_graphs(w); }).in_set(RenderGraphSet));
-    r.add_systems(Render, group(system("capture_screenshots", [](World& w) { capture_screenshots(w); }),
-                                system("present_window", [](World& w) { present_window(w); }))
+    r.add_systems(Render, system<&prepare_images>().in_set(PrepareAssets));
+    r.add_systems(Render, system<&prepare_views>().in_set(ManageViews));
+    r.add_systems(Render, system<&sort_phases>().in_set(PhaseSort));
+    r.add_systems(Render, system<&run_graphs>().in_set(RenderGraphSet));
+    r.add_systems(Render, group(system<&capture_screenshots>(),
+                                system<&present_window>())
                               .chain()
                               .in_set(Cleanup));
-    app.add_systems(PostUpdate, system("update_camera_projections", [](World& w) { update_camera_projections(w); })
+    app.add_systems(PostUpdate, system<&update_camera_projections>()
                                     .in_set(labels::CameraUpdate));
-    app.add_systems(PostUpdate, system("check_visibility", [](World& w) { check_visibility(w); }).in_set(labels::CheckVisibility));
+    app.add_systems(PostUpdate, system<&check_visibility>().in_set(labels::CheckVisibility));
     // Asset upkeep of images in the main world.
-    app.add_systems(PostUpdate, system("asset_upkeep<engine::Image>", [](World& w) { asset_upkeep<Image>(w); })
+    app.add_systems(PostUpdate, system<&asset_upkeep<Image>>("asset_upkeep<engine::Image>")
                                     .in_set(labels::AssetEvents));
 }
 

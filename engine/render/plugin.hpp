@@ -37,9 +37,14 @@ struct ScreenshotCaptured {
 
 namespace engine::render {
 
-inline constexpr SetLabel PrepareAssets{"PrepareAssets"}, ManageViews{"ManageViews"}, Queue{"Queue"},
-    PhaseSort{"PhaseSort"}, PrepareResources{"PrepareResources"}, PrepareBindGroups{"PrepareBindGroups"},
-    RenderGraphSet{"Graph"}, Cleanup{"Cleanup"};
+inline const SetLabel PrepareAssets = declare_set("PrepareAssets");
+inline const SetLabel ManageViews = declare_set("ManageViews");
+inline const SetLabel Queue = declare_set("Queue");
+inline const SetLabel PhaseSort = declare_set("PhaseSort");
+inline const SetLabel PrepareResources = declare_set("PrepareResources");
+inline const SetLabel PrepareBindGroups = declare_set("PrepareBindGroups");
+inline const SetLabel RenderGraphSet = declare_set("Graph");
+inline const SetLabel Cleanup = declare_set("Cleanup");
 
 // Render world.
 struct RenderDevice {

@@ -7,6 +7,7 @@
 #include "engine/app/app.hpp"
 #include "engine/core/fatal.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/switches.hpp"
 #include "engine/core/utf8.hpp"
 #include "engine/ecs/observer.hpp"
 #include "engine/ecs/world.hpp"
@@ -178,6 +179,23 @@ std::vector<std::string> help(engine::World& world, std::string_view rest) {
     return out;
 }
 
+std::vector<std::string> envlist(engine::World&, std::string_view rest) {
+    const auto [word, ignored] = split(rest);
+    (void)ignored;
+    const std::string filter = ascii_lower(word);
+    std::vector<std::string> out;
+    for (const engine::env::Switch& s : engine::switches::all()) {
+        if (!filter.empty() && ascii_lower(s.name()).find(filter) == std::string::npos) continue;
+        const auto value = s.raw();
+        const std::string now = !value                          ? std::string("unset")
+                                : engine::utf8::valid(*value) ? "= " + quoted(*value)
+                                                              : std::string("present, not valid text");
+        out.push_back(fmt::format("{} {} (default: {}) \xE2\x80\x94 {}", s.name(), now, s.default_text(), s.help()));
+    }
+    out.push_back(fmt::format("{} switch(es)", out.size()));
+    return out;
+}
+
 void ConsolePlugin::build(engine::App& app) {
     app.init_resource<ConsoleCommands>();
     app.init_resource<ConsoleEcho>();
@@ -186,6 +204,8 @@ void ConsolePlugin::build(engine::App& app) {
     console_command(app, "cvar_default", "Reset a CVar to its default.", &cvar_default);
     console_command(app, "cvarlist", "List the CVars, optionally matching a string.", &cvarlist);
     console_command(app, "help", "List the console commands, or describe one.", &help);
+    console_command(app, "envlist", "List the environment switches with their values, optionally matching a string.",
+                    &envlist);
 }
 
 }  // namespace quarnel_app::console

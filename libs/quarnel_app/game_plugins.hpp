@@ -16,7 +16,7 @@ namespace quarnel_app::game_plugins {
 enum class ClientState : uint8_t { Login, InWorld };
 
 // In-world systems run in this set; the client state machine gates it on the InWorld state.
-inline constexpr engine::SetLabel InWorldGated{"InWorldGated"};
+inline const engine::SetLabel InWorldGated = engine::declare_set("InWorldGated");
 
 struct GamePlugins {
     bool network = true;

@@ -5,6 +5,7 @@
 
 #include "engine/app/app.hpp"
 #include "engine/core/env.hpp"
+#include "engine/core/switches.hpp"
 #include "quarnel_app/crash.hpp"
 #include "quarnel_app/game_plugins.hpp"
 #include "quarnel_app/perf/journal.hpp"
@@ -53,11 +54,11 @@ void find_game_data(engine::App& app) {
 }  // namespace
 
 bool listing_run() {
-    return engine::env::set("QUARNEL_HOVER_LOG_REPORT") || engine::env::equals("QUARNEL_CAPTURE", "list") ||
-           engine::env::equals("QUARNEL_PROBE", "list");
+    return engine::switches::hover_log_report.set() || engine::switches::capture.equals("list") ||
+           engine::switches::probe.equals("list");
 }
 
-bool arena_mode() { return g_arena.load() || engine::env::set("QUARNEL_SKARROW"); }
+bool arena_mode() { return g_arena.load() || engine::switches::skarrow.set(); }
 
 void reset_arena_flag_for_tests() { g_arena.store(false); }
 
@@ -91,8 +92,8 @@ int launch(const BuildId& given, std::optional<ExtraStep> extra) {
         engine::App app;
         app.insert_resource(build);
         // The engine has no static-transform optimisation to tune.
-        if (!engine::env::present("QUARNEL_MT_UPDATE")) app.set_executor(engine::Update, engine::ExecutorKind::SingleThreaded);
-        if (!engine::env::present("QUARNEL_MT_POSTUPDATE")) {
+        if (!engine::switches::mt_update.present()) app.set_executor(engine::Update, engine::ExecutorKind::SingleThreaded);
+        if (!engine::switches::mt_postupdate.present()) {
             app.set_executor(engine::PostUpdate, engine::ExecutorKind::SingleThreaded);
             std::printf("executor: PostUpdate -> single-threaded (the default; QUARNEL_MT_POSTUPDATE=1 for MT)\n");
             std::fflush(stdout);
@@ -100,13 +101,13 @@ int launch(const BuildId& given, std::optional<ExtraStep> extra) {
         app.add_systems(engine::Startup, engine::system("banner", [](engine::Res<BuildId> id) {
                             quarnel_world::build_id::banner(*id);
                         }));
-        const bool capture = engine::env::set("QUARNEL_CAPTURE");
+        const bool capture = engine::switches::capture.set();
         const bool arena = arena_mode();
         // The arena's start map is chosen by terrain streaming, which joins with its plug-ins.
         const bool background = quarnel_world::bgwin::background_run();
         if (capture) {
-            engine::env::put("QUARNEL_CLUTTER_DENSITY", "0");
-            if (!engine::env::set("QUARNEL_NO_ANIM_LOD")) engine::env::put("QUARNEL_NO_ANIM_LOD", "1");
+            engine::env::put(engine::switches::clutter_density.name(), "0");
+            if (!engine::switches::no_anim_lod.set()) engine::env::put(engine::switches::no_anim_lod.name(), "1");
         }
         find_game_data(app);
         app.add_plugins(quarnel_world::boot::tuned_default_plugins(primary_window(arena, background)));
@@ -122,7 +123,7 @@ int launch(const BuildId& given, std::optional<ExtraStep> extra) {
         // The arena plug-in joins here (arena mode only) when it lands.
         app.add_plugin(webbridge::WebBridgePlugin{});
         quarnel_assets::register_asset_loaders(app);
-        if (!engine::env::present("QUARNEL_MT_EXTRACT")) {
+        if (!engine::switches::mt_extract.present()) {
             if (auto* render = app.render_app()) {
                 render->world().schedules().entry(engine::ExtractSchedule).set_executor(engine::ExecutorKind::SingleThreaded);
                 std::printf("executor: ExtractSchedule -> single-threaded (the default; QUARNEL_MT_EXTRACT=1 for MT)\n");
@@ -132,7 +133,7 @@ int launch(const BuildId& given, std::optional<ExtraStep> extra) {
                 std::fflush(stderr);
             }
         }
-        app.add_systems(engine::PostStartup, engine::system("signal_startup", &webprogress::signal_startup));
+        app.add_systems(engine::PostStartup, engine::system<&webprogress::signal_startup>());
         if (extra) (*extra)(app);
         app.add_plugin(DevProbesPlugin{});
         // Without a render sub-app nothing waits for the display, so the loop paces itself.

@@ -13,6 +13,7 @@
 
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/switches.hpp"
 #include "quarnel_formats/atomic_file.hpp"
 
 namespace quarnel_app::local_state {
@@ -84,8 +85,8 @@ HomeChoice choose_home(const HomeInputs& in) {
 
 HomeInputs home_inputs() {
     HomeInputs in;
-    in.capture = engine::env::set("QUARNEL_CAPTURE");
-    in.quarnel_home = engine::env::var("QUARNEL_HOME");
+    in.capture = engine::switches::capture.set();
+    in.quarnel_home = engine::switches::home.var();
     // The local application data of this platform: $XDG_DATA_HOME, else ~/.local/share. Relative
     // values are ignored, as the base-directory rules ask.
     if (auto xdg = engine::env::var("XDG_DATA_HOME"); xdg && !xdg->empty() && Path(*xdg).is_absolute())

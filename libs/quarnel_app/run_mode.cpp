@@ -2,17 +2,18 @@
 
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/switches.hpp"
 
 namespace quarnel_app::run_mode {
 
 bool unattended() {
-    using engine::env::present;
-    return present("QUARNEL_UNATTENDED") || present("QUARNEL_CAPTURE") || present("QUARNEL_RIG");
+    namespace sw = engine::switches;
+    return sw::unattended.present() || sw::capture.present() || sw::rig.present();
 }
 
-bool scenario_active() { return engine::env::set("QUARNEL_CAPTURE"); }
+bool scenario_active() { return engine::switches::capture.set(); }
 
-bool env_login() { return engine::env::set("QUARNEL_USER") && engine::env::set("QUARNEL_PASS"); }
+bool env_login() { return engine::switches::user.set() && engine::switches::pass.set(); }
 
 std::optional<std::string> account_guard() { return std::nullopt; }
 

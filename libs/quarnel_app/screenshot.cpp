@@ -173,8 +173,8 @@ void report_captures(engine::Option<engine::NonSend<ScriptHostSlot>> host, engin
 
 void ScreenshotPlugin::build(engine::App& app) {
     app.init_resource<ScreenshotState>();
-    app.add_systems(engine::Update, engine::system("report_captures", &report_captures).in_set(UiFeed));
-    app.add_systems(engine::Update, engine::system("ask_for_captures", &ask_for_captures)
+    app.add_systems(engine::Update, engine::system<&report_captures>().in_set(UiFeed));
+    app.add_systems(engine::Update, engine::system<&ask_for_captures>()
                                         .after(UiInput)
                                         .after(bindings::BindingSet));
 }

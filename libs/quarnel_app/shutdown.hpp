@@ -14,7 +14,7 @@ namespace quarnel_app::shutdown {
 
 // In Last; runs only in the exit frame. It runs the schedule AppExitSystems, which holds the
 // systems handed to on_app_exit, so that the runner can run them once more by themselves.
-inline constexpr engine::SetLabel OnAppExit{"OnAppExit"};
+inline const engine::SetLabel OnAppExit = engine::declare_set("OnAppExit");
 inline constexpr engine::ScheduleLabel AppExitSystems{"AppExitSystems"};
 
 // Adds the systems to the exit frame (configuring OnAppExit at the first call).

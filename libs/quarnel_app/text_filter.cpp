@@ -354,7 +354,7 @@ void TextFilterPlugin::build(engine::App& app) {
     app.add_observer("text_filter::on_cvar", &on_cvar);
     app.init_resource<TextFilterSwitches>();
     app.init_resource<TextFilter>();
-    app.add_systems(engine::Startup, engine::system("load_text_filter_lists", &load_text_filter_lists)
+    app.add_systems(engine::Startup, engine::system<&load_text_filter_lists>()
                                           .after(quarnel_assets::AssetSet));
 }
 

@@ -6,7 +6,7 @@
 
 namespace quarnel_app {
 
-inline constexpr engine::SetLabel UiInput{"UiInput"};
-inline constexpr engine::SetLabel UiFeed{"UiFeed"};
+inline const engine::SetLabel UiInput = engine::declare_set("UiInput");
+inline const engine::SetLabel UiFeed = engine::declare_set("UiFeed");
 
 }  // namespace quarnel_app

@@ -1,6 +1,7 @@
 #include "quarnel_app/video.hpp"
 
 #include "engine/core/env.hpp"
+#include "engine/core/switches.hpp"
 #include "quarnel_app/cvars/file.hpp"
 #include "quarnel_app/cvars/store.hpp"
 #include "quarnel_world/bgwin.hpp"
@@ -31,15 +32,15 @@ std::optional<float> stored_number(std::string_view name) {
 }  // namespace
 
 bool windowed_env() {
-    using engine::env::present;
-    return present("QUARNEL_WIN") || present("QUARNEL_CAPTURE") || present("QUARNEL_CAPTURE_UI") ||
+    namespace sw = engine::switches;
+    return sw::win.present() || sw::capture.present() || sw::capture_ui.present() ||
            quarnel_world::bgwin::background_run();
 }
 
-bool novsync_env() { return engine::env::equals("QUARNEL_NOVSYNC", "1"); }
+bool novsync_env() { return engine::switches::novsync.equals("1"); }
 
 std::optional<float> requested_dpi() {
-    auto v = engine::env::var("QUARNEL_DPI");
+    auto v = engine::switches::dpi.var();
     if (!v) return std::nullopt;
     auto n = cvars::parse_number(*v);
     if (!n || !(*n > 0)) return std::nullopt;
@@ -71,7 +72,7 @@ Size boot_windowed_size() {
 }
 
 std::optional<Size> requested_window_size() {
-    auto v = engine::env::var("QUARNEL_WIN");
+    auto v = engine::switches::win.var();
     if (!v) return std::nullopt;
     const size_t x = v->find('x');
     if (x == std::string::npos) return std::nullopt;

@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "engine/core/env.hpp"
+#include "engine/core/switches.hpp"
 
 namespace quarnel_assets::anim_rng {
 
@@ -25,6 +25,6 @@ uint32_t AnimRng::replay_count(uint32_t min, uint32_t max) {
     return n == 0 ? 1 : n;
 }
 
-bool capture_run() { return engine::env::set("QUARNEL_CAPTURE"); }
+bool capture_run() { return engine::switches::capture.set(); }
 
 }  // namespace quarnel_assets::anim_rng

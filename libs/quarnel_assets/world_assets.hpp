@@ -31,7 +31,7 @@ class Chain;
 
 namespace quarnel_assets {
 
-inline constexpr engine::SetLabel AssetSet{"AssetSet"};
+inline const engine::SetLabel AssetSet = engine::declare_set("AssetSet");
 
 namespace world_assets {
 

@@ -21,7 +21,15 @@
 #include "quarnel_assets/model/skeleton.hpp"
 #include "quarnel_world/view.hpp"
 
+namespace engine {
+template <class T>
+class Local;
+}
+
 namespace quarnel_world {
+namespace rig_anim {
+struct RigWorldScratch;
+}
 
 namespace billboard {
 
@@ -37,7 +45,7 @@ namespace billboard {
 using quarnel_assets::model::BillboardKind;
 using quarnel_assets::model::ParentArm;
 
-inline constexpr engine::SetLabel BillboardPlace{"BillboardPlace"};
+inline const engine::SetLabel BillboardPlace = engine::declare_set("BillboardPlace");
 
 // A rig whose joints are entities of their own, with the flags of its camera-facing and
 // parent-flagged joints (one entry per joint, in joint order).
@@ -106,6 +114,9 @@ std::optional<BillboardJointRig> make_joint_rig(std::span<const quarnel_assets::
 // Joint-entity rigs: camera-facing and parent-flagged joints (and what hangs below them) rewritten
 // in world space after propagation.
 void billboard_joint_palette(engine::World& w);
+// Rigs' joint worlds finished after the joint palette (rig_anim::finalize_rig_worlds), with the
+// system's own scratch rows.
+void finalize_rig_worlds(engine::World& w, engine::Local<rig_anim::RigWorldScratch> scratch);
 // Cards: placed and turned, written only where they change (an exclusive system: "changed" is
 // since its last run). A card whose host is gone is despawned.
 void face_billboards(engine::World& w);

@@ -9,6 +9,7 @@
 #include "engine/core/time.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/schedule.hpp"
+#include "engine/ecs/system_param.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/render/mesh.hpp"
 #include "engine/scene/hierarchy.hpp"
@@ -240,15 +241,17 @@ void face_billboards(engine::World& w) {
     for (auto e : gone) w.despawn(e);
 }
 
+void finalize_rig_worlds(engine::World& w, engine::Local<rig_anim::RigWorldScratch> scratch) {
+    rig_anim::finalize_rig_worlds(w, *scratch);
+}
+
 void plugin(engine::App& app) {
     using namespace engine;
     app.configure_sets(PostUpdate,
                        sets({BillboardPlace}).after(labels::TransformPropagate).before(labels::CheckVisibility));
-    auto scratch = std::make_shared<rig_anim::RigWorldScratch>();
-    app.add_systems(PostUpdate, group(system("billboard_joint_palette", [](World& w) { billboard_joint_palette(w); }),
-                                      system("finalize_rig_worlds",
-                                             [scratch](World& w) { rig_anim::finalize_rig_worlds(w, *scratch); }),
-                                      system("face_billboards", [](World& w) { face_billboards(w); }))
+    app.add_systems(PostUpdate, group(system<&billboard_joint_palette>(),
+                                      system<&finalize_rig_worlds>(),
+                                      system<&face_billboards>())
                                     .chain()
                                     .in_set(BillboardPlace));
 }

@@ -7,6 +7,7 @@
 
 #include "engine/app/app.hpp"
 #include "engine/core/env.hpp"
+#include "engine/core/switches.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/scene/transform.hpp"
@@ -76,8 +77,8 @@ BuildTask build_collider_task(engine::TaskPool& pool, MeshData data) {
 }
 
 namespace {
-bool read_bare() { return engine::env::present("QUARNEL_BARE_DOODAD_COLLIDERS"); }
-bool read_no_bodies() { return engine::env::present("QUARNEL_NO_DOODAD_BODIES"); }
+bool read_bare() { return engine::switches::bare_doodad_colliders.present(); }
+bool read_no_bodies() { return engine::switches::no_doodad_bodies.present(); }
 constinit engine::env::Once<bool> bare_once(&read_bare);
 constinit engine::env::Once<bool> no_bodies_once(&read_no_bodies);
 }  // namespace
@@ -172,9 +173,11 @@ uint32_t follow_kinematic_bodies(engine::World& w) {
     return uint32_t(moves.size());
 }
 
+void finish_colliders_system(engine::World& world) { finish_colliders(world); }
+
 void add_finish_colliders(engine::App& app) {
     app.add_systems(engine::Update,
-                    engine::system("finish_colliders", [](engine::World& w) { finish_colliders(w); })
+                    engine::system<&finish_colliders_system>("finish_colliders")
                         .in_set(schedule::WorldStage::Stream)
                         .run_if(schedule::world_is_live()));
 }
@@ -253,7 +256,7 @@ engine::Entity spawn_weld(engine::World& w, engine::TaskPool& pool, WeldAcc& acc
 }
 
 namespace {
-bool read_no_weld() { return engine::env::present("QUARNEL_NO_HULL_WELD"); }
+bool read_no_weld() { return engine::switches::no_hull_weld.present(); }
 constinit engine::env::Once<bool> no_weld_once(&read_no_weld);
 }  // namespace
 

@@ -97,6 +97,8 @@ uint32_t follow_kinematic_bodies(engine::World& world);
 // Adds finish_colliders to the Stream stage of Update, only while a world is live. Terrain
 // streaming orders its own chain after it.
 void add_finish_colliders(engine::App& app);
+// finish_colliders as a frame's system, with the default budget.
+void finish_colliders_system(engine::World& world);
 
 }  // namespace quarnel_world::terrain_stream::collider
 

@@ -756,7 +756,7 @@ void track_collider_removals(engine::RemovedComponents<Collider> removed, engine
 }  // namespace
 
 void add_track_collider_removals(engine::App& app) {
-    app.add_systems(engine::First, engine::system("track_collider_removals", &track_collider_removals));
+    app.add_systems(engine::First, engine::system<&track_collider_removals>());
 }
 
 }  // namespace quarnel_world::collision

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "engine/app/app.hpp"
-#include "engine/core/env.hpp"
+#include "engine/core/switches.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "engine/scene/transform.hpp"
@@ -29,18 +29,18 @@ std::optional<uint32_t> clock_minute(std::string_view s) {
 }
 
 LightingDebug::LightingDebug() {
-    if (auto text = engine::env::var("QUARNEL_CLOCK"))
+    if (auto text = engine::switches::clock.var())
         if (auto m = clock_minute(*text)) {
             minute = *m;
             live_clock = false;
         }
 }
 
-ModelDebug::ModelDebug() : portal_cull(!engine::env::set("QUARNEL_NOPORTALCULL")) {}
+ModelDebug::ModelDebug() : portal_cull(!engine::switches::noportalcull.set()) {}
 
-DebugState::DebugState() : panel(engine::env::present("QUARNEL_PANEL")) {}
+DebugState::DebugState() : panel(engine::switches::panel.present()) {}
 
-bool deterministic_run() { return engine::env::set("QUARNEL_CAPTURE"); }
+bool deterministic_run() { return engine::switches::capture.set(); }
 
 namespace {
 
@@ -63,7 +63,7 @@ void count_still_inputs(
 }  // namespace
 
 void add_count_still_inputs(engine::App& app) {
-    app.add_systems(engine::Last, engine::system("count_still_inputs", &count_still_inputs));
+    app.add_systems(engine::Last, engine::system<&count_still_inputs>());
 }
 
 }  // namespace quarnel_world::dev_state

@@ -6,8 +6,8 @@
 
 #include "engine/app/app.hpp"
 #include "engine/app/main_schedule.hpp"
-#include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/switches.hpp"
 
 namespace quarnel_world::frame_pace {
 
@@ -35,7 +35,7 @@ std::optional<double> parse_f64(std::string_view s) {
 
 }  // namespace
 
-FramePacer::FramePacer() : disabled(engine::env::equals("QUARNEL_NO_FRAME_PACE", "1")) { window.reserve(WINDOW); }
+FramePacer::FramePacer() : disabled(engine::switches::no_frame_pace.equals("1")) { window.reserve(WINDOW); }
 
 double FramePacer::step(double g) {
     if (window.size() == WINDOW) window.erase(window.begin());
@@ -117,7 +117,7 @@ void pace_virtual_time(engine::Res<engine::TimeUpdateStrategy> strategy, engine:
 }  // namespace
 
 void plugin(engine::App& app) {
-    if (auto text = engine::env::var("QUARNEL_FIXED_DT")) {
+    if (auto text = engine::switches::fixed_dt.var()) {
         if (auto spec = parse_fixed_dt(*text)) {
             const auto* real = app.world().res<engine::RealTime>();
             const engine::Instant start = real ? real->startup() : engine::SteadyClock::now();
@@ -126,12 +126,12 @@ void plugin(engine::App& app) {
             fixed.arm_at = start + engine::duration_from_secs(spec->delay_secs);
             app.insert_resource(fixed);
             app.add_systems(engine::First,
-                            engine::system("arm_fixed_dt", &arm_fixed_dt).before(engine::labels::TimeUpdate));
+                            engine::system<&arm_fixed_dt>().before(engine::labels::TimeUpdate));
         }
     }
     app.world().init_resource<FramePacer>();
     app.add_systems(engine::First,
-                    engine::system("pace_virtual_time", &pace_virtual_time).after(engine::labels::TimeUpdate));
+                    engine::system<&pace_virtual_time>().after(engine::labels::TimeUpdate));
 }
 
 }  // namespace quarnel_world::frame_pace

@@ -91,7 +91,7 @@ void remap_key(engine::platform::KeyboardInput& m) {
 }
 
 void LayoutKeysPlugin::build(engine::App& app) {
-    app.add_systems(engine::PreUpdate, engine::system("layout_keys::remap", &remap).before(engine::labels::InputSystem));
+    app.add_systems(engine::PreUpdate, engine::system<&remap>("layout_keys::remap").before(engine::labels::InputSystem));
 }
 
 }  // namespace quarnel_world::layout_keys

@@ -6,6 +6,7 @@
 #include "engine/app/sub_app.hpp"
 #include "engine/core/log.hpp"
 #include "engine/ecs/schedule.hpp"
+#include "engine/ecs/system_param.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/render/plugin.hpp"
 #include "quarnel_world/rig_palette_plugin.hpp"
@@ -66,27 +67,36 @@ bool upload_mat_anim(const MatAnimTable& table, const MatAnimMirrors* mirrors, r
     return true;
 }
 
+namespace {
+
+// The copy shares the rows; the main world's next write copies them first. It is inserted into
+// the render world whether or not it is there yet, so the system keeps the whole world.
+void extract_mat_anim(engine::World& sub) {
+    const auto* mw = sub.res<engine::MainWorld>();
+    if (!mw || !mw->world) return;
+    if (const auto* t = mw->world->res<MatAnimTable>()) sub.insert_resource(*t);
+    if (const auto* m = mw->world->res<MatAnimMirrors>()) sub.insert_resource(*m);
+}
+
+// The key of the rows last written is the system's own.
+void upload_mat_anim_rows(engine::Option<engine::Res<MatAnimTable>> table,
+                          engine::Option<engine::Res<MatAnimMirrors>> mirrors,
+                          engine::Option<engine::Res<rig_palette::SharedLightTarget>> target,
+                          engine::Local<std::optional<uint64_t>> key) {
+    if (!table) return;
+    upload_mat_anim(**table, mirrors ? &**mirrors : nullptr, target ? (*target)->buffer.get() : nullptr, *key);
+}
+
+}  // namespace
+
 void plugin(engine::App& app) {
     using namespace engine;
     app.init_resource<MatAnimTable>();
     app.init_resource<MatAnimMirrors>();
     SubApp* render = app.render_app();
     if (!render) return;
-    // The copy shares the rows; the main world's next write copies them first.
-    render->add_systems(ExtractSchedule, system("extract_mat_anim", [](World& sub) {
-                            const auto* mw = sub.res<MainWorld>();
-                            if (!mw || !mw->world) return;
-                            if (const auto* t = mw->world->res<MatAnimTable>()) sub.insert_resource(*t);
-                            if (const auto* m = mw->world->res<MatAnimMirrors>()) sub.insert_resource(*m);
-                        }));
-    auto key = std::make_shared<std::optional<uint64_t>>();
-    render->add_systems(Render, system("upload_mat_anim", [key](World& sub) {
-                                    const auto* t = sub.res<MatAnimTable>();
-                                    if (!t) return;
-                                    const auto* target = sub.res<rig_palette::SharedLightTarget>();
-                                    upload_mat_anim(*t, sub.res<MatAnimMirrors>(), target ? target->buffer.get() : nullptr,
-                                                    *key);
-                                }).in_set(render::PrepareResources));
+    render->add_systems(ExtractSchedule, system<&extract_mat_anim>());
+    render->add_systems(Render, system<&upload_mat_anim_rows>("upload_mat_anim").in_set(render::PrepareResources));
 }
 
 }  // namespace quarnel_world::mat_anim_table

@@ -3,13 +3,14 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/core/switches.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/scene/hierarchy.hpp"
 
 namespace quarnel_world::ride_frame {
 
 bool disabled() {
-    static const bool off = std::getenv("QUARNEL_NO_RIDE_FRAME") != nullptr;
+    static const bool off = engine::switches::no_ride_frame.present();
     return off;
 }
 

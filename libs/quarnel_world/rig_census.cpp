@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/switches.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_world/doodad_anim/mod.hpp"
@@ -24,7 +25,10 @@ std::optional<float> parse_census_period(const char* v) {
 }
 
 std::optional<float> rig_census_every() {
-    static const std::optional<float> every = parse_census_period(std::getenv("QUARNEL_RIG_CENSUS"));
+    static const std::optional<float> every = [] {
+        const auto v = engine::switches::rig_census.raw();
+        return parse_census_period(v ? v->c_str() : nullptr);
+    }();
     return every;
 }
 

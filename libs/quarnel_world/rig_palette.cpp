@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "engine/core/log.hpp"
+#include "engine/core/switches.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/scene/hierarchy.hpp"
 #include "engine/scene/visibility.hpp"
@@ -210,7 +211,7 @@ size_t RigPalettes::computed_rigs() const {
 }
 
 bool rebase_enabled() {
-    static const bool on = std::getenv("QUARNEL_NO_RIG_REBASE") == nullptr;
+    static const bool on = !engine::switches::no_rig_rebase.present();
     return on;
 }
 glm::vec3 rebase_origin(glm::vec3 v) { return rebase_enabled() ? v : glm::vec3(0.0f); }
@@ -220,7 +221,7 @@ glm::mat4 rebase_global(const glm::mat4& g, glm::vec3 origin) {
     return m;
 }
 bool rig_cost_enabled() {
-    static const bool on = std::getenv("QUARNEL_RIG_COST") != nullptr;
+    static const bool on = engine::switches::rig_cost.present();
     return on;
 }
 

@@ -60,6 +60,52 @@ void compute_rig_palettes(engine::World& w, std::set<engine::Entity>& owed) {
     if (touched) w.res_mut<RigPalettes>();
 }
 
+namespace {
+
+// The census line every rig_census_every() seconds of real time; the next due time is the system's own.
+void census_rig_palettes_system(engine::World& w, engine::Local<float> next_census) {
+    const auto* clock = w.res<engine::RealTime>();
+    if (!clock) return;
+    if (auto line = census_rig_palettes(w, clock->elapsed_secs(), *next_census, rig_census_every()))
+        fmt::print(stderr, "{}\n", *line);
+}
+
+void compute_rig_palettes_system(engine::World& w, engine::Local<std::set<engine::Entity>> owed) {
+    compute_rig_palettes(w, *owed);
+}
+
+void write_rig_riders_system(engine::World& w, engine::Local<std::vector<glm::mat4>> scratch) {
+    rig_rider::write_rig_riders(w, *scratch);
+}
+
+// Publishes only when rows were written or the slots or origin moved since the last extract: the
+// palettes are never marked by it, the extract only when something is published.
+void publish_rig_palettes(engine::ResMut<RigPalettes> pal, engine::ResMut<RigPaletteExtract> ex) {
+    auto& p = pal.bypass_change_detection();
+    if (!(p.dirty.empty() && ex.get().slot_version == p.slot_version && ex.get().origin_version == p.origin_version))
+        publish(p, ex.edit());
+}
+
+// The extract holds only shared references, so copying it every frame is cheap. It is inserted into
+// the render world whether or not it is there yet, so the system keeps the whole world.
+void extract_rig_palettes(engine::World& sub) {
+    const auto* mw = sub.res<engine::MainWorld>();
+    if (!mw || !mw->world) return;
+    if (const auto* ex = mw->world->res<RigPaletteExtract>()) sub.insert_resource(*ex);
+    if (const auto* m = mw->world->res<RigPaletteMirrors>()) sub.insert_resource(*m);
+}
+
+// The upload decides by versions and by the identity of the dirty list what to write.
+void upload_rig_palettes(engine::Option<engine::Res<RigPaletteExtract>> ex,
+                         engine::Option<engine::Res<SharedLightTarget>> target,
+                         engine::Option<engine::Res<RigPaletteMirrors>> mirrors,
+                         engine::Local<UploadedGenerations> uploaded) {
+    if (!ex) return;
+    upload(**ex, *uploaded, target ? (*target)->buffer.get() : nullptr, mirrors ? &**mirrors : nullptr);
+}
+
+}  // namespace
+
 void plugin(engine::App& app) {
     using namespace engine;
     app.init_resource<RigPalettes>();
@@ -67,49 +113,19 @@ void plugin(engine::App& app) {
     app.init_resource<RigPaletteMirrors>();
     install_free_rig_skin(app.world());
 
-    auto next_census = std::make_shared<float>(0.0f);
-    app.add_systems(Update, system("census_rig_palettes", [next_census](World& w) {
-                        const auto* clock = w.res<RealTime>();
-                        if (!clock) return;
-                        if (auto line = census_rig_palettes(w, clock->elapsed_secs(), *next_census, rig_census_every()))
-                            fmt::print(stderr, "{}\n", *line);
-                    }));
-
-    auto owed = std::make_shared<std::set<Entity>>();
-    auto rider_scratch = std::make_shared<std::vector<glm::mat4>>();
+    app.add_systems(Update, system<&census_rig_palettes_system>("census_rig_palettes"));
     app.add_systems(PostUpdate,
-                    group(system("compute_rig_palettes", [owed](World& w) { compute_rig_palettes(w, *owed); }),
-                          system("write_rig_riders",
-                                 [rider_scratch](World& w) { rig_rider::write_rig_riders(w, *rider_scratch); }),
-                          system("publish_rig_palettes",
-                                 [](ResMut<RigPalettes> pal, ResMut<RigPaletteExtract> ex) {
-                                     auto& p = pal.bypass_change_detection();
-                                     if (!(p.dirty.empty() && ex.get().slot_version == p.slot_version &&
-                                           ex.get().origin_version == p.origin_version))
-                                         publish(p, ex.edit());
-                                 }))
+                    group(system<&compute_rig_palettes_system>("compute_rig_palettes"),
+                          system<&write_rig_riders_system>("write_rig_riders"),
+                          system<&publish_rig_palettes>())
                         .chain()
                         .after(billboard::BillboardPlace)
                         .before(labels::CheckVisibility));
 
     SubApp* render = app.render_app();
     if (!render) return;
-    // The extract holds only shared references, so copying it every frame is cheap; the upload
-    // decides by versions and by the identity of the dirty list what to write.
-    render->add_systems(ExtractSchedule, system("extract_rig_palettes", [](World& sub) {
-                            const auto* mw = sub.res<MainWorld>();
-                            if (!mw || !mw->world) return;
-                            if (const auto* ex = mw->world->res<RigPaletteExtract>()) sub.insert_resource(*ex);
-                            if (const auto* m = mw->world->res<RigPaletteMirrors>()) sub.insert_resource(*m);
-                        }));
-    auto uploaded = std::make_shared<UploadedGenerations>();
-    render->add_systems(Render, system("upload_rig_palettes", [uploaded](World& sub) {
-                                    const auto* ex = sub.res<RigPaletteExtract>();
-                                    if (!ex) return;
-                                    const auto* target = sub.res<SharedLightTarget>();
-                                    upload(*ex, *uploaded, target ? target->buffer.get() : nullptr,
-                                           sub.res<RigPaletteMirrors>());
-                                }).in_set(render::PrepareResources));
+    render->add_systems(ExtractSchedule, system<&extract_rig_palettes>());
+    render->add_systems(Render, system<&upload_rig_palettes>().in_set(render::PrepareResources));
 }
 
 }  // namespace quarnel_world::rig_palette

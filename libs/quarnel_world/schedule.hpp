@@ -15,10 +15,10 @@ struct MainScheduleOrder;
 namespace quarnel_world::schedule {
 
 namespace WorldStage {
-inline constexpr engine::SetLabel Net{"WorldStage::Net"};
-inline constexpr engine::SetLabel Input{"WorldStage::Input"};
-inline constexpr engine::SetLabel Stream{"WorldStage::Stream"};
-inline constexpr engine::SetLabel Present{"WorldStage::Present"};
+inline const engine::SetLabel Net = engine::declare_set("WorldStage::Net");
+inline const engine::SetLabel Input = engine::declare_set("WorldStage::Input");
+inline const engine::SetLabel Stream = engine::declare_set("WorldStage::Stream");
+inline const engine::SetLabel Present = engine::declare_set("WorldStage::Present");
 }  // namespace WorldStage
 
 // True while a world is entered and shown.

@@ -43,9 +43,7 @@ void reset_thread_record() { t_applied.reset(); }
 void ThreadQosPlugin::build(engine::App& app) {
     auto* render = app.render_app();
     if (!render) return;
-    render->add_systems(engine::Render, engine::system("promote_render_thread", [](engine::World&) {
-                                             promote_render_thread();
-                                         }).in_set(engine::render::PrepareAssets));
+    render->add_systems(engine::Render, engine::system<&promote_render_thread>().in_set(engine::render::PrepareAssets));
 }
 
 }  // namespace quarnel_world::thread_qos

@@ -8,8 +8,8 @@
 #include <fmt/ranges.h>
 
 #include "engine/app/app.hpp"
-#include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/switches.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/gpu/device.hpp"
 #include "engine/render/plugin.hpp"
@@ -62,7 +62,7 @@ void publish_camera_pose(engine::Query<const engine::Transform&, engine::Mut<eng
 }  // namespace
 
 float far_clip_from_env() {
-    auto text = engine::env::var("QUARNEL_FARCLIP");
+    auto text = engine::switches::farclip.var();
     if (!text) return 350;
     auto v = parse_f32(*text);
     if (!v || std::isnan(*v)) return 350;
@@ -77,7 +77,7 @@ void ViewDistance::set_nearclip(float value) {
 }
 
 uint32_t msaa_setting_from_env() {
-    auto text = engine::env::var("QUARNEL_MSAA");
+    auto text = engine::switches::msaa.var();
     if (!text || *text == "off") return 1;
     auto v = parse_u32(*text);
     if (!v) return 1;
@@ -109,7 +109,7 @@ std::vector<uint32_t> supported_sample_counts(const engine::gpu::Caps& caps, eng
 }
 
 uint32_t msaa_from_env() {
-    auto text = engine::env::var("QUARNEL_MSAA");
+    auto text = engine::switches::msaa.var();
     if (!text) return 4;
     if (*text == "0" || *text == "1" || *text == "off") return 1;
     if (*text == "2") return 2;
@@ -146,8 +146,8 @@ void MsaaSupportPlugin::finish(engine::App& app) {
 
 void ViewPlugin::build(engine::App& app) {
     app.world().init_resource<ViewDistance>();
-    app.add_systems(engine::Update, engine::system("stamp_near_clip", &stamp_near_clip));
-    app.add_systems(engine::Update, engine::system("publish_camera_pose", &publish_camera_pose)
+    app.add_systems(engine::Update, engine::system<&stamp_near_clip>());
+    app.add_systems(engine::Update, engine::system<&publish_camera_pose>()
                                         .in_set(CameraPoseSet)
                                         .after(schedule::WorldStage::Input));
 }

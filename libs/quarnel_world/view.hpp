@@ -66,7 +66,7 @@ struct Viewer {
     float self_fade = 1.0f;
 };
 
-inline constexpr engine::SetLabel CameraPoseSet{"quarnel_world::view::CameraPoseSet"};
+inline const engine::SetLabel CameraPoseSet = engine::declare_set("quarnel_world::view::CameraPoseSet");
 
 struct ViewPlugin final : engine::Plugin {
     std::string name() const override { return "quarnel_world::view::ViewPlugin"; }

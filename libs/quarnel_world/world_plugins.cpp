@@ -7,7 +7,7 @@
 #include "engine/anim/player.hpp"
 #include "engine/app/app.hpp"
 #include "engine/app/main_schedule.hpp"
-#include "engine/core/env.hpp"
+#include "engine/core/switches.hpp"
 #include "engine/core/time.hpp"
 #include "engine/ecs/schedule.hpp"
 #include "engine/ecs/world.hpp"
@@ -211,32 +211,33 @@ void WorldFoundation::build(engine::App& app) {
     w.init_resource<collision::ColliderEpoch>();
     w.init_resource<collision::MoverTraceExclusions>();
     collision::add_track_collider_removals(app);
-    if (!engine::env::present("QUARNEL_PHYS_PREPROP"))
+    if (!engine::switches::phys_preprop.present())
         w.insert_resource(collision::TransformSync{false, true, true, true});
-    if (auto text = engine::env::var("QUARNEL_PHYS_HZ"))
+    if (auto text = engine::switches::phys_hz.var())
         if (auto hz = parse_phys_hz(*text)) w.insert_resource(FixedTimestep{engine::duration_from_secs(1.0 / *hz)});
     w.insert_resource(StaticTransformOptimizations{1.0f, true});
     // The static-geometry pass, which model assembly hands never-moving parts to.
     app.add_plugin(static_gx::StaticGxPlugin{});
     if (placements::census::census_enabled())
-        app.add_systems(engine::Update, engine::system("log_merge_census", [](engine::World& w) {
-                            placements::census::log_merge_census(w);
-                        }));
-    if (auto text = engine::env::var("QUARNEL_UPLOAD_BUDGET"))
+        app.add_systems(engine::Update, engine::system<&placements::census::log_merge_census>());
+    if (auto text = engine::switches::upload_budget.var())
         if (auto bytes = parse_upload_budget(*text)) w.insert_resource(engine::render::RenderAssetBytesPerFrame{*bytes});
-    if (!engine::env::present("QUARNEL_INDIRECT")) w.insert_resource(NoIndirectDrawing{});
+    if (!engine::switches::indirect.present()) w.insert_resource(NoIndirectDrawing{});
     // The world assets open in start-up; the lighting made the light buffer when the app finished.
-    app.add_systems(engine::Startup, engine::system("share_light_buffer", [](engine::World& world) {
-                                         share_light_buffer(world);
-                                     }).after(quarnel_assets::AssetSet));
+    app.add_systems(engine::Startup, engine::system<&share_light_buffer>().after(quarnel_assets::AssetSet));
 }
 
 }  // namespace quarnel_world::world_plugins
 
 namespace quarnel_world::mac_quit {
 
+namespace {
+// On this platform the window's close already is the quit path: nothing to route.
+void route_quit_through_window_close() {}
+}  // namespace
+
 void MacQuitPlugin::build(engine::App& app) {
-    app.add_systems(engine::Startup, engine::system("route_quit_through_window_close", [] {}));
+    app.add_systems(engine::Startup, engine::system<&route_quit_through_window_close>());
 }
 
 }  // namespace quarnel_world::mac_quit

@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/env.hpp"
+#include "engine/core/switches.hpp"
 
 namespace {
 
@@ -170,7 +171,7 @@ double mean_deviation(const Picture& p) {
 // QUARNEL_UPDATE_GOLDEN=1 rewrites the golden pictures instead of comparing with them; never under
 // CI, where a rewrite would pass whatever the viewer drew.
 bool update_goldens() {
-    if (!engine::env::equals("QUARNEL_UPDATE_GOLDEN", "1")) return false;
+    if (!engine::switches::update_golden.equals("1")) return false;
     if (engine::env::flag("CI")) {
         ADD_FAILURE() << "QUARNEL_UPDATE_GOLDEN=1 under CI: the golden pictures are compared, not rewritten";
         return false;

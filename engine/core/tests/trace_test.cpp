@@ -1,5 +1,7 @@
 #include "engine/core/trace.hpp"
 
+#include "engine/core/switches.hpp"
+
 #include <map>
 #include <string>
 
@@ -10,7 +12,7 @@ namespace {
 using engine::TraceChannel;
 using Kind = TraceChannel::Test;
 
-constexpr TraceChannel g_vis{"QUARNEL_VIS_TRACE"};
+constexpr TraceChannel g_vis{engine::switches::vis_trace};
 
 TEST(TraceChannel, EachTestOverTheValues) {
     struct Case {
@@ -27,9 +29,9 @@ TEST(TraceChannel, EachTestOverTheValues) {
         {Kind::One, std::nullopt, false},
     };
     for (const auto& c : cases) {
-        const TraceChannel channel{"QUARNEL_FEED_GATE_TRACE", c.test};
+        const TraceChannel channel{engine::switches::cull_trace, c.test};
         if (c.value) {
-            engine::env::ScopedEnv env{{"QUARNEL_FEED_GATE_TRACE", *c.value}};
+            engine::env::ScopedEnv env{{"QUARNEL_CULL_TRACE", *c.value}};
             EXPECT_EQ(channel.on(), c.on) << static_cast<int>(c.test) << " '" << *c.value << "'";
         } else {
             engine::env::ScopedEnv env{};

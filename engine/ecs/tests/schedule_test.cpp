@@ -1,6 +1,8 @@
 // Schedules: order, sync points, sets, conditions and their combinators, states, failures.
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <string>
 #include <vector>
 
@@ -12,6 +14,13 @@ namespace schedule_test {
 struct Live {
     bool v = false;
 };
+
+// Systems ordered by value: each one notes its name in a shared log.
+std::vector<std::string>* by_value_log = nullptr;
+void gather_inputs() { by_value_log->push_back("gather_inputs"); }
+void move_bodies() { by_value_log->push_back("move_bodies"); }
+void draw_bodies() { by_value_log->push_back("draw_bodies"); }
+void never_registered() {}
 }  // namespace schedule_test
 
 namespace {
@@ -264,3 +273,81 @@ TEST(States, InStateIsFalseWithoutTheState) {
 }
 
 }  // namespace
+
+// A system made from a function carries the function's name unless the registration gives one;
+// edges to the function find its system under either name, whatever the registration order.
+TEST(Schedule, SystemsAreNamedAndOrderedByTheirFunctions) {
+    using namespace schedule_test;
+    World w;
+    Log log;
+    by_value_log = &log;
+    Schedule s(Update);
+    s.add_systems(system<&draw_bodies>("bodies::draw").after<&move_bodies>());
+    s.add_systems(system<&move_bodies>().after<&gather_inputs>());
+    s.add_systems(system<&gather_inputs>());
+    EXPECT_EQ(s.order(w), (Log{"gather_inputs", "move_bodies", "bodies::draw"}));
+    s.run(w);
+    EXPECT_EQ(log, (Log{"gather_inputs", "move_bodies", "draw_bodies"}));
+    // Sets order against functions too.
+    Schedule t(Update);
+    static constexpr SetLabel Late{"schedule_test::Late"};
+    t.configure_sets(sets({Late}).before<&gather_inputs>());
+    t.add_systems(system<&gather_inputs>());
+    t.add_systems(system("late_member", [] {}).in_set(Late));
+    EXPECT_EQ(t.order(w), (Log{"late_member", "gather_inputs"}));
+    by_value_log = nullptr;
+}
+
+// An edge whose target nothing answers to is a set-up error naming both ends; a set declared once
+// for the process, a configured set, a system of another schedule and a function that some
+// registration of the program makes a system of are known targets, and the order passes across them.
+TEST(Schedule, EdgesToUnknownTargetsAreSetUpErrors) {
+    using namespace schedule_test;
+    static const SetLabel Declared = declare_set("schedule_test::Declared");
+    World w;
+    Log errors;
+    w.set_error_handler([&](const Error& e, const ErrorContext& ctx) { errors.push_back(ctx.describe(e)); });
+    Schedule other(PostUpdate);
+    other.add_systems(system("elsewhere", [] {}));
+    Schedule s(Update);
+    s.add_systems(system("b", [] {}).after(Declared));
+    s.add_systems(system("a", [] {}).before(Declared).after(Label{"elsewhere"}));
+    s.add_systems(system("typo", [] {}).after(Label{"schedule_test::NoSuchSet"}));
+    s.add_systems(system("orphan", [] {}).before<&never_registered>());
+    // Another registration of the program makes a system of gather_inputs: known, though absent here.
+    s.add_systems(system("after_absent", [] {}).after<&gather_inputs>());
+    s.configure_sets(sets({Label{"schedule_test::Lonely"}}).after(Label{"schedule_test::Nowhere"}));
+    EXPECT_EQ(s.order(w), (Log{"a", "b", "typo", "orphan", "after_absent"}));
+    EXPECT_EQ(errors, (Log{"set-up `Update`: `typo` is ordered after `schedule_test::NoSuchSet`, which no system or set "
+                           "answers to",
+                           "set-up `Update`: `orphan` is ordered before `schedule_test::never_registered`, which no "
+                           "system is made from",
+                           "set-up `Update`: the set `schedule_test::Lonely` is ordered after `schedule_test::Nowhere`, "
+                           "which no system or set answers to"}));
+}
+
+// A bundle of parameters is fetched as one; a missing required member keeps the system from running
+// and reaches the error handler, and its commands are applied like a plain parameter's.
+TEST(Schedule, BundledParametersRunOnlyWithTheirRequiredMembers) {
+    struct Gate {
+        Res<Live> live;
+        Option<Res<Marker>> marker;
+        Commands& commands;
+        using bundle = Bundle<Res<Live>, Option<Res<Marker>>, Commands&>;
+    };
+    World w;
+    Log errors, log;
+    w.set_error_handler([&](const Error& e, const ErrorContext& ctx) { errors.push_back(ctx.describe(e)); });
+    Schedule s(Update);
+    s.add_systems(system("gated", [&](Gate g, Query<const Marker&> markers) {
+        log.push_back(fmt::format("live={} marker={} spawned={}", g.live->v, bool(g.marker), markers.count()));
+        g.commands.spawn(Marker{});
+    }));
+    s.run(w);
+    EXPECT_EQ(errors, (Log{"system `gated`: did not run: the resource `schedule_test::Live` does not exist"}));
+    w.insert_resource(Live{true});
+    s.run(w);
+    s.run(w);
+    EXPECT_EQ(log, (Log{"live=true marker=false spawned=0", "live=true marker=false spawned=1"}));
+    static_assert(!read_only_system<void (*)(Gate)>);
+}

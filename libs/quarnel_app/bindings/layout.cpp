@@ -174,7 +174,7 @@ void plugin(engine::App& app) {
         if (!active.layout) engine::log::warn("bindings: no keyboard layout could be read; keys keep their default names");
         app.world().insert_non_send_resource(std::move(active));
     }
-    app.add_systems(engine::PreUpdate, engine::system("record_layout_names", &record_layout_names));
+    app.add_systems(engine::PreUpdate, engine::system<&record_layout_names>());
 }
 
 }  // namespace quarnel_app::bindings::layout

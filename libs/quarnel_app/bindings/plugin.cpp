@@ -16,14 +16,14 @@ void BindingsPlugin::build(engine::App& app) {
     app.init_resource<BindingsState>();
     app.init_resource<store::BindingFiles>();
     app.add_message<engine::platform::WindowFocused>();
-    app.add_systems(engine::Update, engine::group(engine::system("sync_dispatch", &sync_dispatch),
-                                                  engine::system("latch_and_dispatch", &latch_and_dispatch))
+    app.add_systems(engine::Update, engine::group(engine::system<&sync_dispatch>(),
+                                                  engine::system<&latch_and_dispatch>())
                                         .chain()
                                         .in_set(UiInput)
                                         .in_set(BindingSet)
                                         .in_set(game_plugins::InWorldGated));
     app.add_systems(engine::Update,
-                    engine::system("drain_binding_requests", &store::drain_binding_requests).after(UiInput));
+                    engine::system<&store::drain_binding_requests>().after(UiInput));
 }
 
 }  // namespace quarnel_app::bindings

@@ -1,5 +1,15 @@
 // The bindings module in the application: the keyboard-layout recording, the dispatch state and the
 // binding files, the dispatch systems in the world and the save of requested sets.
+//
+// Files:
+//   chord          the served game's key vocabulary and the parse of a binding's key text
+//   dispatch       the chord-to-command table and the frame step that fires commands from presses
+//   layout         the layout-following key names, learnt from the window's keyboard events
+//   plugin         this plug-in
+//   script_input   what the interface's movement and action verbs leave for movement and camera
+//   store          the three binding sets kept as diffs against the defaults in the per-user folder
+// Systems, in order (Update): sync_dispatch -> latch_and_dispatch (chained, in UiInput), then
+// drain_binding_requests after UiInput.
 #pragma once
 
 #include <string>
@@ -9,7 +19,7 @@
 
 namespace quarnel_app::bindings {
 
-inline constexpr engine::SetLabel BindingSet{"BindingSet"};
+inline const engine::SetLabel BindingSet = engine::declare_set("BindingSet");
 
 struct BindingsPlugin final : engine::Plugin {
     std::string name() const override { return "quarnel_app::bindings::BindingsPlugin"; }

@@ -5,6 +5,7 @@
 #include "engine/app/main_schedule.hpp"
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/switches.hpp"
 #include "quarnel_world/rig_palette.hpp"
 #include "quarnel_world/wmo_portal/room_vis.hpp"
 
@@ -15,9 +16,9 @@ namespace {
 const engine::log::Target kLog{"quarnel_app::creature_anim::lod"};
 using quarnel_world::rig_anim::AnimParked;
 
-bool read_no_lod() { return engine::env::present("QUARNEL_NO_ANIM_LOD"); }
-bool read_park_all() { return engine::env::present("QUARNEL_ANIM_PARK_ALL"); }
-bool read_no_room() { return engine::env::present("QUARNEL_NO_ROOM_LOD"); }
+bool read_no_lod() { return engine::switches::no_anim_lod.present(); }
+bool read_park_all() { return engine::switches::anim_park_all.present(); }
+bool read_no_room() { return engine::switches::no_room_lod.present(); }
 const engine::env::Once<bool> kNoLod(&read_no_lod);
 const engine::env::Once<bool> kParkAll(&read_park_all);
 const engine::env::Once<bool> kNoRoom(&read_no_room);
@@ -111,7 +112,7 @@ void gate_rig_animation(
 
 void plugin(engine::App& app) {
     app.add_systems(engine::PostUpdate,
-                    engine::system("quarnel_app::creature_anim::lod::gate_rig_animation", &gate_rig_animation)
+                    engine::system<&gate_rig_animation>("quarnel_app::creature_anim::lod::gate_rig_animation")
                         .before(engine::labels::Animation));
 }
 

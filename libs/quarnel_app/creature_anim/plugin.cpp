@@ -106,7 +106,7 @@ void CreatureAnimPlugin::build(engine::App& app) {
     lod::plugin(app);
     breath::register_breath(app);
     app.add_systems(engine::Update,
-                    engine::system("quarnel_app::creature_anim::breath::classify_breath", &breath::classify_breath)
+                    engine::system<&breath::classify_breath>("quarnel_app::creature_anim::breath::classify_breath")
                         .after(quarnel_world::terrain::AreaAuthoritySet));
     app.add_message<AnimSoundEvent>();
     app.add_message<SwingMessage>();
@@ -136,12 +136,11 @@ void CreatureAnimPlugin::build(engine::App& app) {
     app.add_message<AuraProc>();
     app.add_message<HardLanding>();
     app.add_systems(engine::Startup,
-                    engine::system("quarnel_app::creature_anim::blood::load_blood_tables", &blood::load_blood_tables)
+                    engine::system<&blood::load_blood_tables>("quarnel_app::creature_anim::blood::load_blood_tables")
                         .after(quarnel_assets::AssetSet));
-    app.add_systems(engine::Startup, engine::system("quarnel_app::creature_anim::load_anim_data", &load_anim_data)
+    app.add_systems(engine::Startup, engine::system<&load_anim_data>("quarnel_app::creature_anim::load_anim_data")
                                          .after(quarnel_assets::AssetSet));
-    app.add_systems(engine::Startup, engine::system("quarnel_app::creature_anim::env_damage::load_env_damage_table",
-                                                    &env_damage::load_env_damage_table)
+    app.add_systems(engine::Startup, engine::system<&env_damage::load_env_damage_table>("quarnel_app::creature_anim::env_damage::load_env_damage_table")
                                          .after(quarnel_assets::AssetSet));
     // One random source for every variation pick of the session.
     if (!app.world().has_resource<quarnel_assets::anim_rng::AnimRng>()) {

@@ -8,6 +8,7 @@
 
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/switches.hpp"
 #include "engine/ecs/observer.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/local_state.hpp"
@@ -234,22 +235,21 @@ bool quiet_save_due(const Cvars& cvars, Clock::time_point now) {
 }
 
 std::vector<std::pair<std::string, std::optional<std::string>>> session_overrides(engine::World& world) {
-    using engine::env::present;
     struct Override {
         bool on;
         std::vector<std::string_view> cvars;
     };
     const Override table[] = {
-        {present("QUARNEL_UI_SCALE"), {"uiScale"}},
-        {present("QUARNEL_FARCLIP"), {"farclip"}},
-        {present("QUARNEL_CLUTTER_DENSITY"), {"WorldDetail", "frillDensity"}},
-        {engine::env::equals("QUARNEL_NOVSYNC", "1"), {"gxVSync"}},
-        {present("QUARNEL_TRILINEAR"), {"trilinear"}},
-        {present("QUARNEL_ANISO"), {"anisotropic"}},
+        {engine::switches::ui_scale.present(), {"uiScale"}},
+        {engine::switches::farclip.present(), {"farclip"}},
+        {engine::switches::clutter_density.present(), {"WorldDetail", "frillDensity"}},
+        {engine::switches::novsync.equals("1"), {"gxVSync"}},
+        {engine::switches::trilinear.present(), {"trilinear"}},
+        {engine::switches::aniso.present(), {"anisotropic"}},
         {video::windowed_env(), {"gxWindow", "gxMaximize", "gxResolution"}},
-        {present("QUARNEL_MSAA"), {"gxMultisample"}},
-        {present("QUARNEL_RENDER_SCALE"), {"renderScale"}},
-        {present("QUARNEL_HOST"), {"realmList"}},
+        {engine::switches::msaa.present(), {"gxMultisample"}},
+        {engine::switches::render_scale.present(), {"renderScale"}},
+        {engine::switches::host.present(), {"realmList"}},
     };
     const auto* readers = world.res<SessionValueReaders>();
     std::vector<std::pair<std::string, std::optional<std::string>>> out;

@@ -21,11 +21,11 @@ void sync_cvars(engine::World& world) {
 
 void CvarPlugin::build(engine::App& app) {
     app.init_resource<Cvars>();
-    app.add_systems(engine::Startup, engine::system("load_config", &load_config).in_set(CvarLoad));
-    app.add_systems(engine::Update, engine::system("sync_cvars", &sync_cvars));
+    app.add_systems(engine::Startup, engine::system<&load_config>().in_set(CvarLoad));
+    app.add_systems(engine::Update, engine::system<&sync_cvars>());
     app.add_systems(engine::Last,
-                    engine::system("save_config_when_quiet", &save_config_when_quiet).before(shutdown::OnAppExit));
-    shutdown::on_app_exit(app, engine::system("save_config_on_exit", &save_config_on_exit));
+                    engine::system<&save_config_when_quiet>().before(shutdown::OnAppExit));
+    shutdown::on_app_exit(app, engine::system<&save_config_on_exit>());
 }
 
 }  // namespace quarnel_app::cvars

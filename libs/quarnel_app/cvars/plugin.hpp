@@ -1,4 +1,12 @@
 // The settings plug-in: the store, the start-up load, the per-frame announcements and the saves.
+//
+// Files:
+//   file     config.toml: read once at start, rewritten from the store; the start-up overrides
+//   plugin   this plug-in
+//   store    the cvar store: the built-in rows and addon rows, and the change announcements
+//   table    the built-in cvars in table order
+// Systems, in order: Startup load_config (CvarLoad); Update sync_cvars; Last save_config_when_quiet
+// (before the exit set); on exit save_config_on_exit.
 #pragma once
 
 #include <string>
@@ -9,7 +17,7 @@
 
 namespace quarnel_app::cvars {
 
-inline constexpr engine::SetLabel CvarLoad{"CvarLoad"};
+inline const engine::SetLabel CvarLoad = engine::declare_set("CvarLoad");
 
 // Announces the queued changes through the frame's commands, and hands the values for the script
 // side over (discarded while no script host exists).

@@ -2,6 +2,12 @@
 // offers a resurrection, which spirit healer asks, the durability lost on death, and the movement
 // modes of the own mover (a ghost's water walking among them). One handler per session event; the
 // state waits in `DeathNet` for the death feature.
+//
+// Files:
+//   net   this plug-in: the death and resurrection handlers and the DeathNet state they fill
+// Systems: none per frame; one-shot handlers in registration order: on_corpse_query,
+// on_corpse_reclaim_delay, on_resurrect_request, on_spirit_healer_confirm,
+// on_durability_damage_death, on_move_mode, on_session_end.
 #pragma once
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 
 #include "engine/assets/server.hpp"
-#include "engine/core/env.hpp"
+#include "engine/core/switches.hpp"
 #include "engine/core/task_pool.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/entities/catalogs.hpp"
@@ -92,7 +92,7 @@ WornEquip resolve_worn_equip(const net::NetEntity& ne, const Equipment* equipmen
 }
 
 bool shared_skin_probe() {
-    static const bool on = engine::env::present("QUARNEL_PROBE_SHARED_SKIN");
+    static const bool on = engine::switches::probe_shared_skin.present();
     return on;
 }
 

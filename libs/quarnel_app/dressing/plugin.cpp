@@ -19,12 +19,10 @@ void plugin(engine::App& app) {
     w.init_resource<GluePreviewBake>();
     w.init_resource<GluePetBake>();
     w.init_resource<DressUpBake>();
-    app.add_systems(engine::Update, engine::system("quarnel_app::dressing::despawn_orphans", &despawn_orphans)
+    app.add_systems(engine::Update, engine::system<&despawn_orphans>("quarnel_app::dressing::despawn_orphans")
                                         .after(entities::EntityVisualsSet));
     // Transports carry their collision bodies along once their world transforms are known.
-    app.add_systems(engine::PostUpdate, engine::system("quarnel_world::follow_kinematic_bodies", [](engine::World& w) {
-                                            quarnel_world::terrain_stream::collider::follow_kinematic_bodies(w);
-                                        }).after(engine::labels::TransformPropagate));
+    app.add_systems(engine::PostUpdate, engine::system<&quarnel_world::terrain_stream::collider::follow_kinematic_bodies>("quarnel_world::follow_kinematic_bodies").after(engine::labels::TransformPropagate));
     twist_plugin(app);
 }
 

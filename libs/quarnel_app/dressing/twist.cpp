@@ -5,8 +5,8 @@
 
 #include "engine/app/app.hpp"
 #include "engine/app/main_schedule.hpp"
-#include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/switches.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/scene/hierarchy.hpp"
 #include "engine/scene/transform.hpp"
@@ -29,7 +29,7 @@ std::pair<float, float> twist_split(float yaw_gap, bool mounted) {
 }
 
 bool twist_off() {
-    static const bool off = engine::env::present("QUARNEL_NO_TWIST");
+    static const bool off = engine::switches::no_twist.present();
     return off;
 }
 
@@ -138,7 +138,7 @@ void apply_body_twist(engine::World& w) {
 }
 
 void twist_plugin(engine::App& app) {
-    app.add_systems(engine::PostUpdate, engine::system("quarnel_app::dressing::apply_body_twist", &apply_body_twist)
+    app.add_systems(engine::PostUpdate, engine::system<&apply_body_twist>("quarnel_app::dressing::apply_body_twist")
                                             .in_set(quarnel_world::rig_anim::compose::PosePost));
 }
 

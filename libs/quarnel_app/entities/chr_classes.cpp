@@ -29,7 +29,7 @@ void load_chr_classes(engine::World& world) {
 }
 
 void ChrClassesPlugin::build(engine::App& app) {
-    app.add_systems(engine::Startup, engine::system("quarnel_app::entities::chr_classes::load_chr_classes", &load_chr_classes)
+    app.add_systems(engine::Startup, engine::system<&load_chr_classes>("quarnel_app::entities::chr_classes::load_chr_classes")
                                          .after(quarnel_assets::AssetSet));
 }
 

@@ -5,6 +5,7 @@
 
 #include "engine/app/app.hpp"
 #include "engine/app/main_schedule.hpp"
+#include "engine/ecs/system_param.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/render/mesh.hpp"
 #include "quarnel_app/dressing/plugin.hpp"
@@ -25,9 +26,14 @@
 #include "quarnel_app/entities/world_units.hpp"
 #include "quarnel_app/net/transport.hpp"
 #include "quarnel_app/net/plugin.hpp"
+#include "quarnel_app/player/view.hpp"
 #include "quarnel_assets/m2/model.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_assets/wmo/model.hpp"
+#include "quarnel_world/doodad_anim/mat_anim.hpp"
+#include "quarnel_world/lighting/interior/classify.hpp"
+#include "quarnel_world/model_mat/fade.hpp"
+#include "quarnel_world/model_mat/fade_systems.hpp"
 #include "quarnel_world/model_mat/visibility.hpp"
 #include "quarnel_world/placements/forms.hpp"
 #include "quarnel_world/schedule.hpp"
@@ -66,37 +72,51 @@ namespace {
 
 namespace WorldStage = quarnel_world::schedule::WorldStage;
 
+template <auto F>
+engine::SystemConfigs built_step(std::string name) {
+    return engine::system<F>(std::move(name));
+}
+
 // The systems of the visuals steps that are built; every other name runs empty until its feature
 // lands.
 engine::SystemConfigs step_system(std::string_view name) {
-    static const std::map<std::string_view, void (*)(engine::World&)> built = {
-        {"update_display_models", &selection::update_display_models},
-        {"attach_entity_visuals", &dressing::attach_entity_visuals},
-        {"resolve_equipment", &dressing::resolve_equipment},
-        {"resolve_corpse_equipment", &dressing::resolve_corpse_equipment},
-        {"build_glue_preview", &dressing::build_glue_preview},
-        {"build_glue_pet", &dressing::build_glue_pet},
-        {"build_dressup_preview", &dressing::build_dressup_preview},
-        {"attach_held_items", &dressing::attach_held_items},
-        {"attach_item_glows", &dressing::attach_item_glows},
-        {"redress_player_looks", &dressing::redress_player_looks},
-        {"pose_corpses", &corpse::pose_corpses},
-        {"resolve_wmo_gameobject_props", &wmo_props::resolve_wmo_gameobject_props},
-        {"spawn_wmo_gameobject_props", &wmo_props::spawn_wmo_gameobject_props},
-        {"refresh_live_display", &live_display::refresh_live_display},
-        {"tick_scale_ease", &live_display::tick_scale_ease},
-        {"heal_rig_starved", &live_display::heal_rig_starved},
-        {"reseat_mounts", &mount::reseat_mounts},
-        {"tick_fx_tint", &spell_fx::tick_fx_tint},
+    static const std::map<std::string_view, engine::SystemConfigs (*)(std::string)> built = {
+        {"update_display_models", &built_step<&selection::update_display_models>},
+        {"attach_entity_visuals", &built_step<&dressing::attach_entity_visuals>},
+        {"resolve_equipment", &built_step<&dressing::resolve_equipment>},
+        {"resolve_corpse_equipment", &built_step<&dressing::resolve_corpse_equipment>},
+        {"build_glue_preview", &built_step<&dressing::build_glue_preview>},
+        {"build_glue_pet", &built_step<&dressing::build_glue_pet>},
+        {"build_dressup_preview", &built_step<&dressing::build_dressup_preview>},
+        {"attach_held_items", &built_step<&dressing::attach_held_items>},
+        {"attach_item_glows", &built_step<&dressing::attach_item_glows>},
+        {"redress_player_looks", &built_step<&dressing::redress_player_looks>},
+        {"pose_corpses", &built_step<&corpse::pose_corpses>},
+        {"resolve_wmo_gameobject_props", &built_step<&wmo_props::resolve_wmo_gameobject_props>},
+        {"spawn_wmo_gameobject_props", &built_step<&wmo_props::spawn_wmo_gameobject_props>},
+        {"refresh_live_display", &built_step<&live_display::refresh_live_display>},
+        {"tick_scale_ease", &built_step<&live_display::tick_scale_ease>},
+        {"heal_rig_starved", &built_step<&live_display::heal_rig_starved>},
+        {"reseat_mounts", &built_step<&mount::reseat_mounts>},
+        {"tick_fx_tint", &built_step<&spell_fx::tick_fx_tint>},
     };
     const std::string full = "quarnel_app::entities::" + std::string(name);
     if (auto it = built.find(name); it != built.end()) {
-        auto run = it->second;
-        auto s = engine::system(full, [run](engine::World& w) { run(w); });
+        auto s = it->second(full);
         if (name == "update_display_models") s.in_set(DisplayBuildSet);
         return s;
     }
     return engine::system(full, [] {});
+}
+
+// The displays' own run of the world's furnish: a function of its own, so that an edge against the
+// world's furnish_model_forms means the terrain's registration alone.
+void furnish_display_forms(engine::World& w) { quarnel_world::placements::furnish_model_forms(w); }
+
+// The conform reads poses and casts against the collision world of any unit: it keeps the whole
+// world, with its smoothing state kept per system.
+void conform_units_each_frame(engine::World& w, engine::Local<conform::ConformState> state) {
+    conform::conform_units(w, *state);
 }
 
 engine::SystemConfigs visuals_sequence() {
@@ -117,7 +137,7 @@ engine::SystemConfigs visuals_sequence() {
 
 void EntitiesPlugin::build(engine::App& app) {
     engine::World& w = app.world();
-    app.add_systems(engine::Update, engine::system("quarnel_app::entities::publish_world_units", &world_units::publish_world_units)
+    app.add_systems(engine::Update, engine::system<&world_units::publish_world_units>("quarnel_app::entities::publish_world_units")
                                         .after(WorldStage::Net)
                                         .before(WorldStage::Input));
     w.init_resource<skin_composite::SkinComposites>();
@@ -134,35 +154,27 @@ void EntitiesPlugin::build(engine::App& app) {
     dressing::plugin(app);
 
     app.add_systems(engine::Startup,
-                    engine::system("quarnel_app::entities::setup_entities", &setup_entities).after(quarnel_assets::AssetSet));
-    app.add_systems(engine::Update, engine::system("quarnel_app::entities::evict_display_caches",
-                                                   &selection::evict_display_caches));
-    app.add_systems(engine::Update, engine::system("quarnel_app::entities::scope_entity_art", &selection::scope_entity_art));
-    app.add_systems(engine::Update, engine::system("quarnel_app::entities::stamp_arrivals", &selection::stamp_arrivals)
+                    engine::system<&setup_entities>("quarnel_app::entities::setup_entities").after(quarnel_assets::AssetSet));
+    app.add_systems(engine::Update, engine::system<&selection::evict_display_caches>("quarnel_app::entities::evict_display_caches"));
+    app.add_systems(engine::Update, engine::system<&selection::scope_entity_art>("quarnel_app::entities::scope_entity_art"));
+    app.add_systems(engine::Update, engine::system<&selection::stamp_arrivals>("quarnel_app::entities::stamp_arrivals")
                                         .after(WorldStage::Net)
                                         .before(EntityVisualsSet));
-    app.add_systems(engine::Update, engine::system("quarnel_app::entities::land_skin_composites", &skin_composite::land_skin_composites)
-                                        .after(engine::Label{"quarnel_app::entities::evict_display_caches"})
+    app.add_systems(engine::Update, engine::system<&skin_composite::land_skin_composites>("quarnel_app::entities::land_skin_composites")
+                                        .after<&selection::evict_display_caches>()
                                         .after(WorldStage::Net)
                                         .before(EntityVisualsSet));
     app.add_systems(engine::Update,
-                    engine::system("quarnel_app::entities::stamp_collision_heights",
-                                   &collision_height::stamp_collision_heights)
+                    engine::system<&collision_height::stamp_collision_heights>("quarnel_app::entities::stamp_collision_heights")
                         .after(WorldStage::Net));
     app.add_systems(engine::Update, visuals_sequence().in_set(EntityVisualsSet).after(WorldStage::Net));
-    app.add_systems(engine::PostUpdate, engine::system("quarnel_app::entities::conform_units",
-                                                       [state = std::make_shared<conform::ConformState>()](engine::World& w) {
-                                                           conform::conform_units(w, *state);
-                                                       })
+    app.add_systems(engine::PostUpdate, engine::system<&conform_units_each_frame>("quarnel_app::entities::conform_units")
                                             .before(engine::labels::TransformPropagate));
-    app.add_systems(engine::Update, engine::system("quarnel_app::entities::apply_unit_mat_alpha",
-                                                   [logged = std::make_shared<bool>(false)](engine::World& w) {
-                                                       world_units::apply_unit_mat_alpha(w, *logged);
-                                                   })
-                                        .after(engine::Label{"classify_entity_interior"})
+    app.add_systems(engine::Update, engine::system<&world_units::apply_unit_mat_alpha>("quarnel_app::entities::apply_unit_mat_alpha")
+                                        .after<&quarnel_world::lighting::interior::classify_entity_interior>()
                                         .after(quarnel_world::model_mat::ModelVisSet)
-                                        .after(engine::Label{"apply_render_fade"})
-                                        .before(engine::Label{"apply_self_model_fade"}));
+                                        .after<&quarnel_world::model_mat::apply_render_fade>()
+                                        .before<&quarnel_app::player::view::apply_self_model_fade>());
 }
 
 void EntitiesPlugin::finish(engine::App& app) {
@@ -170,14 +182,13 @@ void EntitiesPlugin::finish(engine::App& app) {
     // world is shown; the displays still need them before that (the glue screens) and in apps
     // without the terrain, so the same furnish runs here whenever the terrain's does not, once a
     // frame either way, before the display build.
-    auto furnish = engine::system("quarnel_app::entities::furnish_display_forms",
-                                  [](engine::World& w) { quarnel_world::placements::furnish_model_forms(w); })
+    auto furnish = engine::system<&furnish_display_forms>("quarnel_app::entities::furnish_display_forms")
                        .after(WorldStage::Net)
                        .before(EntityVisualsSet);
     if (app.is_plugin_added<quarnel_world::terrain::TerrainPlugin>()) {
         furnish.run_if(engine::not_(quarnel_world::schedule::world_is_live()));
         app.configure_sets(engine::Update,
-                           engine::sets({DisplayBuildSet}).after(engine::Label{"furnish_model_forms"}));
+                           engine::sets({DisplayBuildSet}).after<&quarnel_world::placements::furnish_model_forms>());
     }
     app.add_systems(engine::Update, std::move(furnish));
 }

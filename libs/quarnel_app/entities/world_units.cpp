@@ -83,32 +83,21 @@ void publish_world_units(engine::Commands commands, ChangedUnitInputs changed, U
     for (auto [e] : dropped) commands.entity(e).remove<ViewerUnit>();
 }
 
-void apply_unit_mat_alpha(engine::World& w, bool& logged) {
-    namespace mm = quarnel_world::model_mat;
-    struct Write {
-        engine::Entity e;
-        uint32_t tag;
-    };
-    std::vector<Write> writes;
+void apply_unit_mat_alpha(engine::Commands commands, MatAlphaParts parts, engine::Local<bool> logged) {
     size_t culled = 0;
-    for (auto [e, anim, tag] :
-         w.query<engine::Entity, const quarnel_world::doodad_anim::MatAnim&, engine::Opt<const engine::MeshTag>,
-                 engine::Without<mm::RenderFade, mm::PendingAppearFade>>()) {
+    for (auto [e, anim, tag] : parts) {
         if (anim.drives_tag || !(anim.resting || anim.host)) continue;
         if (anim.value <= 0.0f) ++culled;
-        const uint32_t now = tag ? tag->v : 0;
+        const uint32_t now = tag ? tag->get().v : 0;
         const uint32_t next = quarnel_world::mesh_tag::with_alpha(now, anim.value);
-        if (!tag || next != now) writes.push_back({e, next});
-    }
-    for (const Write& x : writes) {
-        if (auto* t = w.get_mut<engine::MeshTag>(x.e)) {
-            t->v = x.tag;
-        } else {
-            w.insert(x.e, engine::MeshTag{x.tag});
+        if (!tag) {
+            commands.entity(e).insert(engine::MeshTag{next});
+        } else if (next != now) {
+            tag->edit().v = next;
         }
     }
-    if (culled > 0 && !logged) {
-        logged = true;
+    if (culled > 0 && !*logged) {
+        *logged = true;
         engine::log::info(kLog, "unit material alpha: {} batch(es) culled at A <= 0 (the first frame any did)", culled);
     }
 }

@@ -15,6 +15,14 @@
 
 namespace engine {
 struct Transform;
+struct MeshTag;
+}
+namespace quarnel_world::doodad_anim {
+struct MatAnim;
+}
+namespace quarnel_world::model_mat {
+struct RenderFade;
+struct PendingAppearFade;
 }
 namespace quarnel_app::net {
 struct NetEntity;
@@ -55,7 +63,10 @@ void publish_world_units(engine::Commands commands, ChangedUnitInputs changed, U
 
 // Sets the mesh tags of equipment and attachment parts from their material animation's alpha.
 // `logged` is the run's one-line memory of the first frame that culled any.
-void apply_unit_mat_alpha(engine::World& world, bool& logged);
+using MatAlphaParts =
+    engine::Query<engine::Entity, const quarnel_world::doodad_anim::MatAnim&, engine::Opt<engine::Mut<engine::MeshTag>>,
+                  engine::Without<quarnel_world::model_mat::RenderFade, quarnel_world::model_mat::PendingAppearFade>>;
+void apply_unit_mat_alpha(engine::Commands commands, MatAlphaParts parts, engine::Local<bool> logged);
 
 // Where a unit's name label, health plate, raid mark or combat text sits: the posed attachment 29
 // for a rider whose model has it, else 18, else the fallback height above the unit.

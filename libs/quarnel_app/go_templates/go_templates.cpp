@@ -67,4 +67,9 @@ void GameObjectTemplates::insert(uint32_t entry, uint32_t type, std::string name
     cache.insert(entry, build_template(type, std::move(name), data));
 }
 
+void register_cache(engine::App& app) {
+    query_cache::register_owner<GameObjectTemplates>(app, "quarnel_app::query_cache::release_on_enter<GameObjectTemplates>");
+    app.world().init_resource<GameObjectTemplates>();
+}
+
 }  // namespace quarnel_app::go_templates

@@ -53,4 +53,7 @@ struct GameObjectTemplates {
     void clear_pending() { cache.clear_pending(); }
 };
 
+// The template cache (a query cache released on entering the world).
+void register_cache(engine::App& app);
+
 }  // namespace quarnel_app::go_templates

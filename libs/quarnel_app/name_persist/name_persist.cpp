@@ -200,10 +200,8 @@ void NamePersistPlugin::build(engine::App& app) {
     app.world().init_resource<NameCacheFile>();
     app.world().init_resource<SelectedRealm>();
     app.world().init_resource<names::NameCache>();
-    app.add_systems(engine::Update, engine::group(engine::system("quarnel_app::name_persist::load_name_cache",
-                                                                 &load_name_cache),
-                                                  engine::system("quarnel_app::name_persist::save_name_cache",
-                                                                 &save_name_cache))
+    app.add_systems(engine::Update, engine::group(engine::system<&load_name_cache>("quarnel_app::name_persist::load_name_cache"),
+                                                  engine::system<&save_name_cache>("quarnel_app::name_persist::save_name_cache"))
                                         .chain());
     shutdown::on_app_exit(app, engine::system("quarnel_app::name_persist::save_on_exit",
                                               [](engine::ResMut<NameCacheFile> file, engine::Res<names::NameCache> cache) {

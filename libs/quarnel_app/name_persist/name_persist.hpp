@@ -2,6 +2,10 @@
 // folder: loaded when a realm's character list arrives, written at most every 10 seconds while it
 // changed, and at exit. Names and subnames are escaped (\t, \n, \r, \\), so a server's text can never
 // forge a record.
+//
+// Files:
+//   name_persist   this plug-in: the per-realm cache file, its load, its quiet saves and the exit save
+// Systems, in order: Update load_name_cache -> save_name_cache; on exit save_on_exit.
 #pragma once
 
 #include <filesystem>

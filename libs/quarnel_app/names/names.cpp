@@ -189,6 +189,11 @@ void on_invalidate_player(engine::In<SessionEvent> e, engine::ResMut<NameCache> 
 
 }  // namespace
 
+void register_cache(engine::App& app) {
+    query_cache::register_owner<NameCache>(app, "quarnel_app::query_cache::release_on_enter<NameCache>");
+    app.world().init_resource<NameCache>();
+}
+
 void register_handlers(engine::App& app) {
     quarnel_app::net::handlers::NetHandlerApp(app)
         .net_handler(K::PlayerName, "quarnel_app::names::net::on_player_name", &on_player_name)

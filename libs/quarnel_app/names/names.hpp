@@ -79,6 +79,8 @@ uint32_t gated_rank(const CreatureRecord* record, const ObjectFields* fields);
 
 namespace net {
 void register_handlers(engine::App& app);
+// The name cache (a query cache released on entering the world).
+void register_cache(engine::App& app);
 }  // namespace net
 
 }  // namespace quarnel_app::names

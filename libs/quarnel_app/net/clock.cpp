@@ -2,10 +2,11 @@
 
 #include <cmath>
 
-#include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/switches.hpp"
 #include "quarnel_app/net/handlers/registry.hpp"
 #include "quarnel_app/net/io/trace.hpp"
+#include "quarnel_app/net/plugin.hpp"
 #include "quarnel_app/world_state/world_states.hpp"
 #include "quarnel_protocol/messages/records.hpp"
 
@@ -63,7 +64,7 @@ void publish_world_time(engine::Res<ServerTime> server, engine::ResMut<WorldTime
 }
 
 bool cast_trace() {
-    static const bool on = engine::env::var("QUARNEL_CAST_TRACE").has_value();
+    static const bool on = engine::switches::cast_trace.var().has_value();
     return on;
 }
 
@@ -137,6 +138,7 @@ void on_world_states(engine::In<SessionEvent> e, engine::ResMut<world_state::Wor
 }  // namespace
 
 void register_handlers(engine::App& app) {
+    app.world().init_resource<world_state::WorldStates>();
     app.add_message<WeatherMessage>();
     handlers::NetHandlerApp(app)
         .net_handler(K::Weather, "quarnel_app::net::world::on_weather", &on_weather)
@@ -144,9 +146,24 @@ void register_handlers(engine::App& app) {
 }
 
 void register_clock_handlers(engine::App& app) {
+    app.world().init_resource<ServerTime>();
+    app.world().init_resource<ServerWallClock>();
     handlers::NetHandlerApp(app)
         .net_handler(K::TimeSpeed, "quarnel_app::net::session::on_clock", &on_clock)
         .net_handler(K::ServerUnixTime, "quarnel_app::net::session::on_clock", &on_clock);
+}
+
+void register_world_time(engine::App& app) {
+    app.world().init_resource<WorldTime>();
+    app.add_systems(engine::Update,
+                    engine::system<&publish_world_time>("quarnel_app::net::publish_world_time").in_set(NetStage));
+}
+
+void register_periodic_systems(engine::App& app) {
+    app.add_systems(engine::Update,
+                    engine::group(engine::system<&send_query_time>("quarnel_app::net::send_query_time"),
+                                  engine::system<&population_pulse>("quarnel_app::net::population_pulse"))
+                        .in_set(NetStage));
 }
 
 }  // namespace clock

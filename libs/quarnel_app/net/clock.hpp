@@ -82,6 +82,10 @@ namespace clock {
 void register_handlers(engine::App& app);
 // The two clock events (registered among the session's own handlers).
 void register_clock_handlers(engine::App& app);
+// The world time the lighting reads, published from the server's clock in the network stage.
+void register_world_time(engine::App& app);
+// The periodic time query and the population pulse in the network stage.
+void register_periodic_systems(engine::App& app);
 }  // namespace clock
 
 }  // namespace quarnel_app::net

@@ -12,6 +12,7 @@
 #include "quarnel_app/net/motion/remote.hpp"
 #include "quarnel_app/net/motion/spline.hpp"
 #include "quarnel_app/net/object_motion.hpp"
+#include "quarnel_app/net/plugin.hpp"
 #include "quarnel_app/net/transport.hpp"
 #include "quarnel_app/net/types.hpp"
 
@@ -388,7 +389,23 @@ void party_snapshot(engine::World& world, uint64_t guid) {
             commands->send(ClientCommand::make<ClientCommandKind::RequestPartyMemberStats>(guid));
 }
 
+void register_item_cache(engine::App& app) {
+    query_cache::register_owner<Items>(app, "quarnel_app::query_cache::release_on_enter<Items>");
+    app.world().init_resource<Items>();
+}
+
+// Objects whose despawn clip ended are torn down after the chain has unindexed the others; the model
+// fade then fades and despawns them all.
+void register_despawn_release(engine::App& app) {
+    app.add_systems(engine::Update,
+                    engine::system<&release_despawn_pin>("quarnel_app::net::objects::release_despawn_pin")
+                        .in_set(NetStage)
+                        .after(NetChain));
+}
+
 void register_handlers(engine::App& app) {
+    app.world().init_resource<GuidIndex>();
+    app.add_message<FieldChanged>();
     app.world().init_resource<OwnCorpse>();
     app.world().init_resource<PartyRoster>();
     app.world().init_resource<PendingEnchantTimes>();

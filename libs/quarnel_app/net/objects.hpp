@@ -61,6 +61,10 @@ namespace quarnel_app::net::objects {
 
 // Creation, items, value updates and removal, in their registration order.
 void register_handlers(engine::App& app);
+// The item cache (a query cache released on entering the world).
+void register_item_cache(engine::App& app);
+// Tears down the objects whose despawn clip ended, after the delivery chain.
+void register_despawn_release(engine::App& app);
 
 // The pose of a created object: game objects turned by their packed rotation when it is usable,
 // units swimming forward or backward pitched along their swim pitch, everything else by its facing.

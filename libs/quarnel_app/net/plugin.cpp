@@ -6,15 +6,10 @@
 #include "engine/core/fatal.hpp"
 #include "engine/core/log.hpp"
 #include "quarnel_app/go_templates/go_templates.hpp"
-#include "quarnel_app/name_persist/name_persist.hpp"
 #include "quarnel_app/names/names.hpp"
 #include "quarnel_app/net/apply.hpp"
 #include "quarnel_app/net/clock.hpp"
 #include "quarnel_app/net/handlers/registry.hpp"
-#include "quarnel_app/net/motion/facing.hpp"
-#include "quarnel_app/net/motion/ground.hpp"
-#include "quarnel_app/net/motion/remote.hpp"
-#include "quarnel_app/net/motion/spline.hpp"
 #include "quarnel_app/net/object_motion.hpp"
 #include "quarnel_app/net/objects.hpp"
 #include "quarnel_app/net/session_handlers.hpp"
@@ -124,10 +119,10 @@ void spawn_net(NetRuntime& runtime, NetPluginOptions& options, engine::Receiver<
 
 void NetPlugin::build(engine::App& app) {
     engine::World& world = app.world();
-    query_cache::register_owner<names::NameCache>(app, "quarnel_app::query_cache::release_on_enter<NameCache>");
-    query_cache::register_owner<go_templates::GameObjectTemplates>(
-        app, "quarnel_app::query_cache::release_on_enter<GameObjectTemplates>");
-    query_cache::register_owner<Items>(app, "quarnel_app::query_cache::release_on_enter<Items>");
+    // The query caches, released on entering the world.
+    names::net::register_cache(app);
+    go_templates::register_cache(app);
+    objects::register_item_cache(app);
     auto [events_tx, events_rx] = engine::unbounded<quarnel_protocol::events::SessionEvent>();
     auto [commands_tx, commands_rx] = engine::unbounded<ClientCommand>();
     auto [chars_tx, chars_rx] = engine::unbounded<CharRequest>();
@@ -154,11 +149,10 @@ void NetPlugin::build(engine::App& app) {
     { [[maybe_unused]] auto drop = std::move(handover_tx); }
     { [[maybe_unused]] auto drop = std::move(handover_rx); }
 
-    world.init_resource<WorldTime>();
-    app.add_systems(engine::Update,
-                    engine::system("quarnel_app::net::publish_world_time", &publish_world_time).in_set(NetStage));
+    clock::register_world_time(app);
 
-    // Handlers: the world's, the session's, the objects', the names'.
+    // Handlers (with the resources and messages of their parts): the world's, the session's, the
+    // objects', the names'.
     clock::register_handlers(app);
     session::register_handlers(app);
     session::register_world_handlers(app);
@@ -166,6 +160,7 @@ void NetPlugin::build(engine::App& app) {
     objects::register_handlers(app);
     names::net::register_handlers(app);
 
+    // The plug-in's own: the channel ends, the threads and the handler table.
     world.insert_resource(NetEvents{std::move(events_rx)});
     world.insert_resource(NetCommands{std::move(commands_tx)});
     world.insert_resource(CharPick{std::move(chars_tx)});
@@ -174,85 +169,11 @@ void NetPlugin::build(engine::App& app) {
     world.insert_resource(std::move(abandon));
     world.insert_resource(std::move(ping));
     world.insert_resource(std::move(runtime));
-
-    world.init_resource<GuidIndex>();
-    world.init_resource<SelfGuid>();
-    world.init_resource<AddonInfoReply>();
-    world.init_resource<PendingTransfer>();
-    world.init_resource<NetStatus>();
-    world.init_resource<DroppedOpcodes>();
-    world.init_resource<ServerTime>();
-    world.init_resource<ServerWallClock>();
-    world.init_resource<Reputations>();
-    world.init_resource<HomeBind>();
-    world.init_resource<PlayedTimeAnswer>();
-    world.init_resource<Proficiencies>();
-    world.init_resource<names::NameCache>();
-    world.init_resource<go_templates::GameObjectTemplates>();
-    world.init_resource<Items>();
-    world.init_resource<world_state::WorldStates>();
-    world.init_resource<name_persist::SelectedRealm>();
     world.init_resource<handlers::NetHandlers>();
 
-    // The session's messages, each registered once.
-    app.add_message<TeleportMessage>();
-    app.add_message<FieldChanged>();
-    app.add_message<SelfMoveMessage>();
-    app.add_message<SpeedChangeMessage>();
-    app.add_message<ClientControlMessage>();
-    app.add_message<MoveModeMessage>();
-    app.add_message<KnockBackMessage>();
-    app.add_message<ServerSoundMessage>();
-    app.add_message<EmoteMessage>();
-    app.add_message<AiReactionMessage>();
-    app.add_message<PetTalkMessage>();
-    app.add_message<PetDismissSoundMessage>();
-    app.add_message<WorldportMessage>();
-    app.add_message<RealmListMessage>();
-    app.add_message<CharListMessage>();
-    app.add_message<CharActionResultMessage>();
-    app.add_message<CharacterLoginFailedMessage>();
-    app.add_message<EnteredWorldMessage>();
-    app.add_message<CinematicTriggeredMessage>();
-    app.add_message<ServerSaidMessage>();
-    app.add_message<LoggedOutMessage>();
-    app.add_message<LoginStageMessage>();
-    app.add_message<LoginQueuedMessage>();
-    app.add_message<LoginFailedMessage>();
-    app.add_message<DisconnectedMessage>();
-
-    app.add_systems(engine::Update, engine::group(engine::system("quarnel_app::net::apply::apply_net_updates",
-                                                                 &apply::apply_net_updates),
-                                                  engine::system("quarnel_app::net::apply::tag_self_player",
-                                                                 &apply::tag_self_player),
-                                                  engine::system("quarnel_app::net::motion::spline::sample_splines",
-                                                                 &motion::spline::sample_splines),
-                                                  engine::system(
-                                                      "quarnel_app::net::motion::spline::mark_swimming_creatures",
-                                                      &motion::ground::mark_swimming_creatures),
-                                                  engine::system(
-                                                      "quarnel_app::net::motion::spline::ground_clamp_creatures",
-                                                      &motion::ground::ground_clamp_creatures),
-                                                  engine::system("quarnel_app::net::motion::remote::drain_pending_moves",
-                                                                 &motion::remote::drain_pending_moves),
-                                                  engine::system(
-                                                      "quarnel_app::net::motion::remote::extrapolate_remote_units",
-                                                      &motion::remote::extrapolate_remote_units),
-                                                  engine::system("quarnel_app::net::motion::facing::drive_display_facing",
-                                                                 &motion::facing::drive_display_facing))
-                                        .chain()
-                                        .in_set(NetStage)
-                                        .in_set(NetChain));
-    app.add_systems(engine::Update,
-                    engine::group(engine::system("quarnel_app::net::send_query_time", &send_query_time),
-                                  engine::system("quarnel_app::net::population_pulse", &population_pulse))
-                        .in_set(NetStage));
-    // Objects whose despawn clip ended are torn down after the chain has unindexed the others; the
-    // model fade then fades and despawns them all.
-    app.add_systems(engine::Update,
-                    engine::system("quarnel_app::net::objects::release_despawn_pin", &objects::release_despawn_pin)
-                        .in_set(NetStage)
-                        .after(NetChain));
+    apply::register_net_chain(app);
+    clock::register_periodic_systems(app);
+    objects::register_despawn_release(app);
     shutdown::on_app_exit(app, engine::system("quarnel_app::net::stop_network", [](engine::ResMut<NetRuntime> r) {
                               r.bypass_change_detection().shutdown();
                           }));

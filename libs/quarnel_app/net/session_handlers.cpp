@@ -1,7 +1,7 @@
 #include "quarnel_app/net/session_handlers.hpp"
 
-#include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/switches.hpp"
 #include "quarnel_protocol/messages/opcode_names.hpp"
 #include "quarnel_protocol/messages/records.hpp"
 #include "engine/ecs/system_param.hpp"
@@ -171,6 +171,28 @@ void on_pong(engine::In<SessionEvent> e) {
 }  // namespace
 
 void register_handlers(engine::App& app) {
+    engine::World& world = app.world();
+    world.init_resource<SelfGuid>();
+    world.init_resource<AddonInfoReply>();
+    world.init_resource<PendingTransfer>();
+    world.init_resource<NetStatus>();
+    world.init_resource<DroppedOpcodes>();
+    world.init_resource<HomeBind>();
+    world.init_resource<PlayedTimeAnswer>();
+    world.init_resource<Proficiencies>();
+    world.init_resource<name_persist::SelectedRealm>();
+    app.add_message<RealmListMessage>();
+    app.add_message<CharListMessage>();
+    app.add_message<CharActionResultMessage>();
+    app.add_message<CharacterLoginFailedMessage>();
+    app.add_message<EnteredWorldMessage>();
+    app.add_message<CinematicTriggeredMessage>();
+    app.add_message<ServerSaidMessage>();
+    app.add_message<LoggedOutMessage>();
+    app.add_message<LoginStageMessage>();
+    app.add_message<LoginQueuedMessage>();
+    app.add_message<LoginFailedMessage>();
+    app.add_message<DisconnectedMessage>();
     constexpr std::string_view edge = "quarnel_app::net::session::on_login_edge";
     handlers::NetHandlerApp(app)
         .net_handler(K::LoginStage, edge, &on_login_edge)
@@ -197,8 +219,8 @@ void register_handlers(engine::App& app) {
 namespace quarnel_app::net {
 
 DisconnectedMessage DisconnectedMessage::make(std::string reason, bool error) {
-    const bool quiet = engine::env::present("QUARNEL_UNATTENDED") || engine::env::present("QUARNEL_CAPTURE") ||
-                       engine::env::present("QUARNEL_RIG");
+    const bool quiet = engine::switches::unattended.present() || engine::switches::capture.present() ||
+                       engine::switches::rig.present();
     return DisconnectedMessage{std::move(reason), error, error && !quiet};
 }
 

@@ -130,6 +130,13 @@ void register_world_handlers(engine::App& app) {
     app.add_message<KnockBackMessage>();
     app.add_message<ClientControlMessage>();
     app.add_message<WorldportMessage>();
+    // Read by the player, the sounds and the creatures' animation; the session delivers them.
+    app.add_message<MoveModeMessage>();
+    app.add_message<ServerSoundMessage>();
+    app.add_message<EmoteMessage>();
+    app.add_message<AiReactionMessage>();
+    app.add_message<PetTalkMessage>();
+    app.add_message<PetDismissSoundMessage>();
     constexpr std::string_view mover = "quarnel_app::net::session::on_mover_edge";
     constexpr std::string_view reps = "quarnel_app::net::session::on_reputations";
     handlers::NetHandlerApp(app)

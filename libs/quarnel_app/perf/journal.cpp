@@ -12,6 +12,7 @@
 #include "engine/assets/assets.hpp"
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/switches.hpp"
 #include "engine/core/time.hpp"
 #include "engine/ecs/observer.hpp"
 #include "engine/ecs/world.hpp"
@@ -29,7 +30,7 @@ namespace quarnel_app::perf::journal {
 
 namespace {
 
-const engine::env::Once<bool> kPassesArmed([] { return engine::env::present("QUARNEL_GPU_PASSES"); });
+const engine::env::Once<bool> kPassesArmed([] { return engine::switches::gpu_passes.present(); });
 
 std::string trimmed(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\n' || s.front() == '\r')) s.remove_prefix(1);
@@ -240,9 +241,9 @@ void FpsJournalPlugin::build(engine::App& app) {
     app.init_resource<FpsJournalSetting>();
     app.add_observer("fps_journal::on_cvar", &on_cvar);
     FpsJournal j;
-    if (auto v = engine::env::var("QUARNEL_FPS_JOURNAL"); v && !v->empty()) j.env_path = Path(*v);
+    if (auto v = engine::switches::fps_journal.var(); v && !v->empty()) j.env_path = Path(*v);
     app.insert_resource(std::move(j));
-    app.add_systems(engine::Update, engine::system("journal_fps", &journal_fps));
+    app.add_systems(engine::Update, engine::system<&journal_fps>());
     shutdown::on_app_exit(app, engine::system("report_lost_journal_rows", [](engine::Res<FpsJournal> j) {
         if (j->lost_rows > 0) engine::log::warn("fps journal: {} rows could not be appended", j->lost_rows);
     }));

@@ -1,6 +1,11 @@
 // The frame-time journal: while on, one CSV row per second of real time with frame-time statistics,
 // the player's position, entity, asset and art-cache counts, CPU time per frame of the process and of
 // the main thread, and GPU time per frame in seven groups of render passes.
+//
+// Files:
+//   clock     the CPU clocks of the journal: process and thread CPU time
+//   journal   this plug-in: the journal's rows, its file and its cvar
+// Systems, in order: Update journal_fps; on exit report_lost_journal_rows.
 #pragma once
 
 #include <array>

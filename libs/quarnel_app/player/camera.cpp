@@ -8,8 +8,8 @@
 
 #include <fmt/format.h>
 
-#include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/switches.hpp"
 #include "quarnel_app/cvars/store.hpp"
 #include "quarnel_app/player/angles.hpp"
 
@@ -432,7 +432,7 @@ float self_fade_amount(float e) {
 }
 
 bool cam_dump_enabled() {
-    static const bool on = engine::env::set("QUARNEL_CAM_DUMP");
+    static const bool on = engine::switches::cam_dump.set();
     return on;
 }
 

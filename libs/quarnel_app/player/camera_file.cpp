@@ -171,15 +171,13 @@ void plugin(engine::App& app) {
     app.world().init_resource<CameraPoseFile>();
     app.world().init_resource<PlayIdentity>();
     app.add_systems(engine::Update,
-                    engine::group(engine::system("quarnel_app::player::camera_saved::track_play_identity",
-                                                 &track_play_identity),
-                                  engine::system("quarnel_app::player::camera_saved::load_camera_pose", &load_camera_pose))
+                    engine::group(engine::system<&track_play_identity>("quarnel_app::player::camera_saved::track_play_identity"),
+                                  engine::system<&load_camera_pose>("quarnel_app::player::camera_saved::load_camera_pose"))
                         .chain()
                         .in_set(game_plugins::InWorldGated)
                         .before(PlayerControlSet));
-    app.add_systems(engine::Update, engine::system("quarnel_app::player::camera_saved::save_on_session_end",
-                                                   &save_on_session_end));
-    shutdown::on_app_exit(app, engine::system("quarnel_app::player::camera_saved::save_on_exit", &save_on_exit));
+    app.add_systems(engine::Update, engine::system<&save_on_session_end>("quarnel_app::player::camera_saved::save_on_session_end"));
+    shutdown::on_app_exit(app, engine::system<&save_on_exit>("quarnel_app::player::camera_saved::save_on_exit"));
 }
 
 }  // namespace quarnel_app::player::camera_saved

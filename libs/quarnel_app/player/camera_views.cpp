@@ -194,10 +194,10 @@ void plugin(engine::App& app) {
     // The shipped texts are checked at start-up, not at the first view request.
     (void)ViewPose::shipped(0);
     app.add_systems(engine::Startup,
-                    engine::system("quarnel_app::player::camera_view::load_saved_views", &load_saved_views)
+                    engine::system<&load_saved_views>("quarnel_app::player::camera_view::load_saved_views")
                         .after(cvars::CvarLoad));
     app.add_systems(engine::Update,
-                    engine::system("quarnel_app::player::camera_view::drain_view_requests", &drain_view_requests)
+                    engine::system<&drain_view_requests>("quarnel_app::player::camera_view::drain_view_requests")
                         .before(PlayerControlSet));
 }
 

@@ -55,12 +55,12 @@ void PlayerPlugin::build(engine::App& app) {
     camera_saved::plugin(app);
     camera_view::plugin(app);
     app.add_systems(engine::Update,
-                    engine::system("quarnel_app::player::release_post_snap_hold", &release_post_snap_hold)
+                    engine::system<&release_post_snap_hold>("quarnel_app::player::release_post_snap_hold")
                         .after(stage::Stream));
     app.add_observer("quarnel_app::player::camera::on_cvar", &on_camera_cvar);
     app.add_observer("quarnel_app::player::camera_dynamics::on_cvar", &on_dynamics_cvar);
-    app.add_systems(engine::Startup, engine::system("quarnel_app::player::setup_player", &setup_player));
-    app.add_systems(engine::Update, engine::system("quarnel_app::player::control", &control)
+    app.add_systems(engine::Startup, engine::system<&setup_player>("quarnel_app::player::setup_player"));
+    app.add_systems(engine::Update, engine::system<&control>("quarnel_app::player::control")
                                         .in_set(PlayerControlSet)
                                         .in_set(stage::Input)
                                         .in_set(InWorldGated));
@@ -68,40 +68,34 @@ void PlayerPlugin::build(engine::App& app) {
     app.add_message<ServerStandState>();
     app.add_message<LandHere>();
     app.add_message<MoveModeMessage>();
-    app.add_systems(engine::Update, engine::system("quarnel_app::player::release_on_session_end",
-                                                   &release_on_session_end)
+    app.add_systems(engine::Update, engine::system<&release_on_session_end>("quarnel_app::player::release_on_session_end")
                                         .in_set(stage::Input));
     app.add_systems(engine::Update,
-                    engine::system("quarnel_app::player::maintain_embodiment", &maintain_embodiment)
+                    engine::system<&maintain_embodiment>("quarnel_app::player::maintain_embodiment")
                         .in_set(stage::Input)
                         .before(PlayerControlSet)
-                        .before(engine::SetLabel{"quarnel_app::player::mirror_mover_collision_height"}));
-    app.add_systems(engine::Update, engine::system("quarnel_app::player::mirror_mover_collision_height",
-                                                   &mirror_mover_collision_height)
+                        .before(MirrorMoverCollisionHeightSet));
+    app.add_systems(engine::Update, engine::system<&mirror_mover_collision_height>("quarnel_app::player::mirror_mover_collision_height")
                                         .in_set(stage::Input)
-                                        .in_set(engine::SetLabel{"quarnel_app::player::mirror_mover_collision_height"})
+                                        .in_set(MirrorMoverCollisionHeightSet)
                                         .before(PlayerControlSet));
     app.add_systems(engine::Update,
-                    engine::group(engine::system("quarnel_app::player::mouse_wiring::read_world_mouse",
-                                                 &mouse_wiring::read_world_mouse),
-                                  engine::system("quarnel_app::player::latch_world_mouse", &latch_world_mouse))
+                    engine::group(engine::system<&mouse_wiring::read_world_mouse>("quarnel_app::player::mouse_wiring::read_world_mouse"),
+                                  engine::system<&latch_world_mouse>("quarnel_app::player::latch_world_mouse"))
                         .chain()
                         .in_set(stage::Input)
                         .in_set(InWorldGated)
                         .before(PlayerControlSet));
-    app.add_systems(engine::Update, engine::system("quarnel_app::player::mouse_wiring::apply_look_cursor",
-                                                   &mouse_wiring::apply_look_cursor)
+    app.add_systems(engine::Update, engine::system<&mouse_wiring::apply_look_cursor>("quarnel_app::player::mouse_wiring::apply_look_cursor")
                                         .after(PlayerControlSet));
     app.world().init_resource<camera::LookEffects>();
     app.add_systems(engine::Update,
-                    engine::group(engine::system("quarnel_app::player::view::publish_view_subject",
-                                                 &view::publish_view_subject),
-                                  engine::system("quarnel_app::player::view::apply_scoped_view", &view::apply_scoped_view))
+                    engine::group(engine::system<&view::publish_view_subject>("quarnel_app::player::view::publish_view_subject"),
+                                  engine::system<&view::apply_scoped_view>("quarnel_app::player::view::apply_scoped_view"))
                         .in_set(stage::Input)
                         .in_set(InWorldGated)
                         .before(PlayerControlSet));
-    app.add_systems(engine::Update, engine::system("quarnel_app::player::view::apply_self_model_fade",
-                                                   &view::apply_self_model_fade)
+    app.add_systems(engine::Update, engine::system<&view::apply_self_model_fade>("quarnel_app::player::view::apply_self_model_fade")
                                         .after(PlayerControlSet));
     app.world().init_resource<view::ViewSubject>();
     app.world().init_resource<view::ScopedView>();

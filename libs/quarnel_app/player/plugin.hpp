@@ -1,6 +1,29 @@
 // The local player's plug-in: the player's resources and messages, the embodiment, the controller
 // and the systems around it in the world's input stage, the session-end reset and the post-snap
 // release after the stream stage.
+//
+// Files:
+//   angles         the two angle reductions of the player's movement
+//   camera         the third-person camera: settings, mouse look, the seat behind the pivot
+//   camera_file    the per-character camera file, and its plug-in
+//   camera_views   the five numbered camera views, and their plug-in
+//   control        the player controller: server moves, input, body movement, the stream
+//   embodiment     which entity is the player's body and which one this client drives
+//   mouse_sdl      the SDL side of the mouse look
+//   mouse_wiring   the mouse look's wiring to the engine's window
+//   move_trace     the movement trace, one line per event under its tag
+//   player         the player's control resource
+//   plugin         this plug-in
+//   ride           riding transports
+//   server_moves   what the server decides about the player's own movement
+//   stream         the player's own movement on the wire
+//   view           the camera's subject, the scoping view and the self-model fade
+// Systems, in order (Update): the camera file's track_play_identity -> load_camera_pose and
+// save_on_session_end, the views' drain_view_requests (Startup load_saved_views, exit save_on_exit);
+// release_on_session_end, maintain_embodiment -> mirror_mover_collision_height,
+// read_world_mouse -> latch_world_mouse, publish_view_subject -> apply_scoped_view, then control
+// (PlayerControlSet, in the input stage); after it apply_look_cursor and apply_self_model_fade;
+// release_post_snap_hold after the stream stage. Startup setup_player.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +34,10 @@
 
 namespace quarnel_app::player {
 
-inline constexpr engine::SetLabel PlayerControlSet{"quarnel_app::player::PlayerControlSet"};
+inline const engine::SetLabel PlayerControlSet = engine::declare_set("quarnel_app::player::PlayerControlSet");
+// The mirror of the mover's collision height, a set of its own so the embodiment can run before it.
+inline const engine::SetLabel MirrorMoverCollisionHeightSet =
+    engine::declare_set("quarnel_app::player::mirror_mover_collision_height");
 
 // Asks the controller to change the player's stand state.
 struct StandStateRequest {

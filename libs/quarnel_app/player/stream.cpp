@@ -3,8 +3,8 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/switches.hpp"
 #include "quarnel_app/player/angles.hpp"
 #include "quarnel_app/player/move_trace.hpp"
 #include "quarnel_assets/coords.hpp"
@@ -22,7 +22,7 @@ namespace mf = move_flags;
 Vector3d wire(const glm::vec3& v) { return {v.x, v.y, v.z}; }
 
 bool cast_trace() {
-    static const bool on = engine::env::var("QUARNEL_CAST_TRACE").has_value();
+    static const bool on = engine::switches::cast_trace.var().has_value();
     return on;
 }
 

@@ -105,7 +105,7 @@ void release_on_enter(engine::MessageReader<net::EnteredWorldMessage> entered, e
 template <AskOnce T>
 void register_owner(engine::App& app, std::string name) {
     app.add_message<net::EnteredWorldMessage>();
-    app.add_systems(engine::Update, engine::system(std::move(name), &release_on_enter<T>)
+    app.add_systems(engine::Update, engine::system<&release_on_enter<T>>(std::move(name))
                                         .in_set(net::NetStage)
                                         .after(net::NetChain));
 }

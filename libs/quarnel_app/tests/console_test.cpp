@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/app/app.hpp"
+#include "engine/core/switches.hpp"
 #include "engine/ecs/observer.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/console.hpp"
@@ -48,10 +49,29 @@ TEST(Console, LinesCommandsAndSettings) {
     for (const Case& k : cases) EXPECT_EQ(c.run(k.line), k.answer) << k.line;
     EXPECT_EQ(c.cvars().get("farclip"), c.cvars().default_of("farclip"));
     const Lines all = c.run("help");
-    ASSERT_EQ(all.size(), 6u);
+    ASSERT_EQ(all.size(), 7u);
     EXPECT_EQ(all[0], "cvar_default \xE2\x80\x94 Reset a CVar to its default.");
-    EXPECT_EQ(all[4], "set \xE2\x80\x94 Set the value of a CVar.");
-    EXPECT_TRUE(all[5].starts_with("\xE2\x80\xA6" "and every CVar by name"));
+    EXPECT_EQ(all[5], "set \xE2\x80\x94 Set the value of a CVar.");
+    EXPECT_TRUE(all[6].starts_with("\xE2\x80\xA6" "and every CVar by name"));
+}
+
+TEST(Console, EnvlistShowsEachSwitchWithItsValueDefaultAndHelp) {
+    Console c;
+    engine::env::ScopedEnv env{{"QUARNEL_FARCLIP", "400"}, {"QUARNEL_MSAA", "4\xff"}, {"QUARNEL_NOVSYNC", ""}};
+    const auto line = [](const engine::env::Switch& s, std::string_view now) {
+        return fmt::format("{} {} (default: {}) \xE2\x80\x94 {}", s.name(), now, s.default_text(), s.help());
+    };
+    namespace sw = engine::switches;
+    EXPECT_EQ(c.run("envlist FarClip"), (Lines{line(sw::farclip, "= \"400\""), "1 switch(es)"}));
+    EXPECT_EQ(c.run("envlist quarnel_msaa"), (Lines{line(sw::msaa, "present, not valid text"), "1 switch(es)"}));
+    EXPECT_EQ(c.run("envlist novsync"), (Lines{line(sw::novsync, "= \"\""), "1 switch(es)"}));
+    EXPECT_EQ(c.run("envlist worldview_shot"),
+              (Lines{line(sw::worldview_shot, "unset"), line(sw::worldview_shot_at, "unset"), "2 switch(es)"}));
+    EXPECT_EQ(c.run("envlist zzzznothing"), (Lines{"0 switch(es)"}));
+    const Lines every = c.run("envlist");
+    ASSERT_EQ(every.size(), sw::all().size() + 1);
+    EXPECT_EQ(every.front(), line(sw::all().front(), "unset"));
+    EXPECT_EQ(every.back(), fmt::format("{} switch(es)", sw::all().size()));
 }
 
 TEST(Console, ACommandWinsOverASettingOfTheSameName) {

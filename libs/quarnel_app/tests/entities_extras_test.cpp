@@ -33,6 +33,7 @@
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_world/collision.hpp"
 #include "quarnel_world/doodad_anim/mat_anim.hpp"
+#include "quarnel_world/model_mat/fade.hpp"
 #include "quarnel_world/mesh_tag.hpp"
 #include "quarnel_world/rig_anim/pose.hpp"
 #include "quarnel_world/terrain/state.hpp"
@@ -279,8 +280,8 @@ TEST(EntitiesSkinComposites, MapChangeEvictionCancelsRunningJobs) {
     app.world().insert_resource(skin::SkinComposites{});
     app.world().insert_resource(ent::corpse::BonesModels{});
     app.world().insert_resource(engine::Assets<engine::Image>{});
-    app.add_systems(engine::Update, engine::system("evict", &ent::selection::evict_display_caches));
-    app.add_systems(engine::Update, engine::system("land", &skin::land_skin_composites).after(engine::Label{"evict"}));
+    app.add_systems(engine::Update, engine::system<&ent::selection::evict_display_caches>("evict"));
+    app.add_systems(engine::Update, engine::system<&skin::land_skin_composites>("land").after<&ent::selection::evict_display_caches>());
     app.world().res_mut<skin::SkinComposites>()->request_with(g.pool, key(1), a.job("Skins/Base.blp"));
     app.world().write(quarnel_world::terrain::MapChange{});
     app.update();
@@ -667,11 +668,11 @@ struct UnitApp {
     engine::App app;
     size_t published = 0;
     UnitApp() {
-        app.add_systems(engine::Update, engine::system("publish", &wu::publish_world_units));
+        app.add_systems(engine::Update, engine::system<&wu::publish_world_units>("publish"));
         app.add_systems(engine::Update,
                         engine::system("count", [this](engine::Query<engine::Entity, engine::Changed<wu::WorldUnit>> q) {
                             published = q.count();
-                        }).after(engine::Label{"publish"}));
+                        }).after<&wu::publish_world_units>());
     }
     engine::World& w() { return app.world(); }
 };
@@ -782,10 +783,10 @@ TEST(EntitiesWorldUnit, MaterialAlphaTagsWrittenOnChangeAndLoggedOnce) {
     const engine::Entity a = w.spawn(resting, engine::MeshTag{7});
     const engine::Entity b = w.spawn(follows);
     const engine::Entity c = w.spawn(driving, engine::MeshTag{7});
-    bool logged = false;
+    const auto alpha = w.register_system("alpha", &wu::apply_unit_mat_alpha);
     engine::log::clear_recent();
-    wu::apply_unit_mat_alpha(w, logged);
-    wu::apply_unit_mat_alpha(w, logged);
+    ASSERT_TRUE(w.run_system(alpha));
+    ASSERT_TRUE(w.run_system(alpha));
     EXPECT_EQ(lines_with("unit material alpha: 2 batch(es) culled at A <= 0 (the first frame any did)"), 1u);
     EXPECT_EQ(w.get<engine::MeshTag>(a)->v, quarnel_world::mesh_tag::with_alpha(7, 0.0f));
     EXPECT_EQ(w.get<engine::MeshTag>(b)->v, quarnel_world::mesh_tag::with_alpha(0, 0.0f));

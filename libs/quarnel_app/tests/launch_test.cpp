@@ -7,12 +7,14 @@
 #include <csignal>
 #include <fstream>
 #include <functional>
+#include <utility>
 
 #include <gtest/gtest.h>
 
 #include "engine/app/app.hpp"
 #include "engine/assets/plugin.hpp"
 #include "engine/core/env.hpp"
+#include "engine/core/switches.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/platform/window_plugin.hpp"
@@ -183,8 +185,8 @@ Seen launch_in_child(const Vars& vars, bool arena, std::function<void(engine::Ap
             if (auto* s = w.res<engine::AssetSourceBuilders>())
                 for (auto& [scheme, factory] : s->sources) f << "source=" << scheme << "\n";
             for (auto& n : app.plugin_names()) f << "plugin=" << n << "\n";
-            f << "clutter=" << engine::env::var("QUARNEL_CLUTTER_DENSITY").value_or("-")
-              << " animlod=" << engine::env::var("QUARNEL_NO_ANIM_LOD").value_or("-") << "\n";
+            f << "clutter=" << engine::switches::clutter_density.var().value_or("-")
+              << " animlod=" << engine::switches::no_anim_lod.var().value_or("-") << "\n";
             app.add_systems(engine::Update, engine::system("leave", [](engine::Local<int> frames,
                                                                        engine::MessageWriter<engine::AppExit> w) {
                                 if (++*frames == 2) w.write(engine::AppExit::error(5));
@@ -230,6 +232,39 @@ TEST(Launch, OnlineStartWithoutDataOpensTheWindowAndReturnsTheLoopsStatus) {
         at = found;
     }
     EXPECT_FALSE(has(seen.facts, "DevProbesPlugin"));  // added after the extra step
+}
+
+// The resolved order of every schedule of the assembled program (engine defaults, the world and the
+// game groups), main world and render world, against the recorded one: an edge or a registration
+// that moves a system shows here. QUARNEL_UPDATE_GOLDEN=1 rewrites the record (never under CI).
+TEST(Launch, EverySchedulesResolvedOrderIsTheRecordedOne) {
+    TempDir home, io;
+    const auto dump = io.path() / "order";
+    auto seen = launch_in_child({{"QUARNEL_HOME", home.str()}, {"QUARNEL_DATA", ""}}, false, [dump](engine::App& app) {
+        engine::SubApp* render = app.render_app();
+        app.add_systems(engine::Last, engine::system("dump_schedule_order", [dump, render](engine::World& w, engine::Local<bool> done) {
+                            if (std::exchange(*done, true)) return;
+                            std::ofstream f(dump);
+                            auto write = [&f](const char* world, engine::World& from) {
+                                for (auto label : from.schedules().labels()) {
+                                    f << "== " << world << " " << label.name << "\n";
+                                    for (auto& name : from.schedules().entry(label).order(from)) f << name << "\n";
+                                }
+                            };
+                            write("main", w);
+                            if (render) write("render", render->world());
+                        }));
+    });
+    EXPECT_EQ(seen.status, 5) << seen.err;
+    const std::string got = slurp(dump);
+    ASSERT_FALSE(got.empty()) << seen.err;
+    const std::filesystem::path golden = std::filesystem::path(QUARNEL_APP_GOLDEN_DIR) / "schedule_order.txt";
+    if (engine::switches::update_golden.equals("1") && !engine::env::flag("CI")) {
+        std::filesystem::create_directories(golden.parent_path());
+        spit(golden, got);
+        return;
+    }
+    EXPECT_EQ(got, slurp(golden)) << "the resolved order changed; QUARNEL_UPDATE_GOLDEN=1 records the new one";
 }
 
 TEST(Launch, ArenaCaptureWithDataAndMultiThreadSwitches) {

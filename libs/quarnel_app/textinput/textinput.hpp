@@ -1,6 +1,13 @@
 // The shared behaviour of the native text fields: a field is an edit-box state with a length limit
 // and a password flag; each key press becomes an editing command or typed text, filtered by the
 // field's character filter; copy, cut and paste go through the system clipboard.
+//
+// Files:
+//   clipboard   the system clipboard behind the paste operations, opened on first use
+//   edit_box    one text field's editing state: text, caret, selection, limit, mask
+//   keymap      which key with which modifiers is which editing command
+//   textinput   this plug-in and the key-press handling shared by the native text fields
+// Systems: none; the plug-in only holds the host clipboard.
 #pragma once
 
 #include <cstdint>

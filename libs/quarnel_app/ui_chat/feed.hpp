@@ -13,7 +13,7 @@
 namespace quarnel_app::ui_chat {
 
 // The set of the chat input drain; the animation chain runs after it.
-inline constexpr engine::SetLabel ChatDrain{"quarnel_app::ui_chat::ChatDrain"};
+inline const engine::SetLabel ChatDrain = engine::declare_set("quarnel_app::ui_chat::ChatDrain");
 
 }  // namespace quarnel_app::ui_chat
 

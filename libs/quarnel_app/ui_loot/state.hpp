@@ -31,7 +31,8 @@ struct LootKneel {
     bool kneel = false;
 };
 
-// The system that keeps LootKneel up to date; the animation chain runs after it.
-inline constexpr engine::Label kResolveLootKneel{"quarnel_app::ui_loot::resolve_loot_kneel"};
+// The system that keeps LootKneel up to date; the animation chain runs after it. Declared for the
+// process: the loot window that registers it is not part of every application.
+inline const engine::Label kResolveLootKneel = engine::declare_set("quarnel_app::ui_loot::resolve_loot_kneel");
 
 }  // namespace quarnel_app::ui_loot

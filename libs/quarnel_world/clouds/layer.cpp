@@ -5,8 +5,8 @@
 
 #include "engine/app/app.hpp"
 #include "engine/assets/assets.hpp"
-#include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/switches.hpp"
 #include "engine/core/time.hpp"
 #include "engine/render/extended_material.hpp"
 #include "engine/scene/visibility.hpp"
@@ -56,7 +56,7 @@ struct WasUnderwater {
 };
 
 void dump(const CloudCoverage& cover, float d, const CloudColours& c, bool surfaced) {
-    static const bool on = engine::env::present("QUARNEL_CLOUD_DUMP");
+    static const bool on = engine::switches::cloud_dump.present();
     if (!on) return;
     if (surfaced) std::fprintf(stderr, "[cloud] surfaced -> full rebuild (C %.3f)\n", d);
     if (cover.colours_stored && cover.stored_colours == c) return;
@@ -168,14 +168,14 @@ void apply_cloud_visibility(World& w) {
 void CloudsPlugin::build(engine::App& app) {
     if (!app.is_plugin_added<engine::ExtendedMaterialPlugin<CloudExt>>()) app.add_plugin(engine::ExtendedMaterialPlugin<CloudExt>{});
     app.init_resource<CloudCoverage>();
-    app.add_systems(engine::Startup, engine::system("setup_cloud_layer", &setup_cloud_layer).after(quarnel_assets::AssetSet));
-    app.add_systems(engine::Update, engine::system("tick_clouds", &tick_clouds)
+    app.add_systems(engine::Startup, engine::system<&setup_cloud_layer>().after(quarnel_assets::AssetSet));
+    app.add_systems(engine::Update, engine::system<&tick_clouds>()
                                         .in_set(lighting::LightingConsumeSet)
                                         .after(liquid::SubmersionVerdict));
-    app.add_systems(engine::Update, engine::system("apply_cloud_visibility", &apply_cloud_visibility)
+    app.add_systems(engine::Update, engine::system<&apply_cloud_visibility>()
                                         .after(skybox::SkyboxResolve)
                                         .after(liquid::SubmersionVerdict));
-    app.add_systems(engine::PostUpdate, engine::system("follow_cloud_dome", &follow_cloud_dome).in_set(billboard::BillboardPlace));
+    app.add_systems(engine::PostUpdate, engine::system<&follow_cloud_dome>().in_set(billboard::BillboardPlace));
 }
 
 }  // namespace quarnel_world::clouds

@@ -1,6 +1,15 @@
 // The cloud layer in the world: the CPU image regenerated from the kernel and uploaded, the low
 // dome it is drawn on (the standard material extended by the cloud texture, on the sky vertex
 // stage), and when it shows.
+//
+// Files:
+//   layer.hpp/.cpp   the plug-in, the dome, the image's regeneration and upload, its visibility
+//   kernel.hpp/.cpp  the 128 x 128 cloud image from animated value noise
+// Chain, as the schedules run it:
+//   Startup     setup_cloud_layer (after AssetSet)
+//   Update      tick_clouds (LightingConsumeSet, after SubmersionVerdict), apply_cloud_visibility
+//               (after SkyboxResolve and SubmersionVerdict)
+//   PostUpdate  follow_cloud_dome (BillboardPlace)
 #pragma once
 
 #include <cstdint>

@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "engine/core/log.hpp"
+#include "engine/core/switches.hpp"
 #include "engine/core/time.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/world.hpp"
@@ -298,13 +299,16 @@ void tick_anim_materials(engine::World& w) {
     if (!uv || !tint || !table) return;
     TickInputs in;
     in.any_marked_part = !w.query<const AnimMatPart&>().is_empty();
-    static const auto duty = parse_duty(std::getenv("QUARNEL_MATANIM_DUTY"));
+    static const auto duty = [] {
+        const auto v = engine::switches::matanim_duty.raw();
+        return parse_duty(v ? v->c_str() : nullptr);
+    }();
     if (const auto* real = w.res<engine::RealTime>(); real && duty_stops(duty, real->elapsed_secs_f64())) return;
     static const bool live = [] {
-        const char* v = std::getenv("QUARNEL_MATANIM_LIVE");
-        return v && std::string_view(v) != "0";
+        const auto v = engine::switches::matanim_live.raw();
+        return v && *v != "0";
     }();
-    in.frozen = std::getenv("QUARNEL_CAPTURE") != nullptr && !live;
+    in.frozen = engine::switches::capture.present() && !live;
     if (!in.frozen) {
         // A part beyond the water wears its material's far-side twin; the lane belongs to the
         // near-side material it was made from.

@@ -4,17 +4,19 @@
 #include <cstdlib>
 
 #include "engine/app/app.hpp"
+#include "engine/core/switches.hpp"
 #include "engine/core/time.hpp"
-#include "engine/ecs/command_queue.hpp"
 #include "engine/ecs/commands.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/schedule.hpp"
+#include "engine/ecs/system_param.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/app/main_schedule.hpp"
 #include "quarnel_assets/anim_rng.hpp"
 #include "quarnel_world/doodad_anim/gate.hpp"
 #include "quarnel_world/doodad_anim/lanes.hpp"
 #include "quarnel_world/doodad_anim/lazy.hpp"
+#include "quarnel_world/model_mat/visibility.hpp"
 
 namespace quarnel_world::doodad_anim {
 
@@ -99,12 +101,29 @@ void sample_mat_anim(engine::World& w, double elapsed) {
     }
 }
 
+namespace {
+using engine::Option;
+using engine::Res;
+using engine::VirtualTime;
+
+// The frame's systems: the clock is optional (a world without one samples at time zero).
+void sample_mat_anim_now(engine::World& w, Option<Res<VirtualTime>> clock) {
+    sample_mat_anim(w, clock ? (*clock)->elapsed_secs_f64() : 0.0);
+}
+void reroll_doodad_variation_now(engine::World& w, Option<Res<VirtualTime>> clock) {
+    reroll_doodad_variation(w, clock ? (*clock)->elapsed_secs() : 0.0f);
+}
+void gate_doodad_anim_now(engine::World& w, engine::Commands& cmds, Option<Res<VirtualTime>> clock) {
+    gate_doodad_anim(w, cmds, clock ? (*clock)->elapsed_secs() : 0.0f);
+}
+void reap_parked_rigs_now(engine::World& w, engine::Commands& cmds, Option<Res<VirtualTime>> clock) {
+    reap_parked_rigs(w, cmds, clock ? (*clock)->elapsed_secs_f64() : 0.0);
+}
+}  // namespace
+
 void plugin(engine::App& app) {
     using namespace engine;
-    app.add_systems(Update, system("sample_mat_anim", [](World& w) {
-                                const auto* clock = w.res<VirtualTime>();
-                                sample_mat_anim(w, clock ? clock->elapsed_secs_f64() : 0.0);
-                            }).before(Label{"ModelVisSet"}));
+    app.add_systems(Update, system<&sample_mat_anim_now>("sample_mat_anim").before(model_mat::ModelVisSet));
     // Capture runs keep the generator's start state, so variation choices repeat from run to run.
     if (!app.world().has_resource<quarnel_assets::anim_rng::AnimRng>()) {
         quarnel_assets::anim_rng::AnimRng rng;
@@ -112,38 +131,22 @@ void plugin(engine::App& app) {
         app.insert_resource(rng);
     }
     app.add_systems(PostUpdate,
-                    group(system("reroll_doodad_variation",
-                                 [](World& w) {
-                                     const auto* clock = w.res<VirtualTime>();
-                                     reroll_doodad_variation(w, clock ? clock->elapsed_secs() : 0.0f);
-                                 }),
-                          system("gate_doodad_anim",
-                                 [](World& w) {
-                                     const auto* clock = w.res<VirtualTime>();
-                                     CommandQueue q;
-                                     Commands cmds(w, q);
-                                     gate_doodad_anim(w, cmds, clock ? clock->elapsed_secs() : 0.0f);
-                                     q.apply(w);
-                                 }))
+                    group(system<&reroll_doodad_variation_now>("reroll_doodad_variation"),
+                          system<&gate_doodad_anim_now>("gate_doodad_anim"))
                         .chain()
                         .before(labels::Animation));
     app.init_resource<UvAnimMaterials>();
     app.init_resource<TintAnimMaterials>();
-    app.add_systems(Update, system("tick_anim_materials", [](World& w) { tick_anim_materials(w); })
-                                .after(Label{"ModelVisSet"}));
+    app.add_systems(Update, system<&tick_anim_materials>().after(model_mat::ModelVisSet));
     if (!app.world().has_resource<MatAnimProbe>()) {
-        static const std::optional<double> at = parse_probe_at(std::getenv("QUARNEL_MATANIM_PROBE"));
+        static const std::optional<double> at = [] {
+            const auto v = engine::switches::matanim_probe.raw();
+            return parse_probe_at(v ? v->c_str() : nullptr);
+        }();
         app.insert_resource(MatAnimProbe{at});
     }
-    app.add_systems(Update, system("matanim_probe", [](World& w) { matanim_probe(w); })
-                                .after(Label{"tick_anim_materials"}));
-    app.add_systems(Update, system("reap_parked_rigs", [](World& w) {
-                                const auto* clock = w.res<VirtualTime>();
-                                CommandQueue q;
-                                Commands cmds(w, q);
-                                reap_parked_rigs(w, cmds, clock ? clock->elapsed_secs_f64() : 0.0);
-                                q.apply(w);
-                            }));
+    app.add_systems(Update, system<&matanim_probe>().after<&tick_anim_materials>());
+    app.add_systems(Update, system<&reap_parked_rigs_now>("reap_parked_rigs"));
 }
 
 }  // namespace quarnel_world::doodad_anim

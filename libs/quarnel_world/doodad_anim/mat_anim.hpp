@@ -1,6 +1,19 @@
 // Material alpha tracks: parts that fade their opacity by an M2 alpha animation carry MatAnim,
 // sampled once a frame before per-part visibility; later passes fold the stored value into the
-// part's material or mesh-tag alpha.
+// part's material or mesh-tag alpha. Declares the animated props' plug-in.
+//
+// Files of doodad_anim/:
+//   mod       DoodadAnimHost: the invisible host entity of an animated placed prop
+//   spawn     creating a prop's animation host
+//   gate      hosts wake while seen and sleep otherwise; variation rerolls
+//   lazy      lazy rigs: palette rows only while awake, demotion of long sleepers
+//   lanes     material animation lanes (scrolling, turning, tinted materials) and their probe
+//   mat_anim  MatAnim alpha tracks and the plug-in below
+//
+// Chain of systems, in order:
+//   Update      sample_mat_anim → ModelVisSet → tick_anim_materials → matanim_probe;
+//               reap_parked_rigs
+//   PostUpdate  reroll_doodad_variation → gate_doodad_anim, before the animation set
 #pragma once
 
 #include <cstdint>

@@ -9,6 +9,7 @@
 #include "engine/core/env.hpp"
 #include "engine/core/fatal.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/switches.hpp"
 #include "engine/core/time.hpp"
 #include "engine/ecs/commands.hpp"
 #include "engine/ecs/query.hpp"
@@ -25,8 +26,8 @@ namespace {
 constexpr engine::log::Target kTarget{"quarnel_world::ffx_glow"};
 constexpr uint64_t kPeriodA = 3174, kPeriodB = 2805;  // ms
 
-engine::env::Once<bool> g_dither([] { return engine::env::present("QUARNEL_DITHER"); });
-engine::env::Once<bool> g_no_ffx([] { return engine::env::present("QUARNEL_NO_FFX"); });
+engine::env::Once<bool> g_dither([] { return engine::switches::dither.present(); });
+engine::env::Once<bool> g_no_ffx([] { return engine::switches::no_ffx.present(); });
 
 bool live(const engine::World& w) {
     const auto* l = w.res<schedule::WorldLive>();
@@ -156,7 +157,7 @@ void sync_wave(engine::World& w, std::optional<uint32_t>& last_dumped) {
     const bool is_live = live(w);
     const FfxWave wave = wave_for(elapsed, v, is_live);
     w.insert_resource(wave);
-    if (!engine::env::set("QUARNEL_WAVE_DUMP")) return;
+    if (!engine::switches::wave_dump.set()) return;
     const float secs = float(elapsed);
     const uint32_t s = secs >= 4294967295.0f ? std::numeric_limits<uint32_t>::max() : secs > 0 ? uint32_t(secs) : 0u;
     if (last_dumped && *last_dumped == s) return;

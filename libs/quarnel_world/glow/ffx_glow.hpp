@@ -1,6 +1,19 @@
 // The world frame's full-screen glow: the per-camera settings, the main-world controls that drive
 // the pass (glow weight, haze, wave, ghost look, switches), the combine values of one view, and the
 // plug-in that runs the pass after the world's main passes and draws it as the interface's backdrop.
+//
+// Files:
+//   ffx_glow.hpp     the settings, the controls, the combine values and the plug-in
+//   plugin.cpp       the plug-in's registrations
+//   controls.cpp     the main-world systems that keep the controls
+//   pass.hpp/.cpp    the render side: pipelines, quarter textures, the glow node, the backdrop
+//   ffx_glow.glsl    the downsample, blur and combine shaders
+// Chain, as the schedules run it:
+//   Update         ffx_glow::sync_gain (LightingConsumeSet), ffx_glow::sync_haze and
+//                  ffx_glow::sync_wave (after SubmersionVerdict), ffx_glow::ensure_ffx_glow
+//   Extract        extract_ffx_glow
+//   RenderStartup  ffx_glow::init_pipelines
+//   Render         ffx_glow::prepare_backdrops → ffx_glow::prepare_textures (PrepareResources)
 #pragma once
 
 #include <array>

@@ -441,10 +441,10 @@ void add_render_side(engine::App& app) {
     rw.init_resource<FfxBackdropViews>();
     rw.init_resource<FfxGlowTextures>();
     rw.init_resource<ExtractedGlow>();
-    r->add_systems(engine::ExtractSchedule, engine::system("extract_ffx_glow", [](engine::World& w) { extract(w); }));
-    r->add_systems(engine::RenderStartup, engine::system("ffx_glow::init_pipelines", [](engine::World& w) { init_pipelines(w); }));
-    r->add_systems(engine::Render, engine::group(engine::system("ffx_glow::prepare_backdrops", [](engine::World& w) { prepare_backdrops(w); }),
-                                                 engine::system("ffx_glow::prepare_textures", [](engine::World& w) { prepare_textures(w); }))
+    r->add_systems(engine::ExtractSchedule, engine::system<&extract>("extract_ffx_glow"));
+    r->add_systems(engine::RenderStartup, engine::system<&init_pipelines>("ffx_glow::init_pipelines"));
+    r->add_systems(engine::Render, engine::group(engine::system<&prepare_backdrops>("ffx_glow::prepare_backdrops"),
+                                                 engine::system<&prepare_textures>("ffx_glow::prepare_textures"))
                                        .chain()
                                        .in_set(render::PrepareResources));
     auto* graph = rw.res_mut_untracked<render::RenderGraph>();

@@ -12,6 +12,13 @@
 
 namespace quarnel_world::ffx_glow {
 
+namespace {
+
+// The last dumped whole second is the system's own state.
+void sync_wave_system(engine::World& w, engine::Local<std::optional<uint32_t>> last_dumped) { sync_wave(w, *last_dumped); }
+
+}  // namespace
+
 void FfxGlowPlugin::build(engine::App& app) {
     auto& w = app.world();
     w.insert_resource(FfxGlowGain{0.647f});
@@ -20,16 +27,12 @@ void FfxGlowPlugin::build(engine::App& app) {
     w.init_resource<FfxHazeMix>();
     w.init_resource<FfxWave>();
     w.init_resource<FfxSwitches>();
-    app.add_systems(engine::Update, engine::system("ffx_glow::sync_gain", [](engine::World& w) { sync_gain(w); })
+    app.add_systems(engine::Update, engine::system<&sync_gain>("ffx_glow::sync_gain")
                                         .in_set(LightingConsumeSet));
-    app.add_systems(engine::Update, engine::system("ffx_glow::sync_haze", [](engine::World& w) { sync_haze(w); })
+    app.add_systems(engine::Update, engine::system<&sync_haze>("ffx_glow::sync_haze")
                                         .after(SubmersionVerdict));
-    // The last dumped whole second is the system's own state.
-    auto last_dumped = std::make_shared<std::optional<uint32_t>>();
-    app.add_systems(engine::Update, engine::system("ffx_glow::sync_wave", [last_dumped](engine::World& w) {
-                                        sync_wave(w, *last_dumped);
-                                    }).after(SubmersionVerdict));
-    app.add_systems(engine::Update, engine::system("ffx_glow::ensure_ffx_glow", [](engine::World& w) { ensure_ffx_glow(w); }));
+    app.add_systems(engine::Update, engine::system<&sync_wave_system>("ffx_glow::sync_wave").after(SubmersionVerdict));
+    app.add_systems(engine::Update, engine::system<&ensure_ffx_glow>("ffx_glow::ensure_ffx_glow"));
     add_render_side(app);
 }
 

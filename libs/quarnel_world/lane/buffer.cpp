@@ -37,21 +37,17 @@ void EffectBatch::vertices(std::span<const EffectVertex> records) {
     quads_->vertices.insert(quads_->vertices.end(), records.begin(), records.end());
 }
 
-namespace {
-
 void begin_effect_frame(engine::ResMut<EffectQuads> quads) {
     EffectQuads& q = quads.edit();
     q.vertices.clear();
     q.draws.clear();
 }
 
-}  // namespace
-
 void add_effect_frame(engine::App& app) {
     app.init_resource<EffectQuads>();
-    app.add_systems(engine::PostUpdate, engine::system("begin_effect_frame", &begin_effect_frame)
+    app.add_systems(engine::PostUpdate, engine::system<&begin_effect_frame>()
                                                     .in_set(billboard::BillboardPlace)
-                                                    .after(engine::Label{"face_billboards"}));
+                                                    .after<&billboard::face_billboards>());
 }
 
 }  // namespace quarnel_world::lane

@@ -20,6 +20,8 @@
 
 namespace engine {
 class App;
+template <class R>
+class ResMut;
 }
 
 namespace quarnel_world::lane {
@@ -114,6 +116,8 @@ struct EffectLightOverride {
     LightBuffer buffer;
 };
 
+// Empties the frame's vertex list and draw records; producers order after it.
+void begin_effect_frame(engine::ResMut<EffectQuads> quads);
 // Adds EffectQuads and begin_effect_frame (PostUpdate, first in the billboard placement set).
 void add_effect_frame(engine::App& app);
 

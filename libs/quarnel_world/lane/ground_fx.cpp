@@ -11,6 +11,7 @@
 #include "engine/scene/transform.hpp"
 #include "quarnel_world/billboard.hpp"
 #include "quarnel_world/doodad_anim/mat_anim.hpp"
+#include "quarnel_world/lane/buffer.hpp"
 #include "quarnel_world/view.hpp"
 
 namespace quarnel_world::lane::ground_fx {
@@ -171,9 +172,9 @@ void update_ground_fx_decals(engine::Commands commands, engine::Res<engine::Fram
 
 void plugin(engine::App& app) {
     app.init_resource<EffectQuads>();
-    app.add_systems(engine::PostUpdate, engine::system("update_ground_fx_decals", &update_ground_fx_decals)
+    app.add_systems(engine::PostUpdate, engine::system<&update_ground_fx_decals>()
                                             .in_set(billboard::BillboardPlace)
-                                            .after(engine::Label{"begin_effect_frame"}));
+                                            .after<&begin_effect_frame>());
 }
 
 }  // namespace quarnel_world::lane::ground_fx

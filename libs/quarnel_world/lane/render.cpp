@@ -11,6 +11,7 @@
 #include "engine/assets/assets.hpp"
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/switches.hpp"
 #include "engine/ecs/messages.hpp"
 #include "engine/render/material.hpp"
 #include "engine/render/plugin.hpp"
@@ -24,7 +25,7 @@ namespace render = engine::render;
 namespace {
 
 bool trace_on() {
-    static constinit engine::env::Once<bool> once(+[] { return engine::env::present("QUARNEL_EFFECT_TRACE"); });
+    static constinit engine::env::Once<bool> once(+[] { return engine::switches::effect_trace.present(); });
     return once.get();
 }
 
@@ -266,7 +267,7 @@ gpu::PipelineDesc effect_pipeline(const EffectPipelineKey& k) {
     d.defs.push_back(blend_def(k.blend));
     if (k.depth_bias != 0) d.defs.push_back("DECAL_WORLD_CLIP");
     if (k.lit) d.defs.push_back("EFFECT_LIT");
-    if (engine::env::present("QUARNEL_PARTICLE_FLAT")) d.defs.push_back("QUARNEL_PARTICLE_FLAT");
+    if (engine::switches::particle_flat.present()) d.defs.push_back("QUARNEL_PARTICLE_FLAT");
     d.vertex = {gpu::VertexLayout{36, {{0, gpu::VertexAttr::F32x3, 0}, {1, gpu::VertexAttr::F32x2, 12}, {2, gpu::VertexAttr::F32x4, 20}}}};
     d.cull = gpu::Cull::None;
     d.samples = std::max(1u, k.msaa_samples);
@@ -283,7 +284,7 @@ gpu::PipelineDesc effect_pipeline(const EffectPipelineKey& k) {
     d.targets = {gpu::ColorTarget{k.hdr ? gpu::Format::RGBA16F : gpu::Format::RGBA8Srgb, blend}};
     gpu::DepthState ds;
     ds.write = writes_depth;
-    ds.cmp = k.no_depth || engine::env::present("QUARNEL_PARTICLE_NODEPTH") ? gpu::Compare::Always : gpu::Compare::GreaterEqual;
+    ds.cmp = k.no_depth || engine::switches::particle_nodepth.present() ? gpu::Compare::Always : gpu::Compare::GreaterEqual;
     // The lane's own biases (decals, foam) are raster offsets, unlike a material's sort bias.
     ds.bias = k.depth_bias;
     ds.slope = k.depth_bias_slope;
@@ -302,11 +303,11 @@ void EffectLanePlugin::build(engine::App& app) {
     rw.init_resource<EffectPipelines>();
     rw.res_mut_untracked<EffectMeta>()->draw_fn =
         rw.init_resource<render::Phases>().add_draw_fn(render::Phase::Transparent3d, draw_effect_batch);
-    r->add_systems(engine::ExtractSchedule, engine::system("extract_effects", [](engine::World& w) { extract_effects(w); }));
-    r->add_systems(engine::Render, engine::system("queue_effects", [](engine::World& w) { queue_effects(w); }).in_set(render::Queue));
+    r->add_systems(engine::ExtractSchedule, engine::system<&extract_effects>());
+    r->add_systems(engine::Render, engine::system<&queue_effects>().in_set(render::Queue));
     r->add_systems(engine::Render,
-                   engine::system("prepare_effects", [](engine::World& w) { prepare_effects(w); }).in_set(render::PrepareResources));
-    r->add_systems(engine::Render, engine::system("prepare_effect_bind_groups", [](engine::World& w) { prepare_effect_bind_groups(w); })
+                   engine::system<&prepare_effects>().in_set(render::PrepareResources));
+    r->add_systems(engine::Render, engine::system<&prepare_effect_bind_groups>()
                                        .in_set(render::PrepareBindGroups));
 }
 

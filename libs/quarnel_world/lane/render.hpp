@@ -1,6 +1,19 @@
 // The effect lane's render side: the frame's lane vertices and draws copied into the render world,
 // one item per draw in the transparent phase of each view it is meant for, runs of compatible
 // items merged after sorting, and one shader specialised per blend mode and depth handling.
+//
+// Files:
+//   buffer.hpp/.cpp     the producer side: the frame's vertex list and draw records, begin_effect_frame
+//   render.hpp/.cpp     the plug-in and the render side: extraction, queueing, buffers, bind groups
+//   runs.hpp/.cpp       consecutive compatible items of a sorted view merged into one draw
+//   decal.hpp/.cpp      decals clipped against the ground colliders into lane triangles
+//   ground_fx.hpp/.cpp  ground-effect decals of spell-effect models (its own plug-in function)
+// Chain, as the schedules run it:
+//   PostUpdate  begin_effect_frame (BillboardPlace, after face_billboards); producers order after it,
+//               among them update_ground_fx_decals (ground_fx::plugin)
+//   Extract     extract_effects
+//   Render      prepare_effects (PrepareResources), queue_effects (Queue),
+//               prepare_effect_bind_groups (PrepareBindGroups)
 #pragma once
 
 #include <cstdint>

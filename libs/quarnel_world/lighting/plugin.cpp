@@ -9,6 +9,7 @@
 #include "engine/app/sub_app.hpp"
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/switches.hpp"
 #include "engine/core/time.hpp"
 #include "engine/ecs/schedule.hpp"
 #include "engine/ecs/world.hpp"
@@ -39,9 +40,9 @@ namespace mat = quarnel_assets::materials;
 
 const log::Target kLog{"quarnel_world::lighting"};
 
-std::optional<std::string> read_fog_dump() { return env::var("QUARNEL_FOG_DUMP"); }
-std::optional<std::string> read_light_dump() { return env::var("QUARNEL_LIGHT_DUMP"); }
-std::optional<std::string> read_points_dump() { return env::var("QUARNEL_POINTS_DUMP"); }
+std::optional<std::string> read_fog_dump() { return engine::switches::fog_dump.var(); }
+std::optional<std::string> read_light_dump() { return engine::switches::light_dump.var(); }
+std::optional<std::string> read_points_dump() { return engine::switches::points_dump.var(); }
 const env::Once<std::optional<std::string>> kFogDump(&read_fog_dump);
 const env::Once<std::optional<std::string>> kLightDump(&read_light_dump);
 const env::Once<std::optional<std::string>> kPointsDump(&read_points_dump);
@@ -287,9 +288,9 @@ void LightingPlugin::build(App& app) {
     app.init_resource<SkyBackdrop>();
     app.init_resource<wmo_portal::CameraWmoFog>();
     prop_probes::install_slot_hooks(app.world());
-    app.add_systems(Startup, system("setup_lighting", &setup_lighting).after(quarnel_assets::AssetSet));
-    app.add_systems(Update, group(system("update_time_lighting", &update_time_lighting),
-                                  system("apply_sky_backdrop", &apply_sky_backdrop))
+    app.add_systems(Startup, system<&setup_lighting>().after(quarnel_assets::AssetSet));
+    app.add_systems(Update, group(system<&update_time_lighting>(),
+                                  system<&apply_sky_backdrop>())
                                 .chain()
                                 .in_set(LightingResolveSet)
                                 .after(WeatherTick)
@@ -326,13 +327,13 @@ void LightingPlugin::finish(App& app) {
 void global_light::register_light_buffer(App& app) {
     app.init_resource<GameLightData>();
     app.init_resource<prop_probes::PropProbeExtract>();
-    app.add_systems(PostUpdate, system("build_light_data", &build_light_data).after(engine::labels::TransformPropagate));
-    app.add_systems(PostUpdate, system("publish_prop_probes", &publish_probes));
+    app.add_systems(PostUpdate, system<&build_light_data>().after(engine::labels::TransformPropagate));
+    app.add_systems(PostUpdate, system<&publish_probes>("publish_prop_probes"));
     SubApp* render = app.render_app();
     if (!render) return;
-    render->add_systems(ExtractSchedule, system("extract_light", &extract_light));
-    render->add_systems(Render, system("upload_light", &upload_light).in_set(render::PrepareResources));
-    render->add_systems(Render, system("upload_prop_probes", &upload_probes).in_set(render::PrepareResources));
+    render->add_systems(ExtractSchedule, system<&extract_light>());
+    render->add_systems(Render, system<&upload_light>().in_set(render::PrepareResources));
+    render->add_systems(Render, system<&upload_probes>("upload_prop_probes").in_set(render::PrepareResources));
 }
 
 }  // namespace quarnel_world::lighting

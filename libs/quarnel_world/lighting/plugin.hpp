@@ -1,5 +1,23 @@
 // The lighting plug-in: the time-of-day resources and systems, the shared light buffer's record
 // and point lights, and the probe table with its extraction and incremental upload.
+//
+// Files:
+//   plugin.hpp/.cpp               the plug-in, its sets, start-up and the shared light buffer's registration
+//   time_of_day.hpp/.cpp          the frame's scene lighting from the Light tables, the storm set and fog crossfade
+//   daynight.hpp/.cpp             the fixed day curves the tables do not carry (sun, moons, stars, dawn warp)
+//   global_light.hpp/.cpp         the main world's copy of the light buffer's prefix and nearest point lights
+//   prop_probes.hpp/.cpp          the interior probe table: shared slots, extraction and incremental upload
+//   sh.hpp/.cpp                   light samples folded into the seven-row probe the shaders read
+//   blob.hpp/.cpp                 a self-contained light record for off-world model scenes
+//   interior/                     which law lights each root, its own plug-in (InteriorPlugin)
+//   entity_shade/                 the ground shade of lit models, its own plug-in (EntityShadePlugin)
+// Chain, as the schedules run it:
+//   Startup     setup_lighting (after AssetSet)
+//   Update      update_time_lighting → apply_sky_backdrop (LightingResolveSet, after WeatherTick, the
+//               Net stage and SubmersionVerdict); LightingConsumeSet runs after LightingResolveSet
+//   PostUpdate  build_light_data (after TransformPropagate), publish_prop_probes
+//   Extract     extract_light
+//   Render      upload_light, upload_prop_probes (PrepareResources)
 #pragma once
 
 #include <string>

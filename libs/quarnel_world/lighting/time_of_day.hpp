@@ -127,7 +127,7 @@ struct LightingInputs {
 // The record from a sample, the fog and the day curves at the clock's minute.
 GameLighting compose_lighting(const Atmosphere& a, const LightingInputs& in);
 
-inline constexpr engine::SetLabel LightingResolveSet{"quarnel_world::lighting::LightingResolveSet"};
-inline constexpr engine::SetLabel LightingConsumeSet{"quarnel_world::lighting::LightingConsumeSet"};
+inline const engine::SetLabel LightingResolveSet = engine::declare_set("quarnel_world::lighting::LightingResolveSet");
+inline const engine::SetLabel LightingConsumeSet = engine::declare_set("quarnel_world::lighting::LightingConsumeSet");
 
 }  // namespace quarnel_world::lighting

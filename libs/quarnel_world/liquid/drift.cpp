@@ -8,8 +8,8 @@
 
 #include "engine/app/app.hpp"
 #include "engine/assets/server.hpp"
-#include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/switches.hpp"
 #include "engine/core/time.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/system_param.hpp"
@@ -37,7 +37,7 @@ constexpr float kPi = 3.14159265f;
 }  // namespace
 
 DriftCloud::DriftCloud()
-    : no_particles(engine::env::present("QUARNEL_NO_PARTICLES")), dump(engine::env::present("QUARNEL_DRIFT_DUMP")) {}
+    : no_particles(engine::switches::no_particles.present()), dump(engine::switches::drift_dump.present()) {}
 
 void DriftCloud::scatter(DriftMode m) {
     const float k = m == DriftMode::Water ? 0.027777778f : 0.11111111f;
@@ -228,14 +228,14 @@ void push_drift(engine::ResMut<DriftCloud> cloud_res, engine::Option<engine::Res
 void register_drift(engine::App& app) {
     app.insert_resource(DriftCloud{});
     app.init_resource<lane::EffectQuads>();
-    app.add_systems(engine::Update, engine::system("setup_drift", &setup_drift));
-    app.add_systems(engine::Update, engine::system("simulate_drift", &simulate_drift)
+    app.add_systems(engine::Update, engine::system<&setup_drift>());
+    app.add_systems(engine::Update, engine::system<&simulate_drift>()
                                         .after(SubmersionVerdict)
                                         .after(view::CameraPoseSet)
-                                        .after(engine::Label{"setup_drift"}));
-    app.add_systems(engine::PostUpdate, engine::system("push_drift", &push_drift)
+                                        .after<&setup_drift>());
+    app.add_systems(engine::PostUpdate, engine::system<&push_drift>()
                                             .in_set(billboard::BillboardPlace)
-                                            .after(engine::Label{"begin_effect_frame"}));
+                                            .after<&lane::begin_effect_frame>());
 }
 
 }  // namespace quarnel_world::liquid::drift

@@ -3,11 +3,12 @@
 #include <charconv>
 
 #include "engine/app/app.hpp"
-#include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/switches.hpp"
 #include "engine/render/extended_material.hpp"
 #include "quarnel_assets/materials/liquid.hpp"
 #include "quarnel_world/liquid/drift.hpp"
+#include "quarnel_world/liquid/query.hpp"
 #include "quarnel_world/liquid/spatial.hpp"
 #include "quarnel_world/liquid/surface.hpp"
 
@@ -23,7 +24,7 @@ std::optional<uint32_t> parse_forced_frames(std::string_view s) {
 }
 
 uint32_t forced_submersion_frames() {
-    auto text = engine::env::var("QUARNEL_FORCE_SUB");
+    auto text = engine::switches::force_sub.var();
     if (!text) return 0;
     return parse_forced_frames(*text).value_or(0);
 }
@@ -62,8 +63,8 @@ void LiquidPlugin::build(engine::App& app) {
     add_hide_liquid_surfaces(app);
     drift::register_drift(app);
     if (forced_submersion_frames() != 0)
-        app.add_systems(engine::Update, engine::system("force_submersion", &force_submersion)
-                                            .after(engine::Label{"detect_submersion"})
+        app.add_systems(engine::Update, engine::system<&force_submersion>()
+                                            .after<&detect_submersion>()
                                             .in_set(SubmersionVerdict));
 }
 

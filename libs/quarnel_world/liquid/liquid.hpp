@@ -1,5 +1,21 @@
 // The liquid feature's plug-in and the forced-submersion switch: QUARNEL_FORCE_SUB=N forces the eye's
 // verdict to water for the first N frames (to look at the underwater picture without water).
+//
+// Files:
+//   liquid.hpp/.cpp      the plug-in and the forced-submersion switch
+//   query.hpp/.cpp       the liquid model: surfaces' grids, claims, point queries, the eye's verdict
+//   spatial.hpp/.cpp     the water index of surfaces by cell
+//   surface.hpp/.cpp     the drawn liquids: frame arrays, materials, surfaces hidden by the culling
+//   water_view.hpp/.cpp  the surfaces as sorting and cutting things see them
+//   drift.hpp/.cpp       underwater drift motes around the camera
+// Chain, as the schedules run it:
+//   Startup     setup_liquid (after AssetSet)
+//   PreUpdate   maintain_water_index
+//   Update      detect_submersion (SubmersionVerdict, after WmoPvsSet) → force_submersion (only
+//               with QUARNEL_FORCE_SUB); setup_drift → simulate_drift (after SubmersionVerdict and
+//               CameraPoseSet)
+//   PostUpdate  hide_liquid_surfaces (after ExteriorCullSet, before VisibilityPropagate);
+//               push_drift (BillboardPlace, after begin_effect_frame)
 #pragma once
 
 #include <cstdint>

@@ -9,6 +9,7 @@
 
 #include "engine/app/app.hpp"
 #include "engine/core/env.hpp"
+#include "engine/core/switches.hpp"
 #include "engine/core/time.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/system_param.hpp"
@@ -327,13 +328,9 @@ std::string submersion_dump(Submersion verdict, const LiquidClaim& claim, glm::v
 namespace {
 
 bool fog_dump_on() {
-    static constinit engine::env::Once<bool> once(+[] { return engine::env::present("QUARNEL_FOG_DUMP"); });
+    static constinit engine::env::Once<bool> once(+[] { return engine::switches::fog_dump.present(); });
     return once.get();
 }
-
-struct DumpSecond {
-    std::optional<uint32_t> second;
-};
 
 uint32_t whole_second(double s) {
     if (!(s > 0)) return 0;
@@ -341,12 +338,14 @@ uint32_t whole_second(double s) {
     return uint32_t(s);
 }
 
+}  // namespace
+
 void detect_submersion(engine::Query<const engine::Transform&, engine::Opt<const engine::Projection>, engine::With<view::WorldCamera>> cameras,
                        engine::Option<engine::Res<wmo_portal::CameraInteriorClaim>> interior,
                        engine::Query<const wmo_portal::WmoPortalInstance&> portals,
                        engine::Query<const WaterChunkInfo&> chunks, engine::ResMut<Underwater> underwater,
                        engine::ResMut<SubmergedEye> eye, engine::Option<engine::Res<engine::FrameTime>> time,
-                       engine::Local<DumpSecond> dumped) {
+                       engine::Local<SubmersionDumpSecond> dumped) {
     if (cameras.count() != 1) return;
     auto [t, projection] = *cameras.single();
     const glm::vec3 served(-t.translation.z, -t.translation.x, t.translation.y);
@@ -369,11 +368,9 @@ void detect_submersion(engine::Query<const engine::Transform&, engine::Opt<const
     std::fprintf(stderr, "%s\n", line.c_str());
 }
 
-}  // namespace
-
 void add_detect_submersion(engine::App& app) {
     app.configure_sets(engine::Update, engine::sets({SubmersionVerdict}).after(wmo_portal::WmoPvsSet));
-    app.add_systems(engine::Update, engine::system("detect_submersion", &detect_submersion).in_set(SubmersionVerdict));
+    app.add_systems(engine::Update, engine::system<&detect_submersion>().in_set(SubmersionVerdict));
 }
 
 }  // namespace quarnel_world::liquid

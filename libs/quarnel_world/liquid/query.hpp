@@ -16,6 +16,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/ecs/entity.hpp"
+#include "engine/ecs/fwd.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/scene/transform.hpp"
 #include "quarnel_formats/light.hpp"
@@ -24,6 +25,15 @@
 
 namespace engine {
 class App;
+class FrameTime;
+template <class C>
+struct Opt;
+template <class... C>
+struct With;
+}
+
+namespace quarnel_world::view {
+struct WorldCamera;
 }
 
 namespace quarnel_world::liquid {
@@ -143,6 +153,18 @@ Verdict submersion_verdict(std::span<const WaterChunkInfo* const> chunks, const 
 std::string submersion_dump(Submersion verdict, const LiquidClaim& claim, glm::vec3 eye, float probe_z,
                             std::span<const WaterChunkInfo* const> chunks);
 
+// The last whole second the fog dump wrote, detect_submersion's own state.
+struct SubmersionDumpSecond {
+    std::optional<uint32_t> second;
+};
+// The single world camera's verdict into Underwater and SubmergedEye, every frame; with the fog dump
+// on, one dump line a second.
+void detect_submersion(
+    engine::Query<const engine::Transform&, engine::Opt<const engine::Projection>, engine::With<view::WorldCamera>> cameras,
+    engine::Option<engine::Res<wmo_portal::CameraInteriorClaim>> interior,
+    engine::Query<const wmo_portal::WmoPortalInstance&> portals, engine::Query<const WaterChunkInfo&> chunks,
+    engine::ResMut<Underwater> underwater, engine::ResMut<SubmergedEye> eye,
+    engine::Option<engine::Res<engine::FrameTime>> time, engine::Local<SubmersionDumpSecond> dumped);
 // Adds detect_submersion to Update in SubmersionVerdict, after WmoPvsSet.
 void add_detect_submersion(engine::App& app);
 

@@ -59,7 +59,7 @@ void maintain_water_index(engine::RemovedComponents<WaterChunkInfo> removed,
 }  // namespace
 
 void add_maintain_water_index(engine::App& app) {
-    app.add_systems(engine::PreUpdate, engine::system("maintain_water_index", &maintain_water_index));
+    app.add_systems(engine::PreUpdate, engine::system<&maintain_water_index>());
 }
 
 }  // namespace quarnel_world::liquid

@@ -19,7 +19,7 @@ class App;
 namespace quarnel_world::liquid {
 
 inline constexpr float kWaterCell = 33.333332f;
-inline constexpr engine::SetLabel SubmersionVerdict{"quarnel_world::liquid::SubmersionVerdict"};
+inline const engine::SetLabel SubmersionVerdict = engine::declare_set("quarnel_world::liquid::SubmersionVerdict");
 
 // floor(v / 33.333332), saturating (NaN gives 0).
 int32_t water_cell(float v);

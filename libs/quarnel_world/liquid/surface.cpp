@@ -3,8 +3,8 @@
 #include <fmt/format.h>
 
 #include "engine/app/app.hpp"
-#include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/switches.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "engine/scene/visibility.hpp"
@@ -56,7 +56,7 @@ LiquidMaterial liquid_material(LiquidKind kind, LiquidPath path, bool scroll, ui
     m.ext.kind = {water ? 0.0f : 1.0f, kind == LiquidKind::Ocean ? 1.0f : 0.0f, path == LiquidPath::WmoInterior ? 1.0f : 0.0f, 6.0f};
     m.ext.path = {float(uint8_t(path)), 0, 0, 0};
     // Capture runs stop the animation clock so that their pictures repeat.
-    m.ext.anim = {0, float(frames), scroll ? 1.0f : 0.0f, engine::env::present("QUARNEL_CAPTURE") ? 0.0f : 1.0f};
+    m.ext.anim = {0, float(frames), scroll ? 1.0f : 0.0f, engine::switches::capture.present() ? 0.0f : 1.0f};
     return m;
 }
 
@@ -238,15 +238,15 @@ void hide_liquid_surfaces(engine::Query<engine::Mut<engine::Visibility>, engine:
 }  // namespace
 
 void add_setup_liquid(engine::App& app) {
-    app.add_systems(engine::Startup, engine::system("setup_liquid", &setup_liquid).after(quarnel_assets::AssetSet));
+    app.add_systems(engine::Startup, engine::system<&setup_liquid>().after(quarnel_assets::AssetSet));
 }
 
 void add_hide_liquid_surfaces(engine::App& app) {
-    app.add_systems(engine::PostUpdate, engine::system("hide_liquid_surfaces", &hide_liquid_surfaces)
+    app.add_systems(engine::PostUpdate, engine::system<&hide_liquid_surfaces>()
                                             .after(wmo_portal::exterior_cull::ExteriorCullSet)
                                             .before(engine::labels::VisibilityPropagate)
                                             .run_if(engine::Condition::named("QUARNEL_NO_LIQUID", [] {
-                                                return engine::env::present("QUARNEL_NO_LIQUID");
+                                                return engine::switches::no_liquid.present();
                                             })));
 }
 

@@ -6,10 +6,11 @@
 #include <fmt/format.h>
 
 #include "engine/app/app.hpp"
-#include "engine/core/env.hpp"
+#include "engine/core/switches.hpp"
 #include "engine/core/time.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/schedule.hpp"
+#include "engine/ecs/system_param.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/render/mesh.hpp"
 #include "engine/scene/hierarchy.hpp"
@@ -64,7 +65,7 @@ void arm_appear_fade(engine::World& w, std::optional<float>& shown_since) {
     for (auto [f] : w.query<engine::Mut<UnitAppearFade>>())
         if (f->kind == UnitAppearFade::Waiting)
             if (auto s = start_of(f->a, f->b)) f = UnitAppearFade::running(*s);
-    if (!armed.empty() && engine::env::present("QUARNEL_INTERIOR_LOG"))
+    if (!armed.empty() && engine::switches::interior_log.present())
         fmt::print(stderr, "[fade-arm] t {:.2f} armed {} parts ({} billboard cards) (world shown: {})\n", now, armed.size(),
                    cards, !loading);
 }
@@ -185,17 +186,22 @@ void publish_model_alpha(engine::World& w, PublishState& st) {
     for (auto [e, a] : inserts) w.insert(e, ModelAlpha{a});
 }
 
+namespace {
+void arm_appear_fade_system(engine::World& w, engine::Local<std::optional<float>> shown_since) {
+    arm_appear_fade(w, *shown_since);
+}
+void publish_model_alpha_system(engine::World& w, engine::Local<PublishState> st) { publish_model_alpha(w, *st); }
+}  // namespace
+
 void fade_plugin(engine::App& app) {
     using namespace engine;
-    auto shown = std::make_shared<std::optional<float>>();
-    app.add_systems(Update, group(system("arm_appear_fade", [shown](World& w) { arm_appear_fade(w, *shown); }),
-                                  system("apply_despawn_fade", [](World& w) { apply_despawn_fade(w); }),
-                                  system("apply_render_fade", [](World& w) { apply_render_fade(w); }),
-                                  system("retire_unit_appear_fade", [](World& w) { retire_unit_appear_fade(w); }))
+    app.add_systems(Update, group(system<&arm_appear_fade_system>("arm_appear_fade"),
+                                  system<&apply_despawn_fade>(),
+                                  system<&apply_render_fade>(),
+                                  system<&retire_unit_appear_fade>())
                                 .chain()
                                 .in_set(FadeChainSet));
-    auto st = std::make_shared<PublishState>();
-    app.add_systems(PostUpdate, system("publish_model_alpha", [st](World& w) { publish_model_alpha(w, *st); })
+    app.add_systems(PostUpdate, system<&publish_model_alpha_system>("publish_model_alpha")
                                     .before(billboard::BillboardPlace));
 }
 

@@ -2,7 +2,9 @@
 
 #include "engine/app/app.hpp"
 #include "engine/app/sub_app.hpp"
+#include "engine/ecs/commands.hpp"
 #include "engine/ecs/schedule.hpp"
+#include "engine/ecs/system_param.hpp"
 #include "engine/render/plugin.hpp"
 #include "quarnel_assets/materials/light_buffer.hpp"
 
@@ -32,6 +34,31 @@ bool upload_instance_tints(const InstanceTints& tints, const InstanceTintMirrors
     return true;
 }
 
+namespace {
+using engine::Local;
+using engine::Option;
+using engine::Res;
+using engine::ResMut;
+
+// Copies the tint rows into the render world when their version moved, and the mirrors each frame.
+void extract_instance_tints(Option<Res<engine::MainWorld>> mw, Option<Res<InstanceTints>> mine, engine::Commands& cmds) {
+    if (!mw || !(*mw)->world) return;
+    const engine::World& main = *(*mw)->world;
+    if (const auto* t = main.res<InstanceTints>()) {
+        if (!mine || (*mine)->version != t->version) cmds.insert_resource(*t);
+    }
+    if (const auto* m = main.res<InstanceTintMirrors>()) cmds.insert_resource(*m);
+}
+
+// The light buffer is written in place, not replaced: no change mark.
+void upload_instance_tints_system(Option<Res<InstanceTints>> tints, Option<Res<InstanceTintMirrors>> mirrors,
+                                  Option<ResMut<mat::SharedLightBuffer>> shared, Local<std::optional<uint64_t>> key) {
+    if (!tints) return;
+    upload_instance_tints(**tints, mirrors ? &**mirrors : nullptr,
+                          shared ? &(*shared).bypass_change_detection() : nullptr, *key);
+}
+}  // namespace
+
 void instance_tint_plugin(engine::App& app) {
     using namespace engine;
     app.init_resource<InstanceTints>();
@@ -42,22 +69,9 @@ void instance_tint_plugin(engine::App& app) {
     });
     SubApp* render = app.render_app();
     if (!render) return;
-    render->add_systems(ExtractSchedule, system("extract_instance_tints", [](World& sub) {
-                            const auto* mw = sub.res<MainWorld>();
-                            if (!mw || !mw->world) return;
-                            if (const auto* t = mw->world->res<InstanceTints>()) {
-                                const auto* mine = sub.res<InstanceTints>();
-                                if (!mine || mine->version != t->version) sub.insert_resource(*t);
-                            }
-                            if (const auto* m = mw->world->res<InstanceTintMirrors>()) sub.insert_resource(*m);
-                        }));
-    auto key = std::make_shared<std::optional<uint64_t>>();
-    render->add_systems(Render, system("upload_instance_tints", [key](World& sub) {
-                                    const auto* t = sub.res<InstanceTints>();
-                                    if (!t) return;
-                                    upload_instance_tints(*t, sub.res<InstanceTintMirrors>(),
-                                                          sub.res_mut_untracked<mat::SharedLightBuffer>(), *key);
-                                }).in_set(render::PrepareResources));
+    render->add_systems(ExtractSchedule, system<&extract_instance_tints>());
+    render->add_systems(Render,
+                        system<&upload_instance_tints_system>("upload_instance_tints").in_set(render::PrepareResources));
 }
 
 }  // namespace quarnel_world::model_mat

@@ -1,6 +1,6 @@
 #include "quarnel_world/model_mat/park.hpp"
 
-#include "engine/core/env.hpp"
+#include "engine/core/switches.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/scene/visibility.hpp"
@@ -8,7 +8,7 @@
 
 namespace quarnel_world::model_mat {
 
-bool parking_off() { return engine::env::present("QUARNEL_NO_MESH_PARK"); }
+bool parking_off() { return engine::switches::no_mesh_park.present(); }
 
 void park_hidden_parts(engine::World& w) {
     std::vector<engine::Entity> count_from_one, unpark;

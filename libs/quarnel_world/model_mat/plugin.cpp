@@ -5,6 +5,7 @@
 #include "engine/app/app.hpp"
 #include "engine/app/main_schedule.hpp"
 #include "engine/ecs/schedule.hpp"
+#include "engine/ecs/system_param.hpp"
 #include "engine/render/extended_material.hpp"
 #include "quarnel_world/doodad_anim/lanes.hpp"
 #include "quarnel_world/liquid/spatial.hpp"
@@ -32,61 +33,75 @@ void ensure_material_type(engine::App& app) {
     using P = engine::ExtendedMaterialPlugin<quarnel_assets::materials::GameModelExt>;
     if (!app.is_plugin_added<P>()) app.add_plugin(std::make_unique<P>());
 }
+
+using engine::Local;
+using engine::MessageReader;
+using engine::Option;
+using engine::Res;
+using engine::ResMut;
+
+// The systems over the whole world keep their per-system state here, one instance each.
+void classify_water_side_system(engine::World& w, Local<ClassifyState> st) { classify_water_side(w, *st); }
+void apply_model_visibility_system(engine::World& w, Local<VisState> st) { apply_model_visibility(w, *st); }
+void band_instances_system(engine::World& w, Local<BandState> st) { band_instances(w, *st); }
+
+// Keeps the model-material cache to the art of the places in scope; reads and trims without a
+// change mark.
+void scope_model_materials(Option<ResMut<ModelMaterials>> cache, Option<Res<terrain::ArtScopeState>> state,
+                           Option<ResMut<terrain::ArtCensus>> census) {
+    if (cache && state && census)
+        terrain::apply_art_scope(**state, (*census).bypass_change_detection(), (*cache).bypass_change_detection(), 1);
+}
+
+// A map change drops the cached model materials of the map left.
+void evict_model_materials_on_map_change(MessageReader<terrain::MapChange> changes,
+                                         Option<ResMut<ModelMaterials>> cache) {
+    const size_t unread = changes.read().size();
+    if (unread > 0 && cache) evict_model_materials((*cache).edit(), unread);
+}
 }  // namespace
 
 void model_render_plugin(engine::App& app) {
     using namespace engine;
     ensure_material_type(app);
     app.init_resource<FarSideTwins>();
-    auto classify = std::make_shared<ClassifyState>();
-    app.add_systems(Update, system("classify_water_side", [classify](World& w) { classify_water_side(w, *classify); })
+    app.add_systems(Update, system<&classify_water_side_system>("classify_water_side")
                                 .in_set(WaterSideSet)
                                 .after(liquid::SubmersionVerdict)
                                 .after(FadeChainSet)
                                 .before(ModelVisSet));
-    auto vis = std::make_shared<VisState>();
-    app.add_systems(Update, system("apply_model_visibility", [vis](World& w) { apply_model_visibility(w, *vis); })
+    app.add_systems(Update, system<&apply_model_visibility_system>("apply_model_visibility")
                                 .in_set(ModelVisSet)
                                 .after(wmo_portal::WmoPvsSet));
     add_vis_trace(app);
     app.init_resource<ModelMaterials>();
     app.add_message<terrain::MapChange>();
-    app.add_systems(Update, system("scope_model_materials", [](World& w) {
-                        auto* cache = w.res_mut_untracked<ModelMaterials>();
-                        const auto* state = w.res<terrain::ArtScopeState>();
-                        auto* census = w.res_mut_untracked<terrain::ArtCensus>();
-                        if (cache && state && census) terrain::apply_art_scope(*state, *census, *cache, 1);
-                    }));
-    app.add_systems(Update, system("evict_model_materials",
-                                   [](MessageReader<terrain::MapChange> changes, Option<ResMut<ModelMaterials>> cache) {
-                                       const size_t unread = changes.read().size();
-                                       if (unread > 0 && cache) evict_model_materials((*cache).edit(), unread);
-                                   }));
+    app.add_systems(Update, system<&scope_model_materials>());
+    app.add_systems(Update, system<&evict_model_materials_on_map_change>("evict_model_materials"));
     auto& store = app.world().init_resource<MaterialStore>();
     if (!app.world().has_resource<doodad_anim::LaneMaterialsRef>())
         app.world().insert_resource(doodad_anim::LaneMaterialsRef{std::make_shared<ParkedLaneMaterials>(store)});
-    app.add_systems(PostUpdate, system("realize_bound", [](World& w) { parked::realize_bound(w); })
+    app.add_systems(PostUpdate, system<&parked::realize_bound>()
                                     .before(labels::AssetEvents)
                                     .before(labels::VisibilityPropagate));
     if (!parking_off())
-        app.add_systems(Update, system("park_hidden_parts", [](World& w) { park_hidden_parts(w); }).after(ModelVisSet));
+        app.add_systems(Update, system<&park_hidden_parts>().after(ModelVisSet));
 }
 
 void model_fade_plugin(engine::App& app) { fade_plugin(app); }
 
 void zfill_plugin(engine::App& app) {
     using namespace engine;
-    app.add_systems(PostUpdate, system("sync_zfill_twins", [](World& w) { sync_zfill_twins(w); }).in_set(ZfillSet));
+    app.add_systems(PostUpdate, system<&sync_zfill_twins>().in_set(ZfillSet));
 }
 
 void straddle_plugin(engine::App& app) {
     using namespace engine;
     add_water_clips(app);
-    auto band = std::make_shared<BandState>();
-    app.add_systems(Update, system("band_instances", [band](World& w) { band_instances(w, *band); })
+    app.add_systems(Update, system<&band_instances_system>("band_instances")
                                 .after(liquid::SubmersionVerdict)
                                 .before(WaterSideSet));
-    app.add_systems(PostUpdate, system("sync_straddle_twins", [](World& w) { sync_straddle_twins(w); }).after(ZfillSet));
+    app.add_systems(PostUpdate, system<&sync_straddle_twins>().after(ZfillSet));
 }
 
 }  // namespace quarnel_world::model_mat

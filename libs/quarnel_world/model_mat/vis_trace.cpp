@@ -8,7 +8,7 @@
 
 #include "engine/app/app.hpp"
 #include "engine/app/main_schedule.hpp"
-#include "engine/core/env.hpp"
+#include "engine/core/switches.hpp"
 #include "engine/core/time.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/schedule.hpp"
@@ -50,7 +50,7 @@ std::optional<VisTrace> VisTrace::from_value(std::optional<std::string_view> val
 }
 
 std::optional<VisTrace> VisTrace::from_env() {
-    const auto v = engine::env::var("QUARNEL_VIS_TRACE");
+    const auto v = engine::switches::vis_trace.var();
     return from_value(v ? std::optional<std::string_view>(*v) : std::nullopt);
 }
 
@@ -101,7 +101,7 @@ void add_vis_trace(engine::App& app) {
     if (!trace) return;
     app.world().insert_resource(std::move(*trace));
     app.add_systems(engine::Update,
-                    engine::system("trace_model_visibility", [](engine::World& w) { trace_model_visibility(w); })
+                    engine::system<&trace_model_visibility>()
                         .after(ModelVisSet));
 }
 

@@ -21,7 +21,9 @@ struct WmoGroupVis;
 
 namespace quarnel_world::model_mat {
 
-inline constexpr engine::SetLabel ModelVisSet{"quarnel_world::model_mat::ModelVisSet"};
+// Declared for the whole process: animated props order against it in applications that draw no
+// models.
+inline const engine::SetLabel ModelVisSet = engine::declare_set("quarnel_world::model_mat::ModelVisSet");
 
 struct VisState {
     engine::MessageCursor far_removed;

@@ -4,7 +4,9 @@
 
 #include "engine/app/app.hpp"
 #include "engine/app/sub_app.hpp"
+#include "engine/ecs/commands.hpp"
 #include "engine/ecs/schedule.hpp"
+#include "engine/ecs/system_param.hpp"
 #include "engine/render/plugin.hpp"
 #include "quarnel_assets/materials/light_buffer.hpp"
 #include "quarnel_world/rig_palette.hpp"
@@ -30,6 +32,27 @@ bool upload_water_clips(const WaterClips& clips, mat::SharedLightBuffer& light, 
     return true;
 }
 
+namespace {
+using engine::Local;
+using engine::Option;
+using engine::Res;
+using engine::ResMut;
+
+// Copies the clip rows into the render world when their version moved.
+void extract_water_clips(Option<Res<engine::MainWorld>> mw, Option<Res<WaterClips>> mine, engine::Commands& cmds) {
+    if (!mw || !(*mw)->world) return;
+    const auto* clips = (*mw)->world->res<WaterClips>();
+    if (!clips) return;
+    if (!mine || (*mine)->version != clips->version) cmds.insert_resource(*clips);
+}
+
+// The light buffer is written in place, not replaced: no change mark.
+void upload_water_clips_system(Option<Res<WaterClips>> clips, Option<ResMut<mat::SharedLightBuffer>> light,
+                               Local<std::optional<uint64_t>> last) {
+    if (clips && light) upload_water_clips(**clips, (*light).bypass_change_detection(), *last);
+}
+}  // namespace
+
 void add_water_clips(engine::App& app) {
     using namespace engine;
     app.init_resource<WaterClips>();
@@ -39,20 +62,9 @@ void add_water_clips(engine::App& app) {
     });
     SubApp* render = app.render_app();
     if (!render) return;
-    render->add_systems(ExtractSchedule, system("extract_water_clips", [](World& sub) {
-                            const auto* mw = sub.res<MainWorld>();
-                            if (!mw || !mw->world) return;
-                            const auto* clips = mw->world->res<WaterClips>();
-                            if (!clips) return;
-                            const auto* mine = sub.res<WaterClips>();
-                            if (!mine || mine->version != clips->version) sub.insert_resource(*clips);
-                        }));
-    auto last = std::make_shared<std::optional<uint64_t>>();
-    render->add_systems(Render, system("upload_water_clips", [last](World& sub) {
-                                    const auto* clips = sub.res<WaterClips>();
-                                    auto* light = sub.res_mut_untracked<mat::SharedLightBuffer>();
-                                    if (clips && light) upload_water_clips(*clips, *light, *last);
-                                }).in_set(render::PrepareResources));
+    render->add_systems(ExtractSchedule, system<&extract_water_clips>());
+    render->add_systems(Render,
+                        system<&upload_water_clips_system>("upload_water_clips").in_set(render::PrepareResources));
 }
 
 }  // namespace quarnel_world::model_mat

@@ -6,7 +6,7 @@
 
 #include <glm/geometric.hpp>
 
-#include "engine/core/env.hpp"
+#include "engine/core/switches.hpp"
 #include "quarnel_assets/m2/model.hpp"
 #include "quarnel_world/lighting/interior/parts.hpp"
 #include "quarnel_world/wmo_portal/state.hpp"
@@ -62,7 +62,7 @@ uint32_t placement_seed(glm::vec3 t) {
 std::optional<ParticleEmitter> make_emitter(const quarnel_assets::m2::ModelEmitter& model,
                                             const engine::Transform& placement, const JointBinding& binding,
                                             const SequenceSelection& sequence) {
-    if (engine::env::present("QUARNEL_NO_PARTICLES")) return std::nullopt;
+    if (engine::switches::no_particles.present()) return std::nullopt;
     if (!model.texture && !model.model_at_24) return std::nullopt;
     ParticleEmitter e;
     e.def = model.definition;

@@ -1,6 +1,19 @@
 // The particle emitters' frame: child wiring, the simulation that steps, hides and draws every
 // emitter into the effect lane, the scene gates it shares with ribbons, and the
 // plug-in that schedules them in the billboard placement set after the rig's world matrices.
+//
+// Files:
+//   sim.hpp/.cpp            the plug-in, the child wiring and the simulation over every emitter
+//   emitter.hpp/.cpp        the emitter entity: definition, live particles, child emitters
+//   emission.hpp/.cpp       how many particles start in a frame, and where, how fast and how old
+//   integrate.hpp/.cpp      one step of a live particle
+//   quads.hpp/.cpp          live particles turned into head and tail quads for the effect lane
+//   model.hpp/.cpp          particles drawn as small models from a pool of mesh entities
+//   dumps.hpp/.cpp          the depth and emission dumps
+// Chain, as the schedules run it:
+//   PostUpdate  wire_child_emitters (after begin_effect_frame, billboard_joint_palette,
+//               finalize_rig_worlds and face_billboards) → simulate_particles →
+//               update_model_particles (BillboardPlace)
 #pragma once
 
 #include <optional>
@@ -12,6 +25,7 @@
 #include "engine/ecs/entity.hpp"
 #include "engine/ecs/fwd.hpp"
 #include "engine/scene/transform.hpp"
+#include "quarnel_world/lane/buffer.hpp"
 #include "quarnel_world/particles/emitter.hpp"
 #include "quarnel_world/wmo_portal/exterior_cull.hpp"
 #include "quarnel_world/wmo_portal/state.hpp"
@@ -56,6 +70,9 @@ struct ParticleVerdict {
 
 void wire_child_emitters(engine::World& w);
 void simulate_particles(engine::World& w);
+
+// The effect lane's blend for a model emitter's (particles and ribbons alike).
+lane::EffectBlend blend_of(quarnel_m2::particles::ParticleBlend b);
 
 // Adds the effect lane, ParticleTuning, the emitter chain in PostUpdate and the drawing of
 // particles as models.

@@ -7,7 +7,7 @@
 
 #include <fmt/format.h>
 
-#include "engine/core/env.hpp"
+#include "engine/core/switches.hpp"
 #include "engine/core/time.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/world.hpp"
@@ -20,7 +20,7 @@ namespace quarnel_world::placements {
 namespace {
 
 const std::vector<uint32_t>& uid_filter() {
-    static const std::vector<uint32_t> f = parse_uid_filter(engine::env::var("QUARNEL_BLOB_VIS_UID").value_or(""));
+    static const std::vector<uint32_t> f = parse_uid_filter(engine::switches::blob_vis_uid.var().value_or(""));
     return f;
 }
 
@@ -35,7 +35,7 @@ const char* visibility_name(engine::Visibility v) {
 }  // namespace
 
 bool blob_vis_enabled() {
-    static const bool on = engine::env::present("QUARNEL_BLOB_VIS");
+    static const bool on = engine::switches::blob_vis.present();
     return on;
 }
 

@@ -7,8 +7,8 @@
 
 #include <fmt/format.h>
 
-#include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/switches.hpp"
 #include "engine/core/time.hpp"
 #include "engine/ecs/world.hpp"
 
@@ -46,7 +46,7 @@ bool parse_merge_census(std::optional<std::string_view> text) { return text && *
 
 bool census_enabled() {
     static const bool on = [] {
-        const auto text = engine::env::var("QUARNEL_MERGE_CENSUS");
+        const auto text = engine::switches::merge_census.var();
         return parse_merge_census(text ? std::optional<std::string_view>(*text) : std::nullopt);
     }();
     return on;

@@ -4,8 +4,8 @@
 #include <limits>
 
 #include "engine/assets/assets.hpp"
-#include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/switches.hpp"
 #include "engine/ecs/commands.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/render/material.hpp"
@@ -47,11 +47,11 @@ struct Fnv {
 }  // namespace
 
 bool merge_enabled() {
-    static const bool on = engine::env::var("QUARNEL_STATIC_MERGE").value_or("") != "0";
+    static const bool on = engine::switches::static_merge.var().value_or("") != "0";
     return on;
 }
 bool merge_faders_enabled() {
-    static const bool on = engine::env::present("QUARNEL_MERGE_FADERS");
+    static const bool on = engine::switches::merge_faders.present();
     return on;
 }
 

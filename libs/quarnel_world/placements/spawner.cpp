@@ -8,8 +8,8 @@
 #include <fmt/format.h>
 
 #include "engine/assets/assets.hpp"
-#include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/switches.hpp"
 #include "engine/core/task_pool.hpp"
 #include "engine/core/time.hpp"
 #include "engine/ecs/commands.hpp"
@@ -57,7 +57,7 @@ const A* lookup(const engine::Assets<A>* store, const engine::UntypedHandle& h) 
 
 // The M2 asks for skinned forms too when it animates and no capture run holds them back.
 uint32_t wanted_forms(const M2Model& m) {
-    const auto capture = engine::env::var("QUARNEL_CAPTURE");
+    const auto capture = engine::switches::capture.var();
     if (capture && !capture->empty()) return kStaticForm;
     if (!m.animations || m.joints.empty()) return kStaticForm;
     const bool stand = m.animations->idle_clip_index() && *m.animations->idle_clip_index() < m.animations->clips.size();
@@ -432,7 +432,7 @@ std::optional<FadeNearTarget> parse_fade_near(const std::string& value) {
 
 const std::optional<FadeNearTarget>& fade_near_target() {
     static const std::optional<FadeNearTarget> t = [] {
-        const auto v = engine::env::var("QUARNEL_FADE_NEAR");
+        const auto v = engine::switches::fade_near.var();
         return v ? parse_fade_near(*v) : std::nullopt;
     }();
     return t;

@@ -27,16 +27,6 @@ using engine::Entity;
 using engine::World;
 namespace ec = wmo_portal::exterior_cull;
 
-lane::EffectBlend blend_of(quarnel_m2::particles::ParticleBlend b) {
-    using PB = quarnel_m2::particles::ParticleBlend;
-    switch (b) {
-        case PB::Add: return lane::EffectBlend::Add;
-        case PB::Alpha: return lane::EffectBlend::Alpha;
-        case PB::AlphaKey: return lane::EffectBlend::AlphaKey;
-        default: return lane::EffectBlend::Opaque;
-    }
-}
-
 bool sphere_outside(const ec::Frustum& f, glm::vec3 c, float r) {
     for (int i = 0; i < 5; ++i) {
         const glm::vec4& p = f.planes[size_t(i)];
@@ -196,7 +186,7 @@ void simulate_ribbons(World& w) {
         spec.texture = t.texture.id();
         spec.anchor = head;
         spec.sort_bias = under_water != eye_under ? t.order_bias - 40000.0f : t.order_bias;
-        spec.blend = blend_of(t.def.blend);
+        spec.blend = particles::blend_of(t.def.blend);
         spec.fog = t.def.blend == quarnel_m2::particles::ParticleBlend::Add ? lane::EffectFog::Black : lane::EffectFog::Scene;
         lane_quads->commit_quads(start, std::move(spec));
     }
@@ -206,11 +196,11 @@ void simulate_ribbons(World& w) {
 void RibbonPlugin::build(engine::App& app) {
     app.init_resource<RibbonVerdict>();
     app.init_resource<lane::EffectQuads>();
-    app.add_systems(engine::PostUpdate, engine::system("simulate_ribbons", [](World& w) { simulate_ribbons(w); })
+    app.add_systems(engine::PostUpdate, engine::system<&simulate_ribbons>()
                                             .in_set(billboard::BillboardPlace)
-                                            .after(engine::Label{"begin_effect_frame"})
-                                            .after(engine::Label{"billboard_joint_palette"})
-                                            .after(engine::Label{"finalize_rig_worlds"}));
+                                            .after<&lane::begin_effect_frame>()
+                                            .after<&billboard::billboard_joint_palette>()
+                                            .after<&billboard::finalize_rig_worlds>());
 }
 
 }  // namespace quarnel_world::ribbons

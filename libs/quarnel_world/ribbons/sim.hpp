@@ -1,5 +1,12 @@
 // The ribbons' frame: lays down, ages, drains and draws every trail into the effect lane, after
 // the rig's world matrices of the frame are final.
+//
+// Files:
+//   sim.hpp/.cpp    the plug-in and the system over every ribbon emitter
+//   trail.hpp/.cpp  one trail: its edges, their fall and expiry, and its quads
+// Chain, as the schedules run it:
+//   PostUpdate  simulate_ribbons (BillboardPlace, after begin_effect_frame, billboard_joint_palette
+//               and finalize_rig_worlds)
 #pragma once
 
 #include <string>

@@ -12,24 +12,29 @@ namespace quarnel_world::rig_anim {
 
 namespace compose {
 
+namespace {
+using namespace engine;
+
+void compose_rig_models(Query<Mut<RigPose>, Without<AnimParked>> poses, Query<Mut<Transform>> locals) {
+    for (auto [pose] : poses) {
+        if (!pose.get().dirty) continue;
+        RigPose& p = pose.edit();
+        p.compose();
+        for (const auto& [joint, e] : p.anchors) {
+            if (joint >= p.joint_count()) continue;
+            auto l = locals.get(e);
+            if (!l) continue;
+            std::get<0>(*l).set(decompose(p.joint_matrices[joint]));
+        }
+    }
+}
+}  // namespace
+
 void plugin(engine::App& app) {
     using namespace engine;
     app.configure_sets(PostUpdate, sets({PosePost}).after(labels::Animation).before(labels::TransformPropagate));
     app.add_systems(PostUpdate,
-                    system("compose_rig_models",
-                           [](Query<Mut<RigPose>, Without<AnimParked>> poses, Query<Mut<Transform>> locals) {
-                               for (auto [pose] : poses) {
-                                   if (!pose.get().dirty) continue;
-                                   RigPose& p = pose.edit();
-                                   p.compose();
-                                   for (const auto& [joint, e] : p.anchors) {
-                                       if (joint >= p.joint_count()) continue;
-                                       auto l = locals.get(e);
-                                       if (!l) continue;
-                                       std::get<0>(*l).set(decompose(p.joint_matrices[joint]));
-                                   }
-                               }
-                           })
+                    system<&compose_rig_models>()
                         .after(PosePost)
                         .before(labels::TransformPropagate));
 }

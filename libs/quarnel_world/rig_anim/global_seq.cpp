@@ -43,35 +43,40 @@ void sample_into(const GlobalBone& bone, double t, engine::Transform& dst) {
 
 namespace global_seq {
 
+namespace {
+using namespace engine;
+
+void apply_global_sequences(Res<FrameTime> time, Query<Entity, Mut<GlobalSeqDrive>, Opt<const AnimParked>> drives,
+                            Query<Mut<Transform>> locals, Query<Mut<RigPose>> poses) {
+    for (auto [e, drive, parked] : drives) {
+        GlobalSeqDrive& d = drive.edit();
+        const double now = d.clock ? *d.clock : time->elapsed_secs_f64();
+        if (!d.started_at) d.started_at = now;
+        if (parked || d.paused) continue;
+        const double t = now - *d.started_at;
+        for (const auto& [target, bone] : d.targets) {
+            if (const auto* j = std::get_if<uint16_t>(&target.v)) {
+                auto p = poses.get(e);
+                if (!p) continue;
+                RigPose& pose = std::get<0>(*p).edit();
+                pose.dirty = true;
+                if (*j >= pose.joint_count()) continue;
+                sample_into(bone, t, pose.locals[*j]);
+            } else {
+                auto l = locals.get(std::get<Entity>(target.v));
+                if (!l) continue;
+                sample_into(bone, t, std::get<0>(*l).edit());
+            }
+        }
+    }
+}
+}  // namespace
+
 void plugin(engine::App& app) {
     using namespace engine;
     app.add_systems(
         PostUpdate,
-        system("apply_global_sequences",
-               [](Res<FrameTime> time, Query<Entity, Mut<GlobalSeqDrive>, Opt<const AnimParked>> drives,
-                  Query<Mut<Transform>> locals, Query<Mut<RigPose>> poses) {
-                   for (auto [e, drive, parked] : drives) {
-                       GlobalSeqDrive& d = drive.edit();
-                       const double now = d.clock ? *d.clock : time->elapsed_secs_f64();
-                       if (!d.started_at) d.started_at = now;
-                       if (parked || d.paused) continue;
-                       const double t = now - *d.started_at;
-                       for (const auto& [target, bone] : d.targets) {
-                           if (const auto* j = std::get_if<uint16_t>(&target.v)) {
-                               auto p = poses.get(e);
-                               if (!p) continue;
-                               RigPose& pose = std::get<0>(*p).edit();
-                               pose.dirty = true;
-                               if (*j >= pose.joint_count()) continue;
-                               sample_into(bone, t, pose.locals[*j]);
-                           } else {
-                               auto l = locals.get(std::get<Entity>(target.v));
-                               if (!l) continue;
-                               sample_into(bone, t, std::get<0>(*l).edit());
-                           }
-                       }
-                   }
-               })
+        system<&apply_global_sequences>()
             .in_set(compose::PosePost));
 }
 

@@ -182,43 +182,45 @@ void run_jobs(std::span<Job> jobs) {
     for (auto& j : jobs) j.written = evaluate_pose(*j.player, *j.source, *j.pose, scratch);
 }
 
+using namespace engine;
+
+void evaluate_rig_poses(Option<ResMut<TaskPools>> pools,
+                        Query<const AnimationPlayer&, const quarnel_assets::model::anims::ModelAnimations&, Mut<RigPose>,
+                              Without<AnimParked>>
+                            q) {
+    std::vector<Job> jobs;
+    std::vector<Mut<RigPose>> marks;
+    for (auto [player, anims, rig] : q) {
+        if (!anims.pose || player.playing_animations().empty()) continue;
+        jobs.push_back({&player, anims.pose.get(), &rig.bypass_change_detection()});
+        marks.push_back(rig);
+    }
+    // Each rig is visited by exactly one task; players and clips are only read.
+    // The pools are used, not changed: no change mark.
+    TaskPool* compute = pools ? &(*pools).bypass_change_detection().compute : nullptr;
+    const size_t threads = compute ? compute->threads() : 1;
+    if (threads < 2 || jobs.size() < 2) {
+        run_jobs(jobs);
+    } else {
+        const size_t batches = std::min(jobs.size(), threads * 4);
+        const size_t per = (jobs.size() + batches - 1) / batches;
+        std::vector<Task<void>> tasks;
+        for (size_t at = 0; at < jobs.size(); at += per) {
+            std::span<Job> part(jobs.data() + at, std::min(per, jobs.size() - at));
+            tasks.push_back(compute->spawn([part] { run_jobs(part); }));
+        }
+        for (auto& t : tasks) t.wait();
+    }
+    for (size_t i = 0; i < jobs.size(); ++i)
+        if (jobs[i].written) marks[i].edit();  // marks the pose changed
+}
 }  // namespace
 
 void plugin(engine::App& app) {
     using namespace engine;
     app.add_systems(
         PostUpdate,
-        system("evaluate_rig_poses",
-               [](Option<ResMut<TaskPools>> pools,
-                  Query<const AnimationPlayer&, const quarnel_assets::model::anims::ModelAnimations&, Mut<RigPose>,
-                        Without<AnimParked>>
-                      q) {
-                   std::vector<Job> jobs;
-                   std::vector<Mut<RigPose>> marks;
-                   for (auto [player, anims, rig] : q) {
-                       if (!anims.pose || player.playing_animations().empty()) continue;
-                       jobs.push_back({&player, anims.pose.get(), &rig.bypass_change_detection()});
-                       marks.push_back(rig);
-                   }
-                   // Each rig is visited by exactly one task; players and clips are only read.
-                   // The pools are used, not changed: no change mark.
-                   TaskPool* compute = pools ? &(*pools).bypass_change_detection().compute : nullptr;
-                   const size_t threads = compute ? compute->threads() : 1;
-                   if (threads < 2 || jobs.size() < 2) {
-                       run_jobs(jobs);
-                   } else {
-                       const size_t batches = std::min(jobs.size(), threads * 4);
-                       const size_t per = (jobs.size() + batches - 1) / batches;
-                       std::vector<Task<void>> tasks;
-                       for (size_t at = 0; at < jobs.size(); at += per) {
-                           std::span<Job> part(jobs.data() + at, std::min(per, jobs.size() - at));
-                           tasks.push_back(compute->spawn([part] { run_jobs(part); }));
-                       }
-                       for (auto& t : tasks) t.wait();
-                   }
-                   for (size_t i = 0; i < jobs.size(); ++i)
-                       if (jobs[i].written) marks[i].edit();  // marks the pose changed
-               })
+        system<&evaluate_rig_poses>()
             .in_set(labels::Animation)
             .after(anim_labels::AdvanceAnimations)
             .before(labels::TransformPropagate));

@@ -127,12 +127,12 @@ void follow_camera(engine::World& w) {
 
 void SkyPlugin::build(engine::App& app) {
     if (!app.is_plugin_added<engine::ExtendedMaterialPlugin<SkyExt>>()) app.add_plugin(engine::ExtendedMaterialPlugin<SkyExt>{});
-    app.add_systems(engine::Startup, engine::system("setup_sky", &setup_sky).after(quarnel_assets::AssetSet));
-    app.add_systems(engine::Update, engine::system("update_sky_colors", &update_sky_colors).in_set(lighting::LightingConsumeSet));
-    app.add_systems(engine::Update, engine::system("apply_sky_visibility", &apply_sky_visibility)
+    app.add_systems(engine::Startup, engine::system<&setup_sky>().after(quarnel_assets::AssetSet));
+    app.add_systems(engine::Update, engine::system<&update_sky_colors>().in_set(lighting::LightingConsumeSet));
+    app.add_systems(engine::Update, engine::system<&apply_sky_visibility>()
                                         .after(skybox::SkyboxResolve)
                                         .after(liquid::SubmersionVerdict));
-    app.add_systems(engine::PostUpdate, engine::system("quarnel_world::sky::follow_camera", &follow_camera).in_set(billboard::BillboardPlace));
+    app.add_systems(engine::PostUpdate, engine::system<&follow_camera>("quarnel_world::sky::follow_camera").in_set(billboard::BillboardPlace));
 }
 
 }  // namespace quarnel_world::sky

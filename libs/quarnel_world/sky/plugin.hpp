@@ -1,6 +1,16 @@
 // The sky dome in the world: its material (the standard material extended by the SkyColors block
 // and drawn by the sky shaders), the one dome entity, the colours it takes from the frame's
 // lighting, when it shows, and its place around the camera.
+//
+// Files:
+//   plugin.hpp/.cpp  the plug-in, the sky material, the dome entity and its systems
+//   dome.hpp/.cpp    the dome's sphere and its gradient through the sky colours with the dawn warp
+//   layers.hpp       what every sky layer shares when it follows the world camera
+// Chain, as the schedules run it:
+//   Startup     setup_sky (after AssetSet)
+//   Update      update_sky_colors (LightingConsumeSet), then apply_sky_visibility (after
+//               SkyboxResolve and SubmersionVerdict)
+//   PostUpdate  quarnel_world::sky::follow_camera (BillboardPlace)
 #pragma once
 
 #include <cstdint>

@@ -5,8 +5,8 @@
 
 #include "engine/app/app.hpp"
 #include "engine/assets/assets.hpp"
-#include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/switches.hpp"
 #include "engine/core/time.hpp"
 #include "engine/render/mesh.hpp"
 #include "engine/scene/visibility.hpp"
@@ -122,7 +122,7 @@ void build_skybox(engine::World& w) {
         return;
     }
     std::map<uint16_t, quarnel_m2::models::types::BoneSpin> spins;
-    if (!engine::env::var("QUARNEL_CAPTURE"))
+    if (!engine::switches::capture.var())
         if (auto s = quarnel_formats::models::load_m2_bone_spins(*assets->chain, path)) spins = std::move(*s);
     auto loaded = quarnel_formats::models::load_m2_mesh(*assets->chain, path);
     if (!loaded) {
@@ -205,15 +205,15 @@ void SkyboxPlugin::build(engine::App& app) {
     app.init_resource<BuiltSkyboxes>();
     app.configure_sets(engine::Update,
                        engine::sets({SkyboxResolve}).after(wmo_portal::WmoPvsSet).after(lighting::LightingResolveSet));
-    app.add_systems(engine::Update, engine::system("resolve_camera_skybox", &resolve_camera_skybox).in_set(SkyboxResolve));
-    app.add_systems(engine::Update, engine::system("build_skybox", &build_skybox)
+    app.add_systems(engine::Update, engine::system<&resolve_camera_skybox>().in_set(SkyboxResolve));
+    app.add_systems(engine::Update, engine::system<&build_skybox>()
                                         .in_set(SkyboxResolve)
-                                        .after(engine::Label{"resolve_camera_skybox"}));
-    app.add_systems(engine::Update, engine::system("apply_skybox_visibility", &apply_skybox_visibility)
+                                        .after<&resolve_camera_skybox>());
+    app.add_systems(engine::Update, engine::system<&apply_skybox_visibility>()
                                         .in_set(SkyboxResolve)
-                                        .after(engine::Label{"build_skybox"}));
+                                        .after<&build_skybox>());
     app.add_systems(engine::PostUpdate,
-                    engine::system("quarnel_world::skybox::follow_camera", &follow_camera).in_set(billboard::BillboardPlace));
+                    engine::system<&follow_camera>("quarnel_world::skybox::follow_camera").in_set(billboard::BillboardPlace));
 }
 
 }  // namespace quarnel_world::skybox

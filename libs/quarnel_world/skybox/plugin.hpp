@@ -1,6 +1,14 @@
 // Skyboxes in the world: which one the camera sees and how strongly, each named skybox built once
 // into model-material parts, shown, faded or hidden every frame and kept on the camera with its
 // spinning bone turning.
+//
+// Files:
+//   plugin.hpp/.cpp  the plug-in, the resources and the systems
+//   rules.hpp/.cpp   which named skybox the camera sees, its fade payload and its parts' rules
+// Chain, as the schedules run it:
+//   Update      resolve_camera_skybox → build_skybox → apply_skybox_visibility (SkyboxResolve,
+//               after WmoPvsSet and LightingResolveSet)
+//   PostUpdate  quarnel_world::skybox::follow_camera (BillboardPlace)
 #pragma once
 
 #include <optional>
@@ -43,7 +51,7 @@ struct SkyboxSpin {
     glm::vec3 pivot{0.0f};  // engine axes
 };
 
-inline constexpr engine::SetLabel SkyboxResolve{"quarnel_world::skybox::SkyboxResolve"};
+inline const engine::SetLabel SkyboxResolve = engine::declare_set("quarnel_world::skybox::SkyboxResolve");
 
 void resolve_camera_skybox(engine::World& w);
 void build_skybox(engine::World& w);

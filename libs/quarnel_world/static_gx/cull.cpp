@@ -7,18 +7,18 @@
 
 #include <fmt/format.h>
 
-#include "engine/core/env.hpp"
+#include "engine/core/switches.hpp"
 
 namespace quarnel_world::static_gx {
 
 namespace {
 
 bool census_on() {
-    static const bool on = engine::env::present("QUARNEL_GX_CENSUS");
+    static const bool on = engine::switches::gx_census.present();
     return on;
 }
 bool fade_trace() {
-    static const bool on = engine::env::present("QUARNEL_GX_FADE_TRACE");
+    static const bool on = engine::switches::gx_fade_trace.present();
     return on;
 }
 

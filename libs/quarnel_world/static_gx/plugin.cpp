@@ -118,9 +118,9 @@ void StaticGxPlugin::build(engine::App& app) {
     if (!w.has_resource<StaticGx>()) w.init_resource<StaticGx>();
     w.insert_resource(wmo_portal::pick::StaticPickSource{std::make_shared<StaticGxPick>(w.res<StaticGx>())});
     app.add_systems(engine::PostUpdate,
-                    engine::group(engine::system("flush_static_gx", &flush_system),
-                                  engine::system("cull_cells", &cull_system),
-                                  engine::system("publish_gx_world", &publish_system))
+                    engine::group(engine::system<&flush_system>("flush_static_gx"),
+                                  engine::system<&cull_system>("cull_cells"),
+                                  engine::system<&publish_system>("publish_gx_world"))
                         .chain()
                         .no_sync()
                         .after(engine::labels::TransformPropagate)

@@ -1,5 +1,24 @@
 // Registers the retained static-geometry pass: the store, its PostUpdate chain (bake, cull,
 // publish) with no command application inside it, the pick source and the camera marking.
+//
+// Files:
+//   plugin.hpp/.cpp   the plug-in and the three PostUpdate systems over the whole world
+//   store.hpp/.cpp    the main-world store of never-moving parts, filed by grid cell, WMO and prop
+//   bake.hpp/.cpp     which dirty cells are re-baked each frame, and one cell's merged mesh
+//   cull.hpp/.cpp     per-view culling of the baked cells: doodad fades, faders and exiles
+//   publish.hpp/.cpp  the pass's result handed to the render world, marked only when it differs
+//   pick.hpp/.cpp     pick rays against the statics the last culling left visible
+//   pool.hpp/.cpp     the render side's device-free records: item rows, draw runs, texture ledger
+//   gpu.hpp/.cpp      one baked cell on the device: buffers, item records, uniform, bind groups
+//   render.hpp/.cpp   the render side: extraction, cell assembly, pipelines, the graph node
+// Chain, as the schedules run it:
+//   Update          mark_world_camera
+//   PostUpdate      flush_static_gx → cull_cells → publish_gx_world (chained, no commands applied
+//                   inside; after TransformPropagate and CheckVisibility)
+//   Extract         extract_static_gx
+//   RenderStartup   static_gx::init_pipelines
+//   Render          prepare_static_gx (PrepareResources) → static_gx::prepare_view_bind
+//                   (PrepareBindGroups); the StaticGx node between StartMainPass and MainOpaque
 #pragma once
 
 #include "engine/app/plugin.hpp"

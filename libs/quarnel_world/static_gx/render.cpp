@@ -366,10 +366,21 @@ void StaticGxNode::run(gpu::Encoder& encoder, const render::ExtractedView& view,
     encoder.end_pass(*pass);
 }
 
+namespace {
+
+// A device made after start-up still gets its samplers before the frame's upload; both steps reach
+// the render world's device, caches and pools, so the system keeps the whole world.
+void prepare_static_gx_frame(engine::World& rw) {
+    init_pipelines(rw);
+    prepare_static_gx(rw);
+}
+
+}  // namespace
+
 void build_render_side(engine::App& app) {
     auto& w = app.world();
     w.init_resource<GxWorld>();
-    app.add_systems(engine::Update, engine::system("mark_world_camera", &mark_world_camera));
+    app.add_systems(engine::Update, engine::system<&mark_world_camera>());
     engine::SubApp* r = app.render_app();
     if (!r) return;
     engine::World& rw = r->world();
@@ -378,14 +389,11 @@ void build_render_side(engine::App& app) {
     rw.init_resource<GxViewBind>();
     rw.init_resource<GxMarkedViews>();
     rw.init_resource<GxTextureWaits>();
-    r->add_systems(engine::ExtractSchedule, engine::system("extract_static_gx", [](engine::World& x) { extract_static_gx(x); }));
-    r->add_systems(engine::RenderStartup, engine::system("static_gx::init_pipelines", [](engine::World& x) { init_pipelines(x); }));
-    r->add_systems(engine::Render, engine::system("prepare_static_gx", [](engine::World& x) {
-                                       init_pipelines(x);  // a device made after start-up still gets its samplers
-                                       prepare_static_gx(x);
-                                   }).in_set(render::PrepareResources));
+    r->add_systems(engine::ExtractSchedule, engine::system<&extract_static_gx>());
+    r->add_systems(engine::RenderStartup, engine::system<&init_pipelines>("static_gx::init_pipelines"));
+    r->add_systems(engine::Render, engine::system<&prepare_static_gx_frame>("prepare_static_gx").in_set(render::PrepareResources));
     r->add_systems(engine::Render,
-                   engine::system("static_gx::prepare_view_bind", [](engine::World& x) { prepare_view_bind(x); }).in_set(render::PrepareBindGroups));
+                   engine::system<&prepare_view_bind>("static_gx::prepare_view_bind").in_set(render::PrepareBindGroups));
     auto* graph = rw.res_mut_untracked<render::RenderGraph>();
     if (!graph) return;
     graph->add_node(render::Graph::Core3d, StaticGxLabel, std::make_unique<StaticGxNode>());

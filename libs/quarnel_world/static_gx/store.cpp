@@ -4,31 +4,31 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/core/env.hpp"
+#include "engine/core/switches.hpp"
 
 namespace quarnel_world::static_gx {
 
 bool is_zero(const std::optional<std::string>& value) { return value && *value == "0"; }
 
 bool enabled() {
-    static const bool on = !is_zero(engine::env::var("QUARNEL_STATIC_GX"));
+    static const bool on = !is_zero(engine::switches::static_gx.var());
     return on;
 }
 bool wmo_lane_disabled() {
-    static const bool off = is_zero(engine::env::var("QUARNEL_STATIC_GX_WMO"));
+    static const bool off = is_zero(engine::switches::static_gx_wmo.var());
     return off;
 }
 bool prop_lane_disabled() {
-    static const bool off = is_zero(engine::env::var("QUARNEL_STATIC_GX_PROP"));
+    static const bool off = is_zero(engine::switches::static_gx_prop.var());
     return off;
 }
 bool fade_lane_disabled() {
-    static const bool off = is_zero(engine::env::var("QUARNEL_STATIC_GX_FADE"));
+    static const bool off = is_zero(engine::switches::static_gx_fade.var());
     return off;
 }
 bool wmo_bias_disabled() { return model_mat::wmo_bias_off(); }
 bool gx_perf_enabled() {
-    static const bool on = engine::env::present("QUARNEL_GX_PERF");
+    static const bool on = engine::switches::gx_perf.present();
     return on;
 }
 

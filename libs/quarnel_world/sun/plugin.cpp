@@ -347,11 +347,11 @@ void SunPlugin::build(engine::App& app) {
     if (!app.is_plugin_added<engine::ExtendedMaterialPlugin<StarExt>>()) app.add_plugin(engine::ExtendedMaterialPlugin<StarExt>{});
     app.init_resource<SunFlare>();
     app.init_resource<MoonFlare>();
-    app.add_systems(engine::Startup, engine::system("setup_sun", &setup_sun).after(quarnel_assets::AssetSet));
-    app.add_systems(engine::PostUpdate, engine::system("follow_sun", &follow_sun).in_set(billboard::BillboardPlace));
-    app.add_systems(engine::PostUpdate, engine::system("follow_moons", &follow_moons).in_set(billboard::BillboardPlace));
-    app.add_systems(engine::PostUpdate, engine::system("follow_stars", &follow_stars).in_set(billboard::BillboardPlace));
-    app.add_systems(engine::Update, engine::system("apply_celestial_visibility", &apply_celestial_visibility)
+    app.add_systems(engine::Startup, engine::system<&setup_sun>().after(quarnel_assets::AssetSet));
+    app.add_systems(engine::PostUpdate, engine::system<&follow_sun>().in_set(billboard::BillboardPlace));
+    app.add_systems(engine::PostUpdate, engine::system<&follow_moons>().in_set(billboard::BillboardPlace));
+    app.add_systems(engine::PostUpdate, engine::system<&follow_stars>().in_set(billboard::BillboardPlace));
+    app.add_systems(engine::Update, engine::system<&apply_celestial_visibility>()
                                         .after(skybox::SkyboxResolve)
                                         .after(liquid::SubmersionVerdict));
 }

@@ -2,6 +2,16 @@
 // materials (the celestial and star extensions of the standard material, both on the sky vertex
 // stage), their start-up, their placement every frame from the lighting and the flare gates, and
 // when they show.
+//
+// Files:
+//   plugin.hpp/.cpp  the plug-in, the materials, start-up, the follow systems and the visibility
+//   follow.hpp/.cpp  placing the sun, the moons and the star domes from the time-of-day lighting
+//   flare.hpp/.cpp   the flare gate: how strongly the sun's or the white moon's glare shows
+//   mesh.hpp/.cpp    the sprite quad, generated round sprites, the procedural star field
+// Chain, as the schedules run it:
+//   Startup     setup_sun (after AssetSet)
+//   Update      apply_celestial_visibility (after SkyboxResolve and SubmersionVerdict)
+//   PostUpdate  follow_sun → follow_moons → follow_stars (BillboardPlace)
 #pragma once
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 #include "quarnel_world/terrain/art_scope.hpp"
 
 #include "engine/app/app.hpp"
-#include "engine/core/env.hpp"
+#include "engine/core/switches.hpp"
 #include "engine/core/time.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/world.hpp"
@@ -14,7 +14,7 @@
 namespace quarnel_world::terrain {
 
 void configure_art_scope(engine::World& w) {
-    const auto text = engine::env::var("QUARNEL_ART_RADIUS");
+    const auto text = engine::switches::art_radius.var();
     const auto r = parse_art_radius(text ? std::optional<std::string_view>(*text) : std::nullopt);
     auto& state = w.init_resource<ArtScopeState>();
     state.radius = r.radius;
@@ -60,8 +60,8 @@ void track_art_scope(engine::World& w) {
 void ArtScopePlugin::build(engine::App& app) {
     app.world().init_resource<ArtScopeState>();
     app.world().init_resource<ArtCensus>();
-    app.add_systems(engine::Startup, engine::system("configure_art_scope", [](engine::World& w) { configure_art_scope(w); }));
-    app.add_systems(engine::Update, engine::system("track_art_scope", [](engine::World& w) { track_art_scope(w); }));
+    app.add_systems(engine::Startup, engine::system<&configure_art_scope>());
+    app.add_systems(engine::Update, engine::system<&track_art_scope>());
 }
 
 }  // namespace quarnel_world::terrain

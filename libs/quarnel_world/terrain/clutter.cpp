@@ -8,8 +8,11 @@
 
 #include "engine/app/app.hpp"
 #include "engine/assets/assets.hpp"
-#include "engine/core/env.hpp"
+#include "engine/core/switches.hpp"
 #include "engine/ecs/query.hpp"
+#include "engine/ecs/commands.hpp"
+#include "engine/ecs/schedule.hpp"
+#include "engine/ecs/system_param.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/material.hpp"
@@ -122,9 +125,9 @@ std::pair<std::vector<engine::Entity>, bool> build_chunk(engine::World& w, const
 
 ClutterConfig ClutterConfig::from_env() {
     ClutterConfig c;
-    c.density = parse_clutter_density(env_view(engine::env::var("QUARNEL_CLUTTER_DENSITY")));
-    c.alpha = parse_clutter_alpha(env_view(engine::env::var("QUARNEL_CLUTTER_ALPHA")));
-    c.fade = parse_clutter_fade(env_view(engine::env::var("QUARNEL_CLUTTER_FADE")));
+    c.density = parse_clutter_density(env_view(engine::switches::clutter_density.var()));
+    c.alpha = parse_clutter_alpha(env_view(engine::switches::clutter_alpha.var()));
+    c.fade = parse_clutter_fade(env_view(engine::switches::clutter_fade.var()));
     return c;
 }
 
@@ -307,43 +310,48 @@ void rescatter_clutter(engine::World& w) {
     if (n) engine::log::info(engine::log::Target{"quarnel_world::terrain"}, "clutter: world detail x{} — re-scattered {} tiles", config->density, n);
 }
 
+namespace {
+// Loads the ground-effect catalog once the world's assets are open; without it there is no
+// ground clutter.
+void setup_clutter(engine::Option<engine::Res<quarnel_assets::WorldAssets>> assets, engine::Commands& cmds) {
+    if (!assets || !(*assets)->chain) return;
+    cmds.init_resource<ClutterGeometry>();
+    auto catalog = quarnel_formats::ground_effects::load_ground_effect_catalog(*(*assets)->chain, 1);
+    if (!catalog) {
+        engine::log::warn(engine::log::Target{"quarnel_world::terrain"}, "ground-effect catalog unavailable, no ground clutter: {}",
+                     catalog.error().to_string());
+        return;
+    }
+    engine::log::info(engine::log::Target{"quarnel_world::terrain"}, "ground-effect catalog: {} effects", catalog->effects.size());
+    cmds.insert_resource(GroundClutter{
+        std::make_shared<const quarnel_formats::ground_effects::GroundEffectCatalog>(std::move(*catalog))});
+}
+
+// A map change drops the cached clutter meshes.
+void evict_clutter_geometry(engine::MessageReader<MapChange> changes, engine::Option<engine::ResMut<ClutterGeometry>> g) {
+    if (changes.read().empty()) return;
+    if (g) g->cache.clear();
+}
+
+// Keeps the clutter mesh cache to the places in scope; reads and trims without a change mark.
+void scope_clutter_geometry(engine::Option<engine::ResMut<ClutterGeometry>> g, engine::Option<engine::Res<ArtScopeState>> state,
+                            engine::Option<engine::ResMut<ArtCensus>> census) {
+    if (g && state && census)
+        apply_art_scope(**state, (*census).bypass_change_detection(), (*g).bypass_change_detection().cache, 5);
+}
+}  // namespace
+
 void ClutterPlugin::build(engine::App& app) {
     if (!app.world().has_resource<ClutterConfig>()) app.world().insert_resource(ClutterConfig::from_env());
     app.add_message<MapChange>();
     app.add_systems(engine::Startup,
-                    engine::system("setup_clutter",
-                                   [](engine::World& w) {
-                                       const auto* assets = w.res<quarnel_assets::WorldAssets>();
-                                       if (!assets || !assets->chain) return;
-                                       w.init_resource<ClutterGeometry>();
-                                       auto catalog = quarnel_formats::ground_effects::load_ground_effect_catalog(*assets->chain, 1);
-                                       if (!catalog) {
-                                           engine::log::warn(engine::log::Target{"quarnel_world::terrain"}, "ground-effect catalog unavailable, no ground clutter: {}",
-                                                        catalog.error().to_string());
-                                           return;
-                                       }
-                                       engine::log::info(engine::log::Target{"quarnel_world::terrain"}, "ground-effect catalog: {} effects", catalog->effects.size());
-                                       w.insert_resource(GroundClutter{
-                                           std::make_shared<const quarnel_formats::ground_effects::GroundEffectCatalog>(
-                                               std::move(*catalog))});
-                                   })
-                        .after(quarnel_assets::AssetSet));
+                    engine::system<&setup_clutter>().after(quarnel_assets::AssetSet));
     app.add_systems(engine::Update,
                     engine::group(
-                                      engine::system("remesh_on_cutout_change", [](engine::World& w) { remesh_on_cutout_change(w); }),
-                                      engine::system("stream_chunk_clutter", [](engine::World& w) { stream_chunk_clutter(w); }),
-                                      engine::system("evict_clutter_geometry",
-                                                     [](engine::MessageReader<MapChange> changes, engine::Option<engine::ResMut<ClutterGeometry>> g) {
-                                                         if (changes.read().empty()) return;
-                                                         if (g) g->cache.clear();
-                                                     }),
-                                      engine::system("scope_clutter_geometry",
-                                                     [](engine::World& w) {
-                                                         auto* g = w.res_mut_untracked<ClutterGeometry>();
-                                                         auto* state = w.res<ArtScopeState>();
-                                                         auto* census = w.res_mut_untracked<ArtCensus>();
-                                                         if (g && state && census) apply_art_scope(*state, *census, g->cache, 5);
-                                                     })
+                                      engine::system<&remesh_on_cutout_change>(),
+                                      engine::system<&stream_chunk_clutter>(),
+                                      engine::system<&evict_clutter_geometry>(),
+                                      engine::system<&scope_clutter_geometry>()
                                   )
                         .chain());
 }

@@ -3,6 +3,8 @@
 #include "engine/app/app.hpp"
 #include "engine/assets/asset_app.hpp"
 #include "engine/assets/plugin.hpp"
+#include "engine/ecs/schedule.hpp"
+#include "engine/ecs/system_param.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/render/extended_material.hpp"
 #include "engine/render/material.hpp"
@@ -48,6 +50,17 @@ struct PlacedMaterialScope {
     std::size_t size() const { return cache.entries.size(); }
     void scope(glm::vec3 focus, float now, float radius) { cache.scope(focus, now, radius); }
 };
+
+// Keeps the placed models' material cache to the art of the places in scope; reads and trims
+// without a change mark.
+void scope_placement_art(engine::Option<engine::ResMut<placements::PlacementMaterials>> materials,
+                         engine::Option<engine::Res<ArtScopeState>> state,
+                         engine::Option<engine::ResMut<ArtCensus>> census) {
+    if (materials && state && census) {
+        PlacedMaterialScope scope{(*materials).bypass_change_detection().cache};
+        apply_art_scope(**state, (*census).bypass_change_detection(), scope, 0);
+    }
+}
 
 }  // namespace
 
@@ -98,36 +111,28 @@ void TerrainPlugin::build(engine::App& app) {
     namespace ws = schedule::WorldStage;
     app.add_systems(engine::Update,
                     engine::group(
-                                      engine::system("finish_colliders", [](engine::World& w) { terrain_stream::collider::finish_colliders(w); }),
-                                      engine::system("stream_terrain", [](engine::World& w) { stream_terrain(w); }),
-                                      engine::system("furnish_tile_cells", [](engine::World& w) { furnish_tile_cells(w); }),
-                                      engine::system("furnish_model_forms", [](engine::World& w) { placements::furnish_model_forms(w); }),
-                                      engine::system("spawn_loaded_placements", [](engine::World& w) { placements::spawn_loaded_placements(w); }),
-                                      engine::system("flush_hull_welds", [](engine::World& w) { flush_hull_welds(w); }),
-                                      engine::system("flush_static_merge", [](engine::World& w) { placements::flush_static_merge(w); }),
-                                      engine::system("sync_interior_volumes", [](engine::World& w) { sync_interior_volumes(w); })
+                                      engine::system<&terrain_stream::collider::finish_colliders_system>("finish_colliders"),
+                                      engine::system<&stream_terrain>(),
+                                      engine::system<&furnish_tile_cells>(),
+                                      engine::system<&placements::furnish_model_forms>(),
+                                      engine::system<&placements::spawn_loaded_placements>(),
+                                      engine::system<&flush_hull_welds>(),
+                                      engine::system<&placements::flush_static_merge>(),
+                                      engine::system<&sync_interior_volumes>()
                                   )
                         .chain()
                         .in_set(ws::Stream)
                         .run_if(schedule::world_is_live()));
-    app.add_systems(engine::Update, engine::system("release_world", [](engine::World& w) { release_world(w); })
+    app.add_systems(engine::Update, engine::system<&release_world>()
                                         .after(ws::Net)
                                         .before(ws::Stream)
                                         .run_if(schedule::world_left()));
-    app.add_systems(engine::Update, engine::system("scope_placement_art", [](engine::World& w) {
-                        auto* p = w.res_mut_untracked<placements::PlacementMaterials>();
-                        const auto* state = w.res<ArtScopeState>();
-                        auto* census = w.res_mut_untracked<ArtCensus>();
-                        if (p && state && census) {
-                            PlacedMaterialScope scope{p->cache};
-                            apply_art_scope(*state, *census, scope, 0);
-                        }
-                    }));
+    app.add_systems(engine::Update, engine::system<&scope_placement_art>());
     if (placements::blob_vis_enabled())
-        app.add_systems(engine::Update, engine::system("log_blob_vis", [](engine::World& w) { placements::log_blob_vis(w); })
+        app.add_systems(engine::Update, engine::system<&placements::log_blob_vis>()
                                             .run_if(schedule::world_is_live()));
-    app.add_systems(engine::Update, engine::system("rescatter_clutter", [](engine::World& w) { rescatter_clutter(w); }));
-    app.add_systems(engine::Update, engine::system("update_current_area", [](engine::World& w) { update_current_area(w); })
+    app.add_systems(engine::Update, engine::system<&rescatter_clutter>());
+    app.add_systems(engine::Update, engine::system<&update_current_area>()
                                         .after(wmo_portal::WmoPvsSet)
                                         .in_set(AreaAuthoritySet));
 }

@@ -123,12 +123,12 @@ void WdlPlugin::build(engine::App& app) {
         app.add_plugin(engine::ExtendedMaterialPlugin<quarnel_assets::materials::WdlExt>{});
     else
         engine::init_asset<WdlMaterial>(app);
-    app.add_systems(engine::Startup, engine::system("setup_wdl", [](engine::World& w) { setup_wdl(w); })
+    app.add_systems(engine::Startup, engine::system<&setup_wdl>()
                                          .after(quarnel_assets::AssetSet)
                                          .after(WorldMapLoad));
-    app.add_systems(engine::Update, engine::system("stream_wdl", [](engine::World& w) { stream_wdl(w); })
+    app.add_systems(engine::Update, engine::system<&stream_wdl>()
                                         .run_if(schedule::world_is_live()));
-    app.add_systems(engine::Update, engine::system("release_wdl_ring", [](engine::World& w) { release_wdl_ring(w); })
+    app.add_systems(engine::Update, engine::system<&release_wdl_ring>()
                                         .after(schedule::WorldStage::Net)
                                         .before(schedule::WorldStage::Stream)
                                         .run_if(schedule::world_left()));

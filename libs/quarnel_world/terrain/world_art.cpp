@@ -4,8 +4,10 @@
 
 #include "engine/app/app.hpp"
 #include "engine/app/sub_app.hpp"
-#include "engine/core/env.hpp"
 #include "engine/core/fatal.hpp"
+#include "engine/core/switches.hpp"
+#include "engine/ecs/schedule.hpp"
+#include "engine/ecs/system_param.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/render/material.hpp"
 #include "engine/render/plugin.hpp"
@@ -55,7 +57,7 @@ void open_world_assets(engine::World& w) {
         w.insert_resource(quarnel_assets::WorldAssets::open(
             std::make_shared<const quarnel_formats::chain::Chain>(std::move(*chain))));
     }
-    const auto text = engine::env::var("QUARNEL_TILE_UNLOAD");
+    const auto text = engine::switches::tile_unload.var();
     w.insert_resource(RenderConfig{parse_tile_unload(text ? std::optional<std::string_view>(*text) : std::nullopt)});
 }
 
@@ -72,7 +74,7 @@ void load_world_map(engine::World& w) {
     uint32_t id = 0;
     if (auto start = start_map()) {
         id = *start;
-    } else if (auto raw = engine::env::var("QUARNEL_MAP")) {
+    } else if (auto raw = engine::switches::map.var()) {
         const auto parsed = parse_map_id(*raw);
         if (!parsed) engine::fatal(bad_map_message(*raw));
         id = *parsed;
@@ -90,39 +92,49 @@ bool announce_map_change(engine::World& w, std::optional<uint32_t>& remembered) 
     return true;
 }
 
+namespace {
+// A map change drops the world's cached textures and materials.
+void evict_world_art(engine::MessageReader<MapChange> changes,
+                     engine::Option<engine::ResMut<quarnel_assets::WorldAssets>> assets) {
+    if (changes.read().empty() || !assets) return;
+    assets->textures.clear();
+    assets->materials.clear();
+}
+
+// Keeps the world's art caches to the places in scope; reads and trims without a change mark.
+void scope_world_art(engine::Option<engine::ResMut<quarnel_assets::WorldAssets>> assets,
+                     engine::Option<engine::Res<ArtScopeState>> state, engine::Option<engine::ResMut<ArtCensus>> census) {
+    if (!assets || !state || !census) return;
+    auto& art = (*assets).bypass_change_detection();
+    auto& seen = (*census).bypass_change_detection();
+    apply_art_scope(**state, seen, art.materials, 3);
+    apply_art_scope(**state, seen, art.textures, 4);
+}
+
+// announce_map_change with the id remembered for the whole run (kept as a resource, without a
+// change mark).
+void announce_map_change_system(engine::World& w) {
+    auto seen = w.res_mut_untracked<MapChangeMemory>()->seen;
+    announce_map_change(w, seen);
+    w.res_mut_untracked<MapChangeMemory>()->seen = seen;
+}
+}  // namespace
+
 void WorldArtPlugin::build(engine::App& app) {
     app.add_message<MapChange>();
     app.add_systems(engine::Startup,
-                    engine::system("open_world_assets", [](engine::World& w) { open_world_assets(w); }).in_set(quarnel_assets::AssetSet));
-    app.add_systems(engine::Update,
-                    engine::system("evict_world_art",
-                                   [](engine::MessageReader<MapChange> changes,
-                                      engine::Option<engine::ResMut<quarnel_assets::WorldAssets>> assets) {
-                                       if (changes.read().empty() || !assets) return;
-                                       assets->textures.clear();
-                                       assets->materials.clear();
-                                   }));
-    app.add_systems(engine::Update, engine::system("scope_world_art", [](engine::World& w) {
-                        auto* assets = w.res_mut_untracked<quarnel_assets::WorldAssets>();
-                        const auto* state = w.res<ArtScopeState>();
-                        auto* census = w.res_mut_untracked<ArtCensus>();
-                        if (!assets || !state || !census) return;
-                        apply_art_scope(*state, *census, assets->materials, 3);
-                        apply_art_scope(*state, *census, assets->textures, 4);
-                    }));
+                    engine::system<&open_world_assets>().in_set(quarnel_assets::AssetSet));
+    app.add_systems(engine::Update, engine::system<&evict_world_art>());
+    app.add_systems(engine::Update, engine::system<&scope_world_art>());
 }
 
 void WorldMapPlugin::build(engine::App& app) {
     app.add_message<MapChange>();
-    app.add_systems(engine::Startup, engine::system("load_world_map", [](engine::World& w) { load_world_map(w); })
+    app.add_systems(engine::Startup, engine::system<&load_world_map>()
                                          .after(quarnel_assets::AssetSet)
                                          .in_set(WorldMapLoad));
     app.world().init_resource<MapChangeMemory>();
-    app.add_systems(engine::Update, engine::system("announce_map_change", [](engine::World& w) {
-                        auto seen = w.res_mut_untracked<MapChangeMemory>()->seen;
-                        announce_map_change(w, seen);
-                        w.res_mut_untracked<MapChangeMemory>()->seen = seen;
-                    }));
+    app.add_systems(engine::Update, engine::system<&announce_map_change_system>("announce_map_change"));
 }
 
 }  // namespace quarnel_world::terrain

@@ -15,7 +15,7 @@
 
 namespace quarnel_world::terrain {
 
-inline constexpr engine::SetLabel WorldMapLoad{"quarnel_world::world_map::WorldMapLoad"};
+inline const engine::SetLabel WorldMapLoad = engine::declare_set("quarnel_world::world_map::WorldMapLoad");
 
 // The candidate folders as the warning lists them: ["a", "b"] with backslashes doubled.
 std::string candidate_list(const std::vector<std::string>& folders);

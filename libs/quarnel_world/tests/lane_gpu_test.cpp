@@ -16,10 +16,12 @@
 #include "engine/render/material.hpp"
 #include "engine/render/plugin.hpp"
 #include "engine/render/render_plugins.hpp"
+#include "engine/ecs/system_param.hpp"
 #include "engine/render/gpu/testing/test_window.hpp"
 #include "quarnel_assets/materials/light_buffer.hpp"
 #include "quarnel_assets/materials/shaders.hpp"
 #include "quarnel_assets/materials/testing/gpu_scene.hpp"
+#include "quarnel_world/lane/buffer.hpp"
 #include "quarnel_world/lane/render.hpp"
 
 namespace {
@@ -41,6 +43,22 @@ struct Producer {
     glm::vec3 origin{0.0f};  // where the camera stands; the quad is placed in front of it
 };
 
+// The test producer: one quad in front of the camera, as Producer says.
+void produce(engine::ResMut<EffectQuads> q, engine::Res<Producer> p) {
+    const float d = p->depth, e = 2 * d;
+    const glm::vec3 o = p->origin;
+    EffectDrawSpec spec = p->spec;
+    spec.view = p->camera;
+    spec.anchor = o + glm::vec3(0, 0, -d);
+    auto b = q.edit().batch(spec);
+    const EffectVertex v[4] = {{o + glm::vec3(-e, -e, -d), {0, 0}, p->colour},
+                               {o + glm::vec3(e, -e, -d), {1, 0}, p->colour},
+                               {o + glm::vec3(e, e, -d), {1, 1}, p->colour},
+                               {o + glm::vec3(-e, e, -d), {0, 1}, p->colour}};
+    b.vertices(v);
+    std::move(b).quads();
+}
+
 class LaneScene {
 public:
     bool open(std::string& why) {
@@ -49,20 +67,7 @@ public:
         app.add_plugin(EffectLanePlugin{});
         app.init_resource<Shots>();
         app.init_resource<Producer>();
-        app.add_systems(engine::PostUpdate, engine::system("produce", [](engine::ResMut<EffectQuads> q, engine::Res<Producer> p) {
-                                                const float d = p->depth, e = 2 * d;
-                                                const glm::vec3 o = p->origin;
-                                                EffectDrawSpec spec = p->spec;
-                                                spec.view = p->camera;
-                                                spec.anchor = o + glm::vec3(0, 0, -d);
-                                                auto b = q.edit().batch(spec);
-                                                const EffectVertex v[4] = {{o + glm::vec3(-e, -e, -d), {0, 0}, p->colour},
-                                                                           {o + glm::vec3(e, -e, -d), {1, 0}, p->colour},
-                                                                           {o + glm::vec3(e, e, -d), {1, 1}, p->colour},
-                                                                           {o + glm::vec3(-e, e, -d), {0, 1}, p->colour}};
-                                                b.vertices(v);
-                                                std::move(b).quads();
-                                            }).after(engine::Label{"begin_effect_frame"}));
+        app.add_systems(engine::PostUpdate, engine::system<&produce>().after<&begin_effect_frame>());
         app.update();
         if (auto missing = quarnel_assets::materials::testing::ready_material_scene(app, light)) {
             why = *missing;
@@ -191,7 +196,7 @@ TEST(LaneGpu, NeighbouringDrawsMergeIntoOneCall) {
                                                                          {{16, 16, -8}, {1, 1}, c}, {{-16, 16, -8}, {0, 1}, c}};
                                               b.vertices(v);
                                               std::move(b).quads();
-                                          }).after(engine::Label{"produce"}));
+                                          }).after<&produce>());
     auto px = s.shoot();
     ASSERT_TRUE(px);
     EXPECT_NEAR((*px)[0], (0.5f + 0.25f) * 255, 2.0) << "both quads drawn";

@@ -1,9 +1,17 @@
 // Material alpha tracks: the host's sequence cursor, hostless tracks on their own clock, fixed
-// tracks, and a host that goes away.
+// tracks, a host that goes away, and the plug-in's place around per-part visibility.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/app/app.hpp"
+#include "engine/ecs/schedule.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_world/doodad_anim/mat_anim.hpp"
+#include "quarnel_world/model_mat/visibility.hpp"
 
 namespace {
 
@@ -81,6 +89,25 @@ TEST(MatAnim, WithoutTrackStaysOpaqueUnsampled) {
     const auto d = w.spawn(MatAnim::make_resting(nullptr));
     sample_mat_anim(w, 5.0);
     for (auto e : {a, b, c, d}) EXPECT_EQ(w.get<MatAnim>(e)->value, 1.0f);
+}
+
+// The frame's alpha sampling runs before per-part visibility and the material tick after it by the
+// set itself, even when the visibility pass was registered first.
+TEST(MatAnimPlugin, SamplesBeforeModelVisibilityAndTicksAfterIt) {
+    engine::App app;
+    app.add_systems(engine::Update,
+                    engine::system("stand_in_visibility", [] {}).in_set(quarnel_world::model_mat::ModelVisSet));
+    plugin(app);
+    engine::World& w = app.world();
+    const std::vector<std::string> order = w.schedules().entry(engine::Update).order(w);
+    auto at = [&](std::string_view name) {
+        const auto it = std::find(order.begin(), order.end(), name);
+        EXPECT_NE(it, order.end()) << name;
+        return it - order.begin();
+    };
+    EXPECT_LT(at("sample_mat_anim"), at("stand_in_visibility"));
+    EXPECT_LT(at("stand_in_visibility"), at("tick_anim_materials"));
+    EXPECT_LT(at("tick_anim_materials"), at("matanim_probe"));
 }
 
 }  // namespace

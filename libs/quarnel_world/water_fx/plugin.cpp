@@ -13,6 +13,7 @@
 #include "quarnel_assets/blp.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_world/billboard.hpp"
+#include "quarnel_world/lane/buffer.hpp"
 #include "quarnel_world/liquid/surface.hpp"
 #include "quarnel_world/model_mat/fade.hpp"
 #include "quarnel_world/schedule.hpp"
@@ -212,13 +213,13 @@ void draw_foam(const WaterFoam& foam, const FoamAssets& assets, const std::funct
 void WaterFxPlugin::build(engine::App& app) {
     app.init_resource<WaterFoam>();
     app.init_resource<lane::EffectQuads>();
-    app.add_systems(engine::Startup, engine::system("setup_water_fx", &setup_water_fx).after(quarnel_assets::AssetSet));
-    app.add_systems(engine::Update, engine::system("emit_water_foam", &emit_water_foam)
+    app.add_systems(engine::Startup, engine::system<&setup_water_fx>().after(quarnel_assets::AssetSet));
+    app.add_systems(engine::Update, engine::system<&emit_water_foam>()
                                         .in_set(WaterFoamSet)
                                         .in_set(schedule::WorldStage::Present));
-    app.add_systems(engine::PostUpdate, engine::system("push_water_foam", &push_water_foam)
+    app.add_systems(engine::PostUpdate, engine::system<&push_water_foam>()
                                             .in_set(billboard::BillboardPlace)
-                                            .after(engine::Label{"begin_effect_frame"}));
+                                            .after<&lane::begin_effect_frame>());
 }
 
 }  // namespace quarnel_world::water_fx

@@ -1,6 +1,14 @@
 // The foam's place in the frame: its two textures, the water it asks (the liquid's index and chunk
 // records), the pass that lays patches for the viewer and every other unit, and the draw that
 // groups live patches by chunk and texture into the effect lane.
+//
+// Files:
+//   plugin.hpp/.cpp  the plug-in, the textures, the emitting pass and the push into the effect lane
+//   foam.hpp/.cpp    foam and wake patches: when units leave them, how they grow and fade
+// Chain, as the schedules run it:
+//   Startup     setup_water_fx (after AssetSet)
+//   Update      emit_water_foam (WaterFoamSet, in the Present stage)
+//   PostUpdate  push_water_foam (BillboardPlace, after begin_effect_frame)
 #pragma once
 
 #include <functional>
@@ -25,7 +33,7 @@ struct WorldAssets;
 
 namespace quarnel_world::water_fx {
 
-inline constexpr engine::SetLabel WaterFoamSet{"quarnel_world::water_fx::WaterFoamSet"};
+inline const engine::SetLabel WaterFoamSet = engine::declare_set("quarnel_world::water_fx::WaterFoamSet");
 
 struct FoamAssets {
     engine::Handle<engine::Image> splash, wake;

@@ -19,6 +19,7 @@
 #include "engine/scene/transform.hpp"
 #include "quarnel_assets/blp.hpp"
 #include "quarnel_world/billboard.hpp"
+#include "quarnel_world/lane/buffer.hpp"
 #include "quarnel_world/lighting/time_of_day.hpp"
 #include "quarnel_world/model_mat/fade.hpp"
 #include "quarnel_world/view.hpp"
@@ -227,16 +228,16 @@ void register_precip(engine::App& app) {
     app.init_resource<HeightCache>();
     app.init_resource<WeatherIndoors>();
     app.init_resource<lane::EffectQuads>();
-    app.add_systems(engine::Update, engine::system("setup_precip", &setup_precip));
-    app.add_systems(engine::Update, engine::system("gate_weather_indoors", &gate_weather_indoors)
-                                        .after(engine::Label{"setup_precip"})
+    app.add_systems(engine::Update, engine::system<&setup_precip>());
+    app.add_systems(engine::Update, engine::system<&gate_weather_indoors>()
+                                        .after<&setup_precip>()
                                         .after(wmo_portal::WmoPvsSet));
-    app.add_systems(engine::Update, engine::system("simulate_precip", &simulate_precip)
+    app.add_systems(engine::Update, engine::system<&simulate_precip>()
                                         .after(WeatherTick)
-                                        .after(engine::Label{"gate_weather_indoors"}));
-    app.add_systems(engine::PostUpdate, engine::system("push_precip", &push_precip)
+                                        .after<&gate_weather_indoors>());
+    app.add_systems(engine::PostUpdate, engine::system<&push_precip>()
                                             .in_set(billboard::BillboardPlace)
-                                            .after(engine::Label{"begin_effect_frame"}));
+                                            .after<&lane::begin_effect_frame>());
 }
 
 }  // namespace quarnel_world::weather::precip

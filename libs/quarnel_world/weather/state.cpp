@@ -8,8 +8,8 @@
 #include <fmt/format.h>
 
 #include "engine/app/app.hpp"
-#include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/switches.hpp"
 #include "engine/core/time.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "quarnel_formats/chain.hpp"
@@ -121,7 +121,7 @@ std::string dump_line(double now, const WeatherState& s) {
 void tick(double now, const std::vector<const WeatherMessage*>& messages, WeatherState& state,
           dev_state::DebugState& debug, TickLocals& locals) {
     if (!locals.script) {
-        const auto text = engine::env::var("QUARNEL_WEATHER");
+        const auto text = engine::switches::weather.var();
         locals.script = text ? parse_env_script(*text) : std::vector<EnvStep>{};
     }
     auto& script = *locals.script;
@@ -147,7 +147,7 @@ void tick(double now, const std::vector<const WeatherMessage*>& messages, Weathe
     }
     advance(state, now);
 
-    if (!locals.dump) locals.dump = engine::env::set("QUARNEL_WEATHER_DUMP");
+    if (!locals.dump) locals.dump = engine::switches::weather_dump.set();
     const bool moving = std::fabs(state.intensity - state.intensity_ramp.to) > 0.0001f ||
                         std::fabs(state.overcast - state.overcast_ramp.to) > 0.0001f || state.density > 0;
     if (*locals.dump && now >= locals.next_dump && moving) {
@@ -175,7 +175,7 @@ void WeatherPlugin::build(engine::App& app) {
     app.world().init_resource<WeatherState>();
     app.world().init_resource<dev_state::DebugState>();
     app.add_message<WeatherMessage>();
-    app.add_systems(engine::Update, engine::system("weather_tick", &weather_tick).in_set(WeatherTick));
+    app.add_systems(engine::Update, engine::system<&weather_tick>().in_set(WeatherTick));
     precip::register_precip(app);
 }
 

@@ -1,6 +1,16 @@
 // Which weather is falling and how strongly. The server (or the developer script in QUARNEL_WEATHER)
 // names a kind and a grade; two linear ramps move the smoothed intensity and overcast amount toward
 // the last target, and precipitation, mist and the time-of-day lighting read the result.
+//
+// Files:
+//   state.hpp/.cpp             the plug-in, the weather message and the ramps (weather_tick)
+//   precip.hpp/.cpp            rain and snow drops, their packets, splashes and quads
+//   mist.hpp/.cpp              the mist sprites of heavy rain or snow
+//   precip_systems.hpp/.cpp    the precipitation's resources and systems
+// Chain, as the schedules run it:
+//   Update      weather_tick (WeatherTick); setup_precip → gate_weather_indoors (after WmoPvsSet)
+//               → simulate_precip (after WeatherTick)
+//   PostUpdate  push_precip (BillboardPlace, after begin_effect_frame)
 #pragma once
 
 #include <cstdint>
@@ -18,7 +28,7 @@ struct DebugState;
 
 namespace quarnel_world::weather {
 
-inline constexpr engine::SetLabel WeatherTick{"WeatherTick"};
+inline const engine::SetLabel WeatherTick = engine::declare_set("WeatherTick");
 
 // 0 none (and any value outside 1-3), 1 rain, 2 snow, 3 a kind that overcasts without particles.
 enum WeatherKind : uint8_t { None = 0, Rain = 1, Snow = 2, Overcast = 3 };

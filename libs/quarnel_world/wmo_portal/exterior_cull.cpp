@@ -6,7 +6,7 @@
 
 #include "engine/app/app.hpp"
 #include "engine/app/main_schedule.hpp"
-#include "engine/core/env.hpp"
+#include "engine/core/switches.hpp"
 #include "engine/ecs/schedule.hpp"
 #include "quarnel_world/wmo_portal/room_vis.hpp"
 
@@ -89,7 +89,7 @@ void apply_exterior_cull(engine::Option<engine::Res<ExteriorWindows>> windows_re
                          engine::Option<engine::Res<engine::Assets<WmoModel>>> models_res,
                          engine::ResMut<ExteriorCullVerdict> verdict_out, engine::Option<engine::Res<CullTrace>> trace,
                          engine::Local<std::optional<bool>> election) {
-    if (!*election) *election = !engine::env::set("QUARNEL_NO_DRAW_ELECTION");
+    if (!*election) *election = !engine::switches::no_draw_election.set();
     const bool elect = **election;
     const ExteriorWindows unrestricted;
     const ExteriorWindows& windows = windows_res ? (*windows_res).get() : unrestricted;
@@ -158,10 +158,10 @@ void apply_exterior_cull(engine::Option<engine::Res<ExteriorWindows>> windows_re
 }
 
 void ExteriorCullPlugin::build(engine::App& app) {
-    if (engine::env::set("QUARNEL_CULL_TRACE")) app.world().insert_resource(CullTrace{});
+    if (engine::switches::cull_trace.set()) app.world().insert_resource(CullTrace{});
     app.world().init_resource<ExteriorCullVerdict>();
     app.add_systems(engine::PostUpdate,
-                    engine::system("apply_exterior_cull", &apply_exterior_cull)
+                    engine::system<&apply_exterior_cull>()
                         .in_set(ExteriorCullSet)
                         .after(WmoPvsSet)
                         .after(engine::labels::TransformPropagate)

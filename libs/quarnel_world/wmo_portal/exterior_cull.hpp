@@ -77,7 +77,7 @@ struct ExteriorCullVerdict {
 // Present: every unit is traced on standard output.
 struct CullTrace {};
 
-inline constexpr engine::SetLabel ExteriorCullSet{"quarnel_world::wmo_portal::exterior_cull::ExteriorCullSet"};
+inline const engine::SetLabel ExteriorCullSet = engine::declare_set("quarnel_world::wmo_portal::exterior_cull::ExteriorCullSet");
 
 // "unelected", "in-room" or "outdoor"; `room` is none for a unit without UnitWmoRoom and holds a
 // none room for one standing outdoors.

@@ -12,7 +12,7 @@ namespace quarnel_world::wmo_portal {
 
 void WmoPortalPlugin::build(engine::App& app) {
     using namespace interior;
-    app.add_systems(engine::Startup, engine::system("load_wmo_areas", &load_wmo_areas).after(quarnel_assets::AssetSet));
+    app.add_systems(engine::Startup, engine::system<&load_wmo_areas>().after(quarnel_assets::AssetSet));
     app.init_resource<CurrentWmoInterior>();
     app.init_resource<PlayerWmoRoom>();
     app.init_resource<CurrentAreaInterior>();
@@ -20,10 +20,10 @@ void WmoPortalPlugin::build(engine::App& app) {
     app.init_resource<CameraInteriorClaim>();
     app.init_resource<ExteriorWindows>();
     app.init_resource<WmoCullProbe>();
-    app.add_systems(engine::Update, engine::group(engine::system("compute_wmo_pvs", &compute_wmo_pvs),
-                                                   engine::system("track_current_interior", &track_current_interior),
-                                                   engine::system("track_area_interior", &track_area_interior),
-                                                   engine::system("track_unit_interiors", &track_unit_interiors))
+    app.add_systems(engine::Update, engine::group(engine::system<&compute_wmo_pvs>(),
+                                                   engine::system<&track_current_interior>(),
+                                                   engine::system<&track_area_interior>(),
+                                                   engine::system<&track_unit_interiors>())
                                         .in_set(WmoPvsSet)
                                         .after(view::CameraPoseSet));
 }

@@ -10,6 +10,7 @@
 
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/switches.hpp"
 #include "engine/render/camera.hpp"
 #include "quarnel_world/wmo_portal/seed.hpp"
 
@@ -19,7 +20,7 @@ namespace {
 
 constexpr engine::log::Target kTarget{"quarnel_world::wmo_portal"};
 
-std::optional<std::string> read_cull_dump() { return engine::env::var("QUARNEL_CULLDUMP"); }
+std::optional<std::string> read_cull_dump() { return engine::switches::culldump.var(); }
 constinit engine::env::Once<std::optional<std::string>> cull_dump_env{&read_cull_dump};
 
 std::atomic<bool> dump_warned{false};

@@ -133,7 +133,7 @@ struct WmoCullProbe {
     glm::vec3 eye{0.0f};
 };
 
-inline constexpr engine::SetLabel WmoPvsSet{"quarnel_world::wmo_portal::WmoPvsSet"};
+inline const engine::SetLabel WmoPvsSet = engine::declare_set("quarnel_world::wmo_portal::WmoPvsSet");
 
 // True without a WmoGroupVis (not part of a WMO); false when the placement has no instance.
 bool room_admits(const WmoGroupVis* vis, const WmoPortalInstance* inst);

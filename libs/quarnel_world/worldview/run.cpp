@@ -5,9 +5,11 @@
 
 #include "engine/app/app.hpp"
 #include "engine/app/error_handler.hpp"
-#include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/switches.hpp"
 #include "engine/ecs/messages.hpp"
+#include "engine/ecs/schedule.hpp"
+#include "engine/ecs/system_param.hpp"
 #include "engine/platform/window.hpp"
 #include "quarnel_assets/mpq_source.hpp"
 #include "quarnel_assets/world_assets.hpp"
@@ -24,7 +26,7 @@ namespace quarnel_world::worldview {
 namespace {
 
 constexpr engine::log::Target kTarget{"quarnel_world::worldview"};
-constexpr engine::SetLabel kFlySet{"quarnel_world::worldview::FlySet"};
+const engine::SetLabel kFlySet = engine::declare_set("quarnel_world::worldview::FlySet");
 
 std::string quoted_list(const std::vector<std::filesystem::path>& paths) {
     std::string out = "[";
@@ -47,35 +49,34 @@ engine::platform::Window primary_window() {
     Window w;
     w.title = "quarnel worldview";
     glm::uvec2 size = no_pixels ? glm::uvec2(640, 360) : glm::uvec2(1600, 900);
-    if (auto text = engine::env::var("QUARNEL_WIN"))
+    if (auto text = engine::switches::win.var())
         if (auto s = parse_window_size(*text)) size = *s;
     w.physical = size;
     w.scale_factor = 1.0f;
-    w.present = engine::env::equals("QUARNEL_NOVSYNC", "1") ? PresentMode::AutoNoVsync : PresentMode::Fifo;
+    w.present = engine::switches::novsync.equals("1") ? PresentMode::AutoNoVsync : PresentMode::Fifo;
     w.focused = !background;
     w.level = background ? WindowLevel::AlwaysOnBottom : WindowLevel::Normal;
     return w;
 }
 
+// The viewer's systems over the whole world, each with its own state.
+void fly_system(engine::World& w, engine::Local<engine::MessageCursor> wheel) { fly(w, *wheel); }
+void shoot_and_exit_system(engine::World& w, engine::Local<ShotState> shot) { shoot_and_exit(w, *shot); }
+
 }  // namespace
 
 void plugin(engine::App& app) {
-    app.add_systems(engine::Startup, engine::system("worldview::spawn_view_camera", [](engine::World& w) {
-                                         spawn_view_camera(w);
-                                     }).after(quarnel_assets::AssetSet));
-    auto wheel = std::make_shared<engine::MessageCursor>();
-    app.add_systems(engine::Update, engine::system("worldview::fly", [wheel](engine::World& w) { fly(w, *wheel); })
+    app.add_systems(engine::Startup, engine::system<&spawn_view_camera>("worldview::spawn_view_camera").after(quarnel_assets::AssetSet));
+    app.add_systems(engine::Update, engine::system<&fly_system>("worldview::fly")
                                         .in_set(schedule::WorldStage::Input)
                                         .in_set(kFlySet));
-    if (engine::env::set("QUARNEL_WORLDVIEW_SHOT")) {
-        auto shot = std::make_shared<ShotState>();
-        app.add_systems(engine::Update,
-                        engine::system("worldview::shoot_and_exit", [shot](engine::World& w) { shoot_and_exit(w, *shot); }));
-    } else if (engine::env::set("QUARNEL_WORLDVIEW_CHECK")) {
+    if (engine::switches::worldview_shot.set()) {
+        app.add_systems(engine::Update, engine::system<&shoot_and_exit_system>("worldview::shoot_and_exit"));
+    } else if (engine::switches::worldview_check.set()) {
         // A screenshot needs a still, known view; a check run without one flies, so that streaming
         // in and out is part of what it checks.
         app.insert_resource(CheckFlight{});
-        app.add_systems(engine::Update, engine::system("worldview::fly_check_path", [](engine::World& w) { fly_check_path(w); })
+        app.add_systems(engine::Update, engine::system<&fly_check_path>("worldview::fly_check_path")
                                             .after(kFlySet)
                                             .in_set(schedule::WorldStage::Input));
     }
@@ -84,15 +85,15 @@ void plugin(engine::App& app) {
 void boot(engine::App& app, const build_id::BuildId& build) {
     quarnel_formats::install::set_project_folder(build.project_folder);
     app.insert_resource(build);
-    if (engine::env::equals("QUARNEL_WORLDVIEW_SURVEY", "1")) {
+    if (engine::switches::worldview_survey.equals("1")) {
         engine::log::warn(kTarget, "worldview: SURVEY mode \u2014 unmet dependencies are warnings, not panics");
         app.set_error_handler(engine::warn_handler());
     }
-    if (engine::env::set("QUARNEL_WORLDVIEW_CHECK")) {
-        const float secs = parse_deadline(engine::env::var("QUARNEL_WORLDVIEW_CHECK").value_or(""));
+    if (engine::switches::worldview_check.set()) {
+        const float secs = parse_deadline(engine::switches::worldview_check.var().value_or(""));
         app.set_error_handler(&record_fault);
         app.insert_resource(CheckDeadline{secs});
-        app.add_systems(engine::Update, engine::system("worldview::end_check", [](engine::World& w) { end_check(w); }));
+        app.add_systems(engine::Update, engine::system<&end_check>("worldview::end_check"));
     }
     if (auto data = quarnel_formats::install::game_data()) {
         if (auto r = quarnel_assets::register_mpq_source(app, *data); !r)
@@ -113,7 +114,7 @@ void boot(engine::App& app, const build_id::BuildId& build) {
 }
 
 int run(const build_id::BuildId& build) {
-    const bool check = engine::env::set("QUARNEL_WORLDVIEW_CHECK");
+    const bool check = engine::switches::worldview_check.set();
     int status = 0;
     {
         engine::App app;

@@ -13,8 +13,8 @@
 
 #include "engine/app/app_exit.hpp"
 #include "engine/assets/server.hpp"
-#include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/switches.hpp"
 #include "engine/core/time.hpp"
 #include "engine/ecs/messages.hpp"
 #include "engine/ecs/observer.hpp"
@@ -121,7 +121,7 @@ std::optional<glm::vec3> parse_anchor(std::string_view text) {
 }
 
 glm::vec3 view_start() {
-    auto text = engine::env::var("QUARNEL_WORLDVIEW_AT");
+    auto text = engine::switches::worldview_at.var();
     if (!text) return kDefaultAnchor;
     return parse_anchor(*text).value_or(kDefaultAnchor);
 }
@@ -324,8 +324,8 @@ void shoot_and_exit(engine::World& w, ShotState& state) {
         state.ready_frames = world_loaded(w) ? state.ready_frames + 1 : 0;
         if (state.ready_frames < kShotQuietFrames) return;
     }
-    if (now < parse_shot_at(engine::env::var("QUARNEL_WORLDVIEW_SHOT_AT"))) return;
-    const std::string path = engine::env::var("QUARNEL_WORLDVIEW_SHOT").value_or("");
+    if (now < parse_shot_at(engine::switches::worldview_shot_at.var())) return;
+    const std::string path = engine::switches::worldview_shot.var().value_or("");
     engine::log::info(kTarget, "worldview: writing {}", path);
     const engine::Entity e = w.spawn(engine::Screenshot::primary_window());
     w.observe(e, "save_to_disk", [path](engine::Trigger<engine::ScreenshotCaptured> t) {

@@ -1,6 +1,17 @@
 // The stand-alone world viewer: the world plug-in group alone over the game installation, a
 // free-flying camera from a start anchor, and three developer runs (a boot check that lists every
 // fault the engine raised, a survey mode that only warns, a timed screenshot before exit).
+//
+// Files of worldview/:
+//   worldview  the viewer's resources, its pure steps and its systems, declared here
+//   systems    the camera, the flight, the check flight, the screenshot and the check's end
+//   run        the viewer's plug-in, its boot and its entry point
+//
+// Chain of systems, in order:
+//   Startup  worldview::spawn_view_camera after AssetSet
+//   Update   worldview::fly (Input stage) → worldview::fly_check_path (in a check run without a
+//            screenshot); worldview::shoot_and_exit (in a screenshot run); worldview::end_check
+//            (in a check run)
 #pragma once
 
 #include <optional>

@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
-#include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/switches.hpp"
 #include "quarnel_app/net/io/trace.hpp"
 #include "quarnel_protocol/messages/addons.hpp"
 #include "quarnel_protocol/messages/opcode_names.hpp"
@@ -47,7 +47,7 @@ uint64_t RefuseOnce::pass(uint64_t guid) {
 }
 
 uint64_t refuse_once(uint64_t guid) {
-    static RefuseOnce process_switch(engine::env::present("QUARNEL_REFUSE_LOGIN"));
+    static RefuseOnce process_switch(engine::switches::refuse_login.present());
     return process_switch.pass(guid);
 }
 

@@ -5,14 +5,15 @@
 
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/switches.hpp"
 #include "engine/core/trace.hpp"
 
 namespace quarnel_app::net::io::trace {
 
 namespace {
 // Both read once per process (again only when tests change the environment seam).
-constinit const engine::TraceChannel kMoveTrace{"QUARNEL_MOVE_TRACE", engine::TraceChannel::Test::Present};
-std::optional<std::string> read_tags() { return engine::env::var("QUARNEL_MOVE_TRACE_TAGS"); }
+constinit const engine::TraceChannel kMoveTrace{engine::switches::move_trace, engine::TraceChannel::Test::Present};
+std::optional<std::string> read_tags() { return engine::switches::move_trace_tags.var(); }
 const engine::env::Once<std::optional<std::string>> kTags{&read_tags};
 }  // namespace
 

@@ -10,7 +10,7 @@
 #include <fmt/format.h>
 #include <vector>
 
-#include "engine/core/env.hpp"
+#include "engine/core/switches.hpp"
 #include "engine/scene/transform.hpp"
 #include "quarnel_app/entities/collision_height.hpp"
 #include "quarnel_app/net/io/trace.hpp"
@@ -88,7 +88,7 @@ std::optional<RayHit> FlatGround::ray_down(glm::vec3 origin, float length) const
 
 bool seat_memory() {
     static const bool on = [] {
-        const auto v = engine::env::var("QUARNEL_CLAMP_SEAT");
+        const auto v = engine::switches::clamp_seat.var();
         return !(v && (*v == "0" || *v == "off"));
     }();
     return on;
@@ -166,14 +166,14 @@ namespace {
 
 std::optional<uint32_t> clamp_trace_display() {
     static const std::optional<uint32_t> id = [] {
-        const auto v = engine::env::var("QUARNEL_CLAMP_TRACE");
+        const auto v = engine::switches::clamp_trace.var();
         return v ? parse_clamp_trace(*v) : std::nullopt;
     }();
     return id;
 }
 
 bool clamp_cost() {
-    static const bool on = engine::env::var("QUARNEL_CLAMP_COST").has_value();
+    static const bool on = engine::switches::clamp_cost.var().has_value();
     return on;
 }
 

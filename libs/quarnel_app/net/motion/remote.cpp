@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "engine/core/env.hpp"
+#include "engine/core/switches.hpp"
 #include "quarnel_app/net/io/session.hpp"
 #include "quarnel_app/net/io/trace.hpp"
 #include "quarnel_app/net/transport.hpp"
@@ -150,7 +150,7 @@ std::optional<float> apply_move(RemoteMotion& m, const MovementInfo& b, RelayKin
 }
 
 bool arrival_snap() {
-    static const bool on = engine::env::present("QUARNEL_REMOTE_SNAP");
+    static const bool on = engine::switches::remote_snap.present();
     return on;
 }
 
@@ -190,13 +190,13 @@ void drain_pending_moves(engine::Commands commands, engine::Option<engine::Res<e
 }
 
 bool remote_flat() {
-    static const bool on = engine::env::var("QUARNEL_REMOTE_FLAT").has_value();
+    static const bool on = engine::switches::remote_flat.var().has_value();
     return on;
 }
 
 bool idle_gate() {
     static const bool on = [] {
-        const auto v = engine::env::var("QUARNEL_REMOTE_IDLE_GATE");
+        const auto v = engine::switches::remote_idle_gate.var();
         return !(v && (*v == "0" || *v == "off"));
     }();
     return on;

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "engine/core/env.hpp"
+#include "engine/core/switches.hpp"
 #include "quarnel_app/net/io/trace.hpp"
 
 namespace quarnel_app::net::motion::spline {
@@ -32,7 +32,7 @@ Point to_point(const quarnel_protocol::wire::Vector3d& v) { return {v.x, v.y, v.
 
 bool create_spline_enabled() {
     static const bool on = [] {
-        const auto v = engine::env::var("QUARNEL_CREATE_SPLINE");
+        const auto v = engine::switches::create_spline.var();
         return !(v && (*v == "0" || *v == "off"));
     }();
     return on;

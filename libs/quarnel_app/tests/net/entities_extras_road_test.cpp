@@ -21,6 +21,7 @@
 #include "engine/render/material.hpp"
 #include "engine/render/mesh.hpp"
 #include "engine/scene/hierarchy.hpp"
+#include "quarnel_app/dressing/attach.hpp"
 #include "quarnel_app/entities/attach.hpp"
 #include "quarnel_app/entities/catalogs.hpp"
 #include "quarnel_app/entities/equipment/attach_types.hpp"
@@ -163,13 +164,13 @@ struct ExtrasWorld {
     ExtrasWorld() {
         road_test::add_entity_client(app, folder);
         app.add_systems(engine::Update, engine::system("t::rig_attached_units", &rig_attached_units)
-                                            .after(engine::Label{"quarnel_app::entities::attach_entity_visuals"})
-                                            .before(engine::Label{"quarnel_app::entities::reseat_mounts"}));
+                                            .after<&quarnel_app::dressing::attach_entity_visuals>()
+                                            .before<&quarnel_app::entities::mount::reseat_mounts>());
         app.add_systems(engine::Update, engine::system("t::dress_player_bodies", &dress_player_bodies)
                                             .after(ent::EntityVisualsSet));
         // The pixels go to the render world with the first extraction; read them the frame they land.
         app.add_systems(engine::Update, engine::system("t::read_orc_skin", [this](engine::World& w) { read_orc_skin(w); })
-                                            .after(engine::Label{"quarnel_app::entities::land_skin_composites"}));
+                                            .after<&quarnel_app::entities::skin_composite::land_skin_composites>());
     }
     ~ExtrasWorld() {
         release_server();

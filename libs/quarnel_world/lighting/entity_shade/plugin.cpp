@@ -7,8 +7,10 @@
 #include "engine/app/app.hpp"
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/switches.hpp"
 #include "engine/core/time.hpp"
 #include "engine/ecs/schedule.hpp"
+#include "engine/ecs/system_param.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_world/lighting/entity_shade/shade.hpp"
 #include "quarnel_world/lighting/interior/plugin.hpp"
@@ -17,7 +19,7 @@ namespace quarnel_world::lighting::entity_shade {
 
 namespace {
 
-std::optional<double> read_census() { return shade_census_every(engine::env::raw("QUARNEL_SHADE_CENSUS")); }
+std::optional<double> read_census() { return shade_census_every(engine::switches::shade_census.raw()); }
 const engine::env::Once<std::optional<double>> kCensus(&read_census);
 
 void census_shade_marks(engine::World& w, double& next_at) {
@@ -60,14 +62,19 @@ std::optional<double> shade_census_every(const std::optional<std::string>& value
     return v;
 }
 
+namespace {
+
+void update_ground_shade_system(engine::World& w, engine::Local<ShadeMemory> memory) { update_ground_shade(w, *memory); }
+void census_shade_marks_system(engine::World& w, engine::Local<double> next_at) { census_shade_marks(w, *next_at); }
+
+}  // namespace
+
 void EntityShadePlugin::build(engine::App& app) {
     using namespace engine;
     app.init_resource<ShadeDirtyRoots>();
-    auto memory = std::make_shared<ShadeMemory>();
-    auto next_census = std::make_shared<double>(0.0);
-    app.add_systems(Update, group(system("detect_shade_reclaims", &detect_shade_reclaims),
-                                  system("update_ground_shade", [memory](World& w) { update_ground_shade(w, *memory); }),
-                                  system("census_shade_marks", [next_census](World& w) { census_shade_marks(w, *next_census); }))
+    app.add_systems(Update, group(system<&detect_shade_reclaims>(),
+                                  system<&update_ground_shade_system>("update_ground_shade"),
+                                  system<&census_shade_marks_system>("census_shade_marks"))
                                 .chain()
                                 .after(interior::InteriorClassifySet));
 }

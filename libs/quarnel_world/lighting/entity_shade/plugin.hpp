@@ -1,5 +1,12 @@
 // The ground shade plug-in: reclaims, the shade ramp and stamp, and the census, after the interior
 // classification.
+//
+// Files:
+//   plugin.hpp/.cpp  the plug-in, the census switch and the census line
+//   shade.hpp/.cpp   one shade value per root, ramped toward the ground's and stamped on its parts
+// Chain, as the schedules run it:
+//   Update      detect_shade_reclaims → update_ground_shade → census_shade_marks (after
+//               InteriorClassifySet)
 #pragma once
 
 #include <optional>

@@ -6,6 +6,7 @@
 #include <deque>
 
 #include "engine/core/env.hpp"
+#include "engine/core/switches.hpp"
 #include "engine/core/time.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/render/mesh.hpp"
@@ -23,7 +24,7 @@ namespace {
 
 namespace tag = quarnel_world::mesh_tag;
 
-bool interior_log_on() { return engine::env::present("QUARNEL_INTERIOR_LOG"); }
+bool interior_log_on() { return engine::switches::interior_log.present(); }
 const engine::env::Once<bool> kInteriorLog(&interior_log_on);
 
 // A part the shade may stamp: not a doodad's, not carrying a probe payload, not under the bake law.

@@ -10,6 +10,7 @@
 #include "engine/assets/assets.hpp"
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/switches.hpp"
 #include "engine/core/time.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/scene/transform.hpp"
@@ -45,7 +46,7 @@ uint8_t fog_flag(const engine::World& w, std::optional<engine::Entity> wmo, uint
     return inst->interior_fog[group] ? 1 : 0;
 }
 
-bool interior_cost_on() { return engine::env::present("QUARNEL_INTERIOR_COST"); }
+bool interior_cost_on() { return engine::switches::interior_cost.present(); }
 const engine::env::Once<bool> kCostOn(&interior_cost_on);
 
 struct Verdict {
@@ -231,7 +232,7 @@ void Run::resolve(engine::Entity root, const engine::GlobalTransform& at) {
         if (same && same_fog) return;
     }
 
-    if (auto log = engine::env::var("QUARNEL_INTERIOR_LOG"); log && !(was_new && law == kLawExterior && *log != "all")) {
+    if (auto log = engine::switches::interior_log.var(); log && !(was_new && law == kLawExterior && *log != "all")) {
         const auto* clock = w.res<engine::FrameTime>();
         std::string buf;
         std::string room;

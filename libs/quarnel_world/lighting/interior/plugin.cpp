@@ -25,7 +25,7 @@ void InteriorPlugin::build(engine::App& app) {
     app.init_resource<WmoResidency>();
     app.init_resource<InteriorReauthor>();
     install_interior_hooks(app.world());
-    app.add_systems(Update, system("classify_entity_interior", [](World& w) { classify_entity_interior(w); })
+    app.add_systems(Update, system<&classify_entity_interior>()
                                 .after(wmo_portal::WmoPvsSet)
                                 .in_set(LightingConsumeSet)
                                 .in_set(InteriorClassifySet));

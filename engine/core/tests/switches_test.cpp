@@ -1,0 +1,127 @@
+// The switch list: lookups of declared and undeclared names (what the debug check of the raw
+// functions asks), reads through a Switch over the seam, and the README's table against the list.
+#include "engine/core/switches.hpp"
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace env = engine::env;
+namespace switches = engine::switches;
+
+TEST(Switches, DeclaredNamesOfTheFamilyAndThePlatform) {
+    struct Case {
+        std::string_view name;
+        bool declared;
+    };
+    const Case cases[] = {
+        {"QUARNEL_FARCLIP", true},
+        {"QUARNEL_ADDON_CORPUS", true},      // the first of the list
+        {"QUARNEL_WORLDVIEW_SURVEY", true},  // the last
+        {"QUARNEL_CULLDUMP", true},          // sorted bytewise: before QUARNEL_CULL_TRACE
+        {"QUARNEL_CULL_TRACE", true},
+        {"QUARNEL_FARCLIPS", false},
+        {"QUARNEL_FARCLI", false},
+        {"QUARNEL_", false},
+        {"QUARNEL_NOT_A_SWITCH", false},
+        {"QUARNEL_LIVE_", false},  // a prefix of the instrumented runs, not a switch
+        {"HOME", true},            // the platform's variables are not the program's to declare
+        {"CI", true},
+        {"quarnel_farclip", true},
+        {"", true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(env::declared(c.name), c.declared) << c.name;
+        if (c.name.starts_with("QUARNEL_")) {
+            EXPECT_EQ(switches::find(c.name) != nullptr, c.declared) << c.name;
+        }
+    }
+    const env::Switch* farclip = switches::find("QUARNEL_FARCLIP");
+    ASSERT_NE(farclip, nullptr);
+    EXPECT_EQ(farclip->name(), "QUARNEL_FARCLIP");
+    EXPECT_EQ(farclip->default_text(), switches::farclip.default_text());
+    EXPECT_EQ(farclip->help(), switches::farclip.help());
+}
+
+TEST(Switches, EveryEntryIsOfTheFamilyWithADefaultAndHelp) {
+    for (const env::Switch& s : switches::all()) {
+        EXPECT_TRUE(s.name().starts_with("QUARNEL_")) << s.name();
+        EXPECT_EQ(s.name().find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_"), std::string_view::npos) << s.name();
+        EXPECT_FALSE(s.default_text().empty()) << s.name();
+        EXPECT_FALSE(s.help().empty()) << s.name();
+        EXPECT_TRUE(s.help().ends_with('.')) << s.name();
+        EXPECT_EQ(s.help().find('|'), std::string_view::npos) << s.name();  // a Markdown table cell
+        EXPECT_EQ(s.default_text().find('|'), std::string_view::npos) << s.name();
+    }
+}
+
+TEST(Switches, ReadThroughTheSeamWithEachTest) {
+    const env::Switch& sw = switches::msaa;
+    struct Case {
+        const char* what;
+        std::optional<std::string> value;
+        bool present, set, flag, equals_4;
+    };
+    const Case cases[] = {
+        {"absent", std::nullopt, false, false, false, false},
+        {"empty", "", true, true, false, false},
+        {"zero", "0", true, true, false, false},
+        {"false", "false", true, true, false, false},
+        {"four", "4", true, true, true, true},
+        {"four and a blank", "4 ", true, true, true, false},
+        {"invalid text", "4\xff", true, false, false, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::pair<std::string, std::string>> vars;
+        if (c.value) vars.emplace_back("QUARNEL_MSAA", *c.value);
+        env::ScopedEnv scoped(vars);
+        EXPECT_EQ(sw.raw(), c.value) << c.what;
+        EXPECT_EQ(sw.present(), c.present) << c.what;
+        EXPECT_EQ(sw.set(), c.set) << c.what;
+        EXPECT_EQ(sw.var(), c.set ? c.value : std::nullopt) << c.what;
+        EXPECT_EQ(sw.flag(), c.flag) << c.what;
+        EXPECT_EQ(sw.equals("4"), c.equals_4) << c.what;
+    }
+    // A write through the seam is seen by the next read: a Switch keeps nothing.
+    env::ScopedEnv scoped{{"QUARNEL_MSAA", "2"}};
+    env::put("QUARNEL_MSAA", "8");
+    EXPECT_EQ(sw.var(), "8");
+}
+
+#ifndef NDEBUG
+TEST(SwitchesDeathTest, ReadingAnUndeclaredNameStopsADebugBuild) {
+    EXPECT_DEATH((void)env::raw("QUARNEL_NOT_A_SWITCH"), "QUARNEL_NOT_A_SWITCH is read but not declared");
+    EXPECT_DEATH((void)env::present("QUARNEL_NOT_A_SWITCH"), "not declared");
+}
+#endif
+
+// The README's table of variables, between its two marker lines, is exactly the list.
+TEST(Switches, TheReadmeListsExactlyTheSwitches) {
+    std::ifstream in(ENGINE_README_PATH);
+    ASSERT_TRUE(in) << ENGINE_README_PATH;
+    std::vector<std::string> readme;
+    bool inside = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line == "<!-- switches:end -->") inside = false;
+        if (inside) readme.push_back(line);
+        if (line == "<!-- switches:begin -->") inside = true;
+    }
+    std::vector<std::string> expected{"| Variable | While unset | What it does |", "| --- | --- | --- |"};
+    for (const env::Switch& s : switches::all())
+        expected.push_back("| `" + std::string(s.name()) + "` | " + std::string(s.default_text()) + " | " +
+                           std::string(s.help()) + " |");
+    if (readme != expected) {
+        std::ostringstream table;
+        for (const auto& l : expected) table << l << '\n';
+        ADD_FAILURE() << "README.md's table of environment variables differs from engine/core/switches.inc; "
+                         "between its marker lines it should read:\n"
+                      << table.str();
+    }
+}
+
+}  // namespace
