@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <expected>
 #include <optional>
 #include <string_view>
@@ -80,6 +81,24 @@ inline uint32_t slot_of(const ComponentStore* s, const At& at) {
 }
 inline bool has(const ComponentStore* s, const At& at) { return s && slot_of(s, at) != ComponentStore::npos; }
 
+// Whether store s holds the driver's entities at slots [i, end) (so a whole run of slots needs no
+// test per entity for it): the driver itself, its packed partner, or a store filled in step with it.
+inline bool in_step_run(const ComponentStore* s, const ComponentStore* driver, const ComponentStore* partner, size_t i,
+                        size_t end) {
+    if (!s) return false;
+    if (s == driver || s == partner) return true;
+    if (s->size() < end) return false;
+    return std::memcmp(driver->indices().data() + i, s->indices().data() + i, (end - i) * sizeof(uint32_t)) == 0;
+}
+
+// A value found while walking one page of driving slots: an entity at the driving slot reads it from
+// the store's page taken for the run (`base`), any other by its slot.
+template <class C>
+C* value_at(Storage<C>* s, uint32_t slot, uint32_t dense, void* base) {
+    if (slot == dense) return static_cast<C*>(base) + (dense & kValuePageMask);
+    return &s->at(slot);
+}
+
 template <class T>
 struct Term;
 
@@ -108,7 +127,17 @@ struct Term<const C&> {
         slot = slot_of(st.s, at);
         return slot != ComponentStore::npos;
     }
+    static bool aligned(const State& st, const ComponentStore* d, const ComponentStore* p, size_t i, size_t end) {
+        return in_step_run(st.s, d, p, i, end);
+    }
+    static bool test_aligned(const State&, uint32_t dense, const QueryCtx&, uint32_t& slot) {
+        slot = dense;
+        return true;
+    }
     static Item fetch(const State& st, Entity, uint32_t slot, const QueryCtx&) { return st.s->at(slot); }
+    static Item fetch_paged(const State& st, Entity, uint32_t slot, uint32_t dense, void* base, const QueryCtx&) {
+        return *value_at(st.s, slot, dense, base);
+    }
 };
 
 template <class C>
@@ -125,8 +154,19 @@ struct Term<Mut<C>> {
         slot = slot_of(st.s, at);
         return slot != ComponentStore::npos;
     }
+    static bool aligned(const State& st, const ComponentStore* d, const ComponentStore* p, size_t i, size_t end) {
+        return in_step_run(st.s, d, p, i, end);
+    }
+    static bool test_aligned(const State&, uint32_t dense, const QueryCtx&, uint32_t& slot) {
+        slot = dense;
+        return true;
+    }
     static Item fetch(const State& st, Entity, uint32_t slot, const QueryCtx& c) {
         return Mut<C>(&st.s->at(slot), st.s->tracked_changed_at(slot), st.s->tracked_added_at(slot), c.win);
+    }
+    static Item fetch_paged(const State& st, Entity, uint32_t slot, uint32_t dense, void* base, const QueryCtx& c) {
+        return Mut<C>(value_at(st.s, slot, dense, base), st.s->tracked_changed_at(slot), st.s->tracked_added_at(slot),
+                      c.win);
     }
 };
 
@@ -145,6 +185,9 @@ struct Term<Opt<const C>> {
     }
     static Item fetch(const State& st, Entity, uint32_t slot, const QueryCtx&) {
         return slot == ComponentStore::npos ? nullptr : &st.s->at(slot);
+    }
+    static Item fetch_paged(const State& st, Entity, uint32_t slot, uint32_t dense, void* base, const QueryCtx&) {
+        return slot == ComponentStore::npos ? nullptr : value_at(st.s, slot, dense, base);
     }
 };
 
@@ -165,6 +208,11 @@ struct Term<Opt<Mut<C>>> {
         if (slot == ComponentStore::npos) return std::nullopt;
         return Mut<C>(&st.s->at(slot), st.s->tracked_changed_at(slot), st.s->tracked_added_at(slot), c.win);
     }
+    static Item fetch_paged(const State& st, Entity, uint32_t slot, uint32_t dense, void* base, const QueryCtx& c) {
+        if (slot == ComponentStore::npos) return std::nullopt;
+        return Mut<C>(value_at(st.s, slot, dense, base), st.s->tracked_changed_at(slot), st.s->tracked_added_at(slot),
+                      c.win);
+    }
 };
 
 template <class... C>
@@ -182,6 +230,12 @@ struct Term<With<C...>> {
             if (!has(s, at)) return false;
         return true;
     }
+    static bool aligned(const State& st, const ComponentStore* d, const ComponentStore* p, size_t i, size_t end) {
+        for (auto* s : st.s)
+            if (!in_step_run(s, d, p, i, end)) return false;
+        return true;
+    }
+    static bool test_aligned(const State&, uint32_t, const QueryCtx&, uint32_t&) { return true; }
 };
 
 template <class... C>
@@ -214,6 +268,12 @@ struct TickTerm {
         if (slot == ComponentStore::npos) return false;
         return c.win.after(Add ? st.s->tracked_added(slot) : st.s->tracked_changed(slot));
     }
+    static bool aligned(const State& st, const ComponentStore* d, const ComponentStore* p, size_t i, size_t end) {
+        return in_step_run(st.s, d, p, i, end);
+    }
+    static bool test_aligned(const State& st, uint32_t dense, const QueryCtx& c, uint32_t&) {
+        return c.win.after(Add ? st.s->tracked_added(dense) : st.s->tracked_changed(dense));
+    }
 };
 template <class C>
 struct Term<Changed<C>> : TickTerm<C, false> {};
@@ -241,6 +301,44 @@ const ComponentStore* drives_of(const typename Term<T>::State& st) {
         return Term<T>::drives(st);
     else
         return nullptr;
+}
+
+// Whether every store a term tests holds the driver's entities over a run of slots (terms that test
+// no store, or test it otherwise, such as Without and Opt, keep their own test).
+template <class T>
+bool aligned_of(const typename Term<T>::State& st, const ComponentStore* d, const ComponentStore* p, size_t i,
+                size_t end) {
+    if constexpr (requires { Term<T>::aligned(st, d, p, i, end); })
+        return Term<T>::aligned(st, d, p, i, end);
+    else
+        return true;
+}
+
+// Whether a term reads values from pages (a component's data term, markers aside).
+template <class T>
+inline constexpr bool has_pages = false;
+template <class T>
+    requires requires(const typename Term<T>::State& st) { Term<T>::fetch_paged(st, Entity{}, 0u, 0u, nullptr, QueryCtx{}); }
+inline constexpr bool has_pages<T> = std::remove_pointer_t<decltype(typename Term<T>::State{}.s)>::kPaged;
+
+// The values of one page of a data term's store (see Query::walk), or null.
+template <class T>
+void* page_base_of(const typename Term<T>::State& st, size_t page) {
+    if constexpr (has_pages<T>)
+        return st.s ? static_cast<void*>(st.s->page_values(page)) : nullptr;
+    else
+        return nullptr;
+}
+
+template <class T>
+auto fetch_one_paged(const typename Term<T>::State& st, Entity e, uint32_t slot, uint32_t dense, void* base,
+                     const QueryCtx& c) {
+    if constexpr (!Term<T>::data)
+        return std::tuple<>();
+    else if constexpr (has_pages<T>)
+        return std::tuple<typename Term<T>::Item>(Term<T>::fetch_paged(st, e, slot, dense, base, c));
+    else
+        return std::tuple<typename Term<T>::Item>(Term<T>::fetch(st, e, slot, c));
 }
 
 template <class T>
@@ -305,12 +403,11 @@ public:
             skip();
         }
         Item operator*() const {
-            Entity e = world_->entities().at(driver_ ? *ids_ : uint32_t(i_));
+            Entity e = world_->entities().at(driver_ ? driver_->index_at(uint32_t(i_)) : uint32_t(i_));
             return Query::fetch_with(states_, e, slots_, ctx_);
         }
         [[gnu::always_inline]] iterator& operator++() {
             ++i_;
-            if (driver_) ++ids_;
             skip();
             return *this;
         }
@@ -322,20 +419,9 @@ public:
             if (driver_) {
                 n_ = std::min(n_, driver_->size());  // removals through World& may shrink the storage
                 if (pair_) n_ = std::min(n_, size_t(pair_->n));
-                // One page of ids at a time, read through a plain pointer kept between items. The
-                // first page moves while it grows (an insert through World& between items), so
-                // there the pointer is taken again.
-                while (i_ < n_) {
-                    if (i_ >= run_end_ || i_ < IndexColumn::kPage) {
-                        size_t len;
-                        ids_ = driver_->indices().run_at(i_, len);
-                        run_end_ = i_ + len;
-                    }
-                    const size_t end = std::min(n_, run_end_);
-                    for (; i_ < end; ++i_, ++ids_)
-                        if (Query::match_with(states_, {*ids_, driver_, uint32_t(i_), partner_}, ctx_, slots_))
-                            return;
-                }
+                const uint32_t* ids = driver_->indices().data();
+                for (; i_ < n_; ++i_)
+                    if (Query::match_with(states_, {ids[i_], driver_, uint32_t(i_), partner_}, ctx_, slots_)) return;
             } else {
                 n_ = std::min(n_, size_t(world_->entities().capacity()));
                 for (; i_ < n_; ++i_)
@@ -352,8 +438,6 @@ public:
         const PackedPair* pair_ = nullptr;
         const World* world_ = nullptr;
         size_t i_ = kEnd, n_ = 0;
-        const uint32_t* ids_ = nullptr;  // the driver's id of slot i_ while i_ < run_end_
-        size_t run_end_ = 0;
         Slots slots_{};
     };
 
@@ -431,55 +515,113 @@ private:
             return ((driver_term_ == I && (drive_from<I, Fetch>(f), true)) || ...);
         }(std::index_sequence_for<T...>{});
     }
-    template <class F>
-    static void emit(F& f, const States& st, Entity e, const Slots& slots, const QueryCtx& ctx) {
-        std::apply(f, fetch_with(st, e, slots, ctx));
-    }
-
+    using Bases = std::array<void*, sizeof...(T)>;
     template <size_t D, bool Fetch, class F>
     void drive_from(F& f) const {
+        if (pair_)
+            walk<D, Fetch, true>(f);
+        else
+            walk<D, Fetch, false>(f);
+    }
+    // One page of driving slots at a time. Within a page every data term whose entity sits at the
+    // driving slot reads its value from the page it took once, by a plain offset. The first page
+    // moves while it grows (an insert through World& between items), and a store may lack a page
+    // the driver has: those pages look every value up by its slot.
+    // How a run of slots within one page is matched and read: every value looked up by its slot;
+    // values at the driving slot read from the run's pages; or, every store a term tests known to
+    // hold the driver's entities over the whole run, with no per-entity test for those.
+    enum class Mode { Lookup, Paged, Aligned };
+    template <size_t D, bool Fetch, bool Paired, class F>
+    void walk(F& f) const {
         const States st = states_;
         const QueryCtx ctx = ctx_;
         const ComponentStore* driver = driver_;
+        const ComponentStore* partner = Paired ? partner_ : nullptr;
+        const PackedPair* pair = pair_;
         const size_t n = span();
-        if (pair_) {
-            const PackedPair* pair = pair_;
-            const ComponentStore* partner = partner_;
-            // Both stores hold the pair's entities at the same slots: no lookup, no test for either.
-            for (size_t i = 0; i < n && i < pair->n && i < driver->size(); ++i) {
-                const uint32_t index = driver->index_at(uint32_t(i));
-                Slots slots;
-                if (!match_driving<D>(st, index, uint32_t(i), driver, partner, ctx, slots,
-                                      std::index_sequence_for<T...>{}))
-                    continue;
-                if constexpr (Fetch) {
-                    Entity e = kWantsEntity ? driver->entity_at(uint32_t(i)) : Entity{index, 0};
-                    emit(f, st, e, slots, ctx);
-                } else {
-                    f();
-                }
-            }
-            return;
+        for (size_t i = 0; i < n && i < driver->size();) {
+            const size_t page = i >> kValuePageBits;
+            size_t end = std::min({n, (page + 1) << kValuePageBits, driver->size()});
+            if constexpr (Paired) end = std::min(end, size_t(pair->n));
+            Bases bases{};
+            const bool paged = page != 0 && page_bases(st, page, bases, std::index_sequence_for<T...>{});
+            if (paged && aligned_run(st, driver, partner, i, end, std::index_sequence_for<T...>{}))
+                i = run<D, Fetch, Paired, Mode::Aligned>(f, st, ctx, driver, partner, pair, i, end, bases);
+            else if (paged)
+                i = run<D, Fetch, Paired, Mode::Paged>(f, st, ctx, driver, partner, pair, i, end, bases);
+            else
+                i = run<D, Fetch, Paired, Mode::Lookup>(f, st, ctx, driver, partner, pair, i, end, bases);
+            if constexpr (Paired)
+                if (i >= pair->n) return;
         }
-        for (size_t i = 0; i < n && i < driver->size();) {  // removals through World& may shrink it
-            size_t len;
-            const uint32_t* ids = driver->indices().run_at(i, len);
-            const bool stable = i >= IndexColumn::kPage;  // the first page moves while it grows
-            const size_t end = std::min(n, i + len);
-            for (; i < end && i < driver->size(); ++i, ++ids) {
-                const uint32_t index = stable ? *ids : driver->index_at(uint32_t(i));
-                Slots slots;
-                if (!match_driving<D>(st, index, uint32_t(i), driver, nullptr, ctx, slots,
-                                      std::index_sequence_for<T...>{}))
-                    continue;
-                if constexpr (Fetch) {
-                    Entity e = kWantsEntity ? driver->entity_at(uint32_t(i)) : Entity{index, 0};
-                    emit(f, st, e, slots, ctx);
-                } else {
-                    f();
-                }
+    }
+    template <size_t D, bool Fetch, bool Paired, Mode M, class F>
+    static size_t run(F& f, const States& st, const QueryCtx& ctx, const ComponentStore* driver,
+                      const ComponentStore* partner, const PackedPair* pair, size_t i, size_t end, const Bases& bases) {
+        // A structural edit made from inside the loop (through World&) ends an aligned run: the
+        // caller looks at the slots again. The count is read once per entity, which costs nothing
+        // when the loop body cannot reach the world.
+        const uint64_t* edits = driver->slot_edits();
+        const uint64_t edits_at_start = *edits;
+        // Removals through World& may shrink the driver or the packed prefix.
+        for (; i < end && i < driver->size() && (!Paired || i < pair->n); ++i) {
+            if constexpr (M == Mode::Aligned)
+                if (*edits != edits_at_start) return i;
+            const uint32_t index = driver->index_at(uint32_t(i));
+            Slots slots;
+            bool match;
+            if constexpr (M == Mode::Aligned)
+                match = match_aligned<D>(st, index, uint32_t(i), driver, partner, ctx, slots,
+                                         std::index_sequence_for<T...>{});
+            else
+                match = match_driving<D>(st, index, uint32_t(i), driver, partner, ctx, slots,
+                                         std::index_sequence_for<T...>{});
+            if (!match) continue;
+            if constexpr (Fetch) {
+                Entity e = kWantsEntity ? driver->entity_at(uint32_t(i)) : Entity{index, 0};
+                if constexpr (M != Mode::Lookup)
+                    std::apply(f, fetch_paged<D>(st, e, slots, uint32_t(i), bases, ctx, std::index_sequence_for<T...>{}));
+                else
+                    std::apply(f, fetch_with(st, e, slots, ctx));
+            } else {
+                f();
             }
         }
+        return i;
+    }
+    template <size_t... I>
+    static bool aligned_run(const States& st, const ComponentStore* d, const ComponentStore* p, size_t i, size_t end,
+                            std::index_sequence<I...>) {
+        return (query_detail::aligned_of<T>(std::get<I>(st), d, p, i, end) && ...);
+    }
+    // The match over an aligned run: terms that test stores take the driving slot as is.
+    template <size_t D, size_t... I>
+    static bool match_aligned(const States& st, uint32_t index, uint32_t dense, const ComponentStore* driver,
+                              const ComponentStore* partner, const QueryCtx& c, Slots& slots, std::index_sequence<I...>) {
+        auto one = [&]<size_t J>(std::integral_constant<size_t, J>) {
+            using X = std::tuple_element_t<J, std::tuple<T...>>;
+            if constexpr (requires { TermOf<X>::test_aligned(std::get<J>(st), dense, c, slots[J]); })
+                return TermOf<X>::test_aligned(std::get<J>(st), dense, c, slots[J]);
+            else
+                return TermOf<X>::test(
+                    std::get<J>(st),
+                    query_detail::At{index, J == D ? query_detail::drives_of<X>(std::get<J>(st)) : driver, dense, partner},
+                    c, slots[J]);
+        };
+        return (one(std::integral_constant<size_t, I>{}) && ...);
+    }
+    // Each data term's values of this page; false when a data term's store has none.
+    template <size_t... I>
+    static bool page_bases(const States& st, size_t page, Bases& bases, std::index_sequence<I...>) {
+        return ((bases[I] = query_detail::page_base_of<T>(std::get<I>(st), page),
+                 !query_detail::Term<T>::data || bases[I] || !query_detail::has_pages<T>) &&
+                ...);
+    }
+    template <size_t D, size_t... I>
+    static Item fetch_paged(const States& st, Entity e, const Slots& slots, uint32_t dense, const Bases& bases,
+                            const QueryCtx& c, std::index_sequence<I...>) {
+        return std::tuple_cat(
+            query_detail::fetch_one_paged<T>(std::get<I>(st), e, I == D ? dense : slots[I], dense, bases[I], c)...);
     }
     // The driving term is told its store is the driver without a compare; every other term over the
     // same store (a Changed<C> beside a C) sees it through the driver pointer.

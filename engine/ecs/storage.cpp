@@ -7,22 +7,6 @@
 
 namespace engine {
 
-void IndexColumn::grow() {
-    if (cap_ < kPage) {  // the first page grows like a vector up to the page size
-        size_t cap = std::min<size_t>(kPage, std::max<size_t>(16, cap_ * 2));
-        auto fresh = std::make_unique<uint32_t[]>(cap);
-        if (size_) std::memcpy(fresh.get(), pages_[0].get(), size_ * sizeof(uint32_t));
-        if (pages_.empty()) pages_.emplace_back();
-        pages_[0] = std::move(fresh);
-        cap_ = cap;
-        return;
-    }
-    pages_.push_back(std::make_unique<uint32_t[]>(kPage));
-    cap_ += kPage;
-}
-
-size_t IndexColumn::heap_bytes() const { return cap_ * sizeof(uint32_t) + pages_.capacity() * sizeof(pages_[0]); }
-
 ComponentStore::~ComponentStore() = default;
 
 ComponentStore::SparsePage& ComponentStore::new_page(uint32_t page) {
@@ -36,6 +20,7 @@ ComponentStore::SparsePage& ComponentStore::new_page(uint32_t page) {
 
 void ComponentStore::swap_slots(uint32_t a, uint32_t b) {
     if (a == b) return;
+    ++*edits_;
     swap_values(a, b);
     uint32_t ia = ids_[a], ib = ids_[b];
     ids_[a] = ib;
@@ -99,7 +84,7 @@ void ComponentStore::rebase(Tick delta) {
 }
 
 size_t ComponentStore::heap_bytes() const {
-    size_t n = ids_.heap_bytes() + (added_.capacity() + changed_.capacity()) * sizeof(uint32_t) +
+    size_t n = ids_.capacity() * sizeof(uint32_t) + (added_.capacity() + changed_.capacity()) * sizeof(uint32_t) +
                pages_.capacity() * sizeof(pages_[0]);
     for (const auto& p : pages_)
         if (p) n += sizeof(SparsePage);

@@ -6,9 +6,12 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -47,32 +50,88 @@ struct LifecycleEvents {
     TypeIndex add = 0, insert = 0, replace = 0, remove = 0;
 };
 
-// The entity indices of a store's slots, in pages of a fixed size (the first page grows up to that
-// size), so a large store holds no unused tail and growing never copies the whole column.
-class IndexColumn {
+// A store's values in pages of a fixed number of slots (the first page grows up to that size), so a
+// large store holds at most one partly used page instead of a vector's growth slack, and growing
+// never moves a value outside the first page. Every store pages its slots alike, so a loop over
+// several stores crosses page boundaries at the same slots.
+inline constexpr uint32_t kValuePageBits = 12, kValuePage = 1u << kValuePageBits, kValuePageMask = kValuePage - 1;
+
+template <class C>
+class ValuePages {
 public:
-    static constexpr uint32_t kBits = 12, kPage = 1u << kBits, kMask = kPage - 1;
-    IndexColumn() = default;
-    IndexColumn(const IndexColumn&) = delete;
-    IndexColumn& operator=(const IndexColumn&) = delete;
-    uint32_t operator[](size_t i) const { return pages_[i >> kBits][i & kMask]; }
-    uint32_t& operator[](size_t i) { return pages_[i >> kBits][i & kMask]; }
+    ValuePages() = default;
+    ValuePages(const ValuePages&) = delete;
+    ValuePages& operator=(const ValuePages&) = delete;
+    ~ValuePages() {
+        for (size_t i = size_; i > 0; --i) (*this)[i - 1].~C();
+        for (size_t p = 0; p < pages_.size(); ++p) deallocate(pages_[p], p == 0 ? first_capacity() : kValuePage);
+    }
+    C& operator[](size_t i) { return pages_[i >> kValuePageBits][i & kValuePageMask]; }
+    const C& operator[](size_t i) const { return pages_[i >> kValuePageBits][i & kValuePageMask]; }
     size_t size() const { return size_; }
-    void push_back(uint32_t v) {
-        if (size_ == cap_) grow();
-        (*this)[size_++] = v;
+    C& back() { return (*this)[size_ - 1]; }
+    // The values of page p (slots p * kValuePage on), or null when the page was never made.
+    C* page(size_t p) const { return p < pages_.size() ? pages_[p] : nullptr; }
+    void push_back(C&& v) {
+        if (size_ == cap_) [[unlikely]]
+            reserve(size_ + 1);
+        ::new (static_cast<void*>(&(*this)[size_])) C(std::move(v));
+        ++size_;
     }
-    void pop_back() { --size_; }
-    // Slot i and the slots after it in the same page: a pointer to slot i; `len` is how many.
-    const uint32_t* run_at(size_t i, size_t& len) const {
-        len = kPage - (i & kMask);
-        return &pages_[i >> kBits][i & kMask];
+    void pop_back() {
+        --size_;
+        (*this)[size_].~C();
     }
-    size_t heap_bytes() const;
+    // Room for n values in all. The first page doubles up to its full size; later pages come whole.
+    void reserve(size_t n) {
+        if (n <= cap_) return;
+        if (cap_ < kValuePage) {
+            const size_t cap = std::min<size_t>(kValuePage, std::max<size_t>({n, cap_ * 2, 4}));
+            pages_.reserve(1);
+            C* fresh = allocate(cap);
+            if (!pages_.empty()) {
+                C* old = pages_[0];
+                if constexpr (std::is_trivially_copyable_v<C>) {
+                    if (size_) std::memcpy(static_cast<void*>(fresh), static_cast<const void*>(old), size_ * sizeof(C));
+                } else {
+                    for (size_t i = 0; i < size_; ++i) {
+                        ::new (static_cast<void*>(fresh + i)) C(std::move(old[i]));
+                        old[i].~C();
+                    }
+                }
+                deallocate(old, cap_);
+                pages_[0] = fresh;
+            } else {
+                pages_.push_back(fresh);
+            }
+            cap_ = cap;
+        }
+        if (n > cap_) {
+            pages_.reserve((n + kValuePageMask) >> kValuePageBits);
+            while (cap_ < n) {
+                pages_.push_back(allocate(kValuePage));
+                cap_ += kValuePage;
+            }
+        }
+    }
+    size_t heap_bytes() const { return cap_ * sizeof(C) + pages_.capacity() * sizeof(C*); }
 
 private:
-    void grow();
-    std::vector<std::unique_ptr<uint32_t[]>> pages_;
+    size_t first_capacity() const { return std::min<size_t>(cap_, kValuePage); }
+    static constexpr bool kOverAligned = alignof(C) > __STDCPP_DEFAULT_NEW_ALIGNMENT__;
+    static C* allocate(size_t n) {
+        if constexpr (kOverAligned)
+            return static_cast<C*>(::operator new(n * sizeof(C), std::align_val_t(alignof(C))));
+        else
+            return static_cast<C*>(::operator new(n * sizeof(C)));
+    }
+    static void deallocate(C* p, size_t n) {
+        if constexpr (kOverAligned)
+            ::operator delete(static_cast<void*>(p), n * sizeof(C), std::align_val_t(alignof(C)));
+        else
+            ::operator delete(static_cast<void*>(p), n * sizeof(C));
+    }
+    std::vector<C*> pages_;
     size_t size_ = 0, cap_ = 0;
 };
 
@@ -93,7 +152,7 @@ public:
     // The store's entities in slot order, as ids (read through the world's generations).
     class EntityList {
     public:
-        EntityList(const IndexColumn* ids, const Entities* ents) : ids_(ids), ents_(ents) {}
+        EntityList(const std::vector<uint32_t>* ids, const Entities* ents) : ids_(ids), ents_(ents) {}
         size_t size() const { return ids_->size(); }
         bool empty() const { return size() == 0; }
         Entity operator[](size_t i) const { return ents_->at((*ids_)[i]); }
@@ -123,7 +182,7 @@ public:
         iterator end() const { return {this, size()}; }
 
     private:
-        const IndexColumn* ids_;
+        const std::vector<uint32_t>* ids_;
         const Entities* ents_;
     };
 
@@ -160,7 +219,10 @@ public:
     EntityList entities() const { return {&ids_, ents_}; }
     uint32_t index_at(uint32_t slot) const { return ids_[slot]; }
     Entity entity_at(uint32_t slot) const { return ents_->at(ids_[slot]); }
-    const IndexColumn& indices() const { return ids_; }
+    const std::vector<uint32_t>& indices() const { return ids_; }
+    // Moves on whenever a slot of any store of the world is added, removed or exchanged: a loop that
+    // reads it once per item sees a structural edit made from inside the loop.
+    const uint64_t* slot_edits() const { return edits_; }
     // The pair this store is kept packed in (see World::pack), or null.
     const PackedPair* packed() const { return group_; }
 
@@ -230,6 +292,7 @@ public:
 protected:
     // Registers a new slot for the entity at the end of the dense arrays; returns it.
     uint32_t push_entity(uint32_t index, uint32_t tick_offset, uint16_t next) {
+        ++*edits_;
         const uint32_t slot = uint32_t(ids_.size());
         if (!tracked_) {
             if (slot == 0)
@@ -250,6 +313,7 @@ protected:
     // The untyped half of erase_slot: the last slot's id and ticks move into `slot`, and the lookup
     // follows. The values have moved already.
     void erase_entry(uint32_t slot) {
+        ++*edits_;
         const uint32_t index = ids_[slot];
         const uint32_t last = uint32_t(ids_.size() - 1);
         if (slot != last) {
@@ -299,9 +363,11 @@ private:
     const Tick* base_ = nullptr;
     const World* world_ = nullptr;  // for the tick at which tracking starts
     const Entities* ents_ = nullptr;
+    uint64_t* edits_ = &unowned_edits_;  // the world's count of slot changes (see World::slot_edits)
+    uint64_t unowned_edits_ = 0;
     Messages<Entity>* removed_ = nullptr;  // the world's removal log of this component, once made
     PackedPair* group_ = nullptr;          // the pair this store is kept packed in
-    IndexColumn ids_;
+    std::vector<uint32_t> ids_;
     mutable bool tracked_ = false;
     uint32_t flat_added_ = 0, flat_changed_ = 0;  // every value's ticks while not tracked
     mutable std::vector<uint32_t> added_, changed_;
@@ -310,40 +376,73 @@ private:
 
 template <class C>
 class Storage final : public ComponentStore {
+    // A marker (an empty type that copying and destroying leave alone) keeps no values: every slot
+    // reads the one instance.
+    static constexpr bool kMarker = std::is_empty_v<C> && std::is_trivially_copyable_v<C> &&
+                                    std::is_trivially_destructible_v<C> && std::is_default_constructible_v<C>;
+
 public:
+    // Whether the values sit in pages a query can walk (see ValuePages).
+    static constexpr bool kPaged = !kMarker;
     using ComponentStore::ComponentStore;
-    void* value(uint32_t slot) override { return &values_[slot]; }
-    C& at(uint32_t slot) { return values_[slot]; }
-    const C& at(uint32_t slot) const { return values_[slot]; }
-    C* data() { return values_.data(); }
-    size_t heap_bytes() const override { return ComponentStore::heap_bytes() + values_.capacity() * sizeof(C); }
+    void* value(uint32_t slot) override { return &at(slot); }
+    C& at(uint32_t slot) {
+        if constexpr (kMarker)
+            return marker_;
+        else
+            return values_[slot];
+    }
+    const C& at(uint32_t slot) const {
+        if constexpr (kMarker)
+            return marker_;
+        else
+            return values_[slot];
+    }
+    // The values of one page of slots (see ValuePages), or null (a marker, or no such page yet).
+    C* page_values(size_t page) {
+        if constexpr (kMarker)
+            return nullptr;
+        else
+            return values_.page(page);
+    }
+    size_t heap_bytes() const override {
+        if constexpr (kMarker)
+            return ComponentStore::heap_bytes();
+        else
+            return ComponentStore::heap_bytes() + values_.heap_bytes();
+    }
 
 private:
     friend class World;
-    // Room for `n` more values (growing by at least half, as pushes would).
+    // Room for `n` more values: whole pages, no slack beyond the last one.
     void reserve_more(size_t n) {
-        if (values_.size() + n > values_.capacity())
-            values_.reserve(std::max(values_.size() + n, values_.capacity() + values_.capacity() / 2));
+        if constexpr (!kMarker) values_.reserve(values_.size() + n);
     }
     // Appends a value for an entity that has none yet (the world links the entity's chain).
     uint32_t push(uint32_t index, C&& v, uint32_t tick_offset, uint16_t next) {
-        values_.push_back(std::move(v));
+        if constexpr (!kMarker) values_.push_back(std::move(v));
         return push_entity(index, tick_offset, next);
     }
     void swap_values(uint32_t a, uint32_t b) override {
-        using std::swap;
-        swap(values_[a], values_[b]);
+        if constexpr (!kMarker) {
+            using std::swap;
+            swap(values_[a], values_[b]);
+        }
     }
 
 public:
     void erase_slot(uint32_t slot) override {
-        if (slot + 1 != values_.size()) values_[slot] = std::move(values_.back());
-        values_.pop_back();
+        if constexpr (!kMarker) {
+            if (slot + 1 != values_.size()) values_[slot] = std::move(values_.back());
+            values_.pop_back();
+        }
         erase_entry(slot);
     }
 
 private:
-    std::vector<C> values_;
+    struct Nothing {};
+    [[no_unique_address]] std::conditional_t<kMarker, Nothing, ValuePages<C>> values_;
+    [[no_unique_address]] std::conditional_t<kMarker, C, Nothing> marker_{};
 };
 
 }  // namespace engine

@@ -293,6 +293,7 @@ void World::add_store(std::unique_ptr<ComponentStore> s) {
     s->lifecycle_seen_ = &lifecycle_seen_;
     if (s->hooks_set_) lifecycle_seen_ = true;
     s->ents_ = &entities_;
+    s->edits_ = &slot_edits_;
     if (id < tracked_types_.size() && tracked_types_[id]) s->track();
     update_observed(*s);
     ordered_stores_.push_back(s.get());

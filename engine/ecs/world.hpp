@@ -471,6 +471,7 @@ private:
     size_t main_thread_;  // a hash of the creating thread's id (keeps <thread> out of this header)
     Tick tick_ = 1, last_run_ = 0, this_run_ = 0, tick_base_ = 0;
     bool in_system_ = false;
+    uint64_t slot_edits_ = 0;  // see ComponentStore::slot_edits
     // Whether any store was handed out its hooks or has a lifecycle observer: until then despawn
     // skips looking for lifecycle work.
     bool lifecycle_seen_ = false;

@@ -171,6 +171,99 @@ TEST(Query, ItemsPairEachEntitysOwnValuesWhicheverStoreDrives) {
     EXPECT_EQ(with_c, 20u);
 }
 
+TEST(Query, ForEachPairsValuesOverManyPagesWhateverTheStoresOrder) {
+    // Past the first page of slots, for_each reads a value at the driving slot straight from its
+    // page, and skips the per-entity test for a store that holds the driver's entities over a whole
+    // run. Stores in step in some pages and out of step in others (a removal moves a last slot
+    // forward, a late insert lands elsewhere), markers, optional and excluded terms must still pair
+    // each entity with its own values and select exactly the right ones.
+    constexpr int kCount = 4 * int(kValuePage) + 100;
+    World w;
+    std::vector<Entity> es;
+    for (int i = 0; i < kCount; ++i) es.push_back(w.spawn(A{i}, B{i}));
+    for (int i = 0; i < kCount; i += 5) w.insert(es[i], C{});
+    w.remove<B>(es[10]);                                     // page 0 out of step
+    w.remove<A>(es[2 * kValuePage + 7]);                     // page 2 out of step
+    for (int i = 3 * int(kValuePage); i < kCount; i += 2) {  // pages 3 on: B re-added in another order
+        w.remove<B>(es[i]);
+        w.insert(es[i], B{i});
+    }
+    auto want = [&](bool need_c, bool skip_c) {
+        std::vector<uint32_t> out;
+        for (int i = 0; i < kCount; ++i) {
+            bool a = i != 2 * int(kValuePage) + 7, b = i != 10, c = i % 5 == 0;
+            if (a && b && (!need_c || c) && (!skip_c || !c)) out.push_back(uint32_t(i));
+        }
+        return out;
+    };
+    auto sys = make_system("s", [&](Query<Entity, Mut<A>, const B&> ab, Query<Entity, const B&, const A&, With<C>> with,
+                                    Query<Entity, const A&, const B&, Without<C>> without,
+                                    Query<Entity, const A&, Opt<const B>, const C&> opt) {
+        std::vector<uint32_t> seen;
+        ab.for_each([&](Entity e, Mut<A> a, const B& b) {
+            EXPECT_EQ(a->v, int(e.index));
+            EXPECT_EQ(b.v, int(e.index));
+            a.edit().v += 0;
+            seen.push_back(e.index);
+        });
+        std::sort(seen.begin(), seen.end());
+        EXPECT_EQ(seen, want(false, false));
+        seen.clear();
+        with.for_each([&](Entity e, const B& b, const A& a) {
+            EXPECT_EQ(a.v, int(e.index));
+            EXPECT_EQ(b.v, int(e.index));
+            seen.push_back(e.index);
+        });
+        std::sort(seen.begin(), seen.end());
+        EXPECT_EQ(seen, want(true, false));
+        seen.clear();
+        without.for_each([&](Entity e, const A& a, const B& b) {
+            EXPECT_EQ(a.v + b.v, 2 * int(e.index));
+            seen.push_back(e.index);
+        });
+        std::sort(seen.begin(), seen.end());
+        EXPECT_EQ(seen, want(false, true));
+        size_t n = 0;
+        opt.for_each([&](Entity e, const A& a, const B* b, const C&) {
+            EXPECT_EQ(a.v, int(e.index));
+            EXPECT_EQ(b == nullptr, e.index == 10u);
+            if (b) {
+                EXPECT_EQ(b->v, int(e.index));
+            }
+            ++n;
+        });
+        EXPECT_EQ(n, size_t((kCount + 4) / 5));
+    });
+    sys->run(w, nullptr);
+    // Every A was written through Mut: a Changed<A> pass over the same pages sees all of them.
+    size_t changed = 0;
+    auto count = make_system("c", [&](Query<const B&, Changed<A>> q) { changed = q.count(); });
+    count->run(w, nullptr);
+    EXPECT_EQ(changed, want(false, false).size());
+}
+
+TEST(Query, ForEachSurvivesRemovalsThroughTheWorldInsideTheLoop) {
+    // An exclusive system may edit the world between items. A removal swaps a last slot into the
+    // middle of a store the loop had found in step with the driver: the loop must notice and never
+    // pair an entity with another's value (nor read a value that is gone).
+    constexpr int kCount = 3 * int(kValuePage);
+    World w;
+    std::vector<Entity> es;
+    for (int i = 0; i < kCount; ++i) es.push_back(w.spawn(A{i}, B{i}));
+    size_t visited = 0;
+    auto sys = make_system("s", [&](World& world) {
+        auto q = world.query<Entity, const A&, const B&>();
+        q.for_each([&](Entity e, const A& a, const B& b) {
+            EXPECT_EQ(a.v, int(e.index));
+            EXPECT_EQ(b.v, int(e.index));
+            ++visited;
+            if (e.index % 7 == 3 && e.index + 50 < uint32_t(kCount)) world.remove<B>(es[e.index + 50]);
+        });
+    });
+    sys->run(w, nullptr);
+    EXPECT_GT(visited, size_t(kCount / 2));
+}
+
 TEST(Query, PackingAPairKeepsValuesTicksAndLookups) {
     World w;
     std::vector<Entity> es;

@@ -112,6 +112,37 @@ TEST(World, DespawnAndRemovalKeepEveryOtherValue) {
     EXPECT_EQ(w.storage<Kind<3>>().size(), 1u);
 }
 
+TEST(World, ValuesStayWithTheirEntitiesAcrossPagesOfSlots) {
+    // Values sit in pages of slots: the first page grows and moves, later pages come whole. Values
+    // that own memory must survive the first page moving, swap-removal from one page into another and
+    // the world's end (the sanitizer tree checks nothing leaks or is read after it goes).
+    constexpr int kCount = 3 * int(kValuePage) + 17;
+    World w;
+    std::vector<Entity> es;
+    for (int i = 0; i < kCount; ++i) es.push_back(w.spawn(Skin{std::string(40, char('a' + i % 26)) + std::to_string(i)}, Tag{}));
+    auto name = [](int i) { return std::string(40, char('a' + i % 26)) + std::to_string(i); };
+    for (int i = 0; i < kCount; i += 3) ASSERT_TRUE(w.remove<Skin>(es[i]));  // last slots move into early pages
+    for (int i = 1; i < kCount; i += 3) ASSERT_TRUE(w.despawn(es[i]));
+    for (int i = 0; i < kCount; i += 3) w.insert(es[i], Skin{name(i)});
+    size_t n = 0;
+    for (int i = 0; i < kCount; ++i) {
+        const Skin* s = w.get<Skin>(es[i]);
+        if (i % 3 == 1) {
+            EXPECT_EQ(s, nullptr);
+            continue;
+        }
+        ASSERT_NE(s, nullptr) << i;
+        EXPECT_EQ(s->name, name(i)) << i;
+        EXPECT_TRUE(w.has<Tag>(es[i])) << i;
+        ++n;
+    }
+    EXPECT_EQ(w.storage<Skin>().size(), n);
+    EXPECT_EQ(w.storage<Tag>().size(), n);
+    auto removed = w.remove<Skin>(es[2]);
+    ASSERT_TRUE(removed);
+    EXPECT_EQ(removed->name, name(2));
+}
+
 TEST(World, ResourcesInitOnlyIfAbsentAndTrackChanges) {
     World w;
     w.init_resource<Pos>(Pos{3});
