@@ -207,7 +207,7 @@ public:
     uint16_t ordinal() const { return ordinal_; }
 
     // Dense slot of the entity with this index, or npos.
-    uint32_t find(uint32_t index) const {
+    [[gnu::always_inline]] uint32_t find(uint32_t index) const {
         uint32_t page = index >> kPageBits;
         if (page >= pages_.size() || !pages_[page]) return npos;
         return pages_[page]->slot[index & kPageMask];
@@ -291,7 +291,7 @@ public:
 
 protected:
     // Registers a new slot for the entity at the end of the dense arrays; returns it.
-    uint32_t push_entity(uint32_t index, uint32_t tick_offset, uint16_t next) {
+    [[gnu::always_inline]] uint32_t push_entity(uint32_t index, uint32_t tick_offset, uint16_t next) {
         ++*edits_;
         const uint32_t slot = uint32_t(ids_.size());
         if (!tracked_) {
@@ -312,7 +312,7 @@ protected:
     }
     // The untyped half of erase_slot: the last slot's id and ticks move into `slot`, and the lookup
     // follows. The values have moved already.
-    void erase_entry(uint32_t slot) {
+    [[gnu::always_inline]] void erase_entry(uint32_t slot) {
         ++*edits_;
         const uint32_t index = ids_[slot];
         const uint32_t last = uint32_t(ids_.size() - 1);
@@ -342,7 +342,7 @@ private:
         uint32_t slot[kPageMask + 1];
         uint16_t next[kPageMask + 1];
     };
-    SparsePage& sparse_page(uint32_t index) {
+    [[gnu::always_inline]] SparsePage& sparse_page(uint32_t index) {
         const uint32_t page = index >> kPageBits;
         if (page < pages_.size() && pages_[page]) [[likely]]
             return *pages_[page];

@@ -399,7 +399,7 @@ private:
     void add_message_buffer(MessageBuffer* m);
     // Hooks plus lifecycle observers of one component on one entity.
     enum class Lifecycle { Add, Insert, Replace, Remove };
-    void run_lifecycle(ComponentStore& s, Lifecycle what, Entity e) {
+    [[gnu::always_inline]] void run_lifecycle(ComponentStore& s, Lifecycle what, Entity e) {
         if (lifecycle_possible(s, what)) run_lifecycle_slow(s, what, e);
     }
     void run_lifecycle_slow(ComponentStore& s, Lifecycle what, Entity e);
@@ -424,7 +424,7 @@ private:
     // Guards against removing the same component of the same entity again from inside its hooks.
     bool begin_removal(TypeIndex c, Entity e);
     void end_removal(TypeIndex c, Entity e);
-    void log_removal(ComponentStore& s, Entity e) {
+    [[gnu::always_inline]] void log_removal(ComponentStore& s, Entity e) {
         if (!s.removed_) make_removal_log(s);
         s.removed_->write(e);
     }
@@ -439,7 +439,7 @@ private:
 
     // Each entity's components form a chain through the stores it has (head here, the next link in
     // each store beside the entity's lookup entry), so despawn and removal touch only those stores.
-    uint16_t& chain_head(uint32_t index) {
+    [[gnu::always_inline]] uint16_t& chain_head(uint32_t index) {
         if (index >= heads_.size()) [[unlikely]]
             grow_heads(index);
         return heads_[index];

@@ -195,6 +195,29 @@ struct Ping {
     int v;
 };
 
+TEST(Messages, ABurstLongerThanAChunkKeepsOrderAcrossFrames) {
+    // A frame's messages sit in chunks; a burst over several of them (a mass despawn's removal log),
+    // then a small frame, then the swap that drops the burst, read by a reader that looks only late.
+    Messages<std::string> m;
+    const size_t burst = 3 * MessageRun<std::string>::kChunk + 5;
+    for (size_t i = 0; i < burst; ++i) m.write(std::to_string(i));
+    m.update();
+    m.write("late");
+    MessageCursor c;
+    auto all = m.read(c);
+    ASSERT_EQ(all.size(), burst + 1);
+    for (size_t i = 0; i < burst; ++i) ASSERT_EQ(*all[i], std::to_string(i)) << i;
+    EXPECT_EQ(*all.back(), "late");
+    m.update();  // the burst goes, "late" stays readable
+    MessageCursor fresh;
+    auto left = m.read(fresh);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(*left[0], "late");
+    EXPECT_EQ(m.unread(c), 0u);
+    for (int i = 0; i < 3; ++i) m.write("again");
+    EXPECT_EQ(m.read(c).size(), 3u);
+}
+
 TEST(Observers, GlobalAndEntityObserversRunAtOnceOrWhenCommandsApply) {
     World w;
     std::vector<std::string> log;
