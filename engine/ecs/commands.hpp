@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -156,8 +157,12 @@ void command_detail::InsertBatch<C, Report>::operator()(World& w) {
 template <class C>
 void command_detail::RemoveBatch<C>::operator()(World& w) {
     for (Entity e : ids) {
-        if (!w.alive(e)) w.warn(EntityCommands::gone_text("remove", type_name<C>(), e));
-        else w.remove_by_id(e, type_index<C>());
+        if (!w.alive(e))
+            w.warn(EntityCommands::gone_text("remove", type_name<C>(), e));
+        else if constexpr (std::is_trivially_copyable_v<C>)
+            w.remove<C>(e);  // typed and inline; the value it hands back costs nothing to drop
+        else
+            w.remove_by_id(e, type_index<C>());
     }
 }
 
