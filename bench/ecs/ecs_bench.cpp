@@ -574,6 +574,35 @@ void BM_PairIterate(benchmark::State& state) {
 BENCHMARK_TEMPLATE(BM_PairIterate, Before);
 BENCHMARK_TEMPLATE(BM_PairIterate, Now);
 
+// The same update written as a range-for (what most systems do), and a read-only for_each.
+template <class F>
+void BM_PairRangeFor(benchmark::State& state) {
+    typename F::World w;
+    spawn_pairs<F>(w);
+    auto sys = F::system([](typename F::template Query<typename F::template Mut<Position>, const Velocity&> q) {
+        for (auto [p, v] : q) p.edit().x += v.x;
+    });
+    for (auto _ : state) sys->run(w, nullptr);
+    state.SetItemsProcessed(state.iterations() * kEntities);
+}
+BENCHMARK_TEMPLATE(BM_PairRangeFor, Before);
+BENCHMARK_TEMPLATE(BM_PairRangeFor, Now);
+
+template <class F>
+void BM_PairReadForEach(benchmark::State& state) {
+    typename F::World w;
+    spawn_pairs<F>(w);
+    auto q = w.template query<const Position&, const Velocity&>();
+    for (auto _ : state) {
+        float sum = 0;
+        q.for_each([&](const Position& p, const Velocity& v) { sum += p.y + v.x; });
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kEntities);
+}
+BENCHMARK_TEMPLATE(BM_PairReadForEach, Before);
+BENCHMARK_TEMPLATE(BM_PairReadForEach, Now);
+
 template <class F>
 void BM_ChangedPass(benchmark::State& state) {
     typename F::World w;
@@ -639,6 +668,8 @@ public:
             {"insert+remove, Commands", "BM_CommandsInsertRemoveOf", "BM_PlainInsertRemove"},
             {"packed pair update", "BM_PackedPairIterate", "BM_PlainPairUpdate"},
             {"pair update", "BM_PairIterate", "BM_PlainPairUpdate"},
+            {"pair update, range-for", "BM_PairRangeFor", "BM_PlainPairUpdate"},
+            {"pair read, for_each", "BM_PairReadForEach", "BM_PlainPairRead"},
             {"changed pass", "BM_ChangedPass", ""},
         };
         auto get = [&](const std::string& n) { return time_.count(n) ? time_[n] : 0.0; };
