@@ -71,7 +71,7 @@ struct At {
     uint32_t dense = 0;
     const ComponentStore* partner = nullptr;  // packed with the driver: the entity is at `dense` there too
 };
-inline uint32_t slot_of(const ComponentStore* s, const At& at) {
+[[gnu::always_inline]] inline uint32_t slot_of(const ComponentStore* s, const At& at) {
     if (!s) return ComponentStore::npos;
     if (s == at.driver || s == at.partner) return at.dense;
     // Stores filled together (or packed in step, see World::pack) hold the entity at the same slot:
@@ -94,7 +94,7 @@ inline bool in_step_run(const ComponentStore* s, const ComponentStore* driver, c
 // A value found while walking one page of driving slots: an entity at the driving slot reads it from
 // the store's page taken for the run (`base`), any other by its slot.
 template <class C>
-C* value_at(Storage<C>* s, uint32_t slot, uint32_t dense, void* base) {
+[[gnu::always_inline]] inline C* value_at(Storage<C>* s, uint32_t slot, uint32_t dense, void* base) {
     if (slot == dense) return static_cast<C*>(base) + (dense & kValuePageMask);
     return &s->at(slot);
 }
@@ -110,7 +110,7 @@ struct Term<Entity> {
     static State make(World&) { return {}; }
     static void require(const State&, Plan&) {}
     static bool test(const State&, const At&, const QueryCtx&, uint32_t&) { return true; }
-    static Item fetch(const State&, Entity e, uint32_t, const QueryCtx&) { return e; }
+    [[gnu::always_inline]] static Item fetch(const State&, Entity e, uint32_t, const QueryCtx&) { return e; }
 };
 
 template <class C>
@@ -123,19 +123,19 @@ struct Term<const C&> {
     static State make(World& w) { return {w.typed_store<C>()}; }
     static void require(const State& st, Plan& p) { p.require(st.s); }
     static const ComponentStore* drives(const State& st) { return st.s; }
-    static bool test(const State& st, const At& at, const QueryCtx&, uint32_t& slot) {
+    [[gnu::always_inline]] static bool test(const State& st, const At& at, const QueryCtx&, uint32_t& slot) {
         slot = slot_of(st.s, at);
         return slot != ComponentStore::npos;
     }
     static bool aligned(const State& st, const ComponentStore* d, const ComponentStore* p, size_t i, size_t end) {
         return in_step_run(st.s, d, p, i, end);
     }
-    static bool test_aligned(const State&, uint32_t dense, const QueryCtx&, uint32_t& slot) {
+    [[gnu::always_inline]] static bool test_aligned(const State&, uint32_t dense, const QueryCtx&, uint32_t& slot) {
         slot = dense;
         return true;
     }
-    static Item fetch(const State& st, Entity, uint32_t slot, const QueryCtx&) { return st.s->at(slot); }
-    static Item fetch_paged(const State& st, Entity, uint32_t slot, uint32_t dense, void* base, const QueryCtx&) {
+    [[gnu::always_inline]] static Item fetch(const State& st, Entity, uint32_t slot, const QueryCtx&) { return st.s->at(slot); }
+    [[gnu::always_inline]] static Item fetch_paged(const State& st, Entity, uint32_t slot, uint32_t dense, void* base, const QueryCtx&) {
         return *value_at(st.s, slot, dense, base);
     }
 };
@@ -150,21 +150,21 @@ struct Term<Mut<C>> {
     static State make(World& w) { return {w.tracked_typed_store<C>()}; }
     static void require(const State& st, Plan& p) { p.require(st.s); }
     static const ComponentStore* drives(const State& st) { return st.s; }
-    static bool test(const State& st, const At& at, const QueryCtx&, uint32_t& slot) {
+    [[gnu::always_inline]] static bool test(const State& st, const At& at, const QueryCtx&, uint32_t& slot) {
         slot = slot_of(st.s, at);
         return slot != ComponentStore::npos;
     }
     static bool aligned(const State& st, const ComponentStore* d, const ComponentStore* p, size_t i, size_t end) {
         return in_step_run(st.s, d, p, i, end);
     }
-    static bool test_aligned(const State&, uint32_t dense, const QueryCtx&, uint32_t& slot) {
+    [[gnu::always_inline]] static bool test_aligned(const State&, uint32_t dense, const QueryCtx&, uint32_t& slot) {
         slot = dense;
         return true;
     }
-    static Item fetch(const State& st, Entity, uint32_t slot, const QueryCtx& c) {
+    [[gnu::always_inline]] static Item fetch(const State& st, Entity, uint32_t slot, const QueryCtx& c) {
         return Mut<C>(&st.s->at(slot), st.s->tracked_changed_at(slot), st.s->tracked_added_at(slot), c.win);
     }
-    static Item fetch_paged(const State& st, Entity, uint32_t slot, uint32_t dense, void* base, const QueryCtx& c) {
+    [[gnu::always_inline]] static Item fetch_paged(const State& st, Entity, uint32_t slot, uint32_t dense, void* base, const QueryCtx& c) {
         return Mut<C>(value_at(st.s, slot, dense, base), st.s->tracked_changed_at(slot), st.s->tracked_added_at(slot),
                       c.win);
     }
@@ -179,14 +179,14 @@ struct Term<Opt<const C>> {
     };
     static State make(World& w) { return {w.typed_store<C>()}; }
     static void require(const State&, Plan&) {}
-    static bool test(const State& st, const At& at, const QueryCtx&, uint32_t& slot) {
+    [[gnu::always_inline]] static bool test(const State& st, const At& at, const QueryCtx&, uint32_t& slot) {
         slot = slot_of(st.s, at);
         return true;
     }
-    static Item fetch(const State& st, Entity, uint32_t slot, const QueryCtx&) {
+    [[gnu::always_inline]] static Item fetch(const State& st, Entity, uint32_t slot, const QueryCtx&) {
         return slot == ComponentStore::npos ? nullptr : &st.s->at(slot);
     }
-    static Item fetch_paged(const State& st, Entity, uint32_t slot, uint32_t dense, void* base, const QueryCtx&) {
+    [[gnu::always_inline]] static Item fetch_paged(const State& st, Entity, uint32_t slot, uint32_t dense, void* base, const QueryCtx&) {
         return slot == ComponentStore::npos ? nullptr : value_at(st.s, slot, dense, base);
     }
 };
@@ -200,15 +200,15 @@ struct Term<Opt<Mut<C>>> {
     };
     static State make(World& w) { return {w.tracked_typed_store<C>()}; }
     static void require(const State&, Plan&) {}
-    static bool test(const State& st, const At& at, const QueryCtx&, uint32_t& slot) {
+    [[gnu::always_inline]] static bool test(const State& st, const At& at, const QueryCtx&, uint32_t& slot) {
         slot = slot_of(st.s, at);
         return true;
     }
-    static Item fetch(const State& st, Entity, uint32_t slot, const QueryCtx& c) {
+    [[gnu::always_inline]] static Item fetch(const State& st, Entity, uint32_t slot, const QueryCtx& c) {
         if (slot == ComponentStore::npos) return std::nullopt;
         return Mut<C>(&st.s->at(slot), st.s->tracked_changed_at(slot), st.s->tracked_added_at(slot), c.win);
     }
-    static Item fetch_paged(const State& st, Entity, uint32_t slot, uint32_t dense, void* base, const QueryCtx& c) {
+    [[gnu::always_inline]] static Item fetch_paged(const State& st, Entity, uint32_t slot, uint32_t dense, void* base, const QueryCtx& c) {
         if (slot == ComponentStore::npos) return std::nullopt;
         return Mut<C>(value_at(st.s, slot, dense, base), st.s->tracked_changed_at(slot), st.s->tracked_added_at(slot),
                       c.win);
@@ -225,7 +225,7 @@ struct Term<With<C...>> {
     static void require(const State& st, Plan& p) {
         for (auto* s : st.s) p.require(s);
     }
-    static bool test(const State& st, const At& at, const QueryCtx&, uint32_t&) {
+    [[gnu::always_inline]] static bool test(const State& st, const At& at, const QueryCtx&, uint32_t&) {
         for (auto* s : st.s)
             if (!has(s, at)) return false;
         return true;
@@ -235,7 +235,7 @@ struct Term<With<C...>> {
             if (!in_step_run(s, d, p, i, end)) return false;
         return true;
     }
-    static bool test_aligned(const State&, uint32_t, const QueryCtx&, uint32_t&) { return true; }
+    [[gnu::always_inline]] static bool test_aligned(const State&, uint32_t, const QueryCtx&, uint32_t&) { return true; }
 };
 
 template <class... C>
@@ -246,7 +246,7 @@ struct Term<Without<C...>> {
     };
     static State make(World& w) { return {{w.store(type_index<C>())...}}; }
     static void require(const State&, Plan&) {}
-    static bool test(const State& st, const At& at, const QueryCtx&, uint32_t&) {
+    [[gnu::always_inline]] static bool test(const State& st, const At& at, const QueryCtx&, uint32_t&) {
         for (auto* s : st.s)
             if (has(s, at)) return false;
         return true;
@@ -262,7 +262,7 @@ struct TickTerm {
     static State make(World& w) { return {w.tracked_store(type_index<C>())}; }
     static void require(const State& st, Plan& p) { p.require(st.s); }
     static const ComponentStore* drives(const State& st) { return st.s; }
-    static bool test(const State& st, const At& at, const QueryCtx& c, uint32_t&) {
+    [[gnu::always_inline]] static bool test(const State& st, const At& at, const QueryCtx& c, uint32_t&) {
         if (!st.s) return false;
         uint32_t slot = slot_of(st.s, at);
         if (slot == ComponentStore::npos) return false;
@@ -271,7 +271,7 @@ struct TickTerm {
     static bool aligned(const State& st, const ComponentStore* d, const ComponentStore* p, size_t i, size_t end) {
         return in_step_run(st.s, d, p, i, end);
     }
-    static bool test_aligned(const State& st, uint32_t dense, const QueryCtx& c, uint32_t&) {
+    [[gnu::always_inline]] static bool test_aligned(const State& st, uint32_t dense, const QueryCtx& c, uint32_t&) {
         return c.win.after(Add ? st.s->tracked_added(dense) : st.s->tracked_changed(dense));
     }
 };
@@ -288,7 +288,7 @@ struct Term<Or<F...>> {
     };
     static State make(World& w) { return {{Term<F>::make(w)...}}; }
     static void require(const State&, Plan&) {}
-    static bool test(const State& st, const At& at, const QueryCtx& c, uint32_t&) {
+    [[gnu::always_inline]] static bool test(const State& st, const At& at, const QueryCtx& c, uint32_t&) {
         uint32_t unused = 0;
         return std::apply([&](const auto&... s) { return (Term<F>::test(s, at, c, unused) || ...); }, st.s);
     }
@@ -331,7 +331,7 @@ void* page_base_of(const typename Term<T>::State& st, size_t page) {
 }
 
 template <class T>
-auto fetch_one_paged(const typename Term<T>::State& st, Entity e, uint32_t slot, uint32_t dense, void* base,
+[[gnu::always_inline]] inline auto fetch_one_paged(const typename Term<T>::State& st, Entity e, uint32_t slot, uint32_t dense, void* base,
                      const QueryCtx& c) {
     if constexpr (!Term<T>::data)
         return std::tuple<>();
@@ -342,7 +342,7 @@ auto fetch_one_paged(const typename Term<T>::State& st, Entity e, uint32_t slot,
 }
 
 template <class T>
-auto fetch_one(const typename Term<T>::State& st, Entity e, uint32_t slot, const QueryCtx& c) {
+[[gnu::always_inline]] inline auto fetch_one(const typename Term<T>::State& st, Entity e, uint32_t slot, const QueryCtx& c) {
     if constexpr (Term<T>::data)
         return std::tuple<typename Term<T>::Item>(Term<T>::fetch(st, e, slot, c));
     else
@@ -363,6 +363,8 @@ public:
     // The slot of each term's component for the entity at hand (found while matching).
     using Slots = std::array<uint32_t, sizeof...(T)>;
     using States = std::tuple<typename TermOf<T>::State...>;
+    // Each data term's values of the page at hand (null: looked up by slot).
+    using Bases = std::array<void*, sizeof...(T)>;
 
     Query(World& w, Tick last_run, Tick this_run)
         : world_(&w), ctx_{last_run, this_run, w.tick_window(last_run, this_run)}, states_{TermOf<T>::make(w)...} {
@@ -383,28 +385,35 @@ public:
         }
     }
 
-    // Keeps its own copy of the term states and the driving store, so the loop does not reach back
-    // through the query for every entity.
+    // A cursor over runs of driving slots, like for_each's walk: a run ends at a page boundary, and
+    // within it each data term whose entity sits at the driving slot reads its value from the page
+    // taken when the run began; where every store a term tests holds the driver's entities over the
+    // whole run, no per-entity test is made. Any structural edit made through World& meanwhile (the
+    // world's count of slot edits moved) plans the run again from the slot at hand, so a removal
+    // never pairs an entity with another's value. The iterator reads the term states through the
+    // query, which outlives it.
     class iterator {
     public:
         using value_type = Item;
         using difference_type = std::ptrdiff_t;
         iterator() = default;
         // The bound is fixed here: entities added meanwhile are not visited.
-        iterator(const Query* q, size_t i)
-            : states_(q->states_),
-              ctx_(q->ctx_),
-              driver_(q->driver_),
-              partner_(q->partner_),
-              pair_(q->pair_),
-              world_(q->world_),
-              i_(i),
-              n_(q->span()) {
+        explicit iterator(const Query* q) : q_(q), i_(0), n_(q->span()) {
+            if (q->driver_) edits_ = q->driver_->slot_edits();
             skip();
         }
-        Item operator*() const {
-            Entity e = world_->entities().at(driver_ ? driver_->index_at(uint32_t(i_)) : uint32_t(i_));
-            return Query::fetch_with(states_, e, slots_, ctx_);
+        [[gnu::always_inline]] Item operator*() const {
+            const Query& q = *q_;
+            if (!q.driver_) return Query::fetch_with(q.states_, q.world_->entities().at(uint32_t(i_)), slots_, q.ctx_);
+            // Only an Entity term needs the id's generation.
+            const Entity e = kWantsEntity ? q.driver_->entity_at(uint32_t(i_)) : Entity{};
+            if (aligned_ && paged_)
+                return Query::fetch_aligned(q.states_, e, slots_, uint32_t(i_), bases_, q.ctx_,
+                                            std::index_sequence_for<T...>{});
+            if (paged_)
+                return Query::fetch_paged<kNoTerm>(q.states_, e, slots_, uint32_t(i_), bases_, q.ctx_,
+                                                   std::index_sequence_for<T...>{});
+            return Query::fetch_with(q.states_, e, slots_, q.ctx_);
         }
         [[gnu::always_inline]] iterator& operator++() {
             ++i_;
@@ -416,32 +425,55 @@ public:
 
     private:
         [[gnu::always_inline]] void skip() {
-            if (driver_) {
-                n_ = std::min(n_, driver_->size());  // removals through World& may shrink the storage
-                if (pair_) n_ = std::min(n_, size_t(pair_->n));
-                const uint32_t* ids = driver_->indices().data();
+            const Query& q = *q_;
+            if (!q.driver_) {
+                n_ = std::min(n_, size_t(q.world_->entities().capacity()));
                 for (; i_ < n_; ++i_)
-                    if (Query::match_with(states_, {ids[i_], driver_, uint32_t(i_), partner_}, ctx_, slots_)) return;
-            } else {
-                n_ = std::min(n_, size_t(world_->entities().capacity()));
-                for (; i_ < n_; ++i_)
-                    if (world_->entities().alive_index(uint32_t(i_)) &&
-                        Query::match_with(states_, {uint32_t(i_)}, ctx_, slots_))
+                    if (q.world_->entities().alive_index(uint32_t(i_)) &&
+                        Query::match_with(q.states_, {uint32_t(i_)}, q.ctx_, slots_))
                         return;
+                i_ = kEnd;
+                return;
             }
-            i_ = kEnd;
+            for (;; ++i_) {
+                if (i_ >= end_ || *edits_ != edits_at_) [[unlikely]]
+                    if (!plan()) {
+                        i_ = kEnd;
+                        return;
+                    }
+                if (aligned_) {
+                    if (Query::match_aligned<kNoTerm>(q.states_, q.driver_->index_at(uint32_t(i_)), uint32_t(i_), q.driver_, q.partner_, q.ctx_,
+                                                      slots_, std::index_sequence_for<T...>{}))
+                        return;
+                } else if (Query::match_with(q.states_, {q.driver_->index_at(uint32_t(i_)), q.driver_, uint32_t(i_), q.partner_}, q.ctx_, slots_)) {
+                    return;
+                }
+            }
         }
-        std::tuple<typename TermOf<T>::State...> states_{};
-        QueryCtx ctx_{};
-        const ComponentStore* driver_ = nullptr;
-        const ComponentStore* partner_ = nullptr;
-        const PackedPair* pair_ = nullptr;
-        const World* world_ = nullptr;
-        size_t i_ = kEnd, n_ = 0;
+        // Plans the run that holds slot i_; false past the last slot.
+        [[gnu::always_inline]] bool plan() {
+            const Query& q = *q_;
+            const ComponentStore* d = q.driver_;
+            n_ = std::min(n_, d->size());  // removals through World& may shrink the storage
+            if (q.pair_) n_ = std::min(n_, size_t(q.pair_->n));
+            if (i_ >= n_) return false;
+            const size_t page = i_ >> kValuePageBits;
+            end_ = std::min(n_, (page + 1) << kValuePageBits);
+            edits_at_ = *edits_;
+            paged_ = Query::page_bases(q.states_, page, bases_, std::index_sequence_for<T...>{});
+            aligned_ = Query::aligned_run(q.states_, d, q.partner_, i_, end_, std::index_sequence_for<T...>{});
+            return true;
+        }
+        const Query* q_ = nullptr;
+        size_t i_ = kEnd, end_ = 0, n_ = 0;  // the slot at hand, the end of its run, the bound
+        const uint64_t* edits_ = nullptr;
+        uint64_t edits_at_ = 0;  // the count of slot edits when the run was planned
+        Bases bases_{};
         Slots slots_{};
+        bool paged_ = false, aligned_ = false;
     };
 
-    iterator begin() const { return empty_ ? end() : iterator(this, 0); }
+    iterator begin() const { return empty_ ? end() : iterator(this); }
     iterator end() const { return iterator(); }
 
     // Calls f with the data terms of every matching entity, as separate arguments:
@@ -450,12 +482,8 @@ public:
     template <class F>
     void for_each(F&& f) const {
         if (empty_) return;
-        if (!driver_) {
-            for (auto item : *this) std::apply(f, std::move(item));
-            return;
-        }
-        if (visit_driving<true>(f)) return;
-        for (auto item : *this) std::apply(f, std::move(item));
+        if (driver_ && visit_driving<true>(f)) return;
+        for_each_item(f);
     }
 
     // The item of one entity, if it matches.
@@ -488,7 +516,14 @@ public:
 
 private:
     static constexpr size_t kEnd = ~size_t(0);
+    static constexpr size_t kNoTerm = ~size_t(0);
 
+    // for_each through the iterator (no driver, or no term owns it), kept apart from the driving loop
+    // so the two do not share one body.
+    template <class F>
+    [[gnu::noinline]] void for_each_item(F& f) const {
+        for (auto item : *this) std::apply(f, std::move(item));
+    }
     size_t span() const {
         if (!driver_) return world_->entities().capacity();
         return pair_ ? std::min(driver_->size(), size_t(pair_->n)) : driver_->size();
@@ -515,7 +550,6 @@ private:
             return ((driver_term_ == I && (drive_from<I, Fetch>(f), true)) || ...);
         }(std::index_sequence_for<T...>{});
     }
-    using Bases = std::array<void*, sizeof...(T)>;
     template <size_t D, bool Fetch, class F>
     void drive_from(F& f) const {
         if (pair_)
@@ -596,7 +630,7 @@ private:
     }
     // The match over an aligned run: terms that test stores take the driving slot as is.
     template <size_t D, size_t... I>
-    static bool match_aligned(const States& st, uint32_t index, uint32_t dense, const ComponentStore* driver,
+    [[gnu::always_inline]] static bool match_aligned(const States& st, uint32_t index, uint32_t dense, const ComponentStore* driver,
                               const ComponentStore* partner, const QueryCtx& c, Slots& slots, std::index_sequence<I...>) {
         auto one = [&]<size_t J>(std::integral_constant<size_t, J>) {
             using X = std::tuple_element_t<J, std::tuple<T...>>;
@@ -618,10 +652,24 @@ private:
                 ...);
     }
     template <size_t D, size_t... I>
-    static Item fetch_paged(const States& st, Entity e, const Slots& slots, uint32_t dense, const Bases& bases,
+    [[gnu::always_inline]] static Item fetch_paged(const States& st, Entity e, const Slots& slots, uint32_t dense, const Bases& bases,
                             const QueryCtx& c, std::index_sequence<I...>) {
         return std::tuple_cat(
             query_detail::fetch_one_paged<T>(std::get<I>(st), e, I == D ? dense : slots[I], dense, bases[I], c)...);
+    }
+    // The items of an aligned run: a term that matched by test_aligned holds its value at the driving
+    // slot, so it reads the page without looking at the slot it noted.
+    template <size_t... I>
+    [[gnu::always_inline]] static Item fetch_aligned(const States& st, Entity e, const Slots& slots, uint32_t dense, const Bases& bases,
+                              const QueryCtx& c, std::index_sequence<I...>) {
+        auto one = [&]<size_t J>(std::integral_constant<size_t, J>) {
+            using X = std::tuple_element_t<J, std::tuple<T...>>;
+            if constexpr (requires { TermOf<X>::test_aligned(std::get<J>(st), dense, c, std::declval<uint32_t&>()); })
+                return query_detail::fetch_one_paged<X>(std::get<J>(st), e, dense, dense, bases[J], c);
+            else
+                return query_detail::fetch_one_paged<X>(std::get<J>(st), e, slots[J], dense, bases[J], c);
+        };
+        return std::tuple_cat(one(std::integral_constant<size_t, I>{})...);
     }
     // The driving term is told its store is the driver without a compare; every other term over the
     // same store (a Changed<C> beside a C) sees it through the driver pointer.
@@ -638,19 +686,19 @@ private:
     bool matches(uint32_t index, Slots& slots) const { return match_with(states_, {index}, ctx_, slots); }
     Item fetch(Entity e, const Slots& slots) const { return fetch_with(states_, e, slots, ctx_); }
 
-    static bool match_with(const States& st, const query_detail::At& at, const QueryCtx& c, Slots& slots) {
+    [[gnu::always_inline]] static bool match_with(const States& st, const query_detail::At& at, const QueryCtx& c, Slots& slots) {
         return match_impl(st, at, c, slots, std::index_sequence_for<T...>{});
     }
     template <size_t... I>
-    static bool match_impl(const States& st, const query_detail::At& at, const QueryCtx& c, Slots& slots,
+    [[gnu::always_inline]] static bool match_impl(const States& st, const query_detail::At& at, const QueryCtx& c, Slots& slots,
                            std::index_sequence<I...>) {
         return (TermOf<T>::test(std::get<I>(st), at, c, slots[I]) && ...);
     }
-    static Item fetch_with(const States& st, Entity e, const Slots& slots, const QueryCtx& c) {
+    [[gnu::always_inline]] static Item fetch_with(const States& st, Entity e, const Slots& slots, const QueryCtx& c) {
         return fetch_impl(st, e, slots, c, std::index_sequence_for<T...>{});
     }
     template <size_t... I>
-    static Item fetch_impl(const States& st, Entity e, const Slots& slots, const QueryCtx& c,
+    [[gnu::always_inline]] static Item fetch_impl(const States& st, Entity e, const Slots& slots, const QueryCtx& c,
                            std::index_sequence<I...>) {
         return std::tuple_cat(query_detail::fetch_one<T>(std::get<I>(st), e, slots[I], c)...);
     }
@@ -661,7 +709,6 @@ private:
     const ComponentStore* driver_ = nullptr;
     const ComponentStore* partner_ = nullptr;  // packed with the driver, when a kept pair drives
     const PackedPair* pair_ = nullptr;
-    static constexpr size_t kNoTerm = ~size_t(0);
     size_t driver_term_ = kNoTerm;  // the term whose store drives, when one term owns it
     bool empty_ = false;
 };
