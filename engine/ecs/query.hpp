@@ -407,7 +407,7 @@ public:
             if (!q.driver_) return Query::fetch_with(q.states_, q.world_->entities().at(uint32_t(i_)), slots_, q.ctx_);
             // Only an Entity term needs the id's generation.
             const Entity e = kWantsEntity ? q.driver_->entity_at(uint32_t(i_)) : Entity{};
-            if (aligned_ && paged_)
+            if (fast_ || (aligned_ && paged_))
                 return Query::fetch_aligned(q.states_, e, slots_, uint32_t(i_), bases_, q.ctx_,
                                             std::index_sequence_for<T...>{});
             if (paged_)
@@ -417,7 +417,8 @@ public:
         }
         [[gnu::always_inline]] iterator& operator++() {
             ++i_;
-            skip();
+            if (!(fast_ && i_ < end_ && *edits_ == edits_at_)) [[unlikely]]
+                skip();
             return *this;
         }
         void operator++(int) { ++*this; }
@@ -442,10 +443,16 @@ public:
                         return;
                     }
                 if (aligned_) {
-                    if (Query::match_aligned<kNoTerm>(q.states_, q.driver_->index_at(uint32_t(i_)), uint32_t(i_), q.driver_, q.partner_, q.ctx_,
-                                                      slots_, std::index_sequence_for<T...>{}))
+                    // When every term takes the driving slot over an aligned run, the item needs no
+                    // slot noted.
+                    Slots unused;
+                    if (Query::match_aligned<kNoTerm>(q.states_, q.driver_->index_at(uint32_t(i_)), uint32_t(i_),
+                                                      q.driver_, q.partner_, q.ctx_, kAllAligned ? unused : slots_,
+                                                      std::index_sequence_for<T...>{}))
                         return;
-                } else if (Query::match_with(q.states_, {q.driver_->index_at(uint32_t(i_)), q.driver_, uint32_t(i_), q.partner_}, q.ctx_, slots_)) {
+                } else if (Query::match_with(q.states_, {q.driver_->index_at(uint32_t(i_)), q.driver_, uint32_t(i_),
+                                                         q.partner_},
+                                             q.ctx_, slots_)) {
                     return;
                 }
             }
@@ -462,6 +469,7 @@ public:
             edits_at_ = *edits_;
             paged_ = Query::page_bases(q.states_, page, bases_, std::index_sequence_for<T...>{});
             aligned_ = Query::aligned_run(q.states_, d, q.partner_, i_, end_, std::index_sequence_for<T...>{});
+            fast_ = kAllAligned && aligned_ && paged_;
             return true;
         }
         const Query* q_ = nullptr;
@@ -470,7 +478,9 @@ public:
         uint64_t edits_at_ = 0;  // the count of slot edits when the run was planned
         Bases bases_{};
         Slots slots_{};
-        bool paged_ = false, aligned_ = false;
+        // paged_: every data term has the run's page; aligned_: every tested store holds the driver's
+        // entities over the run; fast_: both, and no term needs a test or a noted slot there.
+        bool paged_ = false, aligned_ = false, fast_ = false;
     };
 
     iterator begin() const { return empty_ ? end() : iterator(this); }
@@ -540,6 +550,10 @@ private:
     // Whether the item needs the entity id (an Entity term): a packed pair is walked without reading
     // the ids otherwise.
     static constexpr bool kWantsEntity = (std::is_same_v<T, Entity> || ...);
+    // Whether every term matches an aligned run by the driving slot alone (see fetch_aligned).
+    static constexpr bool kAllAligned = (requires(const typename TermOf<T>::State& st, uint32_t& slot) {
+        TermOf<T>::test_aligned(st, 0u, QueryCtx{}, slot);
+    } && ...);
 
     // A loop specialised for the term that owns the driving store: that term takes the slot as is,
     // the compiler sees which terms need a lookup. Calls f with the item (Fetch) or with nothing for
