@@ -110,6 +110,7 @@ struct Term<Entity> {
     static State make(World&) { return {}; }
     static void require(const State&, Plan&) {}
     static bool test(const State&, const At&, const QueryCtx&, uint32_t&) { return true; }
+    static bool test_aligned(const State&, uint32_t, const QueryCtx&, uint32_t&) { return true; }
     [[gnu::always_inline]] static Item fetch(const State&, Entity e, uint32_t, const QueryCtx&) { return e; }
 };
 

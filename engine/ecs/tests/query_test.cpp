@@ -242,26 +242,38 @@ TEST(Query, ForEachPairsValuesOverManyPagesWhateverTheStoresOrder) {
     EXPECT_EQ(changed, want(false, false).size());
 }
 
-TEST(Query, ForEachSurvivesRemovalsThroughTheWorldInsideTheLoop) {
+TEST(Query, LoopsSurviveEditsThroughTheWorldInsideTheLoop) {
     // An exclusive system may edit the world between items. A removal swaps a last slot into the
-    // middle of a store the loop had found in step with the driver: the loop must notice and never
-    // pair an entity with another's value (nor read a value that is gone).
-    constexpr int kCount = 3 * int(kValuePage);
-    World w;
-    std::vector<Entity> es;
-    for (int i = 0; i < kCount; ++i) es.push_back(w.spawn(A{i}, B{i}));
-    size_t visited = 0;
-    auto sys = make_system("s", [&](World& world) {
-        auto q = world.query<Entity, const A&, const B&>();
-        q.for_each([&](Entity e, const A& a, const B& b) {
-            EXPECT_EQ(a.v, int(e.index));
-            EXPECT_EQ(b.v, int(e.index));
-            ++visited;
-            if (e.index % 7 == 3 && e.index + 50 < uint32_t(kCount)) world.remove<B>(es[e.index + 50]);
-        });
-    });
-    sys->run(w, nullptr);
-    EXPECT_GT(visited, size_t(kCount / 2));
+    // middle of a store the loop had found in step with the driver, and a spawn may move the first
+    // page of values while it grows: both loop forms must notice, never pair an entity with
+    // another's value (nor read a value that is gone), and never visit what was spawned meanwhile.
+    for (bool range_for : {false, true}) {
+        for (int count : {3, 3 * int(kValuePage)}) {
+            SCOPED_TRACE(testing::Message() << (range_for ? "range-for" : "for_each") << ", " << count);
+            World w;
+            std::vector<Entity> es;
+            for (int i = 0; i < count; ++i) es.push_back(w.spawn(A{i}, B{i}));
+            size_t visited = 0;
+            auto sys = make_system("s", [&](World& world) {
+                auto q = world.query<Entity, const A&, const B&>();
+                auto one = [&](Entity e, const A& a, const B& b) {
+                    EXPECT_EQ(a.v, int(e.index));
+                    EXPECT_EQ(b.v, int(e.index));
+                    ++visited;
+                    if (e.index % 7 == 3 && e.index + 50 < uint32_t(count)) world.remove<B>(es[e.index + 50]);
+                    if (e.index % 11 == 0 || count < 100)  // a small store's first page grows and moves
+                        for (int k = 0; k < 2; ++k) world.spawn(A{-1}, B{-1});
+                };
+                if (range_for)
+                    for (auto [e, a, b] : q) one(e, a, b);
+                else
+                    q.for_each(one);
+            });
+            sys->run(w, nullptr);
+            EXPECT_GT(visited, size_t(count / 2));
+            EXPECT_LE(visited, size_t(count));
+        }
+    }
 }
 
 TEST(Query, PackingAPairKeepsValuesTicksAndLookups) {
