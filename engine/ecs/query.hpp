@@ -315,6 +315,18 @@ bool aligned_of(const typename Term<T>::State& st, const ComponentStore* d, cons
         return true;
 }
 
+// Whether a term matches every entity of a run its stores are aligned over (see aligned_of).
+template <class T>
+inline constexpr bool always_aligned = false;
+template <>
+inline constexpr bool always_aligned<Entity> = true;
+template <class C>
+inline constexpr bool always_aligned<const C&> = true;
+template <class C>
+inline constexpr bool always_aligned<Mut<C>> = true;
+template <class... C>
+inline constexpr bool always_aligned<With<C...>> = true;
+
 // Whether a term reads values from pages (a component's data term, markers aside).
 template <class T>
 inline constexpr bool has_pages = false;
@@ -551,10 +563,9 @@ private:
     // Whether the item needs the entity id (an Entity term): a packed pair is walked without reading
     // the ids otherwise.
     static constexpr bool kWantsEntity = (std::is_same_v<T, Entity> || ...);
-    // Whether every term matches an aligned run by the driving slot alone (see fetch_aligned).
-    static constexpr bool kAllAligned = (requires(const typename TermOf<T>::State& st, uint32_t& slot) {
-        TermOf<T>::test_aligned(st, 0u, QueryCtx{}, slot);
-    } && ...);
+    // Whether every term matches every entity of an aligned run (no tick to compare, nothing to
+    // exclude), taking the driving slot as its own.
+    static constexpr bool kAllAligned = (query_detail::always_aligned<T> && ...);
 
     // A loop specialised for the term that owns the driving store: that term takes the slot as is,
     // the compiler sees which terms need a lookup. Calls f with the item (Fetch) or with nothing for
