@@ -1,6 +1,8 @@
 // Query iteration, structural edits and memory over 100,000 entities, each beside a plain baseline
 // doing the same work on bare std::vectors of the components (the limit: divide the two times), and
-// the per-system cost of a schedule run.
+// the per-system cost of a schedule run. The operations of the ratio table at the end run twice, on
+// the engine's ECS and on the frozen copy of it in bench/ecs/frozen, so a change to the storage is
+// measured against what it replaced in the same run (use --benchmark_repetitions for medians).
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -10,6 +12,13 @@
 #include <new>
 #include <utility>
 
+#include <algorithm>
+#include <map>
+#include <string>
+
+#include "bench/ecs/frozen/commands.hpp"
+#include "bench/ecs/frozen/function_system.hpp"
+#include "bench/ecs/frozen/query.hpp"
 #include "engine/ecs/commands.hpp"
 #include "engine/ecs/function_system.hpp"
 #include "engine/ecs/query.hpp"
@@ -374,8 +383,8 @@ void BM_MemoryThreeComponents(benchmark::State& state) {
             delete w;
         }
     }
-    // What the ECS cannot do without: the values, and one dense 8-byte entity id per store.
-    double floor = double(sizeof(Position) + sizeof(Velocity) + sizeof(Health) + 3 * sizeof(Entity));
+    // What the ECS cannot do without: the values, and one dense 4-byte entity index per store.
+    double floor = double(sizeof(Position) + sizeof(Velocity) + sizeof(Health) + 3 * sizeof(uint32_t));
     state.counters["bytes_per_entity"] = double(bytes) / kEntities;
     state.counters["floor_per_entity"] = floor;
     state.counters["ratio"] = double(bytes) / kEntities / floor;
@@ -396,6 +405,293 @@ void BM_ScheduleOverhead(benchmark::State& state) {
 }
 BENCHMARK(BM_ScheduleOverhead);
 
+// --- the ratio table: each operation on the engine (Now) and on the frozen copy (Before) ---
+
+struct Now {
+    using World = engine::World;
+    using Entity = engine::Entity;
+    using CommandQueue = engine::CommandQueue;
+    using Commands = engine::Commands;
+    template <class C> using Mut = engine::Mut<C>;
+    template <class... C> using With = engine::With<C...>;
+    template <class... C> using Without = engine::Without<C...>;
+    template <class C> using Changed = engine::Changed<C>;
+    template <class... T> using Query = engine::Query<T...>;
+    template <class F> static auto system(F f) { return engine::make_system("s", std::move(f)); }
+};
+struct Before {
+    using World = engine::frozen::World;
+    using Entity = engine::frozen::Entity;
+    using CommandQueue = engine::frozen::CommandQueue;
+    using Commands = engine::frozen::Commands;
+    template <class C> using Mut = engine::frozen::Mut<C>;
+    template <class... C> using With = engine::frozen::With<C...>;
+    template <class... C> using Without = engine::frozen::Without<C...>;
+    template <class C> using Changed = engine::frozen::Changed<C>;
+    template <class... T> using Query = engine::frozen::Query<T...>;
+    template <class F> static auto system(F f) { return engine::frozen::make_system("s", std::move(f)); }
+};
+
+struct Health {
+    float v = 100;
+};
+
+template <class F>
+std::vector<typename F::Entity> spawn_pairs(typename F::World& w) {
+    std::vector<typename F::Entity> es;
+    es.reserve(kEntities);
+    for (int i = 0; i < kEntities; ++i) es.push_back(w.spawn(Position{}, Velocity{float(i % 7), 0, 0}));
+    return es;
+}
+
+// Plain baselines of the structural edits: fresh vectors each time, filled and emptied.
+void BM_PlainFreshSpawnDespawn(benchmark::State& state) {
+    for (auto _ : state) {
+        std::vector<Position> pos;
+        std::vector<Velocity> vel;
+        std::vector<uint32_t> ids;
+        for (int i = 0; i < kEntities; ++i) {
+            pos.push_back({});
+            vel.push_back({});
+            ids.push_back(uint32_t(i));
+        }
+        benchmark::ClobberMemory();
+        while (!ids.empty()) {
+            pos.pop_back();
+            vel.pop_back();
+            ids.pop_back();
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kEntities * 2);
+}
+BENCHMARK(BM_PlainFreshSpawnDespawn)->Unit(benchmark::kMillisecond);
+
+template <class F>
+void BM_FreshSpawnDespawn(benchmark::State& state) {
+    for (auto _ : state) {
+        typename F::World w;
+        auto es = spawn_pairs<F>(w);
+        for (auto e : es) w.despawn(e);
+        benchmark::DoNotOptimize(w.entity_count());
+    }
+    state.SetItemsProcessed(state.iterations() * kEntities * 2);
+}
+BENCHMARK_TEMPLATE(BM_FreshSpawnDespawn, Before)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_FreshSpawnDespawn, Now)->Unit(benchmark::kMillisecond);
+
+template <class F>
+void BM_CommandsFreshSpawnDespawn(benchmark::State& state) {
+    for (auto _ : state) {
+        typename F::World w;
+        typename F::CommandQueue q;
+        typename F::Commands c(w, q);
+        std::vector<typename F::Entity> es;
+        es.reserve(kEntities);
+        for (int i = 0; i < kEntities; ++i) es.push_back(c.spawn(Position{}, Velocity{}).id());
+        q.apply(w);
+        for (auto e : es) c.entity(e).despawn();
+        q.apply(w);
+        benchmark::DoNotOptimize(w.entity_count());
+    }
+    state.SetItemsProcessed(state.iterations() * kEntities * 2);
+}
+BENCHMARK_TEMPLATE(BM_CommandsFreshSpawnDespawn, Before)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_CommandsFreshSpawnDespawn, Now)->Unit(benchmark::kMillisecond);
+
+template <class F>
+void BM_ReusedSpawnDespawn(benchmark::State& state) {
+    typename F::World w;
+    std::vector<typename F::Entity> es;
+    es.reserve(kEntities);
+    for (auto _ : state) {
+        for (int i = 0; i < kEntities; ++i) es.push_back(w.spawn(Position{}, Velocity{}));
+        for (auto e : es) w.despawn(e);
+        es.clear();
+    }
+    state.SetItemsProcessed(state.iterations() * kEntities * 2);
+}
+BENCHMARK_TEMPLATE(BM_ReusedSpawnDespawn, Before)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_ReusedSpawnDespawn, Now)->Unit(benchmark::kMillisecond);
+
+template <class F>
+void BM_InsertRemove(benchmark::State& state) {
+    typename F::World w;
+    auto es = spawn_pairs<F>(w);
+    for (auto _ : state) {
+        for (auto e : es) w.insert(e, Frozen{});
+        for (auto e : es) w.template remove<Frozen>(e);
+    }
+    state.SetItemsProcessed(state.iterations() * kEntities * 2);
+}
+BENCHMARK_TEMPLATE(BM_InsertRemove, Before)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_InsertRemove, Now)->Unit(benchmark::kMillisecond);
+
+template <class F>
+void BM_CommandsInsertRemoveOf(benchmark::State& state) {
+    typename F::World w;
+    auto es = spawn_pairs<F>(w);
+    typename F::CommandQueue q;
+    typename F::Commands c(w, q);
+    for (auto _ : state) {
+        for (auto e : es) c.entity(e).insert(Frozen{});
+        q.apply(w);
+        for (auto e : es) c.entity(e).template remove<Frozen>();
+        q.apply(w);
+    }
+    state.SetItemsProcessed(state.iterations() * kEntities * 2);
+}
+BENCHMARK_TEMPLATE(BM_CommandsInsertRemoveOf, Before)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_CommandsInsertRemoveOf, Now)->Unit(benchmark::kMillisecond);
+
+// The pair packed once (World::pack) after Velocity arrived in reverse order, then updated.
+template <class F>
+void BM_PackedPairIterate(benchmark::State& state) {
+    typename F::World w;
+    std::vector<typename F::Entity> es;
+    for (int i = 0; i < kEntities; ++i) es.push_back(w.spawn(Position{}));
+    for (int i = kEntities - 1; i >= 0; --i) w.insert(es[i], Velocity{float(i % 7), 0, 0});
+    w.template pack<Position, Velocity>();
+    auto sys = F::system([](typename F::template Query<typename F::template Mut<Position>, const Velocity&> q) {
+        q.for_each([](typename F::template Mut<Position> p, const Velocity& v) { p.edit().x += v.x; });
+    });
+    for (auto _ : state) sys->run(w, nullptr);
+    state.SetItemsProcessed(state.iterations() * kEntities);
+}
+BENCHMARK_TEMPLATE(BM_PackedPairIterate, Before);
+BENCHMARK_TEMPLATE(BM_PackedPairIterate, Now);
+
+template <class F>
+void BM_PairIterate(benchmark::State& state) {
+    typename F::World w;
+    spawn_pairs<F>(w);
+    auto sys = F::system([](typename F::template Query<typename F::template Mut<Position>, const Velocity&> q) {
+        q.for_each([](typename F::template Mut<Position> p, const Velocity& v) { p.edit().x += v.x; });
+    });
+    for (auto _ : state) sys->run(w, nullptr);
+    state.SetItemsProcessed(state.iterations() * kEntities);
+}
+BENCHMARK_TEMPLATE(BM_PairIterate, Before);
+BENCHMARK_TEMPLATE(BM_PairIterate, Now);
+
+// The same update written as a range-for (what most systems do), and a read-only for_each.
+template <class F>
+void BM_PairRangeFor(benchmark::State& state) {
+    typename F::World w;
+    spawn_pairs<F>(w);
+    auto sys = F::system([](typename F::template Query<typename F::template Mut<Position>, const Velocity&> q) {
+        for (auto [p, v] : q) p.edit().x += v.x;
+    });
+    for (auto _ : state) sys->run(w, nullptr);
+    state.SetItemsProcessed(state.iterations() * kEntities);
+}
+BENCHMARK_TEMPLATE(BM_PairRangeFor, Before);
+BENCHMARK_TEMPLATE(BM_PairRangeFor, Now);
+
+template <class F>
+void BM_PairReadForEach(benchmark::State& state) {
+    typename F::World w;
+    spawn_pairs<F>(w);
+    auto q = w.template query<const Position&, const Velocity&>();
+    for (auto _ : state) {
+        float sum = 0;
+        q.for_each([&](const Position& p, const Velocity& v) { sum += p.y + v.x; });
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kEntities);
+}
+BENCHMARK_TEMPLATE(BM_PairReadForEach, Before);
+BENCHMARK_TEMPLATE(BM_PairReadForEach, Now);
+
+template <class F>
+void BM_ChangedPass(benchmark::State& state) {
+    typename F::World w;
+    spawn_pairs<F>(w);
+    auto sys = F::system([](typename F::template Query<const Position&, typename F::template Changed<Position>> q) {
+        benchmark::DoNotOptimize(q.count());
+    });
+    sys->run(w, nullptr);
+    for (auto _ : state) sys->run(w, nullptr);
+    state.SetItemsProcessed(state.iterations() * kEntities);
+}
+BENCHMARK_TEMPLATE(BM_ChangedPass, Before);
+BENCHMARK_TEMPLATE(BM_ChangedPass, Now);
+
+template <class F>
+void BM_Memory(benchmark::State& state) {
+    long long bytes = 0;
+    for (auto _ : state) {
+        g_heap = 0;
+        g_counting = true;
+        auto* w = new typename F::World;
+        for (int i = 0; i < kEntities; ++i) w->spawn(Position{}, Velocity{}, Health{});
+        bytes = g_heap.load();
+        g_counting = false;
+        delete w;
+    }
+    state.counters["bytes_per_entity"] = double(bytes) / kEntities;
+}
+BENCHMARK_TEMPLATE(BM_Memory, Before)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Memory, Now)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Collects the CPU times (medians when repeated; a loaded machine stretches wall time far more) and
+// prints the table after the usual output.
+class TableReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            if (r.error_occurred) continue;
+            bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+            if (r.run_type == Run::RT_Aggregate && !median) continue;
+            std::string name = r.run_name.function_name;
+            if (!r.run_name.args.empty()) name += "/" + r.run_name.args;
+            if (!median && medians_.count(name)) continue;
+            if (auto it = r.counters.find("bytes_per_entity"); it != r.counters.end())
+                bytes_[name] = it->second.value;
+            time_[name] = r.GetAdjustedCPUTime();
+            if (median) medians_[name] = true;
+        }
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        struct Row {
+            const char* what;
+            const char* op;
+            const char* plain;
+        };
+        const Row rows[] = {
+            {"spawn+despawn, fresh world", "BM_FreshSpawnDespawn", "BM_PlainFreshSpawnDespawn"},
+            {"spawn+despawn, Commands", "BM_CommandsFreshSpawnDespawn", "BM_PlainFreshSpawnDespawn"},
+            {"spawn+despawn, reused world", "BM_ReusedSpawnDespawn", "BM_PlainSpawnDespawn"},
+            {"insert+remove", "BM_InsertRemove", "BM_PlainInsertRemove"},
+            {"insert+remove, Commands", "BM_CommandsInsertRemoveOf", "BM_PlainInsertRemove"},
+            {"packed pair update", "BM_PackedPairIterate", "BM_PlainPairUpdate"},
+            {"pair update", "BM_PairIterate", "BM_PlainPairUpdate"},
+            {"pair update, range-for", "BM_PairRangeFor", "BM_PlainPairUpdate"},
+            {"pair read, for_each", "BM_PairReadForEach", "BM_PlainPairRead"},
+            {"changed pass", "BM_ChangedPass", ""},
+        };
+        auto get = [&](const std::string& n) { return time_.count(n) ? time_[n] : 0.0; };
+        std::printf("\n%-30s %12s %12s %8s %12s %9s\n", "operation", "frozen", "new", "new/frz", "plain",
+                    "new/plain");
+        for (const Row& r : rows) {
+            double f = get(std::string(r.op) + "<Before>"), n = get(std::string(r.op) + "<Now>"), p = get(r.plain);
+            if (f == 0 || n == 0) continue;
+            std::printf("%-30s %12.4g %12.4g %8.3f %12.4g %9.2f\n", r.what, f, n, n / f, p, p > 0 ? n / p : 0.0);
+        }
+        if (bytes_.count("BM_Memory<Before>") && bytes_.count("BM_Memory<Now>")) {
+            double f = bytes_["BM_Memory<Before>"], n = bytes_["BM_Memory<Now>"];
+            std::printf("%-30s %12.1f %12.1f %8.3f\n", "heap bytes/entity, 3 comps", f, n, n / f);
+        }
+        std::printf("(CPU times, in the unit of each benchmark's own output)\n");
+    }
+
+private:
+    std::map<std::string, double> time_, bytes_;
+    std::map<std::string, bool> medians_;
+};
+
 }  // namespace
 
 // Heap accounting for the memory benchmark (usable sizes, so allocator rounding counts too).
@@ -411,4 +707,11 @@ void operator delete(void* p) noexcept {
 }
 void operator delete(void* p, size_t) noexcept { operator delete(p); }
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    TableReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -8,6 +8,7 @@ CommandQueue& CommandQueue::operator=(CommandQueue&& o) noexcept {
         buf_ = std::move(o.buf_);
         size_ = std::exchange(o.size_, 0);
         cap_ = std::exchange(o.cap_, 0);
+        last_ = std::exchange(o.last_, kNone);
     }
     return *this;
 }
@@ -54,6 +55,7 @@ void CommandQueue::apply(World& w) {
         auto buf = std::move(buf_);
         size_t size = std::exchange(size_, 0);
         size_t cap = std::exchange(cap_, 0);
+        last_ = kNone;
         run_range(buf.get(), size, &w);
         if (!buf_) {  // nothing new was queued: keep the grown buffer
             buf_ = std::move(buf);
@@ -73,8 +75,10 @@ void CommandQueue::append(CommandQueue&& other) {
         new (to + at) Header(*h);
         at += h->size;
     }
+    if (other.last_ != kNone) last_ = size_ + other.last_;
     size_ += other.size_;
     other.size_ = 0;
+    other.last_ = kNone;
 }
 
 }  // namespace engine

@@ -18,7 +18,10 @@ class CommandQueue {
 public:
     CommandQueue() = default;
     CommandQueue(CommandQueue&& o) noexcept
-        : buf_(std::move(o.buf_)), size_(std::exchange(o.size_, 0)), cap_(std::exchange(o.cap_, 0)) {}
+        : buf_(std::move(o.buf_)),
+          size_(std::exchange(o.size_, 0)),
+          cap_(std::exchange(o.cap_, 0)),
+          last_(std::exchange(o.last_, kNone)) {}
     CommandQueue& operator=(CommandQueue&& o) noexcept;
     ~CommandQueue();
 
@@ -30,7 +33,17 @@ public:
         std::byte* at = reserve(need);
         new (at + round_up(sizeof(Header))) Fn(std::forward<F>(f));
         new (at) Header{&run<Fn>, &relocate<Fn>, uint32_t(need)};
+        last_ = size_;
         size_ += need;
+    }
+    // The command queued last, when it is of type Fn (and not yet running): commands of one kind
+    // queued back to back gather into one batch this way.
+    template <class Fn>
+    Fn* back_as() {
+        if (last_ == kNone) return nullptr;
+        auto* h = reinterpret_cast<Header*>(buf_.get() + last_);
+        if (h->fn != &run<Fn>) return nullptr;
+        return std::launder(reinterpret_cast<Fn*>(buf_.get() + last_ + round_up(sizeof(Header))));
     }
     bool empty() const { return size_ == 0; }
     // Runs every queued command in order; commands queued meanwhile run too, after them.
@@ -65,8 +78,10 @@ private:
     std::byte* reserve(size_t need);
     static void run_range(std::byte* buf, size_t size, World* w);
 
+    static constexpr size_t kNone = ~size_t(0);
     std::unique_ptr<std::byte[]> buf_;  // operator new[] gives max_align_t alignment
     size_t size_ = 0, cap_ = 0;
+    size_t last_ = kNone;  // offset of the last command's header
 };
 
 }  // namespace engine

@@ -9,10 +9,13 @@ std::string EntityCommands::gone_text(std::string_view what, std::string_view co
 }
 
 EntityCommands& EntityCommands::despawn() {
-    q_->push([e = e_](World& w) {
-        if (!w.despawn(e)) w.warn(fmt::format("could not despawn entity {}v{}: it does not exist", e.index, e.gen));
-    });
+    command_detail::batch<command_detail::DespawnBatch>(*q_).ids.push_back(e_);
     return *this;
+}
+
+void command_detail::DespawnBatch::operator()(World& w) {
+    for (Entity e : ids)
+        if (!w.despawn(e)) w.warn(fmt::format("could not despawn entity {}v{}: it does not exist", e.index, e.gen));
 }
 
 EntityCommands& EntityCommands::queue(std::function<void(World&, Entity)> f) {

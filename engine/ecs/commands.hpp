@@ -4,11 +4,47 @@
 
 #include <functional>
 #include <string>
+#include <tuple>
+#include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "engine/ecs/world.hpp"
 
 namespace engine {
+
+// Commands of one kind queued back to back gather into one batch (see CommandQueue::back_as), which
+// applies them in the order they were queued, the same as one command each.
+namespace command_detail {
+template <class... C>
+struct SpawnBatch {
+    std::vector<Entity> ids;
+    std::vector<std::tuple<C...>> values;
+    void operator()(World& w) { w.spawn_reserved(ids, values); }
+};
+struct DespawnBatch {
+    std::vector<Entity> ids;
+    void operator()(World& w);
+};
+// Report: an entity that is gone by then is an error (insert) rather than nothing (try_insert).
+template <class C, bool Report>
+struct InsertBatch {
+    std::vector<Entity> ids;
+    std::vector<C> values;
+    void operator()(World& w);
+};
+template <class C>
+struct RemoveBatch {
+    std::vector<Entity> ids;
+    void operator()(World& w);
+};
+template <class B>
+B& batch(CommandQueue& q) {
+    if (B* b = q.back_as<B>()) return *b;
+    q.push(B{});
+    return *q.back_as<B>();
+}
+}  // namespace command_detail
 
 class EntityCommands {
 public:
@@ -18,24 +54,22 @@ public:
     // Inserting on an entity that is gone by then is an error (the world's error handler is told).
     template <class C>
     EntityCommands& insert(C c) {
-        q_->push([e = e_, c = std::move(c)](World& w) mutable {
-            if (!w.insert(e, std::move(c)))
-                w.report_error(ErrorContext::Kind::Command, "insert", Error(gone_text("insert", type_name<C>(), e)));
-        });
+        auto& b = command_detail::batch<command_detail::InsertBatch<C, true>>(*q_);
+        b.ids.push_back(e_);
+        b.values.push_back(std::move(c));
         return *this;
     }
     template <class C>
     EntityCommands& try_insert(C c) {
-        q_->push([e = e_, c = std::move(c)](World& w) mutable { w.insert(e, std::move(c)); });
+        auto& b = command_detail::batch<command_detail::InsertBatch<C, false>>(*q_);
+        b.ids.push_back(e_);
+        b.values.push_back(std::move(c));
         return *this;
     }
     // A removal from an entity that is gone only warns.
     template <class C>
     EntityCommands& remove() {
-        q_->push([e = e_](World& w) {
-            if (!w.alive(e)) w.warn(gone_text("remove", type_name<C>(), e));
-            else w.remove<C>(e);
-        });
+        command_detail::batch<command_detail::RemoveBatch<C>>(*q_).ids.push_back(e_);
         return *this;
     }
     EntityCommands& despawn();
@@ -67,10 +101,9 @@ public:
     template <class... C>
     EntityCommands spawn(C... c) {
         Entity e = w_->reserve_entity();
-        q_->push([e, ... c = std::move(c)](World& w) mutable {
-            w.materialize(e);
-            (w.insert(e, std::move(c)), ...);
-        });
+        auto& b = command_detail::batch<command_detail::SpawnBatch<C...>>(*q_);
+        b.ids.push_back(e);
+        b.values.emplace_back(std::move(c)...);
         return EntityCommands(*w_, *q_, e);
     }
     EntityCommands entity(Entity e) { return EntityCommands(*w_, *q_, e); }
@@ -112,5 +145,25 @@ private:
     World* w_;
     CommandQueue* q_;
 };
+
+template <class C, bool Report>
+void command_detail::InsertBatch<C, Report>::operator()(World& w) {
+    for (size_t i = 0; i < ids.size(); ++i)
+        if (!w.insert(ids[i], std::move(values[i])) && Report)
+            w.report_error(ErrorContext::Kind::Command, "insert",
+                           Error(EntityCommands::gone_text("insert", type_name<C>(), ids[i])));
+}
+
+template <class C>
+void command_detail::RemoveBatch<C>::operator()(World& w) {
+    for (Entity e : ids) {
+        if (!w.alive(e))
+            w.warn(EntityCommands::gone_text("remove", type_name<C>(), e));
+        else if constexpr (std::is_trivially_copyable_v<C>)
+            w.remove<C>(e);  // typed and inline; the value it hands back costs nothing to drop
+        else
+            w.remove_by_id(e, type_index<C>());
+    }
+}
 
 }  // namespace engine

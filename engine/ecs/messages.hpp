@@ -4,7 +4,10 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -20,13 +23,51 @@ public:
     virtual void update() = 0;
 };
 
+// One frame's messages, in chunks of a fixed count (the first grows up to it): a burst (a despawn of
+// thousands, logged as removals) never copies what it wrote before, and touches only the memory it
+// fills. A cleared run keeps its first chunk for the next frame.
+template <class M>
+class MessageRun {
+public:
+    static constexpr size_t kChunk = std::bit_floor(std::max<size_t>(16, 65536 / sizeof(M)));
+    static constexpr size_t kShift = std::countr_zero(kChunk);
+
+    size_t size() const { return size_; }
+    M& operator[](size_t i) { return chunks_[i >> kShift][i & (kChunk - 1)]; }
+    const M& operator[](size_t i) const { return chunks_[i >> kShift][i & (kChunk - 1)]; }
+    void push_back(M&& m) {
+        if ((size_ & (kChunk - 1)) == 0 && (size_ >> kShift) == chunks_.size()) [[unlikely]] {
+            chunks_.emplace_back();
+            if (chunks_.size() > 1) chunks_.back().reserve(kChunk);
+        }
+        std::vector<M>& last = chunks_[size_ >> kShift];
+        if (last.size() == last.capacity()) [[unlikely]]
+            last.reserve(std::min(kChunk, std::max<size_t>(4, last.capacity() * 2)));
+        last.push_back(std::move(m));
+        ++size_;
+    }
+    void clear() {
+        if (chunks_.size() > 1) chunks_.resize(1);
+        if (!chunks_.empty()) chunks_[0].clear();
+        size_ = 0;
+    }
+    void swap(MessageRun& o) noexcept {
+        chunks_.swap(o.chunks_);
+        std::swap(size_, o.size_);
+    }
+
+private:
+    std::vector<std::vector<M>> chunks_;
+    size_t size_ = 0;
+};
+
 template <class M>
 class Messages final : public MessageBuffer {
 public:
     void write(M m) { newer_.push_back(std::move(m)); }
     template <class It>
     void write_batch(It first, It last) {
-        newer_.insert(newer_.end(), first, last);
+        for (; first != last; ++first) newer_.push_back(M(*first));
     }
     // Drops the older buffer; this frame's messages become the older ones.
     void update() override {
@@ -68,7 +109,7 @@ public:
     }
 
 private:
-    std::vector<M> older_, newer_;
+    MessageRun<M> older_, newer_;
     uint64_t older_start_ = 0, newer_start_ = 0;
 };
 

@@ -1,58 +1,42 @@
 #include "engine/ecs/storage.hpp"
 
 #include <algorithm>
+#include <cstring>
+
+#include "engine/ecs/world.hpp"
 
 namespace engine {
 
 ComponentStore::~ComponentStore() = default;
 
-uint32_t& ComponentStore::sparse_slot(uint32_t index) {
-    uint32_t page = index >> kPageBits;
+ComponentStore::SparsePage& ComponentStore::new_page(uint32_t page) {
     if (page >= pages_.size()) pages_.resize(page + 1);
     if (!pages_[page]) {
-        pages_[page] = std::make_unique<uint32_t[]>(kPageMask + 1);
-        std::fill_n(pages_[page].get(), kPageMask + 1, npos);
+        pages_[page] = std::make_unique_for_overwrite<SparsePage>();
+        std::fill_n(pages_[page]->slot, kPageMask + 1, npos);
     }
-    return pages_[page][index & kPageMask];
-}
-
-uint32_t ComponentStore::push_entity(Entity e, uint32_t tick_offset, uint16_t next) {
-    uint32_t slot = uint32_t(dense_.size());
-    dense_.push_back(e);
-    added_.push_back(tick_offset);
-    changed_.push_back(tick_offset);
-    next_.push_back(next);
-    sparse_slot(e.index) = slot;
-    return slot;
-}
-
-void ComponentStore::erase_slot(uint32_t slot) {
-    uint32_t index = dense_[slot].index;
-    uint32_t last = uint32_t(dense_.size() - 1);
-    move_last_into(slot);
-    if (slot != last) {
-        dense_[slot] = dense_[last];
-        added_[slot] = added_[last];
-        changed_[slot] = changed_[last];
-        next_[slot] = next_[last];
-        sparse_slot(dense_[slot].index) = slot;
-    }
-    dense_.pop_back();
-    added_.pop_back();
-    changed_.pop_back();
-    next_.pop_back();
-    sparse_slot(index) = npos;
+    return *pages_[page];
 }
 
 void ComponentStore::swap_slots(uint32_t a, uint32_t b) {
     if (a == b) return;
+    ++*edits_;
     swap_values(a, b);
-    std::swap(dense_[a], dense_[b]);
-    std::swap(added_[a], added_[b]);
-    std::swap(changed_[a], changed_[b]);
-    std::swap(next_[a], next_[b]);
-    sparse_slot(dense_[a].index) = a;
-    sparse_slot(dense_[b].index) = b;
+    uint32_t ia = ids_[a], ib = ids_[b];
+    ids_[a] = ib;
+    ids_[b] = ia;
+    if (tracked_) {
+        std::swap(added_[a], added_[b]);
+        std::swap(changed_[a], changed_[b]);
+    }
+    known_slot(ib) = a;
+    known_slot(ia) = b;
+}
+
+void ComponentStore::start_tracking() const {
+    added_.assign(ids_.size(), flat_added_);
+    changed_.assign(ids_.size(), flat_changed_);
+    tracked_ = true;
 }
 
 namespace {
@@ -80,26 +64,30 @@ ENGINE_VECTORISE bool any_above(const std::vector<uint32_t>& offsets, uint32_t s
 }  // namespace
 
 bool ComponentStore::any_changed_since(Tick since) const {
-    if (since < *base_) return !changed_.empty();
+    if (since < *base_) return size() != 0;
+    if (!tracked_) return size() != 0 && flat_changed_ > uint32_t(since - *base_);
     return any_above(changed_, uint32_t(since - *base_));
 }
 
 bool ComponentStore::any_added_since(Tick since) const {
-    if (since < *base_) return !added_.empty();
+    if (since < *base_) return size() != 0;
+    if (!tracked_) return size() != 0 && flat_added_ > uint32_t(since - *base_);
     return any_above(added_, uint32_t(since - *base_));
 }
 
 void ComponentStore::rebase(Tick delta) {
     auto shift = [delta](uint32_t& t) { t = t > delta ? uint32_t(t - delta) : 0; };
+    shift(flat_added_);
+    shift(flat_changed_);
     for (auto& t : added_) shift(t);
     for (auto& t : changed_) shift(t);
 }
 
 size_t ComponentStore::heap_bytes() const {
-    size_t n = dense_.capacity() * sizeof(Entity) + (added_.capacity() + changed_.capacity()) * sizeof(uint32_t) +
-               next_.capacity() * sizeof(uint16_t) + pages_.capacity() * sizeof(pages_[0]);
+    size_t n = ids_.capacity() * sizeof(uint32_t) + (added_.capacity() + changed_.capacity()) * sizeof(uint32_t) +
+               pages_.capacity() * sizeof(pages_[0]);
     for (const auto& p : pages_)
-        if (p) n += (kPageMask + 1) * sizeof(uint32_t);
+        if (p) n += sizeof(SparsePage);
     return n;
 }
 

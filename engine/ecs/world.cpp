@@ -58,65 +58,58 @@ World::~World() {
     resources_.clear();
 }
 
-Entity World::spawn_empty() { return entities_.alloc(); }
-
 bool World::despawn(Entity e) {
     if (!alive(e)) return false;
     auto& busy = impl_->despawning;
-    if (std::find(busy.begin(), busy.end(), e) != busy.end()) return false;
-    busy.push_back(e);
-    // The entity's own stores with its slots (an entity rarely has more than a handful; more spill
-    // to the heap).
-    struct Own {
-        ComponentStore* s;
-        uint32_t slot;
-    };
-    std::array<Own, 24> inline_own;
-    std::vector<Own> spilled;
-    size_t n = 0;
+    if (!busy.empty() && std::find(busy.begin(), busy.end(), e) != busy.end()) return false;
+    uint16_t& head = chain_head(e.index);
     bool lifecycle = false;
-    for (uint16_t o = chain_head(e.index); o != ComponentStore::kNoStore;) {
+    for (uint16_t o = lifecycle_seen_ ? head : ComponentStore::kNoStore; o != ComponentStore::kNoStore && !lifecycle;) {
         ComponentStore* s = ordered_stores_[o];
-        uint32_t slot = s->find(e.index);
-        if (n < inline_own.size()) {
-            inline_own[n] = {s, slot};
-        } else {
-            if (spilled.empty()) spilled.assign(inline_own.begin(), inline_own.end());
-            spilled.push_back({s, slot});
-        }
-        ++n;
-        lifecycle = lifecycle || has_lifecycle_work(*s);
-        o = s->next_store(slot);
+        lifecycle = has_lifecycle_work(*s);
+        o = s->next_store(e.index);
     }
-    Own* own = spilled.empty() ? inline_own.data() : spilled.data();
-    if (!lifecycle) {
-        // Nothing can run in between: the slots found above are still right.
-        for (size_t i = 0; i < n; ++i) {
-            own[i].s->erase_slot(own[i].slot);
-            log_removal(own[i].s->id(), e);
+    if (lifecycle) {
+        busy.push_back(e);
+        // The entity's own stores (an entity rarely has more than a handful; more spill to the heap).
+        std::array<ComponentStore*, 24> inline_own;
+        std::vector<ComponentStore*> spilled;
+        size_t n = 0;
+        for (uint16_t o = head; o != ComponentStore::kNoStore;) {
+            ComponentStore* s = ordered_stores_[o];
+            if (n < inline_own.size()) {
+                inline_own[n] = s;
+            } else {
+                if (spilled.empty()) spilled.assign(inline_own.begin(), inline_own.end());
+                spilled.push_back(s);
+            }
+            ++n;
+            o = s->next_store(e.index);
         }
-    } else {
+        ComponentStore** own = spilled.empty() ? inline_own.data() : spilled.data();
         // Every hook and observer first, with all values still in place, in type order (the order
         // hooks have always run in).
-        std::sort(own, own + n, [](const Own& a, const Own& b) { return a.s->id() < b.s->id(); });
+        std::sort(own, own + n, [](const ComponentStore* a, const ComponentStore* b) { return a->id() < b->id(); });
         for (size_t i = 0; i < n; ++i) {
-            ComponentStore* s = own[i].s;
+            ComponentStore* s = own[i];
             if (!s->contains(e.index) || !has_lifecycle_work(*s)) continue;
             if (!begin_removal(s->id(), e)) continue;
             run_lifecycle(*s, Lifecycle::Replace, e);
             run_lifecycle(*s, Lifecycle::Remove, e);
             end_removal(s->id(), e);
         }
-        // Then the values go, including any that hooks added meanwhile.
-        for (uint16_t o = chain_head(e.index); o != ComponentStore::kNoStore;) {
-            ComponentStore* s = ordered_stores_[o];
-            uint32_t slot = s->find(e.index);
-            o = s->next_store(slot);
-            s->erase_slot(slot);
-            log_removal(s->id(), e);
-        }
     }
-    chain_head(e.index) = ComponentStore::kNoStore;
+    // Then the values go (including any that hooks added meanwhile). Nothing runs in between.
+    const uint32_t in_page = e.index & ComponentStore::kPageMask;
+    for (uint16_t o = std::exchange(chain_head(e.index), ComponentStore::kNoStore); o != ComponentStore::kNoStore;) {
+        ComponentStore* s = ordered_stores_[o];
+        const ComponentStore::SparsePage& page = *s->pages_[e.index >> ComponentStore::kPageBits];
+        uint32_t slot = page.slot[in_page];
+        o = page.next[in_page];
+        if (s->group_) slot = leave_group(*s, e.index, slot);
+        s->erase_slot(slot);
+        log_removal(*s, e);
+    }
     if (!impl_->observed.empty()) {
         if (auto it = impl_->observed.find(e); it != impl_->observed.end()) {
             impl_->observed.erase(it);
@@ -124,40 +117,92 @@ bool World::despawn(Entity e) {
                 std::erase_if(list, [&](const ObserverEntry& o) { return o.target == e; });
         }
     }
-    std::erase(busy, e);
+    if (lifecycle) std::erase(busy, e);
     return entities_.free(e);
 }
 
-void World::unlink_chain(ComponentStore& s, uint32_t index, uint32_t slot) {
+void World::grow_heads(uint32_t index) {
+    heads_.resize(std::max<size_t>(index + 1, heads_.size() + heads_.size() / 2), ComponentStore::kNoStore);
+}
+
+void World::unlink_inner(ComponentStore& s, uint32_t index) {
     uint16_t me = s.ordinal();
     uint16_t* link = &chain_head(index);
-    if (*link == me) {  // the newest component: the usual case for add-then-remove
-        *link = s.next_[slot];
-        return;
-    }
     // Bounded by the number of stores: the chain holds each store at most once.
     for (size_t n = 0; *link != ComponentStore::kNoStore && n <= ordered_stores_.size(); ++n) {
-        ComponentStore* at = ordered_stores_[*link];
         if (*link == me) {
-            *link = s.next_[slot];
+            *link = s.next_store(index);
             return;
         }
-        link = &at->next_[at->find(index)];
+        ComponentStore* at = ordered_stores_[*link];
+        link = &at->pages_[index >> ComponentStore::kPageBits]->next[index & ComponentStore::kPageMask];
     }
 }
 
 size_t World::pack_stores(ComponentStore& a, ComponentStore& b) {
     if (&a == &b) return a.size();
+    size_t k = pack_once(a, b);
+    if (a.group_ && a.group_ == b.group_) {
+        a.group_->n = uint32_t(k);
+    } else if (!a.group_ && !b.group_) {
+        groups_.push_back(std::make_unique<Group>(Group{&a, &b, uint32_t(k)}));
+        a.group_ = b.group_ = groups_.back().get();
+    } else {
+        // One of them is kept packed with another partner, which the swaps above may have broken:
+        // pack that pair again (this pair then stays as packed as that leaves it).
+        for (ComponentStore* s : {&a, &b})
+            if (Group* g = s->group_) g->n = uint32_t(pack_once(*g->a, *g->b));
+    }
+    return k;
+}
+
+size_t World::pack_once(ComponentStore& a, ComponentStore& b) {
     uint32_t k = 0;
     for (uint32_t i = 0; i < a.size(); ++i) {
-        uint32_t j = b.find(a.entities()[i].index);
+        uint32_t j = b.find(a.index_at(i));
         if (j == ComponentStore::npos) continue;
-        // Slots below k hold the pairs packed so far, so j >= k here.
         a.swap_slots(i, k);
         b.swap_slots(j, k);
         ++k;
     }
     return k;
+}
+
+void World::join_group(ComponentStore& s, uint32_t index, uint32_t slot) {
+    Group& g = *s.group_;
+    ComponentStore& other = g.a == &s ? *g.b : *g.a;
+    uint32_t o = other.find(index);
+    if (o == ComponentStore::npos) return;
+    s.swap_slots(slot, g.n);
+    other.swap_slots(o, g.n);
+    ++g.n;
+}
+
+uint32_t World::leave_group(ComponentStore& s, uint32_t index, uint32_t slot) {
+    Group& g = *s.group_;
+    if (slot >= g.n) return slot;
+    ComponentStore& other = g.a == &s ? *g.b : *g.a;
+    uint32_t o = other.find(index);
+    uint32_t last = g.n - 1;
+    s.swap_slots(slot, last);
+    other.swap_slots(o, last);
+    --g.n;
+    return last;
+}
+
+ComponentStore* World::tracked_store(TypeIndex id) {
+    if (id >= tracked_types_.size()) tracked_types_.resize(id + 1);
+    tracked_types_[id] = true;
+    ComponentStore* s = store(id);
+    if (s) s->track();
+    return s;
+}
+
+void World::make_removal_log(ComponentStore& s) {
+    TypeIndex c = s.id();
+    if (c >= removals_.size()) removals_.resize(c + 1);
+    if (!removals_[c]) removals_[c] = std::make_unique<Messages<Entity>>();
+    s.removed_ = removals_[c].get();
 }
 
 void World::rebase_ticks() {
@@ -167,25 +212,23 @@ void World::rebase_ticks() {
     for (ComponentStore* s : ordered_stores_) s->rebase(delta);
 }
 
-bool World::has_lifecycle_work(ComponentStore& s) const {
-    const auto& h = s.hooks();
-    if (h.on_replace || h.on_remove) return true;
-    if (impl_->observers.empty()) return false;
-    return has_observers(s.events().replace) || has_observers(s.events().remove);
-}
-
 bool World::remove_by_id(Entity e, TypeIndex component) {
     ComponentStore* s = store(component);
-    if (!s || !alive(e) || !s->contains(e.index)) return false;
-    if (!begin_removal(component, e)) return false;
-    run_lifecycle(*s, Lifecycle::Replace, e);
-    run_lifecycle(*s, Lifecycle::Remove, e);
-    end_removal(component, e);
+    if (!s || !alive(e)) return false;
     uint32_t slot = s->find(e.index);
     if (slot == ComponentStore::npos) return false;
-    unlink_chain(*s, e.index, slot);
+    if (has_lifecycle_work(*s)) {
+        if (!begin_removal(component, e)) return false;
+        run_lifecycle(*s, Lifecycle::Replace, e);
+        run_lifecycle(*s, Lifecycle::Remove, e);
+        end_removal(component, e);
+        slot = s->find(e.index);  // the hooks may have removed it
+        if (slot == ComponentStore::npos) return false;
+    }
+    unlink_chain(*s, e.index);
+    if (s->group_) slot = leave_group(*s, e.index, slot);
     s->erase_slot(slot);
-    log_removal(component, e);
+    log_removal(*s, e);
     return true;
 }
 
@@ -198,14 +241,15 @@ bool World::begin_removal(TypeIndex c, Entity e) {
 
 void World::end_removal(TypeIndex c, Entity e) { std::erase(impl_->removing, std::pair{c, e}); }
 
-void World::log_removal(TypeIndex c, Entity e) {
-    if (c >= removals_.size()) removals_.resize(c + 1);
-    if (!removals_[c]) removals_[c] = std::make_unique<Messages<Entity>>();
-    removals_[c]->write(e);
+void World::update_observed(ComponentStore& s) const {
+    const auto& ev = s.events();
+    s.observed_ = uint8_t((observed(ev.add) ? 1 : 0) | (observed(ev.insert) ? 2 : 0) | (observed(ev.replace) ? 4 : 0) |
+                          (observed(ev.remove) ? 8 : 0));
+    if (s.observed_ && s.lifecycle_seen_) *s.lifecycle_seen_ = true;
 }
 
-void World::run_lifecycle(ComponentStore& s, Lifecycle what, Entity e) {
-    auto& h = s.hooks();
+void World::run_lifecycle_slow(ComponentStore& s, Lifecycle what, Entity e) {
+    const auto& h = s.hooks_;
     const auto& ev = s.events();
     const std::function<void(World&, Entity)>* hook = nullptr;
     TypeIndex event = 0;
@@ -245,6 +289,13 @@ void World::add_store(std::unique_ptr<ComponentStore> s) {
     if (ordered_stores_.size() >= ComponentStore::kNoStore) throw std::length_error("too many component types");
     s->ordinal_ = uint16_t(ordered_stores_.size());
     s->base_ = &tick_base_;
+    s->world_ = this;
+    s->lifecycle_seen_ = &lifecycle_seen_;
+    if (s->hooks_set_) lifecycle_seen_ = true;
+    s->ents_ = &entities_;
+    s->edits_ = &slot_edits_;
+    if (id < tracked_types_.size() && tracked_types_[id]) s->track();
+    update_observed(*s);
     ordered_stores_.push_back(s.get());
     if (id >= stores_.size()) stores_.resize(id + 1);
     stores_[id] = std::move(s);
@@ -292,6 +343,11 @@ bool World::has_observers(TypeIndex event) const {
 
 void World::add_observer_erased(TypeIndex event, Entity target, std::unique_ptr<System> s) {
     impl_->observers[event].push_back({target, std::shared_ptr<System>(std::move(s))});
+    if (event >= observed_events_.size()) observed_events_.resize(event + 1);
+    if (!observed_events_[event]) {
+        observed_events_[event] = true;
+        for (ComponentStore* st : ordered_stores_) update_observed(*st);
+    }
     if (target != Entity::PLACEHOLDER) ++impl_->observed[target];
 }
 

@@ -6,6 +6,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -82,16 +84,27 @@ public:
     World& operator=(const World&) = delete;
 
     // --- entities ---
-    Entity spawn_empty();
+    Entity spawn_empty() {
+        Entity e = entities_.alloc();
+        chain_head(e.index);  // grows the chain heads with the entities
+        return e;
+    }
     // An id for a later spawn (Commands::spawn): not alive until materialized.
     Entity reserve_entity() { return entities_.reserve(); }
     bool materialize(Entity e) { return entities_.materialize(e); }
     template <class... C>
     Entity spawn(C&&... c) {
         Entity e = spawn_empty();
-        (insert(e, std::forward<C>(c)), ...);
+        if constexpr (all_distinct<std::decay_t<C>...>)
+            (add_new(e, std::decay_t<C>(std::forward<C>(c))), ...);
+        else
+            (insert(e, std::forward<C>(c)), ...);
         return e;
     }
+    // Materializes reserved ids and gives each its components (what a batch of Commands::spawn
+    // applies): without hooks or observers to run, store by store in one pass each.
+    template <class... C>
+    void spawn_reserved(const std::vector<Entity>& ids, std::vector<std::tuple<C...>>& values);
     bool alive(Entity e) const { return entities_.alive(e); }
     // Removes every component (hooks and observers see the values) and frees the id.
     bool despawn(Entity e);
@@ -130,6 +143,11 @@ public:
     // Removes by type index without reading the value; false when it was absent.
     bool remove_by_id(Entity e, TypeIndex component);
 
+    template <class T, class... C>
+    static constexpr size_t count_of = (size_t(std::is_same_v<T, C>) + ... + 0);
+    template <class... C>
+    static constexpr bool all_distinct = ((count_of<C, C...> == 1) && ...);
+
     template <class C>
     Storage<C>& storage() {
         TypeIndex id = type_index<C>();
@@ -141,19 +159,36 @@ public:
         return static_cast<Storage<C>&>(*stores_[id]);
     }
     ComponentStore* store(TypeIndex id) const { return id < stores_.size() ? stores_[id].get() : nullptr; }
+    // The store of a component whose ticks are read (a query with Mut, Changed or Added): it keeps
+    // ticks from now on, and so does a store made later for the type. Null when there is none yet.
+    ComponentStore* tracked_store(TypeIndex id);
+    template <class C>
+    Storage<C>* tracked_typed_store() {
+        return static_cast<Storage<C>*>(tracked_store(type_index<C>()));
+    }
+    // How many leading slots of this store are packed with its partner (0 when it has none), and
+    // the partner.
+    uint32_t packed_prefix(const ComponentStore& s) const { return s.group_ ? s.group_->n : 0; }
+    const ComponentStore* packed_partner(const ComponentStore& s) const {
+        return s.group_ ? (s.group_->a == &s ? s.group_->b : s.group_->a) : nullptr;
+    }
     template <class C>
     Storage<C>* typed_store() const {
         return static_cast<Storage<C>*>(store(type_index<C>()));
     }
     // Packs two stores in step: the entities that have both come first in both, at the same slots,
-    // so a query over the pair reads both arrays in order (one compare per term, no lookup). Later
-    // inserts and removals keep the values correct but may move a few out of step (a query then
-    // looks those up); pack again after heavy churn. Returns how many entities have both.
+    // so a query over the pair reads both arrays in order, without a lookup or a test per entity.
+    // The pair then stays packed: later inserts and removals move the entity into or out of the
+    // shared prefix. A store is kept packed with one partner only; packing it with another packs
+    // once (later edits may move a few out of step, and a query looks those up). Returns how many
+    // entities have both.
     template <class A, class B>
     size_t pack() {
         return pack_stores(storage<A>(), storage<B>());
     }
     size_t pack_stores(ComponentStore& a, ComponentStore& b);
+    // Packs the pair once without keeping it packed.
+    size_t pack_once(ComponentStore& a, ComponentStore& b);
     template <class C>
     void set_hooks(ComponentHooks h) {
         storage<C>().hooks() = std::move(h);
@@ -364,22 +399,63 @@ private:
     void add_message_buffer(MessageBuffer* m);
     // Hooks plus lifecycle observers of one component on one entity.
     enum class Lifecycle { Add, Insert, Replace, Remove };
-    void run_lifecycle(ComponentStore& s, Lifecycle what, Entity e);
-    bool has_lifecycle_work(ComponentStore& s) const;
+    [[gnu::always_inline]] void run_lifecycle(ComponentStore& s, Lifecycle what, Entity e) {
+        if (lifecycle_possible(s, what)) run_lifecycle_slow(s, what, e);
+    }
+    void run_lifecycle_slow(ComponentStore& s, Lifecycle what, Entity e);
+    // Whether a hook or an observer may run (a quick test: observers of other events count too).
+    bool lifecycle_possible(const ComponentStore& s, Lifecycle what) const {
+        if (s.observed_ & (1u << unsigned(what))) return true;
+        if (!s.hooks_set_) return false;
+        const auto& h = s.hooks_;
+        switch (what) {
+            case Lifecycle::Add: return bool(h.on_add);
+            case Lifecycle::Insert: return bool(h.on_insert);
+            case Lifecycle::Replace: return bool(h.on_replace);
+            case Lifecycle::Remove: return bool(h.on_remove);
+        }
+        return true;
+    }
+    bool observed(TypeIndex event) const { return event < observed_events_.size() && observed_events_[event]; }
+    void update_observed(ComponentStore& s) const;
+    bool has_lifecycle_work(ComponentStore& s) const {
+        return lifecycle_possible(s, Lifecycle::Replace) || lifecycle_possible(s, Lifecycle::Remove);
+    }
     // Guards against removing the same component of the same entity again from inside its hooks.
     bool begin_removal(TypeIndex c, Entity e);
     void end_removal(TypeIndex c, Entity e);
-    void log_removal(TypeIndex c, Entity e);
+    [[gnu::always_inline]] void log_removal(ComponentStore& s, Entity e) {
+        if (!s.removed_) make_removal_log(s);
+        s.removed_->write(e);
+    }
+    void make_removal_log(ComponentStore& s);
+    // Owned pairs (see pack): keeping the shared prefix of the two stores when an entity joins it (it
+    // now has both) or leaves it (it loses one of them; returns the entity's slot in `s` after).
+    using Group = PackedPair;
+    void join_group(ComponentStore& s, uint32_t index, uint32_t slot);
+    uint32_t leave_group(ComponentStore& s, uint32_t index, uint32_t slot);
 
     static constexpr Tick kRebaseAt = Tick(3) << 30, kRebaseKeep = Tick(1) << 30;
 
-    // Each entity's components form a chain through the stores it has (head here, the next link
-    // beside each value), so despawn and removal touch only those stores.
-    uint16_t& chain_head(uint32_t index) {
-        if (index >= heads_.size()) heads_.resize(index + 1, ComponentStore::kNoStore);
+    // Each entity's components form a chain through the stores it has (head here, the next link in
+    // each store beside the entity's lookup entry), so despawn and removal touch only those stores.
+    [[gnu::always_inline]] uint16_t& chain_head(uint32_t index) {
+        if (index >= heads_.size()) [[unlikely]]
+            grow_heads(index);
         return heads_[index];
     }
-    void unlink_chain(ComponentStore& s, uint32_t index, uint32_t slot);
+    void grow_heads(uint32_t index);
+    void unlink_chain(ComponentStore& s, uint32_t index) {
+        uint16_t& head = chain_head(index);
+        if (head == s.ordinal()) {  // the newest component: the usual case for add-then-remove
+            head = s.next_store(index);
+            return;
+        }
+        unlink_inner(s, index);
+    }
+    void unlink_inner(ComponentStore& s, uint32_t index);
+    template <class C>
+    void add_new(Entity e, C&& value);
 
     Entities entities_;
     std::vector<std::unique_ptr<ComponentStore>> stores_;  // by type index (sparse)
@@ -387,11 +463,18 @@ private:
     std::vector<uint16_t> heads_;
     mutable std::vector<ResourceSlot> resources_;
     std::vector<std::unique_ptr<Messages<Entity>>> removals_;
+    std::vector<std::unique_ptr<Group>> groups_;
+    std::vector<bool> observed_events_;  // event types that have (or had) an observer
+    std::vector<bool> tracked_types_;    // components whose stores keep ticks once made
     CommandQueue commands_;
     ErrorHandler error_handler_;
     size_t main_thread_;  // a hash of the creating thread's id (keeps <thread> out of this header)
     Tick tick_ = 1, last_run_ = 0, this_run_ = 0, tick_base_ = 0;
     bool in_system_ = false;
+    uint64_t slot_edits_ = 0;  // see ComponentStore::slot_edits
+    // Whether any store was handed out its hooks or has a lifecycle observer: until then despawn
+    // skips looking for lifecycle work.
+    bool lifecycle_seen_ = false;
     std::unique_ptr<Impl> impl_;
 };
 
@@ -411,30 +494,92 @@ bool World::insert(Entity e, C value) {
         }
     }
     uint16_t& head = chain_head(e.index);
-    s.push(e, std::move(value), uint32_t(change_tick() - tick_base_), head);
+    slot = s.push(e.index, std::move(value), uint32_t(change_tick() - tick_base_), head);
     head = s.ordinal();
+    if (s.group_) join_group(s, e.index, slot);
     run_lifecycle(s, Lifecycle::Add, e);
     run_lifecycle(s, Lifecycle::Insert, e);
     return true;
 }
 
+// Adds a component the entity does not have yet (it has none of this type: fresh from spawn). Hooks
+// of earlier components may have changed that, or despawned it; insert() then handles it.
+template <class C>
+void World::add_new(Entity e, C&& value) {
+    auto& s = storage<C>();
+    if (!alive(e) || s.group_ || s.contains(e.index)) {
+        insert(e, std::move(value));
+        return;
+    }
+    uint16_t& head = chain_head(e.index);
+    s.push(e.index, std::move(value), uint32_t(change_tick() - tick_base_), head);
+    head = s.ordinal();
+    run_lifecycle(s, Lifecycle::Add, e);
+    run_lifecycle(s, Lifecycle::Insert, e);
+}
+
+template <class... C>
+void World::spawn_reserved(const std::vector<Entity>& ids, std::vector<std::tuple<C...>>& values) {
+    const size_t n = ids.size();
+    bool bulk = all_distinct<C...>;
+    if constexpr (all_distinct<C...>) {
+        auto quiet = [this](ComponentStore& s) {
+            return !s.group_ && !lifecycle_possible(s, Lifecycle::Add) && !lifecycle_possible(s, Lifecycle::Insert);
+        };
+        bulk = (quiet(storage<C>()) && ...);
+    }
+    uint32_t top = 0;
+    for (size_t i = 0; bulk && i < n; ++i) {
+        bulk = entities_.reserved(ids[i]);
+        top = std::max(top, ids[i].index);
+    }
+    if (!bulk) {
+        for (size_t i = 0; i < n; ++i) {
+            materialize(ids[i]);
+            std::apply([&](auto&... c) { (insert(ids[i], std::move(c)), ...); }, values[i]);
+        }
+        return;
+    }
+    if (n == 0) return;
+    for (Entity e : ids) entities_.materialize(e);
+    chain_head(top);  // grows the heads once
+    const uint32_t tick = uint32_t(change_tick() - tick_base_);
+    [&]<size_t... I>(std::index_sequence<I...>) {
+        (
+            [&] {
+                using T = std::tuple_element_t<I, std::tuple<C...>>;
+                Storage<T>& s = storage<T>();
+                s.reserve_more(n);
+                for (size_t i = 0; i < n; ++i) {
+                    uint16_t& head = heads_[ids[i].index];
+                    s.push(ids[i].index, std::move(std::get<I>(values[i])), tick, head);
+                    head = s.ordinal();
+                }
+            }(),
+            ...);
+    }(std::index_sequence_for<C...>{});
+}
+
 template <class C>
 std::optional<C> World::remove(Entity e) {
     auto* s = typed_store<C>();
-    if (!s || !alive(e) || !s->contains(e.index)) return std::nullopt;
-    TypeIndex id = type_index<C>();
+    if (!s || !alive(e)) return std::nullopt;
+    uint32_t slot = s->find(e.index);
+    if (slot == ComponentStore::npos) return std::nullopt;
     if (has_lifecycle_work(*s)) {
+        TypeIndex id = type_index<C>();
         if (!begin_removal(id, e)) return std::nullopt;
         run_lifecycle(*s, Lifecycle::Replace, e);
         run_lifecycle(*s, Lifecycle::Remove, e);
         end_removal(id, e);
+        slot = s->find(e.index);  // the hooks may have removed it
+        if (slot == ComponentStore::npos) return std::nullopt;
     }
-    uint32_t slot = s->find(e.index);
-    if (slot == ComponentStore::npos) return std::nullopt;
+    unlink_chain(*s, e.index);
+    if (s->group_) slot = leave_group(*s, e.index, slot);
     std::optional<C> out(std::move(s->at(slot)));
-    unlink_chain(*s, e.index, slot);
     s->erase_slot(slot);
-    log_removal(id, e);
+    log_removal(*s, e);
     return out;
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "engine/ecs/function_system.hpp"
@@ -170,6 +171,111 @@ TEST(Query, ItemsPairEachEntitysOwnValuesWhicheverStoreDrives) {
     EXPECT_EQ(with_c, 20u);
 }
 
+TEST(Query, ForEachPairsValuesOverManyPagesWhateverTheStoresOrder) {
+    // Past the first page of slots, for_each reads a value at the driving slot straight from its
+    // page, and skips the per-entity test for a store that holds the driver's entities over a whole
+    // run. Stores in step in some pages and out of step in others (a removal moves a last slot
+    // forward, a late insert lands elsewhere), markers, optional and excluded terms must still pair
+    // each entity with its own values and select exactly the right ones.
+    constexpr int kCount = 4 * int(kValuePage) + 100;
+    World w;
+    std::vector<Entity> es;
+    for (int i = 0; i < kCount; ++i) es.push_back(w.spawn(A{i}, B{i}));
+    for (int i = 0; i < kCount; i += 5) w.insert(es[i], C{});
+    w.remove<B>(es[10]);                                     // page 0 out of step
+    w.remove<A>(es[2 * kValuePage + 7]);                     // page 2 out of step
+    for (int i = 3 * int(kValuePage); i < kCount; i += 2) {  // pages 3 on: B re-added in another order
+        w.remove<B>(es[i]);
+        w.insert(es[i], B{i});
+    }
+    auto want = [&](bool need_c, bool skip_c) {
+        std::vector<uint32_t> out;
+        for (int i = 0; i < kCount; ++i) {
+            bool a = i != 2 * int(kValuePage) + 7, b = i != 10, c = i % 5 == 0;
+            if (a && b && (!need_c || c) && (!skip_c || !c)) out.push_back(uint32_t(i));
+        }
+        return out;
+    };
+    auto sys = make_system("s", [&](Query<Entity, Mut<A>, const B&> ab, Query<Entity, const B&, const A&, With<C>> with,
+                                    Query<Entity, const A&, const B&, Without<C>> without,
+                                    Query<Entity, const A&, Opt<const B>, const C&> opt) {
+        std::vector<uint32_t> seen;
+        ab.for_each([&](Entity e, Mut<A> a, const B& b) {
+            EXPECT_EQ(a->v, int(e.index));
+            EXPECT_EQ(b.v, int(e.index));
+            a.edit().v += 0;
+            seen.push_back(e.index);
+        });
+        std::sort(seen.begin(), seen.end());
+        EXPECT_EQ(seen, want(false, false));
+        seen.clear();
+        with.for_each([&](Entity e, const B& b, const A& a) {
+            EXPECT_EQ(a.v, int(e.index));
+            EXPECT_EQ(b.v, int(e.index));
+            seen.push_back(e.index);
+        });
+        std::sort(seen.begin(), seen.end());
+        EXPECT_EQ(seen, want(true, false));
+        seen.clear();
+        without.for_each([&](Entity e, const A& a, const B& b) {
+            EXPECT_EQ(a.v + b.v, 2 * int(e.index));
+            seen.push_back(e.index);
+        });
+        std::sort(seen.begin(), seen.end());
+        EXPECT_EQ(seen, want(false, true));
+        size_t n = 0;
+        opt.for_each([&](Entity e, const A& a, const B* b, const C&) {
+            EXPECT_EQ(a.v, int(e.index));
+            EXPECT_EQ(b == nullptr, e.index == 10u);
+            if (b) {
+                EXPECT_EQ(b->v, int(e.index));
+            }
+            ++n;
+        });
+        EXPECT_EQ(n, size_t((kCount + 4) / 5));
+    });
+    sys->run(w, nullptr);
+    // Every A was written through Mut: a Changed<A> pass over the same pages sees all of them.
+    size_t changed = 0;
+    auto count = make_system("c", [&](Query<const B&, Changed<A>> q) { changed = q.count(); });
+    count->run(w, nullptr);
+    EXPECT_EQ(changed, want(false, false).size());
+}
+
+TEST(Query, LoopsSurviveEditsThroughTheWorldInsideTheLoop) {
+    // An exclusive system may edit the world between items. A removal swaps a last slot into the
+    // middle of a store the loop had found in step with the driver, and a spawn may move the first
+    // page of values while it grows: both loop forms must notice, never pair an entity with
+    // another's value (nor read a value that is gone), and never visit what was spawned meanwhile.
+    for (bool range_for : {false, true}) {
+        for (int count : {3, 3 * int(kValuePage)}) {
+            SCOPED_TRACE(testing::Message() << (range_for ? "range-for" : "for_each") << ", " << count);
+            World w;
+            std::vector<Entity> es;
+            for (int i = 0; i < count; ++i) es.push_back(w.spawn(A{i}, B{i}));
+            size_t visited = 0;
+            auto sys = make_system("s", [&](World& world) {
+                auto q = world.query<Entity, const A&, const B&>();
+                auto one = [&](Entity e, const A& a, const B& b) {
+                    EXPECT_EQ(a.v, int(e.index));
+                    EXPECT_EQ(b.v, int(e.index));
+                    ++visited;
+                    if (e.index % 7 == 3 && e.index + 50 < uint32_t(count)) world.remove<B>(es[e.index + 50]);
+                    if (e.index % 11 == 0 || count < 100)  // a small store's first page grows and moves
+                        for (int k = 0; k < 2; ++k) world.spawn(A{-1}, B{-1});
+                };
+                if (range_for)
+                    for (auto [e, a, b] : q) one(e, a, b);
+                else
+                    q.for_each(one);
+            });
+            sys->run(w, nullptr);
+            EXPECT_GT(visited, size_t(count / 2));
+            EXPECT_LE(visited, size_t(count));
+        }
+    }
+}
+
 TEST(Query, PackingAPairKeepsValuesTicksAndLookups) {
     World w;
     std::vector<Entity> es;
@@ -210,6 +316,67 @@ TEST(Query, PackingAPairKeepsValuesTicksAndLookups) {
     EXPECT_TRUE(w.has<C>(es[7]));
 }
 
+// After pack the pair stays packed: whatever edit comes, the entities with both fill the same leading
+// slots of both stores, and a query over the pair visits exactly them with their own values.
+TEST(Query, APackedPairStaysPackedThroughEveryEdit) {
+    World w;
+    std::vector<Entity> es;
+    for (int i = 0; i < 40; ++i) {
+        Entity e = w.spawn(A{i});
+        if (i % 4 != 3) w.insert(e, B{i});
+        es.push_back(e);
+    }
+    w.pack<A, B>();
+    struct Edit {
+        const char* what;
+        std::function<void()> run;
+    } edits[] = {
+        {"remove B from a packed entity", [&] { w.remove<B>(es[0]); }},
+        {"remove A from a packed entity", [&] { w.remove<A>(es[5]); }},
+        {"despawn a packed entity", [&] { w.despawn(es[9]); }},
+        {"despawn an entity with A only", [&] { w.despawn(es[3]); }},
+        {"give B to an entity with A only", [&] { w.insert(es[7], B{7}); }},
+        {"give A back", [&] { w.insert(es[5], A{5}); }},
+        {"replace a packed value", [&] { w.insert(es[1], B{1}); }},
+        {"spawn with both", [&] { es.push_back(w.spawn(B{0}, A{0})); }},
+        {"remove by type index", [&] { w.remove_by_id(es[2], type_index<A>()); }},
+        {"commands", [&] {
+             Commands c = w.commands();
+             Entity e = c.spawn(A{0}, B{0}).id();
+             es.push_back(e);
+             c.entity(es[4]).despawn();
+             c.entity(es[11]).insert(B{11});
+             w.flush();
+         }},
+        {"pack A with another partner", [&] {
+             w.insert(es[6], C{});
+             w.pack<A, C>();
+         }},
+    };
+    for (auto& edit : edits) {
+        edit.run();
+        // Values follow their entity wherever it moved (the newer ones carry 0).
+        for (auto& e : es)
+            if (w.alive(e) && w.has<A>(e) && w.get<A>(e)->v != 0) w.get_mut<A>(e)->v = int(e.index);
+        for (auto& e : es)
+            if (w.alive(e) && w.has<B>(e)) w.get_mut<B>(e)->v = int(e.index);
+        const auto& sa = w.storage<A>();
+        const auto& sb = w.storage<B>();
+        size_t both = 0;
+        for (auto& e : es) both += w.alive(e) && w.has<A>(e) && w.has<B>(e);
+        ASSERT_EQ(w.packed_prefix(sa), both) << edit.what;
+        for (uint32_t i = 0; i < both; ++i) ASSERT_EQ(sa.entity_at(i), sb.entity_at(i)) << edit.what << " slot " << i;
+        size_t seen = 0;
+        w.query<Entity, const A&, const B&>().for_each([&](Entity e, const A& a, const B& b) {
+            EXPECT_TRUE(a.v == 0 || a.v == int(e.index)) << edit.what;
+            EXPECT_EQ(b.v, int(e.index)) << edit.what;
+            ++seen;
+        });
+        EXPECT_EQ(seen, both) << edit.what;
+        EXPECT_EQ((w.query<Entity, const A&, With<B>>().count()), both) << edit.what;
+    }
+}
+
 TEST(ChangeDetection, ReadingThroughMutNeverMarksOnlyWritesDo) {
     World w;
     Entity e = w.spawn(A{1});
@@ -235,6 +402,72 @@ TEST(ChangeDetection, ReadingThroughMutNeverMarksOnlyWritesDo) {
     EXPECT_EQ(changed, (std::vector<std::vector<uint32_t>>{{e.index}, {}, {e.index}, {e.index}, {}}));
     EXPECT_EQ(seen, 3);
     EXPECT_EQ(w.get<A>(e)->v, 7);
+}
+
+// A store whose values all share their ticks keeps only that pair; values written at other ticks,
+// and readers that come late or look straight at the store, still see each value's own ticks.
+TEST(ChangeDetection, WritesBeforeTheFirstReaderAreNotLost) {
+    World w;
+    Entity e = w.spawn(A{1}), f = w.spawn(A{2});
+    w.get_mut<A>(e)->v = 3;
+    std::vector<uint32_t> changed, added;
+    auto watch = make_system("watch", [&](Query<Entity, Changed<A>> c, Query<Entity, Added<B>> a) {
+        changed = indices(c);
+        added = indices(a);
+    });
+    watch->run(w, nullptr);
+    EXPECT_EQ(changed, (std::vector<uint32_t>{e.index, f.index}));
+    EXPECT_EQ(w.store(type_index<B>()), nullptr);
+    watch->run(w, nullptr);
+    EXPECT_TRUE(changed.empty());
+    w.get_mut<A>(f)->v = 4;
+    w.insert(e, B{});
+    watch->run(w, nullptr);
+    EXPECT_EQ(changed, std::vector<uint32_t>{f.index});
+    EXPECT_EQ(added, std::vector<uint32_t>{e.index});
+    watch->run(w, nullptr);
+    EXPECT_TRUE(changed.empty());
+    EXPECT_TRUE(added.empty());
+
+    // Values of C at three ticks, read directly: the first two share theirs, the third spreads them.
+    const Tick t0 = w.change_tick();
+    Entity c0 = w.spawn(C{}), c1 = w.spawn(C{});
+    const ComponentStore& sc = w.storage<C>();
+    EXPECT_TRUE(sc.any_changed_since(t0 - 1));
+    EXPECT_FALSE(sc.any_changed_since(t0));
+    EXPECT_FALSE(sc.any_added_since(t0));
+    w.increment_change_tick();
+    const Tick t1 = w.change_tick();
+    Entity c2 = w.spawn(C{});
+    w.increment_change_tick();
+    w.get_mut<C>(c0);
+    const Tick t2 = w.change_tick();
+    struct Case {
+        Entity e;
+        Tick added, changed;
+    };
+    for (const Case& c : {Case{c0, t0, t2}, Case{c1, t0, t0}, Case{c2, t1, t1}}) {
+        uint32_t slot = sc.find(c.e.index);
+        SCOPED_TRACE(c.e.index);
+        EXPECT_TRUE(sc.added_since(slot, c.added - 1));
+        EXPECT_FALSE(sc.added_since(slot, c.added));
+        EXPECT_TRUE(sc.changed_since(slot, c.changed - 1));
+        EXPECT_FALSE(sc.changed_since(slot, c.changed));
+    }
+    // A store of one value moves its shared pair along; removing values keeps every other's ticks.
+    struct Solo {};
+    Entity gone = w.spawn(Solo{}), solo = w.spawn(Solo{});
+    w.remove<Solo>(gone);
+    w.increment_change_tick();
+    w.get_mut<Solo>(solo);
+    const ComponentStore& sb = w.storage<Solo>();
+    EXPECT_FALSE(sb.tracked());
+    EXPECT_FALSE(sb.changed_since(sb.find(solo.index), w.change_tick()));
+    EXPECT_TRUE(sb.changed_since(sb.find(solo.index), w.change_tick() - 1));
+    EXPECT_FALSE(sb.added_since(sb.find(solo.index), t2));
+    w.despawn(c0);
+    EXPECT_FALSE(sc.changed_since(sc.find(c1.index), t0));
+    EXPECT_TRUE(sc.changed_since(sc.find(c2.index), t0));
 }
 
 TEST(ChangeDetection, SurvivesTheTickBaseMovingForward) {

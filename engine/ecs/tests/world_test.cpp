@@ -112,6 +112,37 @@ TEST(World, DespawnAndRemovalKeepEveryOtherValue) {
     EXPECT_EQ(w.storage<Kind<3>>().size(), 1u);
 }
 
+TEST(World, ValuesStayWithTheirEntitiesAcrossPagesOfSlots) {
+    // Values sit in pages of slots: the first page grows and moves, later pages come whole. Values
+    // that own memory must survive the first page moving, swap-removal from one page into another and
+    // the world's end (the sanitizer tree checks nothing leaks or is read after it goes).
+    constexpr int kCount = 3 * int(kValuePage) + 17;
+    World w;
+    std::vector<Entity> es;
+    for (int i = 0; i < kCount; ++i) es.push_back(w.spawn(Skin{std::string(40, char('a' + i % 26)) + std::to_string(i)}, Tag{}));
+    auto name = [](int i) { return std::string(40, char('a' + i % 26)) + std::to_string(i); };
+    for (int i = 0; i < kCount; i += 3) ASSERT_TRUE(w.remove<Skin>(es[i]));  // last slots move into early pages
+    for (int i = 1; i < kCount; i += 3) ASSERT_TRUE(w.despawn(es[i]));
+    for (int i = 0; i < kCount; i += 3) w.insert(es[i], Skin{name(i)});
+    size_t n = 0;
+    for (int i = 0; i < kCount; ++i) {
+        const Skin* s = w.get<Skin>(es[i]);
+        if (i % 3 == 1) {
+            EXPECT_EQ(s, nullptr);
+            continue;
+        }
+        ASSERT_NE(s, nullptr) << i;
+        EXPECT_EQ(s->name, name(i)) << i;
+        EXPECT_TRUE(w.has<Tag>(es[i])) << i;
+        ++n;
+    }
+    EXPECT_EQ(w.storage<Skin>().size(), n);
+    EXPECT_EQ(w.storage<Tag>().size(), n);
+    auto removed = w.remove<Skin>(es[2]);
+    ASSERT_TRUE(removed);
+    EXPECT_EQ(removed->name, name(2));
+}
+
 TEST(World, ResourcesInitOnlyIfAbsentAndTrackChanges) {
     World w;
     w.init_resource<Pos>(Pos{3});
@@ -163,6 +194,29 @@ TEST(Messages, LiveTwoFramesAndEachReaderHasItsOwnCursor) {
 struct Ping {
     int v;
 };
+
+TEST(Messages, ABurstLongerThanAChunkKeepsOrderAcrossFrames) {
+    // A frame's messages sit in chunks; a burst over several of them (a mass despawn's removal log),
+    // then a small frame, then the swap that drops the burst, read by a reader that looks only late.
+    Messages<std::string> m;
+    const size_t burst = 3 * MessageRun<std::string>::kChunk + 5;
+    for (size_t i = 0; i < burst; ++i) m.write(std::to_string(i));
+    m.update();
+    m.write("late");
+    MessageCursor c;
+    auto all = m.read(c);
+    ASSERT_EQ(all.size(), burst + 1);
+    for (size_t i = 0; i < burst; ++i) ASSERT_EQ(*all[i], std::to_string(i)) << i;
+    EXPECT_EQ(*all.back(), "late");
+    m.update();  // the burst goes, "late" stays readable
+    MessageCursor fresh;
+    auto left = m.read(fresh);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(*left[0], "late");
+    EXPECT_EQ(m.unread(c), 0u);
+    for (int i = 0; i < 3; ++i) m.write("again");
+    EXPECT_EQ(m.read(c).size(), 3u);
+}
 
 TEST(Observers, GlobalAndEntityObserversRunAtOnceOrWhenCommandsApply) {
     World w;
@@ -274,6 +328,59 @@ TEST(Commands, ApplyInOrderAndFailedRemovalOnlyWarns) {
     // Inserting on a despawned entity goes to the error handler (fatal by default).
     c.entity(gone).insert(Tag{});
     EXPECT_THROW(w.flush(), std::runtime_error);
+}
+
+// Commands of one kind gather into batches; whether hooks run (one entity at a time) or not (store by
+// store), the result and the order of every step are those of the commands as queued.
+TEST(Commands, BatchesApplyInQueueOrderWithOrWithoutHooks) {
+    struct Result {
+        std::vector<std::string> log;
+        std::vector<std::string> state;  // per spawned entity: alive, then its Pos and Skin
+        size_t errors = 0;
+    };
+    auto run = [](bool hooks) {
+        Result r;
+        World w;
+        w.set_error_handler([&](const Error&, const ErrorContext&) { ++r.errors; });
+        if (hooks) {
+            w.hooks<Pos>().on_add = [&](World& ww, Entity e) {
+                r.log.push_back("add " + std::to_string(ww.get<Pos>(e)->x) + " on " + std::to_string(e.index));
+            };
+            w.hooks<Skin>().on_remove = [&](World& ww, Entity e) { r.log.push_back("drop " + ww.get<Skin>(e)->name); };
+        }
+        Commands c = w.commands();
+        std::vector<Entity> es;
+        for (int i = 0; i < 3; ++i) es.push_back(c.spawn(Pos{float(i)}, Skin{"s" + std::to_string(i)}).id());
+        c.entity(es[1]).despawn();
+        es.push_back(c.spawn(Pos{3}).id());
+        c.entity(es[0]).insert(Pos{10});  // a replacement
+        c.entity(es[1]).insert(Tag{});    // gone by then: an error
+        c.entity(es[1]).try_insert(Tag{});  // gone: nothing
+        c.entity(es[2]).remove<Skin>();
+        c.entity(es[1]).remove<Skin>();  // gone: a warning
+        es.push_back(c.spawn(Pos{4}, Skin{"s4"}).id());
+        c.entity(es[4]).remove<Skin>().insert(Skin{"t4"});
+        w.flush();
+        for (Entity e : es) {
+            std::string s = w.alive(e) ? "alive" : "gone";
+            if (auto* p = w.get<Pos>(e)) s += " pos " + std::to_string(p->x);
+            if (auto* k = w.get<Skin>(e)) s += " skin " + k->name;
+            r.state.push_back(s);
+        }
+        return r;
+    };
+    Result quiet = run(false), hooked = run(true);
+    const std::vector<std::string> state = {"alive pos 10.000000 skin s0", "gone",
+                                            "alive pos 2.000000", "alive pos 3.000000",
+                                            "alive pos 4.000000 skin t4"};
+    EXPECT_EQ(quiet.state, state);
+    EXPECT_EQ(hooked.state, state);
+    EXPECT_EQ(quiet.errors, 1u);
+    EXPECT_EQ(hooked.errors, 1u);
+    const std::vector<std::string> log = {"add 0.000000 on 0", "add 1.000000 on 1", "add 2.000000 on 2",
+                                          "drop s1",           "add 3.000000 on 3", "drop s2",
+                                          "add 4.000000 on 4", "drop s4"};
+    EXPECT_EQ(hooked.log, log);
 }
 
 TEST(Commands, QueueSurvivesGrowthWithStringCaptures) {
