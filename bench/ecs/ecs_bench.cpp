@@ -262,25 +262,28 @@ BENCHMARK(BM_CommandsInsertRemove)->Unit(benchmark::kMillisecond);
 
 // --- structural edits through the world (the world reused across iterations) ---
 
+// The plain form of spawning kEntities with two components and despawning them: packed vectors
+// filled, then emptied last-first (a pop; the ECS pays for a swap-remove per store).
+void plain_fill_and_drain(std::vector<Position>& pos, std::vector<Velocity>& vel, std::vector<uint32_t>& ids) {
+    for (int i = 0; i < kEntities; ++i) {
+        pos.push_back({});
+        vel.push_back({});
+        ids.push_back(uint32_t(i));
+    }
+    benchmark::ClobberMemory();
+    while (!ids.empty()) {
+        pos.pop_back();
+        vel.pop_back();
+        ids.pop_back();
+    }
+    benchmark::ClobberMemory();
+}
+
 void BM_PlainSpawnDespawn(benchmark::State& state) {
     std::vector<Position> pos;
     std::vector<Velocity> vel;
     std::vector<uint32_t> ids;
-    for (auto _ : state) {
-        for (int i = 0; i < kEntities; ++i) {
-            pos.push_back({});
-            vel.push_back({});
-            ids.push_back(uint32_t(i));
-        }
-        benchmark::ClobberMemory();
-        // Despawning last-first from a packed array is a pop; the ECS pays for a swap-remove per store.
-        while (!ids.empty()) {
-            pos.pop_back();
-            vel.pop_back();
-            ids.pop_back();
-        }
-        benchmark::ClobberMemory();
-    }
+    for (auto _ : state) plain_fill_and_drain(pos, vel, ids);
     state.SetItemsProcessed(state.iterations() * kEntities * 2);
 }
 BENCHMARK(BM_PlainSpawnDespawn)->Unit(benchmark::kMillisecond);
@@ -450,18 +453,7 @@ void BM_PlainFreshSpawnDespawn(benchmark::State& state) {
         std::vector<Position> pos;
         std::vector<Velocity> vel;
         std::vector<uint32_t> ids;
-        for (int i = 0; i < kEntities; ++i) {
-            pos.push_back({});
-            vel.push_back({});
-            ids.push_back(uint32_t(i));
-        }
-        benchmark::ClobberMemory();
-        while (!ids.empty()) {
-            pos.pop_back();
-            vel.pop_back();
-            ids.pop_back();
-        }
-        benchmark::ClobberMemory();
+        plain_fill_and_drain(pos, vel, ids);
     }
     state.SetItemsProcessed(state.iterations() * kEntities * 2);
 }
