@@ -226,23 +226,6 @@ void BM_QueryChangedFilter(benchmark::State& state) {
 }
 BENCHMARK(BM_QueryChangedFilter);
 
-void BM_CommandsSpawnDespawn(benchmark::State& state) {
-    for (auto _ : state) {
-        World w;
-        CommandQueue q;
-        Commands c(w, q);
-        std::vector<Entity> es;
-        es.reserve(kEntities);
-        for (int i = 0; i < kEntities; ++i) es.push_back(c.spawn(Position{}, Velocity{}).id());
-        q.apply(w);
-        for (Entity e : es) c.entity(e).despawn();
-        q.apply(w);
-        benchmark::DoNotOptimize(w.entity_count());
-    }
-    state.SetItemsProcessed(state.iterations() * kEntities * 2);
-}
-BENCHMARK(BM_CommandsSpawnDespawn)->Unit(benchmark::kMillisecond);
-
 void BM_CommandsInsertRemove(benchmark::State& state) {
     World w;
     fill(w);
@@ -288,19 +271,6 @@ void BM_PlainSpawnDespawn(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainSpawnDespawn)->Unit(benchmark::kMillisecond);
 
-void BM_WorldSpawnDespawn(benchmark::State& state) {
-    World w;
-    std::vector<Entity> es;
-    es.reserve(kEntities);
-    for (auto _ : state) {
-        for (int i = 0; i < kEntities; ++i) es.push_back(w.spawn(Position{}, Velocity{}));
-        for (Entity e : es) w.despawn(e);
-        es.clear();
-    }
-    state.SetItemsProcessed(state.iterations() * kEntities * 2);
-}
-BENCHMARK(BM_WorldSpawnDespawn)->Unit(benchmark::kMillisecond);
-
 void BM_PlainInsertRemove(benchmark::State& state) {
     std::vector<Frozen> frozen;
     std::vector<uint32_t> owner;
@@ -319,19 +289,6 @@ void BM_PlainInsertRemove(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kEntities * 2);
 }
 BENCHMARK(BM_PlainInsertRemove)->Unit(benchmark::kMillisecond);
-
-void BM_WorldInsertRemove(benchmark::State& state) {
-    World w;
-    fill_pairs(w);
-    std::vector<Entity> es;
-    for (auto [e] : w.query<Entity, With<Position>>()) es.push_back(e);
-    for (auto _ : state) {
-        for (Entity e : es) w.insert(e, Frozen{});
-        for (Entity e : es) w.remove<Frozen>(e);
-    }
-    state.SetItemsProcessed(state.iterations() * kEntities * 2);
-}
-BENCHMARK(BM_WorldInsertRemove)->Unit(benchmark::kMillisecond);
 
 // Despawn cost against the number of component, resource and message types the world knows: the
 // argument is how many of each exist besides the entity's own two.
