@@ -54,7 +54,7 @@ std::pair<std::string_view, std::string_view> split(std::string_view s) {
     return {s, {}};
 }
 
-std::string quoted(std::string_view s) { return fmt::format("\"{}\"", s); }
+std::string in_quotes(std::string_view s) { return fmt::format("\"{}\"", s); }
 
 cvars::Cvars& store(engine::World& world) {
     auto* c = world.res_mut_untracked<cvars::Cvars>();
@@ -92,8 +92,8 @@ std::vector<std::string> execute(engine::World& world, std::string_view line) {
     if (const auto* cvars = world.res<cvars::Cvars>())
         if (const cvars::Row* row = cvars->row(first)) {
             if (!rest.empty()) return set_cvar(world, first, rest);
-            std::string shown = fmt::format("CVar {} is {}", quoted(row->name), quoted(row->value));
-            if (row->latched) shown += fmt::format(" ({} staged until the next RestartGx)", quoted(*row->latched));
+            std::string shown = fmt::format("CVar {} is {}", in_quotes(row->name), in_quotes(row->value));
+            if (row->latched) shown += fmt::format(" ({} staged until the next RestartGx)", in_quotes(*row->latched));
             return {shown};
         }
     return {fmt::format("console: '{}' is not a command or a CVar (`help` lists the commands)", first)};
@@ -116,7 +116,7 @@ std::vector<std::string> set_cvar(engine::World& world, std::string_view name, s
             out.push_back(fmt::format("console: '{}' is not a number, and {} takes one", value, name));
             break;
         case cvars::WriteOutcome::Latched:
-            out.push_back(fmt::format("{} staged as {} \xE2\x80\x94 applies at the next RestartGx", name, quoted(value)));
+            out.push_back(fmt::format("{} staged as {} \xE2\x80\x94 applies at the next RestartGx", name, in_quotes(value)));
             break;
         case cvars::WriteOutcome::Unchanged:
         case cvars::WriteOutcome::Changed: break;
@@ -151,9 +151,9 @@ std::vector<std::string> cvarlist(engine::World& world, std::string_view rest) {
                      [](const cvars::Row* a, const cvars::Row* b) { return ascii_lower(a->name) < ascii_lower(b->name); });
     std::vector<std::string> out;
     for (const cvars::Row* r : rows) {
-        std::string line = fmt::format("{} = {}", r->name, quoted(r->value));
-        if (r->value != r->default_value) line += fmt::format(" (default {})", quoted(r->default_value));
-        if (r->latched) line += fmt::format(" [staged {}]", quoted(*r->latched));
+        std::string line = fmt::format("{} = {}", r->name, in_quotes(r->value));
+        if (r->value != r->default_value) line += fmt::format(" (default {})", in_quotes(r->default_value));
+        if (r->latched) line += fmt::format(" [staged {}]", in_quotes(*r->latched));
         if (cvars.is_session_owned(r->name)) line += " [session]";
         if (r->addon) line += " [addon]";
         out.push_back(std::move(line));
@@ -188,7 +188,7 @@ std::vector<std::string> envlist(engine::World&, std::string_view rest) {
         if (!filter.empty() && ascii_lower(s.name()).find(filter) == std::string::npos) continue;
         const auto value = s.raw();
         const std::string now = !value                          ? std::string("unset")
-                                : engine::utf8::valid(*value) ? "= " + quoted(*value)
+                                : engine::utf8::valid(*value) ? "= " + in_quotes(*value)
                                                               : std::string("present, not valid text");
         out.push_back(fmt::format("{} {} (default: {}) \xE2\x80\x94 {}", s.name(), now, s.default_text(), s.help()));
     }

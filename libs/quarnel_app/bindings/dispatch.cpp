@@ -12,11 +12,6 @@ using engine::platform::MouseButton;
 
 namespace {
 
-void run_half(UiScript& host, const std::string& command, bool key_down) {
-    if (auto r = host.execute_binding(command, key_down); !r)
-        engine::log::warn("bindings({}): {}", command, r.error());
-}
-
 bool is_arrow(KeyCode c) {
     return c == KeyCode::ArrowUp || c == KeyCode::ArrowDown || c == KeyCode::ArrowLeft || c == KeyCode::ArrowRight;
 }
@@ -205,6 +200,11 @@ void latch_and_dispatch(engine::Option<engine::NonSend<ScriptHostSlot>> host,
     in.over_panel = panel && (*panel).get().over;
     in.loading = loading && (*loading).get().raised();
     dispatch_frame(state.edit(), dispatch.get(), host ? &(*host).get() : nullptr, *seen, *wheel, in);
+}
+
+void run_half(UiScript& host, const std::string& command, bool key_down) {
+    if (auto r = host.execute_binding(command, key_down); !r)
+        engine::log::warn("bindings({}): {}", command, r.error());
 }
 
 }  // namespace quarnel_app::bindings

@@ -12,9 +12,9 @@
 #include "engine/platform/input.hpp"
 #include "engine/platform/input_state.hpp"
 #include "quarnel_app/bindings/chord.hpp"
-#include "quarnel_app/ui_script_host.hpp"
 #include "quarnel_app/bindings/layout.hpp"
 #include "quarnel_app/bindings/script_input.hpp"
+#include "quarnel_app/ui_script_host.hpp"
 
 namespace quarnel_app::bindings {
 
@@ -37,6 +37,8 @@ struct SeenInstance {
     std::optional<uint64_t> instance;
 };
 
+// Runs one half of a binding's command (its key-down or key-up half), logging a failure.
+void run_half(UiScript& host, const std::string& command, bool key_down);
 void press(BindingsState& state, UiScript* host, const std::string& command, const Held& trigger);
 void release(BindingsState& state, UiScript* host, const Held& trigger);
 bool physically_down(const Held& trigger, const engine::platform::ButtonInput<engine::platform::KeyCode>& keys,

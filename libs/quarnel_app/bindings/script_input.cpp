@@ -5,17 +5,13 @@
 #include <cstring>
 
 #include "engine/core/log.hpp"
+#include "quarnel_app/bindings/dispatch.hpp"
 
 namespace quarnel_app::bindings {
 
 namespace {
 
 bool has(const std::vector<Input>& v, Input i) { return std::find(v.begin(), v.end(), i) != v.end(); }
-
-void run_half(UiScript& host, const std::string& command, bool key_down) {
-    if (auto r = host.execute_binding(command, key_down); !r)
-        engine::log::warn("bindings({}): {}", command, r.error());
-}
 
 }  // namespace
 

@@ -17,8 +17,6 @@ namespace quarnel_app::creature_anim::driver {
 
 namespace {
 
-const engine::log::Target kLog{"quarnel_app::creature_anim::driver"};
-
 bool read_anim_cost() { return engine::switches::anim_cost.equals("1"); }
 const engine::env::Once<bool> kAnimCost(&read_anim_cost);
 

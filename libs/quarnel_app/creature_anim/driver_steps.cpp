@@ -27,7 +27,6 @@ namespace quarnel_app::creature_anim::driver {
 
 namespace {
 
-const engine::log::Target kLog{"quarnel_app::creature_anim::driver"};
 using quarnel_app::net::ObjectStore;
 
 template <class M>

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/log.hpp"
 #include "engine/ecs/fwd.hpp"
 #include "quarnel_app/creature_anim/base_mode.hpp"
 #include "quarnel_app/creature_anim/driver.hpp"
@@ -43,6 +44,8 @@ struct LootKneel;
 }
 
 namespace quarnel_app::creature_anim::driver {
+
+inline constexpr engine::log::Target kLog{"quarnel_app::creature_anim::driver"};
 
 using ObjectFields = quarnel_app::net::ObjectFields;
 

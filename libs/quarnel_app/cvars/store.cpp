@@ -166,7 +166,7 @@ void Cvars::mark_dirty() {
 }
 
 namespace {
-std::string quoted(std::string_view s) {
+std::string quote_escaped(std::string_view s) {
     std::string out = "\"";
     for (char c : s) {
         if (c == '"' || c == '\\') out += '\\';
@@ -184,7 +184,7 @@ WriteOutcome Cvars::write(std::string_view name, std::string_view value, bool fr
     }
     Row& r = rows[*s];
     if (r.numeric() && !parse_number(value)) {
-        engine::log::warn("cvar {}: unparseable value '{}' refused (still {})", r.name, value, quoted(r.value));
+        engine::log::warn("cvar {}: unparseable value '{}' refused (still {})", r.name, value, quote_escaped(r.value));
         if (from_script) to_vm.emplace_back(r.name, r.value);
         return WriteOutcome::Refused;
     }

@@ -20,6 +20,7 @@
 #include "engine/scene/visibility.hpp"
 #include "quarnel_app/creature_anim/types.hpp"
 #include "quarnel_app/dressing/char_skin.hpp"
+#include "quarnel_app/dressing/log.hpp"
 #include "quarnel_app/dressing/merged.hpp"
 #include "quarnel_app/dressing/parts.hpp"
 #include "quarnel_app/dressing/skeleton.hpp"
@@ -56,7 +57,6 @@ namespace quarnel_app::dressing::attach_steps {
 
 namespace {
 
-const engine::log::Target kLog{"quarnel_app::dressing"};
 namespace mm = quarnel_world::model_mat;
 namespace ra = quarnel_world::rig_anim;
 namespace pick = quarnel_world::wmo_portal::pick;
@@ -181,7 +181,6 @@ void place_body(engine::World& w, engine::Commands& cmds, engine::Entity e, cons
     else ec.insert(col::StaticBody{}).remove<col::KinematicBody>();
     if (auto* epoch = w.res_mut<coll::ColliderEpoch>()) epoch->value += 1;
 }
-
 
 AttachInputs gather_attach(const engine::World& w, const Resources& r, engine::Entity e) {
     AttachInputs in;

@@ -11,6 +11,7 @@
 #include "engine/scene/transform.hpp"
 #include "engine/scene/visibility.hpp"
 #include "quarnel_app/dressing/item_models.hpp"
+#include "quarnel_app/dressing/log.hpp"
 #include "quarnel_app/dressing/types.hpp"
 #include "quarnel_app/entities/catalogs.hpp"
 #include "quarnel_app/entities/spell_fx.hpp"
@@ -20,7 +21,6 @@
 namespace quarnel_app::dressing {
 
 namespace {
-const engine::log::Target kLog{"quarnel_app::dressing"};
 }  // namespace
 
 uint32_t effective_visual(const quarnel_formats::item_visuals::ItemVisualCatalog& catalog,

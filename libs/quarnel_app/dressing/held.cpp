@@ -13,6 +13,7 @@
 #include "engine/scene/transform.hpp"
 #include "engine/scene/visibility.hpp"
 #include "quarnel_app/dressing/item_models.hpp"
+#include "quarnel_app/dressing/log.hpp"
 #include "quarnel_app/dressing/parts.hpp"
 #include "quarnel_app/entities/carried_light.hpp"
 #include "quarnel_app/entities/catalogs.hpp"
@@ -39,7 +40,6 @@
 namespace quarnel_app::dressing {
 
 namespace {
-const engine::log::Target kLog{"quarnel_app::dressing"};
 namespace mm = quarnel_world::model_mat;
 namespace ra = quarnel_world::rig_anim;
 namespace rp = quarnel_world::rig_palette;

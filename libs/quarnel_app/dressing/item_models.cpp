@@ -4,13 +4,13 @@
 
 #include "engine/assets/server.hpp"
 #include "engine/core/log.hpp"
+#include "quarnel_app/dressing/log.hpp"
 #include "quarnel_app/entities/catalogs.hpp"
 #include "quarnel_assets/paths.hpp"
 
 namespace quarnel_app::dressing {
 
 namespace {
-const engine::log::Target kLog{"quarnel_app::dressing"};
 }
 
 const char* helm_race_suffix(uint8_t race) {

@@ -5,17 +5,13 @@
 #include <unordered_map>
 
 #include "engine/core/log.hpp"
+#include "quarnel_app/dressing/log.hpp"
 #include "quarnel_assets/model/mesh.hpp"
 #include "quarnel_formats/characters/geosets.hpp"
 
 namespace quarnel_app::dressing {
 
 namespace {
-
-[[noreturn]] void broken(const char* invariant) {
-    engine::log::error(engine::log::Target{"quarnel_app::dressing"}, "broken invariant: {}", invariant);
-    std::abort();
-}
 
 uint64_t identity(const MaterialHandle& h) {
     const auto id = h.id();
@@ -202,6 +198,11 @@ EntityPart group_part(const std::vector<EntityPart>& parts, const std::vector<ui
     p.skinned_mesh = std::move(forms.skinned_mesh);
     p.batch.submesh = std::move(forms.submesh);
     return p;
+}
+
+void broken(const char* invariant) {
+    engine::log::error(kLog, "broken invariant: {}", invariant);
+    std::abort();
 }
 
 }  // namespace quarnel_app::dressing

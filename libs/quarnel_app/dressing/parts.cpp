@@ -7,6 +7,7 @@
 #include "engine/scene/hierarchy.hpp"
 #include "engine/scene/transform.hpp"
 #include "engine/scene/visibility.hpp"
+#include "quarnel_app/dressing/log.hpp"
 #include "quarnel_app/dressing/types.hpp"
 #include "quarnel_app/portrait/parts.hpp"
 #include "quarnel_world/billboard.hpp"
@@ -30,11 +31,6 @@ namespace mm = quarnel_world::model_mat;
 namespace da = quarnel_world::doodad_anim;
 namespace pick = quarnel_world::wmo_portal::pick;
 namespace interior = quarnel_world::lighting::interior;
-
-[[noreturn]] void broken(const char* invariant) {
-    engine::log::error(engine::log::Target{"quarnel_app::dressing"}, "broken invariant: {}", invariant);
-    std::abort();
-}
 
 da::UvLoops uv_loops_of(const EntityPart& p) {
     return {p.batch.uv_offset_seq, p.batch.uv_offset_global, p.batch.uv_rotation_seq, p.batch.uv_scale_seq};

@@ -9,6 +9,7 @@
 #include "quarnel_app/creature_anim/spell_visual.hpp"
 #include "quarnel_app/dressing/glows.hpp"
 #include "quarnel_app/dressing/item_models.hpp"
+#include "quarnel_app/dressing/log.hpp"
 #include "quarnel_app/entities/catalogs.hpp"
 #include "quarnel_app/entities/skin_composite.hpp"
 #include "quarnel_assets/paths.hpp"
@@ -18,7 +19,6 @@ namespace quarnel_app::dressing {
 
 namespace {
 
-const engine::log::Target kLog{"quarnel_app::dressing"};
 using entities::display::DisplayModel;
 
 constexpr uint32_t kHelmHidden = 0x400, kCloakHidden = 0x800, kGhost = 0x2000;

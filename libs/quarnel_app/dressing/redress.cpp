@@ -33,7 +33,7 @@
 namespace quarnel_app::dressing {
 
 namespace {
-const engine::log::Target kLog{"quarnel_app::entities::attach::redress"};
+const engine::log::Target kRedressLog{"quarnel_app::entities::attach::redress"};
 namespace mm = quarnel_world::model_mat;
 using entities::display::DisplayModel;
 }  // namespace
@@ -189,7 +189,7 @@ void redress_player_looks(engine::World& w) {
         std::string atlas_id = "None";
         if (skins.sets[0] && (*skins.sets[0])[0])
             atlas_id = fmt::format("Some({}:{})", (*skins.sets[0])[0]->id().index, (*skins.sets[0])[0]->id().gen);
-        engine::log::info(kLog, "redress: {} — {} batch(es) hidden, {} shown, {} re-pointed, atlas {}", e.index, n.hidden,
+        engine::log::info(kRedressLog, "redress: {} — {} batch(es) hidden, {} shown, {} re-pointed, atlas {}", e.index, n.hidden,
                           n.shown, n.repointed, atlas_id);
         if (!w.res<LastRedress>()) w.insert_resource(LastRedress{});
         auto* last = w.res_mut<LastRedress>();

@@ -10,6 +10,7 @@
 #include "engine/ecs/world.hpp"
 #include "engine/scene/hierarchy.hpp"
 #include "engine/scene/transform.hpp"
+#include "quarnel_app/dressing/log.hpp"
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_world/rig_anim/compose.hpp"
 #include "quarnel_world/rig_anim/pose.hpp"
@@ -17,7 +18,6 @@
 namespace quarnel_app::dressing {
 
 namespace {
-const engine::log::Target kLog{"quarnel_app::dressing"};
 namespace ra = quarnel_world::rig_anim;
 constexpr int kCarrierSteps = 32;
 }  // namespace

@@ -3,9 +3,9 @@
 #include "engine/core/log.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/scene/hierarchy.hpp"
+#include "quarnel_app/net/motion/facing.hpp"
 #include "quarnel_app/net/transport.hpp"
 #include "quarnel_app/net/types.hpp"
-#include "quarnel_app/net/motion/facing.hpp"
 #include "quarnel_app/player/angles.hpp"
 #include "quarnel_app/player/move_trace.hpp"
 #include "quarnel_app/player/stream.hpp"
@@ -37,7 +37,7 @@ void carry(Player& p, float& camera_yaw, const RideWorld& world) {
         p.stop_riding();
         return;
     }
-    const float yaw = net::motion::yaw_of(t->transform.rotation);
+    const float yaw = quarnel_app::net::motion::yaw_of(t->transform.rotation);
     const float d = wrap_pi(yaw - p.transport_yaw);
     p.position = t->transform.rotation * p.transport_offset + t->transform.translation;
     p.facing = wrap_pi(p.facing + d);
@@ -71,16 +71,16 @@ void update_attachment(Player& p, const RideWorld& world, std::optional<engine::
     const auto t = world.transport ? world.transport(*p.transport) : std::nullopt;
     if (!t) return;
     p.transport_offset = glm::inverse(t->transform.rotation) * (p.position - t->transform.translation);
-    p.transport_yaw = net::motion::yaw_of(t->transform.rotation);
+    p.transport_yaw = quarnel_app::net::motion::yaw_of(t->transform.rotation);
 }
 
 RideWorld ride_world(engine::World& world) {
     return {[&world](engine::Entity e) -> std::optional<TransportView> {
                 if (!world.alive(e)) return std::nullopt;
-                if (!world.has<net::Transport>(e) && !world.has<net::TransportAnchor>(e)) return std::nullopt;
+                if (!world.has<quarnel_app::net::Transport>(e) && !world.has<quarnel_app::net::TransportAnchor>(e)) return std::nullopt;
                 const auto* t = world.get<engine::Transform>(e);
                 if (!t) return std::nullopt;
-                const auto* guid = world.get<net::Guid>(e);
+                const auto* guid = world.get<quarnel_app::net::Guid>(e);
                 return TransportView{guid ? guid->value : 0, *t};
             },
             [&world](engine::Entity e) -> std::optional<engine::Entity> {

@@ -14,8 +14,8 @@ namespace quarnel_app::player {
 
 namespace {
 
-using net::ClientCommand;
-using K = net::ClientCommandKind;
+using quarnel_app::net::ClientCommand;
+using K = quarnel_app::net::ClientCommandKind;
 using quarnel_protocol::wire::Vector3d;
 namespace coords = quarnel_assets::coords;
 
@@ -28,7 +28,6 @@ constexpr float kHalfGravity = 9.645553f;
 constexpr float kTerminalSpeed = -60.148003f;
 constexpr float kFeatherTerminalSpeed = -7.0f;
 
-Vector3d wire(const glm::vec3& v) { return {v.x, v.y, v.z}; }
 glm::vec3 engine_of(float x, float y, float z) { return coords::game_to_engine(coords::GameVec3{x, y, z}); }
 glm::vec3 engine_of(const Vector3d& v) { return engine_of(v.x, v.y, v.z); }
 
@@ -56,7 +55,7 @@ std::optional<engine::Transform> transport_transform(const Transports& t, engine
 // Places a rider at its offset on the boat and turns it to the boat's yaw plus its own facing.
 void seat_on_boat(Player& p, FlyCam& cam, engine::Entity boat, const engine::Transform& t, float local_facing) {
     p.transport = boat;
-    p.transport_yaw = net::motion::yaw_of(t.rotation);
+    p.transport_yaw = quarnel_app::net::motion::yaw_of(t.rotation);
     p.position = t.rotation * p.transport_offset + t.translation;
     turn_to(p, cam, p.transport_yaw + local_facing);
 }
@@ -70,7 +69,7 @@ std::optional<std::pair<engine::Entity, engine::Transform>> find_boat(const Tran
     return std::pair{*e, *tf};
 }
 
-void on_control(const net::ClientControlMessage& m, Player& p, net::NetCommands& commands, std::optional<uint64_t> own) {
+void on_control(const quarnel_app::net::ClientControlMessage& m, Player& p, quarnel_app::net::NetCommands& commands, std::optional<uint64_t> own) {
     const bool allowed = m.allow != 0;
     if (own && *own == m.guid) {
         if (allowed) {
@@ -93,7 +92,7 @@ void on_control(const net::ClientControlMessage& m, Player& p, net::NetCommands&
         park_mover(commands, p);
         if (!p.server_ride && own) {
             move_trace::mover_claim("NOT_ACTIVE_MOVER", *own);
-            commands.send(ClientCommand::make<K::NotActiveMover>(*own, 0u, wire(served_position(p.position)),
+            commands.send(ClientCommand::make<K::NotActiveMover>(*own, 0u, to_wire(served_position(p.position)),
                                                                  reduce_two_pi(p.facing), 0u));
         }
     }
@@ -104,8 +103,8 @@ void on_control(const net::ClientControlMessage& m, Player& p, net::NetCommands&
     commands.send(ClientCommand::make<K::SetActiveMover>(m.guid));
 }
 
-void on_worldport(const net::WorldportMessage& m, double now, const Transports& transports, Player& p, FlyCam& cam,
-                  net::NetCommands& commands, ServerMoveResult& out) {
+void on_worldport(const quarnel_app::net::WorldportMessage& m, double now, const Transports& transports, Player& p, FlyCam& cam,
+                  quarnel_app::net::NetCommands& commands, ServerMoveResult& out) {
     const bool boat_local = m.transport.has_value() && p.transport_guid.has_value();
     if (boat_local) {
         p.transport_offset = engine_of(m.x, m.y, m.z);
@@ -166,7 +165,7 @@ void resolve_boat_wait(double now, const Transports& transports, Player& p, FlyC
     set_facing(p, cam, wait.orientation);
 }
 
-void on_teleport(const net::TeleportMessage& m, double now, Player& p, FlyCam& cam, net::NetCommands& commands) {
+void on_teleport(const quarnel_app::net::TeleportMessage& m, double now, Player& p, FlyCam& cam, quarnel_app::net::NetCommands& commands) {
     p.stop_riding();
     p.position = engine_of(m.x, m.y, m.z);
     set_facing(p, cam, m.orientation);
@@ -180,7 +179,7 @@ void on_teleport(const net::TeleportMessage& m, double now, Player& p, FlyCam& c
     engine::log::info("teleport: snapped to ({:.2f}, {:.2f}, {:.2f}), acked", m.x, m.y, m.z);
 }
 
-void on_self_move(const net::SelfMoveMessage& msg, double now, const Transports& transports, Player& p, FlyCam& cam) {
+void on_self_move(const quarnel_app::net::SelfMoveMessage& msg, double now, const Transports& transports, Player& p, FlyCam& cam) {
     const auto& m = msg.movement;
     p.sent.flags = (p.sent.flags & kMemoKeeps) | (m.flags & kMoveSets);
     p.swimming = m.flags & 0x200000u;
@@ -196,11 +195,11 @@ void on_self_move(const net::SelfMoveMessage& msg, double now, const Transports&
         if (const auto t = transport_transform(transports, *p.transport)) {
             if (m.transport && p.transport_guid == m.transport->guid) {
                 p.transport_offset = engine_of(m.transport->pos);
-                p.transport_yaw = net::motion::yaw_of(t->rotation);
+                p.transport_yaw = quarnel_app::net::motion::yaw_of(t->rotation);
                 p.position = t->rotation * p.transport_offset + t->translation;
             } else {
                 p.transport_offset = glm::inverse(t->rotation) * (p.position - t->translation);
-                p.transport_yaw = net::motion::yaw_of(t->rotation);
+                p.transport_yaw = quarnel_app::net::motion::yaw_of(t->rotation);
             }
         }
         // A boat that cannot be found keeps the stored offset.
@@ -240,7 +239,7 @@ std::string_view mode_name(MoveMode mode) {
     return "?";
 }
 
-void on_move_mode(const MoveModeMessage& m, Player& p, net::NetCommands& commands) {
+void on_move_mode(const MoveModeMessage& m, Player& p, quarnel_app::net::NetCommands& commands) {
     switch (m.mode) {
         case MoveMode::WaterWalk: p.water_walk = m.applied; break;
         case MoveMode::FeatherFall: p.feather_fall = m.applied; break;
@@ -260,7 +259,7 @@ void on_move_mode(const MoveModeMessage& m, Player& p, net::NetCommands& command
                            (p.feather_fall ? 0x20000000u : 0u) | (p.hover ? 0x40000000u : 0u) |
                            (p.flag_0400 ? 0x400u : 0u);
     commands.send(ClientCommand::make<K::MoveModeAck>(m.guid, m.counter, m.mode, m.applied, flags,
-                                                      wire(served_position(p.position)), reduce_two_pi(p.facing)));
+                                                      to_wire(served_position(p.position)), reduce_two_pi(p.facing)));
     engine::log::info("mover mode {} {} (acked)", mode_name(m.mode), m.applied ? "granted" : "revoked");
 }
 
@@ -306,7 +305,7 @@ void turn_to(Player& p, FlyCam& cam, float theta) {
 }
 
 ServerMoveResult apply_server_moves(double now, const Transports& transports, Player& player, FlyCam& camera,
-                                    net::NetCommands& commands, const ServerMoveInbox& in, std::optional<uint64_t> own,
+                                    quarnel_app::net::NetCommands& commands, const ServerMoveInbox& in, std::optional<uint64_t> own,
                                     std::optional<PlacementPose> placement) {
     ServerMoveResult out;
     for (const auto& m : in.control) on_control(m, player, commands, own);
@@ -325,7 +324,7 @@ ServerMoveResult apply_server_moves(double now, const Transports& transports, Pl
     if (out.speeds_acked)
         for (const auto& s : in.speeds)
             commands.send(ClientCommand::make<K::ForceSpeedAck>(s.kind, s.guid, s.counter, s.speed, 0u,
-                                                                wire(served_position(player.position)),
+                                                                to_wire(served_position(player.position)),
                                                                 reduce_two_pi(player.facing), 0.0f, 0u, std::nullopt,
                                                                 std::nullopt));
     return out;
@@ -336,8 +335,8 @@ void reset_movement(Player& player) {
     player = Player{};
 }
 
-void release_on_session_end(engine::MessageReader<net::LoggedOutMessage> logged_out,
-                            engine::MessageReader<net::DisconnectedMessage> disconnected, engine::ResMut<Player> player) {
+void release_on_session_end(engine::MessageReader<quarnel_app::net::LoggedOutMessage> logged_out,
+                            engine::MessageReader<quarnel_app::net::DisconnectedMessage> disconnected, engine::ResMut<Player> player) {
     bool end = !logged_out.read().empty();
     for (const auto* d : disconnected.read()) end = end || d->show_dialog;
     if (end) reset_movement(*player);

@@ -13,13 +13,11 @@ namespace quarnel_app::player {
 
 namespace {
 
-using net::ClientCommand;
-using net::MoveKind;
-using K = net::ClientCommandKind;
+using quarnel_app::net::ClientCommand;
+using quarnel_app::net::MoveKind;
+using K = quarnel_app::net::ClientCommandKind;
 using quarnel_protocol::wire::Vector3d;
 namespace mf = move_flags;
-
-Vector3d wire(const glm::vec3& v) { return {v.x, v.y, v.z}; }
 
 bool cast_trace() {
     static const bool on = engine::switches::cast_trace.var().has_value();
@@ -61,12 +59,12 @@ uint32_t lag_count(double ms) {
     return uint32_t(ms);
 }
 
-void send_move(net::NetCommands& commands, MoveKind kind, const Record& r) {
+void send_move(quarnel_app::net::NetCommands& commands, MoveKind kind, const Record& r) {
     move_trace::sent(kind, r.flags, r.orientation, r.pos);
     if (cast_trace())
         engine::log::info("cast-trace: SEND move {} flags={:#x} pos=[{:.3f}, {:.3f}, {:.3f}] o={:.4f}",
                           move_trace::name(kind), r.flags, r.pos.x, r.pos.y, r.pos.z, r.orientation);
-    commands.send(ClientCommand::make<K::Move>(kind, r.flags, wire(r.pos), r.orientation, r.pitch, r.fall_time, r.jump,
+    commands.send(ClientCommand::make<K::Move>(kind, r.flags, to_wire(r.pos), r.orientation, r.pitch, r.fall_time, r.jump,
                                                r.transport));
 }
 
@@ -80,8 +78,8 @@ glm::vec3 served_position(const glm::vec3& p) {
     return {g[0], g[1], g[2]};
 }
 
-void stream_self_movement(net::NetCommands& commands, Player& player, uint32_t mover_flags, float pitch, uint64_t frame,
-                          double now, std::span<const net::SpeedChangeMessage> speeds,
+void stream_self_movement(quarnel_app::net::NetCommands& commands, Player& player, uint32_t mover_flags, float pitch, uint64_t frame,
+                          double now, std::span<const quarnel_app::net::SpeedChangeMessage> speeds,
                           const std::optional<PendingKnockBack>& knockback, const std::optional<TransportPose>& transport,
                           const TimeSkip& skip) {
     SendMemo& memo = player.sent;
@@ -109,11 +107,11 @@ void stream_self_movement(net::NetCommands& commands, Player& player, uint32_t m
 
     // 3. Forced speed changes, then 4. the knock-back.
     for (const auto& s : speeds)
-        commands.send(ClientCommand::make<K::ForceSpeedAck>(s.kind, s.guid, s.counter, s.speed, r.flags, wire(r.pos),
+        commands.send(ClientCommand::make<K::ForceSpeedAck>(s.kind, s.guid, s.counter, s.speed, r.flags, to_wire(r.pos),
                                                             r.orientation, r.pitch, r.fall_time, r.jump, r.transport));
     if (knockback)
         commands.send(ClientCommand::make<K::KnockBackAck>(knockback->guid, knockback->counter, knockback->launch,
-                                                           r.flags, wire(r.pos), r.orientation, r.transport));
+                                                           r.flags, to_wire(r.pos), r.orientation, r.transport));
     if (!speeds.empty() || knockback) memo.position = r.pos;
 
     // 5. The changes against the memo.
@@ -188,7 +186,7 @@ void stream_self_movement(net::NetCommands& commands, Player& player, uint32_t m
     if (!directions) memo.flags = (r.flags & ~kDirections) | (was & kDirections);
 }
 
-void park_mover(net::NetCommands& commands, Player& player) {
+void park_mover(quarnel_app::net::NetCommands& commands, Player& player) {
     SendMemo& memo = player.sent;
     if (memo.flags == 0) return;
     Record r;
@@ -200,8 +198,8 @@ void park_mover(net::NetCommands& commands, Player& player) {
     memo.orientation = r.orientation;
 }
 
-void ack_speeds_undriven(net::NetCommands& commands, const Player& player,
-                         std::span<const net::SpeedChangeMessage> speeds) {
+void ack_speeds_undriven(quarnel_app::net::NetCommands& commands, const Player& player,
+                         std::span<const quarnel_app::net::SpeedChangeMessage> speeds) {
     if (speeds.empty()) return;
     const bool riding = player.riding();
     const uint32_t flags = player.sent.flags & (riding ? kAckMaskRiding : kAckMaskGround);
@@ -209,10 +207,10 @@ void ack_speeds_undriven(net::NetCommands& commands, const Player& player,
     const float orientation = reduce_two_pi(player.facing);
     std::optional<TransportPose> transport;
     if (riding && (flags & mf::OnTransport))
-        transport = TransportPose{player.transport_guid.value_or(0), wire(served_position(player.transport_offset)),
+        transport = TransportPose{player.transport_guid.value_or(0), to_wire(served_position(player.transport_offset)),
                                   reduce_two_pi(player.facing - player.transport_yaw)};
     for (const auto& s : speeds)
-        commands.send(ClientCommand::make<K::ForceSpeedAck>(s.kind, s.guid, s.counter, s.speed, flags, wire(pos),
+        commands.send(ClientCommand::make<K::ForceSpeedAck>(s.kind, s.guid, s.counter, s.speed, flags, to_wire(pos),
                                                             orientation, 0.0f, 0u, std::nullopt, transport));
 }
 

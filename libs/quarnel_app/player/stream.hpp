@@ -8,12 +8,18 @@
 #include <optional>
 #include <span>
 
+#include <glm/vec3.hpp>
+
 #include "quarnel_app/net/io/command.hpp"
 #include "quarnel_app/net/io/writer.hpp"
 #include "quarnel_app/net/object_motion.hpp"
 #include "quarnel_app/player/player.hpp"
+#include "quarnel_protocol/wire.hpp"
 
 namespace quarnel_app::player {
+
+// A position as the movement packets carry it.
+inline quarnel_protocol::wire::Vector3d to_wire(const glm::vec3& v) { return {v.x, v.y, v.z}; }
 
 using quarnel_protocol::messages::movement::TransportPose;
 
@@ -48,14 +54,14 @@ struct TimeSkip {
 // The player's position in the served frame.
 glm::vec3 served_position(const glm::vec3& engine_position);
 
-void stream_self_movement(net::NetCommands& commands, Player& player, uint32_t flags, float pitch, uint64_t frame,
-                          double now, std::span<const net::SpeedChangeMessage> speeds,
+void stream_self_movement(quarnel_app::net::NetCommands& commands, Player& player, uint32_t flags, float pitch, uint64_t frame,
+                          double now, std::span<const quarnel_app::net::SpeedChangeMessage> speeds,
                           const std::optional<PendingKnockBack>& knockback, const std::optional<TransportPose>& transport,
                           const TimeSkip& skip);
 
-void park_mover(net::NetCommands& commands, Player& player);
+void park_mover(quarnel_app::net::NetCommands& commands, Player& player);
 
-void ack_speeds_undriven(net::NetCommands& commands, const Player& player,
-                         std::span<const net::SpeedChangeMessage> speeds);
+void ack_speeds_undriven(quarnel_app::net::NetCommands& commands, const Player& player,
+                         std::span<const quarnel_app::net::SpeedChangeMessage> speeds);
 
 }  // namespace quarnel_app::player

@@ -12,8 +12,8 @@ namespace quarnel_app::player::view {
 
 namespace {
 
-const net::ObjectStore* own_store(const net::SelfGuid& self, const net::GuidIndex& index,
-                                  const engine::Query<const net::ObjectStore&>& stores) {
+const quarnel_app::net::ObjectStore* own_store(const quarnel_app::net::SelfGuid& self, const quarnel_app::net::GuidIndex& index,
+                                  const engine::Query<const quarnel_app::net::ObjectStore&>& stores) {
     if (!self.guid) return nullptr;
     const auto e = index.find(*self.guid);
     if (!e) return nullptr;
@@ -30,10 +30,10 @@ struct FadeSaved {
 }  // namespace
 
 void publish_view_subject(engine::ResMut<ViewSubject> subject, engine::Local<FarSightMemo> memo,
-                          engine::Res<net::SelfGuid> self, engine::Res<net::GuidIndex> index,
-                          engine::Query<const net::ObjectStore&> stores,
+                          engine::Res<quarnel_app::net::SelfGuid> self, engine::Res<quarnel_app::net::GuidIndex> index,
+                          engine::Query<const quarnel_app::net::ObjectStore&> stores,
                           engine::Query<const engine::Transform&, engine::Opt<const camera::CameraPivot>> bodies,
-                          engine::ResMut<net::NetCommands> commands) {
+                          engine::ResMut<quarnel_app::net::NetCommands> commands) {
     std::optional<Subject> found;
     std::optional<uint64_t> guid;
     if (const auto* store = own_store(self.get(), index.get(), stores))
@@ -47,10 +47,10 @@ void publish_view_subject(engine::ResMut<ViewSubject> subject, engine::Local<Far
                 }
         }
     if (found && memo->engaged != guid) {
-        commands->send(net::ClientCommand::make<net::ClientCommandKind::FarSight>(true));
+        commands->send(quarnel_app::net::ClientCommand::make<quarnel_app::net::ClientCommandKind::FarSight>(true));
         memo->engaged = guid;
     } else if (!found && memo->engaged) {
-        commands->send(net::ClientCommand::make<net::ClientCommandKind::FarSight>(false));
+        commands->send(quarnel_app::net::ClientCommand::make<quarnel_app::net::ClientCommandKind::FarSight>(false));
         memo->engaged.reset();
     }
     const bool same = subject.get().subject.has_value() == found.has_value() &&
@@ -60,7 +60,7 @@ void publish_view_subject(engine::ResMut<ViewSubject> subject, engine::Local<Far
     if (!same) subject->subject = found;
 }
 
-ScopedView scope_of(const net::ObjectStore* self, const ScopeAuras& auras) {
+ScopedView scope_of(const quarnel_app::net::ObjectStore* self, const ScopeAuras& auras) {
     if (!self || !auras.value) return {};
     for (const auto& id : self->fields.unit_aura_ids()) {
         if (!id || *id == 0) continue;
@@ -72,8 +72,8 @@ ScopedView scope_of(const net::ObjectStore* self, const ScopeAuras& auras) {
     return {};
 }
 
-void apply_scoped_view(engine::Res<net::SelfGuid> self, engine::Res<net::GuidIndex> index,
-                       engine::Query<const net::ObjectStore&> stores, engine::Option<engine::Res<ScopeAuras>> auras,
+void apply_scoped_view(engine::Res<quarnel_app::net::SelfGuid> self, engine::Res<quarnel_app::net::GuidIndex> index,
+                       engine::Query<const quarnel_app::net::ObjectStore&> stores, engine::Option<engine::Res<ScopeAuras>> auras,
                        engine::ResMut<ScopedView> scoped,
                        engine::Query<engine::Mut<engine::Projection>, engine::With<FlyCam>> cameras) {
     const ScopeAuras none;
@@ -132,7 +132,7 @@ void apply_self_model_fade(engine::World& world) {
     const float amount = control->self_fade;
     if (amount >= 1.0f && !memo.faded) return;
     std::vector<engine::Entity> bodies;
-    for (auto [e] : world.query<engine::Entity, engine::With<net::Embodied>>()) bodies.push_back(e);
+    for (auto [e] : world.query<engine::Entity, engine::With<quarnel_app::net::Embodied>>()) bodies.push_back(e);
     for (engine::Entity e : bodies) apply_self_fade_to_descendants(world, e, amount);
     world.res_mut<FadeMemo>()->faded = amount < 1.0f;
 }

@@ -15,6 +15,7 @@
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_world/glow/ffx_glow.hpp"
+#include "quarnel_world/glow/log.hpp"
 #include "quarnel_world/liquid/query.hpp"
 #include "quarnel_world/schedule.hpp"
 #include "quarnel_world/view.hpp"
@@ -23,7 +24,6 @@ namespace quarnel_world::ffx_glow {
 
 namespace {
 
-constexpr engine::log::Target kTarget{"quarnel_world::ffx_glow"};
 constexpr uint64_t kPeriodA = 3174, kPeriodB = 2805;  // ms
 
 engine::env::Once<bool> g_dither([] { return engine::switches::dither.present(); });

@@ -16,6 +16,7 @@
 #include "engine/render/plugin.hpp"
 #include "engine/render/shaders/shaders.hpp"
 #include "engine/render/view.hpp"
+#include "quarnel_world/glow/log.hpp"
 
 namespace quarnel_world::ffx_glow {
 
@@ -23,8 +24,6 @@ namespace gpu = engine::gpu;
 namespace render = engine::render;
 
 namespace {
-
-constexpr engine::log::Target kTarget{"quarnel_world::ffx_glow"};
 
 gpu::PipelineDesc fullscreen(std::string label, std::string_view entry) {
     gpu::PipelineDesc d;

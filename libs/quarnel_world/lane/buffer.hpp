@@ -46,6 +46,8 @@ inline constexpr float ring = -54000, shadow = -52000, footprint = -50000, retic
 inline constexpr int32_t kDecalDepthBias = 32768, kFoamDepthBias = 8;
 
 using LightBuffer = std::shared_ptr<const engine::gpu::Buffer>;
+// The GL name of a light buffer, 0 for none: what keys a batch by its lights.
+inline uint32_t light_id(const LightBuffer& b) { return b ? b->gl_name() : 0; }
 
 struct EffectDrawSpec {
     std::optional<std::array<float, 4>> clip;  // pixels of the target: min x, min y, max x, max y

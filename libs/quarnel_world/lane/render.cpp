@@ -31,7 +31,6 @@ bool trace_on() {
 
 uint32_t round_up(uint32_t v, uint32_t a) { return a == 0 ? v : (v + a - 1) / a * a; }
 uint64_t image_key(engine::AssetId<engine::Image> id) { return (uint64_t(id.index) << 32) | id.gen; }
-uint32_t light_id(const LightBuffer& b) { return b ? b->gl_name() : 0; }
 
 const char* blend_def(EffectBlend b) {
     switch (b) {

@@ -17,8 +17,6 @@ std::array<uint32_t, 4> rect_bits(const std::array<float, 4>& r) {
             std::bit_cast<uint32_t>(r[3])};
 }
 
-uint32_t light_id(const LightBuffer& b) { return b ? b->gl_name() : 0; }
-
 const char* producer_label(float bias) {
     if (bias == sort_bias::ring) return "ring";
     if (bias == sort_bias::shadow) return "shadow";

@@ -38,7 +38,7 @@ using quarnel_assets::m2::M2Model;
 using quarnel_assets::wmo::WmoModel;
 namespace col = terrain_stream::collider;
 namespace mm = model_mat;
-const engine::log::Target kLog{"quarnel_world::terrain_stream::spawn"};
+const engine::log::Target kSpawnLog{"quarnel_world::terrain_stream::spawn"};
 
 engine::Transform to_engine(const terrain::PlacementTransform& t) {
     engine::Transform out;
@@ -319,7 +319,7 @@ struct Run {
             if (!slot) {
                 static bool warned = false;
                 if (!std::exchange(warned, true))
-                    engine::log::warn(kLog, "interior-prop probe table full (live {}, peak {}); overflowing props fall back to exterior light",
+                    engine::log::warn(kSpawnLog, "interior-prop probe table full (live {}, peak {}); overflowing props fall back to exterior light",
                                       probes->live(), probes->peak);
             }
         }
@@ -456,14 +456,14 @@ SpawnRun spawn_loaded_placements(engine::World& w) {
     };
     for (auto& [uid, p] : placements->by_uid) {
         if (!p.done && !p.retired && failed(p.model)) {
-            engine::log::warn(kLog, "placement model {} failed to load: nothing spawned", p.url);
+            engine::log::warn(kSpawnLog, "placement model {} failed to load: nothing spawned", p.url);
             p.done = p.retired = true;
             lower_pending(*placements, 1);
             run.retired += 1;
         }
         for (auto& prop : p.props)
             if (!prop.done && failed(prop.model)) {
-                engine::log::warn(kLog, "WMO prop model {} failed to load: nothing spawned", prop.url);
+                engine::log::warn(kSpawnLog, "WMO prop model {} failed to load: nothing spawned", prop.url);
                 prop.done = true;
                 lower_pending(*placements, 1);
                 run.retired += 1;

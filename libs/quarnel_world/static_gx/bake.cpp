@@ -6,12 +6,11 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/log.hpp"
+#include "quarnel_world/static_gx/log.hpp"
 
 namespace quarnel_world::static_gx {
 
 namespace {
-
-const engine::log::Target kLog{"quarnel_world::static_gx"};
 
 struct Box {
     glm::dvec3 lo{std::numeric_limits<double>::max()};

@@ -14,6 +14,7 @@
 #include "quarnel_world/model_mat/fade.hpp"
 #include "quarnel_world/static_gx/bake.hpp"
 #include "quarnel_world/static_gx/cull.hpp"
+#include "quarnel_world/static_gx/log.hpp"
 #include "quarnel_world/static_gx/pick.hpp"
 #include "quarnel_world/static_gx/publish.hpp"
 #include "quarnel_world/static_gx/render.hpp"
@@ -22,8 +23,6 @@
 namespace quarnel_world::static_gx {
 
 namespace {
-
-const engine::log::Target kLog{"quarnel_world::static_gx"};
 
 std::vector<engine::Entity> spawn_exiles(engine::World& w, const GxFader& f, float alpha, bool visible) {
     std::vector<engine::Entity> out;

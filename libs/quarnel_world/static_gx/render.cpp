@@ -11,6 +11,7 @@
 #include "engine/ecs/world.hpp"
 #include "engine/render/material.hpp"
 #include "engine/render/plugin.hpp"
+#include "quarnel_world/static_gx/log.hpp"
 #include "quarnel_world/static_gx/plugin.hpp"
 
 namespace quarnel_world::static_gx {
@@ -19,8 +20,6 @@ namespace gpu = engine::gpu;
 namespace render = engine::render;
 
 namespace {
-
-const engine::log::Target kLog{"quarnel_world::static_gx"};
 
 // What extraction keeps between frames: the change tick of the main world's GxWorld last copied.
 struct GxExtractState {

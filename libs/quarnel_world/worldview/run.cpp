@@ -19,13 +19,13 @@
 #include "quarnel_world/schedule.hpp"
 #include "quarnel_world/thread_qos.hpp"
 #include "quarnel_world/world_plugins.hpp"
+#include "quarnel_world/worldview/log.hpp"
 #include "quarnel_world/worldview/worldview.hpp"
 
 namespace quarnel_world::worldview {
 
 namespace {
 
-constexpr engine::log::Target kTarget{"quarnel_world::worldview"};
 const engine::SetLabel kFlySet = engine::declare_set("quarnel_world::worldview::FlySet");
 
 std::string quoted_list(const std::vector<std::filesystem::path>& paths) {

@@ -29,13 +29,12 @@
 #include "quarnel_world/glow/ffx_glow.hpp"
 #include "quarnel_world/terrain/state.hpp"
 #include "quarnel_world/view.hpp"
+#include "quarnel_world/worldview/log.hpp"
 #include "quarnel_world/worldview/worldview.hpp"
 
 namespace quarnel_world::worldview {
 
 namespace {
-
-constexpr engine::log::Target kTarget{"quarnel_world::worldview"};
 
 std::string_view trim(std::string_view s) {
     const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };

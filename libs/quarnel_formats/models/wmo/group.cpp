@@ -7,6 +7,7 @@
 
 #include "quarnel_bytes/budget.hpp"
 #include "quarnel_bytes/cursor.hpp"
+#include "quarnel_formats/models/wmo/group_parse.hpp"
 #include "quarnel_wmo/chunks.hpp"
 
 namespace quarnel_formats::models::wmo::group {
@@ -18,7 +19,8 @@ using quarnel_bytes::load_u32;
 using quarnel_wmo::Color;
 using V3 = std::array<float, 3>;
 
-constexpr uint32_t kOutdoorFlags = 0x08 | 0x40;
+using detail::kOutdoorFlags;
+using detail::parse_group;
 constexpr float kPortalPlaneSq = 1.0f / 36.0f;  // 0.027777778: within 1/6 unit of the plane
 constexpr float kPortalReach = 20.0f / 3.0f;    // 6.6666665
 
@@ -44,14 +46,6 @@ std::vector<uint16_t> u16_list(std::optional<std::span<const uint8_t>> data) {
     out.reserve(data->size() / 2);
     for (size_t i = 0; i + 2 <= data->size(); i += 2) out.push_back(load_u16(data->data() + i));
     return out;
-}
-
-std::optional<quarnel_wmo::WmoGroup> parse_group(std::span<const uint8_t> bytes) {
-    auto parsed = quarnel_wmo::parse_wmo(bytes);
-    if (!parsed) return std::nullopt;
-    auto* g = std::get_if<quarnel_wmo::WmoGroup>(&*parsed);
-    if (!g) return std::nullopt;
-    return std::move(*g);
 }
 
 std::vector<Polygon> outdoor_portals(std::span<const uint8_t> group_bytes, const root::WmoRoot& root) {
@@ -111,6 +105,14 @@ float portal_distance(const Polygon& poly, V3 p) {
 uint8_t settle(double v) { return uint8_t(double(float(v + 512.0)) - 512.0); }
 
 }  // namespace
+
+std::optional<quarnel_wmo::WmoGroup> detail::parse_group(std::span<const uint8_t> bytes) {
+    auto parsed = quarnel_wmo::parse_wmo(bytes);
+    if (!parsed) return std::nullopt;
+    auto* g = std::get_if<quarnel_wmo::WmoGroup>(&*parsed);
+    if (!g) return std::nullopt;
+    return std::move(*g);
+}
 
 std::optional<WmoGroupHeader> wmo_group_header(std::span<const uint8_t> bytes) {
     const auto d = first_mogp(bytes);

@@ -4,6 +4,7 @@
 #include <limits>
 #include <variant>
 
+#include "quarnel_formats/models/wmo/group_parse.hpp"
 #include "quarnel_wmo/wmo.hpp"
 
 namespace quarnel_formats::models::wmo::group {
@@ -14,16 +15,9 @@ using liquid::LiquidKind;
 using liquid::LiquidMesh;
 
 constexpr float kLiquidStep = 4.1666665f;  // 25/6 units per liquid tile
-constexpr uint32_t kOutdoorFlags = 0x08 | 0x40;
+using detail::kOutdoorFlags;
+using detail::parse_group;
 constexpr uint8_t kNoFootprint = 0x08 | 0x80;
-
-std::optional<quarnel_wmo::WmoGroup> parse_group(std::span<const uint8_t> bytes) {
-    auto parsed = quarnel_wmo::parse_wmo(bytes);
-    if (!parsed) return std::nullopt;
-    auto* g = std::get_if<quarnel_wmo::WmoGroup>(&*parsed);
-    if (!g) return std::nullopt;
-    return std::move(*g);
-}
 
 std::optional<LiquidKind> kind_of(uint32_t type) {
     switch (type) {
