@@ -13,7 +13,7 @@
 
 namespace quarnel_ui::markup {
 
-// The numbers are the kinds' class numbers that the edit boxes keep per byte position.
+// The numbers are stable: per-byte classifications of a text store them.
 enum class TokenKind : uint8_t {
     ColorStart = 0,  // "|c" / "|C" and eight hexadecimal digits; `value` is 0xFFRRGGBB
     ColorEnd = 1,    // "|r" / "|R"
