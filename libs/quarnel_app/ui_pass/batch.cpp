@@ -15,16 +15,22 @@ bool joins_run(const Run& run, const UiQuad& q, const engine::Handle<engine::Ima
 
 void push_corners(RunLists& run, const QuadGeometry& g, glm::vec4 color, float half_w, float half_h) {
     const uint32_t i = run.vertex_count();
-    for (int c = 0; c < 4; ++c) {
-        run.positions.push_back({g.positions[c].x - half_w, half_h - g.positions[c].y, 0.0f});
-        run.uvs.push_back(g.uvs[c]);
-        run.colors.push_back(color);
+    run.positions.resize(i + 4);
+    run.uvs.resize(i + 4);
+    run.colors.resize(i + 4);
+    for (uint32_t c = 0; c < 4; ++c) {
+        run.positions[i + c] = {g.positions[c].x - half_w, half_h - g.positions[c].y, 0.0f};
+        run.uvs[i + c] = g.uvs[c];
+        run.colors[i + c] = color;
     }
-    run.indices.insert(run.indices.end(), {i, i + 1, i + 2, i, i + 2, i + 3});
+    const size_t j = run.indices.size();
+    run.indices.resize(j + 6);
+    const uint32_t quad[6] = {i, i + 1, i + 2, i, i + 2, i + 3};
+    std::copy(std::begin(quad), std::end(quad), run.indices.begin() + std::ptrdiff_t(j));
 }
 
 std::vector<Run> build_runs(std::span<const UiQuad* const> sorted, float w, float h, const engine::Handle<engine::Image>& white,
-                            bool one_texture) {
+                            bool one_texture, std::vector<RunLists>* spare) {
     std::vector<Run> runs;
     const float half_w = w / 2, half_h = h / 2;
     for (const UiQuad* q : sorted) {
@@ -34,6 +40,14 @@ std::vector<Run> build_runs(std::span<const UiQuad* const> sorted, float w, floa
         // Only the last run is ever joined, so the draw order is kept exactly.
         if (runs.empty() || !joins_run(runs.back(), *q, texture, one_texture)) {
             Run& r = runs.emplace_back();
+            if (spare && !spare->empty()) {
+                r.lists = std::move(spare->back());
+                spare->pop_back();
+                r.lists.positions.clear();
+                r.lists.uvs.clear();
+                r.lists.colors.clear();
+                r.lists.indices.clear();
+            }
             r.texture = texture;
             r.alpha_ref = q->alpha_ref;
             r.mask = q->mask;

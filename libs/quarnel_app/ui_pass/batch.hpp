@@ -67,9 +67,10 @@ bool joins_run(const Run& run, const UiQuad& q, const engine::Handle<engine::Ima
 void push_corners(RunLists& run, const QuadGeometry& g, glm::vec4 color, float half_w, float half_h);
 
 // The runs of quads already in draw order, over a logical window of w × h; quads that the crop
-// leaves empty are skipped.
+// leaves empty are skipped. New runs take their lists from `spare` while it has some (their
+// capacity saves the allocations of a frame).
 std::vector<Run> build_runs(std::span<const UiQuad* const> sorted, float w, float h, const engine::Handle<engine::Image>& white,
-                            bool one_texture);
+                            bool one_texture, std::vector<RunLists>* spare = nullptr);
 
 // Batch r of n in draw order lies at r ÷ n × 900 − 450.
 float batch_depth(size_t r, size_t n);

@@ -136,6 +136,7 @@ void rewrite_slot(BatchPools& pools, BatchStores& out, size_t k, Run&& run, cons
     engine::Mesh mesh = mesh_of(run.lists);
     StoredRun stored{std::move(run.lists), key, std::bit_cast<uint32_t>(depth)};
     if (k < pools.stored.size()) {
+        pools.spare_lists.push_back(std::move(pools.stored[k].lists));
         pools.stored[k] = std::move(stored);
         pools.offsets[k] = {0, 0};
     } else {
@@ -203,7 +204,7 @@ void rebuild_ui_mesh(engine::ResMut<UiQuads> quads, engine::MessageReader<engine
     std::stable_sort(sorted.begin(), sorted.end(), [](const UiQuad* a, const UiQuad* b) { return a->z < b->z; });
     const Clock::time_point sorted_at = measuring ? Clock::now() : Clock::time_point{};
 
-    std::vector<Run> runs = build_runs(sorted, logical.x, logical.y, (*white)->handle, sw.one_texture);
+    std::vector<Run> runs = build_runs(sorted, logical.x, logical.y, (*white)->handle, sw.one_texture, &pools->spare_lists);
     sorted.clear();  // the references die with this frame
     const Clock::time_point runs_at = measuring ? Clock::now() : Clock::time_point{};
 
@@ -227,6 +228,7 @@ void rebuild_ui_mesh(engine::ResMut<UiQuads> quads, engine::MessageReader<engine
         const StoredRun* stored = k < pools->stored.size() ? &pools->stored[k] : nullptr;
         if (auto offset = translation_only(stored, run.lists, key, std::bit_cast<uint32_t>(depth))) {
             reuse_slot(*pools, out, k, material, tint, *offset, depth);
+            pools->spare_lists.push_back(std::move(run.lists));
             continue;
         }
         rewrite_slot(*pools, out, k, std::move(run), key, material, tint, depth, sw.freeze_mesh);
@@ -238,6 +240,7 @@ void rebuild_ui_mesh(engine::ResMut<UiQuads> quads, engine::MessageReader<engine
     if (pools->meshes.size() > used) pools->meshes.resize(used);
     if (pools->stored.size() > used) pools->stored.resize(used);
     if (pools->offsets.size() > used) pools->offsets.resize(used);
+    if (pools->spare_lists.size() > used) pools->spare_lists.resize(used);
 
     if (measuring) {
         const Clock::time_point end = Clock::now();

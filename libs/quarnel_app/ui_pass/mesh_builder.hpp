@@ -53,6 +53,7 @@ struct BatchPools {
     std::vector<std::optional<uint32_t>> tints;                            // grow only
     std::map<BatchKey, engine::Handle<UiQuadMaterial>> material_cache;
     std::vector<const UiQuad*> sorted;  // this frame's draw order (scratch, kept for its capacity)
+    std::vector<RunLists> spare_lists;  // lists of runs that took the translation-only road, for reuse
 };
 
 // The two probe switches of the diagnostics (a resource; absent or default: both off, as in normal
