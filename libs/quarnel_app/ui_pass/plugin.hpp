@@ -1,0 +1,19 @@
+// The interface quad pass's shared pieces: the white image untextured quads sample and the render
+// layer that belongs to the interface alone.
+#pragma once
+
+#include "engine/assets/handle.hpp"
+#include "engine/render/image.hpp"
+#include "engine/scene/visibility.hpp"
+
+namespace quarnel_app::ui_pass {
+
+// The 1×1 opaque white image (a resource).
+struct UiWhiteTexture {
+    engine::Handle<engine::Image> handle;
+};
+
+// Layer 1 only: the player-UI camera and every interface batch carry it.
+inline engine::RenderLayers ui_render_layers() { return engine::RenderLayers::only(1); }
+
+}  // namespace quarnel_app::ui_pass
