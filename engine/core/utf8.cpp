@@ -28,12 +28,13 @@ Next next(std::string_view bytes, std::size_t at) noexcept {
     } else {
         return {0xFFFD, 1, false};  // continuation byte in lead position, C0/C1 overlongs, F5..FF
     }
-    if (left < len || p[1] < lo || p[1] > hi) return {0xFFFD, 1, false};
-    for (std::size_t i = 1; i < len; ++i) {
-        if ((p[i] & 0xC0) != 0x80) return {0xFFFD, 1, false};
+    if (left < 2 || p[1] < lo || p[1] > hi) return {0xFFFD, 1, false, 1};
+    value = (value << 6) | (p[1] & 0x3F);
+    for (std::size_t i = 2; i < len; ++i) {
+        if (i >= left || (p[i] & 0xC0) != 0x80) return {0xFFFD, 1, false, i};
         value = (value << 6) | (p[i] & 0x3F);
     }
-    return {value, len, true};
+    return {value, len, true, 1};
 }
 
 bool valid(std::string_view bytes) noexcept {

@@ -12,11 +12,14 @@ namespace engine::utf8 {
 [[nodiscard]] bool valid(std::string_view bytes) noexcept;
 
 // The scalar value starting at byte `at`: its value and length, or, for an ill-formed sequence,
-// ok = false with length 1 (the one byte to step over) and value U+FFFD.
+// ok = false with length 1 (the one byte to step over) and value U+FFFD; `invalid_length` is then
+// the ill-formed sequence's maximal subpart (the lead and the continuation bytes that fit it, at
+// least one), which a reader that shows one U+FFFD per bad sequence steps over instead.
 struct Next {
     char32_t value = 0;
     std::size_t length = 1;
     bool ok = false;
+    std::size_t invalid_length = 1;
 };
 [[nodiscard]] Next next(std::string_view bytes, std::size_t at) noexcept;
 

@@ -1,5 +1,7 @@
 #include "quarnel_ui/markup.hpp"
 
+#include "engine/core/utf8.hpp"
+
 namespace quarnel_ui::markup {
 
 namespace tokens_detail {
@@ -27,33 +29,9 @@ std::optional<uint32_t> color_at(std::string_view text, size_t p) {
 // One UTF-8 character at `p`: its code point and length. A sequence that is no UTF-8 reads as
 // U+FFFD over its maximal invalid subpart (at least one byte), as the byte decoders elsewhere do.
 std::pair<char32_t, size_t> char_at(std::string_view text, size_t p) {
-    const auto c = uint8_t(text[p]);
-    if (c < 0x80) return {c, 1};
-    size_t need = 0;
-    uint8_t lo = 0x80, hi = 0xBF;  // the range of the first continuation byte
-    char32_t code = 0;
-    if (c >= 0xC2 && c <= 0xDF) {
-        need = 1;
-        code = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        need = 2;
-        code = c & 0x0F;
-        if (c == 0xE0) lo = 0xA0;
-        if (c == 0xED) hi = 0x9F;  // no surrogates
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        need = 3;
-        code = c & 0x07;
-        if (c == 0xF0) lo = 0x90;
-        if (c == 0xF4) hi = 0x8F;  // nothing past U+10FFFF
-    }
-    if (need == 0) return {kReplacementCharacter, 1};
-    for (size_t k = 1; k <= need; ++k) {
-        if (p + k >= text.size()) return {kReplacementCharacter, k};
-        const auto d = uint8_t(text[p + k]);
-        if (d < (k == 1 ? lo : 0x80) || d > (k == 1 ? hi : 0xBF)) return {kReplacementCharacter, k};
-        code = (code << 6) | (d & 0x3F);
-    }
-    return {code, need + 1};
+    const engine::utf8::Next n = engine::utf8::next(text, p);
+    if (!n.ok) return {kReplacementCharacter, n.invalid_length};
+    return {n.value, n.length};
 }
 
 }  // namespace tokens_detail

@@ -45,6 +45,7 @@ TEST(Utf8, DecodesOneScalarAtATimeAndEncodesBack) {
         char32_t value;
         std::size_t length;
         bool ok;
+        std::size_t invalid_length = 1;  // the maximal subpart of an ill-formed sequence
     };
     const Case cases[] = {
         {"A", U'A', 1, true},
@@ -53,7 +54,10 @@ TEST(Utf8, DecodesOneScalarAtATimeAndEncodesBack) {
         {"\xF0\x9F\x98\x80", U'\U0001F600', 4, true},
         {"\xC0\xA1", U'\uFFFD', 1, false},          // overlong
         {"\xED\xA0\x80", U'\uFFFD', 1, false},     // surrogate
-        {"\xE2\x80", U'\uFFFD', 1, false},          // cut short
+        {"\xE2\x80", U'\uFFFD', 1, false, 2},       // cut short
+        {"\xE2\x80x", U'\uFFFD', 1, false, 2},      // broken off
+        {"\xF0\x9F\x98", U'\uFFFD', 1, false, 3},  // cut short
+        {"\xF0\x8F\x98\x80", U'\uFFFD', 1, false},  // overlong four bytes
         {"\x80", U'\uFFFD', 1, false},              // stray continuation byte
     };
     for (const Case& c : cases) {
@@ -63,6 +67,8 @@ TEST(Utf8, DecodesOneScalarAtATimeAndEncodesBack) {
         EXPECT_EQ(n.ok, c.ok) << c.bytes;
         if (c.ok) {
             EXPECT_EQ(engine::utf8::encode(n.value), c.bytes.substr(0, c.length));
+        } else {
+            EXPECT_EQ(n.invalid_length, c.invalid_length) << c.bytes;
         }
     }
 }
