@@ -7,8 +7,6 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <new>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -27,101 +25,42 @@ public:
 
 // One frame's messages, in chunks of a fixed count (the first grows up to it): a burst (a despawn of
 // thousands, logged as removals) never copies what it wrote before, and touches only the memory it
-// fills. A cleared run keeps its first chunk for the next frame. A write is a store through a cursor
-// into the current chunk; only reaching the chunk's end takes the slow path.
+// fills. A cleared run keeps its first chunk for the next frame.
 template <class M>
 class MessageRun {
 public:
+    // 32 KiB chunks fit in the value pages a store gives back as a mass despawn empties it, so the
+    // removal logs that despawn writes mostly reuse memory instead of faulting in new pages.
     static constexpr size_t kChunk = std::bit_floor(std::max<size_t>(16, 32768 / sizeof(M)));
     static constexpr size_t kShift = std::countr_zero(kChunk);
-
-    MessageRun() = default;
-    MessageRun(const MessageRun& o) {
-        for (size_t i = 0; i < o.size(); ++i) push_back(M(o[i]));
-    }
-    MessageRun(MessageRun&& o) noexcept { swap(o); }
-    MessageRun& operator=(MessageRun o) noexcept {
-        swap(o);
-        return *this;
-    }
-    ~MessageRun() {
-        clear();
-        if (!chunks_.empty()) deallocate(chunks_[0], first_cap_);
-    }
 
     size_t size() const { return size_; }
     M& operator[](size_t i) { return chunks_[i >> kShift][i & (kChunk - 1)]; }
     const M& operator[](size_t i) const { return chunks_[i >> kShift][i & (kChunk - 1)]; }
-    [[gnu::always_inline]] void push_back(M&& m) {
-        if (next_ == limit_) [[unlikely]]
-            grow();
-        ::new (static_cast<void*>(next_)) M(std::move(m));
-        ++next_;
+    void push_back(M&& m) {
+        if ((size_ & (kChunk - 1)) == 0 && (size_ >> kShift) == chunks_.size()) [[unlikely]] {
+            chunks_.emplace_back();
+            if (chunks_.size() > 1) chunks_.back().reserve(kChunk);
+        }
+        std::vector<M>& last = chunks_[size_ >> kShift];
+        if (last.size() == last.capacity()) [[unlikely]]
+            last.reserve(std::min(kChunk, std::max<size_t>(4, last.capacity() * 2)));
+        last.push_back(std::move(m));
         ++size_;
     }
     void clear() {
-        if constexpr (!std::is_trivially_destructible_v<M>)
-            for (size_t i = 0; i < size_; ++i) (*this)[i].~M();
-        while (chunks_.size() > 1) {
-            deallocate(chunks_.back(), kChunk);
-            chunks_.pop_back();
-        }
-        next_ = chunks_.empty() ? nullptr : chunks_[0];
-        limit_ = chunks_.empty() ? nullptr : chunks_[0] + first_cap_;
+        if (chunks_.size() > 1) chunks_.resize(1);
+        if (!chunks_.empty()) chunks_[0].clear();
         size_ = 0;
     }
     void swap(MessageRun& o) noexcept {
         chunks_.swap(o.chunks_);
-        std::swap(next_, o.next_);
-        std::swap(limit_, o.limit_);
         std::swap(size_, o.size_);
-        std::swap(first_cap_, o.first_cap_);
     }
 
 private:
-    // The cursor reached the end of its chunk (or there is none yet): the first chunk doubles up to
-    // the full count, moving what it holds; after it, whole chunks follow.
-    [[gnu::noinline]] void grow() {
-        if (size_ < kChunk) {
-            const size_t cap = chunks_.empty() ? 4 : std::min(kChunk, first_cap_ * 2);
-            M* fresh = allocate(cap);
-            if (!chunks_.empty()) {
-                M* old = chunks_[0];
-                for (size_t i = 0; i < size_; ++i) {
-                    ::new (static_cast<void*>(fresh + i)) M(std::move(old[i]));
-                    old[i].~M();
-                }
-                deallocate(old, first_cap_);
-                chunks_[0] = fresh;
-            } else {
-                chunks_.push_back(fresh);
-            }
-            first_cap_ = cap;
-            next_ = fresh + size_;
-            limit_ = fresh + cap;
-            return;
-        }
-        chunks_.push_back(allocate(kChunk));  // size_ is a whole number of chunks here
-        next_ = chunks_.back();
-        limit_ = next_ + kChunk;
-    }
-    static constexpr bool kOverAligned = alignof(M) > __STDCPP_DEFAULT_NEW_ALIGNMENT__;
-    static M* allocate(size_t n) {
-        if constexpr (kOverAligned)
-            return static_cast<M*>(::operator new(n * sizeof(M), std::align_val_t(alignof(M))));
-        else
-            return static_cast<M*>(::operator new(n * sizeof(M)));
-    }
-    static void deallocate(M* p, size_t n) {
-        if constexpr (kOverAligned)
-            ::operator delete(static_cast<void*>(p), n * sizeof(M), std::align_val_t(alignof(M)));
-        else
-            ::operator delete(static_cast<void*>(p), n * sizeof(M));
-    }
-
-    std::vector<M*> chunks_;
-    M *next_ = nullptr, *limit_ = nullptr;  // where the next write goes, and the end of its chunk
-    size_t size_ = 0, first_cap_ = 0;
+    std::vector<std::vector<M>> chunks_;
+    size_t size_ = 0;
 };
 
 template <class M>

@@ -72,7 +72,7 @@ public:
     C& back() { return (*this)[size_ - 1]; }
     // The values of page p (slots p * kValuePage on), or null when the page was never made.
     C* page(size_t p) const { return p < pages_.size() ? pages_[p] : nullptr; }
-    [[gnu::always_inline]] void push_back(C&& v) {
+    void push_back(C&& v) {
         if (size_ == cap_) [[unlikely]]
             grow();
         ::new (static_cast<void*>(&(*this)[size_])) C(std::move(v));
@@ -434,7 +434,7 @@ private:
         if constexpr (!kMarker) values_.reserve(values_.size() + n);
     }
     // Appends a value for an entity that has none yet (the world links the entity's chain).
-    [[gnu::always_inline]] uint32_t push(uint32_t index, C&& v, uint32_t tick_offset, uint16_t next) {
+    uint32_t push(uint32_t index, C&& v, uint32_t tick_offset, uint16_t next) {
         if constexpr (!kMarker) values_.push_back(std::move(v));
         return push_entity(index, tick_offset, next);
     }
@@ -446,7 +446,9 @@ private:
     }
 
 public:
-    void erase_slot(uint32_t slot) override {
+    void erase_slot(uint32_t slot) override { erase_at(slot); }
+    // erase_slot for a caller that knows the type (no virtual call; inlined into remove<C>).
+    [[gnu::always_inline]] void erase_at(uint32_t slot) {
         if constexpr (!kMarker) {
             if (slot + 1 != values_.size()) values_[slot] = std::move(values_.back());
             values_.pop_back();
