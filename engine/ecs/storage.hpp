@@ -119,11 +119,11 @@ public:
     size_t heap_bytes() const { return cap_ * sizeof(C) + pages_.capacity() * sizeof(C*); }
 
 private:
+    [[gnu::noinline]] void grow() { reserve(size_ + 1); }
     // Frees the whole pages past the one after the last value: a store that shrinks gives its memory
     // back as it goes (what a mass despawn then writes reuses it), and the spare page keeps a store
     // whose size swings across a page boundary from freeing and making a page each time. The first
     // page and every page with a value stay, so a page pointer taken for slots in use stays valid.
-    [[gnu::noinline]] void grow() { reserve(size_ + 1); }
     [[gnu::noinline]] void release_spare() {
         const size_t keep = (size_ >> kValuePageBits) + 1;  // called with size_ on a page boundary
         while (pages_.size() > keep) {

@@ -503,10 +503,8 @@ bool World::insert(Entity e, C value) {
 }
 
 // Adds a component the entity does not have yet (it has none of this type: fresh from spawn). Hooks
-// of earlier components may have changed that, or despawned it; insert() then handles it.
-// Until some store has hooks or a lifecycle observer nothing can run between the adds of a spawn, so
-// the entity is alive and has none of its components yet; the tests are for the case where something
-// could.
+// of earlier components may have changed that, or despawned it; insert() then handles it. Until some
+// store has hooks or a lifecycle observer nothing can run between the adds, so those tests are skipped.
 template <class C>
 void World::add_new(Entity e, C&& value) {
     auto& s = storage<C>();

@@ -69,6 +69,28 @@ TEST(World, HookRemovingItsOwnComponentDoesNotRecurse) {
     EXPECT_FALSE(w.alive(e));
 }
 
+TEST(World, HooksOfASpawnsFirstComponentMayEditTheEntity) {
+    // A hook run by a spawn's first component may give the entity a later component of the same
+    // spawn, or despawn it: the spawn's own value then replaces the hook's, or goes nowhere.
+    {
+        World w;
+        w.hooks<Pos>().on_add = [](World& ww, Entity e) { ww.insert(e, Skin{"hook"}); };
+        Entity e = w.spawn(Pos{1}, Skin{"spawn"});
+        EXPECT_EQ(w.get<Skin>(e)->name, "spawn");
+        EXPECT_EQ(w.storage<Skin>().size(), 1u);
+        ASSERT_TRUE(w.despawn(e));
+        EXPECT_EQ(w.storage<Skin>().size(), 0u);
+    }
+    {
+        World w;
+        w.hooks<Pos>().on_add = [](World& ww, Entity e) { ww.despawn(e); };
+        Entity e = w.spawn(Pos{1}, Skin{"spawn"});
+        EXPECT_FALSE(w.alive(e));
+        EXPECT_EQ(w.storage<Pos>().size(), 0u);
+        EXPECT_EQ(w.storage<Skin>().size(), 0u);
+    }
+}
+
 template <int N>
 struct Kind {
     int v = N;
