@@ -446,9 +446,7 @@ private:
     }
 
 public:
-    void erase_slot(uint32_t slot) override { erase_at(slot); }
-    // erase_slot for a caller that knows the type (no virtual call; inlined into remove<C>).
-    [[gnu::always_inline]] void erase_at(uint32_t slot) {
+    void erase_slot(uint32_t slot) override {
         if constexpr (!kMarker) {
             if (slot + 1 != values_.size()) values_[slot] = std::move(values_.back());
             values_.pop_back();

@@ -404,7 +404,7 @@ private:
     }
     void run_lifecycle_slow(ComponentStore& s, Lifecycle what, Entity e);
     // Whether a hook or an observer may run (a quick test: observers of other events count too).
-    [[gnu::always_inline]] bool lifecycle_possible(const ComponentStore& s, Lifecycle what) const {
+    bool lifecycle_possible(const ComponentStore& s, Lifecycle what) const {
         if (s.observed_ & (1u << unsigned(what))) return true;
         if (!s.hooks_set_) return false;
         const auto& h = s.hooks_;
@@ -581,7 +581,7 @@ std::optional<C> World::remove(Entity e) {
     unlink_chain(*s, e.index);
     if (s->group_) slot = leave_group(*s, e.index, slot);
     std::optional<C> out(std::move(s->at(slot)));
-    s->erase_at(slot);
+    s->erase_slot(slot);
     log_removal(*s, e);
     return out;
 }
