@@ -29,7 +29,9 @@ public:
 template <class M>
 class MessageRun {
 public:
-    static constexpr size_t kChunk = std::bit_floor(std::max<size_t>(16, 65536 / sizeof(M)));
+    // 32 KiB chunks fit in the value pages a store gives back as a mass despawn empties it, so the
+    // removal logs that despawn writes mostly reuse memory instead of faulting in new pages.
+    static constexpr size_t kChunk = std::bit_floor(std::max<size_t>(16, 32768 / sizeof(M)));
     static constexpr size_t kShift = std::countr_zero(kChunk);
 
     size_t size() const { return size_; }

@@ -74,13 +74,15 @@ public:
     C* page(size_t p) const { return p < pages_.size() ? pages_[p] : nullptr; }
     void push_back(C&& v) {
         if (size_ == cap_) [[unlikely]]
-            reserve(size_ + 1);
+            grow();
         ::new (static_cast<void*>(&(*this)[size_])) C(std::move(v));
         ++size_;
     }
     void pop_back() {
         --size_;
         (*this)[size_].~C();
+        if ((size_ & kValuePageMask) == 0 && pages_.size() > (size_ >> kValuePageBits) + 1) [[unlikely]]
+            release_spare();
     }
     // Room for n values in all. The first page doubles up to its full size; later pages come whole.
     void reserve(size_t n) {
@@ -117,6 +119,19 @@ public:
     size_t heap_bytes() const { return cap_ * sizeof(C) + pages_.capacity() * sizeof(C*); }
 
 private:
+    [[gnu::noinline]] void grow() { reserve(size_ + 1); }
+    // Frees the whole pages past the one after the last value: a store that shrinks gives its memory
+    // back as it goes (what a mass despawn then writes reuses it), and the spare page keeps a store
+    // whose size swings across a page boundary from freeing and making a page each time. The first
+    // page and every page with a value stay, so a page pointer taken for slots in use stays valid.
+    [[gnu::noinline]] void release_spare() {
+        const size_t keep = (size_ >> kValuePageBits) + 1;  // called with size_ on a page boundary
+        while (pages_.size() > keep) {
+            deallocate(pages_.back(), kValuePage);
+            pages_.pop_back();
+            cap_ -= kValuePage;
+        }
+    }
     size_t first_capacity() const { return std::min<size_t>(cap_, kValuePage); }
     static constexpr bool kOverAligned = alignof(C) > __STDCPP_DEFAULT_NEW_ALIGNMENT__;
     static C* allocate(size_t n) {

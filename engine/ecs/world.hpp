@@ -503,19 +503,22 @@ bool World::insert(Entity e, C value) {
 }
 
 // Adds a component the entity does not have yet (it has none of this type: fresh from spawn). Hooks
-// of earlier components may have changed that, or despawned it; insert() then handles it.
+// of earlier components may have changed that, or despawned it; insert() then handles it. Until some
+// store has hooks or a lifecycle observer nothing can run between the adds, so those tests are skipped.
 template <class C>
 void World::add_new(Entity e, C&& value) {
     auto& s = storage<C>();
-    if (!alive(e) || s.group_ || s.contains(e.index)) {
+    if (s.group_ || (lifecycle_seen_ && (!alive(e) || s.contains(e.index)))) {
         insert(e, std::move(value));
         return;
     }
-    uint16_t& head = chain_head(e.index);
+    uint16_t& head = heads_[e.index];  // spawn_empty grew the heads
     s.push(e.index, std::move(value), uint32_t(change_tick() - tick_base_), head);
     head = s.ordinal();
-    run_lifecycle(s, Lifecycle::Add, e);
-    run_lifecycle(s, Lifecycle::Insert, e);
+    if (lifecycle_seen_) {
+        run_lifecycle(s, Lifecycle::Add, e);
+        run_lifecycle(s, Lifecycle::Insert, e);
+    }
 }
 
 template <class... C>

@@ -69,6 +69,28 @@ TEST(World, HookRemovingItsOwnComponentDoesNotRecurse) {
     EXPECT_FALSE(w.alive(e));
 }
 
+TEST(World, HooksOfASpawnsFirstComponentMayEditTheEntity) {
+    // A hook run by a spawn's first component may give the entity a later component of the same
+    // spawn, or despawn it: the spawn's own value then replaces the hook's, or goes nowhere.
+    {
+        World w;
+        w.hooks<Pos>().on_add = [](World& ww, Entity e) { ww.insert(e, Skin{"hook"}); };
+        Entity e = w.spawn(Pos{1}, Skin{"spawn"});
+        EXPECT_EQ(w.get<Skin>(e)->name, "spawn");
+        EXPECT_EQ(w.storage<Skin>().size(), 1u);
+        ASSERT_TRUE(w.despawn(e));
+        EXPECT_EQ(w.storage<Skin>().size(), 0u);
+    }
+    {
+        World w;
+        w.hooks<Pos>().on_add = [](World& ww, Entity e) { ww.despawn(e); };
+        Entity e = w.spawn(Pos{1}, Skin{"spawn"});
+        EXPECT_FALSE(w.alive(e));
+        EXPECT_EQ(w.storage<Pos>().size(), 0u);
+        EXPECT_EQ(w.storage<Skin>().size(), 0u);
+    }
+}
+
 template <int N>
 struct Kind {
     int v = N;
@@ -141,6 +163,38 @@ TEST(World, ValuesStayWithTheirEntitiesAcrossPagesOfSlots) {
     auto removed = w.remove<Skin>(es[2]);
     ASSERT_TRUE(removed);
     EXPECT_EQ(removed->name, name(2));
+}
+
+TEST(World, AShrinkingStoreGivesBackPagesAndKeepsWhatStays) {
+    // A store that empties page by page frees the pages past one spare, also under a loop that
+    // despawns from inside (the loop reads only values still in place; the sanitizer tree checks it
+    // reads no freed page), and grows again as before.
+    constexpr int kCount = 4 * int(kValuePage);
+    World w;
+    std::vector<Entity> es;
+    for (int i = 0; i < kCount; ++i) es.push_back(w.spawn(Pos{float(i)}));
+    const size_t full = w.storage<Pos>().heap_bytes();
+    size_t seen = 0;
+    for (auto [e, p] : w.query<Entity, const Pos&>()) {
+        ASSERT_EQ(p.x, float(e.index));
+        ++seen;
+        ASSERT_TRUE(w.despawn(es.back()));  // the last slot: nothing moves into the loop's way
+        es.pop_back();
+    }
+    EXPECT_EQ(seen, size_t(kCount / 2));
+    EXPECT_LE(w.storage<Pos>().heap_bytes() + kValuePage * sizeof(Pos), full);
+    while (es.size() > kValuePage / 2) {
+        ASSERT_TRUE(w.despawn(es.back()));
+        es.pop_back();
+    }
+    EXPECT_LE(w.storage<Pos>().heap_bytes() + 2 * kValuePage * sizeof(Pos), full);
+    for (size_t i = 0; i < es.size(); ++i) ASSERT_EQ(w.get<Pos>(es[i])->x, float(i));
+    for (int i = 0; i < kCount; ++i) es.push_back(w.spawn(Pos{float(kCount + i)}));
+    ASSERT_EQ(w.storage<Pos>().size(), es.size());
+    for (size_t i = 0; i < es.size(); ++i) {
+        const float want = i < kValuePage / 2 ? float(i) : float(kCount + i - kValuePage / 2);
+        ASSERT_EQ(w.get<Pos>(es[i])->x, want) << i;
+    }
 }
 
 TEST(World, ResourcesInitOnlyIfAbsentAndTrackChanges) {
