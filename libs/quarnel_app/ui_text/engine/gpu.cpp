@@ -166,13 +166,15 @@ void extract_glyph_uploads(::engine::World& render_world) {
     queue->uploads.clear();
 }
 
-void upload_glyph_cells(::engine::ResMut<GlyphUploads> uploads, ::engine::Res<::engine::render::RenderAssets> assets,
-                        ::engine::ResMut<::engine::render::RenderDevice> device) {
-    if (uploads.get().uploads.empty()) return;
+void upload_glyph_cells(::engine::ResMut<GlyphUploads> uploads,
+                        ::engine::Option<::engine::Res<::engine::render::RenderAssets>> assets,
+                        ::engine::Option<::engine::ResMut<::engine::render::RenderDevice>> device) {
+    // Without a device (a headless run that made none) the cells wait like cells without a texture.
+    if (uploads.get().uploads.empty() || !assets || !device) return;
     std::vector<pack::CellUpload> waiting;
-    auto& queue = device.edit().device.queue();
+    auto& queue = (*device).edit().device.queue();
     for (auto& up : uploads.edit().uploads) {
-        const ::engine::render::GpuImage* image = assets->image(up.image);
+        const ::engine::render::GpuImage* image = (*assets)->image(up.image);
         if (!image || !image->texture.valid()) {
             waiting.push_back(std::move(up));
             continue;

@@ -107,8 +107,9 @@ void publish_sheet(::engine::Option<::engine::ResMut<UiFontAtlas>> atlas,
                    PrimaryWindows windows);
 void extract_glyph_uploads(::engine::World& render_world);
 // Writes every upload whose texture exists; the others wait, in order, for a later frame.
-void upload_glyph_cells(::engine::ResMut<GlyphUploads> uploads, ::engine::Res<::engine::render::RenderAssets> assets,
-                        ::engine::ResMut<::engine::render::RenderDevice> device);
+void upload_glyph_cells(::engine::ResMut<GlyphUploads> uploads,
+                        ::engine::Option<::engine::Res<::engine::render::RenderAssets>> assets,
+                        ::engine::Option<::engine::ResMut<::engine::render::RenderDevice>> device);
 
 struct UiTextPlugin final : ::engine::Plugin {
     std::string name() const override { return "quarnel_app::ui_text::UiTextPlugin"; }
