@@ -43,6 +43,13 @@ void for_each_char(std::string_view text, F&& f) {
     }
 }
 
+// A path as the log shows it: ill-formed UTF-8 read as U+FFFD.
+std::string shown(std::string_view path) {
+    std::string out;
+    for_each_char(path, [&](char32_t c) { out += ::engine::utf8::encode(c); });
+    return out;
+}
+
 }  // namespace
 
 size_t CharKeyHash::operator()(const CharKey& k) const noexcept {
@@ -90,13 +97,13 @@ size_t TextEngine::face_for(std::string_view path) {
             faces.push_back(Face{std::string(path), reg->family, reg->id, ascent, reg->weight, reg->style, reg->stretch});
             const size_t index = faces.size() - 1;
             by_path.emplace(key, index);
-            ::engine::log::info("ui_text: loaded font face {}", path);
+            ::engine::log::info("ui_text: loaded font face {}", shown(path));
             return index;
         }
-        ::engine::log::warn("ui_text: failed to register {}: {}", path, reg.error());
+        ::engine::log::warn("ui_text: failed to register {}: {}", shown(path), reg.error());
     }
     ::engine::log::warn(
-        "ui_text: font miss: '{}' does not resolve in the patch chain or the AddOns folder — falling back to {}", path,
+        "ui_text: font miss: '{}' does not resolve in the patch chain or the AddOns folder — falling back to {}", shown(path),
         kDefaultFontPath);
     missing.insert(key);
     return default_face;
@@ -152,7 +159,7 @@ void TextEngine::ensure_char(size_t face, uint16_t px, bool rasterise, uint8_t o
             ::engine::log::warn(
                 "ui_text: '{}' loaded as family {} (weight {}, style {}) but {} shaped in {} instead — text in this face "
                 "draws and measures in the wrong one",
-                f.path, debug_text(f.family), f.weight, faces::style_name(f.style), quoted_char(ch),
+                shown(f.path), debug_text(f.family), f.weight, faces::style_name(f.style), quoted_char(ch),
                 other ? other->post_script_name : faces::debug_string(shaped_in));
         }
         ++chars_shaped;

@@ -153,6 +153,9 @@ TEST(TextEngine, FaceForFoldsCaseKeepsSeparatorsAndTriesAMissOnce) {
     EXPECT_EQ(e->face_for("FONTS\\NOWHERE.TTF"), 0u);
     EXPECT_EQ(log_lines_with("ui_text: font miss: 'Fonts\\Nowhere.ttf'"), misses + 1);
     EXPECT_TRUE(e->missing.count("fonts\\nowhere.ttf"));
+    const size_t shown = log_lines_with("ui_text: font miss: 'Fonts\\\uFFFDx.ttf'");
+    EXPECT_EQ(e->face_for("Fonts\\\xFFx.ttf"), 0u);
+    EXPECT_EQ(log_lines_with("ui_text: font miss: 'Fonts\\\uFFFDx.ttf'"), shown + 1) << "the log shows text, not bytes";
 
     const size_t broken = log_lines_with("ui_text: failed to register Fonts\\Broken.ttf: font source produced no faces");
     EXPECT_EQ(e->face_for("Fonts\\Broken.ttf"), 0u);
