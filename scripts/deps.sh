@@ -15,6 +15,8 @@ packages=(
   # platform, render, audio, physics, text
   libsdl2-dev libepoxy-dev libgl1-mesa-dri libegl-mesa0 libbullet-dev libsndfile1-dev
   libharfbuzz-dev libfreetype-dev libglm-dev libxkbcommon-dev xkb-data
+  # the fixture installation's interface fonts
+  fonts-dejavu-core
   # scripting, data files
   liblua5.1-0-dev libexpat1-dev libtoml11-dev nlohmann-json3-dev libre2-dev libpng-dev libutf8proc-dev
   # Unicode properties utf8proc does not carry (the Alphabetic property of file-name tokens)
