@@ -1,7 +1,8 @@
 // The skip-empty 2-D opaque node on the software renderer: a 2-D camera with only transparent items
 // begins no opaque pass and its targets are cleared by the transparent pass (the engine's and the
 // glow's), while opaque and alpha-mask items are still drawn, both in one pass, inside the camera's
-// viewport. Which passes ran is read from the recorded GPU pass times.
+// viewport, and a failed draw is logged without stopping the pass. Which passes ran is read from
+// the recorded GPU pass times.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -12,6 +13,7 @@
 
 #include "engine/app/app.hpp"
 #include "engine/app/sub_app.hpp"
+#include "engine/core/log.hpp"
 #include "engine/assets/server.hpp"
 #include "engine/ecs/observer.hpp"
 #include "engine/ecs/schedule.hpp"
@@ -62,6 +64,7 @@ struct Items {
     const char* opaque = nullptr;
     const char* mask = nullptr;
     const char* transparent = nullptr;
+    bool opaque_fails = false;  // the opaque item's draw function draws nothing and fails
 };
 
 // One app with a 16 × 16 window, the pass times recorded, optionally the glow plug-in (whose node
@@ -87,7 +90,10 @@ struct Rig {
             pass.draw(3);
             return true;
         });
-        app.render_app()->add_systems(Render, system("queue_test_items", [fn, items](World& w) {
+        const uint32_t failing = rw.res_mut<Phases>()->add_draw_fn(Phase::Opaque2d, [](gpu::RenderPass&, const PhaseItem&, const ExtractedView&, World&) {
+            return false;
+        });
+        app.render_app()->add_systems(Render, system("queue_test_items", [fn, failing, items](World& w) {
                                                   auto& cache = *w.res_mut<gpu::PipelineCache>();
                                                   auto& phases = *w.res_mut<Phases>();
                                                   for (const auto& v : w.res<ExtractedViews>()->views) {
@@ -101,7 +107,8 @@ struct Rig {
                                                           d.targets = {gpu::ColorTarget{v.hdr ? gpu::Format::RGBA16F : gpu::Format::RGBA8Srgb}};
                                                           d.depth = gpu::DepthState{};
                                                           d.samples = v.msaa;
-                                                          phases.of(v.camera, p).push_back(PhaseItem{v.camera, 0, cache.queue(d), fn});
+                                                          const bool fails = p == Phase::Opaque2d && items.opaque_fails;
+                                                          phases.of(v.camera, p).push_back(PhaseItem{v.camera, 0, cache.queue(d), fails ? failing : fn});
                                                       };
                                                       queue(items.opaque, Phase::Opaque2d);
                                                       queue(items.mask, Phase::AlphaMask2d);
@@ -190,11 +197,16 @@ TEST(SkipEmptyOpaque2dGpu, OpaqueAndMaskItemsDrawInOnePassInsideTheViewport) {
          {0, 0, 255, 255},
          {0, 255, 0, 255}},
         {"only a mask item", {.mask = "embedded://test/blue_strip.glsl"}, {0, 0, 255, 255}, {255, 0, 0, 255}},
+        {"a failed opaque draw is logged and the mask phase still draws",
+         {.opaque = "embedded://test/green.glsl", .mask = "embedded://test/blue_strip.glsl", .opaque_fails = true},
+         {0, 0, 255, 255},
+         {255, 0, 0, 255}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Rig rig;
         START_OR_END(rig, c.items, false);
+        engine::log::clear_recent();
         Image shot = rig.capture(rig.camera_on_image(Viewport{{2, 2}, {4, 4}}));
         EXPECT_TRUE(rig.recorded(kOpaquePass));
         for (uint32_t y = 0; y < 8; ++y)
@@ -203,6 +215,10 @@ TEST(SkipEmptyOpaque2dGpu, OpaqueAndMaskItemsDrawInOnePassInsideTheViewport) {
                 const Px want = !inside ? Px{0, 0, 0, 0} : x < 4 ? c.left : c.right;
                 ASSERT_EQ(px(shot, x, y), want) << x << "," << y;
             }
+        size_t logged = 0;
+        for (const std::string& line : engine::log::recent())
+            if (line.find("Error encountered while rendering the 2d opaque phase DrawFailed { items: 1") != std::string::npos) ++logged;
+        EXPECT_EQ(logged > 0, c.items.opaque_fails);
         rig.expect_no_gl_errors();
     }
 }
