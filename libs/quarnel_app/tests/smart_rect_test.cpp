@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -119,6 +120,12 @@ TEST(SmartBucket, InputsWithoutAUsableSize) {
     EXPECT_EQ(bucket.resolve({100, 200, 100, 220}, W, H), (Rect{100, 200, 100, 220}));
     EXPECT_EQ(bucket.resolve({100, 200, 150, 200}, W, H), (Rect{100, 200, 150, 200}));
     EXPECT_EQ(bucket.resolve({100, 1300, 100, 1300}, W, H), (Rect{100, 1200, 100, 1200}));
+    // Extreme magnitudes and an empty screen give finite rectangles.
+    for (const Odd& o : {Odd{{-1e38f, -1e38f, 1e38f, 1e38f}, W, H}, Odd{{100, 200, 150, 220}, 1e38f, 1e38f}, Odd{{100, 200, 150, 220}, 0, 0}}) {
+        Rect got = bucket.resolve(o.ask, o.w, o.h);
+        EXPECT_TRUE(std::isfinite(got.min_x) && std::isfinite(got.min_y) && std::isfinite(got.max_x) && std::isfinite(got.max_y))
+            << ::testing::PrintToString(got);
+    }
     // Inverted: the size is negative, nothing is searched and the result keeps it.
     Rect inverted = bucket.resolve({150, 220, 100, 200}, W, H);
     EXPECT_FLOAT_EQ(inverted.max_x - inverted.min_x, -50);
