@@ -11,6 +11,7 @@
 #include "engine/ecs/query.hpp"
 #include "engine/platform/window_plugin.hpp"
 #include "engine/render/check_visibility.hpp"
+#include "engine/render/main_pass.hpp"
 #include "engine/render/shaders/shaders.hpp"
 #include "engine/render/sorted_phase.hpp"
 #include "engine/scene/transform.hpp"
@@ -450,16 +451,15 @@ void present_window(World& rw) {
 
 // ---- the engine's nodes ----
 
+// Opaque or transparent, the first main pass of the view clears its targets (a replacement of the
+// opaque node may skip its pass).
 struct MainPassNode final : ViewNode {
     std::string label;
     std::vector<Phase> phases;
-    bool clear;
-    MainPassNode(Label l, std::vector<Phase> p, bool c) : label(l.name), phases(std::move(p)), clear(c) {}
+    MainPassNode(Label l, std::vector<Phase> p) : label(l.name), phases(std::move(p)) {}
     void run(gpu::Encoder& enc, const ExtractedView& view, ViewTarget& t, World& rw) override {
-        const bool first = clear && !t.main_started;
-        t.main_started = true;
-        gpu::ColorAttachment color = t.main_attachment(first ? view.clear : std::nullopt);
-        auto pass = enc.begin_pass(label, {&color, 1}, t.depth_attachment(first ? std::optional<float>(0.0f) : std::nullopt));
+        MainPassAttachments a = main_pass_attachments(t, view);
+        auto pass = enc.begin_pass(label, {&a.color, 1}, a.depth);
         if (!pass) {
             log::warn("render: {}", pass.error().to_string());
             return;
@@ -503,8 +503,8 @@ struct UpscalingNode final : ViewNode {
 void add_engine_nodes(RenderGraph& g) {
     using namespace node3d;
     g.add_node(Graph::Core3d, StartMainPass, std::make_unique<EmptyNode>());
-    g.add_node(Graph::Core3d, MainOpaque, std::make_unique<MainPassNode>(MainOpaque, std::vector{Phase::Opaque3d, Phase::AlphaMask3d}, true));
-    g.add_node(Graph::Core3d, MainTransparent, std::make_unique<MainPassNode>(MainTransparent, std::vector{Phase::Transparent3d}, false));
+    g.add_node(Graph::Core3d, MainOpaque, std::make_unique<MainPassNode>(MainOpaque, std::vector{Phase::Opaque3d, Phase::AlphaMask3d}));
+    g.add_node(Graph::Core3d, MainTransparent, std::make_unique<MainPassNode>(MainTransparent, std::vector{Phase::Transparent3d}));
     g.add_node(Graph::Core3d, EndMainPass, std::make_unique<EmptyNode>());
     g.add_node(Graph::Core3d, StartPost, std::make_unique<EmptyNode>());
     g.add_node(Graph::Core3d, Bloom, std::make_unique<EmptyNode>());
@@ -513,8 +513,8 @@ void add_engine_nodes(RenderGraph& g) {
     g.add_node(Graph::Core3d, node3d::Upscaling, std::make_unique<UpscalingNode>());
     g.add_edges(Graph::Core3d, {StartMainPass, MainOpaque, MainTransparent, EndMainPass, StartPost, Bloom, Tonemapping, EndPost,
                                 node3d::Upscaling});
-    g.add_node(Graph::Core2d, node2d::MainOpaque, std::make_unique<MainPassNode>(node2d::MainOpaque, std::vector{Phase::Opaque2d, Phase::AlphaMask2d}, true));
-    g.add_node(Graph::Core2d, node2d::MainTransparent, std::make_unique<MainPassNode>(node2d::MainTransparent, std::vector{Phase::Transparent2d}, false));
+    g.add_node(Graph::Core2d, node2d::MainOpaque, std::make_unique<MainPassNode>(node2d::MainOpaque, std::vector{Phase::Opaque2d, Phase::AlphaMask2d}));
+    g.add_node(Graph::Core2d, node2d::MainTransparent, std::make_unique<MainPassNode>(node2d::MainTransparent, std::vector{Phase::Transparent2d}));
     g.add_node(Graph::Core2d, node2d::EndMainPass, std::make_unique<EmptyNode>());
     g.add_node(Graph::Core2d, node2d::Ui, std::make_unique<EmptyNode>());
     g.add_node(Graph::Core2d, node2d::Upscaling, std::make_unique<UpscalingNode>());

@@ -1,12 +1,20 @@
-// The interface quad pass's shared pieces: the white image untextured quads sample and the render
-// layer that belongs to the interface alone.
+// The interface quad pass's shared pieces: its plug-in, the white image untextured quads sample and
+// the render layer that belongs to the interface alone.
 #pragma once
 
+#include "engine/app/plugin.hpp"
 #include "engine/assets/handle.hpp"
 #include "engine/render/image.hpp"
 #include "engine/scene/visibility.hpp"
 
 namespace quarnel_app::ui_pass {
+
+// Assembles the interface quad pass. So far it adds the skip-empty 2-D opaque node; the quad lists'
+// frame order, the quad material, the player-UI camera, the white image and the gamma pass join it
+// as they land.
+struct PlayerUiPlugin final : engine::Plugin {
+    void build(engine::App& app) override;
+};
 
 // The 1×1 opaque white image (a resource).
 struct UiWhiteTexture {

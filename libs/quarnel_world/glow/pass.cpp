@@ -13,6 +13,7 @@
 #include "engine/ecs/schedule.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/render/graph.hpp"
+#include "engine/render/main_pass.hpp"
 #include "engine/render/plugin.hpp"
 #include "engine/render/shaders/shaders.hpp"
 #include "engine/render/view.hpp"
@@ -417,8 +418,9 @@ void run_transparent_2d(gpu::Encoder& enc, const render::ExtractedView& view, re
             }
         }
     }
-    gpu::ColorAttachment color = t.main_attachment(std::nullopt);
-    auto pass = enc.begin_pass("main_transparent_pass_2d", {&color, 1}, t.depth_attachment(std::nullopt));
+    // The first main pass of the view (the opaque one may have had nothing to draw) clears.
+    render::MainPassAttachments a = render::main_pass_attachments(t, view);
+    auto pass = enc.begin_pass("main_transparent_pass_2d", {&a.color, 1}, a.depth);
     if (!pass) {
         engine::log::error(kTarget, "Error encountered while rendering the transparent 2D phase {}", pass.error().to_string());
         return;

@@ -287,6 +287,8 @@ TEST_F(GlowGpu, BackdropWritesPremultipliedGammaAndLeavesDepthAlone) {
     ui.main_view = std::move(*dev->view(ui.main_tex));
     ui.depth_view = std::move(*dev->view(ui.depth_tex));
     ui.size = {kW, kH};
+    // A main pass already began on them this frame, so the transparent pass loads them.
+    ui.main_started = true;
     {
         auto enc = dev->encoder();
         gpu::ColorAttachment ca{&ui.main_view, nullptr, glm::vec4(0)};
