@@ -173,9 +173,9 @@ TEST_F(AppShaders, SweepDarkensThePieClockwiseFromTwelve) {
         uint32_t x, y;
         int alpha;  // out of 255
     };
-    // Pixel centres: (12, 4) lies between 12 and 3 o'clock, (12, 12) between 3 and 6, (3, 4) just
-    // before 12 (the clockwise end of a full pie, inside its soft wedge at 0.05 radians? no: at about
-    // 5.5 radians, well inside).
+    // Pixel centres, as clockwise angles from 12 o'clock: (12, 4) about 0.9 radians (between 12 and
+    // 3), (12, 12) about 2.4 (between 3 and 6), (3, 4) about 5.4 (between 9 and 12). Full darkness
+    // is 0.55 of 255.
     const Case cases[] = {
         {0.0f, 12, 4, 0},     {0.0f, 3, 12, 0},     {0.25f, 12, 4, 140}, {0.25f, 12, 12, 0},
         {0.25f, 3, 4, 0},     {1.0f, 12, 4, 140},   {1.0f, 12, 12, 140}, {1.0f, 3, 4, 140},
