@@ -11,6 +11,7 @@
 #include "quarnel_app/net/plugin.hpp"
 #include "quarnel_app/player/plugin.hpp"
 #include "quarnel_app/screenshot.hpp"
+#include "quarnel_app/shaders/plugin.hpp"
 #include "quarnel_app/text_filter.hpp"
 #include "quarnel_app/textinput/textinput.hpp"
 #include "quarnel_app/ui_guild/plugin.hpp"
@@ -34,7 +35,10 @@ std::unique_ptr<engine::Plugin> make_net(const GamePlugins& group) {
 const std::vector<Member>& members() {
     // A member whose feature is not built yet has no maker; it joins the group when it lands.
     static const std::vector<Member> table = {
-        {"shaders::plugin", nullptr},
+        {"shaders::plugin",
+         [](const GamePlugins&) -> std::unique_ptr<engine::Plugin> {
+             return std::make_unique<engine::FnPlugin>("shaders::plugin", &shaders::plugin);
+         }},
         {"BowstringPlugin", nullptr},
         {"WeaponTrailPlugin", nullptr},
         {"FishingLinePlugin", nullptr},
