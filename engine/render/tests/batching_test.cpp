@@ -19,6 +19,7 @@
 #include "engine/render/plugin.hpp"
 #include "engine/render/render_plugins.hpp"
 #include "engine/scene/transform.hpp"
+#include "tests/fixtures/offscreen_window.hpp"
 
 namespace engine::render {
 namespace {
@@ -44,10 +45,7 @@ struct Frame {
 // entity gets its own asset of that colour.
 Frame draw_scene(bool shared, bool* no_gpu) {
     App app;
-    platform::Window desc;
-    desc.physical = {16, 16};
-    desc.focused = false;
-    desc.present = platform::PresentMode::AutoNoVsync;
+    platform::Window desc = quarnel_fixtures::offscreen_window(16, 16);
     app.add_plugins(window_render_plugins(desc));
     app.init_resource<Shots>();
     app.update();

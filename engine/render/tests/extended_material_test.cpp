@@ -12,6 +12,7 @@
 #include "engine/render/gpu/testing/gpu_required.hpp"
 #include "engine/render/plugin.hpp"
 #include "engine/render/render_plugins.hpp"
+#include "tests/fixtures/offscreen_window.hpp"
 
 namespace engine::render {
 namespace {
@@ -58,10 +59,7 @@ struct Shots {
 
 TEST(ExtendedMaterial, OwnShaderUniformSharedStorageAndKey) {
     App app;
-    platform::Window desc;
-    desc.physical = {16, 16};
-    desc.focused = false;
-    desc.present = platform::PresentMode::AutoNoVsync;
+    platform::Window desc = quarnel_fixtures::offscreen_window(16, 16);
     app.add_plugins(window_render_plugins(desc));
     app.add_plugin(ExtendedMaterialPlugin<Glow>{});
     app.init_resource<Shots>();

@@ -13,6 +13,7 @@
 #include "engine/render/plugin.hpp"
 #include "engine/render/render_plugins.hpp"
 #include "engine/scene/transform.hpp"
+#include "tests/fixtures/offscreen_window.hpp"
 
 namespace engine::render {
 namespace {
@@ -25,10 +26,7 @@ struct Shots {
 
 TEST(GoldenImage, LitTexturedBlendedAnd2dQuads) {
     App app;
-    platform::Window desc;
-    desc.physical = {32, 32};
-    desc.focused = false;
-    desc.present = platform::PresentMode::AutoNoVsync;
+    platform::Window desc = quarnel_fixtures::offscreen_window(32, 32);
     app.add_plugins(window_render_plugins(desc));
     app.init_resource<Shots>();
     app.update();

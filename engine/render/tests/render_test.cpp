@@ -11,6 +11,7 @@
 #include "engine/render/plugin.hpp"
 #include "engine/render/shaders/shaders.hpp"
 #include "engine/scene/transform.hpp"
+#include "tests/fixtures/offscreen_window.hpp"
 
 namespace engine::render {
 namespace {
@@ -31,10 +32,8 @@ class RenderTest : public ::testing::Test {
 protected:
     void SetUp() override {
         platform::WindowPlugin wp;
+        wp.primary = quarnel_fixtures::offscreen_window(64, 48);
         wp.primary.title = "render test";
-        wp.primary.physical = {64, 48};
-        wp.primary.focused = false;
-        wp.primary.present = platform::PresentMode::AutoNoVsync;
         app.add_plugin(std::move(wp));
         app.add_plugin(AssetPlugin{});
         RenderPlugin rp;
@@ -263,10 +262,7 @@ namespace {
 
 TEST(RenderDiagnostics, PassTimesReachTheStoreByPassName) {
     App app;
-    platform::Window desc;
-    desc.physical = {16, 16};
-    desc.focused = false;
-    desc.present = platform::PresentMode::AutoNoVsync;
+    platform::Window desc = quarnel_fixtures::offscreen_window(16, 16);
     app.add_plugins(window_render_plugins(desc));
     app.add_plugin(RenderDiagnosticsPlugin{});
     app.update();

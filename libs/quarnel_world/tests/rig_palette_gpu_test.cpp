@@ -14,6 +14,7 @@
 #include "engine/render/plugin.hpp"
 #include "engine/render/render_plugins.hpp"
 #include "quarnel_world/rig_palette.hpp"
+#include "tests/fixtures/offscreen_window.hpp"
 
 namespace {
 
@@ -82,10 +83,7 @@ struct Shots {
 
 TEST(RigPaletteGpu, ShaderSkinsTwoBoneVerticesFromTheUploadedTail) {
     App app;
-    platform::Window desc;
-    desc.physical = {16, 16};
-    desc.focused = false;
-    desc.present = platform::PresentMode::AutoNoVsync;
+    platform::Window desc = quarnel_fixtures::offscreen_window(16, 16);
     app.add_plugins(window_render_plugins(desc));
     app.add_plugin(ExtendedMaterialPlugin<SkinCase>{});
     app.init_resource<Shots>();

@@ -18,6 +18,7 @@
 #include "engine/render/render_plugins.hpp"
 #include "engine/render/shaders/shaders.hpp"
 #include "quarnel_app/shaders/plugin.hpp"
+#include "tests/fixtures/offscreen_window.hpp"
 
 namespace {
 
@@ -49,10 +50,7 @@ constexpr std::string_view kMaterialVertexPath = "embedded://test/ui_material_ve
 class AppShaders : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::Window desc;
-        desc.physical = {kW, kH};
-        desc.focused = false;
-        desc.present = platform::PresentMode::AutoNoVsync;
+        platform::Window desc = quarnel_fixtures::offscreen_window(kW, kH);
         app.add_plugins(render::window_render_plugins(desc));
         sh::plugin(app);
         app.world().res_mut<AssetServer>()->embed(

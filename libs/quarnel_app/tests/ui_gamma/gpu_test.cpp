@@ -20,6 +20,7 @@
 #include "quarnel_app/shaders/plugin.hpp"
 #include "quarnel_app/ui_gamma/node.hpp"
 #include "quarnel_app/ui_gamma/plugin.hpp"
+#include "tests/fixtures/offscreen_window.hpp"
 
 namespace {
 
@@ -32,10 +33,7 @@ constexpr uint32_t kW = 16, kH = 16;
 class UiGammaGpu : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::Window desc;
-        desc.physical = {kW, kH};
-        desc.focused = false;
-        desc.present = platform::PresentMode::AutoNoVsync;
+        platform::Window desc = quarnel_fixtures::offscreen_window(kW, kH);
         app.add_plugins(render::window_render_plugins(desc));
         quarnel_app::shaders::plugin(app);
         app.add_plugin(ug::UiGammaPlugin{});

@@ -25,6 +25,7 @@
 #include "quarnel_assets/tex_filter.hpp"
 #include "tests/fixtures/blp_writer.hpp"
 #include "tests/fixtures/installation/installation.hpp"
+#include "tests/fixtures/offscreen_window.hpp"
 
 namespace {
 
@@ -48,10 +49,8 @@ protected:
         tex_filter::reset_for_tests();
         ASSERT_TRUE(register_mpq_source(app, data_folder()));
         engine::platform::WindowPlugin wp;
+        wp.primary = quarnel_fixtures::offscreen_window(32, 32);
         wp.primary.title = "upload test";
-        wp.primary.physical = {32, 32};
-        wp.primary.focused = false;
-        wp.primary.present = engine::platform::PresentMode::AutoNoVsync;
         app.add_plugin(std::move(wp));
         app.add_plugin(engine::AssetPlugin{});
         engine::render::RenderPlugin rp;

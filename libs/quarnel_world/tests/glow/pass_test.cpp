@@ -23,6 +23,7 @@
 #include "quarnel_world/glow/ffx_glow.hpp"
 #include "quarnel_world/glow/pass.hpp"
 #include "quarnel_world/shaders.hpp"
+#include "tests/fixtures/offscreen_window.hpp"
 
 namespace {
 
@@ -35,10 +36,7 @@ constexpr uint32_t kW = 16, kH = 16;
 class GlowGpu : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::Window desc;
-        desc.physical = {kW, kH};
-        desc.focused = false;
-        desc.present = platform::PresentMode::AutoNoVsync;
+        platform::Window desc = quarnel_fixtures::offscreen_window(kW, kH);
         app.add_plugins(render::window_render_plugins(desc));
         quarnel_world::shaders::plugin(app);
         app.update();
@@ -348,10 +346,7 @@ TEST(GlowFrame, WorldCameraFrameReachesItsImageAsTheGammaBytes) {
         std::vector<Image> images;
     };
     App app;
-    platform::Window desc;
-    desc.physical = {16, 16};
-    desc.focused = false;
-    desc.present = platform::PresentMode::AutoNoVsync;
+    platform::Window desc = quarnel_fixtures::offscreen_window(16, 16);
     app.add_plugins(render::window_render_plugins(desc));
     quarnel_world::shaders::plugin(app);
     app.add_plugin(fg::FfxGlowPlugin{});

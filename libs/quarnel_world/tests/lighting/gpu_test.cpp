@@ -19,6 +19,7 @@
 #include "quarnel_world/world_plugins.hpp"
 #include "tests/fixtures/installation/installation.hpp"
 #include "tests/fixtures/memory_chain.hpp"
+#include "tests/fixtures/offscreen_window.hpp"
 
 namespace {
 
@@ -61,10 +62,7 @@ Picture picture_at(std::string_view minute) {
     quarnel_fixtures::MemoryChain chain;
     for (auto& a : quarnel_fixtures::installation::archives()) chain.archive_files(a.name, a.files);
     App app;
-    platform::Window desc;
-    desc.physical = {16, 16};
-    desc.focused = false;
-    desc.present = platform::PresentMode::AutoNoVsync;
+    platform::Window desc = quarnel_fixtures::offscreen_window(16, 16);
     app.insert_resource(quarnel_assets::WorldAssets::open(chain.shared()));
     app.add_plugins(default_plugins());
     app.add_plugins(window_render_plugins(desc));

@@ -22,6 +22,7 @@
 #include "quarnel_world/world_plugins.hpp"
 #include "tests/fixtures/installation/installation.hpp"
 #include "tests/fixtures/memory_chain.hpp"
+#include "tests/fixtures/offscreen_window.hpp"
 
 namespace {
 
@@ -42,10 +43,7 @@ struct GpuSky {
             if (auto v = env::raw(keep)) vars.emplace_back(keep, *v);
         scoped.emplace(vars);
         for (auto& a : quarnel_fixtures::installation::archives()) chain.archive_files(a.name, a.files);
-        platform::Window desc;
-        desc.physical = {16, 16};
-        desc.focused = false;
-        desc.present = platform::PresentMode::AutoNoVsync;
+        platform::Window desc = quarnel_fixtures::offscreen_window(16, 16);
         app.insert_resource(quarnel_assets::WorldAssets::open(chain.shared()));
         app.add_plugins(default_plugins());
         app.add_plugins(window_render_plugins(desc));
