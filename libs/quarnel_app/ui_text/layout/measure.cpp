@@ -1,0 +1,84 @@
+#include "quarnel_app/ui_text/layout/measure.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+#include <vector>
+
+#include "quarnel_app/ui_text/layout/wrap.hpp"
+#include "quarnel_app/ui_text/markup.hpp"
+
+namespace quarnel_app::ui_text::layout::measure {
+
+namespace {
+
+constexpr markup::Rgba kWhite{1, 1, 1, 1};
+// A box lower than this has no height to place a line in.
+constexpr float kMinBoxHeight = 1.1920929e-7f;
+
+}  // namespace
+
+TextSize measure_text(engine::TextEngine& engine, std::string_view text, bool wrap_rows, float width,
+                      const FontSpec& font) {
+    const FaceKey key = prepare(engine, font, text);
+    std::vector<markup::Line> rows = markup::fontstring_lines(text, kWhite);
+    if (wrap_rows && width > 1) {
+        std::vector<markup::Line> wrapped;
+        for (const markup::Line& line : rows)
+            for (markup::Line& row : wrap::wrap_line(engine, key, line, width)) wrapped.push_back(std::move(row));
+        rows = std::move(wrapped);
+    }
+    if (rows.empty()) return {1, 0};
+    float widest = 0;
+    for (const markup::Line& row : rows) {
+        float row_width = 0;
+        for (const markup::ColorRun& run : row) row_width += text_width(engine, key, run.text);
+        widest = std::max(widest, row_width);
+    }
+    return {std::ceil(widest) + 1, key.line_height * float(rows.size())};
+}
+
+size_t wrapped_rows_capped(const engine::TextEngine& engine, const FaceKey& key, std::string_view text, float width,
+                           size_t cap) {
+    const std::vector<markup::Line> lines = markup::fontstring_lines(text, kWhite);
+    // A width that is not above 1 (not-a-number included) does not wrap, as in measure_text.
+    if (!(width > 1)) return std::min(lines.size(), cap);
+    size_t count = 0;
+    for (const markup::Line& line : lines) {
+        count += wrap::wrap_line_rows(engine, key, line, width, cap - count);
+        if (count >= cap) return cap;
+    }
+    return count;
+}
+
+uint16_t measure_wrapped_rows(engine::TextEngine& engine, std::string_view text, float width, const FontSpec& font) {
+    const FaceKey key = prepare(engine, font, text);
+    const size_t n = wrapped_rows_capped(engine, key, text, width, std::numeric_limits<size_t>::max());
+    if (n == 0) return 1;
+    return uint16_t(std::min<size_t>(n, std::numeric_limits<uint16_t>::max()));
+}
+
+LineOrigin line_origin(engine::TextEngine& engine, std::string_view text, const Box& box,
+                       quarnel_ui::justify::Horizontal horizontal, quarnel_ui::justify::Vertical vertical,
+                       const FontSpec& font) {
+    using quarnel_ui::justify::Horizontal;
+    using quarnel_ui::justify::Vertical;
+    const FaceKey key = prepare(engine, font, text);
+    const float g = horizontal == Horizontal::Left ? 0.0f : text_width(engine, key, text);
+    float x = box.left;
+    if (horizontal == Horizontal::Center) x = box.left + std::fmax(0.0f, (box.right - box.left - g) / 2);
+    if (horizontal == Horizontal::Right) x = box.right - g;
+
+    const float height = box.height();
+    float y = box.top;
+    if (height > kMinBoxHeight) {
+        float e = 0;
+        if (vertical == Vertical::Middle) e = (height - key.line_height) / 2;
+        if (vertical == Vertical::Bottom) e = height - key.line_height;
+        y = std::ceil(box.top + e - 0.5f) + 1;
+    }
+    return {x, y, key.line_height};
+}
+
+}  // namespace quarnel_app::ui_text::layout::measure

@@ -1,0 +1,44 @@
+// What a text measures: its size unwrapped or wrapped in a width, its number of wrapped rows, and
+// where a one-line text starts in its box. Each operation prepares the font key and the cells of
+// the text itself; the caller holds the engine's lock (UiFontAtlas::lock).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "quarnel_app/ui_text/layout/box.hpp"
+#include "quarnel_app/ui_text/layout/font.hpp"
+#include "quarnel_ui/justify.hpp"
+
+namespace quarnel_app::ui_text::layout::measure {
+
+struct TextSize {
+    float width = 0, height = 0;
+    bool operator==(const TextSize&) const = default;
+};
+
+struct LineOrigin {
+    float x = 0, y = 0, line_height = 0;
+    bool operator==(const LineOrigin&) const = default;
+};
+
+// Width: the widest row rounded up, plus 1; height: one line height per row. (1, 0) for no row.
+// Rows are wrapped only when `wrap` is set and the width exceeds 1.
+TextSize measure_text(engine::TextEngine& engine, std::string_view text, bool wrap, float width, const FontSpec& font);
+
+// The font string's rows at that width, at most `cap` (its lines when the width is 1 or less); the
+// cells must be prepared. Counting stops at the cap.
+size_t wrapped_rows_capped(const engine::TextEngine& engine, const FaceKey& key, std::string_view text, float width,
+                           size_t cap);
+
+// The rows of the text at that width, 1 to 65535.
+uint16_t measure_wrapped_rows(engine::TextEngine& engine, std::string_view text, float width, const FontSpec& font);
+
+// Pen position and line height of a one-line text in its box. Escape codes are measured as the
+// characters they are written with.
+LineOrigin line_origin(engine::TextEngine& engine, std::string_view text, const Box& box,
+                       quarnel_ui::justify::Horizontal horizontal, quarnel_ui::justify::Vertical vertical,
+                       const FontSpec& font);
+
+}  // namespace quarnel_app::ui_text::layout::measure
