@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "quarnel_app/ui_text/engine/gpu.hpp"
+#include "quarnel_app/ui_text/layout/overflow.hpp"
 #include "quarnel_app/ui_text/layout/wrap.hpp"
 #include "quarnel_app/ui_text/markup.hpp"
 
@@ -79,6 +81,30 @@ LineOrigin line_origin(engine::TextEngine& engine, std::string_view text, const 
         y = std::ceil(box.top + e - 0.5f) + 1;
     }
     return {x, y, key.line_height};
+}
+
+std::optional<std::string> ellipsize_to_fit(engine::gpu::UiFontAtlas& atlas, quarnel_ui::widget::RegionHandle region,
+                                            std::string_view text, const Box& box, const FontSpec& font) {
+    const float w = box.width(), h = box.height();
+    if (!(w > 1) || !(h > 1)) return std::nullopt;
+    if (const std::optional<std::string>* hit = atlas.memo.get(region, text, w, h, font)) return *hit;
+    std::optional<std::string> result;
+    {
+        const auto guard = atlas.lock();
+        engine::TextEngine& e = *guard;
+        const FaceKey key = face_key(e, font);
+        e.ensure_metrics(key.face, key.ppem, text);
+        e.ensure_metrics(key.face, key.ppem, ".");
+        // One row more than the box allows is all the cut needs to know.
+        const size_t cap = overflow::saturating_count(
+                               std::floor((std::fmax(h, key.line_height) + 0.25f) / key.line_height)) +
+                           1;
+        result = overflow::ellipsize_in_box(text, h, key.line_height, [&](std::string_view t) {
+            return wrapped_rows_capped(e, key, t, w, cap);
+        });
+    }
+    atlas.memo.put(region, text, w, h, font, result);
+    return result;
 }
 
 }  // namespace quarnel_app::ui_text::layout::measure

@@ -5,11 +5,18 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "quarnel_app/ui_text/layout/box.hpp"
 #include "quarnel_app/ui_text/layout/font.hpp"
 #include "quarnel_ui/justify.hpp"
+#include "quarnel_ui/widget.hpp"
+
+namespace quarnel_app::ui_text::engine::gpu {
+struct UiFontAtlas;
+}
 
 namespace quarnel_app::ui_text::layout::measure {
 
@@ -40,5 +47,11 @@ uint16_t measure_wrapped_rows(engine::TextEngine& engine, std::string_view text,
 LineOrigin line_origin(engine::TextEngine& engine, std::string_view text, const Box& box,
                        quarnel_ui::justify::Horizontal horizontal, quarnel_ui::justify::Vertical vertical,
                        const FontSpec& font);
+
+// The region's text cut short with "..." to the rows its box allows, or none when it fits or the box
+// is 1 wide or high or less. Results are remembered per region in the atlas's memo; the engine's
+// lock is taken only to measure on a miss, so the caller must not hold it.
+std::optional<std::string> ellipsize_to_fit(engine::gpu::UiFontAtlas& atlas, quarnel_ui::widget::RegionHandle region,
+                                            std::string_view text, const Box& box, const FontSpec& font);
 
 }  // namespace quarnel_app::ui_text::layout::measure

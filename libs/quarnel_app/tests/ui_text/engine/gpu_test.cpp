@@ -30,10 +30,8 @@ using engine::Assets;
 using engine::Image;
 using quarnel_fixtures::log_lines_with;
 
-quarnel_app::ui_text::Remembered remembered(std::string text) {
-    quarnel_app::ui_text::Remembered r;
-    r.text = std::move(text);
-    return r;
+void remember(quarnel_app::ui_text::EllipsisMemo& memo, std::string_view text) {
+    memo.put(quarnel_ui::widget::RegionHandle{7, 0}, text, 10, 10, {}, std::nullopt);
 }
 
 struct Data {
@@ -172,24 +170,24 @@ TEST(GlyphAtlas, AScaleChangeEmptiesTheMemoOnceAndChangesThePixelSize) {
     f.w.insert_resource(fonts.assets());
     f.run_init();
     ASSERT_NE(f.atlas(), nullptr);
-    f.atlas()->memo.entries[7] = remembered("text");
+    remember(f.atlas()->memo, "text");
     f.run_publish();
-    EXPECT_EQ(f.atlas()->memo.entries.size(), 1u) << "same scale";
+    EXPECT_EQ(f.atlas()->memo.size(), 1u) << "same scale";
     EXPECT_EQ(f.atlas()->lock()->ppem(12), 12);
 
     f.w.get_mut<engine::platform::Window>(f.window)->scale_override = 1.25f;
     f.run_publish();
-    EXPECT_TRUE(f.atlas()->memo.entries.empty());
+    EXPECT_TRUE(f.atlas()->memo.size() == 0);
     EXPECT_EQ(f.atlas()->lock()->ppem(12), 15);
-    f.atlas()->memo.entries[7] = remembered("text");
+    remember(f.atlas()->memo, "text");
     f.run_publish();
-    EXPECT_EQ(f.atlas()->memo.entries.size(), 1u);
+    EXPECT_EQ(f.atlas()->memo.size(), 1u);
 
     // Without a primary window publication takes scale 1.
     f.w.despawn(f.window);
     f.run_publish();
     EXPECT_EQ(f.atlas()->lock()->scale, 1.0f);
-    EXPECT_TRUE(f.atlas()->memo.entries.empty());
+    EXPECT_TRUE(f.atlas()->memo.size() == 0);
 }
 
 TEST(GlyphAtlas, TheStatisticsLineFollowsTheVariableEveryFrame) {
