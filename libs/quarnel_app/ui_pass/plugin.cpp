@@ -7,6 +7,7 @@
 #include "engine/assets/plugin.hpp"
 #include "engine/ecs/commands.hpp"
 #include "engine/ecs/schedule.hpp"
+#include "engine/render/material2d.hpp"
 #include "quarnel_app/opaque2d/plugin.hpp"
 #include "quarnel_app/ui_gamma/plugin.hpp"
 #include "quarnel_app/ui_pass/camera.hpp"
@@ -34,7 +35,7 @@ void PlayerUiPlugin::build(engine::App& app) {
     app.init_resource<UiQuads>();
     app.init_resource<UiMeshCost>();
     app.init_resource<ui_script::UiCostWanted>();
-    engine::init_asset<UiQuadMaterial>(app);
+    app.add_plugin(engine::Material2dPlugin<UiQuadMaterial>{});
     app.add_plugin(ui_gamma::UiGammaPlugin{});
     app.add_plugin(opaque2d::SkipEmptyOpaque2dPlugin{});
     app.add_systems(engine::Startup, engine::group(engine::system<&spawn_ui_camera>("ui_pass::spawn_ui_camera"),
