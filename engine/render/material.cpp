@@ -308,8 +308,9 @@ gpu::PipelineDesc pipeline_for(const PipeKey& k, const GpuMesh& mesh, const Mesh
     d.targets = {t};
     if (k.kind >= 2 && k.kind < st.kinds.size()) {
         const render::detail::ExtensionKind& ext = st.kinds[k.kind];
-        d.label = "mesh3d extended";
+        d.label = k.two_d ? "mesh2d material" : "mesh3d extended";
         if (!ext.fragment.empty()) d.fs.path = ext.fragment;
+        if (!ext.vertex.empty()) d.vs.path = ext.vertex;
         d.defs.push_back("EXTENDED");
         d.bindings.push_back({2, kExtUniformBinding, kExtUniformGl});
         d.bindings.push_back({2, kSharedStorageBinding, kSharedStorageGl});
@@ -600,7 +601,7 @@ uint32_t register_extension(World& rw, ExtensionKind kind) {
 }
 
 void add_extended_item(World& rw, uint32_t kind, Entity e, AssetId<Mesh> mesh, uint64_t material, const glm::mat4& world,
-                       uint64_t layers, uint32_t tag, const std::function<ExtensionSnapshot()>& snapshot) {
+                       uint64_t layers, uint32_t tag, const std::function<ExtensionSnapshot()>& snapshot, bool two_d) {
     auto* st = rw.res_mut_untracked<MeshRenderState>();
     if (!st) return;
     uint32_t slot = material_slot(*st, kind, material, [&] {
@@ -612,7 +613,7 @@ void add_extended_item(World& rw, uint32_t kind, Entity e, AssetId<Mesh> mesh, u
         d.ext_textures = std::move(s.textures);
         return d;
     });
-    st->items.push_back({e, mesh, slot, false, world, layers, tag});
+    st->items.push_back({e, mesh, slot, two_d, world, layers, tag});
 }
 
 }  // namespace render::detail

@@ -101,6 +101,7 @@ struct ExtensionSnapshot {
 };
 struct ExtensionKind {
     std::string fragment;
+    std::string vertex;  // "" keeps the standard vertex stage
     std::function<void(gpu::PipelineDesc&, const gpu::VertexLayout&, uint64_t key)> specialize;
     // Adds this kind's items of the frame (from the main world) through add_extended_item.
     std::function<void(World& main, World& render, uint32_t kind)> extract;
@@ -108,7 +109,7 @@ struct ExtensionKind {
 uint32_t register_extension(World& render_world, ExtensionKind kind);
 // `snapshot` is asked for once per material and frame.
 void add_extended_item(World& render_world, uint32_t kind, Entity e, AssetId<Mesh> mesh, uint64_t material, const glm::mat4& world,
-                       uint64_t layers, uint32_t tag, const std::function<ExtensionSnapshot()>& snapshot);
+                       uint64_t layers, uint32_t tag, const std::function<ExtensionSnapshot()>& snapshot, bool two_d = false);
 }  // namespace detail
 
 }  // namespace engine::render

@@ -15,6 +15,8 @@
 #include "quarnel_app/text_filter.hpp"
 #include "quarnel_app/textinput/textinput.hpp"
 #include "quarnel_app/ui_guild/plugin.hpp"
+#include "quarnel_app/ui_pass/plugin.hpp"
+#include "quarnel_app/ui_text/engine/gpu.hpp"
 
 namespace quarnel_app::game_plugins {
 
@@ -67,7 +69,7 @@ const std::vector<Member>& members() {
         {"TargetPlugin", nullptr},
         {"TransportPlugin", nullptr},
         {"LoadingScreenPlugin", nullptr},
-        {"PlayerUiPlugin", nullptr},
+        {"PlayerUiPlugin", make<ui_pass::PlayerUiPlugin>},
         {"WorldBackdropPlugin", nullptr},
         {"MinimapPlugin", nullptr},
         {"UiModelsPlugin", nullptr},
@@ -77,7 +79,7 @@ const std::vector<Member>& members() {
         {"AreaTriggerPlugin", nullptr},
         {"WorldMapUiPlugin", nullptr},
         {"PoiMarkerPlugin", nullptr},
-        {"UiTextPlugin", nullptr},
+        {"UiTextPlugin", make<ui_text::engine::gpu::UiTextPlugin>},
         {"UiSessionPlugin", nullptr},
         {"PortraitPlugin", nullptr},
         {"TextInputPlugin", make<textinput::TextInputPlugin>},

@@ -13,6 +13,7 @@
 #include "engine/platform/window_plugin.hpp"
 #include "engine/render/material.hpp"
 #include "engine/scene/transform.hpp"
+#include "engine/scene/visibility.hpp"
 
 namespace quarnel_app::ui_pass {
 
@@ -154,7 +155,8 @@ void rewrite_slot(BatchPools& pools, BatchStores& out, size_t k, Run&& run, cons
     if (k >= pools.entities.size()) {
         pools.entities.push_back(out.commands
                                      .spawn(UiQuadBatch{}, engine::Mesh2d{pools.meshes[k]}, engine::MeshMaterial2d<UiQuadMaterial>{material},
-                                            engine::MeshTag{tint}, transform, ui_render_layers())
+                                            engine::MeshTag{tint}, transform, engine::GlobalTransform::from(transform),
+                                            engine::ViewVisibility{}, ui_render_layers())
                                      .id());
     } else {
         out.commands.entity(pools.entities[k])

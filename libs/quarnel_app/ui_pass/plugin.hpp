@@ -3,15 +3,17 @@
 #pragma once
 
 #include "engine/app/plugin.hpp"
+#include "engine/assets/assets.hpp"
 #include "engine/assets/handle.hpp"
+#include "engine/ecs/fwd.hpp"
 #include "engine/render/image.hpp"
 #include "engine/scene/visibility.hpp"
 
 namespace quarnel_app::ui_pass {
 
-// Assembles the interface quad pass. So far it adds the skip-empty 2-D opaque node; the quad lists'
-// frame order, the quad material, the player-UI camera, the white image and the gamma pass join it
-// as they land.
+// Assembles the interface quad pass: the quad lists and their frame order, the mesh builder, the
+// quad material's store, the player-UI camera, the white image, the gamma pass and the skip-empty
+// 2-D opaque node.
 struct PlayerUiPlugin final : engine::Plugin {
     void build(engine::App& app) override;
 };
@@ -20,6 +22,9 @@ struct PlayerUiPlugin final : engine::Plugin {
 struct UiWhiteTexture {
     engine::Handle<engine::Image> handle;
 };
+
+// Start-up: the white image, under an id reserved for it, and its resource.
+void init_white_texture(engine::ResMut<engine::Assets<engine::Image>> images, engine::Commands commands);
 
 // Layer 1 only: the player-UI camera and every interface batch carry it.
 inline engine::RenderLayers ui_render_layers() { return engine::RenderLayers::only(1); }
