@@ -9,10 +9,8 @@
 #include "engine/app/app.hpp"
 #include "engine/app/sub_app.hpp"
 #include "engine/assets/asset_app.hpp"
-#include "engine/ecs/query.hpp"
 #include "engine/render/material.hpp"
-#include "engine/scene/transform.hpp"
-#include "engine/scene/visibility.hpp"
+#include "engine/render/material_items.hpp"
 
 namespace engine {
 
@@ -44,25 +42,14 @@ struct ExtendedMaterialPlugin final : Plugin {
             if (k < keys->keys.size()) E::specialize(d, l, keys->keys[k]);
         };
         kind.extract = [keys](World& main, World& rw, uint32_t kind_id) {
-            const Assets<M>* store = main.res<Assets<M>>();
-            if (!store) return;
-            for (auto [e, mesh, mat, gt, vis, layers, tag] :
-                 main.query<Entity, const Mesh3d&, const MeshMaterial3d<M>&, const GlobalTransform&, Opt<const ViewVisibility>,
-                            Opt<const RenderLayers>, Opt<const MeshTag>>()) {
-                if (vis && !vis->v) continue;
-                const M* m = store->get(mat.h.id());
-                if (!m) continue;
-                uint64_t identity = (uint64_t(mat.h.id().gen) << 32) | mat.h.id().index;
-                render::detail::add_extended_item(rw, kind_id, e, mesh.h.id(), identity, gt.m, layers ? layers->mask : 1,
-                                                  tag ? tag->v : 0, [&] {
-                                                      render::detail::ExtensionSnapshot s;
-                                                      s.base = m->base;
-                                                      s.uniform = m->ext.uniform();
-                                                      for (auto& [unit, h] : m->ext.textures()) s.textures.emplace_back(unit, h.id());
-                                                      s.key = keys->id(m->ext.key());
-                                                      return s;
-                                                  });
-            }
+            render::detail::extract_material_items<M, Mesh3d, MeshMaterial3d<M>>(main, rw, kind_id, false, [&](const M& m) {
+                render::detail::ExtensionSnapshot s;
+                s.base = m.base;
+                s.uniform = m.ext.uniform();
+                for (auto& [unit, h] : m.ext.textures()) s.textures.emplace_back(unit, h.id());
+                s.key = keys->id(m.ext.key());
+                return s;
+            });
         };
         render::detail::register_extension(r->world(), std::move(kind));
     }

@@ -16,10 +16,8 @@
 #include "engine/app/app.hpp"
 #include "engine/app/sub_app.hpp"
 #include "engine/assets/asset_app.hpp"
-#include "engine/ecs/query.hpp"
 #include "engine/render/material.hpp"
-#include "engine/scene/transform.hpp"
-#include "engine/scene/visibility.hpp"
+#include "engine/render/material_items.hpp"
 
 namespace engine {
 
@@ -36,28 +34,15 @@ struct Material2dPlugin final : Plugin {
         kind.fragment = kind.vertex = M::shader();
         kind.specialize = [](gpu::PipelineDesc& d, const gpu::VertexLayout& l, uint64_t) { M::specialize(d, l); };
         kind.extract = [](World& main, World& rw, uint32_t kind_id) {
-            const Assets<M>* store = main.res<Assets<M>>();
-            if (!store) return;
-            for (auto [e, mesh, mat, gt, vis, layers, tag] :
-                 main.query<Entity, const Mesh2d&, const MeshMaterial2d<M>&, const GlobalTransform&, Opt<const ViewVisibility>,
-                            Opt<const RenderLayers>, Opt<const MeshTag>>()) {
-                if (vis && !vis->v) continue;
-                const M* m = store->get(mat.h.id());
-                if (!m) continue;
-                uint64_t identity = (uint64_t(mat.h.id().gen) << 32) | mat.h.id().index;
-                render::detail::add_extended_item(
-                    rw, kind_id, e, mesh.h.id(), identity, gt.m, layers ? layers->mask : 1, tag ? tag->v : 0,
-                    [&] {
-                        render::detail::ExtensionSnapshot s;
-                        s.base.alpha = AlphaMode::Blend;  // the transparent 2-D phase, sorted by z
-                        s.base.double_sided = true;
-                        s.base.unlit = true;
-                        s.uniform = m->uniform();
-                        for (auto& [unit, h] : m->textures()) s.textures.emplace_back(unit, h.id());
-                        return s;
-                    },
-                    true);
-            }
+            render::detail::extract_material_items<M, Mesh2d, MeshMaterial2d<M>>(main, rw, kind_id, true, [](const M& m) {
+                render::detail::ExtensionSnapshot s;
+                s.base.alpha = AlphaMode::Blend;  // the transparent 2-D phase, sorted by z
+                s.base.double_sided = true;
+                s.base.unlit = true;
+                s.uniform = m.uniform();
+                for (auto& [unit, h] : m.textures()) s.textures.emplace_back(unit, h.id());
+                return s;
+            });
         };
         render::detail::register_extension(r->world(), std::move(kind));
     }
