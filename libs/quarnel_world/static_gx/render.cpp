@@ -9,6 +9,7 @@
 #include "engine/core/log.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/world.hpp"
+#include "engine/render/main_pass.hpp"
 #include "engine/render/material.hpp"
 #include "engine/render/plugin.hpp"
 #include "quarnel_world/static_gx/log.hpp"
@@ -353,10 +354,8 @@ void StaticGxNode::run(gpu::Encoder& encoder, const render::ExtractedView& view,
         ready[k] = p;
     }
     if (ready.empty()) return;
-    const bool first = !target.main_started;
-    target.main_started = true;
-    gpu::ColorAttachment color = target.main_attachment(first ? view.clear : std::nullopt);
-    auto pass = encoder.begin_pass("static_gx", {&color, 1}, target.depth_attachment(first ? std::optional<float>(0.0f) : std::nullopt));
+    render::MainPassAttachments a = render::main_pass_attachments(target, view);
+    auto pass = encoder.begin_pass("static_gx", {&a.color, 1}, a.depth);
     if (!pass) {
         warn_once(pass.error());
         return;
