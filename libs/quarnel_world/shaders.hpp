@@ -34,6 +34,11 @@ std::optional<std::string_view> find(std::string_view path);
 // Puts the eight sources into the engine's embedded-asset registry in table order; the asset
 // plug-in must be there (its absence is a broken invariant).
 void plugin(engine::App& app);
+// The same for any library's compiled-in shader table: each path's text found by `find` goes into
+// the registry in order; `no_registry` is the broken-invariant message when the registry is absent
+// from an app that renders.
+void embed_sources(engine::App& app, std::span<const std::string_view> paths,
+                   std::optional<std::string_view> (*find)(std::string_view), std::string_view no_registry);
 
 // The light buffer's rows as the effect and static shaders read them, 16 bytes each.
 struct LightRows {
