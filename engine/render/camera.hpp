@@ -44,6 +44,8 @@ struct Camera {
 };
 struct Camera3d {};
 struct Camera2d {};
+// The camera whose image the engine's node interface draws into.
+struct IsDefaultUiCamera {};
 
 struct CustomProjection {
     virtual ~CustomProjection() = default;

@@ -19,7 +19,7 @@ void spawn_ui_camera(engine::Commands commands) {
     camera.output = engine::Camera::Skip;
     camera.clear = glm::vec4(0.0f);  // transparent black, linear
     camera.msaa = 1;
-    commands.spawn(PlayerUiCamera{}, engine::Name{"player-UI camera"}, std::move(camera), engine::Camera2d{}, engine::Transform{},
+    commands.spawn(PlayerUiCamera{}, engine::Name{"player-UI camera"}, std::move(camera), engine::Camera2d{}, engine::IsDefaultUiCamera{}, engine::Transform{},
                    engine::GlobalTransform{}, ui_gamma::UiGammaLane{1.0f}, quarnel_world::ffx_glow::FfxBackdrop{}, ui_render_layers());
 }
 
