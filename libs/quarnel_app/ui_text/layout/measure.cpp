@@ -19,6 +19,51 @@ constexpr markup::Rgba kWhite{1, 1, 1, 1};
 // A box lower than this has no height to place a line in.
 constexpr float kMinBoxHeight = 1.1920929e-7f;
 
+// The first visible offset at or after `at` that holds no white space.
+size_t skip_white_space(const std::string& visible, size_t at) {
+    while (at < visible.size()) {
+        const auto n = ::engine::utf8::next(visible, at);
+        if (!n.ok || !wrap::is_white_space(n.value)) break;
+        at += n.length;
+    }
+    return at;
+}
+
+bool starts_with_white_space(const markup::Line& row) {
+    if (row.empty() || row.front().text.empty()) return true;
+    const auto n = ::engine::utf8::next(row.front().text, 0);
+    return n.ok && wrap::is_white_space(n.value);
+}
+
+// The row starts of one stretch between line feeds, which begins at `base` in the whole text. The
+// rows are the stretch's markup lines, wrapped when `width` exceeds 1. Each line begins after its
+// line break in the visible text; within a wrapped line the white space at a break is dropped, so a
+// row's first drawn character is the first non-white one after the row before it. A row that is
+// empty or begins with white space is a whole line as it stands (unwrapped, or without any word).
+// The stretch's first row starts at `base` itself, so the white space that wrapping drops before it
+// still belongs to it.
+void add_segment_rows(const engine::TextEngine& engine, const FaceKey& key, std::string_view segment, size_t base,
+                      float width, std::vector<size_t>& starts) {
+    const std::vector<markup::Line> lines = markup::parse_markup(segment, kWhite);
+    const markup::VisibleMap map = markup::visible_map(segment);
+    const bool wrapping = width > 1;
+    const size_t first = starts.size();
+    size_t line_start = 0;
+    for (const markup::Line& line : lines) {
+        const std::vector<markup::Line> rows = wrapping ? wrap::wrap_line(engine, key, line, width)
+                                                        : std::vector<markup::Line>{line};
+        size_t at = line_start;
+        for (const markup::Line& row : rows) {
+            if (!starts_with_white_space(row)) at = skip_white_space(map.text, at);
+            const size_t visible = std::min(at, map.text.size());
+            starts.push_back(base + (starts.size() == first ? 0 : map.offsets[visible]));
+            for (const markup::ColorRun& run : row) at += run.text.size();
+        }
+        line_start = std::min(map.text.find('\n', line_start), map.text.size()) + 1;
+    }
+    if (starts.size() == first) starts.push_back(base);
+}
+
 }  // namespace
 
 TextSize measure_text(engine::TextEngine& engine, std::string_view text, bool wrap_rows, float width,
@@ -81,6 +126,41 @@ LineOrigin line_origin(engine::TextEngine& engine, std::string_view text, const 
         y = std::ceil(box.top + e - 0.5f) + 1;
     }
     return {x, y, key.line_height};
+}
+
+std::vector<float> line_advances(engine::TextEngine& engine, std::string_view text, const FontSpec& font) {
+    std::vector<float> x(text.size() + 1, 0.0f);
+    if (text.empty()) return x;
+    const FaceKey key = prepare(engine, font, text);
+    const markup::VisibleMap map = markup::visible_map(text);
+    std::vector<bool> set(x.size(), false);
+    set[0] = true;
+    float device = 0;
+    each_char(map.text, [&](char32_t c, std::string_view, size_t end) {
+        device += char_width(engine, key, c);
+        const size_t p = map.offsets[std::min(end, map.text.size())];
+        x[p] = device / engine.scale;
+        set[p] = true;
+    });
+    for (size_t i = 1; i < x.size(); ++i)
+        if (!set[i]) x[i] = x[i - 1];
+    return x;
+}
+
+LineRows line_rows(engine::TextEngine& engine, std::string_view text, float width, const FontSpec& font) {
+    const FaceKey key = prepare(engine, font, text);
+    LineRows rows{{}, key.line_height};
+    size_t start = 0;
+    for (;;) {
+        const size_t feed = text.find('\n', start);
+        std::string_view segment = text.substr(start, feed == std::string_view::npos ? feed : feed - start);
+        // The markup reads a carriage return and a line feed as one break: no empty row between them.
+        if (feed != std::string_view::npos && segment.ends_with('\r')) segment.remove_suffix(1);
+        add_segment_rows(engine, key, segment, start, width, rows.starts);
+        if (feed == std::string_view::npos) break;
+        start = feed + 1;
+    }
+    return rows;
 }
 
 std::optional<std::string> ellipsize_to_fit(engine::gpu::UiFontAtlas& atlas, quarnel_ui::widget::RegionHandle region,

@@ -1,5 +1,6 @@
-// What a text measures: its size unwrapped or wrapped in a width, its number of wrapped rows, and
-// where a one-line text starts in its box. Each operation prepares the font key and the cells of
+// What a text measures: its size unwrapped or wrapped in a width, its number of wrapped rows, where
+// a one-line text starts in its box, and an edit box's caret metrics (the x of every byte offset and
+// the offsets where its rows begin). Each operation prepares the font key and the cells of
 // the text itself; the caller holds the engine's lock (UiFontAtlas::lock).
 #pragma once
 
@@ -8,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "quarnel_app/ui_text/layout/box.hpp"
 #include "quarnel_app/ui_text/layout/font.hpp"
@@ -23,6 +25,12 @@ namespace quarnel_app::ui_text::layout::measure {
 struct TextSize {
     float width = 0, height = 0;
     bool operator==(const TextSize&) const = default;
+};
+
+struct LineRows {
+    std::vector<size_t> starts;  // never empty; the first is 0
+    float line_height = 0;
+    bool operator==(const LineRows&) const = default;
 };
 
 struct LineOrigin {
@@ -47,6 +55,18 @@ uint16_t measure_wrapped_rows(engine::TextEngine& engine, std::string_view text,
 LineOrigin line_origin(engine::TextEngine& engine, std::string_view text, const Box& box,
                        quarnel_ui::justify::Horizontal horizontal, quarnel_ui::justify::Vertical vertical,
                        const FontSpec& font);
+
+// The caret's x at every byte offset of the text and at its end, the text read as one unwrapped
+// line. An offset inside an escape code or a multi-byte character takes the x of the visible
+// character before it.
+std::vector<float> line_advances(engine::TextEngine& engine, std::string_view text, const FontSpec& font);
+
+// The byte offsets where the text's rows begin, wrapped at that width when it exceeds 1, and the
+// height of one row. A row starts where its first drawn character stands (an empty row where its
+// line begins), except that the first row after a line feed starts right after the feed even when
+// wrapping drops the white space there, so every offset belongs to the row it is typed into. A
+// carriage return just before a line feed is one break with it, as the markup reads it.
+LineRows line_rows(engine::TextEngine& engine, std::string_view text, float width, const FontSpec& font);
 
 // The region's text cut short with "..." to the rows its box allows, or none when it fits or the box
 // is 1 wide or high or less. Results are remembered per region in the atlas's memo; the engine's

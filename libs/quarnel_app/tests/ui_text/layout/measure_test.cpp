@@ -1,5 +1,5 @@
 // Measuring texts: sizes unwrapped and wrapped, row counts with and without a cap, line origins in
-// a box, and the rows a box height allows. Widths come from fixed cells (7 interface pixels per
+// a box, the rows a box height allows, and an edit box's caret x per byte offset and row starts. Widths come from fixed cells (7 interface pixels per
 // printable character at scale 1) except where the engine's own shaping is the point.
 #include "quarnel_app/ui_text/layout/measure.hpp"
 
@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "quarnel_app/ui_text/engine/gpu.hpp"
 #include "quarnel_app/ui_text/layout/overflow.hpp"
@@ -154,6 +155,74 @@ TEST(LineOrigin, PlacesOneLineInItsBox) {
         EXPECT_EQ(o.x, c.x) << c.what;
         EXPECT_EQ(o.y, c.y) << c.what;
         EXPECT_EQ(o.line_height, 12) << c.what;
+    }
+}
+
+TEST(LineAdvances, GiveEveryByteOffsetTheXOfTheVisibleCharacterBeforeIt) {
+    struct Case {
+        const char* what;
+        std::string text;
+        Outline outline;
+        std::vector<float> x;
+    };
+    const Case cases[] = {
+        {"empty", "", Outline::None, {0}},
+        {"plain", "ab", Outline::None, {0, 7, 14}},
+        {"a thick outline adds 2 per glyph", "ab", Outline::Thick, {0, 8, 16}},
+        {"a colour code takes the x before it", "|cff00ff00ab", Outline::None, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 7, 14}},
+        {"a literal bar is one visible bar", "a||b", Outline::None, {0, 7, 7, 14, 21}},
+        {"a line break measures nothing and the line goes on", "a|nb", Outline::None, {0, 7, 7, 7, 14}},
+        {"a two-byte character", "\xC3\xA9", Outline::None, {0, 0, 5}},
+        {"a byte that is no UTF-8 measures as U+FFFD", "a\xFF" "b", Outline::None, {0, 7, 16, 23}},
+        {"a character without a cell adds nothing", "a~\xE2\x82\xAC", Outline::None, {0, 7, 14, 14, 14, 14}},
+    };
+    FixedCells cells;
+    cells.give(U'\u00E9', 4);
+    cells.give(U'\uFFFD', 8);
+    for (const Case& c : cases)
+        EXPECT_EQ(measure::line_advances(cells.engine, c.text, with_outline(c.outline)), c.x) << c.what;
+
+    FixedCells half(2);  // device pixels over the scale
+    EXPECT_EQ(measure::line_advances(half.engine, "ab", {}), (std::vector<float>{0, 3.5f, 7}));
+}
+
+TEST(LineRows, StartEachRowAtItsFirstDrawnCharacter) {
+    struct Case {
+        const char* what;
+        std::string text;
+        float width;
+        std::vector<size_t> starts;
+    };
+    // Every printable character and the space are 7 wide: "abc def" is 21 + 7 + 21.
+    const Case cases[] = {
+        {"empty", "", 0, {0}},
+        {"a line feed ends a row", "ab\n", 0, {0, 3}},
+        {"two empty rows", "\n\n", 0, {0, 1, 2}},
+        {"fits", "abc def", 100, {0}},
+        {"no wrapping at a width of 1", "abc def", 1, {0}},
+        {"the space at the break is stepped over", "abc def", 30, {0, 4}},
+        {"so are two spaces", "abc  def", 30, {0, 5}},
+        {"a colour code goes with the row after it", "abc |cffff0000def", 30, {0, 4}},
+        {"an over-long word is cut", "abcdef", 20, {0, 2, 4}},
+        {"leading spaces: the first row starts at the stretch", "  abc def", 30, {0, 6}},
+        {"the same after a line feed", "ab\n  cd ef", 20, {0, 3, 8}},
+        {"a carriage return and a line feed are one break", "ab\r\ncd", 0, {0, 4}},
+        {"a carriage return alone breaks", "ab\rcd", 0, {0, 3}},
+        {"an escaped line break", "ab|ncd", 0, {0, 4}},
+        {"an empty row between escaped breaks", "ab|n|ncd", 0, {0, 4, 6}},
+        {"a blank line keeps its spaces", "ab|n  |ncd", 100, {0, 4, 8}},
+        {"an unwrapped line starts at its spaces", "ab|n  cd|nef", 0, {0, 4, 10}},
+        {"a line whose first character cannot fit has no row", "ab\nWc", 15, {0, 3}},
+        {"a stretch with no row at all keeps its start", "Wc\nab", 15, {0, 3}},
+        {"a lost line gives its bytes to the next row", "W|nab|ncd", 15, {0, 7}},
+    };
+    FixedCells cells;
+    cells.give(U' ', 6);
+    cells.give(U'W', 20);
+    for (const Case& c : cases) {
+        const measure::LineRows rows = measure::line_rows(cells.engine, c.text, c.width, {});
+        EXPECT_EQ(rows.starts, c.starts) << c.what;
+        EXPECT_EQ(rows.line_height, 12) << c.what;
     }
 }
 
