@@ -94,7 +94,7 @@ float lay_row(const engine::TextEngine& engine, const FaceKey& key, const FontSp
                 const glm::vec4 color{run.color[0], run.color[1], run.color[2],
                                       run.color[3] * gradient_factor(font, counter)};
                 for (const engine::GlyphRef& glyph : cell->glyphs) {
-                    if (const auto info = engine.cell(key.face, key.ppem, key.outline, glyph.glyph))
+                    if (const auto info = engine.glyph_cell(key.ppem, key.outline, glyph))
                         glyphs.push_back(RowGlyph{info->uv, color, info->left + pen, glyph.y - info->top,
                                                   info->width / engine.scale, info->height / engine.scale});
                     pen += std::floor(glyph.width) + key.glyph_extra;

@@ -149,6 +149,21 @@ TEST(LayoutTextQuads, IllFormedBytesDrawTheReplacementCharacter) {
     EXPECT_EQ(quads.size(), 4u);
 }
 
+TEST(LayoutTextQuads, AGlyphOfAFallbackFaceDrawsItsOwnImage) {
+    Fonts fonts;
+    auto e = fonts.engine();
+    // U+01C4 is missing from the monospaced face and shaped in the body face, whose glyph id for
+    // it is the monospaced face's id of U+01CD.
+    const std::vector<UiQuad> narrow = at(*e, "\u01CD\u01C4", 0, 0);
+    layout::FontSpec body = mono();
+    body.path.reset();
+    const std::vector<UiQuad> own = at(*e, "\u01C4", 0, 0, body);
+    ASSERT_EQ(narrow.size(), 2u);
+    ASSERT_EQ(own.size(), 1u);
+    EXPECT_NE(narrow[0].uvs, narrow[1].uvs);
+    EXPECT_EQ(narrow[1].uvs, own[0].uvs) << "the body face's cell of U+01C4";
+}
+
 TEST(LayoutTextQuads, PlacesTheRowsVertically) {
     struct Case {
         const char* what;
