@@ -1,8 +1,10 @@
 // The interface quad pass's diagnostic switches, lines and rate limiter.
 #include "quarnel_app/ui_pass/diagnostics.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <mutex>
+#include <vector>
 
 #include <fmt/format.h>
 
