@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "engine/render/mesh.hpp"
+
 namespace quarnel_app::ui_pass {
 
 glm::vec2 interpolate_uv(const UiCorners& uvs, float s, float t) {
@@ -38,5 +40,7 @@ std::optional<QuadGeometry> quad_geometry(const UiQuad& q) {
     }
     return QuadGeometry{p, uvs};
 }
+
+engine::Mesh tile_quad_mesh() { return engine::Mesh::quad(1.0f, 1.0f); }
 
 }  // namespace quarnel_app::ui_pass

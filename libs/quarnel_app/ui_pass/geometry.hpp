@@ -6,6 +6,10 @@
 
 #include "quarnel_app/ui_pass/quad.hpp"
 
+namespace engine {
+class Mesh;
+}  // namespace engine
+
 namespace quarnel_app::ui_pass {
 
 struct QuadGeometry {
@@ -20,5 +24,9 @@ glm::vec2 interpolate_uv(const UiCorners& uvs, float s, float t);
 // None when the crop leaves nothing, or when a clipped quad's own rectangle has no area; a quad
 // without a clip keeps its rectangle even when that has no area.
 std::optional<QuadGeometry> quad_geometry(const UiQuad& q);
+
+// A rectangle mesh 1 × 1 world unit centred on the origin, for features that draw one textured quad
+// with a mesh of their own.
+engine::Mesh tile_quad_mesh();
 
 }  // namespace quarnel_app::ui_pass

@@ -174,17 +174,18 @@ void rebuild_ui_mesh(engine::ResMut<UiQuads> quads, engine::MessageReader<engine
                      engine::Commands commands,
                      engine::Query<const engine::platform::Window&, engine::With<engine::platform::PrimaryWindow>> windows,
                      engine::Option<engine::Res<UiWhiteTexture>> white, engine::Option<engine::Res<ui_script::UiCostWanted>> cost_wanted,
-                     engine::Option<engine::Res<BuilderSwitches>> switches, engine::ResMut<UiMeshCost> cost,
-                     engine::Local<BatchPools> pools) {
+                     engine::ResMut<UiMeshCost> cost, engine::Local<BatchPools> pools) {
     prune_materials(*pools, image_events);
 
-    const bool measuring = cost_wanted && (*cost_wanted)->on;
+    const UiPassSwitches sw = ui_pass_switches();
+    const bool measuring = (cost_wanted && (*cost_wanted)->on) || sw.cost;
     const Clock::time_point start = measuring ? Clock::now() : Clock::time_point{};
     if (cost.get() != UiMeshCost{}) *cost = UiMeshCost{};
     UiQuads& lanes = quads.edit();
 
     // The common frame while the interface is idle: no work at all.
     if (!lanes.base_dirty && lanes.overlay == lanes.prev_overlay) return;
+    if (sw.diff) print_diff(frame_diff_line(lanes));
     lanes.base_dirty = false;
     lanes.prev_overlay = lanes.overlay;
 
@@ -192,7 +193,6 @@ void rebuild_ui_mesh(engine::ResMut<UiQuads> quads, engine::MessageReader<engine
         retire_batches(*pools, commands);
         return;
     }
-    const BuilderSwitches sw = switches ? (*switches).get() : BuilderSwitches{};
     const auto [window] = *windows.single();
     const float scale = window.scale();
     const glm::vec2 logical = window.logical();
@@ -206,6 +206,7 @@ void rebuild_ui_mesh(engine::ResMut<UiQuads> quads, engine::MessageReader<engine
     std::stable_sort(sorted.begin(), sorted.end(), [](const UiQuad* a, const UiQuad* b) { return a->z < b->z; });
     const Clock::time_point sorted_at = measuring ? Clock::now() : Clock::time_point{};
 
+    if (sw.probe) probe_sorted(logical, sorted);
     std::vector<Run> runs = build_runs(sorted, logical.x, logical.y, (*white)->handle, sw.one_texture, &pools->spare_lists);
     sorted.clear();  // the references die with this frame
     const Clock::time_point runs_at = measuring ? Clock::now() : Clock::time_point{};
@@ -222,17 +223,21 @@ void rebuild_ui_mesh(engine::ResMut<UiQuads> quads, engine::MessageReader<engine
         const size_t k = used++;
         const float depth = batch_depth(r, n);
         const glm::vec4 mask_rect = physical_mask_rect(run, scale);
+        if (sw.probe && run.mask) probe_masked_run(r, mask_rect, scale, run.mask->texture.id());
         const uint32_t tint = take_tint(run.lists);
         if (pools->materials.size() <= k) pools->materials.resize(k + 1);
         if (pools->tints.size() <= k) pools->tints.resize(k + 1);
         const BatchKey key = batch_key(run, mask_rect);
         const engine::Handle<UiQuadMaterial> material = material_for(*pools, out.materials, key, run, mask_rect);
         const StoredRun* stored = k < pools->stored.size() ? &pools->stored[k] : nullptr;
-        if (auto offset = translation_only(stored, run.lists, key, std::bit_cast<uint32_t>(depth))) {
+        const auto offset = translation_only(stored, run.lists, key, std::bit_cast<uint32_t>(depth));
+        if (offset) {
             reuse_slot(*pools, out, k, material, tint, *offset, depth);
             pools->spare_lists.push_back(std::move(run.lists));
             continue;
         }
+        if (sw.diff && admit_pan_line())
+            print_diff(pan_line(k, rewrite_reason_text(offset.error()), run.lists.vertex_count(), key.texture));
         rewrite_slot(*pools, out, k, std::move(run), key, material, tint, depth, sw.freeze_mesh);
         ++rewrites;
     }

@@ -56,13 +56,6 @@ struct BatchPools {
     std::vector<RunLists> spare_lists;  // lists of runs that took the translation-only road, for reuse
 };
 
-// The two probe switches of the diagnostics (a resource; absent or default: both off, as in normal
-// play).
-struct BuilderSwitches {
-    bool one_texture = false;  // merge consecutive quads whatever their textures
-    bool freeze_mesh = false;  // never replace an existing slot's mesh data
-};
-
 // The slot's mesh cannot be kept because…, in the order the tests are made.
 enum class RewriteReason : uint8_t { NoPrev, Key, Z, Len, Indices, Uvs, Colors, DeltaNonuniform };
 std::string_view rewrite_reason_text(RewriteReason r);
@@ -76,13 +69,13 @@ std::expected<glm::vec2, RewriteReason> translation_only(const StoredRun* stored
 // tints and the material cache stay.
 void retire_batches(BatchPools& pools, engine::Commands& commands);
 
-// The system (per-frame update stage, after UiQuadAppend).
+// The system (per-frame update stage, after UiQuadAppend). Its diagnostic switches come from
+// ui_pass_switches().
 void rebuild_ui_mesh(engine::ResMut<UiQuads> quads, engine::MessageReader<engine::AssetEvent<engine::Image>> image_events,
                      engine::ResMut<engine::Assets<engine::Mesh>> meshes, engine::ResMut<engine::Assets<UiQuadMaterial>> materials,
                      engine::Commands commands,
                      engine::Query<const engine::platform::Window&, engine::With<engine::platform::PrimaryWindow>> windows,
                      engine::Option<engine::Res<UiWhiteTexture>> white, engine::Option<engine::Res<ui_script::UiCostWanted>> cost_wanted,
-                     engine::Option<engine::Res<BuilderSwitches>> switches, engine::ResMut<UiMeshCost> cost,
-                     engine::Local<BatchPools> pools);
+                     engine::ResMut<UiMeshCost> cost, engine::Local<BatchPools> pools);
 
 }  // namespace quarnel_app::ui_pass

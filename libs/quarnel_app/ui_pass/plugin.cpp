@@ -5,8 +5,10 @@
 #include "engine/app/app.hpp"
 #include "engine/app/main_schedule.hpp"
 #include "engine/assets/plugin.hpp"
+#include "engine/core/log.hpp"
 #include "engine/ecs/commands.hpp"
 #include "engine/ecs/schedule.hpp"
+#include "engine/ecs/system_param.hpp"
 #include "engine/render/material2d.hpp"
 #include "quarnel_app/opaque2d/plugin.hpp"
 #include "quarnel_app/ui_gamma/plugin.hpp"
@@ -30,6 +32,34 @@ void init_white_texture(engine::ResMut<engine::Assets<engine::Image>> images, en
     commands.insert_resource(UiWhiteTexture{std::move(handle)});
 }
 
+void count_material_events(engine::MessageReader<engine::AssetEvent<UiQuadMaterial>> events,
+                           engine::Res<engine::Assets<UiQuadMaterial>> materials, engine::Local<uint32_t> logged) {
+    using Event = engine::AssetEvent<UiQuadMaterial>;
+    if (!ui_pass_switches().cost) {
+        events.mark_all_read();
+        return;
+    }
+    uint64_t added = 0, modified = 0, unused = 0;
+    for (const Event* e : events.read()) {
+        switch (e->kind) {
+            case Event::LoadedWithDependencies: break;
+            case Event::Removed:
+            case Event::Unused: ++unused; break;
+            case Event::Added: ++added; break;
+            case Event::Modified: {
+                ++modified;
+                // At most 100 lines of their own in a process's life: a busy interface modifies thousands.
+                if (*logged >= 100) break;
+                ++*logged;
+                if (const UiQuadMaterial* m = materials->get(e->id))
+                    engine::log::info("[ui-mat] modified {} texture={}", debug_form(e->id), debug_path(m->quad_texture));
+                break;
+            }
+        }
+    }
+    if (added || modified || unused) engine::log::info("[ui-mat] added={} modified={} unused={}", added, modified, unused);
+}
+
 void PlayerUiPlugin::build(engine::App& app) {
     namespace stage = quarnel_world::schedule::WorldStage;
     app.init_resource<UiQuads>();
@@ -43,6 +73,7 @@ void PlayerUiPlugin::build(engine::App& app) {
     app.configure_sets(engine::Update, engine::sets({UiQuadAppend}).after(stage::Input));
     app.add_systems(engine::Update, engine::system<&clear_ui_overlays>("ui_pass::clear_ui_overlays").before(UiQuadAppend));
     app.add_systems(engine::Update, engine::system<&rebuild_ui_mesh>("ui_pass::rebuild_ui_mesh").after(UiQuadAppend));
+    app.add_systems(engine::Last, engine::system<&count_material_events>("ui_pass::count_material_events"));
 }
 
 }  // namespace quarnel_app::ui_pass

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/render/mesh.hpp"
+
 namespace quarnel_app::ui_pass {
 namespace {
 
@@ -116,6 +118,16 @@ TEST(UiQuadGeometry, ExplicitCornersIgnoreRectClipAndRotation) {
     ASSERT_TRUE(g);
     EXPECT_EQ(g->positions, *q.corners);
     EXPECT_EQ(g->uvs, q.uvs);
+}
+
+TEST(UiQuadGeometry, TileQuadMeshIsAUnitRectangleAboutTheOrigin) {
+    const engine::Mesh mesh = tile_quad_mesh();
+    const auto box = mesh.compute_aabb();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->min(), glm::vec3(-0.5f, -0.5f, 0));
+    EXPECT_EQ(box->max(), glm::vec3(0.5f, 0.5f, 0));
+    EXPECT_EQ(mesh.indices().size(), 6u);
+    EXPECT_TRUE(mesh.has(engine::mesh_attr::UV0.id));
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <functional>
 
 #include "engine/assets/asset_app.hpp"
+#include "engine/core/env.hpp"
+#include "engine/core/log.hpp"
 #include "engine/ecs/observer.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/system_param.hpp"
@@ -18,6 +20,7 @@
 #include "engine/platform/window_plugin.hpp"
 #include "engine/render/material.hpp"
 #include "engine/scene/transform.hpp"
+#include "tests/fixtures/log_lines.hpp"
 
 namespace quarnel_app::ui_pass {
 namespace {
@@ -355,24 +358,180 @@ TEST(UiMeshBuilder, RetiresBatchesWithoutWindowOrWhiteImage) {
     }
 }
 
-TEST(UiMeshBuilder, OneTextureProbeAndFrozenMeshFollowTheirSwitches) {
+TEST(UiMeshBuilder, OneTextureProbeMergesWhateverTheTextures) {
     UiFrame f;
-    f.w.insert_resource(BuilderSwitches{true, false});
-    f.paint({f.quad(0, {0, 0, 10, 10}), f.quad(1, {10, 0, 20, 10})});
-    auto b = f.batches();
-    ASSERT_EQ(b.size(), 1u);
-    EXPECT_EQ(f.material(b[0])->quad_texture, f.textures[0]);
+    {
+        engine::env::ScopedEnv env({{"QUARNEL_PROBE_UI_ONE_TEX", "0"}});  // set, whatever its value
+        f.paint({f.quad(0, {0, 0, 10, 10}), f.quad(1, {10, 0, 20, 10})});
+        const auto b = f.batches();
+        ASSERT_EQ(b.size(), 1u);
+        EXPECT_EQ(f.material(b[0])->quad_texture, f.textures[0]);
+    }
+    f.paint({f.quad(0, {0, 0, 10, 10}), f.quad(1, {10, 0, 20, 10}), f.quad(1, {20, 0, 30, 10})});
+    EXPECT_EQ(f.batches().size(), 2u);  // the probe is off again outside its environment
+}
 
-    f.w.insert_resource(BuilderSwitches{false, true});
+TEST(UiMeshBuilder, FrozenMeshesKeepTheirDataWhileMaterialTintAndDepthFollow) {
+    engine::env::ScopedEnv env({{"QUARNEL_FREEZE_UI_MESH", ""}});
+    UiFrame f;
+    f.paint({f.quad(0, {0, 0, 10, 10}), f.quad(1, {0, 0, 10, 10}, 1)});
+    const auto first = f.batches();
+    ASSERT_EQ(first.size(), 2u);
+    const std::vector<uint8_t> frozen[] = {*f.mesh(first[0])->bytes_of(engine::mesh_attr::POSITION),
+                                           *f.mesh(first[1])->bytes_of(engine::mesh_attr::POSITION)};
+    const std::vector<uint8_t> frozen_uvs = *f.mesh(first[1])->bytes_of(engine::mesh_attr::UV0);
+
+    // Slot 1 changes texture, place, texture coordinates and colour, and a third batch moves it
+    // from depth 0 to -150.
+    UiQuad changed = f.quad(2, {0, 0, 30, 30}, 1);
+    changed.uvs[2] = {0.5f, 0.5f};
+    changed.color = {1, 0, 0, 1};
+    UiQuad third = f.quad(3, {40, 40, 50, 50}, 2);
+    f.paint({f.quad(0, {0, 0, 10, 10}), changed, third});
+    const auto b = f.batches();
+    ASSERT_EQ(b.size(), 3u);
+    EXPECT_EQ(f.cost().rewrites, 2u);
+    EXPECT_EQ(f.mesh_rewrites_in_place(), 0u);
+    EXPECT_EQ(b[1].mesh, first[1].mesh);
+    EXPECT_EQ(*f.mesh(b[1])->bytes_of(engine::mesh_attr::POSITION), frozen[1]);  // the old mesh still shows
+    EXPECT_EQ(*f.mesh(b[1])->bytes_of(engine::mesh_attr::UV0), frozen_uvs);
+    EXPECT_EQ(*f.mesh(b[0])->bytes_of(engine::mesh_attr::POSITION), frozen[0]);
+    EXPECT_EQ(f.material(b[1])->quad_texture, f.textures[2]);  // the material follows
+    EXPECT_EQ(b[1].tag, ~uint32_t(0xFF0000FFu));                // so does the tint (red, opaque)
+    EXPECT_EQ(b[1].transform.translation.z, -150.0f);           // and the depth
+    // A new slot still gets a mesh of its own data.
+    ASSERT_TRUE(f.mesh(b[2]));
+    EXPECT_EQ(f.mesh(b[2])->vertex_count(), 4u);
+    EXPECT_NE(*f.mesh(b[2])->bytes_of(engine::mesh_attr::POSITION), frozen[1]);
+}
+
+TEST(UiMeshBuilder, CostIsMeasuredWhenWantedOrSwitchedOn) {
+    struct Case {
+        bool wanted;
+        std::vector<std::pair<std::string_view, std::string_view>> env;
+        bool measured;
+    };
+    const Case cases[] = {
+        {false, {}, false},
+        {true, {}, true},
+        {false, {{"QUARNEL_UI_COST", "1"}}, true},
+        {false, {{"QUARNEL_UI_COST", "true"}}, false},
+        {false, {{"QUARNEL_UI_COST", ""}}, false},
+    };
+    for (const Case& c : cases) {
+        engine::env::ScopedEnv env(std::vector<std::pair<std::string, std::string>>(c.env.begin(), c.env.end()));
+        UiFrame f;
+        f.w.insert_resource(ui_script::UiCostWanted{c.wanted});
+        f.paint({f.quad(0, {0, 0, 10, 10}), f.quad(1, {0, 0, 10, 10})});
+        const UiMeshCost cost = f.cost();
+        EXPECT_EQ(cost.measured, c.measured) << c.wanted << ' ' << c.env.size();
+        if (!c.measured) {
+            EXPECT_EQ(cost, UiMeshCost{});
+            continue;
+        }
+        EXPECT_EQ(cost.quads, 2u);
+        EXPECT_EQ(cost.batches, 2u);
+        // The three spans tile the whole run; each is truncated to whole microseconds on its own.
+        const Micros parts = cost.sort_us + cost.runs_us + cost.apply_us;
+        EXPECT_LE(parts, cost.total_us);
+        EXPECT_GE(parts + 2, cost.total_us);
+        // The nothing-changed exit, then empty lanes: zero again although measuring stays on.
+        f.run();
+        EXPECT_EQ(f.cost(), UiMeshCost{});
+        f.paint({});
+        EXPECT_EQ(f.cost(), UiMeshCost{});
+    }
+}
+
+// Every occurrence of `text` in `out`.
+size_t count_of(const std::string& out, std::string_view text) {
+    size_t n = 0;
+    for (size_t at = out.find(text); at != std::string::npos; at = out.find(text, at + 1)) ++n;
+    return n;
+}
+
+TEST(UiMeshBuilder, DiffSwitchSaysWhyTheBuilderWorked) {
+    engine::env::ScopedEnv env({{"QUARNEL_UI_DIFF", ""}});  // an empty value turns it on
+    reset_pan_limiter();
+    UiFrame f;
+    testing::internal::CaptureStderr();
+    f.paint({f.quad(0, {0, 0, 10, 10}), f.quad(0, {10, 0, 20, 10})});
+    std::string out = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(count_of(out, "[ui-diff] BASE lane dirty\n"), 1u) << out;
+    const std::string tex = debug_form(f.textures[0].id());
+    EXPECT_EQ(count_of(out, "[ui-pan] slot 0 rewrite: no-prev (quads=2, key.tex=" + tex + ")\n"), 1u) << out;
+
+    // An overlay quad more; the base batch is reused, so no pan line.
+    testing::internal::CaptureStderr();
+    f.quads().overlay = {f.quad(1, {0, 0, 5, 5}, 1)};
+    f.run();
+    out = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(out, "[ui-diff] overlay COUNT changed: 0 -> 1\n[ui-pan] slot 1 rewrite: no-prev (quads=1, key.tex=" +
+                       debug_form(f.textures[1].id()) + ")\n");
+
+    // The same overlay again: the nothing-changed exit prints nothing.
+    testing::internal::CaptureStderr();
+    f.run();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+    // The overlay quad moved by part of a pixel: rewritten for its moved positions.
+    testing::internal::CaptureStderr();
+    f.quads().overlay = {f.quad(1, {0, 0, 5.5f, 5}, 1)};
+    f.run();
+    out = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(count_of(out, "[ui-diff] overlay 0/1 differs:"), 1u) << out;
+    EXPECT_EQ(count_of(out, "[ui-pan] slot 1 rewrite: delta-nonuniform (quads=1,"), 1u) << out;
+}
+
+TEST(UiMeshBuilder, DiffSwitchOffPrintsNothing) {
+    engine::env::ScopedEnv env({});
+    reset_pan_limiter();
+    UiFrame f;
+    testing::internal::CaptureStderr();
     f.paint({f.quad(0, {0, 0, 10, 10})});
-    const auto mesh_bytes = *f.mesh(f.batches()[0])->bytes_of(engine::mesh_attr::POSITION);
-    UiQuad changed = f.quad(1, {0, 0, 30, 30});
-    changed.z = 1;
-    f.paint({changed});
-    b = f.batches();
-    EXPECT_EQ(f.cost().rewrites, 1u);
-    EXPECT_EQ(*f.mesh(b[0])->bytes_of(engine::mesh_attr::POSITION), mesh_bytes);  // the old mesh still shows
-    EXPECT_EQ(f.material(b[0])->quad_texture, f.textures[1]);                      // the material follows
+    f.quads().overlay = {f.quad(1, {0, 0, 5, 5}, 1)};
+    f.run();
+    const std::string out = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(count_of(out, "[ui-diff]"), 0u) << out;
+    EXPECT_EQ(count_of(out, "[ui-pan]"), 0u) << out;
+}
+
+TEST(UiMeshBuilder, PanLinesStopAtThreeInASecond) {
+    engine::env::ScopedEnv env({{"QUARNEL_UI_DIFF", "1"}});
+    reset_pan_limiter();  // the second starts at the first check, so one quick frame stays within it
+    UiFrame f;
+    std::vector<UiQuad> base;
+    for (uint64_t i = 0; i < 10; ++i) base.push_back(f.quad(i % 2, {0, 0, 10, 10}, i));
+    testing::internal::CaptureStderr();
+    f.paint(base);
+    const std::string out = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(f.cost().rewrites, 10u);
+    EXPECT_EQ(count_of(out, "[ui-pan]"), 3u) << out;
+    EXPECT_EQ(count_of(out, "[ui-pan] slot 2 rewrite"), 1u) << out;  // the first three slots speak
+}
+
+TEST(UiMeshBuilder, ProbeLogsOnlyForExactlyOne) {
+    for (std::string_view value : {"1", "true", "yes", "2", ""}) {
+        engine::env::ScopedEnv env({{"QUARNEL_UI_PROBE", value}});
+        engine::log::clear_recent();
+        UiFrame f;
+        UiQuad masked = f.quad(1, {10, 20, 30, 40}, 0x2a);
+        masked.mask = UiQuadMask{f.textures[2], {10, 20, 30, 40}};
+        UiQuad plain;
+        plain.rect = {0.4f, 1.6f, 100.4f, 51.6f};
+        plain.z = 0xff;
+        f.paint({masked, plain});
+        const bool on = value == "1";
+        using quarnel_fixtures::log_lines_with;
+        EXPECT_EQ(log_lines_with("ui probe: "), on ? 4u : 0u) << value;
+        if (!on) continue;
+        EXPECT_EQ(log_lines_with("ui probe: window 800x600 logical"), 1u);
+        EXPECT_EQ(log_lines_with("ui probe: [10,20 20x20] tex=" + debug_form(f.textures[1].id()) + " z=2a"), 1u);
+        EXPECT_EQ(log_lines_with("ui probe: [0,2 100x50] tex=- z=ff"), 1u);
+        EXPECT_EQ(log_lines_with("ui probe: masked run 0: mask_rect=[20, 40, 60, 80] scale=2 tex=Some(" +
+                                 debug_form(f.textures[2].id()) + ")"),
+                  1u);
+    }
 }
 
 TEST(UiMeshBuilder, MaterialCacheIsBoundedAndPrunedByTexture) {
