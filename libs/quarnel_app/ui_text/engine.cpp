@@ -131,12 +131,9 @@ float TextEngine::ascent_ratio_of(size_t face) const {
 void TextEngine::ensure_char(size_t face, uint16_t px, bool rasterise, uint8_t outline, char32_t ch) {
     const CharKey key{face, px, ch};
     if (auto it = char_cells.find(key); it != char_cells.end()) {
-        if (rasterise && face < faces.size()) {
-            const FaceId id = faces[face].id;
-            // Copied: a glyph cell never touches char_cells, but the refs are few.
-            const std::vector<GlyphRef> refs = it->second.glyphs;
-            for (const GlyphRef& r : refs) ensure_cell(id, px, outline, r);
-        }
+        // A glyph cell never touches char_cells, so the refs can be walked in place.
+        if (rasterise && face < faces.size())
+            for (const GlyphRef& r : it->second.glyphs) ensure_cell(r.key.font, px, outline, r);
         return;
     }
     if (is_control(ch)) {
@@ -164,7 +161,7 @@ void TextEngine::ensure_char(size_t face, uint16_t px, bool rasterise, uint8_t o
         }
         ++chars_shaped;
         if (rasterise)
-            for (const GlyphRef& r : cell.glyphs) ensure_cell(f.id, px, outline, r);
+            for (const GlyphRef& r : cell.glyphs) ensure_cell(r.key.font, px, outline, r);
     } else if (warned_chars.insert(ch).second) {
         ::engine::log::warn("ui_text: no glyph for {} in any registered face", quoted_char(ch));
     }
@@ -231,6 +228,11 @@ void TextEngine::ensure_cell(FaceId face, uint16_t px, uint8_t outline, const Gl
 std::optional<GlyphInfo> TextEngine::cell(size_t face, uint16_t px, uint8_t outline, uint16_t glyph) const {
     if (face >= faces.size()) return std::nullopt;
     auto it = glyph_cells.find(GlyphKey{faces[face].id, glyph, px, outline});
+    return it == glyph_cells.end() ? std::nullopt : it->second;
+}
+
+std::optional<GlyphInfo> TextEngine::glyph_cell(uint16_t px, uint8_t outline, const GlyphRef& ref) const {
+    auto it = glyph_cells.find(GlyphKey{ref.key.font, ref.glyph, px, outline});
     return it == glyph_cells.end() ? std::nullopt : it->second;
 }
 

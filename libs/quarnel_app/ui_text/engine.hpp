@@ -118,8 +118,13 @@ public:
     void ensure_str(size_t face, uint16_t ppem, uint8_t outline, std::string_view text);
     void ensure_metrics(size_t face, uint16_t ppem, std::string_view text);
     const CharCell* char_cell(size_t face, uint16_t ppem, char32_t ch) const;
+    // Glyph cells are keyed by the face that shaped the glyph (the ref's cache key names it), not
+    // the face that was asked for: glyph ids of a fallback face mean other glyphs in the asked one.
     void ensure_cell(FaceId face, uint16_t ppem, uint8_t outline, const GlyphRef& ref);
+    // The cell of a glyph the face itself shaped.
     std::optional<GlyphInfo> cell(size_t face, uint16_t ppem, uint8_t outline, uint16_t glyph) const;
+    // The cell of a shaped glyph, whichever face shaped it.
+    std::optional<GlyphInfo> glyph_cell(uint16_t ppem, uint8_t outline, const GlyphRef& ref) const;
 
     // Used texels as the statistics and the full-sheet warning count them.
     uint64_t used_texels() const;

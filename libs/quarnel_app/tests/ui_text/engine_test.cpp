@@ -264,9 +264,11 @@ TEST(TextEngine, FallsBackToTheFirstRegisteredFaceThatHasTheGlyphAndWarnsOncePer
     EXPECT_EQ(cell->glyphs[0].key.font, e->faces[0].id) << "the first face in registration order that has it";
     EXPECT_EQ(log_lines_with(shaped_elsewhere), before + 1);
     EXPECT_EQ(log_lines_with("but '\u01C4' shaped in DejaVuSans instead"), named + 1);
-    // The glyph cell is keyed by the asked face, the raster taken from the shaping face.
-    EXPECT_TRUE(e->cell(1, 16, 0, cell->glyphs[0].glyph));
-    EXPECT_FALSE(e->cell(0, 16, 0, cell->glyphs[0].glyph));
+    // The glyph cell is keyed by the shaping face: the same id in the asked face is another glyph
+    // (U+01CD in the monospaced face).
+    EXPECT_TRUE(e->glyph_cell(16, 0, cell->glyphs[0]));
+    EXPECT_TRUE(e->cell(0, 16, 0, cell->glyphs[0].glyph));
+    EXPECT_FALSE(e->cell(1, 16, 0, cell->glyphs[0].glyph));
 
     // A character the asked face has stays in it.
     e->ensure_str(1, 16, 0, "m");
