@@ -1,6 +1,7 @@
 // The interface above the world, end to end on the headless driver: the viewer's world over the
 // generated fixture installation, the player-UI pass and the text engine, and one overlay writer
-// that pushes a solid panel, a textured quad, a tinted round quad and a turned quad every frame.
+// that pushes a solid panel, a textured quad, a tinted round quad, a turned quad and two texts (a
+// coloured, outlined one wrapped in a narrow box, and an outlined one cut with "...") every frame.
 // The window's picture must stay within a small distance of its golden picture, at gamma 1 and at
 // the "gamma" setting 2 (a second golden); a frame in which nothing changed does no mesh work.
 //
@@ -42,6 +43,8 @@
 #include "quarnel_app/ui_pass/quad.hpp"
 #include "quarnel_app/ui_script/cost.hpp"
 #include "quarnel_app/ui_text/engine/gpu.hpp"
+#include "quarnel_app/ui_text/layout.hpp"
+#include "quarnel_app/ui_text/layout/measure.hpp"
 #include "quarnel_formats/exports.hpp"
 #include "quarnel_world/glow/ffx_glow.hpp"
 #include "quarnel_world/model_mat/parked.hpp"
@@ -102,8 +105,44 @@ std::vector<UiQuad> scene_quads(const SceneArt& art) {
     return {panel, textured, round, turned};
 }
 
-void append_scene(engine::ResMut<UiQuads> quads, engine::Res<SceneArt> art) {
-    for (UiQuad& q : scene_quads(*art)) quads->overlay.push_back(std::move(q));
+namespace text = quarnel_app::ui_text;
+using quarnel_ui::justify::Horizontal;
+using quarnel_ui::justify::Vertical;
+
+// The panel's texts, drawn above it: colour codes over a gold base in an outlined face, wrapped in
+// the panel's narrow box; and a line too long for its one-row box, cut with "..." through the
+// atlas's memo (so that an unchanged frame measures nothing again).
+constexpr std::string_view kWrapped = "|cffff5050Red|r, |cff60ff60green|r and |cff70a0ffblue|r words wrap in a narrow box";
+constexpr std::string_view kCut = "This line is far too long for its box";
+constexpr text::layout::Box kWrapBox{14, 12, 144, 62};
+constexpr text::layout::Box kCutBox{14, 68, 144, 84};
+
+text::layout::FontSpec scene_font(quarnel_ui::script::types::Outline outline) {
+    text::layout::FontSpec font;
+    font.size = 13;
+    font.outline = outline;
+    return font;
+}
+
+void append_scene_text(UiQuads& quads, text::engine::gpu::UiFontAtlas& atlas) {
+    using quarnel_ui::script::types::Outline;
+    const text::markup::Rgba gold{1.0f, 0.82f, 0.0f, 1.0f};
+    const auto cut = text::layout::measure::ellipsize_to_fit(atlas, quarnel_ui::widget::RegionHandle{1, 0}, kCut, kCutBox,
+                                                             scene_font(Outline::Thick));
+    auto engine = atlas.lock();
+    auto wrapped = text::layout::layout_text_quads(*engine, kWrapped, kWrapBox, gold, Horizontal::Left, Vertical::Top, 10,
+                                                   scene_font(Outline::Normal), false);
+    auto ended = text::layout::layout_text_quads(*engine, cut ? *cut : kCut, kCutBox, {0.9f, 0.9f, 0.95f, 1.0f}, Horizontal::Left,
+                                                 Vertical::Top, 10, scene_font(Outline::Thick), false);
+    for (auto* list : {&wrapped, &ended})
+        for (UiQuad& q : *list) quads.overlay.push_back(std::move(q));
+}
+
+void append_scene(engine::ResMut<UiQuads> quads, engine::Res<SceneArt> art,
+                  engine::Option<engine::ResMut<text::engine::gpu::UiFontAtlas>> atlas) {
+    UiQuads& lanes = quads.edit();
+    for (UiQuad& q : scene_quads(*art)) lanes.overlay.push_back(std::move(q));
+    if (atlas) append_scene_text(lanes, (*atlas).edit());
 }
 
 // Stands in for the world screen's backdrop claim: the interface camera draws the first active
@@ -340,7 +379,9 @@ TEST_F(UiScene, OverlayQuadsAboveTheWorldMatchTheGoldenPictureAndAnIdleFrameDoes
     run.app.world().res_mut<SceneArt>()->nudge = 1;
     run.app.update();
     EXPECT_TRUE(run.cost().measured);
-    EXPECT_EQ(run.cost().quads, scene_quads({}).size());
+    const size_t overlay = run.app.world().res<UiQuads>()->overlay.size();
+    EXPECT_EQ(run.cost().quads, overlay);
+    EXPECT_GT(overlay, scene_quads({}).size() + 40) << "the texts' glyph quads joined the art's";
     EXPECT_GE(run.cost().batches, 1u);
     const auto batches = [&] { return run.app.world().query<engine::Entity, engine::With<UiQuadBatch>>().count(); };
     const size_t batches_before = batches();
