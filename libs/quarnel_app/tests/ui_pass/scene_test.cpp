@@ -184,7 +184,6 @@ std::vector<std::pair<std::string, std::string>> scene_env(const fs::path& data)
 class SceneRun {
 public:
     explicit SceneRun(const fs::path& data) : env_(scene_env(data)) {
-        quarnel_world::model_mat::parked::reset_for_tests();
         quarnel_world::worldview::boot(app, {"0.0.1", "test", "test", "test", "", "test", "", false});
         quarnel_app::shaders::plugin(app);
         app.add_plugin(PlayerUiPlugin{});
@@ -195,8 +194,6 @@ public:
         app.add_systems(engine::Update, engine::system<&append_scene>("scene_test::append_scene").in_set(UiQuadAppend));
         app.add_systems(engine::Update, engine::system<&claim_world_backdrop>("scene_test::claim_world_backdrop"));
     }
-    ~SceneRun() { quarnel_world::model_mat::parked::reset_for_tests(); }
-
     bool has_gpu() { return app.world().res<engine::render::RenderCaps>() != nullptr; }
 
     // Steps frames until the world around the camera has loaded for ten frames in a row (as the
@@ -225,7 +222,14 @@ public:
 
     const UiMeshCost& cost() { return *app.world().res<UiMeshCost>(); }
 
+    // The parked materials' shared store is emptied before the app is made and after it is gone.
+    struct ParkedReset {
+        ParkedReset() { quarnel_world::model_mat::parked::reset_for_tests(); }
+        ~ParkedReset() { quarnel_world::model_mat::parked::reset_for_tests(); }
+    };
+
     engine::env::ScopedEnv env_;
+    ParkedReset parked_;
     engine::App app;
 };
 
