@@ -1,0 +1,418 @@
+// The interface above the world, end to end on the headless driver: the viewer's world over the
+// generated fixture installation, the player-UI pass and the text engine, and one overlay writer
+// that pushes a solid panel, a textured quad, a tinted round quad, a turned quad and two texts (a
+// coloured, outlined one wrapped in a narrow box, and an outlined one cut with "...") every frame.
+// The window's picture must stay within a small distance of its golden picture, at gamma 1 and at
+// the "gamma" setting 2 (a second golden); a frame in which nothing changed does no mesh work.
+//
+// To take new pictures as the golden ones, run with QUARNEL_UPDATE_GOLDEN=1 (never under CI), look
+// at libs/quarnel_app/tests/golden/ui_scene_*.png and commit them.
+#include <png.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/app/app.hpp"
+#include "engine/assets/assets.hpp"
+#include "engine/core/env.hpp"
+#include "engine/core/switches.hpp"
+#include "engine/ecs/observer.hpp"
+#include "engine/ecs/query.hpp"
+#include "engine/ecs/system_param.hpp"
+#include "engine/ecs/world.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/gpu/testing/gpu_required.hpp"
+#include "engine/render/plugin.hpp"
+#include "quarnel_app/cvars/store.hpp"
+#include "quarnel_app/shaders/plugin.hpp"
+#include "quarnel_app/ui_pass/camera.hpp"
+#include "quarnel_app/ui_pass/diagnostics.hpp"
+#include "quarnel_app/ui_pass/mesh_builder.hpp"
+#include "quarnel_app/ui_pass/plugin.hpp"
+#include "quarnel_app/ui_pass/quad.hpp"
+#include "quarnel_app/ui_script/cost.hpp"
+#include "quarnel_app/ui_text/engine/gpu.hpp"
+#include "quarnel_app/ui_text/layout.hpp"
+#include "quarnel_app/ui_text/layout/measure.hpp"
+#include "quarnel_formats/exports.hpp"
+#include "quarnel_world/glow/ffx_glow.hpp"
+#include "quarnel_world/model_mat/parked.hpp"
+#include "quarnel_world/view.hpp"
+#include "quarnel_world/worldview/worldview.hpp"
+#include "tests/fixtures/installation/installation.hpp"
+
+namespace quarnel_app::ui_pass::scene_test {
+namespace {
+
+namespace fs = std::filesystem;
+using engine::Handle;
+using engine::Image;
+
+constexpr uint32_t kW = 320, kH = 180;
+
+// What the scene's overlay writer draws with; `nudge` moves the panel (a frame that changes).
+struct SceneArt {
+    Handle<Image> checker;
+    float nudge = 0;
+};
+
+// 8 × 8 texels in four colours, in 2 × 2 blocks: its pattern shows whether texture coordinates,
+// tint and the round cut reach the picture.
+Image checker_image() {
+    Image img = Image::solid(8, 8, {0, 0, 0, 255}, engine::gpu::Format::RGBA8Srgb);
+    const std::array<std::array<uint8_t, 4>, 4> colours{{{230, 40, 40, 255}, {40, 200, 60, 255}, {50, 70, 230, 255}, {245, 240, 220, 255}}};
+    for (uint32_t y = 0; y < 8; ++y)
+        for (uint32_t x = 0; x < 8; ++x) {
+            const auto& c = colours[((y / 2) % 2) * 2 + (x / 2) % 2];
+            std::copy(c.begin(), c.end(), img.data.begin() + (size_t(y) * 8 + x) * 4);
+        }
+    return img;
+}
+
+std::vector<UiQuad> scene_quads(const SceneArt& art) {
+    UiQuad panel;  // untextured: flat colour through the white image
+    panel.rect = {8 + art.nudge, 8, 150 + art.nudge, 92};
+    panel.color = {0.08f, 0.09f, 0.2f, 0.78f};
+    panel.z = 1;
+
+    UiQuad textured;
+    textured.texture = art.checker;
+    textured.rect = {232, 10, 312, 70};
+    textured.z = 2;
+
+    UiQuad round = textured;  // tinted and cut to its inscribed circle
+    round.rect = {244, 104, 300, 160};
+    round.color = {1.0f, 0.7f, 0.3f, 0.9f};
+    round.circular = true;
+    round.z = 3;
+
+    UiQuad turned;  // half-transparent, turned about its centre
+    turned.rect = {170, 126, 222, 148};
+    turned.color = {1.0f, 0.25f, 0.8f, 0.6f};
+    turned.rotation = 0.4f;
+    turned.z = 2;
+    return {panel, textured, round, turned};
+}
+
+namespace text = quarnel_app::ui_text;
+using quarnel_ui::justify::Horizontal;
+using quarnel_ui::justify::Vertical;
+
+// The panel's texts, drawn above it: colour codes over a gold base in an outlined face, wrapped in
+// the panel's narrow box; and a line too long for its one-row box, cut with "..." through the
+// atlas's memo (so that an unchanged frame measures nothing again).
+constexpr std::string_view kWrapped = "|cffff5050Red|r, |cff60ff60green|r and |cff70a0ffblue|r words wrap in a narrow box";
+constexpr std::string_view kCut = "This line is far too long for its box";
+constexpr text::layout::Box kWrapBox{14, 12, 144, 62};
+constexpr text::layout::Box kCutBox{14, 68, 144, 84};
+
+text::layout::FontSpec scene_font(quarnel_ui::script::types::Outline outline) {
+    text::layout::FontSpec font;
+    font.size = 13;
+    font.outline = outline;
+    return font;
+}
+
+void append_scene_text(UiQuads& quads, text::engine::gpu::UiFontAtlas& atlas) {
+    using quarnel_ui::script::types::Outline;
+    const text::markup::Rgba gold{1.0f, 0.82f, 0.0f, 1.0f};
+    const auto cut = text::layout::measure::ellipsize_to_fit(atlas, quarnel_ui::widget::RegionHandle{1, 0}, kCut, kCutBox,
+                                                             scene_font(Outline::Thick));
+    auto engine = atlas.lock();
+    auto wrapped = text::layout::layout_text_quads(*engine, kWrapped, kWrapBox, gold, Horizontal::Left, Vertical::Top, 10,
+                                                   scene_font(Outline::Normal), false);
+    auto ended = text::layout::layout_text_quads(*engine, cut ? *cut : kCut, kCutBox, {0.9f, 0.9f, 0.95f, 1.0f}, Horizontal::Left,
+                                                 Vertical::Top, 10, scene_font(Outline::Thick), false);
+    for (auto* list : {&wrapped, &ended})
+        for (UiQuad& q : *list) quads.overlay.push_back(std::move(q));
+}
+
+void append_scene(engine::ResMut<UiQuads> quads, engine::Res<SceneArt> art,
+                  engine::Option<engine::ResMut<text::engine::gpu::UiFontAtlas>> atlas) {
+    UiQuads& lanes = quads.edit();
+    for (UiQuad& q : scene_quads(*art)) lanes.overlay.push_back(std::move(q));
+    if (atlas) append_scene_text(lanes, (*atlas).edit());
+}
+
+// Stands in for the world screen's backdrop claim: the interface camera draws the first active
+// world camera's frame beneath its quads, writing only on change.
+void claim_world_backdrop(engine::Query<engine::Entity, const engine::Camera&, engine::With<quarnel_world::view::WorldCamera>> worlds,
+                          engine::Query<engine::Mut<quarnel_world::ffx_glow::FfxBackdrop>, engine::With<PlayerUiCamera>> backdrops) {
+    std::optional<engine::Entity> first;
+    for (auto [e, camera] : worlds)
+        if (camera.active) {
+            first = e;
+            break;
+        }
+    for (auto [backdrop] : backdrops)
+        if (backdrop->source != first) backdrop.edit().source = first;
+}
+
+struct Shots {
+    std::vector<Image> images;
+};
+
+// The environment a scene run boots with: the viewer's deterministic capture settings over the
+// written installation, at noon, looking over the first tile's pond. CI and the GPU switch pass
+// through, so that a missing device still fails there.
+std::vector<std::pair<std::string, std::string>> scene_env(const fs::path& data) {
+    std::vector<std::pair<std::string, std::string>> vars{{"QUARNEL_DATA", data.string()},
+                                                          {"QUARNEL_WIN", "320x180"},
+                                                          {"QUARNEL_NOVSYNC", "1"},
+                                                          {"QUARNEL_FIXED_DT", "50,0"},
+                                                          {"QUARNEL_CAPTURE", "1"},
+                                                          {"QUARNEL_CLOCK", "720"},
+                                                          {"QUARNEL_NO_PARTICLES", "1"},
+                                                          {"QUARNEL_WORLDVIEW_AT", "-266,-300,40"}};
+    if (auto ci = engine::env::var("CI")) vars.emplace_back("CI", *ci);
+    if (auto gpu = engine::switches::require_gpu.var()) vars.emplace_back("QUARNEL_REQUIRE_GPU", *gpu);
+    return vars;
+}
+
+// One booted app with the scene; its frames are stepped by the test.
+class SceneRun {
+public:
+    explicit SceneRun(const fs::path& data) : env_(scene_env(data)) {
+        quarnel_world::worldview::boot(app, {"0.0.1", "test", "test", "test", "", "test", "", false});
+        quarnel_app::shaders::plugin(app);
+        app.add_plugin(PlayerUiPlugin{});
+        app.add_plugin(std::make_unique<ui_text::engine::gpu::UiTextPlugin>());
+        app.insert_resource(ui_script::UiCostWanted{true});
+        app.init_resource<Shots>();
+        app.insert_resource(SceneArt{app.world().res_mut<engine::Assets<Image>>()->add(checker_image())});
+        app.add_systems(engine::Update, engine::system<&append_scene>("scene_test::append_scene").in_set(UiQuadAppend));
+        app.add_systems(engine::Update, engine::system<&claim_world_backdrop>("scene_test::claim_world_backdrop"));
+    }
+    bool has_gpu() { return app.world().res<engine::render::RenderCaps>() != nullptr; }
+
+    // Steps frames until the world around the camera has loaded for ten frames in a row (as the
+    // viewer's capture run waits for it); false when it did not within the frame limit.
+    bool settle() {
+        uint32_t ready = 0;
+        for (int frame = 0; frame < 2000 && ready < 10; ++frame) {
+            app.update();
+            ready = quarnel_world::worldview::world_loaded(app.world()) ? ready + 1 : 0;
+        }
+        return ready >= 10;
+    }
+
+    std::optional<Image> screenshot() {
+        const engine::Entity e = app.world().spawn(engine::Screenshot::primary_window());
+        app.world().observe(e, "keep", [](engine::Trigger<engine::ScreenshotCaptured> t, engine::ResMut<Shots> s) {
+            s->images.push_back(t.event().image);
+        });
+        for (int i = 0; i < 6 && app.world().res<Shots>()->images.empty(); ++i) app.update();
+        auto& images = app.world().res_mut<Shots>()->images;
+        if (images.empty()) return std::nullopt;
+        Image shot = std::move(images.back());
+        images.clear();
+        return shot;
+    }
+
+    const UiMeshCost& cost() { return *app.world().res<UiMeshCost>(); }
+
+    // The parked materials' shared store is emptied before the app is made and after it is gone.
+    struct ParkedReset {
+        ParkedReset() { quarnel_world::model_mat::parked::reset_for_tests(); }
+        ~ParkedReset() { quarnel_world::model_mat::parked::reset_for_tests(); }
+    };
+
+    engine::env::ScopedEnv env_;
+    ParkedReset parked_;
+    engine::App app;
+};
+
+// ---- pictures ----
+
+struct Picture {
+    uint32_t w = 0, h = 0;
+    std::vector<uint8_t> rgb;
+};
+
+// The window's colour as the screen shows it (a window has no alpha of its own).
+Picture rgb_of(const Image& img) {
+    Picture p{img.desc.w, img.desc.h, {}};
+    const size_t pixels = size_t(p.w) * p.h;
+    p.rgb.resize(pixels * 3);
+    for (size_t i = 0; i < pixels && i * 4 + 3 < img.data.size(); ++i)
+        for (size_t k = 0; k < 3; ++k) p.rgb[i * 3 + k] = img.data[i * 4 + k];
+    return p;
+}
+
+std::optional<Picture> read_png(const fs::path& path) {
+    png_image img{};
+    img.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&img, path.c_str())) return std::nullopt;
+    img.format = PNG_FORMAT_RGB;
+    Picture pic{img.width, img.height, {}};
+    pic.rgb.resize(PNG_IMAGE_SIZE(img));
+    if (!png_image_finish_read(&img, nullptr, pic.rgb.data(), 0, nullptr)) return std::nullopt;
+    return pic;
+}
+
+bool write_png(const Picture& p, const fs::path& path) {
+    auto bytes = quarnel_formats::exports::encode_png_rgb(p.rgb, p.w, p.h);
+    if (!bytes) return false;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes->data()), std::streamsize(bytes->size()));
+    return bool(out);
+}
+
+// Mean absolute difference over the channels, and the count of pixels with a channel off by more
+// than `step`.
+std::pair<double, size_t> distance(const Picture& a, const Picture& b, int step) {
+    double sum = 0;
+    size_t off = 0;
+    const size_t pixels = size_t(a.w) * a.h;
+    for (size_t i = 0; i < pixels; ++i) {
+        int worst = 0;
+        for (size_t k = 0; k < 3; ++k) {
+            const int d = std::abs(int(a.rgb[i * 3 + k]) - int(b.rgb[i * 3 + k]));
+            sum += d;
+            worst = std::max(worst, d);
+        }
+        off += worst > step;
+    }
+    return {sum / double(pixels * 3), off};
+}
+
+const uint8_t* pixel(const Picture& p, uint32_t x, uint32_t y) { return &p.rgb[(size_t(y) * p.w + x) * 3]; }
+
+// Compares the shot with its golden picture, or (QUARNEL_UPDATE_GOLDEN=1 outside CI) rewrites it.
+void match_golden(const Picture& got, const std::string& name, bool update) {
+    const fs::path golden = fs::path(QUARNEL_APP_GOLDEN_DIR) / name;
+    if (update) {
+        fs::create_directories(golden.parent_path());
+        EXPECT_TRUE(write_png(got, golden)) << golden;
+        return;
+    }
+    const fs::path shot = fs::temp_directory_path() / ("quarnel-" + name);
+    write_png(got, shot);
+    auto want = read_png(golden);
+    if (!want) {
+        ADD_FAILURE() << "no golden picture at " << golden << " (QUARNEL_UPDATE_GOLDEN=1 makes one)";
+        return;
+    }
+    if (std::pair(want->w, want->h) != std::pair(got.w, got.h)) {
+        ADD_FAILURE() << "the golden picture " << golden << " is " << want->w << "x" << want->h;
+        return;
+    }
+    // Software rasterisers differ by a step or two at edges and in blends.
+    constexpr int kStep = 8;
+    const auto [mean, off] = distance(got, *want, kStep);
+    const size_t max_off = size_t(got.w) * got.h * 5 / 1000;
+    EXPECT_TRUE(mean <= 1.0 && off <= max_off) << "screenshot " << shot << " against " << golden << ": mean absolute difference "
+                                               << mean << " (at most 1.0), " << off << " pixels off by more than " << kStep
+                                               << " steps (at most " << max_off << ")";
+}
+
+class UiScene : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        data_ = new fs::path(fs::temp_directory_path() / ("quarnel-ui-scene-" + std::to_string(::getpid())) / "Data");
+        installed_ = bool(quarnel_fixtures::installation::write_installation(*data_));
+    }
+    static void TearDownTestSuite() {
+        std::error_code ec;
+        fs::remove_all(data_->parent_path(), ec);
+        delete data_;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(installed_) << "the fixture installation could not be written";
+        update_ = engine::switches::update_golden.equals("1");
+        if (update_ && engine::env::flag("CI")) {
+            ADD_FAILURE() << "QUARNEL_UPDATE_GOLDEN=1 under CI: the golden pictures are compared, not rewritten";
+            update_ = false;
+        }
+    }
+    // A settled run with its shot; none (with the failure or skip reported) when there is no GPU or
+    // the world did not load.
+    std::optional<Picture> shoot(SceneRun& run) {
+        run.app.update();
+        if (!run.has_gpu()) {
+            [&] { QUARNEL_NO_GPU("the render plug-in made none"); }();
+            return std::nullopt;
+        }
+        if (!run.settle()) {
+            ADD_FAILURE() << "the world around the camera did not finish loading";
+            return std::nullopt;
+        }
+        auto shot = run.screenshot();
+        if (!shot) {
+            ADD_FAILURE() << "no capture";
+            return std::nullopt;
+        }
+        EXPECT_EQ(std::pair(shot->desc.w, shot->desc.h), std::pair(kW, kH));
+        return rgb_of(*shot);
+    }
+
+    static fs::path* data_;
+    static bool installed_;
+    bool update_ = false;
+};
+
+fs::path* UiScene::data_ = nullptr;
+bool UiScene::installed_ = false;
+
+TEST_F(UiScene, OverlayQuadsAboveTheWorldMatchTheGoldenPictureAndAnIdleFrameDoesNoMeshWork) {
+    SceneRun run(*data_);
+    const auto picture = shoot(run);
+    if (!picture) return;
+    match_golden(*picture, "ui_scene_320x180.png", update_);
+
+    // The world shows beneath the quads: the sky above the horizon is neither the transparent black
+    // an interface image holds where it drew nothing nor one flat colour across the picture.
+    const uint8_t* sky = pixel(*picture, 160, 4);
+    EXPECT_GT(int(sky[0]) + sky[1] + sky[2], 60) << "the world's frame is under the interface";
+    const uint8_t* panel = pixel(*picture, 20, 80);
+    EXPECT_GT(int(panel[2]), int(panel[0])) << "the dark blue panel";
+
+    // A frame that moves the panel does mesh work and is measured; the frame after it, with the
+    // same quads pushed again, does none.
+    run.app.world().res_mut<SceneArt>()->nudge = 1;
+    run.app.update();
+    EXPECT_TRUE(run.cost().measured);
+    const size_t overlay = run.app.world().res<UiQuads>()->overlay.size();
+    EXPECT_EQ(run.cost().quads, overlay);
+    EXPECT_GT(overlay, scene_quads({}).size() + 40) << "the texts' glyph quads joined the art's";
+    EXPECT_GE(run.cost().batches, 1u);
+    const auto batches = [&] { return run.app.world().query<engine::Entity, engine::With<UiQuadBatch>>().count(); };
+    const size_t batches_before = batches();
+    run.app.update();
+    EXPECT_EQ(run.cost(), UiMeshCost{}) << "an idle frame is neither measured nor does it build anything";
+    EXPECT_EQ(batches(), batches_before);
+}
+
+TEST_F(UiScene, GammaTwoSquaresEveryDisplayValueAgainstItsOwnGoldenPicture) {
+    SceneRun run(*data_);
+    // As the settings load delivers a stored value.
+    run.app.world().trigger(cvars::CvarChanged{"gamma", "1.000000", "2"});
+    const auto picture = shoot(run);
+    if (!picture) return;
+    match_golden(*picture, "ui_scene_gamma2_320x180.png", update_);
+    if (update_) return;
+    // The whole window, world and interface alike, is the gamma-1 picture with each stored byte
+    // ramped: byte b becomes 255 (b / 255)^2.
+    const auto plain = read_png(fs::path(QUARNEL_APP_GOLDEN_DIR) / "ui_scene_320x180.png");
+    ASSERT_TRUE(plain);
+    Picture ramped = *plain;
+    for (uint8_t& b : ramped.rgb) b = uint8_t(std::lround(255.0 * std::pow(b / 255.0, 2.0)));
+    const auto [mean, off] = distance(*picture, ramped, 4);
+    EXPECT_LE(off, size_t(kW) * kH * 5 / 1000) << "mean difference " << mean;
+    const auto [to_plain, off_plain] = distance(*picture, *plain, 4);
+    EXPECT_GT(to_plain, 10.0) << "the ramp darkens the mid tones";
+}
+
+}  // namespace
+}  // namespace quarnel_app::ui_pass::scene_test
