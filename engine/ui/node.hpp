@@ -20,14 +20,17 @@
 
 namespace engine {
 
-// A length: automatic, logical pixels, or percent of the parent's content box (widths, left/right,
-// margins, paddings, borders and gaps against its width; heights and top/bottom against its height).
+// A length: automatic, logical pixels, percent of the parent's content box (widths, left/right,
+// margins, paddings, borders and column gaps against its width; heights, top/bottom and row gaps
+// against its height), or percent of the interface viewport's width (Vw) or height (Vh).
 struct Val {
-    enum Kind : uint8_t { Auto, Px, Percent };
+    enum Kind : uint8_t { Auto, Px, Percent, Vw, Vh };
     Kind kind = Auto;
     float v = 0;
     static constexpr Val px(float x) { return {Px, x}; }
     static constexpr Val percent(float x) { return {Percent, x}; }
+    static constexpr Val vw(float x) { return {Vw, x}; }
+    static constexpr Val vh(float x) { return {Vh, x}; }
     static constexpr Val automatic() { return {Auto, 0}; }
     bool operator==(const Val&) const = default;
 };
