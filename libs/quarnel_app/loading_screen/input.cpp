@@ -94,7 +94,16 @@ void swallow_input_under_the_cover(engine::Res<LoadingScreen> cover, engine::Res
 }
 
 void build(engine::App& app) {
+    namespace pl = engine::platform;
     app.init_resource<CoveredPointer>();
+    // The engine's window and input plug-ins keep these; registering is harmless when they do.
+    app.init_resource<pl::InputState>();
+    app.add_message<pl::KeyboardInput>();
+    app.add_message<pl::MouseButtonInput>();
+    app.add_message<pl::MouseMotion>();
+    app.add_message<pl::MouseWheel>();
+    app.add_message<pl::CursorMoved>();
+    app.add_message<pl::CursorLeft>();
     app.configure_sets(engine::PreUpdate,
                        engine::sets({CoverInput}).after(engine::labels::InputSystem).before(engine::labels::UiFocus));
     app.add_systems(engine::PreUpdate,
