@@ -28,6 +28,12 @@ struct Covered {
         win.physical = {800, 600};
         win.cursor_physical = glm::dvec2(100.25, 200.5);
         window = w.spawn(win, pl::PrimaryWindow{});
+        w.write(pl::CursorMoved{*win.cursor_physical});
+    }
+    // What the window's event pump does when the pointer moves.
+    void move_pointer(glm::dvec2 to) {
+        win().cursor_physical = to;
+        w.write(pl::CursorMoved{to});
     }
     void cover(bool up) { w.res_mut<LoadingScreen>()->up = up; }
     void frame() { app.update(); }
@@ -112,7 +118,7 @@ TEST(CoverInput, PointerIsHiddenUnderTheCoverAndGivenBackWhenItDrops) {
     };
     const Case cases[] = {
         {"unmoved in a focused window", [](Covered&) {}, glm::dvec2(100.25, 200.5)},
-        {"moved under the cover", [](Covered& c) { c.win().cursor_physical = glm::dvec2(300, 400); }, glm::dvec2(300, 400)},
+        {"moved under the cover", [](Covered& c) { c.move_pointer({300, 400}); }, glm::dvec2(300, 400)},
         {"left the window", [](Covered& c) { c.w.write(pl::CursorLeft{}); }, std::nullopt},
         {"the window lost the focus", [](Covered& c) { c.win().focused = false; }, std::nullopt},
     };
@@ -122,6 +128,7 @@ TEST(CoverInput, PointerIsHiddenUnderTheCoverAndGivenBackWhenItDrops) {
         c.cover(true);
         c.frame();
         EXPECT_EQ(c.win().cursor_physical, std::nullopt) << "the interface sees no pointer";
+        EXPECT_EQ(c.in().cursor, std::nullopt);
         EXPECT_TRUE(c.w.res<CoveredPointer>()->covered);
         k.meanwhile(c);
         c.frame();
@@ -129,6 +136,7 @@ TEST(CoverInput, PointerIsHiddenUnderTheCoverAndGivenBackWhenItDrops) {
         c.cover(false);
         c.frame();
         EXPECT_EQ(c.win().cursor_physical, k.after);
+        EXPECT_EQ(c.in().cursor, k.after) << "the focus step hovers under the pointer in this frame";
         EXPECT_FALSE(c.w.res<CoveredPointer>()->covered);
         EXPECT_EQ(c.w.res<CoveredPointer>()->saved, std::nullopt);
     }
