@@ -69,18 +69,12 @@ struct PlayerUiHover {
 struct PointerOverUiPanel {
     bool over = false;
 };
-// The cover over the world while it is not presentable; raised when it has a reason.
-struct LoadingScreen {
-    std::optional<std::string> reason;
-    [[nodiscard]] bool raised() const { return reason.has_value(); }
-};
 
 }  // namespace quarnel_app
 
 namespace quarnel_app::bindings {
 using quarnel_app::BindingPair;
 using quarnel_app::BindingRow;
-using quarnel_app::LoadingScreen;
 using quarnel_app::PlayerUiHover;
 using quarnel_app::PointerOverUiPanel;
 using quarnel_app::ScriptHostSlot;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/log.hpp"
+#include "quarnel_app/loading_screen.hpp"
 
 namespace quarnel_app::bindings {
 
@@ -186,7 +187,7 @@ void latch_and_dispatch(engine::Option<engine::NonSend<ScriptHostSlot>> host,
                         engine::Option<engine::Res<UiKeyboardCapture>> capture,
                         engine::Option<engine::Res<PlayerUiHover>> hover,
                         engine::Option<engine::Res<PointerOverUiPanel>> panel,
-                        engine::Option<engine::Res<LoadingScreen>> loading, engine::Res<BindingDispatch> dispatch,
+                        engine::Option<engine::Res<loading_screen::LoadingScreen>> loading, engine::Res<BindingDispatch> dispatch,
                         engine::ResMut<BindingsState> state, engine::Local<SeenInstance> seen,
                         engine::Local<WheelNotches> wheel) {
     FrameInput in;
@@ -198,7 +199,7 @@ void latch_and_dispatch(engine::Option<engine::NonSend<ScriptHostSlot>> host,
     in.capture = capture ? &(*capture).get() : nullptr;
     in.ui_hover = hover && (*hover).get().hovered;
     in.over_panel = panel && (*panel).get().over;
-    in.loading = loading && (*loading).get().raised();
+    in.loading = loading && (*loading).get().up;
     dispatch_frame(state.edit(), dispatch.get(), host ? &(*host).get() : nullptr, *seen, *wheel, in);
 }
 

@@ -16,6 +16,10 @@
 #include "quarnel_app/bindings/script_input.hpp"
 #include "quarnel_app/ui_script_host.hpp"
 
+namespace quarnel_app::loading_screen {
+struct LoadingScreen;
+}
+
 namespace quarnel_app::bindings {
 
 struct BindingDispatch {
@@ -71,7 +75,7 @@ void latch_and_dispatch(engine::Option<engine::NonSend<ScriptHostSlot>> host,
                         engine::Option<engine::Res<UiKeyboardCapture>> capture,
                         engine::Option<engine::Res<PlayerUiHover>> hover,
                         engine::Option<engine::Res<PointerOverUiPanel>> panel,
-                        engine::Option<engine::Res<LoadingScreen>> loading, engine::Res<BindingDispatch> dispatch,
+                        engine::Option<engine::Res<loading_screen::LoadingScreen>> loading, engine::Res<BindingDispatch> dispatch,
                         engine::ResMut<BindingsState> state, engine::Local<SeenInstance> seen,
                         engine::Local<WheelNotches> wheel);
 
