@@ -1,6 +1,7 @@
 #include "quarnel_app/glue_strings.hpp"
 
 #include <memory>
+#include <span>
 #include <utility>
 
 #include "engine/core/log.hpp"
@@ -83,8 +84,11 @@ std::string GlueStrings::text(std::string_view key, std::string_view fallback) c
 }
 
 StringMap parse_glue_strings(std::string_view text) {
+    // Entered texts are always UTF-8, whatever the caller hands in.
+    const std::string clean = quarnel_formats::chain::decode_text_lossy(
+        std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
     StringMap out;
-    for_each_line(text, [&](std::string_view line) {
+    for_each_line(clean, [&](std::string_view line) {
         const size_t eq = line.find('=');
         if (eq == std::string_view::npos) return true;
         const std::string_view key = trim_back(trim_front(line.substr(0, eq)));

@@ -42,6 +42,7 @@ struct GlueStrings {
 
 // The string assignments of one file's text, one per line: `KEY = "text"` with the escapes \n, \t,
 // \r (dropped) and \<c> (c itself). Anything else is skipped; a later line replaces an earlier key.
+// Invalid UTF-8 reads as U+FFFD.
 StringMap parse_glue_strings(std::string_view text);
 
 // The lines of the localisation file's `function Localize()` body, each followed by a line feed;

@@ -51,6 +51,7 @@ TEST(GlueStringsReader, TakesQuotedAssignmentsLineByLine) {
         {"concatenation keeps the first piece", R"(KEY = "first" .. "second";)", "first"},
         {"carriage return before the line feed", "KEY = \"Okay\"\r\n", "Okay"},
         {"non-ASCII text", "KEY = \"Schlie\xc3\x9f" "en\"", "Schlie\xc3\x9f" "en"},
+        {"invalid UTF-8 reads as U+FFFD", "KEY = \"a\xff\\\xc3\"", "a\xef\xbf\xbd\xef\xbf\xbd"},
         {"equals inside the text", "KEY = \"a = b\"", "a = b"},
         {"later line wins", "KEY = \"one\"\nKEY = \"two\"", "two"},
         {"unclosed quote", "KEY = \"Okay", std::nullopt},
