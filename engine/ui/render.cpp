@@ -1,0 +1,680 @@
+#include "engine/ui/render.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <tuple>
+
+#include "engine/app/app.hpp"
+#include "engine/app/sub_app.hpp"
+#include "engine/assets/assets.hpp"
+#include "engine/core/log.hpp"
+#include "engine/ecs/query.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/graph.hpp"
+#include "engine/render/main_pass.hpp"
+#include "engine/render/plugin.hpp"
+#include "engine/scene/visibility.hpp"
+#include "engine/ui/text_backend.hpp"
+
+namespace engine::ui_draw {
+
+// ---- what extraction hands to the render world ----
+
+enum class ItemKind : uint8_t { Quad, Slice, Material };
+// Within one node: background, image, border, text shadow, text, material.
+enum class Layer : uint8_t { Background, Image, Border, Shadow, Text, Material };
+
+inline constexpr uint32_t kTextured = 1, kRightVertex = 2, kBottomVertex = 4;
+inline constexpr uint32_t kBorderLeft = 256, kBorderTop = 512, kBorderRight = 1024, kBorderBottom = 2048;
+inline constexpr uint32_t kBorderAll = kBorderLeft | kBorderTop | kBorderRight | kBorderBottom;
+
+struct Item {
+    uint32_t stack = 0;
+    Layer layer = Layer::Background;
+    ItemKind kind = ItemKind::Quad;
+    AssetId<Image> image;  // invalid: untextured
+    URect rect;            // physical pixels of the view
+    std::optional<URect> clip;
+    glm::vec4 colour{1.0f};
+    glm::vec4 uv{0, 0, 1, 1};  // quads: u min, v min, u max, v max
+    uint32_t flags = 0;
+    glm::vec4 radius{0.0f};  // top left, top right, bottom right, bottom left
+    glm::vec4 border{0.0f};  // left, top, right, bottom
+    // Slices: texture and target dividing lines, repeat counts (uv carries the atlas rectangle).
+    glm::vec4 texture_slices{0, 0, 1, 1}, target_slices{0, 0, 1, 1}, repeat{1, 1, 1, 1};
+    uint32_t material_kind = 0, material = 0;  // material items: the kind, the snapshot
+};
+
+struct ExtractedUi {
+    std::optional<Entity> camera;
+    std::vector<Item> items;
+    std::vector<MaterialSnapshot> materials;
+};
+
+struct MaterialKinds {
+    std::vector<MaterialKind> kinds;
+};
+
+// Laid-out glyphs of a text node, kept while its text, font, layout, scale and box stay the same.
+struct TextCacheEntry {
+    Text text;
+    TextFont font;
+    TextLayout layout;
+    float scale = 0;
+    glm::vec2 box{0.0f};
+    const TextBackend* backend = nullptr;
+    std::vector<PositionedGlyph> glyphs;
+    bool seen = false;
+};
+struct TextCache {
+    std::map<Entity, TextCacheEntry> entries;
+};
+
+// ---- GPU side ----
+
+struct NodeVertex {
+    glm::vec3 position;
+    glm::vec2 uv;
+    glm::vec4 colour;
+    uint32_t flags;
+    glm::vec4 radius, border;
+    glm::vec2 size, point;
+};
+static_assert(sizeof(NodeVertex) == 88);
+struct SliceVertex {
+    glm::vec3 position;
+    glm::vec2 uv;
+    glm::vec4 colour, texture_slices, target_slices, repeat, atlas;
+};
+static_assert(sizeof(SliceVertex) == 100);
+struct MaterialVertex {
+    glm::vec3 position;
+    glm::vec2 uv;
+    glm::vec2 size;
+    glm::vec4 border, radius;
+};
+static_assert(sizeof(MaterialVertex) == 60);
+
+struct Batch {
+    ItemKind kind = ItemKind::Quad;
+    AssetId<Image> image;
+    uint32_t first = 0, count = 0;
+    uint32_t material_kind = 0;
+    size_t group = 0;  // material batches: their bind group
+};
+
+using PipelineKey = std::tuple<std::string, uint8_t, uint32_t>;  // shader, target format, samples
+
+struct DrawState {
+    std::optional<Entity> camera;
+    gpu::Specialized<PipelineKey> node_pipelines, slice_pipelines;
+    std::vector<gpu::Specialized<PipelineKey>> material_pipelines;
+    gpu::PipelineId node = 0, slice = 0;
+    std::vector<gpu::PipelineId> materials;
+    bool ready = false;  // pipelines queued for the camera's target this frame
+
+    gpu::Buffer node_vertices, slice_vertices, material_vertices, view_ubo, globals_ubo, material_ubo;
+    gpu::Texture white;
+    gpu::TextureView white_view;
+    gpu::Sampler white_sampler;
+    gpu::BindGroup view_group, slice_view_group, white_group;
+    std::map<AssetId<Image>, gpu::BindGroup> image_groups;
+    std::vector<gpu::BindGroup> material_groups;
+    std::vector<Batch> batches;
+};
+
+gpu::Blend alpha_blend() {
+    gpu::Blend b;
+    b.color = {gpu::Factor::SrcAlpha, gpu::Factor::OneMinusSrcAlpha};
+    b.alpha = {gpu::Factor::One, gpu::Factor::OneMinusSrcAlpha};
+    return b;
+}
+
+gpu::VertexLayout node_layout() {
+    using A = gpu::VertexAttr;
+    return {sizeof(NodeVertex),
+            {A{0, A::F32x3, offsetof(NodeVertex, position)}, A{1, A::F32x2, offsetof(NodeVertex, uv)},
+             A{2, A::F32x4, offsetof(NodeVertex, colour)}, A{3, A::U32, offsetof(NodeVertex, flags)},
+             A{4, A::F32x4, offsetof(NodeVertex, radius)}, A{5, A::F32x4, offsetof(NodeVertex, border)},
+             A{6, A::F32x2, offsetof(NodeVertex, size)}, A{7, A::F32x2, offsetof(NodeVertex, point)}}};
+}
+gpu::VertexLayout slice_layout() {
+    using A = gpu::VertexAttr;
+    return {sizeof(SliceVertex),
+            {A{0, A::F32x3, offsetof(SliceVertex, position)}, A{1, A::F32x2, offsetof(SliceVertex, uv)},
+             A{2, A::F32x4, offsetof(SliceVertex, colour)}, A{3, A::F32x4, offsetof(SliceVertex, texture_slices)},
+             A{4, A::F32x4, offsetof(SliceVertex, target_slices)}, A{5, A::F32x4, offsetof(SliceVertex, repeat)},
+             A{6, A::F32x4, offsetof(SliceVertex, atlas)}}};
+}
+gpu::VertexLayout material_layout() {
+    using A = gpu::VertexAttr;
+    return {sizeof(MaterialVertex),
+            {A{0, A::F32x3, offsetof(MaterialVertex, position)}, A{1, A::F32x2, offsetof(MaterialVertex, uv)},
+             A{2, A::F32x2, offsetof(MaterialVertex, size)}, A{3, A::F32x4, offsetof(MaterialVertex, border)},
+             A{4, A::F32x4, offsetof(MaterialVertex, radius)}}};
+}
+
+// Group 0: binding 0 the view (GL uniform 0), binding 1 the globals (GL uniform 1); group 1:
+// binding 0 the texture and binding 1 its sampler, both on GL unit 0.
+std::vector<gpu::BindingRemap> node_bindings() { return {{0, 0, 0}, {0, 1, 1}, {1, 0, 0}, {1, 1, 0}}; }
+
+gpu::PipelineDesc base_desc(std::string label, const PipelineKey& k) {
+    gpu::PipelineDesc d;
+    d.label = std::move(label);
+    d.cull = gpu::Cull::None;
+    d.samples = std::get<2>(k);
+    d.targets = {gpu::ColorTarget{gpu::Format(std::get<1>(k)), alpha_blend()}};
+    return d;
+}
+
+gpu::PipelineDesc node_desc(const PipelineKey& k) {
+    gpu::PipelineDesc d = base_desc("ui node", k);
+    d.vs.path = d.fs.path = std::get<0>(k);
+    d.defs = {"ANTI_ALIAS"};
+    d.vertex = {node_layout()};
+    d.bindings = node_bindings();
+    return d;
+}
+
+gpu::PipelineDesc slice_desc(const PipelineKey& k) {
+    gpu::PipelineDesc d = base_desc("ui nine-slice", k);
+    d.vs.path = d.fs.path = std::get<0>(k);
+    d.vertex = {slice_layout()};
+    d.bindings = node_bindings();
+    return d;
+}
+
+// ---- extraction ----
+
+float clamp_radius(float r, float inverse_scale, glm::vec2 size) {
+    float px = r / std::max(inverse_scale, 1e-6f);
+    if (!std::isfinite(px)) return 0;
+    return std::clamp(px, 0.0f, 0.5f * std::min(size.x, size.y));
+}
+
+glm::vec4 border_widths(const ComputedNode& n) { return {n.border.left, n.border.top, n.border.right, n.border.bottom}; }
+
+// Sliced and tiled images: the dividing lines of texture and node and the repeat counts, the image
+// (its source rectangle) measured in physical pixels at one texel per logical pixel.
+void slice_params(Item& it, const ImageMode& mode, glm::vec2 image, glm::vec2 target) {
+    auto tiled_axis = [](bool tile, float image_extent, float target_extent, float stretch) {
+        const float s = image_extent * stretch;
+        return tile && s > 0 ? target_extent / s : 1.0f;
+    };
+    if (mode.kind == ImageMode::Tiled) {
+        const TiledMode& t = mode.tiled;
+        float rx = tiled_axis(t.tile_x, image.x, target.x, t.stretch_value), ry = tiled_axis(t.tile_y, image.y, target.y, t.stretch_value);
+        it.texture_slices = it.target_slices = {0, 0, 1, 1};
+        it.repeat = {rx, ry, rx, ry};
+        return;
+    }
+    const TextureSlicer& s = mode.slicer;
+    // Corners keep their texel size unless the node is too small (or max_corner_scale says less).
+    const float coeff = std::min({target.x / image.x, target.y / image.y, s.max_corner_scale});
+    it.texture_slices = {s.border.left / image.x, s.border.top / image.y, 1 - s.border.right / image.x, 1 - s.border.bottom / image.y};
+    it.target_slices = {s.border.left / target.x * coeff, s.border.top / target.y * coeff, 1 - s.border.right / target.x * coeff,
+                        1 - s.border.bottom / target.y * coeff};
+    const float image_w = image.x * (it.texture_slices.z - it.texture_slices.x), image_h = image.y * (it.texture_slices.w - it.texture_slices.y);
+    const float target_w = target.x * (it.target_slices.z - it.target_slices.x), target_h = target.y * (it.target_slices.w - it.target_slices.y);
+    auto sub = [](const SliceScale& sc, float image_extent, float target_extent) {
+        return sc.kind == SliceScale::Tile ? (image_extent * sc.stretch_value > 0 ? target_extent / (image_extent * sc.stretch_value) : 1.0f)
+                                           : 1.0f;
+    };
+    it.repeat = {sub(s.sides_scale, image_w, target_w), sub(s.sides_scale, image_h, target_h), sub(s.center_scale, image_w, target_w),
+                 sub(s.center_scale, image_h, target_h)};
+}
+
+void extract_image(ExtractedUi& out, const Item& base, const ComputedNode& node, const ImageNode& img, const Assets<Image>* images) {
+    Item it = base;
+    it.layer = Layer::Image;
+    it.colour = img.colour;
+    if (!img.image.valid()) {
+        out.items.push_back(it);  // a plain quad of the colour
+        return;
+    }
+    const Image* source = images ? images->get(img.image.id()) : nullptr;
+    if (!source || source->desc.w == 0 || source->desc.h == 0) return;  // not loaded yet
+    const glm::vec2 size(source->size());
+    URect src = img.rect.value_or(URect{{0, 0}, size});
+    src.min = glm::clamp(src.min, glm::vec2(0), size);
+    src.max = glm::clamp(src.max, glm::vec2(0), size);
+    if (src.size().x <= 0 || src.size().y <= 0) return;
+    glm::vec4 uv(src.min / size, src.max / size);
+    if (img.flip_x) std::swap(uv.x, uv.z);
+    if (img.flip_y) std::swap(uv.y, uv.w);
+    it.image = img.image.id();
+    it.uv = uv;
+    if (img.mode.kind == ImageMode::Sliced || img.mode.kind == ImageMode::Tiled) {
+        it.kind = ItemKind::Slice;
+        slice_params(it, img.mode, src.size() / std::max(node.inverse_scale_factor, 1e-6f), node.size);
+    } else {
+        it.flags = kTextured;
+    }
+    out.items.push_back(it);
+}
+
+void extract_border(ExtractedUi& out, const Item& base, const BorderColor& bc) {
+    if (base.border == glm::vec4(0.0f)) return;
+    Item it = base;
+    it.layer = Layer::Border;
+    if (bc.left == bc.right && bc.left == bc.top && bc.left == bc.bottom) {
+        if (bc.left.a <= 0) return;
+        it.colour = bc.left;
+        it.flags = kBorderAll;
+        out.items.push_back(it);
+        return;
+    }
+    const std::pair<glm::vec4, uint32_t> sides[] = {
+        {bc.left, kBorderLeft}, {bc.top, kBorderTop}, {bc.right, kBorderRight}, {bc.bottom, kBorderBottom}};
+    for (const auto& [c, flag] : sides) {
+        if (c.a <= 0) continue;
+        it.colour = c;
+        it.flags = flag;
+        out.items.push_back(it);
+    }
+}
+
+const std::vector<PositionedGlyph>& text_glyphs(TextCache& cache, Entity e, TextBackend& backend, const Text& text, const TextFont& font,
+                                                 const TextLayout& layout, float scale, glm::vec2 box) {
+    TextCacheEntry& c = cache.entries[e];
+    c.seen = true;
+    if (c.backend != &backend || c.scale != scale || c.box != box || c.text != text || c.font != font || c.layout != layout) {
+        c.backend = &backend;
+        c.text = text;
+        c.font = font;
+        c.layout = layout;
+        c.scale = scale;
+        c.box = box;
+        c.glyphs = backend.layout(text, font, layout, scale, box);
+    }
+    return c.glyphs;
+}
+
+void extract_text(ExtractedUi& out, const Item& base, const ComputedNode& node, const std::vector<PositionedGlyph>& glyphs,
+                  const TextShadow* shadow) {
+    const URect content = node.content();
+    Item it = base;
+    it.flags = kTextured;
+    it.radius = it.border = glm::vec4(0.0f);
+    auto put = [&](Layer layer, glm::vec2 offset, const glm::vec4* colour) {
+        for (const PositionedGlyph& g : glyphs) {
+            if (!g.image.valid() || g.rect.size().x <= 0 || g.rect.size().y <= 0) continue;
+            it.layer = layer;
+            it.image = g.image.id();
+            it.rect = {content.min + g.rect.min + offset, content.min + g.rect.max + offset};
+            it.uv = {g.uv.min, g.uv.max};
+            it.colour = colour ? *colour : g.colour;
+            out.items.push_back(it);
+        }
+    };
+    // The shadow is a copy of the glyphs drawn first, moved by its offset (logical pixels).
+    if (shadow) put(Layer::Shadow, shadow->offset / std::max(node.inverse_scale_factor, 1e-6f), &shadow->colour);
+    put(Layer::Text, glm::vec2(0.0f), nullptr);
+}
+
+std::optional<Entity> default_ui_camera(World& main) {
+    std::optional<Entity> best;
+    int order = 0;
+    for (auto [e, cam] : main.query<Entity, const Camera&, With<IsDefaultUiCamera>>())
+        if (cam.active && (!best || cam.order < order)) {
+            best = e;
+            order = cam.order;
+        }
+    return best;
+}
+
+void extract_ui_nodes(World& rw) {
+    auto* mw = rw.res<MainWorld>();
+    auto* out = rw.res_mut_untracked<ExtractedUi>();
+    auto* cache = rw.res_mut_untracked<TextCache>();
+    if (!mw || !mw->world || !out || !cache) return;
+    World& main = *mw->world;
+    out->items.clear();
+    out->materials.clear();
+    out->camera = default_ui_camera(main);
+    for (auto& [e, c] : cache->entries) c.seen = false;
+    if (out->camera) {
+        const Assets<Image>* images = main.res<Assets<Image>>();
+        const UiTextBackend* text_backend = main.res<UiTextBackend>();
+        for (auto [e, node, vis, bg, bc, radius, img] :
+             main.query<Entity, const ComputedNode&, Opt<const InheritedVisibility>, Opt<const BackgroundColor>, Opt<const BorderColor>,
+                        Opt<const BorderRadius>, Opt<const ImageNode>>()) {
+            if ((vis && !vis->v) || !node.displayed || !(node.size.x > 0) || !(node.size.y > 0)) continue;
+            Item base;
+            base.stack = node.stack_index;
+            base.rect = node.rect();
+            base.clip = node.clip;
+            base.border = border_widths(node);
+            if (radius) {
+                const float inv = node.inverse_scale_factor;
+                base.radius = {clamp_radius(radius->top_left, inv, node.size), clamp_radius(radius->top_right, inv, node.size),
+                               clamp_radius(radius->bottom_right, inv, node.size), clamp_radius(radius->bottom_left, inv, node.size)};
+            }
+            if (bg && bg->colour.a > 0) {
+                Item it = base;
+                it.colour = bg->colour;
+                out->items.push_back(it);
+            }
+            if (img) extract_image(*out, base, node, *img, images);
+            if (bc) extract_border(*out, base, *bc);
+            const Text* text = main.get<Text>(e);
+            if (text && text_backend && text_backend->backend) {
+                const TextFont* font = main.get<TextFont>(e);
+                const TextLayout* layout = main.get<TextLayout>(e);
+                const float scale = 1.0f / std::max(node.inverse_scale_factor, 1e-6f);
+                const auto& glyphs = text_glyphs(*cache, e, *text_backend->backend, *text, font ? *font : TextFont{},
+                                                 layout ? *layout : TextLayout{}, scale, node.content().size());
+                extract_text(*out, base, node, glyphs, main.get<TextShadow>(e));
+            }
+        }
+        if (auto* kinds = rw.res<MaterialKinds>())
+            for (uint32_t k = 0; k < kinds->kinds.size(); ++k)
+                if (kinds->kinds[k].extract) kinds->kinds[k].extract(main, rw, k);
+    }
+    std::erase_if(cache->entries, [](const auto& kv) { return !kv.second.seen; });
+    std::stable_sort(out->items.begin(), out->items.end(),
+                     [](const Item& a, const Item& b) { return std::tie(a.stack, a.layer) < std::tie(b.stack, b.layer); });
+}
+
+// ---- render ----
+
+void queue_ui_pipelines(World& rw) {
+    auto* out = rw.res<ExtractedUi>();
+    auto* st = rw.res_mut_untracked<DrawState>();
+    auto* cache = rw.res_mut_untracked<gpu::PipelineCache>();
+    auto* targets = rw.res<render::ViewTargets>();
+    auto* shaders = rw.res<UiPipelineShaders>();
+    auto* kinds = rw.res<MaterialKinds>();
+    if (!out || !st || !cache || !targets || !shaders) return;
+    st->ready = false;
+    st->camera = out->camera;
+    if (!out->camera) return;
+    auto t = targets->targets.find(*out->camera);
+    if (t == targets->targets.end() || !t->second.main_tex.valid()) return;
+    const uint8_t fmt = uint8_t(t->second.main_fmt);
+    const uint32_t samples = std::max(1u, t->second.samples);
+    st->node = st->node_pipelines.get(*cache, PipelineKey{shaders->node.path, fmt, samples}, node_desc);
+    st->slice = st->slice_pipelines.get(*cache, PipelineKey{shaders->slice.path, fmt, samples}, slice_desc);
+    const size_t n = kinds ? kinds->kinds.size() : 0;
+    st->material_pipelines.resize(n);
+    st->materials.resize(n);
+    for (size_t k = 0; k < n; ++k) {
+        const MaterialKind& kind = kinds->kinds[k];
+        st->materials[k] = st->material_pipelines[k].get(*cache, PipelineKey{kind.fragment.path, fmt, samples}, [&kind](const PipelineKey& key) {
+            gpu::PipelineDesc d = base_desc("ui material " + kind.name, key);
+            d.vs.path = std::string(render::shaders::ui_material_vertex);
+            d.fs = kind.fragment;
+            d.vertex = {material_layout()};
+            if (kind.specialize) kind.specialize(d);
+            return d;
+        });
+    }
+    st->ready = true;
+}
+
+// The quad over `rect` cut to `clip`; `make(t, right, bottom)` gives the vertex at fraction t of the
+// uncut rectangle, so every attribute follows the cut linearly.
+template <class V, class F>
+bool emit_quad(std::vector<V>& out, const URect& rect, const std::optional<URect>& clip, F&& make) {
+    glm::vec2 lo = rect.min, hi = rect.max;
+    if (clip) {
+        lo = glm::max(lo, clip->min);
+        hi = glm::min(hi, clip->max);
+    }
+    const glm::vec2 size = rect.size();
+    if (!(hi.x > lo.x) || !(hi.y > lo.y) || !(size.x > 0) || !(size.y > 0)) return false;
+    const glm::vec2 t0 = (lo - rect.min) / size, t1 = (hi - rect.min) / size;
+    const V c[4] = {make(t0, false, false), make(glm::vec2(t1.x, t0.y), true, false), make(t1, true, true),
+                    make(glm::vec2(t0.x, t1.y), false, true)};
+    for (int i : {0, 1, 2, 0, 2, 3}) out.push_back(c[i]);
+    return true;
+}
+
+bool ensure_buffer(gpu::Device& d, gpu::Buffer& b, const char* label, uint64_t size, uint32_t usage) {
+    if (b.valid() && b.size() >= size) return true;
+    auto nb = d.buffer(label, std::max<uint64_t>({size, b.size() * 2, 256}), usage | gpu::CopyDst);
+    if (!nb) {
+        log::warn("ui: {} not made: {}", label, nb.error().to_string());
+        return false;
+    }
+    b = std::move(*nb);
+    return true;
+}
+
+template <class V>
+bool upload(gpu::Device& d, gpu::Buffer& b, const char* label, const std::vector<V>& data, uint32_t usage) {
+    if (data.empty()) return true;
+    if (!ensure_buffer(d, b, label, data.size() * sizeof(V), usage)) return false;
+    return bool(d.queue().write_buffer(b, 0, {reinterpret_cast<const uint8_t*>(data.data()), data.size() * sizeof(V)}));
+}
+
+void make_white(DrawState& st, gpu::Device& d) {
+    if (st.white.valid()) return;
+    gpu::TextureDesc td;
+    td.label = "ui white";
+    td.fmt = gpu::Format::RGBA8;
+    const uint8_t px[4] = {255, 255, 255, 255};
+    const std::span<const uint8_t> level(px, 4);
+    auto t = d.texture(td, {&level, 1});
+    if (!t) return;
+    auto v = d.view(*t);
+    if (!v) return;
+    st.white = std::move(*t);
+    st.white_view = std::move(*v);
+    st.white_sampler = d.sampler(gpu::SamplerDesc{});
+    st.white_group = gpu::BindGroup{{gpu::BindEntry{0, &st.white_view}, gpu::BindEntry{1, &st.white_sampler}}};
+}
+
+void prepare_ui(World& rw) {
+    auto* out = rw.res<ExtractedUi>();
+    auto* st = rw.res_mut_untracked<DrawState>();
+    auto* dev = rw.res_mut_untracked<render::RenderDevice>();
+    auto* assets = rw.res<render::RenderAssets>();
+    auto* targets = rw.res<render::ViewTargets>();
+    if (!out || !st || !dev || !assets || !targets) return;
+    st->batches.clear();
+    st->image_groups.clear();
+    st->material_groups.clear();
+    if (!st->ready || !st->camera) return;
+    gpu::Device& d = dev->device;
+    make_white(*st, d);
+    auto target = targets->targets.find(*st->camera);
+    if (target == targets->targets.end()) return;
+    const glm::vec2 view_size(target->second.size);
+
+    std::vector<NodeVertex> nodes;
+    std::vector<SliceVertex> slices;
+    std::vector<MaterialVertex> mats;
+    std::vector<uint8_t> mat_ubo;
+    const uint32_t align = std::max(16u, d.caps().ubo_align);
+    std::vector<std::pair<size_t, size_t>> mat_ranges;  // per material batch: offset, size in the block
+    for (const Item& it : out->items) {
+        const glm::vec2 size = it.rect.size();
+        if (it.kind == ItemKind::Material) {
+            const MaterialSnapshot& m = out->materials[it.material];
+            const bool textures_ready = std::all_of(m.textures.begin(), m.textures.end(), [&](const auto& t) { return assets->image(t.second) != nullptr; });
+            if (!textures_ready) continue;  // tried again next frame
+            const auto first = uint32_t(mats.size());
+            if (!emit_quad(mats, it.rect, it.clip, [&](glm::vec2 t, bool, bool) {
+                    return MaterialVertex{glm::vec3(it.rect.min + t * size, 0), t, size, it.border, it.radius};
+                }))
+                continue;
+            gpu::BindGroup g;
+            for (const auto& [unit, id] : m.textures) {
+                const render::GpuImage* img = assets->image(id);
+                g.entries.push_back(gpu::BindEntry{unit, &img->view});
+                g.entries.push_back(gpu::BindEntry{unit, &img->sampler});
+            }
+            size_t at = (mat_ubo.size() + align - 1) / align * align;
+            if (!m.uniform.empty()) {
+                mat_ubo.resize(at + m.uniform.size());
+                std::memcpy(mat_ubo.data() + at, m.uniform.data(), m.uniform.size());
+            }
+            mat_ranges.emplace_back(at, m.uniform.size());
+            st->material_groups.push_back(std::move(g));
+            st->batches.push_back(Batch{ItemKind::Material, {}, first, 6, it.material_kind, st->material_groups.size() - 1});
+            continue;
+        }
+        if (it.image.valid() && !assets->image(it.image)) continue;  // not on the GPU yet
+        uint32_t first = 0;
+        bool drawn = false;
+        if (it.kind == ItemKind::Slice) {
+            first = uint32_t(slices.size());
+            drawn = emit_quad(slices, it.rect, it.clip, [&](glm::vec2 t, bool, bool) {
+                return SliceVertex{glm::vec3(it.rect.min + t * size, 0), t, it.colour, it.texture_slices, it.target_slices, it.repeat, it.uv};
+            });
+        } else {
+            first = uint32_t(nodes.size());
+            drawn = emit_quad(nodes, it.rect, it.clip, [&](glm::vec2 t, bool right, bool bottom) {
+                const glm::vec2 uv(it.uv.x + (it.uv.z - it.uv.x) * t.x, it.uv.y + (it.uv.w - it.uv.y) * t.y);
+                const uint32_t flags = it.flags | (right ? kRightVertex : 0) | (bottom ? kBottomVertex : 0);
+                return NodeVertex{glm::vec3(it.rect.min + t * size, 0), uv, it.colour, flags, it.radius, it.border, size, (t - 0.5f) * size};
+            });
+        }
+        if (!drawn) continue;
+        // Quads of one pipeline and texture in a row draw as one.
+        if (!st->batches.empty()) {
+            Batch& last = st->batches.back();
+            if (last.kind == it.kind && last.image == it.image && last.first + last.count == first) {
+                last.count += 6;
+                continue;
+            }
+        }
+        st->batches.push_back(Batch{it.kind, it.image, first, 6, 0, 0});
+    }
+    if (st->batches.empty()) return;
+
+    // The view of the interface: physical pixels of the camera's viewport, top left at (0, 0).
+    glm::mat4 clip_from_world(1.0f);
+    clip_from_world[0][0] = 2.0f / view_size.x;
+    clip_from_world[1][1] = -2.0f / view_size.y;
+    clip_from_world[2][2] = 0.0f;
+    clip_from_world[3] = glm::vec4(-1.0f, 1.0f, 0.5f, 1.0f);
+    const glm::vec4 view_data[5] = {clip_from_world[0], clip_from_world[1], clip_from_world[2], clip_from_world[3], glm::vec4(0.0f)};
+    bool ok = ensure_buffer(d, st->view_ubo, "ui view", sizeof view_data, gpu::Uniform) &&
+              bool(d.queue().write_buffer(st->view_ubo, 0, {reinterpret_cast<const uint8_t*>(view_data), sizeof view_data})) &&
+              ensure_buffer(d, st->globals_ubo, "ui globals", 16, gpu::Uniform) &&
+              upload(d, st->node_vertices, "ui node vertices", nodes, gpu::Vertex) &&
+              upload(d, st->slice_vertices, "ui slice vertices", slices, gpu::Vertex) &&
+              upload(d, st->material_vertices, "ui material vertices", mats, gpu::Vertex) &&
+              upload(d, st->material_ubo, "ui material uniforms", mat_ubo, gpu::Uniform);
+    if (!ok) {
+        st->batches.clear();
+        return;
+    }
+    st->view_group = gpu::BindGroup{{gpu::BindEntry{0, gpu::BufferBinding{&st->view_ubo, {0, sizeof view_data}}}}};
+    st->slice_view_group = gpu::BindGroup{{gpu::BindEntry{0, gpu::BufferBinding{&st->view_ubo, {0, sizeof view_data}}},
+                                           gpu::BindEntry{1, gpu::BufferBinding{&st->globals_ubo, {0, 16}}}}};
+    for (const Batch& b : st->batches)
+        if (b.kind != ItemKind::Material && b.image.valid() && !st->image_groups.count(b.image)) {
+            const render::GpuImage* img = assets->image(b.image);
+            st->image_groups[b.image] = gpu::BindGroup{{gpu::BindEntry{0, &img->view}, gpu::BindEntry{1, &img->sampler}}};
+        }
+    for (size_t i = 0; i < mat_ranges.size(); ++i)
+        if (mat_ranges[i].second > 0)
+            st->material_groups[i].entries.push_back(
+                gpu::BindEntry{2, gpu::BufferBinding{&st->material_ubo, {mat_ranges[i].first, mat_ranges[i].second}}});
+}
+
+// The `node2d::Ui` node: the interface over what the view's main passes drew.
+struct UiPassNode final : render::ViewNode {
+    void run(gpu::Encoder& enc, const render::ExtractedView& view, render::ViewTarget& target, World& rw) override {
+        auto* st = rw.res<DrawState>();
+        auto* cache = rw.res<gpu::PipelineCache>();
+        if (!st || !cache || st->camera != view.camera || st->batches.empty()) return;
+        render::MainPassAttachments a = render::main_pass_attachments(target, view);
+        auto pass = enc.begin_pass("ui", {&a.color, 1});
+        if (!pass) {
+            log::warn("ui: {}", pass.error().to_string());
+            return;
+        }
+        const gpu::Pipeline* bound = nullptr;
+        for (const Batch& b : st->batches) {
+            const gpu::Pipeline* p = nullptr;
+            const gpu::Buffer* vertices = nullptr;
+            const gpu::BindGroup* group = &st->white_group;
+            switch (b.kind) {
+                case ItemKind::Quad:
+                    p = cache->get(st->node);
+                    vertices = &st->node_vertices;
+                    break;
+                case ItemKind::Slice:
+                    p = cache->get(st->slice);
+                    vertices = &st->slice_vertices;
+                    break;
+                case ItemKind::Material:
+                    p = b.material_kind < st->materials.size() ? cache->get(st->materials[b.material_kind]) : nullptr;
+                    vertices = &st->material_vertices;
+                    group = &st->material_groups[b.group];
+                    break;
+            }
+            if (!p) continue;  // still queued, or failed: draws nothing
+            if (b.kind != ItemKind::Material && b.image.valid()) {
+                auto g = st->image_groups.find(b.image);
+                if (g == st->image_groups.end()) continue;
+                group = &g->second;
+            }
+            if (p != bound) {
+                pass->set_pipeline(*p);
+                pass->set_bind_group(0, b.kind == ItemKind::Slice ? st->slice_view_group : st->view_group);
+                pass->set_vertex_buffer(0, *vertices);
+                bound = p;
+            }
+            pass->set_bind_group(1, *group);
+            pass->draw(b.count, 1, b.first);
+        }
+        enc.end_pass(*pass);
+    }
+};
+
+uint32_t register_material(World& rw, MaterialKind kind) {
+    auto& kinds = rw.init_resource<MaterialKinds>();
+    kinds.kinds.push_back(std::move(kind));
+    return uint32_t(kinds.kinds.size() - 1);
+}
+
+void add_material_item(World& rw, uint32_t kind, const ComputedNode& node, const BorderRadius* radius, MaterialSnapshot snapshot) {
+    auto* out = rw.res_mut_untracked<ExtractedUi>();
+    if (!out || !out->camera || !node.displayed || !(node.size.x > 0) || !(node.size.y > 0)) return;
+    Item it;
+    it.kind = ItemKind::Material;
+    it.layer = Layer::Material;
+    it.stack = node.stack_index;
+    it.rect = node.rect();
+    it.clip = node.clip;
+    it.border = border_widths(node);
+    if (radius) {
+        const float inv = node.inverse_scale_factor;
+        it.radius = {clamp_radius(radius->top_left, inv, node.size), clamp_radius(radius->top_right, inv, node.size),
+                     clamp_radius(radius->bottom_right, inv, node.size), clamp_radius(radius->bottom_left, inv, node.size)};
+    }
+    it.material_kind = kind;
+    it.material = uint32_t(out->materials.size());
+    out->materials.push_back(std::move(snapshot));
+    out->items.push_back(it);
+}
+
+}  // namespace engine::ui_draw
+
+namespace engine {
+
+void UiRenderPlugin::build(App& app) {
+    SubApp* r = app.render_app();
+    if (!r) return;
+    World& rw = r->world();
+    rw.init_resource<UiPipelineShaders>();
+    rw.init_resource<ui_draw::ExtractedUi>();
+    rw.init_resource<ui_draw::TextCache>();
+    rw.init_resource<ui_draw::MaterialKinds>();
+    rw.init_resource<ui_draw::DrawState>();
+    if (auto* graph = rw.res_mut_untracked<render::RenderGraph>())
+        graph->replace_node(render::Graph::Core2d, render::node2d::Ui, std::make_unique<ui_draw::UiPassNode>());
+    r->add_systems(ExtractSchedule, system<&ui_draw::extract_ui_nodes>());
+    r->add_systems(Render, system<&ui_draw::queue_ui_pipelines>().in_set(render::Queue));
+    r->add_systems(Render, system<&ui_draw::prepare_ui>().in_set(render::PrepareBindGroups));
+}
+
+}  // namespace engine
