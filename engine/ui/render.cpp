@@ -1,7 +1,8 @@
+// The GPU side of the node interface: the interface-node, nine-slice and material pipelines, the
+// frame's vertices and bind groups built from the draw items, and the `node2d::Ui` pass.
 #include "engine/ui/render.hpp"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -9,71 +10,13 @@
 
 #include "engine/app/app.hpp"
 #include "engine/app/sub_app.hpp"
-#include "engine/assets/assets.hpp"
 #include "engine/core/log.hpp"
-#include "engine/ecs/query.hpp"
-#include "engine/render/camera.hpp"
 #include "engine/render/graph.hpp"
 #include "engine/render/main_pass.hpp"
 #include "engine/render/plugin.hpp"
-#include "engine/scene/visibility.hpp"
-#include "engine/ui/text_backend.hpp"
+#include "engine/ui/draw_items.hpp"
 
 namespace engine::ui_draw {
-
-// ---- what extraction hands to the render world ----
-
-enum class ItemKind : uint8_t { Quad, Slice, Material };
-// Within one node: background, image, border, text shadow, text, material.
-enum class Layer : uint8_t { Background, Image, Border, Shadow, Text, Material };
-
-inline constexpr uint32_t kTextured = 1, kRightVertex = 2, kBottomVertex = 4;
-inline constexpr uint32_t kBorderLeft = 256, kBorderTop = 512, kBorderRight = 1024, kBorderBottom = 2048;
-inline constexpr uint32_t kBorderAll = kBorderLeft | kBorderTop | kBorderRight | kBorderBottom;
-
-struct Item {
-    uint32_t stack = 0;
-    Layer layer = Layer::Background;
-    ItemKind kind = ItemKind::Quad;
-    AssetId<Image> image;  // invalid: untextured
-    URect rect;            // physical pixels of the view
-    std::optional<URect> clip;
-    glm::vec4 colour{1.0f};
-    glm::vec4 uv{0, 0, 1, 1};  // quads: u min, v min, u max, v max
-    uint32_t flags = 0;
-    glm::vec4 radius{0.0f};  // top left, top right, bottom right, bottom left
-    glm::vec4 border{0.0f};  // left, top, right, bottom
-    // Slices: texture and target dividing lines, repeat counts (uv carries the atlas rectangle).
-    glm::vec4 texture_slices{0, 0, 1, 1}, target_slices{0, 0, 1, 1}, repeat{1, 1, 1, 1};
-    uint32_t material_kind = 0, material = 0;  // material items: the kind, the snapshot
-};
-
-struct ExtractedUi {
-    std::optional<Entity> camera;
-    std::vector<Item> items;
-    std::vector<MaterialSnapshot> materials;
-};
-
-struct MaterialKinds {
-    std::vector<MaterialKind> kinds;
-};
-
-// Laid-out glyphs of a text node, kept while its text, font, layout, scale and box stay the same.
-struct TextCacheEntry {
-    Text text;
-    TextFont font;
-    TextLayout layout;
-    float scale = 0;
-    glm::vec2 box{0.0f};
-    const TextBackend* backend = nullptr;
-    std::vector<PositionedGlyph> glyphs;
-    bool seen = false;
-};
-struct TextCache {
-    std::map<Entity, TextCacheEntry> entries;
-};
-
-// ---- GPU side ----
 
 struct NodeVertex {
     glm::vec3 position;
@@ -186,200 +129,6 @@ gpu::PipelineDesc slice_desc(const PipelineKey& k) {
     d.bindings = node_bindings();
     return d;
 }
-
-// ---- extraction ----
-
-float clamp_radius(float r, float inverse_scale, glm::vec2 size) {
-    float px = r / std::max(inverse_scale, 1e-6f);
-    if (!std::isfinite(px)) return 0;
-    return std::clamp(px, 0.0f, 0.5f * std::min(size.x, size.y));
-}
-
-glm::vec4 border_widths(const ComputedNode& n) { return {n.border.left, n.border.top, n.border.right, n.border.bottom}; }
-
-// Sliced and tiled images: the dividing lines of texture and node and the repeat counts, the image
-// (its source rectangle) measured in physical pixels at one texel per logical pixel.
-void slice_params(Item& it, const ImageMode& mode, glm::vec2 image, glm::vec2 target) {
-    auto tiled_axis = [](bool tile, float image_extent, float target_extent, float stretch) {
-        const float s = image_extent * stretch;
-        return tile && s > 0 ? target_extent / s : 1.0f;
-    };
-    if (mode.kind == ImageMode::Tiled) {
-        const TiledMode& t = mode.tiled;
-        float rx = tiled_axis(t.tile_x, image.x, target.x, t.stretch_value), ry = tiled_axis(t.tile_y, image.y, target.y, t.stretch_value);
-        it.texture_slices = it.target_slices = {0, 0, 1, 1};
-        it.repeat = {rx, ry, rx, ry};
-        return;
-    }
-    const TextureSlicer& s = mode.slicer;
-    // Corners keep their texel size unless the node is too small (or max_corner_scale says less).
-    const float coeff = std::min({target.x / image.x, target.y / image.y, s.max_corner_scale});
-    it.texture_slices = {s.border.left / image.x, s.border.top / image.y, 1 - s.border.right / image.x, 1 - s.border.bottom / image.y};
-    it.target_slices = {s.border.left / target.x * coeff, s.border.top / target.y * coeff, 1 - s.border.right / target.x * coeff,
-                        1 - s.border.bottom / target.y * coeff};
-    const float image_w = image.x * (it.texture_slices.z - it.texture_slices.x), image_h = image.y * (it.texture_slices.w - it.texture_slices.y);
-    const float target_w = target.x * (it.target_slices.z - it.target_slices.x), target_h = target.y * (it.target_slices.w - it.target_slices.y);
-    auto sub = [](const SliceScale& sc, float image_extent, float target_extent) {
-        return sc.kind == SliceScale::Tile ? (image_extent * sc.stretch_value > 0 ? target_extent / (image_extent * sc.stretch_value) : 1.0f)
-                                           : 1.0f;
-    };
-    it.repeat = {sub(s.sides_scale, image_w, target_w), sub(s.sides_scale, image_h, target_h), sub(s.center_scale, image_w, target_w),
-                 sub(s.center_scale, image_h, target_h)};
-}
-
-void extract_image(ExtractedUi& out, const Item& base, const ComputedNode& node, const ImageNode& img, const Assets<Image>* images) {
-    Item it = base;
-    it.layer = Layer::Image;
-    it.colour = img.colour;
-    if (!img.image.valid()) {
-        out.items.push_back(it);  // a plain quad of the colour
-        return;
-    }
-    const Image* source = images ? images->get(img.image.id()) : nullptr;
-    if (!source || source->desc.w == 0 || source->desc.h == 0) return;  // not loaded yet
-    const glm::vec2 size(source->size());
-    URect src = img.rect.value_or(URect{{0, 0}, size});
-    src.min = glm::clamp(src.min, glm::vec2(0), size);
-    src.max = glm::clamp(src.max, glm::vec2(0), size);
-    if (src.size().x <= 0 || src.size().y <= 0) return;
-    glm::vec4 uv(src.min / size, src.max / size);
-    if (img.flip_x) std::swap(uv.x, uv.z);
-    if (img.flip_y) std::swap(uv.y, uv.w);
-    it.image = img.image.id();
-    it.uv = uv;
-    if (img.mode.kind == ImageMode::Sliced || img.mode.kind == ImageMode::Tiled) {
-        it.kind = ItemKind::Slice;
-        slice_params(it, img.mode, src.size() / std::max(node.inverse_scale_factor, 1e-6f), node.size);
-    } else {
-        it.flags = kTextured;
-    }
-    out.items.push_back(it);
-}
-
-void extract_border(ExtractedUi& out, const Item& base, const BorderColor& bc) {
-    if (base.border == glm::vec4(0.0f)) return;
-    Item it = base;
-    it.layer = Layer::Border;
-    if (bc.left == bc.right && bc.left == bc.top && bc.left == bc.bottom) {
-        if (bc.left.a <= 0) return;
-        it.colour = bc.left;
-        it.flags = kBorderAll;
-        out.items.push_back(it);
-        return;
-    }
-    const std::pair<glm::vec4, uint32_t> sides[] = {
-        {bc.left, kBorderLeft}, {bc.top, kBorderTop}, {bc.right, kBorderRight}, {bc.bottom, kBorderBottom}};
-    for (const auto& [c, flag] : sides) {
-        if (c.a <= 0) continue;
-        it.colour = c;
-        it.flags = flag;
-        out.items.push_back(it);
-    }
-}
-
-const std::vector<PositionedGlyph>& text_glyphs(TextCache& cache, Entity e, TextBackend& backend, const Text& text, const TextFont& font,
-                                                 const TextLayout& layout, float scale, glm::vec2 box) {
-    TextCacheEntry& c = cache.entries[e];
-    c.seen = true;
-    if (c.backend != &backend || c.scale != scale || c.box != box || c.text != text || c.font != font || c.layout != layout) {
-        c.backend = &backend;
-        c.text = text;
-        c.font = font;
-        c.layout = layout;
-        c.scale = scale;
-        c.box = box;
-        c.glyphs = backend.layout(text, font, layout, scale, box);
-    }
-    return c.glyphs;
-}
-
-void extract_text(ExtractedUi& out, const Item& base, const ComputedNode& node, const std::vector<PositionedGlyph>& glyphs,
-                  const TextShadow* shadow) {
-    const URect content = node.content();
-    Item it = base;
-    it.flags = kTextured;
-    it.radius = it.border = glm::vec4(0.0f);
-    auto put = [&](Layer layer, glm::vec2 offset, const glm::vec4* colour) {
-        for (const PositionedGlyph& g : glyphs) {
-            if (!g.image.valid() || g.rect.size().x <= 0 || g.rect.size().y <= 0) continue;
-            it.layer = layer;
-            it.image = g.image.id();
-            it.rect = {content.min + g.rect.min + offset, content.min + g.rect.max + offset};
-            it.uv = {g.uv.min, g.uv.max};
-            it.colour = colour ? *colour : g.colour;
-            out.items.push_back(it);
-        }
-    };
-    // The shadow is a copy of the glyphs drawn first, moved by its offset (logical pixels).
-    if (shadow) put(Layer::Shadow, shadow->offset / std::max(node.inverse_scale_factor, 1e-6f), &shadow->colour);
-    put(Layer::Text, glm::vec2(0.0f), nullptr);
-}
-
-std::optional<Entity> default_ui_camera(World& main) {
-    std::optional<Entity> best;
-    int order = 0;
-    for (auto [e, cam] : main.query<Entity, const Camera&, With<IsDefaultUiCamera>>())
-        if (cam.active && (!best || cam.order < order)) {
-            best = e;
-            order = cam.order;
-        }
-    return best;
-}
-
-void extract_ui_nodes(World& rw) {
-    auto* mw = rw.res<MainWorld>();
-    auto* out = rw.res_mut_untracked<ExtractedUi>();
-    auto* cache = rw.res_mut_untracked<TextCache>();
-    if (!mw || !mw->world || !out || !cache) return;
-    World& main = *mw->world;
-    out->items.clear();
-    out->materials.clear();
-    out->camera = default_ui_camera(main);
-    for (auto& [e, c] : cache->entries) c.seen = false;
-    if (out->camera) {
-        const Assets<Image>* images = main.res<Assets<Image>>();
-        const UiTextBackend* text_backend = main.res<UiTextBackend>();
-        for (auto [e, node, vis, bg, bc, radius, img] :
-             main.query<Entity, const ComputedNode&, Opt<const InheritedVisibility>, Opt<const BackgroundColor>, Opt<const BorderColor>,
-                        Opt<const BorderRadius>, Opt<const ImageNode>>()) {
-            if ((vis && !vis->v) || !node.displayed || !(node.size.x > 0) || !(node.size.y > 0)) continue;
-            Item base;
-            base.stack = node.stack_index;
-            base.rect = node.rect();
-            base.clip = node.clip;
-            base.border = border_widths(node);
-            if (radius) {
-                const float inv = node.inverse_scale_factor;
-                base.radius = {clamp_radius(radius->top_left, inv, node.size), clamp_radius(radius->top_right, inv, node.size),
-                               clamp_radius(radius->bottom_right, inv, node.size), clamp_radius(radius->bottom_left, inv, node.size)};
-            }
-            if (bg && bg->colour.a > 0) {
-                Item it = base;
-                it.colour = bg->colour;
-                out->items.push_back(it);
-            }
-            if (img) extract_image(*out, base, node, *img, images);
-            if (bc) extract_border(*out, base, *bc);
-            const Text* text = main.get<Text>(e);
-            if (text && text_backend && text_backend->backend) {
-                const TextFont* font = main.get<TextFont>(e);
-                const TextLayout* layout = main.get<TextLayout>(e);
-                const float scale = 1.0f / std::max(node.inverse_scale_factor, 1e-6f);
-                const auto& glyphs = text_glyphs(*cache, e, *text_backend->backend, *text, font ? *font : TextFont{},
-                                                 layout ? *layout : TextLayout{}, scale, node.content().size());
-                extract_text(*out, base, node, glyphs, main.get<TextShadow>(e));
-            }
-        }
-        if (auto* kinds = rw.res<MaterialKinds>())
-            for (uint32_t k = 0; k < kinds->kinds.size(); ++k)
-                if (kinds->kinds[k].extract) kinds->kinds[k].extract(main, rw, k);
-    }
-    std::erase_if(cache->entries, [](const auto& kv) { return !kv.second.seen; });
-    std::stable_sort(out->items.begin(), out->items.end(),
-                     [](const Item& a, const Item& b) { return std::tie(a.stack, a.layer) < std::tie(b.stack, b.layer); });
-}
-
-// ---- render ----
 
 void queue_ui_pipelines(World& rw) {
     auto* out = rw.res<ExtractedUi>();
@@ -629,33 +378,6 @@ struct UiPassNode final : render::ViewNode {
         enc.end_pass(*pass);
     }
 };
-
-uint32_t register_material(World& rw, MaterialKind kind) {
-    auto& kinds = rw.init_resource<MaterialKinds>();
-    kinds.kinds.push_back(std::move(kind));
-    return uint32_t(kinds.kinds.size() - 1);
-}
-
-void add_material_item(World& rw, uint32_t kind, const ComputedNode& node, const BorderRadius* radius, MaterialSnapshot snapshot) {
-    auto* out = rw.res_mut_untracked<ExtractedUi>();
-    if (!out || !out->camera || !node.displayed || !(node.size.x > 0) || !(node.size.y > 0)) return;
-    Item it;
-    it.kind = ItemKind::Material;
-    it.layer = Layer::Material;
-    it.stack = node.stack_index;
-    it.rect = node.rect();
-    it.clip = node.clip;
-    it.border = border_widths(node);
-    if (radius) {
-        const float inv = node.inverse_scale_factor;
-        it.radius = {clamp_radius(radius->top_left, inv, node.size), clamp_radius(radius->top_right, inv, node.size),
-                     clamp_radius(radius->bottom_right, inv, node.size), clamp_radius(radius->bottom_left, inv, node.size)};
-    }
-    it.material_kind = kind;
-    it.material = uint32_t(out->materials.size());
-    out->materials.push_back(std::move(snapshot));
-    out->items.push_back(it);
-}
 
 }  // namespace engine::ui_draw
 

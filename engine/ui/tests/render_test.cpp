@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
 #include "engine/app/app.hpp"
 #include "engine/assets/plugin.hpp"
@@ -241,20 +242,26 @@ TEST_F(UiRenderTest, TextNodeDrawsItsGlyphsOverTheirShadow) {
     auto backend = std::make_shared<FakeTextBackend>();
     backend->sheet = texture(2, 2, {kWhite, kWhite, kWhite, kWhite});
     app.world().insert_resource(UiTextBackend{backend});
-    ComputedNode n = at({4, 4}, {16, 8});
-    n.padding = BorderRect::all(1);
     Text text;
     text.spans = {TextSpan{"a", white}, TextSpan{" b", green}};
-    app.world().spawn(n, BackgroundColor{red}, text, TextShadow{{1, 1}, black});
-    // Glyph boxes (text box at 5, 5): "a" 5–6, "b" 11–12; shadows one pixel right and down.
-    expect_pixels({{5, 5, kWhite, "first glyph in its span's colour"},
-                   {11, 6, kGreen, "second glyph in its span's colour"},
-                   {7, 7, kBlack, "shadow below and right of the first glyph"},
-                   {8, 5, kRed, "background between the glyphs"},
-                   {4, 4, kRed, "padding"}});
-    const int layouts = backend->layouts;
-    capture();
-    EXPECT_EQ(backend->layouts, layouts) << "unchanged text is not laid out again";
+    // A zero or non-finite scale factor counts as 1: the shadow stays one pixel off.
+    for (float inverse_scale : {1.0f, 0.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+        SCOPED_TRACE(inverse_scale);
+        ComputedNode n = at({4, 4}, {16, 8});
+        n.padding = BorderRect::all(1);
+        n.inverse_scale_factor = inverse_scale;
+        Entity e = app.world().spawn(n, BackgroundColor{red}, text, TextShadow{{1, 1}, black});
+        // Glyph boxes (text box at 5, 5): "a" 5–6, "b" 11–12; shadows one pixel right and down.
+        expect_pixels({{5, 5, kWhite, "first glyph in its span's colour"},
+                       {11, 6, kGreen, "second glyph in its span's colour"},
+                       {7, 7, kBlack, "shadow below and right of the first glyph"},
+                       {8, 5, kRed, "background between the glyphs"},
+                       {4, 4, kRed, "padding"}});
+        const int layouts = backend->layouts;
+        capture();
+        EXPECT_EQ(backend->layouts, layouts) << "unchanged text is not laid out again";
+        app.world().despawn(e);
+    }
 }
 
 TEST_F(UiRenderTest, AdditiveMaterialNodeAddsOntoTheNodesBelowInStackOrder) {
