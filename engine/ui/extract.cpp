@@ -151,15 +151,11 @@ void extract_text(ExtractedUi& out, const Item& base, const ComputedNode& node, 
     put(Layer::Text, glm::vec2(0.0f), nullptr);
 }
 
+// The first active camera with the marker, as the layout takes it.
 std::optional<Entity> default_ui_camera(World& main) {
-    std::optional<Entity> best;
-    int order = 0;
     for (auto [e, cam] : main.query<Entity, const Camera&, With<IsDefaultUiCamera>>())
-        if (cam.active && (!best || cam.order < order)) {
-            best = e;
-            order = cam.order;
-        }
-    return best;
+        if (cam.active) return e;
+    return std::nullopt;
 }
 
 void extract_ui_nodes(World& rw) {

@@ -12,8 +12,11 @@
 #include "engine/render/gpu/testing/gpu_required.hpp"
 #include "engine/render/plugin.hpp"
 #include "engine/render/render_plugins.hpp"
+#include "engine/scene/hierarchy.hpp"
 #include "engine/scene/transform.hpp"
+#include "engine/scene/visibility.hpp"
 #include "engine/ui/material_node.hpp"
+#include "engine/ui/plugin.hpp"
 #include "engine/ui/render.hpp"
 #include "engine/ui/text_backend.hpp"
 #include "tests/fixtures/offscreen_window.hpp"
@@ -84,8 +87,11 @@ struct Shots {
 
 class UiRenderTest : public ::testing::Test {
 protected:
+    // Plug-ins a test adds besides the render side of the interface.
+    virtual void add_more_plugins() {}
     void SetUp() override {
         app.add_plugins(render::window_render_plugins(quarnel_fixtures::offscreen_window(32, 32)));
+        add_more_plugins();
         app.add_plugin(UiRenderPlugin{});
         app.add_plugin(UiMaterialPlugin<AddColourMaterial>{});
         app.init_resource<Shots>();
@@ -301,6 +307,38 @@ void main() { out_color = vec4(1.0); }
     app.render_app()->world().res_mut<UiPipelineShaders>()->node.path = "embedded://test/white_node.glsl";
     app.world().spawn(at({4, 4}, {4, 4}), BackgroundColor{red});
     expect_pixels({{5, 5, kWhite, "drawn by the replacement"}, {9, 9, kBlue, "outside"}});
+}
+
+// The whole interface: nodes laid out by the layout step land where it put them.
+class UiLayoutRenderTest : public UiRenderTest {
+protected:
+    void add_more_plugins() override { app.add_plugin(HierarchyPlugin{}).add_plugin(VisibilityPlugin{}).add_plugin(UiPlugin{}); }
+};
+
+TEST_F(UiLayoutRenderTest, LaidOutNodesDrawWhereTheLayoutPutsThem) {
+    World& w = app.world();
+    Node panel;
+    panel.position = PositionType::Absolute;
+    panel.left = Val::px(3);
+    panel.top = Val::px(2);
+    panel.width = Val::px(12);
+    panel.height = Val::px(10);
+    panel.padding = UiRect::all(Val::px(2));
+    Entity parent = w.spawn(panel, BackgroundColor{red});
+    Node child;
+    child.width = Val::px(4);
+    child.height = Val::px(4);
+    Entity inner = w.spawn(child, BackgroundColor{green});
+    w.insert(inner, ChildOf{parent});
+    Node hidden = child;
+    Entity gone = w.spawn(hidden, BackgroundColor{white}, Visibility::Hidden);
+    w.insert(gone, ChildOf{parent});
+    expect_pixels({{3, 2, kRed, "panel's top-left pixel"},
+                   {14, 11, kRed, "panel's bottom-right pixel"},
+                   {15, 11, kBlue, "right of the panel"},
+                   {5, 4, kGreen, "child inside the padding"},
+                   {8, 7, kGreen, "child's last pixel"},
+                   {9, 4, kRed, "a hidden sibling draws nothing"}});
 }
 
 }  // namespace
