@@ -33,31 +33,43 @@ glm::vec4 corner_radii(const ComputedNode& node, const BorderRadius* radius) {
 
 glm::vec4 border_widths(const ComputedNode& n) { return {n.border.left, n.border.top, n.border.right, n.border.bottom}; }
 
-// Sliced and tiled images: the dividing lines of texture and node and the repeat counts, the image
-// (its source rectangle) measured in physical pixels at one texel per logical pixel.
-void slice_params(Item& it, const ImageMode& mode, glm::vec2 image, glm::vec2 target) {
-    auto tiled_axis = [](bool tile, float image_extent, float target_extent, float stretch) {
-        const float s = image_extent * stretch;
-        return tile && s > 0 ? target_extent / s : 1.0f;
+// Sliced and tiled images: the dividing lines of texture and node and the repeat counts. `texels` is
+// the size of the source rectangle; one texel draws as one logical pixel (`scale` physical ones).
+void slice_params(Item& it, const ImageMode& mode, glm::vec2 texels, float scale, glm::vec2 target) {
+    const glm::vec2 image = texels * scale;
+    // How often a slice of `image_extent` physical pixels drawn at `stretch` fits into the target;
+    // bounded so that a vanishing stretch cannot overflow the repeat.
+    auto repeats = [](float image_extent, float target_extent, float stretch) {
+        const float tile = image_extent * stretch;
+        return tile > 0 ? std::min(target_extent / tile, 65536.0f) : 1.0f;
     };
     if (mode.kind == ImageMode::Tiled) {
         const TiledMode& t = mode.tiled;
-        float rx = tiled_axis(t.tile_x, image.x, target.x, t.stretch_value), ry = tiled_axis(t.tile_y, image.y, target.y, t.stretch_value);
+        const float rx = t.tile_x ? repeats(image.x, target.x, t.stretch_value) : 1.0f;
+        const float ry = t.tile_y ? repeats(image.y, target.y, t.stretch_value) : 1.0f;
         it.texture_slices = it.target_slices = {0, 0, 1, 1};
         it.repeat = {rx, ry, rx, ry};
         return;
     }
     const TextureSlicer& s = mode.slicer;
-    // Corners keep their texel size unless the node is too small (or max_corner_scale says less).
-    const float coeff = std::min({target.x / image.x, target.y / image.y, s.max_corner_scale});
-    it.texture_slices = {s.border.left / image.x, s.border.top / image.y, 1 - s.border.right / image.x, 1 - s.border.bottom / image.y};
-    it.target_slices = {s.border.left / target.x * coeff, s.border.top / target.y * coeff, 1 - s.border.right / target.x * coeff,
-                        1 - s.border.bottom / target.y * coeff};
+    // Insets within the source: none below 0, and two facing ones never more than the side.
+    auto insets = [](float a, float b, float side) {
+        a = std::isfinite(a) ? std::max(a, 0.0f) : 0.0f;
+        b = std::isfinite(b) ? std::max(b, 0.0f) : 0.0f;
+        const float k = a + b > side ? side / (a + b) : 1.0f;
+        return std::pair{a * k, b * k};
+    };
+    const auto [left, right] = insets(s.border.left, s.border.right, texels.x);
+    const auto [top, bottom] = insets(s.border.top, s.border.bottom, texels.y);
+    // Corners keep their size unless the node is too small for it (or max_corner_scale says less).
+    const float most = std::isfinite(s.max_corner_scale) ? s.max_corner_scale : 1.0f;
+    const float corner = std::min({target.x / image.x, target.y / image.y, most}) * scale;
+    it.texture_slices = {left / texels.x, top / texels.y, 1 - right / texels.x, 1 - bottom / texels.y};
+    it.target_slices = {left * corner / target.x, top * corner / target.y, 1 - right * corner / target.x, 1 - bottom * corner / target.y};
     const float image_w = image.x * (it.texture_slices.z - it.texture_slices.x), image_h = image.y * (it.texture_slices.w - it.texture_slices.y);
     const float target_w = target.x * (it.target_slices.z - it.target_slices.x), target_h = target.y * (it.target_slices.w - it.target_slices.y);
-    auto sub = [](const SliceScale& sc, float image_extent, float target_extent) {
-        return sc.kind == SliceScale::Tile ? (image_extent * sc.stretch_value > 0 ? target_extent / (image_extent * sc.stretch_value) : 1.0f)
-                                           : 1.0f;
+    auto sub = [&](const SliceScale& sc, float image_extent, float target_extent) {
+        return sc.kind == SliceScale::Tile ? repeats(image_extent, target_extent, sc.stretch_value) : 1.0f;
     };
     it.repeat = {sub(s.sides_scale, image_w, target_w), sub(s.sides_scale, image_h, target_h), sub(s.center_scale, image_w, target_w),
                  sub(s.center_scale, image_h, target_h)};
@@ -85,7 +97,7 @@ void extract_image(ExtractedUi& out, const Item& base, const ComputedNode& node,
     it.uv = uv;
     if (img.mode.kind == ImageMode::Sliced || img.mode.kind == ImageMode::Tiled) {
         it.kind = ItemKind::Slice;
-        slice_params(it, img.mode, src.size() * node_scale(node.inverse_scale_factor), node.size);
+        slice_params(it, img.mode, src.size(), node_scale(node.inverse_scale_factor), node.size);
     } else {
         it.flags = kTextured;
     }

@@ -162,13 +162,17 @@ protected:
 
 TEST_F(UiRenderTest, SolidNodeFillsItsRectangleAndKeepsWhatTheCameraDrew) {
     app.world().spawn(at({4, 6}, {8, 5}), BackgroundColor{red});
-    expect_pixels({{4, 6, kRed, "top-left pixel"},
+    app.world().spawn(at({16, 16}, {12, 12}), BackgroundColor{green}, BorderRadius::all(4));
+    expect_pixels({{16, 16, kBlue, "rounded corner cut away"},
+                   {20, 16, kGreen, "top edge past the corner's arc"},
+                   {27, 22, kGreen, "right edge"},
+{4, 6, kRed, "top-left pixel"},
                    {11, 10, kRed, "bottom-right pixel"},
                    {3, 6, kBlue, "left of the node"},
                    {12, 8, kBlue, "right of the node"},
                    {6, 5, kBlue, "above the node"},
                    {6, 11, kBlue, "below the node"},
-                   {20, 20, kBlue, "the camera's clear elsewhere"}});
+                   {14, 20, kBlue, "the camera's clear elsewhere"}});
 }
 
 TEST_F(UiRenderTest, BordersTakeTheirSidesColourAndTheBackgroundStaysInside) {
@@ -219,7 +223,15 @@ TEST_F(UiRenderTest, NineSliceKeepsCornersAtTexelSizeAndStretchesTheRest) {
     TextureSlicer s;
     s.border = BorderRect::all(1);
     app.world().spawn(at({0, 0}, {20, 16}), image_node(tex, white, ImageMode::sliced(s)));
-    expect_pixels({{0, 0, kRed, "top-left corner"},
+    // At two physical pixels per logical one the corners are two pixels wide.
+    ComputedNode doubled = at({22, 0}, {10, 10});
+    doubled.inverse_scale_factor = 0.5f;
+    app.world().spawn(doubled, image_node(tex, white, ImageMode::sliced(s)));
+    expect_pixels({{23, 1, kRed, "doubled: top-left corner's last pixel"},
+                   {24, 0, kGreen, "doubled: top side"},
+                   {22, 2, kGreen, "doubled: left side"},
+                   {30, 8, kRed, "doubled: bottom-right corner's first pixel"},
+                   {0, 0, kRed, "top-left corner"},
                    {1, 0, kGreen, "top side right after the one-pixel corner"},
                    {0, 1, kGreen, "left side right below the corner"},
                    {19, 15, kRed, "bottom-right corner"},
