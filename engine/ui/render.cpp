@@ -3,6 +3,7 @@
 #include "engine/ui/render.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -217,6 +218,110 @@ void make_white(DrawState& st, gpu::Device& d) {
     st.white_group = gpu::BindGroup{{gpu::BindEntry{0, &st.white_view}, gpu::BindEntry{1, &st.white_sampler}}};
 }
 
+// One frame's vertices of the three pipelines and the material uniform blocks, in draw order.
+struct FrameGeometry {
+    std::vector<NodeVertex> nodes;
+    std::vector<SliceVertex> slices;
+    std::vector<MaterialVertex> materials;
+    std::vector<uint8_t> material_block;
+    std::vector<std::pair<size_t, size_t>> material_ranges;  // per material batch: offset, size in the block
+};
+
+// A material node: its quad, its bind group of textures and its slot of the uniform block. False
+// while one of its textures is not on the GPU (tried again next frame).
+bool add_material(FrameGeometry& g, DrawState& st, const Item& it, const MaterialSnapshot& m, const render::RenderAssets& assets,
+                  uint32_t align) {
+    if (!std::all_of(m.textures.begin(), m.textures.end(), [&](const auto& t) { return assets.image(t.second) != nullptr; })) return false;
+    const glm::vec2 size = it.rect.size();
+    const auto first = uint32_t(g.materials.size());
+    if (!emit_quad(g.materials, it.rect, it.clip,
+                   [&](glm::vec2 t, bool, bool) { return MaterialVertex{glm::vec3(it.rect.min + t * size, 0), t, size, it.border, it.radius}; }))
+        return false;
+    gpu::BindGroup group;
+    for (const auto& [unit, id] : m.textures) {
+        const render::GpuImage* img = assets.image(id);
+        group.entries.push_back(gpu::BindEntry{unit, &img->view});
+        group.entries.push_back(gpu::BindEntry{unit, &img->sampler});
+    }
+    const size_t at = (g.material_block.size() + align - 1) / align * align;
+    if (!m.uniform.empty()) {
+        g.material_block.resize(at + m.uniform.size());
+        std::memcpy(g.material_block.data() + at, m.uniform.data(), m.uniform.size());
+    }
+    g.material_ranges.emplace_back(at, m.uniform.size());
+    st.material_groups.push_back(std::move(group));
+    st.batches.push_back(Batch{ItemKind::Material, {}, first, 6, it.material_kind, st.material_groups.size() - 1});
+    return true;
+}
+
+// A quad of the node or nine-slice pipeline; quads of one pipeline and texture in a row draw as one.
+void add_quad(FrameGeometry& g, DrawState& st, const Item& it) {
+    const glm::vec2 size = it.rect.size();
+    uint32_t first = 0;
+    bool drawn = false;
+    if (it.kind == ItemKind::Slice) {
+        first = uint32_t(g.slices.size());
+        drawn = emit_quad(g.slices, it.rect, it.clip, [&](glm::vec2 t, bool, bool) {
+            return SliceVertex{glm::vec3(it.rect.min + t * size, 0), t, it.colour, it.texture_slices, it.target_slices, it.repeat, it.uv};
+        });
+    } else {
+        first = uint32_t(g.nodes.size());
+        drawn = emit_quad(g.nodes, it.rect, it.clip, [&](glm::vec2 t, bool right, bool bottom) {
+            const glm::vec2 uv(it.uv.x + (it.uv.z - it.uv.x) * t.x, it.uv.y + (it.uv.w - it.uv.y) * t.y);
+            const uint32_t flags = it.flags | (right ? kRightVertex : 0) | (bottom ? kBottomVertex : 0);
+            return NodeVertex{glm::vec3(it.rect.min + t * size, 0), uv, it.colour, flags, it.radius, it.border, size, (t - 0.5f) * size};
+        });
+    }
+    if (!drawn) return;
+    if (!st.batches.empty()) {
+        Batch& last = st.batches.back();
+        if (last.kind == it.kind && last.image == it.image && last.first + last.count == first) {
+            last.count += 6;
+            return;
+        }
+    }
+    st.batches.push_back(Batch{it.kind, it.image, first, 6, 0, 0});
+}
+
+// The view of the interface: physical pixels of the camera's viewport, top left at (0, 0), y down.
+std::array<glm::vec4, 5> ui_view_uniform(glm::vec2 view_size) {
+    glm::mat4 clip_from_world(1.0f);
+    clip_from_world[0][0] = 2.0f / view_size.x;
+    clip_from_world[1][1] = -2.0f / view_size.y;
+    clip_from_world[2][2] = 0.0f;
+    clip_from_world[3] = glm::vec4(-1.0f, 1.0f, 0.5f, 1.0f);
+    return {clip_from_world[0], clip_from_world[1], clip_from_world[2], clip_from_world[3], glm::vec4(0.0f)};
+}
+
+bool upload_frame(gpu::Device& d, DrawState& st, const FrameGeometry& g, glm::vec2 view_size) {
+    const auto view = ui_view_uniform(view_size);
+    return ensure_buffer(d, st.view_ubo, "ui view", sizeof view, gpu::Uniform) &&
+           bool(d.queue().write_buffer(st.view_ubo, 0, {reinterpret_cast<const uint8_t*>(view.data()), sizeof view})) &&
+           ensure_buffer(d, st.globals_ubo, "ui globals", 16, gpu::Uniform) &&
+           upload(d, st.node_vertices, "ui node vertices", g.nodes, gpu::Vertex) &&
+           upload(d, st.slice_vertices, "ui slice vertices", g.slices, gpu::Vertex) &&
+           upload(d, st.material_vertices, "ui material vertices", g.materials, gpu::Vertex) &&
+           upload(d, st.material_ubo, "ui material uniforms", g.material_block, gpu::Uniform);
+}
+
+void make_bind_groups(DrawState& st, const FrameGeometry& g, const render::RenderAssets& assets) {
+    const uint64_t view_bytes = sizeof(std::array<glm::vec4, 5>);
+    st.view_group = gpu::BindGroup{{gpu::BindEntry{0, gpu::BufferBinding{&st.view_ubo, {0, view_bytes}}}}};
+    st.slice_view_group = gpu::BindGroup{{gpu::BindEntry{0, gpu::BufferBinding{&st.view_ubo, {0, view_bytes}}},
+                                          gpu::BindEntry{1, gpu::BufferBinding{&st.globals_ubo, {0, 16}}}}};
+    for (const Batch& b : st.batches)
+        if (b.kind != ItemKind::Material && b.image.valid() && !st.image_groups.count(b.image)) {
+            const render::GpuImage* img = assets.image(b.image);
+            st.image_groups[b.image] = gpu::BindGroup{{gpu::BindEntry{0, &img->view}, gpu::BindEntry{1, &img->sampler}}};
+        }
+    for (size_t i = 0; i < g.material_ranges.size(); ++i)
+        if (g.material_ranges[i].second > 0)
+            st.material_groups[i].entries.push_back(
+                gpu::BindEntry{2, gpu::BufferBinding{&st.material_ubo, {g.material_ranges[i].first, g.material_ranges[i].second}}});
+}
+
+// PrepareBindGroups: the frame's items into vertices, buffers and bind groups. An item whose
+// texture is not on the GPU yet is left out this frame.
 void prepare_ui(World& rw) {
     auto* out = rw.res<ExtractedUi>();
     auto* st = rw.res_mut_untracked<DrawState>();
@@ -228,104 +333,26 @@ void prepare_ui(World& rw) {
     st->image_groups.clear();
     st->material_groups.clear();
     if (!st->ready || !st->camera) return;
-    gpu::Device& d = dev->device;
-    make_white(*st, d);
     auto target = targets->targets.find(*st->camera);
     if (target == targets->targets.end()) return;
-    const glm::vec2 view_size(target->second.size);
-
-    std::vector<NodeVertex> nodes;
-    std::vector<SliceVertex> slices;
-    std::vector<MaterialVertex> mats;
-    std::vector<uint8_t> mat_ubo;
+    gpu::Device& d = dev->device;
+    make_white(*st, d);
     const uint32_t align = std::max(16u, d.caps().ubo_align);
-    std::vector<std::pair<size_t, size_t>> mat_ranges;  // per material batch: offset, size in the block
+    FrameGeometry g;
     for (const Item& it : out->items) {
-        const glm::vec2 size = it.rect.size();
         if (it.kind == ItemKind::Material) {
-            const MaterialSnapshot& m = out->materials[it.material];
-            const bool textures_ready = std::all_of(m.textures.begin(), m.textures.end(), [&](const auto& t) { return assets->image(t.second) != nullptr; });
-            if (!textures_ready) continue;  // tried again next frame
-            const auto first = uint32_t(mats.size());
-            if (!emit_quad(mats, it.rect, it.clip, [&](glm::vec2 t, bool, bool) {
-                    return MaterialVertex{glm::vec3(it.rect.min + t * size, 0), t, size, it.border, it.radius};
-                }))
-                continue;
-            gpu::BindGroup g;
-            for (const auto& [unit, id] : m.textures) {
-                const render::GpuImage* img = assets->image(id);
-                g.entries.push_back(gpu::BindEntry{unit, &img->view});
-                g.entries.push_back(gpu::BindEntry{unit, &img->sampler});
-            }
-            size_t at = (mat_ubo.size() + align - 1) / align * align;
-            if (!m.uniform.empty()) {
-                mat_ubo.resize(at + m.uniform.size());
-                std::memcpy(mat_ubo.data() + at, m.uniform.data(), m.uniform.size());
-            }
-            mat_ranges.emplace_back(at, m.uniform.size());
-            st->material_groups.push_back(std::move(g));
-            st->batches.push_back(Batch{ItemKind::Material, {}, first, 6, it.material_kind, st->material_groups.size() - 1});
+            add_material(g, *st, it, out->materials[it.material], *assets, align);
             continue;
         }
-        if (it.image.valid() && !assets->image(it.image)) continue;  // not on the GPU yet
-        uint32_t first = 0;
-        bool drawn = false;
-        if (it.kind == ItemKind::Slice) {
-            first = uint32_t(slices.size());
-            drawn = emit_quad(slices, it.rect, it.clip, [&](glm::vec2 t, bool, bool) {
-                return SliceVertex{glm::vec3(it.rect.min + t * size, 0), t, it.colour, it.texture_slices, it.target_slices, it.repeat, it.uv};
-            });
-        } else {
-            first = uint32_t(nodes.size());
-            drawn = emit_quad(nodes, it.rect, it.clip, [&](glm::vec2 t, bool right, bool bottom) {
-                const glm::vec2 uv(it.uv.x + (it.uv.z - it.uv.x) * t.x, it.uv.y + (it.uv.w - it.uv.y) * t.y);
-                const uint32_t flags = it.flags | (right ? kRightVertex : 0) | (bottom ? kBottomVertex : 0);
-                return NodeVertex{glm::vec3(it.rect.min + t * size, 0), uv, it.colour, flags, it.radius, it.border, size, (t - 0.5f) * size};
-            });
-        }
-        if (!drawn) continue;
-        // Quads of one pipeline and texture in a row draw as one.
-        if (!st->batches.empty()) {
-            Batch& last = st->batches.back();
-            if (last.kind == it.kind && last.image == it.image && last.first + last.count == first) {
-                last.count += 6;
-                continue;
-            }
-        }
-        st->batches.push_back(Batch{it.kind, it.image, first, 6, 0, 0});
+        if (it.image.valid() && !assets->image(it.image)) continue;
+        add_quad(g, *st, it);
     }
     if (st->batches.empty()) return;
-
-    // The view of the interface: physical pixels of the camera's viewport, top left at (0, 0).
-    glm::mat4 clip_from_world(1.0f);
-    clip_from_world[0][0] = 2.0f / view_size.x;
-    clip_from_world[1][1] = -2.0f / view_size.y;
-    clip_from_world[2][2] = 0.0f;
-    clip_from_world[3] = glm::vec4(-1.0f, 1.0f, 0.5f, 1.0f);
-    const glm::vec4 view_data[5] = {clip_from_world[0], clip_from_world[1], clip_from_world[2], clip_from_world[3], glm::vec4(0.0f)};
-    bool ok = ensure_buffer(d, st->view_ubo, "ui view", sizeof view_data, gpu::Uniform) &&
-              bool(d.queue().write_buffer(st->view_ubo, 0, {reinterpret_cast<const uint8_t*>(view_data), sizeof view_data})) &&
-              ensure_buffer(d, st->globals_ubo, "ui globals", 16, gpu::Uniform) &&
-              upload(d, st->node_vertices, "ui node vertices", nodes, gpu::Vertex) &&
-              upload(d, st->slice_vertices, "ui slice vertices", slices, gpu::Vertex) &&
-              upload(d, st->material_vertices, "ui material vertices", mats, gpu::Vertex) &&
-              upload(d, st->material_ubo, "ui material uniforms", mat_ubo, gpu::Uniform);
-    if (!ok) {
+    if (!upload_frame(d, *st, g, glm::vec2(target->second.size))) {
         st->batches.clear();
         return;
     }
-    st->view_group = gpu::BindGroup{{gpu::BindEntry{0, gpu::BufferBinding{&st->view_ubo, {0, sizeof view_data}}}}};
-    st->slice_view_group = gpu::BindGroup{{gpu::BindEntry{0, gpu::BufferBinding{&st->view_ubo, {0, sizeof view_data}}},
-                                           gpu::BindEntry{1, gpu::BufferBinding{&st->globals_ubo, {0, 16}}}}};
-    for (const Batch& b : st->batches)
-        if (b.kind != ItemKind::Material && b.image.valid() && !st->image_groups.count(b.image)) {
-            const render::GpuImage* img = assets->image(b.image);
-            st->image_groups[b.image] = gpu::BindGroup{{gpu::BindEntry{0, &img->view}, gpu::BindEntry{1, &img->sampler}}};
-        }
-    for (size_t i = 0; i < mat_ranges.size(); ++i)
-        if (mat_ranges[i].second > 0)
-            st->material_groups[i].entries.push_back(
-                gpu::BindEntry{2, gpu::BufferBinding{&st->material_ubo, {mat_ranges[i].first, mat_ranges[i].second}}});
+    make_bind_groups(*st, g, *assets);
 }
 
 // The `node2d::Ui` node: the interface over what the view's main passes drew.
