@@ -103,7 +103,7 @@ protected:
         Camera cam;
         cam.target = RenderTarget::to_image(target);
         cam.clear = blue;
-        app.world().spawn(cam, Camera2d{}, IsDefaultUiCamera{}, Transform{}, GlobalTransform{});
+        camera = app.world().spawn(cam, Camera2d{}, IsDefaultUiCamera{}, Transform{}, GlobalTransform{});
     }
 
     static ComputedNode at(glm::vec2 pos, glm::vec2 size, uint32_t stack = 0) {
@@ -158,21 +158,33 @@ protected:
 
     App app;
     Handle<Image> target;
+    Entity camera;
 };
 
 TEST_F(UiRenderTest, SolidNodeFillsItsRectangleAndKeepsWhatTheCameraDrew) {
     app.world().spawn(at({4, 6}, {8, 5}), BackgroundColor{red});
     app.world().spawn(at({16, 16}, {12, 12}), BackgroundColor{green}, BorderRadius::all(4));
-    expect_pixels({{16, 16, kBlue, "rounded corner cut away"},
-                   {20, 16, kGreen, "top edge past the corner's arc"},
-                   {27, 22, kGreen, "right edge"},
-{4, 6, kRed, "top-left pixel"},
-                   {11, 10, kRed, "bottom-right pixel"},
-                   {3, 6, kBlue, "left of the node"},
-                   {12, 8, kBlue, "right of the node"},
-                   {6, 5, kBlue, "above the node"},
-                   {6, 11, kBlue, "below the node"},
-                   {14, 20, kBlue, "the camera's clear elsewhere"}});
+    // The same picture whatever the camera's main texture: plain, multisampled or HDR.
+    struct Variant {
+        uint32_t msaa;
+        bool hdr;
+    };
+    for (const Variant v : {Variant{1, false}, Variant{4, false}, Variant{1, true}}) {
+        SCOPED_TRACE(testing::Message() << "msaa " << v.msaa << " hdr " << v.hdr);
+        Camera& cam = *app.world().get_mut<Camera>(camera);
+        cam.msaa = v.msaa;
+        cam.hdr = v.hdr;
+        expect_pixels({{16, 16, kBlue, "rounded corner cut away"},
+                       {20, 16, kGreen, "top edge past the corner's arc"},
+                       {27, 22, kGreen, "right edge"},
+                       {4, 6, kRed, "top-left pixel"},
+                       {11, 10, kRed, "bottom-right pixel"},
+                       {3, 6, kBlue, "left of the node"},
+                       {12, 8, kBlue, "right of the node"},
+                       {6, 5, kBlue, "above the node"},
+                       {6, 11, kBlue, "below the node"},
+                       {14, 20, kBlue, "the camera's clear elsewhere"}});
+    }
 }
 
 TEST_F(UiRenderTest, BordersTakeTheirSidesColourAndTheBackgroundStaysInside) {
