@@ -209,7 +209,7 @@ TEST_F(UiRenderTest, HigherStackIndexDrawsOverLowerWhateverTheSpawnOrder) {
                    {13, 13, kGreen, "the middle node where the top one does not reach"}});
 }
 
-TEST_F(UiRenderTest, TexturedNodeShowsItsSourceRectangleTinted) {
+TEST_F(UiRenderTest, TexturedNodeShowsItsSourceRectangleTintedFlippedAndClipped) {
     Handle<Image> tex = texture(4, 1, {kRed, kGreen, kBlue, kWhite});
     ImageNode plain = image_node(tex);
     plain.rect = URect{{1, 0}, {2, 1}};
@@ -221,7 +221,15 @@ TEST_F(UiRenderTest, TexturedNodeShowsItsSourceRectangleTinted) {
     flipped.rect = URect{{0, 0}, {2, 1}};
     flipped.flip_x = true;
     app.world().spawn(at({0, 16}, {8, 8}), flipped);
-    expect_pixels({{0, 0, kGreen, "source texel 1 over the whole node"},
+    // Four texels of four pixels each, clipped to the middle two: the texels stay where they were.
+    ComputedNode clipped = at({12, 24}, {16, 4});
+    clipped.clip = URect{{16, 20}, {24, 32}};
+    app.world().spawn(clipped, image_node(texture(4, 1, {kWhite, kGreen, kRed, kWhite})));
+    expect_pixels({{14, 25, kBlue, "clipped away on the left"},
+                   {16, 25, kGreen, "first pixel inside the clip: still texel 1"},
+                   {23, 27, kRed, "texel 2 stays in place"},
+                   {24, 25, kBlue, "clipped away on the right"},
+                   {0, 0, kGreen, "source texel 1 over the whole node"},
                    {7, 7, kGreen, "source texel 1 at the far corner"},
                    {20, 4, kRed, "white texel tinted red"},
                    {1, 20, kGreen, "flipped: texel 1 on the left"},
