@@ -5,6 +5,7 @@
 #include "engine/core/log.hpp"
 #include "engine/render/render_plugins.hpp"
 #include "engine/ui/plugin.hpp"
+#include "engine/ui/render.hpp"
 
 namespace quarnel_world::boot {
 
@@ -30,6 +31,7 @@ engine::PluginGroupBuilder tuned_default_plugins(const engine::platform::Window&
     g.add(LogPlugin{});
     for (auto& p : engine::render::window_render_plugins(primary).finish()) g.add(std::move(p));
     g.add(engine::UiPlugin{});
+    g.add(engine::UiRenderPlugin{});
     return g;
 }
 
