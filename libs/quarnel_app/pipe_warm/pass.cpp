@@ -284,21 +284,21 @@ void warm_effect_view(lane::EffectQuads& quads, engine::Entity view, engine::Ass
 
 }  // namespace pass_steps
 
-void warm_effect_lane(engine::Res<WarmPass> pass, engine::ResMut<lane::EffectQuads> lane,
+void warm_effect_lane(engine::Res<WarmPass> pass, engine::Option<engine::ResMut<lane::EffectQuads>> lane,
                       engine::Query<engine::Entity, engine::With<quarnel_world::view::WorldCamera>> world_cameras,
                       engine::Query<engine::Entity, engine::With<WarmBoothCam>> booth_cameras) {
-    if (!pass_steps::running(*pass) || !pass->placeholder) return;
+    if (!lane || !pass_steps::running(*pass) || !pass->placeholder) return;
     const auto texture = pass->placeholder->id();
-    for (auto [e] : world_cameras) pass_steps::warm_effect_view(*lane, e, texture);
-    for (auto [e] : booth_cameras) pass_steps::warm_effect_view(*lane, e, texture);
+    for (auto [e] : world_cameras) pass_steps::warm_effect_view(**lane, e, texture);
+    for (auto [e] : booth_cameras) pass_steps::warm_effect_view(**lane, e, texture);
 }
 
-void warm_ui_quad_lane(engine::Res<WarmPass> pass, engine::ResMut<ui_pass::UiQuads> quads) {
-    if (!pass_steps::running(*pass)) return;
+void warm_ui_quad_lane(engine::Res<WarmPass> pass, engine::Option<engine::ResMut<ui_pass::UiQuads>> quads) {
+    if (!quads || !pass_steps::running(*pass)) return;
     ui_pass::UiQuad quad;
     quad.rect = {0, 0, 1, 1};
     quad.color = {0, 0, 0, 0};
-    quads->overlay.push_back(std::move(quad));
+    (*quads)->overlay.push_back(std::move(quad));
 }
 
 void record_warmed_views(engine::ResMut<WarmPass> pass, CameraClassQuery cameras) {

@@ -45,11 +45,12 @@ void despawn_rigs(engine::World& w);
 void run_warm_pass(engine::World& w);
 
 // PostUpdate, after begin_effect_frame: 37 warm draws per view camera while the pass runs.
-void warm_effect_lane(engine::Res<WarmPass> pass, engine::ResMut<quarnel_world::lane::EffectQuads> lane,
+// An application without the lane has nothing there to warm.
+void warm_effect_lane(engine::Res<WarmPass> pass, engine::Option<engine::ResMut<quarnel_world::lane::EffectQuads>> lane,
                       engine::Query<engine::Entity, engine::With<quarnel_world::view::WorldCamera>> world_cameras,
                       engine::Query<engine::Entity, engine::With<WarmBoothCam>> booth_cameras);
 // In UiQuadAppend: one invisible quad on the overlay lane while the pass runs.
-void warm_ui_quad_lane(engine::Res<WarmPass> pass, engine::ResMut<ui_pass::UiQuads> quads);
+void warm_ui_quad_lane(engine::Res<WarmPass> pass, engine::Option<engine::ResMut<ui_pass::UiQuads>> quads);
 
 using CameraClassQuery = engine::Query<engine::Entity, const engine::Camera&, engine::Opt<const engine::Projection>,
                                        engine::Opt<const engine::Name>, engine::With<engine::Camera3d>>;

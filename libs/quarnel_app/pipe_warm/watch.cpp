@@ -158,8 +158,10 @@ void watch_cache(uint64_t count, const std::function<bool(uint64_t)>& settled,
     shared.settled.store(settled_count, std::memory_order_relaxed);
 }
 
-void watch_pipelines(engine::Res<gpu::PipelineCache> cache, engine::Res<PipeWatch> watch, engine::Local<WatchMemo> memo) {
-    const gpu::PipelineCache& c = *cache;
+void watch_pipelines(engine::Option<engine::Res<gpu::PipelineCache>> cache, engine::Res<PipeWatch> watch,
+                     engine::Local<WatchMemo> memo) {
+    if (!cache) return;
+    const gpu::PipelineCache& c = **cache;
     watch_cache(
         c.size(), [&](uint64_t i) { return c.state(gpu::PipelineId(i)) != gpu::PipelineState::Queued; },
         [&](uint64_t i) {

@@ -53,8 +53,8 @@ struct WatchMemo {
 void watch_cache(uint64_t count, const std::function<bool(uint64_t)>& settled,
                  const std::function<std::string(uint64_t)>& describe_at, PipeShared& shared, WatchMemo& memo);
 
-// Render world, cleanup step.
-void watch_pipelines(engine::Res<engine::gpu::PipelineCache> cache, engine::Res<PipeWatch> watch,
+// Render world, cleanup step (a render world without a device has no cache to watch).
+void watch_pipelines(engine::Option<engine::Res<engine::gpu::PipelineCache>> cache, engine::Res<PipeWatch> watch,
                      engine::Local<WatchMemo> memo);
 
 // Last stage of the frame: covered while the loading cover is up or the client is not in the world.
