@@ -246,14 +246,14 @@ namespace pass_steps {
 bool running(const WarmPass& pass) { return pass.started_at && !pass.released; }
 
 // One camera-relative quad of four vertices, committed as one draw.
-void warm_quad(lane::EffectQuads& quads, lane::EffectDrawSpec spec) {
+void warm_quad(lane::EffectQuads& quads, lane::EffectDrawSpec draw) {
     const uint32_t start = quads.vertex_count();
     const glm::vec4 white{1.0f};
     quads.vertices.push_back({{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f}, white});
     quads.vertices.push_back({{0.01f, 0.0f, 0.0f}, {1.0f, 0.0f}, white});
     quads.vertices.push_back({{0.01f, 0.01f, 0.0f}, {1.0f, 1.0f}, white});
     quads.vertices.push_back({{0.0f, 0.01f, 0.0f}, {0.0f, 1.0f}, white});
-    quads.commit_quads(start, std::move(spec));
+    quads.commit_quads(start, std::move(draw));
 }
 
 // Every key field of the effect pipeline (blend, depth bias, lit, no depth) through one view.
@@ -263,7 +263,7 @@ void warm_effect_view(lane::EffectQuads& quads, engine::Entity view, engine::Ass
         float slope;
     };
     static constexpr Bias kBiases[] = {{0, 0.0f}, {lane::kDecalDepthBias, 0.0f}, {lane::kFoamDepthBias, 0.0f}};
-    auto spec = [&](uint8_t blend, Bias bias, bool lit, bool no_depth) {
+    auto draw = [&](uint8_t blend, Bias bias, bool lit, bool no_depth) {
         lane::EffectDrawSpec s;
         s.view = view;
         s.texture = texture;
@@ -278,8 +278,8 @@ void warm_effect_view(lane::EffectQuads& quads, engine::Entity view, engine::Ass
     };
     for (uint8_t blend = 0; blend <= 5; ++blend)
         for (const Bias& bias : kBiases)
-            for (bool lit : {false, true}) warm_quad(quads, spec(blend, bias, lit, false));
-    warm_quad(quads, spec(1, kBiases[0], false, true));
+            for (bool lit : {false, true}) warm_quad(quads, draw(blend, bias, lit, false));
+    warm_quad(quads, draw(1, kBiases[0], false, true));
 }
 
 }  // namespace pass_steps
