@@ -5,6 +5,7 @@
 #include "quarnel_app/creature_anim/plugin.hpp"
 #include "quarnel_app/entities/chr_classes.hpp"
 #include "quarnel_app/entities/plugin.hpp"
+#include "quarnel_app/loading_screen.hpp"
 #include "quarnel_app/cvars/plugin.hpp"
 #include "quarnel_app/death/net.hpp"
 #include "quarnel_app/name_persist/name_persist.hpp"
@@ -72,7 +73,7 @@ const std::vector<Member>& members() {
         {"SoundPlugin", nullptr},
         {"TargetPlugin", nullptr},
         {"TransportPlugin", nullptr},
-        {"LoadingScreenPlugin", nullptr},
+        {"LoadingScreenPlugin", make<loading_screen::LoadingScreenPlugin>},
         {"PlayerUiPlugin", make<ui_pass::PlayerUiPlugin>},
         {"WorldBackdropPlugin", nullptr},
         {"MinimapPlugin", nullptr},

@@ -5,11 +5,9 @@
 #include "engine/app/app.hpp"
 #include "engine/ecs/schedule.hpp"
 #include "engine/core/log.hpp"
-#include "quarnel_app/loading_screen/cover_tree.hpp"
 #include "quarnel_app/loading_screen/driver.hpp"
 #include "quarnel_app/loading_screen/input.hpp"
-#include "quarnel_assets/world_assets.hpp"
-#include "quarnel_formats/interface_tables.hpp"
+#include "quarnel_assets/world_assets.hpp"  // AssetSet
 #include "quarnel_world/schedule.hpp"
 
 namespace quarnel_app::loading_screen {

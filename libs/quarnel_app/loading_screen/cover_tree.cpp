@@ -59,8 +59,10 @@ void spawn_frame(engine::Commands& commands, engine::Entity root, engine::Handle
     engine::TextFont font;
     font.font_size = 20;
     font.weight = 400;
-    commands.spawn(LoadingTip{}, tip, engine::Text{}, font, engine::TextShadow{{4, 4}, {0, 0, 0, 0.75f}},
-                   engine::TextLayout{}, engine::ImageNode{}, engine::Visibility::Hidden, engine::ChildOf{f});
+    // Empty for the tip feature to fill; its one span carries the tip's colour.
+    commands.spawn(LoadingTip{}, tip, engine::Text::plain("", kTipColour), font,
+                   engine::TextShadow{{4, 4}, {0, 0, 0, 0.75f}}, engine::TextLayout{}, engine::Visibility::Hidden,
+                   engine::ChildOf{f});
     // Without its texture the fill is the default plain white quad.
     commands.spawn(LoadingBarFill{}, absolute(pct(23.75f), pct(6.25f), pct(0), pct(2.5f)),
                    stretched(fill ? std::move(*fill) : engine::Handle<engine::Image>{}, kWhite),

@@ -74,6 +74,8 @@ void swallow_input_under_the_cover(engine::Res<LoadingScreen> cover, engine::Res
             if (inside) {
                 pointer->saved = inside;
                 win.edit().cursor_physical.reset();
+                // The interface's focus step reads the pointer from the input state.
+                buttons.state->cursor.reset();
             }
             pointer->covered = true;
         }
@@ -88,8 +90,10 @@ void swallow_input_under_the_cover(engine::Res<LoadingScreen> cover, engine::Res
     if (!window) return;
     auto& win = std::get<0>(*window);
     if (!inside && !left_while_hidden && win.get().focused) {
-        win.edit().cursor_physical = saved ? std::optional<glm::dvec2>(glm::dvec2(saved->first, saved->second))
-                                           : std::nullopt;
+        const auto back = saved ? std::optional<glm::dvec2>(glm::dvec2(saved->first, saved->second)) : std::nullopt;
+        win.edit().cursor_physical = back;
+        // So the focus step hovers what lies under the unmoved pointer in this very frame.
+        buttons.state->cursor = back;
     }
 }
 

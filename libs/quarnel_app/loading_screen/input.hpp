@@ -34,8 +34,8 @@ struct CoveredPointer {
 // focus step.
 inline const engine::SetLabel CoverInput = engine::declare_set("loading_screen::CoverInput");
 
-// The frame's button states, motion and scroll (the engine keeps them, with the gamepads, in one
-// resource).
+// The frame's button states, motion, scroll and pointer (the engine keeps them, with the gamepads,
+// in one resource; its interface focus step reads the pointer there).
 struct Buttons {
     engine::ResMut<engine::platform::InputState> state;
     using bundle = engine::Bundle<engine::ResMut<engine::platform::InputState>>;
