@@ -4,6 +4,8 @@
 #include "engine/app/task_pool_plugin.hpp"
 #include "engine/core/log.hpp"
 #include "engine/render/render_plugins.hpp"
+#include "engine/ui/plugin.hpp"
+#include "engine/ui/render.hpp"
 
 namespace quarnel_world::boot {
 
@@ -28,6 +30,8 @@ engine::PluginGroupBuilder tuned_default_plugins(const engine::platform::Window&
     g.set(engine::TaskPoolPlugin{tuned_task_pools()});
     g.add(LogPlugin{});
     for (auto& p : engine::render::window_render_plugins(primary).finish()) g.add(std::move(p));
+    g.add(engine::UiPlugin{});
+    g.add(engine::UiRenderPlugin{});
     return g;
 }
 

@@ -21,6 +21,8 @@ struct LogPlugin final : engine::Plugin {
 
 // The engine's three pools as the program sizes them.
 engine::TaskPoolOptions tuned_task_pools();
+// The engine's default group with the program's pools and log filter, then the window, render and
+// node-interface plug-ins (layout and focus, drawing).
 engine::PluginGroupBuilder tuned_default_plugins(const engine::platform::Window& primary);
 
 }  // namespace quarnel_world::boot

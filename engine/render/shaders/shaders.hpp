@@ -15,5 +15,10 @@ std::optional<std::string_view> find(std::string_view path);
 
 inline constexpr std::string_view fullscreen_vertex = "embedded://engine/render/shaders/fullscreen_vertex.glsl";
 inline constexpr std::string_view blit = "embedded://engine/render/shaders/blit.glsl";
+// The node interface's pipelines (engine/ui): nodes, sliced and tiled images, the vertex stage of
+// interface materials.
+inline constexpr std::string_view ui_node = "embedded://engine/render/shaders/ui_node.glsl";
+inline constexpr std::string_view ui_slice = "embedded://engine/render/shaders/ui_slice.glsl";
+inline constexpr std::string_view ui_material_vertex = "embedded://engine/render/shaders/ui_material.glsl";
 
 }  // namespace engine::render::shaders

@@ -17,7 +17,9 @@
 #include "engine/core/switches.hpp"
 #include "engine/ecs/schedule.hpp"
 #include "engine/render/plugin.hpp"
+#include "engine/ui/text_backend.hpp"
 #include "quarnel_app/local_state.hpp"
+#include "quarnel_app/ui_text/node_text.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_formats/chain.hpp"
 
@@ -137,6 +139,8 @@ void init(::engine::Commands commands, ::engine::Option<::engine::Res<quarnel_as
         memory->warned = true;
         return;
     }
+    // The node interface measures and lays out its text through the same engine.
+    commands.insert_resource(::engine::UiTextBackend{std::make_shared<node_text::NodeText>(made->engine)});
     commands.insert_resource(std::move(*made));
 }
 

@@ -1,5 +1,6 @@
 // The text engine's place in the frame: `UiTextPlugin` makes the engine once the game data and the
-// window exist and shares it as `UiFontAtlas`; every frame `publish_sheet` takes over the window's
+// window exist and shares it as `UiFontAtlas` (and, behind the engine node interface's text backend,
+// as `UiTextBackend`); every frame `publish_sheet` takes over the window's
 // scale, rewinds a sheet that ran full, inserts the sheet's image asset at its first cell and hands
 // the new cells' pixels to the render world, which writes each into the sheet texture as a small
 // rectangle. Nothing here shapes or lays out text.
