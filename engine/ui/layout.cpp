@@ -50,15 +50,17 @@ public:
     const std::unordered_map<Entity, Placed>& placed() const { return placed_; }
 
 private:
+    // A length that does not come out finite counts as automatic.
     Len resolve(Val v, Len basis) const {
+        float r = NAN;
         switch (v.kind) {
-            case Val::Px: return v.v * s_;
-            case Val::Percent: return basis ? Len(*basis * v.v / 100.0f) : Len();
-            case Val::Vw: return vp_.size.x * v.v / 100.0f;
-            case Val::Vh: return vp_.size.y * v.v / 100.0f;
+            case Val::Px: r = v.v * s_; break;
+            case Val::Percent: r = basis ? *basis * v.v / 100.0f : NAN; break;
+            case Val::Vw: r = vp_.size.x * v.v / 100.0f; break;
+            case Val::Vh: r = vp_.size.y * v.v / 100.0f; break;
             case Val::Auto: break;
         }
-        return std::nullopt;
+        return std::isfinite(r) ? Len(r) : Len();
     }
     BorderRect rect(const UiRect& r, Len basis) const {
         return {resolve(r.left, basis).value_or(0), resolve(r.right, basis).value_or(0), resolve(r.top, basis).value_or(0),

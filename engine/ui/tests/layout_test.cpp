@@ -2,6 +2,7 @@
 // where a value changed.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 #include "engine/assets/assets.hpp"
@@ -198,6 +199,19 @@ TEST(UiLayout, TreesGiveRectangles) {
          [](World& w) -> std::vector<Want> {
              Entity a = w.spawn(sized(100, 50));
              return {{a, {0, 0, 100, 50}}};
+         }},
+        {"lengths that are not finite count as automatic",
+         {800, 600}, 1,
+         [](World& w) -> std::vector<Want> {
+             Entity root = w.spawn(with(Node{}, [](Node& n) { n.align = AlignItems::Start; }));
+             Entity a = w.spawn(with(sized(INFINITY, 10), [](Node& n) { n.margin.left = Val::percent(NAN); }), ChildOf{root});
+             w.spawn(sized(30, 5), ChildOf{a});
+             Entity b = w.spawn(with(sized(5, 5), [](Node& n) {
+                 n.position = PositionType::Absolute;
+                 n.left = Val::px(NAN);
+                 n.top = Val::px(3);
+             }));
+             return {{a, {0, 0, 30, 10}}, {b, {0, 3, 5, 5}}};
          }},
         {"automatic image nodes take the source's size, keeping the aspect",
          {800, 600}, 1,
