@@ -1,8 +1,6 @@
 // The additive glue highlight in the program's interface image on the headless driver, through the
 // gamma-1 decode: the stored texel bytes add onto the stored bytes below, weighted by the texel's
 // alpha, the destination alpha stays, and the rectangle picks the part of the texture shown.
-// (GL tests of this binary sit in files that sort after the launch tests: a forked launch finds no
-// current GL context once this process has drawn.)
 #include <gtest/gtest.h>
 
 #include "engine/ui/material_node.hpp"
