@@ -10,6 +10,7 @@
 #include "quarnel_app/death/net.hpp"
 #include "quarnel_app/name_persist/name_persist.hpp"
 #include "quarnel_app/net/plugin.hpp"
+#include "quarnel_app/pipe_warm.hpp"
 #include "quarnel_app/player/plugin.hpp"
 #include "quarnel_app/screenshot.hpp"
 #include "quarnel_app/shaders/plugin.hpp"
@@ -46,7 +47,10 @@ const std::vector<Member>& members() {
         {"WeaponTrailPlugin", nullptr},
         {"FishingLinePlugin", nullptr},
         {"QuestMarkersPlugin", nullptr},
-        {"pipe_warm::plugin", nullptr},
+        {"pipe_warm::plugin",
+         [](const GamePlugins&) -> std::unique_ptr<engine::Plugin> {
+             return std::make_unique<engine::FnPlugin>("quarnel_app::pipe_warm::plugin", &pipe_warm::plugin);
+         }},
         {"EntitiesPlugin", make<entities::EntitiesPlugin>},
         {"CombatLogPlugin", nullptr},
         {"CreatureAnimPlugin", make<creature_anim::CreatureAnimPlugin>},

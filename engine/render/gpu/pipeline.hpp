@@ -85,6 +85,8 @@ public:
 
     const Pipeline* get(PipelineId id) const;  // null unless ready
     PipelineState state(PipelineId id) const;
+    // The description a pipeline was queued with (null for an unknown id).
+    const PipelineDesc* desc(PipelineId id) const { return id < entries_.size() ? &entries_[id].desc : nullptr; }
     // The build log of a failed pipeline ("" otherwise).
     const std::string& error(PipelineId id) const;
     size_t size() const { return entries_.size(); }

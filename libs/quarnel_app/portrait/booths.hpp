@@ -8,6 +8,9 @@
 
 namespace quarnel_app::portrait {
 
+// Marks the camera of a portrait booth.
+struct BoothCam {};
+
 // The stable window's model: the selected slot's pet.
 struct StableBooth {
     std::optional<uint32_t> display;    // the creature display of the selected slot
