@@ -142,9 +142,11 @@ void watch_cache(uint64_t count, const std::function<bool(uint64_t)>& settled,
     if (count == memo.seen && count == memo.last_settled) return;
     uint64_t settled_count = 0;
     std::optional<std::string> trace = watch_text::trace_path.get();
+    // Describing a pipeline costs more than counting it: only when someone reads the line.
+    const bool wanted = !covered || trace || engine::log::enabled(engine::log::Level::Debug);
     for (uint64_t i = 0; i < count; ++i) {
         settled_count += settled(i);
-        if (i < memo.seen) continue;
+        if (i < memo.seen || !wanted) continue;
         std::string description = describe_at(i);
         if (covered)
             engine::log::debug("pipeline compiled (covered) [{}] {}", i, description);

@@ -135,6 +135,20 @@ TEST(PipeWatch, ReportsEachNewPipelineOnceQuietlyUnderTheCoverAndLiveInTheWorld)
     EXPECT_EQ(text.str(), "[0] covered label=a\n[1] covered label=b\n[2] LIVE label=c\n");
 }
 
+TEST(PipeWatch, UnderTheCoverWithNoOneReadingNothingIsDescribedButEverythingCounted) {
+    engine::env::ScopedEnv env{};
+    const engine::log::Filter old = engine::log::filter();
+    engine::log::set_level(engine::log::Level::Info);
+    PipeShared shared;
+    WatchMemo memo;
+    FakeCache cache{{{"label=a", true}, {"label=b", false}}, {}};
+    cache.watch(shared, memo);
+    engine::log::set_filter(old);
+    EXPECT_TRUE(cache.described.empty());
+    EXPECT_EQ(shared.total, 2u);
+    EXPECT_EQ(shared.settled, 1u);
+}
+
 TEST(PipeWatch, AnUnwritableTraceFileLosesOnlyTheTrace) {
     engine::env::ScopedEnv env{{"QUARNEL_PIPE_TRACE", "/nonexistent-dir/pipes.txt"}};
     PipeShared shared;
