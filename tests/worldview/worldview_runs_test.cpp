@@ -25,8 +25,6 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/core/env.hpp"
-#include "engine/core/switches.hpp"
 #include "tests/fixtures/golden_png.hpp"
 
 namespace {
@@ -138,12 +136,9 @@ double mean_deviation(const Picture& p) {
 // QUARNEL_UPDATE_GOLDEN=1 rewrites the golden pictures instead of comparing with them; never under
 // CI, where a rewrite would pass whatever the viewer drew.
 bool update_goldens() {
-    if (!engine::switches::update_golden.equals("1")) return false;
-    if (engine::env::flag("CI")) {
-        ADD_FAILURE() << "QUARNEL_UPDATE_GOLDEN=1 under CI: the golden pictures are compared, not rewritten";
-        return false;
-    }
-    return true;
+    const auto asked = quarnel_fixtures::golden::golden_update();
+    if (!asked.refusal.empty()) ADD_FAILURE() << asked.refusal;
+    return asked.rewrite;
 }
 
 using Vars = std::vector<std::pair<std::string, std::string>>;

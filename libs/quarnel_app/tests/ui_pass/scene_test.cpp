@@ -277,11 +277,9 @@ protected:
     }
     void SetUp() override {
         ASSERT_TRUE(installed_) << "the fixture installation could not be written";
-        update_ = engine::switches::update_golden.equals("1");
-        if (update_ && engine::env::flag("CI")) {
-            ADD_FAILURE() << "QUARNEL_UPDATE_GOLDEN=1 under CI: the golden pictures are compared, not rewritten";
-            update_ = false;
-        }
+        const auto asked = quarnel_fixtures::golden::golden_update();
+        if (!asked.refusal.empty()) ADD_FAILURE() << asked.refusal;
+        update_ = asked.rewrite;
     }
     // A settled run with its shot; none (with the failure or skip reported) when there is no GPU or
     // the world did not load.
