@@ -162,17 +162,10 @@ WorldRun world_frame(const fs::path& data, bool flight) {
 }
 
 const fs::path& installation(benchmark::State& state) {
-    static const fs::path data = fs::temp_directory_path() / ("quarnel-frame-bench-" + std::to_string(::getpid())) / "Data";
-    static const bool written = [] {
-        if (auto r = quarnel_fixtures::installation::write_installation(data); !r) return false;
-        std::atexit([] {
-            std::error_code ec;
-            fs::remove_all(data.parent_path(), ec);
-        });
-        return true;
-    }();
-    if (!written) state.SkipWithError("the fixture installation could not be written");
-    return data;
+    static const auto data = quarnel_fixtures::installation::write_temp_installation("quarnel-frame-bench");
+    static const fs::path none;
+    if (!data) state.SkipWithError("the fixture installation could not be written");
+    return data ? *data : none;
 }
 
 void world_bench(benchmark::State& state, bool flight) {

@@ -10,8 +10,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <png.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -27,8 +25,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/core/env.hpp"
-#include "engine/core/switches.hpp"
+#include "tests/fixtures/golden_png.hpp"
 
 namespace {
 
@@ -65,23 +62,9 @@ ViewerRun run_viewer(const std::vector<std::pair<std::string, std::string>>& var
     return {WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st), slurp(out), slurp(err)};
 }
 
-struct Picture {
-    uint32_t w = 0, h = 0;
-    std::vector<uint8_t> rgb;
-};
-
-std::optional<Picture> read_png(const fs::path& p) {
-    png_image img{};
-    img.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&img, p.c_str())) return std::nullopt;
-    img.format = PNG_FORMAT_RGB;
-    Picture pic;
-    pic.w = img.width;
-    pic.h = img.height;
-    pic.rgb.resize(PNG_IMAGE_SIZE(img));
-    if (!png_image_finish_read(&img, nullptr, pic.rgb.data(), 0, nullptr)) return std::nullopt;
-    return pic;
-}
+using quarnel_fixtures::golden::distance;
+using quarnel_fixtures::golden::Picture;
+using quarnel_fixtures::golden::read_png;
 
 const char* kOk = "WORLDVIEW_CHECK ok \u2014 the engine booted and ran with no game attached\n";
 
@@ -130,24 +113,6 @@ TEST(WorldviewRuns, CheckFlightStreamsTheFixtureTilesOutAndIn) {
     EXPECT_GE(dropped, 4u);
 }
 
-// Mean absolute difference over the channels, and the count of pixels with a channel off by more
-// than `step`.
-std::pair<double, size_t> distance(const Picture& a, const Picture& b, int step) {
-    double sum = 0;
-    size_t off = 0;
-    const size_t pixels = size_t(a.w) * a.h;
-    for (size_t i = 0; i < pixels; ++i) {
-        int worst = 0;
-        for (size_t k = 0; k < 3; ++k) {
-            const int d = std::abs(int(a.rgb[i * 3 + k]) - int(b.rgb[i * 3 + k]));
-            sum += d;
-            worst = std::max(worst, d);
-        }
-        off += worst > step;
-    }
-    return {sum / double(pixels * 3), off};
-}
-
 std::array<double, 3> channel_means(const Picture& p) {
     std::array<double, 3> m{};
     const size_t pixels = size_t(p.w) * p.h;
@@ -171,12 +136,9 @@ double mean_deviation(const Picture& p) {
 // QUARNEL_UPDATE_GOLDEN=1 rewrites the golden pictures instead of comparing with them; never under
 // CI, where a rewrite would pass whatever the viewer drew.
 bool update_goldens() {
-    if (!engine::switches::update_golden.equals("1")) return false;
-    if (engine::env::flag("CI")) {
-        ADD_FAILURE() << "QUARNEL_UPDATE_GOLDEN=1 under CI: the golden pictures are compared, not rewritten";
-        return false;
-    }
-    return true;
+    const auto asked = quarnel_fixtures::golden::golden_update();
+    if (!asked.refusal.empty()) ADD_FAILURE() << asked.refusal;
+    return asked.rewrite;
 }
 
 using Vars = std::vector<std::pair<std::string, std::string>>;
@@ -242,23 +204,9 @@ std::optional<Picture> shot_at_clock(const std::string& clock, const fs::path& g
         fs::copy_file(shot, golden, fs::copy_options::overwrite_existing);
         return picture;
     }
-    auto want = read_png(golden);
-    if (!want) {
-        ADD_FAILURE() << "no golden picture at " << golden << " (QUARNEL_UPDATE_GOLDEN=1 makes one)";
-        return picture;
-    }
-    if (std::pair(got->w, got->h) != std::pair(want->w, want->h)) {
-        ADD_FAILURE() << "the golden picture " << golden << " is " << want->w << "x" << want->h;
-        return picture;
-    }
-    // Software rasterisers differ by a step or two at edges and in blends: allow a small mean and
-    // a few pixels further off, and say both figures when it fails.
-    constexpr int kStep = 8;
-    const auto [mean, off] = distance(*got, *want, kStep);
-    const size_t max_off = size_t(got->w) * got->h * off_per_mille / 1000;  // 0.5 % unless asked
-    EXPECT_TRUE(mean <= 1.0 && off <= max_off)
-        << "screenshot " << shot << " against " << golden << ": mean absolute difference " << mean << " (at most 1.0), "
-        << off << " pixels off by more than " << kStep << " steps (at most " << max_off << ")";
+    // 0.5 % of the pixels off unless asked.
+    const std::string mismatch = quarnel_fixtures::golden::golden_mismatch(*got, golden, shot, off_per_mille);
+    EXPECT_TRUE(mismatch.empty()) << mismatch;
     return picture;
 }
 

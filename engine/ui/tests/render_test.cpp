@@ -310,13 +310,8 @@ TEST_F(UiRenderTest, AdditiveMaterialNodeAddsOntoTheNodesBelowInStackOrder) {
     w.spawn(at({4, 4}, {8, 8}, 1), MaterialNode<AddColourMaterial>{add});
     w.spawn(at({10, 10}, {4, 4}, 2), BackgroundColor{green});
     const Image& img = capture();
-    struct Case {
-        uint32_t x, y;
-        Px want;
-        const char* what;
-    };
-    for (const Case& c : {Case{2, 2, {137, 0, 0, 255}, "background alone"}, Case{6, 6, {188, 0, 0, 255}, "material added onto it"},
-                          Case{11, 11, kGreen, "a later node over the material"}, Case{20, 20, kBlue, "outside"}}) {
+    for (const Probe& c : {Probe{2, 2, {137, 0, 0, 255}, "background alone"}, Probe{6, 6, {188, 0, 0, 255}, "material added onto it"},
+                           Probe{11, 11, kGreen, "a later node over the material"}, Probe{20, 20, kBlue, "outside"}}) {
         Px got = px(img, c.x, c.y);
         for (int k = 0; k < 4; ++k) EXPECT_NEAR(got[k], c.want[k], 1) << c.what << " channel " << k;
     }

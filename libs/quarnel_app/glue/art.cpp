@@ -38,53 +38,68 @@ struct Loader {
     EdgeSet edges(std::string_view path) const { return backdrop::backdrop_edges(path, assets, images); }
 };
 
+// The required members of one group, loaded in order: once one is missing the rest are not read
+// and every later one comes back empty, so the group is checked once after them.
+struct Required {
+    const Loader& l;
+    bool ok = true;
+
+    template <class T>
+    T kept(T v) {
+        ok = v.has_value();
+        return v;
+    }
+    Image image(std::string_view path) { return ok ? kept(l.image(path)) : Image{}; }
+    Sized sized_image(std::string_view path) { return ok ? kept(l.sized_image(path)) : Sized{}; }
+    Overlay overlay(std::string_view path, float left, float right, float top, float bottom) {
+        return ok ? kept(l.overlay(path, left, right, top, bottom)) : Overlay{};
+    }
+    std::optional<ScrollBtnArt> scroll_btn(std::string_view direction) {
+        return ok ? kept(art::scroll_btn(direction, l.assets, l.images, l.overlays)) : std::nullopt;
+    }
+};
+
 std::optional<ScrollArt> load_scroll(const Loader& l) {
-    auto up = scroll_btn("Up", l.assets, l.images, l.overlays);
-    if (!up) return std::nullopt;
-    auto down = scroll_btn("Down", l.assets, l.images, l.overlays);
-    if (!down) return std::nullopt;
-    auto knob = l.sized_image("Interface\\Buttons\\UI-ScrollBar-Knob");
-    if (!knob) return std::nullopt;
+    Required r{l};
+    auto up = r.scroll_btn("Up");
+    auto down = r.scroll_btn("Down");
+    auto knob = r.sized_image("Interface\\Buttons\\UI-ScrollBar-Knob");
+    if (!r.ok) return std::nullopt;
     auto track_top = l.sized_image(join(kCreate, "ScrollBar-Top"));
     auto trainer = l.sized_image("Interface\\ClassTrainerFrame\\UI-ClassTrainer-ScrollBar");
     return ScrollArt{std::move(*up), std::move(*down), std::move(*knob), std::move(track_top), std::move(trainer)};
 }
 
 std::optional<CheckboxArt> load_check(const Loader& l) {
-    auto up = l.image("Interface\\Buttons\\UI-CheckBox-Up");
-    if (!up) return std::nullopt;
-    auto down = l.image("Interface\\Buttons\\UI-CheckBox-Down");
-    if (!down) return std::nullopt;
-    auto check = l.image("Interface\\Buttons\\UI-CheckBox-Check");
-    if (!check) return std::nullopt;
+    Required r{l};
+    auto up = r.image("Interface\\Buttons\\UI-CheckBox-Up");
+    auto down = r.image("Interface\\Buttons\\UI-CheckBox-Down");
+    auto check = r.image("Interface\\Buttons\\UI-CheckBox-Check");
+    if (!r.ok) return std::nullopt;
     auto highlight = l.overlay("Interface\\Buttons\\UI-CheckBox-Highlight");
     return CheckboxArt{std::move(*up), std::move(*down), std::move(*check), std::move(highlight)};
 }
 
 std::optional<HelpFrameArt> load_help_frame(const Loader& l) {
     constexpr std::string_view prefix = "Interface\\HelpFrame\\HelpFrame-";
-    auto top_left = l.sized_image(join(prefix, "TopLeft"));
-    if (!top_left) return std::nullopt;
-    auto top = l.sized_image(join(prefix, "Top"));
-    if (!top) return std::nullopt;
-    auto top_right = l.sized_image(join(prefix, "TopRight"));
-    if (!top_right) return std::nullopt;
-    auto bottom_left = l.image(join(prefix, "BotLeft"));
-    if (!bottom_left) return std::nullopt;
-    auto bottom = l.image(join(prefix, "Bottom"));
-    if (!bottom) return std::nullopt;
-    auto bottom_right = l.image(join(prefix, "BotRight"));
-    if (!bottom_right) return std::nullopt;
+    Required r{l};
+    auto top_left = r.sized_image(join(prefix, "TopLeft"));
+    auto top = r.sized_image(join(prefix, "Top"));
+    auto top_right = r.sized_image(join(prefix, "TopRight"));
+    auto bottom_left = r.image(join(prefix, "BotLeft"));
+    auto bottom = r.image(join(prefix, "Bottom"));
+    auto bottom_right = r.image(join(prefix, "BotRight"));
+    if (!r.ok) return std::nullopt;
     return HelpFrameArt{std::move(*top_left),    std::move(*top),    std::move(*top_right),
                         std::move(*bottom_left), std::move(*bottom), std::move(*bottom_right)};
 }
 
 std::optional<CloseBtnArt> load_close(const Loader& l) {
     constexpr std::string_view prefix = "Interface\\Buttons\\UI-Panel-MinimizeButton-";
-    auto up = l.image(join(prefix, "Up"));
-    if (!up) return std::nullopt;
-    auto down = l.image(join(prefix, "Down"));
-    if (!down) return std::nullopt;
+    Required r{l};
+    auto up = r.image(join(prefix, "Up"));
+    auto down = r.image(join(prefix, "Down"));
+    if (!r.ok) return std::nullopt;
     auto highlight = l.overlay(join(prefix, "Highlight"));
     return CloseBtnArt{std::move(*up), std::move(*down), std::move(highlight)};
 }
@@ -156,14 +171,12 @@ std::optional<ScrollBtnArt> scroll_btn(std::string_view direction, quarnel_asset
                                        engine::Assets<add_material::AddUiMaterial>& overlays) {
     const Loader l{assets, images, overlays};
     const std::string prefix = "Interface\\Buttons\\UI-ScrollBar-Scroll" + std::string(direction) + "Button-";
-    auto up = l.sized_image(prefix + "Up");
-    if (!up) return std::nullopt;
-    auto down = l.image(prefix + "Down");
-    if (!down) return std::nullopt;
-    auto disabled = l.image(prefix + "Disabled");
-    if (!disabled) return std::nullopt;
-    auto highlight = l.overlay(prefix + "Highlight", 0.25f, 0.75f, 0.25f, 0.75f);
-    if (!highlight) return std::nullopt;
+    Required r{l};
+    auto up = r.sized_image(prefix + "Up");
+    auto down = r.image(prefix + "Down");
+    auto disabled = r.image(prefix + "Disabled");
+    auto highlight = r.overlay(prefix + "Highlight", 0.25f, 0.75f, 0.25f, 0.75f);
+    if (!r.ok) return std::nullopt;
     return ScrollBtnArt{std::move(up->image), std::move(*down), std::move(*disabled), std::move(*highlight), up->size};
 }
 

@@ -7,6 +7,7 @@
 #include "engine/core/log.hpp"
 #include "engine/ecs/commands.hpp"
 #include "engine/ecs/mut.hpp"
+#include "quarnel_app/glue/widgets.hpp"
 #include "quarnel_assets/blp.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_assets/world_assets/images.hpp"
@@ -81,10 +82,7 @@ std::optional<BackdropEdges> backdrop_edges(std::string_view path, const quarnel
 
 engine::Entity backdrop_border(engine::Commands& commands, engine::Entity parent, const BackdropEdges& edges,
                                float edge, glm::vec4 tint) {
-    engine::Node cover;
-    cover.position = engine::PositionType::Absolute;
-    cover.left = cover.right = cover.top = cover.bottom = engine::Val::px(0);
-    auto rig = commands.spawn(BackdropRig{edge, glm::vec2(0.0f), 0.0f}, cover);
+    auto rig = commands.spawn(BackdropRig{edge, glm::vec2(0.0f), 0.0f}, widgets::inset_px(0, 0, 0, 0));
     engine::set_parent(rig, parent);
     for (uint8_t piece = 0; piece < kPieceImage.size(); ++piece) {
         engine::Node placed;

@@ -43,16 +43,6 @@ const KindLook& look_of(GlueDialogKind kind) {
     return looks[std::min<size_t>(size_t(kind), std::size(looks) - 1)];
 }
 
-engine::Node absolute(Val left, Val right, Val top, Val bottom) {
-    engine::Node n;
-    n.position = engine::PositionType::Absolute;
-    n.left = left;
-    n.right = right;
-    n.top = top;
-    n.bottom = bottom;
-    return n;
-}
-
 void despawn_tree(engine::Commands& commands, engine::Entity root) {
     auto tree = commands.entity(root);
     engine::despawn_recursive(tree);
@@ -61,12 +51,13 @@ void despawn_tree(engine::Commands& commands, engine::Entity root) {
 void spawn_panel_face(engine::Commands& commands, engine::Entity panel, const art::GlueArt& art, float k) {
     if (art.dialog_bg && art.dialog_edges) {
         commands.spawn(backdrop::tiled_bg_node(*art.dialog_bg, 32 * k, 1, widgets::kFaceWhite),
-                       absolute(Val::px(11 * k), Val::px(12 * k), Val::px(12 * k), Val::px(11 * k)),
+                       widgets::inset_px(11 * k, 12 * k, 12 * k, 11 * k),
                        engine::ChildOf{panel});
         backdrop::backdrop_border(commands, panel, *art.dialog_edges, 32, widgets::kFaceWhite);
         return;
     }
-    engine::Node plain = absolute(Val::px(0), Val::automatic(), Val::px(0), Val::automatic());
+    engine::Node plain = widgets::inset_px(0, 0, 0, 0);
+    plain.right = plain.bottom = Val::automatic();
     plain.width = plain.height = Val::percent(100);
     commands.spawn(plain, engine::BackgroundColor{kPlainPanel}, engine::ChildOf{panel});
 }

@@ -17,16 +17,6 @@ constexpr float kLineHeight = 1.2f;
 constexpr float kUnframedAlpha = 0.8f;
 constexpr float kBorderEdge = 16;
 
-engine::Node inset_node(float left, float right, float top, float bottom) {
-    engine::Node n;
-    n.position = engine::PositionType::Absolute;
-    n.left = Val::px(left);
-    n.right = Val::px(right);
-    n.top = Val::px(top);
-    n.bottom = Val::px(bottom);
-    return n;
-}
-
 engine::Entity spawn_text_part(engine::Commands& commands, engine::Entity row, GlueFieldPart part,
                                const std::string& font, float scale) {
     engine::TextFont f = widgets::glue_font(font, kPartFontSize, scale);
@@ -84,7 +74,7 @@ engine::Entity spawn_caret_bar(engine::Commands& commands, engine::Entity parent
     n.height = Val::px(height);
     const engine::Entity caret =
         commands.spawn(n, part, engine::Visibility::Hidden, engine::ZIndex{1}, engine::ChildOf{parent}).id();
-    engine::Node bar = inset_node(0, 0, 0, 0);
+    engine::Node bar = widgets::inset_px(0, 0, 0, 0);
     bar.right = bar.bottom = Val::automatic();
     bar.width = Val::px(4 * scale);
     bar.height = Val::px(height);
@@ -104,10 +94,10 @@ EditBox spawn_glue_edit_box(engine::Commands& commands, engine::Entity parent, c
         root.insert(engine::BackgroundColor{glm::vec4(glm::vec3(colours.background), kUnframedAlpha)});
     } else {
         commands.spawn(backdrop::tiled_bg_node(*art.tooltip_bg, scale, 16, colours.background),
-                       inset_node(10 * scale, 5 * scale, 4 * scale, 9 * scale), engine::ChildOf{root.id()});
+                       widgets::inset_px(10 * scale, 5 * scale, 4 * scale, 9 * scale), engine::ChildOf{root.id()});
         backdrop::backdrop_border(commands, root.id(), *art.glue_tooltip_edges, kBorderEdge, colours.border);
     }
-    engine::Node row = inset_node(insets.left * scale, insets.right * scale, insets.top * scale, insets.bottom * scale);
+    engine::Node row = widgets::inset_px(insets.left * scale, insets.right * scale, insets.top * scale, insets.bottom * scale);
     row.direction = engine::FlexDirection::Row;
     row.align = engine::AlignItems::Center;
     const engine::Entity text_row = commands.spawn(row, engine::ChildOf{root.id()}).id();

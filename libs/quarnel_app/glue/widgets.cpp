@@ -100,6 +100,16 @@ std::vector<MarkupRun> markup_spans(std::string_view text, glm::vec4 base, bool 
     return runs;
 }
 
+engine::Node inset_px(float left, float right, float top, float bottom) {
+    engine::Node n;
+    n.position = engine::PositionType::Absolute;
+    n.left = Val::px(left);
+    n.right = Val::px(right);
+    n.top = Val::px(top);
+    n.bottom = Val::px(bottom);
+    return n;
+}
+
 engine::TextFont glue_font(const std::string& font, float size, float scale) {
     engine::TextFont f;
     f.font = font;

@@ -91,6 +91,9 @@ std::vector<MarkupRun> markup_spans(std::string_view text, glm::vec4 base, bool 
 // The font settings of every text a builder spawns: size × scale, weight 400.
 engine::TextFont glue_font(const std::string& font, float size, float scale);
 
+// An absolutely placed node at these pixel insets from its parent's edges.
+engine::Node inset_px(float left, float right, float top, float bottom);
+
 // Adds each component of the tuple to the entity.
 template <class... C>
 void insert_each(engine::EntityCommands entity, std::tuple<C...> components) {

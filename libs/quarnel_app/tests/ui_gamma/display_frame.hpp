@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "engine/app/app.hpp"
@@ -37,6 +38,13 @@ inline float linear_of(uint8_t byte) {
 inline glm::vec4 stored(uint8_t r, uint8_t g, uint8_t b, float a = 1.0f) {
     return {linear_of(r), linear_of(g), linear_of(b), a};
 }
+
+// A pixel of the captured image and the colour it should have.
+struct PixelCase {
+    uint32_t x, y;
+    Px want;
+    const char* what;
+};
 
 struct Shots {
     std::vector<engine::Image> images;
@@ -108,6 +116,13 @@ protected:
         const size_t i = (size_t(y) * img.desc.w + x) * 4;
         if (i + 4 > img.data.size()) return {0, 0, 0, 0};
         return {img.data[i], img.data[i + 1], img.data[i + 2], img.data[i + 3]};
+    }
+    // Each case's pixel within one step a channel.
+    static void expect_pixels(const engine::Image& img, std::span<const PixelCase> cases) {
+        for (const PixelCase& c : cases) {
+            const Px got = px(img, c.x, c.y);
+            for (int k = 0; k < 4; ++k) EXPECT_NEAR(got[k], c.want[k], 1) << c.what << " channel " << k;
+        }
     }
 
     engine::App app;

@@ -33,24 +33,18 @@ TEST_F(AddHighlight, AddsStoredTexelBytesAndKeepsTheDestinationAlpha) {
     w.spawn(at({0, 16}, {8, 8}), engine::BackgroundColor{{0, 0, 0, 1}});
     w.spawn(at({0, 16}, {8, 8}, 1), material({0, 0, 1, 1}, white));
     const engine::Image img = capture();
-    struct Case {
-        uint32_t x, y;
-        Px want;
-        const char* what;
-    };
-    const Case cases[] = {
+    const ui_gamma_test::PixelCase cases[] = {
         {1, 4, {228, 228, 228, 128}, "grey 128 over 100"},
         {6, 4, {100, 100, 100, 128}, "a transparent texel leaves the destination"},
         {14, 4, {228, 228, 228, 128}, "the left half of the texture stretched over the node"},
         {4, 20, {255, 255, 255, 255}, "opaque white over the opaque black node"},
         {20, 20, {100, 100, 100, 128}, "the clear elsewhere"},
     };
+    expect_pixels(img, cases);
     const uint8_t clear_alpha = px(img, 20, 20)[3];
-    for (const Case& c : cases) {
-        const Px got = px(img, c.x, c.y);
-        for (int k = 0; k < 4; ++k) EXPECT_NEAR(got[k], c.want[k], 1) << c.what << " channel " << k;
+    for (const auto& c : cases) {
         if (c.want[3] != 255) {
-            EXPECT_EQ(got[3], clear_alpha) << c.what << ": the destination alpha, exactly";
+            EXPECT_EQ(px(img, c.x, c.y)[3], clear_alpha) << c.what << ": the destination alpha, exactly";
         }
     }
 }

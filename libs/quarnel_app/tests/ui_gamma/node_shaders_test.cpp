@@ -36,12 +36,7 @@ TEST_F(NodeShaders, NodeBytesReachTheGammaOneWindowUnchanged) {
     w.spawn(framed, engine::BackgroundColor{stored(90, 90, 90)},
             engine::BorderColor{stored(200, 0, 0), stored(0, 200, 0), stored(0, 0, 200), glm::vec4(0.0f)});
     const engine::Image img = capture();
-    struct Case {
-        uint32_t x, y;
-        Px want;
-        const char* what;
-    };
-    const Case cases[] = {
+    const PixelCase cases[] = {
         {3, 3, {100, 37, 201, 255}, "plain node"},
         // Half alpha over black on display values: half of each byte.
         {11, 3, {5, 125, 64, 255}, "half-covering node over the black clear"},
@@ -55,10 +50,7 @@ TEST_F(NodeShaders, NodeBytesReachTheGammaOneWindowUnchanged) {
         {24, 24, {90, 90, 90, 255}, "background inside the border"},
         {31, 31, {0, 0, 0, 255}, "the clear elsewhere"},
     };
-    for (const Case& c : cases) {
-        const Px got = px(img, c.x, c.y);
-        for (int k = 0; k < 4; ++k) EXPECT_NEAR(got[k], c.want[k], 1) << c.what << " channel " << k;
-    }
+    expect_pixels(img, cases);
     // The opaque plain node exactly: no rounding drift between the stored byte and the window.
     EXPECT_EQ(px(img, 3, 3), (Px{100, 37, 201, 255}));
 }

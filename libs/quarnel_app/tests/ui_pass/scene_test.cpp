@@ -7,7 +7,6 @@
 //
 // To take new pictures as the golden ones, run with QUARNEL_UPDATE_GOLDEN=1 (never under CI), look
 // at libs/quarnel_app/tests/golden/ui_scene_*.png and commit them.
-#include <png.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,7 +14,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <utility>
@@ -45,11 +43,11 @@
 #include "quarnel_app/ui_text/engine/gpu.hpp"
 #include "quarnel_app/ui_text/layout.hpp"
 #include "quarnel_app/ui_text/layout/measure.hpp"
-#include "quarnel_formats/exports.hpp"
 #include "quarnel_world/glow/ffx_glow.hpp"
 #include "quarnel_world/model_mat/parked.hpp"
 #include "quarnel_world/view.hpp"
 #include "quarnel_world/worldview/worldview.hpp"
+#include "tests/fixtures/golden_png.hpp"
 #include "tests/fixtures/installation/installation.hpp"
 
 namespace quarnel_app::ui_pass::scene_test {
@@ -235,10 +233,10 @@ public:
 
 // ---- pictures ----
 
-struct Picture {
-    uint32_t w = 0, h = 0;
-    std::vector<uint8_t> rgb;
-};
+using quarnel_fixtures::golden::distance;
+using quarnel_fixtures::golden::Picture;
+using quarnel_fixtures::golden::read_png;
+using quarnel_fixtures::golden::write_png;
 
 // The window's colour as the screen shows it (a window has no alpha of its own).
 Picture rgb_of(const Image& img) {
@@ -248,43 +246,6 @@ Picture rgb_of(const Image& img) {
     for (size_t i = 0; i < pixels && i * 4 + 3 < img.data.size(); ++i)
         for (size_t k = 0; k < 3; ++k) p.rgb[i * 3 + k] = img.data[i * 4 + k];
     return p;
-}
-
-std::optional<Picture> read_png(const fs::path& path) {
-    png_image img{};
-    img.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&img, path.c_str())) return std::nullopt;
-    img.format = PNG_FORMAT_RGB;
-    Picture pic{img.width, img.height, {}};
-    pic.rgb.resize(PNG_IMAGE_SIZE(img));
-    if (!png_image_finish_read(&img, nullptr, pic.rgb.data(), 0, nullptr)) return std::nullopt;
-    return pic;
-}
-
-bool write_png(const Picture& p, const fs::path& path) {
-    auto bytes = quarnel_formats::exports::encode_png_rgb(p.rgb, p.w, p.h);
-    if (!bytes) return false;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes->data()), std::streamsize(bytes->size()));
-    return bool(out);
-}
-
-// Mean absolute difference over the channels, and the count of pixels with a channel off by more
-// than `step`.
-std::pair<double, size_t> distance(const Picture& a, const Picture& b, int step) {
-    double sum = 0;
-    size_t off = 0;
-    const size_t pixels = size_t(a.w) * a.h;
-    for (size_t i = 0; i < pixels; ++i) {
-        int worst = 0;
-        for (size_t k = 0; k < 3; ++k) {
-            const int d = std::abs(int(a.rgb[i * 3 + k]) - int(b.rgb[i * 3 + k]));
-            sum += d;
-            worst = std::max(worst, d);
-        }
-        off += worst > step;
-    }
-    return {sum / double(pixels * 3), off};
 }
 
 const uint8_t* pixel(const Picture& p, uint32_t x, uint32_t y) { return &p.rgb[(size_t(y) * p.w + x) * 3]; }
@@ -299,22 +260,8 @@ void match_golden(const Picture& got, const std::string& name, bool update) {
     }
     const fs::path shot = fs::temp_directory_path() / ("quarnel-" + name);
     write_png(got, shot);
-    auto want = read_png(golden);
-    if (!want) {
-        ADD_FAILURE() << "no golden picture at " << golden << " (QUARNEL_UPDATE_GOLDEN=1 makes one)";
-        return;
-    }
-    if (std::pair(want->w, want->h) != std::pair(got.w, got.h)) {
-        ADD_FAILURE() << "the golden picture " << golden << " is " << want->w << "x" << want->h;
-        return;
-    }
-    // Software rasterisers differ by a step or two at edges and in blends.
-    constexpr int kStep = 8;
-    const auto [mean, off] = distance(got, *want, kStep);
-    const size_t max_off = size_t(got.w) * got.h * 5 / 1000;
-    EXPECT_TRUE(mean <= 1.0 && off <= max_off) << "screenshot " << shot << " against " << golden << ": mean absolute difference "
-                                               << mean << " (at most 1.0), " << off << " pixels off by more than " << kStep
-                                               << " steps (at most " << max_off << ")";
+    const std::string mismatch = quarnel_fixtures::golden::golden_mismatch(got, golden, shot);
+    EXPECT_TRUE(mismatch.empty()) << mismatch;
 }
 
 class UiScene : public ::testing::Test {
@@ -330,11 +277,9 @@ protected:
     }
     void SetUp() override {
         ASSERT_TRUE(installed_) << "the fixture installation could not be written";
-        update_ = engine::switches::update_golden.equals("1");
-        if (update_ && engine::env::flag("CI")) {
-            ADD_FAILURE() << "QUARNEL_UPDATE_GOLDEN=1 under CI: the golden pictures are compared, not rewritten";
-            update_ = false;
-        }
+        const auto asked = quarnel_fixtures::golden::golden_update();
+        if (!asked.refusal.empty()) ADD_FAILURE() << asked.refusal;
+        update_ = asked.rewrite;
     }
     // A settled run with its shot; none (with the failure or skip reported) when there is no GPU or
     // the world did not load.
