@@ -233,36 +233,12 @@ public:
 
 // ---- pictures ----
 
-using quarnel_fixtures::golden::distance;
-using quarnel_fixtures::golden::Picture;
-using quarnel_fixtures::golden::read_png;
-using quarnel_fixtures::golden::write_png;
-
-// The window's colour as the screen shows it (a window has no alpha of its own).
-Picture rgb_of(const Image& img) {
-    Picture p{img.desc.w, img.desc.h, {}};
-    const size_t pixels = size_t(p.w) * p.h;
-    p.rgb.resize(pixels * 3);
-    for (size_t i = 0; i < pixels && i * 4 + 3 < img.data.size(); ++i)
-        for (size_t k = 0; k < 3; ++k) p.rgb[i * 3 + k] = img.data[i * 4 + k];
-    return p;
-}
-
-const uint8_t* pixel(const Picture& p, uint32_t x, uint32_t y) { return &p.rgb[(size_t(y) * p.w + x) * 3]; }
-
-// Compares the shot with its golden picture, or (QUARNEL_UPDATE_GOLDEN=1 outside CI) rewrites it.
-void match_golden(const Picture& got, const std::string& name, bool update) {
-    const fs::path golden = fs::path(QUARNEL_APP_GOLDEN_DIR) / name;
-    if (update) {
-        fs::create_directories(golden.parent_path());
-        EXPECT_TRUE(write_png(got, golden)) << golden;
-        return;
-    }
-    const fs::path shot = fs::temp_directory_path() / ("quarnel-" + name);
-    write_png(got, shot);
-    const std::string mismatch = quarnel_fixtures::golden::golden_mismatch(got, golden, shot);
-    EXPECT_TRUE(mismatch.empty()) << mismatch;
-}
+using quarnel_app::testing::golden::distance;
+using quarnel_app::testing::golden::match_golden;
+using quarnel_app::testing::golden::Picture;
+using quarnel_app::testing::golden::pixel;
+using quarnel_app::testing::golden::read_png;
+using quarnel_app::testing::golden::rgb_of;
 
 class UiScene : public ::testing::Test {
 protected:
@@ -277,9 +253,7 @@ protected:
     }
     void SetUp() override {
         ASSERT_TRUE(installed_) << "the fixture installation could not be written";
-        const auto asked = quarnel_fixtures::golden::golden_update();
-        if (!asked.refusal.empty()) ADD_FAILURE() << asked.refusal;
-        update_ = asked.rewrite;
+        update_ = quarnel_app::testing::golden::update_requested();
     }
     // A settled run with its shot; none (with the failure or skip reported) when there is no GPU or
     // the world did not load.
