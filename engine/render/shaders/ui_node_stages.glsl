@@ -6,6 +6,15 @@
 // quads and `vec4 ui_tint(vec4 tint, vec4 texel)` for textured ones (ui_tint.glsl is the engine's).
 //   flags: 1 textured, 2 right vertex, 4 bottom vertex, 256 left border, 512 top border,
 //          1024 right border, 2048 bottom border
+#include "ui_varying.glsl"
+layout(location = 0) UI_VARYING vec2 v_uv;
+layout(location = 1) UI_VARYING vec4 v_color;
+layout(location = 2) flat UI_VARYING uint v_flags;
+layout(location = 3) flat UI_VARYING vec4 v_radius;
+layout(location = 4) flat UI_VARYING vec4 v_border;
+layout(location = 5) flat UI_VARYING vec2 v_size;
+layout(location = 6) UI_VARYING vec2 v_point;
+
 #ifdef VERTEX
 layout(location = 0) in vec3 position;
 layout(location = 1) in vec2 uv;
@@ -16,13 +25,6 @@ layout(location = 5) in vec4 border;  // left, top, right, bottom
 layout(location = 6) in vec2 size;
 layout(location = 7) in vec2 point;   // relative to the node's centre
 #include "ui_view.glsl"
-layout(location = 0) out vec2 v_uv;
-layout(location = 1) out vec4 v_color;
-layout(location = 2) flat out uint v_flags;
-layout(location = 3) flat out vec4 v_radius;
-layout(location = 4) flat out vec4 v_border;
-layout(location = 5) flat out vec2 v_size;
-layout(location = 6) out vec2 v_point;
 
 void main() {
     v_uv = uv;
@@ -37,13 +39,6 @@ void main() {
 #endif
 
 #ifdef FRAGMENT
-layout(location = 0) in vec2 v_uv;
-layout(location = 1) in vec4 v_color;
-layout(location = 2) flat in uint v_flags;
-layout(location = 3) flat in vec4 v_radius;
-layout(location = 4) flat in vec4 v_border;
-layout(location = 5) flat in vec2 v_size;
-layout(location = 6) in vec2 v_point;
 layout(binding = 0) uniform sampler2D node_texture;
 layout(location = 0) out vec4 out_color;
 

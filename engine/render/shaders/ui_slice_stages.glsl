@@ -3,6 +3,14 @@
 // (corners kept, sides and centre stretched or repeated `repeat` times) and then into the image's
 // atlas rectangle. The including file first defines its colour rule,
 // `vec4 ui_tint(vec4 tint, vec4 texel)` (ui_tint.glsl is the engine's).
+#include "ui_varying.glsl"
+layout(location = 0) UI_VARYING vec2 v_uv;
+layout(location = 1) UI_VARYING vec4 v_color;
+layout(location = 2) flat UI_VARYING vec4 v_texture_slices;
+layout(location = 3) flat UI_VARYING vec4 v_target_slices;
+layout(location = 4) flat UI_VARYING vec4 v_repeat;
+layout(location = 5) flat UI_VARYING vec4 v_atlas;
+
 #ifdef VERTEX
 layout(location = 0) in vec3 position;
 layout(location = 1) in vec2 uv;
@@ -13,12 +21,6 @@ layout(location = 5) in vec4 repeat;          // side x, side y, centre x, centr
 layout(location = 6) in vec4 atlas_rect;      // u min, v min, u max, v max
 #include "ui_view.glsl"
 // The frame's globals sit at GL uniform binding 1 for a replacement that reads them; unused here.
-layout(location = 0) out vec2 v_uv;
-layout(location = 1) out vec4 v_color;
-layout(location = 2) flat out vec4 v_texture_slices;
-layout(location = 3) flat out vec4 v_target_slices;
-layout(location = 4) flat out vec4 v_repeat;
-layout(location = 5) flat out vec4 v_atlas;
 
 void main() {
     v_uv = uv;
@@ -32,12 +34,6 @@ void main() {
 #endif
 
 #ifdef FRAGMENT
-layout(location = 0) in vec2 v_uv;
-layout(location = 1) in vec4 v_color;
-layout(location = 2) flat in vec4 v_texture_slices;
-layout(location = 3) flat in vec4 v_target_slices;
-layout(location = 4) flat in vec4 v_repeat;
-layout(location = 5) flat in vec4 v_atlas;
 layout(binding = 0) uniform sampler2D slice_texture;
 layout(location = 0) out vec4 out_color;
 
