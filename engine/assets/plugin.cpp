@@ -17,7 +17,7 @@ void AssetPlugin::build(App& app) {
     auto& server = w.init_resource<AssetServer>(io);
     if (auto* builders = w.res<AssetSourceBuilders>())
         for (const auto& [scheme, factory] : builders->sources) server.register_source(scheme, factory);
-    server.embedded().insert_all(render::shaders::embedded_files());
+    server.embedded().insert_all(render::shaders::expanded_files());
     app.add_message<AssetLoadFailed>();
     app.add_systems(PreUpdate, system<&apply_asset_loads>()
                                    .in_set(labels::AssetLoads));

@@ -1,5 +1,7 @@
 // The engine's own GLSL 4.50 sources, compiled into the binary from engine/render/shaders/*.glsl
-// and found by their "embedded://engine/render/shaders/<name>.glsl" paths.
+// and found by their "embedded://engine/render/shaders/<name>.glsl" paths. Files may include the
+// engine's shared chunks (engine/render/shaders/include.hpp); what `find` and `expanded_files` give
+// has them expanded.
 #pragma once
 
 #include <optional>
@@ -10,8 +12,9 @@
 
 namespace engine::render::shaders {
 
-std::span<const EmbeddedFile> embedded_files();  // generated
+std::span<const EmbeddedFile> embedded_files();  // generated, as written
 std::optional<std::string_view> find(std::string_view path);
+std::span<const EmbeddedFile> expanded_files();
 
 inline constexpr std::string_view fullscreen_vertex = "embedded://engine/render/shaders/fullscreen_vertex.glsl";
 inline constexpr std::string_view blit = "embedded://engine/render/shaders/blit.glsl";

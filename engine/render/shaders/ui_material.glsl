@@ -9,10 +9,7 @@ layout(location = 1) in vec2 uv;
 layout(location = 2) in vec2 size;
 layout(location = 3) in vec4 border;
 layout(location = 4) in vec4 radius;
-layout(std140, binding = 0) uniform View {
-    mat4 clip_from_world;
-    vec4 camera;
-} view;
+#include "ui_view.glsl"
 layout(location = 0) out vec2 v_uv;
 layout(location = 1) flat out vec2 v_size;
 layout(location = 2) flat out vec4 v_border;

@@ -1,13 +1,13 @@
 #include "quarnel_app/shaders/plugin.hpp"
 
+#include "engine/render/shaders/include.hpp"
 #include "quarnel_world/shaders.hpp"
 
 namespace quarnel_app::shaders {
 
 std::optional<std::string_view> find(std::string_view path) {
-    for (const auto& f : embedded_app_files())
-        if (f.path == path) return f.text();
-    return std::nullopt;
+    static const engine::render::shaders::ExpandedSources sources(embedded_app_files());
+    return sources.find(path);
 }
 
 void plugin(engine::App& app) {

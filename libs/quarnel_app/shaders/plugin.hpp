@@ -31,7 +31,8 @@ inline constexpr std::array<std::string_view, 8> kSources = {ui_quad,       ui_a
 
 // The compiled-in files (generated at build time).
 std::span<const engine::EmbeddedFile> embedded_app_files();
-// The text of one of them by its asset path.
+// The text of one of them by its asset path, its includes (the program's chunks and the engine's)
+// expanded.
 std::optional<std::string_view> find(std::string_view path);
 
 // Inserts the eight sources into the asset server's embedded registry; needs the engine's asset
