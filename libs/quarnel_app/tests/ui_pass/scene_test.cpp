@@ -47,7 +47,7 @@
 #include "quarnel_world/model_mat/parked.hpp"
 #include "quarnel_world/view.hpp"
 #include "quarnel_world/worldview/worldview.hpp"
-#include "tests/fixtures/golden_png.hpp"
+#include "quarnel_app/tests/golden_picture.hpp"
 #include "tests/fixtures/installation/installation.hpp"
 
 namespace quarnel_app::ui_pass::scene_test {
