@@ -12,11 +12,7 @@ layout(std140, binding = 5) uniform AddUi {
     vec4 rect;  // u min, v min, u max, v max
 };
 
-vec3 linear_to_srgb(vec3 c) {
-    vec3 lo = c * 12.92;
-    vec3 hi = 1.055 * pow(max(c, vec3(0.0)), vec3(1.0 / 2.4)) - 0.055;
-    return mix(hi, lo, lessThanEqual(c, vec3(0.0031308)));
-}
+#include "srgb.glsl"
 
 void main() {
     vec2 at = rect.xy + (rect.zw - rect.xy) * uv;

@@ -13,11 +13,7 @@ layout(std140, binding = 0) uniform Ramp {
     vec4 ramp;
 };
 
-vec3 srgb_to_linear(vec3 c) {
-    vec3 lo = c / 12.92;
-    vec3 hi = pow((max(c, vec3(0.0)) + 0.055) / 1.055, vec3(2.4));
-    return mix(hi, lo, lessThanEqual(c, vec3(0.04045)));
-}
+#include "srgb.glsl"
 
 void main() {
     vec4 ui = texture(screen_texture, uv);
