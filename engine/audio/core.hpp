@@ -8,7 +8,6 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -207,7 +206,6 @@ struct Core {
     std::unique_ptr<SendShared[]> sends;
     std::unique_ptr<LatestValue<ListenerPose>[]> listeners;
     ParamChannel main_volume;
-    float main_initial_db = 0.0f;
     std::vector<std::unique_ptr<Effect>> effects;
 
     SpscProducer<StartCommand> commands;       // main → render
@@ -235,8 +233,6 @@ struct Core {
     std::vector<Frame> mix;                 // CHUNK_FRAMES
     std::vector<Frame> voice_buffer;        // CHUNK_FRAMES
     std::vector<Frame> send_buffers;        // send_capacity × CHUNK_FRAMES
-    std::vector<std::uint8_t> send_fed;     // send_capacity
-    bool started_effects = false;
 
     // Main thread: frees what the renderer finished with (voices, and sub-tracks whose handle went).
     void collect();

@@ -146,7 +146,6 @@ public:
         if (info_.frames <= 0 || info_.frames == SF_COUNT_MAX) return std::nullopt;
         return static_cast<std::uint64_t>(info_.frames);
     }
-    [[nodiscard]] std::uint64_t source_bytes() const { return source_->length(); }
 
     Result<std::size_t> read(std::span<Frame> out) override {
         const auto channels = static_cast<std::size_t>(info_.channels);

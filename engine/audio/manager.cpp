@@ -278,7 +278,6 @@ Result<AudioManager> AudioManager::create(AudioManagerSettings settings, std::un
     auto core = std::make_shared<Core>(*rate, settings.main_track.sound_capacity, settings.sub_track_capacity,
                                        settings.send_track_capacity, settings.listener_capacity,
                                        settings.stream_buffer_frames);
-    core->main_initial_db = settings.main_track.volume_db;
     core->main_db = detail::Glide::at(settings.main_track.volume_db);
     core->effects = std::move(settings.main_track.effects());
     for (auto& effect : core->effects) effect->init(*rate);
