@@ -95,7 +95,6 @@ struct VoiceShared {
     // Main thread only: what keeps the sound's data alive while the renderer reads it.
     std::shared_ptr<const std::vector<Frame>> keep_frames;
     std::shared_ptr<StreamRecord> keep_stream;
-    bool busy = false;
 };
 
 struct TrackPosition {

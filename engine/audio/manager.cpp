@@ -66,7 +66,6 @@ void Core::free_track(std::uint32_t t) {
 void Core::collect() {
     while (auto slot = finished_reader.pop()) {
         VoiceShared& v = voices[*slot];
-        v.busy = false;
         v.keep_frames.reset();
         v.keep_stream.reset();
         v.stream = nullptr;
@@ -232,7 +231,6 @@ SoundHandle manager_launch(const std::shared_ptr<Core>& core, std::uint32_t slot
                            glm::vec3 track_position) {
     detail::VoiceShared& v = core->voices[slot];
     const std::uint32_t generation = v.generation.load(std::memory_order_relaxed) + 1;
-    v.busy = true;
     v.track = track;
     v.position.store(v.settings.start_position > 0.0 && std::isfinite(v.settings.start_position)
                          ? v.settings.start_position
