@@ -53,6 +53,7 @@ namespace detail {
 // than the lowest-rate MPEG layer III stream does (about 24), so a count far beyond that is a lie.
 inline constexpr std::uint64_t DECODE_FRAMES_PER_BYTE = 48;
 inline constexpr std::uint64_t DECODE_FRAMES_SLACK = 65536;
+inline constexpr std::uint64_t DECODE_RESERVE_PER_BYTE = 4;
 inline constexpr int DECODE_MAX_CHANNELS = 8;
 inline constexpr int DECODE_MAX_RATE = 384000;
 inline constexpr std::size_t DECODE_PIECE_FRAMES = 1024;
@@ -209,8 +210,10 @@ Result<StaticSoundData> decode_static(std::span<const std::uint8_t> bytes) {
     if (!d) return std::unexpected(std::move(d.error()));
     const std::uint64_t budget = detail::DECODE_FRAMES_PER_BYTE * bytes.size() + detail::DECODE_FRAMES_SLACK;
     std::vector<Frame> frames;
-    // The header's count is a hint only, never trusted beyond the budget.
-    if (auto n = (*d)->frames()) frames.reserve(static_cast<std::size_t>(std::min(*n, budget)));
+    // The header's count is only a hint: reserve no more than the usual codecs give for these bytes
+    // (PCM and ADPCM at most a few frames a byte); a file that truly holds more grows the vector.
+    if (auto n = (*d)->frames())
+        frames.reserve(static_cast<std::size_t>(std::min({*n, budget, detail::DECODE_RESERVE_PER_BYTE * bytes.size()})));
     std::vector<Frame> piece(detail::DECODE_PIECE_FRAMES);
     for (;;) {
         auto got = (*d)->read(piece);
