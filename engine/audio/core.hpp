@@ -44,7 +44,7 @@ struct ParamChannel {
     LatestValue<Target> target;
 };
 
-// Frames a stream's decoder hands to the renderer in one piece, with where they sit in the file.
+// Frames a stream's decoder hands to the renderer at a time, with where they sit in the file.
 inline constexpr std::size_t STREAM_CHUNK_FRAMES = 256;
 struct StreamChunk {
     std::uint64_t start_frame = 0;
