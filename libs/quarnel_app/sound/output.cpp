@@ -78,7 +78,9 @@ class Returning {
 public:
     Returning(SampleConsumer consumer, engine::SpscProducer<SampleConsumer> back)
         : consumer_(std::move(consumer)), back_(std::move(back)) {}
-    Returning(Returning&&) noexcept = default;
+    // A moved-from wrapper holds nothing and hands nothing back.
+    Returning(Returning&& o) noexcept
+        : consumer_(std::exchange(o.consumer_, std::nullopt)), back_(std::exchange(o.back_, std::nullopt)) {}
     Returning& operator=(Returning&&) = delete;
     ~Returning() {
         if (consumer_ && back_) (void)back_->push(std::move(*consumer_));  // full: the read end is dropped
@@ -114,7 +116,7 @@ std::optional<SampleConsumer> take_back(engine::SpscConsumer<SampleConsumer> bac
 
 inline constexpr std::size_t BLOCK_SAMPLES = 512;  // 256 stereo frames
 
-void render_loop(std::unique_ptr<Renderer> renderer, SampleProducer ring, std::shared_ptr<Shared> shared,
+void render_loop(std::unique_ptr<RenderSource> renderer, SampleProducer ring, std::shared_ptr<Shared> shared,
                  std::uint64_t period_ns) {
     device::name_thread("audio-render");
     engine::Result<device::mmcss::Task> task = engine::switches::audio_no_rt.present()
@@ -154,21 +156,20 @@ std::size_t ring_samples(std::uint32_t mix_ahead_ms, std::uint32_t sample_rate, 
 
 // ---- the backend -------------------------------------------------------------------------------
 
-engine::Result<std::unique_ptr<OutputBackend>> OutputBackend::setup(OutputSettings settings, std::uint32_t,
-                                                                    std::shared_ptr<device::Host> host) {
-    auto device = device::default_output(*host);
+OutputBackend::OutputBackend(OutputSettings settings, std::shared_ptr<device::Host> host)
+    : host_(std::move(host)), io_buffer_frames_(settings.io_buffer_frames), mix_ahead_ms_(settings.mix_ahead_ms),
+      buffer_frames_(settings.io_buffer_frames) {}
+
+engine::Result<std::uint32_t> OutputBackend::setup(std::size_t) {
+    auto device = device::default_output(*host_);
     if (!device) return std::unexpected(std::move(device.error()));
-    std::unique_ptr<OutputBackend> backend(new OutputBackend());
-    backend->host_ = std::move(host);
-    backend->io_buffer_frames_ = settings.io_buffer_frames;
-    backend->mix_ahead_ms_ = settings.mix_ahead_ms;
-    backend->sample_rate_ = device->sample_rate;
-    backend->buffer_frames_ = settings.io_buffer_frames;
-    backend->stage_ = Configured{std::move(*device)};
-    return backend;
+    sample_rate_ = device->sample_rate;
+    buffer_frames_ = io_buffer_frames_;
+    stage_ = Configured{std::move(*device)};
+    return sample_rate_;
 }
 
-engine::Result<void> OutputBackend::start(std::unique_ptr<Renderer> renderer) {
+engine::Result<void> OutputBackend::start_source(std::unique_ptr<RenderSource> renderer) {
     auto* configured = std::get_if<Configured>(&stage_);
     if (!configured) return engine::fail("output backend started twice");
     device::Device device = std::move(configured->device);
@@ -183,6 +184,12 @@ engine::Result<void> OutputBackend::start(std::unique_ptr<Renderer> renderer) {
         return std::unexpected(engine::Error(e.what()).with_context("spawning the render thread"));
     }
     shared_->control.render_thread.store(true, std::memory_order_release);
+    // The device's first read must find the mix there: give the new thread (which asks for its
+    // priority first) a moment to fill the ring before the stream plays.
+    const std::uint64_t blocks = ring_capacity_ / BLOCK_SAMPLES;
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+    while (shared_->render_blocks.load(std::memory_order_relaxed) < blocks && std::chrono::steady_clock::now() < give_up)
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
     stage_ = Idle{std::move(consumer), std::chrono::steady_clock::now() - std::chrono::seconds(1)};
     events_.push_back(open(std::move(device)));
     return {};

@@ -23,10 +23,11 @@
 
 namespace quarnel_app::sound::output {
 
-// The three operations of the audio engine's renderer that the backend uses.
-class Renderer {
+// What the render thread renders from: the three operations of the audio engine's renderer that
+// the backend uses (the engine's renderer in the program, a fixed source in tests).
+class RenderSource {
 public:
-    virtual ~Renderer() = default;
+    virtual ~RenderSource() = default;
     virtual void on_change_sample_rate(std::uint32_t rate) = 0;
     virtual void on_start_processing() = 0;
     // Fills an interleaved buffer of `channels` channels.
@@ -114,7 +115,7 @@ void io_cycle(std::span<float> out, std::uint64_t deadline_ns, SampleConsumer& c
               std::uint64_t& last_deadline_ns) noexcept;
 
 // The body of "audio-render".
-void render_loop(std::unique_ptr<Renderer> renderer, SampleProducer ring, std::shared_ptr<Shared> shared,
+void render_loop(std::unique_ptr<RenderSource> renderer, SampleProducer ring, std::shared_ptr<Shared> shared,
                  std::uint64_t period_ns);
 
 // The sample ring's capacity in samples: 2 × (mix ahead in frames + the clamped device buffer).
@@ -123,16 +124,15 @@ void render_loop(std::unique_ptr<Renderer> renderer, SampleProducer ring, std::s
 // Waits up to 250 ms for the sample ring's read end to come back.
 [[nodiscard]] std::optional<SampleConsumer> take_back(engine::SpscConsumer<SampleConsumer> back);
 
-class OutputBackend {
+class OutputBackend final {
 public:
     enum class StageKind : std::uint8_t { Configured, Running, Idle, Dead };
 
-    // Describes the default output device; the backend and the output sample rate. The engine's
-    // internal buffer size is not used here.
-    [[nodiscard]] static engine::Result<std::unique_ptr<OutputBackend>> setup(
-        OutputSettings settings, std::uint32_t internal_buffer_frames,
-        std::shared_ptr<device::Host> host = device::sdl_host());
-    [[nodiscard]] engine::Result<void> start(std::unique_ptr<Renderer> renderer);
+    explicit OutputBackend(OutputSettings settings, std::shared_ptr<device::Host> host = device::sdl_host());
+    // Describes the default output device; returns its sample rate. The engine's internal buffer
+    // size is not used here.
+    [[nodiscard]] engine::Result<std::uint32_t> setup(std::size_t internal_buffer_frames);
+    [[nodiscard]] engine::Result<void> start_source(std::unique_ptr<RenderSource> source);
     [[nodiscard]] OutputReport service();
     [[nodiscard]] std::optional<std::uint32_t> probe_sample_rate();
 
@@ -165,12 +165,12 @@ private:
     };
     struct Dead {};
 
-    OutputBackend() = default;
     // The open step: the stage must be Idle.
     Event open(device::Device device);
     void stop_running(Running& running);
 
     std::shared_ptr<device::Host> host_;
+    // Before setup there is nothing to start: the stage reads Dead.
     std::variant<Configured, Running, Idle, Dead> stage_{Dead{}};
     std::vector<Event> events_;
     std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();

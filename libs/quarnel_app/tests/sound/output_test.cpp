@@ -31,7 +31,7 @@ struct RampLog {
 
 float ramp(std::uint64_t k) { return static_cast<float>(static_cast<int>(k % 1000) - 500) / 1000.0f; }
 
-class RampRenderer final : public Renderer {
+class RampRenderer final : public RenderSource {
 public:
     explicit RampRenderer(std::shared_ptr<RampLog> log) : log_(std::move(log)) {}
     void on_change_sample_rate(std::uint32_t rate) override {
@@ -64,10 +64,10 @@ struct Rig {
     explicit Rig(DeviceSpec spec = {}, OutputSettings settings = {}, const char* no_rt = "1")
         : env{{"QUARNEL_AUDIO_NO_RT", no_rt}} {
         host->set_default(spec);
-        auto made = OutputBackend::setup(settings, 128, host);
-        EXPECT_TRUE(made) << made.error().to_string();
-        backend = std::move(*made);
-        auto started = backend->start(std::make_unique<RampRenderer>(log));
+        backend = std::make_unique<OutputBackend>(settings, host);
+        auto rate = backend->setup(128);
+        EXPECT_TRUE(rate) << rate.error().to_string();
+        auto started = backend->start_source(std::make_unique<RampRenderer>(log));
         EXPECT_TRUE(started) << started.error().to_string();
     }
     // Waits for the render thread to fill the ring after the device has read nothing.
@@ -166,7 +166,7 @@ TEST(OutputBackend, IoCycleFillsShortfallsWithSilenceAndKeepsTheCounters) {
 
 TEST(OutputBackend, StartingTwiceFails) {
     Rig rig;
-    auto again = rig.backend->start(std::make_unique<RampRenderer>(rig.log));
+    auto again = rig.backend->start_source(std::make_unique<RampRenderer>(rig.log));
     ASSERT_FALSE(again);
     EXPECT_EQ(again.error().to_string(), "output backend started twice");
 }
@@ -267,13 +267,13 @@ TEST(OutputBackend, RingNotHandedBackWithin250MsIsFinal) {
         auto host = std::make_shared<FakeHost>();
         host->keep_failed_callbacks = true;  // the layer keeps the IO operation of the failed build
         host->set_default(busy);
-        auto backend = OutputBackend::setup({}, 128, host);
-        ASSERT_TRUE(backend);
+        auto backend = std::make_unique<OutputBackend>(OutputSettings{}, host);
+        ASSERT_TRUE(backend->setup(128));
         const auto before = std::chrono::steady_clock::now();
-        ASSERT_TRUE((*backend)->start(std::make_unique<RampRenderer>(std::make_shared<RampLog>())));
+        ASSERT_TRUE(backend->start_source(std::make_unique<RampRenderer>(std::make_shared<RampLog>())));
         EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(250));
-        EXPECT_EQ((*backend)->stage(), OutputBackend::StageKind::Dead);
-        EXPECT_EQ(kinds((*backend)->service().events),
+        EXPECT_EQ(backend->stage(), OutputBackend::StageKind::Dead);
+        EXPECT_EQ(kinds(backend->service().events),
                   (std::vector<std::pair<Kind, std::string>>{
                       {Kind::Gone, "ring consumer lost while opening Fake Speakers — opening an output stream on Fake Speakers: busy"}}));
     }
@@ -310,29 +310,39 @@ TEST(OutputDiskDriver, BytesWrittenEqualTheOfflineRender) {
     if (SDL_WasInit(SDL_INIT_AUDIO) == 0) ::setenv("SDL_AUDIODRIVER", "disk", 1);
     auto host = device::sdl_host();
     (void)host->default_output_device();
-    if (SDL_GetCurrentAudioDriver() == nullptr || std::strcmp(SDL_GetCurrentAudioDriver(), "disk") != 0)
+    if (SDL_GetCurrentAudioDriver() == nullptr || std::strcmp(SDL_GetCurrentAudioDriver(), "disk") != 0) {
         ASSERT_EQ(SDL_AudioInit("disk"), 0) << SDL_GetError();
+    }
 
     engine::env::ScopedEnv env{{"QUARNEL_AUDIO_NO_RT", "1"}};
     auto log = std::make_shared<RampLog>();
     std::uint64_t underruns = 0;
     {
-        auto backend = OutputBackend::setup({}, 128, host);
-        ASSERT_TRUE(backend) << backend.error().to_string();
-        ASSERT_TRUE((*backend)->start(std::make_unique<RampRenderer>(log)));
-        auto report = (*backend)->service();
+        auto backend = std::make_unique<OutputBackend>(OutputSettings{}, host);
+        auto rate = backend->setup(128);
+        ASSERT_TRUE(rate) << rate.error().to_string();
+        ASSERT_TRUE(backend->start_source(std::make_unique<RampRenderer>(log)));
+        auto report = backend->service();
         ASSERT_FALSE(report.events.empty());
         ASSERT_EQ(report.events[0].kind, Kind::Opened) << report.events[0].text;
         EXPECT_TRUE(eventually([&] { return std::filesystem::exists(file) && std::filesystem::file_size(file) >= 8 * 4096; }));
-        underruns = (*backend)->service().underruns;
+        underruns = backend->service().underruns;
     }
     EXPECT_EQ(underruns, 0u);
     const std::string bytes = quarnel_app_test::slurp(file);
-    ASSERT_GE(bytes.size(), 8u * 4096);
     ASSERT_EQ(bytes.size() % 8, 0u);
-    std::vector<float> offline(bytes.size() / 4);
+    std::vector<float> written(bytes.size() / 4);
+    std::memcpy(written.data(), bytes.data(), bytes.size());
+    // SDL writes whole buffers of silence while the device is still paused, before the stream plays.
+    constexpr std::size_t BUFFER = 2 * 512;
+    std::size_t start = 0;
+    while (start + BUFFER <= written.size() &&
+           std::all_of(written.begin() + start, written.begin() + start + BUFFER, [](float f) { return f == 0.0f; }))
+        start += BUFFER;
+    ASSERT_GE(written.size() - start, 8u * BUFFER);
+    std::vector<float> offline(written.size() - start);
     for (std::size_t i = 0; i < offline.size(); ++i) offline[i] = ramp(i);
-    EXPECT_EQ(std::memcmp(bytes.data(), offline.data(), bytes.size()), 0);
+    EXPECT_EQ(std::memcmp(written.data() + start, offline.data(), offline.size() * 4), 0) << "after " << start << " samples of silence";
 }
 
 }  // namespace

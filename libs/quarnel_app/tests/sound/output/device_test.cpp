@@ -180,7 +180,7 @@ TEST(OutputStream, OpensWithTheClampedBufferOrRefuses) {
         SampleFormat format = SampleFormat::F32;
         std::optional<std::string> build_error, play_error;
         std::string error;
-        std::optional<std::uint32_t> fixed;
+        std::optional<std::uint32_t> fixed = std::nullopt;
         std::uint32_t frames = 0;
     };
     const Case cases[] = {
