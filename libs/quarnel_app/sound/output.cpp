@@ -169,6 +169,22 @@ engine::Result<std::uint32_t> OutputBackend::setup(std::size_t) {
     return sample_rate_;
 }
 
+// The engine's renderer as the render thread's source.
+class EngineSource final : public RenderSource {
+public:
+    explicit EngineSource(std::unique_ptr<engine::audio::Renderer> renderer) : renderer_(std::move(renderer)) {}
+    void on_change_sample_rate(std::uint32_t rate) override { renderer_->on_change_sample_rate(rate); }
+    void on_start_processing() override { renderer_->on_start_processing(); }
+    void process(std::span<float> buffer, std::uint16_t channels) override { renderer_->process(buffer, channels); }
+
+private:
+    std::unique_ptr<engine::audio::Renderer> renderer_;
+};
+
+engine::Result<void> OutputBackend::start(std::unique_ptr<engine::audio::Renderer> renderer) {
+    return start_source(std::make_unique<EngineSource>(std::move(renderer)));
+}
+
 engine::Result<void> OutputBackend::start_source(std::unique_ptr<RenderSource> renderer) {
     auto* configured = std::get_if<Configured>(&stage_);
     if (!configured) return engine::fail("output backend started twice");
@@ -178,7 +194,14 @@ engine::Result<void> OutputBackend::start_source(std::unique_ptr<RenderSource> r
     auto [producer, consumer] = engine::spsc_ring<float>(ring_capacity_);
     period_ns_ = 256'000'000'000ull / (sample_rate_ == 0 ? 1 : sample_rate_);
     try {
-        render_join_ = std::thread(render_loop, std::move(renderer), std::move(producer), shared_, period_ns_);
+        render_join_ = std::thread([renderer = std::move(renderer), producer = std::move(producer), shared = shared_,
+                                    period = period_ns_]() mutable {
+            try {
+                render_loop(std::move(renderer), std::move(producer), std::move(shared), period);
+            } catch (...) {
+                // A renderer that throws ends the mix; the device plays silence until the backend goes.
+            }
+        });
     } catch (const std::system_error& e) {
         stage_ = Configured{std::move(device)};
         return std::unexpected(engine::Error(e.what()).with_context("spawning the render thread"));

@@ -17,6 +17,7 @@
 #include <variant>
 #include <vector>
 
+#include "engine/audio/backend.hpp"
 #include "engine/core/error.hpp"
 #include "engine/core/spsc_ring.hpp"
 #include "quarnel_app/sound/output/device.hpp"
@@ -124,14 +125,17 @@ void render_loop(std::unique_ptr<RenderSource> renderer, SampleProducer ring, st
 // Waits up to 250 ms for the sample ring's read end to come back.
 [[nodiscard]] std::optional<SampleConsumer> take_back(engine::SpscConsumer<SampleConsumer> back);
 
-class OutputBackend final {
+class OutputBackend final : public engine::audio::Backend {
 public:
     enum class StageKind : std::uint8_t { Configured, Running, Idle, Dead };
 
     explicit OutputBackend(OutputSettings settings, std::shared_ptr<device::Host> host = device::sdl_host());
     // Describes the default output device; returns its sample rate. The engine's internal buffer
     // size is not used here.
-    [[nodiscard]] engine::Result<std::uint32_t> setup(std::size_t internal_buffer_frames);
+    [[nodiscard]] engine::Result<std::uint32_t> setup(std::size_t internal_buffer_frames) override;
+    // Starts the render thread over the engine's renderer and opens the first stream.
+    [[nodiscard]] engine::Result<void> start(std::unique_ptr<engine::audio::Renderer> renderer) override;
+    // The same over any source of blocks.
     [[nodiscard]] engine::Result<void> start_source(std::unique_ptr<RenderSource> source);
     [[nodiscard]] OutputReport service();
     [[nodiscard]] std::optional<std::uint32_t> probe_sample_rate();
@@ -147,7 +151,7 @@ public:
 
     OutputBackend(const OutputBackend&) = delete;
     OutputBackend& operator=(const OutputBackend&) = delete;
-    ~OutputBackend();
+    ~OutputBackend() override;
 
 private:
     struct Configured {

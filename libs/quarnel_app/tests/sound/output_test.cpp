@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <thread>
 
+#include "engine/audio/audio.hpp"
+#include "engine/audio/offline_backend.hpp"
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
 #include "quarnel_app/tests/sound/fake_device.hpp"
@@ -302,17 +304,29 @@ TEST(OutputBackend, NoRealtimeSwitchKeepsNormalPriorityWhateverItsValue) {
     }
 }
 
-// SDL's disk driver writes the raw stream to a file: what reaches it is the ramp, byte for byte.
-TEST(OutputDiskDriver, BytesWrittenEqualTheOfflineRender) {
-    quarnel_app_test::TempDir dir;
-    const auto file = dir.path() / "out.raw";
+// SDL's disk driver writes the raw stream to a file; what reaches it must be the offline render.
+std::shared_ptr<device::Host> disk_host(const std::filesystem::path& file) {
     ::setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
     if (SDL_WasInit(SDL_INIT_AUDIO) == 0) ::setenv("SDL_AUDIODRIVER", "disk", 1);
     auto host = device::sdl_host();
     (void)host->default_output_device();
     if (SDL_GetCurrentAudioDriver() == nullptr || std::strcmp(SDL_GetCurrentAudioDriver(), "disk") != 0) {
-        ASSERT_EQ(SDL_AudioInit("disk"), 0) << SDL_GetError();
+        EXPECT_EQ(SDL_AudioInit("disk"), 0) << SDL_GetError();
     }
+    return host;
+}
+
+std::vector<float> read_floats(const std::filesystem::path& file) {
+    const std::string bytes = quarnel_app_test::slurp(file);
+    std::vector<float> out(bytes.size() / 4);
+    std::memcpy(out.data(), bytes.data(), out.size() * 4);
+    return out;
+}
+
+TEST(OutputDiskDriver, BytesWrittenEqualTheOfflineRender) {
+    quarnel_app_test::TempDir dir;
+    const auto file = dir.path() / "out.raw";
+    auto host = disk_host(file);
 
     engine::env::ScopedEnv env{{"QUARNEL_AUDIO_NO_RT", "1"}};
     auto log = std::make_shared<RampLog>();
@@ -329,10 +343,8 @@ TEST(OutputDiskDriver, BytesWrittenEqualTheOfflineRender) {
         underruns = backend->service().underruns;
     }
     EXPECT_EQ(underruns, 0u);
-    const std::string bytes = quarnel_app_test::slurp(file);
-    ASSERT_EQ(bytes.size() % 8, 0u);
-    std::vector<float> written(bytes.size() / 4);
-    std::memcpy(written.data(), bytes.data(), bytes.size());
+    const std::vector<float> written = read_floats(file);
+    ASSERT_EQ(written.size() % 2, 0u);
     // SDL writes whole buffers of silence while the device is still paused, before the stream plays.
     constexpr std::size_t BUFFER = 2 * 512;
     std::size_t start = 0;
@@ -343,6 +355,48 @@ TEST(OutputDiskDriver, BytesWrittenEqualTheOfflineRender) {
     std::vector<float> offline(written.size() - start);
     for (std::size_t i = 0; i < offline.size(); ++i) offline[i] = ramp(i);
     EXPECT_EQ(std::memcmp(written.data() + start, offline.data(), offline.size() * 4), 0) << "after " << start << " samples of silence";
+}
+
+// The engine's mix through the backend and SDL's disk driver, against the same mix rendered offline
+// block by block: from the block where the sound starts, the file holds the same samples.
+TEST(OutputDiskDriver, EngineMixReachesTheFileAsRenderedOffline) {
+    quarnel_app_test::TempDir dir;
+    const auto file = dir.path() / "engine.raw";
+    auto host = disk_host(file);
+    engine::env::ScopedEnv env{{"QUARNEL_AUDIO_NO_RT", "1"}};
+
+    constexpr std::size_t SOUND_FRAMES = 4800;
+    auto frames = std::make_shared<std::vector<engine::audio::Frame>>();
+    for (std::size_t i = 0; i < SOUND_FRAMES; ++i) frames->push_back({ramp(2 * i), ramp(2 * i + 1)});
+    const engine::audio::StaticSoundData sound{48000, frames, {}};
+
+    {
+        auto manager = engine::audio::AudioManager::create({}, std::make_unique<OutputBackend>(OutputSettings{}, host));
+        ASSERT_TRUE(manager) << manager.error().to_string();
+        ASSERT_TRUE(manager->play(sound));
+        const std::uintmax_t enough = 4 * 2 * (10624 / 2 + SOUND_FRAMES + 2048);
+        EXPECT_TRUE(eventually([&] { return std::filesystem::exists(file) && std::filesystem::file_size(file) >= enough; }));
+    }
+    auto offline_backend = std::make_unique<engine::audio::OfflineBackend>(48000);
+    auto output = offline_backend->output();
+    auto offline_manager = engine::audio::AudioManager::create({}, std::move(offline_backend));
+    ASSERT_TRUE(offline_manager);
+    ASSERT_TRUE(offline_manager->play(sound));
+    std::vector<float> offline;
+    for (std::size_t block = 0; block < (SOUND_FRAMES + 1024) / 256; ++block)
+        for (const auto& f : output->render(256)) offline.insert(offline.end(), {f.left, f.right});
+
+    const std::vector<float> written = read_floats(file);
+    const auto first = [](const std::vector<float>& v) {
+        return std::find_if(v.begin(), v.end(), [](float x) { return x != 0.0f; }) - v.begin();
+    };
+    const auto live_start = first(written), offline_start = first(offline);
+    ASSERT_LT(live_start, static_cast<std::ptrdiff_t>(written.size()));
+    ASSERT_EQ(offline_start % 512, 0);  // the sound starts with a block
+    ASSERT_EQ(live_start % 2, 0);
+    const std::size_t n = std::min(written.size() - live_start, offline.size() - offline_start);
+    ASSERT_GE(n, 2 * SOUND_FRAMES);
+    EXPECT_EQ(std::memcmp(written.data() + live_start, offline.data() + offline_start, n * 4), 0);
 }
 
 }  // namespace
