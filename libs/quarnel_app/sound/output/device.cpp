@@ -289,26 +289,26 @@ std::optional<SDL_AudioFormat> sdl_format(SampleFormat format) {
     }
 }
 
-OutputConfig config_of(const SDL_AudioSpec& spec) {
+OutputConfig config_of(const SDL_AudioSpec& setup) {
     OutputConfig config;
-    config.channels = spec.channels;
-    config.sample_rate = spec.freq > 0 ? static_cast<std::uint32_t>(spec.freq) : 0;
+    config.channels = setup.channels;
+    config.sample_rate = setup.freq > 0 ? static_cast<std::uint32_t>(setup.freq) : 0;
     // SDL buffers what the device takes into whatever size we ask for, up to its 16-bit field.
     config.buffer_range = std::pair<std::uint32_t, std::uint32_t>{1, 65535};
     // A format the family does not take is converted by SDL from f32.
-    config.sample_format = format_of(spec.format).value_or(SampleFormat::F32);
+    config.sample_format = format_of(setup.format).value_or(SampleFormat::F32);
     return config;
 }
 
-// The spec of the stream we have open, for drivers that cannot describe their default: looking at
+// The format of the stream we have open, for drivers that cannot describe their default: looking at
 // the default would otherwise open the device a second time (the disk driver would truncate its file).
-struct OpenSpec {
+struct OpenFormat {
     std::mutex mutex;
-    std::optional<SDL_AudioSpec> spec;
+    std::optional<SDL_AudioSpec> setup;
     int streams = 0;
 };
-OpenSpec& open_spec() {
-    static OpenSpec s;
+OpenFormat& open_format() {
+    static OpenFormat s;
     return s;
 }
 
@@ -318,8 +318,8 @@ public:
     ~SdlStream() override {
         if (id_ == 0) return;
         SDL_CloseAudioDevice(id_);  // waits for a running callback
-        std::lock_guard lock(open_spec().mutex);
-        if (--open_spec().streams == 0) open_spec().spec.reset();
+        std::lock_guard lock(open_format().mutex);
+        if (--open_format().streams == 0) open_format().setup.reset();
     }
     engine::Result<void> open(const StreamConfig& config, SDL_AudioFormat format) {
         SDL_AudioSpec want{};
@@ -332,9 +332,9 @@ public:
         SDL_AudioSpec got{};
         id_ = SDL_OpenAudioDevice(nullptr, 0, &want, &got, 0);
         if (id_ == 0) return engine::fail(SDL_GetError());
-        std::lock_guard lock(open_spec().mutex);
-        ++open_spec().streams;
-        open_spec().spec = got;
+        std::lock_guard lock(open_format().mutex);
+        ++open_format().streams;
+        open_format().setup = got;
         return {};
     }
     engine::Result<void> play() override {
@@ -362,13 +362,13 @@ private:
 
 class SdlDevice final : public PlatformDevice {
 public:
-    SdlDevice(std::optional<std::string> name, SDL_AudioSpec spec) : name_(std::move(name)), spec_(spec) {}
+    SdlDevice(std::optional<std::string> name, SDL_AudioSpec setup) : name_(std::move(name)), format_(setup) {}
     engine::Result<std::string> name() const override {
         if (!name_) return engine::fail("the driver does not name its default output device");
         return *name_;
     }
     engine::Result<std::string> id() const override { return engine::fail("SDL identifies devices only by their names"); }
-    engine::Result<OutputConfig> default_output_config() const override { return config_of(spec_); }
+    engine::Result<OutputConfig> default_output_config() const override { return config_of(format_); }
     engine::Result<std::shared_ptr<PlatformStream>> build_output_stream(const StreamConfig& config, SampleFormat format,
                                                                         DataCallback data, ErrorCallback error) override {
         auto sdl = sdl_format(format);
@@ -380,7 +380,7 @@ public:
 
 private:
     std::optional<std::string> name_;
-    SDL_AudioSpec spec_;
+    SDL_AudioSpec format_;
 };
 
 class SdlHost final : public Host {
@@ -388,16 +388,16 @@ public:
     std::shared_ptr<PlatformDevice> default_output_device() override {
         if (!ready()) return nullptr;
         char* name = nullptr;
-        SDL_AudioSpec spec{};
-        if (SDL_GetDefaultAudioInfo(&name, &spec, 0) == 0) {
+        SDL_AudioSpec setup{};
+        if (SDL_GetDefaultAudioInfo(&name, &setup, 0) == 0) {
             std::optional<std::string> text;
             if (name) text = std::string(name);
             SDL_free(name);
-            return std::make_shared<SdlDevice>(std::move(text), spec);
+            return std::make_shared<SdlDevice>(std::move(text), setup);
         }
         {
-            std::lock_guard lock(open_spec().mutex);
-            if (open_spec().spec) return std::make_shared<SdlDevice>(std::nullopt, *open_spec().spec);
+            std::lock_guard lock(open_format().mutex);
+            if (open_format().setup) return std::make_shared<SdlDevice>(std::nullopt, *open_format().setup);
         }
         SDL_AudioSpec want{};
         want.freq = 48000;

@@ -6,7 +6,7 @@
 //
 // The platform layer itself sits behind `Host`: SDL2 audio in the program (`sdl_host`), a fake in
 // the tests. SDL describes the default device with SDL_GetDefaultAudioInfo, or, where the driver
-// cannot, by opening the default device with any change allowed and reading the obtained spec.
+// cannot, by opening the default device with any change allowed and reading the obtained format.
 #pragma once
 
 #include <algorithm>

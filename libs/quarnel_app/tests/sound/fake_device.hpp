@@ -12,7 +12,7 @@
 
 namespace quarnel_app::sound::output::device::fake {
 
-struct DeviceSpec {
+struct DeviceSetup {
     std::optional<std::string> name = "Fake Speakers";
     std::optional<std::string> id = "fake-0";
     std::optional<OutputConfig> config = OutputConfig{2, 48000, std::pair<std::uint32_t, std::uint32_t>{16, 8192}, SampleFormat::F32};
@@ -42,22 +42,22 @@ private:
 
 class FakeDevice final : public PlatformDevice {
 public:
-    explicit FakeDevice(DeviceSpec spec, class FakeHost* host) : spec(std::move(spec)), host_(host) {}
+    explicit FakeDevice(DeviceSetup setup, class FakeHost* host) : setup(std::move(setup)), host_(host) {}
     engine::Result<std::string> name() const override {
-        if (!spec.name) return engine::fail("no name");
-        return *spec.name;
+        if (!setup.name) return engine::fail("no name");
+        return *setup.name;
     }
     engine::Result<std::string> id() const override {
-        if (!spec.id) return engine::fail("no id");
-        return *spec.id;
+        if (!setup.id) return engine::fail("no id");
+        return *setup.id;
     }
     engine::Result<OutputConfig> default_output_config() const override {
-        if (!spec.config) return engine::fail(spec.config_error);
-        return *spec.config;
+        if (!setup.config) return engine::fail(setup.config_error);
+        return *setup.config;
     }
     engine::Result<std::shared_ptr<PlatformStream>> build_output_stream(const StreamConfig& config, SampleFormat format,
                                                                         DataCallback data, ErrorCallback error) override;
-    DeviceSpec spec;
+    DeviceSetup setup;
 
 private:
     class FakeHost* host_;
@@ -70,9 +70,9 @@ public:
         if (!current) return nullptr;
         return std::make_shared<FakeDevice>(*current, this);
     }
-    void set_default(std::optional<DeviceSpec> spec) {
+    void set_default(std::optional<DeviceSetup> setup) {
         std::lock_guard lock(mutex);
-        current = std::move(spec);
+        current = std::move(setup);
     }
     // The stream built last, while it lives.
     std::shared_ptr<FakeStream> stream() {
@@ -89,7 +89,7 @@ public:
     }
 
     std::mutex mutex;
-    std::optional<DeviceSpec> current = DeviceSpec{};
+    std::optional<DeviceSetup> current = DeviceSetup{};
     std::weak_ptr<FakeStream> last;
     std::vector<StreamConfig> built;  // every stream configuration asked for
     // A layer that keeps the callbacks of a failed build (so the IO operation never comes back).
@@ -101,11 +101,11 @@ inline engine::Result<std::shared_ptr<PlatformStream>> FakeDevice::build_output_
                                                                                         DataCallback data, ErrorCallback error) {
     std::lock_guard lock(host_->mutex);
     host_->built.push_back(config);
-    if (spec.build_error) {
+    if (setup.build_error) {
         if (host_->keep_failed_callbacks) host_->kept.push_back(std::move(data));
-        return engine::fail(*spec.build_error);
+        return engine::fail(*setup.build_error);
     }
-    auto stream = std::make_shared<FakeStream>(config, format, std::move(data), std::move(error), spec.play_error);
+    auto stream = std::make_shared<FakeStream>(config, format, std::move(data), std::move(error), setup.play_error);
     host_->last = stream;
     return stream;
 }

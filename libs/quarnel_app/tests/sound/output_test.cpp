@@ -19,7 +19,7 @@
 namespace quarnel_app::sound::output {
 namespace {
 
-using device::fake::DeviceSpec;
+using device::fake::DeviceSetup;
 using device::fake::FakeHost;
 using Kind = Event::Kind;
 
@@ -63,9 +63,9 @@ bool eventually(Pred pred, std::chrono::milliseconds limit = std::chrono::millis
 
 // The backend over a fake device, started with a ramp; the render thread keeps normal priority.
 struct Rig {
-    explicit Rig(DeviceSpec spec = {}, OutputSettings settings = {}, const char* no_rt = "1")
+    explicit Rig(DeviceSetup setup = {}, OutputSettings settings = {}, const char* no_rt = "1")
         : env{{"QUARNEL_AUDIO_NO_RT", no_rt}} {
-        host->set_default(spec);
+        host->set_default(setup);
         backend = std::make_unique<OutputBackend>(settings, host);
         auto rate = backend->setup(128);
         EXPECT_TRUE(rate) << rate.error().to_string();
@@ -90,12 +90,12 @@ std::vector<std::pair<Kind, std::string>> kinds(const std::vector<Event>& events
     return out;
 }
 
-DeviceSpec renamed(std::string name, std::string id, std::uint32_t rate = 48000) {
-    DeviceSpec spec;
-    spec.name = std::move(name);
-    spec.id = std::move(id);
-    spec.config->sample_rate = rate;
-    return spec;
+DeviceSetup renamed(std::string name, std::string id, std::uint32_t rate = 48000) {
+    DeviceSetup setup;
+    setup.name = std::move(name);
+    setup.id = std::move(id);
+    setup.config->sample_rate = rate;
+    return setup;
 }
 
 TEST(OutputBackend, RingHoldsTheMixAheadAndOneDeviceBufferAndFillsAtStart) {
@@ -106,9 +106,9 @@ TEST(OutputBackend, RingHoldsTheMixAheadAndOneDeviceBufferAndFillsAtStart) {
     };
     for (const Case c : {Case{48000, 10624, 5333333}, Case{44100, 9844, 5804988}}) {
         SCOPED_TRACE(c.rate);
-        DeviceSpec spec;
-        spec.config->sample_rate = c.rate;
-        Rig rig(spec);
+        DeviceSetup setup;
+        setup.config->sample_rate = c.rate;
+        Rig rig(setup);
         EXPECT_EQ(rig.backend->ring_capacity(), c.capacity);
         EXPECT_EQ(rig.backend->render_period_ns(), c.period_ns);
         EXPECT_EQ(rig.backend->stage(), OutputBackend::StageKind::Running);
@@ -177,7 +177,7 @@ TEST(OutputBackend, NoticesTearDownAndReopen) {
     struct Case {
         const char* what;
         bool lost, default_changed, rate_changed;
-        std::optional<DeviceSpec> next;
+        std::optional<DeviceSetup> next;
         std::vector<std::pair<Kind, std::string>> events;
         std::uint64_t reopens;
     };
@@ -230,7 +230,7 @@ TEST(OutputBackend, TwoNoticesAreActedOnOneCallAtATime) {
 }
 
 TEST(OutputBackend, RetriesOncePerSecondAndCountsReopens) {
-    DeviceSpec busy;
+    DeviceSetup busy;
     busy.build_error = "busy";
     Rig rig(busy);
     auto report = rig.backend->service();
@@ -241,7 +241,7 @@ TEST(OutputBackend, RetriesOncePerSecondAndCountsReopens) {
 
     // A notice while idle changes nothing; the retry waits for a whole second.
     rig.backend->shared()->notices->lost = true;
-    rig.host->set_default(DeviceSpec{});
+    rig.host->set_default(DeviceSetup{});
     EXPECT_TRUE(rig.backend->service().events.empty());
     std::this_thread::sleep_for(std::chrono::milliseconds(1010));
     report = rig.backend->service();
@@ -263,7 +263,7 @@ TEST(OutputBackend, RetriesOncePerSecondAndCountsReopens) {
 
 TEST(OutputBackend, RingNotHandedBackWithin250MsIsFinal) {
     {
-        DeviceSpec busy;
+        DeviceSetup busy;
         busy.build_error = "busy";
         engine::env::ScopedEnv env{{"QUARNEL_AUDIO_NO_RT", "1"}};
         auto host = std::make_shared<FakeHost>();

@@ -122,16 +122,16 @@ TEST(OutputDevice, DescribesOrRefusesTheDefault) {
     using Range = std::pair<std::uint32_t, std::uint32_t>;
     struct Case {
         const char* what;
-        std::optional<fake::DeviceSpec> spec;
+        std::optional<fake::DeviceSetup> setup;
         std::string error;  // empty: described
         Device::BufferRange range{};
         bool has_range = false;
         std::string name = "Fake Speakers";
     };
     auto with = [](auto edit) {
-        fake::DeviceSpec spec;
-        edit(spec);
-        return std::optional(spec);
+        fake::DeviceSetup setup;
+        edit(setup);
+        return std::optional(setup);
     };
     const Case cases[] = {
         {"none", std::nullopt, "no default output device"},
@@ -151,7 +151,7 @@ TEST(OutputDevice, DescribesOrRefusesTheDefault) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         fake::FakeHost host;
-        host.set_default(c.spec);
+        host.set_default(c.setup);
         auto device = default_output(host);
         if (!c.error.empty()) {
             ASSERT_FALSE(device);
@@ -168,7 +168,7 @@ TEST(OutputDevice, DescribesOrRefusesTheDefault) {
     fake::FakeHost host;
     host.set_default(with([](auto& s) { s.id.reset(); }));
     EXPECT_EQ(default_output(host)->id, std::nullopt);
-    host.set_default(fake::DeviceSpec{});
+    host.set_default(fake::DeviceSetup{});
     EXPECT_EQ(default_output(host)->id, "fake-0");
 }
 
@@ -194,12 +194,12 @@ TEST(OutputStream, OpensWithTheClampedBufferOrRefuses) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         fake::FakeHost host;
-        fake::DeviceSpec spec;
-        spec.config->buffer_range = c.range;
-        spec.config->sample_format = c.format;
-        spec.build_error = c.build_error;
-        spec.play_error = c.play_error;
-        host.set_default(spec);
+        fake::DeviceSetup setup;
+        setup.config->buffer_range = c.range;
+        setup.config->sample_format = c.format;
+        setup.build_error = c.build_error;
+        setup.play_error = c.play_error;
+        host.set_default(setup);
         auto device = default_output(host);
         ASSERT_TRUE(device);
         auto stream = Stream::open(*device, 512, std::make_shared<Notices>(), [](std::span<float> out, std::uint32_t, std::uint64_t) {
@@ -220,10 +220,10 @@ TEST(OutputStream, OpensWithTheClampedBufferOrRefuses) {
 
 TEST(OutputStream, DataCallbackConvertsPulledSamplesAndTracksFrames) {
     fake::FakeHost host;
-    fake::DeviceSpec spec;
-    spec.config->channels = 1;
-    spec.config->sample_format = SampleFormat::U8;
-    host.set_default(spec);
+    fake::DeviceSetup setup;
+    setup.config->channels = 1;
+    setup.config->sample_format = SampleFormat::U8;
+    host.set_default(setup);
     auto device = default_output(host);
     ASSERT_TRUE(device);
     auto stream = Stream::open(*device, 512, std::make_shared<Notices>(), [](std::span<float> out, std::uint32_t, std::uint64_t) {
@@ -264,16 +264,16 @@ TEST(OutputDeviceWatcher, RaisesOneNoticeHalfASecondAfterArming) {
     struct Case {
         const char* what;
         bool watched_has_id;
-        std::optional<fake::DeviceSpec> next;
+        std::optional<fake::DeviceSetup> next;
         bool lost = false, default_changed = false, rate_changed = false;
     };
     auto with = [](auto edit) {
-        fake::DeviceSpec spec;
-        edit(spec);
-        return std::optional(spec);
+        fake::DeviceSetup setup;
+        edit(setup);
+        return std::optional(setup);
     };
     const Case cases[] = {
-        {"unchanged", true, fake::DeviceSpec{}},
+        {"unchanged", true, fake::DeviceSetup{}},
         {"gone", true, std::nullopt, true},
         {"other id, same name", true, with([](auto& s) { s.id = "fake-1"; }), false, true},
         {"same id, other name", true, with([](auto& s) { s.name = "Renamed"; })},
@@ -290,7 +290,7 @@ TEST(OutputDeviceWatcher, RaisesOneNoticeHalfASecondAfterArming) {
     };
     std::vector<Armed> armed(std::size(cases));
     for (std::size_t i = 0; i < std::size(cases); ++i) {
-        fake::DeviceSpec watched;
+        fake::DeviceSetup watched;
         if (!cases[i].watched_has_id) watched.id.reset();
         armed[i].host->set_default(watched);
         auto device = default_output(*armed[i].host);
