@@ -264,7 +264,7 @@ engine::Result<mmcss::Task> set_realtime() { return mmcss::join_pro_audio(); }
 
 namespace sdl {
 
-std::optional<SampleFormat> format_of(SDL_AudioFormat format) {
+std::optional<SampleFormat> format_of(SDL_AudioFormat format) noexcept {
     switch (format) {
         case AUDIO_S8: return SampleFormat::I8;
         case AUDIO_U8: return SampleFormat::U8;
@@ -277,7 +277,7 @@ std::optional<SampleFormat> format_of(SDL_AudioFormat format) {
 }
 
 // SDL converts from the native-endian format we ask for to whatever the device takes.
-std::optional<SDL_AudioFormat> sdl_format(SampleFormat format) {
+std::optional<SDL_AudioFormat> sdl_format(SampleFormat format) noexcept {
     switch (format) {
         case SampleFormat::I8: return AUDIO_S8;
         case SampleFormat::U8: return AUDIO_U8;
@@ -419,6 +419,9 @@ private:
 };
 
 }  // namespace sdl
+
+std::optional<SampleFormat> from_sdl_format(std::uint16_t format) noexcept { return sdl::format_of(format); }
+std::optional<std::uint16_t> to_sdl_format(SampleFormat format) noexcept { return sdl::sdl_format(format); }
 
 std::shared_ptr<Host> sdl_host() {
     static const auto host = std::make_shared<sdl::SdlHost>();

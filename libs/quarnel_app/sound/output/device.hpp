@@ -187,6 +187,11 @@ public:
 
 // SDL2 audio (initialised on first use, for the rest of the process).
 [[nodiscard]] std::shared_ptr<Host> sdl_host();
+// The family member that serves an SDL sample format (SDL_AudioFormat), if any; and the
+// native-endian SDL format a stream of a family member is opened with (SDL converts from it to
+// whatever the device takes), if SDL plays it.
+[[nodiscard]] std::optional<SampleFormat> from_sdl_format(std::uint16_t sdl_format) noexcept;
+[[nodiscard]] std::optional<std::uint16_t> to_sdl_format(SampleFormat format) noexcept;
 
 // ---- devices, streams and notices ---------------------------------------------------------------
 

@@ -166,6 +166,27 @@ TEST(OutputBackend, IoCycleFillsShortfallsWithSilenceAndKeepsTheCounters) {
     EXPECT_EQ(shared.underrun_frames, 3u + 3 * 4);
 }
 
+TEST(OutputBackend, ParkerWakesAParkedThreadAndKeepsAnEarlyWake) {
+    Parker parker;
+    parker.unpark();
+    auto began = std::chrono::steady_clock::now();
+    parker.park_for(std::chrono::seconds(10));  // woken before it parked
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(5));
+
+    began = std::chrono::steady_clock::now();
+    std::thread waker([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        parker.unpark();
+    });
+    parker.park_for(std::chrono::seconds(10));
+    waker.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(5));
+
+    began = std::chrono::steady_clock::now();
+    parker.park_for(std::chrono::milliseconds(20));  // nobody wakes it: the timeout ends the wait
+    EXPECT_GE(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(20));
+}
+
 TEST(OutputBackend, StartingTwiceFails) {
     Rig rig;
     auto again = rig.backend->start_source(std::make_unique<RampRenderer>(rig.log));

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <cmath>
 #include <thread>
@@ -59,6 +61,27 @@ TEST(OutputSampleFormats, ChannelLayouts) {
     std::vector<std::uint8_t> six(12, 7);
     write_frames<SampleFormat::U8>(stereo, 2, 6, six.data());
     EXPECT_EQ(six, (std::vector<std::uint8_t>{192, 96, 128, 128, 128, 128, 255, 255, 128, 128, 128, 128}));
+}
+
+TEST(OutputSampleFormats, SdlServesSixMembersOfTheFamily) {
+    struct Case {
+        std::uint16_t sdl;
+        std::optional<SampleFormat> member;
+    };
+    const Case from[] = {
+        {AUDIO_S8, SampleFormat::I8},     {AUDIO_U8, SampleFormat::U8},     {AUDIO_S16LSB, SampleFormat::I16},
+        {AUDIO_S16MSB, SampleFormat::I16}, {AUDIO_U16LSB, SampleFormat::U16}, {AUDIO_U16MSB, SampleFormat::U16},
+        {AUDIO_S32LSB, SampleFormat::I32}, {AUDIO_S32MSB, SampleFormat::I32}, {AUDIO_F32LSB, SampleFormat::F32},
+        {AUDIO_F32MSB, SampleFormat::F32}, {0, std::nullopt},
+    };
+    for (const auto& c : from) EXPECT_EQ(from_sdl_format(c.sdl), c.member) << c.sdl;
+    const std::pair<SampleFormat, std::optional<std::uint16_t>> to[] = {
+        {SampleFormat::I8, AUDIO_S8},      {SampleFormat::U8, AUDIO_U8},      {SampleFormat::I16, AUDIO_S16SYS},
+        {SampleFormat::U16, AUDIO_U16SYS}, {SampleFormat::I32, AUDIO_S32SYS}, {SampleFormat::F32, AUDIO_F32SYS},
+        {SampleFormat::I24, std::nullopt}, {SampleFormat::I64, std::nullopt}, {SampleFormat::U24, std::nullopt},
+        {SampleFormat::U32, std::nullopt}, {SampleFormat::U64, std::nullopt}, {SampleFormat::F64, std::nullopt},
+    };
+    for (const auto& [member, sdl] : to) EXPECT_EQ(to_sdl_format(member), sdl) << format_name(member);
 }
 
 TEST(OutputDataCallback, LongBuffersGoInChunksOfAtMost8192Frames) {
