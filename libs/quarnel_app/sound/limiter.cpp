@@ -11,7 +11,7 @@ namespace quarnel_app::sound::limiter {
 void Limiter::init(uint32_t sample_rate) {
     const double rate = sample_rate == 0 ? 1.0 : static_cast<double>(sample_rate);
     look_ahead_ = std::max<uint32_t>(1, static_cast<uint32_t>(std::lround(LOOK_AHEAD_SECONDS * rate)));
-    delay_.assign(look_ahead_, math::Frame{});
+    delay_.assign(look_ahead_, engine::audio::Frame{});
     delay_pos_ = 0;
     window_.assign(look_ahead_ + 2, Needed{});
     window_front_ = 0;
@@ -48,28 +48,28 @@ double Limiter::smooth(float minimum, bool enabled) {
     return enabled ? ring_sum_ / static_cast<double>(look_ahead_) : 1.0;
 }
 
-math::Frame Limiter::delay(math::Frame in) {
-    const math::Frame out = delay_[delay_pos_];
+engine::audio::Frame Limiter::delay(engine::audio::Frame in) {
+    const engine::audio::Frame out = delay_[delay_pos_];
     delay_[delay_pos_] = in;
     delay_pos_ = (delay_pos_ + 1) % look_ahead_;
     ++sample_;
     return out;
 }
 
-void Limiter::process(std::span<math::Frame> frames) {
+void Limiter::process(std::span<engine::audio::Frame> frames, double /*dt*/) {
     if (look_ahead_ == 0) init(0);  // an engine that never announced its rate still gets a working limiter
     const bool enabled = enabled_->load(std::memory_order_relaxed);
     float lowest = 1.0f;
-    for (math::Frame& frame : frames) {
-        const math::Frame in{std::isfinite(frame.left) ? frame.left : 0.0f, std::isfinite(frame.right) ? frame.right : 0.0f};
+    for (engine::audio::Frame& frame : frames) {
+        const engine::audio::Frame in{std::isfinite(frame.left) ? frame.left : 0.0f, std::isfinite(frame.right) ? frame.right : 0.0f};
         const float peak = std::max(std::fabs(in.left), std::fabs(in.right));
         const float needed = peak > CEILING ? CEILING / peak : 1.0f;
         const double target = smooth(window_minimum(needed), enabled);
         const double release = 1.0 - (1.0 - gain_) * release_coefficient_;
         gain_ = std::fmin(target, release);
         const float gain = static_cast<float>(gain_);
-        const math::Frame out = delay(in);
-        frame = math::Frame{out.left * gain, out.right * gain};
+        const engine::audio::Frame out = delay(in);
+        frame = engine::audio::Frame{out.left * gain, out.right * gain};
         lowest = std::fmin(lowest, gain);
     }
     stats_->merge_min_gain(lowest);

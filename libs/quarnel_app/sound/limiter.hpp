@@ -5,10 +5,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
-#include "quarnel_app/sound/math.hpp"
+#include "engine/audio/effect.hpp"
 #include "quarnel_app/sound/meter.hpp"
 
 namespace quarnel_app::sound::limiter {
@@ -17,16 +18,17 @@ inline constexpr float CEILING = 0.99f;
 inline constexpr double LOOK_AHEAD_SECONDS = 0.002;
 inline constexpr double RELEASE_MS = 120.0;
 
-class Limiter {
+class Limiter final : public engine::audio::Effect {
 public:
     // Buffers are empty until `init`; the switch is read once per block.
-    Limiter(meter::MixStats& stats, const std::atomic<bool>& enabled) : stats_(&stats), enabled_(&enabled) {}
+    Limiter(std::shared_ptr<meter::MixStats> stats, std::shared_ptr<const std::atomic<bool>> enabled)
+        : stats_(std::move(stats)), enabled_(std::move(enabled)) {}
 
-    void init(uint32_t sample_rate);
-    void on_change_sample_rate(uint32_t sample_rate) { init(sample_rate); }
+    void init(uint32_t sample_rate) override;
+    void on_change_sample_rate(uint32_t sample_rate) override { init(sample_rate); }
     // Rewrites the block in place, L frames late. A sample that is not finite enters as silence,
     // so it never reaches the gain, the delay line or anything after the limiter.
-    void process(std::span<math::Frame> frames);
+    void process(std::span<engine::audio::Frame> frames, double dt) override;
 
     [[nodiscard]] uint32_t look_ahead() const { return look_ahead_; }
     [[nodiscard]] float gain() const { return static_cast<float>(gain_); }
@@ -39,10 +41,10 @@ private:
 
     float window_minimum(float needed);
     double smooth(float minimum, bool enabled);
-    math::Frame delay(math::Frame in);
+    engine::audio::Frame delay(engine::audio::Frame in);
 
     // Delay line of L frames.
-    std::vector<math::Frame> delay_;
+    std::vector<engine::audio::Frame> delay_;
     uint32_t delay_pos_ = 0;
     // Monotonic queue of needed gains over frames n − L … n, increasing from front to back, kept
     // in a fixed ring of L + 2 entries so that processing never allocates.
@@ -59,8 +61,9 @@ private:
     // once 1 − g is below about 1.7e-4 at 48 kHz, so the gain would never return to 1.
     double gain_ = 1.0;
     double release_coefficient_ = 0.0;
-    meter::MixStats* stats_;
-    const std::atomic<bool>* enabled_;
+    std::shared_ptr<meter::MixStats> stats_;
+    std::shared_ptr<const std::atomic<bool>> enabled_;
 };
+
 
 }  // namespace quarnel_app::sound::limiter

@@ -11,11 +11,6 @@ float db_from_gain(float gain) {
     return 20.0f * std::log10(gain);
 }
 
-float gain_from_db(float db) {
-    if (!(db > SILENCE_DB)) return 0.0f;
-    return std::pow(10.0f, db / 20.0f);
-}
-
 float rolloff(float distance, float min_distance) {
     if (min_distance > 0.0f && distance > min_distance) return min_distance / (min_distance + 4.0f * (distance - min_distance));
     return 1.0f;

@@ -5,20 +5,11 @@
 
 namespace quarnel_app::sound::math {
 
-// One stereo frame as the mixer's effects see it.
-struct Frame {
-    float left = 0.0f;
-    float right = 0.0f;
-    friend bool operator==(const Frame&, const Frame&) = default;
-};
-
 // The engine treats this level as silence.
 inline constexpr float SILENCE_DB = -60.0f;
 
 // −60 dB for a gain of 0.001 or less (and for a gain that is not a number), else 20·log10(gain).
 [[nodiscard]] float db_from_gain(float gain);
-// The linear gain of a level; −60 dB and below (and a level that is not a number) are 0.
-[[nodiscard]] float gain_from_db(float db);
 
 // md / (md + 4 (d − md)) beyond a positive minimum distance md, else 1.
 [[nodiscard]] float rolloff(float distance, float min_distance);

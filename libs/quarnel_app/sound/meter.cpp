@@ -34,7 +34,7 @@ MixStatsSnapshot MixStats::drain() {
     return s;
 }
 
-void Meter::process(std::span<math::Frame> frames) {
+void Meter::process(std::span<engine::audio::Frame> frames, double /*dt*/) {
     float peak = 0.0f;
     uint64_t over = 0;
     uint64_t nan = 0;
@@ -47,7 +47,7 @@ void Meter::process(std::span<math::Frame> frames) {
         peak = std::fmax(peak, magnitude);
         if (magnitude > 1.0f) ++over;
     };
-    for (const math::Frame& f : frames) {
+    for (const engine::audio::Frame& f : frames) {
         measure(f.left);
         measure(f.right);
     }

@@ -5,9 +5,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <span>
 
-#include "quarnel_app/sound/math.hpp"
+#include "engine/audio/effect.hpp"
 
 namespace quarnel_app::sound::meter {
 
@@ -42,13 +43,14 @@ private:
 
 // Counts samples above full scale and samples that are not finite, and keeps the largest finite
 // magnitude. The audio passes through unchanged.
-class Meter {
+class Meter final : public engine::audio::Effect {
 public:
-    explicit Meter(MixStats& stats) : stats_(&stats) {}
-    void process(std::span<math::Frame> frames);
+    explicit Meter(std::shared_ptr<MixStats> stats) : stats_(std::move(stats)) {}
+    void process(std::span<engine::audio::Frame> frames, double dt) override;
 
 private:
-    MixStats* stats_;
+    std::shared_ptr<MixStats> stats_;
 };
+
 
 }  // namespace quarnel_app::sound::meter

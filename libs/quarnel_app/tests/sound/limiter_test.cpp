@@ -12,16 +12,18 @@
 namespace quarnel_app::sound::limiter {
 namespace {
 
-using math::Frame;
+using engine::audio::Frame;
 
 struct Rig {
-    meter::MixStats stats;
-    std::atomic<bool> enabled{true};
-    Limiter limiter{stats, enabled};
+    std::shared_ptr<meter::MixStats> shared_stats = std::make_shared<meter::MixStats>();
+    std::shared_ptr<std::atomic<bool>> shared_switch = std::make_shared<std::atomic<bool>>(true);
+    meter::MixStats& stats = *shared_stats;
+    std::atomic<bool>& enabled = *shared_switch;
+    Limiter limiter{shared_stats, shared_switch};
     explicit Rig(uint32_t rate) { limiter.init(rate); }
     std::vector<Frame> run(std::vector<Frame> frames, size_t block = 256) {
         for (size_t at = 0; at < frames.size(); at += block) {
-            limiter.process(std::span(frames).subspan(at, std::min(block, frames.size() - at)));
+            limiter.process(std::span(frames).subspan(at, std::min(block, frames.size() - at)), 0.0);
         }
         return frames;
     }

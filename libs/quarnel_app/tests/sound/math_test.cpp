@@ -18,11 +18,6 @@ TEST(SoundMath, DecibelsFloorAtSilence) {
     };
     const Case cases[] = {{1.0f, 0.0f}, {0.5f, -6.0206f}, {2.0f, 6.0206f}, {0.001f, -60.0f}, {0.0f, -60.0f}, {-1.0f, -60.0f}, {NaN, -60.0f}};
     for (const Case& c : cases) EXPECT_NEAR(db_from_gain(c.gain), c.db, 1e-4) << c.gain;
-    EXPECT_EQ(gain_from_db(SILENCE_DB), 0.0f);
-    EXPECT_EQ(gain_from_db(-80.0f), 0.0f);
-    EXPECT_EQ(gain_from_db(NaN), 0.0f);
-    EXPECT_NEAR(gain_from_db(-6.0206f), 0.5f, 1e-5);
-    EXPECT_EQ(gain_from_db(0.0f), 1.0f);
 }
 
 TEST(SoundMath, DistanceGainRollsOffAndFadesNearTheCutoff) {

@@ -11,16 +11,17 @@
 namespace quarnel_app::sound::meter {
 namespace {
 
-using math::Frame;
+using engine::audio::Frame;
 constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float Inf = std::numeric_limits<float>::infinity();
 
 TEST(SoundMeter, CountsOverAndNonFiniteAndPassesAudioThrough) {
-    MixStats stats;
-    Meter meter(stats);
+    auto shared = std::make_shared<MixStats>();
+    MixStats& stats = *shared;
+    Meter meter(shared);
     std::vector<Frame> block{{0.5f, -1.0f}, {-1.5f, NaN}, {Inf, 0.25f}, {1.0001f, -Inf}};
     const std::vector<Frame> before = block;
-    meter.process(block);
+    meter.process(block, 0.0);
     for (size_t i = 0; i < block.size(); ++i) {
         EXPECT_EQ(std::bit_cast<uint64_t>(block[i]), std::bit_cast<uint64_t>(before[i])) << i;
     }
