@@ -16,6 +16,10 @@
 
 namespace engine::audio {
 
+namespace detail {
+class DecodeWorker;
+}
+
 struct AudioManagerSettings {
     MainTrackBuilder main_track;
     std::size_t internal_buffer_frames = CHUNK_FRAMES;
@@ -65,6 +69,7 @@ public:
 private:
     AudioManager(std::shared_ptr<detail::Core> core, std::unique_ptr<Backend> backend);
     std::shared_ptr<detail::Core> core_;
+    std::unique_ptr<detail::DecodeWorker> worker_;  // after the backend: the backend stops first
     std::unique_ptr<Backend> backend_;
 };
 
