@@ -75,4 +75,9 @@ void Limiter::process(std::span<engine::audio::Frame> frames, double /*dt*/) {
     stats_->merge_min_gain(lowest);
 }
 
+void install(std::vector<std::unique_ptr<engine::audio::Effect>>& effects, std::shared_ptr<meter::MixStats> stats,
+             std::shared_ptr<const std::atomic<bool>> enabled) {
+    effects.push_back(std::make_unique<Limiter>(std::move(stats), std::move(enabled)));
+}
+
 }  // namespace quarnel_app::sound::limiter

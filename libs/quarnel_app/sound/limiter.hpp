@@ -65,5 +65,8 @@ private:
     std::shared_ptr<const std::atomic<bool>> enabled_;
 };
 
+// Puts a limiter at the end of the main track's effects, sharing the statistics and the switch.
+void install(std::vector<std::unique_ptr<engine::audio::Effect>>& effects, std::shared_ptr<meter::MixStats> stats,
+             std::shared_ptr<const std::atomic<bool>> enabled);
 
 }  // namespace quarnel_app::sound::limiter

@@ -56,4 +56,8 @@ void Meter::process(std::span<engine::audio::Frame> frames, double /*dt*/) {
     if (nan != 0) stats_->add_nan(nan);
 }
 
+void install(engine::audio::MainTrackBuilder& track, std::shared_ptr<MixStats> stats) {
+    track.add_effect(std::make_unique<Meter>(std::move(stats)));
+}
+
 }  // namespace quarnel_app::sound::meter

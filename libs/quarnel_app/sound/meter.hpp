@@ -9,6 +9,7 @@
 #include <span>
 
 #include "engine/audio/effect.hpp"
+#include "engine/audio/track.hpp"
 
 namespace quarnel_app::sound::meter {
 
@@ -52,5 +53,7 @@ private:
     std::shared_ptr<MixStats> stats_;
 };
 
+// Adds a meter to the end of the main track's chain, sharing the statistics.
+void install(engine::audio::MainTrackBuilder& track, std::shared_ptr<MixStats> stats);
 
 }  // namespace quarnel_app::sound::meter
