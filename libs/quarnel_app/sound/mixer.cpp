@@ -7,6 +7,8 @@
 #include <cmath>
 
 #include "engine/core/log.hpp"
+#include "engine/core/switches.hpp"
+#include "quarnel_app/cvars/file.hpp"
 #include "quarnel_app/sound/limiter.hpp"
 #include "quarnel_app/sound/math.hpp"
 
@@ -59,6 +61,11 @@ std::uint32_t io_buffer_frames_from(const std::optional<std::string>& value) {
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), frames);
     if (text.empty() || ec != std::errc{} || end != text.data() + text.size() || frames == 0) return DEFAULT_IO_BUFFER_FRAMES;
     return frames;
+}
+
+BufferSettings read_buffer_settings() {
+    return BufferSettings{.io_buffer_frames = io_buffer_frames_from(engine::switches::io_buffer.var()),
+                          .mix_ahead_ms = mix_ahead_ms_from(cvars::boot_cvar("SoundBufferSize"))};
 }
 
 OutputPoll OfflineMixerOutput::service() {

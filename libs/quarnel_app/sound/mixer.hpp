@@ -39,6 +39,14 @@ inline constexpr double VOLUME_GLIDE_SECONDS = 0.015;
 // The device buffer from `QUARNEL_IO_BUFFER`: an unsigned number above 0, else 512.
 [[nodiscard]] std::uint32_t io_buffer_frames_from(const std::optional<std::string>& value);
 
+// What the output is opened with: the device buffer and how far the render thread mixes ahead.
+struct BufferSettings {
+    std::uint32_t io_buffer_frames = DEFAULT_IO_BUFFER_FRAMES;
+    std::uint32_t mix_ahead_ms = DEFAULT_MIX_AHEAD_MS;
+};
+// Reads the stored `SoundBufferSize` (before the settings exist) and `QUARNEL_IO_BUFFER`.
+[[nodiscard]] BufferSettings read_buffer_settings();
+
 // What the output reports between frames.
 struct OutputEvent {
     enum class Kind : std::uint8_t { Opened, Dropped, Refused, Gone };

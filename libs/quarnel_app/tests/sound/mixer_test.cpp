@@ -13,8 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
 #include "quarnel_app/sound/math.hpp"
+#include "quarnel_app/tests/temp_dir.hpp"
 
 namespace quarnel_app::sound::mixer {
 namespace {
@@ -64,6 +66,26 @@ TEST(SoundMixer, OutputSettingsFromTheStoredValueAndTheEnvironment) {
     for (const Case& c : cases) {
         EXPECT_EQ(mix_ahead_ms_from(c.text), c.mix_ahead) << c.text.value_or("(none)");
         EXPECT_EQ(io_buffer_frames_from(c.text), c.io_buffer) << c.text.value_or("(none)");
+    }
+}
+
+TEST(SoundMixer, BufferSettingsComeFromTheStoredSettingsAndTheEnvironment) {
+    quarnel_app_test::TempDir home;
+    {
+        engine::env::ScopedEnv env({{"QUARNEL_HOME", home.str()}});
+        const BufferSettings none = read_buffer_settings();
+        EXPECT_EQ(none.io_buffer_frames, 512u);
+        EXPECT_EQ(none.mix_ahead_ms, 100u);
+    }
+    {
+        std::FILE* f = std::fopen((home.path() / "config.toml").c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs("[cvars]\nSoundBufferSize = \"2000\"\n", f);
+        std::fclose(f);
+        engine::env::ScopedEnv env({{"QUARNEL_HOME", home.str()}, {"QUARNEL_IO_BUFFER", " 256"}});
+        const BufferSettings set = read_buffer_settings();
+        EXPECT_EQ(set.io_buffer_frames, 256u);
+        EXPECT_EQ(set.mix_ahead_ms, 1000u);
     }
 }
 
