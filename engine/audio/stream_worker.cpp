@@ -117,7 +117,9 @@ void DecodeWorker::run(std::stop_token stop) {
     while (!stop.stop_requested()) {
         {
             std::unique_lock lock(mutex_);
-            wake_.wait_for(lock, stop, DECODE_POLL, [&] { return !pending_.empty(); });
+            // Without streams there is nothing to poll for: sleep until one comes.
+            if (streams.empty()) wake_.wait(lock, stop, [&] { return !pending_.empty(); });
+            else wake_.wait_for(lock, stop, DECODE_POLL, [&] { return !pending_.empty(); });
             for (auto& s : pending_) streams.push_back(std::move(s));
             pending_.clear();
         }
