@@ -82,6 +82,21 @@ OutputPoll OfflineMixerOutput::service() {
     return poll;
 }
 
+DeviceOutput::DeviceOutput(BufferSettings settings, std::shared_ptr<output::device::Host> host)
+    : backend_(output::OutputSettings{.io_buffer_frames = settings.io_buffer_frames, .mix_ahead_ms = settings.mix_ahead_ms}, std::move(host)) {}
+
+OutputPoll DeviceOutput::service() {
+    OutputPoll poll;
+    poll.report = backend_.service();
+    poll.sample_rate = backend_.sample_rate();
+    poll.reopens = backend_.reopens();
+    return poll;
+}
+
+engine::Result<Mixer> Mixer::open(std::shared_ptr<output::device::Host> host) {
+    return create(std::make_unique<DeviceOutput>(read_buffer_settings(), std::move(host)));
+}
+
 engine::Result<Mixer> Mixer::create(std::unique_ptr<MixerOutput> output) {
     auto meter_state = std::make_shared<meter::MixStats>();
     auto limiter_on = std::make_shared<std::atomic<bool>>(true);
@@ -169,7 +184,7 @@ void Mixer::log_event(const OutputEvent& event) const {
     }
 }
 
-void Mixer::merge_figures(const OutputFigures& f) {
+void Mixer::merge_figures(const OutputReport& f) {
     CycleStats& c = cycle_stats_;
     c.min_lead_ms = min_of(c.min_lead_ms, f.min_lead_ms);
     c.min_fill_ms = min_of(c.min_fill_ms, f.min_fill_ms);
@@ -189,12 +204,12 @@ HealthSummary Mixer::poll_health() {
     const OutputPoll poll = output.service();
     if (poll.sample_rate) device_rate_ = poll.sample_rate;
     reopens_total_ = poll.reopens;
-    for (const OutputEvent& event : poll.events) log_event(event);
-    if (poll.figures.render_blocks > 0 && poll.figures.block_ms > 0) {
-        load_now_ = static_cast<float>(poll.figures.max_render_ms / poll.figures.block_ms);
+    for (const OutputEvent& event : poll.report.events) log_event(event);
+    if (poll.report.render_blocks > 0 && poll.report.block_ms > 0) {
+        load_now_ = static_cast<float>(poll.report.max_render_ms / poll.report.block_ms);
         load_peak_ = std::max(load_peak_, load_now_);
     }
-    merge_figures(poll.figures);
+    merge_figures(poll.report);
     return HealthSummary{underruns_total_, reopens_total_, spatial_refused_, load_now_, load_peak_};
 }
 

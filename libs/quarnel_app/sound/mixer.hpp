@@ -24,6 +24,7 @@
 #include "engine/audio/track.hpp"
 #include "engine/core/error.hpp"
 #include "quarnel_app/sound/meter.hpp"
+#include "quarnel_app/sound/output.hpp"
 
 namespace quarnel_app::sound::mixer {
 
@@ -47,37 +48,12 @@ struct BufferSettings {
 // Reads the stored `SoundBufferSize` (before the settings exist) and `QUARNEL_IO_BUFFER`.
 [[nodiscard]] BufferSettings read_buffer_settings();
 
-// What the output reports between frames.
-struct OutputEvent {
-    enum class Kind : std::uint8_t { Opened, Dropped, Refused, Gone };
-    Kind kind = Kind::Opened;
-    // Opened: the device's name; Dropped: the reason; Refused and Gone: the error.
-    std::string text;
-    // Opened only.
-    std::uint32_t sample_rate = 0;
-    std::uint32_t buffer_frames = 0;
-    std::uint32_t mix_ahead_ms = 0;
-    std::uint32_t device_latency_frames = 0;
-};
-
-// The output's figures since the previous service.
-struct OutputFigures {
-    std::optional<double> min_lead_ms;
-    std::optional<double> min_fill_ms;
-    std::uint64_t io_cycles = 0;
-    double max_io_ms = 0;
-    double max_gap_ms = 0;
-    std::uint64_t underruns = 0;
-    double underrun_ms = 0;
-    double max_render_ms = 0;
-    std::uint64_t render_blocks = 0;
-    double buffer_ms = 0;
-    double block_ms = 0;
-};
+// What the output reports between frames: its events and figures since the previous service.
+using OutputEvent = output::Event;
+using OutputReport = output::OutputReport;
 
 struct OutputPoll {
-    std::vector<OutputEvent> events;
-    OutputFigures figures;
+    OutputReport report;
     // The output's current rate, when it has one.
     std::optional<std::uint32_t> sample_rate;
     std::uint64_t reopens = 0;
@@ -105,6 +81,18 @@ private:
     std::uint32_t sample_rate_;
     std::uint64_t reopens_ = 0;
     std::deque<OutputPoll> polls_;
+};
+
+// The program's output: the output backend over the platform's default device.
+class DeviceOutput final : public MixerOutput {
+public:
+    DeviceOutput(BufferSettings settings, std::shared_ptr<output::device::Host> host);
+    engine::Result<std::uint32_t> setup(std::size_t internal_buffer_frames) override { return backend_.setup(internal_buffer_frames); }
+    engine::Result<void> start(std::unique_ptr<engine::audio::Renderer> renderer) override { return backend_.start(std::move(renderer)); }
+    OutputPoll service() override;
+
+private:
+    output::OutputBackend backend_;
 };
 
 // The output figures gathered since the mix health report last took them.
@@ -137,6 +125,9 @@ struct Spatial {
 class Mixer {
 public:
     static engine::Result<Mixer> create(std::unique_ptr<MixerOutput> output);
+    // Over the default output device, with the buffer settings read from the stored settings and
+    // the environment.
+    static engine::Result<Mixer> open(std::shared_ptr<output::device::Host> host = output::device::sdl_host());
 
     // Master volume from a linear gain.
     void set_master(float gain);
@@ -165,7 +156,7 @@ public:
 private:
     explicit Mixer(engine::audio::AudioManager manager) : manager_(std::move(manager)) {}
     void log_event(const OutputEvent& event) const;
-    void merge_figures(const OutputFigures& figures);
+    void merge_figures(const OutputReport& figures);
 
     engine::audio::AudioManager manager_;
     std::optional<std::uint32_t> device_rate_;

@@ -16,6 +16,7 @@
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
 #include "quarnel_app/sound/math.hpp"
+#include "quarnel_app/tests/sound/fake_device.hpp"
 #include "quarnel_app/tests/temp_dir.hpp"
 
 namespace quarnel_app::sound::mixer {
@@ -87,6 +88,28 @@ TEST(SoundMixer, BufferSettingsComeFromTheStoredSettingsAndTheEnvironment) {
         EXPECT_EQ(set.io_buffer_frames, 256u);
         EXPECT_EQ(set.mix_ahead_ms, 1000u);
     }
+}
+
+TEST(SoundMixer, OpensOverTheDefaultDeviceOrSaysWhyNot) {
+    quarnel_app_test::TempDir home;
+    engine::env::ScopedEnv env({{"QUARNEL_HOME", home.str()}, {"QUARNEL_IO_BUFFER", "256"}});
+    auto host = std::make_shared<output::device::fake::FakeHost>();
+    host->set_default(std::nullopt);
+    auto none = Mixer::open(host);
+    ASSERT_FALSE(none.has_value());
+    EXPECT_TRUE(none.error().to_string().starts_with("audio device init: ")) << none.error().to_string();
+
+    host->set_default(output::device::fake::DeviceSetup{});
+    auto mixer = Mixer::open(host);
+    ASSERT_TRUE(mixer.has_value()) << mixer.error().to_string();
+    EXPECT_EQ(mixer->device_rate(), 48000u);
+    engine::log::clear_recent();
+    (void)mixer->poll_health();
+    bool opened = false;
+    for (const std::string& line : engine::log::recent()) {
+        opened |= line.find("audio: Fake Speakers — 48000 Hz, IO buffer 256 frames (~5.3 ms), mix-ahead 100 ms") != std::string::npos;
+    }
+    EXPECT_TRUE(opened);
 }
 
 TEST(SoundMixer, MainTrackPlaysAtTheMasterGainOneLookAheadLate) {
@@ -277,7 +300,7 @@ TEST(SoundMixer, HealthPollLogsEventsInOrderAndMergesFigures) {
     };
     auto figures = [](std::optional<double> lead, std::optional<double> fill, std::uint64_t cycles, double io, double gap,
                       std::uint64_t underruns, double silence, double render, std::uint64_t blocks, double buffer, double block) {
-        OutputFigures f;
+        OutputReport f;
         f.min_lead_ms = lead;
         f.min_fill_ms = fill;
         f.io_cycles = cycles;
@@ -297,13 +320,13 @@ TEST(SoundMixer, HealthPollLogsEventsInOrderAndMergesFigures) {
     opened.buffer_frames = 512;
     opened.mix_ahead_ms = 100;
     opened.device_latency_frames = 1024;
-    first.events = {opened, event(OutputEvent::Kind::Dropped, "device changed")};
-    first.figures = figures(8.0, std::nullopt, 10, 0.5, 12, 2, 3, 1.5, 4, 11.6, 2.9);
+    first.report = figures(8.0, std::nullopt, 10, 0.5, 12, 2, 3, 1.5, 4, 11.6, 2.9);
+    first.report.events = {opened, event(OutputEvent::Kind::Dropped, "device changed")};
     first.sample_rate = 44100;
     first.reopens = 1;
     OutputPoll second;
-    second.events = {event(OutputEvent::Kind::Refused, "no device"), event(OutputEvent::Kind::Gone, "dead")};
-    second.figures = figures(9.0, 4.0, 5, 0.2, 20, 1, 1, 0.29, 2, 10.0, 2.9);
+    second.report = figures(9.0, 4.0, 5, 0.2, 20, 1, 1, 0.29, 2, 10.0, 2.9);
+    second.report.events = {event(OutputEvent::Kind::Refused, "no device"), event(OutputEvent::Kind::Gone, "dead")};
     second.reopens = 3;
     rig.backend->queue(first);
     rig.backend->queue(second);
