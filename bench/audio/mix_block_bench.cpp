@@ -1,8 +1,8 @@
 // The render of one 256-frame block at 48 kHz through the whole main track (master, meter,
 // limiter, gate) with 12 looping spatial voices sent to the reverb and 4 streams, against a plain
-// loop that sums 16 sources with a gain each into the same block. "rt_share" is the block's
-// render time over its 5.33 ms of real time; divide the mixer's time by the plain loop's for the
-// ratio. (The benchmark library prints the share with an "s" after it; it is a plain fraction.)
+// loop that sums 16 sources with a gain each into the same block. "rt_share" is the block's render
+// time (wall clock) over its 5.33 ms of real time; divide the mixer's time by the plain loop's for
+// the ratio. (The benchmark library prints the share with an "s" after it; it is a plain fraction.)
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -96,7 +96,7 @@ void BM_MixerBlock(benchmark::State& state) {
     state.counters["rt_share"] = benchmark::Counter(static_cast<double>(state.iterations()) * BLOCK / RATE,
                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_MixerBlock);
+BENCHMARK(BM_MixerBlock)->UseRealTime();
 
 // The baseline: 16 sources, each read at its own position with a gain, summed into the block.
 void BM_PlainMixLoop(benchmark::State& state) {
@@ -123,7 +123,7 @@ void BM_PlainMixLoop(benchmark::State& state) {
     state.counters["rt_share"] = benchmark::Counter(static_cast<double>(state.iterations()) * BLOCK / RATE,
                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_PlainMixLoop);
+BENCHMARK(BM_PlainMixLoop)->UseRealTime();
 
 }  // namespace
 
