@@ -9,10 +9,13 @@
 //   handle->set_volume(-6.0f);            // glides over 15 ms
 #pragma once
 
+#include "engine/audio/fwd.hpp"
+
 #include "engine/audio/backend.hpp"
 #include "engine/audio/decode.hpp"
 #include "engine/audio/effect.hpp"
 #include "engine/audio/frame.hpp"
 #include "engine/audio/manager.hpp"
+#include "engine/audio/offline_backend.hpp"
 #include "engine/audio/sound.hpp"
 #include "engine/audio/track.hpp"

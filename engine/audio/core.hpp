@@ -8,7 +8,6 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -45,7 +44,7 @@ struct ParamChannel {
     LatestValue<Target> target;
 };
 
-// Frames a stream's decoder hands to the renderer in one piece, with where they sit in the file.
+// Frames a stream's decoder hands to the renderer at a time, with where they sit in the file.
 inline constexpr std::size_t STREAM_CHUNK_FRAMES = 256;
 struct StreamChunk {
     std::uint64_t start_frame = 0;
@@ -96,7 +95,6 @@ struct VoiceShared {
     // Main thread only: what keeps the sound's data alive while the renderer reads it.
     std::shared_ptr<const std::vector<Frame>> keep_frames;
     std::shared_ptr<StreamRecord> keep_stream;
-    bool busy = false;
 };
 
 struct TrackPosition {
@@ -207,7 +205,6 @@ struct Core {
     std::unique_ptr<SendShared[]> sends;
     std::unique_ptr<LatestValue<ListenerPose>[]> listeners;
     ParamChannel main_volume;
-    float main_initial_db = 0.0f;
     std::vector<std::unique_ptr<Effect>> effects;
 
     SpscProducer<StartCommand> commands;       // main → render
@@ -235,8 +232,6 @@ struct Core {
     std::vector<Frame> mix;                 // CHUNK_FRAMES
     std::vector<Frame> voice_buffer;        // CHUNK_FRAMES
     std::vector<Frame> send_buffers;        // send_capacity × CHUNK_FRAMES
-    std::vector<std::uint8_t> send_fed;     // send_capacity
-    bool started_effects = false;
 
     // Main thread: frees what the renderer finished with (voices, and sub-tracks whose handle went).
     void collect();

@@ -53,9 +53,10 @@ namespace detail {
 // than the lowest-rate MPEG layer III stream does (about 24), so a count far beyond that is a lie.
 inline constexpr std::uint64_t DECODE_FRAMES_PER_BYTE = 48;
 inline constexpr std::uint64_t DECODE_FRAMES_SLACK = 65536;
+inline constexpr std::uint64_t DECODE_RESERVE_PER_BYTE = 4;
 inline constexpr int DECODE_MAX_CHANNELS = 8;
 inline constexpr int DECODE_MAX_RATE = 384000;
-inline constexpr std::size_t DECODE_PIECE_FRAMES = 1024;
+inline constexpr std::size_t DECODE_BATCH_FRAMES = 1024;
 
 // A ByteSource over bytes the caller keeps.
 class DecodeSpanSource final : public ByteSource {
@@ -137,7 +138,7 @@ public:
             return failf("unsupported channel count {}", d->info_.channels);
         if (d->info_.samplerate < 1 || d->info_.samplerate > DECODE_MAX_RATE)
             return failf("unsupported sample rate {}", d->info_.samplerate);
-        d->scratch_.resize(static_cast<std::size_t>(d->info_.channels) * DECODE_PIECE_FRAMES);
+        d->scratch_.resize(static_cast<std::size_t>(d->info_.channels) * DECODE_BATCH_FRAMES);
         return d;
     }
 
@@ -146,13 +147,12 @@ public:
         if (info_.frames <= 0 || info_.frames == SF_COUNT_MAX) return std::nullopt;
         return static_cast<std::uint64_t>(info_.frames);
     }
-    [[nodiscard]] std::uint64_t source_bytes() const { return source_->length(); }
 
     Result<std::size_t> read(std::span<Frame> out) override {
         const auto channels = static_cast<std::size_t>(info_.channels);
         std::size_t done = 0;
         while (done < out.size()) {
-            const std::size_t want = std::min(DECODE_PIECE_FRAMES, out.size() - done);
+            const std::size_t want = std::min(DECODE_BATCH_FRAMES, out.size() - done);
             const sf_count_t got = sf_readf_float(file_, scratch_.data(), static_cast<sf_count_t>(want));
             if (got < 0) return fail("decoding failed");
             if (got == 0) {
@@ -210,15 +210,17 @@ Result<StaticSoundData> decode_static(std::span<const std::uint8_t> bytes) {
     if (!d) return std::unexpected(std::move(d.error()));
     const std::uint64_t budget = detail::DECODE_FRAMES_PER_BYTE * bytes.size() + detail::DECODE_FRAMES_SLACK;
     std::vector<Frame> frames;
-    // The header's count is a hint only, never trusted beyond the budget.
-    if (auto n = (*d)->frames()) frames.reserve(static_cast<std::size_t>(std::min(*n, budget)));
-    std::vector<Frame> piece(detail::DECODE_PIECE_FRAMES);
+    // The header's count is only a hint: reserve no more than the usual codecs give for these bytes
+    // (PCM and ADPCM at most a few frames a byte); a file that truly holds more grows the vector.
+    if (auto n = (*d)->frames())
+        frames.reserve(static_cast<std::size_t>(std::min({*n, budget, detail::DECODE_RESERVE_PER_BYTE * bytes.size()})));
+    std::vector<Frame> batch(detail::DECODE_BATCH_FRAMES);
     for (;;) {
-        auto got = (*d)->read(piece);
+        auto got = (*d)->read(batch);
         if (!got) return std::unexpected(std::move(got.error()));
         if (*got == 0) break;
         if (frames.size() + *got > budget) return failf("the sound decodes to more than {} frames", budget);
-        frames.insert(frames.end(), piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(*got));
+        frames.insert(frames.end(), batch.begin(), batch.begin() + static_cast<std::ptrdiff_t>(*got));
     }
     StaticSoundData sound;
     sound.sample_rate = (*d)->sample_rate();

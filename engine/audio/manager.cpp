@@ -66,7 +66,6 @@ void Core::free_track(std::uint32_t t) {
 void Core::collect() {
     while (auto slot = finished_reader.pop()) {
         VoiceShared& v = voices[*slot];
-        v.busy = false;
         v.keep_frames.reset();
         v.keep_stream.reset();
         v.stream = nullptr;
@@ -232,7 +231,6 @@ SoundHandle manager_launch(const std::shared_ptr<Core>& core, std::uint32_t slot
                            glm::vec3 track_position) {
     detail::VoiceShared& v = core->voices[slot];
     const std::uint32_t generation = v.generation.load(std::memory_order_relaxed) + 1;
-    v.busy = true;
     v.track = track;
     v.position.store(v.settings.start_position > 0.0 && std::isfinite(v.settings.start_position)
                          ? v.settings.start_position
@@ -278,7 +276,6 @@ Result<AudioManager> AudioManager::create(AudioManagerSettings settings, std::un
     auto core = std::make_shared<Core>(*rate, settings.main_track.sound_capacity, settings.sub_track_capacity,
                                        settings.send_track_capacity, settings.listener_capacity,
                                        settings.stream_buffer_frames);
-    core->main_initial_db = settings.main_track.volume_db;
     core->main_db = detail::Glide::at(settings.main_track.volume_db);
     core->effects = std::move(settings.main_track.effects());
     for (auto& effect : core->effects) effect->init(*rate);

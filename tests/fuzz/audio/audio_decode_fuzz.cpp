@@ -14,10 +14,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto decoder = open_decoder(std::make_unique<MemorySource>(std::vector<uint8_t>(bytes.begin(), bytes.end())));
     if (sound && !decoder) __builtin_trap();
     if (!decoder) return 0;
-    std::vector<Frame> piece(4096);
+    std::vector<Frame> batch(4096);
     std::size_t total = 0;
     while (total <= 48 * size + 65536) {
-        auto got = (*decoder)->read(piece);
+        auto got = (*decoder)->read(batch);
         if (!got || *got == 0) break;
         total += *got;
     }
