@@ -10,6 +10,7 @@
 #include "quarnel_app/cvars/store.hpp"
 #include "quarnel_app/ui_gamma/gamma.hpp"
 #include "quarnel_app/ui_gamma/node.hpp"
+#include "quarnel_app/ui_gamma/node_shaders.hpp"
 
 namespace quarnel_app::ui_gamma {
 
@@ -25,6 +26,7 @@ void add_render_side(engine::App& app) {
     rw.init_resource<UiGammaScratches>();
     r->add_systems(engine::ExtractSchedule, engine::system<&extract_lanes>("ui_gamma::extract_lanes"));
     r->add_systems(engine::RenderStartup, engine::system<&init_pipeline>("ui_gamma::init_pipeline"));
+    r->add_systems(engine::RenderStartup, engine::system<&use_gamma_ui_shaders>("ui_gamma::use_gamma_ui_shaders"));
     r->add_systems(engine::Render, engine::system<&prepare_view_pipelines>("ui_gamma::prepare_view_pipelines")
                                        .in_set(engine::render::PrepareResources));
     auto* graph = rw.res_mut_untracked<engine::render::RenderGraph>();
