@@ -5,6 +5,7 @@
 #include "quarnel_app/creature_anim/plugin.hpp"
 #include "quarnel_app/entities/chr_classes.hpp"
 #include "quarnel_app/entities/plugin.hpp"
+#include "quarnel_app/glue.hpp"
 #include "quarnel_app/loading_screen.hpp"
 #include "quarnel_app/cvars/plugin.hpp"
 #include "quarnel_app/death/net.hpp"
@@ -14,6 +15,7 @@
 #include "quarnel_app/screenshot.hpp"
 #include "quarnel_app/shaders/plugin.hpp"
 #include "quarnel_app/text_filter.hpp"
+#include "quarnel_app/text_reshape.hpp"
 #include "quarnel_app/textinput/textinput.hpp"
 #include "quarnel_app/ui_guild/plugin.hpp"
 #include "quarnel_app/ui_pass/plugin.hpp"
@@ -61,7 +63,7 @@ const std::vector<Member>& members() {
         {"CursorPlugin", nullptr},
         {"NetPlugin", make_net},
         {"DeathPlugin", make<death::DeathPlugin>},
-        {"GluePlugin", nullptr},
+        {"GluePlugin", make<glue::GluePlugin>},
         {"CharSelectPlugin", nullptr},
         {"LoginPlugin", nullptr},
         {"RealmSelectPlugin", nullptr},
@@ -100,7 +102,7 @@ const std::vector<Member>& members() {
         {"BattlefieldPositionsPlugin", nullptr},
         {"GameTipPlugin", nullptr},
         {"TextFilterPlugin", make<text_filter::TextFilterPlugin>},
-        {"TextReshapePlugin", nullptr},
+        {"TextReshapePlugin", make<text_reshape::TextReshapePlugin>},
         {"TutorialPlugin", nullptr},
         {"SwingRefusalPlugin", nullptr},
         {"UiSummonPlugin", nullptr},

@@ -35,6 +35,19 @@ std::string EditBoxState::text() const { return encode(text_); }
 
 std::string EditBoxState::shown() const { return masked_ ? std::string(text_.size(), '*') : text(); }
 
+size_t EditBoxState::text_to_display(size_t index) const {
+    const size_t n = std::min(index, text_.size());
+    if (masked_) return n;
+    size_t bytes = 0;
+    for (size_t i = 0; i < n; ++i) bytes += engine::utf8::encode(text_[i]).size();
+    return bytes;
+}
+
+void EditBoxState::highlight_text(size_t start, size_t end) {
+    anchor_ = std::min(start, text_.size());
+    caret_ = std::min(end, text_.size());
+}
+
 std::string EditBoxState::selected() const {
     const auto [a, b] = std::minmax(anchor_, caret_);
     return encode(std::u32string_view(text_).substr(a, b - a));

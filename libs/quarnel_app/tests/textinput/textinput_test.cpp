@@ -150,5 +150,29 @@ TEST(TextFields, LengthLimitMaskAndWords) {
     EXPECT_EQ(lines.caret(), 3u);
 }
 
+TEST(TextFields, DisplayOffsetsAndHighlight) {
+    // "h" + a two-byte letter + "x": character positions become bytes of what the field shows.
+    struct Case {
+        bool masked;
+        size_t index, display;
+    };
+    for (const Case c : {Case{false, 0, 0}, Case{false, 1, 1}, Case{false, 2, 3}, Case{false, 3, 4}, Case{false, 9, 4},
+                         Case{true, 2, 2}, Case{true, 3, 3}, Case{true, 9, 3}}) {
+        EditBoxState box = field(16, c.masked);
+        box.set_text("h\xC3\xA9x");
+        EXPECT_EQ(box.text_to_display(c.index), c.display) << c.masked << " " << c.index;
+    }
+    EditBoxState box = field(16, false);
+    EXPECT_TRUE(box.caret_shown());
+    box.set_text("realm");
+    box.highlight_text();
+    EXPECT_EQ(box.selected(), "realm");
+    EXPECT_EQ(box.anchor(), 0u);
+    EXPECT_EQ(box.caret(), 5u);
+    box.highlight_text(4, 1);
+    EXPECT_EQ(box.selected(), "eal");
+    EXPECT_EQ(box.caret(), 1u);
+}
+
 }  // namespace
 }  // namespace quarnel_app::textinput
