@@ -7,6 +7,7 @@
 //   glue           this plug-in, the canvas and the behaviour systems
 //   glue/art       the glue texture set
 //   glue/backdrop  border strips cut into eight pieces that follow their node
+//   glue/add_material  the additive highlight material
 //   glue/widgets   the widget builders and the widget markers
 //   glue/edit_field  one-line text fields drawn from an edit-box state
 //   glue/dialog    the modal dialog and its answers

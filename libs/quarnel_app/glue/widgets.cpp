@@ -31,6 +31,17 @@ glm::vec4 escape_colour(uint32_t argb) {
     return {float((argb >> 16) & 0xFF) / 255.0f, float((argb >> 8) & 0xFF) / 255.0f, float(argb & 0xFF) / 255.0f, 1.0f};
 }
 
+// Bytes that are no UTF-8 read as U+FFFD.
+std::string valid_utf8(std::string_view text) {
+    std::string out;
+    for (size_t i = 0; i < text.size();) {
+        const engine::utf8::Next n = engine::utf8::next(text, i);
+        out += engine::utf8::encode(n.value);
+        i += n.length;
+    }
+    return out;
+}
+
 engine::Node absolute_cover() {
     engine::Node n;
     n.position = engine::PositionType::Absolute;
@@ -202,7 +213,7 @@ engine::Entity spawn_dial_arrow(engine::Commands& commands, engine::Entity paren
     auto root = commands.spawn(engine::Button{}, engine::Interaction::None, n, engine::ChildOf{parent});
     if (!arrows) {
         root.insert(FallbackFace{}).insert(engine::BackgroundColor{kFallbackFace});
-        commands.spawn(engine::Text::plain(std::string(label), kGlueGold), glue_font(font, 14, scale), engine::TextLayout{},
+        commands.spawn(engine::Text::plain(valid_utf8(label), kGlueGold), glue_font(font, 14, scale), engine::TextLayout{},
                        engine::Node{}, engine::ChildOf{root.id()});
         return root.id();
     }

@@ -261,7 +261,7 @@ TEST(GlueDialArrow, ArtWithSwapAndHighlightOrAGlyph) {
     b.build([&](engine::Commands& c) {
         dial_arrow(c, b.parent, &full, "font.ttf", MenuAction{1}, 10, "<", 2);
         dial_arrow(c, b.parent, &bare, "font.ttf", MenuAction{2}, 10, "<", 2);
-        dial_arrow(c, b.parent, nullptr, "font.ttf", MenuAction{3}, 10, ">", 2);
+        dial_arrow(c, b.parent, nullptr, "font.ttf", MenuAction{3}, 10, ">\xFF", 2);
     });
     const std::vector<engine::Entity> roots = b.children(b.parent);
     ASSERT_EQ(roots.size(), 3u);
@@ -278,7 +278,7 @@ TEST(GlueDialArrow, ArtWithSwapAndHighlightOrAGlyph) {
     EXPECT_FALSE(b.w.has<engine::ImageNode>(roots[2]));
     const std::vector<engine::Entity> glyph = b.children(roots[2]);
     ASSERT_EQ(glyph.size(), 1u);
-    EXPECT_EQ(*b.w.get<engine::Text>(glyph[0]), engine::Text::plain(">", kGlueGold));
+    EXPECT_EQ(*b.w.get<engine::Text>(glyph[0]), engine::Text::plain(">\xEF\xBF\xBD", kGlueGold)) << "bytes that are no UTF-8 read as U+FFFD";
     EXPECT_FLOAT_EQ(b.w.get<engine::TextFont>(glyph[0])->font_size, 28);
 }
 
