@@ -87,12 +87,13 @@ float sd_inset_rounded_box(vec2 p, vec2 size, vec4 r, vec4 inset) {
 float nearest_border_active(vec2 p, vec2 size, vec4 width, uint flags) {
     if ((flags & BORDER_ALL) == BORDER_ALL) return 1.0;
     vec2 o = clamp(p + 0.49999 * size, vec2(0.0), size);
-    vec4 d = vec4(o.x, o.y, size.x - o.x, size.y - o.y) / width;
+    // A side without width never divides by zero; on a tie every flagged nearest side covers the
+    // point, as in the engine's own node shader, so the two draw the same shape.
+    vec4 d = vec4(o.x, o.y, size.x - o.x, size.y - o.y) / max(width, vec4(1e-6));
     float m = min(min(d.x, d.y), min(d.z, d.w));
-    if (m == d.x) return (flags & BORDER_LEFT) != 0u ? 1.0 : 0.0;
-    if (m == d.y) return (flags & BORDER_TOP) != 0u ? 1.0 : 0.0;
-    if (m == d.z) return (flags & BORDER_RIGHT) != 0u ? 1.0 : 0.0;
-    return (flags & BORDER_BOTTOM) != 0u ? 1.0 : 0.0;
+    bool on = ((flags & BORDER_LEFT) != 0u && m == d.x) || ((flags & BORDER_TOP) != 0u && m == d.y) ||
+              ((flags & BORDER_RIGHT) != 0u && m == d.z) || ((flags & BORDER_BOTTOM) != 0u && m == d.w);
+    return on ? 1.0 : 0.0;
 }
 
 void main() {

@@ -53,7 +53,8 @@ vec3 linear_to_srgb(vec3 c) {
 float map_axis(float p, float il, float ih, float tl, float th, float r) {
     if (p < il) return (p / il) * tl;
     if (p > ih) return th + ((p - ih) / (1.0 - ih)) * (1.0 - th);
-    return tl + fract(r * (p - il) / (ih - il)) * (th - tl);
+    // A centre of no width (a node just as wide as its two corners) divides by no zero.
+    return tl + fract(r * (p - il) / max(ih - il, 1e-6)) * (th - tl);
 }
 
 void main() {

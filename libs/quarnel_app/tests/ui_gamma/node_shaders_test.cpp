@@ -1,6 +1,6 @@
 // The node interface writes display-referred values once the program's node and nine-slice shaders
 // are in place: a node's stored colour byte reaches the gamma-1 window unchanged, and tint and texel
-// multiply as bytes do, on plain, textured and sliced nodes alike.
+// multiply as bytes do, on plain, textured, sliced and bordered nodes alike.
 #include <gtest/gtest.h>
 
 #include "quarnel_app/tests/ui_gamma/display_frame.hpp"
@@ -31,6 +31,10 @@ TEST_F(NodeShaders, NodeBytesReachTheGammaOneWindowUnchanged) {
     slicer.border = engine::BorderRect::all(1);
     sliced.mode = engine::ImageMode::sliced(slicer);
     w.spawn(at({0, 16}, {16, 16}), sliced);
+    engine::ComputedNode framed = at({18, 18}, {12, 12});
+    framed.border = engine::BorderRect::all(2);
+    w.spawn(framed, engine::BackgroundColor{stored(90, 90, 90)},
+            engine::BorderColor{stored(200, 0, 0), stored(0, 200, 0), stored(0, 0, 200), glm::vec4(0.0f)});
     const engine::Image img = capture();
     struct Case {
         uint32_t x, y;
@@ -44,7 +48,12 @@ TEST_F(NodeShaders, NodeBytesReachTheGammaOneWindowUnchanged) {
         {19, 3, {64, 128, 0, 255}, "texel times tint as bytes"},
         {0, 16, {50, 200, 30, 255}, "nine-slice corner"},
         {8, 24, {50, 200, 30, 255}, "nine-slice centre"},
-        {28, 28, {0, 0, 0, 255}, "the clear elsewhere"},
+        {18, 24, {200, 0, 0, 255}, "left border"},
+        {29, 24, {0, 200, 0, 255}, "right border"},
+        {24, 18, {0, 0, 200, 255}, "top border"},
+        {24, 29, {0, 0, 0, 255}, "a transparent bottom border shows the clear"},
+        {24, 24, {90, 90, 90, 255}, "background inside the border"},
+        {31, 31, {0, 0, 0, 255}, "the clear elsewhere"},
     };
     for (const Case& c : cases) {
         const Px got = px(img, c.x, c.y);
