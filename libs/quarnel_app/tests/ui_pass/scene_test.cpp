@@ -7,7 +7,6 @@
 //
 // To take new pictures as the golden ones, run with QUARNEL_UPDATE_GOLDEN=1 (never under CI), look
 // at libs/quarnel_app/tests/golden/ui_scene_*.png and commit them.
-#include <png.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,7 +14,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <utility>
@@ -36,6 +34,7 @@
 #include "engine/render/plugin.hpp"
 #include "quarnel_app/cvars/store.hpp"
 #include "quarnel_app/shaders/plugin.hpp"
+#include "quarnel_app/tests/golden_picture.hpp"
 #include "quarnel_app/ui_pass/camera.hpp"
 #include "quarnel_app/ui_pass/diagnostics.hpp"
 #include "quarnel_app/ui_pass/mesh_builder.hpp"
@@ -45,7 +44,6 @@
 #include "quarnel_app/ui_text/engine/gpu.hpp"
 #include "quarnel_app/ui_text/layout.hpp"
 #include "quarnel_app/ui_text/layout/measure.hpp"
-#include "quarnel_formats/exports.hpp"
 #include "quarnel_world/glow/ffx_glow.hpp"
 #include "quarnel_world/model_mat/parked.hpp"
 #include "quarnel_world/view.hpp"
@@ -233,89 +231,12 @@ public:
     engine::App app;
 };
 
-// ---- pictures ----
-
-struct Picture {
-    uint32_t w = 0, h = 0;
-    std::vector<uint8_t> rgb;
-};
-
-// The window's colour as the screen shows it (a window has no alpha of its own).
-Picture rgb_of(const Image& img) {
-    Picture p{img.desc.w, img.desc.h, {}};
-    const size_t pixels = size_t(p.w) * p.h;
-    p.rgb.resize(pixels * 3);
-    for (size_t i = 0; i < pixels && i * 4 + 3 < img.data.size(); ++i)
-        for (size_t k = 0; k < 3; ++k) p.rgb[i * 3 + k] = img.data[i * 4 + k];
-    return p;
-}
-
-std::optional<Picture> read_png(const fs::path& path) {
-    png_image img{};
-    img.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&img, path.c_str())) return std::nullopt;
-    img.format = PNG_FORMAT_RGB;
-    Picture pic{img.width, img.height, {}};
-    pic.rgb.resize(PNG_IMAGE_SIZE(img));
-    if (!png_image_finish_read(&img, nullptr, pic.rgb.data(), 0, nullptr)) return std::nullopt;
-    return pic;
-}
-
-bool write_png(const Picture& p, const fs::path& path) {
-    auto bytes = quarnel_formats::exports::encode_png_rgb(p.rgb, p.w, p.h);
-    if (!bytes) return false;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes->data()), std::streamsize(bytes->size()));
-    return bool(out);
-}
-
-// Mean absolute difference over the channels, and the count of pixels with a channel off by more
-// than `step`.
-std::pair<double, size_t> distance(const Picture& a, const Picture& b, int step) {
-    double sum = 0;
-    size_t off = 0;
-    const size_t pixels = size_t(a.w) * a.h;
-    for (size_t i = 0; i < pixels; ++i) {
-        int worst = 0;
-        for (size_t k = 0; k < 3; ++k) {
-            const int d = std::abs(int(a.rgb[i * 3 + k]) - int(b.rgb[i * 3 + k]));
-            sum += d;
-            worst = std::max(worst, d);
-        }
-        off += worst > step;
-    }
-    return {sum / double(pixels * 3), off};
-}
-
-const uint8_t* pixel(const Picture& p, uint32_t x, uint32_t y) { return &p.rgb[(size_t(y) * p.w + x) * 3]; }
-
-// Compares the shot with its golden picture, or (QUARNEL_UPDATE_GOLDEN=1 outside CI) rewrites it.
-void match_golden(const Picture& got, const std::string& name, bool update) {
-    const fs::path golden = fs::path(QUARNEL_APP_GOLDEN_DIR) / name;
-    if (update) {
-        fs::create_directories(golden.parent_path());
-        EXPECT_TRUE(write_png(got, golden)) << golden;
-        return;
-    }
-    const fs::path shot = fs::temp_directory_path() / ("quarnel-" + name);
-    write_png(got, shot);
-    auto want = read_png(golden);
-    if (!want) {
-        ADD_FAILURE() << "no golden picture at " << golden << " (QUARNEL_UPDATE_GOLDEN=1 makes one)";
-        return;
-    }
-    if (std::pair(want->w, want->h) != std::pair(got.w, got.h)) {
-        ADD_FAILURE() << "the golden picture " << golden << " is " << want->w << "x" << want->h;
-        return;
-    }
-    // Software rasterisers differ by a step or two at edges and in blends.
-    constexpr int kStep = 8;
-    const auto [mean, off] = distance(got, *want, kStep);
-    const size_t max_off = size_t(got.w) * got.h * 5 / 1000;
-    EXPECT_TRUE(mean <= 1.0 && off <= max_off) << "screenshot " << shot << " against " << golden << ": mean absolute difference "
-                                               << mean << " (at most 1.0), " << off << " pixels off by more than " << kStep
-                                               << " steps (at most " << max_off << ")";
-}
+using golden_picture::distance;
+using golden_picture::match_golden;
+using golden_picture::Picture;
+using golden_picture::pixel;
+using golden_picture::read_png;
+using golden_picture::rgb_of;
 
 class UiScene : public ::testing::Test {
 protected:
@@ -330,11 +251,7 @@ protected:
     }
     void SetUp() override {
         ASSERT_TRUE(installed_) << "the fixture installation could not be written";
-        update_ = engine::switches::update_golden.equals("1");
-        if (update_ && engine::env::flag("CI")) {
-            ADD_FAILURE() << "QUARNEL_UPDATE_GOLDEN=1 under CI: the golden pictures are compared, not rewritten";
-            update_ = false;
-        }
+        update_ = golden_picture::update_wanted();
     }
     // A settled run with its shot; none (with the failure or skip reported) when there is no GPU or
     // the world did not load.
