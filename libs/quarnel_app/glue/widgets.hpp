@@ -4,8 +4,8 @@
 // each frame is the glue systems' (glue.hpp).
 //
 // Lengths are glue units times `scale` (the screen's glue scale), in logical pixels, unless a
-// comment says unscaled; font sizes too. Colours are display-referred (the byte the served game
-// stores, over 255).
+// comment says unscaled; font sizes too. Colours are the served game's stored bytes over 255, put
+// into the nodes through srgb (the node interface takes linear colour).
 #pragma once
 
 #include <cmath>
