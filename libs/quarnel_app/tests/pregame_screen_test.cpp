@@ -2,9 +2,10 @@
 // installation with the node interface, the player-UI camera, the text engine and the glue plug-in,
 // and one screen built by the glue toolkit's builders (a bordered panel with a tiled background, an
 // outlined caption with a colour run, an edit field with text and caret, a panel button, dial arrows
-// and an icon button, and the realm-list dialog with its field and two buttons). After the pointer
-// moves over the panel button, the window's picture must stay within a small distance of its golden
-// picture, and the button's highlight must only have added light inside the button.
+// and an icon button, and the realm-list dialog with its field and two buttons). The caption's gold
+// must reach the window as the byte the served game stores; after the pointer moves over the panel
+// button, the window's picture must stay within a small distance of its golden picture, and the
+// button's highlight must only have added light, inside the button alone.
 //
 // The file sorts after the tests that fork the program (lib_test.cpp and those before it): a child
 // forked from a process that has already driven GL cannot find its own context on this driver
@@ -316,7 +317,7 @@ TEST_F(GlueScreen, BuiltScreenWithAHoveredButtonMatchesTheGoldenPictureAndTheHig
         }
     const size_t area = size_t(button.size().x * button.size().y);
     EXPECT_EQ(darker, 0u) << "an additive highlight only brightens";
-    EXPECT_GT(brighter, area / 2) << "the highlight covers most of the button";
+    EXPECT_GT(brighter, area / 2) << "the highlight brightens channels over much of the button";
     EXPECT_EQ(changed_outside, 0u) << "nothing outside the hovered button changes";
 }
 
