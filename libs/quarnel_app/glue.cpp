@@ -27,8 +27,8 @@ using widgets::BtnTexCoords;
 constexpr float kCanvasAspect = 1.6720427f;
 constexpr float kDragRadiansPerPixel = 0.0104719764f;  // 0.6 degrees at 768 logical pixels high
 constexpr float kReferenceHeight = 768;
-constexpr glm::vec4 kCaptionDisabled{0.5f, 0.5f, 0.5f, 1}, kCaptionHot{1, 1, 1, 1};
-constexpr glm::vec4 kDisabledTint{0.45f, 0.45f, 0.45f, 1};
+const glm::vec4 kCaptionDisabled = widgets::srgb(0.5f, 0.5f, 0.5f), kCaptionHot{1, 1, 1, 1};
+const glm::vec4 kDisabledTint = widgets::srgb(0.45f, 0.45f, 0.45f);
 constexpr float kFallbackIdleAlpha = 0.05f, kFallbackHotAlpha = 0.14f;
 // A node tree deeper than this is taken as broken rather than walked further.
 constexpr int kMaxAncestors = 1024;

@@ -21,7 +21,7 @@ constexpr std::string_view kFieldFont = "mpq://Fonts/ARIALN.ttf";
 constexpr std::string_view kAnswerSound = "gsTitleOptionOK";
 // Above the loading cover (1000).
 constexpr int32_t kDialogZ = 1200;
-constexpr glm::vec4 kPlainPanel{0.05f, 0.05f, 0.08f, 0.95f};
+const glm::vec4 kPlainPanel = widgets::srgb(0.05f, 0.05f, 0.08f, 0.95f);
 
 struct Caption {
     std::string_view key, fallback;
@@ -89,7 +89,7 @@ engine::Entity spawn_dialog(engine::Commands& commands, const GlueDialog& d, Glu
                                     DialogText{});
     if (look.field)
         edit_field::glue_edit_box(commands, panel, art, std::string(kFieldFont), std::tuple<>(), 300, 32,
-                                  edit_field::FieldColours{{0.8f, 0.8f, 0.8f, 1}, {0.09f, 0.09f, 0.09f, 1}},
+                                  edit_field::FieldColours{widgets::srgb(0.8f, 0.8f, 0.8f), widgets::srgb(0.09f, 0.09f, 0.09f)},
                                   edit_field::FieldInsets{15, 0, 0, 5}, k, DialogEditText{});
 
     engine::Node row;

@@ -27,7 +27,7 @@ namespace quarnel_app::glue::edit_field {
 // Which part of a field a node shows; the selection always splits at the caret.
 enum class GlueFieldPart : uint8_t { Before = 0, SelectedBefore = 1, Caret = 2, SelectedAfter = 3, After = 4 };
 
-inline constexpr glm::vec4 kSelectionGrey{96.0f / 255, 96.0f / 255, 96.0f / 255, 1.0f};
+inline const glm::vec4 kSelectionGrey = widgets::srgb(96.0f / 255, 96.0f / 255, 96.0f / 255);
 
 struct FieldColours {
     glm::vec4 border{1.0f}, background{0.0f, 0.0f, 0.0f, 1.0f};

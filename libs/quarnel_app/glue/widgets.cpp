@@ -28,7 +28,7 @@ constexpr std::array<ButtonStyle, 4> kButtonStyles = {{
 }};
 
 glm::vec4 escape_colour(uint32_t argb) {
-    return {float((argb >> 16) & 0xFF) / 255.0f, float((argb >> 8) & 0xFF) / 255.0f, float(argb & 0xFF) / 255.0f, 1.0f};
+    return srgb(float((argb >> 16) & 0xFF) / 255.0f, float((argb >> 8) & 0xFF) / 255.0f, float(argb & 0xFF) / 255.0f);
 }
 
 // Bytes that are no UTF-8 read as U+FFFD.

@@ -4,10 +4,11 @@
 // each frame is the glue systems' (glue.hpp).
 //
 // Lengths are glue units times `scale` (the screen's glue scale), in logical pixels, unless a
-// comment says unscaled; font sizes too. Colours are display-referred (the byte the served game
-// stores, over 255).
+// comment says unscaled; font sizes too. Colours are the served game's stored bytes over 255, put
+// into the nodes through srgb (the node interface takes linear colour).
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -64,7 +65,15 @@ struct OutlineCopy {
 // A label whose visibility the screen that owns it drives.
 struct HoverLabel {};
 
-inline constexpr glm::vec4 kGlueGold{1.0f, 0.78f, 0.0f, 1.0f};
+// A node colour from the served game's stored colour (each channel its byte over 255). The node
+// interface takes linear colour and its display-referred shaders encode it back, so the window
+// receives the stored byte itself.
+inline glm::vec4 srgb(float r, float g, float b, float a = 1.0f) {
+    auto linear = [](float c) { return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); };
+    return {linear(r), linear(g), linear(b), a};
+}
+
+inline const glm::vec4 kGlueGold = srgb(1.0f, 0.78f, 0.0f);
 inline constexpr glm::vec4 kOutlineBlack{0.0f, 0.0f, 0.0f, 1.0f};
 inline constexpr glm::vec4 kFallbackFace{1.0f, 1.0f, 1.0f, 0.05f};
 inline constexpr glm::vec4 kFaceWhite{1.0f, 1.0f, 1.0f, 1.0f};

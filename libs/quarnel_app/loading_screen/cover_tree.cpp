@@ -2,6 +2,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/scene/hierarchy.hpp"
+#include "quarnel_app/glue/widgets.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_formats/interface_tables.hpp"
 #include "quarnel_formats/world_tables.hpp"
@@ -11,9 +12,9 @@ namespace quarnel_app::loading_screen {
 
 namespace {
 
-// Interface colours are display-referred: the byte the served game would store, over 255.
+// Node colours are linear; the display-referred node shaders encode them back to the stored bytes.
 constexpr glm::vec4 kBlack{0, 0, 0, 1}, kWhite{1, 1, 1, 1};
-constexpr glm::vec4 kTipColour{200.0f / 255, 200.0f / 255, 200.0f / 255, 215.0f / 255};
+const glm::vec4 kTipColour = glue::widgets::srgb(200.0f / 255, 200.0f / 255, 200.0f / 255, 215.0f / 255);
 constexpr int32_t kCoverZ = 1000;
 
 engine::Node absolute(engine::Val left, engine::Val bottom, engine::Val width, engine::Val height) {

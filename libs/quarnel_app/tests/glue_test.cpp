@@ -102,7 +102,7 @@ TEST(GlueButtonVisuals, FacesTintsAndCaptionsFollowTheState) {
         float fallback_alpha;  // background alpha; -1: untouched
         glm::vec4 caption;
     };
-    const glm::vec4 white(1), grey(0.45f, 0.45f, 0.45f, 1), dim(0.5f, 0.5f, 0.5f, 1);
+    const glm::vec4 white(1), grey = widgets::srgb(0.45f, 0.45f, 0.45f), dim = widgets::srgb(0.5f, 0.5f, 0.5f);
     const std::vector<Case> cases = {
         {"idle", true, true, true, false, N, 0, white, -1, kGlueGold},
         {"hovered keeps the face", true, true, true, false, H, 0, white, -1, white},

@@ -48,12 +48,23 @@ struct NodeRows {
     bool any_char = false;
 };
 
+// A node's font is an asset path: "mpq://" names a file of the mounted archives by its path with
+// forward slashes, which the text engine knows by its archive path (so a face loaded at start-up is
+// not registered a second time).
+std::string font_file(std::string_view asset_path) {
+    constexpr std::string_view kArchives = "mpq://";
+    if (!asset_path.starts_with(kArchives)) return std::string(asset_path);
+    std::string path(asset_path.substr(kArchives.size()));
+    std::ranges::replace(path, '/', '\\');
+    return path;
+}
+
 NodeRows node_rows(engine::TextEngine& e, const ::engine::Text& text, const ::engine::TextFont& font,
                    const ::engine::TextLayout& how, float scale_factor, std::optional<float> width_px) {
     const float scale = e.scale > 0 && std::isfinite(e.scale) ? e.scale : 1.0f;
     layout::FontSpec spec;
     spec.size = font.font_size * scale_factor / scale;
-    spec.path = font.font;
+    spec.path = font_file(font.font);
     NodeRows out;
     out.key = layout::face_key(e, spec);
     out.line_px = font.line_height ? *font.line_height * scale_factor : float(out.key.ppem);

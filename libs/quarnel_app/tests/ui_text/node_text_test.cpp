@@ -111,4 +111,19 @@ TEST(NodeText, LaysGlyphsOutOfTheSheetJustifiedInTheBox) {
     EXPECT_EQ(bad[0].uv, replacement[0].uv);
 }
 
+TEST(NodeText, AnArchiveAssetPathNamesTheFontInTheArchives) {
+    NodeTextWorld t;
+    engine::TextBackend& b = t.backend();
+    const Text text = Text::plain("Narrow field text");
+    const TextLayout one_line{engine::Justify::Left, false};
+    auto in = [](std::string path) {
+        TextFont f = font(20);
+        f.font = std::move(path);
+        return f;
+    };
+    const glm::vec2 archive = b.measure(text, in("Fonts\\ARIALN.TTF"), one_line, 1, std::nullopt);
+    EXPECT_EQ(b.measure(text, in("mpq://Fonts/ARIALN.ttf"), one_line, 1, std::nullopt), archive);
+    EXPECT_NE(b.measure(text, font(20), one_line, 1, std::nullopt), archive) << "not the default face";
+}
+
 }  // namespace
