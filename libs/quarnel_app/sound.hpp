@@ -29,10 +29,6 @@
 #include "quarnel_app/sound/mixer.hpp"
 #include "quarnel_formats/material.hpp"
 
-namespace quarnel_app::cvars {
-struct CvarChanged;
-}
-
 namespace quarnel_app::sound {
 
 namespace probe {
@@ -101,14 +97,6 @@ bool apply_cvar(SoundConfig& config, std::string_view name, std::string_view val
 // The run condition of the world soundscape: in the world, with the player's control active.
 [[nodiscard]] engine::Condition world_audio_live();
 
-// The systems, named as they run.
-void load_materials(engine::World& world);
-void feed_world_hold(engine::World& world);
-void feed_music_suppression(engine::World& world);
-void update_audio_listener(engine::World& world);
-void toggle_mute(engine::World& world);
-void on_cvar(const cvars::CvarChanged& event, engine::World& world);
-
 // The pose the listener takes this frame, or none to keep the last one.
 struct ListenerInputs {
     bool listener_at_character = true;
@@ -146,6 +134,8 @@ std::optional<mixer::Mixer> create_mixer(MixerOpener open);
 struct SoundPlugin final : engine::Plugin {
     // The program opens the default output device; tests hand an offline output.
     MixerOpener open_mixer = nullptr;
+    SoundPlugin() = default;
+    explicit SoundPlugin(MixerOpener open) : open_mixer(open) {}
     std::string name() const override { return "quarnel_app::sound::SoundPlugin"; }
     void build(engine::App& app) override;
 };
