@@ -15,6 +15,7 @@
 #include "quarnel_app/player/plugin.hpp"
 #include "quarnel_app/screenshot.hpp"
 #include "quarnel_app/shaders/plugin.hpp"
+#include "quarnel_app/sound.hpp"
 #include "quarnel_app/text_filter.hpp"
 #include "quarnel_app/text_reshape.hpp"
 #include "quarnel_app/textinput/textinput.hpp"
@@ -72,7 +73,7 @@ const std::vector<Member>& members() {
         {"LoginPlugin", nullptr},
         {"RealmSelectPlugin", nullptr},
         {"CharCreatePlugin", nullptr},
-        {"SoundPlugin", nullptr},
+        {"SoundPlugin", make<sound::SoundPlugin>},
         {"TargetPlugin", nullptr},
         {"TransportPlugin", nullptr},
         {"LoadingScreenPlugin", make<loading_screen::LoadingScreenPlugin>},

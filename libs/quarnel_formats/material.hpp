@@ -2,6 +2,7 @@
 // which armour impact kind its hits use).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -16,6 +17,7 @@ public:
     [[nodiscard]] bool is_metal(uint32_t id) const;
     // 2 with flag 0x2, else 1 with flag 0x4, else 0 (also for an unknown material).
     [[nodiscard]] uint32_t armor_impact_slot(uint32_t id) const;
+    [[nodiscard]] size_t row_count() const { return flags_.size(); }
 
 private:
     table::IdMap<uint32_t> foley_;
