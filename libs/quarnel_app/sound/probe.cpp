@@ -69,6 +69,25 @@ void write_lines(engine::Receiver<std::string>& lines, std::FILE* file) {
 
 }  // namespace
 
+TickInput MixerSource::poll() {
+    const mixer::HealthSummary health = mixer_.poll_health();
+    const meter::MixStatsSnapshot mix = mixer_.stats().drain();
+    const KitCounts kits = kits_ ? kits_() : KitCounts{};
+    return TickInput{
+        .peak = mix.peak,
+        .over = mix.over,
+        .gain = mix.min_gain,
+        .nan = mix.nan,
+        .load = mixer_.take_load_peak(),
+        .deadline_misses = health.underruns_total,
+        .refused = health.spatial_refused,
+        .stream_errors = kits.stream_errors,
+        .voices_stolen = kits.voices_stolen,
+        .voices_denied = kits.voices_denied,
+        .copies_dropped = kits.copies_dropped,
+    };
+}
+
 std::optional<std::filesystem::path> output_dir() {
     const std::optional<std::string> raw = engine::switches::sound_probe.raw();
     if (!raw) return std::nullopt;

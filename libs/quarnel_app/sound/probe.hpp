@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@
 
 #include "engine/core/channel.hpp"
 #include "quarnel_app/sound/mix_tap.hpp"
+#include "quarnel_app/sound/mixer.hpp"
 
 namespace quarnel_app::sound::probe {
 
@@ -62,6 +64,29 @@ public:
     virtual std::uint64_t voices_in_use() = 0;
     // Polls the mixer's health and drains its statistics; called once per tick.
     virtual TickInput poll() = 0;
+};
+
+// What the kit player and the streams report to a tick: voices in use (kit channels plus the
+// streams' voices) and their cumulative counters.
+struct KitCounts {
+    std::uint64_t voices_in_use = 0;
+    std::uint64_t voices_stolen = 0;
+    std::uint64_t voices_denied = 0;
+    std::uint64_t copies_dropped = 0;
+    std::uint64_t stream_errors = 0;
+};
+
+// A tick source over the mixer: its health poll (deadline misses, engine refusals, peak load), its
+// drained statistics, and the kit side through `kits`.
+class MixerSource final : public TickSource {
+public:
+    MixerSource(mixer::Mixer& mixer, std::function<KitCounts()> kits) : mixer_(mixer), kits_(std::move(kits)) {}
+    std::uint64_t voices_in_use() override { return kits_ ? kits_().voices_in_use : 0; }
+    TickInput poll() override;
+
+private:
+    mixer::Mixer& mixer_;
+    std::function<KitCounts()> kits_;
 };
 
 // The folder named by QUARNEL_SOUND_PROBE, created with its parents, or none (with a warning when

@@ -281,3 +281,38 @@ TEST(SoundProbe, RecordsBeforeAndAfterTheLimiterOnTheSampleClockOfThePreTap) {
 
 }  // namespace
 }  // namespace quarnel_app::sound::probe
+
+namespace quarnel_app::sound::probe {
+namespace {
+
+TEST(SoundProbe, TheMixerSourceReadsTheMixAndTheKitSide) {
+    auto output = std::make_unique<mixer::OfflineMixerOutput>(RATE);
+    auto out = output->output();
+    auto created = mixer::Mixer::create(std::move(output));
+    ASSERT_TRUE(created.has_value()) << created.error().to_string();
+    mixer::Mixer& mix = *created;
+    engine::audio::StaticSoundData loud;
+    loud.sample_rate = RATE;
+    loud.frames = std::make_shared<const std::vector<Frame>>(RATE, Frame{2.0f, 2.0f});
+    ASSERT_TRUE(mix.play_2d(std::move(loud)).has_value());
+    (void)out->render(RATE / 10);
+
+    MixerSource source(mix, [] { return KitCounts{.voices_in_use = 5, .voices_stolen = 1, .voices_denied = 2, .copies_dropped = 3, .stream_errors = 4}; });
+    EXPECT_EQ(source.voices_in_use(), 5u);
+    const TickInput first = source.poll();
+    EXPECT_FLOAT_EQ(first.peak, 2.0f);
+    EXPECT_GT(first.over, 0u);
+    EXPECT_LT(first.gain, 0.6f);
+    EXPECT_EQ(first.voices_stolen, 1u);
+    EXPECT_EQ(first.voices_denied, 2u);
+    EXPECT_EQ(first.copies_dropped, 3u);
+    EXPECT_EQ(first.stream_errors, 4u);
+    // The statistics were drained: nothing new was rendered since.
+    const TickInput second = source.poll();
+    EXPECT_EQ(second.over, 0u);
+    EXPECT_EQ(second.peak, 0.0f);
+    EXPECT_EQ(second.gain, 1.0f);
+}
+
+}  // namespace
+}  // namespace quarnel_app::sound::probe
