@@ -51,7 +51,9 @@ struct Writer {
         return std::fwrite(header.data(), 1, header.size(), file) == header.size() && std::fflush(file) == 0;
     }
 
-    double seconds(std::uint64_t samples) const { return static_cast<double>(samples) / 2.0 / sample_rate; }
+    double seconds(std::uint64_t samples) const {
+        return sample_rate == 0 ? 0.0 : static_cast<double>(samples) / 2.0 / sample_rate;
+    }
 
     void run() {
         if (!write_header(0)) {
@@ -174,7 +176,8 @@ std::optional<Installed> install_at(engine::audio::MainTrackBuilder& track, cons
 }
 
 engine::audio::MainTrackBuilder& install(engine::audio::MainTrackBuilder& track, std::optional<std::uint32_t> sample_rate) {
-    const std::optional<std::string> path = engine::switches::mix_tap.var();
+    // A path is bytes: any value names the file, readable as text or not.
+    const std::optional<std::string> path = engine::switches::mix_tap.raw();
     if (!path) return track;
     if (!sample_rate) {
         engine::log::warn("mix tap: device sample rate unknown — not recording");
