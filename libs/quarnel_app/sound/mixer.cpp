@@ -32,7 +32,7 @@ std::string_view number_text(std::string_view s) {
 
 engine::audio::Tween volume_glide() { return engine::audio::Tween{VOLUME_GLIDE_SECONDS}; }
 
-// One decimal, 0 for a rate the output did not give.
+// Milliseconds of a frame count; 0 for a rate the output did not give.
 double frames_to_ms(std::uint32_t frames, std::uint32_t rate) {
     return rate == 0 ? 0.0 : static_cast<double>(frames) / static_cast<double>(rate) * 1000.0;
 }

@@ -62,7 +62,7 @@ TEST(SoundMixer, OutputSettingsFromTheStoredValueAndTheEnvironment) {
     const Case cases[] = {
         {"5", 10, 5},        {"2000", 1000, 2000}, {"99.6", 100, 512}, {"NaN", 100, 512}, {std::nullopt, 100, 512},
         {" 256 ", 256, 256}, {"0", 10, 512},       {"abc", 100, 512},  {"-3", 10, 512},   {"inf", 100, 512},
-        {"+40", 40, 40},     {"", 100, 512},       {"12x", 100, 512},  {"1e2", 100, 512},
+        {"+40", 40, 40},     {"", 100, 512},       {"12x", 100, 512},  {"1e3", 1000, 512},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(mix_ahead_ms_from(c.text), c.mix_ahead) << c.text.value_or("(none)");
