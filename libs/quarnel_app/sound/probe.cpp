@@ -10,10 +10,18 @@
 
 #include <fmt/format.h>
 
+#include "engine/app/app.hpp"
+#include "engine/app/app_exit.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/time.hpp"
+#include "engine/ecs/messages.hpp"
+#include "engine/ecs/system_param.hpp"
+#include "engine/ecs/world.hpp"
+#include "engine/platform/input_state.hpp"
 #include "engine/core/switches.hpp"
 #include "engine/core/utf8.hpp"
 #include "quarnel_app/local_state.hpp"
+#include "quarnel_app/sound.hpp"
 
 namespace quarnel_app::sound::probe {
 
@@ -280,6 +288,38 @@ void Probe::mark() {
     event("mark", fmt::format("\"n\":{}", markers_));
     const double at = sample_rate_ == 0 ? 0.0 : static_cast<double>(frames_now()) / sample_rate_;
     engine::log::info("sound probe: ▶ MARK {} at {:.2f}s into the capture — noted.", markers_, at);
+}
+
+namespace {
+
+void tick_system(engine::Option<engine::NonSendMut<SoundOutput>> output, engine::Option<engine::Res<engine::RealTime>> time,
+                 engine::MessageReader<engine::AppExit> exits) {
+    const bool exiting = !exits.read().empty();
+    if (!output || !(*output)->probe || !(*output)->mixer) return;
+    SoundOutput& out = **output;
+    MixerSource source(*out.mixer, [&out] {
+        return KitCounts{
+            .voices_in_use = out.channels.size() + out.zone_stream_voices + out.glue_stream_voices + out.narration_stream_voices,
+            .voices_stolen = out.voices_stolen,
+            .voices_denied = out.voices_denied,
+            .copies_dropped = out.copies_dropped,
+        };
+    });
+    const std::chrono::duration<double> frame = time ? std::chrono::duration<double>((*time)->delta()) : std::chrono::duration<double>(0);
+    out.probe->tick(frame, exiting, source);
+}
+
+void marker_system(engine::Option<engine::NonSendMut<SoundOutput>> output,
+                   engine::Option<engine::Res<engine::platform::InputState>> input) {
+    if (!output || !(*output)->probe || !input) return;
+    if ((*input)->keys.just_pressed(engine::platform::KeyCode::F9)) (*output)->probe->mark();
+}
+
+}  // namespace
+
+void plugin(engine::App& app) {
+    app.add_systems(engine::Update, engine::system("tick", &tick_system));
+    app.add_systems(engine::Update, engine::system("marker", &marker_system));
 }
 
 }  // namespace quarnel_app::sound::probe

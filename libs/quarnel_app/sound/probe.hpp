@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/app/fwd.hpp"
 #include "engine/core/channel.hpp"
 #include "quarnel_app/sound/mix_tap.hpp"
 #include "quarnel_app/sound/mixer.hpp"
@@ -144,5 +145,11 @@ private:
     std::uint32_t sample_rate_ = 0;
     std::uint32_t markers_ = 0;
 };
+
+// Adds the systems `tick` (every frame: the probe's tick over the mixer and the kit channels, on the
+// real frame time; the frame that sees an application-exit message closes the timeline) and
+// `marker` (F9 going down stamps a marker), both in the update schedule. They read the probe and
+// the mixer from `SoundOutput` and do nothing while either is absent.
+void plugin(engine::App& app);
 
 }  // namespace quarnel_app::sound::probe

@@ -1,6 +1,6 @@
 // The sound probe: choosing its folder, the timeline's lines and their order, markers, the
-// summaries, what it does without a timeline or a writer, and its pre/post recordings around the
-// limiter on an offline-rendered main track.
+// summaries, what it does without a timeline or a writer, its pre/post recordings around the
+// limiter on an offline-rendered main track, the tick source over the mixer and its two systems.
 #include "quarnel_app/sound/probe.hpp"
 
 #include <gtest/gtest.h>
@@ -13,10 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/app.hpp"
+#include "engine/app/app_exit.hpp"
 #include "engine/audio/manager.hpp"
 #include "engine/audio/offline_backend.hpp"
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
+#include "engine/ecs/world.hpp"
+#include "engine/platform/input_state.hpp"
+#include "quarnel_app/sound.hpp"
 #include "quarnel_app/sound/limiter.hpp"
 #include "quarnel_app/sound/meter.hpp"
 #include "quarnel_app/tests/sound/wav_reader.hpp"
@@ -279,11 +284,6 @@ TEST(SoundProbe, RecordsBeforeAndAfterTheLimiterOnTheSampleClockOfThePreTap) {
     EXPECT_EQ(lines.back(), R"({"t":T,"a":24000,"ev":"end"})");
 }
 
-}  // namespace
-}  // namespace quarnel_app::sound::probe
-
-namespace quarnel_app::sound::probe {
-namespace {
 
 TEST(SoundProbe, TheMixerSourceReadsTheMixAndTheKitSide) {
     auto output = std::make_unique<mixer::OfflineMixerOutput>(RATE);
@@ -312,6 +312,42 @@ TEST(SoundProbe, TheMixerSourceReadsTheMixAndTheKitSide) {
     EXPECT_EQ(second.over, 0u);
     EXPECT_EQ(second.peak, 0.0f);
     EXPECT_EQ(second.gain, 1.0f);
+}
+
+
+TEST(SoundProbe, ThePluginMarksOnF9AndClosesOnTheExitFrame) {
+    quarnel_app_test::TempDir dir;
+    auto created = mixer::Mixer::create(std::make_unique<mixer::OfflineMixerOutput>(RATE));
+    ASSERT_TRUE(created.has_value()) << created.error().to_string();
+    SoundOutput sound;
+    sound.mixer.emplace(std::move(*created));
+    sound.probe = std::make_shared<Probe>(Probe::start(dir.path(), RATE, nullptr));
+    sound.channels.resize(2);
+    sound.zone_stream_voices = 1;
+    sound.voices_stolen = 3;
+
+    engine::App app;
+    app.add_message<engine::AppExit>();
+    app.world().insert_non_send_resource(std::move(sound));
+    app.insert_resource(engine::platform::InputState{});
+    plugin(app);
+    app.update();  // no frame time yet: no tick
+    app.world().res_mut<engine::platform::InputState>()->keys.press(engine::platform::KeyCode::F9);
+    app.update();
+    app.world().res_mut<engine::platform::InputState>()->keys.clear();
+    app.update();  // F9 held: no second marker
+    app.world().write(engine::AppExit::success());
+    engine::log::clear_recent();
+    app.update();
+    EXPECT_TRUE(logged("1 marker(s) stamped."));
+    app.world().non_send_mut<SoundOutput>()->probe.reset();
+
+    EXPECT_EQ(timeline(dir.path()), (std::vector<std::string>{
+                                        R"({"t":T,"a":0,"ev":"meta","rate":48000,"tick":0.05})",
+                                        R"({"t":T,"a":0,"ev":"mark","n":1})",
+                                        R"({"t":T,"a":0,"ev":"tick","peak":0.0000,"over":0,"gain":1.0000,"nan":0,"load":0.000,"voices":3,"overruns":0,"refused":0,"errors":0,"stolen":3,"denied":0,"copies":0})",
+                                        R"({"t":T,"a":0,"ev":"end"})",
+                                    }));
 }
 
 }  // namespace
