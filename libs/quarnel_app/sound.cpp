@@ -5,7 +5,11 @@
 #include <cmath>
 #include <utility>
 
+#include <fmt/format.h>
+
 #include "engine/app/app.hpp"
+#include "engine/app/app_exit.hpp"
+#include "engine/core/time.hpp"
 #include "engine/app/main_schedule.hpp"
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
@@ -174,6 +178,57 @@ bool focus_gate_open(const SoundConfig& config, std::size_t primary_windows, boo
     return primary_windows == 1 ? focused : true;
 }
 
+std::vector<HealthLine> health_report(const HealthInputs& in) {
+    using engine::log::Level;
+    std::vector<HealthLine> lines;
+    const auto& c = in.cycles;
+    if (c.io_cycles > 0) {
+        const std::string lead = c.min_lead_ms ? fmt::format("{:.1f} ms", *c.min_lead_ms) : "n/a";
+        const std::string ring = c.min_fill_ms ? fmt::format("{:.0f} ms", *c.min_fill_ms) : "n/a";
+        const std::string summary = fmt::format(
+            "{} cycles: lead ≥ {}, IO copy ≤ {:.2f} ms, cycle gap ≤ {:.1f} ms (nominal {:.1f}), render ≤ {:.2f} ms per {:.1f} ms "
+            "chunk (peak load {:.0f}%), ring ≥ {}",
+            c.io_cycles, lead, c.max_io_ms, c.max_gap_ms, c.buffer_ms, c.max_render_ms, c.block_ms,
+            static_cast<double>(in.load_peak) * 100.0, ring);
+        if (c.underruns > 0)
+            lines.push_back({Level::Warn, fmt::format("audio: {} output underrun(s) — ~{:.0f} ms of silence reached the device: the "
+                                                      "render thread fell the whole mix-ahead behind. This is what a crackle "
+                                                      "sounds like. {}",
+                                                      c.underruns, c.underrun_ms, summary)});
+        const bool strain = (c.min_lead_ms && *c.min_lead_ms < 0) || c.max_io_ms > 0.5 * c.buffer_ms ||
+                            c.max_gap_ms > 1.5 * c.buffer_ms;
+        if (strain) lines.push_back({Level::Warn, "audio: IO cycle strain without an overload — " + summary});
+        else lines.push_back({Level::Debug, "audio: output steady — " + summary});
+    }
+    if (in.refused_3d > 0)
+        lines.push_back({Level::Warn, fmt::format("audio: {} 3D sound(s) never played — the spatial-voice arena was full. These are "
+                                                  "sounds the player should have heard; the ceiling is ours to raise "
+                                                  "(`SPATIAL_VOICE_CAPACITY`), not the game's to work around.",
+                                                  in.refused_3d)});
+    if (in.meter.nan > 0)
+        lines.push_back({Level::Error, fmt::format("audio: {} non-finite (NaN/inf) sample(s) reached the mix. This is a defect "
+                                                   "upstream of the output — the limiter cannot catch it, and it is broadband "
+                                                   "noise at whatever the hardware makes of the bits.",
+                                                   in.meter.nan)});
+    const double peak = in.meter.peak;
+    if (in.meter.over > 0) {
+        const std::string span =
+            in.sample_rate && *in.sample_rate > 0
+                ? fmt::format("for ~{:.0f} ms", static_cast<double>(in.meter.over) / 2.0 / *in.sample_rate * 1000.0)
+                : fmt::format("across {} samples", in.meter.over);
+        const double dbfs = 20.0 * std::log10(std::max(peak, 0.000001));
+        const double reduction = 20.0 * std::log10(std::max(static_cast<double>(in.meter.min_gain), 0.000001));
+        lines.push_back({Level::Warn, fmt::format("audio: the mix asked for {:.2f}x full scale ({:+.1f} dBFS) {} of the last {}s, "
+                                                  "with {} voice(s) live at most; the limiter pulled up to {:.1f} dB to hold it "
+                                                  "under. Without it that is hard clipping — the \"dirty, like a speaker "
+                                                  "breaking\" report.",
+                                                  peak, dbfs, span, HEALTH_REPORT_SECONDS, in.peak_channels, reduction)});
+    } else {
+        lines.push_back({Level::Debug, fmt::format("audio: mix peak {:.2f} of full scale, {} voice(s) at most", peak, in.peak_channels)});
+    }
+    return lines;
+}
+
 std::optional<mixer::Mixer> create_mixer(MixerOpener open) {
     if (auto name = sound_disabled_by()) {
         engine::log::info("{} set — audio disabled", *name);
@@ -265,6 +320,39 @@ void apply_focus_gate(engine::Option<engine::NonSendMut<SoundOutput>> output, en
     if (output && (*output)->mixer) (*output)->mixer->set_output_gate(open);
 }
 
+// What the mix health report keeps between frames.
+struct HealthMemory {
+    double elapsed = 0;
+    std::uint64_t refused_seen = 0;
+    std::size_t peak_channels = 0;
+};
+
+void poll_mix_health(engine::Option<engine::NonSendMut<SoundOutput>> output, engine::Option<engine::Res<engine::FrameTime>> time,
+                     engine::MessageReader<engine::AppExit> exits, engine::Local<HealthMemory> memory) {
+    if (!output) return;
+    SoundOutput& out = (*output).bypass_change_detection();
+    // The probe reports instead.
+    if (out.probe) return;
+    memory->peak_channels = std::max(memory->peak_channels, out.channels.size());
+    if (!out.mixer) return;
+    auto& mixer = *out.mixer;
+    const mixer::HealthSummary summary = mixer.poll_health();
+    if (time) memory->elapsed += (*time)->delta_secs_f64();
+    const bool exiting = !exits.is_empty();
+    exits.mark_all_read();
+    if (!exiting && memory->elapsed < HEALTH_REPORT_SECONDS) return;
+    memory->elapsed = 0;
+    HealthInputs in;
+    in.load_peak = mixer.take_load_peak();
+    in.meter = mixer.stats().drain();
+    in.cycles = mixer.take_cycle_stats();
+    in.peak_channels = std::exchange(memory->peak_channels, 0);
+    in.refused_3d = summary.spatial_refused - memory->refused_seen;
+    memory->refused_seen = summary.spatial_refused;
+    in.sample_rate = mixer.device_rate();
+    for (const auto& line : health_report(in)) engine::log::write(line.level, {}, line.text);
+}
+
 void on_cvar(engine::Trigger<cvars::CvarChanged> event, engine::ResMut<SoundConfig> config) {
     const auto& change = event.event();
     SoundConfig next = config.get();
@@ -292,6 +380,7 @@ void SoundPlugin::build(engine::App& app) {
     app.add_systems(engine::Update,
                     engine::system<&apply_master_volume>("sound::apply_master_volume").after<&toggle_mute>());
     app.add_systems(engine::Update, engine::system<&apply_focus_gate>("sound::apply_focus_gate"));
+    app.add_systems(engine::Update, engine::system<&poll_mix_health>("sound::poll_mix_health"));
     add_modules(app, kFirstModules);
     add_modules(app, kBodyModules);
     add_modules(app, kVocalModules);

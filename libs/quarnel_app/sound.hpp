@@ -24,6 +24,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/app/plugin.hpp"
+#include "engine/core/log.hpp"
 #include "engine/ecs/fwd.hpp"
 #include "quarnel_app/sound/kit.hpp"
 #include "quarnel_app/sound/mixer.hpp"
@@ -125,6 +126,23 @@ struct MasterState {
 // Whether the output gate is open: always with sound in the background; otherwise the one primary
 // window's focus, or open with none or several.
 [[nodiscard]] bool focus_gate_open(const SoundConfig& config, std::size_t primary_windows, bool focused);
+
+// What one mix health report covers: the output figures, the meter, the refusals and the voices.
+struct HealthInputs {
+    mixer::CycleStats cycles;
+    float load_peak = 0;
+    meter::MixStatsSnapshot meter;
+    std::uint64_t refused_3d = 0;
+    std::size_t peak_channels = 0;
+    std::optional<std::uint32_t> sample_rate;
+};
+inline constexpr double HEALTH_REPORT_SECONDS = 5.0;
+struct HealthLine {
+    engine::log::Level level;
+    std::string text;
+};
+// The lines of one report, in the order they are logged.
+[[nodiscard]] std::vector<HealthLine> health_report(const HealthInputs& in);
 
 // The mixer for the program: none when the environment switches sound off or no device opens.
 // `open` makes the mixer (the default device in the program, a fake in tests).

@@ -20,6 +20,8 @@
 #include "quarnel_app/game_plugins.hpp"
 #include "quarnel_app/loading_screen.hpp"
 #include "quarnel_app/player/player.hpp"
+#include "engine/app/app_exit.hpp"
+#include "tests/fixtures/log_lines.hpp"
 
 namespace {
 
@@ -256,6 +258,96 @@ TEST(SoundPlugin, WorldAudioIsLiveInTheWorldWithControl) {
         app.update();
         EXPECT_EQ(runs, c.live ? 1 : 0) << c.player << c.control;
     }
+}
+
+}  // namespace
+
+namespace {
+
+using engine::log::Level;
+
+TEST(MixHealth, ReportLinesFromTheFiguresOfOnePeriod) {
+    snd::mixer::CycleStats steady;
+    steady.io_cycles = 400;
+    steady.min_lead_ms = 3.4;
+    steady.min_fill_ms = 20.4;
+    steady.max_io_ms = 0.125;
+    steady.max_gap_ms = 11.0;
+    steady.buffer_ms = 10.7;
+    steady.max_render_ms = 0.5;
+    steady.block_ms = 5.3;
+    const std::string summary =
+        "400 cycles: lead ≥ 3.4 ms, IO copy ≤ 0.12 ms, cycle gap ≤ 11.0 ms (nominal 10.7), render ≤ 0.50 ms per 5.3 ms chunk "
+        "(peak load 9%), ring ≥ 20 ms";
+    auto strained = steady;
+    strained.min_lead_ms = -1.0;
+    strained.underruns = 2;
+    strained.underrun_ms = 21.3;
+    auto unmeasured = steady;
+    unmeasured.min_lead_ms.reset();
+    unmeasured.min_fill_ms.reset();
+    unmeasured.max_gap_ms = 17.0;  // beyond 1.5 × the buffer
+
+    struct Case {
+        const char* what;
+        snd::HealthInputs in;
+        std::vector<snd::HealthLine> lines;
+    };
+    auto inputs = [](snd::mixer::CycleStats c, snd::meter::MixStatsSnapshot m, std::uint64_t refused,
+                     std::optional<std::uint32_t> rate) {
+        return snd::HealthInputs{c, 0.094f, m, refused, 3, rate};
+    };
+    const snd::meter::MixStatsSnapshot quiet{0, 0, 0.5f, 1.0f};
+    const snd::meter::MixStatsSnapshot loud{9600, 0, 2.0f, 0.5f};
+    const std::string peak_line = "audio: mix peak 0.50 of full scale, 3 voice(s) at most";
+    const std::string loud_tail = " of the last 5s, with 3 voice(s) live at most; the limiter pulled up to -6.0 dB to hold it under. "
+                                  "Without it that is hard clipping — the \"dirty, like a speaker breaking\" report.";
+    const Case cases[] = {
+        {"steady", inputs(steady, quiet, 0, 48000),
+         {{Level::Debug, "audio: output steady — " + summary}, {Level::Debug, peak_line}}},
+        {"underruns and a negative lead", inputs(strained, quiet, 0, 48000),
+         {{Level::Warn, "audio: 2 output underrun(s) — ~21 ms of silence reached the device: the render thread fell the whole "
+                        "mix-ahead behind. This is what a crackle sounds like. 400 cycles: lead ≥ -1.0 ms" +
+                            summary.substr(summary.find(", IO copy"))},
+          {Level::Warn, "audio: IO cycle strain without an overload — 400 cycles: lead ≥ -1.0 ms" + summary.substr(summary.find(", IO copy"))},
+          {Level::Debug, peak_line}}},
+        {"nothing measured, a long gap", inputs(unmeasured, quiet, 0, 48000),
+         {{Level::Warn, "audio: IO cycle strain without an overload — 400 cycles: lead ≥ n/a, IO copy ≤ 0.12 ms, cycle gap ≤ 17.0 ms "
+                        "(nominal 10.7), render ≤ 0.50 ms per 5.3 ms chunk (peak load 9%), ring ≥ n/a"},
+          {Level::Debug, peak_line}}},
+        {"refusals, non-finite samples and a loud mix", inputs({}, {9600, 4, 2.0f, 0.5f}, 3, 48000),
+         {{Level::Warn, "audio: 3 3D sound(s) never played — the spatial-voice arena was full. These are sounds the player should have "
+                        "heard; the ceiling is ours to raise (`SPATIAL_VOICE_CAPACITY`), not the game's to work around."},
+          {Level::Error, "audio: 4 non-finite (NaN/inf) sample(s) reached the mix. This is a defect upstream of the output — the "
+                         "limiter cannot catch it, and it is broadband noise at whatever the hardware makes of the bits."},
+          {Level::Warn, "audio: the mix asked for 2.00x full scale (+6.0 dBFS) for ~100 ms" + loud_tail}}},
+        {"a loud mix without the device rate", inputs({}, loud, 0, std::nullopt),
+         {{Level::Warn, "audio: the mix asked for 2.00x full scale (+6.0 dBFS) across 9600 samples" + loud_tail}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto lines = snd::health_report(c.in);
+        ASSERT_EQ(lines.size(), c.lines.size());
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_EQ(lines[i].level, c.lines[i].level) << i;
+            EXPECT_EQ(lines[i].text, c.lines[i].text) << i;
+        }
+    }
+}
+
+TEST(MixHealth, TheExitFrameReportsAtOnce) {
+    engine::env::ScopedEnv env(std::vector<std::pair<std::string, std::string>>{});
+    engine::log::set_level(Level::Debug);
+    engine::log::clear_recent();
+    engine::App app;
+    app.add_plugin(snd::SoundPlugin{&offline_mixer});
+    app.update();
+    app.update();
+    EXPECT_EQ(quarnel_fixtures::log_lines_with("audio: mix peak"), 0u);
+    app.world().write(engine::AppExit::success());
+    app.update();
+    engine::log::set_level(Level::Info);
+    EXPECT_EQ(quarnel_fixtures::log_lines_with("audio: mix peak 0.00 of full scale, 0 voice(s) at most"), 1u);
 }
 
 }  // namespace
