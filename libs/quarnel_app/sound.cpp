@@ -28,6 +28,10 @@
 #include "engine/scene/transform.hpp"
 #include "quarnel_app/cinematic/cinematic.hpp"
 #include "quarnel_app/cvars/store.hpp"
+#include "quarnel_app/sound/interior.hpp"
+#include "quarnel_app/sound/reverb.hpp"
+#include "quarnel_app/sound/weather.hpp"
+#include "quarnel_app/sound/zone/plugin.hpp"
 #include "quarnel_app/game_plugins.hpp"
 #include "quarnel_app/loading_screen.hpp"
 #include "quarnel_app/net/types.hpp"
@@ -91,7 +95,7 @@ struct SoundModule {
 const std::array<SoundModule, 6> kFirstModules{{
     {"kit", nullptr},
     {"liquid_loop", nullptr},
-    {"zone", nullptr},
+    {"zone", &zone::plugin},
     {"cinematic", nullptr},
     {"gameobject", nullptr},
     {"anim_events", nullptr},
@@ -105,14 +109,14 @@ const std::array<SoundModule, 11> kBodyModules{{
     {"death_thud", nullptr},
     {"mount", nullptr},
     {"water", nullptr},
-    {"weather", nullptr},
+    {"weather", &weather::plugin},
     {"emote", nullptr},
     {"greeting", nullptr},
 }};
 const std::array<SoundModule, 1> kVocalModules{{{"vocal", nullptr}}};
 const std::array<SoundModule, 3> kLastModules{{
-    {"reverb", nullptr},
-    {"interior", nullptr},
+    {"reverb", &reverb::plugin},
+    {"interior", &interior::plugin},
     {"sheathe", nullptr},
 }};
 
