@@ -1,16 +1,24 @@
-// Window pictures for the app's end-to-end tests on the headless driver: the screenshot's colour
-// and the comparison with a golden picture under QUARNEL_APP_GOLDEN_DIR (or, with
-// QUARNEL_UPDATE_GOLDEN=1 outside CI, its rewrite), over the fixtures' golden-picture helpers.
+// The app's end-to-end scene tests on the headless driver: the fixture installation a suite runs
+// over, the environment its app boots with, the screenshot's colour and the comparison with a
+// golden picture under QUARNEL_APP_GOLDEN_DIR (or, with QUARNEL_UPDATE_GOLDEN=1 outside CI, its
+// rewrite), over the fixtures' golden-picture helpers.
 #pragma once
+
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine/core/env.hpp"
+#include "engine/core/switches.hpp"
 #include "engine/render/image.hpp"
 #include "tests/fixtures/golden_png.hpp"
+#include "tests/fixtures/installation/installation.hpp"
 
 namespace quarnel_app::testing::golden {
 
@@ -52,5 +60,54 @@ inline void match_golden(const Picture& got, const std::string& name, bool updat
     const std::string mismatch = quarnel_fixtures::golden::golden_mismatch(got, golden, shot);
     EXPECT_TRUE(mismatch.empty()) << mismatch;
 }
+
+using EnvVars = std::vector<std::pair<std::string, std::string>>;
+
+// The switches a GPU test passes through to the environment its app boots with, so that a missing
+// device still fails under CI.
+inline EnvVars gpu_passthrough() {
+    EnvVars vars;
+    if (auto ci = engine::env::var("CI")) vars.emplace_back("CI", *ci);
+    if (auto gpu = engine::switches::require_gpu.var()) vars.emplace_back("QUARNEL_REQUIRE_GPU", *gpu);
+    return vars;
+}
+
+// The viewer's deterministic settings over the written installation: a 320x180 window, fixed 50 ms
+// frames, noon, particles off, looking over the first tile's pond; `capture` makes it a capture run.
+inline EnvVars viewer_scene_env(const std::filesystem::path& data, bool capture) {
+    EnvVars vars{{"QUARNEL_DATA", data.string()}, {"QUARNEL_WIN", "320x180"},   {"QUARNEL_NOVSYNC", "1"},
+                 {"QUARNEL_FIXED_DT", "50,0"},    {"QUARNEL_CLOCK", "720"},    {"QUARNEL_NO_PARTICLES", "1"},
+                 {"QUARNEL_WORLDVIEW_AT", "-266,-300,40"}};
+    if (capture) vars.emplace_back("QUARNEL_CAPTURE", "1");
+    for (auto& v : gpu_passthrough()) vars.push_back(std::move(v));
+    return vars;
+}
+
+// A suite of scene tests over one fixture installation, written for the suite into the temporary
+// folder under `Suite::kFolder` and removed after it. Each test learns whether golden pictures are
+// to be rewritten.
+template <class Suite>
+class InstalledScene : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        data_ = new std::filesystem::path(std::filesystem::temp_directory_path() /
+                                          (std::string(Suite::kFolder) + "-" + std::to_string(::getpid())) / "Data");
+        installed_ = bool(quarnel_fixtures::installation::write_installation(*data_));
+    }
+    static void TearDownTestSuite() {
+        std::error_code ec;
+        std::filesystem::remove_all(data_->parent_path(), ec);
+        delete data_;
+        data_ = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(installed_) << "the fixture installation could not be written";
+        update_ = update_requested();
+    }
+
+    static inline std::filesystem::path* data_ = nullptr;
+    static inline bool installed_ = false;
+    bool update_ = false;
+};
 
 }  // namespace quarnel_app::testing::golden

@@ -173,17 +173,9 @@ struct Shots {
     std::vector<engine::Image> images;
 };
 
-// Only the switches a GPU test passes through: a missing device still fails under CI.
-std::vector<std::pair<std::string, std::string>> screen_env() {
-    std::vector<std::pair<std::string, std::string>> vars;
-    if (auto ci = engine::env::var("CI")) vars.emplace_back("CI", *ci);
-    if (auto gpu = engine::switches::require_gpu.var()) vars.emplace_back("QUARNEL_REQUIRE_GPU", *gpu);
-    return vars;
-}
-
 class ScreenRun {
 public:
-    explicit ScreenRun(const fs::path& data) : env_(screen_env()) {
+    explicit ScreenRun(const fs::path& data) : env_(golden_picture::gpu_passthrough()) {
         mounted = bool(quarnel_assets::register_mpq_source(app, data));
         app.add_plugins(quarnel_world::boot::tuned_default_plugins(quarnel_fixtures::offscreen_window(kW, kH)));
         shaders::plugin(app);
@@ -225,29 +217,10 @@ public:
     bool mounted = false;
 };
 
-class GlueScreen : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        data_ = new fs::path(fs::temp_directory_path() / ("quarnel-glue-screen-" + std::to_string(::getpid())) / "Data");
-        installed_ = bool(quarnel_fixtures::installation::write_installation(*data_));
-    }
-    static void TearDownTestSuite() {
-        std::error_code ec;
-        fs::remove_all(data_->parent_path(), ec);
-        delete data_;
-    }
-    void SetUp() override {
-        ASSERT_TRUE(installed_) << "the fixture installation could not be written";
-        update_ = golden_picture::update_requested();
-    }
-
-    static fs::path* data_;
-    static bool installed_;
-    bool update_ = false;
+class GlueScreen : public quarnel_app::testing::golden::InstalledScene<GlueScreen> {
+public:
+    static constexpr const char* kFolder = "quarnel-glue-screen";
 };
-
-fs::path* GlueScreen::data_ = nullptr;
-bool GlueScreen::installed_ = false;
 
 TEST_F(GlueScreen, BuiltScreenWithAHoveredButtonMatchesTheGoldenPictureAndTheHighlightOnlyAddsLight) {
     ScreenRun run(*data_);

@@ -92,22 +92,6 @@ struct Shots {
     std::vector<Image> images;
 };
 
-// The viewer over the written installation at noon with a fixed animation step. Not a capture run:
-// capture runs skip the warm-up, and the cover hides the world anyway. CI and the GPU switch pass
-// through, so that a missing device still fails there.
-std::vector<std::pair<std::string, std::string>> cover_env(const fs::path& data) {
-    std::vector<std::pair<std::string, std::string>> vars{{"QUARNEL_DATA", data.string()},
-                                                          {"QUARNEL_WIN", "320x180"},
-                                                          {"QUARNEL_NOVSYNC", "1"},
-                                                          {"QUARNEL_FIXED_DT", "50,0"},
-                                                          {"QUARNEL_CLOCK", "720"},
-                                                          {"QUARNEL_NO_PARTICLES", "1"},
-                                                          {"QUARNEL_WORLDVIEW_AT", "-266,-300,40"}};
-    if (auto ci = engine::env::var("CI")) vars.emplace_back("CI", *ci);
-    if (auto gpu = engine::switches::require_gpu.var()) vars.emplace_back("QUARNEL_REQUIRE_GPU", *gpu);
-    return vars;
-}
-
 // Pushes platform events as the window system would deliver them.
 bool push_key(bool down) {
     SDL_Event e{};
@@ -135,7 +119,7 @@ bool push_click(bool down) {
 // One booted viewer with the cover; the test steps its frames.
 class CoverRun {
 public:
-    explicit CoverRun(const fs::path& data) : env_(cover_env(data)) {
+    explicit CoverRun(const fs::path& data) : env_(quarnel_app::testing::golden::viewer_scene_env(data, false)) {
         quarnel_world::worldview::boot(app, {"0.0.1", "test", "test", "test", "", "test", "", false});
         quarnel_app::shaders::plugin(app);
         app.add_plugin(ui_pass::PlayerUiPlugin{});
@@ -193,25 +177,11 @@ public:
     engine::World& w = app.world();
 };
 
-class LoadingCoverScene : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        data_ = new fs::path(fs::temp_directory_path() / ("quarnel-loading-cover-" + std::to_string(::getpid())) / "Data");
-        installed_ = bool(quarnel_fixtures::installation::write_installation(*data_));
-    }
-    static void TearDownTestSuite() {
-        std::error_code ec;
-        fs::remove_all(data_->parent_path(), ec);
-        delete data_;
-    }
-    void SetUp() override { ASSERT_TRUE(installed_) << "the fixture installation could not be written"; }
+class LoadingCoverScene : public quarnel_app::testing::golden::InstalledScene<LoadingCoverScene> {
+public:
+    static constexpr const char* kFolder = "quarnel-loading-cover";
 
-    static fs::path* data_;
-    static bool installed_;
 };
-
-fs::path* LoadingCoverScene::data_ = nullptr;
-bool LoadingCoverScene::installed_ = false;
 
 std::optional<golden::Picture> shoot(CoverRun& run) {
     auto shot = run.screenshot();
@@ -224,7 +194,7 @@ std::optional<golden::Picture> shoot(CoverRun& run) {
 }
 
 TEST_F(LoadingCoverScene, WorldEntryShowsTheMapsArtAndAMovingBarSwallowsInputDropsAfterTheWarmUpAndALogoutBlacksOut) {
-    const bool update = golden::update_requested();
+    const bool update = update_;
     CoverRun run(*data_);
     run.app.update();
     if (!run.has_gpu()) {

@@ -161,27 +161,10 @@ struct Shots {
     std::vector<Image> images;
 };
 
-// The environment a scene run boots with: the viewer's deterministic capture settings over the
-// written installation, at noon, looking over the first tile's pond. CI and the GPU switch pass
-// through, so that a missing device still fails there.
-std::vector<std::pair<std::string, std::string>> scene_env(const fs::path& data) {
-    std::vector<std::pair<std::string, std::string>> vars{{"QUARNEL_DATA", data.string()},
-                                                          {"QUARNEL_WIN", "320x180"},
-                                                          {"QUARNEL_NOVSYNC", "1"},
-                                                          {"QUARNEL_FIXED_DT", "50,0"},
-                                                          {"QUARNEL_CAPTURE", "1"},
-                                                          {"QUARNEL_CLOCK", "720"},
-                                                          {"QUARNEL_NO_PARTICLES", "1"},
-                                                          {"QUARNEL_WORLDVIEW_AT", "-266,-300,40"}};
-    if (auto ci = engine::env::var("CI")) vars.emplace_back("CI", *ci);
-    if (auto gpu = engine::switches::require_gpu.var()) vars.emplace_back("QUARNEL_REQUIRE_GPU", *gpu);
-    return vars;
-}
-
 // One booted app with the scene; its frames are stepped by the test.
 class SceneRun {
 public:
-    explicit SceneRun(const fs::path& data) : env_(scene_env(data)) {
+    explicit SceneRun(const fs::path& data) : env_(quarnel_app::testing::golden::viewer_scene_env(data, true)) {
         quarnel_world::worldview::boot(app, {"0.0.1", "test", "test", "test", "", "test", "", false});
         quarnel_app::shaders::plugin(app);
         app.add_plugin(PlayerUiPlugin{});
@@ -240,21 +223,11 @@ using quarnel_app::testing::golden::pixel;
 using quarnel_app::testing::golden::read_png;
 using quarnel_app::testing::golden::rgb_of;
 
-class UiScene : public ::testing::Test {
+class UiScene : public quarnel_app::testing::golden::InstalledScene<UiScene> {
+public:
+    static constexpr const char* kFolder = "quarnel-ui-scene";
+
 protected:
-    static void SetUpTestSuite() {
-        data_ = new fs::path(fs::temp_directory_path() / ("quarnel-ui-scene-" + std::to_string(::getpid())) / "Data");
-        installed_ = bool(quarnel_fixtures::installation::write_installation(*data_));
-    }
-    static void TearDownTestSuite() {
-        std::error_code ec;
-        fs::remove_all(data_->parent_path(), ec);
-        delete data_;
-    }
-    void SetUp() override {
-        ASSERT_TRUE(installed_) << "the fixture installation could not be written";
-        update_ = quarnel_app::testing::golden::update_requested();
-    }
     // A settled run with its shot; none (with the failure or skip reported) when there is no GPU or
     // the world did not load.
     std::optional<Picture> shoot(SceneRun& run) {
@@ -275,14 +248,7 @@ protected:
         EXPECT_EQ(std::pair(shot->desc.w, shot->desc.h), std::pair(kW, kH));
         return rgb_of(*shot);
     }
-
-    static fs::path* data_;
-    static bool installed_;
-    bool update_ = false;
 };
-
-fs::path* UiScene::data_ = nullptr;
-bool UiScene::installed_ = false;
 
 TEST_F(UiScene, OverlayQuadsAboveTheWorldMatchTheGoldenPictureAndAnIdleFrameDoesNoMeshWork) {
     SceneRun run(*data_);
