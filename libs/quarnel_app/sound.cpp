@@ -29,6 +29,7 @@
 #include "quarnel_app/cinematic/cinematic.hpp"
 #include "quarnel_app/cvars/store.hpp"
 #include "quarnel_app/sound/interior.hpp"
+#include "quarnel_app/sound/probe.hpp"
 #include "quarnel_app/sound/reverb.hpp"
 #include "quarnel_app/sound/weather.hpp"
 #include "quarnel_app/sound/zone/plugin.hpp"
@@ -83,7 +84,9 @@ bool cinematic_playing(const engine::Option<engine::Res<Cinematic>>& cinematic) 
     return cinematic && (*cinematic)->is_playing();
 }
 
-engine::Result<mixer::Mixer> open_default_mixer() { return mixer::Mixer::open(); }
+engine::Result<mixer::Mixer> open_default_mixer(const std::optional<std::filesystem::path>& probe_folder) {
+    return mixer::Mixer::open(output::device::sdl_host(), probe_folder);
+}
 
 // The game-sound modules whose `plugin` operation the build step calls, each list in its fixed
 // order. A module not built yet has no operation; it slots into its row when it lands.
@@ -233,12 +236,12 @@ std::vector<HealthLine> health_report(const HealthInputs& in) {
     return lines;
 }
 
-std::optional<mixer::Mixer> create_mixer(MixerOpener open) {
+std::optional<mixer::Mixer> create_mixer(MixerOpener open, const std::optional<std::filesystem::path>& probe_folder) {
     if (auto name = sound_disabled_by()) {
         engine::log::info("{} set — audio disabled", *name);
         return std::nullopt;
     }
-    auto made = (open ? open : &open_default_mixer)();
+    auto made = (open ? open : &open_default_mixer)(probe_folder);
     if (!made) {
         engine::log::warn("no audio device — running silent: {}", made.error().to_string());
         return std::nullopt;
@@ -368,7 +371,15 @@ void SoundPlugin::build(engine::App& app) {
     //    network sounds land.
     app.add_observer("sound::on_cvar", &on_cvar);
     SoundOutput output;
-    output.mixer = create_mixer(open_mixer);
+    // The probe's folder is asked for only when there is sound to record.
+    const std::optional<std::filesystem::path> probe_folder = sound_disabled_by() ? std::nullopt : probe::output_dir();
+    output.mixer = create_mixer(open_mixer, probe_folder);
+    if (output.mixer && probe_folder) {
+        if (const auto rate = output.mixer->device_rate())
+            output.probe = std::make_shared<probe::Probe>(probe::Probe::start(*probe_folder, *rate, output.mixer->pre_tap_frames()));
+        else
+            engine::log::warn("sound probe: device sample rate unknown — not recording");
+    }
     app.world().insert_non_send_resource(std::move(output));
     app.world().init_resource<SoundConfig>();
     app.world().init_resource<AudioListener>();
@@ -385,6 +396,7 @@ void SoundPlugin::build(engine::App& app) {
                     engine::system<&apply_master_volume>("sound::apply_master_volume").after<&toggle_mute>());
     app.add_systems(engine::Update, engine::system<&apply_focus_gate>("sound::apply_focus_gate"));
     app.add_systems(engine::Update, engine::system<&poll_mix_health>("sound::poll_mix_health"));
+    probe::plugin(app);
     add_modules(app, kFirstModules);
     add_modules(app, kBodyModules);
     add_modules(app, kVocalModules);

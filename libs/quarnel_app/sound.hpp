@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -145,9 +146,10 @@ struct HealthLine {
 [[nodiscard]] std::vector<HealthLine> health_report(const HealthInputs& in);
 
 // The mixer for the program: none when the environment switches sound off or no device opens.
-// `open` makes the mixer (the default device in the program, a fake in tests).
-using MixerOpener = engine::Result<mixer::Mixer> (*)();
-std::optional<mixer::Mixer> create_mixer(MixerOpener open);
+// `open` makes the mixer (the default device in the program, a fake in tests), with the probe
+// folder when the probe records.
+using MixerOpener = engine::Result<mixer::Mixer> (*)(const std::optional<std::filesystem::path>& probe_folder);
+std::optional<mixer::Mixer> create_mixer(MixerOpener open, const std::optional<std::filesystem::path>& probe_folder = std::nullopt);
 
 struct SoundPlugin final : engine::Plugin {
     // The program opens the default output device; tests hand an offline output.

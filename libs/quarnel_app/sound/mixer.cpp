@@ -93,22 +93,32 @@ OutputPoll DeviceOutput::service() {
     return poll;
 }
 
-engine::Result<Mixer> Mixer::open(std::shared_ptr<output::device::Host> host) {
-    return create(std::make_unique<DeviceOutput>(read_buffer_settings(), std::move(host)));
+engine::Result<Mixer> Mixer::open(std::shared_ptr<output::device::Host> host, const std::optional<std::filesystem::path>& probe_folder) {
+    return create(std::make_unique<DeviceOutput>(read_buffer_settings(), std::move(host)), probe_folder);
 }
 
-engine::Result<Mixer> Mixer::create(std::unique_ptr<MixerOutput> output) {
+engine::Result<Mixer> Mixer::create(std::unique_ptr<MixerOutput> output, const std::optional<std::filesystem::path>& probe_folder) {
+    // The taps write at the device's rate, so it is asked before the track is built; an output
+    // that cannot be described records nothing.
+    const std::optional<std::uint32_t> known_rate = output->describe_rate();
     auto meter_state = std::make_shared<meter::MixStats>();
     auto limiter_on = std::make_shared<std::atomic<bool>>(true);
 
-    // Master volume, meter, limiter, output gate. The probe's taps around the limiter and the mix
-    // tap belong between the meter and the gate; they come with their own module.
+    // Master volume, meter, ["pre.wav"], limiter, ["post.wav"], [QUARNEL_MIX_TAP], output gate.
     engine::audio::AudioManagerSettings settings;
     settings.main_track.volume_db = 0.0f;
     settings.main_track.sound_capacity = engine::audio::MAIN_SOUND_CAPACITY;
     engine::audio::VolumeControlHandle master_gain = settings.main_track.add_volume_control(0.0f);
     meter::install(settings.main_track, meter_state);
-    limiter::install(settings.main_track.effects(), meter_state, limiter_on);
+    mix_tap::FramesSeen pre_tap_frames;
+    if (probe_folder && known_rate) {
+        if (auto pre = mix_tap::install_at(settings.main_track, *probe_folder / "pre.wav", *known_rate)) pre_tap_frames = std::move(pre->frames_seen);
+        limiter::install(settings.main_track.effects(), meter_state, limiter_on);
+        (void)mix_tap::install_at(settings.main_track, *probe_folder / "post.wav", *known_rate);
+    } else {
+        limiter::install(settings.main_track.effects(), meter_state, limiter_on);
+    }
+    mix_tap::install(settings.main_track, known_rate);
     engine::audio::VolumeControlHandle output_gate = settings.main_track.add_volume_control(0.0f);
     settings.internal_buffer_frames = engine::audio::CHUNK_FRAMES;
     settings.sub_track_capacity = SPATIAL_VOICE_CAPACITY;
@@ -127,6 +137,7 @@ engine::Result<Mixer> Mixer::create(std::unique_ptr<MixerOutput> output) {
     if (!listener) return std::unexpected(std::move(listener.error()).with_context("listener alloc"));
 
     mixer.device_rate_ = mixer.manager_.sample_rate();
+    mixer.pre_tap_frames_ = std::move(pre_tap_frames);
     mixer.listener_ = *listener;
     mixer.reverb_send_ = *reverb_send;
     mixer.reverb_ = reverb_send->reverb();

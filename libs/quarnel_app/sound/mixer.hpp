@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +25,7 @@
 #include "engine/audio/track.hpp"
 #include "engine/core/error.hpp"
 #include "quarnel_app/sound/meter.hpp"
+#include "quarnel_app/sound/mix_tap.hpp"
 #include "quarnel_app/sound/output.hpp"
 
 namespace quarnel_app::sound::mixer {
@@ -63,6 +65,8 @@ struct OutputPoll {
 class MixerOutput : public engine::audio::Backend {
 public:
     virtual OutputPoll service() = 0;
+    // The rate the output device will run at, asked before setup; none when it cannot be described.
+    virtual std::optional<std::uint32_t> describe_rate() = 0;
 };
 
 // A backend without a device that renders on request (tests, offline renders); `queue` scripts
@@ -73,6 +77,7 @@ public:
     engine::Result<std::uint32_t> setup(std::size_t internal_buffer_frames) override { return inner_.setup(internal_buffer_frames); }
     engine::Result<void> start(std::unique_ptr<engine::audio::Renderer> renderer) override { return inner_.start(std::move(renderer)); }
     OutputPoll service() override;
+    std::optional<std::uint32_t> describe_rate() override { return sample_rate_; }
     void queue(OutputPoll poll) { polls_.push_back(std::move(poll)); }
     [[nodiscard]] std::shared_ptr<engine::audio::OfflineOutput> output() const { return inner_.output(); }
 
@@ -90,6 +95,7 @@ public:
     engine::Result<std::uint32_t> setup(std::size_t internal_buffer_frames) override { return backend_.setup(internal_buffer_frames); }
     engine::Result<void> start(std::unique_ptr<engine::audio::Renderer> renderer) override { return backend_.start(std::move(renderer)); }
     OutputPoll service() override;
+    std::optional<std::uint32_t> describe_rate() override { return backend_.probe_sample_rate(); }
 
 private:
     output::OutputBackend backend_;
@@ -124,10 +130,14 @@ struct Spatial {
 
 class Mixer {
 public:
-    static engine::Result<Mixer> create(std::unique_ptr<MixerOutput> output);
+    // With a probe folder and a describable output, the main track records "pre.wav" and
+    // "post.wav" there, around the limiter.
+    static engine::Result<Mixer> create(std::unique_ptr<MixerOutput> output,
+                                        const std::optional<std::filesystem::path>& probe_folder = std::nullopt);
     // Over the default output device, with the buffer settings read from the stored settings and
     // the environment.
-    static engine::Result<Mixer> open(std::shared_ptr<output::device::Host> host = output::device::sdl_host());
+    static engine::Result<Mixer> open(std::shared_ptr<output::device::Host> host = output::device::sdl_host(),
+                                      const std::optional<std::filesystem::path>& probe_folder = std::nullopt);
 
     // Master volume from a linear gain.
     void set_master(float gain);
@@ -143,6 +153,8 @@ public:
     HealthSummary poll_health();
 
     [[nodiscard]] std::optional<std::uint32_t> device_rate() const { return device_rate_; }
+    // The frame counter of the "pre.wav" tap; null without one.
+    [[nodiscard]] const mix_tap::FramesSeen& pre_tap_frames() const { return pre_tap_frames_; }
     [[nodiscard]] meter::MixStats& stats() { return *meter_state_; }
     [[nodiscard]] bool limiter_on() const { return limiter_on_->load(std::memory_order_relaxed); }
     [[nodiscard]] engine::audio::ReverbHandle reverb() const { return reverb_; }
@@ -160,6 +172,7 @@ private:
 
     engine::audio::AudioManager manager_;
     std::optional<std::uint32_t> device_rate_;
+    mix_tap::FramesSeen pre_tap_frames_;
     engine::audio::ListenerHandle listener_;
     engine::audio::SendTrackHandle reverb_send_;
     engine::audio::ReverbHandle reverb_;

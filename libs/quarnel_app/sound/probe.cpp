@@ -318,8 +318,8 @@ void marker_system(engine::Option<engine::NonSendMut<SoundOutput>> output,
 }  // namespace
 
 void plugin(engine::App& app) {
-    app.add_systems(engine::Update, engine::system("tick", &tick_system));
-    app.add_systems(engine::Update, engine::system("marker", &marker_system));
+    app.add_systems(engine::Update, engine::system("sound::probe::tick", &tick_system));
+    app.add_systems(engine::Update, engine::system("sound::probe::marker", &marker_system));
 }
 
 }  // namespace quarnel_app::sound::probe

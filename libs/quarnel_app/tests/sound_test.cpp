@@ -20,6 +20,8 @@
 #include "quarnel_app/game_plugins.hpp"
 #include "quarnel_app/loading_screen.hpp"
 #include "quarnel_app/player/player.hpp"
+#include "quarnel_app/sound/probe.hpp"
+#include "quarnel_app/tests/temp_dir.hpp"
 #include "engine/app/app_exit.hpp"
 #include "tests/fixtures/log_lines.hpp"
 
@@ -164,11 +166,11 @@ TEST(AudioListener, CharacterOrCameraPose) {
 }
 
 int g_opens = 0;
-engine::Result<snd::mixer::Mixer> offline_mixer() {
+engine::Result<snd::mixer::Mixer> offline_mixer(const std::optional<std::filesystem::path>& probe_folder) {
     ++g_opens;
-    return snd::mixer::Mixer::create(std::make_unique<snd::mixer::OfflineMixerOutput>(48000));
+    return snd::mixer::Mixer::create(std::make_unique<snd::mixer::OfflineMixerOutput>(48000), probe_folder);
 }
-engine::Result<snd::mixer::Mixer> no_device() { return std::unexpected(engine::Error("no device")); }
+engine::Result<snd::mixer::Mixer> no_device(const std::optional<std::filesystem::path>&) { return std::unexpected(engine::Error("no device")); }
 
 TEST(SoundPlugin, EnvironmentOrAFailedDeviceLeavesNoMixerWhileEverySystemRuns) {
     struct Case {
@@ -206,6 +208,33 @@ TEST(SoundPlugin, EnvironmentOrAFailedDeviceLeavesNoMixerWhileEverySystemRuns) {
         EXPECT_TRUE(config->world_hold);
         EXPECT_FLOAT_EQ(config->music_volume, 0.3f);
     }
+}
+
+TEST(SoundPlugin, TheProbeStartsOverTheMixersPreLimiterTapWhenAskedFor) {
+    quarnel_app_test::TempDir dir;
+    {
+        engine::env::ScopedEnv env({{"QUARNEL_SOUND_PROBE", dir.path().string()}});
+        engine::App app;
+        app.add_plugin(snd::SoundPlugin{&offline_mixer});
+        auto* output = app.world().non_send_mut<snd::SoundOutput>();
+        ASSERT_TRUE(output && output->mixer && output->probe);
+        EXPECT_EQ(output->probe->folder(), dir.path());
+        ASSERT_TRUE(output->mixer->pre_tap_frames());
+        EXPECT_TRUE(std::filesystem::exists(dir.path() / "pre.wav"));
+        EXPECT_TRUE(std::filesystem::exists(dir.path() / "post.wav"));
+    }
+    // Dropping the app closed the timeline: the plug-in's start wrote its first line.
+    const std::string timeline = quarnel_app_test::slurp(dir.path() / "timeline.jsonl");
+    EXPECT_TRUE(timeline.starts_with(R"({"t":0.000,"a":0,"ev":"meta","rate":48000,"tick":0.05})")) << timeline;
+
+    // Without the variable there is no probe and no recording.
+    engine::env::ScopedEnv env(std::vector<std::pair<std::string, std::string>>{});
+    engine::App app;
+    app.add_plugin(snd::SoundPlugin{&offline_mixer});
+    auto* output = app.world().non_send_mut<snd::SoundOutput>();
+    ASSERT_TRUE(output && output->mixer);
+    EXPECT_FALSE(output->probe);
+    EXPECT_FALSE(output->mixer->pre_tap_frames());
 }
 
 TEST(SoundPlugin, SettingsReachTheMixerOnlyWhenTheyChange) {

@@ -1,4 +1,4 @@
-// The mixer rendered offline: its settings, the main track's chain (master, meter, limiter, gate),
+// The mixer rendered offline: its settings, the main track's chain (master, meter, limiter, taps, gate),
 // spatial sub-tracks with panning, distance gain and the reverb send, the capacities, and the
 // health poll's log lines and figures.
 #include "quarnel_app/sound/mixer.hpp"
@@ -10,6 +10,7 @@
 #include <limits>
 #include <memory>
 #include <numbers>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "engine/core/log.hpp"
 #include "quarnel_app/sound/math.hpp"
 #include "quarnel_app/tests/sound/fake_device.hpp"
+#include "quarnel_app/tests/sound/wav_reader.hpp"
 #include "quarnel_app/tests/temp_dir.hpp"
 
 namespace quarnel_app::sound::mixer {
@@ -176,6 +178,55 @@ TEST(SoundMixer, LimiterAndMeterSitOnTheMainTrack) {
     EXPECT_FALSE(rig->limiter_on());
     rig.render(RATE * 2);  // the earlier reduction releases
     EXPECT_NEAR(rig.render(64).back().left, 1.6f, 1e-4);
+}
+
+// The probe folder brings "pre.wav" ahead of the limiter and "post.wav" after it, QUARNEL_MIX_TAP
+// its own file after the limiter; neither asked for, the track records nothing.
+TEST(SoundMixer, TapsSitAroundTheLimiterOnlyWhenAskedFor) {
+    struct Case {
+        bool probe;
+        bool mix_tap;
+        std::set<std::string> files;
+    };
+    const Case cases[] = {
+        {false, false, {}},
+        {true, false, {"pre.wav", "post.wav"}},
+        {false, true, {"mix.wav"}},
+        {true, true, {"pre.wav", "post.wav", "mix.wav"}},
+    };
+    constexpr std::size_t FRAMES = RATE / 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "probe " << c.probe << ", mix tap " << c.mix_tap);
+        quarnel_app_test::TempDir dir;
+        std::vector<std::pair<std::string, std::string>> vars;
+        if (c.mix_tap) vars.emplace_back("QUARNEL_MIX_TAP", (dir.path() / "mix.wav").string());
+        engine::env::ScopedEnv env(vars);
+        auto output = std::make_unique<OfflineMixerOutput>(RATE);
+        auto out = output->output();
+        auto created = Mixer::create(std::move(output), c.probe ? std::optional(dir.path()) : std::nullopt);
+        ASSERT_TRUE(created.has_value()) << created.error().to_string();
+        EXPECT_EQ(created->pre_tap_frames() != nullptr, c.probe);
+        ASSERT_TRUE(created->play_2d(constant({2.0f, -2.0f}, RATE)).has_value());
+        const std::vector<Frame> heard = out->render(FRAMES);
+        EXPECT_NEAR(heard.back().left, 0.99f, 1e-5);
+        if (c.probe) {
+            EXPECT_EQ(created->pre_tap_frames()->load(), FRAMES);
+        }
+
+        std::set<std::string> files;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path())) files.insert(entry.path().filename().string());
+        EXPECT_EQ(files, c.files);
+        for (const std::string& name : files) {
+            SCOPED_TRACE(name);
+            const std::vector<Frame> got = quarnel_app_test::wait_for_frames(dir.path() / name, FRAMES).frames();
+            if (name == "pre.wav") {
+                ASSERT_EQ(got.size(), FRAMES);
+                EXPECT_TRUE(std::ranges::all_of(got, [](Frame f) { return f.left == 2.0f && f.right == -2.0f; }));
+            } else {
+                EXPECT_EQ(got, heard);
+            }
+        }
+    }
 }
 
 TEST(SoundMixer, NonFiniteSamplesAreCountedAndNeverReachTheOutput) {
