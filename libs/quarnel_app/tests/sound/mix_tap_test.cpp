@@ -18,6 +18,7 @@
 #include "engine/core/log.hpp"
 #include "quarnel_app/tests/sound/wav_reader.hpp"
 #include "quarnel_app/tests/temp_dir.hpp"
+#include "tests/fixtures/log_lines.hpp"
 
 namespace quarnel_app::sound::mix_tap {
 namespace {
@@ -26,11 +27,7 @@ using engine::audio::Frame;
 using namespace std::chrono_literals;
 constexpr std::uint32_t RATE = 48000;
 
-bool logged(std::string_view text) {
-    for (const std::string& line : engine::log::recent())
-        if (line.find(text) != std::string::npos) return true;
-    return false;
-}
+bool logged(std::string_view text) { return quarnel_fixtures::log_lines_with(text) > 0; }
 
 // An engine over the offline backend with whatever the test put on its main track, playing a
 // sound whose left and right differ in every frame.

@@ -26,6 +26,7 @@
 #include "quarnel_app/sound/meter.hpp"
 #include "quarnel_app/tests/sound/wav_reader.hpp"
 #include "quarnel_app/tests/temp_dir.hpp"
+#include "tests/fixtures/log_lines.hpp"
 
 namespace quarnel_app::sound::probe {
 namespace {
@@ -34,11 +35,7 @@ using engine::audio::Frame;
 using namespace std::chrono_literals;
 constexpr std::uint32_t RATE = 48000;
 
-bool logged(std::string_view text) {
-    for (const std::string& line : engine::log::recent())
-        if (line.find(text) != std::string::npos) return true;
-    return false;
-}
+bool logged(std::string_view text) { return quarnel_fixtures::log_lines_with(text) > 0; }
 
 // The timeline's lines with the wall-clock stamp blanked ("t":T), which no test can pin.
 std::vector<std::string> timeline(const std::filesystem::path& folder) {
