@@ -436,10 +436,11 @@ std::optional<glm::vec3> kit_source_translation(const void* context, engine::Ent
     return std::get<0>(*item).translation;
 }
 
-void pump_channels(engine::NonSendMut<SoundOutput> output, engine::Res<SoundConfig> config,
-                   engine::Res<AudioListener> listener, KitSources sources) {
-    if (output.get().channels.empty()) return;
-    pump(output.edit(), *config, listener->position, &kit_source_translation, &sources);
+void pump_channels(engine::Option<engine::NonSendMut<SoundOutput>> output, engine::Option<engine::Res<SoundConfig>> config,
+                   engine::Option<engine::Res<AudioListener>> listener, KitSources sources) {
+    if (!output || !config || (*output).get().channels.empty()) return;
+    const glm::vec3 at = listener ? (*listener)->position : glm::vec3(0.0f);
+    pump((*output).edit(), **config, at, &kit_source_translation, &sources);
 }
 
 void evict_kit_cache(engine::MessageReader<quarnel_world::terrain::MapChange> changes,
@@ -448,9 +449,9 @@ void evict_kit_cache(engine::MessageReader<quarnel_world::terrain::MapChange> ch
     if (kits) (*kits)->evict();
 }
 
-void stop_all_channels(engine::NonSendMut<SoundOutput> output) {
-    if (output.get().channels.empty()) return;
-    const std::size_t n = stop_all(output.edit());
+void stop_all_channels(engine::Option<engine::NonSendMut<SoundOutput>> output) {
+    if (!output || (*output).get().channels.empty()) return;
+    const std::size_t n = stop_all((*output).edit());
     engine::log::info("sound: {} kit channel(s) stopped (left world)", n);
 }
 }  // namespace
