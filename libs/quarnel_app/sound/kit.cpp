@@ -1,6 +1,7 @@
 #include "quarnel_app/sound/kit.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <compare>
 #include <numeric>
@@ -26,6 +27,7 @@
 #include "quarnel_app/sound/math.hpp"
 #include "quarnel_app/sound/probe.hpp"
 #include "quarnel_assets/world_assets.hpp"
+#include "quarnel_world/dev_state.hpp"
 #include "quarnel_world/schedule.hpp"
 #include "quarnel_world/terrain/state.hpp"
 
@@ -415,6 +417,52 @@ std::size_t stop_all(SoundOutput& output) {
 }
 
 namespace {
+// A kit given as text: an unsigned 32-bit decimal (one leading "+" allowed) is an id, else a name.
+KitRef kit_ref_from_text(std::string_view text) {
+    std::string_view digits = text;
+    if (digits.starts_with('+')) digits.remove_prefix(1);
+    std::uint32_t id = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), id);
+    if (!digits.empty() && ec == std::errc{} && end == digits.data() + digits.size()) return KitRef::id(id);
+    return KitRef::name(std::string(text));
+}
+
+std::string_view kit_trim(std::string_view text) {
+    constexpr std::string_view space = " \t\r\n\f\v";
+    const auto first = text.find_first_not_of(space);
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(space) - first + 1);
+}
+}  // namespace
+
+void audition(SoundKits* kits, const quarnel_assets::WorldAssets* assets, SoundOutput& output, const SoundConfig& config,
+              glm::vec3 listener, std::string_view request, std::uint32_t repeat) {
+    if (!kits || !assets) {
+        engine::log::warn("sound debug: kit catalog not loaded");
+        return;
+    }
+    const std::string_view text = kit_trim(request);
+    if (text.find_first_of("/\\") != std::string_view::npos) {
+        auto played = play_file(*kits, *assets, output, config, text, SoundCategory::Sfx);
+        if (played)
+            engine::log::info("sound debug: file \"{}\" played", text);
+        else
+            engine::log::warn("sound debug: file \"{}\" — {}", text, played.error());
+        return;
+    }
+    const KitRef ref = kit_ref_from_text(text);
+    const std::uint32_t count = std::max<std::uint32_t>(repeat, 1);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        auto played = play_kit_ext(*kits, *assets, output, config, listener, ref, std::nullopt, SoundCategory::Sfx, {});
+        if (!played) {
+            engine::log::warn("sound debug: kit \"{}\" — {}", text, played.error());
+            return;
+        }
+    }
+    engine::log::info("sound debug: kit \"{}\" played x{}", text, count);
+}
+
+namespace {
 void load_sound_kits(engine::Commands commands, engine::Option<engine::Res<quarnel_assets::WorldAssets>> assets) {
     if (!assets || !(*assets)->chain) return;
     auto catalog = quarnel_formats::sound_entries::load_sound_kit_catalog(*(*assets)->chain);
@@ -449,6 +497,19 @@ void evict_kit_cache(engine::MessageReader<quarnel_world::terrain::MapChange> ch
     if (kits) (*kits)->evict();
 }
 
+void apply_kit_debug(engine::Option<engine::ResMut<quarnel_world::dev_state::DebugState>> debug,
+                     engine::Option<engine::ResMut<SoundKits>> kits,
+                     engine::Option<engine::Res<quarnel_assets::WorldAssets>> assets,
+                     engine::Option<engine::NonSendMut<SoundOutput>> output, engine::Option<engine::Res<SoundConfig>> config,
+                     engine::Option<engine::Res<AudioListener>> listener) {
+    if (!debug || !(*debug).get().sound.play) return;
+    auto& request = (*debug).edit().sound;
+    request.play = false;
+    if (!output || !config) return;
+    audition(kits ? &(*kits).edit() : nullptr, assets ? &**assets : nullptr, (*output).edit(), **config,
+             listener ? (*listener)->position : glm::vec3(0.0f), request.kit, request.repeat);
+}
+
 void stop_all_channels(engine::Option<engine::NonSendMut<SoundOutput>> output) {
     if (!output || (*output).get().channels.empty()) return;
     const std::size_t n = stop_all((*output).edit());
@@ -463,6 +524,7 @@ void plugin(engine::App& app) {
     app.add_systems(engine::Update, engine::system<&pump_channels>("sound::kit::pump_channels")
                                         .in_set(quarnel_world::schedule::WorldStage::Present));
     app.add_systems(engine::Update, engine::system<&evict_kit_cache>("sound::kit::evict_kit_cache"));
+    app.add_systems(engine::Update, engine::system<&apply_kit_debug>("sound::kit::apply_kit_debug"));
     app.add_systems(engine::OnExit(game_plugins::ClientState::InWorld),
                     engine::system<&stop_all_channels>("sound::kit::stop_all_channels"));
 }

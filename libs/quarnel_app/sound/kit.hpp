@@ -172,8 +172,14 @@ void set_source_kit_gain(SoundOutput& output, engine::Entity source, std::uint32
 // Stops every channel; returns how many there were.
 std::size_t stop_all(SoundOutput& output);
 
+// Auditions a kit (an id, an optional "+" before it, or a name) or a file (a text with a slash or
+// a backslash) as the developer request asks, logging the outcome. `kits` or `assets` none: the
+// catalogue is not loaded.
+void audition(SoundKits* kits, const quarnel_assets::WorldAssets* assets, SoundOutput& output, const SoundConfig& config,
+              glm::vec3 listener, std::string_view text, std::uint32_t repeat);
+
 // The kit module's systems: the catalogue load at start-up, the per-frame update, the cache
-// eviction on map change and the stop on leaving the world.
+// eviction on map change, the audition request and the stop on leaving the world.
 void plugin(engine::App& app);
 
 }  // namespace quarnel_app::sound::kit

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "engine/app/app.hpp"
 #include "engine/audio/offline_backend.hpp"
 #include "engine/core/log.hpp"
@@ -358,6 +360,38 @@ TEST(KitChannels, TheUpdateFollowsASourceAndStopsAtTheCutoff) {
     where.at = glm::vec3(45.0f, 0, 0);
     kit::pump(p.output, p.config, glm::vec3(0.0f), lookup, &where);
     EXPECT_TRUE(p.output.channels.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(KitAudition, TextsPickAKitANameOrAFile) {
+    struct Case {
+        std::string text;
+        std::uint32_t repeat;
+        std::string line;
+        std::size_t channels;
+    };
+    const std::vector<Case> cases{
+        {" +1010 ", 1, "sound debug: kit \"+1010\" played x1", 1},
+        {"ExplorationStinger", 0, "sound debug: kit \"ExplorationStinger\" played x1", 1},
+        {"1010", 3, "sound debug: kit \"1010\" played x3", 2},  // the third copy is not played, yet counts
+        {"1010a", 1, "sound debug: kit \"1010a\" — unknown sound kit", 0},
+        {std::string(inst::kStingerTone), 1, fmt::format("sound debug: file \"{}\" played", inst::kStingerTone), 1},
+        {"Sound/None.wav", 1, "sound debug: file \"Sound/None.wav\" — reading Sound/None.wav", 0},
+    };
+    for (const Case& c : cases) {
+        Player p;
+        engine::log::clear_recent();
+        kit::audition(&p.kits, &p.assets, p.output, p.config, glm::vec3(0.0f), c.text, c.repeat);
+        EXPECT_EQ(quarnel_fixtures::log_lines_with(c.line), 1u) << c.text;
+        EXPECT_EQ(p.output.channels.size(), c.channels) << c.text;
+    }
+    Player p;
+    engine::log::clear_recent();
+    kit::audition(nullptr, &p.assets, p.output, p.config, glm::vec3(0.0f), "1010", 1);
+    EXPECT_EQ(quarnel_fixtures::log_lines_with("sound debug: kit catalog not loaded"), 1u);
 }
 
 }  // namespace
