@@ -96,7 +96,7 @@ struct SoundModule {
     ModulePlugin plugin;
 };
 const std::array<SoundModule, 6> kFirstModules{{
-    {"kit", nullptr},
+    {"kit", &kit::plugin},
     {"liquid_loop", nullptr},
     {"zone", &zone::plugin},
     {"cinematic", nullptr},

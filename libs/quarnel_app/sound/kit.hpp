@@ -1,12 +1,16 @@
-// The sound-kit player's shared types: what to play and how, the voice-cap groups, the channels it
-// keeps playing, the variation decks and the one random generator behind every draw. The player
-// itself grows here.
+// The sound-kit player: the kit catalogue with its decoded-effect cache and variation decks, the one
+// random generator behind every draw, `play_kit_ext` with its instance limits and twelve-voice
+// budget, the channels it keeps playing, and the queries and stops the game-sound modules use.
+// Everything runs on the main thread; the sounds are rendered through the mixer.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -14,10 +18,18 @@
 
 #include "engine/audio/sound.hpp"
 #include "engine/audio/track.hpp"
+#include "engine/app/plugin.hpp"
+#include "engine/core/error.hpp"
 #include "engine/ecs/entity.hpp"
+#include "quarnel_formats/sound_entries.hpp"
+
+namespace quarnel_assets {
+struct WorldAssets;
+}
 
 namespace quarnel_app::sound {
 struct SoundConfig;
+struct SoundOutput;
 }
 
 namespace quarnel_app::sound::kit {
@@ -91,5 +103,83 @@ struct PickState {
 // The jitter steps of a draw: volume in hundredths −15..15, pitch as a rate 18742..25357 Hz.
 [[nodiscard]] int volume_jitter_step(std::uint32_t draw);
 [[nodiscard]] std::uint32_t jitter_rate_hz(std::uint32_t draw);
+
+// SoundEntries flags the player reads.
+inline constexpr std::uint32_t KIT_SINGLE_INSTANCE = 0x20;
+inline constexpr std::uint32_t KIT_LOOPING = 0x200;
+inline constexpr std::uint32_t KIT_PITCH_JITTER = 0x400;
+inline constexpr std::uint32_t KIT_VOLUME_JITTER = 0x800;
+// Kit channels plus the streams the zone audio, the pre-game music and the narration report.
+inline constexpr std::size_t VOICE_BUDGET = 12;
+
+// The kit catalogue, present once SoundEntries was read.
+struct SoundKits {
+    quarnel_formats::sound_entries::SoundKitCatalog catalog;
+    // Decoded effects by lower-cased path, shared between plays; emptied on every map change.
+    std::unordered_map<std::string, engine::audio::StaticSoundData> cache;
+    // Paths that failed to read or decode, with their error, remembered until the map changes.
+    std::unordered_map<std::string, engine::Error> failed;
+    std::unordered_map<std::uint32_t, std::optional<PickState>> decks;
+    KitRandom random;
+
+    // The kit's number of files, 0 for an unknown id.
+    [[nodiscard]] std::size_t variations(std::uint32_t id) const;
+    // A file drawn from the kit's deck with the kit volume; none for an unknown kit or one without files.
+    std::optional<std::pair<std::string, float>> pick_stream(std::uint32_t id);
+    // The decoded sound of a file, from the cache when it was decoded before.
+    engine::Result<engine::audio::StaticSoundData> sfx(const quarnel_assets::WorldAssets& assets, std::string_view path);
+    // Empties the decoded-effect cache and the remembered failures; decks and generator stay.
+    void evict();
+
+    // The next file of a kit from its deck.
+    std::size_t draw(const quarnel_formats::sound_entries::SoundKit& kit);
+};
+
+[[nodiscard]] std::optional<std::string> kit_name(const SoundKits& kits, std::uint32_t id);
+[[nodiscard]] bool kit_looping(const SoundKits& kits, std::uint32_t id);
+
+// Plays a kit 2D, or 3D at `at`: true when it started, false when it was silently not played.
+engine::Result<bool> play_kit_ext(SoundKits& kits, const quarnel_assets::WorldAssets& assets, SoundOutput& output,
+                                  const SoundConfig& config, glm::vec3 listener, const KitRef& kit,
+                                  std::optional<glm::vec3> at, SoundCategory category, const KitPlayOptions& options);
+engine::Result<bool> play_kit(SoundKits& kits, const quarnel_assets::WorldAssets& assets, SoundOutput& output,
+                              const SoundConfig& config, glm::vec3 listener, const KitRef& kit,
+                              std::optional<glm::vec3> at, SoundCategory category);
+// Plays one file 2D without a kit; a refused voice or a missing mixer is no error.
+engine::Result<void> play_file(SoundKits& kits, const quarnel_assets::WorldAssets& assets, SoundOutput& output,
+                               const SoundConfig& config, std::string_view path, SoundCategory category);
+
+// Grants a voice for a sound of this gain, stealing the quietest stealable channel when the
+// budget is full and the new sound is louder.
+bool claim_voice(SoundOutput& output, float gain);
+
+// Where a channel's source stands now; none when it has no transform (any more).
+using SourcePosition = std::optional<glm::vec3> (*)(const void* context, engine::Entity source);
+// The per-frame update: drops finished channels, follows sources, applies the cutoff and re-gains.
+void pump(SoundOutput& output, const SoundConfig& config, glm::vec3 listener, SourcePosition where,
+          const void* context);
+
+// Channel queries and stops; a stop fades out over 15 ms and keeps the order of the others.
+std::size_t stop_source(SoundOutput& output, engine::Entity source);
+std::size_t stop_source_kit(SoundOutput& output, engine::Entity source, std::uint32_t kit_id);
+std::size_t stop_unit_voice(SoundOutput& output, engine::Entity source);
+std::size_t stop_older_emote_voices(SoundOutput& output, std::size_t keep, engine::Entity source);
+[[nodiscard]] bool source_playing(const SoundOutput& output, engine::Entity source);
+[[nodiscard]] std::optional<std::uint8_t> unit_voice_state(const SoundOutput& output, engine::Entity source);
+[[nodiscard]] bool source_kit_playing(const SoundOutput& output, engine::Entity source, std::uint32_t kit_id);
+[[nodiscard]] bool object_sound_playing(const SoundOutput& output, engine::Entity source);
+void set_source_kit_gain(SoundOutput& output, engine::Entity source, std::uint32_t kit_id, float gain);
+// Stops every channel; returns how many there were.
+std::size_t stop_all(SoundOutput& output);
+
+// Auditions a kit (an id, an optional "+" before it, or a name) or a file (a text with a slash or
+// a backslash) as the developer request asks, logging the outcome. `kits` or `assets` none: the
+// catalogue is not loaded.
+void audition(SoundKits* kits, const quarnel_assets::WorldAssets* assets, SoundOutput& output, const SoundConfig& config,
+              glm::vec3 listener, std::string_view text, std::uint32_t repeat);
+
+// The kit module's systems: the catalogue load at start-up, the per-frame update, the cache
+// eviction on map change, the audition request and the stop on leaving the world.
+void plugin(engine::App& app);
 
 }  // namespace quarnel_app::sound::kit
