@@ -102,18 +102,7 @@ private:
 };
 
 // The output figures gathered since the mix health report last took them.
-struct CycleStats {
-    std::optional<double> min_lead_ms;
-    std::optional<double> min_fill_ms;
-    std::uint64_t io_cycles = 0;
-    double max_io_ms = 0;
-    double max_gap_ms = 0;
-    std::uint64_t underruns = 0;
-    double underrun_ms = 0;
-    double max_render_ms = 0;
-    double buffer_ms = 0;
-    double block_ms = 0;
-};
+using CycleStats = output::OutputFigures;
 
 struct HealthSummary {
     std::uint64_t underruns_total = 0;

@@ -54,7 +54,9 @@ struct Event {
     bool operator==(const Event&) const = default;
 };
 
-struct OutputReport {
+// The output's figures over a stretch of IO cycles: the least lead and fill, the worst IO, gap and
+// render times, the under-runs, and the buffer and block lengths last seen.
+struct OutputFigures {
     std::optional<double> min_lead_ms;
     std::optional<double> min_fill_ms;
     std::uint64_t io_cycles = 0;
@@ -63,9 +65,12 @@ struct OutputReport {
     std::uint64_t underruns = 0;
     double underrun_ms = 0;
     double max_render_ms = 0;
-    std::uint64_t render_blocks = 0;
     double buffer_ms = 0;
     double block_ms = 0;
+};
+
+struct OutputReport : OutputFigures {
+    std::uint64_t render_blocks = 0;
     std::vector<Event> events;
 };
 
