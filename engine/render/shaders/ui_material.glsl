@@ -9,7 +9,7 @@ layout(location = 1) in vec2 uv;
 layout(location = 2) in vec2 size;
 layout(location = 3) in vec4 border;
 layout(location = 4) in vec4 radius;
-#include "ui_view.glsl"
+#include "view.glsl"
 layout(location = 0) out vec2 v_uv;
 layout(location = 1) flat out vec2 v_size;
 layout(location = 2) flat out vec4 v_border;

@@ -24,7 +24,7 @@ layout(location = 4) in vec4 radius;  // top left, top right, bottom right, bott
 layout(location = 5) in vec4 border;  // left, top, right, bottom
 layout(location = 6) in vec2 size;
 layout(location = 7) in vec2 point;   // relative to the node's centre
-#include "ui_view.glsl"
+#include "view.glsl"
 
 void main() {
     v_uv = uv;

@@ -19,7 +19,7 @@ layout(location = 3) in vec4 texture_slices;  // dividing lines in the texture: 
 layout(location = 4) in vec4 target_slices;   // the same over the node
 layout(location = 5) in vec4 repeat;          // side x, side y, centre x, centre y
 layout(location = 6) in vec4 atlas_rect;      // u min, v min, u max, v max
-#include "ui_view.glsl"
+#include "view.glsl"
 // The frame's globals sit at GL uniform binding 1 for a replacement that reads them; unused here.
 
 void main() {

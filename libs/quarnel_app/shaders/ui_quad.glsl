@@ -16,18 +16,7 @@ layout(location = 2) in vec2 uv;
 #ifdef HAS_COLOR
 layout(location = 5) in vec4 color;
 #endif
-layout(std140, binding = 0) uniform View {
-    mat4 clip_from_world;
-    vec4 camera;
-} view;
-struct MeshData {
-    mat4 world_from_local;
-    mat4 normal_from_local;
-    uvec4 tag;
-};
-layout(std430, binding = 1) readonly buffer Meshes {
-    MeshData meshes[];
-};
+#include "embedded://engine/render/shaders/mesh_view.glsl"
 layout(location = 0) out vec2 v_uv;
 layout(location = 1) out vec4 v_color;
 layout(location = 2) flat out vec4 v_tint;

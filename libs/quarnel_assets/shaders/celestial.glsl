@@ -9,10 +9,7 @@
 #ifdef FRAGMENT
 layout(location = 0) in vec3 v_world;
 layout(location = 2) in vec2 v_uv;
-layout(std140, binding = 0) uniform View {
-    mat4 clip_from_world;
-    vec4 camera;
-} view;
+#include "embedded://engine/render/shaders/view.glsl"
 layout(std140, binding = 2) uniform Material {
     vec4 base_color;
     vec4 params;  // x: alpha cutoff

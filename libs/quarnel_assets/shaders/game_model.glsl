@@ -54,7 +54,7 @@ layout(location = 8) in vec4 fade_sphere;
 #ifdef QUARNEL_MERGED_SLOT
 layout(location = 9) in uint merged_slot;
 #endif
-#include "world_view.glsl"
+#include "embedded://engine/render/shaders/mesh_view.glsl"
 
 layout(location = 0) out vec3 v_normal;
 layout(location = 1) out vec2 v_uv;

@@ -28,7 +28,7 @@ layout(location = 3) in vec2 uv_1;
 #ifdef HAS_COLOR
 layout(location = 5) in vec4 color;
 #endif
-#include "world_view.glsl"
+#include "embedded://engine/render/shaders/mesh_view.glsl"
 layout(location = 0) out vec3 v_normal;
 layout(location = 1) out vec2 v_uv;
 layout(location = 2) out float v_depth;

@@ -7,10 +7,7 @@
 
 #ifdef FRAGMENT
 layout(location = 0) in vec3 v_world;
-layout(std140, binding = 0) uniform View {
-    mat4 clip_from_world;
-    vec4 camera;
-} view;
+#include "embedded://engine/render/shaders/view.glsl"
 layout(std140, binding = 5) uniform SkyColors {
     vec4 sky0;  // zenith, 90°
     vec4 sky1;  // 16.8°

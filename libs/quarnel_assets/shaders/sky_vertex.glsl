@@ -15,7 +15,7 @@ layout(location = 2) in vec2 uv;
 #ifdef HAS_VERTEX_COLOR
 layout(location = 5) in vec4 color;
 #endif
-#include "world_view.glsl"
+#include "embedded://engine/render/shaders/mesh_view.glsl"
 layout(location = 0) out vec3 v_world;
 layout(location = 1) out vec3 v_normal;
 layout(location = 2) out vec2 v_uv;

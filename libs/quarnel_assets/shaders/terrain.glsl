@@ -24,7 +24,7 @@ layout(location = 1) in vec3 normal;
 layout(location = 2) in vec2 uv;
 layout(location = 3) in vec2 uv_1;
 layout(location = 5) in vec4 color;
-#include "world_view.glsl"
+#include "embedded://engine/render/shaders/mesh_view.glsl"
 
 layout(location = 0) out vec3 v_primary;
 layout(location = 1) out vec3 v_specular;

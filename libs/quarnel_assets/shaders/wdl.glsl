@@ -17,7 +17,7 @@ const float kDepthPush = 0.999;
 
 #ifdef VERTEX
 layout(location = 0) in vec3 position;
-#include "world_view.glsl"
+#include "embedded://engine/render/shaders/mesh_view.glsl"
 layout(location = 0) out float v_eye_depth;
 layout(location = 1) flat out float v_wall_depth;
 

@@ -110,8 +110,9 @@ TEST(WorldShaders, RegisteredUnderTheirEmbeddedPaths) {
     auto* server = app.world().res_mut<engine::AssetServer>();
     const std::string_view order[] = {mat::terrain_shader, mat::model_shader, mat::wdl_shader, mat::liquid_shader};
     auto files = mat::embedded_shader_files();
-    // The four materials' sources, the two blocks they include, and the world renderer's seven.
-    ASSERT_EQ(files.size(), 13u);
+    // The four materials' sources, the light block they include (the view block is the engine's),
+    // and the world renderer's seven.
+    ASSERT_EQ(files.size(), 12u);
     for (size_t i = 0; i < 4; ++i) EXPECT_EQ(files[i].path, order[i]);
     for (std::string_view path : order) {
         SCOPED_TRACE(path);
