@@ -28,6 +28,7 @@
 #include "engine/scene/transform.hpp"
 #include "quarnel_app/cinematic/cinematic.hpp"
 #include "quarnel_app/cvars/store.hpp"
+#include "quarnel_app/sound/cinematic.hpp"
 #include "quarnel_app/sound/interior.hpp"
 #include "quarnel_app/sound/probe.hpp"
 #include "quarnel_app/sound/reverb.hpp"
@@ -46,7 +47,8 @@ namespace quarnel_app::sound {
 
 namespace {
 
-using cinematic::Cinematic;
+// Spelled in full: inside this namespace `cinematic` is the narration module.
+using quarnel_app::cinematic::Cinematic;
 using loading_screen::LoadingScreen;
 using player::Player;
 
@@ -99,7 +101,7 @@ const std::array<SoundModule, 6> kFirstModules{{
     {"kit", &kit::plugin},
     {"liquid_loop", nullptr},
     {"zone", &zone::plugin},
-    {"cinematic", nullptr},
+    {"cinematic", &cinematic::plugin},
     {"gameobject", nullptr},
     {"anim_events", nullptr},
 }};
