@@ -1,6 +1,7 @@
 // The kit player over the fixture installation's kits, rendered by the offline mixer: the
 // catalogue load, the refusals of a play, the voice budget's stealing and denial, the jitter, the
-// decoded-effect cache and the per-frame channel update.
+// decoded-effect cache, the per-frame channel update, and the map-change eviction and world-exit
+// stop as the schedule runs them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,10 +15,13 @@
 #include "engine/app/app.hpp"
 #include "engine/audio/offline_backend.hpp"
 #include "engine/core/log.hpp"
+#include "engine/ecs/state.hpp"
 #include "engine/ecs/world.hpp"
+#include "quarnel_app/game_plugins.hpp"
 #include "quarnel_app/sound.hpp"
 #include "quarnel_app/sound/kit.hpp"
 #include "quarnel_assets/world_assets.hpp"
+#include "quarnel_world/terrain/state.hpp"
 #include "tests/fixtures/installation/installation.hpp"
 #include "tests/fixtures/installation/sound_tables.hpp"
 #include "tests/fixtures/log_lines.hpp"
@@ -392,6 +396,106 @@ TEST(KitAudition, TextsPickAKitANameOrAFile) {
     engine::log::clear_recent();
     kit::audition(nullptr, &p.assets, p.output, p.config, glm::vec3(0.0f), "1010", 1);
     EXPECT_EQ(quarnel_fixtures::log_lines_with("sound debug: kit catalog not loaded"), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+using quarnel_app::game_plugins::ClientState;
+
+// The kit module in an app over the installation, with an offline mixer and the client in the
+// world: its map-change and world-exit systems run from the real schedule and state transition.
+struct KitWorld {
+    engine::App app;
+    std::shared_ptr<engine::audio::OfflineOutput> offline;
+    engine::World& w() { return app.world(); }
+
+    KitWorld() {
+        engine::log::clear_recent();
+        w().insert_resource(assets_over(installation_chain()));
+        auto out = std::make_unique<quarnel_app::sound::mixer::OfflineMixerOutput>(48000);
+        offline = out->output();
+        auto mixer = quarnel_app::sound::mixer::Mixer::create(std::move(out));
+        EXPECT_TRUE(mixer);
+        SoundOutput output;
+        output.mixer.emplace(std::move(*mixer));
+        w().insert_non_send_resource(std::move(output));
+        w().init_resource<SoundConfig>();
+        engine::init_state(w(), ClientState::InWorld);
+        kit::plugin(app);
+        app.update();
+    }
+    kit::SoundKits& kits() { return *w().res_mut_untracked<kit::SoundKits>(); }
+    SoundOutput& output() { return *w().non_send_mut<SoundOutput>(); }
+    engine::Result<bool> play(std::uint32_t id) {
+        return kit::play_kit_ext(kits(), *w().res<quarnel_assets::WorldAssets>(), output(), *w().res<SoundConfig>(),
+                                 glm::vec3(0.0f), KitRef::id(id), {}, SoundCategory::Sfx, overlapping());
+    }
+    void go_to(ClientState state) { w().res_mut<engine::NextState<ClientState>>()->set(state); }
+    // The loudest sample of `frames` frames from `skip` frames on.
+    float peak(std::size_t skip, std::size_t frames) {
+        offline->render(skip);
+        float p = 0;
+        for (const auto& f : offline->render(frames)) p = std::max({p, std::abs(f.left), std::abs(f.right)});
+        return p;
+    }
+};
+
+TEST(KitSchedule, AMapChangeEmptiesTheDecodedEffectsAndKeepsTheDecks) {
+    KitWorld t;
+    ASSERT_TRUE(t.kits().catalog.get(kStinger));
+    ASSERT_EQ(t.play(kStinger), true);
+    ASSERT_EQ(t.play(kBed), true);
+    t.kits().catalog.kits.at(inst::kRainKit).files[0].path = "Sound\\Missing.wav";
+    ASSERT_FALSE(t.play(inst::kRainKit));
+    ASSERT_EQ(t.kits().cache.size(), 2u);
+    ASSERT_EQ(t.kits().failed.size(), 1u);
+    const auto random = t.kits().random.state;
+    const auto decks = t.kits().decks.size();
+
+    // A frame without a map change keeps everything.
+    t.app.update();
+    EXPECT_EQ(t.kits().cache.size(), 2u);
+    EXPECT_EQ(t.kits().failed.size(), 1u);
+
+    t.w().write(quarnel_world::terrain::MapChange{});
+    t.w().write(quarnel_world::terrain::MapChange{});
+    t.app.update();
+    EXPECT_TRUE(t.kits().cache.empty());
+    EXPECT_TRUE(t.kits().failed.empty());
+    EXPECT_EQ(t.kits().decks.size(), decks);
+    EXPECT_EQ(t.kits().random.state, random);
+    EXPECT_EQ(t.output().channels.size(), 2u) << "a map change stops no sound";
+    // Decoded again on the next play, and kept until the next change.
+    ASSERT_EQ(t.play(kStinger), true);
+    t.app.update();
+    EXPECT_EQ(t.kits().cache.size(), 1u);
+}
+
+TEST(KitSchedule, LeavingTheWorldFadesEveryChannelOut) {
+    KitWorld t;
+    ASSERT_EQ(t.play(kStinger), true);
+    ASSERT_EQ(t.play(kStinger), true);
+    ASSERT_EQ(t.play(kBed), true);
+    t.app.update();
+    ASSERT_EQ(t.output().channels.size(), 3u) << "in the world the channels play on";
+    EXPECT_GT(t.peak(0, 1024), 0.0f);
+
+    t.go_to(ClientState::Login);
+    t.app.update();
+    EXPECT_TRUE(t.output().channels.empty());
+    EXPECT_EQ(quarnel_fixtures::log_lines_with("sound: 3 kit channel(s) stopped (left world)"), 1u);
+    // The 15 ms fade (past the limiter's 2 ms look-ahead) is heard, then nothing.
+    EXPECT_GT(t.peak(96, 384), 0.0f);
+    EXPECT_EQ(t.peak(1024, 1024), 0.0f);
+
+    // Back in the world and out again without a channel: nothing to report.
+    t.go_to(ClientState::InWorld);
+    t.app.update();
+    t.go_to(ClientState::Login);
+    t.app.update();
+    EXPECT_EQ(quarnel_fixtures::log_lines_with("kit channel(s) stopped"), 1u);
 }
 
 }  // namespace
