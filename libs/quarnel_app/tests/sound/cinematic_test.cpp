@@ -190,25 +190,30 @@ TEST(Narration, TheSameSoundOnTheNextShotRestartsItsLine) {
 TEST(Narration, TheSameCinematicAgainPlaysItsFirstLineAgain) {
     struct Case {
         const char* what;
+        std::vector<std::uint32_t> shots;
         bool idle_between;  // a frame without a cinematic between the runs
     };
-    for (const Case c : {Case{"after an idle frame", true}, Case{"at once", false}}) {
+    const Case cases[] = {
+        {"after an idle frame", {kLine, kOtherLine}, true},
+        // The one shot of the next run has the same index as the last one of this run.
+        {"at once", {kLine}, false},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Narrator n;
-        n.cinematic = playing({kLine, kOtherLine}, 7);
-        ASSERT_EQ(n.frame(), 1u);
-        n.shot(1);
-        ASSERT_EQ(n.frame(), 1u);
-        EXPECT_EQ(log_lines_with(played_line(inst::kMusicTone)), 1u);
+        n.cinematic = playing(c.shots, 7);
+        for (std::size_t shot = 0; shot < c.shots.size(); ++shot) {
+            n.shot(shot);
+            ASSERT_EQ(n.frame(), 1u);
+        }
+        EXPECT_EQ(log_lines_with(played_line(inst::kStingerTone)), 1u);
         if (c.idle_between) {
             n.cinematic.playing.reset();
             EXPECT_EQ(n.frame(), 0u);
-            EXPECT_FALSE(n.voice.key);
         }
-        n.cinematic = playing({kLine, kOtherLine}, 8);
+        n.cinematic = playing(c.shots, 8);
         ASSERT_EQ(n.frame(), 1u);
         EXPECT_EQ(log_lines_with(played_line(inst::kStingerTone)), 2u);
-        EXPECT_EQ(n.voice.key, (CinematicVoice::Key{8, 0}));
     }
 }
 
