@@ -2,6 +2,7 @@
 // camera's place, control back on the server's teleport, and the warning when none comes.
 #include <gtest/gtest.h>
 
+#include "engine/ecs/observer.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/player/land.hpp"
 #include "quarnel_app/tests/player/player_harness.hpp"
@@ -58,7 +59,9 @@ TEST(Land, OnlyAFreeFlyingPlayerIsLanded) {
         EXPECT_TRUE(rec.take().empty());
         EXPECT_FALSE(memo.deadline);
         EXPECT_EQ(p.free_fly, c.free_fly);
-        if (c.hint) EXPECT_EQ(log_lines_with(c.hint) - before, 1u);
+        if (c.hint) {
+            EXPECT_EQ(log_lines_with(c.hint) - before, 1u);
+        }
     }
 }
 

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/env.hpp"
+#include "engine/ecs/observer.hpp"
 #include "engine/ecs/world.hpp"
+#include "quarnel_app/player/camera.hpp"
 #include "quarnel_app/player/control.hpp"
+#include "quarnel_app/net/object_motion.hpp"
 #include "quarnel_app/player/setup.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_app/tests/player/player_harness.hpp"

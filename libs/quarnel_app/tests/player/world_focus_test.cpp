@@ -3,6 +3,7 @@
 // acknowledged), and never without progress.
 #include <gtest/gtest.h>
 
+#include "engine/ecs/observer.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/player/world_focus.hpp"
 #include "quarnel_app/tests/player/player_harness.hpp"
@@ -71,7 +72,9 @@ TEST(PostSnapHold, EndsByReadinessOrQuietAndAcksTheWorldportOnce) {
         for (; t <= 40.0 && end == HoldEnd::Held; t += 0.5) {
             if (t <= c.changes_until) progress.done = uint64_t(t * 2) % 2;
             end = release_hold(p, progress, t, false, memo, &rec.commands);
-            if (end == HoldEnd::Held) EXPECT_TRUE(rec.take().empty()) << "no ack while held, t=" << t;
+            if (end == HoldEnd::Held) {
+                EXPECT_TRUE(rec.take().empty()) << "no ack while held, t=" << t;
+            }
         }
         EXPECT_EQ(end, c.end);
         EXPECT_DOUBLE_EQ(t - 0.5, c.ended_at);
