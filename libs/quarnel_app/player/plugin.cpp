@@ -91,6 +91,8 @@ void PlayerPlugin::build(engine::App& app) {
     app.add_message<StandStateRequest>();
     app.add_message<ServerStandState>();
     app.add_message<LandHere>();
+    app.add_message<quarnel_app::net::TeleportMessage>();
+    app.add_message<quarnel_app::net::WorldportMessage>();
     app.add_message<MoveModeMessage>();
     app.add_systems(engine::Update, engine::system<&release_on_session_end>("quarnel_app::player::release_on_session_end")
                                         .in_set(stage::Input));
