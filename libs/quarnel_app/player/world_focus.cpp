@@ -53,7 +53,6 @@ Viewer viewer_of(const Player* player, SelfLook look, float camera_factor, bool 
 }
 
 void publish_viewer(engine::ResMut<Viewer> viewer, engine::Option<engine::Res<Player>> player,
-                    engine::Option<engine::Res<camera::CameraControl>> control,
                     engine::Option<engine::Res<loading_screen::LoadingScreen>> loading,
                     engine::Query<const quarnel_app::net::ObjectStore&, engine::With<quarnel_app::net::SelfPlayer>> self) {
     SelfLook look;
@@ -63,7 +62,6 @@ void publish_viewer(engine::ResMut<Viewer> viewer, engine::Option<engine::Res<Pl
         break;
     }
     // The camera control keeps no factor of its own yet: the placement's factor is 1.
-    (void)control;
     Viewer v = viewer_of(player ? &(*player).get() : nullptr, look, 1.0f, loading && (*loading)->up);
     // The self fade belongs to the camera's own writer; it is carried over as it stands.
     v.self_fade = viewer.get().self_fade;

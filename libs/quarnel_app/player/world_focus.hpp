@@ -13,7 +13,6 @@
 #include "quarnel_app/loading_screen.hpp"
 #include "quarnel_app/net/io/writer.hpp"
 #include "quarnel_app/net/types.hpp"
-#include "quarnel_app/player/camera.hpp"
 #include "quarnel_app/player/player.hpp"
 #include "quarnel_app/player/setup.hpp"
 #include "quarnel_world/terrain/state.hpp"
@@ -41,7 +40,6 @@ struct SelfLook {
 Viewer viewer_of(const Player* player, SelfLook look, float camera_factor, bool loading);
 
 void publish_viewer(engine::ResMut<Viewer> viewer, engine::Option<engine::Res<Player>> player,
-                    engine::Option<engine::Res<camera::CameraControl>> control,
                     engine::Option<engine::Res<loading_screen::LoadingScreen>> loading,
                     engine::Query<const quarnel_app::net::ObjectStore&, engine::With<quarnel_app::net::SelfPlayer>> self);
 
