@@ -1,6 +1,5 @@
 #include "quarnel_app/player/control.hpp"
 
-#include <chrono>
 #include <cmath>
 
 #include "engine/core/log.hpp"
@@ -25,11 +24,6 @@ namespace {
 
 using quarnel_protocol::messages::movement::SpeedKind;
 namespace mf = move_flags;
-
-double steady_seconds() {
-    static const auto start = std::chrono::steady_clock::now();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 template <class M>
 std::vector<M> take(engine::World& world, engine::MessageCursor& cursor) {
@@ -71,44 +65,6 @@ namespace {
 void drive(engine::World& world, Player& p, net::NetCommands& commands, ControlState& state, FlyCam& cam,
            net::UnitSpeeds& move_speed, std::optional<engine::Entity> body, std::optional<uint64_t> own, double now,
            float dt, const ServerMoveResult& result);
-}
-
-void setup_player(engine::World& world) {
-    world.init_resource<Player>();
-    world.init_resource<MoveSpeed>();
-    world.init_resource<PlayerCapsule>();
-    world.init_resource<PlayerInput>();
-    world.init_resource<ControlState>();
-    world.init_resource<WorldResident>();
-    if (!world.has_resource<PlayerClock>()) world.insert_resource(PlayerClock{&steady_seconds});
-    world.init_resource<camera::CameraControl>();
-    world.init_resource<camera::LookEffects>();
-    world.init_resource<camera::MouseFrame>();
-    world.spawn(FlyCam{}, engine::Transform{});
-}
-
-bool release_hold(Player& p, double now, bool resident, net::NetCommands& commands) {
-    if (!p.hold_start) return false;
-    if (!resident && now < p.hold_deadline) return false;
-    move_trace::settle(resident, now - *p.hold_start, served_position(p.position));
-    p.hold_start.reset();
-    p.fresh_snap = false;
-    p.fresh_snap_teleport = false;
-    if (p.worldport_ack_deferred) {
-        p.worldport_ack_deferred = false;
-        commands.send(net::ClientCommand::make<net::ClientCommandKind::WorldportAck>());
-        engine::log::info("worldport: acked at the post-snap release");
-    }
-    return true;
-}
-
-void release_post_snap_hold(engine::World& world) {
-    auto* p = world.res_mut<Player>();
-    auto* commands = world.res_mut<net::NetCommands>();
-    const auto* clock = world.res<PlayerClock>();
-    if (!p || !commands || !clock) return;
-    const auto* resident = world.res<WorldResident>();
-    release_hold(*p, clock->now(), !resident || resident->resident, *commands);
 }
 
 void control(engine::World& world) {
@@ -158,7 +114,8 @@ void control(engine::World& world) {
     auto* speeds_res = world.res_mut<MoveSpeed>();
     net::UnitSpeeds fallback_speeds;
     auto& move_speed = speeds_res ? speeds_res->speeds : fallback_speeds;
-    for (const auto& s : result.speeds) move_speed[s.kind] = s.speed;
+    if (!speeds_res || !speeds_res->overridden)
+        for (const auto& s : result.speeds) move_speed[s.kind] = s.speed;
     drive(world, p, *commands, *state, *cam, move_speed, body, own, now, dt, result);
     if (result.map) world.insert_resource(CurrentMap{*result.map});
 }

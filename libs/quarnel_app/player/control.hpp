@@ -16,6 +16,7 @@
 #include "quarnel_app/net/io/writer.hpp"
 #include "quarnel_app/player/embodiment.hpp"
 #include "quarnel_app/player/player.hpp"
+#include "quarnel_app/player/setup.hpp"
 
 namespace quarnel_app::player {
 
@@ -26,9 +27,11 @@ struct PlayerInput {
     std::optional<SwimInput> swim;
 };
 
-// The player's own speeds, as the server last forced them.
+// The player's own speeds, as the server last forced them; with `overridden` (a run speed set at
+// start-up) the server's speeds are not taken.
 struct MoveSpeed {
     net::UnitSpeeds speeds;
+    bool overridden = false;
 };
 
 // The body's collision capsule.
@@ -37,21 +40,11 @@ struct PlayerCapsule {
     float height = kInitialCollisionHeight;
 };
 
-// The controller's clock, seconds; injectable so that scripts control time.
-struct PlayerClock {
-    std::function<double()> now;
-};
-
 // The ground under a position (engine axes), when the world knows it.
 struct PlayerGround {
     std::function<std::optional<float>(const glm::vec3&)> height;
     // The entity whose collider the feet stand on; without it rides are neither boarded nor left.
     std::function<std::optional<engine::Entity>(const glm::vec3&)> support;
-};
-
-// Whether the world around the player is loaded; the post-snap hold waits for it.
-struct WorldResident {
-    bool resident = true;
 };
 
 // The controller's memory between frames.
@@ -66,16 +59,8 @@ struct ControlState {
 inline constexpr float kJumpSpeed = 7.9555473f;
 inline constexpr float kGravity = 19.291105f;
 
-// Inserts the player's resources and spawns the world camera with its orbit.
-void setup_player(engine::World& world);
-
 // Exclusive: the controller reads the server's seven kinds of move messages and writes the body, the
 // camera and the command channel in one pass, in the order the protocol demands.
 void control(engine::World& world);
-
-// Ends the post-snap hold once the world is resident (or at its bound) and sends a deferred
-// worldport acknowledgement.
-void release_post_snap_hold(engine::World& world);
-bool release_hold(Player& player, double now, bool resident, net::NetCommands& commands);
 
 }  // namespace quarnel_app::player

@@ -85,6 +85,11 @@ struct Player {
     bool reseat_pending = false;
     bool free_fly = false;
     bool server_ride = false;
+    // The server ride: the spline that drives the body, whether it keeps the body on the ground,
+    // and a one-shot request to end it.
+    uint32_t ride_spline = 0;
+    bool ride_grounded = false;
+    bool ride_ended = false;
     // Server-set modes.
     bool water_walk = false;
     bool feather_fall = false;
@@ -102,9 +107,12 @@ struct Player {
     // Transient per-message state of the controller, cleared by each relayed own move.
     bool landing = false;
     bool relay_pending = false;
-    // The post-snap hold: the controller keeps the player still until the world is resident.
+    // The post-snap hold: the body is kept still until the world around it has loaded. It began at
+    // `hold_start`; `hold_deadline` is pushed on while the load makes progress, and `settle_pending`
+    // says that the streamed tiles have not reached the player's tile yet.
     std::optional<double> hold_start;
     double hold_deadline = 0;
+    bool settle_pending = false;
 
     [[nodiscard]] bool riding() const { return transport.has_value(); }
     void stop_riding() {

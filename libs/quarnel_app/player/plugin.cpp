@@ -1,16 +1,22 @@
 #include "quarnel_app/player/plugin.hpp"
 
 #include "engine/app/main_schedule.hpp"
+#include "quarnel_app/cvars/plugin.hpp"
 #include "quarnel_app/cvars/store.hpp"
 #include "quarnel_app/game_plugins.hpp"
 #include "quarnel_app/player/camera.hpp"
 #include "quarnel_app/player/camera_file.hpp"
 #include "quarnel_app/player/camera_views.hpp"
 #include "quarnel_app/player/control.hpp"
+#include "quarnel_app/player/land.hpp"
 #include "quarnel_app/player/mouse_wiring.hpp"
 #include "quarnel_app/player/embodiment.hpp"
 #include "quarnel_app/player/server_moves.hpp"
+#include "quarnel_app/player/server_ride.hpp"
+#include "quarnel_app/player/setup.hpp"
 #include "quarnel_app/player/view.hpp"
+#include "quarnel_app/player/world_focus.hpp"
+#include "quarnel_assets/world_assets.hpp"
 #include "quarnel_app/net/handlers/registry.hpp"
 #include "quarnel_protocol/messages/progression.hpp"
 #include "quarnel_world/schedule.hpp"
@@ -54,12 +60,30 @@ void PlayerPlugin::build(engine::App& app) {
                                                                &net::on_stand_state_update);
     camera_saved::plugin(app);
     camera_view::plugin(app);
+    app.add_systems(engine::Update, engine::system<&world_focus::release_post_snap_hold>(
+                                        "quarnel_app::player::world_focus::release_post_snap_hold")
+                                        .after(stage::Stream));
     app.add_systems(engine::Update,
-                    engine::system<&release_post_snap_hold>("quarnel_app::player::release_post_snap_hold")
-                        .after(stage::Stream));
+                    engine::group(engine::system<&world_focus::publish_viewer>("quarnel_app::player::world_focus::publish_viewer"),
+                                  engine::system<&world_focus::publish_view_focus>(
+                                      "quarnel_app::player::world_focus::publish_view_focus"))
+                        .after(stage::Input)
+                        .before(stage::Stream));
+    app.add_systems(engine::Update, engine::system<&setup::gate_world_camera>("quarnel_app::player::setup::gate_world_camera"));
+    app.add_systems(engine::Update, engine::system<&land::land_here>("quarnel_app::player::land::land_here")
+                                        .in_set(stage::Input)
+                                        .in_set(InWorldGated)
+                                        .before(PlayerControlSet));
+    app.add_systems(engine::Update,
+                    engine::system<&server_ride::drive_self_ride>("quarnel_app::player::server_ride::drive_self_ride")
+                        .in_set(stage::Input)
+                        .in_set(InWorldGated)
+                        .before(PlayerControlSet));
     app.add_observer("quarnel_app::player::camera::on_cvar", &on_camera_cvar);
     app.add_observer("quarnel_app::player::camera_dynamics::on_cvar", &on_dynamics_cvar);
-    app.add_systems(engine::Startup, engine::system<&setup_player>("quarnel_app::player::setup_player"));
+    app.add_systems(engine::Startup, engine::system<&setup::setup_player>("quarnel_app::player::setup::setup_player")
+                                         .after(quarnel_assets::AssetSet)
+                                         .after(cvars::CvarLoad));
     app.add_systems(engine::Update, engine::system<&control>("quarnel_app::player::control")
                                         .in_set(PlayerControlSet)
                                         .in_set(stage::Input)
@@ -67,6 +91,8 @@ void PlayerPlugin::build(engine::App& app) {
     app.add_message<StandStateRequest>();
     app.add_message<ServerStandState>();
     app.add_message<LandHere>();
+    app.add_message<quarnel_app::net::TeleportMessage>();
+    app.add_message<quarnel_app::net::WorldportMessage>();
     app.add_message<MoveModeMessage>();
     app.add_systems(engine::Update, engine::system<&release_on_session_end>("quarnel_app::player::release_on_session_end")
                                         .in_set(stage::Input));
@@ -98,6 +124,8 @@ void PlayerPlugin::build(engine::App& app) {
     app.add_systems(engine::Update, engine::system<&view::apply_self_model_fade>("quarnel_app::player::view::apply_self_model_fade")
                                         .after(PlayerControlSet));
     app.world().init_resource<view::ViewSubject>();
+    app.world().init_resource<world_focus::Viewer>();
+    app.world().init_resource<world_focus::ViewFocus>();
     app.world().init_resource<view::ScopedView>();
     app.world().init_resource<camera::LookConfig>();
     app.world().init_resource<camera::CameraOptions>();

@@ -1,6 +1,6 @@
 // The local player's plug-in: the player's resources and messages, the embodiment, the controller
-// and the systems around it in the world's input stage, the session-end reset and the post-snap
-// release after the stream stage.
+// and the systems around it in the world's input stage, the session-end reset, the world focus
+// between the input and stream stages and the post-snap release after the stream stage.
 //
 // Files:
 //   angles         the two angle reductions of the player's movement
@@ -9,6 +9,7 @@
 //   camera_views   the five numbered camera views, and their plug-in
 //   control        the player controller: server moves, input, body movement, the stream
 //   embodiment     which entity is the player's body and which one this client drives
+//   land           the developer landing of a free-flying player
 //   mouse_sdl      the SDL side of the mouse look
 //   mouse_wiring   the mouse look's wiring to the engine's window
 //   move_trace     the movement trace, one line per event under its tag
@@ -16,14 +17,19 @@
 //   plugin         this plug-in
 //   ride           riding transports
 //   server_moves   what the server decides about the player's own movement
+//   server_ride    the server's splines that move the player's own body
+//   setup          the player's resources and the world camera at start-up, the camera's gate
 //   stream         the player's own movement on the wire
 //   view           the camera's subject, the scoping view and the self-model fade
+//   world_focus    the viewer, the streaming focus and the post-snap hold's release
 // Systems, in order (Update): the camera file's track_play_identity -> load_camera_pose and
 // save_on_session_end, the views' drain_view_requests (Startup load_saved_views, exit save_on_exit);
 // release_on_session_end, maintain_embodiment -> mirror_mover_collision_height,
-// read_world_mouse -> latch_world_mouse, publish_view_subject -> apply_scoped_view, then control
-// (PlayerControlSet, in the input stage); after it apply_look_cursor and apply_self_model_fade;
-// release_post_snap_hold after the stream stage. Startup setup_player.
+// read_world_mouse -> latch_world_mouse, publish_view_subject -> apply_scoped_view, land_here and
+// drive_self_ride, then control (PlayerControlSet, in the input stage); after it apply_look_cursor
+// and apply_self_model_fade; publish_viewer and publish_view_focus between the input and stream
+// stages; release_post_snap_hold after the stream stage; gate_world_camera. Startup setup_player
+// (after the asset set and the settings load).
 #pragma once
 
 #include <cstdint>

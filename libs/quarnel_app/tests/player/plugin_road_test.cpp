@@ -289,4 +289,30 @@ TEST(PlayerSession, ScriptedMovementAndServerMovesReachTheServer) {
     EXPECT_TRUE(t.world_done);
 }
 
+// The server drives the player's own body along a spline: the player follows the body, is back
+// under local control at its end, and the server hears the end exactly once.
+TEST(PlayerSession, ServerRideEndsWithOneSplineDone) {
+    PlayerSession t;
+    ASSERT_TRUE(t.world.ok() && t.logon.ok());
+    t.submit();
+    ASSERT_TRUE(t.frames_until([&] { return t.ready && !t.p().inactive; }));
+    t.frames(2);
+    const size_t mark = t.seen().size();
+    // From (5, 6, 7) to (8, 6, 7) in 0.3 s, running.
+    t.send(0x0DD, fx::Out{}.packed_guid(kMe).vec3(5, 6, 7).u32(42).u8(0).u32(0x100).u32(300).u32(1).vec3(8, 6, 7).bytes);
+    ASSERT_TRUE(t.frames_until([&] { return t.p().server_ride; }));
+    EXPECT_EQ(t.p().ride_spline, 42u);
+    EXPECT_FALSE(t.p().walk);
+    ASSERT_TRUE(t.server_saw(0x2C9, mark));
+    EXPECT_FALSE(t.p().server_ride) << "back under local control";
+    EXPECT_NEAR(t.p().position.x, -6.0f, 1e-3f);
+    EXPECT_NEAR(t.p().position.z, -8.0f, 1e-3f);
+    t.frames(10);
+    const auto s = t.seen();
+    EXPECT_EQ(std::count(s.begin() + mark, s.end(), uint16_t(0x2C9)), 1);
+
+    t.w().write(engine::AppExit::success());
+    t.app.update();
+}
+
 }  // namespace

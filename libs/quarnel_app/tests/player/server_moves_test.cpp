@@ -305,7 +305,7 @@ TEST(ServerMovesInTheController, SpeedForcedWhileUndrivenIsAckedOnceAndTakesHold
         engine::World world;
         double t = 10.0;
         world.insert_resource(PlayerClock{[&t] { return t; }});
-        setup_player(world);
+        setup::setup_player(world);
         Recorder rec;
         world.insert_resource(rec.commands);
         world.insert_resource(engine::Messages<net::SpeedChangeMessage>{});
