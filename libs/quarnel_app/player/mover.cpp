@@ -69,9 +69,9 @@ StepVerdict probe_step(const qc::WorldCollision& world, const qc::Shape& shape, 
 void trace_wall(const qc::MoveHit& wall, float contact_height, const StepVerdict& verdict) {
     namespace trace = quarnel_assets::trace;
     if (!trace::enabled_for("step")) return;
-    trace::line("step", fmt::format("hit ({:8.2f},{:7.2f},{:8.2f}) h={:+.2f} n=({:+.2f},{:+.2f},{:+.2f}) {}", wall.point.x,
-                                    wall.point.y, wall.point.z, contact_height, wall.normal.x, wall.normal.y,
-                                    wall.normal.z, verdict.text()));
+    trace::line("step", fmt::format("hit ({:8.2f},{:7.2f},{:8.2f}) h={:+.2f} n=({:+.2f},{:+.2f},{:+.2f}) {}",
+                                    wall.point.x, wall.point.y, wall.point.z, contact_height, wall.normal.x,
+                                    wall.normal.y, wall.normal.z, verdict.text()));
 }
 
 void trace_wedge(glm::vec3 centre) {
