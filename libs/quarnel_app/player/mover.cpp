@@ -151,7 +151,8 @@ GroundedOutcome grounded_step(const qc::WorldCollision& world, const PlayerCapsu
     bool raised = false;
     std::optional<float> target_y;
     const float m = glm::length(v);
-    if (m > 0.000001f) {
+    // A cast of no length would probe along +x instead of the motion.
+    if (m > 0.000001f && dt * m > 0.0f) {
         const float distance = dt * m;
         const glm::vec3 u = v / m;
         const auto wall = cast(world, shape, c, u * distance);
