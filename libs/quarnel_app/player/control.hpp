@@ -34,12 +34,6 @@ struct MoveSpeed {
     bool overridden = false;
 };
 
-// The body's collision capsule.
-struct PlayerCapsule {
-    float radius = 0.3055556f;
-    float height = kInitialCollisionHeight;
-};
-
 // The ground under a position (engine axes), when the world knows it.
 struct PlayerGround {
     std::function<std::optional<float>(const glm::vec3&)> height;

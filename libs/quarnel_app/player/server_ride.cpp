@@ -49,7 +49,7 @@ void settle_motion(Player& p) {
     p.sent.flags = 0;
     p.airborne = false;
     p.vertical_speed = 0;
-    p.horizontal_velocity = glm::vec2(0.0f);
+    p.horizontal_velocity = glm::vec3(0.0f);
     p.velocity = glm::vec3(0.0f);
 }
 
@@ -88,8 +88,8 @@ void ride_frame(engine::World& world, Player& p, engine::Entity body, const Spli
         engine::log::info("charge/ride: server spline {} drives the avatar ({} pts, {} yd/s over {} ms)", spline.id,
                           spline.points.size(), spline.speed(),
                           std::chrono::duration_cast<std::chrono::milliseconds>(spline.duration).count());
-        p.walk = !spline.run;
-        move_trace::gait("spline", p.walk, false, p.root, true);
+        p.walking = !spline.run;
+        move_trace::gait("spline", p.walking, false, p.rooted, true);
     }
     // A path on the ground (not a flying one) keeps the body on the ground.
     const bool grounded = spline.linear;
@@ -121,8 +121,8 @@ RideGround ride_ground(const quarnel_world::collision::WorldCollision* collision
 float ride_z(const Player& p, std::optional<float> surface, bool clamp, glm::vec3 position, RideGround ground) {
     if (!clamp || p.swimming) return position.y;
     float z = ground.hit ? ground.height : position.y;
-    if (surface && p.water_walk && p.pitch > kWaterWalkPitch) z = std::max(z, *surface);
-    if (p.hover) z = std::min(z + 1.0f, position.y);
+    if (surface && p.water_walking && p.pitch > kWaterWalkPitch) z = std::max(z, *surface);
+    if (p.hovering) z = std::min(z + 1.0f, position.y);
     return z;
 }
 

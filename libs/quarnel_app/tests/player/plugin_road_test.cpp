@@ -302,7 +302,7 @@ TEST(PlayerSession, ServerRideEndsWithOneSplineDone) {
     t.send(0x0DD, fx::Out{}.packed_guid(kMe).vec3(5, 6, 7).u32(42).u8(0).u32(0x100).u32(300).u32(1).vec3(8, 6, 7).bytes);
     ASSERT_TRUE(t.frames_until([&] { return t.p().server_ride; }));
     EXPECT_EQ(t.p().ride_spline, 42u);
-    EXPECT_FALSE(t.p().walk);
+    EXPECT_FALSE(t.p().walking);
     ASSERT_TRUE(t.server_saw(0x2C9, mark));
     EXPECT_FALSE(t.p().server_ride) << "back under local control";
     EXPECT_NEAR(t.p().position.x, -6.0f, 1e-3f);

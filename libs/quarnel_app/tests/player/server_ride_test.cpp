@@ -51,7 +51,7 @@ struct Ride : ::testing::Test {
         w.insert_resource(std::move(rec.commands));
         Player p;
         p.inactive = false;
-        p.walk = true;
+        p.walking = true;
         w.insert_resource(p);
         engine::Transform t;
         t.translation = {1, 0.7f, 2};
@@ -73,7 +73,7 @@ TEST_F(Ride, FollowsTheSplineThenSaysDoneOnce) {
     EXPECT_TRUE(p().server_ride);
     EXPECT_EQ(p().ride_spline, 77u);
     EXPECT_TRUE(p().ride_grounded);
-    EXPECT_FALSE(p().walk) << "a running spline";
+    EXPECT_FALSE(p().walking) << "a running spline";
     EXPECT_EQ(p().sent.flags, 0x1u);
     EXPECT_NEAR(at().translation.y, 0.0f, 1e-3f) << "held on the floor";
     EXPECT_EQ(p().position, at().translation);
@@ -194,8 +194,8 @@ TEST(RideHeight, GroundWaterAndHover) {
         SCOPED_TRACE(c.what);
         Player p;
         p.swimming = c.swimming;
-        p.water_walk = c.water_walk;
-        p.hover = c.hover;
+        p.water_walking = c.water_walk;
+        p.hovering = c.hover;
         p.pitch = c.pitch;
         EXPECT_FLOAT_EQ(ride_z(p, c.surface, c.clamp, {0, c.y, 0}, c.ground), c.z);
     }
