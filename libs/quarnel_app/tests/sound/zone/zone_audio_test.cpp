@@ -13,6 +13,8 @@
 #include "engine/app/app.hpp"
 #include "engine/audio/offline_backend.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/task_pool.hpp"
+#include "engine/core/time.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/scene/transform.hpp"
@@ -20,10 +22,16 @@
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_app/sound.hpp"
 #include "quarnel_app/sound/kit.hpp"
+#include "quarnel_app/sound/weather.hpp"
+#include "quarnel_app/sound/zone/area_sounds.hpp"
 #include "quarnel_app/sound/zone/zone_audio.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_formats/area_sound.hpp"
 #include "quarnel_formats/sound_entries.hpp"
+#include "quarnel_world/lighting/time_of_day.hpp"
+#include "quarnel_world/liquid/query.hpp"
+#include "quarnel_world/terrain/state.hpp"
+#include "quarnel_world/wmo_portal/tracking.hpp"
 #include "tests/fixtures/installation/installation.hpp"
 #include "tests/fixtures/installation/sound_tables.hpp"
 #include "tests/fixtures/log_lines.hpp"
@@ -408,6 +416,33 @@ TEST(ZoneAudioHold, LeavingTheWorldStopsTheScriptMusicToo) {
     EXPECT_FALSE(t.audio.music || t.audio.ambience || t.audio.script_music_path);
     EXPECT_EQ(log_lines_with("sound: world soundscape stopped (left world)"), 1u);
     EXPECT_EQ(t.audio.intro_played_at.size(), 1u) << "intros are remembered across worlds";
+}
+
+// zone_audio in an app: nothing at all happens until the tables, the kits, the files and the pools
+// are there, not even the holds are followed.
+TEST(ZoneAudioSystem, WaitsForTablesKitsFilesAndPools) {
+    enum class Missing { Areas, Kits, Assets, Pools, Nothing };
+    for (const Missing missing : {Missing::Areas, Missing::Kits, Missing::Assets, Missing::Pools, Missing::Nothing}) {
+        Rig rig;
+        engine::App app;
+        auto& w = app.world();
+        w.insert_resource(zone::ZoneAudio{});
+        SoundConfig config;
+        config.music_suppressed = true;
+        w.insert_resource(config);
+        w.insert_non_send_resource(std::move(rig.output));
+        if (missing != Missing::Areas) w.insert_resource(zone::AreaSounds{std::move(rig.areas)});
+        if (missing != Missing::Kits) w.insert_resource(std::move(rig.kits));
+        if (missing != Missing::Assets) w.insert_resource(std::move(rig.assets));
+        if (missing != Missing::Pools) w.init_resource<engine::TaskPools>();
+        w.insert_resource(quarnel_world::terrain::CurrentArea{kZone});
+        app.add_systems(engine::Update, engine::system<&zone::zone_audio>("zone_audio"));
+        app.update();
+        const auto& audio = *w.res<zone::ZoneAudio>();
+        EXPECT_EQ(audio.cinematic_seen, missing == Missing::Nothing) << int(missing);
+        EXPECT_EQ(audio.last_area.has_value(), missing == Missing::Nothing) << int(missing);
+        EXPECT_FALSE(audio.music) << "held by the cinematic";
+    }
 }
 
 // server_sounds in an app of its own, over the rig's resources.
