@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/app/app.hpp"
+#include "engine/audio/decode.hpp"
 #include "engine/audio/offline_backend.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/task_pool.hpp"
@@ -361,10 +362,43 @@ TEST(ZoneAudioBed, WaterCutsAtOnceAndEveryOtherChangeCrossfades) {
     EXPECT_FALSE(t.audio.ambience_fade);
 }
 
-TEST(ZoneAudioBed, ABedThatStopsMidPlayIsReportedAndReopened) {
+// A source whose reads fail once it is armed, after the stream was opened over it.
+class FailingSource final : public engine::audio::ByteSource {
+public:
+    FailingSource(std::vector<std::uint8_t> bytes, std::string why) : inner_(std::move(bytes)), why_(std::move(why)) {}
+    engine::Result<std::size_t> read(std::span<std::uint8_t> out) override {
+        if (armed) return std::unexpected(engine::Error(why_));
+        return inner_.read(out);
+    }
+    engine::Result<std::uint64_t> seek(engine::audio::SeekFrom from, std::int64_t offset) override {
+        return inner_.seek(from, offset);
+    }
+    [[nodiscard]] std::uint64_t length() const override { return inner_.length(); }
+    bool armed = false;
+
+private:
+    engine::audio::MemorySource inner_;
+    std::string why_;
+};
+
+engine::audio::StreamHandle failing_stream(Rig& t, std::string why) {
+    auto bytes = t.assets.read_file_or_loose(inst::kStingerTone);
+    EXPECT_TRUE(bytes);
+    auto source = std::make_unique<FailingSource>(std::move(*bytes), std::move(why));
+    auto* raw = source.get();
+    auto data = engine::audio::open_stream(std::move(source));
+    EXPECT_TRUE(data) << data.error().to_string();
+    raw->armed = true;
+    auto played = t.output.mixer->play_stream(std::move(*data));
+    EXPECT_TRUE(played);
+    return *played;
+}
+
+TEST(ZoneAudioBed, ABedThatStopsMidPlayIsReportedWithItsOwnErrorAndReopened) {
     Rig t;
     t.frame_with_bed(at(0));
     ASSERT_TRUE(t.audio.ambience);
+    // A bed stopped without an error.
     auto bed = *t.audio.ambience;
     bed.stop(engine::audio::Tween::immediate());
     t.render(256);
@@ -374,6 +408,20 @@ TEST(ZoneAudioBed, ABedThatStopsMidPlayIsReportedAndReopened) {
     EXPECT_FALSE(t.audio.ambience);
     ASSERT_TRUE(t.audio.opening_bed) << "the same frame opens it again";
     EXPECT_EQ(t.audio.ambience_kit, inst::kHollowBedDayKit);
+    // A bed whose decoding fails, beside another stream that fails first: each keeps its own error.
+    const auto other = failing_stream(t, "the other stream's error");
+    t.play_out(other);
+    t.audio.opening_bed.reset();
+    t.audio.ambience = failing_stream(t, "the disk went away");
+    t.play_out(*t.audio.ambience);
+    t.frame(at(2));
+    EXPECT_EQ(log_lines_with("ambience: kit 1004 stopped mid-play — decoding the stream: "), 1u);
+    EXPECT_EQ(log_lines_with("the disk went away"), 1u);
+    EXPECT_EQ(log_lines_with("the other stream's error"), 0u);
+    EXPECT_TRUE(t.audio.opening_bed) << "no bed was opening: the same frame opens one again";
+    const auto left = t.output.mixer->take_stream_error(other);
+    ASSERT_TRUE(left);
+    EXPECT_NE(left->to_string().find("the other stream's error"), std::string::npos);
 }
 
 TEST(ZoneAudioHold, ALoadingCoverWhileABedOpensCancelsItAndStartsAfresh) {
