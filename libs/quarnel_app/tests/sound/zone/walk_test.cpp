@@ -1,12 +1,14 @@
 // A walk through the fixture's zone and into its hut with the whole sound plug-in over SDL's disk
 // audio driver, recorded by the mix tap: the intro on arrival, the bed alone through the silence,
-// the zone's track after it, then the hut's bed and reverb. The recording's levels are the gains
-// the settings and kits give the fixture's tones.
+// the zone's track after it, then the camera walks in through the hut's open side and the hut's
+// bed and reverb take over. The recording's levels are the gains the settings and kits give the
+// fixture's tones.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "engine/app/app.hpp"
+#include "engine/assets/assets.hpp"
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/task_pool.hpp"
@@ -35,11 +38,14 @@
 #include "quarnel_app/sound/zone/zone_audio.hpp"
 #include "quarnel_app/tests/sound/wav_reader.hpp"
 #include "quarnel_app/tests/temp_dir.hpp"
+#include "quarnel_assets/wmo/model.hpp"
 #include "quarnel_assets/world_assets.hpp"
-#include "quarnel_formats/world_tables.hpp"
 #include "quarnel_world/lighting/time_of_day.hpp"
 #include "quarnel_world/liquid/query.hpp"
 #include "quarnel_world/terrain/state.hpp"
+#include "quarnel_world/tests/wmo_portal/building.hpp"
+#include "quarnel_world/view.hpp"
+#include "quarnel_world/wmo_portal/plugin.hpp"
 #include "quarnel_world/wmo_portal/tracking.hpp"
 #include "tests/fixtures/installation/installation.hpp"
 #include "tests/fixtures/installation/sound_tables.hpp"
@@ -51,6 +57,7 @@ namespace {
 namespace inst = quarnel_fixtures::installation;
 namespace snd = quarnel_app::sound;
 using quarnel_fixtures::log_lines_with;
+using quarnel_world::wmo_portal::WmoModel;
 using quarnel_world::wmo_portal::interior::CurrentWmoInterior;
 using quarnel_world::wmo_portal::interior::WmoInteriorKeys;
 
@@ -79,8 +86,33 @@ std::shared_ptr<quarnel_fixtures::MemoryChain> installation_chain() {
     return std::make_shared<quarnel_fixtures::MemoryChain>(tables_and_tones);
 }
 
-// The sound plug-in in the world, the place given through the world queries; the clocks stepped
-// by the walk: virtual time as the script says, real time as it passes.
+// The fixture's hut as the WMO loader reads it from the installation's archives.
+WmoModel load_hut() {
+    const auto archives = inst::archives();
+    const auto same = [](std::string_view a, std::string_view b) {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+                   const auto fold = [](char c) { return c == '/' ? '\\' : char(std::tolower(static_cast<unsigned char>(c))); };
+                   return fold(x) == fold(y);
+               });
+    };
+    auto find = [&](std::string_view name) -> std::optional<std::vector<uint8_t>> {
+        if (name.starts_with("mpq://")) name.remove_prefix(6);
+        for (const auto& a : archives)
+            for (const auto& f : a.files)
+                if (same(f.name, name)) return f.data;
+        return std::nullopt;
+    };
+    auto root = find(inst::kWmoPath);
+    EXPECT_TRUE(root);
+    auto m = quarnel_assets::wmo::load_wmo_model(root.value_or(std::vector<uint8_t>{}), inst::kWmoPath, find,
+                                                 [](std::string_view) { return engine::Handle<engine::Image>(); });
+    EXPECT_TRUE(m) << m.error().to_string();
+    return m ? std::move(*m) : WmoModel{};
+}
+
+// The sound plug-in in the world with the building's portal tracking: the area given through the
+// world query, the interior followed from the camera; the clocks stepped by the walk: virtual time
+// as the script says, real time as it passes.
 struct Walk {
     std::shared_ptr<quarnel_fixtures::MemoryChain> data = installation_chain();
     engine::App app;
@@ -92,10 +124,12 @@ struct Walk {
         quarnel_app::player::Player player;
         player.inactive = false;
         w().insert_resource(player);
-        auto wmo = quarnel_formats::wmo_area::load_wmo_area_catalog(data->chain());
-        EXPECT_TRUE(wmo);
-        w().insert_resource(quarnel_world::wmo_portal::interior::WmoAreas{std::move(*wmo)});
-        w().insert_resource(CurrentWmoInterior{});
+        app.add_plugin(quarnel_world::wmo_portal::WmoPortalPlugin{});
+        auto& models = w().init_resource<engine::Assets<WmoModel>>();
+        w().spawn(quarnel_world::wmo_portal::WmoPortalInstance::spawned(placement,
+                                                                        models.add(load_hut()), inst::kWmoGroups));
+        camera = w().spawn(quarnel_world::view::WorldCamera{}, wmo_portal_test::square_projection(), engine::GlobalTransform{});
+        stand_at(-10);
         w().insert_resource(quarnel_world::terrain::CurrentArea{kZoneArea});
         w().insert_resource(quarnel_world::liquid::Underwater{});
         w().insert_resource(quarnel_world::lighting::GameClock{720});
@@ -104,6 +138,14 @@ struct Walk {
         w().insert_resource(engine::RealTime{});
         app.add_plugin(snd::SoundPlugin{&disk_mixer});
         w().res_mut<snd::SoundConfig>()->reverb = true;
+    }
+    engine::Entity camera;
+    quarnel_world::wmo_portal::Affine placement;
+    // The camera at file x, before the hut's open side (x < 0) or in its first room, looking along +x.
+    void stand_at(float x) {
+        using quarnel_world::wmo_portal::file_to_local;
+        w().get_mut<engine::GlobalTransform>(camera)->m =
+            engine::Transform::looking_at(placement.apply(file_to_local({x, 5, 2})), placement.apply(file_to_local({x + 10, 5, 2})), {0, 1, 0}).matrix();
     }
     snd::zone::ZoneAudio& zone() { return *w().res_mut<snd::zone::ZoneAudio>(); }
     // Frames of `virtual_step` seconds each, 5 ms of real time apart, until `done` holds.
@@ -144,8 +186,13 @@ TEST(ZoneWalk, MusicBedAndReverbFollowTheWalkIntoTheHut) {
         ASSERT_TRUE(t.until(0.25, [&] { return t.zone().music.has_value(); }));
         EXPECT_EQ(t.zone().music_sound, inst::kHollowMusicDayKit);
         ASSERT_TRUE(t.until(0.01, [&] { return !t.zone().music; }));
-        // Into the hut: its bed and its reverb; the zone's music id stays.
-        t.w().res_mut<CurrentWmoInterior>()->keys = WmoInteriorKeys{inst::kWmoId, 0, 100};
+        // Into the hut, a yard a frame: its bed and its reverb; the zone's music id stays.
+        EXPECT_FALSE(t.w().res<CurrentWmoInterior>()->keys);
+        float x = -10;
+        ASSERT_TRUE(t.until(0.05, [&] {
+            if (x < 5) t.stand_at(++x);
+            return t.w().res<CurrentWmoInterior>()->keys == WmoInteriorKeys{inst::kWmoId, 0, 100};
+        }, 30));
         ASSERT_TRUE(t.until(0.05, [&] {
             return t.w().res<snd::reverb::AppliedPreset>()->id == inst::kHutPreset && t.zone().ambience_kit == inst::kHutBedKit &&
                    !t.zone().opening_bed;
