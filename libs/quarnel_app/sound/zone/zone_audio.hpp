@@ -41,12 +41,10 @@ struct WorldAssets;
 namespace quarnel_formats::area_sound {
 class AreaSoundCatalog;
 struct ZoneMusicEntry;
-struct SoundAmbienceEntry;
 }  // namespace quarnel_formats::area_sound
 namespace quarnel_formats::chain {
 class Chain;
 }
-
 namespace quarnel_formats::sound_entries {
 class SoundKitCatalog;
 }
