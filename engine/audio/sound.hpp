@@ -84,6 +84,9 @@ public:
     // Fade out, then stop for good.
     void stop(Tween tween = {});
 
+    // Whether both steer the same play of a sound.
+    bool operator==(const SoundHandle&) const = default;
+
 private:
     std::shared_ptr<detail::Core> core_;
     std::uint32_t slot_ = 0;

@@ -99,8 +99,12 @@ struct MoveModeMessage {
     quarnel_protocol::messages::movement::MoveMode mode = quarnel_protocol::messages::movement::MoveMode::Root;
     bool applied = false;
 };
+// A sound the server asks for (PlaySound, PlayMusic, PlayObjectSound), with the object it belongs to.
+enum class ServerSoundKind : uint8_t { PlaySound, PlayMusic, PlayObjectSound };
 struct ServerSoundMessage {
+    std::optional<engine::Entity> entity;
     uint32_t sound = 0;
+    ServerSoundKind kind = ServerSoundKind::PlaySound;
 };
 // An emote or a text emote of a unit: `emote` holds the (text-)emote id and the performer's GUID;
 // `entity` is the performer when it was known as the event arrived.

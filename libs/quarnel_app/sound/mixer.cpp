@@ -180,6 +180,22 @@ engine::Result<engine::audio::StreamHandle> Mixer::play_stream(engine::audio::St
     return engine::with_context(manager_.play(std::move(stream)), "play stream");
 }
 
+std::optional<engine::Error> Mixer::take_stream_error(const engine::audio::StreamHandle& stream) {
+    // Errors nobody takes must not pile up for the whole run.
+    constexpr std::size_t kKeptStreamErrors = 64;
+    for (auto& e : manager_.drain_stream_errors()) {
+        if (stream_errors_.size() == kKeptStreamErrors) stream_errors_.pop_front();
+        stream_errors_.push_back(std::move(e));
+    }
+    for (auto it = stream_errors_.begin(); it != stream_errors_.end(); ++it)
+        if (it->sound == stream) {
+            engine::Error error = std::move(it->error);
+            stream_errors_.erase(it);
+            return error;
+        }
+    return std::nullopt;
+}
+
 void set_track_position(engine::audio::SpatialTrackHandle& track, glm::vec3 position) { track.set_position(position); }
 
 void Mixer::log_event(const OutputEvent& event) const {

@@ -137,6 +137,9 @@ public:
     engine::Result<engine::audio::SoundHandle> play_2d(engine::audio::StaticSoundData sound);
     engine::Result<Spatial> play_3d(engine::audio::StaticSoundData sound, glm::vec3 position, bool wet);
     engine::Result<engine::audio::StreamHandle> play_stream(engine::audio::StreamingSoundData stream);
+    // The oldest error the engine queued for this stream; the errors of other streams are kept for
+    // their owners to take.
+    std::optional<engine::Error> take_stream_error(const engine::audio::StreamHandle& stream);
 
     // Services the output, logs its events and folds its figures into the cycle statistics.
     HealthSummary poll_health();
@@ -170,6 +173,7 @@ private:
     engine::audio::VolumeControlHandle master_gain_;
     engine::audio::VolumeControlHandle output_gate_;
     CycleStats cycle_stats_;
+    std::deque<engine::audio::StreamError> stream_errors_;
     std::uint64_t underruns_total_ = 0;
     std::uint64_t reopens_total_ = 0;
     std::uint64_t spatial_refused_ = 0;

@@ -1,14 +1,31 @@
 #include "quarnel_app/sound/zone/plugin.hpp"
 
 #include "engine/app/app.hpp"
+#include "engine/ecs/state.hpp"
+#include "quarnel_app/game_plugins.hpp"
+#include "quarnel_app/net/messages.hpp"
+#include "quarnel_app/sound.hpp"
 #include "quarnel_app/sound/zone/area_sounds.hpp"
+#include "quarnel_app/sound/zone/zone_audio.hpp"
 #include "quarnel_assets/world_assets.hpp"
+#include "quarnel_world/schedule.hpp"
 
 namespace quarnel_app::sound::zone {
 
 void plugin(engine::App& app) {
+    app.world().init_resource<ZoneAudio>();
+    app.add_message<net::ServerSoundMessage>();
     app.add_systems(engine::Startup, engine::system<&load_area_sounds>()
                                          .after(quarnel_assets::AssetSet));
+    // The script music's lua_music joins here, after UiInput and toggle_mute, before server_sounds.
+    app.add_systems(engine::Update, engine::group(engine::system<&server_sounds>("sound::zone::server_sounds"),
+                                                  engine::system<&zone_audio>("sound::zone::zone_audio"))
+                                        .chain()
+                                        .in_set(quarnel_world::schedule::WorldStage::Present)
+                                        .run_if(world_audio_live()));
+    app.add_systems(engine::Update, engine::system<&report_stream_voices>("sound::zone::report_stream_voices"));
+    app.add_systems(engine::OnExit(game_plugins::ClientState::InWorld),
+                    engine::system<&leave_world>("sound::zone::leave_world"));
 }
 
 }  // namespace quarnel_app::sound::zone
