@@ -73,15 +73,16 @@ void on_cvar(engine::Trigger<cvars::CvarChanged> ev, engine::ResMut<ClickConfig>
     else if (change.is("deselectonclick")) click.edit().deselect_on_click = change.flag();
 }
 
-void latch_press_pick(engine::Res<engine::platform::ButtonInput<engine::platform::MouseButton>> buttons,
+void latch_press_pick(engine::Res<engine::platform::InputState> input,
                       engine::Res<Hovered> hovered, engine::Res<HoveredObject> object,
                       engine::Res<PickOcclusion> occlusion, engine::Res<WorldCursor> cursor,
                       engine::Res<AttackFork> fork, engine::ResMut<PressPick> press) {
     using engine::platform::MouseButton;
-    if (buttons->get_just_pressed().empty()) return;
+    const auto& buttons = input->mouse;
+    if (buttons.get_just_pressed().empty()) return;
     // A button that went down this frame counts as held, so both at once latch nothing.
-    const bool left = buttons->just_pressed(MouseButton::Left) && !buttons->pressed(MouseButton::Right);
-    const bool right = buttons->just_pressed(MouseButton::Right) && !buttons->pressed(MouseButton::Left);
+    const bool left = buttons.just_pressed(MouseButton::Left) && !buttons.pressed(MouseButton::Right);
+    const bool right = buttons.just_pressed(MouseButton::Right) && !buttons.pressed(MouseButton::Left);
     if (!left && !right) return;
     press.edit() = PressPick{*hovered, *object, *occlusion, *cursor, *fork};
 }

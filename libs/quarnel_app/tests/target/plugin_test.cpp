@@ -12,7 +12,6 @@
 namespace {
 
 namespace tg = quarnel_app::target;
-using engine::platform::ButtonInput;
 using engine::platform::MouseButton;
 
 tg::Hovered hovered_unit(uint64_t guid, std::optional<engine::Entity> entity, float distance) {
@@ -49,11 +48,11 @@ TEST(TargetPressLatch, LatchesOnlyALoneLeftOrRightPress) {
     };
     for (const auto& c : cases) {
         engine::World w;
-        ButtonInput<MouseButton> buttons;
-        for (auto b : c.held) buttons.press(b);
-        buttons.clear();
-        for (auto b : c.pressed) buttons.press(b);
-        w.insert_resource(buttons);
+        engine::platform::InputState input;
+        for (auto b : c.held) input.mouse.press(b);
+        input.mouse.clear();
+        for (auto b : c.pressed) input.mouse.press(b);
+        w.insert_resource(input);
         const engine::Entity unit{7, 0};
         w.insert_resource(hovered_unit(0x42, unit, 12.0f));
         w.insert_resource(tg::HoveredObject{});
