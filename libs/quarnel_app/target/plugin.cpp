@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "engine/ecs/condition.hpp"
 #include "quarnel_app/creature_anim/auto_attack.hpp"
 #include "quarnel_app/creature_anim/messages.hpp"
 #include "quarnel_app/net/io/writer.hpp"
@@ -50,12 +49,7 @@ const ChainMember kChain[] = {
     {"target_by_name_requests"},
     {"assist_requests"},
     {"follow_requests"},
-    // The swing's command goes out through the session, which the arena does not open.
-    {kAutoAcquire,
-     [] {
-         return make_member<&scan::auto_acquire_attacker>(kAutoAcquire)
-             .run_if(engine::resource_exists<net::NetCommands>());
-     }},
+    {kAutoAcquire, [] { return make_member<&scan::auto_acquire_attacker>(kAutoAcquire); }},
     {"attack_nearest_probe"},
     {"drive_flash"},
     {kRemember, [] { return make_member<&scan::remember_last_enemy>(kRemember); }},
