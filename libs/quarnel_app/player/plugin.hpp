@@ -4,11 +4,16 @@
 //
 // Files:
 //   angles         the two angle reductions of the player's movement
+//   approach       the walk to a clicked target, and the arrival for the click dispatch
 //   camera         the third-person camera: settings, mouse look, the seat behind the pivot
+//   camera_channel one eased camera value (every smoothed camera quantity is one)
+//   camera_dynamics terrain tilt, smart pivot, head bob and their settings
+//   camera_zoom    the zoom limit and the wheel's step
 //   camera_file    the per-character camera file, and its plug-in
 //   camera_views   the five numbered camera views, and their plug-in
 //   control        the player controller: server moves, input, body movement, the stream
 //   embodiment     which entity is the player's body and which one this client drives
+//   follow         auto-follow, and the one test of whether the player's input ends it
 //   mouse_sdl      the SDL side of the mouse look
 //   mouse_wiring   the mouse look's wiring to the engine's window
 //   move_trace     the movement trace, one line per event under its tag
@@ -21,7 +26,8 @@
 // Systems, in order (Update): the camera file's track_play_identity -> load_camera_pose and
 // save_on_session_end, the views' drain_view_requests (Startup load_saved_views, exit save_on_exit);
 // release_on_session_end, maintain_embodiment -> mirror_mover_collision_height,
-// read_world_mouse -> latch_world_mouse, publish_view_subject -> apply_scoped_view, then control
+// read_world_mouse -> latch_world_mouse, publish_view_subject -> apply_scoped_view,
+// steer_follow -> steer_approach, then control
 // (PlayerControlSet, in the input stage); after it apply_look_cursor and apply_self_model_fade;
 // release_post_snap_hold after the stream stage. Startup setup_player.
 #pragma once

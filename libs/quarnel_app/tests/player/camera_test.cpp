@@ -68,10 +68,10 @@ TEST(CameraSettings, CvarTable) {
     on_cvar("somethingElse", "5", look, zoom, follow);
 
     CameraOptions options;
-    on_dynamics_cvar("camerabobbing", "1", options);
-    on_dynamics_cvar("cameraWaterCollision", "0", options);
-    on_dynamics_cvar("cameraPivotDXMax", "nan", options);
-    on_dynamics_cvar("cameraGroundSmoothSpeed", " 12.5 ", options);
+    camera_dynamics::apply_cvar("camerabobbing", "1", options);
+    camera_dynamics::apply_cvar("cameraWaterCollision", "0", options);
+    camera_dynamics::apply_cvar("cameraPivotDXMax", "nan", options);
+    camera_dynamics::apply_cvar("cameraGroundSmoothSpeed", " 12.5 ", options);
     EXPECT_TRUE(options.bobbing);
     EXPECT_FALSE(options.water_collision);
     EXPECT_EQ(options.pivot_dx_max, 0.0f);
