@@ -75,6 +75,7 @@ void PlayerPlugin::build(engine::App& app) {
                         .chain()
                         .in_set(stage::Input)
                         .in_set(InWorldGated)
+                        .after(MirrorMoverCollisionHeightSet)  // after the embodiment has cleared them on a change
                         .before(PlayerControlSet));
     app.add_message<ServerStandState>();
     app.add_message<LandHere>();
