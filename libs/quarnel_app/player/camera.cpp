@@ -9,7 +9,6 @@
 #include <fmt/format.h>
 
 #include "engine/core/log.hpp"
-#include "engine/core/switches.hpp"
 #include "quarnel_app/cvars/store.hpp"
 #include "quarnel_app/player/angles.hpp"
 
@@ -183,9 +182,13 @@ LookEffects run_look_session(CameraControl& c, FlyCam& cam, float& facing, const
                 g->yaw_moved += std::fabs(m.motion.x * yaw_pp);
                 g->pitch_moved += std::fabs(m.motion.y * pitch_pp);
             }
-        cam.yaw -= m.motion.x * yaw_pp;
+        const float yaw_step = -m.motion.x * yaw_pp;
+        cam.yaw += yaw_step;
         const float change = m.motion.y * pitch_pp * (config.invert_pitch ? 1.0f : -1.0f);
-        cam.pitch = std::clamp(cam.pitch + change, -kPitchLimit, kPitchLimit);
+        bool apply = true;
+        if (f.options && m.motion != glm::vec2(0.0f))
+            apply = c.smart_pivot.route_pitch(change, yaw_step, cam.pitch, f.move_flags, c.blocked, *f.options).second;
+        if (apply) cam.pitch = std::clamp(cam.pitch + change, -kPitchLimit, kPitchLimit);
         if (c.look == LookButton::Right || f.turns_character) facing = wrap_pi(cam.yaw);
     }
     auto release = [&](PressGesture& g, bool right) {
@@ -295,9 +298,23 @@ void seat_on_subject(CameraControl& c, FlyCam& cam, engine::Transform& transform
         }
     }
 
-    // 6. The seat: behind the pivot along the view, pulled in front of what the sphere hits.
+    // 6. The dynamics: the tilt pitches the orbit, the bob moves the seat, the pivot offset (as it
+    // stood before this frame's advance) turns the view alone.
+    float orbit_pitch = cam.pitch, view_pitch = cam.pitch;
+    glm::vec3 bob{0.0f};
+    if (f.dynamics && f.dynamics->options) {
+        const SeatFrame::Dynamics& d = *f.dynamics;
+        const float tilt = c.terrain_tilt.advance(pivot, f.facing, d.collision, d.options->terrain_tilt, d.subject,
+                                                  follow.smooth_style, *d.options, f.dt);
+        orbit_pitch = std::clamp(cam.pitch + tilt, -kPitchLimit, kPitchLimit);
+        c.head_bob.advance(c.zoom, d.subject, *d.options, f.dt);
+        bob = c.head_bob.offset;
+        view_pitch = orbit_pitch + c.smart_pivot.offset();
+    }
+
+    // 7. The seat: behind the pivot along the view, pulled in front of what the sphere hits.
     const glm::quat rotation = glm::angleAxis(cam.yaw, glm::vec3(0, 1, 0)) *
-                               glm::angleAxis(cam.pitch, glm::vec3(1, 0, 0));
+                               glm::angleAxis(orbit_pitch, glm::vec3(1, 0, 0));
     const glm::vec3 wanted_pos = pivot + rotation * glm::vec3(0.0f, 0.0f, c.zoom);
     const glm::vec3 motion = wanted_pos - pivot;
     const float length = glm::length(motion);
@@ -309,9 +326,12 @@ void seat_on_subject(CameraControl& c, FlyCam& cam, engine::Transform& transform
     else
         *c.smoothed_clear += (clear - *c.smoothed_clear) * (1.0f - std::exp(-6.0f * f.dt));
     const float share = length > 0.0f ? std::clamp(*c.smoothed_clear / length, 0.0f, 1.0f) : 0.0f;
-    const glm::vec3 position = pivot + motion * share;
-    if (transform.rotation != rotation || transform.translation != position) {
-        transform.rotation = rotation;
+    const glm::vec3 position = pivot + motion * share + bob;
+    const glm::quat view = view_pitch == orbit_pitch ? rotation
+                                                     : glm::angleAxis(cam.yaw, glm::vec3(0, 1, 0)) *
+                                                           glm::angleAxis(view_pitch, glm::vec3(1, 0, 0));
+    if (transform.rotation != view || transform.translation != position) {
+        transform.rotation = view;
         transform.translation = position;
     }
     if (cam_dump_enabled())
@@ -322,6 +342,10 @@ void seat_on_subject(CameraControl& c, FlyCam& cam, engine::Transform& transform
                                c.yaw_follow.elapsed, c.yaw_follow.duration)
                        .c_str(),
                    stderr);
+
+    if (f.dynamics && f.dynamics->options)
+        c.smart_pivot.advance(cam.pitch, f.dynamics->subject, c.blocked, follow.tracking_style, *f.dynamics->options,
+                              f.dt);
 
     // 9. The self-fade when the camera comes close to the head.
     c.self_fade = self_fade_amount(glm::distance(position, pivot) - f.near_fade);

@@ -125,6 +125,9 @@ struct LookFrame {
     bool turns_character = false;
     bool may_hide_cursor = true;
     double now = 0;
+    // With the options, each vertical step goes through the smart pivot first.
+    const CameraOptions* options = nullptr;
+    uint32_t move_flags = 0;
 };
 LookEffects run_look_session(CameraControl& control, FlyCam& cam, float& facing, const LookConfig& config,
                              const LookFrame& frame);
@@ -150,6 +153,13 @@ struct SeatFrame {
     float near_fade = 0;
     bool collision = true;
     bool water_collision = true;
+    // The terrain tilt, head bob and smart pivot run when the placement is given their inputs.
+    struct Dynamics {
+        const CameraOptions* options = nullptr;
+        camera_dynamics::SubjectSnapshot subject;
+        const quarnel_world::collision::WorldCollision* collision = nullptr;
+    };
+    std::optional<Dynamics> dynamics;
 };
 
 void seat_on_subject(CameraControl& control, FlyCam& cam, engine::Transform& transform, const FollowConfig& follow,
