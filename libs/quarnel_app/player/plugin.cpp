@@ -75,7 +75,10 @@ void PlayerPlugin::build(engine::App& app) {
                         .chain()
                         .in_set(stage::Input)
                         .in_set(InWorldGated)
-                        .after(MirrorMoverCollisionHeightSet)  // after the embodiment has cleared them on a change
+                        // After the embodiment has cleared them on a change, and after this frame's mouse latch
+                        // that the cancel test reads.
+                        .after(MirrorMoverCollisionHeightSet)
+                        .after<&latch_world_mouse>()
                         .before(PlayerControlSet));
     app.add_message<ServerStandState>();
     app.add_message<LandHere>();
