@@ -156,8 +156,9 @@ void HeadBob::advance(float distance, const SubjectSnapshot& s, const CameraOpti
     }
     seen = true;
     last_look_bits = bits;
-    const bool bob = distance <= 0.16666667f && !s.scoped && o.bobbing && (s.move_flags & (kJumping | kSwimming)) == 0 &&
-                     !s.mounted && !s.taxi && bobbing;
+    const bool first_person = distance <= 0.16666667f && !s.scoped;
+    const bool bob = first_person && o.bobbing && (s.move_flags & (kJumping | kSwimming)) == 0 && !s.mounted &&
+                     !s.taxi && bobbing;
     if (bob) {
         // 7.2, not the run speed's 7: the reference pace of one bob cycle.
         const float rate = std::clamp(s.speed / 7.2f, 0.5f, 1.5f);

@@ -125,8 +125,8 @@ void steer(FollowState& state, Player& p, const FollowFrame& f) {
         if (state.last_trace_position) {
             const float covered = glm::distance(*state.last_trace_position, p.position);
             const double seconds = f.now - state.last_trace_time;
-            engine::log::info("follow-trace: {:.1f} yd to go, covered {:.1f} yd in {:.2f} s ({:.1f} yd/s), moving={}", s,
-                              covered, seconds, covered / seconds, moving);
+            engine::log::info("follow-trace: {:.1f} yd to go, covered {:.1f} yd in {:.2f} s ({:.1f} yd/s), moving={}",
+                              s, covered, seconds, covered / seconds, moving);
         }
         state.last_trace_time = f.now;
         state.last_trace_position = p.position;
@@ -136,8 +136,8 @@ void steer(FollowState& state, Player& p, const FollowFrame& f) {
 }
 
 void steer_follow(engine::Option<engine::Res<engine::FrameTime>> time, engine::Res<MoveSpeed> speed,
-                  engine::Res<net::GuidIndex> index, engine::Query<const engine::Transform&> transforms, FollowInput input,
-                  engine::ResMut<FollowState> state, engine::ResMut<Player> player) {
+                  engine::Res<net::GuidIndex> index, engine::Query<const engine::Transform&> transforms,
+                  FollowInput input, engine::ResMut<FollowState> state, engine::ResMut<Player> player) {
     // Every frame clears the drive, whether or not anything is followed.
     if (!state.get().followee) {
         if (player.get().auto_forward) player->auto_forward = false;

@@ -110,8 +110,8 @@ struct FollowFrame {
 void steer(FollowState& state, Player& player, const FollowFrame& frame);
 
 void steer_follow(engine::Option<engine::Res<engine::FrameTime>> time, engine::Res<MoveSpeed> speed,
-                  engine::Res<net::GuidIndex> index, engine::Query<const engine::Transform&> transforms, FollowInput input,
-                  engine::ResMut<FollowState> state, engine::ResMut<Player> player);
+                  engine::Res<net::GuidIndex> index, engine::Query<const engine::Transform&> transforms,
+                  FollowInput input, engine::ResMut<FollowState> state, engine::ResMut<Player> player);
 
 // QUARNEL_FOLLOW_TRACE set to any value (read once per process).
 bool follow_trace_on();

@@ -70,8 +70,8 @@ TEST(ApproachStart, RefusedTooFarOrStarted) {
         p.position = {1, 2, 3};
         if (c.possessed) p.possessed = 9;
         p.control_lost = c.control_lost;
-        const auto r = start(a, f, p, c.self, c.verb, c.target, c.target_class, p.position + glm::vec3(0, 0, c.distance),
-                             2.5f);
+        const glm::vec3 at = p.position + glm::vec3(0, 0, c.distance);
+        const auto r = start(a, f, p, c.self, c.verb, c.target, c.target_class, at, 2.5f);
         EXPECT_EQ(r.answer, c.want) << c.what;
         EXPECT_EQ(r.stand_up, c.stand_up) << c.what;
         const bool checked = c.want != kStartRefused;

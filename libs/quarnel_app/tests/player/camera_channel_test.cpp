@@ -63,7 +63,8 @@ TEST(SmoothChannel, ArmAnswers) {
         EXPECT_EQ(c.elapsed, 0.5f) << "the curve is not restarted";
         EXPECT_EQ(c.from, 0.0f);
         EXPECT_EQ(c.duration, 1.0f);
-        EXPECT_EQ(c.arm({std::nullopt, 1.0f, 0.0f, 2.0f, 1.0f}), kArmStarted) << "another time scale is another request";
+        EXPECT_EQ(c.arm({std::nullopt, 1.0f, 0.0f, 2.0f, 1.0f}), kArmStarted)
+            << "another time scale is another request";
         EXPECT_EQ(c.from, mid);
         EXPECT_EQ(c.elapsed, 0.0f);
     }
