@@ -43,7 +43,7 @@ bool cancels(const CancelFacts& f, const Player& p) {
     return f.dead || (!p.possessed && f.viewing_other) || (p.root && f.stunned);
 }
 
-CancelFacts FollowInput::facts(const Player&) const {
+CancelFacts FollowInput::facts() const {
     using bindings::Input;
     CancelFacts f;
     const bindings::BindingsState* b = bindings ? &(*bindings).get() : nullptr;

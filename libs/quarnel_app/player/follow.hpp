@@ -85,9 +85,9 @@ struct FollowInput {
     using bundle = engine::Bundle<decltype(input), decltype(bindings), decltype(view), decltype(embodied),
                                   decltype(camera)>;
 
-    [[nodiscard]] CancelFacts facts(const Player& player) const;
+    [[nodiscard]] CancelFacts facts() const;
     // True when the player's own input or state ends automatic movement.
-    [[nodiscard]] bool cancels(const Player& player) const { return follow::cancels(facts(player), player); }
+    [[nodiscard]] bool cancels(const Player& player) const { return follow::cancels(facts(), player); }
 };
 
 // Turns `current` toward `desired` by at most rate × dt along the shortest way; returns the new

@@ -196,6 +196,32 @@ TEST_F(FollowWorld, DrivesTowardTheFolloweeUntilInputTakesOver) {
     EXPECT_FALSE(w.res<Player>()->auto_forward) << "cleared every frame, following or not";
 }
 
+TEST_F(FollowWorld, TheBodysStoreTheMouseAndTheCameraReachTheCancelTest) {
+    using quarnel_protocol::messages::update_object::fields::ObjectFields;
+    const net::ObjectStore dead{ObjectFields::from_pairs({{22, 0}, {28, 100}})};  // health 0 of 100
+    const engine::Entity body = w.spawn(net::Embodied{}, dead);
+    run();
+    EXPECT_FALSE(w.res<FollowState>()->followee) << "a dead body ends following";
+
+    w.despawn(body);
+    w.res_mut<FollowState>()->start(0x42, "Dalia");
+    w.init_resource<engine::platform::InputState>();
+    w.res_mut<engine::platform::InputState>()->mouse.press(engine::platform::MouseButton::Forward);
+    w.res_mut<Player>()->autorun = true;
+    run();
+    EXPECT_TRUE(w.res<FollowState>()->followee) << "the Forward button while autorun is on";
+    w.res_mut<Player>()->autorun = false;
+    run();
+    EXPECT_FALSE(w.res<FollowState>()->followee) << "the Forward button";
+
+    w.res_mut<FollowState>()->start(0x42, "Dalia");
+    w.res_mut<engine::platform::InputState>()->mouse.release(engine::platform::MouseButton::Forward);
+    w.init_resource<camera::CameraControl>();
+    w.res_mut<camera::CameraControl>()->look = camera::LookButton::Right;
+    run();
+    EXPECT_FALSE(w.res<FollowState>()->followee) << "steering with the right-button look";
+}
+
 TEST_F(FollowWorld, TheFolloweeLeavingTheIndexEndsFollowing) {
     run();
     w.res_mut<net::GuidIndex>()->map.clear();
