@@ -1,4 +1,4 @@
-// The camera's dynamic pieces that the placement calls each frame: the terrain tilt that pitches
+// What moves the camera beyond the orbit, called by the placement each frame: the terrain tilt that pitches
 // the view with the slope ahead, the smart pivot that turns the view in place when the camera is
 // pressed against the world, the first-person head bob, and the settings that drive them.
 #pragma once
