@@ -9,7 +9,6 @@
 #include <fmt/format.h>
 
 #include "engine/core/log.hpp"
-#include "engine/core/switches.hpp"
 #include "quarnel_app/cvars/store.hpp"
 #include "quarnel_app/player/angles.hpp"
 
@@ -35,13 +34,6 @@ std::string_view trim(std::string_view s) {
     return s;
 }
 
-void refresh_effective(ZoomLimit& z) { z.effective_max = std::clamp(z.max * z.max_factor, 0.0f, 50.0f); }
-
-float ease(const SmoothChannel& c) {
-    const float t = std::clamp(c.elapsed / std::max(c.duration, 1.1920929e-07f), 0.0f, 1.0f);
-    return c.start + (c.target - c.start) * (1.0f - std::cos(kPi * t)) / 2.0f;
-}
-
 struct SwingPlan {
     bool stop = false;
     float delay = 0;
@@ -64,6 +56,17 @@ SwingPlan swing_plan(FollowState state, uint8_t style) {
     return {false, 0.0f, 1.0f};
 }
 
+// The swing's duration follows its own rule (0.1 to 2 s), so it is set here, not through `arm`.
+void start_swing(SmoothChannel& channel, const SwingPlan& plan, float offset, float duration) {
+    channel.from = channel.current = offset;
+    channel.to = 0.0f;
+    channel.duration = duration;
+    channel.delay = channel.armed_delay = plan.delay;
+    channel.armed_time_scale = plan.factor;
+    channel.elapsed = 0.0f;
+    channel.state = camera_channel::ChannelState::Easing;
+}
+
 uint32_t float_bits(float f) {
     uint32_t u;
     std::memcpy(&u, &f, 4);
@@ -71,34 +74,6 @@ uint32_t float_bits(float f) {
 }
 
 }  // namespace
-
-void SmoothChannel::arm(float d, float span, float from, float to) {
-    running = true;
-    delay = d;
-    armed_delay = d;
-    duration = span;
-    elapsed = 0;
-    start = from;
-    target = to;
-    current = from;
-}
-
-float SmoothChannel::advance(float dt) {
-    if (!running) return current;
-    if (delay > 0) {
-        const float used = std::min(delay, dt);
-        delay -= used;
-        dt -= used;
-        if (delay > 0) return current;
-    }
-    elapsed += dt;
-    current = ease(*this);
-    if (elapsed >= duration) {
-        current = target;
-        running = false;
-    }
-    return current;
-}
 
 float cvar_float(std::string_view text) {
     const std::string_view t = trim(text);
@@ -136,15 +111,11 @@ void on_cvar(std::string_view name, std::string_view value, LookConfig& look, Zo
     } else if (is("cameraPitchMoveSpeed")) {
         move_speed(look.pitch_move_speed);
     } else if (is("cameraDistanceMax")) {
-        if (v >= 0.0f && v <= 50.0f) {
-            zoom.max = v;
-            refresh_effective(zoom);
-        } else {
+        if (!zoom.set_distance_max(v)) {
             engine::log::warn("camera: cameraDistanceMax {} outside 0–50 — kept {}", value, zoom.max);
         }
     } else if (is("cameraDistanceMaxFactor")) {
-        zoom.max_factor = v;
-        refresh_effective(zoom);
+        zoom.set_max_factor(v);
     } else if (is("cameraSmoothStyle")) {
         follow.smooth_style = style_of(v);
     } else if (is("cameraSmoothTrackingStyle")) {
@@ -152,40 +123,6 @@ void on_cvar(std::string_view name, std::string_view value, LookConfig& look, Zo
     } else if (is("cameraYawSmoothSpeed")) {
         follow.yaw_smooth_speed = std::clamp(v, 90.0f, 270.0f);
     }
-}
-
-void on_dynamics_cvar(std::string_view name, std::string_view value, CameraOptions& o) {
-    struct Number {
-        std::string_view name;
-        float CameraOptions::*field;
-    };
-    static constexpr Number kNumbers[] = {
-        {"cameraPivotDXMax", &CameraOptions::pivot_dx_max},
-        {"cameraPivotDYMin", &CameraOptions::pivot_dy_min},
-        {"cameraTargetSmoothSpeed", &CameraOptions::target_smooth_speed},
-        {"cameraGroundSmoothSpeed", &CameraOptions::ground_smooth_speed},
-        {"cameraTerrainTiltTimeMin", &CameraOptions::terrain_tilt_time_min},
-        {"cameraTerrainTiltTimeMax", &CameraOptions::terrain_tilt_time_max},
-        {"cameraBobbingLRAmplitude", &CameraOptions::bobbing_lr_amplitude},
-        {"cameraBobbingUDAmplitude", &CameraOptions::bobbing_ud_amplitude},
-        {"cameraBobbingFrequency", &CameraOptions::bobbing_frequency},
-        {"cameraBobbingSmoothSpeed", &CameraOptions::bobbing_smooth_speed},
-    };
-    struct Switch {
-        std::string_view name;
-        bool CameraOptions::*field;
-    };
-    static constexpr Switch kSwitches[] = {
-        {"cameraPivot", &CameraOptions::pivot},
-        {"cameraTerrainTilt", &CameraOptions::terrain_tilt},
-        {"cameraBobbing", &CameraOptions::bobbing},
-        {"cameraWaterCollision", &CameraOptions::water_collision},
-    };
-    const float v = cvar_float(value);
-    for (const auto& n : kNumbers)
-        if (cvars::ascii_iequals(name, n.name)) o.*n.field = v;
-    for (const auto& f : kSwitches)
-        if (cvars::ascii_iequals(name, f.name)) o.*f.field = v != 0.0f;
 }
 
 bool latch_world_mouse(CameraControl& c, const MouseFrame& m, const std::vector<ScriptLook>& calls) {
@@ -245,9 +182,13 @@ LookEffects run_look_session(CameraControl& c, FlyCam& cam, float& facing, const
                 g->yaw_moved += std::fabs(m.motion.x * yaw_pp);
                 g->pitch_moved += std::fabs(m.motion.y * pitch_pp);
             }
-        cam.yaw -= m.motion.x * yaw_pp;
+        const float yaw_step = -m.motion.x * yaw_pp;
+        cam.yaw += yaw_step;
         const float change = m.motion.y * pitch_pp * (config.invert_pitch ? 1.0f : -1.0f);
-        cam.pitch = std::clamp(cam.pitch + change, -kPitchLimit, kPitchLimit);
+        bool apply = true;
+        if (f.options && m.motion != glm::vec2(0.0f))
+            apply = c.smart_pivot.route_pitch(change, yaw_step, cam.pitch, f.move_flags, c.blocked, *f.options).second;
+        if (apply) cam.pitch = std::clamp(cam.pitch + change, -kPitchLimit, kPitchLimit);
         if (c.look == LookButton::Right || f.turns_character) facing = wrap_pi(cam.yaw);
     }
     auto release = [&](PressGesture& g, bool right) {
@@ -297,16 +238,9 @@ void seat_on_subject(CameraControl& c, FlyCam& cam, engine::Transform& transform
     SmoothChannel& ph = c.pivot_height;
     if (!c.pivot_seen) {
         c.pivot_seen = true;
-        ph.current = ph.target = wanted;
-        ph.running = false;
-    } else if (std::fabs(wanted - ph.target) >= 0.001f) {
-        const float change = std::fabs(wanted - ph.current);
-        if (change < 0.001f) {
-            ph.current = ph.target = wanted;
-            ph.running = false;
-        } else {
-            ph.arm(0.0f, change / kPivotGlideRate, ph.current, wanted);
-        }
+        ph.set(wanted);
+    } else if (std::fabs(wanted - ph.to) >= 0.001f) {
+        ph.arm({std::nullopt, wanted, 0.0f, 1.0f, kPivotGlideRate});
     }
     float height = ph.advance(f.dt);
 
@@ -316,10 +250,10 @@ void seat_on_subject(CameraControl& c, FlyCam& cam, engine::Transform& transform
     if (!f.seat && f.surface) {
         const float d = *f.surface - f.feet.y;
         float highest = height;
-        if (d - ph.target < kSurfaceMargin && f.collision) {
+        if (d - ph.to < kSurfaceMargin && f.collision) {
             lowest = d + kSurfaceMargin;
             highest = std::max(height, d + kSurfaceMargin);
-        } else if (d - ph.target < kSurfaceBand && f.collision) {
+        } else if (d - ph.to < kSurfaceBand && f.collision) {
             lowest = kMinPivot;
             highest = std::max(d - kMinPivot, kMinPivot);
         } else {
@@ -350,24 +284,37 @@ void seat_on_subject(CameraControl& c, FlyCam& cam, engine::Transform& transform
         SmoothChannel& yf = c.yaw_follow;
         const float offset = wrap_pi(cam.yaw - f.facing);
         if (plan.stop) {
-            yf.running = false;
+            yf.state = camera_channel::ChannelState::Idle;
         } else if (std::fabs(offset) >= 0.001f &&
-                   (!yf.running || std::fabs(plan.delay - yf.armed_delay) >= 0.001f ||
-                    std::fabs(plan.factor - yf.factor) >= 0.001f || std::fabs(yf.target) >= 0.001f)) {
+                   (!yf.easing() || std::fabs(plan.delay - yf.armed_delay) >= 0.001f ||
+                    std::fabs(plan.factor - yf.armed_time_scale) >= 0.001f || std::fabs(yf.to) >= 0.001f)) {
             const float duration = std::clamp(
                 plan.factor * std::fabs(offset) / std::max(follow.yaw_smooth_speed * kDegToRad, 0.001f), 0.1f, 2.0f);
-            yf.arm(plan.delay, duration, offset, 0.0f);
-            yf.factor = plan.factor;
+            start_swing(yf, plan, offset, duration);
         }
-        if (yf.running) {
+        if (yf.easing()) {
             const float v = yf.advance(f.dt);
-            if (yf.delay <= 0) cam.yaw = wrap_pi(f.facing + v);
+            if (yf.elapsed >= yf.delay) cam.yaw = wrap_pi(f.facing + v);
         }
     }
 
-    // 6. The seat: behind the pivot along the view, pulled in front of what the sphere hits.
+    // 6. The dynamics: the tilt pitches the orbit, the bob moves the seat, the pivot offset (as it
+    // stood before this frame's advance) turns the view alone.
+    float orbit_pitch = cam.pitch, view_pitch = cam.pitch;
+    glm::vec3 bob{0.0f};
+    if (f.dynamics && f.dynamics->options) {
+        const SeatFrame::Dynamics& d = *f.dynamics;
+        const float tilt = c.terrain_tilt.advance(pivot, f.facing, d.collision, d.options->terrain_tilt, d.subject,
+                                                  follow.smooth_style, *d.options, f.dt);
+        orbit_pitch = std::clamp(cam.pitch + tilt, -kPitchLimit, kPitchLimit);
+        c.head_bob.advance(c.zoom, d.subject, *d.options, f.dt);
+        bob = c.head_bob.offset;
+        view_pitch = orbit_pitch + c.smart_pivot.offset();
+    }
+
+    // 7. The seat: behind the pivot along the view, pulled in front of what the sphere hits.
     const glm::quat rotation = glm::angleAxis(cam.yaw, glm::vec3(0, 1, 0)) *
-                               glm::angleAxis(cam.pitch, glm::vec3(1, 0, 0));
+                               glm::angleAxis(orbit_pitch, glm::vec3(1, 0, 0));
     const glm::vec3 wanted_pos = pivot + rotation * glm::vec3(0.0f, 0.0f, c.zoom);
     const glm::vec3 motion = wanted_pos - pivot;
     const float length = glm::length(motion);
@@ -379,9 +326,12 @@ void seat_on_subject(CameraControl& c, FlyCam& cam, engine::Transform& transform
     else
         *c.smoothed_clear += (clear - *c.smoothed_clear) * (1.0f - std::exp(-6.0f * f.dt));
     const float share = length > 0.0f ? std::clamp(*c.smoothed_clear / length, 0.0f, 1.0f) : 0.0f;
-    const glm::vec3 position = pivot + motion * share;
-    if (transform.rotation != rotation || transform.translation != position) {
-        transform.rotation = rotation;
+    const glm::vec3 position = pivot + motion * share + bob;
+    const glm::quat view = view_pitch == orbit_pitch ? rotation
+                                                     : glm::angleAxis(cam.yaw, glm::vec3(0, 1, 0)) *
+                                                           glm::angleAxis(view_pitch, glm::vec3(1, 0, 0));
+    if (transform.rotation != view || transform.translation != position) {
+        transform.rotation = view;
         transform.translation = position;
     }
     if (cam_dump_enabled())
@@ -392,6 +342,10 @@ void seat_on_subject(CameraControl& c, FlyCam& cam, engine::Transform& transform
                                c.yaw_follow.elapsed, c.yaw_follow.duration)
                        .c_str(),
                    stderr);
+
+    if (f.dynamics && f.dynamics->options)
+        c.smart_pivot.advance(cam.pitch, f.dynamics->subject, c.blocked, follow.tracking_style, *f.dynamics->options,
+                              f.dt);
 
     // 9. The self-fade when the camera comes close to the head.
     c.self_fade = self_fade_amount(glm::distance(position, pivot) - f.near_fade);
@@ -429,11 +383,6 @@ float self_fade_amount(float e) {
     if (e <= 0.00278f) return 0.0f;
     if (e >= kFadeSpan) return 1.0f;
     return (1.0f - std::cos(kPi * e / kFadeSpan)) / 2.0f;
-}
-
-bool cam_dump_enabled() {
-    static const bool on = engine::switches::cam_dump.set();
-    return on;
 }
 
 }  // namespace quarnel_app::player::camera

@@ -14,11 +14,19 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/scene/transform.hpp"
+#include "quarnel_app/player/camera_channel.hpp"
+#include "quarnel_app/player/camera_dynamics.hpp"
+#include "quarnel_app/player/camera_zoom.hpp"
 #include "quarnel_app/player/player.hpp"
 
 namespace quarnel_app::player::camera {
 
 inline constexpr float kPitchLimit = 1.553343f;
+
+using camera_channel::SmoothChannel;
+using camera_dynamics::cam_dump_enabled;
+using camera_dynamics::CameraOptions;
+using camera_zoom::ZoomLimit;
 
 struct LookConfig {
     float mouse_speed = 1.0f;
@@ -26,51 +34,14 @@ struct LookConfig {
     float pitch_move_speed = 90.0f;
     bool invert_pitch = false;
 };
-struct ZoomLimit {
-    float effective_max = 15.0f;
-    float max = 15.0f;
-    float max_factor = 1.0f;
-};
 struct FollowConfig {
     float yaw_smooth_speed = 180.0f;
     uint8_t smooth_style = 1;
     uint8_t tracking_style = 1;
 };
 
-// The camera dynamics' settings, one field per cvar.
-struct CameraOptions {
-    float pivot_dx_max = 0.05f;
-    float pivot_dy_min = 0.0f;
-    float target_smooth_speed = 90.0f;
-    float ground_smooth_speed = 7.5f;
-    float terrain_tilt_time_min = 3.0f;
-    float terrain_tilt_time_max = 10.0f;
-    float bobbing_lr_amplitude = 2.0f;
-    float bobbing_ud_amplitude = 2.0f;
-    float bobbing_frequency = 0.8f;
-    float bobbing_smooth_speed = 0.8f;
-    bool pivot = true;
-    bool terrain_tilt = false;
-    bool bobbing = false;
-    bool water_collision = true;
-};
-// Applies one changed camera-dynamics setting (names compared case-insensitively); others are ignored.
-void on_dynamics_cvar(std::string_view name, std::string_view value, CameraOptions& options);
-
 // The kind of motion that drives the camera's swing behind the player.
 enum class FollowState : uint8_t { Fear, Turn, Strafe, Move, Track, Stop, Idle };
-
-// A value that glides from a start to a target with a cosine ease after a delay.
-struct SmoothChannel {
-    bool running = false;
-    float delay = 0, duration = 0, elapsed = 0;
-    float start = 0, target = 0, current = 0;
-    float armed_delay = 0;  // the delay it was armed with (`delay` counts down)
-    float factor = 1;       // the swing's duration factor, to tell swings apart
-    void arm(float delay, float duration, float start, float target);
-    // Advances by dt and returns the current value.
-    float advance(float dt);
-};
 
 // A model's camera pivot: the height above its origin and what to subtract while mounted.
 struct CameraPivot {
@@ -100,6 +71,9 @@ struct CameraControl {
     std::optional<glm::vec2> saved_cursor;
     PressGesture right_gesture, left_gesture;
     SmoothChannel pivot_height, yaw_follow;
+    camera_dynamics::SmartPivot smart_pivot;
+    camera_dynamics::TerrainTilt terrain_tilt;
+    camera_dynamics::HeadBob head_bob;
     bool pivot_seen = false;
     bool follow_bits_seen = false;
     uint32_t follow_bits = 0;
@@ -151,6 +125,9 @@ struct LookFrame {
     bool turns_character = false;
     bool may_hide_cursor = true;
     double now = 0;
+    // With the options, each vertical step goes through the smart pivot first.
+    const CameraOptions* options = nullptr;
+    uint32_t move_flags = 0;
 };
 LookEffects run_look_session(CameraControl& control, FlyCam& cam, float& facing, const LookConfig& config,
                              const LookFrame& frame);
@@ -176,6 +153,13 @@ struct SeatFrame {
     float near_fade = 0;
     bool collision = true;
     bool water_collision = true;
+    // The terrain tilt, head bob and smart pivot run when the placement is given their inputs.
+    struct Dynamics {
+        const CameraOptions* options = nullptr;
+        camera_dynamics::SubjectSnapshot subject;
+        const quarnel_world::collision::WorldCollision* collision = nullptr;
+    };
+    std::optional<Dynamics> dynamics;
 };
 
 void seat_on_subject(CameraControl& control, FlyCam& cam, engine::Transform& transform, const FollowConfig& follow,
@@ -194,6 +178,5 @@ float model_pivot_height(const CameraPivot& pivot, float scale, bool mounted);
 float self_fade_amount(float e);
 FollowState follow_state_of(uint32_t bits, uint32_t before);
 
-bool cam_dump_enabled();
 
 }  // namespace quarnel_app::player::camera

@@ -5,6 +5,8 @@
 
 #include "quarnel_app/creature_anim/types.hpp"
 #include "quarnel_app/net/motion/remote.hpp"
+#include "quarnel_app/player/approach.hpp"
+#include "quarnel_app/player/follow.hpp"
 #include "quarnel_app/player/stream.hpp"
 
 namespace quarnel_app::player {
@@ -24,7 +26,7 @@ void maintain_embodiment(engine::Commands commands, engine::Local<EmbodimentMemo
     } else if (!memo->seen || memo->guid != *identity || memo->possessed != p.possessed.has_value()) {
         *memo = EmbodimentMemo{true, p.possessed.has_value(), *identity};
         player->reseat_pending = true;
-        follow->clear();
+        follow->end();
         approach->reset();
     }
 

@@ -17,15 +17,12 @@ namespace quarnel_app::player {
 
 // The auto-follow and approach state, cleared when the controlled identity changes.
 namespace follow {
-struct FollowState {
-    std::optional<uint64_t> target;
-    void clear() { target.reset(); }
-};
-}  // namespace follow
-struct Approach {
-    std::optional<uint64_t> target;
-    void reset() { target.reset(); }
-};
+struct FollowState;
+}
+namespace approach {
+struct Approach;
+}
+using approach::Approach;
 
 // The collision height of a model entity, stamped by the entity layer.
 using entities::collision_height::CollisionHeight;

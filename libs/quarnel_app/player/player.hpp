@@ -111,6 +111,8 @@ struct Player {
     float camera_pitch_seen = 0;
 
     SendMemo sent;
+    // The served game's movement flag word built for the last frame.
+    uint32_t move_flags = 0;
     float collision_height = kInitialCollisionHeight;
 
     // Movement suppressors. "inactive": the server has not placed the player yet.
@@ -132,6 +134,9 @@ struct Player {
     bool levitating = false;
     bool flag_0400 = false;
     bool walking = false;
+    // Player choices: run on without a key; follow or approach drives forward this frame.
+    bool autorun = false;
+    bool auto_forward = false;
     bool swimming = false;
     bool falling_far = false;
     bool forced_forward = false;

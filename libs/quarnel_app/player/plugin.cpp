@@ -2,15 +2,21 @@
 
 #include "engine/app/main_schedule.hpp"
 #include "quarnel_app/cvars/plugin.hpp"
+#include "engine/core/time.hpp"
+#include "engine/platform/input_state.hpp"
+#include "quarnel_app/bindings/script_input.hpp"
 #include "quarnel_app/cvars/store.hpp"
 #include "quarnel_app/game_plugins.hpp"
+#include "quarnel_app/player/approach.hpp"
 #include "quarnel_app/player/camera.hpp"
+#include "quarnel_app/player/camera_dynamics.hpp"
 #include "quarnel_app/player/camera_file.hpp"
 #include "quarnel_app/player/camera_views.hpp"
 #include "quarnel_app/player/control.hpp"
 #include "quarnel_app/player/land.hpp"
 #include "quarnel_app/player/mouse_wiring.hpp"
 #include "quarnel_app/player/embodiment.hpp"
+#include "quarnel_app/player/follow.hpp"
 #include "quarnel_app/player/server_moves.hpp"
 #include "quarnel_app/player/server_ride.hpp"
 #include "quarnel_app/player/setup.hpp"
@@ -31,10 +37,6 @@ namespace {
 void on_camera_cvar(engine::Trigger<cvars::CvarChanged> ev, engine::ResMut<camera::LookConfig> look,
                     engine::ResMut<camera::ZoomLimit> zoom, engine::ResMut<camera::FollowConfig> follow) {
     camera::on_cvar(ev.event().name, ev.event().value, look.edit(), zoom.edit(), follow.edit());
-}
-
-void on_dynamics_cvar(engine::Trigger<cvars::CvarChanged> ev, engine::ResMut<camera::CameraOptions> options) {
-    camera::on_dynamics_cvar(ev.event().name, ev.event().value, options.edit());
 }
 
 // The mouse latch reads this frame's mouse as the window wiring left it.
@@ -80,7 +82,7 @@ void PlayerPlugin::build(engine::App& app) {
                         .in_set(InWorldGated)
                         .before(PlayerControlSet));
     app.add_observer("quarnel_app::player::camera::on_cvar", &on_camera_cvar);
-    app.add_observer("quarnel_app::player::camera_dynamics::on_cvar", &on_dynamics_cvar);
+    app.add_observer("quarnel_app::player::camera_dynamics::on_cvar", &camera_dynamics::on_cvar);
     app.add_systems(engine::Startup, engine::system<&setup::setup_player>("quarnel_app::player::setup::setup_player")
                                          .after(quarnel_assets::AssetSet)
                                          .after(cvars::CvarLoad));
@@ -89,6 +91,19 @@ void PlayerPlugin::build(engine::App& app) {
                                         .in_set(stage::Input)
                                         .in_set(InWorldGated));
     app.add_message<StandStateRequest>();
+    follow::plugin(app);
+    approach::plugin(app);
+    app.add_systems(engine::Update,
+                    engine::group(engine::system<&follow::steer_follow>("quarnel_app::player::follow::steer_follow"),
+                                  engine::system<&approach::steer_approach>("quarnel_app::player::approach::steer_approach"))
+                        .chain()
+                        .in_set(stage::Input)
+                        .in_set(InWorldGated)
+                        // After the embodiment has cleared them on a change, and after this frame's mouse latch
+                        // that the cancel test reads.
+                        .after(MirrorMoverCollisionHeightSet)
+                        .after<&latch_world_mouse>()
+                        .before(PlayerControlSet));
     app.add_message<ServerStandState>();
     app.add_message<LandHere>();
     app.add_message<quarnel_app::net::TeleportMessage>();
@@ -133,8 +148,6 @@ void PlayerPlugin::build(engine::App& app) {
     app.world().init_resource<camera::FollowConfig>();
     app.world().init_resource<camera::CameraControl>();
     app.world().init_resource<camera::MouseFrame>();
-    app.world().init_resource<follow::FollowState>();
-    app.world().init_resource<Approach>();
     app.world().init_resource<Player>();
     app.world().init_resource<quarnel_app::net::SelfGuid>();
     app.world().init_resource<quarnel_app::net::GuidIndex>();

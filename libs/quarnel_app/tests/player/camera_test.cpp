@@ -68,10 +68,10 @@ TEST(CameraSettings, CvarTable) {
     on_cvar("somethingElse", "5", look, zoom, follow);
 
     CameraOptions options;
-    on_dynamics_cvar("camerabobbing", "1", options);
-    on_dynamics_cvar("cameraWaterCollision", "0", options);
-    on_dynamics_cvar("cameraPivotDXMax", "nan", options);
-    on_dynamics_cvar("cameraGroundSmoothSpeed", " 12.5 ", options);
+    camera_dynamics::apply_cvar("camerabobbing", "1", options);
+    camera_dynamics::apply_cvar("cameraWaterCollision", "0", options);
+    camera_dynamics::apply_cvar("cameraPivotDXMax", "nan", options);
+    camera_dynamics::apply_cvar("cameraGroundSmoothSpeed", " 12.5 ", options);
     EXPECT_TRUE(options.bobbing);
     EXPECT_FALSE(options.water_collision);
     EXPECT_EQ(options.pivot_dx_max, 0.0f);
@@ -255,6 +255,58 @@ TEST(CameraSeat, PullsInAtACollisionWall) {
     EXPECT_LT(s.t.translation.z, 4.0f);
     EXPECT_GT(s.t.translation.z, 3.0f);
     EXPECT_NEAR(s.t.translation.x, 0.0f, 1e-4f) << "still straight behind the player";
+}
+
+TEST(CameraSeat, DynamicsTiltTheOrbitAndTurnTheViewAlone) {
+    const CameraOptions options;
+    Seat plain;
+    plain.f.pivot_height = 2.0f;
+    plain.step();
+    Seat pivoted;
+    pivoted.f.pivot_height = 2.0f;
+    pivoted.f.dynamics = SeatFrame::Dynamics{&options, {}, nullptr};
+    pivoted.c.smart_pivot.channel.set(0.2f);
+    pivoted.step();
+    EXPECT_EQ(pivoted.t.translation, plain.t.translation) << "the pivot offset leaves the seat where it was";
+    const glm::quat turned = plain.t.rotation * glm::angleAxis(0.2f, glm::vec3(1, 0, 0));
+    EXPECT_NEAR(glm::dot(pivoted.t.rotation, turned), 1.0f, 1e-6f) << "and pitches the view by its value";
+    EXPECT_TRUE(pivoted.c.smart_pivot.channel.easing()) << "then starts back toward zero";
+
+    // A held tilt of 0.1 rad (standing, style 1) places the seat as a pitch 0.1 higher would.
+    CameraOptions tilting;
+    tilting.terrain_tilt = true;
+    tilting.pivot = false;
+    Seat tilted;
+    tilted.f.pivot_height = 2.0f;
+    tilted.f.dynamics = SeatFrame::Dynamics{&tilting, {}, nullptr};
+    tilted.c.terrain_tilt.channel.set(0.1f);
+    tilted.step();
+    Seat raised;
+    raised.f.pivot_height = 2.0f;
+    raised.cam.pitch = 0.1f;
+    raised.step();
+    EXPECT_NEAR(glm::distance(tilted.t.translation, raised.t.translation), 0.0f, 1e-5f);
+    EXPECT_EQ(tilted.cam.pitch, 0.0f) << "the tilt is an offset, not a change of the look pitch";
+}
+
+TEST(CameraLook, SmartPivotTakesVerticalStepsAgainstTheWorld) {
+    const CameraOptions options;
+    Look l;
+    l.cam.pitch = 0.2f;
+    l.c.blocked = true;
+    MouseFrame down;
+    down.right_down = down.right_went_down = true;
+    latch_world_mouse(l.c, down, {});
+    run_look_session(l.c, l.cam, l.facing, l.config, {&down, false, false, true, 0, &options, 0});
+    MouseFrame drag;
+    drag.right_down = true;
+    drag.motion = {0, -100};
+    latch_world_mouse(l.c, drag, {});
+    run_look_session(l.c, l.cam, l.facing, l.config, {&drag, false, false, true, 0.1, &options, 0});
+    EXPECT_EQ(l.cam.pitch, 0.2f) << "the camera pressed against the world does not orbit";
+    EXPECT_NEAR(l.c.smart_pivot.offset(), 100 * 90.0f * 3.3333334e-05f, 1e-5f) << "the pivot turns the view instead";
+    run_look_session(l.c, l.cam, l.facing, l.config, {&drag, false, false, true, 0.2, nullptr, 0});
+    EXPECT_GT(l.cam.pitch, 0.2f) << "without the options the step orbits as before";
 }
 
 TEST(CameraFly, FreeFlightMovesAlongTheViewAndTheWorldUp) {

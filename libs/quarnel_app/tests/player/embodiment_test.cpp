@@ -5,7 +5,9 @@
 #include "engine/app/app.hpp"
 #include "quarnel_app/creature_anim/types.hpp"
 #include "quarnel_app/net/motion/remote.hpp"
+#include "quarnel_app/player/approach.hpp"
 #include "quarnel_app/player/embodiment.hpp"
+#include "quarnel_app/player/follow.hpp"
 
 namespace {
 
@@ -46,16 +48,16 @@ TEST_F(Embodiment, FollowsTheControlledIdentity) {
     EXPECT_TRUE(p().reseat_pending);
 
     p().reseat_pending = false;
-    w.res_mut<follow::FollowState>()->target = 5;
-    w.res_mut<Approach>()->target = 5;
+    w.res_mut<follow::FollowState>()->followee = 5;
+    w.res_mut<Approach>()->state = approach::ApproachState::Approaching;
     p().possessed = 9;
     run();
     EXPECT_TRUE(embodied(unit) && mover(unit)) << "moved in the same frame";
     EXPECT_FALSE(embodied(me) || mover(me));
     EXPECT_FALSE(w.has<net::motion::remote::RemoteMotion>(unit)) << "the extrapolation lets go of it";
     EXPECT_TRUE(p().reseat_pending);
-    EXPECT_FALSE(w.res<follow::FollowState>()->target);
-    EXPECT_FALSE(w.res<Approach>()->target);
+    EXPECT_FALSE(w.res<follow::FollowState>()->followee);
+    EXPECT_TRUE(w.res<Approach>()->idle());
 
     p().possessed.reset();
     p().control_lost = true;
