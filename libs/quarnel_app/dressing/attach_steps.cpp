@@ -31,6 +31,7 @@
 #include "quarnel_app/entities/corpse.hpp"
 #include "quarnel_app/entities/live_display.hpp"
 #include "quarnel_app/entities/mount.hpp"
+#include "quarnel_app/target/state.hpp"
 #include "quarnel_app/entities/selection.hpp"
 #include "quarnel_app/entities/skin_composite.hpp"
 #include "quarnel_app/net/objects.hpp"
@@ -438,7 +439,7 @@ void stamp_unit(engine::EntityCommands& unit, const net::NetEntity& ne, const Eq
     unit.insert(player::camera::CameraPivot{model.camera_pivot[0], model.camera_pivot[1]})
         .insert(OverheadFallback{model.overhead_fallback})
         .insert(StandBoxHeight{model.stand_box_height})
-        .insert(SelectionRadius{model.selection_radius});
+        .insert(quarnel_app::target::SelectionRadius{model.selection_radius});
 }
 
 void spawn_effects(engine::Commands& cmds, engine::Entity e, const net::NetEntity& ne, const DisplayModel& model,

@@ -193,10 +193,6 @@ struct GlowAttached {
     std::vector<engine::Entity> effects;
 };
 
-// The unit's selection circle radius (targeting keeps it; the animation level of detail reads it).
-struct SelectionRadius {
-    float radius = 0;
-};
 using entities::equipment::OverheadFallback;
 struct StandBoxHeight {
     float value = 0;

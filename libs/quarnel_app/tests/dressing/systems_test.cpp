@@ -31,6 +31,7 @@
 #include "quarnel_app/entities/skin_composite.hpp"
 #include "quarnel_app/net/objects.hpp"
 #include "quarnel_app/net/types.hpp"
+#include "quarnel_app/target/state.hpp"
 #include "quarnel_world/model_mat/fade.hpp"
 #include "quarnel_world/model_mat/material.hpp"
 #include "quarnel_world/rig_anim/pose.hpp"
@@ -158,7 +159,7 @@ TEST(DressAttach, ModelsAreDressedAndStamped) {
     ASSERT_TRUE(twist);
     EXPECT_TRUE(twist->joints[0].usable);
     EXPECT_FALSE(twist->joints[1].usable);
-    EXPECT_FLOAT_EQ(f.w.get<dr::SelectionRadius>(e)->radius, 1.5f);
+    EXPECT_FLOAT_EQ(f.w.get<quarnel_app::target::SelectionRadius>(e)->radius, 1.5f);
     // Without an animation set the box is the parts' union.
     const auto* bound = f.w.get<dr::ModelBound>(e);
     ASSERT_TRUE(bound);
