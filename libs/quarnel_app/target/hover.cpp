@@ -17,6 +17,7 @@
 #include "quarnel_app/entities/mount.hpp"
 #include "quarnel_app/player/camera.hpp"
 #include "quarnel_app/ui_script_host.hpp"
+#include "quarnel_app/vplates.hpp"
 #include "quarnel_assets/model/anims/anims.hpp"
 #include "quarnel_world/rig_palette.hpp"
 #include "quarnel_world/view.hpp"

@@ -23,7 +23,7 @@
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_app/spell/targeting.hpp"
 #include "quarnel_app/target/hover_probe.hpp"
-#include "quarnel_app/target/hover_shared.hpp"
+#include "quarnel_app/target/state.hpp"
 
 namespace engine {
 class Mesh;
@@ -41,9 +41,6 @@ class FactionCatalog;
 namespace quarnel_app::target::hover {
 
 using Ray = engine::Ray3d;
-
-// The largest finite single-precision value: the distance of "nothing hit".
-inline constexpr float kNoHit = std::numeric_limits<float>::max();
 
 // ---- the cursor ray ----------------------------------------------------------------------------
 

@@ -77,7 +77,7 @@ TEST(ObjectHover, ExactHitsPublishAndLenientOnesGiveWayToAHoveredUnit) {
     s.w.res_mut<Hovered>()->unit_entity = s.w.spawn_empty();
     s.run_objects();
     EXPECT_FALSE(s.object_hovered().entity);
-    EXPECT_EQ(s.object_hovered().distance, hover::kNoHit);
+    EXPECT_EQ(s.object_hovered().distance, target::kNoHit);
     EXPECT_FALSE(s.object_memory().last);
     // ... but an exact hit still publishes.
     const auto pole = s.object({0, 0, -9}, kPole, go(3));

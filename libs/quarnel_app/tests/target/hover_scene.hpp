@@ -71,7 +71,7 @@ struct Scene {
     Scene() {
         engine::install_hierarchy_hooks(w);
         quarnel_app::target::Hovered hovered;
-        hovered.distance = quarnel_app::target::hover::kNoHit;
+        hovered.distance = quarnel_app::target::kNoHit;
         w.insert_resource(hovered);
         w.insert_resource(quarnel_app::target::HoveredObject{});
         w.insert_resource(quarnel_app::target::PickOcclusion{});

@@ -19,6 +19,7 @@
 #include "quarnel_app/player/camera.hpp"
 #include "quarnel_app/target/hover.hpp"
 #include "quarnel_app/ui_script_host.hpp"
+#include "quarnel_app/vplates.hpp"
 #include "quarnel_assets/model/anims/anims.hpp"
 #include "quarnel_assets/model/mesh.hpp"
 #include "quarnel_world/rig_palette.hpp"
@@ -50,7 +51,7 @@ TEST(UnitHover, PicksTheModelWherePosedNotWhereItsTransformStands) {
     s.w.get_mut<quarnel_world::rig_palette::RigSkin>(posed)->slot = 4000;
     s.run();
     EXPECT_FALSE(s.hovered().unit_entity);
-    EXPECT_EQ(s.hovered().distance, hover::kNoHit);
+    EXPECT_EQ(s.hovered().distance, target::kNoHit);
 }
 
 TEST(UnitHover, NamePlateWinsWithoutTestsAndMouseLookEmptiesEverything) {
@@ -121,7 +122,7 @@ TEST(UnitHover, OccluderAtExactlyTheHitDistanceKeepsIt) {
     s.w.res_mut<PickOcclusion>()->distance = std::nextafter(d, 0.0f);
     s.run();
     EXPECT_FALSE(s.hovered().unit_entity);
-    EXPECT_EQ(s.hovered().distance, hover::kNoHit);
+    EXPECT_EQ(s.hovered().distance, target::kNoHit);
     EXPECT_FALSE(s.memory().last);
 }
 
