@@ -186,17 +186,28 @@ bool pointer_over_ui(engine::World& w) {
     return (frame && frame->hovered) || (panel && panel->over);
 }
 
-// Steps 6.5 and 6.7 for one unit that passed the candidate and model tests.
-struct Collector {
+// One frame of the unit hover after the ray is built: the candidates and their rigs, then the
+// three passes, each a step of its own.
+struct Frame {
     engine::World& w;
     const Ray& ray;
-    const quarnel_world::rig_palette::RigPalettes* palettes;
-    std::vector<RigCandidate>& out;
+    const TargetHoverState& rules;
+    const quarnel_world::rig_palette::RigPalettes* palettes = nullptr;
+    const engine::Assets<engine::Mesh>* meshes = nullptr;
+    HoverCounts& counts;
+    std::vector<RigCandidate> rigs;
+    std::unordered_set<engine::Entity> seen;  // units the posed test covers; the box pass skips them
+    std::optional<Best> best;
 
-    void owner(engine::Entity unit, engine::Entity rig_owner, uint8_t rank, bool local_player) {
-        if (!w.has<engine::Children>(rig_owner)) return;
-        auto parts = posed_parts(w, rig_owner, local_player);
-        if (parts.empty() || !palettes) return;
+    void offer(engine::Entity unit, float d) {
+        if (!best || d < best->distance) best = Best{unit, d};
+    }
+
+    // Pushes the rig of one owner (the unit, a held item or the mount) when it can be posed.
+    void push_rig(engine::Entity unit, engine::Entity owner, uint8_t rank, bool local_player) {
+        if (!w.has<engine::Children>(owner) || !palettes) return;
+        auto parts = posed_parts(w, owner, local_player);
+        if (parts.empty()) return;
         const auto* skin = w.get<quarnel_world::rig_palette::RigSkin>(parts.front().skin_owner);
         if (!skin) return;
         auto joints = palettes->world_palette(skin->slot, skin->bones);
@@ -204,112 +215,77 @@ struct Collector {
         RigCandidate c{unit, rank, std::move(*joints), {}};
         c.meshes.reserve(parts.size());
         for (auto& p : parts) c.meshes.push_back(p.mesh);
-        out.push_back(std::move(c));
+        rigs.push_back(std::move(c));
     }
-};
 
-}  // namespace detail
-
-void UnitHover::run(engine::World& w) {
-    counts = {};
-    auto* hovered = w.res_mut<Hovered>();
-    if (!hovered) return;
-    *hovered = Hovered{};
-    hovered->distance = kNoHit;
-
-    if (detail::looking(w)) {
-        last.reset();
-        return;
-    }
-    if (const auto* plate = w.res<vplates::PlateHover>(); plate && plate->unit) {
-        const engine::Entity e = *plate->unit;
-        hovered->unit_entity = e;
-        if (const auto* guid = w.get<net::Guid>(e); guid && w.has<net::NetEntity>(e)) hovered->unit = guid->value;
-        hovered->distance = 0;
-        last = e;
-        return;
-    }
-    if (detail::pointer_over_ui(w)) {
-        last.reset();
-        return;
-    }
-    const auto view = cursor_view(w);
-    if (!view || !view->cursor) return;
-    const auto ray_opt = view->ray_at(*view->cursor);
-    if (!ray_opt) return;
-    const Ray ray = *ray_opt;
-
-    const TargetHoverState rules = TargetHoverState::read(w);
-    const auto* palettes = w.res<quarnel_world::rig_palette::RigPalettes>();
-    const auto* meshes = w.res<engine::Assets<engine::Mesh>>();
-    std::vector<RigCandidate> rigs;
-    std::unordered_set<engine::Entity> seen;
-    detail::Collector collect{w, ray, palettes, rigs};
-
-    // Step 6: the candidates, their cheap tests and their rigs.
-    for (auto [e, guid, net, g, is_self, store, children, seen_flag, anims, driver, mount, held] :
-         w.query<engine::Entity, const net::Guid&, const net::NetEntity&, const engine::GlobalTransform&,
-                 engine::Opt<const net::SelfPlayer>, engine::Opt<const net::ObjectStore>, engine::Opt<const engine::Children>,
-                 engine::Opt<const engine::InheritedVisibility>, engine::Opt<const quarnel_assets::model::anims::ModelAnimations>,
-                 engine::Opt<const creature_anim::AnimDriver>, engine::Opt<const entities::mount::MountChild>,
-                 engine::Opt<const dressing::HeldAttached>>()) {
-        (void)guid;
-        const bool self = is_self != nullptr;
-        if (!rules.is_candidate(e, net.kind, self, store)) continue;
-        if ((seen_flag && !seen_flag->get()) || !children) continue;
-        bool modelled = std::ranges::any_of(*children, [&](engine::Entity c) {
-            return w.has<engine::Mesh3d>(c) && w.has<quarnel_world::rig_palette::RigPart>(c);
-        });
-        if (!modelled && held) modelled = std::ranges::any_of(held->slots, [](const auto& s) { return s.has_value(); });
-        if (!modelled) continue;
-        seen.insert(e);
-        ++counts.units;
-        if (driver && anims && !mount) {
-            if (const auto id = base_state_anim(*driver)) {
-                if (const auto* clip = anims->find(*id); clip && sphere_culls(*clip, g.m, ray)) {
-                    ++counts.culled;
-                    continue;
-                }
-            }
+    // The candidates that pass the cheap tests, with their rigs (none when `cull_only`).
+    void collect(bool cull_only) {
+        for (auto [e, net, g, is_self, store, children, seen_flag, anims, driver, mount, held] :
+             w.query<engine::Entity, const net::NetEntity&, const engine::GlobalTransform&,
+                     engine::Opt<const net::SelfPlayer>, engine::Opt<const net::ObjectStore>,
+                     engine::Opt<const engine::Children>, engine::Opt<const engine::InheritedVisibility>,
+                     engine::Opt<const quarnel_assets::model::anims::ModelAnimations>,
+                     engine::Opt<const creature_anim::AnimDriver>, engine::Opt<const entities::mount::MountChild>,
+                     engine::Opt<const dressing::HeldAttached>, engine::With<net::Guid>>()) {
+            const bool self = is_self != nullptr;
+            if (!rules.is_candidate(e, net.kind, self, store)) continue;
+            if ((seen_flag && !seen_flag->get()) || !children) continue;
+            bool modelled = std::ranges::any_of(*children, [&](engine::Entity c) {
+                return w.has<engine::Mesh3d>(c) && w.has<quarnel_world::rig_palette::RigPart>(c);
+            });
+            if (!modelled && held) modelled = std::ranges::any_of(held->slots, [](const auto& s) { return s.has_value(); });
+            if (!modelled) continue;
+            seen.insert(e);
+            ++counts.units;
+            // A mounted unit is never culled: its mount reaches past the rider's own clip bounds.
+            if (driver && anims && !mount)
+                if (const auto id = base_state_anim(*driver))
+                    if (const auto* clip = anims->find(*id); clip && sphere_culls(*clip, g.m, ray)) {
+                        ++counts.culled;
+                        continue;
+                    }
+            if (cull_only) continue;
+            const uint8_t rank = hover_rank(net.kind, store);
+            push_rig(e, e, rank, self);
+            if (held)
+                for (size_t i = 0; i < held->slots.size(); ++i)
+                    if (held->slots[i] && held->roots[i]) push_rig(e, *held->roots[i], rank, self);
+            if (mount) push_rig(e, mount->mount, rank, self);
         }
-        if (cull_only) continue;
-        const uint8_t rank = hover_rank(net.kind, store);
-        collect.owner(e, e, rank, self);
-        if (held)
-            for (size_t i = 0; i < held->slots.size(); ++i)
-                if (held->slots[i] && held->roots[i]) collect.owner(e, *held->roots[i], rank, self);
-        if (mount) collect.owner(e, mount->mount, rank, self);
+        counts.rigs = uint32_t(rigs.size());
     }
-    counts.rigs = uint32_t(rigs.size());
-    if (cull_only) return;
 
-    // Step 7: the exact pass over the posed meshes.
-    std::optional<detail::Best> best;
-    const auto offer = [&best](engine::Entity unit, float d) {
-        if (!best || d < best->distance) best = detail::Best{unit, d};
-    };
-    if (meshes)
+    void exact_pass() {
+        if (!meshes) return;
         for (const auto& rig : rigs)
             for (const auto& mesh : rig.meshes)
                 if (auto d = pick::ray_posed_mesh(*meshes, mesh, ray.origin, ray.direction, rig.joints, false))
                     offer(rig.unit, *d);
-
-    // Step 8: the creature pick boxes of units the posed test did not cover.
-    for (auto [part, parent, box, g, part_seen] :
-         w.query<engine::Entity, const engine::ChildOf&, const engine::Aabb&, const engine::GlobalTransform&,
-                 engine::Opt<const engine::InheritedVisibility>, engine::With<pick::CreaturePickPart>>()) {
-        (void)part;
-        if (part_seen && !part_seen->get()) continue;
-        const engine::Entity unit = parent.parent;
-        if (seen.contains(unit)) continue;
-        const auto* net = w.get<net::NetEntity>(unit);
-        if (!net || !w.has<net::Guid>(unit)) continue;
-        if (!rules.is_candidate(unit, net->kind, w.has<net::SelfPlayer>(unit), w.get<net::ObjectStore>(unit))) continue;
-        if (auto d = pick::ray_mesh_bounds(ray.origin, ray.direction, box, g.m)) offer(unit, *d);
     }
 
-    // Step 9: the lenient pass with inflated meshes, only after a clean miss.
-    if (!best && !rigs.empty() && meshes) {
+    // The creature pick boxes stand in for units the posed test did not cover.
+    void box_pass() {
+        for (auto [parent, box, g, part_seen] :
+             w.query<const engine::ChildOf&, const engine::Aabb&, const engine::GlobalTransform&,
+                     engine::Opt<const engine::InheritedVisibility>, engine::With<pick::CreaturePickPart>>()) {
+            if (part_seen && !part_seen->get()) continue;
+            const engine::Entity unit = parent.parent;
+            if (seen.contains(unit)) continue;
+            const auto* net = w.get<net::NetEntity>(unit);
+            if (!net || !w.has<net::Guid>(unit)) continue;
+            // A parent outside the unit query (no world transform) counts as not the player, without a store.
+            const bool in_query = w.has<engine::GlobalTransform>(unit);
+            if (!rules.is_candidate(unit, net->kind, in_query && w.has<net::SelfPlayer>(unit),
+                                    in_query ? w.get<net::ObjectStore>(unit) : nullptr))
+                continue;
+            if (auto d = pick::ray_mesh_bounds(ray.origin, ray.direction, box, g.m)) offer(unit, *d);
+        }
+    }
+
+    // Inflated meshes catch near misses; the last hovered unit outranks every rank, then the rank,
+    // then the strictly nearer (the earlier candidate keeps a tie).
+    void lenient_pass(std::optional<engine::Entity> last) {
+        if (best || rigs.empty() || !meshes) return;
         struct Lenient {
             size_t rig;
             unsigned priority;
@@ -327,36 +303,75 @@ void UnitHover::run(engine::World& w) {
                 (priority == winner->priority && std::strong_order(*nearest, winner->distance) < 0))
                 winner = Lenient{i, priority, *nearest};
         }
-        if (winner) best = detail::Best{rigs[winner->rig].unit, winner->distance};
+        if (winner) best = Best{rigs[winner->rig].unit, winner->distance};
     }
+};
 
-    // Step 10: world geometry in front of the hit hides it (a hit exactly at the occluder counts).
-    if (best) {
-        const auto* occlusion = w.res<PickOcclusion>();
-        if (occlusion && best->distance > occlusion->distance) best.reset();
-    }
-    if (!best) {
-        last.reset();
-        return;
-    }
-
-    // Step 11: publish.
-    const engine::Entity e = best->unit;
+void publish(engine::World& w, Hovered& hovered, const Best& best, std::optional<uint64_t> self_guid) {
+    const engine::Entity e = best.unit;
     const auto* guid = w.get<net::Guid>(e);
     const auto* net = w.get<net::NetEntity>(e);
     const bool in_query = guid && net && w.has<engine::GlobalTransform>(e);
-    const bool selectable = selectable_pick(in_query, in_query ? w.get<net::ObjectStore>(e) : nullptr, rules.self_guid);
     if (guid && net && net->kind == EntityKind::Corpse) {
-        hovered->corpse_entity = e;
-        hovered->corpse = guid->value;
-    } else if (selectable) {
-        hovered->unit_entity = e;
-        if (guid && net) hovered->unit = guid->value;
+        hovered.corpse_entity = e;
+        hovered.corpse = guid->value;
+    } else if (selectable_pick(in_query, in_query ? w.get<net::ObjectStore>(e) : nullptr, self_guid)) {
+        hovered.unit_entity = e;
+        if (guid && net) hovered.unit = guid->value;
     } else {
-        hovered->unselectable = true;
+        hovered.unselectable = true;
     }
-    hovered->distance = best->distance;
-    last = e;
+    hovered.distance = best.distance;
+}
+
+}  // namespace detail
+
+void UnitHover::run(engine::World& w) {
+    counts = {};
+    auto* hovered = w.res_mut<Hovered>();
+    if (!hovered) return;
+    *hovered = Hovered{};
+    hovered->distance = kNoHit;
+
+    if (detail::looking(w)) {
+        last.reset();
+        return;
+    }
+    // A name plate under the pointer wins over the world, without any test.
+    if (const auto* plate = w.res<vplates::PlateHover>(); plate && plate->unit) {
+        const engine::Entity e = *plate->unit;
+        hovered->unit_entity = e;
+        if (const auto* guid = w.get<net::Guid>(e); guid && w.has<net::NetEntity>(e)) hovered->unit = guid->value;
+        hovered->distance = 0;
+        last = e;
+        return;
+    }
+    if (detail::pointer_over_ui(w)) {
+        last.reset();
+        return;
+    }
+    const auto view = cursor_view(w);
+    if (!view || !view->cursor) return;
+    const auto ray = view->ray_at(*view->cursor);
+    if (!ray) return;
+
+    const TargetHoverState rules = TargetHoverState::read(w);
+    detail::Frame frame{w, *ray, rules, w.res<quarnel_world::rig_palette::RigPalettes>(),
+                        w.res<engine::Assets<engine::Mesh>>(), counts, {}, {}, {}};
+    frame.collect(cull_only);
+    if (cull_only) return;
+    frame.exact_pass();
+    frame.box_pass();
+    frame.lenient_pass(last);
+    // World geometry in front of the hit hides it; a hit exactly at the occluder counts.
+    if (const auto* occlusion = w.res<PickOcclusion>(); frame.best && occlusion && frame.best->distance > occlusion->distance)
+        frame.best.reset();
+    if (!frame.best) {
+        last.reset();
+        return;
+    }
+    detail::publish(w, *hovered, *frame.best, rules.self_guid);
+    last = frame.best->unit;
 }
 
 void update_hover(engine::World& w) {
