@@ -197,6 +197,40 @@ void census(engine::World& w, const CursorView& view, std::span<const engine::En
                       view.logical_size.y, set.size(), fmt::join(entries, " \u00b7 "));
 }
 
+// The lenient pass over boxes grown by a yard: the last object outranks all, then objects that
+// are proper targets (and parts without a replicated store), then the nearer.
+std::optional<std::pair<engine::Entity, float>> lenient_pick(engine::World& w, const Ray& ray,
+                                                             std::span<const engine::Entity> set,
+                                                             std::optional<engine::Entity> last,
+                                                             const net::ObjectStore* player) {
+    const auto* catalog = factions(w);
+    std::optional<std::pair<engine::Entity, float>> hit;
+    unsigned best = 0;
+    for (const auto& [part, h] : pick::cast_pick_ray_inflated(ray, set, w)) {
+        const engine::Entity o = net_entity_of(w, part);
+        unsigned priority = 1;
+        if (o == last) {
+            priority = 2;
+        } else if (const auto* store = w.get<net::ObjectStore>(o)) {
+            const auto* guid = w.get<net::Guid>(o);
+            const auto g = guid ? gate_facts(w, guid->value, player) : Gate{};
+            const auto& f = store->fields;
+            priority = go_highlightable(f.gameobject_type_id(), f.gameobject_flags(), f.gameobject_dynamic_flags(),
+                                        go_reaction(catalog, f.gameobject_faction(), player), g.own_channel,
+                                        g.queued_stone)
+                           ? 1
+                           : 0;
+        }
+        if (!hit || priority > best || (priority == best && h.distance < hit->second)) {
+            best = priority;
+            hit = std::pair{part, h.distance};
+        }
+    }
+    return hit;
+}
+
+std::string aim_text(glm::vec2 aim) { return fmt::format("({}, {})", aim.x, aim.y); }
+
 }  // namespace object_detail
 
 void ObjectHover::run(engine::World& w) {
@@ -232,6 +266,7 @@ void ObjectHover::run(engine::World& w) {
     const net::ObjectStore* player = od::player_store(w);
     if (probing && frame % 60 == 0) od::census(w, *view, pickable);
 
+    // The exact pass; only after a miss, and only while no unit is hovered, the lenient one.
     std::optional<std::pair<engine::Entity, float>> hit;
     if (auto exact = od::pick::cast_pick_ray(*ray, pickable, w, false); !exact.empty())
         hit = std::pair{exact.front().first, exact.front().second.distance};
@@ -240,36 +275,12 @@ void ObjectHover::run(engine::World& w) {
         last.reset();
         return;
     }
-    if (!hit) {
-        const auto* factions = od::factions(w);
-        std::optional<std::pair<unsigned, float>> best;
-        for (const auto& [part, h] : od::pick::cast_pick_ray_inflated(*ray, pickable, w)) {
-            const engine::Entity o = net_entity_of(w, part);
-            unsigned priority = 1;
-            if (o == last) {
-                priority = 2;
-            } else if (const auto* store = w.get<net::ObjectStore>(o)) {
-                const auto* guid = w.get<net::Guid>(o);
-                const auto g = guid ? od::gate_facts(w, guid->value, player) : od::Gate{};
-                const auto& f = store->fields;
-                priority = go_highlightable(f.gameobject_type_id(), f.gameobject_flags(), f.gameobject_dynamic_flags(),
-                                            go_reaction(factions, f.gameobject_faction(), player), g.own_channel,
-                                            g.queued_stone)
-                               ? 1
-                               : 0;
-            }
-            if (!best || priority > best->first || (priority == best->first && h.distance < best->second)) {
-                best = std::pair{priority, h.distance};
-                hit = std::pair{part, h.distance};
-            }
-        }
-    }
+    if (!hit) hit = od::lenient_pick(w, *ray, pickable, last, player);
     const auto* occlusion = w.res<PickOcclusion>();
     const float occluder = occlusion ? occlusion->distance : std::numeric_limits<float>::infinity();
     if (!hit || hit->second > occluder) {
         last.reset();
-        if (probing) report.say(fmt::format("aim {} \u2014 no GameObject hit (pickable {})",
-                                                   fmt::format("({}, {})", aim->x, aim->y), pickable.size()));
+        if (probing) report.say(fmt::format("aim {} \u2014 no GameObject hit (pickable {})", od::aim_text(*aim), pickable.size()));
         return;
     }
     const auto [part, d] = *hit;
