@@ -16,6 +16,7 @@
 #include "quarnel_app/dressing/types.hpp"
 #include "quarnel_app/entities/mount.hpp"
 #include "quarnel_app/player/camera.hpp"
+#include "quarnel_app/target/relations.hpp"
 #include "quarnel_app/ui_script_host.hpp"
 #include "quarnel_app/vplates.hpp"
 #include "quarnel_assets/model/anims/anims.hpp"
@@ -117,6 +118,30 @@ TargetHoverState TargetHoverState::read(engine::World& w) {
     if (const auto* p = w.res<spell::targeting::PicksSelf>()) s.picks_self = p->value;
     if (const auto* p = w.res<spell::targeting::UnitPick>()) s.unit_pick = *p;
     if (const auto* p = w.res<spell::targeting::CorpsePick>()) s.corpse_pick = *p;
+    if (!s.unit_pick.active) return s;
+    // Assisting and attacking are asked of the reaction ladder; the party test needs the group
+    // roster of the cast-target facts, which do not exist yet, so a pick that wants party members
+    // admits none.
+    s.relation = [&w](uint32_t relation, engine::Entity, bool is_self, const net::ObjectStore* store) {
+        if (relation == 0x10000u) return false;
+        static const net::Reputations kNone;
+        const auto* reps = w.res<net::Reputations>();
+        const auto* factions = w.res<relations::Factions>();
+        const net::ObjectStore* player = nullptr;
+        if (auto one = w.query<const net::ObjectStore&, engine::With<net::SelfPlayer>>().single()) player = &std::get<0>(*one);
+        const auto* unit = store ? &store->fields : nullptr;
+        const auto* viewer = player ? &player->fields : nullptr;
+        if (relation == 0x20000u) {
+            const relations::OwnerFields owners = [&w](uint64_t guid) -> const net::ObjectFields* {
+                const auto* index = w.res<net::GuidIndex>();
+                const auto e = index ? index->find(guid) : std::nullopt;
+                const auto* owner = e ? w.get<net::ObjectStore>(*e) : nullptr;
+                return owner ? &owner->fields : nullptr;
+            };
+            return is_self || relations::can_assist(unit, factions, reps ? *reps : kNone, viewer, owners);
+        }
+        return !is_self && relations::can_attack(unit, factions, reps ? *reps : kNone, viewer);
+    };
     return s;
 }
 

@@ -11,6 +11,7 @@
 #include "quarnel_app/player/camera.hpp"
 #include "quarnel_app/target/hover.hpp"
 #include "quarnel_app/target/hover_probe.hpp"
+#include "quarnel_app/target/relations.hpp"
 #include "quarnel_app/ui_script_host.hpp"
 #include "quarnel_formats/factions.hpp"
 #include "quarnel_world/billboard.hpp"
@@ -35,7 +36,10 @@ constexpr float kOcclusionReach = 1.0e6f;
 
 bool blocked(engine::World& w);
 
-const quarnel_formats::factions::FactionCatalog* factions(engine::World&) { return nullptr; }
+const quarnel_formats::factions::FactionCatalog* factions(engine::World& w) {
+    const auto* f = w.res<relations::Factions>();
+    return f ? &f->catalog : nullptr;
+}
 
 const net::ObjectStore* player_store(engine::World& w) {
     auto q = w.query<const net::ObjectStore&, engine::With<net::SelfPlayer>>();
