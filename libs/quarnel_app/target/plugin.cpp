@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "engine/ecs/condition.hpp"
 #include "quarnel_app/creature_anim/auto_attack.hpp"
 #include "quarnel_app/creature_anim/messages.hpp"
 #include "quarnel_app/net/io/writer.hpp"
@@ -54,12 +53,7 @@ const ChainMember kChain[] = {
     {"target_by_name_requests"},
     {"assist_requests"},
     {"follow_requests"},
-    // The swing's command goes out through the session, which the arena does not open.
-    {kAutoAcquire,
-     [] {
-         return make_member<&scan::auto_acquire_attacker>(kAutoAcquire)
-             .run_if(engine::resource_exists<net::NetCommands>());
-     }},
+    {kAutoAcquire, [] { return make_member<&scan::auto_acquire_attacker>(kAutoAcquire); }},
     {"attack_nearest_probe"},
     {"drive_flash"},
     {kRemember, [] { return make_member<&scan::remember_last_enemy>(kRemember); }},
@@ -77,15 +71,16 @@ void on_cvar(engine::Trigger<cvars::CvarChanged> ev, engine::ResMut<ClickConfig>
     else if (change.is("deselectonclick")) click.edit().deselect_on_click = change.flag();
 }
 
-void latch_press_pick(engine::Res<engine::platform::ButtonInput<engine::platform::MouseButton>> buttons,
+void latch_press_pick(engine::Res<engine::platform::InputState> input,
                       engine::Res<Hovered> hovered, engine::Res<HoveredObject> object,
                       engine::Res<PickOcclusion> occlusion, engine::Res<WorldCursor> cursor,
                       engine::Res<AttackFork> fork, engine::ResMut<PressPick> press) {
     using engine::platform::MouseButton;
-    if (buttons->get_just_pressed().empty()) return;
+    const auto& buttons = input->mouse;
+    if (buttons.get_just_pressed().empty()) return;
     // A button that went down this frame counts as held, so both at once latch nothing.
-    const bool left = buttons->just_pressed(MouseButton::Left) && !buttons->pressed(MouseButton::Right);
-    const bool right = buttons->just_pressed(MouseButton::Right) && !buttons->pressed(MouseButton::Left);
+    const bool left = buttons.just_pressed(MouseButton::Left) && !buttons.pressed(MouseButton::Right);
+    const bool right = buttons.just_pressed(MouseButton::Right) && !buttons.pressed(MouseButton::Left);
     if (!left && !right) return;
     press.edit() = PressPick{*hovered, *object, *occlusion, *cursor, *fork};
 }

@@ -20,8 +20,7 @@
 #include "engine/app/app.hpp"
 #include "engine/ecs/observer.hpp"
 #include "engine/ecs/system_param.hpp"
-#include "engine/platform/button_input.hpp"
-#include "engine/platform/input.hpp"
+#include "engine/platform/input_state.hpp"
 #include "quarnel_app/cvars/store.hpp"
 #include "quarnel_app/target/state.hpp"
 
@@ -38,7 +37,7 @@ std::span<const ChainMember> target_chain();
 void on_cvar(engine::Trigger<cvars::CvarChanged> ev, engine::ResMut<ClickConfig> click,
              engine::ResMut<AssistAttack> assist);
 // Copies what is under the cursor into PressPick when one of the two main buttons goes down alone.
-void latch_press_pick(engine::Res<engine::platform::ButtonInput<engine::platform::MouseButton>> buttons,
+void latch_press_pick(engine::Res<engine::platform::InputState> input,
                       engine::Res<Hovered> hovered, engine::Res<HoveredObject> object,
                       engine::Res<PickOcclusion> occlusion, engine::Res<WorldCursor> cursor,
                       engine::Res<AttackFork> fork, engine::ResMut<PressPick> press);
