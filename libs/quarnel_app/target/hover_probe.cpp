@@ -40,7 +40,7 @@ Aim read_aim() {
     if (text)
         if (auto a = parse_aim(*text)) return *a;
     engine::log::warn(kProbe, "hover probe: QUARNEL_HOVER_PROBE={} is not `centre`, `sweep`, `lock` or `x,y`",
-                      quoted(text ? *text : *raw));
+                      hover_probe::quoted(text ? *text : *raw));
     return {};
 }
 
