@@ -30,6 +30,7 @@
 #include "quarnel_app/cvars/store.hpp"
 #include "quarnel_app/sound/cinematic.hpp"
 #include "quarnel_app/sound/interior.hpp"
+#include "quarnel_app/sound/net.hpp"
 #include "quarnel_app/sound/probe.hpp"
 #include "quarnel_app/sound/reverb.hpp"
 #include "quarnel_app/sound/weather.hpp"
@@ -276,8 +277,8 @@ void update_audio_listener(
     engine::ResMut<AudioListener> listener, engine::Option<engine::NonSendMut<SoundOutput>> output,
     engine::Res<SoundConfig> config, engine::Option<engine::Res<Player>> player,
     engine::Option<engine::Res<Cinematic>> cinematic,
-    engine::Query<const engine::Transform&, engine::Opt<const player::camera::CameraPivot>, engine::With<net::Embodied>> embodied,
-    engine::Query<const engine::Transform&, engine::With<quarnel_world::view::WorldCamera>, engine::Without<net::Embodied>>
+    engine::Query<const engine::Transform&, engine::Opt<const player::camera::CameraPivot>, engine::With<quarnel_app::net::Embodied>> embodied,
+    engine::Query<const engine::Transform&, engine::With<quarnel_world::view::WorldCamera>, engine::Without<quarnel_app::net::Embodied>>
         cameras) {
     ListenerInputs in;
     in.listener_at_character = config->listener_at_character;
@@ -369,8 +370,8 @@ void on_cvar(engine::Trigger<cvars::CvarChanged> event, engine::ResMut<SoundConf
 }
 
 void SoundPlugin::build(engine::App& app) {
-    // 1. The server's PlaySound, PlayMusic and PlayObjectSound events reach `net::on_play` once the
-    //    network sounds land.
+    // The server's PlaySound, PlayMusic and PlayObjectSound events become the zone audio's messages.
+    net::register_handlers(app);
     app.add_observer("sound::on_cvar", &on_cvar);
     SoundOutput output;
     // The probe's folder is asked for only when there is sound to record.

@@ -14,7 +14,7 @@ namespace quarnel_app::sound::zone {
 
 void plugin(engine::App& app) {
     app.world().init_resource<ZoneAudio>();
-    app.add_message<net::ServerSoundMessage>();
+    app.add_message<quarnel_app::net::ServerSoundMessage>();
     app.add_systems(engine::Startup, engine::system<&load_area_sounds>()
                                          .after(quarnel_assets::AssetSet));
     // The script music's lua_music joins here, after UiInput and toggle_mute, before server_sounds.

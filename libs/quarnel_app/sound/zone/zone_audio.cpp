@@ -428,7 +428,7 @@ void zone_audio(engine::ResMut<ZoneAudio> audio, engine::Option<engine::NonSendM
     drive_zone_audio(audio.edit(), services, frame);
 }
 
-void server_sounds(engine::MessageReader<net::ServerSoundMessage> messages, engine::ResMut<ZoneAudio> audio,
+void server_sounds(engine::MessageReader<quarnel_app::net::ServerSoundMessage> messages, engine::ResMut<ZoneAudio> audio,
                    engine::Option<engine::NonSendMut<SoundOutput>> output,
                    engine::Option<engine::ResMut<kit::SoundKits>> kits,
                    engine::Option<engine::Res<quarnel_assets::WorldAssets>> assets, engine::Res<SoundConfig> config,
@@ -442,8 +442,8 @@ void server_sounds(engine::MessageReader<net::ServerSoundMessage> messages, engi
     SoundOutput& out = (*output).bypass_change_detection();
     kit::SoundKits& catalogue = (*kits).edit();
     const glm::vec3 at_listener = listener ? (*listener)->position : glm::vec3(0.0f);
-    for (const net::ServerSoundMessage* m : messages.read()) {
-        using Kind = net::ServerSoundKind;
+    for (const quarnel_app::net::ServerSoundMessage* m : messages.read()) {
+        using Kind = quarnel_app::net::ServerSoundKind;
         if (m->kind == Kind::PlayMusic) {
             ZoneAudio& zone = audio.edit();
             if (zone.music && !zone_stream_stopped(*zone.music) && zone.music_sound == m->sound) continue;

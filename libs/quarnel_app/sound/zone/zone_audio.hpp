@@ -211,7 +211,7 @@ struct PlaceQueries {
 
 // The systems. `zone_audio` does nothing at all without AreaSounds, SoundKits, WorldAssets or the
 // engine's task pools.
-using SelfPlayerStore = engine::Query<const net::ObjectStore&, engine::With<net::SelfPlayer>>;
+using SelfPlayerStore = engine::Query<const quarnel_app::net::ObjectStore&, engine::With<quarnel_app::net::SelfPlayer>>;
 void zone_audio(engine::ResMut<ZoneAudio> audio, engine::Option<engine::NonSendMut<SoundOutput>> output,
                 engine::Option<engine::ResMut<kit::SoundKits>> kits, engine::Option<engine::Res<AreaSounds>> areas,
                 engine::Option<engine::Res<quarnel_assets::WorldAssets>> assets,
@@ -226,7 +226,7 @@ void zone_audio(engine::ResMut<ZoneAudio> audio, engine::Option<engine::NonSendM
                 engine::Option<engine::Res<quarnel_world::wmo_portal::interior::CurrentAreaInterior>> area_interior,
                 SelfPlayerStore self_player);
 using SoundSources = engine::Query<const engine::Transform&, engine::Opt<const engine::Camera3d>>;
-void server_sounds(engine::MessageReader<net::ServerSoundMessage> messages, engine::ResMut<ZoneAudio> audio,
+void server_sounds(engine::MessageReader<quarnel_app::net::ServerSoundMessage> messages, engine::ResMut<ZoneAudio> audio,
                    engine::Option<engine::NonSendMut<SoundOutput>> output,
                    engine::Option<engine::ResMut<kit::SoundKits>> kits,
                    engine::Option<engine::Res<quarnel_assets::WorldAssets>> assets, engine::Res<SoundConfig> config,
