@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include <glm/glm.hpp>
 
@@ -99,12 +100,39 @@ struct Player {
     bool fresh_snap_teleport = false;
     bool worldport_ack_deferred = false;
     bool jump_request = false;
+    // The player's choices: run on without a key; follow or approach drives forward this frame.
+    bool autorun = false;
+    bool auto_forward = false;
+    // The stand state asked of the server and not yet confirmed.
+    std::optional<uint8_t> pending_stand_state;
+    // The camera pitch last copied into the swim pitch.
+    float camera_pitch_seen = 0;
+    // The speed reported to the animation while swimming.
+    float swim_speed = 0;
     // Transient per-message state of the controller, cleared by each relayed own move.
     bool landing = false;
     bool relay_pending = false;
     // The post-snap hold: the controller keeps the player still until the world is resident.
     std::optional<double> hold_start;
     double hold_deadline = 0;
+
+    // The names of the flags that keep the player from moving, joined with ",", or "none".
+    [[nodiscard]] std::string movement_suppressors() const {
+        std::string out;
+        auto add = [&out](bool on, const char* name) {
+            if (!on) return;
+            if (!out.empty()) out += ',';
+            out += name;
+        };
+        add(inactive, "inactive");
+        add(free_fly, "free-fly");
+        add(root, "root");
+        add(control_lost, "control-lost");
+        add(server_ride, "server-ride");
+        add(possessed.has_value(), "possession");
+        add(reseat_pending, "reseat-pending");
+        return out.empty() ? std::string("none") : out;
+    }
 
     [[nodiscard]] bool riding() const { return transport.has_value(); }
     void stop_riding() {
