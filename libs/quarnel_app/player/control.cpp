@@ -59,7 +59,7 @@ void launch_knockback(Player& p, double now) {
     // The protocol's vertical speed is negative upward.
     p.vertical_speed = -l.zspeed;
     p.jump_speed = p.vertical_speed;
-    p.horizontal_velocity = -glm::vec2(l.sin_angle, l.cos_angle) * l.xy_speed;
+    p.horizontal_velocity = -glm::vec3(l.sin_angle, 0.0f, l.cos_angle) * l.xy_speed;
     p.fall_start = now;
     p.jump_start_height = p.position.y;
     move_trace::knockback(false, l);
@@ -184,7 +184,7 @@ void drive(engine::World& world, Player& p, net::NetCommands& commands, ControlS
     const auto* input_res = world.res<PlayerInput>();
     const PlayerInput& input = input_res ? *input_res : none;
     const auto* ground_fn = world.res<PlayerGround>();
-    const bool suppressed = p.root;
+    const bool suppressed = p.rooted;
     bool airborne = p.airborne;
     bool jump_started = false;
     if (p.knockback) {
@@ -196,7 +196,7 @@ void drive(engine::World& world, Player& p, net::NetCommands& commands, ControlS
         airborne = true;
         p.jump_speed = kJumpSpeed;
         p.vertical_speed = kJumpSpeed;
-        p.horizontal_velocity = glm::vec2(p.velocity.x, p.velocity.z);
+        p.horizontal_velocity = glm::vec3(p.velocity.x, 0.0f, p.velocity.z);
     }
     const RideWorld rides = ride_world(world);
     carry(p, cam.yaw, rides);
@@ -215,13 +215,13 @@ void drive(engine::World& world, Player& p, net::NetCommands& commands, ControlS
     }
     glm::vec3 velocity{0.0f};
     if (airborne) {
-        velocity = glm::vec3(p.horizontal_velocity.x, 0.0f, p.horizontal_velocity.y);
+        velocity = p.horizontal_velocity;
     } else if (!suppressed) {
         const float forward = float((input.move.forward > 0) - (input.move.forward < 0));
         const float strafe = float((input.move.strafe > 0) - (input.move.strafe < 0));
         glm::vec3 dir = facing_dir(p.facing) * forward + right_dir(p.facing) * strafe;
         if (glm::length(dir) > 0.0f) {
-            const float speed = p.walk ? move_speed.walk : (forward < 0 ? move_speed.run_back : move_speed.run);
+            const float speed = p.walking ? move_speed.walk : (forward < 0 ? move_speed.run_back : move_speed.run);
             velocity = glm::normalize(dir) * speed;
         }
     }

@@ -31,12 +31,6 @@ struct MoveSpeed {
     net::UnitSpeeds speeds;
 };
 
-// The body's collision capsule.
-struct PlayerCapsule {
-    float radius = 0.3055556f;
-    float height = kInitialCollisionHeight;
-};
-
 // The controller's clock, seconds; injectable so that scripts control time.
 struct PlayerClock {
     std::function<double()> now;

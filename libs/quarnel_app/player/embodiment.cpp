@@ -86,8 +86,8 @@ FrameFlags this_frame(Player& p, const MoveInput& in, const std::optional<SwimIn
                                 : (ms >= double(std::numeric_limits<uint32_t>::max()) ? std::numeric_limits<uint32_t>::max()
                                                                                        : uint32_t(ms));
     }
-    uint32_t bits = (p.water_walk ? 0x10000000u : 0u) | (p.root ? mf::Rooted : 0u) |
-                    (p.feather_fall ? 0x20000000u : 0u) | (p.hover ? 0x40000000u : 0u) | (p.flag_0400 ? 0x400u : 0u);
+    uint32_t bits = (p.water_walking ? 0x10000000u : 0u) | (p.rooted ? mf::Rooted : 0u) |
+                    (p.safe_fall ? 0x20000000u : 0u) | (p.hovering ? 0x40000000u : 0u) | (p.flag_0400 ? 0x400u : 0u);
     if (swim) {
         bits |= mf::Swimming;
         if (swim->forward < 0) bits |= mf::Backward;
@@ -123,11 +123,11 @@ FrameFlags this_frame(Player& p, const MoveInput& in, const std::optional<SwimIn
             p.airborne = false;
             p.forced_forward = false;
             p.landing = false;
-            out.landed = was_airborne && !p.root;
+            out.landed = was_airborne && !p.rooted;
         }
         if (f.suppressed) bits = 0;
     }
-    if (p.walk) bits |= mf::Walk;
+    if (p.walking) bits |= mf::Walk;
     if (p.forced_forward && (bits & (mf::Forward | mf::Backward))) bits = (bits & ~mf::Backward) | mf::Forward;
     if (!f.directions_allowed) bits &= ~0xfu;
     if (!f.turns_allowed) bits &= ~(mf::TurnLeft | mf::TurnRight);

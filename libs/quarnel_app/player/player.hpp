@@ -45,6 +45,15 @@ struct BoatWait {
 
 inline constexpr float kInitialCollisionHeight = 2.0277777f;
 
+// The player's collision shape: a vertical capsule standing on the feet. The mover casts it; remote
+// units are ground-clamped with it too.
+struct PlayerCapsule {
+    float radius = 0.33333334f;
+    float cylinder_length = 1.3611109f;
+    // Height of the capsule's centre above the feet.
+    float centre = 1.0138888f;
+};
+
 struct Player {
     // Possession: the unit the player drives instead of his own body.
     std::optional<uint64_t> possessed;
@@ -57,7 +66,7 @@ struct Player {
     double fall_start = 0;
     float jump_start_vspeed = 0;
     float vertical_speed = 0;
-    glm::vec2 horizontal_velocity{0.0f};  // engine x, z
+    glm::vec3 horizontal_velocity{0.0f};  // engine axes, y always 0
     float jump_start_height = 0;
     uint32_t jump_dir_bits = 0;
     float jump_speed = 0;
@@ -76,22 +85,49 @@ struct Player {
     float yaw2 = 0;
     float pitch = 0;
 
+    // The mover's state between frames.
+    // Vertical speed given at the last jump, knockback or breach.
+    float launch_speed = 0;
+    // Elapsed time when the current fall or jump began, and the launch speed at take-off (0 when
+    // the player walked off an edge).
+    std::optional<float> airborne_since;
+    float takeoff_vertical_speed = 0;
+    // Resting in a steep crevice after three stuck frames, and the count of stuck frames so far.
+    bool wedge_rest = false;
+    uint8_t wedge_frames = 0;
+    // The last grounded step climbed or dropped without reaching its support: the next one snaps
+    // further.
+    bool step_carry = false;
+    // The horizontal air velocity is already set for this fall; the fall began with a knockback.
+    bool air_momentum = false;
+    bool knocked_back = false;
+    // The body is held in place until the world around it has loaded.
+    bool snap_hold = false;
+
+    // Water: the surface over the feet this frame, the swim pitch (−π/2 to π/2), the speed the
+    // animation sees while swimming and the camera pitch last copied into the swim pitch.
+    std::optional<float> water_surface;
+    float swim_pitch = 0;
+    float swim_speed = 0;
+    float camera_pitch_seen = 0;
+
     SendMemo sent;
     float collision_height = kInitialCollisionHeight;
 
     // Movement suppressors. "inactive": the server has not placed the player yet.
     bool inactive = true;
-    bool root = false;
+    bool rooted = false;
     bool control_lost = false;
     bool reseat_pending = false;
     bool free_fly = false;
     bool server_ride = false;
     // Server-set modes.
-    bool water_walk = false;
-    bool feather_fall = false;
-    bool hover = false;
+    bool water_walking = false;
+    bool safe_fall = false;
+    bool hovering = false;
+    bool levitating = false;
     bool flag_0400 = false;
-    bool walk = false;
+    bool walking = false;
     bool swimming = false;
     bool falling_far = false;
     bool forced_forward = false;

@@ -183,10 +183,10 @@ void on_self_move(const quarnel_app::net::SelfMoveMessage& msg, double now, cons
     const auto& m = msg.movement;
     p.sent.flags = (p.sent.flags & kMemoKeeps) | (m.flags & kMoveSets);
     p.swimming = m.flags & 0x200000u;
-    p.walk = m.flags & 0x100u;
-    p.water_walk = m.flags & 0x10000000u;
-    p.feather_fall = m.flags & 0x20000000u;
-    p.hover = m.flags & 0x40000000u;
+    p.walking = m.flags & 0x100u;
+    p.water_walking = m.flags & 0x10000000u;
+    p.safe_fall = m.flags & 0x20000000u;
+    p.hovering = m.flags & 0x40000000u;
     p.flag_0400 = m.flags & 0x400u;
     p.position = engine_of(m.pos);
     turn_to(p, cam, m.orientation);
@@ -211,12 +211,12 @@ void on_self_move(const quarnel_app::net::SelfMoveMessage& msg, double now, cons
             const float floor = (m.flags & 0x20000000u) ? kFeatherTerminalSpeed : kTerminalSpeed;
             p.vertical_speed = std::max(t * -kGravity - v, floor);
             p.jump_start_vspeed = -v;
-            p.horizontal_velocity = -glm::vec2(m.jump->sin_angle, m.jump->cos_angle) * m.jump->xy_speed;
+            p.horizontal_velocity = -glm::vec3(m.jump->sin_angle, 0.0f, m.jump->cos_angle) * m.jump->xy_speed;
             p.jump_start_height = p.position.y - (-kHalfGravity * t * t - v * t);
         } else {
             p.vertical_speed = 0;
             p.jump_start_vspeed = 0;
-            p.horizontal_velocity = glm::vec2(0.0f);
+            p.horizontal_velocity = glm::vec3(0.0f);
         }
         p.airborne = true;
         p.fall_start = now - double(t);
@@ -241,22 +241,22 @@ std::string_view mode_name(MoveMode mode) {
 
 void on_move_mode(const MoveModeMessage& m, Player& p, quarnel_app::net::NetCommands& commands) {
     switch (m.mode) {
-        case MoveMode::WaterWalk: p.water_walk = m.applied; break;
-        case MoveMode::FeatherFall: p.feather_fall = m.applied; break;
+        case MoveMode::WaterWalk: p.water_walking = m.applied; break;
+        case MoveMode::FeatherFall: p.safe_fall = m.applied; break;
         case MoveMode::Hover:
-            p.hover = m.applied;
+            p.hovering = m.applied;
             if (m.applied) p.jump_request = true;
             break;
         case MoveMode::Root:
-            p.root = m.applied;
+            p.rooted = m.applied;
             if (m.applied) {
                 park_mover(commands, p);
                 land(p);
             }
             break;
     }
-    const uint32_t flags = (p.root ? 0x1000u : 0u) | (p.water_walk ? 0x10000000u : 0u) |
-                           (p.feather_fall ? 0x20000000u : 0u) | (p.hover ? 0x40000000u : 0u) |
+    const uint32_t flags = (p.rooted ? 0x1000u : 0u) | (p.water_walking ? 0x10000000u : 0u) |
+                           (p.safe_fall ? 0x20000000u : 0u) | (p.hovering ? 0x40000000u : 0u) |
                            (p.flag_0400 ? 0x400u : 0u);
     commands.send(ClientCommand::make<K::MoveModeAck>(m.guid, m.counter, m.mode, m.applied, flags,
                                                       to_wire(served_position(p.position)), reduce_two_pi(p.facing)));
@@ -278,11 +278,11 @@ void on_placement(const PlacementPose& pose, double now, Player& p, FlyCam& cam)
         p.landing = false;
         land(p);
         p.velocity = glm::vec3(0.0f);
-        p.horizontal_velocity = glm::vec2(0.0f);
+        p.horizontal_velocity = glm::vec3(0.0f);
         p.jump_start_vspeed = 0;
         p.sent.flags = 0;
         p.stop_riding();
-        p.flag_0400 = p.root = p.water_walk = p.feather_fall = p.hover = false;
+        p.flag_0400 = p.rooted = p.water_walking = p.safe_fall = p.hovering = false;
         p.position = pose.position;
     } else {
         return;

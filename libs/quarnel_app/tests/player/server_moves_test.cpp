@@ -254,13 +254,13 @@ TEST_F(ServerMoves, KnockBacksTeleportsAndFalls) {
     EXPECT_EQ(p.vertical_speed, 0.0f);
     EXPECT_DOUBLE_EQ(p.fall_start, now - 2.0);
     EXPECT_EQ(p.jump_dir_bits, 0x1u);
-    EXPECT_TRUE(p.feather_fall);
+    EXPECT_TRUE(p.safe_fall);
     // With a jump part the fall speed is clamped to the feather-fall floor.
     fall.movement.jump = JumpInfo{-5.0f, 1, 0, 4};
     apply({.self_moves = std::span(&fall, 1)});
     EXPECT_EQ(p.vertical_speed, -7.0f);
     EXPECT_EQ(p.jump_start_vspeed, 5.0f);
-    EXPECT_EQ(p.horizontal_velocity, glm::vec2(0, -4));
+    EXPECT_EQ(p.horizontal_velocity, glm::vec3(0, 0, -4));
     // Landing.
     net::SelfMoveMessage stand;
     apply({.self_moves = std::span(&stand, 1)});
