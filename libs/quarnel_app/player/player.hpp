@@ -141,10 +141,6 @@ struct Player {
     bool auto_forward = false;
     // The stand state asked of the server and not yet confirmed.
     std::optional<uint8_t> pending_stand_state;
-    // The camera pitch last copied into the swim pitch.
-    float camera_pitch_seen = 0;
-    // The speed reported to the animation while swimming.
-    float swim_speed = 0;
     // Transient per-message state of the controller, cleared by each relayed own move.
     bool landing = false;
     bool relay_pending = false;
@@ -162,7 +158,7 @@ struct Player {
         };
         add(inactive, "inactive");
         add(free_fly, "free-fly");
-        add(root, "root");
+        add(rooted, "root");
         add(control_lost, "control-lost");
         add(server_ride, "server-ride");
         add(possessed.has_value(), "possession");

@@ -1,12 +1,15 @@
 #include "quarnel_app/player/plugin.hpp"
 
 #include "engine/app/main_schedule.hpp"
+#include "engine/ecs/condition.hpp"
+#include "quarnel_app/capture_mode.hpp"
 #include "quarnel_app/cvars/store.hpp"
 #include "quarnel_app/game_plugins.hpp"
 #include "quarnel_app/player/camera.hpp"
 #include "quarnel_app/player/camera_file.hpp"
 #include "quarnel_app/player/camera_views.hpp"
 #include "quarnel_app/player/control.hpp"
+#include "quarnel_app/player/controller.hpp"
 #include "quarnel_app/player/mouse_wiring.hpp"
 #include "quarnel_app/player/embodiment.hpp"
 #include "quarnel_app/player/server_moves.hpp"
@@ -60,10 +63,11 @@ void PlayerPlugin::build(engine::App& app) {
     app.add_observer("quarnel_app::player::camera::on_cvar", &on_camera_cvar);
     app.add_observer("quarnel_app::player::camera_dynamics::on_cvar", &on_dynamics_cvar);
     app.add_systems(engine::Startup, engine::system<&setup_player>("quarnel_app::player::setup_player"));
-    app.add_systems(engine::Update, engine::system<&control>("quarnel_app::player::control")
+    app.add_systems(engine::Update, engine::system<&controller::control>("quarnel_app::player::controller::control")
                                         .in_set(PlayerControlSet)
                                         .in_set(stage::Input)
-                                        .in_set(InWorldGated));
+                                        .in_set(InWorldGated)
+                                        .run_if(engine::not_(engine::resource_exists<CaptureMode>())));
     app.add_message<StandStateRequest>();
     app.add_message<ServerStandState>();
     app.add_message<LandHere>();

@@ -28,7 +28,7 @@ TEST(BodyPose, WritesTransformMovementTwistAndLanding) {
     p.position = {1, 2, 3};
     p.facing = 0.5f;
     p.yaw2 = 0.2f;
-    p.horizontal_velocity = {3, 4};
+    p.horizontal_velocity = {3, 0, 4};
     p.vertical_speed = -2;
     p.jump_start_height = 6.5f;
     p.swim_speed = 1.5f;

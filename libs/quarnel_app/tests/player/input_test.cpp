@@ -159,7 +159,7 @@ TEST(MovementSuppressors, NamesTheFlagsInOrder) {
     Player p;
     p.inactive = false;
     EXPECT_EQ(p.movement_suppressors(), "none");
-    p.free_fly = p.root = p.reseat_pending = true;
+    p.free_fly = p.rooted = p.reseat_pending = true;
     p.possessed = 7;
     EXPECT_EQ(p.movement_suppressors(), "free-fly,root,possession,reseat-pending");
 }
