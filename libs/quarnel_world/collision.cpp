@@ -332,6 +332,7 @@ struct Narrow {
 struct Closest {
     float distance;
     glm::vec3 normal;  // on b, pointing towards a
+    glm::vec3 point;   // the closest point on b
 };
 
 std::optional<Closest> closest(Narrow& nw, const btConvexShape* a, const btTransform& ta, const btConvexShape* b,
@@ -347,13 +348,14 @@ std::optional<Closest> closest(Narrow& nw, const btConvexShape* a, const btTrans
     glm::vec3 n = gl(out.m_normalOnBInWorld);
     const float len = glm::length(n);
     if (!(len > 0.0f)) return std::nullopt;
-    return Closest{float(out.m_distance), n / len};
+    return Closest{float(out.m_distance), n / len, gl(out.m_pointInWorld)};
 }
 
 struct Cast {
     float t;
     glm::vec3 normal;  // on b, facing the mover
     bool overlapped;
+    glm::vec3 point;  // where the mover touches b
 };
 
 // Casts `a` from ta along unit dir up to `limit` against b standing still. An overlap at the start
@@ -361,8 +363,10 @@ struct Cast {
 std::optional<Cast> sweep(Narrow& nw, const btConvexShape* a, const btTransform& ta, glm::vec3 dir,
                           const btConvexShape* b, const btTransform& tb, float limit) {
     if (auto c = closest(nw, a, ta, b, tb, 1e30f); c && c->distance < 0.0f) {
-        if (glm::dot(c->normal, dir) > 0.0f) return std::nullopt;
-        return Cast{0.0f, c->normal, true};
+        // A motion along the touching surface does not go deeper either; the band absorbs the
+        // rounding of the contact normal.
+        if (glm::dot(c->normal, dir) > -1e-4f) return std::nullopt;
+        return Cast{0.0f, c->normal, true, c->point};
     }
     btGjkConvexCast cast(a, b, &nw.simplex);
     btConvexCast::CastResult r;
@@ -383,7 +387,9 @@ std::optional<Cast> sweep(Narrow& nw, const btConvexShape* a, const btTransform&
     }
     n /= len;
     if (glm::dot(n, dir) > 0.0f) n = -n;
-    return Cast{float(r.m_fraction) * limit, n, false};
+    // A grazing touch (a body sliding over the floor it rests on) stops nothing.
+    if (glm::dot(n, dir) > -1e-4f) return std::nullopt;
+    return Cast{float(r.m_fraction) * limit, n, false, gl(r.m_hitPoint)};
 }
 
 struct TriShape {
@@ -432,7 +438,7 @@ std::optional<MoveHit> cast_move_impl(const CollisionWorld& w, const Shape& shap
                 if (c->overlapped && opts.one_sided && behind_the_band(t, qi, lpos, shape, ldir)) return;
                 if (c->t < best) {
                     best = c->t;
-                    hit = MoveHit{b->entity, 0.0f, b->rotation * c->normal};
+                    hit = MoveHit{b->entity, 0.0f, b->rotation * c->normal, b->position + b->rotation * c->point};
                 }
             });
         } else if (auto* cs = dynamic_cast<const btConvexShape*>(b->object->getCollisionShape())) {
@@ -440,7 +446,7 @@ std::optional<MoveHit> cast_move_impl(const CollisionWorld& w, const Shape& shap
             auto c = sweep(nw, mover.get(), ta, d, cs, b->object->getWorldTransform(), best);
             if (c && c->t < best) {
                 best = c->t;
-                hit = MoveHit{b->entity, 0.0f, c->normal};
+                hit = MoveHit{b->entity, 0.0f, c->normal, c->point};
             }
         }
     }

@@ -120,6 +120,7 @@ struct MoveHit {
     engine::Entity entity;
     float distance = 0.0f;  // travel that keeps the skin width from the surface, never negative
     glm::vec3 normal{0.0f};  // outward unit normal of the hit surface, world space
+    glm::vec3 point{0.0f};   // the contact point on the hit surface, world space
 };
 struct FaceProbe {
     engine::Entity entity;

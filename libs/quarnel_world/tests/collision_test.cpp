@@ -96,6 +96,30 @@ TEST(OneSidedMove, SkinGrazeBandAndZeroMotion) {
     EXPECT_EQ(probe->distance, 0.0f);
 }
 
+// A capsule resting on a box slides over its top wherever it stands, and a head-on cast tells where
+// it touches.
+TEST(OneSidedMove, RestingContactsDoNotStopASlideAndHitsGiveTheirPoint) {
+    coll::CollisionWorld w;
+    w.add_box(kB, {-10, 0.075f, 0}, {10, 0.075f, 10});
+    const auto cap = coll::Shape::capsule(1.0f / 3.0f, 0.68055546f);
+    const float centre_y = 0.15f + 1.0138888f;
+    for (const float x : {-0.0667f, -0.0666666f, -0.0666f, -0.5f}) {
+        SCOPED_TRACE(x);
+        EXPECT_FALSE(os::cast_move(w, cap, {x, centre_y, 0}, {0.1167f, 0, 0}, 0.02f, kAll));
+    }
+    auto down = os::cast_move(w, cap, {-1, centre_y + 0.5f, 0}, {0, -1, 0}, 0.0f, kAll);
+    ASSERT_TRUE(down);
+    EXPECT_NEAR(down->point.y, 0.15f, 1e-3f);
+    EXPECT_NEAR(down->point.x, -1.0f, 1e-3f);
+
+    coll::CollisionWorld m;
+    m.add_mesh(kA, built(wall_x(1.0f)));
+    auto wall = os::cast_move(m, coll::Shape::sphere(0.5f), {0, 0.25f, 0}, {2, 0, 0}, 0.01f, kAll);
+    ASSERT_TRUE(wall);
+    EXPECT_NEAR(wall->point.x, 1.0f, 1e-3f) << "on the wall, in world axes";
+    EXPECT_NEAR(wall->point.y, 0.25f, 1e-3f);
+}
+
 TEST(OneSidedMove, BandTestReadsTheLeadingPoint) {
     const std::array<glm::vec3, 3> tri{glm::vec3(1, -1, -1), glm::vec3(1, -1, 1), glm::vec3(1, 1, 1)};
     const glm::quat id(1, 0, 0, 0);
