@@ -38,7 +38,7 @@ void mover_claim(std::string_view label, uint64_t guid);
 void gait(std::string_view source, bool walking, bool dead, bool rooted, bool on_spline);
 void ride(uint64_t frame, bool flying, const glm::vec3& served_position, std::optional<float> height, float wire_height,
           std::optional<float> ground, float chord);
-void sent(net::MoveKind kind, uint32_t flags, float orientation, const glm::vec3& served_position);
+void sent(quarnel_app::net::MoveKind kind, uint32_t flags, float orientation, const glm::vec3& served_position);
 void swim(float height, float surface, bool swimming, float body_height);
 void frame(const StepRecord& step);
 void settle(bool resident, double seconds, const glm::vec3& served_position);
@@ -53,6 +53,6 @@ std::optional<std::string> frame_line(const StepRecord& step, bool was_grounded)
 // Tests only: forgets the previous step.
 void reset_for_tests();
 
-std::string_view name(net::MoveKind kind);
+std::string_view name(quarnel_app::net::MoveKind kind);
 
 }  // namespace quarnel_app::player::move_trace
