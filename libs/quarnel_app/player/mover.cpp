@@ -69,9 +69,9 @@ StepVerdict probe_step(const qc::WorldCollision& world, const qc::Shape& shape, 
 void trace_wall(const qc::MoveHit& wall, float contact_height, const StepVerdict& verdict) {
     namespace trace = quarnel_assets::trace;
     if (!trace::enabled_for("step")) return;
-    trace::line("step", fmt::format("hit ({:8.2f},{:7.2f},{:8.2f}) h={:+.2f} n=({:+.2f},{:+.2f},{:+.2f}) {}", wall.point.x,
-                                    wall.point.y, wall.point.z, contact_height, wall.normal.x, wall.normal.y,
-                                    wall.normal.z, verdict.text()));
+    trace::line("step", fmt::format("hit ({:8.2f},{:7.2f},{:8.2f}) h={:+.2f} n=({:+.2f},{:+.2f},{:+.2f}) {}",
+                                    wall.point.x, wall.point.y, wall.point.z, contact_height, wall.normal.x,
+                                    wall.normal.y, wall.normal.z, verdict.text()));
 }
 
 void trace_wedge(glm::vec3 centre) {
@@ -151,7 +151,8 @@ GroundedOutcome grounded_step(const qc::WorldCollision& world, const PlayerCapsu
     bool raised = false;
     std::optional<float> target_y;
     const float m = glm::length(v);
-    if (m > 0.000001f) {
+    // A cast of no length would probe along +x instead of the motion.
+    if (m > 0.000001f && dt * m > 0.0f) {
         const float distance = dt * m;
         const glm::vec3 u = v / m;
         const auto wall = cast(world, shape, c, u * distance);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "quarnel_app/player/mover.hpp"
+
 namespace quarnel_app::net::motion::ground {
 
 namespace qc = quarnel_world::collision;
@@ -15,38 +17,22 @@ constexpr float kWaterSearchReach = 100.0f;
 
 StepResult CollisionGround::grounded_step(glm::vec3 centre, glm::vec3 velocity, float dt,
                                           const StepOptions& o) const {
+    player::mover::GroundedConfig config;
+    config.water_support = o.liquid_floor.has_value();
+    config.water_surface = o.liquid_floor.value_or(0.0f);
+    config.step_height = o.step_height;
+    config.snap_extra = o.hover_height;
+    const auto step = player::mover::grounded_step(queries_, player::PlayerCapsule{}, centre,
+                                                   glm::vec3(velocity.x, 0.0f, velocity.z), dt, config);
     StepResult r;
-    const float feet = centre.y - kCapsuleLift;
-    // Step up first, as far as the headroom allows: what the lifted capsule clears horizontally is
-    // low enough to be stepped onto.
-    float up = o.step_height;
-    if (auto roof = queries_.cast_mover(kMoverCapsule, centre, glm::vec3(0, o.step_height, 0), 0.01f))
-        up = roof->distance;
-    glm::vec3 v(velocity.x, 0.0f, velocity.z);
-    qc::one_sided::GroundedPlane plane{std::nullopt, feet + up, false};
-    const auto slid = queries_.slide_mover(kMoverCapsule, centre + glm::vec3(0, up, 0), v, dt,
-                                           qc::one_sided::SlideConfig{},
-                                           [&](glm::vec3 n, glm::vec3& vel) { plane(n, vel); });
-    r.centre = slid.position;
-    // Seat on the floor below: down to a step height under the feet the step started from.
-    const float reach = (r.centre.y - feet) + o.step_height;
-    std::optional<float> floor;
-    if (auto hit = queries_.ray_body(r.centre, glm::vec3(0, -1, 0), reach)) floor = r.centre.y - hit->distance;
-    if (o.liquid_floor && (!floor || *o.liquid_floor > *floor) && *o.liquid_floor <= r.centre.y) floor = o.liquid_floor;
-    if (!floor) {
-        r.no_floor = true;
-        r.centre.y = centre.y;
-        return r;
-    }
-    r.centre.y = *floor + o.hover_height + kCapsuleLift;
-    r.on_ground = true;
+    r.centre = step.new_centre;
+    r.no_floor = step.fell;
+    r.on_ground = step.support_found;
     return r;
 }
 
 glm::vec3 CollisionGround::airborne_step(glm::vec3 centre, glm::vec3 velocity, float dt) const {
-    glm::vec3 v = velocity;
-    return queries_.slide_mover(kMoverCapsule, centre, v, dt, qc::one_sided::SlideConfig{}, &qc::one_sided::airborne_plane)
-        .position;
+    return player::mover::airborne_step(queries_, player::PlayerCapsule{}, centre, velocity, dt);
 }
 
 std::optional<RayHit> CollisionGround::ray_down(glm::vec3 origin, float length) const {

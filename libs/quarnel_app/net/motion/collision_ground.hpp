@@ -1,17 +1,12 @@
-// The ground world of creature clamping and remote steps on the world's collision: the mover's
-// capsule slid along walkable floors and seated by a short ray, straight-down rays for seats, and
-// rays against the liquid layer for water surfaces.
+// The ground world of creature clamping and remote steps on the world's collision: the player's
+// mover steps the player's capsule for them, straight-down rays find seats, and rays against the
+// liquid layer find water surfaces.
 #pragma once
 
 #include "quarnel_app/net/motion/ground.hpp"
 #include "quarnel_world/collision.hpp"
 
 namespace quarnel_app::net::motion::ground {
-
-// The player's capsule: its centre stands kCapsuleLift above the feet.
-inline constexpr float kCapsuleRadius = 0.3472222f;
-inline const quarnel_world::collision::Shape kMoverCapsule =
-    quarnel_world::collision::Shape::capsule(kCapsuleRadius, kCapsuleLift - kCapsuleRadius);
 
 class CollisionGround final : public GroundWorld {
 public:

@@ -100,7 +100,8 @@ TEST(Mover, VerdictTexts) {
     for (const auto& c : cases) EXPECT_EQ(c.v.text(), c.text);
 }
 
-// The step-up probe in front of a ledge (top 0.5), a wall taller than the step height and a wall
+// The step-up probe in front of ledges (top 0.5: it climbs along the face; 0.9: the contact is too
+// high, so it is lifted first), a wall taller than the step height and a ledge
 // under a roof that leaves no headroom; then whether walking on takes the player onto it.
 TEST(Mover, StepsOntoALowLedgeAndSlidesAlongAWall) {
     struct Case {
@@ -113,6 +114,8 @@ TEST(Mover, StepsOntoALowLedgeAndSlidesAlongAWall) {
     std::vector<Case> cases;
     cases.push_back({"half-yard ledge", std::move(Scene().box({6, 0.25f, 0}, {2, 0.25f, 5})), StepVerdict::Kind::Commit,
                      0.5f, true});
+    cases.push_back({"0.9 yd ledge, lifted first", std::move(Scene().box({6, 0.45f, 0}, {2, 0.45f, 5})),
+                     StepVerdict::Kind::Commit, 0.9f, true});
     cases.push_back({"wall", std::move(Scene().box({6, 2.0f, 0}, {2, 2.0f, 5})), StepVerdict::Kind::NetZero, 0.0f,
                      false});
     cases.push_back({"ledge under a low roof",
@@ -124,8 +127,8 @@ TEST(Mover, StepsOntoALowLedgeAndSlidesAlongAWall) {
         const auto g = mover::grounded_step(c.scene.view(), PlayerCapsule{}, centre, {7, 0, 0}, 0.1f, {});
         EXPECT_EQ(g.verdict.kind, c.verdict) << g.verdict.text();
         if (c.verdict == StepVerdict::Kind::Commit) {
-            EXPECT_NEAR(g.verdict.dy, 0.5f, 0.03f);
-            EXPECT_NEAR(g.verdict.target.y - kLift, 0.5f, 0.03f) << "the target stands on the ledge";
+            EXPECT_NEAR(g.verdict.dy, c.feet, 0.03f);
+            EXPECT_NEAR(g.verdict.target.y - kLift, c.feet, 0.03f) << "the target stands on the ledge";
         }
 
         Player p = standing_at({3.0f, 0, 0});
@@ -171,6 +174,25 @@ TEST(Mover, SnapsDownSmallDropsAndFallsOffHighOnes) {
         ASSERT_TRUE(last.ground_entity);
         EXPECT_EQ(*last.ground_entity, kFloorOwner);
     }
+}
+
+// A 30° ramp is walked up and down without leaving the ground.
+TEST(Mover, FollowsARampBothWays) {
+    Scene s;
+    coll::MeshData d;
+    const float rise = 4.0f * 0.57735027f;  // 4 yd run at 30°
+    add_quad(d, {0, 0, -5}, {4, rise, -5}, {4, rise, 5}, {0, 0, 5}, {-0.5f, 0.87f, 0});
+    add_quad(d, {4, rise, -5}, {10, rise, -5}, {10, rise, 5}, {4, rise, 5}, {0, 1, 0});
+    s.cw.add_mesh(kLedgeOwner, *coll::build_mesh_collider(std::move(d)));
+    Player p = standing_at({-1, 0, 0});
+    bool airborne = false;
+    run(p, s, 60, walking_along({1, 0, 0}), nullptr, &airborne);
+    EXPECT_GT(p.position.x, 4.5f);
+    EXPECT_NEAR(p.position.y, rise, 0.05f);
+    run(p, s, 60, walking_along({-1, 0, 0}), nullptr, &airborne);
+    EXPECT_LT(p.position.x, -0.5f);
+    EXPECT_NEAR(p.position.y, 0.0f, 0.05f);
+    EXPECT_FALSE(airborne);
 }
 
 TEST(Mover, StandingStillStaysPut) {
