@@ -31,10 +31,13 @@
 #include "quarnel_app/player/server_moves.hpp"
 #include "quarnel_app/player/state.hpp"
 #include "quarnel_app/player/stream.hpp"
+#include "quarnel_app/player/swim.hpp"
 #include "quarnel_app/player/view.hpp"
+#include "quarnel_app/player/walk.hpp"
 #include "quarnel_app/spell/inflight.hpp"
 #include "quarnel_app/ui_loot/move_start.hpp"
 #include "quarnel_world/collision.hpp"
+#include "quarnel_world/terrain/world_point.hpp"
 #include "quarnel_world/wmo_portal/pick.hpp"
 
 namespace quarnel_app::player::controller {
@@ -393,7 +396,8 @@ void control(engine::World& world) {
     glm::vec3 wish = allowed ? wish_direction(axes, p.facing) : glm::vec3(0.0f);
     const bool wishing = wish != glm::vec3(0.0f);
 
-    // Walking is toggled by ToggleRun (the walk toggle of the swimming steps); posture next.
+    // The walk toggle, then posture.
+    walk::update(p, bindings.fired(Input::ToggleRun), b.dead);
     std::vector<creature_anim::SheathRequest> sheaths;
     const auto server_stands = take<ServerStandState>(world, memo.stand_states);
     const auto stand_requests = take<StandStateRequest>(world, memo.stand_requests);
@@ -412,9 +416,13 @@ void control(engine::World& world) {
     const float speed = move_speed(p.walking, axes.forward, walk, run, back);
     bool jump_key = bindings.fired(Input::Jump) && allowed;
 
-    // Water: the surface over the feet and the swim decision belong to the swimming steps; until
-    // they are wired no surface is known and the land mover runs.
-    p.water_surface.reset();
+    // Water: the surface over the feet and whether the player swims.
+    const quarnel_world::terrain::WorldPoint point(world);
+    const swim::LiquidQuery liquid = swim::liquid_query(point);
+    const swim::Surface surface = swim::surface_over_feet(liquid, p.position);
+    p.water_surface = surface.present ? std::optional(surface.height) : std::nullopt;
+    const swim::SwimVerdict verdict = swim::update_swimming(p, surface, float(now));
+    if (surface.present) move_trace::swim(p.position.y, surface.height, verdict.swimming, p.collision_height);
     // The server's hover switch raises the one-shot lift request (`jump_request`).
     const bool queued_launch = !p.rooted && p.jump_request && !p.airborne;
     p.jump_request = false;
@@ -425,8 +433,29 @@ void control(engine::World& world) {
         knock_velocity = glm::vec3(l.sin_angle * -l.xy_speed, -l.zspeed, l.cos_angle * -l.xy_speed);
     }
 
+    // In the water: a jump (or a lift) breaches, a knockback throws the player onto the land mover,
+    // otherwise he swims.
+    bool breach = false, swim_drive = false;
+    swim::DriveInput swim_in;
+    if (p.swimming) {
+        breach = jump_key ? (queued_launch || !p.hovering) : queued_launch;
+        if (!breach && !knock) {
+            swim_drive = true;
+            swim_in.surface = surface;
+            swim_in.basis = {wish_direction({.forward = 1}, p.facing), wish_direction({.strafe = 1}, p.facing)};
+            swim_in.forward_sign = allowed ? float((axes.forward > 0) - (axes.forward < 0)) : 0.0f;
+            float strafe = float(axes.strafe_right_held) - float(axes.strafe_left_held);
+            if (axes.turn_keys_strafe) strafe += float(axes.turn_right_held) - float(axes.turn_left_held);
+            swim_in.strafe = allowed ? strafe : 0.0f;
+            swim_in.speeds = swim::swim_speeds(b.speeds, run_speed.override_set);
+            swim_in.sway = axes.moving ? sway : 0.0f;
+        } else {
+            p.swimming = false;
+        }
+    }
+
     // Mount flourish: a jump while mounted and standing still rears the mount instead.
-    if (jump_key && !wishing && !p.airborne_since && b.mounted) {
+    if (!swim_drive && jump_key && !wishing && !p.airborne_since && b.mounted) {
         jump_key = false;
         if (!axes.key_turning) {
             commands.send(net::ClientCommand::make<net::ClientCommandKind::MountSpecial>());
@@ -447,7 +476,12 @@ void control(engine::World& world) {
     const auto* capsule_res = world.res<PlayerCapsule>();
     const PlayerCapsule capsule = capsule_res ? *capsule_res : PlayerCapsule{};
     mover::StepOutcome step;
-    if (collision) {
+    if (collision && breach) {
+        step = swim::breach_step(p, dt, quarnel_world::collision::WorldCollision(*collision, exclusions), capsule);
+    } else if (collision && swim_drive) {
+        step = swim::drive_step(p, dt, quarnel_world::collision::WorldCollision(*collision, exclusions), capsule,
+                                liquid, swim_in);
+    } else if (collision) {
         mover::StepInput in;
         in.wishing = wishing;
         in.wish = wish;
@@ -468,13 +502,15 @@ void control(engine::World& world) {
     const bool airborne_now = !p.swimming && !step.held && (step.launched || !step.grounded) && !p.rooted;
 
     // Transport attachment from what the step stands on.
-    update_attachment(p, rides, step.ground_entity, step.grounded, false);
+    update_attachment(p, rides, step.ground_entity, step.grounded, swim_drive);
 
     // The frame's movement flags; the flags builder keeps the fall's memory itself.
     p.airborne = was_airborne;
     if (step.launched) p.jump_speed = p.launch_speed;
+    const std::optional<SwimInput> swim_flags =
+        swim_drive ? std::optional(SwimInput{swim_in.forward_sign, swim_in.strafe}) : std::nullopt;
     const FrameFlags flags =
-        this_frame(p, flag_input(axes, allowed), std::nullopt,
+        this_frame(p, flag_input(axes, allowed), swim_flags,
                    {airborne_now, step.launched, p.rooted, false, allowed, may_act, now, p.position.y});
     if (p.airborne) {
         p.airborne_since = float(p.fall_start);
@@ -485,12 +521,14 @@ void control(engine::World& world) {
 
     // The model's heading and pose.
     const uint32_t heading = gait::drive_body_heading(
-        p, {flags.mover, dt, false, wishing, airborne_now, axes.key_turning || axes.turn_keys_strafe, turn_rate});
+        p, {flags.mover, dt, swim_drive, wishing, airborne_now, axes.key_turning || axes.turn_keys_strafe, turn_rate});
     std::vector<body_pose::HardLanding> landings;
     std::optional<body_pose::Body> parts;
     if (body) parts = pose_parts(world, *body);
     const body_pose::Pivot pivot =
-        body_pose::drive(p, parts, landings, {false, p.swim_pitch, flags.mover, heading, flags.landed, stand_state});
+        body_pose::drive(p, parts, landings,
+                         {swim_drive, swim_drive ? step.pitch : p.swim_pitch, flags.mover, heading, flags.landed,
+                          stand_state});
     write_all(world, landings);
 
     // The camera on its pivot.
