@@ -22,6 +22,7 @@
 #include "quarnel_app/net/state.hpp"
 #include "quarnel_app/player/camera.hpp"
 #include "quarnel_app/bindings/script_input.hpp"
+#include "quarnel_app/capture_mode.hpp"
 #include "quarnel_app/player/control.hpp"
 #include "quarnel_world/collision.hpp"
 #include "quarnel_app/player/plugin.hpp"
@@ -217,6 +218,18 @@ TEST(PlayerSession, ScriptedMovementAndServerMovesReachTheServer) {
         EXPECT_EQ(*first_move, 0x0B5) << "StartForward first";
         EXPECT_GE(std::count(got.begin(), got.end(), uint16_t(0x0EE)), 1) << "heartbeats while walking";
     }
+
+    // A capture run holds the control loop: the held key moves nothing until it ends.
+    t.w().insert_resource(CaptureMode{});
+    const glm::vec3 held_at = t.p().position;
+    t.hold(Input::MoveForward, true);
+    t.frames(3);
+    EXPECT_EQ(t.p().position, held_at);
+    t.w().remove_resource<CaptureMode>();
+    t.frames(3);
+    t.hold(Input::MoveForward, false);
+    t.frame();
+    EXPECT_GT(glm::length(t.p().position - held_at), 0.5f);
 
     // Strafe left, jump, turn.
     mark = t.seen().size();
