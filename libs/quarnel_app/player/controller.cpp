@@ -1,9 +1,12 @@
 #include "quarnel_app/player/controller.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <utility>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "engine/core/log.hpp"
 #include "engine/ecs/messages.hpp"
@@ -212,6 +215,97 @@ MoveInput flag_input(const input::MoveAxes& a, bool allowed) {
     return in;
 }
 
+// The server's moves of this frame applied to the player, in the order the protocol demands.
+ServerMoveResult server_corrections(engine::World& world, Player& p, FlyCam& cam, net::NetCommands& commands,
+                                    ControlMemo& memo, std::optional<engine::Entity> body, double now) {
+    const auto control_msgs = take<net::ClientControlMessage>(world, memo.control);
+    const auto worldports = take<net::WorldportMessage>(world, memo.worldports);
+    const auto teleports = take<net::TeleportMessage>(world, memo.teleports);
+    const auto self_moves = take<net::SelfMoveMessage>(world, memo.self_moves);
+    const auto modes = take<MoveModeMessage>(world, memo.modes);
+    const auto knocks = take<net::KnockBackMessage>(world, memo.knockbacks);
+    const auto forced = take<net::SpeedChangeMessage>(world, memo.speeds);
+    const auto* self = world.res<net::SelfGuid>();
+    const std::optional<uint64_t> own = self ? self->guid : std::nullopt;
+    std::optional<PlacementPose> placement;
+    if (body && (p.inactive || p.reseat_pending))
+        if (const auto* t = world.get<engine::Transform>(*body))
+            placement = PlacementPose{t->translation, net::motion::yaw_of(t->rotation)};
+    const auto* index = world.res<net::GuidIndex>();
+    const Transports transports{
+        [index](uint64_t guid) { return index ? index->find(guid) : std::nullopt; },
+        [&world](engine::Entity e) -> std::optional<engine::Transform> {
+            if (!world.alive(e)) return std::nullopt;
+            const auto* t = world.get<engine::Transform>(e);
+            return t ? std::optional(*t) : std::nullopt;
+        }};
+    return apply_server_moves(
+        now, transports, p, cam, commands, {control_msgs, worldports, teleports, self_moves, modes, knocks, forced},
+        own, placement);
+}
+
+// Keyboard turning (the camera turns along), or else the sway while moving; whether the facing moved.
+bool turn_by_keys(Player& p, FlyCam& cam, const input::MoveAxes& axes, float turn_rate, float dt, float sway) {
+    const float before = p.facing;
+    if (axes.key_turning) {
+        const float turn = input::key_turn(axes, turn_rate, dt, axes.moving || p.airborne_since.has_value());
+        p.facing = wrap_pi(p.facing + turn);
+        cam.yaw += turn;
+    } else if (axes.moving && sway != 0.0f) {
+        p.facing = wrap_pi(p.facing + sway);
+    }
+    return p.facing != before;
+}
+
+struct WaterChoice {
+    bool breach = false;
+    bool drive = false;
+    swim::DriveInput input;
+};
+
+// A swimming player breaches on a jump or lift, is thrown onto the land mover by a knockback, and
+// otherwise swims; either of the first two ends the swim.
+WaterChoice choose_water(Player& p, const input::MoveAxes& axes, swim::Surface surface, bool allowed, bool jump_key,
+                         bool queued_launch, bool knockback, swim::SwimSpeeds speeds, float sway) {
+    WaterChoice w;
+    if (!p.swimming) return w;
+    w.breach = jump_key ? (queued_launch || !p.hovering) : queued_launch;
+    if (w.breach || knockback) {
+        p.swimming = false;
+        return w;
+    }
+    w.drive = true;
+    w.input.surface = surface;
+    w.input.basis = {wish_direction({.forward = 1}, p.facing), wish_direction({.strafe = 1}, p.facing)};
+    w.input.forward_sign = allowed ? float((axes.forward > 0) - (axes.forward < 0)) : 0.0f;
+    float strafe = float(axes.strafe_right_held) - float(axes.strafe_left_held);
+    if (axes.turn_keys_strafe) strafe += float(axes.turn_right_held) - float(axes.turn_left_held);
+    w.input.strafe = allowed ? strafe : 0.0f;
+    w.input.speeds = speeds;
+    w.input.sway = axes.moving ? sway : 0.0f;
+    return w;
+}
+
+// Movement start: casts that forbid moving cancel, an open loot window closes.
+void raise_movement_start(engine::World& world, uint32_t before, uint32_t flags, bool launched, bool autorun_on) {
+    if (((flags & 0xFu) & ~before) || launched || autorun_on)
+        if (auto* s = world.res_mut<spell::inflight::LocalMoveStart>()) s->raised = true;
+    if (((flags & 0x3Fu) & ~before) || launched)
+        if (auto* s = world.res_mut<ui_loot::LootMoveStart>()) s->raised = true;
+}
+
+// The per-frame "[turn]" line of the camera dump.
+void dump_turn_line(const Player& p, const camera::CameraControl& cc, const camera::MouseFrame* mouse, double now,
+                    float dt, float pivot_height) {
+    const char* letter = cc.look == camera::LookButton::Right ? "R" : cc.look == camera::LookButton::Left ? "L" : "-";
+    const glm::vec2 motion = mouse ? mouse->motion : glm::vec2(0.0f);
+    fmt::print(stderr,
+               "[turn] t={:.6} dt={:.6} dx={:.3} dy={:.3} look={} face={:.6} model={:.6} pos [{:.4},{:.4},{:.4}] "
+               "pivot={:.4}->{:.4}\n",
+               now, dt, motion.x, motion.y, letter, p.facing, p.yaw2, p.position.x, p.position.y, p.position.z,
+               kPivotAboveFeet, pivot_height);
+}
+
 // The frame of a body the player does not drive: the camera sits on the subject and the mover
 // stays parked (a server ride keeps its own stream).
 void undriven(engine::World& world, Player& p, net::NetCommands& commands, const ServerMoveResult& result,
@@ -318,30 +412,9 @@ void control(engine::World& world) {
     [[maybe_unused]] const float scroll = bindings.amount(Input::CameraZoomIn) - bindings.amount(Input::CameraZoomOut);
 
     // 10. The server's corrections, then the transport carry.
-    const auto control_msgs = take<net::ClientControlMessage>(world, memo.control);
-    const auto worldports = take<net::WorldportMessage>(world, memo.worldports);
-    const auto teleports = take<net::TeleportMessage>(world, memo.teleports);
-    const auto self_moves = take<net::SelfMoveMessage>(world, memo.self_moves);
-    const auto modes = take<MoveModeMessage>(world, memo.modes);
-    const auto knocks = take<net::KnockBackMessage>(world, memo.knockbacks);
-    const auto forced = take<net::SpeedChangeMessage>(world, memo.speeds);
+    const ServerMoveResult result = server_corrections(world, p, cam, commands, memo, body, now);
     const auto* self = world.res<net::SelfGuid>();
     const std::optional<uint64_t> own = self ? self->guid : std::nullopt;
-    std::optional<PlacementPose> placement;
-    if (body && (p.inactive || p.reseat_pending))
-        if (const auto* t = world.get<engine::Transform>(*body))
-            placement = PlacementPose{t->translation, net::motion::yaw_of(t->rotation)};
-    const auto* index = world.res<net::GuidIndex>();
-    const Transports transports{
-        [index](uint64_t guid) { return index ? index->find(guid) : std::nullopt; },
-        [&world](engine::Entity e) -> std::optional<engine::Transform> {
-            if (!world.alive(e)) return std::nullopt;
-            const auto* t = world.get<engine::Transform>(e);
-            return t ? std::optional(*t) : std::nullopt;
-        }};
-    const ServerMoveResult result = apply_server_moves(
-        now, transports, p, cam, commands, {control_msgs, worldports, teleports, self_moves, modes, knocks, forced},
-        own, placement);
     if (result.map) world.insert_resource(CurrentMap{*result.map});
     apply_forced_speeds(world, memo, body, result.speeds);
     b.speeds = body ? world.get_mut<net::UnitSpeeds>(*body) : nullptr;
@@ -384,15 +457,7 @@ void control(engine::World& world) {
         if (axes.turn_keys_strafe) hooks->mouselooked();
     }
     const float turn_rate = b.speeds && b.speeds->turn_rate > 0 ? b.speeds->turn_rate : kPi;
-    const float facing_before_keys = p.facing;
-    if (axes.key_turning) {
-        const float turn = input::key_turn(axes, turn_rate, dt, axes.moving || p.airborne_since.has_value());
-        p.facing = wrap_pi(p.facing + turn);
-        cam.yaw += turn;
-    } else if (axes.moving && sway != 0.0f) {
-        p.facing = wrap_pi(p.facing + sway);
-    }
-    const bool turned = p.facing != facing_before_keys;
+    const bool turned = turn_by_keys(p, cam, axes, turn_rate, dt, sway);
     glm::vec3 wish = allowed ? wish_direction(axes, p.facing) : glm::vec3(0.0f);
     const bool wishing = wish != glm::vec3(0.0f);
 
@@ -435,24 +500,10 @@ void control(engine::World& world) {
 
     // In the water: a jump (or a lift) breaches, a knockback throws the player onto the land mover,
     // otherwise he swims.
-    bool breach = false, swim_drive = false;
-    swim::DriveInput swim_in;
-    if (p.swimming) {
-        breach = jump_key ? (queued_launch || !p.hovering) : queued_launch;
-        if (!breach && !knock) {
-            swim_drive = true;
-            swim_in.surface = surface;
-            swim_in.basis = {wish_direction({.forward = 1}, p.facing), wish_direction({.strafe = 1}, p.facing)};
-            swim_in.forward_sign = allowed ? float((axes.forward > 0) - (axes.forward < 0)) : 0.0f;
-            float strafe = float(axes.strafe_right_held) - float(axes.strafe_left_held);
-            if (axes.turn_keys_strafe) strafe += float(axes.turn_right_held) - float(axes.turn_left_held);
-            swim_in.strafe = allowed ? strafe : 0.0f;
-            swim_in.speeds = swim::swim_speeds(b.speeds, run_speed.override_set);
-            swim_in.sway = axes.moving ? sway : 0.0f;
-        } else {
-            p.swimming = false;
-        }
-    }
+    const WaterChoice water = choose_water(p, axes, surface, allowed, jump_key, queued_launch, knock.has_value(),
+                                           swim::swim_speeds(b.speeds, run_speed.override_set), sway);
+    const bool swim_drive = water.drive;
+    const swim::DriveInput& swim_in = water.input;
 
     // Mount flourish: a jump while mounted and standing still rears the mount instead.
     if (!swim_drive && jump_key && !wishing && !p.airborne_since && b.mounted) {
@@ -476,7 +527,7 @@ void control(engine::World& world) {
     const auto* capsule_res = world.res<PlayerCapsule>();
     const PlayerCapsule capsule = capsule_res ? *capsule_res : PlayerCapsule{};
     mover::StepOutcome step;
-    if (collision && breach) {
+    if (collision && water.breach) {
         step = swim::breach_step(p, dt, quarnel_world::collision::WorldCollision(*collision, exclusions), capsule);
     } else if (collision && swim_drive) {
         step = swim::drive_step(p, dt, quarnel_world::collision::WorldCollision(*collision, exclusions), capsule,
@@ -534,27 +585,10 @@ void control(engine::World& world) {
     // The camera on its pivot.
     if (const auto* scoped = world.res<view::ScopedView>(); scoped && scoped->active) cc.zoom = cc.zoom_target = 0.0f;
     const float pivot_height = pivot.has_pivot ? pivot.height : pivot_height_of(world, body, p);
-    if (camera::cam_dump_enabled()) {
-        const char letter = cc.look == camera::LookButton::Right ? 'R' : cc.look == camera::LookButton::Left ? 'L' : '-';
-        const glm::vec2 motion = mouse ? mouse->motion : glm::vec2(0.0f);
-        std::fprintf(stderr,
-                     "[turn] t=%.6f dt=%.6f dx=%.3f dy=%.3f look=%c face=%.6f model=%.6f pos [%.4f,%.4f,%.4f] "
-                     "pivot=%.4f->%.4f\n",
-                     now, double(dt), double(motion.x), double(motion.y), letter, double(p.facing), double(p.yaw2),
-                     double(p.position.x), double(p.position.y), double(p.position.z), double(p.position.y),
-                     double(p.position.y + kPivotAboveFeet));
-    }
+    if (camera::cam_dump_enabled()) dump_turn_line(p, cc, mouse, now, dt, pivot_height);
     seat_camera(world, *cam_entity, cam, p, dt, pivot_height, heading, follow);
 
-    // Movement start: casts that forbid moving cancel, an open loot window closes.
-    if (!p.possessed) {
-        const uint32_t before = p.sent.flags;
-        const bool new_direction = (flags.mover & 0xFu) & ~before;
-        if (new_direction || step.launched || axes.autorun_switched_on)
-            if (auto* s = world.res_mut<spell::inflight::LocalMoveStart>()) s->raised = true;
-        if (((flags.mover & 0x3Fu) & ~before) || step.launched)
-            if (auto* s = world.res_mut<ui_loot::LootMoveStart>()) s->raised = true;
-    }
+    if (!p.possessed) raise_movement_start(world, p.sent.flags, flags.mover, step.launched, axes.autorun_switched_on);
 
     // The movement stream.
     std::optional<TransportPose> transport;
