@@ -306,6 +306,56 @@ void dump_turn_line(const Player& p, const camera::CameraControl& cc, const came
                kPivotAboveFeet, pivot_height);
 }
 
+// The speed of the frame: the body's server speeds unless the run speed is overridden.
+float frame_speed(const Player& p, const input::MoveAxes& axes, const net::UnitSpeeds* speeds, const MoveSpeed& run) {
+    const bool server = speeds && !run.override_set;
+    return move_speed(p.walking, axes.forward, server ? speeds->walk : run.walk(), server ? speeds->run : run.run,
+                      server ? speeds->run_back : run.backward());
+}
+
+// A jump while mounted and standing still rears the mount instead.
+void mount_flourish(engine::World& world, net::NetCommands& commands, engine::Entity body) {
+    commands.send(net::ClientCommand::make<net::ClientCommandKind::MountSpecial>());
+    if (auto* m = world.res_mut<engine::Messages<creature_anim::MountFlourish>>()) m->write({body});
+}
+
+// The step: the breach, the swim drive or the land mover. Without the world's collision there is
+// nothing to stand on, and the body is held where it is.
+mover::StepOutcome take_step(engine::World& world, Player& p, float dt, const WaterChoice& water,
+                             const swim::LiquidQuery& liquid, const mover::StepInput& land) {
+    const auto* collision = world.res<quarnel_world::collision::CollisionWorld>();
+    if (!collision) {
+        mover::StepOutcome held;
+        held.held = true;
+        held.grounded = !p.airborne;
+        return held;
+    }
+    const quarnel_world::collision::WorldCollision view(*collision,
+                                                        world.res<quarnel_world::collision::MoverTraceExclusions>());
+    const auto* capsule_res = world.res<PlayerCapsule>();
+    const PlayerCapsule capsule = capsule_res ? *capsule_res : PlayerCapsule{};
+    if (water.breach) return swim::breach_step(p, dt, view, capsule);
+    if (water.drive) return swim::drive_step(p, dt, view, capsule, liquid, water.input);
+    return mover::step(p, dt, view, capsule, land);
+}
+
+// The frame handed to the movement stream, with the transport facts and the knockback it flew.
+void stream_frame(net::NetCommands& commands, Player& p, const FrameFlags& flags, const mover::StepOutcome& step,
+                  const std::optional<PendingKnockBack>& flown, const ServerMoveResult& result,
+                  std::optional<uint64_t> own, double now, float dt) {
+    std::optional<TransportPose> transport;
+    if (p.riding() && (flags.network & mf::OnTransport)) {
+        const glm::vec3 local = served_position(p.transport_offset);
+        transport =
+            TransportPose{*p.transport_guid, {local.x, local.y, local.z}, reduce_two_pi(p.facing - p.transport_yaw)};
+    }
+    const uint64_t word = frame_bits::pack(flags.fall_ms, (step.launched ? frame_bits::JumpStarted : 0) |
+                                                              (flags.landed ? frame_bits::Landed : 0));
+    stream_self_movement(commands, p, flags.network, p.swim_pitch, word, now, result.owed_acks(), flown, transport,
+                         {p.possessed ? p.possessed : own, dt, p.time_skip});
+    p.time_skip = false;
+}
+
 // The frame of a body the player does not drive: the camera sits on the subject and the mover
 // stays parked (a server ride keeps its own stream).
 void undriven(engine::World& world, Player& p, net::NetCommands& commands, const ServerMoveResult& result,
@@ -458,7 +508,7 @@ void control(engine::World& world) {
     }
     const float turn_rate = b.speeds && b.speeds->turn_rate > 0 ? b.speeds->turn_rate : kPi;
     const bool turned = turn_by_keys(p, cam, axes, turn_rate, dt, sway);
-    glm::vec3 wish = allowed ? wish_direction(axes, p.facing) : glm::vec3(0.0f);
+    const glm::vec3 wish = allowed ? wish_direction(axes, p.facing) : glm::vec3(0.0f);
     const bool wishing = wish != glm::vec3(0.0f);
 
     // The walk toggle, then posture.
@@ -474,11 +524,7 @@ void control(engine::World& world) {
 
     const auto* speed_res = world.res<MoveSpeed>();
     const MoveSpeed run_speed = speed_res ? *speed_res : MoveSpeed{};
-    const bool server_speeds = b.speeds && !run_speed.override_set;
-    const float walk = server_speeds ? b.speeds->walk : run_speed.walk();
-    const float run = server_speeds ? b.speeds->run : run_speed.run;
-    const float back = server_speeds ? b.speeds->run_back : run_speed.backward();
-    const float speed = move_speed(p.walking, axes.forward, walk, run, back);
+    const float speed = frame_speed(p, axes, b.speeds, run_speed);
     bool jump_key = bindings.fired(Input::Jump) && allowed;
 
     // Water: the surface over the feet and whether the player swims.
@@ -503,15 +549,10 @@ void control(engine::World& world) {
     const WaterChoice water = choose_water(p, axes, surface, allowed, jump_key, queued_launch, knock.has_value(),
                                            swim::swim_speeds(b.speeds, run_speed.override_set), sway);
     const bool swim_drive = water.drive;
-    const swim::DriveInput& swim_in = water.input;
 
-    // Mount flourish: a jump while mounted and standing still rears the mount instead.
     if (!swim_drive && jump_key && !wishing && !p.airborne_since && b.mounted) {
         jump_key = false;
-        if (!axes.key_turning) {
-            commands.send(net::ClientCommand::make<net::ClientCommandKind::MountSpecial>());
-            if (auto* m = world.res_mut<engine::Messages<creature_anim::MountFlourish>>()) m->write({*body});
-        }
+        if (!axes.key_turning) mount_flourish(world, commands, *body);
     }
 
     // Mouse pitch: while the turn keys strafe the camera pitch becomes the swim pitch.
@@ -522,32 +563,17 @@ void control(engine::World& world) {
 
     // The step. Without the world's collision there is nothing to stand on: the body is held.
     const bool was_airborne = p.airborne;
-    const auto* collision = world.res<quarnel_world::collision::CollisionWorld>();
-    const auto* exclusions = world.res<quarnel_world::collision::MoverTraceExclusions>();
-    const auto* capsule_res = world.res<PlayerCapsule>();
-    const PlayerCapsule capsule = capsule_res ? *capsule_res : PlayerCapsule{};
-    mover::StepOutcome step;
-    if (collision && water.breach) {
-        step = swim::breach_step(p, dt, quarnel_world::collision::WorldCollision(*collision, exclusions), capsule);
-    } else if (collision && swim_drive) {
-        step = swim::drive_step(p, dt, quarnel_world::collision::WorldCollision(*collision, exclusions), capsule,
-                                liquid, swim_in);
-    } else if (collision) {
-        mover::StepInput in;
-        in.wishing = wishing;
-        in.wish = wish;
-        in.move_speed = speed;
-        in.jump = jump_key;
-        in.queued_launch = queued_launch;
-        in.knockback = knock_velocity;
-        in.water_support = p.water_surface && p.water_walking && p.swim_pitch > kWaterWalkPitch;
-        in.water_surface = p.water_surface.value_or(0.0f);
-        in.air_speed = b.speeds ? std::min(b.speeds->walk, b.speeds->run) : 2.5f;
-        step = mover::step(p, dt, quarnel_world::collision::WorldCollision(*collision, exclusions), capsule, in);
-    } else {
-        step.held = true;
-        step.grounded = !p.airborne;
-    }
+    mover::StepInput land;
+    land.wishing = wishing;
+    land.wish = wish;
+    land.move_speed = speed;
+    land.jump = jump_key;
+    land.queued_launch = queued_launch;
+    land.knockback = knock_velocity;
+    land.water_support = p.water_surface && p.water_walking && p.swim_pitch > kWaterWalkPitch;
+    land.water_surface = p.water_surface.value_or(0.0f);
+    land.air_speed = b.speeds ? std::min(b.speeds->walk, b.speeds->run) : 2.5f;
+    const mover::StepOutcome step = take_step(world, p, dt, water, liquid, land);
     if (knock) move_trace::knockback(!step.knockback_flown, knock->launch);
     p.velocity = glm::vec3(p.horizontal_velocity.x, p.vertical_speed, p.horizontal_velocity.z);
     const bool airborne_now = !p.swimming && !step.held && (step.launched || !step.grounded) && !p.rooted;
@@ -559,7 +585,7 @@ void control(engine::World& world) {
     p.airborne = was_airborne;
     if (step.launched) p.jump_speed = p.launch_speed;
     const std::optional<SwimInput> swim_flags =
-        swim_drive ? std::optional(SwimInput{swim_in.forward_sign, swim_in.strafe}) : std::nullopt;
+        swim_drive ? std::optional(SwimInput{water.input.forward_sign, water.input.strafe}) : std::nullopt;
     const FrameFlags flags =
         this_frame(p, flag_input(axes, allowed), swim_flags,
                    {airborne_now, step.launched, p.rooted, false, allowed, may_act, now, p.position.y});
@@ -591,17 +617,7 @@ void control(engine::World& world) {
     if (!p.possessed) raise_movement_start(world, p.sent.flags, flags.mover, step.launched, axes.autorun_switched_on);
 
     // The movement stream.
-    std::optional<TransportPose> transport;
-    if (p.riding() && (flags.network & mf::OnTransport)) {
-        const glm::vec3 local = served_position(p.transport_offset);
-        transport = TransportPose{*p.transport_guid, {local.x, local.y, local.z}, reduce_two_pi(p.facing - p.transport_yaw)};
-    }
-    const uint64_t word = frame_bits::pack(flags.fall_ms, (step.launched ? frame_bits::JumpStarted : 0) |
-                                                              (flags.landed ? frame_bits::Landed : 0));
-    const std::optional<PendingKnockBack> flown = step.knockback_flown ? knock : std::nullopt;
-    stream_self_movement(commands, p, flags.network, p.swim_pitch, word, now, result.owed_acks(), flown, transport,
-                         {p.possessed ? p.possessed : own, dt, p.time_skip});
-    p.time_skip = false;
+    stream_frame(commands, p, flags, step, step.knockback_flown ? knock : std::nullopt, result, own, now, dt);
 }
 
 }  // namespace quarnel_app::player::controller
