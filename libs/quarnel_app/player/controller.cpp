@@ -123,7 +123,8 @@ BodyState read_body(engine::World& world, std::optional<engine::Entity> body, co
 // Speeds the server forced apply to the body's speeds; without a body (or its speeds) they wait.
 void apply_forced_speeds(engine::World& world, ControlMemo& memo, std::optional<engine::Entity> body,
                          const std::vector<net::SpeedChangeMessage>& forced) {
-    for (const auto& s : forced) memo.forced_speeds[size_t(s.kind) % memo.forced_speeds.size()] = s.speed;
+    for (const auto& s : forced)
+        if (size_t(s.kind) < memo.forced_speeds.size()) memo.forced_speeds[size_t(s.kind)] = s.speed;
     if (!body) return;
     if (!world.get<net::UnitSpeeds>(*body)) {
         if (std::none_of(memo.forced_speeds.begin(), memo.forced_speeds.end(), [](auto v) { return v.has_value(); }))
