@@ -258,35 +258,6 @@ bool turn_by_keys(Player& p, FlyCam& cam, const input::MoveAxes& axes, float tur
     return p.facing != before;
 }
 
-struct WaterChoice {
-    bool breach = false;
-    bool drive = false;
-    swim::DriveInput input;
-};
-
-// A swimming player breaches on a jump or lift, is thrown onto the land mover by a knockback, and
-// otherwise swims; either of the first two ends the swim.
-WaterChoice choose_water(Player& p, const input::MoveAxes& axes, swim::Surface surface, bool allowed, bool jump_key,
-                         bool queued_launch, bool knockback, swim::SwimSpeeds speeds, float sway) {
-    WaterChoice w;
-    if (!p.swimming) return w;
-    w.breach = jump_key ? (queued_launch || !p.hovering) : queued_launch;
-    if (w.breach || knockback) {
-        p.swimming = false;
-        return w;
-    }
-    w.drive = true;
-    w.input.surface = surface;
-    w.input.basis = {wish_direction({.forward = 1}, p.facing), wish_direction({.strafe = 1}, p.facing)};
-    w.input.forward_sign = allowed ? float((axes.forward > 0) - (axes.forward < 0)) : 0.0f;
-    float strafe = float(axes.strafe_right_held) - float(axes.strafe_left_held);
-    if (axes.turn_keys_strafe) strafe += float(axes.turn_right_held) - float(axes.turn_left_held);
-    w.input.strafe = allowed ? strafe : 0.0f;
-    w.input.speeds = speeds;
-    w.input.sway = axes.moving ? sway : 0.0f;
-    return w;
-}
-
 // Movement start: casts that forbid moving cancel, an open loot window closes.
 void raise_movement_start(engine::World& world, uint32_t before, uint32_t flags, bool launched, bool autorun_on) {
     if (((flags & 0xFu) & ~before) || launched || autorun_on)
@@ -377,6 +348,27 @@ void undriven(engine::World& world, Player& p, net::NetCommands& commands, const
 }
 
 }  // namespace detail
+
+WaterChoice choose_water(Player& p, const input::MoveAxes& axes, swim::Surface surface, bool allowed, bool jump_key,
+                         bool queued_launch, bool knockback, swim::SwimSpeeds speeds, float sway) {
+    WaterChoice w;
+    if (!p.swimming) return w;
+    w.breach = jump_key ? (queued_launch || !p.hovering) : queued_launch;
+    if (w.breach || knockback) {
+        p.swimming = false;
+        return w;
+    }
+    w.drive = true;
+    w.input.surface = surface;
+    w.input.basis = {wish_direction({.forward = 1}, p.facing), wish_direction({.strafe = 1}, p.facing)};
+    w.input.forward_sign = allowed ? float((axes.forward > 0) - (axes.forward < 0)) : 0.0f;
+    float strafe = float(axes.strafe_right_held) - float(axes.strafe_left_held);
+    if (axes.turn_keys_strafe) strafe += float(axes.turn_right_held) - float(axes.turn_left_held);
+    w.input.strafe = allowed ? strafe : 0.0f;
+    w.input.speeds = speeds;
+    w.input.sway = axes.moving ? sway : 0.0f;
+    return w;
+}
 
 float drunk_sway(std::optional<uint8_t> drunk, bool may_act, double elapsed) {
     if (!drunk || *drunk == 0 || !may_act) return 0.0f;

@@ -12,6 +12,7 @@
 
 #include "engine/ecs/fwd.hpp"
 #include "quarnel_app/player/input.hpp"
+#include "quarnel_app/player/swim.hpp"
 
 namespace quarnel_app::player::controller {
 
@@ -24,6 +25,18 @@ float drunk_sway(std::optional<uint8_t> drunk, bool may_act, double elapsed);
 
 // The horizontal wish direction of the move axes at a facing (zero when nothing is wished).
 glm::vec3 wish_direction(const input::MoveAxes& axes, float facing);
+
+// What moves a swimming player this frame: the breach, the swim drive with its input, or (neither)
+// the land mover.
+struct WaterChoice {
+    bool breach = false;
+    bool drive = false;
+    swim::DriveInput input;
+};
+// A swimming player breaches on a jump (unless hovering) or a lift, is thrown onto the land mover by
+// a knockback, and otherwise swims; the first two end the swim.
+WaterChoice choose_water(Player& player, const input::MoveAxes& axes, swim::Surface surface, bool allowed,
+                         bool jump_key, bool queued_launch, bool knockback, swim::SwimSpeeds speeds, float sway);
 
 // The move speed of the frame from walk, run and backward speeds.
 float move_speed(bool walking, int32_t forward, float walk, float run, float backward);

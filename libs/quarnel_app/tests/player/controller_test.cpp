@@ -232,6 +232,52 @@ TEST(ControlLoop, MovementStartRaisesTheCastAndLootFlags) {
     EXPECT_EQ(raised(), std::pair(true, true)) << "a jump";
 }
 
+TEST(ChooseWater, BreachSwimOrLandMover) {
+    struct Case {
+        const char* what;
+        bool swimming, hovering, jump, lift, knockback;
+        bool breach, drive, still_swimming;
+    };
+    const Case cases[] = {
+        {"on land", false, false, true, false, false, false, false, false},
+        {"swimming", true, false, false, false, false, false, true, true},
+        {"a jump breaches", true, false, true, false, false, true, false, false},
+        {"a jump while hovering swims on", true, true, true, false, false, false, true, true},
+        {"a jump with a lift while hovering breaches", true, true, true, true, false, true, false, false},
+        {"a lift alone breaches", true, false, false, true, false, true, false, false},
+        {"a knockback ends the swim", true, false, false, false, true, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Player p;
+        p.swimming = c.swimming;
+        p.hovering = c.hovering;
+        const auto w = controller::choose_water(p, {}, {true, 5.0f}, true, c.jump, c.lift, c.knockback, {}, 0.0f);
+        EXPECT_EQ(w.breach, c.breach);
+        EXPECT_EQ(w.drive, c.drive);
+        EXPECT_EQ(p.swimming, c.still_swimming);
+    }
+    // The drive's axes: the turn keys add to the strafe while they strafe; nothing when not allowed.
+    input::MoveAxes axes;
+    axes.forward = 2;
+    axes.strafe_left_held = true;
+    axes.turn_right_held = true;
+    axes.turn_keys_strafe = true;
+    axes.moving = true;
+    Player p;
+    p.swimming = true;
+    auto w = controller::choose_water(p, axes, {true, 5.0f}, true, false, false, false, {}, 0.25f);
+    EXPECT_EQ(w.input.forward_sign, 1.0f);
+    EXPECT_EQ(w.input.strafe, 0.0f) << "left key and right turn key cancel";
+    EXPECT_EQ(w.input.sway, 0.25f);
+    axes.turn_keys_strafe = false;
+    w = controller::choose_water(p, axes, {true, 5.0f}, true, false, false, false, {}, 0.25f);
+    EXPECT_EQ(w.input.strafe, -1.0f);
+    w = controller::choose_water(p, axes, {true, 5.0f}, false, false, false, false, {}, 0.25f);
+    EXPECT_EQ(w.input.forward_sign, 0.0f);
+    EXPECT_EQ(w.input.strafe, 0.0f);
+}
+
 TEST(MoveSpeedSetting, ReadsTheRunSpeedOverride) {
     struct Case {
         const char* value;
