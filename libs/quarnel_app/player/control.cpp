@@ -4,14 +4,10 @@
 
 #include "engine/core/log.hpp"
 #include "engine/scene/transform.hpp"
-#include "quarnel_app/bindings/script_input.hpp"
-#include "quarnel_app/nameplates/input_hooks.hpp"
 #include "quarnel_app/net/io/writer.hpp"
 #include "quarnel_app/player/camera.hpp"
 #include "quarnel_app/player/move_trace.hpp"
 #include "quarnel_app/player/stream.hpp"
-#include "quarnel_app/spell/inflight.hpp"
-#include "quarnel_app/ui_loot/move_start.hpp"
 
 namespace quarnel_app::player {
 
@@ -28,11 +24,6 @@ void setup_player(engine::World& world) {
     world.init_resource<Player>();
     if (!world.has_resource<MoveSpeed>()) world.insert_resource(MoveSpeed::from_environment());
     world.init_resource<PlayerCapsule>();
-    world.init_resource<ControlMemo>();
-    world.init_resource<bindings::BindingsState>();
-    world.init_resource<nameplates::InputHooks>();
-    world.init_resource<spell::inflight::LocalMoveStart>();
-    world.init_resource<ui_loot::LootMoveStart>();
     world.init_resource<WorldResident>();
     if (!world.has_resource<PlayerClock>()) world.insert_resource(PlayerClock{&setup_detail::steady_seconds});
     world.init_resource<camera::CameraControl>();

@@ -395,9 +395,14 @@ void control(engine::World& world) {
     using namespace detail;
     auto* pp = world.res_mut<Player>();
     auto* commands_res = world.res_mut<net::NetCommands>();
-    auto* memo_res = world.res_mut<ControlMemo>();
     const auto* clock = world.res<PlayerClock>();
-    if (!pp || !commands_res || !memo_res || !clock) return;
+    if (!pp || !commands_res || !clock) return;
+    // The loop's own memory lives beside it.
+    if (!world.has_resource<ControlMemo>()) world.init_resource<ControlMemo>();
+    auto* memo_res = world.res_mut<ControlMemo>();
+    pp = world.res_mut<Player>();
+    commands_res = world.res_mut<net::NetCommands>();
+    clock = world.res<PlayerClock>();
     Player& p = *pp;
     net::NetCommands& commands = *commands_res;
     ControlMemo& memo = *memo_res;

@@ -2,7 +2,11 @@
 
 #include "engine/app/main_schedule.hpp"
 #include "engine/ecs/condition.hpp"
+#include "quarnel_app/bindings/script_input.hpp"
 #include "quarnel_app/capture_mode.hpp"
+#include "quarnel_app/nameplates/input_hooks.hpp"
+#include "quarnel_app/spell/inflight.hpp"
+#include "quarnel_app/ui_loot/move_start.hpp"
 #include "quarnel_app/cvars/store.hpp"
 #include "quarnel_app/game_plugins.hpp"
 #include "quarnel_app/player/camera.hpp"
@@ -112,6 +116,10 @@ void PlayerPlugin::build(engine::App& app) {
     app.world().init_resource<follow::FollowState>();
     app.world().init_resource<Approach>();
     app.world().init_resource<Player>();
+    app.world().init_resource<bindings::BindingsState>();
+    app.world().init_resource<nameplates::InputHooks>();
+    app.world().init_resource<spell::inflight::LocalMoveStart>();
+    app.world().init_resource<ui_loot::LootMoveStart>();
     app.world().init_resource<quarnel_app::net::SelfGuid>();
     app.world().init_resource<quarnel_app::net::GuidIndex>();
 }

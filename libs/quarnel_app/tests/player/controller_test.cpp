@@ -53,6 +53,9 @@ struct Rig {
     explicit Rig(bool with_speeds = false) {
         world.insert_resource(PlayerClock{[this] { return t; }});
         setup_player(world);
+        world.init_resource<bindings::BindingsState>();
+        world.init_resource<spell::inflight::LocalMoveStart>();
+        world.init_resource<ui_loot::LootMoveStart>();
         world.insert_resource(rec.commands);
         world.insert_resource(net::SelfGuid{kOwn});
         world.insert_resource(engine::Messages<creature_anim::MountFlourish>{});

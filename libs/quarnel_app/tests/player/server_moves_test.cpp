@@ -313,6 +313,7 @@ TEST(ServerMovesInTheController, SpeedForcedWhileUndrivenIsAckedOnceAndTakesHold
         world.insert_resource(rec.commands);
         world.insert_resource(engine::Messages<net::SpeedChangeMessage>{});
         world.insert_resource(net::SelfGuid{kOwn});
+        world.init_resource<quarnel_app::bindings::BindingsState>();
         quarnel_world::collision::CollisionWorld ground;
         ground.add_box(engine::Entity{900, 0}, {0, -0.5f, 0}, {100, 0.5f, 100});
         world.insert_resource(std::move(ground));
