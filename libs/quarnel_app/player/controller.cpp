@@ -95,7 +95,7 @@ std::optional<engine::Entity> single_body(engine::World& world) {
 struct BodyState {
     std::optional<engine::Entity> entity;
     const net::ObjectFields* fields = nullptr;
-    net::UnitSpeeds* speeds = nullptr;
+    const net::UnitSpeeds* speeds = nullptr;
     bool taxi = false, mounted = false, dead = false, stunned = false;
     uint8_t stand_state = 0;
     std::optional<uint8_t> drunk;
@@ -116,7 +116,7 @@ BodyState read_body(engine::World& world, std::optional<engine::Entity> body, co
         b.drunk = b.fields->player_drunk_byte();
     }
     if (p.pending_stand_state) b.stand_state = *p.pending_stand_state;
-    b.speeds = world.get_mut<net::UnitSpeeds>(*body);
+    b.speeds = world.get<net::UnitSpeeds>(*body);
     return b;
 }
 
@@ -125,12 +125,10 @@ void apply_forced_speeds(engine::World& world, ControlMemo& memo, std::optional<
                          const std::vector<net::SpeedChangeMessage>& forced) {
     for (const auto& s : forced)
         if (size_t(s.kind) < memo.forced_speeds.size()) memo.forced_speeds[size_t(s.kind)] = s.speed;
-    if (!body) return;
-    if (!world.get<net::UnitSpeeds>(*body)) {
-        if (std::none_of(memo.forced_speeds.begin(), memo.forced_speeds.end(), [](auto v) { return v.has_value(); }))
-            return;
-        world.insert(*body, net::UnitSpeeds{});
-    }
+    const bool pending =
+        std::any_of(memo.forced_speeds.begin(), memo.forced_speeds.end(), [](auto v) { return v.has_value(); });
+    if (!body || !pending) return;
+    if (!world.get<net::UnitSpeeds>(*body)) world.insert(*body, net::UnitSpeeds{});
     auto* speeds = world.get_mut<net::UnitSpeeds>(*body);
     for (size_t k = 0; k < memo.forced_speeds.size(); ++k)
         if (auto v = std::exchange(memo.forced_speeds[k], std::nullopt))
@@ -159,15 +157,42 @@ posture::BodyFacts posture_facts(engine::World& world, engine::Entity e, const B
     return f;
 }
 
-body_pose::Body pose_parts(engine::World& world, engine::Entity e) {
+// The body's posed parts, copied so that only the parts the pose changes are marked changed.
+struct PoseCopies {
+    std::optional<engine::Transform> transform;
+    std::optional<creature_anim::MovementState> movement;
+    std::optional<dressing::BodyTwist> twist;
+};
+
+template <class C>
+std::optional<C> copy_of(const engine::World& world, engine::Entity e) {
+    const C* c = world.get<C>(e);
+    return c ? std::optional<C>(*c) : std::nullopt;
+}
+
+template <class C>
+void write_back(engine::World& world, engine::Entity e, const std::optional<C>& c) {
+    if (c && !(*world.get<C>(e) == *c)) *world.get_mut<C>(e) = *c;
+}
+
+body_pose::Pivot pose_body(engine::World& world, std::optional<engine::Entity> body, const Player& p,
+                           std::vector<body_pose::HardLanding>& landings, const body_pose::PoseFrame& frame) {
+    if (!body) return body_pose::drive(p, std::nullopt, landings, frame);
+    const engine::Entity e = *body;
+    PoseCopies copies{copy_of<engine::Transform>(world, e), copy_of<creature_anim::MovementState>(world, e),
+                      copy_of<dressing::BodyTwist>(world, e)};
     body_pose::Body b;
     b.entity = e;
-    b.transform = world.get_mut<engine::Transform>(e);
-    b.movement = world.get_mut<creature_anim::MovementState>(e);
-    b.twist = world.get_mut<dressing::BodyTwist>(e);
+    b.transform = copies.transform ? &*copies.transform : nullptr;
+    b.movement = copies.movement ? &*copies.movement : nullptr;
+    b.twist = copies.twist ? &*copies.twist : nullptr;
     b.pivot = world.get<camera::CameraPivot>(e);
     if (const auto* n = world.get<net::NetEntity>(e)) b.scale = net::server_scale(n->scale);
-    return b;
+    const body_pose::Pivot pivot = body_pose::drive(p, b, landings, frame);
+    write_back(world, e, copies.transform);
+    write_back(world, e, copies.movement);
+    write_back(world, e, copies.twist);
+    return pivot;
 }
 
 // The camera's pivot height for the seat: the body's pivot, else the head height of the default body.
@@ -465,7 +490,7 @@ void control(engine::World& world) {
     const std::optional<uint64_t> own = self ? self->guid : std::nullopt;
     if (result.map) world.insert_resource(CurrentMap{*result.map});
     apply_forced_speeds(world, memo, body, result.speeds);
-    b.speeds = body ? world.get_mut<net::UnitSpeeds>(*body) : nullptr;
+    b.speeds = body ? world.get<net::UnitSpeeds>(*body) : nullptr;
     const RideWorld rides = ride_world(world);
     carry(p, cam.yaw, rides);
 
@@ -598,12 +623,9 @@ void control(engine::World& world) {
     const uint32_t heading = gait::drive_body_heading(
         p, {flags.mover, dt, swim_drive, wishing, airborne_now, axes.key_turning || axes.turn_keys_strafe, turn_rate});
     std::vector<body_pose::HardLanding> landings;
-    std::optional<body_pose::Body> parts;
-    if (body) parts = pose_parts(world, *body);
     const body_pose::Pivot pivot =
-        body_pose::drive(p, parts, landings,
-                         {swim_drive, swim_drive ? step.pitch : p.swim_pitch, flags.mover, heading, flags.landed,
-                          stand_state});
+        pose_body(world, body, p, landings,
+                  {swim_drive, swim_drive ? step.pitch : p.swim_pitch, flags.mover, heading, flags.landed, stand_state});
     write_all(world, landings);
 
     // The camera on its pivot.

@@ -10,10 +10,13 @@
 
 #include "engine/core/env.hpp"
 #include "engine/ecs/messages.hpp"
+#include "engine/ecs/function_system.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/scene/transform.hpp"
 #include "quarnel_app/bindings/script_input.hpp"
 #include "quarnel_app/creature_anim/messages.hpp"
+#include "quarnel_app/creature_anim/types.hpp"
+#include "quarnel_app/dressing/types.hpp"
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_app/player/angles.hpp"
 #include "quarnel_app/player/camera.hpp"
@@ -233,6 +236,27 @@ TEST(ControlLoop, MovementStartRaisesTheCastAndLootFlags) {
     rig.walk_one_frame({});
     rig.b().inputs_fired.clear();
     EXPECT_EQ(raised(), std::pair(true, true)) << "a jump";
+}
+
+TEST(ControlLoop, StandingStillLeavesTheAnimationStateUnmarked) {
+    Rig rig;
+    rig.world.insert(rig.body, creature_anim::MovementState{});
+    rig.world.insert(rig.body, dressing::BodyTwist{});
+    rig.frame();
+    size_t changed = 0;
+    auto watch = engine::make_system(
+        "watch", [&](engine::Query<engine::Entity, engine::Changed<creature_anim::MovementState>> moves,
+                     engine::Query<engine::Entity, engine::Changed<dressing::BodyTwist>> twists,
+                     engine::Query<engine::Entity, engine::Changed<net::UnitSpeeds>> speeds) {
+            changed = moves.count() + twists.count() + speeds.count();
+        });
+    watch->run(rig.world, nullptr);
+    rig.frame();
+    watch->run(rig.world, nullptr);
+    EXPECT_EQ(changed, 0u) << "nothing moved";
+    rig.walk_one_frame({Input::MoveForward});
+    watch->run(rig.world, nullptr);
+    EXPECT_EQ(changed, 1u) << "the movement state took the walk";
 }
 
 TEST(ChooseWater, BreachSwimOrLandMover) {
