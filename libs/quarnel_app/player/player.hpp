@@ -83,7 +83,6 @@ struct Player {
     glm::vec3 velocity{0.0f};
     float facing = 0;
     float yaw2 = 0;
-    float pitch = 0;
 
     // The mover's state between frames.
     // Vertical speed given at the last jump, knockback or breach.

@@ -173,7 +173,7 @@ TEST_F(ServerMoves, RelayedTurnTakesTheShortWay) {
     EXPECT_NEAR(p.facing, -3.0f, 1e-5f);
     EXPECT_NEAR(p.yaw2, -3.0f, 1e-5f);
     EXPECT_EQ(p.position, glm::vec3(-2, 3, -1));
-    EXPECT_EQ(p.pitch, 0.1f);
+    EXPECT_EQ(p.swim_pitch, 0.1f);
 }
 
 TEST_F(ServerMoves, ControlGrantedForAnotherUnit) {
