@@ -481,10 +481,11 @@ void control(engine::World& world) {
     }
     if (b.stand_state != 0 || !may_act || p.control_lost || p.reseat_pending) p.facing = facing_before_look;
 
-    // 8. Zoom: the wheel's amounts this frame. The zoom step itself belongs to the camera dynamics.
+    // 8. Zoom: the wheel's amounts this frame, for the camera's zoom step.
     [[maybe_unused]] const float scroll = bindings.amount(Input::CameraZoomIn) - bindings.amount(Input::CameraZoomOut);
 
-    // 10. The server's corrections, then the transport carry.
+    // 9–10. The server's corrections, then the transport carry (the body's own yaw is read where
+    // the undriven frame copies it).
     const ServerMoveResult result = server_corrections(world, p, cam, commands, memo, body, now);
     const auto* self = world.res<net::SelfGuid>();
     const std::optional<uint64_t> own = self ? self->guid : std::nullopt;
