@@ -11,7 +11,8 @@
 #include "engine/platform/input_state.hpp"
 #include "quarnel_app/bindings/script_input.hpp"
 #include "quarnel_app/player/camera.hpp"
-#include "quarnel_app/player/control.hpp"
+#include "quarnel_app/player/setup.hpp"
+#include "quarnel_app/player/state.hpp"
 #include "quarnel_app/player/view.hpp"
 
 namespace quarnel_app::player::follow {
@@ -148,7 +149,7 @@ void steer_follow(engine::Option<engine::Res<engine::FrameTime>> time, engine::R
         f.dt = (*time)->delta_secs();
         f.now = (*time)->elapsed_secs_f64();
     }
-    f.run_speed = speed->speeds.run;
+    f.run_speed = speed->run;
     f.cancels = input.cancels(player.get());
     if (const auto e = index->find(*state.get().followee))
         if (const auto t = transforms.get(*e)) f.followee = std::get<0>(*t).translation;

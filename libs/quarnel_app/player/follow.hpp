@@ -17,6 +17,7 @@
 #include "engine/scene/transform.hpp"
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_app/player/player.hpp"
+#include "quarnel_app/player/state.hpp"
 
 namespace engine {
 class App;
@@ -26,9 +27,6 @@ struct InputState;
 }
 namespace quarnel_app::bindings {
 struct BindingsState;
-}
-namespace quarnel_app::player {
-struct MoveSpeed;
 }
 namespace quarnel_app::player::camera {
 struct CameraControl;

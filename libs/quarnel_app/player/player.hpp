@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include <glm/glm.hpp>
 
@@ -82,7 +83,6 @@ struct Player {
     glm::vec3 velocity{0.0f};
     float facing = 0;
     float yaw2 = 0;
-    float pitch = 0;
 
     // The mover's state between frames.
     // Vertical speed given at the last jump, knockback or breach.
@@ -134,9 +134,6 @@ struct Player {
     bool levitating = false;
     bool flag_0400 = false;
     bool walking = false;
-    // Player choices: run on without a key; follow or approach drives forward this frame.
-    bool autorun = false;
-    bool auto_forward = false;
     bool swimming = false;
     bool falling_far = false;
     bool forced_forward = false;
@@ -145,6 +142,11 @@ struct Player {
     bool fresh_snap_teleport = false;
     bool worldport_ack_deferred = false;
     bool jump_request = false;
+    // The player's choices: run on without a key; follow or approach drives forward this frame.
+    bool autorun = false;
+    bool auto_forward = false;
+    // The stand state asked of the server and not yet confirmed.
+    std::optional<uint8_t> pending_stand_state;
     // Transient per-message state of the controller, cleared by each relayed own move.
     bool landing = false;
     bool relay_pending = false;
@@ -154,6 +156,24 @@ struct Player {
     std::optional<double> hold_start;
     double hold_deadline = 0;
     bool settle_pending = false;
+
+    // The names of the flags that keep the player from moving, joined with ",", or "none".
+    [[nodiscard]] std::string movement_suppressors() const {
+        std::string out;
+        auto add = [&out](bool on, const char* name) {
+            if (!on) return;
+            if (!out.empty()) out += ',';
+            out += name;
+        };
+        add(inactive, "inactive");
+        add(free_fly, "free-fly");
+        add(rooted, "root");
+        add(control_lost, "control-lost");
+        add(server_ride, "server-ride");
+        add(possessed.has_value(), "possession");
+        add(reseat_pending, "reseat-pending");
+        return out.empty() ? std::string("none") : out;
+    }
 
     [[nodiscard]] bool riding() const { return transport.has_value(); }
     void stop_riding() {

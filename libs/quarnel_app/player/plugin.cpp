@@ -5,6 +5,11 @@
 #include "engine/core/time.hpp"
 #include "engine/platform/input_state.hpp"
 #include "quarnel_app/bindings/script_input.hpp"
+#include "engine/ecs/condition.hpp"
+#include "quarnel_app/capture_mode.hpp"
+#include "quarnel_app/nameplates/input_hooks.hpp"
+#include "quarnel_app/spell/inflight.hpp"
+#include "quarnel_app/ui_loot/move_start.hpp"
 #include "quarnel_app/cvars/store.hpp"
 #include "quarnel_app/game_plugins.hpp"
 #include "quarnel_app/player/approach.hpp"
@@ -12,7 +17,7 @@
 #include "quarnel_app/player/camera_dynamics.hpp"
 #include "quarnel_app/player/camera_file.hpp"
 #include "quarnel_app/player/camera_views.hpp"
-#include "quarnel_app/player/control.hpp"
+#include "quarnel_app/player/controller.hpp"
 #include "quarnel_app/player/land.hpp"
 #include "quarnel_app/player/mouse_wiring.hpp"
 #include "quarnel_app/player/embodiment.hpp"
@@ -86,10 +91,11 @@ void PlayerPlugin::build(engine::App& app) {
     app.add_systems(engine::Startup, engine::system<&setup::setup_player>("quarnel_app::player::setup::setup_player")
                                          .after(quarnel_assets::AssetSet)
                                          .after(cvars::CvarLoad));
-    app.add_systems(engine::Update, engine::system<&control>("quarnel_app::player::control")
+    app.add_systems(engine::Update, engine::system<&controller::control>("quarnel_app::player::controller::control")
                                         .in_set(PlayerControlSet)
                                         .in_set(stage::Input)
-                                        .in_set(InWorldGated));
+                                        .in_set(InWorldGated)
+                                        .run_if(engine::not_(engine::resource_exists<CaptureMode>())));
     app.add_message<StandStateRequest>();
     follow::plugin(app);
     approach::plugin(app);
@@ -149,6 +155,10 @@ void PlayerPlugin::build(engine::App& app) {
     app.world().init_resource<camera::CameraControl>();
     app.world().init_resource<camera::MouseFrame>();
     app.world().init_resource<Player>();
+    app.world().init_resource<bindings::BindingsState>();
+    app.world().init_resource<nameplates::InputHooks>();
+    app.world().init_resource<spell::inflight::LocalMoveStart>();
+    app.world().init_resource<ui_loot::LootMoveStart>();
     app.world().init_resource<quarnel_app::net::SelfGuid>();
     app.world().init_resource<quarnel_app::net::GuidIndex>();
 }

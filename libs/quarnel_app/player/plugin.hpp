@@ -5,36 +5,45 @@
 // Files:
 //   angles         the two angle reductions of the player's movement
 //   approach       the walk to a clicked target, and the arrival for the click dispatch
+//   body_pose      the body's transform, movement state, twist, landings and camera pivot
 //   camera         the third-person camera: settings, mouse look, the seat behind the pivot
 //   camera_channel one eased camera value (every smoothed camera quantity is one)
 //   camera_dynamics terrain tilt, smart pivot, head bob and their settings
 //   camera_zoom    the zoom limit and the wheel's step
 //   camera_file    the per-character camera file, and its plug-in
 //   camera_views   the five numbered camera views, and their plug-in
-//   control        the player controller: server moves, input, body movement, the stream
+//   controller     the control loop: server moves, input, the mover, posture, the pose, the stream
 //   embodiment     which entity is the player's body and which one this client drives
 //   follow         auto-follow, and the one test of whether the player's input ends it
+//   gait           how the model turns toward the facing or the strafe direction
+//   input          the look bits and the move axes from the bindings and the mouse
 //   land           the developer landing of a free-flying player
 //   mouse_sdl      the SDL side of the mouse look
 //   mouse_wiring   the mouse look's wiring to the engine's window
 //   move_trace     the movement trace, one line per event under its tag
+//   mover          the kinematic mover
 //   player         the player's control resource
+//   posture        the stand state and the sheath toggle
 //   plugin         this plug-in
 //   ride           riding transports
 //   server_moves   what the server decides about the player's own movement
 //   server_ride    the server's splines that move the player's own body
 //   setup          the player's resources and the world camera at start-up, the camera's gate
+//   state          the run speed and the control loop's memory
 //   stream         the player's own movement on the wire
+//   swim           the water surface, swimming and its drive
 //   view           the camera's subject, the scoping view and the self-model fade
+//   walk           the walk toggle
 //   world_focus    the viewer, the streaming focus and the post-snap hold's release
 // Systems, in order (Update): the camera file's track_play_identity -> load_camera_pose and
 // save_on_session_end, the views' drain_view_requests (Startup load_saved_views, exit save_on_exit);
 // release_on_session_end, maintain_embodiment -> mirror_mover_collision_height,
 // read_world_mouse -> latch_world_mouse, publish_view_subject -> apply_scoped_view, land_here,
-// drive_self_ride and steer_follow -> steer_approach, then control (PlayerControlSet, in the input
-// stage); after it apply_look_cursor and apply_self_model_fade; publish_viewer and
-// publish_view_focus between the input and stream stages; release_post_snap_hold after the stream
-// stage; gate_world_camera. Startup setup_player (after the asset set and the settings load).
+// drive_self_ride and steer_follow -> steer_approach, then controller::control (PlayerControlSet,
+// in the input stage, not while CaptureMode exists); after it apply_look_cursor and
+// apply_self_model_fade; publish_viewer and publish_view_focus between the input and stream
+// stages; release_post_snap_hold after the stream stage; gate_world_camera. Startup setup_player
+// (after the asset set and the settings load).
 #pragma once
 
 #include <cstdint>

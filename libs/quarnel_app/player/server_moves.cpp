@@ -191,7 +191,7 @@ void on_self_move(const quarnel_app::net::SelfMoveMessage& msg, double now, cons
     p.flag_0400 = m.flags & 0x400u;
     p.position = engine_of(m.pos);
     turn_to(p, cam, m.orientation);
-    p.pitch = m.pitch;
+    p.swim_pitch = m.pitch;
     if (p.transport) {
         if (const auto t = transport_transform(transports, *p.transport)) {
             if (m.transport && p.transport_guid == m.transport->guid) {

@@ -121,7 +121,7 @@ RideGround ride_ground(const quarnel_world::collision::WorldCollision* collision
 float ride_z(const Player& p, std::optional<float> surface, bool clamp, glm::vec3 position, RideGround ground) {
     if (!clamp || p.swimming) return position.y;
     float z = ground.hit ? ground.height : position.y;
-    if (surface && p.water_walking && p.pitch > kWaterWalkPitch) z = std::max(z, *surface);
+    if (surface && p.water_walking && p.swim_pitch > kWaterWalkPitch) z = std::max(z, *surface);
     if (p.hovering) z = std::min(z + 1.0f, position.y);
     return z;
 }

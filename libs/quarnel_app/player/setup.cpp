@@ -7,7 +7,8 @@
 #include "engine/core/switches.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/player/camera.hpp"
-#include "quarnel_app/player/control.hpp"
+#include "quarnel_app/player/setup.hpp"
+#include "quarnel_app/player/state.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_world/glow/ffx_glow.hpp"
 #include "quarnel_world/terrain/state.hpp"
@@ -21,27 +22,8 @@ double steady_seconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-MoveSpeed move_speed_from_env() {
-    MoveSpeed m;
-    if (const auto run = move_speed_override(engine::switches::move_speed.var())) {
-        m.speeds.run = *run;
-        m.speeds.walk = *run * kWalkOfRun;
-        m.speeds.run_back = *run * kBackOfRun;
-        m.overridden = true;
-    }
-    return m;
-}
 
 }  // namespace detail
-
-std::optional<float> move_speed_override(std::optional<std::string_view> text) {
-    if (!text) return std::nullopt;
-    const std::string s(*text);
-    char* end = nullptr;
-    const float v = std::strtof(s.c_str(), &end);
-    if (end == s.c_str() || !std::isfinite(v) || v <= 0.0f) return std::nullopt;
-    return v;
-}
 
 uint32_t camera_msaa(uint32_t requested) {
     if (requested < 2) return 1;
@@ -62,10 +44,8 @@ CameraStart camera_start(bool world) {
 
 void setup_player(engine::World& world) {
     world.init_resource<Player>();
-    if (!world.has_resource<MoveSpeed>()) world.insert_resource(detail::move_speed_from_env());
+    if (!world.has_resource<MoveSpeed>()) world.insert_resource(MoveSpeed::from_environment());
     world.init_resource<PlayerCapsule>();
-    world.init_resource<PlayerInput>();
-    world.init_resource<ControlState>();
     if (!world.has_resource<PlayerClock>()) world.insert_resource(PlayerClock{&detail::steady_seconds});
     world.init_resource<camera::CameraControl>();
     world.init_resource<camera::LookEffects>();

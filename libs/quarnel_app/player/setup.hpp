@@ -29,12 +29,6 @@ struct PlayerClock {
 
 namespace quarnel_app::player::setup {
 
-// The run speed a QUARNEL_MOVE_SPEED text asks for: a finite number above 0, else none.
-std::optional<float> move_speed_override(std::optional<std::string_view> text);
-// The walk and backward speeds that go with a run speed when the server's are not used.
-inline constexpr float kWalkOfRun = 0.35714287f;
-inline constexpr float kBackOfRun = 0.64285713f;
-
 // The world camera's multisampling for a requested count: below 2 off, then 2, 4 or 8.
 uint32_t camera_msaa(uint32_t requested);
 

@@ -55,7 +55,7 @@ SwimVerdict update_swimming(Player& p, Surface surface, float elapsed) {
     return {p.swimming, threshold};
 }
 
-SwimSpeeds swim_speeds(const net::UnitSpeeds* body_speeds, bool speed_override) {
+SwimSpeeds swim_speeds(const quarnel_app::net::UnitSpeeds* body_speeds, bool speed_override) {
     if (!body_speeds || speed_override) return {};
     return {body_speeds->swim, std::min(body_speeds->swim_back, body_speeds->swim)};
 }

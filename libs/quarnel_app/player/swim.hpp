@@ -54,7 +54,7 @@ struct SwimSpeeds {
     float backward = kSwimBackward;
 };
 // The server's swim speeds for the body when it has them and the run speed is not overridden.
-SwimSpeeds swim_speeds(const net::UnitSpeeds* body_speeds, bool speed_override);
+SwimSpeeds swim_speeds(const quarnel_app::net::UnitSpeeds* body_speeds, bool speed_override);
 
 // The horizontal forward and right vectors of the player's facing (y 0).
 struct SwimBasis {

@@ -11,7 +11,8 @@
 #include "engine/platform/input_state.hpp"
 #include "quarnel_app/bindings/script_input.hpp"
 #include "quarnel_app/player/camera.hpp"
-#include "quarnel_app/player/control.hpp"
+#include "quarnel_app/player/setup.hpp"
+#include "quarnel_app/player/state.hpp"
 #include "quarnel_app/player/follow.hpp"
 #include "quarnel_app/player/view.hpp"
 

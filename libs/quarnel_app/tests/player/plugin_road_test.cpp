@@ -1,6 +1,6 @@
-// The local player against the fake logon and world servers over loopback: scripted input walks,
-// strafes, jumps and turns the player; the world server sees each movement message, and acks for a
-// teleport, a forced speed change and a knock-back that it sends.
+// The local player against the fake logon and world servers over loopback: the bindings walk,
+// strafe, jump and turn the player over a floor; the world server sees each movement message, and
+// acks for a teleport, a forced speed change and a knock-back that it sends.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,7 +21,10 @@
 #include "quarnel_app/net/plugin.hpp"
 #include "quarnel_app/net/state.hpp"
 #include "quarnel_app/player/camera.hpp"
-#include "quarnel_app/player/control.hpp"
+#include "quarnel_app/bindings/script_input.hpp"
+#include "quarnel_app/capture_mode.hpp"
+#include "quarnel_app/player/setup.hpp"
+#include "quarnel_app/player/state.hpp"
 #include "quarnel_world/collision.hpp"
 #include "quarnel_app/player/plugin.hpp"
 #include "quarnel_protocol/tests/fake_servers.hpp"
@@ -37,6 +40,14 @@ namespace testing_ = quarnel_protocol::testing;
 using K = ev::SessionEventKind;
 
 constexpr uint64_t kMe = 0x10;
+using bindings::Input;
+
+// The ground the player walks on: a wide slab whose top is at the placement height (engine y 7).
+quarnel_world::collision::CollisionWorld floor_world() {
+    quarnel_world::collision::CollisionWorld w;
+    w.add_box(engine::Entity{900, 0}, {0, 6.5f, 0}, {500, 0.5f, 500});
+    return w;
+}
 
 struct PlayerSession {
     // Two logins: each world connection uses the key of its logon.
@@ -122,6 +133,7 @@ struct PlayerSession {
             return net::io::protocol_backend(l, s);
         };
         app.world().insert_resource(player::PlayerClock{[this] { return t; }});
+        app.world().insert_resource(floor_world());
         app.add_plugin(quarnel_world::schedule::SchedulePlugin{});
         app.add_plugin(net::NetPlugin(true, std::move(options)));
         app.add_plugin(player::PlayerPlugin{});
@@ -139,7 +151,12 @@ struct PlayerSession {
     ~PlayerSession() { ::unsetenv("QUARNEL_HOME"); }
     engine::World& w() { return app.world(); }
     player::Player& p() { return *w().res_mut<player::Player>(); }
-    player::PlayerInput& input() { return *w().res_mut<player::PlayerInput>(); }
+    bindings::BindingsState& bindings() { return *w().res_mut<bindings::BindingsState>(); }
+    void hold(Input i, bool on) {
+        auto& held = bindings().inputs_held;
+        std::erase(held, i);
+        if (on) held.push_back(i);
+    }
     // One frame of 50 ms of game time.
     void frame() {
         t += 0.05;
@@ -186,9 +203,9 @@ TEST(PlayerSession, ScriptedMovementAndServerMovesReachTheServer) {
 
     // Walk forward for a second: facing 0.5 in the served frame is (cos, sin) there.
     size_t mark = t.seen().size();
-    t.input().move.forward = 1;
+    t.hold(Input::MoveForward, true);
     t.frames(20);
-    t.input().move.forward = 0;
+    t.hold(Input::MoveForward, false);
     t.frame();
     const glm::vec3 walked = t.p().position - start;
     EXPECT_NEAR(walked.z, -7.0f * std::cos(0.5f), 0.4f) << "about a second at run speed";
@@ -203,26 +220,38 @@ TEST(PlayerSession, ScriptedMovementAndServerMovesReachTheServer) {
         EXPECT_GE(std::count(got.begin(), got.end(), uint16_t(0x0EE)), 1) << "heartbeats while walking";
     }
 
+    // A capture run holds the control loop: the held key moves nothing until it ends.
+    t.w().insert_resource(CaptureMode{});
+    const glm::vec3 held_at = t.p().position;
+    t.hold(Input::MoveForward, true);
+    t.frames(3);
+    EXPECT_EQ(t.p().position, held_at);
+    t.w().remove_resource<CaptureMode>();
+    t.frames(3);
+    t.hold(Input::MoveForward, false);
+    t.frame();
+    EXPECT_GT(glm::length(t.p().position - held_at), 0.5f);
+
     // Strafe left, jump, turn.
     mark = t.seen().size();
-    t.input().move.strafe = -1;
+    t.hold(Input::StrafeLeft, true);
     t.frames(4);
-    t.input().move.strafe = 0;
+    t.hold(Input::StrafeLeft, false);
     t.frame();
     ASSERT_TRUE(t.server_saw(0x0BA, mark));
     mark = t.seen().size();
-    t.input().jump = true;
+    t.bindings().inputs_fired = {Input::Jump};
     t.frame();
-    t.input().jump = false;
+    t.bindings().inputs_fired.clear();
     EXPECT_TRUE(t.p().airborne);
     t.frames(25);
     EXPECT_FALSE(t.p().airborne) << "back on the ground";
     ASSERT_TRUE(t.server_saw(0x0C9, mark));
     mark = t.seen().size();
     const float facing = t.p().facing;
-    t.input().move.turn_left = true;
+    t.hold(Input::TurnLeft, true);
     t.frames(5);
-    t.input().move.turn_left = false;
+    t.hold(Input::TurnLeft, false);
     t.frame();
     EXPECT_GT(t.p().facing, facing + 0.5f);
     ASSERT_TRUE(t.server_saw(0x0BE, mark));
@@ -243,7 +272,9 @@ TEST(PlayerSession, ScriptedMovementAndServerMovesReachTheServer) {
     EXPECT_NEAR(t.p().position.z, -20.0f, 1e-4f);
     t.send(0x0E2, fx::Out{}.packed_guid(kMe).u32(2).f32(10.0f).bytes);
     ASSERT_TRUE(t.server_saw(0x0E3, mark));
-    EXPECT_EQ(t.w().res<player::MoveSpeed>()->speeds.run, 10.0f);
+    std::vector<float> runs;
+    for (auto [speeds] : t.w().query<const net::UnitSpeeds&, engine::With<net::Embodied>>()) runs.push_back(speeds.run);
+    EXPECT_EQ(runs, std::vector<float>{10.0f}) << "the body runs at the forced speed";
     t.send(0x0EF, fx::Out{}.packed_guid(kMe).u32(3).f32(1).f32(0).f32(4).f32(-6).bytes);
     ASSERT_TRUE(t.server_saw(0x0F0, mark));
     EXPECT_TRUE(t.p().airborne) << "launched";
@@ -260,7 +291,7 @@ TEST(PlayerSession, ScriptedMovementAndServerMovesReachTheServer) {
     glm::vec3 offset = camera() - t.p().position;
     EXPECT_NEAR(glm::dot(glm::normalize(glm::vec3(offset.x, 0, offset.z)), behind), 1.0f, 1e-3f);
     EXPECT_NEAR(glm::length(glm::vec3(offset.x, 0, offset.z)), 15.0f * std::cos(0.45f), 0.05f) << "zoom 15, pitch −0.45";
-    quarnel_world::collision::CollisionWorld walls;
+    quarnel_world::collision::CollisionWorld walls = floor_world();
     const glm::vec3 wall = t.p().position + behind * 4.5f;
     walls.add_box(wall, {6, 10, 0.25f});
     t.w().insert_resource(std::move(walls));

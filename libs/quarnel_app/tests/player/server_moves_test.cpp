@@ -11,7 +11,11 @@
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_app/player/angles.hpp"
-#include "quarnel_app/player/control.hpp"
+#include "quarnel_app/bindings/script_input.hpp"
+#include "quarnel_app/player/setup.hpp"
+#include "quarnel_app/player/state.hpp"
+#include "quarnel_app/player/controller.hpp"
+#include "quarnel_world/collision.hpp"
 #include "quarnel_app/player/server_moves.hpp"
 #include "quarnel_app/player/stream.hpp"
 
@@ -170,7 +174,7 @@ TEST_F(ServerMoves, RelayedTurnTakesTheShortWay) {
     EXPECT_NEAR(p.facing, -3.0f, 1e-5f);
     EXPECT_NEAR(p.yaw2, -3.0f, 1e-5f);
     EXPECT_EQ(p.position, glm::vec3(-2, 3, -1));
-    EXPECT_EQ(p.pitch, 0.1f);
+    EXPECT_EQ(p.swim_pitch, 0.1f);
 }
 
 TEST_F(ServerMoves, ControlGrantedForAnotherUnit) {
@@ -310,31 +314,36 @@ TEST(ServerMovesInTheController, SpeedForcedWhileUndrivenIsAckedOnceAndTakesHold
         world.insert_resource(rec.commands);
         world.insert_resource(engine::Messages<net::SpeedChangeMessage>{});
         world.insert_resource(net::SelfGuid{kOwn});
+        world.init_resource<quarnel_app::bindings::BindingsState>();
+        quarnel_world::collision::CollisionWorld ground;
+        ground.add_box(engine::Entity{900, 0}, {0, -0.5f, 0}, {100, 0.5f, 100});
+        world.insert_resource(std::move(ground));
         Player& p = *world.res_mut<Player>();
         p.inactive = !c.placed;
         p.free_fly = c.free_fly;
 
         world.res_mut<engine::Messages<net::SpeedChangeMessage>>()->write(
             {kOwn, 7, 12.0f, quarnel_protocol::messages::movement::SpeedKind::Run});
-        control(world);
+        controller::control(world);
         t += 0.1;
 
         // The body arrives (the placement, where there was none) and the player walks forward.
-        world.spawn(net::Embodied{}, net::ActiveMover{}, engine::Transform{});
+        const engine::Entity body = world.spawn(net::Embodied{}, net::ActiveMover{}, engine::Transform{});
         world.res_mut<Player>()->free_fly = false;
-        world.res_mut<PlayerInput>()->move.forward = 1;
-        control(world);
+        world.res_mut<quarnel_app::bindings::BindingsState>()->inputs_held = {quarnel_app::bindings::Input::MoveForward};
+        controller::control(world);
         t += 0.1;
-        control(world);
+        controller::control(world);
         const glm::vec3 before = world.res<Player>()->position;
         t += 0.1;
-        control(world);
+        controller::control(world);
         const glm::vec3 walked = world.res<Player>()->position - before;
         EXPECT_NEAR(glm::length(glm::vec2(walked.x, walked.z)), 1.2f, 1e-4f) << "0.1 s at the forced run speed";
 
         const auto sent = names(rec.take());
         EXPECT_EQ(std::count(sent.begin(), sent.end(), "ForceSpeedAck"), 1);
-        EXPECT_EQ(world.res<MoveSpeed>()->speeds.run, 12.0f);
+        ASSERT_NE(world.get<net::UnitSpeeds>(body), nullptr);
+        EXPECT_EQ(world.get<net::UnitSpeeds>(body)->run, 12.0f);
     }
 }
 

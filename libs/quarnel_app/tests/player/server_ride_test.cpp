@@ -196,7 +196,7 @@ TEST(RideHeight, GroundWaterAndHover) {
         p.swimming = c.swimming;
         p.water_walking = c.water_walk;
         p.hovering = c.hover;
-        p.pitch = c.pitch;
+        p.swim_pitch = c.pitch;
         EXPECT_FLOAT_EQ(ride_z(p, c.surface, c.clamp, {0, c.y, 0}, c.ground), c.z);
     }
 }

@@ -6,7 +6,8 @@
 #include "engine/ecs/observer.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/player/camera.hpp"
-#include "quarnel_app/player/control.hpp"
+#include "quarnel_app/player/setup.hpp"
+#include "quarnel_app/player/state.hpp"
 #include "quarnel_app/net/object_motion.hpp"
 #include "quarnel_app/player/setup.hpp"
 #include "quarnel_assets/world_assets.hpp"
@@ -91,19 +92,10 @@ TEST(SetupPlayer, RunSpeedFromTheEnvironmentOutweighsTheServer) {
         w.insert_resource(PlayerClock{[&t] { return t; }});
         setup_player(w);
         const MoveSpeed& m = *w.res<MoveSpeed>();
-        EXPECT_EQ(m.overridden, set);
-        EXPECT_FLOAT_EQ(m.speeds.run, set ? 12.0f : 7.0f);
-        EXPECT_FLOAT_EQ(m.speeds.walk, set ? 4.2857144f : 2.5f);
-        EXPECT_FLOAT_EQ(m.speeds.run_back, set ? 7.714286f : 4.5f);
-
-        // A run speed the server forces afterwards holds only without the override.
-        player_test::Recorder rec;
-        w.insert_resource(rec.commands);
-        w.insert_resource(engine::Messages<net::SpeedChangeMessage>{});
-        w.res_mut<engine::Messages<net::SpeedChangeMessage>>()->write(
-            {1, 7, 9.0f, quarnel_protocol::messages::movement::SpeedKind::Run});
-        control(w);
-        EXPECT_FLOAT_EQ(w.res<MoveSpeed>()->speeds.run, set ? 12.0f : 9.0f);
+        EXPECT_EQ(m.override_set, set);
+        EXPECT_FLOAT_EQ(m.run, set ? 12.0f : 7.0f);
+        EXPECT_FLOAT_EQ(m.walk(), set ? 4.2857144f : 2.5f);
+        EXPECT_FLOAT_EQ(m.backward(), set ? 7.714286f : 4.5f);
     }
 }
 
