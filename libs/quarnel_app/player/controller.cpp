@@ -23,8 +23,7 @@
 #include "quarnel_app/player/angles.hpp"
 #include "quarnel_app/player/body_pose.hpp"
 #include "quarnel_app/player/camera.hpp"
-#include "quarnel_app/player/setup.hpp"
-#include "quarnel_app/player/state.hpp"
+#include "quarnel_app/player/camera_zoom.hpp"
 #include "quarnel_app/player/embodiment.hpp"
 #include "quarnel_app/player/gait.hpp"
 #include "quarnel_app/player/move_trace.hpp"
@@ -33,6 +32,7 @@
 #include "quarnel_app/player/posture.hpp"
 #include "quarnel_app/player/ride.hpp"
 #include "quarnel_app/player/server_moves.hpp"
+#include "quarnel_app/player/setup.hpp"
 #include "quarnel_app/player/state.hpp"
 #include "quarnel_app/player/stream.hpp"
 #include "quarnel_app/player/swim.hpp"
@@ -228,7 +228,22 @@ void seat_camera(engine::World& world, engine::Entity cam_entity, FlyCam& cam, c
     seat.pivot_height = pivot_height;
     seat.facing = p.facing;
     seat.follow_bits = follow_bits;
-    if (const auto* options = world.res<camera::CameraOptions>()) seat.water_collision = options->water_collision;
+    // The terrain tilt, head bob and smart pivot, when the camera's options are known.
+    std::optional<quarnel_world::collision::WorldCollision> view_collision;
+    if (collision) view_collision.emplace(*collision, nullptr);
+    if (const auto* options = world.res<camera::CameraOptions>()) {
+        seat.water_collision = options->water_collision;
+        camera::SeatFrame::Dynamics dynamics;
+        dynamics.options = options;
+        dynamics.subject.move_flags = p.move_flags;
+        dynamics.subject.facing = p.facing;
+        dynamics.subject.speed = glm::length(glm::vec2(p.horizontal_velocity.x, p.horizontal_velocity.z));
+        dynamics.subject.server_ride = p.server_ride;
+        dynamics.subject.control_lost = p.control_lost;
+        if (const auto* scoped = world.res<view::ScopedView>()) dynamics.subject.scoped = scoped->active;
+        dynamics.collision = view_collision ? &*view_collision : nullptr;
+        seat.dynamics = dynamics;
+    }
     camera::seat_on_subject(*control, cam, *transform, follow, cast, seat);
 }
 
@@ -473,7 +488,8 @@ void control(engine::World& world) {
     // 7. The look pass turns the facing and the camera, unless the player may not turn.
     const float facing_before_look = p.facing;
     if (const auto* look_config = world.res<camera::LookConfig>()) {
-        const auto effects = camera::run_look_session(cc, cam, p.facing, *look_config, {mouse, false, false, true, now});
+        const auto effects = camera::run_look_session(cc, cam, p.facing, *look_config,
+                                                             {mouse, false, false, true, now, world.res<camera::CameraOptions>(), p.move_flags});
         if (auto* e = world.res_mut<camera::LookEffects>()) *e = effects;
         if (effects.right_click)
             if (auto* m = world.res_mut<engine::Messages<quarnel_world::wmo_portal::pick::WorldRightClick>>()) m->write({});
@@ -482,8 +498,10 @@ void control(engine::World& world) {
     }
     if (b.stand_state != 0 || !may_act || p.control_lost || p.reseat_pending) p.facing = facing_before_look;
 
-    // 8. Zoom: the wheel's amounts this frame, for the camera's zoom step.
-    [[maybe_unused]] const float scroll = bindings.amount(Input::CameraZoomIn) - bindings.amount(Input::CameraZoomOut);
+    // 8. Zoom: the wheel's amounts this frame move the camera's distance within the zoom limit.
+    const float scroll = bindings.amount(Input::CameraZoomIn) - bindings.amount(Input::CameraZoomOut);
+    const auto* zoom_limit = world.res<camera_zoom::ZoomLimit>();
+    camera_zoom::apply_zoom_scroll(scroll, dt, cc, zoom_limit ? zoom_limit->effective_max : camera_zoom::ZoomLimit{}.effective_max);
 
     // 9–10. The server's corrections, then the transport carry (the body's own yaw is read where
     // the undriven frame copies it).
@@ -614,6 +632,7 @@ void control(engine::World& world) {
     const FrameFlags flags =
         this_frame(p, flag_input(axes, allowed), swim_flags,
                    {airborne_now, step.launched, p.rooted, false, allowed, may_act, now, p.position.y});
+    p.move_flags = flags.mover;
     if (p.airborne) {
         p.airborne_since = float(p.fall_start);
         p.takeoff_vertical_speed = p.jump_start_vspeed;
