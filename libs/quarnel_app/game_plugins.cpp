@@ -15,6 +15,7 @@
 #include "quarnel_app/player/plugin.hpp"
 #include "quarnel_app/screenshot.hpp"
 #include "quarnel_app/shaders/plugin.hpp"
+#include "quarnel_app/target/plugin.hpp"
 #include "quarnel_app/sound.hpp"
 #include "quarnel_app/text_filter.hpp"
 #include "quarnel_app/text_reshape.hpp"
@@ -74,7 +75,7 @@ const std::vector<Member>& members() {
         {"RealmSelectPlugin", nullptr},
         {"CharCreatePlugin", nullptr},
         {"SoundPlugin", make<sound::SoundPlugin>},
-        {"TargetPlugin", nullptr},
+        {"TargetPlugin", make<target::TargetPlugin>},
         {"TransportPlugin", nullptr},
         {"LoadingScreenPlugin", make<loading_screen::LoadingScreenPlugin>},
         {"PlayerUiPlugin", make<ui_pass::PlayerUiPlugin>},

@@ -1,0 +1,121 @@
+#include "quarnel_app/target/plugin.hpp"
+
+#include <vector>
+
+#include "quarnel_app/creature_anim/auto_attack.hpp"
+#include "quarnel_app/creature_anim/messages.hpp"
+#include "quarnel_app/net/io/writer.hpp"
+#include "quarnel_app/target/relations.hpp"
+#include "quarnel_app/target/scan.hpp"
+#include "quarnel_app/ui_loot/state.hpp"
+#include "quarnel_assets/world_assets.hpp"
+#include "quarnel_world/schedule.hpp"
+
+namespace quarnel_app::target {
+
+namespace detail {
+
+template <auto F>
+engine::SystemConfigs make_member(std::string_view name) {
+    return engine::system(std::string(name), F);
+}
+
+constexpr std::string_view kLatch = "quarnel_app::target::latch_press_pick";
+constexpr std::string_view kAutoAcquire = "quarnel_app::target::scan::auto_acquire_attacker";
+constexpr std::string_view kRemember = "quarnel_app::target::scan::remember_last_enemy";
+
+// The chain in its running order; a group that runs as one element keeps its members' order.
+const ChainMember kChain[] = {
+    {kLatch, [] { return make_member<&latch_press_pick>(kLatch); }},
+    {"update_pick_occlusion"},
+    {"update_hover"},
+    {"update_hovered_object"},
+    {"classify_cursor"},
+    {"cancel_targeting_on_right_press"},
+    {"end_repair_mode_on_right_press"},
+    {"drive_targeting_cursor"},
+    {"update_reticle"},
+    {"world_right_click_payload"},
+    {"select_on_plate_click"},
+    {"select_on_click"},
+    {"commit_ground_cast_on_click"},
+    {"commit_object_cast_on_click"},
+    {"act_on_arrival"},
+    {"act_on_right_click"},
+    {"act_on_interact"},
+    {"clear_target_requests"},
+    {"apply_script_calls"},
+    {"drop_item_on_unit"},
+    {"target_by_name_requests"},
+    {"assist_requests"},
+    {"follow_requests"},
+    {kAutoAcquire, [] { return make_member<&scan::auto_acquire_attacker>(kAutoAcquire); }},
+    {"attack_nearest_probe"},
+    {"drive_flash"},
+    {kRemember, [] { return make_member<&scan::remember_last_enemy>(kRemember); }},
+    {"update_ring"},
+};
+
+}  // namespace detail
+
+std::span<const ChainMember> target_chain() { return detail::kChain; }
+
+void on_cvar(engine::Trigger<cvars::CvarChanged> ev, engine::ResMut<ClickConfig> click,
+             engine::ResMut<AssistAttack> assist) {
+    const auto& change = ev.event();
+    if (change.is("assistattack")) assist.edit().value = change.flag();
+    else if (change.is("deselectonclick")) click.edit().deselect_on_click = change.flag();
+}
+
+void latch_press_pick(engine::Res<engine::platform::InputState> input,
+                      engine::Res<Hovered> hovered, engine::Res<HoveredObject> object,
+                      engine::Res<PickOcclusion> occlusion, engine::Res<WorldCursor> cursor,
+                      engine::Res<AttackFork> fork, engine::ResMut<PressPick> press) {
+    using engine::platform::MouseButton;
+    const auto& buttons = input->mouse;
+    if (buttons.get_just_pressed().empty()) return;
+    // A button that went down this frame counts as held, so both at once latch nothing.
+    const bool left = buttons.just_pressed(MouseButton::Left) && !buttons.pressed(MouseButton::Right);
+    const bool right = buttons.just_pressed(MouseButton::Right) && !buttons.pressed(MouseButton::Left);
+    if (!left && !right) return;
+    press.edit() = PressPick{*hovered, *object, *occlusion, *cursor, *fork};
+}
+
+void TargetPlugin::build(engine::App& app) {
+    app.add_observer("quarnel_app::target::on_cvar", &on_cvar);
+    app.init_resource<Selection>();
+    app.init_resource<ClickConfig>();
+    app.init_resource<AssistAttack>();
+    app.init_resource<Hovered>();
+    app.init_resource<HoveredObject>();
+    app.init_resource<PickOcclusion>();
+    app.init_resource<PressPick>();
+    app.init_resource<WorldCursor>();
+    app.init_resource<AttackFork>();
+    app.init_resource<scan::TabHistory>();
+    app.init_resource<scan::LastEnemy>();
+    app.add_message<AttackNearestRequest>();
+    app.add_message<TargetByNameRequest>();
+    app.add_message<AssistRequest>();
+    app.add_message<DeselectGuid>();
+    app.add_message<Interact>();
+    // What the attack seam of the commits reads, until the casting and loot plug-ins own it.
+    app.init_resource<creature_anim::QueuedMeleeSpell>();
+    app.init_resource<creature_anim::AutoRepeatActive>();
+    app.init_resource<ui_loot::LootState>();
+    app.init_resource<ui_loot::LootLatch>();
+
+    app.add_systems(engine::Startup, engine::system<&relations::load_factions>("quarnel_app::target::relations::load_factions")
+                                         .after(quarnel_assets::AssetSet));
+    app.add_systems(engine::Startup, engine::system<&scan::load_creature_types>("quarnel_app::target::scan::load_creature_types")
+                                         .after(quarnel_assets::AssetSet));
+    std::vector<engine::SystemConfigs> members;
+    for (const auto& m : target_chain())
+        if (m.make) members.push_back(m.make());
+    app.add_systems(engine::Update, engine::SystemConfigs(std::move(members))
+                                        .chain()
+                                        .in_set(TargetUpdate)
+                                        .after(quarnel_world::schedule::WorldStage::Input));
+}
+
+}  // namespace quarnel_app::target
