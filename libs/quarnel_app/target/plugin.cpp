@@ -5,6 +5,7 @@
 #include "quarnel_app/creature_anim/auto_attack.hpp"
 #include "quarnel_app/creature_anim/messages.hpp"
 #include "quarnel_app/net/io/writer.hpp"
+#include "quarnel_app/target/hover.hpp"
 #include "quarnel_app/target/relations.hpp"
 #include "quarnel_app/target/scan.hpp"
 #include "quarnel_app/ui_loot/state.hpp"
@@ -21,15 +22,18 @@ engine::SystemConfigs make_member(std::string_view name) {
 }
 
 constexpr std::string_view kLatch = "quarnel_app::target::latch_press_pick";
+constexpr std::string_view kOcclusion = "quarnel_app::target::hover::update_pick_occlusion";
+constexpr std::string_view kHover = "quarnel_app::target::hover::update_hover";
+constexpr std::string_view kHoverObject = "quarnel_app::target::hover::update_hovered_object";
 constexpr std::string_view kAutoAcquire = "quarnel_app::target::scan::auto_acquire_attacker";
 constexpr std::string_view kRemember = "quarnel_app::target::scan::remember_last_enemy";
 
 // The chain in its running order; a group that runs as one element keeps its members' order.
 const ChainMember kChain[] = {
     {kLatch, [] { return make_member<&latch_press_pick>(kLatch); }},
-    {"update_pick_occlusion"},
-    {"update_hover"},
-    {"update_hovered_object"},
+    {kOcclusion, [] { return make_member<&hover::update_pick_occlusion>(kOcclusion); }},
+    {kHover, [] { return make_member<&hover::update_hover>(kHover); }},
+    {kHoverObject, [] { return make_member<&hover::update_hovered_object>(kHoverObject); }},
     {"classify_cursor"},
     {"cancel_targeting_on_right_press"},
     {"end_repair_mode_on_right_press"},
@@ -99,6 +103,7 @@ void TargetPlugin::build(engine::App& app) {
     app.add_message<AssistRequest>();
     app.add_message<DeselectGuid>();
     app.add_message<Interact>();
+    hover::watch_pick_parts(app.world());
     // What the attack seam of the commits reads, until the casting and loot plug-ins own it.
     app.init_resource<creature_anim::QueuedMeleeSpell>();
     app.init_resource<creature_anim::AutoRepeatActive>();

@@ -5,6 +5,8 @@
 //
 // Files:
 //   cursor_mode  the world cursor and the attack fork
+//   hover        the unit and game-object hover and the pick occlusion
+//   hover_probe  the diagnostic aim of the game-object hover
 //   plugin       this plug-in, its chain table, the press latch and the settings observer
 //   relations    the reaction ladder and the relations built on it
 //   scan         tab targeting, the commit, the attack pick and the remembered enemy
