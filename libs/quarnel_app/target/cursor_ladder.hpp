@@ -8,6 +8,7 @@
 
 #include <glm/vec3.hpp>
 
+#include "engine/ecs/fwd.hpp"
 #include "quarnel_app/target/cursor_mode.hpp"
 #include "quarnel_app/target/lock.hpp"
 #include "quarnel_app/target/state.hpp"
@@ -89,5 +90,10 @@ Classified classify(const CursorInputs& inputs, const Hovered& hovered, const Ho
 
 // Writes the cursor and the fork only when they differ from the stored ones.
 void publish(const Classified& c, WorldCursor& cursor, AttackFork& fork, bool& cursor_changed, bool& fork_changed);
+
+// The chain's element after the object hover: gathers the inputs from the world, classifies and
+// publishes on change. Inputs whose owners are not in the program yet read as absent: no known
+// opening spells, no carried keys, no quest status, auto-loot and auto-interact off.
+void classify_cursor(engine::World& world);
 
 }  // namespace quarnel_app::target::cursor_mode

@@ -6,7 +6,9 @@
 #include <map>
 
 #include "engine/ecs/world.hpp"
+#include "engine/scene/transform.hpp"
 #include "quarnel_app/go_templates/go_templates.hpp"
+#include "quarnel_app/net/types.hpp"
 #include "quarnel_formats/lock_type.hpp"
 #include "quarnel_protocol/messages/fields.hpp"
 #include "tests/fixtures/memory_chain.hpp"
@@ -262,6 +264,32 @@ TEST(WorldCursor, StemsAndPublishing) {
     EXPECT_TRUE(cursor_changed && fork_changed);
     EXPECT_EQ(cursor, (WorldCursor{true, K::Attack}));
     EXPECT_TRUE(fork.value);
+}
+
+}  // namespace
+}  // namespace quarnel_app::target::cursor_mode
+
+namespace quarnel_app::target::cursor_mode {
+namespace {
+
+TEST(WorldCursor, TheSystemReadsTransformsAndStoresFromTheWorld) {
+    engine::World w;
+    w.insert_resource(Hovered{});
+    w.insert_resource(WorldCursor{});
+    w.insert_resource(AttackFork{});
+    w.spawn(engine::Transform{}, net::ObjectStore{ObjectFields::from_pairs({{22, 100}, {28, 100}})}, net::SelfPlayer{});
+    engine::Transform far;
+    far.translation = glm::vec3(0, 0, 7);
+    const engine::Entity mailbox = w.spawn(far, net::ObjectStore{object(19)});
+    w.insert_resource(HoveredObject{kObjectGuid, mailbox, 7.0f});
+    classify_cursor(w);
+    EXPECT_EQ(*w.res<WorldCursor>(), (WorldCursor{true, K::Mail}));
+    w.get_mut<engine::Transform>(mailbox)->translation = glm::vec3(0, 0, 2);
+    classify_cursor(w);
+    EXPECT_EQ(*w.res<WorldCursor>(), (WorldCursor{false, K::Mail}));
+    w.insert_resource(HoveredObject{});
+    classify_cursor(w);
+    EXPECT_EQ(*w.res<WorldCursor>(), WorldCursor{});
 }
 
 }  // namespace
