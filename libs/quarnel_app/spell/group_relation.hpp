@@ -7,6 +7,10 @@
 #include <utility>
 #include <vector>
 
+#include "engine/ecs/system_param.hpp"
+#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/ui_party/group_state.hpp"
+
 namespace quarnel_protocol::messages::update_object::fields {
 struct ObjectFields;
 }
@@ -34,5 +38,14 @@ struct Controller {
 };
 // Nothing when the unit has an owner whose store is not given.
 std::optional<Controller> controller(const ObjectFields& unit, uint64_t guid, const ObjectFields* owner);
+
+// The roster a group state gives: the party is the first four members of the player's sub-group;
+// in a raid the raid list is the player, then every member.
+GroupRoster roster_of(const ui_party::GroupState& group, std::optional<uint64_t> self);
+
+// Replaces `GroupRoster` (marking it changed) only when a list differs; runs only when the group
+// state or the player's GUID changed, and does nothing without a group state.
+void publish_group_roster(engine::Option<engine::Res<ui_party::GroupState>> group, engine::Res<net::SelfGuid> self,
+                          engine::ResMut<GroupRoster> roster);
 
 }  // namespace quarnel_app::spell::group_relation

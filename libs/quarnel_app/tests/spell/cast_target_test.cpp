@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/app/app.hpp"
+#include "engine/ecs/observer.hpp"
+#include "engine/ecs/world.hpp"
 #include "quarnel_app/cvars/store.hpp"
 #include "quarnel_app/spell/mods.hpp"
 #include "quarnel_app/spell/validator.hpp"
@@ -163,6 +165,35 @@ TEST(CastTarget, GroupRosterAndControllers) {
     EXPECT_EQ(group_relation::controller(pet, kFoe, &owner), (group_relation::Controller{true, 0x42}));
     EXPECT_EQ(group_relation::controller(pet, kFoe, nullptr), std::nullopt);
     EXPECT_EQ(group_relation::controller(owner, kFoe, nullptr), (group_relation::Controller{false, kFoe}));
+}
+
+TEST(CastTarget, RosterFromTheGroupState) {
+    using quarnel_protocol::messages::group::GroupMemberEntry;
+    ui_party::GroupState group;
+    group.own_flags = 0x81;  // sub-group 1, the raid-assistant bit set
+    for (uint64_t g = 1; g <= 7; ++g) group.roster.push_back(GroupMemberEntry{"", 0x100 + g, 1, uint8_t(g == 2 ? 2 : 1)});
+    EXPECT_EQ(group_relation::roster_of(group, kMe).party, (std::vector<uint64_t>{0x101, 0x103, 0x104, 0x105}))
+        << "the first four of the player's sub-group";
+    EXPECT_TRUE(group_relation::roster_of(group, kMe).raid.empty()) << "a party has no raid list";
+    group.group_type = 1;
+    const GroupRoster raid = group_relation::roster_of(group, kMe);
+    ASSERT_EQ(raid.raid.size(), 8u);
+    EXPECT_EQ(raid.raid.front(), kMe);
+
+    engine::World w;
+    w.insert_resource(net::SelfGuid{kMe});
+    w.insert_resource(GroupRoster{});
+    const engine::SystemId publish = w.register_system("publish", &group_relation::publish_group_roster);
+    ASSERT_TRUE(w.run_system(publish));
+    EXPECT_EQ(*w.res<GroupRoster>(), GroupRoster{}) << "no group state: nothing";
+    w.insert_resource(group);
+    ASSERT_TRUE(w.run_system(publish));
+    EXPECT_EQ(*w.res<GroupRoster>(), raid);
+    const auto stamp = w.res_changed_tick<GroupRoster>();
+    w.increment_change_tick();
+    w.res_mut<ui_party::GroupState>()->own_flags = 0x01;  // the same roster
+    ASSERT_TRUE(w.run_system(publish));
+    EXPECT_EQ(w.res_changed_tick<GroupRoster>(), stamp) << "an equal roster is not replaced";
 }
 
 TEST(CastTarget, RangeRefusals) {

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/ecs/observer.hpp"
+#include "engine/ecs/world.hpp"
+
 namespace quarnel_app::spell::mods {
 namespace {
+
+using quarnel_protocol::messages::update_object::fields::ObjectFields;
 
 constexpr uint32_t kFamily = 3;
 
@@ -104,6 +109,35 @@ TEST(SpellModifiers, OutOfRangeAddressesAreDroppedAndDiffNamesChangedRows) {
     EXPECT_EQ(m.diff(other), std::pair(uint64_t{(1ull << 7) | (1ull << 63)}, false));
     other.class_family = 9;
     EXPECT_EQ(m.diff(other).second, true);
+}
+
+TEST(SpellModifiers, ClassFamilyFollowsThePlayersClassAndWorldEntryClearsAll) {
+    engine::World w;
+    w.insert_resource(SpellModifiers{});
+    const engine::SystemId track = w.register_system("track", &track_class_family);
+    const engine::SystemId clear = w.register_system("clear", &clear_on_world_enter);
+    const engine::Entity me = w.spawn(net::ObjectStore{ObjectFields::from_pairs({{36, 8u << 8}})}, net::SelfPlayer{});
+    ASSERT_TRUE(w.run_system(track));
+    EXPECT_EQ(w.res<SpellModifiers>()->class_family, 0u) << "no class table: nothing applies";
+
+    entities::chr_classes::ChrClassTable classes;
+    classes.table.classes[8].spell_family = 3;
+    w.insert_resource(std::move(classes));
+    ASSERT_TRUE(w.run_system(track));
+    EXPECT_EQ(w.res<SpellModifiers>()->class_family, 3u);
+    const auto stamp = w.res_changed_tick<SpellModifiers>();
+    w.increment_change_tick();
+    ASSERT_TRUE(w.run_system(track));
+    EXPECT_EQ(w.res_changed_tick<SpellModifiers>(), stamp) << "an unchanged family leaves the resource alone";
+
+    w.get_mut<net::ObjectStore>(me)->fields = ObjectFields::from_pairs({{36, 4u << 8}});
+    ASSERT_TRUE(w.run_system(track));
+    EXPECT_EQ(w.res<SpellModifiers>()->class_family, 0u) << "a class the table lacks";
+
+    w.res_mut<SpellModifiers>()->set(true, 1, 2, 3);
+    w.res_mut<SpellModifiers>()->class_family = 3;
+    ASSERT_TRUE(w.run_system(clear));
+    EXPECT_EQ(*w.res<SpellModifiers>(), SpellModifiers{});
 }
 
 }  // namespace
