@@ -1,8 +1,13 @@
 #include "quarnel_app/spell/cast_target.hpp"
 
+#include "engine/scene/transform.hpp"
 #include "quarnel_app/cvars/store.hpp"
+#include "quarnel_app/names/names.hpp"
 #include "quarnel_app/net/types.hpp"
+#include "quarnel_app/player/player.hpp"
 #include "quarnel_app/spell/mods.hpp"
+#include "quarnel_app/target/relations.hpp"
+#include "quarnel_app/target/state.hpp"
 #include "quarnel_app/spell/validator.hpp"
 #include "quarnel_formats/spells/display.hpp"
 #include "quarnel_protocol/messages/fields.hpp"
@@ -168,6 +173,77 @@ std::optional<uint8_t> RangeInputs::refusal(const SpellDisplay& spell,
         squared = d.x * d.x + d.y * d.y + d.z * d.z;
     }
     return validator::cast_range_refusal(spell, range, {caster, target}, known, squared, modifiers);
+}
+
+const ObjectFields* owner_store(engine::World& w, const ObjectFields* unit) {
+    if (!unit) return nullptr;
+    const auto owner = unit->unit_owner(false);
+    const auto* index = w.res<net::GuidIndex>();
+    if (!owner || !index) return nullptr;
+    const auto e = index->find(*owner);
+    const auto* store = e ? w.get<net::ObjectStore>(*e) : nullptr;
+    return store ? &store->fields : nullptr;
+}
+
+CastContext CastTargeting::context() const {
+    engine::World& w = *world;
+    CastContext c;
+    const auto* selection = w.res<target::Selection>();
+    if (selection) c.selection = selection->target;
+    if (const auto* self = w.res<net::SelfGuid>()) c.player = self->guid;
+
+    std::optional<engine::Entity> me;
+    for (auto [e] : w.query<engine::Entity, engine::With<net::SelfPlayer>>()) {
+        me = e;
+        break;
+    }
+    const auto store_of = [&](std::optional<engine::Entity> e) -> const ObjectFields* {
+        const auto* s = e ? w.get<net::ObjectStore>(*e) : nullptr;
+        return s ? &s->fields : nullptr;
+    };
+    const std::optional<engine::Entity> selected = selection ? selection->entity : std::nullopt;
+
+    TargetRelations& r = c.relations;
+    r.player_guid = c.player;
+    r.candidate_guid = c.selection;
+    r.player = store_of(me);
+    r.candidate = store_of(selected);
+    r.player_owner = owner_store(w, r.player);
+    r.candidate_owner = owner_store(w, r.candidate);
+    r.roster = w.res<GroupRoster>();
+    const auto* factions = w.res<target::relations::Factions>();
+    static const net::Reputations kNoReputations;
+    const auto* reps = w.res<net::Reputations>();
+    const net::Reputations& reputations = reps ? *reps : kNoReputations;
+    const ObjectFields* viewer = r.player;
+    engine::World* world_ptr = world;
+    r.can_assist = [factions, &reputations, viewer, world_ptr](const ObjectFields* candidate) {
+        const target::relations::OwnerFields owners = [world_ptr](uint64_t guid) -> const ObjectFields* {
+            const auto* index = world_ptr->res<net::GuidIndex>();
+            const auto e = index ? index->find(guid) : std::nullopt;
+            const auto* s = e ? world_ptr->get<net::ObjectStore>(*e) : nullptr;
+            return s ? &s->fields : nullptr;
+        };
+        return target::relations::can_assist(candidate, factions, reputations, viewer, owners);
+    };
+    r.can_attack_from_player = [factions, &reputations, viewer](const ObjectFields* candidate, bool is_player) {
+        return target::relations::can_attack_from_player(factions, reputations, candidate, viewer, is_player);
+    };
+    const auto* names = w.res<names::NameCache>();
+    r.creature_type = [names](std::optional<uint64_t> guid) -> uint32_t {
+        const auto entry = guid ? net::guid_creature_entry(*guid) : std::nullopt;
+        return names && entry ? names->creature_type(*entry).value_or(0) : 0;
+    };
+
+    if (const auto* t = me ? w.get<engine::Transform>(*me) : nullptr) c.range.caster_position = t->translation;
+    if (const auto* t = selected ? w.get<engine::Transform>(*selected) : nullptr) c.range.target_position = t->translation;
+    const range_units::RangeUnits units(w);
+    c.range.caster = units.caster();
+    c.range.target = selected ? units.unit(*selected) : RangeFacts{};
+    if (r.player) c.main_hand = r.player->player_inv_slot(15);
+    if (const auto* player = w.res<player::Player>()) c.move_flags = player->sent.flags;
+    if (const auto* setting = w.res<AutoSelfCast>()) c.auto_self_cast = setting->value;
+    return c;
 }
 
 void on_cvar(engine::Trigger<cvars::CvarChanged> change, engine::ResMut<AutoSelfCast> auto_self_cast) {

@@ -133,6 +133,33 @@ struct RangeInputs {
                                                  const mods::SpellModifiers& modifiers) const;
 };
 
+// Everything a cast bound to the selection is decided on, gathered for one cast.
+struct CastContext {
+    std::optional<uint64_t> selection;
+    std::optional<uint64_t> player;
+    TargetRelations relations;
+    std::optional<uint64_t> main_hand;  // equipment slot 15 of the player's store
+    RangeInputs range;
+    uint32_t move_flags = 0;  // the player's movement flags, 0 without the control state
+    bool auto_self_cast = false;
+
+    // The selection facts `resolve_cast_target` reads; the main hand counts when its object exists.
+    [[nodiscard]] SelectionFacts selection_facts(bool main_hand_exists) const {
+        return {selection, player, main_hand_exists, main_hand};
+    }
+};
+
+// The cast context of this frame from the world: the selection and the player with their stores
+// and owners, the roster, the positions and range facts, the main hand and the settings. Missing
+// resources shrink the facts instead of failing.
+struct CastTargeting {
+    engine::World* world;
+    [[nodiscard]] CastContext context() const;
+};
+
+// The store of the unit's owner (charmer, else creator) through the GUID index.
+const ObjectFields* owner_store(engine::World& world, const ObjectFields* unit);
+
 // "autoSelfCast": on exactly when the trimmed value parses as a number other than zero.
 void on_cvar(engine::Trigger<cvars::CvarChanged> change, engine::ResMut<AutoSelfCast> auto_self_cast);
 

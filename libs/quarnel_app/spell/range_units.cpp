@@ -2,6 +2,15 @@
 
 #include <algorithm>
 
+#include "engine/ecs/query.hpp"
+#include "engine/ecs/world.hpp"
+#include "quarnel_app/creature_anim/types.hpp"
+#include "quarnel_app/net/motion/modes.hpp"
+#include "quarnel_app/net/motion/remote.hpp"
+#include "quarnel_app/net/motion/spline.hpp"
+#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/player/player.hpp"
+
 namespace quarnel_app::spell::range_units {
 
 std::optional<quarnel_formats::spells::ranges::RangeBody> RangeFacts::body() const {
@@ -42,6 +51,46 @@ RangeFacts unit_facts(const UnitMotion& m) {
     f.speed = m.spline && (f.move_flags & kMoving) ? detail::spline_speed(*m.spline) : detail::speed_of(f.move_flags, m.speeds);
     f.walk_speed = m.speeds ? m.speeds->walk : 0;
     return f;
+}
+
+RangeFacts RangeUnits::unit(engine::Entity e) const {
+    engine::World& w = *world_;
+    UnitMotion m;
+    if (const auto* store = w.get<net::ObjectStore>(e)) {
+        m.combat_reach = store->fields.unit_combat_reach();
+        m.is_player = store->object_type() == 4;
+    }
+    if (w.get<net::Embodied>(e)) {
+        const auto* player = w.res<player::Player>();
+        m.embodied_flags = player ? player->sent.flags : 0;
+    }
+    if (const auto* modes = w.get<net::motion::modes::UnitMoveModes>(e)) m.move_mode_flags = modes->bits;
+    if (const auto* spline = w.get<net::motion::spline::Spline>(e)) {
+        const float seconds = std::chrono::duration<float>(spline->duration).count();
+        m.spline = SplineRun{spline->speed() * std::max(seconds, 0.001f), seconds};
+    }
+    m.swimming_creature = w.get<net::motion::spline::CreatureSwimming>(e) != nullptr;
+    if (const auto* remote = w.get<net::motion::remote::RemoteMotion>(e)) m.remote_flags = remote->flags;
+    if (const auto* speeds = w.get<net::UnitSpeeds>(e))
+        m.speeds = Speeds{speeds->walk, speeds->run, speeds->run_back, speeds->swim, speeds->swim_back};
+    return unit_facts(m);
+}
+
+RangeFacts RangeUnits::caster() const {
+    for (auto [e] : world_->query<engine::Entity, engine::With<net::SelfPlayer>>()) return unit(e);
+    return RangeFacts::no_caster();
+}
+
+RangeFacts RangeUnits::attack_target(uint64_t guid) const {
+    const auto* index = world_->res<net::GuidIndex>();
+    const auto e = index ? index->find(guid) : std::nullopt;
+    return e ? unit(*e) : RangeFacts{};
+}
+
+RangeFacts RangeUnits::caster_attack_target() const {
+    for (auto [e, engaged] : world_->query<engine::Entity, const creature_anim::Engaged&, engine::With<net::SelfPlayer>>())
+        return attack_target(engaged.victim);
+    return {};
 }
 
 }  // namespace quarnel_app::spell::range_units

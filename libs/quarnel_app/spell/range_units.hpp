@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "engine/ecs/entity.hpp"
+#include "engine/ecs/fwd.hpp"
 #include "quarnel_formats/spells/ranges.hpp"
 
 namespace quarnel_app::spell::range_units {
@@ -56,5 +58,21 @@ struct UnitMotion {
 
 // The range facts of a unit from its motion.
 RangeFacts unit_facts(const UnitMotion& motion);
+
+// The range facts of the units in the world: their stores, remote motion, splines, move modes,
+// speeds and the swimming and embodied markers.
+class RangeUnits {
+public:
+    explicit RangeUnits(engine::World& world) : world_(&world) {}
+    [[nodiscard]] RangeFacts unit(engine::Entity entity) const;
+    // The first player entity's facts; without one, reach 1.5 and nothing else.
+    [[nodiscard]] RangeFacts caster() const;
+    [[nodiscard]] RangeFacts attack_target(uint64_t guid) const;
+    // The unit the player is auto-attacking; absent when none.
+    [[nodiscard]] RangeFacts caster_attack_target() const;
+
+private:
+    engine::World* world_;
+};
 
 }  // namespace quarnel_app::spell::range_units

@@ -5,7 +5,12 @@
 #include "engine/app/app.hpp"
 #include "engine/ecs/observer.hpp"
 #include "engine/ecs/world.hpp"
+#include "engine/scene/transform.hpp"
 #include "quarnel_app/cvars/store.hpp"
+#include "quarnel_app/net/motion/modes.hpp"
+#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/player/player.hpp"
+#include "quarnel_app/target/state.hpp"
 #include "quarnel_app/spell/mods.hpp"
 #include "quarnel_app/spell/validator.hpp"
 #include "quarnel_formats/spells/display.hpp"
@@ -260,6 +265,50 @@ TEST(CastTarget, RangeFactsOfAUnit) {
         EXPECT_FLOAT_EQ(f.speed, c.speed) << c.name;
         EXPECT_EQ(f.walk_speed, 2.5f) << c.name;
     }
+}
+
+TEST(CastTarget, TheContextIsGatheredFromTheWorld) {
+    engine::World w;
+    constexpr uint64_t kOwner = 0x42, kPet = 0xF140000000300001ull;
+    engine::Transform here, there;
+    there.translation = glm::vec3(3, 0, 4);
+    const engine::Entity me = w.spawn(
+        here, net::SelfPlayer{}, net::Embodied{},
+        net::ObjectStore{ObjectFields::from_pairs({{22, 100}, {28, 100}, {486 + 30, uint32_t(kSword)}, {487 + 30, uint32_t(kSword >> 32)}})});
+    const engine::Entity owner = w.spawn(net::ObjectStore{unit()});
+    const engine::Entity pet = w.spawn(there, net::ObjectStore{ObjectFields::from_pairs({{10, kOwner}, {11, 0}, {22, 50}, {28, 50}})},
+                                       net::motion::modes::UnitMoveModes{0x100 | 0x1}, net::UnitSpeeds{});
+    net::GuidIndex index;
+    index.map = {{kMe, me}, {kOwner, owner}, {kPet, pet}};
+    w.insert_resource(std::move(index));
+    w.insert_resource(net::SelfGuid{kMe});
+    w.insert_resource(target::Selection{kPet, std::nullopt, pet});
+    w.insert_resource(AutoSelfCast{true});
+    player::Player control;
+    control.sent.flags = 0x1;
+    w.insert_resource(std::move(control));
+
+    const CastContext c = CastTargeting{&w}.context();
+    EXPECT_EQ(c.selection, kPet);
+    EXPECT_EQ(c.player, kMe);
+    EXPECT_EQ(c.main_hand, kSword);
+    EXPECT_EQ(c.move_flags, 0x1u);
+    EXPECT_TRUE(c.auto_self_cast);
+    EXPECT_EQ(c.relations.candidate_owner, &w.get<net::ObjectStore>(owner)->fields) << "the pet's owner through the index";
+    EXPECT_EQ(c.relations.player_owner, nullptr);
+    EXPECT_EQ(c.range.target_position, glm::vec3(3, 0, 4));
+    EXPECT_EQ(c.range.caster.move_flags, 0x1u) << "the embodied player reports the control loop's flags";
+    EXPECT_EQ(c.range.target.move_flags, 0x101u);
+    EXPECT_EQ(c.range.target.speed, 2.5f) << "walking";
+    EXPECT_EQ(c.range.target.kind, range_units::UnitKind::OtherUnit);
+    // A 2-yard row with 1.5 + 1.5 of reach covers exactly the five yards between them.
+    const quarnel_formats::spells::ranges::SpellRange two{0.0f, 2.0f, 0};
+    EXPECT_EQ(c.range.refusal(spell(kUnit), &two, mods::SpellModifiers{}), std::nullopt);
+    const quarnel_formats::spells::ranges::SpellRange one{0.0f, 1.0f, 0};
+    EXPECT_EQ(c.range.refusal(spell(kUnit), &one, mods::SpellModifiers{}), validator::kOutOfRange);
+
+    w.res_mut<target::Selection>()->entity.reset();
+    EXPECT_EQ(CastTargeting{&w}.context().range.target.kind, range_units::UnitKind::Absent);
 }
 
 TEST(CastTarget, AutoSelfCastFollowsTheSetting) {
