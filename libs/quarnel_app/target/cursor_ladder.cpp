@@ -14,6 +14,7 @@
 #include "quarnel_app/target/hover.hpp"
 #include "quarnel_app/target/relations.hpp"
 #include "quarnel_app/ui_action/spells.hpp"
+#include "quarnel_app/ui_items/find_item.hpp"
 #include "quarnel_app/ui_loot/state.hpp"
 #include "quarnel_formats/lock_type.hpp"
 #include "quarnel_protocol/messages/fields.hpp"
@@ -259,6 +260,12 @@ void classify_cursor(engine::World& w) {
     const auto* spells = w.res<ui_action::Spells>();
     in.lock_inputs.spells = spells ? &spells->catalog : nullptr;
     in.lock_inputs.player = in.player;
+    std::optional<net::Objects> objects;
+    if (const auto* index = w.res<net::GuidIndex>())
+        objects.emplace(*index, w.query<const net::ObjectStore&>(), w.query<engine::Entity, engine::With<net::SelfPlayer>>());
+    in.lock_inputs.carries = [&](uint32_t entry) {
+        return objects && viewer && ui_items::find_item(*viewer, *objects, entry).has_value();
+    };
     if (const auto* input = w.res<engine::platform::InputState>()) {
         using engine::platform::KeyCode;
         in.shift = input->keys.pressed(KeyCode::ShiftLeft) || input->keys.pressed(KeyCode::ShiftRight);

@@ -7,6 +7,7 @@
 
 #include "engine/ecs/world.hpp"
 #include "engine/scene/transform.hpp"
+#include "quarnel_app/entities/catalogs.hpp"
 #include "quarnel_app/go_templates/go_templates.hpp"
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_formats/lock_type.hpp"
@@ -21,7 +22,7 @@ using K = CursorKind;
 using lock::ObjectFields;
 constexpr uint32_t kHostile = 99;
 constexpr uint64_t kUnitGuid = 0xF130000000100001ull, kCorpseGuid = 0xF101000000000002ull,
-                   kObjectGuid = 0xF110000000200003ull;
+                   kObjectGuid = 0xF110000200000003ull;
 constexpr uint32_t kHerbLock = 10, kChestLock = 11, kPickLock = 12;
 
 ObjectFields unit(uint32_t npc, uint32_t faction = 1, bool dead = false, uint32_t flags = 0, uint32_t dynamic = 0) {
@@ -290,6 +291,36 @@ TEST(WorldCursor, TheSystemReadsTransformsAndStoresFromTheWorld) {
     w.insert_resource(HoveredObject{});
     classify_cursor(w);
     EXPECT_EQ(*w.res<WorldCursor>(), WorldCursor{});
+}
+
+TEST(WorldCursor, TheSystemOpensALockedChestWithACarriedKey) {
+    engine::World w;
+    w.insert_resource(Hovered{});
+    w.insert_resource(WorldCursor{});
+    w.insert_resource(AttackFork{});
+    Locks locks;
+    w.insert_resource(entities::Locks{locks.locks});
+    w.insert_resource(entities::LockTypes{locks.types});
+    go_templates::GameObjectTemplates templates;
+    std::array<int32_t, 24> data{};
+    data[0] = int32_t(kChestLock);
+    templates.insert(0x200, 3, "Chest", data);
+    w.insert_resource(std::move(templates));
+    constexpr uint64_t kKeyItem = 0x4000000000000009ull;
+    const engine::Entity key = w.spawn(net::ObjectStore{ObjectFields::from_pairs({{3, 6000}})});
+    const engine::Entity me = w.spawn(engine::Transform{}, net::SelfPlayer{},
+                                      net::ObjectStore{ObjectFields::from_pairs({{22, 100}, {28, 100}})});
+    const engine::Entity chest = w.spawn(engine::Transform{}, net::ObjectStore{object(3, 0x2)});
+    net::GuidIndex index;
+    index.map = {{kKeyItem, key}, {kObjectGuid, chest}};
+    w.insert_resource(std::move(index));
+    w.insert_resource(HoveredObject{kObjectGuid, chest, 1.0f});
+    classify_cursor(w);
+    EXPECT_EQ(*w.res<WorldCursor>(), (WorldCursor{true, K::Interact})) << "no key: refused";
+    w.get_mut<net::ObjectStore>(me)->fields =
+        ObjectFields::from_pairs({{22, 100}, {28, 100}, {532, uint32_t(kKeyItem)}, {533, uint32_t(kKeyItem >> 32)}});
+    classify_cursor(w);
+    EXPECT_EQ(*w.res<WorldCursor>(), (WorldCursor{false, K::Interact})) << "the key in the backpack opens it";
 }
 
 }  // namespace
