@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/log.hpp"
+#include "engine/ecs/world.hpp"
 #include "quarnel_app/net/io/writer.hpp"
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_formats/item_visuals.hpp"
@@ -60,6 +61,13 @@ std::vector<std::pair<uint32_t, int32_t>> Items::take_enchant_times(uint64_t ite
 void Items::clear_session() {
     enchant_queue.clear();
     cache.clear_pending();
+}
+
+engine::Entity spawn_item(engine::World& world, net::GuidIndex& index, uint64_t guid, net::ObjectStore store,
+                          bool container) {
+    const engine::Entity e = world.spawn(net::Guid{guid}, std::move(store), ItemObject{container}, Countdowns{});
+    index.map[guid] = e;
+    return e;
 }
 
 bool is_disarmed(const ObjectFields& unit) { return (unit.unit_flags() & 0x00200000u) != 0; }

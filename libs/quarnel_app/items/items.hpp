@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/ecs/entity.hpp"
+#include "engine/ecs/fwd.hpp"
 #include "quarnel_app/items/countdowns.hpp"
 #include "quarnel_app/query_cache/query_cache.hpp"
 #include "quarnel_protocol/messages/items.hpp"
@@ -25,6 +27,8 @@ struct ObjectFields;
 namespace quarnel_app::net {
 struct NetCommands;
 class Objects;
+struct GuidIndex;
+struct ObjectStore;
 }  // namespace quarnel_app::net
 
 namespace quarnel_app::items {
@@ -89,6 +93,11 @@ struct Items {
 private:
     void expire_enchants(TimerClock::time_point now);
 };
+
+// An item object's entity: its GUID, its store, the item marker and empty timers, indexed by GUID at
+// once.
+engine::Entity spawn_item(engine::World& world, net::GuidIndex& index, uint64_t guid, net::ObjectStore store,
+                          bool container);
 
 // The disarmed bit (unit flags 0x00200000).
 bool is_disarmed(const ObjectFields& unit);

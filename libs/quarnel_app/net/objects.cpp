@@ -235,15 +235,15 @@ void on_item(engine::In<SessionEvent> e, engine::World& world) {
             return;
         }
         if (!world.res<GuidIndex>() || !admit_new(world, c->guid, c->is_container ? 2 : 1)) return;
-        items::Countdowns timers;
-        if (auto* pending = world.res_mut<items::Items>())
+        const engine::Entity entity = items::spawn_item(world, *world.res_mut<GuidIndex>(), c->guid,
+                                                        new_store(world, c->guid, std::move(c->fields)), c->is_container);
+        if (auto* pending = world.res_mut<items::Items>()) {
+            auto* timers = world.get_mut<items::Countdowns>(entity);
             for (const auto& [slot, seconds] : pending->take_enchant_times(c->guid, now))
-                if (!timers.set_enchant(slot, seconds, now))
+                if (!timers->set_enchant(slot, seconds, now))
                     engine::log::debug("enchant timer: queued slot {} for {:#x} is past the seventh — refused", slot,
                                        c->guid);
-        const engine::Entity entity = world.spawn(Guid{c->guid}, new_store(world, c->guid, std::move(c->fields)),
-                                                  items::ItemObject{c->is_container}, timers);
-        world.res_mut<GuidIndex>()->map[c->guid] = entity;
+        }
     } else if (auto* t = e->get<items_msg_t::ItemQueryResponse>()) {
         engine::log::debug("net: item template {} → {}", t->entry, t->info ? fmt::format("Some({:?})", t->info->name) : "None");
         if (auto* cache = world.res_mut<items::Items>()) cache->insert_template(t->entry, std::move(t->info));
