@@ -21,7 +21,7 @@ namespace quarnel_formats::item_visuals {
 class EnchantCatalog;
 }
 namespace quarnel_protocol::messages::update_object::fields {
-struct ObjectFields;
+class ObjectFields;
 }
 
 namespace quarnel_app::net {

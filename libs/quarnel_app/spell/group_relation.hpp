@@ -12,7 +12,7 @@
 #include "quarnel_app/ui_party/group_state.hpp"
 
 namespace quarnel_protocol::messages::update_object::fields {
-struct ObjectFields;
+class ObjectFields;
 }
 
 namespace quarnel_app::spell::group_relation {

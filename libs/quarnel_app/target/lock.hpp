@@ -18,7 +18,7 @@ namespace quarnel_formats::skill_lines {
 class SkillLineCatalog;
 }
 namespace quarnel_protocol::messages::update_object::fields {
-struct ObjectFields;
+class ObjectFields;
 }
 
 namespace quarnel_app::target::lock {

@@ -6,7 +6,7 @@
 #include <optional>
 
 namespace quarnel_protocol::messages::update_object::fields {
-struct ObjectFields;
+class ObjectFields;
 }
 namespace quarnel_app::net {
 class Objects;
