@@ -8,7 +8,6 @@
 #include <optional>
 #include <string>
 
-#include "engine/app/plugin.hpp"
 #include "engine/core/time.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/system_param.hpp"
@@ -46,10 +45,5 @@ void apply_swing_refusals(engine::MessageReader<SwingRefusalEdge> edges, engine:
 void show_swing_refusal(engine::Res<engine::FrameTime> time, engine::ResMut<SwingRefusal> refusal,
                         EngagedSelf engaged, engine::ResMut<UiErrorKeys> errors);
 void on_world_enter(engine::ResMut<SwingRefusal> refusal);
-
-struct SwingRefusalPlugin final : engine::Plugin {
-    std::string name() const override { return "quarnel_app::swing_refusal::SwingRefusalPlugin"; }
-    void build(engine::App& app) override;
-};
 
 }  // namespace quarnel_app::swing_refusal
