@@ -125,7 +125,8 @@ public:
         return info(spell_id, item_entry, spell, now).remaining_ms != 0;
     }
 
-    // Empties the list, counting one change when it held anything (the session's end).
+    // Empties the list, counting one change when it held anything: the server's cooldown wipe and
+    // the end of a session.
     void wipe();
 
 private:
