@@ -17,6 +17,7 @@
 #include "quarnel_app/shaders/plugin.hpp"
 #include "quarnel_app/target/plugin.hpp"
 #include "quarnel_app/sound.hpp"
+#include "quarnel_app/swing_refusal/plugin.hpp"
 #include "quarnel_app/text_filter.hpp"
 #include "quarnel_app/text_reshape.hpp"
 #include "quarnel_app/textinput/textinput.hpp"
@@ -110,7 +111,7 @@ const std::vector<Member>& members() {
         {"TextFilterPlugin", make<text_filter::TextFilterPlugin>},
         {"TextReshapePlugin", make<text_reshape::TextReshapePlugin>},
         {"TutorialPlugin", nullptr},
-        {"SwingRefusalPlugin", nullptr},
+        {"SwingRefusalPlugin", make<swing_refusal::SwingRefusalPlugin>},
         {"UiSummonPlugin", nullptr},
         {"UiGmTicketPlugin", nullptr},
         {"UiFollowPlugin", nullptr},

@@ -12,6 +12,7 @@
 #include "quarnel_app/net/objects.hpp"
 #include "quarnel_app/net/state.hpp"
 #include "quarnel_app/net/types.hpp"
+#include "quarnel_app/spell/cooldowns.hpp"
 
 namespace quarnel_app::net::session {
 
@@ -129,6 +130,7 @@ void on_disconnected(engine::In<SessionEvent> e, engine::World& world) {
     if (status) status->last_end = reason;
     if (auto* cache = world.res_mut<names::NameCache>()) cache->clear_pending();
     if (auto* item_cache = world.res_mut<items::Items>()) item_cache->clear_session();
+    if (auto* cooldowns = world.res_mut<spell::cooldowns::Cooldowns>()) cooldowns->wipe();
 }
 
 void on_packet_dropped(engine::In<SessionEvent> e, engine::ResMut<DroppedOpcodes> dropped) {

@@ -15,6 +15,7 @@
 #include "quarnel_app/net/objects.hpp"
 #include "quarnel_app/net/session_world.hpp"
 #include "quarnel_app/net/state.hpp"
+#include "quarnel_app/spell/cooldowns.hpp"
 #include "quarnel_protocol/tests/fake_servers.hpp"
 
 namespace {
@@ -128,6 +129,26 @@ TEST(SessionHandlers, MilestonesTalliesAndTheWorldDroppedAtTheEnd) {
     EXPECT_FALSE(w.alive(me));
     EXPECT_TRUE(w.res<GuidIndex>()->map.empty());
     EXPECT_FALSE(w.res<SelfGuid>()->guid);
+}
+
+// The end of a session forgets every cooldown: the list empties and counts one change, and an empty
+// list counts none.
+TEST(SessionHandlers, DisconnectEmptiesTheCooldowns) {
+    namespace cd = quarnel_app::spell::cooldowns;
+    engine::App app;
+    app.add_plugin(NetPlugin(false));
+    engine::World& w = app.world();
+    auto& cooldowns = w.init_resource<cd::Cooldowns>();
+    cooldowns.apply_wire_item_cooldown(1, 2, cd::Clock::now());
+    cooldowns.apply_wire_item_cooldown(3, 4, cd::Clock::now());
+    const uint64_t before = cooldowns.revision;
+    for (int i = 0; i < 2; ++i) {
+        std::vector<SessionEvent> end;
+        end.emplace_back(K::Disconnected, ev::Disconnected{"disconnected: reset"});
+        handlers::dispatch(w, std::move(end));
+    }
+    EXPECT_TRUE(w.res<cd::Cooldowns>()->records.empty());
+    EXPECT_EQ(w.res<cd::Cooldowns>()->revision, before + 1);
 }
 
 // A logon server and a world server on loopback, and an application with the network plug-in that
