@@ -18,10 +18,15 @@ struct SwingRefusalEdge {
     Kind kind = Kind::Landed;
     uint8_t refusal = 0;  // Refused: the server's refusal kind
 };
-// Interface error keys waiting for the error frame.
+// Interface error keys waiting for the error frame, each with the text arguments its global string
+// fills in (`args[i]` belongs to `keys[i]`; most keys take none).
 struct UiErrorKeys {
     std::vector<std::string> keys;
-    void push(std::string key) { keys.push_back(std::move(key)); }
+    std::vector<std::vector<std::string>> args;
+    void push(std::string key, std::vector<std::string> text = {}) {
+        keys.push_back(std::move(key));
+        args.push_back(std::move(text));
+    }
 };
 
 void register_handlers(engine::App& app);

@@ -35,6 +35,10 @@ namespace quarnel_app::player::view {
 struct ViewSubject;
 }
 
+namespace quarnel_app::target::by_name {
+enum class Match : uint8_t;  // PrefixOk (0) or ExactOnly (1), defined with the name search
+}
+
 namespace quarnel_app::player::follow {
 
 struct FollowState {
@@ -52,12 +56,18 @@ struct FollowState {
     }
 };
 
-// A request to follow a unit named by a typed name or by a unit token ("target", "party1").
+// A request to follow a unit named by a typed name (matched as `match` says) or by a unit token
+// ("target", "party1"); the targeting chain's follow requests answer it.
 struct FollowRequest {
     enum class Kind : uint8_t { Name, Token };
     Kind kind = Kind::Token;
     std::string text;
-    bool exact = false;  // a typed name must match exactly
+    target::by_name::Match match{};  // for a typed name; PrefixOk unless told otherwise
+
+    static FollowRequest named(std::string name, target::by_name::Match match) {
+        return {Kind::Name, std::move(name), match};
+    }
+    static FollowRequest token(std::string token) { return {Kind::Token, std::move(token), {}}; }
 };
 
 // What the cancel test reads, gathered by `FollowInput` (or written by a test).

@@ -6,6 +6,7 @@
 #include "quarnel_app/creature_anim/messages.hpp"
 #include "quarnel_app/net/io/writer.hpp"
 #include "quarnel_app/target/cursor_ladder.hpp"
+#include "quarnel_app/target/by_name.hpp"
 #include "quarnel_app/target/hover.hpp"
 #include "quarnel_app/target/relations.hpp"
 #include "quarnel_app/target/scan.hpp"
@@ -27,6 +28,9 @@ constexpr std::string_view kOcclusion = "quarnel_app::target::hover::update_pick
 constexpr std::string_view kHover = "quarnel_app::target::hover::update_hover";
 constexpr std::string_view kHoverObject = "quarnel_app::target::hover::update_hovered_object";
 constexpr std::string_view kCursor = "quarnel_app::target::cursor_mode::classify_cursor";
+constexpr std::string_view kByName = "quarnel_app::target::by_name::target_by_name_requests";
+constexpr std::string_view kAssist = "quarnel_app::target::by_name::assist_requests";
+constexpr std::string_view kFollow = "quarnel_app::target::by_name::follow_requests";
 constexpr std::string_view kAutoAcquire = "quarnel_app::target::scan::auto_acquire_attacker";
 constexpr std::string_view kRemember = "quarnel_app::target::scan::remember_last_enemy";
 
@@ -52,9 +56,9 @@ const ChainMember kChain[] = {
     {"clear_target_requests"},
     {"apply_script_calls"},
     {"drop_item_on_unit"},
-    {"target_by_name_requests"},
-    {"assist_requests"},
-    {"follow_requests"},
+    {kByName, [] { return make_member<&by_name::target_by_name_requests>(kByName); }},
+    {kAssist, [] { return make_member<&by_name::assist_requests>(kAssist); }},
+    {kFollow, [] { return make_member<&by_name::follow_requests>(kFollow); }},
     {kAutoAcquire, [] { return make_member<&scan::auto_acquire_attacker>(kAutoAcquire); }},
     {"attack_nearest_probe"},
     {"drive_flash"},

@@ -4,12 +4,15 @@
 // supplies join it at their place.
 //
 // Files:
+//   by_name      targeting by typed name, assist and the follow requests
+//   click        the end of a selection
 //   cursor_mode  the world cursor and the attack fork
 //   hover        the unit and game-object hover and the pick occlusion
 //   hover_probe  the diagnostic aim of the game-object hover
 //   plugin       this plug-in, its chain table, the press latch and the settings observer
 //   relations    the reaction ladder and the relations built on it
 //   scan         tab targeting, the commit, the attack pick and the remembered enemy
+//   script       the interface scripts' targeting calls
 //   state        the selection, hover, occlusion and press-snapshot resources, the set, the messages
 #pragma once
 

@@ -1,14 +1,24 @@
 #include "quarnel_app/sound/zone/plugin.hpp"
 
 #include "engine/app/app.hpp"
+#include "engine/core/time.hpp"
 #include "engine/ecs/state.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/scene/transform.hpp"
 #include "quarnel_app/game_plugins.hpp"
 #include "quarnel_app/net/messages.hpp"
+#include "quarnel_app/net/types.hpp"
 #include "quarnel_app/sound.hpp"
 #include "quarnel_app/sound/zone/area_sounds.hpp"
+#include "quarnel_app/sound/kit.hpp"
+#include "quarnel_app/sound/weather.hpp"
 #include "quarnel_app/sound/zone/zone_audio.hpp"
 #include "quarnel_assets/world_assets.hpp"
+#include "quarnel_world/lighting/time_of_day.hpp"
+#include "quarnel_world/liquid/query.hpp"
 #include "quarnel_world/schedule.hpp"
+#include "quarnel_world/terrain/state.hpp"
+#include "quarnel_world/wmo_portal/tracking.hpp"
 
 namespace quarnel_app::sound::zone {
 
