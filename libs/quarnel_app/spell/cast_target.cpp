@@ -57,7 +57,7 @@ bool TargetRelations::assistable(bool is_self) const {
 
 bool TargetRelations::attackable(bool is_self) const {
     if (is_self) return false;
-    const bool is_player = candidate_guid && net::is_player_guid(*candidate_guid);
+    const bool is_player = candidate_guid && quarnel_app::net::is_player_guid(*candidate_guid);
     return can_attack_from_player && can_attack_from_player(candidate, is_player);
 }
 
@@ -178,10 +178,10 @@ std::optional<uint8_t> RangeInputs::refusal(const SpellDisplay& spell,
 const ObjectFields* owner_store(engine::World& w, const ObjectFields* unit) {
     if (!unit) return nullptr;
     const auto owner = unit->unit_owner(false);
-    const auto* index = w.res<net::GuidIndex>();
+    const auto* index = w.res<quarnel_app::net::GuidIndex>();
     if (!owner || !index) return nullptr;
     const auto e = index->find(*owner);
-    const auto* store = e ? w.get<net::ObjectStore>(*e) : nullptr;
+    const auto* store = e ? w.get<quarnel_app::net::ObjectStore>(*e) : nullptr;
     return store ? &store->fields : nullptr;
 }
 
@@ -190,15 +190,15 @@ CastContext CastTargeting::context() const {
     CastContext c;
     const auto* selection = w.res<target::Selection>();
     if (selection) c.selection = selection->target;
-    if (const auto* self = w.res<net::SelfGuid>()) c.player = self->guid;
+    if (const auto* self = w.res<quarnel_app::net::SelfGuid>()) c.player = self->guid;
 
     std::optional<engine::Entity> me;
-    for (auto [e] : w.query<engine::Entity, engine::With<net::SelfPlayer>>()) {
+    for (auto [e] : w.query<engine::Entity, engine::With<quarnel_app::net::SelfPlayer>>()) {
         me = e;
         break;
     }
     const auto store_of = [&](std::optional<engine::Entity> e) -> const ObjectFields* {
-        const auto* s = e ? w.get<net::ObjectStore>(*e) : nullptr;
+        const auto* s = e ? w.get<quarnel_app::net::ObjectStore>(*e) : nullptr;
         return s ? &s->fields : nullptr;
     };
     const std::optional<engine::Entity> selected = selection ? selection->entity : std::nullopt;
@@ -212,16 +212,16 @@ CastContext CastTargeting::context() const {
     r.candidate_owner = owner_store(w, r.candidate);
     r.roster = w.res<GroupRoster>();
     const auto* factions = w.res<target::relations::Factions>();
-    static const net::Reputations kNoReputations;
-    const auto* reps = w.res<net::Reputations>();
-    const net::Reputations& reputations = reps ? *reps : kNoReputations;
+    static const quarnel_app::net::Reputations kNoReputations;
+    const auto* reps = w.res<quarnel_app::net::Reputations>();
+    const quarnel_app::net::Reputations& reputations = reps ? *reps : kNoReputations;
     const ObjectFields* viewer = r.player;
     engine::World* world_ptr = world;
     r.can_assist = [factions, &reputations, viewer, world_ptr](const ObjectFields* candidate) {
         const target::relations::OwnerFields owners = [world_ptr](uint64_t guid) -> const ObjectFields* {
-            const auto* index = world_ptr->res<net::GuidIndex>();
+            const auto* index = world_ptr->res<quarnel_app::net::GuidIndex>();
             const auto e = index ? index->find(guid) : std::nullopt;
-            const auto* s = e ? world_ptr->get<net::ObjectStore>(*e) : nullptr;
+            const auto* s = e ? world_ptr->get<quarnel_app::net::ObjectStore>(*e) : nullptr;
             return s ? &s->fields : nullptr;
         };
         return target::relations::can_assist(candidate, factions, reputations, viewer, owners);
@@ -231,7 +231,7 @@ CastContext CastTargeting::context() const {
     };
     const auto* names = w.res<names::NameCache>();
     r.creature_type = [names](std::optional<uint64_t> guid) -> uint32_t {
-        const auto entry = guid ? net::guid_creature_entry(*guid) : std::nullopt;
+        const auto entry = guid ? quarnel_app::net::guid_creature_entry(*guid) : std::nullopt;
         return names && entry ? names->creature_type(*entry).value_or(0) : 0;
     };
 

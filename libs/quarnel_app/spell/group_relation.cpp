@@ -24,9 +24,9 @@ bool GroupRoster::in_party(bool include_self, std::optional<uint64_t> me, std::o
 
 std::optional<Controller> controller(const ObjectFields& unit, uint64_t guid, const ObjectFields* owner) {
     const auto owner_guid = unit.unit_owner(false);
-    if (!owner_guid) return Controller{net::is_player_guid(guid), guid};
+    if (!owner_guid) return Controller{quarnel_app::net::is_player_guid(guid), guid};
     if (!owner) return std::nullopt;
-    return Controller{net::is_player_guid(*owner_guid), *owner_guid};
+    return Controller{quarnel_app::net::is_player_guid(*owner_guid), *owner_guid};
 }
 
 GroupRoster roster_of(const ui_party::GroupState& group, std::optional<uint64_t> self) {
@@ -44,7 +44,7 @@ GroupRoster roster_of(const ui_party::GroupState& group, std::optional<uint64_t>
     return r;
 }
 
-void publish_group_roster(engine::Option<engine::Res<ui_party::GroupState>> group, engine::Res<net::SelfGuid> self,
+void publish_group_roster(engine::Option<engine::Res<ui_party::GroupState>> group, engine::Res<quarnel_app::net::SelfGuid> self,
                           engine::ResMut<GroupRoster> roster) {
     if (!group) return;
     if (!(*group).is_changed() && !self.is_changed()) return;

@@ -45,7 +45,7 @@ GroupRoster roster_of(const ui_party::GroupState& group, std::optional<uint64_t>
 
 // Replaces `GroupRoster` (marking it changed) only when a list differs; runs only when the group
 // state or the player's GUID changed, and does nothing without a group state.
-void publish_group_roster(engine::Option<engine::Res<ui_party::GroupState>> group, engine::Res<net::SelfGuid> self,
+void publish_group_roster(engine::Option<engine::Res<ui_party::GroupState>> group, engine::Res<quarnel_app::net::SelfGuid> self,
                           engine::ResMut<GroupRoster> roster);
 
 }  // namespace quarnel_app::spell::group_relation

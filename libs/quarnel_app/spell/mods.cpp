@@ -97,7 +97,7 @@ std::pair<uint64_t, bool> SpellModifiers::diff(const SpellModifiers& other) cons
 }
 
 void track_class_family(engine::Option<engine::Res<entities::chr_classes::ChrClassTable>> classes,
-                        engine::Query<const net::ObjectStore&, engine::With<net::SelfPlayer>> player,
+                        engine::Query<const quarnel_app::net::ObjectStore&, engine::With<quarnel_app::net::SelfPlayer>> player,
                         engine::ResMut<SpellModifiers> mods) {
     if (!classes) return;
     for (auto [store] : player) {

@@ -96,7 +96,7 @@ int32_t int_rule(int32_t value, const Sums& sums);
 // when the value changes).
 void track_class_family(
     engine::Option<engine::Res<entities::chr_classes::ChrClassTable>> classes,
-    engine::Query<const net::ObjectStore&, engine::With<net::SelfPlayer>> player, engine::ResMut<SpellModifiers> mods);
+    engine::Query<const quarnel_app::net::ObjectStore&, engine::With<quarnel_app::net::SelfPlayer>> player, engine::ResMut<SpellModifiers> mods);
 // Entering the world starts from zero, the class family included.
 void clear_on_world_enter(engine::ResMut<SpellModifiers> mods);
 

@@ -56,39 +56,39 @@ RangeFacts unit_facts(const UnitMotion& m) {
 RangeFacts RangeUnits::unit(engine::Entity e) const {
     engine::World& w = *world_;
     UnitMotion m;
-    if (const auto* store = w.get<net::ObjectStore>(e)) {
+    if (const auto* store = w.get<quarnel_app::net::ObjectStore>(e)) {
         m.combat_reach = store->fields.unit_combat_reach();
         m.is_player = store->object_type() == 4;
     }
-    if (w.get<net::Embodied>(e)) {
+    if (w.get<quarnel_app::net::Embodied>(e)) {
         const auto* player = w.res<player::Player>();
         m.embodied_flags = player ? player->sent.flags : 0;
     }
-    if (const auto* modes = w.get<net::motion::modes::UnitMoveModes>(e)) m.move_mode_flags = modes->bits;
-    if (const auto* spline = w.get<net::motion::spline::Spline>(e)) {
+    if (const auto* modes = w.get<quarnel_app::net::motion::modes::UnitMoveModes>(e)) m.move_mode_flags = modes->bits;
+    if (const auto* spline = w.get<quarnel_app::net::motion::spline::Spline>(e)) {
         const float seconds = std::chrono::duration<float>(spline->duration).count();
         m.spline = SplineRun{spline->speed() * std::max(seconds, 0.001f), seconds};
     }
-    m.swimming_creature = w.get<net::motion::spline::CreatureSwimming>(e) != nullptr;
-    if (const auto* remote = w.get<net::motion::remote::RemoteMotion>(e)) m.remote_flags = remote->flags;
-    if (const auto* speeds = w.get<net::UnitSpeeds>(e))
+    m.swimming_creature = w.get<quarnel_app::net::motion::spline::CreatureSwimming>(e) != nullptr;
+    if (const auto* remote = w.get<quarnel_app::net::motion::remote::RemoteMotion>(e)) m.remote_flags = remote->flags;
+    if (const auto* speeds = w.get<quarnel_app::net::UnitSpeeds>(e))
         m.speeds = Speeds{speeds->walk, speeds->run, speeds->run_back, speeds->swim, speeds->swim_back};
     return unit_facts(m);
 }
 
 RangeFacts RangeUnits::caster() const {
-    for (auto [e] : world_->query<engine::Entity, engine::With<net::SelfPlayer>>()) return unit(e);
+    for (auto [e] : world_->query<engine::Entity, engine::With<quarnel_app::net::SelfPlayer>>()) return unit(e);
     return RangeFacts::no_caster();
 }
 
 RangeFacts RangeUnits::attack_target(uint64_t guid) const {
-    const auto* index = world_->res<net::GuidIndex>();
+    const auto* index = world_->res<quarnel_app::net::GuidIndex>();
     const auto e = index ? index->find(guid) : std::nullopt;
     return e ? unit(*e) : RangeFacts{};
 }
 
 RangeFacts RangeUnits::caster_attack_target() const {
-    for (auto [e, engaged] : world_->query<engine::Entity, const creature_anim::Engaged&, engine::With<net::SelfPlayer>>())
+    for (auto [e, engaged] : world_->query<engine::Entity, const creature_anim::Engaged&, engine::With<quarnel_app::net::SelfPlayer>>())
         return attack_target(engaged.victim);
     return {};
 }
