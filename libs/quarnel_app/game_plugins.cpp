@@ -15,6 +15,7 @@
 #include "quarnel_app/player/plugin.hpp"
 #include "quarnel_app/screenshot.hpp"
 #include "quarnel_app/shaders/plugin.hpp"
+#include "quarnel_app/spell/plugin.hpp"
 #include "quarnel_app/target/plugin.hpp"
 #include "quarnel_app/sound.hpp"
 #include "quarnel_app/swing_refusal/plugin.hpp"
@@ -127,7 +128,7 @@ const std::vector<Member>& members() {
         {"UiHonorPlugin", nullptr},
         {"DressUpUiPlugin", nullptr},
         {"UiActionPlugin", nullptr},
-        {"SpellPlugin", nullptr},
+        {"SpellPlugin", make<spell::SpellPlugin>},
         {"UiAuraPlugin", nullptr},
         {"UiSpellbookPlugin", nullptr},
         {"UiMacroPlugin", nullptr},

@@ -15,7 +15,7 @@ const engine::log::Target kLog{"quarnel_app::creature_anim"};
 
 void drop_ranged(std::optional<engine::Entity> player, AutoRepeatActive& auto_repeat, engine::Commands& commands,
                  quarnel_app::net::NetCommands& net) {
-    auto_repeat.running = false;
+    auto_repeat.spell.reset();
     if (player) {
         // A player gone by the time the commands apply is only warned about.
         auto e = commands.entity(*player);
@@ -35,7 +35,7 @@ void start_attack_local(std::optional<engine::Entity> player, uint64_t target, b
     commands.write(player::StandStateRequest{0});
     if (force || !attacking) (void)net.send(ClientCommand::make<ClientCommandKind::AttackSwing>(target));
     if (player) sheaths.write(SheathRequest{*player, 1, false});
-    if (auto_repeat.running) drop_ranged(player, auto_repeat, commands, net);
+    if (auto_repeat.spell) drop_ranged(player, auto_repeat, commands, net);
 }
 
 void stop_attack_local(bool attacking, QueuedMeleeSpell& queued, quarnel_app::net::NetCommands& net) {
@@ -59,7 +59,7 @@ void toggle_attack_local(std::optional<engine::Entity> player, uint64_t target, 
 
 void cancel_auto_repeat_local(std::optional<engine::Entity> player, AutoRepeatActive& auto_repeat,
                               engine::Commands& commands, quarnel_app::net::NetCommands& net) {
-    if (auto_repeat.running) drop_ranged(player, auto_repeat, commands, net);
+    if (auto_repeat.spell) drop_ranged(player, auto_repeat, commands, net);
 }
 
 void AttackSeam::start(uint64_t target, bool attacking, bool force) {

@@ -14,19 +14,13 @@
 #include "quarnel_app/creature_anim/messages.hpp"
 #include "quarnel_app/net/io/writer.hpp"
 #include "quarnel_app/net/types.hpp"
+#include "quarnel_app/spell/inflight.hpp"
 #include "quarnel_app/ui_loot/state.hpp"
 
 namespace quarnel_app::creature_anim {
 
-// The melee spell queued for the next swing.
-struct QueuedMeleeSpell {
-    std::optional<uint32_t> spell;
-};
-// The auto-repeating spell (a wand or a ranged weapon's shot) while it runs.
-struct AutoRepeatActive {
-    std::optional<uint32_t> spell;
-    bool running = false;
-};
+using spell::inflight::AutoRepeatActive;
+using spell::inflight::QueuedMeleeSpell;
 
 void start_attack_local(std::optional<engine::Entity> player, uint64_t target, bool attacking, bool force,
                         AutoRepeatActive& auto_repeat, engine::MessageWriter<SheathRequest>& sheaths,

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -96,12 +97,17 @@ struct CastEvent {
     uint64_t cast = 0;
     uint32_t spell = 0;
 };
+// A spell went off: its caster, the cast event's sequence number, the spell, the hit units in
+// message order, the missed units with their miss reasons, the destination in engine coordinates
+// and the ammunition.
 struct SpellGoTargets {
-    struct Target {
-        engine::Entity entity;
-        bool hit = false;
-    };
-    std::vector<Target> targets;
+    engine::Entity caster;
+    uint64_t cast = 0;
+    uint32_t spell = 0;
+    std::vector<engine::Entity> hits;
+    std::vector<std::pair<engine::Entity, uint8_t>> misses;
+    std::optional<glm::vec3> destination;
+    std::optional<uint32_t> ammo;
 };
 
 namespace env_damage {

@@ -3,6 +3,8 @@
 // combat markers and the unit's merged movement state. Included by the shared unit types header.
 #pragma once
 
+#include <chrono>
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -200,8 +202,11 @@ struct CastHold {
     uint16_t anim = 0;
     bool ranged = false;
 };
+// A unit's cast in progress: the spell, the instant it ends, and whether it is a channel.
 struct Casting {
     uint32_t spell = 0;
+    std::chrono::steady_clock::time_point end{};
+    bool channel = false;
 };
 
 // ---- the merged movement state -----------------------------------------------------------------

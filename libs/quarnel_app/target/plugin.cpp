@@ -110,9 +110,7 @@ void TargetPlugin::build(engine::App& app) {
     app.add_message<DeselectGuid>();
     app.add_message<Interact>();
     hover::watch_pick_parts(app.world());
-    // What the attack seam of the commits reads, until the casting and loot plug-ins own it.
-    app.init_resource<creature_anim::QueuedMeleeSpell>();
-    app.init_resource<creature_anim::AutoRepeatActive>();
+    // What the attack seam of the commits reads, until the loot plug-in owns it.
     app.init_resource<ui_loot::LootState>();
     app.init_resource<ui_loot::LootLatch>();
 

@@ -16,3 +16,29 @@ struct CombatTextEvent {
 };
 
 }  // namespace quarnel_app::ui_unit
+
+#include <cstdint>
+
+#include "engine/ecs/entity.hpp"
+
+namespace quarnel_app::ui_unit {
+
+// One floating text over a unit (the miss texts of spells): the text, an optional ARGB colour
+// (none leaves the choice to the display), the unit and the kind number (1 or 3).
+struct CombatTextSpawn {
+    std::string text;
+    std::optional<uint32_t> colour;
+    engine::Entity unit;
+    uint8_t kind = 3;
+    bool operator==(const CombatTextSpawn&) const = default;
+};
+
+// The combat-text switches, following "CombatDamage", "PetMeleeDamage" and "PetSpellDamage".
+// Least form: the resource only; the settings observer is not built yet.
+struct DamageTextGates {
+    bool combat_damage = true;
+    bool pet_melee = true;
+    bool pet_spell = true;
+};
+
+}  // namespace quarnel_app::ui_unit

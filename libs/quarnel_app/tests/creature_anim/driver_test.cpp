@@ -890,7 +890,7 @@ TEST(AnimDriveAttack, CommandOrderOnTheSink) {
         return out;
     };
     using K = quarnel_app::net::ClientCommandKind;
-    ca::AutoRepeatActive wand{5019, true};
+    ca::AutoRepeatActive wand{5019};
     ca::start_attack_local(me, 0x42, false, false, wand, sheaths, commands, net);
     queue.apply(w);
     EXPECT_EQ(kinds(), (std::vector<K>{K::AttackSwing, K::CancelAutoRepeat}));

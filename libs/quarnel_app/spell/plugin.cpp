@@ -1,0 +1,83 @@
+#include "quarnel_app/spell/plugin.hpp"
+
+#include "engine/app/app.hpp"
+#include "quarnel_app/creature_anim/server_events.hpp"
+#include "quarnel_app/creature_anim/types.hpp"
+#include "quarnel_app/game_plugins.hpp"
+#include "quarnel_app/spell/cast_target.hpp"
+#include "quarnel_app/spell/cooldowns.hpp"
+#include "quarnel_app/spell/group_relation.hpp"
+#include "quarnel_app/spell/inflight.hpp"
+#include "quarnel_app/spell/mods.hpp"
+#include "quarnel_app/spell/net.hpp"
+#include "quarnel_app/spell/targeting.hpp"
+#include "quarnel_app/ui_action/cast_errors.hpp"
+#include "quarnel_app/ui_action/player_actions.hpp"
+#include "quarnel_app/ui_action/spells.hpp"
+#include "quarnel_app/ui_aura/durations.hpp"
+#include "quarnel_app/ui_loot/state.hpp"
+#include "quarnel_app/ui_sets.hpp"
+#include "quarnel_app/ui_pet/bar.hpp"
+#include "quarnel_app/ui_spell/cast_bar.hpp"
+#include "quarnel_app/ui_spellbook/learned_in_tab.hpp"
+#include "quarnel_app/ui_unit/combat_text.hpp"
+#include "quarnel_assets/world_assets.hpp"
+#include "quarnel_world/schedule.hpp"
+
+namespace quarnel_app::spell {
+
+void SpellPlugin::build(engine::App& app) {
+    namespace WorldStage = quarnel_world::schedule::WorldStage;
+    // 1. The feature's resources, each only when absent.
+    app.init_resource<inflight::PendingCast>();
+    app.init_resource<inflight::QueuedMeleeSpell>();
+    app.init_resource<inflight::ActiveChannel>();
+    app.init_resource<inflight::LocalMoveStart>();
+    app.init_resource<inflight::AutoRepeatActive>();
+    app.init_resource<cooldowns::Cooldowns>();
+    app.init_resource<mods::SpellModifiers>();
+    app.init_resource<cast_target::AutoSelfCast>();
+    app.init_resource<targeting::PicksSelf>();
+    app.init_resource<targeting::CorpsePick>();
+    app.init_resource<targeting::UnitPick>();
+    app.init_resource<group_relation::GroupRoster>();
+    // What the handlers write whose own plug-ins are not built yet.
+    app.init_resource<ui_spell::CastBarFeed>();
+    app.init_resource<ui_pet::PetBar>();
+    app.init_resource<ui_aura::AuraDurations>();
+    app.init_resource<ui_action::PlayerActions>();
+    app.init_resource<ui_spellbook::LearnedInTab>();
+    app.init_resource<ui_action::CastErrors>();
+    app.init_resource<ui_unit::DamageTextGates>();
+    app.init_resource<ui_loot::LootLatch>();
+    app.init_resource<creature_anim::PlaySeq>();
+    app.init_resource<creature_anim::net::UiErrorKeys>();
+
+    // The spell table the casts and the cursor read, once the game data is open.
+    app.add_systems(engine::Startup,
+                    engine::system<&ui_action::load_spells>("quarnel_app::ui_action::load_spells").after(quarnel_assets::AssetSet));
+
+    // 2. The setting the self-cast follows.
+    app.add_observer("quarnel_app::spell::cast_target::on_cvar", &cast_target::on_cvar);
+
+    // 3. The per-frame systems.
+    app.add_systems(engine::Update,
+                    engine::group(engine::system<&inflight::local_self_cancel>(
+                                      "quarnel_app::spell::inflight::local_self_cancel")
+                                      .in_set(LocalCancel)
+                                      .after(WorldStage::Input),
+                                  engine::system<&mods::track_class_family>("quarnel_app::spell::mods::track_class_family")
+                                      .after(WorldStage::Net),
+                                  engine::system<&group_relation::publish_group_roster>(
+                                      "quarnel_app::spell::group_relation::publish_group_roster")
+                                      .in_set(UiFeed)));
+
+    // 4. Entering the world starts the modifiers from zero.
+    app.add_systems(engine::OnEnter(game_plugins::ClientState::InWorld),
+                    engine::system<&mods::clear_on_world_enter>("quarnel_app::spell::mods::clear_on_world_enter"));
+
+    // 5. The server's spell messages.
+    net::register_handlers(app);
+}
+
+}  // namespace quarnel_app::spell
