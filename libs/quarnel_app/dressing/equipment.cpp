@@ -9,6 +9,7 @@
 #include "quarnel_app/dressing/glows.hpp"
 #include "quarnel_app/dressing/item_models.hpp"
 #include "quarnel_app/entities/catalogs.hpp"
+#include "quarnel_app/items/items.hpp"
 #include "quarnel_app/net/io/writer.hpp"
 #include "quarnel_app/net/objects.hpp"
 #include "quarnel_app/net/types.hpp"
@@ -56,7 +57,7 @@ void resolve_equipment(engine::World& w) {
     if (!items) return;
     if (!w.res<ResolveRevisions>()) w.insert_resource(ResolveRevisions{});
     auto* rev = w.res_mut_untracked<ResolveRevisions>();
-    const auto* templates = w.res<net::Items>();
+    const auto* templates = w.res<items::Items>();
     const auto* guilds = w.res<ui_guild::GuildState>();
     const auto* tabard = w.res<ui_tabard::TabardDesign>();
     const bool forced = forced_run(w, *rev, templates, guilds, tabard);

@@ -11,7 +11,7 @@
 #include "engine/ecs/fwd.hpp"
 #include "quarnel_app/creature_anim/types.hpp"
 #include "quarnel_app/dressing/types.hpp"
-#include "quarnel_app/net/item_changes.hpp"
+#include "quarnel_app/items/changes.hpp"
 
 namespace quarnel_app::dressing {
 
@@ -30,7 +30,7 @@ struct ResolveRevisions {
     std::optional<uint64_t> items;
     std::optional<uint64_t> guilds;
     bool tabard = false;
-    net::ItemChanges item_changes;
+    items::ItemChanges item_changes;
     bool corpses_ran = false;
     std::optional<uint64_t> corpse_guilds;
 };

@@ -7,6 +7,7 @@
 #include "quarnel_app/dressing/glows.hpp"
 #include "quarnel_app/dressing/item_models.hpp"
 #include "quarnel_app/entities/catalogs.hpp"
+#include "quarnel_app/items/items.hpp"
 #include "quarnel_app/net/io/writer.hpp"
 #include "quarnel_app/net/objects.hpp"
 #include "quarnel_app/ui_guild/state.hpp"
@@ -49,11 +50,11 @@ bool resource_changed(const engine::World& w) {
 
 }  // namespace
 
-bool forced_run(engine::World& w, ResolveRevisions& rev, const net::Items* templates,
+bool forced_run(engine::World& w, ResolveRevisions& rev, const items::Items* templates,
                 const ui_guild::GuildState* guilds, const ui_tabard::TabardDesign* tabard) {
     // The reader is asked every run, so that each move forces one run and only one.
     const bool moved = rev.item_changes.moved(w);
-    const std::optional<uint64_t> items_rev = templates ? std::optional(templates->templates.revision()) : std::nullopt;
+    const std::optional<uint64_t> items_rev = templates ? std::optional(templates->cache.revision()) : std::nullopt;
     const std::optional<uint64_t> guilds_rev = guilds ? std::optional(guilds->identity_changes) : std::nullopt;
     bool forced = moved || !rev.ran || rev.items != items_rev || rev.guilds != guilds_rev;
     forced = forced || resource_changed<entities::Creatures>(w) || resource_changed<entities::Enchants>(w) ||
@@ -100,7 +101,7 @@ Equipment worn_equipment(const Ctx& c, const ObjectFields& f, uint64_t guid, con
         if (!entry || *entry == 0) return 0;
         const auto t = template_of(c, *entry, guid);
         // A template the server said it does not have is no item: display 0, complete.
-        if (!t && !(c.templates && c.templates->templates.answered_negative(*entry))) eq.complete = false;
+        if (!t && !(c.templates && c.templates->template_answered_unknown(*entry))) eq.complete = false;
         return t ? t->display : 0;
     };
     for (size_t i = 0; i < kBodySlots.size(); ++i) eq.worn.body[i] = display_of(kBodySlots[i]);

@@ -27,8 +27,10 @@ struct Enchants;
 namespace quarnel_app::entities::display {
 struct DisplayModel;
 }
-namespace quarnel_app::net {
+namespace quarnel_app::items {
 struct Items;
+}
+namespace quarnel_app::net {
 struct NetCommands;
 }  // namespace quarnel_app::net
 namespace quarnel_app::ui_guild {
@@ -57,7 +59,7 @@ void insert_if_differs(engine::World& w, engine::Entity e, const T& value) {
 struct Ctx {
     engine::World& w;
     entities::ItemDisplays* items;
-    const net::Items* templates;
+    const items::Items* templates;
     net::NetCommands* commands;
     engine::AssetServer* server;
     const entities::Creatures* creatures;
@@ -75,7 +77,7 @@ using Hands = std::array<std::optional<Hand>, 3>;
 // Whether every unit resolves this run: the first run, an item move, a new template or guild
 // identity revision, a changed creature, enchant or tabard design resource, or a design that came or
 // went. Records what it saw.
-bool forced_run(engine::World& w, ResolveRevisions& rev, const net::Items* templates,
+bool forced_run(engine::World& w, ResolveRevisions& rev, const items::Items* templates,
                 const ui_guild::GuildState* guilds, const ui_tabard::TabardDesign* tabard);
 // The entity indices whose update fields changed since the last run.
 std::unordered_set<uint32_t> changed_stores(engine::World& w);

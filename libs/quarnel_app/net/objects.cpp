@@ -5,9 +5,9 @@
 #include "engine/scene/hierarchy.hpp"
 #include "engine/scene/visibility.hpp"
 #include "quarnel_app/go_templates/go_templates.hpp"
+#include "quarnel_app/items/items.hpp"
 #include "quarnel_app/names/names.hpp"
 #include "quarnel_app/net/handlers/registry.hpp"
-#include "quarnel_app/net/item_timers.hpp"
 #include "quarnel_app/net/motion/facing.hpp"
 #include "quarnel_app/net/motion/remote.hpp"
 #include "quarnel_app/net/motion/spline.hpp"
@@ -15,25 +15,6 @@
 #include "quarnel_app/net/plugin.hpp"
 #include "quarnel_app/net/transport.hpp"
 #include "quarnel_app/net/types.hpp"
-
-namespace quarnel_app::net {
-
-namespace items_msg = quarnel_protocol::messages::items;
-
-const items_msg::ItemInfo* Items::template_of(uint32_t entry, uint64_t guid, NetCommands* commands) const {
-    return templates.get_or_ask(entry, [&] {
-        engine::log::debug("items: asking template (entry {})", entry);
-        // Without a writer the ask is dropped; the entry stays pending until the next world login.
-        if (commands) [[maybe_unused]] bool sent = commands->send(ClientCommand::make<ClientCommandKind::ItemQuery>(entry, guid));
-    });
-}
-
-void Items::insert_template(uint32_t entry, std::optional<items_msg::ItemInfo> info) {
-    if (info) arrived.push_back(entry);
-    templates.insert(entry, std::move(info));
-}
-
-}  // namespace quarnel_app::net
 
 namespace quarnel_app::net::objects {
 
@@ -246,7 +227,7 @@ void on_object_values(engine::In<SessionEvent> e, engine::World& world) {
 }
 
 void on_item(engine::In<SessionEvent> e, engine::World& world) {
-    const auto now = TimerClock::now();
+    const auto now = items::TimerClock::now();
     if (auto* c = e->get<ev::ItemCreate>()) {
         engine::log::debug("net: item create {:#x} (container: {})", c->guid, c->is_container);
         if (const auto entity = indexed(world, c->guid)) {
@@ -254,29 +235,29 @@ void on_item(engine::In<SessionEvent> e, engine::World& world) {
             return;
         }
         if (!world.res<GuidIndex>() || !admit_new(world, c->guid, c->is_container ? 2 : 1)) return;
-        ItemCountdowns timers;
-        if (auto* pending = world.res_mut<PendingEnchantTimes>())
-            for (const auto& q : pending->take(c->guid, now))
-                if (!timers.set_enchant(q.slot, q.seconds, now))
-                    engine::log::debug("enchant timer: queued slot {} for {:#x} is past the seventh — refused", q.slot,
+        const engine::Entity entity = items::spawn_item(world, *world.res_mut<GuidIndex>(), c->guid,
+                                                        new_store(world, c->guid, std::move(c->fields)), c->is_container);
+        if (auto* pending = world.res_mut<items::Items>()) {
+            auto* timers = world.get_mut<items::Countdowns>(entity);
+            for (const auto& [slot, seconds] : pending->take_enchant_times(c->guid, now))
+                if (!timers->set_enchant(slot, seconds, now))
+                    engine::log::debug("enchant timer: queued slot {} for {:#x} is past the seventh — refused", slot,
                                        c->guid);
-        const engine::Entity entity = world.spawn(Guid{c->guid}, new_store(world, c->guid, std::move(c->fields)),
-                                                  ItemObject{c->is_container}, timers);
-        world.res_mut<GuidIndex>()->map[c->guid] = entity;
+        }
     } else if (auto* t = e->get<items_msg_t::ItemQueryResponse>()) {
         engine::log::debug("net: item template {} → {}", t->entry, t->info ? fmt::format("Some({:?})", t->info->name) : "None");
-        if (auto* items = world.res_mut<Items>()) items->insert_template(t->entry, std::move(t->info));
+        if (auto* cache = world.res_mut<items::Items>()) cache->insert_template(t->entry, std::move(t->info));
     } else if (const auto* t = e->get<items_msg_t::ItemTime>()) {
         const auto entity = indexed(world, t->item);
         if (!entity) {
             engine::log::debug("item duration: {:#x} names an item we do not hold — dropped", t->item);
             return;
         }
-        if (auto* timers = world.get_mut<ItemCountdowns>(*entity)) timers->set_lifetime(int32_t(t->duration), now);
+        if (auto* timers = world.get_mut<items::Countdowns>(*entity)) timers->set_lifetime(int32_t(t->duration), now);
         engine::log::debug("item duration: item {:#x} → {}s", t->item, t->duration);
     } else if (const auto* t = e->get<items_msg_t::ItemEnchantTime>()) {
         if (const auto entity = indexed(world, t->item)) {
-            if (auto* timers = world.get_mut<ItemCountdowns>(*entity)) {
+            if (auto* timers = world.get_mut<items::Countdowns>(*entity)) {
                 if (timers->set_enchant(t->slot, int32_t(t->duration), now))
                     engine::log::debug("enchant timer: item {:#x} slot {} → {}s", t->item, t->slot, t->duration);
                 else
@@ -286,9 +267,9 @@ void on_item(engine::In<SessionEvent> e, engine::World& world) {
             return;
         }
         const auto self = self_guid(world);
-        auto* pending = world.res_mut<PendingEnchantTimes>();
+        auto* pending = world.res_mut<items::Items>();
         if (self && indexed(world, *self) && pending)
-            pending->queue(t->item, t->slot, int32_t(t->duration), now);
+            pending->queue_enchant_time(t->item, t->slot, int32_t(t->duration), now);
         else
             engine::log::debug("enchant timer: {:#x} unheld and no player to queue on — dropped", t->item);
     }
@@ -390,8 +371,8 @@ void party_snapshot(engine::World& world, uint64_t guid) {
 }
 
 void register_item_cache(engine::App& app) {
-    query_cache::register_owner<Items>(app, "quarnel_app::query_cache::release_on_enter<Items>");
-    app.world().init_resource<Items>();
+    query_cache::register_owner<items::Items>(app, "quarnel_app::query_cache::release_on_enter<Items>");
+    app.world().init_resource<items::Items>();
 }
 
 // Objects whose despawn clip ended are torn down after the chain has unindexed the others; the model
@@ -408,7 +389,7 @@ void register_handlers(engine::App& app) {
     app.add_message<FieldChanged>();
     app.world().init_resource<OwnCorpse>();
     app.world().init_resource<PartyRoster>();
-    app.world().init_resource<PendingEnchantTimes>();
+    app.world().init_resource<items::Items>();
     app.world().init_resource<ObjectStoreGuard>();
     constexpr std::string_view item = "quarnel_app::net::objects::on_item";
     handlers::NetHandlerApp(app)

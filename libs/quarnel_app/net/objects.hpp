@@ -33,18 +33,6 @@ struct PartyRoster {
     std::unordered_map<uint64_t, quarnel_protocol::messages::group::PartyMemberStatsInfo> stats;
 };
 
-// The item templates the server answered, asked once per entry, and the entries that arrived.
-struct Items {
-    query_cache::QueryCache<uint32_t, quarnel_protocol::messages::items::ItemInfo> templates;
-    std::vector<uint32_t> arrived;
-
-    // The template of an entry, asking the server on the first miss.
-    const quarnel_protocol::messages::items::ItemInfo* template_of(uint32_t entry, uint64_t guid,
-                                                                   NetCommands* commands) const;
-    void insert_template(uint32_t entry, std::optional<quarnel_protocol::messages::items::ItemInfo> info);
-    void clear_pending() { templates.clear_pending(); }
-};
-
 // A torn-down entity fades out before it is despawned: the model fade's request, which the fade
 // systems arm, play over the model's parts and end by despawning the entity.
 using quarnel_world::model_mat::DespawnFade;

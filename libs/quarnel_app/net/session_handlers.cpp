@@ -5,6 +5,7 @@
 #include "quarnel_protocol/messages/opcode_names.hpp"
 #include "quarnel_protocol/messages/records.hpp"
 #include "engine/ecs/system_param.hpp"
+#include "quarnel_app/items/items.hpp"
 #include "quarnel_app/name_persist/name_persist.hpp"
 #include "quarnel_app/names/names.hpp"
 #include "quarnel_app/net/handlers/registry.hpp"
@@ -127,7 +128,7 @@ void on_disconnected(engine::In<SessionEvent> e, engine::World& world) {
     }
     if (status) status->last_end = reason;
     if (auto* cache = world.res_mut<names::NameCache>()) cache->clear_pending();
-    if (auto* items = world.res_mut<Items>()) items->clear_pending();
+    if (auto* item_cache = world.res_mut<items::Items>()) item_cache->clear_session();
 }
 
 void on_packet_dropped(engine::In<SessionEvent> e, engine::ResMut<DroppedOpcodes> dropped) {

@@ -140,7 +140,7 @@ const ObjectStore* Objects::object(uint64_t guid) const {
     return &std::get<0>(*item);
 }
 
-const objects::ItemCountdowns* Objects::countdowns(uint64_t guid) const {
+const items::Countdowns* Objects::countdowns(uint64_t guid) const {
     auto e = entity(guid);
     if (!e || !countdowns_) return nullptr;
     auto item = countdowns_->get(*e);

@@ -19,7 +19,7 @@
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "engine/scene/transform.hpp"
-#include "quarnel_app/net/item_timers.hpp"
+#include "quarnel_app/items/countdowns.hpp"
 #include "quarnel_protocol/events/events.hpp"
 #include "quarnel_protocol/messages/fields.hpp"
 #include "quarnel_protocol/messages/movement.hpp"
@@ -244,13 +244,13 @@ class Objects {
 public:
     Objects(const GuidIndex& index, engine::Query<const ObjectStore&> stores,
             engine::Query<engine::Entity, engine::With<SelfPlayer>> self,
-            std::optional<engine::Query<const objects::ItemCountdowns&>> countdowns = std::nullopt)
+            std::optional<engine::Query<const items::Countdowns&>> countdowns = std::nullopt)
         : index_(&index), stores_(std::move(stores)), self_(std::move(self)), countdowns_(std::move(countdowns)) {}
 
     [[nodiscard]] std::optional<engine::Entity> entity(uint64_t guid) const { return index_->find(guid); }
     [[nodiscard]] const ObjectStore* object(uint64_t guid) const;
     // An item's timers, by the same rules as its store.
-    [[nodiscard]] const objects::ItemCountdowns* countdowns(uint64_t guid) const;
+    [[nodiscard]] const items::Countdowns* countdowns(uint64_t guid) const;
     [[nodiscard]] std::expected<engine::Entity, PlayerLookupError> player() const;
     [[nodiscard]] const std::unordered_map<uint64_t, engine::Entity>& iter() const { return index_->map; }
 
@@ -258,7 +258,7 @@ private:
     const GuidIndex* index_;
     engine::Query<const ObjectStore&> stores_;
     engine::Query<engine::Entity, engine::With<SelfPlayer>> self_;
-    std::optional<engine::Query<const objects::ItemCountdowns&>> countdowns_;
+    std::optional<engine::Query<const items::Countdowns&>> countdowns_;
 };
 
 }  // namespace quarnel_app::net

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace quarnel_app::target {
 
@@ -26,10 +28,17 @@ enum class CursorKind : uint8_t {
     Cast = 16,
 };
 
+// The kind's texture stem, which is also its debug name ("Point", "LootAll" ...).
+std::string_view kind_stem(CursorKind kind);
+
 struct WorldCursor {
     bool unable = false;  // out of reach or refused: the cursor shows its "Unable" variant
     CursorKind kind = CursorKind::Point;
     bool operator==(const WorldCursor&) const = default;
+
+    // The cursor texture stem: "Unable" + the kind's stem when unable, except that an unable Point
+    // is plain "Point".
+    [[nodiscard]] std::string stem() const;
 };
 
 // The hovered unit is one the player may attack, whether or not the player can swing now.

@@ -5,6 +5,7 @@
 #include "quarnel_app/creature_anim/auto_attack.hpp"
 #include "quarnel_app/creature_anim/messages.hpp"
 #include "quarnel_app/net/io/writer.hpp"
+#include "quarnel_app/target/cursor_ladder.hpp"
 #include "quarnel_app/target/hover.hpp"
 #include "quarnel_app/target/relations.hpp"
 #include "quarnel_app/target/scan.hpp"
@@ -25,6 +26,7 @@ constexpr std::string_view kLatch = "quarnel_app::target::latch_press_pick";
 constexpr std::string_view kOcclusion = "quarnel_app::target::hover::update_pick_occlusion";
 constexpr std::string_view kHover = "quarnel_app::target::hover::update_hover";
 constexpr std::string_view kHoverObject = "quarnel_app::target::hover::update_hovered_object";
+constexpr std::string_view kCursor = "quarnel_app::target::cursor_mode::classify_cursor";
 constexpr std::string_view kAutoAcquire = "quarnel_app::target::scan::auto_acquire_attacker";
 constexpr std::string_view kRemember = "quarnel_app::target::scan::remember_last_enemy";
 
@@ -34,7 +36,7 @@ const ChainMember kChain[] = {
     {kOcclusion, [] { return make_member<&hover::update_pick_occlusion>(kOcclusion); }},
     {kHover, [] { return make_member<&hover::update_hover>(kHover); }},
     {kHoverObject, [] { return make_member<&hover::update_hovered_object>(kHoverObject); }},
-    {"classify_cursor"},
+    {kCursor, [] { return make_member<&cursor_mode::classify_cursor>(kCursor); }},
     {"cancel_targeting_on_right_press"},
     {"end_repair_mode_on_right_press"},
     {"drive_targeting_cursor"},

@@ -135,7 +135,7 @@ struct SpellDisplay {
     static constexpr uint32_t kAttrPassive = 0x40;
     static constexpr uint32_t kAttrNotShapeshifted = 0x10000;   // attributes
     static constexpr uint32_t kAttrEx2CastWithoutForm = 0x80000; // attributes_ex2
-    static constexpr uint32_t kAttrRangeExempt = 0x0404;        // attributes_ex2 mask
+    static constexpr uint32_t kAttrRangeExempt = 0x0404;        // attributes: next-swing spells
 };
 
 using IconMap = std::unordered_map<uint32_t, std::string>;
@@ -151,7 +151,7 @@ using CategorySet = std::unordered_set<uint32_t>;
 std::optional<SpellDisplay> spell_display(const table::RecordSet& set, const table::Record& r, const IconMap& icons,
                                           const CategorySet& flagged_categories);
 
-// The attribute word whose bits under kAttrRangeExempt mark a spell without a range limit.
-inline uint32_t range_exempt_bits(const SpellDisplay& s) { return s.attributes_ex2 & SpellDisplay::kAttrRangeExempt; }
+// The next-swing bits of the first attribute word (column 6): such a spell has no range limit.
+inline uint32_t range_exempt_bits(const SpellDisplay& s) { return s.attributes & SpellDisplay::kAttrRangeExempt; }
 
 }  // namespace quarnel_formats::spells

@@ -22,7 +22,8 @@
 #include "quarnel_app/dressing/char_skin.hpp"
 #include "quarnel_app/dressing/equipment.hpp"
 #include "quarnel_app/entities/catalogs.hpp"
-#include "quarnel_app/net/item_timers.hpp"
+#include "quarnel_app/items/changes.hpp"
+#include "quarnel_app/items/items.hpp"
 #include "quarnel_app/net/messages.hpp"
 #include "quarnel_app/net/objects.hpp"
 #include "quarnel_app/net/types.hpp"
@@ -78,7 +79,7 @@ struct EquipWorld {
     EquipWorld() {
         w.insert_resource(ent::ItemDisplays{});
         w.insert_resource(engine::AssetServer{});
-        w.insert_resource(net::Items{});
+        w.insert_resource(quarnel_app::items::Items{});
         w.insert_resource(net::NetCommands{channel.first});
     }
     engine::Entity spawn(EntityKind kind, ObjectFields fields) {
@@ -186,7 +187,7 @@ TEST(DressEquipForced, EverythingIsRedoneOnItemMovesRevisionsAndCatalogChangesOn
     EquipWorld f;
     ObjectFields fields = guild_member(0);
     fields.insert(visible_entry(4), 100);  // a chest
-    f.w.res_mut<net::Items>()->insert_template(100, quarnel_protocol::messages::items::ItemInfo{});
+    f.w.res_mut<quarnel_app::items::Items>()->insert_template(100, quarnel_protocol::messages::items::ItemInfo{});
     const auto p = f.spawn(EntityKind::Player, fields);
     f.run();
     ASSERT_TRUE(f.equipment(p));
@@ -197,7 +198,7 @@ TEST(DressEquipForced, EverythingIsRedoneOnItemMovesRevisionsAndCatalogChangesOn
         return f.equipment(p) != nullptr;
     };
     engine::Entity item = f.w.spawn(net::Guid{0x4000000000000001ull}, net::ObjectStore{},
-                                    net::objects::ItemObject{}, net::objects::ItemCountdowns{});
+                                    quarnel_app::items::ItemObject{}, quarnel_app::items::Countdowns{});
     struct Step {
         std::string label;
         std::function<void()> change;
@@ -206,11 +207,11 @@ TEST(DressEquipForced, EverythingIsRedoneOnItemMovesRevisionsAndCatalogChangesOn
     const std::vector<Step> steps = {
         {"an item arrives", [] {}, true},
         {"idle", [] {}, false},
-        {"an item's timers change", [&] { f.w.get_mut<net::objects::ItemCountdowns>(item)->lifetime.reset(); }, true},
+        {"an item's timers change", [&] { f.w.get_mut<quarnel_app::items::Countdowns>(item)->lifetime.reset(); }, true},
         {"idle", [] {}, false},
         {"an item goes", [&] { f.w.despawn(item); }, true},
         {"idle, the removal told once", [] {}, false},
-        {"a template answer", [&] { f.w.res_mut<net::Items>()->insert_template(555, std::nullopt); }, true},
+        {"a template answer", [&] { f.w.res_mut<quarnel_app::items::Items>()->insert_template(555, std::nullopt); }, true},
         {"idle", [] {}, false},
         {"the guild state appears", [&] { f.w.insert_resource(guild::GuildState{}); }, true},
         {"a guild answer", [&] { f.guilds().apply_query_response(answer(3, {0, 0, 0, 0, 0})); }, true},
@@ -320,7 +321,7 @@ quarnel_protocol::messages::items::ItemInfo item(uint32_t display, uint32_t inve
 
 TEST(DressEquipRanged, TheBowAndTheQuiverShowOnlyWhileRangedIsDrawn) {
     EquipWorld f;
-    auto& items = *f.w.res_mut<net::Items>();
+    auto& items = *f.w.res_mut<quarnel_app::items::Items>();
     items.insert_template(500, item(6000, 15));     // a bow
     items.insert_template(501, item(6100, 26));     // a gun
     items.insert_template(600, item(8000, 18, 11)); // a quiver
@@ -328,7 +329,7 @@ TEST(DressEquipRanged, TheBowAndTheQuiverShowOnlyWhileRangedIsDrawn) {
     items.insert_template(701, item(9100, 3, 4));   // shoulders
     constexpr uint64_t kBag = 0x4000000000000001ull;
     const auto bag = f.w.spawn(net::Guid{kBag}, net::ObjectStore{ObjectFields::from_pairs({{3, 600}})},
-                               net::objects::ItemObject{true});
+                               quarnel_app::items::ItemObject{true});
     f.w.insert_resource(net::GuidIndex{});
     f.w.res_mut<net::GuidIndex>()->map[kBag] = bag;
     ObjectFields fields = guild_member(0);

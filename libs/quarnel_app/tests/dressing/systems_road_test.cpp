@@ -24,6 +24,7 @@
 #include "quarnel_app/dressing/types.hpp"
 #include "quarnel_app/entities/catalogs.hpp"
 #include "quarnel_app/entities/plugin.hpp"
+#include "quarnel_app/items/items.hpp"
 #include "quarnel_app/net/handlers/registry.hpp"
 #include "quarnel_app/net/objects.hpp"
 #include "quarnel_app/net/plugin.hpp"
@@ -131,7 +132,7 @@ TEST(DressRoad, UnitsFromTheServerAppearDressed) {
     ASSERT_TRUE(t.w().has_resource<ent::ItemDisplays>());
     ASSERT_TRUE(t.w().has_resource<ent::ItemGlows>());
     // The templates the player's visible items name, as the server's answers would store them.
-    auto& items = *t.w().res_mut<Items>();
+    auto& items = *t.w().res_mut<quarnel_app::items::Items>();
     items.insert_template(kChestEntry, item(inst::kSleevedChestDisplay, 5, 0));
     items.insert_template(kPlainChestEntry, item(inst::kPlainChestDisplay, 5, 0));
     items.insert_template(kSwordEntry, item(inst::kSwordDisplay, 13, 3));

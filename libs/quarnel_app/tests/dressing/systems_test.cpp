@@ -29,6 +29,7 @@
 #include "quarnel_app/entities/catalogs.hpp"
 #include "quarnel_app/entities/corpse.hpp"
 #include "quarnel_app/entities/skin_composite.hpp"
+#include "quarnel_app/items/items.hpp"
 #include "quarnel_app/net/objects.hpp"
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_app/target/state.hpp"
@@ -301,7 +302,7 @@ quarnel_protocol::messages::items::ItemInfo item(uint32_t display, uint32_t inv,
 struct EquipFixture : Fixture {
     engine::Entity player;
     EquipFixture() {
-        w.insert_resource(net::Items{});
+        w.insert_resource(quarnel_app::items::Items{});
         ObjectFields fields;
         fields.insert(36, 1);              // race 1, male
         fields.insert(260 + 12 * 4, 100);  // chest
@@ -309,7 +310,7 @@ struct EquipFixture : Fixture {
         fields.insert(260 + 12 * 6, 300);  // legs: the server has no such item
         player = unit(EntityKind::Player, 1, fields);
     }
-    net::Items& items() { return *w.res_mut<net::Items>(); }
+    quarnel_app::items::Items& items() { return *w.res_mut<quarnel_app::items::Items>(); }
     ObjectFields& fields() { return w.get_mut<net::ObjectStore>(player)->fields; }
     void run() { dr::resolve_equipment(w); }
 };

@@ -5,7 +5,7 @@
 
 #include "engine/app/app.hpp"
 #include "quarnel_app/net/handlers/registry.hpp"
-#include "quarnel_app/net/item_timers.hpp"
+#include "quarnel_app/items/items.hpp"
 #include "quarnel_app/net/plugin.hpp"
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_protocol/messages/items.hpp"
@@ -13,7 +13,9 @@
 namespace {
 
 using namespace quarnel_app::net;
-using namespace quarnel_app::net::objects;
+using quarnel_app::items::Countdowns;
+using quarnel_app::items::Items;
+using quarnel_app::items::TimerClock;
 using namespace std::chrono_literals;
 namespace ev = quarnel_protocol::events;
 namespace items = quarnel_protocol::messages::items;
@@ -21,23 +23,25 @@ using K = ev::SessionEventKind;
 const TimerClock::time_point kT0 = TimerClock::time_point(500s);
 
 TEST(ItemTimers, PendingQueueIsBoundedAndExpires) {
-    PendingEnchantTimes q;
-    q.queue(1, 0, 60, kT0);
-    q.queue(2, 3, 60, kT0 + 10s);
-    q.queue(1, 6, 90, kT0 + 20s);
-    EXPECT_TRUE(q.take(1, kT0 + PendingEnchantTimes::kExpiry + 1s).size() == 1) << "the first entry expired";
-    EXPECT_EQ(q.take(2, kT0 + 15s).size(), 1u);
-    EXPECT_TRUE(q.entries.empty());
-    for (uint64_t i = 0; i < PendingEnchantTimes::kCapacity + 10; ++i) q.queue(i, 0, 5, kT0);
-    EXPECT_EQ(q.entries.size(), PendingEnchantTimes::kCapacity);
-    EXPECT_TRUE(q.take(0, kT0).empty()) << "the oldest gave way";
+    Items q;
+    q.queue_enchant_time(1, 0, 60, kT0);
+    q.queue_enchant_time(2, 3, 60, kT0 + 10s);
+    q.queue_enchant_time(1, 6, 90, kT0 + 20s);
+    EXPECT_EQ(q.take_enchant_times(1, kT0 + Items::kEnchantExpiry + 1s),
+              (std::vector<std::pair<uint32_t, int32_t>>{{6, 90}}))
+        << "the first entry expired";
+    EXPECT_EQ(q.take_enchant_times(2, kT0 + 15s).size(), 1u);
+    EXPECT_TRUE(q.enchant_queue.empty());
+    for (uint64_t i = 0; i < Items::kEnchantCapacity + 10; ++i) q.queue_enchant_time(i, 0, 5, kT0);
+    EXPECT_EQ(q.enchant_queue.size(), Items::kEnchantCapacity);
+    EXPECT_TRUE(q.take_enchant_times(0, kT0).empty()) << "the oldest gave way";
 
-    ItemCountdowns c;
+    Countdowns c;
     EXPECT_TRUE(c.set_enchant(6, 10, kT0));
     EXPECT_FALSE(c.set_enchant(7, 10, kT0));
-    EXPECT_EQ(c.enchant[6], kT0 + 10s);
+    EXPECT_EQ(c.enchants[6], kT0 + 10s);
     EXPECT_TRUE(c.set_enchant(6, 0, kT0));
-    EXPECT_FALSE(c.enchant[6]);
+    EXPECT_FALSE(c.enchants[6]);
     c.set_lifetime(-5, kT0);
     EXPECT_FALSE(c.lifetime);
 }
@@ -53,21 +57,21 @@ TEST(ItemTimers, EnchantTimeBeforeTheItemIsAppliedOnCreation) {
     };
     constexpr uint64_t kItem = 0x4000000000000011ull;
     send({K::ItemEnchantTime, items::ItemEnchantTime{kItem, 2, 100}});
-    EXPECT_TRUE(w.res<PendingEnchantTimes>()->entries.empty()) << "no player to queue on";
+    EXPECT_TRUE(w.res<Items>()->enchant_queue.empty()) << "no player to queue on";
     const auto me = w.spawn(Guid{7});
     w.res_mut<GuidIndex>()->map[7] = me;
     w.res_mut<SelfGuid>()->guid = 7;
     send({K::ItemEnchantTime, items::ItemEnchantTime{kItem, 2, 100}});
     send({K::ItemEnchantTime, items::ItemEnchantTime{kItem, 9, 100}});
-    ASSERT_EQ(w.res<PendingEnchantTimes>()->entries.size(), 2u);
+    ASSERT_EQ(w.res<Items>()->enchant_queue.size(), 2u);
     send({K::ItemCreate, ev::ItemCreate{kItem, {}, false}});
     const auto item = *w.res<GuidIndex>()->find(kItem);
-    const auto* timers = w.get<ItemCountdowns>(item);
+    const auto* timers = w.get<Countdowns>(item);
     ASSERT_TRUE(timers);
-    EXPECT_TRUE(timers->enchant[2]);
-    EXPECT_TRUE(w.res<PendingEnchantTimes>()->entries.empty());
+    EXPECT_TRUE(timers->enchants[2]);
+    EXPECT_TRUE(w.res<Items>()->enchant_queue.empty());
     send({K::ItemTime, items::ItemTime{kItem, 30}});
-    EXPECT_TRUE(w.get<ItemCountdowns>(item)->lifetime);
+    EXPECT_TRUE(w.get<Countdowns>(item)->lifetime);
 }
 
 TEST(ServerScale, OnlyFinitePositiveAndBounded) {

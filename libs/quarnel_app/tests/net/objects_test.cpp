@@ -6,7 +6,7 @@
 #include "engine/scene/hierarchy.hpp"
 #include "engine/scene/visibility.hpp"
 #include "quarnel_app/net/handlers/registry.hpp"
-#include "quarnel_app/net/item_timers.hpp"
+#include "quarnel_app/items/items.hpp"
 #include "quarnel_app/net/motion/remote.hpp"
 #include "quarnel_app/net/object_motion.hpp"
 #include "quarnel_app/net/objects.hpp"
@@ -113,7 +113,7 @@ TEST_F(ObjectLife, CreateReuseAndTheThreeWaysOfGoing) {
     // Items go at once; a game object with an announced despawn animation waits for it.
     send(SessionEvent(K::ItemCreate, ev::ItemCreate{kItem, block(48), false}));
     const engine::Entity item = *find(kItem);
-    EXPECT_TRUE(w.has<objects::ItemObject>(item));
+    EXPECT_TRUE(w.has<quarnel_app::items::ItemObject>(item));
     EXPECT_FALSE(w.has<NetEntity>(item));
     send(SessionEvent(K::ObjectDestroyed, ev::ObjectDestroyed{kItem}));
     EXPECT_FALSE(w.alive(item));
@@ -213,7 +213,7 @@ TEST_F(ObjectLife, PartyMembersLeavingViewAreSnapshotBeforeTeardown) {
 }
 
 TEST_F(ObjectLife, ItemTemplatesAreAskedOnceAndReleasedAtSessionEnd) {
-    const Items& items = *w.res<Items>();
+    const quarnel_app::items::Items& items = *w.res<quarnel_app::items::Items>();
     EXPECT_FALSE(items.template_of(25, kItem, w.res_mut<NetCommands>()));
     EXPECT_FALSE(items.template_of(25, kItem, w.res_mut<NetCommands>()));
     EXPECT_EQ(commands(), (std::vector{ClientCommandKind::ItemQuery}));
@@ -224,9 +224,9 @@ TEST_F(ObjectLife, ItemTemplatesAreAskedOnceAndReleasedAtSessionEnd) {
     sword.name = "Sword";
     send(SessionEvent(K::ItemTemplate, msg::items::ItemQueryResponse{25, sword}));
     send(SessionEvent(K::ItemTemplate, msg::items::ItemQueryResponse{26, std::nullopt}));
-    ASSERT_TRUE(items.templates.get(25));
-    EXPECT_EQ(items.templates.get(25)->name, "Sword");
-    EXPECT_TRUE(items.templates.answered_negative(26));
+    ASSERT_TRUE(items.template_cached(25));
+    EXPECT_EQ(items.template_cached(25)->name, "Sword");
+    EXPECT_TRUE(items.template_answered_unknown(26));
     EXPECT_EQ(items.arrived, (std::vector<uint32_t>{25}));
 }
 

@@ -5,6 +5,7 @@
 
 #include "engine/app/app.hpp"
 #include "engine/app/app_exit.hpp"
+#include "quarnel_app/items/items.hpp"
 #include "quarnel_app/net/apply.hpp"
 #include "quarnel_app/net/handlers/registry.hpp"
 #include "quarnel_app/net/handlers/table.hpp"
@@ -37,7 +38,7 @@ TEST(NetPlugin, WithoutThreadsEverythingExistsAndCommandsAreRefused) {
                          w.has_resource<LoginAbandon>(), w.has_resource<PingShared>(), w.has_resource<SelfGuid>(),
                          w.has_resource<NetStatus>(), w.has_resource<handlers::NetHandlers>(),
                          w.has_resource<ServerTime>(), w.has_resource<ServerWallClock>(),
-                         w.has_resource<Reputations>(), w.has_resource<PlayedTimeAnswer>(), w.has_resource<Items>(),
+                         w.has_resource<Reputations>(), w.has_resource<PlayedTimeAnswer>(), w.has_resource<quarnel_app::items::Items>(),
                          w.has_resource<WorldTime>(), w.has_resource<engine::Messages<MoveModeMessage>>(),
                          w.has_resource<engine::Messages<ServerSaidMessage>>(),
                          w.has_resource<engine::Messages<PetDismissSoundMessage>>()})

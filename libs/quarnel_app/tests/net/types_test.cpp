@@ -182,10 +182,10 @@ TEST(Objects, LookupsAndThePlayerEntity) {
         EXPECT_EQ(objects.player().error(), PlayerLookupError::None);
         EXPECT_EQ(objects.countdowns(10), nullptr) << "no item timers were given";
     }
-    w.insert(a, objects::ItemCountdowns{});
+    w.insert(a, quarnel_app::items::Countdowns{});
     {
         Objects objects(index, w.query<const ObjectStore&>(), w.query<engine::Entity, engine::With<SelfPlayer>>(),
-                        w.query<const objects::ItemCountdowns&>());
+                        w.query<const quarnel_app::items::Countdowns&>());
         EXPECT_NE(objects.countdowns(10), nullptr);
         EXPECT_EQ(objects.countdowns(11), nullptr);
         EXPECT_EQ(objects.countdowns(99), nullptr);

@@ -55,8 +55,12 @@ TEST(SpellRanges, MinMaxRangeRule) {
     EXPECT_EQ(min_max_range(spell, &melee, body(3.0f), {}), (Pair{{0.0f, 7.3333335f}}));
     // Other ranges never use the fallback.
     EXPECT_EQ(min_max_range(spell, &eight, caster, {std::nullopt, body(5.0f)}), (Pair{{8.0f, 30.0f}}));
-    // Range-exempt spells answer (0, 100) even without a row.
+    // Next-swing spells (first attribute word) answer (0, 100) even without a row; the same bits of
+    // the third word mean something else.
     spell.attributes_ex2 = 0x0400;
+    EXPECT_EQ(min_max_range(spell, nullptr, caster, {}), std::nullopt);
+    spell.attributes_ex2 = 0;
+    spell.attributes = 0x0400;
     EXPECT_EQ(min_max_range(spell, nullptr, caster, {}), (Pair{{0.0f, 100.0f}}));
 }
 

@@ -1,0 +1,38 @@
+// The spell table the casting and targeting code reads: Spell.dbc through the spell catalog, with
+// the SpellRange.dbc rows the range rule needs. Absent when Spell.dbc cannot be read; readers then
+// know no spell.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/error.hpp"
+#include "engine/ecs/fwd.hpp"
+#include "quarnel_formats/spells/catalog.hpp"
+#include "quarnel_formats/spells/ranges.hpp"
+
+namespace quarnel_formats::chain {
+class Chain;
+}
+
+namespace quarnel_app::ui_action {
+
+struct Spells {
+    quarnel_formats::spells::SpellCatalog catalog;
+    // Empty when SpellRange.dbc could not be read: every spell then has no range limit.
+    quarnel_formats::spells::ranges::SpellRangeCatalog ranges;
+
+    [[nodiscard]] const quarnel_formats::spells::SpellDisplay* get(uint32_t id) const { return catalog.get(id); }
+    [[nodiscard]] const quarnel_formats::spells::ranges::SpellRange* range(
+        const quarnel_formats::spells::SpellDisplay& spell) const {
+        return ranges.get(spell.range_id);
+    }
+};
+
+// Spell.dbc (with its side tables) and SpellRange.dbc from the chain; a range table that cannot be
+// read is warned about once and left empty.
+engine::Result<Spells> read_spells(const quarnel_formats::chain::Chain& chain);
+// Inserts `Spells` from the world assets' chain; without the chain or Spell.dbc, warns and inserts
+// nothing.
+void load_spells(engine::World& world);
+
+}  // namespace quarnel_app::ui_action
