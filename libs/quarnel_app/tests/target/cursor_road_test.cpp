@@ -25,6 +25,9 @@
 #include "quarnel_app/entities/attach.hpp"
 #include "quarnel_app/net/state.hpp"
 #include "quarnel_app/net/types.hpp"
+#include "quarnel_app/player/approach.hpp"
+#include "quarnel_app/player/follow.hpp"
+#include "quarnel_app/spell/plugin.hpp"
 #include "quarnel_app/target/cursor_mode.hpp"
 #include "quarnel_app/target/plugin.hpp"
 #include "quarnel_app/target/state.hpp"
@@ -79,6 +82,10 @@ struct CursorWorld {
         camera = road_test::add_entity_client(app, folder);
         app.add_plugin(quarnel_app::creature_anim::CreatureAnimPlugin{});
         app.add_plugin(target::TargetPlugin{});
+        // The attack seam's casts in flight, and the follow requests the by-name step answers.
+        app.add_plugin(quarnel_app::spell::SpellPlugin{});
+        quarnel_app::player::follow::plugin(app);
+        quarnel_app::player::approach::plugin(app);
         app.insert_resource(engine::TimeUpdateStrategy::manual_duration(50ms));
         // A window with the pointer in its middle, and the camera's lens.
         app.insert_resource(engine::platform::InputState{});
