@@ -64,7 +64,7 @@ void BM_SpellGoHandler(benchmark::State& state) {
     w.init_resource<inflight::AutoRepeatActive>();
     w.init_resource<quarnel_app::spell::cooldowns::Cooldowns>();
     w.init_resource<quarnel_app::spell::mods::SpellModifiers>();
-    w.init_resource<quarnel_app::ui_spell::PetBar>();
+    w.init_resource<quarnel_app::ui_pet::PetBar>();
     w.init_resource<quarnel_app::creature_anim::PlaySeq>();
     w.init_resource<quarnel_app::ui_loot::LootLatch>();
     w.init_resource<quarnel_app::items::Items>();
