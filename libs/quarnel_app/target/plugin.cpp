@@ -5,11 +5,15 @@
 #include "quarnel_app/creature_anim/auto_attack.hpp"
 #include "quarnel_app/creature_anim/messages.hpp"
 #include "quarnel_app/net/io/writer.hpp"
+#include "quarnel_app/target/flash.hpp"
 #include "quarnel_app/target/hover.hpp"
 #include "quarnel_app/target/relations.hpp"
+#include "quarnel_app/target/ring.hpp"
 #include "quarnel_app/target/scan.hpp"
 #include "quarnel_app/ui_loot/state.hpp"
 #include "quarnel_assets/world_assets.hpp"
+#include "quarnel_world/billboard.hpp"
+#include "quarnel_world/lane/buffer.hpp"
 #include "quarnel_world/schedule.hpp"
 
 namespace quarnel_app::target {
@@ -27,6 +31,8 @@ constexpr std::string_view kHover = "quarnel_app::target::hover::update_hover";
 constexpr std::string_view kHoverObject = "quarnel_app::target::hover::update_hovered_object";
 constexpr std::string_view kAutoAcquire = "quarnel_app::target::scan::auto_acquire_attacker";
 constexpr std::string_view kRemember = "quarnel_app::target::scan::remember_last_enemy";
+constexpr std::string_view kFlash = "quarnel_app::target::flash::drive_flash";
+constexpr std::string_view kRing = "quarnel_app::target::ring::update_ring";
 
 // The chain in its running order; a group that runs as one element keeps its members' order.
 const ChainMember kChain[] = {
@@ -55,9 +61,9 @@ const ChainMember kChain[] = {
     {"follow_requests"},
     {kAutoAcquire, [] { return make_member<&scan::auto_acquire_attacker>(kAutoAcquire); }},
     {"attack_nearest_probe"},
-    {"drive_flash"},
+    {kFlash, [] { return make_member<&flash::drive_flash>(kFlash); }},
     {kRemember, [] { return make_member<&scan::remember_last_enemy>(kRemember); }},
-    {"update_ring"},
+    {kRing, [] { return make_member<&ring::update_ring>(kRing); }},
 };
 
 }  // namespace detail
@@ -98,6 +104,8 @@ void TargetPlugin::build(engine::App& app) {
     app.init_resource<AttackFork>();
     app.init_resource<scan::TabHistory>();
     app.init_resource<scan::LastEnemy>();
+    app.init_resource<CombatFlash>();
+    app.init_resource<ring::RingMemory>();
     app.add_message<AttackNearestRequest>();
     app.add_message<TargetByNameRequest>();
     app.add_message<AssistRequest>();
@@ -114,6 +122,12 @@ void TargetPlugin::build(engine::App& app) {
                                          .after(quarnel_assets::AssetSet));
     app.add_systems(engine::Startup, engine::system<&scan::load_creature_types>("quarnel_app::target::scan::load_creature_types")
                                          .after(quarnel_assets::AssetSet));
+    app.add_systems(engine::Startup, engine::system<&ring::setup_ring>("quarnel_app::target::ring::setup_ring")
+                                         .after(quarnel_assets::AssetSet));
+    app.init_resource<quarnel_world::lane::EffectQuads>();
+    app.add_systems(engine::PostUpdate, engine::system<&ring::push_ring>("quarnel_app::target::ring::push_ring")
+                                            .in_set(quarnel_world::billboard::BillboardPlace)
+                                            .after<&quarnel_world::lane::begin_effect_frame>());
     std::vector<engine::SystemConfigs> members;
     for (const auto& m : target_chain())
         if (m.make) members.push_back(m.make());
