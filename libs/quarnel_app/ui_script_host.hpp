@@ -41,6 +41,12 @@ struct UiDeathState {
     bool operator==(const UiDeathState&) const = default;
 };
 
+// What the interface cursor holds: money (in copper), or the icon stored with any other payload.
+struct UiCursorPayload {
+    std::optional<uint32_t> money;
+    std::string icon;
+};
+
 // A verb the interface pushed: a 32-bit tag and a 32-bit payload.
 struct VerbRecord {
     uint32_t tag = 0;
@@ -79,6 +85,13 @@ public:
     // price, 5 self-resurrect).
     virtual void set_death(const UiDeathState& state) { (void)state; }
     virtual std::vector<uint8_t> take_death_actions() { return {}; }
+    // The cursor verbs: the armed repair and gift-wrap cursors, this frame's cursor write (0 buy,
+    // 1 buy error, 2 inspect, 3 point, 4 cast, 5 cast error, 255 reset, anything else nothing) and
+    // the interface cursor's payload.
+    virtual bool repair_mode() const { return false; }
+    virtual bool gift_wrap_armed() const { return false; }
+    virtual uint8_t take_cursor_write() { return 254; }
+    virtual std::optional<UiCursorPayload> cursor_payload() const { return std::nullopt; }
 };
 
 // Main-thread resource present while an interface is loaded; a reloaded interface is a new instance.
