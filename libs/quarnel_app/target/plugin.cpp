@@ -6,6 +6,7 @@
 #include "quarnel_app/creature_anim/messages.hpp"
 #include "quarnel_app/net/io/writer.hpp"
 #include "quarnel_app/target/flash.hpp"
+#include "quarnel_app/target/highlight.hpp"
 #include "quarnel_app/target/hover.hpp"
 #include "quarnel_app/target/relations.hpp"
 #include "quarnel_app/target/ring.hpp"
@@ -128,6 +129,8 @@ void TargetPlugin::build(engine::App& app) {
     app.add_systems(engine::PostUpdate, engine::system<&ring::push_ring>("quarnel_app::target::ring::push_ring")
                                             .in_set(quarnel_world::billboard::BillboardPlace)
                                             .after<&quarnel_world::lane::begin_effect_frame>());
+    app.add_systems(engine::PostUpdate,
+                    engine::system<&highlight::apply_highlight>("quarnel_app::target::highlight::apply_highlight"));
     std::vector<engine::SystemConfigs> members;
     for (const auto& m : target_chain())
         if (m.make) members.push_back(m.make());
