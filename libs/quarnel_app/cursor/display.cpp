@@ -1,6 +1,8 @@
 #include "quarnel_app/cursor/display.hpp"
 
+#include "quarnel_app/cursor/other.hpp"
 #include "quarnel_app/loading_screen.hpp"
+#include "quarnel_assets/world_assets.hpp"
 #include "quarnel_app/ui_sets.hpp"
 
 namespace quarnel_app::cursor {
@@ -142,8 +144,13 @@ void drive_displayed_cursor(engine::Option<engine::NonSend<ScriptHostSlot>> host
 void CursorPlugin::build(engine::App& app) {
     app.init_resource<DisplayedCursor>();
     app.init_resource<WorldCursor>();
-    app.add_systems(engine::Update,
-                    engine::system<&drive_displayed_cursor>("quarnel_app::cursor::drive_displayed_cursor").after(UiInput));
+    app.init_resource<other::PayloadCursorImages>();
+    app.add_systems(engine::Startup,
+                    engine::system<&other::setup>("quarnel_app::cursor::other::setup").after(quarnel_assets::AssetSet));
+    std::vector<engine::SystemConfigs> chain;
+    chain.push_back(engine::system<&drive_displayed_cursor>("quarnel_app::cursor::drive_displayed_cursor"));
+    chain.push_back(engine::system<&other::drive>("quarnel_app::cursor::other::drive"));
+    app.add_systems(engine::Update, engine::SystemConfigs(std::move(chain)).chain().after(UiInput));
 }
 
 }  // namespace quarnel_app::cursor
