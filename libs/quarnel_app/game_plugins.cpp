@@ -7,6 +7,7 @@
 #include "quarnel_app/entities/plugin.hpp"
 #include "quarnel_app/glue.hpp"
 #include "quarnel_app/loading_screen.hpp"
+#include "quarnel_app/cursor/display.hpp"
 #include "quarnel_app/cvars/plugin.hpp"
 #include "quarnel_app/death/net.hpp"
 #include "quarnel_app/name_persist/name_persist.hpp"
@@ -68,7 +69,7 @@ const std::vector<Member>& members() {
         {"PlayerPlugin", make<player::PlayerPlugin>},
         {"ScreenFadePlugin", nullptr},
         {"CinematicPlugin", nullptr},
-        {"CursorPlugin", nullptr},
+        {"CursorPlugin", make<cursor::CursorPlugin>},
         {"NetPlugin", make_net},
         {"DeathPlugin", make<death::DeathPlugin>},
         {"GluePlugin", make<glue::GluePlugin>},

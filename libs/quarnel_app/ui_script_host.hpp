@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "engine/platform/key_code.hpp"
@@ -24,6 +25,28 @@ struct BindingRow {
     std::vector<std::string> keys;
     bool operator==(const BindingRow&) const = default;
 };
+// One argument of an interface event: a text or a number.
+using UiEventArg = std::variant<std::string, int64_t>;
+
+// The death state the interface's death functions read, in the order they are pushed.
+struct UiDeathState {
+    bool release_valid = false;
+    float release_remaining = 0.0f;  // seconds
+    float corpse_delay = 0.0f;       // seconds
+    bool res_sickness = false;
+    bool res_timer = false;
+    bool healer_in_range = false;
+    std::optional<std::string> sickness_duration;
+    std::optional<std::string> self_res_name;
+    bool operator==(const UiDeathState&) const = default;
+};
+
+// What the interface cursor holds: money (in copper), or the icon stored with any other payload.
+struct UiCursorPayload {
+    std::optional<uint32_t> money;
+    std::string icon;
+};
+
 // A verb the interface pushed: a 32-bit tag and a 32-bit payload.
 struct VerbRecord {
     uint32_t tag = 0;
@@ -47,6 +70,28 @@ public:
     virtual uint32_t take_screenshot_asks() = 0;
     // An interface event without arguments ("UPDATE_BINDINGS", "SCREENSHOT_SUCCEEDED").
     virtual void fire_event(std::string_view name) = 0;
+    // An interface event with arguments ("RESURRECT_REQUEST" with the caster's name).
+    virtual void fire_event_with(std::string_view name, std::vector<UiEventArg> args) {
+        (void)args;
+        fire_event(name);
+    }
+    // The interface's global string of that name, when the loaded interface defines it.
+    virtual std::optional<std::string> global_string(std::string_view name) const {
+        (void)name;
+        return std::nullopt;
+    }
+    // The death state of this frame; the death verbs queued since the last take (0 release, 1
+    // retrieve the corpse, 2 accept and 3 decline a resurrection, 4 accept the spirit healer's
+    // price, 5 self-resurrect).
+    virtual void set_death(const UiDeathState& state) { (void)state; }
+    virtual std::vector<uint8_t> take_death_actions() { return {}; }
+    // The cursor verbs: the armed repair and gift-wrap cursors, this frame's cursor write (0 buy,
+    // 1 buy error, 2 inspect, 3 point, 4 cast, 5 cast error, 255 reset, anything else nothing) and
+    // the interface cursor's payload.
+    virtual bool repair_mode() const { return false; }
+    virtual bool gift_wrap_armed() const { return false; }
+    virtual uint8_t take_cursor_write() { return 254; }
+    virtual std::optional<UiCursorPayload> cursor_payload() const { return std::nullopt; }
 };
 
 // Main-thread resource present while an interface is loaded; a reloaded interface is a new instance.

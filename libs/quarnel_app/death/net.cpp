@@ -1,5 +1,8 @@
 #include "quarnel_app/death/net.hpp"
 
+#include "quarnel_app/death/feed.hpp"
+#include "quarnel_app/ui_sets.hpp"
+
 #include "engine/core/log.hpp"
 #include "engine/core/time.hpp"
 #include "quarnel_app/net/handlers/registry.hpp"
@@ -105,5 +108,15 @@ void register_handlers(engine::App& app) {
 }  // namespace quarnel_app::death::net
 
 namespace quarnel_app::death {
-void DeathPlugin::build(engine::App& app) { net::register_handlers(app); }
+void DeathPlugin::build(engine::App& app) {
+    net::register_handlers(app);
+    app.init_resource<DeathFeedState>();
+    app.init_resource<quarnel_world::ffx_glow::FfxDeathFade>();
+    app.add_message<quarnel_app::net::DisconnectedMessage>();
+    app.add_systems(engine::Update, engine::system<&end_session_death_feed>("quarnel_app::death::end_session_death_feed")
+                                        .before(UiFeed));
+    app.add_systems(engine::Update, engine::system<&feed_death>("quarnel_app::death::feed_death").in_set(UiFeed));
+    app.add_systems(engine::Update, engine::system<&drain_death>("quarnel_app::death::drain_death").after(UiInput));
+    app.add_systems(engine::Update, engine::system<&drive_death_look>("quarnel_app::death::drive_death_look"));
+}
 }  // namespace quarnel_app::death

@@ -5,7 +5,9 @@
 //
 // Files:
 //   net   this plug-in: the death and resurrection handlers and the DeathNet state they fill
-// Systems: none per frame; one-shot handlers in registration order: on_corpse_query,
+//   feed  the death state and events for the interface, its death verbs, the ghost look
+// Systems per frame (feed.hpp): end_session_death_feed, feed_death, drain_death, drive_death_look;
+// one-shot handlers in registration order: on_corpse_query,
 // on_corpse_reclaim_delay, on_resurrect_request, on_spirit_healer_confirm,
 // on_durability_damage_death, on_move_mode, on_session_end.
 #pragma once

@@ -5,13 +5,18 @@
 #include "quarnel_app/creature_anim/auto_attack.hpp"
 #include "quarnel_app/creature_anim/messages.hpp"
 #include "quarnel_app/net/io/writer.hpp"
-#include "quarnel_app/target/cursor_ladder.hpp"
 #include "quarnel_app/target/by_name.hpp"
+#include "quarnel_app/target/cursor_ladder.hpp"
+#include "quarnel_app/target/flash.hpp"
+#include "quarnel_app/target/highlight.hpp"
 #include "quarnel_app/target/hover.hpp"
 #include "quarnel_app/target/relations.hpp"
+#include "quarnel_app/target/ring.hpp"
 #include "quarnel_app/target/scan.hpp"
 #include "quarnel_app/ui_loot/state.hpp"
 #include "quarnel_assets/world_assets.hpp"
+#include "quarnel_world/billboard.hpp"
+#include "quarnel_world/lane/buffer.hpp"
 #include "quarnel_world/schedule.hpp"
 
 namespace quarnel_app::target {
@@ -33,6 +38,8 @@ constexpr std::string_view kAssist = "quarnel_app::target::by_name::assist_reque
 constexpr std::string_view kFollow = "quarnel_app::target::by_name::follow_requests";
 constexpr std::string_view kAutoAcquire = "quarnel_app::target::scan::auto_acquire_attacker";
 constexpr std::string_view kRemember = "quarnel_app::target::scan::remember_last_enemy";
+constexpr std::string_view kFlash = "quarnel_app::target::flash::drive_flash";
+constexpr std::string_view kRing = "quarnel_app::target::ring::update_ring";
 
 // The chain in its running order; a group that runs as one element keeps its members' order.
 const ChainMember kChain[] = {
@@ -61,9 +68,9 @@ const ChainMember kChain[] = {
     {kFollow, [] { return make_member<&by_name::follow_requests>(kFollow); }},
     {kAutoAcquire, [] { return make_member<&scan::auto_acquire_attacker>(kAutoAcquire); }},
     {"attack_nearest_probe"},
-    {"drive_flash"},
+    {kFlash, [] { return make_member<&flash::drive_flash>(kFlash); }},
     {kRemember, [] { return make_member<&scan::remember_last_enemy>(kRemember); }},
-    {"update_ring"},
+    {kRing, [] { return make_member<&ring::update_ring>(kRing); }},
 };
 
 }  // namespace detail
@@ -104,6 +111,8 @@ void TargetPlugin::build(engine::App& app) {
     app.init_resource<AttackFork>();
     app.init_resource<scan::TabHistory>();
     app.init_resource<scan::LastEnemy>();
+    app.init_resource<CombatFlash>();
+    app.init_resource<ring::RingMemory>();
     app.add_message<AttackNearestRequest>();
     app.add_message<TargetByNameRequest>();
     app.add_message<AssistRequest>();
@@ -118,6 +127,14 @@ void TargetPlugin::build(engine::App& app) {
                                          .after(quarnel_assets::AssetSet));
     app.add_systems(engine::Startup, engine::system<&scan::load_creature_types>("quarnel_app::target::scan::load_creature_types")
                                          .after(quarnel_assets::AssetSet));
+    app.add_systems(engine::Startup, engine::system<&ring::setup_ring>("quarnel_app::target::ring::setup_ring")
+                                         .after(quarnel_assets::AssetSet));
+    app.init_resource<quarnel_world::lane::EffectQuads>();
+    app.add_systems(engine::PostUpdate, engine::system<&ring::push_ring>("quarnel_app::target::ring::push_ring")
+                                            .in_set(quarnel_world::billboard::BillboardPlace)
+                                            .after<&quarnel_world::lane::begin_effect_frame>());
+    app.add_systems(engine::PostUpdate,
+                    engine::system<&highlight::apply_highlight>("quarnel_app::target::highlight::apply_highlight"));
     std::vector<engine::SystemConfigs> members;
     for (const auto& m : target_chain())
         if (m.make) members.push_back(m.make());

@@ -1,0 +1,280 @@
+#include "quarnel_app/death/feed.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/env.hpp"
+#include "engine/core/switches.hpp"
+#include "engine/core/log.hpp"
+#include "quarnel_app/net/io/command.hpp"
+#include "quarnel_app/net/io/writer.hpp"
+
+namespace quarnel_app::death {
+
+namespace detail {
+
+// The corpse, the ghost and the living player, as the death-time and corpse-query table sees them.
+enum class Life : uint8_t { Unknown, Alive, Corpse, Ghost };
+
+Life life_of(bool dead, bool ghost) {
+    if (ghost) return Life::Ghost;
+    return dead ? Life::Corpse : Life::Alive;
+}
+
+// Step 7: the death time follows the corpse; leaving the corpse or the ghost asks where the corpse is.
+bool step_death_time(const FeedInputs& in, DeathFeedState& s) {
+    const Life prev = in.self == s.last_guid && s.last_dead != kUnknown ? life_of(s.last_dead == 1, s.last_ghost == 1)
+                                                                        : Life::Unknown;
+    const Life now = life_of(in.dead, in.ghost);
+    s.last_guid = in.self;
+    s.last_dead = in.dead ? 1 : 0;
+    s.last_ghost = in.ghost ? 1 : 0;
+    bool query = false;
+    if ((prev == Life::Unknown || prev == Life::Alive) && now == Life::Corpse) s.death_time = in.now;
+    else if (prev == Life::Corpse && now == Life::Alive) s.death_time.reset();
+    else if (prev == Life::Corpse && now == Life::Ghost) s.death_time.reset(), query = true;
+    else if (prev == Life::Ghost && now == Life::Alive) s.death_time.reset(), query = true;
+    else if (prev == Life::Unknown && now == Life::Ghost) query = true;
+    return query;
+}
+
+// Step 8: the life events, announced once per interpreter.
+void step_life_events(const FeedInputs& in, DeathAnnounced& memo, std::vector<UiEvent>& out) {
+    const bool known = memo.guid == in.self && memo.dead != kUnknown;
+    const bool was_dead = known && memo.dead == 1, was_ghost = known && memo.ghost == 1;
+    memo.guid = in.self;
+    memo.dead = in.dead ? 1 : 0;
+    memo.ghost = in.ghost ? 1 : 0;
+    const char* event = nullptr;
+    if (in.dead && in.ghost && was_dead && !was_ghost) event = "PLAYER_ALIVE";
+    else if (in.dead && !in.ghost && (!known || (!was_dead && !was_ghost))) event = "PLAYER_DEAD";
+    else if (!in.dead && was_dead && !was_ghost) event = "PLAYER_ALIVE";
+    else if (!in.dead && !in.ghost && was_ghost) event = "PLAYER_UNGHOST";
+    if (event) out.push_back({event, {}});
+}
+
+// Steps 9 and 10: a new resurrection offer (once its caster has a name) and a spirit healer's price.
+void step_offers(const FeedInputs& in, const DeathNet& net, DeathAnnounced& memo, std::vector<UiEvent>& out) {
+    if ((in.dead || in.ghost) && net.resurrect_count != memo.resurrect_count && net.resurrect && in.resurrect_name) {
+        memo.resurrect_count = net.resurrect_count;
+        out.push_back({"RESURRECT_REQUEST", {*in.resurrect_name}});
+    }
+    if (net.spirit_healer && net.healer_count != memo.healer_count) {
+        memo.healer_count = net.healer_count;
+        const auto loss = int64_t(double(in.next_level_xp.value_or(0)) * 0.05);
+        out.push_back({"CONFIRM_XP_LOSS", {loss}});
+    }
+}
+
+// Step 12: the corpse range, announced on change; a new reclaim delay announces it afresh.
+void step_corpse_range(const FeedInputs& in, const DeathNet& net, DeathAnnounced& memo, std::vector<UiEvent>& out) {
+    if (net.reclaim_count != memo.reclaim_count) {
+        memo.reclaim_count = net.reclaim_count;
+        memo.range = CorpseRange::None;
+    }
+    const CorpseRange seen = memo.range;
+    const CorpseRange now = corpse_range(net, in.ghost, in.current_map, in.player_position);
+    memo.range = now;
+    if (now == seen) return;
+    switch (now) {
+        case CorpseRange::None: out.push_back({"CORPSE_OUT_OF_RANGE", {}}); break;
+        case CorpseRange::Out:
+            if (seen != CorpseRange::None) out.push_back({"CORPSE_OUT_OF_RANGE", {}});
+            break;
+        case CorpseRange::In: out.push_back({"CORPSE_IN_RANGE", {}}); break;
+        case CorpseRange::Instance: out.push_back({"CORPSE_IN_INSTANCE", {}}); break;
+    }
+}
+
+}  // namespace detail
+
+std::string fill_count(std::string_view format, uint32_t count) {
+    std::string out;
+    for (size_t i = 0; i < format.size();) {
+        if (format.compare(i, 2, "%d") == 0) {
+            out += std::to_string(count);
+            i += 2;
+        } else if (format.compare(i, 2, "|4") == 0) {
+            const size_t colon = format.find(':', i + 2), end = format.find(';', i + 2);
+            if (colon == std::string_view::npos || end == std::string_view::npos || colon > end) {
+                out += format.substr(i);
+                break;
+            }
+            out += count == 1 ? format.substr(i + 2, colon - i - 2) : format.substr(colon + 1, end - colon - 1);
+            i = end + 1;
+        } else {
+            out += format[i++];
+        }
+    }
+    return out;
+}
+
+uint32_t sickness_minutes(uint32_t level) { return level < 11 ? 0 : std::min(level, 20u) - 10; }
+
+CorpseRange corpse_range(const DeathNet& net, bool ghost, std::optional<uint32_t> current_map, glm::vec3 player) {
+    if (!ghost || !net.corpse_found) return CorpseRange::None;
+    const int32_t map = std::max(int32_t(net.corpse_map), -1);
+    if (!current_map || map != int32_t(*current_map)) return CorpseRange::Out;
+    const glm::vec3 p = net.corpse_position;
+    const glm::vec3 at{-p.y, p.z, -p.x};  // served (x, y, z) on the engine's axes
+    const glm::vec3 d = at - player;
+    if (glm::dot(d, d) > kCorpseRangeSq) return CorpseRange::Out;
+    return map >= 0 && map == int32_t(net.corpse_map_id) ? CorpseRange::In : CorpseRange::Instance;
+}
+
+FeedOutputs feed_step(const FeedInputs& in, const DeathNet& net, DeathFeedState& state) {
+    FeedOutputs out;
+    UiDeathState& ui = out.state;
+    if (in.release_running && state.death_time) {
+        ui.release_valid = true;
+        ui.release_remaining = float(std::max(*state.death_time + kAutoReleaseSecs - in.now, 0.0));
+    }
+    if (net.reclaim_at) ui.corpse_delay = float(std::max(*net.reclaim_at - in.now, 0.0));
+    if (net.spirit_healer && in.healer_position) {
+        const glm::vec3 d = *in.healer_position - in.player_position;
+        ui.healer_in_range = glm::dot(d, d) <= kHealerRangeSq;
+    }
+    if (const uint32_t minutes = sickness_minutes(in.level); minutes && in.minutes_format)
+        ui.sickness_duration = fill_count(*in.minutes_format, minutes);
+    if (net.resurrect) {
+        ui.res_sickness = net.resurrect->first;
+        ui.res_timer = net.resurrect->second;
+    }
+    ui.self_res_name = in.self_res_name;
+
+    out.corpse_query = detail::step_death_time(in, state);
+
+    DeathAnnounced& memo = state.announced;
+    if (memo.interpreter != in.interpreter) memo = DeathAnnounced{.interpreter = in.interpreter};
+    detail::step_life_events(in, memo, out.events);
+    detail::step_offers(in, net, memo, out.events);
+    detail::step_corpse_range(in, net, memo, out.events);
+    return out;
+}
+
+std::optional<bool> parse_ghost_probe(std::string_view value) {
+    const auto first = value.find_first_not_of(" \t\r\n\f\v");
+    if (first == std::string_view::npos) return std::nullopt;
+    value = value.substr(first, value.find_last_not_of(" \t\r\n\f\v") - first + 1);
+    if (value == "1" || value == "true") return true;
+    if (value == "0" || value == "false") return false;
+    return std::nullopt;
+}
+
+std::optional<bool> ghost_probe() {
+    static constexpr engine::env::Once<std::optional<bool>> once{+[]() -> std::optional<bool> {
+        const auto v = engine::switches::ghost_probe.var();
+        return v ? parse_ghost_probe(*v) : std::nullopt;
+    }};
+    return once.get();
+}
+
+SelfRes resolve_self_res(const qnet::ObjectFields& me, std::optional<std::string> spell_name) {
+    if (!me.unit_is_dead()) return {};
+    const uint32_t spell = me.player_self_res_spell().value_or(0);
+    if (spell == 0) return {};
+    return SelfRes{.kind = SelfRes::Kind::Spell, .name = spell_name.value_or("UNKNOWN"), .spell = spell};
+}
+
+uint64_t reclaim_target(const DeathNet& net, const qnet::OwnCorpse* own) {
+    (void)net;  // the server's death messages never name the corpse
+    return own && own->guid ? *own->guid : 0;
+}
+
+void end_session_death_feed(engine::MessageReader<qnet::DisconnectedMessage> ended, engine::ResMut<DeathFeedState> state) {
+    if (ended.read().empty()) return;
+    state.edit() = DeathFeedState{};
+}
+
+void feed_death(engine::Option<engine::NonSend<ScriptHostSlot>> host, SelfPlayerQuery me,
+                engine::Res<qnet::SelfGuid> self, engine::Res<DeathNet> net, engine::Res<engine::RealTime> time,
+                engine::Option<engine::Res<names::NameCache>> names, engine::Option<engine::ResMut<qnet::NetCommands>> commands,
+                engine::Res<qnet::GuidIndex> index, engine::Query<const engine::Transform&> transforms,
+                engine::Option<engine::Res<quarnel_world::terrain::CurrentMap>> map, engine::Res<qnet::NetStatus> status,
+                engine::ResMut<DeathFeedState> state) {
+    if (status->state != 1 || !host || !(*host)->host || !self->guid) return;
+    auto player = me.begin();
+    if (player == me.end()) return;
+    const auto& [store, transform] = *player;
+    const qnet::ObjectFields& f = store.fields;
+    UiScript& ui = *(*host)->host;
+    qnet::NetCommands* tx = commands ? &(*commands).edit() : nullptr;
+
+    FeedInputs in;
+    in.now = time->elapsed_secs_f64();
+    in.self = *self->guid;
+    in.dead = f.unit_is_dead();
+    in.ghost = f.player_is_ghost();
+    in.release_running = f.player_release_timer_running();
+    in.level = f.unit_level().value_or(0);
+    in.next_level_xp = f.player_next_level_xp();
+    in.player_position = transform.translation;
+    if (net->spirit_healer)
+        if (const auto e = index->find(*net->spirit_healer))
+            if (const auto t = transforms.get(*e)) in.healer_position = std::get<0>(*t).translation;
+    if (map) in.current_map = (*map)->id;
+    if (const auto& offer = net->resurrect) {
+        if (!offer->caster.empty()) in.resurrect_name = offer->caster;
+        else if (names) in.resurrect_name = (*names)->resolve(offer->guid, tx);
+    }
+    in.minutes_format = ui.global_string("GENERIC_MIN");
+    const SelfRes res = resolve_self_res(f, std::nullopt);
+    if (res.kind != SelfRes::Kind::None) in.self_res_name = res.name;
+    in.interpreter = (*host)->instance;
+
+    FeedOutputs out = feed_step(in, *net, *state);
+    ui.set_death(out.state);
+    if (out.corpse_query && tx) (void)tx->send(qnet::ClientCommand::make<qnet::ClientCommandKind::CorpseQuery>());
+    for (UiEvent& e : out.events) {
+        if (e.args.empty()) ui.fire_event(e.name);
+        else ui.fire_event_with(e.name, std::move(e.args));
+    }
+}
+
+void drain_death(engine::Option<engine::NonSend<ScriptHostSlot>> host, engine::ResMut<DeathNet> net,
+                 engine::Option<engine::ResMut<qnet::NetCommands>> commands,
+                 engine::Option<engine::Res<qnet::OwnCorpse>> own,
+                 engine::Query<const qnet::ObjectStore&, engine::With<qnet::SelfPlayer>> me) {
+    using CK = qnet::ClientCommandKind;
+    if (!host || !(*host)->host) return;
+    const std::vector<uint8_t> verbs = (*host)->host->take_death_actions();
+    if (verbs.empty() || !commands) return;
+    qnet::NetCommands& tx = (*commands).edit();
+    for (const uint8_t verb : verbs) {
+        switch (verb) {
+            case 0: (void)tx.send(qnet::ClientCommand::make<CK::RepopRequest>()); break;
+            case 1:
+                (void)tx.send(qnet::ClientCommand::make<CK::ReclaimCorpse>(reclaim_target(net.get(), own ? &(*own).get() : nullptr)));
+                break;
+            case 2:
+            case 3:
+                if (!net.get().resurrect) break;
+                (void)tx.send(qnet::ClientCommand::make<CK::ResurrectResponse>(net.get().resurrect->guid, verb == 2));
+                net.edit().resurrect.reset();
+                break;
+            case 4:
+                if (!net.get().spirit_healer) break;
+                (void)tx.send(qnet::ClientCommand::make<CK::SpiritHealerActivate>(*net.get().spirit_healer));
+                net.edit().spirit_healer.reset();
+                break;
+            case 5: {
+                auto player = me.begin();
+                if (player == me.end()) break;
+                const SelfRes res = resolve_self_res(std::get<0>(*player).fields, std::nullopt);
+                if (res.kind == SelfRes::Kind::Spell) (void)tx.send(qnet::ClientCommand::make<CK::SelfRes>());
+                break;
+            }
+            default: engine::log::debug("death", "death: unknown death verb {}", verb); break;
+        }
+    }
+}
+
+void drive_death_look(engine::Query<const qnet::ObjectStore&, engine::With<qnet::SelfPlayer>> me,
+                      engine::ResMut<quarnel_world::ffx_glow::FfxDeathFade> fade) {
+    float target = 0.0f;
+    if (const auto forced = ghost_probe()) target = *forced ? 1.0f : 0.0f;
+    else if (auto player = me.begin(); player != me.end()) target = std::get<0>(*player).fields.player_is_ghost() ? 1.0f : 0.0f;
+    if (fade.get().v != target) fade.edit().v = target;
+}
+
+}  // namespace quarnel_app::death
