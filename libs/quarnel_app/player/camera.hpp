@@ -85,6 +85,8 @@ struct CameraControl {
     float self_fade = 0;
     float tilt_amount = 0;
     bool tilt_applied_turning = false;
+    // The factor the placement last wrote, which the viewer carries to the world's effects.
+    float camera_factor = 1.0f;
 };
 
 // ---- settings ----------------------------------------------------------------------------------

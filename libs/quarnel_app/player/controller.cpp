@@ -427,6 +427,14 @@ glm::vec3 wish_direction(const input::MoveAxes& a, float facing) {
     return float((a.forward > 0) - (a.forward < 0)) * f + float((a.strafe > 0) - (a.strafe < 0)) * r;
 }
 
+void take_mouse_pitch(Player& p, bool turn_keys_strafe, const FlyCam& cam, const camera::CameraControl& control) {
+    // The pitch the player sees: the camera's own pitch plus the smart pivot's offset of the view.
+    const float pitch = cam.pitch + control.smart_pivot.offset();
+    if (!turn_keys_strafe || pitch == p.camera_pitch_seen) return;
+    p.camera_pitch_seen = pitch;
+    p.swim_pitch = std::clamp(pitch, -camera::kPitchLimit, camera::kPitchLimit);
+}
+
 float move_speed(bool walking, int32_t forward, float walk, float run, float backward) {
     if (walking) return std::min(walk, run);
     return forward < 0 ? std::min(backward, run) : run;
@@ -598,11 +606,7 @@ void control(engine::World& world) {
         if (!axes.key_turning) mount_flourish(world, commands, *body);
     }
 
-    // Mouse pitch: while the turn keys strafe the camera pitch becomes the swim pitch.
-    if (axes.turn_keys_strafe && cam.pitch != p.camera_pitch_seen) {
-        p.camera_pitch_seen = cam.pitch;
-        p.swim_pitch = std::clamp(cam.pitch, -camera::kPitchLimit, camera::kPitchLimit);
-    }
+    take_mouse_pitch(p, axes.turn_keys_strafe, cam, cc);
 
     // The step. Without the world's collision there is nothing to stand on: the body is held.
     const bool was_airborne = p.airborne;

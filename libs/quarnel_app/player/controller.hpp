@@ -11,6 +11,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/ecs/fwd.hpp"
+#include "quarnel_app/player/camera.hpp"
 #include "quarnel_app/player/input.hpp"
 #include "quarnel_app/player/swim.hpp"
 
@@ -37,6 +38,11 @@ struct WaterChoice {
 // a knockback, and otherwise swims; the first two end the swim.
 WaterChoice choose_water(Player& player, const input::MoveAxes& axes, swim::Surface surface, bool allowed,
                          bool jump_key, bool queued_launch, bool knockback, swim::SwimSpeeds speeds, float sway);
+
+// Mouse pitch: while the turn keys strafe, the pitch the player sees (the camera's pitch plus the
+// smart pivot's offset) becomes the swim pitch, clamped to the camera's pitch limit, whenever it
+// differs from the one last taken.
+void take_mouse_pitch(Player& player, bool turn_keys_strafe, const FlyCam& cam, const camera::CameraControl& control);
 
 // The move speed of the frame from walk, run and backward speeds.
 float move_speed(bool walking, int32_t forward, float walk, float run, float backward);

@@ -53,6 +53,7 @@ Viewer viewer_of(const Player* player, SelfLook look, float camera_factor, bool 
 }
 
 void publish_viewer(engine::ResMut<Viewer> viewer, engine::Option<engine::Res<Player>> player,
+                    engine::Option<engine::Res<camera::CameraControl>> control,
                     engine::Option<engine::Res<loading_screen::LoadingScreen>> loading,
                     engine::Query<const quarnel_app::net::ObjectStore&, engine::With<quarnel_app::net::SelfPlayer>> self) {
     SelfLook look;
@@ -61,8 +62,8 @@ void publish_viewer(engine::ResMut<Viewer> viewer, engine::Option<engine::Res<Pl
         look.ghost = store.fields.player_is_ghost();
         break;
     }
-    // The camera control keeps no factor of its own yet: the placement's factor is 1.
-    Viewer v = viewer_of(player ? &(*player).get() : nullptr, look, 1.0f, loading && (*loading)->up);
+    const float factor = control ? (*control)->camera_factor : 1.0f;
+    Viewer v = viewer_of(player ? &(*player).get() : nullptr, look, factor, loading && (*loading)->up);
     // The self fade belongs to the camera's own writer; it is carried over as it stands.
     v.self_fade = viewer.get().self_fade;
     const Viewer& old = viewer.get();
@@ -88,16 +89,21 @@ bool cinematic_hold(Player* player, bool cinematic, CinematicHoldMemo& memo, dou
     return true;
 }
 
-ViewFocus focus_of(const Player* player, bool cinematic) {
+ViewFocus focus_of(const Player* player, bool cinematic, const char_select::Roster* roster) {
     ViewFocus f;
-    // The roster names no position for its characters, so there is no roster focus to give.
-    if (player && !player->inactive) f.player = served_position(player->position);
+    if (player && !player->inactive) {
+        f.player = served_position(player->position);
+    } else if (const char_select::RosterCharacter* picked = roster ? roster->selected() : nullptr) {
+        // Before entering, the world is loaded around the character the player picked.
+        f.roster = std::pair{picked->map, picked->position};
+    }
     f.follow_player = !cinematic && !(player && player->free_fly);
     f.settled = !player || (!player->hold_start && !player->settle_pending);
     return f;
 }
 
 void publish_view_focus(engine::ResMut<ViewFocus> focus, engine::Option<engine::ResMut<Player>> player,
+                        engine::Option<engine::Res<char_select::Roster>> roster,
                         engine::Option<engine::Res<cinematic::Cinematic>> cinematic,
                         engine::Option<engine::Res<PlayerClock>> clock, engine::Local<CinematicHoldMemo> memo) {
     const bool running = cinematic && (*cinematic)->is_playing();
@@ -108,7 +114,7 @@ void publish_view_focus(engine::ResMut<ViewFocus> focus, engine::Option<engine::
     } else {
         cinematic_hold(nullptr, running, *memo, 0.0);
     }
-    const ViewFocus f = focus_of(player ? &(*player).get() : nullptr, running);
+    const ViewFocus f = focus_of(player ? &(*player).get() : nullptr, running, roster ? &(*roster).get() : nullptr);
     const ViewFocus& old = focus.get();
     if (old.player != f.player || old.roster != f.roster || old.follow_player != f.follow_player ||
         old.settled != f.settled)

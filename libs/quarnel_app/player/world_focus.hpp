@@ -9,10 +9,12 @@
 
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/system_param.hpp"
+#include "quarnel_app/char_select/roster.hpp"
 #include "quarnel_app/cinematic/cinematic.hpp"
 #include "quarnel_app/loading_screen.hpp"
 #include "quarnel_app/net/io/writer.hpp"
 #include "quarnel_app/net/types.hpp"
+#include "quarnel_app/player/camera.hpp"
 #include "quarnel_app/player/player.hpp"
 #include "quarnel_app/player/setup.hpp"
 #include "quarnel_world/terrain/state.hpp"
@@ -40,6 +42,7 @@ struct SelfLook {
 Viewer viewer_of(const Player* player, SelfLook look, float camera_factor, bool loading);
 
 void publish_viewer(engine::ResMut<Viewer> viewer, engine::Option<engine::Res<Player>> player,
+                    engine::Option<engine::Res<camera::CameraControl>> control,
                     engine::Option<engine::Res<loading_screen::LoadingScreen>> loading,
                     engine::Query<const quarnel_app::net::ObjectStore&, engine::With<quarnel_app::net::SelfPlayer>> self);
 
@@ -51,10 +54,12 @@ struct CinematicHoldMemo {
 // The cinematic hold: on a cinematic's first frame an active player is held at `now` until the
 // world around the camera's path has loaded; true when it raised the hold.
 bool cinematic_hold(Player* player, bool cinematic, CinematicHoldMemo& memo, double now);
-// The focus of one frame: the player while active.
-ViewFocus focus_of(const Player* player, bool cinematic);
+// The focus of one frame: the player while active, otherwise the roster's picked character (its
+// map and position) when there is one.
+ViewFocus focus_of(const Player* player, bool cinematic, const char_select::Roster* roster = nullptr);
 
 void publish_view_focus(engine::ResMut<ViewFocus> focus, engine::Option<engine::ResMut<Player>> player,
+                        engine::Option<engine::Res<char_select::Roster>> roster,
                         engine::Option<engine::Res<cinematic::Cinematic>> cinematic,
                         engine::Option<engine::Res<PlayerClock>> clock, engine::Local<CinematicHoldMemo> memo);
 

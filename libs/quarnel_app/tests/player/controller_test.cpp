@@ -324,4 +324,37 @@ TEST(MoveSpeedSetting, ReadsTheRunSpeedOverride) {
     EXPECT_FLOAT_EQ(defaults.backward(), 4.5f);
 }
 
+// While the turn keys strafe, the swim pitch is the pitch the player sees: the camera's pitch plus the
+// smart pivot's offset, clamped to the pitch limit, taken only when it changed.
+TEST(ControlLoop, SwimPitchIsTheCameraPitchWithTheSmartPivotOffset) {
+    struct Case {
+        const char* name;
+        bool strafe;
+        float cam_pitch, offset, seen;
+        float swim;  // the expected swim pitch (starting at 0.25)
+    };
+    const Case cases[] = {
+        {"offset added", true, 0.5f, 0.25f, 0.0f, 0.75f},
+        {"offset lowers it", true, -0.25f, -0.5f, 0.0f, -0.75f},
+        {"clamped with the offset", true, 1.5f, 0.2f, 0.0f, camera::kPitchLimit},
+        {"not strafing: kept", false, 0.5f, 0.25f, 0.0f, 0.25f},
+        {"unchanged view pitch: kept", true, 0.5f, 0.25f, 0.75f, 0.25f},
+        {"the camera pitch alone was seen: taken", true, 0.5f, 0.25f, 0.5f, 0.75f},
+    };
+    for (const Case& c : cases) {
+        Player p;
+        p.swim_pitch = 0.25f;
+        p.camera_pitch_seen = c.seen;
+        FlyCam cam;
+        cam.pitch = c.cam_pitch;
+        camera::CameraControl cc;
+        cc.smart_pivot.channel.current = c.offset;
+        controller::take_mouse_pitch(p, c.strafe, cam, cc);
+        EXPECT_FLOAT_EQ(p.swim_pitch, c.swim) << c.name;
+        if (c.swim != 0.25f) {
+            EXPECT_FLOAT_EQ(p.camera_pitch_seen, c.cam_pitch + c.offset) << c.name << ": remembered unclamped";
+        }
+    }
+}
+
 }  // namespace

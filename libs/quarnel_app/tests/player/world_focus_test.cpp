@@ -3,6 +3,8 @@
 // acknowledged), and never without progress.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "engine/ecs/observer.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/player/world_focus.hpp"
@@ -181,6 +183,58 @@ TEST(ViewFocus, FollowsTheActivePlayerAndHoldsItOncePerCinematic) {
     p.settle_pending = false;
     p.free_fly = true;
     EXPECT_FALSE(focus_of(&p, false).follow_player);
+}
+
+// Before entering, the world focuses on the picked character of the roster, where the character
+// list puts it; once the player is active only the player is the focus.
+TEST(ViewFocus, FocusesOnThePickedRosterCharacterUntilThePlayerIsActive) {
+    using quarnel_app::char_select::Roster;
+    const Roster roster{7, {{5, 0, {1, 2, 3}}, {7, 1, {-8949.95f, -132.49f, 83.53f}}}};
+    Player p;
+    ViewFocus f = focus_of(&p, false, &roster);
+    EXPECT_FALSE(f.player);
+    ASSERT_TRUE(f.roster) << "the picked character";
+    EXPECT_EQ(f.roster->first, 1u);
+    EXPECT_EQ(f.roster->second, glm::vec3(-8949.95f, -132.49f, 83.53f)) << "as the roster stores it";
+    EXPECT_TRUE(focus_of(nullptr, false, &roster).roster) << "no player yet";
+
+    EXPECT_FALSE(focus_of(&p, false, nullptr).roster) << "no roster";
+    EXPECT_FALSE(focus_of(&p, false, std::make_unique<Roster>(Roster{9, roster.characters}).get()).roster)
+        << "the pick is not in the list";
+    EXPECT_FALSE(focus_of(&p, false, std::make_unique<Roster>(Roster{std::nullopt, roster.characters}).get()).roster)
+        << "nothing picked";
+
+    p.inactive = false;
+    f = focus_of(&p, false, &roster);
+    EXPECT_TRUE(f.player);
+    EXPECT_FALSE(f.roster) << "the active player, not the roster";
+}
+
+// The systems: the viewer carries the camera control's factor (1 without a control), and the focus
+// reads the roster resource.
+TEST(ViewFocus, SystemsReadTheCameraFactorAndTheRoster) {
+    engine::World w;
+    w.insert_resource(Viewer{});
+    w.insert_resource(ViewFocus{});
+    w.insert_resource(Player{});
+    const auto viewer = w.register_system("viewer", &publish_viewer);
+    const auto focus = w.register_system("focus", &publish_view_focus);
+    ASSERT_TRUE(w.run_system(viewer));
+    EXPECT_FLOAT_EQ(w.res<Viewer>()->camera_value, 1.0f) << "no camera control";
+    camera::CameraControl cc;
+    EXPECT_FLOAT_EQ(cc.camera_factor, 1.0f) << "the control starts at 1";
+    cc.camera_factor = 0.4f;
+    w.insert_resource(std::move(cc));
+    ASSERT_TRUE(w.run_system(viewer));
+    EXPECT_FLOAT_EQ(w.res<Viewer>()->camera_value, 0.4f);
+
+    ASSERT_TRUE(w.run_system(focus));
+    EXPECT_FALSE(w.res<ViewFocus>()->roster) << "no roster";
+    w.insert_resource(quarnel_app::char_select::Roster{7, {{7, 1, {10, 20, 30}}}});
+    ASSERT_TRUE(w.run_system(focus));
+    const auto& f = *w.res<ViewFocus>();
+    ASSERT_TRUE(f.roster);
+    EXPECT_EQ(*f.roster, (std::pair<uint32_t, glm::vec3>{1, {10, 20, 30}}));
 }
 
 }  // namespace
