@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -106,6 +107,20 @@ struct Rig {
     void frame(const ZoneFrame& f) {
         auto s = services();
         zone::drive_zone_audio(audio, s, f);
+    }
+    // Keeps the one I/O thread busy until `release_io`, so that a bed begun meanwhile is still
+    // opening when its frame ends, however fast the machine.
+    std::promise<void> io_gate;
+    std::optional<engine::Task<void>> io_blocker;
+    void hold_io() {
+        io_gate = {};
+        io_blocker.emplace(io.spawn([gate = io_gate.get_future().share()] { gate.wait(); }));
+    }
+    void release_io() {
+        io_gate.set_value();
+        for (int i = 0; i < 5000 && io_blocker && !io_blocker->finished(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        io_blocker.reset();
     }
     // The background open of the bed has finished (its result not yet taken).
     void bed_opened() {
@@ -332,7 +347,9 @@ TEST(ZoneAudioBed, WaterCutsAtOnceAndEveryOtherChangeCrossfades) {
                           {"into the hut", inside, inst::kHutBedKit, 5000}};
     for (const Step& s : steps) {
         const auto old = *t.audio.ambience;
+        t.hold_io();
         t.frame(s.frame);
+        t.release_io();
         ASSERT_TRUE(t.audio.opening_bed) << s.name;
         EXPECT_EQ(t.audio.ambience_kit, s.kit) << s.name;
         EXPECT_EQ(t.audio.opening_bed->fade_ms, s.fade_ms) << s.name;
@@ -403,7 +420,9 @@ TEST(ZoneAudioBed, ABedThatStopsMidPlayIsReportedWithItsOwnErrorAndReopened) {
     bed.stop(engine::audio::Tween::immediate());
     t.render(256);
     ASSERT_EQ(bed.state(), PlaybackState::Stopped);
+    t.hold_io();
     t.frame(at(1));
+    t.release_io();
     EXPECT_EQ(log_lines_with("ambience: kit 1004 stopped mid-play — no error reported"), 1u);
     EXPECT_FALSE(t.audio.ambience);
     ASSERT_TRUE(t.audio.opening_bed) << "the same frame opens it again";
@@ -414,7 +433,9 @@ TEST(ZoneAudioBed, ABedThatStopsMidPlayIsReportedWithItsOwnErrorAndReopened) {
     t.audio.opening_bed.reset();
     t.audio.ambience = failing_stream(t, "the disk went away");
     t.play_out(*t.audio.ambience);
+    t.hold_io();
     t.frame(at(2));
+    t.release_io();
     EXPECT_EQ(log_lines_with("ambience: kit 1004 stopped mid-play — decoding the stream: "), 1u);
     EXPECT_EQ(log_lines_with("the disk went away"), 1u);
     EXPECT_EQ(log_lines_with("the other stream's error"), 0u);
@@ -430,11 +451,13 @@ TEST(ZoneAudioHold, ALoadingCoverWhileABedOpensCancelsItAndStartsAfresh) {
     ASSERT_TRUE(t.audio.ambience);
     const auto playing = *t.audio.ambience;
     const auto music = *t.audio.music;
+    t.hold_io();
     t.frame(at(5, kZone, kNight));
     ASSERT_TRUE(t.audio.opening_bed);
     EXPECT_EQ(zone::stream_voices(t.audio), 2u);
     t.config.world_hold = true;
     t.frame(at(6, kZone, kNight));
+    t.release_io();
     EXPECT_FALSE(t.audio.opening_bed);
     EXPECT_FALSE(t.audio.ambience);
     EXPECT_FALSE(t.audio.music);
@@ -450,7 +473,9 @@ TEST(ZoneAudioHold, ALoadingCoverWhileABedOpensCancelsItAndStartsAfresh) {
     // After the screen the place starts over: its bed opens again and its music plays at once,
     // the intro being within its delay.
     t.config.world_hold = false;
+    t.hold_io();
     t.frame(at(8, kZone, kNight));
+    t.release_io();
     ASSERT_TRUE(t.audio.opening_bed);
     EXPECT_EQ(t.audio.ambience_kit, inst::kHollowBedNightKit);
     EXPECT_EQ(t.audio.music_sound, inst::kHollowMusicNightKit);
