@@ -304,4 +304,10 @@ std::size_t copy_recent_signal_safe(char* out, std::size_t capacity, std::size_t
     return lines;
 }
 
+std::string quoted(std::string_view text) {
+    std::string out;
+    append_quoted(out, text);
+    return out;
+}
+
 }  // namespace engine::log

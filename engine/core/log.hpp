@@ -49,6 +49,9 @@ void set_level(Level level);
 
 // A named value carried by an event besides its text. In a line it reads " name=value": texts in
 // double quotes (with \" \\ \n \r \t and \u{..} escapes), numbers and booleans plain.
+// A text in the quoted form a field's text takes in a line.
+[[nodiscard]] std::string quoted(std::string_view text);
+
 struct Field {
     using Value = std::variant<std::string_view, std::int64_t, std::uint64_t, double, bool>;
 
