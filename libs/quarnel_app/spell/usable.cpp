@@ -4,6 +4,9 @@
 #include <limits>
 
 #include "quarnel_app/items/items.hpp"
+#include "quarnel_app/spell/cooldowns.hpp"
+#include "quarnel_formats/spells/catalog.hpp"
+#include "quarnel_protocol/messages/items.hpp"
 #include "quarnel_app/spell/mods.hpp"
 #include "quarnel_formats/spells/display.hpp"
 #include "quarnel_protocol/messages/fields.hpp"
@@ -57,8 +60,12 @@ bool can_afford(const SpellDisplay& spell, const ObjectFields& player, const mod
     return amount >= power_cost(spell, player, modifiers);
 }
 
-bool equipped_item_fits_cached(const SpellDisplay& spell, const ObjectFields& player, const StoreOf& store_of,
-                               const items::Items& items, int disarmed) {
+namespace detail {
+
+using Template = std::function<const quarnel_protocol::messages::items::ItemInfo*(uint32_t entry, uint64_t guid)>;
+
+bool fits(const SpellDisplay& spell, const ObjectFields& player, const StoreOf& store_of, const Template& template_of,
+          int disarmed) {
     if (static_cast<int32_t>(spell.equipped_item_class) < 0 || spell.equipped_item_subclass_mask == 0 ||
         (spell.target_flags & detail::kTargetsItem) != 0)
         return true;
@@ -74,7 +81,7 @@ bool equipped_item_fits_cached(const SpellDisplay& spell, const ObjectFields& pl
         const auto entry = item->object_entry();
         const auto durability = item->item_durability();
         if (!entry || !durability) return true;
-        const auto* info = items.template_cached(*entry);
+        const auto* info = template_of(*entry, *guid);
         if (!info) return true;
         const bool broken = *durability == 0 && item->item_max_durability().value_or(0) != 0;
         const bool subclass_ok = info->subclass < 32 && ((spell.equipped_item_subclass_mask >> info->subclass) & 1) != 0;
@@ -83,6 +90,71 @@ bool equipped_item_fits_cached(const SpellDisplay& spell, const ObjectFields& pl
             return true;
     }
     return false;
+}
+
+}  // namespace detail
+
+bool equipped_item_fits_cached(const SpellDisplay& spell, const ObjectFields& player, const StoreOf& store_of,
+                               const items::Items& items, int disarmed) {
+    return detail::fits(spell, player, store_of, [&](uint32_t entry, uint64_t) { return items.template_cached(entry); },
+                        disarmed);
+}
+
+bool equipped_item_fits(const SpellDisplay& spell, const ObjectFields& player, const StoreOf& store_of,
+                        const items::Items& items, quarnel_app::net::NetCommands* commands, int disarmed) {
+    return detail::fits(spell, player, store_of,
+                        [&](uint32_t entry, uint64_t guid) { return items.template_of(entry, guid, commands); },
+                        disarmed);
+}
+
+Usability spell_usable(uint32_t spell_id, const SpellDisplay& spell, const UsableInputs& in, const items::Items& items) {
+    constexpr Usability kNo{false, false};
+    if (spell.effect_kinds[0] == 47) return {true, false};
+    if (!in.player) return kNo;
+    const ObjectFields& me = *in.player;
+    if (me.is_dead_or_ghost() && (spell.attributes & 0x00800000) == 0) return kNo;
+    const auto carried = [&](uint32_t entry) -> uint32_t {
+        if (!in.carried) return 0;
+        const auto it = in.carried->find(entry);
+        return it == in.carried->end() ? 0 : it->second;
+    };
+    for (const auto& r : spell.reagents)
+        if (r.item != 0 && carried(r.item) < r.count) return kNo;
+    for (const uint32_t totem : spell.totems)
+        if (totem != 0 && carried(totem) == 0) return kNo;
+    if (!equipped_item_fits(spell, me, in.store_of, items, in.commands, in.disarmed)) return kNo;
+    if ((spell.attributes_ex & (0x00100000 | 0x00400000)) && me.player_combo_points().value_or(0) == 0) return kNo;
+    if (!spell.usable_in_form(me.unit_shapeshift_form(), in.form_is_stance)) return kNo;
+    if ((spell.attributes & 0x20000) && !me.unit_is_stealthed()) return kNo;
+    if ((spell.attributes & 0x10000000) && (me.unit_flags() & 0x80000)) return kNo;
+    const auto aura_bit = [](const ObjectFields& u, uint32_t state) {
+        return state <= 32 && ((u.unit_aura_state() >> (state - 1)) & 1) != 0;
+    };
+    if (spell.caster_aura_state != 0 && !aura_bit(me, spell.caster_aura_state)) return kNo;
+    if (spell.target_aura_state != 0) {
+        if (!in.target || !aura_bit(*in.target, spell.target_aura_state)) return kNo;
+        const uint32_t implicit = spell.effect_targets_a[0];
+        if (implicit == 21 && in.target_reaction.value_or(3) < 4) return kNo;
+        if (implicit == 6 && !in.target_attackable) return kNo;
+    }
+    if ((spell.attributes & 0x02000000) && in.cooldowns && in.cooldowns->has_on_hold_record(spell_id, 0, spell.category))
+        return kNo;
+    static const mods::SpellModifiers kNoModifiers;
+    if (!can_afford(spell, me, in.modifiers ? *in.modifiers : kNoModifiers)) return {false, true};
+    return {true, false};
+}
+
+Usability item_usable(uint32_t item_entry, const quarnel_protocol::messages::items::ItemUseSpell* slot,
+                      bool usable_at_all, const UsableInputs& inputs,
+                      const quarnel_formats::spells::SpellCatalog* catalog, const items::Items& items) {
+    if (!usable_at_all) return {false, false};
+    if (!slot) return {true, false};
+    const auto* spell = catalog ? catalog->get(slot->spell_id) : nullptr;
+    const uint32_t category = slot->category != 0 ? slot->category : (spell ? spell->category : 0);
+    if (inputs.cooldowns && inputs.cooldowns->has_on_hold_record(slot->spell_id, item_entry, category))
+        return {false, false};
+    if (!spell) return {false, false};
+    return spell_usable(slot->spell_id, *spell, inputs, items);
 }
 
 }  // namespace quarnel_app::spell::usable
