@@ -15,6 +15,7 @@
 #include "quarnel_app/net/io/command.hpp"
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_app/spell/cast_send.hpp"
+#include "quarnel_app/spell/cooldowns.hpp"
 #include "quarnel_app/spell/inflight.hpp"
 #include "quarnel_app/spell/targeting.hpp"
 #include "quarnel_app/ui_action/cast_errors.hpp"
@@ -71,6 +72,7 @@ struct Ladder {
         w.init_resource<inflight::AutoRepeatActive>();
         w.init_resource<quarnel_app::ui_action::CastErrors>();
         w.init_resource<quarnel_app::spell::targeting::SpellTargeting>();
+        w.init_resource<quarnel_app::spell::cooldowns::Cooldowns>();
 
         quarnel_formats::spells::Displays d;
         SpellDisplay bolt;
@@ -118,10 +120,14 @@ struct Ladder {
         context.relations.candidate_guid = guid;
         context.range.target_position = glm::vec3(distance, 0.0f, 0.0f);
     }
-    void cast(uint32_t spell, bool press = false) {
+    void cast(uint32_t spell, bool press = false, std::optional<cs::ItemCast> item = std::nullopt) {
         cs::CastLadder ladder{&w};
         if (press) ladder.send_spell(spell, context, false);
-        else ladder.send_bound(spell, context);
+        else ladder.send_bound(spell, context, item);
+    }
+    void cooling(uint32_t spell, uint32_t ms) {
+        w.res_mut<quarnel_app::spell::cooldowns::Cooldowns>()->apply_wire_cooldown(
+            spell, ms, w.res<quarnel_app::ui_action::Spells>()->get(spell), inflight::Clock::now());
     }
     std::vector<Sent> sent() {
         std::vector<Sent> out;
@@ -146,6 +152,7 @@ struct LadderCase {
     void (*setup)(Ladder&);
     uint32_t spell;
     bool press;
+    bool item;
     std::vector<Sent> sent;
     std::vector<uint8_t> errors;
 };
@@ -153,49 +160,62 @@ struct LadderCase {
 const LadderCase kCases[] = {
     {"the wand pressed while it repeats toggles auto-repeat off",
      [](Ladder& l) { l.w.res_mut<inflight::AutoRepeatActive>()->spell = kWand; },
-     kWand, false, {{CK::CancelAutoRepeat}}, {}},
+     kWand, false, false, {{CK::CancelAutoRepeat}}, {}},
     {"another spell while the wand repeats cancels the wand shot first",
      [](Ladder& l) {
          l.w.res_mut<inflight::AutoRepeatActive>()->spell = kWand;
          l.select(kFoe, 10.0f);
      },
-     kBolt, false, {{CK::CancelCast, kWand}, {CK::CancelAutoRepeat}, {CK::CastSpell, kBolt, kFoe}}, {}},
+     kBolt, false, false, {{CK::CancelCast, kWand}, {CK::CancelAutoRepeat}, {CK::CastSpell, kBolt, kFoe}}, {}},
     {"a different spell while a blocking cast is in flight is refused",
      [](Ladder& l) { l.w.res_mut<inflight::PendingCast>()->arm(kFinisher, inflight::Clock::now(), true); },
-     kBolt, false, {}, {0x61}},
+     kBolt, false, false, {}, {0x61}},
     {"the same spell while it is in flight is dropped silently",
      [](Ladder& l) {
          l.select(kFoe, 10.0f);
          l.w.res_mut<inflight::PendingCast>()->arm(kBolt, inflight::Clock::now(), true);
      },
-     kBolt, false, {}, {}},
+     kBolt, false, false, {}, {}},
     {"a next-swing spell already queued is not queued again",
      [](Ladder& l) { l.w.res_mut<inflight::QueuedMeleeSpell>()->spell = kStrike; },
-     kStrike, false, {}, {}},
+     kStrike, false, false, {}, {}},
     {"a dead caster is refused before the missing main-hand item",
      [](Ladder& l) { l.store({{22, 0}, {28, 100}}); },
-     kPoison, false, {}, {0x13}},
+     kPoison, false, false, {}, {0x13}},
     {"the missing main-hand item is refused last",
      [](Ladder&) {},
-     kPoison, false, {}, {0x2d}},
+     kPoison, false, false, {}, {0x2d}},
     {"the selection out of range",
      [](Ladder& l) { l.select(kFoe, 40.0f); },
-     kBolt, false, {}, {0x59}},
+     kBolt, false, false, {}, {0x59}},
     {"the selection too close",
      [](Ladder& l) { l.select(kFoe, 2.0f); },
-     kBolt, false, {}, {0x76}},
+     kBolt, false, false, {}, {0x76}},
     {"the player himself is not range-checked",
      [](Ladder& l) { l.select(kMe, 40.0f); },
-     kBolt, false, {{CK::CastSpell, kBolt, kMe}}, {}},
+     kBolt, false, false, {{CK::CastSpell, kBolt, kMe}}, {}},
     {"a rogue without combo points",
      [](Ladder& l) { l.store({{22, 100}, {28, 100}, {36, 4u << 8}}); },
-     kFinisher, false, {}, {0x46}},
+     kFinisher, false, false, {}, {0x46}},
     {"any other class without combo points",
      [](Ladder& l) { l.store({{22, 100}, {28, 100}, {36, 1u << 8}}); },
-     kFinisher, false, {}, {0x12}},
+     kFinisher, false, false, {}, {0x12}},
+    {"a spell cooling down is not ready; a running wand stops with it",
+     [](Ladder& l) {
+         l.select(kFoe, 10.0f);
+         l.cooling(kBolt, 8000);
+         l.w.res_mut<inflight::AutoRepeatActive>()->spell = kWand;
+     },
+     kBolt, false, false, {{CK::CancelCast, kWand}, {CK::CancelAutoRepeat}}, {0x3c}},
+    {"an item use cooling down is an item not ready, the wand runs on",
+     [](Ladder& l) {
+         l.cooling(kBolt, 8000);
+         l.w.res_mut<inflight::AutoRepeatActive>()->spell = kWand;
+     },
+     kBolt, false, true, {}, {0x28}},
     {"a pressed next-swing spell waits for the attack pick while not engaged",
      [](Ladder& l) { l.select(kFoe, 3.0f); },
-     kStrike, true, {}, {}},
+     kStrike, true, false, {}, {}},
 };
 
 TEST(SpellCastLadder, EachRungAnswersItsCase) {
@@ -203,7 +223,7 @@ TEST(SpellCastLadder, EachRungAnswersItsCase) {
         SCOPED_TRACE(c.name);
         Ladder l;
         c.setup(l);
-        l.cast(c.spell, c.press);
+        l.cast(c.spell, c.press, c.item ? std::optional<cs::ItemCast>(cs::ItemCast{std::nullopt, 0, 0, 3, 0}) : std::nullopt);
         const auto sent = l.sent();
         EXPECT_EQ(sent, c.sent) << to_text(sent);
         EXPECT_EQ(l.errors(), c.errors);
