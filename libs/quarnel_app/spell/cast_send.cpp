@@ -2,11 +2,13 @@
 
 #include "engine/core/log.hpp"
 #include "engine/ecs/world.hpp"
+#include "quarnel_app/creature_anim/auto_attack.hpp"
 #include "quarnel_app/creature_anim/messages.hpp"
 #include "quarnel_app/creature_anim/types.hpp"
 #include "quarnel_app/items/items.hpp"
 #include "quarnel_app/net/io/command.hpp"
 #include "quarnel_app/net/types.hpp"
+#include "quarnel_app/player/plugin.hpp"
 #include "quarnel_app/spell/cooldowns.hpp"
 #include "quarnel_app/spell/inflight.hpp"
 #include "quarnel_app/spell/mods.hpp"
@@ -372,11 +374,7 @@ void CastLadder::send_bound(uint32_t spell, const cast_target::CastContext& cont
             w.insert(*env.player, creature_anim::AutoRepeatArmed{});
             detail::edit<inflight::AutoRepeatActive>(w).spell = spell;
             // Melee stops on this side.
-            if (engaged) env.send(ClientCommand::make<CK::AttackStop>());
-            if (queued.spell) {
-                env.send(ClientCommand::make<CK::CancelCast>(*queued.spell));
-                detail::edit<inflight::QueuedMeleeSpell>(w).spell.reset();
-            }
+            if (env.net) creature_anim::stop_attack_local(engaged, detail::edit<inflight::QueuedMeleeSpell>(w), *env.net);
         }
     }
     // 23. Send.
@@ -399,6 +397,7 @@ void CastLadder::send_bound(uint32_t spell, const cast_target::CastContext& cont
     if (unit && s && (detail::next_swing(s) || (s->attributes_ex & detail::kMeleeOpener)) &&
         !(s->attributes_ex2 & detail::kNoAutoAttack) && env.player && !engaged) {
         engine::log::debug(log, "ui_action: cast {} initiates auto-attack at {:#x}", spell, *unit);
+        w.write(quarnel_app::player::StandStateRequest{0});
         env.send(ClientCommand::make<CK::AttackSwing>(*unit));
         w.write(creature_anim::SheathRequest{*env.player, 1, false});
         env.cancel_auto_repeat(auto_repeat);

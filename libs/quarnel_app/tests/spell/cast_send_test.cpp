@@ -14,6 +14,7 @@
 #include "quarnel_app/creature_anim/types.hpp"
 #include "quarnel_app/net/io/command.hpp"
 #include "quarnel_app/net/types.hpp"
+#include "quarnel_app/player/plugin.hpp"
 #include "quarnel_app/spell/cast_send.hpp"
 #include "quarnel_app/spell/cooldowns.hpp"
 #include "quarnel_app/spell/inflight.hpp"
@@ -64,6 +65,7 @@ struct Ladder {
 
     Ladder() {
         w.add_message<ca::SheathRequest>();
+        w.add_message<quarnel_app::player::StandStateRequest>();
         w.insert_resource(qnet::NetCommands{channel.first});
         w.insert_resource(qnet::SelfGuid{kMe});
         w.insert_resource(qnet::GuidIndex{});
@@ -241,10 +243,9 @@ TEST(SpellCastLadder, ASentCastArmsTheFlightTheQueueAndTheRepeat) {
     l.cast(kStrike);
     EXPECT_TRUE(l.sent().empty()) << "the second press is silent";
 
+    l.w.insert(l.player, ca::Engaged{kFoe});
     l.cast(kWand);
-    const auto sent = l.sent();
-    ASSERT_FALSE(sent.empty());
-    EXPECT_EQ(sent.back(), (Sent{CK::CastSpell, kWand, kFoe}));
+    EXPECT_EQ(l.sent(), (std::vector<Sent>{{CK::AttackStop}, {CK::CancelCast, kStrike}, {CK::CastSpell, kWand, kFoe}}));
     EXPECT_EQ(l.w.res<inflight::AutoRepeatActive>()->spell, kWand);
     EXPECT_TRUE(l.w.has<ca::AutoRepeatArmed>(l.player));
     EXPECT_FALSE(l.w.res<inflight::QueuedMeleeSpell>()->spell) << "auto-repeat stops the queued swing";
