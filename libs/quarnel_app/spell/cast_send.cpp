@@ -332,8 +332,10 @@ void CastLadder::send_bound(uint32_t spell, const cast_target::CastContext& cont
         env.refuse(spell, *code);
         return;
     }
-    // 17. Moving. The cast-time table is not read here yet: only the interrupt flags decide.
-    if (s && cast_moving_refusal(context.move_flags, 0, s)) {
+    // 17. Moving.
+    const uint32_t cast_ms =
+        s ? spells->cast_time_ms(*s, caster ? caster->unit_level().value_or(0) : 0, &detail::modifiers(w)) : 0;
+    if (s && cast_moving_refusal(context.move_flags, cast_ms, s)) {
         engine::log::debug(log, "ui_action: cast {} refused locally — moving (0x2e)", spell);
         env.refuse(spell, 0x2e);
         return;

@@ -41,7 +41,10 @@ constexpr uint32_t kWand = 5019;    // a wand shot: auto-repeat
 constexpr uint32_t kStrike = 78;    // next swing
 constexpr uint32_t kFinisher = 2098;  // needs combo points
 constexpr uint32_t kPoison = 2823;  // needs the main-hand item
+constexpr uint32_t kHeal = 2050;    // 1.5 s cast, movement interrupts it, costs 50 mana
+constexpr uint32_t kCook = 2550;    // opens the cooking book
 constexpr uint32_t kRange = 4;
+constexpr uint32_t kCastTime = 6;
 
 // One sent command as (kind, spell, target).
 struct Sent {
@@ -103,14 +106,27 @@ struct Ladder {
         poison.attributes = 0x200;
         poison.target_flags = 0x10;
         d.insert(kPoison, poison);
+        SpellDisplay heal;
+        heal.id = kHeal;
+        heal.cast_time_id = kCastTime;
+        heal.interrupt_flags = 0x1;
+        heal.aura_interrupt_flags = 0x80;
+        heal.mana_cost = 50;
+        d.insert(kHeal, heal);
+        SpellDisplay cook;
+        cook.id = kCook;
+        cook.effect_kinds[0] = 47;
+        d.insert(kCook, cook);
         quarnel_formats::spells::ranges::SpellRangeCatalog ranges;
         ranges.insert(kRange, {5.0f, 30.0f, 0});
+        quarnel_formats::spells::cast_times::SpellCastTimeCatalog times;
+        times.insert(kCastTime, {1500, 0, 0});
         w.insert_resource(quarnel_app::ui_action::Spells{
-            quarnel_formats::spells::SpellCatalog::from_displays(std::move(d)), std::move(ranges)});
+            quarnel_formats::spells::SpellCatalog::from_displays(std::move(d)), std::move(ranges), std::move(times)});
 
         player = w.spawn(qnet::Guid{kMe}, qnet::SelfPlayer{});
         w.res_mut<qnet::GuidIndex>()->map[kMe] = player;
-        store({{22, 100}, {28, 100}});
+        store({{22, 100}, {28, 100}, {23, 100}});
         context.player = kMe;
         context.range.caster_position = glm::vec3(0.0f);
     }
@@ -215,6 +231,24 @@ const LadderCase kCases[] = {
          l.w.res_mut<inflight::AutoRepeatActive>()->spell = kWand;
      },
      kBolt, false, true, {}, {0x28}},
+    {"a cast-time spell while moving",
+     [](Ladder& l) { l.context.move_flags = 0x1; },
+     kHeal, false, false, {}, {0x2e}},
+    {"a spell movement does not interrupt, while moving",
+     [](Ladder& l) {
+         l.context.move_flags = 0x1;
+         l.select(kFoe, 10.0f);
+     },
+     kBolt, false, false, {{CK::CastSpell, kBolt, kFoe}}, {}},
+    {"swimming with a spell only cast above water",
+     [](Ladder& l) { l.context.move_flags = 0x00200000; },
+     kHeal, false, false, {}, {0x50}},
+    {"mounted", [](Ladder& l) { l.store({{22, 100}, {28, 100}, {23, 100}, {133, 2402}}); }, kHeal, false, false, {},
+     {0x39}},
+    {"short of mana", [](Ladder& l) { l.store({{22, 100}, {28, 100}, {23, 10}}); }, kHeal, false, false, {}, {0x4d}},
+    {"stunned", [](Ladder& l) { l.store({{22, 100}, {28, 100}, {23, 100}, {46, 0x00040000}}); }, kHeal, false, false,
+     {}, {0x64}},
+    {"a profession opener sends nothing", [](Ladder&) {}, kCook, false, false, {}, {}},
     {"a pressed next-swing spell waits for the attack pick while not engaged",
      [](Ladder& l) { l.select(kFoe, 3.0f); },
      kStrike, true, false, {}, {}},
@@ -230,6 +264,13 @@ TEST(SpellCastLadder, EachRungAnswersItsCase) {
         EXPECT_EQ(sent, c.sent) << to_text(sent);
         EXPECT_EQ(l.errors(), c.errors);
     }
+}
+
+TEST(SpellCastLadder, AProfessionOpenerOpensItsBook) {
+    Ladder l;
+    l.cast(kCook);
+    ASSERT_TRUE(l.w.res<cs::TradeSkillOpens>());
+    EXPECT_EQ(l.w.res<cs::TradeSkillOpens>()->spells, (std::vector<uint32_t>{kCook}));
 }
 
 TEST(SpellCastLadder, ASentCastArmsTheFlightTheQueueAndTheRepeat) {
