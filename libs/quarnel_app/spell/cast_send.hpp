@@ -1,19 +1,93 @@
-// The one path every cast of the player takes to the server. Least form: the chained cast of the
-// cast-result handler sends the spell at the context's selection and arms the cast in flight; the
-// ladder of local refusals replaces it.
+// The one path every cast of the player takes to the server: a fixed ladder of local refusals, then
+// one client command and the bookkeeping of the cast in flight, the next-swing queue, auto-repeat
+// and the global cooldown. A refusal is pushed onto the cast errors as a server refusal would be.
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <utility>
+#include <variant>
+#include <vector>
 
 #include "engine/ecs/fwd.hpp"
 #include "quarnel_app/spell/cast_target.hpp"
+#include "quarnel_protocol/messages/item_requests.hpp"
 
 namespace quarnel_app::spell::cast_send {
 
+using quarnel_protocol::messages::spells::CorpseTarget;
+
+// The item being used: the game object it is used on (if any), its template id (the item's own
+// cooldown), and where it sits.
+struct ItemCast {
+    std::optional<uint64_t> object;
+    uint32_t entry = 0;
+    uint8_t bag = 0;
+    uint8_t slot = 0;
+    uint8_t spell_index = 0;
+    bool operator==(const ItemCast&) const = default;
+};
+
+// Profession windows to open, by the spell that opens them. Least form: the list only; the
+// profession window that takes it is not built yet.
+struct TradeSkillOpens {
+    std::vector<uint32_t> spells;
+};
+
+// The press held back until the attack pick resolves.
+struct HeldForPick {
+    uint32_t spell = 0;
+    std::optional<bool> on_self;
+};
+
+// What a cursor pick produced, in this variant order.
+struct Point {
+    float x = 0, y = 0, z = 0;
+    bool operator==(const Point&) const = default;
+};
+struct BindDest { Point point; };
+struct BindSource { Point point; };
+struct BindItem { uint64_t guid = 0; };
+struct BindObject { uint64_t guid = 0; };
+struct BindUnit { uint64_t guid = 0; };
+struct BindCorpse {
+    CorpseTarget kind = CorpseTarget::Ally;
+    uint64_t guid = 0;
+};
+using TargetedBind = std::variant<BindDest, BindSource, BindItem, BindObject, BindUnit, BindCorpse>;
+
+// A direct user press: the spell and its on-self flag.
+using Press = std::pair<uint32_t, bool>;
+
+// Takes the world whole: the system that casts runs exclusively. Missing resources shrink the
+// ladder (no catalog skips the rungs that read the spell row) and never fail it.
 struct CastLadder {
     engine::World* world;
-    // No item, no object, no press.
-    void send_bound(uint32_t spell, const cast_target::CastContext& context);
+
+    void send_bound(uint32_t spell, const cast_target::CastContext& context,
+                    const std::optional<ItemCast>& item = std::nullopt, std::optional<uint64_t> object = std::nullopt,
+                    std::optional<Press> press = std::nullopt);
+    void send_spell(uint32_t spell, const cast_target::CastContext& context, bool on_self) {
+        send_bound(spell, context, std::nullopt, std::nullopt, Press{spell, on_self});
+    }
+    void send_at_object(uint32_t spell, const cast_target::CastContext& context, uint64_t object) {
+        send_bound(spell, context, std::nullopt, object, std::nullopt);
+    }
+    void resume_after_pick(uint32_t spell, const cast_target::CastContext& context) { send_bound(spell, context); }
+    void send(uint32_t spell, const cast_target::CastContext& context, const std::optional<ItemCast>& item) {
+        send_bound(spell, context, item);
+    }
+    // The dead-caster rung alone; true when it refused (and pushed the failure).
+    bool dead_refusal(uint32_t spell, const cast_target::ObjectFields* caster);
+    // Sends a cast whose target a pick has just supplied, without the ladder, and clears the
+    // waiting spell.
+    void commit_targeted(uint32_t spell, const std::optional<ItemCast>& item, const TargetedBind& bind);
 };
+
+// The water rung: 0x50 (only above water) or 0x58 (only under water), none without a spell.
+std::optional<uint8_t> cast_water_refusal(uint32_t move_flags, const quarnel_formats::spells::SpellDisplay* spell);
+// The moving rung: true when the cast may not start while the player moves.
+bool cast_moving_refusal(uint32_t move_flags, uint32_t cast_time_ms,
+                         const quarnel_formats::spells::SpellDisplay* spell);
 
 }  // namespace quarnel_app::spell::cast_send

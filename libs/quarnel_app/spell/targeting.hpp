@@ -1,11 +1,32 @@
-// The spell waiting for its target as the hover code sees it: whether the player may pick himself,
+// The spell waiting for its target, and what the hover code sees of it: whether the player may pick himself,
 // and the corpse and unit picks it admits. Only these facts exist so far; while nothing publishes
 // a waiting spell every pick stays inactive and hovering follows its ordinary rules.
 #pragma once
 
 #include <cstdint>
+#include <optional>
+
+#include "quarnel_app/spell/cast_send.hpp"
 
 namespace quarnel_app::spell::targeting {
+
+// The spell waiting for the player to pick its target, with the item whose use it is. Least form:
+// the waiting state the cast ladder arms and clears; the cursor and the commits read it later.
+struct SpellTargeting {
+    bool active = false;
+    std::optional<cast_send::ItemCast> item;
+    uint32_t spell_id = 0;
+    uint16_t mask = 0;  // the accepted-target mask
+
+    [[nodiscard]] bool waiting() const { return active; }
+    void arm(const std::optional<cast_send::ItemCast>& use, uint32_t spell, uint16_t accepted) {
+        active = true;
+        item = use;
+        spell_id = spell;
+        mask = accepted;
+    }
+    void clear() { *this = SpellTargeting{}; }
+};
 
 // A waiting spell may target the player himself.
 struct PicksSelf {

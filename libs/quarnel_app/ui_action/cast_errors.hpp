@@ -19,6 +19,9 @@ struct CastFailure {
 struct CastErrors {
     std::vector<CastFailure> failures;
     void push(CastFailure failure) { failures.push_back(failure); }
+    // A refusal of the player's own cast before it was sent, shown as the server's would be.
+    void push_local(uint32_t spell, uint8_t code) { push({spell, code, std::nullopt, false}); }
+    void push_local_arg(uint32_t spell, uint8_t code, uint32_t arg) { push({spell, code, arg, false}); }
 };
 
 }  // namespace quarnel_app::ui_action

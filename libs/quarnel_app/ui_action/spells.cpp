@@ -2,6 +2,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/ecs/world.hpp"
+#include "quarnel_app/spell/mods.hpp"
 #include "quarnel_assets/world_assets.hpp"
 
 namespace quarnel_app::ui_action {
@@ -15,7 +16,22 @@ engine::Result<Spells> read_spells(const quarnel_formats::chain::Chain& chain) {
     else
         engine::log::warn("ui_action: SpellRange.dbc failed to load — no spell has a range limit: {}",
                           ranges.error().to_string());
+    if (auto times = quarnel_formats::spells::cast_times::load_spell_cast_times(chain))
+        spells.cast_times = std::move(*times);
+    else
+        engine::log::warn("ui_action: SpellCastTimes.dbc failed to load — every cast reads as instant: {}",
+                          times.error().to_string());
     return spells;
+}
+
+uint32_t Spells::cast_time_ms(const quarnel_formats::spells::SpellDisplay& spell, uint32_t level,
+                              const quarnel_app::spell::mods::SpellModifiers* modifiers) const {
+    const auto* row = cast_times.get(spell.cast_time_id);
+    if (!row) return 0;
+    int32_t ms = row->resolved_ms(static_cast<int32_t>(level), static_cast<int32_t>(spell.spell_level));
+    // Spell modifier operation 10: casting time.
+    if (modifiers) ms = modifiers->apply(spell, 10, ms);
+    return ms < 1 ? 0 : static_cast<uint32_t>(ms);
 }
 
 void load_spells(engine::World& world) {

@@ -1,5 +1,5 @@
 // The spell table the casting and targeting code reads: Spell.dbc through the spell catalog, with
-// the SpellRange.dbc rows the range rule needs. Absent when Spell.dbc cannot be read; readers then
+// the SpellRange.dbc rows the range rule needs and the SpellCastTimes.dbc rows of the cast times. Absent when Spell.dbc cannot be read; readers then
 // know no spell.
 #pragma once
 
@@ -7,9 +7,13 @@
 
 #include "engine/core/error.hpp"
 #include "engine/ecs/fwd.hpp"
+#include "quarnel_formats/spells/cast_times.hpp"
 #include "quarnel_formats/spells/catalog.hpp"
 #include "quarnel_formats/spells/ranges.hpp"
 
+namespace quarnel_app::spell::mods {
+class SpellModifiers;
+}
 namespace quarnel_formats::chain {
 class Chain;
 }
@@ -26,6 +30,13 @@ struct Spells {
         const quarnel_formats::spells::SpellDisplay& spell) const {
         return ranges.get(spell.range_id);
     }
+    // Empty when SpellCastTimes.dbc could not be read: every cast time is then 0.
+    quarnel_formats::spells::cast_times::SpellCastTimeCatalog cast_times{};
+
+    // The spell's cast time at the caster's level with the player's cast-time modifiers; 0 when its
+    // cast-time row is missing or the time comes out below 1 ms.
+    [[nodiscard]] uint32_t cast_time_ms(const quarnel_formats::spells::SpellDisplay& spell, uint32_t level,
+                                        const quarnel_app::spell::mods::SpellModifiers* modifiers) const;
 };
 
 // Spell.dbc (with its side tables) and SpellRange.dbc from the chain; a range table that cannot be

@@ -22,6 +22,7 @@ public:
     static SpellCastTimeCatalog from_records(const table::RecordSet& set);
     [[nodiscard]] const SpellCastTime* get(uint32_t id) const { return rows_.get(id); }
     [[nodiscard]] size_t size() const { return rows_.size(); }
+    void insert(uint32_t id, SpellCastTime row) { rows_.insert(id, row); }
 
 private:
     table::IdMap<SpellCastTime> rows_;
