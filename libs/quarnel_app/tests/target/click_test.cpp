@@ -1,0 +1,388 @@
+// The click dispatch and the game-object use over a small world: the player at the origin, one
+// unit, corpse or game object placed along -Z, and a press snapshot naming it.
+#include "quarnel_app/target/click.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/channel.hpp"
+#include "engine/ecs/world.hpp"
+#include "quarnel_app/net/io/command.hpp"
+#include "quarnel_app/player/plugin.hpp"
+
+namespace quarnel_app::target::click {
+namespace {
+
+namespace ca = quarnel_app::creature_anim;
+namespace qnet = quarnel_app::net;
+using K = qnet::ClientCommandKind;
+using Fields = std::vector<std::pair<uint16_t, uint32_t>>;
+using quarnel_world::wmo_portal::pick::WorldClick;
+using quarnel_world::wmo_portal::pick::WorldRightClick;
+
+constexpr uint64_t kMe = 0x1;
+constexpr uint64_t kNpc = 0xF130000000000042ull;
+constexpr uint64_t kChest = 0xF110000000000077ull;
+constexpr uint32_t kSkinning = 8613, kInsignia = 21651;
+
+Fields unit(Fields extra) {
+    extra.insert(extra.begin(), {{2, 0x9}, {22, 100}, {28, 100}});
+    return extra;
+}
+Fields dead_unit(Fields extra) {
+    extra.insert(extra.begin(), {{2, 0x9}, {22, 0}, {28, 100}});
+    return extra;
+}
+Fields object(uint32_t type, Fields extra = {}) {
+    extra.insert(extra.begin(), {{2, 0x21}, {21, type}});
+    return extra;
+}
+
+struct ClickWorld {
+    engine::World w;
+    std::pair<engine::Sender<qnet::ClientCommand>, engine::Receiver<qnet::ClientCommand>> channel =
+        engine::unbounded<qnet::ClientCommand>();
+    engine::Entity me;
+
+    explicit ClickWorld(Fields my_fields = {}) {
+        w.add_message<ca::SheathRequest>();
+        w.add_message<player::StandStateRequest>();
+        w.add_message<WorldClick>();
+        w.add_message<WorldRightClick>();
+        w.add_message<DeselectGuid>();
+        w.add_message<ui_loot::MeetingStoneUse>();
+        w.insert_resource(qnet::NetCommands{channel.first});
+        w.insert_resource(ca::QueuedMeleeSpell{});
+        w.insert_resource(ca::AutoRepeatActive{});
+        w.insert_resource(ui_loot::LootState{});
+        w.insert_resource(ui_loot::LootLatch{});
+        w.insert_resource(Selection{});
+        w.insert_resource(PressPick{});
+        w.insert_resource(ClickConfig{});
+        w.insert_resource(qnet::GuidIndex{});
+        w.insert_resource(player::Player{});
+        w.insert_resource(player::follow::FollowState{});
+        w.insert_resource(player::approach::Approach{});
+        w.insert_resource(ca::net::UiErrorKeys{});
+        w.insert_resource(ca::gesture::GestureQueue{});
+        w.insert_resource(ui_action::CastErrors{});
+        w.insert_resource(ui_action::GoOpenerCasts{});
+        w.insert_resource(ui_action::LearnedAbilities{});
+        w.insert_resource(ui_loot::MailOpen{});
+        w.insert_resource(ui_loot::ItemTextOpen{});
+        my_fields.insert(my_fields.begin(), {{2, 0x19}, {22, 100}, {28, 100}});
+        me = w.spawn(qnet::SelfPlayer{}, qnet::Guid{kMe}, engine::Transform{},
+                     qnet::ObjectStore{qnet::ObjectFields::from_pairs(my_fields)});
+        w.res_mut<qnet::GuidIndex>()->map[kMe] = me;
+    }
+    engine::Entity place(uint64_t guid, float yards, Fields fields) {
+        const auto e = w.spawn(qnet::Guid{guid}, engine::Transform::from_translation({0.0f, 0.0f, -yards}),
+                               qnet::ObjectStore{qnet::ObjectFields::from_pairs(fields)});
+        w.res_mut<qnet::GuidIndex>()->map[guid] = e;
+        return e;
+    }
+    void auto_interact() { w.res_mut<player::approach::Approach>()->auto_interact = true; }
+    template <class F>
+    void run(F f) {
+        const auto id = w.register_system("click", f);
+        ASSERT_TRUE(w.run_system(id));
+        w.unregister_system(id);
+    }
+    // One system across frames, so its message cursor carries over as in the schedule.
+    std::optional<engine::SystemId> right_clicks;
+    void right_click(int times = 1) {
+        for (int i = 0; i < times; ++i) w.res_mut<engine::Messages<WorldRightClick>>()->write({});
+        frame();
+    }
+    void frame() {
+        if (!right_clicks) right_clicks = w.register_system("act_on_right_click", &act_on_right_click);
+        ASSERT_TRUE(w.run_system(*right_clicks));
+    }
+    // What went to the server, the selection's own messages left out.
+    std::vector<K> sent() {
+        std::vector<K> out;
+        while (auto c = channel.second.try_recv())
+            if (c->kind() != K::SetSelection) out.push_back(c->kind());
+        return out;
+    }
+    std::vector<std::string> errors() { return w.res<ca::net::UiErrorKeys>()->keys; }
+    const player::approach::Approach& walk() { return *w.res<player::approach::Approach>(); }
+    PressPick& press() { return *w.res_mut<PressPick>(); }
+};
+
+PressPick unit_pick(engine::Entity e, uint64_t guid, bool unable = false, bool fork = false) {
+    PressPick p;
+    p.hovered.unit = guid;
+    p.hovered.unit_entity = e;
+    p.hovered.distance = 3.0f;
+    p.cursor.unable = unable;
+    p.cursor.kind = fork ? CursorKind::Attack : CursorKind::Speak;
+    p.fork.value = fork;
+    return p;
+}
+PressPick object_pick(engine::Entity e, uint64_t guid, bool unable = false) {
+    PressPick p;
+    p.object.object = guid;
+    p.object.entity = e;
+    p.object.distance = 3.0f;
+    p.cursor.unable = unable;
+    p.cursor.kind = CursorKind::Interact;
+    return p;
+}
+
+struct UnitCase {
+    const char* name;
+    Fields mine;
+    Fields target;
+    bool learned_skinning;
+    bool fork;
+    bool unable;
+    std::vector<K> sent;
+    std::vector<std::string> errors;
+};
+
+TEST(ClickDispatch, RightClickOnAUnitTakesTheLegItsStateNames) {
+    const std::vector<UnitCase> cases = {
+        {"gossip opener", {}, unit({{147, 0x1}}), false, false, false, {K::GossipHello}, {}},
+        {"quest giver without a status opens the vendor", {}, unit({{147, 0x2 | 0x4}}), false, false, false,
+         {K::ListInventory}, {}},
+        {"trainer", {}, unit({{147, 0x10}}), false, false, false, {K::TrainerList}, {}},
+        {"banker", {}, unit({{147, 0x100}}), false, false, false, {K::BankerActivate}, {}},
+        {"stable master", {}, unit({{147, 0x2000}}), false, false, false, {K::ListStabledPets}, {}},
+        {"repair alone is no service", {}, unit({{147, 0x4000}}), false, false, false, {}, {}},
+        {"spirit healer while alive is silent", {}, unit({{147, 0x20}}), false, false, false, {}, {}},
+        {"out of reach without approach", {}, unit({{147, 0x1}}), false, false, true, {}, {}},
+        {"dead and lootable", {}, dead_unit({{143, 0x1}}), false, false, false, {K::Loot}, {}},
+        {"loot while sitting", {{138, 1}}, dead_unit({{143, 0x1}}), false, false, false, {},
+         {"ERR_LOOT_NOTSTANDING"}},
+        {"mounted over a skinnable corpse skins", {{133, 2410}}, dead_unit({{143, 0x1}, {46, 0x04000000}}), true,
+         false, false, {}, {}},
+        {"mounted without the skill: no leg", {{133, 2410}}, dead_unit({{143, 0x1}, {46, 0x04000000}}), false, false,
+         false, {}, {}},
+        {"skinnable on foot", {}, dead_unit({{46, 0x04000000}}), true, false, false, {K::CastSpell}, {}},
+        {"dead but tapped-dead flag reads alive", {}, dead_unit({{143, 0x20}, {147, 0x1}}), false, false, false,
+         {K::GossipHello}, {}},
+        {"attack fork swings", {}, unit({{147, 0x1}}), false, true, false, {K::AttackSwing}, {}},
+        {"mounted may not swing", {{133, 2410}}, unit({}), false, true, false, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClickWorld s(c.mine);
+        if (c.learned_skinning) s.w.res_mut<ui_action::LearnedAbilities>()->skinning = kSkinning;
+        const auto npc = s.place(kNpc, 3.0f, c.target);
+        s.press() = unit_pick(npc, kNpc, c.unable, c.fork);
+        s.right_click();
+        EXPECT_EQ(s.sent(), c.sent);
+        EXPECT_EQ(s.errors(), c.errors);
+        EXPECT_EQ(s.w.res<Selection>()->target, std::optional(kNpc)) << "a right click selects";
+    }
+}
+
+TEST(ClickDispatch, MountedSkinningRefusesLocallyUnlessTheSpellAllowsIt) {
+    ClickWorld s({{133, 2410}});
+    s.w.res_mut<ui_action::LearnedAbilities>()->skinning = kSkinning;
+    const auto npc = s.place(kNpc, 3.0f, dead_unit({{46, 0x04000000}}));
+    s.press() = unit_pick(npc, kNpc);
+    s.right_click();
+    EXPECT_TRUE(s.sent().empty());
+    const auto& failures = s.w.res<ui_action::CastErrors>()->failures;
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].spell, kSkinning);
+    EXPECT_EQ(failures[0].code, kNotMounted);
+}
+
+TEST(ClickDispatch, TwoRightClicksInAFrameActOnce) {
+    ClickWorld s;
+    const auto npc = s.place(kNpc, 3.0f, unit({{147, 0x1}}));
+    s.press() = unit_pick(npc, kNpc);
+    s.right_click(2);
+    EXPECT_EQ(s.sent(), std::vector<K>{K::GossipHello});
+    EXPECT_EQ(s.w.res<ca::gesture::GestureQueue>()->pending.size(), 1u);
+    s.frame();
+    EXPECT_TRUE(s.sent().empty()) << "no click this frame";
+}
+
+TEST(ClickDispatch, OutOfReachApproachesThenActsOnArrival) {
+    struct Case {
+        const char* name;
+        Fields target;
+        float yards;
+        player::approach::ApproachVerb verb;
+        float reach;
+        bool unable;  // what the pressed cursor showed
+        K on_arrival;
+    };
+    const std::vector<Case> cases = {
+        {"talk", unit({{147, 0x1}}), 20.0f, ApproachVerb::Talk, kTalkReach, true, K::GossipHello},
+        // Five yards of melee reach: the walk stops at its square root.
+        {"loot", dead_unit({{143, 0x1}, {130, 0}}), 20.0f, ApproachVerb::Loot, 2.236068f, false, K::Loot},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClickWorld s({{130, 0}});
+        s.auto_interact();
+        const auto npc = s.place(kNpc, c.yards, c.target);
+        s.press() = unit_pick(npc, kNpc, c.unable);
+        s.right_click();
+        EXPECT_TRUE(s.sent().empty());
+        EXPECT_EQ(s.walk().state, player::approach::ApproachState::Approaching);
+        EXPECT_EQ(s.walk().verb, c.verb);
+        EXPECT_FLOAT_EQ(s.walk().reach, c.reach);
+        EXPECT_EQ(s.walk().target, kNpc);
+
+        // The walk arrived: the same verb runs once.
+        s.w.get_mut<engine::Transform>(s.me)->translation = {0.0f, 0.0f, -(c.yards - 2.0f)};
+        auto& walk = *s.w.res_mut<player::approach::Approach>();
+        walk.arrival_verb = c.verb;
+        walk.arrival_target = kNpc;
+        s.run(&act_on_arrival);
+        EXPECT_EQ(s.sent(), std::vector<K>{c.on_arrival});
+        s.run(&act_on_arrival);
+        EXPECT_TRUE(s.sent().empty()) << "an arrival is carried out once";
+    }
+}
+
+TEST(ClickDispatch, CorpseBeforeUnitAndUnitBeforeAnEquallyNearObject) {
+    ClickWorld s;
+    const auto npc = s.place(kNpc, 3.0f, unit({{147, 0x1}}));
+    const auto chest = s.place(kChest, 3.0f, object(3));
+    constexpr uint64_t kCorpse = 0xF101000000000009ull;
+    const auto corpse = s.place(kCorpse, 2.0f, {{2, 0x81}, {36, 0x1}});
+
+    PressPick p = unit_pick(npc, kNpc);
+    p.object = object_pick(chest, kChest).object;
+    s.press() = p;
+    s.right_click();
+    EXPECT_EQ(s.sent(), std::vector<K>{K::GossipHello}) << "equal distances: the unit";
+
+    s.press().object.distance = 2.0f;
+    s.right_click();
+    EXPECT_EQ(s.sent(), std::vector<K>{K::GameObjUse}) << "strictly nearer: the object";
+
+    p = unit_pick(npc, kNpc);
+    p.hovered.corpse = kCorpse;
+    p.hovered.corpse_entity = corpse;
+    s.press() = p;
+    s.right_click();
+    EXPECT_EQ(s.sent(), std::vector<K>{K::Loot});
+    EXPECT_EQ(s.w.res<ui_loot::LootLatch>()->guid, std::optional(kCorpse));
+}
+
+TEST(ObjectUse, TypesRangeAndMount) {
+    struct Case {
+        const char* name;
+        Fields mine;
+        uint32_t type;
+        float yards;
+        bool unable;
+        bool auto_interact;
+        std::vector<K> sent;
+        std::vector<std::string> errors;
+        std::optional<float> approach_reach;
+    };
+    const std::vector<Case> cases = {
+        {"chest in reach", {}, 3, 3.0f, false, false, {K::GameObjUse}, {}, std::nullopt},
+        {"chest out of reach", {}, 3, 20.0f, true, false, {}, {"ERR_USE_TOO_FAR"}, std::nullopt},
+        {"chest out of reach walks", {}, 3, 20.0f, true, true, {}, {}, kObjectReach},
+        {"chair walks to 2.7", {}, kGoChair, 20.0f, true, true, {}, {}, kChairReach},
+        {"a bobber is never walked to", {}, kGoBobber, 120.0f, true, true, {}, {"ERR_USE_TOO_FAR"}, std::nullopt},
+        {"mounted, lock-less chest: silent", {{133, 2410}}, 3, 3.0f, false, false, {}, {}, std::nullopt},
+        {"meeting stone is the client's", {}, kGoMeetingStone, 3.0f, false, false, {}, {}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClickWorld s(c.mine);
+        if (c.auto_interact) s.auto_interact();
+        const auto chest = s.place(kChest, c.yards, object(c.type));
+        s.press() = object_pick(chest, kChest, c.unable);
+        s.right_click();
+        EXPECT_EQ(s.sent(), c.sent);
+        EXPECT_EQ(s.errors(), c.errors);
+        EXPECT_EQ(s.walk().idle(), !c.approach_reach);
+        if (c.approach_reach) {
+            EXPECT_FLOAT_EQ(s.walk().reach, *c.approach_reach);
+        }
+    }
+}
+
+TEST(ObjectUse, MailboxAndTextObjectsOpenOnTheClient) {
+    ClickWorld s({{133, 2410}});
+    const auto box = s.place(kChest, 3.0f, object(kGoMailbox));
+    constexpr uint64_t kOther = kChest + 1;
+    const auto other = s.place(kOther, 3.0f, object(kGoMailbox));
+    s.w.res_mut<ui_loot::MailOpen>()->mails = {5, 6};
+    s.press() = object_pick(box, kChest);
+    s.right_click();
+    EXPECT_TRUE(s.sent().empty());
+    EXPECT_TRUE(s.w.res<ui_loot::MailOpen>()->open) << "a mounted player still opens a mailbox";
+    EXPECT_TRUE(s.w.res<ui_loot::MailOpen>()->mails.empty()) << "a different mailbox empties the list";
+    s.w.res_mut<ui_loot::MailOpen>()->mails = {7};
+    s.right_click();
+    EXPECT_EQ(s.w.res<ui_loot::MailOpen>()->mails.size(), 1u) << "the same mailbox keeps it";
+    s.press() = object_pick(other, kOther);
+    s.right_click();
+    EXPECT_EQ(s.w.res<ui_loot::MailOpen>()->mailbox, std::optional(kOther));
+
+    ClickWorld t;
+    const auto sign = t.place(kChest, 3.0f, object(kGoText));
+    t.press() = object_pick(sign, kChest);
+    t.right_click();
+    ASSERT_TRUE(t.w.res<ui_loot::ItemTextOpen>()->reader);
+    EXPECT_EQ(t.w.res<ui_loot::ItemTextOpen>()->reader->source, kChest);
+    t.right_click();
+    EXPECT_FALSE(t.w.res<ui_loot::ItemTextOpen>()->reader) << "a re-click closes it";
+    EXPECT_TRUE(t.w.res<ui_loot::ItemTextOpen>()->closed);
+    EXPECT_TRUE(t.sent().empty());
+}
+
+TEST(ClickDispatch, LeftClickSelectsAndGroundDeselects) {
+    ClickWorld s;
+    const auto npc = s.place(kNpc, 3.0f, unit({}));
+    s.press() = unit_pick(npc, kNpc);
+    auto click = [&] {
+        s.w.res_mut<engine::Messages<WorldClick>>()->write({});
+        s.run(&select_on_click);
+    };
+    click();
+    EXPECT_EQ(s.w.res<Selection>()->target, std::optional(kNpc));
+    s.press() = PressPick{};
+    click();
+    EXPECT_FALSE(s.w.res<Selection>()->target);
+    EXPECT_EQ(s.w.res<Selection>()->previous, std::optional(kNpc));
+}
+
+TEST(ClickDispatch, DeselectRequestsClearOnlyTheirTarget) {
+    ClickWorld s;
+    const auto npc = s.place(kNpc, 3.0f, unit({}));
+    auto& sel = *s.w.res_mut<Selection>();
+    sel.target = kNpc;
+    sel.entity = npc;
+    auto& requests = *s.w.res_mut<engine::Messages<DeselectGuid>>();
+    requests.write({0x99});
+    s.run(&clear_target_requests);
+    EXPECT_EQ(s.w.res<Selection>()->target, std::optional(kNpc));
+    s.w.res_mut<engine::Messages<DeselectGuid>>()->write({kNpc});
+    s.run(&clear_target_requests);
+    EXPECT_FALSE(s.w.res<Selection>()->target);
+    EXPECT_FALSE(s.w.res<Selection>()->previous) << "clear does not remember the target";
+}
+
+TEST(ClickDispatch, DeselectKeepsPreviousOnAnEmptySelection) {
+    ClickWorld s;
+    s.w.res_mut<Selection>()->previous = 0x5;
+    s.run([](engine::ResMut<Selection> sel, ca::AttackSeam seam) { deselect(sel.edit(), seam, true); });
+    EXPECT_EQ(s.w.res<Selection>()->previous, std::optional<uint64_t>(0x5));
+    EXPECT_TRUE(s.sent().empty());
+    s.w.res_mut<Selection>()->target = kNpc;
+    s.run([](engine::ResMut<Selection> sel, ca::AttackSeam seam) { deselect(sel.edit(), seam, true); });
+    EXPECT_EQ(s.w.res<Selection>()->previous, std::optional(kNpc)) << "a target without an entity is remembered";
+    EXPECT_TRUE(s.sent().empty());
+}
+
+}  // namespace
+}  // namespace quarnel_app::target::click
