@@ -14,6 +14,10 @@
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/net/io/command.hpp"
 #include "quarnel_app/player/plugin.hpp"
+#include "quarnel_formats/lock_type.hpp"
+#include "quarnel_formats/spells/catalog.hpp"
+#include "tests/fixtures/memory_chain.hpp"
+#include "tests/fixtures/table_rows.hpp"
 
 namespace quarnel_app::target::click {
 namespace {
@@ -306,6 +310,73 @@ TEST(ObjectUse, TypesRangeAndMount) {
         EXPECT_EQ(s.walk().idle(), !c.approach_reach);
         if (c.approach_reach) {
             EXPECT_FLOAT_EQ(s.walk().reach, *c.approach_reach);
+        }
+    }
+}
+
+// Lock.dbc with a door opened by a key or lock picking and an herb node; LockType.dbc naming them.
+constexpr uint32_t kDoorLock = 10, kHerbLock = 11, kPicking = 1, kHerbalism = 2, kKey = 6000, kHerbSpell = 20;
+constexpr uint64_t kLocked = 0xF110000200000003ull;  // template entry 0x200
+
+void add_locks(engine::World& w, uint32_t type, uint32_t lock) {
+    quarnel_fixtures::DbcWriter rows(33);
+    rows.row(quarnel_fixtures::sparse_row(33, {{0, kDoorLock}, {1, 1u}, {9, kKey}, {17, 1u}, {25, 5u},
+                                               {2, 2u}, {10, kPicking}, {18, 1u}, {26, 5u}}));
+    rows.row(quarnel_fixtures::sparse_row(33, {{0, kHerbLock}, {1, 2u}, {9, kHerbalism}, {17, 1u}, {25, 5u}}));
+    quarnel_fixtures::DbcWriter types(29);
+    types.row(quarnel_fixtures::sparse_row(29, {{0, kPicking}, {1, "Lockpicking"}, {28, "PickLock"}}));
+    types.row(quarnel_fixtures::sparse_row(29, {{0, kHerbalism}, {1, "Herbalism"}, {28, "GatherHerbs"}}));
+    quarnel_fixtures::MemoryChain chain({{quarnel_fixtures::dbc_path("Lock.dbc"), rows.bytes()},
+                                         {quarnel_fixtures::dbc_path("LockType.dbc"), types.bytes()}});
+    w.insert_resource(entities::Locks{*quarnel_formats::lock::load_lock_catalog(chain.chain())});
+    w.insert_resource(entities::LockTypes{*quarnel_formats::lock_type::load_lock_type_catalog(chain.chain())});
+    go_templates::GameObjectTemplates templates;
+    std::array<int32_t, 24> data{};
+    data[type == kGoDoor ? 1 : 0] = int32_t(lock);
+    templates.insert(0x200, type, "Locked", data);
+    w.insert_resource(std::move(templates));
+    quarnel_formats::spells::SpellDisplay herb;
+    herb.id = kHerbSpell;
+    herb.open_lock = quarnel_formats::spells::OpenLock{0, kHerbalism};
+    herb.effect_base_points[0] = 99;
+    herb.effect_base_dice[0] = 1;
+    quarnel_formats::spells::Displays displays;
+    displays.insert(kHerbSpell, herb);
+    w.insert_resource(ui_action::Spells{quarnel_formats::spells::SpellCatalog::from_displays(std::move(displays)), {}});
+}
+
+TEST(ObjectUse, LockedObjectsGoThroughTheLockLadder) {
+    struct Case {
+        const char* name;
+        uint32_t type;
+        uint32_t lock;
+        uint32_t flags;
+        bool knows_herbs;
+        std::vector<K> sent;
+        std::vector<std::string> errors;
+        std::vector<std::vector<std::string>> args;
+        size_t spell_openers;
+    };
+    const std::vector<Case> cases = {
+        {"locked door without the key", kGoDoor, kDoorLock, 0x2, false, {}, {"ERR_DOOR_LOCKED"}, {{}}, 0},
+        {"herbs without the spell", 3, kHerbLock, 0, false, {}, {"ERR_USE_LOCKED_WITH_SPELL_S"}, {{"Herbalism"}}, 0},
+        {"herbs with the spell", 3, kHerbLock, 0, true, {}, {}, {}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClickWorld s;
+        add_locks(s.w, c.type, c.lock);
+        if (c.knows_herbs) s.w.insert_resource(ui_action::PlayerActions{{}, {kHerbSpell}, false});
+        const auto node = s.place(kLocked, 3.0f, object(c.type, {{9, c.flags}, {14, 1}, {22, 10}}));
+        s.press() = object_pick(node, kLocked);
+        s.right_click();
+        EXPECT_EQ(s.sent(), c.sent);
+        EXPECT_EQ(s.errors(), c.errors);
+        EXPECT_EQ(s.w.res<ca::net::UiErrorKeys>()->args, c.args);
+        const auto& openers = s.w.res<ui_action::GoOpenerCasts>()->spells;
+        ASSERT_EQ(openers.size(), c.spell_openers);
+        if (!openers.empty()) {
+            EXPECT_EQ(openers[0], (ui_action::SpellAtObject{kLocked, kHerbSpell}));
         }
     }
 }
