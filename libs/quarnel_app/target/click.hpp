@@ -23,6 +23,7 @@
 #include "quarnel_app/net/motion/facing.hpp"
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_app/player/approach.hpp"
+#include "quarnel_app/target/relations.hpp"
 #include "quarnel_app/target/state.hpp"
 #include "quarnel_app/ui_action/cast_errors.hpp"
 #include "quarnel_app/ui_action/go_opener_casts.hpp"
@@ -101,12 +102,15 @@ struct Dispatch {
     engine::MessageWriter<ui_loot::MeetingStoneUse> stone_uses;
     engine::Query<engine::Entity, engine::With<net::SelfPlayer>> self_entity;
     engine::Query<const net::ObjectStore&> stores;
+    engine::Option<engine::Res<relations::Factions>> factions;
+    engine::Option<engine::Res<net::Reputations>> reputations;
     using bundle = engine::Bundle<decltype(selection), decltype(seam), decltype(self), decltype(objects),
                                   decltype(index), decltype(auto_move), decltype(gestures), decltype(errors),
                                   decltype(cast_errors), decltype(openers), decltype(learned), decltype(actions),
                                   decltype(spells), decltype(templates), decltype(locks), decltype(lock_types),
                                   decltype(interact_npc), decltype(mail), decltype(item_text),
-                                  decltype(stone_uses), decltype(self_entity), decltype(stores)>;
+                                  decltype(stone_uses), decltype(self_entity), decltype(stores),
+                                  decltype(factions), decltype(reputations)>;
 
     struct Me {
         engine::Entity entity;
@@ -145,6 +149,9 @@ void select_on_click(engine::MessageReader<quarnel_world::wmo_portal::pick::Worl
 void act_on_arrival(Dispatch dispatch);
 void act_on_right_click(engine::MessageReader<quarnel_world::wmo_portal::pick::WorldRightClick> clicks,
                         engine::Res<PressPick> press, Dispatch dispatch);
+// Interact requests act like a right click on a snapshot naming the entity, whose cursor fields the
+// world cursor's ladder gives; the selection changes only for an attack.
+void act_on_interact(engine::MessageReader<Interact> requests, Dispatch dispatch);
 void clear_target_requests(engine::MessageReader<DeselectGuid> requests, Dispatch dispatch);
 
 }  // namespace quarnel_app::target::click

@@ -44,6 +44,7 @@ constexpr std::string_view kRing = "quarnel_app::target::ring::update_ring";
 constexpr std::string_view kSelectClick = "quarnel_app::target::click::select_on_click";
 constexpr std::string_view kArrival = "quarnel_app::target::click::act_on_arrival";
 constexpr std::string_view kRightClick = "quarnel_app::target::click::act_on_right_click";
+constexpr std::string_view kInteract = "quarnel_app::target::click::act_on_interact";
 constexpr std::string_view kClearRequests = "quarnel_app::target::click::clear_target_requests";
 
 // The chain in its running order; a group that runs as one element keeps its members' order.
@@ -64,7 +65,7 @@ const ChainMember kChain[] = {
     {"commit_object_cast_on_click"},
     {kArrival, [] { return make_member<&click::act_on_arrival>(kArrival); }},
     {kRightClick, [] { return make_member<&click::act_on_right_click>(kRightClick); }},
-    {"act_on_interact"},
+    {kInteract, [] { return make_member<&click::act_on_interact>(kInteract); }},
     {kClearRequests, [] { return make_member<&click::clear_target_requests>(kClearRequests); }},
     {"apply_script_calls"},
     {"drop_item_on_unit"},

@@ -411,6 +411,20 @@ TEST(ObjectUse, MailboxAndTextObjectsOpenOnTheClient) {
     EXPECT_TRUE(t.sent().empty());
 }
 
+TEST(ClickDispatch, InteractRequestsActWithoutSelectingAndMeasureTheirReach) {
+    ClickWorld s;
+    s.w.add_message<Interact>();
+    const auto npc = s.place(kNpc, 3.0f, unit({{147, 0x1}}));
+    const auto near_chest = s.place(kChest, 3.0f, object(3));
+    const auto far_chest = s.place(kChest + 1, 20.0f, object(3));
+    const auto id = s.w.register_system("act_on_interact", &act_on_interact);
+    for (const auto e : {npc, near_chest, far_chest}) s.w.res_mut<engine::Messages<Interact>>()->write({e});
+    ASSERT_TRUE(s.w.run_system(id));
+    EXPECT_EQ(s.sent(), (std::vector<K>{K::GossipHello, K::GameObjUse}));
+    EXPECT_EQ(s.errors(), std::vector<std::string>{"ERR_USE_TOO_FAR"});
+    EXPECT_FALSE(s.w.res<Selection>()->target) << "only an attack selects";
+}
+
 TEST(ClickDispatch, LeftClickSelectsAndGroundDeselects) {
     ClickWorld s;
     const auto npc = s.place(kNpc, 3.0f, unit({}));
