@@ -332,6 +332,25 @@ void deselect(Selection& selection, creature_anim::AttackSeam& seam, bool stop_a
 
 // ---- systems ----------------------------------------------------------------------------------
 
+void select_on_plate_click(engine::Option<engine::ResMut<vplates::PlateClicks>> plates, engine::Res<PressPick> press,
+                           engine::MessageWriter<quarnel_world::wmo_portal::pick::WorldRightClick> right_clicks,
+                           Dispatch d) {
+    if (!plates || ((*plates).get().left.empty() && (*plates).get().right.empty())) return;
+    auto& clicks = (*plates).edit();
+    const auto left = std::exchange(clicks.left, {});
+    const auto right = std::exchange(clicks.right, {});
+    const PressPick& pick = *press;
+    const auto who = d.me();
+    for (const engine::Entity e : left) {
+        const auto row = d.objects.get(e);
+        if (!row || !std::get<0>(*row)) continue;
+        const bool attack = pick.cursor.kind == CursorKind::Attack && pick.hovered.unit_entity == e;
+        (void)scan::commit(d.selection.edit(), d.seam, e, std::get<0>(*row)->value, d.fields_of(e), who && who->engaged,
+                           who ? std::optional<uint64_t>(who->guid) : std::nullopt, attack);
+    }
+    if (std::ranges::find(right, pick.hovered.unit_entity) != right.end()) right_clicks.write({});
+}
+
 void select_on_click(engine::MessageReader<quarnel_world::wmo_portal::pick::WorldClick> clicks, engine::Res<PressPick> press,
                      engine::Res<ClickConfig> config, Dispatch d) {
     if (clicks.is_empty()) return;

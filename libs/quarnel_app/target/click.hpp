@@ -31,6 +31,7 @@
 #include "quarnel_app/ui_action/player_actions.hpp"
 #include "quarnel_app/ui_action/spells.hpp"
 #include "quarnel_app/ui_loot/object_windows.hpp"
+#include "quarnel_app/vplates.hpp"
 #include "quarnel_world/wmo_portal/pick.hpp"
 
 namespace quarnel_app::target::click {
@@ -144,6 +145,11 @@ void clear(Selection& selection, creature_anim::AttackSeam& seam, bool stop_atta
 void deselect(Selection& selection, creature_anim::AttackSeam& seam, bool stop_attack);
 
 // The chain's click systems, in their running order.
+// Left-clicked plates select their units; a right-clicked plate whose unit is the pressed one becomes
+// a right click.
+void select_on_plate_click(engine::Option<engine::ResMut<vplates::PlateClicks>> plates, engine::Res<PressPick> press,
+                           engine::MessageWriter<quarnel_world::wmo_portal::pick::WorldRightClick> right_clicks,
+                           Dispatch dispatch);
 void select_on_click(engine::MessageReader<quarnel_world::wmo_portal::pick::WorldClick> clicks, engine::Res<PressPick> press,
                      engine::Res<ClickConfig> config, Dispatch dispatch);
 void act_on_arrival(Dispatch dispatch);

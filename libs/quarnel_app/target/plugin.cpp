@@ -44,6 +44,7 @@ constexpr std::string_view kRing = "quarnel_app::target::ring::update_ring";
 constexpr std::string_view kSelectClick = "quarnel_app::target::click::select_on_click";
 constexpr std::string_view kArrival = "quarnel_app::target::click::act_on_arrival";
 constexpr std::string_view kRightClick = "quarnel_app::target::click::act_on_right_click";
+constexpr std::string_view kPlateClick = "quarnel_app::target::click::select_on_plate_click";
 constexpr std::string_view kInteract = "quarnel_app::target::click::act_on_interact";
 constexpr std::string_view kClearRequests = "quarnel_app::target::click::clear_target_requests";
 
@@ -59,7 +60,7 @@ const ChainMember kChain[] = {
     {"drive_targeting_cursor"},
     {"update_reticle"},
     {"world_right_click_payload"},
-    {"select_on_plate_click"},
+    {kPlateClick, [] { return make_member<&click::select_on_plate_click>(kPlateClick); }},
     {kSelectClick, [] { return make_member<&click::select_on_click>(kSelectClick); }},
     {"commit_ground_cast_on_click"},
     {"commit_object_cast_on_click"},

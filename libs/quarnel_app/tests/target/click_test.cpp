@@ -425,6 +425,27 @@ TEST(ClickDispatch, InteractRequestsActWithoutSelectingAndMeasureTheirReach) {
     EXPECT_FALSE(s.w.res<Selection>()->target) << "only an attack selects";
 }
 
+TEST(ClickDispatch, PlateClicksSelectAndActOnlyOnThePressedUnit) {
+    ClickWorld s;
+    s.w.insert_resource(vplates::PlateClicks{});
+    const auto npc = s.place(kNpc, 3.0f, unit({{147, 0x1}}));
+    const auto other = s.place(kNpc + 1, 3.0f, unit({{147, 0x1}}));
+    s.press() = unit_pick(npc, kNpc);
+    const auto plates = s.w.register_system("select_on_plate_click", &select_on_plate_click);
+    s.w.res_mut<vplates::PlateClicks>()->right = {other};
+    ASSERT_TRUE(s.w.run_system(plates));
+    s.frame();
+    EXPECT_TRUE(s.sent().empty()) << "another unit's plate";
+    s.w.res_mut<vplates::PlateClicks>()->left = {other};
+    s.w.res_mut<vplates::PlateClicks>()->right = {npc};
+    ASSERT_TRUE(s.w.run_system(plates));
+    EXPECT_EQ(s.w.res<Selection>()->target, std::optional(kNpc + 1)) << "the left-clicked plate selects";
+    s.frame();
+    EXPECT_EQ(s.sent(), std::vector<K>{K::GossipHello});
+    EXPECT_TRUE(s.w.res<vplates::PlateClicks>()->left.empty());
+    EXPECT_TRUE(s.w.res<vplates::PlateClicks>()->right.empty());
+}
+
 TEST(ClickDispatch, LeftClickSelectsAndGroundDeselects) {
     ClickWorld s;
     const auto npc = s.place(kNpc, 3.0f, unit({}));
