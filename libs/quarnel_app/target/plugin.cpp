@@ -132,6 +132,11 @@ void TargetPlugin::build(engine::App& app) {
     app.init_resource<ui_loot::MailOpen>();
     app.init_resource<ui_loot::ItemTextOpen>();
     app.init_resource<ui_action::GoOpenerCasts>();
+    // What the clicks' approach walk reads; the player plug-in keeps these when it is in the program.
+    app.init_resource<player::Player>();
+    app.init_resource<player::follow::FollowState>();
+    app.init_resource<player::approach::Approach>();
+    app.add_message<player::StandStateRequest>();
     hover::watch_pick_parts(app.world());
     // What the attack seam of the commits reads, until the loot plug-in owns it.
     app.init_resource<ui_loot::LootState>();
