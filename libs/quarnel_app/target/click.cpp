@@ -194,8 +194,15 @@ void Dispatch::talk(engine::Entity entity, uint64_t guid, bool in_range, bool ca
     else if (npc & 0x8) send(ServiceArm::FlightMaster, detail::ClientCommand::make<K::TaxiQueryNodes>(guid));
     else if (npc & 0x10) send(ServiceArm::Trainer, detail::ClientCommand::make<K::TrainerList>(guid));
     else if (npc & 0x20) {
-        if (ghost) engine::log::debug(detail::kLog, "right-click interact: {:#x} (spirit healer — CONFIRM_XP_LOSS, no packet)", guid);
-        else silent(ServiceArm::SpiritHealer, "spirit healer, and we are alive");
+        if (ghost) {
+            engine::log::debug(detail::kLog, "right-click interact: {:#x} (spirit healer — CONFIRM_XP_LOSS, no packet)", guid);
+            if (death) {
+                auto& pending = (*death).edit();
+                pending.spirit_healer = guid;
+                ++pending.healer_count;
+            }
+        } else
+            silent(ServiceArm::SpiritHealer, "spirit healer, and we are alive");
     } else if (npc & 0x40) {
         if (ghost) {
             engine::log::debug(detail::kLog, "right-click interact: {:#x} (spirit guide — adopting, 0x2E2)", guid);

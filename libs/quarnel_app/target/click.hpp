@@ -18,6 +18,7 @@
 #include "quarnel_app/creature_anim/gesture.hpp"
 #include "quarnel_app/creature_anim/server_events.hpp"
 #include "quarnel_app/creature_anim/types.hpp"
+#include "quarnel_app/death/net.hpp"
 #include "quarnel_app/entities/catalogs.hpp"
 #include "quarnel_app/go_templates/go_templates.hpp"
 #include "quarnel_app/net/motion/facing.hpp"
@@ -105,13 +106,14 @@ struct Dispatch {
     engine::Query<const net::ObjectStore&> stores;
     engine::Option<engine::Res<relations::Factions>> factions;
     engine::Option<engine::Res<net::Reputations>> reputations;
+    engine::Option<engine::ResMut<death::DeathNet>> death;
     using bundle = engine::Bundle<decltype(selection), decltype(seam), decltype(self), decltype(objects),
                                   decltype(index), decltype(auto_move), decltype(gestures), decltype(errors),
                                   decltype(cast_errors), decltype(openers), decltype(learned), decltype(actions),
                                   decltype(spells), decltype(templates), decltype(locks), decltype(lock_types),
                                   decltype(interact_npc), decltype(mail), decltype(item_text),
                                   decltype(stone_uses), decltype(self_entity), decltype(stores),
-                                  decltype(factions), decltype(reputations)>;
+                                  decltype(factions), decltype(reputations), decltype(death)>;
 
     struct Me {
         engine::Entity entity;

@@ -200,6 +200,17 @@ TEST(ClickDispatch, MountedSkinningRefusesLocallyUnlessTheSpellAllowsIt) {
     EXPECT_EQ(failures[0].code, kNotMounted);
 }
 
+TEST(ClickDispatch, AGhostAtASpiritHealerAwaitsTheConfirmation) {
+    ClickWorld s({{190, 0x10}});
+    s.w.insert_resource(death::DeathNet{});
+    const auto healer = s.place(kNpc, 3.0f, unit({{147, 0x20}}));
+    s.press() = unit_pick(healer, kNpc);
+    s.right_click();
+    EXPECT_TRUE(s.sent().empty());
+    EXPECT_EQ(s.w.res<death::DeathNet>()->spirit_healer, std::optional(kNpc));
+    EXPECT_EQ(s.w.res<death::DeathNet>()->healer_count, 1u);
+}
+
 TEST(ClickDispatch, TwoRightClicksInAFrameActOnce) {
     ClickWorld s;
     const auto npc = s.place(kNpc, 3.0f, unit({{147, 0x1}}));
