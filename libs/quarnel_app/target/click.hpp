@@ -21,6 +21,7 @@
 #include "quarnel_app/death/net.hpp"
 #include "quarnel_app/entities/catalogs.hpp"
 #include "quarnel_app/go_templates/go_templates.hpp"
+#include "quarnel_app/items/items.hpp"
 #include "quarnel_app/net/motion/facing.hpp"
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_app/player/approach.hpp"
@@ -107,13 +108,15 @@ struct Dispatch {
     engine::Option<engine::Res<relations::Factions>> factions;
     engine::Option<engine::Res<net::Reputations>> reputations;
     engine::Option<engine::ResMut<death::DeathNet>> death;
+    engine::Option<engine::Res<items::Items>> items;
     using bundle = engine::Bundle<decltype(selection), decltype(seam), decltype(self), decltype(objects),
                                   decltype(index), decltype(auto_move), decltype(gestures), decltype(errors),
                                   decltype(cast_errors), decltype(openers), decltype(learned), decltype(actions),
                                   decltype(spells), decltype(templates), decltype(locks), decltype(lock_types),
                                   decltype(interact_npc), decltype(mail), decltype(item_text),
                                   decltype(stone_uses), decltype(self_entity), decltype(stores),
-                                  decltype(factions), decltype(reputations), decltype(death)>;
+                                  decltype(factions), decltype(reputations), decltype(death),
+                                  decltype(items)>;
 
     struct Me {
         engine::Entity entity;
@@ -135,6 +138,8 @@ struct Dispatch {
               bool can_approach);
     void talk(engine::Entity entity, uint64_t guid, bool in_range, bool can_approach);
     void use_gameobject(engine::Entity entity, uint64_t guid, bool in_range, bool can_approach);
+    // The item cache's template of an entry; a first miss asks the server.
+    const items::ItemInfo* ask_item(uint32_t entry, uint64_t item);
     void out_of_reach(engine::Entity entity, uint64_t guid, int64_t type, bool can_approach);
     void push_error(std::string key, std::vector<std::string> args = {});
 };

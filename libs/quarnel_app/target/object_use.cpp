@@ -1,6 +1,7 @@
 // A right click on a game object: text objects, mailboxes and meeting stones are handled on the
 // client; every other object is sent a use request unless it carries a lock, which goes through the
 // lock ladder first.
+#include <functional>
 #include <string>
 
 #include "engine/core/log.hpp"
@@ -19,7 +20,8 @@ const engine::log::Target kLog{"quarnel_app::target::click"};
 std::optional<std::pair<std::string, std::vector<std::string>>> refusal(const lock::LockSlots& slots,
                                                                        const lock::GoLockFacts& facts, int64_t type,
                                                                        const entities::LockTypes* lock_types,
-                                                                       std::optional<uint32_t> first_spell) {
+                                                                       std::optional<uint32_t> first_spell,
+                                                                       const std::function<const items::ItemInfo*(uint32_t)>& key_template) {
     using Error = std::pair<std::string, std::vector<std::string>>;
     if (facts.locked) {
         if (type == kGoDoor) return Error{"ERR_DOOR_LOCKED", {}};
@@ -27,8 +29,12 @@ std::optional<std::pair<std::string, std::vector<std::string>>> refusal(const lo
         return Error{"ERR_USE_LOCKED", {}};
     }
     const lock::LockSlot& first = slots[0];
-    // The key's name comes from the item cache, which is not asked here yet: silent.
-    if (first.kind == lock::kKeySlot) return std::nullopt;
+    if (first.kind == lock::kKeySlot) {
+        // The key's name comes from the item cache; a template not cached yet is asked for, silently.
+        const auto* key = key_template(first.index);
+        if (!key) return std::nullopt;
+        return Error{"ERR_USE_LOCKED_WITH_ITEM_S", {key->name}};
+    }
     if (first.kind == lock::kLockTypeSlot) {
         const std::string* name = lock_types ? lock_types->catalog.name(first.index) : nullptr;
         std::string text = name ? *name : std::string("UNKNOWN");
@@ -42,6 +48,10 @@ std::optional<std::pair<std::string, std::vector<std::string>>> refusal(const lo
 }
 
 }  // namespace use_detail
+
+const items::ItemInfo* Dispatch::ask_item(uint32_t entry, uint64_t item) {
+    return items ? (**items).template_of(entry, item, &seam.net.edit()) : nullptr;
+}
 
 void Dispatch::out_of_reach(engine::Entity entity, uint64_t guid, int64_t type, bool can_approach) {
     // A fishing bobber is never walked to.
@@ -128,13 +138,28 @@ void Dispatch::use_gameobject(engine::Entity entity, uint64_t guid, bool in_rang
         engine::log::debug(kLog, "right-click gameobject open-lock: cast {} at {:#x}", verdict.id, guid);
         if (openers) openers->spells.push_back(ui_action::SpellAtObject{guid, verdict.id});
         return;
-    case Kind::Key:
-        // The key's template and use-spell index come from the item cache, which the click does not
-        // reach yet: the key is not used.
-        engine::log::debug(kLog, "right-click gameobject {:#x}: locked, refused (None)", guid);
+    case Kind::Key: {
+        std::optional<ui_items::CarriedItem> key;
+        if (mine && index) key = ui_items::find_item(*mine, net::Objects(**index, stores, self_entity), verdict.id);
+        const items::ItemInfo* info = key ? ask_item(verdict.id, key->guid) : nullptr;
+        const std::optional<uint8_t> use_index = info ? info->use_spell_index() : std::nullopt;
+        if (!key || !info || !use_index) {
+            engine::log::debug(kLog, "right-click gameobject {:#x}: locked, refused (None)", guid);
+            return;
+        }
+        if (!in_range) return out_of_reach(entity, guid, type, can_approach);
+        engine::log::debug(kLog, "right-click gameobject open-by-key: use item ({},{}) blk {} at {:#x}", key->bag,
+                           key->slot, *use_index, guid);
+        if (openers)
+            openers->keys.push_back(ui_action::KeyUse{
+                key->guid, key->bag, key->slot, verdict.id, *use_index, guid,
+                info->use_spell ? std::optional<uint32_t>(info->use_spell->spell_id) : std::nullopt, info->start_quest,
+                (info->flags & 0x2000) != 0});
         return;
+    }
     case Kind::Refused: {
-        const auto error = use_detail::refusal(*slots, facts, type, lock_types ? &**lock_types : nullptr, first_spell);
+        const auto error = use_detail::refusal(*slots, facts, type, lock_types ? &**lock_types : nullptr, first_spell,
+                                               [&](uint32_t entry) { return ask_item(entry, 0); });
         engine::log::debug(kLog, "right-click gameobject {:#x}: locked, refused ({})", guid,
                            error ? error->first : std::string("None"));
         if (error) push_error(error->first, error->second);

@@ -392,6 +392,46 @@ TEST(ObjectUse, LockedObjectsGoThroughTheLockLadder) {
     }
 }
 
+TEST(ObjectUse, AKeyIsUsedOnceItsTemplateIsCached) {
+    constexpr uint64_t kKeyItem = 0x4000000000000009ull;
+    ClickWorld s({{532, uint32_t(kKeyItem)}, {533, uint32_t(kKeyItem >> 32)}});
+    add_locks(s.w, kGoDoor, kDoorLock);
+    s.w.insert_resource(items::Items{});
+    s.place(kKeyItem, 0.0f, {{3, kKey}});
+    const auto door = s.place(kLocked, 3.0f, object(kGoDoor, {{9, 0x2}, {14, 1}, {22, 10}}));
+    s.press() = object_pick(door, kLocked);
+    s.right_click();
+    EXPECT_EQ(s.sent(), std::vector<K>{K::ItemQuery}) << "the first click only asks for the key";
+    EXPECT_TRUE(s.errors().empty());
+    EXPECT_TRUE(s.w.res<ui_action::GoOpenerCasts>()->keys.empty());
+
+    items::ItemInfo info;
+    info.name = "Door Key";
+    info.spells = {{1, 4321, 0}};
+    info.start_quest = 7;
+    s.w.res_mut<items::Items>()->insert_template(kKey, info);
+    s.right_click();
+    EXPECT_TRUE(s.sent().empty());
+    const auto& keys = s.w.res<ui_action::GoOpenerCasts>()->keys;
+    ASSERT_EQ(keys.size(), 1u);
+    EXPECT_EQ(keys[0].key, kKeyItem);
+    EXPECT_EQ(keys[0].entry, kKey);
+    EXPECT_EQ(keys[0].use_spell_index, 1u);
+    EXPECT_EQ(keys[0].object, kLocked);
+    EXPECT_EQ(keys[0].start_quest, 7u);
+
+    // Without the key, an unlocked-flag door names the missing key.
+    ClickWorld t;
+    add_locks(t.w, kGoDoor, kDoorLock);
+    t.w.insert_resource(items::Items{});
+    t.w.res_mut<items::Items>()->insert_template(kKey, info);
+    const auto shut = t.place(kLocked, 3.0f, object(kGoDoor, {{14, 1}, {22, 10}}));
+    t.press() = object_pick(shut, kLocked);
+    t.right_click();
+    EXPECT_EQ(t.errors(), std::vector<std::string>{"ERR_USE_LOCKED_WITH_ITEM_S"});
+    EXPECT_EQ(t.w.res<ca::net::UiErrorKeys>()->args, (std::vector<std::vector<std::string>>{{"Door Key"}}));
+}
+
 TEST(ObjectUse, MailboxAndTextObjectsOpenOnTheClient) {
     ClickWorld s({{133, 2410}});
     const auto box = s.place(kChest, 3.0f, object(kGoMailbox));
