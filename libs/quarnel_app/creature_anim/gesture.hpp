@@ -63,13 +63,13 @@ inline constexpr uint16_t kCombatSafeAnims[] = {192, 200};
 
 // What the gate sees of a unit; a unit the query does not hold passes as free.
 struct GateUnit {
-    const net::ObjectStore* store = nullptr;
+    const quarnel_app::net::ObjectStore* store = nullptr;
     const MovementState* movement = nullptr;
-    const net::motion::remote::RemoteMotion* remote = nullptr;
+    const quarnel_app::net::motion::remote::RemoteMotion* remote = nullptr;
     bool engaged = false;
 };
-using GateQuery = engine::Query<engine::Opt<const net::ObjectStore>, engine::Opt<const MovementState>,
-                                engine::Opt<const net::motion::remote::RemoteMotion>, engine::Opt<const Engaged>>;
+using GateQuery = engine::Query<engine::Opt<const quarnel_app::net::ObjectStore>, engine::Opt<const MovementState>,
+                                engine::Opt<const quarnel_app::net::motion::remote::RemoteMotion>, engine::Opt<const Engaged>>;
 
 // Whether animation `anim` may start on the unit: not swimming, not asleep, not channelling, and,
 // unless the animation is one of kCombatSafeAnims, free (not engaged, unit flag 0x800 clear).
@@ -80,7 +80,7 @@ std::optional<GateUnit> gate_unit(GateQuery& units, engine::Entity e);
 // ---- the system --------------------------------------------------------------------------------
 
 void drive_gestures(engine::ResMut<GestureQueue> queue, engine::MessageWriter<EmoteAnim> emotes,
-                    engine::ResMut<PlaySeq> seq, engine::Option<engine::Res<net::GuidIndex>> index,
+                    engine::ResMut<PlaySeq> seq, engine::Option<engine::Res<quarnel_app::net::GuidIndex>> index,
                     engine::Option<engine::Res<sound::emote::EmoteSounds>> emote_sounds, GateQuery units);
 
 }  // namespace quarnel_app::creature_anim::gesture

@@ -6,6 +6,7 @@
 #include "quarnel_app/creature_anim/messages.hpp"
 #include "quarnel_app/net/io/writer.hpp"
 #include "quarnel_app/target/by_name.hpp"
+#include "quarnel_app/target/click.hpp"
 #include "quarnel_app/target/cursor_ladder.hpp"
 #include "quarnel_app/target/flash.hpp"
 #include "quarnel_app/target/highlight.hpp"
@@ -40,6 +41,12 @@ constexpr std::string_view kAutoAcquire = "quarnel_app::target::scan::auto_acqui
 constexpr std::string_view kRemember = "quarnel_app::target::scan::remember_last_enemy";
 constexpr std::string_view kFlash = "quarnel_app::target::flash::drive_flash";
 constexpr std::string_view kRing = "quarnel_app::target::ring::update_ring";
+constexpr std::string_view kSelectClick = "quarnel_app::target::click::select_on_click";
+constexpr std::string_view kArrival = "quarnel_app::target::click::act_on_arrival";
+constexpr std::string_view kRightClick = "quarnel_app::target::click::act_on_right_click";
+constexpr std::string_view kPlateClick = "quarnel_app::target::click::select_on_plate_click";
+constexpr std::string_view kInteract = "quarnel_app::target::click::act_on_interact";
+constexpr std::string_view kClearRequests = "quarnel_app::target::click::clear_target_requests";
 
 // The chain in its running order; a group that runs as one element keeps its members' order.
 const ChainMember kChain[] = {
@@ -53,14 +60,14 @@ const ChainMember kChain[] = {
     {"drive_targeting_cursor"},
     {"update_reticle"},
     {"world_right_click_payload"},
-    {"select_on_plate_click"},
-    {"select_on_click"},
+    {kPlateClick, [] { return make_member<&click::select_on_plate_click>(kPlateClick); }},
+    {kSelectClick, [] { return make_member<&click::select_on_click>(kSelectClick); }},
     {"commit_ground_cast_on_click"},
     {"commit_object_cast_on_click"},
-    {"act_on_arrival"},
-    {"act_on_right_click"},
-    {"act_on_interact"},
-    {"clear_target_requests"},
+    {kArrival, [] { return make_member<&click::act_on_arrival>(kArrival); }},
+    {kRightClick, [] { return make_member<&click::act_on_right_click>(kRightClick); }},
+    {kInteract, [] { return make_member<&click::act_on_interact>(kInteract); }},
+    {kClearRequests, [] { return make_member<&click::clear_target_requests>(kClearRequests); }},
     {"apply_script_calls"},
     {"drop_item_on_unit"},
     {kByName, [] { return make_member<&by_name::target_by_name_requests>(kByName); }},
@@ -118,6 +125,18 @@ void TargetPlugin::build(engine::App& app) {
     app.add_message<AssistRequest>();
     app.add_message<DeselectGuid>();
     app.add_message<Interact>();
+    app.add_message<quarnel_world::wmo_portal::pick::WorldClick>();
+    app.add_message<quarnel_world::wmo_portal::pick::WorldRightClick>();
+    // What the clicks write, until their panels own it.
+    app.add_message<ui_loot::MeetingStoneUse>();
+    app.init_resource<ui_loot::MailOpen>();
+    app.init_resource<ui_loot::ItemTextOpen>();
+    app.init_resource<ui_action::GoOpenerCasts>();
+    // What the clicks' approach walk reads; the player plug-in keeps these when it is in the program.
+    app.init_resource<player::Player>();
+    app.init_resource<player::follow::FollowState>();
+    app.init_resource<player::approach::Approach>();
+    app.add_message<player::StandStateRequest>();
     hover::watch_pick_parts(app.world());
     // What the attack seam of the commits reads, until the loot plug-in owns it.
     app.init_resource<ui_loot::LootState>();

@@ -18,6 +18,7 @@
 #include "quarnel_app/net/io/writer.hpp"
 #include "quarnel_app/net/session_world.hpp"
 #include "quarnel_app/net/types.hpp"
+#include "quarnel_app/target/click.hpp"
 #include "quarnel_app/target/flash.hpp"
 #include "quarnel_app/target/relations.hpp"
 #include "quarnel_app/target/state.hpp"
@@ -40,16 +41,17 @@ void hide(RingState& ring) {
     ring.vertices.clear();
 }
 
-// The selection goes (the unit is gone or died while selected): the server hears the empty selection
-// and a running auto-attack stops.
-void let_go(engine::World& w, Selection& selection, bool stop_attack) {
-    selection.previous = selection.target;
-    selection.target.reset();
-    selection.entity.reset();
-    if (auto* tx = w.res_mut<net::NetCommands>()) {
-        (void)tx->send(net::ClientCommand::make<net::ClientCommandKind::SetSelection>(uint64_t(0)));
-        if (stop_attack) (void)tx->send(net::ClientCommand::make<net::ClientCommandKind::AttackStop>());
-    }
+// The selection goes (the unit is gone or died while selected): a deselect, which tells the server
+// and ends a running swing.
+void deselect_now(engine::ResMut<Selection> selection, creature_anim::AttackSeam seam,
+                  engine::Query<engine::Entity, engine::With<net::SelfPlayer>, engine::With<creature_anim::Engaged>> engaged) {
+    click::deselect(selection.edit(), seam, !engaged.is_empty());
+}
+
+void let_go(engine::World& w, RingMemory& memory) {
+    if (!memory.let_go) memory.let_go = w.register_system("quarnel_app::target::ring::let_go", &deselect_now);
+    if (!w.run_system(*memory.let_go))
+        engine::log::warn("ring: the selection could not be let go (the attack seam is missing)");
 }
 
 bool grouped(const ui_party::GroupState* group, uint64_t guid) {
@@ -137,8 +139,6 @@ void update_ring(engine::World& w) {
     auto* ring = w.res_mut<RingState>();
     auto* memory = w.res_mut<RingMemory>();
     if (!selection || !ring || !memory) return;
-    const auto player = detail::self_player(w);
-    const bool engaged = player && w.has<creature_anim::Engaged>(*player);
     auto forget = [&] {
         detail::hide(*ring);
         memory->dead_watch.reset();
@@ -149,7 +149,7 @@ void update_ring(engine::World& w) {
     const auto* transform = w.alive(unit) ? w.get<engine::Transform>(unit) : nullptr;
     const auto* guid = w.alive(unit) ? w.get<net::Guid>(unit) : nullptr;
     if (!transform || !guid) {
-        detail::let_go(w, *selection, engaged);
+        detail::let_go(w, *memory);
         return forget();
     }
 
@@ -180,6 +180,7 @@ void update_ring(engine::World& w) {
     }
 
     // Relation.
+    const auto player = detail::self_player(w);
     const auto* store = w.get<net::ObjectStore>(unit);
     const auto* me = player ? w.get<net::ObjectStore>(*player) : nullptr;
     const auto* factions = w.res<relations::Factions>();
@@ -198,7 +199,7 @@ void update_ring(engine::World& w) {
         if (!memory->dead_watch || memory->dead_watch->first != guid->value) {
             memory->dead_watch = std::pair{guid->value, true};
         } else if (!memory->dead_watch->second) {
-            detail::let_go(w, *selection, engaged);
+            detail::let_go(w, *memory);
             return forget();
         }
         facts.dead = true;

@@ -65,6 +65,7 @@ struct RingMemory {
     float angle = 0.0f;
     std::optional<uint64_t> logged;
     std::optional<std::pair<uint64_t, bool>> dead_watch;  // (selection, already dead when first seen)
+    std::optional<engine::SystemId> let_go;  // the deselect run when the ring lets the selection go
 };
 
 void setup_ring(engine::World& world);

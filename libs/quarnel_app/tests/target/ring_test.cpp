@@ -10,6 +10,7 @@
 #include "engine/core/channel.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/scene/transform.hpp"
+#include "quarnel_app/creature_anim/auto_attack.hpp"
 #include "quarnel_app/creature_anim/types.hpp"
 #include "quarnel_app/entities/mount.hpp"
 #include "quarnel_app/net/io/command.hpp"
@@ -141,6 +142,12 @@ struct RingWorld : ::testing::Test {
         w.insert_resource(RingState{});
         w.insert_resource(ring::RingMemory{});
         w.insert_resource(CombatFlash{});
+        // The attack seam the ring's deselect works through.
+        w.add_message<quarnel_app::creature_anim::SheathRequest>();
+        w.insert_resource(quarnel_app::creature_anim::QueuedMeleeSpell{});
+        w.insert_resource(quarnel_app::creature_anim::AutoRepeatActive{});
+        w.insert_resource(quarnel_app::ui_loot::LootState{});
+        w.insert_resource(quarnel_app::ui_loot::LootLatch{});
         player = w.spawn(qnet::SelfPlayer{}, qnet::Guid{7}, engine::Transform{},
                          qnet::ObjectStore{qnet::ObjectFields::from_pairs({{2, 0x19}, {22, 100}, {28, 100}})});
         coll::CollisionWorld cw;

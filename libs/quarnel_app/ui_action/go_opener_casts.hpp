@@ -1,0 +1,36 @@
+// Openings of locked game objects chosen by a click: a spell cast at the object or the use of a key
+// from the bags. Least form: the queue only; its drain through the cast path and the item use is
+// not built yet.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace quarnel_app::ui_action {
+
+struct SpellAtObject {
+    uint64_t object = 0;
+    uint32_t spell = 0;
+    bool operator==(const SpellAtObject&) const = default;
+};
+
+struct KeyUse {
+    uint64_t key = 0;
+    uint8_t bag = 0;
+    uint8_t slot = 0;
+    uint32_t entry = 0;
+    uint8_t use_spell_index = 0;
+    uint64_t object = 0;
+    std::optional<uint32_t> use_spell;
+    uint32_t start_quest = 0;
+    bool flag_2000 = false;
+    bool operator==(const KeyUse&) const = default;
+};
+
+struct GoOpenerCasts {
+    std::vector<SpellAtObject> spells;
+    std::vector<KeyUse> keys;
+};
+
+}  // namespace quarnel_app::ui_action

@@ -1,0 +1,34 @@
+// The windows a right click on a text object, a mailbox or a meeting stone opens on the client.
+// Least forms: what the click writes; the panels that show them are not built yet.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quarnel_app::ui_loot {
+
+// The reader of a text object.
+struct ItemTextReader {
+    uint64_t source = 0;
+    std::vector<std::string> pages;
+};
+struct ItemTextOpen {
+    std::optional<ItemTextReader> reader;
+    bool closed = false;  // a close for the interface to hear
+};
+
+// The mail window and the mailbox it was opened at.
+struct MailOpen {
+    std::optional<uint64_t> mailbox;
+    std::vector<uint64_t> mails;
+    bool open = false;
+};
+
+// The player used a meeting stone.
+struct MeetingStoneUse {
+    uint64_t stone = 0;
+};
+
+}  // namespace quarnel_app::ui_loot
