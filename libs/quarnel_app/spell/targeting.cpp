@@ -14,6 +14,7 @@
 #include "quarnel_app/spell/range_units.hpp"
 #include "quarnel_app/ui_action/cast_errors.hpp"
 #include "quarnel_app/ui_action/spells.hpp"
+#include "quarnel_protocol/messages/item_requests.hpp"
 #include "quarnel_protocol/wire.hpp"
 
 namespace quarnel_app::spell::targeting {
@@ -60,6 +61,8 @@ std::string TargetedBind::debug() const {
         case Kind::Item: return fmt::format("Item({:#x})", guid);
         case Kind::Source: return fmt::format("Source({:.2}, {:.2}, {:.2})", point.x, point.y, point.z);
         case Kind::Dest: return fmt::format("Dest({:.2}, {:.2}, {:.2})", point.x, point.y, point.z);
+        case Kind::AllyCorpse: return fmt::format("Corpse(Ally, {:#x})", guid);
+        case Kind::EnemyCorpse: return fmt::format("Corpse(Enemy, {:#x})", guid);
     }
     return {};
 }
@@ -81,6 +84,12 @@ void commit_targeted(cast_send::CastLadder& ladder, const TargetedBind& bind) {
         case TargetedBind::Kind::Item: (void)commands->send(ClientCommand::make<K::CastSpellItem>(spell, bind.guid)); break;
         case TargetedBind::Kind::Source: (void)commands->send(ClientCommand::make<K::CastSpellAtSource>(spell, point)); break;
         case TargetedBind::Kind::Dest: (void)commands->send(ClientCommand::make<K::CastSpellAtDest>(spell, point)); break;
+        case TargetedBind::Kind::AllyCorpse:
+            (void)commands->send(ClientCommand::make<K::CastSpellCorpse>(spell, quarnel_protocol::messages::spells::CorpseTarget::Ally, bind.guid));
+            break;
+        case TargetedBind::Kind::EnemyCorpse:
+            (void)commands->send(ClientCommand::make<K::CastSpellCorpse>(spell, quarnel_protocol::messages::spells::CorpseTarget::Enemy, bind.guid));
+            break;
     }
     if (auto* pending = w.res_mut<inflight::PendingCast>()) pending->arm(spell, inflight::Clock::now(), true);
 }

@@ -24,6 +24,12 @@ class SpellRadiusCatalog;
 namespace quarnel_app::ui_action {
 struct Spells;
 }
+namespace quarnel_protocol::messages::update_object::fields {
+class ObjectFields;
+}
+namespace quarnel_app::target::relations {
+struct Factions;
+}
 namespace quarnel_app::spell::mods {
 class SpellModifiers;
 }
@@ -106,9 +112,9 @@ uint32_t unit_pick_filter(uint16_t mask);
 // What a waiting spell is bound to. Least form of the cast path's bind; positions are in the
 // served game's coordinates.
 struct TargetedBind {
-    enum class Kind : uint8_t { Unit, Object, Item, Source, Dest };
+    enum class Kind : uint8_t { Unit, Object, Item, Source, Dest, AllyCorpse, EnemyCorpse };
     Kind kind = Kind::Unit;
-    uint64_t guid = 0;     // Unit, Object, Item
+    uint64_t guid = 0;     // Unit, Object, Item, the corpses
     glm::vec3 point{0.0f}; // Source, Dest
     bool operator==(const TargetedBind&) const = default;
     [[nodiscard]] std::string debug() const;
@@ -130,7 +136,31 @@ struct BindChecks {
     [[nodiscard]] cast_target::RangeInputs range_inputs(engine::Entity entity) const;
     // The range refusal of a spell at the entity; none without spell data.
     [[nodiscard]] std::optional<uint8_t> unit_range_refusal(uint32_t spell, engine::Entity entity) const;
+    // The same at a corpse, whose body counts as one with the caster's reach, standing still.
+    [[nodiscard]] std::optional<uint8_t> corpse_range_refusal(uint32_t spell, engine::Entity entity) const;
 };
+
+namespace corpse {
+// What a pick needs to know of a corpse.
+struct CorpseFacts {
+    enum class Kind : uint8_t { NotCorpse, Corpse };
+    Kind kind = Kind::NotCorpse;
+    bool bones = false;
+    bool friendly = false;  // the player's faction template likes the corpse's race (missing data: not)
+    bool operator==(const CorpseFacts&) const = default;
+    static CorpseFacts of(const quarnel_protocol::messages::update_object::fields::ObjectFields& corpse, const target::relations::Factions* factions,
+                          const quarnel_protocol::messages::update_object::fields::ObjectFields* player);
+};
+// The facts of an entity: not a corpse unless it is one.
+CorpseFacts corpse_facts(const BindChecks& checks, engine::Entity entity);
+// Whether the hover code offers a corpse to the waiting mask (an enemy corpse never while 0x8000 is set).
+bool corpse_pick_admits(uint16_t mask, const quarnel_protocol::messages::update_object::fields::ObjectFields& corpse,
+                        const target::relations::Factions* factions, const quarnel_protocol::messages::update_object::fields::ObjectFields* player);
+// Whether the waiting spell may be bound to the corpse (side, bones, then range).
+bool can_target_corpse(const SpellTargeting& waiting, const BindChecks& checks, engine::Entity entity);
+// Binds the waiting spell to a corpse whose side the mask takes with no other bit left.
+void bind_target_corpse(cast_send::CastLadder& ladder, const BindChecks& checks, engine::Entity entity, uint64_t guid);
+}  // namespace corpse
 
 // Whether the waiting spell may be bound to the unit (relations, then range).
 bool can_target_unit(const SpellTargeting& waiting, const BindChecks& checks, engine::Entity entity);

@@ -108,6 +108,8 @@ void commit_object_cast_on_click(engine::World& w) {
     }
     if (press.hovered.unit_entity && press.hovered.unit) {
         bind_target_unit(ladder, BindChecks{&w}, *press.hovered.unit_entity, *press.hovered.unit);
+    } else if (press.hovered.corpse_entity && press.hovered.corpse) {
+        corpse::bind_target_corpse(ladder, BindChecks{&w}, *press.hovered.corpse_entity, *press.hovered.corpse);
     }
 }
 
@@ -135,6 +137,8 @@ void drive_targeting_cursor(engine::World& w) {
         }
     } else if ((waiting.mask & 0x878e) && hovered && hovered->unit_entity) {
         valid = can_target_unit(waiting, checks, *hovered->unit_entity);
+    } else if ((waiting.mask & 0x8600) && hovered && hovered->corpse_entity) {
+        valid = corpse::can_target_corpse(waiting, checks, *hovered->corpse_entity);
     } else if ((waiting.mask & 0x0060) && me && occlusion && occlusion->blocked) {
         const auto* row = spells ? spells->get(waiting.spell_id) : nullptr;
         const auto* range = row ? spells->range(*row) : nullptr;

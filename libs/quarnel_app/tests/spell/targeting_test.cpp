@@ -14,10 +14,13 @@
 #include "quarnel_app/net/io/writer.hpp"
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_app/spell/targeting.hpp"
+#include "quarnel_app/target/relations.hpp"
 #include "quarnel_app/target/state.hpp"
 #include "quarnel_app/ui_action/cast_errors.hpp"
 #include "quarnel_app/ui_action/spells.hpp"
 #include "quarnel_app/ui_script_host.hpp"
+#include "quarnel_formats/factions.hpp"
+#include "quarnel_protocol/messages/item_requests.hpp"
 #include "quarnel_world/wmo_portal/pick.hpp"
 
 namespace {
@@ -226,6 +229,55 @@ TEST_F(Waiting, PublishedPicksFollowTheWaitAndChangeOnlyOnADifference) {
     w.insert_resource(quarnel_app::ui_action::Spells{quarnel_formats::spells::SpellCatalog::from_displays(std::move(d)), {}});
     tg::publish_picks_self(w);
     EXPECT_FALSE(w.res<tg::PicksSelf>()->value);
+}
+
+TEST_F(Waiting, CorpseSidesAtTheHoverAndAtTheClick) {
+    // The player's template 1 likes race 1's template and hates race 2's.
+    namespace fx = quarnel_formats::factions;
+    fx::FactionTemplate own{.faction_group = 1, .friend_group = 1, .enemy_group = 2};
+    fx::FactionTemplate other{.faction_group = 2};
+    w.insert_resource(target::relations::Factions{fx::FactionCatalog::from_rows({{1, own}, {2, other}}, {{1, 1}, {2, 2}})});
+    *w.get_mut<qnet::ObjectStore>(player) = qnet::ObjectStore{qnet::ObjectFields::from_pairs({{2, 0x19}, {22, 100}, {28, 100}, {35, 1}})};
+    constexpr uint64_t kCorpse = 0xF101000000000099ull;
+    const auto corpse_of = [](uint8_t race, bool bones) {
+        return qnet::ObjectFields::from_pairs({{2, 0x81}, {32, uint32_t(race) << 8}, {35, bones ? 1u : 0u}});
+    };
+    using quarnel_protocol::messages::spells::CorpseTarget;
+    enum class Bound { None, Ally, Enemy };
+    struct Case {
+        uint16_t mask;
+        uint8_t race;
+        bool bones;
+        bool offered;  // by the hover code
+        Bound bound;   // at the click
+    };
+    const Case cases[] = {
+        {0x8000, 1, false, true, Bound::Ally},   {0x8000, 2, false, false, Bound::None},
+        {0x0200, 1, false, false, Bound::None},  {0x0200, 2, false, true, Bound::Enemy},
+        {0x8200, 2, false, false, Bound::Enemy},  // accepted at the click, not offered on hover
+        {0x8200, 1, false, true, Bound::Ally},   {0x8000, 1, true, false, Bound::None},
+        {0x8002, 1, false, true, Bound::None},    // wants a unit as well
+    };
+    const qnet::ObjectFields* me = &w.get<qnet::ObjectStore>(player)->fields;
+    for (const Case& c : cases) {
+        const qnet::ObjectFields fields = corpse_of(c.race, c.bones);
+        EXPECT_EQ(tg::corpse::corpse_pick_admits(c.mask, fields, w.res<target::relations::Factions>(), me), c.offered)
+            << std::hex << c.mask << " race " << int(c.race);
+        const engine::Entity corpse = w.spawn(qnet::Guid{kCorpse}, engine::Transform::from_translation({3, 0, 0}),
+                                              qnet::NetEntity{.kind = qnet::EntityKind::Corpse, .display = std::nullopt}, qnet::ObjectStore{fields});
+        wait_for(c.mask);
+        w.res_mut<target::PressPick>()->hovered = target::Hovered{std::nullopt, kCorpse, std::nullopt, corpse, 5.0f, false};
+        message<pick::WorldClick>();
+        tg::commit_object_cast_on_click(w);
+        std::vector<std::string> want;
+        if (c.bound != Bound::None)
+            want.push_back(qnet::ClientCommand::make<CK::CastSpellCorpse>(
+                               kSpell, c.bound == Bound::Ally ? CorpseTarget::Ally : CorpseTarget::Enemy, kCorpse)
+                               .debug());
+        EXPECT_EQ(sent(), want) << std::hex << c.mask << " race " << int(c.race);
+        EXPECT_EQ(waiting().waiting(), c.bound == Bound::None);
+        w.despawn(corpse);
+    }
 }
 
 }  // namespace
