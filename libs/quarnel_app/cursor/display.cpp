@@ -2,6 +2,7 @@
 
 #include "quarnel_app/cursor/other.hpp"
 #include "quarnel_app/loading_screen.hpp"
+#include "quarnel_app/spell/targeting.hpp"
 #include "quarnel_app/target/cursor_mode.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_app/ui_sets.hpp"
@@ -113,11 +114,13 @@ void choose_cursor(const CursorInputs& in, CursorMemo& memo, DisplayedCursor& sh
 void drive_displayed_cursor(engine::Option<engine::NonSend<ScriptHostSlot>> host, engine::Res<WorldCursor> world,
                             engine::Option<engine::Res<PlayerUiHover>> hover,
                             engine::Option<engine::Res<loading_screen::LoadingScreen>> loading,
+                            engine::Option<engine::Res<spell::targeting::SpellTargeting>> targeting,
                             engine::Local<CursorMemo> memo, engine::ResMut<DisplayedCursor> shown) {
     CursorInputs in;
     in.world = *world;
     in.over_ui = hover && (*hover)->hovered;
     in.cover_raised = loading && (*loading)->up;
+    in.spell_waiting = targeting && (*targeting)->waiting();
     if (host && (*host)->host) {
         UiScript& ui = *(*host)->host;
         in.interpreter = (*host)->instance;

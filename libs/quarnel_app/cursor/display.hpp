@@ -22,6 +22,10 @@ namespace quarnel_app::loading_screen {
 struct LoadingScreen;
 }
 
+namespace quarnel_app::spell::targeting {
+struct SpellTargeting;
+}
+
 namespace quarnel_app::cursor {
 
 using target::CursorKind;
@@ -88,6 +92,7 @@ void choose_cursor(const CursorInputs& in, CursorMemo& memo, DisplayedCursor& sh
 void drive_displayed_cursor(engine::Option<engine::NonSend<ScriptHostSlot>> host, engine::Res<WorldCursor> world,
                             engine::Option<engine::Res<PlayerUiHover>> hover,
                             engine::Option<engine::Res<loading_screen::LoadingScreen>> loading,
+                            engine::Option<engine::Res<spell::targeting::SpellTargeting>> targeting,
                             engine::Local<CursorMemo> memo, engine::ResMut<DisplayedCursor> shown);
 
 struct CursorPlugin final : engine::Plugin {

@@ -11,6 +11,7 @@
 #include "quarnel_app/spell/mods.hpp"
 #include "quarnel_app/spell/net.hpp"
 #include "quarnel_app/spell/targeting.hpp"
+#include "quarnel_app/target/state.hpp"
 #include "quarnel_app/ui_action/cast_errors.hpp"
 #include "quarnel_app/ui_action/player_actions.hpp"
 #include "quarnel_app/ui_action/spells.hpp"
@@ -40,6 +41,8 @@ void SpellPlugin::build(engine::App& app) {
     app.init_resource<targeting::PicksSelf>();
     app.init_resource<targeting::CorpsePick>();
     app.init_resource<targeting::UnitPick>();
+    app.init_resource<targeting::SpellTargeting>();
+    app.init_resource<targeting::EnchantConfirmItem>();
     app.init_resource<group_relation::GroupRoster>();
     // What the handlers write whose own plug-ins are not built yet.
     app.init_resource<ui_spell::CastBarFeed>();
@@ -68,6 +71,16 @@ void SpellPlugin::build(engine::App& app) {
                                       .after(WorldStage::Input),
                                   engine::system<&mods::track_class_family>("quarnel_app::spell::mods::track_class_family")
                                       .after(WorldStage::Net),
+                                  // The hover code reads the waiting spell's picks in this frame's chain.
+                                  engine::system<&targeting::publish_picks_self>(
+                                      "quarnel_app::spell::targeting::publish_picks_self")
+                                      .before(target::TargetUpdate),
+                                  engine::system<&targeting::publish_corpse_pick>(
+                                      "quarnel_app::spell::targeting::publish_corpse_pick")
+                                      .before(target::TargetUpdate),
+                                  engine::system<&targeting::publish_unit_pick>(
+                                      "quarnel_app::spell::targeting::publish_unit_pick")
+                                      .before(target::TargetUpdate),
                                   engine::system<&group_relation::publish_group_roster>(
                                       "quarnel_app::spell::group_relation::publish_group_roster")
                                       .in_set(UiFeed)));

@@ -118,6 +118,15 @@ TargetHoverState TargetHoverState::read(engine::World& w) {
     if (const auto* p = w.res<spell::targeting::PicksSelf>()) s.picks_self = p->value;
     if (const auto* p = w.res<spell::targeting::UnitPick>()) s.unit_pick = *p;
     if (const auto* p = w.res<spell::targeting::CorpsePick>()) s.corpse_pick = *p;
+    if (s.corpse_pick.active)
+        s.corpse_admits = [&w](uint16_t mask, const net::ObjectStore& corpse) {
+            const net::ObjectFields* player = nullptr;
+            for (auto [store] : w.query<const net::ObjectStore&, engine::With<net::SelfPlayer>>()) {
+                player = &store.fields;
+                break;
+            }
+            return spell::targeting::corpse::corpse_pick_admits(mask, corpse.fields, w.res<relations::Factions>(), player);
+        };
     if (!s.unit_pick.active) return s;
     // Assisting and attacking are asked of the reaction ladder; the party test needs the group
     // roster of the cast-target facts, which do not exist yet, so a pick that wants party members

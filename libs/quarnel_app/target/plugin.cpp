@@ -12,7 +12,9 @@
 #include "quarnel_app/target/highlight.hpp"
 #include "quarnel_app/target/hover.hpp"
 #include "quarnel_app/target/relations.hpp"
+#include "quarnel_app/target/reticle.hpp"
 #include "quarnel_app/target/ring.hpp"
+#include "quarnel_app/spell/targeting.hpp"
 #include "quarnel_app/target/scan.hpp"
 #include "quarnel_app/ui_loot/state.hpp"
 #include "quarnel_assets/world_assets.hpp"
@@ -47,6 +49,11 @@ constexpr std::string_view kRightClick = "quarnel_app::target::click::act_on_rig
 constexpr std::string_view kPlateClick = "quarnel_app::target::click::select_on_plate_click";
 constexpr std::string_view kInteract = "quarnel_app::target::click::act_on_interact";
 constexpr std::string_view kClearRequests = "quarnel_app::target::click::clear_target_requests";
+constexpr std::string_view kCancelPick = "quarnel_app::spell::targeting::cancel_targeting_on_right_press";
+constexpr std::string_view kSpellCursor = "quarnel_app::spell::targeting::drive_targeting_cursor";
+constexpr std::string_view kReticle = "quarnel_app::target::reticle::update_reticle";
+constexpr std::string_view kGroundCast = "quarnel_app::spell::targeting::commit_ground_cast_on_click";
+constexpr std::string_view kObjectCast = "quarnel_app::spell::targeting::commit_object_cast_on_click";
 
 // The chain in its running order; a group that runs as one element keeps its members' order.
 const ChainMember kChain[] = {
@@ -55,15 +62,15 @@ const ChainMember kChain[] = {
     {kHover, [] { return make_member<&hover::update_hover>(kHover); }},
     {kHoverObject, [] { return make_member<&hover::update_hovered_object>(kHoverObject); }},
     {kCursor, [] { return make_member<&cursor_mode::classify_cursor>(kCursor); }},
-    {"cancel_targeting_on_right_press"},
+    {kCancelPick, [] { return make_member<&spell::targeting::cancel_targeting_on_right_press>(kCancelPick); }},
     {"end_repair_mode_on_right_press"},
-    {"drive_targeting_cursor"},
-    {"update_reticle"},
+    {kSpellCursor, [] { return make_member<&spell::targeting::drive_targeting_cursor>(kSpellCursor); }},
+    {kReticle, [] { return make_member<&reticle::update_reticle>(kReticle); }},
     {"world_right_click_payload"},
     {kPlateClick, [] { return make_member<&click::select_on_plate_click>(kPlateClick); }},
     {kSelectClick, [] { return make_member<&click::select_on_click>(kSelectClick); }},
-    {"commit_ground_cast_on_click"},
-    {"commit_object_cast_on_click"},
+    {kGroundCast, [] { return make_member<&spell::targeting::commit_ground_cast_on_click>(kGroundCast); }},
+    {kObjectCast, [] { return make_member<&spell::targeting::commit_object_cast_on_click>(kObjectCast); }},
     {kArrival, [] { return make_member<&click::act_on_arrival>(kArrival); }},
     {kRightClick, [] { return make_member<&click::act_on_right_click>(kRightClick); }},
     {kInteract, [] { return make_member<&click::act_on_interact>(kInteract); }},
@@ -148,7 +155,12 @@ void TargetPlugin::build(engine::App& app) {
                                          .after(quarnel_assets::AssetSet));
     app.add_systems(engine::Startup, engine::system<&ring::setup_ring>("quarnel_app::target::ring::setup_ring")
                                          .after(quarnel_assets::AssetSet));
+    app.add_systems(engine::Startup, engine::system<&reticle::setup_reticle>("quarnel_app::target::reticle::setup_reticle")
+                                         .after(quarnel_assets::AssetSet));
     app.init_resource<quarnel_world::lane::EffectQuads>();
+    app.add_systems(engine::PostUpdate, engine::system<&reticle::push_reticle>("quarnel_app::target::reticle::push_reticle")
+                                            .in_set(quarnel_world::billboard::BillboardPlace)
+                                            .after<&quarnel_world::lane::begin_effect_frame>());
     app.add_systems(engine::PostUpdate, engine::system<&ring::push_ring>("quarnel_app::target::ring::push_ring")
                                             .in_set(quarnel_world::billboard::BillboardPlace)
                                             .after<&quarnel_world::lane::begin_effect_frame>());

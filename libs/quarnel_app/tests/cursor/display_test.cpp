@@ -4,7 +4,10 @@
 
 #include <set>
 
+#include "engine/ecs/world.hpp"
 #include "quarnel_app/cursor/display.hpp"
+#include "quarnel_app/loading_screen.hpp"
+#include "quarnel_app/spell/targeting.hpp"
 
 namespace {
 
@@ -101,6 +104,19 @@ TEST(CursorDisplay, ChoiceOverTheWorldTheInterfaceAndTheCover) {
     EXPECT_EQ(shown, (DisplayedCursor{false, K::Buy}));
     choose_cursor({.over_ui = true, .interpreter = 2}, memo, shown);
     EXPECT_EQ(shown, (DisplayedCursor{false, K::Point}));
+}
+
+TEST(CursorDisplay, AWaitingSpellShowsCastOverTheInterface) {
+    engine::World w;
+    w.insert_resource(WorldCursor{});
+    w.insert_resource(DisplayedCursor{});
+    w.insert_resource(quarnel_app::PlayerUiHover{.hovered = true});
+    const engine::SystemId drive = w.register_system("drive", &drive_displayed_cursor);
+    ASSERT_TRUE(w.run_system(drive));
+    EXPECT_EQ(*w.res<DisplayedCursor>(), (DisplayedCursor{false, K::Point}));
+    w.insert_resource(quarnel_app::spell::targeting::SpellTargeting{std::nullopt, 133, 0x0002});
+    ASSERT_TRUE(w.run_system(drive));
+    EXPECT_EQ(*w.res<DisplayedCursor>(), (DisplayedCursor{false, K::Cast}));
 }
 
 TEST(CursorDisplay, PayloadIconsScaleToThirtyTwoPixels) {

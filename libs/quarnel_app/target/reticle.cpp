@@ -1,0 +1,123 @@
+#include "quarnel_app/target/reticle.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <set>
+
+#include "engine/assets/server.hpp"
+#include "engine/ecs/world.hpp"
+#include "engine/render/image.hpp"
+#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/spell/mods.hpp"
+#include "quarnel_app/spell/targeting.hpp"
+#include "quarnel_app/target/state.hpp"
+#include "quarnel_app/ui_action/spells.hpp"
+#include "quarnel_world/collision.hpp"
+#include "quarnel_world/lane/decal.hpp"
+#include "quarnel_world/view.hpp"
+
+namespace quarnel_app::target::reticle {
+
+bool project_reticle(std::vector<quarnel_world::lane::EffectVertex>& out,
+                     const quarnel_world::lane::decal::WorldDecal& receivers, glm::vec3 centre, float radius) {
+    namespace decal = quarnel_world::lane::decal;
+    decal::DecalFrame frame;
+    frame.origin = centre;
+    frame.x_min = frame.z_min = -radius;
+    frame.x_max = frame.z_max = radius;
+    frame.y_min = -2.0f;
+    frame.y_max = 2.0f;
+    const auto uv = [=](glm::vec3 p) {
+        return glm::vec2((p.x - centre.x + radius) / (2.0f * radius), (p.z - centre.z + radius) / (2.0f * radius));
+    };
+    const auto colour = [=](glm::vec3 p) {
+        return glm::vec4(1.0f, 1.0f, 1.0f, std::clamp((2.0f - std::fabs(p.y - centre.y)) * 0.5f, 0.0f, 1.0f));
+    };
+    return decal::project_decal(out, receivers, frame, uv, colour);
+}
+
+void setup_reticle(engine::World& w) {
+    ReticleAssets assets;
+    if (auto* server = w.res_mut<engine::AssetServer>()) {
+        assets.acceptable = server->load<engine::Image>(kAcceptableTexture);
+        assets.unacceptable = server->load<engine::Image>(kUnacceptableTexture);
+    }
+    w.insert_resource(std::move(assets));
+    w.init_resource<ReticleState>();
+}
+
+void update_reticle(engine::World& w) {
+    auto* state = w.res_mut<ReticleState>();
+    if (!state) return;
+    const auto* waiting = w.res<spell::targeting::SpellTargeting>();
+    const auto* occlusion = w.res<PickOcclusion>();
+    if (!waiting || !waiting->waiting() || (waiting->mask & 0x0060) == 0 || !occlusion || !occlusion->blocked) {
+        if (state->visible || !state->vertices.empty()) {
+            state->visible = false;
+            state->vertices.clear();
+        }
+        return;
+    }
+    const glm::vec3 point = *occlusion->blocked;
+    const auto* cursor = w.res<WorldCursor>();
+    const bool acceptable = !(cursor && cursor->unable);
+    float radius = 0.0f;
+    if (acceptable) {
+        uint32_t level = 1;
+        for (auto [store] : w.query<const net::ObjectStore&, engine::With<net::SelfPlayer>>()) {
+            level = store.fields.unit_level().value_or(1);
+            break;
+        }
+        static const spell::mods::SpellModifiers kNoModifiers;
+        const auto* modifiers = w.res<spell::mods::SpellModifiers>();
+        // The spell table carries no radius rows yet, so every ground spell shows the fallback size.
+        radius = spell::targeting::cursor::ground_cast_radius(w.res<ui_action::Spells>(), nullptr, waiting->spell_id, level,
+                                                              modifiers ? *modifiers : kNoModifiers);
+    }
+    if (!(radius > 0.0f)) radius = kFallbackRadius;
+
+    namespace coll = quarnel_world::collision;
+    std::set<engine::Entity> receivers;
+    for (auto [r] : w.query<engine::Entity, engine::With<coll::GroundDecalSurface, coll::Collider>>()) receivers.insert(r);
+    if (state->visible && state->radius == radius && state->centre == point && state->receivers == receivers.size() &&
+        state->acceptable == acceptable)
+        return;
+    static const coll::CollisionWorld empty_world;
+    const auto* cw = w.res<coll::CollisionWorld>();
+    const size_t count = receivers.size();
+    const quarnel_world::lane::decal::WorldDecal world(cw ? *cw : empty_world, std::move(receivers));
+    state->vertices.clear();
+    state->visible = project_reticle(state->vertices, world, point, radius);
+    state->receivers = count;
+    state->centre = point;
+    state->radius = radius;
+    state->acceptable = acceptable;
+}
+
+void push_reticle(engine::World& w) {
+    const auto* assets = w.res<ReticleAssets>();
+    const auto* state = w.res<ReticleState>();
+    auto* quads = w.res_mut<quarnel_world::lane::EffectQuads>();
+    if (!assets || !state || !quads || !state->visible || state->vertices.empty()) return;
+    std::optional<engine::Entity> camera;
+    for (auto [e] : w.query<engine::Entity, engine::With<quarnel_world::view::WorldCamera>>()) {
+        camera = e;
+        break;
+    }
+    if (!camera) return;
+    namespace lane = quarnel_world::lane;
+    const uint32_t start = quads->vertex_count();
+    for (const lane::EffectVertex& v : state->vertices)
+        quads->vertices.push_back(lane::EffectVertex{v.position, v.uv, glm::vec4(1.0f, 1.0f, 1.0f, v.color.a)});
+    lane::EffectDrawSpec spec;
+    spec.view = *camera;
+    spec.texture = (state->acceptable ? assets->acceptable : assets->unacceptable).id();
+    spec.anchor = state->centre;
+    spec.sort_bias = lane::sort_bias::reticle;
+    spec.depth_bias = lane::kDecalDepthBias;
+    spec.blend = lane::EffectBlend::Alpha;
+    quads->commit_tris(start, std::move(spec));
+}
+
+}  // namespace quarnel_app::target::reticle
