@@ -11,6 +11,7 @@
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_app/spell/mods.hpp"
 #include "quarnel_app/spell/targeting.hpp"
+#include "quarnel_app/target/ring.hpp"
 #include "quarnel_app/target/state.hpp"
 #include "quarnel_app/ui_action/spells.hpp"
 #include "quarnel_world/collision.hpp"
@@ -98,26 +99,9 @@ void update_reticle(engine::World& w) {
 void push_reticle(engine::World& w) {
     const auto* assets = w.res<ReticleAssets>();
     const auto* state = w.res<ReticleState>();
-    auto* quads = w.res_mut<quarnel_world::lane::EffectQuads>();
-    if (!assets || !state || !quads || !state->visible || state->vertices.empty()) return;
-    std::optional<engine::Entity> camera;
-    for (auto [e] : w.query<engine::Entity, engine::With<quarnel_world::view::WorldCamera>>()) {
-        camera = e;
-        break;
-    }
-    if (!camera) return;
-    namespace lane = quarnel_world::lane;
-    const uint32_t start = quads->vertex_count();
-    for (const lane::EffectVertex& v : state->vertices)
-        quads->vertices.push_back(lane::EffectVertex{v.position, v.uv, glm::vec4(1.0f, 1.0f, 1.0f, v.color.a)});
-    lane::EffectDrawSpec spec;
-    spec.view = *camera;
-    spec.texture = (state->acceptable ? assets->acceptable : assets->unacceptable).id();
-    spec.anchor = state->centre;
-    spec.sort_bias = lane::sort_bias::reticle;
-    spec.depth_bias = lane::kDecalDepthBias;
-    spec.blend = lane::EffectBlend::Alpha;
-    quads->commit_tris(start, std::move(spec));
+    if (!assets || !state || !state->visible) return;
+    ring::push_decal(w, state->vertices, glm::vec3(1.0f), (state->acceptable ? assets->acceptable : assets->unacceptable).id(),
+                     state->centre, quarnel_world::lane::sort_bias::reticle);
 }
 
 }  // namespace quarnel_app::target::reticle

@@ -220,11 +220,10 @@ void update_ring(engine::World& w) {
     ring->colour = ring_colour(facts, flash ? flash->colour : glm::vec4(1, 0, 0, 1));
 }
 
-void push_ring(engine::World& w) {
-    const auto* assets = w.res<RingAssets>();
-    const auto* ring = w.res<RingState>();
+void push_decal(engine::World& w, const std::vector<quarnel_world::lane::EffectVertex>& vertices, glm::vec3 tint,
+                engine::AssetId<engine::Image> texture, glm::vec3 anchor, float sort_bias) {
     auto* quads = w.res_mut<quarnel_world::lane::EffectQuads>();
-    if (!assets || !ring || !quads || !ring->visible || ring->vertices.empty()) return;
+    if (!quads || vertices.empty()) return;
     std::optional<engine::Entity> camera;
     for (auto [e] : w.query<engine::Entity, engine::With<quarnel_world::view::WorldCamera>>()) {
         camera = e;
@@ -233,16 +232,24 @@ void push_ring(engine::World& w) {
     if (!camera) return;
     namespace lane = quarnel_world::lane;
     const uint32_t start = quads->vertex_count();
-    for (const lane::EffectVertex& v : ring->vertices)
-        quads->vertices.push_back(lane::EffectVertex{v.position, v.uv, glm::vec4(glm::vec3(ring->colour), v.color.a)});
+    for (const lane::EffectVertex& v : vertices)
+        quads->vertices.push_back(lane::EffectVertex{v.position, v.uv, glm::vec4(tint, v.color.a)});
     lane::EffectDrawSpec spec;
     spec.view = *camera;
-    spec.texture = assets->texture.id();
-    spec.anchor = ring->centre;
-    spec.sort_bias = lane::sort_bias::ring;
+    spec.texture = texture;
+    spec.anchor = anchor;
+    spec.sort_bias = sort_bias;
     spec.depth_bias = lane::kDecalDepthBias;
     spec.blend = lane::EffectBlend::Alpha;
     quads->commit_tris(start, std::move(spec));
+}
+
+void push_ring(engine::World& w) {
+    const auto* assets = w.res<RingAssets>();
+    const auto* ring = w.res<RingState>();
+    if (!assets || !ring || !ring->visible) return;
+    push_decal(w, ring->vertices, glm::vec3(ring->colour), assets->texture.id(), ring->centre,
+               quarnel_world::lane::sort_bias::ring);
 }
 
 }  // namespace quarnel_app::target::ring

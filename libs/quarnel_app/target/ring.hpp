@@ -75,6 +75,11 @@ void update_ring(engine::World& world);
 // Commits the visible ring to the effect lane for the world camera.
 void push_ring(engine::World& world);
 
+// Commits a ground decal's triangles to the effect lane for the world camera: each vertex keeps its
+// alpha and takes `tint`; nothing without a world camera or an effect lane.
+void push_decal(engine::World& world, const std::vector<quarnel_world::lane::EffectVertex>& vertices, glm::vec3 tint,
+                engine::AssetId<engine::Image> texture, glm::vec3 anchor, float sort_bias);
+
 }  // namespace quarnel_app::target::ring
 
 namespace quarnel_app::target {
