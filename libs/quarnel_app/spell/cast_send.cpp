@@ -15,6 +15,7 @@
 #include "quarnel_app/spell/targeting.hpp"
 #include "quarnel_app/spell/usable.hpp"
 #include "quarnel_app/spell/validator.hpp"
+#include "quarnel_app/ui_items/inventory.hpp"
 #include "quarnel_app/ui_action/cast_errors.hpp"
 #include "quarnel_app/ui_action/spells.hpp"
 #include "quarnel_formats/spells/display.hpp"
@@ -209,8 +210,18 @@ void CastLadder::send_bound(uint32_t spell, const cast_target::CastContext& cont
             return;
         }
     }
-    // 7. Reagents and totems are the item feed's to check; the server refuses them meanwhile.
+    // 7. Reagents and totems, counted over what the player carries.
     const auto* items = w.res<items::Items>();
+    if (caster && s && env.player) {
+        const auto* index = w.res<quarnel_app::net::GuidIndex>();
+        const auto carried = [&](uint32_t entry) -> uint32_t {
+            if (!index) return 0;
+            const quarnel_app::net::Objects objects(*index, w.query<const quarnel_app::net::ObjectStore&>(),
+                                                    w.query<engine::Entity, engine::With<quarnel_app::net::SelfPlayer>>());
+            return ui_items::count_of(*caster, objects, entry);
+        };
+        if (validator::reagent_totem_refusal(spell, s, caster, carried, env.errors)) return;
+    }
     // 8. Equipped item.
     if (caster && s && items) {
         const usable::StoreOf stores = [&w](uint64_t guid) -> const cast_target::ObjectFields* {
@@ -340,10 +351,10 @@ void CastLadder::send_bound(uint32_t spell, const cast_target::CastContext& cont
         env.refuse(spell, 0x2e);
         return;
     }
-    // 18. Form gate. Without the shapeshift-form table no form counts as a stance.
+    // 18. Form gate. A form the shapeshift-form table lacks does not count as a stance.
     if (s) {
         const uint8_t form = caster ? caster->unit_shapeshift_form() : 0;
-        if (const auto refusal = s->form_refusal(form, false)) {
+        if (const auto refusal = s->form_refusal(form, spells->form_is_stance(form))) {
             const uint8_t code = *refusal == quarnel_formats::spells::FormRefusal::NotShapeshift ? 0x3d : 0x56;
             engine::log::debug(log, "ui_action: cast {} refused locally — the form gate ({:#x})", spell, code);
             env.refuse(spell, code);

@@ -21,6 +21,18 @@ engine::Result<Spells> read_spells(const quarnel_formats::chain::Chain& chain) {
     else
         engine::log::warn("ui_action: SpellCastTimes.dbc failed to load — every cast reads as instant: {}",
                           times.error().to_string());
+    // Casting reads only the forms' flags: without the icon table the forms load without icons.
+    namespace forms = quarnel_formats::spells::forms;
+    if (auto full = forms::load_shapeshift_forms(chain)) {
+        spells.forms = std::move(*full);
+    } else if (auto bare = quarnel_formats::table::load(chain, "DBFilesClient\\SpellShapeshiftForm.dbc",
+                                                        "reading SpellShapeshiftForm.dbc",
+                                                        forms::spell_shapeshift_form_schema(), "SpellShapeshiftForm.dbc")) {
+        spells.forms = forms::forms_from(*bare, {});
+    } else {
+        engine::log::warn("ui_action: SpellShapeshiftForm.dbc failed to load — no form counts as a stance: {}",
+                          bare.error().to_string());
+    }
     return spells;
 }
 

@@ -9,6 +9,7 @@
 #include "engine/ecs/fwd.hpp"
 #include "quarnel_formats/spells/cast_times.hpp"
 #include "quarnel_formats/spells/catalog.hpp"
+#include "quarnel_formats/spells/forms.hpp"
 #include "quarnel_formats/spells/ranges.hpp"
 
 namespace quarnel_app::spell::mods {
@@ -37,6 +38,14 @@ struct Spells {
     // cast-time row is missing or the time comes out below 1 ms.
     [[nodiscard]] uint32_t cast_time_ms(const quarnel_formats::spells::SpellDisplay& spell, uint32_t level,
                                         const quarnel_app::spell::mods::SpellModifiers* modifiers) const;
+
+    // Empty when SpellShapeshiftForm.dbc could not be read: no form then counts as a stance.
+    quarnel_formats::spells::forms::ShapeshiftForms forms{};
+    // The form's flags have 0x1: for casting it counts as a stance; false for a form the table lacks.
+    [[nodiscard]] bool form_is_stance(uint8_t form) const {
+        const auto* row = form != 0 ? forms.get(form) : nullptr;
+        return row && (row->flags & 0x1) != 0;
+    }
 };
 
 // Spell.dbc (with its side tables) and SpellRange.dbc from the chain; a range table that cannot be

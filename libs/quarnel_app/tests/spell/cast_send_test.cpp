@@ -43,6 +43,13 @@ constexpr uint32_t kFinisher = 2098;  // needs combo points
 constexpr uint32_t kPoison = 2823;  // needs the main-hand item
 constexpr uint32_t kHeal = 2050;    // 1.5 s cast, movement interrupts it, costs 50 mana
 constexpr uint32_t kCook = 2550;    // opens the cooking book
+constexpr uint32_t kTotemCall = 8071;  // needs an earth totem carried
+constexpr uint32_t kRitual = 698;     // uses two soul shards, needs a totem too
+constexpr uint32_t kMaul = 6807;      // only in bear form (form 5)
+constexpr uint32_t kShout = 6673;     // castable in no form but the stances (attributes 0x10000)
+constexpr uint32_t kEarthTotem = 5175;
+constexpr uint32_t kShard = 6265;
+constexpr uint8_t kBear = 5, kBattleStance = 17;
 constexpr uint32_t kRange = 4;
 constexpr uint32_t kCastTime = 6;
 
@@ -117,12 +124,32 @@ struct Ladder {
         cook.id = kCook;
         cook.effect_kinds[0] = 47;
         d.insert(kCook, cook);
+        SpellDisplay totem_call;
+        totem_call.id = kTotemCall;
+        totem_call.totems = {kEarthTotem, 0};
+        d.insert(kTotemCall, totem_call);
+        SpellDisplay ritual;
+        ritual.id = kRitual;
+        ritual.totems = {0, kEarthTotem};
+        ritual.reagents[1] = {kShard, 2};
+        d.insert(kRitual, ritual);
+        SpellDisplay maul;
+        maul.id = kMaul;
+        maul.form_mask = 1u << (kBear - 1);
+        d.insert(kMaul, maul);
+        SpellDisplay shout;
+        shout.id = kShout;
+        shout.attributes = 0x10000;
+        d.insert(kShout, shout);
         quarnel_formats::spells::ranges::SpellRangeCatalog ranges;
         ranges.insert(kRange, {5.0f, 30.0f, 0});
         quarnel_formats::spells::cast_times::SpellCastTimeCatalog times;
         times.insert(kCastTime, {1500, 0, 0});
         w.insert_resource(quarnel_app::ui_action::Spells{
             quarnel_formats::spells::SpellCatalog::from_displays(std::move(d)), std::move(ranges), std::move(times)});
+        auto& forms = w.res_mut<quarnel_app::ui_action::Spells>()->forms;
+        forms.insert(kBear, {"Bear Form", std::nullopt, 0, 0, 0});
+        forms.insert(kBattleStance, {"Battle Stance", std::nullopt, 0, 0x1, 0});
 
         player = w.spawn(qnet::Guid{kMe}, qnet::SelfPlayer{});
         w.res_mut<qnet::GuidIndex>()->map[kMe] = player;
@@ -133,6 +160,16 @@ struct Ladder {
     void store(std::initializer_list<std::pair<uint16_t, uint32_t>> pairs) {
         w.insert(player, qnet::ObjectStore{ObjectFields::from_pairs(pairs)});
     }
+    // A stack of `count` items of the entry in the backpack slot.
+    void carry(uint8_t pack_slot, uint64_t guid, uint32_t entry, uint32_t count) {
+        const engine::Entity item = w.spawn(qnet::Guid{guid},
+                                            qnet::ObjectStore{ObjectFields::from_pairs({{3, entry}, {14, count}})});
+        w.res_mut<qnet::GuidIndex>()->map[guid] = item;
+        auto& me = w.get_mut<qnet::ObjectStore>(player)->fields;
+        me.insert(uint16_t(532 + 2 * pack_slot), uint32_t(guid));
+        me.insert(uint16_t(533 + 2 * pack_slot), uint32_t(guid >> 32));
+    }
+    void shapeshift(uint8_t form) { w.get_mut<qnet::ObjectStore>(player)->fields.insert(138, uint32_t(form) << 16); }
     void select(uint64_t guid, float distance) {
         context.selection = guid;
         context.relations.candidate_guid = guid;
@@ -249,6 +286,35 @@ const LadderCase kCases[] = {
     {"stunned", [](Ladder& l) { l.store({{22, 100}, {28, 100}, {23, 100}, {46, 0x00040000}}); }, kHeal, false, false,
      {}, {0x64}},
     {"a profession opener sends nothing", [](Ladder&) {}, kCook, false, false, {}, {}},
+    {"a totem spell without its totem", [](Ladder&) {}, kTotemCall, false, false, {}, {0x78}},
+    {"a totem spell with its totem in the backpack",
+     [](Ladder& l) { l.carry(0, 0x4000000000000001ull, kEarthTotem, 1); },
+     kTotemCall, false, false, {{CK::CastSpell, kTotemCall}}, {}},
+    {"a missing totem answers before short reagents",
+     [](Ladder& l) { l.carry(0, 0x4000000000000002ull, kShard, 1); },
+     kRitual, false, false, {}, {0x78}},
+    {"reagents short by one",
+     [](Ladder& l) {
+         l.carry(0, 0x4000000000000001ull, kEarthTotem, 1);
+         l.carry(1, 0x4000000000000002ull, kShard, 1);
+     },
+     kRitual, false, false, {}, {0x5c}},
+    {"reagents counted over two stacks",
+     [](Ladder& l) {
+         l.carry(0, 0x4000000000000001ull, kEarthTotem, 1);
+         l.carry(1, 0x4000000000000002ull, kShard, 1);
+         l.carry(5, 0x4000000000000003ull, kShard, 1);
+     },
+     kRitual, false, false, {{CK::CastSpell, kRitual}}, {}},
+    {"a dead caster is refused before the reagents", [](Ladder& l) { l.store({{22, 0}, {28, 100}}); }, kRitual, false,
+     false, {}, {0x13}},
+    {"a form spell outside its form", [](Ladder&) {}, kMaul, false, false, {}, {0x56}},
+    {"a form spell in its form", [](Ladder& l) { l.shapeshift(kBear); }, kMaul, false, false, {{CK::CastSpell, kMaul}},
+     {}},
+    {"a no-form spell in a form that is not a stance", [](Ladder& l) { l.shapeshift(kBear); }, kShout, false, false,
+     {}, {0x3d}},
+    {"a no-form spell in a stance", [](Ladder& l) { l.shapeshift(kBattleStance); }, kShout, false, false,
+     {{CK::CastSpell, kShout}}, {}},
     {"a pressed next-swing spell waits for the attack pick while not engaged",
      [](Ladder& l) { l.select(kFoe, 3.0f); },
      kStrike, true, false, {}, {}},
