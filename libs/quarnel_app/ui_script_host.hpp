@@ -53,6 +53,17 @@ struct VerbRecord {
     uint32_t payload = 0;
 };
 
+// An item the interface picked for a spell waiting for an item: its container (0 the backpack,
+// 1–4 the bags, 255 the equipment) and its 1-based slot.
+struct UiItemPick {
+    int32_t bag = 0;
+    uint32_t slot = 0;
+    bool operator==(const UiItemPick&) const = default;
+};
+// The player accepted enchanting an item that the enchantment binds, or one whose enchantment it
+// replaces.
+enum class UiEnchantConfirm : uint8_t { Bind, Replace };
+
 class UiScript {
 public:
     virtual ~UiScript() = default;
@@ -92,6 +103,16 @@ public:
     virtual bool gift_wrap_armed() const { return false; }
     virtual uint8_t take_cursor_write() { return 254; }
     virtual std::optional<UiCursorPayload> cursor_payload() const { return std::nullopt; }
+    // The spell cursor as the interface's targeting functions read it: whether a spell waits,
+    // whether it waits for an item, and the units (by GUID) it may be cast on; the GUIDs the
+    // interface's unit tokens name this frame.
+    virtual void set_spell_targeting(bool waiting) { (void)waiting; }
+    virtual void set_item_pick_armed(bool armed) { (void)armed; }
+    virtual std::vector<uint64_t> held_unit_guids() const { return {}; }
+    virtual void set_spell_targetable_units(std::vector<uint64_t> guids) { (void)guids; }
+    // The items picked for a waiting spell and the enchant confirmations accepted since the last take.
+    virtual std::vector<UiItemPick> take_item_picks() { return {}; }
+    virtual std::vector<UiEnchantConfirm> take_enchant_confirms() { return {}; }
 };
 
 // Main-thread resource present while an interface is loaded; a reloaded interface is a new instance.

@@ -8,6 +8,9 @@
 #include "engine/core/log.hpp"
 #include "quarnel_app/net/io/command.hpp"
 #include "quarnel_app/net/io/writer.hpp"
+#include "quarnel_app/spell/cast_send.hpp"
+#include "quarnel_app/spell/cast_target.hpp"
+#include "quarnel_app/ui_items/inventory.hpp"
 
 namespace quarnel_app::death {
 
@@ -169,11 +172,29 @@ std::optional<bool> ghost_probe() {
     return once.get();
 }
 
-SelfRes resolve_self_res(const qnet::ObjectFields& me, std::optional<std::string> spell_name) {
+SelfRes resolve_self_res(const qnet::ObjectFields& me, const SelfResSources& from) {
     if (!me.unit_is_dead()) return {};
-    const uint32_t spell = me.player_self_res_spell().value_or(0);
-    if (spell == 0) return {};
-    return SelfRes{.kind = SelfRes::Kind::Spell, .name = spell_name.value_or("UNKNOWN"), .spell = spell};
+    if (const uint32_t spell = me.player_self_res_spell().value_or(0); spell != 0) {
+        const auto* row = from.spells ? from.spells->get(spell) : nullptr;
+        return SelfRes{.kind = SelfRes::Kind::Spell, .name = row ? row->name : std::string("UNKNOWN"), .spell = spell};
+    }
+    if (!from.objects || !from.items) return {};
+    // The first carried item whose on-use spell resurrects its caster.
+    constexpr uint32_t kSelfResurrect = 94;
+    for (const ui_items::CarriedItem& carried : ui_items::collect_inventory(me, *from.objects)) {
+        const qnet::ObjectStore* store = from.objects->object(carried.guid);
+        const auto entry = store ? store->fields.object_entry() : std::nullopt;
+        const items::ItemInfo* info = entry ? from.items->template_of(*entry, carried.guid, from.commands) : nullptr;
+        if (!info) continue;
+        for (const auto& use : info->spells) {
+            if (use.trigger != 0) continue;
+            const auto* row = from.spells ? from.spells->get(use.spell_id) : nullptr;
+            if (!row || std::ranges::find(row->effect_kinds, kSelfResurrect) == row->effect_kinds.end()) continue;
+            return SelfRes{.kind = SelfRes::Kind::Item, .name = info->name, .item_guid = carried.guid,
+                           .item_id = *entry, .bag = carried.bag, .slot = carried.slot};
+        }
+    }
+    return {};
 }
 
 uint64_t reclaim_target(const DeathNet& net, const qnet::OwnCorpse* own) {
@@ -191,7 +212,9 @@ void feed_death(engine::Option<engine::NonSend<ScriptHostSlot>> host, SelfPlayer
                 engine::Option<engine::Res<names::NameCache>> names, engine::Option<engine::ResMut<qnet::NetCommands>> commands,
                 engine::Res<qnet::GuidIndex> index, engine::Query<const engine::Transform&> transforms,
                 engine::Option<engine::Res<quarnel_world::terrain::CurrentMap>> map, engine::Res<qnet::NetStatus> status,
-                engine::ResMut<DeathFeedState> state) {
+                engine::ResMut<DeathFeedState> state, engine::Option<engine::Res<ui_action::Spells>> spells,
+                engine::Option<engine::Res<items::Items>> items, engine::Query<const qnet::ObjectStore&> stores,
+                engine::Query<engine::Entity, engine::With<qnet::SelfPlayer>> self_entity) {
     if (status->state != 1 || !host || !(*host)->host || !self->guid) return;
     auto player = me.begin();
     if (player == me.end()) return;
@@ -218,7 +241,9 @@ void feed_death(engine::Option<engine::NonSend<ScriptHostSlot>> host, SelfPlayer
         else if (names) in.resurrect_name = (*names)->resolve(offer->guid, tx);
     }
     in.minutes_format = ui.global_string("GENERIC_MIN");
-    const SelfRes res = resolve_self_res(f, std::nullopt);
+    const qnet::Objects objects(*index, stores, self_entity);
+    const SelfRes res = resolve_self_res(f, {spells ? &(*spells)->catalog : nullptr, &objects,
+                                             items ? &(*items).get() : nullptr, tx});
     if (res.kind != SelfRes::Kind::None) in.self_res_name = res.name;
     in.interpreter = (*host)->instance;
 
@@ -231,39 +256,69 @@ void feed_death(engine::Option<engine::NonSend<ScriptHostSlot>> host, SelfPlayer
     }
 }
 
-void drain_death(engine::Option<engine::NonSend<ScriptHostSlot>> host, engine::ResMut<DeathNet> net,
-                 engine::Option<engine::ResMut<qnet::NetCommands>> commands,
-                 engine::Option<engine::Res<qnet::OwnCorpse>> own,
-                 engine::Query<const qnet::ObjectStore&, engine::With<qnet::SelfPlayer>> me) {
+namespace drain_detail {
+
+// The self-resurrection verb: the spell option asks the server; the item option uses the item
+// through the cast ladder, with this frame's cast-targeting context.
+void self_resurrect(engine::World& w) {
+    const qnet::ObjectFields* me = nullptr;
+    for (auto [store] : w.query<const qnet::ObjectStore&, engine::With<qnet::SelfPlayer>>()) {
+        me = &store.fields;
+        break;
+    }
+    const auto* index = w.res<qnet::GuidIndex>();
+    if (!me || !index) return;
+    const qnet::Objects objects(*index, w.query<const qnet::ObjectStore&>(),
+                                w.query<engine::Entity, engine::With<qnet::SelfPlayer>>());
+    const auto* spells = w.res<ui_action::Spells>();
+    const auto* items = w.res<items::Items>();
+    auto* tx = w.res_mut<qnet::NetCommands>();
+    const SelfRes res = resolve_self_res(*me, {spells ? &spells->catalog : nullptr, &objects, items, tx});
+    if (res.kind == SelfRes::Kind::Spell) {
+        if (tx) (void)tx->send(qnet::ClientCommand::make<qnet::ClientCommandKind::SelfRes>());
+        return;
+    }
+    if (res.kind != SelfRes::Kind::Item) return;
+    spell::cast_send::ItemUse use{res.item_guid, res.bag, res.slot, res.item_id, std::nullopt, 0, std::nullopt};
+    if (const items::ItemInfo* info = items ? items->template_cached(res.item_id) : nullptr) {
+        if (info->use_spell) use.spell = info->use_spell->spell_id;
+        use.spell_index = info->use_spell_index().value_or(0);
+    }
+    engine::log::debug("death", "death: self-resurrection by item {:#x} ({},{})", res.item_guid, res.bag, res.slot);
+    const auto context = spell::cast_target::CastTargeting{&w}.context();
+    spell::cast_send::CastLadder ladder{&w};
+    spell::cast_send::send_item_use(ladder, use, context);
+}
+
+}  // namespace drain_detail
+
+void drain_death(engine::World& w) {
     using CK = qnet::ClientCommandKind;
-    if (!host || !(*host)->host) return;
-    const std::vector<uint8_t> verbs = (*host)->host->take_death_actions();
-    if (verbs.empty() || !commands) return;
-    qnet::NetCommands& tx = (*commands).edit();
+    auto* slot = w.non_send_mut<ScriptHostSlot>();
+    auto* net = w.res_mut<DeathNet>();
+    if (!slot || !slot->host || !net) return;
+    const std::shared_ptr<UiScript> host = slot->host;
+    const std::vector<uint8_t> verbs = host->take_death_actions();
+    if (verbs.empty() || !w.res<qnet::NetCommands>()) return;
+    const auto send = [&w](qnet::ClientCommand c) {
+        if (auto* tx = w.res_mut<qnet::NetCommands>()) (void)tx->send(std::move(c));
+    };
     for (const uint8_t verb : verbs) {
         switch (verb) {
-            case 0: (void)tx.send(qnet::ClientCommand::make<CK::RepopRequest>()); break;
-            case 1:
-                (void)tx.send(qnet::ClientCommand::make<CK::ReclaimCorpse>(reclaim_target(net.get(), own ? &(*own).get() : nullptr)));
-                break;
+            case 0: send(qnet::ClientCommand::make<CK::RepopRequest>()); break;
+            case 1: send(qnet::ClientCommand::make<CK::ReclaimCorpse>(reclaim_target(*net, w.res<qnet::OwnCorpse>()))); break;
             case 2:
             case 3:
-                if (!net.get().resurrect) break;
-                (void)tx.send(qnet::ClientCommand::make<CK::ResurrectResponse>(net.get().resurrect->guid, verb == 2));
-                net.edit().resurrect.reset();
+                if (!net->resurrect) break;
+                send(qnet::ClientCommand::make<CK::ResurrectResponse>(net->resurrect->guid, verb == 2));
+                net->resurrect.reset();
                 break;
             case 4:
-                if (!net.get().spirit_healer) break;
-                (void)tx.send(qnet::ClientCommand::make<CK::SpiritHealerActivate>(*net.get().spirit_healer));
-                net.edit().spirit_healer.reset();
+                if (!net->spirit_healer) break;
+                send(qnet::ClientCommand::make<CK::SpiritHealerActivate>(*net->spirit_healer));
+                net->spirit_healer.reset();
                 break;
-            case 5: {
-                auto player = me.begin();
-                if (player == me.end()) break;
-                const SelfRes res = resolve_self_res(std::get<0>(*player).fields, std::nullopt);
-                if (res.kind == SelfRes::Kind::Spell) (void)tx.send(qnet::ClientCommand::make<CK::SelfRes>());
-                break;
-            }
+            case 5: drain_detail::self_resurrect(w); break;
             default: engine::log::debug("death", "death: unknown death verb {}", verb); break;
         }
     }

@@ -20,11 +20,13 @@
 #include "engine/ecs/system_param.hpp"
 #include "engine/scene/transform.hpp"
 #include "quarnel_app/death/net.hpp"
+#include "quarnel_app/items/items.hpp"
 #include "quarnel_app/names/names.hpp"
 #include "quarnel_app/net/messages.hpp"
 #include "quarnel_app/net/objects.hpp"
 #include "quarnel_app/net/state.hpp"
 #include "quarnel_app/net/types.hpp"
+#include "quarnel_app/ui_action/spells.hpp"
 #include "quarnel_app/ui_script_host.hpp"
 #include "quarnel_world/glow/ffx_glow.hpp"
 #include "quarnel_world/terrain/state.hpp"
@@ -114,9 +116,19 @@ std::optional<bool> ghost_probe();
 // The same reading of one value.
 std::optional<bool> parse_ghost_probe(std::string_view value);
 
-// The self-resurrection option of a dead player: the self-resurrection spell (named by `spell_name`,
-// "UNKNOWN" when it has none).
-SelfRes resolve_self_res(const qnet::ObjectFields& me, std::optional<std::string> spell_name);
+// Where the self-resurrection option is looked for: the spell names, the carried items and their
+// templates (a template not cached yet is asked for through `commands`).
+struct SelfResSources {
+    const quarnel_formats::spells::SpellCatalog* spells = nullptr;
+    const qnet::Objects* objects = nullptr;
+    const items::Items* items = nullptr;
+    qnet::NetCommands* commands = nullptr;
+};
+
+// The self-resurrection option of a dead player: the self-resurrection spell (named by the spell
+// table, "UNKNOWN" when it lacks the spell), else the first carried item whose use casts a spell
+// that resurrects its caster.
+SelfRes resolve_self_res(const qnet::ObjectFields& me, const SelfResSources& from);
 
 // The corpse reclaimed by the retrieve verb: the own corpse when known, else 0.
 uint64_t reclaim_target(const DeathNet& net, const qnet::OwnCorpse* own);
@@ -129,11 +141,11 @@ void feed_death(engine::Option<engine::NonSend<ScriptHostSlot>> host, SelfPlayer
                 engine::Option<engine::Res<names::NameCache>> names, engine::Option<engine::ResMut<qnet::NetCommands>> commands,
                 engine::Res<qnet::GuidIndex> index, engine::Query<const engine::Transform&> transforms,
                 engine::Option<engine::Res<quarnel_world::terrain::CurrentMap>> map, engine::Res<qnet::NetStatus> status,
-                engine::ResMut<DeathFeedState> state);
-void drain_death(engine::Option<engine::NonSend<ScriptHostSlot>> host, engine::ResMut<DeathNet> net,
-                 engine::Option<engine::ResMut<qnet::NetCommands>> commands,
-                 engine::Option<engine::Res<qnet::OwnCorpse>> own,
-                 engine::Query<const qnet::ObjectStore&, engine::With<qnet::SelfPlayer>> me);
+                engine::ResMut<DeathFeedState> state, engine::Option<engine::Res<ui_action::Spells>> spells,
+                engine::Option<engine::Res<items::Items>> items, engine::Query<const qnet::ObjectStore&> stores,
+                engine::Query<engine::Entity, engine::With<qnet::SelfPlayer>> self_entity);
+// Exclusive: the self-resurrection of an item goes through the cast ladder.
+void drain_death(engine::World& world);
 void drive_death_look(engine::Query<const qnet::ObjectStore&, engine::With<qnet::SelfPlayer>> me,
                       engine::ResMut<quarnel_world::ffx_glow::FfxDeathFade> fade);
 

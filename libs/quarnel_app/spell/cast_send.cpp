@@ -419,6 +419,12 @@ void CastLadder::send_bound(uint32_t spell, const cast_target::CastContext& cont
     detail::gcd(w, spell, s, now);
 }
 
+void send_item_use(CastLadder& ladder, const ItemUse& use, const cast_target::CastContext& context) {
+    engine::log::debug(detail::kLog, "ui_action: item use {:#x} ({},{}) casts {} (index {})", use.guid, use.bag,
+                       use.slot, use.spell.value_or(0), use.spell_index);
+    ladder.send(use.spell.value_or(0), context, ItemCast{use.object, use.entry, use.bag, use.slot, use.spell_index});
+}
+
 void CastLadder::commit_targeted(uint32_t spell, const std::optional<ItemCast>& item, const TargetedBind& bind) {
     using detail::CK;
     using detail::ClientCommand;

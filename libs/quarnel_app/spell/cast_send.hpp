@@ -84,6 +84,21 @@ struct CastLadder {
     void commit_targeted(uint32_t spell, const std::optional<ItemCast>& item, const TargetedBind& bind);
 };
 
+// An item used from its bag and slot: the item, its template, the spell its use casts (none when
+// the template is not known yet) with that spell's index on the item, and the game object it is
+// used on, if any.
+struct ItemUse {
+    uint64_t guid = 0;
+    uint8_t bag = 0;
+    uint8_t slot = 0;
+    uint32_t entry = 0;
+    std::optional<uint32_t> spell;
+    uint8_t spell_index = 0;
+    std::optional<uint64_t> object;
+};
+// Uses the item through the ladder, as every cast goes (spell 0 without a known spell).
+void send_item_use(CastLadder& ladder, const ItemUse& use, const cast_target::CastContext& context);
+
 // The water rung: 0x50 (only above water) or 0x58 (only under water), none without a spell.
 std::optional<uint8_t> cast_water_refusal(uint32_t move_flags, const quarnel_formats::spells::SpellDisplay* spell);
 // The moving rung: true when the cast may not start while the player moves.

@@ -83,7 +83,13 @@ void SpellPlugin::build(engine::App& app) {
                                       .before(target::TargetUpdate),
                                   engine::system<&group_relation::publish_group_roster>(
                                       "quarnel_app::spell::group_relation::publish_group_roster")
-                                      .in_set(UiFeed)));
+                                      .in_set(UiFeed),
+                                  engine::system<&targeting::feed_targeting_to_vm>(
+                                      "quarnel_app::spell::targeting::feed_targeting_to_vm")
+                                      .in_set(UiFeed),
+                                  engine::system<&targeting::commit_item_cast_on_pick>(
+                                      "quarnel_app::spell::targeting::commit_item_cast_on_pick")
+                                      .after(UiInput)));
 
     // 4. Entering the world starts the modifiers from zero.
     app.add_systems(engine::OnEnter(game_plugins::ClientState::InWorld),

@@ -3,7 +3,8 @@
 // turns into the cast, the ways the wait ends and the spell cursor over what is hovered.
 //
 // Parts: targeting.cpp (state, publishers, binds), targeting_world.cpp (right press, clicks, the
-// cursor), targeting_cursor.cpp (ground radius and range).
+// cursor), targeting_cursor.cpp (ground radius and range), targeting_item.cpp (item picks, enchant
+// confirmations and the interface feed).
 #pragma once
 
 #include <cstdint>
@@ -106,6 +107,13 @@ struct EnchantConfirmItem {
     std::optional<uint64_t> item;
 };
 
+// What the interface feed last told one interpreter: whether a spell waited, and which.
+struct TargetingFeedMemo {
+    std::optional<uint64_t> interpreter;
+    bool waiting = false;
+    uint32_t spell = SpellTargeting::kNone;
+};
+
 // The hover filter of a spell's accepted-target mask; 0 when no unit bit is set.
 uint32_t unit_pick_filter(uint16_t mask);
 
@@ -179,5 +187,11 @@ void cancel_targeting_on_right_press(engine::World& world);
 void drive_targeting_cursor(engine::World& world);
 void commit_ground_cast_on_click(engine::World& world);
 void commit_object_cast_on_click(engine::World& world);
+// The items the interface picked and the enchant confirmations the player accepted, turned into
+// the waiting spell's cast (or into a confirmation asked first).
+void commit_item_cast_on_pick(engine::World& world);
+// Tells the interface whether a spell waits, whether for an item, and which of the units its tokens
+// name the spell may take; "CURRENT_SPELL_CAST_CHANGED" when the waiting spell changed.
+void feed_targeting_to_vm(engine::World& world);
 
 }  // namespace quarnel_app::spell::targeting

@@ -52,5 +52,25 @@ TEST(UiActionSpells, SpellsWithTheirRangesAndWithoutARangeTable) {
     EXPECT_FALSE(read_spells(empty.chain()));
 }
 
+TEST(UiActionSpells, TheFormTableTellsWhichFormsAreStances) {
+    auto files = spell_files(true);
+    DbcWriter forms(14);
+    forms.row(sparse_row(14, {{0, 5u}, {2, "Bear Form"}}));
+    forms.row(sparse_row(14, {{0, 17u}, {2, "Battle Stance"}, {11, 0x1u}}));
+    files.emplace_back(dbc_path("SpellShapeshiftForm.dbc"), forms.bytes());
+    quarnel_fixtures::MemoryChain chain(files);
+    auto spells = read_spells(chain.chain());
+    ASSERT_TRUE(spells) << spells.error().to_string();
+    EXPECT_TRUE(spells->form_is_stance(17));
+    EXPECT_FALSE(spells->form_is_stance(5));
+    EXPECT_FALSE(spells->form_is_stance(0)) << "no form";
+    EXPECT_FALSE(spells->form_is_stance(9)) << "a form the table lacks";
+
+    quarnel_fixtures::MemoryChain no_forms(spell_files(true));
+    auto bare = read_spells(no_forms.chain());
+    ASSERT_TRUE(bare) << "a missing form table only loses the stances";
+    EXPECT_FALSE(bare->form_is_stance(17));
+}
+
 }  // namespace
 }  // namespace quarnel_app::ui_action
