@@ -9,8 +9,11 @@
 #include "engine/core/time.hpp"
 #include "quarnel_app/death/feed.hpp"
 #include "quarnel_app/death/net.hpp"
+#include "quarnel_app/items/items.hpp"
 #include "quarnel_app/net/io/command.hpp"
 #include "quarnel_app/net/plugin.hpp"
+#include "quarnel_app/ui_action/cast_errors.hpp"
+#include "quarnel_app/ui_action/spells.hpp"
 
 namespace {
 
@@ -306,6 +309,63 @@ TEST_F(DeathApp, VerbsBecomeClientCommands) {
     EXPECT_EQ(std::get<0>(*more[1].get<CK::ReclaimCorpse>()), 0xF10000000000C0DEull);
     EXPECT_EQ(more[2].kind(), CK::SelfRes);
     EXPECT_EQ(host->state->self_res_name, std::optional<std::string>("UNKNOWN"));
+}
+
+TEST_F(DeathApp, AnItemThatResurrectsItsCarrierIsUsedThroughTheCastLadder) {
+    constexpr uint64_t kStone = 0x4000000000000077ull;
+    constexpr uint32_t kStoneEntry = 5232, kRebirth = 20707;
+    // The stone sits in the first backpack slot.
+    auto& fields = w.get_mut<qnet::ObjectStore>(me)->fields;
+    fields.insert(532, uint32_t(kStone));
+    fields.insert(533, uint32_t(kStone >> 32));
+    const engine::Entity stone =
+        w.spawn(qnet::Guid{kStone}, qnet::ObjectStore{qnet::ObjectFields::from_pairs({{2, 0x3}, {3, kStoneEntry}})});
+    w.res_mut<qnet::GuidIndex>()->map[kStone] = stone;
+
+    // Its template is not known yet: it is asked for once, and there is no option meanwhile.
+    app.update();
+    std::vector<CK> kinds;
+    for (const auto& c : sent()) kinds.push_back(c.kind());
+    EXPECT_EQ(kinds, std::vector<CK>{CK::ItemQuery});
+    EXPECT_EQ(host->state->self_res_name, std::nullopt);
+
+    quarnel_formats::spells::Displays d;
+    quarnel_formats::spells::SpellDisplay rebirth;
+    rebirth.id = kRebirth;
+    rebirth.attributes = 0x00800000;  // castable while dead
+    rebirth.effect_kinds = {0, 94, 0};
+    d.insert(kRebirth, rebirth);
+    w.insert_resource(quarnel_app::ui_action::Spells{quarnel_formats::spells::SpellCatalog::from_displays(std::move(d)), {}});
+    quarnel_app::items::ItemInfo info;
+    info.name = "Soulstone";
+    info.spells = {{1, kRebirth, 0, -1, 0, 0}};
+    info.use_spell = quarnel_protocol::messages::items::ItemUseSpell{kRebirth, 0, 0, 0};
+    w.res_mut<quarnel_app::items::Items>()->insert_template(kStoneEntry, info);
+
+    host->verbs = {5};
+    app.update();
+    EXPECT_EQ(host->state->self_res_name, std::optional<std::string>("Soulstone"));
+    const auto commands = sent();
+    ASSERT_EQ(commands.size(), 1u);
+    const auto* use = commands[0].get<CK::UseItem>();
+    ASSERT_NE(use, nullptr) << commands[0].debug();
+    EXPECT_EQ(std::get<0>(*use), 255) << "the player's own container";
+    EXPECT_EQ(std::get<1>(*use), 23) << "the first backpack slot";
+    EXPECT_EQ(std::get<2>(*use), 1) << "the on-use spell's index on the item";
+    EXPECT_TRUE(std::holds_alternative<quarnel_protocol::messages::items::SelfImplicit>(std::get<3>(*use)));
+
+    // A stone whose spell is not castable while dead is refused by the ladder, as any cast is.
+    auto& spells = *w.res_mut<quarnel_app::ui_action::Spells>();
+    quarnel_formats::spells::Displays plain;
+    rebirth.attributes = 0;
+    plain.insert(kRebirth, rebirth);
+    spells.catalog = quarnel_formats::spells::SpellCatalog::from_displays(std::move(plain));
+    w.init_resource<quarnel_app::ui_action::CastErrors>();
+    host->verbs = {5};
+    app.update();
+    EXPECT_TRUE(sent().empty());
+    ASSERT_EQ(w.res<quarnel_app::ui_action::CastErrors>()->failures.size(), 1u);
+    EXPECT_EQ(w.res<quarnel_app::ui_action::CastErrors>()->failures[0].code, 0x13);
 }
 
 TEST_F(DeathApp, GhostLookFollowsTheGhostFlagUnlessForced) {
