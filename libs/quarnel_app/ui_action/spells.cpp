@@ -21,6 +21,11 @@ engine::Result<Spells> read_spells(const quarnel_formats::chain::Chain& chain) {
     else
         engine::log::warn("ui_action: SpellCastTimes.dbc failed to load — every cast reads as instant: {}",
                           times.error().to_string());
+    if (auto radii = quarnel_formats::spells::radius::load_spell_radii(chain))
+        spells.radii = std::move(*radii);
+    else
+        engine::log::warn("ui_action: SpellRadius.dbc failed to load — every ground spell shows the smallest reticle: {}",
+                          radii.error().to_string());
     return spells;
 }
 
