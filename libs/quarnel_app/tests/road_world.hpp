@@ -1,7 +1,7 @@
 // What the road tests share: a logon server on loopback that admits one account and names one realm
 // on a world server the test serves, and the client side, an application over a written fixture
 // installation with the world group and the network plug-in that picks the first realm and the
-// first character as soon as they are offered.
+// first character as soon as they are offered; `RoadWorld` holds the three for one test.
 #pragma once
 
 #include <chrono>
@@ -9,12 +9,16 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <string_view>
 #include <thread>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include "engine/app/app.hpp"
+#include "engine/app/app_exit.hpp"
 #include "engine/app/default_plugins.hpp"
 #include "engine/assets/plugin.hpp"
 #include "engine/render/camera.hpp"
@@ -52,20 +56,13 @@ struct LoopbackServers {
     explicit LoopbackServers(std::function<bool(Peer&)> serve_world) : serve(std::move(serve_world)) {}
 };
 
-// Writes the fixture installation into `folder` and builds the client on it: default and asset
-// plug-ins, the world group, the network plug-in with short timeouts, the realm and character picks.
-inline void add_road_client(engine::App& app, const std::filesystem::path& folder) {
+// The client's network side: the network plug-in with short timeouts, and the realm and character
+// picks that take the first realm and the first character as soon as they are offered.
+inline void add_road_session(engine::App& app) {
     using namespace quarnel_app::net;
     using namespace std::chrono_literals;
     namespace ev = quarnel_protocol::events;
     using K = ev::SessionEventKind;
-    EXPECT_TRUE(quarnel_fixtures::installation::write_installation(folder));
-    quarnel_world::model_mat::parked::reset_for_tests();
-    EXPECT_TRUE(quarnel_assets::register_mpq_source(app, folder));
-    app.add_plugins(engine::default_plugins());
-    app.add_plugin(engine::AssetPlugin{});
-    quarnel_assets::register_asset_loaders(app);
-    app.add_plugins(quarnel_world::world_plugins::WorldPlugins());
     NetPluginOptions options;
     options.backend = [] {
         quarnel_protocol::LogonOptions l;
@@ -86,6 +83,19 @@ inline void add_road_client(engine::App& app, const std::filesystem::path& folde
                          pick->tx.send(CharRequest{CharRequest::Kind::Login,
                                                    e->get<ev::CharacterList>()->characters.at(0).guid, {}});
                      });
+}
+
+// Writes the fixture installation into `folder` and builds the client on it: default and asset
+// plug-ins, the world group and the network side (`add_road_session`).
+inline void add_road_client(engine::App& app, const std::filesystem::path& folder) {
+    EXPECT_TRUE(quarnel_fixtures::installation::write_installation(folder));
+    quarnel_world::model_mat::parked::reset_for_tests();
+    EXPECT_TRUE(quarnel_assets::register_mpq_source(app, folder));
+    app.add_plugins(engine::default_plugins());
+    app.add_plugin(engine::AssetPlugin{});
+    quarnel_assets::register_asset_loaders(app);
+    app.add_plugins(quarnel_world::world_plugins::WorldPlugins());
+    add_road_session(app);
 }
 
 // The world server's side up to the player's login: the handshake, the character list with the one
@@ -145,5 +155,39 @@ inline void log_in(engine::World& w, const LoopbackServers& servers) {
     w.res_mut<LoginSubmit>()->tx.send(io::LoginRequest{"acc", "pw", fmt::format("127.0.0.1:{}", servers.logon.port()),
                                                        w.res<LoginAbandon>()->counter->load()});
 }
+
+// What a road test over the fixture installation holds: its installation folder (named for the
+// test and the process), the loopback servers with the test's world side, and the application,
+// which the test builds (`add_road_client`, `add_entity_client`) and extends. On the way out the
+// application is told to exit and runs one last frame, then the servers stop and the installation
+// is removed. A test declares it after everything its world side reads, so that the servers stop
+// before those go.
+struct RoadWorld {
+    std::filesystem::path folder;
+    LoopbackServers servers;
+    engine::App app;
+
+    RoadWorld(std::string_view name, std::function<bool(LoopbackServers::Peer&)> serve_world)
+        : folder(std::filesystem::temp_directory_path() / fmt::format("quarnel-{}-{}", name, ::getpid())),
+          servers(std::move(serve_world)) {}
+    ~RoadWorld() {
+        app.world().write(engine::AppExit::success());
+        app.update();
+        clean_up_road_client(folder);
+    }
+    RoadWorld(const RoadWorld&) = delete;
+    RoadWorld& operator=(const RoadWorld&) = delete;
+
+    engine::World& w() { return app.world(); }
+    // Both servers listen; then the account's login is submitted.
+    void log_in() {
+        ASSERT_TRUE(servers.world.ok() && servers.logon.ok());
+        road_test::log_in(app.world(), servers);
+    }
+    template <class F>
+    bool frames_until(F done, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+        return road_test::frames_until(app, done, limit);
+    }
+};
 
 }  // namespace road_test
