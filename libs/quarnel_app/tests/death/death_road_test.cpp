@@ -17,6 +17,7 @@
 #include "quarnel_app/net/objects.hpp"
 #include "quarnel_app/net/state.hpp"
 #include "quarnel_app/net/types.hpp"
+#include "quarnel_app/tests/quiet_script_host.hpp"
 #include "quarnel_app/tests/road_world.hpp"
 #include "quarnel_app/ui_script_host.hpp"
 
@@ -29,17 +30,7 @@ using namespace quarnel_app;
 constexpr uint64_t kMe = 0x10;
 constexpr uint64_t kCorpse = 0xF100000000000C0Dull;
 
-struct DeathHost final : UiScript {
-    std::vector<BindingPair> binding_keys() const override { return {}; }
-    std::vector<BindingPair> default_bindings() const override { return {}; }
-    std::expected<bool, std::string> execute_binding(std::string_view, bool) override { return false; }
-    std::vector<BindingRow> keybind_snapshot() const override { return {}; }
-    uint64_t keybinds_generation() const override { return 0; }
-    void load_binding_set(int) override {}
-    void seed_binding_set(int, std::optional<std::vector<BindingPair>>) override {}
-    std::vector<VerbRecord> take_binding_input() override { return {}; }
-    std::vector<int> take_keybind_requests() override { return {}; }
-    uint32_t take_screenshot_asks() override { return 0; }
+struct DeathHost final : quarnel_app_test::QuietScriptHost {
     void fire_event(std::string_view name) override { events.emplace_back(name); }
     std::optional<std::string> global_string(std::string_view) const override { return std::nullopt; }
     void set_death(const UiDeathState& s) override { state = s; }
