@@ -11,6 +11,8 @@
 #include <memory>
 #include <string_view>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -104,6 +106,32 @@ inline bool enter_world(quarnel_protocol::testing::WorldPeer& s, const quarnel_f
     if (!s.handshake() || !s.expect(0x037)) return false;
     s.send(0x03B, quarnel_fixtures::world::char_enum({character}));
     return s.expect(0x03D).has_value();
+}
+
+// `enter_world`, then the login's place: served (x, y, 0) facing +x.
+inline bool enter_world_at(quarnel_protocol::testing::WorldPeer& s, const quarnel_fixtures::world::CharacterEntry& character,
+                           float x, float y) {
+    if (!enter_world(s, character)) return false;
+    s.send(0x236, quarnel_fixtures::world::Out{}.u32(0).vec3(x, y, 0).f32(0.0f).bytes);
+    return true;
+}
+
+using UnitFields = std::vector<std::pair<uint16_t, uint32_t>>;
+inline constexpr uint32_t kScaleOne = 0x3F800000;  // the float 1.0
+// The update fields of the player's own unit: a player of scale 1 and full health whose unit he
+// controls (unit flag 0x8), showing display 49; then `extra`.
+inline UnitFields own_unit_fields(uint64_t guid, UnitFields extra = {}) {
+    UnitFields f = {{0, uint32_t(guid)}, {2, 0x19}, {4, kScaleOne}, {22, 100}, {28, 100}, {46, 0x8}, {131, 49}};
+    f.insert(f.end(), extra.begin(), extra.end());
+    return f;
+}
+// The update fields of a living creature of scale 1 without a faction template showing the display;
+// then `extra`.
+inline UnitFields creature_fields(uint64_t guid, uint32_t display, UnitFields extra = {}) {
+    UnitFields f = {{0, uint32_t(guid)}, {1, uint32_t(guid >> 32)}, {2, 0x09}, {4, kScaleOne},
+                    {22, 100},           {28, 100},                 {131, display}};
+    f.insert(f.end(), extra.begin(), extra.end());
+    return f;
 }
 
 // The movement part of an object standing still at (x, y).

@@ -56,15 +56,10 @@ struct CastWorld {
 
     bool serve_world(quarnel_protocol::testing::Peer& peer) {
         quarnel_protocol::testing::WorldPeer s{peer, road.servers.key.get(), {}, {}};
-        if (!road_test::enter_world(s, {.guid = kMe, .name = "Ann", .race = 2})) return false;
-        const uint32_t one = 0x3F800000;  // scale 1.0
-        const std::vector<std::pair<uint16_t, uint32_t>> wolf = {
-            {0, 1}, {2, 0x09}, {4, one}, {22, 100}, {28, 100}, {131, inst::kWolfDisplay}};
-        s.send(0x236, fx::Out{}.u32(0).vec3(0, 0, 0).f32(0.0f).bytes);
+        if (!road_test::enter_world_at(s, {.guid = kMe, .name = "Ann", .race = 2}, 0, 0)) return false;
+        const auto wolf = road_test::creature_fields(kWolf, inst::kWolfDisplay);
         s.send(0x0A9, fx::UpdateObject{}
-                          .create(kMe, 4, road_test::living_at(0, 0),
-                                  {{0, uint32_t(kMe)}, {2, 0x19}, {4, one}, {22, 100}, {23, 100}, {28, 100},
-                                   {46, 0x8}, {131, 49}})
+                          .create(kMe, 4, road_test::living_at(0, 0), road_test::own_unit_fields(kMe, {{23, 100}}))
                           .create(kWolf, 3, road_test::still_at(10, 0), wolf)
                           .body());
         // The cast: its spell and target are read off the request, then start and go answer it.

@@ -34,6 +34,7 @@ namespace {
 
 using namespace std::chrono_literals;
 namespace fx = quarnel_fixtures::world;
+namespace inst = quarnel_fixtures::installation;
 namespace target = quarnel_app::target;
 using quarnel_app::net::GuidIndex;
 
@@ -66,16 +67,12 @@ struct VendorWorld {
 
     bool serve_world(quarnel_protocol::testing::Peer& peer) {
         quarnel_protocol::testing::WorldPeer s{peer, road.servers.key.get(), {}, {}};
-        if (!road_test::enter_world(s, {.guid = kMe, .name = "Ann", .race = 2})) return false;
-        const uint32_t one = 0x3F800000;  // scale 1.0
-        s.send(0x236, fx::Out{}.u32(0).vec3(kX, kY, 0).f32(0.0f).bytes);
+        if (!road_test::enter_world_at(s, {.guid = kMe, .name = "Ann", .race = 2}, kX, kY)) return false;
         // NPC flag 0x4: a vendor.
         s.send(0x0A9, fx::UpdateObject{}
-                          .create(kMe, 4, road_test::living_at(kX, kY),
-                                  {{0, uint32_t(kMe)}, {2, 0x19}, {4, one}, {22, 100}, {28, 100}, {46, 0x8}, {131, 49}})
+                          .create(kMe, 4, road_test::living_at(kX, kY), road_test::own_unit_fields(kMe))
                           .create(kVendor, 3, road_test::still_at(kVendorX, kY),
-                                  {{0, uint32_t(kVendor)}, {1, uint32_t(kVendor >> 32)}, {2, 0x09}, {4, one}, {22, 100},
-                                   {28, 100}, {147, 0x4}})
+                                  road_test::creature_fields(kVendor, inst::kWolfDisplay, {{147, 0x4}}))
                           .body());
         for (auto [op, body] = s.read(); op < 0xFFFE; std::tie(op, body) = s.read()) {
             std::lock_guard lock(mutex);
