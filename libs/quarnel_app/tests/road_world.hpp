@@ -161,12 +161,17 @@ inline quarnel_fixtures::world::MovementPart living_at(float x, float y) {
     return living;
 }
 
-// The road client with the entity display: the entities plug-in, a light binding standing for the
-// shared light buffer of a device, and a world camera at the origin (returned).
-inline engine::Entity add_entity_client(engine::App& app, const std::filesystem::path& folder) {
-    add_road_client(app, folder);
+// The entity display: the entities plug-in and a light binding standing for the shared light buffer
+// of a device.
+inline void add_entity_display(engine::App& app) {
     app.add_plugin(quarnel_app::entities::EntitiesPlugin{});
     app.insert_resource(quarnel_world::model_mat::LightBinding{1});
+}
+
+// The road client with the entity display and a world camera at the origin (returned).
+inline engine::Entity add_entity_client(engine::App& app, const std::filesystem::path& folder) {
+    add_road_client(app, folder);
+    add_entity_display(app);
     return app.world().spawn(quarnel_world::view::WorldCamera{}, engine::Projection{}, engine::Transform{},
                              engine::GlobalTransform{});
 }

@@ -1,6 +1,7 @@
 // A right click on a far vendor against the fake world server over the fixture installation: the
-// approach walk carries the player there, the server sees the walk as movement, and the vendor's
-// list is asked for once, only when the player has arrived.
+// pointer over the vendor's model in the player's own camera, the right button pressed and let go;
+// the approach walk carries the player there, the server sees the walk as movement, and the
+// vendor's list is asked for once, only when the player has arrived.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,8 @@
 
 #include "engine/core/time.hpp"
 #include "engine/platform/input_state.hpp"
+#include "engine/platform/window.hpp"
+#include "engine/platform/window_plugin.hpp"
 #include "quarnel_app/creature_anim/plugin.hpp"
 #include "quarnel_app/net/state.hpp"
 #include "quarnel_app/net/types.hpp"
@@ -23,12 +26,12 @@
 #include "quarnel_app/player/state.hpp"
 #include "quarnel_app/spell/plugin.hpp"
 #include "quarnel_app/target/click.hpp"
+#include "quarnel_app/target/hover.hpp"
 #include "quarnel_app/target/plugin.hpp"
 #include "quarnel_app/target/state.hpp"
 #include "quarnel_app/tests/road_world.hpp"
 #include "quarnel_app/tests/temp_dir.hpp"
 #include "quarnel_world/collision.hpp"
-#include "quarnel_world/wmo_portal/pick.hpp"
 
 namespace {
 
@@ -63,6 +66,7 @@ struct VendorWorld {
     std::vector<Heard> heard;  // every message the server read after the login, in order
     double now = 0;
     quarnel_app_test::TempDir home;
+    engine::Entity window;
     road_test::RoadWorld road{"vendor", [this](quarnel_protocol::testing::Peer& peer) { return serve_world(peer); }};
 
     bool serve_world(quarnel_protocol::testing::Peer& peer) {
@@ -85,6 +89,7 @@ struct VendorWorld {
         ::setenv("QUARNEL_HOME", home.str().c_str(), 1);
         auto& app = road.app;
         road_test::add_road_client(app, road.folder);
+        road_test::add_entity_display(app);
         app.add_plugin(quarnel_app::creature_anim::CreatureAnimPlugin{});
         app.add_plugin(quarnel_app::player::PlayerPlugin{});
         app.add_plugin(target::TargetPlugin{});
@@ -93,6 +98,10 @@ struct VendorWorld {
         app.insert_resource(engine::TimeUpdateStrategy::manual_duration(50ms));
         app.world().insert_resource(quarnel_app::player::PlayerClock{[this] { return now; }});
         app.insert_resource(engine::platform::InputState{});
+        // A window under the player's camera, the pointer placed by `point_at_vendor`.
+        engine::platform::Window win;
+        win.physical = {200, 200};
+        window = app.world().spawn(std::move(win), engine::platform::PrimaryWindow{});
         // A flat slab whose top is at the player's height.
         quarnel_world::collision::CollisionWorld ground;
         ground.add_box(engine::Entity{900, 0}, {-kY, -0.5f, -kX}, {100, 0.5f, 100});
@@ -118,16 +127,32 @@ struct VendorWorld {
     size_t list_requests() {
         return size_t(std::ranges::count_if(seen(), [](const Heard& h) { return h.op == kListInventory; }));
     }
-    // The right click as the hover left the press snapshot over the vendor: 15 yards off, the world
-    // cursor shows the vendor's Pickup as unable; then the release.
-    void right_click_vendor() {
-        auto& press = *w().res_mut<target::PressPick>();
-        press = {};
-        press.hovered.unit = kVendor;
-        press.hovered.unit_entity = w().res<GuidIndex>()->find(kVendor);
-        press.hovered.distance = 15.0f;
-        press.cursor = target::WorldCursor{true, target::CursorKind::Pickup};
-        w().res_mut<engine::Messages<quarnel_world::wmo_portal::pick::WorldRightClick>>()->write({});
+    // Puts the pointer over the middle of the vendor's model, a flat square half a yard over the
+    // served square (x … x + 1, y … y + 1), wherever the player's camera looks from.
+    bool point_at_vendor() {
+        const auto view = target::hover::cursor_view(w());
+        if (!view) return false;
+        const auto at = view->project(glm::vec3(-(kY + 0.5f), 0.5f, -(kVendorX + 0.5f)));
+        if (!at) return false;
+        const glm::dvec2 physical = glm::dvec2(*at) * double(view->scale);
+        w().get_mut<engine::platform::Window>(window)->cursor_physical = physical;
+        w().res_mut<engine::platform::InputState>()->cursor = physical;
+        return true;
+    }
+    // One frame with the input of this frame, then the input's frame ends.
+    void input_frame() {
+        now += 0.05;
+        road.app.update();
+        w().res_mut<engine::platform::InputState>()->begin_frame();
+    }
+    // The right button goes down over the vendor, is held a frame and comes up: a click.
+    void right_click() {
+        using engine::platform::MouseButton;
+        w().res_mut<engine::platform::InputState>()->mouse.press(MouseButton::Right);
+        input_frame();
+        input_frame();
+        w().res_mut<engine::platform::InputState>()->mouse.release(MouseButton::Right);
+        input_frame();
     }
 };
 
@@ -141,9 +166,16 @@ TEST(VendorRoad, ARightClickOnAFarVendorWalksThereAndOpensItOnArrival) {
     }));
     t.frames_until([] { return false; }, 200ms);
     t.w().res_mut<quarnel_app::player::approach::Approach>()->auto_interact = true;
+    // 15 yards off the world cursor offers the vendor, unable.
+    ASSERT_TRUE(t.frames_until([&] {
+        return t.point_at_vendor() && t.w().res<target::Hovered>()->unit == kVendor;
+    })) << "the vendor is hovered";
+    ASSERT_TRUE(t.frames_until([&] { return t.point_at_vendor() && t.w().res<target::WorldCursor>()->unable; }));
+    EXPECT_EQ(t.w().res<target::WorldCursor>()->kind, target::CursorKind::Pickup);
     const size_t before_click = t.seen().size();
 
-    t.right_click_vendor();
+    t.right_click();
+    EXPECT_EQ(t.w().res<target::PressPick>()->hovered.unit, kVendor) << "the press saw the vendor";
     ASSERT_TRUE(t.frames_until([&] { return t.list_requests() > 0; })) << "the vendor list was asked for";
     t.frames_until([] { return false; }, 300ms);
     EXPECT_EQ(t.list_requests(), 1u) << "asked once";
