@@ -61,11 +61,20 @@ struct Heard {
     }
 };
 
+// The player's per-user folder for the run: set before the app is built, cleared once it is gone.
+struct HomeFolder {
+    quarnel_app_test::TempDir dir;
+    HomeFolder() { ::setenv("QUARNEL_HOME", dir.str().c_str(), 1); }
+    ~HomeFolder() { ::unsetenv("QUARNEL_HOME"); }
+    HomeFolder(const HomeFolder&) = delete;
+    HomeFolder& operator=(const HomeFolder&) = delete;
+};
+
 struct VendorWorld {
     std::mutex mutex;
     std::vector<Heard> heard;  // every message the server read after the login, in order
     double now = 0;
-    quarnel_app_test::TempDir home;
+    HomeFolder home;
     engine::Entity window;
     road_test::RoadWorld road{"vendor", [this](quarnel_protocol::testing::Peer& peer) { return serve_world(peer); }};
 
@@ -86,7 +95,6 @@ struct VendorWorld {
     }
 
     VendorWorld() {
-        ::setenv("QUARNEL_HOME", home.str().c_str(), 1);
         auto& app = road.app;
         road_test::add_road_client(app, road.folder);
         road_test::add_entity_display(app);
@@ -107,8 +115,6 @@ struct VendorWorld {
         ground.add_box(engine::Entity{900, 0}, {-kY, -0.5f, -kX}, {100, 0.5f, 100});
         app.world().insert_resource(std::move(ground));
     }
-    ~VendorWorld() { ::unsetenv("QUARNEL_HOME"); }
-
     engine::World& w() { return road.w(); }
     template <class F>
     bool frames_until(F done, std::chrono::milliseconds limit = 20s) {
@@ -164,7 +170,7 @@ TEST(VendorRoad, ARightClickOnAFarVendorWalksThereAndOpensItOnArrival) {
         const auto* player = t.w().res<quarnel_app::player::Player>();
         return index && index->find(kVendor) && player && !player->inactive;
     }));
-    t.frames_until([] { return false; }, 200ms);
+    t.frames_until([] { return false; }, 200ms);  // the player settles on the ground
     t.w().res_mut<quarnel_app::player::approach::Approach>()->auto_interact = true;
     // 15 yards off the world cursor offers the vendor, unable.
     ASSERT_TRUE(t.frames_until([&] {
@@ -187,7 +193,7 @@ TEST(VendorRoad, ARightClickOnAFarVendorWalksThereAndOpensItOnArrival) {
     const auto start = std::ranges::find_if(got.begin() + std::ptrdiff_t(before_click), got.end(),
                                             [](const Heard& h) { return h.op == 0x0B5; });
     ASSERT_NE(start, got.end()) << "MSG_MOVE_START_FORWARD opens the walk";
-    EXPECT_LT(start, request);
+    ASSERT_LT(start, request);
     std::optional<std::pair<float, float>> first, last;
     for (auto it = start; it != request; ++it)
         if (const auto p = it->position()) {
