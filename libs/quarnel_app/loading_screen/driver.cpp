@@ -158,14 +158,8 @@ News take_news(SessionNews& session) {
     // not depend on how many came); the next one is seen next frame.
     if (session.entered.next()) {
         n.entered = true;
-        if (session.roster) {
-            const auto& roster = (*session.roster).get();
-            if (roster.pending_selection) {
-                auto it = std::find_if(roster.characters.begin(), roster.characters.end(),
-                                       [&](const auto& c) { return c.guid == *roster.pending_selection; });
-                if (it != roster.characters.end()) n.entry_map = it->map;
-            }
-        }
+        if (session.roster)
+            if (const auto* picked = (*session.roster).get().selected()) n.entry_map = picked->map;
     }
     if (session.transfer && (*session.transfer).is_changed()) {
         const auto& t = (*session.transfer).get().transfer;

@@ -16,6 +16,7 @@
 #include "engine/ecs/entity.hpp"
 #include "engine/ecs/fwd.hpp"
 #include "quarnel_app/spell/cast_send.hpp"
+#include "quarnel_assets/coords.hpp"
 
 namespace quarnel_formats::spells {
 struct SpellDisplay;
@@ -125,7 +126,10 @@ std::string bind_debug(const TargetedBind& bind);
 void commit_targeted(cast_send::CastLadder& ladder, const TargetedBind& bind);
 
 // The served game's coordinates of an engine point.
-inline glm::vec3 served_point(glm::vec3 p) { return {-p.z, -p.x, p.y}; }
+inline glm::vec3 served_point(glm::vec3 p) {
+    const auto served = quarnel_assets::coords::engine_to_game(p);
+    return {served[0], served[1], served[2]};
+}
 
 // The facts a bind is decided on, gathered from the world for one candidate.
 struct BindChecks {

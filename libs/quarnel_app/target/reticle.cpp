@@ -72,9 +72,9 @@ void update_reticle(engine::World& w) {
         }
         static const spell::mods::SpellModifiers kNoModifiers;
         const auto* modifiers = w.res<spell::mods::SpellModifiers>();
-        // The spell table carries no radius rows yet, so every ground spell shows the fallback size.
-        radius = spell::targeting::cursor::ground_cast_radius(w.res<ui_action::Spells>(), nullptr, waiting->spell_id, level,
-                                                              modifiers ? *modifiers : kNoModifiers);
+        const auto* spells = w.res<ui_action::Spells>();
+        radius = spell::targeting::cursor::ground_cast_radius(spells, spells ? &spells->radii : nullptr, waiting->spell_id,
+                                                              level, modifiers ? *modifiers : kNoModifiers);
     }
     if (!(radius > 0.0f)) radius = kFallbackRadius;
 

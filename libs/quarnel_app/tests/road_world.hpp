@@ -1,7 +1,7 @@
 // What the road tests share: a logon server on loopback that admits one account and names one realm
 // on a world server the test serves, and the client side, an application over a written fixture
 // installation with the world group and the network plug-in that picks the first realm and the
-// first character as soon as they are offered.
+// first character as soon as they are offered; `RoadWorld` holds the three for one test.
 #pragma once
 
 #include <chrono>
@@ -9,12 +9,18 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <string_view>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include "engine/app/app.hpp"
+#include "engine/app/app_exit.hpp"
 #include "engine/app/default_plugins.hpp"
 #include "engine/assets/plugin.hpp"
 #include "engine/render/camera.hpp"
@@ -52,20 +58,13 @@ struct LoopbackServers {
     explicit LoopbackServers(std::function<bool(Peer&)> serve_world) : serve(std::move(serve_world)) {}
 };
 
-// Writes the fixture installation into `folder` and builds the client on it: default and asset
-// plug-ins, the world group, the network plug-in with short timeouts, the realm and character picks.
-inline void add_road_client(engine::App& app, const std::filesystem::path& folder) {
+// The client's network side: the network plug-in with short timeouts, and the realm and character
+// picks that take the first realm and the first character as soon as they are offered.
+inline void add_road_session(engine::App& app) {
     using namespace quarnel_app::net;
     using namespace std::chrono_literals;
     namespace ev = quarnel_protocol::events;
     using K = ev::SessionEventKind;
-    EXPECT_TRUE(quarnel_fixtures::installation::write_installation(folder));
-    quarnel_world::model_mat::parked::reset_for_tests();
-    EXPECT_TRUE(quarnel_assets::register_mpq_source(app, folder));
-    app.add_plugins(engine::default_plugins());
-    app.add_plugin(engine::AssetPlugin{});
-    quarnel_assets::register_asset_loaders(app);
-    app.add_plugins(quarnel_world::world_plugins::WorldPlugins());
     NetPluginOptions options;
     options.backend = [] {
         quarnel_protocol::LogonOptions l;
@@ -88,12 +87,51 @@ inline void add_road_client(engine::App& app, const std::filesystem::path& folde
                      });
 }
 
+// Writes the fixture installation into `folder` and builds the client on it: default and asset
+// plug-ins, the world group and the network side (`add_road_session`).
+inline void add_road_client(engine::App& app, const std::filesystem::path& folder) {
+    EXPECT_TRUE(quarnel_fixtures::installation::write_installation(folder));
+    quarnel_world::model_mat::parked::reset_for_tests();
+    EXPECT_TRUE(quarnel_assets::register_mpq_source(app, folder));
+    app.add_plugins(engine::default_plugins());
+    app.add_plugin(engine::AssetPlugin{});
+    quarnel_assets::register_asset_loaders(app);
+    app.add_plugins(quarnel_world::world_plugins::WorldPlugins());
+    add_road_session(app);
+}
+
 // The world server's side up to the player's login: the handshake, the character list with the one
 // character, and the login request; false when the client went another way.
 inline bool enter_world(quarnel_protocol::testing::WorldPeer& s, const quarnel_fixtures::world::CharacterEntry& character) {
     if (!s.handshake() || !s.expect(0x037)) return false;
     s.send(0x03B, quarnel_fixtures::world::char_enum({character}));
     return s.expect(0x03D).has_value();
+}
+
+// `enter_world`, then the login's place: served (x, y, 0) facing +x.
+inline bool enter_world_at(quarnel_protocol::testing::WorldPeer& s, const quarnel_fixtures::world::CharacterEntry& character,
+                           float x, float y) {
+    if (!enter_world(s, character)) return false;
+    s.send(0x236, quarnel_fixtures::world::Out{}.u32(0).vec3(x, y, 0).f32(0.0f).bytes);
+    return true;
+}
+
+using UnitFields = std::vector<std::pair<uint16_t, uint32_t>>;
+inline constexpr uint32_t kScaleOne = 0x3F800000;  // the float 1.0
+// The update fields of the player's own unit: a player of scale 1 and full health whose unit he
+// controls (unit flag 0x8), showing display 49; then `extra`.
+inline UnitFields own_unit_fields(uint64_t guid, UnitFields extra = {}) {
+    UnitFields f = {{0, uint32_t(guid)}, {2, 0x19}, {4, kScaleOne}, {22, 100}, {28, 100}, {46, 0x8}, {131, 49}};
+    f.insert(f.end(), extra.begin(), extra.end());
+    return f;
+}
+// The update fields of a living creature of scale 1 without a faction template showing the display;
+// then `extra`.
+inline UnitFields creature_fields(uint64_t guid, uint32_t display, UnitFields extra = {}) {
+    UnitFields f = {{0, uint32_t(guid)}, {1, uint32_t(guid >> 32)}, {2, 0x09}, {4, kScaleOne},
+                    {22, 100},           {28, 100},                 {131, display}};
+    f.insert(f.end(), extra.begin(), extra.end());
+    return f;
 }
 
 // The movement part of an object standing still at (x, y).
@@ -123,12 +161,17 @@ inline quarnel_fixtures::world::MovementPart living_at(float x, float y) {
     return living;
 }
 
-// The road client with the entity display: the entities plug-in, a light binding standing for the
-// shared light buffer of a device, and a world camera at the origin (returned).
-inline engine::Entity add_entity_client(engine::App& app, const std::filesystem::path& folder) {
-    add_road_client(app, folder);
+// The entity display: the entities plug-in and a light binding standing for the shared light buffer
+// of a device.
+inline void add_entity_display(engine::App& app) {
     app.add_plugin(quarnel_app::entities::EntitiesPlugin{});
     app.insert_resource(quarnel_world::model_mat::LightBinding{1});
+}
+
+// The road client with the entity display and a world camera at the origin (returned).
+inline engine::Entity add_entity_client(engine::App& app, const std::filesystem::path& folder) {
+    add_road_client(app, folder);
+    add_entity_display(app);
     return app.world().spawn(quarnel_world::view::WorldCamera{}, engine::Projection{}, engine::Transform{},
                              engine::GlobalTransform{});
 }
@@ -145,5 +188,39 @@ inline void log_in(engine::World& w, const LoopbackServers& servers) {
     w.res_mut<LoginSubmit>()->tx.send(io::LoginRequest{"acc", "pw", fmt::format("127.0.0.1:{}", servers.logon.port()),
                                                        w.res<LoginAbandon>()->counter->load()});
 }
+
+// What a road test over the fixture installation holds: its installation folder (named for the
+// test and the process), the loopback servers with the test's world side, and the application,
+// which the test builds (`add_road_client`, `add_entity_client`) and extends. On the way out the
+// application is told to exit and runs one last frame, then the servers stop and the installation
+// is removed. A test declares it after everything its world side reads, so that the servers stop
+// before those go.
+struct RoadWorld {
+    std::filesystem::path folder;
+    LoopbackServers servers;
+    engine::App app;
+
+    RoadWorld(std::string_view name, std::function<bool(LoopbackServers::Peer&)> serve_world)
+        : folder(std::filesystem::temp_directory_path() / fmt::format("quarnel-{}-{}", name, ::getpid())),
+          servers(std::move(serve_world)) {}
+    ~RoadWorld() {
+        app.world().write(engine::AppExit::success());
+        app.update();
+        clean_up_road_client(folder);
+    }
+    RoadWorld(const RoadWorld&) = delete;
+    RoadWorld& operator=(const RoadWorld&) = delete;
+
+    engine::World& w() { return app.world(); }
+    // Both servers listen; then the account's login is submitted.
+    void log_in() {
+        ASSERT_TRUE(servers.world.ok() && servers.logon.ok());
+        road_test::log_in(app.world(), servers);
+    }
+    template <class F>
+    bool frames_until(F done, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+        return road_test::frames_until(app, done, limit);
+    }
+};
 
 }  // namespace road_test

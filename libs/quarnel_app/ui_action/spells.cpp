@@ -33,6 +33,11 @@ engine::Result<Spells> read_spells(const quarnel_formats::chain::Chain& chain) {
         engine::log::warn("ui_action: SpellShapeshiftForm.dbc failed to load — no form counts as a stance: {}",
                           bare.error().to_string());
     }
+    if (auto radii = quarnel_formats::spells::radius::load_spell_radii(chain))
+        spells.radii = std::move(*radii);
+    else
+        engine::log::warn("ui_action: SpellRadius.dbc failed to load — every ground spell shows the smallest reticle: {}",
+                          radii.error().to_string());
     return spells;
 }
 

@@ -1,5 +1,6 @@
 // The spell table the casting and targeting code reads: Spell.dbc through the spell catalog, with
-// the SpellRange.dbc rows the range rule needs and the SpellCastTimes.dbc rows of the cast times. Absent when Spell.dbc cannot be read; readers then
+// the SpellRange.dbc rows the range rule needs, the SpellCastTimes.dbc rows of the cast times and
+// the SpellRadius.dbc rows of the effect radii. Absent when Spell.dbc cannot be read; readers then
 // know no spell.
 #pragma once
 
@@ -10,6 +11,7 @@
 #include "quarnel_formats/spells/cast_times.hpp"
 #include "quarnel_formats/spells/catalog.hpp"
 #include "quarnel_formats/spells/forms.hpp"
+#include "quarnel_formats/spells/radius.hpp"
 #include "quarnel_formats/spells/ranges.hpp"
 
 namespace quarnel_app::spell::mods {
@@ -33,6 +35,8 @@ struct Spells {
     }
     // Empty when SpellCastTimes.dbc could not be read: every cast time is then 0.
     quarnel_formats::spells::cast_times::SpellCastTimeCatalog cast_times{};
+    // Empty when SpellRadius.dbc could not be read: every effect then has radius 0.
+    quarnel_formats::spells::radius::SpellRadiusCatalog radii{};
 
     // The spell's cast time at the caster's level with the player's cast-time modifiers; 0 when its
     // cast-time row is missing or the time comes out below 1 ms.
@@ -48,8 +52,8 @@ struct Spells {
     }
 };
 
-// Spell.dbc (with its side tables) and SpellRange.dbc from the chain; a range table that cannot be
-// read is warned about once and left empty.
+// Spell.dbc (with its side tables), SpellRange.dbc, SpellCastTimes.dbc and SpellRadius.dbc from the
+// chain; a range, cast-time or radius table that cannot be read is warned about once and left empty.
 engine::Result<Spells> read_spells(const quarnel_formats::chain::Chain& chain);
 // Inserts `Spells` from the world assets' chain; without the chain or Spell.dbc, warns and inserts
 // nothing.

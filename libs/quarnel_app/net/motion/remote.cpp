@@ -8,6 +8,7 @@
 #include "quarnel_app/net/io/session.hpp"
 #include "quarnel_app/net/io/trace.hpp"
 #include "quarnel_app/net/transport.hpp"
+#include "quarnel_assets/coords.hpp"
 
 namespace quarnel_app::net::motion::relay {
 
@@ -204,8 +205,6 @@ bool idle_gate() {
 
 namespace {
 
-std::array<float, 3> game_of(glm::vec3 e) { return {-e.z, -e.x, e.y}; }
-
 // Steps the free candidate through the world like the player's own character: falling units slide
 // along what they hit, others walk along the floor (up steps, down slopes, stopped by walls).
 // Returns how far the step held the unit back horizontally.
@@ -219,14 +218,15 @@ float collision_step(const RemoteMotion& m, Step& c, float dt, const StepContext
     const glm::vec3 velocity = dt > 1e-6f ? (free - from) / dt : glm::vec3(0.0f);
     std::array<float, 3> stepped = c.position;
     if (flags & 0x2000u) {
-        stepped = game_of(ctx.ground->airborne_step(start, velocity, dt) - glm::vec3(0, ground::kCapsuleLift, 0));
+        stepped = quarnel_assets::coords::engine_to_game(ctx.ground->airborne_step(start, velocity, dt) -
+                                                         glm::vec3(0, ground::kCapsuleLift, 0));
     } else {
         ground::StepOptions o;
         o.step_height = 1.0f;
         o.hover_height = (flags & 0x40000000u) ? 1.0f : 0.0f;
         if (((flags | ctx.modes) & 0x10000000u)) o.liquid_floor = ctx.ground->liquid_at(from.x, from.z, from.y);
         const ground::StepResult r = ctx.ground->grounded_step(start, velocity, dt, o);
-        const auto g = game_of(r.centre - glm::vec3(0, ground::kCapsuleLift, 0));
+        const auto g = quarnel_assets::coords::engine_to_game(r.centre - glm::vec3(0, ground::kCapsuleLift, 0));
         stepped = r.no_floor ? std::array<float, 3>{g[0], g[1], c.position[2]} : g;
     }
     const float held = std::hypot(stepped[0] - c.position[0], stepped[1] - c.position[1]);

@@ -12,6 +12,7 @@
 #include "engine/platform/window_plugin.hpp"
 #include "quarnel_app/cursor/display.hpp"
 #include "quarnel_app/cursor/other.hpp"
+#include "quarnel_app/tests/quiet_script_host.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "tests/fixtures/blp_writer.hpp"
 #include "tests/fixtures/installation/cursor_art_files.hpp"
@@ -22,18 +23,7 @@ namespace {
 using namespace quarnel_app::cursor;
 using K = CursorKind;
 
-struct PayloadHost final : quarnel_app::UiScript {
-    std::vector<quarnel_app::BindingPair> binding_keys() const override { return {}; }
-    std::vector<quarnel_app::BindingPair> default_bindings() const override { return {}; }
-    std::expected<bool, std::string> execute_binding(std::string_view, bool) override { return false; }
-    std::vector<quarnel_app::BindingRow> keybind_snapshot() const override { return {}; }
-    uint64_t keybinds_generation() const override { return 0; }
-    void load_binding_set(int) override {}
-    void seed_binding_set(int, std::optional<std::vector<quarnel_app::BindingPair>>) override {}
-    std::vector<quarnel_app::VerbRecord> take_binding_input() override { return {}; }
-    std::vector<int> take_keybind_requests() override { return {}; }
-    uint32_t take_screenshot_asks() override { return 0; }
-    void fire_event(std::string_view) override {}
+struct PayloadHost final : quarnel_app_test::QuietScriptHost {
     std::optional<quarnel_app::UiCursorPayload> cursor_payload() const override { return payload; }
     std::optional<quarnel_app::UiCursorPayload> payload;
 };

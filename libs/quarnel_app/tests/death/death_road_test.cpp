@@ -5,22 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include <unistd.h>
-
 #include "engine/app/app.hpp"
-#include "engine/app/app_exit.hpp"
 #include "engine/core/time.hpp"
 #include "quarnel_app/death/net.hpp"
 #include "quarnel_app/net/objects.hpp"
 #include "quarnel_app/net/state.hpp"
 #include "quarnel_app/net/types.hpp"
+#include "quarnel_app/tests/quiet_script_host.hpp"
 #include "quarnel_app/tests/road_world.hpp"
 #include "quarnel_app/ui_script_host.hpp"
 
@@ -33,17 +30,7 @@ using namespace quarnel_app;
 constexpr uint64_t kMe = 0x10;
 constexpr uint64_t kCorpse = 0xF100000000000C0Dull;
 
-struct DeathHost final : UiScript {
-    std::vector<BindingPair> binding_keys() const override { return {}; }
-    std::vector<BindingPair> default_bindings() const override { return {}; }
-    std::expected<bool, std::string> execute_binding(std::string_view, bool) override { return false; }
-    std::vector<BindingRow> keybind_snapshot() const override { return {}; }
-    uint64_t keybinds_generation() const override { return 0; }
-    void load_binding_set(int) override {}
-    void seed_binding_set(int, std::optional<std::vector<BindingPair>>) override {}
-    std::vector<VerbRecord> take_binding_input() override { return {}; }
-    std::vector<int> take_keybind_requests() override { return {}; }
-    uint32_t take_screenshot_asks() override { return 0; }
+struct DeathHost final : quarnel_app_test::QuietScriptHost {
     void fire_event(std::string_view name) override { events.emplace_back(name); }
     std::optional<std::string> global_string(std::string_view) const override { return std::nullopt; }
     void set_death(const UiDeathState& s) override { state = s; }
@@ -55,14 +42,11 @@ struct DeathHost final : UiScript {
 };
 
 struct DeathWorld {
-    std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("quarnel-death-" + std::to_string(::getpid()));
     std::mutex mutex;
     std::vector<uint16_t> heard;  // the death opcodes the server read, in order
     std::atomic<uint64_t> reclaimed{0};
-    road_test::LoopbackServers servers{[this](quarnel_protocol::testing::Peer& peer) { return serve_world(peer); }};
-    engine::App app;
     std::shared_ptr<DeathHost> host = std::make_shared<DeathHost>();
+    road_test::RoadWorld road{"death", [this](quarnel_protocol::testing::Peer& peer) { return serve_world(peer); }};
 
     static fx::UpdateObject me(uint32_t health, uint32_t player_flags) {
         return fx::UpdateObject{}.create(kMe, 4, road_test::living_at(0, 0),
@@ -74,7 +58,7 @@ struct DeathWorld {
         heard.push_back(op);
     }
     bool serve_world(quarnel_protocol::testing::Peer& peer) {
-        quarnel_protocol::testing::WorldPeer s{peer, servers.key.get(), {}, {}};
+        quarnel_protocol::testing::WorldPeer s{peer, road.servers.key.get(), {}, {}};
         if (!road_test::enter_world(s, {.guid = kMe, .name = "Ann", .race = 2})) return false;
         s.send(0x236, fx::Out{}.u32(0).vec3(0, 0, 0).f32(0.0f).bytes);
         s.send(0x0A9, me(0, 0).body());  // dead
@@ -100,19 +84,15 @@ struct DeathWorld {
     }
 
     DeathWorld() {
-        road_test::add_road_client(app, folder);
+        auto& app = road.app;
+        road_test::add_road_client(app, road.folder);
         app.add_plugin(death::DeathPlugin{});
         app.insert_resource(engine::TimeUpdateStrategy::manual_duration(50ms));
         app.world().insert_non_send_resource(ScriptHostSlot{host, 1});
     }
-    ~DeathWorld() {
-        app.world().write(engine::AppExit::success());
-        app.update();
-        road_test::clean_up_road_client(folder);
-    }
-    engine::World& w() { return app.world(); }
+    engine::World& w() { return road.w(); }
     template <class F>
-    bool frames_until(F done, std::chrono::milliseconds limit = 20s) { return road_test::frames_until(app, done, limit); }
+    bool frames_until(F done, std::chrono::milliseconds limit = 20s) { return road.frames_until(done, limit); }
     std::vector<uint16_t> heard_now() {
         std::lock_guard lock(mutex);
         return heard;
@@ -121,8 +101,7 @@ struct DeathWorld {
 
 TEST(DeathRoad, DeathReleaseAndReclaimSendTheirMessagesAndFireTheEventsInOrder) {
     DeathWorld t;
-    ASSERT_TRUE(t.servers.world.ok() && t.servers.logon.ok());
-    road_test::log_in(t.w(), t.servers);
+    t.road.log_in();
     using Events = std::vector<std::string>;
     ASSERT_TRUE(t.frames_until([&] { return !t.host->events.empty(); })) << "the death is announced";
     EXPECT_EQ(t.host->events, Events{"PLAYER_DEAD"});

@@ -18,8 +18,6 @@
 #include "engine/scene/transform.hpp"
 #include "quarnel_app/bindings/script_input.hpp"
 #include "quarnel_app/creature_anim/auto_attack.hpp"
-#include "quarnel_app/net/handlers/registry.hpp"
-#include "quarnel_app/net/plugin.hpp"
 #include "quarnel_app/net/state.hpp"
 #include "quarnel_app/player/follow.hpp"
 #include "quarnel_app/player/plugin.hpp"
@@ -27,9 +25,9 @@
 #include "quarnel_app/player/state.hpp"
 #include "quarnel_app/target/scan.hpp"
 #include "quarnel_app/target/state.hpp"
+#include "quarnel_app/tests/road_world.hpp"
 #include "quarnel_app/tests/temp_dir.hpp"
 #include "quarnel_app/ui_loot/state.hpp"
-#include "quarnel_protocol/tests/fake_servers.hpp"
 #include "quarnel_world/collision.hpp"
 #include "quarnel_world/liquid/query.hpp"
 #include "quarnel_world/liquid/spatial.hpp"
@@ -40,12 +38,10 @@ namespace {
 
 using namespace quarnel_app;
 using namespace std::chrono_literals;
-namespace ev = quarnel_protocol::events;
 namespace fx = quarnel_fixtures::world;
 namespace testing_ = quarnel_protocol::testing;
 namespace collision = quarnel_world::collision;
 namespace liquid = quarnel_world::liquid;
-using K = ev::SessionEventKind;
 using bindings::Input;
 
 constexpr uint64_t kMe = 0x10;
@@ -98,9 +94,6 @@ struct Received {
 };
 
 struct PlaySession {
-    std::promise<quarnel_srp::SessionKey> key_promise;
-    std::shared_future<quarnel_srp::SessionKey> key = key_promise.get_future().share();
-    testing_::LogonAccount account{"acc", "pw"};
     std::mutex mutex;
     std::vector<Received> received;
     testing_::WorldPeer* peer = nullptr;
@@ -109,19 +102,15 @@ struct PlaySession {
     quarnel_app_test::TempDir home;
     std::mutex send_mutex;
 
-    testing_::FakeLogonServer world{[this](std::unique_ptr<testing_::Peer>& p, int) { return serve_world(*p) && false; }};
-    testing_::FakeLogonServer logon{[this](std::unique_ptr<testing_::Peer>& p, int) {
-        const bool ok = account.serve(*p, {{0, 0, "Test", fmt::format("127.0.0.1:{}", world.port()), 1.0f, 1, 1, 1}});
-        key_promise.set_value(account.key);
-        return ok && false;
+    road_test::LoopbackServers servers{[this](testing_::Peer& p) {
+        serve_world(p);
+        return false;
     }};
     engine::App app;
 
     bool serve_world(testing_::Peer& raw) {
-        testing_::WorldPeer s{raw, key.get(), {}, {}};
-        if (!s.handshake() || !s.expect(0x037)) return false;
-        s.send(0x03B, fx::char_enum({{.guid = kMe, .name = "Ann", .race = 5}}));
-        if (!s.expect(0x03D)) return false;
+        testing_::WorldPeer s{raw, servers.key.get(), {}, {}};
+        if (!road_test::enter_world(s, {.guid = kMe, .name = "Ann", .race = 5})) return false;
         {
             std::lock_guard lock(send_mutex);
             fx::MovementPart living;
@@ -145,22 +134,13 @@ struct PlaySession {
 
     explicit PlaySession(collision::CollisionWorld ground) {
         ::setenv("QUARNEL_HOME", home.str().c_str(), 1);
-        net::NetPluginOptions options;
-        options.backend = [] {
-            quarnel_protocol::LogonOptions l;
-            l.read_timeout = 3s;
-            quarnel_protocol::world::session::SessionOptions s;
-            s.read_timeout = 3s;
-            s.operation_deadline = 3s;
-            return net::io::protocol_backend(l, s);
-        };
         // The frame clock steps with the player's clock, 50 ms a frame.
         app.add_plugin(engine::TimePlugin{});
         app.insert_resource(engine::TimeUpdateStrategy::manual_duration(50ms));
         app.world().insert_resource(player::PlayerClock{[this] { return t; }});
         app.world().insert_resource(std::move(ground));
         app.add_plugin(quarnel_world::schedule::SchedulePlugin{});
-        app.add_plugin(net::NetPlugin(true, std::move(options)));
+        road_test::add_road_session(app);
         app.add_plugin(player::PlayerPlugin{});
         // What tab targeting and its commit read, without the hover chain (it needs a window's input).
         app.insert_resource(target::Selection{});
@@ -170,16 +150,6 @@ struct PlaySession {
         app.insert_resource(ui_loot::LootState{});
         app.insert_resource(ui_loot::LootLatch{});
         app.add_message<creature_anim::SheathRequest>();
-        net::handlers::NetHandlerApp(app)
-            .net_handler(K::RealmList, "t::pick_realm",
-                         [](engine::ResMut<net::RealmChoice> choice) {
-                             choice->tx.send(net::RealmRequest{net::RealmRequest::Kind::Name, "Test"});
-                         })
-            .net_handler(K::CharacterList, "t::pick_character",
-                         [](engine::In<ev::SessionEvent> e, engine::ResMut<net::CharPick> pick) {
-                             pick->tx.send(net::CharRequest{net::CharRequest::Kind::Login,
-                                                            e->get<ev::CharacterList>()->characters.at(0).guid, {}});
-                         });
     }
     ~PlaySession() {
         w().write(engine::AppExit::success());
@@ -221,9 +191,8 @@ struct PlaySession {
         });
     }
     void log_in() {
-        ASSERT_TRUE(world.ok() && logon.ok());
-        w().res_mut<net::LoginSubmit>()->tx.send(net::io::LoginRequest{
-            "acc", "pw", fmt::format("127.0.0.1:{}", logon.port()), w().res<net::LoginAbandon>()->counter->load()});
+        ASSERT_TRUE(servers.world.ok() && servers.logon.ok());
+        road_test::log_in(w(), servers);
         ASSERT_TRUE(frames_until([&] { return ready && !p().inactive; }));
         for (int i = 0; i < 3; ++i) frame();
     }

@@ -5,15 +5,11 @@
 
 #include <atomic>
 #include <cmath>
-#include <filesystem>
 #include <future>
 #include <utility>
 #include <vector>
 
-#include <unistd.h>
-
 #include "engine/app/app.hpp"
-#include "engine/app/app_exit.hpp"
 #include "engine/core/time.hpp"
 #include "engine/platform/input_state.hpp"
 #include "quarnel_app/creature_anim/plugin.hpp"
@@ -33,6 +29,7 @@
 #include "quarnel_app/ui_action/spells.hpp"
 #include "quarnel_app/ui_spell/cast_bar.hpp"
 #include "tests/fixtures/installation/installation.hpp"
+#include "tests/fixtures/installation/spell_tables.hpp"
 
 namespace {
 
@@ -45,33 +42,24 @@ using Edge = quarnel_app::ui_spell::CastBarEdge;
 
 constexpr uint64_t kMe = 0x10;
 constexpr uint64_t kWolf = 0xF130000123000001ull;
-constexpr uint32_t kBolt = 133;  // needs a unit, 5–30 yd, 1.5 s cast, 8 s recovery
-constexpr uint32_t kRange = 4;
-constexpr uint32_t kCastTime = 6;
+// The installation's bolt: it needs a unit, 5–30 yd, 1.5 s cast, 8 s recovery.
+constexpr uint32_t kBolt = inst::kBoltSpell;
 
 struct CastWorld {
-    std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("quarnel-cast-" + std::to_string(::getpid()));
     std::promise<void> step_promise;
     std::shared_future<void> step = step_promise.get_future().share();
     std::atomic<int> casts_read{0};
     std::atomic<uint32_t> cast_spell{0};
     std::atomic<uint64_t> cast_unit{0};
     std::atomic<bool> moved{false};
-    road_test::LoopbackServers servers{[this](quarnel_protocol::testing::Peer& peer) { return serve_world(peer); }};
-    engine::App app;
+    road_test::RoadWorld road{"cast", [this](quarnel_protocol::testing::Peer& peer) { return serve_world(peer); }};
 
     bool serve_world(quarnel_protocol::testing::Peer& peer) {
-        quarnel_protocol::testing::WorldPeer s{peer, servers.key.get(), {}, {}};
-        if (!road_test::enter_world(s, {.guid = kMe, .name = "Ann", .race = 2})) return false;
-        const uint32_t one = 0x3F800000;  // scale 1.0
-        const std::vector<std::pair<uint16_t, uint32_t>> wolf = {
-            {0, 1}, {2, 0x09}, {4, one}, {22, 100}, {28, 100}, {131, inst::kWolfDisplay}};
-        s.send(0x236, fx::Out{}.u32(0).vec3(0, 0, 0).f32(0.0f).bytes);
+        quarnel_protocol::testing::WorldPeer s{peer, road.servers.key.get(), {}, {}};
+        if (!road_test::enter_world_at(s, {.guid = kMe, .name = "Ann", .race = 2}, 0, 0)) return false;
+        const auto wolf = road_test::creature_fields(kWolf, inst::kWolfDisplay);
         s.send(0x0A9, fx::UpdateObject{}
-                          .create(kMe, 4, road_test::living_at(0, 0),
-                                  {{0, uint32_t(kMe)}, {2, 0x19}, {4, one}, {22, 100}, {23, 100}, {28, 100},
-                                   {46, 0x8}, {131, 49}})
+                          .create(kMe, 4, road_test::living_at(0, 0), road_test::own_unit_fields(kMe, {{23, 100}}))
                           .create(kWolf, 3, road_test::still_at(10, 0), wolf)
                           .body());
         // The cast: its spell and target are read off the request, then start and go answer it.
@@ -101,8 +89,10 @@ struct CastWorld {
         return false;
     }
 
+    // The spell table is the installation's, loaded by the spell plug-in.
     CastWorld() {
-        road_test::add_entity_client(app, folder);
+        auto& app = road.app;
+        road_test::add_entity_client(app, road.folder);
         app.add_plugin(quarnel_app::creature_anim::CreatureAnimPlugin{});
         app.add_plugin(quarnel_app::target::TargetPlugin{});
         app.add_plugin(spell::SpellPlugin{});
@@ -110,33 +100,16 @@ struct CastWorld {
         quarnel_app::player::approach::plugin(app);
         app.insert_resource(engine::TimeUpdateStrategy::manual_duration(50ms));
         app.insert_resource(engine::platform::InputState{});
-        quarnel_formats::spells::Displays d;
-        quarnel_formats::spells::SpellDisplay bolt;
-        bolt.id = kBolt;
-        bolt.target_flags = 0x2;
-        bolt.range_id = kRange;
-        bolt.cast_time_id = kCastTime;
-        bolt.recovery_ms = 8000;
-        d.insert(kBolt, bolt);
-        quarnel_formats::spells::ranges::SpellRangeCatalog ranges;
-        ranges.insert(kRange, {5.0f, 30.0f, 0});
-        quarnel_formats::spells::cast_times::SpellCastTimeCatalog times;
-        times.insert(kCastTime, {1500, 0, 0});
-        app.insert_resource(quarnel_app::ui_action::Spells{
-            quarnel_formats::spells::SpellCatalog::from_displays(std::move(d)), std::move(ranges), std::move(times)});
     }
     ~CastWorld() {
         try {
             step_promise.set_value();
         } catch (const std::future_error&) {
         }
-        app.world().write(engine::AppExit::success());
-        app.update();
-        road_test::clean_up_road_client(folder);
     }
-    engine::World& w() { return app.world(); }
+    engine::World& w() { return road.w(); }
     template <class F>
-    bool frames_until(F done, std::chrono::milliseconds limit = 20s) { return road_test::frames_until(app, done, limit); }
+    bool frames_until(F done, std::chrono::milliseconds limit = 20s) { return road.frames_until(done, limit); }
     // The press of an action-bar button holding the bolt, on this frame's context.
     void press() {
         auto& world = w();
@@ -161,12 +134,12 @@ struct CastWorld {
 
 TEST(CastRoad, APressCastsOnTheSelectionStartsTheBarAndCooldownAndOutOfRangeIsRefused) {
     CastWorld t;
-    ASSERT_TRUE(t.servers.world.ok() && t.servers.logon.ok());
-    road_test::log_in(t.w(), t.servers);
+    t.road.log_in();
     ASSERT_TRUE(t.frames_until([&] {
         const auto* index = t.w().res<GuidIndex>();
         return index && index->find(kMe) && index->find(kWolf);
     }));
+    ASSERT_TRUE(t.w().res<quarnel_app::ui_action::Spells>()) << "the installation's spell table loaded";
     auto& selection = *t.w().res_mut<quarnel_app::target::Selection>();
     selection.target = kWolf;
     selection.entity = t.w().res<GuidIndex>()->find(kWolf);

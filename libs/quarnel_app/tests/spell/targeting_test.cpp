@@ -18,6 +18,7 @@
 #include "quarnel_app/target/state.hpp"
 #include "quarnel_app/ui_action/cast_errors.hpp"
 #include "quarnel_app/ui_action/spells.hpp"
+#include "quarnel_app/tests/quiet_script_host.hpp"
 #include "quarnel_app/ui_script_host.hpp"
 #include "quarnel_formats/factions.hpp"
 #include "quarnel_protocol/messages/item_requests.hpp"
@@ -34,18 +35,7 @@ using CK = qnet::ClientCommandKind;
 constexpr uint32_t kSpell = 2050;
 constexpr uint64_t kUnitGuid = 0xF130000000000042ull;
 
-struct HeldHost final : quarnel_app::UiScript {
-    std::vector<quarnel_app::BindingPair> binding_keys() const override { return {}; }
-    std::vector<quarnel_app::BindingPair> default_bindings() const override { return {}; }
-    std::expected<bool, std::string> execute_binding(std::string_view, bool) override { return false; }
-    std::vector<quarnel_app::BindingRow> keybind_snapshot() const override { return {}; }
-    uint64_t keybinds_generation() const override { return 0; }
-    void load_binding_set(int) override {}
-    void seed_binding_set(int, std::optional<std::vector<quarnel_app::BindingPair>>) override {}
-    std::vector<quarnel_app::VerbRecord> take_binding_input() override { return {}; }
-    std::vector<int> take_keybind_requests() override { return {}; }
-    uint32_t take_screenshot_asks() override { return 0; }
-    void fire_event(std::string_view) override {}
+struct HeldHost final : quarnel_app_test::QuietScriptHost {
     std::optional<quarnel_app::UiCursorPayload> cursor_payload() const override { return payload; }
     std::optional<quarnel_app::UiCursorPayload> payload;
 };

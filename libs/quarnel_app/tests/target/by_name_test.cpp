@@ -15,6 +15,7 @@
 #include "quarnel_app/net/io/command.hpp"
 #include "quarnel_app/player/plugin.hpp"
 #include "quarnel_app/target/script.hpp"
+#include "quarnel_app/tests/target/seam_world.hpp"
 
 namespace quarnel_app::target::by_name {
 namespace {
@@ -38,30 +39,15 @@ std::vector<std::pair<uint16_t, uint32_t>> targeting(uint64_t guid) {
     return {{16, uint32_t(guid)}, {17, uint32_t(guid >> 32)}};
 }
 
-struct NameWorld {
-    engine::World w;
-    std::pair<engine::Sender<qnet::ClientCommand>, engine::Receiver<qnet::ClientCommand>> channel =
-        engine::unbounded<qnet::ClientCommand>();
+struct NameWorld : seam_test::SeamWorld {
     engine::Entity me;
 
     explicit NameWorld(std::vector<std::pair<uint16_t, uint32_t>> my_fields = {}) {
-        w.add_message<ca::SheathRequest>();
-        w.add_message<player::StandStateRequest>();
         w.add_message<TargetByNameRequest>();
         w.add_message<AssistRequest>();
         w.add_message<FollowRequest>();
-        w.insert_resource(qnet::NetCommands{channel.first});
-        w.insert_resource(ca::QueuedMeleeSpell{});
-        w.insert_resource(ca::AutoRepeatActive{});
-        w.insert_resource(ui_loot::LootState{});
-        w.insert_resource(ui_loot::LootLatch{});
-        w.insert_resource(Selection{});
         w.insert_resource(AssistAttack{});
-        w.insert_resource(qnet::GuidIndex{});
         w.insert_resource(names::NameCache{});
-        w.insert_resource(player::follow::FollowState{});
-        w.insert_resource(player::approach::Approach{});
-        w.insert_resource(ca::net::UiErrorKeys{});
         w.insert_resource(spell::inflight::PendingCast{});
         w.insert_resource(engine::FrameTime{});
         w.insert_resource(scan::TabHistory{});
@@ -73,9 +59,7 @@ struct NameWorld {
         horde.enemy_group = 1;
         w.insert_resource(relations::Factions{
             quarnel_formats::factions::FactionCatalog::from_rows({{kAlliance, alliance}, {kHorde, horde}}, {})});
-        me = w.spawn(qnet::SelfPlayer{}, qnet::Guid{kMe}, engine::Transform{},
-                     qnet::ObjectStore{unit_fields(true, kAlliance, std::move(my_fields))});
-        w.res_mut<qnet::GuidIndex>()->map[kMe] = me;
+        me = spawn_self(kMe, unit_fields(true, kAlliance, std::move(my_fields)));
         w.res_mut<names::NameCache>()->insert_player(kMe, "Zed", std::nullopt);
     }
     // A unit `yards` ahead; a name of nullopt stays out of the name cache.

@@ -14,6 +14,7 @@
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/net/io/command.hpp"
 #include "quarnel_app/player/plugin.hpp"
+#include "quarnel_app/tests/target/seam_world.hpp"
 #include "quarnel_formats/lock_type.hpp"
 #include "quarnel_formats/spells/catalog.hpp"
 #include "tests/fixtures/memory_chain.hpp"
@@ -47,32 +48,17 @@ Fields object(uint32_t type, Fields extra = {}) {
     return extra;
 }
 
-struct ClickWorld {
-    engine::World w;
-    std::pair<engine::Sender<qnet::ClientCommand>, engine::Receiver<qnet::ClientCommand>> channel =
-        engine::unbounded<qnet::ClientCommand>();
+struct ClickWorld : seam_test::SeamWorld {
     engine::Entity me;
 
     explicit ClickWorld(Fields my_fields = {}) {
-        w.add_message<ca::SheathRequest>();
-        w.add_message<player::StandStateRequest>();
         w.add_message<WorldClick>();
         w.add_message<WorldRightClick>();
         w.add_message<DeselectGuid>();
         w.add_message<ui_loot::MeetingStoneUse>();
-        w.insert_resource(qnet::NetCommands{channel.first});
-        w.insert_resource(ca::QueuedMeleeSpell{});
-        w.insert_resource(ca::AutoRepeatActive{});
-        w.insert_resource(ui_loot::LootState{});
-        w.insert_resource(ui_loot::LootLatch{});
-        w.insert_resource(Selection{});
         w.insert_resource(PressPick{});
         w.insert_resource(ClickConfig{});
-        w.insert_resource(qnet::GuidIndex{});
         w.insert_resource(player::Player{});
-        w.insert_resource(player::follow::FollowState{});
-        w.insert_resource(player::approach::Approach{});
-        w.insert_resource(ca::net::UiErrorKeys{});
         w.insert_resource(ca::gesture::GestureQueue{});
         w.insert_resource(ui_action::CastErrors{});
         w.insert_resource(ui_action::GoOpenerCasts{});
@@ -80,9 +66,7 @@ struct ClickWorld {
         w.insert_resource(ui_loot::MailOpen{});
         w.insert_resource(ui_loot::ItemTextOpen{});
         my_fields.insert(my_fields.begin(), {{2, 0x19}, {22, 100}, {28, 100}});
-        me = w.spawn(qnet::SelfPlayer{}, qnet::Guid{kMe}, engine::Transform{},
-                     qnet::ObjectStore{qnet::ObjectFields::from_pairs(my_fields)});
-        w.res_mut<qnet::GuidIndex>()->map[kMe] = me;
+        me = spawn_self(kMe, qnet::ObjectFields::from_pairs(my_fields));
     }
     engine::Entity place(uint64_t guid, float yards, Fields fields) {
         const auto e = w.spawn(qnet::Guid{guid}, engine::Transform::from_translation({0.0f, 0.0f, -yards}),

@@ -3,7 +3,6 @@
 // attack, unable past the reach of a swing.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <future>
 #include <optional>
 #include <utility>
@@ -11,10 +10,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
-#include <unistd.h>
-
 #include "engine/app/app.hpp"
-#include "engine/app/app_exit.hpp"
 #include "engine/core/time.hpp"
 #include "engine/platform/input_state.hpp"
 #include "engine/platform/window.hpp"
@@ -47,27 +43,20 @@ constexpr uint64_t kWolf = 0xF130000123000001ull;
 
 // The player at the origin; the camera there looks down engine −z, along served +x.
 struct CursorWorld {
-    std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("quarnel-cursor-" + std::to_string(::getpid()));
     std::promise<void> moved_promise;
     std::shared_future<void> moved = moved_promise.get_future().share();
-    road_test::LoopbackServers servers{[this](quarnel_protocol::testing::Peer& peer) { return serve_world(peer); }};
-    engine::App app;
+    road_test::RoadWorld road{"cursor", [this](quarnel_protocol::testing::Peer& peer) { return serve_world(peer); }};
     engine::Entity camera;
     engine::Entity window;
 
     bool serve_world(quarnel_protocol::testing::Peer& peer) {
-        quarnel_protocol::testing::WorldPeer s{peer, servers.key.get(), {}, {}};
-        if (!road_test::enter_world(s, {.guid = kMe, .name = "Ann", .race = 2})) return false;
-        const uint32_t one = 0x3F800000;  // scale 1.0
-        const std::vector<std::pair<uint16_t, uint32_t>> wolf = {
-            {0, 1}, {2, 0x09}, {4, one}, {22, 100}, {28, 100}, {131, inst::kWolfDisplay}};
-        s.send(0x236, fx::Out{}.u32(0).vec3(0, 0, 0).f32(0.0f).bytes);
+        quarnel_protocol::testing::WorldPeer s{peer, road.servers.key.get(), {}, {}};
+        if (!road_test::enter_world_at(s, {.guid = kMe, .name = "Ann", .race = 2}, 0, 0)) return false;
+        const auto wolf = road_test::creature_fields(kWolf, inst::kWolfDisplay);
         // The player controls his unit (unit flag 0x8); the wolf, a creature without a faction
         // template, may be attacked by him.
         s.send(0x0A9, fx::UpdateObject{}
-                          .create(kMe, 4, road_test::living_at(0, 0),
-                                  {{0, uint32_t(kMe)}, {2, 0x19}, {4, one}, {22, 100}, {28, 100}, {46, 0x8}, {131, 49}})
+                          .create(kMe, 4, road_test::living_at(0, 0), road_test::own_unit_fields(kMe))
                           .create(kWolf, 3, road_test::still_at(8, 0), wolf)
                           .body());
         // Then the wolf steps back out of reach.
@@ -79,7 +68,8 @@ struct CursorWorld {
     }
 
     CursorWorld() {
-        camera = road_test::add_entity_client(app, folder);
+        auto& app = road.app;
+        camera = road_test::add_entity_client(app, road.folder);
         app.add_plugin(quarnel_app::creature_anim::CreatureAnimPlugin{});
         app.add_plugin(target::TargetPlugin{});
         // The attack seam's casts in flight, and the follow requests the by-name step answers.
@@ -103,17 +93,14 @@ struct CursorWorld {
             moved_promise.set_value();
         } catch (const std::future_error&) {
         }
-        app.world().write(engine::AppExit::success());
-        app.update();
-        road_test::clean_up_road_client(folder);
     }
-    engine::World& w() { return app.world(); }
+    engine::World& w() { return road.w(); }
     bool placed(uint64_t guid) {
         auto e = w().res<GuidIndex>()->find(guid);
         return e && w().has<quarnel_app::entities::attach::VisualAttached>(*e) && w().has<engine::GlobalTransform>(*e);
     }
     template <class F>
-    bool frames_until(F done, std::chrono::milliseconds limit = 20s) { return road_test::frames_until(app, done, limit); }
+    bool frames_until(F done, std::chrono::milliseconds limit = 20s) { return road.frames_until(done, limit); }
     target::WorldCursor cursor() { return *w().res<target::WorldCursor>(); }
     // Aims the camera from above the player at the middle of the wolf's model, a flat square at
     // half a yard over the served square (x … x + 1, 0 … 1); the distance along the aim.
@@ -128,8 +115,7 @@ struct CursorWorld {
 
 TEST(CursorRoad, AHostileCreatureUnderThePointerOffersTheAttackWithinReach) {
     CursorWorld t;
-    ASSERT_TRUE(t.servers.world.ok() && t.servers.logon.ok());
-    road_test::log_in(t.w(), t.servers);
+    t.road.log_in();
     ASSERT_TRUE(t.frames_until([&] { return t.placed(kMe) && t.placed(kWolf); }));
 
     // 8 yd ahead: the wolf is the mouse-over and the cursor offers the attack.

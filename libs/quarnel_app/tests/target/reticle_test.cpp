@@ -1,6 +1,6 @@
-// The ground reticle: its square projected onto the ground receivers with the fallback size, shown
-// only while a ground spell waits and the pick ray meets the ground, re-projected only on a change,
-// and committed in the texture of the cursor's verdict.
+// The ground reticle: its square projected onto the ground receivers, sized by the spell's effect
+// radius or the fallback, shown only while a ground spell waits and the pick ray meets the ground,
+// re-projected only on a change, and committed in the texture of the cursor's verdict.
 #include <gtest/gtest.h>
 
 #include "engine/ecs/world.hpp"
@@ -9,6 +9,7 @@
 #include "quarnel_app/spell/targeting.hpp"
 #include "quarnel_app/target/reticle.hpp"
 #include "quarnel_app/target/state.hpp"
+#include "quarnel_app/ui_action/spells.hpp"
 #include "quarnel_world/collision.hpp"
 #include "quarnel_world/lane/buffer.hpp"
 #include "quarnel_world/lane/decal.hpp"
@@ -98,6 +99,39 @@ TEST_F(ReticleWorld, ShowsForAWaitingGroundSpellWithTheFallbackSize) {
     reticle::update_reticle(w);
     EXPECT_FALSE(state().visible);
     EXPECT_TRUE(state().vertices.empty());
+}
+
+TEST_F(ReticleWorld, TakesTheSpellsEffectRadiusAndFallsBackWithoutItsRow) {
+    // Spell 6 names radius row 7 (3 yd + 0.5 per level) in its second effect; spell 8 names row 9,
+    // which the table lacks; spell 10 names none.
+    quarnel_formats::spells::Displays d;
+    for (auto [id, radius_id] : {std::pair{6u, 7u}, {8u, 9u}, {10u, 0u}}) {
+        quarnel_formats::spells::SpellDisplay s;
+        s.id = id;
+        s.effect_radius_ids = {0, radius_id, 0};
+        d.insert(id, s);
+    }
+    quarnel_app::ui_action::Spells spells{quarnel_formats::spells::SpellCatalog::from_displays(std::move(d)), {}};
+    spells.radii.insert(7, {3.0f, 0.5f, 0.0f});
+    w.insert_resource(std::move(spells));
+    const struct {
+        uint32_t spell;
+        bool unable;
+        float radius;
+    } cases[] = {
+        {6, false, 3.5f},                       // the row at level 1
+        {8, false, reticle::kFallbackRadius},   // its row is missing
+        {10, false, reticle::kFallbackRadius},  // no radius at all
+        {6, true, reticle::kFallbackRadius},    // the cursor refuses the point
+    };
+    for (const auto& c : cases) {
+        w.insert_resource(tg::SpellTargeting{std::nullopt, c.spell, 0x0040});
+        w.res_mut<target::WorldCursor>()->unable = c.unable;
+        reticle::update_reticle(w);
+        ASSERT_TRUE(state().visible) << c.spell;
+        EXPECT_FLOAT_EQ(state().radius, c.radius) << c.spell << (c.unable ? " unable" : "");
+        EXPECT_NEAR(area(state().vertices), 4 * c.radius * c.radius, 1e-3f) << c.spell;
+    }
 }
 
 TEST_F(ReticleWorld, CommitsInTheTextureOfTheVerdict) {

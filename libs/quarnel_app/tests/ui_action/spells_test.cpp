@@ -4,6 +4,8 @@
 
 #include "engine/ecs/world.hpp"
 #include "quarnel_formats/spells/display.hpp"
+#include "tests/fixtures/installation/spell_tables.hpp"
+#include "tests/fixtures/log_lines.hpp"
 #include "tests/fixtures/memory_chain.hpp"
 #include "tests/fixtures/table_rows.hpp"
 
@@ -70,6 +72,26 @@ TEST(UiActionSpells, TheFormTableTellsWhichFormsAreStances) {
     auto bare = read_spells(no_forms.chain());
     ASSERT_TRUE(bare) << "a missing form table only loses the stances";
     EXPECT_FALSE(bare->form_is_stance(17));
+}
+
+TEST(UiActionSpells, TheInstallationsTablesLoadWithoutAWarningAndCarryTheRadii) {
+    namespace inst = quarnel_fixtures::installation;
+    engine::log::clear_recent();
+    quarnel_fixtures::MemoryChain chain(inst::spell_tables());
+    auto spells = read_spells(chain.chain());
+    ASSERT_TRUE(spells) << spells.error().to_string();
+    EXPECT_EQ(quarnel_fixtures::log_lines_with("ui_action: "), 0u) << "every table of the set was read";
+    const auto* ground = spells->get(inst::kGroundSpell);
+    ASSERT_NE(ground, nullptr);
+    ASSERT_NE(spells->radii.get(ground->effect_radius_ids[0]), nullptr);
+    EXPECT_EQ(spells->radii.get(ground->effect_radius_ids[0])->radius, inst::kGroundRadiusYards);
+    EXPECT_EQ(spells->cast_time_ms(*spells->get(inst::kBoltSpell), 1, nullptr), 1500u);
+
+    quarnel_fixtures::MemoryChain no_radii(spell_files(true));
+    auto bare = read_spells(no_radii.chain());
+    ASSERT_TRUE(bare) << "a missing radius table only loses the radii";
+    EXPECT_EQ(bare->radii.size(), 0u);
+    EXPECT_EQ(quarnel_fixtures::log_lines_with("SpellRadius.dbc failed to load"), 1u);
 }
 
 }  // namespace
