@@ -3,10 +3,14 @@
 // leaves on the caster; the kit player's options and slot mapping; the impact's weapon fallback;
 // the ranged weapon's visual; the start-up loader.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "quarnel_app/tests/recording.hpp"
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -15,12 +19,14 @@
 
 #include "engine/app/app.hpp"
 #include "engine/core/channel.hpp"
+#include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
 #include "engine/ecs/messages.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/creature_anim/spell_visual.hpp"
 #include "quarnel_app/creature_anim/spell_visual_route.hpp"
 #include "quarnel_app/ui_action/spells.hpp"
+#include "quarnel_assets/trace.hpp"
 #include "quarnel_formats/items.hpp"
 #include "quarnel_formats/spells/catalog.hpp"
 #include "tests/fixtures/dbc_writer.hpp"
@@ -523,6 +529,35 @@ TEST(SpellVisualRoute, NothingWithoutTheCatalogs) {
         EXPECT_EQ(std::ranges::count(later, "sound 100 on caster"), 0);
         EXPECT_EQ(std::ranges::count(later, "sound 105 on caster"), 1) << "the channel is state, seen when it comes";
     }
+}
+
+TEST(SpellVisualRoute, KitResolutionTraceLines) {
+    const auto path = std::filesystem::temp_directory_path() / ("quarnel-fx-trace-" + std::to_string(::getpid()));
+    std::string text;
+    RouteApp t;
+    {
+        engine::env::ScopedEnv env({{"QUARNEL_MOVE_TRACE", path.string()}, {"QUARNEL_MOVE_TRACE_TAGS", "fx"}});
+        quarnel_assets::trace::reset_for_tests();
+        t.cast(K::Start, t.caster, kBolt);
+        t.cast(K::Go, t.hunter, kShoot);
+        t.cast(K::Start, t.caster, kShoot);
+        t.cast(K::Go, t.caster, kNoVisual);
+        t.frame();
+        quarnel_assets::trace::reset_for_tests();  // closes the file
+        std::ifstream f(path);
+        text.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+        std::filesystem::remove(path);
+    }
+    quarnel_assets::trace::reset_for_tests();
+    const auto c = t.caster.bits(), h = t.hunter.bits();
+    for (const std::string& want : {
+             fmt::format("kit precast unit={} spell=10 own_visual=1 ranged_slot=false weapon=not-consulted kit=1 "
+                         "anim=Some(51)\n", c),
+             fmt::format("kit cast unit={} spell=15 own_visual=5 ranged_slot=true weapon=4 kit=7 anim=Some(53)\n", h),
+             fmt::format("kit precast unit={} spell=15 own_visual=5 ranged_slot=true weapon=none kit=0 anim=None\n", c),
+             fmt::format("kit cast unit={} spell=16 own_visual=99 ranged_slot=false weapon=not-consulted kit=0 "
+                         "anim=None\n", c)})
+        EXPECT_NE(text.find(want), std::string::npos) << want << "in\n" << text;
 }
 
 TEST(SpellVisualRoute, MergedStagesOfARangedGo) {
