@@ -51,7 +51,7 @@ enum Kit : uint32_t {
 };
 enum Visual : uint32_t { kBoltVis = 1, kChannelVis, kAreaVis, kWandVis, kShootVis, kHealVis, kStillVis, kOddMissileVis };
 enum Spell : uint32_t {
-    kBolt = 10, kHeal, kChannelA, kChannelB, kIceStorm, kShoot, kNoVisual, kStill, kOddMissile
+    kBolt = 10, kHeal, kChannelA, kChannelB, kIceStorm, kShoot, kNoVisual, kStill, kOddMissile, kHurl
 };
 enum Effect : uint32_t { kHandFx = 901, kHeadFx, kGroundFx, kBoltModel, kIceStormModel, kWandModel, kChestFx, kNoPath };
 
@@ -99,6 +99,7 @@ sv::SpellVisualCatalog catalog() {
     bolt.missile_model = kBoltModel;
     bolt.missile_attachment = 0;
     bolt.optional_f10 = 104;
+    bolt.ground_effect = kIceStormModel;  // no burst: the visual has a missile
     stages.insert(kBoltVis, bolt);
     sv::VisualStages channel;
     channel.channel_kit = kChannel;
@@ -162,6 +163,7 @@ quarnel_formats::spells::SpellCatalog spells() {
     spell(kNoVisual, 99, 0.0f, true);
     spell(kStill, kStillVis, 0.0f, false);
     spell(kOddMissile, kOddMissileVis, 10.0f, true);
+    spell(kHurl, kAreaVis, 15.0f, true);
     return quarnel_formats::spells::SpellCatalog::from_displays(std::move(rows));
 }
 
@@ -395,6 +397,17 @@ TEST(SpellVisualRoute, InputsToMessages) {
              t.w().write(go);
          },
          {"burst Spells\\IceStorm.mdx at (4, 5, 6)"}},
+        {"a flying spell whose visual has no missile bursts too, and sends a missile without a model",
+         [](RouteApp& t) {
+             ca::SpellGoTargets go;
+             go.caster = t.caster;
+             go.spell = kHurl;
+             go.hits = {t.wolf};
+             go.destination = glm::vec3(4, 5, 6);
+             t.w().write(go);
+         },
+         {"missile 19 from caster to wolf model - attach 20 sound - weapon - ammo - speed 15",
+          "burst Spells\\IceStorm.mdx at (4, 5, 6)"}},
         {"a missile spell: hits then misses, the model, head attachment, flight sound, waiting for the release",
          [](RouteApp& t) {
              ca::SpellGoTargets go;
