@@ -62,9 +62,8 @@ float heading_of(const glm::quat& q) {
     return std::atan2(2.0f * (q.w * q.y + q.x * q.z), 1.0f - 2.0f * (q.x * q.x + q.y * q.y));
 }
 
-// The kit message as the instance list reads it.
-std::pair<engine::Entity, FxRequest> request_of(const creature_anim::SpellKitFx& m) {
-    return {m.entity, FxPlay{m.slots, m.kit, false, m.stage, 0}};
+engine::Entity unit_of(const creature_anim::SpellKitFx& m) {
+    return std::visit([](const auto& v) { return v.unit; }, m.v);
 }
 
 // Where an attached effect hangs: the parent, its offset there, and whether it counts as on the
@@ -223,16 +222,16 @@ void replace_same_slot(std::vector<FxInstance>& list, uint32_t effect, uint16_t 
     });
 }
 
-void apply_request(std::vector<FxInstance>& list, const FxRequest& request, FxReap& ctx, engine::AssetServer* server,
-                   SpellFx& fx) {
-    if (const auto* stop = std::get_if<FxStop>(&request)) {
+void apply_request(std::vector<FxInstance>& list, const creature_anim::SpellKitFx& request, FxReap& ctx,
+                   engine::AssetServer* server, SpellFx& fx) {
+    if (const auto* stop = std::get_if<creature_anim::SpellKitFx::Stop>(&request.v)) {
         reap_matching(list, stop->spell, stop->stage, ctx);
         return;
     }
-    const auto& play = std::get<FxPlay>(request);
+    const auto& play = std::get<creature_anim::SpellKitFx::Play>(request.v);
     if (play.persistent) reap_matching(list, play.spell, play.stage, ctx);
     for (const auto& slot : play.slots) {
-        const uint16_t attach = slot_attach(slot);
+        const uint16_t attach = slot.slot;
         if (attach != kGroundAttach) replace_same_slot(list, slot.effect, attach, ctx);
         ensure_model(fx, server, slot.path);
         FxInstance inst;
@@ -252,12 +251,12 @@ void resolve_spell_fx(engine::World& w, engine::Local<engine::MessageCursor> cur
     const auto* messages = w.res<engine::Messages<creature_anim::SpellKitFx>>();
     if (!fx || !messages) return;
     // By unit, in the order the units first appear, each unit's requests in arrival order.
-    std::vector<std::pair<engine::Entity, std::vector<FxRequest>>> by_unit;
+    std::vector<std::pair<engine::Entity, std::vector<const creature_anim::SpellKitFx*>>> by_unit;
     for (const auto* m : messages->read(*cursor)) {
-        auto [unit, request] = request_of(*m);
+        const engine::Entity unit = unit_of(*m);
         auto it = std::find_if(by_unit.begin(), by_unit.end(), [&](const auto& u) { return u.first == unit; });
         if (it == by_unit.end()) it = by_unit.insert(by_unit.end(), {unit, {}});
-        it->second.push_back(std::move(request));
+        it->second.push_back(m);
     }
     if (by_unit.empty()) return;
     auto* server = w.res_mut_untracked<engine::AssetServer>();
@@ -268,7 +267,7 @@ void resolve_spell_fx(engine::World& w, engine::Local<engine::MessageCursor> cur
         if (!w.alive(unit)) continue;
         auto* attached = w.get_mut<FxAttached>(unit);
         std::vector<FxInstance> list = attached ? std::move(attached->instances) : std::vector<FxInstance>{};
-        for (const auto& r : requests) apply_request(list, r, ctx, server, *fx);
+        for (const auto* r : requests) apply_request(list, *r, ctx, server, *fx);
         if (attached) attached->instances = std::move(list);
         else cmds.entity(unit).insert(FxAttached{std::move(list)});
     }

@@ -9,14 +9,13 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
-#include <variant>
 #include <vector>
 
 #include "engine/ecs/entity.hpp"
 #include "engine/ecs/fwd.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "engine/scene/transform.hpp"
-#include "quarnel_formats/spell_visual.hpp"
+#include "quarnel_app/creature_anim/messages.hpp"
 
 namespace engine {
 class AssetServer;
@@ -31,7 +30,7 @@ struct SpellFx;
 namespace quarnel_app::entities::spell_fx {
 
 // The attachment id that sets an effect on the ground beside its unit.
-inline constexpr uint16_t kGroundAttach = 65535;
+inline constexpr uint16_t kGroundAttach = creature_anim::spell_visual::kNoAttachment;
 // Tried in this order after a point the unit's model lacks.
 inline constexpr uint16_t kFallbackAttach[] = {15, 19};
 // The attachment point whose effects count as standing on the ground.
@@ -71,23 +70,6 @@ struct WorldPlantFx {
     bool follow = false;
 };
 
-// What one kit message asks of one unit's instances.
-struct FxPlay {
-    std::vector<quarnel_formats::spell_visual::FxSlot> slots;
-    uint32_t spell = 0;
-    bool persistent = false;
-    uint8_t stage = 0;
-    uint8_t life = 0;
-};
-struct FxStop {
-    uint32_t spell = 0;
-    uint8_t stage = 0;
-};
-using FxRequest = std::variant<FxPlay, FxStop>;
-
-// The attachment id a slot names: a negative one is the ground.
-inline uint16_t slot_attach(const quarnel_formats::spell_visual::FxSlot& s) { return uint16_t(s.attachment); }
-
 // Starts loading the model at `path` and files an unbuilt entry for it, unless there is one.
 void ensure_model(SpellFx& fx, engine::AssetServer* server, const std::string& path);
 
@@ -113,9 +95,9 @@ struct FxReap {
 void reap_matching(std::vector<FxInstance>& list, uint32_t spell, uint8_t stage, FxReap& ctx);
 // Ends every instance that is not dying and shows the same effect on the same point.
 void replace_same_slot(std::vector<FxInstance>& list, uint32_t effect, uint16_t attach, FxReap& ctx);
-// Applies one request to a unit's list, in the order the kit gave its slots.
-void apply_request(std::vector<FxInstance>& list, const FxRequest& request, FxReap& ctx, engine::AssetServer* server,
-                   SpellFx& fx);
+// Applies one kit message to its unit's list, in the order the kit gave its slots.
+void apply_request(std::vector<FxInstance>& list, const creature_anim::SpellKitFx& request, FxReap& ctx,
+                   engine::AssetServer* server, SpellFx& fx);
 
 // Update, in the entity-visual sequence: reads the kit messages and files their instances.
 void resolve_spell_fx(engine::World& w, engine::Local<engine::MessageCursor> cursor);
