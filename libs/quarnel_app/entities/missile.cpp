@@ -23,6 +23,7 @@
 #include "quarnel_app/entities/display.hpp"
 #include "quarnel_app/entities/equipment/attach_types.hpp"
 #include "quarnel_app/entities/spell_fx.hpp"
+#include "quarnel_app/entities/spell_fx_instances.hpp"
 #include "quarnel_assets/paths.hpp"
 #include "quarnel_world/rig_anim/pose.hpp"
 
@@ -32,14 +33,6 @@ namespace detail {
 
 // Aim attachment ids tried after the shot's own: the served game's chest, then base.
 constexpr uint16_t kAimFallbacks[] = {15, 19};
-
-// A model with a path in the effect-model cache, loading when new (the display update builds it).
-void ensure_fx_model(SpellFx& fx, const std::string& path, engine::AssetServer* server) {
-    if (fx.models.contains(path)) return;
-    display::DisplayModel d = display::empty_shell();
-    if (server) d.handle.h = server->load<display::M2Model>(quarnel_assets::m2_url(path));
-    fx.models.emplace(path, std::move(d));
-}
 
 // The ammunition's item model under "ammo:<display>": the weapon-folder model when the display
 // names one, else the ammunition-folder one, each with its own texture.
@@ -63,7 +56,7 @@ std::optional<std::string> ensure_ammo_model(SpellFx& fx, const ItemDisplays& it
 std::optional<std::string> model_key(const creature_anim::MissileSpawn& r, SpellFx& fx, const ItemDisplays* items,
                                      engine::AssetServer* server) {
     if (r.model) {
-        ensure_fx_model(fx, *r.model, server);
+        spell_fx::ensure_model(fx, server, *r.model);
         return r.model;
     }
     if (r.ammo_display && items) return ensure_ammo_model(fx, *items, *r.ammo_display, server);
@@ -344,10 +337,11 @@ void attach_missile_models(engine::World& w) {
     for (const auto& [e, key] : work) {
         // The ammunition's entry was made with its texture at the request; a path is loaded here
         // when it was not.
-        if (!key.starts_with("ammo:")) detail::ensure_fx_model(*fx, key, server);
+        if (!key.starts_with("ammo:")) spell_fx::ensure_model(*fx, server, key);
         auto it = fx->models.find(key);
         if (it == fx->models.end()) continue;
-        if (!spell_fx::attach_effect_visuals(cmds, e, it->second, now, false, std::nullopt, spell_fx::kNoLife, res))
+        if (!spell_fx::attach_effect_visuals(cmds, e, it->second, now, false, std::nullopt, spell_fx::kNoLife, res,
+                                             kMissileClip))
             continue;
         if (auto* m = w.get_mut<Missile>(e)) m->model_attached = true;
     }

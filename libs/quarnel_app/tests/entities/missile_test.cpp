@@ -24,7 +24,11 @@
 #include "quarnel_app/entities/equipment/attach_types.hpp"
 #include "quarnel_app/entities/missile.hpp"
 #include "quarnel_app/tests/recording.hpp"
+#include "quarnel_formats/items.hpp"
 #include "quarnel_world/rig_anim/pose.hpp"
+#include "tests/fixtures/dbc_writer.hpp"
+#include "tests/fixtures/memory_chain.hpp"
+#include "tests/fixtures/table_rows.hpp"
 
 namespace {
 
@@ -300,6 +304,70 @@ TEST(Missile, FacingPointsMinusZAlongTheWayAndTakesTheShortArcWhenVertical) {
             EXPECT_GE((q * glm::vec3(0, 1, 0)).y, 0.0f);
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Ammunition displays: an arrow drawn from a weapon-folder model, a bullet from the ammunition
+// folder, and one without models.
+quarnel_formats::items::ItemDisplayCatalog ammo_displays() {
+    quarnel_fixtures::DbcWriter t(23);
+    t.row(quarnel_fixtures::sparse_row(23, {{0, 55u}, {1, "Arrow.mdx"}, {3, "ArrowSkin"}}));
+    t.row(quarnel_fixtures::sparse_row(23, {{0, 56u}, {2, "Bullet.mdx"}, {4, "BulletSkin"}}));
+    t.row(quarnel_fixtures::sparse_row(23, {{0, 57u}}));
+    quarnel_fixtures::MemoryChain chain({{quarnel_fixtures::dbc_path("ItemDisplayInfo.dbc"), t.bytes()}});
+    return *quarnel_formats::items::load_item_display_catalog(chain.chain());
+}
+
+TEST(Missile, ModelsAreFiledByPathOrAmmunitionAndAttachedOnceBuilt) {
+    Sky s;
+    s.w.insert_resource(ent::ItemDisplays{ammo_displays(), {}});
+    const auto attach = s.w.register_system("attach_missile_models", &ms::attach_missile_models);
+    const auto caster = s.unit({0, 0, 0});
+    const auto target = s.unit({0, 0, -100});
+    struct Case {
+        std::optional<std::string> model;
+        std::optional<uint32_t> ammo;
+        std::optional<std::string> key, folder, texture;
+    };
+    const Case cases[] = {
+        {"Spells\\Arcane_Missile.m2", 55, "Spells\\Arcane_Missile.m2", "", std::nullopt},
+        {std::nullopt, 55, "ammo:55", "Item\\ObjectComponents\\Weapon", "ArrowSkin"},
+        {std::nullopt, 56, "ammo:56", "Item\\ObjectComponents\\Ammo", "BulletSkin"},
+        {std::nullopt, 57, std::nullopt, std::nullopt, std::nullopt},
+        {std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        auto req = shot(caster, {{target, std::nullopt}}, 1.0f);
+        req.model = c.model;
+        req.ammo_display = c.ammo;
+        s.w.write(req);
+    }
+    s.frame(0.0f);
+    const auto& models = s.w.res<ent::SpellFx>()->models;
+    EXPECT_EQ(models.size(), 3u);
+    std::vector<std::optional<std::string>> keys;
+    for (const auto& [e, m] : s.flying()) {
+        keys.push_back(m.model_key);
+        EXPECT_EQ(m.model_attached, !m.model_key);
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key.value_or("no model"));
+        EXPECT_EQ(std::count(keys.begin(), keys.end(), c.key), c.key ? 1 : 2);
+        if (!c.key) continue;
+        const auto& d = models.at(*c.key);
+        EXPECT_EQ(d.folder, *c.folder);
+        EXPECT_EQ(d.object_texture, c.texture);
+    }
+    // Not built yet: nothing is attached; once the path's model is built, its missile alone is.
+    ASSERT_TRUE(s.w.run_system(attach).has_value());
+    for (const auto& [e, m] : s.flying()) EXPECT_EQ(m.model_attached, !m.model_key);
+    s.w.res_mut<ent::SpellFx>()->models.at("Spells\\Arcane_Missile.m2").parts.emplace();
+    ASSERT_TRUE(s.w.run_system(attach).has_value());
+    for (const auto& [e, m] : s.flying())
+        EXPECT_EQ(m.model_attached, !m.model_key || *m.model_key == "Spells\\Arcane_Missile.m2");
 }
 
 }  // namespace
