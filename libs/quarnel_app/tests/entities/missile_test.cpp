@@ -20,6 +20,7 @@
 #include "engine/anim/player.hpp"
 #include "quarnel_app/creature_anim/playback.hpp"
 #include "quarnel_app/creature_anim/types.hpp"
+#include "quarnel_assets/model/anims/anims.hpp"
 #include "quarnel_app/entities/catalogs.hpp"
 #include "quarnel_app/entities/equipment/attach_types.hpp"
 #include "quarnel_app/entities/missile.hpp"
@@ -227,6 +228,30 @@ TEST(Missile, MissesArriveAsMissesWithTheirDefences) {
     ASSERT_EQ(defenses.size(), 2u);
     for (const auto& d : defenses) EXPECT_EQ(d.victim_state, d.victim == dodged ? 2u : 5u);
     EXPECT_EQ(s.w.res<ca::PlaySeq>()->value, 41u);  // misses take no ordering number
+}
+
+TEST(Missile, HeldShotWaitsOutTheCastAnimationHoweverLongItPlays) {
+    Sky s;
+    const auto caster = s.unit({0, 0, 0});
+    ca::AnimDriver driver;
+    driver.overlay.node = 3;
+    driver.overlay.state = ca::Overlay::OneShot;
+    engine::AnimationPlayer player;
+    player.play(3).repeat = engine::RepeatAnimation::forever();
+    s.w.insert(caster, driver);
+    s.w.insert(caster, std::move(player));
+    s.w.insert(caster, engine::AnimationTransitions{});
+    s.w.insert(caster, quarnel_assets::model::anims::ModelAnimations{});
+    const auto target = s.unit({0, 0, -100});
+    s.w.write(shot(caster, {{target, std::nullopt}}, 10.0f, true));
+    for (int i = 0; i < 4; ++i) s.frame(0.5f);
+    EXPECT_TRUE(s.flying().empty());
+    EXPECT_TRUE(s.w.res<ms::PendingMissiles>()->releasing(caster));
+    s.w.get_mut<engine::AnimationPlayer>(caster)->stop(3);
+    s.frame(0.5f);
+    const auto fly = s.flying();
+    ASSERT_EQ(fly.size(), 1u);
+    EXPECT_FLOAT_EQ(fly[0].second.remaining, 10.0f - 2.5f);
 }
 
 // A caster that cannot place its shot (no world transform) does not swallow the spell: the
