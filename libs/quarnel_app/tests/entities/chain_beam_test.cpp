@@ -157,6 +157,30 @@ TEST(ChainBeam, PersistentBeamIsReplacedByItsReplayAndEndedByAStageZeroStop) {
     EXPECT_TRUE(s.beams().empty());
 }
 
+// A channel without a hop list aims at the unit it channels at, when the channel is this spell's.
+TEST(ChainBeam, ChannelWithoutHopsAimsAtItsChannelTarget) {
+    for (const uint32_t channelled : {kSpell, kSpell + 1}) {
+        SCOPED_TRACE(channelled);
+        Storm s(effect(0, 500));
+        const auto caster = s.unit({0, 0, 0}), target = s.unit({0, 0, -6});
+        s.w.get_mut<quarnel_app::net::ObjectStore>(caster)->fields =
+            quarnel_protocol::messages::update_object::fields::ObjectFields::from_pairs({{20, 77}, {21, 0}, {144, channelled}});
+        quarnel_app::net::GuidIndex guids;
+        guids.map[77] = target;
+        s.w.insert_resource(std::move(guids));
+        s.w.write(ca::ChainProcPlay{caster, kSpell, sv::ChainProc{kEffect, 1, 0, true}});
+        s.spawn_frame();
+        const auto beams = s.beams();
+        if (channelled != kSpell) {
+            EXPECT_TRUE(beams.empty());
+            continue;
+        }
+        ASSERT_EQ(beams.size(), 1u);
+        EXPECT_EQ(beams[0].second.hops, (std::vector<engine::Entity>{caster, target}));
+        EXPECT_TRUE(beams[0].second.persistent);
+    }
+}
+
 TEST(ChainBeam, NoBeamWithoutTargetsStrandsOrChainEffectButTheHopsGoEither) {
     struct Case {
         const char* name;
