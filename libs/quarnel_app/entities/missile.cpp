@@ -36,10 +36,10 @@ constexpr uint16_t kAimFallbacks[] = {15, 19};
 
 // The ammunition's item model under "ammo:<display>": the weapon-folder model when the display
 // names one, else the ammunition-folder one, each with its own texture.
-std::optional<std::string> ensure_ammo_model(SpellFx& fx, const ItemDisplays& items, uint32_t display,
+std::optional<std::string> ensure_ammo_model(engine::ResMut<SpellFx>& fx, const ItemDisplays& items, uint32_t display,
                                              engine::AssetServer* server) {
     std::string key = fmt::format("ammo:{}", display);
-    if (fx.models.contains(key)) return key;
+    if (fx.get().models.contains(key)) return key;
     const auto* row = items.catalog.get(display);
     if (!row) return std::nullopt;
     const bool left = row->left_model.has_value();
@@ -49,14 +49,16 @@ std::optional<std::string> ensure_ammo_model(SpellFx& fx, const ItemDisplays& it
     d.folder = fmt::format("Item\\ObjectComponents\\{}", left ? "Weapon" : "Ammo");
     if (server) d.handle.h = server->load<display::M2Model>(quarnel_assets::m2_url(d.folder + "\\" + *name));
     d.object_texture = left ? row->left_texture : row->right_texture;
-    fx.models.emplace(key, std::move(d));
+    fx.edit().models.emplace(key, std::move(d));
     return key;
 }
 
-std::optional<std::string> model_key(const creature_anim::MissileSpawn& r, SpellFx& fx, const ItemDisplays* items,
-                                     engine::AssetServer* server) {
+// The shot's key in the effect-model cache, filing a new entry when there is none (only then is
+// the cache marked changed).
+std::optional<std::string> model_key(const creature_anim::MissileSpawn& r, engine::ResMut<SpellFx>& fx,
+                                     const ItemDisplays* items, engine::AssetServer* server) {
     if (r.model) {
-        spell_fx::ensure_model(fx, server, *r.model);
+        if (!fx.get().models.contains(*r.model)) spell_fx::ensure_model(fx.edit(), server, *r.model);
         return r.model;
     }
     if (r.ammo_display && items) return ensure_ammo_model(fx, *items, *r.ammo_display, server);
@@ -234,7 +236,7 @@ void arrival_handoff(const Missile& m, glm::vec3 at, ArrivalOut& out) {
         ev.kind = CastEvent::Kind::GroundImpact;
         ev.pos = at;
         ev.caster = m.caster;
-        ev.cast = out.seq.next();
+        ev.cast = out.seq.edit().next();
         ev.spell = m.spell;
         out.casts.write(ev);
         return;
@@ -250,7 +252,7 @@ void arrival_handoff(const Missile& m, glm::vec3 at, ArrivalOut& out) {
     ev.kind = CastEvent::Kind::Impact;
     ev.weapon_visual = m.weapon_visual;
     ev.caster = unit.target;
-    ev.cast = out.seq.next();
+    ev.cast = out.seq.edit().next();
     ev.spell = m.spell;
     out.casts.write(ev);
 }
@@ -266,22 +268,28 @@ void spawn_missiles(engine::Commands cmds, engine::Res<engine::FrameTime> time,
                     engine::MessageWriter<MissileMiss> misses, engine::ResMut<creature_anim::PlaySeq> seq) {
     // Without the effect-model cache nothing is handled; the messages wait for a later frame.
     if (!fx_res) return;
-    SpellFx& fx = (*fx_res).edit();
+    engine::ResMut<SpellFx>& fx = *fx_res;
     engine::AssetServer* server = server_res ? &(*server_res).bypass_change_detection() : nullptr;
     const Placer at{rigs, globals};
-    ArrivalOut out{casts, defenses, misses, seq.edit()};
+    ArrivalOut out{casts, defenses, misses, seq};
     detail::Launch launch{cmds, at, sounds, out};
-    PendingMissiles& pending = pending_res.edit();
+    // Held shots change only when there are any, or new ones come.
+    PendingMissiles& pending = pending_res.bypass_change_detection();
 
     for (const creature_anim::MissileSpawn* r : requests.read()) {
         QueuedGo shot{*r, detail::model_key(*r, fx, items ? &**items : nullptr, server)};
         if (r->wait_release) {
-            pending.by_caster[r->caster].push_back(std::move(shot));
+            pending_res.edit().by_caster[r->caster].push_back(std::move(shot));
             continue;
         }
         if (const auto from = at.launch_world_pos(r->caster, std::nullopt)) launch.go(shot, *from);
         else launch.drop(shot);
     }
+    if (pending.by_caster.empty()) {
+        events.mark_all_read();
+        return;
+    }
+    pending_res.edit();
     for (const creature_anim::AnimSoundEvent* e : events.read()) {
         if (!is_release_tag(e->tag)) continue;
         auto node = pending.by_caster.extract(e->entity);
@@ -299,7 +307,7 @@ void move_missiles(engine::Commands cmds, engine::Res<engine::FrameTime> time, F
     if (flying.is_empty()) return;
     const float dt = time->delta_secs();
     const Placer at{rigs, globals};
-    ArrivalOut out{casts, defenses, misses, seq.edit()};
+    ArrivalOut out{casts, defenses, misses, seq};
     for (auto [e, m_mut, t_mut] : flying) {
         const auto to = at.aim_point(m_mut.get().aim);
         if (to && dt >= m_mut.get().remaining) arrival_handoff(m_mut.get(), *to, out);

@@ -163,7 +163,7 @@ struct ArrivalOut {
     engine::MessageWriter<creature_anim::CastEvent>& casts;
     engine::MessageWriter<creature_anim::DefenseAnim>& defenses;
     engine::MessageWriter<MissileMiss>& misses;
-    creature_anim::PlaySeq& seq;
+    engine::ResMut<creature_anim::PlaySeq>& seq;  // marked only when a number is taken
 };
 
 // The impact of one arriving missile at `at`: a ground impact, a miss (with the defence it shows),

@@ -194,8 +194,14 @@ TEST(Missile, ArrivesExactlyWhenItsTimeIsUsedUpAndReportsTheImpactOnce) {
     ASSERT_EQ(sounds.size(), 2u);
     EXPECT_TRUE(std::holds_alternative<ms::MissileSound::Play>(sounds[0].v));
     EXPECT_TRUE(std::holds_alternative<ms::MissileSound::Stop>(sounds[1].v));
+    // An idle frame marks nothing it only looked at.
+    const auto seq_tick = s.w.res_changed_tick<ca::PlaySeq>(), fx_tick = s.w.res_changed_tick<ent::SpellFx>(),
+               held_tick = s.w.res_changed_tick<ms::PendingMissiles>();
     s.frame(0.25f);
     EXPECT_TRUE(s.casts.take(s.w).empty());
+    EXPECT_EQ(s.w.res_changed_tick<ca::PlaySeq>(), seq_tick);
+    EXPECT_EQ(s.w.res_changed_tick<ent::SpellFx>(), fx_tick);
+    EXPECT_EQ(s.w.res_changed_tick<ms::PendingMissiles>(), held_tick);
 }
 
 TEST(Missile, MissesArriveAsMissesWithTheirDefences) {
