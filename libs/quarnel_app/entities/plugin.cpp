@@ -170,6 +170,14 @@ void EntitiesPlugin::build(engine::App& app) {
     app.add_message<quarnel_world::terrain::MapChange>();
     app.add_message<missile::MissileSound>();
     app.add_message<missile::MissileMiss>();
+    // What the missiles and beams read and write of the animation plug-in's, for apps without it.
+    w.init_resource<creature_anim::PlaySeq>();
+    app.add_message<creature_anim::MissileSpawn>();
+    app.add_message<creature_anim::AnimSoundEvent>();
+    app.add_message<creature_anim::CastEvent>();
+    app.add_message<creature_anim::DefenseAnim>();
+    app.add_message<creature_anim::ChainProcPlay>();
+    app.add_message<creature_anim::SpellKitFx>();
     app.add_message<dest_fx::GroundBurst>();
     app.add_message<DisplaySwapped>();
     dressing::plugin(app);
