@@ -161,13 +161,14 @@ void ribbon_quads(std::span<const glm::vec3> q, glm::vec3 forward, float half_wi
     }
 }
 
-void spawn_chain_beams(engine::Commands cmds, engine::Res<engine::FrameTime> time,
+void spawn_chain_beams(engine::Commands cmds, engine::Option<engine::Res<engine::FrameTime>> time,
                        engine::MessageReader<creature_anim::ChainProcPlay> plays,
                        engine::MessageReader<creature_anim::SpellKitFx> kits,
                        engine::Option<engine::Res<creature_anim::spell_visual::SpellVisuals>> visuals,
                        engine::Option<engine::Res<ui_action::Spells>> spells,
                        engine::Option<engine::ResMut<engine::AssetServer>> server,
                        engine::Option<engine::Res<quarnel_app::net::GuidIndex>> guids, Stores stores, Beams beams) {
+    if (!time) return;
     const float now = time->elapsed_secs();
     std::vector<detail::Spawned> fresh;
     std::vector<engine::Entity> ended;
@@ -221,11 +222,12 @@ void spawn_chain_beams(engine::Commands cmds, engine::Res<engine::FrameTime> tim
     }
 }
 
-void simulate_chain_beams(engine::Res<engine::FrameTime> time, engine::Commands cmds,
-                          engine::ResMut<quarnel_world::lane::EffectQuads> lane,
+void simulate_chain_beams(engine::Option<engine::Res<engine::FrameTime>> time, engine::Commands cmds,
+                          engine::Option<engine::ResMut<quarnel_world::lane::EffectQuads>> lane,
                           engine::Option<engine::Res<engine::Assets<engine::Image>>> images, Cameras cameras,
                           missile::Rigs rigs, missile::Globals worlds, Heights heights, LiveBeams beams,
                           engine::Local<StrandScratch> scratch) {
+    if (!time || !lane) return;
     const auto camera = cameras.single();
     if (!camera) return;
     const auto& [view, camera_world] = *camera;

@@ -105,7 +105,7 @@ void ribbon_quads(std::span<const glm::vec3> q, glm::vec3 forward, float half_wi
 using Stores = engine::Query<engine::Entity, const quarnel_app::net::ObjectStore&, engine::Opt<const ChainHops>>;
 using Beams = engine::Query<engine::Entity, const ChainBeam&>;
 
-void spawn_chain_beams(engine::Commands cmds, engine::Res<engine::FrameTime> time,
+void spawn_chain_beams(engine::Commands cmds, engine::Option<engine::Res<engine::FrameTime>> time,
                        engine::MessageReader<creature_anim::ChainProcPlay> plays,
                        engine::MessageReader<creature_anim::SpellKitFx> kits,
                        engine::Option<engine::Res<creature_anim::spell_visual::SpellVisuals>> visuals,
@@ -123,8 +123,8 @@ struct StrandScratch {
     std::vector<quarnel_world::lane::EffectVertex> vertices;
 };
 
-void simulate_chain_beams(engine::Res<engine::FrameTime> time, engine::Commands cmds,
-                          engine::ResMut<quarnel_world::lane::EffectQuads> lane,
+void simulate_chain_beams(engine::Option<engine::Res<engine::FrameTime>> time, engine::Commands cmds,
+                          engine::Option<engine::ResMut<quarnel_world::lane::EffectQuads>> lane,
                           engine::Option<engine::Res<engine::Assets<engine::Image>>> images, Cameras cameras,
                           missile::Rigs rigs, missile::Globals worlds, Heights heights, LiveBeams beams,
                           engine::Local<StrandScratch> scratch);

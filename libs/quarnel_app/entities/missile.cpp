@@ -90,7 +90,9 @@ struct Launch {
             const glm::vec3 way = *to - from;
             const float remaining = glm::length(way) / std::fmax(shot.request.speed, kMinSpeed) - shot.waited;
             Missile m = missile_of(shot, aim, remaining);
-            if (remaining <= 0.0f) {
+            // No flight time left, or none that can be counted down (a point off every scale):
+            // the impact at once rather than a missile that never lands.
+            if (!(remaining > 0.0f)) {
                 arrival_handoff(m, *to, out);
                 continue;
             }
@@ -257,7 +259,7 @@ void arrival_handoff(const Missile& m, glm::vec3 at, ArrivalOut& out) {
     out.casts.write(ev);
 }
 
-void spawn_missiles(engine::Commands cmds, engine::Res<engine::FrameTime> time,
+void spawn_missiles(engine::Commands cmds, engine::Option<engine::Res<engine::FrameTime>> time,
                     engine::MessageReader<creature_anim::MissileSpawn> requests,
                     engine::MessageReader<creature_anim::AnimSoundEvent> events, engine::ResMut<PendingMissiles> pending_res,
                     engine::Option<engine::ResMut<SpellFx>> fx_res, engine::Option<engine::Res<ItemDisplays>> items,
@@ -267,7 +269,7 @@ void spawn_missiles(engine::Commands cmds, engine::Res<engine::FrameTime> time,
                     engine::MessageWriter<creature_anim::DefenseAnim> defenses,
                     engine::MessageWriter<MissileMiss> misses, engine::ResMut<creature_anim::PlaySeq> seq) {
     // Without the effect-model cache nothing is handled; the messages wait for a later frame.
-    if (!fx_res) return;
+    if (!fx_res || !time) return;
     engine::ResMut<SpellFx>& fx = *fx_res;
     engine::AssetServer* server = server_res ? &(*server_res).bypass_change_detection() : nullptr;
     const Placer at{rigs, globals};
@@ -299,12 +301,12 @@ void spawn_missiles(engine::Commands cmds, engine::Res<engine::FrameTime> time,
     detail::time_out_held(pending, time->delta_secs(), globals, casters, anim_data ? &**anim_data : nullptr, launch);
 }
 
-void move_missiles(engine::Commands cmds, engine::Res<engine::FrameTime> time, Flying flying, Rigs rigs,
+void move_missiles(engine::Commands cmds, engine::Option<engine::Res<engine::FrameTime>> time, Flying flying, Rigs rigs,
                    Globals globals, engine::MessageWriter<MissileSound> sounds,
                    engine::MessageWriter<creature_anim::CastEvent> casts,
                    engine::MessageWriter<creature_anim::DefenseAnim> defenses,
                    engine::MessageWriter<MissileMiss> misses, engine::ResMut<creature_anim::PlaySeq> seq) {
-    if (flying.is_empty()) return;
+    if (flying.is_empty() || !time) return;
     const float dt = time->delta_secs();
     const Placer at{rigs, globals};
     ArrivalOut out{casts, defenses, misses, seq};

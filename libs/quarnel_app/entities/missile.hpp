@@ -176,7 +176,7 @@ using Casters = engine::Query<const creature_anim::AnimDriver&, const engine::An
                               const engine::AnimationTransitions&, const quarnel_assets::model::anims::ModelAnimations&>;
 using Flying = engine::Query<engine::Entity, engine::Mut<Missile>, engine::Mut<engine::Transform>>;
 
-void spawn_missiles(engine::Commands cmds, engine::Res<engine::FrameTime> time,
+void spawn_missiles(engine::Commands cmds, engine::Option<engine::Res<engine::FrameTime>> time,
                     engine::MessageReader<creature_anim::MissileSpawn> requests,
                     engine::MessageReader<creature_anim::AnimSoundEvent> events, engine::ResMut<PendingMissiles> pending,
                     engine::Option<engine::ResMut<SpellFx>> fx, engine::Option<engine::Res<ItemDisplays>> items,
@@ -186,7 +186,7 @@ void spawn_missiles(engine::Commands cmds, engine::Res<engine::FrameTime> time,
                     engine::MessageWriter<creature_anim::DefenseAnim> defenses,
                     engine::MessageWriter<MissileMiss> misses, engine::ResMut<creature_anim::PlaySeq> seq);
 
-void move_missiles(engine::Commands cmds, engine::Res<engine::FrameTime> time, Flying flying, Rigs rigs,
+void move_missiles(engine::Commands cmds, engine::Option<engine::Res<engine::FrameTime>> time, Flying flying, Rigs rigs,
                    Globals globals, engine::MessageWriter<MissileSound> sounds,
                    engine::MessageWriter<creature_anim::CastEvent> casts,
                    engine::MessageWriter<creature_anim::DefenseAnim> defenses,

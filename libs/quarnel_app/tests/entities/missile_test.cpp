@@ -325,6 +325,16 @@ TEST(Missile, LosingTheTargetMidFlightEndsWithASoundStopAndNoImpact) {
     EXPECT_TRUE(std::holds_alternative<ms::MissileSound::Stop>(sounds[1].v));
 }
 
+TEST(Missile, ATargetAtANonFinitePointIsHitAtOnceInsteadOfNeverReached) {
+    Sky s;
+    const auto caster = s.unit({0, 0, 0});
+    const auto target = s.unit({std::nanf(""), 0, 0});
+    s.w.write(shot(caster, {{target, std::nullopt}}, 10.0f));
+    s.frame(0.0f);
+    EXPECT_TRUE(s.flying().empty());
+    EXPECT_EQ(s.casts.take(s.w).size(), 1u);
+}
+
 TEST(Missile, FacingPointsMinusZAlongTheWayAndTakesTheShortArcWhenVertical) {
     const glm::vec3 ways[] = {{1, 0, 0}, {0, 0, 1}, glm::normalize(glm::vec3(1, 1, -1)), {0, 1, 0}, {0, -1, 0}};
     for (const glm::vec3 d : ways) {
