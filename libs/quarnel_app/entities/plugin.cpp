@@ -8,9 +8,15 @@
 #include "engine/ecs/system_param.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/render/mesh.hpp"
+#include "engine/anim/player.hpp"
+#include "quarnel_app/creature_anim/playback.hpp"
+#include "quarnel_app/creature_anim/spell_visual.hpp"
+#include "quarnel_app/creature_anim/types.hpp"
 #include "quarnel_app/dressing/plugin.hpp"
+#include "quarnel_app/entities/equipment/attach_types.hpp"
 #include "quarnel_app/entities/attach.hpp"
 #include "quarnel_app/entities/catalogs.hpp"
+#include "quarnel_app/entities/chain_beam.hpp"
 #include "quarnel_app/entities/collision_height.hpp"
 #include "quarnel_app/entities/conform.hpp"
 #include "quarnel_app/entities/corpse.hpp"
@@ -22,15 +28,22 @@
 #include "quarnel_app/entities/selection.hpp"
 #include "quarnel_app/entities/skin_composite.hpp"
 #include "quarnel_app/entities/spell_fx.hpp"
+#include "quarnel_app/entities/spell_fx_instances.hpp"
+#include "quarnel_app/entities/spell_fx_lifecycle.hpp"
 #include "quarnel_app/entities/wmo_props.hpp"
 #include "quarnel_app/entities/world_units.hpp"
 #include "quarnel_app/net/transport.hpp"
 #include "quarnel_app/net/plugin.hpp"
 #include "quarnel_app/player/view.hpp"
+#include "quarnel_app/ui_action/spells.hpp"
+#include "quarnel_world/rig_anim/pose.hpp"
+#include "quarnel_world/view.hpp"
 #include "quarnel_assets/m2/model.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_assets/wmo/model.hpp"
+#include "quarnel_world/billboard.hpp"
 #include "quarnel_world/doodad_anim/mat_anim.hpp"
+#include "quarnel_world/lane/buffer.hpp"
 #include "quarnel_world/lighting/interior/classify.hpp"
 #include "quarnel_world/model_mat/fade.hpp"
 #include "quarnel_world/model_mat/fade_systems.hpp"
@@ -98,7 +111,15 @@ engine::SystemConfigs step_system(std::string_view name) {
         {"tick_scale_ease", &built_step<&live_display::tick_scale_ease>},
         {"heal_rig_starved", &built_step<&live_display::heal_rig_starved>},
         {"reseat_mounts", &built_step<&mount::reseat_mounts>},
+        {"resolve_spell_fx", &built_step<&spell_fx::resolve_spell_fx>},
+        {"attach_spell_fx", &built_step<&spell_fx::attach_spell_fx>},
+        {"tend_world_plants", &built_step<&spell_fx::tend_world_plants>},
         {"tick_fx_tint", &built_step<&spell_fx::tick_fx_tint>},
+        {"fire_fx_anim_events", &built_step<&spell_fx::fire_fx_anim_events>},
+        {"advance_fx_anim", &built_step<&spell_fx::lifecycle::advance_fx_anim>},
+        {"move_missiles", &built_step<&missile::move_missiles>},
+        {"spawn_missiles", &built_step<&missile::spawn_missiles>},
+        {"attach_missile_models", &built_step<&missile::attach_missile_models>},
     };
     const std::string full = "quarnel_app::entities::" + std::string(name);
     if (auto it = built.find(name); it != built.end()) {
@@ -149,6 +170,14 @@ void EntitiesPlugin::build(engine::App& app) {
     app.add_message<quarnel_world::terrain::MapChange>();
     app.add_message<missile::MissileSound>();
     app.add_message<missile::MissileMiss>();
+    // What the missiles and beams read and write of the animation plug-in's, for apps without it.
+    w.init_resource<creature_anim::PlaySeq>();
+    app.add_message<creature_anim::MissileSpawn>();
+    app.add_message<creature_anim::AnimSoundEvent>();
+    app.add_message<creature_anim::CastEvent>();
+    app.add_message<creature_anim::DefenseAnim>();
+    app.add_message<creature_anim::ChainProcPlay>();
+    app.add_message<creature_anim::SpellKitFx>();
     app.add_message<dest_fx::GroundBurst>();
     app.add_message<DisplaySwapped>();
     dressing::plugin(app);
@@ -168,6 +197,15 @@ void EntitiesPlugin::build(engine::App& app) {
                     engine::system<&collision_height::stamp_collision_heights>("quarnel_app::entities::stamp_collision_heights")
                         .after(WorldStage::Net));
     app.add_systems(engine::Update, visuals_sequence().in_set(EntityVisualsSet).after(WorldStage::Net));
+    app.add_systems(engine::Update, engine::system<&chain_beam::spawn_chain_beams>("quarnel_app::entities::spawn_chain_beams")
+                                        .in_set(EntityVisualsSet)
+                                        .after(WorldStage::Net));
+    app.add_systems(engine::PostUpdate,
+                    engine::system<&chain_beam::simulate_chain_beams>("quarnel_app::entities::simulate_chain_beams")
+                        .in_set(quarnel_world::billboard::BillboardPlace)
+                        .after<&quarnel_world::lane::begin_effect_frame>()
+                        .after<&quarnel_world::billboard::billboard_joint_palette>()
+                        .after<&quarnel_world::billboard::finalize_rig_worlds>());
     app.add_systems(engine::PostUpdate, engine::system<&conform_units_each_frame>("quarnel_app::entities::conform_units")
                                             .before(engine::labels::TransformPropagate));
     app.add_systems(engine::Update, engine::system<&world_units::apply_unit_mat_alpha>("quarnel_app::entities::apply_unit_mat_alpha")
