@@ -1,6 +1,7 @@
 #include "quarnel_app/entities/spell_fx_instances.hpp"
 
 #include <cmath>
+#include <unordered_set>
 
 #include <fmt/format.h>
 
@@ -52,7 +53,7 @@ const DisplayModel* built_model(const SpellFx& fx, const std::string& path) {
 }
 
 void end_entity(FxReap& ctx, engine::Entity e) {
-    drain_instance_emitters(ctx.world, e);
+    ctx.ended.push_back(e);
     auto ec = ctx.cmds.entity(e);
     engine::despawn_recursive(ec);
 }
@@ -125,8 +126,8 @@ bool spawn_instance(engine::World& w, engine::Commands& cmds, engine::Entity uni
 
 // One visit of an instance; false when it leaves the list.
 bool visit_instance(engine::World& w, engine::Commands& cmds, engine::Entity unit, FxInstance& inst, SpellFx& fx,
-                    float now, FxResources& res) {
-    FxReap ctx{w, cmds, fx, now};
+                    FxReap& ctx, FxResources& res) {
+    const float now = ctx.now;
     if (inst.expires_at && now >= *inst.expires_at) {
         if (inst.spawned) end_entity(ctx, *inst.spawned);
         if (tracing()) trace(fmt::format("kit expire unit={} path={}", entity_text(unit), inst.path));
@@ -163,10 +164,16 @@ void ensure_model(SpellFx& fx, engine::AssetServer* server, const std::string& p
 }
 
 void drain_instance_emitters(engine::World& w, engine::Entity entity) {
+    drain_instance_emitters(w, std::vector<engine::Entity>{entity});
+}
+
+void drain_instance_emitters(engine::World& w, const std::vector<engine::Entity>& entities) {
+    if (entities.empty()) return;
+    const std::unordered_set<engine::Entity> hosts(entities.begin(), entities.end());
     // A hosted emitter that has lost its owner spawns nothing and lets its live particles run out;
     // it is taken away once they have.
     for (auto [em] : w.query<engine::Mut<quarnel_world::particles::ParticleEmitter>>()) {
-        if (em->anchor_entity != entity) continue;
+        if (!em->anchor_entity || !hosts.contains(*em->anchor_entity)) continue;
         auto& e = em.edit();
         e.keep_when_orphaned = true;
         e.orphaned = true;
@@ -262,7 +269,7 @@ void resolve_spell_fx(engine::World& w, engine::Local<engine::MessageCursor> cur
     auto* server = w.res_mut_untracked<engine::AssetServer>();
     engine::CommandQueue queue;
     engine::Commands cmds(w, queue);
-    FxReap ctx{w, cmds, *fx, now_of(w)};
+    FxReap ctx{w, cmds, *fx, now_of(w), {}};
     for (auto& [unit, requests] : by_unit) {
         if (!w.alive(unit)) continue;
         auto* attached = w.get_mut<FxAttached>(unit);
@@ -271,6 +278,7 @@ void resolve_spell_fx(engine::World& w, engine::Local<engine::MessageCursor> cur
         if (attached) attached->instances = std::move(list);
         else cmds.entity(unit).insert(FxAttached{std::move(list)});
     }
+    drain_instance_emitters(w, ctx.ended);
     queue.apply(w);
 }
 
@@ -284,14 +292,16 @@ void attach_spell_fx(engine::World& w) {
     auto res = FxResources::of(w);
     engine::CommandQueue queue;
     engine::Commands cmds(w, queue);
+    FxReap ctx{w, cmds, *fx, now, {}};
     for (engine::Entity unit : units) {
         auto* attached = w.get_mut<FxAttached>(unit);
         if (!attached || attached->instances.empty()) continue;
         // Taken out while visiting: spawning reaches into the unit's other components.
         std::vector<FxInstance> list = std::move(attached->instances);
-        std::erase_if(list, [&](FxInstance& inst) { return !visit_instance(w, cmds, unit, inst, *fx, now, res); });
+        std::erase_if(list, [&](FxInstance& inst) { return !visit_instance(w, cmds, unit, inst, *fx, ctx, res); });
         w.get_mut<FxAttached>(unit)->instances = std::move(list);
     }
+    drain_instance_emitters(w, ctx.ended);
     queue.apply(w);
 }
 
