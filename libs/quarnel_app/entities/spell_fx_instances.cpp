@@ -67,6 +67,19 @@ engine::Entity unit_of(const creature_anim::SpellKitFx& m) {
     return std::visit([](const auto& v) { return v.unit; }, m.v);
 }
 
+// Visits every instance in list order, keeping those for which `keep` (which may change them)
+// says so, in their order.
+template <class F>
+void keep_if(std::vector<FxInstance>& list, F keep) {
+    size_t kept = 0;
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (!keep(list[i])) continue;
+        if (kept != i) list[kept] = std::move(list[i]);
+        ++kept;
+    }
+    list.resize(kept);
+}
+
 // Where an attached effect hangs: the parent, its offset there, and whether it counts as on the
 // ground.
 struct Seat {
@@ -202,9 +215,9 @@ engine::Transform world_plant_transform(const engine::GlobalTransform& unit) {
 }
 
 void reap_matching(std::vector<FxInstance>& list, uint32_t spell, uint8_t stage, FxReap& ctx) {
-    std::erase_if(list, [&](FxInstance& inst) {
-        if (inst.dying || !inst.persistent || inst.spell != spell || inst.stage != stage) return false;
-        if (!inst.spawned) return true;
+    keep_if(list, [&](FxInstance& inst) {
+        if (inst.dying || !inst.persistent || inst.spell != spell || inst.stage != stage) return true;
+        if (!inst.spawned) return false;
         const auto it = ctx.fx.models.find(inst.path);
         const auto* anims = it != ctx.fx.models.end() && !it->second.pending() && it->second.animations
                                 ? &*it->second.animations
@@ -214,10 +227,10 @@ void reap_matching(std::vector<FxInstance>& list, uint32_t spell, uint8_t stage,
             inst.dying = true;
             inst.expires_at = ctx.now + *span;
             lifecycle::trace_leg("decay", *inst.spawned, lifecycle::kDeathClip);
-            return false;
+            return true;
         }
         end_entity(ctx, *inst.spawned);
-        return true;
+        return false;
     });
 }
 
@@ -298,7 +311,7 @@ void attach_spell_fx(engine::World& w) {
         if (!attached || attached->instances.empty()) continue;
         // Taken out while visiting: spawning reaches into the unit's other components.
         std::vector<FxInstance> list = std::move(attached->instances);
-        std::erase_if(list, [&](FxInstance& inst) { return !visit_instance(w, cmds, unit, inst, *fx, ctx, res); });
+        keep_if(list, [&](FxInstance& inst) { return visit_instance(w, cmds, unit, inst, *fx, ctx, res); });
         w.get_mut<FxAttached>(unit)->instances = std::move(list);
     }
     drain_instance_emitters(w, ctx.ended);
