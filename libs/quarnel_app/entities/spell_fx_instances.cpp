@@ -111,9 +111,9 @@ bool spawn_instance(engine::World& w, engine::Commands& cmds, engine::Entity uni
     std::optional<engine::EntityCommands> ec;
     bool ground_level = true;
     if (inst.attach == kGroundAttach) {
-        const auto* world = w.get<engine::GlobalTransform>(unit);
+        const auto& world = *w.get<engine::GlobalTransform>(unit);
         const bool follow = inst.persistent && spell_has_root_aura(w.res<ui_action::Spells>(), inst.spell);
-        ec = cmds.spawn(world_plant_transform(world ? *world : engine::GlobalTransform{}), engine::GlobalTransform{},
+        ec = cmds.spawn(world_plant_transform(world), engine::GlobalTransform{},
                         engine::Visibility::Inherited, engine::InheritedVisibility{}, engine::ViewVisibility{},
                         WorldPlantFx{unit, follow});
     } else {
@@ -299,7 +299,8 @@ void attach_spell_fx(engine::World& w) {
     auto* fx = w.res_mut_untracked<SpellFx>();
     if (!fx) return;
     std::vector<engine::Entity> units;
-    for (auto [e] : w.query<engine::Entity, engine::With<FxAttached>>()) units.push_back(e);
+    // A unit is placed by its world transform: one without it is left for later.
+    for (auto [e] : w.query<engine::Entity, engine::With<FxAttached, engine::GlobalTransform>>()) units.push_back(e);
     if (units.empty()) return;
     const float now = now_of(w);
     auto res = FxResources::of(w);
