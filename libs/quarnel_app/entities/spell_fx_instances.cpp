@@ -1,6 +1,7 @@
 #include "quarnel_app/entities/spell_fx_instances.hpp"
 
 #include <cmath>
+#include <unordered_set>
 
 #include <fmt/format.h>
 
@@ -52,7 +53,7 @@ const DisplayModel* built_model(const SpellFx& fx, const std::string& path) {
 }
 
 void end_entity(FxReap& ctx, engine::Entity e) {
-    drain_instance_emitters(ctx.world, e);
+    ctx.ended.push_back(e);
     auto ec = ctx.cmds.entity(e);
     engine::despawn_recursive(ec);
 }
@@ -64,6 +65,19 @@ float heading_of(const glm::quat& q) {
 
 engine::Entity unit_of(const creature_anim::SpellKitFx& m) {
     return std::visit([](const auto& v) { return v.unit; }, m.v);
+}
+
+// Visits every instance in list order, keeping those for which `keep` (which may change them)
+// says so, in their order.
+template <class F>
+void keep_if(std::vector<FxInstance>& list, F keep) {
+    size_t kept = 0;
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (!keep(list[i])) continue;
+        if (kept != i) list[kept] = std::move(list[i]);
+        ++kept;
+    }
+    list.resize(kept);
 }
 
 // Where an attached effect hangs: the parent, its offset there, and whether it counts as on the
@@ -97,9 +111,9 @@ bool spawn_instance(engine::World& w, engine::Commands& cmds, engine::Entity uni
     std::optional<engine::EntityCommands> ec;
     bool ground_level = true;
     if (inst.attach == kGroundAttach) {
-        const auto* world = w.get<engine::GlobalTransform>(unit);
+        const auto& world = *w.get<engine::GlobalTransform>(unit);
         const bool follow = inst.persistent && spell_has_root_aura(w.res<ui_action::Spells>(), inst.spell);
-        ec = cmds.spawn(world_plant_transform(world ? *world : engine::GlobalTransform{}), engine::GlobalTransform{},
+        ec = cmds.spawn(world_plant_transform(world), engine::GlobalTransform{},
                         engine::Visibility::Inherited, engine::InheritedVisibility{}, engine::ViewVisibility{},
                         WorldPlantFx{unit, follow});
     } else {
@@ -125,8 +139,8 @@ bool spawn_instance(engine::World& w, engine::Commands& cmds, engine::Entity uni
 
 // One visit of an instance; false when it leaves the list.
 bool visit_instance(engine::World& w, engine::Commands& cmds, engine::Entity unit, FxInstance& inst, SpellFx& fx,
-                    float now, FxResources& res) {
-    FxReap ctx{w, cmds, fx, now};
+                    FxReap& ctx, FxResources& res) {
+    const float now = ctx.now;
     if (inst.expires_at && now >= *inst.expires_at) {
         if (inst.spawned) end_entity(ctx, *inst.spawned);
         if (tracing()) trace(fmt::format("kit expire unit={} path={}", entity_text(unit), inst.path));
@@ -163,10 +177,16 @@ void ensure_model(SpellFx& fx, engine::AssetServer* server, const std::string& p
 }
 
 void drain_instance_emitters(engine::World& w, engine::Entity entity) {
+    drain_instance_emitters(w, std::vector<engine::Entity>{entity});
+}
+
+void drain_instance_emitters(engine::World& w, const std::vector<engine::Entity>& entities) {
+    if (entities.empty()) return;
+    const std::unordered_set<engine::Entity> hosts(entities.begin(), entities.end());
     // A hosted emitter that has lost its owner spawns nothing and lets its live particles run out;
     // it is taken away once they have.
     for (auto [em] : w.query<engine::Mut<quarnel_world::particles::ParticleEmitter>>()) {
-        if (em->anchor_entity != entity) continue;
+        if (!em->anchor_entity || !hosts.contains(*em->anchor_entity)) continue;
         auto& e = em.edit();
         e.keep_when_orphaned = true;
         e.orphaned = true;
@@ -195,9 +215,9 @@ engine::Transform world_plant_transform(const engine::GlobalTransform& unit) {
 }
 
 void reap_matching(std::vector<FxInstance>& list, uint32_t spell, uint8_t stage, FxReap& ctx) {
-    std::erase_if(list, [&](FxInstance& inst) {
-        if (inst.dying || !inst.persistent || inst.spell != spell || inst.stage != stage) return false;
-        if (!inst.spawned) return true;
+    keep_if(list, [&](FxInstance& inst) {
+        if (inst.dying || !inst.persistent || inst.spell != spell || inst.stage != stage) return true;
+        if (!inst.spawned) return false;
         const auto it = ctx.fx.models.find(inst.path);
         const auto* anims = it != ctx.fx.models.end() && !it->second.pending() && it->second.animations
                                 ? &*it->second.animations
@@ -207,10 +227,10 @@ void reap_matching(std::vector<FxInstance>& list, uint32_t spell, uint8_t stage,
             inst.dying = true;
             inst.expires_at = ctx.now + *span;
             lifecycle::trace_leg("decay", *inst.spawned, lifecycle::kDeathClip);
-            return false;
+            return true;
         }
         end_entity(ctx, *inst.spawned);
-        return true;
+        return false;
     });
 }
 
@@ -262,7 +282,7 @@ void resolve_spell_fx(engine::World& w, engine::Local<engine::MessageCursor> cur
     auto* server = w.res_mut_untracked<engine::AssetServer>();
     engine::CommandQueue queue;
     engine::Commands cmds(w, queue);
-    FxReap ctx{w, cmds, *fx, now_of(w)};
+    FxReap ctx{w, cmds, *fx, now_of(w), {}};
     for (auto& [unit, requests] : by_unit) {
         if (!w.alive(unit)) continue;
         auto* attached = w.get_mut<FxAttached>(unit);
@@ -271,6 +291,7 @@ void resolve_spell_fx(engine::World& w, engine::Local<engine::MessageCursor> cur
         if (attached) attached->instances = std::move(list);
         else cmds.entity(unit).insert(FxAttached{std::move(list)});
     }
+    drain_instance_emitters(w, ctx.ended);
     queue.apply(w);
 }
 
@@ -278,20 +299,23 @@ void attach_spell_fx(engine::World& w) {
     auto* fx = w.res_mut_untracked<SpellFx>();
     if (!fx) return;
     std::vector<engine::Entity> units;
-    for (auto [e] : w.query<engine::Entity, engine::With<FxAttached>>()) units.push_back(e);
+    // A unit is placed by its world transform: one without it is left for later.
+    for (auto [e] : w.query<engine::Entity, engine::With<FxAttached, engine::GlobalTransform>>()) units.push_back(e);
     if (units.empty()) return;
     const float now = now_of(w);
     auto res = FxResources::of(w);
     engine::CommandQueue queue;
     engine::Commands cmds(w, queue);
+    FxReap ctx{w, cmds, *fx, now, {}};
     for (engine::Entity unit : units) {
         auto* attached = w.get_mut<FxAttached>(unit);
         if (!attached || attached->instances.empty()) continue;
         // Taken out while visiting: spawning reaches into the unit's other components.
         std::vector<FxInstance> list = std::move(attached->instances);
-        std::erase_if(list, [&](FxInstance& inst) { return !visit_instance(w, cmds, unit, inst, *fx, now, res); });
+        keep_if(list, [&](FxInstance& inst) { return visit_instance(w, cmds, unit, inst, *fx, ctx, res); });
         w.get_mut<FxAttached>(unit)->instances = std::move(list);
     }
+    drain_instance_emitters(w, ctx.ended);
     queue.apply(w);
 }
 

@@ -75,6 +75,8 @@ void ensure_model(SpellFx& fx, engine::AssetServer* server, const std::string& p
 
 // Lets the particles of the emitters hosted by `entity` run out instead of vanishing with it.
 void drain_instance_emitters(engine::World& w, engine::Entity entity);
+// The same for several entities in one pass over the emitters.
+void drain_instance_emitters(engine::World& w, const std::vector<engine::Entity>& entities);
 
 // The spell exists and one of its effects applies the root aura; false without `Spells`.
 bool spell_has_root_aura(const ui_action::Spells* spells, uint32_t spell);
@@ -89,6 +91,9 @@ struct FxReap {
     engine::Commands& cmds;
     const SpellFx& fx;
     float now = 0;
+    // The ended instance entities, despawned through `cmds`; their emitters are drained in one
+    // pass by whoever made the context.
+    std::vector<engine::Entity> ended;
 };
 // Ends the instances of (spell, stage) that are persistent and not dying: the unspawned ones at
 // once, the spawned ones whose model has a death clip by playing it, the others at once.

@@ -7,6 +7,7 @@
 #include <chrono>
 
 #include "engine/anim/player.hpp"
+#include "engine/app/app.hpp"
 #include "engine/assets/assets.hpp"
 #include "engine/core/time.hpp"
 #include "engine/ecs/messages.hpp"
@@ -20,6 +21,7 @@
 #include "quarnel_app/entities/attach.hpp"
 #include "quarnel_app/entities/catalogs.hpp"
 #include "quarnel_app/entities/equipment/attach_types.hpp"
+#include "quarnel_app/entities/plugin.hpp"
 #include "quarnel_app/entities/spell_fx.hpp"
 #include "quarnel_app/entities/spell_fx_instances.hpp"
 #include "quarnel_app/entities/spell_fx_lifecycle.hpp"
@@ -31,6 +33,7 @@
 #include "quarnel_world/particles/emitter.hpp"
 #include "quarnel_world/rig_anim/pose.hpp"
 #include "quarnel_world/rig_palette.hpp"
+#include "quarnel_world/terrain/state.hpp"
 #include "quarnel_world/tests/emitter_fixture.hpp"
 
 namespace {
@@ -428,6 +431,32 @@ TEST(FxInstances, ClipEventsFireOnceEachAlsoAcrossTheWrap) {
     EXPECT_EQ(fired(0.6f), "") << "an unmoved clip fires nothing";
     EXPECT_EQ(fired(1.6f), "$AH1 ");
     EXPECT_EQ(fired(0.55f), "$AH0 ") << "wrapped: the rest of the clip, then its start";
+}
+
+TEST(FxInstances, TheEntityPluginSpawnsAKitInTheFrameItArrivesAndAMapChangeEmptiesTheCache) {
+    engine::App app;
+    engine::World& w = app.world();
+    w.insert_resource(engine::Assets<engine::Mesh>{});
+    w.insert_resource(engine::Assets<engine::StandardMaterial>{});
+    w.add_message<anim::SpellKitFx>();
+    app.add_plugin(ent::EntitiesPlugin{});
+    KitWorld k;  // only to make the model
+    DisplayModel model = k.model();
+    model.parts->resize(1);
+    w.res_mut<ent::SpellFx>()->models.emplace("A.m2", std::move(model));
+    const auto unit = w.spawn(engine::Transform{}, engine::GlobalTransform{}, ent::attach::VisualAttached{});
+    w.write(anim::SpellKitFx{anim::SpellKitFx::Play{{KitWorld::slot("A.m2", 1, 15)}, unit, 100, true, 0, 0}});
+    app.update();
+    const auto* attached = w.get<fx::FxAttached>(unit);
+    ASSERT_TRUE(attached);
+    ASSERT_EQ(attached->instances.size(), 1u);
+    ASSERT_TRUE(attached->instances[0].spawned);
+    EXPECT_EQ(w.get<engine::ChildOf>(*attached->instances[0].spawned)->parent, unit);
+
+    w.write(quarnel_world::terrain::MapChange{});
+    app.update();
+    EXPECT_TRUE(w.res<ent::SpellFx>()->models.empty());
+    EXPECT_TRUE(w.alive(*w.get<fx::FxAttached>(unit)->instances[0].spawned)) << "the drawn effect stays";
 }
 
 // ---- animation legs ---------------------------------------------------------------------------

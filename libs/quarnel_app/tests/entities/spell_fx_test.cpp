@@ -20,18 +20,27 @@
 #include "quarnel_app/dressing/types.hpp"
 #include "quarnel_app/entities/catalogs.hpp"
 #include "quarnel_app/entities/spell_fx.hpp"
+#include "quarnel_app/entities/spell_fx_instances.hpp"
+#include "quarnel_assets/m2/model.hpp"
+#include "quarnel_assets/mpq_source.hpp"
 #include "quarnel_app/portrait/parts.hpp"
 #include "quarnel_world/billboard.hpp"
+#include "engine/anim/clip.hpp"
 #include "engine/anim/graph.hpp"
+#include "engine/assets/asset_app.hpp"
+#include "engine/assets/server.hpp"
 #include "quarnel_world/doodad_anim/lanes.hpp"
 #include "quarnel_world/lane/ground_fx.hpp"
 #include "quarnel_world/mat_anim_table.hpp"
 #include "quarnel_world/model_mat/fade.hpp"
+#include "quarnel_world/model_mat/parked.hpp"
 #include "quarnel_world/particles/emitter.hpp"
+#include "quarnel_world/placements/forms.hpp"
 #include "quarnel_world/ribbons/trail.hpp"
 #include "quarnel_world/rig_palette.hpp"
 #include "quarnel_world/tests/emitter_fixture.hpp"
 #include "tests/fixtures/dbc_writer.hpp"
+#include "tests/fixtures/m2_builder.hpp"
 #include "tests/fixtures/memory_chain.hpp"
 #include "tests/fixtures/table_rows.hpp"
 
@@ -350,6 +359,103 @@ TEST(FxAttach, AtGroundLevelAGroundQuadIsProjectedWithItsSharedMaterialInsteadOf
     for (auto [m] : g.w.query<const engine::Mesh3d&>()) drawn += m.h == upright.parts->front().mesh;
     EXPECT_EQ(drawn, 1u);
     EXPECT_EQ(g.w.res<fx::FxTintAnims>()->running.size(), 1u);
+}
+
+// The sample model file (joints, clips, batches, cards of a billboarded joint, an emitter and a
+// ribbon) loaded through the effect-model cache and built by the display: every record of it is
+// instanced, and its ground quad only at ground level.
+TEST(FxAttach, TheSampleModelFileIsInstancedRecordForRecord) {
+    mm::parked::reset_for_tests();
+    FxFixture f;
+    engine::World& w = f.w;
+    w.insert_resource(engine::AssetServer{});
+    engine::init_asset<ent::display::M2Model>(w);
+    engine::init_asset<ent::display::WmoModel>(w);
+    engine::init_asset<engine::AnimationClip>(w);
+    engine::init_asset<engine::AnimationGraph>(w);
+    engine::init_asset<engine::SkinnedMeshInverseBindposes>(w);
+    engine::init_asset<engine::Image>(w);
+    quarnel_fixtures::MemoryChain data;
+    data.archive("model.MPQ", {{"Spells\\Sample.m2", quarnel_fixtures::m2_sample_model()}});
+    auto& server = *w.res_mut<engine::AssetServer>();
+    auto chain = data.shared();
+    server.register_source("mpq", [chain] { return std::make_unique<quarnel_assets::MpqAssetReader>(chain); });
+    server.register_loader(quarnel_assets::m2::M2ModelLoader{});
+    ent::SpellFx cache;
+    fx::ensure_model(cache, &server, "Spells\\Sample.mdx");
+    server.wait_idle();
+    server.apply(w);
+    DisplayModel& model = cache.models.at("Spells\\Sample.mdx");
+    const auto h = *model.handle.m2();
+    auto* file = w.res_mut<engine::Assets<ent::display::M2Model>>()->get_mut(h);
+    ASSERT_TRUE(file) << server.load_error(h.id().untyped()).value_or("");
+    // One batch lies on the ground.
+    quarnel_m2::models::types::GroundQuad quad;
+    quad.corners = {{{-1, -1, 0}, {1, -1, 0}, {-1, 1, 0}, {1, 1, 0}}};
+    size_t flat = 0;
+    while (flat < file->submeshes.size() && file->submeshes[flat].billboard) ++flat;
+    ASSERT_LT(flat, file->submeshes.size());
+    file->submeshes[flat].ground_quad = quad;
+
+    // The display's forms, as the world would have built them.
+    quarnel_world::placements::ModelForms forms;
+    engine::Assets<engine::Mesh>& meshes = *w.res_mut<engine::Assets<engine::Mesh>>();
+    auto& entry = forms.entries[{0, h.id().untyped()}];
+    entry.wanted = entry.built = quarnel_world::placements::kStaticForm | quarnel_world::placements::kSkinnedForm;
+    for (size_t i = 0; i < file->submeshes.size(); ++i) {
+        entry.static_forms.push_back({meshes.add(engine::Mesh{}), std::nullopt});
+        entry.skinned_forms.push_back(meshes.add(engine::Mesh{}));
+    }
+    mm::ModelMaterials materials;
+    ent::display::BuildContext ctx{*w.res_mut<engine::Assets<ent::display::M2Model>>(),
+                                   *w.res_mut<engine::Assets<ent::display::WmoModel>>(),
+                                   forms,
+                                   server,
+                                   mm::M2BatchMaterials(materials, *w.res_mut<mm::MaterialStore>(), mm::LightBinding{1}),
+                                   nullptr,
+                                   meshes.add(engine::Mesh{})};
+    ASSERT_TRUE(ent::display::build_parts(model, ctx, false));
+    const auto& m2 = *w.res<engine::Assets<ent::display::M2Model>>()->get(h);
+    size_t cards = 0;
+    for (const auto& s : m2.submeshes) cards += s.billboard.has_value();
+    ASSERT_GT(cards, 0u);
+    ASSERT_FALSE(m2.emitters.empty());
+    ASSERT_FALSE(m2.ribbons.empty());
+
+    struct Case {
+        bool ground_level;
+        size_t decals;
+    };
+    for (const Case c : {Case{false, 0}, Case{true, 1}}) {
+        SCOPED_TRACE(c.ground_level ? "at ground level" : "standing");
+        for (auto [e] : w.query<engine::Entity, engine::With<quarnel_world::lane::ground_fx::GroundFxDecal>>())
+            w.despawn(e);
+        const size_t emitters_before = f.with<quarnel_world::particles::ParticleEmitter>().size();
+        const size_t ribbons_before = f.with<quarnel_world::ribbons::RibbonTrail>().size();
+        const size_t cards_before = f.with<quarnel_world::billboard::BillboardCard>().size();
+        const auto root = w.spawn(engine::Transform{}, engine::GlobalTransform{});
+        ASSERT_TRUE(f.attach(root, model, root, 1, c.ground_level));
+
+        size_t joints = 0, parts = 0;
+        std::vector<engine::Entity> todo = f.under(root);
+        while (!todo.empty()) {
+            const engine::Entity e = todo.back();
+            todo.pop_back();
+            if (w.has<quarnel_world::rig_palette::RigJoint>(e)) ++joints;
+            if (w.has<engine::Mesh3d>(e)) ++parts;
+            for (engine::Entity c2 : f.under(e)) todo.push_back(c2);
+        }
+        EXPECT_EQ(joints, m2.joints.size());
+        EXPECT_EQ(parts, m2.submeshes.size() - cards - c.decals);
+        EXPECT_EQ(f.with<quarnel_world::billboard::BillboardCard>().size() - cards_before, cards);
+        EXPECT_EQ(f.with<quarnel_world::particles::ParticleEmitter>().size() - emitters_before, m2.emitters.size());
+        EXPECT_EQ(f.with<quarnel_world::ribbons::RibbonTrail>().size() - ribbons_before, m2.ribbons.size());
+        EXPECT_EQ(f.with<quarnel_world::lane::ground_fx::GroundFxDecal>().size(), c.decals);
+        EXPECT_TRUE(w.has<engine::AnimationPlayer>(root));
+        EXPECT_TRUE(w.has<fx::FxAnimLife>(root));
+        EXPECT_TRUE(w.has<quarnel_world::rig_palette::RigSkin>(root));
+    }
+    mm::parked::reset_for_tests();
 }
 
 // ---- glows -------------------------------------------------------------------------------------
