@@ -1,10 +1,12 @@
 #include "quarnel_app/game_plugins.hpp"
 
 #include "quarnel_app/bindings/plugin.hpp"
+#include "quarnel_app/blob_shadow/plugin.hpp"
 #include "quarnel_app/console.hpp"
 #include "quarnel_app/creature_anim/plugin.hpp"
 #include "quarnel_app/entities/chr_classes.hpp"
 #include "quarnel_app/entities/plugin.hpp"
+#include "quarnel_app/footprints/plugin.hpp"
 #include "quarnel_app/glue.hpp"
 #include "quarnel_app/loading_screen.hpp"
 #include "quarnel_app/cursor/display.hpp"
@@ -61,9 +63,9 @@ const std::vector<Member>& members() {
         {"EntitiesPlugin", make<entities::EntitiesPlugin>},
         {"CombatLogPlugin", nullptr},
         {"CreatureAnimPlugin", make<creature_anim::CreatureAnimPlugin>},
-        {"BlobShadowPlugin", nullptr},
+        {"BlobShadowPlugin", make<blob_shadow::BlobShadowPlugin>},
         {"CameraShakePlugin", nullptr},
-        {"FootprintsPlugin", nullptr},
+        {"FootprintsPlugin", make<footprints::FootprintsPlugin>},
         {"go_anim::plugin", nullptr},
         {"doodad_events::plugin", nullptr},
         {"PlayerPlugin", make<player::PlayerPlugin>},
