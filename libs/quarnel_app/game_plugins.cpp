@@ -28,6 +28,7 @@
 #include "quarnel_app/ui_guild/plugin.hpp"
 #include "quarnel_app/ui_pass/plugin.hpp"
 #include "quarnel_app/ui_text/engine/gpu.hpp"
+#include "quarnel_app/weapon_trail/plugin.hpp"
 
 namespace quarnel_app::game_plugins {
 
@@ -53,7 +54,7 @@ const std::vector<Member>& members() {
              return std::make_unique<engine::FnPlugin>("shaders::plugin", &shaders::plugin);
          }},
         {"BowstringPlugin", nullptr},
-        {"WeaponTrailPlugin", nullptr},
+        {"WeaponTrailPlugin", make<weapon_trail::WeaponTrailPlugin>},
         {"FishingLinePlugin", nullptr},
         {"QuestMarkersPlugin", nullptr},
         {"pipe_warm::plugin",

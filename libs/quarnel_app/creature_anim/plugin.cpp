@@ -19,6 +19,7 @@
 #include "quarnel_app/ui_chat/feed.hpp"
 #include "quarnel_app/ui_loot/state.hpp"
 #include "quarnel_app/weapon_trail/messages.hpp"
+#include "quarnel_app/weapon_trail/trails.hpp"
 #include "quarnel_world/schedule.hpp"
 #include "quarnel_world/terrain/plugin.hpp"
 
@@ -54,7 +55,8 @@ const ChainMember kChain[] = {
     {kFlourish, [] { return make_member<&flourish_to_anim>(kFlourish); }},
     {"quarnel_app::creature_anim::driver::drive_animations",
      [] { return make_member<&driver::drive_animations>("quarnel_app::creature_anim::driver::drive_animations"); }},
-    {"fire_weapon_trails"},
+    {"quarnel_app::weapon_trail::fire_weapon_trails",
+     [] { return make_member<&weapon_trail::fire_weapon_trails>("quarnel_app::weapon_trail::fire_weapon_trails"); }},
     {"quarnel_app::creature_anim::driver::grip::drive_hand_grip",
      [] { return make_member<&driver::grip::drive_hand_grip>("quarnel_app::creature_anim::driver::grip::drive_hand_grip"); }},
     {"quarnel_app::creature_anim::events::fire_anim_events",
