@@ -101,6 +101,41 @@ void load_ink(engine::World& w) {
     w.insert_resource(std::move(ink));
 }
 
+std::optional<PrintPlan> plan_print(const engine::World& w, const creature_anim::AnimSoundEvent& event,
+                                    const entities::Creatures& creatures, const FootprintInk& ink, glm::vec3 eye,
+                                    const TakesPrints& takes_prints) {
+    using namespace detail;
+    const auto right = footstep_side(event.tag);
+    if (!right) return std::nullopt;
+    const auto* body = w.alive(event.entity) ? w.get<net::NetEntity>(event.entity) : nullptr;
+    const auto* at = w.alive(event.entity) ? w.get<engine::GlobalTransform>(event.entity) : nullptr;
+    if (!body || !body->display || !at) return std::nullopt;
+    const auto settings = creatures.footprint(*body->display);
+    if (!settings || settings->texture_id < 0) return std::nullopt;
+    const auto texture = ink.textures.find(uint32_t(settings->texture_id));
+    if (texture == ink.textures.end()) return std::nullopt;
+    const engine::Entity root = root_of(w, event.entity);
+    if (leaves_no_trace(w, root)) return std::nullopt;
+    const glm::vec3 centre = event.at.value_or(at->translation());
+    const glm::vec3 off = centre - eye;
+    if (!(glm::dot(off, off) <= kRangeSq)) return std::nullopt;
+    if (!takes_prints(event.entity, at->translation())) return std::nullopt;
+    const auto* root_body = w.get<net::NetEntity>(root);
+    float scale = (root_body ? root_body : body)->scale;
+    if (!(scale >= 0.0f)) scale = 0.0f;
+    PrintPlan plan;
+    plan.centre = centre;
+    plan.yaw = yaw_of(at->compute_transform().rotation);
+    plan.half_length = kSizeFactor * scale * settings->length;
+    plan.half_width = kSizeFactor * scale * settings->width;
+    if (!(plan.half_length > 0.0f) || !(plan.half_width > 0.0f)) return std::nullopt;
+    plan.right = *right;
+    plan.own = w.has<net::Embodied>(root);
+    plan.texture_id = uint32_t(settings->texture_id);
+    plan.ink = texture->second.id();
+    return plan;
+}
+
 void spawn_footprints(engine::World& w) {
     using namespace detail;
     auto* prints = w.res_mut<Footprints>();
@@ -121,39 +156,25 @@ void spawn_footprints(engine::World& w) {
     const quarnel_world::terrain::WorldPoint point(w);
     const auto terrain_of = [&](uint32_t ground) { return footsteps->catalog.terrain_of(ground); };
     Receivers receivers;
+    const TakesPrints takes_prints = [&](engine::Entity e, glm::vec3 p) {
+        const auto ground = point.terrain_type(terrain_of, quarnel_world::terrain::RoomSubject::of(e), p);
+        return ground && footsteps->catalog.terrain_leaves_footprints(*ground);
+    };
     for (const creature_anim::AnimSoundEvent& event : events) {
-        const auto right = footstep_side(event.tag);
-        if (!right) continue;
-        const auto* body = w.alive(event.entity) ? w.get<net::NetEntity>(event.entity) : nullptr;
-        const auto* at = w.alive(event.entity) ? w.get<engine::GlobalTransform>(event.entity) : nullptr;
-        if (!body || !body->display || !at) continue;
-        const auto settings = creatures->footprint(*body->display);
-        if (!settings || settings->texture_id < 0) continue;
-        const auto texture = ink->textures.find(uint32_t(settings->texture_id));
-        if (texture == ink->textures.end()) continue;
-        const engine::Entity root = root_of(w, event.entity);
-        if (leaves_no_trace(w, root)) continue;
-        const glm::vec3 centre = event.at.value_or(at->translation());
-        const glm::vec3 off = centre - eye;
-        if (glm::dot(off, off) > kRangeSq) continue;
-        const auto ground = point.terrain_type(terrain_of, quarnel_world::terrain::RoomSubject::of(event.entity), at->translation());
-        if (!ground || !footsteps->catalog.terrain_leaves_footprints(*ground)) continue;
-        const float yaw = yaw_of(at->compute_transform().rotation);
-        const auto* root_body = w.get<net::NetEntity>(root);
-        float scale = (root_body ? root_body : body)->scale;
-        if (!(scale >= 0.0f)) scale = 0.0f;
-        const float half_length = kSizeFactor * scale * settings->length, half_width = kSizeFactor * scale * settings->width;
-        if (!(half_length > 0.0f) || !(half_width > 0.0f)) continue;
+        const auto plan = plan_print(w, event, *creatures, *ink, eye, takes_prints);
+        if (!plan) continue;
         Print print;
-        if (!project_print(print.vertices, receivers.get(w), centre, yaw, half_length, half_width, *right)) continue;
-        print.ink = texture->second.id();
+        if (!project_print(print.vertices, receivers.get(w), plan->centre, plan->yaw, plan->half_length, plan->half_width,
+                           plan->right))
+            continue;
+        print.ink = plan->ink;
         print.born = now;
-        print.centre = centre;
+        print.centre = plan->centre;
         const size_t verts = print.vertices.size();
-        prints->add(w.has<net::Embodied>(root), std::move(print));
+        prints->add(plan->own, std::move(print));
         engine::log::debug("footprint: {} ink {} at ({:.2}, {:.2}, {:.2}), {} verts ({} own + {} shared live)",
-                           std::string(event.tag.begin(), event.tag.end()), settings->texture_id, centre.x, centre.y, centre.z,
-                           verts, prints->own.size(), prints->shared.size());
+                           std::string(event.tag.begin(), event.tag.end()), plan->texture_id, plan->centre.x, plan->centre.y,
+                           plan->centre.z, verts, prints->own.size(), prints->shared.size());
     }
 }
 

@@ -3,14 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "engine/assets/assets.hpp"
 #include "engine/core/time.hpp"
 #include "engine/ecs/world.hpp"
+#include "engine/scene/hierarchy.hpp"
+#include "engine/scene/transform.hpp"
+#include "quarnel_app/creature_anim/messages.hpp"
+#include "quarnel_app/creature_anim/types.hpp"
+#include "quarnel_app/entities/catalogs.hpp"
 #include "quarnel_app/footprints/footprints.hpp"
 #include "quarnel_app/footprints/prints.hpp"
+#include "quarnel_app/net/types.hpp"
 #include "quarnel_world/collision.hpp"
 #include "quarnel_world/lane/buffer.hpp"
 #include "quarnel_world/lane/decal.hpp"
@@ -188,6 +196,119 @@ TEST_F(PrintWorld, AMapChangeClearsBothQueuesOnce) {
     prints().add(true, print_born(1.0f));
     clear_footprints_on_map_change(w);
     EXPECT_EQ(prints().own.size(), 1u) << "prints on the new map stay";
+}
+
+}  // namespace
+
+namespace {
+
+namespace qnet = quarnel_app::net;
+
+// A unit whose display 5 has footprint settings (texture 7, 36 × 18 model units: 1 × 0.5 yards).
+struct PlanWorld : ::testing::Test {
+    engine::World w;
+    engine::Assets<engine::Image> images;
+    quarnel_app::entities::Creatures creatures;
+    FootprintInk ink;
+    engine::Entity unit;
+    glm::vec3 ground{};
+    std::optional<engine::Entity> asked;
+
+    PlanWorld() {
+        quarnel_formats::creatures::ModelRow model;
+        model.footprint_texture_id = 7;
+        model.footprint_length = 36;
+        model.footprint_width = 18;
+        creatures.catalog.models.emplace(3, model);
+        quarnel_formats::creatures::DisplayRow display;
+        display.model_id = 3;
+        creatures.catalog.displays.emplace(5, display);
+        ink.textures.emplace(7, images.add(engine::Image::solid(1, 1, {255, 255, 255, 255})));
+        unit = w.spawn(qnet::NetEntity{.kind = qnet::EntityKind::Unit, .display = 5, .scale = 2.0f},
+                       engine::GlobalTransform::from(engine::Transform{{10, 0, 0}, glm::angleAxis(0.5f, glm::vec3(0, 1, 0))}));
+    }
+    std::optional<PrintPlan> plan(const char (&id)[5], std::optional<glm::vec3> at = std::nullopt, bool ground_takes = true,
+                                  engine::Entity who = engine::Entity::PLACEHOLDER) {
+        quarnel_app::creature_anim::AnimSoundEvent e;
+        e.at = at;
+        e.entity = who == engine::Entity::PLACEHOLDER ? unit : who;
+        e.tag = tag(id);
+        return plan_print(w, e, creatures, ink, glm::vec3(0.0f), [&](engine::Entity asked_for, glm::vec3 p) {
+            asked = asked_for;
+            ground = p;
+            return ground_takes;
+        });
+    }
+};
+
+TEST_F(PlanWorld, AFootstepPlansAPrintSizedByScaleAndTurnedWithTheUnit) {
+    const auto left = plan("$FL ");
+    ASSERT_TRUE(left);
+    EXPECT_FALSE(left->right);
+    EXPECT_EQ(left->centre, glm::vec3(10, 0, 0));
+    EXPECT_NEAR(left->yaw, 0.5f, 1e-5f);
+    EXPECT_FLOAT_EQ(left->half_length, 1.0f) << "0.5 × scale 2 × 1 yard";
+    EXPECT_FLOAT_EQ(left->half_width, 0.5f);
+    EXPECT_EQ(left->texture_id, 7u);
+    EXPECT_FALSE(left->own);
+    EXPECT_EQ(asked, unit);
+    EXPECT_EQ(ground, glm::vec3(10, 0, 0)) << "the ground kind is asked at the entity";
+
+    const auto right = plan("$BRx", glm::vec3(12, 1, 0));
+    ASSERT_TRUE(right);
+    EXPECT_TRUE(right->right);
+    EXPECT_EQ(right->centre, glm::vec3(12, 1, 0)) << "the event's own position";
+    EXPECT_EQ(ground, glm::vec3(10, 0, 0));
+
+    EXPECT_FALSE(plan("$CSL")) << "a cast event is no footstep";
+    EXPECT_FALSE(plan("$FL ", std::nullopt, false)) << "ground that takes no prints";
+    EXPECT_TRUE(plan("$FL ", glm::vec3(49.9f, 0, 0)));
+    EXPECT_FALSE(plan("$FL ", glm::vec3(50.1f, 0, 0))) << "beyond 50 yards from the camera";
+}
+
+TEST_F(PlanWorld, TheRootDecidesWhoLeavesPrintsAndWhichQueue) {
+    // The model sits under its unit's root: the root's scale, state and marker count.
+    const engine::Entity root = w.spawn(qnet::NetEntity{.kind = qnet::EntityKind::Player, .display = 9, .scale = 1.0f});
+    w.insert(unit, engine::ChildOf{root});
+    struct Case {
+        const char* name;
+        std::function<void()> set;
+        bool prints;
+        float half_length = 0.5f;
+    };
+    const Case cases[] = {
+        {"the root's scale", [] {}, true},
+        {"the controlled unit's prints are its own", [&] { w.insert(root, qnet::Embodied{}); }, true},
+        {"flying", [&] { w.insert(root, quarnel_app::creature_anim::MovementState{.flags = 0x40000000u}); }, false},
+        {"other movement flags", [&] { w.insert(root, quarnel_app::creature_anim::MovementState{.flags = 0x1u}); }, true},
+        {"stealthed", [&] { w.insert(root, qnet::ObjectStore{qnet::ObjectFields::from_pairs({{138, 0x02000000}})}); }, false},
+        {"a ghost", [&] { w.insert(root, qnet::ObjectStore{qnet::ObjectFields::from_pairs({{190, 0x10}})}); }, false},
+        {"scale 0", [&] { w.get_mut<qnet::NetEntity>(root)->scale = 0.0f; }, false},
+        {"a negative scale", [&] { w.get_mut<qnet::NetEntity>(root)->scale = -1.0f; }, false},
+        {"a scale that is not a number", [&] { w.get_mut<qnet::NetEntity>(root)->scale = std::nanf(""); }, false},
+    };
+    for (const Case& c : cases) {
+        w.remove<quarnel_app::creature_anim::MovementState>(root);
+        w.remove<qnet::ObjectStore>(root);
+        w.get_mut<qnet::NetEntity>(root)->scale = 1.0f;
+        c.set();
+        const auto p = plan("$FL ");
+        ASSERT_EQ(p.has_value(), c.prints) << c.name;
+        if (p) {
+            EXPECT_FLOAT_EQ(p->half_length, c.half_length) << c.name;
+            EXPECT_EQ(p->own, w.has<qnet::Embodied>(root)) << c.name;
+        }
+    }
+}
+
+TEST_F(PlanWorld, UnitsWithoutSettingsOrInkMakeNoPrint) {
+    const engine::Entity plain = w.spawn(qnet::NetEntity{.kind = qnet::EntityKind::Unit, .display = 6, .scale = 1.0f},
+                                         engine::GlobalTransform{});
+    EXPECT_FALSE(plan("$FL ", std::nullopt, true, plain)) << "no footprint settings";
+    const engine::Entity bare = w.spawn(qnet::NetEntity{.kind = qnet::EntityKind::Unit, .display = 5, .scale = 1.0f});
+    EXPECT_FALSE(plan("$FL ", std::nullopt, true, bare)) << "no world transform";
+    ink.textures.clear();
+    EXPECT_FALSE(plan("$FL ")) << "a texture id without ink";
 }
 
 }  // namespace
