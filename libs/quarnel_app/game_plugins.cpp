@@ -12,6 +12,7 @@
 #include "quarnel_app/cursor/display.hpp"
 #include "quarnel_app/cvars/plugin.hpp"
 #include "quarnel_app/death/net.hpp"
+#include "quarnel_app/doodad_events/plugin.hpp"
 #include "quarnel_app/name_persist/name_persist.hpp"
 #include "quarnel_app/net/plugin.hpp"
 #include "quarnel_app/pipe_warm.hpp"
@@ -68,7 +69,10 @@ const std::vector<Member>& members() {
         {"CameraShakePlugin", nullptr},
         {"FootprintsPlugin", make<footprints::FootprintsPlugin>},
         {"go_anim::plugin", nullptr},
-        {"doodad_events::plugin", nullptr},
+        {"doodad_events::plugin",
+         [](const GamePlugins&) -> std::unique_ptr<engine::Plugin> {
+             return std::make_unique<engine::FnPlugin>("quarnel_app::doodad_events::plugin", &doodad_events::plugin);
+         }},
         {"PlayerPlugin", make<player::PlayerPlugin>},
         {"ScreenFadePlugin", nullptr},
         {"CinematicPlugin", nullptr},
