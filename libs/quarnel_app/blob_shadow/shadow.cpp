@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <set>
 #include <string>
@@ -60,6 +61,7 @@ struct Counts {
     size_t shadows = 0, shown = 0, ownerless = 0, undrawn = 0, no_clip = 0, degenerate = 0, no_ground = 0;
 };
 
+// The texture's state for the summary line; writes the middle row's texels first when it has data.
 std::string texture_status(const engine::World& w) {
     const auto* assets = w.res<ShadowAssets>();
     if (!assets) return "no-resource";
@@ -67,7 +69,44 @@ std::string texture_status(const engine::World& w) {
     const engine::Image* image = images ? images->get(assets->texture.id()) : nullptr;
     if (!image) return "MISSING";
     const glm::uvec2 size = image->size();
-    return fmt::format("loaded {}x{} id {}", size.x, size.y, assets->texture.id().index);
+    const auto texel = [&](uint64_t x, uint64_t y) -> const uint8_t* {
+        const uint64_t at = (y * size.x + x) * 4;
+        return at + 4 <= image->data.size() ? &image->data[at] : nullptr;
+    };
+    std::string centre = "no-data";
+    if (!image->data.empty()) {
+        std::string row;
+        for (uint32_t x = 0; x < size.x; ++x)
+            if (const uint8_t* t = texel(x, size.y / 2)) row += fmt::format("{}{}/{}", row.empty() ? "" : " ", t[0], t[3]);
+        engine::log::debug("blob row {}: {}", size.y / 2, row);
+        if (const uint8_t* t = texel(size.x / 2, size.y / 2)) centre = fmt::format("[{}, {}, {}, {}]", t[0], t[1], t[2], t[3]);
+    }
+    return fmt::format("loaded {}x{} center {} id {}", size.x, size.y, centre, assets->texture.id().index);
+}
+
+// The debug lines about the player's own shadow, written when it was rebuilt in a report frame.
+void report_self(const engine::Transform& owner, const ShadowBox& box, const std::vector<lane::EffectVertex>& verts) {
+    glm::vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+    std::string uvs;
+    for (const auto& v : verts) {
+        lo = glm::min(lo, v.position);
+        hi = glm::max(hi, v.position);
+        uvs += fmt::format("{}({:.3},{:.3})", uvs.empty() ? "" : " ", v.uv.x, v.uv.y);
+    }
+    if (verts.empty()) lo = hi = glm::vec3(0.0f);
+    const glm::quat& q = owner.rotation;
+    const float yaw = std::atan2(2.0f * (q.w * q.y + q.x * q.z), 1.0f - 2.0f * (q.x * q.x + q.y * q.y));
+    const glm::vec3 at = owner.translation;
+    engine::log::debug("self shadow world span: x [{:.3}, {:.3}] ({:.3}), z [{:.3}, {:.3}] ({:.3}); feet ({:.3}, {:.3}), yaw {:.1} deg",
+                       lo.x, hi.x, hi.x - lo.x, lo.z, hi.z, hi.z - lo.z, at.x, at.z, glm::degrees(yaw));
+    engine::log::debug("self shadow: feet y {:.3}, box y [{:.3}, {:.3}], {} verts, vert y [{:.3}, {:.3}]", at.y, box.min.y,
+                       box.max.y, verts.size(), lo.y, hi.y);
+    engine::log::debug("self shadow uvs: {}", uvs);
+    const auto [rlo, rhi] = shadow_rect(q, box);
+    engine::log::debug("self shadow box: bmin [{:.3}, {:.3}, {:.3}] bmax [{:.3}, {:.3}, {:.3}] rect x [{:.3}, {:.3}] z [{:.3}, {:.3}] "
+                       "(extent {:.3}x{:.3}, centre offset ({:.3}, {:.3}))",
+                       box.min.x, box.min.y, box.min.z, box.max.x, box.max.y, box.max.z, rlo.x, rhi.x, rlo.y, rhi.y, rhi.x - rlo.x,
+                       rhi.y - rlo.y, (rlo.x + rhi.x) * 0.5f, (rlo.y + rhi.y) * 0.5f);
 }
 
 }  // namespace detail
@@ -104,9 +143,7 @@ bool key_matches(const ShadowKey& key, glm::vec3 position, const glm::quat& rota
     return std::fabs(key.alpha - alpha) <= kAlphaTolerance;
 }
 
-bool project_shadow(std::vector<quarnel_world::lane::EffectVertex>& out, const quarnel_world::lane::decal::WorldDecal& receivers,
-                    glm::vec3 position, const glm::quat& rotation, const ShadowBox& box, float alpha) {
-    namespace decal = quarnel_world::lane::decal;
+std::pair<glm::vec2, glm::vec2> shadow_rect(const glm::quat& rotation, const ShadowBox& box) {
     glm::vec2 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
     for (float x : {box.min.x, box.max.x})
         for (float z : {box.min.z, box.max.z}) {
@@ -114,6 +151,13 @@ bool project_shadow(std::vector<quarnel_world::lane::EffectVertex>& out, const q
             lo = glm::min(lo, glm::vec2(p.x, p.z));
             hi = glm::max(hi, glm::vec2(p.x, p.z));
         }
+    return {lo, hi};
+}
+
+bool project_shadow(std::vector<quarnel_world::lane::EffectVertex>& out, const quarnel_world::lane::decal::WorldDecal& receivers,
+                    glm::vec3 position, const glm::quat& rotation, const ShadowBox& box, float alpha) {
+    namespace decal = quarnel_world::lane::decal;
+    const auto [lo, hi] = shadow_rect(rotation, box);
     const float h = box.max.y - box.min.y;
     const float up = 0.5f * h, down = kBelowFactor * 0.5f * h, depth = up - down;
     if (!(depth > 0.0f)) return false;
@@ -248,9 +292,7 @@ void update_shadows(engine::World& w) {
         w.get_mut<ShadowVerts>(e)->vertices = std::move(out);
         if (built) ++counts.shown;
         else ++counts.no_ground;
-        if (reporting && w.has<net::Embodied>(owner))
-            engine::log::debug("self shadow: feet y {:.3}, box y [{:.3}, {:.3}], {} verts", transform->translation.y, box.min.y,
-                               box.max.y, w.get<ShadowVerts>(e)->vertices.size());
+        if (reporting && w.has<net::Embodied>(owner)) report_self(*transform, box, w.get<ShadowVerts>(e)->vertices);
     }
     if (reporting && counts.shadows > 0)
         engine::log::debug("blob shadows: {} ({} shown, {} ownerless, {} undrawn, {} no-clip, {} degenerate, {} no-ground; "

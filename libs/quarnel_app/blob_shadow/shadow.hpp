@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -82,6 +83,10 @@ bool is_degenerate(const ShadowBox& box);
 // Whether the key still describes the owner: the triangles can be kept.
 bool key_matches(const ShadowKey& key, glm::vec3 position, const glm::quat& rotation, const ShadowBox& box, float alpha,
                  uint64_t receivers);
+
+// The footprint rectangle: the smallest and largest x and z (offsets from the owner) of the box's
+// four ground corners turned by the rotation.
+std::pair<glm::vec2, glm::vec2> shadow_rect(const glm::quat& rotation, const ShadowBox& box);
 
 // Projects the blob for an owner at `position` turned by `rotation`: its footprint rectangle is the
 // rotated box's extent over the ground, the projection reaches half the box height above the feet

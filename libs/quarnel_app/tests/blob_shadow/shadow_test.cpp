@@ -7,6 +7,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "engine/assets/assets.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/scene/transform.hpp"
 #include "engine/scene/visibility.hpp"
@@ -238,6 +239,7 @@ TEST_F(ShadowWorld, RiderTakesItsMountsBoundsAndScale) {
     const engine::Entity mount = w.spawn(qnet::NetEntity{.kind = qnet::EntityKind::Unit, .display = 2, .scale = 1.5f},
                                          idle_with_box({-1, 0, -1}, {1, 1, 1}), quarnel_app::entities::mount::MountBody{unit});
     w.insert(unit, quarnel_app::entities::mount::MountChild{mount});
+    w.insert(unit, qnet::Embodied{});  // the player's own shadow also writes its report lines
     frame();
     ASSERT_FALSE(verts().empty());
     EXPECT_NEAR(area_of(verts()), 9.0f, 1e-2f) << "the mount's 2 × 2 box times 1.5";
@@ -256,7 +258,11 @@ TEST_F(ShadowWorld, OverAHoleTheShadowIsRetriedEveryFrame) {
 
 TEST_F(ShadowWorld, PushAddsOneMultiplyDecalPerShadowForTheOneCamera) {
     w.insert_resource(lane::EffectQuads{});
-    w.insert_resource(ShadowAssets{});
+    // A texture whose pixel data is shorter than its size says: the report reads only what is there.
+    engine::Image blob = engine::Image::solid(4, 4, {10, 20, 30, 40});
+    blob.data.resize(20);
+    auto& images = w.init_resource<engine::Assets<engine::Image>>();
+    w.insert_resource(ShadowAssets{images.add(std::move(blob))});
     const engine::Entity camera = w.spawn(quarnel_world::view::WorldCamera{});
     frame();
     push_shadows(w);
