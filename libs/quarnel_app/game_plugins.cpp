@@ -1,15 +1,18 @@
 #include "quarnel_app/game_plugins.hpp"
 
 #include "quarnel_app/bindings/plugin.hpp"
+#include "quarnel_app/blob_shadow/plugin.hpp"
 #include "quarnel_app/console.hpp"
 #include "quarnel_app/creature_anim/plugin.hpp"
 #include "quarnel_app/entities/chr_classes.hpp"
 #include "quarnel_app/entities/plugin.hpp"
+#include "quarnel_app/footprints/plugin.hpp"
 #include "quarnel_app/glue.hpp"
 #include "quarnel_app/loading_screen.hpp"
 #include "quarnel_app/cursor/display.hpp"
 #include "quarnel_app/cvars/plugin.hpp"
 #include "quarnel_app/death/net.hpp"
+#include "quarnel_app/doodad_events/plugin.hpp"
 #include "quarnel_app/name_persist/name_persist.hpp"
 #include "quarnel_app/net/plugin.hpp"
 #include "quarnel_app/pipe_warm.hpp"
@@ -26,6 +29,7 @@
 #include "quarnel_app/ui_guild/plugin.hpp"
 #include "quarnel_app/ui_pass/plugin.hpp"
 #include "quarnel_app/ui_text/engine/gpu.hpp"
+#include "quarnel_app/weapon_trail/plugin.hpp"
 
 namespace quarnel_app::game_plugins {
 
@@ -51,7 +55,7 @@ const std::vector<Member>& members() {
              return std::make_unique<engine::FnPlugin>("shaders::plugin", &shaders::plugin);
          }},
         {"BowstringPlugin", nullptr},
-        {"WeaponTrailPlugin", nullptr},
+        {"WeaponTrailPlugin", make<weapon_trail::WeaponTrailPlugin>},
         {"FishingLinePlugin", nullptr},
         {"QuestMarkersPlugin", nullptr},
         {"pipe_warm::plugin",
@@ -61,11 +65,14 @@ const std::vector<Member>& members() {
         {"EntitiesPlugin", make<entities::EntitiesPlugin>},
         {"CombatLogPlugin", nullptr},
         {"CreatureAnimPlugin", make<creature_anim::CreatureAnimPlugin>},
-        {"BlobShadowPlugin", nullptr},
+        {"BlobShadowPlugin", make<blob_shadow::BlobShadowPlugin>},
         {"CameraShakePlugin", nullptr},
-        {"FootprintsPlugin", nullptr},
+        {"FootprintsPlugin", make<footprints::FootprintsPlugin>},
         {"go_anim::plugin", nullptr},
-        {"doodad_events::plugin", nullptr},
+        {"doodad_events::plugin",
+         [](const GamePlugins&) -> std::unique_ptr<engine::Plugin> {
+             return std::make_unique<engine::FnPlugin>("quarnel_app::doodad_events::plugin", &doodad_events::plugin);
+         }},
         {"PlayerPlugin", make<player::PlayerPlugin>},
         {"ScreenFadePlugin", nullptr},
         {"CinematicPlugin", nullptr},

@@ -18,9 +18,12 @@
 #include "quarnel_app/creature_anim/spell_visual_route.hpp"
 #include "quarnel_app/creature_anim/swing.hpp"
 #include "quarnel_app/net/plugin.hpp"
+#include "quarnel_app/ranged_flex/flex.hpp"
 #include "quarnel_app/ui_chat/feed.hpp"
 #include "quarnel_app/ui_loot/state.hpp"
 #include "quarnel_app/weapon_trail/messages.hpp"
+#include "quarnel_app/weapon_trail/trails.hpp"
+#include "quarnel_world/model_mat/visibility.hpp"
 #include "quarnel_world/schedule.hpp"
 #include "quarnel_world/terrain/plugin.hpp"
 
@@ -35,6 +38,8 @@ engine::SystemConfigs make_member(std::string_view name) {
 
 constexpr std::string_view kFlourish = "quarnel_app::creature_anim::flourish_to_anim";
 constexpr std::string_view kNockLatch = "quarnel_app::creature_anim::drive_nock_latch";
+constexpr std::string_view kFlex = "quarnel_app::ranged_flex::flex_ranged_props";
+constexpr std::string_view kUnnock = "quarnel_app::ranged_flex::reset_ranged_props_on_unnock";
 
 // The chain in its running order.
 const ChainMember kChain[] = {
@@ -57,7 +62,8 @@ const ChainMember kChain[] = {
     {kFlourish, [] { return make_member<&flourish_to_anim>(kFlourish); }},
     {"quarnel_app::creature_anim::driver::drive_animations",
      [] { return make_member<&driver::drive_animations>("quarnel_app::creature_anim::driver::drive_animations"); }},
-    {"fire_weapon_trails"},
+    {"quarnel_app::weapon_trail::fire_weapon_trails",
+     [] { return make_member<&weapon_trail::fire_weapon_trails>("quarnel_app::weapon_trail::fire_weapon_trails"); }},
     {"quarnel_app::creature_anim::driver::grip::drive_hand_grip",
      [] { return make_member<&driver::grip::drive_hand_grip>("quarnel_app::creature_anim::driver::grip::drive_hand_grip"); }},
     {"quarnel_app::creature_anim::events::fire_anim_events",
@@ -65,8 +71,9 @@ const ChainMember kChain[] = {
     {"quarnel_app::creature_anim::impact::route_swing_impacts",
      [] { return make_member<&impact::route_swing_impacts>("quarnel_app::creature_anim::impact::route_swing_impacts"); }},
     {kNockLatch, [] { return make_member<&drive_nock_latch>(kNockLatch); }},
-    {"flex_ranged_props"},
-    {"reset_ranged_props_on_unnock"},
+    {kFlex, [] { return make_member<&ranged_flex::flex_ranged_props>(kFlex).before(quarnel_world::model_mat::ModelVisSet); }},
+    {kUnnock,
+     [] { return make_member<&ranged_flex::reset_ranged_props_on_unnock>(kUnnock).before(quarnel_world::model_mat::ModelVisSet); }},
     {"quarnel_app::creature_anim::breath::fire_breath",
      [] { return make_member<&breath::fire_breath>("quarnel_app::creature_anim::breath::fire_breath"); }},
 };

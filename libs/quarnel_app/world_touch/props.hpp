@@ -25,14 +25,22 @@ struct Bowstring {
     std::array<glm::vec3, 2> rest{};  // the two joints' model-space rest positions
 };
 
-// The running state of one weapon trail; cleared whenever the trail is (re)inserted.
+// The sample ring of one weapon's trail: live from an arming until the trail has faded out.
+// Samples are world positions written in pairs (second tip, then first tip); times are the frame
+// clock's milliseconds, and their differences wrap.
 struct TrailState {
+    static constexpr uint32_t kSlots = 128;
     bool live = false;
-    float started = 0;
-    uint32_t samples = 0;
+    std::array<glm::vec3, kSlots> samples{};
+    uint32_t head = 0;  // samples written since arming; the next goes to head mod 128
+    uint32_t tail = 0;  // the oldest live sample
+    glm::vec3 colour{1.0f};
+    uint32_t duration = 0;  // milliseconds during which new samples are taken
+    uint32_t armed = 0, last = 0;
+    uint8_t strength = 0;
 };
 
-// On a hand weapon's root: the two blade tips the trail is swept between.
+// On a hand weapon's root: the two blade tips (model space) the trail is swept between.
 struct WeaponTrail {
     TrailState state{};
     std::array<glm::vec3, 2> tips{};
