@@ -1,6 +1,7 @@
 #include "quarnel_app/game_plugins.hpp"
 
 #include "quarnel_app/bindings/plugin.hpp"
+#include "quarnel_app/camera_shake/plugin.hpp"
 #include "quarnel_app/console.hpp"
 #include "quarnel_app/creature_anim/plugin.hpp"
 #include "quarnel_app/entities/chr_classes.hpp"
@@ -62,7 +63,7 @@ const std::vector<Member>& members() {
         {"CombatLogPlugin", nullptr},
         {"CreatureAnimPlugin", make<creature_anim::CreatureAnimPlugin>},
         {"BlobShadowPlugin", nullptr},
-        {"CameraShakePlugin", nullptr},
+        {"CameraShakePlugin", make<camera_shake::CameraShakePlugin>},
         {"FootprintsPlugin", nullptr},
         {"go_anim::plugin", nullptr},
         {"doodad_events::plugin", nullptr},
