@@ -93,10 +93,10 @@ void blood_spurts(engine::MessageReader<SwingImpact> impacts, engine::MessageWri
             continue;
         }
         engine::log::debug(kLog, "blood: spurt {} (blood {}, front {}, large {})", *path, *level, front, large);
-        SpellKitFx out;
-        out.entity = *i->victim;
+        SpellKitFx::Play out;
+        out.unit = *i->victim;
         out.slots.push_back({*path, *effect, front ? kFrontBloodPoint : kBackBloodPoint});
-        fx.write(std::move(out));
+        fx.write(SpellKitFx{std::move(out)});
     }
 }
 

@@ -26,7 +26,7 @@ struct BloodTables {
 };
 
 // The served game's chest blood points, and the violence setting whose blood rows are shown.
-inline constexpr int16_t kFrontBloodPoint = 15, kBackBloodPoint = 16;
+inline constexpr uint16_t kFrontBloodPoint = 15, kBackBloodPoint = 16;
 inline constexpr uint32_t kViolenceLevel = 2;
 inline constexpr uint32_t kHitWounds = 0x2, kHitLarge = 0x2000;
 inline constexpr uint32_t kVictimWound = 1, kVictimInterrupt = 4;

@@ -73,10 +73,10 @@ void fire_breath(engine::MessageReader<AnimSoundEvent> events, engine::MessageWr
                 if (seen != last_puff.get().at.end() && now - seen->second < kPuffGapSeconds) continue;
                 last_puff->at[ev->entity] = now;
                 engine::log::debug(kLog, "anim: $BTH in a cold area — the breath puffs ({})", ev->entity.bits());
-                SpellKitFx out;
-                out.entity = ev->entity;
+                SpellKitFx::Play out;
+                out.unit = ev->entity;
                 out.slots.push_back({effect->path, effect->id, kBreathPoint});
-                fx.write(std::move(out));
+                fx.write(SpellKitFx{std::move(out)});
             }
         }
     }

@@ -32,7 +32,7 @@ struct LastPuff {
 };
 
 inline constexpr std::string_view kBreathEffect = "HARDCODED Breath Cold";
-inline constexpr int16_t kBreathPoint = 17;  // the served game's breath attachment point
+inline constexpr uint16_t kBreathPoint = 17;  // the served game's breath attachment point
 inline constexpr float kReclassifySeconds = 10.0f;
 inline constexpr float kPuffGapSeconds = 1.5f;
 inline constexpr uint8_t kDrunkLimit = 49;

@@ -18,6 +18,7 @@
 #include "quarnel_app/net/plugin.hpp"
 #include "quarnel_app/ui_chat/feed.hpp"
 #include "quarnel_app/ui_loot/state.hpp"
+#include "quarnel_app/weapon_trail/messages.hpp"
 #include "quarnel_world/schedule.hpp"
 #include "quarnel_world/terrain/plugin.hpp"
 
@@ -134,6 +135,8 @@ void CreatureAnimPlugin::build(engine::App& app) {
     app.add_message<ChainProcPlay>();
     app.add_message<KitPush>();
     app.add_message<AuraProc>();
+    // The weapon trails read it; registered here until their own plug-in does.
+    if (!app.world().has_resource<engine::Messages<weapon_trail::TrailArm>>()) app.add_message<weapon_trail::TrailArm>();
     app.add_message<HardLanding>();
     app.add_systems(engine::Startup,
                     engine::system<&blood::load_blood_tables>("quarnel_app::creature_anim::blood::load_blood_tables")

@@ -868,7 +868,7 @@ TEST(AnimDriveDust, OnlyAboveThirteenYards) {
     a.frame();
     const auto got = kits.take(a.w());
     ASSERT_EQ(got.size(), 1u);
-    EXPECT_EQ(got[0].entity, (engine::Entity{6, 0}));
+    EXPECT_EQ(got[0].unit, (engine::Entity{6, 0}));
     EXPECT_EQ(got[0].kit, 77u);
 }
 

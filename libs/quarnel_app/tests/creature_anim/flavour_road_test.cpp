@@ -180,9 +180,10 @@ TEST(AnimFlavourRoad, GesturesEmotesBloodAndBreathFromTheServer) {
         w.write(hit);
     }
     t.app.update();
-    std::map<engine::Entity, int16_t> spurts;
-    for (const auto& f : fx.take(w))
-        if (f.slots.size() == 1) spurts[f.entity] = f.slots[0].attachment;
+    std::map<engine::Entity, uint16_t> spurts;
+    for (const auto& m : fx.take(w))
+        if (const auto* f = std::get_if<anim::SpellKitFx::Play>(&m.v); f && f->slots.size() == 1)
+            spurts[f->unit] = f->slots[0].slot;
     EXPECT_EQ(spurts[facing], anim::blood::kFrontBloodPoint);
     EXPECT_EQ(spurts[turned], anim::blood::kBackBloodPoint);
 
@@ -191,8 +192,8 @@ TEST(AnimFlavourRoad, GesturesEmotesBloodAndBreathFromTheServer) {
         w.write(anim::AnimSoundEvent{std::nullopt, me, {'$', 'B', 'T', 'H'}, 0, 0});
         t.app.update();
         std::vector<float> at;
-        for (const auto& f : fx.take(w))
-            if (f.entity == me) at.push_back(t.now());
+        for (const auto& m : fx.take(w))
+            if (const auto* f = std::get_if<anim::SpellKitFx::Play>(&m.v); f && f->unit == me) at.push_back(t.now());
         return at;
     };
     std::vector<float> puffs;

@@ -74,6 +74,17 @@ quarnel_app::area::AreaTableRes area_table() {
 
 using app_test::Recording;
 
+// The effect-model plays among recorded kit messages (blood and breath write nothing else).
+std::vector<SpellKitFx::Play> plays(const std::vector<SpellKitFx>& got) {
+    std::vector<SpellKitFx::Play> out;
+    for (const auto& m : got) {
+        const auto* p = std::get_if<SpellKitFx::Play>(&m.v);
+        EXPECT_NE(p, nullptr) << "a stop where only plays are written";
+        if (p) out.push_back(*p);
+    }
+    return out;
+}
+
 struct LogLines {
     size_t seen = engine::log::recent().size();
     std::vector<std::string> take() {
@@ -296,10 +307,10 @@ struct BloodApp : AnimApp {
         i.damage = damage;
         return i;
     }
-    std::pair<std::vector<SpellKitFx>, std::vector<std::string>> hit(const SwingImpact& i) {
+    std::pair<std::vector<SpellKitFx::Play>, std::vector<std::string>> hit(const SwingImpact& i) {
         w().write(i);
         app.update();
-        return {fx.take(w()), log.take()};
+        return {plays(fx.take(w())), log.take()};
     }
 };
 
@@ -338,13 +349,15 @@ TEST(AnimBlood, GateAndSize) {
             }
         } else {
             ASSERT_EQ(fx.size(), 1u) << c.what;
-            EXPECT_EQ(fx[0].entity, victim);
-            EXPECT_EQ(fx[0].kit, 0u);
+            EXPECT_EQ(fx[0].unit, victim);
+            EXPECT_EQ(fx[0].spell, 0u);
+            EXPECT_FALSE(fx[0].persistent);
             EXPECT_EQ(fx[0].stage, 0u);
+            EXPECT_EQ(fx[0].life, 0u);
             ASSERT_EQ(fx[0].slots.size(), 1u);
             EXPECT_EQ(fx[0].slots[0].effect, *c.effect) << c.what;
             EXPECT_EQ(fx[0].slots[0].path, inst::kBloodFrontModel);
-            EXPECT_EQ(fx[0].slots[0].attachment, blood::kFrontBloodPoint);
+            EXPECT_EQ(fx[0].slots[0].slot, blood::kFrontBloodPoint);
         }
         if (c.line) {
             EXPECT_TRUE(LogLines::has(lines, c.line)) << c.what;
@@ -360,7 +373,7 @@ TEST(AnimBlood, FrontOrBackAgainstTheVictimsFacing) {
         float victim_yaw;
         std::optional<glm::vec3> attacker;  // none: the attacker has no transform
         bool victim_placed;
-        int16_t want;
+        uint16_t want;
     };
     const Case cases[] = {
         {"standing where the victim looks", 0, glm::vec3(0, 0, -2), true, 15},
@@ -378,7 +391,7 @@ TEST(AnimBlood, FrontOrBackAgainstTheVictimsFacing) {
         const auto attacker = c.attacker ? t.w().spawn(pose(glm::vec3(10, 0, 10) + *c.attacker)) : t.w().spawn();
         const auto [fx, lines] = t.hit(t.wound(attacker, victim));
         ASSERT_EQ(fx.size(), 1u) << c.what;
-        EXPECT_EQ(fx[0].slots[0].attachment, c.want) << c.what;
+        EXPECT_EQ(fx[0].slots[0].slot, c.want) << c.what;
         EXPECT_EQ(fx[0].slots[0].effect, c.want == 15 ? inst::kBloodFrontSmall : inst::kBloodBackSmall) << c.what;
     }
 }
@@ -503,14 +516,14 @@ TEST(AnimBreath, PuffsAreRateLimitedPerModel) {
     EXPECT_EQ(t.puffs_at(1.5, {b}), 1u) << "1.5 s after the last puff";
     t.breathe(a);
     t.at(2.0);
-    const auto got = t.fx.take(w);
+    const auto got = plays(t.fx.take(w));
     ASSERT_EQ(got.size(), 1u);
-    EXPECT_EQ(got[0].entity, a);
+    EXPECT_EQ(got[0].unit, a);
     ASSERT_EQ(got[0].slots.size(), 1u);
     EXPECT_EQ(got[0].slots[0].path, inst::kBreathModel);
     EXPECT_EQ(got[0].slots[0].effect, inst::kBreathEffect);
-    EXPECT_EQ(got[0].slots[0].attachment, breath::kBreathPoint);
-    EXPECT_EQ(got[0].kit, 0u);
+    EXPECT_EQ(got[0].slots[0].slot, breath::kBreathPoint);
+    EXPECT_EQ(got[0].spell, 0u);
 }
 
 TEST(AnimBreath, WhoPuffs) {
@@ -531,9 +544,9 @@ TEST(AnimBreath, WhoPuffs) {
     EXPECT_EQ(t.puffs_at(0.0, {sober, drunk, unclassified, warm}), 1u);
     t.breathe(part);
     t.at(0.1);
-    const auto got = t.fx.take(w);
+    const auto got = plays(t.fx.take(w));
     ASSERT_EQ(got.size(), 1u);
-    EXPECT_EQ(got[0].entity, part);
+    EXPECT_EQ(got[0].unit, part);
 
     // A display whose model does not breathe never puffs.
     auto breathless = creatures();
