@@ -31,14 +31,6 @@ bool is_footstep(const Tag& t) {
     return false;
 }
 
-// Where a kit's shake starts and which group it plays; the unit's point is looked up by the caller.
-struct KitSource {
-    std::optional<glm::vec3> pos;
-    std::optional<engine::Entity> unit;
-    uint32_t group = 0;
-};
-
-KitSource kit_source(const creature_anim::SpellKitShake& m) { return {std::nullopt, m.entity, m.kit}; }
 
 void add_group(CameraShakes& live, const quarnel_formats::camera_shakes::CameraShakeCatalog& catalog, uint32_t group,
                glm::vec3 source, float now) {
@@ -82,12 +74,11 @@ void fire_kit_shakes(engine::MessageReader<creature_anim::SpellKitShake> kits, e
     if (!shakes || list.empty()) return;
     const float now = time->elapsed_secs();
     for (const creature_anim::SpellKitShake* m : list) {
-        const detail::KitSource k = detail::kit_source(*m);
-        std::optional<glm::vec3> source = k.pos;
-        if (!source && k.unit)
-            if (const auto t = transforms.get(*k.unit)) source = std::get<0>(*t).translation();
-        if (!source) continue;
-        detail::add_group(live.edit(), (*shakes)->catalog, k.group, *source, now);
+        if (const auto* at = std::get_if<creature_anim::SpellKitShake::PlayAt>(&m->v)) {
+            detail::add_group(live.edit(), (*shakes)->catalog, at->shake, at->pos, now);
+        } else if (const auto* on = std::get_if<creature_anim::SpellKitShake::OnUnit>(&m->v)) {
+            if (const auto t = transforms.get(on->unit)) detail::add_group(live.edit(), (*shakes)->catalog, on->shake, std::get<0>(*t).translation(), now);
+        }
     }
 }
 

@@ -221,17 +221,25 @@ TEST(CameraShakeFire, FeetOfAHoveringUnitShakeNothing) {
     }
 }
 
-TEST(CameraShakeFire, KitShakeOnAUnitStartsAtItsPoint) {
+TEST(CameraShakeFire, KitShakesStartOnTheUnitOrAtThePoint) {
     Shakes tables;
     tables.catalog = tables.catalog.with_row(preset(21)).with_row(preset(23)).with_group({40, {21, 99, 23}});
     ShakeApp t;
     t.w().insert_resource(tables);
     const engine::Entity unit = t.w().spawn(at_point(glm::vec3(4, 5, 6)));
-    t.w().write(SpellKitShake{unit, 40});
+    const engine::Entity gone = t.w().spawn(at_point(glm::vec3(1, 1, 1)));
+    t.w().despawn(gone);
+    t.w().write(SpellKitShake{SpellKitShake::OnUnit{40, unit}});
+    t.w().write(SpellKitShake{SpellKitShake::OnUnit{40, gone}});
+    t.w().write(SpellKitShake{SpellKitShake::PlayAt{glm::vec3(-2, 0, 3), 40}});
+    t.w().write(SpellKitShake{SpellKitShake::PlayAt{glm::vec3(0), 41}});  // no such group
     t.at(1.0f);
-    EXPECT_EQ(t.live_ids(), (std::vector<uint32_t>{21, 23})) << "an id missing from the table is skipped";
-    EXPECT_EQ(t.w().res<CameraShakes>()->live[0].source, glm::vec3(4, 5, 6));
-    EXPECT_EQ(t.w().res<CameraShakes>()->live[0].start, 1.0f);
+    EXPECT_EQ(t.live_ids(), (std::vector<uint32_t>{21, 23, 21, 23})) << "an id missing from the table is skipped";
+    const auto& live = t.w().res<CameraShakes>()->live;
+    ASSERT_EQ(live.size(), 4u);
+    EXPECT_EQ(live[0].source, glm::vec3(4, 5, 6));
+    EXPECT_EQ(live[2].source, glm::vec3(-2, 0, 3));
+    EXPECT_EQ(live[0].start, 1.0f);
 }
 
 }  // namespace
