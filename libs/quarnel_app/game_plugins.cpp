@@ -6,6 +6,7 @@
 #include "quarnel_app/creature_anim/plugin.hpp"
 #include "quarnel_app/entities/chr_classes.hpp"
 #include "quarnel_app/entities/plugin.hpp"
+#include "quarnel_app/fishing_line/plugin.hpp"
 #include "quarnel_app/glue.hpp"
 #include "quarnel_app/loading_screen.hpp"
 #include "quarnel_app/cursor/display.hpp"
@@ -53,7 +54,7 @@ const std::vector<Member>& members() {
          }},
         {"BowstringPlugin", nullptr},
         {"WeaponTrailPlugin", nullptr},
-        {"FishingLinePlugin", nullptr},
+        {"FishingLinePlugin", make<fishing_line::FishingLinePlugin>},
         {"QuestMarkersPlugin", nullptr},
         {"pipe_warm::plugin",
          [](const GamePlugins&) -> std::unique_ptr<engine::Plugin> {
