@@ -22,6 +22,8 @@
 #include "quarnel_app/entities/selection.hpp"
 #include "quarnel_app/entities/skin_composite.hpp"
 #include "quarnel_app/entities/spell_fx.hpp"
+#include "quarnel_app/entities/spell_fx_instances.hpp"
+#include "quarnel_app/entities/spell_fx_lifecycle.hpp"
 #include "quarnel_app/entities/wmo_props.hpp"
 #include "quarnel_app/entities/world_units.hpp"
 #include "quarnel_app/net/transport.hpp"
@@ -98,7 +100,12 @@ engine::SystemConfigs step_system(std::string_view name) {
         {"tick_scale_ease", &built_step<&live_display::tick_scale_ease>},
         {"heal_rig_starved", &built_step<&live_display::heal_rig_starved>},
         {"reseat_mounts", &built_step<&mount::reseat_mounts>},
+        {"resolve_spell_fx", &built_step<&spell_fx::resolve_spell_fx>},
+        {"attach_spell_fx", &built_step<&spell_fx::attach_spell_fx>},
+        {"tend_world_plants", &built_step<&spell_fx::tend_world_plants>},
         {"tick_fx_tint", &built_step<&spell_fx::tick_fx_tint>},
+        {"fire_fx_anim_events", &built_step<&spell_fx::fire_fx_anim_events>},
+        {"advance_fx_anim", &built_step<&spell_fx::lifecycle::advance_fx_anim>},
     };
     const std::string full = "quarnel_app::entities::" + std::string(name);
     if (auto it = built.find(name); it != built.end()) {

@@ -2,7 +2,9 @@
 
 #include <vector>
 
+#include "engine/anim/graph.hpp"
 #include "engine/anim/player.hpp"
+#include "engine/assets/assets.hpp"
 #include "engine/core/time.hpp"
 #include "engine/ecs/commands.hpp"
 #include "engine/ecs/query.hpp"
@@ -17,6 +19,7 @@
 #include "quarnel_world/billboard.hpp"
 #include "quarnel_world/doodad_anim/lanes.hpp"
 #include "quarnel_world/doodad_anim/mat_anim.hpp"
+#include "quarnel_world/lane/ground_fx.hpp"
 #include "quarnel_world/mat_anim_table.hpp"
 #include "quarnel_world/mesh_tag.hpp"
 #include "quarnel_world/model_mat/batch.hpp"
@@ -30,7 +33,7 @@
 
 namespace quarnel_app::entities::spell_fx {
 
-namespace {
+namespace detail {
 
 namespace mm = quarnel_world::model_mat;
 namespace da = quarnel_world::doodad_anim;
@@ -51,6 +54,9 @@ mm::ModelPart model_part(const EntityPart& p) {
 
 glm::vec3 vec3_of(const quarnel_m2::Vec3& v) { return {v[0], v[1], v[2]}; }
 
+// A part the ground takes as a projected decal instead of a mesh.
+bool on_ground(const EntityPart& p, bool ground_level) { return ground_level && p.batch.ground_quad.has_value(); }
+
 // The alpha track of a part, following the animated root when there is one, with the tag that
 // carries its opening alpha.
 void dress_alpha(engine::EntityCommands& ec, const EntityPart& p, float start, std::optional<size_t> sequence,
@@ -62,12 +68,46 @@ void dress_alpha(engine::EntityCommands& ec, const EntityPart& p, float start, s
     ec.insert(std::move(anim)).insert(engine::MeshTag{quarnel_world::mesh_tag::spawn_tag(tag_slot, alpha)});
 }
 
-}  // namespace
+// One ground quad of the model projected as a decal: bound to its joint (with the joint's inverse
+// bind matrix when the skin's poses are loaded) or to the root; skipped when its material or the
+// material's texture is missing.
+void spawn_decal(engine::Commands& cmds, const EntityPart& p, const display::DisplayModel& model, float start,
+                 engine::Entity root, const std::vector<engine::Entity>& joints, std::optional<size_t> sequence,
+                 std::optional<engine::Entity> animated, FxResources& res) {
+    const auto& quad = *p.batch.ground_quad;
+    const bool on_joint = quad.bone < joints.size();
+    const engine::Entity parent = on_joint ? joints[quad.bone] : root;
+    glm::mat4 inverse_bind(1.0f);
+    if (on_joint && model.inverse_bindposes && res.bindposes)
+        if (const auto* poses = res.bindposes->get(model.inverse_bindposes->id()); poses && quad.bone < poses->matrices.size())
+            inverse_bind = poses->matrices[quad.bone];
+    if (!res.materials) return;
+    mm::parked::realize(*res.materials, p.material.id());
+    const auto* material = res.materials->get(p.material.id());
+    if (!material || !material->base.base_color_texture) return;
+    const uint32_t fog = (material->ext.markers() >> 4) & 7u;
+    const uint16_t mode = p.batch.flags.blend_mode;
+    const engine::Entity decal = quarnel_world::lane::ground_fx::spawn_ground_fx_decal(
+        cmds, *material->base.base_color_texture, uint8_t(mm::blend_class_of_mode(mode)), mm::additive_mode(mode), fog,
+        p.batch.colour_global, start, quad, parent, inverse_bind);
+    if (p.batch.alpha_track) {
+        auto anim = da::MatAnim::driving_tag(p.batch.alpha_track, start, sequence);
+        anim.host = animated;
+        cmds.entity(decal).insert(std::move(anim));
+    }
+}
+
+}  // namespace detail
+
+using namespace detail;
 
 FxResources FxResources::of(engine::World& w) {
-    return {w.res_mut_untracked<mm::MaterialStore>(), w.res_mut_untracked<FxTintAnims>(),
-            w.res_mut_untracked<da::UvAnimMaterials>(), w.res_mut_untracked<quarnel_world::mat_anim_table::MatAnimTable>(),
-            w.res_mut_untracked<rp::RigPalettes>()};
+    return {w.res_mut_untracked<mm::MaterialStore>(),
+            w.res_mut_untracked<FxTintAnims>(),
+            w.res_mut_untracked<da::UvAnimMaterials>(),
+            w.res_mut_untracked<quarnel_world::mat_anim_table::MatAnimTable>(),
+            w.res_mut_untracked<rp::RigPalettes>(),
+            w.res<engine::Assets<engine::SkinnedMeshInverseBindposes>>()};
 }
 
 mm::MaterialHandle fx_part_material(const EntityPart& part, float start, engine::Entity root, FxResources& res) {
@@ -99,8 +139,8 @@ mm::MaterialHandle fx_part_material(const EntityPart& part, float start, engine:
 }
 
 bool attach_effect_visuals(engine::Commands& cmds, engine::Entity root, const display::DisplayModel& model, float start,
-                           bool ground_level, std::optional<engine::Entity> owner, uint8_t life, FxResources& res) {
-    (void)ground_level;  // decal projection is not built: decal parts are drawn as mesh parts
+                           bool ground_level, std::optional<engine::Entity> owner, uint8_t life, FxResources& res,
+                           std::optional<uint16_t> preferred) {
     if (!model.parts) return false;
     const auto& parts = *model.parts;
     auto host = cmds.entity(root);
@@ -108,10 +148,11 @@ bool attach_effect_visuals(engine::Commands& cmds, engine::Entity root, const di
 
     std::vector<mm::MaterialHandle> materials;
     materials.reserve(parts.size());
-    for (const auto& p : parts) materials.push_back(fx_part_material(p, start, root, res));
+    for (const auto& p : parts)
+        materials.push_back(on_ground(p, ground_level) ? p.material : fx_part_material(p, start, root, res));
 
     const auto* anims = model.animations ? &*model.animations : nullptr;
-    const auto* first = anims ? anims->idle_clip() : nullptr;
+    const auto* first = anims ? anims->preferred_clip(preferred.has_value(), preferred.value_or(0)) : nullptr;
     const std::optional<size_t> sequence = first ? std::optional(first->sequence) : std::nullopt;
     std::optional<engine::Entity> animated;
     std::vector<engine::Entity> joints;
@@ -121,12 +162,12 @@ bool attach_effect_visuals(engine::Commands& cmds, engine::Entity root, const di
         if (auto rig = quarnel_world::billboard::make_joint_rig(model.pivots, joints, root)) host.insert(std::move(*rig));
         if (anims) {
             if (first) {
+                // Without a life cycle the clip's own loop flag alone decides its repeat.
                 engine::AnimationPlayer player;
-                auto& play = player.start(first->node);
-                if (life == 2 || first->flag == 1) play.repeat_forever();
+                const FxAnimLife armed = FxAnimLife::arm(player, *first, life == kNoLife ? 0 : life);
                 host.insert(std::move(player)).insert(engine::AnimationGraphHandle{anims->graph});
                 if (life != kNoLife) {
-                    host.insert(FxAnimLife{life != 1, first->node}).insert(*anims);
+                    host.insert(armed).insert(*anims);
                     animated = root;
                 }
                 for (size_t i = 0; i < joints.size() && i <= 0xFFFF; ++i)
@@ -145,7 +186,7 @@ bool attach_effect_visuals(engine::Commands& cmds, engine::Entity root, const di
 
     for (size_t i = 0; i < parts.size(); ++i) {
         const EntityPart& p = parts[i];
-        if (p.billboard) continue;
+        if (p.billboard || on_ground(p, ground_level)) continue;
         const bool skinned = skin_slot != 0 && p.skinned_mesh;
         auto ec = cmds.spawn(engine::Transform{}, engine::GlobalTransform{}, engine::Visibility::Inherited,
                              engine::InheritedVisibility{}, engine::ViewVisibility{},
@@ -173,6 +214,10 @@ bool attach_effect_visuals(engine::Commands& cmds, engine::Entity root, const di
         if (p.bounds) ec.insert(engine::Aabb{p.bounds->center, p.bounds->half_extents});
         dress_alpha(ec, p, start, sequence, animated, 0);
     }
+
+    if (ground_level)
+        for (const EntityPart& p : parts)
+            if (p.batch.ground_quad) spawn_decal(cmds, p, model, start, root, joints, sequence, animated, res);
 
     for (const auto& em : model.emitters) {
         quarnel_world::particles::JointBinding binding;

@@ -1,7 +1,8 @@
 // Spell effects on entities: the colour curves that per-instance effect materials play, the life
 // state of an effect model's animation, and the one place that turns an effect model into drawn
-// parts under a root entity (used by enchantment glows, and later by spell effects, missiles and
-// ground effects).
+// parts under a root entity (used by enchantment glows, spell effects on units, missiles and ground
+// effects). The instances kits ask for live in spell_fx_instances.hpp, the animation legs in
+// spell_fx_lifecycle.hpp.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,15 @@
 #include "engine/ecs/fwd.hpp"
 #include "quarnel_world/model_mat/material.hpp"
 
+namespace engine {
+class AnimationPlayer;
+struct SkinnedMeshInverseBindposes;
+template <class T>
+class Assets;
+}  // namespace engine
+namespace quarnel_assets::model::anims {
+struct AnimClip;
+}
 namespace quarnel_world::doodad_anim {
 struct UvAnimMaterials;
 }
@@ -48,6 +58,11 @@ inline constexpr uint8_t kNoLife = 255;
 struct FxAnimLife {
     bool parked = true;
     uint32_t node = 0;
+
+    // Starts the clip's node on the player, repeating forever for life kind 2 or a looping clip
+    // (else once); parked unless the life kind is 1.
+    static FxAnimLife arm(engine::AnimationPlayer& player, const quarnel_assets::model::anims::AnimClip& clip,
+                          uint8_t life);
     bool operator==(const FxAnimLife&) const = default;
 };
 
@@ -59,6 +74,7 @@ struct FxResources {
     quarnel_world::doodad_anim::UvAnimMaterials* uv = nullptr;
     quarnel_world::mat_anim_table::MatAnimTable* table = nullptr;
     quarnel_world::rig_palette::RigPalettes* palettes = nullptr;
+    const engine::Assets<engine::SkinnedMeshInverseBindposes>* bindposes = nullptr;
 
     // Untracked access to the world's resources.
     static FxResources of(engine::World& w);
@@ -70,13 +86,15 @@ quarnel_world::model_mat::MaterialHandle fx_part_material(const display::EntityP
                                                           engine::Entity root, FxResources& res);
 
 // Instantiates a built effect model under `root` (which must exist; its transform is the caller's):
-// joints, the first clip on a new player, skin, mesh parts, camera-facing cards, particle emitters
-// and ribbons, all through `cmds`. With `owner` the root gets ParentModel naming it. A life kind
-// other than kNoLife also arms FxAnimLife with a copy of the model's animations. `ground_level`
-// asks for decal parts to be projected onto the ground; projection is not built yet, so they are
-// drawn as ordinary parts either way. False, with nothing done, while the model is not built.
+// joints, the preferred clip (or the first clip of id 0, or the first clip) on a new player, skin,
+// mesh parts, camera-facing cards, ground decals, particle emitters and ribbons, all through
+// `cmds`. With `owner` the root gets ParentModel naming it. A life kind other than kNoLife also
+// arms FxAnimLife with a copy of the model's animations. With `ground_level` the model's ground
+// quads are projected onto the ground as decals (with their shared material) instead of being
+// drawn as mesh parts. False, with nothing done, while the model is not built.
 bool attach_effect_visuals(engine::Commands& cmds, engine::Entity root, const display::DisplayModel& model, float start,
-                           bool ground_level, std::optional<engine::Entity> owner, uint8_t life, FxResources& res);
+                           bool ground_level, std::optional<engine::Entity> owner, uint8_t life, FxResources& res,
+                           std::optional<uint16_t> preferred = std::nullopt);
 
 // Plays the running colour curves into their materials (written only when the colour changes) and
 // drops the entries whose material is gone.

@@ -1,6 +1,6 @@
-// Effect models instanced under a root (joints, first clip, parts, cards, emitters, ribbons, own
-// tinted materials and their curves, the life state by life kind), and enchantment glows hung on
-// an item with their portrait mirrors.
+// Effect models instanced under a root (joints, first or preferred clip, parts, cards, ground
+// decals, emitters, ribbons, own tinted materials and their curves, the life state by life kind),
+// and enchantment glows hung on an item with their portrait mirrors.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -22,7 +22,9 @@
 #include "quarnel_app/entities/spell_fx.hpp"
 #include "quarnel_app/portrait/parts.hpp"
 #include "quarnel_world/billboard.hpp"
+#include "engine/anim/graph.hpp"
 #include "quarnel_world/doodad_anim/lanes.hpp"
+#include "quarnel_world/lane/ground_fx.hpp"
 #include "quarnel_world/mat_anim_table.hpp"
 #include "quarnel_world/model_mat/fade.hpp"
 #include "quarnel_world/particles/emitter.hpp"
@@ -103,11 +105,12 @@ struct FxFixture {
         return d;
     }
 
-    bool attach(engine::Entity root, const DisplayModel& model, std::optional<engine::Entity> owner, uint8_t life) {
+    bool attach(engine::Entity root, const DisplayModel& model, std::optional<engine::Entity> owner, uint8_t life,
+                bool ground_level = false, std::optional<uint16_t> preferred = std::nullopt) {
         auto res = fx::FxResources::of(w);
         engine::CommandQueue queue;
         engine::Commands cmds(w, queue);
-        const bool done = fx::attach_effect_visuals(cmds, root, model, 2.0f, false, owner, life, res);
+        const bool done = fx::attach_effect_visuals(cmds, root, model, 2.0f, ground_level, owner, life, res, preferred);
         queue.apply(w);
         return done;
     }
@@ -265,6 +268,88 @@ TEST(FxAttach, ATintedPartDrawsItsOwnCopyAndTheCurvePlaysIntoIt) {
     f.w.res_mut<mm::MaterialStore>()->remove(mb.id());
     fx::tick_fx_tint(f.w);
     EXPECT_EQ(f.w.res<fx::FxTintAnims>()->running.size(), 1u) << "a gone material's curve is dropped";
+}
+
+TEST(FxAttach, APreferredClipPlaysWhenTheModelHasItElseClipZeroElseTheFirst) {
+    struct Case {
+        std::vector<uint16_t> ids;  // clip ids in order; clip i has node 10 + i
+        std::optional<uint16_t> preferred;
+        uint32_t node;
+    };
+    const Case cases[] = {
+        {{158, 0, 144}, 144, 12},
+        {{158, 0, 5}, 144, 11},
+        {{158, 7}, 144, 10},
+        {{158, 0}, std::nullopt, 11},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "preferred " << c.preferred.value_or(0) << " node " << c.node);
+        FxFixture f;
+        auto model = f.effect();
+        model.animations->clips.clear();
+        for (size_t i = 0; i < c.ids.size(); ++i) {
+            quarnel_assets::model::anims::AnimClip clip;
+            clip.animation_id = c.ids[i];
+            clip.node = uint32_t(10 + i);
+            model.animations->clips.push_back(clip);
+        }
+        const auto root = f.w.spawn(engine::Transform{});
+        ASSERT_TRUE(f.attach(root, model, std::nullopt, fx::kNoLife, false, c.preferred));
+        const auto& playing = f.w.get<engine::AnimationPlayer>(root)->playing_animations();
+        ASSERT_EQ(playing.size(), 1u);
+        EXPECT_EQ(playing.begin()->first, c.node);
+    }
+}
+
+TEST(FxAttach, AtGroundLevelAGroundQuadIsProjectedWithItsSharedMaterialInsteadOfDrawn) {
+    namespace gfx = quarnel_world::lane::ground_fx;
+    FxFixture f;
+    f.w.insert_resource(engine::Assets<engine::SkinnedMeshInverseBindposes>{});
+    auto model = f.effect();
+    // Part 0 (with a colour curve) lies on the ground, bound to joint 1; a third part, textureless,
+    // lies on the ground too.
+    auto& store = *f.w.res_mut<mm::MaterialStore>();
+    store.get_mut((*model.parts)[0].material.id())->base.base_color_texture = engine::Handle<engine::Image>::fixed(4);
+    store.get_mut((*model.parts)[0].material.id())->ext.set_markers(3u << 4);  // grey fog
+    quarnel_m2::models::types::GroundQuad quad;
+    quad.bone = 1;
+    quad.corners = {{{-1, -1, 0}, {1, -1, 0}, {-1, 1, 0}, {1, 1, 0}}};
+    (*model.parts)[0].batch.ground_quad = quad;
+    model.parts->push_back(f.part());
+    model.parts->back().batch.ground_quad = quad;
+    engine::SkinnedMeshInverseBindposes poses;
+    poses.matrices = {glm::mat4(1.0f), glm::translate(glm::mat4(1.0f), glm::vec3(0, -1, 0))};
+    model.inverse_bindposes = f.w.res_mut<engine::Assets<engine::SkinnedMeshInverseBindposes>>()->add(poses);
+
+    const auto root = f.w.spawn(engine::Transform{}, engine::GlobalTransform{});
+    ASSERT_TRUE(f.attach(root, model, std::nullopt, fx::kNoLife, true));
+    std::vector<const gfx::GroundFxDecal*> decals;
+    for (auto [d] : f.w.query<const gfx::GroundFxDecal&>()) decals.push_back(&d);
+    ASSERT_EQ(decals.size(), 1u) << "a decal without a texture is skipped";
+    const auto& d = *decals[0];
+    EXPECT_EQ(d.texture, engine::Handle<engine::Image>::fixed(4));
+    EXPECT_EQ(d.fog, quarnel_world::lane::EffectFog::Grey);
+    EXPECT_EQ(d.colour_track, (*model.parts)[0].batch.colour_global);
+    EXPECT_EQ(d.born, 2.0f);
+    EXPECT_EQ(d.local, poses.matrices[1]);
+    EXPECT_TRUE(f.w.has<quarnel_world::rig_palette::RigJoint>(d.anchor_entity));
+    EXPECT_NE(d.anchor_entity, root);
+    EXPECT_EQ(f.w.res<fx::FxTintAnims>()->running.size(), 0u) << "a decal keeps its shared material";
+    size_t meshes = 0;
+    for (auto [m] : f.w.query<const engine::Mesh3d&>()) meshes += m.h == (*model.parts)[0].mesh;
+    EXPECT_EQ(meshes, 0u) << "no mesh is drawn for a projected quad";
+
+    // Off the ground the same quad is an ordinary part drawing its own tinted copy.
+    FxFixture g;
+    auto upright = g.effect();
+    upright.parts->front().batch.ground_quad = quad;
+    const auto standing = g.w.spawn(engine::Transform{}, engine::GlobalTransform{});
+    ASSERT_TRUE(g.attach(standing, upright, std::nullopt, fx::kNoLife, false));
+    EXPECT_TRUE(g.with<gfx::GroundFxDecal>().empty());
+    size_t drawn = 0;
+    for (auto [m] : g.w.query<const engine::Mesh3d&>()) drawn += m.h == upright.parts->front().mesh;
+    EXPECT_EQ(drawn, 1u);
+    EXPECT_EQ(g.w.res<fx::FxTintAnims>()->running.size(), 1u);
 }
 
 // ---- glows -------------------------------------------------------------------------------------
