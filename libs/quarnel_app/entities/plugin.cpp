@@ -15,6 +15,9 @@
 #include "quarnel_app/entities/conform.hpp"
 #include "quarnel_app/entities/corpse.hpp"
 #include "quarnel_app/entities/dest_fx.hpp"
+#include "engine/assets/server.hpp"
+#include "quarnel_app/creature_anim/spell_visual.hpp"
+#include "quarnel_app/ui_action/spells.hpp"
 #include "quarnel_app/entities/live_display.hpp"
 #include "quarnel_app/entities/messages.hpp"
 #include "quarnel_app/entities/missile.hpp"
@@ -106,6 +109,10 @@ engine::SystemConfigs step_system(std::string_view name) {
         {"tick_fx_tint", &built_step<&spell_fx::tick_fx_tint>},
         {"fire_fx_anim_events", &built_step<&spell_fx::fire_fx_anim_events>},
         {"advance_fx_anim", &built_step<&spell_fx::lifecycle::advance_fx_anim>},
+        {"arm_ground_effects", &built_step<&dest_fx::arm_ground_effects>},
+        {"spawn_ground_bursts", &built_step<&dest_fx::spawn_ground_bursts>},
+        {"tick_shard_emitters", &built_step<&dest_fx::tick_shard_emitters>},
+        {"attach_ground_fx_models", &built_step<&dest_fx::attach_ground_fx_models>},
     };
     const std::string full = "quarnel_app::entities::" + std::string(name);
     if (auto it = built.find(name); it != built.end()) {
