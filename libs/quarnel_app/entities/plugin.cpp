@@ -164,6 +164,8 @@ void EntitiesPlugin::build(engine::App& app) {
     app.add_message<missile::MissileSound>();
     app.add_message<missile::MissileMiss>();
     app.add_message<dest_fx::GroundBurst>();
+    // Written by the ground effects too; registering again where the routing registers it is harmless.
+    app.add_message<creature_anim::SpellKitSound>();
     app.add_message<DisplaySwapped>();
     dressing::plugin(app);
 

@@ -112,7 +112,7 @@ TEST(GroundFxShards, SeededOffsetsRepeatAndStayInsideTheArea) {
 // ---- the systems --------------------------------------------------------------------------------
 
 constexpr uint32_t kSpell = 190, kVisual = 55, kAreaEffect = 300, kAreaKit = 400, kKitSound = 1234;
-constexpr const char* kAreaPath = "Spells\\Blizzard_Area.mdx";
+constexpr const char* kAreaPath = "Spells\\Frostfall_Area.mdx";
 
 struct GroundWorld {
     engine::World w;
