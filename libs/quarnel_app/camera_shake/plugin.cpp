@@ -68,11 +68,11 @@ void load_shakes(engine::Commands commands, engine::Option<engine::Res<quarnel_a
 }
 
 void fire_kit_shakes(engine::MessageReader<creature_anim::SpellKitShake> kits, engine::Option<engine::Res<Shakes>> shakes,
-                     engine::ResMut<CameraShakes> live, engine::Res<engine::FrameTime> time,
+                     engine::ResMut<CameraShakes> live, engine::Option<engine::Res<engine::FrameTime>> time,
                      engine::Query<const engine::GlobalTransform&> transforms) {
     const auto list = kits.read();
-    if (!shakes || list.empty()) return;
-    const float now = time->elapsed_secs();
+    if (!shakes || !time || list.empty()) return;
+    const float now = (*time)->elapsed_secs();
     for (const creature_anim::SpellKitShake* m : list) {
         if (const auto* at = std::get_if<creature_anim::SpellKitShake::PlayAt>(&m->v)) {
             detail::add_group(live.edit(), (*shakes)->catalog, at->shake, at->pos, now);
@@ -83,15 +83,15 @@ void fire_kit_shakes(engine::MessageReader<creature_anim::SpellKitShake> kits, e
 }
 
 void fire_shakes(engine::MessageReader<creature_anim::AnimSoundEvent> events, engine::Option<engine::Res<entities::Creatures>> creatures,
-                 engine::Option<engine::Res<Shakes>> shakes, engine::ResMut<CameraShakes> live, engine::Res<engine::FrameTime> time,
+                 engine::Option<engine::Res<Shakes>> shakes, engine::ResMut<CameraShakes> live, engine::Option<engine::Res<engine::FrameTime>> time,
                  engine::Query<const engine::GlobalTransform&, engine::With<quarnel_world::view::WorldCamera>> cameras,
                  engine::Query<const net::NetEntity&, const engine::GlobalTransform&> emitters,
                  engine::Query<const engine::ChildOf&> parents, engine::Query<const net::NetEntity&> nets,
                  engine::Query<engine::Opt<const creature_anim::MovementState>, engine::Opt<const net::ObjectStore>> bodies) {
-    if (!creatures || !shakes || cameras.count() != 1) return;
+    if (!creatures || !shakes || !time || cameras.count() != 1) return;
     const glm::vec3 listener = std::get<0>(*cameras.single()).translation();
     const auto& catalog = (*shakes)->catalog;
-    const float now = time->elapsed_secs();
+    const float now = (*time)->elapsed_secs();
     for (const creature_anim::AnimSoundEvent* ev : events.read()) {
         const bool shake = ev->tag == detail::kShakeTag, death = ev->tag == detail::kDeathTag;
         const bool step = !shake && !death && detail::is_footstep(ev->tag);
@@ -130,9 +130,9 @@ void fire_shakes(engine::MessageReader<creature_anim::AnimSoundEvent> events, en
 
 void apply_camera_shake(engine::Option<engine::Res<player::view::ViewSubject>> view, engine::Query<engine::Entity, engine::With<net::Embodied>> embodied,
                         engine::Query<const engine::GlobalTransform&, engine::Opt<const creature_anim::MovementState>> subjects,
-                        engine::Option<engine::ResMut<CameraShakes>> shakes, engine::Res<engine::FrameTime> time,
+                        engine::Option<engine::ResMut<CameraShakes>> shakes, engine::Option<engine::Res<engine::FrameTime>> time,
                         engine::Query<engine::Mut<engine::Transform>, engine::With<quarnel_world::view::WorldCamera>> cameras) {
-    if (!shakes || cameras.count() != 1) return;
+    if (!shakes || !time || cameras.count() != 1) return;
     auto& live = *shakes;
     std::optional<engine::Entity> subject;
     if (view && (*view)->subject) subject = (*view)->subject->entity;
@@ -148,7 +148,7 @@ void apply_camera_shake(engine::Option<engine::Res<player::view::ViewSubject>> v
     if (live->live.empty()) return;
     // Ended shakes go even while the camera is left alone (swimming or flying), so that a long swim
     // neither piles them up nor brings back, once it ends, a shake whose time ran out under water.
-    const float now = time->elapsed_secs();
+    const float now = (*time)->elapsed_secs();
     live.edit().evaluate(now);
     if (suppressed) return;
     auto [camera] = *cameras.single();

@@ -45,11 +45,11 @@ inline constexpr uint32_t kHoverFlag = 0x40000000;
 void load_shakes(engine::Commands commands, engine::Option<engine::Res<quarnel_assets::WorldAssets>> assets);
 
 void fire_kit_shakes(engine::MessageReader<creature_anim::SpellKitShake> kits, engine::Option<engine::Res<Shakes>> shakes,
-                     engine::ResMut<CameraShakes> live, engine::Res<engine::FrameTime> time,
+                     engine::ResMut<CameraShakes> live, engine::Option<engine::Res<engine::FrameTime>> time,
                      engine::Query<const engine::GlobalTransform&> transforms);
 
 void fire_shakes(engine::MessageReader<creature_anim::AnimSoundEvent> events, engine::Option<engine::Res<entities::Creatures>> creatures,
-                 engine::Option<engine::Res<Shakes>> shakes, engine::ResMut<CameraShakes> live, engine::Res<engine::FrameTime> time,
+                 engine::Option<engine::Res<Shakes>> shakes, engine::ResMut<CameraShakes> live, engine::Option<engine::Res<engine::FrameTime>> time,
                  engine::Query<const engine::GlobalTransform&, engine::With<quarnel_world::view::WorldCamera>> cameras,
                  engine::Query<const net::NetEntity&, const engine::GlobalTransform&> emitters,
                  engine::Query<const engine::ChildOf&> parents, engine::Query<const net::NetEntity&> nets,
@@ -57,7 +57,7 @@ void fire_shakes(engine::MessageReader<creature_anim::AnimSoundEvent> events, en
 
 void apply_camera_shake(engine::Option<engine::Res<player::view::ViewSubject>> view, engine::Query<engine::Entity, engine::With<net::Embodied>> embodied,
                         engine::Query<const engine::GlobalTransform&, engine::Opt<const creature_anim::MovementState>> subjects,
-                        engine::Option<engine::ResMut<CameraShakes>> shakes, engine::Res<engine::FrameTime> time,
+                        engine::Option<engine::ResMut<CameraShakes>> shakes, engine::Option<engine::Res<engine::FrameTime>> time,
                         engine::Query<engine::Mut<engine::Transform>, engine::With<quarnel_world::view::WorldCamera>> cameras);
 
 // Adds apply_camera_shake to Update after the given camera control set (the player's plug-in).
