@@ -195,7 +195,7 @@ TEST(CameraShakeFire, SourcesAndTheirReach) {
     }
 }
 
-TEST(CameraShakeFire, FeetOfAHoveringUnitShakeNothing) {
+TEST(CameraShakeFire, StealthedGhostlyOrHoveringFeetShakeNothing) {
     // A footstep from the model under a unit resolves its display and state through the unit.
     constexpr uint32_t kDisplay = 7;
     quarnel_app::entities::Creatures creatures;
@@ -204,18 +204,31 @@ TEST(CameraShakeFire, FeetOfAHoveringUnitShakeNothing) {
     creatures.catalog.models[3].footstep_shake_size = 11;
     Shakes tables;
     tables.catalog = tables.catalog.with_row(preset(11));
-    for (const uint32_t flags : {0u, kHoverFlag}) {
+    using quarnel_protocol::messages::update_object::fields::ObjectFields;
+    struct Case {
+        const char* what;
+        uint32_t flags;
+        ObjectFields fields;
+        bool shakes;
+    };
+    const Case cases[] = {
+        {"walking", 0, {}, true},
+        {"hovering", kHoverFlag, {}, false},
+        {"stealthed", 0, ObjectFields::from_pairs({{138, 0x02000000}}), false},
+        {"a ghost", 0, ObjectFields::from_pairs({{190, 0x10}}), false},
+    };
+    for (const Case& c : cases) {
         ShakeApp t;
         t.w().insert_resource(creatures);
         t.w().insert_resource(tables);
         const engine::Entity unit = t.w().spawn(net::NetEntity{net::EntityKind::Unit, kDisplay, 1.0f}, at_point(glm::vec3(0)),
-                                                MovementState{0, 0, flags, 0, false, false});
+                                                MovementState{0, 0, c.flags, 0, false, false}, net::ObjectStore{c.fields});
         const engine::Entity model = t.w().spawn(net::NetEntity{net::EntityKind::Other, std::nullopt, 1.0f}, at_point(glm::vec3(0)),
                                                  engine::ChildOf{unit});
         t.w().write(AnimSoundEvent{glm::vec3(3, 0, 0), model, {'$', 'F', 'R', '0'}, 0, 0});
         t.at(1.0f);
-        EXPECT_EQ(t.live_ids().size(), flags ? 0u : 1u) << "flags " << flags;
-        if (!flags) {
+        EXPECT_EQ(t.live_ids().size(), c.shakes ? 1u : 0u) << c.what;
+        if (c.shakes) {
             EXPECT_EQ(t.w().res<CameraShakes>()->live[0].source, glm::vec3(3, 0, 0)) << "the event's own point";
         }
     }
