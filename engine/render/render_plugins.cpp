@@ -2,6 +2,7 @@
 
 #include "engine/assets/plugin.hpp"
 #include "engine/platform/window_plugin.hpp"
+#include "engine/render/gizmos.hpp"
 #include "engine/render/material.hpp"
 #include "engine/render/plugin.hpp"
 
@@ -16,6 +17,7 @@ PluginGroupBuilder window_render_plugins(platform::Window primary) {
     g.add(AssetPlugin{});
     g.add(RenderPlugin{});
     g.add(MeshRenderPlugin{});
+    g.add(GizmoPlugin{});
     return g;
 }
 

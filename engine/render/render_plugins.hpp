@@ -1,5 +1,5 @@
 // The window, input, asset and render plug-ins in their build order, to add after the engine's
-// default group: WindowPlugin, InputPlugin, AssetPlugin, RenderPlugin, MeshRenderPlugin.
+// default group: WindowPlugin, InputPlugin, AssetPlugin, RenderPlugin, MeshRenderPlugin, GizmoPlugin.
 #pragma once
 
 #include "engine/app/plugin_group.hpp"

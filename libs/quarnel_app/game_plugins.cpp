@@ -2,10 +2,12 @@
 
 #include "quarnel_app/bindings/plugin.hpp"
 #include "quarnel_app/blob_shadow/plugin.hpp"
+#include "quarnel_app/camera_shake/plugin.hpp"
 #include "quarnel_app/console.hpp"
 #include "quarnel_app/creature_anim/plugin.hpp"
 #include "quarnel_app/entities/chr_classes.hpp"
 #include "quarnel_app/entities/plugin.hpp"
+#include "quarnel_app/fishing_line/plugin.hpp"
 #include "quarnel_app/footprints/plugin.hpp"
 #include "quarnel_app/glue.hpp"
 #include "quarnel_app/loading_screen.hpp"
@@ -56,7 +58,7 @@ const std::vector<Member>& members() {
          }},
         {"BowstringPlugin", nullptr},
         {"WeaponTrailPlugin", make<weapon_trail::WeaponTrailPlugin>},
-        {"FishingLinePlugin", nullptr},
+        {"FishingLinePlugin", make<fishing_line::FishingLinePlugin>},
         {"QuestMarkersPlugin", nullptr},
         {"pipe_warm::plugin",
          [](const GamePlugins&) -> std::unique_ptr<engine::Plugin> {
@@ -66,7 +68,7 @@ const std::vector<Member>& members() {
         {"CombatLogPlugin", nullptr},
         {"CreatureAnimPlugin", make<creature_anim::CreatureAnimPlugin>},
         {"BlobShadowPlugin", make<blob_shadow::BlobShadowPlugin>},
-        {"CameraShakePlugin", nullptr},
+        {"CameraShakePlugin", make<camera_shake::CameraShakePlugin>},
         {"FootprintsPlugin", make<footprints::FootprintsPlugin>},
         {"go_anim::plugin", nullptr},
         {"doodad_events::plugin",

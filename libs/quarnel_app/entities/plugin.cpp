@@ -21,6 +21,9 @@
 #include "quarnel_app/entities/conform.hpp"
 #include "quarnel_app/entities/corpse.hpp"
 #include "quarnel_app/entities/dest_fx.hpp"
+#include "engine/assets/server.hpp"
+#include "quarnel_app/creature_anim/spell_visual.hpp"
+#include "quarnel_app/ui_action/spells.hpp"
 #include "quarnel_app/entities/live_display.hpp"
 #include "quarnel_app/entities/messages.hpp"
 #include "quarnel_app/entities/missile.hpp"
@@ -120,6 +123,10 @@ engine::SystemConfigs step_system(std::string_view name) {
         {"move_missiles", &built_step<&missile::move_missiles>},
         {"spawn_missiles", &built_step<&missile::spawn_missiles>},
         {"attach_missile_models", &built_step<&missile::attach_missile_models>},
+        {"arm_ground_effects", &built_step<&dest_fx::arm_ground_effects>},
+        {"spawn_ground_bursts", &built_step<&dest_fx::spawn_ground_bursts>},
+        {"tick_shard_emitters", &built_step<&dest_fx::tick_shard_emitters>},
+        {"attach_ground_fx_models", &built_step<&dest_fx::attach_ground_fx_models>},
     };
     const std::string full = "quarnel_app::entities::" + std::string(name);
     if (auto it = built.find(name); it != built.end()) {
@@ -179,6 +186,8 @@ void EntitiesPlugin::build(engine::App& app) {
     app.add_message<creature_anim::ChainProcPlay>();
     app.add_message<creature_anim::SpellKitFx>();
     app.add_message<dest_fx::GroundBurst>();
+    // Written by the ground effects too; registering again where the routing registers it is harmless.
+    app.add_message<creature_anim::SpellKitSound>();
     app.add_message<DisplaySwapped>();
     dressing::plugin(app);
 

@@ -6,6 +6,7 @@
 #include "engine/platform/input_state.hpp"
 #include "quarnel_app/bindings/script_input.hpp"
 #include "engine/ecs/condition.hpp"
+#include "quarnel_app/camera_shake/plugin.hpp"
 #include "quarnel_app/capture_mode.hpp"
 #include "quarnel_app/nameplates/input_hooks.hpp"
 #include "quarnel_app/spell/inflight.hpp"
@@ -96,6 +97,7 @@ void PlayerPlugin::build(engine::App& app) {
                                         .in_set(stage::Input)
                                         .in_set(InWorldGated)
                                         .run_if(engine::not_(engine::resource_exists<CaptureMode>())));
+    camera_shake::add_apply_camera_shake(app, PlayerControlSet);
     app.add_message<StandStateRequest>();
     follow::plugin(app);
     approach::plugin(app);

@@ -97,7 +97,7 @@ void earn(float& accumulator, bool& burst_fired, bool burst, bool emitting, floa
 void emit(ParticleEmitter& e, const EmitFrame& f) {
     const ParticleEmitterDef& def = e.def;
     const double global = e.clock;
-    const bool emitting = !e.orphaned && def.timing.emitting(f.sequence, f.time, global);
+    const bool emitting = !e.orphaned && !e.draining && def.timing.emitting(f.sequence, f.time, global);
     const float rate = def.timing.rate(f.sequence, f.time, global);
     const bool burst = (def.flags & flags::Burst) != 0;
     const bool was_fired = e.burst_fired;
@@ -157,7 +157,7 @@ void emit_children(ParticleEmitter& e, const EmitFrame& f) {
     const double global = e.clock;
     for (ChildEmitter& c : e.children) {
         const ParticleEmitterDef& def = c.def;
-        const bool emitting = !e.orphaned && def.timing.emitting(std::nullopt, e.clock, global);
+        const bool emitting = !e.orphaned && !e.draining && def.timing.emitting(std::nullopt, e.clock, global);
         const float rate = def.timing.rate(std::nullopt, e.clock, global);
         const EmitSample params = def.params.sample(std::nullopt, e.clock, global);
         const bool burst = (def.flags & flags::Burst) != 0;

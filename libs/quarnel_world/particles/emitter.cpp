@@ -87,6 +87,7 @@ std::optional<ParticleEmitter> make_emitter(const quarnel_assets::m2::ModelEmitt
     e.anchor_entity = binding.anchor_entity;
     e.model_entity = binding.model_entity;
     e.lit_by = binding.lit_by;
+    e.host = binding.host;
     e.keep_when_orphaned = binding.keep_when_orphaned;
     return e;
 }

@@ -110,6 +110,7 @@ struct ParticleEmitter {
     std::optional<engine::Entity> anchor_entity;
     std::optional<engine::Entity> lit_by;
     std::optional<engine::Entity> owner;
+    std::optional<engine::Entity> host;  // the effect instance that owns the emitter
     float alpha = 1.0f;
     glm::vec3 anchor_position{0.0f};
     float emission_accumulator = 0;
@@ -124,6 +125,8 @@ struct ParticleEmitter {
     bool burst_fired = false;
     bool hidden = false;
     bool suspended = false;
+    // Set when its host ends: no new particles; the emitter goes once its live ones have run out.
+    bool draining = false;
 
     bool world_space() const { return (def.flags & flags::LocalSpace) == 0; }
 };
@@ -170,6 +173,7 @@ struct JointBinding {
     std::optional<engine::Entity> anchor_entity;
     std::optional<engine::Entity> model_entity;
     std::optional<engine::Entity> lit_by;
+    std::optional<engine::Entity> host;
     bool keep_when_orphaned = false;
 };
 

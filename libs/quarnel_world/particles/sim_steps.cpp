@@ -303,7 +303,7 @@ EmitterWork emitter_work(const ParticleEmitter& e, float time) {
     bool child_live = false;
     for (const auto& c : e.children) child_live = child_live || !c.particles.empty();
     out.emitting = e.def.timing.emitting(out.sequence, time, e.clock);
-    if (e.orphaned && e.particles.empty() && !child_live) out.work = Work::Despawn;
+    if ((e.orphaned || e.draining) && e.particles.empty() && !child_live) out.work = Work::Despawn;
     else if (!e.orphaned && e.particles.empty() && !child_live && !out.emitting) out.work = Work::Idle;
     return out;
 }

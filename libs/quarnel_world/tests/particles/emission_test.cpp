@@ -197,6 +197,21 @@ TEST(ParticleEmission, CapHoldsTheSurplusUntilParticlesDie) {
     }
 }
 
+TEST(ParticleEmission, ADrainingEmitterOrItsChildrenSpawnNothing) {
+    auto e = emitter_of(def_with(30));
+    e.particles.resize(2);
+    ChildEmitter c;
+    c.def = def_with(30);
+    e.children.push_back(c);
+    e.draining = true;
+    const EmitFrame f = frame_of(0.1f, 1.0f);
+    emit(e, f);
+    emit_children(e, f);
+    EXPECT_EQ(e.particles.size(), 2u) << "the live ones stay";
+    EXPECT_TRUE(e.children[0].particles.empty());
+    EXPECT_EQ(e.emission_accumulator, 0.0f);
+}
+
 TEST(ParticleEmission, SameSeedSameParticles) {
     EmitSample s;
     s.speed = 3;

@@ -274,6 +274,7 @@ TEST(ParticleSimSteps, EmitterWorkDespawnsEmptyOrphansAndSkipsIdleEmitters) {
         const char* name;
         bool emitting, orphaned, particles, child_particles;
         Work work;
+        bool draining = false;
     };
     const Case cases[] = {
         {"emitting", true, false, false, false, Work::Live},
@@ -283,12 +284,15 @@ TEST(ParticleSimSteps, EmitterWorkDespawnsEmptyOrphansAndSkipsIdleEmitters) {
         {"empty orphan", true, true, false, false, Work::Despawn},
         {"orphan with live particles", false, true, true, false, Work::Live},
         {"orphan with live child particles", false, true, false, true, Work::Live},
+        {"empty and draining", true, false, false, false, Work::Despawn, true},
+        {"draining with live particles", true, false, true, false, Work::Live, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ParticleEmitter e;
         e.def.timing = c.emitting ? EmitTiming::constant(10) : off;
         e.orphaned = c.orphaned;
+        e.draining = c.draining;
         e.sequence = 2;
         if (c.particles) e.particles.resize(1);
         e.children.resize(1);
