@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/log.hpp"
+#include "quarnel_app/aura_visual/chain.hpp"
 #include "quarnel_app/creature_anim/blood.hpp"
 #include "quarnel_app/creature_anim/breath.hpp"
 #include "quarnel_app/creature_anim/driver.hpp"
@@ -151,6 +152,8 @@ void CreatureAnimPlugin::build(engine::App& app) {
         rng.seed_for_session(quarnel_assets::anim_rng::capture_run());
         app.world().insert_resource(rng);
     }
+
+    app.add_systems(engine::Update, aura_visual::anim_rate_system());
 
     std::vector<engine::SystemConfigs> members;
     for (const auto& m : anim_chain())

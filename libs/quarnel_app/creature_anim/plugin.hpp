@@ -24,7 +24,8 @@
 //   swing           a melee swing held until its hit marker, then its impact
 //   types           the per-unit animation state shared by the driver and the modules around it
 // Systems, in order: Startup load_blood_tables, load_anim_data, load_env_damage_table; Update the
-// chain in AnimChain, kept as the table kChain in plugin.cpp (anim_chain()), in running order.
+// chain in AnimChain, kept as the table kChain in plugin.cpp (anim_chain()), in running order;
+// apply_aura_anim_rate (aura_visual/chain.hpp) after the aura chain's drain_aura_procs.
 #pragma once
 
 #include <span>

@@ -191,7 +191,7 @@ SheathChange reconcile_sheath(uint8_t current, uint16_t anim, uint32_t weapon_fl
     return {false, current};
 }
 
-MovementState unify(const MovementState* own, const net::motion::remote::RemoteMotion* remote,
+MovementState unify(const MovementState* own, const quarnel_app::net::motion::remote::RemoteMotion* remote,
                     const std::optional<PathView>& path, bool swimming, std::optional<uint32_t> extra_flags) {
     const bool flying = path && !path->ground;
     const uint32_t extra = extra_flags.value_or(0);

@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "engine/assets/assets.hpp"
 #include "engine/assets/handle.hpp"
 #include "engine/ecs/fwd.hpp"
 #include "engine/render/image.hpp"
