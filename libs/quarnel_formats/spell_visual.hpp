@@ -131,6 +131,8 @@ public:
     [[nodiscard]] std::optional<NamedEffect> hardcoded_effect(std::string_view name) const;
     [[nodiscard]] std::optional<NamedEffect> loot_art_effect() const { return hardcoded_effect("HARDCODED Loot Art"); }
     [[nodiscard]] std::vector<uint32_t> kit_ids() const;
+    [[nodiscard]] size_t visual_count() const { return stages_.size(); }
+    [[nodiscard]] size_t kit_count() const { return kits_.size(); }
 
 private:
     Stages stages_;

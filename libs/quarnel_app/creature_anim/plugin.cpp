@@ -15,6 +15,8 @@
 #include "quarnel_app/creature_anim/grip.hpp"
 #include "quarnel_app/creature_anim/lod.hpp"
 #include "quarnel_app/creature_anim/server_events.hpp"
+#include "quarnel_app/entities/dest_fx.hpp"
+#include "quarnel_app/creature_anim/spell_visual_route.hpp"
 #include "quarnel_app/creature_anim/swing.hpp"
 #include "quarnel_app/net/plugin.hpp"
 #include "quarnel_app/ui_chat/feed.hpp"
@@ -37,7 +39,8 @@ constexpr std::string_view kNockLatch = "quarnel_app::creature_anim::drive_nock_
 
 // The chain in its running order.
 const ChainMember kChain[] = {
-    {"route_cast_visuals"},
+    {"quarnel_app::creature_anim::spell_visual::route_cast_visuals",
+     [] { return make_member<&spell_visual::route_cast_visuals>("quarnel_app::creature_anim::spell_visual::route_cast_visuals"); }},
     {"arm_loot_fx"},
     {"arm_level_up_fx"},
     {"arm_mount_poof_fx"},
@@ -136,14 +139,19 @@ void CreatureAnimPlugin::build(engine::App& app) {
     app.add_message<ChainProcPlay>();
     app.add_message<KitPush>();
     app.add_message<AuraProc>();
-    // The weapon trails read it; registered here until their own plug-in does.
-    if (!app.world().has_resource<engine::Messages<weapon_trail::TrailArm>>()) app.add_message<weapon_trail::TrailArm>();
+    // Written by the spell visual routing; the weapon trails and the ground effects read them and
+    // register them too (a second registration is the same one).
+    app.add_message<weapon_trail::TrailArm>();
+    app.add_message<entities::dest_fx::GroundBurst>();
     app.add_message<HardLanding>();
     app.add_systems(engine::Startup,
                     engine::system<&blood::load_blood_tables>("quarnel_app::creature_anim::blood::load_blood_tables")
                         .after(quarnel_assets::AssetSet));
     app.add_systems(engine::Startup, engine::system<&load_anim_data>("quarnel_app::creature_anim::load_anim_data")
                                          .after(quarnel_assets::AssetSet));
+    app.add_systems(engine::Startup,
+                    engine::system<&spell_visual::load_spell_visuals>("quarnel_app::creature_anim::spell_visual::load_spell_visuals")
+                        .after(quarnel_assets::AssetSet));
     app.add_systems(engine::Startup, engine::system<&env_damage::load_env_damage_table>("quarnel_app::creature_anim::env_damage::load_env_damage_table")
                                          .after(quarnel_assets::AssetSet));
     // One random source for every variation pick of the session.

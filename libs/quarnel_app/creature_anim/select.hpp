@@ -65,7 +65,7 @@ struct PathView {
     double seconds = 0;
     bool ground = true;  // clear for a flying path
 };
-MovementState unify(const MovementState* own_state, const net::motion::remote::RemoteMotion* remote,
+MovementState unify(const MovementState* own_state, const quarnel_app::net::motion::remote::RemoteMotion* remote,
                     const std::optional<PathView>& path, bool swimming, std::optional<uint32_t> extra_flags);
 
 }  // namespace quarnel_app::creature_anim::select

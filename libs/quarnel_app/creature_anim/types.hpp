@@ -199,6 +199,7 @@ struct NockedAmmo {
 };
 struct NockLatch {};
 struct CastHold {
+    uint32_t spell = 0;
     uint16_t anim = 0;
     bool ranged = false;
 };

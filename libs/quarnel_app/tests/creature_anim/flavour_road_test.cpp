@@ -136,12 +136,11 @@ TEST(AnimFlavourRoad, GesturesEmotesBloodAndBreathFromTheServer) {
     t.app.update();  // start-up: the catalogs and the blood tables load from the installation
     engine::World& w = t.w();
     ASSERT_TRUE(w.has_resource<anim::blood::BloodTables>());
-    // The emote, spell-visual and area tables, as their own loaders will insert them.
+    ASSERT_TRUE(w.has_resource<anim::spell_visual::SpellVisuals>()) << "loaded at start-up from the installation";
+    // The emote and area tables, as their own loaders will insert them.
     const auto& chain = *w.res<quarnel_assets::WorldAssets>()->chain;
     w.insert_resource(
         quarnel_app::sound::emote::EmoteSounds{*quarnel_formats::emotes::load_emote_sound_catalog(chain)});
-    w.insert_resource(
-        anim::spell_visual::SpellVisuals{*quarnel_formats::spell_visual::load_spell_visual_catalog(chain)});
     w.insert_resource(quarnel_app::area::AreaTableRes{*quarnel_formats::area_table::load_area_table_catalog(chain)});
     // The terrain's area authority keeps the player's area while the ground under the player is not
     // settled (no terrain streams here); the test names the area as the authority would.

@@ -266,12 +266,15 @@ TEST(CreatureAnimPlugin, ChainBetweenItsNeighbours) {
         EXPECT_NE(it, order.end()) << name;
         return it - order.begin();
     };
-    const auto first = at("blood_spurts");  // the first member built so far
+    const auto first = at("route_cast_visuals");  // the first member built so far
     const auto last = at("fire_breath");
     EXPECT_LT(at("resolve_loot_kneel"), first);
     EXPECT_LT(at("chat_drain_member"), first);
     const auto visuals = at(quarnel_app::entities::visuals_chain().front().systems.front());
     EXPECT_LT(last, visuals);
+    // The routing's messages are read in the same frame by the driver and the entity visuals.
+    EXPECT_LT(first, at("drive_animations"));
+    EXPECT_LT(first, at("blood_spurts"));
 }
 
 TEST(CreatureAnimPlugin, FlourishesAndNockLatch) {
