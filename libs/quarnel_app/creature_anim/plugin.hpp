@@ -23,6 +23,7 @@
 //   kit_play        a kit, an impact and a ranged weapon's visual as kit messages
 //   spell_visual    the spell visual catalogs and the kit playback's interface
 //   spell_visual_route  cast events, spell-goes, kit pushes and channels to kit messages
+//   state_kits      kits armed from replicated state: loot sparkles, level up, mount, auras, morphs
 //   swing           a melee swing held until its hit marker, then its impact
 //   types           the per-unit animation state shared by the driver and the modules around it
 // Systems, in order: Startup load_blood_tables, load_anim_data, load_spell_visuals,
