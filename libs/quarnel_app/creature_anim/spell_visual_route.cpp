@@ -162,7 +162,8 @@ struct Router {
         const sv::VisualStages* weapon_stages = is_ranged(*spell) && weapon ? catalog.stages(*weapon) : nullptr;
         const auto stages = merged_go_stages(catalog.stages(spell->visual), weapon_stages);
         const bool flies = spell->speed > 0.0f;
-        if (go.destination && stages && stages->ground_effect != 0 && !flies) {
+        // A visual without a missile bursts at the destination, even when the spell itself flies.
+        if (go.destination && stages && stages->ground_effect != 0 && stages->has_missile == 0) {
             if (const std::string* path = catalog.effect_path(stages->ground_effect))
                 writers.bursts.write(entities::dest_fx::GroundBurst{*path, *go.destination});
         }

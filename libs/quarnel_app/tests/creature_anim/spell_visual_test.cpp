@@ -51,9 +51,9 @@ enum Kit : uint32_t {
 };
 enum Visual : uint32_t { kBoltVis = 1, kChannelVis, kAreaVis, kWandVis, kShootVis, kHealVis, kStillVis, kOddMissileVis };
 enum Spell : uint32_t {
-    kBolt = 10, kHeal, kChannelA, kChannelB, kBlizzard, kShoot, kNoVisual, kStill, kOddMissile
+    kBolt = 10, kHeal, kChannelA, kChannelB, kIceStorm, kShoot, kNoVisual, kStill, kOddMissile, kHurl
 };
-enum Effect : uint32_t { kHandFx = 901, kHeadFx, kGroundFx, kBoltModel, kBlizzardModel, kWandModel, kChestFx, kNoPath };
+enum Effect : uint32_t { kHandFx = 901, kHeadFx, kGroundFx, kBoltModel, kIceStormModel, kWandModel, kChestFx, kNoPath };
 
 sv::CharProc chain_proc() { return sv::CharProc{{2.0f, 1.0f, 1.0f, 0.0f}, 0}; }
 sv::CharProc trail_proc() { return sv::CharProc{{0x203040, 0.0f, 500.0f, 200.0f}, 8}; }
@@ -99,12 +99,13 @@ sv::SpellVisualCatalog catalog() {
     bolt.missile_model = kBoltModel;
     bolt.missile_attachment = 0;
     bolt.optional_f10 = 104;
+    bolt.ground_effect = kIceStormModel;  // no burst: the visual has a missile
     stages.insert(kBoltVis, bolt);
     sv::VisualStages channel;
     channel.channel_kit = kChannel;
     stages.insert(kChannelVis, channel);
     sv::VisualStages area;
-    area.ground_effect = kBlizzardModel;
+    area.ground_effect = kIceStormModel;
     area.ground_impact_kit = kArea;
     stages.insert(kAreaVis, area);
     sv::VisualStages wand;
@@ -114,7 +115,7 @@ sv::SpellVisualCatalog catalog() {
     wand.missile_model = kWandModel;
     wand.missile_attachment = 1;
     wand.optional_f10 = 109;
-    wand.ground_effect = kBlizzardModel;  // never taken from the weapon
+    wand.ground_effect = kIceStormModel;  // never taken from the weapon
     stages.insert(kWandVis, wand);
     stages.insert(kShootVis, sv::VisualStages{});
     sv::VisualStages heal;
@@ -134,7 +135,7 @@ sv::SpellVisualCatalog catalog() {
     paths.insert(kHeadFx, "Spells\\Head.mdx");
     paths.insert(kGroundFx, "Spells\\Ground.mdx");
     paths.insert(kBoltModel, "Spells\\Bolt.mdx");
-    paths.insert(kBlizzardModel, "Spells\\Blizzard.mdx");
+    paths.insert(kIceStormModel, "Spells\\IceStorm.mdx");
     paths.insert(kWandModel, "Spells\\WandBolt.mdx");
     paths.insert(kChestFx, "Spells\\Chest.mdx");
     return sv::SpellVisualCatalog::from_tables_with_paths(std::move(stages), std::move(kits), std::move(paths));
@@ -157,11 +158,12 @@ quarnel_formats::spells::SpellCatalog spells() {
     spell(kHeal, kHealVis, 0.0f, false);
     spell(kChannelA, kChannelVis, 0.0f, true);
     spell(kChannelB, kChannelVis, 0.0f, true);
-    spell(kBlizzard, kAreaVis, 0.0f, true);
+    spell(kIceStorm, kAreaVis, 0.0f, true);
     spell(kShoot, kShootVis, 30.0f, true, kRangedAttribute, kAutoRepeatAttribute);
     spell(kNoVisual, 99, 0.0f, true);
     spell(kStill, kStillVis, 0.0f, false);
     spell(kOddMissile, kOddMissileVis, 10.0f, true);
+    spell(kHurl, kAreaVis, 15.0f, true);
     return quarnel_formats::spells::SpellCatalog::from_displays(std::move(rows));
 }
 
@@ -346,7 +348,7 @@ TEST(SpellVisualRoute, InputsToMessages) {
              ca::CastEvent ev;
              ev.kind = K::GroundImpact;
              ev.caster = t.caster;
-             ev.spell = kBlizzard;
+             ev.spell = kIceStorm;
              ev.pos = {1, 2, 3};
              t.w().write(ev);
          },
@@ -356,7 +358,7 @@ TEST(SpellVisualRoute, InputsToMessages) {
              ca::CastEvent ev;
              ev.kind = K::GroundImpact;
              ev.caster = t.bear;
-             ev.spell = kBlizzard;
+             ev.spell = kIceStorm;
              t.w().despawn(t.bear);
              t.w().write(ev);
          },
@@ -390,11 +392,22 @@ TEST(SpellVisualRoute, InputsToMessages) {
          [](RouteApp& t) {
              ca::SpellGoTargets go;
              go.caster = t.caster;
-             go.spell = kBlizzard;
+             go.spell = kIceStorm;
              go.destination = glm::vec3(4, 5, 6);
              t.w().write(go);
          },
-         {"burst Spells\\Blizzard.mdx at (4, 5, 6)"}},
+         {"burst Spells\\IceStorm.mdx at (4, 5, 6)"}},
+        {"a flying spell whose visual has no missile bursts too, and sends a missile without a model",
+         [](RouteApp& t) {
+             ca::SpellGoTargets go;
+             go.caster = t.caster;
+             go.spell = kHurl;
+             go.hits = {t.wolf};
+             go.destination = glm::vec3(4, 5, 6);
+             t.w().write(go);
+         },
+         {"missile 19 from caster to wolf model - attach 20 sound - weapon - ammo - speed 15",
+          "burst Spells\\IceStorm.mdx at (4, 5, 6)"}},
         {"a missile spell: hits then misses, the model, head attachment, flight sound, waiting for the release",
          [](RouteApp& t) {
              ca::SpellGoTargets go;
