@@ -42,8 +42,9 @@ svis::SpellVisuals visuals() {
     glow.procs[1] = sv::CharProc{{1.0f, 0, 0, 0}, 8};  // no aura node
     sv::VisualKit sound_only;
     sound_only.sound = 41;
-    sv::VisualKit poof;
+    sv::VisualKit poof;  // a model at the base and a weapon trail
     poof.effects_by_slot[2] = 31;
+    poof.procs[3] = sv::CharProc{{255.0f, 0, 400.0f, 128.0f}, 8};
     kits.insert(20, glow);
     kits.insert(21, sound_only);
     kits.insert(22, poof);
@@ -81,6 +82,7 @@ struct StateApp {
     Recording<ca::AuraProc> auras;
     Recording<ca::SpellKitSound> sounds;
     Recording<ca::BaseAnimRecompute> bases;
+    Recording<quarnel_app::weapon_trail::TrailArm> trails;
 
     explicit StateApp(bool catalogs = true) {
         auto& w = app.world();
@@ -255,6 +257,10 @@ TEST(StateKits, AMorphReplaysAtTheDisplaySwapAndAGoneUnitLosesItsLatch) {
     EXPECT_EQ(poof.unit, druid);
     EXPECT_EQ(poof.spell, kBearForm);
     EXPECT_EQ(poof.slots, (std::vector<ca::FxSlot>{{"Spells\\Poof.mdx", 31, 19}}));
+    const auto trails = a.trails.take(a.w());
+    ASSERT_EQ(trails.size(), 1u) << "the replayed kit's trail arms too";
+    EXPECT_EQ(trails[0].unit, druid);
+    EXPECT_EQ(trails[0].trail, (sv::TrailProc{0x800000FFu, 400}));
     EXPECT_TRUE(a.w().res<svis::MorphLatch>()->by_unit.empty()) << "replayed once, and the gone unit's latch pruned";
     EXPECT_EQ(a.w().res<ca::PlaySeq>()->value, 1u);
 
