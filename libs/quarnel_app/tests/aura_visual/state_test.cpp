@@ -3,8 +3,19 @@
 // translucent display.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
+
+#include <fmt/format.h>
+
+#include "engine/anim/player.hpp"
+#include "engine/core/env.hpp"
+#include "quarnel_assets/trace.hpp"
 
 #include "quarnel_app/tests/aura_visual/aura_app.hpp"
 
@@ -123,6 +134,34 @@ TEST(AuraDrain, OneFrameOfMessagesBuildsOneNewStateOnTheDisplayOpacity) {
     a.frame();
     EXPECT_FLOAT_EQ(a.nodes(u)->base_alpha, 1.0f);
     EXPECT_FLOAT_EQ(a.nodes(u)->fade_to, 0.5f);
+}
+
+TEST(AuraTrace, ArmReapFreezeAndThawLines) {
+    const auto path = std::filesystem::temp_directory_path() / ("quarnel-aur-trace-" + std::to_string(::getpid()));
+    std::string text;
+    AuraApp a;
+    const auto u = a.unit();
+    a.w().insert(u, engine::AnimationPlayer{});
+    a.w().get_mut<engine::AnimationPlayer>(u)->start(4);
+    {
+        engine::env::ScopedEnv env({{"QUARNEL_MOVE_TRACE", path.string()}, {"QUARNEL_MOVE_TRACE_TAGS", "aur"}});
+        quarnel_assets::trace::reset_for_tests();
+        a.arm(u, 1, {alpha(0.5f), tint(10, 20, 30), rate(0.0f)});
+        a.frame();
+        a.reap(u, 1);
+        a.frame();
+        quarnel_assets::trace::reset_for_tests();  // closes the file
+        std::ifstream f(path);
+        text.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+        std::filesystem::remove(path);
+    }
+    quarnel_assets::trace::reset_for_tests();
+    const auto e = u.bits();
+    for (const std::string& want :
+         {fmt::format("arm e={} spell=1 alpha=[0.5] tint=#0a141e animrate=0 -> base 1.00 cur 1.00 target 0.50\n", e),
+          fmt::format("freeze rig={} clips=[4@0]\n", e), fmt::format("reap e={} spell=1 alpha=[] -> base 1.00 cur 1.00 target 1.00\n", e),
+          fmt::format("thaw rig={} clips=[4@0]\n", e)})
+        EXPECT_NE(text.find(want), std::string::npos) << want << "in\n" << text;
 }
 
 }  // namespace
