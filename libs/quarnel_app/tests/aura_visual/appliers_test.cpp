@@ -10,6 +10,7 @@
 #include "quarnel_app/entities/mount.hpp"
 #include "quarnel_app/tests/aura_visual/aura_app.hpp"
 #include "quarnel_world/billboard.hpp"
+#include "quarnel_world/lighting/interior/parts.hpp"
 #include "quarnel_world/mesh_tag.hpp"
 #include "quarnel_world/model_mat/fade.hpp"
 #include "quarnel_world/model_mat/instance_tint.hpp"
@@ -97,6 +98,34 @@ TEST(AuraAlpha, NearlyOpaqueCountsAsOpaque) {
     EXPECT_FLOAT_EQ(a.nodes(u)->alpha_now, 0.995f);
     EXPECT_EQ(p.worn(body), p.base.id());
     EXPECT_FALSE(a.nodes(u)->translucent);
+}
+
+TEST(AuraAlpha, APartLitByTheBakeLawFadesThroughItsInteriorTwinAndIsLitAgain) {
+    namespace interior = quarnel_world::lighting::interior;
+    AuraApp a;
+    Parts p{a};
+    a.w().init_resource<interior::InteriorReauthor>();
+    const auto twin_blend = p.store.add(mm::ModelMaterial{});
+    const auto baked = p.store.add(mm::ModelMaterial{});
+    const auto u = a.unit();
+    const auto body = p.part(u);
+    a.w().get_mut<mm::FadeMaterials>(body)->interior_blend = twin_blend;
+    interior::InteriorLit lit;
+    lit.law = interior::kLawBake;
+    lit.bake_point = glm::vec3(0.0f);
+    lit.baked_material = baked;
+    lit.base_material = p.base;
+    a.w().insert(body, lit);
+
+    a.arm(u, 1, {alpha(0.3f)});
+    a.frames_until(1.5);
+    EXPECT_EQ(p.worn(body), twin_blend.id());
+    EXPECT_TRUE(a.w().res<interior::InteriorReauthor>()->list.empty());
+    a.reap(u, 1);
+    a.frames_until(3.0);
+    EXPECT_EQ(p.worn(body), baked.id()) << "the bake law's own material once opaque";
+    EXPECT_EQ(a.w().res<interior::InteriorReauthor>()->list, std::vector<engine::Entity>{body})
+        << "its interior light is authored again on the opaque material";
 }
 
 struct Tinted {
