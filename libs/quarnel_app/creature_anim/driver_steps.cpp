@@ -10,6 +10,7 @@
 #include "engine/ecs/commands.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/scene/transform.hpp"
+#include "quarnel_app/aura_visual/state.hpp"
 #include "quarnel_app/creature_anim/select.hpp"
 #include "quarnel_app/creature_anim/spell_visual.hpp"
 #include "quarnel_app/creature_anim/swing.hpp"
@@ -445,13 +446,13 @@ void trigger_wound(const engine::World& w, engine::Entity e, AnimDriver& d, play
                    bool mounted) {
     const auto [from_message, hit] = wound;
     const uint16_t id = (!from_message && (hit & 0x80)) ? 10 : engaged ? 9 : 8;
-    const auto* auras = w.get<AuraNodes>(e);
+    const auto* auras = w.get<aura_visual::AuraNodes>(e);
     const auto refuse = [&](const char* why) {
         trace_line("fct", [&] { return fmt::format("wound trigger unit={} id={} REFUSED ({})", e.bits(), id, why); });
     };
     if (no_wound)
         refuse("the template carries DO_NOT_PLAY_WOUND_ANIM");
-    else if (auras && auras->has_anim_rate())
+    else if (auras && !auras->anim_rate.empty())
         refuse("a proc-11 rate node is attached");
     else
         wound::wound_trigger(e, d, player, anims, data, rng, id, state, mounted);

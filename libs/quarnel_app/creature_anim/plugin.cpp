@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/log.hpp"
+#include "quarnel_app/aura_visual/chain.hpp"
 #include "quarnel_app/creature_anim/blood.hpp"
 #include "quarnel_app/creature_anim/breath.hpp"
 #include "quarnel_app/creature_anim/driver.hpp"
@@ -16,6 +17,7 @@
 #include "quarnel_app/creature_anim/server_events.hpp"
 #include "quarnel_app/entities/dest_fx.hpp"
 #include "quarnel_app/creature_anim/spell_visual_route.hpp"
+#include "quarnel_app/creature_anim/state_kits.hpp"
 #include "quarnel_app/creature_anim/swing.hpp"
 #include "quarnel_app/net/plugin.hpp"
 #include "quarnel_app/ranged_flex/flex.hpp"
@@ -40,17 +42,23 @@ constexpr std::string_view kFlourish = "quarnel_app::creature_anim::flourish_to_
 constexpr std::string_view kNockLatch = "quarnel_app::creature_anim::drive_nock_latch";
 constexpr std::string_view kFlex = "quarnel_app::ranged_flex::flex_ranged_props";
 constexpr std::string_view kUnnock = "quarnel_app::ranged_flex::reset_ranged_props_on_unnock";
+constexpr std::string_view kLootFx = "quarnel_app::creature_anim::spell_visual::arm_loot_fx";
+constexpr std::string_view kLevelUpFx = "quarnel_app::creature_anim::spell_visual::arm_level_up_fx";
+constexpr std::string_view kMountPoofFx = "quarnel_app::creature_anim::spell_visual::arm_mount_poof_fx";
+constexpr std::string_view kAuraStateFx = "quarnel_app::creature_anim::spell_visual::arm_aura_state_fx";
+constexpr std::string_view kMorphLatch = "quarnel_app::creature_anim::spell_visual::arm_morph_latch";
+constexpr std::string_view kMorphReplay = "quarnel_app::creature_anim::spell_visual::replay_morph_kit";
 
 // The chain in its running order.
 const ChainMember kChain[] = {
     {"quarnel_app::creature_anim::spell_visual::route_cast_visuals",
      [] { return make_member<&spell_visual::route_cast_visuals>("quarnel_app::creature_anim::spell_visual::route_cast_visuals"); }},
-    {"arm_loot_fx"},
-    {"arm_level_up_fx"},
-    {"arm_mount_poof_fx"},
-    {"arm_aura_state_fx"},
-    {"arm_morph_latch"},
-    {"replay_morph_kit"},
+    {kLootFx, [] { return make_member<&spell_visual::arm_loot_fx>(kLootFx); }},
+    {kLevelUpFx, [] { return make_member<&spell_visual::arm_level_up_fx>(kLevelUpFx); }},
+    {kMountPoofFx, [] { return make_member<&spell_visual::arm_mount_poof_fx>(kMountPoofFx); }},
+    {kAuraStateFx, [] { return make_member<&spell_visual::arm_aura_state_fx>(kAuraStateFx); }},
+    {kMorphLatch, [] { return make_member<&spell_visual::arm_morph_latch>(kMorphLatch); }},
+    {kMorphReplay, [] { return make_member<&spell_visual::replay_morph_kit>(kMorphReplay); }},
     {"quarnel_app::creature_anim::blood::blood_spurts",
      [] { return make_member<&blood::blood_spurts>("quarnel_app::creature_anim::blood::blood_spurts"); }},
     {"quarnel_app::creature_anim::env_damage::hard_landing_dust",
@@ -127,6 +135,11 @@ void CreatureAnimPlugin::build(engine::App& app) {
     app.add_message<SwingSlowdown>();
     app.world().init_resource<impact::PendingImpacts>();
     app.world().init_resource<PlaySeq>();
+    app.world().init_resource<spell_visual::MorphLatch>();
+    // The state kits read the store's field changes and the displays' swaps, with or without the
+    // session and the entity display.
+    app.add_message<quarnel_app::net::FieldChanged>();
+    app.add_message<entities::DisplaySwapped>();
     app.world().init_resource<gesture::GestureQueue>();
     if (!app.world().has_resource<engine::Messages<quarnel_app::net::EmoteMessage>>())
         app.add_message<quarnel_app::net::EmoteMessage>();  // the emote animations read it whether or not a session runs
@@ -166,6 +179,8 @@ void CreatureAnimPlugin::build(engine::App& app) {
         rng.seed_for_session(quarnel_assets::anim_rng::capture_run());
         app.world().insert_resource(rng);
     }
+
+    app.add_systems(engine::Update, aura_visual::anim_rate_system());
 
     std::vector<engine::SystemConfigs> members;
     for (const auto& m : anim_chain())

@@ -23,11 +23,13 @@
 //   kit_play        a kit, an impact and a ranged weapon's visual as kit messages
 //   spell_visual    the spell visual catalogs and the kit playback's interface
 //   spell_visual_route  cast events, spell-goes, kit pushes and channels to kit messages
+//   state_kits      kits armed from replicated state: loot sparkles, level up, mount, auras, morphs
 //   swing           a melee swing held until its hit marker, then its impact
 //   types           the per-unit animation state shared by the driver and the modules around it
 // Systems, in order: Startup load_blood_tables, load_anim_data, load_spell_visuals,
 // load_env_damage_table; Update the chain in AnimChain, kept as the table kChain in plugin.cpp
-// (anim_chain()), in running order.
+// (anim_chain()), in running order; apply_aura_anim_rate (aura_visual/chain.hpp) after the aura
+// chain's drain_aura_procs.
 #pragma once
 
 #include <span>

@@ -37,14 +37,6 @@ struct SpellVisuals {
     const quarnel_formats::spell_visual::SpellVisualCatalog* operator->() const { return &catalog; }
 };
 
-// The visual nodes of the auras on a unit, newest first. Only the animation-rate nodes (an aura
-// that slows or freezes the unit's animation) are kept so far.
-struct AuraNodes {
-    std::vector<std::pair<uint32_t, float>> anim_rate;  // (aura spell, rate)
-
-    [[nodiscard]] bool has_anim_rate() const { return !anim_rate.empty(); }
-};
-
 // Spell attribute bits the visuals read: the first word's "uses the ranged weapon", the third's
 // auto-repeat.
 inline constexpr uint32_t kRangedAttribute = 0x2, kAutoRepeatAttribute = 0x20;
@@ -143,7 +135,3 @@ struct WeaponVisualSrc {
 };
 
 }  // namespace quarnel_app::creature_anim::spell_visual
-
-namespace quarnel_app::creature_anim {
-using spell_visual::AuraNodes;
-}

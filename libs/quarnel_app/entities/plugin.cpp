@@ -12,6 +12,8 @@
 #include "quarnel_app/creature_anim/playback.hpp"
 #include "quarnel_app/creature_anim/spell_visual.hpp"
 #include "quarnel_app/creature_anim/types.hpp"
+#include "quarnel_app/aura_visual/chain.hpp"
+#include "quarnel_app/creature_anim/messages.hpp"
 #include "quarnel_app/dressing/plugin.hpp"
 #include "quarnel_app/entities/equipment/attach_types.hpp"
 #include "quarnel_app/entities/attach.hpp"
@@ -221,6 +223,14 @@ void EntitiesPlugin::build(engine::App& app) {
                                         .after<&quarnel_world::lighting::interior::classify_entity_interior>()
                                         .after(quarnel_world::model_mat::ModelVisSet)
                                         .after<&quarnel_world::model_mat::apply_render_fade>()
+                                        .before<&quarnel_app::player::view::apply_self_model_fade>());
+    // The aura procedures come from the creature animation's chain, which runs before the visuals:
+    // after them, an aura is served in the frame it lands. The message is also the creature
+    // animation's; the aura chain reads it either way.
+    app.add_message<creature_anim::AuraProc>();
+    app.add_systems(engine::Update, aura_visual::aura_chain()
+                                        .after(EntityVisualsSet)
+                                        .after<&world_units::apply_unit_mat_alpha>()
                                         .before<&quarnel_app::player::view::apply_self_model_fade>());
 }
 

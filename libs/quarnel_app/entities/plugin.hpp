@@ -30,7 +30,8 @@
 // stamp_arrivals, land_skin_composites (after evict_display_caches), stamp_collision_heights,
 // furnish_display_forms, then the visuals chain in EntityVisualsSet (the table in plugin.cpp,
 // visuals_chain, in running order), and apply_unit_mat_alpha between the world's fades and the
-// player's self fade. PostUpdate conform_units before transform propagation.
+// player's self fade, followed by the aura chain (aura_visual/chain.hpp) before that self fade.
+// PostUpdate conform_units before transform propagation.
 #pragma once
 
 #include <array>

@@ -12,6 +12,7 @@
 #include "engine/assets/handle.hpp"
 #include "engine/ecs/entity.hpp"
 #include "engine/ecs/fwd.hpp"
+#include "engine/ecs/world.hpp"  // SystemId, held by value
 #include "quarnel_world/lane/buffer.hpp"
 
 namespace engine {

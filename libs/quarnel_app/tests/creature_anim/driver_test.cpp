@@ -26,6 +26,7 @@
 #include "engine/render/camera.hpp"
 #include "engine/scene/transform.hpp"
 #include "quarnel_app/net/motion/remote.hpp"
+#include "quarnel_app/aura_visual/state.hpp"
 #include "quarnel_app/creature_anim/anim_events.hpp"
 #include "quarnel_app/creature_anim/auto_attack.hpp"
 #include "quarnel_app/creature_anim/base_mode.hpp"
@@ -747,7 +748,9 @@ TEST(AnimDriveApp, TheLocalPlayerKneelsToLoot) {
 
 TEST(AnimDriveApp, AnAnimationRateAuraRefusesTheWound) {
     Fight f;
-    f.a.w().insert(f.victim, ca::AuraNodes{{{12, 0.0f}}});
+    quarnel_app::aura_visual::AuraNodes frozen;
+    frozen.anim_rate = {{12, 0.0f}};
+    f.a.w().insert(f.victim, frozen);
     const auto wounded_within = [&](int frames) {
         f.swing(1);
         bool wounded = false;
@@ -758,7 +761,7 @@ TEST(AnimDriveApp, AnAnimationRateAuraRefusesTheWound) {
         return wounded;
     };
     EXPECT_FALSE(wounded_within(8));
-    f.a.w().get_mut<ca::AuraNodes>(f.victim)->anim_rate.clear();
+    f.a.w().get_mut<quarnel_app::aura_visual::AuraNodes>(f.victim)->anim_rate.clear();
     EXPECT_TRUE(wounded_within(8));
 }
 
