@@ -17,24 +17,16 @@
 #include "engine/render/gpu/testing/gpu_required.hpp"
 #include "engine/render/plugin.hpp"
 #include "quarnel_app/screenshot.hpp"
+#include "quarnel_app/tests/quiet_script_host.hpp"
 #include "quarnel_app/tests/temp_dir.hpp"
 #include "quarnel_app/ui_script_host.hpp"
 
 namespace quarnel_app::screenshot {
 namespace {
 
-struct AskingHost final : UiScript {
+struct AskingHost final : quarnel_app_test::QuietScriptHost {
     uint32_t asks = 0;
     std::vector<std::string> events;
-    std::vector<BindingPair> binding_keys() const override { return {}; }
-    std::vector<BindingPair> default_bindings() const override { return {}; }
-    std::expected<bool, std::string> execute_binding(std::string_view, bool) override { return false; }
-    std::vector<BindingRow> keybind_snapshot() const override { return {}; }
-    uint64_t keybinds_generation() const override { return 0; }
-    void load_binding_set(int) override {}
-    void seed_binding_set(int, std::optional<std::vector<BindingPair>>) override {}
-    std::vector<VerbRecord> take_binding_input() override { return {}; }
-    std::vector<int> take_keybind_requests() override { return {}; }
     uint32_t take_screenshot_asks() override { return std::exchange(asks, 0); }
     void fire_event(std::string_view name) override { events.emplace_back(name); }
 };

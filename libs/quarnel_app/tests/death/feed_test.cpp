@@ -12,6 +12,7 @@
 #include "quarnel_app/items/items.hpp"
 #include "quarnel_app/net/io/command.hpp"
 #include "quarnel_app/net/plugin.hpp"
+#include "quarnel_app/tests/quiet_script_host.hpp"
 #include "quarnel_app/ui_action/cast_errors.hpp"
 #include "quarnel_app/ui_action/spells.hpp"
 
@@ -210,17 +211,7 @@ TEST(DeathFeed, GhostProbeValues) {
 
 // ---- the systems -------------------------------------------------------------------------------
 
-struct DeathHost final : UiScript {
-    std::vector<BindingPair> binding_keys() const override { return {}; }
-    std::vector<BindingPair> default_bindings() const override { return {}; }
-    std::expected<bool, std::string> execute_binding(std::string_view, bool) override { return false; }
-    std::vector<BindingRow> keybind_snapshot() const override { return {}; }
-    uint64_t keybinds_generation() const override { return 0; }
-    void load_binding_set(int) override {}
-    void seed_binding_set(int, std::optional<std::vector<BindingPair>>) override {}
-    std::vector<VerbRecord> take_binding_input() override { return {}; }
-    std::vector<int> take_keybind_requests() override { return {}; }
-    uint32_t take_screenshot_asks() override { return 0; }
+struct DeathHost final : quarnel_app_test::QuietScriptHost {
     void fire_event(std::string_view name) override { events.emplace_back(name); }
     std::optional<std::string> global_string(std::string_view name) const override {
         if (name == "GENERIC_MIN") return "%d |4Min:Mins;";
