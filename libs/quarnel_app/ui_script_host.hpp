@@ -96,6 +96,8 @@ public:
     // price, 5 self-resurrect).
     virtual void set_death(const UiDeathState& state) { (void)state; }
     virtual std::vector<uint8_t> take_death_actions() { return {}; }
+    // The times the player confirmed binding the item use held back for it, since the last take.
+    virtual uint32_t take_use_bind_confirms() { return 0; }
     // The cursor verbs: the armed repair and gift-wrap cursors, this frame's cursor write (0 buy,
     // 1 buy error, 2 inspect, 3 point, 4 cast, 5 cast error, 255 reset, anything else nothing) and
     // the interface cursor's payload.

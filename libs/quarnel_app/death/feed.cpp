@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "engine/core/env.hpp"
 #include "engine/core/switches.hpp"
 #include "engine/core/log.hpp"
+#include "quarnel_app/entities/catalogs.hpp"
 #include "quarnel_app/net/io/command.hpp"
 #include "quarnel_app/net/io/writer.hpp"
 #include "quarnel_app/spell/cast_send.hpp"
@@ -256,11 +258,23 @@ void feed_death(engine::Option<engine::NonSend<ScriptHostSlot>> host, SelfPlayer
     }
 }
 
+bool use_binds(const qnet::ObjectFields* item, const items::EnchantCatalog* enchants, const items::ItemInfo* info) {
+    constexpr uint32_t kBindOnUse = 3;
+    return item && info && info->bonding == kBindOnUse && !items::already_bound(*item, enchants);
+}
+
 namespace drain_detail {
 
+void use_item(engine::World& w, const spell::cast_send::ItemUse& use) {
+    const auto context = spell::cast_target::CastTargeting{&w}.context();
+    spell::cast_send::CastLadder ladder{&w};
+    spell::cast_send::send_item_use(ladder, use, context);
+}
+
 // The self-resurrection verb: the spell option asks the server; the item option uses the item
-// through the cast ladder, with this frame's cast-targeting context.
-void self_resurrect(engine::World& w) {
+// through the cast ladder, with this frame's cast-targeting context, once the player has confirmed
+// binding an item that its use binds.
+void self_resurrect(engine::World& w, UiScript& ui) {
     const qnet::ObjectFields* me = nullptr;
     for (auto [store] : w.query<const qnet::ObjectStore&, engine::With<qnet::SelfPlayer>>()) {
         me = &store.fields;
@@ -284,10 +298,27 @@ void self_resurrect(engine::World& w) {
         if (info->use_spell) use.spell = info->use_spell->spell_id;
         use.spell_index = info->use_spell_index().value_or(0);
     }
+    const qnet::ObjectStore* item = objects.object(res.item_guid);
+    const auto* enchants = w.res<entities::Enchants>();
+    if (use_binds(item ? &item->fields : nullptr, enchants ? &enchants->catalog : nullptr,
+                  items ? items->template_cached(res.item_id) : nullptr)) {
+        engine::log::debug("death", "death: self-resurrection by item {:#x} ({},{}) waits for USE_BIND_CONFIRM",
+                           res.item_guid, res.bag, res.slot);
+        w.init_resource<DeathFeedState>().held_use = use;
+        ui.fire_event("USE_BIND_CONFIRM");
+        return;
+    }
     engine::log::debug("death", "death: self-resurrection by item {:#x} ({},{})", res.item_guid, res.bag, res.slot);
-    const auto context = spell::cast_target::CastTargeting{&w}.context();
-    spell::cast_send::CastLadder ladder{&w};
-    spell::cast_send::send_item_use(ladder, use, context);
+    use_item(w, use);
+}
+
+// The player confirmed binding the held item: its use goes out now.
+void release_held_use(engine::World& w) {
+    auto* state = w.res_mut<DeathFeedState>();
+    if (!state || !state->held_use) return;
+    const spell::cast_send::ItemUse use = *std::exchange(state->held_use, std::nullopt);
+    engine::log::debug("death", "death: binding of {:#x} confirmed, the self-resurrection goes out", use.guid);
+    use_item(w, use);
 }
 
 }  // namespace drain_detail
@@ -298,6 +329,7 @@ void drain_death(engine::World& w) {
     auto* net = w.res_mut<DeathNet>();
     if (!slot || !slot->host || !net) return;
     const std::shared_ptr<UiScript> host = slot->host;
+    if (host->take_use_bind_confirms() > 0) drain_detail::release_held_use(w);
     const std::vector<uint8_t> verbs = host->take_death_actions();
     if (verbs.empty() || !w.res<qnet::NetCommands>()) return;
     const auto send = [&w](qnet::ClientCommand c) {
@@ -318,7 +350,7 @@ void drain_death(engine::World& w) {
                 send(qnet::ClientCommand::make<CK::SpiritHealerActivate>(*net->spirit_healer));
                 net->spirit_healer.reset();
                 break;
-            case 5: drain_detail::self_resurrect(w); break;
+            case 5: drain_detail::self_resurrect(w, *host); break;
             default: engine::log::debug("death", "death: unknown death verb {}", verb); break;
         }
     }

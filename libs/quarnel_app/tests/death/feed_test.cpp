@@ -2,6 +2,7 @@
 // range, the offers, and the death verbs the interface queues becoming client commands.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "engine/app/app.hpp"
@@ -10,6 +11,7 @@
 #include "quarnel_app/death/feed.hpp"
 #include "quarnel_app/death/net.hpp"
 #include "quarnel_app/items/items.hpp"
+#include "quarnel_app/spell/inflight.hpp"
 #include "quarnel_app/net/io/command.hpp"
 #include "quarnel_app/net/plugin.hpp"
 #include "quarnel_app/tests/quiet_script_host.hpp"
@@ -219,10 +221,12 @@ struct DeathHost final : quarnel_app_test::QuietScriptHost {
     }
     void set_death(const UiDeathState& s) override { state = s; }
     std::vector<uint8_t> take_death_actions() override { return std::exchange(verbs, {}); }
+    uint32_t take_use_bind_confirms() override { return std::exchange(bind_confirms, 0); }
 
     std::vector<std::string> events;
     std::optional<UiDeathState> state;
     std::vector<uint8_t> verbs;
+    uint32_t bind_confirms = 0;
 };
 
 struct DeathApp : ::testing::Test {
@@ -357,6 +361,71 @@ TEST_F(DeathApp, AnItemThatResurrectsItsCarrierIsUsedThroughTheCastLadder) {
     EXPECT_TRUE(sent().empty());
     ASSERT_EQ(w.res<quarnel_app::ui_action::CastErrors>()->failures.size(), 1u);
     EXPECT_EQ(w.res<quarnel_app::ui_action::CastErrors>()->failures[0].code, 0x13);
+}
+
+// A stone that its use would bind is used only once the player confirmed the binding; one already
+// bound, or one that binds otherwise, is used at once.
+TEST_F(DeathApp, AnItemThatItsUseWouldBindWaitsForTheConfirmation) {
+    constexpr uint64_t kStone = 0x4000000000000078ull;
+    constexpr uint32_t kStoneEntry = 5233, kRebirth = 20707;
+    auto& fields = w.get_mut<qnet::ObjectStore>(me)->fields;
+    fields.insert(532, uint32_t(kStone));
+    fields.insert(533, uint32_t(kStone >> 32));
+    const engine::Entity stone =
+        w.spawn(qnet::Guid{kStone}, qnet::ObjectStore{qnet::ObjectFields::from_pairs({{2, 0x3}, {3, kStoneEntry}})});
+    w.res_mut<qnet::GuidIndex>()->map[kStone] = stone;
+    quarnel_formats::spells::Displays d;
+    quarnel_formats::spells::SpellDisplay rebirth;
+    rebirth.id = kRebirth;
+    rebirth.attributes = 0x00800000;
+    rebirth.effect_kinds = {94, 0, 0};
+    d.insert(kRebirth, rebirth);
+    w.insert_resource(quarnel_app::ui_action::Spells{quarnel_formats::spells::SpellCatalog::from_displays(std::move(d)), {}});
+    const auto with_bonding = [&](uint32_t bonding) {
+        quarnel_app::items::ItemInfo info;
+        info.name = "Soulstone";
+        info.spells = {{0, kRebirth, 0, -1, 0, 0}};
+        info.use_spell = quarnel_protocol::messages::items::ItemUseSpell{kRebirth, 0, 0, 0};
+        info.bonding = bonding;
+        w.res_mut<quarnel_app::items::Items>()->insert_template(kStoneEntry, info);
+    };
+    const auto used = [&] {
+        size_t uses = 0;
+        for (const auto& c : sent()) uses += c.kind() == CK::UseItem;
+        return uses;
+    };
+    struct Case {
+        const char* name;
+        uint32_t bonding;
+        uint32_t item_flags;
+        bool waits;
+    };
+    const Case cases[] = {
+        {"binds on use", 3, 0, true},
+        {"binds on use, already soulbound", 3, 0x1, false},
+        {"binds when picked up", 1, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        with_bonding(c.bonding);
+        w.get_mut<qnet::ObjectStore>(stone)->fields.insert(21, c.item_flags);
+        if (auto* pending = w.res_mut<quarnel_app::spell::inflight::PendingCast>()) *pending = {};
+        host->events.clear();
+        host->bind_confirms = 1;  // a stray confirmation with nothing held sends nothing
+        app.update();
+        EXPECT_EQ(used(), 0u);
+        host->verbs = {5};
+        app.update();
+        EXPECT_EQ(used(), c.waits ? 0u : 1u);
+        EXPECT_EQ(std::ranges::count(host->events, "USE_BIND_CONFIRM"), c.waits ? 1 : 0);
+        if (!c.waits) continue;
+        host->bind_confirms = 1;
+        app.update();
+        EXPECT_EQ(used(), 1u) << "confirmed, the stone is used";
+        host->bind_confirms = 1;
+        app.update();
+        EXPECT_EQ(used(), 0u) << "the held use went out once";
+    }
 }
 
 TEST_F(DeathApp, GhostLookFollowsTheGhostFlagUnlessForced) {
