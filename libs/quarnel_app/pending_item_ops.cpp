@@ -2,13 +2,17 @@
 
 #include <algorithm>
 
+#include "engine/core/log.hpp"
 #include "quarnel_app/net/types.hpp"
+#include "quarnel_app/ui_items/find_item.hpp"
+#include "quarnel_app/ui_items/inventory.hpp"
 
 namespace quarnel_app::pending_item_ops {
 
 namespace detail {
 
 constexpr uint16_t kStackCountField = 14;
+const engine::log::Target kLog{"quarnel_app::pending_item_ops"};
 
 bool still_holds(const PendingItemEntry& e, const SlotLookup* inventory, const StackCounts& counts) {
     if (!inventory) return e.guid == 0 && e.count == 0;
@@ -82,6 +86,62 @@ std::vector<Position> PendingItemOps::clear_by_failure(uint64_t guid) {
 void PendingItemOps::clear_session() {
     ops.clear();
     ++revision;
+}
+
+std::optional<Position> interface_position(uint8_t container, uint8_t slot) {
+    using namespace ui_items;
+    if (container == kPlayerBag) {
+        if (slot < kFirstBagSlot + kBagSlots) return Position{kEquippedBag, uint32_t(slot) + 1};
+        if (slot >= kBackpackFirst && slot < kBackpackFirst + kBackpackSlots)
+            return Position{kBackpackBag, uint32_t(slot - kBackpackFirst) + 1};
+        return std::nullopt;
+    }
+    if (container >= kFirstBagSlot && container < kFirstBagSlot + kBagSlots && slot < kMaxBagSlots)
+        return Position{int64_t(container - kFirstBagSlot) + 1, uint32_t(slot) + 1};
+    return std::nullopt;
+}
+
+std::optional<uint64_t> CarriedSlots::slot_guid(int64_t bag, uint32_t slot) const {
+    if (bag < INT32_MIN || bag > INT32_MAX) return std::nullopt;
+    return ui_items::slot_guid(*player_, *objects_, int32_t(bag), slot);
+}
+
+bool lock_item_use(PendingItemOps& ops, const net::ObjectFields& player, const net::Objects& objects,
+                   uint8_t container, uint8_t slot) {
+    const auto at = interface_position(container, slot);
+    if (!at) return false;
+    const auto guid = ui_items::slot_guid(player, objects, int32_t(at->first), at->second - 1);
+    if (!guid) return false;
+    const uint32_t count = ObjectCounts(objects).count(*guid);
+    ops.add({PendingItemEntry{at->first, at->second, *guid, count}});
+    engine::log::debug(detail::kLog, "pending_item_ops: use of {:#x} locks ({}, {})", *guid, at->first, at->second);
+    return true;
+}
+
+void resolve_item_locks(engine::Option<engine::ResMut<PendingItemOps>> ops,
+                        engine::MessageReader<net::DisconnectedMessage> ended,
+                        engine::Option<engine::Res<net::GuidIndex>> index, engine::Query<const net::ObjectStore&> stores,
+                        engine::Query<const net::ObjectStore&, engine::With<net::SelfPlayer>> me,
+                        engine::Query<engine::Entity, engine::With<net::SelfPlayer>> self) {
+    const bool session_over = !ended.is_empty();
+    ended.mark_all_read();
+    if (!ops) return;
+    if (session_over) {
+        (*ops).edit().clear_session();
+        return;
+    }
+    if ((*ops).get().ops.empty() || !index) return;
+    const net::Objects objects(**index, stores, self);
+    const ObjectCounts counts(objects);
+    const net::ObjectFields* player = nullptr;
+    for (auto [store] : me) {
+        player = &store.fields;
+        break;
+    }
+    std::optional<CarriedSlots> carried;
+    if (player) carried.emplace(*player, objects);
+    const auto released = (*ops).edit().resolve(carried ? &*carried : nullptr, counts);
+    for (const Position& p : released) engine::log::debug(detail::kLog, "pending_item_ops: ({}, {}) unlocked", p.first, p.second);
 }
 
 }  // namespace quarnel_app::pending_item_ops

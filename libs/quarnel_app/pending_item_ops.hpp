@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-namespace quarnel_app::net {
-class Objects;
-}
+#include "engine/ecs/system_param.hpp"
+#include "quarnel_app/net/messages.hpp"
+#include "quarnel_app/net/types.hpp"
 
 namespace quarnel_app::pending_item_ops {
 
@@ -74,5 +74,36 @@ private:
     template <class Ends>
     std::vector<Position> remove_if(Ends ends);
 };
+
+// The interface position of an item the served game addresses by (container, slot): the player's
+// own container holds the equipment and worn bags (interface bag 255) and the backpack (bag 0); a
+// worn bag's equipment slot 19–22 is interface bag 1–4. Slots become 1-based. Positions the
+// interface does not number this way (the bank, the keyring) have none.
+std::optional<Position> interface_position(uint8_t container, uint8_t slot);
+
+// The player's carried items as the interface's item lookup.
+class CarriedSlots final : public SlotLookup {
+public:
+    CarriedSlots(const net::ObjectFields& player, const net::Objects& objects) : player_(&player), objects_(&objects) {}
+    [[nodiscard]] std::optional<uint64_t> slot_guid(int64_t bag, uint32_t slot) const override;
+
+private:
+    const net::ObjectFields* player_;
+    const net::Objects* objects_;
+};
+
+// Locks the position of an item use just sent, addressed as the served game addresses it, with what
+// the position holds now; nothing when the interface does not number the position or it holds no
+// item. True when a lock was added.
+bool lock_item_use(PendingItemOps& ops, const net::ObjectFields& player, const net::Objects& objects,
+                   uint8_t container, uint8_t slot);
+
+// Each frame: the locks whose positions changed end; a session end drops every lock. The released
+// positions are logged; the interface hears of them once the bag feed announces lock changes.
+void resolve_item_locks(engine::Option<engine::ResMut<PendingItemOps>> ops,
+                        engine::MessageReader<net::DisconnectedMessage> ended,
+                        engine::Option<engine::Res<net::GuidIndex>> index, engine::Query<const net::ObjectStore&> stores,
+                        engine::Query<const net::ObjectStore&, engine::With<net::SelfPlayer>> me,
+                        engine::Query<engine::Entity, engine::With<net::SelfPlayer>> self);
 
 }  // namespace quarnel_app::pending_item_ops

@@ -8,6 +8,7 @@
 #include "quarnel_app/items/items.hpp"
 #include "quarnel_app/net/io/command.hpp"
 #include "quarnel_app/net/types.hpp"
+#include "quarnel_app/pending_item_ops.hpp"
 #include "quarnel_app/player/plugin.hpp"
 #include "quarnel_app/spell/cooldowns.hpp"
 #include "quarnel_app/spell/inflight.hpp"
@@ -17,6 +18,7 @@
 #include "quarnel_app/spell/validator.hpp"
 #include "quarnel_app/ui_items/inventory.hpp"
 #include "quarnel_app/ui_action/cast_errors.hpp"
+#include "quarnel_app/ui_action/go_opener_casts.hpp"
 #include "quarnel_app/ui_action/spells.hpp"
 #include "quarnel_formats/spells/display.hpp"
 #include "quarnel_protocol/messages/fields.hpp"
@@ -123,6 +125,19 @@ void arm(engine::World& w, uint32_t spell, const SpellDisplay* s, bool item, inf
     if (!pending) return;
     if (item) pending->arm_item(spell, now);
     else pending->arm(spell, now, blocks(s));
+}
+
+// An item use that went out locks the item's position until the server's answer shows in the
+// replicated objects.
+void lock_used_item(engine::World& w, const Env& env, const ItemCast& item) {
+    if (!env.net) return;
+    auto* ops = w.res_mut<pending_item_ops::PendingItemOps>();
+    const auto* index = w.res<quarnel_app::net::GuidIndex>();
+    const auto* me = store_of(w, env.player);
+    if (!ops || !index || !me) return;
+    const quarnel_app::net::Objects objects(*index, w.query<const quarnel_app::net::ObjectStore&>(),
+                                            w.query<engine::Entity, engine::With<quarnel_app::net::SelfPlayer>>());
+    (void)pending_item_ops::lock_item_use(*ops, *me, objects, item.bag, item.slot);
 }
 
 void gcd(engine::World& w, uint32_t spell, const SpellDisplay* s, inflight::Instant now) {
@@ -401,6 +416,7 @@ void CastLadder::send_bound(uint32_t spell, const cast_target::CastContext& cont
         else if (main_hand) target = items_msg::ItemTarget{*main_hand};
         else if (unit) target = items_msg::UnitTarget{*unit};
         env.send(ClientCommand::make<CK::UseItem>(item->bag, item->slot, item->spell_index, target));
+        detail::lock_used_item(w, env, *item);
     }
     // 24. The cast in flight.
     detail::arm(w, spell, s, item.has_value(), now);
@@ -423,6 +439,23 @@ void send_item_use(CastLadder& ladder, const ItemUse& use, const cast_target::Ca
     engine::log::debug(detail::kLog, "ui_action: item use {:#x} ({},{}) casts {} (index {})", use.guid, use.bag,
                        use.slot, use.spell.value_or(0), use.spell_index);
     ladder.send(use.spell.value_or(0), context, ItemCast{use.object, use.entry, use.bag, use.slot, use.spell_index});
+}
+
+void drain_go_openers(engine::World& w) {
+    const auto* queued = w.res<ui_action::GoOpenerCasts>();
+    if (!queued || (queued->spells.empty() && queued->keys.empty())) return;
+    auto& openers = *w.res_mut<ui_action::GoOpenerCasts>();
+    const auto spells = std::exchange(openers.spells, {});
+    const auto keys = std::exchange(openers.keys, {});
+    const auto context = cast_target::CastTargeting{&w}.context();
+    CastLadder ladder{&w};
+    for (const ui_action::SpellAtObject& open : spells) {
+        engine::log::debug(detail::kLog, "ui_action: cast {} opens gameobject {:#x}", open.spell, open.object);
+        ladder.send_at_object(open.spell, context, open.object);
+    }
+    for (const ui_action::KeyUse& key : keys)
+        send_item_use(ladder, ItemUse{key.key, key.bag, key.slot, key.entry, key.use_spell, key.use_spell_index, key.object},
+                      context);
 }
 
 void CastLadder::commit_targeted(uint32_t spell, const std::optional<ItemCast>& item, const TargetedBind& bind) {
@@ -460,6 +493,7 @@ void CastLadder::commit_targeted(uint32_t spell, const std::optional<ItemCast>& 
             },
             bind);
         env.send(ClientCommand::make<CK::UseItem>(item->bag, item->slot, item->spell_index, target));
+        detail::lock_used_item(w, env, *item);
     }
     detail::arm(w, spell, s, item.has_value(), now);
     detail::gcd(w, spell, s, now);

@@ -96,8 +96,13 @@ struct ItemUse {
     uint8_t spell_index = 0;
     std::optional<uint64_t> object;
 };
-// Uses the item through the ladder, as every cast goes (spell 0 without a known spell).
+// Uses the item through the ladder, as every cast goes (spell 0 without a known spell). A use that
+// goes out locks the item's position in the pending item operations until the server answers.
 void send_item_use(CastLadder& ladder, const ItemUse& use, const cast_target::CastContext& context);
+
+// Exclusive: carries out this frame's openings of locked game objects, a spell cast at the object
+// through the ladder and a key used on it through `send_item_use`.
+void drain_go_openers(engine::World& world);
 
 // The water rung: 0x50 (only above water) or 0x58 (only under water), none without a spell.
 std::optional<uint8_t> cast_water_refusal(uint32_t move_flags, const quarnel_formats::spells::SpellDisplay* spell);

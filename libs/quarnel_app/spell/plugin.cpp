@@ -4,6 +4,9 @@
 #include "quarnel_app/creature_anim/server_events.hpp"
 #include "quarnel_app/creature_anim/types.hpp"
 #include "quarnel_app/game_plugins.hpp"
+#include "quarnel_app/net/messages.hpp"
+#include "quarnel_app/pending_item_ops.hpp"
+#include "quarnel_app/spell/cast_send.hpp"
 #include "quarnel_app/spell/cast_target.hpp"
 #include "quarnel_app/spell/cooldowns.hpp"
 #include "quarnel_app/spell/group_relation.hpp"
@@ -13,6 +16,7 @@
 #include "quarnel_app/spell/targeting.hpp"
 #include "quarnel_app/target/state.hpp"
 #include "quarnel_app/ui_action/cast_errors.hpp"
+#include "quarnel_app/ui_action/go_opener_casts.hpp"
 #include "quarnel_app/ui_action/player_actions.hpp"
 #include "quarnel_app/ui_action/spells.hpp"
 #include "quarnel_app/ui_aura/durations.hpp"
@@ -44,6 +48,7 @@ void SpellPlugin::build(engine::App& app) {
     app.init_resource<targeting::SpellTargeting>();
     app.init_resource<targeting::EnchantConfirmItem>();
     app.init_resource<group_relation::GroupRoster>();
+    app.init_resource<pending_item_ops::PendingItemOps>();
     // What the handlers write whose own plug-ins are not built yet.
     app.init_resource<ui_spell::CastBarFeed>();
     app.init_resource<ui_pet::PetBar>();
@@ -55,6 +60,8 @@ void SpellPlugin::build(engine::App& app) {
     app.init_resource<ui_loot::LootLatch>();
     app.init_resource<creature_anim::PlaySeq>();
     app.init_resource<creature_anim::net::UiErrorKeys>();
+    app.init_resource<ui_action::GoOpenerCasts>();
+    app.add_message<quarnel_app::net::DisconnectedMessage>();
 
     // The spell table the casts and the cursor read, once the game data is open.
     app.add_systems(engine::Startup,
@@ -90,6 +97,14 @@ void SpellPlugin::build(engine::App& app) {
                                   engine::system<&targeting::commit_item_cast_on_pick>(
                                       "quarnel_app::spell::targeting::commit_item_cast_on_pick")
                                       .after(UiInput)));
+
+    // The openings of locked game objects the clicks chose run later in the same frame.
+    app.add_systems(engine::Update, engine::system<&cast_send::drain_go_openers>("quarnel_app::spell::cast_send::drain_go_openers")
+                                        .after(target::TargetUpdate));
+    // Item locks end once the replicated objects show the server's answer.
+    app.add_systems(engine::Update, engine::system<&pending_item_ops::resolve_item_locks>(
+                                        "quarnel_app::pending_item_ops::resolve_item_locks")
+                                        .after(WorldStage::Net));
 
     // 4. Entering the world starts the modifiers from zero.
     app.add_systems(engine::OnEnter(game_plugins::ClientState::InWorld),

@@ -1,6 +1,5 @@
 // Openings of locked game objects chosen by a click: a spell cast at the object or the use of a key
-// from the bags. Least form: the queue only; its drain through the cast path and the item use is
-// not built yet.
+// from the bags, carried out later in the frame by the cast path (spell::cast_send::drain_go_openers).
 #pragma once
 
 #include <cstdint>

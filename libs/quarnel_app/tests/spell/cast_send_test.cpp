@@ -14,12 +14,14 @@
 #include "quarnel_app/creature_anim/types.hpp"
 #include "quarnel_app/net/io/command.hpp"
 #include "quarnel_app/net/types.hpp"
+#include "quarnel_app/pending_item_ops.hpp"
 #include "quarnel_app/player/plugin.hpp"
 #include "quarnel_app/spell/cast_send.hpp"
 #include "quarnel_app/spell/cooldowns.hpp"
 #include "quarnel_app/spell/inflight.hpp"
 #include "quarnel_app/spell/targeting.hpp"
 #include "quarnel_app/ui_action/cast_errors.hpp"
+#include "quarnel_app/ui_action/go_opener_casts.hpp"
 #include "quarnel_app/ui_action/spells.hpp"
 #include "quarnel_protocol/messages/fields.hpp"
 
@@ -383,6 +385,81 @@ TEST(SpellCastLadder, APickRaisesTheCursorAndANewCastAbandonsIt) {
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].kind, CK::UseItem);
     EXPECT_FALSE(l.w.res<quarnel_app::spell::targeting::SpellTargeting>()->waiting());
+}
+
+// An item use locks the position it was used from, with what the position holds, only once the use
+// goes out.
+TEST(SpellCastLadder, AnItemUseLocksItsPositionOnlyWhenItGoesOut) {
+    namespace ops = quarnel_app::pending_item_ops;
+    constexpr uint64_t kDraught = 0x4000000000000021ull;
+    struct Case {
+        const char* name;
+        void (*setup)(Ladder&);
+        uint8_t pack_slot;  // the backpack slot used, 23 + this as the served game numbers it
+        bool targeted;      // committed from a pick rather than through the ladder
+        std::vector<ops::PendingItemEntry> locked;
+    };
+    const Case cases[] = {
+        {"a use sent", [](Ladder&) {}, 2, false, {{0, 3, kDraught, 4}}},
+        {"a use refused while a cast is in flight",
+         [](Ladder& l) { l.w.res_mut<inflight::PendingCast>()->arm(kBolt, inflight::Clock::now(), true); }, 2, false, {}},
+        {"a use refused for the dead", [](Ladder& l) { l.store({{22, 0}, {28, 100}}); }, 2, false, {}},
+        {"a use from an empty slot", [](Ladder&) {}, 5, false, {}},
+        {"a use committed from a pick", [](Ladder&) {}, 2, true, {{0, 3, kDraught, 4}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Ladder l;
+        l.w.init_resource<ops::PendingItemOps>();
+        l.carry(2, kDraught, 858, 4);
+        c.setup(l);
+        const cs::ItemCast item{std::nullopt, 858, 255, uint8_t(23 + c.pack_slot), 0};
+        cs::CastLadder ladder{&l.w};
+        if (c.targeted) ladder.commit_targeted(kHeal, item, cs::BindUnit{kMe});
+        else cs::send_item_use(ladder, cs::ItemUse{kDraught, item.bag, item.slot, item.entry, kHeal, 0, std::nullopt}, l.context);
+        const auto& pending = l.w.res<ops::PendingItemOps>()->ops;
+        std::vector<ops::PendingItemEntry> locked;
+        for (const auto& op : pending) locked.insert(locked.end(), op.begin(), op.end());
+        EXPECT_EQ(locked, c.locked);
+    }
+}
+
+// The openings a click chose for locked game objects: a spell goes through the ladder at the object,
+// a key is used on it from its bag slot; both queues are emptied.
+TEST(SpellCastLadder, GameObjectOpenersDrainThroughTheLadderAndTheItemUse) {
+    constexpr uint64_t kChest = 0xF110000000000077ull, kKey = 0x4000000000000031ull;
+    Ladder l;
+    l.w.init_resource<quarnel_app::pending_item_ops::PendingItemOps>();
+    l.carry(0, kKey, 5396, 1);
+    auto& openers = l.w.init_resource<quarnel_app::ui_action::GoOpenerCasts>();
+    openers.spells.push_back({kChest, kBolt});
+    cs::drain_go_openers(l.w);
+    {
+        const auto c = l.channel.second.try_recv();
+        ASSERT_TRUE(c);
+        const auto* at = c->get<CK::CastSpellGameObject>();
+        ASSERT_NE(at, nullptr) << c->debug();
+        EXPECT_EQ(*at, (qnet::CommandArgs<CK::CastSpellGameObject>{kBolt, kChest}));
+    }
+
+    *l.w.res_mut<inflight::PendingCast>() = {};
+    l.w.res_mut<quarnel_app::ui_action::GoOpenerCasts>()->keys.push_back(
+        {kKey, 255, 23, 5396, 1, kChest, kHeal, 0, false});
+    cs::drain_go_openers(l.w);
+    const auto c = l.channel.second.try_recv();
+    ASSERT_TRUE(c);
+    const auto* use = c->get<CK::UseItem>();
+    ASSERT_NE(use, nullptr) << c->debug();
+    EXPECT_EQ(std::get<0>(*use), 255);
+    EXPECT_EQ(std::get<1>(*use), 23);
+    EXPECT_EQ(std::get<2>(*use), 1) << "the key's use-spell index";
+    const auto* object = std::get_if<quarnel_protocol::messages::items::ObjectTarget>(&std::get<3>(*use));
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->guid, kChest);
+    EXPECT_TRUE(l.w.res<quarnel_app::pending_item_ops::PendingItemOps>()->contains(0, 1)) << "the key is locked";
+    const auto& left = *l.w.res<quarnel_app::ui_action::GoOpenerCasts>();
+    EXPECT_TRUE(left.spells.empty());
+    EXPECT_TRUE(left.keys.empty());
 }
 
 }  // namespace
