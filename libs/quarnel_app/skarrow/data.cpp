@@ -13,8 +13,8 @@ namespace detail {
 
 // In bit order of Tags.
 constexpr std::array<std::string_view, 17> kTagLabels = {
-    "Fire",   "Frost",  "Arcane", "Nature",         "Shadow",  "Holy",   "Physical", "Projectile", "Melee",
-    "Strike", "Area",   "Damage over time", "Control", "Shield", "Heal", "Summon",   "Chain",
+    "Fire",   "Frost", "Arcane",           "Nature",  "Shadow", "Holy", "Physical", "Projectile", "Melee",
+    "Strike", "Area",  "Damage over time", "Control", "Shield", "Heal", "Summon",   "Chain",
 };
 
 // In Stat order.
@@ -34,9 +34,8 @@ constexpr std::array<std::string_view, kStatCount> kStatSentences = {
 
 // Indexed by AbilityKind; Zap has no tag.
 constexpr std::array<std::uint32_t, 16> kKindTags = {
-    Tags::Projectile, Tags::Strike, Tags::Melee, Tags::Area,   Tags::Area,   Tags::Area,
-    Tags::Area,       Tags::Chain,  Tags::DamageOverTime,      Tags::Area,   0,
-    Tags::Shield,     Tags::Shield, Tags::Shield, Tags::Heal,  Tags::Summon,
+    Tags::Projectile,     Tags::Strike, Tags::Melee, Tags::Area,   Tags::Area,   Tags::Area,   Tags::Area, Tags::Chain,
+    Tags::DamageOverTime, Tags::Area,   0,           Tags::Shield, Tags::Shield, Tags::Shield, Tags::Heal, Tags::Summon,
 };
 
 // Indexed by School; None has no tag.
@@ -52,7 +51,8 @@ std::uint64_t saturate_u64(float value) {
 }
 
 std::uint32_t saturate_u32(float value) {
-    return static_cast<std::uint32_t>(std::min<std::uint64_t>(saturate_u64(value), std::numeric_limits<std::uint32_t>::max()));
+    return static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(saturate_u64(value), std::numeric_limits<std::uint32_t>::max()));
 }
 
 bool contains(std::span<const std::string_view> ids, std::string_view id) {
@@ -181,8 +181,8 @@ std::vector<EnemyDef> ladder(std::span<const Foe> foes, std::span<const EnemyDef
                      .level = foe.level,
                      .traits = foe.traits};
         if (m > 0) {
-            const float g = n < 2 ? 0.0f
-                                  : static_cast<float>(i) / static_cast<float>(n - 1) * static_cast<float>(m - 1);
+            const float g =
+                n < 2 ? 0.0f : static_cast<float>(i) / static_cast<float>(n - 1) * static_cast<float>(m - 1);
             const auto lo = std::min(static_cast<std::size_t>(std::floor(g)), m - 1);
             const auto hi = std::min(static_cast<std::size_t>(std::ceil(g)), m - 1);
             const float f = g - std::floor(g);
@@ -198,8 +198,8 @@ std::vector<EnemyDef> ladder(std::span<const Foe> foes, std::span<const EnemyDef
 std::array<std::size_t, 3> wave_pool(float seconds, std::size_t foes) {
     // s climbs by one every 30 s; past 27 the pool sits at the top, so it is capped there and the
     // product below cannot overflow however long a run lasts.
-    auto step = static_cast<std::size_t>(std::min<std::uint64_t>(
-        detail::saturate_u64(std::floor(std::fmax(seconds / 900.0f, 0.0f) * 30.0f)), 28));
+    auto step = static_cast<std::size_t>(
+        std::min<std::uint64_t>(detail::saturate_u64(std::floor(std::fmax(seconds / 900.0f, 0.0f) * 30.0f)), 28));
     if (step > 0) --step;
     const std::size_t m = foes < 3 ? 0 : foes - 3;
     const std::size_t first = std::min(m, step * m / 27);

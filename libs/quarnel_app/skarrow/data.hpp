@@ -229,7 +229,7 @@ struct Foe {
     std::uint32_t level = 0;
     float speed = 0;
     float scale = 0;
-    Traits traits;
+    Traits traits{};
 };
 
 // A spawnable foe.
@@ -242,7 +242,7 @@ struct EnemyDef {
     float scale = 0;
     std::uint32_t experience = 0;
     std::uint32_t level = 0;
-    Traits traits;
+    Traits traits{};
 };
 
 // A zone.
@@ -261,7 +261,7 @@ struct MapDef {
 struct DifficultyDef {
     std::string_view name;
     std::string_view goal;
-    Pressure pressure;
+    Pressure pressure{};
     float health_growth = 0;
     float damage_growth = 0;
     float ring_from = 0;

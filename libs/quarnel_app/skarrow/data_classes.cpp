@@ -4,40 +4,73 @@
 namespace quarnel_app::skarrow::data {
 namespace detail {
 
-constexpr std::string_view kWarriorAbilities[] = {"cleave", "heroic_strike", "whirlwind", "thunder_clap", "sweeping_strikes", "demoralizing_shout", "execute", "mortal_strike", "retaliation", "shield_slam", "sunder_armor", "hamstring", "overpower"};
-constexpr std::uint32_t kWarriorLooks[] = {1300, 1374, 1375, 1504, 1578, 1599, 1707, 1721, 1880, 2096, 2103, 2113, 2196, 2198, 2614, 2620, 2658, 3053, 3054, 3055, 3280, 3287, 3343, 3399, 3431, 3743, 3793, 3794, 4242, 4556, 6071, 11037};
+constexpr std::string_view kWarriorAbilities[] = {
+    "cleave",   "heroic_strike", "whirlwind",   "thunder_clap", "sweeping_strikes", "demoralizing_shout",
+    "execute",  "mortal_strike", "retaliation", "shield_slam",  "sunder_armor",     "hamstring",
+    "overpower"};
+constexpr std::uint32_t kWarriorLooks[] = {1300, 1374, 1375, 1504, 1578, 1599, 1707, 1721, 1880, 2096, 2103,
+                                           2113, 2196, 2198, 2614, 2620, 2658, 3053, 3054, 3055, 3280, 3287,
+                                           3343, 3399, 3431, 3743, 3793, 3794, 4242, 4556, 6071, 11037};
 constexpr HeldItem kWarriorHeld[] = {{7483, 0, {2, 7, 1, 13}, 3}, {1706, 1, {4, 6, 1, 14}, 4}};
 
-constexpr std::string_view kPaladinAbilities[] = {"hammer_of_wrath", "consecration", "holy_shock", "exorcism", "holy_wrath", "hammer_of_justice", "divine_shield", "judgement", "seal_of_command", "holy_shield", "holy_light", "blessing_of_sanctuary"};
+constexpr std::string_view kPaladinAbilities[] = {
+    "hammer_of_wrath", "consecration", "holy_shock",      "exorcism",    "holy_wrath", "hammer_of_justice",
+    "divine_shield",   "judgement",    "seal_of_command", "holy_shield", "holy_light", "blessing_of_sanctuary"};
 constexpr std::uint32_t kPaladinLooks[] = {1299, 1499, 1622, 3087, 3088, 3089, 3284, 3289, 3346, 3393, 7356};
 constexpr HeldItem kPaladinHeld[] = {{8011, 0, {2, 4, 2, 13}, 3}, {1705, 1, {4, 6, 1, 14}, 4}};
 
-constexpr std::string_view kHunterAbilities[] = {"arcane_shot", "multi_shot", "serpent_sting", "volley", "explosive_trap", "concussive_shot", "aimed_shot", "rapid_fire", "call_pet", "freezing_trap", "wyvern_sting"};
-constexpr std::uint32_t kHunterLooks[] = {1373, 1703, 1723, 1882, 2066, 2087, 2105, 2112, 2205, 2206, 2251, 3056, 3072, 3073, 3299, 3309, 3310, 3312, 3395, 3558, 3744, 3810, 3811, 4239, 4241, 4372, 4560, 7538, 10245};
+constexpr std::string_view kHunterAbilities[] = {"arcane_shot",    "multi_shot",      "serpent_sting", "volley",
+                                                 "explosive_trap", "concussive_shot", "aimed_shot",    "rapid_fire",
+                                                 "call_pet",       "freezing_trap",   "wyvern_sting"};
+constexpr std::uint32_t kHunterLooks[] = {1373, 1703, 1723, 1882, 2066, 2087, 2105, 2112, 2205, 2206,
+                                          2251, 3056, 3072, 3073, 3299, 3309, 3310, 3312, 3395, 3558,
+                                          3744, 3810, 3811, 4239, 4241, 4372, 4560, 7538, 10245};
 constexpr HeldItem kHunterHeld[] = {{7480, 0, {2, 6, 1, 17}, 2}, {6235, 2, {2, 2, 2, 15}, 0}};
 
-constexpr std::string_view kRogueAbilities[] = {"sinister_strike", "eviscerate", "blade_flurry", "rupture", "gouge", "kidney_shot", "slice_and_dice", "deadly_poison", "wound_poison", "blind"};
-constexpr std::uint32_t kRogueLooks[] = {1297, 1327, 1328, 1507, 1580, 1603, 1704, 1725, 1886, 2231, 2243, 2252, 2631, 2639, 2659, 3100, 3101, 3113, 3351, 3407, 3436, 3749, 4360, 5146, 5528, 13171};
+constexpr std::string_view kRogueAbilities[] = {"sinister_strike", "eviscerate",  "blade_flurry",   "rupture",
+                                                "gouge",           "kidney_shot", "slice_and_dice", "deadly_poison",
+                                                "wound_poison",    "blind"};
+constexpr std::uint32_t kRogueLooks[] = {1297, 1327, 1328, 1507, 1580, 1603, 1704, 1725, 1886, 2231, 2243, 2252, 2631,
+                                         2639, 2659, 3100, 3101, 3113, 3351, 3407, 3436, 3749, 4360, 5146, 5528, 13171};
 constexpr HeldItem kRogueHeld[] = {{7492, 0, {2, 7, 1, 13}, 3}, {6443, 1, {2, 15, 1, 13}, 3}};
 
-constexpr std::string_view kPriestAbilities[] = {"smite", "shadow_word_pain", "holy_fire", "mind_blast", "holy_nova", "psychic_scream", "power_word_shield", "inner_fire", "devouring_plague", "vampiric_embrace", "greater_heal"};
-constexpr std::uint32_t kPriestLooks[] = {1295, 1495, 1579, 1602, 1708, 1733, 1897, 2137, 2138, 2139, 2200, 2201, 2202, 2618, 2626, 3066, 3085, 3086, 3282, 3283, 3344, 3401, 3429, 4068, 4690, 4711, 10473, 10723, 11044, 11048, 11053};
+constexpr std::string_view kPriestAbilities[] = {
+    "smite",          "shadow_word_pain",  "holy_fire",  "mind_blast",       "holy_nova",
+    "psychic_scream", "power_word_shield", "inner_fire", "devouring_plague", "vampiric_embrace",
+    "greater_heal"};
+constexpr std::uint32_t kPriestLooks[] = {1295, 1495, 1579, 1602, 1708,  1733,  1897,  2137,  2138, 2139, 2200,
+                                          2201, 2202, 2618, 2626, 3066,  3085,  3086,  3282,  3283, 3344, 3401,
+                                          3429, 4068, 4690, 4711, 10473, 10723, 11044, 11048, 11053};
 constexpr HeldItem kPriestHeld[] = {{1926, 0, {2, 10, 2, 17}, 2}};
 
-constexpr std::string_view kShamanAbilities[] = {"lightning_bolt", "chain_lightning", "earth_shock", "flame_shock", "frost_shock", "searing_totem", "magma_totem", "lightning_shield", "forked_lightning", "tornado", "stormstrike", "earthbind_totem", "healing_stream_totem", "grounding_totem"};
+constexpr std::string_view kShamanAbilities[] = {
+    "lightning_bolt", "chain_lightning", "earth_shock",          "flame_shock",      "frost_shock",
+    "searing_totem",  "magma_totem",     "lightning_shield",     "forked_lightning", "tornado",
+    "stormstrike",    "earthbind_totem", "healing_stream_totem", "grounding_totem"};
 constexpr std::uint32_t kShamanLooks[] = {1360, 1878, 2082, 2102, 2123, 3746, 3816, 4231, 4552, 10180, 13341};
 constexpr HeldItem kShamanHeld[] = {{7477, 0, {2, 4, 2, 13}, 3}, {1705, 1, {4, 6, 1, 14}, 4}};
 
-constexpr std::string_view kMageAbilities[] = {"frostbolt", "fireball", "arcane_missiles", "frost_nova", "arcane_explosion", "ice_storm", "flamestrike", "fire_blast", "cone_of_cold", "blast_wave", "pyroblast", "ice_barrier", "combustion", "presence_of_mind", "arcane_power"};
-constexpr std::uint32_t kMageLooks[] = {1294, 1470, 1484, 1592, 1600, 2134, 2135, 2644, 2657, 2810, 3108, 3109, 3292, 3293, 4522, 4523, 4524, 4526, 4665, 5001, 6058, 6060, 6072, 7669, 10171, 10214, 10215, 10216, 10548, 10733, 12849};
+constexpr std::string_view kMageAbilities[] = {"frostbolt",        "fireball",         "arcane_missiles", "frost_nova",
+                                               "arcane_explosion", "ice_storm",        "flamestrike",     "fire_blast",
+                                               "cone_of_cold",     "blast_wave",       "pyroblast",       "ice_barrier",
+                                               "combustion",       "presence_of_mind", "arcane_power"};
+constexpr std::uint32_t kMageLooks[] = {1294, 1470, 1484,  1592,  1600,  2134,  2135,  2644,  2657, 2810, 3108,
+                                        3109, 3292, 3293,  4522,  4523,  4524,  4526,  4665,  5001, 6058, 6060,
+                                        6072, 7669, 10171, 10214, 10215, 10216, 10548, 10733, 12849};
 constexpr HeldItem kMageHeld[] = {{1927, 0, {2, 10, 2, 17}, 2}};
 
-constexpr std::string_view kWarlockAbilities[] = {"shadow_bolt", "corruption", "curse_of_agony", "immolate", "rain_of_fire", "hellfire", "death_coil", "searing_pain", "shadowburn", "curse_of_exhaustion", "drain_life", "conflagrate", "summon_imp"};
-constexpr std::uint32_t kWarlockLooks[] = {1324, 1325, 1326, 1469, 1581, 1604, 1884, 1930, 2637, 2646, 2675, 3115, 3116, 3122, 3271, 3286, 3291, 3345, 3607, 3745, 4567};
+constexpr std::string_view kWarlockAbilities[] = {
+    "shadow_bolt",  "corruption", "curse_of_agony",      "immolate",   "rain_of_fire", "hellfire",  "death_coil",
+    "searing_pain", "shadowburn", "curse_of_exhaustion", "drain_life", "conflagrate",  "summon_imp"};
+constexpr std::uint32_t kWarlockLooks[] = {1324, 1325, 1326, 1469, 1581, 1604, 1884, 1930, 2637, 2646, 2675,
+                                           3115, 3116, 3122, 3271, 3286, 3291, 3345, 3607, 3745, 4567};
 constexpr HeldItem kWarlockHeld[] = {{5542, 0, {2, 10, 2, 17}, 2}};
 
-constexpr std::string_view kDruidAbilities[] = {"wrath", "moonfire", "starfire", "hurricane", "insect_swarm", "entangling_roots", "thorns", "rejuvenation", "sand_storm", "rip", "ferocious_bite", "tranquility", "nature_s_grasp"};
-constexpr std::uint32_t kDruidLooks[] = {1706, 1732, 2106, 2115, 2121, 2250, 2255, 2261, 3300, 3301, 3302, 3819, 3820, 7357, 10738, 12053};
+constexpr std::string_view kDruidAbilities[] = {
+    "wrath",        "moonfire",   "starfire", "hurricane",      "insect_swarm", "entangling_roots", "thorns",
+    "rejuvenation", "sand_storm", "rip",      "ferocious_bite", "tranquility",  "nature_s_grasp"};
+constexpr std::uint32_t kDruidLooks[] = {1706, 1732, 2106, 2115, 2121, 2250, 2255,  2261,
+                                         3300, 3301, 3302, 3819, 3820, 7357, 10738, 12053};
 constexpr HeldItem kDruidHeld[] = {{22391, 0, {2, 10, 2, 17}, 2}};
 
 constexpr StatAmount kWeapon0Stats[] = {{Stat::Damage, 0.05f}};
