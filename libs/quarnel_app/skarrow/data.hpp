@@ -309,8 +309,8 @@ const std::vector<Roster>& rosters();
 const Roster& roster(std::size_t zone);
 
 // One EnemyDef per zone foe, in order, with health, damage and experience read off the running
-// maxima of `ladder` at the foe's place along it.
-std::vector<EnemyDef> ladder(std::span<const Foe> foes, std::span<const EnemyDef> ladder);
+// maxima of `rungs` at the foe's place along them.
+std::vector<EnemyDef> ladder(std::span<const Foe> foes, std::span<const EnemyDef> rungs);
 
 // The three consecutive roster indices the wave spawner draws from at run time `seconds`.
 std::array<std::size_t, 3> wave_pool(float seconds, std::size_t foes);
