@@ -26,7 +26,7 @@ glm::vec2 stick(const Gamepad& pad, GamepadAxis x, GamepadAxis y) {
 }
 
 // The engine reports the shoulder triggers as plain buttons: held reads 1, released 0.
-float trigger_value(const Gamepad& pad, GamepadButton b) { return std::clamp(pad.digital.pressed(b) ? 1.0f : 0.0f, -1.0f, 1.0f); }
+float trigger_value(const Gamepad& pad, GamepadButton b) { return pad.digital.pressed(b) ? 1.0f : 0.0f; }
 
 glm::vec2 dpad(const Gamepad& pad) {
     const auto& d = pad.digital;

@@ -17,17 +17,17 @@
 
 namespace quarnel_app::skarrow {
 
-namespace detail {
+namespace plugin::detail {
 
 engine::SystemConfigs make_gather() { return engine::system<&input::gather>("skarrow::input::gather"); }
 engine::SystemConfigs make_gather_gamepad() { return engine::system<&gamepad::gather_gamepad>("skarrow::gamepad::gather_gamepad"); }
 
-}  // namespace detail
+}  // namespace plugin::detail
 
 const std::array<Step, 7> INPUT_CHAIN{{
     {"skarrow::hero::drop_stray_buttons", nullptr},
-    {"skarrow::input::gather", &detail::make_gather},
-    {"skarrow::gamepad::gather_gamepad", &detail::make_gather_gamepad},
+    {"skarrow::input::gather", &plugin::detail::make_gather},
+    {"skarrow::gamepad::gather_gamepad", &plugin::detail::make_gather_gamepad},
     {"skarrow::hero::aim_cursor", nullptr},
     {"skarrow::mobility::cast_mobility", nullptr},
     {"skarrow::hero::drive_hero", nullptr},
@@ -89,13 +89,13 @@ const std::array<Step, 8> OVERLAY_CHAIN{{
 const std::array<Step, 1> BAG_AFTER_KEYS{{{"skarrow::hud::refresh_loadout", nullptr}}};
 const std::array<Step, 1> AFTER_KEYS{{{"skarrow::hero::apply_equips", nullptr}}};
 
-namespace detail {
+namespace plugin::detail {
 engine::SystemConfigs make_poll_line() { return engine::system<&update::poll_line>("skarrow::update::poll_line"); }
-}  // namespace detail
+}  // namespace plugin::detail
 
 const std::array<Step, 2> FREE{{
     {"skarrow::hero::daylight", nullptr},
-    {"skarrow::update::poll_line", &detail::make_poll_line},
+    {"skarrow::update::poll_line", &plugin::detail::make_poll_line},
 }};
 
 const std::array<Step, 3> STARTUP{{
@@ -127,7 +127,7 @@ engine::Condition cover_down() {
     });
 }
 
-namespace detail {
+namespace plugin::detail {
 
 // The self-update check starts with the build record; the record is always there in a launch,
 // and its absence stops the program with the engine's missing-resource failure.
@@ -207,18 +207,18 @@ void add_phase_systems(engine::App& app, const Builder& b) {
     app.add_systems(OnEnter(Phase::GameOver), engine::group(engine::system<&unpause>("skarrow::unpause"), b.loose(ENTER_GAME_OVER)));
 }
 
-}  // namespace detail
+}  // namespace plugin::detail
 
 void SkarrowPlugin::build(engine::App& app) {
-    const detail::Builder b{stand_in};
+    const plugin::detail::Builder b{stand_in};
     // The arena's hero and camera systems alone move the hero and the view.
     app.insert_resource(CaptureMode{});
     app.init_state(Phase::Menu);
-    detail::insert_resources(app);
+    plugin::detail::insert_resources(app);
     app.add_systems(engine::Startup, b.loose(STARTUP));
-    app.add_systems(engine::Startup, engine::system<&detail::start_update>("skarrow::update::startup"));
-    detail::add_frame_systems(app, b);
-    detail::add_phase_systems(app, b);
+    app.add_systems(engine::Startup, engine::system<&plugin::detail::start_update>("skarrow::update::startup"));
+    plugin::detail::add_frame_systems(app, b);
+    plugin::detail::add_phase_systems(app, b);
 }
 
 }  // namespace quarnel_app::skarrow
