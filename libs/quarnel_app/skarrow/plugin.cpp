@@ -11,6 +11,7 @@
 #include "quarnel_app/loading_screen.hpp"
 #include "quarnel_app/skarrow/gamepad.hpp"
 #include "quarnel_app/skarrow/input.hpp"
+#include "quarnel_app/skarrow/unit.hpp"
 #include "quarnel_app/webbridge.hpp"
 #include "quarnel_world/build_id.hpp"
 #include "quarnel_world/schedule.hpp"

@@ -32,8 +32,9 @@ namespace quarnel_app::skarrow {
 // The arena's top-level mode.
 enum class Phase : uint8_t { Menu = 0, Playing = 1, LevelUp = 2, Bag = 3, Paused = 4, GameOver = 5 };
 
-// Carried by every entity a run spawns; the return to the menu despawns them all.
-struct RunEntity {};
+// Carried by every entity a run spawns; the return to the menu despawns them all. Made beside the
+// units (unit.hpp), which carry it first.
+struct RunEntity;
 
 // Set by the executable's own arena entry point before the start-up sequence.
 inline std::atomic<bool> ACTIVE{false};

@@ -17,6 +17,7 @@
 #include "quarnel_app/skarrow/gamepad.hpp"
 #include "quarnel_app/skarrow/input.hpp"
 #include "quarnel_app/skarrow/plugin.hpp"
+#include "quarnel_app/skarrow/unit.hpp"
 #include "quarnel_world/build_id.hpp"
 
 namespace {
