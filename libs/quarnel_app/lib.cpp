@@ -1,6 +1,5 @@
 #include "quarnel_app/lib.hpp"
 
-#include <atomic>
 #include <cstdio>
 
 #include "engine/app/app.hpp"
@@ -10,11 +9,13 @@
 #include "quarnel_app/game_plugins.hpp"
 #include "quarnel_app/perf/journal.hpp"
 #include "quarnel_app/shutdown.hpp"
+#include "quarnel_app/skarrow/plugin.hpp"
 #include "quarnel_app/video.hpp"
 #include "quarnel_app/webbridge.hpp"
 #include "quarnel_assets/mpq_source.hpp"
 #include "quarnel_formats/install.hpp"
 #include "quarnel_world/bgwin.hpp"
+#include "quarnel_world/terrain/switches.hpp"
 #include "quarnel_world/boot.hpp"
 #include "quarnel_world/thread_qos.hpp"
 #include "quarnel_world/world_plugins.hpp"
@@ -22,8 +23,6 @@
 namespace quarnel_app {
 
 namespace {
-
-std::atomic<bool> g_arena{false};
 
 std::string quoted_list(const std::vector<std::filesystem::path>& paths) {
     std::string out = "[";
@@ -58,9 +57,7 @@ bool listing_run() {
            engine::switches::probe.equals("list");
 }
 
-bool arena_mode() { return g_arena.load() || engine::switches::skarrow.set(); }
-
-void reset_arena_flag_for_tests() { g_arena.store(false); }
+void reset_arena_flag_for_tests() { skarrow::ACTIVE.store(false); }
 
 engine::platform::Window primary_window(bool arena, bool background) {
     using namespace engine::platform;
@@ -102,8 +99,8 @@ int launch(const BuildId& given, std::optional<ExtraStep> extra) {
                             quarnel_world::build_id::banner(*id);
                         }));
         const bool capture = engine::switches::capture.set();
-        const bool arena = arena_mode();
-        // The arena's start map is chosen by terrain streaming, which joins with its plug-ins.
+        const bool arena = skarrow::active();
+        if (arena) quarnel_world::terrain::set_start_map(1);
         const bool background = quarnel_world::bgwin::background_run();
         if (capture) {
             engine::env::put(engine::switches::clutter_density.name(), "0");
@@ -120,7 +117,7 @@ int launch(const BuildId& given, std::optional<ExtraStep> extra) {
         game_plugins::GamePlugins game{!arena && !capture,
                                        arena ? game_plugins::ClientState::InWorld : game_plugins::ClientState::Login};
         app.add_plugins(game.build());
-        // The arena plug-in joins here (arena mode only) when it lands.
+        if (arena) app.add_plugin(skarrow::SkarrowPlugin{});
         app.add_plugin(webbridge::WebBridgePlugin{});
         quarnel_assets::register_asset_loaders(app);
         if (!engine::switches::mt_extract.present()) {
@@ -149,7 +146,7 @@ int launch(const BuildId& given, std::optional<ExtraStep> extra) {
 int run(const BuildId& build, std::optional<ExtraStep> extra) { return launch(build, std::move(extra)); }
 
 int run_skarrow(const BuildId& build, std::optional<ExtraStep> extra) {
-    g_arena.store(true);
+    skarrow::ACTIVE.store(true);
     return launch(build, std::move(extra));
 }
 

@@ -26,8 +26,6 @@ int launch(const BuildId& build, std::optional<ExtraStep> extra = std::nullopt);
 // ---- the decisions of the start-up, for tests ----
 // QUARNEL_HOVER_LOG_REPORT set, or QUARNEL_CAPTURE or QUARNEL_PROBE exactly "list".
 bool listing_run();
-// The arena flag, or QUARNEL_SKARROW set.
-bool arena_mode();
 // The primary window for the mode and the background test.
 engine::platform::Window primary_window(bool arena, bool background);
 // Forgets the arena flag (tests run both entry points in one process).

@@ -18,10 +18,13 @@
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/platform/window_plugin.hpp"
+#include "quarnel_app/capture_mode.hpp"
 #include "quarnel_app/cvars/store.hpp"
 #include "quarnel_app/game_plugins.hpp"
 #include "quarnel_app/net/plugin.hpp"
+#include "quarnel_app/skarrow/plugin.hpp"
 #include "quarnel_world/bgwin.hpp"
+#include "quarnel_world/terrain/switches.hpp"
 #include "libs/quarnel_app/tests/temp_dir.hpp"
 #include "tests/fixtures/memory_chain.hpp"
 
@@ -62,14 +65,25 @@ TEST(Launch, ListingRunsEndAtOnceWithoutRunningAnything) {
 }
 
 TEST(Launch, ModeFollowsTheEntryPointAndQuarnelSkarrow) {
-    reset_arena_flag_for_tests();
-    {
-        engine::env::ScopedEnv env({});
-        EXPECT_FALSE(arena_mode());
-    }
-    {
-        engine::env::ScopedEnv env({{"QUARNEL_SKARROW", ""}});
-        EXPECT_TRUE(arena_mode());
+    struct Case {
+        Vars env;
+        bool flag;
+        bool arena;
+    };
+    const Case cases[] = {
+        {{}, false, false},
+        {{{"QUARNEL_SKARROW", ""}}, false, true},
+        {{{"QUARNEL_SKARROW", "0"}}, false, true},
+        {{{"QUARNEL_SKARROW", "\xff"}}, false, false},  // not UTF-8: as if absent
+        {{}, true, true},
+        {{{"QUARNEL_SKARROW", "\xff"}}, true, true},
+    };
+    for (const auto& c : cases) {
+        engine::env::ScopedEnv env(c.env);
+        skarrow::ACTIVE.store(c.flag);
+        EXPECT_EQ(skarrow::active(), c.arena) << c.env.size() << " " << c.flag;
+        reset_arena_flag_for_tests();
+        EXPECT_FALSE(skarrow::ACTIVE.load());
     }
 }
 
@@ -181,6 +195,8 @@ Seen launch_in_child(const Vars& vars, bool arena, std::function<void(engine::Ap
             f << "update=" << int(w.schedules().entry(engine::Update).executor())
               << " postupdate=" << int(w.schedules().entry(engine::PostUpdate).executor()) << "\n";
             f << "extended=" << w.res<BuildId>()->extended << "\n";
+            const auto start = quarnel_world::terrain::start_map();
+            f << "startmap=" << (start ? std::to_string(*start) : "none") << " capturemode=" << w.has_resource<CaptureMode>() << "\n";
             for (auto [win] : w.query<const engine::platform::Window&>()) f << "window=" << win.title << "\n";
             if (auto* s = w.res<engine::AssetSourceBuilders>())
                 for (auto& [scheme, factory] : s->sources) f << "source=" << scheme << "\n";
@@ -217,6 +233,8 @@ TEST(Launch, OnlineStartWithoutDataOpensTheWindowAndReturnsTheLoopsStatus) {
     EXPECT_TRUE(has(seen.facts, "extract=0\n")) << seen.facts;
     EXPECT_TRUE(has(seen.facts, "extended=1\n"));
     EXPECT_TRUE(has(seen.facts, "window=quarnel\n")) << seen.facts;
+    EXPECT_TRUE(has(seen.facts, "startmap=none capturemode=0\n")) << seen.facts;
+    EXPECT_FALSE(has(seen.facts, "SkarrowPlugin")) << seen.facts;
     EXPECT_FALSE(has(seen.facts, "source=mpq"));
     // The plug-ins in their order.
     const std::vector<std::string> order = {
@@ -286,6 +304,9 @@ TEST(Launch, ArenaCaptureWithDataAndMultiThreadSwitches) {
     EXPECT_TRUE(has(seen.facts, "update=1 postupdate=1\n")) << seen.facts;
     EXPECT_TRUE(has(seen.facts, "extract=1\n")) << seen.facts;
     EXPECT_TRUE(has(seen.facts, "window=Kelvane\n")) << seen.facts;
+    // The arena starts on map 1, its plug-in after the game group's, and its runs are capture runs.
+    EXPECT_TRUE(has(seen.facts, "startmap=1 capturemode=1\n")) << seen.facts;
+    EXPECT_TRUE(has(seen.facts, "plugin=quarnel_app::skarrow::SkarrowPlugin\n")) << seen.facts;
     EXPECT_TRUE(has(seen.facts, "source=mpq\n"));
     EXPECT_TRUE(has(seen.facts, "clutter=0 animlod=1\n")) << seen.facts;
 }

@@ -24,12 +24,14 @@ struct CombatTextEvent {
 namespace quarnel_app::ui_unit {
 
 // One floating text over a unit (the miss texts of spells): the text, an optional ARGB colour
-// (none leaves the choice to the display), the unit and the kind number (1 or 3).
+// (none leaves the choice to the display), the unit, the kind number (1 or 3) and the style byte
+// (0 for an ordinary number, 2 for a critical hit).
 struct CombatTextSpawn {
     std::string text;
     std::optional<uint32_t> colour;
     engine::Entity unit;
     uint8_t kind = 3;
+    uint8_t style = 0;
     bool operator==(const CombatTextSpawn&) const = default;
 };
 

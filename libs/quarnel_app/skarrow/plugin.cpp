@@ -1,0 +1,225 @@
+#include "quarnel_app/skarrow/plugin.hpp"
+
+#include <span>
+#include <vector>
+
+#include "engine/app/app.hpp"
+#include "engine/core/switches.hpp"
+#include "engine/ecs/state.hpp"
+#include "quarnel_app/capture_mode.hpp"
+#include "quarnel_app/glue.hpp"
+#include "quarnel_app/loading_screen.hpp"
+#include "quarnel_app/skarrow/gamepad.hpp"
+#include "quarnel_app/skarrow/input.hpp"
+#include "quarnel_app/skarrow/unit.hpp"
+#include "quarnel_app/webbridge.hpp"
+#include "quarnel_world/build_id.hpp"
+#include "quarnel_world/schedule.hpp"
+
+namespace quarnel_app::skarrow {
+
+namespace plugin::detail {
+
+engine::SystemConfigs make_gather() { return engine::system<&input::gather>("skarrow::input::gather"); }
+engine::SystemConfigs make_gather_gamepad() { return engine::system<&gamepad::gather_gamepad>("skarrow::gamepad::gather_gamepad"); }
+
+}  // namespace plugin::detail
+
+const std::array<Step, 7> INPUT_CHAIN{{
+    {"skarrow::hero::drop_stray_buttons", nullptr},
+    {"skarrow::input::gather", &plugin::detail::make_gather},
+    {"skarrow::gamepad::gather_gamepad", &plugin::detail::make_gather_gamepad},
+    {"skarrow::hero::aim_cursor", nullptr},
+    {"skarrow::mobility::cast_mobility", nullptr},
+    {"skarrow::hero::drive_hero", nullptr},
+    {"skarrow::hero::place_camera", nullptr},
+}};
+
+const std::array<Step, 11> PLAY_CHAIN{{
+    {"skarrow::enemies::spawn_enemies", nullptr},
+    {"skarrow::enemies::move_enemies", nullptr},
+    {"skarrow::abilities::cast_abilities", nullptr},
+    {"skarrow::abilities::tick_areas", nullptr},
+    {"skarrow::abilities::apply_hits", nullptr},
+    {"skarrow::hazards::tick", nullptr},
+    {"skarrow::hazards::draw", nullptr},
+    {"skarrow::enemies::tick_marks", nullptr},
+    {"skarrow::enemies::drop_loot", nullptr},
+    {"skarrow::enemies::collect_gems", nullptr},
+    {"skarrow::hero::hero_vitals", nullptr},
+}};
+
+const std::array<Step, 2> REAPERS{{
+    {"skarrow::enemies::reap_dead", nullptr},
+    {"skarrow::enemies::still_gems", nullptr},
+}};
+
+const std::array<Step, 19> SCREEN_CHAIN{{
+    {"skarrow::hero::follow_map", nullptr},
+    {"skarrow::hud::menu_preview", nullptr},
+    {"skarrow::hud::buttons", nullptr},
+    {"skarrow::hud::keys", nullptr},
+    {"skarrow::hud::refresh_menu", nullptr},
+    {"skarrow::menu::restore_pick", nullptr},
+    {"skarrow::menu::build_menu", nullptr},
+    {"skarrow::menu::menu_clicks", nullptr},
+    {"skarrow::menu::menu_keys", nullptr},
+    {"skarrow::menu::refresh_menu_ui", nullptr},
+    {"skarrow::cards::deal_cards", nullptr},
+    {"skarrow::cards::choose_card", nullptr},
+    {"skarrow::cards::animate_cards", nullptr},
+    {"skarrow::hud::refresh_hud", nullptr},
+    {"skarrow::hud::refresh_results", nullptr},
+    {"skarrow::hud::fill_icons", nullptr},
+    {"skarrow::hud::update_cooldown_sweeps", nullptr},
+    {"skarrow::hud::refresh_mobility", nullptr},
+    {"skarrow::hud::show_panels", nullptr},
+}};
+
+const std::array<Step, 8> OVERLAY_CHAIN{{
+    {"skarrow::hud::apply_ui_scale", nullptr},
+    {"skarrow::hud::fill_art", nullptr},
+    {"skarrow::hud::xp_hover", nullptr},
+    {"skarrow::hud::icon_tooltip", nullptr},
+    {"skarrow::hud::hero_plate", nullptr},
+    {"skarrow::minimap::map_buttons", nullptr},
+    {"skarrow::minimap::zone_text", nullptr},
+    {"skarrow::minimap::compose", nullptr},
+}};
+
+const std::array<Step, 1> BAG_AFTER_KEYS{{{"skarrow::hud::refresh_loadout", nullptr}}};
+const std::array<Step, 1> AFTER_KEYS{{{"skarrow::hero::apply_equips", nullptr}}};
+
+namespace plugin::detail {
+engine::SystemConfigs make_poll_line() { return engine::system<&update::poll_line>("skarrow::update::poll_line"); }
+}  // namespace plugin::detail
+
+const std::array<Step, 2> FREE{{
+    {"skarrow::hero::daylight", nullptr},
+    {"skarrow::update::poll_line", &plugin::detail::make_poll_line},
+}};
+
+const std::array<Step, 3> STARTUP{{
+    {"skarrow::hud::setup_hud", nullptr},
+    {"skarrow::strings::load", nullptr},
+    {"skarrow::progress::restore", nullptr},
+}};
+
+const std::array<Step, 1> ENTER_LEVEL_UP{{{"skarrow::hud::roll_offer", nullptr}}};
+const std::array<Step, 1> EXIT_BAG{{{"skarrow::hud::dismiss_loadout", nullptr}}};
+const std::array<Step, 1> ENTER_GAME_OVER{{{"skarrow::progress::record_run", nullptr}}};
+
+bool active() { return ACTIVE.load() || engine::switches::skarrow.set(); }
+
+void pause(engine::ResMut<engine::VirtualTime> time) { time->pause(); }
+void unpause(engine::ResMut<engine::VirtualTime> time) { time->unpause(); }
+
+void reset_run(engine::Commands commands, engine::Query<engine::Entity, engine::With<RunEntity>> run_entities,
+               engine::ResMut<Run> run, engine::ResMut<Selection> selection) {
+    for (auto [e] : run_entities) commands.entity(e).despawn();
+    // The serial stays, so a later run never hands out an earlier run's GUIDs.
+    run->reset();
+    selection->revision += 1;
+}
+
+engine::Condition cover_down() {
+    return engine::Condition::named("skarrow::cover_down", [](engine::Option<engine::Res<loading_screen::LoadingScreen>> cover) {
+        return !cover || !(*cover)->up;
+    });
+}
+
+namespace plugin::detail {
+
+// The self-update check starts with the build record; the record is always there in a launch,
+// and its absence stops the program with the engine's missing-resource failure.
+void start_update(engine::Res<quarnel_world::build_id::BuildId> build, engine::Commands commands) {
+    commands.queue([build = *build](engine::World& w) { (void)update::startup(build, w); });
+}
+
+// Holds the plug-in's stand-in maker while the chains are built.
+struct Builder {
+    const std::function<engine::SystemConfigs(std::string_view)>& stand_in;
+
+    engine::SystemConfigs make(const Step& s) const {
+        if (s.make) return s.make();
+        if (stand_in) return stand_in(s.name);
+        return engine::system(std::string(s.name), [] {});
+    }
+    engine::SystemConfigs chain(std::span<const Step> steps) const {
+        std::vector<engine::SystemConfigs> v;
+        for (const Step& s : steps) v.push_back(make(s));
+        return std::move(engine::SystemConfigs(std::move(v)).chain());
+    }
+    engine::SystemConfigs loose(std::span<const Step> steps) const {
+        std::vector<engine::SystemConfigs> v;
+        for (const Step& s : steps) v.push_back(make(s));
+        return engine::SystemConfigs(std::move(v));
+    }
+};
+
+inline const engine::SetLabel Screens = engine::declare_set("quarnel_app::skarrow::Screens");
+inline const engine::SetLabel Keys = engine::declare_set("quarnel_app::skarrow::Keys");
+
+template <class R>
+void insert_if_absent(engine::App& app, R value) {
+    if (!app.world().has_resource<R>()) app.insert_resource(std::move(value));
+}
+
+void insert_resources(engine::App& app) {
+    insert_if_absent(app, Rng::from_wall_clock());
+    insert_if_absent(app, Selection{});
+    insert_if_absent(app, Run{});
+    insert_if_absent(app, input::Actions{});
+    insert_if_absent(app, gamepad::PadBindings{});
+    insert_if_absent(app, gamepad::PadMemory{});
+    insert_if_absent(app, gamepad::PadGate{});
+}
+
+void add_frame_systems(engine::App& app, const Builder& b) {
+    using quarnel_world::schedule::WorldStage::Input;
+    app.add_systems(engine::Update, b.chain(INPUT_CHAIN).in_set(Input));
+    app.add_systems(engine::Update, b.chain(PLAY_CHAIN).after(Input).run_if(engine::in_state(Phase::Playing)).run_if(cover_down()));
+    app.add_systems(engine::Update, b.loose(REAPERS).after(Input));
+    // hud::keys joins its own set as well, so the systems that follow it can name it.
+    std::vector<engine::SystemConfigs> screens;
+    for (const Step& s : SCREEN_CHAIN) {
+        auto c = b.make(s);
+        if (s.name == "skarrow::hud::keys") c.in_set(Keys);
+        if (s.name == "skarrow::menu::refresh_menu_ui") c.before(glue::GlueVisuals);
+        screens.push_back(std::move(c));
+    }
+    app.add_systems(engine::Update, engine::SystemConfigs(std::move(screens)).chain().after(Input).in_set(Screens));
+    app.add_systems(engine::Update, b.chain(OVERLAY_CHAIN).after(Screens));
+    app.add_systems(engine::Update, b.loose(BAG_AFTER_KEYS).after(Keys).run_if(engine::in_state(Phase::Bag)));
+    app.add_systems(engine::Update, b.loose(AFTER_KEYS).after(Keys));
+    app.add_systems(engine::Update, b.loose(FREE));
+}
+
+void add_phase_systems(engine::App& app, const Builder& b) {
+    using engine::OnEnter;
+    using engine::OnExit;
+    app.add_systems(OnEnter(Phase::Menu), engine::group(engine::system<&reset_run>("skarrow::reset_run"),
+                                                        engine::system<&unpause>("skarrow::unpause")));
+    app.add_systems(OnEnter(Phase::Playing), engine::system<&unpause>("skarrow::unpause"));
+    app.add_systems(OnEnter(Phase::LevelUp), engine::group(engine::system<&pause>("skarrow::pause"), b.loose(ENTER_LEVEL_UP)));
+    app.add_systems(OnEnter(Phase::Bag), engine::system<&pause>("skarrow::pause"));
+    app.add_systems(OnExit(Phase::Bag), engine::group(engine::system<&unpause>("skarrow::unpause"), b.loose(EXIT_BAG)));
+    app.add_systems(OnEnter(Phase::Paused), engine::system<&pause>("skarrow::pause"));
+    app.add_systems(OnEnter(Phase::GameOver), engine::group(engine::system<&unpause>("skarrow::unpause"), b.loose(ENTER_GAME_OVER)));
+}
+
+}  // namespace plugin::detail
+
+void SkarrowPlugin::build(engine::App& app) {
+    const plugin::detail::Builder b{stand_in};
+    // The arena's hero and camera systems alone move the hero and the view.
+    app.insert_resource(CaptureMode{});
+    app.init_state(Phase::Menu);
+    plugin::detail::insert_resources(app);
+    app.add_systems(engine::Startup, b.loose(STARTUP));
+    app.add_systems(engine::Startup, engine::system<&plugin::detail::start_update>("skarrow::update::startup"));
+    plugin::detail::add_frame_systems(app, b);
+    plugin::detail::add_phase_systems(app, b);
+}
+
+}  // namespace quarnel_app::skarrow
