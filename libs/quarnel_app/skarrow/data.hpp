@@ -229,7 +229,7 @@ struct Foe {
     std::uint32_t level = 0;
     float speed = 0;
     float scale = 0;
-    Traits traits;
+    Traits traits{};
 };
 
 // A spawnable foe.
@@ -242,7 +242,7 @@ struct EnemyDef {
     float scale = 0;
     std::uint32_t experience = 0;
     std::uint32_t level = 0;
-    Traits traits;
+    Traits traits{};
 };
 
 // A zone.
@@ -261,7 +261,7 @@ struct MapDef {
 struct DifficultyDef {
     std::string_view name;
     std::string_view goal;
-    Pressure pressure;
+    Pressure pressure{};
     float health_growth = 0;
     float damage_growth = 0;
     float ring_from = 0;
@@ -309,8 +309,8 @@ const std::vector<Roster>& rosters();
 const Roster& roster(std::size_t zone);
 
 // One EnemyDef per zone foe, in order, with health, damage and experience read off the running
-// maxima of `ladder` at the foe's place along it.
-std::vector<EnemyDef> ladder(std::span<const Foe> foes, std::span<const EnemyDef> ladder);
+// maxima of `rungs` at the foe's place along them.
+std::vector<EnemyDef> ladder(std::span<const Foe> foes, std::span<const EnemyDef> rungs);
 
 // The three consecutive roster indices the wave spawner draws from at run time `seconds`.
 std::array<std::size_t, 3> wave_pool(float seconds, std::size_t foes);
