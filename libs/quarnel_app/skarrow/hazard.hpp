@@ -28,6 +28,11 @@ struct Hazard {
     float radius = 0.0f;          // yards
     float life = 0.0f;            // seconds the entry may live
     float fuse = 0.0f;            // seconds until the blast
+
+    // The bomb an exploding foe leaves at `at`: twice its weakened damage, a ring of 4 yards, 3 s.
+    static Hazard bomb(float foe_damage, float weaken, glm::vec3 at) {
+        return Hazard{2.0f * foe_damage * weaken, at, 4.0f, 3.0f, 3.0f};
+    }
 };
 
 // The live hazards in the order they were added (resource).

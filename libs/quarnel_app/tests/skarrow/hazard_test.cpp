@@ -17,8 +17,16 @@ using ArenaRun = quarnel_app::skarrow::Run;
 using hz::Hazard;
 using hz::Hazards;
 
-Hazard bomb(float damage, glm::vec3 at = {0, 0, 0}) {
-    return Hazard{.damage = damage, .position = at, .radius = 4.0f, .life = 3.0f, .fuse = 3.0f};
+// An exploder's bomb of `damage` (a foe of half that, not weakened).
+Hazard bomb(float damage, glm::vec3 at = {0, 0, 0}) { return Hazard::bomb(damage / 2.0f, 1.0f, at); }
+
+TEST(ArenaHazards, AnExplodersBombIsTwiceItsWeakenedDamageOnARingOfFourForThreeSeconds) {
+    const Hazard h = Hazard::bomb(6.0f, 0.5f, {1, 2, 3});
+    EXPECT_EQ(h.damage, 6.0f);
+    EXPECT_EQ(h.position, glm::vec3(1, 2, 3));
+    EXPECT_EQ(h.radius, 4.0f);
+    EXPECT_EQ(h.life, 3.0f);
+    EXPECT_EQ(h.fuse, 3.0f);
 }
 
 TEST(ArenaHazards, ABombGoesOffOnceWhenItsFuseRunsOutAndIsRemovedEitherWay) {
