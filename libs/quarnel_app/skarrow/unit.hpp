@@ -48,7 +48,7 @@ using FieldPairs = std::vector<std::pair<std::uint16_t, std::uint32_t>>;
 
 // What a unit is spawned from; built by the caller.
 struct UnitSpec {
-    std::span<const data::HeldItem> held;
+    std::span<const data::HeldItem> held{};
     std::uint64_t serial = 0;  // the run's freshly taken serial
     std::uint32_t display = 0;
     float scale = 1.0f;
