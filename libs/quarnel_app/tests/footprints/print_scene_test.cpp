@@ -194,6 +194,11 @@ TEST_F(PrintScene, WalkingCreaturesLeavePawPrintsAndCarryTheirShadowsOverTheGrou
     for (int i = 0; i < kWalkFrames + 1; ++i) app.update();
     ASSERT_EQ(w.res<Walk>()->frame, kWalkFrames);
 
+    // Both textures came from the installation's archives.
+    const auto& loaded = *w.res<engine::Assets<engine::Image>>();
+    EXPECT_TRUE(loaded.get(w.res<shadow::ShadowAssets>()->texture.id())) << inst::kShadowBlobPath;
+    EXPECT_TRUE(loaded.get(w.res<FootprintInk>()->textures.at(inst::kPawPrintTexture).id())) << inst::kPawPrintPath;
+
     // Every footfall left its print; every walker has exactly one shadow, with triangles.
     const auto& prints = *w.res<Footprints>();
     EXPECT_EQ(prints.shared.size(), size_t(2 * kWalkFrames / kFramesPerStep));
