@@ -27,10 +27,12 @@
 #include "quarnel_app/net/state.hpp"
 #include "quarnel_app/player/approach.hpp"
 #include "quarnel_app/player/follow.hpp"
+#include "quarnel_app/player/plugin.hpp"
 #include "quarnel_app/spell/plugin.hpp"
 #include "quarnel_app/target/plugin.hpp"
 #include "quarnel_app/tests/road_world.hpp"
 #include "quarnel_assets/model/anims/anims.hpp"
+#include "quarnel_world/lane/buffer.hpp"
 #include "quarnel_world/model_mat/fade.hpp"
 #include "quarnel_world/schedule.hpp"
 #include "quarnel_world/view.hpp"
@@ -94,6 +96,15 @@ struct FxWorld {
         quarnel_app::player::approach::plugin(app);
         app.insert_resource(engine::TimeUpdateStrategy::manual_duration(kFrame));
         app.insert_resource(engine::platform::InputState{});
+        // The camera control stands still at the origin; the shake moves the camera after it.
+        app.add_systems(engine::Update, engine::system<&hold_camera>("t::hold_camera")
+                                            .in_set(quarnel_world::schedule::WorldStage::Input)
+                                            .in_set(quarnel_app::player::PlayerControlSet));
+        quarnel_app::camera_shake::add_apply_camera_shake(app, quarnel_app::player::PlayerControlSet);
+    }
+    static void hold_camera(engine::Query<engine::Mut<engine::Transform>, engine::With<quarnel_world::view::WorldCamera>> cameras) {
+        for (auto [t] : cameras)
+            if (t.get().translation != glm::vec3(0.0f)) t.edit().translation = glm::vec3(0.0f);
     }
     ~FxWorld() {
         std::lock_guard lock(mutex);
@@ -145,6 +156,11 @@ struct FxWorld {
                 }
         return out;
     }
+    float fade(engine::Entity e) {
+        const auto* f = w().get<quarnel_world::model_mat::ModelFade>(e);
+        return f ? f->v : 1.0f;
+    }
+    glm::vec3 camera_at() { return w().get<engine::Transform>(camera)->translation; }
     size_t missiles() { return w().query<const ent::missile::Missile&>().count(); }
 
     engine::Entity camera;
@@ -182,6 +198,100 @@ TEST(SpellFxRoad, ABoltGlowsOnItsCasterLeavesAtTheReleaseMarkerAndWoundsAndFlash
     }, 2s));
     EXPECT_TRUE(wounded) << "the target plays its wound";
     EXPECT_TRUE(flashed) << "the impact kit's flash stands under the target";
+}
+
+TEST(SpellFxRoad, AnAuraWithAnOpacityStateKitFadesItsBearerWithinASecond) {
+    FxWorld t;
+    ASSERT_NO_FATAL_FAILURE(t.enter());
+    const engine::Entity target = t.unit(kTarget), caster = t.unit(kCaster);
+    t.frames(4);
+    EXPECT_EQ(t.fade(target), 1.0f);
+
+    // The aura lands in the target's first aura field.
+    t.send(0x0A9, fx::UpdateObject{}.values(kTarget, {{47, inst::kFxAuraSpell}}).body());
+    ASSERT_TRUE(t.frames_until([&] { return t.fade(target) < 1.0f; }, 5s)) << "the fade starts";
+    const float started = t.now() - kFrame.count() / 1000.0f;
+    bool between = false;
+    ASSERT_TRUE(t.frames_until([&] {
+        const float v = t.fade(target);
+        between = between || (v > inst::kFxAuraAlpha + 0.05f && v < 0.95f);
+        return v <= inst::kFxAuraAlpha + 1e-4f;
+    }, 5s));
+    EXPECT_LE(t.now() - started, 1.0f + 1e-3f) << "the ramp takes a second at most";
+    EXPECT_TRUE(between) << "the opacity ramps rather than jumps";
+    EXPECT_NEAR(t.fade(target), inst::kFxAuraAlpha, 1e-4f);
+    t.frames(4);
+    EXPECT_NEAR(t.fade(target), inst::kFxAuraAlpha, 1e-4f) << "and stays there";
+    EXPECT_EQ(t.fade(caster), 1.0f) << "the unit without the aura keeps its opacity";
+}
+
+TEST(SpellFxRoad, AChainSpellDrawsItsBeamInTheEffectLaneWhileTheBeamLives) {
+    FxWorld t;
+    ASSERT_NO_FATAL_FAILURE(t.enter());
+    const engine::Entity caster = t.unit(kCaster), target = t.unit(kTarget);
+    const auto beam = [&]() -> std::optional<engine::Entity> {
+        for (auto [e, b] : t.w().query<engine::Entity, const ent::chain_beam::ChainBeam&>()) return e;
+        return std::nullopt;
+    };
+    // The lane's vertices drawn for the beam this frame.
+    const auto drawn = [&](engine::Entity e) {
+        uint32_t n = 0;
+        for (const auto& d : t.w().res<quarnel_world::lane::EffectQuads>()->draws)
+            if (d.owner == e) n += d.end - d.start;
+        return n;
+    };
+
+    t.go({.caster = kCaster, .spell = inst::kFxChainSpell, .hits = {kTarget}, .unit_target = kTarget});
+    ASSERT_TRUE(t.frames_until([&] { return beam() && drawn(*beam()) > 0; }, 5s)) << "the beam shows";
+    const engine::Entity e = *beam();
+    const float shown = t.now();
+    EXPECT_EQ(t.w().get<ent::chain_beam::ChainBeam>(e)->hops, (std::vector<engine::Entity>{caster, target}));
+    EXPECT_EQ(drawn(e) % 4, 0u) << "quads of four corners";
+    // Its strand joins the caster to the target 20 yd away: the geometry spans most of the way.
+    const glm::vec3 from = t.w().get<engine::GlobalTransform>(caster)->translation();
+    const glm::vec3 way = t.w().get<engine::GlobalTransform>(target)->translation() - from;
+    float nearest = 1e9f, furthest = -1e9f;
+    const auto& lane = *t.w().res<quarnel_world::lane::EffectQuads>();
+    for (const auto& d : lane.draws)
+        if (d.owner == e)
+            for (uint32_t i = d.start; i < d.end; ++i) {
+                const float along = glm::dot(lane.vertices[i].position - from, glm::normalize(way));
+                nearest = std::min(nearest, along);
+                furthest = std::max(furthest, along);
+            }
+    EXPECT_GT(furthest - nearest, 0.8f * glm::length(way));
+    EXPECT_LT(furthest - nearest, 1.2f * glm::length(way));
+
+    // It goes when its bolt's life is over, and the lane holds nothing of it after.
+    ASSERT_TRUE(t.frames_until([&] { return !t.w().alive(e); }, 5s)) << "the beam ends";
+    EXPECT_LE(t.now() - shown, float(inst::kFxChainLifeMs) / 1000.0f + 0.2f);
+    t.frames(1);
+    EXPECT_EQ(drawn(e), 0u);
+}
+
+TEST(SpellFxRoad, ACastKitShakeMovesTheCameraAndLetsItSettleWhenItEnds) {
+    FxWorld t;
+    ASSERT_NO_FATAL_FAILURE(t.enter());
+    t.frames(4);
+    EXPECT_EQ(t.camera_at(), glm::vec3(0.0f)) << "unshaken, the camera stands where its control puts it";
+
+    t.go({.caster = kCaster, .spell = inst::kFxShakeSpell, .hits = {kTarget}, .unit_target = kTarget});
+    ASSERT_TRUE(t.frames_until([&] { return t.camera_at() != glm::vec3(0.0f); }, 5s)) << "the shake moves the camera";
+    const float moved = t.now();
+    float most = 0;
+    ASSERT_TRUE(t.frames_until([&] {
+        const glm::vec3 at = t.camera_at();
+        most = std::max(most, std::abs(at.y));
+        EXPECT_NEAR(at.x, 0.0f, 1e-5f) << "a vertical shake moves the camera up and down alone";
+        EXPECT_NEAR(at.z, 0.0f, 1e-5f);
+        return at == glm::vec3(0.0f);
+    }, 5s)) << "the camera settles";
+    // Amplitude 36 is one yard at the source, a little less 10 yd away.
+    EXPECT_GT(most, 0.8f);
+    EXPECT_LT(most, 1.0f);
+    EXPECT_NEAR(t.now() - moved, inst::kFxShakeSeconds, 0.1f);
+    t.frames(4);
+    EXPECT_EQ(t.camera_at(), glm::vec3(0.0f));
 }
 
 }  // namespace
