@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "libs/quarnel_app/tests/entities/fx_resources.hpp"
 #include "engine/assets/assets.hpp"
 #include "engine/core/time.hpp"
 #include "engine/ecs/command_queue.hpp"
@@ -47,13 +48,7 @@ constexpr uint16_t kPoints[] = {15, 16, 19};
 constexpr uint32_t kSpell = 133, kVisual = 7, kKit = 70;
 
 void add_world(engine::World& w) {
-    w.insert_resource(engine::Assets<engine::Mesh>{});
-    w.insert_resource(mm::MaterialStore{});
-    w.insert_resource(fx::FxTintAnims{});
-    w.insert_resource(quarnel_world::doodad_anim::UvAnimMaterials{});
-    w.insert_resource(quarnel_world::mat_anim_table::MatAnimTable{});
-    w.insert_resource(quarnel_world::rig_palette::RigPalettes{});
-    w.insert_resource(engine::FrameTime{});
+    fx::testing::insert_fx_resources(w);
     w.insert_resource(ent::SpellFx{});
     w.add_message<anim::SpellKitFx>();
 }
