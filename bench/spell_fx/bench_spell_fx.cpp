@@ -108,19 +108,7 @@ void add_route_tables(engine::World& w) {
     quarnel_app::ui_action::Spells table;
     table.catalog = quarnel_formats::spells::SpellCatalog::from_displays(std::move(rows));
     w.insert_resource(std::move(table));
-    w.add_message<anim::CastEvent>();
-    w.add_message<anim::SpellGoTargets>();
-    w.add_message<anim::KitPush>();
-    w.add_message<anim::EmoteAnim>();
-    w.add_message<anim::WoundAnim>();
-    w.add_message<anim::SpellKitSound>();
-    w.add_message<anim::ChainProcPlay>();
-    w.add_message<anim::SpellKitShake>();
-    w.add_message<quarnel_app::weapon_trail::TrailArm>();
-    w.add_message<anim::BaseAnimRecompute>();
-    w.add_message<anim::SheathRequest>();
-    w.add_message<anim::MissileSpawn>();
-    w.add_message<ent::dest_fx::GroundBurst>();
+    anim::spell_visual::add_visual_messages(w);
 }
 
 // The frame's message buffers swap, so that they do not grow across iterations.
