@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "libs/quarnel_app/tests/entities/fx_resources.hpp"
 #include "engine/assets/assets.hpp"
 #include "engine/core/time.hpp"
 #include "engine/ecs/command_queue.hpp"
@@ -47,13 +48,7 @@ constexpr uint16_t kPoints[] = {15, 16, 19};
 constexpr uint32_t kSpell = 133, kVisual = 7, kKit = 70;
 
 void add_world(engine::World& w) {
-    w.insert_resource(engine::Assets<engine::Mesh>{});
-    w.insert_resource(mm::MaterialStore{});
-    w.insert_resource(fx::FxTintAnims{});
-    w.insert_resource(quarnel_world::doodad_anim::UvAnimMaterials{});
-    w.insert_resource(quarnel_world::mat_anim_table::MatAnimTable{});
-    w.insert_resource(quarnel_world::rig_palette::RigPalettes{});
-    w.insert_resource(engine::FrameTime{});
+    fx::testing::insert_fx_resources(w);
     w.insert_resource(ent::SpellFx{});
     w.add_message<anim::SpellKitFx>();
 }
@@ -113,19 +108,7 @@ void add_route_tables(engine::World& w) {
     quarnel_app::ui_action::Spells table;
     table.catalog = quarnel_formats::spells::SpellCatalog::from_displays(std::move(rows));
     w.insert_resource(std::move(table));
-    w.add_message<anim::CastEvent>();
-    w.add_message<anim::SpellGoTargets>();
-    w.add_message<anim::KitPush>();
-    w.add_message<anim::EmoteAnim>();
-    w.add_message<anim::WoundAnim>();
-    w.add_message<anim::SpellKitSound>();
-    w.add_message<anim::ChainProcPlay>();
-    w.add_message<anim::SpellKitShake>();
-    w.add_message<quarnel_app::weapon_trail::TrailArm>();
-    w.add_message<anim::BaseAnimRecompute>();
-    w.add_message<anim::SheathRequest>();
-    w.add_message<anim::MissileSpawn>();
-    w.add_message<ent::dest_fx::GroundBurst>();
+    anim::spell_visual::add_visual_messages(w);
 }
 
 // The frame's message buffers swap, so that they do not grow across iterations.

@@ -54,20 +54,7 @@ struct Casters {
     engine::App app;
     std::vector<engine::Entity> units;
     explicit Casters(bool route) {
-        app.add_message<ca::CastEvent>();
-        app.add_message<ca::SpellGoTargets>();
-        app.add_message<KitPush>();
-        app.add_message<ca::EmoteAnim>();
-        app.add_message<ca::WoundAnim>();
-        app.add_message<SpellKitSound>();
-        app.add_message<SpellKitFx>();
-        app.add_message<ChainProcPlay>();
-        app.add_message<SpellKitShake>();
-        app.add_message<quarnel_app::weapon_trail::TrailArm>();
-        app.add_message<ca::BaseAnimRecompute>();
-        app.add_message<ca::SheathRequest>();
-        app.add_message<MissileSpawn>();
-        app.add_message<quarnel_app::entities::dest_fx::GroundBurst>();
+        add_visual_messages(app.world());
         auto& w = app.world();
         if (route) {
             app.add_systems(engine::Update, engine::system<&route_cast_visuals>("route_cast_visuals"));

@@ -2,6 +2,7 @@
 
 #include "quarnel_app/bindings/plugin.hpp"
 #include "quarnel_app/blob_shadow/plugin.hpp"
+#include "quarnel_app/bowstring/plugin.hpp"
 #include "quarnel_app/camera_shake/plugin.hpp"
 #include "quarnel_app/console.hpp"
 #include "quarnel_app/creature_anim/plugin.hpp"
@@ -56,7 +57,7 @@ const std::vector<Member>& members() {
          [](const GamePlugins&) -> std::unique_ptr<engine::Plugin> {
              return std::make_unique<engine::FnPlugin>("shaders::plugin", &shaders::plugin);
          }},
-        {"BowstringPlugin", nullptr},
+        {"BowstringPlugin", make<bowstring::BowstringPlugin>},
         {"WeaponTrailPlugin", make<weapon_trail::WeaponTrailPlugin>},
         {"FishingLinePlugin", make<fishing_line::FishingLinePlugin>},
         {"QuestMarkersPlugin", nullptr},

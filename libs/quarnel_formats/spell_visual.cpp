@@ -231,15 +231,6 @@ std::vector<uint32_t> SpellVisualCatalog::kit_ids() const {
     return ids;
 }
 
-std::vector<FxSlot> fx_slots(const VisualKit& kit, const SpellVisualCatalog& catalog) {
-    std::vector<FxSlot> out;
-    out.reserve(4);
-    for (const auto& e : kit.attached_effects()) {
-        if (const std::string* path = catalog.effect_path(e.effect)) out.push_back({*path, e.effect, e.attachment});
-    }
-    return out;
-}
-
 namespace chain_effects {
 
 SpellVisualCatalog::ChainEffects from_records(const table::RecordSet& set) {

@@ -142,15 +142,6 @@ private:
     ChainEffects chain_effects_;
 };
 
-// One effect for the spell-visual player: the model path, the effect id and the attachment.
-struct FxSlot {
-    std::string path;
-    uint32_t effect = 0;
-    int16_t attachment = -1;
-    bool operator==(const FxSlot&) const = default;
-};
-// The kit's attached effects that have a model path, in slot order.
-std::vector<FxSlot> fx_slots(const VisualKit& kit, const SpellVisualCatalog& catalog);
 
 // 512 is added in single precision and bits 14..21 of the sum taken: a parameter from 0 to 256
 // reads as its whole part, a fraction within 1/32768 of the next whole number as that number.

@@ -20,6 +20,7 @@
 #include "quarnel_app/creature_anim/playback.hpp"
 #include "quarnel_app/entities/mount.hpp"
 #include "quarnel_app/net/types.hpp"
+#include "quarnel_app/world_touch/view.hpp"
 #include "quarnel_assets/model/anims/anims.hpp"
 #include "quarnel_world/collision.hpp"
 #include "quarnel_world/lane/decal.hpp"
@@ -306,13 +307,8 @@ void push_shadows(engine::World& w) {
     const auto* assets = w.res<ShadowAssets>();
     auto* quads = w.res_mut<lane::EffectQuads>();
     if (!assets || !quads) return;
-    std::optional<engine::Entity> camera;
-    size_t cameras = 0;
-    for (auto [c] : w.query<engine::Entity, engine::With<quarnel_world::view::WorldCamera>>()) {
-        camera = c;
-        ++cameras;
-    }
-    if (cameras != 1) return;
+    const auto camera = world_touch::single_world_camera(w);
+    if (!camera) return;
     for (auto [e, key, verts] : w.query<engine::Entity, const ShadowKey&, const ShadowVerts&>()) {
         if (verts.vertices.empty()) continue;
         lane::EffectDrawSpec spec;

@@ -1,27 +1,17 @@
 #include "quarnel_app/bowstring/string.hpp"
 
-#include <cmath>
-
 #include "engine/ecs/world.hpp"
 #include "engine/scene/transform.hpp"
 #include "engine/scene/visibility.hpp"
 #include "quarnel_app/creature_anim/types.hpp"
 #include "quarnel_app/entities/equipment/attach_types.hpp"
+#include "quarnel_app/world_touch/lines.hpp"
 #include "quarnel_app/world_touch/props.hpp"
 #include "quarnel_world/rig_anim/pose.hpp"
 
 namespace quarnel_app::bowstring {
 
-namespace detail {
-
-float srgb_to_linear(float c) { return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); }
-
-}  // namespace detail
-
-glm::vec4 string_colour() {
-    return {detail::srgb_to_linear(kStringSrgb.r), detail::srgb_to_linear(kStringSrgb.g), detail::srgb_to_linear(kStringSrgb.b),
-            1.0f};
-}
+glm::vec4 string_colour() { return world_touch::linear_opaque(kStringSrgb); }
 
 std::optional<std::array<glm::vec3, 3>> string_points(const engine::World& w, engine::Entity bow) {
     const auto* string = w.alive(bow) ? w.get<world_touch::Bowstring>(bow) : nullptr;

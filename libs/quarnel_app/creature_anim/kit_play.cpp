@@ -28,11 +28,10 @@ std::optional<uint16_t> destination_point(uint32_t index) {
 
 std::vector<FxSlot> resolve_kit_effects(const sv::VisualKit& kit, const sv::SpellVisualCatalog& catalog) {
     std::vector<FxSlot> out;
-    for (const sv::KitEffect& e : kit.effects()) {
+    for (const sv::AttachedEffect& e : kit.attached_effects()) {
         const std::string* path = catalog.effect_path(e.effect);
         if (!path) continue;
-        const uint16_t point = e.slot < kKitSlotPoints.size() ? kKitSlotPoints[e.slot] : kNoAttachment;
-        out.push_back(FxSlot{*path, e.effect, point});
+        out.push_back(FxSlot{*path, e.effect, e.attachment < 0 ? kNoAttachment : uint16_t(e.attachment)});
     }
     return out;
 }

@@ -143,25 +143,9 @@ void CreatureAnimPlugin::build(engine::App& app) {
     app.world().init_resource<gesture::GestureQueue>();
     if (!app.world().has_resource<engine::Messages<quarnel_app::net::EmoteMessage>>())
         app.add_message<quarnel_app::net::EmoteMessage>();  // the emote animations read it whether or not a session runs
-    app.add_message<EmoteAnim>();
-    app.add_message<BaseAnimRecompute>();
     app.add_message<MountFlourish>();
-    app.add_message<WoundAnim>();
     app.add_message<SheathSwapMessage>();
-    app.add_message<SheathRequest>();
-    app.add_message<CastEvent>();
-    app.add_message<SpellGoTargets>();
-    app.add_message<SpellKitSound>();
-    app.add_message<SpellKitShake>();
-    app.add_message<SpellKitFx>();
-    app.add_message<MissileSpawn>();
-    app.add_message<ChainProcPlay>();
-    app.add_message<KitPush>();
-    app.add_message<AuraProc>();
-    // Written by the spell visual routing; the weapon trails and the ground effects read them and
-    // register them too (a second registration is the same one).
-    app.add_message<weapon_trail::TrailArm>();
-    app.add_message<entities::dest_fx::GroundBurst>();
+    spell_visual::add_visual_messages(app.world());
     app.add_message<HardLanding>();
     app.add_systems(engine::Startup,
                     engine::system<&blood::load_blood_tables>("quarnel_app::creature_anim::blood::load_blood_tables")

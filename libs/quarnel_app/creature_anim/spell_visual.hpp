@@ -43,9 +43,8 @@ inline constexpr uint32_t kRangedAttribute = 0x2, kAutoRepeatAttribute = 0x20;
 [[nodiscard]] bool is_ranged(const quarnel_formats::spells::SpellDisplay& spell);
 [[nodiscard]] bool is_auto_repeat(const quarnel_formats::spells::SpellDisplay& spell);
 
-// The kit slots' model attachment points: the nine attached slots, then the unattached effect.
-inline constexpr std::array<uint16_t, 9> kKitSlotPoints = {20, 34, 19, 21, 22, 17, 23, 24, 25};
-// A missile's destination attachment index 0-10 on its targets.
+// A spell visual's destination attachment index 0-10 on its targets (missiles and chain beams);
+// none beyond the table.
 inline constexpr std::array<uint16_t, 11> kDestinationPoints = {20, 34, 19, 21, 22, 17, 23, 24, 25, 15, 16};
 [[nodiscard]] std::optional<uint16_t> destination_point(uint32_t index);
 

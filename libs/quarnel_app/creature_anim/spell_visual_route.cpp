@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "engine/core/log.hpp"
+#include "engine/ecs/world.hpp"
 #include "quarnel_app/ui_action/spells.hpp"
 #include "quarnel_assets/trace.hpp"
 #include "quarnel_formats/chain.hpp"
@@ -289,6 +290,25 @@ void route_cast_visuals(engine::Commands commands, engine::MessageReader<CastEve
         r.channel(unit, old, now);
     }
     std::erase_if(seen, [&](const auto& entry) { return !units.contains(entry.first); });
+}
+
+void add_visual_messages(engine::World& w) {
+    w.add_message<CastEvent>();
+    w.add_message<SpellGoTargets>();
+    w.add_message<KitPush>();
+    w.add_message<EmoteAnim>();
+    w.add_message<WoundAnim>();
+    w.add_message<BaseAnimRecompute>();
+    w.add_message<SheathRequest>();
+    w.add_message<SpellKitSound>();
+    w.add_message<SpellKitShake>();
+    w.add_message<SpellKitFx>();
+    w.add_message<MissileSpawn>();
+    w.add_message<ChainProcPlay>();
+    w.add_message<AuraProc>();
+    // The weapon trails and the ground effects read these and register them too.
+    w.add_message<weapon_trail::TrailArm>();
+    w.add_message<entities::dest_fx::GroundBurst>();
 }
 
 }  // namespace quarnel_app::creature_anim::spell_visual

@@ -81,4 +81,8 @@ void route_cast_visuals(engine::Commands commands, engine::MessageReader<CastEve
                         engine::Query<engine::Entity, const quarnel_app::net::ObjectStore&, engine::Without<items::ItemObject>> units,
                         HeldSpells::Holds holds, engine::Query<engine::Entity> alive, engine::Local<ChannelMap> channels);
 
+// Registers the messages the routing and the kit plays read and write: the casts and kit pushes
+// in, the animation requests and the kit messages out (a second registration is the same one).
+void add_visual_messages(engine::World& w);
+
 }  // namespace quarnel_app::creature_anim::spell_visual

@@ -42,8 +42,8 @@ uint16_t beam_attachment(uint32_t spell, const ui_action::Spells& spells,
     const auto* row = spells.get(spell);
     if (!row) return kFallbackAttachment;
     const auto* stages = visuals->stages(row->visual);
-    if (!stages || stages->missile_attachment >= kDestAttachments.size()) return kFallbackAttachment;
-    return kDestAttachments[stages->missile_attachment];
+    if (!stages) return kFallbackAttachment;
+    return creature_anim::spell_visual::destination_point(stages->missile_attachment).value_or(kFallbackAttachment);
 }
 
 std::string texture_url(std::string_view path) {

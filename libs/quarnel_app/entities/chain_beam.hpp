@@ -54,9 +54,8 @@ struct ChainHops {
     std::vector<engine::Entity> hops;
 };
 
-// The attachment point a bolt aims at by the spell visual's destination index 0–10, and the one
-// tried second (and for any other index).
-inline constexpr std::array<uint16_t, 11> kDestAttachments = {20, 34, 19, 21, 22, 17, 23, 24, 25, 15, 16};
+// A bolt aims at the spell visual's destination point (creature_anim::spell_visual::destination_point);
+// this one is tried second, and for an index beyond the table.
 inline constexpr uint16_t kFallbackAttachment = 34;
 inline constexpr uint32_t kMaxSegments = 256;
 

@@ -230,6 +230,7 @@ bool attach_effect_visuals(engine::Commands& cmds, engine::Entity root, const di
         }
         binding.anchor_entity = root;
         binding.model_entity = root;
+        binding.host = root;
         // Without an owning unit (a missile, a ground burst) the last particles finish their flight
         // after the effect is gone.
         binding.keep_when_orphaned = !owner;

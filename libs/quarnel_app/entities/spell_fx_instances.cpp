@@ -183,13 +183,11 @@ void drain_instance_emitters(engine::World& w, engine::Entity entity) {
 void drain_instance_emitters(engine::World& w, const std::vector<engine::Entity>& entities) {
     if (entities.empty()) return;
     const std::unordered_set<engine::Entity> hosts(entities.begin(), entities.end());
-    // A hosted emitter that has lost its owner spawns nothing and lets its live particles run out;
-    // it is taken away once they have.
+    // A draining emitter spawns nothing and lets its live particles run out; it is taken away once
+    // they have, even after its instance and the joints it followed are gone.
     for (auto [em] : w.query<engine::Mut<quarnel_world::particles::ParticleEmitter>>()) {
-        if (!em->anchor_entity || !hosts.contains(*em->anchor_entity)) continue;
-        auto& e = em.edit();
-        e.keep_when_orphaned = true;
-        e.orphaned = true;
+        if (!em->host || !hosts.contains(*em->host) || em->draining) continue;
+        em.edit().draining = true;
     }
 }
 

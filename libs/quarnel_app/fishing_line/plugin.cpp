@@ -6,17 +6,12 @@
 #include "engine/app/main_schedule.hpp"
 #include "engine/render/gizmos.hpp"
 #include "quarnel_app/entities/equipment/attach_types.hpp"
+#include "quarnel_app/world_touch/lines.hpp"
 #include "quarnel_world/billboard.hpp"
 #include "quarnel_world/lane/buffer.hpp"
 #include "quarnel_world/lighting/time_of_day.hpp"
 
 namespace quarnel_app::fishing_line {
-
-namespace detail {
-
-float linear_of(float c) { return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); }
-
-}  // namespace detail
 
 std::array<glm::vec3, kSegments + 1> line_points(glm::vec3 a, glm::vec3 b) {
     std::array<glm::vec3, kSegments + 1> p{};
@@ -32,7 +27,7 @@ std::array<glm::vec3, kSegments + 1> line_points(glm::vec3 a, glm::vec3 b) {
 
 glm::vec4 line_color(const quarnel_world::lighting::GameLighting* lighting) {
     const glm::vec3 srgb = lighting ? glm::clamp(lighting->ambient, glm::vec3(0), glm::vec3(1)) : glm::vec3(0.5f);
-    return {detail::linear_of(srgb.r), detail::linear_of(srgb.g), detail::linear_of(srgb.b), 1.0f};
+    return world_touch::linear_opaque(srgb);
 }
 
 void draw_fishing_lines(engine::Query<const world_touch::FishingPoleTip&, const engine::GlobalTransform&,
@@ -71,5 +66,7 @@ void FishingLinePlugin::build(engine::App& app) {
                                             .after<&quarnel_world::lane::begin_effect_frame>()
                                             .before(engine::labels::GizmoFlush));
 }
+
+void FishingLinePlugin::finish(engine::App& app) { world_touch::show_line_drawing(app); }
 
 }  // namespace quarnel_app::fishing_line

@@ -49,6 +49,8 @@ void draw_fishing_lines(engine::Query<const world_touch::FishingPoleTip&, const 
 struct FishingLinePlugin final : engine::Plugin {
     std::string name() const override { return "quarnel_app::fishing_line::FishingLinePlugin"; }
     void build(engine::App& app) override;
+    // The line shows in play: the game switches the engine's debug lines on.
+    void finish(engine::App& app) override;
 };
 
 }  // namespace quarnel_app::fishing_line

@@ -18,6 +18,7 @@
 #include "quarnel_app/footprints/prints.hpp"
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_app/sound/footsteps.hpp"
+#include "quarnel_app/world_touch/view.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_formats/ground_sounds.hpp"
 #include "quarnel_world/collision.hpp"
@@ -31,17 +32,6 @@ namespace quarnel_app::footprints {
 namespace detail {
 
 namespace lane = quarnel_world::lane;
-
-// The one world camera's entity, when there is exactly one.
-std::optional<engine::Entity> single_camera(engine::World& w) {
-    std::optional<engine::Entity> camera;
-    size_t count = 0;
-    for (auto [e] : w.query<engine::Entity, engine::With<quarnel_world::view::WorldCamera>>()) {
-        camera = e;
-        ++count;
-    }
-    return count == 1 ? camera : std::nullopt;
-}
 
 engine::Entity root_of(const engine::World& w, engine::Entity e) {
     // Bounded: a malformed parent chain cannot loop forever.
@@ -144,7 +134,7 @@ void spawn_footprints(engine::World& w) {
     const auto* creatures = w.res<entities::Creatures>();
     const auto* ink = w.res<FootprintInk>();
     if (!prints || !messages || !footsteps || !creatures || !ink || messages->unread(prints->events) == 0) return;
-    const auto camera = single_camera(w);
+    const auto camera = world_touch::single_world_camera(w);
     const auto* camera_at = camera ? w.get<engine::GlobalTransform>(*camera) : nullptr;
     if (!camera_at) return;
     const glm::vec3 eye = camera_at->translation();
@@ -185,7 +175,7 @@ void push_footprints(engine::World& w) {
     const auto* time = w.res<engine::FrameTime>();
     const float now = time ? time->elapsed_secs() : 0.0f;
     prints->expire(now);
-    const auto camera = single_camera(w);
+    const auto camera = world_touch::single_world_camera(w);
     const auto* owner = w.res<FootprintLane>();
     auto* quads = w.res_mut<lane::EffectQuads>();
     if (!camera || !owner || !quads) return;

@@ -18,6 +18,7 @@
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/platform/window_plugin.hpp"
+#include "engine/render/gizmos.hpp"
 #include "quarnel_app/capture_mode.hpp"
 #include "quarnel_app/cvars/store.hpp"
 #include "quarnel_app/game_plugins.hpp"
@@ -166,6 +167,28 @@ TEST(GamePlugins, MembersInOrderWithTheBuiltOnesInTheGroup) {
     ASSERT_NE(offline.get_plugin<net::NetPlugin>(), nullptr);
     EXPECT_FALSE(offline.get_plugin<net::NetPlugin>()->spawn_threads);
     EXPECT_TRUE(offline.world().res<net::NetRuntime>()->joined());
+}
+
+TEST(GamePlugins, SwitchTheEnginesDebugLinesOnForTheGamesLines) {
+    // The engine keeps its debug lines off; the game's group turns them on so the bowstrings and
+    // fishing lines show in play.
+    engine::App bare;
+    bare.add_plugin(engine::GizmoPlugin{});
+    bare.finish();
+    EXPECT_FALSE(bare.world().res<engine::Gizmos>()->enabled);
+
+    engine::App game;
+    game.add_plugin(engine::GizmoPlugin{});
+    game.add_plugins(game_plugins::GamePlugins{false, game_plugins::ClientState::InWorld}.build());
+    EXPECT_FALSE(game.world().res<engine::Gizmos>()->enabled) << "switched on once every plug-in is built";
+    game.finish();
+    EXPECT_TRUE(game.world().res<engine::Gizmos>()->enabled);
+
+    // Without the engine's debug lines nothing is made that no one would draw.
+    engine::App headless;
+    headless.add_plugins(game_plugins::GamePlugins{false, game_plugins::ClientState::InWorld}.build());
+    headless.finish();
+    EXPECT_EQ(headless.world().res<engine::Gizmos>(), nullptr);
 }
 
 // What a full start-up did, as the child process saw it.

@@ -13,6 +13,7 @@
 #include "quarnel_app/weapon_trail/messages.hpp"
 #include "quarnel_app/weapon_trail/ring.hpp"
 #include "quarnel_app/world_touch/props.hpp"
+#include "quarnel_app/world_touch/view.hpp"
 #include "quarnel_world/lane/buffer.hpp"
 #include "quarnel_world/lighting/interior/parts.hpp"
 #include "quarnel_world/lighting/time_of_day.hpp"
@@ -70,13 +71,8 @@ void fire_weapon_trails(engine::World& w) {
 
 void draw_weapon_trails(engine::World& w) {
     using namespace detail;
-    std::optional<engine::Entity> camera;
-    size_t cameras = 0;
-    for (auto [c] : w.query<engine::Entity, engine::With<quarnel_world::view::WorldCamera>>()) {
-        camera = c;
-        ++cameras;
-    }
-    if (cameras != 1) return;
+    const auto camera = world_touch::single_world_camera(w);
+    if (!camera) return;
     const auto* lighting = w.res<quarnel_world::lighting::GameLighting>();
     const glm::vec3 light = lighting ? lighting->ambient : glm::vec3(1.0f);
     const uint32_t now = now_ms(w);

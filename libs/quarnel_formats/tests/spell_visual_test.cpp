@@ -79,9 +79,6 @@ TEST(SpellVisualCatalogLoad, ReadsStagesKitsPathsNamedAndChainEffects) {
     EXPECT_EQ(c->chain_effect(9)->texture, "Beam.blp");
     EXPECT_EQ(c->chain_effect(10)->texture, "");
     EXPECT_EQ(c->chain_effect(10)->bolt_life, 300u);
-
-    auto fx = fx_slots(*k, *c);
-    EXPECT_EQ(fx, (std::vector<FxSlot>{{"Spells\\Shield.mdx", 55, 34}, {"Spells\\Poof.mdx", 66, -1}}));
 }
 
 TEST(SpellVisualCatalogLoad, ChainEffectFailureCarriesBothContexts) {
@@ -99,18 +96,12 @@ TEST(SpellVisualCatalogLoad, ChainEffectFailureCarriesBothContexts) {
     EXPECT_EQ(c.error().message(), "reading SpellVisualKit.dbc");
 }
 
-TEST(SpellVisualKits, SlotMappingToAttachmentsAndEffectCollection) {
+TEST(SpellVisualKits, SlotMappingToAttachments) {
     VisualKit kit;
     kit.effects_by_slot[1] = 10;
     kit.effects_by_slot[5] = 11;
     kit.world_effect = 12;
     EXPECT_EQ(kit.attached_effects(), (std::vector<AttachedEffect>{{34, 10}, {17, 11}, {-1, 12}}));
-    SpellVisualCatalog::Paths paths;
-    paths.insert(10, "a.m2");
-    paths.insert(12, "c.m2");
-    auto c = SpellVisualCatalog::from_tables_with_paths({}, {}, std::move(paths));
-    // Effect 11 has no model path and is left out without error.
-    EXPECT_EQ(fx_slots(kit, c), (std::vector<FxSlot>{{"a.m2", 10, 34}, {"c.m2", 12, -1}}));
 }
 
 TEST(SpellVisualKits, ProcedureReadings) {

@@ -281,7 +281,7 @@ bool follow_joint(const World& w, Entity self, ParticleEmitter& e, const engine:
         return true;
     }
     e.joint.reset();
-    if (!e.keep_when_orphaned) {
+    if (!e.keep_when_orphaned && !e.draining) {
         despawn_all(self, e, gone);
         return false;
     }

@@ -153,7 +153,7 @@ struct OwnerClock {
 };
 OwnerClock advance_owner_clock(const engine::World& w, float dt, ParticleEmitter& e);
 // The emitter follows its joint; a joint gone orphans it (noting frozen particles) or, unless it is
-// kept when orphaned, despawns it with its child draws. False when it was despawned.
+// kept when orphaned or draining, despawns it with its child draws. False when it was despawned.
 bool follow_joint(const engine::World& w, engine::Entity self, ParticleEmitter& e, const engine::AssetServer* server,
                   std::vector<engine::Entity>& gone);
 // Whether the emitter has anything to do this frame, and the sequence it emits on.

@@ -257,20 +257,7 @@ struct RouteApp {
     engine::Entity caster, wolf, fox, bear, hunter;
 
     RouteApp() {
-        app.add_message<ca::CastEvent>();
-        app.add_message<ca::SpellGoTargets>();
-        app.add_message<KitPush>();
-        app.add_message<ca::EmoteAnim>();
-        app.add_message<ca::WoundAnim>();
-        app.add_message<SpellKitSound>();
-        app.add_message<SpellKitFx>();
-        app.add_message<ChainProcPlay>();
-        app.add_message<SpellKitShake>();
-        app.add_message<TrailArm>();
-        app.add_message<ca::BaseAnimRecompute>();
-        app.add_message<ca::SheathRequest>();
-        app.add_message<MissileSpawn>();
-        app.add_message<GroundBurst>();
+        add_visual_messages(app.world());
         app.add_systems(engine::Update, engine::system<&route_cast_visuals>("route_cast_visuals"));
         w().insert_resource(SpellVisuals{catalog()});
         w().insert_resource(spell_table());
@@ -656,17 +643,7 @@ struct SinkWorld {
     Journal journal;
     engine::Entity unit = w.spawn();
     SinkWorld() {
-        w.add_message<ca::EmoteAnim>();
-        w.add_message<ca::WoundAnim>();
-        w.add_message<SpellKitSound>();
-        w.add_message<SpellKitFx>();
-        w.add_message<ChainProcPlay>();
-        w.add_message<SpellKitShake>();
-        w.add_message<TrailArm>();
-        w.add_message<ca::BaseAnimRecompute>();
-        w.add_message<ca::SheathRequest>();
-        w.add_message<MissileSpawn>();
-        w.add_message<GroundBurst>();
+        add_visual_messages(w);
         journal.names[unit] = "unit";
     }
     template <class M>

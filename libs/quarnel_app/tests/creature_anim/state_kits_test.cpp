@@ -8,6 +8,7 @@
 #include "engine/app/app.hpp"
 #include "engine/app/main_schedule.hpp"
 #include "engine/ecs/world.hpp"
+#include "quarnel_app/creature_anim/spell_visual_route.hpp"
 #include "quarnel_app/creature_anim/state_kits.hpp"
 #include "quarnel_app/tests/recording.hpp"
 #include "quarnel_app/ui_action/spells.hpp"
@@ -90,15 +91,7 @@ struct StateApp {
         w.init_resource<svis::MorphLatch>();
         app.add_message<qnet::FieldChanged>();
         app.add_message<quarnel_app::entities::DisplaySwapped>();
-        app.add_message<ca::SpellKitFx>();
-        app.add_message<ca::AuraProc>();
-        app.add_message<ca::SpellKitSound>();
-        app.add_message<ca::BaseAnimRecompute>();
-        app.add_message<ca::EmoteAnim>();
-        app.add_message<ca::WoundAnim>();
-        app.add_message<ca::ChainProcPlay>();
-        app.add_message<ca::SpellKitShake>();
-        app.add_message<quarnel_app::weapon_trail::TrailArm>();
+        svis::add_visual_messages(w);
         if (catalogs) add_catalogs();
         app.add_systems(engine::Update, engine::group(engine::system<&svis::arm_loot_fx>("loot"),
                                                       engine::system<&svis::arm_level_up_fx>("level"),

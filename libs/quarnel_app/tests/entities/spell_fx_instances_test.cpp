@@ -4,6 +4,8 @@
 // events, and the legs of an effect model's animation.
 #include <gtest/gtest.h>
 
+#include "libs/quarnel_app/tests/entities/fx_resources.hpp"
+
 #include <chrono>
 
 #include "engine/anim/player.hpp"
@@ -62,13 +64,7 @@ struct KitWorld {
     engine::Entity unit;
 
     KitWorld() {
-        w.insert_resource(engine::Assets<engine::Mesh>{});
-        w.insert_resource(mm::MaterialStore{});
-        w.insert_resource(fx::FxTintAnims{});
-        w.insert_resource(quarnel_world::doodad_anim::UvAnimMaterials{});
-        w.insert_resource(quarnel_world::mat_anim_table::MatAnimTable{});
-        w.insert_resource(quarnel_world::rig_palette::RigPalettes{});
-        w.insert_resource(engine::FrameTime{});
+        fx::testing::insert_fx_resources(w);
         w.insert_resource(ent::SpellFx{});
         w.add_message<anim::SpellKitFx>();
         w.add_message<anim::AnimSoundEvent>();
@@ -160,7 +156,7 @@ struct KitWorld {
     }
     const quarnel_world::particles::ParticleEmitter* emitter_of(engine::Entity root) {
         for (auto [e] : w.query<const quarnel_world::particles::ParticleEmitter&>())
-            if (e.anchor_entity == root) return &e;
+            if (e.host == root) return &e;
         return nullptr;
     }
 };
@@ -273,7 +269,8 @@ TEST(FxInstances, TheSameEffectOnTheSamePointReplacesTheFirstAndDrainsItsEmitter
     ASSERT_EQ(first.size(), 2u) << "the same effect on two points stays twice";
     const auto* drained = k.emitter_of(first[0]);
     ASSERT_TRUE(drained);
-    ASSERT_FALSE(drained->orphaned);
+    EXPECT_EQ(drained->host, first[0]) << "the instance hosts its emitters";
+    ASSERT_FALSE(drained->draining);
 
     k.play({KitWorld::slot("A.m2", 1, 15)}, 200, false);
     k.frame();
@@ -286,8 +283,10 @@ TEST(FxInstances, TheSameEffectOnTheSamePointReplacesTheFirstAndDrainsItsEmitter
     // The replaced effect's emitter outlives it, spawning nothing, until its particles are gone.
     const auto* left = k.emitter_of(first[0]);
     ASSERT_TRUE(left);
-    EXPECT_TRUE(left->orphaned);
-    EXPECT_TRUE(left->keep_when_orphaned);
+    EXPECT_TRUE(left->draining);
+    const auto* other = k.emitter_of(first[1]);
+    ASSERT_TRUE(other);
+    EXPECT_FALSE(other->draining) << "the effect on the other point keeps emitting";
 }
 
 TEST(FxInstances, OneShotsLiveTheirModelsLifetimeOrASecondAndGiveUpOnAModelAfterTenSeconds) {

@@ -3,6 +3,8 @@
 // and enchantment glows hung on an item with their portrait mirrors.
 #include <gtest/gtest.h>
 
+#include "libs/quarnel_app/tests/entities/fx_resources.hpp"
+
 #include <chrono>
 
 #include "engine/anim/player.hpp"
@@ -57,13 +59,7 @@ struct FxFixture {
     engine::World w;
 
     FxFixture() {
-        w.insert_resource(engine::Assets<engine::Mesh>{});
-        w.insert_resource(mm::MaterialStore{});
-        w.insert_resource(fx::FxTintAnims{});
-        w.insert_resource(quarnel_world::doodad_anim::UvAnimMaterials{});
-        w.insert_resource(quarnel_world::mat_anim_table::MatAnimTable{});
-        w.insert_resource(quarnel_world::rig_palette::RigPalettes{});
-        w.insert_resource(engine::FrameTime{});
+        fx::testing::insert_fx_resources(w);
     }
 
     EntityPart part() {

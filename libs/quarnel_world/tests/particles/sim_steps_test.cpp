@@ -241,7 +241,7 @@ TEST(ParticleSimSteps, OwnersAndClockStepTheClockAndRememberOnlyAnOwnerAnchorsMa
     EXPECT_EQ(e.sequence, 4u);
 }
 
-TEST(ParticleSimSteps, ALostJointOrphansAKeptEmitterAndQueuesTheOthersDespawn) {
+TEST(ParticleSimSteps, ALostJointOrphansAKeptOrDrainingEmitterAndQueuesTheOthersDespawn) {
     engine::World w;
     const Entity joint = w.spawn(engine::GlobalTransform::from(engine::Transform::from_xyz(4, 5, 6)));
     const Entity self = w.spawn();
@@ -259,6 +259,12 @@ TEST(ParticleSimSteps, ALostJointOrphansAKeptEmitterAndQueuesTheOthersDespawn) {
     EXPECT_TRUE(follow_joint(w, self, kept, nullptr, gone));
     EXPECT_TRUE(kept.orphaned);
     EXPECT_FALSE(kept.joint);
+    EXPECT_TRUE(gone.empty());
+    // A draining emitter outlives the instance it followed until its particles are gone.
+    ParticleEmitter draining = e;
+    draining.draining = true;
+    EXPECT_TRUE(follow_joint(w, self, draining, nullptr, gone));
+    EXPECT_FALSE(draining.joint);
     EXPECT_TRUE(gone.empty());
 
     EXPECT_FALSE(follow_joint(w, self, e, nullptr, gone));
