@@ -53,6 +53,10 @@ using Heights = std::array<std::array<float, 2>, 2>;
 struct PrintWorld {
     std::promise<Heights> heights_promise;
     std::shared_future<Heights> heights = heights_promise.get_future().share();
+    // Set when the test is over: until then the server keeps the connection, however long the
+    // client stays quiet (a slow build may take longer than a read's time-out to see the walk).
+    std::promise<void> done_promise;
+    std::shared_future<void> done = done_promise.get_future().share();
     road_test::RoadWorld road{"prints", [this](quarnel_protocol::testing::Peer& peer) { return serve_world(peer); }};
     engine::Entity camera;
 
@@ -75,8 +79,7 @@ struct PrintWorld {
             move.u32(0).u32(kWalkMs).u32(1).vec3(kFrom[i][0] - kWalkLength, kFrom[i][1], h[i][1]);
             s.send(0x0DD, move.bytes);
         }
-        while (s.read().first < 0xFFFE) {
-        }
+        done.wait_for(120s);
         return false;
     }
 
@@ -102,6 +105,7 @@ struct PrintWorld {
             heights_promise.set_value({});
         } catch (const std::future_error&) {
         }
+        done_promise.set_value();
     }
     engine::World& w() { return road.w(); }
     std::optional<engine::Entity> unit(uint64_t guid) { return w().res<net::GuidIndex>()->find(guid); }
