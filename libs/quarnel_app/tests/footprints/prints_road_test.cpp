@@ -57,6 +57,10 @@ struct PrintWorld {
     // client stays quiet (a slow build may take longer than a read's time-out to see the walk).
     std::promise<void> done_promise;
     std::shared_future<void> done = done_promise.get_future().share();
+    // Set once both striders stand drawn in the world: their walk starts only then, since a served
+    // path runs on the wall clock and a slow build could otherwise see them arrive already.
+    std::promise<void> placed_promise;
+    std::shared_future<void> placed_future = placed_promise.get_future().share();
     road_test::RoadWorld road{"prints", [this](quarnel_protocol::testing::Peer& peer) { return serve_world(peer); }};
     engine::Entity camera;
 
@@ -73,6 +77,7 @@ struct PrintWorld {
             update.create(kStriders[i], 3, at, road_test::creature_fields(kStriders[i], inst::kStriderDisplay));
         }
         s.send(0x0A9, update.body());
+        if (placed_future.wait_for(60s) != std::future_status::ready) return false;
         for (size_t i = 0; i < kStriders.size(); ++i) {
             fx::Out move;
             move.packed_guid(kStriders[i]).vec3(kFrom[i][0], kFrom[i][1], h[i][0]).u32(uint32_t(40 + i)).u8(0);
@@ -106,6 +111,10 @@ struct PrintWorld {
         } catch (const std::future_error&) {
         }
         done_promise.set_value();
+        try {
+            placed_promise.set_value();
+        } catch (const std::future_error&) {
+        }
     }
     engine::World& w() { return road.w(); }
     std::optional<engine::Entity> unit(uint64_t guid) { return w().res<net::GuidIndex>()->find(guid); }
@@ -134,6 +143,7 @@ TEST(PrintsRoad, WalkingStridersLeavePawPrintsAlongTheirPathsAndEachCarriesOneSh
     t.heights_promise.set_value(h);
 
     ASSERT_TRUE(t.road.frames_until([&] { return t.placed(kStriders[0]) && t.placed(kStriders[1]); }));
+    t.placed_promise.set_value();
     const auto& prints = *w.res<Footprints>();
     // Every print lies on a strider's path: within half a yard of it across, and along the
     // stretch it walked.
