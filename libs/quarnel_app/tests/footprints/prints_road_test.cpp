@@ -150,7 +150,7 @@ TEST(PrintsRoad, WalkingStridersLeavePawPrintsAlongTheirPathsAndEachCarriesOneSh
     const auto path_of = [&](glm::vec3 c) -> std::optional<size_t> {
         for (size_t i = 0; i < kStriders.size(); ++i) {
             const glm::vec3 from = engine_of(kFrom[i][0], kFrom[i][1], 0);
-            const float along = from.z - c.z;  // served −x is engine +z
+            const float along = c.z - from.z;  // the walk goes along served −x, which is engine +z
             if (std::fabs(c.x - from.x) <= 0.5f && along >= -0.5f && along <= kWalkLength + 0.5f) return i;
         }
         return std::nullopt;
