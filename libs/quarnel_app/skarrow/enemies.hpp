@@ -20,16 +20,10 @@
 #include "quarnel_app/skarrow/data.hpp"
 #include "quarnel_app/skarrow/ground.hpp"
 #include "quarnel_app/skarrow/hero.hpp"
+#include "quarnel_app/skarrow/hits.hpp"
 #include "quarnel_app/skarrow/run.hpp"
 
 namespace quarnel_app::skarrow::enemies {
-
-// One damage-over-time effect on a foe.
-struct Dot {
-    float amount = 0.0f;  // damage of one tick
-    float time = 0.0f;    // seconds it still lasts
-    float tick = 1.0f;    // seconds until its next tick
-};
 
 // The behaviour codes of EnemyDef::traits.behaviour.
 enum Behaviour : std::uint8_t {
@@ -151,7 +145,6 @@ void spawn_enemies(engine::Commands commands, engine::Res<engine::VirtualTime> t
 }  // namespace quarnel_app::skarrow::enemies
 
 namespace quarnel_app::skarrow {
-using enemies::Dot;
 using enemies::Enemy;
 using enemies::Spawner;
 using enemies::Summon;
