@@ -11,6 +11,7 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/app/app.hpp"
 #include "engine/core/time.hpp"
 #include "engine/ecs/commands.hpp"
 #include "engine/ecs/fwd.hpp"
@@ -19,8 +20,13 @@
 #include "engine/scene/transform.hpp"
 #include "quarnel_app/skarrow/data.hpp"
 #include "quarnel_app/skarrow/ground.hpp"
+#include "quarnel_app/creature_anim/types.hpp"
+#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/skarrow/hazard.hpp"
 #include "quarnel_app/skarrow/hero.hpp"
 #include "quarnel_app/skarrow/hits.hpp"
+#include "quarnel_app/skarrow/loot.hpp"
+#include "quarnel_app/skarrow/unit.hpp"
 #include "quarnel_app/skarrow/run.hpp"
 
 namespace quarnel_app::skarrow::enemies {
@@ -139,8 +145,53 @@ void spawn_enemies(engine::Commands commands, engine::Res<engine::VirtualTime> t
                    engine::Query<const Enemy&> foes, ground::Terrain terrain, engine::MessageReader<Summon> summons,
                    engine::ResMut<Run> run, engine::ResMut<Rng> rng, engine::ResMut<Spawner> spawner);
 
-// `move_enemies` is declared beside its implementation once the hit, loot and death types it
-// writes are in.
+// Movement and blows, in yards and seconds.
+inline constexpr float kFarAway = 75.0f;    // a foe farther than this…
+inline constexpr float kRecycled = 38.0f;   // …is moved this far past the hero
+inline constexpr float kCell = 3.0f;        // spacing cell
+inline constexpr float kReach = 1.05f;      // contact distance beyond the body radius
+inline constexpr float kBlastReach = 1.9f;  // an exploder goes off this far beyond its radius
+inline constexpr float kBlowEvery = 1.3f;
+inline constexpr float kBossBlowEvery = 1.0f;
+inline constexpr std::uint32_t kRed = 0xFFFF3030;
+inline constexpr std::uint32_t kWhite = 0xFFFFFFFF;
+inline constexpr std::uint8_t kMostSummons = 6;
+inline constexpr float kHealReach = 8.0f;
+inline constexpr float kHealShare = 0.15f;
+inline constexpr float kStormReach = 8.0f;
+inline constexpr float kStormDamage = 45.0f;
+// The spells foes show.
+inline constexpr std::uint32_t kBoltSpell = 133;
+inline constexpr std::uint32_t kBlastSpell = 1949;
+inline constexpr std::uint32_t kHealSpell = 139;
+inline constexpr std::uint32_t kSummonSpell = 688;
+inline constexpr std::uint32_t kWindUpSpell = 100;
+inline constexpr std::uint32_t kDashSpell = 8042;
+inline constexpr std::uint32_t kDashEndSpell = 116;
+inline constexpr std::uint32_t kStormSpell = 16914;
+
+// The spacing push of every foe of `snapshot` (x and z), from the foes in the nine cells around it.
+struct Body {
+    glm::vec3 position{0.0f};
+    float radius = 0.0f;
+};
+[[nodiscard]] std::vector<glm::vec2> spacing(const std::vector<Body>& snapshot);
+
+// Inserts the wave state and registers the messages and resources the foe systems use (each only
+// when it is not there yet).
+void install(engine::App& app);
+
+// Every frame of play: steering, spacing, recycling, the behaviours and the blows on the hero.
+void move_enemies(engine::Commands commands, engine::Res<engine::VirtualTime> time, engine::ResMut<Run> run,
+                  engine::ResMut<Rng> rng,
+                  engine::Query<engine::Entity, const engine::Transform&, engine::With<Hero>> heroes,
+                  engine::Query<engine::Entity, const net::Guid&, engine::Mut<engine::Transform>, engine::Mut<Enemy>,
+                                engine::Mut<creature_anim::MovementState>, engine::Mut<net::ObjectStore>,
+                                engine::Without<Hero>>
+                      foes,
+                  ground::Terrain terrain, engine::ResMut<Hazards> hazards, Fx fx, engine::MessageWriter<Hit> hits,
+                  engine::MessageWriter<Summon> summons, engine::MessageWriter<Loot> loot,
+                  engine::MessageWriter<net::FieldChanged> changed);
 
 }  // namespace quarnel_app::skarrow::enemies
 

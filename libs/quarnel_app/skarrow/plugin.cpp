@@ -24,6 +24,7 @@ namespace plugin::detail {
 engine::SystemConfigs make_gather() { return engine::system<&input::gather>("skarrow::input::gather"); }
 engine::SystemConfigs make_gather_gamepad() { return engine::system<&gamepad::gather_gamepad>("skarrow::gamepad::gather_gamepad"); }
 engine::SystemConfigs make_spawn_enemies() { return engine::system<&enemies::spawn_enemies>("skarrow::enemies::spawn_enemies"); }
+engine::SystemConfigs make_move_enemies() { return engine::system<&enemies::move_enemies>("skarrow::enemies::move_enemies"); }
 
 }  // namespace plugin::detail
 
@@ -39,7 +40,7 @@ const std::array<Step, 7> INPUT_CHAIN{{
 
 const std::array<Step, 11> PLAY_CHAIN{{
     {"skarrow::enemies::spawn_enemies", &plugin::detail::make_spawn_enemies},
-    {"skarrow::enemies::move_enemies", nullptr},
+    {"skarrow::enemies::move_enemies", &plugin::detail::make_move_enemies},
     {"skarrow::abilities::cast_abilities", nullptr},
     {"skarrow::abilities::tick_areas", nullptr},
     {"skarrow::abilities::apply_hits", nullptr},
@@ -176,8 +177,6 @@ void insert_resources(engine::App& app) {
     insert_if_absent(app, gamepad::PadBindings{});
     insert_if_absent(app, gamepad::PadMemory{});
     insert_if_absent(app, gamepad::PadGate{});
-    insert_if_absent(app, enemies::Spawner{});
-    app.add_message<enemies::Summon>();
 }
 
 void add_frame_systems(engine::App& app, const Builder& b) {
@@ -221,6 +220,7 @@ void SkarrowPlugin::build(engine::App& app) {
     app.insert_resource(CaptureMode{});
     app.init_state(Phase::Menu);
     plugin::detail::insert_resources(app);
+    enemies::install(app);
     app.add_systems(engine::Startup, b.loose(STARTUP));
     app.add_systems(engine::Startup, engine::system<&plugin::detail::start_update>("skarrow::update::startup"));
     plugin::detail::add_frame_systems(app, b);
