@@ -11,6 +11,7 @@
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_app/skarrow/enemies.hpp"
 #include "quarnel_app/skarrow/unit.hpp"
+#include "quarnel_app/ui_unit/combat_text.hpp"
 
 namespace {
 
@@ -256,6 +257,176 @@ TEST(ArenaEnemies, BossesAndRingsArriveOnTheirTimesWithTheirBanners) {
     // Evenly spaced, the first on +x.
     EXPECT_NEAR(angles[0], 0.0f, 1e-5f);
     EXPECT_NEAR(angles[1], 2.0f * 3.14159265f / 5.0f, 1e-5f);
+}
+
+TEST(ArenaEnemies, FoesOnOneSpotAreNudgedApartByTheirIndexAndOverlapsPushedOut) {
+    const auto push = en::spacing({{{0, 0, 0}, 0.6f}, {{0, 0, 0}, 0.6f}, {{1.0f, 0, 0}, 0.6f}, {{20, 0, 20}, 0.6f}});
+    // 0 and 1 share a spot: each gets its index nudge; 2 overlaps both by 0.2 and is pushed along +x.
+    EXPECT_NEAR(push[0].x, 0.1f * std::sin(0.0f) - 0.2f, 1e-5f);
+    EXPECT_NEAR(push[0].y, 0.1f * std::cos(0.0f), 1e-5f);
+    EXPECT_NEAR(push[1].x, 0.1f * std::sin(1.0f) - 0.2f, 1e-5f);
+    EXPECT_NEAR(push[1].y, 0.1f * std::cos(1.0f), 1e-5f);
+    EXPECT_NEAR(push[2].x, 0.4f, 1e-5f);
+    EXPECT_EQ(push[3], glm::vec2(0.0f));
+    // Across a cell border neighbours still count.
+    const auto border = en::spacing({{{2.9f, 0, 0}, 0.6f}, {{3.1f, 0, 0}, 0.6f}});
+    EXPECT_NEAR(border[0].x, -1.0f, 1e-4f);
+    EXPECT_NEAR(border[1].x, 1.0f, 1e-4f);
+}
+
+// A headless app running move_enemies around a hero at the origin.
+struct Moving {
+    engine::App app;
+    engine::Entity hero;
+
+    Moving() {
+        engine::World& w = app.world();
+        w.insert_resource(engine::VirtualTime{});
+        w.insert_resource(ArenaRun{});
+        w.insert_resource(Rng{.state = 777});
+        en::install(app);
+        app.add_systems(engine::Update, engine::system("move", &en::move_enemies));
+        hero = w.spawn(Hero{}, engine::Transform::from_xyz(0, 0, 0));
+    }
+    engine::World& w() { return app.world(); }
+    ArenaRun& run() { return *w().res_mut<ArenaRun>(); }
+    engine::Entity foe(const sd::EnemyDef& def, glm::vec3 at) {
+        // What spawn_enemy gives a foe, without the unit fields the movement does not read.
+        en::Enemy e = en::make_enemy(def, run().tuning, 0, false, false);
+        return w().spawn(e, engine::Transform::from_translation(at), quarnel_app::creature_anim::MovementState{},
+                         quarnel_app::net::ObjectStore{}, quarnel_app::net::Guid{0xF130000000000001ull});
+    }
+    en::Enemy& enemy(engine::Entity e) { return *w().get_mut<en::Enemy>(e); }
+    glm::vec3 at(engine::Entity e) { return w().get<engine::Transform>(e)->translation; }
+    void frame(float dt) {
+        w().res_mut<engine::VirtualTime>()->advance_by(engine::duration_from_secs(dt));
+        app.update();
+    }
+    template <class M>
+    std::size_t count() {
+        return w().res<engine::Messages<M>>()->len();
+    }
+};
+
+sd::EnemyDef row(std::uint8_t behaviour) {
+    return sd::EnemyDef{.name = "row", .health = 8, .speed = 4, .damage = 2, .scale = 1.0f, .experience = 1,
+                        .traits = {.behaviour = behaviour}};
+}
+
+TEST(ArenaEnemies, FoesChaseTheHeroFleeWhenFearedAndStopAtContactToStrike) {
+    const sd::EnemyDef plain = row(en::kChaser);
+    Moving m;
+    const engine::Entity chaser = m.foe(plain, {10, 0, 0});
+    const engine::Entity scared = m.foe(plain, {0, 0, 10});
+    m.enemy(scared).fear_time = 5.0f;
+    const engine::Entity stunned = m.foe(plain, {-10, 0, 0});
+    m.enemy(stunned).stun_time = 5.0f;
+    const engine::Entity close = m.foe(plain, {1.5f, 0, 0});  // inside 0.6 + 1.05
+    m.enemy(close).attack_timer = 0.0f;
+    m.frame(0.5f);
+    EXPECT_NEAR(m.at(chaser).x, 8.0f, 1e-4f);
+    EXPECT_NEAR(m.at(scared).z, 12.0f, 1e-4f);
+    EXPECT_EQ(m.at(stunned), glm::vec3(-10, 0, 0));
+    EXPECT_EQ(m.at(close), glm::vec3(1.5f, 0, 0));
+    const auto* ms = m.w().get<quarnel_app::creature_anim::MovementState>(chaser);
+    EXPECT_FLOAT_EQ(ms->speed, 4.0f);
+    EXPECT_EQ(ms->flags, 1u);
+    EXPECT_EQ(m.w().get<quarnel_app::creature_anim::MovementState>(close)->flags, 0u);
+    // The close foe struck once and waits 1.3 s for the next blow.
+    EXPECT_FLOAT_EQ(m.enemy(close).attack_timer, 1.3f);
+    EXPECT_LT(m.run().health, 120.0f);
+    EXPECT_EQ(m.count<quarnel_app::creature_anim::SwingMessage>(), 1u);
+    // Turning toward the hero is a share of 10 × dt, here all the way.
+    const glm::vec3 fwd = m.w().get<engine::Transform>(chaser)->rotation * glm::vec3(0, 0, -1);
+    EXPECT_NEAR(fwd.x, -1.0f, 1e-4f);
+}
+
+TEST(ArenaEnemies, AFoeFarBehindIsMovedPastTheHeroAndSkipsItsTurn) {
+    Moving m;
+    const engine::Entity far = m.foe(row(en::kChaser), {80, 0, 0});
+    m.enemy(far).attack_timer = 0.0f;
+    m.frame(0.1f);
+    EXPECT_NEAR(m.at(far).x, -38.0f, 1e-4f);
+    EXPECT_EQ(m.count<quarnel_app::creature_anim::SwingMessage>(), 0u);
+}
+
+TEST(ArenaEnemies, CastersKeepTheirBandAndCastUnlessStunned) {
+    struct Case {
+        const char* name;
+        float stun, root;
+        bool casts;
+        bool moves;
+    };
+    const Case cases[] = {{"free", 0, 0, true, false}, {"stunned", 5, 0, false, false}, {"rooted", 0, 5, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Moving m;
+        const engine::Entity caster = m.foe(row(en::kCaster), {20, 0, 0});
+        m.enemy(caster).stun_time = c.stun;
+        m.enemy(caster).root_time = c.root;
+        m.frame(1.1f);
+        EXPECT_EQ(m.at(caster).x, 20.0f);
+        EXPECT_EQ(m.count<quarnel_app::creature_anim::CastEvent>() > 0, c.casts);
+        EXPECT_EQ(m.run().health < 120.0f, c.casts);
+    }
+    // Too close: it backs off.
+    Moving m;
+    const engine::Entity caster = m.foe(row(en::kCaster), {5, 0, 0});
+    m.frame(0.5f);
+    EXPECT_NEAR(m.at(caster).x, 7.0f, 1e-4f);
+}
+
+TEST(ArenaEnemies, ASummonerCallsSixLesserFoesTwoSecondsInThenEveryEight) {
+    Moving m;
+    const engine::Entity summoner = m.foe(row(en::kSummoner), {5, 0, 0});
+    m.run().hold_time = 1e9f;  // held: it stays put but still summons
+    std::vector<float> at;
+    float t = 0.0f;
+    std::size_t seen = 0;
+    for (int i = 0; i < 700; ++i) {
+        m.frame(0.1f);
+        t += 0.1f;
+        const std::size_t n = m.count<en::Summon>();
+        if (n > seen) at.push_back(t);
+        seen = n;
+    }
+    ASSERT_EQ(m.enemy(summoner).summons, 6u);
+    ASSERT_GE(at.size(), 1u);
+    EXPECT_NEAR(at[0], 2.0f, 0.11f);
+}
+
+TEST(ArenaEnemies, AnImmuneHeroTakesNothingButReflectsWhileADodgedBlowNeverDoes) {
+    Moving m;
+    const engine::Entity foe = m.foe(row(en::kChaser), {1, 0, 0});
+    m.enemy(foe).attack_timer = 0.0f;
+    m.run().immune_time = 5.0f;
+    m.run().reflect_time = 5.0f;
+    m.run().reflect = 2.0f;
+    m.frame(0.1f);
+    EXPECT_FLOAT_EQ(m.run().health, 120.0f);
+    ASSERT_EQ(m.count<quarnel_app::skarrow::Hit>(), 1u);
+    engine::MessageCursor c;
+    const auto* hit = m.w().res<engine::Messages<quarnel_app::skarrow::Hit>>()->read(c).front();
+    EXPECT_EQ(hit->target, foe);
+    EXPECT_FLOAT_EQ(hit->damage, 2.0f);
+    EXPECT_EQ(hit->colour, 0xFFFFFFFFu);
+}
+
+TEST(ArenaEnemies, AnExploderGoesOffOnceNearTheHeroAndLeavesABomb) {
+    Moving m;
+    const engine::Entity bomber = m.foe(row(en::kExploder), {2, 0, 0});  // within 0.6 + 1.9
+    m.frame(0.1f);
+    const en::Enemy& e = m.enemy(bomber);
+    EXPECT_TRUE(e.dying);
+    EXPECT_EQ(e.health, 0.0f);
+    EXPECT_TRUE(m.w().get<quarnel_app::skarrow::Dying>(bomber));
+    EXPECT_EQ(m.w().get<quarnel_app::net::ObjectStore>(bomber)->fields.raw(22), 0u);
+    EXPECT_EQ(m.run().kills, 1u);
+    ASSERT_EQ(m.w().res<quarnel_app::skarrow::Hazards>()->list.size(), 1u);
+    EXPECT_FLOAT_EQ(m.w().res<quarnel_app::skarrow::Hazards>()->list[0].damage, 2.0f * e.damage);
+    EXPECT_EQ(m.count<quarnel_app::skarrow::Loot>(), 1u);
+    m.frame(0.1f);
+    EXPECT_EQ(m.run().kills, 1u);
 }
 
 }  // namespace
