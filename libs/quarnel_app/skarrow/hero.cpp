@@ -336,6 +336,20 @@ void hero_vitals(engine::Res<engine::VirtualTime> time, engine::ResMut<Run> run,
     if (step.game_over) next->set(Phase::GameOver);
 }
 
+void apply_equips(engine::Res<Run> run,
+                  engine::Query<engine::Entity, const net::Guid&, engine::Mut<net::ObjectStore>, engine::With<Hero>> heroes,
+                  engine::MessageWriter<net::FieldChanged> changed, engine::Local<HeldDisplays> memory) {
+    auto single = heroes.single();
+    if (!single) return;
+    auto [entity, guid, store] = *single;
+    const data::WeaponDef* main_hand = run->equipped[0];
+    const data::WeaponDef* off_hand = run->equipped[1];
+    const HeldDisplays now{main_hand ? main_hand->display : 0u, off_hand ? off_hand->display : 0u};
+    if (now == *memory) return;
+    *memory = now;
+    units::apply_equip(store.edit(), entity, guid.value, changed, main_hand, off_hand);
+}
+
 void follow_map(engine::Res<Selection> selection, engine::Option<engine::ResMut<quarnel_world::terrain::CurrentMap>> map) {
     if (!map) return;
     const std::uint32_t id = detail::zone_of(*selection).map;
@@ -357,6 +371,7 @@ engine::SystemConfigs make_drive_hero() { return engine::system<&drive_hero>("sk
 engine::SystemConfigs make_place_camera() { return engine::system<&place_camera>("skarrow::hero::place_camera"); }
 engine::SystemConfigs make_hazards_tick() { return engine::system<&hazards::tick<Hero>>("skarrow::hazards::tick"); }
 engine::SystemConfigs make_hero_vitals() { return engine::system<&hero_vitals>("skarrow::hero::hero_vitals"); }
+engine::SystemConfigs make_apply_equips() { return engine::system<&apply_equips>("skarrow::hero::apply_equips"); }
 engine::SystemConfigs make_follow_map() { return engine::system<&follow_map>("skarrow::hero::follow_map"); }
 engine::SystemConfigs make_daylight() { return engine::system<&daylight>("skarrow::hero::daylight"); }
 

@@ -144,6 +144,15 @@ void hero_vitals(engine::Res<engine::VirtualTime> time, engine::ResMut<Run> run,
                  engine::ResMut<engine::NextState<Phase>> next,
                  engine::Query<engine::Entity, const net::Guid&, engine::Mut<net::ObjectStore>, engine::Mut<Marks>, engine::With<Hero>> heroes,
                  engine::MessageWriter<net::FieldChanged> changed, Fx fx);
+// The display ids last shown in the hero's hands (main, off).
+struct HeldDisplays {
+    std::uint32_t main_hand = 0;
+    std::uint32_t off_hand = 0;
+    bool operator==(const HeldDisplays&) const = default;
+};
+void apply_equips(engine::Res<Run> run,
+                  engine::Query<engine::Entity, const net::Guid&, engine::Mut<net::ObjectStore>, engine::With<Hero>> heroes,
+                  engine::MessageWriter<net::FieldChanged> changed, engine::Local<HeldDisplays> memory);
 void follow_map(engine::Res<Selection> selection, engine::Option<engine::ResMut<quarnel_world::terrain::CurrentMap>> map);
 void daylight(engine::Option<engine::ResMut<quarnel_world::dev_state::DebugState>> debug);
 
@@ -154,6 +163,7 @@ engine::SystemConfigs make_drive_hero();
 engine::SystemConfigs make_place_camera();
 engine::SystemConfigs make_hazards_tick();
 engine::SystemConfigs make_hero_vitals();
+engine::SystemConfigs make_apply_equips();
 engine::SystemConfigs make_follow_map();
 engine::SystemConfigs make_daylight();
 

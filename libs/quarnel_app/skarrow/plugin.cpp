@@ -89,7 +89,7 @@ const std::array<Step, 8> OVERLAY_CHAIN{{
 }};
 
 const std::array<Step, 1> BAG_AFTER_KEYS{{{"skarrow::hud::refresh_loadout", nullptr}}};
-const std::array<Step, 1> AFTER_KEYS{{{"skarrow::hero::apply_equips", nullptr}}};
+const std::array<Step, 1> AFTER_KEYS{{{"skarrow::hero::apply_equips", &hero::make_apply_equips}}};
 
 namespace plugin::detail {
 engine::SystemConfigs make_poll_line() { return engine::system<&update::poll_line>("skarrow::update::poll_line"); }

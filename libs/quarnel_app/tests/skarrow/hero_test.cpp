@@ -312,3 +312,34 @@ TEST(ArenaHeroApp, TheCameraKeepsFollowingOnTheRealClockWhileTheGameIsPaused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ArenaHeroApp, EquipsReachTheModelOnlyWhenTheShownDisplayChanges) {
+    engine::App app;
+    app.insert_resource(ArenaRun{});
+    app.add_message<quarnel_app::net::FieldChanged>();
+    app.add_systems(engine::Update, hero::make_apply_equips());
+    auto& w = app.world();
+    const auto e = w.spawn(hero::Hero{}, quarnel_app::net::Guid{0xF130000000000001ull}, quarnel_app::net::ObjectStore{});
+    auto written = [&] { return w.get<quarnel_app::net::ObjectStore>(e)->fields.values.size(); };
+    // Empty hands at start are what the memory holds: nothing to write.
+    app.update();
+    EXPECT_EQ(written(), 0u);
+    const sk::data::WeaponDef* find = nullptr;
+    for (const auto& wdef : sk::data::WEAPONS)
+        if (wdef.slot == 0 && wdef.display != 0) find = &wdef;
+    ASSERT_TRUE(find);
+    w.res_mut<ArenaRun>()->equipped[0] = find;
+    app.update();
+    EXPECT_GT(written(), 0u);
+    // Another find with the same look leaves the model alone.
+    static sk::data::WeaponDef twin = *find;
+    twin.name = "twin";
+    *w.get_mut<quarnel_app::net::ObjectStore>(e) = quarnel_app::net::ObjectStore{};
+    w.res_mut<ArenaRun>()->equipped[0] = &twin;
+    app.update();
+    EXPECT_EQ(written(), 0u);
+}
+
+}  // namespace

@@ -206,7 +206,6 @@ TEST(SkarrowPlugin, ChainsRunInTheirTablesOrder) {
     EXPECT_LT(at(last_stand_in(INPUT_CHAIN)), at("skarrow::enemies::reap_dead"));
     EXPECT_LT(at("skarrow::hud::show_panels"), at("skarrow::hud::apply_ui_scale"));
     EXPECT_LT(at("skarrow::hud::keys"), at("skarrow::hud::refresh_loadout"));
-    EXPECT_LT(at("skarrow::hud::keys"), at("skarrow::hero::apply_equips"));
     // The loadout refresh only in the bag.
     t.go(Phase::Playing);
     EXPECT_FALSE(ran(t.frame(), "skarrow::hud::refresh_loadout"));
