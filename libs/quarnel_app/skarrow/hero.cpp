@@ -41,6 +41,26 @@ float hurt_hero(Run& run, float amount) {
     return d;
 }
 
+engine::Entity spawn_hero(engine::Commands& commands, Run& run, const data::ClassDef& class_, const Look& look,
+                          glm::vec3 position) {
+    const UnitSpec spec{
+        .held = class_.held,
+        .serial = run.take_serial(),
+        .display = look.display,
+        .scale = 1.0f,
+        .level = 60,
+        .faction = 35,
+        .bytes0 = std::uint32_t(look.race) | std::uint32_t(class_.class_id) << 8 | std::uint32_t(look.sex) << 16 |
+                  std::uint32_t(class_.power) << 24,
+        .sheath = class_.sheath,
+    };
+    const engine::Entity e = spawn_unit(commands, spec, position, 0.0f);
+    Marks marks;
+    marks.base = Marks::kHeroBase;
+    commands.entity(e).insert(Hero{}).insert(marks);
+    return e;
+}
+
 glm::vec3 zone_centre(const data::MapDef& zone) { return {-zone.origin[1], zone.origin[2], -zone.origin[0]}; }
 
 glm::vec3 leash(glm::vec3 position, const data::MapDef& zone) {

@@ -14,6 +14,7 @@
 
 #include "engine/app/app.hpp"
 #include "engine/core/time.hpp"
+#include "engine/ecs/commands.hpp"
 #include "engine/ecs/schedule.hpp"
 #include "engine/platform/window.hpp"
 #include "engine/platform/window_plugin.hpp"
@@ -67,6 +68,12 @@ struct AimPoint {
 // blow or fallen; else armour first (at least 1 gets through), then the shield, then health, and a
 // new grace time. Returns what reached health.
 float hurt_hero(Run& run, float amount);
+
+// Spawns the hero of a class in a look at `position` (world axes), facing yaw 0: a level-60 unit
+// of faction template 35 under the run's next unit serial, holding the class's items, with `Hero`
+// and a fresh `Marks` on the helpful aura slots.
+engine::Entity spawn_hero(engine::Commands& commands, Run& run, const data::ClassDef& class_, const Look& look,
+                          glm::vec3 position);
 
 // The served game's movement-flag bits the hero's `MovementState` carries.
 inline constexpr std::uint32_t kForward = 0x1;

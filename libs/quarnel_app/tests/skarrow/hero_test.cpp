@@ -343,3 +343,33 @@ TEST(ArenaHeroApp, EquipsReachTheModelOnlyWhenTheShownDisplayChanges) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ArenaHeroApp, TheHeroIsALevelSixtyUnitOfTheClassWithHelpfulMarks) {
+    engine::App app;
+    app.insert_resource(ArenaRun{});
+    struct Spawned {
+        engine::Entity hero{};
+    };
+    app.insert_resource(Spawned{});
+    const sk::data::ClassDef& class_ = sk::data::CLASSES[1];
+    app.add_systems(engine::Update, engine::system("spawn", [&class_](engine::Commands& commands, engine::ResMut<ArenaRun> run,
+                                                                      engine::ResMut<Spawned> out) {
+                        out->hero = hero::spawn_hero(commands, *run, class_, sk::Look{1563, 2, 1}, {1, 2, 3});
+                    }));
+    app.update();
+    auto& w = app.world();
+    const engine::Entity e = w.res<Spawned>()->hero;
+    EXPECT_EQ(w.res<ArenaRun>()->next_serial, 2u);
+    ASSERT_NE(w.get<hero::Hero>(e), nullptr);
+    ASSERT_NE(w.get<sk::Marks>(e), nullptr);
+    EXPECT_EQ(w.get<sk::Marks>(e)->base, sk::Marks::kHeroBase);
+    EXPECT_EQ(w.get<engine::Transform>(e)->translation, glm::vec3(1, 2, 3));
+    const auto& fields = w.get<quarnel_app::net::ObjectStore>(e)->fields;
+    EXPECT_EQ(fields.raw(34), 60u);
+    EXPECT_EQ(fields.raw(35), 35u);
+    EXPECT_EQ(fields.raw(36), 2u | std::uint32_t(class_.class_id) << 8 | 1u << 16 | std::uint32_t(class_.power) << 24);
+}
+
+}  // namespace
