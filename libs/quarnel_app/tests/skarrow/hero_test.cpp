@@ -259,8 +259,12 @@ struct Field {
         plugin.stand_in = [](std::string_view name) { return engine::system(std::string(name), [] {}); };
         app.add_plugin(std::move(plugin));
         const sk::data::MapDef& zone = w().res<sk::Selection>()->stage_def();
+        sk::Marks marks;
+        marks.base = sk::Marks::kHeroBase;
         hero = w().spawn(engine::Transform::from_translation(hero::zone_centre(zone)),
-                         quarnel_app::creature_anim::MovementState{}, hero::Hero{});
+                         quarnel_app::creature_anim::MovementState{}, hero::Hero{},
+                         quarnel_app::net::Guid{0xF130000000000001ull},
+                         quarnel_app::net::ObjectStore{quarnel_app::net::ObjectFields::from_pairs({{22, 120}})}, marks);
         camera = w().spawn(engine::Transform{}, quarnel_world::view::WorldCamera{});
         app.update();
     }
@@ -289,6 +293,25 @@ TEST(ArenaHeroApp, WalkingDiagonallyIsNoFasterThanStraight) {
     const auto* movement = f.w().get<quarnel_app::creature_anim::MovementState>(f.hero);
     EXPECT_FLOAT_EQ(movement->speed, speed);
     EXPECT_EQ(movement->flags, hero::kForward);
+}
+
+TEST(ArenaHeroApp, AFallenHeroDiesOnItsModelAndTheResultsFollowAfterThreeSeconds) {
+    Field f;
+    f.go(sk::Phase::Playing);
+    f.w().res_mut<ArenaRun>()->health = 0.0f;
+    f.app.update();
+    ASSERT_TRUE(f.w().res<ArenaRun>()->fallen);
+    EXPECT_EQ(f.w().get<quarnel_app::net::ObjectStore>(f.hero)->fields.raw(22), 0u);
+    const float clock = f.w().res<ArenaRun>()->clock;
+    int frames = 0;
+    while (f.w().res<engine::State<sk::Phase>>()->get() == sk::Phase::Playing && frames < 100) {
+        f.app.update();
+        ++frames;
+    }
+    // 0.1 s frames: the count passes three seconds on the 31st, and the phase changes on the next.
+    EXPECT_EQ(frames, 32);
+    EXPECT_EQ(f.w().res<engine::State<sk::Phase>>()->get(), sk::Phase::GameOver);
+    EXPECT_EQ(f.w().res<ArenaRun>()->clock, clock);
 }
 
 TEST(ArenaHeroApp, TheCameraKeepsFollowingOnTheRealClockWhileTheGameIsPaused) {
