@@ -53,7 +53,7 @@ void play(Fx& fx, engine::Entity foe, std::uint32_t spell, glm::vec3 at) {
     fx.cast(foe, spell, {}, at);
 }
 
-// One blow of `amount` on the hero by foe `foe`: the dodge draw, the hero's own damage rule, the
+// One blow of `amount` on the hero by foe `foe`: the dodge draw, `hurt_hero`, the
 // swing and the red number, and the reflection while it runs.
 struct Blows {
     Run& run;
@@ -68,7 +68,7 @@ struct Blows {
             fx.swing(foe, hero, 0.0f);
             return;
         }
-        const float through = hazards::blast(run, stats.block, amount).through;
+        const float through = hero::hurt_hero(run, amount);
         if (through > 0.0f) {
             fx.swing(foe, hero, through);
             fx.number(hero, through, false, kRed);
@@ -342,7 +342,7 @@ void move_enemies(engine::Commands commands, engine::Res<engine::VirtualTime> ti
                 down(en.storm_fuse);
                 if (en.storm_fuse == 0.0f && detail::flat(hero, en.storm_at) <= kStormReach && !fallen) {
                     fx.impact(hero_entity, kStormSpell);
-                    const float through = hazards::blast(r, blows.stats.block, kStormDamage).through;
+                    const float through = hero::hurt_hero(r, kStormDamage);
                     if (through > 0.0f) fx.number(hero_entity, through, false, kRed);
                 }
             }
