@@ -2,6 +2,7 @@
 // of a new foe, the fixed-seed spawn draws, and the system on a headless app.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -308,13 +309,20 @@ struct Moving {
     }
 };
 
-sd::EnemyDef row(std::uint8_t behaviour) {
-    return sd::EnemyDef{.name = "row", .health = 8, .speed = 4, .damage = 2, .scale = 1.0f, .experience = 1,
-                        .traits = {.behaviour = behaviour}};
+// A plain row of each behaviour; foes keep a pointer to their row, so the rows live on.
+const sd::EnemyDef& row(std::uint8_t behaviour) {
+    static const auto rows = [] {
+        std::array<sd::EnemyDef, 10> r{};
+        for (std::uint8_t b = 0; b < r.size(); ++b)
+            r[b] = sd::EnemyDef{.name = "row", .health = 8, .speed = 4, .damage = 2, .scale = 1.0f, .experience = 1,
+                                .traits = {.behaviour = b}};
+        return r;
+    }();
+    return rows.at(behaviour);
 }
 
 TEST(ArenaEnemies, FoesChaseTheHeroFleeWhenFearedAndStopAtContactToStrike) {
-    const sd::EnemyDef plain = row(en::kChaser);
+    const sd::EnemyDef& plain = row(en::kChaser);
     Moving m;
     const engine::Entity chaser = m.foe(plain, {10, 0, 0});
     const engine::Entity scared = m.foe(plain, {0, 0, 10});
@@ -427,6 +435,74 @@ TEST(ArenaEnemies, AnExploderGoesOffOnceNearTheHeroAndLeavesABomb) {
     EXPECT_EQ(m.count<quarnel_app::skarrow::Loot>(), 1u);
     m.frame(0.1f);
     EXPECT_EQ(m.run().kills, 1u);
+}
+
+TEST(ArenaEnemies, AChargerWindsUpChargesAtThreeTimesItsSpeedAndRecovers) {
+    Moving m;
+    const engine::Entity charger = m.foe(row(en::kCharger), {17, 0, 0});
+    struct Step {
+        std::uint8_t charge;
+        float x;  // after the frame
+    };
+    // 0.25 s frames: five frames of walking at 4, the wind-up on the sixth (it stands), three frames
+    // later the charge at 12, then recovery at 0.4 of its speed.
+    const Step steps[] = {{0, 16}, {0, 15}, {0, 14}, {0, 13}, {0, 12}, {1, 12}, {1, 12}, {1, 12},
+                          {2, 9},  {2, 6},  {2, 3},  {3, 2.6f}};
+    for (const Step& s : steps) {
+        m.frame(0.25f);
+        EXPECT_EQ(m.enemy(charger).charge, s.charge);
+        EXPECT_NEAR(m.at(charger).x, s.x, 1e-4f);
+    }
+    // Feared, its state stays where it is.
+    m.enemy(charger).fear_time = 5.0f;
+    const float timer = m.enemy(charger).charge_timer;
+    m.frame(0.25f);
+    EXPECT_EQ(m.enemy(charger).charge, 3u);
+    EXPECT_EQ(m.enemy(charger).charge_timer, timer);
+}
+
+TEST(ArenaEnemies, ThePhasedBossPausesThenCallsAStormOnTheHerosPlace) {
+    static const sd::EnemyDef def = [] {
+        sd::EnemyDef d = row(en::kChaser);
+        d.traits.phased = true;
+        return d;
+    }();
+    Moving m;
+    const engine::Entity boss = m.foe(def, {60, 0, 0});
+    m.enemy(boss) = en::make_enemy(def, m.run().tuning, 0, true, false);
+    m.enemy(boss).health = m.enemy(boss).max_health / 2.0f;
+    const float speed = m.enemy(boss).speed;
+    m.frame(0.5f);
+    EXPECT_EQ(m.enemy(boss).phase, 1u);
+    EXPECT_EQ(m.run().banner->text, "row calls the storm!");
+    for (int i = 0; i < 4; ++i) m.frame(0.5f);
+    EXPECT_EQ(m.at(boss).x, 60.0f);  // still in its pause
+    m.frame(0.5f);
+    EXPECT_EQ(m.enemy(boss).phase, 2u);
+    EXPECT_FLOAT_EQ(m.enemy(boss).speed, speed * 1.15f);
+    for (int i = 0; i < 5; ++i) m.frame(0.5f);
+    EXPECT_FLOAT_EQ(m.enemy(boss).storm_fuse, 1.5f);
+    EXPECT_FLOAT_EQ(m.run().health, 120.0f);
+    for (int i = 0; i < 3; ++i) m.frame(0.5f);
+    EXPECT_FLOAT_EQ(m.run().health, 120.0f - 45.0f);
+}
+
+TEST(ArenaEnemies, AHealerRestoresFifteenPercentToFoesWithinEightOnceAPulse) {
+    Moving m;
+    m.run().hold_time = 1e9f;  // everyone stays put
+    const engine::Entity healer = m.foe(row(en::kHealer), {20, 0, 0});
+    const engine::Entity near = m.foe(row(en::kChaser), {27, 0, 0});
+    const engine::Entity far = m.foe(row(en::kChaser), {29, 0, 0});
+    for (const engine::Entity e : {healer, near, far}) m.enemy(e).health = 1.0f;
+    const float max = m.enemy(near).max_health;
+    m.frame(1.0f);
+    EXPECT_FLOAT_EQ(m.enemy(near).health, 1.0f + 0.15f * max);
+    EXPECT_FLOAT_EQ(m.enemy(healer).health, 1.0f + 0.15f * max);
+    EXPECT_FLOAT_EQ(m.enemy(far).health, 1.0f);
+    EXPECT_FLOAT_EQ(m.enemy(healer).pulse_timer, 4.0f);
+    m.enemy(near).health = max - 0.1f;
+    m.frame(4.0f);
+    EXPECT_FLOAT_EQ(m.enemy(near).health, max);  // capped
 }
 
 }  // namespace
