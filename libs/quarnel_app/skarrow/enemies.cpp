@@ -360,10 +360,11 @@ void move_enemies(engine::Commands commands, engine::Res<engine::VirtualTime> ti
         const bool feared = en.fear_time > 0.0f;
         const bool immobile = stunned || en.root_time > 0.0f || held || pause;
         const std::uint8_t b = en.def->traits.behaviour;
-        const bool special = !en.boss;
+        // Bosses keep only the caster's distance and the flyer's freedom from pushes.
+        const bool behaves = !en.boss;
         const float contact = en.radius + kReach;
 
-        if (special && b == kDasher) {
+        if (behaves && b == kDasher) {
             const float before = en.dash_timer;
             en.dash_timer -= dt;
             if (!en.dashing) {
@@ -380,13 +381,13 @@ void move_enemies(engine::Commands commands, engine::Res<engine::VirtualTime> ti
                 }
             }
         }
-        if (special && b == kSummoner && !stunned && !feared && en.summon_timer <= 0.0f && en.summons < kMostSummons) {
+        if (behaves && b == kSummoner && !stunned && !feared && en.summon_timer <= 0.0f && en.summons < kMostSummons) {
             en.summon_timer = 8.0f;
             en.summons += 1;
             detail::play(fx, entity, kSummonSpell, pos);
             summons.write(Summon{pos + glm::vec3(1.2f, 0.0f, 0.0f)});
         }
-        if (special && b == kCharger && !stunned && !feared) {
+        if (behaves && b == kCharger && !stunned && !feared) {
             switch (en.charge) {
                 case 0:
                     en.charge_cooldown -= dt;
@@ -429,13 +430,13 @@ void move_enemies(engine::Commands commands, engine::Res<engine::VirtualTime> ti
             if (!(d <= contact && !feared)) {
                 const float pace = en.speed * en.slow;
                 velocity = dir * pace;
-                if (special && b == kCharger && !feared) {
+                if (behaves && b == kCharger && !feared) {
                     if (en.charge == 1) velocity = glm::vec3(0.0f);
                     else if (en.charge == 2) velocity = en.charge_dir * en.speed * 3.0f;
                     else if (en.charge == 3) velocity = dir * pace * 0.4f;
                 }
                 if (caster && !feared && d >= 12.0f && d <= 26.0f) velocity = glm::vec3(0.0f);
-                if (special && b == kDasher && en.dashing)
+                if (behaves && b == kDasher && en.dashing)
                     velocity = en.dash_timer > 0.0f ? dir * pace * 1.6f : glm::vec3(0.0f);
             }
         }
@@ -444,7 +445,7 @@ void move_enemies(engine::Commands commands, engine::Res<engine::VirtualTime> ti
             const glm::quat target = glm::angleAxis(std::atan2(-dir.x, -dir.z), glm::vec3(0.0f, 1.0f, 0.0f));
             at.rotation = glm::slerp(at.rotation, target, turn_share);
         }
-        const bool pushed = b != kFlyer && !(special && b == kDasher && en.dashing);
+        const bool pushed = b != kFlyer && !(behaves && b == kDasher && en.dashing);
         glm::vec3 next = pos + velocity * dt;
         if (pushed) {
             next.x += my_push.x * push_share;
@@ -465,7 +466,7 @@ void move_enemies(engine::Commands commands, engine::Res<engine::VirtualTime> ti
             m.flags = 0;
         }
 
-        if (special && b == kCaster && !held && !fallen && !stunned && !feared && !pause && d >= 12.0f && d <= 26.0f) {
+        if (behaves && b == kCaster && !held && !fallen && !stunned && !feared && !pause && d >= 12.0f && d <= 26.0f) {
             en.shot_timer -= dt;
             if (en.shot_timer <= 0.0f) {
                 en.shot_timer = 3.0f;
@@ -473,7 +474,7 @@ void move_enemies(engine::Commands commands, engine::Res<engine::VirtualTime> ti
                 blows.strike(entity, en.damage * en.weaken);
             }
         }
-        if (special && b == kExploder && !held && !fallen && !stunned && !feared && d <= en.radius + kBlastReach) {
+        if (behaves && b == kExploder && !held && !fallen && !stunned && !feared && d <= en.radius + kBlastReach) {
             detail::play(fx, entity, kBlastSpell, next);
             hazards->list.push_back(Hazard::bomb(en.damage, en.weaken, next));
             en.health = 0.0f;

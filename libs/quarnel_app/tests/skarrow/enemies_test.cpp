@@ -505,4 +505,20 @@ TEST(ArenaEnemies, AHealerRestoresFifteenPercentToFoesWithinEightOnceAPulse) {
     EXPECT_FLOAT_EQ(m.enemy(near).health, max);  // capped
 }
 
+TEST(ArenaEnemies, ADasherDashesAtOnePointSixItsSpeedThenRests) {
+    Moving m;
+    const engine::Entity dasher = m.foe(row(en::kDasher), {40, 0, 0});
+    m.enemy(dasher).dash_timer = 0.5f;
+    m.frame(0.5f);  // the clock runs out: the dash starts, at 6.4 yards a second
+    EXPECT_TRUE(m.enemy(dasher).dashing);
+    EXPECT_FLOAT_EQ(m.enemy(dasher).dash_timer, 2.5f);
+    EXPECT_NEAR(m.at(dasher).x, 40.0f - 3.2f, 1e-4f);
+    m.frame(2.5f);  // the dash clock runs out: it stands
+    EXPECT_NEAR(m.at(dasher).x, 40.0f - 3.2f, 1e-4f);
+    m.frame(0.5f);  // half a second later the dash ends and it walks again at 4 the same frame
+    EXPECT_FALSE(m.enemy(dasher).dashing);
+    EXPECT_FLOAT_EQ(m.enemy(dasher).dash_timer, 5.0f);
+    EXPECT_NEAR(m.at(dasher).x, 40.0f - 3.2f - 2.0f, 1e-4f);
+}
+
 }  // namespace
