@@ -9,7 +9,9 @@
 #include "quarnel_app/capture_mode.hpp"
 #include "quarnel_app/glue.hpp"
 #include "quarnel_app/loading_screen.hpp"
+#include "quarnel_app/skarrow/enemies.hpp"
 #include "quarnel_app/skarrow/gamepad.hpp"
+#include "quarnel_app/skarrow/hero.hpp"
 #include "quarnel_app/skarrow/input.hpp"
 #include "quarnel_app/skarrow/unit.hpp"
 #include "quarnel_app/webbridge.hpp"
@@ -22,31 +24,33 @@ namespace plugin::detail {
 
 engine::SystemConfigs make_gather() { return engine::system<&input::gather>("skarrow::input::gather"); }
 engine::SystemConfigs make_gather_gamepad() { return engine::system<&gamepad::gather_gamepad>("skarrow::gamepad::gather_gamepad"); }
+engine::SystemConfigs make_spawn_enemies() { return engine::system<&enemies::spawn_enemies>("skarrow::enemies::spawn_enemies"); }
+engine::SystemConfigs make_move_enemies() { return engine::system<&enemies::move_enemies>("skarrow::enemies::move_enemies"); }
 
 }  // namespace plugin::detail
 
 const std::array<Step, 7> INPUT_CHAIN{{
-    {"skarrow::hero::drop_stray_buttons", nullptr},
+    {"skarrow::hero::drop_stray_buttons", &hero::make_drop_stray_buttons},
     {"skarrow::input::gather", &plugin::detail::make_gather},
     {"skarrow::gamepad::gather_gamepad", &plugin::detail::make_gather_gamepad},
-    {"skarrow::hero::aim_cursor", nullptr},
+    {"skarrow::hero::aim_cursor", &hero::make_aim_cursor},
     {"skarrow::mobility::cast_mobility", nullptr},
-    {"skarrow::hero::drive_hero", nullptr},
-    {"skarrow::hero::place_camera", nullptr},
+    {"skarrow::hero::drive_hero", &hero::make_drive_hero},
+    {"skarrow::hero::place_camera", &hero::make_place_camera},
 }};
 
 const std::array<Step, 11> PLAY_CHAIN{{
-    {"skarrow::enemies::spawn_enemies", nullptr},
-    {"skarrow::enemies::move_enemies", nullptr},
+    {"skarrow::enemies::spawn_enemies", &plugin::detail::make_spawn_enemies},
+    {"skarrow::enemies::move_enemies", &plugin::detail::make_move_enemies},
     {"skarrow::abilities::cast_abilities", nullptr},
     {"skarrow::abilities::tick_areas", nullptr},
     {"skarrow::abilities::apply_hits", nullptr},
-    {"skarrow::hazards::tick", nullptr},
+    {"skarrow::hazards::tick", &hero::make_hazards_tick},
     {"skarrow::hazards::draw", nullptr},
     {"skarrow::enemies::tick_marks", nullptr},
     {"skarrow::enemies::drop_loot", nullptr},
     {"skarrow::enemies::collect_gems", nullptr},
-    {"skarrow::hero::hero_vitals", nullptr},
+    {"skarrow::hero::hero_vitals", &hero::make_hero_vitals},
 }};
 
 const std::array<Step, 2> REAPERS{{
@@ -55,7 +59,7 @@ const std::array<Step, 2> REAPERS{{
 }};
 
 const std::array<Step, 19> SCREEN_CHAIN{{
-    {"skarrow::hero::follow_map", nullptr},
+    {"skarrow::hero::follow_map", &hero::make_follow_map},
     {"skarrow::hud::menu_preview", nullptr},
     {"skarrow::hud::buttons", nullptr},
     {"skarrow::hud::keys", nullptr},
@@ -88,14 +92,14 @@ const std::array<Step, 8> OVERLAY_CHAIN{{
 }};
 
 const std::array<Step, 1> BAG_AFTER_KEYS{{{"skarrow::hud::refresh_loadout", nullptr}}};
-const std::array<Step, 1> AFTER_KEYS{{{"skarrow::hero::apply_equips", nullptr}}};
+const std::array<Step, 1> AFTER_KEYS{{{"skarrow::hero::apply_equips", &hero::make_apply_equips}}};
 
 namespace plugin::detail {
 engine::SystemConfigs make_poll_line() { return engine::system<&update::poll_line>("skarrow::update::poll_line"); }
 }  // namespace plugin::detail
 
 const std::array<Step, 2> FREE{{
-    {"skarrow::hero::daylight", nullptr},
+    {"skarrow::hero::daylight", &hero::make_daylight},
     {"skarrow::update::poll_line", &plugin::detail::make_poll_line},
 }};
 
@@ -115,8 +119,9 @@ void pause(engine::ResMut<engine::VirtualTime> time) { time->pause(); }
 void unpause(engine::ResMut<engine::VirtualTime> time) { time->unpause(); }
 
 void reset_run(engine::Commands commands, engine::Query<engine::Entity, engine::With<RunEntity>> run_entities,
-               engine::ResMut<Run> run, engine::ResMut<Selection> selection) {
+               engine::ResMut<Run> run, engine::ResMut<Selection> selection, engine::ResMut<Spawner> spawner) {
     for (auto [e] : run_entities) commands.entity(e).despawn();
+    *spawner = Spawner{};
     // The serial stays, so a later run never hands out an earlier run's GUIDs.
     run->reset();
     selection->revision += 1;
@@ -216,6 +221,8 @@ void SkarrowPlugin::build(engine::App& app) {
     app.insert_resource(CaptureMode{});
     app.init_state(Phase::Menu);
     plugin::detail::insert_resources(app);
+    enemies::install(app);
+    hero::install(app);
     app.add_systems(engine::Startup, b.loose(STARTUP));
     app.add_systems(engine::Startup, engine::system<&plugin::detail::start_update>("skarrow::update::startup"));
     plugin::detail::add_frame_systems(app, b);

@@ -14,6 +14,7 @@
 #include "engine/platform/input_state.hpp"
 #include "quarnel_app/capture_mode.hpp"
 #include "quarnel_app/loading_screen.hpp"
+#include "quarnel_app/skarrow/enemies.hpp"
 #include "quarnel_app/skarrow/gamepad.hpp"
 #include "quarnel_app/skarrow/input.hpp"
 #include "quarnel_app/skarrow/plugin.hpp"
@@ -66,6 +67,20 @@ struct Arena {
 
 bool ran(const std::vector<std::string>& names, std::string_view name) {
     return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// Only stand-ins record their runs; the landed systems run unseen among them.
+template <class Table>
+long stand_ins(const Table& table) {
+    return std::count_if(table.begin(), table.end(), [](const Step& s) { return !s.make; });
+}
+template <class Table>
+std::string_view first_stand_in(const Table& table) {
+    return std::find_if(table.begin(), table.end(), [](const Step& s) { return !s.make; })->name;
+}
+template <class Table>
+std::string_view last_stand_in(const Table& table) {
+    return std::find_if(table.rbegin(), table.rend(), [](const Step& s) { return !s.make; })->name;
 }
 
 TEST(SkarrowPlugin, PhasesPauseTheVirtualClockAndRunTheirEntries) {
@@ -124,6 +139,7 @@ TEST(SkarrowPlugin, TheMenuClearsTheRunButKeepsItsSerial) {
     const auto unit = t.w().spawn(RunEntity{});
     const auto gem = t.w().spawn(RunEntity{});
     const auto keep = t.w().spawn(ScreenRoot{});
+    t.w().res_mut<enemies::Spawner>()->timer = 5.0f;
     t.go(Phase::Paused);
     EXPECT_TRUE(t.w().res<engine::VirtualTime>()->is_paused());
     t.go(Phase::Menu);
@@ -134,6 +150,7 @@ TEST(SkarrowPlugin, TheMenuClearsTheRunButKeepsItsSerial) {
     EXPECT_EQ(t.w().res<quarnel_app::skarrow::Run>()->next_serial, serial);
     EXPECT_EQ(t.w().res<quarnel_app::skarrow::Run>()->kills, 0u);
     EXPECT_EQ(t.w().res<quarnel_app::skarrow::Run>()->clock, 0.0f);
+    EXPECT_EQ(t.w().res<enemies::Spawner>()->timer, 0.0f);
     EXPECT_EQ(t.w().res<Selection>()->revision, 2u);
 }
 
@@ -149,19 +166,20 @@ TEST(SkarrowPlugin, TheLoadingCoverStopsOnlyThePlayChain) {
     EXPECT_EQ(play_ran(t.frame()), 0);
     t.go(Phase::Playing);
     auto names = t.frame();
-    EXPECT_EQ(play_ran(names), long(PLAY_CHAIN.size()));
+    EXPECT_EQ(play_ran(names), stand_ins(PLAY_CHAIN));
     t.w().insert_resource(quarnel_app::loading_screen::LoadingScreen{});
     t.w().res_mut<quarnel_app::loading_screen::LoadingScreen>()->up = true;
     t.w().res_mut<engine::platform::InputState>()->keys.press(engine::platform::KeyCode::Enter);
     names = t.frame();
     EXPECT_EQ(play_ran(names), 0);
     // The input chain, the screens, the overlays and the reapers keep running under the cover.
-    for (const char* n : {"skarrow::hero::place_camera", "skarrow::hud::keys", "skarrow::hud::show_panels", "skarrow::minimap::compose",
-                          "skarrow::enemies::reap_dead", "skarrow::hero::daylight"})
+    for (std::string_view n : {last_stand_in(INPUT_CHAIN), std::string_view("skarrow::hud::keys"),
+                               std::string_view("skarrow::hud::show_panels"), std::string_view("skarrow::minimap::compose"),
+                               std::string_view("skarrow::enemies::reap_dead")})
         EXPECT_TRUE(ran(names, n)) << n;
     EXPECT_TRUE(t.w().res<input::Actions>()->confirm);
     t.w().res_mut<quarnel_app::loading_screen::LoadingScreen>()->up = false;
-    EXPECT_EQ(play_ran(t.frame()), long(PLAY_CHAIN.size()));
+    EXPECT_EQ(play_ran(t.frame()), stand_ins(PLAY_CHAIN));
 }
 
 TEST(SkarrowPlugin, ChainsRunInTheirTablesOrder) {
@@ -187,11 +205,10 @@ TEST(SkarrowPlugin, ChainsRunInTheirTablesOrder) {
     in_order(INPUT_CHAIN);
     in_order(SCREEN_CHAIN);
     in_order(OVERLAY_CHAIN);
-    EXPECT_LT(at("skarrow::hero::place_camera"), at("skarrow::hero::follow_map"));
-    EXPECT_LT(at("skarrow::hero::place_camera"), at("skarrow::enemies::reap_dead"));
+    EXPECT_LT(at(last_stand_in(INPUT_CHAIN)), at(first_stand_in(SCREEN_CHAIN)));
+    EXPECT_LT(at(last_stand_in(INPUT_CHAIN)), at("skarrow::enemies::reap_dead"));
     EXPECT_LT(at("skarrow::hud::show_panels"), at("skarrow::hud::apply_ui_scale"));
     EXPECT_LT(at("skarrow::hud::keys"), at("skarrow::hud::refresh_loadout"));
-    EXPECT_LT(at("skarrow::hud::keys"), at("skarrow::hero::apply_equips"));
     // The loadout refresh only in the bag.
     t.go(Phase::Playing);
     EXPECT_FALSE(ran(t.frame(), "skarrow::hud::refresh_loadout"));
