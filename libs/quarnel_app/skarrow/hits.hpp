@@ -27,6 +27,8 @@
 #include "engine/scene/transform.hpp"
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_app/skarrow/data.hpp"
+#include "quarnel_app/skarrow/enemies.hpp"
+#include "quarnel_app/skarrow/loot.hpp"
 #include "quarnel_app/skarrow/run.hpp"
 #include "quarnel_app/skarrow/unit.hpp"
 
@@ -35,13 +37,6 @@ struct Spells;
 }
 
 namespace quarnel_app::skarrow {
-
-namespace enemies {
-struct Enemy;
-}
-namespace loot {
-struct Loot;
-}
 
 namespace hits {
 
@@ -66,13 +61,6 @@ struct Hit {
 // Blows in flight (resource): (due on the run's clock, hit), in the order they were added.
 struct PendingHits {
     std::vector<std::pair<float, Hit>> list;
-};
-
-// One damage-over-time effect on a foe (kept in `Enemy::dots`, at most kMaxDots).
-struct Dot {
-    float amount = 0.0f;  // damage of one tick
-    float time = 0.0f;    // seconds it still lasts
-    float tick = 1.0f;    // seconds until its next tick
 };
 
 // A lingering area on the ground (component).
@@ -244,7 +232,7 @@ void land(std::span<const Hit> list, std::span<Target<E>> foes, Run& run, S& sin
         }
         if (hit.dot > 0.0f && hit.dot_time > 0.0f) {
             if (e.dots.size() >= kMaxDots) e.dots.erase(e.dots.begin());
-            e.dots.push_back(Dot{hit.dot, hit.dot_time, kDotInterval});
+            e.dots.push_back(enemies::Dot{hit.dot, hit.dot_time, kDotInterval});
         }
         switch (hit.control) {
             case data::Control::Slow: {
@@ -285,7 +273,7 @@ void tick_dots(float dt, std::span<Target<E>> foes, Run& run, S& sink) {
         E& e = *t.enemy;
         if (e.dying || e.dots.empty()) continue;
         float total = 0.0f;
-        for (Dot& dot : e.dots) {
+        for (enemies::Dot& dot : e.dots) {
             dot.time -= dt;
             dot.tick -= dt;
             if (dot.tick <= 0.0f) {
@@ -293,7 +281,7 @@ void tick_dots(float dt, std::span<Target<E>> foes, Run& run, S& sink) {
                 total += dot.amount;
             }
         }
-        std::erase_if(e.dots, [](const Dot& dot) { return dot.time <= 0.0f; });
+        std::erase_if(e.dots, [](const enemies::Dot& dot) { return dot.time <= 0.0f; });
         if (!(total > 0.0f)) continue;
         e.health -= total;
         run.damage_dealt += total;
@@ -401,7 +389,6 @@ inline TotemStep step_totem(Totem& t, glm::vec3 p, float dt, std::span<const Nea
 
 }  // namespace hits
 
-using hits::Dot;
 using hits::GroundArea;
 using hits::Hit;
 using hits::PendingHits;

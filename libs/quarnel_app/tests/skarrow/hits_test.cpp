@@ -16,22 +16,7 @@ namespace hits = sk::hits;
 using sk::data::Control;
 using hits::Hit;
 
-// The fields the rules read and write of a foe.
-struct FakeFoe {
-    std::vector<sk::Dot> dots;
-    const sk::data::EnemyDef* def = nullptr;
-    float health = 100.0f;
-    float max_health = 100.0f;
-    float slow = 1.0f;
-    float slow_time = 0.0f;
-    float root_time = 0.0f;
-    float stun_time = 0.0f;
-    float fear_time = 0.0f;
-    float weaken = 1.0f;
-    float weaken_time = 0.0f;
-    bool boss = false;
-    bool dying = false;
-};
+using Foe = sk::enemies::Enemy;
 
 const sk::data::EnemyDef kChaser{.name = "Kobold", .experience = 3};
 const sk::data::EnemyDef kWarder{.name = "Warder", .traits = {.behaviour = 5}};
@@ -50,8 +35,8 @@ struct Sink {
     void number(engine::Entity e, float amount, bool crit, std::uint32_t colour) {
         numbers.push_back({e, amount, crit, colour});
     }
-    void died(const hits::Target<FakeFoe>& t) { deaths.push_back(t.entity); }
-    void flush(const hits::Target<FakeFoe>& t) { flushed.push_back(t.entity); }
+    void died(const hits::Target<Foe>& t) { deaths.push_back(t.entity); }
+    void flush(const hits::Target<Foe>& t) { flushed.push_back(t.entity); }
 };
 
 engine::Entity ent(std::uint32_t i) {
@@ -62,23 +47,25 @@ engine::Entity ent(std::uint32_t i) {
 
 // A small field of foes; foe i is entity i.
 struct Field {
-    std::vector<FakeFoe> foes;
+    std::vector<Foe> foes;
     std::vector<sk::Marks> marks;
     std::vector<glm::vec3> at;
     sk::Run run;
     Sink sink;
 
     std::size_t add(glm::vec3 pos, const sk::data::EnemyDef& def = kChaser, bool boss = false) {
-        FakeFoe f;
+        Foe f;
         f.def = &def;
+        f.health = 100.0f;
+        f.max_health = 100.0f;
         f.boss = boss;
         foes.push_back(f);
         marks.emplace_back();
         at.push_back(pos);
         return foes.size() - 1;
     }
-    std::vector<hits::Target<FakeFoe>> targets() {
-        std::vector<hits::Target<FakeFoe>> t;
+    std::vector<hits::Target<Foe>> targets() {
+        std::vector<hits::Target<Foe>> t;
         for (std::size_t i = 0; i < foes.size(); ++i)
             t.push_back({ent(static_cast<std::uint32_t>(i)), at[i], &foes[i], &marks[i]});
         return t;
@@ -86,12 +73,12 @@ struct Field {
     // Spreads splash and lands the hits, as one frame of apply_hits does before the ticks.
     void land(std::vector<Hit> hs) {
         auto t = targets();
-        const auto list = hits::with_splash<FakeFoe>(hs, t);
-        hits::land<FakeFoe>(list, t, run, sink);
+        const auto list = hits::with_splash<Foe>(hs, t);
+        hits::land<Foe>(list, t, run, sink);
     }
     void tick(float dt) {
         auto t = targets();
-        hits::tick_dots<FakeFoe>(dt, t, run, sink);
+        hits::tick_dots<Foe>(dt, t, run, sink);
     }
 };
 
@@ -115,7 +102,7 @@ TEST(ArenaHits, SplashGivesEachOtherFoeInReachSevenTenthsWithoutAuraBeforeTheBlo
     h.aura_time = 4.0f;
     h.crit = true;
     auto t = f.targets();
-    const auto list = hits::with_splash<FakeFoe>(std::vector{h}, t);
+    const auto list = hits::with_splash<Foe>(std::vector{h}, t);
     ASSERT_EQ(list.size(), 3u);
     EXPECT_EQ(list[0].target, ent(1));
     EXPECT_EQ(list[1].target, ent(2));
@@ -224,43 +211,44 @@ TEST(ArenaHits, ControlEffectsOnFoesAndTheirWeakerFormOnBosses) {
         bool boss;
         Control control;
         float value, time;
-        FakeFoe before;
-        float FakeFoe::* field;
+        Foe before;
+        float Foe::* field;
         float expect;
-        float FakeFoe::* field2;
+        float Foe::* field2;
         float expect2;
     };
-    FakeFoe slowed;
+    Foe slowed;
     slowed.slow = 0.4f;
     slowed.slow_time = 5.0f;
-    FakeFoe weakened;
+    Foe weakened;
     weakened.weaken = 0.5f;
     weakened.weaken_time = 9.0f;
-    FakeFoe rooted;
+    Foe rooted;
     rooted.root_time = 3.0f;
     const Case cases[] = {
-        {"stronger slow wins, longer time", false, Control::Slow, 0.5f, 8.0f, slowed, &FakeFoe::slow, 0.4f,
-         &FakeFoe::slow_time, 8.0f},
-        {"new slow", false, Control::Slow, 0.5f, 2.0f, {}, &FakeFoe::slow, 0.5f, &FakeFoe::slow_time, 2.0f},
-        {"boss slow at most a quarter", true, Control::Slow, 0.3f, 2.0f, {}, &FakeFoe::slow, 0.75f,
-         &FakeFoe::slow_time, 2.0f},
-        {"root", false, Control::Root, 2.5f, 0, {}, &FakeFoe::root_time, 2.5f, &FakeFoe::stun_time, 0.0f},
-        {"root keeps the longer", false, Control::Root, 2.5f, 0, rooted, &FakeFoe::root_time, 3.0f,
-         &FakeFoe::stun_time, 0.0f},
-        {"boss root", true, Control::Root, 2.5f, 0, {}, &FakeFoe::root_time, 0.75f, &FakeFoe::stun_time, 0.0f},
-        {"boss stun", true, Control::Stun, 2.0f, 0, {}, &FakeFoe::stun_time, 0.6f, &FakeFoe::root_time, 0.0f},
-        {"fear", false, Control::Fear, 3.0f, 0, {}, &FakeFoe::fear_time, 3.0f, &FakeFoe::stun_time, 0.0f},
-        {"boss fear", true, Control::Fear, 3.0f, 0, {}, &FakeFoe::fear_time, 0.0f, &FakeFoe::stun_time, 0.0f},
-        {"weaken replaces", false, Control::Weaken, 0.8f, 2.0f, weakened, &FakeFoe::weaken, 0.8f,
-         &FakeFoe::weaken_time, 2.0f},
+        {"stronger slow wins, longer time", false, Control::Slow, 0.5f, 8.0f, slowed, &Foe::slow, 0.4f,
+         &Foe::slow_time, 8.0f},
+        {"new slow", false, Control::Slow, 0.5f, 2.0f, {}, &Foe::slow, 0.5f, &Foe::slow_time, 2.0f},
+        {"boss slow at most a quarter", true, Control::Slow, 0.3f, 2.0f, {}, &Foe::slow, 0.75f,
+         &Foe::slow_time, 2.0f},
+        {"root", false, Control::Root, 2.5f, 0, {}, &Foe::root_time, 2.5f, &Foe::stun_time, 0.0f},
+        {"root keeps the longer", false, Control::Root, 2.5f, 0, rooted, &Foe::root_time, 3.0f,
+         &Foe::stun_time, 0.0f},
+        {"boss root", true, Control::Root, 2.5f, 0, {}, &Foe::root_time, 0.75f, &Foe::stun_time, 0.0f},
+        {"boss stun", true, Control::Stun, 2.0f, 0, {}, &Foe::stun_time, 0.6f, &Foe::root_time, 0.0f},
+        {"fear", false, Control::Fear, 3.0f, 0, {}, &Foe::fear_time, 3.0f, &Foe::stun_time, 0.0f},
+        {"boss fear", true, Control::Fear, 3.0f, 0, {}, &Foe::fear_time, 0.0f, &Foe::stun_time, 0.0f},
+        {"weaken replaces", false, Control::Weaken, 0.8f, 2.0f, weakened, &Foe::weaken, 0.8f,
+         &Foe::weaken_time, 2.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Field f;
         const auto i = f.add({0, 0, 0}, c.boss ? kLord : kChaser, c.boss);
-        FakeFoe before = c.before;
+        Foe before = c.before;
         before.def = f.foes[i].def;
         before.boss = c.boss;
+        before.health = before.max_health = 100.0f;
         f.foes[i] = before;
         Hit h = blow(i, 1.0f);
         h.control = c.control;
