@@ -2,7 +2,6 @@
 
 #include <numbers>
 
-#include "quarnel_app/ui_action/spells.hpp"
 #include "quarnel_world/model_mat/fade.hpp"
 
 namespace quarnel_app::skarrow::hits::detail {

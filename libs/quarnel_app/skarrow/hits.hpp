@@ -31,10 +31,7 @@
 #include "quarnel_app/skarrow/loot.hpp"
 #include "quarnel_app/skarrow/run.hpp"
 #include "quarnel_app/skarrow/unit.hpp"
-
-namespace quarnel_app::ui_action {
-struct Spells;
-}
+#include "quarnel_app/ui_action/spells.hpp"
 
 namespace quarnel_app::skarrow {
 

@@ -11,6 +11,7 @@
 #include "quarnel_app/loading_screen.hpp"
 #include "quarnel_app/skarrow/enemies.hpp"
 #include "quarnel_app/skarrow/gamepad.hpp"
+#include "quarnel_app/skarrow/hits.hpp"
 #include "quarnel_app/skarrow/input.hpp"
 #include "quarnel_app/skarrow/unit.hpp"
 #include "quarnel_app/webbridge.hpp"
@@ -24,6 +25,8 @@ namespace plugin::detail {
 engine::SystemConfigs make_gather() { return engine::system<&input::gather>("skarrow::input::gather"); }
 engine::SystemConfigs make_gather_gamepad() { return engine::system<&gamepad::gather_gamepad>("skarrow::gamepad::gather_gamepad"); }
 engine::SystemConfigs make_spawn_enemies() { return engine::system<&enemies::spawn_enemies>("skarrow::enemies::spawn_enemies"); }
+engine::SystemConfigs make_tick_areas() { return engine::system<&abilities::tick_areas>("skarrow::abilities::tick_areas"); }
+engine::SystemConfigs make_apply_hits() { return engine::system<&abilities::apply_hits>("skarrow::abilities::apply_hits"); }
 
 }  // namespace plugin::detail
 
@@ -41,8 +44,8 @@ const std::array<Step, 11> PLAY_CHAIN{{
     {"skarrow::enemies::spawn_enemies", &plugin::detail::make_spawn_enemies},
     {"skarrow::enemies::move_enemies", nullptr},
     {"skarrow::abilities::cast_abilities", nullptr},
-    {"skarrow::abilities::tick_areas", nullptr},
-    {"skarrow::abilities::apply_hits", nullptr},
+    {"skarrow::abilities::tick_areas", &plugin::detail::make_tick_areas},
+    {"skarrow::abilities::apply_hits", &plugin::detail::make_apply_hits},
     {"skarrow::hazards::tick", nullptr},
     {"skarrow::hazards::draw", nullptr},
     {"skarrow::enemies::tick_marks", nullptr},
@@ -117,9 +120,11 @@ void pause(engine::ResMut<engine::VirtualTime> time) { time->pause(); }
 void unpause(engine::ResMut<engine::VirtualTime> time) { time->unpause(); }
 
 void reset_run(engine::Commands commands, engine::Query<engine::Entity, engine::With<RunEntity>> run_entities,
-               engine::ResMut<Run> run, engine::ResMut<Selection> selection, engine::ResMut<Spawner> spawner) {
+               engine::ResMut<Run> run, engine::ResMut<Selection> selection, engine::ResMut<Spawner> spawner,
+               engine::ResMut<hits::PendingHits> pending) {
     for (auto [e] : run_entities) commands.entity(e).despawn();
     *spawner = Spawner{};
+    pending->list.clear();
     // The serial stays, so a later run never hands out an earlier run's GUIDs.
     run->reset();
     selection->revision += 1;
@@ -178,6 +183,9 @@ void insert_resources(engine::App& app) {
     insert_if_absent(app, gamepad::PadGate{});
     insert_if_absent(app, enemies::Spawner{});
     app.add_message<enemies::Summon>();
+    insert_if_absent(app, hits::PendingHits{});
+    app.add_message<hits::Hit>();
+    app.add_message<loot::Loot>();
 }
 
 void add_frame_systems(engine::App& app, const Builder& b) {

@@ -3,10 +3,15 @@
 // drop their loot once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
 
+#include "engine/app/app.hpp"
+#include "engine/core/time.hpp"
+#include "engine/ecs/world.hpp"
+#include "quarnel_app/net/types.hpp"
 #include "quarnel_app/skarrow/hits.hpp"
 
 namespace {
@@ -495,6 +500,86 @@ TEST(ArenaHits, APulsingSummonStrikesEveryFoeAroundItEveryTwoSeconds) {
     EXPECT_EQ(s.hits[0].target, ent(0));
     EXPECT_EQ(s.hits[1].target, ent(2));
     EXPECT_FLOAT_EQ(t.timer, 2.0f);
+}
+
+// apply_hits on a headless app: a splitter killed by a hit in flight drops its loot once, lies
+// dying with its health field at 0, and leaves two lesser foes beside the spot where it fell.
+struct App {
+    engine::App app;
+    engine::World& w() { return app.world(); }
+
+    App() {
+        engine::World& w = app.world();
+        w.insert_resource(engine::VirtualTime{});
+        w.insert_resource(sk::Run{});
+        w.insert_resource(hits::PendingHits{});
+        w.insert_resource(quarnel_app::creature_anim::PlaySeq{});
+        app.add_message<Hit>();
+        app.add_message<sk::Loot>();
+        app.add_message<quarnel_app::net::FieldChanged>();
+        app.add_message<quarnel_app::ui_unit::CombatTextSpawn>();
+        app.add_message<quarnel_app::creature_anim::CastEvent>();
+        app.add_message<quarnel_app::creature_anim::SpellGoTargets>();
+        app.add_message<quarnel_app::creature_anim::SwingMessage>();
+        app.add_systems(engine::Update, engine::system<&sk::abilities::apply_hits>("apply_hits"));
+    }
+    void frame(float dt) {
+        w().res_mut<engine::VirtualTime>()->advance_by(engine::duration_from_secs(dt));
+        app.update();
+    }
+    template <class M>
+    std::size_t count() {
+        return w().res<engine::Messages<M>>()->len();
+    }
+};
+
+TEST(ArenaHitsApp, AKilledSplitterDropsLootOnceAndSplitsBesideWhereItFell) {
+    const sk::data::EnemyDef splitter{.name = "Ooze", .experience = 4, .traits = {.behaviour = 9}};
+    App a;
+    Foe foe;
+    foe.def = &splitter;
+    foe.health = foe.max_health = 8.0f;
+    foe.experience = 4;
+    const engine::Entity e = a.w().spawn(
+        quarnel_app::net::Guid{sk::units::unit_guid(7)}, engine::Transform::from_xyz(5, 1, -2), foe,
+        quarnel_app::net::ObjectStore{quarnel_app::net::ObjectFields::from_pairs(sk::units::unit_fields({.serial = 7}))},
+        sk::Marks{});
+    a.w().res_mut<sk::Run>()->clock = 3.0f;
+    a.w().res_mut<hits::PendingHits>()->list = {{3.0f, blow(0, 5.0f)}, {9.0f, blow(0, 5.0f)}};
+    a.w().res_mut<hits::PendingHits>()->list[0].second.target = e;
+    a.w().res_mut<hits::PendingHits>()->list[1].second.target = e;
+    Hit now = blow(0, 5.0f);
+    now.target = e;
+    now.aura = 133;
+    now.aura_time = 2.0f;
+    a.w().res_mut<engine::Messages<Hit>>()->write(now);
+    a.frame(0.1f);
+
+    EXPECT_EQ(a.w().res<hits::PendingHits>()->list.size(), 1u);
+    EXPECT_EQ(a.count<sk::Loot>(), 1u);
+    EXPECT_EQ(a.count<quarnel_app::ui_unit::CombatTextSpawn>(), 2u);
+    EXPECT_EQ(a.w().res<sk::Run>()->kills, 1u);
+    EXPECT_TRUE(a.w().get<Foe>(e)->dying);
+    EXPECT_TRUE(a.w().get<sk::Dying>(e));
+    EXPECT_EQ(a.w().get<quarnel_app::net::ObjectStore>(e)->fields.raw(22), 0u);
+    std::vector<float> xs;
+    for (auto [other, t, enemy] : a.w().query<engine::Entity, const engine::Transform&, const Foe&>()) {
+        if (other == e) continue;
+        EXPECT_EQ(enemy.def, &sk::data::LESSER);
+        EXPECT_FALSE(enemy.boss);
+        xs.push_back(t.translation.x);
+    }
+    std::sort(xs.begin(), xs.end());
+    ASSERT_EQ(xs.size(), 2u);
+    EXPECT_NEAR(xs[0], 4.1f, 1e-4f);
+    EXPECT_NEAR(xs[1], 5.9f, 1e-4f);
+
+    // The blow still in flight lands on a corpse: dropped, no second loot.
+    a.w().res_mut<sk::Run>()->clock = 10.0f;
+    a.frame(0.1f);
+    EXPECT_TRUE(a.w().res<hits::PendingHits>()->list.empty());
+    EXPECT_EQ(a.w().res<sk::Run>()->kills, 1u);
+    EXPECT_EQ(a.count<sk::Loot>(), 1u);  // last frame's message, still buffered
 }
 
 }  // namespace
