@@ -183,9 +183,8 @@ void insert_resources(engine::App& app) {
     insert_if_absent(app, gamepad::PadGate{});
     insert_if_absent(app, enemies::Spawner{});
     app.add_message<enemies::Summon>();
-    insert_if_absent(app, hits::PendingHits{});
-    app.add_message<hits::Hit>();
     app.add_message<loot::Loot>();
+    app.add_message<net::FieldChanged>();
 }
 
 void add_frame_systems(engine::App& app, const Builder& b) {
@@ -229,6 +228,15 @@ void SkarrowPlugin::build(engine::App& app) {
     app.insert_resource(CaptureMode{});
     app.init_state(Phase::Menu);
     plugin::detail::insert_resources(app);
+    // The casts' blows, landing this frame or in flight, and what `Fx` writes (the unit visuals
+    // own these too; each is made only once).
+    app.add_message<Hit>();
+    plugin::detail::insert_if_absent(app, PendingHits{});
+    plugin::detail::insert_if_absent(app, creature_anim::PlaySeq{});
+    app.add_message<creature_anim::CastEvent>();
+    app.add_message<creature_anim::SpellGoTargets>();
+    app.add_message<creature_anim::SwingMessage>();
+    app.add_message<ui_unit::CombatTextSpawn>();
     app.add_systems(engine::Startup, b.loose(STARTUP));
     app.add_systems(engine::Startup, engine::system<&plugin::detail::start_update>("skarrow::update::startup"));
     plugin::detail::add_frame_systems(app, b);
