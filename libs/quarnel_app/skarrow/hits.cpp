@@ -27,6 +27,8 @@ struct SystemSink {
 
     void number(engine::Entity e, float amount, bool crit, std::uint32_t colour) { fx.number(e, amount, crit, colour); }
     void flush(Target<enemies::Enemy>& t) {
+        // Only changed marks touch the store, so untouched units keep their change ticks.
+        if (!t.marks->dirty) return;
         FoeRest& r = rest[index_of(t)];
         t.marks->flush(t.entity, r.guid, r.store->edit(), changed);
     }
