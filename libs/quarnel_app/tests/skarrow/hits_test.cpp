@@ -13,6 +13,7 @@
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_app/skarrow/hits.hpp"
+#include "quarnel_world/model_mat/fade.hpp"
 
 namespace {
 
@@ -521,7 +522,7 @@ struct App {
         app.add_message<quarnel_app::creature_anim::CastEvent>();
         app.add_message<quarnel_app::creature_anim::SpellGoTargets>();
         app.add_message<quarnel_app::creature_anim::SwingMessage>();
-        app.add_systems(engine::Update, engine::system<&sk::abilities::apply_hits>("apply_hits"));
+        w.insert_resource(sk::Rng{.state = 99});
     }
     void frame(float dt) {
         w().res_mut<engine::VirtualTime>()->advance_by(engine::duration_from_secs(dt));
@@ -536,6 +537,7 @@ struct App {
 TEST(ArenaHitsApp, AKilledSplitterDropsLootOnceAndSplitsBesideWhereItFell) {
     const sk::data::EnemyDef splitter{.name = "Ooze", .experience = 4, .traits = {.behaviour = 9}};
     App a;
+    a.app.add_systems(engine::Update, engine::system<&sk::abilities::apply_hits>("apply_hits"));
     Foe foe;
     foe.def = &splitter;
     foe.health = foe.max_health = 8.0f;
@@ -580,6 +582,53 @@ TEST(ArenaHitsApp, AKilledSplitterDropsLootOnceAndSplitsBesideWhereItFell) {
     EXPECT_TRUE(a.w().res<hits::PendingHits>()->list.empty());
     EXPECT_EQ(a.w().res<sk::Run>()->kills, 1u);
     EXPECT_EQ(a.count<sk::Loot>(), 1u);  // last frame's message, still buffered
+}
+
+// tick_areas on a headless app: a spent trap goes after its strike, a dashing foe is out of reach,
+// and a summon whose time is up loses its striker and starts fading instead of attacking.
+TEST(ArenaHitsApp, SpentAreasGoAndSpentSummonsFadeOut) {
+    App a;
+    a.app.add_systems(engine::Update, engine::system<&sk::abilities::tick_areas>("tick_areas"));
+    Foe standing;
+    standing.def = &kChaser;
+    standing.radius = 1.0f;
+    Foe dashing = standing;
+    dashing.dashing = true;
+    const engine::Entity target = a.w().spawn(engine::Transform::from_xyz(1, 0, 0), standing);
+    a.w().spawn(engine::Transform::from_xyz(0, 0, 1), dashing);
+    hits::GroundArea trap;
+    trap.damage = 9.0f;
+    trap.radius = 3.0f;
+    trap.life = 0.05f;
+    trap.period = std::numeric_limits<float>::infinity();
+    const engine::Entity area = a.w().spawn(engine::Transform::from_xyz(0, 0, 0), trap);
+    hits::Totem spent;
+    spent.damage = 5.0f;
+    spent.range = 10.0f;
+    spent.life = 0.05f;
+    const engine::Entity summon = a.w().spawn(engine::Transform::from_xyz(0, 0, 0), spent);
+    hits::Totem ready = spent;
+    ready.life = 5.0f;
+    a.w().spawn(engine::Transform::from_xyz(0, 0, 0), ready);
+    a.frame(0.1f);
+
+    EXPECT_FALSE(a.w().alive(area));
+    EXPECT_TRUE(a.w().alive(summon));
+    EXPECT_FALSE(a.w().get<hits::Totem>(summon));
+    ASSERT_TRUE(a.w().get<quarnel_world::model_mat::DespawnFade>(summon));
+    EXPECT_EQ(a.w().get<quarnel_world::model_mat::DespawnFade>(summon)->started, -1.0f);
+    // The trap's strike and the ready summon's blow, both on the standing foe and at once (no
+    // spell table: no missile speed).
+    const auto& sent = *a.w().res<engine::Messages<Hit>>();
+    ASSERT_EQ(sent.len(), 2u);
+    std::vector<float> damage;
+    for (uint64_t id = sent.end_id() - 2; id < sent.end_id(); ++id) {
+        EXPECT_EQ(sent.at_id(id)->target, target);
+        damage.push_back(sent.at_id(id)->damage);
+    }
+    EXPECT_EQ(damage, (std::vector<float>{9.0f, 5.0f}));
+    EXPECT_TRUE(a.w().res<hits::PendingHits>()->list.empty());
+    EXPECT_EQ(a.count<quarnel_app::creature_anim::CastEvent>(), 1u);
 }
 
 }  // namespace
