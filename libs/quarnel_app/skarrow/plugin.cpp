@@ -12,6 +12,7 @@
 #include "quarnel_app/skarrow/enemies.hpp"
 #include "quarnel_app/skarrow/gamepad.hpp"
 #include "quarnel_app/skarrow/hero.hpp"
+#include "quarnel_app/skarrow/hits.hpp"
 #include "quarnel_app/skarrow/input.hpp"
 #include "quarnel_app/skarrow/unit.hpp"
 #include "quarnel_app/webbridge.hpp"
@@ -26,6 +27,8 @@ engine::SystemConfigs make_gather() { return engine::system<&input::gather>("ska
 engine::SystemConfigs make_gather_gamepad() { return engine::system<&gamepad::gather_gamepad>("skarrow::gamepad::gather_gamepad"); }
 engine::SystemConfigs make_spawn_enemies() { return engine::system<&enemies::spawn_enemies>("skarrow::enemies::spawn_enemies"); }
 engine::SystemConfigs make_move_enemies() { return engine::system<&enemies::move_enemies>("skarrow::enemies::move_enemies"); }
+engine::SystemConfigs make_tick_areas() { return engine::system<&abilities::tick_areas>("skarrow::abilities::tick_areas"); }
+engine::SystemConfigs make_apply_hits() { return engine::system<&abilities::apply_hits>("skarrow::abilities::apply_hits"); }
 
 }  // namespace plugin::detail
 
@@ -43,8 +46,8 @@ const std::array<Step, 11> PLAY_CHAIN{{
     {"skarrow::enemies::spawn_enemies", &plugin::detail::make_spawn_enemies},
     {"skarrow::enemies::move_enemies", &plugin::detail::make_move_enemies},
     {"skarrow::abilities::cast_abilities", nullptr},
-    {"skarrow::abilities::tick_areas", nullptr},
-    {"skarrow::abilities::apply_hits", nullptr},
+    {"skarrow::abilities::tick_areas", &plugin::detail::make_tick_areas},
+    {"skarrow::abilities::apply_hits", &plugin::detail::make_apply_hits},
     {"skarrow::hazards::tick", &hero::make_hazards_tick},
     {"skarrow::hazards::draw", nullptr},
     {"skarrow::enemies::tick_marks", nullptr},
@@ -119,9 +122,11 @@ void pause(engine::ResMut<engine::VirtualTime> time) { time->pause(); }
 void unpause(engine::ResMut<engine::VirtualTime> time) { time->unpause(); }
 
 void reset_run(engine::Commands commands, engine::Query<engine::Entity, engine::With<RunEntity>> run_entities,
-               engine::ResMut<Run> run, engine::ResMut<Selection> selection, engine::ResMut<Spawner> spawner) {
+               engine::ResMut<Run> run, engine::ResMut<Selection> selection, engine::ResMut<Spawner> spawner,
+               engine::ResMut<hits::PendingHits> pending) {
     for (auto [e] : run_entities) commands.entity(e).despawn();
     *spawner = Spawner{};
+    pending->list.clear();
     // The serial stays, so a later run never hands out an earlier run's GUIDs.
     run->reset();
     selection->revision += 1;
@@ -178,6 +183,10 @@ void insert_resources(engine::App& app) {
     insert_if_absent(app, gamepad::PadBindings{});
     insert_if_absent(app, gamepad::PadMemory{});
     insert_if_absent(app, gamepad::PadGate{});
+    insert_if_absent(app, enemies::Spawner{});
+    app.add_message<enemies::Summon>();
+    app.add_message<loot::Loot>();
+    app.add_message<net::FieldChanged>();
 }
 
 void add_frame_systems(engine::App& app, const Builder& b) {
@@ -223,6 +232,15 @@ void SkarrowPlugin::build(engine::App& app) {
     plugin::detail::insert_resources(app);
     enemies::install(app);
     hero::install(app);
+    // The casts' blows, landing this frame or in flight, and what `Fx` writes (the unit visuals
+    // own these too; each is made only once).
+    app.add_message<Hit>();
+    plugin::detail::insert_if_absent(app, PendingHits{});
+    plugin::detail::insert_if_absent(app, creature_anim::PlaySeq{});
+    app.add_message<creature_anim::CastEvent>();
+    app.add_message<creature_anim::SpellGoTargets>();
+    app.add_message<creature_anim::SwingMessage>();
+    app.add_message<ui_unit::CombatTextSpawn>();
     app.add_systems(engine::Startup, b.loose(STARTUP));
     app.add_systems(engine::Startup, engine::system<&plugin::detail::start_update>("skarrow::update::startup"));
     plugin::detail::add_frame_systems(app, b);

@@ -38,6 +38,9 @@ struct RunEntity;
 namespace enemies {
 struct Spawner;
 }
+namespace hits {
+struct PendingHits;
+}
 
 // Set by the executable's own arena entry point before the start-up sequence.
 inline std::atomic<bool> ACTIVE{false};
@@ -50,9 +53,10 @@ void pause(engine::ResMut<engine::VirtualTime> time);
 void unpause(engine::ResMut<engine::VirtualTime> time);
 
 // On entering the menu: every run entity goes, the run starts over but keeps its unit serial, the
-// wave spawner's tick restarts, and the menu's selection is bumped so its preview is rebuilt.
+// wave spawner's tick restarts, blows in flight are dropped, and the menu's selection is bumped so its preview is rebuilt.
 void reset_run(engine::Commands commands, engine::Query<engine::Entity, engine::With<RunEntity>> run_entities,
-               engine::ResMut<Run> run, engine::ResMut<Selection> selection, engine::ResMut<enemies::Spawner> spawner);
+               engine::ResMut<Run> run, engine::ResMut<Selection> selection, engine::ResMut<enemies::Spawner> spawner,
+               engine::ResMut<hits::PendingHits> pending);
 
 // True while the loading cover is not raised (or there is none).
 [[nodiscard]] engine::Condition cover_down();

@@ -16,6 +16,7 @@
 #include "quarnel_app/loading_screen.hpp"
 #include "quarnel_app/skarrow/enemies.hpp"
 #include "quarnel_app/skarrow/gamepad.hpp"
+#include "quarnel_app/skarrow/hits.hpp"
 #include "quarnel_app/skarrow/input.hpp"
 #include "quarnel_app/skarrow/plugin.hpp"
 #include "quarnel_app/skarrow/unit.hpp"
@@ -140,6 +141,7 @@ TEST(SkarrowPlugin, TheMenuClearsTheRunButKeepsItsSerial) {
     const auto gem = t.w().spawn(RunEntity{});
     const auto keep = t.w().spawn(ScreenRoot{});
     t.w().res_mut<enemies::Spawner>()->timer = 5.0f;
+    t.w().res_mut<quarnel_app::skarrow::PendingHits>()->list.emplace_back(50.0f, quarnel_app::skarrow::Hit{});
     t.go(Phase::Paused);
     EXPECT_TRUE(t.w().res<engine::VirtualTime>()->is_paused());
     t.go(Phase::Menu);
@@ -150,6 +152,7 @@ TEST(SkarrowPlugin, TheMenuClearsTheRunButKeepsItsSerial) {
     EXPECT_EQ(t.w().res<quarnel_app::skarrow::Run>()->next_serial, serial);
     EXPECT_EQ(t.w().res<quarnel_app::skarrow::Run>()->kills, 0u);
     EXPECT_EQ(t.w().res<quarnel_app::skarrow::Run>()->clock, 0.0f);
+    EXPECT_TRUE(t.w().res<quarnel_app::skarrow::PendingHits>()->list.empty());
     EXPECT_EQ(t.w().res<enemies::Spawner>()->timer, 0.0f);
     EXPECT_EQ(t.w().res<Selection>()->revision, 2u);
 }
