@@ -11,6 +11,7 @@
 #include "quarnel_app/loading_screen.hpp"
 #include "quarnel_app/skarrow/gamepad.hpp"
 #include "quarnel_app/skarrow/input.hpp"
+#include "quarnel_app/skarrow/loot.hpp"
 #include "quarnel_app/skarrow/unit.hpp"
 #include "quarnel_app/webbridge.hpp"
 #include "quarnel_world/build_id.hpp"
@@ -43,15 +44,15 @@ const std::array<Step, 11> PLAY_CHAIN{{
     {"skarrow::abilities::apply_hits", nullptr},
     {"skarrow::hazards::tick", nullptr},
     {"skarrow::hazards::draw", nullptr},
-    {"skarrow::enemies::tick_marks", nullptr},
-    {"skarrow::enemies::drop_loot", nullptr},
-    {"skarrow::enemies::collect_gems", nullptr},
+    {"skarrow::enemies::tick_marks", &loot::make_tick_marks},
+    {"skarrow::enemies::drop_loot", &loot::make_drop_loot},
+    {"skarrow::enemies::collect_gems", &loot::make_collect_gems},
     {"skarrow::hero::hero_vitals", nullptr},
 }};
 
 const std::array<Step, 2> REAPERS{{
-    {"skarrow::enemies::reap_dead", nullptr},
-    {"skarrow::enemies::still_gems", nullptr},
+    {"skarrow::enemies::reap_dead", &loot::make_reap_dead},
+    {"skarrow::enemies::still_gems", &loot::make_still_gems},
 }};
 
 const std::array<Step, 19> SCREEN_CHAIN{{
@@ -216,6 +217,7 @@ void SkarrowPlugin::build(engine::App& app) {
     app.insert_resource(CaptureMode{});
     app.init_state(Phase::Menu);
     plugin::detail::insert_resources(app);
+    app.add_message<Loot>();
     app.add_systems(engine::Startup, b.loose(STARTUP));
     app.add_systems(engine::Startup, engine::system<&plugin::detail::start_update>("skarrow::update::startup"));
     plugin::detail::add_frame_systems(app, b);
