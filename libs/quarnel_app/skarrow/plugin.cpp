@@ -218,6 +218,7 @@ void SkarrowPlugin::build(engine::App& app) {
     app.init_state(Phase::Menu);
     plugin::detail::insert_resources(app);
     app.add_message<Loot>();
+    app.add_message<net::FieldChanged>();
     app.add_systems(engine::Startup, b.loose(STARTUP));
     app.add_systems(engine::Startup, engine::system<&plugin::detail::start_update>("skarrow::update::startup"));
     plugin::detail::add_frame_systems(app, b);

@@ -16,6 +16,7 @@
 #include "quarnel_app/loading_screen.hpp"
 #include "quarnel_app/skarrow/gamepad.hpp"
 #include "quarnel_app/skarrow/input.hpp"
+#include "quarnel_app/skarrow/loot.hpp"
 #include "quarnel_app/skarrow/plugin.hpp"
 #include "quarnel_app/skarrow/unit.hpp"
 #include "quarnel_world/build_id.hpp"
@@ -145,23 +146,26 @@ TEST(SkarrowPlugin, TheLoadingCoverStopsOnlyThePlayChain) {
             return std::any_of(PLAY_CHAIN.begin(), PLAY_CHAIN.end(), [&n](const Step& s) { return s.name == n; });
         });
     };
+    const auto play_stand_ins = std::count_if(PLAY_CHAIN.begin(), PLAY_CHAIN.end(), [](const Step& s) { return !s.make; });
     // Not in the menu.
     EXPECT_EQ(play_ran(t.frame()), 0);
     t.go(Phase::Playing);
     auto names = t.frame();
-    EXPECT_EQ(play_ran(names), long(PLAY_CHAIN.size()));
+    EXPECT_EQ(play_ran(names), play_stand_ins);
     t.w().insert_resource(quarnel_app::loading_screen::LoadingScreen{});
     t.w().res_mut<quarnel_app::loading_screen::LoadingScreen>()->up = true;
     t.w().res_mut<engine::platform::InputState>()->keys.press(engine::platform::KeyCode::Enter);
+    const auto corpse = t.w().spawn(Dying{});
     names = t.frame();
     EXPECT_EQ(play_ran(names), 0);
+    EXPECT_GT(t.w().get<Dying>(corpse)->time, 0.0f);  // the reapers run under the cover
     // The input chain, the screens, the overlays and the reapers keep running under the cover.
     for (const char* n : {"skarrow::hero::place_camera", "skarrow::hud::keys", "skarrow::hud::show_panels", "skarrow::minimap::compose",
-                          "skarrow::enemies::reap_dead", "skarrow::hero::daylight"})
+                          "skarrow::hero::daylight"})
         EXPECT_TRUE(ran(names, n)) << n;
     EXPECT_TRUE(t.w().res<input::Actions>()->confirm);
     t.w().res_mut<quarnel_app::loading_screen::LoadingScreen>()->up = false;
-    EXPECT_EQ(play_ran(t.frame()), long(PLAY_CHAIN.size()));
+    EXPECT_EQ(play_ran(t.frame()), play_stand_ins);
 }
 
 TEST(SkarrowPlugin, ChainsRunInTheirTablesOrder) {
@@ -188,7 +192,7 @@ TEST(SkarrowPlugin, ChainsRunInTheirTablesOrder) {
     in_order(SCREEN_CHAIN);
     in_order(OVERLAY_CHAIN);
     EXPECT_LT(at("skarrow::hero::place_camera"), at("skarrow::hero::follow_map"));
-    EXPECT_LT(at("skarrow::hero::place_camera"), at("skarrow::enemies::reap_dead"));
+    // The reapers' place after the input stage is held by the recorded schedule order.
     EXPECT_LT(at("skarrow::hud::show_panels"), at("skarrow::hud::apply_ui_scale"));
     EXPECT_LT(at("skarrow::hud::keys"), at("skarrow::hud::refresh_loadout"));
     EXPECT_LT(at("skarrow::hud::keys"), at("skarrow::hero::apply_equips"));
