@@ -166,12 +166,12 @@ void collect_gems(engine::Commands commands, engine::Res<engine::VirtualTime> ti
                                 engine::Without<hero::Hero>>
                       gems,
                   engine::ResMut<engine::NextState<Phase>> next) {
-    if (heroes.count() != 1 || run->fallen) return;
+    // Reads go through get(), so a frame that collects nothing leaves the run unchanged.
+    if (heroes.count() != 1 || run.get().fallen) return;
     glm::vec3 target{0.0f};
     for (auto [at] : heroes) target = at.translation + glm::vec3(0.0f, kChestHeight, 0.0f);
-    const HeroStats stats = run->stats();
+    const HeroStats stats = run.get().stats();
     const float dt = time->delta_secs();
-    Run& r = run.edit();
     for (auto [e, gem, at] : gems) {
         if (!gem->pulled) {
             if (detail::horizontal(at->translation, target) > stats.pickup) continue;
@@ -180,7 +180,7 @@ void collect_gems(engine::Commands commands, engine::Res<engine::VirtualTime> ti
         const glm::vec3 to = target - at->translation;
         const float d = glm::length(to);
         if (d < kCollectReach) {
-            collect(r, gem->item, stats);
+            collect(run.edit(), gem->item, stats);
             commands.entity(e).despawn();
             continue;
         }
@@ -188,8 +188,8 @@ void collect_gems(engine::Commands commands, engine::Res<engine::VirtualTime> ti
         const float step = std::min(gem->speed * dt, d);
         at.edit().translation += to / d * step;
     }
-    level_ups(r);
-    if (r.pending_levels > 0) next->set(Phase::LevelUp);
+    if (run.get().xp >= run.get().xp_to_next()) level_ups(run.edit());
+    if (run.get().pending_levels > 0) next->set(Phase::LevelUp);
 }
 
 void still_gems(

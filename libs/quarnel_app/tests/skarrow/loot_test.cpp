@@ -183,8 +183,8 @@ TEST(ArenaLoot, AnOrdinaryFoeDrawsForTheOrbThenThreeTimesAndFindsOnlyBelowTheCha
 TEST(ArenaLoot, PastTheGemCapExperienceJoinsALyingGemButABossStillDrops) {
     Field f;
     f.run().tuning.heal_chance = 0.0f;
+    f.w.spawn(Gem{lt::Healing{30.0f}});  // first in the query: the merge passes over it
     for (std::size_t i = 0; i < lt::kMostGems; ++i) f.w.spawn(Gem{lt::Experience{1}});
-    f.w.spawn(Gem{lt::Healing{30.0f}});  // orbs do not count toward the cap
     const auto total = [&] {
         std::uint64_t sum = 0;
         std::size_t count = 0;
