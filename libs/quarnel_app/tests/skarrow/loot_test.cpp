@@ -360,11 +360,21 @@ TEST(ArenaLoot, NewGemsStandStill) {
     engine::App app;
     engine::World& w = app.world();
     app.add_systems(engine::Update, lt::make_still_gems());
-    const engine::Entity gem = w.spawn(Gem{}, quarnel_world::rig_anim::GlobalSeqDrive{});
-    const engine::Entity other = w.spawn(quarnel_world::rig_anim::GlobalSeqDrive{});
+    engine::AnimationPlayer player;
+    player.play(0);
+    player.play(3).set_speed(2.0f);
+    const engine::Entity gem = w.spawn(Gem{}, quarnel_world::rig_anim::GlobalSeqDrive{}, player);
+    const engine::Entity other = w.spawn(quarnel_world::rig_anim::GlobalSeqDrive{}, player);
     app.update();
     EXPECT_TRUE(w.get<quarnel_world::rig_anim::GlobalSeqDrive>(gem)->paused);
+    for (auto& [node, active] : w.get<engine::AnimationPlayer>(gem)->playing_animations())
+        EXPECT_EQ(active.speed, 0.0f) << node;
     EXPECT_FALSE(w.get<quarnel_world::rig_anim::GlobalSeqDrive>(other)->paused);
+    EXPECT_EQ(w.get<engine::AnimationPlayer>(other)->animation(3)->speed, 2.0f);
+    // Only new ones: a gem whose animation is started again later keeps it.
+    w.get_mut<engine::AnimationPlayer>(gem)->play(5);
+    app.update();
+    EXPECT_EQ(w.get<engine::AnimationPlayer>(gem)->animation(5)->speed, 1.0f);
 }
 
 TEST(ArenaLoot, MarksRunOutOnFoesAndAreWrittenWhenTheyChange) {
