@@ -12,6 +12,7 @@
 #include "engine/anim/player.hpp"
 #include "engine/core/time.hpp"
 #include "engine/ecs/commands.hpp"
+#include "engine/ecs/schedule.hpp"
 #include "engine/ecs/entity.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/state.hpp"
@@ -136,6 +137,13 @@ void tick_marks(engine::Res<engine::VirtualTime> time,
                               engine::With<enemies::Enemy>>
                     foes,
                 engine::MessageWriter<net::FieldChanged> changed);
+
+// The loot systems as the plug-in's chains place them.
+engine::SystemConfigs make_tick_marks();
+engine::SystemConfigs make_drop_loot();
+engine::SystemConfigs make_collect_gems();
+engine::SystemConfigs make_reap_dead();
+engine::SystemConfigs make_still_gems();
 
 }  // namespace loot
 

@@ -14,6 +14,7 @@
 #include "quarnel_app/skarrow/hero.hpp"
 #include "quarnel_app/skarrow/hits.hpp"
 #include "quarnel_app/skarrow/input.hpp"
+#include "quarnel_app/skarrow/loot.hpp"
 #include "quarnel_app/skarrow/unit.hpp"
 #include "quarnel_app/webbridge.hpp"
 #include "quarnel_world/build_id.hpp"
@@ -50,15 +51,15 @@ const std::array<Step, 11> PLAY_CHAIN{{
     {"skarrow::abilities::apply_hits", &plugin::detail::make_apply_hits},
     {"skarrow::hazards::tick", &hero::make_hazards_tick},
     {"skarrow::hazards::draw", nullptr},
-    {"skarrow::enemies::tick_marks", nullptr},
-    {"skarrow::enemies::drop_loot", nullptr},
-    {"skarrow::enemies::collect_gems", nullptr},
+    {"skarrow::enemies::tick_marks", &loot::make_tick_marks},
+    {"skarrow::enemies::drop_loot", &loot::make_drop_loot},
+    {"skarrow::enemies::collect_gems", &loot::make_collect_gems},
     {"skarrow::hero::hero_vitals", &hero::make_hero_vitals},
 }};
 
 const std::array<Step, 2> REAPERS{{
-    {"skarrow::enemies::reap_dead", nullptr},
-    {"skarrow::enemies::still_gems", nullptr},
+    {"skarrow::enemies::reap_dead", &loot::make_reap_dead},
+    {"skarrow::enemies::still_gems", &loot::make_still_gems},
 }};
 
 const std::array<Step, 19> SCREEN_CHAIN{{
@@ -241,6 +242,8 @@ void SkarrowPlugin::build(engine::App& app) {
     app.add_message<creature_anim::SpellGoTargets>();
     app.add_message<creature_anim::SwingMessage>();
     app.add_message<ui_unit::CombatTextSpawn>();
+    app.add_message<Loot>();
+    app.add_message<net::FieldChanged>();
     app.add_systems(engine::Startup, b.loose(STARTUP));
     app.add_systems(engine::Startup, engine::system<&plugin::detail::start_update>("skarrow::update::startup"));
     plugin::detail::add_frame_systems(app, b);

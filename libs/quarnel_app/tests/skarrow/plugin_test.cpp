@@ -18,6 +18,7 @@
 #include "quarnel_app/skarrow/gamepad.hpp"
 #include "quarnel_app/skarrow/hits.hpp"
 #include "quarnel_app/skarrow/input.hpp"
+#include "quarnel_app/skarrow/loot.hpp"
 #include "quarnel_app/skarrow/plugin.hpp"
 #include "quarnel_app/skarrow/unit.hpp"
 #include "quarnel_world/build_id.hpp"
@@ -173,12 +174,13 @@ TEST(SkarrowPlugin, TheLoadingCoverStopsOnlyThePlayChain) {
     t.w().insert_resource(quarnel_app::loading_screen::LoadingScreen{});
     t.w().res_mut<quarnel_app::loading_screen::LoadingScreen>()->up = true;
     t.w().res_mut<engine::platform::InputState>()->keys.press(engine::platform::KeyCode::Enter);
+    const auto corpse = t.w().spawn(Dying{});
     names = t.frame();
     EXPECT_EQ(play_ran(names), 0);
+    EXPECT_GT(t.w().get<Dying>(corpse)->time, 0.0f);  // the reapers run under the cover
     // The input chain, the screens, the overlays and the reapers keep running under the cover.
     for (std::string_view n : {last_stand_in(INPUT_CHAIN), std::string_view("skarrow::hud::keys"),
-                               std::string_view("skarrow::hud::show_panels"), std::string_view("skarrow::minimap::compose"),
-                               std::string_view("skarrow::enemies::reap_dead")})
+                               std::string_view("skarrow::hud::show_panels"), std::string_view("skarrow::minimap::compose")})
         EXPECT_TRUE(ran(names, n)) << n;
     EXPECT_TRUE(t.w().res<input::Actions>()->confirm);
     t.w().res_mut<quarnel_app::loading_screen::LoadingScreen>()->up = false;
@@ -209,7 +211,7 @@ TEST(SkarrowPlugin, ChainsRunInTheirTablesOrder) {
     in_order(SCREEN_CHAIN);
     in_order(OVERLAY_CHAIN);
     EXPECT_LT(at(last_stand_in(INPUT_CHAIN)), at(first_stand_in(SCREEN_CHAIN)));
-    EXPECT_LT(at(last_stand_in(INPUT_CHAIN)), at("skarrow::enemies::reap_dead"));
+    // The reapers' place after the input stage is held by the recorded schedule order.
     EXPECT_LT(at("skarrow::hud::show_panels"), at("skarrow::hud::apply_ui_scale"));
     EXPECT_LT(at("skarrow::hud::keys"), at("skarrow::hud::refresh_loadout"));
     // The loadout refresh only in the bag.
