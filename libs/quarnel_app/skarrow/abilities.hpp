@@ -16,6 +16,7 @@
 #include "engine/ecs/entity.hpp"
 #include "quarnel_app/skarrow/data.hpp"
 #include "quarnel_app/skarrow/run.hpp"
+#include "quarnel_app/skarrow/unit.hpp"
 
 namespace quarnel_app::skarrow::abilities {
 
@@ -65,8 +66,91 @@ void sort_snapshot(std::vector<Foe>& foes);
 [[nodiscard]] std::vector<Foe> chain(std::span<const Foe> snapshot, float reach, float r, std::uint32_t jumps);
 [[nodiscard]] std::vector<engine::Entity> entities(std::span<const Foe> foes);
 
-// The system `cast_abilities(commands, frame time, Run, Rng, optional Spells, hero query, enemy
-// query, Fx, PendingHits, Hit writer)` is declared beside its implementation once the hit and foe
-// types it takes are in.
+// One blow on a foe as a cast makes it; `delay` is its travel time (0 or less: it lands now).
+struct Blow {
+    engine::Entity target;
+    float damage = 0.0f;
+    float dot = 0.0f;
+    float dot_time = 0.0f;
+    data::Control control = data::Control::None;
+    float control_value = 0.0f;
+    float control_time = 0.0f;
+    std::uint32_t aura = 0;
+    float aura_time = 0.0f;
+    float splash = 0.0f;
+    std::uint32_t colour = 0;
+    bool crit = false;
+    float delay = 0.0f;
+};
+
+// A lingering area a cast lays: a bare point carrying the spell's visual, or the ground object of
+// `serial` that shows the spell's area.
+struct Area {
+    glm::vec3 pos{0.0f};
+    bool bare = false;
+    std::uint64_t serial = 0;  // 0 for a bare area
+    std::uint32_t spell = 0;
+    data::Control control = data::Control::None;
+    float control_value = 0.0f;
+    float control_time = 0.0f;
+    float damage = 0.0f;
+    float dot = 0.0f;
+    float radius = 0.0f;
+    std::uint32_t aura = 0;
+    std::uint32_t visual = 0;
+    float life = 0.0f;
+    float period = 0.0f;
+    float tick = 0.0f;
+    float dot_time = 0.0f;
+};
+
+// A unit a cast summons and the striker it carries.
+struct Summoned {
+    glm::vec3 pos{0.0f};
+    std::uint64_t serial = 0;
+    std::uint32_t display = 0;
+    std::uint32_t spell = 0;
+    float damage = 0.0f;
+    float range = 0.0f;
+    float radius = 0.0f;
+    float life = 0.0f;
+    float timer = 0.0f;
+    bool pulse = false;
+};
+
+// What the casts of one frame leave for the world, in the order they were made.
+struct Outcome {
+    std::vector<Blow> blows;
+    std::vector<Area> areas;
+    std::vector<Summoned> summons;
+};
+
+// What a frame's casts act from.
+struct Caster {
+    engine::Entity hero;
+    glm::vec3 pos{0.0f};
+    HeroStats stats;
+    std::span<const Foe> snapshot;
+};
+
+// One ready ability acts by its kind: shows its visuals through `fx`, draws from `rng`, changes the
+// hero's side of `run` and adds what it makes to `out`. False when it found nothing to act on.
+bool fire(const Owned& owned, const Cast& cast, const Caster& at, Run& run, Rng& rng, Fx& fx, Outcome& out);
+
+// Counts every owned ability's timer down by `dt` and fires the ready ones; `speed_of` gives a
+// spell's missile speed. Does nothing when dt is not above 0 or the hero has fallen.
+template <class SpeedOf>
+void cast_all(float dt, const Caster& at, Run& run, Rng& rng, Fx& fx, Outcome& out, SpeedOf&& speed_of) {
+    if (!(dt > 0.0f) || run.fallen) return;
+    for (std::size_t i = 0; i < run.abilities.size(); ++i) {
+        Owned& owned = run.abilities[i];
+        owned.timer -= dt;
+        if (owned.timer > 0.0f || owned.def == nullptr) continue;
+        const Cast cast = cast_of(owned, at.stats, run, speed_of(owned.def->spell));
+        const Owned copy = owned;
+        const bool fired = fire(copy, cast, at, run, rng, fx, out);
+        run.abilities[i].timer = fired ? cast.cooldown : kRetry;
+    }
+}
 
 }  // namespace quarnel_app::skarrow::abilities
