@@ -32,7 +32,6 @@ constexpr std::uint32_t kYellow = 0xFFFFDE00u;
 constexpr std::uint32_t kGreen = 0xFF30FF30u;
 constexpr std::array<std::string_view, 4> kToughestFirst{"exorcism", "starfire", "aimed_shot", "pyroblast"};
 
-float flat_distance(glm::vec3 a, glm::vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
 // The horizontal direction from `from` to `to`, normalised; zero when it has no finite inverse length.
 glm::vec3 flat_direction(glm::vec3 from, glm::vec3 to) {
@@ -123,6 +122,8 @@ bool near_enough(std::span<const Foe> snapshot, float reach) { return !snapshot.
 
 }  // namespace detail
 
+float flat_distance(glm::vec3 a, glm::vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
 Cast cast_of(const Owned& owned, const HeroStats& s, const Run& run, float speed) {
     const data::AbilityDef& row = *owned.def;
     const float r = static_cast<float>(owned.rank) - 1.0f;
@@ -164,7 +165,7 @@ std::vector<Foe> toughest(std::span<const Foe> snapshot, float reach, std::size_
 std::vector<Foe> around(std::span<const Foe> snapshot, glm::vec3 centre, float r) {
     std::vector<Foe> v;
     for (const Foe& f : snapshot)
-        if (detail::flat_distance(f.pos, centre) <= r + 0.5f * f.radius) v.push_back(f);
+        if (flat_distance(f.pos, centre) <= r + 0.5f * f.radius) v.push_back(f);
     return v;
 }
 
@@ -178,7 +179,7 @@ std::optional<glm::vec3> densest(std::span<const Foe> snapshot, float reach, flo
     std::size_t best_count = 0;
     for (const glm::vec3 c : candidates) {
         const auto n = static_cast<std::size_t>(
-            std::ranges::count_if(candidates, [&](glm::vec3 o) { return detail::flat_distance(c, o) <= r; }));
+            std::ranges::count_if(candidates, [&](glm::vec3 o) { return flat_distance(c, o) <= r; }));
         if (!best || n >= best_count) {
             best = c;
             best_count = n;
@@ -202,7 +203,7 @@ std::vector<Foe> chain(std::span<const Foe> snapshot, float reach, float r, std:
         float pick_dist = 0.0f;
         for (std::size_t i = 0; i < snapshot.size(); ++i) {
             if (used[i]) continue;
-            const float d = detail::flat_distance(snapshot[i].pos, from);
+            const float d = flat_distance(snapshot[i].pos, from);
             if (!(d <= r)) continue;
             if (!pick || d < pick_dist) {
                 pick = i;
@@ -251,7 +252,7 @@ bool fire(const Owned& owned, const Cast& cast, const Caster& at, Run& run, Rng&
             if (row.kind == AbilityKind::Cone && !targets.empty()) {
                 const glm::vec3 axis = detail::flat_direction(at.pos, targets.front().pos);
                 std::erase_if(targets, [&](const Foe& f) {
-                    if (detail::flat_distance(f.pos, at.pos) < detail::kConeNear) return false;
+                    if (flat_distance(f.pos, at.pos) < detail::kConeNear) return false;
                     return !(glm::dot(detail::flat_direction(at.pos, f.pos), axis) >= detail::kConeCos);
                 });
             }
@@ -364,6 +365,53 @@ bool fire(const Owned& owned, const Cast& cast, const Caster& at, Run& run, Rng&
         }
     }
     return false;
+}
+
+void deliver(Outcome& out, float clock, engine::Commands& commands, PendingHits& pending,
+             engine::MessageWriter<Hit>& hits) {
+    for (const Blow& b : out.blows) {
+        const Hit hit{b.target, b.control, b.control_value, b.control_time, b.damage, b.dot, b.dot_time,
+                      b.aura,   b.aura_time, b.splash,      b.colour,       b.crit};
+        if (b.delay > 0.0f)
+            pending.list.emplace_back(clock + b.delay, hit);
+        else
+            hits.write(hit);
+    }
+    for (const Area& a : out.areas) {
+        const engine::Entity e = a.bare
+                                     ? commands.spawn(engine::Transform::from_translation(a.pos), RunEntity{}).id()
+                                     : units::spawn_area_object(commands, a.serial, a.spell, a.radius, a.pos);
+        commands.entity(e).insert(GroundArea{a.control, a.control_value, a.control_time, a.damage, a.dot, a.dot_time,
+                                             a.radius, a.life, a.period, a.tick, a.aura, a.visual});
+    }
+    for (const Summoned& s : out.summons) {
+        const UnitSpec spec{.held = {},
+                            .serial = s.serial,
+                            .display = s.display,
+                            .scale = 1.0f,
+                            .level = 60,
+                            .faction = 35,
+                            .bytes0 = 0,
+                            .sheath = 0};
+        const engine::Entity e = spawn_unit(commands, spec, s.pos, 0.0f);
+        commands.entity(e).insert(Totem{s.spell, s.damage, s.range, s.radius, s.life, s.timer, s.pulse});
+    }
+}
+
+void cast_frame(float dt, engine::Entity hero, glm::vec3 pos, std::vector<Foe> foes, engine::Commands& commands,
+                Run& run, Rng& rng, const ui_action::Spells* spells, Fx& fx, PendingHits& pending,
+                engine::MessageWriter<Hit>& hits) {
+    if (!(dt > 0.0f) || run.fallen) return;
+    sort_snapshot(foes);
+    const Caster caster{hero, pos, run.stats(), foes};
+    auto speed_of = [spells](std::uint32_t spell) {
+        if (spells == nullptr) return 0.0f;
+        const auto* display = spells->get(spell);
+        return display ? display->speed : 0.0f;
+    };
+    Outcome out;
+    cast_all(dt, caster, run, rng, fx, out, speed_of);
+    deliver(out, run.clock, commands, pending, hits);
 }
 
 }  // namespace quarnel_app::skarrow::abilities

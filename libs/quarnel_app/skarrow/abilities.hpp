@@ -9,12 +9,21 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include <glm/glm.hpp>
 
+#include "engine/core/time.hpp"
+#include "engine/ecs/commands.hpp"
 #include "engine/ecs/entity.hpp"
+#include "engine/ecs/query.hpp"
+#include "engine/ecs/system_param.hpp"
+#include "engine/scene/transform.hpp"
+#include "quarnel_app/ui_action/spells.hpp"
 #include "quarnel_app/skarrow/data.hpp"
+#include "quarnel_app/skarrow/hero.hpp"
+#include "quarnel_app/skarrow/hits.hpp"
 #include "quarnel_app/skarrow/run.hpp"
 #include "quarnel_app/skarrow/unit.hpp"
 
@@ -151,6 +160,45 @@ void cast_all(float dt, const Caster& at, Run& run, Rng& rng, Fx& fx, Outcome& o
         const bool fired = fire(copy, cast, at, run, rng, fx, out);
         run.abilities[i].timer = fired ? cast.cooldown : kRetry;
     }
+}
+
+// Turns a frame's outcome into the world: hits that land now as messages, the others into
+// `pending` due at `clock` + their travel time; areas and summons as run entities.
+void deliver(Outcome& out, float clock, engine::Commands& commands, PendingHits& pending,
+             engine::MessageWriter<Hit>& hits);
+
+// One frame's casts from the hero at `pos` on the unsorted foes: sorts them, fires the ready
+// abilities and delivers the outcome.
+void cast_frame(float dt, engine::Entity hero, glm::vec3 pos, std::vector<Foe> foes, engine::Commands& commands,
+                Run& run, Rng& rng, const ui_action::Spells* spells, Fx& fx, PendingHits& pending,
+                engine::MessageWriter<Hit>& hits);
+
+// Horizontal distance in x and z.
+[[nodiscard]] float flat_distance(glm::vec3 a, glm::vec3 b);
+
+// Once per frame of play: every owned ability's timer counts down and the ready ones cast at the
+// foes of one snapshot taken before the first cast (neither dying nor dashing, nearest first).
+// Nothing happens when the frame time is not above 0, the hero has fallen or there is not exactly
+// one hero. A template over the foe component so that this header needs only its declaration.
+template <class EnemyT = enemies::Enemy>
+void cast_abilities(engine::Commands commands, engine::Res<engine::VirtualTime> time, engine::ResMut<Run> run,
+                    engine::ResMut<Rng> rng, engine::Option<engine::Res<ui_action::Spells>> spells,
+                    engine::Query<engine::Entity, const engine::Transform&, engine::With<hero::Hero>> heroes,
+                    engine::Query<engine::Entity, const engine::Transform&, const EnemyT&> enemies, Fx fx,
+                    engine::ResMut<PendingHits> pending, engine::MessageWriter<Hit> hits) {
+    const float dt = time->delta_secs();
+    if (!(dt > 0.0f) || run->fallen) return;
+    const auto hero = heroes.single();
+    if (!hero) return;
+    const auto [hero_entity, hero_at] = *hero;
+    const glm::vec3 pos = hero_at.translation;
+    std::vector<Foe> foes;
+    for (auto [entity, at, enemy] : enemies) {
+        if (enemy.dying || enemy.dashing) continue;
+        foes.push_back(Foe{entity, at.translation, enemy.health, flat_distance(at.translation, pos), enemy.radius});
+    }
+    const ui_action::Spells* table = spells ? &**spells : nullptr;
+    cast_frame(dt, hero_entity, pos, std::move(foes), commands, *run, *rng, table, fx, *pending, hits);
 }
 
 }  // namespace quarnel_app::skarrow::abilities

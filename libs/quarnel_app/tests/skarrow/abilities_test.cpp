@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/app/app.hpp"
+#include "engine/app/main_schedule.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/skarrow/abilities.hpp"
 #include "quarnel_app/skarrow/data.hpp"
@@ -432,6 +434,102 @@ TEST(ArenaCasts, PulsesShowSixAndZapsTheirOwnVisual) {
     EXPECT_EQ(blow_ids(z.out), (std::vector<std::uint32_t>{1, 2}));
     engine::MessageCursor c;
     for (const auto* e : z.rig.casts.read(c)) EXPECT_EQ(e->spell, 403u);
+}
+
+struct TestFoe {
+    float health = 50.0f;
+    float radius = 0.0f;
+    bool dying = false;
+    bool dashing = false;
+};
+
+const data::AbilityDef kPair = row(data::AbilityKind::Bolt, 10.0f, 20.0f, 0.0f, 2);
+const data::AbilityDef kChain = row(data::AbilityKind::Chain, 10.0f, 20.0f, 9.0f, 1);
+
+// The system: one snapshot without dying or dashing foes, hits now or in flight, areas and
+// summons as run entities, and the gates that stop the timers.
+TEST(ArenaCastAbilities, TheSystemCastsOnTheSnapshotAndDeliversEverything) {
+    engine::App app;
+    engine::World& w = app.world();
+    w.insert_resource(engine::VirtualTime{});
+    w.init_resource<anim::PlaySeq>();
+    app.add_message<anim::CastEvent>();
+    app.add_message<anim::SpellGoTargets>();
+    app.add_message<anim::SwingMessage>();
+    app.add_message<quarnel_app::ui_unit::CombatTextSpawn>();
+    app.add_message<Hit>();
+    w.insert_resource(PendingHits{});
+    w.insert_resource(Rng{});
+    ArenaRun run;
+    run.clock = 30.0f;
+    run.next_serial = 7;
+    run.abilities = {{&kPair, 0.0f, 1}, {&kChain, 0.0f, 1}, {&data::ability("explosive_trap"), 0.0f, 1},
+                     {&data::ability("magma_totem"), 0.0f, 1}};
+    w.insert_resource(run);
+    app.add_systems(engine::Update, engine::system("cast", &abilities::cast_abilities<TestFoe>));
+    const auto frame = [&](float dt) {
+        w.res_mut<engine::VirtualTime>()->advance_by(engine::duration_from_secs(dt));
+        app.update();
+    };
+    const auto timers = [&] {
+        std::vector<float> t;
+        for (const Owned& o : w.res<ArenaRun>()->abilities) t.push_back(o.timer);
+        return t;
+    };
+
+    const engine::Entity hero = w.spawn(hero::Hero{}, engine::Transform::from_xyz(0, 0, 0));
+    const engine::Entity twin = w.spawn(hero::Hero{}, engine::Transform::from_xyz(0, 0, 0));
+    w.spawn(TestFoe{.dying = true}, engine::Transform::from_xyz(3, 0, 0));
+    const engine::Entity near = w.spawn(TestFoe{}, engine::Transform::from_xyz(5, 0, 0));
+    w.spawn(TestFoe{.dashing = true}, engine::Transform::from_xyz(8, 0, 0));
+    const engine::Entity far = w.spawn(TestFoe{}, engine::Transform::from_xyz(12, 0, 0));
+
+    frame(0.1f);  // two heroes: nothing, the timers stand
+    EXPECT_EQ(timers(), (std::vector<float>{0, 0, 0, 0}));
+    w.despawn(twin);
+    frame(0.0f);  // no time passed
+    EXPECT_EQ(timers(), (std::vector<float>{0, 0, 0, 0}));
+    EXPECT_EQ(w.res<engine::Messages<Hit>>()->len(), 0u);
+
+    frame(0.1f);
+    engine::MessageCursor c;
+    std::vector<engine::Entity> landed;
+    for (const Hit* h : w.res<engine::Messages<Hit>>()->read(c)) landed.push_back(h->target);
+    // The pair of bolts, then the chain's first link.
+    EXPECT_EQ(landed, (std::vector<engine::Entity>{near, far, near}));
+    const auto& pending = w.res<PendingHits>()->list;
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_FLOAT_EQ(pending[0].first, 30.08f);
+    EXPECT_EQ(pending[0].second.target, far);
+    EXPECT_FLOAT_EQ(pending[0].second.damage, 8.5f);
+    for (const float t : timers()) EXPECT_GT(t, 0.2f);
+
+    auto areas = w.query<engine::Entity, const GroundArea&, const quarnel_app::net::Guid&, const RunEntity&>();
+    std::size_t n_areas = 0;
+    for (auto [e, area, guid, mark] : areas) {
+        (void)e;
+        (void)mark;
+        ++n_areas;
+        EXPECT_EQ(guid.value, units::area_guid(8));
+        EXPECT_EQ(area.life, 1.5f);
+    }
+    EXPECT_EQ(n_areas, 1u);
+    auto totems = w.query<const Totem&, const quarnel_app::net::Guid&, const engine::Transform&>();
+    std::size_t n_totems = 0;
+    for (auto [totem, guid, at] : totems) {
+        ++n_totems;
+        EXPECT_TRUE(totem.pulse);
+        EXPECT_EQ(guid.value, units::unit_guid(9));
+        EXPECT_NEAR(glm::length(at.translation), 2.0f, 1e-5f);
+    }
+    EXPECT_EQ(n_totems, 1u);
+    EXPECT_EQ(w.res<ArenaRun>()->next_serial, 9u);
+
+    w.res_mut<ArenaRun>()->fallen = 0.0f;
+    const auto before = timers();
+    frame(0.1f);
+    EXPECT_EQ(timers(), before);
+    (void)hero;
 }
 
 }  // namespace
