@@ -16,6 +16,8 @@
 
 namespace quarnel_app::skarrow {
 
+struct MobilityDef;  // mobility.hpp
+
 // One owned ability: its row, the seconds until its next automatic cast and its rank (from 1).
 struct Owned {
     const data::AbilityDef* def = nullptr;
@@ -132,6 +134,8 @@ struct Run {
 
     // Back to the defaults, keeping the unit serial.
     void reset();
+    // The class's mobility ability from level 5 on; null before, and for a class without one.
+    [[nodiscard]] const MobilityDef* mobility() const;
     // Advances the unit serial and returns the new value, the serial of the unit being spawned.
     std::uint64_t take_serial();
     // Experience needed to go from the current level to the next.
