@@ -9,6 +9,7 @@
 #include "quarnel_app/capture_mode.hpp"
 #include "quarnel_app/glue.hpp"
 #include "quarnel_app/loading_screen.hpp"
+#include "quarnel_app/skarrow/abilities.hpp"
 #include "quarnel_app/skarrow/enemies.hpp"
 #include "quarnel_app/skarrow/gamepad.hpp"
 #include "quarnel_app/skarrow/input.hpp"
@@ -24,6 +25,7 @@ namespace plugin::detail {
 engine::SystemConfigs make_gather() { return engine::system<&input::gather>("skarrow::input::gather"); }
 engine::SystemConfigs make_gather_gamepad() { return engine::system<&gamepad::gather_gamepad>("skarrow::gamepad::gather_gamepad"); }
 engine::SystemConfigs make_spawn_enemies() { return engine::system<&enemies::spawn_enemies>("skarrow::enemies::spawn_enemies"); }
+engine::SystemConfigs make_cast_abilities() { return engine::system<&abilities::cast_abilities<>>("skarrow::abilities::cast_abilities"); }
 
 }  // namespace plugin::detail
 
@@ -40,7 +42,7 @@ const std::array<Step, 7> INPUT_CHAIN{{
 const std::array<Step, 11> PLAY_CHAIN{{
     {"skarrow::enemies::spawn_enemies", &plugin::detail::make_spawn_enemies},
     {"skarrow::enemies::move_enemies", nullptr},
-    {"skarrow::abilities::cast_abilities", nullptr},
+    {"skarrow::abilities::cast_abilities", &plugin::detail::make_cast_abilities},
     {"skarrow::abilities::tick_areas", nullptr},
     {"skarrow::abilities::apply_hits", nullptr},
     {"skarrow::hazards::tick", nullptr},
@@ -221,6 +223,15 @@ void SkarrowPlugin::build(engine::App& app) {
     app.insert_resource(CaptureMode{});
     app.init_state(Phase::Menu);
     plugin::detail::insert_resources(app);
+    // The casts' blows, landing this frame or in flight, and what `Fx` writes (the unit visuals
+    // own these too; each is made only once).
+    app.add_message<Hit>();
+    plugin::detail::insert_if_absent(app, PendingHits{});
+    plugin::detail::insert_if_absent(app, creature_anim::PlaySeq{});
+    app.add_message<creature_anim::CastEvent>();
+    app.add_message<creature_anim::SpellGoTargets>();
+    app.add_message<creature_anim::SwingMessage>();
+    app.add_message<ui_unit::CombatTextSpawn>();
     app.add_systems(engine::Startup, b.loose(STARTUP));
     app.add_systems(engine::Startup, engine::system<&plugin::detail::start_update>("skarrow::update::startup"));
     plugin::detail::add_frame_systems(app, b);
