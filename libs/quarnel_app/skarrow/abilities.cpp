@@ -370,8 +370,18 @@ bool fire(const Owned& owned, const Cast& cast, const Caster& at, Run& run, Rng&
 void deliver(Outcome& out, float clock, engine::Commands& commands, PendingHits& pending,
              engine::MessageWriter<Hit>& hits) {
     for (const Blow& b : out.blows) {
-        const Hit hit{b.target, b.control, b.control_value, b.control_time, b.damage, b.dot, b.dot_time,
-                      b.aura,   b.aura_time, b.splash,      b.colour,       b.crit};
+        const Hit hit{.target = b.target,
+                      .control = b.control,
+                      .control_value = b.control_value,
+                      .control_time = b.control_time,
+                      .damage = b.damage,
+                      .dot = b.dot,
+                      .dot_time = b.dot_time,
+                      .aura = b.aura,
+                      .aura_time = b.aura_time,
+                      .splash = b.splash,
+                      .colour = b.colour,
+                      .crit = b.crit};
         if (b.delay > 0.0f)
             pending.list.emplace_back(clock + b.delay, hit);
         else
@@ -381,8 +391,18 @@ void deliver(Outcome& out, float clock, engine::Commands& commands, PendingHits&
         const engine::Entity e = a.bare
                                      ? commands.spawn(engine::Transform::from_translation(a.pos), RunEntity{}).id()
                                      : units::spawn_area_object(commands, a.serial, a.spell, a.radius, a.pos);
-        commands.entity(e).insert(GroundArea{a.control, a.control_value, a.control_time, a.damage, a.dot, a.dot_time,
-                                             a.radius, a.life, a.period, a.tick, a.aura, a.visual});
+        commands.entity(e).insert(GroundArea{.control = a.control,
+                                             .control_value = a.control_value,
+                                             .control_time = a.control_time,
+                                             .damage = a.damage,
+                                             .dot = a.dot,
+                                             .dot_time = a.dot_time,
+                                             .radius = a.radius,
+                                             .life = a.life,
+                                             .period = a.period,
+                                             .tick = a.tick,
+                                             .aura = a.aura,
+                                             .visual = a.visual});
     }
     for (const Summoned& s : out.summons) {
         const UnitSpec spec{.held = {},
@@ -394,7 +414,13 @@ void deliver(Outcome& out, float clock, engine::Commands& commands, PendingHits&
                             .bytes0 = 0,
                             .sheath = 0};
         const engine::Entity e = spawn_unit(commands, spec, s.pos, 0.0f);
-        commands.entity(e).insert(Totem{s.spell, s.damage, s.range, s.radius, s.life, s.timer, s.pulse});
+        commands.entity(e).insert(Totem{.spell = s.spell,
+                                        .damage = s.damage,
+                                        .range = s.range,
+                                        .radius = s.radius,
+                                        .life = s.life,
+                                        .timer = s.timer,
+                                        .pulse = s.pulse});
     }
 }
 

@@ -20,12 +20,12 @@
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "engine/scene/transform.hpp"
-#include "quarnel_app/ui_action/spells.hpp"
 #include "quarnel_app/skarrow/data.hpp"
 #include "quarnel_app/skarrow/hero.hpp"
 #include "quarnel_app/skarrow/hits.hpp"
 #include "quarnel_app/skarrow/run.hpp"
 #include "quarnel_app/skarrow/unit.hpp"
+#include "quarnel_app/ui_action/spells.hpp"
 
 namespace quarnel_app::skarrow::abilities {
 
