@@ -446,31 +446,42 @@ struct TestFoe {
 const data::AbilityDef kPair = row(data::AbilityKind::Bolt, 10.0f, 20.0f, 0.0f, 2);
 const data::AbilityDef kChain = row(data::AbilityKind::Chain, 10.0f, 20.0f, 9.0f, 1);
 
+// An app that runs the system alone over `TestFoe`s.
+struct CastApp {
+    engine::App app;
+
+    CastApp() {
+        engine::World& w = app.world();
+        w.insert_resource(engine::VirtualTime{});
+        w.init_resource<anim::PlaySeq>();
+        app.add_message<anim::CastEvent>();
+        app.add_message<anim::SpellGoTargets>();
+        app.add_message<anim::SwingMessage>();
+        app.add_message<quarnel_app::ui_unit::CombatTextSpawn>();
+        app.add_message<Hit>();
+        w.insert_resource(PendingHits{});
+        w.insert_resource(Rng{});
+        app.add_systems(engine::Update, engine::system("cast", &abilities::cast_abilities<TestFoe>));
+    }
+    void frame(float dt) {
+        app.world().res_mut<engine::VirtualTime>()->advance_by(engine::duration_from_secs(dt));
+        app.update();
+    }
+};
+
 // The system: one snapshot without dying or dashing foes, hits now or in flight, areas and
 // summons as run entities, and the gates that stop the timers.
 TEST(ArenaCastAbilities, TheSystemCastsOnTheSnapshotAndDeliversEverything) {
-    engine::App app;
+    CastApp t;
+    engine::App& app = t.app;
     engine::World& w = app.world();
-    w.insert_resource(engine::VirtualTime{});
-    w.init_resource<anim::PlaySeq>();
-    app.add_message<anim::CastEvent>();
-    app.add_message<anim::SpellGoTargets>();
-    app.add_message<anim::SwingMessage>();
-    app.add_message<quarnel_app::ui_unit::CombatTextSpawn>();
-    app.add_message<Hit>();
-    w.insert_resource(PendingHits{});
-    w.insert_resource(Rng{});
     ArenaRun run;
     run.clock = 30.0f;
     run.next_serial = 7;
     run.abilities = {{&kPair, 0.0f, 1}, {&kChain, 0.0f, 1}, {&data::ability("explosive_trap"), 0.0f, 1},
                      {&data::ability("magma_totem"), 0.0f, 1}};
     w.insert_resource(run);
-    app.add_systems(engine::Update, engine::system("cast", &abilities::cast_abilities<TestFoe>));
-    const auto frame = [&](float dt) {
-        w.res_mut<engine::VirtualTime>()->advance_by(engine::duration_from_secs(dt));
-        app.update();
-    };
+    const auto frame = [&](float dt) { t.frame(dt); };
     const auto timers = [&] {
         std::vector<float> t;
         for (const Owned& o : w.res<ArenaRun>()->abilities) t.push_back(o.timer);
@@ -530,6 +541,36 @@ TEST(ArenaCastAbilities, TheSystemCastsOnTheSnapshotAndDeliversEverything) {
     frame(0.1f);
     EXPECT_EQ(timers(), before);
     (void)hero;
+}
+
+// A missile speed from the spell table makes the blow travel; a spell the table lacks lands at once.
+TEST(ArenaCastAbilities, TheSpellTablesMissileSpeedSetsTheTravelTime) {
+    CastApp t;
+    engine::World& w = t.app.world();
+    quarnel_formats::spells::SpellDisplay missile;
+    missile.id = kPair.spell;
+    missile.speed = 20.0f;
+    quarnel_formats::spells::Displays displays;
+    displays.insert(kPair.spell, missile);
+    w.insert_resource(quarnel_app::ui_action::Spells{
+        quarnel_formats::spells::SpellCatalog::from_displays(std::move(displays)), {}});
+    static const data::AbilityDef unknown = [] {
+        auto d = row(data::AbilityKind::Bolt);
+        d.spell = 701;
+        return d;
+    }();
+    ArenaRun run;
+    run.clock = 2.0f;
+    run.abilities = {{&kPair, 0.0f, 1}, {&unknown, 0.0f, 1}};
+    w.insert_resource(run);
+    w.spawn(hero::Hero{}, engine::Transform::from_xyz(1, 0, 1));
+    const engine::Entity target = w.spawn(TestFoe{}, engine::Transform::from_xyz(1, 3, 11));
+    t.frame(0.1f);
+    const auto& pending = w.res<PendingHits>()->list;
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_FLOAT_EQ(pending[0].first, 2.5f);  // 10 yards at 20 yards a second; height does not count
+    EXPECT_EQ(pending[0].second.target, target);
+    EXPECT_EQ(w.res<engine::Messages<Hit>>()->len(), 1u);
 }
 
 }  // namespace
