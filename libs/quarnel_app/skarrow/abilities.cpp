@@ -367,7 +367,7 @@ bool fire(const Owned& owned, const Cast& cast, const Caster& at, Run& run, Rng&
     return false;
 }
 
-void deliver(Outcome& out, float clock, engine::Commands& commands, PendingHits& pending,
+void deliver(const Outcome& out, float clock, engine::Commands& commands, PendingHits& pending,
              engine::MessageWriter<Hit>& hits) {
     for (const Blow& b : out.blows) {
         const Hit hit{.target = b.target,

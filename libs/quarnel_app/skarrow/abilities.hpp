@@ -164,7 +164,7 @@ void cast_all(float dt, const Caster& at, Run& run, Rng& rng, Fx& fx, Outcome& o
 
 // Turns a frame's outcome into the world: hits that land now as messages, the others into
 // `pending` due at `clock` + their travel time; areas and summons as run entities.
-void deliver(Outcome& out, float clock, engine::Commands& commands, PendingHits& pending,
+void deliver(const Outcome& out, float clock, engine::Commands& commands, PendingHits& pending,
              engine::MessageWriter<Hit>& hits);
 
 // One frame's casts from the hero at `pos` on the unsorted foes: sorts them, fires the ready
