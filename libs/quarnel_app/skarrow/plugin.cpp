@@ -9,6 +9,7 @@
 #include "quarnel_app/capture_mode.hpp"
 #include "quarnel_app/glue.hpp"
 #include "quarnel_app/loading_screen.hpp"
+#include "quarnel_app/skarrow/abilities.hpp"
 #include "quarnel_app/skarrow/enemies.hpp"
 #include "quarnel_app/skarrow/gamepad.hpp"
 #include "quarnel_app/skarrow/hero.hpp"
@@ -30,6 +31,7 @@ engine::SystemConfigs make_spawn_enemies() { return engine::system<&enemies::spa
 engine::SystemConfigs make_move_enemies() { return engine::system<&enemies::move_enemies>("skarrow::enemies::move_enemies"); }
 engine::SystemConfigs make_tick_areas() { return engine::system<&abilities::tick_areas>("skarrow::abilities::tick_areas"); }
 engine::SystemConfigs make_apply_hits() { return engine::system<&abilities::apply_hits>("skarrow::abilities::apply_hits"); }
+engine::SystemConfigs make_cast_abilities() { return engine::system<&abilities::cast_abilities<>>("skarrow::abilities::cast_abilities"); }
 
 }  // namespace plugin::detail
 
@@ -46,7 +48,7 @@ const std::array<Step, 7> INPUT_CHAIN{{
 const std::array<Step, 11> PLAY_CHAIN{{
     {"skarrow::enemies::spawn_enemies", &plugin::detail::make_spawn_enemies},
     {"skarrow::enemies::move_enemies", &plugin::detail::make_move_enemies},
-    {"skarrow::abilities::cast_abilities", nullptr},
+    {"skarrow::abilities::cast_abilities", &plugin::detail::make_cast_abilities},
     {"skarrow::abilities::tick_areas", &plugin::detail::make_tick_areas},
     {"skarrow::abilities::apply_hits", &plugin::detail::make_apply_hits},
     {"skarrow::hazards::tick", &hero::make_hazards_tick},
