@@ -11,19 +11,19 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/core/time.hpp"
 #include "engine/ecs/commands.hpp"
 #include "engine/ecs/fwd.hpp"
+#include "engine/ecs/query.hpp"
+#include "engine/ecs/system_param.hpp"
+#include "engine/scene/transform.hpp"
 #include "quarnel_app/skarrow/data.hpp"
+#include "quarnel_app/skarrow/ground.hpp"
+#include "quarnel_app/skarrow/hero.hpp"
+#include "quarnel_app/skarrow/hits.hpp"
 #include "quarnel_app/skarrow/run.hpp"
 
 namespace quarnel_app::skarrow::enemies {
-
-// One damage-over-time effect on a foe.
-struct Dot {
-    float amount = 0.0f;  // damage of one tick
-    float time = 0.0f;    // seconds it still lasts
-    float tick = 1.0f;    // seconds until its next tick
-};
 
 // The behaviour codes of EnemyDef::traits.behaviour.
 enum Behaviour : std::uint8_t {
@@ -102,12 +102,49 @@ struct Scaled {
 void spawn_enemy(engine::Commands& commands, Run& run, const data::EnemyDef& def, glm::vec3 position, glm::vec3 hero,
                  bool boss, bool ring);
 
-// The systems `spawn_enemies` and `move_enemies` are declared beside their implementation.
+// The wave clock's constants, in seconds and yards.
+inline constexpr float kTick = 0.12f;          // between top-up ticks
+inline constexpr float kBossEvery = 135.0f;    // boss k arrives at k × 135 s; rings as often
+inline constexpr float kRingOffset = 67.5f;    // ring k arrives at 67.5 s + k × 135 s
+inline constexpr float kBossDistance = 30.0f;
+inline constexpr float kRingRadius = 26.0f;
+inline constexpr float kTopUpNear = 34.0f;     // a topped-up foe stands 34 to 42 from the hero
+inline constexpr float kTopUpSpread = 8.0f;
+inline constexpr std::uint32_t kTopUpShare = 6;  // a tick spawns ceil(missing / 6) foes…
+inline constexpr std::uint32_t kTopUpMost = 4;   // …at most 4
+inline constexpr std::uint32_t kFaction = 14;
+inline constexpr std::uint32_t kUnitBytes = 16;
+
+// How many bosses may have arrived by run time `clock` on a zone of `bosses` bosses.
+[[nodiscard]] std::uint32_t bosses_due(float clock, std::size_t bosses, bool endless);
+// The number of the latest ring by run time `clock` (0 before the first).
+[[nodiscard]] std::uint32_t ring_wave(float clock);
+// The number of foes in a ring at run time `clock`.
+[[nodiscard]] std::uint32_t ring_size(float clock, const Tuning& tuning);
+// The foes one top-up tick spawns with `living` foes against a target of `target`.
+[[nodiscard]] std::uint32_t top_up_count(std::uint64_t target, std::uint64_t living);
+
+// One top-up foe's draws: which of the pool's three entries, and its offset from the hero.
+struct TopUp {
+    std::size_t slot = 0;
+    glm::vec2 offset{0.0f};  // x and z
+};
+[[nodiscard]] TopUp draw_top_up(Rng& rng);
+// A point `distance` from `centre` at an angle drawn from the generator (x and z; y kept).
+[[nodiscard]] glm::vec3 draw_around(Rng& rng, glm::vec3 centre, float distance);
+
+// Every frame of play: summons, bosses, rings and the top-up tick.
+void spawn_enemies(engine::Commands commands, engine::Res<engine::VirtualTime> time, engine::Res<Selection> selection,
+                   engine::Query<const engine::Transform&, engine::With<Hero>> heroes,
+                   engine::Query<const Enemy&> foes, ground::Terrain terrain, engine::MessageReader<Summon> summons,
+                   engine::ResMut<Run> run, engine::ResMut<Rng> rng, engine::ResMut<Spawner> spawner);
+
+// `move_enemies` is declared beside its implementation once the hit, loot and death types it
+// writes are in.
 
 }  // namespace quarnel_app::skarrow::enemies
 
 namespace quarnel_app::skarrow {
-using enemies::Dot;
 using enemies::Enemy;
 using enemies::Spawner;
 using enemies::Summon;

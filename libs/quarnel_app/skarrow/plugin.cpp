@@ -9,6 +9,7 @@
 #include "quarnel_app/capture_mode.hpp"
 #include "quarnel_app/glue.hpp"
 #include "quarnel_app/loading_screen.hpp"
+#include "quarnel_app/skarrow/enemies.hpp"
 #include "quarnel_app/skarrow/gamepad.hpp"
 #include "quarnel_app/skarrow/input.hpp"
 #include "quarnel_app/skarrow/mobility.hpp"
@@ -23,6 +24,7 @@ namespace plugin::detail {
 
 engine::SystemConfigs make_gather() { return engine::system<&input::gather>("skarrow::input::gather"); }
 engine::SystemConfigs make_gather_gamepad() { return engine::system<&gamepad::gather_gamepad>("skarrow::gamepad::gather_gamepad"); }
+engine::SystemConfigs make_spawn_enemies() { return engine::system<&enemies::spawn_enemies>("skarrow::enemies::spawn_enemies"); }
 
 }  // namespace plugin::detail
 
@@ -37,7 +39,7 @@ const std::array<Step, 7> INPUT_CHAIN{{
 }};
 
 const std::array<Step, 11> PLAY_CHAIN{{
-    {"skarrow::enemies::spawn_enemies", nullptr},
+    {"skarrow::enemies::spawn_enemies", &plugin::detail::make_spawn_enemies},
     {"skarrow::enemies::move_enemies", nullptr},
     {"skarrow::abilities::cast_abilities", nullptr},
     {"skarrow::abilities::tick_areas", nullptr},
@@ -116,8 +118,9 @@ void pause(engine::ResMut<engine::VirtualTime> time) { time->pause(); }
 void unpause(engine::ResMut<engine::VirtualTime> time) { time->unpause(); }
 
 void reset_run(engine::Commands commands, engine::Query<engine::Entity, engine::With<RunEntity>> run_entities,
-               engine::ResMut<Run> run, engine::ResMut<Selection> selection) {
+               engine::ResMut<Run> run, engine::ResMut<Selection> selection, engine::ResMut<Spawner> spawner) {
     for (auto [e] : run_entities) commands.entity(e).despawn();
+    *spawner = Spawner{};
     // The serial stays, so a later run never hands out an earlier run's GUIDs.
     run->reset();
     selection->revision += 1;
@@ -174,6 +177,8 @@ void insert_resources(engine::App& app) {
     insert_if_absent(app, gamepad::PadBindings{});
     insert_if_absent(app, gamepad::PadMemory{});
     insert_if_absent(app, gamepad::PadGate{});
+    insert_if_absent(app, enemies::Spawner{});
+    app.add_message<enemies::Summon>();
 }
 
 void add_frame_systems(engine::App& app, const Builder& b) {

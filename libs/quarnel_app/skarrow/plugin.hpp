@@ -35,6 +35,9 @@ enum class Phase : uint8_t { Menu = 0, Playing = 1, LevelUp = 2, Bag = 3, Paused
 // Carried by every entity a run spawns; the return to the menu despawns them all. Made beside the
 // units (unit.hpp), which carry it first.
 struct RunEntity;
+namespace enemies {
+struct Spawner;
+}
 
 // Set by the executable's own arena entry point before the start-up sequence.
 inline std::atomic<bool> ACTIVE{false};
@@ -46,10 +49,10 @@ inline std::atomic<bool> ACTIVE{false};
 void pause(engine::ResMut<engine::VirtualTime> time);
 void unpause(engine::ResMut<engine::VirtualTime> time);
 
-// On entering the menu: every run entity goes, the run starts over but keeps its unit serial, and
-// the menu's selection is bumped so its preview is rebuilt.
+// On entering the menu: every run entity goes, the run starts over but keeps its unit serial, the
+// wave spawner's tick restarts, and the menu's selection is bumped so its preview is rebuilt.
 void reset_run(engine::Commands commands, engine::Query<engine::Entity, engine::With<RunEntity>> run_entities,
-               engine::ResMut<Run> run, engine::ResMut<Selection> selection);
+               engine::ResMut<Run> run, engine::ResMut<Selection> selection, engine::ResMut<enemies::Spawner> spawner);
 
 // True while the loading cover is not raised (or there is none).
 [[nodiscard]] engine::Condition cover_down();

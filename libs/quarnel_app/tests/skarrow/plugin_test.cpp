@@ -14,6 +14,7 @@
 #include "engine/platform/input_state.hpp"
 #include "quarnel_app/capture_mode.hpp"
 #include "quarnel_app/loading_screen.hpp"
+#include "quarnel_app/skarrow/enemies.hpp"
 #include "quarnel_app/skarrow/gamepad.hpp"
 #include "quarnel_app/skarrow/input.hpp"
 #include "quarnel_app/skarrow/plugin.hpp"
@@ -124,6 +125,7 @@ TEST(SkarrowPlugin, TheMenuClearsTheRunButKeepsItsSerial) {
     const auto unit = t.w().spawn(RunEntity{});
     const auto gem = t.w().spawn(RunEntity{});
     const auto keep = t.w().spawn(ScreenRoot{});
+    t.w().res_mut<enemies::Spawner>()->timer = 5.0f;
     t.go(Phase::Paused);
     EXPECT_TRUE(t.w().res<engine::VirtualTime>()->is_paused());
     t.go(Phase::Menu);
@@ -134,22 +136,25 @@ TEST(SkarrowPlugin, TheMenuClearsTheRunButKeepsItsSerial) {
     EXPECT_EQ(t.w().res<quarnel_app::skarrow::Run>()->next_serial, serial);
     EXPECT_EQ(t.w().res<quarnel_app::skarrow::Run>()->kills, 0u);
     EXPECT_EQ(t.w().res<quarnel_app::skarrow::Run>()->clock, 0.0f);
+    EXPECT_EQ(t.w().res<enemies::Spawner>()->timer, 0.0f);
     EXPECT_EQ(t.w().res<Selection>()->revision, 2u);
 }
 
 TEST(SkarrowPlugin, TheLoadingCoverStopsOnlyThePlayChain) {
     Arena t;
     t.frame();
+    // Only the stand-ins record their runs.
     auto play_ran = [](const std::vector<std::string>& names) {
         return std::count_if(names.begin(), names.end(), [](const std::string& n) {
-            return std::any_of(PLAY_CHAIN.begin(), PLAY_CHAIN.end(), [&n](const Step& s) { return s.name == n; });
+            return std::any_of(PLAY_CHAIN.begin(), PLAY_CHAIN.end(), [&n](const Step& s) { return !s.make && s.name == n; });
         });
     };
+    const long stand_ins = std::count_if(PLAY_CHAIN.begin(), PLAY_CHAIN.end(), [](const Step& s) { return !s.make; });
     // Not in the menu.
     EXPECT_EQ(play_ran(t.frame()), 0);
     t.go(Phase::Playing);
     auto names = t.frame();
-    EXPECT_EQ(play_ran(names), long(PLAY_CHAIN.size()));
+    EXPECT_EQ(play_ran(names), stand_ins);
     t.w().insert_resource(quarnel_app::loading_screen::LoadingScreen{});
     t.w().res_mut<quarnel_app::loading_screen::LoadingScreen>()->up = true;
     t.w().res_mut<engine::platform::InputState>()->keys.press(engine::platform::KeyCode::Enter);
@@ -161,7 +166,7 @@ TEST(SkarrowPlugin, TheLoadingCoverStopsOnlyThePlayChain) {
         EXPECT_TRUE(ran(names, n)) << n;
     EXPECT_TRUE(t.w().res<input::Actions>()->confirm);
     t.w().res_mut<quarnel_app::loading_screen::LoadingScreen>()->up = false;
-    EXPECT_EQ(play_ran(t.frame()), long(PLAY_CHAIN.size()));
+    EXPECT_EQ(play_ran(t.frame()), stand_ins);
 }
 
 TEST(SkarrowPlugin, ChainsRunInTheirTablesOrder) {
