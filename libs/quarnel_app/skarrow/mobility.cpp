@@ -5,14 +5,10 @@
 #include <limits>
 
 #include "quarnel_app/skarrow/enemies.hpp"
+#include "quarnel_app/skarrow/hits.hpp"
 #include "quarnel_app/skarrow/plugin.hpp"
 #include "quarnel_app/skarrow/run.hpp"
 #include "quarnel_app/skarrow/unit.hpp"
-// The foes' header and the blows' header both give the arena a `Dot` for now; this file uses
-// neither, so the blows' one is kept out of the way until the two headers share one.
-#define Dot MobilityBlowsDot
-#include "quarnel_app/skarrow/hits.hpp"
-#undef Dot
 
 namespace quarnel_app::skarrow {
 

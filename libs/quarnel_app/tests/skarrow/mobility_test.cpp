@@ -13,13 +13,10 @@
 #include "engine/app/time_plugin.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/skarrow/enemies.hpp"
+#include "quarnel_app/skarrow/hits.hpp"
 #include "quarnel_app/skarrow/mobility.hpp"
 #include "quarnel_app/skarrow/plugin.hpp"
 #include "quarnel_app/skarrow/run.hpp"
-// The foes' and the blows' headers both name a `Dot` for now; this test needs neither.
-#define Dot MobilityBlowsDot
-#include "quarnel_app/skarrow/hits.hpp"
-#undef Dot
 
 namespace {
 
