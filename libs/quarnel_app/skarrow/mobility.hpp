@@ -5,10 +5,41 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string_view>
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/app/app.hpp"
+#include "engine/core/time.hpp"
+#include "engine/ecs/entity.hpp"
+#include "engine/ecs/query.hpp"
+#include "engine/ecs/schedule.hpp"
+#include "engine/ecs/state.hpp"
+#include "engine/ecs/system_param.hpp"
+#include "engine/scene/transform.hpp"
+#include "quarnel_app/skarrow/data.hpp"
+#include "quarnel_app/skarrow/ground.hpp"
+#include "quarnel_app/skarrow/hero.hpp"
+#include "quarnel_app/skarrow/input.hpp"
+#include "quarnel_app/skarrow/unit.hpp"
 
 namespace quarnel_app::skarrow {
+
+struct Run;
+struct Selection;
+enum class Phase : uint8_t;
+namespace enemies {
+struct Enemy;
+}
+namespace hits {
+struct Hit;
+}
 
 enum class MobilityKind : std::uint32_t { Blink = 0, Charge = 1, Sprint = 2, Fade = 3, Howl = 4 };
 
@@ -54,6 +85,72 @@ inline constexpr std::array<MobilityRow, 9> MOBILITY{{
 
 // The class's mobility ability, or null for a class without one.
 [[nodiscard]] const MobilityDef* for_class(std::uint8_t class_id);
+
+// The aim point counts only farther than this from the hero.
+inline constexpr float kAimDeadZone = 0.5f;
+// A charge stops this far short of its target.
+inline constexpr float kChargeShort = 1.5f;
+// A charge with no foe in reach covers this share of the reach.
+inline constexpr float kChargeMiss = 0.5f;
+
+// The zone's circle the hero may not leave, in engine space.
+struct Circle {
+    glm::vec3 centre{0.0f};
+    float radius = 0.0f;
+};
+[[nodiscard]] Circle arena_circle(const data::MapDef& zone);
+// A point farther from the centre than the radius goes onto the circle along the line from the
+// centre, at the centre's height; any other point is unchanged.
+[[nodiscard]] glm::vec3 clamp_to(const Circle& circle, glm::vec3 point);
+// The hero's facing: its forward axis (−Z) turned by `rotation`, flat and of length 1; straight
+// −Z when the turn leaves nothing horizontal.
+[[nodiscard]] glm::vec3 facing(const glm::quat& rotation);
+
+// Burns the cooldown, the speed time and the hold time by `dt`, none below 0.
+void burn(Run& run, float dt);
+// The ability that fires this frame: the action was given, the hero stands, the run plays at
+// level 5 or more with a class that has one, it is not cooling down and exactly one hero exists.
+[[nodiscard]] const MobilityDef* ready(const Run& run, bool pressed, Phase phase, std::size_t heroes);
+
+// One foe as the ability sees it.
+struct FoeAt {
+    engine::Entity entity;
+    glm::vec3 position{0.0f};
+    bool dying = false;
+    bool boss = false;
+};
+
+// What one use of the ability does beyond the run's fields.
+struct Use {
+    engine::Entity cast_target;             // the cast visual's target: the hero or the charged foe
+    std::optional<glm::vec3> destination;   // Blink and Charge: where the hero goes, before the ground
+    float yaw = 0.0f;                       // with a destination: the hero's new turn
+    std::optional<engine::Entity> stunned;  // Charge: the foe it stuns
+    std::vector<engine::Entity> feared;     // Howl: the foes it sends fleeing, in query order
+};
+
+// Fires `def` for the hero `hero` standing at `at` turned by `rotation`, aimed at `aim` when that
+// counts, inside `arena`, among `foes` in query order. Sets the run's speed, hold and cooldown.
+[[nodiscard]] Use use(const MobilityDef& def, engine::Entity hero, glm::vec3 at, const glm::quat& rotation,
+                      std::optional<glm::vec3> aim, const Circle& arena, std::span<const FoeAt> foes, Run& run);
+
+// The system, every frame of the virtual clock: burns the timers, then fires the ability when the
+// mobility action asks for it. A blink or charge puts the hero at its destination on the ground;
+// the stun of a charge and the fear of a howl go to the foes as blows.
+void cast_mobility(engine::Res<engine::VirtualTime> time, engine::Res<input::Actions> actions,
+                   engine::Res<engine::State<Phase>> phase, engine::ResMut<Run> run, Terrain terrain,
+                   engine::Query<engine::Entity, engine::Mut<engine::Transform>, engine::With<Hero>> heroes,
+                   engine::Query<engine::Entity, const engine::Transform&, const enemies::Enemy&,
+                                 engine::Without<Hero>>
+                       foes,
+                   engine::Res<Selection> selection, engine::Res<AimPoint> aim, Fx fx,
+                   engine::MessageWriter<hits::Hit> blows);
+
+// `cast_mobility` as the plug-in places it.
+engine::SystemConfigs make_cast_mobility();
+// What `cast_mobility` reads and writes beyond the run: the aim point, the visuals' sequence and
+// messages, and the blows; each only where it is not there yet.
+void install(engine::App& app);
 
 }  // namespace mobility
 

@@ -16,6 +16,7 @@
 #include "quarnel_app/skarrow/hits.hpp"
 #include "quarnel_app/skarrow/input.hpp"
 #include "quarnel_app/skarrow/loot.hpp"
+#include "quarnel_app/skarrow/mobility.hpp"
 #include "quarnel_app/skarrow/unit.hpp"
 #include "quarnel_app/webbridge.hpp"
 #include "quarnel_world/build_id.hpp"
@@ -40,7 +41,7 @@ const std::array<Step, 7> INPUT_CHAIN{{
     {"skarrow::input::gather", &plugin::detail::make_gather},
     {"skarrow::gamepad::gather_gamepad", &plugin::detail::make_gather_gamepad},
     {"skarrow::hero::aim_cursor", &hero::make_aim_cursor},
-    {"skarrow::mobility::cast_mobility", nullptr},
+    {"skarrow::mobility::cast_mobility", &mobility::make_cast_mobility},
     {"skarrow::hero::drive_hero", &hero::make_drive_hero},
     {"skarrow::hero::place_camera", &hero::make_place_camera},
 }};
@@ -250,6 +251,7 @@ void SkarrowPlugin::build(engine::App& app) {
     app.add_systems(engine::Startup, engine::system<&plugin::detail::start_update>("skarrow::update::startup"));
     plugin::detail::add_frame_systems(app, b);
     plugin::detail::add_phase_systems(app, b);
+    mobility::install(app);
 }
 
 }  // namespace quarnel_app::skarrow
