@@ -24,7 +24,7 @@
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_app/skarrow/hazard.hpp"
 #include "quarnel_app/skarrow/hero.hpp"
-#include "quarnel_app/skarrow/hits.hpp"
+#include "quarnel_app/skarrow/hit_types.hpp"
 #include "quarnel_app/skarrow/loot.hpp"
 #include "quarnel_app/skarrow/unit.hpp"
 #include "quarnel_app/skarrow/run.hpp"

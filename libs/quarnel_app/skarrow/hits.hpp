@@ -28,6 +28,7 @@
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_app/skarrow/data.hpp"
 #include "quarnel_app/skarrow/enemies.hpp"
+#include "quarnel_app/skarrow/hit_types.hpp"
 #include "quarnel_app/skarrow/loot.hpp"
 #include "quarnel_app/skarrow/run.hpp"
 #include "quarnel_app/skarrow/unit.hpp"
@@ -36,56 +37,6 @@
 namespace quarnel_app::skarrow {
 
 namespace hits {
-
-// One blow on one foe.
-struct Hit {
-    engine::Entity target;
-    data::Control control = data::Control::None;
-    // A speed factor (Slow), seconds (Root, Stun, Fear), a damage factor (Weaken), the healed share
-    // of the damage (Leech) or a health fraction (Execute).
-    float control_value = 0.0f;
-    float control_time = 0.0f;  // seconds of Slow and Weaken
-    float damage = 0.0f;        // already doubled when critical
-    float dot = 0.0f;           // one damage-over-time tick to add; 0 for none
-    float dot_time = 0.0f;
-    std::uint32_t aura = 0;  // spell whose visual marks the foe; 0 for none
-    float aura_time = 0.0f;
-    float splash = 0.0f;  // radius within which other foes take a share; 0 for none
-    std::uint32_t colour = 0;
-    bool crit = false;
-};
-
-// Blows in flight (resource): (due on the run's clock, hit), in the order they were added.
-struct PendingHits {
-    std::vector<std::pair<float, Hit>> list;
-};
-
-// A lingering area on the ground (component).
-struct GroundArea {
-    data::Control control = data::Control::None;
-    float control_value = 0.0f;
-    float control_time = 0.0f;
-    float damage = 0.0f;  // one strike on one foe
-    float dot = 0.0f;
-    float dot_time = 0.0f;
-    float radius = 0.0f;
-    float life = 0.0f;    // seconds it still lasts
-    float period = 0.0f;  // seconds between strikes; infinite for a trap, which strikes once
-    float tick = 0.0f;    // seconds until the next strike
-    std::uint32_t aura = 0;
-    std::uint32_t visual = 0;  // impact visual of each struck foe; 0 for none
-};
-
-// A summoned striker (component on a summoned unit).
-struct Totem {
-    std::uint32_t spell = 0;  // attack visual
-    float damage = 0.0f;
-    float range = 0.0f;   // reach of a single-target attack
-    float radius = 0.0f;  // radius of a pulse
-    float life = 0.0f;
-    float timer = 0.0f;  // seconds until the next attack
-    bool pulse = false;  // every foe within `radius` every 2 s, not the nearest in `range` every second
-};
 
 inline constexpr float kSplashShare = 0.7f;
 inline constexpr float kWarderReach = 6.0f;
@@ -229,7 +180,7 @@ void land(std::span<const Hit> list, std::span<Target<E>> foes, Run& run, S& sin
         }
         if (hit.dot > 0.0f && hit.dot_time > 0.0f) {
             if (e.dots.size() >= kMaxDots) e.dots.erase(e.dots.begin());
-            e.dots.push_back(enemies::Dot{hit.dot, hit.dot_time, kDotInterval});
+            e.dots.push_back(Dot{hit.dot, hit.dot_time, kDotInterval});
         }
         switch (hit.control) {
             case data::Control::Slow: {
@@ -270,7 +221,7 @@ void tick_dots(float dt, std::span<Target<E>> foes, Run& run, S& sink) {
         E& e = *t.enemy;
         if (e.dying || e.dots.empty()) continue;
         float total = 0.0f;
-        for (enemies::Dot& dot : e.dots) {
+        for (Dot& dot : e.dots) {
             dot.time -= dt;
             dot.tick -= dt;
             if (dot.tick <= 0.0f) {
@@ -278,7 +229,7 @@ void tick_dots(float dt, std::span<Target<E>> foes, Run& run, S& sink) {
                 total += dot.amount;
             }
         }
-        std::erase_if(e.dots, [](const enemies::Dot& dot) { return dot.time <= 0.0f; });
+        std::erase_if(e.dots, [](const Dot& dot) { return dot.time <= 0.0f; });
         if (!(total > 0.0f)) continue;
         e.health -= total;
         run.damage_dealt += total;
@@ -385,11 +336,6 @@ inline TotemStep step_totem(Totem& t, glm::vec3 p, float dt, std::span<const Nea
 }
 
 }  // namespace hits
-
-using hits::GroundArea;
-using hits::Hit;
-using hits::PendingHits;
-using hits::Totem;
 
 namespace abilities {
 

@@ -76,13 +76,16 @@ template <class Table>
 long stand_ins(const Table& table) {
     return std::count_if(table.begin(), table.end(), [](const Step& s) { return !s.make; });
 }
+// The first and last stand-in of a chain; empty once every system of the chain has landed.
 template <class Table>
 std::string_view first_stand_in(const Table& table) {
-    return std::find_if(table.begin(), table.end(), [](const Step& s) { return !s.make; })->name;
+    const auto it = std::find_if(table.begin(), table.end(), [](const Step& s) { return !s.make; });
+    return it == table.end() ? std::string_view() : std::string_view(it->name);
 }
 template <class Table>
 std::string_view last_stand_in(const Table& table) {
-    return std::find_if(table.rbegin(), table.rend(), [](const Step& s) { return !s.make; })->name;
+    const auto it = std::find_if(table.rbegin(), table.rend(), [](const Step& s) { return !s.make; });
+    return it == table.rend() ? std::string_view() : std::string_view(it->name);
 }
 
 TEST(SkarrowPlugin, PhasesPauseTheVirtualClockAndRunTheirEntries) {
@@ -181,7 +184,9 @@ TEST(SkarrowPlugin, TheLoadingCoverStopsOnlyThePlayChain) {
     // The input chain, the screens, the overlays and the reapers keep running under the cover.
     for (std::string_view n : {last_stand_in(INPUT_CHAIN), std::string_view("skarrow::hud::keys"),
                                std::string_view("skarrow::hud::show_panels"), std::string_view("skarrow::minimap::compose")})
-        EXPECT_TRUE(ran(names, n)) << n;
+        if (!n.empty()) {
+            EXPECT_TRUE(ran(names, n)) << n;
+        }
     EXPECT_TRUE(t.w().res<input::Actions>()->confirm);
     t.w().res_mut<quarnel_app::loading_screen::LoadingScreen>()->up = false;
     EXPECT_EQ(play_ran(t.frame()), stand_ins(PLAY_CHAIN));
@@ -210,7 +215,9 @@ TEST(SkarrowPlugin, ChainsRunInTheirTablesOrder) {
     in_order(INPUT_CHAIN);
     in_order(SCREEN_CHAIN);
     in_order(OVERLAY_CHAIN);
-    EXPECT_LT(at(last_stand_in(INPUT_CHAIN)), at(first_stand_in(SCREEN_CHAIN)));
+    if (const auto input = last_stand_in(INPUT_CHAIN); !input.empty()) {
+        EXPECT_LT(at(input), at(first_stand_in(SCREEN_CHAIN)));
+    }
     // The reapers' place after the input stage is held by the recorded schedule order.
     EXPECT_LT(at("skarrow::hud::show_panels"), at("skarrow::hud::apply_ui_scale"));
     EXPECT_LT(at("skarrow::hud::keys"), at("skarrow::hud::refresh_loadout"));
