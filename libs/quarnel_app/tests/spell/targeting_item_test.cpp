@@ -16,6 +16,7 @@
 #include "quarnel_app/net/io/command.hpp"
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_app/spell/targeting.hpp"
+#include "quarnel_app/tests/quiet_script_host.hpp"
 #include "quarnel_app/ui_action/cast_errors.hpp"
 #include "quarnel_app/ui_action/spells.hpp"
 #include "quarnel_app/ui_script_host.hpp"
@@ -51,17 +52,7 @@ struct Event {
     bool operator==(const Event&) const = default;
 };
 
-struct PickHost final : quarnel_app::UiScript {
-    std::vector<quarnel_app::BindingPair> binding_keys() const override { return {}; }
-    std::vector<quarnel_app::BindingPair> default_bindings() const override { return {}; }
-    std::expected<bool, std::string> execute_binding(std::string_view, bool) override { return false; }
-    std::vector<quarnel_app::BindingRow> keybind_snapshot() const override { return {}; }
-    uint64_t keybinds_generation() const override { return 0; }
-    void load_binding_set(int) override {}
-    void seed_binding_set(int, std::optional<std::vector<quarnel_app::BindingPair>>) override {}
-    std::vector<quarnel_app::VerbRecord> take_binding_input() override { return {}; }
-    std::vector<int> take_keybind_requests() override { return {}; }
-    uint32_t take_screenshot_asks() override { return 0; }
+struct PickHost final : quarnel_app_test::QuietScriptHost {
     void fire_event(std::string_view name) override { events.push_back({std::string(name), {}}); }
     void fire_event_with(std::string_view name, std::vector<UiEventArg> args) override {
         events.push_back({std::string(name), std::move(args)});
