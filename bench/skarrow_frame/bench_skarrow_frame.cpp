@@ -18,6 +18,7 @@
 #include "engine/core/time.hpp"
 #include "engine/ecs/command_queue.hpp"
 #include "engine/ecs/commands.hpp"
+#include "engine/ecs/label.hpp"
 #include "engine/ecs/state.hpp"
 #include "engine/platform/input_state.hpp"
 #include "engine/scene/transform.hpp"
@@ -52,7 +53,8 @@ void add_base(engine::App& app) {
     app.insert_resource(sk::Rng{});
 }
 
-// The arena's chains with every system an empty one of the same name, in the same order and sets.
+// The arena's chains with every system an empty one of the same name, in the same order; the
+// systems that follow the menu keys follow the whole screen chain here.
 void add_empty_chains(engine::App& app) {
     using quarnel_world::schedule::WorldStage::Input;
     const auto empty = [](std::span<const sk::Step> steps) {
@@ -68,10 +70,11 @@ void add_empty_chains(engine::App& app) {
                                         .run_if(engine::in_state(sk::Phase::Playing))
                                         .run_if(sk::cover_down()));
     app.add_systems(engine::Update, empty(sk::REAPERS).after(Input));
-    app.add_systems(engine::Update, std::move(empty(sk::SCREEN_CHAIN).chain()).after(Input));
-    app.add_systems(engine::Update, std::move(empty(sk::OVERLAY_CHAIN).chain()).after(Input));
-    app.add_systems(engine::Update, empty(sk::BAG_AFTER_KEYS).after(Input).run_if(engine::in_state(sk::Phase::Bag)));
-    app.add_systems(engine::Update, empty(sk::AFTER_KEYS).after(Input));
+    static const engine::SetLabel screens = engine::declare_set("bench::skarrow_frame::Screens");
+    app.add_systems(engine::Update, std::move(empty(sk::SCREEN_CHAIN).chain()).after(Input).in_set(screens));
+    app.add_systems(engine::Update, std::move(empty(sk::OVERLAY_CHAIN).chain()).after(screens));
+    app.add_systems(engine::Update, empty(sk::BAG_AFTER_KEYS).after(screens).run_if(engine::in_state(sk::Phase::Bag)));
+    app.add_systems(engine::Update, empty(sk::AFTER_KEYS).after(screens));
     app.add_systems(engine::Update, empty(sk::FREE));
 }
 
