@@ -13,12 +13,14 @@
 #include "quarnel_app/skarrow/enemies.hpp"
 #include "quarnel_app/skarrow/gamepad.hpp"
 #include "quarnel_app/skarrow/hero.hpp"
+#include "quarnel_app/skarrow/hazard.hpp"
 #include "quarnel_app/skarrow/hits.hpp"
 #include "quarnel_app/skarrow/input.hpp"
 #include "quarnel_app/skarrow/loot.hpp"
 #include "quarnel_app/skarrow/mobility.hpp"
 #include "quarnel_app/skarrow/unit.hpp"
 #include "quarnel_app/webbridge.hpp"
+#include "quarnel_app/world_touch/lines.hpp"
 #include "quarnel_world/build_id.hpp"
 #include "quarnel_world/schedule.hpp"
 
@@ -33,6 +35,7 @@ engine::SystemConfigs make_move_enemies() { return engine::system<&enemies::move
 engine::SystemConfigs make_tick_areas() { return engine::system<&abilities::tick_areas>("skarrow::abilities::tick_areas"); }
 engine::SystemConfigs make_apply_hits() { return engine::system<&abilities::apply_hits>("skarrow::abilities::apply_hits"); }
 engine::SystemConfigs make_cast_abilities() { return engine::system<&abilities::cast_abilities<>>("skarrow::abilities::cast_abilities"); }
+engine::SystemConfigs make_hazards_draw() { return engine::system<&hazards::draw>("skarrow::hazards::draw"); }
 
 }  // namespace plugin::detail
 
@@ -53,7 +56,7 @@ const std::array<Step, 11> PLAY_CHAIN{{
     {"skarrow::abilities::tick_areas", &plugin::detail::make_tick_areas},
     {"skarrow::abilities::apply_hits", &plugin::detail::make_apply_hits},
     {"skarrow::hazards::tick", &hero::make_hazards_tick},
-    {"skarrow::hazards::draw", nullptr},
+    {"skarrow::hazards::draw", &plugin::detail::make_hazards_draw},
     {"skarrow::enemies::tick_marks", &loot::make_tick_marks},
     {"skarrow::enemies::drop_loot", &loot::make_drop_loot},
     {"skarrow::enemies::collect_gems", &loot::make_collect_gems},
@@ -253,5 +256,8 @@ void SkarrowPlugin::build(engine::App& app) {
     plugin::detail::add_phase_systems(app, b);
     mobility::install(app);
 }
+
+// The hazards' rings are debug lines, which the engine keeps off until a feature asks for them.
+void SkarrowPlugin::finish(engine::App& app) { world_touch::show_line_drawing(app); }
 
 }  // namespace quarnel_app::skarrow

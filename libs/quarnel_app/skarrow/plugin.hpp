@@ -94,6 +94,7 @@ struct SkarrowPlugin final : engine::Plugin {
 
     std::string name() const override { return "quarnel_app::skarrow::SkarrowPlugin"; }
     void build(engine::App& app) override;
+    void finish(engine::App& app) override;
 };
 
 }  // namespace quarnel_app::skarrow

@@ -12,10 +12,12 @@
 #include "engine/app/time_plugin.hpp"
 #include "engine/core/time.hpp"
 #include "engine/platform/input_state.hpp"
+#include "engine/render/gizmos.hpp"
 #include "quarnel_app/capture_mode.hpp"
 #include "quarnel_app/loading_screen.hpp"
 #include "quarnel_app/skarrow/enemies.hpp"
 #include "quarnel_app/skarrow/gamepad.hpp"
+#include "quarnel_app/skarrow/hazard.hpp"
 #include "quarnel_app/skarrow/hits.hpp"
 #include "quarnel_app/skarrow/input.hpp"
 #include "quarnel_app/skarrow/loot.hpp"
@@ -190,6 +192,29 @@ TEST(SkarrowPlugin, TheLoadingCoverStopsOnlyThePlayChain) {
     EXPECT_TRUE(t.w().res<input::Actions>()->confirm);
     t.w().res_mut<quarnel_app::loading_screen::LoadingScreen>()->up = false;
     EXPECT_EQ(play_ran(t.frame()), stand_ins(PLAY_CHAIN));
+}
+
+// The arena switches the debug lines on, and the play chain outlines each live hazard once a frame
+// while playing, but neither in the menu nor under the loading cover.
+TEST(SkarrowPlugin, HazardRingsAreDrawnOnlyWhileThePlayChainRuns) {
+    Arena t;
+    t.w().init_resource<engine::Gizmos>();
+    t.w().res_mut<Hazards>()->list.push_back(Hazard{5.0f, glm::vec3(1.0f, 2.0f, 3.0f), 4.0f, 60.0f, 60.0f});
+    auto strips = [&t] {
+        t.frame();
+        return t.w().res_mut<engine::Gizmos>()->take();
+    };
+    EXPECT_TRUE(strips().empty());
+    EXPECT_TRUE(t.w().res<engine::Gizmos>()->enabled);
+    t.go(Phase::Playing);
+    (void)t.w().res_mut<engine::Gizmos>()->take();
+    const auto drawn = strips();
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn[0].points.size(), hazards::kRingSegments + 1);
+    EXPECT_EQ(drawn[0].color, hazards::ring_colour());
+    t.w().insert_resource(quarnel_app::loading_screen::LoadingScreen{});
+    t.w().res_mut<quarnel_app::loading_screen::LoadingScreen>()->up = true;
+    EXPECT_TRUE(strips().empty());
 }
 
 TEST(SkarrowPlugin, ChainsRunInTheirTablesOrder) {
