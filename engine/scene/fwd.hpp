@@ -4,7 +4,7 @@
 namespace engine {
 
 struct ChildOf;
-struct Children;
+class Children;
 struct Transform;
 struct GlobalTransform;
 enum class Visibility : unsigned char;
