@@ -1,6 +1,7 @@
 // Synthetic model animations for the animation driver's tests: clips of known durations, repeat
 // ranges and markers, each with its own graph node and, where asked, an upper-body node, played
-// on the engine's animation player directly (a stage) or in an app.
+// on the engine's animation player directly (a stage) or in an app; and a lone idle clip with a
+// given box, for the tests that only read a model's bounds.
 #pragma once
 
 #include <array>
@@ -39,6 +40,17 @@ inline ClipEvent marker(const char (&tag)[5], float time, glm::vec3 at = glm::ve
     e.identifier = {uint8_t(tag[0]), uint8_t(tag[1]), uint8_t(tag[2]), uint8_t(tag[3])};
     e.position = at;
     return e;
+}
+
+// One idle clip (animation 0) whose bounds are lo..hi.
+inline ModelAnimations idle_box(glm::vec3 lo, glm::vec3 hi) {
+    ModelAnimations anims;
+    AnimClip idle;
+    idle.animation_id = 0;
+    idle.box_min = lo;
+    idle.box_max = hi;
+    anims.clips.push_back(idle);
+    return anims;
 }
 
 struct Rig {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <thread>
 #include <utility>
@@ -23,6 +24,9 @@
 #include "engine/app/app_exit.hpp"
 #include "engine/app/default_plugins.hpp"
 #include "engine/assets/plugin.hpp"
+#include "engine/platform/input_state.hpp"
+#include "engine/platform/window.hpp"
+#include "engine/platform/window_plugin.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/scene/transform.hpp"
 #include "quarnel_app/entities/plugin.hpp"
@@ -40,6 +44,10 @@
 #include "tests/fixtures/world_packets.hpp"
 
 namespace road_test {
+
+// The character a road test plays: Ann (race 2), whose unit has the guid kMe.
+inline constexpr uint64_t kMe = 0x10;
+inline quarnel_fixtures::world::CharacterEntry own_character() { return {.guid = kMe, .name = "Ann", .race = 2}; }
 
 // The account is "acc" with the password "pw"; `serve` answers the world connection.
 struct LoopbackServers {
@@ -174,6 +182,15 @@ inline engine::Entity add_entity_client(engine::App& app, const std::filesystem:
     add_entity_display(app);
     return app.world().spawn(quarnel_world::view::WorldCamera{}, engine::Projection{}, engine::Transform{},
                              engine::GlobalTransform{});
+}
+
+// The input state and a 200 × 200 primary window (returned), the pointer at `cursor` or outside it.
+inline engine::Entity add_pointer_window(engine::App& app, std::optional<glm::dvec2> cursor = std::nullopt) {
+    app.insert_resource(engine::platform::InputState{});
+    engine::platform::Window win;
+    win.physical = {200, 200};
+    win.cursor_physical = cursor;
+    return app.world().spawn(std::move(win), engine::platform::PrimaryWindow{});
 }
 
 // What a road test leaves behind: the parked materials' shared store and the written installation.

@@ -14,6 +14,7 @@
 #include "quarnel_app/blob_shadow/shadow.hpp"
 #include "quarnel_app/entities/mount.hpp"
 #include "quarnel_app/net/types.hpp"
+#include "quarnel_app/tests/anim_rig.hpp"
 #include "quarnel_assets/model/anims/anims.hpp"
 #include "quarnel_world/collision.hpp"
 #include "quarnel_world/lane/buffer.hpp"
@@ -27,7 +28,6 @@ using namespace quarnel_app::blob_shadow;
 namespace qnet = quarnel_app::net;
 namespace coll = quarnel_world::collision;
 namespace lane = quarnel_world::lane;
-using quarnel_assets::model::anims::AnimClip;
 using quarnel_assets::model::anims::ModelAnimations;
 
 // A flat 8 × 8 ground quad at height y, a decal receiver.
@@ -41,16 +41,6 @@ float area_of(const std::vector<lane::EffectVertex>& v) {
     for (size_t i = 0; i + 2 < v.size(); i += 3)
         area += 0.5f * glm::length(glm::cross(v[i + 1].position - v[i].position, v[i + 2].position - v[i].position));
     return area;
-}
-
-ModelAnimations idle_with_box(glm::vec3 lo, glm::vec3 hi) {
-    ModelAnimations anims;
-    AnimClip idle;
-    idle.animation_id = 0;
-    idle.box_min = lo;
-    idle.box_max = hi;
-    anims.clips.push_back(idle);
-    return anims;
 }
 
 TEST(BlobShadow, RampRisesOverTheFirstSixthAndFallsOverTheLast) {
@@ -139,7 +129,7 @@ struct ShadowWorld : ::testing::Test {
     }
     engine::Entity spawn_owner(qnet::EntityKind kind) {
         return w.spawn(qnet::NetEntity{.kind = kind, .display = 1, .scale = 1.0f}, engine::Transform::from_translation({0, 0, 0}),
-                       idle_with_box({-0.5f, 0, -0.5f}, {0.5f, 2, 0.5f}));
+                       anim_rig::idle_box({-0.5f, 0, -0.5f}, {0.5f, 2, 0.5f}));
     }
     std::vector<engine::Entity> shadows_of(engine::Entity owner) {
         std::vector<engine::Entity> out;
@@ -237,7 +227,7 @@ TEST_F(ShadowWorld, FadingRebuildsBeyondOneStepAndHidesAtZero) {
 
 TEST_F(ShadowWorld, RiderTakesItsMountsBoundsAndScale) {
     const engine::Entity mount = w.spawn(qnet::NetEntity{.kind = qnet::EntityKind::Unit, .display = 2, .scale = 1.5f},
-                                         idle_with_box({-1, 0, -1}, {1, 1, 1}), quarnel_app::entities::mount::MountBody{unit});
+                                         anim_rig::idle_box({-1, 0, -1}, {1, 1, 1}), quarnel_app::entities::mount::MountBody{unit});
     w.insert(unit, quarnel_app::entities::mount::MountChild{mount});
     w.insert(unit, qnet::Embodied{});  // the player's own shadow also writes its report lines
     frame();

@@ -25,7 +25,6 @@
 #include "engine/ecs/system_param.hpp"
 #include "engine/render/gpu/testing/gpu_required.hpp"
 #include "engine/render/gpu/testing/test_window.hpp"
-#include "engine/render/material.hpp"
 #include "engine/render/plugin.hpp"
 #include "engine/render/render_plugins.hpp"
 #include "engine/scene/transform.hpp"
@@ -34,10 +33,10 @@
 #include "quarnel_app/footprints/plugin.hpp"
 #include "quarnel_app/footprints/prints.hpp"
 #include "quarnel_app/net/types.hpp"
+#include "quarnel_app/tests/anim_rig.hpp"
 #include "quarnel_app/sound/footsteps.hpp"
 #include "quarnel_app/tests/golden_picture.hpp"
-#include "quarnel_assets/materials/light_buffer.hpp"
-#include "quarnel_assets/materials/testing/gpu_scene.hpp"
+#include "quarnel_app/tests/lit_scene.hpp"
 #include "quarnel_assets/model/anims/anims.hpp"
 #include "quarnel_assets/mpq_source.hpp"
 #include "quarnel_world/collision.hpp"
@@ -50,13 +49,10 @@
 namespace quarnel_app::footprints::print_scene_test {
 namespace {
 
-namespace mat = quarnel_assets::materials;
 namespace coll = quarnel_world::collision;
 namespace golden = quarnel_app::testing::golden;
 namespace shadow = quarnel_app::blob_shadow;
 namespace inst = quarnel_fixtures::installation;
-using quarnel_assets::model::anims::AnimClip;
-using quarnel_assets::model::anims::ModelAnimations;
 
 constexpr uint32_t kSize = 128;
 constexpr float kStep = 0.05f;        // seconds per frame
@@ -116,16 +112,6 @@ void walk(engine::World& w) {
     }
 }
 
-ModelAnimations idle_box(glm::vec3 lo, glm::vec3 hi) {
-    ModelAnimations anims;
-    AnimClip idle;
-    idle.animation_id = 0;
-    idle.box_min = lo;
-    idle.box_max = hi;
-    anims.clips.push_back(idle);
-    return anims;
-}
-
 class PrintScene : public golden::InstalledScene<PrintScene> {
 public:
     static constexpr const char* kFolder = "quarnel-print-scene";
@@ -145,17 +131,9 @@ TEST_F(PrintScene, WalkingCreaturesLeavePawPrintsAndCarryTheirShadowsOverTheGrou
     app.init_resource<Walk>();
     app.add_systems(engine::Update, engine::system<&walk>("print_scene_test::walk"));
     app.update();
-    std::optional<mat::SharedLightBuffer> light;
-    if (auto missing = mat::testing::ready_material_scene(app, light)) QUARNEL_NO_GPU(*missing);
-    struct Release {
-        engine::App& app;
-        ~Release() {
-            if (app.render_app()) app.render_app()->world().remove_resource<engine::render::MaterialSharedStorage>();
-        }
-    } release{app};
-    ASSERT_TRUE(light->write_rows(mat::LightRegion::Prefix, 0,
-                                  std::vector<glm::vec4>{{1, 1, 1, 1}, {0, 0, 0, 1}, {0, -1, 0, 0}, {0, 0, 0, 0},
-                                                         {0, 0, 0, 1}, {0, 1000, 0, 1000}}));
+    golden::LitScene scene(app);
+    if (auto missing = scene.ready()) QUARNEL_NO_GPU(*missing);
+    ASSERT_TRUE(scene.plain_light());
     engine::World& w = app.world();
     // The installation's tables name the paw as footprint texture 1 and its loam as a print-taking
     // ground kind; its blob texture is where the shadow plug-in looks for it.
@@ -187,7 +165,7 @@ TEST_F(PrintScene, WalkingCreaturesLeavePawPrintsAndCarryTheirShadowsOverTheGrou
                               std::pair{glm::vec3(1.5f, 0, 1.0f), glm::pi<float>() + glm::quarter_pi<float>()}}) {
         const engine::Transform at{start, glm::angleAxis(yaw, glm::vec3(0, 1, 0)), glm::vec3(1.0f)};
         const engine::Entity unit = w.spawn(net::NetEntity{.kind = net::EntityKind::Unit, .display = 1, .scale = 1.0f}, at,
-                                            engine::GlobalTransform::from(at), idle_box({-0.4f, 0, -0.6f}, {0.4f, 1.2f, 0.6f}));
+                                            engine::GlobalTransform::from(at), anim_rig::idle_box({-0.4f, 0, -0.6f}, {0.4f, 1.2f, 0.6f}));
         w.res_mut<Walk>()->walkers.push_back(Walker{start, yaw, unit});
     }
 

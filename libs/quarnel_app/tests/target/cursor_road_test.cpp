@@ -38,7 +38,7 @@ namespace inst = quarnel_fixtures::installation;
 namespace target = quarnel_app::target;
 using quarnel_app::net::GuidIndex;
 
-constexpr uint64_t kMe = 0x10;
+using road_test::kMe;
 constexpr uint64_t kWolf = 0xF130000123000001ull;
 
 // The player at the origin; the camera there looks down engine −z, along served +x.
@@ -51,7 +51,7 @@ struct CursorWorld {
 
     bool serve_world(quarnel_protocol::testing::Peer& peer) {
         quarnel_protocol::testing::WorldPeer s{peer, road.servers.key.get(), {}, {}};
-        if (!road_test::enter_world_at(s, {.guid = kMe, .name = "Ann", .race = 2}, 0, 0)) return false;
+        if (!road_test::enter_world_at(s, road_test::own_character(), 0, 0)) return false;
         const auto wolf = road_test::creature_fields(kWolf, inst::kWolfDisplay);
         // The player controls his unit (unit flag 0x8); the wolf, a creature without a faction
         // template, may be attacked by him.
@@ -78,11 +78,7 @@ struct CursorWorld {
         quarnel_app::player::approach::plugin(app);
         app.insert_resource(engine::TimeUpdateStrategy::manual_duration(50ms));
         // A window with the pointer in its middle, and the camera's lens.
-        app.insert_resource(engine::platform::InputState{});
-        engine::platform::Window win;
-        win.physical = {200, 200};
-        win.cursor_physical = glm::dvec2(100, 100);
-        window = app.world().spawn(std::move(win), engine::platform::PrimaryWindow{});
+        window = road_test::add_pointer_window(app, glm::dvec2(100, 100));
         engine::Projection projection;
         projection.p = engine::Perspective{1.2f, 1.0f, 0.1f, 1000.0f};
         app.world().insert(camera, engine::Camera{});

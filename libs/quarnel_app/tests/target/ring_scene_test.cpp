@@ -14,14 +14,12 @@
 #include "engine/ecs/system_param.hpp"
 #include "engine/render/gpu/testing/gpu_required.hpp"
 #include "engine/render/gpu/testing/test_window.hpp"
-#include "engine/render/material.hpp"
 #include "engine/render/plugin.hpp"
 #include "engine/render/render_plugins.hpp"
 #include "engine/scene/transform.hpp"
 #include "quarnel_app/target/ring.hpp"
 #include "quarnel_app/tests/golden_picture.hpp"
-#include "quarnel_assets/materials/light_buffer.hpp"
-#include "quarnel_assets/materials/testing/gpu_scene.hpp"
+#include "quarnel_app/tests/lit_scene.hpp"
 #include "quarnel_world/collision.hpp"
 #include "quarnel_world/lane/buffer.hpp"
 #include "quarnel_world/lane/decal.hpp"
@@ -30,7 +28,6 @@
 
 namespace {
 
-namespace mat = quarnel_assets::materials;
 namespace coll = quarnel_world::collision;
 namespace ring = quarnel_app::target::ring;
 namespace golden = quarnel_app::testing::golden;
@@ -64,17 +61,9 @@ TEST(RingScene, HostileRingUnderTheSelectionFromAbove) {
     app.init_resource<Shots>();
     app.add_systems(engine::PostUpdate, engine::system<&push>().after<&quarnel_world::lane::begin_effect_frame>());
     app.update();
-    std::optional<mat::SharedLightBuffer> light;
-    if (auto missing = mat::testing::ready_material_scene(app, light)) QUARNEL_NO_GPU(*missing);
-    struct Release {
-        engine::App& app;
-        ~Release() {
-            if (app.render_app()) app.render_app()->world().remove_resource<engine::render::MaterialSharedStorage>();
-        }
-    } release{app};
-    ASSERT_TRUE(light->write_rows(mat::LightRegion::Prefix, 0,
-                                  std::vector<glm::vec4>{{1, 1, 1, 1}, {0, 0, 0, 1}, {0, -1, 0, 0}, {0, 0, 0, 0},
-                                                         {0, 0, 0, 1}, {0, 1000, 0, 1000}}));
+    golden::LitScene scene(app);
+    if (auto missing = scene.ready()) QUARNEL_NO_GPU(*missing);
+    ASSERT_TRUE(scene.plain_light());
     engine::World& w = app.world();
     auto& images = *w.res_mut<engine::Assets<engine::Image>>();
     const engine::Handle<engine::Image> target = images.add(engine::Image::render_target(kSize, kSize, engine::gpu::Format::RGBA8));

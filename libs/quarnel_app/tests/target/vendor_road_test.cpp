@@ -41,7 +41,7 @@ namespace inst = quarnel_fixtures::installation;
 namespace target = quarnel_app::target;
 using quarnel_app::net::GuidIndex;
 
-constexpr uint64_t kMe = 0x10;
+using road_test::kMe;
 constexpr uint64_t kVendor = 0xF130000200000001ull;
 constexpr uint16_t kListInventory = 0x19E;
 // The player stands at served (kX, kY) on open ground of its own, away from the installation's
@@ -80,7 +80,7 @@ struct VendorWorld {
 
     bool serve_world(quarnel_protocol::testing::Peer& peer) {
         quarnel_protocol::testing::WorldPeer s{peer, road.servers.key.get(), {}, {}};
-        if (!road_test::enter_world_at(s, {.guid = kMe, .name = "Ann", .race = 2}, kX, kY)) return false;
+        if (!road_test::enter_world_at(s, road_test::own_character(), kX, kY)) return false;
         // NPC flag 0x4: a vendor.
         s.send(0x0A9, fx::UpdateObject{}
                           .create(kMe, 4, road_test::living_at(kX, kY), road_test::own_unit_fields(kMe))
@@ -105,11 +105,8 @@ struct VendorWorld {
         // The frame clock steps with the player's clock, 50 ms a frame.
         app.insert_resource(engine::TimeUpdateStrategy::manual_duration(50ms));
         app.world().insert_resource(quarnel_app::player::PlayerClock{[this] { return now; }});
-        app.insert_resource(engine::platform::InputState{});
         // A window under the player's camera, the pointer placed by `point_at_vendor`.
-        engine::platform::Window win;
-        win.physical = {200, 200};
-        window = app.world().spawn(std::move(win), engine::platform::PrimaryWindow{});
+        window = road_test::add_pointer_window(app);
         // A flat slab whose top is at the player's height.
         quarnel_world::collision::CollisionWorld ground;
         ground.add_box(engine::Entity{900, 0}, {-kY, -0.5f, -kX}, {100, 0.5f, 100});
