@@ -200,6 +200,9 @@ Listeners Listeners::arm(std::shared_ptr<Host> host, const Device& device, std::
                 } catch (...) {
                     // A failing look ends the watch; the stream's own errors still raise `lost`.
                 }
+                // SDL keeps per-thread state (its error text) for every thread that calls it and frees
+                // it by itself only for threads it made.
+                SDL_TLSCleanup();
             });
     } catch (const std::system_error&) {
         engine::log::warn("audio: no device watch — device changes will not be followed");
