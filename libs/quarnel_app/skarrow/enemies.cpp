@@ -217,15 +217,11 @@ void install(engine::App& app) {
     engine::World& w = app.world();
     if (!w.has_resource<Spawner>()) w.insert_resource(Spawner{});
     if (!w.has_resource<Hazards>()) w.insert_resource(Hazards{});
-    if (!w.has_resource<creature_anim::PlaySeq>()) w.init_resource<creature_anim::PlaySeq>();
     app.add_message<Summon>();
     app.add_message<Hit>();
     app.add_message<Loot>();
     app.add_message<net::FieldChanged>();
-    app.add_message<creature_anim::CastEvent>();
-    app.add_message<creature_anim::SpellGoTargets>();
-    app.add_message<creature_anim::SwingMessage>();
-    app.add_message<ui_unit::CombatTextSpawn>();
+    Fx::install(app);
 }
 
 std::vector<glm::vec2> spacing(const std::vector<Body>& snapshot) {

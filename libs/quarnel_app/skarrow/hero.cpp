@@ -400,14 +400,10 @@ void install(engine::App& app) {
     if (!w.has_resource<CamRig>()) app.insert_resource(CamRig{});
     if (!w.has_resource<AimPoint>()) app.insert_resource(AimPoint{});
     if (!w.has_resource<Hazards>()) app.insert_resource(Hazards{});
-    if (!w.has_resource<creature_anim::PlaySeq>()) app.insert_resource(creature_anim::PlaySeq{});
     app.add_message<engine::platform::WindowFocused>();
     app.add_message<engine::platform::CursorLeft>();
     app.add_message<quarnel_app::net::FieldChanged>();
-    app.add_message<creature_anim::CastEvent>();
-    app.add_message<creature_anim::SpellGoTargets>();
-    app.add_message<creature_anim::SwingMessage>();
-    app.add_message<ui_unit::CombatTextSpawn>();
+    Fx::install(app);
 }
 
 }  // namespace quarnel_app::skarrow::hero

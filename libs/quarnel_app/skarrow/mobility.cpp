@@ -175,11 +175,7 @@ engine::SystemConfigs make_cast_mobility() {
 
 void install(engine::App& app) {
     if (!app.world().has_resource<AimPoint>()) app.insert_resource(AimPoint{});
-    if (!app.world().has_resource<creature_anim::PlaySeq>()) app.insert_resource(creature_anim::PlaySeq{});
-    app.add_message<creature_anim::CastEvent>();
-    app.add_message<creature_anim::SpellGoTargets>();
-    app.add_message<creature_anim::SwingMessage>();
-    app.add_message<ui_unit::CombatTextSpawn>();
+    Fx::install(app);
     app.add_message<hits::Hit>();
 }
 

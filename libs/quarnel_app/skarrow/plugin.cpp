@@ -239,15 +239,10 @@ void SkarrowPlugin::build(engine::App& app) {
     plugin::detail::insert_resources(app);
     enemies::install(app);
     hero::install(app);
-    // The casts' blows, landing this frame or in flight, and what `Fx` writes (the unit visuals
-    // own these too; each is made only once).
+    // The casts' blows, landing this frame or in flight, and what `Fx` writes.
     app.add_message<Hit>();
     plugin::detail::insert_if_absent(app, PendingHits{});
-    plugin::detail::insert_if_absent(app, creature_anim::PlaySeq{});
-    app.add_message<creature_anim::CastEvent>();
-    app.add_message<creature_anim::SpellGoTargets>();
-    app.add_message<creature_anim::SwingMessage>();
-    app.add_message<ui_unit::CombatTextSpawn>();
+    Fx::install(app);
     app.add_message<Loot>();
     app.add_message<net::FieldChanged>();
     app.add_systems(engine::Startup, b.loose(STARTUP));

@@ -9,6 +9,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "engine/app/app.hpp"
 #include "engine/ecs/commands.hpp"
 #include "engine/scene/transform.hpp"
 #include "engine/scene/visibility.hpp"
@@ -210,6 +211,14 @@ void Marks::flush(engine::Entity entity, std::uint64_t guid, net::ObjectStore& s
     dirty = false;
     store.fields.merge(net::ObjectFields::from_pairs(aura_fields()));
     changed.write(net::FieldChanged{entity, guid, 0, 1, std::uint16_t(detail::kAuras + base), detail::kUnitType});
+}
+
+void Fx::install(engine::App& app) {
+    if (!app.world().has_resource<creature_anim::PlaySeq>()) app.insert_resource(creature_anim::PlaySeq{});
+    app.add_message<creature_anim::CastEvent>();
+    app.add_message<creature_anim::SpellGoTargets>();
+    app.add_message<creature_anim::SwingMessage>();
+    app.add_message<ui_unit::CombatTextSpawn>();
 }
 
 void Fx::cast(engine::Entity caster, std::uint32_t spell, std::span<const engine::Entity> targets,

@@ -25,6 +25,7 @@
 #include "quarnel_app/ui_unit/combat_text.hpp"
 
 namespace engine {
+class App;
 class Commands;
 }
 
@@ -130,6 +131,10 @@ struct Fx {
     void swing(engine::Entity attacker, engine::Entity victim, float amount);
     void impact(engine::Entity unit, std::uint32_t spell);
     void number(engine::Entity unit, float amount, bool critical, std::uint32_t colour);
+
+    // Makes the ordering counter and the message buffers `Fx` writes, each only where it is missing
+    // (the unit visuals make them too).
+    static void install(engine::App& app);
 };
 
 }  // namespace units
