@@ -72,7 +72,7 @@ std::array<glm::vec3, kRingSegments + 1> ring(const Hazard& hazard) {
 glm::vec4 ring_colour() { return {detail::linear_of(0.95f), detail::linear_of(0.2f), detail::linear_of(0.1f), 0.85f}; }
 
 void draw(engine::Res<Hazards> hazards, engine::Option<engine::ResMut<engine::Gizmos>> gizmos) {
-    if (!gizmos || hazards->list.empty()) return;
+    if (!gizmos || !(*gizmos)->enabled || hazards->list.empty()) return;
     const glm::vec4 colour = ring_colour();
     for (const Hazard& h : hazards->list) {
         const auto points = ring(h);
