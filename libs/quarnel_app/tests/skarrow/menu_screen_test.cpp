@@ -9,11 +9,16 @@
 #include <vector>
 
 #include "engine/app/app.hpp"
+#include "engine/assets/plugin.hpp"
 #include "engine/ecs/state.hpp"
 #include "quarnel_app/entities/catalogs.hpp"
 #include "quarnel_app/glue.hpp"
 #include "quarnel_app/glue/art.hpp"
+#include "quarnel_app/glue/backdrop.hpp"
 #include "quarnel_app/skarrow/menu.hpp"
+#include "quarnel_assets/world_assets.hpp"
+#include "tests/fixtures/installation/glue_art_files.hpp"
+#include "tests/fixtures/memory_chain.hpp"
 
 namespace {
 
@@ -250,6 +255,45 @@ TEST(MenuScreen, FacesFollowTheSexAndLabelsTheHover) {
 
     Screen bare(false);
     EXPECT_EQ(bare.label(MenuAction::race(6)), engine::Visibility::Inherited) << "captions stay without the atlas";
+}
+
+// The build system over the fixture installation's glue art: once, for one root, with game data.
+TEST(MenuScreen, BuildsOnceUnderTheOneRootWhenThereIsGameData) {
+    struct Case {
+        const char* name;
+        bool data;
+        int roots;
+        bool built;
+    };
+    const Case cases[] = {{"one root", true, 1, true}, {"no game data", false, 1, false}, {"two roots", true, 2, false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        quarnel_fixtures::MemoryChain chain;
+        chain.archive("interface.MPQ", quarnel_fixtures::installation::glue_art_files());
+        engine::App app;
+        engine::World& w = app.world();
+        engine::install_hierarchy_hooks(w);
+        engine::init_asset<engine::Image>(w);
+        engine::init_asset<quarnel_app::glue::add_material::AddUiMaterial>(w);
+        if (k.data) app.insert_resource(quarnel_assets::WorldAssets(chain.shared()));
+        app.insert_resource(GlueArt{});
+        app.insert_resource(sk::hud::HudFont{"font.ttf"});
+        for (int i = 0; i < k.roots; ++i) w.spawn(sk::hud::MenuRoot{}, engine::Node{});
+        app.add_systems(engine::Update, menu::make_build_menu());
+        app.update();
+        app.update();
+        EXPECT_EQ(w.query<const MenuAction&>().count(), k.built ? 42u : 0u);
+        EXPECT_EQ((w.query<engine::Entity, engine::With<menu::MenuBuilt>>().count()), k.built ? 1u : 0u);
+        EXPECT_EQ(w.res<GlueArt>()->loaded, k.built);
+        if (!k.built) continue;
+        // The art is in: pictures on the icons, the zone rows' highlights, the framed zone list.
+        for (auto [f, img] : w.query<const menu::RaceFace&, const engine::ImageNode&>()) EXPECT_TRUE(img.rect) << int(f.race);
+        using Overlay = engine::MaterialNode<quarnel_app::glue::add_material::AddUiMaterial>;
+        const auto hilights = w.query<engine::Entity, engine::With<widgets::Hilight>, engine::With<Overlay>>().count();
+        EXPECT_EQ(hilights, 17u + 8 + 2 + 9 + 4 + 2)
+            << "17 zone rows, the icons' and the glue buttons' highlights";
+        EXPECT_EQ(w.query<const quarnel_app::glue::backdrop::BackdropRig&>().count(), 1u);
+    }
 }
 
 }  // namespace
