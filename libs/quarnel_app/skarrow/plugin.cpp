@@ -15,6 +15,7 @@
 #include "quarnel_app/skarrow/hero.hpp"
 #include "quarnel_app/skarrow/hazard.hpp"
 #include "quarnel_app/skarrow/hits.hpp"
+#include "quarnel_app/skarrow/hud_text.hpp"
 #include "quarnel_app/skarrow/input.hpp"
 #include "quarnel_app/skarrow/loot.hpp"
 #include "quarnel_app/skarrow/mobility.hpp"
@@ -95,7 +96,7 @@ const std::array<Step, 8> OVERLAY_CHAIN{{
     {"skarrow::hud::apply_ui_scale", nullptr},
     {"skarrow::hud::fill_art", nullptr},
     {"skarrow::hud::xp_hover", nullptr},
-    {"skarrow::hud::icon_tooltip", nullptr},
+    {"skarrow::hud::icon_tooltip", &hud::make_icon_tooltip},
     {"skarrow::hud::hero_plate", nullptr},
     {"skarrow::minimap::map_buttons", nullptr},
     {"skarrow::minimap::zone_text", nullptr},
