@@ -13,6 +13,8 @@
 #include "engine/ecs/observer.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "engine/ecs/world.hpp"
+#include "quarnel_app/tests/temp_dir.hpp"
+#include "tests/fixtures/installation/installation.hpp"
 #include "tests/fixtures/memory_chain.hpp"
 
 namespace quarnel_app::skarrow {
@@ -114,6 +116,22 @@ TEST(SkarrowStrings, LoadReadsTheInstallationAndInsertsAnEmptyTableWithoutOne) {
         const engine::env::ScopedEnv env{{"QUARNEL_DATA", broken.folder().string()}};
         EXPECT_TRUE(run_load().map.empty());
     }
+}
+
+TEST(SkarrowStrings, TheFixtureInstallationWordsEveryPhraseTheTooltipsQuote) {
+    quarnel_app_test::TempDir folder;
+    ASSERT_TRUE(quarnel_fixtures::installation::write_installation(folder.path()));
+    auto chain = quarnel_formats::chain::Chain::open(folder.path());
+    ASSERT_TRUE(chain) << chain.error().to_string();
+    const Strings s = strings::read(*chain);
+    const quarnel_ui::strings::Arg arg{"12"};
+    EXPECT_EQ(s.filled("SPELL_RANGE", std::span(&arg, 1)), "12 yd range");
+    EXPECT_EQ(s.filled("SPELL_RECAST_TIME_SEC", std::span(&arg, 1)), "12 sec cooldown");
+    EXPECT_EQ(s.filled("INT_SPELL_DURATION_SEC", std::span(&arg, 1)), "12 sec");
+    EXPECT_EQ(s.line("TOOLTIP_TALENT_NEXT_RANK"), "Next rank:");
+    EXPECT_EQ(s.line("HONOR_HIGHEST_RANK"), "Highest rank");
+    // The glue file's keys are read as well.
+    EXPECT_EQ(s.line("OKAY"), "Okay");
 }
 
 }  // namespace
