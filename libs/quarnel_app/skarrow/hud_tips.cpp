@@ -17,7 +17,7 @@
 #include "engine/ui/layout.hpp"
 #include "engine/ui/node.hpp"
 #include "quarnel_app/glue/backdrop.hpp"
-#include "quarnel_app/glue/widgets.hpp"
+#include "quarnel_app/skarrow/hud_layout.hpp"
 #include "quarnel_app/skarrow/hud_text.hpp"
 #include "quarnel_app/skarrow/mobility.hpp"
 #include "quarnel_app/skarrow/plugin.hpp"
@@ -211,51 +211,6 @@ using Icons = engine::Query<const engine::Interaction&, const TipFor&, const eng
 using Boxes = engine::Query<engine::Mut<engine::Node>, engine::Mut<engine::Visibility>,
                             engine::Opt<const engine::ComputedNode>, engine::With<GameTooltip>>;
 
-const glm::vec4 kPlainBox = glue::widgets::srgb(0.09f, 0.09f, 0.19f, 0.95f);
-const glm::vec4 kBackgroundTint = glue::widgets::srgb(0.09f, 0.09f, 0.19f);
-
-// The box's children: the tiled background 5 px inside, the border, then the column of lines.
-engine::Entity fill_box(engine::Commands& commands, engine::Entity box, std::optional<glue::backdrop::ImageHandle> background,
-                        float ui_scale, const std::optional<glue::backdrop::BackdropEdges>& border) {
-    if (background) {
-        commands.spawn(glue::widgets::inset_px(5, 5, 5, 5),
-                       glue::backdrop::tiled_bg_node(*background, ui_scale, 16.0f, kBackgroundTint), engine::ChildOf{box});
-    }
-    if (border) glue::backdrop::backdrop_border(commands, box, *border, 16.0f, glm::vec4(1.0f));
-    engine::Node column;
-    column.direction = engine::FlexDirection::Column;
-    column.padding = engine::UiRect::all(engine::Val::px(10));
-    column.row_gap = engine::Val::px(2);
-    return commands.spawn(column, TipBody{}, engine::ChildOf{box}).id();
-}
-
-engine::Entity make_box(engine::Commands& commands, bool plain) {
-    engine::Node node;
-    node.position = engine::PositionType::Absolute;
-    node.max_width = engine::Val::px(300);
-    auto box = commands.spawn(GameTooltip{}, node, engine::Visibility::Hidden, engine::GlobalZIndex{1000},
-                              engine::FocusPolicy::Pass);
-    if (plain) box.insert(engine::BackgroundColor{kPlainBox});
-    return box.id();
-}
-
-// One row per line: the left text, and the right one flush right at least 16 px away.
-void fill_rows(engine::Commands& commands, engine::Entity body, const std::vector<TipLine>& lines, const std::string& font) {
-    const engine::TextShadow shadow{glm::vec2(1.0f, 1.0f), glm::vec4(0.0f, 0.0f, 0.0f, 1.0f)};
-    for (const TipLine& l : lines) {
-        engine::Node row;
-        row.justify = engine::JustifyContent::SpaceBetween;
-        row.column_gap = engine::Val::px(16);
-        const engine::Entity r = commands.spawn(row, engine::ChildOf{body}).id();
-        const engine::TextFont f{font, l.size, 400, std::nullopt};
-        commands.spawn(engine::Node{}, engine::Text::plain(l.left, l.left_colour), f, shadow, engine::ChildOf{r});
-        if (l.right) {
-            commands.spawn(engine::Node{}, engine::Text::plain(*l.right, l.right_colour), f, shadow,
-                           engine::TextLayout{engine::Justify::Right, false}, engine::ChildOf{r});
-        }
-    }
-}
-
 void clear_rows(engine::Commands& commands, engine::Entity body) {
     commands.entity(body).queue([](engine::World& w, engine::Entity e) {
         const engine::Children* children = w.get<engine::Children>(e);
@@ -274,16 +229,17 @@ void icon_tooltip(engine::Commands commands, engine::Res<engine::State<Phase>> p
                   engine::Res<Strings> strings, engine::Option<engine::Res<ui_action::Spells>> spells,
                   engine::Option<engine::Res<HudFont>> font, engine::Option<engine::Res<engine::UiScale>> ui_scale,
                   engine::Option<engine::ResMut<quarnel_assets::WorldAssets>> assets,
-                  engine::Option<engine::ResMut<engine::Assets<engine::Image>>> images, tips_detail::Icons icons, tips_detail::Boxes boxes,
-                  engine::Option<engine::Res<engine::UiViewport>> viewport, engine::Local<TooltipState> state) {
+                  engine::Option<engine::ResMut<engine::Assets<engine::Image>>> images, tips_detail::Icons icons,
+                  tips_detail::Boxes boxes, engine::Option<engine::Res<engine::UiViewport>> viewport,
+                  engine::Local<TooltipState> state) {
     using namespace tips_detail;
     const float scale = ui_scale ? (*ui_scale)->v : 1.0f;
     if (!state->box) {
         if (!assets || !images) return;
         auto background = (*assets)->sprite_texture("Interface\\Tooltips\\UI-Tooltip-Background", **images);
         auto border = glue::backdrop::backdrop_edges("Interface\\Tooltips\\UI-Tooltip-Border", **assets, **images);
-        const engine::Entity box = make_box(commands, !background || !border);
-        const engine::Entity body = fill_box(commands, box, background, scale, border);
+        const engine::Entity box = commands.spawn().id();
+        const engine::Entity body = spawn_tooltip(commands, box, background, scale, border ? &*border : nullptr);
         state->box = std::pair{box, body};
         return;
     }
@@ -328,7 +284,7 @@ void icon_tooltip(engine::Commands commands, engine::Res<engine::State<Phase>> p
     hide(visibility);
     clear_rows(commands, body);
     // The HUD's font once the HUD has set it; the served game's tooltip font until then.
-    fill_rows(commands, body, *lines, font ? (*font)->font : std::string(FRIZQT));
+    spawn_tip_rows(commands, body, *lines, font ? (*font)->font : std::string(FRIZQT));
 }
 
 engine::SystemConfigs make_icon_tooltip() { return engine::system<&icon_tooltip>("skarrow::hud::icon_tooltip"); }
