@@ -10,7 +10,7 @@ namespace quarnel_ui::strings {
 
 namespace detail {
 
-struct Spec {
+struct Conversion {
     std::optional<std::size_t> position;  // 1-based
     std::string flags;
     std::optional<int> width;
@@ -30,8 +30,8 @@ int read_number(std::string_view s, std::size_t& i) {
 }
 
 // The conversion starting after the '%' at `i`; on success `i` is past its letter.
-std::optional<Spec> read_spec(std::string_view s, std::size_t& i) {
-    Spec spec;
+std::optional<Conversion> read_conversion(std::string_view s, std::size_t& i) {
+    Conversion conv;
     std::size_t j = i;
     // "N$": a position only when digits are followed by a dollar sign.
     std::size_t k = j;
@@ -39,30 +39,30 @@ std::optional<Spec> read_spec(std::string_view s, std::size_t& i) {
     if (k > j && k < s.size() && s[k] == '$') {
         const int p = read_number(s, j);
         if (p == 0) return std::nullopt;
-        spec.position = static_cast<std::size_t>(p);
+        conv.position = static_cast<std::size_t>(p);
         j = k + 1;
     }
-    while (j < s.size() && (s[j] == ' ' || s[j] == '#' || s[j] == '+' || s[j] == '-' || s[j] == '0')) spec.flags += s[j++];
-    if (j < s.size() && s[j] >= '0' && s[j] <= '9') spec.width = read_number(s, j);
+    while (j < s.size() && (s[j] == ' ' || s[j] == '#' || s[j] == '+' || s[j] == '-' || s[j] == '0')) conv.flags += s[j++];
+    if (j < s.size() && s[j] >= '0' && s[j] <= '9') conv.width = read_number(s, j);
     if (j < s.size() && s[j] == '.') {
         ++j;
-        spec.precision = read_number(s, j);
+        conv.precision = read_number(s, j);
     }
     if (j >= s.size()) return std::nullopt;
     const char c = s[j];
     if (c != 'c' && c != 'd' && c != 'f' && c != 'g' && c != 's') return std::nullopt;
-    spec.conversion = c;
+    conv.conversion = c;
     i = j + 1;
-    return spec;
+    return conv;
 }
 
 // Pads `body` to the width: on the right with '-', with zeros after the sign when '0' applies,
 // else with blanks on the left.
-std::string pad(std::string body, const Spec& spec, bool numeric) {
-    if (!spec.width || static_cast<int>(body.size()) >= *spec.width) return body;
-    const std::size_t fill = static_cast<std::size_t>(*spec.width) - body.size();
-    if (spec.flags.find('-') != std::string::npos) return body + std::string(fill, ' ');
-    if (numeric && spec.flags.find('0') != std::string::npos) {
+std::string pad(std::string body, const Conversion& conv, bool numeric) {
+    if (!conv.width || static_cast<int>(body.size()) >= *conv.width) return body;
+    const std::size_t fill = static_cast<std::size_t>(*conv.width) - body.size();
+    if (conv.flags.find('-') != std::string::npos) return body + std::string(fill, ' ');
+    if (numeric && conv.flags.find('0') != std::string::npos) {
         std::size_t at = (!body.empty() && (body[0] == '-' || body[0] == '+' || body[0] == ' ')) ? 1 : 0;
         body.insert(at, std::string(fill, '0'));
         return body;
@@ -71,12 +71,12 @@ std::string pad(std::string body, const Spec& spec, bool numeric) {
 }
 
 // A float through the C runtime with the conversion's flags and precision (no width: padding is ours).
-std::string format_float(double v, const Spec& spec, char letter, int default_precision) {
+std::string format_float(double v, const Conversion& conv, char letter, int default_precision) {
     std::string f = "%";
-    for (char c : spec.flags)
+    for (char c : conv.flags)
         if (c == '+' || c == ' ' || c == '#') f += c;
     f += '.';
-    f += std::to_string(spec.precision.value_or(default_precision));
+    f += std::to_string(conv.precision.value_or(default_precision));
     f += letter;
     const int n = std::snprintf(nullptr, 0, f.c_str(), v);
     if (n <= 0) return {};
@@ -86,11 +86,11 @@ std::string format_float(double v, const Spec& spec, char letter, int default_pr
     return out;
 }
 
-std::string format_int(std::int64_t v, const Spec& spec) {
+std::string format_int(std::int64_t v, const Conversion& conv) {
     std::string body = std::to_string(v);
     if (v >= 0) {
-        if (spec.flags.find('+') != std::string::npos) body.insert(0, "+");
-        else if (spec.flags.find(' ') != std::string::npos) body.insert(0, " ");
+        if (conv.flags.find('+') != std::string::npos) body.insert(0, "+");
+        else if (conv.flags.find(' ') != std::string::npos) body.insert(0, " ");
     }
     return body;
 }
@@ -113,9 +113,9 @@ std::string plain(const Arg& a) {
     return buf;
 }
 
-std::string convert(const Arg& a, const Spec& spec) {
+std::string convert(const Arg& a, const Conversion& conv) {
     const auto* text = std::get_if<std::string>(&a.value);
-    switch (spec.conversion) {
+    switch (conv.conversion) {
         case 'c':
         case 's':
             // Texts and the plain form of numbers go in as they are: no width, no precision.
@@ -124,16 +124,16 @@ std::string convert(const Arg& a, const Spec& spec) {
             if (text) return *text;
             const std::int64_t v = std::holds_alternative<std::int64_t>(a.value) ? std::get<std::int64_t>(a.value)
                                                                                   : truncate(std::get<double>(a.value));
-            return pad(format_int(v, spec), spec, true);
+            return pad(format_int(v, conv), conv, true);
         }
         default: {  // f, g
             if (text) return *text;
             const double v = std::holds_alternative<std::int64_t>(a.value)
                                  ? static_cast<double>(std::get<std::int64_t>(a.value))
                                  : std::get<double>(a.value);
-            Spec s = spec;
-            if (spec.conversion == 'g' && s.precision && *s.precision == 0) s.precision = 1;
-            return pad(format_float(v, s, spec.conversion, 6), spec, true);
+            Conversion s = conv;
+            if (conv.conversion == 'g' && s.precision && *s.precision == 0) s.precision = 1;
+            return pad(format_float(v, s, conv.conversion, 6), conv, true);
         }
     }
 }
@@ -158,18 +158,18 @@ std::string fill(std::string_view tmpl, std::span<const Arg> args) {
             continue;
         }
         std::size_t j = i + 1;
-        const auto spec = detail::read_spec(tmpl, j);
-        if (!spec) {
+        const auto conv = detail::read_conversion(tmpl, j);
+        if (!conv) {
             // Not a conversion: the percent sign stays and what follows is copied on.
             out += '%';
             ++i;
             continue;
         }
-        const std::size_t index = spec->position ? *spec->position - 1 : next++;
+        const std::size_t index = conv->position ? *conv->position - 1 : next++;
         if (index >= args.size()) {
             out.append(tmpl.substr(i, j - i));
         } else {
-            out += detail::convert(args[index], *spec);
+            out += detail::convert(args[index], *conv);
         }
         i = j;
     }
