@@ -6,19 +6,24 @@
 #include "engine/app/app.hpp"
 #include "engine/core/switches.hpp"
 #include "engine/ecs/state.hpp"
+#include "engine/ui/material_node.hpp"
 #include "quarnel_app/capture_mode.hpp"
 #include "quarnel_app/glue.hpp"
 #include "quarnel_app/loading_screen.hpp"
 #include "quarnel_app/skarrow/abilities.hpp"
 #include "quarnel_app/skarrow/enemies.hpp"
+#include "quarnel_app/skarrow/fill.hpp"
 #include "quarnel_app/skarrow/gamepad.hpp"
 #include "quarnel_app/skarrow/hero.hpp"
 #include "quarnel_app/skarrow/hazard.hpp"
 #include "quarnel_app/skarrow/hits.hpp"
+#include "quarnel_app/skarrow/hud_layout.hpp"
+#include "quarnel_app/skarrow/hud_text.hpp"
 #include "quarnel_app/skarrow/input.hpp"
 #include "quarnel_app/skarrow/loot.hpp"
 #include "quarnel_app/skarrow/menu.hpp"
 #include "quarnel_app/skarrow/mobility.hpp"
+#include "quarnel_app/skarrow/strings.hpp"
 #include "quarnel_app/skarrow/unit.hpp"
 #include "quarnel_app/webbridge.hpp"
 #include "quarnel_app/world_touch/lines.hpp"
@@ -92,10 +97,10 @@ const std::array<Step, 19> SCREEN_CHAIN{{
 }};
 
 const std::array<Step, 8> OVERLAY_CHAIN{{
-    {"skarrow::hud::apply_ui_scale", nullptr},
+    {"skarrow::hud::apply_ui_scale", &hud::make_apply_ui_scale},
     {"skarrow::hud::fill_art", nullptr},
     {"skarrow::hud::xp_hover", nullptr},
-    {"skarrow::hud::icon_tooltip", nullptr},
+    {"skarrow::hud::icon_tooltip", &hud::make_icon_tooltip},
     {"skarrow::hud::hero_plate", nullptr},
     {"skarrow::minimap::map_buttons", nullptr},
     {"skarrow::minimap::zone_text", nullptr},
@@ -115,8 +120,8 @@ const std::array<Step, 2> FREE{{
 }};
 
 const std::array<Step, 3> STARTUP{{
-    {"skarrow::hud::setup_hud", nullptr},
-    {"skarrow::strings::load", nullptr},
+    {"skarrow::hud::setup_hud", &hud::make_setup_hud},
+    {"skarrow::strings::load", &strings::make_load},
     {"skarrow::progress::restore", nullptr},
 }};
 
@@ -251,6 +256,8 @@ void SkarrowPlugin::build(engine::App& app) {
     plugin::detail::add_frame_systems(app, b);
     plugin::detail::add_phase_systems(app, b);
     mobility::install(app);
+    app.add_plugin(engine::UiMaterialPlugin<fill::FillMaterial>{});
+    app.add_plugin(engine::UiMaterialPlugin<hud::SweepUiMaterial>{});
 }
 
 // The hazards' rings are debug lines, which the engine keeps off until a feature asks for them.
