@@ -50,6 +50,7 @@ struct WorldCamera;
 }
 namespace engine::platform {
 struct Window;
+struct PrimaryWindow;
 }
 namespace quarnel_app::skarrow::hero {
 struct Hero;
@@ -175,10 +176,10 @@ void hero_plate(engine::Res<Run> run, engine::Option<engine::Res<engine::UiScale
                 engine::Query<const engine::Transform&, const engine::Camera&, const engine::Projection&,
                               engine::With<quarnel_world::view::WorldCamera>>
                     cameras,
-                engine::Query<const engine::platform::Window&> windows, PlateNodes plate);
+                engine::Query<const engine::platform::Window&, engine::With<engine::platform::PrimaryWindow>> windows, PlateNodes plate);
 void keys(engine::Res<input::Actions> actions, engine::Res<engine::State<Phase>> phase,
           engine::ResMut<engine::NextState<Phase>> next, engine::ResMut<Run> run, engine::ResMut<Selection> selection,
-          engine::ResMut<BagCursor> cursor);
+          engine::Option<engine::ResMut<BagCursor>> cursor);
 void buttons(engine::Query<const engine::Interaction&, const UiAction&, const BaseColor&, engine::Mut<engine::BackgroundColor>,
                            engine::Changed<engine::Interaction>>
                  pressed,
