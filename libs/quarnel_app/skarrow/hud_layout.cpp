@@ -321,14 +321,15 @@ std::optional<float> ui_scale_for(const engine::platform::Window& window) {
 
 void apply_ui_scale(
     engine::Query<const engine::platform::Window&, engine::With<engine::platform::PrimaryWindow>> windows,
-    engine::ResMut<engine::UiScale> scale) {
+    engine::Option<engine::ResMut<engine::UiScale>> scale) {
+    if (!scale) return;
     auto only = windows.single();
     if (!only) return;
     const auto [window] = *only;
     const std::optional<float> h = ui_scale_for(window);
     if (!h) return;
     // Read through the untracked side, so a quiet frame leaves the resource unmarked.
-    if (std::abs(*h - scale.bypass_change_detection().v) > 0.0001f) scale->v = *h;
+    if (std::abs(*h - (*scale).bypass_change_detection().v) > 0.0001f) (*scale)->v = *h;
 }
 
 void spawn_icon_slots(engine::Commands& commands, engine::Entity row, SlotRow which, const Run& run,
