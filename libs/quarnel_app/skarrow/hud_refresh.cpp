@@ -1,9 +1,8 @@
 #include "quarnel_app/skarrow/hud_refresh.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <cstdio>
-#include <vector>
 
 #include <fmt/format.h>
 
