@@ -18,6 +18,7 @@
 #include "quarnel_app/skarrow/hazard.hpp"
 #include "quarnel_app/skarrow/hits.hpp"
 #include "quarnel_app/skarrow/hud_layout.hpp"
+#include "quarnel_app/skarrow/hud_refresh.hpp"
 #include "quarnel_app/skarrow/hud_text.hpp"
 #include "quarnel_app/skarrow/input.hpp"
 #include "quarnel_app/skarrow/loot.hpp"
@@ -77,8 +78,8 @@ const std::array<Step, 2> REAPERS{{
 const std::array<Step, 19> SCREEN_CHAIN{{
     {"skarrow::hero::follow_map", &hero::make_follow_map},
     {"skarrow::hud::menu_preview", &hud::make_menu_preview},
-    {"skarrow::hud::buttons", nullptr},
-    {"skarrow::hud::keys", nullptr},
+    {"skarrow::hud::buttons", &hud::make_buttons},
+    {"skarrow::hud::keys", &hud::make_keys},
     {"skarrow::hud::refresh_menu", &hud::make_refresh_menu},
     {"skarrow::menu::restore_pick", &menu::make_restore_pick},
     {"skarrow::menu::build_menu", &menu::make_build_menu},
@@ -88,20 +89,20 @@ const std::array<Step, 19> SCREEN_CHAIN{{
     {"skarrow::cards::deal_cards", nullptr},
     {"skarrow::cards::choose_card", nullptr},
     {"skarrow::cards::animate_cards", nullptr},
-    {"skarrow::hud::refresh_hud", nullptr},
+    {"skarrow::hud::refresh_hud", &hud::make_refresh_hud},
     {"skarrow::hud::refresh_results", nullptr},
-    {"skarrow::hud::fill_icons", nullptr},
-    {"skarrow::hud::update_cooldown_sweeps", nullptr},
-    {"skarrow::hud::refresh_mobility", nullptr},
+    {"skarrow::hud::fill_icons", &hud::make_fill_icons},
+    {"skarrow::hud::update_cooldown_sweeps", &hud::make_update_cooldown_sweeps},
+    {"skarrow::hud::refresh_mobility", &hud::make_refresh_mobility},
     {"skarrow::hud::show_panels", nullptr},
 }};
 
 const std::array<Step, 8> OVERLAY_CHAIN{{
     {"skarrow::hud::apply_ui_scale", &hud::make_apply_ui_scale},
-    {"skarrow::hud::fill_art", nullptr},
-    {"skarrow::hud::xp_hover", nullptr},
+    {"skarrow::hud::fill_art", &hud::make_fill_art},
+    {"skarrow::hud::xp_hover", &hud::make_xp_hover},
     {"skarrow::hud::icon_tooltip", &hud::make_icon_tooltip},
-    {"skarrow::hud::hero_plate", nullptr},
+    {"skarrow::hud::hero_plate", &hud::make_hero_plate},
     {"skarrow::minimap::map_buttons", nullptr},
     {"skarrow::minimap::zone_text", nullptr},
     {"skarrow::minimap::compose", nullptr},

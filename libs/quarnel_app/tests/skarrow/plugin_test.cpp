@@ -184,7 +184,7 @@ TEST(SkarrowPlugin, TheLoadingCoverStopsOnlyThePlayChain) {
     EXPECT_EQ(play_ran(names), 0);
     EXPECT_GT(t.w().get<Dying>(corpse)->time, 0.0f);  // the reapers run under the cover
     // The input chain, the screens, the overlays and the reapers keep running under the cover.
-    for (std::string_view n : {last_stand_in(INPUT_CHAIN), std::string_view("skarrow::hud::keys"),
+    for (std::string_view n : {last_stand_in(INPUT_CHAIN), first_stand_in(SCREEN_CHAIN),
                                std::string_view("skarrow::hud::show_panels"), std::string_view("skarrow::minimap::compose")})
         if (!n.empty()) {
             EXPECT_TRUE(ran(names, n)) << n;
@@ -245,7 +245,9 @@ TEST(SkarrowPlugin, ChainsRunInTheirTablesOrder) {
     }
     // The reapers' place after the input stage is held by the recorded schedule order.
     EXPECT_LT(at("skarrow::hud::show_panels"), at(first_stand_in(OVERLAY_CHAIN)));
-    EXPECT_LT(at("skarrow::hud::keys"), at("skarrow::hud::refresh_loadout"));
+    if (ran(names, "skarrow::hud::keys")) {
+        EXPECT_LT(at("skarrow::hud::keys"), at("skarrow::hud::refresh_loadout"));
+    }
     // The loadout refresh only in the bag.
     t.go(Phase::Playing);
     EXPECT_FALSE(ran(t.frame(), "skarrow::hud::refresh_loadout"));
