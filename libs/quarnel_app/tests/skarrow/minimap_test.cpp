@@ -27,7 +27,13 @@
 #include "quarnel_app/glue/widgets.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_world/terrain/state.hpp"
+#include "quarnel_formats/chain.hpp"
+#include "quarnel_formats/world_tables.hpp"
+#include "quarnel_app/tests/temp_dir.hpp"
 #include "tests/fixtures/blp_writer.hpp"
+#include "tests/fixtures/installation/arena_world.hpp"
+#include "tests/fixtures/installation/installation.hpp"
+#include "tests/fixtures/installation/minimap_art.hpp"
 #include "tests/fixtures/log_lines.hpp"
 #include "tests/fixtures/memory_chain.hpp"
 
@@ -436,6 +442,57 @@ TEST(SkarrowMinimap, ZoneTextSystemWritesTheClustersText) {
     t.w().res_mut<quarnel_world::terrain::CurrentArea>()->id = 5;
     t.app.update();
     EXPECT_EQ(text(), engine::Text::plain("Far Field", quarnel_app::glue::widgets::srgb(0.1f, 1.0f, 0.1f)));
+}
+
+// The fixture installation holds what the minimap reads: at the arena's centre the picture shows
+// its ground through the mask with the arrow on it, the buttons find their faces and the arena's
+// zone has its name.
+TEST(SkarrowMinimap, FixtureInstallationDrawsTheArena) {
+    namespace inst = quarnel_fixtures::installation;
+    quarnel_app_test::TempDir data;
+    ASSERT_TRUE(inst::write_installation(data.path()));
+    auto chain = quarnel_formats::open_chain(data.path());
+    ASSERT_TRUE(chain) << chain.error().message();
+    const auto shared = std::make_shared<const quarnel_formats::chain::Chain>(std::move(*chain));
+    quarnel_assets::WorldAssets assets(shared);
+    MiniMap map;
+    map.directory = std::string(inst::kArenaMapDirectory);
+    auto translate = quarnel_formats::minimap_translate::load_minimap_translate(*shared);
+    ASSERT_TRUE(translate) << translate.error().message();
+    const auto rgba = [&](std::string_view path) -> std::optional<Rgba> {
+        auto d = assets.decode_rgba(path);
+        if (!d) return std::nullopt;
+        return Rgba{std::move(d->pixels), d->width, d->height};
+    };
+    map.art = Art{rgba("Textures\\MinimapMask"), rgba("Interface\\Minimap\\MinimapArrow"),
+                  rgba("Interface\\Minimap\\ObjectIcons"), std::move(*translate)};
+    ASSERT_TRUE(map.art->mask && map.art->arrow && map.art->icons);
+    for (auto [c, r] : inst::arena_tiles()) {
+        const auto hashed = map.art->translate.tile(map.directory, c, r);
+        ASSERT_TRUE(hashed) << c << "," << r;
+        auto tile = assets.decode_rgba("textures\\Minimap\\" + std::string(*hashed));
+        ASSERT_TRUE(tile && tile->width == 256 && tile->height == 256) << c << "," << r;
+        map.tiles[{c, r}] = std::move(tile->pixels);
+    }
+    // Engine x is the served game's −y, engine z its −x.
+    const Viewer centre{-inst::kArenaOrigin[1], -inst::kArenaOrigin[0], 0};
+    EXPECT_EQ(first_tile(radius(map.zoom), centre.x, centre.z), std::pair(inst::kArenaFirstColumn, inst::kArenaFirstRow));
+    paint(map, centre, {{centre.x + 20, centre.z + 20, false}});
+    EXPECT_EQ(px(map, 0, 0)[3], 0);
+    EXPECT_EQ(px(map, 96, 40)[3], 255);
+    EXPECT_NE(rgb(map, 96, 40), (Rgb{0, 0, 0}));
+    EXPECT_EQ(rgb(map, 96, 85), (Rgb{255, 214, 40}));  // the arrow's wedge above the centre
+    const float s = 2 * radius(map.zoom) / 192;
+    const auto dot = rgb(map, std::uint32_t(20 / s + 96), std::uint32_t(20 / s + 96));
+    EXPECT_GT(dot[0], 200);
+    EXPECT_LT(dot[1], 60);
+    for (std::string_view face : {"Interface\\Minimap\\UI-Minimap-ZoomInButton-Disabled",
+                                  "Interface\\Minimap\\UI-Minimap-ZoomOutButton-Down", "Interface\\Minimap\\UI-Minimap-Border",
+                                  "Interface\\Minimap\\UI-TOD-Indicator", "Interface\\Buttons\\UI-Panel-MinimizeButton-Up"})
+        EXPECT_TRUE(assets.decode_rgba(face)) << face;
+    auto areas = quarnel_formats::area_table::load_area_table_catalog(*shared);
+    ASSERT_TRUE(areas) << areas.error().message();
+    EXPECT_EQ(zone_look(*areas, inst::kArenaAreaId, 2), (ZoneLook{"The Barrens", {0.1f, 1.0f, 0.1f}}));
 }
 
 }  // namespace
