@@ -49,7 +49,8 @@ constexpr std::string_view kArrow = "Interface\\Minimap\\MinimapArrow";
 constexpr std::string_view kIcons = "Interface\\Minimap\\ObjectIcons";
 constexpr std::string_view kTileFolder = "textures\\Minimap\\";
 
-std::uint8_t byte_of(float v) { return std::uint8_t(std::clamp(v, 0.0f, 255.0f)); }
+// Clamped to 0..255 and truncated; NaN gives 0.
+std::uint8_t byte_of(float v) { return v > 0.0f ? std::uint8_t(std::fmin(v, 255.0f)) : 0; }
 
 // out = dst + (sample − dst) · alpha / 255 over red, green and blue; the picture's alpha stays.
 void blend(std::uint8_t* dst, const std::array<float, 4>& s) {
@@ -58,6 +59,7 @@ void blend(std::uint8_t* dst, const std::array<float, 4>& s) {
 
 // Rows or columns from ⌊centre − half⌋ to ⌈centre + half⌉, kept within the picture.
 std::pair<int, int> span(float centre, float half) {
+    if (!std::isfinite(centre)) return {0, 0};
     const float lo = std::max(0.0f, std::floor(centre - half));
     const float hi = std::min(float(kSide), std::ceil(centre + half));
     if (!(hi > lo)) return {0, 0};
@@ -68,6 +70,13 @@ std::optional<Rgba> to_rgba(std::optional<quarnel_assets::world_assets::DecodedI
     if (!d || d->width == 0 || d->height == 0 || d->pixels.size() != std::size_t(d->width) * d->height * 4)
         return std::nullopt;
     return Rgba{std::move(d->pixels), d->width, d->height};
+}
+
+// A tile-pixel index from a floored coordinate, saturated far outside the grid (NaN: 0), so that
+// a hero far off the map or at a broken position reads black instead of overflowing.
+std::int32_t grid_index(float floored) {
+    if (std::isnan(floored)) return 0;
+    return std::int32_t(std::clamp(floored, -1.0e9f, 1.0e9f));
 }
 
 // The turn about the up axis: the first angle of the rotation's Y-X-Z decomposition.
@@ -265,8 +274,9 @@ float radius(std::uint8_t zoom) { return kZoomSpan[std::min<std::size_t>(zoom, k
 
 std::array<float, 4> Rgba::sample(float u, float v) const {
     if (width == 0 || height == 0 || pixels.size() < std::size_t(width) * height * 4) return {0, 0, 0, 0};
-    const float x = std::clamp(u * float(width) - 0.5f, 0.0f, float(width - 1));
-    const float y = std::clamp(v * float(height) - 0.5f, 0.0f, float(height - 1));
+    // fmin/fmax: a NaN coordinate lands on an edge texel instead of an undefined index.
+    const float x = std::fmax(0.0f, std::fmin(u * float(width) - 0.5f, float(width - 1)));
+    const float y = std::fmax(0.0f, std::fmin(v * float(height) - 0.5f, float(height - 1)));
     const std::uint32_t x0 = std::uint32_t(x), y0 = std::uint32_t(y);
     const std::uint32_t x1 = std::min(x0 + 1, width - 1), y1 = std::min(y0 + 1, height - 1);
     const float fx = x - float(x0), fy = y - float(y0);
@@ -351,7 +361,7 @@ void paint(MiniMap& map, const Viewer& hero, const std::vector<Blip>& foes) {
             }
             const float sx = k * dx + ox - 0.5f, sy = k * dy + oy - 0.5f;
             const float fgx = std::floor(sx), fgy = std::floor(sy);
-            const std::int32_t gx = std::int32_t(fgx), gy = std::int32_t(fgy);
+            const std::int32_t gx = grid_index(fgx), gy = grid_index(fgy);
             const float fx = sx - fgx, fy = sy - fgy;
             const auto p00 = grid.at(gx, gy), p10 = grid.at(gx + 1, gy), p01 = grid.at(gx, gy + 1),
                        p11 = grid.at(gx + 1, gy + 1);
@@ -374,7 +384,7 @@ void paint(MiniMap& map, const Viewer& hero, const std::vector<Blip>& foes) {
     for (const Blip& foe : foes) {
         if (foe.dying) continue;
         const float ex = foe.x - hero.x, ez = foe.z - hero.z;
-        if (std::sqrt(ex * ex + ez * ez) > r) continue;
+        if (!(std::sqrt(ex * ex + ez * ez) <= r)) continue;  // also a foe at a broken position
         const float cx = ex / s + kHalf, cy = ez / s + kHalf;
         const auto [row0, row1] = span(cy, kIconSize / 2.0f);
         const auto [col0, col1] = span(cx, kIconSize / 2.0f);
@@ -400,7 +410,7 @@ void blit(std::vector<std::uint8_t>& pixels, float cx, float cy, float cs, float
             if (out[3] == 0) continue;
             const float px = float(col) + 0.5f - cx, py = float(row) + 0.5f - cy;
             const float u = (px * cs - py * sn) / size + 0.5f, v = (px * sn + py * cs) / size + 0.5f;
-            if (u < 0.0f || u >= 1.0f || v < 0.0f || v >= 1.0f) continue;
+            if (!(u >= 0.0f && u < 1.0f && v >= 0.0f && v < 1.0f)) continue;
             detail::blend(out, sprite.sample(u, v));
         }
 }

@@ -106,7 +106,7 @@ std::optional<std::size_t> rung_index(std::string_view name) {
 }
 
 // The lines of the text: a line feed ends a line, a carriage return before it is dropped, and the
-// piece after the last line feed is a line only when it is not empty.
+// text after the last line feed is a line only when it is not empty.
 std::vector<std::string_view> lines(std::string_view text) {
     std::vector<std::string_view> out;
     while (!text.empty()) {

@@ -271,6 +271,7 @@ TEST(SkarrowMinimap, FoeDotsWithinTheRadiusAndInsideTheDisc) {
         {"near", {10, 5, false}, true},          {"exactly at R", {r, 0, false}, true},
         {"just beyond", {r * 1.001f, 0, false}, false}, {"dying", {10, 5, true}, false},
         {"at R, on the diagonal", {r * 0.70710678f, r * 0.70710678f, false}, true},
+        {"at a broken position", {std::nanf(""), 0, false}, false},
     };
     for (const auto& c : cases) {
         MiniMap m = grey_picture(std::nullopt, icons);
@@ -281,6 +282,12 @@ TEST(SkarrowMinimap, FoeDotsWithinTheRadiusAndInsideTheDisc) {
             if (m.pixels[i + 3] == 0) {
                 ASSERT_EQ(m.pixels[i], 0) << c.what << " " << i / 4;
             }
+    }
+    // A hero at a broken position or far off the grid draws black ground, no arrow and no dots.
+    for (const Viewer v : {Viewer{std::nanf(""), 0, std::nanf("")}, Viewer{3.0e30f, -3.0e30f, 0}}) {
+        MiniMap broken = grey_picture(solid(46, 46, {255, 255, 255, 255}), icons);
+        paint(broken, v, {{0, 0, false}});
+        EXPECT_EQ(rgb(broken, 96, 96)[0] == 255, v.yaw == 0) << v.x;
     }
     // A dot 10 yards east shows 10 / s pixels right of the centre, about 11 px across.
     MiniMap m = grey_picture(std::nullopt, icons);
