@@ -192,7 +192,10 @@ void build_results_panel(engine::Commands& commands, engine::Entity root, const 
     }
 
     spawn_text(commands, root, font, "", 15, grey(), true, OverStats{});
-    spawn_text(commands, root, font, "", 15, gold(), true, OverTasks{}, engine::Visibility::Hidden);
+    const engine::Entity tasks = spawn_text(commands, root, font, "", 15, gold(), true, OverTasks{}, engine::Visibility::Hidden);
+    engine::Node absent;
+    absent.display = engine::Display::None;
+    commands.entity(tasks).insert(absent);
 
     engine::Node again;
     again.width = Val::px(260);
@@ -336,10 +339,14 @@ void refresh_results(engine::Res<Run> run, engine::Res<Selection> selection,
     const std::string line = over_line(result_line(*run, *selection), notice);
     for (auto [t] : texts.line) set_text(t, line);
     const std::string tasks = record ? record->line() : std::string{};
+    // Shown outright (not inherited) with a line; without one it is hidden and laid out as absent,
+    // so "Play again" follows the statistics line.
     const engine::Visibility vis = tasks.empty() ? engine::Visibility::Hidden : engine::Visibility::Visible;
-    for (auto [t, visibility] : texts.tasks) {
+    const engine::Display display = tasks.empty() ? engine::Display::None : engine::Display::Flex;
+    for (auto [t, visibility, node] : texts.tasks) {
         set_text(t, tasks);
         visibility.set_if_neq(vis);
+        if (node->display != display) node.edit().display = display;
     }
 }
 

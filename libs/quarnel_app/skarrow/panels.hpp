@@ -91,7 +91,7 @@ struct PanelRoots {
 struct ResultTexts {
     engine::Query<const OverStat&, engine::Mut<engine::Text>> stats;
     engine::Query<engine::Mut<engine::Text>, engine::With<OverLine>, engine::Without<OverStat>> line;
-    engine::Query<engine::Mut<engine::Text>, engine::Mut<engine::Visibility>, engine::With<OverTasks>,
+    engine::Query<engine::Mut<engine::Text>, engine::Mut<engine::Visibility>, engine::Mut<engine::Node>, engine::With<OverTasks>,
                   engine::Without<OverStat>, engine::Without<OverLine>>
         tasks;
     using bundle = engine::Bundle<decltype(stats), decltype(line), decltype(tasks)>;
