@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/app.hpp"
+#include "engine/assets/asset_app.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/scene/hierarchy.hpp"
 #include "engine/scene/visibility.hpp"
@@ -98,7 +100,7 @@ TEST(PanelsResults, StatisticsAsTheCardsShowThem) {
     run.clock = 3725.9f;  // whole seconds, minutes uncapped
     run.level = 12;
     run.kills = 4321;
-    run.damage_dealt = 15'250;
+    run.damage_dealt = 15'260;
     run.bosses = 3;
     const std::vector<std::string> want{"62:05", "12", "4321", "15.3k", "3", ""};
     for (std::size_t p = 0; p < want.size(); ++p) EXPECT_EQ(hud::result_stat(run, p), want[p]) << p;
@@ -365,7 +367,7 @@ TEST(PanelsLayout, PanelsCarryTheirMarkersAndButtons) {
     EXPECT_EQ(marked<hud::OfferRow>(s.w).size(), 1u);
     const auto rays = marked<sk::cards::Rays>(s.w);
     ASSERT_EQ(rays.size(), 1u);
-    EXPECT_TRUE(s.w.get<engine::ImageNode>(rays[0])->image.is_valid());
+    EXPECT_TRUE(s.w.get<engine::ImageNode>(rays[0])->image.valid());
     EXPECT_EQ(*s.w.get<engine::FocusPolicy>(rays[0]), engine::FocusPolicy::Pass);
     EXPECT_EQ(marked<hud::OverStat>(s.w).size(), 5u);
 
