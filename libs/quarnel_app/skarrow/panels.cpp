@@ -60,10 +60,10 @@ engine::Entity spawn_text(engine::Commands& commands, engine::Entity parent, con
 
 // A panel button: the engine's button behaviour, its action, idle colour and frame.
 engine::Entity spawn_button(engine::Commands& commands, engine::Entity parent, engine::Node node, UiAction action,
-                            glm::vec4 base, glm::vec4 border) {
+                            glm::vec4 base, glm::vec4 border, float radius = 4.0f) {
     return commands
         .spawn(std::move(node), engine::Button{}, engine::Interaction::None, action, BaseColor{base},
-               engine::BackgroundColor{base}, engine::BorderColor::all(border), engine::BorderRadius::all(4.0f),
+               engine::BackgroundColor{base}, engine::BorderColor::all(border), engine::BorderRadius::all(radius),
                engine::ChildOf{parent})
         .id();
 }
@@ -209,7 +209,7 @@ void build_results_panel(engine::Commands& commands, engine::Entity root, const 
     engine::Node quit;
     quit.justify = engine::JustifyContent::Center;
     quit.padding = px_rect(16, 16, 6, 6);
-    const engine::Entity q = spawn_button(commands, root, quit, UiAction::Quit, kTransparent, bronze());
+    const engine::Entity q = spawn_button(commands, root, quit, UiAction::Quit, kTransparent, bronze(), 0.0f);
     spawn_text(commands, q, font, "Quit game", 15, grey(), false);
 }
 
