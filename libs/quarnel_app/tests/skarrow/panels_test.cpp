@@ -287,7 +287,6 @@ TEST(PanelsBag, SheetListsTheBagWithTheCursorInGold) {
     ASSERT_EQ(texts.size(), 8u);
     EXPECT_EQ(texts[3], "1  " + std::string(a.name));
     EXPECT_EQ(texts[5], "2  " + std::string(b.name));
-    EXPECT_NE(texts[3].find(a.name), std::string::npos);
     EXPECT_EQ(texts[7].rfind("Press a find's number", 0), 0u) << "no empty-bag sentence with finds";
 
     // The name line under the cursor is gold whatever its quality; the other keeps its quality colour.
