@@ -25,6 +25,7 @@
 #include "quarnel_app/skarrow/menu.hpp"
 #include "quarnel_app/skarrow/minimap.hpp"
 #include "quarnel_app/skarrow/mobility.hpp"
+#include "quarnel_app/skarrow/panels.hpp"
 #include "quarnel_app/skarrow/progress.hpp"
 #include "quarnel_app/skarrow/strings.hpp"
 #include "quarnel_app/skarrow/unit.hpp"
@@ -92,11 +93,11 @@ const std::array<Step, 19> SCREEN_CHAIN{{
     {"skarrow::cards::choose_card", nullptr},
     {"skarrow::cards::animate_cards", nullptr},
     {"skarrow::hud::refresh_hud", &hud::make_refresh_hud},
-    {"skarrow::hud::refresh_results", nullptr},
+    {"skarrow::hud::refresh_results", &hud::make_refresh_results},
     {"skarrow::hud::fill_icons", &hud::make_fill_icons},
     {"skarrow::hud::update_cooldown_sweeps", &hud::make_update_cooldown_sweeps},
     {"skarrow::hud::refresh_mobility", &hud::make_refresh_mobility},
-    {"skarrow::hud::show_panels", nullptr},
+    {"skarrow::hud::show_panels", &hud::make_show_panels},
 }};
 
 const std::array<Step, 8> OVERLAY_CHAIN{{
@@ -110,7 +111,7 @@ const std::array<Step, 8> OVERLAY_CHAIN{{
     {"skarrow::minimap::compose", &minimap::make_compose},
 }};
 
-const std::array<Step, 1> BAG_AFTER_KEYS{{{"skarrow::hud::refresh_loadout", nullptr}}};
+const std::array<Step, 1> BAG_AFTER_KEYS{{{"skarrow::hud::refresh_loadout", &hud::make_refresh_loadout}}};
 const std::array<Step, 1> AFTER_KEYS{{{"skarrow::hero::apply_equips", &hero::make_apply_equips}}};
 
 namespace plugin::detail {
@@ -129,7 +130,7 @@ const std::array<Step, 3> STARTUP{{
 }};
 
 const std::array<Step, 1> ENTER_LEVEL_UP{{{"skarrow::hud::roll_offer", nullptr}}};
-const std::array<Step, 1> EXIT_BAG{{{"skarrow::hud::dismiss_loadout", nullptr}}};
+const std::array<Step, 1> EXIT_BAG{{{"skarrow::hud::dismiss_loadout", &hud::make_dismiss_loadout}}};
 const std::array<Step, 1> ENTER_GAME_OVER{{{"skarrow::progress::record_run", &progress::make_record_run}}};
 
 bool active() { return ACTIVE.load() || engine::switches::skarrow.set(); }
@@ -262,6 +263,7 @@ void SkarrowPlugin::build(engine::App& app) {
     mobility::install(app);
     app.add_plugin(engine::UiMaterialPlugin<fill::FillMaterial>{});
     app.add_plugin(engine::UiMaterialPlugin<hud::SweepUiMaterial>{});
+    plugin::detail::insert_if_absent(app, hud::BagCursor{});
 }
 
 // The hazards' rings are debug lines, which the engine keeps off until a feature asks for them.
