@@ -20,7 +20,9 @@
 #include "quarnel_app/skarrow/hud_layout.hpp"
 #include "quarnel_app/skarrow/input.hpp"
 #include "quarnel_app/skarrow/loot.hpp"
+#include "quarnel_app/skarrow/minimap.hpp"
 #include "quarnel_app/skarrow/mobility.hpp"
+#include "quarnel_app/skarrow/progress.hpp"
 #include "quarnel_app/skarrow/unit.hpp"
 #include "quarnel_app/webbridge.hpp"
 #include "quarnel_app/world_touch/lines.hpp"
@@ -99,9 +101,9 @@ const std::array<Step, 8> OVERLAY_CHAIN{{
     {"skarrow::hud::xp_hover", nullptr},
     {"skarrow::hud::icon_tooltip", nullptr},
     {"skarrow::hud::hero_plate", nullptr},
-    {"skarrow::minimap::map_buttons", nullptr},
-    {"skarrow::minimap::zone_text", nullptr},
-    {"skarrow::minimap::compose", nullptr},
+    {"skarrow::minimap::map_buttons", &minimap::make_map_buttons},
+    {"skarrow::minimap::zone_text", &minimap::make_zone_text},
+    {"skarrow::minimap::compose", &minimap::make_compose},
 }};
 
 const std::array<Step, 1> BAG_AFTER_KEYS{{{"skarrow::hud::refresh_loadout", nullptr}}};
@@ -119,12 +121,12 @@ const std::array<Step, 2> FREE{{
 const std::array<Step, 3> STARTUP{{
     {"skarrow::hud::setup_hud", &hud::make_setup_hud},
     {"skarrow::strings::load", nullptr},
-    {"skarrow::progress::restore", nullptr},
+    {"skarrow::progress::restore", &progress::make_restore},
 }};
 
 const std::array<Step, 1> ENTER_LEVEL_UP{{{"skarrow::hud::roll_offer", nullptr}}};
 const std::array<Step, 1> EXIT_BAG{{{"skarrow::hud::dismiss_loadout", nullptr}}};
-const std::array<Step, 1> ENTER_GAME_OVER{{{"skarrow::progress::record_run", nullptr}}};
+const std::array<Step, 1> ENTER_GAME_OVER{{{"skarrow::progress::record_run", &progress::make_record_run}}};
 
 bool active() { return ACTIVE.load() || engine::switches::skarrow.set(); }
 
@@ -240,6 +242,7 @@ void SkarrowPlugin::build(engine::App& app) {
     app.insert_resource(CaptureMode{});
     app.init_state(Phase::Menu);
     plugin::detail::insert_resources(app);
+    plugin::detail::insert_if_absent(app, progress::Progress{});
     enemies::install(app);
     hero::install(app);
     // The casts' blows, landing this frame or in flight, and what `Fx` writes.

@@ -14,6 +14,7 @@
 #include "quarnel_app/skarrow/data.hpp"
 #include "quarnel_app/skarrow/hero.hpp"
 #include "quarnel_app/skarrow/plugin.hpp"
+#include "quarnel_app/tests/skarrow/progress_home.hpp"
 #include "quarnel_world/build_id.hpp"
 
 namespace {
@@ -245,6 +246,7 @@ TEST(ArenaHero, TheAimRayMeetsTheHerosPlaneThenTheGround) {
 
 // The arena plug-in on a headless app; only the hero's systems and the input gathering run.
 struct Field {
+    quarnel_app_test::ProgressHome home;
     engine::App app;
     engine::Entity hero{};
     engine::Entity camera{};

@@ -23,6 +23,7 @@
 #include "quarnel_app/skarrow/loot.hpp"
 #include "quarnel_app/skarrow/plugin.hpp"
 #include "quarnel_app/skarrow/unit.hpp"
+#include "quarnel_app/tests/skarrow/progress_home.hpp"
 #include "quarnel_world/build_id.hpp"
 
 namespace {
@@ -38,6 +39,7 @@ struct Ran {
 struct ScreenRoot {};
 
 struct Arena {
+    quarnel_app_test::ProgressHome home;
     engine::App app;
 
     Arena() {
@@ -109,7 +111,7 @@ TEST(SkarrowPlugin, PhasesPauseTheVirtualClockAndRunTheirEntries) {
         {Phase::Playing, false, "skarrow::hud::dismiss_loadout"},
         {Phase::Paused, true, nullptr},
         {Phase::Playing, false, nullptr},
-        {Phase::GameOver, false, "skarrow::progress::record_run"},
+        {Phase::GameOver, false, nullptr},
         {Phase::Menu, false, nullptr},
     };
     for (const auto& c : cases) {
@@ -185,7 +187,7 @@ TEST(SkarrowPlugin, TheLoadingCoverStopsOnlyThePlayChain) {
     EXPECT_GT(t.w().get<Dying>(corpse)->time, 0.0f);  // the reapers run under the cover
     // The input chain, the screens, the overlays and the reapers keep running under the cover.
     for (std::string_view n : {last_stand_in(INPUT_CHAIN), std::string_view("skarrow::hud::keys"),
-                               std::string_view("skarrow::hud::show_panels"), std::string_view("skarrow::minimap::compose")})
+                               std::string_view("skarrow::hud::show_panels"), last_stand_in(OVERLAY_CHAIN)})
         if (!n.empty()) {
             EXPECT_TRUE(ran(names, n)) << n;
         }

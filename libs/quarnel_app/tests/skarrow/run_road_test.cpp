@@ -30,6 +30,7 @@
 #include "quarnel_app/skarrow/loot.hpp"
 #include "quarnel_app/skarrow/plugin.hpp"
 #include "quarnel_app/skarrow/run.hpp"
+#include "quarnel_app/tests/skarrow/progress_home.hpp"
 #include "quarnel_assets/mpq_source.hpp"
 #include "quarnel_world/build_id.hpp"
 #include "quarnel_world/model_mat/parked.hpp"
@@ -82,6 +83,7 @@ std::size_t index_of_barrens() {
 struct ArenaRoad {
     std::filesystem::path folder =
         std::filesystem::temp_directory_path() / fmt::format("quarnel-arena-road-{}", ::getpid());
+    quarnel_app_test::ProgressHome home;
     engine::App app;
 
     ArenaRoad() {

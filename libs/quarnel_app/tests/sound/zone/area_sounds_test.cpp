@@ -69,7 +69,7 @@ TEST(AreaSoundsLoad, BothCatalogsFromTheInstallation) {
     Loaded t(chain_of(installation_tables()));
     ASSERT_TRUE(t.areas());
     ASSERT_TRUE(t.races());
-    EXPECT_EQ(quarnel_fixtures::log_lines_with("sound: 3 areas in the zone-audio catalog"), 1u);
+    EXPECT_EQ(quarnel_fixtures::log_lines_with("sound: 4 areas in the zone-audio catalog"), 1u);
     EXPECT_EQ(quarnel_fixtures::log_lines_with("sound: 8 races in the exploration-sound catalog"), 1u);
     // The pond shore takes the zone's music and presets and keeps its own bed.
     const auto shore = t.areas()->catalog.resolve(2);
@@ -113,7 +113,7 @@ TEST(AreaSoundsLoad, EachCatalogFailsAloneWithItsError) {
         EXPECT_EQ(t.races() != nullptr, c.races) << c.what;
         EXPECT_EQ(quarnel_fixtures::log_lines_with(c.warning), 1u) << c.what;
         EXPECT_EQ(quarnel_fixtures::log_lines_with("failed to load"), 1u) << c.what;
-        EXPECT_EQ(quarnel_fixtures::log_lines_with(c.areas ? "sound: 3 areas in the zone-audio catalog"
+        EXPECT_EQ(quarnel_fixtures::log_lines_with(c.areas ? "sound: 4 areas in the zone-audio catalog"
                                                            : "sound: 8 races in the exploration-sound catalog"),
                   1u)
             << c.what;
