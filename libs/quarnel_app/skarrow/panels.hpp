@@ -66,7 +66,7 @@ void build_loadout_sheet(engine::Commands& commands, engine::Entity root, const 
 [[nodiscard]] std::string damage_text(double damage);
 // The value of the results statistic at `position` (0 survived, 1 level, 2 kills, 3 damage,
 // 4 bosses); empty for any other position.
-[[nodiscard]] std::string stat_value(const Run& run, std::size_t position);
+[[nodiscard]] std::string result_stat(const Run& run, std::size_t position);
 // What ended the run: the zone's victory text, the ring sentence when the hero fell within 30 s of
 // the latest ring, else the horde sentence.
 [[nodiscard]] std::string result_line(const Run& run, const Selection& selection);
@@ -91,7 +91,7 @@ struct PanelRoots {
 struct ResultTexts {
     engine::Query<const OverStat&, engine::Mut<engine::Text>> stats;
     engine::Query<engine::Mut<engine::Text>, engine::With<OverLine>, engine::Without<OverStat>> line;
-    engine::Query<engine::Mut<engine::Text>, engine::Mut<engine::Visibility>, engine::With<OverTasks>,
+    engine::Query<engine::Mut<engine::Text>, engine::Mut<engine::Visibility>, engine::Mut<engine::Node>, engine::With<OverTasks>,
                   engine::Without<OverStat>, engine::Without<OverLine>>
         tasks;
     using bundle = engine::Bundle<decltype(stats), decltype(line), decltype(tasks)>;

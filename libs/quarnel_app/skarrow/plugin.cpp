@@ -22,7 +22,9 @@
 #include "quarnel_app/skarrow/loot.hpp"
 #include "quarnel_app/skarrow/minimap.hpp"
 #include "quarnel_app/skarrow/mobility.hpp"
+#include "quarnel_app/skarrow/panels.hpp"
 #include "quarnel_app/skarrow/progress.hpp"
+#include "quarnel_app/skarrow/strings.hpp"
 #include "quarnel_app/skarrow/unit.hpp"
 #include "quarnel_app/webbridge.hpp"
 #include "quarnel_app/world_touch/lines.hpp"
@@ -88,11 +90,11 @@ const std::array<Step, 19> SCREEN_CHAIN{{
     {"skarrow::cards::choose_card", nullptr},
     {"skarrow::cards::animate_cards", nullptr},
     {"skarrow::hud::refresh_hud", nullptr},
-    {"skarrow::hud::refresh_results", nullptr},
+    {"skarrow::hud::refresh_results", &hud::make_refresh_results},
     {"skarrow::hud::fill_icons", nullptr},
     {"skarrow::hud::update_cooldown_sweeps", nullptr},
     {"skarrow::hud::refresh_mobility", nullptr},
-    {"skarrow::hud::show_panels", nullptr},
+    {"skarrow::hud::show_panels", &hud::make_show_panels},
 }};
 
 const std::array<Step, 8> OVERLAY_CHAIN{{
@@ -106,7 +108,7 @@ const std::array<Step, 8> OVERLAY_CHAIN{{
     {"skarrow::minimap::compose", &minimap::make_compose},
 }};
 
-const std::array<Step, 1> BAG_AFTER_KEYS{{{"skarrow::hud::refresh_loadout", nullptr}}};
+const std::array<Step, 1> BAG_AFTER_KEYS{{{"skarrow::hud::refresh_loadout", &hud::make_refresh_loadout}}};
 const std::array<Step, 1> AFTER_KEYS{{{"skarrow::hero::apply_equips", &hero::make_apply_equips}}};
 
 namespace plugin::detail {
@@ -120,12 +122,12 @@ const std::array<Step, 2> FREE{{
 
 const std::array<Step, 3> STARTUP{{
     {"skarrow::hud::setup_hud", &hud::make_setup_hud},
-    {"skarrow::strings::load", nullptr},
+    {"skarrow::strings::load", &strings::make_load},
     {"skarrow::progress::restore", &progress::make_restore},
 }};
 
 const std::array<Step, 1> ENTER_LEVEL_UP{{{"skarrow::hud::roll_offer", nullptr}}};
-const std::array<Step, 1> EXIT_BAG{{{"skarrow::hud::dismiss_loadout", nullptr}}};
+const std::array<Step, 1> EXIT_BAG{{{"skarrow::hud::dismiss_loadout", &hud::make_dismiss_loadout}}};
 const std::array<Step, 1> ENTER_GAME_OVER{{{"skarrow::progress::record_run", &progress::make_record_run}}};
 
 bool active() { return ACTIVE.load() || engine::switches::skarrow.set(); }
@@ -258,6 +260,7 @@ void SkarrowPlugin::build(engine::App& app) {
     mobility::install(app);
     app.add_plugin(engine::UiMaterialPlugin<fill::FillMaterial>{});
     app.add_plugin(engine::UiMaterialPlugin<hud::SweepUiMaterial>{});
+    plugin::detail::insert_if_absent(app, hud::BagCursor{});
 }
 
 // The hazards' rings are debug lines, which the engine keeps off until a feature asks for them.

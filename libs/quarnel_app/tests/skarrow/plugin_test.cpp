@@ -21,6 +21,7 @@
 #include "quarnel_app/skarrow/hits.hpp"
 #include "quarnel_app/skarrow/input.hpp"
 #include "quarnel_app/skarrow/loot.hpp"
+#include "quarnel_app/skarrow/panels.hpp"
 #include "quarnel_app/skarrow/plugin.hpp"
 #include "quarnel_app/skarrow/unit.hpp"
 #include "quarnel_app/tests/skarrow/progress_home.hpp"
@@ -108,7 +109,7 @@ TEST(SkarrowPlugin, PhasesPauseTheVirtualClockAndRunTheirEntries) {
         {Phase::LevelUp, true, "skarrow::hud::roll_offer"},
         {Phase::Playing, false, nullptr},
         {Phase::Bag, true, nullptr},
-        {Phase::Playing, false, "skarrow::hud::dismiss_loadout"},
+        {Phase::Playing, false, nullptr},
         {Phase::Paused, true, nullptr},
         {Phase::Playing, false, nullptr},
         {Phase::GameOver, false, nullptr},
@@ -187,7 +188,7 @@ TEST(SkarrowPlugin, TheLoadingCoverStopsOnlyThePlayChain) {
     EXPECT_GT(t.w().get<Dying>(corpse)->time, 0.0f);  // the reapers run under the cover
     // The input chain, the screens, the overlays and the reapers keep running under the cover.
     for (std::string_view n : {last_stand_in(INPUT_CHAIN), std::string_view("skarrow::hud::keys"),
-                               std::string_view("skarrow::hud::show_panels"), last_stand_in(OVERLAY_CHAIN)})
+                               last_stand_in(SCREEN_CHAIN), last_stand_in(OVERLAY_CHAIN)})
         if (!n.empty()) {
             EXPECT_TRUE(ran(names, n)) << n;
         }
@@ -251,10 +252,12 @@ TEST(SkarrowPlugin, ChainsRunInTheirTablesOrder) {
         !screen.empty() && !overlay.empty()) {
         EXPECT_LT(at(screen), at(overlay));
     }
-    EXPECT_LT(at("skarrow::hud::keys"), at("skarrow::hud::refresh_loadout"));
-    // The loadout refresh only in the bag.
+    // The bag panel only in the bag: built there, gone on leaving and not built again.
+    auto panels = [&t] { return t.w().query<engine::Entity, engine::With<quarnel_app::skarrow::hud::LoadoutPanel>>().count(); };
+    EXPECT_EQ(panels(), 1u);
     t.go(Phase::Playing);
-    EXPECT_FALSE(ran(t.frame(), "skarrow::hud::refresh_loadout"));
+    t.frame();
+    EXPECT_EQ(panels(), 0u);
 }
 
 TEST(SkarrowPlugin, TheInputChainGathersKeysAndPads) {
