@@ -261,6 +261,7 @@ void setup_hud(engine::Commands commands, engine::Option<engine::ResMut<engine::
                engine::Option<engine::ResMut<engine::Assets<fill::FillMaterial>>> fills) {
     using namespace layout_detail;
     (void)sweeps;  // the sweeps' materials are queued, so they find the store once it exists
+    // Fonts are named by path: the text engine loads a face the first time a node asks for it.
     const HudFont font{std::string(FRIZQT)};
     commands.insert_resource(HudFont{font});
 
