@@ -6,6 +6,7 @@
 // with straight alpha; the arena plug-in adds that plug-in once for each type.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>

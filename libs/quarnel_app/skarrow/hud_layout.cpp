@@ -238,24 +238,11 @@ void spawn_hero_plate(engine::Commands& commands, engine::Entity root) {
 
 void spawn_hud_tree(engine::Commands& commands, engine::Entity root, minimap::MiniMap* map) {
     spawn_xp_bar(commands, root);
-    (void)map;
-    // Joins once the minimap cluster builder lands: if (map) minimap::spawn_cluster(commands, root, std::string(FRIZQT), *map);
+    if (map) minimap::spawn_cluster(commands, root, std::string(FRIZQT), *map);
     spawn_mobility_slot(commands, root);
     spawn_top_bar(commands, root);
     spawn_banner(commands, root);
     spawn_hero_plate(commands, root);
-}
-
-// The minimap's state with its picture: a new 192 × 192 sRGB image, all zero, kept on both sides.
-minimap::MiniMap new_minimap(engine::Assets<engine::Image>& images) {
-    minimap::MiniMap m;
-    m.pixels.assign(minimap::kPixelBytes, 0);
-    engine::Image image = engine::Image::solid(minimap::kSide, minimap::kSide, {0, 0, 0, 0});
-    image.desc.label = "skarrow minimap";
-    image.keep_cpu = true;
-    image.keep_gpu = true;
-    m.image = images.add(std::move(image));
-    return m;
 }
 
 // A full-window root: its marker, layout, draw order, start visibility and pointer policy.
@@ -274,11 +261,12 @@ void setup_hud(engine::Commands commands, engine::Option<engine::ResMut<engine::
                engine::Option<engine::ResMut<engine::Assets<fill::FillMaterial>>> fills) {
     using namespace layout_detail;
     (void)sweeps;  // the sweeps' materials are queued, so they find the store once it exists
+    // Fonts are named by path: the text engine loads a face the first time a node asks for it.
     const HudFont font{std::string(FRIZQT)};
     commands.insert_resource(HudFont{font});
 
     std::optional<minimap::MiniMap> map;
-    if (images) map = new_minimap(**images);
+    if (images) map = minimap::MiniMap::with_image(**images);
 
     engine::Node hud = full_cover();
     hud.direction = engine::FlexDirection::Column;
@@ -297,11 +285,11 @@ void setup_hud(engine::Commands commands, engine::Option<engine::ResMut<engine::
             Colour::srgb(1.0f, 0.75f, 0.25f, 0.22f), 0.5f, 0.5f, 0.9114583f, 0.9114583f);
         level_up.insert(engine::MaterialNode<fill::FillMaterial>{(*fills)->add(vignette)});
     }
-    // Joins once the panel builders land: build_level_up_panel(commands, level_up.id(), font, images ? &**images : nullptr);
+    build_level_up_panel(commands, level_up.id(), font, images ? &**images : nullptr);
 
     auto pause = spawn_root(commands, PauseRoot{}, centred_column(12), Z_PAUSE, engine::Visibility::Hidden);
     pause.insert(engine::FocusPolicy::Pass).insert(engine::BackgroundColor{glm::vec4(0.0f, 0.0f, 0.0f, 0.55f)});
-    // Joins once the panel builders land: build_pause_panel(commands, pause.id(), font);
+    build_pause_panel(commands, pause.id(), font);
 
     auto over = spawn_root(commands, OverRoot{}, centred_column(14), Z_OVER, engine::Visibility::Hidden);
     if (fills) {
@@ -310,7 +298,7 @@ void setup_hud(engine::Commands commands, engine::Option<engine::ResMut<engine::
             fill::FillMaterial::radial(Colour::srgb(0.07f, 0.02f, 0.0f, 0.8f), Colour::srgb(0.0f, 0.0f, 0.0f, 0.94f));
         over.insert(engine::MaterialNode<fill::FillMaterial>{(*fills)->add(vignette)});
     }
-    // Joins once the panel builders land: build_results_panel(commands, over.id(), font);
+    build_results_panel(commands, over.id(), font);
 }
 
 std::optional<float> ui_scale_for(const engine::platform::Window& window) {

@@ -234,10 +234,8 @@ TEST_F(AppShaders, FillWithEqualStopsAndNoLightIsThatColourWithinHalfAByte) {
     const int want_rgb = int(std::lround((1.055 * std::pow(0.2, 1 / 2.4) - 0.055) * 255.0));
     for (uint32_t y = 0; y < kH; ++y)
         for (uint32_t x = 0; x < kW; ++x) {
-            // The unorm target stores the linear value; encode it back to compare in bytes.
-            const double lin = bytes[at(x, y)] / 255.0;
-            const double enc = lin <= 0.0031308 ? lin * 12.92 : 1.055 * std::pow(lin, 1 / 2.4) - 0.055;
-            ASSERT_NEAR(enc * 255.0, want_rgb, 2.5) << x << "," << y;
+            // The fill writes display-referred colour: the unorm target holds the encoded byte.
+            ASSERT_NEAR(int(bytes[at(x, y)]), want_rgb, 1) << x << "," << y;
             ASSERT_NEAR(int(bytes[at(x, y) + 3]), 153, 1) << x << "," << y;
         }
 }

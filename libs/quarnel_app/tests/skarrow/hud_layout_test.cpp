@@ -138,6 +138,18 @@ TEST(ArenaHudLayout, TheRootsStartWithTheirOrderVisibilityPointerPolicyAndLooks)
 TEST(ArenaHudLayout, TheHudTreeStartsAsAuthored) {
     Screens s({1366, 768});
     World& w = s.w;
+    // The root's children in creation order: the experience bar, the minimap cluster, the mobility
+    // slot, the top bar, the banner holder and the hero plate.
+    const auto top = children(w, one<HudRoot>(w));
+    ASSERT_EQ(top.size(), 6u);
+    EXPECT_EQ(top[0], one<XpBar>(w));
+    EXPECT_EQ(top[2], one<MobilitySlot>(w));
+    EXPECT_EQ(top[5], one<HpFrame>(w));
+    EXPECT_EQ(w.get<engine::ChildOf>(one<minimap::MapBody>(w))->parent, top[1]);
+    // The panels' contents sit under their roots.
+    EXPECT_EQ(w.get<engine::ChildOf>(one<OfferRow>(w))->parent, one<LevelUpRoot>(w));
+    EXPECT_EQ(w.get<engine::ChildOf>(one<OverStats>(w))->parent, one<OverRoot>(w));
+    EXPECT_FALSE(children(w, one<PauseRoot>(w)).empty());
     // The mobility slot takes no room until a class with the ability shows it; its sweep is clear.
     const Entity slot = one<MobilitySlot>(w);
     EXPECT_EQ(w.get<engine::Node>(slot)->display, engine::Display::None);
@@ -154,7 +166,13 @@ TEST(ArenaHudLayout, TheHudTreeStartsAsAuthored) {
         EXPECT_FALSE(image.image.id().valid()) << art.path;
         paths.push_back(art.path);
     }
-    EXPECT_EQ(paths.size(), 9u);  // the fill, four frame pieces, the ring, two bar fills, the plate's border
+    // The HUD's own art: the fill, four frame pieces, the ring, two bar fills, the plate's border.
+    const auto count = [&](std::string_view path) { return std::count(paths.begin(), paths.end(), path); };
+    EXPECT_EQ(count("Interface\\TargetingFrame\\UI-StatusBar"), 1);
+    EXPECT_EQ(count("Interface\\MainMenuBar\\UI-MainMenuBar-Dwarf"), 4);
+    EXPECT_EQ(count("Interface\\Buttons\\UI-Quickslot2"), 1);
+    EXPECT_EQ(count("Interface\\TargetingFrame\\UI-TargetingFrame-BarFill"), 2);
+    EXPECT_EQ(count("Interface\\Tooltips\\Nameplate-Border"), 1);
     EXPECT_EQ(w.get<UiArt>(one<XpFill>(w))->tint, srgb(0.58f, 0.0f, 0.55f));
     EXPECT_EQ(w.get<UiArt>(one<ShieldFill>(w))->tint, srgb(0.85f, 0.9f, 1.0f, 0.75f));
 

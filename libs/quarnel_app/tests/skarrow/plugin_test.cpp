@@ -246,6 +246,7 @@ TEST(SkarrowPlugin, ChainsRunInTheirTablesOrder) {
         EXPECT_LT(at(input), at(first_stand_in(SCREEN_CHAIN)));
     }
     // The reapers' place after the input stage is held by the recorded schedule order.
+    // The screen chain runs before the overlay chain.
     if (const auto screen = last_stand_in(SCREEN_CHAIN), overlay = first_stand_in(OVERLAY_CHAIN);
         !screen.empty() && !overlay.empty()) {
         EXPECT_LT(at(screen), at(overlay));
