@@ -167,8 +167,9 @@ TEST(HudRefresh, TextsFollowTheRunAndQuietFramesWriteNothing) {
     EXPECT_EQ(t.frame().total(), 0u);
     t.run().kills = 8;
     const Writes& one = t.frame();
-    EXPECT_EQ(one.texts, 1u);
-    EXPECT_EQ(one.total(), 1u);
+    // The level line's kill text and the results panel's kill card, nothing else.
+    EXPECT_EQ(one.texts, 2u);
+    EXPECT_EQ(one.total(), 2u);
     EXPECT_EQ(t.text_of(kills), "Kills 8");
 
     t.run().level = 1;
