@@ -28,6 +28,7 @@
 #include "quarnel_app/skarrow/enemies.hpp"
 #include "quarnel_app/skarrow/hero.hpp"
 #include "quarnel_app/skarrow/loot.hpp"
+#include "quarnel_app/skarrow/menu.hpp"
 #include "quarnel_app/skarrow/plugin.hpp"
 #include "quarnel_app/skarrow/run.hpp"
 #include "quarnel_app/tests/skarrow/progress_home.hpp"
@@ -44,34 +45,6 @@ namespace {
 
 using namespace std::chrono_literals;
 namespace sk = quarnel_app::skarrow;
-
-// Set by the test to start a run as the menu's start does; the system below carries it out.
-struct StartRequest {
-    bool pending = false;
-    engine::Entity hero{};
-};
-
-// The menu's start for a complete pick: the stage follows the map, the run starts over on the
-// class with its starting ability, full health and a new loadout, the hero stands at the zone's
-// centre, and the phase becomes Playing.
-void start_run(engine::Commands& commands, engine::ResMut<StartRequest> request, engine::ResMut<sk::Run> run,
-               engine::ResMut<sk::Selection> selection, engine::ResMut<engine::NextState<sk::Phase>> next) {
-    if (!request->pending) return;
-    request->pending = false;
-    selection->stage = selection->map;
-    const sk::data::ClassDef& class_ = sk::data::CLASSES[*selection->class_];
-    const sk::Look look = selection->looks.at(*selection->look);
-    run->reset();
-    run->class_ = &class_;
-    run->difficulty = &sk::data::DIFFICULTIES[std::min<std::size_t>(selection->difficulty, 3)];
-    run->tuning = sk::Tuning::of(*run->difficulty);
-    run->race = look.race;
-    run->abilities.push_back(sk::Owned{&sk::data::ability(class_.start), 0.5f, 1});
-    run->health = run->stats().max_health;
-    run->loadout_rev += 1;
-    request->hero = sk::hero::spawn_hero(commands, *run, class_, look, sk::hero::zone_centre(selection->stage_def()));
-    next->set(sk::Phase::Playing);
-}
 
 std::size_t index_of_barrens() {
     for (std::size_t i = 0; i < sk::data::MAPS.size(); ++i)
@@ -104,8 +77,6 @@ struct ArenaRoad {
         if (!w().has_resource<engine::platform::InputState>()) app.insert_resource(engine::platform::InputState{});
         app.add_message<engine::platform::MouseWheel>();
         app.add_message<engine::platform::WindowFocused>();
-        app.init_resource<StartRequest>();
-        app.add_systems(engine::Update, engine::system<&start_run>("t::start_run").before(quarnel_world::schedule::WorldStage::Input));
         w().spawn(engine::Transform{}, engine::GlobalTransform{}, quarnel_world::view::WorldCamera{});
         app.update();
     }
@@ -140,11 +111,16 @@ struct ArenaRoad {
         selection.look = 0;
         selection.map = index_of_barrens();
         EXPECT_LT(selection.map, sk::data::MAPS.size());
-        w().res_mut<StartRequest>()->pending = true;
+        // The menu's preview puts the picked hero on the field; the start turns it into the run's.
         app.update();
+        EXPECT_TRUE(sk::hud::start_run(*w().res_mut<sk::Run>(), *w().res_mut<sk::Selection>()));
+        w().res_mut<engine::NextState<sk::Phase>>()->set(sk::Phase::Playing);
         app.update();
         EXPECT_EQ(phase(), sk::Phase::Playing);
-        return w().res<StartRequest>()->hero;
+        auto heroes = w().query<engine::Entity, engine::With<sk::hero::Hero>>();
+        EXPECT_EQ(heroes.count(), 1u);
+        for (auto [e] : heroes) return e;
+        return engine::Entity{};
     }
 };
 
