@@ -120,16 +120,16 @@ struct AngularColorStop {
     float hint = 0.5f;
     bool operator==(const AngularColorStop&) const = default;
 };
-// Colours along a line through the node's centre at `angle` (radians, clockwise: 0 toward the top,
-// π/2 toward the right, π toward the bottom); the line is as long as the node's corners need for the
-// first and last stops' colours to reach them (|w sin a| + |h cos a|).
+// Colours along a line through the centre of the box inside the border at `angle` (radians,
+// clockwise: 0 toward the top, π/2 toward the right, π toward the bottom); the line runs from corner
+// to corner of that box, |w sin a| + |h cos a| long.
 struct LinearGradient {
     float angle = 0;
     std::vector<ColorStop> stops;
     bool operator==(const LinearGradient&) const = default;
 };
-// Colours around a centre (a fraction of the node's size from its top left), by the angle clockwise
-// from `start` (radians, 0 toward the top).
+// Colours around a centre (a fraction of the size of the box inside the border, from its top left),
+// by the angle clockwise from `start` (radians, 0 toward the top).
 struct ConicGradient {
     glm::vec2 center{0.5f, 0.5f};
     float start = 0;
