@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include <glm/mat2x2.hpp>
 #include <glm/vec4.hpp>
 
 #include "engine/ecs/entity.hpp"
@@ -16,13 +17,32 @@
 
 namespace engine::ui_draw {
 
-enum class ItemKind : uint8_t { Quad, Slice, Material };
-// Within one node: background, image, border, text shadow, text, material.
-enum class Layer : uint8_t { Background, Image, Border, Shadow, Text, Material };
+enum class ItemKind : uint8_t { Quad, Slice, Material, Look };
+// Within one node: box shadows, background, gradients, image, border, text shadow, text, material.
+enum class Layer : uint8_t { BoxShadow, Background, Gradient, Image, Border, Shadow, Text, Material };
 
 inline constexpr uint32_t kTextured = 1, kRightVertex = 2, kBottomVertex = 4;
 inline constexpr uint32_t kBorderLeft = 256, kBorderTop = 512, kBorderRight = 1024, kBorderBottom = 2048;
 inline constexpr uint32_t kBorderAll = kBorderLeft | kBorderTop | kBorderRight | kBorderBottom;
+inline constexpr uint32_t kTransformed = 4096;  // drawn through a transform: edges smoothed over view pixels
+// Looks: a shadow, or one segment of a gradient between two stops (the first segment also paints
+// what lies before its first stop, the last what lies beyond its last).
+inline constexpr uint32_t kLookShadow = 1, kLookLinear = 2, kLookConic = 4, kLookFirst = 8, kLookLast = 16, kLookTransformed = 32;
+inline constexpr uint32_t kNoTransform = ~0u;
+
+// What a look item draws beyond its quad. The shape is `box` (physical pixels, cut by the item's
+// radii); the gradient coordinate of a point p (relative to the box's centre) is
+// coord_linear * p + coord_offset: its x the position along a linear gradient's line, or the offset
+// from a conic gradient's centre. params: shadows (deviation of the blur, 0, 0, 0); gradient
+// segments (start and end position of the segment, hint, conic start angle).
+struct Look {
+    URect box;
+    uint32_t flags = 0;
+    glm::vec4 colour_end{0.0f};
+    glm::vec4 params{0.0f};
+    glm::mat2 coord_linear{1.0f};
+    glm::vec2 coord_offset{0.0f};
+};
 
 struct Item {
     uint32_t stack = 0;
@@ -39,12 +59,18 @@ struct Item {
     // Slices: texture and target dividing lines, repeat counts (uv carries the atlas rectangle).
     glm::vec4 texture_slices{0, 0, 1, 1}, target_slices{0, 0, 1, 1}, repeat{1, 1, 1, 1};
     uint32_t material_kind = 0, material = 0;  // material items: the kind, the snapshot
+    uint32_t look = 0;                         // look items: their entry in `looks`
+    uint32_t transform = kNoTransform;         // an entry in `transforms`: where the quad is drawn
 };
 
 struct ExtractedUi {
     std::optional<Entity> camera;
     std::vector<Item> items;
     std::vector<MaterialSnapshot> materials;
+    std::vector<Look> looks;
+    std::vector<UiGlobalTransform> transforms;
+    // Some node has a shadow or a gradient (hidden ones too, so that a warm-up can make the pipeline).
+    bool wants_looks = false;
 };
 
 struct MaterialKinds {

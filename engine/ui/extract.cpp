@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <tuple>
+#include <variant>
+
+#include <glm/gtc/constants.hpp>
 
 #include "engine/app/sub_app.hpp"
 #include "engine/assets/assets.hpp"
@@ -32,6 +35,124 @@ glm::vec4 corner_radii(const ComputedNode& node, const BorderRadius* radius) {
 }
 
 glm::vec4 border_widths(const ComputedNode& n) { return {n.border.left, n.border.top, n.border.right, n.border.bottom}; }
+
+// Box shadows, the first lowest: the border box moved by the offset and grown by the spread, its
+// corners grown by the spread too (square ones stay square), blurred with a deviation of half the
+// blur radius. The quad reaches three deviations beyond the shape, where the shadow has faded out.
+void extract_box_shadows(ExtractedUi& out, const Item& base, const ComputedNode& node, const BoxShadow& shadows) {
+    const float scale = node_scale(node.inverse_scale_factor);
+    for (const ShadowStyle& s : shadows.shadows) {
+        const glm::vec2 offset = glm::vec2(s.x_offset, s.y_offset) * scale;
+        const float spread = s.spread_radius * scale, blur = s.blur_radius * scale;
+        if (!(s.colour.a > 0) || !std::isfinite(offset.x) || !std::isfinite(offset.y) || !std::isfinite(spread) || !std::isfinite(blur))
+            continue;
+        Look look;
+        look.box = {node.position + offset - spread, node.position + node.size + offset + spread};
+        const glm::vec2 size = look.box.size();
+        if (!(size.x > 0) || !(size.y > 0)) continue;
+        const float sigma = std::max(blur, 0.0f) * 0.5f, reach = 3.0f * sigma + 1.0f;
+        look.flags = kLookShadow;
+        look.params = {sigma, 0, 0, 0};
+        Item it = base;
+        it.kind = ItemKind::Look;
+        it.layer = Layer::BoxShadow;
+        it.rect = {look.box.min - reach, look.box.max + reach};
+        it.colour = s.colour;
+        it.border = glm::vec4(0.0f);
+        const float most = 0.5f * std::min(size.x, size.y);
+        for (int k = 0; k < 4; ++k) it.radius[k] = base.radius[k] > 0 ? std::clamp(base.radius[k] + spread, 0.0f, most) : 0.0f;
+        it.look = uint32_t(out.looks.size());
+        out.looks.push_back(look);
+        out.items.push_back(it);
+    }
+}
+
+// Stop positions as given (NaN where automatic) made whole: a missing first one at 0 and last one
+// at `end`, none before an earlier one, and each run of automatic ones spread evenly between the
+// positions around it.
+void settle_stops(std::vector<float>& at, float end) {
+    if (at.empty()) return;
+    if (!std::isfinite(at.front())) at.front() = 0;
+    if (!std::isfinite(at.back())) at.back() = end;
+    float highest = at.front();
+    for (float& p : at)
+        if (std::isfinite(p)) highest = p = std::max(p, highest);
+    for (size_t i = 1; i < at.size(); ++i) {
+        if (std::isfinite(at[i])) continue;
+        size_t j = i;
+        while (!std::isfinite(at[j])) ++j;  // the last stop is finite
+        const float from = at[i - 1], step = (at[j] - from) / float(j - i + 1);
+        for (size_t k = i; k < j; ++k) at[k] = from + step * float(k - i + 1);
+        i = j;
+    }
+}
+
+// One look item per pair of neighbouring stops (one for a single stop), over the gradient's box.
+template <class Stop>
+void push_segments(ExtractedUi& out, const Item& base, Look look, const std::vector<Stop>& stops, const std::vector<float>& at) {
+    Item it = base;
+    it.kind = ItemKind::Look;
+    it.layer = Layer::Gradient;
+    const size_t segments = stops.size() > 1 ? stops.size() - 1 : 1;
+    for (size_t i = 0; i < segments; ++i) {
+        const size_t next = std::min(i + 1, stops.size() - 1);
+        const float hint = std::isfinite(stops[i].hint) ? std::clamp(stops[i].hint, 1e-4f, 1.0f - 1e-4f) : 0.5f;
+        Look seg = look;
+        seg.flags |= (i == 0 ? kLookFirst : 0) | (i + 1 == segments ? kLookLast : 0);
+        seg.colour_end = stops[next].colour;
+        seg.params = {at[i], at[next], hint, look.params.w};
+        it.colour = stops[i].colour;
+        it.look = uint32_t(out.looks.size());
+        out.looks.push_back(seg);
+        out.items.push_back(it);
+    }
+}
+
+// Gradients, the first lowest, over the padding box (inside the border, as the background colour)
+// with its inner corner radii.
+void extract_gradients(ExtractedUi& out, const Item& base, const ComputedNode& node, const BackgroundGradient& gradients) {
+    const float scale = node_scale(node.inverse_scale_factor);
+    Item inner = base;
+    inner.rect = {node.position + glm::vec2(node.border.left, node.border.top),
+                  node.position + node.size - glm::vec2(node.border.right, node.border.bottom)};
+    const glm::vec2 size = inner.rect.size();
+    if (!(size.x > 0) || !(size.y > 0)) return;
+    // The same inner radii as the node stages take inside a border.
+    const glm::vec4 b = base.border;
+    const glm::vec4 r = base.radius - glm::vec4(std::max(b.x, b.y), std::max(b.z, b.y), std::max(b.z, b.w), std::max(b.x, b.w));
+    inner.radius = glm::clamp(r, glm::vec4(0.0f), glm::vec4(0.5f * std::min(size.x, size.y)));
+    inner.border = glm::vec4(0.0f);
+    for (const Gradient& gradient : gradients.gradients) {
+        Look look;
+        look.box = inner.rect;
+        std::vector<float> at;
+        if (const auto* linear = std::get_if<LinearGradient>(&gradient)) {
+            if (linear->stops.empty() || !std::isfinite(linear->angle)) continue;
+            const glm::vec2 dir(std::sin(linear->angle), -std::cos(linear->angle));
+            const float length = std::abs(size.x * dir.x) + std::abs(size.y * dir.y);
+            for (const ColorStop& stop : linear->stops) {
+                float p = NAN;
+                if (stop.position.kind == Val::Px) p = stop.position.v * scale;
+                else if (stop.position.kind == Val::Percent) p = stop.position.v * 0.01f * length;
+                at.push_back(std::isfinite(p) ? p : NAN);
+            }
+            settle_stops(at, length);
+            look.flags = kLookLinear;
+            look.coord_linear = glm::mat2(glm::vec2(dir.x, 0), glm::vec2(dir.y, 0));
+            look.coord_offset = {0.5f * length, 0};
+            push_segments(out, inner, look, linear->stops, at);
+        } else if (const auto* conic = std::get_if<ConicGradient>(&gradient)) {
+            const glm::vec2 centre = (conic->center - 0.5f) * size;
+            if (conic->stops.empty() || !std::isfinite(conic->start) || !std::isfinite(centre.x) || !std::isfinite(centre.y)) continue;
+            for (const AngularColorStop& stop : conic->stops) at.push_back(stop.angle && std::isfinite(*stop.angle) ? *stop.angle : NAN);
+            settle_stops(at, glm::two_pi<float>());
+            look.flags = kLookConic;
+            look.coord_offset = -centre;
+            look.params.w = conic->start;
+            push_segments(out, inner, look, conic->stops, at);
+        }
+    }
+}
 
 // Sliced and tiled images: the dividing lines of texture and node and the repeat counts. `texels` is
 // the size of the source rectangle; one texel draws as one logical pixel (`scale` physical ones).
@@ -163,6 +284,14 @@ void extract_text(ExtractedUi& out, const Item& base, const ComputedNode& node, 
     put(Layer::Text, glm::vec2(0.0f), nullptr);
 }
 
+// The entry of a node's transform among the frame's, none for an untransformed node (or one whose
+// transform leaves it where it is, so that it draws exactly as without one).
+uint32_t add_transform(ExtractedUi& out, const UiGlobalTransform* transform) {
+    if (!transform || *transform == UiGlobalTransform{}) return kNoTransform;
+    out.transforms.push_back(*transform);
+    return uint32_t(out.transforms.size() - 1);
+}
+
 // The first active camera with the marker, as the layout takes it.
 std::optional<Entity> default_ui_camera(World& main) {
     for (auto [e, cam] : main.query<Entity, const Camera&, With<IsDefaultUiCamera>>())
@@ -178,14 +307,20 @@ void extract_ui_nodes(World& rw) {
     World& main = *mw->world;
     out->items.clear();
     out->materials.clear();
+    out->looks.clear();
+    out->transforms.clear();
+    out->wants_looks = false;
     out->camera = default_ui_camera(main);
     for (auto& [e, c] : cache->entries) c.seen = false;
     if (out->camera) {
         const Assets<Image>* images = main.res<Assets<Image>>();
         const UiTextBackend* text_backend = main.res<UiTextBackend>();
-        for (auto [e, node, vis, bg, bc, radius, img] :
+        auto any = [](const auto* store) { return store && store->size() > 0; };
+        out->wants_looks = any(main.typed_store<BoxShadow>()) || any(main.typed_store<BackgroundGradient>());
+        for (auto [e, node, vis, bg, bc, radius, img, shadow, gradient, transform] :
              main.query<Entity, const ComputedNode&, Opt<const InheritedVisibility>, Opt<const BackgroundColor>, Opt<const BorderColor>,
-                        Opt<const BorderRadius>, Opt<const ImageNode>>()) {
+                        Opt<const BorderRadius>, Opt<const ImageNode>, Opt<const BoxShadow>, Opt<const BackgroundGradient>,
+                        Opt<const UiGlobalTransform>>()) {
             if ((vis && !vis->v) || !node.displayed || !(node.size.x > 0) || !(node.size.y > 0)) continue;
             Item base;
             base.stack = node.stack_index;
@@ -193,11 +328,14 @@ void extract_ui_nodes(World& rw) {
             base.clip = node.clip;
             base.border = border_widths(node);
             base.radius = corner_radii(node, radius);
+            base.transform = add_transform(*out, transform);
+            if (shadow) extract_box_shadows(*out, base, node, *shadow);
             if (bg && bg->colour.a > 0) {
                 Item it = base;
                 it.colour = bg->colour;
                 out->items.push_back(it);
             }
+            if (gradient) extract_gradients(*out, base, node, *gradient);
             if (img) extract_image(*out, base, node, *img, images);
             if (bc) extract_border(*out, base, *bc);
             const Text* text = main.get<Text>(e);
@@ -225,7 +363,8 @@ uint32_t register_material(World& rw, MaterialKind kind) {
     return uint32_t(kinds.kinds.size() - 1);
 }
 
-void add_material_item(World& rw, uint32_t kind, const ComputedNode& node, const BorderRadius* radius, MaterialSnapshot snapshot) {
+void add_material_item(World& rw, uint32_t kind, const ComputedNode& node, const BorderRadius* radius, MaterialSnapshot snapshot,
+                       const UiGlobalTransform* transform) {
     auto* out = rw.res_mut_untracked<ExtractedUi>();
     if (!out || !out->camera || !node.displayed || !(node.size.x > 0) || !(node.size.y > 0)) return;
     Item it;
@@ -237,6 +376,7 @@ void add_material_item(World& rw, uint32_t kind, const ComputedNode& node, const
     it.border = border_widths(node);
     it.radius = corner_radii(node, radius);
     it.material_kind = kind;
+    it.transform = add_transform(*out, transform);
     it.material = uint32_t(out->materials.size());
     out->materials.push_back(std::move(snapshot));
     out->items.push_back(it);

@@ -62,7 +62,10 @@ void update_interactions(World& w, UiFocusMemo& memo) {
             Entity e = *it;
             if (!w.alive(e) || !reachable(w, e)) continue;
             const ComputedNode& c = *w.get<ComputedNode>(e);
-            if (!c.rect().contains(*cursor) || (c.clip && !c.clip->contains(*cursor))) continue;
+            // A transformed node is hit where it is drawn: the pointer taken back into its layout box.
+            std::optional<glm::vec2> at = cursor;
+            if (const UiGlobalTransform* g = w.get<UiGlobalTransform>(e)) at = g->to_layout(*cursor);
+            if (!at || !c.rect().contains(*at) || (c.clip && !c.clip->contains(*at))) continue;
             if (const Interaction* i = w.get<Interaction>(e)) {
                 touched.insert(e);
                 if (pressed) {

@@ -1,7 +1,8 @@
 // The focus step of the node interface (the UiFocus set of PreUpdate): Interaction from the pointer
 // and the left mouse button, over the stack of the last layout.
 //
-// The pointer hits a node when it lies inside the node's rectangle. Hits are taken from the top of
+// The pointer hits a node when it lies inside the node's rectangle (and its clip), both taken where
+// the node is drawn: through its UiGlobalTransform when it has one. Hits are taken from the top of
 // the stack down; each hit node with an Interaction becomes Hovered (or Pressed when the left button
 // went down this frame), and the walk stops at the first hit node that blocks (FocusPolicy, see
 // node.hpp). A Pressed node stays Pressed while the button is held, wherever the pointer goes; the

@@ -40,8 +40,9 @@ struct UiMaterialPlugin final : Plugin {
         kind.extract = [](World& main, World& rw, uint32_t kind_id) {
             const Assets<M>* store = main.res<Assets<M>>();
             if (!store) return;
-            for (auto [node, mat, radius, vis] :
-                 main.query<const ComputedNode&, const MaterialNode<M>&, Opt<const BorderRadius>, Opt<const InheritedVisibility>>()) {
+            for (auto [node, mat, radius, vis, transform] :
+                 main.query<const ComputedNode&, const MaterialNode<M>&, Opt<const BorderRadius>, Opt<const InheritedVisibility>,
+                            Opt<const UiGlobalTransform>>()) {
                 if (vis && !vis->v) continue;
                 const M* m = store->get(mat.h.id());
                 if (!m) continue;
@@ -49,7 +50,7 @@ struct UiMaterialPlugin final : Plugin {
                 if constexpr (requires { m->uniform(); }) s.uniform = m->uniform();
                 if constexpr (requires { m->textures(); })
                     for (auto& [unit, h] : m->textures()) s.textures.emplace_back(unit, h.id());
-                ui_draw::add_material_item(rw, kind_id, node, radius, std::move(s));
+                ui_draw::add_material_item(rw, kind_id, node, radius, std::move(s), transform);
             }
         };
         ui_draw::register_material(r->world(), std::move(kind));

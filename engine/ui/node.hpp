@@ -7,11 +7,14 @@
 // camera's target, origin at the top left of the camera's viewport, y downwards.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
+#include <glm/mat2x2.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 
@@ -80,6 +83,96 @@ struct BorderRadius {
     float top_left = 0, top_right = 0, bottom_right = 0, bottom_left = 0;
     static BorderRadius all(float r) { return {r, r, r, r}; }
     bool operator==(const BorderRadius&) const = default;
+};
+
+// Soft shadows drawn under the node's background, the first lowest. Each is the node's border box
+// moved by the offset and grown by the spread on every side (a negative spread shrinks it), with the
+// node's BorderRadius grown by the spread (a square corner stays square), its edge faded by the
+// blur: over about blur_radius on each side of the edge, as a Gaussian of deviation blur_radius / 2.
+// Lengths are logical pixels; the colour is linear RGBA.
+struct ShadowStyle {
+    glm::vec4 colour{0.0f, 0.0f, 0.0f, 1.0f};
+    float x_offset = 0, y_offset = 0;
+    float spread_radius = 0, blur_radius = 0;
+    bool operator==(const ShadowStyle&) const = default;
+};
+struct BoxShadow {
+    std::vector<ShadowStyle> shadows;
+    bool operator==(const BoxShadow&) const = default;
+};
+
+// A stop of a linear gradient: its position along the gradient line from the line's start, in
+// logical pixels (Px) or percent of the line's length (Percent); any other kind is automatic and
+// spreads the stop evenly between the stops around it (the first defaults to 0 %, the last to
+// 100 %). A stop before an earlier one moves up to it. hint: the fraction of the way from this stop
+// to the next at which their colours mix half and half (0.5: the midpoint).
+struct ColorStop {
+    glm::vec4 colour{0.0f};
+    Val position = Val::automatic();
+    float hint = 0.5f;
+    bool operator==(const ColorStop&) const = default;
+};
+// A stop of a conic gradient: its angle in radians, clockwise from the gradient's start angle; none
+// is automatic as above (the first defaults to 0, the last to a full turn, 2π).
+struct AngularColorStop {
+    glm::vec4 colour{0.0f};
+    std::optional<float> angle;
+    float hint = 0.5f;
+    bool operator==(const AngularColorStop&) const = default;
+};
+// Colours along a line through the centre of the box inside the border at `angle` (radians,
+// clockwise: 0 toward the top, π/2 toward the right, π toward the bottom); the line runs from corner
+// to corner of that box, |w sin a| + |h cos a| long.
+struct LinearGradient {
+    float angle = 0;
+    std::vector<ColorStop> stops;
+    bool operator==(const LinearGradient&) const = default;
+};
+// Colours around a centre (a fraction of the size of the box inside the border, from its top left),
+// by the angle clockwise from `start` (radians, 0 toward the top).
+struct ConicGradient {
+    glm::vec2 center{0.5f, 0.5f};
+    float start = 0;
+    std::vector<AngularColorStop> stops;
+    bool operator==(const ConicGradient&) const = default;
+};
+using Gradient = std::variant<LinearGradient, ConicGradient>;
+// Gradients drawn over the background colour and under the image, border and text, the first lowest,
+// inside the border like the background colour and cut by the BorderRadius. Colours are linear RGBA;
+// between two stops they are mixed per pixel in the Oklab space with premultiplied alpha. A
+// gradient without stops draws nothing; one stop fills the node with its colour.
+struct BackgroundGradient {
+    std::vector<Gradient> gradients;
+    bool operator==(const BackgroundGradient&) const = default;
+};
+
+// Moves a node and its whole subtree where they are drawn and hit by the pointer, after the layout
+// (which ignores it): scaled, then turned, about the node's centre, then moved. Composes with the
+// transforms of the node's ancestors (theirs apply after it). Text, images, materials, borders and
+// shadows of the subtree follow.
+struct UiTransform {
+    glm::vec2 translation{0.0f};  // logical pixels
+    glm::vec2 scale{1.0f};
+    float rotation = 0;  // radians, clockwise on screen
+    bool operator==(const UiTransform&) const = default;
+};
+
+// Where the layout's physical pixels of a node land in the view: view = linear * p + translation.
+// The layout step keeps it on every node that has a UiTransform or an ancestor node with one, and
+// removes it from the others (which are drawn where their ComputedNode says).
+struct UiGlobalTransform {
+    glm::mat2 linear{1.0f};
+    glm::vec2 translation{0.0f};
+    glm::vec2 to_view(glm::vec2 p) const { return linear * p + translation; }
+    // The layout point drawn at a view point; none when the map is singular (a scale of 0).
+    std::optional<glm::vec2> to_layout(glm::vec2 view) const {
+        const float a = linear[0][0], b = linear[0][1], c = linear[1][0], d = linear[1][1];
+        const float det = a * d - b * c;
+        if (det == 0 || !std::isfinite(det)) return std::nullopt;
+        const glm::vec2 v = view - translation;
+        return glm::vec2(d * v.x - c * v.y, a * v.y - b * v.x) / det;
+    }
+    bool operator==(const UiGlobalTransform&) const = default;
 };
 
 // A rectangle in pixels (image texels, or physical pixels in ComputedNode).

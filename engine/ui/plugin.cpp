@@ -9,6 +9,7 @@
 #include "engine/ui/focus.hpp"
 #include "engine/ui/layout.hpp"
 #include "engine/ui/node.hpp"
+#include "engine/ui/transform.hpp"
 
 namespace engine::ui_plugin_detail {
 
@@ -20,6 +21,7 @@ void ui_layout_system(World& w, RemovedComponents<Node> gone, RemovedComponents<
     bool removed = !gone.read().empty();
     removed = !unlinked.read().empty() || removed;
     ui_layout(w, removed);
+    propagate_ui_transforms(w);
 }
 
 }  // namespace engine::ui_plugin_detail

@@ -1,7 +1,8 @@
 // The node interface's plug-in: a node gets its visibility and its computed node when it is
 // spawned; UiScale, the stack and the viewport are resources; the focus step runs in PreUpdate's
-// UiFocus set (it needs the input state), the layout in PostUpdate's UiLayout set. Drawing is added
-// by the render side of the interface.
+// UiFocus set (it needs the input state), the layout in PostUpdate's UiLayout set, followed there by
+// the composition of the interface transforms (transform.hpp). Drawing is added by the render side
+// of the interface.
 #pragma once
 
 #include <string>

@@ -1,4 +1,4 @@
-// The GPU side of the node interface: the interface-node, nine-slice and material pipelines, the
+// The GPU side of the node interface: the interface-node, look, nine-slice and material pipelines, the
 // frame's vertices and bind groups built from the draw items, and the `node2d::Ui` pass.
 #include "engine/ui/render.hpp"
 
@@ -41,6 +41,17 @@ struct MaterialVertex {
     glm::vec4 border, radius;
 };
 static_assert(sizeof(MaterialVertex) == 60);
+// Shadows and gradient segments: the node stages built with UI_LOOKS.
+struct LookVertex {
+    glm::vec3 position;
+    glm::vec2 point;  // relative to the centre of the look's box
+    glm::vec4 colour, colour_end;
+    uint32_t flags;
+    glm::vec4 radius;
+    glm::vec2 size, coord;
+    glm::vec4 params;
+};
+static_assert(sizeof(LookVertex) == 104);
 
 struct Batch {
     ItemKind kind = ItemKind::Quad;
@@ -54,13 +65,14 @@ using PipelineKey = std::tuple<std::string, uint8_t, uint32_t>;  // shader, targ
 
 struct DrawState {
     std::optional<Entity> camera;
-    gpu::Specialized<PipelineKey> node_pipelines, slice_pipelines;
+    gpu::Specialized<PipelineKey> node_pipelines, slice_pipelines, look_pipelines;
     std::vector<gpu::Specialized<PipelineKey>> material_pipelines;
     gpu::PipelineId node = 0, slice = 0;
+    std::optional<gpu::PipelineId> look;  // made once some node has a look
     std::vector<gpu::PipelineId> materials;
     bool ready = false;  // pipelines queued for the camera's target this frame
 
-    gpu::Buffer node_vertices, slice_vertices, material_vertices, view_ubo, globals_ubo, material_ubo;
+    gpu::Buffer node_vertices, slice_vertices, material_vertices, look_vertices, view_ubo, globals_ubo, material_ubo;
     gpu::Texture white;
     gpu::TextureView white_view;
     gpu::Sampler white_sampler;
@@ -101,6 +113,16 @@ gpu::VertexLayout material_layout() {
              A{4, A::F32x4, offsetof(MaterialVertex, radius)}}};
 }
 
+gpu::VertexLayout look_layout() {
+    using A = gpu::VertexAttr;
+    return {sizeof(LookVertex),
+            {A{0, A::F32x3, offsetof(LookVertex, position)}, A{1, A::F32x2, offsetof(LookVertex, point)},
+             A{2, A::F32x4, offsetof(LookVertex, colour)}, A{3, A::F32x4, offsetof(LookVertex, colour_end)},
+             A{4, A::U32, offsetof(LookVertex, flags)}, A{5, A::F32x4, offsetof(LookVertex, radius)},
+             A{6, A::F32x2, offsetof(LookVertex, size)}, A{7, A::F32x2, offsetof(LookVertex, coord)},
+             A{8, A::F32x4, offsetof(LookVertex, params)}}};
+}
+
 // Group 0: binding 0 the view (GL uniform 0), binding 1 the globals (GL uniform 1); group 1:
 // binding 0 the texture and binding 1 its sampler, both on GL unit 0.
 std::vector<gpu::BindingRemap> node_bindings() { return {{0, 0, 0}, {0, 1, 1}, {1, 0, 0}, {1, 1, 0}}; }
@@ -119,6 +141,17 @@ gpu::PipelineDesc node_desc(const PipelineKey& k) {
     d.vs.path = d.fs.path = std::get<0>(k);
     d.defs = {"ANTI_ALIAS"};
     d.vertex = {node_layout()};
+    d.bindings = node_bindings();
+    return d;
+}
+
+// The node shader (the engine's or its replacement, which includes the node stages) built for looks,
+// so that shadows and gradients follow the same colour rule as every other node.
+gpu::PipelineDesc look_desc(const PipelineKey& k) {
+    gpu::PipelineDesc d = base_desc("ui look", k);
+    d.vs.path = d.fs.path = std::get<0>(k);
+    d.defs = {"ANTI_ALIAS", "UI_LOOKS"};
+    d.vertex = {look_layout()};
     d.bindings = node_bindings();
     return d;
 }
@@ -148,6 +181,8 @@ void queue_ui_pipelines(World& rw) {
     const uint32_t samples = std::max(1u, t->second.samples);
     st->node = st->node_pipelines.get(*cache, PipelineKey{shaders->node.path, fmt, samples}, node_desc);
     st->slice = st->slice_pipelines.get(*cache, PipelineKey{shaders->slice.path, fmt, samples}, slice_desc);
+    st->look.reset();
+    if (out->wants_looks) st->look = st->look_pipelines.get(*cache, PipelineKey{shaders->node.path, fmt, samples}, look_desc);
     const size_t n = kinds ? kinds->kinds.size() : 0;
     st->material_pipelines.resize(n);
     st->materials.resize(n);
@@ -223,20 +258,35 @@ struct FrameGeometry {
     std::vector<NodeVertex> nodes;
     std::vector<SliceVertex> slices;
     std::vector<MaterialVertex> materials;
+    std::vector<LookVertex> looks;
     std::vector<uint8_t> material_block;
     std::vector<std::pair<size_t, size_t>> material_ranges;  // per material batch: offset, size in the block
 };
 
+// Moves the quad just emitted where its node's transform draws it; every other attribute stays in
+// the node's own pixels, so the fragment stages cut and shade the node as without the transform.
+template <class V>
+void place_quad(std::vector<V>& vertices, const Item& it, const ExtractedUi& frame) {
+    if (it.transform == kNoTransform) return;
+    const UiGlobalTransform& t = frame.transforms[it.transform];
+    for (size_t i = vertices.size() - 6; i < vertices.size(); ++i) {
+        const glm::vec2 p = t.to_view(glm::vec2(vertices[i].position));
+        vertices[i].position = glm::vec3(p, vertices[i].position.z);
+    }
+}
+
 // A material node: its quad, its bind group of textures and its slot of the uniform block. False
 // while one of its textures is not on the GPU (tried again next frame).
-bool add_material(FrameGeometry& g, DrawState& st, const Item& it, const MaterialSnapshot& m, const render::RenderAssets& assets,
+bool add_material(FrameGeometry& g, DrawState& st, const Item& it, const ExtractedUi& frame, const render::RenderAssets& assets,
                   uint32_t align) {
+    const MaterialSnapshot& m = frame.materials[it.material];
     if (!std::all_of(m.textures.begin(), m.textures.end(), [&](const auto& t) { return assets.image(t.second) != nullptr; })) return false;
     const glm::vec2 size = it.rect.size();
     const auto first = uint32_t(g.materials.size());
     if (!emit_quad(g.materials, it.rect, it.clip,
                    [&](glm::vec2 t, bool, bool) { return MaterialVertex{glm::vec3(it.rect.min + t * size, 0), t, size, it.border, it.radius}; }))
         return false;
+    place_quad(g.materials, it, frame);
     gpu::BindGroup group;
     for (const auto& [unit, id] : m.textures) {
         const render::GpuImage* img = assets.image(id);
@@ -254,8 +304,9 @@ bool add_material(FrameGeometry& g, DrawState& st, const Item& it, const Materia
     return true;
 }
 
-// A quad of the node or nine-slice pipeline; quads of one pipeline and texture in a row draw as one.
-void add_quad(FrameGeometry& g, DrawState& st, const Item& it) {
+// A quad of the node, nine-slice or look pipeline; quads of one pipeline and texture in a row draw
+// as one.
+void add_quad(FrameGeometry& g, DrawState& st, const Item& it, const ExtractedUi& frame) {
     const glm::vec2 size = it.rect.size();
     uint32_t first = 0;
     bool drawn = false;
@@ -264,13 +315,27 @@ void add_quad(FrameGeometry& g, DrawState& st, const Item& it) {
         drawn = emit_quad(g.slices, it.rect, it.clip, [&](glm::vec2 t, bool, bool) {
             return SliceVertex{glm::vec3(it.rect.min + t * size, 0), t, it.colour, it.texture_slices, it.target_slices, it.repeat, it.uv};
         });
+        if (drawn) place_quad(g.slices, it, frame);
+    } else if (it.kind == ItemKind::Look) {
+        const Look& look = frame.looks[it.look];
+        const glm::vec2 centre = 0.5f * (look.box.min + look.box.max), box = look.box.size();
+        const uint32_t transformed = it.transform == kNoTransform ? 0 : kLookTransformed;
+        first = uint32_t(g.looks.size());
+        drawn = emit_quad(g.looks, it.rect, it.clip, [&](glm::vec2 t, bool, bool) {
+            const glm::vec2 at = it.rect.min + t * size, point = at - centre;
+            return LookVertex{glm::vec3(at, 0), point, it.colour, look.colour_end, look.flags | transformed, it.radius, box,
+                              look.coord_linear * point + look.coord_offset, look.params};
+        });
+        if (drawn) place_quad(g.looks, it, frame);
     } else {
         first = uint32_t(g.nodes.size());
         drawn = emit_quad(g.nodes, it.rect, it.clip, [&](glm::vec2 t, bool right, bool bottom) {
             const glm::vec2 uv(it.uv.x + (it.uv.z - it.uv.x) * t.x, it.uv.y + (it.uv.w - it.uv.y) * t.y);
-            const uint32_t flags = it.flags | (right ? kRightVertex : 0) | (bottom ? kBottomVertex : 0);
+            const uint32_t flags =
+                it.flags | (right ? kRightVertex : 0) | (bottom ? kBottomVertex : 0) | (it.transform == kNoTransform ? 0 : kTransformed);
             return NodeVertex{glm::vec3(it.rect.min + t * size, 0), uv, it.colour, flags, it.radius, it.border, size, (t - 0.5f) * size};
         });
+        if (drawn) place_quad(g.nodes, it, frame);
     }
     if (!drawn) return;
     if (!st.batches.empty()) {
@@ -301,6 +366,7 @@ bool upload_frame(gpu::Device& d, DrawState& st, const FrameGeometry& g, glm::ve
            upload(d, st.node_vertices, "ui node vertices", g.nodes, gpu::Vertex) &&
            upload(d, st.slice_vertices, "ui slice vertices", g.slices, gpu::Vertex) &&
            upload(d, st.material_vertices, "ui material vertices", g.materials, gpu::Vertex) &&
+           upload(d, st.look_vertices, "ui look vertices", g.looks, gpu::Vertex) &&
            upload(d, st.material_ubo, "ui material uniforms", g.material_block, gpu::Uniform);
 }
 
@@ -341,11 +407,11 @@ void prepare_ui(World& rw) {
     FrameGeometry g;
     for (const Item& it : out->items) {
         if (it.kind == ItemKind::Material) {
-            add_material(g, *st, it, out->materials[it.material], *assets, align);
+            add_material(g, *st, it, *out, *assets, align);
             continue;
         }
         if (it.image.valid() && !assets->image(it.image)) continue;
-        add_quad(g, *st, it);
+        add_quad(g, *st, it, *out);
     }
     if (st->batches.empty()) return;
     if (!upload_frame(d, *st, g, glm::vec2(target->second.size))) {
@@ -380,6 +446,10 @@ struct UiPassNode final : render::ViewNode {
                 case ItemKind::Slice:
                     p = cache->get(st->slice);
                     vertices = &st->slice_vertices;
+                    break;
+                case ItemKind::Look:
+                    p = st->look ? cache->get(*st->look) : nullptr;
+                    vertices = &st->look_vertices;
                     break;
                 case ItemKind::Material:
                     p = b.material_kind < st->materials.size() ? cache->get(st->materials[b.material_kind]) : nullptr;

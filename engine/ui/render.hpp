@@ -1,10 +1,12 @@
 // Drawing of the node interface. Every frame the visible nodes of the main world that have a
-// ComputedNode are extracted in stack order (per node: background, image, border, text shadow,
-// text, interface material) and drawn by the `node2d::Ui` graph node into the camera that carries
-// IsDefaultUiCamera, after its 2-D main passes and over what they drew. Plain, textured and border
-// quads and glyphs go through the interface-node pipeline, sliced and tiled images through the
-// nine-slice pipeline, MaterialNode<M> through the pipeline of its UiMaterialPlugin<M>; all blend
-// straight alpha unless a material says otherwise.
+// ComputedNode are extracted in stack order (per node: box shadows, background colour, background
+// gradients, image, border, text shadow, text, interface material) and drawn by the `node2d::Ui`
+// graph node into the camera that carries IsDefaultUiCamera, after its 2-D main passes and over
+// what they drew. Plain, textured and border quads and glyphs go through the interface-node
+// pipeline, shadows and gradients through the same node shader built with UI_LOOKS, sliced and
+// tiled images through the nine-slice pipeline, MaterialNode<M> through the pipeline of its
+// UiMaterialPlugin<M>; all blend straight alpha unless a material says otherwise. A node with a
+// UiGlobalTransform has each of its quads drawn through it.
 #pragma once
 
 #include <cstdint>
@@ -25,7 +27,8 @@ namespace engine {
 
 // Render world: the shaders of the interface-node and nine-slice pipelines. The program may put
 // its own in place (at render start-up, say) as long as they keep the vertex inputs, bindings and
-// flags of the engine's (engine/render/shaders/ui_node.glsl, ui_slice.glsl); the pipelines are
+// flags of the engine's (engine/render/shaders/ui_node.glsl, ui_slice.glsl; a node shader also
+// serves the looks under UI_LOOKS, which including ui_node_stages.glsl provides); the pipelines are
 // made afresh for a changed path, with the same layout, blending and definitions.
 struct UiPipelineShaders {
     gpu::ShaderRef node{std::string(render::shaders::ui_node)};
@@ -57,8 +60,9 @@ struct MaterialKind {
 };
 
 uint32_t register_material(World& render_world, MaterialKind kind);
-// A material node, skipped when it is hidden or not laid out; `radius` in logical pixels.
+// A material node, skipped when it is hidden or not laid out; `radius` in logical pixels;
+// `transform`: where the node is drawn (none: where its ComputedNode says).
 void add_material_item(World& render_world, uint32_t kind, const ComputedNode& node, const BorderRadius* radius,
-                       MaterialSnapshot snapshot);
+                       MaterialSnapshot snapshot, const UiGlobalTransform* transform = nullptr);
 
 }  // namespace engine::ui_draw

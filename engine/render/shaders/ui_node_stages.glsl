@@ -5,7 +5,12 @@
 // alpha). The including file first defines its colour rule, `vec4 ui_tint(vec4 tint)` for plain
 // quads and `vec4 ui_tint(vec4 tint, vec4 texel)` for textured ones (ui_tint.glsl is the engine's).
 //   flags: 1 textured, 2 right vertex, 4 bottom vertex, 256 left border, 512 top border,
-//          1024 right border, 2048 bottom border
+//          1024 right border, 2048 bottom border, 4096 drawn through a transform
+// Built with UI_LOOKS the stages are those of box shadows and gradients instead (ui_looks_stages.glsl),
+// under the same colour rule.
+#ifdef UI_LOOKS
+#include "ui_looks_stages.glsl"
+#else
 #include "ui_varying.glsl"
 layout(location = 0) UI_VARYING vec2 v_uv;
 layout(location = 1) UI_VARYING vec4 v_color;
@@ -45,29 +50,9 @@ layout(location = 0) out vec4 out_color;
 const uint TEXTURED = 1u;
 const uint BORDER_LEFT = 256u, BORDER_TOP = 512u, BORDER_RIGHT = 1024u, BORDER_BOTTOM = 2048u;
 const uint BORDER_ANY = BORDER_LEFT | BORDER_TOP | BORDER_RIGHT | BORDER_BOTTOM;
+const uint TRANSFORMED = 4096u;
 
-// Signed distance to a box of `size` centred on the origin whose corner radius is picked by quadrant.
-float sd_rounded_box(vec2 p, vec2 size, vec4 corners) {
-    vec2 pair = 0.0 < p.y ? corners.wz : corners.xy;  // bottom pair as (left, right)
-    float r = 0.0 < p.x ? pair.y : pair.x;
-    vec2 q = abs(p) - 0.5 * size + r;
-    return length(max(q, vec2(0.0))) + min(max(q.x, q.y), 0.0) - r;
-}
-
-// The same for the box shrunk by the insets (left, top, right, bottom); each inner radius is the
-// outer one less the wider of its two borders, kept within half the smaller inner side.
-float sd_inset_rounded_box(vec2 p, vec2 size, vec4 radius, vec4 inset) {
-    vec2 inner_size = size - inset.xy - inset.zw;
-    vec2 inner_center = inset.xy + 0.5 * inner_size - 0.5 * size;
-    vec4 r = radius - vec4(max(inset.x, inset.y), max(inset.z, inset.y), max(inset.z, inset.w), max(inset.x, inset.w));
-    float half_min = 0.5 * min(inner_size.x, inner_size.y);
-    r = clamp(r, vec4(0.0), vec4(max(half_min, 0.0)));
-    return sd_rounded_box(p - inner_center, inner_size, r);
-}
-
-float antialias(float d) {
-    return clamp(0.5 - d, 0.0, 1.0);
-}
+#include "ui_rounded_box.glsl"
 
 // A quad that draws one side of a border covers the point only where that side is the nearest; a
 // side without width divides by no zero, and on a tie every flagged nearest side covers the point.
@@ -85,8 +70,10 @@ void main() {
     vec4 texel = texture(node_texture, v_uv);
     vec4 color = (v_flags & TEXTURED) != 0u ? ui_tint(v_color, texel) : ui_tint(v_color);
     float inner = sd_inset_rounded_box(v_point, v_size, v_radius, v_border);
+    if ((v_flags & TRANSFORMED) != 0u) inner = view_distance(inner);
     if ((v_flags & BORDER_ANY) != 0u) {
         float outer = sd_rounded_box(v_point, v_size, v_radius);
+        if ((v_flags & TRANSFORMED) != 0u) outer = view_distance(outer);
         float d = max(outer, -inner);
 #ifdef ANTI_ALIAS
         float t = outer < inner ? antialias(d) : 1.0 - step(0.0, d);
@@ -105,3 +92,4 @@ void main() {
     }
 }
 #endif
+#endif  // UI_LOOKS

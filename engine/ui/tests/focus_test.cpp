@@ -1,6 +1,8 @@
 // The focus step: hover by stack order, blocking and passing nodes, the pressed state and its
-// release, hidden and undisplayed nodes.
+// release, hidden and undisplayed nodes, transformed nodes.
 #include <gtest/gtest.h>
+
+#include <glm/gtc/constants.hpp>
 
 #include "engine/ui/tests/ui_app.hpp"
 
@@ -119,6 +121,45 @@ TEST_F(FocusApp, HiddenAndUndisplayedNodesAreNeverHit) {
     EXPECT_EQ(state(shown), Interaction::Pressed);
     frame(glm::dvec2(610, 10));
     EXPECT_EQ(state(shown), Interaction::None);
+}
+
+TEST_F(FocusApp, TransformedNodesAreHitWhereTheyAreDrawn) {
+    // 200 × 50 turned a quarter clockwise about its centre (200, 125): drawn over 175–225 × 25–225.
+    Entity turned = w.spawn(box(100, 100, 200, 50), Button{}, Interaction::None, UiTransform{{0, 0}, {1, 1}, glm::half_pi<float>()});
+    // Doubled about its centre (450, 350); the child's own move of 10 is doubled with it, so the child
+    // (laid out over 400–420 × 300–320) is drawn over 370–410 × 250–290.
+    Entity parent = w.spawn(box(400, 300, 100, 100), UiTransform{{0, 0}, {2, 2}, 0});
+    Entity child = w.spawn(box(0, 0, 20, 20), Button{}, Interaction::None, UiTransform{{10, 0}, {1, 1}, 0}, ChildOf{parent});
+    Entity flat = w.spawn(box(600, 0, 100, 100), Button{}, Interaction::None, UiTransform{{0, 0}, {0, 1}, 0});
+    frame(std::nullopt);
+
+    struct Case {
+        glm::dvec2 at;
+        Entity hovered;
+    } cases[] = {
+        {{200, 40}, turned},        // drawn there, laid out below
+        {{210, 210}, turned},
+        {{120, 125}, Entity{}},     // laid out there, drawn elsewhere
+        {{405, 260}, child},        // the parent's scale applies after the child's move
+        {{365, 260}, Entity{}},
+        {{410, 310}, Entity{}},     // the child's layout box
+        {{650, 50}, Entity{}},      // scaled to nothing: never hit
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.at.x << "," << c.at.y);
+        frame(c.at);
+        for (Entity e : {turned, child, flat}) EXPECT_EQ(state(e), e == c.hovered ? Interaction::Hovered : Interaction::None);
+    }
+    // Without the transforms the nodes are hit where the layout put them again.
+    w.remove<UiTransform>(turned);
+    w.remove<UiTransform>(parent);
+    w.remove<UiTransform>(child);
+    frame(std::nullopt);
+    frame(glm::dvec2(410, 310));
+    EXPECT_EQ(state(child), Interaction::Hovered);
+    frame(glm::dvec2(120, 125));
+    EXPECT_EQ(state(turned), Interaction::Hovered);
+    EXPECT_FALSE(w.has<UiGlobalTransform>(child));
 }
 
 }  // namespace

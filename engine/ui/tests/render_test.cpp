@@ -3,8 +3,12 @@
 // blue. Colours are 0 or 1 per channel so that the stored sRGB bytes are exact.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
+
+#include <glm/gtc/constants.hpp>
 
 #include "engine/app/app.hpp"
 #include "engine/assets/plugin.hpp"
@@ -81,6 +85,23 @@ ImageNode image_node(Handle<Image> h, glm::vec4 colour = glm::vec4(1.0f), ImageM
     return n;
 }
 
+// The stored byte of a linear channel value (exact sRGB curve, rounded).
+uint8_t srgb_byte(float linear) {
+    linear = std::clamp(linear, 0.0f, 1.0f);
+    const float e = linear <= 0.0031308f ? linear * 12.92f : 1.055f * std::pow(linear, 1.0f / 2.4f) - 0.055f;
+    return uint8_t(std::lround(e * 255.0f));
+}
+// A colour of linear channels over the blue clear at this coverage.
+Px over_blue(glm::vec3 colour, float alpha) {
+    const glm::vec3 c = colour * alpha + glm::vec3(0, 0, 1) * (1 - alpha);
+    return {srgb_byte(c.r), srgb_byte(c.g), srgb_byte(c.b), 255};
+}
+// The grey a black-to-white mix in Oklab gives at weight w: its lightness is w, its linear value w³.
+Px oklab_grey(float w) {
+    const float v = w * w * w;
+    return over_blue(glm::vec3(v), 1);
+}
+
 struct Shots {
     std::vector<Image> images;
 };
@@ -154,6 +175,16 @@ protected:
     void expect_pixels(std::initializer_list<Probe> probes) {
         const Image& img = capture();
         for (const Probe& p : probes) EXPECT_EQ(px(img, p.x, p.y), p.want) << p.what << " at " << p.x << "," << p.y;
+    }
+
+    // The same within `tolerance` per channel, for blurred and mixed colours.
+    void expect_near(std::initializer_list<Probe> probes, int tolerance = 2) {
+        const Image& img = capture();
+        for (const Probe& p : probes) {
+            const Px got = px(img, p.x, p.y);
+            for (int k = 0; k < 4; ++k)
+                EXPECT_NEAR(got[k], p.want[k], tolerance) << p.what << " at " << p.x << "," << p.y << " channel " << k;
+        }
     }
 
     App app;
@@ -366,6 +397,134 @@ TEST_F(UiLayoutRenderTest, LaidOutNodesDrawWhereTheLayoutPutsThem) {
                    {5, 4, kGreen, "child inside the padding"},
                    {8, 7, kGreen, "child's last pixel"},
                    {9, 4, kRed, "a hidden sibling draws nothing"}});
+}
+
+TEST_F(UiRenderTest, BoxShadowFadesAroundItsMovedBoxUnderTheBackground) {
+    // A black shadow 4 px right of a 16 × 16 node at (8, 8), blurred by 8 px (deviation 4): at a
+    // pixel d px outside the moved box its coverage is ½ erfc(d / (4 √2)).
+    auto cover = [](float d) { return 0.5f * std::erfc(d / (4.0f * std::sqrt(2.0f))); };
+    // The same picture at two physical pixels per logical one with every length halved.
+    for (float inverse_scale : {1.0f, 0.5f}) {
+        SCOPED_TRACE(inverse_scale);
+        ComputedNode n = at({8, 8}, {16, 16});
+        n.inverse_scale_factor = inverse_scale;
+        const float k = inverse_scale;
+        Entity e = app.world().spawn(n, BackgroundColor{red}, BoxShadow{{ShadowStyle{black, 4 * k, 0, 0, 8 * k}}});
+        expect_near({{16, 16, kRed, "the background over its shadow"},
+                     {24, 16, over_blue(glm::vec3(0), cover(-3.5f)), "just right of the node, inside the moved box"},
+                     {27, 16, over_blue(glm::vec3(0), cover(-0.5f)), "the moved box's last column"},
+                     {28, 16, over_blue(glm::vec3(0), cover(0.5f)), "just outside it"},
+                     {31, 16, over_blue(glm::vec3(0), cover(3.5f)), "further out"},
+                     {7, 16, over_blue(glm::vec3(0), cover(4.5f)), "left of the node: 4.5 px outside the moved box"},
+                     {16, 3, over_blue(glm::vec3(0), cover(4.5f)), "above the node"}});
+        app.world().despawn(e);
+    }
+    // Without blur the edge is sharp, and the spread grows the box and its rounded corners with it.
+    app.world().spawn(at({8, 8}, {16, 16}), BorderRadius::all(6), BoxShadow{{ShadowStyle{black, 0, 0, 2, 0}}});
+    expect_pixels({{6, 16, kBlack, "the spread's first column"},
+                   {5, 16, kBlue, "outside the spread"},
+                   {16, 25, kBlack, "the spread's last row"},
+                   {6, 6, kBlue, "the corner, rounded by 8 px"},
+                   {9, 9, kBlack, "inside the rounded corner"}});
+}
+
+TEST_F(UiRenderTest, LinearGradientMixesItsStopsAlongItsLine) {
+    World& w = app.world();
+    auto stop = [](glm::vec4 c, Val at, float hint = 0.5f) { return ColorStop{c, at, hint}; };
+    // Toward the right over 32 px: black up to 8 px, white from 75 % (24 px); between them Oklab
+    // lightness rises with the position, linear grey as its cube.
+    w.spawn(at({0, 0}, {32, 4}), BackgroundColor{red},
+            BackgroundGradient{{LinearGradient{glm::half_pi<float>(), {stop(black, Val::px(8)), stop(white, Val::percent(75))}}}});
+    // Full length with the hint at a quarter: the mix is half and half at 8 px, w = f^½.
+    w.spawn(at({0, 6}, {32, 4}), BackgroundGradient{{LinearGradient{glm::half_pi<float>(), {stop(black, {}, 0.25f), stop(white, {})}}}});
+    // Toward the top over a 16 px high node: black up to the middle, the automatic middle stop halfway
+    // to the last one (12 px), white beyond.
+    w.spawn(at({0, 12}, {8, 16}),
+            BackgroundGradient{{LinearGradient{0, {stop(black, Val::percent(50)), stop(white, {}), stop(white, Val::percent(100))}}}});
+    // Toward the bottom right of a 16 × 8 node: the line is 16 sin 45° + 8 cos 45° long, so that its
+    // ends pass through the top-left and bottom-right corners.
+    w.spawn(at({16, 16}, {16, 8}), BackgroundGradient{{LinearGradient{0.75f * glm::pi<float>(), {stop(black, {}), stop(white, {})}}}});
+    const float diagonal = (16 + 8) * std::sqrt(0.5f);
+    auto along = [&](float x, float y) {  // pixel centre relative to the node (16, 16)'s centre
+        return ((x + 0.5f - 24) + (y + 0.5f - 20)) * std::sqrt(0.5f) / diagonal + 0.5f;
+    };
+    expect_near({{3, 1, kBlack, "before the first stop"},
+                 {28, 1, kWhite, "after the last stop"},
+                 {15, 1, oklab_grey(7.5f / 16), "between the stops"},
+                 {20, 1, oklab_grey(12.5f / 16), "between the stops"},
+                 {7, 7, oklab_grey(std::sqrt(7.5f / 32)), "hinted, just before the hint"},
+                 {24, 7, oklab_grey(std::sqrt(24.5f / 32)), "hinted"},
+                 {4, 13, kWhite, "top: the far end"},
+                 {4, 26, oklab_grey(0.0f), "bottom half: black up to the middle"},
+                 {4, 18, oklab_grey((9.5f - 8) / 4), "between the middle and the automatic stop"},
+                 {4, 15, kWhite, "beyond the automatic stop"},
+                 {16, 16, oklab_grey(along(16, 16)), "diagonal: top-left pixel"},
+                 {31, 23, oklab_grey(along(31, 23)), "diagonal: bottom-right pixel"},
+                 {24, 17, oklab_grey(along(24, 17)), "diagonal"}});
+}
+
+TEST_F(UiRenderTest, ConicGradientTurnsClockwiseFromItsStartAroundItsCentre) {
+    // Four hard quarters clockwise from the start: red, green, white, black.
+    const float q = glm::half_pi<float>();
+    std::vector<AngularColorStop> quarters;
+    for (auto [c, from] : {std::pair{red, 0.0f}, {green, q}, {white, 2 * q}, {black, 3 * q}}) {
+        quarters.push_back({c, from, 0.5f});
+        quarters.push_back({c, from + q, 0.5f});
+    }
+    Entity e = app.world().spawn(at({0, 0}, {32, 32}), BorderRadius::all(8), BackgroundGradient{{ConicGradient{{0.5f, 0.5f}, 0, quarters}}});
+    expect_pixels({{24, 6, kRed, "top right"},
+                   {24, 26, kGreen, "bottom right"},
+                   {6, 26, kWhite, "bottom left"},
+                   {6, 6, kBlack, "top left"},
+                   {0, 0, kBlue, "cut by the rounded corner"}});
+    app.world().despawn(e);
+    // Started a quarter later around (8, 8): the quarters turn with the start.
+    app.world().spawn(at({0, 0}, {32, 32}), BackgroundGradient{{ConicGradient{{0.25f, 0.25f}, q, quarters}}});
+    expect_pixels({{28, 4, kBlack, "just above the centre's right: the last quarter"},
+                   {28, 12, kRed, "right, below the centre"},
+                   {4, 28, kGreen, "below the centre"},
+                   {2, 4, kWhite, "left, above the centre"}});
+}
+
+TEST_F(UiRenderTest, NodesWithEmptyLooksDrawTheSamePicture) {
+    World& w = app.world();
+    Handle<Image> tex = texture(2, 1, {kRed, kGreen});
+    ComputedNode framed = at({2, 2}, {14, 12});
+    framed.border = BorderRect::all(2);
+    Entity a = w.spawn(framed, BackgroundColor{glm::vec4(0.3f, 0.6f, 0.1f, 0.8f)}, BorderRadius{5, 1, 3, 0}, BorderColor::all(white));
+    Entity b = w.spawn(at({12, 10}, {17, 19}, 1), image_node(tex, glm::vec4(1, 1, 1, 0.7f)), BorderRadius::all(6));
+    const std::vector<uint8_t> before = capture().data;
+    for (Entity e : {a, b}) w.insert(e, BoxShadow{}), w.insert(e, BackgroundGradient{}), w.insert(e, UiGlobalTransform{});
+    EXPECT_TRUE(capture().data == before);
+}
+
+TEST_F(UiLayoutRenderTest, TransformedNodeAndItsSubtreeDrawWhereTheTransformPutsThem) {
+    World& w = app.world();
+    // A 16 × 8 red node at (8, 12) with a green 4 × 8 child at its left end, halved along x, grown
+    // half again along y, turned a quarter clockwise and moved 2 px right: drawn 12 × 8 around
+    // (18, 16), its left end (the child) at the top.
+    Node panel;
+    panel.position = PositionType::Absolute;
+    panel.left = Val::px(8);
+    panel.top = Val::px(12);
+    panel.width = Val::px(16);
+    panel.height = Val::px(8);
+    Entity parent = w.spawn(panel, BackgroundColor{red}, UiTransform{{2, 0}, {0.5f, 1.5f}, glm::half_pi<float>()});
+    Node end;
+    end.width = Val::px(4);
+    Entity child = w.spawn(end, BackgroundColor{green});
+    w.insert(child, ChildOf{parent});
+    expect_pixels({{18, 12, kGreen, "the child turned to the top"},
+                   {18, 13, kGreen, "the child's second row"},
+                   {18, 14, kRed, "the parent below it"},
+                   {18, 19, kRed, "the parent's last row"},
+                   {12, 16, kRed, "the parent's first column"},
+                   {23, 16, kRed, "the parent's last column"},
+                   {11, 16, kBlue, "left of it"},
+                   {24, 16, kBlue, "right of it"},
+                   {18, 11, kBlue, "above it"},
+                   {18, 20, kBlue, "below it"},
+                   {9, 13, kBlue, "where the layout put the node"}});
 }
 
 }  // namespace
