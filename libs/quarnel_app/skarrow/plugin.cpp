@@ -18,6 +18,7 @@
 #include "quarnel_app/skarrow/input.hpp"
 #include "quarnel_app/skarrow/loot.hpp"
 #include "quarnel_app/skarrow/mobility.hpp"
+#include "quarnel_app/skarrow/strings.hpp"
 #include "quarnel_app/skarrow/unit.hpp"
 #include "quarnel_app/webbridge.hpp"
 #include "quarnel_app/world_touch/lines.hpp"
@@ -115,7 +116,7 @@ const std::array<Step, 2> FREE{{
 
 const std::array<Step, 3> STARTUP{{
     {"skarrow::hud::setup_hud", nullptr},
-    {"skarrow::strings::load", nullptr},
+    {"skarrow::strings::load", &strings::make_load},
     {"skarrow::progress::restore", nullptr},
 }};
 
