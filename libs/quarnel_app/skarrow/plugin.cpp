@@ -10,6 +10,7 @@
 #include "quarnel_app/glue.hpp"
 #include "quarnel_app/loading_screen.hpp"
 #include "quarnel_app/skarrow/abilities.hpp"
+#include "quarnel_app/skarrow/cards.hpp"
 #include "quarnel_app/skarrow/enemies.hpp"
 #include "quarnel_app/skarrow/gamepad.hpp"
 #include "quarnel_app/skarrow/hero.hpp"
@@ -80,9 +81,9 @@ const std::array<Step, 19> SCREEN_CHAIN{{
     {"skarrow::menu::menu_clicks", nullptr},
     {"skarrow::menu::menu_keys", nullptr},
     {"skarrow::menu::refresh_menu_ui", nullptr},
-    {"skarrow::cards::deal_cards", nullptr},
-    {"skarrow::cards::choose_card", nullptr},
-    {"skarrow::cards::animate_cards", nullptr},
+    {"skarrow::cards::deal_cards", &cards::make_deal_cards},
+    {"skarrow::cards::choose_card", &cards::make_choose_card},
+    {"skarrow::cards::animate_cards", &cards::make_animate_cards},
     {"skarrow::hud::refresh_hud", nullptr},
     {"skarrow::hud::refresh_results", nullptr},
     {"skarrow::hud::fill_icons", nullptr},
@@ -120,7 +121,7 @@ const std::array<Step, 3> STARTUP{{
     {"skarrow::progress::restore", nullptr},
 }};
 
-const std::array<Step, 1> ENTER_LEVEL_UP{{{"skarrow::hud::roll_offer", nullptr}}};
+const std::array<Step, 1> ENTER_LEVEL_UP{{{"skarrow::hud::roll_offer", &hud::make_roll_offer}}};
 const std::array<Step, 1> EXIT_BAG{{{"skarrow::hud::dismiss_loadout", nullptr}}};
 const std::array<Step, 1> ENTER_GAME_OVER{{{"skarrow::progress::record_run", nullptr}}};
 
@@ -251,6 +252,9 @@ void SkarrowPlugin::build(engine::App& app) {
     plugin::detail::add_frame_systems(app, b);
     plugin::detail::add_phase_systems(app, b);
     mobility::install(app);
+    plugin::detail::insert_if_absent(app, Offer{});
+    plugin::detail::insert_if_absent(app, PendingPick{});
+    plugin::detail::insert_if_absent(app, CardCursor{});
 }
 
 // The hazards' rings are debug lines, which the engine keeps off until a feature asks for them.
