@@ -9,6 +9,16 @@
 #include "engine/app/fwd.hpp"
 #include "engine/ecs/fwd.hpp"
 
+namespace engine::gpu {
+class Device;
+class Encoder;
+class PipelineCache;
+class TextureView;
+class Sampler;
+class Buffer;
+enum class Format : unsigned char;
+}  // namespace engine::gpu
+
 namespace quarnel_app::skarrow::grade {
 
 inline constexpr std::string_view SHADER = "embedded://quarnel_app/shaders/skarrow_grade.glsl";
@@ -37,6 +47,13 @@ struct GradeOn {
 // One frame of the fade: amount eased toward 1 (on) or 0 (off) at rate 12 per second, snapped to
 // the target once within 0.001.
 [[nodiscard]] float ease(float amount, bool on, float dt);
+
+// The pass on the GPU: grades `src` into `dst` (of format `fmt`, the same size) with `params` (a
+// uniform buffer of 16 bytes, written here) through the pipeline cache; false when the pipeline or
+// the upload failed. `sampler` fills the image's unused sampler slot.
+bool draw(engine::gpu::Device& device, engine::gpu::Encoder& encoder, engine::gpu::PipelineCache& cache,
+          const engine::gpu::TextureView& src, const engine::gpu::TextureView& dst, engine::gpu::Format fmt,
+          const engine::gpu::Sampler& sampler, engine::gpu::Buffer& params, const Grade& grade);
 
 // The plug-in: the pass and its node, GradeOn, and attach, toggle and drive chained in Update.
 void plugin(engine::App& app);

@@ -13,6 +13,7 @@
 #include "quarnel_app/skarrow/cards.hpp"
 #include "quarnel_app/skarrow/enemies.hpp"
 #include "quarnel_app/skarrow/gamepad.hpp"
+#include "quarnel_app/skarrow/grade.hpp"
 #include "quarnel_app/skarrow/hero.hpp"
 #include "quarnel_app/skarrow/hazard.hpp"
 #include "quarnel_app/skarrow/hits.hpp"
@@ -255,6 +256,7 @@ void SkarrowPlugin::build(engine::App& app) {
     plugin::detail::insert_if_absent(app, Offer{});
     plugin::detail::insert_if_absent(app, PendingPick{});
     plugin::detail::insert_if_absent(app, CardCursor{});
+    grade::plugin(app);
 }
 
 // The hazards' rings are debug lines, which the engine keeps off until a feature asks for them.
