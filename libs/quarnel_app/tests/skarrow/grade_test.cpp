@@ -1,7 +1,8 @@
 // The colour grade: the switch that starts it off, its fade in real time (also while the world's
 // clock stands), the cameras it goes on, and the pass on the headless driver: at amount 0 every
 // pixel, border and alpha included, comes back bit for bit; a flat grey at the full grade matches
-// the per-pixel formula.
+// the per-pixel formula; and in a running app the pass sits in the world camera's graph, so its
+// picture reaches the camera's image unchanged while the grade is off and graded once it is on.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,6 +13,11 @@
 
 #include "engine/app/app.hpp"
 #include "engine/app/time_plugin.hpp"
+#include "engine/assets/plugin.hpp"
+#include "engine/ecs/observer.hpp"
+#include "engine/platform/window_plugin.hpp"
+#include "engine/render/plugin.hpp"
+#include "engine/scene/transform.hpp"
 #include "engine/core/env.hpp"
 #include "engine/core/time.hpp"
 #include "engine/ecs/world.hpp"
@@ -27,6 +33,7 @@
 #include "quarnel_app/skarrow/grade.hpp"
 #include "quarnel_app/skarrow/input.hpp"
 #include "quarnel_world/view.hpp"
+#include "tests/fixtures/offscreen_window.hpp"
 
 namespace {
 
@@ -207,6 +214,59 @@ TEST(GradePass, AFlatGreyAtTheFullGradeFollowsTheCurveWarmthAndVignette) {
     EXPECT_EQ(out[centre + 3], 200) << "alpha passes";
     // A corner pixel lies outside the circle and is darker than the centre.
     EXPECT_LT(out[1], out[centre + 1]);
+}
+
+// A world camera that clears an image to one colour, in an app with the render plug-in and the
+// grade's; `frames` frames, then the image.
+std::optional<engine::Image> world_camera_picture(int frames) {
+    engine::App app;
+    engine::platform::WindowPlugin wp;
+    wp.primary = quarnel_fixtures::offscreen_window(32, 24);
+    app.add_plugin(std::move(wp));
+    app.add_plugin(engine::AssetPlugin{});
+    quarnel_app::shaders::plugin(app);
+    app.add_plugin(engine::render::RenderPlugin{});
+    app.add_plugin(engine::TimePlugin{});
+    app.insert_resource(engine::TimeUpdateStrategy::manual_duration(100ms));
+    app.insert_resource(input::Actions{});
+    grade::plugin(app);
+    app.update();
+    if (!app.world().res<engine::render::RenderCaps>()) return std::nullopt;
+    auto target = app.world().res_mut<engine::Assets<engine::Image>>()->add(engine::Image::render_target(32, 24));
+    engine::Camera cam;
+    cam.target = engine::RenderTarget::to_image(target);
+    cam.clear = glm::vec4(0.5f, 0.0f, 1.0f, 1.0f);  // stored as sRGB 188, 0, 255
+    app.world().spawn(cam, engine::Camera3d{}, quarnel_world::view::WorldCamera{}, engine::Transform{}, engine::GlobalTransform{});
+    for (int i = 0; i < frames; ++i) app.update();
+    std::optional<engine::Image> shot;
+    const engine::Entity e = app.world().spawn(engine::Screenshot{engine::RenderTarget::to_image(target)});
+    app.world().observe(e, "keep", [&shot](engine::Trigger<engine::ScreenshotCaptured> t) { shot = t.event().image; });
+    for (int i = 0; i < 5 && !shot; ++i) app.update();
+    EXPECT_TRUE(shot) << "no capture";
+    return shot;
+}
+
+std::array<std::uint8_t, 4> texel(const engine::Image& img, std::uint32_t x, std::uint32_t y) {
+    const std::size_t i = (std::size_t(y) * img.desc.w + x) * 4;
+    return {img.data[i], img.data[i + 1], img.data[i + 2], img.data[i + 3]};
+}
+
+TEST(GradeRender, TheWorldCamerasPictureIsUntouchedWhileOffAndGradedOnceOn) {
+    {
+        engine::env::ScopedEnv off{{"QUARNEL_GRADE", "0"}};
+        const auto shot = world_camera_picture(4);
+        if (!shot) QUARNEL_NO_GPU("the render plug-in made none");
+        ASSERT_EQ(shot->data.size(), 32u * 24 * 4);
+        for (std::uint32_t y = 0; y < 24; ++y)
+            for (std::uint32_t x = 0; x < 32; ++x) ASSERT_EQ(texel(*shot, x, y), (std::array<std::uint8_t, 4>{188, 0, 255, 255})) << x << "," << y;
+    }
+    engine::env::ScopedEnv on{{}};
+    const auto shot = world_camera_picture(12);  // 1.2 s: the fade has landed on 1
+    ASSERT_TRUE(shot);
+    const auto centre = texel(*shot, 16, 12), corner = texel(*shot, 0, 0);
+    EXPECT_NE(centre[0], 188) << "the S-curve and the warmth move the red";
+    EXPECT_LT(corner[0], centre[0]) << "the vignette darkens the corners";
+    EXPECT_EQ(centre[3], 255);
 }
 
 }  // namespace
