@@ -2,9 +2,13 @@
 // drawn offer into the level-up row; a digit key, a click on an entered card or the cursor keys with
 // Enter start the pick animation, and the card applies only when that animation has played; the
 // last level hands back to play and takes the cards away, a further level deals the next offer.
+// The cases name only the fields that matter to them; g++ 12 warns about every field a designated
+// initialiser leaves at its default.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -220,6 +224,65 @@ TEST(CardScreen, AFurtherLevelDealsTheNextOfferAndLeavingResetsCursorAndPick) {
     EXPECT_FALSE(s.pending());
     EXPECT_EQ(s.cursor(), 0u);
     EXPECT_EQ(s.run().pending_levels, 1u);
+}
+
+// One card's animation frame by frame: the entrance from its first pose, the settled bob, the
+// hover's rise, and the pick's rise of the chosen card and sink of the others; the light sweep's
+// crossing.
+TEST(CardAnimation, EntranceHoverAndPickMoveTheCardAsTheyShould) {
+    using cards::Card;
+    using cards::CardFrame;
+    auto run = [](Card card, CardFrame f, int frames) {
+        std::pair<cards::CardPose, bool> last;
+        for (int i = 0; i < frames; ++i) last = cards::step_card(card, f);
+        return std::pair{card, last};
+    };
+    CardFrame still{.t = 0.0f, .dt = 0.01f};
+    // The second card has not begun: hidden, and at its first pose below and turned.
+    {
+        auto [card, out] = run(Card{.index = 1, .appear = -0.09f}, still, 1);
+        EXPECT_FALSE(out.second);
+        EXPECT_NEAR(out.first.offset.y, 260.0f + 1.5f * std::sin(1.3f), 0.5f);
+        EXPECT_NEAR(out.first.scale.x, 0.6f, 1e-4f);
+        EXPECT_NEAR(out.first.turn, -14.0f, 1e-4f);
+    }
+    // Entered and idle: in place but for the bob, full size, upright, the shadow at its rest.
+    {
+        auto [card, out] = run(Card{.rarity = 2}, still, 50);
+        EXPECT_TRUE(out.second);
+        EXPECT_NEAR(out.first.offset.y, 1.5f * std::sin(0.0f), 1e-3f);
+        EXPECT_NEAR(out.first.scale.x, 1.0f, 1e-4f);
+        EXPECT_NEAR(out.first.turn, 0.0f, 1e-4f);
+        EXPECT_NEAR(out.first.shadow.a, 0.25f, 1e-4f);
+        EXPECT_EQ(card.hover, 0.0f);
+    }
+    // The cursor on an entered card raises it toward 18 px up and 6 % larger.
+    {
+        CardFrame hot = still;
+        hot.cursor_on = true;
+        auto [card, out] = run(Card{.appear = 0.5f}, hot, 200);
+        EXPECT_GT(card.hover, 0.99f);
+        EXPECT_NEAR(out.first.offset.y, -18.0f, 0.3f);
+        EXPECT_NEAR(out.first.scale.y, 1.06f, 1e-3f);
+    }
+    // A pick: the chosen card rises 30 px and grows by 18 %; another sinks 140 px and is gone.
+    {
+        CardFrame picking = still;
+        picking.pending = 0;
+        auto [chosen, up] = run(Card{.index = 0, .appear = 0.5f}, picking, 30);
+        EXPECT_TRUE(chosen.picked);
+        EXPECT_TRUE(up.second);
+        EXPECT_NEAR(up.first.offset.y, -30.0f + 1.5f * std::sin(0.0f), 1e-3f);
+        EXPECT_NEAR(up.first.scale.x, 1.18f, 1e-3f);
+        auto [other, down] = run(Card{.index = 1, .appear = 0.5f}, picking, 30);
+        EXPECT_FALSE(down.second);
+        EXPECT_NEAR(down.first.offset.y, 140.0f + 1.5f * std::sin(1.3f), 1e-3f);
+        EXPECT_NEAR(down.first.scale.x, 0.85f, 1e-3f);
+        EXPECT_EQ(down.first.shadow.a, 0.0f);
+    }
+    EXPECT_EQ(cards::shine_left(0.0f), -120.0f);
+    EXPECT_NEAR(cards::shine_left(0.478f), 98.0f, 1e-3f);
+    EXPECT_EQ(cards::shine_left(1.0f), 316.0f);
 }
 
 }  // namespace
