@@ -1,8 +1,11 @@
 #version 450 core
 // The arena overlays' gradient fill: a vertical three-stop or a radial ramp mixed in Oklab, an
 // optional soft elliptical light, a dither of half a target byte against banding, rounded corners.
-// Linear colour with straight alpha, a fragment of an interface material (the node's uv, size,
-// border and radii from the interface-material vertex stage; the pixel position from gl_FragCoord).
+// The stops are linear; like every interface lane of the program the fill writes display-referred
+// colour (the sRGB encoding, which the interface gamma pass decodes once), so the dither moves each
+// pixel by at most half a byte of what is stored. Straight alpha; a fragment of an interface
+// material (the node's uv, size, border and radii from the interface-material vertex stage; the
+// pixel position from gl_FragCoord).
 //   group 1 binding 2 Fill -> GL uniform binding 5
 #ifdef FRAGMENT
 layout(location = 0) in vec2 uv;
@@ -53,12 +56,6 @@ vec3 srgb_encode(vec3 c) {
     return mix(hi, lo, lessThanEqual(c, vec3(0.0031308)));
 }
 
-vec3 srgb_decode(vec3 c) {
-    vec3 lo = c / 12.92;
-    vec3 hi = pow((max(c, vec3(0.0)) + 0.055) / 1.055, vec3(2.4));
-    return mix(hi, lo, lessThanEqual(c, vec3(0.04045)));
-}
-
 // Interleaved gradient noise.
 float ign(vec2 p) {
     return fract(52.9829189 * fract(dot(p, vec2(0.06711056, 0.00583715))));
@@ -86,7 +83,7 @@ void main() {
         alpha = a2;
     }
     float n = ign(gl_FragCoord.xy) - 0.5;
-    rgb = srgb_decode(clamp(srgb_encode(rgb) + n / 255.0, 0.0, 1.0));
+    vec3 shown = clamp(srgb_encode(rgb) + n / 255.0, 0.0, 1.0);
     alpha = clamp(alpha + n / 255.0, 0.0, 1.0);
     if (fill.shape.x > 0.0) {
         vec2 p = (uv - vec2(0.5)) * size;
@@ -96,6 +93,6 @@ void main() {
         float sd = length(max(q, vec2(0.0))) + min(max(q.x, q.y), 0.0) - r;
         alpha *= clamp(0.5 - sd, 0.0, 1.0);
     }
-    out_color = vec4(rgb, alpha);
+    out_color = vec4(shown, alpha);
 }
 #endif

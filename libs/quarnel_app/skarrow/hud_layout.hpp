@@ -71,9 +71,10 @@ void setup_hud(engine::Commands commands, engine::Option<engine::ResMut<engine::
 
 // Overlay system: with exactly one primary window, sets the interface scale to ui_scale_for when it
 // differs by more than 0.0001; on quiet frames the resource is not touched (not marked changed).
+// Without the node interface (no scale resource) it does nothing.
 void apply_ui_scale(
     engine::Query<const engine::platform::Window&, engine::With<engine::platform::PrimaryWindow>> windows,
-    engine::ResMut<engine::UiScale> scale);
+    engine::Option<engine::ResMut<engine::UiScale>> scale);
 
 // Which row an icon slot belongs to: ability slots are 40 px with a cooldown sweep, passive slots
 // 30 px without.

@@ -6,17 +6,20 @@
 #include "engine/app/app.hpp"
 #include "engine/core/switches.hpp"
 #include "engine/ecs/state.hpp"
+#include "engine/ui/material_node.hpp"
 #include "quarnel_app/capture_mode.hpp"
 #include "quarnel_app/glue.hpp"
 #include "quarnel_app/loading_screen.hpp"
 #include "quarnel_app/skarrow/abilities.hpp"
 #include "quarnel_app/skarrow/cards.hpp"
 #include "quarnel_app/skarrow/enemies.hpp"
+#include "quarnel_app/skarrow/fill.hpp"
 #include "quarnel_app/skarrow/gamepad.hpp"
 #include "quarnel_app/skarrow/grade.hpp"
 #include "quarnel_app/skarrow/hero.hpp"
 #include "quarnel_app/skarrow/hazard.hpp"
 #include "quarnel_app/skarrow/hits.hpp"
+#include "quarnel_app/skarrow/hud_layout.hpp"
 #include "quarnel_app/skarrow/input.hpp"
 #include "quarnel_app/skarrow/loot.hpp"
 #include "quarnel_app/skarrow/mobility.hpp"
@@ -94,7 +97,7 @@ const std::array<Step, 19> SCREEN_CHAIN{{
 }};
 
 const std::array<Step, 8> OVERLAY_CHAIN{{
-    {"skarrow::hud::apply_ui_scale", nullptr},
+    {"skarrow::hud::apply_ui_scale", &hud::make_apply_ui_scale},
     {"skarrow::hud::fill_art", nullptr},
     {"skarrow::hud::xp_hover", nullptr},
     {"skarrow::hud::icon_tooltip", nullptr},
@@ -117,7 +120,7 @@ const std::array<Step, 2> FREE{{
 }};
 
 const std::array<Step, 3> STARTUP{{
-    {"skarrow::hud::setup_hud", nullptr},
+    {"skarrow::hud::setup_hud", &hud::make_setup_hud},
     {"skarrow::strings::load", &strings::make_load},
     {"skarrow::progress::restore", nullptr},
 }};
@@ -257,6 +260,8 @@ void SkarrowPlugin::build(engine::App& app) {
     plugin::detail::insert_if_absent(app, PendingPick{});
     plugin::detail::insert_if_absent(app, CardCursor{});
     grade::plugin(app);
+    app.add_plugin(engine::UiMaterialPlugin<fill::FillMaterial>{});
+    app.add_plugin(engine::UiMaterialPlugin<hud::SweepUiMaterial>{});
 }
 
 // The hazards' rings are debug lines, which the engine keeps off until a feature asks for them.

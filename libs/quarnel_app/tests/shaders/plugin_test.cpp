@@ -29,13 +29,13 @@ namespace sh = quarnel_app::shaders;
 constexpr uint32_t kW = 16, kH = 16;
 
 // Stands in for the node interface's material vertex stage: one full-screen triangle with the
-// node's uv, border, radii and size at the locations the interface-material fragments read.
+// node's uv, size, border and radii at the locations and with the qualifiers that stage writes.
 constexpr std::string_view kMaterialVertex = R"(#version 450 core
 #ifdef VERTEX
 layout(location = 0) out vec2 uv;
-layout(location = 1) out vec4 border;
-layout(location = 2) out vec4 radius;
-layout(location = 3) out vec2 size;
+layout(location = 1) flat out vec2 size;
+layout(location = 2) flat out vec4 border;
+layout(location = 3) flat out vec4 radius;
 void main() {
     uv = vec2(float(gl_VertexID & 2), float((gl_VertexID << 1) & 2));
     border = vec4(0.0);
@@ -234,10 +234,8 @@ TEST_F(AppShaders, FillWithEqualStopsAndNoLightIsThatColourWithinHalfAByte) {
     const int want_rgb = int(std::lround((1.055 * std::pow(0.2, 1 / 2.4) - 0.055) * 255.0));
     for (uint32_t y = 0; y < kH; ++y)
         for (uint32_t x = 0; x < kW; ++x) {
-            // The unorm target stores the linear value; encode it back to compare in bytes.
-            const double lin = bytes[at(x, y)] / 255.0;
-            const double enc = lin <= 0.0031308 ? lin * 12.92 : 1.055 * std::pow(lin, 1 / 2.4) - 0.055;
-            ASSERT_NEAR(enc * 255.0, want_rgb, 2.5) << x << "," << y;
+            // The fill writes display-referred colour: the unorm target holds the encoded byte.
+            ASSERT_NEAR(int(bytes[at(x, y)]), want_rgb, 1) << x << "," << y;
             ASSERT_NEAR(int(bytes[at(x, y) + 3]), 153, 1) << x << "," << y;
         }
 }

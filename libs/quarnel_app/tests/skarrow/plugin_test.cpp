@@ -244,7 +244,7 @@ TEST(SkarrowPlugin, ChainsRunInTheirTablesOrder) {
         EXPECT_LT(at(input), at(first_stand_in(SCREEN_CHAIN)));
     }
     // The reapers' place after the input stage is held by the recorded schedule order.
-    EXPECT_LT(at("skarrow::hud::show_panels"), at("skarrow::hud::apply_ui_scale"));
+    EXPECT_LT(at("skarrow::hud::show_panels"), at(first_stand_in(OVERLAY_CHAIN)));
     EXPECT_LT(at("skarrow::hud::keys"), at("skarrow::hud::refresh_loadout"));
     // The loadout refresh only in the bag.
     t.go(Phase::Playing);
