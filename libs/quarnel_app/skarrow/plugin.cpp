@@ -11,9 +11,11 @@
 #include "quarnel_app/glue.hpp"
 #include "quarnel_app/loading_screen.hpp"
 #include "quarnel_app/skarrow/abilities.hpp"
+#include "quarnel_app/skarrow/cards.hpp"
 #include "quarnel_app/skarrow/enemies.hpp"
 #include "quarnel_app/skarrow/fill.hpp"
 #include "quarnel_app/skarrow/gamepad.hpp"
+#include "quarnel_app/skarrow/grade.hpp"
 #include "quarnel_app/skarrow/hero.hpp"
 #include "quarnel_app/skarrow/hazard.hpp"
 #include "quarnel_app/skarrow/hits.hpp"
@@ -89,9 +91,9 @@ const std::array<Step, 19> SCREEN_CHAIN{{
     {"skarrow::menu::menu_clicks", &menu::make_menu_clicks},
     {"skarrow::menu::menu_keys", &menu::make_menu_keys},
     {"skarrow::menu::refresh_menu_ui", &menu::make_refresh_menu_ui},
-    {"skarrow::cards::deal_cards", nullptr},
-    {"skarrow::cards::choose_card", nullptr},
-    {"skarrow::cards::animate_cards", nullptr},
+    {"skarrow::cards::deal_cards", &cards::make_deal_cards},
+    {"skarrow::cards::choose_card", &cards::make_choose_card},
+    {"skarrow::cards::animate_cards", &cards::make_animate_cards},
     {"skarrow::hud::refresh_hud", &hud::make_refresh_hud},
     {"skarrow::hud::refresh_results", &hud::make_refresh_results},
     {"skarrow::hud::fill_icons", &hud::make_fill_icons},
@@ -129,7 +131,7 @@ const std::array<Step, 3> STARTUP{{
     {"skarrow::progress::restore", &progress::make_restore},
 }};
 
-const std::array<Step, 1> ENTER_LEVEL_UP{{{"skarrow::hud::roll_offer", nullptr}}};
+const std::array<Step, 1> ENTER_LEVEL_UP{{{"skarrow::hud::roll_offer", &hud::make_roll_offer}}};
 const std::array<Step, 1> EXIT_BAG{{{"skarrow::hud::dismiss_loadout", &hud::make_dismiss_loadout}}};
 const std::array<Step, 1> ENTER_GAME_OVER{{{"skarrow::progress::record_run", &progress::make_record_run}}};
 
@@ -261,6 +263,10 @@ void SkarrowPlugin::build(engine::App& app) {
     plugin::detail::add_frame_systems(app, b);
     plugin::detail::add_phase_systems(app, b);
     mobility::install(app);
+    plugin::detail::insert_if_absent(app, Offer{});
+    plugin::detail::insert_if_absent(app, PendingPick{});
+    plugin::detail::insert_if_absent(app, CardCursor{});
+    grade::plugin(app);
     app.add_plugin(engine::UiMaterialPlugin<fill::FillMaterial>{});
     app.add_plugin(engine::UiMaterialPlugin<hud::SweepUiMaterial>{});
     plugin::detail::insert_if_absent(app, hud::BagCursor{});
