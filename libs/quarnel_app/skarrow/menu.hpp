@@ -145,7 +145,7 @@ struct RestoreMemory {
 void restore_pick(engine::Option<engine::Res<entities::Creatures>> creatures, engine::ResMut<Selection> selection,
                   engine::Local<RestoreMemory> memory);
 
-void menu_clicks(engine::Res<glue::GlueClicks> clicks, engine::Query<engine::Entity, const MenuAction&> buttons,
+void menu_clicks(engine::Option<engine::Res<glue::GlueClicks>> clicks, engine::Query<engine::Entity, const MenuAction&> buttons,
                  engine::Res<engine::State<Phase>> phase, engine::Option<engine::Res<entities::Creatures>> creatures,
                  engine::ResMut<Selection> selection, engine::ResMut<Run> run, engine::ResMut<Rng> rng,
                  engine::ResMut<engine::NextState<Phase>> next);
@@ -173,11 +173,15 @@ void tower(engine::Commands& commands, engine::Entity parent, const glue::art::G
 void zone_frame(engine::Commands& commands, engine::Entity parent, const glue::art::GlueArt& art, const std::string& font);
 void difficulty_row(engine::Commands& commands, engine::Entity parent, const glue::art::GlueArt& art, const std::string& font);
 
+// Builds the tree once, when there is exactly one unbuilt menu root and game data to draw it with
+// (the glue art, the image stores and the HUD font are there whenever the world is).
 void build_menu(engine::Commands commands,
                 engine::Query<engine::Entity, engine::With<hud::MenuRoot>, engine::Without<MenuBuilt>> roots,
-                engine::Option<engine::ResMut<quarnel_assets::WorldAssets>> assets, engine::ResMut<glue::art::GlueArt> art,
-                engine::ResMut<engine::Assets<engine::Image>> images,
-                engine::ResMut<engine::Assets<glue::add_material::AddUiMaterial>> overlays, engine::Res<hud::HudFont> font);
+                engine::Option<engine::ResMut<quarnel_assets::WorldAssets>> assets,
+                engine::Option<engine::ResMut<glue::art::GlueArt>> art,
+                engine::Option<engine::ResMut<engine::Assets<engine::Image>>> images,
+                engine::Option<engine::ResMut<engine::Assets<glue::add_material::AddUiMaterial>>> overlays,
+                engine::Option<engine::Res<hud::HudFont>> font);
 
 struct RefreshMemory {
     std::optional<std::uint32_t> revision;
@@ -199,7 +203,7 @@ struct MenuTexts {
     using bundle = engine::Bundle<decltype(faces), decltype(pick), decltype(blurb)>;
 };
 void refresh_menu_ui(engine::Res<Selection> selection, engine::Option<engine::Res<entities::Creatures>> creatures,
-                     engine::Res<glue::art::GlueArt> art, MenuButtons buttons, MenuTexts texts,
+                     engine::Option<engine::Res<glue::art::GlueArt>> art, MenuButtons buttons, MenuTexts texts,
                      engine::Local<RefreshMemory> memory);
 
 engine::SystemConfigs make_restore_pick();

@@ -17,6 +17,7 @@
 #include "quarnel_app/skarrow/hits.hpp"
 #include "quarnel_app/skarrow/input.hpp"
 #include "quarnel_app/skarrow/loot.hpp"
+#include "quarnel_app/skarrow/menu.hpp"
 #include "quarnel_app/skarrow/mobility.hpp"
 #include "quarnel_app/skarrow/unit.hpp"
 #include "quarnel_app/webbridge.hpp"
@@ -70,15 +71,15 @@ const std::array<Step, 2> REAPERS{{
 
 const std::array<Step, 19> SCREEN_CHAIN{{
     {"skarrow::hero::follow_map", &hero::make_follow_map},
-    {"skarrow::hud::menu_preview", nullptr},
+    {"skarrow::hud::menu_preview", &hud::make_menu_preview},
     {"skarrow::hud::buttons", nullptr},
     {"skarrow::hud::keys", nullptr},
-    {"skarrow::hud::refresh_menu", nullptr},
-    {"skarrow::menu::restore_pick", nullptr},
-    {"skarrow::menu::build_menu", nullptr},
-    {"skarrow::menu::menu_clicks", nullptr},
-    {"skarrow::menu::menu_keys", nullptr},
-    {"skarrow::menu::refresh_menu_ui", nullptr},
+    {"skarrow::hud::refresh_menu", &hud::make_refresh_menu},
+    {"skarrow::menu::restore_pick", &menu::make_restore_pick},
+    {"skarrow::menu::build_menu", &menu::make_build_menu},
+    {"skarrow::menu::menu_clicks", &menu::make_menu_clicks},
+    {"skarrow::menu::menu_keys", &menu::make_menu_keys},
+    {"skarrow::menu::refresh_menu_ui", &menu::make_refresh_menu_ui},
     {"skarrow::cards::deal_cards", nullptr},
     {"skarrow::cards::choose_card", nullptr},
     {"skarrow::cards::animate_cards", nullptr},
