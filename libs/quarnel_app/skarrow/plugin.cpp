@@ -10,6 +10,7 @@
 #include "quarnel_app/glue.hpp"
 #include "quarnel_app/loading_screen.hpp"
 #include "quarnel_app/skarrow/abilities.hpp"
+#include "quarnel_app/skarrow/auto.hpp"
 #include "quarnel_app/skarrow/enemies.hpp"
 #include "quarnel_app/skarrow/gamepad.hpp"
 #include "quarnel_app/skarrow/hero.hpp"
@@ -251,6 +252,7 @@ void SkarrowPlugin::build(engine::App& app) {
     plugin::detail::add_frame_systems(app, b);
     plugin::detail::add_phase_systems(app, b);
     mobility::install(app);
+    auto_::install(app, plugin::detail::Keys);
 }
 
 // The hazards' rings are debug lines, which the engine keeps off until a feature asks for them.
