@@ -1,14 +1,14 @@
 #version 450 core
 // The arena overlays' gradient fill: a vertical three-stop or a radial ramp mixed in Oklab, an
 // optional soft elliptical light, a dither of half a target byte against banding, rounded corners.
-// Linear colour with straight alpha, a fragment of an interface material (the node's uv, border,
-// radii and size from the interface-material vertex stage; the pixel position from gl_FragCoord).
-//   group 1 binding 0 Fill -> GL uniform binding 5
+// Linear colour with straight alpha, a fragment of an interface material (the node's uv, size,
+// border and radii from the interface-material vertex stage; the pixel position from gl_FragCoord).
+//   group 1 binding 2 Fill -> GL uniform binding 5
 #ifdef FRAGMENT
 layout(location = 0) in vec2 uv;
-layout(location = 1) in vec4 border;
-layout(location = 2) in vec4 radius;
-layout(location = 3) in vec2 size;
+layout(location = 1) flat in vec2 size;
+layout(location = 2) flat in vec4 border;
+layout(location = 3) flat in vec4 radius;
 layout(location = 0) out vec4 out_color;
 
 layout(std140, binding = 5) uniform Fill {

@@ -1,7 +1,7 @@
 #version 450 core
 // The arena HUD's cooldown sweep: a dark pie from 12 o'clock clockwise over the remaining fraction,
 // with a soft edge just inside the moving line. A fragment of an interface material.
-//   group 1 binding 0 sweep -> GL uniform binding 5
+//   group 1 binding 2 Sweep -> GL uniform binding 5
 #ifdef FRAGMENT
 layout(location = 0) in vec2 uv;
 layout(location = 0) out vec4 out_color;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <glm/vec2.hpp>
@@ -80,6 +81,16 @@ struct CardFace {
     bool operator==(const CardFace&) const = default;
 };
 
+// One entry of the pool an offer is drawn from.
+struct PoolEntry {
+    Choice choice;
+    float weight = 0.0f;
+    bool operator==(const PoolEntry&) const = default;
+};
+
+// Every card the run may be offered now with its weight, in the order the draw walks them.
+[[nodiscard]] std::vector<PoolEntry> card_pool(const Run& run);
+
 // A new offer for the run; advances the generator.
 [[nodiscard]] Offer choices_for(const Run& run, Rng& rng);
 
@@ -114,6 +125,37 @@ struct Card {
 struct CardShine {
     std::uint64_t index = 0;
 };
+
+// What the animation makes of a card or the rays this frame beyond its place and visibility: the
+// offset from its place (px, y down), the scale, the turn (degrees, clockwise) and the box shadow
+// (colour, drop below the node, spread and blur in px).
+struct CardPose {
+    glm::vec2 offset{0.0f};
+    glm::vec2 scale{1.0f};
+    float turn = 0.0f;
+    glm::vec4 shadow{0.0f};
+    float shadow_drop = 0.0f;
+    float shadow_spread = 0.0f;
+    float shadow_blur = 0.0f;
+    bool operator==(const CardPose&) const = default;
+};
+
+// One frame of a card's animation.
+struct CardFrame {
+    float t = 0.0f;   // real seconds since start-up
+    float dt = 0.0f;  // real frame time, at most 0.05 s
+    bool pointer_on = false;                // the pointer hovers or presses the card
+    std::optional<glm::vec2> pointer;       // its position over the card, each axis −0.5 to 0.5
+    bool cursor_on = false;                 // CardCursor points at the card
+    std::optional<std::size_t> pending;     // the pending choice
+};
+// Advances the card by one frame and returns its pose and whether it shows.
+std::pair<CardPose, bool> step_card(Card& card, const CardFrame& frame);
+
+// The rays' pose at real time t.
+[[nodiscard]] CardPose rays_pose(float t);
+// A light sweep's left edge (px) for its card's `appear`.
+[[nodiscard]] float shine_left(float appear);
 
 // A rarity's name and colour (sRGB, opaque); rarities past 4 read as 4.
 [[nodiscard]] std::string_view rarity_name(std::uint8_t rarity);

@@ -50,7 +50,12 @@ struct MenuRoot {};
 struct LevelUpRoot {};
 struct PauseRoot {};
 struct OverRoot {};
-struct LoadoutPanel {};
+// The bag panel's root: the run's bag revision and the bag cursor it was built for.
+struct LoadoutPanel {
+    std::uint32_t bag_rev = 0;
+    std::size_t cursor = 0;
+    bool operator==(const LoadoutPanel&) const = default;
+};
 struct GameTooltip {};
 struct TipBody {};
 

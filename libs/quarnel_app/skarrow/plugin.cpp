@@ -11,6 +11,7 @@
 #include "quarnel_app/loading_screen.hpp"
 #include "quarnel_app/skarrow/abilities.hpp"
 #include "quarnel_app/skarrow/auto.hpp"
+#include "quarnel_app/skarrow/cards.hpp"
 #include "quarnel_app/skarrow/enemies.hpp"
 #include "quarnel_app/skarrow/gamepad.hpp"
 #include "quarnel_app/skarrow/hero.hpp"
@@ -20,6 +21,7 @@
 #include "quarnel_app/skarrow/loot.hpp"
 #include "quarnel_app/skarrow/menu.hpp"
 #include "quarnel_app/skarrow/mobility.hpp"
+#include "quarnel_app/skarrow/strings.hpp"
 #include "quarnel_app/skarrow/unit.hpp"
 #include "quarnel_app/webbridge.hpp"
 #include "quarnel_app/world_touch/lines.hpp"
@@ -81,9 +83,9 @@ const std::array<Step, 19> SCREEN_CHAIN{{
     {"skarrow::menu::menu_clicks", &menu::make_menu_clicks},
     {"skarrow::menu::menu_keys", &menu::make_menu_keys},
     {"skarrow::menu::refresh_menu_ui", &menu::make_refresh_menu_ui},
-    {"skarrow::cards::deal_cards", nullptr},
-    {"skarrow::cards::choose_card", nullptr},
-    {"skarrow::cards::animate_cards", nullptr},
+    {"skarrow::cards::deal_cards", &cards::make_deal_cards},
+    {"skarrow::cards::choose_card", &cards::make_choose_card},
+    {"skarrow::cards::animate_cards", &cards::make_animate_cards},
     {"skarrow::hud::refresh_hud", nullptr},
     {"skarrow::hud::refresh_results", nullptr},
     {"skarrow::hud::fill_icons", nullptr},
@@ -117,11 +119,11 @@ const std::array<Step, 2> FREE{{
 
 const std::array<Step, 3> STARTUP{{
     {"skarrow::hud::setup_hud", nullptr},
-    {"skarrow::strings::load", nullptr},
+    {"skarrow::strings::load", &strings::make_load},
     {"skarrow::progress::restore", nullptr},
 }};
 
-const std::array<Step, 1> ENTER_LEVEL_UP{{{"skarrow::hud::roll_offer", nullptr}}};
+const std::array<Step, 1> ENTER_LEVEL_UP{{{"skarrow::hud::roll_offer", &hud::make_roll_offer}}};
 const std::array<Step, 1> EXIT_BAG{{{"skarrow::hud::dismiss_loadout", nullptr}}};
 const std::array<Step, 1> ENTER_GAME_OVER{{{"skarrow::progress::record_run", nullptr}}};
 
@@ -252,6 +254,9 @@ void SkarrowPlugin::build(engine::App& app) {
     plugin::detail::add_frame_systems(app, b);
     plugin::detail::add_phase_systems(app, b);
     mobility::install(app);
+    plugin::detail::insert_if_absent(app, Offer{});
+    plugin::detail::insert_if_absent(app, PendingPick{});
+    plugin::detail::insert_if_absent(app, CardCursor{});
     auto_::install(app, plugin::detail::Keys);
 }
 

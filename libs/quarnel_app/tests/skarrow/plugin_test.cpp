@@ -103,7 +103,7 @@ TEST(SkarrowPlugin, PhasesPauseTheVirtualClockAndRunTheirEntries) {
     };
     const Case cases[] = {
         {Phase::Playing, false, nullptr},
-        {Phase::LevelUp, true, "skarrow::hud::roll_offer"},
+        {Phase::LevelUp, true, nullptr},
         {Phase::Playing, false, nullptr},
         {Phase::Bag, true, nullptr},
         {Phase::Playing, false, "skarrow::hud::dismiss_loadout"},
