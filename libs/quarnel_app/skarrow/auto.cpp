@@ -325,7 +325,7 @@ struct Frame {
     engine::ResMut<Selection>& selection;
     engine::ResMut<Run>& run;
     engine::ResMut<Rng>& rng;
-    engine::Option<engine::ResMut<Offer>>& offer;
+    engine::ResMut<Offer>& offer;
     bool cover_up;
     bool hero;
 };
@@ -412,12 +412,9 @@ void in_level_up(Frame& f) {
     const std::uint32_t level = f.run.get().level;
     if (a.phase_time > 1.2f && (level < 4 || level == 10)) a.capture_once(f.commands, fmt::format("levelup-{}", level));
     if (a.phase_time <= 1.6f) return;
-    if (!f.offer) return;
-    const std::size_t n = std::max<std::size_t>((*f.offer).get().cards.size(), 1);
+    const std::size_t n = std::max<std::size_t>(f.offer.get().cards.size(), 1);
     const std::size_t index = std::min(std::size_t(double(f.rng.edit().unit()) * double(n)), n - 1);
-    // CARDS: hud::pick is defined with the cards' systems; the call goes in once they are merged.
-    // hud::pick(index, f.run.edit(), (*f.offer).edit(), f.rng.edit(), f.next);
-    (void)index;
+    hud::pick(index, f.run.edit(), f.offer.edit(), f.rng.edit(), f.next);
 }
 
 void in_game_over(Frame& f) {
@@ -446,7 +443,7 @@ void after_phase(Frame& f, const EnemyQuery& enemies) {
 void drive(engine::Commands commands, engine::Res<engine::RealTime> time, engine::ResMut<Auto> settings,
            engine::Res<engine::State<Phase>> phase, engine::ResMut<engine::NextState<Phase>> next,
            engine::ResMut<Selection> selection, engine::ResMut<Run> run, engine::ResMut<Rng> rng,
-           engine::Option<engine::ResMut<Offer>> offer, engine::Option<engine::Res<loading_screen::LoadingScreen>> cover,
+           engine::ResMut<Offer> offer, engine::Option<engine::Res<loading_screen::LoadingScreen>> cover,
            engine::Query<engine::Entity, engine::With<hero::Hero>> heroes, EnemyQuery enemies) {
     Auto& a = settings.edit();
     const float dt = time->delta_secs();

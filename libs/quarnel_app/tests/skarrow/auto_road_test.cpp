@@ -1,7 +1,7 @@
 // The auto-play driver on a headless arena over the fixture installation, with a fixed frame time
 // and seed: it picks its class and zone in the menu, captures the menu once, starts the run, hands
-// over its scripted find at run clock 5 s, visits the bag four seconds later, equips the find and
-// plays on, writing its status line; the idle hero never walks.
+// over its scripted find at run clock 5 s, visits the bag four seconds later, equips the find,
+// answers a level-up with a card and plays on, writing its status line; the idle hero never walks.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -90,19 +90,12 @@ struct AutoRoad {
     sk::Phase phase() { return w().res<engine::State<sk::Phase>>()->get(); }
     const sk::Run& run() { return *w().res<sk::Run>(); }
 
-    // Frames until `done` holds or `frames` have run; level-ups are spent as a pick would spend
-    // them, since the cards are not this test's.
+    // Frames until `done` holds or `frames` have run.
     template <class F>
     bool run_until(F done, int frames) {
         for (int i = 0; i < frames; ++i) {
             if (done()) return true;
             app.update();
-            if (phase() == sk::Phase::LevelUp) {
-                auto& r = *w().res_mut<sk::Run>();
-                r.loadout_rev += 1;
-                r.pending_levels = 0;
-                w().res_mut<engine::NextState<sk::Phase>>()->set(sk::Phase::Playing);
-            }
         }
         return done();
     }
@@ -115,7 +108,7 @@ std::vector<std::string> lines_with(std::string_view text) {
     return out;
 }
 
-TEST(SkarrowAutoRoad, TheDriverStartsARunHandsOverAFindAndEquipsItThroughTheBag) {
+TEST(SkarrowAutoRoad, TheDriverStartsARunEquipsAFindThroughTheBagAndAnswersALevelUp) {
     AutoRoad t("warrior:idle", "flatwood_club");
     ASSERT_TRUE(t.w().has_resource<sk::auto_::Auto>());
     ASSERT_TRUE(t.run_until([&] { return t.phase() == sk::Phase::Playing; }, 300)) << "still in the menu: class " << t.w().res<sk::Selection>()->class_.value_or(99) << " look "
@@ -150,6 +143,14 @@ TEST(SkarrowAutoRoad, TheDriverStartsARunHandsOverAFindAndEquipsItThroughTheBag)
     EXPECT_TRUE(t.run().bag.empty());
     EXPECT_EQ(t.run().equipped[0], sk::auto_::Auto::handed("flatwood_club"));
     EXPECT_EQ(lines_with("skarrow auto: the loadout: bagged [flatwood_club], now wielding Flatwood Club and carrying nothing").size(), 1u);
+
+    // A level-up is answered with a card drawn from the seeded generator, and captured once.
+    const std::size_t owned = t.run().abilities.size() + t.run().passives.size();
+    const float health = t.run().health;
+    ASSERT_TRUE(t.run_until([&] { return t.run().level >= 2 && t.phase() == sk::Phase::Playing; }, 900));
+    EXPECT_EQ(lines_with("skarrow auto: capture levelup-2").size(), 1u);
+    EXPECT_TRUE(t.run().abilities.size() + t.run().passives.size() > owned || t.run().health > health ||
+                std::ranges::any_of(t.run().abilities, [](const sk::Owned& o) { return o.rank > 1; }));
 
     // The status line comes every ten seconds of play; the idle hero has not moved.
     t.run_until([] { return false; }, 120);
