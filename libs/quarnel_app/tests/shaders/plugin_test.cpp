@@ -29,13 +29,13 @@ namespace sh = quarnel_app::shaders;
 constexpr uint32_t kW = 16, kH = 16;
 
 // Stands in for the node interface's material vertex stage: one full-screen triangle with the
-// node's uv, border, radii and size at the locations the interface-material fragments read.
+// node's uv, size, border and radii at the locations and with the qualifiers that stage writes.
 constexpr std::string_view kMaterialVertex = R"(#version 450 core
 #ifdef VERTEX
 layout(location = 0) out vec2 uv;
-layout(location = 1) out vec4 border;
-layout(location = 2) out vec4 radius;
-layout(location = 3) out vec2 size;
+layout(location = 1) flat out vec2 size;
+layout(location = 2) flat out vec4 border;
+layout(location = 3) flat out vec4 radius;
 void main() {
     uv = vec2(float(gl_VertexID & 2), float((gl_VertexID << 1) & 2));
     border = vec4(0.0);
