@@ -1,4 +1,5 @@
-# make run   — install missing packages, configure, build and start the arena mode
+# make run   — install missing packages, configure, build and start the arena mode (on the
+#              installation QUARNEL_DATA names or the programs find, else on the fixture installation)
 # make test  — install missing packages, configure, build and run every test, then the
 #              sanitizer run of the parser mutation tests and a short fuzz run of each parser
 #
@@ -25,13 +26,19 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
-	./$(BUILD)/src/kelvane
+# The game data the programs start on: QUARNEL_DATA when set (set but empty: none), else an
+# installation where the programs look for one (Data or Game/Data beside them), else the generated
+# fixture installation, which shows the arena and its screens but is no game to play.
+WITH_DATA = if [ -z "$${QUARNEL_DATA+set}" ] && [ ! -d $(BUILD)/src/Data ] && [ ! -d $(BUILD)/src/Game/Data ]; then \
+	export QUARNEL_DATA="$(abspath $(BUILD))/fixture-installation/Data"; fi
 
-# The stand-alone world viewer over QUARNEL_DATA when set, else over the generated fixture installation.
+run: build
+	$(WITH_DATA); ./$(BUILD)/src/kelvane
+
+# The stand-alone world viewer, on the same data as `make run`.
 worldview: configure
 	cmake --build $(BUILD) -j $(JOBS) --target quarnel-worldview fixture_installation
-	QUARNEL_DATA="$${QUARNEL_DATA:-$(abspath $(BUILD))/fixture-installation/Data}" ./$(BUILD)/src/quarnel-worldview
+	$(WITH_DATA); ./$(BUILD)/src/quarnel-worldview
 
 # Retakes the viewer's golden screenshot (tests/worldview/golden) after a change to the picture.
 worldview-golden: configure

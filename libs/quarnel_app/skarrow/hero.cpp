@@ -5,6 +5,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "quarnel_app/skarrow/auto.hpp"
 #include "quarnel_app/skarrow/data.hpp"
 #include "quarnel_app/skarrow/hazard.hpp"
 
@@ -238,7 +239,8 @@ void aim_cursor(engine::Query<const engine::platform::Window&, engine::With<engi
 void drive_hero(engine::Res<engine::VirtualTime> time, engine::Res<input::Actions> actions,
                 engine::Res<engine::State<Phase>> phase, engine::Res<Run> run, engine::Res<Selection> selection,
                 engine::Res<CamRig> rig, engine::Res<AimPoint> aim, Terrain terrain,
-                engine::Option<engine::ResMut<player::Player>> player, HeroQuery heroes) {
+                engine::Option<engine::ResMut<player::Player>> player, HeroQuery heroes,
+                engine::Option<engine::Res<auto_::Auto>> autoplay) {
     const float dt = time->delta_secs();
     const data::MapDef& zone = detail::zone_of(*selection);
     glm::vec3 at{0.0f};
@@ -254,7 +256,9 @@ void drive_hero(engine::Res<engine::VirtualTime> time, engine::Res<input::Action
         Hero hero = hero_mut.get();
         const bool playing = phase->get() == Phase::Playing && !run->fallen;
         glm::vec3 w{0.0f};
-        if (playing) {
+        if (playing && autoplay) {
+            w = (*autoplay)->steer;
+        } else if (playing) {
             w = {actions->move_dir.x, 0.0f, -actions->move_dir.y};
             if (rig->free) {
                 const float c = std::cos(rig->yaw), s = std::sin(rig->yaw);

@@ -38,6 +38,10 @@
 #include "quarnel_world/terrain/state.hpp"
 #include "quarnel_world/view.hpp"
 
+namespace quarnel_app::skarrow::auto_ {
+struct Auto;
+}
+
 namespace quarnel_app::skarrow::hero {
 
 // Component of the hero entity; both fields 0 while it stands on the ground.
@@ -138,10 +142,12 @@ void aim_cursor(engine::Query<const engine::platform::Window&, engine::With<engi
                               engine::With<quarnel_world::view::WorldCamera>> cameras,
                 engine::Query<const engine::Transform&, engine::With<Hero>, engine::Without<quarnel_world::view::WorldCamera>> heroes,
                 Terrain terrain, engine::ResMut<AimPoint> aim);
+// With auto-play on, its steering replaces the player's movement input, in world axes.
 void drive_hero(engine::Res<engine::VirtualTime> time, engine::Res<input::Actions> actions,
                 engine::Res<engine::State<Phase>> phase, engine::Res<Run> run, engine::Res<Selection> selection,
                 engine::Res<CamRig> rig, engine::Res<AimPoint> aim, Terrain terrain,
-                engine::Option<engine::ResMut<player::Player>> player, HeroQuery heroes);
+                engine::Option<engine::ResMut<player::Player>> player, HeroQuery heroes,
+                engine::Option<engine::Res<auto_::Auto>> autoplay);
 void place_camera(engine::Res<engine::RealTime> time, engine::Res<engine::State<Phase>> phase,
                   engine::ResMut<CamRig> rig, engine::Res<input::Actions> actions,
                   engine::Option<engine::Res<player::Player>> player, Terrain terrain,

@@ -11,6 +11,7 @@
 #include "quarnel_app/glue.hpp"
 #include "quarnel_app/loading_screen.hpp"
 #include "quarnel_app/skarrow/abilities.hpp"
+#include "quarnel_app/skarrow/auto.hpp"
 #include "quarnel_app/skarrow/cards.hpp"
 #include "quarnel_app/skarrow/enemies.hpp"
 #include "quarnel_app/skarrow/fill.hpp"
@@ -270,6 +271,7 @@ void SkarrowPlugin::build(engine::App& app) {
     app.add_plugin(engine::UiMaterialPlugin<fill::FillMaterial>{});
     app.add_plugin(engine::UiMaterialPlugin<hud::SweepUiMaterial>{});
     plugin::detail::insert_if_absent(app, hud::BagCursor{});
+    auto_::install(app, plugin::detail::Keys);
 }
 
 // The hazards' rings are debug lines, which the engine keeps off until a feature asks for them.

@@ -1,0 +1,67 @@
+// What the auto-play runs of the whole program share: the arena systems that still stand in on
+// this build (the runs need every screen, since a level-up without its cards never ends), and the
+// wait for a child process with a deadline.
+#pragma once
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "quarnel_app/skarrow/plugin.hpp"
+
+namespace quarnel_app::skarrow::auto_testing {
+
+// The names of the systems the plug-in still adds as empty stand-ins.
+inline std::vector<std::string_view> stand_ins() {
+    std::vector<std::string_view> out;
+    const auto add = [&](std::span<const Step> steps) {
+        for (const Step& s : steps)
+            if (!s.make) out.push_back(s.name);
+    };
+    add(SCREEN_CHAIN);
+    add(OVERLAY_CHAIN);
+    add(BAG_AFTER_KEYS);
+    add(STARTUP);
+    add(ENTER_LEVEL_UP);
+    add(EXIT_BAG);
+    add(ENTER_GAME_OVER);
+    return out;
+}
+
+inline std::string joined(const std::vector<std::string_view>& names) {
+    std::string out;
+    for (std::string_view n : names) out += (out.empty() ? "" : ", ") + std::string(n);
+    return out;
+}
+
+// Waits for the child until `done` holds, it ends, or `seconds` pass; then ends it by its pid if it
+// still runs. Its exit status, or none when it had to be ended.
+template <class Done>
+std::optional<int> wait_for(pid_t pid, Done done, double seconds) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    int st = 0;
+    while (std::chrono::steady_clock::now() < give_up) {
+        if (::waitpid(pid, &st, WNOHANG) == pid) return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+        if (done()) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ::kill(pid, SIGTERM);
+    const auto hard = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < hard) {
+        if (::waitpid(pid, &st, WNOHANG) == pid) return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &st, 0);
+    return std::nullopt;
+}
+
+}  // namespace quarnel_app::skarrow::auto_testing
