@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include <glm/vec2.hpp>
@@ -17,6 +16,7 @@
 
 #include "engine/ecs/fwd.hpp"
 #include "engine/ecs/state.hpp"
+#include "engine/ui/node.hpp"
 #include "quarnel_app/skarrow/data.hpp"
 #include "quarnel_app/skarrow/plugin.hpp"
 #include "quarnel_app/skarrow/run.hpp"
@@ -126,18 +126,13 @@ struct CardShine {
     std::uint64_t index = 0;
 };
 
-// What the animation makes of a card or the rays this frame beyond its place and visibility: the
-// offset from its place (px, y down), the scale, the turn (degrees, clockwise) and the box shadow
-// (colour, drop below the node, spread and blur in px).
-struct CardPose {
-    glm::vec2 offset{0.0f};
-    glm::vec2 scale{1.0f};
-    float turn = 0.0f;
-    glm::vec4 shadow{0.0f};
-    float shadow_drop = 0.0f;
-    float shadow_spread = 0.0f;
-    float shadow_blur = 0.0f;
-    bool operator==(const CardPose&) const = default;
+// What the animation makes of a card this frame: how it is drawn over its place (moved, scaled and
+// turned; y down, radians clockwise), its box shadow, and whether it shows.
+struct CardLook {
+    engine::UiTransform transform;
+    engine::ShadowStyle shadow;
+    bool shown = false;
+    bool operator==(const CardLook&) const = default;
 };
 
 // One frame of a card's animation.
@@ -149,11 +144,11 @@ struct CardFrame {
     bool cursor_on = false;                 // CardCursor points at the card
     std::optional<std::size_t> pending;     // the pending choice
 };
-// Advances the card by one frame and returns its pose and whether it shows.
-std::pair<CardPose, bool> step_card(Card& card, const CardFrame& frame);
+// Advances the card by one frame and returns its look.
+CardLook step_card(Card& card, const CardFrame& frame);
 
-// The rays' pose at real time t.
-[[nodiscard]] CardPose rays_pose(float t);
+// The rays' turn and swell at real time t.
+[[nodiscard]] engine::UiTransform rays_transform(float t);
 // A light sweep's left edge (px) for its card's `appear`.
 [[nodiscard]] float shine_left(float appear);
 

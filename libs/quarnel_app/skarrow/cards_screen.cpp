@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <numbers>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <glm/common.hpp>
+#include <glm/trigonometric.hpp>
 
 #include "engine/assets/assets.hpp"
 #include "engine/core/time.hpp"
@@ -19,7 +21,6 @@
 #include "engine/ecs/schedule.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "engine/platform/window.hpp"
-#include "engine/render/image.hpp"
 #include "engine/scene/hierarchy.hpp"
 #include "engine/scene/visibility.hpp"
 #include "engine/ui/node.hpp"
@@ -57,19 +58,13 @@ glm::vec4 linear(glm::vec3 srgb, float alpha = 1.0f) {
     return {world_touch::srgb_to_linear(srgb.r), world_touch::srgb_to_linear(srgb.g), world_touch::srgb_to_linear(srgb.b), alpha};
 }
 
-std::uint8_t byte(float v) { return std::uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
-
-// A left-to-right strip of one sRGB colour whose alpha rises from 0 to `peak` at the middle and
-// falls back to 0.
-engine::Image strip(glm::vec3 srgb, float peak) {
-    constexpr std::uint32_t kWidth = 64;
-    engine::Image img = engine::Image::solid(kWidth, 1, {byte(srgb.r), byte(srgb.g), byte(srgb.b), 0});
-    for (std::uint32_t x = 0; x < kWidth; ++x) {
-        const float u = (float(x) + 0.5f) / float(kWidth);
-        img.data[x * 4 + 3] = byte(peak * (1.0f - std::abs(u * 2.0f - 1.0f)));
-    }
-    return img;
+// A left-to-right band: `edge` at both ends, `middle` halfway.
+engine::BackgroundGradient band(glm::vec4 edge, glm::vec4 middle) {
+    return {{engine::LinearGradient{std::numbers::pi_v<float> * 0.5f,
+                                    {{edge, Val::percent(0), 0.5f}, {middle, Val::percent(50), 0.5f}, {edge, Val::percent(100), 0.5f}}}}};
 }
+
+engine::BoxShadow shadow(engine::ShadowStyle s) { return {{s}}; }
 
 engine::Node sized(Val w, Val h) {
     engine::Node n;
@@ -134,7 +129,8 @@ void spawn_icon(Parts& p, std::uint32_t spell, std::uint8_t rarity) {
     const engine::Entity f =
         p.commands
             .spawn(frame, engine::BorderColor::all(linear(glm::mix(rarity_srgb(rarity), GOLD, 0.4f))),
-                   engine::BorderRadius::all(6), engine::ChildOf{p.card})
+                   engine::BorderRadius::all(6), shadow({linear(rarity_srgb(rarity), 0.55f), 0, 0, 2, 14}),
+                   engine::ChildOf{p.card})
             .id();
     engine::ImageNode placeholder;
     placeholder.colour = glm::vec4(0.05f, 0.05f, 0.05f, 1.0f);
@@ -152,39 +148,24 @@ void spawn_pips(Parts& p, const hud::CardFace& face, std::uint8_t rarity) {
     }
 }
 
-// A node showing a strip image, or a plain wash of its colour without an image store.
-void spawn_strip(Parts& p, engine::Node n, glm::vec3 srgb, float peak, engine::Assets<engine::Image>* images,
-                 std::optional<CardShine> shine) {
-    engine::ImageNode image;
-    if (images) image.image = images->add(strip(srgb, peak));
-    auto ec = images ? p.commands.spawn(n, image, engine::ChildOf{p.card})
-                     : p.commands.spawn(n, engine::BackgroundColor{linear(srgb, peak * 0.5f)}, engine::ChildOf{p.card});
-    if (shine) ec.insert(*shine).insert(engine::FocusPolicy::Pass).insert(CardPose{.turn = 18.0f});
-}
-
 void spawn_card(engine::Commands& commands, engine::Entity row, std::size_t k, const hud::CardFace& face, std::uint8_t rarity,
-                const std::string& font, engine::Assets<fill::FillMaterial>* fills, engine::Assets<engine::Image>* images) {
+                const std::string& font, engine::Assets<fill::FillMaterial>* fills) {
     engine::Node n = sized(Val::px(236), Val::px(330));
     n.padding = {Val::px(16), Val::px(16), Val::px(18), Val::px(14)};
     n.border = engine::UiRect::all(Val::px(2));
     n.direction = engine::FlexDirection::Column;
     n.align = engine::AlignItems::Center;
     n.row_gap = Val::px(6);
-    n.top = Val::px(260);
     Card card;
     card.index = k;
     card.appear = -kStagger * float(k);
     card.rarity = rarity;
-    CardPose first;
-    first.offset = {0.0f, 260.0f};
-    first.scale = glm::vec2(0.6f);
-    first.turn = -14.0f;
-    first.shadow = rarity_colour(rarity);
-    first.shadow_blur = 26.0f;
+    // The entrance's first pose: 260 px below its place, at 0.6 of its size, turned back 14°.
+    const engine::UiTransform first{{0.0f, 260.0f}, glm::vec2(0.6f), glm::radians(-14.0f)};
     const engine::Entity e = commands
                                  .spawn(n, engine::BorderColor::all(rarity_colour(rarity)), engine::BorderRadius::all(10),
-                                        engine::Button{}, engine::Interaction::None, card, first, engine::Visibility::Hidden,
-                                        engine::ChildOf{row})
+                                        shadow({rarity_colour(rarity), 0, 0, 0, 26}), first, engine::Button{},
+                                        engine::Interaction::None, card, engine::Visibility::Hidden, engine::ChildOf{row})
                                  .id();
     Parts p{commands, e, font};
     spawn_face(p, rarity, fills);
@@ -196,7 +177,7 @@ void spawn_card(engine::Commands& commands, engine::Entity row, std::size_t k, c
     engine::Node divider = sized(Val::percent(80), Val::px(1));
     divider.margin.top = Val::px(4);
     divider.margin.bottom = Val::px(4);
-    spawn_strip(p, divider, rarity_srgb(rarity), 0.8f, images, std::nullopt);
+    commands.spawn(divider, band(linear(rarity_srgb(rarity), 0.0f), linear(rarity_srgb(rarity), 0.8f)), engine::ChildOf{e});
     spawn_text(p, e, face.body, 14, linear({0.92f, 0.90f, 0.84f}), centred_text());
     engine::Node sweep;
     sweep.position = engine::PositionType::Absolute;
@@ -204,13 +185,20 @@ void spawn_card(engine::Commands& commands, engine::Entity row, std::size_t k, c
     sweep.top = Val::px(-40);
     sweep.bottom = Val::px(-40);
     sweep.width = Val::px(70);
-    spawn_strip(p, sweep, {1.0f, 0.97f, 0.85f}, 0.28f, images, CardShine{k});
+    commands.spawn(sweep, band(glm::vec4(1.0f, 1.0f, 1.0f, 0.0f), linear({1.0f, 0.97f, 0.85f}, 0.28f)),
+                   engine::UiTransform{{0.0f, 0.0f}, glm::vec2(1.0f), glm::radians(18.0f)}, engine::FocusPolicy::Pass, CardShine{k},
+                   engine::ChildOf{e});
 }
 
-// The pointer's position over a node, each axis −0.5 to 0.5; none when it is outside the window.
-std::optional<glm::vec2> pointer_over(std::optional<glm::dvec2> cursor, const engine::ComputedNode& node) {
+// The pointer's position over a node, each axis −0.5 to 0.5, taken back through the transform the
+// node is drawn with; none when it is outside the window.
+std::optional<glm::vec2> pointer_over(std::optional<glm::dvec2> cursor, const engine::ComputedNode& node,
+                                      const engine::UiGlobalTransform* drawn) {
     if (!cursor || node.size.x <= 0 || node.size.y <= 0) return std::nullopt;
-    const glm::vec2 rel = (glm::vec2(*cursor) - node.position) / node.size - glm::vec2(0.5f);
+    std::optional<glm::vec2> at = glm::vec2(*cursor);
+    if (drawn) at = drawn->to_layout(*at);
+    if (!at) return std::nullopt;
+    const glm::vec2 rel = (*at - node.position) / node.size - glm::vec2(0.5f);
     return glm::clamp(rel, glm::vec2(-0.5f), glm::vec2(0.5f));
 }
 
@@ -220,7 +208,7 @@ float approach(float from, float to, float w) { return from + (to - from) * w; }
 
 // --- the pure animation --------------------------------------------------------------------------
 
-std::pair<CardPose, bool> step_card(Card& card, const CardFrame& f) {
+CardLook step_card(Card& card, const CardFrame& f) {
     using namespace screen_detail;
     const float w = 1.0f - std::exp(-14.0f * f.dt);
     card.appear += f.dt;
@@ -258,24 +246,23 @@ std::pair<CardPose, bool> step_card(Card& card, const CardFrame& f) {
         }
     }
     const float bob = std::sin(float(card.index) * 1.3f + 2.2f * f.t);
-    CardPose pose;
-    pose.offset.y = pick_offset + 8.0f * card.tilt.y - 18.0f * card.hover + 260.0f * (1.0f - e) + 1.5f * bob * (1.0f - card.hover);
+    CardLook look;
+    look.shown = shown;
+    look.transform.translation.y =
+        pick_offset + 8.0f * card.tilt.y - 18.0f * card.hover + 260.0f * (1.0f - e) + 1.5f * bob * (1.0f - card.hover);
     const float s = (1.0f + 0.06f * card.hover) * (0.6f + 0.4f * e) * pick_scale;
-    pose.scale = {s * (1.0f - 0.08f * std::abs(card.tilt.x)), s * (1.0f + 0.02f * std::abs(card.tilt.y))};
-    pose.turn = 7.0f * card.tilt.x - 14.0f * (1.0f - e);
-    pose.shadow = rarity_colour(card.rarity);
-    pose.shadow.a = (1.0f - fade) * (0.25f + 0.6f * card.hover);
-    pose.shadow_drop = 6.0f + 10.0f * card.hover;
-    pose.shadow_spread = 2.0f + 4.0f * card.hover;
-    pose.shadow_blur = 18.0f + 22.0f * card.hover;
-    return {pose, shown};
+    look.transform.scale = {s * (1.0f - 0.08f * std::abs(card.tilt.x)), s * (1.0f + 0.02f * std::abs(card.tilt.y))};
+    look.transform.rotation = glm::radians(7.0f * card.tilt.x - 14.0f * (1.0f - e));
+    look.shadow.colour = rarity_colour(card.rarity);
+    look.shadow.colour.a = (1.0f - fade) * (0.25f + 0.6f * card.hover);
+    look.shadow.y_offset = 6.0f + 10.0f * card.hover;
+    look.shadow.spread_radius = 2.0f + 4.0f * card.hover;
+    look.shadow.blur_radius = 18.0f + 22.0f * card.hover;
+    return look;
 }
 
-CardPose rays_pose(float t) {
-    CardPose pose;
-    pose.turn = glm::degrees(0.12f * t);
-    pose.scale = glm::vec2(1.0f + 0.03f * std::sin(1.7f * t));
-    return pose;
+engine::UiTransform rays_transform(float t) {
+    return {{0.0f, 0.0f}, glm::vec2(1.0f + 0.03f * std::sin(1.7f * t)), 0.12f * t};
 }
 
 float shine_left(float appear) { return std::clamp((appear - 0.228f) * 2.0f, 0.0f, 1.0f) * 436.0f - 120.0f; }
@@ -286,10 +273,9 @@ namespace screen_detail {
 
 struct Stores {
     engine::Option<engine::ResMut<engine::Assets<fill::FillMaterial>>> fills;
-    engine::Option<engine::ResMut<engine::Assets<engine::Image>>> images;
     engine::Option<engine::Res<hud::HudFont>> font;
     engine::Option<engine::Res<ui_action::Spells>> spells;
-    using bundle = engine::Bundle<decltype(fills), decltype(images), decltype(font), decltype(spells)>;
+    using bundle = engine::Bundle<decltype(fills), decltype(font), decltype(spells)>;
 };
 
 void deal_cards(engine::Commands commands, engine::Res<Offer> offer, engine::Res<Run> run,
@@ -306,10 +292,9 @@ void deal_cards(engine::Commands commands, engine::Res<Offer> offer, engine::Res
     const std::string font = stores.font ? (*stores.font)->font : std::string(hud::FRIZQT);
     const ui_action::Spells* spells = stores.spells ? &**stores.spells : nullptr;
     auto* fills = stores.fills ? &**stores.fills : nullptr;
-    auto* images = stores.images ? &**stores.images : nullptr;
     for (std::size_t k = 0; k < offer->cards.size(); ++k) {
         const Choice& c = offer->cards[k];
-        spawn_card(commands, e, k, hud::describe_card(c, *run, spells), rarity(c, *run), font, fills, images);
+        spawn_card(commands, e, k, hud::describe_card(c, *run, spells), rarity(c, *run), font, fills);
     }
 }
 
@@ -345,11 +330,14 @@ void choose_card(engine::Res<engine::State<Phase>> phase, engine::Res<input::Act
 }
 
 struct CardNodes {
-    engine::Query<engine::Mut<Card>, const engine::Interaction&, engine::Opt<const engine::ComputedNode>, engine::Mut<engine::Node>,
-                  engine::Mut<engine::Visibility>, engine::Mut<CardPose>, engine::Without<CardShine>, engine::Without<Rays>>
+    engine::Query<engine::Mut<Card>, const engine::Interaction&, engine::Opt<const engine::ComputedNode>,
+                  engine::Opt<const engine::UiGlobalTransform>, engine::Mut<engine::Visibility>, engine::Mut<engine::UiTransform>,
+                  engine::Mut<engine::BoxShadow>, engine::Without<CardShine>, engine::Without<Rays>>
         cards;
     engine::Query<const CardShine&, engine::Mut<engine::Node>, engine::Without<Card>, engine::Without<Rays>> shines;
-    engine::Query<engine::Entity, engine::Opt<engine::Mut<CardPose>>, engine::With<Rays>, engine::Without<Card>, engine::Without<CardShine>> rays;
+    engine::Query<engine::Entity, engine::Opt<engine::Mut<engine::UiTransform>>, engine::With<Rays>, engine::Without<Card>,
+                  engine::Without<CardShine>>
+        rays;
     engine::Query<const engine::platform::Window&> windows;
     using bundle = engine::Bundle<decltype(cards), decltype(shines), decltype(rays), decltype(windows)>;
 };
@@ -370,21 +358,21 @@ void animate_cards(engine::Commands commands, engine::Res<engine::State<Phase>> 
     }
     const float t = time->elapsed_secs();
     const float dt = std::min(time->delta_secs(), 0.05f);
-    for (auto [e, pose] : nodes.rays) {
-        if (pose) (*pose).set_if_neq(rays_pose(t));
-        else commands.entity(e).insert(rays_pose(t));
+    for (auto [e, transform] : nodes.rays) {
+        if (transform) (*transform).set_if_neq(rays_transform(t));
+        else commands.entity(e).insert(rays_transform(t));
     }
     std::optional<glm::dvec2> pointer;
     if (auto w = nodes.windows.single()) pointer = std::get<0>(*w).cursor_physical;
     const std::optional<std::size_t> chosen = pending->pick ? std::optional(pending->pick->index) : std::nullopt;
     std::vector<std::pair<std::uint64_t, float>> appears;
-    for (auto [card, interaction, computed, node, visibility, pose] : nodes.cards) {
+    for (auto [card, interaction, computed, drawn, visibility, transform, shadow] : nodes.cards) {
         CardFrame f{t, dt, interaction != engine::Interaction::None,
-                    computed ? pointer_over(pointer, *computed) : std::nullopt, cursor->index == card.get().index, chosen};
-        auto [next_pose, shown] = step_card(card.edit(), f);
-        pose.set_if_neq(next_pose);
-        if (node.get().top != Val::px(next_pose.offset.y)) node.edit().top = Val::px(next_pose.offset.y);
-        visibility.set_if_neq(shown ? engine::Visibility::Inherited : engine::Visibility::Hidden);
+                    computed ? pointer_over(pointer, *computed, drawn) : std::nullopt, cursor->index == card.get().index, chosen};
+        const CardLook look = step_card(card.edit(), f);
+        transform.set_if_neq(look.transform);
+        if (shadow.get().shadows.size() != 1 || shadow.get().shadows[0] != look.shadow) shadow.set(engine::BoxShadow{{look.shadow}});
+        visibility.set_if_neq(look.shown ? engine::Visibility::Inherited : engine::Visibility::Hidden);
         appears.emplace_back(card.get().index, card.get().appear);
     }
     for (auto [shine, node] : nodes.shines) {

@@ -285,7 +285,7 @@ void setup_hud(engine::Commands commands, engine::Option<engine::ResMut<engine::
             Colour::srgb(1.0f, 0.75f, 0.25f, 0.22f), 0.5f, 0.5f, 0.9114583f, 0.9114583f);
         level_up.insert(engine::MaterialNode<fill::FillMaterial>{(*fills)->add(vignette)});
     }
-    build_level_up_panel(commands, level_up.id(), font, images ? &**images : nullptr);
+    build_level_up_panel(commands, level_up.id(), font);
 
     auto pause = spawn_root(commands, PauseRoot{}, centred_column(12), Z_PAUSE, engine::Visibility::Hidden);
     pause.insert(engine::FocusPolicy::Pass).insert(engine::BackgroundColor{glm::vec4(0.0f, 0.0f, 0.0f, 0.55f)});

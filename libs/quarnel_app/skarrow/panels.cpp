@@ -80,21 +80,21 @@ void pause_button(engine::Commands& commands, engine::Entity parent, const HudFo
     spawn_text(commands, b, font, label, 20, kLinearWhite, false);
 }
 
-// The ray texture's side in texels; the node stretches it over its 1400 px square.
-constexpr std::uint32_t kRaysSide = 256;
+// The rays' twelve soft golden wedges: 24 stops π/12 apart, alpha 0.07 on the even ones and 0 on
+// the odd ones, turned about the node's centre.
+engine::BackgroundGradient rays_gradient() {
+    engine::ConicGradient cone;
+    for (int i = 0; i < 24; ++i)
+        cone.stops.push_back({srgb(1.0f, 0.8f, 0.3f, i % 2 == 0 ? 0.07f : 0.0f),
+                              static_cast<float>(i) * std::numbers::pi_v<float> / 12.0f, 0.5f});
+    return {{std::move(cone)}};
+}
 
-engine::Image rays_image() {
-    engine::Image img = engine::Image::solid(kRaysSide, kRaysSide, {255, 204, 77, 0});
-    const float half = kRaysSide * 0.5f;
-    for (std::uint32_t y = 0; y < kRaysSide; ++y)
-        for (std::uint32_t x = 0; x < kRaysSide; ++x) {
-            // Texel centres; y grows downward, so "up" is −y.
-            const float dx = x + 0.5f - half, dy = y + 0.5f - half;
-            float angle = std::atan2(dx, -dy);
-            if (angle < 0) angle += 2.0f * std::numbers::pi_v<float>;
-            img.data[(y * kRaysSide + x) * 4 + 3] = static_cast<std::uint8_t>(std::lround(rays_alpha(angle) * 255.0f));
-        }
-    return img;
+// The stat cards' fill, from the top edge to the bottom edge.
+engine::BackgroundGradient stat_card_gradient() {
+    return {{engine::LinearGradient{std::numbers::pi_v<float>,
+                                    {{srgb(0.2f, 0.14f, 0.05f, 0.92f), Val::percent(0), 0.5f},
+                                     {srgb(0.04f, 0.03f, 0.02f, 0.94f), Val::percent(100), 0.5f}}}}};
 }
 
 // Target state of a root: shown is inherited visibility and flex display, hidden is hidden and none.
@@ -117,18 +117,7 @@ void set_text(engine::Mut<engine::Text>& t, const std::string& s) {
 
 }  // namespace panels_detail
 
-float rays_alpha(float angle) {
-    constexpr float kStep = std::numbers::pi_v<float> / 12.0f;
-    if (!(angle >= 0.0f)) return 0.07f;  // before the first stop: its colour (NaN too)
-    const float s = angle / kStep;
-    if (s >= 23.0f) return 0.0f;
-    const auto i = static_cast<std::uint32_t>(s);
-    const float f = s - static_cast<float>(i);
-    return i % 2 == 0 ? 0.07f * (1.0f - f) : 0.07f * f;
-}
-
-void build_level_up_panel(engine::Commands& commands, engine::Entity root, const HudFont& font,
-                          engine::Assets<engine::Image>* images) {
+void build_level_up_panel(engine::Commands& commands, engine::Entity root, const HudFont& font) {
     using namespace panels_detail;
     engine::Node rays;
     rays.position = engine::PositionType::Absolute;
@@ -138,11 +127,8 @@ void build_level_up_panel(engine::Commands& commands, engine::Entity root, const
     rays.height = Val::px(1400);
     rays.margin.left = Val::px(-700);
     rays.margin.top = Val::px(-700);
-    engine::ImageNode wedges;
-    wedges.colour = images ? kLinearWhite : kTransparent;
-    wedges.mode.kind = engine::ImageMode::Stretch;
-    if (images) wedges.image = images->add(rays_image());
-    commands.spawn(rays, engine::FocusPolicy::Pass, std::move(wedges), cards::Rays{}, engine::ChildOf{root});
+    commands.spawn(rays, engine::FocusPolicy::Pass, engine::UiTransform{}, rays_gradient(), cards::Rays{},
+                   engine::ChildOf{root});
 
     spawn_text(commands, root, font, "LEVEL UP", 52, gold(), true);
     spawn_text(commands, root, font, "Choose your power", 16, parchment(), true, LevelUpSub{});
@@ -172,8 +158,6 @@ void build_results_panel(engine::Commands& commands, engine::Entity root, const 
     row.margin.bottom = Val::px(14);
     row.column_gap = Val::px(12);
     const engine::Entity stats = commands.spawn(row, engine::ChildOf{root}).id();
-    // The cards' top-to-bottom ramp, as one colour halfway between its stops.
-    const glm::vec4 card_fill = (srgb(0.2f, 0.14f, 0.05f, 0.92f) + srgb(0.04f, 0.03f, 0.02f, 0.94f)) * 0.5f;
     static constexpr std::array<std::string_view, 5> kLabels{"Survived", "Level", "Kills", "Damage", "Bosses"};
     for (std::size_t p = 0; p < kLabels.size(); ++p) {
         engine::Node card;
@@ -185,7 +169,7 @@ void build_results_panel(engine::Commands& commands, engine::Entity root, const 
         card.row_gap = Val::px(4);
         const engine::Entity c = commands
                                      .spawn(card, engine::BorderColor::all(bronze()), engine::BorderRadius::all(8.0f),
-                                            engine::BackgroundColor{card_fill}, engine::ChildOf{stats})
+                                            stat_card_gradient(), engine::ChildOf{stats})
                                      .id();
         spawn_text(commands, c, font, "", 26, kLinearWhite, true, OverStat{p});
         spawn_text(commands, c, font, kLabels[p], 12, grey(), true);
@@ -204,6 +188,8 @@ void build_results_panel(engine::Commands& commands, engine::Entity root, const 
     again.padding = px_rect(20, 20, 11, 11);
     again.border = engine::UiRect::all(Val::px(2));
     const engine::Entity a = spawn_button(commands, root, again, UiAction::ToMenu, ember(), gold());
+    // A golden glow around the way back.
+    commands.entity(a).insert(engine::BoxShadow{{engine::ShadowStyle{srgb(1.0f, 0.7f, 0.2f, 0.35f), 0, 0, 0, 16}}});
     spawn_text(commands, a, font, "Play again", 22, gold(), false);
 
     engine::Node quit;

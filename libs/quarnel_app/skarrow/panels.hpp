@@ -40,10 +40,9 @@ struct BagCursor {
 
 // --- the panel trees -----------------------------------------------------------------------------
 
-// The level-up panel's children under `root`: the light rays (their wedges drawn into a texture
-// added to `images`, none without a store), the title, `LevelUpSub`, `OfferRow` and the hint.
-void build_level_up_panel(engine::Commands& commands, engine::Entity root, const HudFont& font,
-                          engine::Assets<engine::Image>* images);
+// The level-up panel's children under `root`: the light rays (a conic gradient that the card
+// screen turns through their interface transform), the title, `LevelUpSub`, `OfferRow` and the hint.
+void build_level_up_panel(engine::Commands& commands, engine::Entity root, const HudFont& font);
 // The pause panel's children under `root`: the title and the three buttons.
 void build_pause_panel(engine::Commands& commands, engine::Entity root, const HudFont& font);
 // The results panel's children under `root`: title, result line, the five stat cards, statistics
@@ -55,10 +54,6 @@ engine::Entity spawn_loadout_panel(engine::Commands& commands, const Run& run, s
 // one under `cursor` in gold (or the empty-bag sentence), and the help line.
 void build_loadout_sheet(engine::Commands& commands, engine::Entity root, const Run& run, std::size_t cursor,
                          const HudFont& font);
-
-// The alpha of the level-up rays at `angle` radians (0 up, clockwise): 24 stops π/12 apart,
-// 0.07 on the even ones and 0 on the odd ones, held at the last stop's 0 after it.
-[[nodiscard]] float rays_alpha(float angle);
 
 // --- the results values --------------------------------------------------------------------------
 

@@ -154,17 +154,6 @@ TEST(PanelsResults, OnlyTheFirstProgressNoticeJoinsTheLine) {
     EXPECT_EQ(hud::over_line("Won.", ""), "Won.");
 }
 
-TEST(PanelsRays, WedgesFadeBetweenTheStopsAndEndAtTheLast) {
-    constexpr float step = std::numbers::pi_v<float> / 12.0f;
-    struct Case {
-        float angle;
-        float alpha;
-    };
-    const Case cases[] = {{0, 0.07f},           {step * 0.5f, 0.035f}, {step, 0.0f},
-                          {step * 1.25f, 0.0175f}, {step * 22, 0.07f}, {step * 23.5f, 0.0f}};
-    for (const Case& c : cases) EXPECT_NEAR(hud::rays_alpha(c.angle), c.alpha, 1e-5f) << c.angle;
-}
-
 TEST(PanelsShow, EachPhaseShowsItsRootsAndQuietFramesWriteNothing) {
     Screens s;
     engine::Node hidden_node;
@@ -351,12 +340,11 @@ TEST(PanelsBag, PanelIsRebuiltOnlyWhenTheBagOrCursorChangesAndGoesWithTheBag) {
 
 TEST(PanelsLayout, PanelsCarryTheirMarkersAndButtons) {
     Screens s;
-    engine::init_asset<engine::Image>(s.w);
     const engine::Entity level = s.w.spawn(hud::LevelUpRoot{}, engine::Node{});
     const engine::Entity pause = s.w.spawn(hud::PauseRoot{}, engine::Node{});
     const engine::Entity over = s.w.spawn(hud::OverRoot{}, engine::Node{});
-    s.run([&](engine::Commands c, engine::ResMut<engine::Assets<engine::Image>> images) {
-        hud::build_level_up_panel(c, level, s.font, &*images);
+    s.run([&](engine::Commands c) {
+        hud::build_level_up_panel(c, level, s.font);
         hud::build_pause_panel(c, pause, s.font);
         hud::build_results_panel(c, over, s.font);
     });
@@ -366,7 +354,6 @@ TEST(PanelsLayout, PanelsCarryTheirMarkersAndButtons) {
     EXPECT_EQ(marked<hud::OfferRow>(s.w).size(), 1u);
     const auto rays = marked<sk::cards::Rays>(s.w);
     ASSERT_EQ(rays.size(), 1u);
-    EXPECT_TRUE(s.w.get<engine::ImageNode>(rays[0])->image.valid());
     EXPECT_EQ(*s.w.get<engine::FocusPolicy>(rays[0]), engine::FocusPolicy::Pass);
     EXPECT_EQ(marked<hud::OverStat>(s.w).size(), 5u);
 
@@ -388,6 +375,58 @@ TEST(PanelsLayout, PanelsCarryTheirMarkersAndButtons) {
         EXPECT_EQ(found, p.actions);
     }
     EXPECT_EQ(texts_under(s.w, pause), (std::vector<std::string>{"Paused", "Resume", "Abandon run", "Quit game"}));
+}
+
+TEST(PanelsLooks, RaysStatCardsAndPlayAgainCarryTheirGradientsAndGlow) {
+    using quarnel_app::glue::widgets::srgb;
+    Screens s;
+    const engine::Entity level = s.w.spawn(hud::LevelUpRoot{}, engine::Node{});
+    const engine::Entity over = s.w.spawn(hud::OverRoot{}, engine::Node{});
+    s.run([&](engine::Commands c) {
+        hud::build_level_up_panel(c, level, s.font);
+        hud::build_results_panel(c, over, s.font);
+    });
+
+    // The rays: twelve soft golden wedges around the centre, untransformed until the cards turn them.
+    const engine::Entity rays = marked<sk::cards::Rays>(s.w).at(0);
+    EXPECT_EQ(*s.w.get<engine::UiTransform>(rays), engine::UiTransform{});
+    const auto& rays_look = s.w.get<engine::BackgroundGradient>(rays)->gradients;
+    ASSERT_EQ(rays_look.size(), 1u);
+    const auto& cone = std::get<engine::ConicGradient>(rays_look[0]);
+    EXPECT_EQ(cone.center, glm::vec2(0.5f));
+    EXPECT_EQ(cone.start, 0.0f);
+    ASSERT_EQ(cone.stops.size(), 24u);
+    for (std::size_t i = 0; i < 24; ++i) {
+        SCOPED_TRACE(i);
+        const auto& stop = cone.stops[i];
+        ASSERT_TRUE(stop.angle);
+        EXPECT_FLOAT_EQ(*stop.angle, static_cast<float>(i) * std::numbers::pi_v<float> / 12.0f);
+        EXPECT_EQ(stop.colour, srgb(1.0f, 0.8f, 0.3f, i % 2 == 0 ? 0.07f : 0.0f));
+        EXPECT_EQ(stop.hint, 0.5f);
+    }
+
+    // Each stat card darkens from its top edge to its bottom edge.
+    const engine::BackgroundGradient ramp{{engine::LinearGradient{
+        std::numbers::pi_v<float>, {{srgb(0.2f, 0.14f, 0.05f, 0.92f), engine::Val::percent(0), 0.5f},
+                                    {srgb(0.04f, 0.03f, 0.02f, 0.94f), engine::Val::percent(100), 0.5f}}}}};
+    const auto values = marked<hud::OverStat>(s.w);
+    ASSERT_EQ(values.size(), 5u);
+    for (engine::Entity v : values) {
+        const engine::Entity card = s.w.get<engine::ChildOf>(v)->parent;
+        ASSERT_NE(s.w.get<engine::BackgroundGradient>(card), nullptr);
+        EXPECT_EQ(*s.w.get<engine::BackgroundGradient>(card), ramp);
+        EXPECT_FALSE(s.w.has<engine::BackgroundColor>(card));
+    }
+
+    // Only "Play again" glows.
+    std::vector<engine::BoxShadow> glows;
+    for (engine::Entity e : engine::descendants(s.w, over))
+        if (const auto* a = s.w.get<hud::UiAction>(e)) {
+            const auto* glow = s.w.get<engine::BoxShadow>(e);
+            EXPECT_EQ(glow != nullptr, *a == hud::UiAction::ToMenu);
+            if (glow) glows.push_back(*glow);
+        }
+    EXPECT_EQ(glows, (std::vector<engine::BoxShadow>{{{engine::ShadowStyle{srgb(1.0f, 0.7f, 0.2f, 0.35f), 0, 0, 0, 16}}}}));
 }
 
 }  // namespace
