@@ -33,8 +33,6 @@ std::vector<std::string> lines_of(const std::string& text) {
 }
 
 TEST(SkarrowAutoProgram, KelvanePlaysAMageLateToVictoryAndRecordsIt) {
-    if (const auto missing = auto_testing::stand_ins(); !missing.empty())
-        GTEST_SKIP() << "the arena's screens are not all on this build yet: " << auto_testing::joined(missing);
     auto data = quarnel_fixtures::installation::write_temp_installation("quarnel-auto-program");
     ASSERT_TRUE(data) << data.error().to_string();
     TempDir home, io;

@@ -1,6 +1,5 @@
-// What the auto-play runs of the whole program share: the arena systems that still stand in on
-// this build (the runs need every screen, since a level-up without its cards never ends), and the
-// wait for a child process with a deadline.
+// What the auto-play runs of the whole program share: the wait for a child process with a
+// deadline.
 #pragma once
 
 #include <signal.h>
@@ -9,38 +8,9 @@
 
 #include <chrono>
 #include <optional>
-#include <span>
-#include <string>
-#include <string_view>
 #include <thread>
-#include <vector>
-
-#include "quarnel_app/skarrow/plugin.hpp"
 
 namespace quarnel_app::skarrow::auto_testing {
-
-// The names of the systems the plug-in still adds as empty stand-ins.
-inline std::vector<std::string_view> stand_ins() {
-    std::vector<std::string_view> out;
-    const auto add = [&](std::span<const Step> steps) {
-        for (const Step& s : steps)
-            if (!s.make) out.push_back(s.name);
-    };
-    add(SCREEN_CHAIN);
-    add(OVERLAY_CHAIN);
-    add(BAG_AFTER_KEYS);
-    add(STARTUP);
-    add(ENTER_LEVEL_UP);
-    add(EXIT_BAG);
-    add(ENTER_GAME_OVER);
-    return out;
-}
-
-inline std::string joined(const std::vector<std::string_view>& names) {
-    std::string out;
-    for (std::string_view n : names) out += (out.empty() ? "" : ", ") + std::string(n);
-    return out;
-}
 
 // Waits for the child until `done` holds, it ends, or `seconds` pass; then ends it by its pid if it
 // still runs. Its exit status, or none when it had to be ended.

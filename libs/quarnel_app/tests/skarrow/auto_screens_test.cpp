@@ -70,8 +70,6 @@ std::string play_in_child(const golden::EnvVars& vars, const fs::path& shots, co
 }
 
 TEST(SkarrowAutoScreens, AnIdleWarriorPlaysToDeathAndItsScreensMatchTheGoldens) {
-    if (const auto missing = auto_testing::stand_ins(); !missing.empty())
-        GTEST_SKIP() << "the arena's screens are not all on this build yet: " << auto_testing::joined(missing);
     const bool update = golden::update_requested();
     auto data = quarnel_fixtures::installation::write_temp_installation("quarnel-auto-screens");
     ASSERT_TRUE(data) << data.error().to_string();
