@@ -19,6 +19,7 @@
 #include "quarnel_app/name_persist/name_persist.hpp"
 #include "quarnel_app/net/plugin.hpp"
 #include "quarnel_app/pipe_warm.hpp"
+#include "quarnel_app/char_select/plugin.hpp"
 #include "quarnel_app/player/plugin.hpp"
 #include "quarnel_app/screenshot.hpp"
 #include "quarnel_app/shaders/plugin.hpp"
@@ -83,7 +84,12 @@ const std::vector<Member>& members() {
         {"NetPlugin", make_net},
         {"DeathPlugin", make<death::DeathPlugin>},
         {"GluePlugin", make<glue::GluePlugin>},
-        {"CharSelectPlugin", nullptr},
+        {"CharSelectPlugin",
+         [](const GamePlugins& group) -> std::unique_ptr<engine::Plugin> {
+             auto p = std::make_unique<char_select::CharSelectPlugin>();
+             p->initial = group.initial;
+             return p;
+         }},
         {"LoginPlugin", nullptr},
         {"RealmSelectPlugin", nullptr},
         {"CharCreatePlugin", nullptr},

@@ -13,7 +13,7 @@
 
 namespace quarnel_app::game_plugins {
 
-enum class ClientState : uint8_t { Login, InWorld };
+enum class ClientState : uint8_t { Login = 0, CharSelect = 1, CharCreate = 2, InWorld = 3 };
 
 // In-world systems run in this set; the client state machine gates it on the InWorld state.
 inline const engine::SetLabel InWorldGated = engine::declare_set("InWorldGated");
