@@ -34,6 +34,7 @@
 #include "quarnel_app/ui_pass/plugin.hpp"
 #include "quarnel_app/ui_text/engine/gpu.hpp"
 #include "quarnel_app/weapon_trail/plugin.hpp"
+#include "quarnel_app/world_backdrop/plugin.hpp"
 
 namespace quarnel_app::game_plugins {
 
@@ -98,7 +99,7 @@ const std::vector<Member>& members() {
         {"TransportPlugin", nullptr},
         {"LoadingScreenPlugin", make<loading_screen::LoadingScreenPlugin>},
         {"PlayerUiPlugin", make<ui_pass::PlayerUiPlugin>},
-        {"WorldBackdropPlugin", nullptr},
+        {"WorldBackdropPlugin", make<world_backdrop::WorldBackdropPlugin>},
         {"MinimapPlugin", nullptr},
         {"UiModelsPlugin", nullptr},
         {"AreaPlugin", nullptr},

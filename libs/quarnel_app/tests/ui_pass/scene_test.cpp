@@ -38,6 +38,7 @@
 #include "quarnel_app/ui_pass/diagnostics.hpp"
 #include "quarnel_app/ui_pass/mesh_builder.hpp"
 #include "quarnel_app/ui_pass/plugin.hpp"
+#include "quarnel_app/world_backdrop/plugin.hpp"
 #include "quarnel_app/ui_pass/quad.hpp"
 #include "quarnel_app/ui_script/cost.hpp"
 #include "quarnel_app/ui_text/engine/gpu.hpp"
@@ -143,20 +144,6 @@ void append_scene(engine::ResMut<UiQuads> quads, engine::Res<SceneArt> art,
     if (atlas) append_scene_text(lanes, (*atlas).edit());
 }
 
-// Stands in for the world screen's backdrop claim: the interface camera draws the first active
-// world camera's frame beneath its quads, writing only on change.
-void claim_world_backdrop(engine::Query<engine::Entity, const engine::Camera&, engine::With<quarnel_world::view::WorldCamera>> worlds,
-                          engine::Query<engine::Mut<quarnel_world::ffx_glow::FfxBackdrop>, engine::With<PlayerUiCamera>> backdrops) {
-    std::optional<engine::Entity> first;
-    for (auto [e, camera] : worlds)
-        if (camera.active) {
-            first = e;
-            break;
-        }
-    for (auto [backdrop] : backdrops)
-        if (backdrop->source != first) backdrop.edit().source = first;
-}
-
 struct Shots {
     std::vector<Image> images;
 };
@@ -173,7 +160,7 @@ public:
         app.init_resource<Shots>();
         app.insert_resource(SceneArt{app.world().res_mut<engine::Assets<Image>>()->add(checker_image())});
         app.add_systems(engine::Update, engine::system<&append_scene>("scene_test::append_scene").in_set(UiQuadAppend));
-        app.add_systems(engine::Update, engine::system<&claim_world_backdrop>("scene_test::claim_world_backdrop"));
+        app.add_systems(engine::Update, engine::system<&world_backdrop::claim_backdrop>("quarnel_app::world_backdrop::claim_backdrop"));
     }
     bool has_gpu() { return app.world().res<engine::render::RenderCaps>() != nullptr; }
 
