@@ -110,6 +110,7 @@ TEST(TransportArming, LiftsTurnTheirKeyframesAndAnEntryWithoutThemLetsGo) {
     EXPECT_EQ(t.armed(by_fields)->elevator()->keyframes, t.armed(by_facing)->elevator()->keyframes)
         << "one copy of an entry's keyframes";
     EXPECT_TRUE(t.armed(by_facing)->departed);
+    EXPECT_FALSE(t.armed(by_facing)->touches_map(0)) << "a lift has no timetable that a worldport could spare it for";
 
     EXPECT_FALSE(t.armed(unknown));
     EXPECT_FALSE(t.w().has<tr::TransportAnchor>(unknown) || t.w().has<tr::ElevatorSeed>(unknown));
