@@ -30,6 +30,7 @@
 #include "quarnel_app/text_filter.hpp"
 #include "quarnel_app/text_reshape.hpp"
 #include "quarnel_app/textinput/textinput.hpp"
+#include "quarnel_app/transport/plugin.hpp"
 #include "quarnel_app/ui_guild/plugin.hpp"
 #include "quarnel_app/ui_pass/plugin.hpp"
 #include "quarnel_app/ui_text/engine/gpu.hpp"
@@ -96,7 +97,7 @@ const std::vector<Member>& members() {
         {"CharCreatePlugin", nullptr},
         {"SoundPlugin", make<sound::SoundPlugin>},
         {"TargetPlugin", make<target::TargetPlugin>},
-        {"TransportPlugin", nullptr},
+        {"TransportPlugin", make<transport::TransportPlugin>},
         {"LoadingScreenPlugin", make<loading_screen::LoadingScreenPlugin>},
         {"PlayerUiPlugin", make<ui_pass::PlayerUiPlugin>},
         {"WorldBackdropPlugin", make<world_backdrop::WorldBackdropPlugin>},

@@ -35,7 +35,7 @@
 #include "quarnel_app/entities/selection.hpp"
 #include "quarnel_app/entities/skin_composite.hpp"
 #include "quarnel_app/net/objects.hpp"
-#include "quarnel_app/net/transport.hpp"
+#include "quarnel_app/transport/components.hpp"
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_app/player/camera.hpp"
 #include "quarnel_app/world_touch/props.hpp"
@@ -177,7 +177,7 @@ void place_body(engine::World& w, engine::Commands& cmds, engine::Entity e, cons
     const uint32_t key = cw->add_mesh(e, *shape, coll::CollisionLayers{}, position, rotation);
     auto ec = cmds.entity(e);
     ec.insert(coll::Collider{key});
-    if (w.has<net::TransportAnchor>(e))
+    if (w.has<quarnel_app::transport::TransportAnchor>(e))
         ec.insert(col::KinematicBody{*shape, position, rotation}).remove<col::StaticBody>();
     else ec.insert(col::StaticBody{}).remove<col::KinematicBody>();
     if (auto* epoch = w.res_mut<coll::ColliderEpoch>()) epoch->value += 1;

@@ -37,7 +37,7 @@
 #include "quarnel_app/entities/spell_fx_lifecycle.hpp"
 #include "quarnel_app/entities/wmo_props.hpp"
 #include "quarnel_app/entities/world_units.hpp"
-#include "quarnel_app/net/transport.hpp"
+#include "quarnel_app/transport/components.hpp"
 #include "quarnel_app/net/plugin.hpp"
 #include "quarnel_app/player/view.hpp"
 #include "quarnel_app/ui_action/spells.hpp"

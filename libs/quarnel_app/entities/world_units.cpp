@@ -13,7 +13,7 @@
 #include "quarnel_app/entities/collision_height.hpp"
 #include "quarnel_app/entities/equipment/attach_types.hpp"
 #include "quarnel_app/entities/mount.hpp"
-#include "quarnel_app/net/transport.hpp"
+#include "quarnel_app/transport/components.hpp"
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_world/doodad_anim/mat_anim.hpp"
 #include "quarnel_world/mesh_tag.hpp"
@@ -61,11 +61,11 @@ std::optional<glm::vec3> posed(const engine::World& w, engine::Entity unit, uint
 float fallback_height(uint16_t id) { return id < kFallback.size() ? kFallback[id] : 0.0f; }
 
 void publish_world_units(engine::Commands commands, ChangedUnitInputs changed, UnitInputs all,
-                         engine::RemovedComponents<net::TransportAnchor> lost_anchor,
+                         engine::RemovedComponents<quarnel_app::transport::TransportAnchor> lost_anchor,
                          engine::Query<engine::Entity, engine::With<net::Embodied>, engine::Without<ViewerUnit>> gained,
                          engine::Query<engine::Entity, engine::With<ViewerUnit>, engine::Without<net::Embodied>> dropped) {
     auto publish = [&](engine::Entity e, const net::NetEntity& ne, const collision_height::CollisionHeight* height,
-                       const attach::ModelBound* bound, const net::TransportAnchor* anchor, const WorldUnit* current) {
+                       const attach::ModelBound* bound, const quarnel_app::transport::TransportAnchor* anchor, const WorldUnit* current) {
         WorldUnit value = unit_value(ne, height, bound, anchor != nullptr);
         if (current && *current == value) return;
         commands.entity(e).insert(std::move(value));

@@ -26,8 +26,10 @@ struct PendingAppearFade;
 }
 namespace quarnel_app::net {
 struct NetEntity;
-struct TransportAnchor;
 struct Embodied;
+}
+namespace quarnel_app::transport {
+struct TransportAnchor;
 }
 namespace quarnel_app::entities::collision_height {
 struct CollisionHeight;
@@ -48,16 +50,16 @@ float fallback_height(uint16_t attachment);
 // Keeps WorldUnit current on the entities whose inputs changed, inserting only a changed value, and
 // ViewerUnit on the entity that carries Embodied.
 using UnitInputs = engine::Query<engine::Entity, const net::NetEntity&, engine::Opt<const collision_height::CollisionHeight>,
-                                 engine::Opt<const attach::ModelBound>, engine::Opt<const net::TransportAnchor>,
+                                 engine::Opt<const attach::ModelBound>, engine::Opt<const quarnel_app::transport::TransportAnchor>,
                                  engine::Opt<const WorldUnit>>;
 using ChangedUnitInputs =
     engine::Query<engine::Entity, const net::NetEntity&, engine::Opt<const collision_height::CollisionHeight>,
-                  engine::Opt<const attach::ModelBound>, engine::Opt<const net::TransportAnchor>,
+                  engine::Opt<const attach::ModelBound>, engine::Opt<const quarnel_app::transport::TransportAnchor>,
                   engine::Opt<const WorldUnit>,
                   engine::Or<engine::Changed<net::NetEntity>, engine::Changed<collision_height::CollisionHeight>,
-                             engine::Changed<attach::ModelBound>, engine::Added<net::TransportAnchor>>>;
+                             engine::Changed<attach::ModelBound>, engine::Added<quarnel_app::transport::TransportAnchor>>>;
 void publish_world_units(engine::Commands commands, ChangedUnitInputs changed, UnitInputs all,
-                         engine::RemovedComponents<net::TransportAnchor> lost_anchor,
+                         engine::RemovedComponents<quarnel_app::transport::TransportAnchor> lost_anchor,
                          engine::Query<engine::Entity, engine::With<net::Embodied>, engine::Without<ViewerUnit>> gained,
                          engine::Query<engine::Entity, engine::With<ViewerUnit>, engine::Without<net::Embodied>> dropped);
 

@@ -20,6 +20,7 @@ using K = ev::SessionEventKind;
 using motion::modes::UnitMoveModes;
 using motion::remote::RemoteMotion;
 using motion::spline::Spline;
+using quarnel_app::transport::TransportRider;
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "quarnel_app/net/motion/spline.hpp"
 #include "quarnel_app/net/object_motion.hpp"
 #include "quarnel_app/net/plugin.hpp"
-#include "quarnel_app/net/transport.hpp"
+#include "quarnel_app/transport/components.hpp"
 #include "quarnel_app/net/types.hpp"
 
 namespace quarnel_app::net::objects {
@@ -21,6 +21,9 @@ namespace quarnel_app::net::objects {
 namespace ev = quarnel_protocol::events;
 using ev::SessionEvent;
 using K = ev::SessionEventKind;
+using transport::ElevatorSeed;
+using transport::TransportAnchor;
+using transport::TransportRider;
 namespace items_msg_t = quarnel_protocol::messages::items;
 
 namespace {

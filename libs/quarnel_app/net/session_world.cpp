@@ -5,7 +5,7 @@
 #include "quarnel_app/net/handlers/registry.hpp"
 #include "quarnel_app/net/messages.hpp"
 #include "quarnel_app/net/objects.hpp"
-#include "quarnel_app/net/transport.hpp"
+#include "quarnel_app/transport/components.hpp"
 #include "quarnel_app/net/state.hpp"
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_protocol/messages/records.hpp"
@@ -16,6 +16,7 @@ namespace ev = quarnel_protocol::events;
 namespace msg = quarnel_protocol::messages;
 using ev::SessionEvent;
 using K = ev::SessionEventKind;
+using quarnel_app::transport::Transport;
 
 std::optional<uint32_t> reputation_slot(uint32_t slot, std::string_view source) {
     if (slot < kReputationSlots) return slot;
@@ -82,7 +83,7 @@ void on_mover_edge(engine::In<SessionEvent> e, engine::World& world) {
 // A transport whose timetable reaches the destination map keeps running there.
 bool spared(const engine::World& world, engine::Entity e, uint32_t map) {
     const auto* t = world.get<Transport>(e);
-    return t && t->timetable && t->timetable->touches_map(map);
+    return t && t->touches_map(map);
 }
 
 void on_worldport(engine::In<SessionEvent> e, engine::World& world) {

@@ -4,7 +4,7 @@
 #include "engine/ecs/world.hpp"
 #include "engine/scene/hierarchy.hpp"
 #include "quarnel_app/net/motion/facing.hpp"
-#include "quarnel_app/net/transport.hpp"
+#include "quarnel_app/transport/components.hpp"
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_app/player/angles.hpp"
 #include "quarnel_app/player/move_trace.hpp"
@@ -77,7 +77,7 @@ void update_attachment(Player& p, const RideWorld& world, std::optional<engine::
 RideWorld ride_world(engine::World& world) {
     return {[&world](engine::Entity e) -> std::optional<TransportView> {
                 if (!world.alive(e)) return std::nullopt;
-                if (!world.has<quarnel_app::net::Transport>(e) && !world.has<quarnel_app::net::TransportAnchor>(e)) return std::nullopt;
+                if (!world.has<quarnel_app::transport::Transport>(e)) return std::nullopt;
                 const auto* t = world.get<engine::Transform>(e);
                 if (!t) return std::nullopt;
                 const auto* guid = world.get<quarnel_app::net::Guid>(e);

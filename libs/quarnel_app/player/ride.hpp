@@ -26,8 +26,8 @@ struct RideWorld {
     std::function<std::optional<engine::Entity>(engine::Entity)> parent;
 };
 
-// The world as rides see it: transports are the entities the session made transports (a transport
-// game object anchored to the server's timer, or one running on a timetable).
+// The world as rides see it: transports are the armed ones, running on a timetable or keyframes; an
+// anchored transport not yet armed is still ground.
 RideWorld ride_world(engine::World& world);
 
 // The transport that owns an entity: the entity itself or one of its three nearest ancestors.

@@ -7,7 +7,7 @@
 #include "engine/core/switches.hpp"
 #include "quarnel_app/net/io/session.hpp"
 #include "quarnel_app/net/io/trace.hpp"
-#include "quarnel_app/net/transport.hpp"
+#include "quarnel_app/transport/components.hpp"
 #include "quarnel_assets/coords.hpp"
 
 namespace quarnel_app::net::motion::relay {
@@ -44,6 +44,8 @@ double RelayChain::schedule(uint32_t server_time, uint32_t current_flags, bool r
 }  // namespace quarnel_app::net::motion::relay
 
 namespace quarnel_app::net::motion::remote {
+
+using quarnel_app::transport::TransportRider;
 
 namespace {
 

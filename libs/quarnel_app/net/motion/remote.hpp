@@ -20,7 +20,7 @@
 #include "quarnel_app/net/motion/ground.hpp"
 #include "quarnel_app/net/motion/modes.hpp"
 #include "quarnel_app/net/motion/spline.hpp"
-#include "quarnel_app/net/transport.hpp"
+#include "quarnel_app/transport/components.hpp"
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_protocol/messages/movement.hpp"
 
@@ -105,7 +105,7 @@ void trace_relay(uint64_t guid, const MovementInfo& block, RelayKind kind, doubl
 double local_ms(const engine::RealTime* real);
 
 // The deck a block stands on, or nothing when it is off any transport.
-std::optional<TransportRider> rider_of(const MovementInfo& block);
+std::optional<quarnel_app::transport::TransportRider> rider_of(const MovementInfo& block);
 
 void drain_pending_moves(engine::Commands commands, engine::Option<engine::Res<engine::RealTime>> real,
                          engine::MessageWriter<HardLanding> landings,

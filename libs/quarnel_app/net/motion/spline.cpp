@@ -168,7 +168,7 @@ void sample_splines(engine::Commands commands, engine::Option<engine::Res<engine
                     engine::Local<double> next_trace,
                     engine::Query<engine::Entity, const Spline&, engine::Mut<engine::Transform>,
                                   engine::Opt<const CreatureSwimming>, engine::Opt<const Guid>,
-                                  engine::Opt<engine::Mut<TransportRider>>>
+                                  engine::Opt<engine::Mut<quarnel_app::transport::TransportRider>>>
                         units) {
     const Clock::time_point now = Clock::now();
     bool trace_frame = false;
@@ -186,7 +186,7 @@ void sample_splines(engine::Commands commands, engine::Option<engine::Res<engine
             // rider on that deck nothing moves, and the path still ends on time.
             if (rider && (*rider)->transport == *spline.transport) {
                 const SplineSample s = spline.sample(now);
-                TransportRider next = **rider;
+                quarnel_app::transport::TransportRider next = **rider;
                 next.offset = s.position;
                 if (s.yaw) next.facing = *s.yaw;
                 rider->set_if_neq(next);

@@ -13,7 +13,7 @@
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "engine/scene/transform.hpp"
-#include "quarnel_app/net/transport.hpp"
+#include "quarnel_app/transport/components.hpp"
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_protocol/messages/movement.hpp"
 
@@ -78,7 +78,7 @@ bool place_on_path(const Spline& spline, Clock::time_point now, bool swimming, e
 void sample_splines(engine::Commands commands, engine::Option<engine::Res<engine::FrameTime>> time, engine::Local<double> next_trace,
                     engine::Query<engine::Entity, const Spline&, engine::Mut<engine::Transform>,
                                   engine::Opt<const CreatureSwimming>, engine::Opt<const Guid>,
-                                  engine::Opt<engine::Mut<TransportRider>>>
+                                  engine::Opt<engine::Mut<quarnel_app::transport::TransportRider>>>
                         units);
 
 // Diagnostics of the handlers that build paths.

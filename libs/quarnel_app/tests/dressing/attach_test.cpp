@@ -24,7 +24,7 @@
 #include "quarnel_app/entities/mount.hpp"
 #include "quarnel_app/entities/skin_composite.hpp"
 #include "quarnel_app/net/objects.hpp"
-#include "quarnel_app/net/transport.hpp"
+#include "quarnel_app/transport/components.hpp"
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_app/portrait/parts.hpp"
 #include "quarnel_app/world_touch/props.hpp"
@@ -130,7 +130,7 @@ TEST(DressAttachBody, ObjectsGetStaticBodiesTransportsKinematicOnesThatFollow) {
     EXPECT_EQ(f.epoch(), 1u) << "no body, no bump";
 
     const auto boat = f.spawn(EntityKind::GameObject, 1, go_type(15), glm::vec3(-10, 0, 0));
-    f.w.insert(boat, net::TransportAnchor{});
+    f.w.insert(boat, quarnel_app::transport::TransportAnchor{});
     f.attach();
     ASSERT_TRUE(f.w.has<col::KinematicBody>(boat));
     EXPECT_FALSE(f.w.has<col::StaticBody>(boat));

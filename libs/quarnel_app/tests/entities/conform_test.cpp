@@ -27,7 +27,7 @@
 #include "quarnel_app/entities/selection.hpp"
 #include "quarnel_app/entities/skin_composite.hpp"
 #include "quarnel_app/entities/world_units.hpp"
-#include "quarnel_app/net/transport.hpp"
+#include "quarnel_app/transport/components.hpp"
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_world/collision.hpp"
 #include "quarnel_world/doodad_anim/mat_anim.hpp"

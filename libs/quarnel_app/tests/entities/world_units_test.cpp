@@ -27,7 +27,7 @@
 #include "quarnel_app/entities/selection.hpp"
 #include "quarnel_app/entities/skin_composite.hpp"
 #include "quarnel_app/entities/world_units.hpp"
-#include "quarnel_app/net/transport.hpp"
+#include "quarnel_app/transport/components.hpp"
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_world/collision.hpp"
 #include "quarnel_world/doodad_anim/mat_anim.hpp"
@@ -70,7 +70,7 @@ TEST(EntitiesWorldUnit, PublishedOnlyWhenTheValueChanges) {
     const engine::Entity plain = w.spawn(NetEntity{EntityKind::Unit, 5u, 1.5f});
     const engine::Entity measured = w.spawn(NetEntity{EntityKind::Player, 6u, 1.0f}, ent::collision_height::CollisionHeight{3.0f},
                                             ent::attach::ModelBound{engine::Aabb{glm::vec3(0, 1, 0), glm::vec3(1)}});
-    const engine::Entity boat = w.spawn(NetEntity{EntityKind::GameObject, 7u, 1.0f}, quarnel_app::net::TransportAnchor{},
+    const engine::Entity boat = w.spawn(NetEntity{EntityKind::GameObject, 7u, 1.0f}, quarnel_app::transport::TransportAnchor{},
                                         ent::attach::ModelBound{engine::Aabb{glm::vec3(0), glm::vec3(9)}});
     t.app.update();
     EXPECT_EQ(t.published, 3u);
@@ -83,7 +83,7 @@ TEST(EntitiesWorldUnit, PublishedOnlyWhenTheValueChanges) {
     t.app.update();
     EXPECT_EQ(t.published, 0u);
     w.get_mut<NetEntity>(plain)->scale = 2.0f;
-    w.remove<quarnel_app::net::TransportAnchor>(boat);
+    w.remove<quarnel_app::transport::TransportAnchor>(boat);
     t.app.update();
     EXPECT_EQ(t.published, 2u);
     EXPECT_EQ(w.get<wu::WorldUnit>(plain)->scale, 2.0f);

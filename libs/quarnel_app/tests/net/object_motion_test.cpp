@@ -10,7 +10,7 @@
 #include "quarnel_app/net/object_motion.hpp"
 #include "quarnel_app/net/motion/facing.hpp"
 #include "quarnel_app/net/plugin.hpp"
-#include "quarnel_app/net/transport.hpp"
+#include "quarnel_app/transport/components.hpp"
 #include "quarnel_world/collision.hpp"
 #include "quarnel_app/net/objects.hpp"
 #include "quarnel_app/net/session_handlers.hpp"
@@ -20,6 +20,7 @@
 namespace {
 
 using namespace quarnel_app::net;
+using quarnel_app::transport::TransportRider;
 using namespace std::chrono_literals;
 namespace ev = quarnel_protocol::events;
 namespace msg = quarnel_protocol::messages;

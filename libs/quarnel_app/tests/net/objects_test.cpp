@@ -12,12 +12,15 @@
 #include "quarnel_app/net/objects.hpp"
 #include "quarnel_world/model_mat/fade_systems.hpp"
 #include "quarnel_app/net/plugin.hpp"
-#include "quarnel_app/net/transport.hpp"
+#include "quarnel_app/transport/components.hpp"
 #include "quarnel_protocol/messages/items.hpp"
 
 namespace {
 
 using namespace quarnel_app::net;
+using quarnel_app::transport::ElevatorSeed;
+using quarnel_app::transport::TransportAnchor;
+using quarnel_app::transport::TransportRider;
 namespace ev = quarnel_protocol::events;
 namespace msg = quarnel_protocol::messages;
 using K = ev::SessionEventKind;

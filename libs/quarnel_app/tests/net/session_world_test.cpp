@@ -7,7 +7,7 @@
 #include "quarnel_app/net/plugin.hpp"
 #include "quarnel_app/net/session_world.hpp"
 #include "quarnel_app/net/state.hpp"
-#include "quarnel_app/net/transport.hpp"
+#include "quarnel_app/transport/components.hpp"
 #include "quarnel_app/net/types.hpp"
 
 namespace {
@@ -91,8 +91,8 @@ TEST_F(SessionWorld, WorldportSparesTransportsThatReachTheDestination) {
     };
     auto& index = w.res_mut<GuidIndex>()->map;
     const auto me = w.spawn(Guid{9});
-    const auto boat = w.spawn(Guid{20}, Transport{timetable({0, 1})});
-    const auto zeppelin = w.spawn(Guid{21}, Transport{timetable({0, 530})});
+    const auto boat = w.spawn(Guid{20}, quarnel_app::transport::Transport{quarnel_app::transport::PathRoute{timetable({0, 1})}});
+    const auto zeppelin = w.spawn(Guid{21}, quarnel_app::transport::Transport{quarnel_app::transport::PathRoute{timetable({0, 530})}});
     const auto friend_ = w.spawn(Guid{30}, ObjectStore{});
     index = {{9, me}, {20, boat}, {21, zeppelin}, {30, friend_}};
     w.res_mut<SelfGuid>()->guid = 9;

@@ -6,7 +6,7 @@
 
 #include "engine/ecs/world.hpp"
 #include "engine/scene/hierarchy.hpp"
-#include "quarnel_app/net/transport.hpp"
+#include "quarnel_app/transport/components.hpp"
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_app/player/angles.hpp"
 #include "quarnel_app/player/ride.hpp"
@@ -40,22 +40,22 @@ struct Rides {
     }
 };
 
-// The session's transports are what the player boards: an anchored transport game object, or a
-// transport on a timetable; any other object is ground.
-TEST(Ride, TheSessionsTransportsAreRideable) {
+// Armed transports are what the player boards; an anchored transport game object not yet armed,
+// like any other object, is ground.
+TEST(Ride, ArmedTransportsAreRideable) {
     engine::World w;
     engine::install_hierarchy_hooks(w);
-    const auto boat = w.spawn(quarnel_app::net::Guid{20}, quarnel_app::net::TransportAnchor{}, engine::Transform{});
-    const auto ship = w.spawn(quarnel_app::net::Guid{21}, quarnel_app::net::Transport{}, engine::Transform{});
+    const auto anchored = w.spawn(quarnel_app::net::Guid{20}, quarnel_app::transport::TransportAnchor{}, engine::Transform{});
+    const auto ship = w.spawn(quarnel_app::net::Guid{21}, quarnel_app::transport::Transport{}, engine::Transform{});
     const auto crate = w.spawn(quarnel_app::net::Guid{22}, engine::Transform{});
-    const auto deck = w.spawn(engine::Transform{}, engine::ChildOf{boat});
+    const auto deck = w.spawn(engine::Transform{}, engine::ChildOf{ship});
     const RideWorld rides = ride_world(w);
-    EXPECT_EQ(rides.transport(boat)->guid, 20u);
+    EXPECT_FALSE(rides.transport(anchored));
     EXPECT_EQ(rides.transport(ship)->guid, 21u);
     EXPECT_FALSE(rides.transport(crate));
     const auto found = find_transport(rides, deck);
     ASSERT_TRUE(found);
-    EXPECT_EQ(found->first, boat);
+    EXPECT_EQ(found->first, ship);
 }
 
 TEST(Ride, FinderLooksThreeAncestorsUp) {
