@@ -800,13 +800,17 @@ void CollisionWorld::set_disabled(engine::Entity e, bool off) {
 bool CollisionWorld::disabled(engine::Entity e) const { return impl_->disabled.contains(e); }
 
 void track_disabled_colliders(engine::World& world) {
+    // A collider switched off or on changes what casts meet, as one that goes or comes does: the
+    // epoch tells cached casts to ask again.
+    const auto set = [](engine::World& w, engine::Entity e, bool off) {
+        auto* cw = w.res_mut_untracked<CollisionWorld>();
+        if (!cw || cw->disabled(e) == off) return;
+        cw->set_disabled(e, off);
+        if (auto* epoch = w.res_mut<ColliderEpoch>()) epoch->value += 1;
+    };
     engine::ComponentHooks hooks;
-    hooks.on_add = [](engine::World& w, engine::Entity e) {
-        if (auto* cw = w.res_mut_untracked<CollisionWorld>()) cw->set_disabled(e, true);
-    };
-    hooks.on_remove = [](engine::World& w, engine::Entity e) {
-        if (auto* cw = w.res_mut_untracked<CollisionWorld>()) cw->set_disabled(e, false);
-    };
+    hooks.on_add = [set](engine::World& w, engine::Entity e) { set(w, e, true); };
+    hooks.on_remove = [set](engine::World& w, engine::Entity e) { set(w, e, false); };
     world.set_hooks<ColliderDisabled>(std::move(hooks));
 }
 

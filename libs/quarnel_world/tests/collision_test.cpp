@@ -335,8 +335,10 @@ TEST(WorldCollisionDisabled, SwitchedOffCollidersAreSeenByNoQueryUntilTheMarkerG
     EXPECT_NEAR(s.plain.value_or(-1), 0.1f, 1e-3f);
     EXPECT_GT(s.faces, 0u);
 
+    world.init_resource<coll::ColliderEpoch>();
     world.insert(door, coll::ColliderDisabled{});
     EXPECT_TRUE(cw.disabled(door));
+    EXPECT_EQ(world.res<coll::ColliderEpoch>()->value, 1u) << "cached casts ask again";
     s = nearest();
     EXPECT_EQ(s.mover, kB) << "sweeps pass through to the box behind";
     EXPECT_EQ(s.body, kB);
@@ -351,6 +353,7 @@ TEST(WorldCollisionDisabled, SwitchedOffCollidersAreSeenByNoQueryUntilTheMarkerG
 
     world.remove<coll::ColliderDisabled>(door);
     EXPECT_EQ(nearest().mover, door);
+    EXPECT_EQ(world.res<coll::ColliderEpoch>()->value, 2u);
     world.insert(door, coll::ColliderDisabled{});
     world.despawn(door);
     EXPECT_FALSE(cw.disabled(door)) << "a despawned entity leaves the set";
