@@ -11,6 +11,7 @@
 #include "quarnel_app/fishing_line/plugin.hpp"
 #include "quarnel_app/footprints/plugin.hpp"
 #include "quarnel_app/glue.hpp"
+#include "quarnel_app/go_anim/plugin.hpp"
 #include "quarnel_app/loading_screen.hpp"
 #include "quarnel_app/cursor/display.hpp"
 #include "quarnel_app/cvars/plugin.hpp"
@@ -74,7 +75,10 @@ const std::vector<Member>& members() {
         {"BlobShadowPlugin", make<blob_shadow::BlobShadowPlugin>},
         {"CameraShakePlugin", make<camera_shake::CameraShakePlugin>},
         {"FootprintsPlugin", make<footprints::FootprintsPlugin>},
-        {"go_anim::plugin", nullptr},
+        {"go_anim::plugin",
+         [](const GamePlugins&) -> std::unique_ptr<engine::Plugin> {
+             return std::make_unique<engine::FnPlugin>("quarnel_app::go_anim::plugin", &go_anim::plugin);
+         }},
         {"doodad_events::plugin",
          [](const GamePlugins&) -> std::unique_ptr<engine::Plugin> {
              return std::make_unique<engine::FnPlugin>("quarnel_app::doodad_events::plugin", &doodad_events::plugin);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <unordered_map>
+#include <unordered_set>
 
 #include <BulletCollision/CollisionShapes/btTriangleShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkConvexCast.h>
@@ -142,6 +143,8 @@ struct CollisionWorld::Impl {
     std::map<uint32_t, Body> bodies;
     // Keys per entity, so that removing an entity's colliders does not walk the whole world.
     std::unordered_map<engine::Entity, std::vector<uint32_t>> by_entity;
+    // Entities whose colliders are switched off (ColliderDisabled).
+    std::unordered_set<engine::Entity> disabled;
     uint32_t next_key = 1;
 
     ~Impl() {
@@ -179,6 +182,7 @@ struct CollisionWorld::Impl {
             const Body& b = it->second;
             if (!(b.layers.membership & f.mask)) continue;
             if (f.excluded && f.excluded->contains(b.entity)) continue;
+            if (disabled.contains(b.entity)) continue;
             r.push_back(&b);
         }
         return r;
@@ -249,7 +253,18 @@ std::size_t CollisionWorld::size() const { return impl_->bodies.size(); }
 
 std::optional<float> CollisionWorld::ray_cast(glm::vec3 from, glm::vec3 to) const {
     const btVector3 a(from.x, from.y, from.z), b(to.x, to.y, to.z);
-    btCollisionWorld::ClosestRayResultCallback hit(a, b);
+    // Switched-off colliders are passed through here too.
+    struct Closest : btCollisionWorld::ClosestRayResultCallback {
+        const Impl* impl;
+        Closest(const btVector3& a, const btVector3& b, const Impl* i) : ClosestRayResultCallback(a, b), impl(i) {}
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            if (!ClosestRayResultCallback::needsCollision(proxy)) return false;
+            if (impl->disabled.empty()) return true;
+            const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            const auto it = impl->bodies.find(uint32_t(o->getUserIndex()));
+            return it == impl->bodies.end() || !impl->disabled.contains(it->second.entity);
+        }
+    } hit(a, b, impl_.get());
     impl_->world.rayTest(a, b, hit);
     if (!hit.hasHit()) return std::nullopt;
     return float(hit.m_closestHitFraction);
@@ -757,6 +772,7 @@ void CollisionPlugin::build(engine::App& app) {
     app.world().init_resource<SubstepCount>();
     app.world().init_resource<Gravity>();
     app.world().init_resource<TransformSync>();
+    track_disabled_colliders(app.world());
 }
 
 namespace {
@@ -772,6 +788,30 @@ void track_collider_removals(engine::RemovedComponents<Collider> removed, engine
 
 void add_track_collider_removals(engine::App& app) {
     app.add_systems(engine::First, engine::system<&track_collider_removals>());
+}
+
+// ---- switched-off colliders ----
+
+void CollisionWorld::set_disabled(engine::Entity e, bool off) {
+    if (off) impl_->disabled.insert(e);
+    else impl_->disabled.erase(e);
+}
+
+bool CollisionWorld::disabled(engine::Entity e) const { return impl_->disabled.contains(e); }
+
+void track_disabled_colliders(engine::World& world) {
+    // A collider switched off or on changes what casts meet, as one that goes or comes does: the
+    // epoch tells cached casts to ask again.
+    const auto set = [](engine::World& w, engine::Entity e, bool off) {
+        auto* cw = w.res_mut_untracked<CollisionWorld>();
+        if (!cw || cw->disabled(e) == off) return;
+        cw->set_disabled(e, off);
+        if (auto* epoch = w.res_mut<ColliderEpoch>()) epoch->value += 1;
+    };
+    engine::ComponentHooks hooks;
+    hooks.on_add = [set](engine::World& w, engine::Entity e) { set(w, e, true); };
+    hooks.on_remove = [set](engine::World& w, engine::Entity e) { set(w, e, false); };
+    world.set_hooks<ColliderDisabled>(std::move(hooks));
 }
 
 }  // namespace quarnel_world::collision

@@ -99,6 +99,11 @@ public:
     // The first hit fraction (0..1) of the segment from → to, if any (two-sided, every layer).
     std::optional<float> ray_cast(glm::vec3 from, glm::vec3 to) const;
 
+    // Switched-off entities: their colliders stay in the world but no query sees them, whatever
+    // colliders they gain or lose meanwhile (see ColliderDisabled).
+    void set_disabled(engine::Entity e, bool off);
+    bool disabled(engine::Entity e) const;
+
     struct Impl;
     const Impl& impl() const { return *impl_; }
 
@@ -235,6 +240,14 @@ private:
 // Markers: colliders that block picking rays, and ones that ground decals may land on.
 struct PickOccluder {};
 struct GroundDecalSurface {};
+
+// ---- switched-off colliders ----
+// On an entity with colliders: they take no part in any trace, sweep or probe while it is there
+// (an open door). Its component hooks keep the CollisionWorld's set of switched-off entities in
+// step, so a query never sees a collider whose marker has just been inserted.
+struct ColliderDisabled {};
+// Installs those hooks on the world (the plug-in does it; tests that build a bare world call it).
+void track_disabled_colliders(engine::World& world);
 
 // Adds the collision world and the package's settings (their package defaults), no simulation.
 struct CollisionPlugin final : engine::Plugin {

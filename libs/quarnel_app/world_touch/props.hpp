@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include <glm/glm.hpp>
 
@@ -57,11 +58,23 @@ struct RangedProp {
     engine::Entity unit;
 };
 
-// A game object's animation state (52 bytes). Inserted zeroed with the object's transitions; its
-// driving belongs to the game-object animation systems.
+// A game object's animation state. Inserted with every field absent together with the object's
+// transitions; the game-object animation systems (go_anim) drive it.
 struct GoAnim {
-    std::array<uint32_t, 13> state{};
+    // The playing one-shot clip: its graph node and animation id.
+    struct Transient {
+        uint32_t node = 0;
+        uint16_t anim = 0;
+        bool operator==(const Transient&) const = default;
+    };
+    std::optional<uint32_t> wire_state;        // the state the model is to show (server or lid rules)
+    std::optional<uint32_t> applied_state;     // the state whose clip was chosen last
+    std::optional<Transient> transient;        // a transition, custom or despawn clip playing once
+    std::optional<uint32_t> steady;            // the graph node of the state's steady clip
+    std::optional<uint32_t> dispatched_state;  // the state last announced by GoStateDispatch
+    std::optional<uint16_t> pending_custom;    // a custom or despawn animation not started yet
+    std::optional<uint16_t> current_anim;      // the animation last started
+    bool operator==(const GoAnim&) const = default;
 };
-static_assert(sizeof(GoAnim) == 52);
 
 }  // namespace quarnel_app::world_touch

@@ -304,3 +304,57 @@ TEST(WorldCollisionLayers, RemovalsLeaveTheWorldAndRaiseTheEpochOncePerFrame) {
     ASSERT_TRUE(seen);
     EXPECT_EQ(seen->entity, kA);
 }
+
+TEST(WorldCollisionDisabled, SwitchedOffCollidersAreSeenByNoQueryUntilTheMarkerGoes) {
+    engine::World world;
+    world.insert_resource(coll::CollisionWorld{});
+    coll::track_disabled_colliders(world);
+    const auto door = world.spawn(coll::Collider{});
+    auto& cw = *world.res_mut<coll::CollisionWorld>();
+    cw.add_mesh(door, built(wall_x(1.0f)));
+    cw.add_box(kB, {3.5f, 0, 0}, {0.5f, 5, 5});
+    const coll::WorldCollision wc(cw, nullptr);
+    const auto ball = coll::Shape::sphere(0.5f);
+    const auto nearest = [&] {
+        struct Seen {
+            std::optional<engine::Entity> mover, body, ray, normal;
+            std::optional<float> plain;
+            size_t faces = 0;
+        } s;
+        if (auto m = wc.cast_mover(ball, {0, 0, 0}, {10, 0, 0}, 0.02f)) s.mover = m->entity;
+        if (auto m = wc.cast_body(ball, {0, 0, 0}, {10, 0, 0}, 0.02f)) s.body = m->entity;
+        if (auto r = wc.ray_body({0, 0, 0}, {1, 0, 0}, 10.0f)) s.ray = r->entity;
+        if (auto r = coll::cast_ray_normal(cw, {0, 0, 0}, {1, 0, 0}, 10.0f, kAll, {})) s.normal = r->entity;
+        s.plain = cw.ray_cast({0, 0, 0}, {10, 0, 0});
+        s.faces = wc.faces_near_body({1, 0, 0}, {0.5f, 0.5f, 0.5f}, 8).size();
+        return s;
+    };
+    auto s = nearest();
+    EXPECT_EQ(s.mover, door);
+    EXPECT_EQ(s.ray, door);
+    EXPECT_NEAR(s.plain.value_or(-1), 0.1f, 1e-3f);
+    EXPECT_GT(s.faces, 0u);
+
+    world.init_resource<coll::ColliderEpoch>();
+    world.insert(door, coll::ColliderDisabled{});
+    EXPECT_TRUE(cw.disabled(door));
+    EXPECT_EQ(world.res<coll::ColliderEpoch>()->value, 1u) << "cached casts ask again";
+    s = nearest();
+    EXPECT_EQ(s.mover, kB) << "sweeps pass through to the box behind";
+    EXPECT_EQ(s.body, kB);
+    EXPECT_EQ(s.ray, kB);
+    EXPECT_EQ(s.normal, kB);
+    EXPECT_NEAR(s.plain.value_or(-1), 0.3f, 1e-3f);
+    EXPECT_EQ(s.faces, 0u);
+    // A collider rebuilt while switched off stays off.
+    cw.remove_entity(door);
+    cw.add_mesh(door, built(wall_x(1.0f)));
+    EXPECT_EQ(nearest().mover, kB);
+
+    world.remove<coll::ColliderDisabled>(door);
+    EXPECT_EQ(nearest().mover, door);
+    EXPECT_EQ(world.res<coll::ColliderEpoch>()->value, 2u);
+    world.insert(door, coll::ColliderDisabled{});
+    world.despawn(door);
+    EXPECT_FALSE(cw.disabled(door)) << "a despawned entity leaves the set";
+}

@@ -204,7 +204,7 @@ TEST(DressAttachAnim, GameObjectAnimationStatePerType) {
         const auto* state = f.w.get<quarnel_app::world_touch::GoAnim>(e);
         EXPECT_EQ(state != nullptr, c.go_anim);
         if (state) {
-            EXPECT_EQ(state->state, (std::array<uint32_t, 13>{}));
+            EXPECT_EQ(*state, quarnel_app::world_touch::GoAnim{});
         }
         EXPECT_EQ(f.w.has<engine::AnimationTransitions>(e), c.go_anim || c.kind == EntityKind::Unit);
         // Every game object plays its idle clip, still or not; a moving one's transitions hold it
