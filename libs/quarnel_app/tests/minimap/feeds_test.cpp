@@ -1,0 +1,159 @@
+// The minimap feeds: what reaches the interface once per change and again for a new interpreter,
+// the mask the interface chooses, the zoom levels kept from the settings and the diagnostic probe.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <numbers>
+
+#include "engine/app/app.hpp"
+#include "engine/assets/assets.hpp"
+#include "engine/core/env.hpp"
+#include "engine/ecs/observer.hpp"
+#include "engine/platform/window.hpp"
+#include "quarnel_app/cvars/store.hpp"
+#include "quarnel_app/minimap/feeds.hpp"
+#include "quarnel_app/minimap/ping.hpp"
+#include "quarnel_app/net/clock.hpp"
+#include "quarnel_app/player/player.hpp"
+#include "quarnel_app/tests/minimap/feed_app.hpp"
+#include "quarnel_assets/world_assets.hpp"
+#include "tests/fixtures/blp_writer.hpp"
+#include "tests/fixtures/log_lines.hpp"
+#include "tests/fixtures/memory_chain.hpp"
+
+namespace {
+
+using namespace quarnel_app;
+using namespace quarnel_app::minimap;
+using quarnel_app_test::Calls;
+using quarnel_app_test::FeedApp;
+using quarnel_app_test::MinimapRecordingHost;
+constexpr float kPi = std::numbers::pi_v<float>;
+
+TEST(MinimapFeeds, PushOnceAndAgainToANewInterpreter) {
+    FeedApp a;
+    a.w.res_mut<player::Player>()->facing = -kPi / 2;
+    // 23:59 two real seconds ago, at one game minute per second.
+    a.w.res_mut<net::ServerTime>()->time =
+        net::GameTime::make(23, 59, 0, 1.0f, net::LocalClock::now() - std::chrono::seconds(2));
+    EXPECT_EQ(a.frame(), (Calls{"facing 4.7124", "time 0:01"}));
+    EXPECT_EQ(a.frame(), (Calls{"facing 4.7124"})) << "an unchanged clock is not pushed again";
+    a.reload(2);
+    EXPECT_EQ(a.frame(), (Calls{"facing 4.7124", "time 0:01"}));
+
+    a.w.non_send_mut<ScriptHostSlot>()->host.reset();
+    EXPECT_EQ(a.frame(), Calls{}) << "nothing without an interface";
+}
+
+TEST(MinimapFeeds, FacingIsKeptWithinOneTurn) {
+    struct Case {
+        float in, out;
+    } cases[] = {{-kPi / 2, 1.5f * kPi}, {7.0f, 7.0f - 6.2831855f}, {0, 0}, {6.2831855f, 0}, {-1e-8f, 0}};
+    for (const auto& c : cases) {
+        const float f = interface_facing(c.in);
+        EXPECT_NEAR(f, c.out, 1e-6f) << c.in;
+        EXPECT_TRUE(f >= 0 && f < 6.2831855f) << c.in;
+    }
+}
+
+TEST(MinimapFeeds, ZoomLevelsFollowTheSettings) {
+    struct Case {
+        const char* text;
+        uint8_t level;
+    } cases[] = {{"7.9", 5}, {"-2", 0}, {"2.99", 2}, {"abc", 0}, {" 4 ", 4}, {"", 0}, {"1e9", 5}};
+    for (const auto& c : cases) EXPECT_EQ(zoom_level(c.text), c.level) << c.text;
+
+    FeedApp a;
+    a.w.trigger(cvars::CvarChanged{"MiniMapZoom", "3", "4"});
+    a.w.trigger(cvars::CvarChanged{"minimapInsideZoom", "3", "1.5"});
+    a.w.trigger(cvars::CvarChanged{"minimapZoomLevel", "3", "0"});
+    EXPECT_EQ(a.w.res<MinimapZoom>()->outdoor, 4);
+    EXPECT_EQ(a.w.res<MinimapZoom>()->inside, 1);
+}
+
+TEST(MinimapFeeds, TheIndoorFlagSwitchesZoomOnceAndReachesLaterWidgets) {
+    struct Frame {
+        bool inside;
+        uint64_t widgets, instance;
+        Calls calls;
+    } frames[] = {
+        {false, 1, 1, {"inside false", "event MINIMAP_UPDATE_ZOOM"}},
+        {false, 1, 1, {}},
+        {false, 2, 1, {"inside false"}},  // a second minimap frame was created
+        {true, 2, 1, {"inside true", "event MINIMAP_UPDATE_ZOOM"}},
+        {true, 2, 1, {}},
+        {true, 2, 2, {"inside true", "event MINIMAP_UPDATE_ZOOM"}},  // a reloaded interface
+        {false, 2, 2, {"inside false", "event MINIMAP_UPDATE_ZOOM"}},
+    };
+    MinimapRecordingHost host;
+    InsideMemos memos;
+    for (size_t i = 0; i < std::size(frames); ++i) {
+        host.widgets = frames[i].widgets;
+        const ScriptHostSlot slot{nullptr, frames[i].instance};
+        push_minimap_inside(host, slot, frames[i].inside, memos);
+        EXPECT_EQ(host.take(), frames[i].calls) << "frame " << i;
+    }
+}
+
+TEST(MinimapFeeds, TheMaskFollowsTheInterfaceAndAMissingOneKeepsTheOld) {
+    FeedApp a;
+    a.with_assets();
+    a.frame();
+    ASSERT_TRUE(a.mask());
+    EXPECT_EQ(a.mask(), a.mask_of("Textures\\MinimapMask")) << "no choice of the interface: the stock mask";
+
+    a.mask().reset();
+    a.frame();
+    EXPECT_FALSE(a.mask()) << "an unchanged choice is not looked up again";
+
+    a.host->mask = "Interface\\Round";
+    a.frame();
+    EXPECT_EQ(a.mask(), a.mask_of("Interface\\Round"));
+
+    const size_t before = quarnel_fixtures::log_lines_with("SetMaskTexture(\"Interface\\Missing\")");
+    a.host->mask = "Interface\\Missing";
+    a.frame();
+    a.frame();
+    EXPECT_EQ(quarnel_fixtures::log_lines_with("SetMaskTexture(\"Interface\\Missing\")"), before + 1);
+    EXPECT_EQ(a.mask(), a.mask_of("Interface\\Round"));
+
+    // After a reload the unchanged choice is looked up again.
+    a.host->mask = "Interface\\Round";
+    a.frame();
+    a.mask().reset();
+    a.reload(2);
+    a.frame();
+    EXPECT_EQ(a.mask(), a.mask_of("Interface\\Round"));
+}
+
+TEST(MinimapFeeds, TheProbePlacesAMinimapInTheTopRightCorner) {
+    const auto r = probe_rect({1280, 720});
+    EXPECT_FLOAT_EQ(r.min_x, 1280 - 158.4f - 23.76f);
+    EXPECT_FLOAT_EQ(r.min_y, 23.76f);
+    EXPECT_FLOAT_EQ(r.max_x, 1280 - 23.76f);
+    EXPECT_FLOAT_EQ(r.max_y, 23.76f + 158.4f);
+
+    for (const bool set : {false, true}) {
+        std::optional<engine::env::ScopedEnv> env;
+        if (set) env.emplace(std::initializer_list<std::pair<std::string_view, std::string_view>>{{"QUARNEL_MM_PROBE", ""}});
+        else env.emplace(std::initializer_list<std::pair<std::string_view, std::string_view>>{});
+        FeedApp a;
+        engine::platform::Window window;
+        window.physical = {2560, 1440};
+        window.scale_override = 2.0f;
+        a.w.spawn(window);
+        a.frame();
+        const MinimapWidget& m = *a.w.res<MinimapWidget>();
+        EXPECT_EQ(m.placed, set);
+        if (!set) continue;
+        EXPECT_EQ(m.rect, r);
+        EXPECT_EQ(m.z, std::numeric_limits<int64_t>::max());
+        EXPECT_EQ(m.zoom, 3);
+        EXPECT_EQ(m.inside_zoom, 3);
+    }
+}
+
+}  // namespace
