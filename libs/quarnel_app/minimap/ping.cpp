@@ -70,13 +70,12 @@ void drive_minimap_ping(engine::Option<engine::NonSend<ScriptHostSlot>> host, en
                         engine::Res<MinimapInside> inside, engine::Option<engine::Res<ui_party::GroupState>> group,
                         engine::Option<engine::Res<net::SelfGuid>> self,
                         engine::Option<engine::ResMut<net::NetCommands>> commands) {
-    if (!host || !(*host)->host || !ping.get().held) return;
+    if (!host || !(*host)->host || !player || !ping.get().held) return;
     UiScript& ui = *(*host)->host;
     const uint8_t zoom = widget->placed ? std::min<uint8_t>(widget->zoom, 5) : 3;
     const uint8_t inside_zoom = widget->placed ? std::min<uint8_t>(widget->inside_zoom, 5) : 3;
     const float radius = view_radius_yd(zoom, inside_zoom, inside->inside);
-    glm::vec2 me{0.0f};
-    if (player) me = {-(*player)->position.z, -(*player)->position.x};
+    const glm::vec2 me{-(*player)->position.z, -(*player)->position.x};
     const glm::vec2 offset = ping_offset(ping.get().pos, me, radius);
     ui.set_minimap_ping(offset.x, offset.y);
     if (!ping.get().fresh) return;

@@ -45,6 +45,7 @@ TEST(MinimapBlipTooltip, FollowsTheCursorWithinABlipAndFadesOnceWhenItLeaves) {
 
 TEST(MinimapBlipTooltip, AUnitsNameIsAskedForOnceAndAReloadShowsTheTooltipAgain) {
     FeedApp a;
+    a.w.remove_resource<quarnel_app::player::Player>();  // no facing to feed
     a.w.insert_resource(quarnel_app::names::NameCache{});
     constexpr uint64_t kPlayer = 0x42;
     a.w.res_mut<MinimapBlipHover>()->blip = HoverUnit{kPlayer, {7, 8}, true};
