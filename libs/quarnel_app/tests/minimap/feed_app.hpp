@@ -32,6 +32,16 @@ inline std::vector<uint8_t> blp4() {
     return w.bytes();
 }
 
+// The resources the minimap's plug-in would insert, with the player.
+inline void insert_minimap_resources(engine::World& w) {
+    w.insert_resource(quarnel_app::minimap::MinimapWidget{});
+    w.insert_resource(quarnel_app::minimap::MinimapZoom{});
+    w.insert_resource(quarnel_app::minimap::MinimapInside{});
+    w.insert_resource(quarnel_app::minimap::ping::MinimapPing{});
+    w.insert_resource(quarnel_app::minimap::MinimapBlipHover{});
+    w.insert_resource(quarnel_app::player::Player{});
+}
+
 struct FeedApp {
     quarnel_fixtures::MemoryChain chain{{{"Textures\\MinimapMask.blp", blp4()}, {"Interface\\Round.blp", blp4()}}};
     engine::App app;
@@ -42,12 +52,7 @@ struct FeedApp {
 
     FeedApp() {
         w.insert_resource(quarnel_app::net::NetCommands{channel.first});
-        w.insert_resource(quarnel_app::minimap::MinimapWidget{});
-        w.insert_resource(quarnel_app::minimap::MinimapZoom{});
-        w.insert_resource(quarnel_app::minimap::MinimapInside{});
-        w.insert_resource(quarnel_app::minimap::ping::MinimapPing{});
-        w.insert_resource(quarnel_app::minimap::MinimapBlipHover{});
-        w.insert_resource(quarnel_app::player::Player{});
+        insert_minimap_resources(w);
         w.insert_resource(quarnel_app::net::ServerTime{});
         w.insert_non_send_resource(quarnel_app::ScriptHostSlot{host, 1});
         quarnel_app::minimap::add_minimap_feeds(app);
