@@ -99,7 +99,7 @@ UiQuad blip_quad(const ImageHandle& texture, const UiRect& rect, const UiCorners
     q.rect = rect;
     q.uvs = uvs;
     q.color = color;
-    q.z = quad_depth(view.z);
+    q.z = uint64_t(view.z);  // as the map's own quads take the widget's depth
     return q;
 }
 
@@ -193,8 +193,6 @@ bool tracked_lock(const quarnel_formats::lock::LockSlots& slots, uint32_t resour
 }
 
 }  // namespace
-
-uint64_t quad_depth(int64_t z) { return z < 0 ? 0 : uint64_t(z); }
 
 bool select_landmark(const AreaPoi& row, uint32_t map_id) {
     return row.continent_id == map_id && (row.flags & kLandmarkShown) != 0;

@@ -102,7 +102,5 @@ std::optional<glm::vec2> party_member_pos(uint64_t member, const net::GuidIndex&
                                           const EntityTranslation& translation, const net::PartyRoster* stats);
 // An AreaPOI row that is a landmark of the map.
 bool select_landmark(const quarnel_formats::area_poi::AreaPoi& row, uint32_t map_id);
-// A minimap depth as a quad's draw order (a negative depth draws first).
-uint64_t quad_depth(int64_t z);
 
 }  // namespace quarnel_app::minimap::blips

@@ -59,6 +59,10 @@ struct InsideMemos {
     ui_script::VmMemo<std::optional<bool>> flag;
     ui_script::VmMemo<uint64_t> widgets;
 };
+// The memos of the indoor feed, kept as a resource: the feed takes the whole world.
+struct MinimapInsideFeed {
+    InsideMemos memos;
+};
 
 void feed_game_time(engine::Option<engine::NonSend<ScriptHostSlot>> host,
                     engine::Option<engine::Res<net::ServerTime>> time,
