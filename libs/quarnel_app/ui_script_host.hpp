@@ -115,6 +115,9 @@ public:
     // The items picked for a waiting spell and the enchant confirmations accepted since the last take.
     virtual std::vector<UiItemPick> take_item_picks() { return {}; }
     virtual std::vector<UiEnchantConfirm> take_enchant_confirms() { return {}; }
+    // Minimap view: the click the minimap's PingLocation queued (offset x right, y up, in interface
+    // units from the minimap's centre); a taken click is gone.
+    virtual std::optional<std::pair<float, float>> take_minimap_ping_request() { return std::nullopt; }
 
     // Minimap feeds, pings and blip tooltip.
     // The game time the clock reads (hour 0–23, minute 0–59) and the player's facing (radians,

@@ -6,15 +6,19 @@
 
 #include "engine/app/app.hpp"
 #include "engine/assets/assets.hpp"
+#include "engine/assets/server.hpp"
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/switches.hpp"
 #include "engine/ecs/observer.hpp"
 #include "engine/ecs/query.hpp"
+#include "engine/ecs/world.hpp"
 #include "engine/platform/window.hpp"
 #include "quarnel_app/cvars/store.hpp"
 #include "quarnel_app/minimap/blip_tooltip.hpp"
+#include "quarnel_app/minimap/interior.hpp"
 #include "quarnel_app/minimap/ping.hpp"
+#include "quarnel_app/minimap/view.hpp"
 #include "quarnel_app/names/names.hpp"
 #include "quarnel_app/net/clock.hpp"
 #include "quarnel_app/net/io/writer.hpp"
@@ -24,6 +28,8 @@
 #include "quarnel_app/ui_pass/quad.hpp"
 #include "quarnel_app/ui_sets.hpp"
 #include "quarnel_assets/world_assets.hpp"
+#include "quarnel_world/terrain/world_point.hpp"
+#include "quarnel_world/wmo_portal/tracking.hpp"
 
 namespace quarnel_app::minimap {
 
@@ -111,6 +117,32 @@ void push_minimap_inside(UiScript& ui, const ScriptHostSlot& slot, bool inside, 
     ui.fire_event("MINIMAP_UPDATE_ZOOM");
 }
 
+namespace {
+
+// The interior test of the minimap drawing, over the world's placed buildings.
+bool player_inside(engine::World& w) {
+    const auto* player = w.res<player::Player>();
+    auto* server = w.res_mut<engine::AssetServer>();
+    if (!player || !server) return false;
+    const auto* models = w.res<engine::Assets<interior::WmoModel>>();
+    const auto* area = w.res<quarnel_world::wmo_portal::interior::CurrentAreaInterior>();
+    const auto placed = interior::placed_wmos(w.query<const interior::WmoPortalInstance&>(), models, *server);
+    const quarnel_world::terrain::WorldPoint point(w);
+    return interior::minimap_interior(*player, area && area->keys, placed,
+                                      [&](glm::vec3 p) { return point.terrain_height_under(p); })
+        .has_value();
+}
+
+}  // namespace
+
+void feed_minimap_inside(engine::World& w) {
+    const bool inside = player_inside(w);
+    if (auto* flag = w.res_mut<MinimapInside>()) flag->inside = inside;
+    const auto* slot = w.non_send_mut<ScriptHostSlot>();
+    if (!slot || !slot->host) return;
+    push_minimap_inside(*slot->host, *slot, inside, w.init_resource<MinimapInsideFeed>().memos);
+}
+
 void probe_minimap_widget(engine::ResMut<MinimapWidget> widget, engine::Query<const engine::platform::Window&> windows) {
     if (widget.get().placed || !kMmProbe.get()) return;
     auto first = windows.begin();
@@ -137,10 +169,11 @@ void add_minimap_feeds(engine::App& app) {
     app.add_observer("quarnel_app::minimap::on_cvar", &on_cvar);
     app.add_systems(engine::Update,
                     engine::group(
-                        engine::system<&probe_minimap_widget>().in_set(ui_pass::UiQuadAppend),
+                        engine::system<&probe_minimap_widget>().in_set(ui_pass::UiQuadAppend).before<&view::emit_minimap>(),
+                        engine::system<&feed_minimap_inside>().in_set(UiFeed),
                         engine::system<&feed_minimap_player_facing>().in_set(UiFeed),
                         engine::system<&feed_minimap_mask>().after(UiInput).before(ui_pass::UiQuadAppend),
-                        engine::system<&ping::drive_minimap_ping>().in_set(UiFeed),
+                        engine::system<&ping::drive_minimap_ping>().in_set(UiFeed).after<&feed_minimap_inside>(),
                         engine::system<&feed_game_time>().in_set(UiFeed),
                         engine::system<&blips::drive_blip_tooltip>().in_set(UiFeed)));
 }

@@ -77,6 +77,9 @@ void feed_minimap_mask(engine::Option<engine::NonSend<ScriptHostSlot>> host,
 // Pushes the indoor flag; the event "MINIMAP_UPDATE_ZOOM" goes with a change of the flag or a new
 // interpreter, a grown widget count only re-pushes the flag.
 void push_minimap_inside(UiScript& ui, const ScriptHostSlot& slot, bool inside, InsideMemos& memos);
+// Each frame: whether the minimap shows a building's floor plan (`MinimapInside`, written with or
+// without an interface), pushed to the interface as `push_minimap_inside` says.
+void feed_minimap_inside(engine::World& world);
 void probe_minimap_widget(engine::ResMut<MinimapWidget> widget, engine::Query<const engine::platform::Window&> windows);
 void on_cvar(engine::Trigger<cvars::CvarChanged> ev, engine::ResMut<MinimapZoom> zoom);
 

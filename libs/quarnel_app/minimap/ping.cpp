@@ -6,6 +6,7 @@
 #include "engine/app/app.hpp"
 #include "engine/core/log.hpp"
 #include "fmt/format.h"
+#include "quarnel_app/minimap/view.hpp"
 #include "quarnel_app/net/handlers/registry.hpp"
 #include "quarnel_app/net/io/command.hpp"
 #include "quarnel_app/net/io/writer.hpp"
@@ -72,8 +73,10 @@ void drive_minimap_ping(engine::Option<engine::NonSend<ScriptHostSlot>> host, en
                         engine::Option<engine::ResMut<net::NetCommands>> commands) {
     if (!host || !(*host)->host || !player || !ping.get().held) return;
     UiScript& ui = *(*host)->host;
-    const uint8_t zoom = widget->placed ? std::min<uint8_t>(widget->zoom, 5) : 3;
-    const uint8_t inside_zoom = widget->placed ? std::min<uint8_t>(widget->inside_zoom, 5) : 3;
+    // A widget with a non-finite rectangle counts as not placed.
+    const bool placed = view::widget_usable(*widget);
+    const uint8_t zoom = placed ? std::min<uint8_t>(widget->zoom, 5) : 3;
+    const uint8_t inside_zoom = placed ? std::min<uint8_t>(widget->inside_zoom, 5) : 3;
     const float radius = view_radius_yd(zoom, inside_zoom, inside->inside);
     const glm::vec2 me{-(*player)->position.z, -(*player)->position.x};
     const glm::vec2 offset = ping_offset(ping.get().pos, me, radius);

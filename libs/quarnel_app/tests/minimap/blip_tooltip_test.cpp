@@ -49,7 +49,8 @@ TEST(MinimapBlipTooltip, AUnitsNameIsAskedForOnceAndAReloadShowsTheTooltipAgain)
     a.w.insert_resource(quarnel_app::names::NameCache{});
     constexpr uint64_t kPlayer = 0x42;
     a.w.res_mut<MinimapBlipHover>()->blip = HoverUnit{kPlayer, {7, 8}, true};
-    EXPECT_EQ(a.frame(), Calls{});
+    const Calls indoor_flag{"event MINIMAP_UPDATE_ZOOM", "inside false"};
+    EXPECT_EQ(a.frame(), indoor_flag);
     a.frame();
     const auto sent = a.sent();
     ASSERT_EQ(sent.size(), 1u);
@@ -59,7 +60,7 @@ TEST(MinimapBlipTooltip, AUnitsNameIsAskedForOnceAndAReloadShowsTheTooltipAgain)
     EXPECT_EQ(a.frame(), Calls{"tooltip Bob 7 8 true"});
     EXPECT_EQ(a.frame(), Calls{});
     a.reload(2);
-    EXPECT_EQ(a.frame(), Calls{"tooltip Bob 7 8 true"});
+    EXPECT_EQ(a.frame(), (Calls{"event MINIMAP_UPDATE_ZOOM", "inside false", "tooltip Bob 7 8 true"}));
 }
 
 }  // namespace

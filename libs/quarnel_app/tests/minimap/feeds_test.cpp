@@ -39,10 +39,12 @@ TEST(MinimapFeeds, PushOnceAndAgainToANewInterpreter) {
     // 23:59 two real seconds ago, at one game minute per second.
     a.w.res_mut<net::ServerTime>()->time =
         net::GameTime::make(23, 59, 0, 1.0f, net::LocalClock::now() - std::chrono::seconds(2));
-    EXPECT_EQ(a.frame(), (Calls{"facing 4.7124", "time 0:01"}));
-    EXPECT_EQ(a.frame(), (Calls{"facing 4.7124"})) << "an unchanged clock is not pushed again";
+    const Calls first{"event MINIMAP_UPDATE_ZOOM", "facing 4.7124", "inside false", "time 0:01"};
+    EXPECT_EQ(a.frame(), first);
+    EXPECT_EQ(a.frame(), (Calls{"facing 4.7124"})) << "an unchanged clock or indoor flag is not pushed again";
     a.reload(2);
-    EXPECT_EQ(a.frame(), (Calls{"facing 4.7124", "time 0:01"}));
+    EXPECT_EQ(a.frame(), first);
+    EXPECT_FALSE(a.w.res<MinimapInside>()->inside);
 
     a.w.non_send_mut<ScriptHostSlot>()->host.reset();
     EXPECT_EQ(a.frame(), Calls{}) << "nothing without an interface";
