@@ -165,17 +165,26 @@ void on_cvar(engine::Trigger<cvars::CvarChanged> ev, engine::ResMut<MinimapZoom>
 }
 
 void add_minimap_feeds(engine::App& app) {
+    using engine::system;
     ping::register_ping_handler(app);
     app.add_observer("quarnel_app::minimap::on_cvar", &on_cvar);
-    app.add_systems(engine::Update,
-                    engine::group(
-                        engine::system<&probe_minimap_widget>().in_set(ui_pass::UiQuadAppend).before<&view::emit_minimap>(),
-                        engine::system<&feed_minimap_inside>().in_set(UiFeed),
-                        engine::system<&feed_minimap_player_facing>().in_set(UiFeed),
-                        engine::system<&feed_minimap_mask>().after(UiInput).before(ui_pass::UiQuadAppend),
-                        engine::system<&ping::drive_minimap_ping>().in_set(UiFeed).after<&feed_minimap_inside>(),
-                        engine::system<&feed_game_time>().in_set(UiFeed),
-                        engine::system<&blips::drive_blip_tooltip>().in_set(UiFeed)));
+    app.add_systems(
+        engine::Update,
+        engine::group(system<&probe_minimap_widget>("quarnel_app::minimap::probe_minimap_widget")
+                          .in_set(ui_pass::UiQuadAppend)
+                          .before<&view::emit_minimap>(),
+                      system<&feed_minimap_inside>("quarnel_app::minimap::feed_minimap_inside").in_set(UiFeed),
+                      system<&feed_minimap_player_facing>("quarnel_app::minimap::feed_minimap_player_facing")
+                          .in_set(UiFeed),
+                      system<&feed_minimap_mask>("quarnel_app::minimap::feed_minimap_mask")
+                          .after(UiInput)
+                          .before(ui_pass::UiQuadAppend),
+                      system<&ping::drive_minimap_ping>("quarnel_app::minimap::ping::drive_minimap_ping")
+                          .in_set(UiFeed)
+                          .after<&feed_minimap_inside>(),
+                      system<&feed_game_time>("quarnel_app::minimap::feed_game_time").in_set(UiFeed),
+                      system<&blips::drive_blip_tooltip>("quarnel_app::minimap::blips::drive_blip_tooltip")
+                          .in_set(UiFeed)));
 }
 
 }  // namespace quarnel_app::minimap

@@ -323,7 +323,8 @@ TEST(MinimapDots, ResourcesCreaturesAndQuestGiversByWhatThePlayerTracks) {
     v.cursor = glm::vec2{170, 200};
     UiQuads few;
     hover.clear();
-    emit_tracking_dots(v, TrackingState{.creatures = 0, .resources = 0, .stealthed = true, .player_guid = std::nullopt}, t.objects, t.quests, false, std::nullopt, t.names,
+    const TrackingState stealth{.creatures = 0, .resources = 0, .stealthed = true, .player_guid = std::nullopt};
+    emit_tracking_dots(v, stealth, t.objects, t.quests, false, std::nullopt, t.names,
                        t.templates, nullptr, nullptr, kDots, false, t.indoors_at, few, hover);
     expect_quads(few, {{kDots, {200, 230}, kDot, 0, creature, 1}, {kDots, {170, 200}, kDot, 0, creature, 0.6901961f}});
     EXPECT_EQ(hover.blip, (MinimapBlipHover{HoverUnit{0xF130000002000012, {1, 2}, true}}.blip));
@@ -338,7 +339,8 @@ TEST(MinimapDots, TheVerticalDistanceCountsAtTheSmallestRadius) {
     v.px_per_yd = 3.2f;
     UiQuads quads;
     MinimapBlipHover hover;
-    emit_tracking_dots(v, TrackingState{.creatures = 0x1, .resources = 0, .stealthed = false, .player_guid = std::nullopt}, t.objects, t.quests, false, std::nullopt, t.names,
+    const TrackingState beasts{.creatures = 0x1, .resources = 0, .stealthed = false, .player_guid = std::nullopt};
+    emit_tracking_dots(v, beasts, t.objects, t.quests, false, std::nullopt, t.names,
                        t.templates, nullptr, nullptr, kDots, false, t.indoors_at, quads, hover);
     expect_quads(quads, {{kDots, {200, 168}, kDot, 0, {0.25f, 0, 0.5f, 0.25f}, 1}});
 }
