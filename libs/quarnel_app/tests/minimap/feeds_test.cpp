@@ -7,8 +7,12 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <thread>
 
 #include "engine/app/app.hpp"
+#include "engine/app/default_plugins.hpp"
+#include "engine/assets/plugin.hpp"
+#include "engine/assets/server.hpp"
 #include "engine/assets/assets.hpp"
 #include "engine/core/env.hpp"
 #include "engine/ecs/observer.hpp"
@@ -19,7 +23,12 @@
 #include "quarnel_app/net/clock.hpp"
 #include "quarnel_app/player/player.hpp"
 #include "quarnel_app/tests/minimap/feed_app.hpp"
+#include "quarnel_assets/mpq_source.hpp"
+#include "quarnel_assets/paths.hpp"
 #include "quarnel_assets/world_assets.hpp"
+#include "quarnel_world/wmo_portal/state.hpp"
+#include "quarnel_world/wmo_portal/tracking.hpp"
+#include "tests/fixtures/installation/installation.hpp"
 #include "tests/fixtures/blp_writer.hpp"
 #include "tests/fixtures/log_lines.hpp"
 #include "tests/fixtures/memory_chain.hpp"
@@ -156,6 +165,59 @@ TEST(MinimapFeeds, TheProbePlacesAMinimapInTheTopRightCorner) {
         EXPECT_EQ(m.zoom, 3);
         EXPECT_EQ(m.inside_zoom, 3);
     }
+}
+
+// Walking into the fixture installation's hut and out again: the indoor flag follows the minimap's
+// interior test, and each change switches the interface's zoom once.
+TEST(MinimapFeeds, EnteringAndLeavingTheHutSwitchesTheZoomOnceEach) {
+    namespace inst = quarnel_fixtures::installation;
+    namespace wp = quarnel_world::wmo_portal;
+    const auto folder = inst::write_temp_installation("quarnel-minimap-inside");
+    ASSERT_TRUE(folder) << folder.error().to_string();
+    engine::App app;
+    ASSERT_TRUE(quarnel_assets::register_mpq_source(app, *folder));
+    app.add_plugins(engine::default_plugins());
+    app.add_plugin(engine::AssetPlugin{});
+    quarnel_assets::register_asset_loaders(app);
+    engine::World& w = app.world();
+    quarnel_app_test::insert_minimap_resources(w);
+    auto host = std::make_shared<MinimapRecordingHost>();
+    w.insert_non_send_resource(ScriptHostSlot{host, 1});
+    add_minimap_feeds(app);
+    const auto stand_at = [&](float x, float y, float z) { w.res_mut<player::Player>()->position = {-y, z, -x}; };
+    const auto frame = [&] {
+        app.update();
+        Calls c = host->take();
+        std::erase_if(c, [](const std::string& line) { return line.starts_with("facing"); });
+        return c;
+    };
+    w.res_mut<player::Player>()->inactive = false;
+    stand_at(5, 5, 0.1f);
+    EXPECT_EQ(frame(), (Calls{"inside false", "event MINIMAP_UPDATE_ZOOM"}));
+
+    const auto model = w.res_mut<engine::AssetServer>()->load<wp::WmoModel>(quarnel_assets::wmo_url(inst::kWmoPath));
+    w.spawn(wp::WmoPortalInstance::spawned(wp::Affine{}, model, inst::kWmoGroups));
+    w.insert_resource(wp::interior::CurrentAreaInterior{wp::interior::WmoInteriorKeys{inst::kWmoId, 0, 100}});
+    Calls entered;
+    // The hut loads on the asset server's threads.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!w.res<MinimapInside>()->inside && std::chrono::steady_clock::now() < until) {
+        const Calls c = frame();
+        entered.insert(entered.end(), c.begin(), c.end());
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_TRUE(w.res<engine::Assets<wp::WmoModel>>() && w.res<engine::Assets<wp::WmoModel>>()->get(model.id()))
+        << "the hut loads";
+    ASSERT_TRUE(w.res<MinimapInside>()->inside) << "the player stands in the hut";
+    EXPECT_EQ(entered, (Calls{"inside true", "event MINIMAP_UPDATE_ZOOM"}));
+    EXPECT_EQ(frame(), Calls{});
+
+    stand_at(300, 300, 0);
+    w.remove_resource<wp::interior::CurrentAreaInterior>();
+    EXPECT_EQ(frame(), (Calls{"inside false", "event MINIMAP_UPDATE_ZOOM"}));
+    EXPECT_EQ(frame(), Calls{});
+    EXPECT_FALSE(w.res<MinimapInside>()->inside);
+    std::filesystem::remove_all(*folder);
 }
 
 }  // namespace
