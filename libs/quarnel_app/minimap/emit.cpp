@@ -66,6 +66,15 @@ std::vector<blips::MirroredObject> mirrored_objects(engine::World& w) {
     return out;
 }
 
+// 8. The tracking words of the player's own object (the first with SelfPlayer); zero without one.
+blips::TrackingState tracking_state(engine::World& w) {
+    for (auto [guid, store] : w.query<const net::Guid&, const net::ObjectStore&, engine::With<net::SelfPlayer>>()) {
+        return blips::TrackingState{store.fields.player_track_creatures(), store.fields.player_track_resources(),
+                                    store.fields.player_track_stealthed(), guid.value};
+    }
+    return {};
+}
+
 }  // namespace
 
 void setup_minimap(engine::World& w) {
@@ -175,7 +184,7 @@ void emit_minimap(engine::World& w) {
     if (k > 0.0f && assets->object_icons) {
         const auto objects = mirrored_objects(w);
         const blips::QuestStatuses statuses;
-        blips::TrackingState tracking;
+        const blips::TrackingState tracking = tracking_state(w);
         const blips::IndoorsAt indoors = [&point](glm::vec3 p) { return point.indoors_at(p); };
         const auto* locks = w.res<entities::Locks>();
         const bool inside = frame.interior.has_value();
