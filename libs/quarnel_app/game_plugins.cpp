@@ -21,6 +21,7 @@
 #include "quarnel_app/net/plugin.hpp"
 #include "quarnel_app/pipe_warm.hpp"
 #include "quarnel_app/char_select/plugin.hpp"
+#include "quarnel_app/minimap/plugin.hpp"
 #include "quarnel_app/player/plugin.hpp"
 #include "quarnel_app/screenshot.hpp"
 #include "quarnel_app/shaders/plugin.hpp"
@@ -105,7 +106,7 @@ const std::vector<Member>& members() {
         {"LoadingScreenPlugin", make<loading_screen::LoadingScreenPlugin>},
         {"PlayerUiPlugin", make<ui_pass::PlayerUiPlugin>},
         {"WorldBackdropPlugin", make<world_backdrop::WorldBackdropPlugin>},
-        {"MinimapPlugin", nullptr},
+        {"MinimapPlugin", make<minimap::MinimapPlugin>},
         {"UiModelsPlugin", nullptr},
         {"AreaPlugin", nullptr},
         {"AreaPoiPlugin", nullptr},

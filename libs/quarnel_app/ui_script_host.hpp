@@ -25,8 +25,8 @@ struct BindingRow {
     std::vector<std::string> keys;
     bool operator==(const BindingRow&) const = default;
 };
-// One argument of an interface event: a text or a number.
-using UiEventArg = std::variant<std::string, int64_t>;
+// One argument of an interface event: a text, a whole number or a fractional number.
+using UiEventArg = std::variant<std::string, int64_t, double>;
 
 // The death state the interface's death functions read, in the order they are pushed.
 struct UiDeathState {
@@ -115,6 +115,41 @@ public:
     // The items picked for a waiting spell and the enchant confirmations accepted since the last take.
     virtual std::vector<UiItemPick> take_item_picks() { return {}; }
     virtual std::vector<UiEnchantConfirm> take_enchant_confirms() { return {}; }
+    // Minimap view: the click the minimap's PingLocation queued (offset x right, y up, in interface
+    // units from the minimap's centre); a taken click is gone.
+    virtual std::optional<std::pair<float, float>> take_minimap_ping_request() { return std::nullopt; }
+
+    // Minimap feeds, pings and blip tooltip.
+    // The game time the clock reads (hour 0–23, minute 0–59) and the player's facing (radians,
+    // 0 to 2π) for the minimap arrow.
+    virtual void set_game_time(uint32_t hour, uint32_t minute) {
+        (void)hour;
+        (void)minute;
+    }
+    virtual void set_minimap_player_facing(float radians) { (void)radians; }
+    // The indoor flag of every minimap widget; the count of minimap widgets created so far.
+    virtual void set_minimap_inside(bool inside) { (void)inside; }
+    virtual uint64_t minimap_widgets_created() const { return 0; }
+    // The mask texture the interface's SetMaskTexture stored, if any.
+    virtual std::optional<std::string> minimap_mask_texture() const { return std::nullopt; }
+    // The ping's offset from the minimap's centre in minimap diameters (x east, y north).
+    virtual void set_minimap_ping(float x, float y) {
+        (void)x;
+        (void)y;
+    }
+    // The game tooltip for the minimap blip under the cursor (interface units, y up): filled with
+    // `text`, moved along with the cursor, faded when the cursor leaves every blip.
+    virtual void minimap_tooltip(std::string_view text, float x, float y, bool other_floor) {
+        (void)text;
+        (void)x;
+        (void)y;
+        (void)other_floor;
+    }
+    virtual void world_tooltip_move(float x, float y) {
+        (void)x;
+        (void)y;
+    }
+    virtual void world_tooltip_fade() {}
 };
 
 // Main-thread resource present while an interface is loaded; a reloaded interface is a new instance.
