@@ -1,7 +1,8 @@
 // The auto-play driver through the arena's whole start-up, in a child of the test on the headless
-// driver: an idle Warrior over the fixture installation, with a fixed seed, frames of 1/60 s and one
-// scripted find, plays to its death; its named screenshots of the menu, the loadout, the second
-// level-up and the results match the golden pictures within the viewer's tolerance.
+// driver: an idle Priest (the class that falls soonest, in about eighty seconds of play) over the
+// fixture installation, with a fixed seed, frames of 1/60 s and one scripted find, plays to its
+// death; its named screenshots of the menu, the loadout, the second level-up and the results match
+// the golden pictures within the viewer's tolerance.
 //
 // To take new golden pictures, run with QUARNEL_UPDATE_GOLDEN=1 (never under CI), look at
 // libs/quarnel_app/tests/golden/skarrow_auto_*.png and commit them.
@@ -69,16 +70,16 @@ std::string play_in_child(const golden::EnvVars& vars, const fs::path& shots, co
     return text;
 }
 
-TEST(SkarrowAutoScreens, AnIdleWarriorPlaysToDeathAndItsScreensMatchTheGoldens) {
+TEST(SkarrowAutoScreens, AnIdlePriestPlaysToDeathAndItsScreensMatchTheGoldens) {
     const bool update = golden::update_requested();
     auto data = quarnel_fixtures::installation::write_temp_installation("quarnel-auto-screens");
     ASSERT_TRUE(data) << data.error().to_string();
     TempDir home, io;
     const fs::path shots = io.path() / "shots";
     golden::EnvVars vars{{"QUARNEL_DATA", data->string()},     {"QUARNEL_HOME", home.str()},
-                         {"QUARNEL_WIN", "640x360"},           {"QUARNEL_NOVSYNC", "1"},
+                         {"QUARNEL_WIN", "320x180"},           {"QUARNEL_NOVSYNC", "1"},
                          {"QUARNEL_CLOCK", "720"},             {"QUARNEL_NO_PARTICLES", "1"},
-                         {"QUARNEL_CAPTURE", "1"},             {"QUARNEL_SKARROW_AUTO", "warrior:idle"},
+                         {"QUARNEL_CAPTURE", "1"},             {"QUARNEL_SKARROW_AUTO", "priest:idle"},
                          {"QUARNEL_SKARROW_FIND", "flatwood_club"}, {"QUARNEL_SKARROW_SHOTS", shots.string()}};
     for (auto& v : golden::gpu_passthrough()) vars.push_back(std::move(v));
     const std::string log = play_in_child(vars, shots, io.path() / "log");
@@ -86,9 +87,9 @@ TEST(SkarrowAutoScreens, AnIdleWarriorPlaysToDeathAndItsScreensMatchTheGoldens) 
     for (const char* name : {"menu", "loadout", "levelup-2", "over"}) {
         const auto shot = golden::read_png(shots / (std::string(name) + ".png"));
         ASSERT_TRUE(shot) << name << " was not captured\n" << log;
-        golden::match_golden(*shot, std::string("skarrow_auto_") + name + "_640x360.png", update);
+        golden::match_golden(*shot, std::string("skarrow_auto_") + name + "_320x180.png", update);
     }
-    EXPECT_NE(log.find("skarrow auto: run begins as Warrior at The Barrens"), std::string::npos) << log;
+    EXPECT_NE(log.find("skarrow auto: run begins as Priest at The Barrens"), std::string::npos) << log;
 }
 
 }  // namespace
