@@ -64,6 +64,16 @@ struct UiItemPick {
 // replaces.
 enum class UiEnchantConfirm : uint8_t { Bind, Replace };
 
+// What the interface's zone-text functions return: the zone, real zone, sub-zone and minimap zone
+// texts, the PvP type ("friendly", "hostile", "contested") and the controlling faction's name, each
+// absent when unknown, and the free-for-all flag.
+struct ZoneTexts {
+    std::string zone, real_zone, subzone, minimap_zone;
+    std::optional<std::string> pvp_type, faction;
+    bool free_for_all = false;
+    bool operator==(const ZoneTexts&) const = default;
+};
+
 class UiScript {
 public:
     virtual ~UiScript() = default;
@@ -115,6 +125,9 @@ public:
     // The items picked for a waiting spell and the enchant confirmations accepted since the last take.
     virtual std::vector<UiItemPick> take_item_picks() { return {}; }
     virtual std::vector<UiEnchantConfirm> take_enchant_confirms() { return {}; }
+    // Zone texts: replaces what GetZoneText, GetRealZoneText, GetSubZoneText, GetMinimapZoneText
+    // and GetZonePVPInfo return.
+    virtual void set_zone_texts(const ZoneTexts& texts) { (void)texts; }
 };
 
 // Main-thread resource present while an interface is loaded; a reloaded interface is a new instance.
