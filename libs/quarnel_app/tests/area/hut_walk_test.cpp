@@ -106,7 +106,8 @@ struct HutWalk {
         focus.player = glm::vec3(-feet.z, -feet.x, feet.y);
         focus.follow_player = true;
         focus.settled = true;
-        for (auto [t, g] : w().query<engine::Mut<engine::Transform>, engine::Mut<engine::GlobalTransform>>()) {
+        for (auto [t, g] : w().query<engine::Mut<engine::Transform>, engine::Mut<engine::GlobalTransform>,
+                                          engine::With<quarnel_world::view::WorldCamera>>()) {
             const auto view = engine::Transform::looking_at(feet + glm::vec3(0, 3, 6), feet, {0, 1, 0});
             t.edit() = view;
             g.edit() = engine::GlobalTransform::from(view);

@@ -295,7 +295,7 @@ TEST(LoadAreaTable, InsertsTheCatalogOrWarnsOnceAndInsertsNothing) {
         std::string line;
     };
     const std::vector<Case> cases{
-        {"the installation's table", true, true, true, "area: 3 rows in the shared AreaTable catalog"},
+        {"the installation's table", true, true, true, "area: 4 rows in the shared AreaTable catalog"},
         {"no AreaTable", true, false, false, "area: AreaTable catalog failed to load: "},
         {"no game data", false, false, false, ""},
     };
