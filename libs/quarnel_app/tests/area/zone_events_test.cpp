@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/app/app.hpp"
+#include "engine/app/main_schedule.hpp"
 #include "engine/core/log.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/area/area_table.hpp"
@@ -220,6 +221,14 @@ struct RecordingHost : quarnel_app_test::QuietScriptHost {
     void set_zone_texts(const ZoneTexts& t) override { calls.push_back("texts " + t.zone + "/" + t.subzone); }
 };
 
+// Frames in which ZoneInfo changed, as its readers after the feed see them.
+struct InfoChanges {
+    int frames = 0;
+};
+void count_info_changes(engine::Res<ZoneInfo> info, engine::ResMut<InfoChanges> changes) {
+    if (info.is_changed()) ++changes->frames;
+}
+
 struct Feed {
     engine::App app;
     std::shared_ptr<RecordingHost> host = std::make_shared<RecordingHost>();
@@ -229,6 +238,8 @@ struct Feed {
         w().insert_resource(AreaTableRes{catalog()});
         w().insert_resource(quarnel_world::terrain::CurrentArea{kHollow});
         w().insert_non_send_resource(ScriptHostSlot{host, 1});
+        w().init_resource<InfoChanges>();
+        app.add_systems(engine::Update, engine::system<&count_info_changes>().after(ZoneFeed));
     }
     std::vector<std::string> frame() {
         host->calls.clear();
@@ -242,9 +253,11 @@ TEST(FeedZoneEvents, FiresOnTheHostOncePerChangeAndAgainForANewInterface) {
     Feed t;
     EXPECT_EQ(t.frame(), (Calls{"texts Green Hollow/", "event ZONE_CHANGED_NEW_AREA", "event MINIMAP_ZONE_CHANGED"}));
     EXPECT_EQ(t.frame(), Calls{});
+    EXPECT_EQ(t.w().res<InfoChanges>()->frames, 1) << "the first frame's zone; not again on a quiet frame";
     t.w().res_mut<quarnel_world::terrain::CurrentArea>()->id = kShore;
     EXPECT_EQ(t.frame(), (Calls{"texts Green Hollow/Pond Shore", "event ZONE_CHANGED", "event MINIMAP_ZONE_CHANGED"}));
     EXPECT_EQ(t.w().res<ZoneInfo>()->subzone_text, "Pond Shore");
+    EXPECT_EQ(t.w().res<InfoChanges>()->frames, 2);
     // Entering the hut: the interior row under the player's feet names the room.
     quarnel_formats::wmo_area::WmoAreaCatalog rows;
     rows.add(42, 0, 100, *wmo_row("Hut"));
