@@ -125,8 +125,7 @@ public:
     // The items picked for a waiting spell and the enchant confirmations accepted since the last take.
     virtual std::vector<UiItemPick> take_item_picks() { return {}; }
     virtual std::vector<UiEnchantConfirm> take_enchant_confirms() { return {}; }
-    // Zone texts: replaces what GetZoneText, GetRealZoneText, GetSubZoneText, GetMinimapZoneText
-    // and GetZonePVPInfo return.
+    // Zone feed: replaces what GetZoneText, GetSubZoneText, GetZonePVPInfo and their kin return.
     virtual void set_zone_texts(const ZoneTexts& texts) { (void)texts; }
 };
 
