@@ -105,7 +105,7 @@ std::optional<ZoneStep> zone_step(const ZoneInputs& in, ZoneCache& cache) {
 
     Place p = terrain_place(*in.areas, *in.area, *area);
     const bool indoors = in.interior.has_value();
-    // Standing on in the same named group of the same building raises no event; the state below
+    // Standing on in the same group of the same building raises no event; the state below
     // is still refreshed, so that ZoneInfo and the interface never keep a stale PvP state.
     bool same_room = false;
     if (in.interior) {
