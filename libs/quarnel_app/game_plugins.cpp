@@ -1,5 +1,7 @@
 #include "quarnel_app/game_plugins.hpp"
 
+#include "quarnel_app/area/plugin.hpp"
+#include "quarnel_app/area_trigger/plugin.hpp"
 #include "quarnel_app/bindings/plugin.hpp"
 #include "quarnel_app/blob_shadow/plugin.hpp"
 #include "quarnel_app/bowstring/plugin.hpp"
@@ -108,10 +110,10 @@ const std::vector<Member>& members() {
         {"WorldBackdropPlugin", make<world_backdrop::WorldBackdropPlugin>},
         {"MinimapPlugin", make<minimap::MinimapPlugin>},
         {"UiModelsPlugin", nullptr},
-        {"AreaPlugin", nullptr},
+        {"AreaPlugin", make<area::AreaPlugin>},
         {"AreaPoiPlugin", nullptr},
         {"WorldStateUiPlugin", nullptr},
-        {"AreaTriggerPlugin", nullptr},
+        {"AreaTriggerPlugin", make<area_trigger::AreaTriggerPlugin>},
         {"WorldMapUiPlugin", nullptr},
         {"PoiMarkerPlugin", nullptr},
         {"UiTextPlugin", make<ui_text::engine::gpu::UiTextPlugin>},

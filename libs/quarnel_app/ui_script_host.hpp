@@ -64,6 +64,16 @@ struct UiItemPick {
 // replaces.
 enum class UiEnchantConfirm : uint8_t { Bind, Replace };
 
+// What the interface's zone-text functions return: the zone, real zone, sub-zone and minimap zone
+// texts, the PvP type ("friendly", "hostile", "contested") and the controlling faction's name, each
+// absent when unknown, and the free-for-all flag.
+struct ZoneTexts {
+    std::string zone, real_zone, subzone, minimap_zone;
+    std::optional<std::string> pvp_type, faction;
+    bool free_for_all = false;
+    bool operator==(const ZoneTexts&) const = default;
+};
+
 class UiScript {
 public:
     virtual ~UiScript() = default;
@@ -150,6 +160,9 @@ public:
         (void)y;
     }
     virtual void world_tooltip_fade() {}
+
+    // Zone feed: replaces what GetZoneText, GetSubZoneText, GetZonePVPInfo and their kin return.
+    virtual void set_zone_texts(const ZoneTexts& texts) { (void)texts; }
 };
 
 // Main-thread resource present while an interface is loaded; a reloaded interface is a new instance.

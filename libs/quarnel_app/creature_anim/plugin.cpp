@@ -21,6 +21,7 @@
 #include "quarnel_app/creature_anim/swing.hpp"
 #include "quarnel_app/net/plugin.hpp"
 #include "quarnel_app/ranged_flex/flex.hpp"
+#include "quarnel_app/ui_action/spells.hpp"
 #include "quarnel_app/ui_chat/feed.hpp"
 #include "quarnel_app/ui_loot/state.hpp"
 #include "quarnel_app/weapon_trail/messages.hpp"
