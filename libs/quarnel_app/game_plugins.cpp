@@ -1,5 +1,6 @@
 #include "quarnel_app/game_plugins.hpp"
 
+#include "quarnel_app/area_poi/area_poi.hpp"
 #include "quarnel_app/bindings/plugin.hpp"
 #include "quarnel_app/blob_shadow/plugin.hpp"
 #include "quarnel_app/bowstring/plugin.hpp"
@@ -19,6 +20,9 @@
 #include "quarnel_app/name_persist/name_persist.hpp"
 #include "quarnel_app/net/plugin.hpp"
 #include "quarnel_app/pipe_warm.hpp"
+#include "quarnel_app/poi_marker/poi_marker.hpp"
+#include "quarnel_app/quest_markers/plugin.hpp"
+#include "quarnel_app/raid_marks/raid_marks.hpp"
 #include "quarnel_app/char_select/plugin.hpp"
 #include "quarnel_app/player/plugin.hpp"
 #include "quarnel_app/screenshot.hpp"
@@ -31,7 +35,10 @@
 #include "quarnel_app/text_reshape.hpp"
 #include "quarnel_app/textinput/textinput.hpp"
 #include "quarnel_app/ui_guild/plugin.hpp"
+#include "quarnel_app/ui_party/raid_targets.hpp"
 #include "quarnel_app/ui_pass/plugin.hpp"
+#include "quarnel_app/ui_quest/giver.hpp"
+#include "quarnel_app/ui_taxi/flight_master.hpp"
 #include "quarnel_app/ui_text/engine/gpu.hpp"
 #include "quarnel_app/weapon_trail/plugin.hpp"
 
@@ -61,7 +68,7 @@ const std::vector<Member>& members() {
         {"BowstringPlugin", make<bowstring::BowstringPlugin>},
         {"WeaponTrailPlugin", make<weapon_trail::WeaponTrailPlugin>},
         {"FishingLinePlugin", make<fishing_line::FishingLinePlugin>},
-        {"QuestMarkersPlugin", nullptr},
+        {"QuestMarkersPlugin", make<quest_markers::QuestMarkersPlugin>},
         {"pipe_warm::plugin",
          [](const GamePlugins&) -> std::unique_ptr<engine::Plugin> {
              return std::make_unique<engine::FnPlugin>("quarnel_app::pipe_warm::plugin", &pipe_warm::plugin);
@@ -102,11 +109,11 @@ const std::vector<Member>& members() {
         {"MinimapPlugin", nullptr},
         {"UiModelsPlugin", nullptr},
         {"AreaPlugin", nullptr},
-        {"AreaPoiPlugin", nullptr},
+        {"AreaPoiPlugin", make<area_poi::AreaPoiPlugin>},
         {"WorldStateUiPlugin", nullptr},
         {"AreaTriggerPlugin", nullptr},
         {"WorldMapUiPlugin", nullptr},
-        {"PoiMarkerPlugin", nullptr},
+        {"PoiMarkerPlugin", make<poi_marker::PoiMarkerPlugin>},
         {"UiTextPlugin", make<ui_text::engine::gpu::UiTextPlugin>},
         {"UiSessionPlugin", nullptr},
         {"PortraitPlugin", nullptr},
@@ -118,7 +125,7 @@ const std::vector<Member>& members() {
         {"ConsolePlugin", make<console::ConsolePlugin>},
         {"BindingsPlugin", make<bindings::BindingsPlugin>},
         {"UiUnitPlugin", nullptr},
-        {"UiPartyPlugin", nullptr},
+        {"UiPartyPlugin", make<ui_party::UiPartyPlugin>},
         {"UiDuelPlugin", nullptr},
         {"UiBinderPlugin", nullptr},
         {"UiDialogVerbsPlugin", nullptr},
@@ -162,7 +169,7 @@ const std::vector<Member>& members() {
         {"UiMirrorPlugin", nullptr},
         {"CombatTextPlugin", nullptr},
         {"NameplatesPlugin", nullptr},
-        {"RaidMarksPlugin", nullptr},
+        {"RaidMarksPlugin", make<raid_marks::RaidMarksPlugin>},
         {"VPlatesPlugin", nullptr},
         {"ChatBubblePlugin", nullptr},
         {"UiItemsPlugin", nullptr},
@@ -178,12 +185,12 @@ const std::vector<Member>& members() {
         {"UiStablePlugin", nullptr},
         {"TabardUiPlugin", nullptr},
         {"UiTrainerPlugin", nullptr},
-        {"UiTaxiPlugin", nullptr},
+        {"UiTaxiPlugin", make<ui_taxi::UiTaxiPlugin>},
         {"UiTradeSkillPlugin", nullptr},
         {"UiCraftPlugin", nullptr},
         {"UiLootPlugin", nullptr},
         {"UiLootRollPlugin", nullptr},
-        {"UiQuestPlugin", nullptr},
+        {"UiQuestPlugin", make<ui_quest::UiQuestPlugin>},
         {"UiQuestLogPlugin", nullptr},
         {"QuestSharePlugin", nullptr},
         {"UiChatPlugin", nullptr},
