@@ -3,6 +3,8 @@
 // head anchor and lifted over the name label, facing the camera.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/assets/assets.hpp"
