@@ -1,7 +1,6 @@
 #include "quarnel_app/quest_markers/markers.hpp"
 
 #include <chrono>
-#include <unordered_set>
 #include <vector>
 
 #include <glm/glm.hpp>
