@@ -1,6 +1,7 @@
 #include "quarnel_app/game_plugins.hpp"
 
 #include "quarnel_app/area/plugin.hpp"
+#include "quarnel_app/area_poi/area_poi.hpp"
 #include "quarnel_app/area_trigger/plugin.hpp"
 #include "quarnel_app/bindings/plugin.hpp"
 #include "quarnel_app/blob_shadow/plugin.hpp"
@@ -22,6 +23,9 @@
 #include "quarnel_app/name_persist/name_persist.hpp"
 #include "quarnel_app/net/plugin.hpp"
 #include "quarnel_app/pipe_warm.hpp"
+#include "quarnel_app/poi_marker/poi_marker.hpp"
+#include "quarnel_app/quest_markers/plugin.hpp"
+#include "quarnel_app/raid_marks/raid_marks.hpp"
 #include "quarnel_app/char_select/plugin.hpp"
 #include "quarnel_app/minimap/plugin.hpp"
 #include "quarnel_app/player/plugin.hpp"
@@ -36,7 +40,10 @@
 #include "quarnel_app/textinput/textinput.hpp"
 #include "quarnel_app/transport/plugin.hpp"
 #include "quarnel_app/ui_guild/plugin.hpp"
+#include "quarnel_app/ui_party/raid_targets.hpp"
 #include "quarnel_app/ui_pass/plugin.hpp"
+#include "quarnel_app/ui_quest/giver.hpp"
+#include "quarnel_app/ui_taxi/flight_master.hpp"
 #include "quarnel_app/ui_text/engine/gpu.hpp"
 #include "quarnel_app/weapon_trail/plugin.hpp"
 #include "quarnel_app/world_backdrop/plugin.hpp"
@@ -67,7 +74,7 @@ const std::vector<Member>& members() {
         {"BowstringPlugin", make<bowstring::BowstringPlugin>},
         {"WeaponTrailPlugin", make<weapon_trail::WeaponTrailPlugin>},
         {"FishingLinePlugin", make<fishing_line::FishingLinePlugin>},
-        {"QuestMarkersPlugin", nullptr},
+        {"QuestMarkersPlugin", make<quest_markers::QuestMarkersPlugin>},
         {"pipe_warm::plugin",
          [](const GamePlugins&) -> std::unique_ptr<engine::Plugin> {
              return std::make_unique<engine::FnPlugin>("quarnel_app::pipe_warm::plugin", &pipe_warm::plugin);
@@ -111,11 +118,11 @@ const std::vector<Member>& members() {
         {"MinimapPlugin", make<minimap::MinimapPlugin>},
         {"UiModelsPlugin", nullptr},
         {"AreaPlugin", make<area::AreaPlugin>},
-        {"AreaPoiPlugin", nullptr},
+        {"AreaPoiPlugin", make<area_poi::AreaPoiPlugin>},
         {"WorldStateUiPlugin", nullptr},
         {"AreaTriggerPlugin", make<area_trigger::AreaTriggerPlugin>},
         {"WorldMapUiPlugin", nullptr},
-        {"PoiMarkerPlugin", nullptr},
+        {"PoiMarkerPlugin", make<poi_marker::PoiMarkerPlugin>},
         {"UiTextPlugin", make<ui_text::engine::gpu::UiTextPlugin>},
         {"UiSessionPlugin", nullptr},
         {"PortraitPlugin", nullptr},
@@ -127,7 +134,7 @@ const std::vector<Member>& members() {
         {"ConsolePlugin", make<console::ConsolePlugin>},
         {"BindingsPlugin", make<bindings::BindingsPlugin>},
         {"UiUnitPlugin", nullptr},
-        {"UiPartyPlugin", nullptr},
+        {"UiPartyPlugin", make<ui_party::UiPartyPlugin>},
         {"UiDuelPlugin", nullptr},
         {"UiBinderPlugin", nullptr},
         {"UiDialogVerbsPlugin", nullptr},
@@ -171,7 +178,7 @@ const std::vector<Member>& members() {
         {"UiMirrorPlugin", nullptr},
         {"CombatTextPlugin", nullptr},
         {"NameplatesPlugin", nullptr},
-        {"RaidMarksPlugin", nullptr},
+        {"RaidMarksPlugin", make<raid_marks::RaidMarksPlugin>},
         {"VPlatesPlugin", nullptr},
         {"ChatBubblePlugin", nullptr},
         {"UiItemsPlugin", nullptr},
@@ -187,12 +194,12 @@ const std::vector<Member>& members() {
         {"UiStablePlugin", nullptr},
         {"TabardUiPlugin", nullptr},
         {"UiTrainerPlugin", nullptr},
-        {"UiTaxiPlugin", nullptr},
+        {"UiTaxiPlugin", make<ui_taxi::UiTaxiPlugin>},
         {"UiTradeSkillPlugin", nullptr},
         {"UiCraftPlugin", nullptr},
         {"UiLootPlugin", nullptr},
         {"UiLootRollPlugin", nullptr},
-        {"UiQuestPlugin", nullptr},
+        {"UiQuestPlugin", make<ui_quest::UiQuestPlugin>},
         {"UiQuestLogPlugin", nullptr},
         {"QuestSharePlugin", nullptr},
         {"UiChatPlugin", nullptr},

@@ -1,11 +1,14 @@
-// The health plates' hand-over to targeting: the unit whose plate is under the pointer this frame
-// and the plates clicked since targeting last took them.
+// The health plates' hand-over to targeting (the unit whose plate is under the pointer this frame
+// and the plates clicked since targeting last took them) and to the marks over units (which units
+// show a plate).
 #pragma once
 
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/ecs/entity.hpp"
+#include "engine/ecs/label.hpp"
 
 namespace quarnel_app::vplates {
 
@@ -18,5 +21,14 @@ struct PlateClicks {
     std::vector<engine::Entity> left;
     std::vector<engine::Entity> right;
 };
+
+// The units that show a health plate now.
+struct VPlates {
+    std::unordered_set<engine::Entity> plates;
+    [[nodiscard]] bool shows(engine::Entity unit) const { return plates.contains(unit); }
+};
+
+// The Update set of the health plates; whatever reads VPlates for this frame runs after it.
+inline const engine::SetLabel VPlateSet = engine::declare_set("VPlateSet");
 
 }  // namespace quarnel_app::vplates
