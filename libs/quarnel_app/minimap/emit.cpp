@@ -14,6 +14,9 @@
 #include "quarnel_app/cvars/store.hpp"
 #include "quarnel_app/death/net.hpp"
 #include "quarnel_app/go_templates/go_templates.hpp"
+#include "quarnel_app/area_poi/area_poi.hpp"
+#include "quarnel_app/poi_marker/poi_marker.hpp"
+#include "quarnel_app/ui_quest/giver.hpp"
 #include "quarnel_app/minimap/blips.hpp"
 #include "quarnel_app/minimap/ping.hpp"
 #include "quarnel_app/minimap/view.hpp"
@@ -169,7 +172,10 @@ void emit_minimap(engine::World& w) {
         return std::nullopt;
     };
     if (k > 0.0f && assets->rim_art.any()) {
-        blips::emit_landmarks(view, nullptr, nullptr, map->id, assets->rim_art, assets->poi_icons, *quads, hover);
+        const auto* pois = w.res<area_poi::AreaPoiRes>();
+        const auto* marker = w.res<poi_marker::PoiMarker>();
+        blips::emit_landmarks(view, pois ? &pois->catalog : nullptr, marker ? marker->on_map(map->id) : nullptr, map->id,
+                              assets->rim_art, assets->poi_icons, *quads, hover);
         if (group && index)
             blips::emit_party_arrows(view, *group, *index, translation, corpse, assets->rim_art, *quads,
                                      w.res<net::PartyRoster>());
@@ -183,7 +189,9 @@ void emit_minimap(engine::World& w) {
     const auto* templates = w.res<go_templates::GameObjectTemplates>();
     if (k > 0.0f && assets->object_icons) {
         const auto objects = mirrored_objects(w);
-        const blips::QuestStatuses statuses;
+        const auto* givers = w.res<ui_quest::QuestGiver>();
+        static const blips::QuestStatuses kNoStatuses;
+        const blips::QuestStatuses& statuses = givers ? givers->unit_statuses : kNoStatuses;
         const blips::TrackingState tracking = tracking_state(w);
         const blips::IndoorsAt indoors = [&point](glm::vec3 p) { return point.indoors_at(p); };
         const auto* locks = w.res<entities::Locks>();
