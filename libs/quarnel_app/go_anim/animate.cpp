@@ -1,4 +1,5 @@
 #include "quarnel_app/go_anim/animate.hpp"
+#include "quarnel_app/go_anim/clips.hpp"
 
 #include <algorithm>
 #include <limits>
@@ -10,9 +11,6 @@
 namespace quarnel_app::go_anim {
 
 namespace {
-
-constexpr uint16_t kStateField = 14;
-constexpr uint8_t kGameObjectType = 5;
 
 using Clip = quarnel_assets::model::anims::AnimClip;
 

@@ -14,6 +14,10 @@ namespace quarnel_app::go_anim {
 using Anims = quarnel_assets::model::anims::ModelAnimations;
 
 // The animation ids of game-object clips.
+// The object-state update field and the object type of game objects in field-change messages.
+inline constexpr uint16_t kStateField = 14;
+inline constexpr uint8_t kGameObjectType = 5;
+
 namespace anim {
 inline constexpr uint16_t kIdle = 0, kRedispatch = 145, kClosing = 146, kClosed = 147, kOpening = 148, kOpen = 149,
                           kToState2 = 150, kState2 = 151, kFromState2 = 152, kCustom0 = 153, kCustom3 = 156,

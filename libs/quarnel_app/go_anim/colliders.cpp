@@ -1,4 +1,5 @@
 #include "quarnel_app/go_anim/colliders.hpp"
+#include "quarnel_app/go_anim/clips.hpp"
 
 #include <algorithm>
 #include <vector>
@@ -6,8 +7,6 @@
 namespace quarnel_app::go_anim {
 
 namespace {
-constexpr uint16_t kStateField = 14;
-constexpr uint8_t kGameObjectType = 5;
 constexpr uint32_t kDoor = 0;
 }  // namespace
 
