@@ -154,10 +154,11 @@ TEST(DoorRoad, ADoorOpensAndLetsThePlayerThrough) {
 
     // The server opens it.
     t.send(0x0A9, fx::UpdateObject{}.values(kDoor, {{14, 0}}).body());
-    ASSERT_TRUE(t.frames_until([&] { return t.w().has<coll::ColliderDisabled>(door); }));
+    ASSERT_TRUE(t.frames_until([&] { return t.w().get<quarnel_app::world_touch::GoAnim>(door)->current_anim != 147; }));
     EXPECT_EQ(t.w().get<quarnel_app::world_touch::GoAnim>(door)->current_anim, 148) << "the opening clip plays";
     EXPECT_TRUE(t.w().get<engine::AnimationPlayer>(door)->is_playing_animation(
         t.w().get<quarnel_assets::model::anims::ModelAnimations>(door)->find(148)->node));
+    ASSERT_TRUE(t.frames_until([&] { return t.w().has<coll::ColliderDisabled>(door); })) << "the open door lets through";
     ASSERT_TRUE(t.frames_until([&] { return t.served_x() > kX + kGap + 2; })) << "stopped at " << t.served_x();
     t.walk(false);
 }
