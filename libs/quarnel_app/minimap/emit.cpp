@@ -1,10 +1,17 @@
 // The minimap drawing's start-up and per-frame shells: they gather what the steps read from the
 // world and call the steps in their order.
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "engine/assets/server.hpp"
+#include "engine/core/env.hpp"
+#include "engine/core/switches.hpp"
 #include "engine/core/log.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/world.hpp"
@@ -105,6 +112,21 @@ void setup_minimap(engine::World& w) {
     w.insert_resource(std::move(out));
 }
 
+namespace {
+
+// The diagnostic switches, read once.
+std::optional<uint8_t> read_zoom_override() {
+    const auto v = engine::switches::mm_zoom.var();
+    return v ? parse_zoom_override(*v) : std::nullopt;
+}
+bool read_mm_stats() { return engine::switches::mm_stats.var().has_value(); }
+bool read_blip_probe() { return engine::switches::mm_blip_probe.var().has_value(); }
+const engine::env::Once<std::optional<uint8_t>> kZoomOverride(&read_zoom_override);
+const engine::env::Once<bool> kMmStats(&read_mm_stats);
+const engine::env::Once<bool> kBlipProbe(&read_blip_probe);
+
+}  // namespace
+
 void emit_minimap(engine::World& w) {
     // 1. The hover starts empty; the interface's click is taken whatever is drawn.
     if (auto* hover = w.res_mut<MinimapBlipHover>()) hover->clear();
@@ -144,14 +166,28 @@ void emit_minimap(engine::World& w) {
     frame.directory = catalog->catalog->directory(map->id);
     frame.player = player->position;
     if (const auto* light = w.res<quarnel_world::lighting::GameLighting>()) frame.lights = Lights{light->ambient, light->diffuse};
-    frame.zoom = widget->zoom;
-    frame.inside_zoom = widget->inside_zoom;
+    const std::optional<uint8_t> zoom_override = kZoomOverride.get();
+    frame.zoom = zoom_override.value_or(widget->zoom);
+    frame.inside_zoom = zoom_override.value_or(widget->inside_zoom);
+    frame.stats = kMmStats.get();
     frame.interior = interior::minimap_interior(*player, area && area->keys, placed,
                                                 [&](glm::vec3 p) { return point.terrain_height_under(p); });
     frame.composite_image = rig->image;
     const float k = emit_map(frame, *cache, tile_loader(server), *comp, *quads);
 
     // 9. The blips' view; landmarks and rim arrows.
+    const auto* pois = w.res<area_poi::AreaPoiRes>();
+    if (k > 0.0f && kBlipProbe.get()) {
+        const blips::TrackingState probe = tracking_state(w);
+        const auto arrows = std::count_if(assets->rim_art.slots.begin(), assets->rim_art.slots.end(),
+                                          [](const auto& slot) { return slot.has_value(); });
+        std::fprintf(stderr, "%s",
+                     fmt::format("BLIP-PROBE: arrow_art={} pois={} map={} wx={:.0f} wy={:.0f} px_per_yd={:.3f} track_c={:#x} "
+                                 "track_r={:#x} track_s={}\n",
+                                 arrows, pois ? pois->catalog.rows().size() : size_t{0}, map->id, -player->position.z,
+                                 -player->position.x, k, probe.creatures, probe.resources, probe.stealthed)
+                         .c_str());
+    }
     const auto* window = [&]() -> const engine::platform::Window* {
         for (auto [win] : w.query<const engine::platform::Window&, engine::With<engine::platform::PrimaryWindow>>()) return &win;
         return nullptr;
@@ -172,7 +208,6 @@ void emit_minimap(engine::World& w) {
         return std::nullopt;
     };
     if (k > 0.0f && assets->rim_art.any()) {
-        const auto* pois = w.res<area_poi::AreaPoiRes>();
         const auto* marker = w.res<poi_marker::PoiMarker>();
         blips::emit_landmarks(view, pois ? &pois->catalog : nullptr, marker ? marker->on_map(map->id) : nullptr, map->id,
                               assets->rim_art, assets->poi_icons, *quads, hover);
