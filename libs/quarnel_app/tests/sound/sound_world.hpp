@@ -1,0 +1,98 @@
+// The whole sound plug-in over the installation's tables and sound files with an offline mixer,
+// for the game-sound modules' tests: messages go in, frames run, and `heard` lists every kit
+// channel that started since the last look (kit, position, source, voice kind, gain, bus).
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/app/app.hpp"
+#include "engine/audio/offline_backend.hpp"
+#include "engine/ecs/world.hpp"
+#include "quarnel_app/sound.hpp"
+#include "quarnel_app/sound/kit.hpp"
+#include "quarnel_app/sound/mixer.hpp"
+#include "quarnel_assets/world_assets.hpp"
+#include "tests/fixtures/installation/installation.hpp"
+#include "tests/fixtures/memory_chain.hpp"
+
+namespace quarnel_app_test::sound_world {
+
+inline constexpr std::uint32_t kOfflineRate = 48000;
+
+inline engine::Result<quarnel_app::sound::mixer::Mixer> offline_mixer(const std::optional<std::filesystem::path>&) {
+    return quarnel_app::sound::mixer::Mixer::create(
+        std::make_unique<quarnel_app::sound::mixer::OfflineMixerOutput>(kOfflineRate));
+}
+
+// The installation's tables and sound files (dbc.MPQ and sound.MPQ), built once.
+inline std::shared_ptr<quarnel_fixtures::MemoryChain> sound_chain() {
+    static const std::vector<quarnel_fixtures::NamedBytes> files = [] {
+        std::vector<quarnel_fixtures::NamedBytes> all;
+        for (auto& a : quarnel_fixtures::installation::archives())
+            if (a.name == "dbc.MPQ" || a.name == "sound.MPQ")
+                for (auto& f : a.files)
+                    if (f.name != "(listfile)") all.emplace_back(f.name, f.data);
+        return all;
+    }();
+    return std::make_shared<quarnel_fixtures::MemoryChain>(files);
+}
+
+inline quarnel_assets::WorldAssets assets_over(const std::shared_ptr<quarnel_fixtures::MemoryChain>& data) {
+    return quarnel_assets::WorldAssets(std::shared_ptr<const quarnel_formats::chain::Chain>(data, &data->chain()));
+}
+
+struct HeardKit {
+    std::uint32_t kit = 0;
+    std::optional<glm::vec3> position;
+    std::optional<engine::Entity> source;
+    quarnel_app::sound::kit::VoiceKind voice_kind = quarnel_app::sound::kit::VoiceKind::Plain;
+    float gain = 1.0f;
+    quarnel_app::sound::kit::Bus bus = 0;
+    bool looping = false;
+};
+
+struct SoundWorld {
+    std::shared_ptr<quarnel_fixtures::MemoryChain> data = sound_chain();
+    engine::App app;
+    std::vector<engine::audio::SoundHandle> seen;
+
+    // The plug-in is added; the first `update` runs the start-up (the table loads).
+    SoundWorld() {
+        app.world().insert_resource(assets_over(data));
+        app.add_plugin(quarnel_app::sound::SoundPlugin{&offline_mixer});
+    }
+    engine::World& world() { return app.world(); }
+    quarnel_app::sound::SoundOutput& output() { return *app.world().non_send_mut<quarnel_app::sound::SoundOutput>(); }
+    quarnel_app::sound::SoundConfig& config() { return *app.world().res_mut<quarnel_app::sound::SoundConfig>(); }
+    void listener_at(glm::vec3 p) { app.world().res_mut<quarnel_app::sound::AudioListener>()->position = p; }
+    void frame() { app.update(); }
+
+    // The kit channels that started since the last call, in the order they were started.
+    std::vector<HeardKit> heard() {
+        std::vector<HeardKit> out;
+        std::vector<engine::audio::SoundHandle> now;
+        for (const auto& c : output().channels) {
+            now.push_back(c.handle);
+            if (std::find(seen.begin(), seen.end(), c.handle) != seen.end()) continue;
+            out.push_back({c.kit_id, c.position, c.source, c.voice_kind, c.base_gain * c.gain_scale, c.bus, c.looping});
+        }
+        seen = std::move(now);
+        return out;
+    }
+    // The kits of `heard`, for tests that only ask which kits played.
+    std::vector<std::uint32_t> heard_kits() {
+        std::vector<std::uint32_t> kits;
+        for (const auto& h : heard()) kits.push_back(h.kit);
+        return kits;
+    }
+};
+
+}  // namespace quarnel_app_test::sound_world
