@@ -29,6 +29,8 @@
 #include "quarnel_app/cinematic/cinematic.hpp"
 #include "quarnel_app/cvars/store.hpp"
 #include "quarnel_app/sound/cinematic.hpp"
+#include "quarnel_app/sound/creature.hpp"
+#include "quarnel_app/sound/greeting.hpp"
 #include "quarnel_app/sound/interior.hpp"
 #include "quarnel_app/sound/net.hpp"
 #include "quarnel_app/sound/probe.hpp"
@@ -109,7 +111,7 @@ const std::array<SoundModule, 6> kFirstModules{{
 const std::array<SoundModule, 11> kBodyModules{{
     {"spell", nullptr},
     {"missile", nullptr},
-    {"creature", nullptr},
+    {"creature", &creature::plugin},
     {"combat", nullptr},
     {"footsteps", nullptr},
     {"death_thud", nullptr},
@@ -117,7 +119,7 @@ const std::array<SoundModule, 11> kBodyModules{{
     {"water", nullptr},
     {"weather", &weather::plugin},
     {"emote", nullptr},
-    {"greeting", nullptr},
+    {"greeting", &greeting::plugin},
 }};
 const std::array<SoundModule, 1> kVocalModules{{{"vocal", nullptr}}};
 const std::array<SoundModule, 3> kLastModules{{

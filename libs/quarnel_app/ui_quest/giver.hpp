@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -17,6 +18,8 @@ struct QuestGiver {
     std::unordered_map<uint64_t, uint32_t> other_statuses;
     // Counts quest completions, objective progress, completed objectives and failures (wrapping).
     uint32_t quest_progress = 0;
+    // The GUID of the NPC whose quest-giver dialog is open.
+    std::optional<uint64_t> npc;
 
     // Player, creature and pet GUIDs go to the unit map, every other GUID to the other one.
     void set_status(uint64_t guid, uint32_t status);

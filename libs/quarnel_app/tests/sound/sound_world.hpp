@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -45,6 +46,17 @@ inline std::shared_ptr<quarnel_fixtures::MemoryChain> sound_chain() {
     return std::make_shared<quarnel_fixtures::MemoryChain>(files);
 }
 
+// The same files without the named ones, for the tests of a missing table.
+inline std::shared_ptr<quarnel_fixtures::MemoryChain> sound_chain_without(const std::vector<std::string>& names) {
+    std::vector<quarnel_fixtures::NamedBytes> kept;
+    for (auto& a : quarnel_fixtures::installation::archives())
+        if (a.name == "dbc.MPQ" || a.name == "sound.MPQ")
+            for (auto& f : a.files)
+                if (f.name != "(listfile)" && std::find(names.begin(), names.end(), f.name) == names.end())
+                    kept.emplace_back(f.name, f.data);
+    return std::make_shared<quarnel_fixtures::MemoryChain>(kept);
+}
+
 inline quarnel_assets::WorldAssets assets_over(const std::shared_ptr<quarnel_fixtures::MemoryChain>& data) {
     return quarnel_assets::WorldAssets(std::shared_ptr<const quarnel_formats::chain::Chain>(data, &data->chain()));
 }
@@ -66,6 +78,11 @@ struct SoundWorld {
 
     // The plug-in is added; the first `update` runs the start-up (the table loads).
     SoundWorld() {
+        app.world().insert_resource(assets_over(data));
+        app.add_plugin(quarnel_app::sound::SoundPlugin{&offline_mixer});
+    }
+    // Over other files (a chain without some table).
+    explicit SoundWorld(std::shared_ptr<quarnel_fixtures::MemoryChain> chain) : data(std::move(chain)) {
         app.world().insert_resource(assets_over(data));
         app.add_plugin(quarnel_app::sound::SoundPlugin{&offline_mixer});
     }
