@@ -212,7 +212,10 @@ void ai_reaction_vocals(engine::MessageReader<net::AiReactionMessage> reactions,
                         engine::Option<engine::Res<net::GuidIndex>> guids, Riders units, MountBodies mounts) {
     if (!deps.ready()) return;
     for (const net::AiReactionMessage* reaction : reactions.read()) {
-        const bool aggro = reaction->reaction.reaction == 2;
+        // The handler passes only the server's kinds 0 (alert) and 2 (aggro); anything else is no call.
+        const std::uint32_t kind = reaction->reaction.reaction;
+        if (kind != 0 && kind != 2) continue;
+        const bool aggro = kind == 2;
         const auto entity = guids ? (*guids)->find(reaction->reaction.unit) : std::nullopt;
         if (!entity) continue;
         const auto unit = units.get(*entity);
@@ -294,7 +297,11 @@ void creature_anim_vocals(engine::MessageReader<creature_anim::AnimSoundEvent> e
 using LoopUnits = engine::Query<engine::Entity, const NetEntity&, const net::ObjectStore&, const engine::Transform&,
                                 engine::Opt<const MountChild>>;
 
-void creature_body_loops(VoiceDeps deps, LoopUnits units, MountBodies mounts, engine::Local<BodyLoops> loops) {
+void creature_body_loops(VoiceDeps deps, LoopUnits units, MountBodies mounts, engine::RemovedComponents<NetEntity> gone,
+                         engine::Local<BodyLoops> loops) {
+    // Entries of units that left are never looked up again; dropping them keeps a long session's
+    // map to the units in view. Their loops are stopped by the despawn clean-up.
+    for (const engine::Entity e : gone.read()) loops->kits.erase(e);
     if (!deps.ready()) return;
     for (auto [entity, body, store, transform, mount] : units) {
         if (!voiced_kind(body)) continue;
