@@ -72,8 +72,12 @@ struct Voices {
             if (c.source == e) kits.push_back(c.kit_id);
         return kits;
     }
-    void death_by_health(engine::Entity e) { world().write(qnet::FieldChanged{.entity = e, .old_value = 5, .new_value = 0, .field = 22, .object_type = 3}); }
-    void death_by_flag(engine::Entity e) { world().write(qnet::FieldChanged{.entity = e, .old_value = 0, .new_value = 0x20, .field = 143, .object_type = 3}); }
+    void death_by_health(engine::Entity e) {
+        world().write(qnet::FieldChanged{.entity = e, .old_value = 5, .new_value = 0, .field = 22, .object_type = 3});
+    }
+    void death_by_flag(engine::Entity e) {
+        world().write(qnet::FieldChanged{.entity = e, .old_value = 0, .new_value = 0x20, .field = 143, .object_type = 3});
+    }
     void reaction(engine::Entity e, bool aggro) { world().write(qnet::AiReactionMessage{{guid_of(e), aggro ? 2u : 0u}}); }
     void pet(engine::Entity e, uint32_t action) { world().write(qnet::PetTalkMessage{{guid_of(e), action}}); }
     // A sound the server played on the entity.
@@ -146,6 +150,28 @@ TEST(CreatureVocals, BarksRankByTheirState) {
         }
         EXPECT_EQ(heard, c.heard) << c.what;
         EXPECT_EQ(v.playing(e), c.playing) << c.what;
+    }
+}
+
+TEST(CreatureVocals, CallsThatNameNoBarkAreSilent) {
+    struct Case {
+        const char* what;
+        qnet::EntityKind kind;
+        uint32_t pet_action;      // a pet talk with this action, unless ~0
+        uint32_t reaction = ~0u;  // an AI reaction of this kind, unless ~0
+    };
+    const std::vector<Case> cases{
+        {"a pet action past attack", qnet::EntityKind::Unit, 2},
+        {"a pet talk of a game object", qnet::EntityKind::GameObject, 1},
+        {"an AI reaction of another kind", qnet::EntityKind::Unit, ~0u, 1},
+    };
+    for (const Case& c : cases) {
+        Voices v;
+        const engine::Entity e = v.unit(inst::kVoicedDisplay, glm::vec3(2.0f, 0.0f, 0.0f), c.kind);
+        if (c.pet_action != ~0u) v.pet(e, c.pet_action);
+        if (c.reaction != ~0u) v.world().write(qnet::AiReactionMessage{{v.guid_of(e), c.reaction}});
+        v.sw.frame();
+        EXPECT_TRUE(v.sw.heard().empty()) << c.what;
     }
 }
 
