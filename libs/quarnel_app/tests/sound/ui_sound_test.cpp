@@ -18,7 +18,10 @@
 #include "quarnel_app/ui_script_host.hpp"
 #include "quarnel_formats/items.hpp"
 #include "tests/fixtures/dbc_writer.hpp"
+#include "engine/core/log.hpp"
 #include "tests/fixtures/installation/game_sounds_speech.hpp"
+#include "tests/fixtures/log_lines.hpp"
+#include "tests/fixtures/memory_chain.hpp"
 #include "tests/fixtures/memory_chain.hpp"
 
 namespace {
@@ -211,6 +214,28 @@ TEST(UiSound, ScriptRequestsPlayByNameOrFileAndAreDroppedWithoutACatalog) {
 TEST(UiSound, RequestsAreLoggedAsTheirKindAndQuotedText) {
     EXPECT_EQ(ui::describe_request({UiSoundRequest::Kind::KitName, "LEVELUP"}), "KitName \"LEVELUP\"");
     EXPECT_EQ(ui::describe_request({UiSoundRequest::Kind::File, "Sound\\a.wav"}), "File \"Sound\\a.wav\"");
+}
+
+}  // namespace
+
+namespace {
+
+// Without ItemGroupSounds the item drags are silent, while the fixed cursor kits still play.
+TEST(UiSound, AMissingItemSoundTableSilencesOnlyTheItems) {
+    engine::log::clear_recent();
+    UiWorld w;
+    EXPECT_EQ(quarnel_fixtures::log_lines_with("sound: 2 item sound groups"), 1u);
+    (void)w.world().remove_resource<ui::ItemSounds>();
+    EXPECT_EQ(w.cursor(bag_item(kShirt)), Kits{});
+    EXPECT_EQ(w.cursor(money(5)), (Kits{sp::kMoneyCursorKit}));
+
+    auto data = std::make_shared<quarnel_fixtures::MemoryChain>(std::vector<quarnel_fixtures::NamedBytes>{});
+    engine::App app;
+    app.world().insert_resource(quarnel_app_test::sound_world::assets_over(data));
+    app.add_plugin(quarnel_app::sound::SoundPlugin{&quarnel_app_test::sound_world::offline_mixer});
+    app.update();
+    EXPECT_FALSE(app.world().res<ui::ItemSounds>());
+    EXPECT_EQ(quarnel_fixtures::log_lines_with("sound: ItemGroupSounds failed to load — item drags silent: "), 1u);
 }
 
 }  // namespace

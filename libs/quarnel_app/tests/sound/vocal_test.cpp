@@ -10,7 +10,10 @@
 #include "quarnel_app/sound/vocal.hpp"
 #include "quarnel_app/tests/sound/sound_world.hpp"
 #include "quarnel_protocol/messages/fields.hpp"
+#include "engine/core/log.hpp"
 #include "tests/fixtures/installation/game_sounds_speech.hpp"
+#include "tests/fixtures/log_lines.hpp"
+#include "tests/fixtures/memory_chain.hpp"
 
 namespace {
 
@@ -149,6 +152,28 @@ TEST(VocalSpeech, AnAnnoyedKitWithoutFilesResetsAtOnce) {
     EXPECT_EQ(w.say_after_silence(kNoMana), Kits{sp::kNoManaMaleKit});
     EXPECT_FALSE(w.speech().annoyed);
     EXPECT_EQ(w.speech().repeat_count, 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// Without VocalUISounds the character stays mute: one warning, no rows, the table never built.
+TEST(VocalSpeech, AMissingTableLeavesTheCharacterMute) {
+    engine::log::clear_recent();
+    auto data = std::make_shared<quarnel_fixtures::MemoryChain>(std::vector<quarnel_fixtures::NamedBytes>{});
+    engine::App app;
+    app.world().insert_resource(quarnel_app_test::sound_world::assets_over(data));
+    app.add_plugin(quarnel_app::sound::SoundPlugin{&quarnel_app_test::sound_world::offline_mixer});
+    app.update();
+    app.world().spawn(player_store(sp::kSpeechRace, 0), quarnel_app::net::SelfPlayer{});
+    app.update();
+    EXPECT_FALSE(app.world().res<vocal::VocalUiSounds>());
+    EXPECT_EQ(quarnel_fixtures::log_lines_with("sound: vocal UI sounds failed to load: "), 1u);
+    EXPECT_FALSE(app.world().res<vocal::VocalSpeech>()->table_race);
+
+    SpeechWorld w;
+    EXPECT_EQ(quarnel_fixtures::log_lines_with("sound: 6 vocal UI error-speech rows"), 1u);
 }
 
 }  // namespace
