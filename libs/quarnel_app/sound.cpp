@@ -32,9 +32,13 @@
 #include "quarnel_app/sound/creature.hpp"
 #include "quarnel_app/sound/greeting.hpp"
 #include "quarnel_app/sound/interior.hpp"
+#include "quarnel_app/sound/message.hpp"
+#include "quarnel_app/sound/money.hpp"
 #include "quarnel_app/sound/net.hpp"
 #include "quarnel_app/sound/probe.hpp"
 #include "quarnel_app/sound/reverb.hpp"
+#include "quarnel_app/sound/ui.hpp"
+#include "quarnel_app/sound/vocal.hpp"
 #include "quarnel_app/sound/weather.hpp"
 #include "quarnel_app/sound/zone/plugin.hpp"
 #include "quarnel_app/game_plugins.hpp"
@@ -42,6 +46,7 @@
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_app/player/camera.hpp"
 #include "quarnel_app/player/player.hpp"
+#include "quarnel_app/ui_sets.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_world/schedule.hpp"
 #include "quarnel_world/view.hpp"
@@ -121,7 +126,7 @@ const std::array<SoundModule, 11> kBodyModules{{
     {"emote", nullptr},
     {"greeting", &greeting::plugin},
 }};
-const std::array<SoundModule, 1> kVocalModules{{{"vocal", nullptr}}};
+const std::array<SoundModule, 1> kVocalModules{{{"vocal", &vocal::plugin}}};
 const std::array<SoundModule, 3> kLastModules{{
     {"reverb", &reverb::plugin},
     {"interior", &interior::plugin},
@@ -404,7 +409,13 @@ void SoundPlugin::build(engine::App& app) {
     probe::plugin(app);
     add_modules(app, kFirstModules);
     add_modules(app, kBodyModules);
+    // The item and loot sounds' messages, the item sound table and the interface sounds.
+    ui::plugin(app);
     add_modules(app, kVocalModules);
+    app.world().init_resource<message::MessageSounds>();
+    app.add_systems(engine::Update, engine::system<&message::play_message_sounds>("sound::message::play_message_sounds")
+                                        .after(quarnel_app::UiInput));
+    money::plugin(app);
     add_modules(app, kLastModules);
 }
 

@@ -45,6 +45,26 @@ struct UiDeathState {
 struct UiCursorPayload {
     std::optional<uint32_t> money;
     std::string icon;
+    // Without money: an item from a bag or an equipment slot, a vendor's item (PickupMerchantItem),
+    // or something that is no item (a spell, an action, a macro, a pet action, a stabled pet).
+    enum class Kind : uint8_t { Other, BagItem, VendorItem };
+    Kind kind = Kind::Other;
+    // The item's id for the two item kinds; its bag, slot, count and link for a bag item.
+    uint32_t item_id = 0;
+    int32_t bag = 0;
+    uint32_t slot = 0;
+    uint32_t count = 0;
+    std::string link = {};
+    bool operator==(const UiCursorPayload&) const = default;
+};
+
+// A sound the interface asked for: a SoundEntries kit by name (PlaySound, and the kits game-side
+// modules queue) or a file by path (PlaySoundFile).
+struct UiSoundRequest {
+    enum class Kind : uint8_t { KitName, File };
+    Kind kind = Kind::KitName;
+    std::string text;
+    bool operator==(const UiSoundRequest&) const = default;
 };
 
 // A verb the interface pushed: a 32-bit tag and a 32-bit payload.
@@ -115,6 +135,10 @@ public:
     virtual bool gift_wrap_armed() const { return false; }
     virtual uint8_t take_cursor_write() { return 254; }
     virtual std::optional<UiCursorPayload> cursor_payload() const { return std::nullopt; }
+    // The sound requests queued since the last take, in queue order; the queue is emptied.
+    virtual std::vector<UiSoundRequest> take_sounds() { return {}; }
+    // Queues a named kit as PlaySound does, for game-side modules.
+    virtual void queue_sound_kit(std::string name) { (void)name; }
     // The spell cursor as the interface's targeting functions read it: whether a spell waits,
     // whether it waits for an item, and the units (by GUID) it may be cast on; the GUIDs the
     // interface's unit tokens name this frame.
