@@ -1,5 +1,6 @@
 #include "quarnel_app/sound/liquid_loop.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -159,36 +160,48 @@ std::optional<glm::vec3> embodied_position(engine::World& world) {
 }  // namespace
 
 void drive_liquid_loops(engine::World& world) {
-    auto* state = world.res_mut<LiquidLoopState>();
+    // Read first: a frame with nothing to fade or start marks no resource changed.
+    const auto* idle = world.res<LiquidLoopState>();
     const auto* sounds = world.res<WaterSounds>();
-    auto* kits = world.res_mut<kit::SoundKits>();
-    const auto* assets = world.res<quarnel_assets::WorldAssets>();
-    auto* output = world.non_send_mut<SoundOutput>();
-    const auto* config = world.res<SoundConfig>();
-    const auto* listener = world.res<AudioListener>();
-    if (!state || !sounds || !kits || !assets || !output || !output->mixer || !config || !listener) return;
-    LoopPlayer p{*kits, *assets, *output, *config, listener->position};
+    const auto* output_now = world.res<SoundOutput>();
+    if (!idle || !sounds || !world.res<kit::SoundKits>() || !world.res<quarnel_assets::WorldAssets>() || !output_now ||
+        !output_now->mixer || !world.res<SoundConfig>() || !world.res<AudioListener>())
+        return;
+    const bool any_loop = std::ranges::any_of(idle->slots, [](const auto& s) { return s.has_value(); });
 
-    if (eye_submerged(world)) {
-        for (auto& slot : state->slots)
+    const bool submerged = eye_submerged(world);
+    std::optional<glm::vec3> player;
+    std::array<std::optional<NearestLiquid>, 4> nearest;
+    std::array<std::optional<std::uint32_t>, 4> wanted;
+    if (!submerged) {
+        player = embodied_position(world);
+        if (player)
+            nearest = quarnel_world::terrain::WorldPoint(world).nearest_liquid_per_class(
+                glm::vec3(-player->z, -player->x, player->y), SEARCH_RADIUS);
+        wanted = wanted_kits(sounds->catalog, nearest);
+    }
+    const bool any_wanted = std::ranges::any_of(wanted, [](const auto& k) { return k.has_value(); });
+    if (!any_loop && (submerged ? idle->snap : !idle->snap && (!player || !any_wanted))) return;
+
+    auto& state = *world.res_mut<LiquidLoopState>();
+    LoopPlayer p{*world.res_mut<kit::SoundKits>(), *world.res<quarnel_assets::WorldAssets>(),
+                 *world.non_send_mut<SoundOutput>(), *world.res<SoundConfig>(), world.res<AudioListener>()->position};
+
+    if (submerged) {
+        for (auto& slot : state.slots)
             if (slot) end_slot(world, p, slot);
-        state->snap = true;
+        state.snap = true;
         return;
     }
-    const bool snap_now = std::exchange(state->snap, false);
-    const auto player = embodied_position(world);
+    const bool snap_now = std::exchange(state.snap, false);
     if (!player) return;
     const glm::vec3 P = *player;
-
-    const auto nearest =
-        quarnel_world::terrain::WorldPoint(world).nearest_liquid_per_class(glm::vec3(-P.z, -P.x, P.y), SEARCH_RADIUS);
-    const auto wanted = wanted_kits(sounds->catalog, nearest);
     const auto* time = world.res<engine::FrameTime>();
     const float step = (time ? time->delta_secs() : 0.0f) / FADE_SECONDS;
     const float start_level = snap_now ? 1.0f : 0.0f;
 
-    for (std::size_t c = 0; c < state->slots.size(); ++c) {
-        auto& slot = state->slots[c];
+    for (std::size_t c = 0; c < state.slots.size(); ++c) {
+        auto& slot = state.slots[c];
         if (wanted[c]) {
             const glm::vec3 target = emitter_target(P, liquid_point_in_world(*nearest[c]));
             if (!slot) {

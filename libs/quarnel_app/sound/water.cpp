@@ -59,13 +59,11 @@ std::vector<MovedObject> moved_objects(engine::World& world) {
 }  // namespace
 
 void water_splashes(engine::World& world, engine::Local<SplashMemory> memory) {
-    auto* kits = world.res_mut<kit::SoundKits>();
     const auto* assets = world.res<quarnel_assets::WorldAssets>();
-    auto* output = world.non_send_mut<SoundOutput>();
     const auto* config = world.res<SoundConfig>();
     const auto* listener = world.res<AudioListener>();
-    if (!kits || !assets || !output || !config || !listener) return;
-    // Entities are never reused with the same id, so a departed object's entry only takes room.
+    if (!world.res<kit::SoundKits>() || !assets || !world.res<SoundOutput>() || !config || !listener) return;
+    // A departed object's entry can never match again (ids are not reused as they were); drop it.
     std::erase_if(memory->deep, [&](const auto& entry) { return !world.alive(entry.first); });
     const quarnel_world::terrain::WorldPoint point(world);
     for (const MovedObject& o : moved_objects(world)) {
@@ -75,11 +73,11 @@ void water_splashes(engine::World& world, engine::Local<SplashMemory> memory) {
         const bool deep = in_deep_water(surface, p.y, deep_threshold(o.height));
         if (!note_depth(*memory, o.entity, deep)) continue;
         // One splash at a time per object.
-        if (kit::source_kit_playing(*output, o.entity, SPLASH_KIT)) continue;
+        if (kit::source_kit_playing(*world.res<SoundOutput>(), o.entity, SPLASH_KIT)) continue;
         kit::KitPlayOptions options;
         options.source = o.entity;
-        auto played = kit::play_kit_ext(*kits, *assets, *output, *config, listener->position, kit::KitRef::id(SPLASH_KIT),
-                                        p, kit::SoundCategory::Sfx, options);
+        auto played = kit::play_kit_ext(*world.res_mut<kit::SoundKits>(), *assets, *world.non_send_mut<SoundOutput>(), *config,
+                                        listener->position, kit::KitRef::id(SPLASH_KIT), p, kit::SoundCategory::Sfx, options);
         if (!played) engine::log::warn("water splash: {}", played.error());
     }
 }

@@ -221,4 +221,17 @@ TEST(LiquidLoop, DivingStopsEveryLoopAndSurfacingBringsThemBackAtFullLevel) {
     EXPECT_EQ(t.gain(inst::kLakeLoopKit), 1.0f);
 }
 
+TEST(LiquidLoop, FramesFarFromWaterChangeNothing) {
+    LiquidWorld t;
+    t.pool(0, 10, 20, -5, 5);
+    t.stand_at(-20, 0);
+    t.step(0.5f);
+    const auto state = t.world().res_changed_tick<ll::LiquidLoopState>();
+    const auto kits = t.world().res_changed_tick<quarnel_app::sound::kit::SoundKits>();
+    t.step(0.5f);
+    t.step(0.5f);
+    EXPECT_EQ(t.world().res_changed_tick<ll::LiquidLoopState>(), state);
+    EXPECT_EQ(t.world().res_changed_tick<quarnel_app::sound::kit::SoundKits>(), kits);
+}
+
 }  // namespace
