@@ -7,6 +7,7 @@
 #include "engine/app/app.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/time.hpp"
+#include "engine/ecs/commands.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/schedule.hpp"
 #include "engine/ecs/system_param.hpp"
@@ -55,16 +56,15 @@ glm::vec3 glide_toward(glm::vec3 from, glm::vec3 target) {
     return from + rest * (GLIDE_PER_FRAME / d);
 }
 
-void load_water_sounds(engine::World& world) {
-    const auto* assets = world.res<quarnel_assets::WorldAssets>();
-    if (!assets || !assets->chain) return;
-    auto catalog = quarnel_formats::sound_water::load_water_sound_catalog(*assets->chain);
+void load_water_sounds(engine::Commands commands, engine::Option<engine::Res<quarnel_assets::WorldAssets>> assets) {
+    if (!assets || !(*assets)->chain) return;
+    auto catalog = quarnel_formats::sound_water::load_water_sound_catalog(*(*assets)->chain);
     if (!catalog) {
         engine::log::warn("sound: SoundWaterType failed to load: {}", catalog.error());
         return;
     }
     engine::log::info("sound: {} SoundWaterType rows", catalog->water_kits.size());
-    world.insert_resource(WaterSounds{std::move(*catalog)});
+    commands.insert_resource(WaterSounds{std::move(*catalog)});
 }
 
 namespace {
@@ -117,8 +117,9 @@ void keep_loop(engine::World& world, LoopPlayer& p, ClassLoop& loop, std::uint32
         loop.kit = wanted;
         loop.level = 0.0f;
     }
-    if (emitter_position(world, loop.emitter))
-        if (auto* t = world.get_mut<engine::Transform>(loop.emitter)) t->translation = glide_toward(t->translation, target);
+    // An emitter already at its target is left unmarked.
+    if (const auto at = emitter_position(world, loop.emitter); at && *at != target)
+        world.get_mut<engine::Transform>(loop.emitter)->translation = glide_toward(*at, target);
     loop.level = snap_now ? 1.0f : std::min(loop.level + step, 1.0f);
     if (!kit::source_kit_playing(p.output, loop.emitter, loop.kit)) {
         // Never started, refused or ended: try again from where the emitter stands.

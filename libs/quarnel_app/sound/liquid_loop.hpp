@@ -18,6 +18,9 @@
 namespace engine {
 class App;
 }
+namespace quarnel_assets {
+struct WorldAssets;
+}
 namespace quarnel_world::terrain {
 struct NearestLiquid;
 }
@@ -66,7 +69,7 @@ struct WaterSounds {
 [[nodiscard]] glm::vec3 glide_toward(glm::vec3 from, glm::vec3 target);
 
 // Startup after AssetSet: reads SoundWaterType into WaterSounds.
-void load_water_sounds(engine::World& world);
+void load_water_sounds(engine::Commands commands, engine::Option<engine::Res<quarnel_assets::WorldAssets>> assets);
 // Every frame, before the kit player's pump.
 void drive_liquid_loops(engine::World& world);
 
