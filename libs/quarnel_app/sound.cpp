@@ -32,13 +32,17 @@
 #include "quarnel_app/sound/creature.hpp"
 #include "quarnel_app/sound/greeting.hpp"
 #include "quarnel_app/sound/interior.hpp"
+#include "quarnel_app/sound/liquid_loop.hpp"
 #include "quarnel_app/sound/message.hpp"
+#include "quarnel_app/sound/missile.hpp"
 #include "quarnel_app/sound/money.hpp"
 #include "quarnel_app/sound/net.hpp"
 #include "quarnel_app/sound/probe.hpp"
 #include "quarnel_app/sound/reverb.hpp"
+#include "quarnel_app/sound/spell.hpp"
 #include "quarnel_app/sound/ui.hpp"
 #include "quarnel_app/sound/vocal.hpp"
+#include "quarnel_app/sound/water.hpp"
 #include "quarnel_app/sound/weather.hpp"
 #include "quarnel_app/sound/zone/plugin.hpp"
 #include "quarnel_app/game_plugins.hpp"
@@ -107,21 +111,21 @@ struct SoundModule {
 };
 const std::array<SoundModule, 6> kFirstModules{{
     {"kit", &kit::plugin},
-    {"liquid_loop", nullptr},
+    {"liquid_loop", &liquid_loop::plugin},
     {"zone", &zone::plugin},
     {"cinematic", &cinematic::plugin},
     {"gameobject", nullptr},
     {"anim_events", nullptr},
 }};
 const std::array<SoundModule, 11> kBodyModules{{
-    {"spell", nullptr},
-    {"missile", nullptr},
+    {"spell", &spell::plugin},
+    {"missile", &missile::plugin},
     {"creature", &creature::plugin},
     {"combat", nullptr},
     {"footsteps", nullptr},
     {"death_thud", nullptr},
     {"mount", nullptr},
-    {"water", nullptr},
+    {"water", &water::plugin},
     {"weather", &weather::plugin},
     {"emote", nullptr},
     {"greeting", &greeting::plugin},
