@@ -109,6 +109,50 @@ std::string kit_cache_key(std::string_view path) {
 }
 }  // namespace
 
+std::size_t effect_bytes(const engine::audio::StaticSoundData& data) {
+    return data.frames ? data.frames->size() * sizeof(engine::audio::Frame) : 0;
+}
+
+const engine::audio::StaticSoundData* EffectCache::find(const std::string& key) {
+    const auto hit = index_.find(key);
+    if (hit == index_.end()) return nullptr;
+    entries_.splice(entries_.begin(), entries_, hit->second);
+    return &hit->second->second;
+}
+
+void EffectCache::insert(std::string key, engine::audio::StaticSoundData data) {
+    if (const auto old = index_.find(key); old != index_.end()) {
+        bytes_ -= effect_bytes(old->second->second);
+        entries_.erase(old->second);
+        index_.erase(old);
+    }
+    bytes_ += effect_bytes(data);
+    entries_.emplace_front(key, std::move(data));
+    index_.emplace(std::move(key), entries_.begin());
+    trim();
+}
+
+void EffectCache::trim() {
+    // The newest entry is about to play: only older ones are candidates. An effect whose frames
+    // are shared beyond the cache's own copy is playing.
+    auto it = entries_.end();
+    while (bytes_ > budget_ && it != entries_.begin()) {
+        --it;
+        if (it == entries_.begin()) break;
+        const auto& frames = it->second.frames;
+        if (frames && frames.use_count() > 1) continue;
+        bytes_ -= effect_bytes(it->second);
+        index_.erase(it->first);
+        it = entries_.erase(it);
+    }
+}
+
+void EffectCache::clear() {
+    entries_.clear();
+    index_.clear();
+    bytes_ = 0;
+}
+
 std::size_t SoundKits::variations(std::uint32_t id) const {
     const SoundKit* kit = catalog.get(id);
     return kit ? kit->files.size() : 0;
@@ -130,10 +174,11 @@ std::optional<std::pair<std::string, float>> SoundKits::pick_stream(std::uint32_
 engine::Result<engine::audio::StaticSoundData> SoundKits::sfx(const quarnel_assets::WorldAssets& assets,
                                                               std::string_view path) {
     std::string key = kit_cache_key(path);
-    if (auto hit = cache.find(key); hit != cache.end()) return hit->second;
+    if (const auto* hit = cache.find(key)) return *hit;
     // A file that failed once fails again until the map changes: it is not read over and over.
     if (auto miss = failed.find(key); miss != failed.end()) return std::unexpected(miss->second);
     auto remember = [&](engine::Error error) {
+        if (failed.size() >= FAILED_PATHS_KEPT) failed.clear();
         failed.emplace(key, error);
         return std::unexpected(std::move(error));
     };
@@ -141,7 +186,7 @@ engine::Result<engine::audio::StaticSoundData> SoundKits::sfx(const quarnel_asse
     if (!bytes) return remember(engine::Error::format("reading {}", path));
     auto decoded = engine::audio::decode_static(*bytes);
     if (!decoded) return remember(std::move(decoded.error()).with_context("decoding sfx"));
-    cache.emplace(std::move(key), *decoded);
+    cache.insert(std::move(key), *decoded);
     return std::move(*decoded);
 }
 

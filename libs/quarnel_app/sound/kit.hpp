@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <list>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -112,11 +113,47 @@ inline constexpr std::uint32_t KIT_VOLUME_JITTER = 0x800;
 // Kit channels plus the streams the zone audio, the pre-game music and the narration report.
 inline constexpr std::size_t VOICE_BUDGET = 12;
 
+// Decoded effects by lower-cased path, most recently used first, within a budget of decoded bytes.
+// Past the budget the least recently used effect that no sound is playing goes; an effect still
+// playing stays, so the cache may stand over its budget while many long sounds play at once.
+class EffectCache {
+public:
+    using Entry = std::pair<std::string, engine::audio::StaticSoundData>;
+    static constexpr std::size_t DEFAULT_BUDGET = 64u << 20;
+
+    explicit EffectCache(std::size_t budget = DEFAULT_BUDGET) : budget_(budget) {}
+    // The effect under `key`, now the most recently used; none when it is not cached.
+    const engine::audio::StaticSoundData* find(const std::string& key);
+    // Caches an effect (replacing one under the same key), then trims to the budget.
+    void insert(std::string key, engine::audio::StaticSoundData data);
+    void clear();
+    [[nodiscard]] bool contains(const std::string& key) const { return index_.contains(key); }
+    [[nodiscard]] std::size_t size() const { return entries_.size(); }
+    [[nodiscard]] bool empty() const { return entries_.empty(); }
+    [[nodiscard]] std::size_t bytes() const { return bytes_; }
+    [[nodiscard]] std::list<Entry>::const_iterator begin() const { return entries_.begin(); }
+    [[nodiscard]] std::list<Entry>::const_iterator end() const { return entries_.end(); }
+
+private:
+    void trim();
+    std::size_t budget_;
+    std::size_t bytes_ = 0;
+    std::list<Entry> entries_;
+    std::unordered_map<std::string, std::list<Entry>::iterator> index_;
+};
+
+// The decoded size of an effect, in bytes.
+[[nodiscard]] std::size_t effect_bytes(const engine::audio::StaticSoundData& data);
+
+// Remembered read and decode failures are kept up to this many paths; past it they are forgotten
+// all at once, so a stream of distinct bad paths cannot grow the memory without end.
+inline constexpr std::size_t FAILED_PATHS_KEPT = 4096;
+
 // The kit catalogue, present once SoundEntries was read.
 struct SoundKits {
     quarnel_formats::sound_entries::SoundKitCatalog catalog;
-    // Decoded effects by lower-cased path, shared between plays; emptied on every map change.
-    std::unordered_map<std::string, engine::audio::StaticSoundData> cache;
+    // Decoded effects shared between plays; emptied on every map change.
+    EffectCache cache;
     // Paths that failed to read or decode, with their error, remembered until the map changes.
     std::unordered_map<std::string, engine::Error> failed;
     std::unordered_map<std::uint32_t, std::optional<PickState>> decks;

@@ -212,6 +212,54 @@ TEST(KitPlay, EvictionEmptiesTheCacheAndKeepsTheDecks) {
     EXPECT_EQ(p.kits.random.state, random);
 }
 
+// Effects of 1000 frames (8000 bytes) each under a budget of 20000 bytes: two fit.
+TEST(KitCache, TheLeastRecentlyUsedEffectNotPlayingGoesPastTheBudget) {
+    auto effect = [] {
+        engine::audio::StaticSoundData d;
+        d.sample_rate = 11025;
+        d.frames = std::make_shared<const std::vector<engine::audio::Frame>>(1000);
+        return d;
+    };
+    auto keys = [](const kit::EffectCache& c) {
+        std::vector<std::string> k;
+        for (const auto& e : c) k.push_back(e.first);
+        return k;
+    };
+    kit::EffectCache cache(20000);
+    cache.insert("a", effect());
+    cache.insert("b", effect());
+    EXPECT_EQ(cache.bytes(), 16000u);
+    ASSERT_TRUE(cache.find("a"));  // a is now the most recent
+    cache.insert("c", effect());
+    EXPECT_EQ(keys(cache), (std::vector<std::string>{"c", "a"})) << "b was the least recently used";
+    EXPECT_EQ(cache.bytes(), 16000u);
+
+    // A playing effect (its frames held by a sound) stays; the next oldest goes instead.
+    const auto playing = cache.find("c")->frames;
+    cache.insert("d", effect());
+    EXPECT_EQ(keys(cache), (std::vector<std::string>{"d", "c"}));
+    // When every older effect plays, the cache stands over its budget until they end.
+    const auto also_playing = cache.find("d")->frames;
+    cache.insert("e", effect());
+    EXPECT_EQ(keys(cache), (std::vector<std::string>{"e", "d", "c"}));
+    EXPECT_EQ(cache.bytes(), 24000u);
+    // Replacing a key counts its bytes once.
+    cache.insert("e", effect());
+    EXPECT_EQ(cache.size(), 3u);
+    EXPECT_EQ(cache.bytes(), 24000u);
+    cache.clear();
+    EXPECT_TRUE(cache.empty());
+    EXPECT_EQ(cache.bytes(), 0u);
+}
+
+TEST(KitCache, RememberedFailuresAreBounded) {
+    Player p;
+    for (std::size_t i = 0; i <= kit::FAILED_PATHS_KEPT; ++i)
+        EXPECT_FALSE(p.kits.sfx(p.assets, fmt::format("Sound\\Missing{}.wav", i)));
+    EXPECT_LE(p.kits.failed.size(), kit::FAILED_PATHS_KEPT);
+    EXPECT_GE(p.kits.failed.size(), 1u);
+}
+
 TEST(KitPlay, TheDeckAdvancesWithEveryPlay) {
     Player p;
     auto& stinger = p.edit(kStinger);

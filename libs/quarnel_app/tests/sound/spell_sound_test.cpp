@@ -104,16 +104,19 @@ TEST(SpellKitSound, LoopsAreOwnedByTheUnitAndStoppedAsTheStopsName) {
     }
 }
 
-TEST(SpellKitSound, ARemovedUnitForgetsItsLoopWithoutStoppingIt) {
+TEST(SpellKitSound, ARemovedUnitsLoopEndsWithItsDespawnAndANewLoopPlaysAfresh) {
     SpellWorld t;
     t.send({play_on(kLoopA, t.placed)});
+    ASSERT_EQ(t.playing().count({kLoopA, t.placed}), 1u);
     t.world().remove<quarnel_app::net::NetEntity>(t.placed);
     t.frame();
-    // The despawn clean-up stops a removed unit's channels; this module only forgets the entry.
-    EXPECT_EQ(t.playing().count({kLoopA, t.placed}), 1u);
+    // The despawn clean-up stops a removed unit's channels; this module only forgets its entry.
+    EXPECT_EQ(t.playing().count({kLoopA, t.placed}), 0u);
     t.world().insert(t.placed, quarnel_app::net::NetEntity{quarnel_app::net::EntityKind::Unit, std::nullopt, 1.0f});
-    t.send({stop_loop(t.placed)});
+    t.send({play_on(kLoopA, t.placed)});
     EXPECT_EQ(t.playing().count({kLoopA, t.placed}), 1u);
+    t.send({stop_loop(t.placed)});
+    EXPECT_EQ(t.playing().count({kLoopA, t.placed}), 0u);
 }
 
 TEST(SpellKitSound, AGroundImpactPlaysAtItsPointAndAnUnknownKitIsReported) {
