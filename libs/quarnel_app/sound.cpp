@@ -28,7 +28,11 @@
 #include "engine/scene/transform.hpp"
 #include "quarnel_app/cinematic/cinematic.hpp"
 #include "quarnel_app/cvars/store.hpp"
+#include "quarnel_app/sound/anim_events.hpp"
 #include "quarnel_app/sound/cinematic.hpp"
+#include "quarnel_app/sound/emitter_pool.hpp"
+#include "quarnel_app/sound/emote.hpp"
+#include "quarnel_app/sound/gameobject.hpp"
 #include "quarnel_app/sound/interior.hpp"
 #include "quarnel_app/sound/net.hpp"
 #include "quarnel_app/sound/probe.hpp"
@@ -103,8 +107,8 @@ const std::array<SoundModule, 6> kFirstModules{{
     {"liquid_loop", nullptr},
     {"zone", &zone::plugin},
     {"cinematic", &cinematic::plugin},
-    {"gameobject", nullptr},
-    {"anim_events", nullptr},
+    {"gameobject", &gameobject::plugin},
+    {"anim_events", &anim_events::plugin},
 }};
 const std::array<SoundModule, 11> kBodyModules{{
     {"spell", nullptr},
@@ -116,7 +120,7 @@ const std::array<SoundModule, 11> kBodyModules{{
     {"mount", nullptr},
     {"water", nullptr},
     {"weather", &weather::plugin},
-    {"emote", nullptr},
+    {"emote", &emote::plugin},
     {"greeting", nullptr},
 }};
 const std::array<SoundModule, 1> kVocalModules{{{"vocal", nullptr}}};
@@ -401,6 +405,7 @@ void SoundPlugin::build(engine::App& app) {
     app.add_systems(engine::Update, engine::system<&poll_mix_health>("sound::poll_mix_health"));
     probe::plugin(app);
     add_modules(app, kFirstModules);
+    emitter_pool::add_pool(app);
     add_modules(app, kBodyModules);
     add_modules(app, kVocalModules);
     add_modules(app, kLastModules);
