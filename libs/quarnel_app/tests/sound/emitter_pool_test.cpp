@@ -64,9 +64,8 @@ TEST(EmitterPool, TenTorchesShareOneVoiceThatFollowsTheNearest) {
     ASSERT_EQ(t.emitters().size(), 1u);
     EXPECT_EQ(heard[0].source, t.emitters()[0]);
     EXPECT_EQ(heard[0].position, glm::vec3(0.0f));
-    // Walking past the row: the same voice moves to the last torch.
+    // Walking past the row: the same voice moves to the last torch, in the same frame.
     t.w.listener_at({40.0f, 0.0f, 0.0f});
-    t.w.frame();
     t.w.frame();
     EXPECT_TRUE(t.w.heard().empty());
     ASSERT_EQ(t.emitters().size(), 1u);
