@@ -13,12 +13,17 @@
 #include "engine/ecs/world.hpp"
 #include "engine/scene/transform.hpp"
 #include "quarnel_app/creature_anim/messages.hpp"
+#include "quarnel_app/creature_anim/spell_visual.hpp"
+#include "quarnel_app/creature_anim/types.hpp"
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_app/sound/anim_events.hpp"
 #include "quarnel_app/sound/emitter_pool.hpp"
 #include "quarnel_app/sound/kit.hpp"
 #include "quarnel_app/tests/sound/sound_world.hpp"
+#include "quarnel_app/ui_action/spells.hpp"
 #include "quarnel_app/world_touch/props.hpp"
+#include "quarnel_formats/spell_visual.hpp"
+#include "quarnel_formats/spells/catalog.hpp"
 #include "quarnel_protocol/messages/fields.hpp"
 #include "tests/fixtures/installation/game_sounds_object.hpp"
 #include "tests/fixtures/log_lines.hpp"
@@ -154,6 +159,52 @@ TEST(AnimEventSounds, TheEmoteStateSoundOfProcedureTwoOnly) {
         t.marker(unit, "$TRD", 0);  // no spell tables, and no cast held
         t.w.frame();
         EXPECT_EQ(t.w.heard_kits(), c.heard) << c.what;
+        quarnel_app::sound::kit::stop_all(t.w.output());
+    }
+}
+
+TEST(AnimEventSounds, TheStrikeSoundOfTheHeldSpellPlaysAYardAboveTheUnit) {
+    constexpr uint32_t kStrikingSpell = 501, kSilentSpell = 502, kStrikingVisual = 77, kSilentVisual = 78;
+    MarkerWorld t;
+    quarnel_formats::spells::Displays rows;
+    quarnel_formats::spells::SpellDisplay spell;
+    spell.visual = kStrikingVisual;
+    rows.insert(kStrikingSpell, spell);
+    spell.visual = kSilentVisual;
+    rows.insert(kSilentSpell, spell);
+    quarnel_app::ui_action::Spells spells;
+    spells.catalog = quarnel_formats::spells::SpellCatalog::from_displays(std::move(rows));
+    t.w.world().insert_resource(std::move(spells));
+    quarnel_formats::spell_visual::SpellVisualCatalog::Stages stages;
+    quarnel_formats::spell_visual::VisualStages stage;
+    stage.strike_sound = inst::kMarkerOneShotKit;
+    stages.insert(kStrikingVisual, stage);
+    stages.insert(kSilentVisual, {});
+    t.w.world().insert_resource(quarnel_app::creature_anim::spell_visual::SpellVisuals{
+        quarnel_formats::spell_visual::SpellVisualCatalog::from_tables(std::move(stages), {})});
+    struct Case {
+        const char* what;
+        std::optional<uint32_t> held;
+        std::vector<uint32_t> heard;
+    };
+    const Case cases[] = {
+        {"a spell with a strike sound", kStrikingSpell, {inst::kMarkerOneShotKit}},
+        {"a visual without one", kSilentSpell, {}},
+        {"an unknown spell", 4242u, {}},
+        {"no cast held", std::nullopt, {}},
+    };
+    for (const Case& c : cases) {
+        const engine::Entity unit = t.unit({2.0f, 0.0f, 0.0f});
+        if (c.held) t.w.world().insert(unit, quarnel_app::creature_anim::CastHold{*c.held});
+        t.marker(unit, "$TRD", 0, glm::vec3(9.0f));
+        t.w.frame();
+        const auto heard = t.w.heard();
+        std::vector<uint32_t> kits;
+        for (const auto& h : heard) kits.push_back(h.kit);
+        EXPECT_EQ(kits, c.heard) << c.what;
+        if (!heard.empty()) {
+            EXPECT_EQ(heard[0].position, glm::vec3(2.0f, 1.0f, 0.0f)) << c.what;
+        }
         quarnel_app::sound::kit::stop_all(t.w.output());
     }
 }

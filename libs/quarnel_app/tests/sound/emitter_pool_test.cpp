@@ -222,6 +222,20 @@ TEST(EmitterPool, AKitWithoutARowIsSilencedWithOneWarning) {
               1u);
 }
 
+TEST(EmitterPool, AKitThatFailsToPlayIsWarnedAboutOnceAndTriedEveryFrame) {
+    engine::log::clear_recent();
+    PoolWorld t;
+    t.prop({1.0f, 0.0f, 0.0f}, inst::kBrokenFileKit);
+    t.prop({1.0f, 0.0f, 0.0f}, inst::kTorchLoopKit);
+    t.w.frame();
+    t.w.frame();
+    EXPECT_EQ(t.sounding_kits(), std::vector<std::uint32_t>{inst::kTorchLoopKit});
+    EXPECT_EQ(t.pool().last_serviced,
+              (std::vector<ep::Serviced>{{inst::kBrokenFileKit, false}, {inst::kTorchLoopKit, true}}));
+    EXPECT_FALSE(t.pool().entries[0].silenced);
+    EXPECT_EQ(quarnel_fixtures::log_lines_with("doodad emitter kit 22014: decoding sfx"), 1u);
+}
+
 TEST(EmitterPool, ADespawnedDoodadHostIsReleased) {
     PoolWorld t;
     const engine::Entity host = t.w.world().spawn(quarnel_world::doodad_anim::DoodadAnimHost{});
