@@ -9,13 +9,16 @@
 
 #include "engine/ecs/world.hpp"
 #include "engine/scene/transform.hpp"
+#include "quarnel_app/entities/catalogs.hpp"
 #include "quarnel_app/net/messages.hpp"
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_app/social/social_state.hpp"
 #include "quarnel_app/sound/emote.hpp"
 #include "quarnel_app/spell/group_relation.hpp"
 #include "quarnel_app/tests/sound/sound_world.hpp"
+#include "quarnel_formats/creatures.hpp"
 #include "quarnel_protocol/messages/fields.hpp"
+#include "tests/fixtures/installation/dressing_rows.hpp"
 #include "tests/fixtures/installation/flavour_tables.hpp"
 #include "tests/fixtures/installation/game_sounds_object.hpp"
 
@@ -108,6 +111,34 @@ TEST(EmoteSounds, OneEmoteVoicePerCharacter) {
     t.emote(kSelf, t.w.world().spawn(engine::Transform{}));
     t.w.frame();
     EXPECT_TRUE(t.w.heard().empty());
+}
+
+TEST(EmoteSounds, AMorphedCharacterSpeaksWithItsHumanoidDisplaysVoice) {
+    struct Case {
+        const char* what;
+        uint32_t display;
+        bool creatures;
+        uint32_t kit;
+    };
+    // An orc male morphed into the human display.
+    const Case cases[] = {
+        {"the humanoid display", inst::kHumanoidDisplay, true, inst::kCheerMaleKit},
+        {"no creature catalog yet", inst::kHumanoidDisplay, false, inst::kCheerOrcKit},
+        {"a display past the signed range", 0x80000000u, true, inst::kCheerOrcKit},
+    };
+    for (const Case& c : cases) {
+        EmoteWorld t;
+        if (c.creatures)
+            t.w.world().insert_resource(quarnel_app::entities::Creatures{
+                *quarnel_formats::creatures::load_creature_catalog(t.w.data->chain()), {}});
+        engine::Transform at;
+        const engine::Entity e = t.w.world().spawn(
+            at, quarnel_app::net::ObjectStore{ObjectFields::from_pairs(
+                    {{2, kPlayerMask}, {36, uint32_t(inst::kOrcRace)}, {131, c.display}})});
+        t.emote(kSelf, e);
+        t.w.frame();
+        EXPECT_EQ(t.w.heard_kits(), std::vector<uint32_t>{c.kit}) << c.what;
+    }
 }
 
 TEST(EmoteSounds, TheCatalogsQueries) {
