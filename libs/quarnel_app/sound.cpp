@@ -28,8 +28,12 @@
 #include "engine/scene/transform.hpp"
 #include "quarnel_app/cinematic/cinematic.hpp"
 #include "quarnel_app/cvars/store.hpp"
+#include "quarnel_app/sound/anim_events.hpp"
 #include "quarnel_app/sound/cinematic.hpp"
 #include "quarnel_app/sound/creature.hpp"
+#include "quarnel_app/sound/emitter_pool.hpp"
+#include "quarnel_app/sound/emote.hpp"
+#include "quarnel_app/sound/gameobject.hpp"
 #include "quarnel_app/sound/greeting.hpp"
 #include "quarnel_app/sound/interior.hpp"
 #include "quarnel_app/sound/liquid_loop.hpp"
@@ -114,8 +118,8 @@ const std::array<SoundModule, 6> kFirstModules{{
     {"liquid_loop", &liquid_loop::plugin},
     {"zone", &zone::plugin},
     {"cinematic", &cinematic::plugin},
-    {"gameobject", nullptr},
-    {"anim_events", nullptr},
+    {"gameobject", &gameobject::plugin},
+    {"anim_events", &anim_events::plugin},
 }};
 const std::array<SoundModule, 11> kBodyModules{{
     {"spell", &spell::plugin},
@@ -127,7 +131,7 @@ const std::array<SoundModule, 11> kBodyModules{{
     {"mount", nullptr},
     {"water", &water::plugin},
     {"weather", &weather::plugin},
-    {"emote", nullptr},
+    {"emote", &emote::plugin},
     {"greeting", &greeting::plugin},
 }};
 const std::array<SoundModule, 1> kVocalModules{{{"vocal", &vocal::plugin}}};
@@ -412,6 +416,7 @@ void SoundPlugin::build(engine::App& app) {
     app.add_systems(engine::Update, engine::system<&poll_mix_health>("sound::poll_mix_health"));
     probe::plugin(app);
     add_modules(app, kFirstModules);
+    emitter_pool::add_pool(app);
     add_modules(app, kBodyModules);
     // The item and loot sounds' messages, the item sound table and the interface sounds.
     ui::plugin(app);

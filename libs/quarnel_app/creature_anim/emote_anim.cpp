@@ -17,7 +17,7 @@ void emote_to_anim(engine::MessageReader<net::EmoteMessage> messages, engine::Me
     for (const auto* m : list) {
         const auto entity = m->entity;
         if (m->kind != 1 || !entity) continue;
-        const auto anim = sounds->anim(m->emote.emote);
+        const auto anim = sounds.catalog.anim(m->emote.emote);
         if (!anim || *anim > 0xFFFF) continue;
         const auto unit = gesture::gate_unit(units, *entity);
         if (unit && !gesture::anim_allowed(uint16_t(*anim), *unit)) {

@@ -82,9 +82,9 @@ void drive_gestures(engine::ResMut<GestureQueue> queue, engine::MessageWriter<Em
     for (const auto& [guid, g] : pending) {
         const auto entity = (*index)->find(guid);
         if (!entity) continue;
-        const auto emote = sounds.gesture_emote(g);
+        const auto emote = sounds.catalog.gesture(g);
         if (!emote) continue;
-        const auto anim = sounds->anim(*emote);
+        const auto anim = sounds.catalog.anim(*emote);
         if (!anim || *anim > 0xFFFF) continue;
         const auto unit = gate_unit(units, *entity);
         if (unit && !anim_allowed(uint16_t(*anim), *unit)) {
