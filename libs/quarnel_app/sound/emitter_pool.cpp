@@ -151,6 +151,11 @@ void pump_emitters(engine::Option<engine::ResMut<AmbientEmitterPool>> pool_param
                    engine::Option<engine::Res<SoundConfig>> config, engine::Option<engine::Res<AudioListener>> listener_param,
                    engine::Commands commands) {
     if (!pool_param || !kits_param || !assets || !output_param || !config || !(*output_param).get().mixer) return;
+    // An empty pool that reported nothing has nothing to do: touch no resource.
+    if (const AmbientEmitterPool& idle = (*pool_param).get();
+        idle.by_entity.empty() && idle.fading.empty() && idle.last_serviced.empty() && idle.last_withheld.empty() &&
+        std::ranges::none_of(idle.entries, [](const Entry& e) { return e.emitter.has_value(); }))
+        return;
     AmbientEmitterPool& pool = (*pool_param).edit();
     kit::SoundKits& kits = (*kits_param).edit();
     SoundOutput& output = (*output_param).edit();
