@@ -29,6 +29,11 @@
 #include "quarnel_app/cinematic/cinematic.hpp"
 #include "quarnel_app/cvars/store.hpp"
 #include "quarnel_app/sound/cinematic.hpp"
+#include "quarnel_app/sound/combat.hpp"
+#include "quarnel_app/sound/death_thud.hpp"
+#include "quarnel_app/sound/footsteps.hpp"
+#include "quarnel_app/sound/mount.hpp"
+#include "quarnel_app/sound/sheathe.hpp"
 #include "quarnel_app/sound/interior.hpp"
 #include "quarnel_app/sound/net.hpp"
 #include "quarnel_app/sound/probe.hpp"
@@ -110,10 +115,10 @@ const std::array<SoundModule, 11> kBodyModules{{
     {"spell", nullptr},
     {"missile", nullptr},
     {"creature", nullptr},
-    {"combat", nullptr},
-    {"footsteps", nullptr},
-    {"death_thud", nullptr},
-    {"mount", nullptr},
+    {"combat", &combat::plugin},
+    {"footsteps", &footsteps::plugin},
+    {"death_thud", &death_thud::plugin},
+    {"mount", &mount::plugin},
     {"water", nullptr},
     {"weather", &weather::plugin},
     {"emote", nullptr},
@@ -123,7 +128,7 @@ const std::array<SoundModule, 1> kVocalModules{{{"vocal", nullptr}}};
 const std::array<SoundModule, 3> kLastModules{{
     {"reverb", &reverb::plugin},
     {"interior", &interior::plugin},
-    {"sheathe", nullptr},
+    {"sheathe", &sheathe::plugin},
 }};
 
 template <std::size_t N>
