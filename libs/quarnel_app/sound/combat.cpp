@@ -276,6 +276,12 @@ std::optional<CombatUnit> combat_unit(const engine::World& w, engine::Entity e) 
 
 }  // namespace
 
+void forget_departed(std::map<engine::Entity, creature_anim::SwingMessage>& last_swing,
+                     const std::function<bool(engine::Entity)>& is_unit) {
+    if (last_swing.size() > LAST_SWING_LIMIT)
+        std::erase_if(last_swing, [&](const auto& entry) { return !is_unit(entry.first); });
+}
+
 void load_weapon_swings(engine::World& w) {
     if (w.has_resource<WeaponSwings>()) return;
     const auto* assets = w.res<quarnel_assets::WorldAssets>();
@@ -315,8 +321,7 @@ void combat_sounds(engine::World& w, engine::Local<CombatMemory> memory) {
             exertions.emplace_back(swing.attacker, (swing.hit_info & HIT_CRITICAL) != 0);
     }
     // 2. Forget the attackers that are gone once there are many.
-    if (mem.last_swing.size() > LAST_SWING_LIMIT)
-        std::erase_if(mem.last_swing, [&](const auto& entry) { return !combat_unit(w, entry.first); });
+    forget_departed(mem.last_swing, [&](engine::Entity e) { return combat_unit(w, e).has_value(); });
 
     // 3. Only a frame with something to sound, and with the tables and the player, goes on.
     if (strikes.empty() && events.empty() && exertions.empty()) return;

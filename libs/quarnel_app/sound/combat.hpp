@@ -170,6 +170,10 @@ struct CombatMemory {
     std::map<engine::Entity, creature_anim::SwingMessage> last_swing;
 };
 
+// Past LAST_SWING_LIMIT remembered attackers, forgets those that are no longer units.
+void forget_departed(std::map<engine::Entity, creature_anim::SwingMessage>& last_swing,
+                     const std::function<bool(engine::Entity)>& is_unit);
+
 // Start-up: WeaponSwingSounds2 into `WeaponSwings`, WeaponImpactSounds into `WeaponImpacts`.
 void load_weapon_swings(engine::World& w);
 void load_weapon_impacts(engine::World& w);

@@ -3,6 +3,7 @@
 // driver's messages to the kit player.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -319,6 +320,21 @@ TEST(CombatVoices, RollsThresholdsAndBusyCreatures) {
     };
     EXPECT_EQ(cries(0x80), 0u);
     EXPECT_EQ(cries(0x8000), kCrushing);
+}
+
+TEST(CombatMemory, ForgetsDepartedAttackersOnlyPastTheLimit) {
+    std::map<engine::Entity, SwingMessage> remembered;
+    // Units of odd index have despawned.
+    const auto is_unit = [](engine::Entity e) { return e.index % 2 == 0; };
+    for (uint32_t i = 0; i < combat::LAST_SWING_LIMIT; ++i) remembered[engine::Entity{i, 0}] = SwingMessage{};
+    combat::forget_departed(remembered, is_unit);
+    EXPECT_EQ(remembered.size(), combat::LAST_SWING_LIMIT);
+    remembered[engine::Entity{1000, 0}] = SwingMessage{};
+    combat::forget_departed(remembered, is_unit);
+    EXPECT_EQ(remembered.size(), combat::LAST_SWING_LIMIT / 2 + 1);  // the even of the first 128, and 1000
+    EXPECT_FALSE(remembered.contains(engine::Entity{1, 0}));
+    EXPECT_TRUE(remembered.contains(engine::Entity{0, 0}));
+    EXPECT_TRUE(remembered.contains(engine::Entity{1000, 0}));
 }
 
 TEST(CombatRoad, SwingThenSwingFrameWhooshesAtTheHand) {

@@ -20,6 +20,7 @@
 #include "quarnel_app/sound/footsteps.hpp"
 #include "quarnel_formats/creature_tables.hpp"
 #include "quarnel_formats/material.hpp"
+#include "quarnel_protocol/messages/fields.hpp"
 #include "quarnel_world/terrain/world_point.hpp"
 #include "libs/quarnel_app/tests/sound/sound_world.hpp"
 #include "tests/fixtures/dbc_writer.hpp"
@@ -132,17 +133,36 @@ struct MountedRider {
     }
 };
 
-TEST(FootstepFoley, TheMountsBodySoundsUnlessItsRiderHovers) {
-    MountedRider m;
-    const auto heard = m.step();
-    // No terrain is loaded, so only the foley plays: the body's material, 2 yards up, bus 0.
-    ASSERT_EQ(heard.size(), 1u);
-    EXPECT_EQ(heard[0].kit, 21062u);
-    EXPECT_EQ(heard[0].position, m.at + glm::vec3(0.0f, 2.0f, 0.0f));
-    EXPECT_EQ(heard[0].bus, 0);
-    m.sw.frame();
-    m.sw.world().get_mut<quarnel_app::creature_anim::MovementState>(m.rider)->flags = steps::MOVE_HOVER;
-    EXPECT_TRUE(m.step().empty());
+TEST(FootstepFoley, TheMountsBodySoundsUnlessItsRiderHoversHidesOrIsAGhost) {
+    using quarnel_protocol::messages::update_object::fields::ObjectFields;
+    struct Case {
+        const char* what;
+        uint32_t movement_flags;
+        std::vector<std::pair<uint16_t, uint32_t>> rider_fields;
+        bool heard;
+    };
+    const std::vector<Case> cases{
+        {"a plain rider", 0, {}, true},
+        {"a hovering rider", steps::MOVE_HOVER, {}, false},
+        {"a stealthed rider", 0, {{138, 0x02000000}}, false},
+        {"a ghost", 0, {{190, 0x10}}, false},
+    };
+    for (const Case& c : cases) {
+        MountedRider m;
+        m.sw.world().get_mut<quarnel_app::creature_anim::MovementState>(m.rider)->flags = c.movement_flags;
+        if (!c.rider_fields.empty())
+            m.sw.world().insert(m.rider, quarnel_app::net::ObjectStore{ObjectFields::from_pairs(c.rider_fields)});
+        const auto heard = m.step();
+        if (!c.heard) {
+            EXPECT_TRUE(heard.empty()) << c.what;
+            continue;
+        }
+        // No terrain is loaded, so only the foley plays: the body's material, 2 yards up, bus 0.
+        ASSERT_EQ(heard.size(), 1u) << c.what;
+        EXPECT_EQ(heard[0].kit, 21062u);
+        EXPECT_EQ(heard[0].position, m.at + glm::vec3(0.0f, 2.0f, 0.0f));
+        EXPECT_EQ(heard[0].bus, 0);
+    }
 }
 
 }  // namespace
