@@ -343,7 +343,6 @@ void combat_sounds(engine::World& w, engine::Local<CombatMemory> memory) {
 
     const auto* items = w.res<items::Items>();
     const auto* index = w.res<net::GuidIndex>();
-    auto* commands = w.res_mut<net::NetCommands>();
     StrikeContext context;
     context.random = &kits->random;
     context.object_sound_playing = [&](engine::Entity e) { return kit::object_sound_playing(*output, e); };
@@ -353,7 +352,8 @@ void combat_sounds(engine::World& w, engine::Local<CombatMemory> memory) {
             if (!store) return std::nullopt;
             const net::Objects objects(*index, w.query<const net::ObjectStore&>(),
                                        w.query<engine::Entity, engine::With<net::SelfPlayer>>());
-            return worn_chest_material(store->fields, objects, *items, commands);
+            // Taken only here: asking for a template is the one write to the command queue.
+            return worn_chest_material(store->fields, objects, *items, w.res_mut<net::NetCommands>());
         };
 
     const auto play = [&](const CombatPlay& p) {

@@ -101,7 +101,6 @@ void footstep_sounds(engine::World& w, engine::Local<FootstepMemory> memory) {
     const auto* items = w.res<items::Items>();
     const auto* creatures = w.res<entities::Creatures>();
     const auto* index = w.res<net::GuidIndex>();
-    auto* commands = w.res_mut<net::NetCommands>();
     const quarnel_world::terrain::WorldPoint point(w);
     const auto terrain_of = [&](std::uint32_t ground) { return steps->catalog.terrain_of(ground); };
 
@@ -135,7 +134,7 @@ void footstep_sounds(engine::World& w, engine::Local<FootstepMemory> memory) {
             } else if (store && index) {
                 const net::Objects objects(*index, w.query<const net::ObjectStore&>(),
                                            w.query<engine::Entity, engine::With<net::SelfPlayer>>());
-                material = worn_chest_material(store->fields, objects, *items, commands);
+                material = worn_chest_material(store->fields, objects, *items, w.res_mut<net::NetCommands>());
             }
             if (const auto foley = material ? materials->catalog.foley_kit(*material) : std::nullopt)
                 play("foley", *foley, position + glm::vec3(0.0f, FOLEY_RAISE, 0.0f), 0);

@@ -10,17 +10,21 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/core/channel.hpp"
 #include "engine/ecs/messages.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/scene/transform.hpp"
 #include "quarnel_app/creature_anim/messages.hpp"
 #include "quarnel_app/creature_anim/types.hpp"
+#include "quarnel_app/items/items.hpp"
+#include "quarnel_app/net/io/writer.hpp"
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_app/sound/combat.hpp"
 #include "quarnel_app/sound/creature.hpp"
 #include "quarnel_formats/creature_tables.hpp"
 #include "quarnel_formats/itemsubclass.hpp"
 #include "quarnel_formats/material.hpp"
+#include "quarnel_protocol/messages/fields.hpp"
 #include "libs/quarnel_app/tests/sound/sound_world.hpp"
 #include "tests/fixtures/dbc_writer.hpp"
 #include "tests/fixtures/log_lines.hpp"
@@ -320,6 +324,51 @@ TEST(CombatVoices, RollsThresholdsAndBusyCreatures) {
     };
     EXPECT_EQ(cries(0x80), 0u);
     EXPECT_EQ(cries(0x8000), kCrushing);
+}
+
+TEST(WornChestMaterial, FromTheChestItemsTemplateAskedOnce) {
+    using quarnel_app::net::ClientCommand;
+    using quarnel_protocol::messages::update_object::fields::ObjectFields;
+    constexpr uint64_t kChest = 0x4000000000000020ull;
+    constexpr uint32_t kRobe = 300, kUnasked = 301;
+    engine::World w;
+    quarnel_app::net::GuidIndex index;
+    quarnel_app::items::Items items;
+    quarnel_app::items::ItemInfo robe;
+    robe.material = 7;
+    items.insert_template(kRobe, robe);
+    auto channel = engine::unbounded<ClientCommand>();
+    quarnel_app::net::NetCommands commands{channel.first};
+    const auto wearing = [](std::optional<uint64_t> chest) {
+        std::vector<std::pair<uint16_t, uint32_t>> pairs{{0, 1}};
+        if (chest) pairs.insert(pairs.end(), {{486 + 8, uint32_t(*chest)}, {487 + 8, uint32_t(*chest >> 32)}});
+        return ObjectFields::from_pairs(pairs);
+    };
+    struct Case {
+        const char* what;
+        std::optional<uint64_t> chest;
+        std::optional<uint32_t> entry;  // the chest item's object and entry; none: no object
+        std::optional<uint32_t> material;
+        size_t asks;
+    };
+    const std::vector<Case> cases{
+        {"a robe whose template is held", kChest, kRobe, 7, 0},
+        {"nothing worn", std::nullopt, kRobe, std::nullopt, 0},
+        {"a chest item the store does not hold", kChest, std::nullopt, std::nullopt, 0},
+        {"a template not held yet is asked for", kChest, kUnasked, std::nullopt, 1},
+        {"and asked only once", kChest, kUnasked, std::nullopt, 0},
+    };
+    for (const Case& c : cases) {
+        index.map.clear();
+        if (c.entry) index.map[kChest] = w.spawn(quarnel_app::net::ObjectStore{ObjectFields::from_pairs({{3, *c.entry}})});
+        const quarnel_app::net::Objects objects(index, w.query<const quarnel_app::net::ObjectStore&>(),
+                                                w.query<engine::Entity, engine::With<quarnel_app::net::SelfPlayer>>());
+        EXPECT_EQ(quarnel_app::sound::worn_chest_material(wearing(c.chest), objects, items, &commands), c.material)
+            << c.what;
+        size_t asks = 0;
+        while (channel.second.try_recv()) ++asks;
+        EXPECT_EQ(asks, c.asks) << c.what;
+    }
 }
 
 TEST(CombatMemory, ForgetsDepartedAttackersOnlyPastTheLimit) {
