@@ -22,7 +22,9 @@
 #include "quarnel_formats/material.hpp"
 #include "quarnel_protocol/messages/fields.hpp"
 #include "quarnel_world/terrain/world_point.hpp"
+#include "libs/quarnel_app/tests/sound/ground_world.hpp"
 #include "libs/quarnel_app/tests/sound/sound_world.hpp"
+#include "quarnel_app/entities/collision_height.hpp"
 #include "tests/fixtures/dbc_writer.hpp"
 #include "tests/fixtures/memory_chain.hpp"
 
@@ -162,6 +164,52 @@ TEST(FootstepFoley, TheMountsBodySoundsUnlessItsRiderHoversHidesOrIsAGhost) {
         EXPECT_EQ(heard[0].kit, 21062u);
         EXPECT_EQ(heard[0].position, m.at + glm::vec3(0.0f, 2.0f, 0.0f));
         EXPECT_EQ(heard[0].bus, 0);
+    }
+}
+
+TEST(FootstepRoad, LoamDryAndWetUntilTheWalkerSwims) {
+    struct Case {
+        const char* what;
+        bool in_pond;
+        float below_surface;
+        std::optional<float> collision_height;
+        std::optional<uint32_t> kit;
+    };
+    const std::vector<Case> cases{
+        {"dry loam", false, 0.0f, 2.0f, 21060},
+        {"wading 1.0 yard deep", true, 1.0f, 2.0f, 21061},
+        {"1.6 yards deep swims", true, 1.6f, 2.0f, std::nullopt},
+        {"1.5 yards deep without a collision height", true, 1.5f, std::nullopt, 21061},
+    };
+    for (const Case& c : cases) {
+        quarnel_app_test::ground_world::GroundWorld g;
+        engine::World& w = g.sw.world();
+        quarnel_formats::creature_sound::CreatureVoiceCatalog voices;
+        quarnel_formats::creature_sound::CreatureVoice set;
+        set.kits[9 - 1] = 5;  // footstep class
+        voices.display_sounds = {{100, 1}};
+        voices.voices = {{1, set}};
+        w.insert_resource(quarnel_app::sound::creature::CreatureVoices{voices});
+        const glm::vec3 at = c.in_pond ? g.pond - glm::vec3(0.0f, c.below_surface, 0.0f) : g.dry;
+        const engine::Entity unit = g.unit_at(100, at);
+        if (c.collision_height)
+            w.insert(unit, quarnel_app::entities::collision_height::CollisionHeight{*c.collision_height});
+        quarnel_app::creature_anim::AnimSoundEvent e;
+        e.entity = unit;
+        e.tag = {'$', 'F', 'S', 'D'};
+        e.at = at + glm::vec3(0.1f, 0.0f, 0.0f);
+        w.write(e);
+        g.sw.listener_at(at);
+        g.sw.frame();
+        const auto heard = g.sw.heard();
+        if (!c.kit) {
+            EXPECT_TRUE(heard.empty()) << c.what;
+            continue;
+        }
+        ASSERT_EQ(heard.size(), 1u) << c.what;
+        EXPECT_EQ(heard[0].kit, *c.kit) << c.what;
+        EXPECT_EQ(heard[0].position, e.at) << c.what;
+        EXPECT_EQ(heard[0].bus, 9) << c.what;
     }
 }
 
