@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <iterator>
 #include <string_view>
 
 #include "engine/app/app.hpp"
@@ -90,7 +89,7 @@ void add_impact(std::vector<CombatPlay>& out, const creature_anim::SwingImpact& 
         out.push_back({"natural impact", kit, at, 10, 1.0f});
         return;
     }
-    if (!row || state_is(strike.victim_state, {victim::PARRY, victim::BLOCK})) return;
+    if (!row || state_is(strike.victim_state, {victim_states::PARRY, victim_states::BLOCK})) return;
     std::uint32_t slot = 0;
     if (victim) {
         if (tables.materials && victim->player) {
@@ -173,7 +172,7 @@ std::uint32_t creature_armor_slot(std::uint32_t impact_type) {
 
 std::optional<std::uint32_t> defense_clang_slot(const Wielded& wielded, std::uint32_t victim_state,
                                                 const quarnel_formats::material::MaterialCatalog* materials) {
-    if (victim_state == victim::PARRY) {
+    if (victim_state == victim_states::PARRY) {
         if (const auto main = wielded.armed_main(); main && main->first == kWeaponClass)
             return 6 - std::uint32_t(metal(materials, wielded.material_main));
     }
@@ -200,7 +199,7 @@ std::optional<CombatPlay> whoosh_play(const creature_anim::SwingMessage& swing, 
                                       std::optional<glm::vec3> event_at, glm::vec3 attach_point,
                                       const MeleeTables& tables) {
     const bool off_hand = (swing.hit_info & HIT_OFF_HAND) != 0;
-    if (state_is(swing.victim_state, {victim::UNAFFECTED, victim::DODGE, victim::EVADE}))
+    if (state_is(swing.victim_state, {victim_states::UNAFFECTED, victim_states::DODGE, victim_states::EVADE}))
         return CombatPlay{"miss whoosh", miss_whoosh_kit(unit.wielded, off_hand), attach_point, 0, 1.0f};
     if (!tables.swings || !tables.subclasses) return std::nullopt;
     const auto kit = connecting_swing_kit(unit.wielded, off_hand, (swing.hit_info & HIT_CRITICAL) != 0, *tables.swings,
@@ -219,20 +218,20 @@ std::vector<CombatPlay> strike_plays(const creature_anim::SwingImpact& strike, c
     if (!at && victim) at = victim->position;
     if (!at) return out;
     const std::uint32_t state = strike.victim_state;
-    if ((strike.hit_info & HIT_MISS) == 0 && !state_is(state, {victim::DODGE, victim::EVADE, victim::IMMUNE, victim::DEFLECT})) {
+    if ((strike.hit_info & HIT_MISS) == 0 && !state_is(state, {victim_states::DODGE, victim_states::EVADE, victim_states::IMMUNE, victim_states::DEFLECT})) {
         const auto key =
             impact_key(attacker ? attacker->wielded : nullptr, (strike.hit_info & HIT_OFF_HAND) != 0, tables.materials);
         const auto* row = tables.impacts ? tables.impacts->get(key.first, key.second) : nullptr;
         add_impact(out, strike, attacker, victim, tables, context, row, *at);
-        if (victim && victim->wielded && row && state_is(state, {victim::PARRY, victim::BLOCK}))
+        if (victim && victim->wielded && row && state_is(state, {victim_states::PARRY, victim_states::BLOCK}))
             if (const auto slot = defense_clang_slot(*victim->wielded, state, tables.materials))
                 out.push_back({"defense clang", (*row)[*slot], victim->position + kOverhead, 10, 1.0f});
     }
-    if (victim && state == victim::DEFLECT) out.push_back({"deflect", KIT_DEFLECT, victim->position + kOverhead, 0, 1.0f});
-    if (victim && ((strike.hit_info & (HIT_ABSORBED | HIT_RESISTED)) != 0 || state == victim::IMMUNE))
+    if (victim && state == victim_states::DEFLECT) out.push_back({"deflect", KIT_DEFLECT, victim->position + kOverhead, 0, 1.0f});
+    if (victim && ((strike.hit_info & (HIT_ABSORBED | HIT_RESISTED)) != 0 || state == victim_states::IMMUNE))
         out.push_back({"absorb", KIT_ABSORB, victim->position + kOverhead, 0, 1.0f});
     if (victim && strike.damage != 0 && (strike.hit_info & (HIT_ABSORBED | HIT_RESISTED)) == 0 &&
-        !state_is(state, {victim::PARRY, victim::BLOCK}))
+        !state_is(state, {victim_states::PARRY, victim_states::BLOCK}))
         if (auto injury = injury_play(strike, *victim, tables, context)) out.push_back(*injury);
     return out;
 }
@@ -317,7 +316,7 @@ void combat_sounds(engine::World& w, engine::Local<CombatMemory> memory) {
     std::vector<std::pair<engine::Entity, bool>> exertions;
     for (const auto& swing : swings) {
         mem.last_swing.insert_or_assign(swing.attacker, swing);
-        if (swing.victim_state != victim::UNAFFECTED)
+        if (swing.victim_state != victim_states::UNAFFECTED)
             exertions.emplace_back(swing.attacker, (swing.hit_info & HIT_CRITICAL) != 0);
     }
     // 2. Forget the attackers that are gone once there are many.

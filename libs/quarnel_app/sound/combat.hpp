@@ -70,7 +70,7 @@ inline constexpr std::uint32_t HIT_CRITICAL = 0x80;
 inline constexpr std::uint32_t HIT_CRUSHING = 0x8000;
 
 // The protocol's victim states, numbered as the combat text shows them.
-namespace victim {
+namespace victim_states {
 inline constexpr std::uint32_t UNAFFECTED = 0, NORMAL = 1, DODGE = 2, PARRY = 3, INTERRUPT = 4, BLOCK = 5, EVADE = 6,
                                IMMUNE = 7, DEFLECT = 8;
 }
