@@ -30,11 +30,16 @@
 #include "quarnel_app/cvars/store.hpp"
 #include "quarnel_app/sound/anim_events.hpp"
 #include "quarnel_app/sound/cinematic.hpp"
+#include "quarnel_app/sound/combat.hpp"
 #include "quarnel_app/sound/creature.hpp"
+#include "quarnel_app/sound/death_thud.hpp"
 #include "quarnel_app/sound/emitter_pool.hpp"
 #include "quarnel_app/sound/emote.hpp"
+#include "quarnel_app/sound/footsteps.hpp"
 #include "quarnel_app/sound/gameobject.hpp"
 #include "quarnel_app/sound/greeting.hpp"
+#include "quarnel_app/sound/mount.hpp"
+#include "quarnel_app/sound/sheathe.hpp"
 #include "quarnel_app/sound/interior.hpp"
 #include "quarnel_app/sound/liquid_loop.hpp"
 #include "quarnel_app/sound/message.hpp"
@@ -125,10 +130,10 @@ const std::array<SoundModule, 11> kBodyModules{{
     {"spell", &spell::plugin},
     {"missile", &missile::plugin},
     {"creature", &creature::plugin},
-    {"combat", nullptr},
-    {"footsteps", nullptr},
-    {"death_thud", nullptr},
-    {"mount", nullptr},
+    {"combat", &combat::plugin},
+    {"footsteps", &footsteps::plugin},
+    {"death_thud", &death_thud::plugin},
+    {"mount", &mount::plugin},
     {"water", &water::plugin},
     {"weather", &weather::plugin},
     {"emote", &emote::plugin},
@@ -138,7 +143,7 @@ const std::array<SoundModule, 1> kVocalModules{{{"vocal", &vocal::plugin}}};
 const std::array<SoundModule, 3> kLastModules{{
     {"reverb", &reverb::plugin},
     {"interior", &interior::plugin},
-    {"sheathe", nullptr},
+    {"sheathe", &sheathe::plugin},
 }};
 
 template <std::size_t N>
