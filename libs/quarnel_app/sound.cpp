@@ -29,6 +29,7 @@
 #include "quarnel_app/cinematic/cinematic.hpp"
 #include "quarnel_app/cvars/store.hpp"
 #include "quarnel_app/sound/cinematic.hpp"
+#include "quarnel_app/sound/glue.hpp"
 #include "quarnel_app/sound/interior.hpp"
 #include "quarnel_app/sound/net.hpp"
 #include "quarnel_app/sound/probe.hpp"
@@ -403,6 +404,8 @@ void SoundPlugin::build(engine::App& app) {
     add_modules(app, kFirstModules);
     add_modules(app, kBodyModules);
     add_modules(app, kVocalModules);
+    // The pre-game screens' theme and sounds.
+    glue::plugin(app);
     add_modules(app, kLastModules);
 }
 
