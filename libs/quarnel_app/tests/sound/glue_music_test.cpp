@@ -26,6 +26,9 @@
 #include "quarnel_app/sound/kit.hpp"
 #include "quarnel_app/sound/zone/script_music.hpp"
 #include "quarnel_app/sound/zone/zone_audio.hpp"
+#include "quarnel_app/tests/quiet_script_host.hpp"
+#include "quarnel_app/tests/sound/sound_world.hpp"
+#include "quarnel_app/ui_script_host.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_formats/area_sound.hpp"
 #include "quarnel_formats/sound_entries.hpp"
@@ -406,6 +409,33 @@ TEST(GlueMusicSounds, WithoutAssetsEveryPendingSoundIsDropped) {
     t.app.world().write(glue::GlueSound{"gsLogin"});
     t.frame();
     EXPECT_TRUE(t.output().channels.empty());
+}
+
+// The script host's queue as the sound plug-in drains it: once a frame, whether or not the world
+// soundscape runs (the script music has no run condition of its own).
+struct MusicHost final : quarnel_app_test::QuietScriptHost {
+    std::vector<MusicRequest> queued;
+    std::vector<MusicRequest> take_music() override { return std::exchange(queued, {}); }
+};
+
+TEST(LuaMusicPlugin, TheSoundPluginTakesTheScriptHostsRequestsEachFrame) {
+    engine::log::clear_recent();
+    quarnel_app_test::sound_world::SoundWorld t;
+    auto host = std::make_shared<MusicHost>();
+    t.world().insert_non_send_resource(quarnel_app::ScriptHostSlot{host, 1});
+    t.frame();
+    host->queued = {MusicRequest::play(std::string(inst::kBalladMusic))};
+    t.frame();
+    EXPECT_TRUE(host->queued.empty());
+    const auto& zone_audio = *t.world().res<zone::ZoneAudio>();
+    ASSERT_TRUE(zone_audio.script_music);
+    EXPECT_EQ(zone_audio.script_music_path, std::string(inst::kBalladMusic));
+    t.frame();
+    EXPECT_EQ(t.output().zone_stream_voices, 1u) << "the script stream counts against the voices";
+    host->queued = {MusicRequest::stop()};
+    t.frame();
+    EXPECT_FALSE(t.world().res<zone::ZoneAudio>()->script_music_path);
+    EXPECT_EQ(log_lines_with("Lua music: stopped"), 1u);
 }
 
 }  // namespace
