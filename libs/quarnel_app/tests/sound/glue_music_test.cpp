@@ -28,6 +28,7 @@
 #include "quarnel_app/sound/zone/zone_audio.hpp"
 #include "quarnel_app/tests/quiet_script_host.hpp"
 #include "quarnel_app/tests/sound/sound_world.hpp"
+#include "quarnel_app/tests/temp_dir.hpp"
 #include "quarnel_app/ui_script_host.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_formats/area_sound.hpp"
@@ -226,6 +227,23 @@ TEST(LuaMusic, AFileThatCannotBeReadLeavesTheZoneTrackPlayingAndMovesItsNextStar
     ASSERT_TRUE(t.audio.next_music_at);
     EXPECT_DOUBLE_EQ(*t.audio.next_music_at, t.now + 6.0);
     engine::log::set_level(engine::log::Level::Info);
+}
+
+TEST(LuaMusic, TheAddOnsFolderServesFilesInsideItAndNothingOutside) {
+    quarnel_app_test::TempDir dir;
+    const auto tone = inst::short_tone(440, 0.5f);
+    const std::string bytes(tone.begin(), tone.end());
+    quarnel_app_test::spit(dir.path() / "AddOns" / "Tunes" / "Song.mp3", bytes);
+    quarnel_app_test::spit(dir.path() / "Secret.mp3", bytes);
+    ScriptRig t;
+    t.assets.set_loose_addon_root(dir.path() / "AddOns");
+    for (const char* outside : {"Interface\\AddOns\\..\\Secret.mp3", "Interface\\AddOns\\Tunes\\..\\..\\Secret.mp3",
+                                "Interface\\AddOns\\/tmp\\Secret.mp3"}) {
+        t.frame({MusicRequest::play(outside)});
+        EXPECT_FALSE(t.audio.script_music) << outside;
+    }
+    t.frame({MusicRequest::play("Interface\\AddOns\\Tunes\\Song.mp3")});
+    EXPECT_TRUE(t.audio.script_music) << "a loose file of the AddOns folder plays";
 }
 
 TEST(LuaMusic, AFileThatPlayedToItsEndIsReopened) {
