@@ -123,15 +123,18 @@ void drive_lua_music(ZoneAudio& audio, SoundOutput& output, const quarnel_assets
 
 void lua_music(engine::Option<engine::NonSend<quarnel_app::ScriptHostSlot>> host, engine::ResMut<ZoneAudio> audio,
                engine::Option<engine::NonSendMut<SoundOutput>> output,
-               engine::Option<engine::Res<quarnel_assets::WorldAssets>> assets, engine::Res<SoundConfig> config,
+               engine::Option<engine::Res<quarnel_assets::WorldAssets>> assets,
+               engine::Option<engine::Res<SoundConfig>> config,
                engine::Option<engine::Res<engine::VirtualTime>> virtual_time,
                engine::Option<engine::Res<engine::RealTime>> real_time) {
+    // Without the sound settings the plug-in is not assembled: the requests wait.
+    if (!config) return;
     std::vector<MusicRequest> requests;
     if (host && (*host)->host) requests = (*host)->host->take_music();
     const ZoneAudio& seen = *audio;
     if (requests.empty() && !seen.script_music) return;
     if (!output) return;
-    drive_lua_music(audio.edit(), (*output).bypass_change_detection(), assets ? &**assets : nullptr, *config, requests,
+    drive_lua_music(audio.edit(), (*output).bypass_change_detection(), assets ? &**assets : nullptr, **config, requests,
                     virtual_time ? (*virtual_time)->elapsed_secs_f64() : 0.0,
                     real_time ? (*real_time)->delta_secs_f64() : 0.0);
 }

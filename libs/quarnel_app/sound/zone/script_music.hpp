@@ -53,7 +53,8 @@ void drive_lua_music(ZoneAudio& audio, SoundOutput& output, const quarnel_assets
 // The system: Update, WorldStage::Present, after UiInput and toggle_mute, before server_sounds.
 void lua_music(engine::Option<engine::NonSend<quarnel_app::ScriptHostSlot>> host, engine::ResMut<ZoneAudio> audio,
                engine::Option<engine::NonSendMut<SoundOutput>> output,
-               engine::Option<engine::Res<quarnel_assets::WorldAssets>> assets, engine::Res<SoundConfig> config,
+               engine::Option<engine::Res<quarnel_assets::WorldAssets>> assets,
+               engine::Option<engine::Res<SoundConfig>> config,
                engine::Option<engine::Res<engine::VirtualTime>> virtual_time,
                engine::Option<engine::Res<engine::RealTime>> real_time);
 

@@ -22,6 +22,7 @@
 #include "quarnel_app/sound/kit.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_world/terrain/state.hpp"
+#include "tests/fixtures/installation/game_sound_shares.hpp"
 #include "tests/fixtures/installation/installation.hpp"
 #include "tests/fixtures/installation/sound_tables.hpp"
 #include "tests/fixtures/log_lines.hpp"
@@ -76,7 +77,10 @@ TEST(KitLoad, TheCatalogueLoadsOrIsAbsentWithAWarning) {
         Started t(true);
         const auto* kits = t.app.world().res<kit::SoundKits>();
         ASSERT_TRUE(kits);
-        EXPECT_EQ(quarnel_fixtures::log_lines_with("sound: 11 kits loaded"), 1u);
+        // The zone's eleven kits and those of the game sounds' shares.
+        std::size_t share_kits = 0;
+        for (const auto& share : quarnel_fixtures::installation::game_sound_shares()) share_kits += share.kits.size();
+        EXPECT_EQ(quarnel_fixtures::log_lines_with(fmt::format("sound: {} kits loaded", 11 + share_kits)), 1u);
         EXPECT_EQ(kits->variations(kStinger), 1u);
         EXPECT_EQ(kits->variations(1), 0u);
         EXPECT_EQ(kit::kit_name(*kits, kStinger), "ExplorationStinger");
