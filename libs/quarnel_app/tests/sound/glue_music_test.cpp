@@ -367,6 +367,29 @@ TEST(GlueMusicTheme, NotStartedAgainAtCharacterCreationNorInTheWorld) {
     }
 }
 
+TEST(GlueMusicTheme, SwitchingMusicOffSilencesTheThemeWithinAFrameWithoutStoppingIt) {
+    GlueRig t(ClientState::Login);
+    t.frame();
+    ASSERT_TRUE(t.music().stream);
+    const auto peak = [&](std::size_t frames) {
+        float p = 0;
+        for (const auto& f : t.offline->render(frames)) p = std::max({p, std::abs(f.left), std::abs(f.right)});
+        return p;
+    };
+    float before = 0;
+    for (int i = 0; i < 200 && before < 0.01f; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        before = peak(256);
+    }
+    EXPECT_GT(before, 0.01f);
+    t.config().enable_music = false;
+    t.app.update();
+    (void)t.offline->render(960);  // the 15 ms glide
+    EXPECT_LT(peak(2400), 0.002f);
+    EXPECT_NE(t.music().stream->state(), PlaybackState::Stopped);
+    EXPECT_FALSE(t.music().given_up);
+}
+
 TEST(GlueMusicTheme, TheWorldsLoadingScreenHandsItOffAndCharacterSelectionRestartsIt) {
     GlueRig t(ClientState::CharSelect);
     t.frame();
