@@ -37,6 +37,7 @@
 #include "quarnel_app/sound/emote.hpp"
 #include "quarnel_app/sound/footsteps.hpp"
 #include "quarnel_app/sound/gameobject.hpp"
+#include "quarnel_app/sound/glue.hpp"
 #include "quarnel_app/sound/greeting.hpp"
 #include "quarnel_app/sound/mount.hpp"
 #include "quarnel_app/sound/sheathe.hpp"
@@ -429,6 +430,8 @@ void SoundPlugin::build(engine::App& app) {
     app.world().init_resource<message::MessageSounds>();
     app.add_systems(engine::Update, engine::system<&message::play_message_sounds>("sound::message::play_message_sounds")
                                         .after(quarnel_app::UiInput));
+    // The pre-game screens' theme and sounds.
+    glue::plugin(app);
     money::plugin(app);
     add_modules(app, kLastModules);
 }

@@ -9,6 +9,7 @@
 //   stream                 streamed sounds and the watch over a playing stream
 //   kit                    the sound-kit player and its channels
 //   cinematic              the narration of the in-engine cinematics
+//   glue                   the pre-game screens' theme and sounds
 // Systems: Startup load_materials (after AssetSet); PreUpdate feed_world_hold; Update, world stage
 // Stream: feed_music_suppression, update_audio_listener; Update: toggle_mute, apply_master_volume
 // (after toggle_mute), apply_focus_gate, poll_mix_health; observer on_cvar.

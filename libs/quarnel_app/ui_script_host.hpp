@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/platform/key_code.hpp"
+#include "quarnel_ui/script/music_request.hpp"
 
 namespace quarnel_app {
 
@@ -187,6 +188,9 @@ public:
 
     // Zone feed: replaces what GetZoneText, GetSubZoneText, GetZonePVPInfo and their kin return.
     virtual void set_zone_texts(const ZoneTexts& texts) { (void)texts; }
+
+    // The music requests of PlayMusic and StopMusic since the last take, in the order queued.
+    virtual std::vector<quarnel_ui::script::sound::MusicRequest> take_music() { return {}; }
 };
 
 // Main-thread resource present while an interface is loaded; a reloaded interface is a new instance.

@@ -13,12 +13,20 @@
 #include "quarnel_app/sound/kit.hpp"
 #include "quarnel_app/sound/weather.hpp"
 #include "quarnel_app/sound/zone/zone_audio.hpp"
+#include "quarnel_app/sound/zone/script_music.hpp"
+#include "quarnel_app/ui_sets.hpp"
+#include "engine/platform/input_state.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_world/lighting/time_of_day.hpp"
 #include "quarnel_world/liquid/query.hpp"
 #include "quarnel_world/schedule.hpp"
 #include "quarnel_world/terrain/state.hpp"
 #include "quarnel_world/wmo_portal/tracking.hpp"
+
+namespace quarnel_app::sound {
+// The sound plug-in's own system; the script music orders after it.
+void toggle_mute(engine::Option<engine::Res<engine::platform::InputState>>, engine::ResMut<SoundConfig>);
+}  // namespace quarnel_app::sound
 
 namespace quarnel_app::sound::zone {
 
@@ -28,6 +36,11 @@ void plugin(engine::App& app) {
     app.add_systems(engine::Startup, engine::system<&load_area_sounds>()
                                          .after(quarnel_assets::AssetSet));
     // The script music's lua_music joins here, after UiInput and toggle_mute, before server_sounds.
+    app.add_systems(engine::Update, engine::system<&lua_music>("sound::zone::lua_music")
+                                        .in_set(quarnel_world::schedule::WorldStage::Present)
+                                        .after(quarnel_app::UiInput)
+                                        .after<&quarnel_app::sound::toggle_mute>()
+                                        .before<&server_sounds>());
     app.add_systems(engine::Update, engine::group(engine::system<&server_sounds>("sound::zone::server_sounds"),
                                                   engine::system<&zone_audio>("sound::zone::zone_audio"))
                                         .chain()

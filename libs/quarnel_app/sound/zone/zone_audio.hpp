@@ -111,6 +111,8 @@ struct ZoneAudio {
     std::map<std::uint32_t, double> intro_played_at;
     std::optional<engine::audio::StreamHandle> music;
     std::optional<engine::audio::StreamHandle> script_music;
+    // The script stream's position has been seen past its start (a sample of it was heard).
+    bool script_music_heard = false;
     std::optional<engine::audio::StreamHandle> ambience;
     std::uint32_t music_id = 0;
     std::uint32_t music_sound = 0;
