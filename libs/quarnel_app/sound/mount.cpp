@@ -23,15 +23,17 @@ bool is_dismount(const net::FieldChanged& change) {
 void dismount_sounds(engine::World& w, engine::Local<DismountMemory> memory) {
     const auto* messages = w.res<engine::Messages<net::FieldChanged>>();
     if (!messages) return;
-    auto* kits = w.res_mut<kit::SoundKits>();
     const auto* assets = w.res<quarnel_assets::WorldAssets>();
-    auto* output = w.non_send_mut<SoundOutput>();
     const auto* config = w.res<SoundConfig>();
     const auto* listener = w.res<AudioListener>();
-    if (!kits || !assets || !output || !config || !listener) return;
+    if (!w.res<kit::SoundKits>() || !assets || !w.non_send_mut<SoundOutput>() || !config || !listener) return;
     std::vector<net::FieldChanged> dismounts;
     for (const auto* m : messages->read(memory->changes))
         if (is_dismount(*m)) dismounts.push_back(*m);
+    // Only a frame with a dismount touches the kits and the channels.
+    if (dismounts.empty()) return;
+    auto* kits = w.res_mut<kit::SoundKits>();
+    auto* output = w.non_send_mut<SoundOutput>();
     for (const auto& change : dismounts) {
         if (!w.alive(change.entity)) continue;
         const auto* transform = w.get<engine::Transform>(change.entity);
