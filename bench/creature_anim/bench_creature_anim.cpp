@@ -23,42 +23,17 @@
 #include "quarnel_app/creature_anim/messages.hpp"
 #include "quarnel_world/rig_anim/pose.hpp"
 #include "quarnel_world/view.hpp"
+#include "bench/shared/unit_clips.hpp"
 
 namespace {
 
 namespace ca = quarnel_app::creature_anim;
-using quarnel_assets::model::anims::AnimClip;
-using quarnel_assets::model::anims::ClipEvent;
 using quarnel_assets::model::anims::ModelAnimations;
 constexpr int kUnits = 500;
 constexpr size_t kJoints = 60;
 
 ModelAnimations crowd_clips() {
-    ModelAnimations a;
-    auto events = std::make_shared<const std::vector<ClipEvent>>([] {
-        std::vector<ClipEvent> v(4);
-        const char* tags[] = {"$FSD", "$FSD", "$CSS", "$AH0"};
-        for (size_t i = 0; i < v.size(); ++i) {
-            v[i].time = 0.2f * float(i + 1);
-            v[i].identifier = {uint8_t(tags[i][0]), uint8_t(tags[i][1]), uint8_t(tags[i][2]), uint8_t(tags[i][3])};
-        }
-        return v;
-    }());
-    const uint16_t ids[] = {0, 4, 5, 16, 17, 25, 26, 8, 9, 37, 38, 39, 187};
-    uint32_t node = 1;
-    for (uint16_t id : ids) {
-        AnimClip c;
-        c.animation_id = id;
-        c.duration = 1.0f;
-        c.replay = {1, 1};
-        c.flag = (id == 0 || id == 4 || id == 5 || id == 25 || id == 26 || id == 38) ? 1 : 0;
-        c.move_speed = id == 5 ? 7.0f : id == 4 ? 2.5f : 0.0f;
-        c.node = node++;
-        c.upper_node = node++;
-        c.events = events;
-        a.clips.push_back(c);
-    }
-    return a;
+    return bench_shared::unit_clips({"$FSD", "$FSD", "$CSS", "$AH0"}, 0.2f, {0, 4, 5, 16, 17, 25, 26, 8, 9, 37, 38, 39, 187});
 }
 
 struct Crowd {

@@ -26,62 +26,25 @@
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_world/rig_anim/pose.hpp"
 #include "quarnel_world/view.hpp"
+#include "bench/shared/unit_clips.hpp"
+#include "quarnel_app/tests/sound/sound_world.hpp"
 #include "tests/fixtures/installation/installation.hpp"
 #include "tests/fixtures/memory_chain.hpp"
 
 namespace {
 
 namespace ca = quarnel_app::creature_anim;
-using quarnel_assets::model::anims::AnimClip;
-using quarnel_assets::model::anims::ClipEvent;
 using quarnel_assets::model::anims::ModelAnimations;
 constexpr int kUnits = 300;
 constexpr size_t kJoints = 40;
 
 // Stand, walk, run, attack and death clips, each with footsteps, a swing and a vocal marker.
 ModelAnimations unit_clips() {
-    ModelAnimations a;
-    auto events = std::make_shared<const std::vector<ClipEvent>>([] {
-        const char* tags[] = {"$FSD", "$FSD", "$CSS", "$FD1", "$DTH"};
-        std::vector<ClipEvent> v(std::size(tags));
-        for (size_t i = 0; i < v.size(); ++i) {
-            v[i].time = 0.15f * float(i + 1);
-            v[i].identifier = {uint8_t(tags[i][0]), uint8_t(tags[i][1]), uint8_t(tags[i][2]), uint8_t(tags[i][3])};
-        }
-        return v;
-    }());
-    const uint16_t ids[] = {0, 4, 5, 16, 17, 25, 26, 1, 8, 9, 37, 38, 39};
-    uint32_t node = 1;
-    for (uint16_t id : ids) {
-        AnimClip c;
-        c.animation_id = id;
-        c.duration = 1.0f;
-        c.replay = {1, 1};
-        c.flag = (id == 0 || id == 4 || id == 5 || id == 25 || id == 26 || id == 38) ? 1 : 0;
-        c.move_speed = id == 5 ? 7.0f : id == 4 ? 2.5f : 0.0f;
-        c.node = node++;
-        c.upper_node = node++;
-        c.events = events;
-        a.clips.push_back(c);
-    }
-    return a;
+    return bench_shared::unit_clips({"$FSD", "$FSD", "$CSS", "$FD1", "$DTH"}, 0.15f, {0, 4, 5, 16, 17, 25, 26, 1, 8, 9, 37, 38, 39});
 }
 
-engine::Result<quarnel_app::sound::mixer::Mixer> offline_mixer(const std::optional<std::filesystem::path>&) {
-    return quarnel_app::sound::mixer::Mixer::create(std::make_unique<quarnel_app::sound::mixer::OfflineMixerOutput>(48000));
-}
-
-std::shared_ptr<quarnel_fixtures::MemoryChain> sound_chain() {
-    static const std::vector<quarnel_fixtures::NamedBytes> files = [] {
-        std::vector<quarnel_fixtures::NamedBytes> all;
-        for (auto& a : quarnel_fixtures::installation::archives())
-            if (a.name == "dbc.MPQ" || a.name == "sound.MPQ")
-                for (auto& f : a.files)
-                    if (f.name != "(listfile)") all.emplace_back(f.name, f.data);
-        return all;
-    }();
-    return std::make_shared<quarnel_fixtures::MemoryChain>(files);
-}
+using quarnel_app_test::sound_world::offline_mixer;
+using quarnel_app_test::sound_world::sound_chain;
 
 void advance_seeks(engine::Query<engine::Mut<engine::AnimationPlayer>> players) {
     for (auto [p] : players)

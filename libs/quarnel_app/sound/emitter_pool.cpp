@@ -249,7 +249,7 @@ void add_pool(engine::App& app) {
                                         .in_set(ws::Present)
                                         .after<&anim_events::route_anim_events>()
                                         .after<&gameobject::go_display_sounds>()
-                                        .before(engine::Label{"sound::kit::pump_channels"}));
+                                        .before(kit::PUMP_CHANNELS));
 }
 
 }  // namespace quarnel_app::sound::emitter_pool

@@ -566,7 +566,7 @@ void plugin(engine::App& app) {
     app.add_message<quarnel_world::terrain::MapChange>();
     app.add_systems(engine::Startup,
                     engine::system<&load_sound_kits>("sound::kit::load_sound_kits").after(quarnel_assets::AssetSet));
-    app.add_systems(engine::Update, engine::system<&pump_channels>("sound::kit::pump_channels")
+    app.add_systems(engine::Update, engine::system<&pump_channels>(std::string(PUMP_CHANNELS.name))
                                         .in_set(quarnel_world::schedule::WorldStage::Present));
     app.add_systems(engine::Update, engine::system<&evict_kit_cache>("sound::kit::evict_kit_cache"));
     app.add_systems(engine::Update, engine::system<&apply_kit_debug>("sound::kit::apply_kit_debug"));

@@ -22,6 +22,7 @@
 #include "engine/app/plugin.hpp"
 #include "engine/core/error.hpp"
 #include "engine/ecs/entity.hpp"
+#include "engine/ecs/label.hpp"
 #include "quarnel_formats/sound_entries.hpp"
 
 namespace quarnel_assets {
@@ -214,6 +215,9 @@ std::size_t stop_all(SoundOutput& output);
 // catalogue is not loaded.
 void audition(SoundKits* kits, const quarnel_assets::WorldAssets* assets, SoundOutput& output, const SoundConfig& config,
               glm::vec3 listener, std::string_view text, std::uint32_t repeat);
+
+// The per-frame channel update, for the systems that play or re-gain channels before it.
+inline constexpr engine::Label PUMP_CHANNELS{"sound::kit::pump_channels"};
 
 // The kit module's systems: the catalogue load at start-up, the per-frame update, the cache
 // eviction on map change, the audition request and the stop on leaving the world.

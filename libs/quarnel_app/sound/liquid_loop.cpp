@@ -230,7 +230,7 @@ void plugin(engine::App& app) {
                                          .after(quarnel_assets::AssetSet));
     app.add_systems(engine::Update, engine::system<&drive_liquid_loops>("sound::liquid_loop::drive_liquid_loops")
                                         .in_set(quarnel_world::schedule::WorldStage::Present)
-                                        .before(engine::Label::intern("sound::kit::pump_channels")));
+                                        .before(kit::PUMP_CHANNELS));
 }
 
 }  // namespace quarnel_app::sound::liquid_loop

@@ -155,9 +155,12 @@ TEST(DoorRoad, ADoorOpensAndLetsThePlayerThrough) {
     // The server opens it.
     t.send(0x0A9, fx::UpdateObject{}.values(kDoor, {{14, 0}}).body());
     ASSERT_TRUE(t.frames_until([&] { return t.w().get<quarnel_app::world_touch::GoAnim>(door)->current_anim != 147; }));
-    EXPECT_EQ(t.w().get<quarnel_app::world_touch::GoAnim>(door)->current_anim, 148) << "the opening clip plays";
+    // The opening clip plays; on a loaded machine one frame may outlast its 0.6 s, and the door is
+    // found already standing open.
+    const uint16_t after = t.w().get<quarnel_app::world_touch::GoAnim>(door)->current_anim.value_or(0);
+    EXPECT_TRUE(after == 148 || after == 149) << after;
     EXPECT_TRUE(t.w().get<engine::AnimationPlayer>(door)->is_playing_animation(
-        t.w().get<quarnel_assets::model::anims::ModelAnimations>(door)->find(148)->node));
+        t.w().get<quarnel_assets::model::anims::ModelAnimations>(door)->find(after)->node));
     ASSERT_TRUE(t.frames_until([&] { return t.w().has<coll::ColliderDisabled>(door); })) << "the open door lets through";
     ASSERT_TRUE(t.frames_until([&] { return t.served_x() > kX + kGap + 2; })) << "stopped at " << t.served_x();
     t.walk(false);

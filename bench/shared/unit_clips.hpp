@@ -1,0 +1,46 @@
+// The animation set the crowd benchmarks give every unit: one-second clips of stand, walk, run,
+// combat and death, each passing the same model events at even steps.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+#include "quarnel_assets/model/anims/anims.hpp"
+
+namespace bench_shared {
+
+// The clips `ids` with the events `tags` (four bytes each) at `step`, 2·step, … seconds. The
+// stand, walk, run, combat-ready and swim-idle clips loop; walk and run move at 2.5 and 7 yd/s.
+inline quarnel_assets::model::anims::ModelAnimations unit_clips(std::initializer_list<const char*> tags, float step,
+                                                               std::initializer_list<std::uint16_t> ids) {
+    using quarnel_assets::model::anims::AnimClip;
+    using quarnel_assets::model::anims::ClipEvent;
+    quarnel_assets::model::anims::ModelAnimations a;
+    std::vector<ClipEvent> events;
+    for (const char* tag : tags) {
+        ClipEvent e;
+        e.time = step * float(events.size() + 1);
+        e.identifier = {std::uint8_t(tag[0]), std::uint8_t(tag[1]), std::uint8_t(tag[2]), std::uint8_t(tag[3])};
+        events.push_back(e);
+    }
+    const auto shared = std::make_shared<const std::vector<ClipEvent>>(std::move(events));
+    std::uint32_t node = 1;
+    for (const std::uint16_t id : ids) {
+        AnimClip c;
+        c.animation_id = id;
+        c.duration = 1.0f;
+        c.replay = {1, 1};
+        c.flag = (id == 0 || id == 4 || id == 5 || id == 25 || id == 26 || id == 38) ? 1 : 0;
+        c.move_speed = id == 5 ? 7.0f : id == 4 ? 2.5f : 0.0f;
+        c.node = node++;
+        c.upper_node = node++;
+        c.events = shared;
+        a.clips.push_back(c);
+    }
+    return a;
+}
+
+}  // namespace bench_shared
