@@ -9,7 +9,12 @@
 //   stream                 streamed sounds and the watch over a playing stream
 //   kit                    the sound-kit player and its channels
 //   cinematic              the narration of the in-engine cinematics
-//   glue                   the pre-game screens' theme and sounds
+//   zone (with script_music), interior, reverb, weather   the world soundscape
+//   emitter_pool, anim_events, gameobject   model and game-object event sounds and the held loops
+//   creature, greeting, vocal, emote       voices: barks, NPC lines, error speech, emote voices
+//   combat, footsteps, death_thud, sheathe, mount   swings and impacts, steps, falls, weapons
+//   spell, missile, liquid_loop, water     spell kits, missiles, water loops and splashes
+//   ui, message, money, glue               interface, item, message and coin sounds, the pre-game theme
 // Systems: Startup load_materials (after AssetSet); PreUpdate feed_world_hold; Update, world stage
 // Stream: feed_music_suppression, update_audio_listener; Update: toggle_mute, apply_master_volume
 // (after toggle_mute), apply_focus_gate, poll_mix_health; observer on_cvar.
