@@ -42,14 +42,10 @@ qnet::ObjectStore living(uint32_t health = 100) {
 
 struct Voices {
     SoundWorld sw;
-    uint64_t next_guid = 0x100;
 
-    Voices() { start(); }
-    explicit Voices(std::shared_ptr<quarnel_fixtures::MemoryChain> chain) : sw(std::move(chain)) { start(); }
-    void start() {
-        sw.world().init_resource<qnet::GuidIndex>();
-        sw.frame();
-        sw.heard();
+    Voices() { sw.start_with_guid_index(); }
+    explicit Voices(std::shared_ptr<quarnel_fixtures::MemoryChain> chain) : sw(std::move(chain)) {
+        sw.start_with_guid_index();
     }
     engine::World& world() { return sw.world(); }
 
@@ -57,14 +53,9 @@ struct Voices {
     engine::Entity unit(std::optional<uint32_t> display, glm::vec3 at = glm::vec3(2.0f, 0.0f, 0.0f),
                         qnet::EntityKind kind = qnet::EntityKind::Unit) {
         const engine::Entity e = world().spawn(qnet::NetEntity{kind, display}, engine::Transform::from_translation(at));
-        world().res_mut<qnet::GuidIndex>()->map[next_guid++] = e;
-        return e;
+        return sw.indexed(e);
     }
-    uint64_t guid_of(engine::Entity e) {
-        for (const auto& [g, entity] : world().res<qnet::GuidIndex>()->map)
-            if (entity == e) return g;
-        return 0;
-    }
+    uint64_t guid_of(engine::Entity e) { return sw.guid_of(e); }
     // The kits the entity's channels play now.
     std::vector<uint32_t> playing(engine::Entity e) {
         std::vector<uint32_t> kits;

@@ -34,14 +34,10 @@ using quarnel_app_test::sound_world::SoundWorld;
 
 struct Greetings {
     SoundWorld sw;
-    uint64_t next_guid = 0x200;
 
-    Greetings() { start(); }
-    explicit Greetings(std::shared_ptr<quarnel_fixtures::MemoryChain> chain) : sw(std::move(chain)) { start(); }
-    void start() {
-        sw.world().init_resource<qnet::GuidIndex>();
-        sw.frame();
-        sw.heard();
+    Greetings() { sw.start_with_guid_index(); }
+    explicit Greetings(std::shared_ptr<quarnel_fixtures::MemoryChain> chain) : sw(std::move(chain)) {
+        sw.start_with_guid_index();
     }
     engine::World& world() { return sw.world(); }
 
@@ -51,14 +47,9 @@ struct Greetings {
         const engine::Entity e = world().spawn(qnet::NetEntity{kind, display},
                                                engine::Transform::from_translation(glm::vec3(3.0f, 0.0f, 0.0f)),
                                                qnet::ObjectStore{qnet::ObjectFields::from_pairs({{22, health}, {28, 100}})});
-        world().res_mut<qnet::GuidIndex>()->map[next_guid++] = e;
-        return e;
+        return sw.indexed(e);
     }
-    uint64_t guid_of(engine::Entity e) {
-        for (const auto& [g, entity] : world().res<qnet::GuidIndex>()->map)
-            if (entity == e) return g;
-        return 0;
-    }
+    uint64_t guid_of(engine::Entity e) { return sw.guid_of(e); }
     std::vector<uint32_t> click(engine::Entity e) {
         world().write(greeting::NpcGreetingRequest{e});
         sw.frame();

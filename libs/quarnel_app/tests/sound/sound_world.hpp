@@ -17,6 +17,7 @@
 #include "engine/app/app.hpp"
 #include "engine/audio/offline_backend.hpp"
 #include "engine/ecs/world.hpp"
+#include "quarnel_app/net/types.hpp"
 #include "quarnel_app/sound.hpp"
 #include "quarnel_app/sound/kit.hpp"
 #include "quarnel_app/sound/mixer.hpp"
@@ -91,6 +92,25 @@ struct SoundWorld {
     quarnel_app::sound::SoundConfig& config() { return *app.world().res_mut<quarnel_app::sound::SoundConfig>(); }
     void listener_at(glm::vec3 p) { app.world().res_mut<quarnel_app::sound::AudioListener>()->position = p; }
     void frame() { app.update(); }
+
+    // For messages that name units by GUID: the start-up frame run with a GUID index, whatever it
+    // played at start-up heard already.
+    std::uint64_t next_guid = 0x100;
+    void start_with_guid_index() {
+        world().init_resource<quarnel_app::net::GuidIndex>();
+        frame();
+        heard();
+    }
+    // Enters the entity in the GUID index under the next GUID.
+    engine::Entity indexed(engine::Entity e) {
+        world().res_mut<quarnel_app::net::GuidIndex>()->map[next_guid++] = e;
+        return e;
+    }
+    std::uint64_t guid_of(engine::Entity e) {
+        for (const auto& [g, entity] : world().res<quarnel_app::net::GuidIndex>()->map)
+            if (entity == e) return g;
+        return 0;
+    }
 
     // The kit channels that started since the last call, in the order they were started.
     std::vector<HeardKit> heard() {
