@@ -1,6 +1,6 @@
-// The game sounds' per-frame cost for a crowd of 300 animated units: the whole sound plug-in (every
-// game-sound module it assembles, over the fixture installation's tables and sounds, with an offline
-// mixer) in the world, beside the same crowd's animation driver and event firing alone. Both apps
+// The game sounds' per-frame cost for a crowd of 300 animated units, living creatures with a voiced
+// display: the whole sound plug-in (every game-sound module it assembles, over the fixture
+// installation's tables and sounds, with an offline mixer) in the world, beside the same crowd's animation driver and event firing alone. Both apps
 // step in the same iteration; the counters give each frame's milliseconds and the sound systems'
 // share as a ratio to the driver's.
 #include <benchmark/benchmark.h>
@@ -20,6 +20,7 @@
 #include "quarnel_app/creature_anim/driver.hpp"
 #include "quarnel_app/creature_anim/messages.hpp"
 #include "quarnel_app/game_plugins.hpp"
+#include "quarnel_app/net/types.hpp"
 #include "quarnel_app/player/player.hpp"
 #include "quarnel_app/sound.hpp"
 #include "quarnel_app/sound/mixer.hpp"
@@ -28,6 +29,7 @@
 #include "quarnel_world/view.hpp"
 #include "bench/shared/unit_clips.hpp"
 #include "quarnel_app/tests/sound/sound_world.hpp"
+#include "tests/fixtures/installation/game_sounds_creature.hpp"
 #include "tests/fixtures/installation/installation.hpp"
 #include "tests/fixtures/memory_chain.hpp"
 
@@ -82,8 +84,14 @@ struct Crowd {
             t.translation = glm::vec3(float(i % 20) * 2.0f - 20.0f, 0.0f, -5.0f - float(i / 20) * 2.0f);
             ca::MovementState m;
             if (i % 3 == 0) m = {7.0f, 0.0f, 0x1, 0, false, false};
-            app.world().spawn(clips, engine::AnimationPlayer{}, engine::AnimationTransitions{}, ca::AnimDriver{}, m,
-                              t, engine::GlobalTransform::from(t), std::move(pose));
+            const engine::Entity unit = app.world().spawn(clips, engine::AnimationPlayer{}, engine::AnimationTransitions{},
+                                                          ca::AnimDriver{}, m, t, engine::GlobalTransform::from(t),
+                                                          std::move(pose));
+            // Every unit a living server creature with a voiced display, in both crowds alike.
+            app.world().insert(unit, quarnel_app::net::NetEntity{quarnel_app::net::EntityKind::Unit,
+                                                                 quarnel_fixtures::installation::kVoicedDisplay});
+            app.world().insert(unit,
+                               quarnel_app::net::ObjectStore{quarnel_app::net::ObjectFields::from_pairs({{22, 100}, {28, 100}})});
         }
         app.add_systems(engine::Update, engine::group(engine::system("advance_seeks", &advance_seeks),
                                                       engine::system("drive", &ca::driver::drive_animations),
