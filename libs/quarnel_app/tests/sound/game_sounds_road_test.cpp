@@ -22,10 +22,10 @@
 #include <thread>
 #include <vector>
 
+#include "engine/app/plugin.hpp"
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/time.hpp"
-#include "engine/app/plugin.hpp"
 #include "engine/ecs/state.hpp"
 #include "engine/platform/input_state.hpp"
 #include "engine/platform/window.hpp"
@@ -36,11 +36,10 @@
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_app/player/plugin.hpp"
 #include "quarnel_app/sound.hpp"
-#include "quarnel_app/sound/glue.hpp"
 #include "quarnel_app/sound/emitter_pool.hpp"
-#include "quarnel_app/sound/output.hpp"
-#include "quarnel_app/sound/greeting.hpp"
+#include "quarnel_app/sound/glue.hpp"
 #include "quarnel_app/sound/kit.hpp"
+#include "quarnel_app/sound/output.hpp"
 #include "quarnel_app/sound/zone/zone_audio.hpp"
 #include "quarnel_app/spell/group_relation.hpp"
 #include "quarnel_app/spell/plugin.hpp"
@@ -130,8 +129,8 @@ struct SoundsWorld {
         if (!road_test::enter_world_at(s, road_test::own_character(), kMeX, kMeY)) return false;
         {
             std::lock_guard lock(mutex);
-            // The party member is a player beside Ann; the NPC has the gossip flag; the wolves stand
-            // a few yards ahead, close enough to hear.
+            // The party member is a player just behind Ann, a human man; the NPC has the gossip flag;
+            // the wolves stand a few yards behind her, close enough to hear.
             s.send(0x0A9, fx::UpdateObject{}
                               .create(kMe, 4, road_test::living_at(kMeX, kMeY), road_test::own_unit_fields(kMe))
                               .create(kMate, 4, road_test::still_at(kMeX - 2, kMeY),
