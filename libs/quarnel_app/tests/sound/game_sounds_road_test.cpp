@@ -336,11 +336,14 @@ TEST(GameSoundsRoad, TheSessionsSoundsAreRecordedInOrderAtTheirLevels) {
     for (const Heard& h : expected) {
         const float want = h.gain * unit;
         const auto near = [&](float got) { return std::abs(got - want) <= 0.1f * want; };
-        // Three windows in a row (150 ms) at the level, after the row before.
+        // Three windows in a row (150 ms) at the level, after the row before; the rest of that
+        // sound is passed over, so that one long sound cannot stand for two rows of one level.
         std::size_t run = 0, at = from;
         for (; at < level.size() && run < 3; ++at) run = near(level[at]) ? run + 1 : 0;
         EXPECT_EQ(run, 3u) << h.what << " not heard at " << want << " after window " << from;
-        if (run == 3) from = at;
+        if (run != 3) continue;
+        while (at < level.size() && near(level[at])) ++at;
+        from = at;
     }
     EXPECT_LT(*std::max_element(level.begin(), level.end()), 0.99f);
 }
