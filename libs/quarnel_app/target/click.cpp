@@ -341,7 +341,7 @@ void deselect(Selection& selection, creature_anim::AttackSeam& seam, bool stop_a
 
 void select_on_plate_click(engine::Option<engine::ResMut<vplates::PlateClicks>> plates, engine::Res<PressPick> press,
                            engine::MessageWriter<quarnel_world::wmo_portal::pick::WorldRightClick> right_clicks,
-                           Dispatch d) {
+                           engine::MessageWriter<sound::greeting::NpcGreetingRequest> greetings, Dispatch d) {
     if (!plates || ((*plates).get().left.empty() && (*plates).get().right.empty())) return;
     auto& clicks = (*plates).edit();
     const auto left = std::exchange(clicks.left, {});
@@ -352,14 +352,17 @@ void select_on_plate_click(engine::Option<engine::ResMut<vplates::PlateClicks>> 
         const auto row = d.objects.get(e);
         if (!row || !std::get<0>(*row)) continue;
         const bool attack = pick.cursor.kind == CursorKind::Attack && pick.hovered.unit_entity == e;
-        (void)scan::commit(d.selection.edit(), d.seam, e, std::get<0>(*row)->value, d.fields_of(e), who && who->engaged,
+        const uint64_t guid = std::get<0>(*row)->value;
+        (void)scan::commit(d.selection.edit(), d.seam, e, guid, d.fields_of(e), who && who->engaged,
                            who ? std::optional<uint64_t>(who->guid) : std::nullopt, attack);
+        if (d.selection.get().target == guid) greetings.write({e});
     }
     if (std::ranges::find(right, pick.hovered.unit_entity) != right.end()) right_clicks.write({});
 }
 
 void select_on_click(engine::MessageReader<quarnel_world::wmo_portal::pick::WorldClick> clicks, engine::Res<PressPick> press,
-                     engine::Res<ClickConfig> config, Dispatch d) {
+                     engine::Res<ClickConfig> config,
+                     engine::MessageWriter<sound::greeting::NpcGreetingRequest> greetings, Dispatch d) {
     if (clicks.is_empty()) return;
     clicks.mark_all_read();
     const PressPick& pick = *press;
@@ -370,6 +373,7 @@ void select_on_click(engine::MessageReader<quarnel_world::wmo_portal::pick::Worl
                            d.fields_of(*pick.hovered.unit_entity), engaged,
                            who ? std::optional<uint64_t>(who->guid) : std::nullopt,
                            pick.cursor.kind == CursorKind::Attack);
+        if (d.selection.get().target == *pick.hovered.unit) greetings.write({*pick.hovered.unit_entity});
         return;
     }
     if (pick.hovered.corpse_entity || pick.hovered.unselectable || !config->deselect_on_click) return;

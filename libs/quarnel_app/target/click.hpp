@@ -25,6 +25,7 @@
 #include "quarnel_app/net/motion/facing.hpp"
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_app/player/approach.hpp"
+#include "quarnel_app/sound/greeting.hpp"
 #include "quarnel_app/target/relations.hpp"
 #include "quarnel_app/target/state.hpp"
 #include "quarnel_app/ui_action/cast_errors.hpp"
@@ -153,12 +154,13 @@ void deselect(Selection& selection, creature_anim::AttackSeam& seam, bool stop_a
 
 // The chain's click systems, in their running order.
 // Left-clicked plates select their units; a right-clicked plate whose unit is the pressed one becomes
-// a right click.
+// a right click. A click that leaves its entity selected (newly or again) asks for its greeting.
 void select_on_plate_click(engine::Option<engine::ResMut<vplates::PlateClicks>> plates, engine::Res<PressPick> press,
                            engine::MessageWriter<quarnel_world::wmo_portal::pick::WorldRightClick> right_clicks,
-                           Dispatch dispatch);
+                           engine::MessageWriter<sound::greeting::NpcGreetingRequest> greetings, Dispatch dispatch);
 void select_on_click(engine::MessageReader<quarnel_world::wmo_portal::pick::WorldClick> clicks, engine::Res<PressPick> press,
-                     engine::Res<ClickConfig> config, Dispatch dispatch);
+                     engine::Res<ClickConfig> config,
+                     engine::MessageWriter<sound::greeting::NpcGreetingRequest> greetings, Dispatch dispatch);
 void act_on_arrival(Dispatch dispatch);
 void act_on_right_click(engine::MessageReader<quarnel_world::wmo_portal::pick::WorldRightClick> clicks,
                         engine::Res<PressPick> press, Dispatch dispatch);

@@ -3,8 +3,8 @@
 // the mix tap. The session starts at the login screen (the pre-game theme), enters the world beside
 // the home tile's farmhouse (its torches, the pond a few yards off) with a party member, an NPC and
 // two wolves that fight; an interface script asks for music. The recording is then checked against
-// a table of what should be heard, in order and at its level; rows of the game-sound modules that
-// are not part of this tree yet are kept in the table and skipped.
+// a table of what should be heard, in order and at its level. The party member cheers, Ann clicks
+// the NPC through the pointer and the button, and a chest that hums comes into view last.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -21,25 +22,39 @@
 #include <thread>
 #include <vector>
 
+#include "engine/app/plugin.hpp"
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/time.hpp"
 #include "engine/ecs/state.hpp"
+#include "engine/platform/input_state.hpp"
+#include "engine/platform/window.hpp"
 #include "quarnel_app/char_select/plugin.hpp"
 #include "quarnel_app/creature_anim/plugin.hpp"
 #include "quarnel_app/game_plugins.hpp"
+#include "quarnel_app/go_anim/plugin.hpp"
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_app/player/plugin.hpp"
 #include "quarnel_app/sound.hpp"
+#include "quarnel_app/sound/emitter_pool.hpp"
 #include "quarnel_app/sound/glue.hpp"
+#include "quarnel_app/sound/kit.hpp"
 #include "quarnel_app/sound/output.hpp"
 #include "quarnel_app/sound/zone/zone_audio.hpp"
+#include "quarnel_app/spell/group_relation.hpp"
+#include "quarnel_app/spell/plugin.hpp"
+#include "quarnel_app/target/hover.hpp"
+#include "quarnel_app/target/plugin.hpp"
+#include "quarnel_app/target/state.hpp"
 #include "quarnel_app/tests/quiet_script_host.hpp"
 #include "quarnel_app/tests/road_world.hpp"
 #include "quarnel_app/tests/sound/wav_reader.hpp"
 #include "quarnel_app/tests/temp_dir.hpp"
 #include "quarnel_app/ui_script_host.hpp"
+#include "quarnel_world/collision.hpp"
+#include "tests/fixtures/installation/game_sounds_creature.hpp"
 #include "tests/fixtures/installation/game_sounds_music.hpp"
+#include "tests/fixtures/installation/game_sounds_object.hpp"
 #include "tests/fixtures/installation/installation.hpp"
 
 namespace {
@@ -53,12 +68,19 @@ using quarnel_ui::script::sound::MusicRequest;
 using road_test::kMe;
 
 // Served coordinates beside the home tile's farmhouse: its two torches stand at (-8900, -108) and
-// (-8890, -108); the pond fills the chunk around (-8850, -183).
+// (-8890, -108); the pond fills the chunk around (-8850, -183). Ann faces +x, so everyone stands on
+// her line (ahead or behind) within the kits' minimum distance: heard at full level, unpanned.
 constexpr float kMeX = -8880, kMeY = -150;
-constexpr float kPondX = -8850, kPondY = -183;
+// The NPC stands ahead, where the camera behind Ann sees it over her head.
+constexpr float kGreeterX = kMeX + 6;
+// Race 1 (human), class 1, male.
+constexpr uint32_t kHumanMaleBytes = 0x00000101;
 constexpr uint64_t kMate = 0x11;
 constexpr uint64_t kGreeter = 0xF130000124000001ull;
 constexpr uint64_t kAtk = 0xF130000123000001ull, kVic = 0xF130000123000002ull;
+// A chest (type 3, ready) whose model hums, a yard ahead of Ann.
+constexpr uint64_t kChest = 0xF110000000000301ull;
+constexpr float kChestX = kMeX + 1;
 
 // SDL's disk driver over the file `SDL_DISKAUDIOFILE` names.
 engine::Result<snd::mixer::Mixer> disk_road_mixer(const std::optional<std::filesystem::path>&) {
@@ -85,8 +107,8 @@ struct ScriptMusicHost final : quarnel_app_test::QuietScriptHost {
 };
 
 // What the recording should hold, in order: a kit (0 for a stream) at a level, the triangle tones'
-// RMS for a gain g being g / (3·√3). `module` names the game-sound module that plays it; a row
-// whose module is not assembled yet is skipped.
+// RMS for a gain g being g / (3·√3). `module` names the game-sound module that plays it. The zone's
+// ambience, faint under the later rows, stays well inside the tolerance.
 struct Heard {
     std::string_view what;
     std::string_view module;
@@ -98,6 +120,8 @@ struct SoundsWorld {
     std::mutex mutex;
     quarnel_protocol::testing::WorldPeer* peer = nullptr;
     std::shared_ptr<ScriptMusicHost> host = std::make_shared<ScriptMusicHost>();
+    std::promise<void> done_promise;
+    std::shared_future<void> done = done_promise.get_future().share();
     road_test::RoadWorld road{"game-sounds", [this](quarnel_protocol::testing::Peer& p) { return serve_world(p); }};
 
     bool serve_world(quarnel_protocol::testing::Peer& raw) {
@@ -105,23 +129,24 @@ struct SoundsWorld {
         if (!road_test::enter_world_at(s, road_test::own_character(), kMeX, kMeY)) return false;
         {
             std::lock_guard lock(mutex);
-            // The party member is a player beside Ann; the NPC has the gossip flag; the wolves stand
-            // a few yards ahead, close enough to hear.
+            // The party member is a player just behind Ann, a human man; the NPC has the gossip flag;
+            // the wolves stand a few yards behind her, close enough to hear.
             s.send(0x0A9, fx::UpdateObject{}
                               .create(kMe, 4, road_test::living_at(kMeX, kMeY), road_test::own_unit_fields(kMe))
-                              .create(kMate, 4, road_test::still_at(kMeX - 2, kMeY - 2),
-                                      {{0, uint32_t(kMate)}, {2, 0x19}, {4, road_test::kScaleOne}, {22, 100}, {28, 100}, {131, 49}})
-                              .create(kGreeter, 3, road_test::still_at(kMeX - 4, kMeY + 4),
-                                      road_test::creature_fields(kGreeter, inst::kWolfDisplay, {{147, 0x1}}))
-                              .create(kAtk, 3, road_test::still_at(kMeX + 8, kMeY + 8),
+                              .create(kMate, 4, road_test::still_at(kMeX - 2, kMeY),
+                                      {{0, uint32_t(kMate)}, {2, 0x19}, {4, road_test::kScaleOne}, {22, 100}, {28, 100},
+                                       {36, kHumanMaleBytes}, {131, 49}})
+                              .create(kGreeter, 3, road_test::still_at(kGreeterX, kMeY),
+                                      road_test::creature_fields(kGreeter, inst::kPlainNpcDisplay, {{147, 0x1}}))
+                              .create(kAtk, 3, road_test::still_at(kMeX - 4, kMeY),
                                       road_test::creature_fields(kAtk, inst::kWolfDisplay))
-                              .create(kVic, 3, road_test::still_at(kMeX + 9, kMeY + 8),
+                              .create(kVic, 3, road_test::still_at(kMeX - 5, kMeY),
                                       road_test::creature_fields(kVic, inst::kWolfDisplay))
                               .body());
             peer = &s;
         }
-        while (s.read().first < 0xFFFE) {
-        }
+        // The connection stays up, however long the client stays quiet, until the test is over.
+        done.wait_for(120s);
         std::lock_guard lock(mutex);
         peer = nullptr;
         return false;
@@ -133,13 +158,56 @@ struct SoundsWorld {
 
     SoundsWorld() {
         auto& app = road.app;
-        road_test::add_entity_client(app, road.folder);
+        // The player plug-in brings the world camera that follows Ann; the road's fixed one would
+        // leave the world with two, and the lines that hear from the camera would hear from neither.
+        app.world().despawn(road_test::add_entity_client(app, road.folder));
         app.add_plugin(quarnel_app::char_select::CharSelectPlugin{});
         app.add_plugin(quarnel_app::player::PlayerPlugin{});
         app.add_plugin(quarnel_app::creature_anim::CreatureAnimPlugin{});
+        app.add_plugin(quarnel_app::target::TargetPlugin{});
+        app.add_plugin(quarnel_app::spell::SpellPlugin{});
+        app.add_plugin(engine::FnPlugin("quarnel_app::go_anim::plugin", &quarnel_app::go_anim::plugin));
         app.add_plugin(snd::SoundPlugin{&disk_road_mixer});
+        window = road_test::add_pointer_window(app);
         app.world().insert_non_send_resource(quarnel_app::ScriptHostSlot{host, 1});
+        // A floor at served height 0 where everyone stands, so Ann stays on the others' level.
+        auto& w = app.world();
+        if (!w.has_resource<quarnel_world::collision::CollisionWorld>())
+            w.insert_resource(quarnel_world::collision::CollisionWorld{});
+        w.res_mut<quarnel_world::collision::CollisionWorld>()->add_box(engine::Entity{900, 0}, {-kMeY, -0.5f, -kMeX},
+                                                                       {40.0f, 0.5f, 40.0f});
     }
+    ~SoundsWorld() { done_promise.set_value(); }
+    engine::Entity window;
+    // Puts the pointer over the middle of the NPC's model (a square half a yard over the served
+    // square x … x + 1, y … y + 1), wherever the camera looks from.
+    bool point_at_greeter() {
+        const auto view = quarnel_app::target::hover::cursor_view(w());
+        if (!view) return false;
+        const auto at = view->project(glm::vec3(-(kMeY + 0.5f), 0.5f, -(kGreeterX + 0.5f)));
+        if (!at) return false;
+        const glm::dvec2 physical = glm::dvec2(*at) * double(view->scale);
+        w().get_mut<engine::platform::Window>(window)->cursor_physical = physical;
+        w().res_mut<engine::platform::InputState>()->cursor = physical;
+        return true;
+    }
+    // One frame with the input of this frame, then the input's frame ends.
+    void input_frame() {
+        road.app.update();
+        note_kits();
+        w().res_mut<engine::platform::InputState>()->begin_frame();
+    }
+    // The left button goes down, is held a frame and comes up: a click.
+    void left_click() {
+        using engine::platform::MouseButton;
+        w().res_mut<engine::platform::InputState>()->mouse.press(MouseButton::Left);
+        input_frame();
+        input_frame();
+        w().res_mut<engine::platform::InputState>()->mouse.release(MouseButton::Left);
+        input_frame();
+    }
+    SoundsWorld(const SoundsWorld&) = delete;
+    SoundsWorld& operator=(const SoundsWorld&) = delete;
     engine::World& w() { return road.w(); }
     ClientState state() { return w().res<engine::State<ClientState>>()->current; }
     snd::glue::GlueMusic& glue() { return *w().non_send_mut<snd::glue::GlueMusic>(); }
@@ -150,7 +218,26 @@ struct SoundsWorld {
     // About `seconds` of real time, a frame every few milliseconds.
     void play_for(double seconds) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        (void)frames_until([&] { return std::chrono::steady_clock::now() >= end; }, 10s);
+        (void)frames_until([&] { note_kits(); return std::chrono::steady_clock::now() >= end; }, 10s);
+    }
+    // The kit channels that started, in order (kit, gain), for the failure message.
+    std::vector<uint32_t> sounding;
+    std::string started;
+    void note_kits() {
+        const auto* out = w().non_send_mut<snd::SoundOutput>();
+        if (!out) return;
+        std::vector<uint32_t> now;
+        for (const auto& c : out->channels) now.push_back(c.kit_id);
+        std::ranges::sort(now);
+        std::vector<uint32_t> fresh;
+        std::ranges::set_difference(now, sounding, std::back_inserter(fresh));
+        for (uint32_t kit : fresh)
+            for (const auto& c : out->channels)
+                if (c.kit_id == kit) {
+                    started += fmt::format("{}@{:.2f} ", kit, c.current_gain);
+                    break;
+                }
+        sounding = std::move(now);
     }
 };
 
@@ -167,6 +254,7 @@ TEST(GameSoundsRoad, TheSessionsSoundsAreRecordedInOrderAtTheirLevels) {
     ::setenv("SDL_DISKAUDIOFILE", (dir.path() / "game_sounds.raw").c_str(), 1);
     engine::env::ScopedEnv env{{"QUARNEL_MIX_TAP", tap.string()}, {"QUARNEL_AUDIO_NO_RT", "1"}};
     engine::log::clear_recent();
+    std::string started;
     {
         SoundsWorld t;
         ASSERT_TRUE(t.w().non_send_mut<snd::SoundOutput>()->mixer) << "no disk device";
@@ -187,30 +275,53 @@ TEST(GameSoundsRoad, TheSessionsSoundsAreRecordedInOrderAtTheirLevels) {
         t.play_for(0.6);
         t.host->queued = {MusicRequest::stop()};
         t.play_for(0.2);
-        // The wolves fight: attack start, a wounding swing, attack stop.
+        // The wolves fight: attack start, a wounding swing, attack stop (unheard: see the table).
         t.send(0x143, fx::Out{}.u64(kAtk).u64(kVic).bytes);
         t.send(0x14A, swing(12).bytes);
         t.play_for(0.5);
         t.send(0x144, fx::Out{}.packed_guid(kAtk).packed_guid(kVic).u32(0).bytes);
         t.play_for(0.3);
-        (void)kPondX, (void)kPondY;  // the player's walk into the pond joins with the footsteps and water
+        // The party member cheers. No party window runs in this client to publish the party list,
+        // so the list is set here.
+        t.w().insert_resource(quarnel_app::spell::group_relation::GroupRoster{{kMate}, {}});
+        t.send(0x105, fx::Out{}.u64(kMate).u32(inst::kCheerTextEmote).u32(0).u32(4).cstring("Bob").bytes);
+        t.play_for(1.2);
+        // Ann clicks the NPC: the click selects it and it greets her.
+        ASSERT_TRUE(t.frames_until([&] {
+            return t.point_at_greeter() && t.w().res<quarnel_app::target::Hovered>()->unit == kGreeter;
+        })) << "the NPC is hovered";
+        t.left_click();
+        EXPECT_EQ(t.w().res<quarnel_app::target::Selection>()->target, kGreeter);
+        t.play_for(0.8);
+        // The chest comes into view; its clip's marker hands its hum to the emitter pool.
+        t.send(0x0A9, fx::UpdateObject{}
+                          .create(kChest, 5, road_test::still_at(kChestX, kMeY),
+                                  {{0, uint32_t(kChest)}, {1, uint32_t(kChest >> 32)}, {2, 0x21}, {4, road_test::kScaleOne},
+                                   {8, inst::kSoundingChestDisplay}, {14, 1}, {21, 3}})
+                          .body());
+        ASSERT_TRUE(t.frames_until([&] {
+            t.note_kits();
+            const auto e = t.w().res<quarnel_app::net::GuidIndex>()->find(kChest);
+            return e && t.w().res<snd::emitter_pool::AmbientEmitterPool>()->by_entity.contains(*e);
+        })) << "the chest's hum is in the pool";
+        t.play_for(0.5);
+        started = t.started;
     }
+    SCOPED_TRACE("kits started: " + started);
 
-    // The rows the lead extends as the modules land (kits from their fixture shares).
+    // Left out, for the fixture cannot sound them yet: the wolves' swing, impact and wound cry (its
+    // creature model has no attack clip with the swing and strike markers, so the fight's strikes
+    // are only flushed, and a flushed strike sounds nothing), the player's footsteps and wading in
+    // the pond (the player's model has no footfall markers, and Ann stands on a floor of her own
+    // here), and the death cry and thud (the only voiced sound set also loops a body sound under
+    // every other row, and the model has no death marker).
     const Heard expected[] = {
         {"the pre-game theme", "glue", 0, 0.8f * 0.4f},
         {"the script music", "zone", 0, 0.4f},
-        {"the attacker's swing", "combat", 0, 0},
-        {"the impact on the victim", "combat", 0, 0},
-        {"the victim's wound cry", "creature", 0, 0},
-        {"the player's footsteps", "footsteps", 0, 0},
-        {"the wading in the pond", "water", 0, 0},
-        {"the party member's emote", "emote", 0, 0},
-        {"the NPC's greeting", "greeting", 0, 0},
-        {"the torch's loop", "emitter_pool", 0, 0},
-        {"the death cry and thud", "death_thud", 0, 0},
+        {"the party member's cheer", "emote", inst::kCheerMaleKit, 1.0f},
+        {"the NPC's greeting", "greeting", inst::kGreetingKit, 1.0f},
+        {"the chest's hum", "gameobject", inst::kObjectHumKit, 1.0f},
     };
-    const std::vector<std::string_view> assembled = {"glue", "zone"};
 
     const auto frames = quarnel_app_test::read_tap(tap).frames();
     constexpr std::size_t kWindow = 2400;  // 50 ms at 48 kHz
@@ -223,14 +334,16 @@ TEST(GameSoundsRoad, TheSessionsSoundsAreRecordedInOrderAtTheirLevels) {
     const float unit = 1.0f / (3.0f * std::sqrt(3.0f));
     std::size_t from = 0;
     for (const Heard& h : expected) {
-        if (std::find(assembled.begin(), assembled.end(), h.module) == assembled.end()) continue;
         const float want = h.gain * unit;
         const auto near = [&](float got) { return std::abs(got - want) <= 0.1f * want; };
-        // Three windows in a row (150 ms) at the level, after the row before.
+        // Three windows in a row (150 ms) at the level, after the row before; the rest of that
+        // sound is passed over, so that one long sound cannot stand for two rows of one level.
         std::size_t run = 0, at = from;
         for (; at < level.size() && run < 3; ++at) run = near(level[at]) ? run + 1 : 0;
         EXPECT_EQ(run, 3u) << h.what << " not heard at " << want << " after window " << from;
-        if (run == 3) from = at;
+        if (run != 3) continue;
+        while (at < level.size() && near(level[at])) ++at;
+        from = at;
     }
     EXPECT_LT(*std::max_element(level.begin(), level.end()), 0.99f);
 }

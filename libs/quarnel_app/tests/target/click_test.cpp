@@ -56,6 +56,7 @@ struct ClickWorld : seam_test::SeamWorld {
         w.add_message<WorldRightClick>();
         w.add_message<DeselectGuid>();
         w.add_message<ui_loot::MeetingStoneUse>();
+        w.add_message<sound::greeting::NpcGreetingRequest>();
         w.insert_resource(PressPick{});
         w.insert_resource(ClickConfig{});
         w.insert_resource(player::Player{});
@@ -99,6 +100,14 @@ struct ClickWorld : seam_test::SeamWorld {
         return out;
     }
     std::vector<std::string> errors() { return w.res<ca::net::UiErrorKeys>()->keys; }
+    // The entities the clicks asked greetings of since the last look.
+    std::vector<engine::Entity> greeted() {
+        std::vector<engine::Entity> out;
+        auto& requests = *w.res_mut<engine::Messages<sound::greeting::NpcGreetingRequest>>();
+        for (const auto* r : requests.read(greeting_cursor)) out.push_back(r->entity);
+        return out;
+    }
+    engine::MessageCursor greeting_cursor;
     const player::approach::Approach& walk() { return *w.res<player::approach::Approach>(); }
     PressPick& press() { return *w.res_mut<PressPick>(); }
 };
@@ -475,6 +484,7 @@ TEST(ClickDispatch, PlateClicksSelectAndActOnlyOnThePressedUnit) {
     s.w.res_mut<vplates::PlateClicks>()->right = {npc};
     ASSERT_TRUE(s.w.run_system(plates));
     EXPECT_EQ(s.w.res<Selection>()->target, std::optional(kNpc + 1)) << "the left-clicked plate selects";
+    EXPECT_EQ(s.greeted(), std::vector{other}) << "and asks for the greeting";
     s.frame();
     EXPECT_EQ(s.sent(), std::vector<K>{K::GossipHello});
     EXPECT_TRUE(s.w.res<vplates::PlateClicks>()->left.empty());
@@ -491,10 +501,13 @@ TEST(ClickDispatch, LeftClickSelectsAndGroundDeselects) {
     };
     click();
     EXPECT_EQ(s.w.res<Selection>()->target, std::optional(kNpc));
+    click();
+    EXPECT_EQ(s.greeted(), (std::vector{npc, npc})) << "each click on the selected unit asks for a greeting";
     s.press() = PressPick{};
     click();
     EXPECT_FALSE(s.w.res<Selection>()->target);
     EXPECT_EQ(s.w.res<Selection>()->previous, std::optional(kNpc));
+    EXPECT_TRUE(s.greeted().empty()) << "a click on the ground greets nobody";
 }
 
 TEST(ClickDispatch, DeselectRequestsClearOnlyTheirTarget) {
