@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <future>
 #include <mutex>
+#include <numbers>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,16 +30,19 @@
 #include "engine/ecs/state.hpp"
 #include "engine/platform/input_state.hpp"
 #include "engine/platform/window.hpp"
+#include "quarnel_app/bindings/script_input.hpp"
 #include "quarnel_app/char_select/plugin.hpp"
 #include "quarnel_app/creature_anim/plugin.hpp"
 #include "quarnel_app/game_plugins.hpp"
 #include "quarnel_app/go_anim/plugin.hpp"
 #include "quarnel_app/net/types.hpp"
+#include "quarnel_app/player/player.hpp"
 #include "quarnel_app/player/plugin.hpp"
 #include "quarnel_app/sound.hpp"
 #include "quarnel_app/sound/emitter_pool.hpp"
 #include "quarnel_app/sound/glue.hpp"
 #include "quarnel_app/sound/kit.hpp"
+#include "quarnel_app/sound/liquid_loop.hpp"
 #include "quarnel_app/sound/output.hpp"
 #include "quarnel_app/sound/zone/zone_audio.hpp"
 #include "quarnel_app/spell/group_relation.hpp"
@@ -52,9 +56,11 @@
 #include "quarnel_app/tests/temp_dir.hpp"
 #include "quarnel_app/ui_script_host.hpp"
 #include "quarnel_world/collision.hpp"
+#include "quarnel_world/terrain/world_point.hpp"
 #include "tests/fixtures/installation/game_sounds_creature.hpp"
 #include "tests/fixtures/installation/game_sounds_music.hpp"
 #include "tests/fixtures/installation/game_sounds_object.hpp"
+#include "tests/fixtures/installation/game_sounds_spell.hpp"
 #include "tests/fixtures/installation/installation.hpp"
 
 namespace {
@@ -81,6 +87,12 @@ constexpr uint64_t kAtk = 0xF130000123000001ull, kVic = 0xF130000123000002ull;
 // A chest (type 3, ready) whose model hums, a yard ahead of Ann.
 constexpr uint64_t kChest = 0xF110000000000301ull;
 constexpr float kChestX = kMeX + 1;
+// Ann's walk starts on dry loam east of the pond's shallow southern end, on the terrain far above
+// the floor, and heads west into it.
+constexpr float kShoreX = -8834, kShoreY = -197;
+// What lies under Ann's walk once the lake's loop is fully in, the zone's ambience with it: about
+// 0.65 of a full tone as recorded. Two tones' levels add as squares.
+constexpr float kUnderWalk = 0.65f;
 
 // SDL's disk driver over the file `SDL_DISKAUDIOFILE` names.
 engine::Result<snd::mixer::Mixer> disk_road_mixer(const std::optional<std::filesystem::path>&) {
@@ -190,6 +202,12 @@ struct SoundsWorld {
         w().get_mut<engine::platform::Window>(window)->cursor_physical = physical;
         w().res_mut<engine::platform::InputState>()->cursor = physical;
         return true;
+    }
+    // Holds the forward key, or lets it go.
+    void walk(bool on) {
+        auto& held = w().res_mut<quarnel_app::bindings::BindingsState>()->inputs_held;
+        std::erase(held, quarnel_app::bindings::Input::MoveForward);
+        if (on) held.push_back(quarnel_app::bindings::Input::MoveForward);
     }
     // One frame with the input of this frame, then the input's frame ends.
     void input_frame() {
@@ -305,22 +323,59 @@ TEST(GameSoundsRoad, TheSessionsSoundsAreRecordedInOrderAtTheirLevels) {
             return e && t.w().res<snd::emitter_pool::AmbientEmitterPool>()->by_entity.contains(*e);
         })) << "the chest's hum is in the pool";
         t.play_for(0.5);
+        // Ann is shown as a walker whose footfalls sound, set down on the loam east of the pond and
+        // walks west into it: her steps on the dry ground, wading once the water covers her feet, and
+        // the splash where it turns deep (the wading steps sound softer than the dry ones).
+        t.send(0x0A9, fx::UpdateObject{}.values(kMe, {{131, inst::kStepperDisplay}}).body());
+        ASSERT_TRUE(t.frames_until([&] {
+            t.note_kits();
+            const auto e = t.w().res<quarnel_app::net::GuidIndex>()->find(kMe);
+            const auto* body = e ? t.w().get<quarnel_app::net::NetEntity>(*e) : nullptr;
+            return body && body->display == inst::kStepperDisplay;
+        })) << "Ann shows the walker";
+        {
+            auto& me = *t.w().res_mut<quarnel_app::player::Player>();
+            const glm::vec3 start{-kShoreY, 0.0f, -kShoreX};
+            const auto ground = quarnel_world::terrain::WorldPoint(t.w()).terrain_height_under(start);
+            ASSERT_TRUE(ground) << "the shore's terrain is loaded";
+            me.position = {start.x, *ground + 0.05f, start.z};
+            me.velocity = glm::vec3(0.0f);
+            me.facing = std::numbers::pi_v<float>;  // west
+            me.walking = true;
+        }
+        // She waits for the lake's loop to fade in fully, so that it lies evenly under her steps.
+        ASSERT_TRUE(t.frames_until([&] {
+            t.note_kits();
+            const auto* loops = t.w().res<snd::liquid_loop::LiquidLoopState>();
+            return loops && std::ranges::any_of(loops->slots, [](const auto& slot) {
+                       return slot && slot->kit == inst::kLakeLoopKit && slot->level >= 1.0f;
+                   });
+        })) << "the lake's loop plays";
+        t.walk(true);
+        ASSERT_TRUE(t.frames_until([&] {
+            t.note_kits();
+            return t.w().res<quarnel_app::player::Player>()->swimming;
+        })) << "Ann wades in until she swims";
+        t.walk(false);
+        t.play_for(1.0);
         started = t.started;
     }
     SCOPED_TRACE("kits started: " + started);
 
     // Left out, for the fixture cannot sound them yet: the wolves' swing, impact and wound cry (its
     // creature model has no attack clip with the swing and strike markers, so the fight's strikes
-    // are only flushed, and a flushed strike sounds nothing), the player's footsteps and wading in
-    // the pond (the player's model has no footfall markers, and Ann stands on a floor of her own
-    // here), and the death cry and thud (the only voiced sound set also loops a body sound under
-    // every other row, and the model has no death marker).
+    // are only flushed, and a flushed strike sounds nothing), and the death cry and thud (the only
+    // voiced sound set also loops a body sound under every other row, and the model has no death
+    // marker).
     const Heard expected[] = {
         {"the pre-game theme", "glue", 0, 0.8f * 0.4f},
         {"the script music", "zone", 0, 0.4f},
         {"the party member's cheer", "emote", inst::kCheerMaleKit, 1.0f},
         {"the NPC's greeting", "greeting", inst::kGreetingKit, 1.0f},
         {"the chest's hum", "gameobject", inst::kObjectHumKit, 1.0f},
+        {"Ann's steps on the dry loam", "footsteps", 21060, std::hypot(1.0f, kUnderWalk)},
+        {"her steps wading at the pond's edge", "footsteps", 21061, std::hypot(0.6f, kUnderWalk)},
+        {"the splash where the water turns deep", "water", inst::kWaterSplashKit, std::hypot(1.0f, kUnderWalk)},
     };
 
     const auto frames = quarnel_app_test::read_tap(tap).frames();
