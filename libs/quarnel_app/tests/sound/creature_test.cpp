@@ -387,7 +387,7 @@ TEST(CreatureVocals, AMissingTableSilencesEveryVocalWithOneWarning) {
 
     engine::log::clear_recent();
     Voices loaded;
-    EXPECT_EQ(quarnel_fixtures::log_lines_with("sound: 4 creature voice rows"), 1u);
+    EXPECT_EQ(quarnel_fixtures::log_lines_with("sound: 5 creature voice rows"), 1u);
 }
 
 }  // namespace

@@ -35,6 +35,7 @@
 #include "quarnel_app/creature_anim/plugin.hpp"
 #include "quarnel_app/game_plugins.hpp"
 #include "quarnel_app/go_anim/plugin.hpp"
+#include "quarnel_app/items/item_sub_classes.hpp"
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_app/player/player.hpp"
 #include "quarnel_app/player/plugin.hpp"
@@ -58,6 +59,7 @@
 #include "quarnel_world/collision.hpp"
 #include "quarnel_world/terrain/world_point.hpp"
 #include "tests/fixtures/installation/game_sounds_creature.hpp"
+#include "tests/fixtures/installation/game_sounds_fight.hpp"
 #include "tests/fixtures/installation/game_sounds_music.hpp"
 #include "tests/fixtures/installation/game_sounds_object.hpp"
 #include "tests/fixtures/installation/game_sounds_spell.hpp"
@@ -79,6 +81,8 @@ using road_test::kMe;
 constexpr float kMeX = -8880, kMeY = -150;
 // The NPC stands ahead, where the camera behind Ann sees it over her head.
 constexpr float kGreeterX = kMeX + 6;
+// The attacker stands on the square beyond the NPC's, the victim half a yard further on.
+constexpr float kFightX = kGreeterX + 1;
 // Race 1 (human), class 1, male.
 constexpr uint32_t kHumanMaleBytes = 0x00000101;
 constexpr uint64_t kMate = 0x11;
@@ -105,9 +109,9 @@ engine::Result<snd::mixer::Mixer> disk_road_mixer(const std::optional<std::files
     return snd::mixer::Mixer::open(host);
 }
 
-fx::Out swing(uint32_t damage) {
+fx::Out swing(uint32_t damage, uint32_t hit_info = 0x2) {
     fx::Out o;
-    o.u32(0x2).packed_guid(kAtk).packed_guid(kVic).u32(damage).u8(1);
+    o.u32(hit_info).packed_guid(kAtk).packed_guid(kVic).u32(damage).u8(1);
     o.u32(0).f32(float(damage)).u32(damage).u32(0).u32(0);
     o.u32(1).u32(0).u32(0).u32(0);  // wounded
     return o;
@@ -142,7 +146,8 @@ struct SoundsWorld {
         {
             std::lock_guard lock(mutex);
             // The party member is a player just behind Ann, a human man; the NPC has the gossip flag;
-            // the wolves stand a few yards behind her, close enough to hear.
+            // the wolves stand just beyond the NPC, where the camera sees them (a unit out of view
+            // parks its animation, and a parked clip fires no markers) and close enough to hear.
             s.send(0x0A9, fx::UpdateObject{}
                               .create(kMe, 4, road_test::living_at(kMeX, kMeY), road_test::own_unit_fields(kMe))
                               .create(kMate, 4, road_test::still_at(kMeX - 2, kMeY),
@@ -150,10 +155,10 @@ struct SoundsWorld {
                                        {36, kHumanMaleBytes}, {131, 49}})
                               .create(kGreeter, 3, road_test::still_at(kGreeterX, kMeY),
                                       road_test::creature_fields(kGreeter, inst::kPlainNpcDisplay, {{147, 0x1}}))
-                              .create(kAtk, 3, road_test::still_at(kMeX - 4, kMeY),
-                                      road_test::creature_fields(kAtk, inst::kWolfDisplay))
-                              .create(kVic, 3, road_test::still_at(kMeX - 5, kMeY),
-                                      road_test::creature_fields(kVic, inst::kWolfDisplay))
+                              .create(kAtk, 3, road_test::still_at(kFightX, kMeY),
+                                      road_test::creature_fields(kAtk, inst::kFighterDisplay))
+                              .create(kVic, 3, road_test::still_at(kFightX + 0.5f, kMeY),
+                                      road_test::creature_fields(kVic, inst::kFighterDisplay))
                               .body());
             peer = &s;
         }
@@ -293,12 +298,21 @@ TEST(GameSoundsRoad, TheSessionsSoundsAreRecordedInOrderAtTheirLevels) {
         t.play_for(0.6);
         t.host->queued = {MusicRequest::stop()};
         t.play_for(0.2);
-        // The wolves fight: attack start, a wounding swing, attack stop (unheard: see the table).
+        // The wolves fight: attack start, a critical wounding swing, attack stop. The attacker's
+        // unarmed attack clip swings early and strikes later; a critical blow always makes the
+        // victim cry out, its half-second cry outlasting the impact's thump.
+        // The item subclass table is not read by this client, and a creature's unarmed swing
+        // needs none of its rows; the combat sounds only need it present.
+        t.w().insert_resource(quarnel_app::items::ItemSubClasses{});
         t.send(0x143, fx::Out{}.u64(kAtk).u64(kVic).bytes);
-        t.send(0x14A, swing(12).bytes);
-        t.play_for(0.5);
+        t.send(0x14A, swing(12, 0x82).bytes);
+        t.play_for(1.4);
         t.send(0x144, fx::Out{}.packed_guid(kAtk).packed_guid(kVic).u32(0).bytes);
         t.play_for(0.3);
+        // The victim dies: it cries at once, and its death clip's marker lets the body fall on the
+        // loam a moment after the cry has ended.
+        t.send(0x0A9, fx::UpdateObject{}.values(kVic, {{22, 0}}).body());
+        t.play_for(1.5);
         // The party member cheers. No party window runs in this client to publish the party list,
         // so the list is set here.
         t.w().insert_resource(quarnel_app::spell::group_relation::GroupRoster{{kMate}, {}});
@@ -362,14 +376,16 @@ TEST(GameSoundsRoad, TheSessionsSoundsAreRecordedInOrderAtTheirLevels) {
     }
     SCOPED_TRACE("kits started: " + started);
 
-    // Left out, for the fixture cannot sound them yet: the wolves' swing, impact and wound cry (its
-    // creature model has no attack clip with the swing and strike markers, so the fight's strikes
-    // are only flushed, and a flushed strike sounds nothing), and the death cry and thud (the only
-    // voiced sound set also loops a body sound under every other row, and the model has no death
-    // marker).
+    // The impact and the wound cry start together, so the impact is heard under the cry: two tones
+    // of one gain and different pitches add up to √2 of that gain's level.
     const Heard expected[] = {
         {"the pre-game theme", "glue", 0, 0.8f * 0.4f},
         {"the script music", "zone", 0, 0.4f},
+        {"the attacker's critical swing", "combat", inst::kUnarmedCritSwingKit, 1.0f},
+        {"the impact on the victim under its wound cry", "combat", inst::kUnarmedCritImpactKit, std::sqrt(2.0f)},
+        {"the rest of the victim's wound cry", "combat", inst::kFighterCritInjuryKit, 1.0f},
+        {"the victim's death cry", "creature", inst::kFighterDeathKit, 1.0f},
+        {"the body's fall on the loam", "death_thud", inst::kLoamThudKit, 1.0f},
         {"the party member's cheer", "emote", inst::kCheerMaleKit, 1.0f},
         {"the NPC's greeting", "greeting", inst::kGreetingKit, 1.0f},
         {"the chest's hum", "gameobject", inst::kObjectHumKit, 1.0f},
