@@ -23,7 +23,7 @@
 #include "quarnel_app/creature_anim/messages.hpp"
 #include "quarnel_world/rig_anim/pose.hpp"
 #include "quarnel_world/view.hpp"
-#include "bench/shared/unit_clips.hpp"
+#include "bench/shared/crowd.hpp"
 
 namespace {
 
@@ -42,30 +42,14 @@ struct Crowd {
     explicit Crowd(void (*install)(engine::App&)) {
         app.world().insert_resource(engine::FrameTime{});
         app.world().insert_resource(quarnel_assets::anim_rng::AnimRng{99});
-        app.add_message<ca::SwingMessage>();
-        app.add_message<ca::SwingImpact>();
-        app.add_message<ca::DefenseAnim>();
-        app.add_message<ca::SwingSlowdown>();
-        app.add_message<ca::EmoteAnim>();
-        app.add_message<ca::WoundAnim>();
-        app.add_message<ca::SheathRequest>();
-        app.add_message<ca::BaseAnimRecompute>();
-        app.add_message<ca::AnimSoundEvent>();
+        bench_shared::add_driver_messages(app);
         app.world().spawn(quarnel_world::view::WorldCamera{}, engine::Projection{}, engine::GlobalTransform{});
         const ModelAnimations clips = crowd_clips();
         for (int i = 0; i < kUnits; ++i) {
-            quarnel_world::rig_anim::RigPose pose;
-            pose.locals.resize(kJoints);
-            pose.joint_matrices.resize(kJoints, glm::mat4(1.0f));
-            pose.parents.resize(kJoints, -1);
             // Half of them in front of the camera, half behind it.
             const float z = i % 2 == 0 ? -20.0f - float(i % 40) : 20.0f + float(i % 40);
-            engine::Transform t;
-            t.translation = glm::vec3(float(i % 25) - 12.0f, 0.0f, z);
-            ca::MovementState m;
-            if (i % 10 == 0) m = {7.0f, 0.0f, 0x1, 0, false, false};
-            app.world().spawn(clips, engine::AnimationPlayer{}, engine::AnimationTransitions{}, ca::AnimDriver{}, m,
-                              t, engine::GlobalTransform::from(t), std::move(pose));
+            bench_shared::spawn_unit(app.world(), clips, engine::Transform::from_translation(glm::vec3(float(i % 25) - 12.0f, 0.0f, z)),
+                                     i % 10 == 0, kJoints);
         }
         install(app);
         frame();

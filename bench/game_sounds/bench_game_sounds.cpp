@@ -27,7 +27,7 @@
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_world/rig_anim/pose.hpp"
 #include "quarnel_world/view.hpp"
-#include "bench/shared/unit_clips.hpp"
+#include "bench/shared/crowd.hpp"
 #include "quarnel_app/tests/sound/sound_world.hpp"
 #include "tests/fixtures/installation/game_sounds_creature.hpp"
 #include "tests/fixtures/installation/installation.hpp"
@@ -64,29 +64,14 @@ struct Crowd {
     explicit Crowd(bool sound) {
         app.world().insert_resource(engine::FrameTime{});
         app.world().insert_resource(quarnel_assets::anim_rng::AnimRng{99});
-        app.add_message<ca::SwingMessage>();
-        app.add_message<ca::SwingImpact>();
-        app.add_message<ca::DefenseAnim>();
-        app.add_message<ca::SwingSlowdown>();
-        app.add_message<ca::EmoteAnim>();
-        app.add_message<ca::WoundAnim>();
-        app.add_message<ca::SheathRequest>();
-        app.add_message<ca::BaseAnimRecompute>();
-        app.add_message<ca::AnimSoundEvent>();
+        bench_shared::add_driver_messages(app);
         app.world().spawn(quarnel_world::view::WorldCamera{}, engine::Projection{}, engine::GlobalTransform{});
         const ModelAnimations clips = unit_clips();
         for (int i = 0; i < kUnits; ++i) {
-            quarnel_world::rig_anim::RigPose pose;
-            pose.locals.resize(kJoints);
-            pose.joint_matrices.resize(kJoints, glm::mat4(1.0f));
-            pose.parents.resize(kJoints, -1);
-            engine::Transform t;
-            t.translation = glm::vec3(float(i % 20) * 2.0f - 20.0f, 0.0f, -5.0f - float(i / 20) * 2.0f);
-            ca::MovementState m;
-            if (i % 3 == 0) m = {7.0f, 0.0f, 0x1, 0, false, false};
-            const engine::Entity unit = app.world().spawn(clips, engine::AnimationPlayer{}, engine::AnimationTransitions{},
-                                                          ca::AnimDriver{}, m, t, engine::GlobalTransform::from(t),
-                                                          std::move(pose));
+            const engine::Entity unit = bench_shared::spawn_unit(
+                app.world(), clips,
+                engine::Transform::from_translation(glm::vec3(float(i % 20) * 2.0f - 20.0f, 0.0f, -5.0f - float(i / 20) * 2.0f)),
+                i % 3 == 0, kJoints);
             // Every unit a living server creature with a voiced display, in both crowds alike.
             app.world().insert(unit, quarnel_app::net::NetEntity{quarnel_app::net::EntityKind::Unit,
                                                                  quarnel_fixtures::installation::kVoicedDisplay});
