@@ -53,6 +53,7 @@
 #include "quarnel_app/target/state.hpp"
 #include "quarnel_app/tests/quiet_script_host.hpp"
 #include "quarnel_app/tests/road_world.hpp"
+#include "quarnel_app/tests/sound/disk_mixer.hpp"
 #include "quarnel_app/tests/sound/wav_reader.hpp"
 #include "quarnel_app/tests/temp_dir.hpp"
 #include "quarnel_app/ui_script_host.hpp"
@@ -98,16 +99,6 @@ constexpr float kShoreX = -8834, kShoreY = -197;
 // 0.65 of a full tone as recorded. Two tones' levels add as squares.
 constexpr float kUnderWalk = 0.65f;
 
-// SDL's disk driver over the file `SDL_DISKAUDIOFILE` names.
-engine::Result<snd::mixer::Mixer> disk_road_mixer(const std::optional<std::filesystem::path>&) {
-    if (SDL_WasInit(SDL_INIT_AUDIO) == 0) ::setenv("SDL_AUDIODRIVER", "disk", 1);
-    auto host = snd::output::device::sdl_host();
-    (void)host->default_output_device();
-    const char* driver = SDL_GetCurrentAudioDriver();
-    if (driver == nullptr || std::strcmp(driver, "disk") != 0)
-        if (SDL_AudioInit("disk") != 0) return std::unexpected(engine::Error::format("disk driver: {}", SDL_GetError()));
-    return snd::mixer::Mixer::open(host);
-}
 
 fx::Out swing(uint32_t damage, uint32_t hit_info = 0x2) {
     fx::Out o;
@@ -184,7 +175,7 @@ struct SoundsWorld {
         app.add_plugin(quarnel_app::target::TargetPlugin{});
         app.add_plugin(quarnel_app::spell::SpellPlugin{});
         app.add_plugin(engine::FnPlugin("quarnel_app::go_anim::plugin", &quarnel_app::go_anim::plugin));
-        app.add_plugin(snd::SoundPlugin{&disk_road_mixer});
+        app.add_plugin(snd::SoundPlugin{&quarnel_app_test::disk_mixer});
         window = road_test::add_pointer_window(app);
         app.world().insert_non_send_resource(quarnel_app::ScriptHostSlot{host, 1});
         // A floor at served height 0 where everyone stands, so Ann stays on the others' level.

@@ -36,6 +36,7 @@
 #include "quarnel_app/sound/output.hpp"
 #include "quarnel_app/sound/reverb.hpp"
 #include "quarnel_app/sound/zone/zone_audio.hpp"
+#include "quarnel_app/tests/sound/disk_mixer.hpp"
 #include "quarnel_app/tests/sound/wav_reader.hpp"
 #include "quarnel_app/tests/temp_dir.hpp"
 #include "quarnel_assets/wmo/model.hpp"
@@ -63,16 +64,6 @@ using quarnel_world::wmo_portal::interior::WmoInteriorKeys;
 
 constexpr uint32_t kZoneArea = 1;
 
-// SDL's disk driver over the file `SDL_DISKAUDIOFILE` names.
-engine::Result<snd::mixer::Mixer> disk_mixer(const std::optional<std::filesystem::path>&) {
-    if (SDL_WasInit(SDL_INIT_AUDIO) == 0) ::setenv("SDL_AUDIODRIVER", "disk", 1);
-    auto host = snd::output::device::sdl_host();
-    (void)host->default_output_device();
-    const char* driver = SDL_GetCurrentAudioDriver();
-    if (driver == nullptr || std::strcmp(driver, "disk") != 0)
-        if (SDL_AudioInit("disk") != 0) return std::unexpected(engine::Error::format("disk driver: {}", SDL_GetError()));
-    return snd::mixer::Mixer::open(host);
-}
 
 std::shared_ptr<quarnel_fixtures::MemoryChain> installation_chain() {
     static const std::vector<quarnel_fixtures::NamedBytes> tables_and_tones = [] {
@@ -136,7 +127,7 @@ struct Walk {
         w().init_resource<engine::TaskPools>();
         w().insert_resource(engine::VirtualTime{});
         w().insert_resource(engine::RealTime{});
-        app.add_plugin(snd::SoundPlugin{&disk_mixer});
+        app.add_plugin(snd::SoundPlugin{&quarnel_app_test::disk_mixer});
         w().res_mut<snd::SoundConfig>()->reverb = true;
     }
     engine::Entity camera;
