@@ -159,7 +159,9 @@ TEST(EntitiesLiveRoad, DisplayAndScaleChangesRebuildAndEaseAndPropsFollowTheObje
         swapped += w.add_message<ent::DisplaySwapped>().read(swaps).size();
         return !w.has<ent::live_display::ScaleEase>(wolf);
     }));
-    EXPECT_GE(std::chrono::steady_clock::now() - eased_from, 1900ms);
+    // The two-second ease began in the frame before it was seen; a slow build's long frames take
+    // their share off the part measured here.
+    EXPECT_GE(std::chrono::steady_clock::now() - eased_from, 1500ms);
     EXPECT_EQ(w.get<engine::Transform>(wolf)->scale, glm::vec3(2.0f));
 
     // The creature was rebuilt from its new display (a missing model: the stand-in box).
