@@ -11,7 +11,7 @@ namespace quarnel_app::area {
 
 void AreaPlugin::build(engine::App& app) {
     app.world().init_resource<ZoneInfo>();
-    app.world().init_resource<ZoneCache>();
+    app.world().init_resource<ZoneMemo>();
     app.add_systems(engine::Startup, engine::system<&load_area_table>("quarnel_app::area::load_area_table")
                                          .after(quarnel_assets::AssetSet));
     app.add_systems(engine::Update, engine::system<&feed_zone_events>("quarnel_app::area::feed_zone_events")

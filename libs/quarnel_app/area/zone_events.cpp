@@ -90,14 +90,6 @@ ZoneTexts texts_of(const ZoneInfo& info) {
 
 }  // namespace
 
-ZoneCache& ZoneCache::reset_for(uint64_t vm) {
-    if (instance != vm) {
-        *this = ZoneCache{};
-        instance = vm;
-    }
-    return *this;
-}
-
 std::optional<ZoneStep> zone_step(const ZoneInputs& in, ZoneCache& cache) {
     if (!in.areas || !in.area) return std::nullopt;
     const AreaTableRow* area = in.areas->get(*in.area);
@@ -155,8 +147,8 @@ void load_area_table(engine::Commands commands, engine::Option<engine::Res<quarn
 void feed_zone_events(engine::World& w) {
     auto* slot = w.non_send_mut<ScriptHostSlot>();
     const auto* areas = w.res<AreaTableRes>();
-    auto* cache = w.res_mut_untracked<ZoneCache>();
-    if (!slot || !slot->host || !areas || !cache) return;
+    auto* memo = w.res_mut_untracked<ZoneMemo>();
+    if (!slot || !slot->host || !areas || !memo) return;
     // The host may go away while it runs a handler; hold it for the frame.
     const std::shared_ptr<UiScript> host = slot->host;
 
@@ -172,7 +164,7 @@ void feed_zone_events(engine::World& w) {
     }
     if (players != 1) in.player = nullptr;
 
-    auto step = zone_step(in, cache->reset_for(slot->instance));
+    auto step = zone_step(in, memo->memo.get_reset_for(*slot));
     if (!step) return;
     // Replaced only on a real change, so that its readers' change detection means one.
     if (const auto* info = w.res<ZoneInfo>(); !info) w.insert_resource(step->info);

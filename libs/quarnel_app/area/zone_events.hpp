@@ -12,6 +12,7 @@
 #include "engine/ecs/commands.hpp"
 #include "engine/ecs/fwd.hpp"
 #include "engine/ecs/system_param.hpp"
+#include "quarnel_app/ui_script/vm_memo.hpp"
 #include "quarnel_app/ui_script_host.hpp"
 #include "quarnel_world/terrain/world_point.hpp"
 
@@ -49,18 +50,20 @@ struct ZoneInfo {
     bool operator==(const ZoneInfo&) const = default;
 };
 
-// What the feed last told one interface VM; a new VM (a login, an interface reload) starts empty.
+// What the feed last told one interface VM.
 struct ZoneCache {
-    std::optional<uint64_t> instance;
     std::string zone_text, subzone_text, minimap_text;
     bool zone_known = false;
     uint32_t zone_id = 0;
     uint32_t interior_wmo_id = 0, interior_group_id = 0;
     bool indoors = false;
     std::optional<ZoneTexts> pushed;
+};
 
-    // The cache of that VM, emptied first when it belongs to another one.
-    ZoneCache& reset_for(uint64_t vm);
+// The feed's resource: the cache of the interpreter it last fed; a new one (a login, an interface
+// reload) starts empty.
+struct ZoneMemo {
+    ui_script::VmMemo<ZoneCache> memo;
 };
 
 // What one frame's feed reads.
