@@ -89,7 +89,7 @@ struct Crowd {
             quarnel_app::player::Player player;
             player.inactive = false;
             app.world().insert_resource(std::move(player));
-            engine::init_state(app.world(), quarnel_app::game_plugins::ClientState::InWorld);
+            engine::init_state(app.world(), quarnel_app::char_select::ClientState::InWorld);
             app.add_plugin(quarnel_app::sound::SoundPlugin{&offline_mixer});
         }
         frame();

@@ -9,18 +9,13 @@
 
 #include "engine/app/plugin.hpp"
 #include "engine/app/plugin_group.hpp"
-#include "engine/ecs/label.hpp"
+#include "quarnel_app/char_select/state.hpp"
 
 namespace quarnel_app::game_plugins {
 
-enum class ClientState : uint8_t { Login = 0, CharSelect = 1, CharCreate = 2, InWorld = 3 };
-
-// In-world systems run in this set; the client state machine gates it on the InWorld state.
-inline const engine::SetLabel InWorldGated = engine::declare_set("InWorldGated");
-
 struct GamePlugins {
     bool network = true;
-    ClientState initial = ClientState::Login;
+    char_select::ClientState initial = char_select::ClientState::Login;
     engine::PluginGroupBuilder build() const;
 };
 

@@ -115,7 +115,7 @@ int launch(const BuildId& given, std::optional<ExtraStep> extra) {
         app.add_plugin(DevToolsPlugin{});
         app.add_plugin(perf::journal::FpsJournalPlugin{});
         game_plugins::GamePlugins game{!arena && !capture,
-                                       arena ? game_plugins::ClientState::InWorld : game_plugins::ClientState::Login};
+                                       arena ? char_select::ClientState::InWorld : char_select::ClientState::Login};
         app.add_plugins(game.build());
         if (arena) app.add_plugin(skarrow::SkarrowPlugin{});
         app.add_plugin(webbridge::WebBridgePlugin{});

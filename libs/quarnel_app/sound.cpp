@@ -179,9 +179,9 @@ std::optional<std::string_view> sound_disabled_by() {
 engine::Condition world_audio_live() {
     return engine::Condition::named(
         "world_audio_live",
-        [](engine::Option<engine::Res<engine::State<game_plugins::ClientState>>> state,
+        [](engine::Option<engine::Res<engine::State<char_select::ClientState>>> state,
            engine::Option<engine::Res<Player>> player) {
-            return state && (*state)->current == game_plugins::ClientState::InWorld && player && !(*player)->inactive;
+            return state && (*state)->current == char_select::ClientState::InWorld && player && !(*player)->inactive;
         });
 }
 

@@ -189,6 +189,18 @@ public:
     // Zone feed: replaces what GetZoneText, GetSubZoneText, GetZonePVPInfo and their kin return.
     virtual void set_zone_texts(const ZoneTexts& texts) { (void)texts; }
 
+    // The interface's value of a setting (console variable), its name compared without regard to
+    // letter case; none while the interface has not registered it.
+    virtual std::optional<std::string> cvar(std::string_view name) const {
+        (void)name;
+        return std::nullopt;
+    }
+    // Sets a setting's value from the engine's side (not reported back as the interface's change).
+    virtual void set_cvar_engine(std::string_view name, std::string_view value) {
+        (void)name;
+        (void)value;
+    }
+
     // The music requests of PlayMusic and StopMusic since the last take, in the order queued.
     virtual std::vector<quarnel_ui::script::sound::MusicRequest> take_music() { return {}; }
 };

@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "engine/core/error.hpp"
+#include "quarnel_protocol/dial_failure.hpp"
 #include "quarnel_protocol/io_error.hpp"
 #include "quarnel_srp/client.hpp"
 
@@ -56,15 +57,6 @@ struct StreamEnd {
     bool operator==(const StreamEnd&) const = default;
 };
 }  // namespace world
-
-// Dialling found no address for the host, or nothing accepted a connection at any of them.
-struct DialFailure {
-    std::string address;  // host:port as dialled
-    bool unresolved = false;
-    // "cannot find a server called {}" / "nothing answered at {}"
-    [[nodiscard]] std::string text() const;
-    bool operator==(const DialFailure&) const = default;
-};
 
 class Error {
 public:

@@ -18,7 +18,7 @@ void AreaTriggerPlugin::build(engine::App& app) {
                                          .after(quarnel_assets::AssetSet));
     app.add_systems(engine::Update, engine::system<&check_area_triggers>("quarnel_app::area_trigger::check_area_triggers")
                                         .in_set(quarnel_world::schedule::WorldStage::Stream)
-                                        .in_set(game_plugins::InWorldGated));
+                                        .in_set(char_select::InWorldGated));
 }
 
 }  // namespace quarnel_app::area_trigger

@@ -21,7 +21,7 @@ void BindingsPlugin::build(engine::App& app) {
                                         .chain()
                                         .in_set(UiInput)
                                         .in_set(BindingSet)
-                                        .in_set(game_plugins::InWorldGated));
+                                        .in_set(char_select::InWorldGated));
     app.add_systems(engine::Update,
                     engine::system<&store::drain_binding_requests>().after(UiInput));
 }

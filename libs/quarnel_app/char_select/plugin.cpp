@@ -4,7 +4,7 @@
 
 namespace quarnel_app::char_select {
 
-using game_plugins::ClientState;
+using char_select::ClientState;
 
 void publish_world_live(engine::Option<engine::Res<engine::State<ClientState>>> state,
                         engine::ResMut<quarnel_world::schedule::WorldLive> live) {
@@ -19,7 +19,7 @@ void enter_on_connected(engine::MessageReader<net::EnteredWorldMessage> entered,
 
 void CharSelectPlugin::build(engine::App& app) {
     app.init_state(initial);
-    app.configure_sets(engine::Update, engine::sets({game_plugins::InWorldGated}).run_if(engine::in_state(ClientState::InWorld)));
+    app.configure_sets(engine::Update, engine::sets({char_select::InWorldGated}).run_if(engine::in_state(ClientState::InWorld)));
     if (!app.world().has_resource<quarnel_world::schedule::WorldLive>()) app.insert_resource(quarnel_world::schedule::WorldLive{});
     app.add_message<net::EnteredWorldMessage>();
     app.add_systems(engine::Update, engine::system<&publish_world_live>("quarnel_app::char_select::publish_world_live")

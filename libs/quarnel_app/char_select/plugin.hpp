@@ -17,15 +17,15 @@
 namespace quarnel_app::char_select {
 
 // Sets WorldLive to whether the state is InWorld, writing only when the flag changes.
-void publish_world_live(engine::Option<engine::Res<engine::State<game_plugins::ClientState>>> state,
+void publish_world_live(engine::Option<engine::Res<engine::State<char_select::ClientState>>> state,
                         engine::ResMut<quarnel_world::schedule::WorldLive> live);
 
 // The oldest unread world entry requests InWorld; later ones wait for the next frames.
 void enter_on_connected(engine::MessageReader<net::EnteredWorldMessage> entered,
-                        engine::ResMut<engine::NextState<game_plugins::ClientState>> next);
+                        engine::ResMut<engine::NextState<char_select::ClientState>> next);
 
 struct CharSelectPlugin final : engine::Plugin {
-    game_plugins::ClientState initial = game_plugins::ClientState::Login;
+    char_select::ClientState initial = char_select::ClientState::Login;
 
     std::string name() const override { return "quarnel_app::char_select::CharSelectPlugin"; }
     void build(engine::App& app) override;

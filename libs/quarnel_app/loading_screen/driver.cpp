@@ -130,7 +130,7 @@ void advance_bar(LoadingScreen& s, const Readiness& r) {
 Readiness read_readiness(const CoverWorld& world) {
     const auto& p = world.progress.get();
     Readiness r;
-    r.in_world = world.state && (*world.state).get().current == game_plugins::ClientState::InWorld;
+    r.in_world = world.state && (*world.state).get().current == char_select::ClientState::InWorld;
     r.presentable = presentable(p);
     r.focus_resident = p.focus_ready;
     r.focus_on_player = world.focus->player.has_value() && world.focus->follow_player;
@@ -159,7 +159,7 @@ News take_news(SessionNews& session) {
     if (session.entered.next()) {
         n.entered = true;
         if (session.roster)
-            if (const auto* picked = (*session.roster).get().selected()) n.entry_map = picked->map;
+            if (const auto* picked = (*session.roster).get().pending_character()) n.entry_map = picked->map;
     }
     if (session.transfer && (*session.transfer).is_changed()) {
         const auto& t = (*session.transfer).get().transfer;
@@ -198,9 +198,9 @@ void drive_loading_screen(engine::ResMut<LoadingScreen> cover, CoverWorld world,
 }
 
 void count_entry_cover(engine::Res<LoadingScreen> cover,
-                       engine::Option<engine::Res<engine::State<game_plugins::ClientState>>> state,
+                       engine::Option<engine::Res<engine::State<char_select::ClientState>>> state,
                        engine::ResMut<EntryCover> count) {
-    const bool in_world = state && (*state).get().current == game_plugins::ClientState::InWorld;
+    const bool in_world = state && (*state).get().current == char_select::ClientState::InWorld;
     const uint32_t frames = in_world && cover->up ? (count.get().frames == std::numeric_limits<uint32_t>::max()
                                                           ? count.get().frames
                                                           : count.get().frames + 1)

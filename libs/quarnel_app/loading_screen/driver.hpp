@@ -87,7 +87,7 @@ struct CoverWorld {
     engine::Option<engine::Res<player::Player>> player;
     engine::Option<engine::Res<pipe_warm::WarmPass>> warm;
     engine::Option<engine::Res<ui_script::lifecycle::PendingEntryUiLoad>> entry_ui;
-    engine::Option<engine::Res<engine::State<game_plugins::ClientState>>> state;
+    engine::Option<engine::Res<engine::State<char_select::ClientState>>> state;
     engine::Res<engine::RealTime> clock;
     using bundle = engine::Bundle<engine::Res<quarnel_world::terrain::WorldLoadProgress>,
                                   engine::Res<quarnel_world::terrain::ViewFocus>,
@@ -95,7 +95,7 @@ struct CoverWorld {
                                   engine::Option<engine::Res<player::Player>>,
                                   engine::Option<engine::Res<pipe_warm::WarmPass>>,
                                   engine::Option<engine::Res<ui_script::lifecycle::PendingEntryUiLoad>>,
-                                  engine::Option<engine::Res<engine::State<game_plugins::ClientState>>>,
+                                  engine::Option<engine::Res<engine::State<char_select::ClientState>>>,
                                   engine::Res<engine::RealTime>>;
 };
 
@@ -128,7 +128,7 @@ void drive_loading_screen(engine::ResMut<LoadingScreen> cover, CoverWorld world,
 
 // In the first stage of every frame.
 void count_entry_cover(engine::Res<LoadingScreen> cover,
-                       engine::Option<engine::Res<engine::State<game_plugins::ClientState>>> state,
+                       engine::Option<engine::Res<engine::State<char_select::ClientState>>> state,
                        engine::ResMut<EntryCover> count);
 
 }  // namespace quarnel_app::loading_screen

@@ -174,9 +174,9 @@ void watch_pipelines(engine::Option<engine::Res<gpu::PipelineCache>> cache, engi
 }
 
 void publish_cover(engine::Res<PipeWatch> watch, engine::Option<engine::Res<loading_screen::LoadingScreen>> cover,
-                   engine::Option<engine::Res<engine::State<game_plugins::ClientState>>> state) {
+                   engine::Option<engine::Res<engine::State<char_select::ClientState>>> state) {
     bool up = cover && (*cover)->up;
-    bool in_world = state && (*state)->current == game_plugins::ClientState::InWorld;
+    bool in_world = state && (*state)->current == char_select::ClientState::InWorld;
     watch->shared->covered.store(up || !in_world, std::memory_order_relaxed);
 }
 

@@ -59,6 +59,6 @@ void watch_pipelines(engine::Option<engine::Res<engine::gpu::PipelineCache>> cac
 
 // Last stage of the frame: covered while the loading cover is up or the client is not in the world.
 void publish_cover(engine::Res<PipeWatch> watch, engine::Option<engine::Res<loading_screen::LoadingScreen>> cover,
-                   engine::Option<engine::Res<engine::State<game_plugins::ClientState>>> state);
+                   engine::Option<engine::Res<engine::State<char_select::ClientState>>> state);
 
 }  // namespace quarnel_app::pipe_warm

@@ -175,7 +175,7 @@ void plugin(engine::App& app) {
                     engine::group(engine::system<&track_play_identity>("quarnel_app::player::camera_saved::track_play_identity"),
                                   engine::system<&load_camera_pose>("quarnel_app::player::camera_saved::load_camera_pose"))
                         .chain()
-                        .in_set(game_plugins::InWorldGated)
+                        .in_set(char_select::InWorldGated)
                         .before(PlayerControlSet));
     app.add_systems(engine::Update, engine::system<&save_on_session_end>("quarnel_app::player::camera_saved::save_on_session_end"));
     shutdown::on_app_exit(app, engine::system<&save_on_exit>("quarnel_app::player::camera_saved::save_on_exit"));

@@ -36,7 +36,7 @@
 namespace quarnel_app::player {
 
 namespace stage = quarnel_world::schedule::WorldStage;
-using game_plugins::InWorldGated;
+using char_select::InWorldGated;
 
 namespace {
 

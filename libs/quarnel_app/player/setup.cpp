@@ -76,11 +76,11 @@ bool world_camera_visible(bool in_world, bool loading_up, uint32_t cover_frames)
 }
 
 void gate_world_camera(
-    engine::Option<engine::Res<engine::State<game_plugins::ClientState>>> state,
+    engine::Option<engine::Res<engine::State<char_select::ClientState>>> state,
     engine::Option<engine::Res<loading_screen::LoadingScreen>> loading,
     engine::Option<engine::Res<loading_screen::EntryCover>> cover,
     engine::Query<engine::Mut<engine::Camera>, engine::With<quarnel_world::view::WorldCamera>> cameras) {
-    const bool in_world = state && (*state)->current == game_plugins::ClientState::InWorld;
+    const bool in_world = state && (*state)->current == char_select::ClientState::InWorld;
     const bool visible =
         world_camera_visible(in_world, loading && (*loading)->up, cover ? (*cover)->frames : 0);
     for (auto [camera] : cameras)

@@ -93,9 +93,9 @@ ViewFocus focus_of(const Player* player, bool cinematic, const char_select::Rost
     ViewFocus f;
     if (player && !player->inactive) {
         f.player = served_position(player->position);
-    } else if (const char_select::RosterCharacter* picked = roster ? roster->selected() : nullptr) {
+    } else if (const char_select::Character* picked = roster ? roster->pending_character() : nullptr) {
         // Before entering, the world is loaded around the character the player picked.
-        f.roster = std::pair{picked->map, picked->position};
+        f.roster = std::pair{picked->map, glm::vec3(picked->position.x, picked->position.y, picked->position.z)};
     }
     f.follow_player = !cinematic && !(player && player->free_fly);
     f.settled = !player || (!player->hold_start && !player->settle_pending);

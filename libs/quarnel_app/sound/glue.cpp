@@ -27,7 +27,7 @@ const engine::log::Target kGlueLog{"quarnel_app::sound::glue"};
 
 using engine::audio::PlaybackState;
 using engine::audio::Tween;
-using game_plugins::ClientState;
+using char_select::ClientState;
 
 constexpr Tween kThemeGlide{0.015};
 constexpr std::uint32_t kHandOffMs = 3000;

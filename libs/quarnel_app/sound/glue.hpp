@@ -22,7 +22,7 @@ class RealTime;
 namespace quarnel_assets {
 struct WorldAssets;
 }
-namespace quarnel_app::game_plugins {
+namespace quarnel_app::char_select {
 enum class ClientState : uint8_t;
 }
 namespace quarnel_app::sound {
@@ -64,7 +64,7 @@ bool start_theme(GlueMusic& music, SoundOutput& output, const quarnel_assets::Wo
 // The volume (unless handed off), the watch, and the end of the stream.
 void watch_theme(GlueMusic& music, const SoundConfig& config, double dt);
 // The loading screen has just dropped in the world: the theme fades out over 3 s. True when it did.
-bool hand_off_theme(GlueMusic& music, bool hold_before, bool hold_now, game_plugins::ClientState state);
+bool hand_off_theme(GlueMusic& music, bool hold_before, bool hold_now, char_select::ClientState state);
 // 1 while the theme sounds, else 0.
 [[nodiscard]] std::uint64_t theme_voices(const GlueMusic& music);
 
@@ -75,7 +75,7 @@ void play_glue_sounds(engine::MessageReader<GlueSound> messages, engine::Option<
 void start_glue_music(engine::NonSendMut<GlueMusic> music, engine::Option<engine::NonSendMut<SoundOutput>> output,
                       engine::Option<engine::Res<quarnel_assets::WorldAssets>> assets, engine::Res<SoundConfig> config);
 void hand_off_glue_music(engine::NonSendMut<GlueMusic> music, engine::Res<SoundConfig> config,
-                         engine::Option<engine::Res<engine::State<game_plugins::ClientState>>> state,
+                         engine::Option<engine::Res<engine::State<char_select::ClientState>>> state,
                          engine::Local<bool> hold_before);
 void watch_glue_music(engine::NonSendMut<GlueMusic> music, engine::Res<SoundConfig> config,
                       engine::Option<engine::Res<engine::RealTime>> real_time);

@@ -50,7 +50,7 @@ void plugin(engine::App& app) {
                                         .in_set(quarnel_world::schedule::WorldStage::Present)
                                         .after(quarnel_world::wmo_portal::WmoPvsSet)
                                         .run_if(world_audio_live()));
-    app.add_systems(engine::OnExit(game_plugins::ClientState::InWorld), engine::system<&leave_world>());
+    app.add_systems(engine::OnExit(char_select::ClientState::InWorld), engine::system<&leave_world>());
 }
 
 }  // namespace quarnel_app::sound::interior

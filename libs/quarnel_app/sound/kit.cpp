@@ -570,7 +570,7 @@ void plugin(engine::App& app) {
                                         .in_set(quarnel_world::schedule::WorldStage::Present));
     app.add_systems(engine::Update, engine::system<&evict_kit_cache>("sound::kit::evict_kit_cache"));
     app.add_systems(engine::Update, engine::system<&apply_kit_debug>("sound::kit::apply_kit_debug"));
-    app.add_systems(engine::OnExit(game_plugins::ClientState::InWorld),
+    app.add_systems(engine::OnExit(char_select::ClientState::InWorld),
                     engine::system<&stop_all_channels>("sound::kit::stop_all_channels"));
 }
 

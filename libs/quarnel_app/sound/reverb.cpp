@@ -147,7 +147,7 @@ void plugin(engine::App& app) {
     app.add_systems(engine::Update, engine::system<&zone_reverb>()
                                         .in_set(quarnel_world::schedule::WorldStage::Present)
                                         .run_if(world_audio_live()));
-    app.add_systems(engine::OnExit(game_plugins::ClientState::InWorld), engine::system<&leave_world>());
+    app.add_systems(engine::OnExit(char_select::ClientState::InWorld), engine::system<&leave_world>());
 }
 
 }  // namespace quarnel_app::sound::reverb

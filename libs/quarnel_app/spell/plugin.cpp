@@ -107,7 +107,7 @@ void SpellPlugin::build(engine::App& app) {
                                         .after(WorldStage::Net));
 
     // 4. Entering the world starts the modifiers from zero.
-    app.add_systems(engine::OnEnter(game_plugins::ClientState::InWorld),
+    app.add_systems(engine::OnEnter(char_select::ClientState::InWorld),
                     engine::system<&mods::clear_on_world_enter>("quarnel_app::spell::mods::clear_on_world_enter"));
 
     // 5. The server's spell messages.

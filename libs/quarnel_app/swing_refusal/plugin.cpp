@@ -18,7 +18,7 @@ void SwingRefusalPlugin::build(engine::App& app) {
                                   engine::system<&show_swing_refusal>("quarnel_app::swing_refusal::show_swing_refusal"))
                         .chain()
                         .after(WorldStage::Net));
-    app.add_systems(engine::OnEnter(game_plugins::ClientState::InWorld),
+    app.add_systems(engine::OnEnter(char_select::ClientState::InWorld),
                     engine::system<&on_world_enter>("quarnel_app::swing_refusal::on_world_enter"));
 }
 

@@ -147,7 +147,7 @@ TEST(GamePlugins, MembersInOrderWithTheBuiltOnesInTheGroup) {
     EXPECT_EQ(m[18].name, "NetPlugin");
     EXPECT_EQ(m[46].name, "CvarPlugin");
     EXPECT_EQ(m[120].name, "ScreenshotPlugin");
-    auto names = game_plugins::GamePlugins{false, game_plugins::ClientState::InWorld}.build().names();
+    auto names = game_plugins::GamePlugins{false, char_select::ClientState::InWorld}.build().names();
     // The group holds exactly the members that are built, in table order.
     std::vector<std::string> built;
     for (const auto& member : m)
@@ -163,7 +163,7 @@ TEST(GamePlugins, MembersInOrderWithTheBuiltOnesInTheGroup) {
     EXPECT_EQ(errors.size(), names.size());
     // The network threads follow the group's flag; an offline group builds the plug-in without them.
     engine::App offline;
-    offline.add_plugins(game_plugins::GamePlugins{false, game_plugins::ClientState::InWorld}.build());
+    offline.add_plugins(game_plugins::GamePlugins{false, char_select::ClientState::InWorld}.build());
     ASSERT_NE(offline.get_plugin<net::NetPlugin>(), nullptr);
     EXPECT_FALSE(offline.get_plugin<net::NetPlugin>()->spawn_threads);
     EXPECT_TRUE(offline.world().res<net::NetRuntime>()->joined());
@@ -179,14 +179,14 @@ TEST(GamePlugins, SwitchTheEnginesDebugLinesOnForTheGamesLines) {
 
     engine::App game;
     game.add_plugin(engine::GizmoPlugin{});
-    game.add_plugins(game_plugins::GamePlugins{false, game_plugins::ClientState::InWorld}.build());
+    game.add_plugins(game_plugins::GamePlugins{false, char_select::ClientState::InWorld}.build());
     EXPECT_FALSE(game.world().res<engine::Gizmos>()->enabled) << "switched on once every plug-in is built";
     game.finish();
     EXPECT_TRUE(game.world().res<engine::Gizmos>()->enabled);
 
     // Without the engine's debug lines nothing is made that no one would draw.
     engine::App headless;
-    headless.add_plugins(game_plugins::GamePlugins{false, game_plugins::ClientState::InWorld}.build());
+    headless.add_plugins(game_plugins::GamePlugins{false, char_select::ClientState::InWorld}.build());
     headless.finish();
     EXPECT_EQ(headless.world().res<engine::Gizmos>(), nullptr);
 }

@@ -260,7 +260,7 @@ TEST(SoundPlugin, SettingsReachTheMixerOnlyWhenTheyChange) {
 }
 
 TEST(SoundPlugin, WorldAudioIsLiveInTheWorldWithControl) {
-    using quarnel_app::game_plugins::ClientState;
+    using quarnel_app::char_select::ClientState;
     struct Case {
         std::optional<ClientState> state;
         bool player;

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "quarnel_protocol/dial_failure.hpp"
 #include "quarnel_protocol/messages/fields.hpp"
 #include "quarnel_protocol/messages/movement.hpp"
 #include "quarnel_protocol/messages/roster.hpp"
@@ -334,8 +335,20 @@ using messages::update_object::fields::ObjectFields;
 // Payloads of the kinds whose shape is not one parsed record as it stands.
 struct LoginStage { uint8_t stage = 0; };
 struct RealmList { std::vector<RealmInfo> realms; };
-struct LoginQueued { std::optional<std::string> text; uint32_t position = 0; uint32_t estimated = 0; };
-struct LoginFailed { LoginRefusal refusal; };
+// A report from the realm's login queue: the realm's name and the place, each when known.
+struct LoginQueued {
+    std::optional<std::string> realm;
+    std::optional<uint32_t> position;
+};
+// A logon or world handshake that failed: its text (the error and its causes), the unreachable
+// address when nothing could be dialled, the server's refusal when one refused, and whether the
+// world server demanded a client module that this client never runs (no resubmit can cure that).
+struct LoginFailed {
+    std::string text;
+    std::optional<DialFailure> dial;
+    std::optional<LoginRefusal> refusal;
+    bool warden = false;
+};
 struct CharacterList {
     std::vector<messages::roster::Character> characters;
     std::optional<RealmInfo> realm;

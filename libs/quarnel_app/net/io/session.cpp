@@ -176,10 +176,12 @@ struct Session {
         return redact(std::move(text), request.password, logon ? &logon->session_key() : nullptr);
     }
 
-    // A refusal that the login screen shows; the text goes to the log, without secrets.
-    void login_failed(std::string text, ev::LoginRefusal refusal) {
-        engine::log::warn("net: login failed: {}", clean(std::move(text)));
-        send(SessionEvent(SessionEventKind::LoginFailed, ev::LoginFailed{refusal}));
+    // A failure that the login screen shows; its text goes to the log and the screen without secrets.
+    void login_failed(std::string text, std::optional<quarnel_protocol::DialFailure> dial,
+                      std::optional<ev::LoginRefusal> refusal, bool warden = false) {
+        text = clean(std::move(text));
+        engine::log::warn("net: login failed: {}", text);
+        send(SessionEvent(SessionEventKind::LoginFailed, ev::LoginFailed{std::move(text), std::move(dial), refusal, warden}));
     }
 
     std::string default_world_address() const {
@@ -205,9 +207,12 @@ Outcome Session::start() {
     if (!r) {
         if (abandoned()) return restart();
         const Error& e = r.error();
-        ev::LoginRefusal refusal;
-        if (const auto* reject = e.cause<quarnel_protocol::auth::AuthReject>()) refusal.result = reject->code;
-        login_failed(e.to_string(), refusal);
+        std::optional<quarnel_protocol::DialFailure> dial;
+        std::optional<ev::LoginRefusal> refusal;
+        if (const auto* d = e.cause<quarnel_protocol::DialFailure>()) dial = *d;
+        else if (const auto* reject = e.cause<quarnel_protocol::auth::AuthReject>())
+            refusal = ev::LoginRefusal{ev::LoginRefusal::Server::Logon, reject->code};
+        login_failed(e.to_string(), std::move(dial), refusal);
         return restart();
     }
     logon = std::move(*r);
@@ -255,20 +260,19 @@ Outcome Session::world() {
 
         const std::optional<std::string> realm_name = realm ? std::optional(realm->name) : std::nullopt;
         auto on_queue = [this, realm_name](std::optional<uint32_t> position) {
-            send(SessionEvent(SessionEventKind::LoginQueued, ev::LoginQueued{realm_name, position.value_or(0), 0}));
+            send(SessionEvent(SessionEventKind::LoginQueued, ev::LoginQueued{realm_name, position}));
             return !abandoned();
         };
         auto connected = ctx.backend->connect_world(world_address, request.account, logon->session_key(), on_queue);
         auto world_refused = [&](const Error& e, std::string prefix) {
             if (const auto* refusal = e.cause<quarnel_protocol::world::WorldRefusal>()) {
-                ev::LoginRefusal r{ev::LoginRefusal::Server::World, refusal->result};
                 if (refusal->kind == quarnel_protocol::world::WorldRefusal::Kind::WardenRequired)
-                    login_failed(refusal->text(), r);
+                    login_failed(refusal->text(), std::nullopt, std::nullopt, true);
                 else
-                    login_failed(e.to_string(), r);
+                    login_failed(e.to_string(), std::nullopt, ev::LoginRefusal{ev::LoginRefusal::Server::World, refusal->result});
                 return;
             }
-            login_failed(prefix + e.to_string(), ev::LoginRefusal{ev::LoginRefusal::Server::World, 0});
+            login_failed(prefix + e.to_string(), std::nullopt, std::nullopt);
         };
         if (!connected) {
             if (!abandoned()) world_refused(connected.error(), fmt::format("world handshake with {}: ", world_address));

@@ -47,7 +47,7 @@ void plugin(engine::App& app) {
                                         .in_set(quarnel_world::schedule::WorldStage::Present)
                                         .run_if(world_audio_live()));
     app.add_systems(engine::Update, engine::system<&report_stream_voices>("sound::zone::report_stream_voices"));
-    app.add_systems(engine::OnExit(game_plugins::ClientState::InWorld),
+    app.add_systems(engine::OnExit(char_select::ClientState::InWorld),
                     engine::system<&leave_world>("sound::zone::leave_world"));
 }
 

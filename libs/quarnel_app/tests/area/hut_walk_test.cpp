@@ -78,9 +78,9 @@ struct HutWalk {
         app.add_plugin(engine::AssetPlugin{});
         quarnel_assets::register_asset_loaders(app);
         app.add_plugins(quarnel_world::world_plugins::WorldPlugins());
-        engine::init_state(w(), game_plugins::ClientState::InWorld);
-        app.configure_sets(engine::Update, engine::sets({game_plugins::InWorldGated})
-                                               .run_if(engine::in_state(game_plugins::ClientState::InWorld)));
+        engine::init_state(w(), char_select::ClientState::InWorld);
+        app.configure_sets(engine::Update, engine::sets({char_select::InWorldGated})
+                                               .run_if(engine::in_state(char_select::ClientState::InWorld)));
         app.add_plugin(AreaPlugin{});
         app.add_plugin(area_trigger::AreaTriggerPlugin{});
         w().insert_resource(quarnel_world::schedule::WorldLive{true});

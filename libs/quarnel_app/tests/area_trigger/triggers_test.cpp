@@ -92,10 +92,10 @@ struct Checks {
     std::pair<engine::Sender<net::ClientCommand>, engine::Receiver<net::ClientCommand>> channel =
         engine::unbounded<net::ClientCommand>();
     engine::World& w() { return app.world(); }
-    explicit Checks(game_plugins::ClientState state = game_plugins::ClientState::InWorld) {
+    explicit Checks(char_select::ClientState state = char_select::ClientState::InWorld) {
         engine::init_state(w(), state);
-        app.configure_sets(engine::Update, engine::sets({game_plugins::InWorldGated})
-                                               .run_if(engine::in_state(game_plugins::ClientState::InWorld)));
+        app.configure_sets(engine::Update, engine::sets({char_select::InWorldGated})
+                                               .run_if(engine::in_state(char_select::ClientState::InWorld)));
         app.add_plugin(AreaTriggerPlugin{});
         w().insert_resource(AreaTriggers{catalog()});
         w().insert_resource(quarnel_world::terrain::CurrentMap{0});
@@ -148,7 +148,7 @@ TEST(CheckAreaTriggers, NothingWhileThePlayerIsInactiveThenAtOnce) {
 TEST(CheckAreaTriggers, NothingOutsideTheWorldOrWithoutWhatItNeeds) {
     using Ids = std::vector<uint32_t>;
     {
-        Checks t(game_plugins::ClientState::CharSelect);
+        Checks t(char_select::ClientState::CharSelect);
         t.walk_to({0, 0, 0});
         EXPECT_EQ(t.frame(), Ids{}) << "not in the world";
     }

@@ -8,7 +8,7 @@
 namespace quarnel_app::char_select {
 namespace {
 
-using game_plugins::ClientState;
+using char_select::ClientState;
 
 struct Runs {
     int n = 0;
@@ -24,7 +24,7 @@ struct States {
         p.initial = initial;
         app.add_plugin(p);
         app.init_resource<Runs>();
-        app.add_systems(engine::Update, engine::system<&gated>("t::gated").in_set(game_plugins::InWorldGated));
+        app.add_systems(engine::Update, engine::system<&gated>("t::gated").in_set(char_select::InWorldGated));
     }
     bool live() { return app.world().res<quarnel_world::schedule::WorldLive>()->live; }
     int runs() { return app.world().res<Runs>()->n; }

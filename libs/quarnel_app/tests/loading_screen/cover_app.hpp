@@ -16,7 +16,7 @@
 
 namespace quarnel_app::loading_screen::testing {
 
-using game_plugins::ClientState;
+using char_select::ClientState;
 namespace terrain = quarnel_world::terrain;
 
 struct CoverApp {

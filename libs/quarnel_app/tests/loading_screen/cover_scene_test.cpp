@@ -50,6 +50,7 @@
 #include "quarnel_world/terrain/state.hpp"
 #include "quarnel_world/worldview/worldview.hpp"
 #include "tests/fixtures/installation/installation.hpp"
+#include "quarnel_app/tests/char_select/roster_rows.hpp"
 
 namespace quarnel_app::loading_screen::cover_scene_test {
 namespace {
@@ -57,7 +58,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace golden = quarnel_app::testing::golden;
 using engine::Image;
-using game_plugins::ClientState;
+using char_select::ClientState;
 
 constexpr uint32_t kW = 320, kH = 180;
 constexpr uint64_t kCharacter = 0x51;
@@ -128,7 +129,7 @@ public:
         app.add_plugin(std::make_unique<engine::FnPlugin>("quarnel_app::pipe_warm::plugin", &pipe_warm::plugin));
         engine::init_state(w, ClientState::Login);
         // The character picked on the selection screen stands on the fixture's map.
-        w.insert_resource(char_select::Roster{kCharacter, {{kCharacter, quarnel_fixtures::installation::kMapId}}});
+        w.insert_resource(roster_rows::roster_of(kCharacter, {{kCharacter, quarnel_fixtures::installation::kMapId}}));
         app.init_resource<Heard>();
         app.init_resource<Shots>();
         app.add_systems(engine::Update, engine::system<&listen>("cover_scene_test::listen"));

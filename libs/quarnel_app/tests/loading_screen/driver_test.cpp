@@ -8,6 +8,7 @@
 
 #include "quarnel_app/tests/loading_screen/cover_app.hpp"
 #include "tests/fixtures/log_lines.hpp"
+#include "quarnel_app/tests/char_select/roster_rows.hpp"
 
 namespace {
 
@@ -24,7 +25,7 @@ net::WorldportMessage worldport(uint32_t map) {
 
 TEST(LoadingCover, WorldEntryWaitsForTheSnapThenDropsOnTheThirdReadyFrame) {
     CoverApp c;
-    c.w.insert_resource(quarnel_app::char_select::Roster{7, {{5, 0}, {7, 1}}});
+    c.w.insert_resource(roster_rows::roster_of(7, {{5, 0}, {7, 1}}));
     c.world(true);
     c.send(net::EnteredWorldMessage{});
     c.frame();

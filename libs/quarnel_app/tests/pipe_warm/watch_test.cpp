@@ -160,7 +160,7 @@ TEST(PipeWatch, AnUnwritableTraceFileLosesOnlyTheTrace) {
 }
 
 TEST(PipeWatch, CoverIsPublishedWhileTheLoadingCoverIsUpOrTheClientIsOutsideTheWorld) {
-    using game_plugins::ClientState;
+    using char_select::ClientState;
     struct Case {
         bool has_cover, up;
         std::optional<ClientState> state;

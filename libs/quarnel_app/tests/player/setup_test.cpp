@@ -111,8 +111,8 @@ TEST(GateWorldCamera, ShownInTheWorldOrUnderTheCoverButNotInItsFirstTwoFrames) {
         SCOPED_TRACE(::testing::Message() << c.in_world << c.loading << c.cover);
         EXPECT_EQ(world_camera_visible(c.in_world, c.loading, c.cover), c.visible);
         engine::World w;
-        w.insert_resource(engine::State<quarnel_app::game_plugins::ClientState>{
-            c.in_world ? quarnel_app::game_plugins::ClientState::InWorld : quarnel_app::game_plugins::ClientState::Login});
+        w.insert_resource(engine::State<quarnel_app::char_select::ClientState>{
+            c.in_world ? quarnel_app::char_select::ClientState::InWorld : quarnel_app::char_select::ClientState::Login});
         quarnel_app::loading_screen::LoadingScreen cover;
         cover.up = c.loading;
         w.insert_resource(std::move(cover));

@@ -11,6 +11,7 @@
 #include "quarnel_app/tests/player/player_harness.hpp"
 #include "quarnel_wdt/wdt.hpp"
 #include "tests/fixtures/log_lines.hpp"
+#include "quarnel_app/tests/char_select/roster_rows.hpp"
 
 namespace {
 
@@ -189,7 +190,7 @@ TEST(ViewFocus, FollowsTheActivePlayerAndHoldsItOncePerCinematic) {
 // list puts it; once the player is active only the player is the focus.
 TEST(ViewFocus, FocusesOnThePickedRosterCharacterUntilThePlayerIsActive) {
     using quarnel_app::char_select::Roster;
-    const Roster roster{7, {{5, 0, {1, 2, 3}}, {7, 1, {-8949.95f, -132.49f, 83.53f}}}};
+    const Roster roster = roster_rows::roster_of(7, {{5, 0, {1, 2, 3}}, {7, 1, {-8949.95f, -132.49f, 83.53f}}});
     Player p;
     ViewFocus f = focus_of(&p, false, &roster);
     EXPECT_FALSE(f.player);
@@ -199,9 +200,9 @@ TEST(ViewFocus, FocusesOnThePickedRosterCharacterUntilThePlayerIsActive) {
     EXPECT_TRUE(focus_of(nullptr, false, &roster).roster) << "no player yet";
 
     EXPECT_FALSE(focus_of(&p, false, nullptr).roster) << "no roster";
-    EXPECT_FALSE(focus_of(&p, false, std::make_unique<Roster>(Roster{9, roster.characters}).get()).roster)
+    EXPECT_FALSE(focus_of(&p, false, [&] { Roster r = roster; r.pending = 9; return std::make_unique<Roster>(r); }().get()).roster)
         << "the pick is not in the list";
-    EXPECT_FALSE(focus_of(&p, false, std::make_unique<Roster>(Roster{std::nullopt, roster.characters}).get()).roster)
+    EXPECT_FALSE(focus_of(&p, false, [&] { Roster r = roster; r.pending.reset(); return std::make_unique<Roster>(r); }().get()).roster)
         << "nothing picked";
 
     p.inactive = false;
@@ -230,7 +231,7 @@ TEST(ViewFocus, SystemsReadTheCameraFactorAndTheRoster) {
 
     ASSERT_TRUE(w.run_system(focus));
     EXPECT_FALSE(w.res<ViewFocus>()->roster) << "no roster";
-    w.insert_resource(quarnel_app::char_select::Roster{7, {{7, 1, {10, 20, 30}}}});
+    w.insert_resource(roster_rows::roster_of(7, {{7, 1, {10, 20, 30}}}));
     ASSERT_TRUE(w.run_system(focus));
     const auto& f = *w.res<ViewFocus>();
     ASSERT_TRUE(f.roster);

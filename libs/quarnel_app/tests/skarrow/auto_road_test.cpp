@@ -65,7 +65,7 @@ struct AutoRoad {
         app.add_plugin(engine::AssetPlugin{});
         app.add_plugin(engine::GizmoPlugin{});
         app.add_plugins(quarnel_world::world_plugins::WorldPlugins());
-        app.add_plugins(quarnel_app::game_plugins::GamePlugins{false, quarnel_app::game_plugins::ClientState::InWorld}.build());
+        app.add_plugins(quarnel_app::game_plugins::GamePlugins{false, quarnel_app::char_select::ClientState::InWorld}.build());
         app.insert_resource(sk::Rng{0x5EED5EED5EED5EEDull});
         app.add_plugin(sk::SkarrowPlugin{});
         quarnel_assets::register_asset_loaders(app);

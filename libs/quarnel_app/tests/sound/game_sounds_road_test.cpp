@@ -72,7 +72,7 @@ using namespace std::chrono_literals;
 namespace fx = quarnel_fixtures::world;
 namespace inst = quarnel_fixtures::installation;
 namespace snd = quarnel_app::sound;
-using quarnel_app::game_plugins::ClientState;
+using quarnel_app::char_select::ClientState;
 using quarnel_ui::script::sound::MusicRequest;
 using road_test::kMe;
 

@@ -46,7 +46,7 @@ namespace inst = quarnel_fixtures::installation;
 namespace zone = quarnel_app::sound::zone;
 namespace glue = quarnel_app::sound::glue;
 using engine::audio::PlaybackState;
-using quarnel_app::game_plugins::ClientState;
+using quarnel_app::char_select::ClientState;
 using quarnel_app::sound::SoundConfig;
 using quarnel_app::sound::SoundOutput;
 using quarnel_fixtures::log_lines_with;

@@ -454,7 +454,7 @@ TEST(KitAudition, TextsPickAKitANameOrAFile) {
 
 namespace {
 
-using quarnel_app::game_plugins::ClientState;
+using quarnel_app::char_select::ClientState;
 
 // The kit module in an app over the installation, with an offline mixer and the client in the
 // world: its map-change and world-exit systems run from the real schedule and state transition.

@@ -304,7 +304,7 @@ struct Soundscape {
         SoundConfig config;
         config.reverb = true;
         w().insert_resource(config);
-        engine::init_state(w(), quarnel_app::game_plugins::ClientState::InWorld);
+        engine::init_state(w(), quarnel_app::char_select::ClientState::InWorld);
         quarnel_app::player::Player player;
         player.inactive = false;
         w().insert_resource(player);
@@ -329,8 +329,8 @@ struct Soundscape {
             group ? std::optional(quarnel_world::wmo_portal::interior::WmoInteriorKeys{inst::kWmoId, 0, *group})
                   : std::nullopt;
     }
-    void leave() { w().res_mut<engine::NextState<quarnel_app::game_plugins::ClientState>>()->set(quarnel_app::game_plugins::ClientState::Login); }
-    void enter() { w().res_mut<engine::NextState<quarnel_app::game_plugins::ClientState>>()->set(quarnel_app::game_plugins::ClientState::InWorld); }
+    void leave() { w().res_mut<engine::NextState<quarnel_app::char_select::ClientState>>()->set(quarnel_app::char_select::ClientState::Login); }
+    void enter() { w().res_mut<engine::NextState<quarnel_app::char_select::ClientState>>()->set(quarnel_app::char_select::ClientState::InWorld); }
 };
 
 TEST(ZoneReverb, FollowsTheListenerIntoTheHutAndOutOfTheWorld) {

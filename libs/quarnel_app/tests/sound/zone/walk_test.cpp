@@ -111,7 +111,7 @@ struct Walk {
 
     Walk() {
         w().insert_resource(quarnel_assets::WorldAssets(std::shared_ptr<const quarnel_formats::chain::Chain>(data, &data->chain())));
-        engine::init_state(w(), quarnel_app::game_plugins::ClientState::InWorld);
+        engine::init_state(w(), quarnel_app::char_select::ClientState::InWorld);
         quarnel_app::player::Player player;
         player.inactive = false;
         w().insert_resource(player);
