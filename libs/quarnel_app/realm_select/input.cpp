@@ -109,8 +109,8 @@ int64_t wheel_notches(std::span<const MouseWheel> wheels, bindings::WheelNotches
         const float whole = std::trunc(amount);
         carry.fraction = amount - whole;
         // A flood of notches saturates instead of overflowing; no list is that long anyway.
-        constexpr float kMost = float(std::numeric_limits<int32_t>::max());
-        sum += int64_t(std::clamp(whole, -kMost, kMost));
+        constexpr double kMost = std::numeric_limits<int32_t>::max();
+        sum += int64_t(std::clamp(double(whole), -kMost, kMost));
     }
     return sum;
 }
