@@ -18,9 +18,11 @@ namespace {
 bool realm_type_is_pvp(uint32_t type) { return type == 1 || type == 3 || type == 5 || type == 8; }
 bool realm_type_is_rp(uint32_t type) { return type == 6 || type == 7 || type == 8; }
 
+}  // namespace
+
 // Full Unicode lower-casing of the root locale (ß stays, İ becomes i + dot, a final sigma becomes
 // ς). Names come off the wire: bytes that are no UTF-8 are left as they are.
-std::string realm_name_lower(std::string_view name) {
+std::string name_sort_key(std::string_view name) {
     struct CaseMapClose {
         void operator()(UCaseMap* m) const { ucasemap_close(m); }
     };
@@ -45,6 +47,8 @@ std::string realm_name_lower(std::string_view name) {
     }
     return cvars::ascii_lower(name);
 }
+
+namespace {
 
 // What the four sort columns compare, worked out once per realm rather than once per comparison.
 struct RowKey {
@@ -75,7 +79,7 @@ std::vector<RowKey> row_keys(const std::vector<RealmInfo>& realms, const Bucket&
     keys.reserve(bucket.size());
     for (size_t i : bucket) {
         const RealmInfo& r = realms[i];
-        keys.push_back({i, r.characters, load_class(r, stats), realm_name_lower(r.name), realm_type_is_pvp(r.realm_type),
+        keys.push_back({i, r.characters, load_class(r, stats), name_sort_key(r.name), realm_type_is_pvp(r.realm_type),
                         realm_type_is_rp(r.realm_type)});
     }
     return keys;

@@ -98,6 +98,20 @@ TEST(RealmsModel, NameKeyLowersUnicodeAndComparesBytes) {
     EXPECT_EQ(row_names(r), (std::vector<std::string>{"gold", "Golden", "zulu", "\xC3\xA4" "a", "\xC3\x84" "b"}));
 }
 
+TEST(RealmsModel, NameSortKeyIsTheFullLowerCase) {
+    struct Case {
+        std::string_view name, key;
+    };
+    const Case cases[] = {
+        {"Stormcall", "stormcall"},
+        {"\xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3", "\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x82"},  // a final sigma
+        {"\xC4\xB0z", "i\xCC\x87z"},                                              // dotted I: i and a dot
+        {"Stra\xC3\x9F" "E", "stra\xC3\x9F" "e"},                                  // sharp s stays one letter
+        {"A\xFFZ", "a\xFFz"},                                                       // bytes that are no text stay
+    };
+    for (const Case& c : cases) EXPECT_EQ(name_sort_key(c.name), c.key) << c.name;
+}
+
 TEST(RealmsModel, BucketsAndTabs) {
     Realms r;
     r.realms = {realm_named("A", 1, 0, 0, 0, 0), realm_named("B", 1, 0, 0, 0, 2), realm_named("C", 1, 0, 0, 0, 9),
