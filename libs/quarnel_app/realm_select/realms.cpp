@@ -85,14 +85,20 @@ std::vector<RowKey> row_keys(const std::vector<RealmInfo>& realms, const Bucket&
     return keys;
 }
 
-void sort_row_keys(std::vector<RowKey>& keys, const std::array<SortKey, 4>& sort) {
-    std::stable_sort(keys.begin(), keys.end(), [&sort](const RowKey& a, const RowKey& b) {
+// The display order of the keys: positions into `keys`, sorted stably (keys stay where they are,
+// so the sort moves small numbers rather than names).
+std::vector<uint32_t> sorted_positions(const std::vector<RowKey>& keys, const std::array<SortKey, 4>& sort) {
+    std::vector<uint32_t> order(keys.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = uint32_t(i);
+    std::stable_sort(order.begin(), order.end(), [&keys, &sort](uint32_t ia, uint32_t ib) {
+        const RowKey &a = keys[ia], &b = keys[ib];
         for (const SortKey& key : sort) {
             const auto c = compare_column(a, b, key.column);
             if (c != 0) return key.descending ? c > 0 : c < 0;
         }
         return false;
     });
+    return order;
 }
 
 // The tab a remembered category opens on: the count of non-empty buckets up to and including the
@@ -175,11 +181,10 @@ size_t Realms::shown_bucket(const std::vector<Bucket>& buckets) const {
 std::vector<size_t> Realms::rows() const {
     const auto all = buckets();
     if (all.empty()) return {};
-    auto keys = row_keys(realms, all[shown_bucket(all)], stats(realms));
-    sort_row_keys(keys, sort);
+    const auto keys = row_keys(realms, all[shown_bucket(all)], stats(realms));
     std::vector<size_t> out;
     out.reserve(keys.size());
-    for (const RowKey& k : keys) out.push_back(k.index);
+    for (uint32_t at : sorted_positions(keys, sort)) out.push_back(keys[at].index);
     return out;
 }
 
