@@ -31,7 +31,10 @@ std::string name_sort_key(std::string_view name) {
         return std::unique_ptr<UCaseMap, CaseMapClose>(ucasemap_open("", 0, &err));
     }();
     const bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return (unsigned char)c < 0x80; });
-    if (ascii || !map) return cvars::ascii_lower(name);
+    // The case map counts in 32 bits (a lower case can be longer than the name): a name past any
+    // packet's size is only folded as ASCII.
+    constexpr size_t kLongestMapped = size_t(1) << 24;
+    if (ascii || !map || name.size() > kLongestMapped) return cvars::ascii_lower(name);
     std::string out(name.size() + 8, '\0');
     for (int pass = 0; pass < 2; ++pass) {
         UErrorCode err = U_ZERO_ERROR;
