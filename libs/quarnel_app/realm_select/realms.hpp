@@ -40,6 +40,9 @@ struct LoadStats {
 
 using Bucket = std::vector<size_t>;
 
+// What the Name column sorts by: the name in full Unicode lower case, compared as bytes.
+[[nodiscard]] std::string name_sort_key(std::string_view name);
+
 struct Realms {
     std::optional<size_t> tab;  // 1-based among the non-empty buckets; none reads as 1
     std::optional<size_t> remembered_category;
@@ -71,5 +74,9 @@ struct Realms {
     // Records the name as chosen and sends the pick; a failed send is dropped.
     void enter(const net::RealmChoice* sender, std::string_view name);
 };
+
+// Offers a request to the network thread without waiting; one the channel does not take (full or
+// closed), or one without a sender, is dropped.
+void send_realm_request(const net::RealmChoice* sender, net::RealmRequest request);
 
 }  // namespace quarnel_app::realm_select
