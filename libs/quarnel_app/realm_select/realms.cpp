@@ -209,9 +209,13 @@ void Realms::highlight_current() {
 
 void Realms::enter(const net::RealmChoice* sender, std::string_view name) {
     chosen = std::string(name);
+    send_realm_request(sender, net::RealmRequest{net::RealmRequest::Kind::Name, std::string(name)});
+}
+
+void send_realm_request(const net::RealmChoice* sender, net::RealmRequest request) {
     if (!sender) return;
     auto tx = sender->tx;  // the sender's sends are not const; a copy shares its channel
-    (void)tx.try_send(net::RealmRequest{net::RealmRequest::Kind::Name, std::string(name)});
+    (void)tx.try_send(std::move(request));
 }
 
 }  // namespace quarnel_app::realm_select

@@ -72,4 +72,8 @@ struct Realms {
     void enter(const net::RealmChoice* sender, std::string_view name);
 };
 
+// Offers a request to the network thread without waiting; one the channel does not take (full or
+// closed), or one without a sender, is dropped.
+void send_realm_request(const net::RealmChoice* sender, net::RealmRequest request);
+
 }  // namespace quarnel_app::realm_select
