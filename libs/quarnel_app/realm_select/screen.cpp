@@ -152,7 +152,7 @@ void refresh_tabs(const Realms& realms, TabNodes& tabs) {
     for (auto [of, interaction, visibility, disabled] : tabs.buttons) {
         visibility.set_if_neq(of.tab > shown ? engine::Visibility::Hidden : engine::Visibility::Inherited);
         set_disabled(disabled, of.tab == current);
-        if (of.tab != current && of.tab <= shown && interaction != engine::Interaction::None) hovered = of.tab;
+        if (of.tab != current && interaction != engine::Interaction::None) hovered = of.tab;
     }
     for (auto [of, art, visibility] : tabs.art)
         visibility.set_if_neq(art.active == (of.tab == current) ? engine::Visibility::Inherited : engine::Visibility::Hidden);
@@ -169,7 +169,7 @@ std::optional<size_t> refresh_row_buttons(const Realms& realms, size_t row_count
     for (auto [of, interaction, visibility] : list.rows) {
         const bool filled = realms.scroll + of.slot < row_count;
         visibility.set_if_neq(filled ? engine::Visibility::Inherited : engine::Visibility::Hidden);
-        if (filled && interaction != engine::Interaction::None) hovered = of.slot;
+        if (interaction != engine::Interaction::None) hovered = of.slot;
     }
     return hovered;
 }
