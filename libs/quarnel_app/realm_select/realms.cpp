@@ -18,9 +18,11 @@ namespace {
 bool realm_type_is_pvp(uint32_t type) { return type == 1 || type == 3 || type == 5 || type == 8; }
 bool realm_type_is_rp(uint32_t type) { return type == 6 || type == 7 || type == 8; }
 
+}  // namespace
+
 // Full Unicode lower-casing of the root locale (ß stays, İ becomes i + dot, a final sigma becomes
 // ς). Names come off the wire: bytes that are no UTF-8 are left as they are.
-std::string realm_name_lower(std::string_view name) {
+std::string name_sort_key(std::string_view name) {
     struct CaseMapClose {
         void operator()(UCaseMap* m) const { ucasemap_close(m); }
     };
@@ -29,7 +31,10 @@ std::string realm_name_lower(std::string_view name) {
         return std::unique_ptr<UCaseMap, CaseMapClose>(ucasemap_open("", 0, &err));
     }();
     const bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return (unsigned char)c < 0x80; });
-    if (ascii || !map) return cvars::ascii_lower(name);
+    // The case map counts in 32 bits (a lower case can be longer than the name): a name past any
+    // packet's size is only folded as ASCII.
+    constexpr size_t kLongestMapped = size_t(1) << 24;
+    if (ascii || !map || name.size() > kLongestMapped) return cvars::ascii_lower(name);
     std::string out(name.size() + 8, '\0');
     for (int pass = 0; pass < 2; ++pass) {
         UErrorCode err = U_ZERO_ERROR;
@@ -45,6 +50,8 @@ std::string realm_name_lower(std::string_view name) {
     }
     return cvars::ascii_lower(name);
 }
+
+namespace {
 
 // What the four sort columns compare, worked out once per realm rather than once per comparison.
 struct RowKey {
@@ -75,20 +82,26 @@ std::vector<RowKey> row_keys(const std::vector<RealmInfo>& realms, const Bucket&
     keys.reserve(bucket.size());
     for (size_t i : bucket) {
         const RealmInfo& r = realms[i];
-        keys.push_back({i, r.characters, load_class(r, stats), realm_name_lower(r.name), realm_type_is_pvp(r.realm_type),
+        keys.push_back({i, r.characters, load_class(r, stats), name_sort_key(r.name), realm_type_is_pvp(r.realm_type),
                         realm_type_is_rp(r.realm_type)});
     }
     return keys;
 }
 
-void sort_row_keys(std::vector<RowKey>& keys, const std::array<SortKey, 4>& sort) {
-    std::stable_sort(keys.begin(), keys.end(), [&sort](const RowKey& a, const RowKey& b) {
+// The display order of the keys: positions into `keys`, sorted stably (keys stay where they are,
+// so the sort moves small numbers rather than names).
+std::vector<uint32_t> sorted_positions(const std::vector<RowKey>& keys, const std::array<SortKey, 4>& sort) {
+    std::vector<uint32_t> order(keys.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = uint32_t(i);
+    std::stable_sort(order.begin(), order.end(), [&keys, &sort](uint32_t ia, uint32_t ib) {
+        const RowKey &a = keys[ia], &b = keys[ib];
         for (const SortKey& key : sort) {
             const auto c = compare_column(a, b, key.column);
             if (c != 0) return key.descending ? c > 0 : c < 0;
         }
         return false;
     });
+    return order;
 }
 
 // The tab a remembered category opens on: the count of non-empty buckets up to and including the
@@ -171,11 +184,10 @@ size_t Realms::shown_bucket(const std::vector<Bucket>& buckets) const {
 std::vector<size_t> Realms::rows() const {
     const auto all = buckets();
     if (all.empty()) return {};
-    auto keys = row_keys(realms, all[shown_bucket(all)], stats(realms));
-    sort_row_keys(keys, sort);
+    const auto keys = row_keys(realms, all[shown_bucket(all)], stats(realms));
     std::vector<size_t> out;
     out.reserve(keys.size());
-    for (const RowKey& k : keys) out.push_back(k.index);
+    for (uint32_t at : sorted_positions(keys, sort)) out.push_back(keys[at].index);
     return out;
 }
 

@@ -40,6 +40,9 @@ struct LoadStats {
 
 using Bucket = std::vector<size_t>;
 
+// What the Name column sorts by: the name in full Unicode lower case, compared as bytes.
+[[nodiscard]] std::string name_sort_key(std::string_view name);
+
 struct Realms {
     std::optional<size_t> tab;  // 1-based among the non-empty buckets; none reads as 1
     std::optional<size_t> remembered_category;

@@ -202,19 +202,19 @@ TEST(RealmPolicy, PluginChainRunsTheOpenGroupWhileTheDialogIsOpen) {
     Requests requests;
     app.insert_resource(requests.choice);
     app.insert_resource(engine::platform::InputState{});
-    app.insert_resource(engine::TimeUpdateStrategy::manual_duration(std::chrono::milliseconds(500)));
+    app.insert_resource(engine::TimeUpdateStrategy::manual_duration(std::chrono::milliseconds(250)));
     app.update();
     EXPECT_TRUE(app.world().res<Realms>()->env_read);
 
     app.world().write(net::RealmListMessage{{{listed("Home"), listed("Away")}}});
     app.update();
     EXPECT_TRUE(app.world().res<Realms>()->is_open);
-    for (int i = 0; i < 12; ++i) app.update();
+    for (int i = 0; i < 24; ++i) app.update();  // six seconds
     const auto refreshes = requests.taken();
     ASSERT_FALSE(refreshes.empty());
     EXPECT_EQ(refreshes.front(), (Sent::value_type{Kind::Refresh, ""}));
 
-    app.world().res_mut<Realms>()->refresh_timer = 0.1f;
+    app.world().res_mut<Realms>()->refresh_timer = 0.1f;  // due in the frame Escape closes the dialog
     app.world().res_mut<engine::platform::InputState>()->keys.press(engine::platform::KeyCode::Escape);
     app.update();
     EXPECT_FALSE(app.world().res<Realms>()->is_open);

@@ -1,6 +1,6 @@
 // The realm list model: population statistics and load classes, the category buckets and tabs, the
 // sorted rows of a tab, opening on the remembered category, the highlight and the pick request; and
-// the characters column text.
+// the characters column text; the start-up loader of the categories.
 #include "quarnel_app/realm_select/realms.hpp"
 
 #include <cmath>
@@ -11,7 +11,15 @@
 #include <fmt/format.h>
 
 #include "engine/core/channel.hpp"
+#include "engine/ecs/world.hpp"
+#include "quarnel_app/realm_select/category.hpp"
 #include "quarnel_app/realm_select/load.hpp"
+#include "quarnel_assets/world_assets.hpp"
+#include "quarnel_formats/data_names.hpp"
+#include "tests/fixtures/dbc_writer.hpp"
+#include "tests/fixtures/installation/realm_categories.hpp"
+#include "tests/fixtures/log_lines.hpp"
+#include "tests/fixtures/memory_chain.hpp"
 
 namespace quarnel_app::realm_select {
 namespace {
@@ -96,6 +104,20 @@ TEST(RealmsModel, NameKeyLowersUnicodeAndComparesBytes) {
     r.realms = {realm_named("\xC3\x84" "b"), realm_named("\xC3\xA4" "a"), realm_named("zulu"), realm_named("Golden"),
                 realm_named("gold")};
     EXPECT_EQ(row_names(r), (std::vector<std::string>{"gold", "Golden", "zulu", "\xC3\xA4" "a", "\xC3\x84" "b"}));
+}
+
+TEST(RealmsModel, NameSortKeyIsTheFullLowerCase) {
+    struct Case {
+        std::string_view name, key;
+    };
+    const Case cases[] = {
+        {"Stormcall", "stormcall"},
+        {"\xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3", "\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x82"},  // a final sigma
+        {"\xC4\xB0z", "i\xCC\x87z"},                                              // dotted I: i and a dot
+        {"Stra\xC3\x9F" "E", "stra\xC3\x9F" "e"},                                  // sharp s stays one letter
+        {"A\xFFZ", "a\xFFz"},                                                       // bytes that are no text stay
+    };
+    for (const Case& c : cases) EXPECT_EQ(name_sort_key(c.name), c.key) << c.name;
 }
 
 TEST(RealmsModel, BucketsAndTabs) {
@@ -208,6 +230,48 @@ TEST(RealmsModel, PlayersText) {
     EXPECT_EQ(load::players_text(0), "");
     EXPECT_EQ(load::players_text(12), "(12)");
     EXPECT_EQ(load::players_text(255), "(255)");
+}
+
+std::optional<std::vector<RealmCategory>> loaded_categories(quarnel_fixtures::MemoryChain* chain) {
+    engine::World w;
+    w.insert_resource(Realms{});
+    if (chain) w.insert_resource(quarnel_assets::WorldAssets(chain->shared()));
+    const auto id = w.register_system("load", &category::load_categories);
+    EXPECT_TRUE(w.run_system(id));
+    return w.res<Realms>()->categories;
+}
+
+TEST(RealmsCategories, LoadTheRegionsRowsOrWarnAndListOnOnePage) {
+    namespace inst = quarnel_fixtures::installation;
+    using quarnel_fixtures::log_lines_with;
+    {
+        quarnel_fixtures::MemoryChain chain({inst::realm_categories_file()});
+        engine::log::clear_recent();
+        EXPECT_EQ(loaded_categories(&chain),
+                  (std::vector<RealmCategory>{{std::string(inst::kDevelopmentName), inst::kDevelopmentCategory},
+                                              {std::string(inst::kTestRealmsName), inst::kTestRealmsCategory}}));
+        EXPECT_EQ(log_lines_with("realm list: Region 0, categories [(1, \"Development\"), (2, \"Test Realms\")]"), 1u);
+    }
+    {
+        // Rows of another region only: an empty list, and the warning that says where the region comes from.
+        quarnel_fixtures::DbcWriter w(11);
+        w.row({7u, 3u, quarnel_fixtures::loc("Elsewhere")});
+        quarnel_fixtures::MemoryChain chain({{"DBFilesClient\\Cfg_Categories.dbc", w.bytes()}});
+        engine::log::clear_recent();
+        EXPECT_EQ(loaded_categories(&chain), std::vector<RealmCategory>{});
+        EXPECT_EQ(log_lines_with(fmt::format("realm list: Region 0 names no Cfg_Categories.dbc row, so every realm lists on "
+                                             "one untabbed page (the reference's Region is {}'s [{}] Region)",
+                                             quarnel_formats::data_names::client_ini_file(),
+                                             quarnel_formats::data_names::client_ini_section())),
+                  1u);
+    }
+    {
+        quarnel_fixtures::MemoryChain chain({{"DBFilesClient\\Other.dbc", quarnel_fixtures::DbcWriter(2).bytes()}});
+        engine::log::clear_recent();
+        EXPECT_EQ(loaded_categories(&chain), std::nullopt);
+        EXPECT_EQ(log_lines_with("realm list: Cfg_Categories.dbc failed to load, so every realm lists on one untabbed page: "), 1u);
+    }
+    EXPECT_EQ(loaded_categories(nullptr), std::nullopt);
 }
 
 }  // namespace
