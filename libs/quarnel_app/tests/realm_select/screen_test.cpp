@@ -222,6 +222,29 @@ TEST(RealmDialog, WithThePanelArtItBuildsAtOnce) {
     EXPECT_EQ(s.roots().size(), 1u);
 }
 
+TEST(RealmDialog, WithoutArtTheCloseButtonReadsXAndTheBarStaysAFlatGold) {
+    ScreenApp s;
+    s.open({make_realm("A", 2)}, 0, "A");
+    std::optional<Entity> close;
+    for (auto [e, action] : s.w.query<Entity, const RealmAction&>())
+        if (action == RealmAction::close()) close = e;
+    ASSERT_TRUE(close);
+    bool x_found = false;
+    for (auto [text, of] : s.w.query<const engine::Text&, const engine::ChildOf&>()) {
+        Entity up = of.parent;
+        for (int depth = 0; depth < 4 && up != *close; ++depth) {
+            const engine::ChildOf* link = s.w.get<engine::ChildOf>(up);
+            if (!link) break;
+            up = link->parent;
+        }
+        x_found = x_found || (up == *close && text.spans.at(0).text == "X");
+    }
+    EXPECT_TRUE(x_found);
+    const ScreenApp::Bar bar = s.bar();
+    EXPECT_TRUE(bar.shown);
+    EXPECT_EQ(bar.colour, glue::widgets::srgb(1.0f, 0.78f, 0.0f, 0.25f)) << "a flat bar is not tinted green";
+}
+
 TEST(RealmDialog, SlotsShowTheRowsFromTheScrollAndHideThePastTheEnd) {
     struct Case {
         size_t realms, scroll;
