@@ -89,16 +89,16 @@ Entity placed_button(const Builder& b, Entity panel, RealmAction action, std::st
     return button;
 }
 
-// The column-header art in three pieces: a left cap, a stretched middle and a right cap.
+// The column-header art in three slices: a left cap, a stretched middle and a right cap.
 void spawn_header_art(const Builder& b, Entity header, const glue::art::SizedImage& tabs) {
-    struct Piece {
+    struct Slice {
         float left_tc, right_tc;
     };
-    constexpr Piece kPieces[] = {{0.0f, 0.078125f}, {0.078125f, 0.90625f}, {0.90625f, 0.97265625f}};
+    constexpr Slice kSlices[] = {{0.0f, 0.078125f}, {0.078125f, 0.90625f}, {0.90625f, 0.97265625f}};
     constexpr float kCapLeft = 5, kCapRight = 4;
-    for (size_t i = 0; i < std::size(kPieces); ++i) {
+    for (size_t i = 0; i < std::size(kSlices); ++i) {
         engine::ImageNode image = image_of(tabs.image);
-        image.rect = glue::art::tc_rect(tabs.size.x, tabs.size.y, kPieces[i].left_tc, kPieces[i].right_tc, 0.0f, 0.75f);
+        image.rect = glue::art::tc_rect(tabs.size.x, tabs.size.y, kSlices[i].left_tc, kSlices[i].right_tc, 0.0f, 0.75f);
         Node n;
         n.position = engine::PositionType::Absolute;
         n.top = Val::px(0);
