@@ -9,6 +9,7 @@
 #include "quarnel_app/glue.hpp"
 #include "quarnel_app/realm_select/category.hpp"
 #include "quarnel_app/realm_select/input.hpp"
+#include "quarnel_app/realm_select/screen.hpp"
 #include "quarnel_app/run_mode.hpp"
 #include "quarnel_app/sound/glue.hpp"
 #include "quarnel_assets/world_assets.hpp"
@@ -134,10 +135,10 @@ void RealmSelectPlugin::build(engine::App& app) {
     open.push_back(engine::system<&input::clicks>("quarnel_app::realm_select::input::clicks"));
     open.push_back(engine::system<&input::keys>("quarnel_app::realm_select::input::keys"));
     open.push_back(engine::system<&tick_refresh>("quarnel_app::realm_select::tick_refresh"));
-    // The dialog's refresh joins the open group here, last.
+    open.push_back(engine::system<&screen::refresh_list>("quarnel_app::realm_select::screen::refresh_list"));
     std::vector<engine::SystemConfigs> chain;
     chain.push_back(engine::system<&apply_realm_policy>("quarnel_app::realm_select::apply_realm_policy"));
-    // The dialog's building joins here, second.
+    chain.push_back(engine::system<&screen::drive_screen>("quarnel_app::realm_select::screen::drive_screen"));
     chain.push_back(engine::SystemConfigs(std::move(open)).chain().in_set(RealmListOpen));
     app.add_systems(engine::Update, engine::SystemConfigs(std::move(chain))
                                         .chain()
