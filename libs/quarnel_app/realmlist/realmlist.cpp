@@ -14,16 +14,13 @@ namespace {
 // The longest usable address, in Unicode scalar values.
 constexpr size_t kMaxAddressLetters = 64;
 
-// The first scalar value of `text` from `at`; an ill-formed sequence counts as U+FFFD.
-engine::utf8::Next scalar_at(std::string_view text, size_t at) { return engine::utf8::next(text, at); }
-
 bool white_at(std::string_view text, size_t at) {
-    return at < text.size() && bindings::chord::is_white_space(scalar_at(text, at).value);
+    return at < text.size() && bindings::chord::is_white_space(engine::utf8::next(text, at).value);
 }
 
 std::string_view trim_leading_white(std::string_view text) {
     size_t at = 0;
-    while (white_at(text, at)) at += scalar_at(text, at).length;
+    while (white_at(text, at)) at += engine::utf8::next(text, at).length;
     return text.substr(at);
 }
 
@@ -32,7 +29,7 @@ std::string_view trim_address_white(std::string_view text) {
     text = trim_leading_white(text);
     size_t end = 0;
     for (size_t at = 0; at < text.size();) {
-        const engine::utf8::Next next = scalar_at(text, at);
+        const engine::utf8::Next next = engine::utf8::next(text, at);
         if (!bindings::chord::is_white_space(next.value)) end = at + next.length;
         at += next.length;
     }
@@ -66,7 +63,7 @@ bool is_control(char32_t c) { return c <= 0x1F || (c >= 0x7F && c <= 0x9F); }
 bool letters_usable(std::string_view text) {
     size_t letters = 0;
     for (size_t at = 0; at < text.size();) {
-        const engine::utf8::Next next = scalar_at(text, at);
+        const engine::utf8::Next next = engine::utf8::next(text, at);
         if (!next.ok || ++letters > kMaxAddressLetters) return false;
         if (bindings::chord::is_white_space(next.value) || is_control(next.value)) return false;
         at += next.length;
