@@ -156,8 +156,9 @@ std::string fail_text(const glue_strings::GlueStrings* glue, FailKind kind, uint
                       const std::optional<quarnel_protocol::DialFailure>& dial) {
     if (dial) {
         // The address the player must correct is the point of this text: it is never cut.
-        const std::string head = dial->unresolved ? fail_glue_text(glue, "AUTH_LOGIN_SERVER_NOT_FOUND", "Invalid Login Server")
-                                                  : fail_glue_text(glue, "LOGIN_SERVER_DOWN", "Login Server Down");
+        const std::string head = dial->unresolved
+                                     ? fail_glue_text(glue, "AUTH_LOGIN_SERVER_NOT_FOUND", "Invalid Login Server")
+                                     : fail_glue_text(glue, "LOGIN_SERVER_DOWN", "Login Server Down");
         return head + "\n" + dial->address;
     }
     const FailWording w = wording_for(kind, code);
