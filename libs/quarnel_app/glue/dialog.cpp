@@ -124,8 +124,7 @@ void GlueDialog::open_error(std::string_view message) {
 void GlueDialog::open_queued(std::optional<std::string> realm) {
     kind = GlueDialogKind::Queued;
     queue_realm = std::move(realm);
-    queue_times.fill(0);
-    queue_positions.fill(0);
+    queue = {};
     set_text("");
 }
 

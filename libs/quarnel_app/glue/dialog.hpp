@@ -4,7 +4,6 @@
 // with the glue widgets and turns its buttons and the Enter and Escape keys into one answer.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -21,6 +20,7 @@
 #include "quarnel_app/glue.hpp"
 #include "quarnel_app/glue/edit_field.hpp"
 #include "quarnel_app/glue_strings.hpp"
+#include "quarnel_app/login/queue.hpp"
 #include "quarnel_app/sound/glue.hpp"
 #include "quarnel_app/textinput/edit_box.hpp"
 
@@ -36,8 +36,8 @@ struct GlueDialog {
     std::string text;              // the message
     std::optional<std::string> queue_realm;
     std::optional<engine::Entity> root;  // the spawned tree
-    // The logon queue's samples, newest first; zero when a queue dialog opens.
-    std::array<uint32_t, 8> queue_times{}, queue_positions{};
+    // The logon queue's samples; all zero when a queue dialog opens.
+    login::queue::QueueEstimate queue;
     float spawned_scale = 0;
     bool dirty = false;  // text changed since the message node was last written
     std::optional<GlueDialogKind> kind, spawned_kind;

@@ -160,10 +160,10 @@ TEST(GlueDialog, MessageChangesWithoutRebuildingAndQueueStartsEmpty) {
     EXPECT_EQ(d.messages(), std::vector<std::string>{"Handshaking"}) << "split as the builder splits it";
     EXPECT_FALSE(d.dialog().dirty);
 
-    d.dialog().queue_times[0] = 5;
+    d.dialog().queue.sample(7, 5);
     d.dialog().open_queued(std::string("Realm"));
     EXPECT_EQ(d.dialog().text, "");
-    EXPECT_EQ(d.dialog().queue_times[0], 0u);
+    EXPECT_EQ(d.dialog().queue, login::queue::QueueEstimate{});
     EXPECT_EQ(d.dialog().queue_realm, std::optional<std::string>("Realm"));
     d.frame();
     EXPECT_NE(*d.dialog().root, root) << "a new kind is a new dialog";
