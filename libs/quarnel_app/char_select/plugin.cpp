@@ -1,10 +1,46 @@
 #include "quarnel_app/char_select/plugin.hpp"
 
+#include <array>
+#include <string_view>
+
 #include "engine/app/app.hpp"
+#include "engine/core/time.hpp"
+#include "engine/ecs/commands.hpp"
+#include "quarnel_app/char_select/policy.hpp"
+#include "quarnel_app/glue.hpp"
+#include "quarnel_app/glue/art.hpp"
+#include "quarnel_app/glue/dialog.hpp"
+#include "quarnel_app/glue_strings.hpp"
+#include "quarnel_app/net/plugin.hpp"
+#include "quarnel_app/ui_sets.hpp"
 
 namespace quarnel_app::char_select {
 
 using char_select::ClientState;
+
+namespace {
+
+struct RefusalText {
+    std::string_view key, fallback;
+};
+// By refusal code; every other code reads as the general failure.
+constexpr std::array<RefusalText, 7> kRefusalTexts = {{
+    {"CHAR_LOGIN_FAILED", "Login failed"},
+    {"CHAR_LOGIN_NO_WORLD", "World server is down"},
+    {"CHAR_LOGIN_DUPLICATE_CHARACTER", "A character with that name already exists"},
+    {"CHAR_LOGIN_NO_INSTANCES", "No instance servers are available"},
+    {"CHAR_LOGIN_DISABLED", "Login for that race, class, or character is currently disabled."},
+    {"CHAR_LOGIN_NO_CHARACTER", "Character not found"},
+    {"CHAR_LOGIN_LOCKED_FOR_TRANSFER",
+     "Your character is currently locked as part of the paid character transfer process."},
+}};
+
+// No login is in flight any more; the roster is marked changed only when one was.
+void drop_pending(engine::ResMut<Roster>& roster) {
+    if (roster.get().pending) roster.edit().pending.reset();
+}
+
+}  // namespace
 
 void publish_world_live(engine::Option<engine::Res<engine::State<ClientState>>> state,
                         engine::ResMut<quarnel_world::schedule::WorldLive> live) {
@@ -17,15 +53,88 @@ void enter_on_connected(engine::MessageReader<net::EnteredWorldMessage> entered,
     if (entered.next()) next->set(ClientState::InWorld);
 }
 
+void back_on_logout(engine::MessageReader<net::LoggedOutMessage> logged_out, engine::ResMut<Roster> roster,
+                    engine::ResMut<engine::NextState<ClientState>> next) {
+    if (!logged_out.next()) return;
+    drop_pending(roster);
+    next->set(ClientState::CharSelect);
+}
+
+std::string char_login_failure_text(const glue_strings::GlueStrings* strings, uint8_t code) {
+    const RefusalText& t = code < kRefusalTexts.size() ? kRefusalTexts[code] : kRefusalTexts[0];
+    return strings ? strings->text(t.key, t.fallback) : std::string(t.fallback);
+}
+
+void back_on_login_refused(engine::MessageReader<net::CharacterLoginFailedMessage> refusals,
+                           engine::ResMut<Roster> roster, engine::ResMut<engine::NextState<ClientState>> next,
+                           engine::Option<engine::Res<glue_strings::GlueStrings>> strings,
+                           engine::Option<engine::ResMut<glue::dialog::GlueDialog>> dialog) {
+    const net::CharacterLoginFailedMessage* last = nullptr;
+    while (const net::CharacterLoginFailedMessage* m = refusals.next()) last = m;
+    if (!last) return;
+    drop_pending(roster);
+    next->set(ClientState::CharSelect);
+    // Without the glue plug-in (the arena) there is no dialog to show the text in.
+    if (dialog) (*dialog)->open_error(char_login_failure_text(strings ? &**strings : nullptr, last->result));
+}
+
+void back_on_disconnect(engine::MessageReader<net::DisconnectedMessage> disconnects, engine::ResMut<Roster> roster,
+                        engine::ResMut<engine::NextState<ClientState>> next) {
+    bool asks_dialog = false;
+    while (const net::DisconnectedMessage* m = disconnects.next()) {
+        if (m->show_dialog) {
+            asks_dialog = true;
+            break;
+        }
+    }
+    if (!asks_dialog) return;
+    drop_pending(roster);
+    next->set(ClientState::Login);
+}
+
+void stamp_select_entry(engine::Commands commands, engine::Option<engine::Res<engine::FrameTime>> time) {
+    commands.insert_resource(CharSelectEnteredAt{time ? (*time)->elapsed_secs() : 0.0f});
+}
+
+void clear_select_entry(engine::Commands commands) { commands.remove_resource<CharSelectEnteredAt>(); }
+
 void CharSelectPlugin::build(engine::App& app) {
+    namespace ws = quarnel_world::schedule;
     app.init_state(initial);
     app.configure_sets(engine::Update, engine::sets({char_select::InWorldGated}).run_if(engine::in_state(ClientState::InWorld)));
-    if (!app.world().has_resource<quarnel_world::schedule::WorldLive>()) app.insert_resource(quarnel_world::schedule::WorldLive{});
+    app.init_resource<Roster>();
+    app.init_resource<ws::WorldLive>();
+    app.add_message<net::CharListMessage>();
     app.add_message<net::EnteredWorldMessage>();
+    app.add_message<net::LoggedOutMessage>();
+    app.add_message<net::CharacterLoginFailedMessage>();
+    app.add_message<net::DisconnectedMessage>();
     app.add_systems(engine::Update, engine::system<&publish_world_live>("quarnel_app::char_select::publish_world_live")
-                                        .before(quarnel_world::schedule::WorldStage::Net));
-    app.add_systems(engine::Update, engine::system<&enter_on_connected>("quarnel_app::char_select::enter_on_connected")
-                                        .after(quarnel_world::schedule::WorldStage::Net));
+                                        .before(ws::WorldStage::Net));
+    app.add_systems(engine::OnEnter(ClientState::CharSelect),
+                    engine::system<&stamp_select_entry>("quarnel_app::char_select::stamp_select_entry"));
+    app.add_systems(engine::OnExit(ClientState::CharSelect),
+                    engine::system<&clear_select_entry>("quarnel_app::char_select::clear_select_entry"));
+    auto policy = engine::group(
+        engine::system<&apply_roster_policy>("quarnel_app::char_select::apply_roster_policy"),
+        engine::system<&enter_on_connected>("quarnel_app::char_select::enter_on_connected"),
+        engine::system<&back_on_logout>("quarnel_app::char_select::back_on_logout"),
+        engine::system<&back_on_login_refused>("quarnel_app::char_select::back_on_login_refused"),
+        engine::system<&back_on_disconnect>("quarnel_app::char_select::back_on_disconnect"),
+        engine::system<&persist_last_character>("quarnel_app::char_select::persist_last_character"));
+    // The screen's own systems join this group as they land; the glue dialog shows the refusals.
+    auto screen = engine::group(
+        engine::system<&glue::dialog::drive_glue_dialog>("quarnel_app::char_select::drive_glue_dialog")
+            .run_if(engine::resource_exists<glue::art::GlueArt>()));
+    app.add_systems(engine::Update,
+                    engine::group(std::move(policy).chain(),
+                                  std::move(screen)
+                                      .chain()
+                                      .run_if(engine::in_state(ClientState::CharSelect))
+                                      .after(UiInput)
+                                      .before(glue::GlueVisuals))
+                        .chain()
+                        .after(ws::WorldStage::Net));
 }
 
 }  // namespace quarnel_app::char_select

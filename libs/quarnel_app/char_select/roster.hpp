@@ -6,10 +6,15 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "quarnel_protocol/messages/roster.hpp"
 #include "quarnel_protocol/realm_info.hpp"
+
+namespace quarnel_app::net {
+struct CharPick;
+}
 
 namespace quarnel_app::char_select {
 
@@ -32,6 +37,25 @@ struct Roster {
     [[nodiscard]] const Character* selected_character() const;
     // The character the pending login is for, when the list holds it.
     [[nodiscard]] const Character* pending_character() const;
+    // The first row with that name (ASCII case ignored).
+    [[nodiscard]] std::optional<size_t> row_named(std::string_view name) const;
+    // Selects `row` (none for no selection) and raises the revision, even when the row is unchanged,
+    // so the preview shows the list that just arrived.
+    void assign_selection(std::optional<size_t> row);
 };
+
+// Names of characters match when they are equal after folding A-Z onto a-z; other bytes must be equal.
+[[nodiscard]] bool same_name(std::string_view a, std::string_view b);
+
+// The row the "lastCharacterIndex" setting names: its text without surrounding white space as an
+// unsigned decimal with an optional "+"; a missing or damaged value, or one past the list, gives row 0.
+[[nodiscard]] size_t remembered_row(const std::optional<std::string>& setting, size_t rows);
+
+// Marks the login of `guid` as in flight, then offers the request to the network thread without
+// waiting. Without a channel (no network plug-in), or when it is full or closed, the request is
+// dropped and `pending` stays set, so the next character list sends it again.
+void send_pick(Roster& roster, net::CharPick* pick, uint64_t guid);
+// Offers the login request for `guid` again; a request the channel does not take is dropped.
+void resend_pick(net::CharPick* pick, uint64_t guid);
 
 }  // namespace quarnel_app::char_select
