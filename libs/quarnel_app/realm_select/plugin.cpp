@@ -9,6 +9,8 @@
 #include "quarnel_app/glue.hpp"
 #include "quarnel_app/realm_select/category.hpp"
 #include "quarnel_app/realm_select/input.hpp"
+#include "quarnel_app/glue/add_material.hpp"
+#include "quarnel_app/glue/art.hpp"
 #include "quarnel_app/realm_select/screen.hpp"
 #include "quarnel_app/run_mode.hpp"
 #include "quarnel_app/sound/glue.hpp"

@@ -1,7 +1,8 @@
 // What the road tests share: a logon server on loopback that admits one account and names one realm
 // on a world server the test serves, and the client side, an application over a written fixture
-// installation with the world group and the network plug-in that picks the first realm and the
-// first character as soon as they are offered; `RoadWorld` holds the three for one test.
+// installation with the world group, the network plug-in and the client's realm and roster
+// policies, which enter the realm "Test" and the character Ann as soon as they are offered;
+// `RoadWorld` holds the three for one test.
 #pragma once
 
 #include <chrono>
@@ -29,10 +30,14 @@
 #include "engine/platform/window_plugin.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/scene/transform.hpp"
+#include "quarnel_app/char_select/policy.hpp"
+#include "quarnel_app/char_select/roster.hpp"
 #include "quarnel_app/entities/plugin.hpp"
 #include "quarnel_app/net/handlers/registry.hpp"
 #include "quarnel_app/net/plugin.hpp"
 #include "quarnel_app/net/state.hpp"
+#include "quarnel_app/realm_select/plugin.hpp"
+#include "quarnel_app/realm_select/realms.hpp"
 #include "quarnel_assets/mpq_source.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_protocol/tests/fake_servers.hpp"
@@ -66,13 +71,11 @@ struct LoopbackServers {
     explicit LoopbackServers(std::function<bool(Peer&)> serve_world) : serve(std::move(serve_world)) {}
 };
 
-// The client's network side: the network plug-in with short timeouts, and the realm and character
-// picks that take the first realm and the first character as soon as they are offered.
+// The client's network side: the network plug-in with short timeouts, and the realm and roster
+// policies with the realm and the character of the road tests chosen beforehand.
 inline void add_road_session(engine::App& app) {
     using namespace quarnel_app::net;
     using namespace std::chrono_literals;
-    namespace ev = quarnel_protocol::events;
-    using K = ev::SessionEventKind;
     NetPluginOptions options;
     options.backend = [] {
         quarnel_protocol::LogonOptions l;
@@ -83,16 +86,21 @@ inline void add_road_session(engine::App& app) {
         return io::protocol_backend(l, s);
     };
     app.add_plugin(NetPlugin(true, std::move(options)));
-    handlers::NetHandlerApp(app)
-        .net_handler(K::RealmList, "t::pick_realm",
-                     [](engine::In<ev::SessionEvent>, engine::ResMut<RealmChoice> choice) {
-                         choice->tx.send(RealmRequest{RealmRequest::Kind::Name, "Test"});
-                     })
-        .net_handler(K::CharacterList, "t::pick_character",
-                     [](engine::In<ev::SessionEvent> e, engine::ResMut<CharPick> pick) {
-                         pick->tx.send(CharRequest{CharRequest::Kind::Login,
-                                                   e->get<ev::CharacterList>()->characters.at(0).guid, {}});
-                     });
+    // The realm and the character are chosen by the client's own policies: the realm list answers
+    // with the realm last chosen, "Test", and the roster enters the road tests' character, Ann, as
+    // soon as the first list names her.
+    quarnel_app::realm_select::Realms realms;
+    realms.chosen = "Test";
+    app.insert_resource(std::move(realms));
+    quarnel_app::char_select::Roster roster;
+    roster.wanted = "Ann";
+    roster.wanted_resolved = true;
+    app.insert_resource(std::move(roster));
+    app.add_systems(engine::Update,
+                    engine::group(engine::system<&quarnel_app::realm_select::apply_realm_policy>(),
+                                  engine::system<&quarnel_app::char_select::apply_roster_policy>())
+                        .chain()
+                        .after(quarnel_world::schedule::WorldStage::Net));
 }
 
 // Writes the fixture installation into `folder` and builds the client on it: default and asset
