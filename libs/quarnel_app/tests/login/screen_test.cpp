@@ -20,15 +20,23 @@
 #include "engine/scene/hierarchy.hpp"
 #include "engine/ui/plugin.hpp"
 #include "quarnel_app/glue.hpp"
+#include "engine/render/gpu/testing/gpu_required.hpp"
 #include "quarnel_app/glue/art.hpp"
 #include "quarnel_app/glue/dialog.hpp"
 #include "quarnel_app/glue/widgets.hpp"
 #include "quarnel_app/glue_strings.hpp"
 #include "quarnel_app/portrait/glue_booth.hpp"
 #include "quarnel_app/portrait/images.hpp"
+#include "quarnel_app/shaders/plugin.hpp"
+#include "quarnel_app/tests/golden_picture.hpp"
+#include "quarnel_app/ui_pass/plugin.hpp"
+#include "quarnel_app/ui_text/engine/gpu.hpp"
+#include "quarnel_assets/mpq_source.hpp"
 #include "quarnel_assets/world_assets.hpp"
+#include "quarnel_world/boot.hpp"
 #include "tests/fixtures/installation/glue_art_files.hpp"
 #include "tests/fixtures/memory_chain.hpp"
+#include "tests/fixtures/offscreen_window.hpp"
 
 namespace quarnel_app::login::screen {
 namespace {
@@ -156,7 +164,7 @@ TEST(LoginScreen, ScaleFollowsTheLogicalWindowHeightUpToTheCap) {
         {glm::uvec2{2048, 1536}, 2.0f, 1.0f},         {std::nullopt, std::nullopt, 1.0f},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "height " << (c.size ? int(c.size->y) : -1));
+        SCOPED_TRACE(::testing::Message() << "height " << (c.size ? int(c.size->y) : -1));
         ScreenApp t(c.size);
         if (c.scale_override) t.w.get_mut<engine::platform::Window>(*t.window)->scale_override = c.scale_override;
         t.frame_at(1.5);
@@ -464,6 +472,97 @@ TEST(LoginShot, TheSystemAsksForOneScreenshotOnlyWhenTheVariableIsSet) {
         }
         EXPECT_EQ(asked, set ? 1u : 0u);
     }
+}
+
+// --- the picture -----------------------------------------------------------------------------------
+
+namespace golden_picture = quarnel_app::testing::golden;
+
+constexpr uint32_t kShotW = 512, kShotH = 384;
+
+struct Shots {
+    std::vector<engine::Image> images;
+};
+
+// The login screen on the headless driver over the fixture installation: the node interface, the
+// player-UI camera, the text engine, the glue plug-in and the screen's systems, with a typed account
+// name, a password in the focused field and the remember box ticked.
+class LoginRun {
+public:
+    explicit LoginRun(const std::filesystem::path& data) : env_(golden_picture::gpu_passthrough()) {
+        mounted = bool(quarnel_assets::register_mpq_source(app, data));
+        app.add_plugins(quarnel_world::boot::tuned_default_plugins(quarnel_fixtures::offscreen_window(kShotW, kShotH)));
+        shaders::plugin(app);
+        app.add_plugin(ui_pass::PlayerUiPlugin{});
+        app.add_plugin(std::make_unique<ui_text::engine::gpu::UiTextPlugin>());
+        app.add_plugin(glue::GluePlugin{});
+        LoginForm form;
+        form.account.set_text("adventurer");
+        form.password.set_text("secret");
+        form.password_focused = true;
+        form.remember = true;
+        app.insert_resource(std::move(form));
+        app.insert_resource(realmlist::Realmlist{});
+        app.init_resource<portrait::glue_booth::GluePreview>();
+        app.init_resource<Shots>();
+        app.init_state(ClientState::Login);
+        app.add_systems(engine::Update, engine::group(engine::system<&materialize_screen>("materialize_screen"),
+                                                      engine::system<&refresh_boxes>("refresh_boxes"),
+                                                      engine::system<&refresh_checkbox>("refresh_checkbox"),
+                                                      engine::system<&refresh_realmlist>("refresh_realmlist"))
+                                            .chain()
+                                            .before(glue::GlueVisuals)
+                                            .run_if(engine::in_state(ClientState::Login)));
+    }
+    bool has_gpu() { return app.world().res<engine::render::RenderCaps>() != nullptr; }
+
+    std::optional<engine::Image> screenshot() {
+        engine::World& w = app.world();
+        const Entity e = w.spawn(engine::Screenshot::primary_window());
+        w.observe(e, "keep", [](engine::Trigger<engine::ScreenshotCaptured> t, engine::ResMut<Shots> s) {
+            s->images.push_back(t.event().image);
+        });
+        for (int i = 0; i < 6 && w.res<Shots>()->images.empty(); ++i) app.update();
+        auto& images = w.res_mut<Shots>()->images;
+        if (images.empty()) return std::nullopt;
+        engine::Image shot = std::move(images.back());
+        images.clear();
+        return shot;
+    }
+
+    engine::env::ScopedEnv env_;
+    engine::App app;
+    bool mounted = false;
+};
+
+class LoginScreenPicture : public golden_picture::InstalledScene<LoginScreenPicture> {
+public:
+    static constexpr const char* kFolder = "quarnel-login-screen";
+};
+
+// To take a new golden picture, run with QUARNEL_UPDATE_GOLDEN=1 (never under CI), look at
+// libs/quarnel_app/tests/golden/login_screen_512x384.png and commit it.
+TEST_F(LoginScreenPicture, TheScreenOverTheFixtureArtMatchesItsGoldenPicture) {
+    LoginRun run(*data_);
+    ASSERT_TRUE(run.mounted) << "the fixture installation did not mount";
+    run.app.update();
+    if (!run.has_gpu()) {
+        [&] { QUARNEL_NO_GPU("the render plug-in made none"); }();
+        return;
+    }
+    for (int i = 0; i < 4; ++i) run.app.update();
+    const std::vector<Entity> roots = [&] {
+        std::vector<Entity> out;
+        for (auto [e] : run.app.world().query<Entity, engine::With<LoginUi>>()) out.push_back(e);
+        return out;
+    }();
+    ASSERT_EQ(roots.size(), 1u);
+    EXPECT_TRUE(run.app.world().get<LoginUi>(roots[0])->art_ready) << "built over the art at once";
+    EXPECT_FLOAT_EQ(run.app.world().get<LoginUi>(roots[0])->scale, 0.5f);
+    auto shot = run.screenshot();
+    ASSERT_TRUE(shot) << "no capture";
+    ASSERT_EQ(std::pair(shot->desc.w, shot->desc.h), std::pair(kShotW, kShotH));
+    golden_picture::match_golden(golden_picture::rgb_of(*shot), "login_screen_512x384.png", update_);
 }
 
 }  // namespace
