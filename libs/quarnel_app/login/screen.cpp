@@ -196,14 +196,25 @@ void spawn_buttons(Build& b, Entity canvas, bool realmlist_pinned) {
     if (realmlist_pinned) b.commands.entity(realmlist).insert(widgets::GlueDisabled{true});
 }
 
+// The text as markup that shows every byte of it: each "|" doubled, so an address is never read as
+// a colour or line escape.
+std::string literal_markup(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        out += c;
+        if (c == '|') out += '|';
+    }
+    return out;
+}
+
 void spawn_readout(Build& b, Entity canvas, const realmlist::Realmlist& realmlist) {
     Node n = absolute();
     n.right = Val::px(13 * b.s);
     n.top = Val::px(631 * b.s);
+    const std::string shown = literal_markup(realmlist.address);
     widgets::outlined_text(b.commands, canvas, n,
                            std::tuple(LoginAction{LoginAction::RealmList}, engine::Button{}, engine::Interaction::None),
-                           widgets::GlueTextSpec{realmlist.address, kReadoutGrey, 12, false}, kTitleFont, b.s,
-                           RealmlistReadout{});
+                           widgets::GlueTextSpec{shown, kReadoutGrey, 12, false}, kTitleFont, b.s, RealmlistReadout{});
 }
 
 void spawn_box_face(Build& b, Entity box, bool remember) {

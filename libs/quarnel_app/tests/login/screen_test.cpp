@@ -264,6 +264,52 @@ TEST(LoginScreen, APinnedAddressDisablesTheRealmlistButtonButTheReadoutStillShow
     }
 }
 
+// The address is shown as it stands, both when built and when it changes: a bar in it is no markup.
+TEST(LoginScreen, TheReadoutShowsAnAddressWithBarsLiterally) {
+    ScreenApp t;
+    t.w.res_mut<realmlist::Realmlist>()->address = "a|cffff0000b|r";
+    t.frame_at(1.5);
+    t.frame();
+    auto readouts = [&] {
+        std::vector<std::string> out;
+        for (auto [text] : t.w.query<const engine::Text&, engine::With<RealmlistReadout>>())
+            for (const auto& span : text.spans) out.push_back(span.text);
+        return out;
+    };
+    EXPECT_EQ(readouts(), std::vector<std::string>{"a|cffff0000b|r"});
+    EXPECT_EQ(t.writes, 0u) << "the built text already equals the address";
+    t.w.res_mut<realmlist::Realmlist>()->address = "x|ny";
+    t.frame();
+    EXPECT_EQ(readouts(), std::vector<std::string>{"x|ny"});
+}
+
+// The login scene is drawn under the canvas when the booth image "glue" exists as a rendered image.
+TEST(LoginScreen, TheGlueSceneImageFillsTheWindowBehindTheCanvasWhenItExists) {
+    struct Case {
+        const char* name;
+        bool entry, rendered;
+    };
+    for (const Case& c : {Case{"rendered", true, true}, Case{"texture path", true, false}, Case{"no entry", false, false}}) {
+        SCOPED_TRACE(c.name);
+        ScreenApp t;
+        const engine::Handle<engine::Image> image = t.w.res_mut<engine::Assets<engine::Image>>()->add(engine::Image{});
+        portrait::PortraitImages portraits;
+        if (c.entry && c.rendered) portraits.entries["glue"] = portrait::PortraitImage{image};
+        if (c.entry && !c.rendered) portraits.entries["glue"] = portrait::PortraitTexture{"Interface\\Glues\\Scene"};
+        t.w.insert_resource(std::move(portraits));
+        t.frame_at(1.5);
+        const Entity root = t.roots().at(0);
+        std::vector<Entity> children;
+        for (Entity child : *t.w.get<engine::Children>(root)) children.push_back(child);
+        ASSERT_EQ(children.size(), c.rendered ? 2u : 1u);
+        EXPECT_TRUE(t.w.has<glue::GlueCanvas>(children.back())) << "the canvas comes last";
+        if (c.rendered) {
+            EXPECT_EQ(t.w.get<engine::ImageNode>(children[0])->image, image);
+            EXPECT_EQ(t.w.get<engine::Node>(children[0])->width, engine::Val::percent(100));
+        }
+    }
+}
+
 TEST(LoginScreen, ThePasswordIsDrawnAsOneStarPerCharacterAndNeverAsText) {
     struct Case {
         const char* password;
