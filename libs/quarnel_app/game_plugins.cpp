@@ -16,6 +16,7 @@
 #include "quarnel_app/glue.hpp"
 #include "quarnel_app/go_anim/plugin.hpp"
 #include "quarnel_app/loading_screen.hpp"
+#include "quarnel_app/login/plugin.hpp"
 #include "quarnel_app/cursor/display.hpp"
 #include "quarnel_app/cvars/plugin.hpp"
 #include "quarnel_app/death/net.hpp"
@@ -26,6 +27,8 @@
 #include "quarnel_app/poi_marker/poi_marker.hpp"
 #include "quarnel_app/quest_markers/plugin.hpp"
 #include "quarnel_app/raid_marks/raid_marks.hpp"
+#include "quarnel_app/realm_select/plugin.hpp"
+#include "quarnel_app/realmlist/realmlist.hpp"
 #include "quarnel_app/char_select/plugin.hpp"
 #include "quarnel_app/minimap/plugin.hpp"
 #include "quarnel_app/player/plugin.hpp"
@@ -106,8 +109,8 @@ const std::vector<Member>& members() {
              p->initial = group.initial;
              return p;
          }},
-        {"LoginPlugin", nullptr},
-        {"RealmSelectPlugin", nullptr},
+        {"LoginPlugin", make<login::LoginPlugin>},
+        {"RealmSelectPlugin", make<realm_select::RealmSelectPlugin>},
         {"CharCreatePlugin", nullptr},
         {"SoundPlugin", make<sound::SoundPlugin>},
         {"TargetPlugin", make<target::TargetPlugin>},
@@ -129,7 +132,7 @@ const std::vector<Member>& members() {
         {"TextInputPlugin", make<textinput::TextInputPlugin>},
         {"UiScriptPlugin", nullptr},
         {"VideoPlugin", nullptr},
-        {"RealmlistPlugin", nullptr},
+        {"RealmlistPlugin", make<realmlist::RealmlistPlugin>},
         {"CvarPlugin", make<cvars::CvarPlugin>},
         {"ConsolePlugin", make<console::ConsolePlugin>},
         {"BindingsPlugin", make<bindings::BindingsPlugin>},

@@ -7,13 +7,18 @@
 #include "quarnel_app/glue.hpp"
 #include "quarnel_app/glue/art.hpp"
 #include "quarnel_app/glue/dialog.hpp"
+#include "quarnel_app/glue_strings.hpp"
 #include "quarnel_app/login/flow.hpp"
 #include "quarnel_app/login/form.hpp"
 #include "quarnel_app/login/intent.hpp"
 #include "quarnel_app/login/policy.hpp"
+#include "quarnel_app/login/screen.hpp"
 #include "quarnel_app/net/messages.hpp"
+#include "quarnel_app/portrait/glue_booth.hpp"
+#include "quarnel_app/portrait/images.hpp"
 #include "quarnel_app/sound/glue.hpp"
 #include "quarnel_app/ui_sets.hpp"
+#include "quarnel_assets/world_assets.hpp"
 #include "quarnel_world/schedule.hpp"
 
 namespace quarnel_app::login {
@@ -25,6 +30,8 @@ void LoginPlugin::build(engine::App& app) {
     if (!w.has_resource<LoginIntent>()) app.insert_resource(LoginIntent{});
     if (!w.has_resource<LoginForm>()) app.insert_resource(LoginForm{});
     if (!w.has_resource<glue::dialog::GlueDialog>()) app.insert_resource(glue::dialog::GlueDialog{});
+    // The portrait part renders what this names; the screens write it whether or not that part runs.
+    if (!w.has_resource<portrait::glue_booth::GluePreview>()) app.insert_resource(portrait::glue_booth::GluePreview{});
     app.add_message<net::LoginStageMessage>();
     app.add_message<net::LoginQueuedMessage>();
     app.add_message<net::LoginFailedMessage>();
@@ -35,6 +42,7 @@ void LoginPlugin::build(engine::App& app) {
     app.add_message<engine::platform::KeyboardInput>();
 
     app.add_systems(engine::OnEnter(ClientState::Login), engine::system<&enter_login>("quarnel_app::login::enter_login"));
+    app.add_systems(engine::OnExit(ClientState::Login), engine::system<&screen::exit_login>("quarnel_app::login::screen::exit_login"));
 
     // The network's messages are applied before the screen reads its input in the same frame.
     engine::SystemConfigs policy =
@@ -43,16 +51,23 @@ void LoginPlugin::build(engine::App& app) {
                       engine::system<&drive_quit>("quarnel_app::login::drive_quit"))
             .chain();
     engine::SystemConfigs screen =
-        engine::group(engine::system<&login_input>("quarnel_app::login::login_input"),
+        engine::group(engine::system<&screen::materialize_screen>("quarnel_app::login::screen::materialize_screen"),
+                      engine::system<&login_input>("quarnel_app::login::login_input"),
                       engine::system<&tick_login_caret>("quarnel_app::login::tick_login_caret"),
+                      engine::system<&screen::refresh_boxes>("quarnel_app::login::screen::refresh_boxes"),
+                      engine::system<&screen::refresh_checkbox>("quarnel_app::login::screen::refresh_checkbox"),
                       engine::system<&glue::dialog::drive_glue_dialog>("quarnel_app::login::drive_glue_dialog"),
                       engine::system<&answer_dialog>("quarnel_app::login::answer_dialog"),
-                      engine::system<&glue::dialog::refresh_dialog_box>("quarnel_app::login::refresh_dialog_box"))
+                      // The last pair has no order between them.
+                      engine::group(engine::system<&glue::dialog::refresh_dialog_box>("quarnel_app::login::refresh_dialog_box"),
+                                    engine::system<&screen::refresh_realmlist>("quarnel_app::login::screen::refresh_realmlist")))
             .chain()
             .run_if(engine::in_state(ClientState::Login))
             .after(quarnel_app::UiInput)
             .before(glue::GlueVisuals);
-    app.add_systems(engine::Update, engine::group(std::move(policy), std::move(screen))
+    // The login driver's run joins the instruments here, before the shot.
+    engine::SystemConfigs instruments = engine::system<&screen::debug_login_shot>("quarnel_app::login::screen::debug_login_shot");
+    app.add_systems(engine::Update, engine::group(std::move(policy), std::move(screen), std::move(instruments))
                                         .chain()
                                         .after(quarnel_world::schedule::WorldStage::Net));
 }

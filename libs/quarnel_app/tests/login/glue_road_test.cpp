@@ -63,17 +63,17 @@ struct TwoRealms {
     }};
 };
 
-struct LoginRoad {
+struct GlueRoad {
     quarnel_app_test::TempDir home;
     engine::env::ScopedEnv env{{{"QUARNEL_HOME", home.str()}}};
     std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / fmt::format("quarnel-login-road-{}", ::getpid());
+        std::filesystem::temp_directory_path() / fmt::format("quarnel-glue-road-{}", ::getpid());
     TwoRealms servers;
     engine::App app;
     engine::World& w = app.world();
     engine::Entity window;
 
-    LoginRoad() {
+    GlueRoad() {
         EXPECT_TRUE(quarnel_fixtures::installation::write_installation(folder));
         quarnel_world::model_mat::parked::reset_for_tests();
         EXPECT_TRUE(quarnel_assets::register_mpq_source(app, folder));
@@ -103,7 +103,7 @@ struct LoginRoad {
         win.cursor_physical = glm::dvec2(1, 1);
         window = w.spawn(std::move(win), pl::PrimaryWindow{});
     }
-    ~LoginRoad() {
+    ~GlueRoad() {
         w.write(engine::AppExit::success());
         app.update();
         quarnel_world::model_mat::parked::reset_for_tests();
@@ -153,8 +153,8 @@ struct LoginRoad {
     }
 };
 
-TEST(LoginRoad, TypedAccountClickedLoginAndARealmPickedWithTheKeysReachTheCharacterList) {
-    LoginRoad road;
+TEST(GlueRoad, TypedAccountClickedLoginAndARealmPickedWithTheKeysReachTheCharacterList) {
+    GlueRoad road;
     ASSERT_TRUE(road.servers.world.ok() && road.servers.logon.ok());
     std::optional<glm::vec2> login;
     ASSERT_TRUE(road.frames_until([&] { return (login = road.centre_of(LoginAction::Login)).has_value(); }))
