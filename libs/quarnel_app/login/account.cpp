@@ -17,7 +17,7 @@ std::string_view trim_account_white_space(std::string_view text) {
     size_t begin = text.size(), end = 0;
     for (size_t at = 0; at < text.size();) {
         const engine::utf8::Next next = engine::utf8::next(text, at);
-        if (!bindings::chord::is_white_space(next.value)) {
+        if (!quarnel_app::bindings::chord::is_white_space(next.value)) {
             begin = std::min(begin, at);
             end = at + next.length;
         }

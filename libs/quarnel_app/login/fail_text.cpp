@@ -18,10 +18,10 @@ struct FailWording {
     SiteSentence site = SiteSentence::None;
 };
 
-constexpr FailWording kDisconnected{"DISCONNECTED", "Disconnected from server"};
-constexpr FailWording kUnableToConnect{"LOGIN_FAILED", "Unable to connect"};
-constexpr FailWording kAuthFailed{"AUTH_FAILED", "Authentication failed"};
-constexpr FailWording kUnknownAccount{
+constexpr FailWording kFailDisconnected{"DISCONNECTED", "Disconnected from server"};
+constexpr FailWording kFailUnableToConnect{"LOGIN_FAILED", "Unable to connect"};
+constexpr FailWording kFailAuthFailed{"AUTH_FAILED", "Authentication failed"};
+constexpr FailWording kFailUnknownAccount{
     "LOGIN_UNKNOWN_ACCOUNT",
     "The information you have entered is not valid.  Please check the spelling of the account name and password.  "
     "If you need help in retrieving a lost or stolen password and account",
@@ -29,12 +29,12 @@ constexpr FailWording kUnknownAccount{
 
 // The logon server's results 0..15; every other code reads as a lost connection.
 constexpr std::array<FailWording, 16> kLogonWording = {{
-    kDisconnected,
-    kUnableToConnect,
-    kUnableToConnect,
+    kFailDisconnected,
+    kFailUnableToConnect,
+    kFailUnableToConnect,
     {"LOGIN_BANNED", "This game account has been closed and is no longer available for use.", SiteSentence::Visit},
-    kUnknownAccount,
-    kUnknownAccount,
+    kFailUnknownAccount,
+    kFailUnknownAccount,
     {"LOGIN_ALREADYONLINE",
      "This account is already logged into the game.  Please check the spelling and try again."},
     {"LOGIN_NOTIME",
@@ -44,11 +44,11 @@ constexpr std::array<FailWording, 16> kLogonWording = {{
      "Unable to validate game version.  This may be caused by file corruption or the interference of another "
      "program.",
      SiteSentence::Support},
-    kDisconnected,
-    kUnableToConnect,
+    kFailDisconnected,
+    kFailUnableToConnect,
     {"LOGIN_SUSPENDED", "This game account has been temporarily suspended.", SiteSentence::Visit},
-    kUnableToConnect,
-    kDisconnected,
+    kFailUnableToConnect,
+    kFailDisconnected,
     {"LOGIN_PARENTALCONTROL", "Access to this account has been blocked by parental controls.",
      SiteSentence::Preferences},
 }};
@@ -70,7 +70,7 @@ constexpr std::array<FailWording, 20> kWorldWording = {{
     {"AUTH_ALREADY_LOGGING_IN", "Already Logging In"},
     {"AUTH_LOGIN_SERVER_NOT_FOUND", "Invalid Login Server"},
     // 27 is the queue, which the session reports as a queue, never as a refusal.
-    kAuthFailed,
+    kFailAuthFailed,
     {"AUTH_BANNED", "This account has been banned for violating the Terms of Use Agreement"},
     {"AUTH_ALREADY_ONLINE", "This character is still logged on"},
     {"AUTH_NO_TIME", "Your game subscription has expired"},
@@ -82,19 +82,19 @@ constexpr std::array<FailWording, 20> kWorldWording = {{
 FailWording wording_for(FailKind kind, uint8_t code) {
     switch (kind) {
         case FailKind::Logon:
-            return code < kLogonWording.size() ? kLogonWording[code] : kDisconnected;
+            return code < kLogonWording.size() ? kLogonWording[code] : kFailDisconnected;
         case FailKind::World: {
             const size_t at = static_cast<size_t>(code) - kFirstWorldCode;
-            return code >= kFirstWorldCode && at < kWorldWording.size() ? kWorldWording[at] : kAuthFailed;
+            return code >= kFirstWorldCode && at < kWorldWording.size() ? kWorldWording[at] : kFailAuthFailed;
         }
         case FailKind::None:
             break;
     }
-    return kUnableToConnect;
+    return kFailUnableToConnect;
 }
 
 // A neutral example site: the sentence is always cut, so no real address is needed.
-std::string example_site() { return std::string("www") + ".example.com"; }
+std::string fail_example_site() { return std::string("www") + ".example.com"; }
 
 std::string with_site_sentence(const FailWording& w) {
     std::string text(w.fallback);
@@ -102,26 +102,26 @@ std::string with_site_sentence(const FailWording& w) {
         case SiteSentence::None:
             break;
         case SiteSentence::Visit:
-            text += "  Visit " + example_site() + " for further information.";
+            text += "  Visit " + fail_example_site() + " for further information.";
             break;
         case SiteSentence::See:
-            text += ", see " + example_site() + " for more information.";
+            text += ", see " + fail_example_site() + " for more information.";
             break;
         case SiteSentence::Support:
-            text += "  Visit " + example_site() + "/support for more information and possible solutions.";
+            text += "  Visit " + fail_example_site() + "/support for more information and possible solutions.";
             break;
         case SiteSentence::Preferences:
-            text += "  These settings can be changed in the account preferences at " + example_site() + ".";
+            text += "  These settings can be changed in the account preferences at " + fail_example_site() + ".";
             break;
     }
     return text;
 }
 
-std::string glue_text(const glue_strings::GlueStrings* glue, std::string_view key, std::string_view fallback) {
+std::string fail_glue_text(const glue_strings::GlueStrings* glue, std::string_view key, std::string_view fallback) {
     return glue ? glue->text(key, fallback) : std::string(fallback);
 }
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool is_fail_text_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 // The first place any web-address marker starts, if one does.
 std::optional<size_t> first_web_address(std::string_view text) {
@@ -145,7 +145,7 @@ std::string without_web_address(std::string text) {
     const size_t separator = std::string_view(text).substr(0, *address).find_last_of(",.");
     if (separator == std::string_view::npos) return text;
     size_t end = separator;
-    while (end > 0 && is_space(text[end - 1])) --end;
+    while (end > 0 && is_fail_text_space(text[end - 1])) --end;
     if (end == 0) return text;
     return text.substr(0, end) + ".";
 }
@@ -156,8 +156,9 @@ std::string fail_text(const glue_strings::GlueStrings* glue, FailKind kind, uint
                       const std::optional<quarnel_protocol::DialFailure>& dial) {
     if (dial) {
         // The address the player must correct is the point of this text: it is never cut.
-        const std::string head = dial->unresolved ? glue_text(glue, "AUTH_LOGIN_SERVER_NOT_FOUND", "Invalid Login Server")
-                                                  : glue_text(glue, "LOGIN_SERVER_DOWN", "Login Server Down");
+        const std::string head = dial->unresolved
+                                     ? fail_glue_text(glue, "AUTH_LOGIN_SERVER_NOT_FOUND", "Invalid Login Server")
+                                     : fail_glue_text(glue, "LOGIN_SERVER_DOWN", "Login Server Down");
         return head + "\n" + dial->address;
     }
     const FailWording w = wording_for(kind, code);

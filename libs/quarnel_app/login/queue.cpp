@@ -11,7 +11,7 @@
 namespace quarnel_app::login::queue {
 namespace {
 
-constexpr int64_t kMinuteMs = 60000;
+constexpr int64_t kQueueMinuteMs = 60000;
 
 struct QueueWording {
     std::string_view key, fallback;
@@ -32,7 +32,7 @@ constexpr QueueWording kUnnamedWording[3] = {
 // The waiting time left in milliseconds, when the samples allow an estimate: the rate over the
 // eight samples (milliseconds per place) times the places still ahead, less the time since the
 // newest report.
-std::optional<int64_t> remaining_ms(const QueueEstimate& q, uint32_t now_ms) {
+std::optional<int64_t> queue_remaining_ms(const QueueEstimate& q, uint32_t now_ms) {
     if (q.times_ms[7] == 0) return std::nullopt;
     const int64_t moved = int64_t{q.positions[7]} - int64_t{q.positions[0]};
     if (moved <= 0) return std::nullopt;
@@ -49,7 +49,7 @@ std::optional<int64_t> remaining_ms(const QueueEstimate& q, uint32_t now_ms) {
 // Fills the wording's markers: "%s" by the realm name, then the first "%d" by the place, then the
 // next "%d" by the minutes. The markers are found in the wording itself, so a realm name that holds
 // a marker is never filled in; each replacement happens once.
-std::string fill_markers(std::string text, std::optional<std::string_view> realm, std::string_view place,
+std::string fill_queue_markers(std::string text, std::optional<std::string_view> realm, std::string_view place,
                          std::optional<std::string_view> minutes) {
     struct Fill {
         size_t at;
@@ -87,13 +87,13 @@ std::string QueueEstimate::text(uint32_t now_ms, const std::optional<std::string
                                 const glue_strings::GlueStrings* glue) const {
     const bool named = realm_name && !realm_name->empty();
     const uint32_t place = times_ms[0] != 0 ? positions[0] : 0;
-    const std::optional<int64_t> remaining = remaining_ms(*this, now_ms);
-    const size_t which = !remaining ? 0 : *remaining < kMinuteMs ? 1 : 2;
+    const std::optional<int64_t> remaining = queue_remaining_ms(*this, now_ms);
+    const size_t which = !remaining ? 0 : *remaining < kQueueMinuteMs ? 1 : 2;
     const QueueWording& wording = (named ? kNamedWording : kUnnamedWording)[which];
     std::string text = glue ? glue->text(wording.key, wording.fallback) : std::string(wording.fallback);
 
-    const std::string minutes = which == 2 ? fmt::format("{}", *remaining / kMinuteMs) : std::string();
-    return fill_markers(std::move(text), named ? std::optional<std::string_view>(*realm_name) : std::nullopt,
+    const std::string minutes = which == 2 ? fmt::format("{}", *remaining / kQueueMinuteMs) : std::string();
+    return fill_queue_markers(std::move(text), named ? std::optional<std::string_view>(*realm_name) : std::nullopt,
                         fmt::format("{}", place), which == 2 ? std::optional<std::string_view>(minutes) : std::nullopt);
 }
 

@@ -108,6 +108,7 @@ struct RealmlistApp {
     explicit RealmlistApp(std::initializer_list<std::pair<std::string_view, std::string_view>> vars = {})
         : env(vars) {
         app.add_plugin(RealmlistPlugin{});
+        app.update();  // a frame past the insertion, so a later mark shows as a later tick
     }
     void change(std::string name, std::string value) {
         app.world().trigger(cvars::CvarChanged{std::move(name), "", std::move(value)});
@@ -123,9 +124,12 @@ TEST(RealmlistAddress, TheSettingMovesAnUnpinnedAddress) {
     EXPECT_EQ(r.realmlist().address, "localhost");
     r.change("REALMLIST", "set realmlist \"logon.example.net\"");
     EXPECT_EQ(r.realmlist().address, "logon.example.net");
+    const engine::Tick taken = r.app.world().res_changed_tick<Realmlist>();
     r.change("realmListX", "other.example.net");
     r.change("realmName", "other.example.net");
     EXPECT_EQ(r.realmlist().address, "logon.example.net") << "another setting";
+    r.change("realmList", " logon.example.net ");
+    EXPECT_EQ(r.app.world().res_changed_tick<Realmlist>(), taken) << "the same address marks nothing";
 
     const std::string warning = "cvar realmList: unusable realmlist 'host:99999' ignored";
     const size_t before = quarnel_fixtures::log_lines_with(warning);
@@ -136,8 +140,10 @@ TEST(RealmlistAddress, TheSettingMovesAnUnpinnedAddress) {
 
 TEST(RealmlistAddress, APinnedAddressIgnoresTheSettingAndAPresetResourceStays) {
     RealmlistApp pinned({{"QUARNEL_HOST", "pinned.example.net"}});
+    const engine::Tick start = pinned.app.world().res_changed_tick<Realmlist>();
     pinned.change("realmList", "other.example.net");
     EXPECT_EQ(pinned.realmlist().address, "pinned.example.net");
+    EXPECT_EQ(pinned.app.world().res_changed_tick<Realmlist>(), start);
     EXPECT_TRUE(pinned.realmlist().fixed);
 
     engine::env::ScopedEnv env({{"QUARNEL_HOST", "pinned.example.net"}});
