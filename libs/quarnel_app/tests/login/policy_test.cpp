@@ -112,6 +112,17 @@ TEST(LoginPolicy, EnvFastPathSendsOnceAndLogsOnlyTheAccount) {
     EXPECT_TRUE(smoke.intent().env_checked);
 }
 
+TEST(LoginPolicy, AQuietFrameLeavesTheAttemptAndTheDialogUnwritten) {
+    PolicyApp p;
+    p.dialog().open_error("Incorrect Password");
+    p.frame(1.0f);
+    const auto intent = p.w.res_changed_tick<LoginIntent>();
+    const auto dialog = p.w.res_changed_tick<GlueDialog>();
+    p.frame(2.0f);
+    EXPECT_EQ(p.w.res_changed_tick<LoginIntent>(), intent);
+    EXPECT_EQ(p.w.res_changed_tick<GlueDialog>(), dialog);
+}
+
 TEST(LoginPolicy, StagesRetitleOnlyAStatusDialog) {
     struct Case {
         std::optional<GlueDialogKind> kind;
