@@ -24,7 +24,6 @@ void LoginPlugin::build(engine::App& app) {
     engine::World& w = app.world();
     if (!w.has_resource<LoginIntent>()) app.insert_resource(LoginIntent{});
     if (!w.has_resource<LoginForm>()) app.insert_resource(LoginForm{});
-    if (!w.has_resource<glue::dialog::GlueDialog>()) app.insert_resource(glue::dialog::GlueDialog{});
     app.add_message<net::LoginStageMessage>();
     app.add_message<net::LoginQueuedMessage>();
     app.add_message<net::LoginFailedMessage>();
