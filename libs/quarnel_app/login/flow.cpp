@@ -94,6 +94,8 @@ void feed_keys(LoginInputs& in, LoginOutputs& out, std::optional<GlueDialogKind>
     auto& clipboard = in.clipboard ? (*in.clipboard).edit() : memo.no_clipboard;
     const auto filter = textinput::CharFilter::printable();
     for (const engine::platform::KeyboardInput* key : in.keys.read()) {
+        // Releases are never a field's, and a Tab release does nothing.
+        if (!key->pressed) continue;
         if (open == GlueDialogKind::RealmList) {
             (void)textinput::feed_key(out.dialog.edit().edit, *key, mods, names, clipboard, filter);
             continue;
@@ -105,7 +107,7 @@ void feed_keys(LoginInputs& in, LoginOutputs& out, std::optional<GlueDialogKind>
             forget_edited_account(form);
             continue;
         }
-        if (key->pressed && key->code == KeyCode::Tab) focus_field(form, !form.password_focused);
+        if (key->code == KeyCode::Tab) focus_field(form, !form.password_focused);
     }
 }
 

@@ -29,7 +29,6 @@ void LoginPlugin::build(engine::App& app) {
     engine::World& w = app.world();
     if (!w.has_resource<LoginIntent>()) app.insert_resource(LoginIntent{});
     if (!w.has_resource<LoginForm>()) app.insert_resource(LoginForm{});
-    if (!w.has_resource<glue::dialog::GlueDialog>()) app.insert_resource(glue::dialog::GlueDialog{});
     // The portrait part renders what this names; the screens write it whether or not that part runs.
     if (!w.has_resource<portrait::glue_booth::GluePreview>()) app.insert_resource(portrait::glue_booth::GluePreview{});
     app.add_message<net::LoginStageMessage>();

@@ -1,0 +1,161 @@
+// The login screen's road against a logon server on loopback: the account typed into the form and
+// submitted with Enter reaches the realm list; a wrong password comes back as the server's refusal
+// in the error dialog.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "engine/app/app.hpp"
+#include "engine/core/env.hpp"
+#include "engine/scene/hierarchy.hpp"
+#include "engine/ui/plugin.hpp"
+#include "quarnel_app/glue.hpp"
+#include "quarnel_app/login/fail_text.hpp"
+#include "quarnel_app/login/flow.hpp"
+#include "quarnel_app/login/plugin.hpp"
+#include "quarnel_app/net/io/session.hpp"
+#include "quarnel_app/net/plugin.hpp"
+#include "quarnel_protocol/tests/fake_servers.hpp"
+#include "tests/fixtures/logon_packets.hpp"
+#include "libs/quarnel_app/tests/temp_dir.hpp"
+
+namespace quarnel_app::login {
+namespace {
+
+using namespace std::chrono_literals;
+using char_select::ClientState;
+using engine::platform::KeyCode;
+using glue::dialog::GlueDialog;
+using glue::dialog::GlueDialogKind;
+using quarnel_protocol::testing::FakeLogonServer;
+using quarnel_protocol::testing::Peer;
+
+// The logon server's refusal of a proof: the challenge answered, then the result 4 (unknown account
+// or wrong password).
+bool refuse_the_proof(quarnel_protocol::testing::LogonAccount& account, Peer& p) {
+    auto head = p.read(4);
+    if (!head || !p.read((*head)[2] | ((*head)[3] << 8))) return false;
+    quarnel_fixtures::ChallengeReplyFields f;
+    f.server_public_key = account.srp.public_key;
+    f.salt = account.salt;
+    if (!p.write(quarnel_fixtures::logon_challenge_reply(f)) || !p.read(75)) return false;
+    (void)p.write(quarnel_fixtures::logon_proof_reply({}, 4));
+    return false;
+}
+
+// The login plug-in with the network's threads, dialling a logon server on loopback that admits
+// "acc" with "pw" and names one realm (or refuses every proof).
+struct LoginRoad {
+    quarnel_app_test::TempDir home;
+    engine::env::ScopedEnv env;
+    quarnel_protocol::testing::LogonAccount account{"acc", "pw"};
+    bool refuse = false;
+    FakeLogonServer logon{[this](std::unique_ptr<Peer>& peer, int) {
+        if (refuse) return refuse_the_proof(account, *peer);
+        (void)account.serve(*peer, {{0, 0, "Test", "127.0.0.1:1", 1.0f, 1, 1, 1}});
+        return false;
+    }};
+    engine::App app;
+    engine::World& w = app.world();
+    size_t realm_lists = 0;
+    std::vector<net::LoginFailedMessage> failures;
+
+    explicit LoginRoad(bool refusing)
+        : env(std::vector<std::pair<std::string, std::string>>{{"QUARNEL_HOME", home.str()}}), refuse(refusing) {
+        net::NetPluginOptions options;
+        options.backend = [] {
+            quarnel_protocol::LogonOptions l;
+            l.read_timeout = 3s;
+            quarnel_protocol::world::session::SessionOptions s;
+            s.read_timeout = 3s;
+            s.operation_deadline = 3s;
+            return net::io::protocol_backend(l, s);
+        };
+        app.add_plugin(net::NetPlugin(true, std::move(options)));
+        app.add_plugin(engine::HierarchyPlugin{}).add_plugin(glue::GluePlugin{});
+        engine::install_node_hooks(w);
+        w.insert_resource(engine::platform::InputState{});
+        w.insert_resource(engine::FrameTime{});
+        w.insert_resource(realm_select::Realms{});
+        w.insert_resource(realmlist::Realmlist{fmt::format("127.0.0.1:{}", logon.port()), false});
+        app.init_state(ClientState::Login);
+        app.add_plugin(LoginPlugin{});
+        app.add_systems(engine::Last, engine::system("collect", [this](engine::MessageReader<net::RealmListMessage> lists,
+                                                                       engine::MessageReader<net::LoginFailedMessage> failed) {
+                            realm_lists += lists.read().size();
+                            for (const auto* m : failed.read()) failures.push_back(*m);
+                        }));
+        app.update();
+    }
+    void frame(std::vector<KeyCode> keys = {}) {
+        auto& input = w.res_mut<engine::platform::InputState>()->keys;
+        input.release_all();
+        input.clear();
+        for (KeyCode k : keys) input.press(k);
+        app.update();
+    }
+    void type(KeyCode code, std::optional<std::string> text = std::nullopt) {
+        engine::platform::KeyboardInput key;
+        key.code = code;
+        key.pressed = true;
+        key.text = std::move(text);
+        w.write(key);
+        frame();
+    }
+    void type_text(std::string_view text) {
+        for (const char c : text) type(KeyCode(int(KeyCode::KeyA) + (c - 'a')), std::string(1, c));
+    }
+    template <class F>
+    bool frames_until(F done) {
+        const auto end = std::chrono::steady_clock::now() + 10s;
+        while (!done() && std::chrono::steady_clock::now() < end) {
+            frame();
+            std::this_thread::sleep_for(5ms);
+        }
+        return done();
+    }
+    const GlueDialog& dialog() { return *w.res<GlueDialog>(); }
+    // The account and password typed, Tab between them, then Enter.
+    void log_on(std::string_view password) {
+        type_text("acc");
+        type(KeyCode::Tab);
+        type_text(password);
+        frame({KeyCode::Enter});
+    }
+};
+
+TEST(LoginRoad, TheTypedAccountReachesTheRealmList) {
+    LoginRoad road(false);
+    road.log_on("pw");
+    EXPECT_EQ(road.w.res<LoginForm>()->password.text(), "");
+    EXPECT_TRUE(road.w.res<LoginIntent>()->pending);
+    ASSERT_TRUE(road.frames_until([&] { return road.realm_lists > 0 || !road.failures.empty(); }));
+    EXPECT_EQ(road.realm_lists, 1u);
+    EXPECT_TRUE(road.failures.empty());
+    EXPECT_NE(road.dialog().kind, GlueDialogKind::Error) << road.dialog().text;
+    EXPECT_TRUE(road.account.proof_matched);
+}
+
+TEST(LoginRoad, AWrongPasswordShowsTheServersRefusal) {
+    LoginRoad road(true);
+    road.log_on("wrong");
+    ASSERT_TRUE(road.frames_until([&] { return !road.failures.empty(); }));
+    road.frame();
+    const auto& failed = road.failures.at(0).failed;
+    ASSERT_TRUE(failed.refusal) << failed.text;
+    EXPECT_EQ(failed.refusal->server, quarnel_protocol::events::LoginRefusal::Server::Logon);
+    EXPECT_EQ(road.dialog().kind, GlueDialogKind::Error);
+    EXPECT_EQ(road.dialog().text, fail_text(nullptr, FailKind::Logon, failed.refusal->result, std::nullopt));
+    EXPECT_FALSE(road.w.res<LoginIntent>()->pending);
+    EXPECT_FALSE(road.w.res<LoginIntent>()->credentials);
+    EXPECT_EQ(road.realm_lists, 0u);
+}
+
+}  // namespace
+}  // namespace quarnel_app::login
