@@ -19,7 +19,9 @@
 #include "engine/ecs/state.hpp"
 #include "engine/platform/input.hpp"
 #include "engine/platform/window.hpp"
+#include "engine/platform/window_plugin.hpp"
 #include "engine/ui/node.hpp"
+#include "engine/ui/plugin.hpp"
 #include "quarnel_app/char_select/plugin.hpp"
 #include "quarnel_app/char_select/roster.hpp"
 #include "quarnel_app/glue.hpp"
@@ -47,7 +49,7 @@ struct TwoRealms {
     quarnel_protocol::testing::LogonAccount account{"acc", "pw"};
     std::atomic<bool> listed{false};
     quarnel_protocol::testing::FakeLogonServer world{[this](std::unique_ptr<Peer>& peer, int) {
-        quarnel_protocol::testing::WorldPeer s{*peer, key.get()};
+        quarnel_protocol::testing::WorldPeer s{*peer, key.get(), {}, {}};
         if (!s.handshake() || !s.expect(0x037)) return false;
         s.send(0x03B, quarnel_fixtures::world::char_enum({{.guid = 0x10, .name = "Ann", .race = 2},
                                                           {.guid = 0x11, .name = "Bea", .race = 1}}));
@@ -78,6 +80,8 @@ struct GlueRoad {
         quarnel_world::model_mat::parked::reset_for_tests();
         EXPECT_TRUE(quarnel_assets::register_mpq_source(app, folder));
         app.add_plugins(engine::default_plugins());
+        app.add_plugin(pl::InputPlugin{});
+        app.add_plugin(engine::UiPlugin{});
         app.add_plugin(engine::AssetPlugin{});
         quarnel_assets::register_asset_loaders(app);
         app.add_plugins(quarnel_world::world_plugins::WorldPlugins());
@@ -158,20 +162,26 @@ TEST(GlueRoad, TypedAccountClickedLoginAndARealmPickedWithTheKeysReachTheCharact
     ASSERT_TRUE(road.servers.world.ok() && road.servers.logon.ok());
     std::optional<glm::vec2> login;
     ASSERT_TRUE(road.frames_until([&] { return (login = road.centre_of(LoginAction::Login)).has_value(); }))
-        << "the login screen stands";
+        << "the login screen stands: " << [&] {
+               std::string out;
+               for (auto [a, node] : road.w.query<const LoginAction&, const engine::ComputedNode&>())
+                   out += fmt::format("{}:{}x{} ", int(a.v), node.size.x, node.size.y);
+               for (auto [a] : road.w.query<const LoginAction&>()) out += fmt::format("a{} ", int(a.v));
+               return out;
+           }();
     EXPECT_EQ(road.state(), ClientState::Login);
     EXPECT_FALSE(road.form().password_focused) << "nothing remembered: the account field has the keyboard";
 
     road.type("acc");
     road.named(pl::KeyCode::Tab, pl::NamedKey::Tab);
     road.type("pw");
-    EXPECT_EQ(road.form().account.text, "acc");
-    EXPECT_EQ(road.form().password.text, "pw");
+    EXPECT_EQ(road.form().account.text(), "acc");
+    EXPECT_EQ(road.form().password.text(), "pw");
     road.click_at(*login);
 
     ASSERT_TRUE(road.frames_until([&] { return road.realms().is_open; })) << "the realm-list dialog opens";
     EXPECT_EQ(road.realms().realms.size(), 2u);
-    EXPECT_TRUE(road.form().password.text.empty()) << "the password left its field at the submit";
+    EXPECT_TRUE(road.form().password.text().empty()) << "the password left its field at the submit";
     road.app.update();
     road.named(pl::KeyCode::ArrowDown, pl::NamedKey::ArrowDown);
     EXPECT_EQ(road.realms().highlight, std::optional<std::string>("Test")) << "Busy sorts first, Test second";
