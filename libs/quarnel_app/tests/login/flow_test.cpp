@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "engine/app/app.hpp"
+#include "engine/assets/assets.hpp"
+#include "engine/render/image.hpp"
 #include "engine/core/channel.hpp"
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
@@ -48,6 +50,7 @@ struct LoginApp {
         engine::install_node_hooks(w);
         w.insert_resource(engine::platform::InputState{});
         w.insert_resource(engine::FrameTime{});
+        w.init_resource<engine::Assets<engine::Image>>();  // the login screen loads its art into it
         w.insert_resource(realm_select::Realms{});
         w.insert_resource(realmlist::Realmlist{});
         w.insert_resource(net::LoginAbandon{});

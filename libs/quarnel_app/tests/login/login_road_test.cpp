@@ -12,6 +12,8 @@
 #include <fmt/format.h>
 
 #include "engine/app/app.hpp"
+#include "engine/assets/assets.hpp"
+#include "engine/render/image.hpp"
 #include "engine/core/env.hpp"
 #include "engine/scene/hierarchy.hpp"
 #include "engine/ui/plugin.hpp"
@@ -82,6 +84,7 @@ struct LoginRoad {
         engine::install_node_hooks(w);
         w.insert_resource(engine::platform::InputState{});
         w.insert_resource(engine::FrameTime{});
+        w.init_resource<engine::Assets<engine::Image>>();  // the login screen loads its art into it
         w.insert_resource(realm_select::Realms{});
         w.insert_resource(realmlist::Realmlist{fmt::format("127.0.0.1:{}", logon.port()), false});
         app.init_state(ClientState::Login);
