@@ -13,6 +13,9 @@
 #include "engine/core/env.hpp"
 #include "engine/core/time.hpp"
 #include "engine/platform/input_state.hpp"
+#include "engine/scene/hierarchy.hpp"
+#include "engine/ui/plugin.hpp"
+#include "quarnel_app/glue.hpp"
 #include "quarnel_app/realm_select/input.hpp"
 #include "quarnel_world/schedule.hpp"
 
@@ -198,6 +201,9 @@ TEST(RealmPolicy, PluginChainRunsTheOpenGroupWhileTheDialogIsOpen) {
     engine::App app;
     app.add_plugin(engine::TimePlugin{});
     app.add_plugin(quarnel_world::schedule::SchedulePlugin{});
+    // The dialog the chain builds and fills is drawn with the glue toolkit.
+    app.add_plugin(engine::HierarchyPlugin{}).add_plugin(glue::GluePlugin{});
+    engine::install_node_hooks(app.world());
     app.add_plugin(RealmSelectPlugin{});
     Requests requests;
     app.insert_resource(requests.choice);
