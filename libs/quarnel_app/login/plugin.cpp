@@ -68,7 +68,8 @@ void LoginPlugin::build(engine::App& app) {
     engine::SystemConfigs instruments = engine::system<&screen::debug_login_shot>("quarnel_app::login::screen::debug_login_shot");
     app.add_systems(engine::Update, engine::group(std::move(policy), std::move(screen), std::move(instruments))
                                         .chain()
-                                        .after(quarnel_world::schedule::WorldStage::Net));
+                                        .after(quarnel_world::schedule::WorldStage::Net)
+                                        .before(glue::GlueVisuals));
 }
 
 }  // namespace quarnel_app::login

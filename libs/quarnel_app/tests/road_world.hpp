@@ -71,21 +71,26 @@ struct LoopbackServers {
     explicit LoopbackServers(std::function<bool(Peer&)> serve_world) : serve(std::move(serve_world)) {}
 };
 
-// The client's network side: the network plug-in with short timeouts, and the realm and roster
-// policies with the realm and the character of the road tests chosen beforehand.
-inline void add_road_session(engine::App& app) {
-    using namespace quarnel_app::net;
+// The network plug-in's options of a road test: every read and operation gives up after 3 seconds,
+// so a server side that went another way fails the test quickly.
+inline quarnel_app::net::NetPluginOptions short_timeouts() {
     using namespace std::chrono_literals;
-    NetPluginOptions options;
+    quarnel_app::net::NetPluginOptions options;
     options.backend = [] {
         quarnel_protocol::LogonOptions l;
         l.read_timeout = 3s;
         quarnel_protocol::world::session::SessionOptions s;
         s.read_timeout = 3s;
         s.operation_deadline = 3s;
-        return io::protocol_backend(l, s);
+        return quarnel_app::net::io::protocol_backend(l, s);
     };
-    app.add_plugin(NetPlugin(true, std::move(options)));
+    return options;
+}
+
+// The client's network side: the network plug-in with short timeouts, and the realm and roster
+// policies with the realm and the character of the road tests chosen beforehand.
+inline void add_road_session(engine::App& app) {
+    app.add_plugin(quarnel_app::net::NetPlugin(true, short_timeouts()));
     // The realm and the character are chosen by the client's own policies: the realm list answers
     // with the realm last chosen, "Test", and the roster enters the road tests' character, Ann, as
     // soon as the first list names her.

@@ -21,6 +21,7 @@
 #include "quarnel_app/login/account.hpp"
 #include "quarnel_app/login/plugin.hpp"
 #include "quarnel_app/net/plugin.hpp"
+#include "quarnel_app/tests/login/sent_requests.hpp"
 #include "libs/quarnel_app/tests/temp_dir.hpp"
 
 namespace quarnel_app::login {
@@ -94,15 +95,7 @@ struct LoginApp {
         form().account.set_text(account);
         form().password.set_text(password);
     }
-    std::vector<net::io::LoginRequest> sent() {
-        std::vector<net::io::LoginRequest> out;
-        while (rx)
-            if (auto r = rx->try_recv())
-                out.push_back(std::move(*r));
-            else
-                break;
-        return out;
-    }
+    std::vector<net::io::LoginRequest> sent() { return login_requests::take_sent(rx); }
     // A button of the screen, clicked: pressed in one frame, released over it in the next.
     void click(LoginAction::Value action) {
         const engine::Entity b = w.spawn(LoginAction{action}, engine::Interaction::None);

@@ -85,16 +85,7 @@ struct GlueRoad {
         app.add_plugin(engine::AssetPlugin{});
         quarnel_assets::register_asset_loaders(app);
         app.add_plugins(quarnel_world::world_plugins::WorldPlugins());
-        quarnel_app::net::NetPluginOptions options;
-        options.backend = [] {
-            using namespace std::chrono_literals;
-            quarnel_protocol::LogonOptions l;
-            l.read_timeout = 3s;
-            quarnel_protocol::world::session::SessionOptions s;
-            s.read_timeout = 3s;
-            s.operation_deadline = 3s;
-            return quarnel_app::net::io::protocol_backend(l, s);
-        };
+        auto options = road_test::short_timeouts();
         app.add_plugin(quarnel_app::net::NetPlugin(true, std::move(options)));
         app.insert_resource(quarnel_app::realmlist::Realmlist{fmt::format("127.0.0.1:{}", servers.logon.port()), false});
         app.add_plugin(quarnel_app::glue::GluePlugin{});

@@ -23,6 +23,7 @@
 #include "quarnel_app/login/plugin.hpp"
 #include "quarnel_app/net/io/session.hpp"
 #include "quarnel_app/net/plugin.hpp"
+#include "quarnel_app/tests/road_world.hpp"
 #include "quarnel_protocol/tests/fake_servers.hpp"
 #include "tests/fixtures/logon_packets.hpp"
 #include "libs/quarnel_app/tests/temp_dir.hpp"
@@ -70,15 +71,7 @@ struct LoginRoad {
 
     explicit LoginRoad(bool refusing)
         : env(std::vector<std::pair<std::string, std::string>>{{"QUARNEL_HOME", home.str()}}), refuse(refusing) {
-        net::NetPluginOptions options;
-        options.backend = [] {
-            quarnel_protocol::LogonOptions l;
-            l.read_timeout = 3s;
-            quarnel_protocol::world::session::SessionOptions s;
-            s.read_timeout = 3s;
-            s.operation_deadline = 3s;
-            return net::io::protocol_backend(l, s);
-        };
+        auto options = road_test::short_timeouts();
         app.add_plugin(net::NetPlugin(true, std::move(options)));
         app.add_plugin(engine::HierarchyPlugin{}).add_plugin(glue::GluePlugin{});
         engine::install_node_hooks(w);

@@ -15,6 +15,7 @@
 #include "engine/core/log.hpp"
 #include "quarnel_app/login/intent.hpp"
 #include "quarnel_app/net/plugin.hpp"
+#include "quarnel_app/tests/login/sent_requests.hpp"
 
 namespace quarnel_app::login {
 namespace {
@@ -59,15 +60,7 @@ struct PolicyApp {
         w.res_mut<engine::FrameTime>()->advance_to(engine::duration_from_secs(at));
         app.update();
     }
-    std::vector<net::io::LoginRequest> sent() {
-        std::vector<net::io::LoginRequest> out;
-        while (rx)
-            if (auto r = rx->try_recv())
-                out.push_back(std::move(*r));
-            else
-                break;
-        return out;
-    }
+    std::vector<net::io::LoginRequest> sent() { return login_requests::take_sent(rx); }
     // An attempt in flight, as the login form leaves it.
     void attempt(bool interactive) {
         LoginIntent& i = intent();

@@ -14,6 +14,7 @@
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/realm_select/category.hpp"
 #include "quarnel_app/realm_select/load.hpp"
+#include "quarnel_app/tests/realm_select/realm_rows.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_formats/data_names.hpp"
 #include "tests/fixtures/dbc_writer.hpp"
@@ -27,17 +28,7 @@ namespace {
 using quarnel_protocol::RealmInfo;
 using quarnel_formats::cfg_categories::RealmCategory;
 
-RealmInfo realm_named(std::string name, float population = 1.0f, uint8_t characters = 0, uint8_t flags = 0,
-                      uint32_t type = 0, uint8_t category = 0) {
-    RealmInfo r;
-    r.name = std::move(name);
-    r.population = population;
-    r.characters = characters;
-    r.flags = flags;
-    r.realm_type = type;
-    r.time_zone = category;
-    return r;
-}
+using realm_rows::realm_named;
 
 std::vector<std::string> row_names(const Realms& realms) {
     std::vector<std::string> out;

@@ -31,6 +31,7 @@
 #include "quarnel_app/glue_strings.hpp"
 #include "quarnel_app/shaders/plugin.hpp"
 #include "quarnel_app/tests/golden_picture.hpp"
+#include "quarnel_app/tests/realm_select/realm_rows.hpp"
 #include "quarnel_app/ui_pass/plugin.hpp"
 #include "quarnel_app/ui_text/engine/gpu.hpp"
 #include "quarnel_assets/mpq_source.hpp"
@@ -49,14 +50,7 @@ using glue::widgets::GlueDisabled;
 
 RealmInfo make_realm(std::string name, uint8_t characters = 0, uint8_t flags = 0, uint32_t type = 0,
                      uint8_t category = 0, float population = 1.0f) {
-    RealmInfo r;
-    r.name = std::move(name);
-    r.population = population;
-    r.characters = characters;
-    r.flags = flags;
-    r.realm_type = type;
-    r.time_zone = category;
-    return r;
+    return realm_rows::realm_named(std::move(name), population, characters, flags, type, category);
 }
 
 // Realms "Realm 00" … in list order; equal in everything but the name, so they sort as listed.
