@@ -6,6 +6,7 @@
 #include "engine/app/app.hpp"
 #include "engine/core/time.hpp"
 #include "engine/ecs/commands.hpp"
+#include "quarnel_app/char_select/addons.hpp"
 #include "quarnel_app/char_select/policy.hpp"
 #include "quarnel_app/glue.hpp"
 #include "quarnel_app/glue/art.hpp"
@@ -103,6 +104,7 @@ void CharSelectPlugin::build(engine::App& app) {
     app.init_state(initial);
     app.configure_sets(engine::Update, engine::sets({char_select::InWorldGated}).run_if(engine::in_state(ClientState::InWorld)));
     app.init_resource<Roster>();
+    app.init_resource<addons::AddonsPanel>();
     app.init_resource<ws::WorldLive>();
     app.add_message<net::CharListMessage>();
     app.add_message<net::EnteredWorldMessage>();

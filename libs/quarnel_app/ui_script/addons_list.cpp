@@ -1,0 +1,206 @@
+#include "quarnel_app/ui_script/addons_list.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <system_error>
+
+#include "engine/core/log.hpp"
+#include "quarnel_app/cvars/store.hpp"
+#include "quarnel_app/local_state.hpp"
+
+namespace quarnel_app::ui_script {
+
+namespace {
+
+using cvars::ascii_iequals;
+using cvars::trim;
+
+std::vector<std::string_view> text_lines(std::string_view text) {
+    std::vector<std::string_view> out;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        out.push_back(line);
+        start = end + 1;
+    }
+    return out;
+}
+
+std::vector<std::string> comma_list(std::string_view value) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    while (start <= value.size()) {
+        size_t end = value.find(',', start);
+        if (end == std::string_view::npos) end = value.size();
+        std::string_view item = trim(value.substr(start, end - start));
+        if (!item.empty()) out.emplace_back(item);
+        start = end + 1;
+    }
+    return out;
+}
+
+uint32_t first_number(std::string_view value) {
+    const size_t at = value.find_first_of("0123456789");
+    if (at == std::string_view::npos) return 0;
+    uint32_t n = 0;
+    const auto r = std::from_chars(value.data() + at, value.data() + value.size(), n);
+    return r.ec == std::errc() ? n : 0;
+}
+
+bool dependency_directive(std::string_view key) {
+    if (ascii_iequals(key, "Dependencies") || ascii_iequals(key, "RequiredDeps")) return true;
+    return key.size() >= 3 && ascii_iequals(key.substr(0, 3), "Dep");
+}
+
+std::string addon_sort_key(const InstalledAddOn& a) { return cvars::ascii_lower(a.title ? *a.title : a.name); }
+
+std::optional<std::string> read_text(const std::filesystem::path& path) {
+    auto bytes = local_state::read(path);
+    if (!bytes) return std::nullopt;
+    return std::string(bytes->begin(), bytes->end());
+}
+
+}  // namespace
+
+InstalledAddOn parse_table_of_contents(std::string name, std::string_view toc) {
+    InstalledAddOn a;
+    a.name = std::move(name);
+    for (std::string_view line : text_lines(toc)) {
+        if (!line.starts_with("##")) continue;
+        line.remove_prefix(2);
+        const size_t colon = line.find(':');
+        if (colon == std::string_view::npos) continue;
+        const std::string_view key = trim(line.substr(0, colon));
+        const std::string_view value = trim(line.substr(colon + 1));
+        if (key == "Title")
+            a.title = std::string(value);
+        else if (key == "Notes")
+            a.notes = std::string(value);
+        else if (key == "URL")
+            a.url = std::string(value);
+        else if (key == "Interface")
+            a.interface_version = first_number(value);
+        else if (ascii_iequals(key, "LoadOnDemand"))
+            a.load_on_demand = value == "1";
+        else if (ascii_iequals(key, "DefaultState"))
+            a.default_enabled = !ascii_iequals(value, "disabled");
+        else if (dependency_directive(key))
+            for (std::string& d : comma_list(value)) a.dependencies.push_back(std::move(d));
+    }
+    return a;
+}
+
+std::vector<InstalledAddOn> installed_rows_in(const std::filesystem::path& folder) {
+    std::vector<InstalledAddOn> out;
+    std::error_code ec;
+    std::filesystem::directory_iterator it(folder, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        std::error_code dir_ec;
+        if (!it->is_directory(dir_ec)) continue;
+        std::string name = it->path().filename().string();
+        auto toc = read_text(it->path() / (name + ".toc"));
+        if (!toc) continue;
+        out.push_back(parse_table_of_contents(std::move(name), *toc));
+    }
+    std::ranges::stable_sort(out, [](const InstalledAddOn& a, const InstalledAddOn& b) {
+        const std::string ka = addon_sort_key(a), kb = addon_sort_key(b);
+        return ka != kb ? ka < kb : a.name < b.name;
+    });
+    return out;
+}
+
+std::vector<InstalledAddOn> installed_rows() {
+    auto home = local_state::home();
+    if (!home) return {};
+    return installed_rows_in(*home / "AddOns");
+}
+
+std::vector<EnableStore::Flag> parse_enable_file(std::string_view text) {
+    std::vector<EnableStore::Flag> out;
+    for (std::string_view line : text_lines(text)) {
+        const size_t colon = line.find(':');
+        if (colon == std::string_view::npos) continue;
+        const std::string_view name = trim(line.substr(0, colon));
+        if (name.empty()) continue;
+        const bool enabled = !ascii_iequals(trim(line.substr(colon + 1)), "disabled");
+        auto same = std::ranges::find_if(out, [&](const EnableStore::Flag& f) { return ascii_iequals(f.addon, name); });
+        if (same != out.end())
+            same->enabled = enabled;
+        else
+            out.push_back({std::string(name), enabled});
+    }
+    return out;
+}
+
+std::string enable_file_text(const std::vector<EnableStore::Flag>& flags) {
+    std::string out;
+    for (const EnableStore::Flag& f : flags) out += f.addon + (f.enabled ? ": enabled\n" : ": disabled\n");
+    return out;
+}
+
+EnableStore EnableStore::load(std::string_view realm, const std::vector<std::string>& characters) {
+    EnableStore store;
+    store.realm = std::string(realm);
+    for (const std::string& name : characters) {
+        Character c{name, {}, false};
+        if (auto path = local_state::addons_state_path(realm, name))
+            if (auto text = read_text(*path)) c.flags = parse_enable_file(*text);
+        store.characters.push_back(std::move(c));
+    }
+    return store;
+}
+
+bool EnableStore::enabled_for(std::string_view addon, bool fallback, std::optional<std::string_view> character) const {
+    if (!character || characters.empty()) return fallback;
+    auto holder = std::ranges::find_if(characters, [&](const Character& c) { return ascii_iequals(c.name, *character); });
+    if (holder == characters.end()) return fallback;
+    auto flag_of = [&](const Character& c) -> const Flag* {
+        auto f = std::ranges::find_if(c.flags, [&](const Flag& x) { return ascii_iequals(x.addon, addon); });
+        return f == c.flags.end() ? nullptr : &*f;
+    };
+    if (const Flag* own = flag_of(*holder)) return own->enabled;
+    size_t on = 0, off = 0;
+    for (const Character& c : characters)
+        if (const Flag* f = flag_of(c)) ++(f->enabled ? on : off);
+    if (on == 0 && off == 0) return fallback;
+    if (on == 0) return false;
+    if (off == 0) return true;
+    return fallback;
+}
+
+void EnableStore::set(std::string_view addon, std::optional<std::string_view> character, bool enabled) {
+    for (Character& c : characters) {
+        if (character && !ascii_iequals(c.name, *character)) continue;
+        auto f = std::ranges::find_if(c.flags, [&](const Flag& x) { return ascii_iequals(x.addon, addon); });
+        if (f == c.flags.end()) {
+            c.flags.push_back({std::string(addon), enabled});
+            c.changed = true;
+        } else if (f->enabled != enabled) {
+            f->enabled = enabled;
+            c.changed = true;
+        }
+    }
+}
+
+void EnableStore::save() {
+    for (Character& c : characters) {
+        if (!c.changed) continue;
+        auto path = local_state::addons_state_path(realm, c.name);
+        if (!path) {
+            engine::log::warn("addons: cannot write {}: {}", local_state::file_token(realm) + "-" + local_state::file_token(c.name),
+                              "no per-user folder");
+            continue;
+        }
+        if (auto r = local_state::write_atomic(*path, enable_file_text(c.flags)); !r) {
+            engine::log::warn("addons: cannot write {}: {}", path->string(), r.error().message());
+            continue;
+        }
+        engine::log::info("addons: wrote {} ({} rows)", path->string(), c.flags.size());
+        c.changed = false;
+    }
+}
+
+}  // namespace quarnel_app::ui_script
