@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <system_error>
+#include <unordered_map>
 
 #include "engine/core/log.hpp"
 #include "quarnel_app/cvars/store.hpp"
@@ -120,17 +121,19 @@ std::vector<InstalledAddOn> installed_rows() {
 
 std::vector<EnableStore::Flag> parse_enable_file(std::string_view text) {
     std::vector<EnableStore::Flag> out;
+    // A name met again (in any letter case) keeps its first place and takes the later value.
+    std::unordered_map<std::string, size_t> place;
     for (std::string_view line : text_lines(text)) {
         const size_t colon = line.find(':');
         if (colon == std::string_view::npos) continue;
         const std::string_view name = trim(line.substr(0, colon));
         if (name.empty()) continue;
         const bool enabled = !ascii_iequals(trim(line.substr(colon + 1)), "disabled");
-        auto same = std::ranges::find_if(out, [&](const EnableStore::Flag& f) { return ascii_iequals(f.addon, name); });
-        if (same != out.end())
-            same->enabled = enabled;
-        else
+        auto [it, fresh] = place.try_emplace(cvars::ascii_lower(name), out.size());
+        if (fresh)
             out.push_back({std::string(name), enabled});
+        else
+            out[it->second].enabled = enabled;
     }
     return out;
 }
