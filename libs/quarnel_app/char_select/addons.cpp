@@ -40,14 +40,10 @@ void AddonsPanel::open_for(std::string_view realm, const std::vector<std::string
 }
 
 void AddonsPanel::reread() {
-    const size_t columns = std::max<size_t>(1, characters.size());
-    enabled.assign(columns, std::vector<bool>(rows.size(), false));
-    for (size_t c = 0; c < columns; ++c) {
-        const std::optional<std::string_view> who =
-            characters.empty() ? std::nullopt : std::optional<std::string_view>(characters[c]);
-        for (size_t a = 0; a < rows.size(); ++a)
-            enabled[c][a] = store.enabled_for(rows[a].name, rows[a].default_enabled, who);
-    }
+    std::vector<ui_script::EnableStore::Query> queries;
+    queries.reserve(rows.size());
+    for (const ui_script::InstalledAddOn& a : rows) queries.push_back({a.name, a.default_enabled});
+    enabled = store.enabled_table(characters, queries);
     dirty = true;
 }
 

@@ -58,6 +58,15 @@ bool dependency_directive(std::string_view key) {
 
 std::string addon_sort_key(const InstalledAddOn& a) { return cvars::ascii_lower(a.title ? *a.title : a.name); }
 
+// Without a flag of its own, a character follows the characters that record the addon when they
+// all agree, else the default.
+bool agreed_flag(size_t on, size_t off, bool fallback) {
+    if (on == 0 && off == 0) return fallback;
+    if (on == 0) return false;
+    if (off == 0) return true;
+    return fallback;
+}
+
 std::optional<std::string> read_text(const std::filesystem::path& path) {
     auto bytes = local_state::read(path);
     if (!bytes) return std::nullopt;
@@ -168,10 +177,38 @@ bool EnableStore::enabled_for(std::string_view addon, bool fallback, std::option
     size_t on = 0, off = 0;
     for (const Character& c : characters)
         if (const Flag* f = flag_of(c)) ++(f->enabled ? on : off);
-    if (on == 0 && off == 0) return fallback;
-    if (on == 0) return false;
-    if (off == 0) return true;
-    return fallback;
+    return agreed_flag(on, off, fallback);
+}
+
+std::vector<std::vector<bool>> EnableStore::enabled_table(const std::vector<std::string>& columns,
+                                                          const std::vector<Query>& addons) const {
+    // Each character's flags by lower-cased addon name, built once.
+    std::vector<std::unordered_map<std::string, bool>> recorded(characters.size());
+    for (size_t c = 0; c < characters.size(); ++c)
+        for (const Flag& f : characters[c].flags) recorded[c].try_emplace(cvars::ascii_lower(f.addon), f.enabled);
+    // The store's character of each column, none for a character it does not hold.
+    std::vector<std::optional<size_t>> holder;
+    for (const std::string& name : columns) {
+        auto it = std::ranges::find_if(characters, [&](const Character& c) { return ascii_iequals(c.name, name); });
+        holder.push_back(it == characters.end() ? std::nullopt : std::optional<size_t>(size_t(it - characters.begin())));
+    }
+    std::vector<std::vector<bool>> table(std::max<size_t>(1, columns.size()), std::vector<bool>(addons.size()));
+    for (size_t a = 0; a < addons.size(); ++a) {
+        const std::string key = cvars::ascii_lower(addons[a].addon);
+        size_t on = 0, off = 0;
+        for (const auto& r : recorded)
+            if (auto f = r.find(key); f != r.end()) ++(f->second ? on : off);
+        for (size_t col = 0; col < table.size(); ++col) {
+            bool flag = addons[a].fallback;
+            if (col < holder.size() && holder[col]) {
+                const auto& own = recorded[*holder[col]];
+                auto f = own.find(key);
+                flag = f != own.end() ? f->second : agreed_flag(on, off, addons[a].fallback);
+            }
+            table[col][a] = flag;
+        }
+    }
+    return table;
 }
 
 void EnableStore::set(std::string_view addon, std::optional<std::string_view> character, bool enabled) {

@@ -47,6 +47,14 @@ struct EnableStore {
     // The addon's flag for `character` (or for none) as described in enable_for's rules: a recorded
     // flag wins; without one the characters that record the addon decide when they agree.
     [[nodiscard]] bool enabled_for(std::string_view addon, bool fallback, std::optional<std::string_view> character) const;
+    // enabled_for over many addons and characters at once: one column per name of `columns` (a
+    // single column for no character when `columns` is empty), one flag per addon.
+    struct Query {
+        std::string_view addon;
+        bool fallback = true;
+    };
+    [[nodiscard]] std::vector<std::vector<bool>> enabled_table(const std::vector<std::string>& columns,
+                                                               const std::vector<Query>& addons) const;
     // Records the flag for one character, or for every character when none is given.
     void set(std::string_view addon, std::optional<std::string_view> character, bool enabled);
     // Writes the enable file of every changed character; a failed write is logged and the others

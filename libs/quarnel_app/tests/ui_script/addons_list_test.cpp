@@ -105,6 +105,20 @@ TEST(UiScriptAddonsList, EnabledForMixes) {
     for (const Case& c : cases)
         EXPECT_EQ(s.enabled_for(c.addon, c.fallback, c.who), c.expected) << c.addon << " " << (c.who ? *c.who : "-");
     EXPECT_FALSE(store_of({}).enabled_for("Own", false, "Ann"));
+
+    // The whole table at once gives enabled_for's answers, column by column.
+    const std::vector<std::string> columns = {"ann", "Bob", "Cid", "Zed"};
+    std::vector<us::EnableStore::Query> queries;
+    for (const Case& c : cases) queries.push_back({c.addon, c.fallback});
+    const auto table = s.enabled_table(columns, queries);
+    ASSERT_EQ(table.size(), columns.size());
+    for (size_t col = 0; col < columns.size(); ++col)
+        for (size_t a = 0; a < queries.size(); ++a)
+            EXPECT_EQ(table[col][a], s.enabled_for(queries[a].addon, queries[a].fallback, columns[col]))
+                << columns[col] << " " << queries[a].addon;
+    const auto single = s.enabled_table({}, queries);
+    ASSERT_EQ(single.size(), 1u);
+    for (size_t a = 0; a < queries.size(); ++a) EXPECT_EQ(single[0][a], queries[a].fallback);
 }
 
 TEST(UiScriptAddonsList, SetMarksOnlyRealChanges) {
