@@ -76,8 +76,9 @@ void BM_OpenAddonList(benchmark::State& state) {
         ad::AddonsPanel panel;
         panel.open_for(kRealm, home.characters);
         loadable = 0;
+        const auto verdicts = panel.verdicts();
         for (size_t a = 0; a < panel.rows.size(); ++a) {
-            loadable += panel.verdict(a).loadable();
+            loadable += verdicts[a].loadable();
             benchmark::DoNotOptimize(panel.box_state(a));
         }
         benchmark::DoNotOptimize(loadable);

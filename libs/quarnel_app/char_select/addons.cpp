@@ -72,6 +72,14 @@ addon_gate::Verdict AddonsPanel::verdict(size_t row) const {
     return addon_gate::can_load(gate_rows(), row, false, check_version);
 }
 
+std::vector<addon_gate::Verdict> AddonsPanel::verdicts() const {
+    const std::vector<addon_gate::GateRow> gate = gate_rows();
+    std::vector<addon_gate::Verdict> out;
+    out.reserve(gate.size());
+    for (size_t a = 0; a < gate.size(); ++a) out.push_back(addon_gate::can_load(gate, a, false, check_version));
+    return out;
+}
+
 glm::vec4 AddonsPanel::title_colour(size_t row) const {
     const addon_gate::Verdict v = verdict(row);
     if (v.loadable()) return kTitleGold;

@@ -74,6 +74,8 @@ struct AddonsPanel {
     [[nodiscard]] BoxState box_state(size_t row) const;
     [[nodiscard]] std::vector<addon_gate::GateRow> gate_rows() const;
     [[nodiscard]] addon_gate::Verdict verdict(size_t row) const;
+    // Every row's verdict, the gate rows built once: for readers that show all rows.
+    [[nodiscard]] std::vector<addon_gate::Verdict> verdicts() const;
     [[nodiscard]] glm::vec4 title_colour(size_t row) const;
     [[nodiscard]] std::string view_name(const glue_strings::GlueStrings* strings) const;
     // Whether any addon is installed: the first answer of the process holds for the whole run.

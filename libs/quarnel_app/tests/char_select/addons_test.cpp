@@ -93,6 +93,10 @@ TEST(CharSelectAddons, StatusTextsAndTitleColours) {
     EXPECT_EQ(p.verdict(f.row_of(p, "A")).token(), "DEP_DISABLED");
     EXPECT_EQ(p.title_colour(f.row_of(p, "A")), ad::kTitleGrey);
 
+    const auto all = p.verdicts();
+    ASSERT_EQ(all.size(), p.rows.size());
+    for (size_t a = 0; a < all.size(); ++a) EXPECT_EQ(all[a].token(), p.verdict(a).token()) << p.rows[a].name;
+
     p.check_version = false;
     EXPECT_EQ(f.status(p, "Old"), "");
     EXPECT_EQ(p.title_colour(f.row_of(p, "Old")), ad::kTitleGold);
