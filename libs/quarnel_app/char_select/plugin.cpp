@@ -7,6 +7,7 @@
 #include "engine/core/time.hpp"
 #include "engine/ecs/commands.hpp"
 #include "quarnel_app/char_select/policy.hpp"
+#include "quarnel_app/cvars/store.hpp"
 #include "quarnel_app/glue.hpp"
 #include "quarnel_app/glue/art.hpp"
 #include "quarnel_app/glue/dialog.hpp"
