@@ -14,6 +14,7 @@ void CharCreatePlugin::build(engine::App& app) {
     app.init_resource<char_select::Roster>();
     app.add_message<net::CharActionResultMessage>();
     app.add_message<sound::glue::GlueSound>();
+    app.add_message<engine::platform::KeyboardInput>();
     app.add_systems(engine::OnEnter(ClientState::CharCreate),
                     engine::system<&reset_selection_on_entry>("quarnel_app::char_create::reset_selection_on_entry"));
     app.add_systems(engine::Update,
