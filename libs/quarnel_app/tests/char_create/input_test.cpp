@@ -269,5 +269,17 @@ TEST(CharCreateInput, PressedRotateButtonsAndDragsTurnThePreview) {
     EXPECT_NEAR(a.preview().yaw, before + 5 * kDragTurn, 1e-4f);
 }
 
+TEST(CharCreateInput, TheNameFieldIsPaintedFromTheNameBox) {
+    CreateApp a;
+    const engine::Entity before = a.w.spawn(glue::edit_field::GlueFieldPart::Before, engine::Text::plain(""),
+                                            engine::Visibility::Hidden, DynText{DynText::NameField});
+    a.type(KeyCode::KeyL, "L");
+    a.type(KeyCode::KeyI, "i");
+    a.frame();
+    const auto& spans = a.w.get<engine::Text>(before)->spans;
+    ASSERT_FALSE(spans.empty());
+    EXPECT_EQ(spans[0].text, "Li");
+}
+
 }  // namespace
 }  // namespace quarnel_app::char_create
