@@ -8,6 +8,7 @@
 #include "engine/ecs/commands.hpp"
 #include "quarnel_app/char_select/addons.hpp"
 #include "quarnel_app/char_select/policy.hpp"
+#include "quarnel_app/cvars/store.hpp"
 #include "quarnel_app/glue.hpp"
 #include "quarnel_app/glue/art.hpp"
 #include "quarnel_app/glue/dialog.hpp"

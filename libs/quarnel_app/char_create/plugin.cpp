@@ -1,0 +1,32 @@
+#include "quarnel_app/char_create/plugin.hpp"
+
+#include "engine/app/app.hpp"
+#include "quarnel_app/char_create/input.hpp"
+#include "quarnel_app/ui_sets.hpp"
+#include "quarnel_world/schedule.hpp"
+
+namespace quarnel_app::char_create {
+
+void CharCreatePlugin::build(engine::App& app) {
+    namespace ws = quarnel_world::schedule;
+    using char_select::ClientState;
+    if (!app.world().res<CreateSelection>()) app.insert_resource(CreateSelection{});
+    app.init_resource<char_select::Roster>();
+    app.add_message<net::CharActionResultMessage>();
+    app.add_message<sound::glue::GlueSound>();
+    app.add_message<engine::platform::KeyboardInput>();
+    app.add_systems(engine::OnEnter(ClientState::CharCreate),
+                    engine::system<&reset_selection_on_entry>("quarnel_app::char_create::reset_selection_on_entry"));
+    app.add_systems(engine::Update,
+                    engine::group(engine::system<&create_input>("quarnel_app::char_create::create_input"),
+                                  engine::system<&rotate_model>("quarnel_app::char_create::rotate_model"),
+                                  engine::system<&refresh_name_box>("quarnel_app::char_create::refresh_name_box"),
+                                  engine::system<&create_result>("quarnel_app::char_create::create_result"))
+                        .chain()
+                        .run_if(engine::in_state(ClientState::CharCreate))
+                        .after(ws::WorldStage::Net)
+                        .after(UiInput)
+                        .before(glue::GlueVisuals));
+}
+
+}  // namespace quarnel_app::char_create

@@ -1,0 +1,24 @@
+// The character-creation screen's plug-in: the selection resource, the reset on entering the
+// screen, and the chain of the screen's input, model turning, name field and create results, run
+// while the client state is CharCreate between the network stage and the glue drawing.
+//
+// Files:
+//   selection  the selection, the actions and markers, and the pure rules of the screen
+//   input      the input, turning, result and name-field systems
+//   plugin     this plug-in
+// Systems, in order (Update, CharCreate only): create_input, rotate_model, refresh_name_box,
+// create_result. On entering CharCreate: reset_selection_on_entry.
+#pragma once
+
+#include <string>
+
+#include "engine/app/plugin.hpp"
+
+namespace quarnel_app::char_create {
+
+struct CharCreatePlugin final : engine::Plugin {
+    std::string name() const override { return "quarnel_app::char_create::CharCreatePlugin"; }
+    void build(engine::App& app) override;
+};
+
+}  // namespace quarnel_app::char_create
