@@ -29,6 +29,7 @@
 #include "quarnel_app/raid_marks/raid_marks.hpp"
 #include "quarnel_app/realm_select/plugin.hpp"
 #include "quarnel_app/realmlist/realmlist.hpp"
+#include "quarnel_app/char_create/plugin.hpp"
 #include "quarnel_app/char_select/plugin.hpp"
 #include "quarnel_app/minimap/plugin.hpp"
 #include "quarnel_app/player/plugin.hpp"
@@ -111,7 +112,7 @@ const std::vector<Member>& members() {
          }},
         {"LoginPlugin", make<login::LoginPlugin>},
         {"RealmSelectPlugin", make<realm_select::RealmSelectPlugin>},
-        {"CharCreatePlugin", nullptr},
+        {"CharCreatePlugin", make<char_create::CharCreatePlugin>},
         {"SoundPlugin", make<sound::SoundPlugin>},
         {"TargetPlugin", make<target::TargetPlugin>},
         {"TransportPlugin", make<transport::TransportPlugin>},
