@@ -1,0 +1,79 @@
+// The character-select screen's tree: the markers and actions the refresh and the input find its
+// widgets by, and the systems that reset the preview on entry, hide the screen under the loading
+// cover and remove the screen on leaving the state.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/ecs/commands.hpp"
+#include "engine/ecs/query.hpp"
+#include "engine/ecs/system_param.hpp"
+#include "engine/scene/visibility.hpp"
+
+namespace quarnel_app::portrait::glue_booth {
+struct GluePreview;
+}
+namespace quarnel_app::glue::dialog {
+struct GlueDialog;
+}
+namespace quarnel_app::loading_screen {
+struct LoadingScreen;
+}
+
+namespace quarnel_app::char_select::screen {
+
+// On the screen's root; exactly one root exists while the screen is shown.
+struct CharSelectUi {
+    float scale = 1;         // the interface scale the tree was built with
+    bool art_ready = false;  // the panel-button art was loaded when the tree was built
+};
+
+// What a character-select button does; `row` is used by Row only (0 to 9).
+struct SelectAction {
+    enum class Tag : uint8_t {
+        ModelDrag = 0,
+        Row = 1,
+        EnterWorld = 2,
+        Back = 3,
+        Delete = 4,
+        CreateNew = 5,
+        ChangeRealm = 6,
+        AddOns = 7,
+        RotateLeft = 8,
+        RotateRight = 9,
+    };
+    Tag tag = Tag::ModelDrag;
+    uint32_t row = 0;
+
+    static SelectAction of(Tag t) { return {t, 0}; }
+    static SelectAction row_at(uint32_t i) { return {Tag::Row, i}; }
+    bool operator==(const SelectAction&) const = default;
+};
+
+// One text line of a character row: 0 the name, 1 the level and class, 2 the zone.
+struct RowText {
+    uint32_t line = 0;
+    uint32_t row = 0;
+    bool operator==(const RowText&) const = default;
+};
+// The text under the preview that names the selected character.
+struct SelectedName {};
+// The text at the top of the character frame that names the realm.
+struct RealmBanner {};
+
+// On entering the character list: the model faces front again. Without the preview (no portrait
+// plug-in) these systems leave it be.
+void enter_select(engine::Option<engine::ResMut<portrait::glue_booth::GluePreview>> preview);
+
+// Each screen root is hidden while the loading cover is up and inherits its parent's visibility
+// otherwise; written only on a change.
+void hide_under_world_cover(engine::Option<engine::Res<loading_screen::LoadingScreen>> cover,
+                            engine::Query<engine::Mut<engine::Visibility>, engine::With<CharSelectUi>> roots);
+
+// On leaving the character list: the tree goes, the preview shows nothing and an open glue dialog
+// is dismissed.
+void exit_select(engine::Commands commands, engine::Query<engine::Entity, engine::With<CharSelectUi>> roots,
+                 engine::Option<engine::ResMut<portrait::glue_booth::GluePreview>> preview,
+                 engine::Option<engine::ResMut<glue::dialog::GlueDialog>> dialog);
+
+}  // namespace quarnel_app::char_select::screen
