@@ -7,11 +7,13 @@
 #include "engine/core/time.hpp"
 #include "engine/ecs/commands.hpp"
 #include "quarnel_app/char_select/policy.hpp"
+#include "quarnel_app/char_select/screen.hpp"
 #include "quarnel_app/glue.hpp"
 #include "quarnel_app/glue/art.hpp"
 #include "quarnel_app/glue/dialog.hpp"
 #include "quarnel_app/glue_strings.hpp"
 #include "quarnel_app/net/plugin.hpp"
+#include "quarnel_app/portrait/glue_booth.hpp"
 #include "quarnel_app/ui_sets.hpp"
 
 namespace quarnel_app::char_select {
@@ -113,8 +115,12 @@ void CharSelectPlugin::build(engine::App& app) {
                                         .before(ws::WorldStage::Net));
     app.add_systems(engine::OnEnter(ClientState::CharSelect),
                     engine::system<&stamp_select_entry>("quarnel_app::char_select::stamp_select_entry"));
+    app.add_systems(engine::OnEnter(ClientState::CharSelect),
+                    engine::system<&screen::enter_select>("quarnel_app::char_select::enter_select"));
     app.add_systems(engine::OnExit(ClientState::CharSelect),
                     engine::system<&clear_select_entry>("quarnel_app::char_select::clear_select_entry"));
+    app.add_systems(engine::OnExit(ClientState::CharSelect),
+                    engine::system<&screen::exit_select>("quarnel_app::char_select::exit_select"));
     auto policy = engine::group(
         engine::system<&apply_roster_policy>("quarnel_app::char_select::apply_roster_policy"),
         engine::system<&enter_on_connected>("quarnel_app::char_select::enter_on_connected"),
