@@ -5,6 +5,7 @@
 #include "engine/scene/hierarchy.hpp"
 #include "quarnel_app/glue/dialog.hpp"
 #include "quarnel_app/loading_screen.hpp"
+#include "quarnel_app/net/messages.hpp"
 #include "quarnel_app/portrait/glue_booth.hpp"
 
 namespace quarnel_app::char_select::screen {
@@ -35,13 +36,21 @@ void hide_under_world_cover(engine::Option<engine::Res<loading_screen::LoadingSc
 
 void exit_select(engine::Commands commands, engine::Query<engine::Entity, engine::With<CharSelectUi>> roots,
                  engine::Option<engine::ResMut<portrait::glue_booth::GluePreview>> preview,
-                 engine::Option<engine::ResMut<glue::dialog::GlueDialog>> dialog) {
+                 engine::Option<engine::ResMut<glue::dialog::GlueDialog>> dialog,
+                 engine::MessageReader<net::DisconnectedMessage> disconnects) {
     for (auto [e] : roots) {
         auto tree = commands.entity(e);
         engine::despawn_recursive(tree);
     }
     if (preview) clear_select_preview(*preview);
-    if (dialog && ((*dialog).get().kind || (*dialog).get().root)) (*dialog).edit().dismiss(commands);
+    bool lost_connection = false;
+    while (const net::DisconnectedMessage* m = disconnects.next()) lost_connection = lost_connection || m->show_dialog;
+    if (!dialog) return;
+    const glue::dialog::GlueDialog& d = (*dialog).get();
+    // The lost connection's error was opened in the frame that asked for the login screen, which
+    // shows it: dismissing it here would hide why the client went back.
+    if (lost_connection && d.kind == glue::dialog::GlueDialogKind::Error) return;
+    if (d.kind || d.root) (*dialog).edit().dismiss(commands);
 }
 
 }  // namespace quarnel_app::char_select::screen

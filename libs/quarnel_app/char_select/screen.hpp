@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "engine/ecs/commands.hpp"
+#include "engine/ecs/messages.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "engine/scene/visibility.hpp"
@@ -15,6 +16,9 @@ struct GluePreview;
 }
 namespace quarnel_app::glue::dialog {
 struct GlueDialog;
+}
+namespace quarnel_app::net {
+struct DisconnectedMessage;
 }
 namespace quarnel_app::loading_screen {
 struct LoadingScreen;
@@ -71,9 +75,10 @@ void hide_under_world_cover(engine::Option<engine::Res<loading_screen::LoadingSc
                             engine::Query<engine::Mut<engine::Visibility>, engine::With<CharSelectUi>> roots);
 
 // On leaving the character list: the tree goes, the preview shows nothing and an open glue dialog
-// is dismissed.
+// is dismissed, except the error box a lost connection opened on the way back to the login screen.
 void exit_select(engine::Commands commands, engine::Query<engine::Entity, engine::With<CharSelectUi>> roots,
                  engine::Option<engine::ResMut<portrait::glue_booth::GluePreview>> preview,
-                 engine::Option<engine::ResMut<glue::dialog::GlueDialog>> dialog);
+                 engine::Option<engine::ResMut<glue::dialog::GlueDialog>> dialog,
+                 engine::MessageReader<net::DisconnectedMessage> disconnects);
 
 }  // namespace quarnel_app::char_select::screen

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <variant>
+#include <vector>
 
 #include "engine/app/app.hpp"
 #include "engine/scene/hierarchy.hpp"
 #include "quarnel_app/glue/dialog.hpp"
 #include "quarnel_app/loading_screen.hpp"
+#include "quarnel_app/net/messages.hpp"
 #include "quarnel_app/portrait/glue_booth.hpp"
 
 namespace quarnel_app::char_select::screen {
@@ -20,6 +22,7 @@ struct Lifecycle {
     engine::App app;
     explicit Lifecycle(engine::SystemConfigs system) {
         app.init_resource<booth::GluePreview>();
+        app.add_message<net::DisconnectedMessage>();
         app.add_systems(engine::Update, std::move(system));
         engine::install_hierarchy_hooks(app.world());
     }
@@ -71,6 +74,28 @@ TEST(CharSelectScreen, LeavingRemovesTheTreeAndClearsThePreview) {
     EXPECT_TRUE(std::holds_alternative<booth::NoLook>(l.w().res<booth::GluePreview>()->look));
     EXPECT_TRUE(std::holds_alternative<std::monostate>(l.w().res<booth::GluePreview>()->scene));
     EXPECT_FALSE(l.w().res<glue::dialog::GlueDialog>()->kind.has_value());
+}
+
+// A lost connection's error box stays for the login screen; a plain disconnect closes the box.
+TEST(CharSelectScreen, LeavingKeepsOnlyTheLostConnectionsError) {
+    struct Case {
+        bool show_dialog;
+        bool error_box;
+        bool kept;
+    };
+    for (const Case& c : std::vector<Case>{{true, true, true}, {false, true, false}, {true, false, false}}) {
+        Lifecycle l(engine::system<&exit_select>("t::exit_select"));
+        l.w().init_resource<glue::dialog::GlueDialog>();
+        auto& d = *l.w().res_mut<glue::dialog::GlueDialog>();
+        if (c.error_box) d.open_error("Disconnected from server");
+        else d.open_status("Connecting");
+        net::DisconnectedMessage m;
+        m.show_dialog = c.show_dialog;
+        l.w().write(std::move(m));
+        l.app.update();
+        EXPECT_EQ(l.w().res<glue::dialog::GlueDialog>()->kind.has_value(), c.kept)
+            << "dialog asked " << c.show_dialog << ", error box " << c.error_box;
+    }
 }
 
 }  // namespace
