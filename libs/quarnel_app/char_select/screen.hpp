@@ -4,13 +4,34 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
+#include "engine/assets/assets.hpp"
 #include "engine/ecs/commands.hpp"
 #include "engine/ecs/messages.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/system_param.hpp"
+#include "engine/render/image.hpp"
 #include "engine/scene/visibility.hpp"
+#include "quarnel_app/glue.hpp"
+#include "quarnel_app/glue/add_material.hpp"
 
+namespace engine {
+class FrameTime;
+}
+namespace quarnel_assets {
+struct WorldAssets;
+}
+namespace quarnel_app::glue::art {
+struct GlueArt;
+}
+namespace quarnel_app::glue_strings {
+struct GlueStrings;
+}
+namespace quarnel_app::portrait {
+struct PortraitImages;
+}
 namespace quarnel_app::portrait::glue_booth {
 struct GluePreview;
 }
@@ -64,6 +85,41 @@ struct RowText {
 struct SelectedName {};
 // The text at the top of the character frame that names the realm.
 struct RealmBanner {};
+
+// The font every text of the screen is drawn in.
+inline constexpr std::string_view kSelectFont = "mpq://Fonts/FRIZQT__.ttf";
+
+// What materialize_screen does this frame with the root it found (none: no screen yet).
+enum class SelectStep : uint8_t { Wait, Keep, Build, Rebuild };
+[[nodiscard]] SelectStep select_screen_step(const std::optional<CharSelectUi>& root, bool art_ready, float scale,
+                                            double elapsed_secs);
+
+// Builds the whole tree: the root filling the window, the preview layer, and the canvas with the
+// logo, the name line, Enter World with the rotation arrows, Delete Character and Back, and the
+// character frame (banner, Change Realm, ten hidden rows, Create New Character). AddOns is shown
+// only when `addons_installed`. `primary` gives the interface scale (1 without a window).
+void spawn_screen(engine::Commands& commands, const portrait::PortraitImages* portraits, const glue::art::GlueArt& art,
+                  const engine::platform::Window* primary, const glue_strings::GlueStrings* strings,
+                  bool addons_installed);
+
+// The art the screen loads and draws with.
+struct SelectArt {
+    engine::ResMut<glue::art::GlueArt> art;
+    engine::Option<engine::ResMut<quarnel_assets::WorldAssets>> world_assets;
+    engine::ResMut<engine::Assets<engine::Image>> images;
+    engine::ResMut<engine::Assets<glue::add_material::AddUiMaterial>> overlays;
+    engine::Option<engine::Res<portrait::PortraitImages>> portraits;
+    using bundle = engine::Bundle<engine::ResMut<glue::art::GlueArt>, engine::Option<engine::ResMut<quarnel_assets::WorldAssets>>,
+                                  engine::ResMut<engine::Assets<engine::Image>>,
+                                  engine::ResMut<engine::Assets<glue::add_material::AddUiMaterial>>,
+                                  engine::Option<engine::Res<portrait::PortraitImages>>>;
+};
+
+// Every frame in CharSelect: loads the glue art once the game data is there, then builds the tree,
+// or despawns and rebuilds it when the scale changed or the art arrived after a build without it.
+void materialize_screen(engine::Commands commands, engine::Query<engine::Entity, const CharSelectUi&> roots, SelectArt art,
+                        engine::Option<engine::Res<glue_strings::GlueStrings>> strings, glue::PrimaryWindows windows,
+                        engine::Res<engine::FrameTime> clock);
 
 // On entering the character list: the model faces front again. Without the preview (no portrait
 // plug-in) these systems leave it be.

@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <variant>
 #include <vector>
 
 #include "engine/app/app.hpp"
 #include "engine/scene/hierarchy.hpp"
+#include "quarnel_app/glue/art.hpp"
 #include "quarnel_app/glue/dialog.hpp"
+#include "quarnel_app/glue/widgets.hpp"
+#include "quarnel_app/glue_strings.hpp"
 #include "quarnel_app/loading_screen.hpp"
 #include "quarnel_app/net/messages.hpp"
 #include "quarnel_app/portrait/glue_booth.hpp"
@@ -17,6 +22,7 @@ namespace {
 
 using engine::Entity;
 namespace booth = portrait::glue_booth;
+using Tag = SelectAction::Tag;
 
 struct Lifecycle {
     engine::App app;
@@ -96,6 +102,82 @@ TEST(CharSelectScreen, LeavingKeepsOnlyTheLostConnectionsError) {
         EXPECT_EQ(l.w().res<glue::dialog::GlueDialog>()->kind.has_value(), c.kept)
             << "dialog asked " << c.show_dialog << ", error box " << c.error_box;
     }
+}
+
+TEST(CharSelectScreen, TheTreeIsBuiltKeptAndRebuiltByScaleAndArt) {
+    struct Case {
+        std::optional<CharSelectUi> root;
+        bool art_ready;
+        float scale;
+        double elapsed;
+        SelectStep want;
+    };
+    const std::vector<Case> cases = {
+        {std::nullopt, false, 1.0f, 0.5, SelectStep::Wait},
+        {std::nullopt, false, 1.0f, 1.01, SelectStep::Build},
+        {std::nullopt, true, 1.0f, 0.0, SelectStep::Build},
+        {CharSelectUi{1.40625f, false}, false, 1.40625f, 9, SelectStep::Keep},
+        {CharSelectUi{1.40625f, false}, true, 1.40625f, 9, SelectStep::Rebuild},
+        {CharSelectUi{1.40625f, true}, false, 1.40625f, 9, SelectStep::Keep},
+        {CharSelectUi{1.40625f, true}, true, 2.2f, 9, SelectStep::Rebuild},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(select_screen_step(c.root, c.art_ready, c.scale, c.elapsed), c.want)
+            << "art " << c.art_ready << " scale " << c.scale << " at " << c.elapsed;
+}
+
+struct BuildInput {
+    bool with_strings = false;
+};
+void build_once(engine::Commands commands, engine::Res<glue::art::GlueArt> art, engine::Res<BuildInput> in,
+                engine::Local<bool> done) {
+    if (*done) return;
+    *done = true;
+    glue_strings::GlueStrings strings;
+    strings.texts["BACK"] = "Return";
+    spawn_screen(commands, nullptr, art.get(), nullptr, in->with_strings ? &strings : nullptr, false);
+}
+
+// Without any art: ten hidden rows with three empty lines each, text arrows, a flat frame, the
+// English captions (a present key wins, a missing one falls back) and no AddOns button.
+TEST(CharSelectScreen, WithoutArtTheTreeUsesItsFallbacks) {
+    Lifecycle l(engine::system<&build_once>("t::build_once"));
+    l.w().init_resource<glue::art::GlueArt>();
+    l.w().insert_resource(BuildInput{true});
+    l.app.update();
+    engine::World& w = l.w();
+    std::vector<uint32_t> rows;
+    std::vector<Tag> tags;
+    for (auto [e, a] : w.query<Entity, const SelectAction&>()) {
+        tags.push_back(a.tag);
+        if (a.tag != Tag::Row) continue;
+        rows.push_back(a.row);
+        EXPECT_EQ(*w.get<engine::Visibility>(e), engine::Visibility::Hidden) << "row " << a.row;
+    }
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(rows, (std::vector<uint32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(std::count(tags.begin(), tags.end(), Tag::AddOns), 0);
+    for (Tag t : {Tag::ModelDrag, Tag::EnterWorld, Tag::Back, Tag::Delete, Tag::CreateNew, Tag::ChangeRealm,
+                  Tag::RotateLeft, Tag::RotateRight})
+        EXPECT_EQ(std::count(tags.begin(), tags.end(), t), 1) << int(t);
+    size_t row_texts = 0;
+    for ([[maybe_unused]] auto [t] : w.query<const RowText&>()) ++row_texts;
+    EXPECT_EQ(row_texts, 30u);
+    EXPECT_EQ((w.query<Entity, engine::With<SelectedName>>().count()), 1u);
+    EXPECT_EQ((w.query<Entity, engine::With<RealmBanner>>().count()), 1u);
+    EXPECT_EQ((w.query<Entity, engine::With<glue::widgets::Hilight>>().count()), 0u) << "no highlight art";
+    std::vector<std::string> texts;
+    for (auto [t] : w.query<const engine::Text&>())
+        if (!t.spans.empty()) texts.push_back(t.spans[0].text);
+    for (const char* want : {"<", ">", "Enter World", "Return", "Delete Character", "Change Realm", "Create New Character"})
+        EXPECT_NE(std::find(texts.begin(), texts.end(), want), texts.end()) << want;
+    size_t roots = 0;
+    for (auto [ui] : w.query<const CharSelectUi&>()) {
+        ++roots;
+        EXPECT_EQ(ui.scale, 1.0f);
+        EXPECT_FALSE(ui.art_ready);
+    }
+    EXPECT_EQ(roots, 1u);
 }
 
 }  // namespace
