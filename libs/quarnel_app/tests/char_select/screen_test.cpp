@@ -9,12 +9,16 @@
 
 #include "engine/app/app.hpp"
 #include "engine/scene/hierarchy.hpp"
+#include "quarnel_app/area/area_table.hpp"
+#include "quarnel_app/char_select/refresh.hpp"
+#include "quarnel_app/char_select/roster.hpp"
 #include "quarnel_app/glue/art.hpp"
 #include "quarnel_app/glue/dialog.hpp"
 #include "quarnel_app/glue/widgets.hpp"
 #include "quarnel_app/glue_strings.hpp"
 #include "quarnel_app/loading_screen.hpp"
 #include "quarnel_app/net/messages.hpp"
+#include "quarnel_app/net/state.hpp"
 #include "quarnel_app/portrait/glue_booth.hpp"
 
 namespace quarnel_app::char_select::screen {
@@ -178,6 +182,37 @@ TEST(CharSelectScreen, WithoutArtTheTreeUsesItsFallbacks) {
         EXPECT_FALSE(ui.art_ready);
     }
     EXPECT_EQ(roots, 1u);
+}
+
+// The built tree carries the markers the refresh fills: two listed characters show two rows, their
+// names and the realm banner.
+TEST(CharSelectScreen, TheBuiltTreeIsFilledByTheRefresh) {
+    Lifecycle l(engine::group(engine::system<&build_once>("t::build_once"),
+                              engine::system<&refresh::refresh_list>("t::refresh_list"),
+                              engine::system<&refresh::refresh_banner_and_buttons>("t::refresh_banner_and_buttons"))
+                    .chain());
+    l.w().init_resource<glue::art::GlueArt>();
+    l.w().insert_resource(BuildInput{});
+    l.w().init_resource<Roster>();
+    Roster& r = *l.w().res_mut<Roster>();
+    r.characters.resize(2);
+    r.characters[0].name = "Aldra";
+    r.characters[1].name = "Brim";
+    r.realm = quarnel_protocol::RealmInfo{};
+    r.realm->name = "Alpha";
+    r.assign_selection(1);
+    l.app.update();
+    l.app.update();
+    engine::World& w = l.w();
+    for (auto [e, a] : w.query<Entity, const SelectAction&>()) {
+        if (a.tag != Tag::Row) continue;
+        EXPECT_EQ(*w.get<engine::Visibility>(e), a.row < 2 ? engine::Visibility::Inherited : engine::Visibility::Hidden) << a.row;
+    }
+    std::vector<std::string> texts;
+    for (auto [t] : w.query<const engine::Text&>())
+        if (!t.spans.empty()) texts.push_back(t.spans[0].text);
+    for (const char* want : {"Aldra", "Brim", "Alpha"})
+        EXPECT_GE(std::count(texts.begin(), texts.end(), want), 1) << want;
 }
 
 }  // namespace
