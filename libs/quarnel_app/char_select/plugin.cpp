@@ -8,13 +8,19 @@
 #include "engine/ecs/commands.hpp"
 #include "quarnel_app/char_select/addons.hpp"
 #include "quarnel_app/char_select/policy.hpp"
+#include "quarnel_app/char_select/refresh.hpp"
+#include "quarnel_app/char_select/screen.hpp"
 #include "quarnel_app/cvars/store.hpp"
 #include "quarnel_app/glue.hpp"
 #include "quarnel_app/glue/art.hpp"
 #include "quarnel_app/glue/dialog.hpp"
 #include "quarnel_app/glue_strings.hpp"
+#include "quarnel_app/loading_screen.hpp"
 #include "quarnel_app/net/plugin.hpp"
+#include "quarnel_app/portrait/glue_booth.hpp"
+#include "quarnel_app/portrait/images.hpp"
 #include "quarnel_app/ui_sets.hpp"
+#include "quarnel_assets/world_assets.hpp"
 
 namespace quarnel_app::char_select {
 
@@ -105,6 +111,8 @@ void CharSelectPlugin::build(engine::App& app) {
     app.init_state(initial);
     app.configure_sets(engine::Update, engine::sets({char_select::InWorldGated}).run_if(engine::in_state(ClientState::InWorld)));
     app.init_resource<Roster>();
+    // The portrait part renders what this names; the screen writes it whether or not that part runs.
+    app.init_resource<portrait::glue_booth::GluePreview>();
     app.init_resource<addons::AddonsPanel>();
     app.init_resource<ws::WorldLive>();
     app.add_message<net::CharListMessage>();
@@ -116,8 +124,12 @@ void CharSelectPlugin::build(engine::App& app) {
                                         .before(ws::WorldStage::Net));
     app.add_systems(engine::OnEnter(ClientState::CharSelect),
                     engine::system<&stamp_select_entry>("quarnel_app::char_select::stamp_select_entry"));
+    app.add_systems(engine::OnEnter(ClientState::CharSelect),
+                    engine::system<&screen::enter_select>("quarnel_app::char_select::enter_select"));
     app.add_systems(engine::OnExit(ClientState::CharSelect),
                     engine::system<&clear_select_entry>("quarnel_app::char_select::clear_select_entry"));
+    app.add_systems(engine::OnExit(ClientState::CharSelect),
+                    engine::system<&screen::exit_select>("quarnel_app::char_select::exit_select"));
     auto policy = engine::group(
         engine::system<&apply_roster_policy>("quarnel_app::char_select::apply_roster_policy"),
         engine::system<&enter_on_connected>("quarnel_app::char_select::enter_on_connected"),
@@ -125,19 +137,28 @@ void CharSelectPlugin::build(engine::App& app) {
         engine::system<&back_on_login_refused>("quarnel_app::char_select::back_on_login_refused"),
         engine::system<&back_on_disconnect>("quarnel_app::char_select::back_on_disconnect"),
         engine::system<&persist_last_character>("quarnel_app::char_select::persist_last_character"));
-    // The screen's own systems join this group as they land; the glue dialog shows the refusals.
+    // The screen is drawn with the glue toolkit; the input, the delete dialog, the addon list and the
+    // instrument runs join this group at their places as they land.
     auto screen = engine::group(
-        engine::system<&glue::dialog::drive_glue_dialog>("quarnel_app::char_select::drive_glue_dialog")
-            .run_if(engine::resource_exists<glue::art::GlueArt>()));
+        engine::system<&screen::materialize_screen>("quarnel_app::char_select::screen::materialize_screen"),
+        engine::system<&glue::dialog::drive_glue_dialog>("quarnel_app::char_select::drive_glue_dialog"),
+        engine::system<&refresh::refresh_list>("quarnel_app::char_select::refresh::refresh_list"),
+        engine::system<&refresh::refresh_banner_and_buttons>("quarnel_app::char_select::refresh::refresh_banner_and_buttons"),
+        engine::system<&refresh::feed_glue_preview>("quarnel_app::char_select::refresh::feed_glue_preview"));
     app.add_systems(engine::Update,
                     engine::group(std::move(policy).chain(),
                                   std::move(screen)
                                       .chain()
                                       .run_if(engine::in_state(ClientState::CharSelect))
+                                      .run_if(engine::resource_exists<glue::art::GlueArt>())
                                       .after(UiInput)
                                       .before(glue::GlueVisuals))
                         .chain()
                         .after(ws::WorldStage::Net));
+    app.add_systems(engine::Update,
+                    engine::system<&screen::hide_under_world_cover>("quarnel_app::char_select::screen::hide_under_world_cover")
+                        .run_if(engine::in_state(ClientState::CharSelect))
+                        .after(ws::WorldStage::Present));
 }
 
 }  // namespace quarnel_app::char_select
