@@ -6,6 +6,7 @@
 #include "engine/app/app.hpp"
 #include "engine/core/time.hpp"
 #include "engine/ecs/commands.hpp"
+#include "quarnel_app/area/area_table.hpp"
 #include "quarnel_app/char_select/addons.hpp"
 #include "quarnel_app/char_select/policy.hpp"
 #include "quarnel_app/char_select/refresh.hpp"

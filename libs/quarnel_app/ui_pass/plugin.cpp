@@ -9,6 +9,7 @@
 #include "engine/ecs/commands.hpp"
 #include "engine/ecs/schedule.hpp"
 #include "engine/ecs/system_param.hpp"
+#include "engine/platform/window.hpp"
 #include "engine/render/material2d.hpp"
 #include "quarnel_app/opaque2d/plugin.hpp"
 #include "quarnel_app/ui_gamma/plugin.hpp"
