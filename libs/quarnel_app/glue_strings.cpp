@@ -83,6 +83,10 @@ std::string GlueStrings::text(std::string_view key, std::string_view fallback) c
     return it != texts.end() ? it->second : std::string(fallback);
 }
 
+std::string text_or(const GlueStrings* strings, std::string_view key, std::string_view fallback) {
+    return strings ? strings->text(key, fallback) : std::string(fallback);
+}
+
 StringMap parse_glue_strings(std::string_view text) {
     // Entered texts are always UTF-8, whatever the caller hands in.
     const std::string clean = quarnel_formats::chain::decode_text_lossy(

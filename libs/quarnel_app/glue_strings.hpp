@@ -40,6 +40,9 @@ struct GlueStrings {
     [[nodiscard]] std::string text(std::string_view key, std::string_view fallback) const;
 };
 
+// The same through an optional table: no table gives the fallback.
+[[nodiscard]] std::string text_or(const GlueStrings* strings, std::string_view key, std::string_view fallback);
+
 // The string assignments of one file's text, one per line: `KEY = "text"` with the escapes \n, \t,
 // \r (dropped) and \<c> (c itself). Anything else is skipped; a later line replaces an earlier key.
 // Invalid UTF-8 reads as U+FFFD.

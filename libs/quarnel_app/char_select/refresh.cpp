@@ -19,10 +19,6 @@ namespace booth = portrait::glue_booth;
 constexpr uint32_t kGhostFlag = 0x2000;
 constexpr uint8_t kNoSelectionRace = 2;
 
-std::string glue_text(const glue_strings::GlueStrings* strings, std::string_view key, std::string_view fallback) {
-    return strings ? strings->text(key, fallback) : std::string(fallback);
-}
-
 // Replaces the first `token` of `text`, when there is one.
 void replace_first(std::string& text, std::string_view token, std::string_view value) {
     if (const size_t at = text.find(token); at != std::string::npos) text.replace(at, token.size(), value);
@@ -78,8 +74,8 @@ std::string_view class_name(uint8_t class_id) {
 
 std::string level_line(const glue_strings::GlueStrings* strings, const Character& c) {
     std::string line = (c.flags & kGhostFlag) != 0
-                           ? glue_text(strings, "CHARACTER_SELECT_INFO_GHOST", "Level %d %s (Ghost)")
-                           : glue_text(strings, "CHARACTER_SELECT_INFO", "Level %d %s");
+                           ? glue_strings::text_or(strings, "CHARACTER_SELECT_INFO_GHOST", "Level %d %s (Ghost)")
+                           : glue_strings::text_or(strings, "CHARACTER_SELECT_INFO", "Level %d %s");
     replace_first(line, "%d", std::to_string(c.level));
     replace_first(line, "%s", class_name(c.class_));
     return line;
@@ -92,14 +88,14 @@ std::string banner_text(const glue_strings::GlueStrings* strings, const Roster& 
     switch (realm.realm_type) {
     case 1:
     case 3:
-    case 5: suffix = glue_text(strings, "PVP_PARENTHESES", "(PVP)"); break;
+    case 5: suffix = glue_strings::text_or(strings, "PVP_PARENTHESES", "(PVP)"); break;
     case 6:
-    case 7: suffix = glue_text(strings, "RP_PARENTHESES", "(RP)"); break;
-    case 8: suffix = glue_text(strings, "RPPVP_PARENTHESES", "(RPPVP)"); break;
+    case 7: suffix = glue_strings::text_or(strings, "RP_PARENTHESES", "(RP)"); break;
+    case 8: suffix = glue_strings::text_or(strings, "RPPVP_PARENTHESES", "(RPPVP)"); break;
     default: break;
     }
     std::string text = realm.name;
-    if (down) text += "\n(" + glue_text(strings, "SERVER_DOWN", "Server down") + ")";
+    if (down) text += "\n(" + glue_strings::text_or(strings, "SERVER_DOWN", "Server down") + ")";
     text += ' ';
     text += suffix;
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\n' || text.back() == '\r'))

@@ -38,39 +38,6 @@ const glm::vec4 kFrameBacking = widgets::srgb(0.09f, 0.09f, 0.09f, 0.85f);
 const glm::vec4 kBannerGrey = widgets::srgb(0.5f, 0.5f, 0.5f);
 const glm::vec4 kBorderTint = widgets::srgb(0.8f, 0.8f, 0.8f);
 
-std::string caption(const glue_strings::GlueStrings* strings, std::string_view key, std::string_view fallback) {
-    return strings ? strings->text(key, fallback) : std::string(fallback);
-}
-
-Node placed() {
-    Node n;
-    n.position = engine::PositionType::Absolute;
-    return n;
-}
-
-Node sized_node(float width, float height) {
-    Node n;
-    n.width = Val::px(width);
-    n.height = Val::px(height);
-    return n;
-}
-
-// A full-width absolute row whose children are centred horizontally.
-Node centred_bar() {
-    Node n = placed();
-    n.left = Val::px(0);
-    n.width = Val::percent(100);
-    n.justify = engine::JustifyContent::Center;
-    return n;
-}
-
-engine::ImageNode picture(const engine::Handle<engine::Image>& image) {
-    engine::ImageNode node;
-    node.image = image;
-    node.colour = widgets::kFaceWhite;
-    return node;
-}
-
 // Everything the builder's steps share.
 struct SelectBuild {
     engine::Commands& commands;
@@ -83,28 +50,28 @@ struct SelectBuild {
 
 void spawn_logo(SelectBuild& b, Entity canvas) {
     if (!b.art.logo) return;
-    Node n = sized_node(256 * b.s, 128 * b.s);
+    Node n = widgets::sized_node(256 * b.s, 128 * b.s);
     n.position = engine::PositionType::Absolute;
     n.left = Val::px(3 * b.s);
     n.top = Val::px(7 * b.s);
-    b.commands.spawn(picture(*b.art.logo), n, engine::ChildOf{canvas});
+    b.commands.spawn(widgets::white_image(*b.art.logo), n, engine::ChildOf{canvas});
 }
 
 void spawn_name_and_enter(SelectBuild& b, Entity canvas) {
-    Node name = centred_bar();
+    Node name = widgets::centred_row();
     name.bottom = Val::px(100 * b.s);
     widgets::outlined_text(b.commands, b.under(canvas, name), Node{}, std::tuple<>(),
                            widgets::GlueTextSpec{"", widgets::kGlueGold, 22, false}, std::string(kSelectFont), b.s,
                            SelectedName{});
-    Node enter = centred_bar();
+    Node enter = widgets::centred_row();
     enter.bottom = Val::px(30 * b.s);
     widgets::glue_button(b.commands, b.under(canvas, enter), b.art, std::string(kSelectFont),
-                         SelectAction::of(SelectAction::Tag::EnterWorld), caption(b.strings, "ENTER_WORLD", "Enter World"),
+                         SelectAction::of(SelectAction::Tag::EnterWorld), glue_strings::text_or(b.strings, "ENTER_WORLD", "Enter World"),
                          200, 60, 0, b.s);
 }
 
 void rotate_arrow(SelectBuild& b, Entity row, SelectAction::Tag tag, float margin_left) {
-    Node n = sized_node(50 * b.s, 50 * b.s);
+    Node n = widgets::sized_node(50 * b.s, 50 * b.s);
     n.margin.left = Val::px(margin_left * b.s);
     n.justify = engine::JustifyContent::Center;
     n.align = engine::AlignItems::Center;
@@ -120,12 +87,12 @@ void rotate_arrow(SelectBuild& b, Entity row, SelectAction::Tag tag, float margi
                          engine::TextLayout{engine::Justify::Center, false}, Node{}, engine::ChildOf{button});
         return;
     }
-    engine::ImageNode face = picture(*b.art.rotate_up);
+    engine::ImageNode face = widgets::white_image(*b.art.rotate_up);
     face.flip_x = left;
     b.commands.entity(button).insert(face);
     if (b.art.rotate_down) b.commands.entity(button).insert(widgets::ArtSwap{*b.art.rotate_up, *b.art.rotate_down});
     if (b.art.mouse_hilight) {
-        Node h = placed();
+        Node h = widgets::absolute_node();
         h.left = h.top = Val::px(10 * b.s);
         h.width = h.height = Val::px(30 * b.s);
         b.commands.spawn(engine::MaterialNode<glue::add_material::AddUiMaterial>{*b.art.mouse_hilight}, h,
@@ -134,7 +101,7 @@ void rotate_arrow(SelectBuild& b, Entity row, SelectAction::Tag tag, float margi
 }
 
 void rotate_cluster(SelectBuild& b, Entity canvas) {
-    Node n = placed();
+    Node n = widgets::absolute_node();
     n.left = Val::percent(50);
     n.bottom = Val::px(-1 * b.s);
     n.margin.left = Val::px(-40 * b.s);
@@ -146,24 +113,24 @@ void rotate_cluster(SelectBuild& b, Entity canvas) {
 void spawn_corner_buttons(SelectBuild& b, Entity canvas, bool addons_installed) {
     const std::string font(kSelectFont);
     if (addons_installed) {
-        Node n = placed();
+        Node n = widgets::absolute_node();
         n.left = Val::px(30 * b.s);
         n.bottom = Val::px(25 * b.s);
         widgets::glue_button(b.commands, b.under(canvas, n), b.art, font, SelectAction::of(SelectAction::Tag::AddOns),
-                             caption(b.strings, "ADDONS", "AddOns"), 140, 35, 1, b.s);
+                             glue_strings::text_or(b.strings, "ADDONS", "AddOns"), 140, 35, 1, b.s);
     }
-    Node n = placed();
+    Node n = widgets::absolute_node();
     n.right = Val::px(30 * b.s);
     n.bottom = Val::px(25 * b.s);
     const Entity bar = b.under(canvas, n);
     widgets::glue_button(b.commands, bar, b.art, font, SelectAction::of(SelectAction::Tag::Delete),
-                         caption(b.strings, "DELETE_CHARACTER", "Delete Character"), 165, 35, 1, b.s);
+                         glue_strings::text_or(b.strings, "DELETE_CHARACTER", "Delete Character"), 165, 35, 1, b.s);
     widgets::glue_button(b.commands, bar, b.art, font, SelectAction::of(SelectAction::Tag::Back),
-                         caption(b.strings, "BACK", "Back"), 100, 35, 1, b.s);
+                         glue_strings::text_or(b.strings, "BACK", "Back"), 100, 35, 1, b.s);
 }
 
 void row_button(SelectBuild& b, Entity frame, uint32_t i) {
-    Node n = placed();
+    Node n = widgets::absolute_node();
     n.left = Val::px(24 * b.s);
     n.top = Val::px((65 + 57 * static_cast<float>(i)) * b.s);
     n.width = Val::px(256 * b.s);
@@ -174,7 +141,7 @@ void row_button(SelectBuild& b, Entity frame, uint32_t i) {
                                   engine::ChildOf{frame})
                            .id();
     if (b.art.select_hilight) {
-        Node h = placed();
+        Node h = widgets::absolute_node();
         h.left = Val::px(-20 * b.s);
         h.top = Val::px(-8 * b.s);
         h.width = Val::px(256 * b.s);
@@ -189,7 +156,7 @@ void row_button(SelectBuild& b, Entity frame, uint32_t i) {
     };
     const Line lines[3] = {{5, widgets::kGlueGold, 15}, {24, widgets::kFaceWhite, 12}, {38, kBannerGrey, 12}};
     for (uint32_t k = 0; k < 3; ++k) {
-        Node t = placed();
+        Node t = widgets::absolute_node();
         t.left = Val::px(0);
         t.top = Val::px(lines[k].top * b.s);
         widgets::outlined_text(b.commands, row, t, std::tuple<>(), widgets::GlueTextSpec{"", lines[k].colour, lines[k].size, false},
@@ -199,7 +166,7 @@ void row_button(SelectBuild& b, Entity frame, uint32_t i) {
 
 void frame_backing(SelectBuild& b, Entity frame) {
     if (b.art.tooltip_bg && b.art.glue_tooltip_edges) {
-        Node bg = placed();
+        Node bg = widgets::absolute_node();
         bg.left = Val::px(10 * b.s);
         bg.right = Val::px(5 * b.s);
         bg.top = Val::px(4 * b.s);
@@ -213,26 +180,26 @@ void frame_backing(SelectBuild& b, Entity frame) {
 
 void character_frame(SelectBuild& b, Entity canvas) {
     const std::string font(kSelectFont);
-    Node n = placed();
+    Node n = widgets::absolute_node();
     n.right = Val::px(5 * b.s);
     n.top = Val::px(15 * b.s);
     n.width = Val::px(260 * b.s);
     n.height = Val::px(642 * b.s);
     const Entity frame = b.under(canvas, n);
     frame_backing(b, frame);
-    Node banner = centred_bar();
+    Node banner = widgets::centred_row();
     banner.top = Val::px(10 * b.s);
     widgets::outlined_text(b.commands, b.under(frame, banner), Node{}, std::tuple<>(),
                            widgets::GlueTextSpec{"", kBannerGrey, 18, false}, font, b.s, RealmBanner{});
-    Node realm = centred_bar();
+    Node realm = widgets::centred_row();
     realm.top = Val::px(26 * b.s);
     widgets::glue_button(b.commands, b.under(frame, realm), b.art, font, SelectAction::of(SelectAction::Tag::ChangeRealm),
-                         caption(b.strings, "CHANGE_REALM", "Change Realm"), 135, 33, 1, b.s);
+                         glue_strings::text_or(b.strings, "CHANGE_REALM", "Change Realm"), 135, 33, 1, b.s);
     for (uint32_t i = 0; i < kRows; ++i) row_button(b, frame, i);
-    Node create = centred_bar();
+    Node create = widgets::centred_row();
     create.bottom = Val::px(15 * b.s);
     widgets::glue_button(b.commands, b.under(frame, create), b.art, font, SelectAction::of(SelectAction::Tag::CreateNew),
-                         caption(b.strings, "CREATE_NEW_CHARACTER", "Create New Character"), 190, 45, 1, b.s);
+                         glue_strings::text_or(b.strings, "CREATE_NEW_CHARACTER", "Create New Character"), 190, 45, 1, b.s);
 }
 
 // The preview shows nothing until a screen asks for a character again; written only when it showed one.
@@ -265,14 +232,14 @@ void spawn_screen(engine::Commands& commands, const portrait::PortraitImages* po
                             .spawn(CharSelectUi{s, art.button_up.has_value()}, engine::GlobalZIndex{kSelectZ}, full,
                                    engine::BackgroundColor{kSelectBackground})
                             .id();
-    Node layer = placed();
+    Node layer = widgets::absolute_node();
     layer.left = layer.top = Val::px(0);
     layer.width = layer.height = Val::percent(100);
     auto preview = commands.spawn(layer, SelectAction::of(SelectAction::Tag::ModelDrag), engine::Button{},
                                   engine::Interaction::None, engine::ChildOf{root});
     if (const engine::Handle<engine::Image>* glue_image = portraits ? portraits->image("glue") : nullptr)
-        preview.insert(picture(*glue_image));
-    Node canvas_node = placed();
+        preview.insert(widgets::white_image(*glue_image));
+    Node canvas_node = widgets::absolute_node();
     canvas_node.left = canvas_node.right = canvas_node.top = canvas_node.bottom = Val::px(0);
     const Entity canvas =
         commands.spawn(canvas_node, glue::GlueCanvas{}, engine::FocusPolicy::Pass, engine::ChildOf{root}).id();

@@ -110,6 +110,41 @@ engine::Node inset_px(float left, float right, float top, float bottom) {
     return n;
 }
 
+engine::Node absolute_node() {
+    engine::Node n;
+    n.position = engine::PositionType::Absolute;
+    return n;
+}
+
+engine::Node cover_node() {
+    engine::Node n = absolute_node();
+    n.left = n.top = engine::Val::px(0);
+    n.width = n.height = engine::Val::percent(100);
+    return n;
+}
+
+engine::Node sized_node(float width, float height) {
+    engine::Node n;
+    n.width = engine::Val::px(width);
+    n.height = engine::Val::px(height);
+    return n;
+}
+
+engine::Node centred_row() {
+    engine::Node n = absolute_node();
+    n.left = engine::Val::px(0);
+    n.width = engine::Val::percent(100);
+    n.justify = engine::JustifyContent::Center;
+    return n;
+}
+
+engine::ImageNode white_image(const engine::Handle<engine::Image>& image) {
+    engine::ImageNode node;
+    node.image = image;
+    node.colour = kFaceWhite;
+    return node;
+}
+
 engine::TextFont glue_font(const std::string& font, float size, float scale) {
     engine::TextFont f;
     f.font = font;

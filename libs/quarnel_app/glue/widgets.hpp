@@ -102,6 +102,14 @@ engine::TextFont glue_font(const std::string& font, float size, float scale);
 
 // An absolutely placed node at these pixel insets from its parent's edges.
 engine::Node inset_px(float left, float right, float top, float bottom);
+// An absolutely placed node; one that covers its parent; one of a fixed size; a full-width absolute
+// row whose children are centred horizontally.
+engine::Node absolute_node();
+engine::Node cover_node();
+engine::Node sized_node(float width, float height);
+engine::Node centred_row();
+// An image node showing the texture untinted.
+engine::ImageNode white_image(const engine::Handle<engine::Image>& image);
 
 // Adds each component of the tuple to the entity.
 template <class... C>

@@ -54,46 +54,6 @@ const engine::platform::Window* primary_of(glue::PrimaryWindows& windows) {
     return &std::get<0>(*windows.single());
 }
 
-std::string glue_text(const glue_strings::GlueStrings* strings, std::string_view key, std::string_view fallback) {
-    return strings ? strings->text(key, fallback) : std::string(fallback);
-}
-
-Node absolute() {
-    Node n;
-    n.position = engine::PositionType::Absolute;
-    return n;
-}
-
-Node cover() {
-    Node n = absolute();
-    n.left = n.top = Val::px(0);
-    n.width = n.height = Val::percent(100);
-    return n;
-}
-
-Node sized(float width, float height) {
-    Node n;
-    n.width = Val::px(width);
-    n.height = Val::px(height);
-    return n;
-}
-
-// A full-width absolute row whose children are centred horizontally.
-Node centred_row() {
-    Node n = absolute();
-    n.left = Val::px(0);
-    n.width = Val::percent(100);
-    n.justify = engine::JustifyContent::Center;
-    return n;
-}
-
-engine::ImageNode image_of(const engine::Handle<engine::Image>& image) {
-    engine::ImageNode node;
-    node.image = image;
-    node.colour = widgets::kFaceWhite;
-    return node;
-}
-
 // Everything spawn_screen's steps share.
 struct Build {
     engine::Commands& commands;
@@ -107,38 +67,38 @@ struct Build {
 
 void spawn_logos(Build& b, Entity canvas) {
     if (b.art.logo) {
-        Node n = sized(256 * b.s, 128 * b.s);
+        Node n = widgets::sized_node(256 * b.s, 128 * b.s);
         n.position = engine::PositionType::Absolute;
         n.left = Val::px(3 * b.s);
         n.top = Val::px(7 * b.s);
-        b.commands.spawn(image_of(*b.art.logo), n, engine::ChildOf{canvas});
+        b.commands.spawn(widgets::white_image(*b.art.logo), n, engine::ChildOf{canvas});
     }
     if (b.art.publisher_logo) {
-        Node row = centred_row();
+        Node row = widgets::centred_row();
         row.bottom = Val::px(8 * b.s);
         const Entity r = b.spawn_under(canvas, row);
-        b.commands.spawn(image_of(*b.art.publisher_logo), sized(100 * b.s, 100 * b.s), engine::ChildOf{r});
+        b.commands.spawn(widgets::white_image(*b.art.publisher_logo), widgets::sized_node(100 * b.s, 100 * b.s), engine::ChildOf{r});
     }
 }
 
 void spawn_notice_and_version(Build& b, Entity canvas) {
-    Node row = centred_row();
+    Node row = widgets::centred_row();
     row.bottom = Val::px(10 * b.s);
     const Entity r = b.spawn_under(canvas, row);
-    const std::string notice = glue_text(b.strings, disclaimer_key(), kDisclaimerFallback);
+    const std::string notice = glue_strings::text_or(b.strings, disclaimer_key(), kDisclaimerFallback);
     widgets::outlined_text(b.commands, r, Node{}, std::tuple<>(), b.gold(notice, 12), kTitleFont, b.s);
 
-    Node version = absolute();
+    Node version = widgets::absolute_node();
     version.left = Val::px(0);
     version.bottom = Val::px(10 * b.s);
-    const std::string line = version_line(glue_text(b.strings, "VERSION_TEMPLATE", "%s %s (%s) (%s)\n%s"));
+    const std::string line = version_line(glue_strings::text_or(b.strings, "VERSION_TEMPLATE", "%s %s (%s) (%s)\n%s"));
     // Laid out with wrapping, so that the template's line break stays one.
     widgets::outlined_text(b.commands, canvas, version, std::tuple<>(), widgets::GlueTextSpec{line, widgets::kGlueGold, 12, true},
                            kTitleFont, b.s);
 }
 
 void spawn_label(Build& b, Entity canvas, float bottom, std::string_view key, std::string_view fallback) {
-    Node n = absolute();
+    Node n = widgets::absolute_node();
     n.left = n.right = Val::px(0);
     n.bottom = Val::px(bottom * b.s);
     n.height = Val::px(64 * b.s);
@@ -146,7 +106,7 @@ void spawn_label(Build& b, Entity canvas, float bottom, std::string_view key, st
     n.justify = engine::JustifyContent::Center;
     n.align = engine::AlignItems::Center;
     const Entity label = b.spawn_under(canvas, n);
-    widgets::outlined_text(b.commands, label, Node{}, std::tuple<>(), b.gold(glue_text(b.strings, key, fallback), 15),
+    widgets::outlined_text(b.commands, label, Node{}, std::tuple<>(), b.gold(glue_strings::text_or(b.strings, key, fallback), 15),
                            kTitleFont, b.s);
 }
 
@@ -160,7 +120,7 @@ Entity nudged_slot(Build& b, Entity canvas, Node row) {
 
 template <class Marker>
 void spawn_field(Build& b, Entity canvas, float bottom, LoginAction::Value action, Marker marker) {
-    Node row = centred_row();
+    Node row = widgets::centred_row();
     row.bottom = Val::px(bottom * b.s);
     const Entity slot = nudged_slot(b, canvas, row);
     const edit_field::EditBox box =
@@ -177,20 +137,20 @@ void spawn_field(Build& b, Entity canvas, float bottom, LoginAction::Value actio
 }
 
 void spawn_buttons(Build& b, Entity canvas, bool realmlist_pinned) {
-    Node login_row = centred_row();
+    Node login_row = widgets::centred_row();
     login_row.top = Val::px(519 * b.s);
     const Entity login_slot = nudged_slot(b, canvas, login_row);
     widgets::glue_button(b.commands, login_slot, b.art, kTitleFont, LoginAction{LoginAction::Login},
-                         glue_text(b.strings, "LOGIN", "Login"), 170, 45, 0, b.s);
+                         glue_strings::text_or(b.strings, "LOGIN", "Login"), 170, 45, 0, b.s);
 
     auto corner = [&](float bottom) {
-        Node n = absolute();
+        Node n = widgets::absolute_node();
         n.right = Val::px(5 * b.s);
         n.bottom = Val::px(bottom * b.s);
         return b.spawn_under(canvas, n);
     };
     widgets::glue_button(b.commands, corner(29), b.art, kTitleFont, LoginAction{LoginAction::Quit},
-                         glue_text(b.strings, "QUIT", "Quit"), 150, 38, 1, b.s);
+                         glue_strings::text_or(b.strings, "QUIT", "Quit"), 150, 38, 1, b.s);
     const Entity realmlist = widgets::glue_button(b.commands, corner(147), b.art, kTitleFont,
                                                   LoginAction{LoginAction::RealmList}, "Realmlist", 150, 38, 1, b.s);
     if (realmlist_pinned) b.commands.entity(realmlist).insert(widgets::GlueDisabled{true});
@@ -208,7 +168,7 @@ std::string literal_markup(std::string_view text) {
 }
 
 void spawn_readout(Build& b, Entity canvas, const realmlist::Realmlist& realmlist) {
-    Node n = absolute();
+    Node n = widgets::absolute_node();
     n.right = Val::px(13 * b.s);
     n.top = Val::px(631 * b.s);
     const std::string shown = literal_markup(realmlist.address);
@@ -227,29 +187,29 @@ void spawn_box_face(Build& b, Entity box, bool remember) {
         return;
     }
     const glue::art::CheckboxArt& check = *b.art.check;
-    b.commands.entity(box).insert(image_of(check.up)).insert(widgets::ArtSwap{check.up, check.down});
-    b.commands.spawn(image_of(check.check), cover(), CheckMark{}, mark, engine::ChildOf{box});
+    b.commands.entity(box).insert(widgets::white_image(check.up)).insert(widgets::ArtSwap{check.up, check.down});
+    b.commands.spawn(widgets::white_image(check.check), widgets::cover_node(), CheckMark{}, mark, engine::ChildOf{box});
     if (check.highlight)
-        b.commands.spawn(engine::MaterialNode<glue::add_material::AddUiMaterial>{*check.highlight}, cover(), CheckHilight{},
+        b.commands.spawn(engine::MaterialNode<glue::add_material::AddUiMaterial>{*check.highlight}, widgets::cover_node(), CheckHilight{},
                          widgets::Hilight{}, engine::Visibility::Hidden, engine::ChildOf{box});
 }
 
 void spawn_remember(Build& b, Entity canvas, bool remember) {
-    Node row = absolute();
+    Node row = widgets::absolute_node();
     row.left = Val::px(17 * b.s);
     row.top = Val::px(653 * b.s);
     row.height = Val::px(20 * b.s);
     row.align = engine::AlignItems::Center;
     const Entity r = b.spawn_under(canvas, row);
     const Entity box = b.commands
-                           .spawn(sized(20 * b.s, 20 * b.s), LoginAction{LoginAction::Remember}, engine::Button{},
+                           .spawn(widgets::sized_node(20 * b.s, 20 * b.s), LoginAction{LoginAction::Remember}, engine::Button{},
                                   engine::Interaction::None, engine::ChildOf{r})
                            .id();
     spawn_box_face(b, box, remember);
 
     Node label;
     label.margin.left = Val::px(4 * b.s);
-    const std::string text = glue_text(b.strings, "SAVE_ACCOUNT_NAME", "Remember Account Name");
+    const std::string text = glue_strings::text_or(b.strings, "SAVE_ACCOUNT_NAME", "Remember Account Name");
     b.commands.spawn(engine::Text::plain(text, widgets::kGlueGold), widgets::glue_font(kTitleFont, 10, b.s),
                      engine::TextLayout{engine::Justify::Left, false},
                      engine::TextShadow{glm::vec2(b.s, b.s), widgets::kOutlineBlack}, label, engine::ChildOf{r});
@@ -299,8 +259,8 @@ void spawn_screen(engine::Commands& commands, const portrait::PortraitImages* po
                             .id();
     // The scene fills the whole window; the widgets sit on the canvas, which the toolkit narrows
     // to a centred band on very wide windows.
-    if (scene) commands.spawn(image_of(*scene), cover(), engine::ChildOf{root});
-    Node canvas_node = absolute();
+    if (scene) commands.spawn(widgets::white_image(*scene), widgets::cover_node(), engine::ChildOf{root});
+    Node canvas_node = widgets::absolute_node();
     canvas_node.left = canvas_node.right = canvas_node.top = canvas_node.bottom = Val::px(0);
     const Entity canvas =
         commands.spawn(canvas_node, glue::GlueCanvas{}, engine::FocusPolicy::Pass, engine::ChildOf{root}).id();
