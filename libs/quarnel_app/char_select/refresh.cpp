@@ -7,6 +7,7 @@
 #include "quarnel_app/area/area_table.hpp"
 #include "quarnel_app/glue_strings.hpp"
 #include "quarnel_app/net/state.hpp"
+#include "quarnel_app/npc_text/npc_text.hpp"
 #include "quarnel_app/portrait/glue_booth.hpp"
 
 namespace quarnel_app::char_select::refresh {
@@ -58,18 +59,8 @@ bool server_down(const ListSources& sources, const Roster& roster) {
 }  // namespace
 
 std::string_view class_name(uint8_t class_id) {
-    switch (class_id) {
-    case 1: return "Warrior";
-    case 2: return "Paladin";
-    case 3: return "Hunter";
-    case 4: return "Rogue";
-    case 5: return "Priest";
-    case 7: return "Shaman";
-    case 8: return "Mage";
-    case 9: return "Warlock";
-    case 11: return "Druid";
-    default: return "?";
-    }
+    const std::string_view name = npc_text::class_name(class_id);
+    return name.empty() ? "?" : name;
 }
 
 std::string level_line(const glue_strings::GlueStrings* strings, const Character& c) {
