@@ -212,6 +212,15 @@ float drag_yaw(float dx, const engine::platform::Window* window) {
     return dx * (kReferenceHeight / h) * kDragRadiansPerPixel;
 }
 
+ScreenStep screen_step(std::optional<BuiltScreen> built, bool art_ready, float scale, double elapsed_secs,
+                       double wait_secs) {
+    if (built) {
+        const bool late_art = art_ready && !built->art_ready;
+        return late_art || built->scale != scale ? ScreenStep::Rebuild : ScreenStep::Keep;
+    }
+    return art_ready || elapsed_secs > wait_secs ? ScreenStep::Build : ScreenStep::Wait;
+}
+
 void GluePlugin::build(engine::App& app) {
     namespace labels = engine::labels;
     app.add_plugin(engine::UiMaterialPlugin<add_material::AddUiMaterial>{});

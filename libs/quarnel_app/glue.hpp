@@ -110,6 +110,18 @@ void fit_glue_canvas(PrimaryWindows windows, engine::Query<engine::Mut<engine::N
 // window 768 logical pixels high, proportionally more on lower windows.
 float drag_yaw(float dx, const engine::platform::Window* window);
 
+// What a pre-game screen's builder does this frame. `built` is the standing tree's scale and whether
+// the panel art was there when it was built (none: no tree yet). A tree is rebuilt on any change of
+// the scale (exact comparison, so every height change rebuilds) and once when the art arrives late;
+// the first tree waits for the art until the application has run `wait_secs`.
+enum class ScreenStep : uint8_t { Wait, Keep, Build, Rebuild };
+struct BuiltScreen {
+    float scale = 1.0f;
+    bool art_ready = false;
+};
+[[nodiscard]] ScreenStep screen_step(std::optional<BuiltScreen> built, bool art_ready, float scale, double elapsed_secs,
+                                     double wait_secs = 1.0);
+
 struct GluePlugin final : engine::Plugin {
     std::string name() const override { return "quarnel_app::glue::GluePlugin"; }
     void build(engine::App& app) override;

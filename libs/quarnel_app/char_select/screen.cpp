@@ -214,12 +214,9 @@ void clear_select_preview(engine::ResMut<portrait::glue_booth::GluePreview>& pre
 }  // namespace
 
 SelectStep select_screen_step(const std::optional<CharSelectUi>& root, bool art_ready, float scale, double elapsed_secs) {
-    if (root) {
-        // Exact comparison: any change of the window's logical height gives a new scale and a new tree.
-        const bool late_art = art_ready && !root->art_ready;
-        return late_art || root->scale != scale ? SelectStep::Rebuild : SelectStep::Keep;
-    }
-    return art_ready || elapsed_secs > kSelectArtWaitSecs ? SelectStep::Build : SelectStep::Wait;
+    std::optional<glue::BuiltScreen> built;
+    if (root) built = glue::BuiltScreen{root->scale, root->art_ready};
+    return glue::screen_step(built, art_ready, scale, elapsed_secs, kSelectArtWaitSecs);
 }
 
 void spawn_screen(engine::Commands& commands, const portrait::PortraitImages* portraits, const glue::art::GlueArt& art,

@@ -90,7 +90,7 @@ struct RealmBanner {};
 inline constexpr std::string_view kSelectFont = "mpq://Fonts/FRIZQT__.ttf";
 
 // What materialize_screen does this frame with the root it found (none: no screen yet).
-enum class SelectStep : uint8_t { Wait, Keep, Build, Rebuild };
+using SelectStep = glue::ScreenStep;
 [[nodiscard]] SelectStep select_screen_step(const std::optional<CharSelectUi>& root, bool art_ready, float scale,
                                             double elapsed_secs);
 

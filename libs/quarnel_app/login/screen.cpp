@@ -236,12 +236,9 @@ std::string version_line(std::string_view template_text) {
 bool panel_art_ready(const glue::art::GlueArt& art) { return art.button_up.has_value(); }
 
 ScreenStep screen_step(const std::optional<LoginUi>& root, bool art_ready, float scale, double elapsed_secs) {
-    if (root) {
-        // Exact comparison: any change of the window's height gives a new scale and a new screen.
-        const bool late_art = art_ready && !root->art_ready;
-        return late_art || root->scale != scale ? ScreenStep::Rebuild : ScreenStep::Keep;
-    }
-    return art_ready || elapsed_secs > kArtWaitSecs ? ScreenStep::Build : ScreenStep::Wait;
+    std::optional<glue::BuiltScreen> built;
+    if (root) built = glue::BuiltScreen{root->scale, root->art_ready};
+    return glue::screen_step(built, art_ready, scale, elapsed_secs, kArtWaitSecs);
 }
 
 void spawn_screen(engine::Commands& commands, const portrait::PortraitImages* portraits, const glue::art::GlueArt& art,

@@ -83,7 +83,7 @@ inline constexpr std::string_view kDisclaimerFallback = "Copyright 2004-2006 the
 [[nodiscard]] bool panel_art_ready(const glue::art::GlueArt& art);
 
 // What materialize_screen does this frame with the root it found (none: no screen yet).
-enum class ScreenStep : uint8_t { Wait, Keep, Build, Rebuild };
+using ScreenStep = glue::ScreenStep;
 [[nodiscard]] ScreenStep screen_step(const std::optional<LoginUi>& root, bool art_ready, float scale,
                                      double elapsed_secs);
 

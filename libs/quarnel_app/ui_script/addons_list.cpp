@@ -166,18 +166,9 @@ EnableStore EnableStore::load(std::string_view realm, const std::vector<std::str
 }
 
 bool EnableStore::enabled_for(std::string_view addon, bool fallback, std::optional<std::string_view> character) const {
-    if (!character || characters.empty()) return fallback;
-    auto holder = std::ranges::find_if(characters, [&](const Character& c) { return ascii_iequals(c.name, *character); });
-    if (holder == characters.end()) return fallback;
-    auto flag_of = [&](const Character& c) -> const Flag* {
-        auto f = std::ranges::find_if(c.flags, [&](const Flag& x) { return ascii_iequals(x.addon, addon); });
-        return f == c.flags.end() ? nullptr : &*f;
-    };
-    if (const Flag* own = flag_of(*holder)) return own->enabled;
-    size_t on = 0, off = 0;
-    for (const Character& c : characters)
-        if (const Flag* f = flag_of(c)) ++(f->enabled ? on : off);
-    return agreed_flag(on, off, fallback);
+    std::vector<std::string> columns;
+    if (character) columns.emplace_back(*character);
+    return enabled_table(columns, {Query{addon, fallback}})[0][0];
 }
 
 std::vector<std::vector<bool>> EnableStore::enabled_table(const std::vector<std::string>& columns,

@@ -84,11 +84,7 @@ struct LoginApp {
         app.update();
     }
     void type(KeyCode code, std::optional<std::string> text = std::nullopt) {
-        engine::platform::KeyboardInput key;
-        key.code = code;
-        key.pressed = true;
-        key.text = std::move(text);
-        w.write(key);
+        w.write(login_requests::key_press(code, std::move(text)));
         frame();
     }
     void fill(std::string account, std::string password) {

@@ -23,6 +23,7 @@
 #include "quarnel_app/login/plugin.hpp"
 #include "quarnel_app/net/io/session.hpp"
 #include "quarnel_app/net/plugin.hpp"
+#include "quarnel_app/tests/login/sent_requests.hpp"
 #include "quarnel_app/tests/road_world.hpp"
 #include "quarnel_protocol/tests/fake_servers.hpp"
 #include "tests/fixtures/logon_packets.hpp"
@@ -97,11 +98,7 @@ struct LoginRoad {
         app.update();
     }
     void type(KeyCode code, std::optional<std::string> text = std::nullopt) {
-        engine::platform::KeyboardInput key;
-        key.code = code;
-        key.pressed = true;
-        key.text = std::move(text);
-        w.write(key);
+        w.write(login_requests::key_press(code, std::move(text)));
         frame();
     }
     void type_text(std::string_view text) {

@@ -59,6 +59,17 @@ const std::vector<std::string> kPanelButtons = {
     "Interface\\Glues\\Common\\Glue-Panel-Button-Up", "Interface\\Glues\\Common\\Glue-Panel-Button-Down",
     "Interface\\Glues\\Common\\Glue-Panel-Button-Disabled", "Interface\\Glues\\Common\\Glue-Panel-Button-Highlight"};
 
+// The screen's systems in their order, in Login only and before the glue drawing, as the login chain
+// runs them.
+engine::SystemConfigs screen_systems() {
+    return engine::group(engine::system<&materialize_screen>("materialize_screen"), engine::system<&refresh_boxes>("refresh_boxes"),
+                         engine::system<&refresh_checkbox>("refresh_checkbox"),
+                         engine::system<&refresh_realmlist>("refresh_realmlist"))
+        .chain()
+        .before(glue::GlueVisuals)
+        .run_if(engine::in_state(ClientState::Login));
+}
+
 // The glue plug-in over a primary window, the screen's systems chained in Login as the login
 // plug-in runs them, and a frame clock the test moves.
 struct ScreenApp {
@@ -83,13 +94,7 @@ struct ScreenApp {
             window = w.spawn(win, engine::platform::PrimaryWindow{});
         }
         app.init_state(ClientState::Login);
-        app.add_systems(engine::Update, engine::group(engine::system<&materialize_screen>("materialize_screen"),
-                                                      engine::system<&refresh_boxes>("refresh_boxes"),
-                                                      engine::system<&refresh_checkbox>("refresh_checkbox"),
-                                                      engine::system<&refresh_realmlist>("refresh_realmlist"))
-                                            .chain()
-                                            .before(glue::GlueVisuals)
-                                            .run_if(engine::in_state(ClientState::Login)));
+        app.add_systems(engine::Update, screen_systems());
         app.add_systems(engine::OnExit(ClientState::Login), engine::system<&exit_login>("exit_login"));
         app.add_systems(engine::Update, engine::system<&debug_login_shot>("debug_login_shot"));
         app.add_systems(engine::Last, engine::system("count_writes", [this](engine::Query<Entity, engine::Changed<engine::Text>> texts,
@@ -552,13 +557,7 @@ public:
         app.init_resource<portrait::glue_booth::GluePreview>();
         app.init_resource<Shots>();
         app.init_state(ClientState::Login);
-        app.add_systems(engine::Update, engine::group(engine::system<&materialize_screen>("materialize_screen"),
-                                                      engine::system<&refresh_boxes>("refresh_boxes"),
-                                                      engine::system<&refresh_checkbox>("refresh_checkbox"),
-                                                      engine::system<&refresh_realmlist>("refresh_realmlist"))
-                                            .chain()
-                                            .before(glue::GlueVisuals)
-                                            .run_if(engine::in_state(ClientState::Login)));
+        app.add_systems(engine::Update, screen_systems());
     }
     bool has_gpu() { return app.world().res<engine::render::RenderCaps>() != nullptr; }
 

@@ -1,11 +1,13 @@
-// The logon requests a login test's channel received so far, taken out in order.
+// What the login tests share: the logon requests their channel received so far, and a key press.
 #pragma once
 
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/core/channel.hpp"
+#include "engine/platform/input.hpp"
 #include "quarnel_app/net/io/session.hpp"
 
 namespace login_requests {
@@ -19,6 +21,15 @@ inline std::vector<quarnel_app::net::io::LoginRequest> take_sent(
         else
             break;
     return out;
+}
+
+// A press of `code` that typed `text`, if anything.
+inline engine::platform::KeyboardInput key_press(engine::platform::KeyCode code, std::optional<std::string> text) {
+    engine::platform::KeyboardInput key;
+    key.code = code;
+    key.pressed = true;
+    key.text = std::move(text);
+    return key;
 }
 
 }  // namespace login_requests
