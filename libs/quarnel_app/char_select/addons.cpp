@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "quarnel_app/char_select/roster.hpp"
 #include "quarnel_app/glue_strings.hpp"
 
 namespace quarnel_app::char_select::addons {
@@ -26,6 +27,13 @@ std::optional<bool>& any_installed_answer() {
 }
 
 }  // namespace
+
+void open_for_roster(AddonsPanel& panel, const Roster& roster) {
+    std::vector<std::string> names;
+    names.reserve(roster.characters.size());
+    for (const Character& c : roster.characters) names.push_back(c.name);
+    panel.open_for(roster.realm ? std::string_view(roster.realm->name) : std::string_view("Realm"), names);
+}
 
 void AddonsPanel::open_for(std::string_view realm, const std::vector<std::string>& names) {
     rows = ui_script::installed_rows();

@@ -19,6 +19,9 @@
 namespace quarnel_app::glue_strings {
 struct GlueStrings;
 }
+namespace quarnel_app::char_select {
+struct Roster;
+}
 
 namespace quarnel_app::char_select::addons {
 
@@ -91,6 +94,9 @@ private:
     // The character the current view edits; none for every character.
     [[nodiscard]] std::optional<std::string_view> edited_character() const;
 };
+
+// Opens the list for the roster's realm ("Realm" without one) and its characters in roster order.
+void open_for_roster(AddonsPanel& panel, const Roster& roster);
 
 // The status text of a verdict's reason token: the glue string "ADDON_<token>", else the built-in text.
 std::string status_label(const glue_strings::GlueStrings* strings, std::string_view token);

@@ -8,6 +8,7 @@
 #include "engine/ecs/commands.hpp"
 #include "quarnel_app/area/area_table.hpp"
 #include "quarnel_app/char_select/addons.hpp"
+#include "quarnel_app/char_select/delete_dialog.hpp"
 #include "quarnel_app/char_select/policy.hpp"
 #include "quarnel_app/char_select/refresh.hpp"
 #include "quarnel_app/char_select/screen.hpp"
@@ -115,6 +116,7 @@ void CharSelectPlugin::build(engine::App& app) {
     // The portrait part renders what this names; the screen writes it whether or not that part runs.
     app.init_resource<portrait::glue_booth::GluePreview>();
     app.init_resource<addons::AddonsPanel>();
+    app.init_resource<delete_dialog::DeleteDialog>();
     app.init_resource<ws::WorldLive>();
     app.add_message<net::CharListMessage>();
     app.add_message<net::EnteredWorldMessage>();
