@@ -5,9 +5,12 @@
 // Files:
 //   selection  the selection, the actions and markers, and the pure rules of the screen
 //   input      the input, turning, result and name-field systems
+//   refresh    the texts, icons, tints, highlights and scrolling that follow the selection
 //   plugin     this plug-in
 // Systems, in order (Update, CharCreate only): create_input, rotate_model, refresh_name_box,
 // create_result. On entering CharCreate: reset_selection_on_entry.
+// The refresh runs refresh_dynamic after rotate_model, then after refresh_name_box refresh_hover,
+// scroll_info, scroll_drive and scroll_visuals, all before create_result.
 #pragma once
 
 #include <string>
