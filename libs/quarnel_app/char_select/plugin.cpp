@@ -8,6 +8,7 @@
 #include "engine/ecs/commands.hpp"
 #include "quarnel_app/area/area_table.hpp"
 #include "quarnel_app/char_select/addons.hpp"
+#include "quarnel_app/char_select/addons_input.hpp"
 #include "quarnel_app/char_select/delete_dialog.hpp"
 #include "quarnel_app/char_select/policy.hpp"
 #include "quarnel_app/char_select/refresh.hpp"
@@ -19,6 +20,7 @@
 #include "quarnel_app/glue_strings.hpp"
 #include "quarnel_app/loading_screen.hpp"
 #include "quarnel_app/net/plugin.hpp"
+#include "quarnel_app/net/state.hpp"
 #include "quarnel_app/portrait/glue_booth.hpp"
 #include "quarnel_app/portrait/images.hpp"
 #include "quarnel_app/ui_sets.hpp"
@@ -145,6 +147,7 @@ void CharSelectPlugin::build(engine::App& app) {
     auto screen = engine::group(
         engine::system<&screen::materialize_screen>("quarnel_app::char_select::screen::materialize_screen"),
         engine::system<&glue::dialog::drive_glue_dialog>("quarnel_app::char_select::drive_glue_dialog"),
+        engine::system<&addons::drive_addons_panel>("quarnel_app::char_select::addons::drive_addons_panel"),
         engine::system<&refresh::refresh_list>("quarnel_app::char_select::refresh::refresh_list"),
         engine::system<&refresh::refresh_banner_and_buttons>("quarnel_app::char_select::refresh::refresh_banner_and_buttons"),
         engine::system<&refresh::feed_glue_preview>("quarnel_app::char_select::refresh::feed_glue_preview"));
