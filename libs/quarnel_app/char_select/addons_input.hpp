@@ -20,19 +20,12 @@
 #include "engine/ui/node.hpp"
 #include "quarnel_app/char_select/addons.hpp"
 #include "quarnel_app/char_select/addons_panel.hpp"
+#include "quarnel_app/cvars/store.hpp"
 #include "quarnel_app/glue.hpp"
+#include "quarnel_app/glue/art.hpp"
+#include "quarnel_app/glue_strings.hpp"
 #include "quarnel_app/sound/glue.hpp"
 #include "quarnel_app/ui_script_host.hpp"
-
-namespace quarnel_app::glue::art {
-struct GlueArt;
-}
-namespace quarnel_app::glue_strings {
-struct GlueStrings;
-}
-namespace quarnel_app::cvars {
-struct Cvars;
-}
 
 namespace quarnel_app::char_select::addons {
 
