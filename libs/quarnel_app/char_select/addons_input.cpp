@@ -113,6 +113,17 @@ void apply_drag(AddonsPanel& panel, std::optional<float> pointer, bool held, boo
     panel.dirty = true;
 }
 
+void leave_addons_panel(engine::Commands commands, engine::ResMut<AddonsPanel> panel) {
+    const AddonsPanel& seen = panel.get();
+    if (!seen.open && !seen.root) return;
+    AddonsPanel& p = panel.edit();
+    if (p.open) p.close();
+    if (p.root) despawn_tree(commands, *p.root);
+    p.root.reset();
+    p.tooltip.reset();
+    p.drag.reset();
+}
+
 std::optional<float> band_fraction(glm::dvec2 cursor, const engine::ComputedNode& node,
                                    const engine::UiGlobalTransform* drawn) {
     if (!(node.size.y > 0.0f)) return std::nullopt;

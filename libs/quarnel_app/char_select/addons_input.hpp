@@ -94,4 +94,8 @@ struct AddonsNodes {
 void drive_addons_panel(engine::Commands commands, engine::ResMut<AddonsPanel> panel, AddonsInputs in, AddonsNodes nodes,
                         engine::MessageWriter<sound::glue::GlueSound> sounds);
 
+// On leaving the character list: an open list closes without saving and its tree goes with the
+// screen, so that no layer is left over the next screen and the next visit starts closed.
+void leave_addons_panel(engine::Commands commands, engine::ResMut<AddonsPanel> panel);
+
 }  // namespace quarnel_app::char_select::addons

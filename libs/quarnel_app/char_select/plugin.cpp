@@ -135,6 +135,8 @@ void CharSelectPlugin::build(engine::App& app) {
                     engine::system<&clear_select_entry>("quarnel_app::char_select::clear_select_entry"));
     app.add_systems(engine::OnExit(ClientState::CharSelect),
                     engine::system<&screen::exit_select>("quarnel_app::char_select::exit_select"));
+    app.add_systems(engine::OnExit(ClientState::CharSelect),
+                    engine::system<&addons::leave_addons_panel>("quarnel_app::char_select::addons::leave_addons_panel"));
     auto policy = engine::group(
         engine::system<&apply_roster_policy>("quarnel_app::char_select::apply_roster_policy"),
         engine::system<&enter_on_connected>("quarnel_app::char_select::enter_on_connected"),

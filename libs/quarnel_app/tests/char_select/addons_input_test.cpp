@@ -16,8 +16,10 @@
 
 #include "engine/app/app.hpp"
 #include "engine/core/env.hpp"
+#include "engine/ecs/state.hpp"
 #include "engine/scene/hierarchy.hpp"
 #include "engine/ui/plugin.hpp"
+#include "quarnel_app/char_select/state.hpp"
 #include "quarnel_app/cvars/store.hpp"
 #include "quarnel_app/glue/art.hpp"
 #include "quarnel_app/glue/widgets.hpp"
@@ -418,6 +420,24 @@ TEST(AddonsInput, TogglesOfOneCharacterAreSavedToItsFileAlone) {
     d.frame();
     EXPECT_EQ(slurp(d.enable_path("Ann")), "Meter: disabled\nQuest: enabled\n");
     EXPECT_EQ(slurp(d.enable_path("Bob")), "Meter: enabled\n");
+}
+
+TEST(AddonsInput, LeavingTheCharacterListClosesTheListWithoutSaving) {
+    DriverApp d;
+    d.addon("Meter", "## Interface: 11200\n");
+    spit(d.enable_path("Ann"), "Meter: enabled\n");
+    const engine::ScheduleLabel leaving = engine::OnExit(ClientState::CharSelect);
+    d.app.add_systems(leaving, engine::system<&leave_addons_panel>("leave_addons_panel"));
+    d.open({"Ann"});
+    d.click(AddonsAction::toggle(0));
+    d.frame();
+    ASSERT_TRUE(d.panel().root);
+    const Entity root = *d.panel().root;
+    d.w.run_schedule(leaving);
+    EXPECT_FALSE(d.panel().open);
+    EXPECT_FALSE(d.w.alive(root));
+    EXPECT_FALSE(d.panel().root);
+    EXPECT_EQ(slurp(d.enable_path("Ann")), "Meter: enabled\n");
 }
 
 }  // namespace
