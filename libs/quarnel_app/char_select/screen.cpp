@@ -7,6 +7,7 @@
 #include "engine/core/time.hpp"
 
 #include "engine/scene/hierarchy.hpp"
+#include "quarnel_app/char_select/addons.hpp"
 #include "quarnel_app/char_select/delete_dialog.hpp"
 #include "quarnel_app/glue/art.hpp"
 #include "quarnel_app/glue/backdrop.hpp"
@@ -272,8 +273,8 @@ void materialize_screen(engine::Commands commands, engine::Query<engine::Entity,
         engine::despawn_recursive(tree);
     }
     const portrait::PortraitImages* portraits = art.portraits ? &(*art.portraits).get() : nullptr;
-    // The addon list is not read yet: the AddOns button stays away until it is.
-    spawn_screen(commands, portraits, glue_art, primary, strings ? &(*strings).get() : nullptr, false);
+    spawn_screen(commands, portraits, glue_art, primary, strings ? &(*strings).get() : nullptr,
+                 addons::AddonsPanel::any_installed());
 }
 
 void enter_select(engine::Option<engine::ResMut<portrait::glue_booth::GluePreview>> preview) {
