@@ -129,6 +129,7 @@ bool realm_list_open(engine::Res<Realms> realms) { return realms->is_open; }
 void RealmSelectPlugin::build(engine::App& app) {
     if (!app.world().has_resource<Realms>()) app.insert_resource(Realms{});
     app.add_message<net::RealmListMessage>();
+    app.add_message<net::CharListMessage>();
     app.add_message<sound::glue::GlueSound>();
     app.add_message<engine::platform::MouseWheel>();
     app.add_systems(engine::Startup, engine::system<&category::load_categories>("quarnel_app::realm_select::category::load_categories")

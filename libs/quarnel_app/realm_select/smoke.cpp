@@ -159,7 +159,7 @@ void walk_leg(Leg& l, float elapsed) {
 void debug_realm_smoke(engine::Local<Walk> walk, engine::MessageReader<net::CharListMessage> lists,
                        engine::Option<engine::Res<char_select::Roster>> roster,
                        engine::Option<engine::Res<engine::State<ClientState>>> client,
-                       engine::Option<engine::Res<net::RealmChoice>> channel, engine::Res<engine::FrameTime> clock,
+                       engine::Option<engine::Res<net::RealmChoice>> channel, engine::Option<engine::Res<engine::FrameTime>> clock,
                        engine::ResMut<Realms> realms, engine::MessageWriter<engine::AppExit> exit) {
     Walk& w = *walk;
     // Every list counts, from the program's start, whether or not the walk runs.
@@ -184,7 +184,7 @@ void debug_realm_smoke(engine::Local<Walk> walk, engine::MessageReader<net::Char
           exit,
           state_name(client),
           characters,
-          clock->elapsed_secs(),
+          clock ? (*clock)->elapsed_secs() : 0.0f,
           char_select,
           char_select && characters > 0,
           realms.get().is_open};

@@ -53,7 +53,7 @@ void fail(std::string_view text, engine::MessageWriter<engine::AppExit>& exit);
 void debug_realm_smoke(engine::Local<Walk> walk, engine::MessageReader<net::CharListMessage> lists,
                        engine::Option<engine::Res<char_select::Roster>> roster,
                        engine::Option<engine::Res<engine::State<char_select::ClientState>>> client,
-                       engine::Option<engine::Res<net::RealmChoice>> channel, engine::Res<engine::FrameTime> clock,
+                       engine::Option<engine::Res<net::RealmChoice>> channel, engine::Option<engine::Res<engine::FrameTime>> clock,
                        engine::ResMut<Realms> realms, engine::MessageWriter<engine::AppExit> exit);
 
 }  // namespace quarnel_app::realm_select::smoke
