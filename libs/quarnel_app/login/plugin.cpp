@@ -8,6 +8,7 @@
 #include "quarnel_app/glue/art.hpp"
 #include "quarnel_app/glue/dialog.hpp"
 #include "quarnel_app/glue_strings.hpp"
+#include "quarnel_app/login/driver.hpp"
 #include "quarnel_app/login/flow.hpp"
 #include "quarnel_app/login/form.hpp"
 #include "quarnel_app/login/intent.hpp"
@@ -66,6 +67,9 @@ void LoginPlugin::build(engine::App& app) {
             .before(glue::GlueVisuals);
     // The login driver's run joins the instruments here, before the shot.
     engine::SystemConfigs instruments = engine::system<&screen::debug_login_shot>("quarnel_app::login::screen::debug_login_shot");
+    instruments = engine::group(engine::system<&driver::debug_login_smoke>("quarnel_app::login::driver::debug_login_smoke"),
+                                std::move(instruments))
+                      .chain();
     app.add_systems(engine::Update, engine::group(std::move(policy), std::move(screen), std::move(instruments))
                                         .chain()
                                         .after(quarnel_world::schedule::WorldStage::Net)

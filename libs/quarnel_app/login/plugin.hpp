@@ -4,6 +4,7 @@
 //
 // Files:
 //   account    the remembered account name
+//   driver     the unattended login driver (QUARNEL_LOGIN_SMOKE)
 //   fail_text  the login screen's text for a failed logon
 //   flow       entering Login, the form's input, the caret, the dialog's answers, the roster step, the quit
 //   form       the form, the armed quit and the screen's action value

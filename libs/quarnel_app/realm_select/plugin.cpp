@@ -12,6 +12,7 @@
 #include "quarnel_app/realm_select/category.hpp"
 #include "quarnel_app/realm_select/input.hpp"
 #include "quarnel_app/realm_select/screen.hpp"
+#include "quarnel_app/realm_select/smoke.hpp"
 #include "quarnel_app/run_mode.hpp"
 #include "quarnel_app/sound/glue.hpp"
 #include "quarnel_assets/world_assets.hpp"
@@ -128,6 +129,7 @@ bool realm_list_open(engine::Res<Realms> realms) { return realms->is_open; }
 void RealmSelectPlugin::build(engine::App& app) {
     if (!app.world().has_resource<Realms>()) app.insert_resource(Realms{});
     app.add_message<net::RealmListMessage>();
+    app.add_message<net::CharListMessage>();
     app.add_message<sound::glue::GlueSound>();
     app.add_message<engine::platform::MouseWheel>();
     app.add_systems(engine::Startup, engine::system<&category::load_categories>("quarnel_app::realm_select::category::load_categories")
@@ -142,6 +144,7 @@ void RealmSelectPlugin::build(engine::App& app) {
     chain.push_back(engine::system<&apply_realm_policy>("quarnel_app::realm_select::apply_realm_policy"));
     chain.push_back(engine::system<&screen::drive_screen>("quarnel_app::realm_select::screen::drive_screen"));
     chain.push_back(engine::SystemConfigs(std::move(open)).chain().in_set(RealmListOpen));
+    chain.push_back(engine::system<&smoke::debug_realm_smoke>("quarnel_app::realm_select::smoke::debug_realm_smoke"));
     app.add_systems(engine::Update, engine::SystemConfigs(std::move(chain))
                                         .chain()
                                         .in_set(RealmListChain)

@@ -26,6 +26,8 @@ struct LogonAccount {
     quarnel_srp::testing::GmpServer srp;
     quarnel_srp::SessionKey key{};
     bool proof_matched = false;
+    // A wrong proof is answered with the refusal "incorrect password" (result 4) before the close.
+    bool refuse_wrong_proof = false;
 
     LogonAccount(std::string_view user, std::string_view pass)
         : verifier(quarnel_srp::password_verifier(*quarnel_srp::NormalizedString::create(user),
@@ -63,6 +65,7 @@ struct LogonAccount {
         const quarnel_srp::Digest expected =
             quarnel_srp::sha1({t, quarnel_srp::sha1({user_.bytes()}), salt, a, srp.public_key, key});
         proof_matched = expected == m1;
+        if (!proof_matched && refuse_wrong_proof) p.write(std::vector<uint8_t>{0x01, 0x04, 0x00, 0x00});
         if (!proof_matched) return false;
         if (!p.write(quarnel_fixtures::logon_proof_reply(quarnel_srp::sha1({a, m1, key})))) return false;
         auto request = p.read(5);
