@@ -2,6 +2,7 @@
 
 #include "engine/app/app.hpp"
 #include "quarnel_app/char_create/input.hpp"
+#include "quarnel_app/char_create/runs.hpp"
 #include "quarnel_app/ui_sets.hpp"
 #include "quarnel_world/schedule.hpp"
 
@@ -17,8 +18,12 @@ void CharCreatePlugin::build(engine::App& app) {
     app.add_message<engine::platform::KeyboardInput>();
     app.add_systems(engine::OnEnter(ClientState::CharCreate),
                     engine::system<&reset_selection_on_entry>("quarnel_app::char_create::reset_selection_on_entry"));
+    app.add_systems(engine::Update, engine::system<&runs::debug_enter>("quarnel_app::char_create::runs::debug_enter"));
     app.add_systems(engine::Update,
                     engine::group(engine::system<&create_input>("quarnel_app::char_create::create_input"),
+                                  engine::system<&runs::debug_auto_create>("quarnel_app::char_create::runs::debug_auto_create"),
+                                  engine::system<&runs::debug_pick>("quarnel_app::char_create::runs::debug_pick"),
+                                  engine::system<&runs::debug_shot>("quarnel_app::char_create::runs::debug_shot"),
                                   engine::system<&rotate_model>("quarnel_app::char_create::rotate_model"),
                                   engine::system<&refresh_name_box>("quarnel_app::char_create::refresh_name_box"),
                                   engine::system<&create_result>("quarnel_app::char_create::create_result"))

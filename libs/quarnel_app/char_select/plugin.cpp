@@ -11,6 +11,7 @@
 #include "quarnel_app/char_select/delete_dialog.hpp"
 #include "quarnel_app/char_select/policy.hpp"
 #include "quarnel_app/char_select/refresh.hpp"
+#include "quarnel_app/char_select/runs.hpp"
 #include "quarnel_app/char_select/screen.hpp"
 #include "quarnel_app/cvars/store.hpp"
 #include "quarnel_app/glue.hpp"
@@ -123,6 +124,7 @@ void CharSelectPlugin::build(engine::App& app) {
     app.add_message<net::LoggedOutMessage>();
     app.add_message<net::CharacterLoginFailedMessage>();
     app.add_message<net::DisconnectedMessage>();
+    app.add_message<engine::platform::WindowCloseRequested>();
     app.add_systems(engine::Update, engine::system<&publish_world_live>("quarnel_app::char_select::publish_world_live")
                                         .before(ws::WorldStage::Net));
     app.add_systems(engine::OnEnter(ClientState::CharSelect),
@@ -133,6 +135,8 @@ void CharSelectPlugin::build(engine::App& app) {
                     engine::system<&clear_select_entry>("quarnel_app::char_select::clear_select_entry"));
     app.add_systems(engine::OnExit(ClientState::CharSelect),
                     engine::system<&screen::exit_select>("quarnel_app::char_select::exit_select"));
+    app.add_systems(engine::Update, engine::system<&runs::debug_glue_roundtrip>("quarnel_app::char_select::runs::debug_glue_roundtrip"));
+    app.add_systems(engine::Update, engine::system<&runs::debug_logout_smoke>("quarnel_app::char_select::runs::debug_logout_smoke"));
     auto policy = engine::group(
         engine::system<&apply_roster_policy>("quarnel_app::char_select::apply_roster_policy"),
         engine::system<&enter_on_connected>("quarnel_app::char_select::enter_on_connected"),
@@ -144,10 +148,14 @@ void CharSelectPlugin::build(engine::App& app) {
     // instrument runs join this group at their places as they land.
     auto screen = engine::group(
         engine::system<&screen::materialize_screen>("quarnel_app::char_select::screen::materialize_screen"),
+        engine::system<&runs::debug_select_dialog>("quarnel_app::char_select::runs::debug_select_dialog"),
         engine::system<&glue::dialog::drive_glue_dialog>("quarnel_app::char_select::drive_glue_dialog"),
+        engine::system<&runs::debug_select_addons>("quarnel_app::char_select::runs::debug_select_addons"),
+        engine::system<&runs::debug_select_walk>("quarnel_app::char_select::runs::debug_select_walk"),
         engine::system<&refresh::refresh_list>("quarnel_app::char_select::refresh::refresh_list"),
         engine::system<&refresh::refresh_banner_and_buttons>("quarnel_app::char_select::refresh::refresh_banner_and_buttons"),
-        engine::system<&refresh::feed_glue_preview>("quarnel_app::char_select::refresh::feed_glue_preview"));
+        engine::system<&refresh::feed_glue_preview>("quarnel_app::char_select::refresh::feed_glue_preview"),
+        engine::system<&runs::debug_select_shot>("quarnel_app::char_select::runs::debug_select_shot"));
     app.add_systems(engine::Update,
                     engine::group(std::move(policy).chain(),
                                   std::move(screen)
