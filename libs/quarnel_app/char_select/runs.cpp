@@ -153,7 +153,7 @@ void debug_select_walk(engine::Local<WalkRun> run, engine::ResMut<Roster> roster
     if (now < *w.next_step) return;
     if (w.next_row < r.characters.size()) {
         const Character& c = r.characters[w.next_row];
-        engine::log::info("char select: WALK t={:.3} → row {} ({}, race {}, class {})", now, w.next_row, c.name,
+        engine::log::info("char select: WALK t={:.3f} → row {} ({}, race {}, class {})", now, w.next_row, c.name,
                           c.race, c.class_);
         roster.edit().assign_selection(w.next_row);
         w.next_row += 1;
@@ -165,7 +165,7 @@ void debug_select_walk(engine::Local<WalkRun> run, engine::ResMut<Roster> roster
     if (!w.setting->entry) return;
     const Character* chosen = r.selected_character();
     if (!chosen) return;
-    engine::log::info("char select: WALK t={:.3} → ENTER WORLD as {}", now, chosen->name);
+    engine::log::info("char select: WALK t={:.3f} → ENTER WORLD as {}", now, chosen->name);
     const uint64_t guid = chosen->guid;
     send_pick(roster.edit(), pick ? &(*pick).bypass_change_detection() : nullptr, guid);
 }

@@ -198,6 +198,9 @@ TEST(SelectRuns, TheWalkStepsThroughTheRowsAndEntersOnlyWithAnEntryDelay) {
             EXPECT_EQ(seen[i].row, c.steps[i].row) << what << " step " << i;
         }
         EXPECT_EQ(entered, c.entered_at) << what;
+        if (c.entered_at) {
+            EXPECT_GE(quarnel_fixtures::log_lines_with("char select: WALK t=12.250 → ENTER WORLD as Cyd"), 1u);
+        }
         EXPECT_EQ(t.roster().pending, c.entered_at ? std::optional<uint64_t>(13) : std::nullopt) << what;
     }
 }
