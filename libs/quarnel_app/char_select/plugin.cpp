@@ -19,6 +19,7 @@
 #include "quarnel_app/glue_strings.hpp"
 #include "quarnel_app/loading_screen.hpp"
 #include "quarnel_app/net/plugin.hpp"
+#include "quarnel_app/net/state.hpp"
 #include "quarnel_app/portrait/glue_booth.hpp"
 #include "quarnel_app/portrait/images.hpp"
 #include "quarnel_app/ui_sets.hpp"
