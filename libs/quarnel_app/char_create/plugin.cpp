@@ -2,6 +2,7 @@
 
 #include "engine/app/app.hpp"
 #include "quarnel_app/char_create/input.hpp"
+#include "quarnel_app/char_create/refresh.hpp"
 #include "quarnel_app/char_create/screen.hpp"
 #include "quarnel_app/glue/art.hpp"
 #include "quarnel_app/portrait/images.hpp"
@@ -19,6 +20,7 @@ void CharCreatePlugin::build(engine::App& app) {
     app.add_message<net::CharActionResultMessage>();
     app.add_message<sound::glue::GlueSound>();
     app.add_message<engine::platform::KeyboardInput>();
+    app.add_message<engine::platform::MouseWheel>();
     app.add_systems(engine::OnEnter(ClientState::CharCreate),
                     engine::system<&enter_create>("quarnel_app::char_create::enter_create"));
     app.add_systems(engine::OnExit(ClientState::CharCreate),
@@ -27,7 +29,12 @@ void CharCreatePlugin::build(engine::App& app) {
                     engine::group(engine::system<&rescale_screen>("quarnel_app::char_create::rescale_screen"),
                                   engine::system<&create_input>("quarnel_app::char_create::create_input"),
                                   engine::system<&rotate_model>("quarnel_app::char_create::rotate_model"),
+                                  engine::system<&refresh_dynamic>("quarnel_app::char_create::refresh_dynamic"),
                                   engine::system<&refresh_name_box>("quarnel_app::char_create::refresh_name_box"),
+                                  engine::system<&refresh_hover>("quarnel_app::char_create::refresh_hover"),
+                                  engine::system<&scroll_info>("quarnel_app::char_create::scroll_info"),
+                                  engine::system<&scroll_drive>("quarnel_app::char_create::scroll_drive"),
+                                  engine::system<&scroll_visuals>("quarnel_app::char_create::scroll_visuals"),
                                   engine::system<&create_result>("quarnel_app::char_create::create_result"))
                         .chain()
                         .run_if(engine::in_state(ClientState::CharCreate))

@@ -8,9 +8,11 @@
 //   input      the input, turning, result and name-field systems
 //   screen     the screen's tree: its building, rebuilding and removal
 //   panels     the information panels on the right of the screen
+//   refresh    the texts, icons, tints, highlights and scrolling that follow the selection
 //   plugin     this plug-in
 // Systems, in order (Update, CharCreate only): rescale_screen, create_input, rotate_model,
-// refresh_name_box, create_result. On entering CharCreate: enter_create; on leaving: exit_create.
+// refresh_dynamic, refresh_name_box, refresh_hover, scroll_info, scroll_drive, scroll_visuals,
+// create_result. On entering CharCreate: enter_create; on leaving: exit_create.
 #pragma once
 
 #include <string>
