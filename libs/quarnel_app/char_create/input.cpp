@@ -225,15 +225,11 @@ void refresh_name_box(engine::Res<CreateSelection> selection, NameParts parts) {
     glue::edit_field::paint_glue_field(selection->name_box, true, parts);
 }
 
-void reset_selection_on_entry(engine::ResMut<CreateSelection> selection,
-                              engine::Option<engine::Res<entities::CharCreate>> catalog,
-                              engine::Option<engine::ResMut<booth::GluePreview>> preview) {
-    CreateSelection& s = selection.edit();
-    s.reset(catalog_of(catalog));
+void reset_selection_on_entry(CreateSelection& selection, const Catalog* catalog, booth::GluePreview* preview) {
+    selection.reset(catalog);
     if (!preview) return;
-    booth::GluePreview& p = (*preview).edit();
-    point_preview(p, s);
-    p.yaw = kStartYaw;
+    point_preview(*preview, selection);
+    preview->yaw = kStartYaw;
 }
 
 }  // namespace quarnel_app::char_create

@@ -111,10 +111,9 @@ using NameParts = engine::Query<const glue::edit_field::GlueFieldPart&, engine::
 // Paints the name field from the name box, always focused.
 void refresh_name_box(engine::Res<CreateSelection> selection, NameParts parts);
 
-// Entering the screen: the selection is reset and the preview shows the race's scene and the bare
-// look, turned to the starting yaw.
-void reset_selection_on_entry(engine::ResMut<CreateSelection> selection,
-                              engine::Option<engine::Res<entities::CharCreate>> catalog,
-                              engine::Option<engine::ResMut<portrait::glue_booth::GluePreview>> preview);
+// Entering the screen: the selection is reset and the preview (when there is one) shows the race's
+// scene and the bare look, turned to the starting yaw.
+void reset_selection_on_entry(CreateSelection& selection, const Catalog* catalog,
+                              portrait::glue_booth::GluePreview* preview);
 
 }  // namespace quarnel_app::char_create

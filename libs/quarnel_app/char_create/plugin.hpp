@@ -1,13 +1,18 @@
-// The character-creation screen's plug-in: the selection resource, the reset on entering the
-// screen, and the chain of the screen's input, model turning, name field and create results, run
-// while the client state is CharCreate between the network stage and the glue drawing.
+// The character-creation screen's plug-in: the selection resource, the screen built on entering
+// the state (after the reset of the choice) and removed on leaving it, and the chain of the
+// screen's rebuild on a new scale, input, model turning, name field and create results, run while
+// the client state is CharCreate between the network stage and the glue drawing.
 //
 // Files:
 //   selection  the selection, the actions and markers, and the pure rules of the screen
 //   input      the input, turning, result and name-field systems
+//   screen     the screen's tree: its building, rebuilding and removal
+//   panels     the information panels on the right of the screen
+//   refresh    the texts, icons, tints, highlights and scrolling that follow the selection
 //   plugin     this plug-in
-// Systems, in order (Update, CharCreate only): create_input, rotate_model, refresh_name_box,
-// create_result. On entering CharCreate: reset_selection_on_entry.
+// Systems, in order (Update, CharCreate only): rescale_screen, create_input, rotate_model,
+// refresh_dynamic, refresh_name_box, refresh_hover, scroll_info, scroll_drive, scroll_visuals,
+// create_result. On entering CharCreate: enter_create; on leaving: exit_create.
 #pragma once
 
 #include <string>

@@ -9,6 +9,7 @@
 #include "quarnel_app/area/area_table.hpp"
 #include "quarnel_app/char_select/addons.hpp"
 #include "quarnel_app/char_select/delete_dialog.hpp"
+#include "quarnel_app/char_select/input.hpp"
 #include "quarnel_app/char_select/policy.hpp"
 #include "quarnel_app/char_select/refresh.hpp"
 #include "quarnel_app/char_select/runs.hpp"
@@ -125,6 +126,8 @@ void CharSelectPlugin::build(engine::App& app) {
     app.add_message<net::LoggedOutMessage>();
     app.add_message<net::CharacterLoginFailedMessage>();
     app.add_message<net::DisconnectedMessage>();
+    app.add_message<net::CharActionResultMessage>();
+    app.add_message<engine::platform::KeyboardInput>();
     app.add_message<engine::platform::WindowCloseRequested>();
     app.add_systems(engine::Update, engine::system<&publish_world_live>("quarnel_app::char_select::publish_world_live")
                                         .before(ws::WorldStage::Net));
@@ -149,7 +152,11 @@ void CharSelectPlugin::build(engine::App& app) {
     // instrument runs join this group at their places as they land.
     auto screen = engine::group(
         engine::system<&screen::materialize_screen>("quarnel_app::char_select::screen::materialize_screen"),
+        engine::system<&input::select_input>("quarnel_app::char_select::input::select_input"),
+        engine::system<&input::rotate_model>("quarnel_app::char_select::input::rotate_model"),
         engine::system<&runs::debug_select_dialog>("quarnel_app::char_select::runs::debug_select_dialog"),
+        engine::system<&delete_dialog::drive_delete_dialog>("quarnel_app::char_select::delete_dialog::drive_delete_dialog"),
+        engine::system<&delete_dialog::delete_result>("quarnel_app::char_select::delete_dialog::delete_result"),
         engine::system<&glue::dialog::drive_glue_dialog>("quarnel_app::char_select::drive_glue_dialog"),
         engine::system<&runs::debug_select_addons>("quarnel_app::char_select::runs::debug_select_addons"),
         engine::system<&runs::debug_select_walk>("quarnel_app::char_select::runs::debug_select_walk"),

@@ -7,6 +7,7 @@
 #include "engine/core/time.hpp"
 
 #include "engine/scene/hierarchy.hpp"
+#include "quarnel_app/char_select/delete_dialog.hpp"
 #include "quarnel_app/glue/art.hpp"
 #include "quarnel_app/glue/backdrop.hpp"
 #include "quarnel_app/glue/dialog.hpp"
@@ -289,10 +290,21 @@ void hide_under_world_cover(engine::Option<engine::Res<loading_screen::LoadingSc
 void exit_select(engine::Commands commands, engine::Query<engine::Entity, engine::With<CharSelectUi>> roots,
                  engine::Option<engine::ResMut<portrait::glue_booth::GluePreview>> preview,
                  engine::Option<engine::ResMut<glue::dialog::GlueDialog>> dialog,
-                 engine::MessageReader<net::DisconnectedMessage> disconnects) {
+                 engine::MessageReader<net::DisconnectedMessage> disconnects,
+                 engine::Option<engine::ResMut<delete_dialog::DeleteDialog>> deletion) {
     for (auto [e] : roots) {
         auto tree = commands.entity(e);
         engine::despawn_recursive(tree);
+    }
+    // The delete confirmation's tree stands beside the screen's: both go, and the dialog closes.
+    if (deletion && ((*deletion).get().open || (*deletion).get().root)) {
+        delete_dialog::DeleteDialog& d = (*deletion).edit();
+        if (d.root) {
+            auto tree = commands.entity(*d.root);
+            engine::despawn_recursive(tree);
+        }
+        d.root.reset();
+        d.close();
     }
     if (preview) clear_select_preview(*preview);
     bool lost_connection = false;

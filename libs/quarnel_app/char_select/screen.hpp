@@ -14,6 +14,7 @@
 #include "engine/ecs/system_param.hpp"
 #include "engine/render/image.hpp"
 #include "engine/scene/visibility.hpp"
+#include "quarnel_app/char_select/delete_dialog.hpp"
 #include "quarnel_app/glue.hpp"
 #include "quarnel_app/glue/add_material.hpp"
 
@@ -132,9 +133,11 @@ void hide_under_world_cover(engine::Option<engine::Res<loading_screen::LoadingSc
 
 // On leaving the character list: the tree goes, the preview shows nothing and an open glue dialog
 // is dismissed, except the error box a lost connection opened on the way back to the login screen.
+// The delete confirmation closes and its tree goes too.
 void exit_select(engine::Commands commands, engine::Query<engine::Entity, engine::With<CharSelectUi>> roots,
                  engine::Option<engine::ResMut<portrait::glue_booth::GluePreview>> preview,
                  engine::Option<engine::ResMut<glue::dialog::GlueDialog>> dialog,
-                 engine::MessageReader<net::DisconnectedMessage> disconnects);
+                 engine::MessageReader<net::DisconnectedMessage> disconnects,
+                 engine::Option<engine::ResMut<delete_dialog::DeleteDialog>> deletion);
 
 }  // namespace quarnel_app::char_select::screen
