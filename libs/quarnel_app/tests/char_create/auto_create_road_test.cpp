@@ -1,7 +1,8 @@
 // The online client as a process, driven by its creation instruments against a logon and a world
 // server on loopback: logged in through the environment's account, it finds an empty character
 // list, moves on to character creation by itself and sends the create request for the name it was
-// given, which the world server receives.
+// given, which the world server receives; the server's success brings the client back for the list
+// that holds the new character.
 #if defined(QUARNEL_QUARNEL_EXE)
 
 #include <fcntl.h>
@@ -29,12 +30,14 @@ using quarnel_app_test::slurp;
 using quarnel_app_test::TempDir;
 using Bytes = std::vector<uint8_t>;
 
-constexpr uint16_t kCharEnum = 0x037, kCharCreate = 0x036, kCharEnumAnswer = 0x03B;
+namespace fx = quarnel_fixtures::world;
 
-// The body of the first create request the world server read, once it came.
+// The first create request the world server read, and whether the client then asked for the list
+// again.
 struct Recorded {
     std::mutex mutex;
     std::optional<Bytes> create;
+    bool listed_again = false;
 };
 
 // Starts the client with `vars` set (and its errors in `err`), waits until `done` holds or the time
@@ -70,19 +73,23 @@ TEST(CreateRunRoad, TheClientSendsTheCreateRequestForTheGivenName) {
     Recorded recorded;
     road_test::LoopbackServers servers([&](quarnel_protocol::testing::Peer& peer) {
         quarnel_protocol::testing::WorldPeer s{peer, servers.key.get(), {}, {}};
-        if (!s.handshake() || !s.expect(kCharEnum)) return false;
-        s.send(kCharEnumAnswer, quarnel_fixtures::world::char_enum({}));
+        if (!s.handshake() || !s.expect(fx::kCharEnumRequestOpcode)) return false;
+        s.send(fx::kCharEnumOpcode, fx::char_enum({}));
         // The request comes about nine seconds later; each read gives up after five quiet seconds,
         // so the server reads again until its own time is up.
         const auto give_up = std::chrono::steady_clock::now() + 40s;
-        while (std::chrono::steady_clock::now() < give_up) {
-            if (auto body = s.expect(kCharCreate)) {
-                std::lock_guard lock(recorded.mutex);
-                recorded.create = std::move(*body);
-                break;
-            }
-            std::this_thread::sleep_for(10ms);
+        std::optional<Bytes> create;
+        while (!create && std::chrono::steady_clock::now() < give_up) {
+            create = s.expect(fx::kCharCreateOpcode);
+            if (!create) std::this_thread::sleep_for(10ms);
         }
+        if (!create) return false;
+        s.send(fx::kCharCreateResultOpcode, fx::char_action_result(fx::kCreateSuccess));
+        const bool again = s.expect(fx::kCharEnumRequestOpcode).has_value();
+        if (again) s.send(fx::kCharEnumOpcode, fx::char_enum({{.guid = 0x100, .name = "Zed", .race = 2, .class_ = 3}}));
+        std::lock_guard lock(recorded.mutex);
+        recorded.create = std::move(create);
+        recorded.listed_again = again;
         return false;
     });
     TempDir home, data, io;
@@ -107,10 +114,12 @@ TEST(CreateRunRoad, TheClientSendsTheCreateRequestForTheGivenName) {
     EXPECT_EQ(status, 0) << log;
     std::lock_guard lock(recorded.mutex);
     ASSERT_TRUE(recorded.create) << log;
-    // The name NUL-terminated; race, class, gender and the five look indices; no outfit. Without an
-    // installation there is no catalog: every class is open to the Orc, every look count is 1.
-    const Bytes expected = {'Z', 'e', 'd', 0, 2, 3, 1, 0, 0, 0, 0, 0, 0};
-    EXPECT_EQ(*recorded.create, expected) << log;
+    // Without an installation there is no catalog: every class is open to the Orc, every look count
+    // is 1.
+    EXPECT_EQ(fx::parse_char_create(*recorded.create),
+              (fx::CharCreateFields{.name = "Zed", .race = 2, .class_ = 3, .gender = 1, .look = {}, .outfit = 0}))
+        << log;
+    EXPECT_TRUE(recorded.listed_again) << log;
     EXPECT_NE(log.find("char create: auto-create fired for \"Zed\""), std::string::npos) << log;
 }
 
