@@ -3,6 +3,7 @@
 #include "engine/app/app.hpp"
 #include "quarnel_app/char_create/input.hpp"
 #include "quarnel_app/char_create/refresh.hpp"
+#include "quarnel_app/char_create/runs.hpp"
 #include "quarnel_app/char_create/screen.hpp"
 #include "quarnel_app/glue/art.hpp"
 #include "quarnel_app/portrait/images.hpp"
@@ -25,9 +26,13 @@ void CharCreatePlugin::build(engine::App& app) {
                     engine::system<&enter_create>("quarnel_app::char_create::enter_create"));
     app.add_systems(engine::OnExit(ClientState::CharCreate),
                     engine::system<&exit_create>("quarnel_app::char_create::exit_create"));
+    app.add_systems(engine::Update, engine::system<&runs::debug_enter>("quarnel_app::char_create::runs::debug_enter"));
     app.add_systems(engine::Update,
                     engine::group(engine::system<&rescale_screen>("quarnel_app::char_create::rescale_screen"),
                                   engine::system<&create_input>("quarnel_app::char_create::create_input"),
+                                  engine::system<&runs::debug_auto_create>("quarnel_app::char_create::runs::debug_auto_create"),
+                                  engine::system<&runs::debug_pick>("quarnel_app::char_create::runs::debug_pick"),
+                                  engine::system<&runs::debug_shot>("quarnel_app::char_create::runs::debug_shot"),
                                   engine::system<&rotate_model>("quarnel_app::char_create::rotate_model"),
                                   engine::system<&refresh_dynamic>("quarnel_app::char_create::refresh_dynamic"),
                                   engine::system<&refresh_name_box>("quarnel_app::char_create::refresh_name_box"),

@@ -9,10 +9,12 @@
 //   screen     the screen's tree: its building, rebuilding and removal
 //   panels     the information panels on the right of the screen
 //   refresh    the texts, icons, tints, highlights and scrolling that follow the selection
+//   runs       the unattended runs switched on by the environment
 //   plugin     this plug-in
-// Systems, in order (Update, CharCreate only): rescale_screen, create_input, rotate_model,
-// refresh_dynamic, refresh_name_box, refresh_hover, scroll_info, scroll_drive, scroll_visuals,
-// create_result. On entering CharCreate: enter_create; on leaving: exit_create.
+// Systems, in order (Update, CharCreate only): rescale_screen, create_input, debug_auto_create,
+// debug_pick, debug_shot, rotate_model, refresh_dynamic, refresh_name_box, refresh_hover,
+// scroll_info, scroll_drive, scroll_visuals, create_result; debug_enter in every state. On
+// entering CharCreate: enter_create; on leaving: exit_create.
 #pragma once
 
 #include <string>

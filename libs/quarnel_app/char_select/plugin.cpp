@@ -13,6 +13,7 @@
 #include "quarnel_app/char_select/input.hpp"
 #include "quarnel_app/char_select/policy.hpp"
 #include "quarnel_app/char_select/refresh.hpp"
+#include "quarnel_app/char_select/runs.hpp"
 #include "quarnel_app/char_select/screen.hpp"
 #include "quarnel_app/cvars/store.hpp"
 #include "quarnel_app/glue.hpp"
@@ -128,6 +129,7 @@ void CharSelectPlugin::build(engine::App& app) {
     app.add_message<net::DisconnectedMessage>();
     app.add_message<net::CharActionResultMessage>();
     app.add_message<engine::platform::KeyboardInput>();
+    app.add_message<engine::platform::WindowCloseRequested>();
     app.add_systems(engine::Update, engine::system<&publish_world_live>("quarnel_app::char_select::publish_world_live")
                                         .before(ws::WorldStage::Net));
     app.add_systems(engine::OnEnter(ClientState::CharSelect),
@@ -140,6 +142,8 @@ void CharSelectPlugin::build(engine::App& app) {
                     engine::system<&screen::exit_select>("quarnel_app::char_select::exit_select"));
     app.add_systems(engine::OnExit(ClientState::CharSelect),
                     engine::system<&addons::leave_addons_panel>("quarnel_app::char_select::addons::leave_addons_panel"));
+    app.add_systems(engine::Update, engine::system<&runs::debug_glue_roundtrip>("quarnel_app::char_select::runs::debug_glue_roundtrip"));
+    app.add_systems(engine::Update, engine::system<&runs::debug_logout_smoke>("quarnel_app::char_select::runs::debug_logout_smoke"));
     auto policy = engine::group(
         engine::system<&apply_roster_policy>("quarnel_app::char_select::apply_roster_policy"),
         engine::system<&enter_on_connected>("quarnel_app::char_select::enter_on_connected"),
@@ -147,19 +151,23 @@ void CharSelectPlugin::build(engine::App& app) {
         engine::system<&back_on_login_refused>("quarnel_app::char_select::back_on_login_refused"),
         engine::system<&back_on_disconnect>("quarnel_app::char_select::back_on_disconnect"),
         engine::system<&persist_last_character>("quarnel_app::char_select::persist_last_character"));
-    // The screen is drawn with the glue toolkit; the input, the delete dialog, the addon list and the
-    // instrument runs join this group at their places as they land.
+    // The screen is drawn with the glue toolkit; its input, the delete confirmation, the addon list
+    // and the unattended runs work between the build and the refresh.
     auto screen = engine::group(
         engine::system<&screen::materialize_screen>("quarnel_app::char_select::screen::materialize_screen"),
         engine::system<&input::select_input>("quarnel_app::char_select::input::select_input"),
         engine::system<&input::rotate_model>("quarnel_app::char_select::input::rotate_model"),
+        engine::system<&runs::debug_select_dialog>("quarnel_app::char_select::runs::debug_select_dialog"),
         engine::system<&delete_dialog::drive_delete_dialog>("quarnel_app::char_select::delete_dialog::drive_delete_dialog"),
         engine::system<&delete_dialog::delete_result>("quarnel_app::char_select::delete_dialog::delete_result"),
         engine::system<&glue::dialog::drive_glue_dialog>("quarnel_app::char_select::drive_glue_dialog"),
+        engine::system<&runs::debug_select_addons>("quarnel_app::char_select::runs::debug_select_addons"),
+        engine::system<&runs::debug_select_walk>("quarnel_app::char_select::runs::debug_select_walk"),
         engine::system<&addons::drive_addons_panel>("quarnel_app::char_select::addons::drive_addons_panel"),
         engine::system<&refresh::refresh_list>("quarnel_app::char_select::refresh::refresh_list"),
         engine::system<&refresh::refresh_banner_and_buttons>("quarnel_app::char_select::refresh::refresh_banner_and_buttons"),
-        engine::system<&refresh::feed_glue_preview>("quarnel_app::char_select::refresh::feed_glue_preview"));
+        engine::system<&refresh::feed_glue_preview>("quarnel_app::char_select::refresh::feed_glue_preview"),
+        engine::system<&runs::debug_select_shot>("quarnel_app::char_select::runs::debug_select_shot"));
     app.add_systems(engine::Update,
                     engine::group(std::move(policy).chain(),
                                   std::move(screen)

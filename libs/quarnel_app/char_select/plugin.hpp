@@ -11,12 +11,18 @@
 //   policy   what an arriving character list does to the roster; the remembered row
 //   input    the screen's clicks and keys (select_input) and the model's turning (rotate_model)
 //   delete_dialog  the delete confirmation (drive_delete_dialog) and the delete results (delete_result)
+//   addons, addons_panel, addons_input  the addon list: its model, its tree and its driver
+//   runs     the unattended runs switched on by the environment
 //   plugin   this plug-in and the transitions
 // Systems, in order (Update): publish_world_live before the network stage; after it one chain:
 // group A in every state (apply_roster_policy, enter_on_connected, back_on_logout,
 // back_on_login_refused, back_on_disconnect, persist_last_character), then group B while the state
-// is CharSelect, between the interface input and the glue drawing (drive_glue_dialog). On entering
-// CharSelect stamp_select_entry, on leaving it clear_select_entry.
+// is CharSelect, between the interface input and the glue drawing (materialize_screen, select_input,
+// rotate_model, debug_select_dialog, drive_delete_dialog, delete_result, drive_glue_dialog,
+// debug_select_addons, debug_select_walk, drive_addons_panel, refresh_list,
+// refresh_banner_and_buttons, feed_glue_preview, debug_select_shot). In every state:
+// debug_glue_roundtrip, debug_logout_smoke. On entering CharSelect stamp_select_entry and
+// enter_select, on leaving it clear_select_entry, exit_select and leave_addons_panel.
 #pragma once
 
 #include <cstdint>

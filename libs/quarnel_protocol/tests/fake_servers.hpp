@@ -1,10 +1,15 @@
 // Server sides for end-to-end tests over loopback: the logon server's SRP6 answers for one account
 // (computed with GMP, independently of the client), and the world server's header cipher and
-// session handshake. Both run inside a FakeLogonServer script.
+// session handshake, and the world server of the character screen, whose roster changes with the
+// client's create and delete requests. All run inside a FakeLogonServer script.
 #pragma once
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -119,6 +124,117 @@ struct WorldPeer {
         dec.emplace(key);
         return send(0x1EE, quarnel_fixtures::world::auth_response(0x0C));
     }
+};
+
+// The world server's character screen on one connection: it answers the list, create and delete
+// requests over a roster that the successes change (a created character is appended with the next
+// free GUID, a deleted one leaves), records what was asked, and ends when the client asks to log a
+// character in or goes away (a client quiet for the peer's read time-out counts as gone). Refusals
+// are configurable: while one is set, every create or delete is answered with its code and changes
+// nothing. `serve` runs on the server's thread; everything else may be called from the test's.
+class RosterServer {
+public:
+    using Entry = quarnel_fixtures::world::CharacterEntry;
+    using Create = quarnel_fixtures::world::CharCreateFields;
+
+    explicit RosterServer(std::vector<Entry> roster = {}) : roster_(std::move(roster)) {}
+
+    void refuse_creates(std::optional<uint8_t> code) {
+        std::lock_guard lock(mutex_);
+        create_refusal_ = code;
+    }
+    void refuse_deletes(std::optional<uint8_t> code) {
+        std::lock_guard lock(mutex_);
+        delete_refusal_ = code;
+    }
+    std::vector<Entry> roster() const {
+        std::lock_guard lock(mutex_);
+        return roster_;
+    }
+    std::vector<Create> creates() const {
+        std::lock_guard lock(mutex_);
+        return creates_;
+    }
+    std::vector<uint64_t> deletes() const {
+        std::lock_guard lock(mutex_);
+        return deletes_;
+    }
+    // The GUID of the character the client asked to log in, once it did.
+    std::optional<uint64_t> login() const {
+        std::lock_guard lock(mutex_);
+        return login_;
+    }
+    // The character lists sent so far, and whether the connection has ended.
+    int lists() const { return lists_.load(); }
+    bool gone() const { return gone_.load(); }
+
+    // The handshake, then the requests until the login (true) or the client's end (false). After a
+    // true the caller goes on serving the world on `s`.
+    bool serve(WorldPeer& s) {
+        namespace fx = quarnel_fixtures::world;
+        if (!s.handshake()) return finish(false);
+        for (;;) {
+            auto [op, body] = s.read();
+            if (op == 0xFFFF || op == 0xFFFE) return finish(false);
+            if (op == fx::kCharEnumRequestOpcode) {
+                if (!s.send(fx::kCharEnumOpcode, fx::char_enum(roster()))) return finish(false);
+                ++lists_;
+            } else if (op == fx::kCharCreateOpcode) {
+                if (!s.send(fx::kCharCreateResultOpcode, fx::char_action_result(create(body)))) return finish(false);
+            } else if (op == fx::kCharDeleteOpcode) {
+                if (!s.send(fx::kCharDeleteResultOpcode, fx::char_action_result(remove(body)))) return finish(false);
+            } else if (op == fx::kPlayerLoginOpcode && body.size() == 8) {
+                uint64_t guid = 0;
+                for (size_t i = 0; i < 8; ++i) guid |= uint64_t(body[i]) << (8 * i);
+                std::lock_guard lock(mutex_);
+                login_ = guid;
+                return true;
+            }
+        }
+    }
+
+private:
+    bool finish(bool logged_in) {
+        gone_ = !logged_in;
+        return logged_in;
+    }
+    // A create the server cannot read is an error (0x2F).
+    uint8_t create(const std::vector<uint8_t>& body) {
+        auto fields = quarnel_fixtures::world::parse_char_create(body);
+        std::lock_guard lock(mutex_);
+        if (!fields) return 0x2F;
+        creates_.push_back(*fields);
+        if (create_refusal_) return *create_refusal_;
+        uint64_t guid = 0x100;
+        for (const Entry& e : roster_) guid = std::max(guid, e.guid + 1);
+        Entry e{.guid = guid, .name = fields->name, .race = fields->race, .class_ = fields->class_,
+                .gender = fields->gender};
+        e.look = fields->look;
+        roster_.push_back(std::move(e));
+        return quarnel_fixtures::world::kCreateSuccess;
+    }
+    // A delete of a character the roster does not hold fails (0x3A).
+    uint8_t remove(const std::vector<uint8_t>& body) {
+        if (body.size() != 8) return 0x3A;
+        uint64_t guid = 0;
+        for (size_t i = 0; i < 8; ++i) guid |= uint64_t(body[i]) << (8 * i);
+        std::lock_guard lock(mutex_);
+        deletes_.push_back(guid);
+        if (delete_refusal_) return *delete_refusal_;
+        const auto it = std::find_if(roster_.begin(), roster_.end(), [&](const Entry& e) { return e.guid == guid; });
+        if (it == roster_.end()) return 0x3A;
+        roster_.erase(it);
+        return quarnel_fixtures::world::kDeleteSuccess;
+    }
+
+    mutable std::mutex mutex_;
+    std::vector<Entry> roster_;
+    std::vector<Create> creates_;
+    std::vector<uint64_t> deletes_;
+    std::optional<uint64_t> login_;
+    std::optional<uint8_t> create_refusal_, delete_refusal_;
+    std::atomic<int> lists_{0};
+    std::atomic<bool> gone_{false};
 };
 
 }  // namespace quarnel_protocol::testing
