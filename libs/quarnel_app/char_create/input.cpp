@@ -80,15 +80,13 @@ ActionOutcome randomize(CreateSelection& s, const Catalog* catalog, uint64_t& st
 // Hands the name box's typing keys of the frame to the text feeder, letters only.
 void feed_name(CreateInputs& in, CreateSelection& s, CreateInputMemo& memo) {
     if (in.keys.is_empty()) return;
-    static const engine::platform::ButtonInput<KeyCode> kNoKeys;
-    static const bindings::layout::LayoutNames kNoNames;
-    const textinput::Mods mods = textinput::mods_now(in.input ? (*in.input)->keys : kNoKeys);
-    const auto& names = in.names ? **in.names : kNoNames;
-    if (!in.clipboard && !memo.no_clipboard.attempted) memo.no_clipboard.open = [] { return nullptr; };
-    auto& clipboard = in.clipboard ? (*in.clipboard).edit() : memo.no_clipboard;
+    const textinput::KeyFeed feed =
+        textinput::key_feed(in.input ? &(*in.input)->keys : nullptr, in.names ? &**in.names : nullptr,
+                            in.clipboard ? &(*in.clipboard).edit() : nullptr, memo.no_clipboard);
     for (const engine::platform::KeyboardInput* key : in.keys.read()) {
         if (!key->pressed) continue;
-        (void)textinput::feed_key(s.name_box, *key, mods, names, clipboard, textinput::CharFilter::letters());
+        (void)textinput::feed_key(s.name_box, *key, feed.mods, feed.names, feed.clipboard,
+                                  textinput::CharFilter::letters());
     }
 }
 

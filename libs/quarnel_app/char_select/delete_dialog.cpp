@@ -115,14 +115,11 @@ void spawn_field(engine::Commands& commands, Entity bar, const glue::art::GlueAr
 // Feeds every keyboard message of the frame to the field; Enter and Escape are read from the key state.
 void feed_field(DeleteInputs& in, textinput::EditBoxState& edit, DeleteMemo& memo) {
     if (in.keys.is_empty()) return;
-    static const engine::platform::ButtonInput<KeyCode> kNoKeys;
-    static const bindings::layout::LayoutNames kNoNames;
-    const textinput::Mods mods = textinput::mods_now(in.input ? (*in.input)->keys : kNoKeys);
-    const auto& names = in.names ? **in.names : kNoNames;
-    if (!in.clipboard && !memo.no_clipboard.attempted) memo.no_clipboard.open = [] { return nullptr; };
-    auto& clipboard = in.clipboard ? (*in.clipboard).edit() : memo.no_clipboard;
+    const textinput::KeyFeed feed =
+        textinput::key_feed(in.input ? &(*in.input)->keys : nullptr, in.names ? &**in.names : nullptr,
+                            in.clipboard ? &(*in.clipboard).edit() : nullptr, memo.no_clipboard);
     for (const engine::platform::KeyboardInput* key : in.keys.read())
-        (void)textinput::feed_key(edit, *key, mods, names, clipboard, textinput::CharFilter::printable());
+        (void)textinput::feed_key(edit, *key, feed.mods, feed.names, feed.clipboard, textinput::CharFilter::printable());
 }
 
 void blink_caret(textinput::EditBoxState& edit, float dt) {

@@ -60,21 +60,7 @@ std::optional<double> decimal(std::string_view text) {
     if (ascii_word(s, "inf") || ascii_word(s, "infinity")) return negative ? -INFINITY : INFINITY;
     if (ascii_word(s, "nan")) return NAN;
     // The grammar is checked here: from_chars would also take "nan(…)" and a second sign.
-    size_t i = 0, digits = 0;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
-    if (i < s.size() && s[i] == '.') {
-        ++i;
-        while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
-    }
-    if (digits == 0) return std::nullopt;
-    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-        ++i;
-        if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-        size_t exp_digits = 0;
-        while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++exp_digits;
-        if (exp_digits == 0) return std::nullopt;
-    }
-    if (i != s.size()) return std::nullopt;
+    if (!cvars::plain_decimal(s)) return std::nullopt;
     double v = 0;
     const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
     // Out of range (from_chars leaves v alone): a negative exponent underflowed to zero, anything

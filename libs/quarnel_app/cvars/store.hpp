@@ -21,6 +21,9 @@ std::string ascii_lower(std::string_view s);
 bool ascii_iequals(std::string_view a, std::string_view b);
 // The text without white space at both ends.
 std::string_view trim(std::string_view s);
+// Whether `s` is digits with an optional fraction and exponent, unsigned and untrimmed ("1", "2.",
+// ".5", "3e-2"); at least one digit before the exponent.
+bool plain_decimal(std::string_view s);
 // The value read as a 32-bit number: white space at both ends removed, an optional sign, digits
 // with an optional fraction and exponent. The words inf, infinity and nan are no numbers here: a
 // setting holding them would poison every computation that reads it.

@@ -85,13 +85,12 @@ void forget_edited_account(LoginForm& form) {
 
 void feed_keys(LoginInputs& in, LoginOutputs& out, std::optional<GlueDialogKind> open, LoginInputMemo& memo) {
     if (in.keys.is_empty()) return;
-    static const engine::platform::ButtonInput<KeyCode> kNoKeys;
-    static const bindings::layout::LayoutNames kNoNames;
-    const auto& held = in.input ? (*in.input)->keys : kNoKeys;
-    const textinput::Mods mods = textinput::mods_now(held);
-    const auto& names = in.names ? **in.names : kNoNames;
-    if (!in.clipboard && !memo.no_clipboard.attempted) memo.no_clipboard.open = [] { return nullptr; };
-    auto& clipboard = in.clipboard ? (*in.clipboard).edit() : memo.no_clipboard;
+    const textinput::KeyFeed feed =
+        textinput::key_feed(in.input ? &(*in.input)->keys : nullptr, in.names ? &**in.names : nullptr,
+                            in.clipboard ? &(*in.clipboard).edit() : nullptr, memo.no_clipboard);
+    const textinput::Mods& mods = feed.mods;
+    const auto& names = feed.names;
+    auto& clipboard = feed.clipboard;
     const auto filter = textinput::CharFilter::printable();
     for (const engine::platform::KeyboardInput* key : in.keys.read()) {
         // Releases are never a field's, and a Tab release does nothing.

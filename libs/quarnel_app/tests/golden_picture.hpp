@@ -8,15 +8,18 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine/app/app.hpp"
 #include "engine/core/env.hpp"
 #include "engine/core/switches.hpp"
 #include "engine/render/image.hpp"
+#include "engine/render/plugin.hpp"
 #include "tests/fixtures/golden_png.hpp"
 #include "tests/fixtures/installation/installation.hpp"
 
@@ -109,5 +112,28 @@ protected:
     static inline bool installed_ = false;
     bool update_ = false;
 };
+
+// The pictures the primary window's captures delivered, oldest first.
+struct CapturedShots {
+    std::vector<engine::Image> images;
+};
+
+// Asks for a picture of the primary window and runs up to `frames` frames until it arrives; none
+// when it never does.
+inline std::optional<engine::Image> capture_primary(engine::App& app, int frames = 6) {
+    engine::World& w = app.world();
+    if (!w.res<CapturedShots>()) w.insert_resource(CapturedShots{});
+    w.res_mut<CapturedShots>()->images.clear();
+    const engine::Entity e = w.spawn(engine::Screenshot::primary_window());
+    w.observe(e, "keep", [](engine::Trigger<engine::ScreenshotCaptured> t, engine::ResMut<CapturedShots> s) {
+        s->images.push_back(t.event().image);
+    });
+    for (int i = 0; i < frames && w.res<CapturedShots>()->images.empty(); ++i) app.update();
+    auto& images = w.res_mut<CapturedShots>()->images;
+    if (images.empty()) return std::nullopt;
+    engine::Image shot = std::move(images.back());
+    images.clear();
+    return shot;
+}
 
 }  // namespace quarnel_app::testing::golden

@@ -30,6 +30,14 @@ Mods mods_now(const engine::platform::ButtonInput<KeyCode>& keys) {
                 keys.pressed(KeyCode::SuperLeft) || keys.pressed(KeyCode::SuperRight)};
 }
 
+KeyFeed key_feed(const engine::platform::ButtonInput<KeyCode>* held, const bindings::layout::LayoutNames* names,
+                 clipboard::HostClipboard* host, clipboard::HostClipboard& stand_in) {
+    static const engine::platform::ButtonInput<KeyCode> kNoKeys;
+    static const bindings::layout::LayoutNames kNoNames;
+    if (!host && !stand_in.attempted) stand_in.open = [] { return nullptr; };
+    return KeyFeed{mods_now(held ? *held : kNoKeys), names ? *names : kNoNames, host ? *host : stand_in};
+}
+
 bool feed_key(EditBoxState& f, const engine::platform::KeyboardInput& key, const Mods& mods,
               const bindings::layout::LayoutNames& names, clipboard::HostClipboard& clipboard, CharFilter filter) {
     if (!key.pressed) return true;

@@ -36,6 +36,18 @@ EditBoxState field(size_t max_length, bool masked);
 
 Mods mods_now(const engine::platform::ButtonInput<engine::platform::KeyCode>& keys);
 
+// What feeding one frame's keys to a field needs: the modifiers held now, the layout's key names and
+// the host clipboard. A missing key state reads as nothing held, missing names as none, and a
+// missing clipboard as `stand_in`, which is set up never to open one.
+struct KeyFeed {
+    Mods mods;
+    const bindings::layout::LayoutNames& names;
+    clipboard::HostClipboard& clipboard;
+};
+[[nodiscard]] KeyFeed key_feed(const engine::platform::ButtonInput<engine::platform::KeyCode>* held,
+                               const bindings::layout::LayoutNames* names, clipboard::HostClipboard* host,
+                               clipboard::HostClipboard& stand_in);
+
 // True when the key is not the field's (the screen handles it), false when the field took it.
 bool feed_key(EditBoxState& field, const engine::platform::KeyboardInput& key, const Mods& mods,
               const bindings::layout::LayoutNames& names, clipboard::HostClipboard& clipboard, CharFilter filter);

@@ -335,9 +335,6 @@ namespace golden_picture = quarnel_app::testing::golden;
 
 constexpr uint32_t kShotW = 512, kShotH = 384;
 
-struct Shots {
-    std::vector<engine::Image> images;
-};
 
 // The classes the picture's race may take, as the served tables pair them.
 quarnel_formats::characters::customization::CharCreateCatalog picture_catalog() {
@@ -361,25 +358,12 @@ public:
         app.add_plugin(quarnel_world::schedule::SchedulePlugin{});
         app.insert_resource(entities::CharCreate{picture_catalog()});
         app.init_resource<booth::GluePreview>();
-        app.init_resource<Shots>();
         app.init_state(ClientState::CharSelect);
         app.add_plugin(CharCreatePlugin{});
     }
     bool has_gpu() { return app.world().res<engine::render::RenderCaps>() != nullptr; }
 
-    std::optional<engine::Image> screenshot() {
-        engine::World& w = app.world();
-        const Entity e = w.spawn(engine::Screenshot::primary_window());
-        w.observe(e, "keep", [](engine::Trigger<engine::ScreenshotCaptured> t, engine::ResMut<Shots> s) {
-            s->images.push_back(t.event().image);
-        });
-        for (int i = 0; i < 6 && w.res<Shots>()->images.empty(); ++i) app.update();
-        auto& images = w.res_mut<Shots>()->images;
-        if (images.empty()) return std::nullopt;
-        engine::Image shot = std::move(images.back());
-        images.clear();
-        return shot;
-    }
+    std::optional<engine::Image> screenshot() { return golden_picture::capture_primary(app); }
 
     engine::env::ScopedEnv env_;
     engine::App app;

@@ -362,9 +362,6 @@ TEST(AddonsPanelTree, AtScaleTwoEveryLengthDoubles) {
 
 constexpr uint32_t kShotW = 800, kShotH = 600;
 
-struct Shots {
-    std::vector<engine::Image> images;
-};
 
 // Loads the glue art once the game data is mounted, as the character list does.
 void load_art(screen::SelectArt art) {
@@ -403,7 +400,6 @@ TEST_F(AddonListShot, TwentyFiveAddonsWithAScrollBarMatchTheGoldenPicture) {
     app.add_plugin(ui_pass::PlayerUiPlugin{});
     app.add_plugin(std::make_unique<ui_text::engine::gpu::UiTextPlugin>());
     app.add_plugin(glue::GluePlugin{});
-    app.init_resource<Shots>();
     app.world().insert_resource(AddonsPanel{});
     app.add_systems(engine::Update, engine::system<&load_art>("addons_panel_test::load_art"));
     app.add_systems(engine::Update, engine::system<&drive_addons_panel>("addons_panel_test::drive_addons_panel")
@@ -421,13 +417,9 @@ TEST_F(AddonListShot, TwentyFiveAddonsWithAScrollBarMatchTheGoldenPicture) {
     for (int i = 0; i < 5; ++i) app.update();
     ASSERT_TRUE(w.res<AddonsPanel>()->root);
 
-    const Entity e = w.spawn(engine::Screenshot::primary_window());
-    w.observe(e, "keep", [](engine::Trigger<engine::ScreenshotCaptured> t, engine::ResMut<Shots> s) {
-        s->images.push_back(t.event().image);
-    });
-    for (int i = 0; i < 6 && w.res<Shots>()->images.empty(); ++i) app.update();
-    ASSERT_FALSE(w.res<Shots>()->images.empty()) << "no capture";
-    const engine::Image& shot = w.res<Shots>()->images.back();
+    const std::optional<engine::Image> captured = golden::capture_primary(app);
+    ASSERT_TRUE(captured) << "no capture";
+    const engine::Image& shot = *captured;
     ASSERT_EQ(std::pair(shot.desc.w, shot.desc.h), std::pair(kShotW, kShotH));
     golden::match_golden(golden::rgb_of(shot), "addon_list_800x600.png", update_);
 }

@@ -44,9 +44,6 @@ namespace golden = quarnel_app::testing::golden;
 
 inline constexpr uint32_t kShotW = 640, kShotH = 480;
 
-struct Shots {
-    std::vector<engine::Image> images;
-};
 
 inline cs::Roster two_characters() {
     cs::Roster r;
@@ -77,7 +74,6 @@ public:
         app.insert_resource(two_characters());
         app.init_resource<quarnel_app::portrait::glue_booth::GluePreview>();
         app.init_resource<cs::delete_dialog::DeleteDialog>();
-        app.init_resource<Shots>();
         app.add_message<engine::platform::KeyboardInput>();
         app.add_systems(engine::Update,
                         engine::group(engine::system<&cs::screen::materialize_screen>("select_shot::materialize_screen"),
@@ -90,19 +86,7 @@ public:
     }
     bool has_gpu() { return app.world().res<engine::render::RenderCaps>() != nullptr; }
 
-    std::optional<engine::Image> screenshot() {
-        engine::World& w = app.world();
-        const engine::Entity e = w.spawn(engine::Screenshot::primary_window());
-        w.observe(e, "keep", [](engine::Trigger<engine::ScreenshotCaptured> t, engine::ResMut<Shots> s) {
-            s->images.push_back(t.event().image);
-        });
-        for (int i = 0; i < 6 && w.res<Shots>()->images.empty(); ++i) app.update();
-        auto& images = w.res_mut<Shots>()->images;
-        if (images.empty()) return std::nullopt;
-        engine::Image shot = std::move(images.back());
-        images.clear();
-        return shot;
-    }
+    std::optional<engine::Image> screenshot() { return golden::capture_primary(app); }
 
     engine::env::ScopedEnv env_;
     engine::App app;

@@ -169,9 +169,6 @@ void paint_account_field(engine::Res<AccountField> account,
     edit_field::paint_glue_field(account->state, true, parts);
 }
 
-struct Shots {
-    std::vector<engine::Image> images;
-};
 
 class ScreenRun {
 public:
@@ -183,7 +180,6 @@ public:
         app.add_plugin(std::make_unique<ui_text::engine::gpu::UiTextPlugin>());
         app.add_plugin(GluePlugin{});
         app.init_resource<AccountField>();
-        app.init_resource<Shots>();
         app.add_systems(engine::Startup, engine::system<&build_glue_screen>("screen_test::build_glue_screen"));
         app.add_systems(engine::Update, engine::system<&dialog::drive_glue_dialog>("screen_test::drive_glue_dialog"));
         app.add_systems(engine::Update, engine::system<&dialog::refresh_dialog_box>("screen_test::refresh_dialog_box")
@@ -192,19 +188,7 @@ public:
     }
     bool has_gpu() { return app.world().res<engine::render::RenderCaps>() != nullptr; }
 
-    std::optional<engine::Image> screenshot() {
-        engine::World& w = app.world();
-        const Entity e = w.spawn(engine::Screenshot::primary_window());
-        w.observe(e, "keep", [](engine::Trigger<engine::ScreenshotCaptured> t, engine::ResMut<Shots> s) {
-            s->images.push_back(t.event().image);
-        });
-        for (int i = 0; i < 6 && w.res<Shots>()->images.empty(); ++i) app.update();
-        auto& images = w.res_mut<Shots>()->images;
-        if (images.empty()) return std::nullopt;
-        engine::Image shot = std::move(images.back());
-        images.clear();
-        return shot;
-    }
+    std::optional<engine::Image> screenshot() { return golden_picture::capture_primary(app); }
 
     template <class Marker>
     std::optional<Entity> find() {

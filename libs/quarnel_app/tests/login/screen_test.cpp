@@ -531,9 +531,6 @@ namespace golden_picture = quarnel_app::testing::golden;
 
 constexpr uint32_t kShotW = 512, kShotH = 384;
 
-struct Shots {
-    std::vector<engine::Image> images;
-};
 
 // The login screen on the headless driver over the fixture installation: the node interface, the
 // player-UI camera, the text engine, the glue plug-in and the screen's systems, with a typed account
@@ -555,25 +552,12 @@ public:
         app.insert_resource(std::move(form));
         app.insert_resource(realmlist::Realmlist{});
         app.init_resource<portrait::glue_booth::GluePreview>();
-        app.init_resource<Shots>();
         app.init_state(ClientState::Login);
         app.add_systems(engine::Update, screen_systems());
     }
     bool has_gpu() { return app.world().res<engine::render::RenderCaps>() != nullptr; }
 
-    std::optional<engine::Image> screenshot() {
-        engine::World& w = app.world();
-        const Entity e = w.spawn(engine::Screenshot::primary_window());
-        w.observe(e, "keep", [](engine::Trigger<engine::ScreenshotCaptured> t, engine::ResMut<Shots> s) {
-            s->images.push_back(t.event().image);
-        });
-        for (int i = 0; i < 6 && w.res<Shots>()->images.empty(); ++i) app.update();
-        auto& images = w.res_mut<Shots>()->images;
-        if (images.empty()) return std::nullopt;
-        engine::Image shot = std::move(images.back());
-        images.clear();
-        return shot;
-    }
+    std::optional<engine::Image> screenshot() { return golden_picture::capture_primary(app); }
 
     engine::env::ScopedEnv env_;
     engine::App app;

@@ -470,9 +470,6 @@ TEST(RealmDialog, CellsAreWrittenOnlyWhenTheirContentChanges) {
 
 constexpr uint32_t kShotW = 800, kShotH = 600;
 
-struct Shots {
-    std::vector<engine::Image> images;
-};
 
 // Three realms in two categories: a recommended one and a down one in the first, a PvP one with
 // characters in the second; the first tab shown with the recommended realm highlighted.
@@ -502,7 +499,6 @@ TEST_F(RealmDialogShot, TwoTabsOverTheGlueArtMatchTheGoldenPicture) {
     app.add_plugin(std::make_unique<ui_text::engine::gpu::UiTextPlugin>());
     app.add_plugin(glue::GluePlugin{});
     app.init_resource<Realms>();
-    app.init_resource<Shots>();
     app.add_systems(engine::Startup, engine::system<&open_two_tab_list>("screen_test::open_two_tab_list"));
     app.add_systems(engine::Update, engine::system<&drive_screen>("screen_test::drive_screen"));
     app.add_systems(engine::Update, engine::system<&refresh_list>("screen_test::refresh_list").after<&drive_screen>());
@@ -519,13 +515,9 @@ TEST_F(RealmDialogShot, TwoTabsOverTheGlueArtMatchTheGoldenPicture) {
     ASSERT_TRUE(ui);
     EXPECT_TRUE(ui->with_art);
 
-    const Entity e = w.spawn(engine::Screenshot::primary_window());
-    w.observe(e, "keep", [](engine::Trigger<engine::ScreenshotCaptured> t, engine::ResMut<Shots> s) {
-        s->images.push_back(t.event().image);
-    });
-    for (int i = 0; i < 6 && w.res<Shots>()->images.empty(); ++i) app.update();
-    ASSERT_FALSE(w.res<Shots>()->images.empty()) << "no capture";
-    const engine::Image& shot = w.res<Shots>()->images.back();
+    const std::optional<engine::Image> captured = golden::capture_primary(app);
+    ASSERT_TRUE(captured) << "no capture";
+    const engine::Image& shot = *captured;
     ASSERT_EQ(std::pair(shot.desc.w, shot.desc.h), std::pair(kShotW, kShotH));
     golden::match_golden(golden::rgb_of(shot), "realm_dialog_800x600.png", update_);
 }
