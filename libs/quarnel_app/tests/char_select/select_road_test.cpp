@@ -110,8 +110,8 @@ TEST(SelectRoad, BackOrEscapeReturnToTheLoginScreenAndEndTheWorldConnection) {
         else
             road.named(pl::KeyCode::Escape, pl::NamedKey::Escape);
         EXPECT_EQ(road.state(), ClientState::Login);
-        // The world server sees the client go well before its five-second idle limit: the leave
-        // request reached the network thread.
+        // The world server sees the client go at once, long before it would give up on a quiet
+        // client: the leave request reached the network thread.
         ASSERT_TRUE(road.frames_until([&] { return road.servers.first.gone(); }, 3s));
         using quarnel_app::login::LoginAction;
         EXPECT_TRUE(road.frames_until(
