@@ -9,6 +9,8 @@
 //   state    the state type and the in-world gate
 //   roster   the account's characters, the selection and the login in flight; `send_pick`
 //   policy   what an arriving character list does to the roster; the remembered row
+//   input    the screen's clicks and keys (select_input) and the model's turning (rotate_model)
+//   delete_dialog  the delete confirmation (drive_delete_dialog) and the delete results (delete_result)
 //   plugin   this plug-in and the transitions
 // Systems, in order (Update): publish_world_live before the network stage; after it one chain:
 // group A in every state (apply_roster_policy, enter_on_connected, back_on_logout,
