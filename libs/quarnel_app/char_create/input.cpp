@@ -19,7 +19,7 @@ constexpr std::string_view kCreateSound = "gsCharacterCreationCreateChar";
 // The reason shown when the network thread does not take the request.
 constexpr uint8_t kCreateFailed = 0x30;
 
-const Catalog* catalog_of(const engine::Option<engine::Res<entities::CharCreate>>& c) {
+const Catalog* catalog_or_none(const engine::Option<engine::Res<entities::CharCreate>>& c) {
     return c ? &(*c)->catalog : nullptr;
 }
 
@@ -153,7 +153,7 @@ float model_turn(CreateAction::Kind kind, float dt, float dx, std::optional<floa
 
 void create_input(CreateInputs in, CreateOutputs out, engine::Local<CreateInputMemo> memo) {
     CreateSelection& s = out.selection.edit();
-    const Catalog* catalog = catalog_of(in.catalog);
+    const Catalog* catalog = catalog_or_none(in.catalog);
     blink_caret(s.name_box, in.clock->delta_secs());
 
     bool accept_wanted = false, back = false, dirty = false, reset_yaw = false;

@@ -41,7 +41,7 @@ std::string abilities_text(const glue_strings::GlueStrings* strings, std::string
     }
 }
 
-const Catalog* catalog_of(const engine::Option<engine::Res<entities::CharCreate>>& c) {
+const Catalog* catalog_in(const engine::Option<engine::Res<entities::CharCreate>>& c) {
     return c ? &(*c)->catalog : nullptr;
 }
 
@@ -290,7 +290,7 @@ float scrolled(float offset, float delta, float limit) { return std::fmin(limit,
 void refresh_dynamic(DynamicSources src, DynamicNodes nodes) {
     // The selection changes every frame while the caret blinks; a fresh screen needs its content too.
     if (!src.selection.is_changed() && src.fresh.is_empty()) return;
-    const CreateFacts f = create_facts(src.selection.get(), catalog_of(src.catalog));
+    const CreateFacts f = create_facts(src.selection.get(), catalog_in(src.catalog));
     const GlueArt* art = src.art ? &**src.art : nullptr;
     const glue_strings::GlueStrings* strings = src.strings ? &**src.strings : nullptr;
 
@@ -325,7 +325,7 @@ void refresh_dynamic(DynamicSources src, DynamicNodes nodes) {
 
 void refresh_hover(engine::Res<CreateSelection> selection, engine::Option<engine::Res<entities::CharCreate>> catalog,
                    engine::Option<engine::Res<GlueArt>> art, ActionFlags flags, PlainButtons buttons, HoverLabels labels) {
-    const CreateFacts f = create_facts(selection.get(), catalog_of(catalog));
+    const CreateFacts f = create_facts(selection.get(), catalog_in(catalog));
     const bool race_art = art && art->races.has_value();
     const bool pending = selection->pending != 0;
 

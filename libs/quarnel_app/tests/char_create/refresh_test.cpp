@@ -174,6 +174,7 @@ struct Screen {
     std::vector<Entity> lines;
 
     explicit Screen(bool catalog = true, bool race_art = true, bool scroll_art = true) {
+        engine::install_hierarchy_hooks(w);
         w.insert_resource(chosen(1, 0, 1));
         if (catalog) w.insert_resource(entities::CharCreate{small_catalog()});
         glue::art::GlueArt art;

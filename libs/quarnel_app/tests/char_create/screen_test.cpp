@@ -1,13 +1,16 @@
 // The character-creation screen's tree: the interface scale, where the layout puts it, what it holds
 // with and without the glue art, and its life through the plug-in: built on entry, rebuilt on a
-// change of the window's height, removed on leaving.
+// change of the window's height, removed on leaving; and its picture for a Tauren over the
+// fixture's glue art.
 #include "quarnel_app/char_create/screen.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -16,6 +19,9 @@
 #include <vector>
 
 #include "engine/app/app.hpp"
+#include "engine/core/env.hpp"
+#include "engine/render/gpu/testing/gpu_required.hpp"
+#include "engine/render/plugin.hpp"
 #include "engine/core/time.hpp"
 #include "engine/platform/input_state.hpp"
 #include "engine/scene/hierarchy.hpp"
@@ -23,12 +29,22 @@
 #include "engine/ui/layout.hpp"
 #include "quarnel_app/char_create/plugin.hpp"
 #include "quarnel_app/char_select/state.hpp"
+#include "quarnel_app/entities/catalogs.hpp"
+#include "quarnel_app/glue.hpp"
 #include "quarnel_app/glue/art.hpp"
 #include "quarnel_app/glue/edit_field.hpp"
 #include "quarnel_app/glue/widgets.hpp"
 #include "quarnel_app/glue_strings.hpp"
 #include "quarnel_app/portrait/glue_booth.hpp"
+#include "quarnel_app/shaders/plugin.hpp"
+#include "quarnel_app/tests/golden_picture.hpp"
+#include "quarnel_app/ui_pass/plugin.hpp"
+#include "quarnel_app/ui_text/engine/gpu.hpp"
+#include "quarnel_assets/mpq_source.hpp"
+#include "quarnel_formats/characters/customization.hpp"
+#include "quarnel_world/boot.hpp"
 #include "quarnel_world/schedule.hpp"
+#include "tests/fixtures/offscreen_window.hpp"
 
 namespace quarnel_app::char_create {
 namespace {
@@ -310,6 +326,98 @@ TEST(CharCreateScreen, LeavingRemovesEveryNodeAndClearsThePreviewAndReturningSta
     EXPECT_EQ(v.sel().race, 1);
     EXPECT_EQ(v.w.res<booth::GluePreview>()->yaw, kStartYaw);
     EXPECT_EQ(v.w.res<booth::GluePreview>()->scene, (booth::GlueScene{booth::RaceScene{1}}));
+}
+
+
+// --- the picture -----------------------------------------------------------------------------------
+
+namespace golden_picture = quarnel_app::testing::golden;
+
+constexpr uint32_t kShotW = 512, kShotH = 384;
+
+struct Shots {
+    std::vector<engine::Image> images;
+};
+
+// The classes the picture's race may take, as the served tables pair them.
+quarnel_formats::characters::customization::CharCreateCatalog picture_catalog() {
+    quarnel_formats::characters::customization::CharCreateCatalog c;
+    c.combinations = {{1, 1}, {1, 2}, {1, 4}, {1, 8}, {1, 9}, {6, 1}, {6, 3}, {6, 7}, {6, 11}};
+    return c;
+}
+
+// The creation screen on the headless driver over the fixture installation: the node interface, the
+// player-UI camera, the text engine, the glue plug-in and the creation plug-in, entered from
+// character selection.
+class CreateRun {
+public:
+    explicit CreateRun(const std::filesystem::path& data) : env_(golden_picture::gpu_passthrough()) {
+        mounted = bool(quarnel_assets::register_mpq_source(app, data));
+        app.add_plugins(quarnel_world::boot::tuned_default_plugins(quarnel_fixtures::offscreen_window(kShotW, kShotH)));
+        shaders::plugin(app);
+        app.add_plugin(ui_pass::PlayerUiPlugin{});
+        app.add_plugin(std::make_unique<ui_text::engine::gpu::UiTextPlugin>());
+        app.add_plugin(glue::GluePlugin{});
+        app.add_plugin(quarnel_world::schedule::SchedulePlugin{});
+        app.insert_resource(entities::CharCreate{picture_catalog()});
+        app.init_resource<booth::GluePreview>();
+        app.init_resource<Shots>();
+        app.init_state(ClientState::CharSelect);
+        app.add_plugin(CharCreatePlugin{});
+    }
+    bool has_gpu() { return app.world().res<engine::render::RenderCaps>() != nullptr; }
+
+    std::optional<engine::Image> screenshot() {
+        engine::World& w = app.world();
+        const Entity e = w.spawn(engine::Screenshot::primary_window());
+        w.observe(e, "keep", [](engine::Trigger<engine::ScreenshotCaptured> t, engine::ResMut<Shots> s) {
+            s->images.push_back(t.event().image);
+        });
+        for (int i = 0; i < 6 && w.res<Shots>()->images.empty(); ++i) app.update();
+        auto& images = w.res_mut<Shots>()->images;
+        if (images.empty()) return std::nullopt;
+        engine::Image shot = std::move(images.back());
+        images.clear();
+        return shot;
+    }
+
+    engine::env::ScopedEnv env_;
+    engine::App app;
+    bool mounted = false;
+};
+
+class CreateScreenPicture : public golden_picture::InstalledScene<CreateScreenPicture> {
+public:
+    static constexpr const char* kFolder = "quarnel-create-screen";
+};
+
+// To take a new golden picture, run with QUARNEL_UPDATE_GOLDEN=1 (never under CI), look at
+// libs/quarnel_app/tests/golden/char_create_tauren_512x384.png and commit it.
+TEST_F(CreateScreenPicture, ATaurenOverTheFixtureArtMatchesItsGoldenPicture) {
+    CreateRun run(*data_);
+    ASSERT_TRUE(run.mounted) << "the fixture installation did not mount";
+    run.app.update();
+    if (!run.has_gpu()) {
+        [&] { QUARNEL_NO_GPU("the render plug-in made none"); }();
+        return;
+    }
+    engine::World& w = run.app.world();
+    w.res_mut<engine::NextState<ClientState>>()->set(ClientState::CharCreate);
+    run.app.update();
+    ASSERT_TRUE(w.res<glue::art::GlueArt>()->races.has_value()) << "the glue art loaded on entry";
+    CreateSelection& sel = *w.res_mut<CreateSelection>();
+    sel.race = 6;
+    sel.class_id = first_class(&w.res<entities::CharCreate>()->catalog, 6);
+    sel.name_box.set_text("Mosshoof");
+    for (int i = 0; i < 4; ++i) run.app.update();
+    std::vector<Entity> roots;
+    for (auto [e] : w.query<Entity, engine::With<CharCreateUi>>()) roots.push_back(e);
+    ASSERT_EQ(roots.size(), 1u);
+    EXPECT_FLOAT_EQ(w.get<CharCreateUi>(roots[0])->scale, 0.5f);
+    auto shot = run.screenshot();
+    ASSERT_TRUE(shot) << "no capture";
+    ASSERT_EQ(std::pair(shot->desc.w, shot->desc.h), std::pair(kShotW, kShotH));
+    golden_picture::match_golden(golden_picture::rgb_of(*shot), "char_create_tauren_512x384.png", update_);
 }
 
 }  // namespace
