@@ -8,6 +8,7 @@
 #include "engine/ecs/commands.hpp"
 #include "quarnel_app/area/area_table.hpp"
 #include "quarnel_app/char_select/addons.hpp"
+#include "quarnel_app/char_select/addons_input.hpp"
 #include "quarnel_app/char_select/delete_dialog.hpp"
 #include "quarnel_app/char_select/input.hpp"
 #include "quarnel_app/char_select/policy.hpp"
@@ -137,6 +138,8 @@ void CharSelectPlugin::build(engine::App& app) {
                     engine::system<&clear_select_entry>("quarnel_app::char_select::clear_select_entry"));
     app.add_systems(engine::OnExit(ClientState::CharSelect),
                     engine::system<&screen::exit_select>("quarnel_app::char_select::exit_select"));
+    app.add_systems(engine::OnExit(ClientState::CharSelect),
+                    engine::system<&addons::leave_addons_panel>("quarnel_app::char_select::addons::leave_addons_panel"));
     auto policy = engine::group(
         engine::system<&apply_roster_policy>("quarnel_app::char_select::apply_roster_policy"),
         engine::system<&enter_on_connected>("quarnel_app::char_select::enter_on_connected"),
@@ -153,6 +156,7 @@ void CharSelectPlugin::build(engine::App& app) {
         engine::system<&delete_dialog::drive_delete_dialog>("quarnel_app::char_select::delete_dialog::drive_delete_dialog"),
         engine::system<&delete_dialog::delete_result>("quarnel_app::char_select::delete_dialog::delete_result"),
         engine::system<&glue::dialog::drive_glue_dialog>("quarnel_app::char_select::drive_glue_dialog"),
+        engine::system<&addons::drive_addons_panel>("quarnel_app::char_select::addons::drive_addons_panel"),
         engine::system<&refresh::refresh_list>("quarnel_app::char_select::refresh::refresh_list"),
         engine::system<&refresh::refresh_banner_and_buttons>("quarnel_app::char_select::refresh::refresh_banner_and_buttons"),
         engine::system<&refresh::feed_glue_preview>("quarnel_app::char_select::refresh::feed_glue_preview"));
