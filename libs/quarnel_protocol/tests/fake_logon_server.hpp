@@ -31,6 +31,11 @@ public:
     }
     Peer(const Peer&) = delete;
     Peer& operator=(const Peer&) = delete;
+    // How long a read waits for the client before it counts as gone (five seconds at the start).
+    void set_read_timeout(std::chrono::seconds limit) {
+        timeval tv{time_t(limit.count()), 0};
+        setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    }
     ~Peer() { close(); }
 
     // Exactly n bytes, or nothing when the client closed or went quiet.

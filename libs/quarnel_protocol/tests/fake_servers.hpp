@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -129,7 +130,8 @@ struct WorldPeer {
 // The world server's character screen on one connection: it answers the list, create and delete
 // requests over a roster that the successes change (a created character is appended with the next
 // free GUID, a deleted one leaves), records what was asked, and ends when the client asks to log a
-// character in or goes away (a client quiet for the peer's read time-out counts as gone). Refusals
+// character in or goes away (a client quiet for 30 seconds counts as gone, so a slow test is not
+// cut off while its player types). Refusals
 // are configurable: while one is set, every create or delete is answered with its code and changes
 // nothing. `serve` runs on the server's thread; everything else may be called from the test's.
 class RosterServer {
@@ -172,6 +174,7 @@ public:
     // true the caller goes on serving the world on `s`.
     bool serve(WorldPeer& s) {
         namespace fx = quarnel_fixtures::world;
+        s.peer.set_read_timeout(std::chrono::seconds(30));
         if (!s.handshake()) return finish(false);
         for (;;) {
             auto [op, body] = s.read();
