@@ -179,4 +179,25 @@ void ScreenshotPlugin::build(engine::App& app) {
                                         .after(bindings::BindingSet));
 }
 
+void capture_primary_to(engine::Commands& commands, std::string path, engine::log::Target target,
+                        std::string_view prefix) {
+    commands.spawn(engine::Screenshot::primary_window())
+        .observe("screenshot::save_capture",
+                 [path = std::move(path), target, prefix = std::string(prefix)](engine::Trigger<engine::ScreenshotCaptured> t) {
+                     const engine::Image& image = t.event().image;
+                     auto rgb = quarnel_app::screenshot::to_rgb(image);
+                     if (!rgb) {
+                         engine::log::warn(target, "{}: shot {} not saved: {}", prefix, path, rgb.error());
+                         return;
+                     }
+                     auto png = quarnel_formats::exports::encode_png_rgb(*rgb, image.desc.w, image.desc.h);
+                     if (!png) {
+                         engine::log::warn(target, "{}: shot {} not saved: {}", prefix, path, png.error().to_string());
+                         return;
+                     }
+                     if (auto written = local_state::write_atomic_bytes(path, *png); !written)
+                         engine::log::warn(target, "{}: shot {} not saved: {}", prefix, path, written.error().message());
+                 });
+}
+
 }  // namespace quarnel_app::screenshot

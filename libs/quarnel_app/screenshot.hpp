@@ -13,6 +13,8 @@
 
 #include "engine/app/plugin.hpp"
 #include "engine/core/channel.hpp"
+#include "engine/core/log.hpp"
+#include "engine/ecs/commands.hpp"
 
 namespace engine {
 struct Image;
@@ -49,6 +51,11 @@ std::expected<std::filesystem::path, std::string> write_new_file(const std::file
 
 // 8-bit RGB from a captured RGBA8 frame (alpha dropped); an error text for any other shape.
 std::expected<std::vector<uint8_t>, std::string> to_rgb(const engine::Image& frame);
+
+// Captures the primary window once and writes it to `path` as an RGB PNG, replacing the file; a
+// capture that cannot be saved is logged as a warning under `target`, its line led by `prefix`.
+void capture_primary_to(engine::Commands& commands, std::string path, engine::log::Target target,
+                        std::string_view prefix);
 
 struct ScreenshotPlugin final : engine::Plugin {
     std::string name() const override { return "quarnel_app::screenshot::ScreenshotPlugin"; }

@@ -9,6 +9,7 @@
 #include "engine/core/switches.hpp"
 #include "quarnel_app/char_select/runs.hpp"
 #include "quarnel_app/cvars/store.hpp"
+#include "quarnel_app/screenshot.hpp"
 
 namespace quarnel_app::char_create::runs {
 
@@ -149,7 +150,7 @@ void debug_shot(engine::Local<TimedRun> run, engine::Commands commands, engine::
         return;
     }
     if (!waited(*run, clock->elapsed_secs(), kShotAfter)) return;
-    char_select::runs::capture_window(commands, *out, "char create");
+    screenshot::capture_primary_to(commands, *out, {}, "char create");
     engine::log::info("char create: shot instrument writing {}", *out);
     run->done = true;
 }

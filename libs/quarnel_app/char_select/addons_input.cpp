@@ -7,6 +7,7 @@
 #include "engine/scene/hierarchy.hpp"
 #include "quarnel_app/cvars/store.hpp"
 #include "quarnel_app/glue/art.hpp"
+#include "quarnel_app/glue/dialog.hpp"
 #include "quarnel_app/glue_strings.hpp"
 
 namespace quarnel_app::char_select::addons {
@@ -35,10 +36,7 @@ struct WantedTip {
 }  // namespace
 
 float panel_scale(const engine::platform::Window* primary) {
-    if (!primary) return 1.0f;
-    float factor = primary->scale();
-    if (!(factor > 0.0f) || !std::isfinite(factor)) factor = 1.0f;
-    return std::min(float(primary->physical.y) / factor / 768.0f, 2.2f);
+    return glue::dialog::dialog_scale(primary);
 }
 
 std::string flipped_version_value(const std::optional<std::string>& current) {

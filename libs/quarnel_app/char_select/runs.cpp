@@ -5,12 +5,8 @@
 
 #include "engine/core/log.hpp"
 #include "engine/core/switches.hpp"
-#include "engine/ecs/observer.hpp"
-#include "engine/render/plugin.hpp"
 #include "quarnel_app/cvars/store.hpp"
-#include "quarnel_app/local_state.hpp"
 #include "quarnel_app/screenshot.hpp"
-#include "quarnel_formats/exports.hpp"
 
 namespace quarnel_app::char_select::runs {
 
@@ -88,26 +84,6 @@ WalkSetting walk_setting(const std::optional<std::string>& value) {
     return s;
 }
 
-void capture_window(engine::Commands& commands, std::string path, std::string_view prefix) {
-    commands.spawn(engine::Screenshot::primary_window())
-        .observe("char_select::runs::save_shot",
-                 [path = std::move(path), prefix = std::string(prefix)](engine::Trigger<engine::ScreenshotCaptured> t) {
-                     const engine::Image& image = t.event().image;
-                     auto rgb = quarnel_app::screenshot::to_rgb(image);
-                     if (!rgb) {
-                         engine::log::warn("{}: shot {} not saved: {}", prefix, path, rgb.error());
-                         return;
-                     }
-                     auto png = quarnel_formats::exports::encode_png_rgb(*rgb, image.desc.w, image.desc.h);
-                     if (!png) {
-                         engine::log::warn("{}: shot {} not saved: {}", prefix, path, png.error().to_string());
-                         return;
-                     }
-                     if (auto written = local_state::write_atomic_bytes(path, *png); !written)
-                         engine::log::warn("{}: shot {} not saved: {}", prefix, path, written.error().message());
-                 });
-}
-
 void debug_select_shot(engine::Local<OnceRun> run, engine::Commands commands,
                        engine::Option<engine::Res<CharSelectEnteredAt>> entered, engine::Res<engine::FrameTime> clock) {
     if (run->done) return;
@@ -118,7 +94,7 @@ void debug_select_shot(engine::Local<OnceRun> run, engine::Commands commands,
     }
     const std::optional<double> since = since_entry(entered, *clock);
     if (!since || *since < shot_delay(engine::switches::charselect_shot_at.var())) return;
-    capture_window(commands, *out, "char select");
+    screenshot::capture_primary_to(commands, *out, {}, "char select");
     engine::log::info("char select: shot instrument writing {}", *out);
     run->done = true;
 }

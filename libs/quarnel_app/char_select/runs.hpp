@@ -55,10 +55,6 @@ struct WalkSetting {
 // is no number walks without entering. Without the variable the dwell is infinite (no walk).
 [[nodiscard]] WalkSetting walk_setting(const std::optional<std::string>& value);
 
-// Asks for a capture of the primary window as it is rendered and writes it as a PNG to `path`;
-// a capture that cannot be written is logged as a warning under `prefix` ("char select").
-void capture_window(engine::Commands& commands, std::string path, std::string_view prefix);
-
 // One run per application run: a done flag.
 struct OnceRun {
     bool done = false;

@@ -6,18 +6,15 @@
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/switches.hpp"
-#include "engine/ecs/observer.hpp"
 #include "engine/render/plugin.hpp"
 #include "quarnel_app/glue/art.hpp"
 #include "quarnel_app/glue/dialog.hpp"
 #include "quarnel_app/glue_strings.hpp"
-#include "quarnel_app/local_state.hpp"
 #include "quarnel_app/portrait/glue_booth.hpp"
 #include "quarnel_app/portrait/images.hpp"
 #include "quarnel_app/screenshot.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_formats/data_names.hpp"
-#include "quarnel_formats/exports.hpp"
 
 namespace quarnel_app::login::screen {
 
@@ -361,21 +358,7 @@ void debug_login_shot(engine::Local<ShotMemo> memo, engine::Commands commands,
     const std::optional<std::string> path = shot_due(*memo, clock->elapsed_secs_f64(), engine::switches::login_shot_out.var());
     if (!path) return;
     engine::log::info(kLoginLog, "login: shot instrument writing {}", *path);
-    commands.spawn(engine::Screenshot::primary_window())
-        .observe("login::screen::save_shot", [path = *path](engine::Trigger<engine::ScreenshotCaptured> t) {
-            auto rgb = quarnel_app::screenshot::to_rgb(t.event().image);
-            if (!rgb) {
-                engine::log::warn(kLoginLog, "login: shot {} not saved: {}", path, rgb.error());
-                return;
-            }
-            auto png = quarnel_formats::exports::encode_png_rgb(*rgb, t.event().image.desc.w, t.event().image.desc.h);
-            if (!png) {
-                engine::log::warn(kLoginLog, "login: shot {} not saved: {}", path, png.error().to_string());
-                return;
-            }
-            if (auto written = local_state::write_atomic_bytes(path, *png); !written)
-                engine::log::warn(kLoginLog, "login: shot {} not saved: {}", path, written.error().message());
-        });
+    screenshot::capture_primary_to(commands, *path, kLoginLog, "login");
 }
 
 }  // namespace quarnel_app::login::screen
