@@ -1,0 +1,39 @@
+#include "quarnel_ui/script/step.hpp"
+
+#include <lua.hpp>
+
+namespace quarnel_ui::script {
+
+namespace {
+
+struct Job {
+    void (*body)(lua_State*, void*);
+    void* context;
+};
+
+int run_job(lua_State* L) {
+    auto* job = static_cast<Job*>(lua_touserdata(L, 1));
+    lua_settop(L, 0);
+    job->body(L, job->context);
+    return 0;
+}
+
+}  // namespace
+
+Step protected_call(lua_State* L, void (*body)(lua_State*, void*), void* context) {
+    Job job{body, context};
+    const int top = lua_gettop(L);
+    if (lua_cpcall(L, run_job, &job) == 0) return {};
+    std::string message;
+    if (const char* text = lua_tostring(L, -1)) {
+        size_t length = 0;
+        text = lua_tolstring(L, -1, &length);
+        message.assign(text, length);
+    } else {
+        message = "(error object is not a string)";
+    }
+    lua_settop(L, top);
+    return std::unexpected(LuaError{std::move(message)});
+}
+
+}  // namespace quarnel_ui::script

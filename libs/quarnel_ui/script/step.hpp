@@ -1,0 +1,33 @@
+// How the host's install steps and Lua-facing helpers report a Lua failure: as the error text that
+// Lua raised. The Lua headers stay out of here; callers pass the state as an opaque pointer.
+#pragma once
+
+#include <expected>
+#include <string>
+#include <utility>
+
+struct lua_State;
+
+namespace quarnel_ui::script {
+
+// The text of a Lua error (or of a host failure reported the same way).
+struct LuaError {
+    std::string message;
+};
+
+// What an install step or another Lua-touching operation returns.
+using Step = std::expected<void, LuaError>;
+
+// Runs body(L, context) in protected mode on a fresh stack level. Any Lua error raised inside
+// (a failed allocation, a raised message, an error of a called function) comes back as the error;
+// C++ destructors on the way out run because Lua is built as C++ and raises by throwing.
+Step protected_call(lua_State* L, void (*body)(lua_State*, void*), void* context);
+
+// The same for any callable taking the state.
+template <class F>
+Step protect(lua_State* L, F&& f) {
+    auto thunk = [](lua_State* state, void* context) { (*static_cast<std::remove_reference_t<F>*>(context))(state); };
+    return protected_call(L, thunk, const_cast<void*>(static_cast<const void*>(std::addressof(f))));
+}
+
+}  // namespace quarnel_ui::script
