@@ -289,6 +289,29 @@ TEST(TreePropagation, FlagAccessorsTouchOnlyTheirField) {
     EXPECT_EQ(arena.hit_rect_insets(f), (std::array<float, 4>{0, 0, 0, 0}));
 }
 
+TEST(TreePropagation, AChainDeeperThanTheCallStackCouldHoldIsWalkedWhole) {
+    // An addon can nest frames without limit; every walk over the chain must still finish.
+    constexpr size_t depth = 200'000;
+    WidgetArena arena;
+    std::vector<FrameHandle> chain{plain_frame(arena)};
+    for (size_t i = 1; i < depth; ++i) chain.push_back(plain_frame(arena, chain.back()));
+    EXPECT_EQ(arena.set_shown(chain[0], false).size(), depth);
+    EXPECT_EQ(arena.set_shown(chain[0], true).size(), depth);
+    arena.set_shown(chain[0], false);  // hidden frames change strata and level without a raise
+    arena.set_scale(chain[0], 2.0f);
+    arena.set_alpha(chain[0], 0.25f);
+    arena.set_frame_strata(chain[0], strata::high);
+    arena.set_frame_level(chain[0], 3, true);
+    const Frame& last = *arena.frame(chain.back());
+    EXPECT_EQ(last.effective_scale, 2.0f);
+    EXPECT_EQ(last.effective_alpha, 0.25f);
+    EXPECT_EQ(last.strata, strata::high);
+    EXPECT_EQ(last.level, 3);
+    EXPECT_TRUE(arena.is_ancestor(chain[0], chain.back()));
+    arena.destroy(chain[0]);
+    EXPECT_EQ(arena.frames.live_count(), 0u);
+}
+
 TEST(TreePropagationDeathTest, ADeadNodeInsideAPropagationStops) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     WidgetArena arena;
