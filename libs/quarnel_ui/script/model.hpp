@@ -11,9 +11,11 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -29,6 +31,7 @@ namespace quarnel_ui::script::model {
 
 using ids::IdMap;
 using ids::ScriptId;
+using widget::FrameHandle;
 using widget::RegionHandle;
 
 // The layout pass's counters, read by the host's layout queries.
@@ -74,6 +77,10 @@ public:
     Model& operator=(const Model&) = delete;
 
     // ---- script ids --------------------------------------------------------------------------
+    // The frame's id, handed out on first sight (which gives up naming and bumps the epoch).
+    ScriptId frame_id(FrameHandle frame);
+    // The frame's id when it has one; never hands one out.
+    [[nodiscard]] std::optional<ScriptId> frame_id_of(FrameHandle frame) const;
     // The region's id, handed out on first sight (which gives up naming and bumps the epoch).
     ScriptId region_id(RegionHandle region);
     // The region's id when it has one; never hands one out.
@@ -86,6 +93,13 @@ public:
     // ---- the layout ledger ---------------------------------------------------------------------
     // Everything may have moved: give up naming and bump the epoch.
     void touch_layout();
+    // The frame's layout input changed: name its id (or give up) and bump the epoch.
+    void touch_layout_frame(FrameHandle frame);
+    // The frame's anchor targets changed from `old_targets` to `new_targets` (script ids).
+    void touch_layout_retarget_frame(FrameHandle frame, std::span<const ScriptId> old_targets,
+                                     std::span<const ScriptId> new_targets);
+    // The frame's rectangle was written directly: name it without moving the epoch.
+    void note_layout_frame_write(FrameHandle frame);
     // The region's layout input changed: name its id (or give up) and bump the epoch.
     void touch_layout_region(RegionHandle region);
     // The region's anchor targets changed from `old_targets` to `new_targets` (script ids).
@@ -109,7 +123,12 @@ public:
     void record_warning(std::string_view text) { record_warning(std::string(text)); }
     void record_warning(const char* text) { record_warning(std::string(text)); }
 
+    // ---- the frame tree ------------------------------------------------------------------------
+    widget::WidgetArena arena;
+
     // ---- identity maps and the ledger ---------------------------------------------------------
+    std::unordered_map<FrameHandle, ScriptId> frame_ids;
+    IdMap<FrameHandle> frames_by_id;
     std::unordered_map<RegionHandle, ScriptId> region_ids;
     IdMap<RegionHandle> regions_by_id;
     ScriptId next_script_id = 1;
@@ -123,6 +142,8 @@ public:
     layout_cache::LayoutScope layout_scope;
     std::optional<std::pair<uint64_t, uint64_t>> layout_fingerprint;
     LayoutCounters layout_counters;
+    // Per message frame, the stamps of its message state at its last line measurement.
+    std::unordered_map<FrameHandle, std::pair<uint64_t, uint64_t>> message_measure_stamps;
     uint64_t message_measure_passes = 0;
 
     // ---- error records -------------------------------------------------------------------------
@@ -130,12 +151,30 @@ public:
     std::vector<std::string> handler_errors;  // waiting for the Lua error handler
     std::vector<std::string> warnings;        // for the game side
 
+    // ---- scripts and events ---------------------------------------------------------------------
+    std::unordered_map<FrameHandle, std::set<std::string>> script_handlers;  // handler names set
+    std::vector<FrameHandle> update_frames;        // with an OnUpdate handler
+    std::vector<FrameHandle> size_changed_frames;  // with an OnSizeChanged handler
+    std::vector<FrameHandle> model_update_frames;  // with an OnUpdateModel handler
+    std::unordered_map<std::string, std::vector<FrameHandle>> event_frames;  // registration order
+    std::unordered_map<FrameHandle, std::set<std::string>> frame_events;
+    std::vector<FrameHandle> all_event_frames;
+    // Resolved size changes waiting for their OnSizeChanged dispatch: (frame id, width, height).
+    std::vector<std::tuple<ScriptId, float, float>> pending_size_changes;
+
     // ---- pointer, keys and clock -----------------------------------------------------------------
+    std::unordered_map<std::string, FrameHandle> pressed_frames;  // by mouse button name
+    std::unordered_map<FrameHandle, double> last_clicks;
+    std::unordered_map<FrameHandle, std::set<std::string>> drag_frames;
+    std::optional<std::pair<std::string, FrameHandle>> drag;  // armed by a press
     std::array<float, 2> pointer{};
+    std::optional<FrameHandle> hover;
+    std::optional<FrameHandle> focus;  // the edit box with keyboard focus
     Modifiers modifiers;
     double now = 0;
     bool rehover = false;
     bool user_placed_changed = false;
+    std::unordered_map<std::string, std::shared_ptr<const widget::kinds::ModelFileFacts>> model_facts;
     std::vector<std::string> model_facts_wanted;
 
     // ---- loader, addons and saved variables -----------------------------------------------------
@@ -161,6 +200,10 @@ public:
 private:
     // Names the id in the ledger, or gives up when the graph of the last resolve cannot place it.
     void name_in_ledger(ScriptId id);
+    void touch_layout_id(std::optional<ScriptId> id);
+    void touch_layout_retarget_id(std::optional<ScriptId> id, std::span<const ScriptId> old_targets,
+                                  std::span<const ScriptId> new_targets);
+    void note_layout_id_write(std::optional<ScriptId> id);
 };
 
 // ---- the model in the Lua state ----------------------------------------------------------------

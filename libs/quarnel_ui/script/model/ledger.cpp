@@ -31,6 +31,14 @@ std::optional<ScriptId> find_script_id(const std::unordered_map<Handle, ScriptId
 
 }  // namespace ledger_detail
 
+ScriptId Model::frame_id(FrameHandle frame) {
+    return ledger_detail::assign_script_id(*this, frame_ids, frames_by_id, frame);
+}
+
+std::optional<ScriptId> Model::frame_id_of(FrameHandle frame) const {
+    return ledger_detail::find_script_id(frame_ids, frame);
+}
+
 ScriptId Model::region_id(RegionHandle region) {
     return ledger_detail::assign_script_id(*this, region_ids, regions_by_id, region);
 }
@@ -63,22 +71,22 @@ void Model::touch_layout() {
     bump_layout_epoch();
 }
 
-void Model::touch_layout_region(RegionHandle region) {
-    if (const auto id = region_id_of(region))
+void Model::touch_layout_id(std::optional<ScriptId> id) {
+    if (id)
         name_in_ledger(*id);
     else
         give_up_naming();
     bump_layout_epoch();
 }
 
-void Model::touch_layout_retarget_region(RegionHandle region, std::span<const ScriptId> old_targets,
-                                         std::span<const ScriptId> new_targets) {
-    const auto id = region_id_of(region);
+void Model::touch_layout_retarget_id(std::optional<ScriptId> id, std::span<const ScriptId> old_targets,
+                                     std::span<const ScriptId> new_targets) {
     if (!id) {
         give_up_naming();
         bump_layout_epoch();
         return;
     }
+    // Without a ledger the next resolve is full anyway.
     if (!touched_ids) {
         bump_layout_epoch();
         return;
@@ -90,13 +98,31 @@ void Model::touch_layout_retarget_region(RegionHandle region, std::span<const Sc
     bump_layout_epoch();
 }
 
-void Model::note_layout_region_write(RegionHandle region) {
+void Model::note_layout_id_write(std::optional<ScriptId> id) {
     if (!touched_ids) return;
-    if (const auto id = region_id_of(region))
+    if (id)
         name_in_ledger(*id);
     else
         give_up_naming();
 }
+
+void Model::touch_layout_frame(FrameHandle frame) { touch_layout_id(frame_id_of(frame)); }
+
+void Model::touch_layout_region(RegionHandle region) { touch_layout_id(region_id_of(region)); }
+
+void Model::touch_layout_retarget_frame(FrameHandle frame, std::span<const ScriptId> old_targets,
+                                        std::span<const ScriptId> new_targets) {
+    touch_layout_retarget_id(frame_id_of(frame), old_targets, new_targets);
+}
+
+void Model::touch_layout_retarget_region(RegionHandle region, std::span<const ScriptId> old_targets,
+                                         std::span<const ScriptId> new_targets) {
+    touch_layout_retarget_id(region_id_of(region), old_targets, new_targets);
+}
+
+void Model::note_layout_frame_write(FrameHandle frame) { note_layout_id_write(frame_id_of(frame)); }
+
+void Model::note_layout_region_write(RegionHandle region) { note_layout_id_write(region_id_of(region)); }
 
 void Model::give_up_naming() {
     if (!touched_ids) return;
