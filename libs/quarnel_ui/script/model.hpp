@@ -21,6 +21,8 @@
 #include <vector>
 
 #include "quarnel_ui/layout.hpp"
+#include "quarnel_ui/script/calls.hpp"
+#include "quarnel_ui/script/diagnostics.hpp"
 #include "quarnel_ui/script/ids.hpp"
 #include "quarnel_ui/script/layout_cache.hpp"
 #include "quarnel_ui/script/measure.hpp"
@@ -167,6 +169,7 @@ public:
     std::vector<std::string> errors;          // for the game side
     std::vector<std::string> handler_errors;  // waiting for the Lua error handler
     std::vector<std::string> warnings;        // for the game side
+    diagnostics::DiagnosticLog diagnostics;
 
     // ---- scripts and events ---------------------------------------------------------------------
     std::unordered_map<FrameHandle, std::set<std::string>> script_handlers;  // handler names set
@@ -198,12 +201,17 @@ public:
     std::vector<std::string> model_facts_wanted;
 
     // ---- loader, addons and saved variables -----------------------------------------------------
+    diagnostics::LoadLog load_log;
+    diagnostics::LoadLogWrites load_log_writes;
     int32_t framexml_debug = 0;  // the FrameXML debug level
     std::optional<std::vector<std::string>> addon_info_reply;
     std::optional<std::filesystem::path> addon_root;
     std::array<std::optional<std::filesystem::path>, 2> saved_roots;
     std::vector<std::string> saved_globals;
     std::vector<std::filesystem::path> held_saved_files;
+
+    // ---- requests of the Lua API for the game side --------------------------------------------------
+    calls::ScriptCallQueue script_calls;
 
     // ---- host callbacks installed by the game side ----------------------------------------------
     std::shared_ptr<measure::TextMeasure> text_measurer;
