@@ -201,3 +201,29 @@ TEST(PlainFrom, GameSideValuesCopyAcross) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PlainRender, WideNestedTablesRenderWhole) {
+    // Four nested levels of 3,000 pairs each: were the pairs of every open level kept on the Lua
+    // stack, they would need 24,000 slots at once, more than a stack may grow to.
+    PlainLua lua;
+    size_t budget = 1'000'000;
+    const auto values = lua.results(
+        "local function wide(d) local t = {} for i = 1, 3000 do t[i] = (d > 1 and i == 1) and wide(d - 1) or i end "
+        "return t end return wide(4)",
+        budget);
+    ASSERT_EQ(values.size(), 1u);
+    const PlainValue* level = &values[0];
+    for (int depth = 0; depth < 4; ++depth) {
+        const auto* list = std::get_if<List>(&level->value);
+        ASSERT_NE(list, nullptr) << depth;
+        ASSERT_EQ(list->size(), 3000u) << depth;
+        EXPECT_EQ(list->back(), PlainValue(3000.0)) << depth;
+        level = &list->front();
+    }
+    EXPECT_EQ(*level, PlainValue(1.0));
+    EXPECT_EQ(budget, 1'000'000u - (4 + 3 * 2999 + 3000));  // four tables and their numbers
+}
+
+}  // namespace
