@@ -123,6 +123,14 @@ public:
     // Every text measurement is stale.
     void touch_measure_all();
 
+    // ---- the screen ----------------------------------------------------------------------------
+    // Makes the screen width x height with its origin at 0, 0. False, and nothing changes, when
+    // that is the screen already; otherwise the ledger gives up naming and the epoch moves.
+    bool set_screen_size(float width, float height);
+    // The frames whose implicit rectangle follows the screen: in the order of the arena's ticking
+    // list, the live ones holding a model state whose size was not authored.
+    [[nodiscard]] std::vector<FrameHandle> implicit_rect_frames() const;
+
     // ---- error records -----------------------------------------------------------------------
     // A script error: into the diagnostics log, the error handler's list and the game side's list.
     void record_script_error(std::string text);
