@@ -26,6 +26,7 @@
 #include "quarnel_ui/script/ids.hpp"
 #include "quarnel_ui/script/layout_cache.hpp"
 #include "quarnel_ui/script/measure.hpp"
+#include "quarnel_ui/script/model/fwd.hpp"
 #include "quarnel_ui/script/types.hpp"
 #include "quarnel_ui/widget.hpp"
 
@@ -118,10 +119,20 @@ public:
     // The next resolve is full.
     void give_up_naming();
     void bump_layout_epoch();
+    // Every text measure is invalid and everything may have moved (a font change, say).
+    void invalidate_text_measures();
     // One text region needs measuring again.
     void touch_measure(RegionHandle region);
     // Every text measurement is stale.
     void touch_measure_all();
+
+    // ---- the screen ----------------------------------------------------------------------------
+    // Makes the screen width x height with its origin at 0, 0. False, and nothing changes, when
+    // that is the screen already; otherwise the ledger gives up naming and the epoch moves.
+    bool set_screen_size(float width, float height);
+    // The frames whose implicit rectangle follows the screen: in the order of the arena's ticking
+    // list, the live ones holding a model state whose size was not authored.
+    [[nodiscard]] std::vector<FrameHandle> implicit_rect_frames() const;
 
     // ---- error records -----------------------------------------------------------------------
     // A script error: into the diagnostics log, the error handler's list and the game side's list.

@@ -68,3 +68,39 @@ TEST(ModelRecords, WarningsGoToTheLogAndTheGameSideOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+using quarnel_ui::widget::FrameHandle;
+using quarnel_ui::widget::FrameKind;
+
+TEST(ModelScreen, OnlyANewSizeMovesTheEpoch) {
+    Model model;
+    model.touched_ids.emplace();
+    EXPECT_FALSE(model.set_screen_size(1024, 768));  // the initial screen
+    EXPECT_EQ(model.layout_epoch, 0u);
+    EXPECT_TRUE(model.touched_ids.has_value());
+
+    EXPECT_TRUE(model.set_screen_size(1280, 960));
+    EXPECT_EQ(model.layout_epoch, 1u);
+    EXPECT_FALSE(model.touched_ids.has_value());
+    EXPECT_EQ(model.screen, (quarnel_ui::layout::Rect{0, 0, 960, 1280}));
+    EXPECT_FALSE(model.set_screen_size(1280, 960));
+    EXPECT_EQ(model.layout_epoch, 1u);
+}
+
+TEST(ModelScreen, ImplicitRectFramesAreLiveModelsWithoutAnAuthoredSize) {
+    Model model;
+    auto& arena = model.arena;
+    const FrameHandle first = arena.create(FrameKind::DressUpModel, std::nullopt, std::nullopt);
+    arena.create(FrameKind::MessageFrame, std::nullopt, std::nullopt);  // ticks, but holds no model
+    const FrameHandle authored = arena.create(FrameKind::Model, std::nullopt, std::nullopt);
+    const FrameHandle gone = arena.create(FrameKind::PlayerModel, std::nullopt, std::nullopt);
+    const FrameHandle last = arena.create(FrameKind::Model, std::nullopt, std::nullopt);
+    std::get<quarnel_ui::widget::kinds::ModelState>(arena.frame_mut(authored)->state).size_not_authored = false;
+    arena.destroy(gone);
+
+    EXPECT_EQ(model.implicit_rect_frames(), (std::vector<FrameHandle>{first, last}));
+}
+
+}  // namespace
