@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "quarnel_ui/layout.hpp"
@@ -342,6 +343,18 @@ TEST(LayoutSolver, RegionEdgesComeSeparately) {
     LayoutInput off = LayoutInput::sized({anchor(point::TopLeft, 5, point::TopLeft, -200, 0)}, 10, 10);
     off.clamped = true;
     EXPECT_EQ(resolve_rect_edges(off, s), (RectEdges{190.0f, -100.0f, 200.0f, -90.0f}));
+}
+
+TEST(LayoutSolver, SnapshotKeepsTheGivenOrderAndMarksFramesWithoutARect) {
+    using quarnel_ui::widget::FrameHandle;
+    const std::unordered_map<FrameHandle, Rect> rects{{FrameHandle{1, 0}, Rect{1, 2, 3, 4}},
+                                                      {FrameHandle{2, 5}, Rect{5, 6, 7, 8}}};
+    const std::vector<FrameHandle> frames{{2, 5}, {2, 4}, {1, 0}, {2, 5}};
+    const quarnel_ui::layout::RectSnapshot expected{{FrameHandle{2, 5}, Rect{5, 6, 7, 8}},
+                                                    {FrameHandle{2, 4}, std::nullopt},
+                                                    {FrameHandle{1, 0}, Rect{1, 2, 3, 4}},
+                                                    {FrameHandle{2, 5}, Rect{5, 6, 7, 8}}};
+    EXPECT_EQ(quarnel_ui::layout::snapshot_rects(rects, frames), expected);
 }
 
 }  // namespace
