@@ -81,6 +81,7 @@ TEST(LayoutSolver, EdgeRulesAndTheirEdgeCases) {
                              anchor(point::BottomRight, 0, point::BottomRight, -5, 5)},
                             100, 0),
          Rect{5, 5, 595, 795}},
+        {"no anchors at all: sizes alone never place a frame", LayoutInput::sized({}, 10, 10), std::nullopt},
         {"centre alone with no size fails", LayoutInput::sized({anchor(point::Center, 0, point::Center)}, 0, 0),
          std::nullopt},
         {"one corner without a width fails", LayoutInput::sized({anchor(point::TopLeft, 0, point::TopLeft)}, 0, 20),
@@ -141,7 +142,8 @@ TEST(LayoutSolver, ChainsResolveInDependencyOrderWhateverTheCallOrder) {
     s.set_frame(5, LayoutInput::sized({anchor(point::TopLeft, 3, point::BottomLeft, 0, -1)}, 10, 10));
     s.set_frame(9, LayoutInput::sized({anchor(point::TopLeft, 0, point::TopLeft)}, 10, 10));
     s.set_frame(3, LayoutInput::sized({anchor(point::TopLeft, 9, point::BottomLeft, 0, -1)}, 10, 10));
-    s.set_frame(2, LayoutInput::sized({anchor(point::BottomLeft, 0, point::BottomLeft)}, 10, 10));
+    s.set_frame(2, LayoutInput::sized({anchor(point::TopLeft, 0, point::TopLeft)}, 10, 10));
+    s.set_frame(2, LayoutInput::sized({anchor(point::BottomLeft, 0, point::BottomLeft)}, 10, 10));  // the later input counts
     s.solve();
     EXPECT_EQ(s.order(), (std::vector<uint32_t>{2, 9, 3, 5}));
     EXPECT_TRUE(s.cyclic().empty());
