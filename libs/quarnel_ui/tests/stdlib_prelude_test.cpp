@@ -71,6 +71,21 @@ TEST(StdlibPrelude, GetLocaleReplacesAnEarlierDefinition) {
     EXPECT_EQ(stdlib_test::run(state.get(), "return GetLocale()"), "enUS");
 }
 
+TEST(StdlibPrelude, AFailingPreludeFailsTheInstallWithItsPosition) {
+    const auto state = stdlib_test::open_libraries_but_debug();
+    lua_State* L = state.get();
+    ASSERT_TRUE(script::stdlib::sandbox(L).has_value());
+    ASSERT_TRUE(script::lua50::install(L).has_value());
+    lua_pushnil(L);
+    lua_setglobal(L, "math");
+    const auto installed = script::stdlib::install(L, stdlib_test::fixed_clock);
+    ASSERT_FALSE(installed.has_value());
+    EXPECT_TRUE(installed.error().message.starts_with("[quarnel stdlib]:")) << installed.error().message;
+    EXPECT_EQ(lua_gettop(L), 0);
+    // The globals installed before the prelude are in place.
+    EXPECT_EQ(stdlib_test::run(L, "return type(seterrorhandler) .. type(date) .. type(GetTime)"), "functionfunctionfunction");
+}
+
 TEST(StdlibPrelude, ProfilingUsesTheClockItCaptured) {
     const auto state = stdlib_test::host_like_state();
     lua_State* L = state.get();
