@@ -1,0 +1,258 @@
+// The script data model: the one record behind the interface's Lua state. The frame tree with its
+// layout state, everything scripts can read about the game, the requests scripts make of the game,
+// the script ids with the layout ledger, and the error records live here. The Lua state owns the
+// model; host functions and host operations borrow it for one step at a time (shared for queries,
+// exclusive for changes) and never while Lua code or a host callback runs.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "quarnel_ui/script/ids.hpp"
+#include "quarnel_ui/script/layout_cache.hpp"
+#include "quarnel_ui/script/measure.hpp"
+#include "quarnel_ui/widget.hpp"
+
+struct lua_State;
+
+namespace quarnel_ui::script::model {
+
+using ids::IdMap;
+using ids::ScriptId;
+using widget::FrameHandle;
+using widget::RegionHandle;
+
+// The layout pass's counters, read by the host's layout queries.
+struct LayoutCounters {
+    uint64_t resolves = 0;
+    uint64_t gate_walks = 0;
+    uint64_t derivations = 0;
+    std::array<uint64_t, 2> last_scope{};  // size of the last scope
+    uint64_t rounds = 0;
+    bool operator==(const LayoutCounters&) const = default;
+};
+
+struct Modifiers {
+    bool shift = false;
+    bool control = false;
+    bool alt = false;
+    bool operator==(const Modifiers&) const = default;
+};
+
+// One row of the rest-state table: the state's name and its experience factor.
+struct RestStateRow {
+    std::string name;
+    float factor = 1;
+    bool operator==(const RestStateRow&) const = default;
+};
+
+// Which trainer lines are shown.
+struct TrainerFilters {
+    bool available = true;
+    bool unavailable = true;
+    bool used = true;
+    bool operator==(const TrainerFilters&) const = default;
+};
+
+class Model {
+public:
+    // A model with its initial values: no ids yet (the next is 1), the layout ledger and the
+    // measure list absent (the first resolve is full and measures every text), a 1024 x 768
+    // virtual screen and the fixed defaults of the feature stores.
+    Model();
+    ~Model();
+    Model(const Model&) = delete;
+    Model& operator=(const Model&) = delete;
+
+    // ---- script ids --------------------------------------------------------------------------
+    // The frame's id, handed out on first sight (which gives up naming and bumps the epoch).
+    ScriptId frame_id(FrameHandle frame);
+    // The frame's id when it has one; never hands one out.
+    [[nodiscard]] std::optional<ScriptId> frame_id_of(FrameHandle frame) const;
+    // The region's id, handed out on first sight (which gives up naming and bumps the epoch).
+    ScriptId region_id(RegionHandle region);
+    // The region's id when it has one; never hands one out.
+    [[nodiscard]] std::optional<ScriptId> region_id_of(RegionHandle region) const;
+    // A destroyed region's identity: its id maps to nothing and its names are gone. The id stays
+    // spent. Nothing happens for a region without an id. (The layout side is left to the caller,
+    // which gives up naming and bumps the epoch once the arena freed the region.)
+    void forget_region(RegionHandle region);
+
+    // ---- the layout ledger ---------------------------------------------------------------------
+    // Everything may have moved: give up naming and bump the epoch.
+    void touch_layout();
+    // The frame's layout input changed: name its id (or give up) and bump the epoch.
+    void touch_layout_frame(FrameHandle frame);
+    // The frame's anchor targets changed from `old_targets` to `new_targets` (script ids).
+    void touch_layout_retarget_frame(FrameHandle frame, std::span<const ScriptId> old_targets,
+                                     std::span<const ScriptId> new_targets);
+    // The frame's rectangle was written directly: name it without moving the epoch.
+    void note_layout_frame_write(FrameHandle frame);
+    // The region's layout input changed: name its id (or give up) and bump the epoch.
+    void touch_layout_region(RegionHandle region);
+    // The region's anchor targets changed from `old_targets` to `new_targets` (script ids).
+    void touch_layout_retarget_region(RegionHandle region, std::span<const ScriptId> old_targets,
+                                      std::span<const ScriptId> new_targets);
+    // The region's rectangle was written directly: name it without moving the epoch.
+    void note_layout_region_write(RegionHandle region);
+    // The next resolve is full.
+    void give_up_naming();
+    void bump_layout_epoch();
+    // One text region needs measuring again.
+    void touch_measure(RegionHandle region);
+    // Every text measurement is stale.
+    void touch_measure_all();
+
+    // ---- error records -----------------------------------------------------------------------
+    // A script error: into the diagnostics log, the error handler's list and the game side's list.
+    void record_script_error(std::string text);
+    // A host warning: into the diagnostics log and the game side's list.
+    void record_warning(std::string text);
+    void record_warning(std::string_view text) { record_warning(std::string(text)); }
+    void record_warning(const char* text) { record_warning(std::string(text)); }
+
+    // ---- the frame tree ------------------------------------------------------------------------
+    widget::WidgetArena arena;
+
+    // ---- identity maps and the ledger ---------------------------------------------------------
+    std::unordered_map<FrameHandle, ScriptId> frame_ids;
+    IdMap<FrameHandle> frames_by_id;
+    std::unordered_map<RegionHandle, ScriptId> region_ids;
+    IdMap<RegionHandle> regions_by_id;
+    ScriptId next_script_id = 1;
+    std::unordered_map<std::string, ScriptId> region_names;
+    // The ids whose layout input changed since the last resolve; absent: the next resolve is full.
+    std::optional<std::vector<ScriptId>> touched_ids;
+    uint64_t layout_epoch = 0;
+    std::optional<uint64_t> resolved_epoch;
+    // Text regions whose measurement is out of date; absent: every measurement is stale.
+    std::optional<std::vector<RegionHandle>> stale_measures;
+    layout_cache::LayoutScope layout_scope;
+    std::optional<std::pair<uint64_t, uint64_t>> layout_fingerprint;
+    LayoutCounters layout_counters;
+    // Per message frame, the stamps of its message state at its last line measurement.
+    std::unordered_map<FrameHandle, std::pair<uint64_t, uint64_t>> message_measure_stamps;
+    uint64_t message_measure_passes = 0;
+
+    // ---- error records -------------------------------------------------------------------------
+    std::vector<std::string> errors;          // for the game side
+    std::vector<std::string> handler_errors;  // waiting for the Lua error handler
+    std::vector<std::string> warnings;        // for the game side
+
+    // ---- scripts and events ---------------------------------------------------------------------
+    std::unordered_map<FrameHandle, std::set<std::string>> script_handlers;  // handler names set
+    std::vector<FrameHandle> update_frames;        // with an OnUpdate handler
+    std::vector<FrameHandle> size_changed_frames;  // with an OnSizeChanged handler
+    std::vector<FrameHandle> model_update_frames;  // with an OnUpdateModel handler
+    std::unordered_map<std::string, std::vector<FrameHandle>> event_frames;  // registration order
+    std::unordered_map<FrameHandle, std::set<std::string>> frame_events;
+    std::vector<FrameHandle> all_event_frames;
+    // Resolved size changes waiting for their OnSizeChanged dispatch: (frame id, width, height).
+    std::vector<std::tuple<ScriptId, float, float>> pending_size_changes;
+
+    // ---- pointer, keys and clock -----------------------------------------------------------------
+    std::unordered_map<std::string, FrameHandle> pressed_frames;  // by mouse button name
+    std::unordered_map<FrameHandle, double> last_clicks;
+    std::unordered_map<FrameHandle, std::set<std::string>> drag_frames;
+    std::optional<std::pair<std::string, FrameHandle>> drag;  // armed by a press
+    std::array<float, 2> pointer{};
+    std::optional<FrameHandle> hover;
+    std::optional<FrameHandle> focus;  // the edit box with keyboard focus
+    Modifiers modifiers;
+    double now = 0;
+    bool rehover = false;
+    bool user_placed_changed = false;
+    std::unordered_map<std::string, std::shared_ptr<const widget::kinds::ModelFileFacts>> model_facts;
+    std::vector<std::string> model_facts_wanted;
+
+    // ---- loader, addons and saved variables -----------------------------------------------------
+    int32_t framexml_debug = 0;  // the FrameXML debug level
+    std::optional<std::vector<std::string>> addon_info_reply;
+    std::optional<std::filesystem::path> addon_root;
+    std::array<std::optional<std::filesystem::path>, 2> saved_roots;
+    std::vector<std::string> saved_globals;
+    std::vector<std::filesystem::path> held_saved_files;
+
+    // ---- host callbacks installed by the game side ----------------------------------------------
+    std::shared_ptr<measure::TextMeasure> text_measurer;
+
+    // ---- fixed defaults of the feature stores ---------------------------------------------------
+    uint32_t rest_state_id = 2;
+    std::map<uint32_t, RestStateRow> exhaustion_rows;  // rest state id -> row
+    TrainerFilters trainer_filters;
+    bool auction_can_query = true;
+    uint32_t guild_recruitment_mode = 1;
+    uint8_t cursor_write_mode = 255;  // none
+    float battlefield_map_icon_scale = 1;
+
+private:
+    // Names the id in the ledger, or gives up when the graph of the last resolve cannot place it.
+    void name_in_ledger(ScriptId id);
+    void touch_layout_id(std::optional<ScriptId> id);
+    void touch_layout_retarget_id(std::optional<ScriptId> id, std::span<const ScriptId> old_targets,
+                                  std::span<const ScriptId> new_targets);
+    void note_layout_id_write(std::optional<ScriptId> id);
+};
+
+// ---- the model in the Lua state ----------------------------------------------------------------
+// The state owns its model through a slot in its registry; a borrow that finds no slot, or that
+// conflicts with one held, is a broken invariant and stops the program ("model app_data set",
+// "model already borrowed", "model already mutably borrowed").
+
+// Exclusive access for one step; let go of it before calling into Lua.
+class ModelMut {
+public:
+    ModelMut(ModelMut&& other) noexcept;
+    ModelMut& operator=(ModelMut&&) = delete;
+    ModelMut(const ModelMut&) = delete;
+    ~ModelMut();
+    Model& operator*() const noexcept { return *model_; }
+    Model* operator->() const noexcept { return model_; }
+    Model& get() const noexcept { return *model_; }
+
+private:
+    friend ModelMut borrow_mut(lua_State* L);
+    ModelMut(Model* model, void* slot) noexcept : model_(model), slot_(slot) {}
+    Model* model_;
+    void* slot_;
+};
+
+// Shared access for one step; several may be held at once, none beside an exclusive one.
+class ModelRef {
+public:
+    ModelRef(ModelRef&& other) noexcept;
+    ModelRef& operator=(ModelRef&&) = delete;
+    ModelRef(const ModelRef&) = delete;
+    ~ModelRef();
+    const Model& operator*() const noexcept { return *model_; }
+    const Model* operator->() const noexcept { return model_; }
+    const Model& get() const noexcept { return *model_; }
+
+private:
+    friend ModelRef borrow(lua_State* L);
+    ModelRef(const Model* model, void* slot) noexcept : model_(model), slot_(slot) {}
+    const Model* model_;
+    void* slot_;
+};
+
+// Gives the state its model (dropping one it held before, which must not be borrowed). It
+// allocates Lua memory, so it raises a Lua error on exhaustion: run it in protected mode.
+void install_model(lua_State* L, std::unique_ptr<Model> model);
+// Whether the state holds a model.
+[[nodiscard]] bool has_model(lua_State* L);
+[[nodiscard]] ModelMut borrow_mut(lua_State* L);
+[[nodiscard]] ModelRef borrow(lua_State* L);
+
+}  // namespace quarnel_ui::script::model

@@ -1,0 +1,102 @@
+// The model's slot in the Lua state. The slot is a full userdata kept in the registry under a
+// private light-userdata key, so the state owns the model and closing the state drops it; scripts
+// cannot reach the registry, so they cannot reach the slot either. The slot counts its borrows the
+// way a run-time checked cell does: shared borrows may stack, an exclusive one stands alone.
+#include <lua.hpp>
+
+#include <new>
+#include <utility>
+
+#include "engine/core/fatal.hpp"
+#include "quarnel_ui/script/model.hpp"
+
+namespace quarnel_ui::script::model {
+
+namespace borrow_detail {
+
+struct ModelSlot {
+    std::unique_ptr<Model> model;
+    uint32_t shared = 0;
+    bool exclusive = false;
+};
+
+// Its address is the registry key of the slot.
+const char model_slot_key = 0;
+
+int collect_model_slot(lua_State* L) {
+    if (auto* slot = static_cast<ModelSlot*>(lua_touserdata(L, 1))) slot->~ModelSlot();
+    return 0;
+}
+
+ModelSlot* find_model_slot(lua_State* L) {
+    lua_pushlightuserdata(L, const_cast<char*>(&model_slot_key));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    auto* slot = static_cast<ModelSlot*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    return slot;
+}
+
+ModelSlot& model_slot_or_stop(lua_State* L) {
+    ModelSlot* slot = L ? find_model_slot(L) : nullptr;
+    if (!slot || !slot->model) engine::fatal("model app_data set");
+    return *slot;
+}
+
+}  // namespace borrow_detail
+
+using borrow_detail::ModelSlot;
+
+void install_model(lua_State* L, std::unique_ptr<Model> model) {
+    if (ModelSlot* slot = borrow_detail::find_model_slot(L)) {
+        if (slot->exclusive) engine::fatal("model already mutably borrowed");
+        if (slot->shared > 0) engine::fatal("model already borrowed");
+        slot->model = std::move(model);
+        return;
+    }
+    lua_pushlightuserdata(L, const_cast<char*>(&borrow_detail::model_slot_key));
+    void* memory = lua_newuserdata(L, sizeof(ModelSlot));
+    auto* slot = new (memory) ModelSlot{};
+    lua_createtable(L, 0, 1);
+    lua_pushcfunction(L, borrow_detail::collect_model_slot);
+    lua_setfield(L, -2, "__gc");
+    lua_setmetatable(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+    // Only now, with the slot anchored and its collector set, can nothing leak on a Lua error.
+    slot->model = std::move(model);
+}
+
+bool has_model(lua_State* L) {
+    const ModelSlot* slot = borrow_detail::find_model_slot(L);
+    return slot && slot->model;
+}
+
+ModelMut borrow_mut(lua_State* L) {
+    ModelSlot& slot = borrow_detail::model_slot_or_stop(L);
+    if (slot.exclusive) engine::fatal("model already mutably borrowed");
+    if (slot.shared > 0) engine::fatal("model already borrowed");
+    slot.exclusive = true;
+    return ModelMut(slot.model.get(), &slot);
+}
+
+ModelRef borrow(lua_State* L) {
+    ModelSlot& slot = borrow_detail::model_slot_or_stop(L);
+    if (slot.exclusive) engine::fatal("model already mutably borrowed");
+    ++slot.shared;
+    return ModelRef(slot.model.get(), &slot);
+}
+
+ModelMut::ModelMut(ModelMut&& other) noexcept
+    : model_(std::exchange(other.model_, nullptr)), slot_(std::exchange(other.slot_, nullptr)) {}
+
+ModelMut::~ModelMut() {
+    if (slot_) static_cast<ModelSlot*>(slot_)->exclusive = false;
+}
+
+ModelRef::ModelRef(ModelRef&& other) noexcept
+    : model_(std::exchange(other.model_, nullptr)), slot_(std::exchange(other.slot_, nullptr)) {}
+
+ModelRef::~ModelRef() {
+    if (slot_) --static_cast<ModelSlot*>(slot_)->shared;
+}
+
+}  // namespace quarnel_ui::script::model
