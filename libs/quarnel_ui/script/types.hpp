@@ -1,14 +1,225 @@
-// Values the script host hands to the program's text code with its requests.
+// The small value types that cross between the game side, the frame model and Lua: the values the
+// game side hands to scripts, how textures blend and fonts are outlined, texture coordinates and
+// gradients, and the stored data of one region with the key its text measurement is valid for.
 #pragma once
 
+#include <array>
+#include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+
+#include "quarnel_ui/justify.hpp"
+
+struct lua_State;
 
 namespace quarnel_ui::script::types {
 
-// A font's outline, one byte as the interface files and scripts give it.
-enum class Outline : uint8_t { None = 0, Normal = 1, Thick = 2 };
+// A font's outline, one byte as the interface files and scripts give it. `Outline::None` and its
+// siblings convert to an `Outline`; `uint8_t(outline)` (or any integer cast) gives the byte.
+class Outline {
+public:
+    enum Value : uint8_t { None = 0, Normal = 1, Thick = 2 };
+
+    constexpr Outline() = default;
+    constexpr Outline(Value value) : value_(value) {}  // NOLINT: the enumerators stand for the type
+
+    constexpr Value value() const { return value_; }
+    template <std::integral I>
+        requires(!std::same_as<I, bool>)
+    constexpr explicit operator I() const {
+        return I(value_);
+    }
+    friend constexpr bool operator==(Outline, Outline) = default;
+
+    // The `outline` attribute of a font in a layout file: "NORMAL" or "THICK" in any case, else none.
+    static Outline parse(std::string_view text);
+    // The flags argument of the font setters: "THICK" anywhere makes it thick, else "OUTLINE"
+    // anywhere makes it normal (so "THICKOUTLINE" and "OUTLINE, THICK" are thick).
+    static Outline flags(std::string_view text);
+
+private:
+    Value value_ = None;
+};
+
+// How a texture is blended, with the script names "DISABLE", "ALPHAKEY", "BLEND", "ADD", "MOD".
+class BlendMode {
+public:
+    enum Value : uint8_t { Disable = 0, AlphaKey = 1, Blend = 2, Add = 3, Mod = 4 };
+
+    constexpr BlendMode() = default;
+    constexpr BlendMode(Value value) : value_(value) {}  // NOLINT: the enumerators stand for the type
+
+    constexpr Value value() const { return value_; }
+    template <std::integral I>
+        requires(!std::same_as<I, bool>)
+    constexpr explicit operator I() const {
+        return I(value_);
+    }
+    friend constexpr bool operator==(BlendMode, BlendMode) = default;
+
+    // One of the five names, compared without regard to ASCII case; anything else is none.
+    static std::optional<BlendMode> parse(std::string_view text);
+    // The script name, upper case.
+    std::string_view name() const;
+
+private:
+    Value value_ = Blend;
+};
+
+// A colour: four single-precision channels.
+struct Color {
+    float r = 1;
+    float g = 1;
+    float b = 1;
+    float a = 1;
+    bool operator==(const Color&) const = default;
+};
+
+// A two-colour gradient of a texture: the colour at its minimum end, then at its maximum end.
+struct Gradient {
+    Color min{};
+    Color max{};
+    bool operator==(const Gradient&) const = default;
+
+    // The colour halfway between the two ends, channel by channel.
+    Color midpoint() const;
+};
+
+// A texture's coordinates: four edges, or four corner points as the eight-number form of the
+// coordinate setter gives them.
+struct TexCoords {
+    struct Rect {
+        float left = 0;
+        float right = 1;
+        float top = 0;
+        float bottom = 1;
+        bool operator==(const Rect&) const = default;
+    };
+    struct Point {
+        float x = 0;
+        float y = 0;
+        bool operator==(const Point&) const = default;
+    };
+    struct Corners {
+        std::array<Point, 4> points{};
+        bool operator==(const Corners&) const = default;
+    };
+
+    std::variant<Rect, Corners> value{Rect{}};
+    bool operator==(const TexCoords&) const = default;
+
+    // The four edges: a rectangle's own, or the bounds of the corners (NaN coordinates passed over).
+    Rect edges() const;
+};
+
+// A font string's drop shadow.
+struct Shadow {
+    Color color{0, 0, 0, 0};
+    float x = 0;
+    float y = 0;
+    bool operator==(const Shadow&) const = default;
+};
+
+// The last measurement of a font string's text, valid while `key` equals the current measure key.
+struct TextMeasurement {
+    uint64_t key = 0;
+    float width = 0;
+    float height = 0;
+    float unwrapped_width = 0;  // the whole text on one line
+    bool operator==(const TextMeasurement&) const = default;
+};
+
+// The stored data of one region: what the region methods set and drawing and layout read.
+struct RegionData {
+    // Textures.
+    std::optional<std::string> texture{};  // the texture path
+    Color vertex_color{};
+    TexCoords tex_coords{};
+    BlendMode blend_mode{};
+    bool desaturated = false;
+    std::optional<Gradient> gradient{};
+
+    // Font strings.
+    std::optional<std::string> text{};
+    std::optional<std::string> font{};  // a font object's name or a font file
+    std::optional<float> font_height{};
+    std::optional<float> text_height{};
+    std::optional<float> wrap_width{};  // counts only when greater than 0
+    Outline outline{};
+    justify::Justify justify{};
+    Color text_color{};
+    Shadow shadow{};
+    std::optional<TextMeasurement> measured{};
+
+    bool operator==(const RegionData&) const = default;
+
+    // The key of the region's current text (the empty text when it has none) measured at `width`.
+    uint64_t measure_key(float width) const;
+    // The key of `text` with the region's font settings measured at `width`. Anything that can
+    // change the measured size changes the key; it is compared only for equality.
+    uint64_t measure_key_of(std::string_view text, float width) const;
+};
+
+// A value the game side hands to Lua (event and call arguments).
+struct ScriptValue {
+    struct Nil {
+        bool operator==(const Nil&) const = default;
+    };
+    using Value = std::variant<Nil, bool, int64_t, double, std::string>;
+
+    Value value{};
+
+    ScriptValue() = default;
+    ScriptValue(Nil) {}
+    ScriptValue(bool flag) : value(flag) {}
+    template <std::integral I>
+        requires(!std::same_as<I, bool>)
+    ScriptValue(I number) : value(int64_t(number)) {}
+    template <std::floating_point F>
+    ScriptValue(F number) : value(double(number)) {}
+    ScriptValue(std::string text) : value(std::move(text)) {}
+    ScriptValue(std::string_view text) : value(std::string(text)) {}
+    ScriptValue(const char* text) : value(std::string(text)) {}
+
+    bool operator==(const ScriptValue&) const = default;
+
+    bool is_nil() const { return std::holds_alternative<Nil>(value); }
+
+    // Pushes the value onto L's stack: nil, a boolean, a number (integers as numbers) or a new
+    // string. Making the string can raise Lua's memory error, as every push can; call it where a
+    // Lua error is caught (a protected call or a host function).
+    void into_lua(lua_State* L) const;
+};
+
+// SipHash with c compression and d finalisation rounds over a stream of bytes; integers are fed
+// as their little-endian bytes. `SipHasher{k0, k1}` is SipHash-1-3.
+class SipHasher {
+public:
+    explicit SipHasher(uint64_t k0 = 0, uint64_t k1 = 0, int c_rounds = 1, int d_rounds = 3);
+
+    void write(std::span<const uint8_t> bytes);
+    void write(std::string_view bytes);
+    void write_u8(uint8_t value);
+    void write_u32(uint32_t value);
+    void write_u64(uint64_t value);
+    uint64_t finish() const;
+
+private:
+    void compress(uint64_t block);
+
+    uint64_t v0_, v1_, v2_, v3_;
+    uint64_t tail_ = 0;  // bytes not yet in a block, little-endian
+    size_t tail_length_ = 0;
+    uint64_t length_ = 0;
+    int c_rounds_;
+    int d_rounds_;
+};
 
 // What a font string's size is asked for with, in the interface's units. The measurer reads the
 // font height only when no text height of the string's own is set.

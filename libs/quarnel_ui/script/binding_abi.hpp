@@ -1,0 +1,64 @@
+// How the interface's Lua API functions read their arguments: numbers from numeric strings, flags
+// from "1"/"0"/"on"/"off" and the like, texts with invalid UTF-8 replaced, and numbers printed the
+// way the served game's client prints them ("1e+015", "1.#INF"). Every reader takes the Lua state
+// and the stack index of one argument, which may be absent (beyond the top). None of them changes
+// the stack: a number read as text is converted on a copy.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "quarnel_ui/script/step.hpp"
+
+struct lua_State;
+
+namespace quarnel_ui::script::binding_abi {
+
+// A number or numeric string, truncated toward zero to a signed 64-bit integer (saturating, NaN
+// gives 0) whose low 32 bits are the result; anything else fails with `usage`.
+std::expected<int32_t, LuaError> number_arg(lua_State* L, int index, std::string_view usage);
+
+// A string, or a number as Lua converts it to text; anything else fails with `usage`.
+std::expected<std::string, LuaError> string_arg(lua_State* L, int index, std::string_view usage);
+
+// A number or numeric string; 0 for anything else or an absent argument.
+double coerced_number(lua_State* L, int index);
+
+// A flag: absent gives `fallback`; nil false; a boolean itself; a number whether its 32-bit
+// truncation is not 0; a string by its first character ("0", "F", "N" false; "1" to "9", "T", "Y"
+// true; either case) or the words "on"/"enabled" against "off"/"disabled" in any case; empty,
+// invalid UTF-8, other strings and other types give `fallback`.
+bool bool_or_default(lua_State* L, int index, bool fallback);
+
+// The text of a string or number argument; none for anything else.
+std::optional<std::string> optional_string(lua_State* L, int index);
+
+// Whether the argument coerces to a number greater than 0 (a non-numeric argument is false).
+std::expected<bool, LuaError> positive_number_flag(lua_State* L, int index);
+
+// The text for a text setter: none for an absent argument or nil, a string's text, a number's
+// text; any other value fails as a conversion error.
+std::expected<std::optional<std::string>, LuaError> text_arg(lua_State* L, int index);
+
+// The number as the served game prints it: "%.14g" with exponents of at least three digits,
+// "1.#INF", "-1.#INF", "1.#QNAN", "-1.#IND", and "0" for either zero.
+std::string lua_number_text(double x);
+
+// The bytes as UTF-8, each invalid sequence replaced by U+FFFD (a maximal invalid prefix counts
+// as one sequence).
+std::string lossy_utf8(std::string_view bytes);
+
+// Whether the bytes are valid UTF-8.
+bool is_utf8(std::string_view bytes);
+
+// A double truncated toward zero to a signed 64-bit integer: at or above 2^63 gives 2^63 - 1, at
+// or below -2^63 gives -2^63, NaN gives 0.
+int64_t saturating_i64(double x);
+
+// The low 32 bits of `saturating_i64(x)` as a signed 32-bit integer.
+int32_t wrapping_i32(double x);
+
+}  // namespace quarnel_ui::script::binding_abi
