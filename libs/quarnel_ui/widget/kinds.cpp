@@ -1,0 +1,313 @@
+// The rules of the small per-kind states: button looks and transitions, slider and status bar
+// values, the colour picker's colour, and a model frame's file, sequence clock and camera.
+#include "quarnel_ui/widget/kinds.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace quarnel_ui::widget::kinds {
+
+namespace kinds_detail {
+
+// A byte from a colour component in 0 … 1; a non-number gives 0.
+uint8_t colour_byte(double c) {
+    if (std::isnan(c)) return 0;
+    return uint8_t(std::fmin(std::fmax(c, 0.0), 1.0) * 255.0 + 0.5);
+}
+
+// round() with halves away from zero, saturated to the signed 32-bit range; NaN gives 0.
+double rounded_steps(double x) {
+    if (std::isnan(x)) return 0;
+    double r = std::round(x);
+    constexpr double lo = double(std::numeric_limits<int32_t>::min());
+    constexpr double hi = double(std::numeric_limits<int32_t>::max());
+    return std::fmin(std::fmax(r, lo), hi);
+}
+
+std::optional<float> unit_fraction(float value, float min, float max) {
+    float f = (value - min) / (max - min);
+    return std::fmin(std::fmax(f, 0.0f), 1.0f);
+}
+
+}  // namespace kinds_detail
+
+bool ButtonState::region_visible(RegionHandle region, bool hovered) const {
+    auto is = [&](size_t slot) { return texture_slots[slot] == region; };
+    if (is(normal) || is(pushed) || is(disabled)) return active_texture == region;
+    if (is(highlight)) return hovered || highlight_locked;
+    if (is(checked_slot)) {
+        if (!checked) return false;
+        return button_state != state_disabled || !texture_slots[disabled_checked];
+    }
+    if (is(disabled_checked)) return checked && button_state == state_disabled;
+    return true;
+}
+
+void ButtonState::set_texture(size_t slot, std::optional<RegionHandle> region) {
+    if (slot >= texture_slots.size()) return;
+    texture_slots[slot] = region;
+    if ((slot == normal && button_state == state_normal) || (slot == pushed && button_state == state_pushed) ||
+        (slot == disabled && button_state == state_disabled))
+        active_texture = region;
+}
+
+void ButtonState::on_mouse_down() {
+    if (state_locked || button_state == state_disabled || button_state == state_pushed) return;
+    button_state = state_pushed;
+    if (pushed_label_offset) label_offset = pushed_label_offset;
+}
+
+void ButtonState::on_mouse_up() {
+    if (state_locked || button_state != state_pushed) return;
+    button_state = state_normal;
+    if (normal_label_offset) label_offset = normal_label_offset;
+}
+
+void ButtonState::on_drag_start() {
+    if (state_locked || button_state != state_pushed) return;
+    button_state = state_normal;
+    if (normal_label_offset) label_offset = normal_label_offset;
+}
+
+void ButtonState::on_hide() { on_drag_start(); }
+
+std::optional<float> slider_fraction(float value, float min, float max) {
+    if (!(max - min > 0)) return std::nullopt;
+    return kinds_detail::unit_fraction(value, min, max);
+}
+
+namespace kinds_detail {
+
+float clamp_and_step(const SliderState& s, float candidate) {
+    const double lo = s.min;
+    const double hi = (double(s.max) - double(s.min)) + double(s.min);
+    double v = std::fmin(std::fmax(double(candidate), lo), hi);
+    if (s.step != 0) v = rounded_steps((v - lo) / double(s.step)) * double(s.step) + lo;
+    return float(v);
+}
+
+}  // namespace kinds_detail
+
+std::pair<bool, float> SliderState::store_value(float x) {
+    if (!has_range) return {false, 0.0f};
+    const float v = kinds_detail::clamp_and_step(*this, x);
+    const bool had = has_value;
+    has_value = true;
+    if (had && value == v) return {false, v};
+    value = v;
+    return {true, v};
+}
+
+bool SliderState::set_min_max(float new_min, float new_max) {
+    min = new_min;
+    max = new_max;
+    has_range = true;
+    if (!has_value) return false;
+    const float v = kinds_detail::clamp_and_step(*this, value);
+    const bool changed = v != value;
+    value = v;
+    return changed;
+}
+
+bool SliderState::set_value_step(float new_step) {
+    step = new_step;
+    if (!has_range || !has_value) return false;
+    const float v = kinds_detail::clamp_and_step(*this, value);
+    const bool changed = v != value;
+    value = v;
+    return changed;
+}
+
+std::optional<float> SliderState::fraction() const {
+    if (!(min < max)) return std::nullopt;
+    return kinds_detail::unit_fraction(value, min, max);
+}
+
+std::optional<float> StatusBarState::fraction() const {
+    if (!(min < max)) return std::nullopt;
+    return kinds_detail::unit_fraction(value, min, max);
+}
+
+uint8_t ColorSelectState::set_rgb(double r_in, double g_in, double b_in) {
+    const float r = float(kinds_detail::colour_byte(r_in)) / 255.0f;
+    const float g = float(kinds_detail::colour_byte(g_in)) / 255.0f;
+    const float b = float(kinds_detail::colour_byte(b_in)) / 255.0f;
+    uint8_t largest;
+    if (r > g && r > b) largest = 0;
+    else if (r > g) largest = 2;
+    else if (g > b) largest = 1;
+    else largest = 2;
+    const float components[3] = {r, g, b};
+    value = components[largest];
+    const float smallest = std::min({r, g, b});
+    if (value != 0) {
+        const float delta = value - smallest;
+        saturation = delta / value;
+        if (saturation != 0) {
+            float h = largest == 0 ? (g - b) / delta : largest == 1 ? (b - r) / delta + 2 : (r - g) / delta + 4;
+            h *= 60;
+            if (h < 0) h += 360;
+            hue = h;
+            return largest;
+        }
+    } else {
+        saturation = 0;
+    }
+    hue = -1;
+    return largest;
+}
+
+std::array<double, 3> ColorSelectState::rgb_f64() const {
+    const double v = value;
+    const double s = saturation;
+    std::array<double, 3> c{v, v, v};
+    if (s != 0) {
+        double h = double(hue) / 60.0;
+        if (hue == 360.0f) h = 0;
+        const double sector = std::fmin(std::floor(h), 5.0);
+        const double f = h - sector;
+        const double p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
+        switch (int(std::fmax(sector, 0.0))) {
+            case 0: c = {v, t, p}; break;
+            case 1: c = {q, v, p}; break;
+            case 2: c = {p, v, t}; break;
+            case 3: c = {p, q, v}; break;
+            case 4: c = {t, p, v}; break;
+            default: c = {v, p, q}; break;
+        }
+    }
+    for (double& x : c) x = std::floor(std::fmin(std::fmax(x, 0.0), 1.0) * 255.0) / 255.0;
+    return c;
+}
+
+uint8_t ColorSelectState::quantize_a(double x) { return kinds_detail::colour_byte(x); }
+
+bool ModelFileFacts::owns(uint32_t id) const { return sequence(id).has_value(); }
+
+std::optional<SequenceFacts> ModelFileFacts::sequence(uint32_t id) const {
+    if (id > ModelState::max_sequence) return std::nullopt;
+    for (const SequenceFacts& s : sequences)
+        if (s.id == id) return s;
+    return std::nullopt;
+}
+
+std::optional<uint16_t> ModelFileFacts::stand_id() const {
+    if (sequences.empty()) return std::nullopt;
+    if (owns(0)) return uint16_t(0);
+    return sequences.front().id;
+}
+
+bool ModelFileFacts::camera_at(int32_t index) const { return index >= 0 && size_t(index) < camera_count; }
+
+std::array<float, 3> ModelFog::rgb() const {
+    return {float((color >> 16) & 255) / 255.0f, float((color >> 8) & 255) / 255.0f, float(color & 255) / 255.0f};
+}
+
+void ModelState::set_file(std::string path, const ModelFileFacts* facts) {
+    file = std::move(path);
+    skin.reset();
+    texture.reset();
+    playback = stopped;
+    facts_pending = true;
+    if (facts) seed_from_facts(*facts);
+}
+
+void ModelState::clear_file() {
+    file.reset();
+    skin.reset();
+    texture.reset();
+    playback = stopped;
+    facts_pending = false;
+}
+
+void ModelState::arm(uint32_t id, int64_t offset_ms, const ModelFileFacts* facts) {
+    requested = int32_t(id);
+    sequence = id;
+    if (id <= max_sequence && (!facts || facts->owns(id))) {
+        start = now - offset_ms;
+        armed_at = now;
+        playback = playing;
+    } else {
+        playback = stopped;
+    }
+}
+
+void ModelState::seed_from_facts(const ModelFileFacts& facts) {
+    const bool was_playing = playback == playing && sequence <= max_sequence;
+    if (!facts_pending) {
+        if (playback == playing && !facts.owns(sequence)) playback = stopped;
+    } else {
+        facts_pending = false;
+        const uint32_t old_sequence = sequence;
+        const int64_t old_lead = start - armed_at;
+        if (auto stand = facts.stand_id()) {
+            start = armed_at = now;
+            sequence = *stand;
+            playback = playing;
+        } else {
+            sequence = 0;
+            playback = stopped;
+        }
+        if (was_playing) {
+            requested = int32_t(old_sequence);
+            sequence = old_sequence;
+            if (facts.owns(old_sequence)) {
+                start = now + old_lead;
+                armed_at = now;
+                playback = playing;
+            } else {
+                playback = stopped;
+            }
+        }
+    }
+    if (camera_pending) {
+        camera_valid = facts.camera_at(pending_camera);
+        camera = pending_camera;
+        camera_pending = false;
+    }
+}
+
+void ModelState::install_camera(int32_t index, const ModelFileFacts* facts) {
+    if (facts) {
+        camera_valid = facts->camera_at(index);
+        camera = index;
+        camera_pending = false;
+    } else {
+        camera_pending = true;
+        pending_camera = index;
+    }
+}
+
+std::optional<std::pair<uint32_t, int64_t>> ModelState::play_head(const ModelFileFacts& facts) const {
+    if (sequence > max_sequence || playback == stopped) return std::nullopt;
+    auto seq = facts.sequence(sequence);
+    if (!seq) return std::nullopt;
+    const int64_t elapsed = std::max<int64_t>(now - start, 0);
+    const int64_t duration = seq->duration;
+    int64_t time;
+    if (duration == 0) time = 0;
+    else if (seq->looping) time = elapsed % duration;
+    else time = std::min(elapsed, duration);
+    return std::pair{sequence, time};
+}
+
+bool ModelState::completion_due(const ModelFileFacts& facts) const {
+    if (sequence > max_sequence || playback != playing) return false;
+    auto seq = facts.sequence(sequence);
+    return seq && now - start >= int64_t(seq->duration);
+}
+
+std::string model_key(std::string_view path) {
+    std::string key(path);
+    for (char& c : key) {
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+        else if (c == '\\') c = '/';
+    }
+    auto ends = [&](std::string_view tail) { return key.size() >= tail.size() && key.ends_with(tail); };
+    if (ends(".mdx") || ends(".mdl")) key.resize(key.size() - 4);
+    else if (ends(".m2")) key.resize(key.size() - 3);
+    return key;
+}
+
+}  // namespace quarnel_ui::widget::kinds
