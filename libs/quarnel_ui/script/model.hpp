@@ -20,9 +20,11 @@
 #include <utility>
 #include <vector>
 
+#include "quarnel_ui/layout.hpp"
 #include "quarnel_ui/script/ids.hpp"
 #include "quarnel_ui/script/layout_cache.hpp"
 #include "quarnel_ui/script/measure.hpp"
+#include "quarnel_ui/script/types.hpp"
 #include "quarnel_ui/widget.hpp"
 
 struct lua_State;
@@ -95,6 +97,10 @@ public:
     void touch_layout();
     // The frame's layout input changed: name its id (or give up) and bump the epoch.
     void touch_layout_frame(FrameHandle frame);
+    // The frame got a new parent: the frame and its descendants, breadth-first, take their
+    // effective scale into their layout inputs (a default input first where they have none) and
+    // are touched in that order.
+    void touch_layout_reparent(FrameHandle frame);
     // The frame's anchor targets changed from `old_targets` to `new_targets` (script ids).
     void touch_layout_retarget_frame(FrameHandle frame, std::span<const ScriptId> old_targets,
                                      std::span<const ScriptId> new_targets);
@@ -125,6 +131,17 @@ public:
 
     // ---- the frame tree ------------------------------------------------------------------------
     widget::WidgetArena arena;
+
+    // ---- layout ----------------------------------------------------------------------------------
+    std::unordered_map<FrameHandle, layout::LayoutInput> layout_inputs;
+    std::unordered_map<FrameHandle, layout::Rect> frame_rects;
+    layout::LayoutSolver solver;
+    std::unordered_map<RegionHandle, layout::Rect> region_rects;
+    // Hyperlink spans of rendered text per frame: (rectangle, link, text).
+    std::unordered_map<FrameHandle, std::vector<std::tuple<layout::Rect, std::string, std::string>>> link_spans;
+    std::unordered_map<RegionHandle, types::RegionData> region_data;
+    // The virtual screen; the origin stays at 0, 0.
+    layout::Rect screen{0, 0, 768, 1024};
 
     // ---- identity maps and the ledger ---------------------------------------------------------
     std::unordered_map<FrameHandle, ScriptId> frame_ids;
@@ -161,6 +178,9 @@ public:
     std::vector<FrameHandle> all_event_frames;
     // Resolved size changes waiting for their OnSizeChanged dispatch: (frame id, width, height).
     std::vector<std::tuple<ScriptId, float, float>> pending_size_changes;
+    // Events queued for the next tick, and the tap that also receives fired events when present.
+    std::vector<std::pair<std::string, std::vector<types::ScriptValue>>> queued_events;
+    std::optional<std::vector<std::pair<std::string, std::vector<types::ScriptValue>>>> event_tap;
 
     // ---- pointer, keys and clock -----------------------------------------------------------------
     std::unordered_map<std::string, FrameHandle> pressed_frames;  // by mouse button name

@@ -120,6 +120,19 @@ void Model::touch_layout_retarget_region(RegionHandle region, std::span<const Sc
     touch_layout_retarget_id(region_id_of(region), old_targets, new_targets);
 }
 
+void Model::touch_layout_reparent(FrameHandle frame) {
+    // Breadth-first over the subtree; a dead handle stays in the list but brings no children.
+    std::vector<FrameHandle> subtree{frame};
+    for (size_t next = 0; next < subtree.size(); ++next) {
+        if (const widget::Frame* record = arena.frame(subtree[next]))
+            subtree.insert(subtree.end(), record->children.begin(), record->children.end());
+    }
+    for (const FrameHandle member : subtree) {
+        if (const widget::Frame* record = arena.frame(member)) layout_inputs[member].scale = record->effective_scale;
+    }
+    for (const FrameHandle member : subtree) touch_layout_frame(member);
+}
+
 void Model::note_layout_frame_write(FrameHandle frame) { note_layout_id_write(frame_id_of(frame)); }
 
 void Model::note_layout_region_write(RegionHandle region) { note_layout_id_write(region_id_of(region)); }
