@@ -1,6 +1,8 @@
 #include "quarnel_ui/script.hpp"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <utility>
 
@@ -11,7 +13,11 @@
 #include "quarnel_ui/script/host/budget.hpp"
 #include "quarnel_ui/script/host/chunk.hpp"
 #include "quarnel_ui/script/host/install_table.hpp"
+#include "quarnel_ui/script/host/chat_input.hpp"
+#include "quarnel_ui/script/host/slash.hpp"
 #include "quarnel_ui/script/host/state.hpp"
+#include "quarnel_ui/script/model.hpp"
+#include "quarnel_ui/script/stdlib.hpp"
 
 namespace quarnel_ui::script {
 
@@ -26,11 +32,18 @@ void open_host_libraries(lua_State* L) {
         {LUA_IOLIBNAME, luaopen_io}, {LUA_OSLIBNAME, luaopen_os},        {LUA_STRLIBNAME, luaopen_string},
         {LUA_MATHLIBNAME, luaopen_math},
     };
-    for (const luaL_Reg& library : libraries) {
+    for (const luaL_Reg& library : libraries) {  // as luaL_openlibs does, less the debug library
         lua_pushcfunction(L, library.func);
         lua_pushstring(L, library.name);
         lua_call(L, 1, 0);
     }
+}
+
+// The display text of the error value at the top of the stack.
+std::string error_display_text(lua_State* L) {
+    size_t length = 0;
+    if (const char* text = lua_tolstring(L, -1, &length)) return std::string(text, length);
+    return fmt::format("(error object is a {} value)", luaL_typename(L, -1));
 }
 
 std::string_view as_text(std::span<const uint8_t> bytes) {
@@ -53,7 +66,9 @@ std::expected<std::string, LuaError> eval_result_text(const host::EvalValue& val
     if (const auto* text = std::get_if<std::string>(&value)) return *text;
     if (const auto* number = std::get_if<double>(&value)) {
         // %.14g is the number format of the 5.1 interpreter.
-        return fmt::format("{}", fmt::sprintf("%.14g", *number));
+        char buffer[64];
+        const int length = std::snprintf(buffer, sizeof buffer, "%.14g", *number);
+        return std::string(buffer, size_t(length));
     }
     return std::unexpected(
         LuaError{fmt::format("eval: result {} is a {} value, not a string", position, eval_type_name(value))});
@@ -78,7 +93,11 @@ std::expected<UiScript, LuaError> UiScript::create_with_steps(std::span<const ho
         std::abort();
     }
     lua_State* L = state->get();
-    if (Step opened = protect(L, open_host_libraries); !opened) return std::unexpected(std::move(opened.error()));
+    Step opened = protect(L, [](lua_State* state) {
+        open_host_libraries(state);
+        model::install_model(state, std::make_unique<model::Model>());
+    });
+    if (!opened) return std::unexpected(std::move(opened.error()));
     {
         host::LuaEntry entry(L);
         if (Step installed = host::run_install_steps(L, steps); !installed) {
@@ -140,22 +159,70 @@ std::expected<std::string, LuaError> UiScript::eval_string(std::string_view sour
     return eval_result_text(values->front(), 1);
 }
 
+// The binding's integer reading: a number, or a string that reads as one, truncated toward zero;
+// NaN and values outside the signed 64-bit range do not convert.
 std::expected<int64_t, LuaError> UiScript::eval_integer(std::string_view source) {
-    auto values = host::eval_values(lua(), source);
-    if (!values) return std::unexpected(std::move(values.error()));
-    if (values->empty()) return std::unexpected(LuaError{"eval: no result, not an integer"});
-    const host::EvalValue& first = values->front();
+    host::LuaEntry entry(lua());
     std::optional<double> number;
-    if (const auto* n = std::get_if<double>(&first)) number = *n;
-    // A whole number inside the signed 64-bit range; 2^63 itself is already outside.
-    constexpr double limit = 9223372036854775808.0;
-    if (number && std::trunc(*number) == *number && *number >= -limit && *number < limit) {
-        return int64_t(*number);
+    std::string type_name = "no";
+    Step done = host::eval_then(lua(), source, [&](lua_State* L, int first, int count) {
+        if (count == 0) return;
+        type_name = lua_typename(L, lua_type(L, first));
+        if (lua_isnumber(L, first)) number = double(lua_tonumber(L, first));
+    });
+    if (!done) return std::unexpected(std::move(done.error()));
+    constexpr double limit = 9223372036854775808.0;  // 2^63, the first value outside
+    if (number) {
+        const double whole = std::trunc(*number);
+        if (whole >= -limit && whole < limit) return int64_t(whole);  // NaN fails both
     }
-    return std::unexpected(LuaError{fmt::format("eval: result 1 is a {} value, not an integer",
-                                                number ? "fractional or out-of-range number" : eval_type_name(first))});
+    return std::unexpected(LuaError{fmt::format("eval: result 1 ({} value) does not read as a 64-bit integer",
+                                                type_name)});
 }
 
 std::expected<size_t, LuaError> UiScript::arity(std::string_view expression) { return host::arity(lua(), expression); }
+
+void UiScript::push_error(const LuaError& error) { model::borrow_mut(lua())->record_script_error(error.message); }
+
+void UiScript::report_script_error(std::string_view text) {
+    // A file that failed to run is a load failure in the diagnostics, and still news for the
+    // interface's error handler; the game side's error list is not touched.
+    model::borrow_mut(lua())->handler_errors.emplace_back(text);
+}
+
+std::vector<std::string> UiScript::errors() const { return model::borrow(lua())->errors; }
+std::vector<std::string> UiScript::warnings() const { return model::borrow(lua())->warnings; }
+std::vector<std::string> UiScript::take_errors() { return std::exchange(model::borrow_mut(lua())->errors, {}); }
+std::vector<std::string> UiScript::take_warnings() { return std::exchange(model::borrow_mut(lua())->warnings, {}); }
+
+void UiScript::dispatch_script_errors_to_handler() {
+    std::vector<std::string> messages = std::exchange(model::borrow_mut(lua())->handler_errors, {});
+    if (messages.empty()) return;
+    host::LuaEntry entry(lua());
+    std::optional<std::string> failure;
+    Step done = protect(lua(), [&](lua_State* L) {
+        if (!stdlib::error_handler(L)) return;  // none stored: the messages are dropped
+        const int handler = lua_gettop(L);
+        for (const std::string& message : messages) {
+            lua_pushvalue(L, handler);
+            lua_pushlstring(L, message.data(), message.size());
+            if (lua_pcall(L, 1, 0, 0) != 0) {
+                failure = error_display_text(L);
+                return;  // the rest of this frame's messages are dropped
+            }
+        }
+    });
+    if (!done) failure = done.error().message;  // the state ran out of memory around the calls
+    // Straight into the game side's list: a broken handler is never fed its own failure.
+    if (failure) model::borrow_mut(lua())->errors.push_back("error handler itself failed: " + *failure);
+}
+
+Step UiScript::register_host_slash_command(std::string_view key, std::span<const std::string> words) {
+    return host::register_host_slash_command(lua(), key, words);
+}
+
+void UiScript::push_chat_input(std::string line) { host::push_chat_input_line(lua(), std::move(line)); }
+
+std::vector<std::string> UiScript::take_chat_input() { return host::take_chat_input_lines(lua()); }
 
 }  // namespace quarnel_ui::script

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 struct lua_State;
 
@@ -37,6 +39,9 @@ struct StateBox {
     uint64_t watchdog_count = 0;
     uint64_t watchdog_limit = WATCHDOG_LIMIT;
     int entry_depth = 0;
+
+    // Lines queued by host slash commands for the game side, in order.
+    std::vector<std::string> chat_input;
 };
 
 // Owns one Lua state (closed on destruction) and its box. Move-only; the box stays put in memory
