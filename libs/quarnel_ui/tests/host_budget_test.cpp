@@ -7,6 +7,7 @@
 #include <string>
 
 #include "quarnel_ui/script/host/budget.hpp"
+#include "quarnel_ui/script/host/state.hpp"
 
 namespace {
 
@@ -69,18 +70,24 @@ TEST(HostBudget, CaughtExhaustionComesBackOneStepLater) {
 }
 
 // After the load budget is cleared an endless handler would hang the program for good; the
-// watchdog ends it after 10^9 instructions instead, and leaves the load count alone.
+// watchdog ends each entry after 10^9 instructions instead (lowered here to keep the test short),
+// and leaves the load count alone.
 TEST(HostBudget, ClearedBudgetLeavesTheWatchdogAndTheCount) {
     UiScript host = bare_host();
+    auto& box = quarnel_ui::script::host::LuaState::box_of(host.lua());
+    EXPECT_EQ(box.watchdog_limit, 1'000'000'000u);
+    box.watchdog_limit = 20'000'000;
     host.set_instruction_budget(1'000'000);
     ASSERT_TRUE(host.run("for i = 1, 1200000 do end"));
     host.clear_instruction_budget();
     EXPECT_TRUE(host.run("for i = 1, 3000000 do end"));  // no longer stopped by the budget
     auto endless = host.run("while true do end");
     ASSERT_FALSE(endless);
-    EXPECT_EQ(endless.error().message, exhausted("1001000000"));
+    EXPECT_EQ(endless.error().message, exhausted("21000000"));
     EXPECT_EQ(host.instructions_used(), 1'000'000u);
-    EXPECT_TRUE(host.run("x = 1"));  // each entry starts a fresh watchdog count
+    // Each entry starts a fresh watchdog count: two entries of 15,000,000 each both finish.
+    EXPECT_TRUE(host.run("for i = 1, 15000000 do end"));
+    EXPECT_TRUE(host.run("for i = 1, 15000000 do end"));
 }
 
 }  // namespace
