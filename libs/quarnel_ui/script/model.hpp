@@ -21,6 +21,8 @@
 #include <vector>
 
 #include "quarnel_ui/layout.hpp"
+#include "quarnel_ui/script/calls.hpp"
+#include "quarnel_ui/script/diagnostics.hpp"
 #include "quarnel_ui/script/ids.hpp"
 #include "quarnel_ui/script/layout_cache.hpp"
 #include "quarnel_ui/script/measure.hpp"
@@ -121,6 +123,14 @@ public:
     // Every text measurement is stale.
     void touch_measure_all();
 
+    // ---- the screen ----------------------------------------------------------------------------
+    // Makes the screen width x height with its origin at 0, 0. False, and nothing changes, when
+    // that is the screen already; otherwise the ledger gives up naming and the epoch moves.
+    bool set_screen_size(float width, float height);
+    // The frames whose implicit rectangle follows the screen: in the order of the arena's ticking
+    // list, the live ones holding a model state whose size was not authored.
+    [[nodiscard]] std::vector<FrameHandle> implicit_rect_frames() const;
+
     // ---- error records -----------------------------------------------------------------------
     // A script error: into the diagnostics log, the error handler's list and the game side's list.
     void record_script_error(std::string text);
@@ -167,6 +177,7 @@ public:
     std::vector<std::string> errors;          // for the game side
     std::vector<std::string> handler_errors;  // waiting for the Lua error handler
     std::vector<std::string> warnings;        // for the game side
+    diagnostics::DiagnosticLog diagnostics;
 
     // ---- scripts and events ---------------------------------------------------------------------
     std::unordered_map<FrameHandle, std::set<std::string>> script_handlers;  // handler names set
@@ -198,12 +209,17 @@ public:
     std::vector<std::string> model_facts_wanted;
 
     // ---- loader, addons and saved variables -----------------------------------------------------
+    diagnostics::LoadLog load_log;
+    diagnostics::LoadLogWrites load_log_writes;
     int32_t framexml_debug = 0;  // the FrameXML debug level
     std::optional<std::vector<std::string>> addon_info_reply;
     std::optional<std::filesystem::path> addon_root;
     std::array<std::optional<std::filesystem::path>, 2> saved_roots;
     std::vector<std::string> saved_globals;
     std::vector<std::filesystem::path> held_saved_files;
+
+    // ---- requests of the Lua API for the game side --------------------------------------------------
+    calls::ScriptCallQueue script_calls;
 
     // ---- host callbacks installed by the game side ----------------------------------------------
     std::shared_ptr<measure::TextMeasure> text_measurer;

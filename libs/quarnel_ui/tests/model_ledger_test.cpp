@@ -221,3 +221,48 @@ TEST(ModelLedger, TouchLayoutAlwaysGivesUp) {
 }
 
 }  // namespace
+
+namespace {
+
+using quarnel_ui::widget::FrameKind;
+
+TEST(ModelLedger, ReparentTouchesTheSubtreeBreadthFirstWithItsScale) {
+    Model model;
+    auto& arena = model.arena;
+    const FrameHandle root = arena.create(FrameKind::Frame, std::nullopt, std::nullopt);
+    const FrameHandle a = arena.create(FrameKind::Frame, std::nullopt, root);
+    const FrameHandle b = arena.create(FrameKind::Frame, std::nullopt, root);
+    const FrameHandle a_child = arena.create(FrameKind::Frame, std::nullopt, a);
+    arena.set_scale(root, 2.0f);
+    arena.set_scale(a, 0.5f);
+
+    // Ids in an order unlike the tree's, so the touch order shows the walk, not the ids.
+    const ScriptId child_id = model.frame_id(a_child);
+    const ScriptId b_id = model.frame_id(b);
+    const ScriptId a_id = model.frame_id(a);
+    const ScriptId root_id = model.frame_id(root);
+    settle_ledger(model, {root_id, a_id, b_id, child_id});
+    model.layout_inputs[a].width = 40;  // an existing input keeps its other values
+    const auto epoch = model.layout_epoch;
+
+    model.touch_layout_reparent(root);
+    EXPECT_EQ(model.touched_ids, (std::vector<ScriptId>{root_id, a_id, b_id, child_id}));
+    EXPECT_EQ(model.layout_epoch, epoch + 4);
+    EXPECT_EQ(model.layout_inputs.at(root).scale, 2.0f);
+    EXPECT_EQ(model.layout_inputs.at(a).scale, 1.0f);
+    EXPECT_EQ(model.layout_inputs.at(a).width, 40.0f);
+    EXPECT_EQ(model.layout_inputs.at(b).scale, 2.0f);
+    EXPECT_EQ(model.layout_inputs.at(a_child).scale, 1.0f);
+}
+
+TEST(ModelLedger, ReparentOfADeadFrameOnlyTouchesIt) {
+    Model model;
+    const FrameHandle gone = model.arena.create(FrameKind::Frame, std::nullopt, std::nullopt);
+    model.arena.destroy(gone);
+    const auto epoch = model.layout_epoch;
+    model.touch_layout_reparent(gone);
+    EXPECT_TRUE(model.layout_inputs.empty());
+    EXPECT_EQ(model.layout_epoch, epoch + 1);
+}
+
+}  // namespace

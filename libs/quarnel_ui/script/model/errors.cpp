@@ -6,10 +6,14 @@
 namespace quarnel_ui::script::model {
 
 void Model::record_script_error(std::string text) {
+    diagnostics.record(diagnostics::DiagnosticKind::ScriptError, text);
     handler_errors.push_back(text);
     errors.push_back(std::move(text));
 }
 
-void Model::record_warning(std::string text) { warnings.push_back(std::move(text)); }
+void Model::record_warning(std::string text) {
+    diagnostics.record(diagnostics::DiagnosticKind::Warning, text);
+    warnings.push_back(std::move(text));
+}
 
 }  // namespace quarnel_ui::script::model
