@@ -187,6 +187,7 @@ void UiScript::push_error(const LuaError& error) { model::borrow_mut(lua())->rec
 void UiScript::report_script_error(std::string_view text) {
     // A file that failed to run is a load failure in the diagnostics, and still news for the
     // interface's error handler; the game side's error list is not touched.
+    diagnostics::record_load_failure(lua(), text);
     model::borrow_mut(lua())->handler_errors.emplace_back(text);
 }
 
@@ -224,5 +225,58 @@ Step UiScript::register_host_slash_command(std::string_view key, std::span<const
 void UiScript::push_chat_input(std::string line) { host::push_chat_input_line(lua(), std::move(line)); }
 
 std::vector<std::string> UiScript::take_chat_input() { return host::take_chat_input_lines(lua()); }
+
+model::ModelMut UiScript::model_mut() { return model::borrow_mut(lua()); }
+
+std::expected<std::vector<plain::PlainValue>, std::string> UiScript::eval_plain(std::string_view expression) {
+    host::LuaEntry entry(lua());
+    std::vector<plain::PlainValue> values;
+    Step done = host::eval_then(lua(), expression, [&](lua_State* L, int first, int count) {
+        size_t budget = plain::kRequestBudget;
+        values.reserve(size_t(count));
+        for (int i = 0; i < count; ++i) values.push_back(plain::render(L, first + i, 0, budget));
+    });
+    if (!done) return std::unexpected(std::move(done.error().message));
+    return values;
+}
+
+void UiScript::report_warning(std::string_view text) { diagnostics::record_warning(lua(), text); }
+void UiScript::report_load_failure(std::string_view text) { diagnostics::record_load_failure(lua(), text); }
+
+std::vector<diagnostics::Diagnostic> UiScript::diagnostics() const {
+    const auto rows = model::borrow(lua())->diagnostics.rows();
+    return {rows.begin(), rows.end()};
+}
+
+bool UiScript::framexml_debug() const { return diagnostics::framexml_debug(model::borrow(lua())->framexml_debug); }
+
+void UiScript::report_load_status(status::Status status) { model::borrow_mut(lua())->load_log.report(std::move(status)); }
+
+void UiScript::finish_ui_load_log() {
+    model::ModelMut model = model::borrow_mut(lua());
+    model->load_log_writes.finish(model->load_log);
+}
+
+std::vector<diagnostics::LogWrite> UiScript::take_load_log_writes() {
+    return model::borrow_mut(lua())->load_log_writes.take();
+}
+
+std::vector<calls::ScriptCall> UiScript::take_script_calls() { return model::borrow_mut(lua())->script_calls.take(); }
+
+void UiScript::requeue_script_calls(std::vector<calls::ScriptCall> calls) {
+    model::borrow_mut(lua())->script_calls.requeue(std::move(calls));
+}
+
+void UiScript::set_now(double seconds) { model::borrow_mut(lua())->now = seconds; }
+
+void UiScript::set_modifiers(bool shift, bool control, bool alt) {
+    model::borrow_mut(lua())->modifiers = model::Modifiers{shift, control, alt};
+}
+
+bool UiScript::take_user_placed_change() { return std::exchange(model::borrow_mut(lua())->user_placed_changed, false); }
+
+void UiScript::set_text_measurer(std::shared_ptr<measure::TextMeasure> measurer) {
+    model::borrow_mut(lua())->text_measurer = std::move(measurer);
+}
 
 }  // namespace quarnel_ui::script

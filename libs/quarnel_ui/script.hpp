@@ -13,7 +13,12 @@
 #include <string_view>
 #include <vector>
 
+#include "quarnel_ui/script/calls.hpp"
+#include "quarnel_ui/script/diagnostics.hpp"
+#include "quarnel_ui/script/model.hpp"
+#include "quarnel_ui/script/plain.hpp"
 #include "quarnel_ui/script/step.hpp"
+#include "quarnel_ui/status.hpp"
 
 struct lua_State;
 
@@ -84,6 +89,34 @@ public:
     Step register_host_slash_command(std::string_view key, std::span<const std::string> words);
     void push_chat_input(std::string line);
     std::vector<std::string> take_chat_input();
+
+    // Exclusive access to the model for as long as the caller holds it; let go before any Lua runs.
+    [[nodiscard]] model::ModelMut model_mut();
+
+    // Evaluates the expression and renders every result as plain data (one visit budget of 512
+    // shared by all results); an evaluation error comes back as its display text.
+    std::expected<std::vector<plain::PlainValue>, std::string> eval_plain(std::string_view expression);
+
+    // Diagnostics and the interface load log.
+    void report_warning(std::string_view text);
+    void report_load_failure(std::string_view text);
+    std::vector<diagnostics::Diagnostic> diagnostics() const;
+    bool framexml_debug() const;
+    void report_load_status(status::Status status);
+    void finish_ui_load_log();
+    std::vector<diagnostics::LogWrite> take_load_log_writes();
+
+    // The script-call queue: taken whole once per frame; what the game side could not apply goes
+    // back in front of what was queued since.
+    std::vector<calls::ScriptCall> take_script_calls();
+    void requeue_script_calls(std::vector<calls::ScriptCall> calls);
+
+    // Feeds of the clock and the modifier keys, and the user-placed flag's drain.
+    void set_now(double seconds);
+    void set_modifiers(bool shift, bool control, bool alt);
+    bool take_user_placed_change();
+    // The text measurer the game side installs; called on this thread while the model is free.
+    void set_text_measurer(std::shared_ptr<measure::TextMeasure> measurer);
 
 private:
     UiScript(std::unique_ptr<host::LuaState> state, uint64_t session);
