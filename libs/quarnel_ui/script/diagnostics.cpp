@@ -5,6 +5,8 @@
 #include <iterator>
 #include <limits>
 
+#include "quarnel_ui/script/model.hpp"
+
 namespace quarnel_ui::script::diagnostics {
 
 void DiagnosticLog::record(DiagnosticKind kind, std::string_view text) {
@@ -19,6 +21,14 @@ void DiagnosticLog::record(DiagnosticKind kind, std::string_view text) {
     // it keeps the entries one contiguous run, oldest first.
     if (entries_.size() >= capacity) entries_.erase(entries_.begin());
     entries_.push_back(Diagnostic{kind, std::string(text), next_sequence_, 1});
+}
+
+void record_warning(lua_State* L, std::string_view text) {
+    model::borrow_mut(L)->diagnostics.record(DiagnosticKind::Warning, text);
+}
+
+void record_load_failure(lua_State* L, std::string_view text) {
+    model::borrow_mut(L)->diagnostics.record(DiagnosticKind::LoadFailure, text);
 }
 
 void LoadLog::report(status::Status status) {

@@ -26,6 +26,7 @@
 #include "quarnel_ui/script/ids.hpp"
 #include "quarnel_ui/script/layout_cache.hpp"
 #include "quarnel_ui/script/measure.hpp"
+#include "quarnel_ui/script/model/fwd.hpp"
 #include "quarnel_ui/script/types.hpp"
 #include "quarnel_ui/widget.hpp"
 
@@ -118,6 +119,8 @@ public:
     // The next resolve is full.
     void give_up_naming();
     void bump_layout_epoch();
+    // Every text measure is invalid and everything may have moved (a font change, say).
+    void invalidate_text_measures();
     // One text region needs measuring again.
     void touch_measure(RegionHandle region);
     // Every text measurement is stale.

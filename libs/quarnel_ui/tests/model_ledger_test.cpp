@@ -210,6 +210,15 @@ TEST(ModelLedger, MeasureListAppendsOnlyWhilePresent) {
     EXPECT_EQ(model.stale_measures->size(), 2u);
     model.touch_measure_all();
     EXPECT_FALSE(model.stale_measures.has_value());
+
+    // Invalidating every measure also forces a full resolve.
+    model.stale_measures.emplace();
+    settle_ledger(model, {});
+    const auto epoch = model.layout_epoch;
+    model.invalidate_text_measures();
+    EXPECT_FALSE(model.stale_measures.has_value());
+    EXPECT_FALSE(model.touched_ids.has_value());
+    EXPECT_EQ(model.layout_epoch, epoch + 1);
 }
 
 TEST(ModelLedger, TouchLayoutAlwaysGivesUp) {

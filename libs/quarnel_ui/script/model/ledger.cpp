@@ -154,4 +154,10 @@ void Model::touch_measure(RegionHandle region) {
 
 void Model::touch_measure_all() { stale_measures.reset(); }
 
+void Model::invalidate_text_measures() {
+    touch_measure_all();
+    give_up_naming();
+    bump_layout_epoch();
+}
+
 }  // namespace quarnel_ui::script::model
