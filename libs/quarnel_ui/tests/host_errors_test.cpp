@@ -41,14 +41,15 @@ TEST(HostErrors, PushAndReportFeedTheirLists) {
     EXPECT_EQ(handler_queue(host), (Lines{"a.lua:1: boom", "a.lua:1: boom", "Addon Foo: file bar.lua failed"}));
     EXPECT_EQ(host.take_errors(), (Lines{"a.lua:1: boom", "a.lua:1: boom"}));
     EXPECT_TRUE(host.take_errors().empty());
-    host.report_warning("careful");
+    quarnel_ui::script::model::borrow_mut(host.lua())->record_warning("careful");
+    host.report_warning("careful");  // the log only: it folds into the entry above
     using Kind = quarnel_ui::script::diagnostics::DiagnosticKind;
     std::vector<std::tuple<Kind, std::string, uint32_t>> rows;
     for (const auto& row : host.diagnostics()) rows.emplace_back(row.kind, row.text, row.repeats);
     EXPECT_EQ(rows, (std::vector<std::tuple<Kind, std::string, uint32_t>>{
                         {Kind::ScriptError, "a.lua:1: boom", 2},
                         {Kind::LoadFailure, "Addon Foo: file bar.lua failed", 1},
-                        {Kind::Warning, "careful", 1},
+                        {Kind::Warning, "careful", 2},
                     }));
     EXPECT_EQ(host.warnings(), Lines{"careful"});
     EXPECT_EQ(host.take_warnings(), Lines{"careful"});
