@@ -10,6 +10,7 @@
 
 #include <lua.hpp>
 
+#include "engine/core/fatal.hpp"
 #include "quarnel_ui/script/host/budget.hpp"
 #include "quarnel_ui/script/host/chunk.hpp"
 #include "quarnel_ui/script/host/install_table.hpp"
@@ -88,10 +89,7 @@ std::expected<UiScript, LuaError> UiScript::create() { return create_with_steps(
 
 std::expected<UiScript, LuaError> UiScript::create_with_steps(std::span<const host::InstallStep> steps) {
     auto state = std::make_unique<host::LuaState>();
-    if (!*state) {
-        fmt::print(stderr, "quarnel: the interface's Lua state could not be created\n");
-        std::abort();
-    }
+    if (!*state) engine::fatal("interface Lua state could not be created");
     lua_State* L = state->get();
     Step opened = protect(L, [](lua_State* state) {
         open_host_libraries(state);

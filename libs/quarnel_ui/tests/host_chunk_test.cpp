@@ -114,4 +114,19 @@ TEST(HostChunk, ArityCountsTheValues) {
     EXPECT_FALSE(host.arity("error('no')"));
 }
 
+TEST(HostChunk, PlainEvaluationSharesOneBudgetAcrossResults) {
+    using quarnel_ui::script::plain::PlainValue;
+    UiScript host = bare_host();
+    EXPECT_EQ(host.eval_plain("nil, true, 'a', {2, 3}").value(),
+              (std::vector<PlainValue>{PlainValue{}, true, "a", PlainValue::List{2.0, 3.0}}));
+    ASSERT_TRUE(host.run("big = {} for i = 1, 600 do big[i] = i end"));
+    auto spent = host.eval_plain("big, 5");
+    ASSERT_TRUE(spent);
+    ASSERT_EQ(spent->size(), 2u);
+    EXPECT_EQ((*spent)[1], PlainValue("<truncated>"));
+    auto failed = host.eval_plain("error('nope')");
+    ASSERT_FALSE(failed);
+    EXPECT_NE(failed.error().find("nope"), std::string::npos);
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include <lua.hpp>
 
 #include "quarnel_ui/script/host/budget.hpp"
+#include "quarnel_ui/script/binding_abi.hpp"
 #include "quarnel_ui/script/host/chat_input.hpp"
 
 namespace quarnel_ui::script::host {
@@ -17,11 +18,16 @@ namespace {
 int host_slash_handler(lua_State* L) {
     size_t word_length = 0;
     const char* word = lua_tolstring(L, lua_upvalueindex(1), &word_length);
-    size_t rest_length = 0;
-    const char* rest = luaL_optlstring(L, 1, "", &rest_length);
     std::string line(word, word_length);
     line.push_back(' ');
-    line.append(rest, rest_length);
+    {
+        auto rest = binding_abi::text_arg(L, 1);
+        if (!rest) {
+            lua_pushlstring(L, rest.error().message.data(), rest.error().message.size());
+            lua_error(L);
+        }
+        if (*rest) line.append(**rest);
+    }
     push_chat_input_line(L, std::move(line));
     return 0;
 }

@@ -16,7 +16,9 @@ void* capped_lua_alloc(void* ud, void* ptr, size_t osize, size_t nsize) {
         box->bytes_in_use -= osize;
         return nullptr;
     }
-    if (nsize > osize && nsize - osize > box->memory_cap - box->bytes_in_use) return nullptr;
+    if (nsize > osize && (box->bytes_in_use >= box->memory_cap || nsize - osize > box->memory_cap - box->bytes_in_use)) {
+        return nullptr;
+    }
     void* fresh = std::realloc(ptr, nsize);
     if (fresh == nullptr) return nullptr;
     box->bytes_in_use = box->bytes_in_use - osize + nsize;
