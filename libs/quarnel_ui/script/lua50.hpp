@@ -32,7 +32,8 @@ Step install(lua_State* L);
 
 // The 5.0 size of the table at `table_index`, with the size table at `sizes_index`: a raw numeric
 // field `n` that is not negative after truncation, else the size table's entry by the same rule,
-// else the count of raw entries 1, 2, ... up to the first nil. Raw reads only; never raises.
+// else the count of raw entries 1, 2, ... up to the first nil. Raw reads only; it raises only when
+// memory runs out, like any Lua call, so call it inside a Lua call.
 uint64_t get_n(lua_State* L, int sizes_index, int table_index);
 
 // Stores `size` into the raw field `n` when that holds a number that is not negative after

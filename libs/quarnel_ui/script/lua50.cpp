@@ -1,0 +1,96 @@
+// The dialect's set-up in its fixed order: the size rule first (the bare globals below copy its
+// functions), then the removal of what 5.0 lacked, the bare 5.0 globals, `__pow`, `bit`, the
+// collection pair and `assert`.
+#include "quarnel_ui/script/lua50.hpp"
+
+#include <lua.hpp>
+
+#include <cmath>
+#include <cstdint>
+#include <initializer_list>
+
+#include "quarnel_ui/script/lua50/support.hpp"
+
+namespace quarnel_ui::script::lua50 {
+
+namespace {
+
+int dialect_pow(lua_State* L) {
+    const lua_Number base = luaL_checknumber(L, 1);
+    const lua_Number exponent = luaL_checknumber(L, 2);
+    lua_pushnumber(L, std::pow(base, exponent));
+    return 1;
+}
+
+// Sets the listed fields of the global `library` to nil when that global is a table.
+void clear_library_fields(lua_State* L, const char* library, std::initializer_list<const char*> fields) {
+    lua_getglobal(L, library);
+    if (lua_type(L, -1) == LUA_TTABLE) {
+        for (const char* field : fields) {
+            lua_pushnil(L);
+            lua_setfield(L, -2, field);
+        }
+    }
+    lua_pop(L, 1);
+}
+
+void clear_globals(lua_State* L, std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+        lua_pushnil(L);
+        lua_setglobal(L, name);
+    }
+}
+
+// What 5.0 lacked, the string metatable, the bare 5.0 names of the table functions, `__pow`.
+void reshape_globals(lua_State* L) {
+    clear_library_fields(L, "string", {"gmatch", "match", "reverse"});
+    clear_library_fields(L, "table", {"maxn"});
+    clear_library_fields(L, "math", {"fmod", "modf", "huge", "cosh", "sinh", "tanh"});
+    clear_globals(L, {"coroutine", "select"});
+
+    // Without the string metatable, method calls on string values raise an indexing error.
+    lua_pushliteral(L, "");
+    lua_pushnil(L);
+    lua_setmetatable(L, -2);
+    lua_pop(L, 1);
+
+    lua_getglobal(L, "table");
+    if (lua_type(L, -1) != LUA_TTABLE) detail::raise_text(L, "the global table is not a table");
+    for (const char* name : {"sort", "foreach", "foreachi"}) {
+        lua_pushstring(L, name);
+        lua_rawget(L, -2);
+        if (lua_isnil(L, -1)) {
+            lua_pop(L, 1);
+        } else {
+            lua_setglobal(L, name);
+        }
+    }
+    lua_pushliteral(L, "getn");
+    lua_rawget(L, -2);
+    lua_setglobal(L, "getn");
+    lua_pop(L, 1);
+
+    clear_globals(L, {"print", "_VERSION"});
+
+    lua_pushcfunction(L, dialect_pow);
+    lua_setglobal(L, "__pow");
+}
+
+}  // namespace
+
+int64_t saturating_i64(double x) {
+    if (std::isnan(x)) return 0;
+    if (x >= 9223372036854775808.0) return INT64_MAX;
+    if (x <= -9223372036854775808.0) return INT64_MIN;
+    return static_cast<int64_t>(x);  // truncates toward zero; in range here
+}
+
+Step install(lua_State* L) {
+    if (auto step = table_size::install(L); !step) return step;
+    if (auto step = protect(L, [](lua_State* state) { reshape_globals(state); }); !step) return step;
+    if (auto step = install_bit(L); !step) return step;
+    if (auto step = install_gc::install(L); !step) return step;
+    return install_assert(L);
+}
+
+}  // namespace quarnel_ui::script::lua50
