@@ -2,8 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <limits>
 #include <utility>
 
 #include <fmt/format.h>
@@ -24,7 +22,7 @@ namespace quarnel_ui::script {
 
 std::atomic<uint64_t> NEXT_SESSION{1};
 
-namespace {
+namespace uiscript_detail {
 
 // Opens every standard library of 5.1 but debug; the sandbox later takes away what the dialect lacks.
 void open_host_libraries(lua_State* L) {
@@ -75,7 +73,8 @@ std::expected<std::string, LuaError> eval_result_text(const host::EvalValue& val
         LuaError{fmt::format("eval: result {} is a {} value, not a string", position, eval_type_name(value))});
 }
 
-}  // namespace
+}  // namespace uiscript_detail
+
 
 std::string addon_chunk_name(std::string_view addon, std::string_view path) {
     std::string name = "@Interface\\AddOns\\";
@@ -91,9 +90,9 @@ std::expected<UiScript, LuaError> UiScript::create_with_steps(std::span<const ho
     auto state = std::make_unique<host::LuaState>();
     if (!*state) engine::fatal("interface Lua state could not be created");
     lua_State* L = state->get();
-    Step opened = protect(L, [](lua_State* state) {
-        open_host_libraries(state);
-        model::install_model(state, std::make_unique<model::Model>());
+    Step opened = protect(L, [](lua_State* fresh) {
+        uiscript_detail::open_host_libraries(fresh);
+        model::install_model(fresh, std::make_unique<model::Model>());
     });
     if (!opened) return std::unexpected(std::move(opened.error()));
     {
@@ -121,11 +120,11 @@ uint64_t UiScript::instructions_used() const { return host::instructions_used(lu
 Step UiScript::run(std::string_view source) { return host::run_source(lua(), source, host::PLAIN_CHUNK_NAME); }
 
 Step UiScript::run_chunk(std::span<const uint8_t> source) {
-    return host::run_source(lua(), as_text(source), host::PLAIN_CHUNK_NAME);
+    return host::run_source(lua(), uiscript_detail::as_text(source), host::PLAIN_CHUNK_NAME);
 }
 
 Step UiScript::run_chunk_named(std::span<const uint8_t> source, std::string_view name) {
-    return host::run_source(lua(), as_text(source), name);
+    return host::run_source(lua(), uiscript_detail::as_text(source), name);
 }
 
 std::expected<std::vector<std::string>, LuaError> UiScript::eval(std::string_view source) {
@@ -134,7 +133,7 @@ std::expected<std::vector<std::string>, LuaError> UiScript::eval(std::string_vie
     std::vector<std::string> texts;
     texts.reserve(values->size());
     for (size_t i = 0; i < values->size(); ++i) {
-        auto text = eval_result_text((*values)[i], i + 1);
+        auto text = uiscript_detail::eval_result_text((*values)[i], i + 1);
         if (!text) return std::unexpected(std::move(text.error()));
         texts.push_back(std::move(*text));
     }
@@ -145,7 +144,7 @@ std::expected<std::optional<std::string>, LuaError> UiScript::eval_optional_stri
     auto values = host::eval_values(lua(), source);
     if (!values) return std::unexpected(std::move(values.error()));
     if (values->empty() || std::holds_alternative<host::EvalNil>(values->front())) return std::nullopt;
-    auto text = eval_result_text(values->front(), 1);
+    auto text = uiscript_detail::eval_result_text(values->front(), 1);
     if (!text) return std::unexpected(std::move(text.error()));
     return std::optional<std::string>(std::move(*text));
 }
@@ -154,7 +153,7 @@ std::expected<std::string, LuaError> UiScript::eval_string(std::string_view sour
     auto values = host::eval_values(lua(), source);
     if (!values) return std::unexpected(std::move(values.error()));
     if (values->empty()) return std::unexpected(LuaError{"eval: no result, not a string"});
-    return eval_result_text(values->front(), 1);
+    return uiscript_detail::eval_result_text(values->front(), 1);
 }
 
 // The binding's integer reading: a number, or a string that reads as one, truncated toward zero;
@@ -206,7 +205,7 @@ void UiScript::dispatch_script_errors_to_handler() {
             lua_pushvalue(L, handler);
             lua_pushlstring(L, message.data(), message.size());
             if (lua_pcall(L, 1, 0, 0) != 0) {
-                failure = error_display_text(L);
+                failure = uiscript_detail::error_display_text(L);
                 return;  // the rest of this frame's messages are dropped
             }
         }

@@ -9,7 +9,7 @@
 
 namespace quarnel_ui::script::host {
 
-namespace {
+namespace chunk_detail {
 
 [[noreturn]] void raise_text(lua_State* L, std::string_view text) {
     lua_pushlstring(L, text.data(), text.size());
@@ -44,10 +44,11 @@ EvalValue read_eval_value(lua_State* L, int index) {
     }
 }
 
-}  // namespace
+}  // namespace chunk_detail
+
 
 void load_text_chunk(lua_State* L, std::string_view source, std::string_view name) {
-    if (!compile_text(L, source, name)) lua_error(L);
+    if (!chunk_detail::compile_text(L, source, name)) lua_error(L);
 }
 
 Step run_source(lua_State* L, std::string_view source, std::string_view name) {
@@ -63,12 +64,12 @@ int lua_gettop_of(lua_State* L) { return lua_gettop(L); }
 
 int eval_push_results(lua_State* L, std::string_view source) {
     const int base = lua_gettop(L);
-    if (stdlib::is_binary_chunk(source)) raise_text(L, stdlib::binary_chunk_message);
+    if (stdlib::is_binary_chunk(source)) chunk_detail::raise_text(L, stdlib::binary_chunk_message);
     std::string expression = "return ";
     expression.append(source);
-    if (!compile_text(L, expression, EVAL_CHUNK_NAME)) {
+    if (!chunk_detail::compile_text(L, expression, EVAL_CHUNK_NAME)) {
         lua_pop(L, 1);
-        if (!compile_text(L, source, EVAL_CHUNK_NAME)) lua_error(L);
+        if (!chunk_detail::compile_text(L, source, EVAL_CHUNK_NAME)) lua_error(L);
     }
     lua_call(L, 0, LUA_MULTRET);
     return base;
@@ -79,7 +80,7 @@ std::expected<std::vector<EvalValue>, LuaError> eval_values(lua_State* L, std::s
     std::vector<EvalValue> values;
     Step done = eval_then(L, source, [&](lua_State* state, int first, int count) {
         values.reserve(size_t(count));
-        for (int i = 0; i < count; ++i) values.push_back(read_eval_value(state, first + i));
+        for (int i = 0; i < count; ++i) values.push_back(chunk_detail::read_eval_value(state, first + i));
     });
     if (!done) return std::unexpected(std::move(done.error()));
     return values;
@@ -89,7 +90,7 @@ std::expected<size_t, LuaError> arity(lua_State* L, std::string_view expression)
     LuaEntry entry(L);
     size_t count = 0;
     Step done = protect(L, [&](lua_State* state) {
-        if (stdlib::is_binary_chunk(expression)) raise_text(state, stdlib::binary_chunk_message);
+        if (stdlib::is_binary_chunk(expression)) chunk_detail::raise_text(state, stdlib::binary_chunk_message);
         std::string source = "return ";
         source.append(expression);
         load_text_chunk(state, source, EVAL_CHUNK_NAME);
