@@ -155,6 +155,18 @@ TEST(HostInstall, FirstFailingStepEndsConstructionWithItsErrorAndNoSession) {
     EXPECT_EQ(after->session(), before->session() + 1);
 }
 
+// The real table in its order: the sandbox has taken io, os and debug, the dialect and the prelude
+// have put their functions in place.
+TEST(HostInstall, FullTableBuildsASandboxedDialectHost) {
+    auto host = UiScript::create();
+    ASSERT_TRUE(host) << host.error().message;
+    EXPECT_EQ(host->eval("type(io), type(os), type(debug), type(getn), type(bit), type(seterrorhandler), "
+                         "type(debugstack), type(loadstring)")
+                  .value(),
+              (std::vector<std::string>{"nil", "nil", "nil", "function", "table", "function", "function",
+                                        "function"}));
+}
+
 // The interface state has every library of 5.1 but debug before the sandbox takes its share.
 TEST(HostInstall, BareStateOpensEveryLibraryButDebug) {
     auto host = UiScript::create_with_steps({});
