@@ -29,7 +29,9 @@ std::int64_t days_of_new_year(std::int64_t year) {
 
 CivilTime from_unix(std::int64_t seconds) {
     const std::int64_t days = floor_div(seconds, seconds_per_day);
-    const std::int64_t second_of_day = seconds - days * seconds_per_day;
+    // The remainder directly: days * 86,400 would overflow at the ends of the range.
+    std::int64_t second_of_day = seconds % seconds_per_day;
+    if (second_of_day < 0) second_of_day += seconds_per_day;
 
     // Eras of 146,097 days begin on 1 March of a year divisible by 400.
     const std::int64_t shifted = days + 719'468;

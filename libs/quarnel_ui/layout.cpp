@@ -30,14 +30,16 @@ float round_sum(double value) { return static_cast<float>(value); }
 
 class EdgeDeriver {
 public:
-    EdgeDeriver(const LayoutInput& input, const TargetLookup& targets)
+    // The lookup gives the rectangle of a target index, or none.
+    template <class Lookup>
+    EdgeDeriver(const LayoutInput& input, const Lookup& targets)
         : w_(input.width * input.scale), h_(input.height * input.scale) {
         std::array<Entry, 9> entries{};
         for (const Anchor& a : input.anchors) {
             if (a.point >= point::kCount) continue;  // the loader and the object model never give one
             Entry& e = entries[a.point];
             e.present = true;
-            e.target = targets ? targets(a.target) : std::nullopt;
+            e.target = targets(a.target);
             e.x = a.x * input.scale;
             e.y = a.y * input.scale;
             e.relative_point = a.relative_point;
@@ -165,31 +167,56 @@ LayoutInput LayoutInput::sized(std::vector<Anchor> anchors, float width, float h
     return input;
 }
 
-std::optional<Rect> resolve_rect(const LayoutInput& input, const TargetLookup& targets) {
-    layout_edges::EdgeDeriver d(input, targets);
+namespace layout_edges {
+
+template <class Lookup>
+std::optional<Rect> resolve_with(const LayoutInput& input, const Lookup& targets) {
+    EdgeDeriver d(input, targets);
     // One guard word across the four edges, in this order.
-    const std::optional<float> left = d.get(layout_edges::Left);
-    const std::optional<float> bottom = d.get(layout_edges::Bottom);
-    const std::optional<float> right = d.get(layout_edges::Right);
-    const std::optional<float> top = d.get(layout_edges::Top);
+    const std::optional<float> left = d.get(Left);
+    const std::optional<float> bottom = d.get(Bottom);
+    const std::optional<float> right = d.get(Right);
+    const std::optional<float> top = d.get(Top);
     if (!left || !bottom || !right || !top) return std::nullopt;
     Rect r{*bottom, *left, *top, *right};
-    if (input.clamped) r = layout_edges::clamp_into(r, input.clamp_width, input.clamp_height);
+    if (input.clamped) r = clamp_into(r, input.clamp_width, input.clamp_height);
     return r;
 }
 
-RectEdges resolve_rect_edges(const LayoutInput& input, const TargetLookup& targets) {
-    layout_edges::EdgeDeriver d(input, targets);
+// An empty lookup function answers none for every target.
+auto guarded(const TargetLookup& targets) {
+    return [&targets](uint32_t index) -> std::optional<Rect> {
+        return targets ? targets(index) : std::nullopt;
+    };
+}
+
+}  // namespace layout_edges
+
+std::optional<Rect> resolve_rect(const LayoutInput& input, const TargetLookup& targets) {
+    return layout_edges::resolve_with(input, layout_edges::guarded(targets));
+}
+
+namespace layout_edges {
+
+template <class Lookup>
+RectEdges edges_with(const LayoutInput& input, const Lookup& targets) {
+    EdgeDeriver d(input, targets);
     RectEdges e;
-    e.left = d.get(layout_edges::Left);
-    e.bottom = d.get(layout_edges::Bottom);
-    e.right = d.get(layout_edges::Right);
-    e.top = d.get(layout_edges::Top);
+    e.left = d.get(Left);
+    e.bottom = d.get(Bottom);
+    e.right = d.get(Right);
+    e.top = d.get(Top);
     return e;
 }
 
+}  // namespace layout_edges
+
+RectEdges resolve_rect_edges(const LayoutInput& input, const TargetLookup& targets) {
+    return layout_edges::edges_with(input, layout_edges::guarded(targets));
+}
+
 RectEdges resolve_rect_edges(const LayoutInput& input, const LayoutSolver& solver) {
-    return resolve_rect_edges(input, [&solver](uint32_t index) -> std::optional<Rect> {
+    return layout_edges::edges_with(input, [&solver](uint32_t index) -> std::optional<Rect> {
         if (index == 0) return std::nullopt;
         return solver.rect(index);
     });
@@ -305,9 +332,19 @@ void LayoutSolver::solve() {
 }
 
 void LayoutSolver::resolve_frame(uint32_t index) {
-    const TargetLookup lookup = [this](uint32_t target) { return rect(target); };
-    rects_[index] = resolve_rect(inputs_[index], lookup);
+    rects_[index] = layout_edges::resolve_with(inputs_[index], [this](uint32_t target) { return rect(target); });
     if (!rects_[index]) failed_.push_back(index);
+}
+
+RectSnapshot snapshot_rects(const std::unordered_map<widget::FrameHandle, Rect>& frame_rects,
+                            std::span<const widget::FrameHandle> frames) {
+    RectSnapshot out;
+    out.reserve(frames.size());
+    for (const widget::FrameHandle f : frames) {
+        const auto it = frame_rects.find(f);
+        out.emplace_back(f, it == frame_rects.end() ? std::nullopt : std::optional<Rect>(it->second));
+    }
+    return out;
 }
 
 }  // namespace quarnel_ui::layout

@@ -11,7 +11,12 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
+#include <unordered_map>
+#include <utility>
 #include <vector>
+
+#include "quarnel_ui/widget/handles.hpp"
 
 namespace quarnel_ui::layout {
 
@@ -149,5 +154,11 @@ RectEdges resolve_rect_edges(const LayoutInput& input, const TargetLookup& targe
 
 // The same against a solver's current rects; index 0 (the screen) gives no rectangle.
 RectEdges resolve_rect_edges(const LayoutInput& input, const LayoutSolver& solver);
+
+// The rectangles the frame tree held before a round, for comparing the round's results with: one
+// (handle, rectangle or none) pair per frame, in the order given.
+using RectSnapshot = std::vector<std::pair<widget::FrameHandle, std::optional<Rect>>>;
+RectSnapshot snapshot_rects(const std::unordered_map<widget::FrameHandle, Rect>& frame_rects,
+                            std::span<const widget::FrameHandle> frames);
 
 }  // namespace quarnel_ui::layout

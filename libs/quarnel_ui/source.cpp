@@ -10,7 +10,7 @@
 
 namespace quarnel_ui::source {
 
-namespace {
+namespace source_detail {
 
 constexpr std::string_view utf8_bom = "\xEF\xBB\xBF";
 
@@ -45,7 +45,10 @@ std::string from_windows_1252(std::string_view bytes) {
     return text;
 }
 
-}  // namespace
+}  // namespace source_detail
+
+using source_detail::from_windows_1252;
+using source_detail::utf8_bom;
 
 std::string decode(std::string bytes) {
     if (bytes.starts_with(utf8_bom)) bytes.erase(0, utf8_bom.size());

@@ -7,7 +7,7 @@
 
 namespace quarnel_ui::status {
 
-namespace {
+namespace status_detail {
 
 std::string status_line(std::string_view head, std::string_view path) {
     std::string line;
@@ -25,7 +25,10 @@ void append_status_lines(std::vector<std::string>& into, std::vector<std::string
     into.insert(into.end(), std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
 }
 
-}  // namespace
+}  // namespace status_detail
+
+using status_detail::append_status_lines;
+using status_detail::status_line;
 
 uint8_t Status::report(uint8_t line_level, std::string line) {
     lines.push_back(std::move(line));

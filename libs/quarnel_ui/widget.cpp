@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstring>
 #include <random>
+#include <unordered_set>
 
 namespace quarnel_ui::widget {
 
@@ -32,11 +33,6 @@ uint64_t process_hash_key() {
 uint64_t next_arena_seed() {
     static std::atomic<uint64_t> arenas{0};
     return mix64(process_hash_key() + 0x9e3779b97f4a7c15ULL * (arenas.fetch_add(1, std::memory_order_relaxed) + 1));
-}
-
-template <class H>
-void erase_all(std::vector<H>& list, H h) {
-    std::erase(list, h);
 }
 
 bool mouse_enabled_by_default(FrameKind kind) {
@@ -151,28 +147,50 @@ FrameHandle WidgetArena::create(FrameKind kind, std::optional<std::string_view> 
 }
 
 void WidgetArena::destroy(FrameHandle handle) {
-    const Frame* record = frames.get(handle);
-    if (!record) return;
-    std::vector<FrameHandle> children = record->children;
-    std::vector<RegionHandle> owned = record->regions;
-    std::optional<FrameHandle> parent = record->parent;
-    std::optional<std::string> name = record->name;
-
-    arena_detail::erase_all(ticking, handle);
-    arena_detail::erase_all(tooltips, handle);
-    arena_detail::erase_all(minimaps, handle);
-    arena_detail::erase_all(edit_boxes, handle);
-
-    for (FrameHandle child : children) destroy(child);
-    for (RegionHandle region : owned) regions.remove(region);
-    if (parent) {
-        if (Frame* p = frames.get(*parent)) arena_detail::erase_all(p->children, handle);
+    if (!frames.contains(handle)) return;
+    // The subtree in post-order (children in list order before their parent), walked with a stack
+    // of its own so that a deep tree cannot exhaust the call stack; slots are then freed in that
+    // order, so the free list ends as a recursive destroy would leave it.
+    struct Pending {
+        FrameHandle frame;
+        std::vector<FrameHandle> children;
+        size_t next = 0;
+    };
+    std::vector<FrameHandle> doomed;
+    std::unordered_set<FrameHandle> in_subtree{handle};
+    std::vector<Pending> stack;
+    stack.push_back({handle, frames.get(handle)->children});
+    while (!stack.empty()) {
+        Pending& top = stack.back();
+        if (top.next < top.children.size()) {
+            FrameHandle child = top.children[top.next++];
+            if (frames.contains(child) && in_subtree.insert(child).second)
+                stack.push_back({child, frames.get(child)->children});
+            continue;
+        }
+        doomed.push_back(top.frame);
+        stack.pop_back();
     }
-    if (name) {
-        auto it = names.find(*name);
-        if (it != names.end() && it->second == handle) names.erase(it);
+
+    auto leaves = [&](FrameHandle h) { return in_subtree.contains(h); };
+    std::erase_if(ticking, leaves);
+    std::erase_if(tooltips, leaves);
+    std::erase_if(minimaps, leaves);
+    std::erase_if(edit_boxes, leaves);
+
+    for (FrameHandle f : doomed) {
+        Frame& record = *frames.get(f);
+        for (RegionHandle region : record.regions) regions.remove(region);
+        // A parent inside the subtree goes next anyway; only the top frame leaves a live list.
+        if (record.parent && !in_subtree.contains(*record.parent)) {
+            if (Frame* p = frames.get(*record.parent)) std::erase(p->children, f);
+        }
+        if (record.name) {
+            auto it = names.find(*record.name);
+            if (it != names.end() && it->second == f) names.erase(it);
+        }
+        frames.remove(f);
     }
-    frames.remove(handle);
 }
 
 std::optional<FrameHandle> WidgetArena::lookup(std::string_view name) const {
@@ -201,7 +219,7 @@ bool WidgetArena::destroy_region(RegionHandle handle) {
     const Region* region = regions.get(handle);
     if (!region) return false;
     if (Frame* owner = frames.get(region->owner)) {
-        arena_detail::erase_all(owner->regions, handle);
+        std::erase(owner->regions, handle);
         if (owner->title_region == handle) owner->title_region.reset();
     }
     regions.remove(handle);

@@ -70,6 +70,15 @@ public:
     struct Slot {
         std::optional<T> record{};
         uint32_t generation = 0;
+
+        Slot() = default;
+        Slot(std::optional<T> r, uint32_t g) : record(std::move(r)), generation(g) {}
+        Slot(const Slot&) = default;
+        Slot& operator=(const Slot&) = default;
+        // Moving only fails when memory runs out, which stops the program anyway; saying so lets a
+        // growing slot list move its records instead of copying every one.
+        Slot(Slot&&) noexcept = default;
+        Slot& operator=(Slot&&) noexcept = default;
     };
 
     std::vector<Slot> slots{};

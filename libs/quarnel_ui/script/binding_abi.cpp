@@ -1,8 +1,10 @@
 #include "quarnel_ui/script/binding_abi.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <system_error>
@@ -22,14 +24,13 @@ std::string_view raw_string(lua_State* L, int index) {
     return {data, length};
 }
 
-// The text of a string or number at `index` as Lua converts it; a number is converted on a copy
-// so the caller's argument keeps its type.
+// The text of a string or number at `index` as Lua converts it. A number is formatted here as Lua
+// formats it (LUA_NUMBER_FMT), so the caller's argument keeps its type and nothing is allocated.
 std::string text_of(lua_State* L, int index) {
     if (lua_type(L, index) == LUA_TSTRING) return lossy_utf8(raw_string(L, index));
-    lua_pushvalue(L, index);
-    std::string text = lossy_utf8(raw_string(L, -1));
-    lua_pop(L, 1);
-    return text;
+    std::array<char, LUAI_MAXNUMBER2STR> text{};
+    const int length = std::snprintf(text.data(), text.size(), LUA_NUMBER_FMT, lua_tonumber(L, index));
+    return std::string(text.data(), size_t(std::clamp(length, 0, int(text.size()) - 1)));
 }
 
 bool is_text_like(lua_State* L, int index) {

@@ -2,7 +2,7 @@
 // from "1"/"0"/"on"/"off" and the like, texts with invalid UTF-8 replaced, and numbers printed the
 // way the served game's client prints them ("1e+015", "1.#INF"). Every reader takes the Lua state
 // and the stack index of one argument, which may be absent (beyond the top). None of them changes
-// the stack: a number read as text is converted on a copy.
+// the stack: a number read as text is formatted aside, as Lua would format it.
 #pragma once
 
 #include <cstdint>

@@ -37,32 +37,47 @@ std::optional<int64_t> integer_key(lua_State* L, int index) {
     return exact_integer(lua_tonumber(L, index));
 }
 
-// Collects the table's raw (key, value) pairs onto the stack above `base`, two slots per pair,
-// until the end of the table, a stack that cannot grow, or one pair more than `limit`. Returns
-// the number of pairs collected.
+// Collects the table's raw (key, value) pairs, in traversal order, into a new array table left on
+// the stack (key i at 2i - 1, its value at 2i), until the end of the table or one pair more than
+// `limit`. Keeping them off the stack holds the stack use of nested tables to a few slots each.
 size_t collect_pairs(lua_State* L, int table, size_t limit) {
+    lua_createtable(L, 0, 0);
+    const int collector = lua_gettop(L);
     size_t count = 0;
-    if (!lua_checkstack(L, 3)) return 0;
     lua_pushnil(L);
     while (lua_next(L, table) != 0) {
-        // key value: keep both and traverse on with a copy of the key.
         ++count;
-        if (count > limit || !lua_checkstack(L, 3)) return count;
         lua_pushvalue(L, -2);
+        lua_rawseti(L, collector, int(2 * count - 1));
+        lua_pushvalue(L, -1);
+        lua_rawseti(L, collector, int(2 * count));
+        lua_pop(L, 1);
+        if (count > limit) {
+            lua_pop(L, 1);
+            break;
+        }
     }
     return count;
 }
 
 PlainValue render_table(lua_State* L, int table, uint8_t depth, size_t& budget) {
+    // Each nested level holds its collector, a key and a value, plus what the value's own
+    // rendering pushes; the depth bound keeps the total small.
+    if (!lua_checkstack(L, 6)) return PlainValue(std::string(kDeepTable));
     const int base = lua_gettop(L);
     const size_t length = lua_objlen(L, table);
     const size_t count = collect_pairs(L, table, budget);
-    lua_settop(L, base + int(2 * count));
-    const auto key_at = [&](size_t i) { return base + 1 + int(2 * i); };
+    const int collector = base + 1;
+    const auto push_pair = [&](size_t i) {
+        lua_rawgeti(L, collector, int(2 * i + 1));
+        lua_rawgeti(L, collector, int(2 * i + 2));
+    };
 
     bool sequence = length > 0 && count == length;
     for (size_t i = 0; sequence && i < count; ++i) {
-        const auto k = integer_key(L, key_at(i));
+        lua_rawgeti(L, collector, int(2 * i + 1));
+        const auto k = integer_key(L, -1);
+        lua_pop(L, 1);
         sequence = k && *k >= 1 && uint64_t(*k) <= length;
     }
 
@@ -70,16 +85,20 @@ PlainValue render_table(lua_State* L, int table, uint8_t depth, size_t& budget) 
     if (sequence) {
         PlainValue::List list(length);
         for (size_t i = 0; i < count; ++i) {
-            const auto k = *integer_key(L, key_at(i));
-            list[size_t(k - 1)] = render(L, key_at(i) + 1, uint8_t(depth + 1), budget);
+            push_pair(i);
+            const auto k = *integer_key(L, -2);
+            list[size_t(k - 1)] = render(L, -1, uint8_t(depth + 1), budget);
+            lua_pop(L, 2);
         }
         out = PlainValue(std::move(list));
     } else {
         PlainValue::Map map;
         map.reserve(count);
         for (size_t i = 0; i < count; ++i) {
-            std::string key = key_string(L, key_at(i));
-            map.emplace_back(std::move(key), render(L, key_at(i) + 1, uint8_t(depth + 1), budget));
+            push_pair(i);
+            std::string key = key_string(L, -2);
+            map.emplace_back(std::move(key), render(L, -1, uint8_t(depth + 1), budget));
+            lua_pop(L, 2);
         }
         out = PlainValue(std::move(map));
     }

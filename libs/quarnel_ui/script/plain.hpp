@@ -56,8 +56,8 @@ inline constexpr std::string_view kDeepTable = "<table>";
 // The value at `index` of L's stack as plain data. `depth` is 0 for a top-level value; tables at
 // a depth above 3 render as "<table>". Every rendered value takes one unit of `budget`; a value
 // met with the budget spent renders as "<truncated>". Tables are read raw (no metamethods). The
-// stack is left as it was. Growing the stack can raise Lua's memory error; call it where a Lua
-// error is caught.
+// stack is left as it was. Each table's pairs are gathered in a working table, whose allocation
+// can raise Lua's memory error; call it where a Lua error is caught.
 PlainValue render(lua_State* L, int index, uint8_t depth, size_t& budget);
 
 // The text of the table key at `index`: "true"/"false", an integer's digits, another number's

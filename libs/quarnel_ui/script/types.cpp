@@ -61,7 +61,9 @@ std::optional<BlendMode> BlendMode::parse(std::string_view text) {
     return std::nullopt;
 }
 
-std::string_view BlendMode::name() const { return value_types_detail::kBlendNames[value_]; }
+std::string_view BlendMode::name() const {
+    return value_ < value_types_detail::kBlendNames.size() ? value_types_detail::kBlendNames[value_] : std::string_view{};
+}
 
 Color Gradient::midpoint() const {
     return Color{(min.r + max.r) * 0.5f, (min.g + max.g) * 0.5f, (min.b + max.b) * 0.5f, (min.a + max.a) * 0.5f};

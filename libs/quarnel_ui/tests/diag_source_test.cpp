@@ -3,8 +3,10 @@
 #include "quarnel_ui/source.hpp"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 #include <lua.hpp>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,6 +50,25 @@ TEST(DiagSourceDecode, MapsTheUnassignedWindows1252BytesToTheReplacementCharacte
     for (const char byte : {'\x81', '\x8D', '\x8F', '\x90', '\x9D'}) {
         EXPECT_EQ(source::decode(std::string_view(&byte, 1)), "\xEF\xBF\xBD") << int(uint8_t(byte));
     }
+}
+
+// Every assigned byte of the code page against the C library's own converter, one byte at a time
+// (a lone high byte is never UTF-8, so each goes down the Windows-1252 path).
+TEST(DiagSourceDecode, AgreesWithTheSystemConverterOnEveryAssignedByte) {
+    iconv_t converter = iconv_open("UTF-8", "WINDOWS-1252");
+    ASSERT_NE(converter, iconv_t(-1));
+    for (int b = 0; b < 256; ++b) {
+        if (b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D) continue;
+        char in = char(b);
+        std::array<char, 8> out{};
+        char* in_at = &in;
+        char* out_at = out.data();
+        std::size_t in_left = 1;
+        std::size_t out_left = out.size();
+        ASSERT_NE(iconv(converter, &in_at, &in_left, &out_at, &out_left), std::size_t(-1)) << b;
+        EXPECT_EQ(source::decode(std::string_view(&in, 1)), std::string(out.data(), out_at)) << b;
+    }
+    iconv_close(converter);
 }
 
 TEST(DiagSourceDecode, HandsValidUtf8BackWithoutACopy) {

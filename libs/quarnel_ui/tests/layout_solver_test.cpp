@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "quarnel_ui/layout.hpp"
@@ -80,6 +81,7 @@ TEST(LayoutSolver, EdgeRulesAndTheirEdgeCases) {
                              anchor(point::BottomRight, 0, point::BottomRight, -5, 5)},
                             100, 0),
          Rect{5, 5, 595, 795}},
+        {"no anchors at all: sizes alone never place a frame", LayoutInput::sized({}, 10, 10), std::nullopt},
         {"centre alone with no size fails", LayoutInput::sized({anchor(point::Center, 0, point::Center)}, 0, 0),
          std::nullopt},
         {"one corner without a width fails", LayoutInput::sized({anchor(point::TopLeft, 0, point::TopLeft)}, 0, 20),
@@ -140,7 +142,8 @@ TEST(LayoutSolver, ChainsResolveInDependencyOrderWhateverTheCallOrder) {
     s.set_frame(5, LayoutInput::sized({anchor(point::TopLeft, 3, point::BottomLeft, 0, -1)}, 10, 10));
     s.set_frame(9, LayoutInput::sized({anchor(point::TopLeft, 0, point::TopLeft)}, 10, 10));
     s.set_frame(3, LayoutInput::sized({anchor(point::TopLeft, 9, point::BottomLeft, 0, -1)}, 10, 10));
-    s.set_frame(2, LayoutInput::sized({anchor(point::BottomLeft, 0, point::BottomLeft)}, 10, 10));
+    s.set_frame(2, LayoutInput::sized({anchor(point::TopLeft, 0, point::TopLeft)}, 10, 10));
+    s.set_frame(2, LayoutInput::sized({anchor(point::BottomLeft, 0, point::BottomLeft)}, 10, 10));  // the later input counts
     s.solve();
     EXPECT_EQ(s.order(), (std::vector<uint32_t>{2, 9, 3, 5}));
     EXPECT_TRUE(s.cyclic().empty());
@@ -342,6 +345,18 @@ TEST(LayoutSolver, RegionEdgesComeSeparately) {
     LayoutInput off = LayoutInput::sized({anchor(point::TopLeft, 5, point::TopLeft, -200, 0)}, 10, 10);
     off.clamped = true;
     EXPECT_EQ(resolve_rect_edges(off, s), (RectEdges{190.0f, -100.0f, 200.0f, -90.0f}));
+}
+
+TEST(LayoutSolver, SnapshotKeepsTheGivenOrderAndMarksFramesWithoutARect) {
+    using quarnel_ui::widget::FrameHandle;
+    const std::unordered_map<FrameHandle, Rect> rects{{FrameHandle{1, 0}, Rect{1, 2, 3, 4}},
+                                                      {FrameHandle{2, 5}, Rect{5, 6, 7, 8}}};
+    const std::vector<FrameHandle> frames{{2, 5}, {2, 4}, {1, 0}, {2, 5}};
+    const quarnel_ui::layout::RectSnapshot expected{{FrameHandle{2, 5}, Rect{5, 6, 7, 8}},
+                                                    {FrameHandle{2, 4}, std::nullopt},
+                                                    {FrameHandle{1, 0}, Rect{1, 2, 3, 4}},
+                                                    {FrameHandle{2, 5}, Rect{5, 6, 7, 8}}};
+    EXPECT_EQ(quarnel_ui::layout::snapshot_rects(rects, frames), expected);
 }
 
 }  // namespace

@@ -75,9 +75,9 @@ TEST(Lua50Gc, CollectgarbageSetsTheThreshold) {
         double bytes;
     };
     const Case raised[] = {{"-1", 4294967295.0},   {"5000000", 4294967295.0}, {"0/0", 4294967295.0},
-                           {"' 64 '", 64.0 * 1024}, {"4194303", 4194303.0 * 1024}, {"'1e4'", 1e4 * 1024},
+                           {"' 640 '", 640.0 * 1024}, {"4194303", 4194303.0 * 1024}, {"'1e4'", 1e4 * 1024},
                            {"'+2048.9'", 2048.0 * 1024}, {"'inf'", 4294967295.0}, {"'-Infinity'", 4294967295.0},
-                           {"'1e999'", 4294967295.0}};
+                           {"'1e999'", 4294967295.0}, {"'\\194\\160 3000\\227\\128\\128'", 3000.0 * 1024}};
     for (const auto& c : raised) {
         // A limit above the use only raises the threshold.
         EXPECT_EQ(lua.run(std::string("collectgarbage(") + c.limit + ")"), "(none)") << c.limit;

@@ -107,6 +107,11 @@ TEST(BindingAbiTexts, StringsAndNumbersAreTextOthersAreNot) {
     EXPECT_EQ(abi::optional_string(args.L, 6), "0.1");
     EXPECT_EQ(abi::optional_string(args.L, 7), "\xEF\xBF\xBD" "a");
     EXPECT_EQ(abi::optional_string(args.L, args.at(0)), std::nullopt);
+    // A number becomes the text Lua's own conversion gives (1e+15, not the served game's 1e+015).
+    lua_pushvalue(args.L, 8);
+    EXPECT_EQ(abi::optional_string(args.L, 8), lua_tostring(args.L, -1));
+    EXPECT_EQ(abi::optional_string(args.L, 8), "1e+15");
+    lua_pop(args.L, 1);
 
     EXPECT_EQ(abi::string_arg(args.L, 4, kUsage), "x");
     EXPECT_EQ(abi::string_arg(args.L, 1, kUsage), "12");

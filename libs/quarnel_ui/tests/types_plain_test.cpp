@@ -12,8 +12,8 @@
 
 namespace quarnel_ui::script::plain {
 
-// Readable failures: the value as a short JSON-like text.
-void PrintTo(const PlainValue& v, std::ostream* os) {
+// Readable failures: the value as a short JSON-like text (file-local, found by argument lookup).
+static void PrintTo(const PlainValue& v, std::ostream* os) {
     struct Printer {
         std::ostream* os;
         void operator()(const PlainValue::Null&) const { *os << "null"; }
@@ -104,7 +104,9 @@ TEST(PlainRender, ScalarsTablesAndMarkers) {
         {"local t = {10, 20}; t.x = 'y'; return t", PlainValue(Map{{"1", 10.0}, {"2", 20.0}, {"x", "y"}})},
         {"return {[true] = 1}", PlainValue(Map{{"true", 1.0}})},
         {"return {[2] = 'b', [1] = 'a'}", PlainValue(List{"a", "b"})},
-        {"return {{{{{1}}}}}", PlainValue(List{List{List{List{"<table>"}}}})},
+        // A list holding one list is spelled with PlainValue: a braced List{List{..}} may be read as a copy.
+        {"return {{{{{1}}}}}",
+         PlainValue(List{PlainValue(List{PlainValue(List{PlainValue(List{"<table>"})})})})},
         {"local t = {}; t.self = t; return t",
          PlainValue(Map{{"self", Map{{"self", Map{{"self", Map{{"self", "<table>"}}}}}}}})},
         // Read raw: neither the length nor the index metamethod is asked.
@@ -136,9 +138,9 @@ TEST(PlainRender, BudgetIsSharedAndBoundsEachTable) {
     const auto three = lua.results("return 1, {2}, 'x', 'y'", budget);
     EXPECT_EQ(three, (std::vector<PlainValue>{1.0, List{2.0}, "x", "<truncated>"}));
     budget = 3;
-    EXPECT_EQ(lua.results("return {1, 2, 3}", budget), (std::vector<PlainValue>{List{1.0, 2.0, "<truncated>"}}));
+    EXPECT_EQ(lua.results("return {1, 2, 3}", budget), (std::vector<PlainValue>{PlainValue(List{1.0, 2.0, "<truncated>"})}));
     budget = 3;
-    EXPECT_EQ(lua.results("return {1, 2, 3, 4}", budget), (std::vector<PlainValue>{Map{{"1", 1.0}, {"2", 2.0}, {"3", "<truncated>"}}}));
+    EXPECT_EQ(lua.results("return {1, 2, 3, 4}", budget), (std::vector<PlainValue>{PlainValue(Map{{"1", 1.0}, {"2", 2.0}, {"3", "<truncated>"}})}));
     budget = 0;
     EXPECT_EQ(lua.results("return nil", budget), (std::vector<PlainValue>{"<truncated>"}));
 
@@ -196,6 +198,32 @@ TEST(PlainFrom, GameSideValuesCopyAcross) {
     EXPECT_EQ(PlainValue::from(ScriptValue(int64_t(-9))), PlainValue(-9.0));
     EXPECT_EQ(PlainValue::from(ScriptValue(0.25)), PlainValue(0.25));
     EXPECT_EQ(PlainValue::from(ScriptValue("moo")), PlainValue("moo"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PlainRender, WideNestedTablesRenderWhole) {
+    // Four nested levels of 3,000 pairs each: were the pairs of every open level kept on the Lua
+    // stack, they would need 24,000 slots at once, more than a stack may grow to.
+    PlainLua lua;
+    size_t budget = 1'000'000;
+    const auto values = lua.results(
+        "local function wide(d) local t = {} for i = 1, 3000 do t[i] = (d > 1 and i == 1) and wide(d - 1) or i end "
+        "return t end return wide(4)",
+        budget);
+    ASSERT_EQ(values.size(), 1u);
+    const PlainValue* level = &values[0];
+    for (int depth = 0; depth < 4; ++depth) {
+        const auto* list = std::get_if<List>(&level->value);
+        ASSERT_NE(list, nullptr) << depth;
+        ASSERT_EQ(list->size(), 3000u) << depth;
+        EXPECT_EQ(list->back(), PlainValue(3000.0)) << depth;
+        level = &list->front();
+    }
+    EXPECT_EQ(*level, PlainValue(1.0));
+    EXPECT_EQ(budget, 1'000'000u - (4 + 3 * 2999 + 3000));  // four tables and their numbers
 }
 
 }  // namespace

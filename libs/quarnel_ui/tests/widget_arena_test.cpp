@@ -83,6 +83,17 @@ TEST(WidgetArena, DestroyTakesTheSubtreeAndItsRegionsAndOnlyNamesThatStillPointT
     EXPECT_EQ(arena.regions.slots.size(), slots_before);
 }
 
+TEST(WidgetArena, DestroyFreesChildrenBeforeTheirParentSoTheParentsSlotIsTakenFirst) {
+    WidgetArena arena;
+    FrameHandle root = arena.create(FrameKind::Frame, std::nullopt, std::nullopt);
+    FrameHandle first = arena.create(FrameKind::Frame, std::nullopt, root);
+    FrameHandle second = arena.create(FrameKind::Frame, std::nullopt, root);
+    FrameHandle inner = arena.create(FrameKind::Frame, std::nullopt, first);
+    arena.destroy(root);
+    for (FrameHandle expected : {root, second, first, inner})
+        EXPECT_EQ(arena.create(FrameKind::Frame, std::nullopt, std::nullopt).index, expected.index);
+}
+
 TEST(WidgetArena, FirstFrameOfANameKeepsItUntilDestroyedAndLookupIsExact) {
     WidgetArena arena;
     FrameHandle first = arena.create(FrameKind::Frame, "Bag", std::nullopt);

@@ -10,23 +10,23 @@
 namespace quarnel_ui::widget {
 namespace {
 
-using List = std::vector<FrameHandle>;
+using ChangeOrder = std::vector<FrameHandle>;
 
-FrameHandle make(WidgetArena& arena, std::optional<FrameHandle> parent = std::nullopt) {
+FrameHandle plain_frame(WidgetArena& arena, std::optional<FrameHandle> parent = std::nullopt) {
     return arena.create(FrameKind::Frame, std::nullopt, parent);
 }
 
 TEST(TreePropagation, ShowingReportsTheSubtreeInPreOrderAndDrawsItAboveVisiblePeers) {
     WidgetArena arena;
-    FrameHandle root = make(arena);
-    FrameHandle a = make(arena, root);
-    FrameHandle a1 = make(arena, a);
-    FrameHandle b = make(arena, root);
-    FrameHandle hidden_child = make(arena, root);
+    FrameHandle root = plain_frame(arena);
+    FrameHandle a = plain_frame(arena, root);
+    FrameHandle a1 = plain_frame(arena, a);
+    FrameHandle b = plain_frame(arena, root);
+    FrameHandle hidden_child = plain_frame(arena, root);
     arena.set_shown(hidden_child, false);
-    FrameHandle peer = make(arena);
+    FrameHandle peer = plain_frame(arena);
 
-    EXPECT_EQ(arena.set_shown(root, false), (List{root, a, a1, b}));
+    EXPECT_EQ(arena.set_shown(root, false), (ChangeOrder{root, a, a1, b}));
     EXPECT_FALSE(arena.frame(a1)->visible);
     EXPECT_TRUE(arena.frame(a1)->shown);
     EXPECT_TRUE(arena.set_shown(root, false).empty());
@@ -35,7 +35,7 @@ TEST(TreePropagation, ShowingReportsTheSubtreeInPreOrderAndDrawsItAboveVisiblePe
     EXPECT_TRUE(arena.set_shown(hidden_child, true).empty());
     EXPECT_FALSE(arena.frame(hidden_child)->visible);
 
-    EXPECT_EQ(arena.set_shown(root, true), (List{root, a, a1, b, hidden_child}));
+    EXPECT_EQ(arena.set_shown(root, true), (ChangeOrder{root, a, a1, b, hidden_child}));
     uint32_t previous = arena.frame(peer)->sequence;
     for (FrameHandle f : {root, a, a1, b, hidden_child}) {
         EXPECT_GT(arena.frame(f)->sequence, previous);
@@ -46,38 +46,38 @@ TEST(TreePropagation, ShowingReportsTheSubtreeInPreOrderAndDrawsItAboveVisiblePe
 
 TEST(TreePropagation, HidingStopsAtFramesThatAreAlreadyInvisible) {
     WidgetArena arena;
-    FrameHandle root = make(arena);
-    FrameHandle off = make(arena, root);
-    FrameHandle below_off = make(arena, off);
+    FrameHandle root = plain_frame(arena);
+    FrameHandle off = plain_frame(arena, root);
+    FrameHandle below_off = plain_frame(arena, off);
     arena.set_shown(off, false);
     const uint32_t sequence = arena.frame(below_off)->sequence;
-    EXPECT_EQ(arena.set_shown(root, false), List{root});
-    EXPECT_EQ(arena.set_shown(root, true), List{root});
+    EXPECT_EQ(arena.set_shown(root, false), ChangeOrder{root});
+    EXPECT_EQ(arena.set_shown(root, true), ChangeOrder{root});
     EXPECT_FALSE(arena.frame(below_off)->visible);
     EXPECT_EQ(arena.frame(below_off)->sequence, sequence);
 }
 
 TEST(TreePropagation, ReparentHidesThenReshowsUnderAVisibleParentOnly) {
     WidgetArena arena;
-    FrameHandle old_parent = make(arena);
-    FrameHandle visible_parent = make(arena);
-    FrameHandle hidden_parent = make(arena);
+    FrameHandle old_parent = plain_frame(arena);
+    FrameHandle visible_parent = plain_frame(arena);
+    FrameHandle hidden_parent = plain_frame(arena);
     arena.set_shown(hidden_parent, false);
-    FrameHandle f = make(arena, old_parent);
-    FrameHandle g = make(arena, f);
+    FrameHandle f = plain_frame(arena, old_parent);
+    FrameHandle g = plain_frame(arena, f);
 
-    EXPECT_EQ(arena.set_parent(f, visible_parent), (List{f, g, f, g}));
+    EXPECT_EQ(arena.set_parent(f, visible_parent), (ChangeOrder{f, g, f, g}));
     EXPECT_EQ(arena.frame(f)->parent, visible_parent);
     EXPECT_TRUE(arena.frame(old_parent)->children.empty());
-    EXPECT_EQ(arena.frame(visible_parent)->children, List{f});
+    EXPECT_EQ(arena.frame(visible_parent)->children, ChangeOrder{f});
 
-    EXPECT_EQ(arena.set_parent(f, hidden_parent), (List{f, g}));
+    EXPECT_EQ(arena.set_parent(f, hidden_parent), (ChangeOrder{f, g}));
     EXPECT_FALSE(arena.frame(f)->visible);
     EXPECT_FALSE(arena.frame(g)->visible);
 
     // Hidden only by its old parent: under a visible parent it shows again, so visibility stays
     // the frame's own flag and its parent's.
-    EXPECT_EQ(arena.set_parent(f, visible_parent), (List{f, g}));
+    EXPECT_EQ(arena.set_parent(f, visible_parent), (ChangeOrder{f, g}));
     EXPECT_TRUE(arena.frame(g)->visible);
 
     // Its own hidden flag still holds under the new parent.
@@ -89,10 +89,10 @@ TEST(TreePropagation, ReparentHidesThenReshowsUnderAVisibleParentOnly) {
 
 TEST(TreePropagation, ReparentRefusesLoopsTheSameParentAndDetachingARoot) {
     WidgetArena arena;
-    FrameHandle root = make(arena);
-    FrameHandle mid = make(arena, root);
-    FrameHandle leaf = make(arena, mid);
-    FrameHandle dead = make(arena);
+    FrameHandle root = plain_frame(arena);
+    FrameHandle mid = plain_frame(arena, root);
+    FrameHandle leaf = plain_frame(arena, mid);
+    FrameHandle dead = plain_frame(arena);
     arena.destroy(dead);
     struct Case {
         const char* what;
@@ -113,8 +113,8 @@ TEST(TreePropagation, ReparentRefusesLoopsTheSameParentAndDetachingARoot) {
         EXPECT_EQ(arena.frame(mid)->parent, root) << c.what;
         EXPECT_EQ(arena.frame(leaf)->parent, mid) << c.what;
         EXPECT_FALSE(arena.frame(root)->parent) << c.what;
-        EXPECT_EQ(arena.frame(root)->children, List{mid}) << c.what;
-        EXPECT_EQ(arena.frame(mid)->children, List{leaf}) << c.what;
+        EXPECT_EQ(arena.frame(root)->children, ChangeOrder{mid}) << c.what;
+        EXPECT_EQ(arena.frame(mid)->children, ChangeOrder{leaf}) << c.what;
     }
     EXPECT_TRUE(arena.is_ancestor(root, leaf));
     EXPECT_FALSE(arena.is_ancestor(leaf, root));
@@ -123,11 +123,11 @@ TEST(TreePropagation, ReparentRefusesLoopsTheSameParentAndDetachingARoot) {
 
 TEST(TreePropagation, AttachingTakesTheParentsStrataAndTheLevelAboveIt) {
     WidgetArena arena;
-    FrameHandle top = make(arena);
+    FrameHandle top = plain_frame(arena);
     arena.set_frame_strata(top, strata::dialog);
     arena.set_frame_level(top, 65535, false);
-    FrameHandle f = make(arena);
-    FrameHandle g = make(arena, f);
+    FrameHandle f = plain_frame(arena);
+    FrameHandle g = plain_frame(arena, f);
     arena.set_frame_strata(g, strata::low);
 
     arena.set_parent(f, top);
@@ -143,16 +143,16 @@ TEST(TreePropagation, AttachingTakesTheParentsStrataAndTheLevelAboveIt) {
     EXPECT_FALSE(arena.frame(f)->parent);
     EXPECT_EQ(arena.frame(f)->level, 0);
     EXPECT_EQ(arena.frame(f)->strata, strata::medium);
-    EXPECT_EQ(arena.frame(top)->children, List{g});
+    EXPECT_EQ(arena.frame(top)->children, ChangeOrder{g});
 }
 
 TEST(TreePropagation, MovingALevelCarriesSameStrataChildrenWithinTheRange) {
     WidgetArena arena;
-    FrameHandle f = make(arena);
-    FrameHandle same = make(arena, f);
-    FrameHandle low = make(arena, f);
-    FrameHandle other = make(arena, f);
-    FrameHandle deep = make(arena, same);
+    FrameHandle f = plain_frame(arena);
+    FrameHandle same = plain_frame(arena, f);
+    FrameHandle low = plain_frame(arena, f);
+    FrameHandle other = plain_frame(arena, f);
+    FrameHandle deep = plain_frame(arena, same);
     arena.frame_mut(f)->level = 4;
     arena.frame_mut(same)->level = 6;
     arena.frame_mut(low)->level = 3;
@@ -181,11 +181,11 @@ TEST(TreePropagation, CompactingLevelsRenumbersOneStrataByDistinctLevel) {
     WidgetArena arena;
     std::vector<FrameHandle> frames;
     for (uint16_t level : {5, 5, 9, 200}) {
-        frames.push_back(make(arena));
+        frames.push_back(plain_frame(arena));
         arena.frame_mut(frames.back())->level = level;
     }
     arena.set_shown(frames[2], false);  // hidden frames count too
-    FrameHandle elsewhere = make(arena);
+    FrameHandle elsewhere = plain_frame(arena);
     arena.frame_mut(elsewhere)->strata = strata::high;
     arena.frame_mut(elsewhere)->level = 77;
     const uint32_t sequence = arena.frame(frames[3])->sequence;
@@ -200,9 +200,9 @@ TEST(TreePropagation, CompactingLevelsRenumbersOneStrataByDistinctLevel) {
 
 TEST(TreePropagation, ScaleMultipliesDownTheTreeAndTinyChangesStopAtTheFrame) {
     WidgetArena arena;
-    FrameHandle parent = make(arena);
-    FrameHandle f = make(arena, parent);
-    FrameHandle child = make(arena, f);
+    FrameHandle parent = plain_frame(arena);
+    FrameHandle f = plain_frame(arena, parent);
+    FrameHandle child = plain_frame(arena, f);
     arena.set_scale(parent, 0.5f);
     EXPECT_EQ(arena.frame(child)->effective_scale, 0.5f);
     arena.set_scale(f, 2.0f);
@@ -219,7 +219,7 @@ TEST(TreePropagation, ScaleMultipliesDownTheTreeAndTinyChangesStopAtTheFrame) {
     EXPECT_EQ(arena.frame(child)->effective_scale, 0.5000005f * 2.0f);
 
     // Reparenting recomputes the subtree from the new parent's effective scale.
-    FrameHandle big = make(arena);
+    FrameHandle big = plain_frame(arena);
     arena.set_scale(big, 4.0f);
     arena.set_parent(f, big);
     EXPECT_EQ(arena.frame(child)->effective_scale, 8.0f);
@@ -227,9 +227,9 @@ TEST(TreePropagation, ScaleMultipliesDownTheTreeAndTinyChangesStopAtTheFrame) {
 
 TEST(TreePropagation, AlphaOverwritesTheWholeSubtree) {
     WidgetArena arena;
-    FrameHandle parent = make(arena);
-    FrameHandle child = make(arena, parent);
-    FrameHandle grandchild = make(arena, child);
+    FrameHandle parent = plain_frame(arena);
+    FrameHandle child = plain_frame(arena, parent);
+    FrameHandle grandchild = plain_frame(arena, child);
     arena.set_alpha(grandchild, 0.2f);
     arena.frame_mut(child)->effective_alpha = 0.9f;
     arena.set_alpha(parent, 0.5f);
@@ -241,8 +241,8 @@ TEST(TreePropagation, AlphaOverwritesTheWholeSubtree) {
 
 TEST(TreePropagation, RegionOwnerMovesOrDetachesAndReportsOnlyRealChanges) {
     WidgetArena arena;
-    FrameHandle a = make(arena);
-    FrameHandle b = make(arena);
+    FrameHandle a = plain_frame(arena);
+    FrameHandle b = plain_frame(arena);
     RegionHandle r = *arena.create_region(a, region_kind::texture, draw_layer::artwork, 0);
     arena.create_region(b, region_kind::texture, draw_layer::artwork, 0);
 
@@ -272,8 +272,8 @@ TEST(TreePropagation, RegionOwnerMovesOrDetachesAndReportsOnlyRealChanges) {
 
 TEST(TreePropagation, FlagAccessorsTouchOnlyTheirField) {
     WidgetArena arena;
-    FrameHandle f = make(arena);
-    FrameHandle child = make(arena, f);
+    FrameHandle f = plain_frame(arena);
+    FrameHandle child = plain_frame(arena, f);
     arena.set_toplevel(f, true);
     arena.set_mouse_enabled(f, true);
     arena.set_mouse_wheel_enabled(f, true);
@@ -289,10 +289,33 @@ TEST(TreePropagation, FlagAccessorsTouchOnlyTheirField) {
     EXPECT_EQ(arena.hit_rect_insets(f), (std::array<float, 4>{0, 0, 0, 0}));
 }
 
+TEST(TreePropagation, AChainDeeperThanTheCallStackCouldHoldIsWalkedWhole) {
+    // An addon can nest frames without limit; every walk over the chain must still finish.
+    constexpr size_t depth = 200'000;
+    WidgetArena arena;
+    std::vector<FrameHandle> chain{plain_frame(arena)};
+    for (size_t i = 1; i < depth; ++i) chain.push_back(plain_frame(arena, chain.back()));
+    EXPECT_EQ(arena.set_shown(chain[0], false).size(), depth);
+    EXPECT_EQ(arena.set_shown(chain[0], true).size(), depth);
+    arena.set_shown(chain[0], false);  // hidden frames change strata and level without a raise
+    arena.set_scale(chain[0], 2.0f);
+    arena.set_alpha(chain[0], 0.25f);
+    arena.set_frame_strata(chain[0], strata::high);
+    arena.set_frame_level(chain[0], 3, true);
+    const Frame& last = *arena.frame(chain.back());
+    EXPECT_EQ(last.effective_scale, 2.0f);
+    EXPECT_EQ(last.effective_alpha, 0.25f);
+    EXPECT_EQ(last.strata, strata::high);
+    EXPECT_EQ(last.level, 3);
+    EXPECT_TRUE(arena.is_ancestor(chain[0], chain.back()));
+    arena.destroy(chain[0]);
+    EXPECT_EQ(arena.frames.live_count(), 0u);
+}
+
 TEST(TreePropagationDeathTest, ADeadNodeInsideAPropagationStops) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     WidgetArena arena;
-    FrameHandle dead = make(arena);
+    FrameHandle dead = plain_frame(arena);
     arena.destroy(dead);
     ChangeList changes;
     EXPECT_DEATH(arena.propagate_visible(dead, true, changes), "live node in propagation");

@@ -174,7 +174,6 @@ struct ModelState {
     std::array<float, 3> position{0, 0, 0};
     float facing = 0;
     float model_scale = 1.0f;
-    float alpha = 1.0f;
     ModelFog fog{};
     ModelLight light{};
     // The frame's size was not given by its layout or a script, so it follows the screen.

@@ -1,10 +1,13 @@
 // Changes to one frame carried through its subtree: visibility, parent, strata, level, scale and
-// alpha, and moving a region between owners. Every walk copies the child list it walks, and the
-// frames whose visibility changed are handed back rather than acted on here.
+// alpha, and moving a region between owners. Every walk keeps its own stack of the frames still to
+// visit (so depth costs heap, not call stack), and the frames whose visibility changed are handed
+// back rather than acted on here.
 #include "quarnel_ui/widget/propagation.hpp"
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "engine/core/fatal.hpp"
 #include "quarnel_ui/widget.hpp"
@@ -30,15 +33,22 @@ ChangeList WidgetArena::set_shown(FrameHandle handle, bool shown) {
 }
 
 void WidgetArena::propagate_visible(FrameHandle handle, bool parent_visible, ChangeList& changes) {
-    Frame* record = frames.get(handle);
-    if (!record) engine::fatal(dead_node_in_propagation);
-    const bool now_visible = parent_visible && record->shown;
-    if (now_visible == record->visible) return;
-    record->visible = now_visible;
-    if (now_visible) resequence_to_tail(handle);
-    changes.push_back(handle);
-    std::vector<FrameHandle> children = frames.get(handle)->children;
-    for (FrameHandle child : children) propagate_visible(child, now_visible, changes);
+    // Pre-order over an explicit stack (children pushed in reverse), so a deep tree cannot exhaust
+    // the call stack; the order of visits is that of the recursive rule.
+    std::vector<std::pair<FrameHandle, bool>> stack{{handle, parent_visible}};
+    while (!stack.empty()) {
+        auto [frame, above_visible] = stack.back();
+        stack.pop_back();
+        Frame* record = frames.get(frame);
+        if (!record) engine::fatal(dead_node_in_propagation);
+        const bool now_visible = above_visible && record->shown;
+        if (now_visible == record->visible) continue;
+        record->visible = now_visible;
+        if (now_visible) resequence_to_tail(frame);
+        changes.push_back(frame);
+        const std::vector<FrameHandle>& children = record->children;
+        for (auto it = children.rbegin(); it != children.rend(); ++it) stack.emplace_back(*it, now_visible);
+    }
 }
 
 bool WidgetArena::is_ancestor(FrameHandle candidate, FrameHandle handle) const {
@@ -105,29 +115,35 @@ ChangeList WidgetArena::set_parent(FrameHandle handle, std::optional<FrameHandle
 }
 
 void WidgetArena::set_frame_strata(FrameHandle handle, uint8_t value) {
-    Frame* record = frames.get(handle);
-    if (!record || record->strata == value) return;
-    record->strata = value;
-    if (record->visible) resequence_to_tail(handle);
-    std::vector<FrameHandle> children = frames.get(handle)->children;
-    for (FrameHandle child : children) set_frame_strata(child, value);
+    std::vector<FrameHandle> stack{handle};
+    while (!stack.empty()) {
+        FrameHandle frame = stack.back();
+        stack.pop_back();
+        Frame* record = frames.get(frame);
+        if (!record || record->strata == value) continue;
+        record->strata = value;
+        if (record->visible) resequence_to_tail(frame);
+        stack.insert(stack.end(), record->children.rbegin(), record->children.rend());
+    }
 }
 
 void WidgetArena::set_frame_level(FrameHandle handle, uint16_t value, bool move_children) {
-    Frame* record = frames.get(handle);
-    if (!record || record->level == value) return;
-    const int old = record->level;
-    record->level = value;
-    if (record->visible) resequence_to_tail(handle);
-    if (!move_children) return;
-    const Frame* moved = frames.get(handle);
-    const uint8_t own_strata = moved->strata;
-    std::vector<FrameHandle> children = moved->children;
-    for (FrameHandle child : children) {
-        const Frame* c = frames.get(child);
-        if (!c || c->strata != own_strata) continue;
-        const int target = std::clamp(int(value) + int(c->level) - old, 0, 65535);
-        set_frame_level(child, uint16_t(target), true);
+    std::vector<std::pair<FrameHandle, uint16_t>> stack{{handle, value}};
+    while (!stack.empty()) {
+        auto [frame, level] = stack.back();
+        stack.pop_back();
+        Frame* record = frames.get(frame);
+        if (!record || record->level == level) continue;
+        const int old = record->level;
+        record->level = level;
+        if (record->visible) resequence_to_tail(frame);
+        if (!move_children) return;
+        const std::vector<FrameHandle>& children = record->children;
+        for (auto it = children.rbegin(); it != children.rend(); ++it) {
+            const Frame* child = frames.get(*it);
+            if (!child || child->strata != record->strata) continue;
+            stack.emplace_back(*it, uint16_t(std::clamp(int(level) + int(child->level) - old, 0, 65535)));
+        }
     }
 }
 
@@ -155,22 +171,31 @@ void WidgetArena::set_scale(FrameHandle handle, float value) {
 }
 
 void WidgetArena::propagate_scale(FrameHandle handle, float parent_effective_scale) {
-    Frame* record = frames.get(handle);
-    if (!record) engine::fatal(dead_node_in_propagation);
-    const float product = record->scale * parent_effective_scale;
-    if (std::fabs(double(product) - double(record->effective_scale)) < propagation_detail::scale_tolerance) return;
-    record->effective_scale = product;
-    std::vector<FrameHandle> children = record->children;
-    for (FrameHandle child : children) propagate_scale(child, product);
+    std::vector<std::pair<FrameHandle, float>> stack{{handle, parent_effective_scale}};
+    while (!stack.empty()) {
+        auto [frame, above] = stack.back();
+        stack.pop_back();
+        Frame* record = frames.get(frame);
+        if (!record) engine::fatal(dead_node_in_propagation);
+        const float product = record->scale * above;
+        if (std::fabs(double(product) - double(record->effective_scale)) < propagation_detail::scale_tolerance)
+            continue;
+        record->effective_scale = product;
+        for (auto it = record->children.rbegin(); it != record->children.rend(); ++it) stack.emplace_back(*it, product);
+    }
 }
 
 void WidgetArena::set_alpha(FrameHandle handle, float value) {
-    Frame* record = frames.get(handle);
-    if (!record) return;
-    record->alpha = value;
-    record->effective_alpha = value;
-    std::vector<FrameHandle> children = record->children;
-    for (FrameHandle child : children) set_alpha(child, value);
+    if (!frames.contains(handle)) return;
+    std::vector<FrameHandle> stack{handle};
+    while (!stack.empty()) {
+        Frame* record = frames.get(stack.back());
+        stack.pop_back();
+        if (!record) continue;
+        record->alpha = value;
+        record->effective_alpha = value;
+        stack.insert(stack.end(), record->children.begin(), record->children.end());
+    }
 }
 
 bool WidgetArena::set_region_owner(RegionHandle handle, std::optional<FrameHandle> owner) {

@@ -45,7 +45,36 @@ uint64_t saturating_u64(double x) {
     return static_cast<uint64_t>(x);
 }
 
-bool is_ascii_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool is_white_space(uint32_t c) {
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
+           c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+// The code point of the valid UTF-8 sequence of `length` bytes at the start of `bytes`.
+uint32_t decode_code_point(std::string_view bytes, size_t length) {
+    const auto byte = [&](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(bytes[i])); };
+    if (length == 1) return byte(0);
+    uint32_t c = byte(0) & (0xFFu >> (length + 1));
+    for (size_t i = 1; i < length; ++i) c = (c << 6) | (byte(i) & 0x3F);
+    return c;
+}
+
+// Drops Unicode white space at both ends of valid UTF-8 text.
+std::string_view trim_white_space(std::string_view text) {
+    while (!text.empty()) {
+        const size_t length = detail::utf8_sequence_length(text, 0);
+        if (length == 0 || !is_white_space(decode_code_point(text, length))) break;
+        text.remove_prefix(length);
+    }
+    while (!text.empty()) {
+        size_t start = text.size() - 1;
+        while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+        const size_t length = text.size() - start;
+        if (!is_white_space(decode_code_point(text.substr(start), length))) break;
+        text.remove_suffix(length);
+    }
+    return text;
+}
 
 bool equals_ignoring_case(std::string_view text, std::string_view word) {
     if (text.size() != word.size()) return false;
@@ -139,8 +168,8 @@ bool parse_decimal_limit(std::string_view text, double& out) {
     __builtin_unreachable();
 }
 
-// The limit in kilobytes: none and nil are 0, a number itself, a string trimmed and read as a
-// decimal number.
+// The limit in kilobytes: none and nil are 0, a number itself, a string trimmed of white space
+// (Unicode's, not only ASCII's) and read as a decimal number.
 double collect_limit(lua_State* L) {
     switch (lua_type(L, 1)) {
         case LUA_TNONE:
@@ -151,8 +180,7 @@ double collect_limit(lua_State* L) {
             const char* bytes = lua_tolstring(L, 1, &length);
             std::string_view text(bytes, length);
             if (!detail::valid_utf8(text)) raise_collect_argument(L, "string");
-            while (!text.empty() && is_ascii_space(text.front())) text.remove_prefix(1);
-            while (!text.empty() && is_ascii_space(text.back())) text.remove_suffix(1);
+            text = trim_white_space(text);
             double limit = 0.0;
             if (!parse_decimal_limit(text, limit)) raise_collect_argument(L, "string");
             return limit;

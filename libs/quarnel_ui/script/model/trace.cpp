@@ -30,21 +30,20 @@ public:
     explicit constexpr LayoutTraceSwitch(const engine::env::Switch& variable) noexcept : variable_(variable) {}
 
     bool take() {
-        TraceGate* gate = nullptr;
-        {
-            std::lock_guard lock(mutex_);
-            const auto generation = engine::env::generation();
-            if (!read_ || generation_ != generation) {
-                read_ = true;
-                generation_ = generation;
-                gate_.reset();
-                if (const auto value = variable_.var())
-                    if (const auto setting = parse_trace_setting(*value))
-                        gate_ = std::make_unique<TraceGate>(*setting, TraceGate::Clock::now());
-            }
-            gate = gate_.get();
+        // The common case, a switch that is off, costs two atomic loads and no lock.
+        if (off_generation_.load(std::memory_order_acquire) == engine::env::generation()) return false;
+        std::lock_guard lock(mutex_);
+        const auto generation = engine::env::generation();
+        if (!read_ || generation_ != generation) {
+            read_ = true;
+            generation_ = generation;
+            gate_.reset();
+            if (const auto value = variable_.var())
+                if (const auto setting = parse_trace_setting(*value))
+                    gate_ = std::make_unique<TraceGate>(*setting, TraceGate::Clock::now());
+            off_generation_.store(gate_ ? 0 : generation, std::memory_order_release);
         }
-        return gate && gate->take(TraceGate::Clock::now());
+        return gate_ && gate_->take(TraceGate::Clock::now());
     }
 
 private:
@@ -53,6 +52,7 @@ private:
     bool read_ = false;
     uint64_t generation_ = 0;
     std::unique_ptr<TraceGate> gate_;
+    std::atomic<uint64_t> off_generation_{0};  // the environment generation it was read off in
 };
 
 LayoutTraceSwitch layout_touch_trace_switch{engine::switches::layout_touch_trace};

@@ -78,12 +78,14 @@ function GetLocale() return "enUS" end
 
 -- string.format with positional arguments ("%2$s %1$s"). Formats without a "%" followed by a digit
 -- take the stock path unchanged.
-local stock_format, stock_find, stock_sub, stock_len = string.format, string.find, string.sub, string.len
+-- The stock function keeps the local name "format" so its argument errors still name `format'.
+do
+local format, stock_find, stock_sub, stock_len = string.format, string.find, string.sub, string.len
 local unpack, concat = unpack, table.concat
 
 local function positional_format(fmt, ...)
   if type(fmt) ~= "string" or not stock_find(fmt, "%%%d") then
-    return stock_format(fmt, ...)
+    return format(fmt, ...)
   end
   local args = {...}
   local pieces, piece_count = {}, 0
@@ -129,11 +131,12 @@ local function positional_format(fmt, ...)
   if positional and sequential then
     error("cannot mix positional and sequential arguments in format string", 2)
   end
-  return stock_format(concat(pieces, "", 1, piece_count), unpack(chosen, 1, chosen_count))
+  return format(concat(pieces, "", 1, piece_count), unpack(chosen, 1, chosen_count))
 end
 
 string.format = positional_format
-format = positional_format
+globals.format = positional_format
+end
 )lua";
 
 }  // namespace
