@@ -276,4 +276,21 @@ void UiScript::set_text_measurer(std::shared_ptr<measure::TextMeasure> measurer)
     model::borrow_mut(lua())->text_measurer = std::move(measurer);
 }
 
+void UiScript::invalidate_text_measures() { model::borrow_mut(lua())->invalidate_text_measures(); }
+
+void UiScript::set_event_tap(bool on) {
+    model::ModelMut model = model::borrow_mut(lua());
+    if (!on) {
+        model->event_tap.reset();
+    } else if (!model->event_tap) {
+        model->event_tap.emplace();
+    }
+}
+
+std::vector<UiScript::TappedEvent> UiScript::take_tapped_events() {
+    model::ModelMut model = model::borrow_mut(lua());
+    if (!model->event_tap) return {};
+    return std::exchange(*model->event_tap, {});
+}
+
 }  // namespace quarnel_ui::script

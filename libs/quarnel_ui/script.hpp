@@ -117,6 +117,14 @@ public:
     bool take_user_placed_change();
     // The text measurer the game side installs; called on this thread while the model is free.
     void set_text_measurer(std::shared_ptr<measure::TextMeasure> measurer);
+    // Every text measurement is stale and the next layout pass is a full one.
+    void invalidate_text_measures();
+
+    // The event tap: while on, fired events are also kept for the automation side. Switching on
+    // keeps what a tap already holds; switching off drops it. Taking leaves the tap on and empty.
+    using TappedEvent = std::pair<std::string, std::vector<types::ScriptValue>>;
+    void set_event_tap(bool on);
+    std::vector<TappedEvent> take_tapped_events();
 
 private:
     UiScript(std::unique_ptr<host::LuaState> state, uint64_t session);
