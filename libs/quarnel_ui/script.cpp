@@ -15,7 +15,12 @@
 #include "quarnel_ui/script/host/chat_input.hpp"
 #include "quarnel_ui/script/host/slash.hpp"
 #include "quarnel_ui/script/host/state.hpp"
+#include "quarnel_ui/script/calls.hpp"
+#include "quarnel_ui/script/diagnostics.hpp"
 #include "quarnel_ui/script/model.hpp"
+#include "quarnel_ui/script/plain.hpp"
+#include "quarnel_ui/script/types.hpp"
+#include "quarnel_ui/status.hpp"
 #include "quarnel_ui/script/stdlib.hpp"
 
 namespace quarnel_ui::script {

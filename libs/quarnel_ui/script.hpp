@@ -13,14 +13,17 @@
 #include <string_view>
 #include <vector>
 
-#include "quarnel_ui/script/calls.hpp"
-#include "quarnel_ui/script/diagnostics.hpp"
-#include "quarnel_ui/script/model.hpp"
-#include "quarnel_ui/script/plain.hpp"
+#include <utility>
+
+#include "quarnel_ui/script/model/fwd.hpp"
 #include "quarnel_ui/script/step.hpp"
-#include "quarnel_ui/status.hpp"
 
 struct lua_State;
+
+// Only declared here: callers include the headers of the types they use.
+namespace quarnel_ui::status {
+struct Status;
+}  // namespace quarnel_ui::status
 
 namespace quarnel_ui::script {
 
@@ -28,6 +31,22 @@ namespace host {
 class LuaState;
 struct InstallStep;
 }  // namespace host
+namespace calls {
+struct ScriptCall;
+}  // namespace calls
+namespace diagnostics {
+struct Diagnostic;
+struct LogWrite;
+}  // namespace diagnostics
+namespace measure {
+class TextMeasure;
+}  // namespace measure
+namespace plain {
+struct PlainValue;
+}  // namespace plain
+namespace types {
+struct ScriptValue;
+}  // namespace types
 
 // The process-wide session counter: the first host built takes 1, each successful construction
 // takes the next number, a failed one takes none.

@@ -13,6 +13,7 @@
 #include <tuple>
 #include <vector>
 
+#include "quarnel_ui/script/diagnostics.hpp"
 #include "quarnel_ui/script/host/install_table.hpp"
 #include "quarnel_ui/script/stdlib.hpp"
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "quarnel_ui/script/plain.hpp"
+
 namespace {
 
 using quarnel_ui::script::UiScript;

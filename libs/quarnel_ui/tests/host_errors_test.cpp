@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "quarnel_ui/script/diagnostics.hpp"
 #include "quarnel_ui/script/model.hpp"
 
 namespace {

@@ -7,6 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "quarnel_ui/script/diagnostics.hpp"
+#include "quarnel_ui/script/model.hpp"
+#include "quarnel_ui/script/types.hpp"
+#include "quarnel_ui/status.hpp"
+
 namespace {
 
 using quarnel_ui::script::UiScript;
