@@ -1,8 +1,11 @@
 #include "quarnel_ui/script/host/state.hpp"
 
 #include <cstdlib>
+#include <string>
 
 #include <lua.hpp>
+
+#include "engine/core/fatal.hpp"
 
 namespace quarnel_ui::script::host {
 
@@ -27,8 +30,8 @@ void* capped_lua_alloc(void* ud, void* ptr, size_t osize, size_t nsize) {
 
 // Only reached by an error outside every protected call, which the host never lets happen.
 int host_state_panic(lua_State* L) {
-    (void)L;
-    std::abort();
+    const char* message = lua_tostring(L, -1);
+    engine::fatal(std::string("unprotected Lua error: ") + (message != nullptr ? message : "(not a string)"));
 }
 
 }  // namespace
