@@ -73,7 +73,8 @@ public:
     lua_State* lua() const;
 
     // Instruction budget: counted in steps of 1,000,000 VM instructions; the step past the budget
-    // raises "quarnel: instruction budget exhausted after N VM instructions — …".
+    // raises "quarnel: instruction budget exhausted after N VM instructions — …". While it is
+    // disarmed, each entry of the host into Lua is stopped the same way after 10^9 instructions.
     void set_instruction_budget(uint64_t budget);
     void clear_instruction_budget();
     uint64_t instructions_used() const;
