@@ -87,7 +87,7 @@ size_t SeededNameHash::operator()(std::string_view name) const noexcept {
         h = arena_detail::mix64(h ^ word);
     }
     uint64_t tail = 0;
-    std::memcpy(&tail, name.data() + i, name.size() - i);
+    if (i < name.size()) std::memcpy(&tail, name.data() + i, name.size() - i);
     return size_t(arena_detail::mix64(h ^ tail ^ (uint64_t(name.size() - i) << 56)));
 }
 
@@ -124,11 +124,11 @@ FrameHandle WidgetArena::create(FrameKind kind, std::optional<std::string_view> 
 
     if (kind == FrameKind::EditBox) {
         edit_boxes.push_back(handle);
-        struct Part {
+        struct BoxRegion {
             uint8_t kind, layer;
             int8_t sublevel;
         };
-        static constexpr Part parts[5] = {
+        static constexpr BoxRegion parts[5] = {
             {region_kind::font_string, draw_layer::overlay, 0}, {region_kind::texture, draw_layer::artwork, 0},
             {region_kind::texture, draw_layer::artwork, 0},     {region_kind::texture, draw_layer::artwork, 0},
             {region_kind::texture, draw_layer::overlay, 1},

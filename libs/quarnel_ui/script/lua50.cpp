@@ -16,8 +16,8 @@ namespace quarnel_ui::script::lua50 {
 namespace {
 
 int dialect_pow(lua_State* L) {
-    const lua_Number base = luaL_checknumber(L, 1);
-    const lua_Number exponent = luaL_checknumber(L, 2);
+    const lua_Number base = detail::number_argument(L, 1, "__pow");
+    const lua_Number exponent = detail::number_argument(L, 2, "__pow");
     lua_pushnumber(L, std::pow(base, exponent));
     return 1;
 }

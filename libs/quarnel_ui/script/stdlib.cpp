@@ -16,12 +16,12 @@ namespace {
 constexpr const char* stdlib_error_handler_key = "__quarnel_errorhandler";
 
 // The wall clock of `time` and `date`, kept as their upvalue.
-struct ClockBox {
+struct StdlibClockBox {
     WallClock read;
 };
 
 std::uint64_t stdlib_now(lua_State* L) {
-    return static_cast<const ClockBox*>(lua_touserdata(L, lua_upvalueindex(1)))->read();
+    return static_cast<const StdlibClockBox*>(lua_touserdata(L, lua_upvalueindex(1)))->read();
 }
 
 int stdlib_time(lua_State* L) {
@@ -137,7 +137,7 @@ void stdlib_set_global_function(lua_State* L, const char* name, lua_CFunction fu
 }
 
 void stdlib_set_clock_function(lua_State* L, const char* name, lua_CFunction function, WallClock clock) {
-    auto* box = static_cast<ClockBox*>(lua_newuserdata(L, sizeof(ClockBox)));
+    auto* box = static_cast<StdlibClockBox*>(lua_newuserdata(L, sizeof(StdlibClockBox)));
     box->read = clock;
     lua_pushcclosure(L, function, 1);
     lua_setglobal(L, name);

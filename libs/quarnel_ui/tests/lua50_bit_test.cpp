@@ -29,10 +29,13 @@ TEST(Lua50Bit, Operations) {
         {"return bit.mod(7, 4294967296)", "error: bit.mod: division by zero"},
         {"return bit.band(1, 3, 'ignored')", "1"},
     });
-    for (const char* refused : {"return bit.band(1)", "return bit.bnot()", "return bit.bor({}, 1)", "return bit.bxor(1, 'x')"}) {
-        const std::string out = lua.run(refused);
-        EXPECT_NE(out.find("bad argument"), std::string::npos) << refused << " -> " << out;
-    }
+    // Conversion errors carry no position, like every failure of a host function.
+    expect_snippets(lua, {
+        {"return bit.band(1)", "error: bad argument #2 to 'band' (number expected, got no value)"},
+        {"return bit.bnot(nil)", "error: bad argument #1 to 'bnot' (number expected, got nil)"},
+        {"return bit.bor({}, 1)", "error: bad argument #1 to 'bor' (number expected, got table)"},
+        {"return bit.bxor(1, 'x')", "error: bad argument #2 to 'bxor' (number expected, got string)"},
+    });
 }
 
 TEST(Lua50Gc, GcinfoReportsUseAndThreshold) {
@@ -123,7 +126,7 @@ TEST(Lua50Pow, PowerFunction) {
     expect_snippets(lua, {
         {"return __pow(2, 10), __pow('2', 0.5) == math.sqrt(2), __pow(-8, 1/3) ~= __pow(-8, 1/3)", "1024,true,true"},
     });
-    EXPECT_NE(lua.run("return __pow(2)").find("bad argument #2"), std::string::npos);
+    EXPECT_EQ(lua.run("return __pow(2)"), "error: bad argument #2 to '__pow' (number expected, got no value)");
 }
 
 }  // namespace

@@ -72,8 +72,11 @@ TEST(Lua50Dialect, SizeRule) {
         {"local t = {1, 2} table.setn(t, -4) return table.getn(t)", "2"},
         {"return table.getn(setmetatable({}, {__index = function() return 1 end}))", "0"},  // raw reads
     });
-    const std::string refused = lua.run("return table.getn('abc')");
-    EXPECT_EQ(refused.rfind("error: ", 0), 0u) << refused;
+    expect_snippets(lua, {
+        {"return table.getn('abc')", "error: bad argument #1 to 'getn' (table expected, got string)"},
+        {"return table.setn({}, {})", "error: bad argument #2 to 'setn' (number expected, got table)"},
+        {"return unpack()", "error: bad argument #1 to 'unpack' (table expected, got no value)"},
+    });
 }
 
 // The hidden size of a table lives in a weak-keyed registry table and goes with the table.

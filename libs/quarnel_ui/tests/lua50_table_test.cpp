@@ -80,7 +80,7 @@ TEST(Lua50Tables, ForeachiStopsAtTheFirstResult) {
         {"local n = 0 local r = table.foreachi({n = 3}, function(i, v) n = n + 1 end) return r, n", "nil,3"},
         {"return table.foreachi({}, error)", "(none)"},
         {"return pcall(table.foreachi, {1}, function() error('stop', 0) end)", "false,stop"},
-        {"local ok, e = pcall(table.foreachi, {1}, 5) return ok, string.find(e, 'function expected') ~= nil", "false,true"},
+        {"return pcall(table.foreachi, {1}, 5)", "false,bad argument #2 to 'foreachi' (function expected, got number)"},
     });
 }
 
@@ -95,8 +95,11 @@ TEST(Lua50Tables, ConcatStopsAtTheSize) {
         // A wild last index reaches the stock function's own refusal, not a wrapped range.
         {"return pcall(table.concat, {'a'}, ',', 1, 2^40)", "false,invalid value (nil) at index 2 in table for 'concat'"},
     });
-    const std::string bad = lua.run("return table.concat({'a', 'b'}, '\\255')");
-    EXPECT_EQ(bad.rfind("error: ", 0), 0u) << bad;
+    expect_snippets(lua, {
+        {"return table.concat({'a', 'b'}, '\\255')", "error: bad argument #2 to 'concat' (invalid UTF-8)"},
+        {"return table.concat({'a', 'b'}, {})", "error: bad argument #2 to 'concat' (string expected, got table)"},
+        {"return table.concat({'a'}, ',', 'x')", "error: bad argument #3 to 'concat' (number expected, got string)"},
+    });
 }
 
 TEST(Lua50Tables, SortLeavesEntriesBeyondTheSize) {

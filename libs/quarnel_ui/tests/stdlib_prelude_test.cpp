@@ -7,13 +7,13 @@
 namespace quarnel_ui {
 namespace {
 
-struct Snippet {
+struct StdlibSnippet {
     const char* code;
     const char* want;
 };
 
-void stdlib_expect_all(lua_State* L, std::initializer_list<Snippet> cases) {
-    for (const Snippet& c : cases) EXPECT_EQ(stdlib_test::run(L, c.code), c.want) << c.code;
+void stdlib_expect_all(lua_State* L, std::initializer_list<StdlibSnippet> cases) {
+    for (const StdlibSnippet& c : cases) EXPECT_EQ(stdlib_test::run(L, c.code), c.want) << c.code;
 }
 
 TEST(StdlibSandbox, ClosesTheOutsideWorldAndKeepsItsReplacements) {

@@ -100,6 +100,7 @@ TEST(WidgetArena, FirstFrameOfANameKeepsItUntilDestroyedAndLookupIsExact) {
     FrameHandle second = arena.create(FrameKind::Frame, "Bag", std::nullopt);
     EXPECT_EQ(arena.lookup("Bag"), first);
     EXPECT_EQ(arena.lookup("bag"), std::nullopt);
+    EXPECT_EQ(arena.lookup(std::string_view{}), std::nullopt);
     arena.destroy(first);
     EXPECT_EQ(arena.lookup("Bag"), std::nullopt);
     arena.destroy(second);

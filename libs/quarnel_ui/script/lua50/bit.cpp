@@ -12,42 +12,44 @@ namespace quarnel_ui::script::lua50 {
 
 namespace {
 
-int32_t bit_operand(lua_State* L, int index) {
-    const auto wide = static_cast<uint64_t>(saturating_i64(luaL_checknumber(L, index)));
+int32_t bit_operand(lua_State* L, int index, const char* function) {
+    const auto wide = static_cast<uint64_t>(saturating_i64(detail::number_argument(L, index, function)));
     return static_cast<int32_t>(static_cast<uint32_t>(wide));
 }
 
 // The shift count is the low five bits of the operand's pattern: 32 shifts by 0, -1 by 31.
-unsigned bit_shift_count(lua_State* L, int index) { return static_cast<uint32_t>(bit_operand(L, index)) & 31u; }
+unsigned bit_shift_count(lua_State* L, int index, const char* function) {
+    return static_cast<uint32_t>(bit_operand(L, index, function)) & 31u;
+}
 
 int push_bit_result(lua_State* L, int32_t value) {
     lua_pushnumber(L, static_cast<lua_Number>(value));
     return 1;
 }
 
-int bit_bnot(lua_State* L) { return push_bit_result(L, ~bit_operand(L, 1)); }
-int bit_band(lua_State* L) { return push_bit_result(L, bit_operand(L, 1) & bit_operand(L, 2)); }
-int bit_bor(lua_State* L) { return push_bit_result(L, bit_operand(L, 1) | bit_operand(L, 2)); }
-int bit_bxor(lua_State* L) { return push_bit_result(L, bit_operand(L, 1) ^ bit_operand(L, 2)); }
+int bit_bnot(lua_State* L) { return push_bit_result(L, ~bit_operand(L, 1, "bnot")); }
+int bit_band(lua_State* L) { return push_bit_result(L, bit_operand(L, 1, "band") & bit_operand(L, 2, "band")); }
+int bit_bor(lua_State* L) { return push_bit_result(L, bit_operand(L, 1, "bor") | bit_operand(L, 2, "bor")); }
+int bit_bxor(lua_State* L) { return push_bit_result(L, bit_operand(L, 1, "bxor") ^ bit_operand(L, 2, "bxor")); }
 
 int bit_lshift(lua_State* L) {
-    const auto pattern = static_cast<uint32_t>(bit_operand(L, 1));
-    return push_bit_result(L, static_cast<int32_t>(pattern << bit_shift_count(L, 2)));
+    const auto pattern = static_cast<uint32_t>(bit_operand(L, 1, "lshift"));
+    return push_bit_result(L, static_cast<int32_t>(pattern << bit_shift_count(L, 2, "lshift")));
 }
 
 int bit_rshift(lua_State* L) {
-    const auto pattern = static_cast<uint32_t>(bit_operand(L, 1));
-    return push_bit_result(L, static_cast<int32_t>(pattern >> bit_shift_count(L, 2)));
+    const auto pattern = static_cast<uint32_t>(bit_operand(L, 1, "rshift"));
+    return push_bit_result(L, static_cast<int32_t>(pattern >> bit_shift_count(L, 2, "rshift")));
 }
 
 int bit_arshift(lua_State* L) {
-    const int32_t value = bit_operand(L, 1);
-    return push_bit_result(L, value >> bit_shift_count(L, 2));
+    const int32_t value = bit_operand(L, 1, "arshift");
+    return push_bit_result(L, value >> bit_shift_count(L, 2, "arshift"));
 }
 
 int bit_mod(lua_State* L) {
-    const int32_t dividend = bit_operand(L, 1);
-    const int32_t divisor = bit_operand(L, 2);
+    const int32_t dividend = bit_operand(L, 1, "mod");
+    const int32_t divisor = bit_operand(L, 2, "mod");
     if (divisor == 0) detail::raise_text(L, "bit.mod: division by zero");
     // -2^31 / -1 overflows in hardware; its remainder is 0.
     if (divisor == -1) return push_bit_result(L, 0);

@@ -71,6 +71,27 @@ inline const char* dialect_type_name(lua_State* L, int index) {
     }
 }
 
+// The conversion error of an argument, worded like Lua's own but, as every host function's
+// failure, without a position.
+[[noreturn]] inline void raise_argument(lua_State* L, int index, const char* function, const char* expected) {
+    lua_pushfstring(L, "bad argument #%d to '%s' (%s expected, got %s)", index, function, expected,
+                    lua_type(L, index) == LUA_TNONE ? "no value" : dialect_type_name(L, index));
+    lua_error(L);
+    __builtin_unreachable();
+}
+
+// A number argument: a number, or a string that reads as one.
+inline lua_Number number_argument(lua_State* L, int index, const char* function) {
+    if (lua_type(L, index) == LUA_TNUMBER || (lua_type(L, index) == LUA_TSTRING && lua_isnumber(L, index))) {
+        return lua_tonumber(L, index);
+    }
+    raise_argument(L, index, function, "number");
+}
+
+inline void expect_argument_type(lua_State* L, int index, int type, const char* function) {
+    if (lua_type(L, index) != type) raise_argument(L, index, function, lua_typename(L, type));
+}
+
 // Length of the valid UTF-8 sequence starting at bytes[at], or 0 when it is not one (overlong
 // forms, surrogates and code points above U+10FFFF are invalid).
 inline size_t utf8_sequence_length(std::string_view bytes, size_t at) {

@@ -31,11 +31,13 @@ bool explicit_size_on_top(lua_State* L, uint64_t& size) {
     return true;
 }
 
-// The table at `index` (an argument) as an integer: a number or numeric string, truncated.
-int64_t integer_argument(lua_State* L, int index) { return saturating_i64(luaL_checknumber(L, index)); }
+// An integer argument: a number or numeric string, truncated toward zero.
+int64_t integer_argument(lua_State* L, int index, const char* function) {
+    return saturating_i64(detail::number_argument(L, index, function));
+}
 
-int64_t optional_integer_argument(lua_State* L, int index, int64_t fallback) {
-    return lua_isnoneornil(L, index) ? fallback : integer_argument(L, index);
+int64_t optional_integer_argument(lua_State* L, int index, int64_t fallback, const char* function) {
+    return lua_isnoneornil(L, index) ? fallback : integer_argument(L, index, function);
 }
 
 // Sizes are non-negative 64-bit values by construction, so this cast never wraps.
@@ -44,14 +46,14 @@ int64_t size_of(lua_State* L, int table) {
 }
 
 int table_getn(lua_State* L) {
-    luaL_checktype(L, 1, LUA_TTABLE);
+    detail::expect_argument_type(L, 1, LUA_TTABLE, "getn");
     lua_pushnumber(L, static_cast<lua_Number>(get_n(L, lua_upvalueindex(1), 1)));
     return 1;
 }
 
 int table_setn(lua_State* L) {
-    luaL_checktype(L, 1, LUA_TTABLE);
-    const int64_t size = integer_argument(L, 2);
+    detail::expect_argument_type(L, 1, LUA_TTABLE, "setn");
+    const int64_t size = integer_argument(L, 2, "setn");
     set_n(L, lua_upvalueindex(1), 1, size);
     return 0;
 }
@@ -87,9 +89,9 @@ int table_insert(lua_State* L) {
 }
 
 int table_remove(lua_State* L) {
-    luaL_checktype(L, 1, LUA_TTABLE);
+    detail::expect_argument_type(L, 1, LUA_TTABLE, "remove");
     const int64_t size = size_of(L, 1);
-    const int64_t position = optional_integer_argument(L, 2, size);
+    const int64_t position = optional_integer_argument(L, 2, size, "remove");
     if (size <= 0) return 0;
     if (detail::saturating_sub(size, position) > kMaxMovedSlots) detail::raise_text(L, "table too big to remove from");
     set_n(L, lua_upvalueindex(1), 1, size - 1);
@@ -104,8 +106,8 @@ int table_remove(lua_State* L) {
 }
 
 int table_foreachi(lua_State* L) {
-    luaL_checktype(L, 1, LUA_TTABLE);
-    luaL_checktype(L, 2, LUA_TFUNCTION);
+    detail::expect_argument_type(L, 1, LUA_TTABLE, "foreachi");
+    detail::expect_argument_type(L, 2, LUA_TFUNCTION, "foreachi");
     const int64_t size = size_of(L, 1);
     for (int64_t i = 1; i <= size; ++i) {
         lua_pushvalue(L, 2);
@@ -127,21 +129,21 @@ lua_Number stock_index(int64_t index) {
 }
 
 int table_concat(lua_State* L) {
-    luaL_checktype(L, 1, LUA_TTABLE);
+    detail::expect_argument_type(L, 1, LUA_TTABLE, "concat");
     lua_settop(L, 4);
-    const lua_Number first = stock_index(optional_integer_argument(L, 3, 1));
-    const lua_Number last = stock_index(lua_isnil(L, 4) ? size_of(L, 1) : integer_argument(L, 4));
+    const lua_Number first = stock_index(optional_integer_argument(L, 3, 1, "concat"));
+    const lua_Number last = stock_index(lua_isnil(L, 4) ? size_of(L, 1) : integer_argument(L, 4, "concat"));
     lua_pushvalue(L, lua_upvalueindex(2));
     lua_pushvalue(L, 1);
     if (lua_isnil(L, 2)) {
         lua_pushliteral(L, "");
     } else {
         const int kind = lua_type(L, 2);
-        if (kind != LUA_TSTRING && kind != LUA_TNUMBER) luaL_typerror(L, 2, "string");
+        if (kind != LUA_TSTRING && kind != LUA_TNUMBER) detail::raise_argument(L, 2, "concat", "string");
         lua_pushvalue(L, 2);
         size_t length = 0;
         const char* text = lua_tolstring(L, -1, &length);  // converts the copy, not the argument
-        if (!detail::valid_utf8(std::string_view(text, length))) luaL_argerror(L, 2, "invalid UTF-8");
+        if (!detail::valid_utf8(std::string_view(text, length))) detail::raise_text(L, "bad argument #2 to 'concat' (invalid UTF-8)");
     }
     lua_pushnumber(L, first);
     lua_pushnumber(L, last);
@@ -150,8 +152,8 @@ int table_concat(lua_State* L) {
 }
 
 int table_sort(lua_State* L) {
-    luaL_checktype(L, 1, LUA_TTABLE);
-    if (!lua_isnoneornil(L, 2)) luaL_checktype(L, 2, LUA_TFUNCTION);
+    detail::expect_argument_type(L, 1, LUA_TTABLE, "sort");
+    if (!lua_isnoneornil(L, 2)) detail::expect_argument_type(L, 2, LUA_TFUNCTION, "sort");
     lua_settop(L, 2);
     const int64_t size = size_of(L, 1);
     const size_t border = lua_objlen(L, 1);
@@ -189,9 +191,9 @@ int table_sort(lua_State* L) {
 }
 
 int dialect_unpack(lua_State* L) {
-    luaL_checktype(L, 1, LUA_TTABLE);
-    const int64_t first = optional_integer_argument(L, 2, 1);
-    const int64_t last = lua_isnoneornil(L, 3) ? size_of(L, 1) : integer_argument(L, 3);
+    detail::expect_argument_type(L, 1, LUA_TTABLE, "unpack");
+    const int64_t first = optional_integer_argument(L, 2, 1, "unpack");
+    const int64_t last = lua_isnoneornil(L, 3) ? size_of(L, 1) : integer_argument(L, 3, "unpack");
     if (detail::saturating_sub(last, first) > kMaxUnpackSpan) detail::raise_text(L, "too many results to unpack");
     if (last < first) return 0;
     const int64_t count = last - first + 1;
