@@ -1,0 +1,156 @@
+// The script host of the addon interface: one Lua 5.1 state shaped into the 5.0 dialect the
+// interface expects, and the script data model every Lua API function reads and writes. The game
+// side builds one host per interface session and drops it when the session ends; main thread only.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <utility>
+
+#include "quarnel_ui/script/model/fwd.hpp"
+#include "quarnel_ui/script/step.hpp"
+
+struct lua_State;
+
+// Only declared here: callers include the headers of the types they use.
+namespace quarnel_ui::status {
+struct Status;
+}  // namespace quarnel_ui::status
+
+namespace quarnel_ui::script {
+
+namespace host {
+class LuaState;
+struct InstallStep;
+}  // namespace host
+namespace calls {
+struct ScriptCall;
+}  // namespace calls
+namespace diagnostics {
+struct Diagnostic;
+struct LogWrite;
+}  // namespace diagnostics
+namespace measure {
+class TextMeasure;
+}  // namespace measure
+namespace plain {
+struct PlainValue;
+}  // namespace plain
+namespace types {
+struct ScriptValue;
+}  // namespace types
+
+// The process-wide session counter: the first host built takes 1, each successful construction
+// takes the next number, a failed one takes none.
+extern std::atomic<uint64_t> NEXT_SESSION;
+
+// "@Interface\AddOns\<addon>\<path>" with every "/" of the path turned into "\".
+std::string addon_chunk_name(std::string_view addon, std::string_view path);
+
+class UiScript {
+public:
+    // Builds a host: the state, its model and the 93 install steps. The error is the first failing
+    // step's, unchanged; a failed construction leaves nothing behind and takes no session number.
+    static std::expected<UiScript, LuaError> create();
+    // The same with another step table, for tools and tests that build a reduced host.
+    static std::expected<UiScript, LuaError> create_with_steps(std::span<const host::InstallStep> steps);
+
+    UiScript(UiScript&&) noexcept;
+    UiScript& operator=(UiScript&&) noexcept;
+    ~UiScript();
+
+    // The session number taken at construction.
+    uint64_t session() const { return session_; }
+    // The interpreter, for the API modules and the script bridge.
+    lua_State* lua() const;
+
+    // Instruction budget: counted in steps of 1,000,000 VM instructions; the step past the budget
+    // raises "quarnel: instruction budget exhausted after N VM instructions — …". While it is
+    // disarmed, each entry of the host into Lua is stopped the same way after 10^9 instructions.
+    void set_instruction_budget(uint64_t budget);
+    void clear_instruction_budget();
+    uint64_t instructions_used() const;
+
+    // Chunks. The source loses a leading byte-order mark and a leading "#" line (its line feed
+    // stays); precompiled chunks are refused. Errors are returned, never recorded here.
+    Step run(std::string_view source);
+    Step run_chunk(std::span<const uint8_t> source);
+    Step run_chunk_named(std::span<const uint8_t> source, std::string_view name);
+
+    // Evaluation: the source as an expression when it compiles as one, else as a block; results
+    // converted to the wanted form. A result that does not convert is an error.
+    std::expected<std::vector<std::string>, LuaError> eval(std::string_view source);
+    std::expected<std::optional<std::string>, LuaError> eval_optional_string(std::string_view source);
+    std::expected<std::string, LuaError> eval_string(std::string_view source);
+    std::expected<int64_t, LuaError> eval_integer(std::string_view source);
+    // How many values the expression (list) yields; 0 for an empty one.
+    std::expected<size_t, LuaError> arity(std::string_view expression);
+
+    // Script errors and warnings.
+    void push_error(const LuaError& error);
+    void report_script_error(std::string_view text);
+    std::vector<std::string> errors() const;
+    std::vector<std::string> warnings() const;
+    std::vector<std::string> take_errors();
+    std::vector<std::string> take_warnings();
+    // Hands the queued handler messages to the Lua error handler, oldest first; a failing handler
+    // leaves one "error handler itself failed: " entry in the error list and drops the rest.
+    void dispatch_script_errors_to_handler();
+
+    // Host slash commands and the chat input queue they fill.
+    Step register_host_slash_command(std::string_view key, std::span<const std::string> words);
+    void push_chat_input(std::string line);
+    std::vector<std::string> take_chat_input();
+
+    // Exclusive access to the model for as long as the caller holds it; let go before any Lua runs.
+    [[nodiscard]] model::ModelMut model_mut();
+
+    // Evaluates the expression and renders every result as plain data (one visit budget of 512
+    // shared by all results); an evaluation error comes back as its display text.
+    std::expected<std::vector<plain::PlainValue>, std::string> eval_plain(std::string_view expression);
+
+    // Diagnostics and the interface load log.
+    void report_warning(std::string_view text);
+    void report_load_failure(std::string_view text);
+    std::vector<diagnostics::Diagnostic> diagnostics() const;
+    bool framexml_debug() const;
+    void report_load_status(status::Status status);
+    void finish_ui_load_log();
+    std::vector<diagnostics::LogWrite> take_load_log_writes();
+
+    // The script-call queue: taken whole once per frame; what the game side could not apply goes
+    // back in front of what was queued since.
+    std::vector<calls::ScriptCall> take_script_calls();
+    void requeue_script_calls(std::vector<calls::ScriptCall> calls);
+
+    // Feeds of the clock and the modifier keys, and the user-placed flag's drain.
+    void set_now(double seconds);
+    void set_modifiers(bool shift, bool control, bool alt);
+    bool take_user_placed_change();
+    // The text measurer the game side installs; called on this thread while the model is free.
+    void set_text_measurer(std::shared_ptr<measure::TextMeasure> measurer);
+    // Every text measurement is stale and the next layout pass is a full one.
+    void invalidate_text_measures();
+
+    // The event tap: while on, fired events are also kept for the automation side. Switching on
+    // keeps what a tap already holds; switching off drops it. Taking leaves the tap on and empty.
+    using TappedEvent = std::pair<std::string, std::vector<types::ScriptValue>>;
+    void set_event_tap(bool on);
+    std::vector<TappedEvent> take_tapped_events();
+
+private:
+    UiScript(std::unique_ptr<host::LuaState> state, uint64_t session);
+
+    std::unique_ptr<host::LuaState> state_;
+    uint64_t session_ = 0;
+};
+
+}  // namespace quarnel_ui::script

@@ -1,0 +1,121 @@
+#include "quarnel_ui/script/host/install_table.hpp"
+
+#include <array>
+
+#include "quarnel_ui/script/host/pending_installers.hpp"
+#include "quarnel_ui/script/lua50.hpp"
+#include "quarnel_ui/script/stdlib.hpp"
+
+namespace quarnel_ui::script::host {
+
+namespace {
+
+// Step n is row n - 1. Installers from the same module are not grouped: the order is the contract.
+constexpr std::array<InstallStep, 93> INSTALL_STEPS{{
+    {"handler_prof::install", &handler_prof::install},
+    {"addon::install", &addon::install},
+    {"addon_message::install", &addon_message::install},
+    {"chat_send::install", &chat_send::install},
+    {"chat_types::install", &chat_types::install},
+    {"chat_misc::install", &chat_misc::install},
+    {"channel::install", &channel::install},
+    {"chat_window::install", &chat_window::install},
+    {"client::install", &client::install},
+    {"screenshot::install", &screenshot::install},
+    {"stdlib::sandbox", &stdlib::sandbox},
+    {"lua50::install", &lua50::install},
+    {"stdlib::install", &stdlib::install},
+    {"object::install", &object::install},
+    {"frame_enum::install", &frame_enum::install},
+    {"font::install", &font::install},
+    {"unit::bindings::install", &unit::bindings::install},
+    {"party::install", &party::install},
+    {"social::install", &social::install},
+    {"guild::install", &guild::install},
+    {"petition::install", &petition::install},
+    {"binder::install", &binder::install},
+    {"summon::install", &summon::install},
+    {"bind_confirm::install", &bind_confirm::install},
+    {"instance::install", &instance::install},
+    {"gm_ticket::install", &gm_ticket::install},
+    {"duel::install", &duel::install},
+    {"follow::install", &follow::install},
+    {"camera_view::install", &camera_view::install},
+    {"input_verbs::install", &input_verbs::install},
+    {"session::install", &session::install},
+    {"pvp::install", &pvp::install},
+    {"worn_display::install", &worn_display::install},
+    {"death::install", &death::install},
+    {"aura::install", &aura::install},
+    {"cvars::install", &cvars::install},
+    {"nameplate::install_verbs", &nameplate::install_verbs},
+    {"saved::install", &saved::install},
+    {"keybind::install", &keybind::install},
+    {"sound::install", &sound::install},
+    {"ui_errors::install", &ui_errors::install},
+    {"pointer::install", &pointer::install},
+    {"action::install", &action::install},
+    {"action_bar_toggles::install", &action_bar_toggles::install},
+    {"container::install", &container::install},
+    {"cursor::install", &cursor::install},
+    {"spellbook::install", &spellbook::install},
+    {"macros::install", &macros::install},
+    {"talent::install", &talent::install},
+    {"dialog_verbs::install", &dialog_verbs::install},
+    {"battlefield_score::install", &battlefield_score::install},
+    {"battlefield_queue::install", &battlefield_queue::install},
+    {"battlefield_positions::install", &battlefield_positions::install},
+    {"tutorial::install", &tutorial::install},
+    {"worldmap_arrow::install", &worldmap_arrow::install},
+    {"shapeshift::install", &shapeshift::install},
+    {"pet::install", &pet::install},
+    {"gossip::install", &gossip::install},
+    {"merchant::install", &merchant::install},
+    {"bank::install", &bank::install},
+    {"stable::install", &stable::install},
+    {"item_text::install", &item_text::install},
+    {"mail::install", &mail::install},
+    {"auction::install", &auction::install},
+    {"trainer::install", &trainer::install},
+    {"taxi::install", &taxi::install},
+    {"trade::install", &trade::install},
+    {"inspect::install", &inspect::install},
+    {"dressup::install", &dressup::install},
+    {"tabard::install", &tabard::install},
+    {"tradeskill::api::install", &tradeskill::api::install},
+    {"craft::install", &craft::install},
+    {"reputation::install", &reputation::install},
+    {"skills::install", &skills::install},
+    {"item_stats::install", &item_stats::install},
+    {"char_stats::install", &char_stats::install},
+    {"inventory_verbs::install", &inventory_verbs::install},
+    {"weapon_enchant::install", &weapon_enchant::install},
+    {"loot::install", &loot::install},
+    {"loot_roll::install", &loot_roll::install},
+    {"quest::install", &quest::install},
+    {"quest_log::install", &quest_log::install},
+    {"messageframe::install", &messageframe::install},
+    {"scrollframe::install", &scrollframe::install},
+    {"simplehtml::install", &simplehtml::install},
+    {"slider::install", &slider::install},
+    {"colorselect::install", &colorselect::install},
+    {"minimap::install", &minimap::install},
+    {"modelframe::install", &modelframe::install},
+    {"tooltip::verbs::install", &tooltip::verbs::install},
+    {"worldmap::install", &worldmap::install},
+    {"worldstate::install", &worldstate::install},
+    {"net_stats::install", &net_stats::install},
+}};
+
+}  // namespace
+
+std::span<const InstallStep> install_steps() { return INSTALL_STEPS; }
+
+Step run_install_steps(lua_State* L, std::span<const InstallStep> steps) {
+    for (const InstallStep& step : steps) {
+        if (Step done = step.install(L); !done) return done;
+    }
+    return {};
+}
+
+}  // namespace quarnel_ui::script::host

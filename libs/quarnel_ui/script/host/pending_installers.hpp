@@ -1,0 +1,99 @@
+// The install steps whose modules are not built yet: each is a named installer that does nothing
+// and succeeds, so the step table keeps its full order while the modules arrive one by one. A module
+// that arrives takes its declaration and definition out of here into its own files.
+#pragma once
+
+#include "quarnel_ui/script/step.hpp"
+
+struct lua_State;
+
+namespace quarnel_ui::script::handler_prof { Step install(lua_State* L); }
+namespace quarnel_ui::script::addon { Step install(lua_State* L); }
+namespace quarnel_ui::script::addon_message { Step install(lua_State* L); }
+namespace quarnel_ui::script::chat_send { Step install(lua_State* L); }
+namespace quarnel_ui::script::chat_types { Step install(lua_State* L); }
+namespace quarnel_ui::script::chat_misc { Step install(lua_State* L); }
+namespace quarnel_ui::script::channel { Step install(lua_State* L); }
+namespace quarnel_ui::script::chat_window { Step install(lua_State* L); }
+namespace quarnel_ui::script::client { Step install(lua_State* L); }
+namespace quarnel_ui::script::screenshot { Step install(lua_State* L); }
+namespace quarnel_ui::script::object { Step install(lua_State* L); }
+namespace quarnel_ui::script::frame_enum { Step install(lua_State* L); }
+namespace quarnel_ui::script::font { Step install(lua_State* L); }
+namespace quarnel_ui::script::unit::bindings { Step install(lua_State* L); }
+namespace quarnel_ui::script::party { Step install(lua_State* L); }
+namespace quarnel_ui::script::social { Step install(lua_State* L); }
+namespace quarnel_ui::script::guild { Step install(lua_State* L); }
+namespace quarnel_ui::script::petition { Step install(lua_State* L); }
+namespace quarnel_ui::script::binder { Step install(lua_State* L); }
+namespace quarnel_ui::script::summon { Step install(lua_State* L); }
+namespace quarnel_ui::script::bind_confirm { Step install(lua_State* L); }
+namespace quarnel_ui::script::instance { Step install(lua_State* L); }
+namespace quarnel_ui::script::gm_ticket { Step install(lua_State* L); }
+namespace quarnel_ui::script::duel { Step install(lua_State* L); }
+namespace quarnel_ui::script::follow { Step install(lua_State* L); }
+namespace quarnel_ui::script::camera_view { Step install(lua_State* L); }
+namespace quarnel_ui::script::input_verbs { Step install(lua_State* L); }
+namespace quarnel_ui::script::session { Step install(lua_State* L); }
+namespace quarnel_ui::script::pvp { Step install(lua_State* L); }
+namespace quarnel_ui::script::worn_display { Step install(lua_State* L); }
+namespace quarnel_ui::script::death { Step install(lua_State* L); }
+namespace quarnel_ui::script::aura { Step install(lua_State* L); }
+namespace quarnel_ui::script::cvars { Step install(lua_State* L); }
+namespace quarnel_ui::script::nameplate { Step install_verbs(lua_State* L); }
+namespace quarnel_ui::script::saved { Step install(lua_State* L); }
+namespace quarnel_ui::script::keybind { Step install(lua_State* L); }
+namespace quarnel_ui::script::sound { Step install(lua_State* L); }
+namespace quarnel_ui::script::ui_errors { Step install(lua_State* L); }
+namespace quarnel_ui::script::pointer { Step install(lua_State* L); }
+namespace quarnel_ui::script::action { Step install(lua_State* L); }
+namespace quarnel_ui::script::action_bar_toggles { Step install(lua_State* L); }
+namespace quarnel_ui::script::container { Step install(lua_State* L); }
+namespace quarnel_ui::script::cursor { Step install(lua_State* L); }
+namespace quarnel_ui::script::spellbook { Step install(lua_State* L); }
+namespace quarnel_ui::script::macros { Step install(lua_State* L); }
+namespace quarnel_ui::script::talent { Step install(lua_State* L); }
+namespace quarnel_ui::script::dialog_verbs { Step install(lua_State* L); }
+namespace quarnel_ui::script::battlefield_score { Step install(lua_State* L); }
+namespace quarnel_ui::script::battlefield_queue { Step install(lua_State* L); }
+namespace quarnel_ui::script::battlefield_positions { Step install(lua_State* L); }
+namespace quarnel_ui::script::tutorial { Step install(lua_State* L); }
+namespace quarnel_ui::script::worldmap_arrow { Step install(lua_State* L); }
+namespace quarnel_ui::script::shapeshift { Step install(lua_State* L); }
+namespace quarnel_ui::script::pet { Step install(lua_State* L); }
+namespace quarnel_ui::script::gossip { Step install(lua_State* L); }
+namespace quarnel_ui::script::merchant { Step install(lua_State* L); }
+namespace quarnel_ui::script::bank { Step install(lua_State* L); }
+namespace quarnel_ui::script::stable { Step install(lua_State* L); }
+namespace quarnel_ui::script::item_text { Step install(lua_State* L); }
+namespace quarnel_ui::script::mail { Step install(lua_State* L); }
+namespace quarnel_ui::script::auction { Step install(lua_State* L); }
+namespace quarnel_ui::script::trainer { Step install(lua_State* L); }
+namespace quarnel_ui::script::taxi { Step install(lua_State* L); }
+namespace quarnel_ui::script::trade { Step install(lua_State* L); }
+namespace quarnel_ui::script::inspect { Step install(lua_State* L); }
+namespace quarnel_ui::script::dressup { Step install(lua_State* L); }
+namespace quarnel_ui::script::tabard { Step install(lua_State* L); }
+namespace quarnel_ui::script::tradeskill::api { Step install(lua_State* L); }
+namespace quarnel_ui::script::craft { Step install(lua_State* L); }
+namespace quarnel_ui::script::reputation { Step install(lua_State* L); }
+namespace quarnel_ui::script::skills { Step install(lua_State* L); }
+namespace quarnel_ui::script::item_stats { Step install(lua_State* L); }
+namespace quarnel_ui::script::char_stats { Step install(lua_State* L); }
+namespace quarnel_ui::script::inventory_verbs { Step install(lua_State* L); }
+namespace quarnel_ui::script::weapon_enchant { Step install(lua_State* L); }
+namespace quarnel_ui::script::loot { Step install(lua_State* L); }
+namespace quarnel_ui::script::loot_roll { Step install(lua_State* L); }
+namespace quarnel_ui::script::quest { Step install(lua_State* L); }
+namespace quarnel_ui::script::quest_log { Step install(lua_State* L); }
+namespace quarnel_ui::script::messageframe { Step install(lua_State* L); }
+namespace quarnel_ui::script::scrollframe { Step install(lua_State* L); }
+namespace quarnel_ui::script::simplehtml { Step install(lua_State* L); }
+namespace quarnel_ui::script::slider { Step install(lua_State* L); }
+namespace quarnel_ui::script::colorselect { Step install(lua_State* L); }
+namespace quarnel_ui::script::minimap { Step install(lua_State* L); }
+namespace quarnel_ui::script::modelframe { Step install(lua_State* L); }
+namespace quarnel_ui::script::tooltip::verbs { Step install(lua_State* L); }
+namespace quarnel_ui::script::worldmap { Step install(lua_State* L); }
+namespace quarnel_ui::script::worldstate { Step install(lua_State* L); }
+namespace quarnel_ui::script::net_stats { Step install(lua_State* L); }
