@@ -1,5 +1,7 @@
 #include "quarnel_ui/script/binding_abi.hpp"
 
+#include "engine/core/utf8.hpp"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -118,16 +120,7 @@ std::string lossy_utf8(std::string_view bytes) {
     return out;
 }
 
-bool is_utf8(std::string_view bytes) {
-    size_t at = 0;
-    while (at < bytes.size()) {
-        size_t invalid = 0;
-        const size_t length = argument_detail::sequence_length(bytes, at, invalid);
-        if (length == 0) return false;
-        at += length;
-    }
-    return true;
-}
+bool is_utf8(std::string_view bytes) { return engine::utf8::valid(bytes); }
 
 int64_t saturating_i64(double x) {
     if (std::isnan(x)) return 0;

@@ -22,6 +22,37 @@ int dialect_pow(lua_State* L) {
     return 1;
 }
 
+// `string.rep` as Lua provides it, with two bounds: an empty piece gives the empty text at once
+// (the stock loop would append nothing as many times as asked, which for a count near 2^63 never
+// ends and allocates nothing for the memory cap to stop), and a result longer than the state's
+// memory cap is refused before any of it is built. The count is truncated by the bindings' rule.
+constexpr uint64_t kLongestRepeat = uint64_t(1) << 30;
+
+int dialect_rep(lua_State* L) {
+    size_t length = 0;
+    const char* piece = luaL_checklstring(L, 1, &length);
+    const int64_t count = saturating_i64(luaL_checknumber(L, 2));
+    if (length == 0 || count <= 0) {
+        lua_pushliteral(L, "");
+        return 1;
+    }
+    if (uint64_t(count) > kLongestRepeat / length) return luaL_error(L, "resulting string too large");
+    luaL_Buffer buffer;
+    luaL_buffinit(L, &buffer);
+    for (int64_t i = 0; i < count; ++i) luaL_addlstring(&buffer, piece, length);
+    luaL_pushresult(&buffer);
+    return 1;
+}
+
+void guard_string_rep(lua_State* L) {
+    lua_getglobal(L, "string");
+    if (lua_type(L, -1) == LUA_TTABLE) {
+        lua_pushcfunction(L, dialect_rep);
+        lua_setfield(L, -2, "rep");
+    }
+    lua_pop(L, 1);
+}
+
 // Sets the listed fields of the global `library` to nil when that global is a table.
 void clear_library_fields(lua_State* L, const char* library, std::initializer_list<const char*> fields) {
     lua_getglobal(L, library);
@@ -44,6 +75,7 @@ void clear_globals(lua_State* L, std::initializer_list<const char*> names) {
 // What 5.0 lacked, the string metatable, the bare 5.0 names of the table functions, `__pow`.
 void reshape_globals(lua_State* L) {
     clear_library_fields(L, "string", {"gmatch", "match", "reverse"});
+    guard_string_rep(L);
     clear_library_fields(L, "table", {"maxn"});
     clear_library_fields(L, "math", {"fmod", "modf", "huge", "cosh", "sinh", "tanh"});
     clear_globals(L, {"coroutine", "select"});
@@ -77,13 +109,6 @@ void reshape_globals(lua_State* L) {
 }
 
 }  // namespace
-
-int64_t saturating_i64(double x) {
-    if (std::isnan(x)) return 0;
-    if (x >= 9223372036854775808.0) return INT64_MAX;
-    if (x <= -9223372036854775808.0) return INT64_MIN;
-    return static_cast<int64_t>(x);  // truncates toward zero; in range here
-}
 
 Step install(lua_State* L) {
     if (auto step = table_size::install(L); !step) return step;

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "quarnel_ui/script/binding_abi.hpp"
 #include "quarnel_ui/script/step.hpp"
 
 struct lua_State;
@@ -64,8 +65,8 @@ Step settle(lua_State* L);
 // raised without a position).
 Step install_assert(lua_State* L);
 
-// A double truncated toward zero to a signed 64-bit integer: at or above 2^63 gives 2^63 - 1, at
-// or below -2^63 gives -2^63, NaN gives 0.
-int64_t saturating_i64(double x);
+// A double truncated toward zero to a signed 64-bit integer (the bindings' one rule: at or above
+// 2^63 gives 2^63 - 1, at or below -2^63 gives -2^63, NaN gives 0).
+using binding_abi::saturating_i64;
 
 }  // namespace quarnel_ui::script::lua50

@@ -5,6 +5,7 @@
 #include <lua.hpp>
 
 #include "quarnel_ui/civil.hpp"
+#include "quarnel_ui/script/binding_abi.hpp"
 #include "quarnel_ui/script/stdlib/arguments.hpp"
 #include "quarnel_ui/script/stdlib/neighbours.hpp"
 #include "quarnel_ui/script/stdlib/prelude.hpp"
@@ -85,7 +86,7 @@ int stdlib_geterrorhandler(lua_State* L) {
 std::uint64_t stdlib_stack_count(lua_State* L, int index, std::uint64_t fallback) {
     if (lua_type(L, index) != LUA_TNUMBER) return fallback;
     const lua_Number value = lua_tonumber(L, index);
-    const bool whole = value == static_cast<lua_Number>(arguments::truncate_to_i64(value)) &&
+    const bool whole = value == static_cast<lua_Number>(binding_abi::saturating_i64(value)) &&
                        value >= -9223372036854775808.0 && value < 9223372036854775808.0;
     if (whole) return value < 1 ? 0 : static_cast<std::uint64_t>(value);
     if (value < 0) return fallback;
@@ -112,11 +113,11 @@ int stdlib_loadstring(lua_State* L) {
     std::string name;
     const int name_type = lua_type(L, 2);
     if (name_type == LUA_TNONE || name_type == LUA_TNIL) {
-        name = arguments::to_utf8_lossy(source);
+        name = binding_abi::lossy_utf8(source);
     } else if (name_type == LUA_TSTRING || name_type == LUA_TNUMBER) {
         std::size_t name_length = 0;
         const char* name_text = lua_tolstring(L, 2, &name_length);
-        name = arguments::to_utf8_lossy(std::string_view(name_text, name_length));
+        name = binding_abi::lossy_utf8(std::string_view(name_text, name_length));
     } else {
         arguments::raise(L, std::string("bad argument #2 to `loadstring' (string expected, got ") + luaL_typename(L, 2) + ")");
     }

@@ -9,15 +9,13 @@
 #include "quarnel_ui/script/host/budget.hpp"
 #include "quarnel_ui/script/host/state.hpp"
 
+#include "host_fixture.hpp"
+
 namespace {
 
 using quarnel_ui::script::UiScript;
 
-UiScript bare_host() {
-    auto host = UiScript::create_with_steps({});
-    EXPECT_TRUE(host.has_value());
-    return std::move(*host);
-}
+using quarnel_ui::script::testing::bare_host;
 
 std::string exhausted(const char* total) {
     return std::string("quarnel: instruction budget exhausted after ") + total +

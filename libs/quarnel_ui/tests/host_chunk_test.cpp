@@ -9,15 +9,13 @@
 
 #include "quarnel_ui/script/plain.hpp"
 
+#include "host_fixture.hpp"
+
 namespace {
 
 using quarnel_ui::script::UiScript;
 
-UiScript bare_host() {
-    auto host = UiScript::create_with_steps({});
-    EXPECT_TRUE(host.has_value());
-    return std::move(*host);
-}
+using quarnel_ui::script::testing::bare_host;
 
 std::span<const uint8_t> bytes_of(std::string_view text) {
     return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};

@@ -13,17 +13,15 @@
 #include "quarnel_ui/script/diagnostics.hpp"
 #include "quarnel_ui/script/model.hpp"
 
+#include "host_fixture.hpp"
+
 namespace {
 
 using quarnel_ui::script::LuaError;
 using quarnel_ui::script::UiScript;
 using Lines = std::vector<std::string>;
 
-UiScript bare_host() {
-    auto host = UiScript::create_with_steps({});
-    EXPECT_TRUE(host.has_value());
-    return std::move(*host);
-}
+using quarnel_ui::script::testing::bare_host;
 
 // Stores the global `name` as the interface's error handler, as seterrorhandler does.
 void use_handler(UiScript& host, const char* name) {

@@ -12,15 +12,13 @@
 #include "quarnel_ui/script/types.hpp"
 #include "quarnel_ui/status.hpp"
 
+#include "host_fixture.hpp"
+
 namespace {
 
 using quarnel_ui::script::UiScript;
 
-UiScript bare_host() {
-    auto host = UiScript::create_with_steps({});
-    EXPECT_TRUE(host.has_value());
-    return std::move(*host);
-}
+using quarnel_ui::script::testing::bare_host;
 
 TEST(HostFeeds, LoadLogClosesIntoOneReplaceWrite) {
     namespace diag = quarnel_ui::script::diagnostics;

@@ -41,6 +41,18 @@ TEST(Lua50Dialect, StringValuesHaveNoMethods) {
     EXPECT_NE(out.find("index"), std::string::npos) << out;
 }
 
+// string.rep as stock, except that an empty piece answers at once and a result past the memory
+// cap is refused before it is built.
+TEST(Lua50Dialect, StringRepIsBounded) {
+    DialectState lua;
+    expect_snippets(lua, {
+        {"return string.rep('ab', 3), string.rep('x', 0), string.rep('x', -2), string.rep(7, 2.9)", "ababab,,,77"},
+        {"return string.rep('', 1e15), string.rep('', 0/0)", ","},
+        {"return pcall(string.rep, 'ab', 2^40)", "false,resulting string too large"},
+        {"return pcall(string.rep, 'ab')", "false,bad argument #2 to '?' (number expected, got no value)"},
+    });
+}
+
 TEST(Lua50Dialect, BareNamesAreTheTableFunctions) {
     DialectState lua;
     expect_snippets(lua, {

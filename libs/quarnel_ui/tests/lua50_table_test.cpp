@@ -84,6 +84,16 @@ TEST(Lua50Tables, ForeachiStopsAtTheFirstResult) {
     });
 }
 
+// A host function as the callback runs no VM instructions, so the loop itself counts each round
+// towards the count hook: an instruction budget stops a loop over a wild explicit size.
+TEST(Lua50Tables, ForeachiOverAWildSizeMeetsTheCountHook) {
+    DialectState lua;
+    lua_sethook(
+        lua.get(), [](lua_State* L, lua_Debug*) { luaL_error(L, "budget spent"); }, LUA_MASKCOUNT, 100000);
+    EXPECT_EQ(lua.run("return pcall(table.foreachi, {n = 1e15}, math.randomseed)"), "false,budget spent");
+    lua_sethook(lua.get(), nullptr, 0, 0);
+}
+
 TEST(Lua50Tables, ConcatStopsAtTheSize) {
     DialectState lua;
     expect_snippets(lua, {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "quarnel_ui/script/lua50.hpp"
+#include "quarnel_ui/script/binding_abi.hpp"
 #include "quarnel_ui/script/lua50/support.hpp"
 
 namespace quarnel_ui::script::lua50 {
@@ -27,7 +28,7 @@ int dialect_assert(lua_State* L) {
             lua_pushvalue(L, 2);
             size_t length = 0;
             const char* text = lua_tolstring(L, -1, &length);  // a number becomes text on the copy
-            const std::string message = detail::lossy_utf8_text(std::string_view(text, length));
+            const std::string message = binding_abi::lossy_utf8(std::string_view(text, length));
             lua_pushlstring(L, message.data(), message.size());
             lua_error(L);
             return 0;

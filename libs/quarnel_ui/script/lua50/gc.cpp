@@ -10,6 +10,8 @@
 #include <string_view>
 
 #include "quarnel_ui/script/lua50.hpp"
+#include "engine/core/utf8.hpp"
+#include "quarnel_ui/script/binding_abi.hpp"
 #include "quarnel_ui/script/lua50/support.hpp"
 
 namespace quarnel_ui::script::lua50 {
@@ -50,28 +52,19 @@ bool is_white_space(uint32_t c) {
            c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
-// The code point of the valid UTF-8 sequence of `length` bytes at the start of `bytes`.
-uint32_t decode_code_point(std::string_view bytes, size_t length) {
-    const auto byte = [&](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(bytes[i])); };
-    if (length == 1) return byte(0);
-    uint32_t c = byte(0) & (0xFFu >> (length + 1));
-    for (size_t i = 1; i < length; ++i) c = (c << 6) | (byte(i) & 0x3F);
-    return c;
-}
-
 // Drops Unicode white space at both ends of valid UTF-8 text.
 std::string_view trim_white_space(std::string_view text) {
     while (!text.empty()) {
-        const size_t length = detail::utf8_sequence_length(text, 0);
-        if (length == 0 || !is_white_space(decode_code_point(text, length))) break;
-        text.remove_prefix(length);
+        const engine::utf8::Next next = engine::utf8::next(text, 0);
+        if (!next.ok || !is_white_space(uint32_t(next.value))) break;
+        text.remove_prefix(next.length);
     }
     while (!text.empty()) {
         size_t start = text.size() - 1;
         while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
-        const size_t length = text.size() - start;
-        if (!is_white_space(decode_code_point(text.substr(start), length))) break;
-        text.remove_suffix(length);
+        const engine::utf8::Next last = engine::utf8::next(text, start);
+        if (!last.ok || !is_white_space(uint32_t(last.value))) break;
+        text.remove_suffix(text.size() - start);
     }
     return text;
 }
@@ -179,7 +172,7 @@ double collect_limit(lua_State* L) {
             size_t length = 0;
             const char* bytes = lua_tolstring(L, 1, &length);
             std::string_view text(bytes, length);
-            if (!detail::valid_utf8(text)) raise_collect_argument(L, "string");
+            if (!binding_abi::is_utf8(text)) raise_collect_argument(L, "string");
             text = trim_white_space(text);
             double limit = 0.0;
             if (!parse_decimal_limit(text, limit)) raise_collect_argument(L, "string");

@@ -1,5 +1,5 @@
 // Small helpers shared by the dialect's host functions: raising a message without a position,
-// raw element access by 64-bit index, saturating index arithmetic and UTF-8 checks. Included by the
+// raw element access by 64-bit index, saturating index arithmetic and the count-hook charge of host loops. Included by the
 // dialect's .cpp files only (it pulls in the Lua headers).
 #pragma once
 
@@ -92,80 +92,26 @@ inline void expect_argument_type(lua_State* L, int index, int type, const char* 
     if (lua_type(L, index) != type) raise_argument(L, index, function, lua_typename(L, type));
 }
 
-// Length of the valid UTF-8 sequence starting at bytes[at], or 0 when it is not one (overlong
-// forms, surrogates and code points above U+10FFFF are invalid).
-inline size_t utf8_sequence_length(std::string_view bytes, size_t at) {
-    const auto byte = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
-    const unsigned char lead = byte(at);
-    if (lead < 0x80) return 1;
-    size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0) low = 0xA0;
-        if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;
-    } else {
-        return 0;
-    }
-    for (size_t i = 1; i < length; ++i) {
-        if (at + i >= bytes.size()) return 0;
-        const unsigned char next = byte(at + i);
-        const unsigned char lo = i == 1 ? low : 0x80;
-        const unsigned char hi = i == 1 ? high : 0xBF;
-        if (next < lo || next > hi) return 0;
-    }
-    return length;
-}
+// A host function's loop that calls back into Lua once per element counts each round as one VM
+// instruction towards the state's count hook (the instruction budget), so the budget stops it even
+// when the callback is a host function that runs no instructions of its own.
+class HookCharge {
+public:
+    explicit HookCharge(lua_State* L) : L_(L) {}
 
-inline bool valid_utf8(std::string_view bytes) {
-    for (size_t at = 0; at < bytes.size();) {
-        const size_t length = utf8_sequence_length(bytes, at);
-        if (length == 0) return false;
-        at += length;
+    void round() {
+        if ((lua_gethookmask(L_) & LUA_MASKCOUNT) == 0) return;
+        lua_Hook hook = lua_gethook(L_);
+        if (hook == nullptr || ++rounds_ < lua_gethookcount(L_)) return;
+        rounds_ = 0;
+        lua_Debug record{};
+        record.event = LUA_HOOKCOUNT;
+        hook(L_, &record);
     }
-    return true;
-}
 
-// The bytes with each invalid sequence replaced by U+FFFD: a lead byte with the continuation
-// bytes that fit it counts as one maximal invalid prefix.
-inline std::string lossy_utf8_text(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size());
-    for (size_t at = 0; at < bytes.size();) {
-        const size_t length = utf8_sequence_length(bytes, at);
-        if (length != 0) {
-            out.append(bytes.substr(at, length));
-            at += length;
-            continue;
-        }
-        out.append("\xEF\xBF\xBD");
-        // Skip the lead byte and any continuation bytes that were a valid start of its sequence.
-        const unsigned char lead = static_cast<unsigned char>(bytes[at]);
-        size_t expected = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 && lead <= 0xEF ? 3
-                          : lead >= 0xC2 && lead <= 0xDF                       ? 2
-                                                                               : 1;
-        size_t taken = 1;
-        while (taken < expected && at + taken < bytes.size()) {
-            const unsigned char next = static_cast<unsigned char>(bytes[at + taken]);
-            unsigned char lo = 0x80, hi = 0xBF;
-            if (taken == 1) {
-                if (lead == 0xE0) lo = 0xA0;
-                if (lead == 0xED) hi = 0x9F;
-                if (lead == 0xF0) lo = 0x90;
-                if (lead == 0xF4) hi = 0x8F;
-            }
-            if (next < lo || next > hi) break;
-            ++taken;
-        }
-        at += taken;
-    }
-    return out;
-}
+private:
+    lua_State* L_;
+    int rounds_ = 0;
+};
 
 }  // namespace quarnel_ui::script::lua50::detail

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "quarnel_ui/script/lua50.hpp"
+#include "quarnel_ui/script/binding_abi.hpp"
 #include "quarnel_ui/script/lua50/support.hpp"
 
 namespace quarnel_ui::script::lua50 {
@@ -109,7 +110,9 @@ int table_foreachi(lua_State* L) {
     detail::expect_argument_type(L, 1, LUA_TTABLE, "foreachi");
     detail::expect_argument_type(L, 2, LUA_TFUNCTION, "foreachi");
     const int64_t size = size_of(L, 1);
+    detail::HookCharge charge(L);
     for (int64_t i = 1; i <= size; ++i) {
+        charge.round();
         lua_pushvalue(L, 2);
         lua_pushnumber(L, static_cast<lua_Number>(i));
         detail::raw_get_at(L, 1, i);
@@ -143,7 +146,7 @@ int table_concat(lua_State* L) {
         lua_pushvalue(L, 2);
         size_t length = 0;
         const char* text = lua_tolstring(L, -1, &length);  // converts the copy, not the argument
-        if (!detail::valid_utf8(std::string_view(text, length))) detail::raise_text(L, "bad argument #2 to 'concat' (invalid UTF-8)");
+        if (!binding_abi::is_utf8(std::string_view(text, length))) detail::raise_text(L, "bad argument #2 to 'concat' (invalid UTF-8)");
     }
     lua_pushnumber(L, first);
     lua_pushnumber(L, last);

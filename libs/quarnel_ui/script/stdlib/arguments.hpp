@@ -19,12 +19,8 @@ namespace quarnel_ui::script::stdlib::arguments {
 std::optional<std::string> optional_text(lua_State* L, int index, std::string_view function);
 std::optional<std::int64_t> optional_integer(lua_State* L, int index, std::string_view function);
 
-// Saturating truncation toward zero; NaN gives 0.
-std::int64_t truncate_to_i64(double value);
+// Saturating truncation toward zero to an unsigned count; NaN and negatives give 0. (The signed
+// form and the UTF-8 checks are the bindings' own, in binding_abi.)
 std::uint64_t truncate_to_u64(double value);
-
-bool is_valid_utf8(std::string_view bytes);
-// Invalid byte sequences become U+FFFD.
-std::string to_utf8_lossy(std::string_view bytes);
 
 }  // namespace quarnel_ui::script::stdlib::arguments
