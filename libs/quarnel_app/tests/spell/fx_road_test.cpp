@@ -178,10 +178,11 @@ TEST(SpellFxRoad, ABoltGlowsOnItsCasterLeavesAtTheReleaseMarkerAndWoundsAndFlash
     EXPECT_EQ(t.missiles(), 0u) << "the bolt waits for the caster to let go";
 
     // The release marker stands half a second into the cast clip; the time-out alone would have
-    // let the bolt go after a quarter of a second.
+    // let the bolt go after a quarter of a second. Both ends are frame stamps, so on a loaded
+    // machine each may be a long frame off: the lower bound keeps clear of the time-out only.
     ASSERT_TRUE(t.frames_until([&] { return t.missiles() > 0; }, 5s));
     const float released = t.now() - went;
-    EXPECT_GE(released, float(inst::kFxReleaseMs) / 1000.0f - 0.1f);
+    EXPECT_GE(released, float(inst::kFxReleaseMs) / 1000.0f - 0.15f);
     EXPECT_LE(released, float(inst::kFxReleaseMs) / 1000.0f + 0.15f);
     EXPECT_EQ(t.missiles(), 1u);
     EXPECT_TRUE(t.shown_effects(target, inst::kFxImpactModel).empty());
