@@ -370,13 +370,15 @@ Outcome Session::world() {
                     auto split = link->into_split();
                     if (!split) return failed(std::move(split.error()));
                     link.reset();
-                    if (!send(SessionEvent(SessionEventKind::Connected,
-                                           ev::Connected{name, cr->guid, std::move(tutorial), rested, std::move(hidden)})))
-                        return end();
+                    // The writer gets the session before the application hears of it, so the first
+                    // commands the application sends in the world have a connection to go out on.
                     auto watch = std::make_shared<SessionWatch>();
                     watch->note_inbound(ctx.options.clocks.steady());
                     if (!ctx.handover.send(WriterHandover{std::move(split->second), watch})) return end();
                     handed_over = true;
+                    if (!send(SessionEvent(SessionEventKind::Connected,
+                                           ev::Connected{name, cr->guid, std::move(tutorial), rested, std::move(hidden)})))
+                        return end();
                     engine::log::info("net: connected to {}", world_address);
                     return read_loop(std::move(split->first), watch);
                 }

@@ -49,10 +49,12 @@ void writer_loop(engine::Receiver<ClientCommand> commands, engine::Receiver<Writ
     WriterState s(options);
     bool handover_open = true;
     for (;;) {
+        // The handover is looked at first: a command the application sent once it heard of a new
+        // session must find that session's writer, not be dropped for want of it.
         engine::Select select;
-        const size_t commands_index = select.recv(commands);
         std::optional<size_t> handover_index;
         if (handover_open) handover_index = select.recv(handover);
+        const size_t commands_index = select.recv(commands);
 
         std::optional<Clock::time_point> deadline = s.next_ping;
         if (s.writer && s.watch) {
