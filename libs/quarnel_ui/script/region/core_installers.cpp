@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "quarnel_ui/script/object/shared_methods.hpp"
 #include "quarnel_ui/script/region.hpp"
 
 namespace quarnel_ui::script::region {
@@ -9,6 +10,7 @@ namespace quarnel_ui::script::region {
 namespace {
 
 const std::array REGION_METHOD_INSTALLERS{
+    RegionMethodInstaller{"region::install_region_methods", &install_region_methods},
     RegionMethodInstaller{"region::text::install", &text::install},
 };
 
