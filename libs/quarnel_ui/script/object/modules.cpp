@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "quarnel_ui/script/backdrop.hpp"
+
 // Each module's header is included here with its line in the list.
 
 namespace quarnel_ui::script::object::modules {
@@ -18,6 +20,7 @@ const std::array BEFORE_FRAME_METHODS{
 
 const std::array FRAME_METHOD_INSTALLERS{
     MethodInstaller{"(none)", &object_modules_no_methods},
+    MethodInstaller{"backdrop::install", &backdrop::install},
 };
 
 const std::array AFTER_FRAME_METHODS{
