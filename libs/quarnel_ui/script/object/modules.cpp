@@ -3,9 +3,10 @@
 #include <array>
 
 // Each module's header is included here with its line in the list.
+#include "quarnel_ui/script/backdrop.hpp"
+#include "quarnel_ui/script/object/created_regions.hpp"
 #include "quarnel_ui/script/object/layout_methods.hpp"
 #include "quarnel_ui/script/object/shared_methods.hpp"
-#include "quarnel_ui/script/object/created_regions.hpp"
 #include "quarnel_ui/script/region.hpp"
 
 namespace quarnel_ui::script::object::modules {
@@ -24,6 +25,7 @@ const std::array BEFORE_FRAME_METHODS{
 const std::array FRAME_METHOD_INSTALLERS{
     MethodInstaller{"(none)", &object_modules_no_methods},
     MethodInstaller{"object::layout_methods::install", &layout_methods::install},
+    MethodInstaller{"backdrop::install", &backdrop::install},
     MethodInstaller{"object::install_created_regions", &install_created_regions},
 };
 
