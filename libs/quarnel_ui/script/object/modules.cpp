@@ -3,6 +3,8 @@
 #include <array>
 
 // Each module's header is included here with its line in the list.
+#include "quarnel_ui/script/object/layout_methods.hpp"
+#include "quarnel_ui/script/object/shared_methods.hpp"
 
 namespace quarnel_ui::script::object::modules {
 
@@ -14,14 +16,17 @@ Step object_modules_no_methods(lua_State*, int) { return {}; }
 
 const std::array BEFORE_FRAME_METHODS{
     SystemStep{"(none)", &object_modules_nothing},
+    SystemStep{"region_map::open_arms", &region_map::open_arms},
 };
 
 const std::array FRAME_METHOD_INSTALLERS{
     MethodInstaller{"(none)", &object_modules_no_methods},
+    MethodInstaller{"object::layout_methods::install", &layout_methods::install},
 };
 
 const std::array AFTER_FRAME_METHODS{
     SystemStep{"(none)", &object_modules_nothing},
+    SystemStep{"region_map::install", &region_map::install},
 };
 
 }  // namespace

@@ -35,8 +35,9 @@ inline constexpr std::array<std::string_view, 19> kSharedNames{
     "GetPoint",      "SetPoint",     "SetAllPoints", "ClearAllPoints",
 };
 
-// Starts the collection of arms for an installation, dropping one left from before.
-void open_arms(lua_State* L);
+// Starts the collection of arms for an installation, dropping one left from before. Fails only
+// when Lua runs out of memory.
+Step open_arms(lua_State* L);
 
 // Registers `arm` as the side's implementation of `name`: stores it directly in the method table
 // at `method_table` under the name and keeps it for `install`, replacing an arm registered there
