@@ -11,13 +11,13 @@
 
 #include "quarnel_ui/script/host/budget.hpp"
 #include "quarnel_ui/script/model.hpp"
+#include "quarnel_ui/script/object.hpp"
 #include "quarnel_ui/script/types.hpp"
 
 namespace quarnel_ui::script::event {
 
 namespace event_detail {
 
-constexpr const char* kScriptsKey = "__quarnel_scripts";
 constexpr size_t kTapLimit = 4096;
 constexpr std::array<const char*, 16> kArgNames{"arg1",  "arg2",  "arg3",  "arg4",  "arg5",  "arg6",
                                                 "arg7",  "arg8",  "arg9",  "arg10", "arg11", "arg12",
@@ -78,7 +78,7 @@ int invoke_trampoline(lua_State* L) {
 // Pushes the frame's handler function and returns true, or pushes nothing and returns false.
 // A missing registry table is an error (raised).
 bool push_handler(lua_State* L, ids::ScriptId frame_id, std::string_view handler) {
-    lua_getfield(L, LUA_REGISTRYINDEX, kScriptsKey);
+    lua_getfield(L, LUA_REGISTRYINDEX, object::scripts_key);
     if (!lua_istable(L, -1)) {
         lua_pop(L, 1);
         lua_pushstring(L, "quarnel: the handler registry __quarnel_scripts is missing");
@@ -98,21 +98,6 @@ bool push_handler(lua_State* L, ids::ScriptId frame_id, std::string_view handler
     lua_replace(L, -3);
     lua_pop(L, 1);
     return true;
-}
-
-// Pushes the frame's wrapper table.
-Step push_wrapper(lua_State* L, ids::ScriptId frame_id) {
-    lua_getfield(L, LUA_REGISTRYINDEX, "__quarnel_wrappers");
-    if (lua_istable(L, -1)) {
-        lua_rawgeti(L, -1, int(frame_id));
-        if (lua_istable(L, -1)) {
-            lua_replace(L, -2);
-            return {};
-        }
-        lua_pop(L, 1);
-    }
-    lua_pop(L, 1);
-    return std::unexpected(LuaError{"quarnel: frame " + std::to_string(frame_id) + " has no wrapper"});
 }
 
 }  // namespace event_detail
@@ -148,7 +133,7 @@ Step fire(lua_State* L, ids::ScriptId frame_id, std::string_view handler, std::o
         lua_settop(L, base);
         return {};
     }
-    if (Step wrapper = event_detail::push_wrapper(L, frame_id); !wrapper) {
+    if (Step wrapper = object::frame_wrapper(L, frame_id); !wrapper) {
         lua_settop(L, base);
         return wrapper;
     }
