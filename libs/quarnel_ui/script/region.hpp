@@ -9,6 +9,7 @@
 #include <array>
 #include <expected>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -108,6 +109,17 @@ std::expected<std::pair<float, float>, LuaError> measured_wh(lua_State* L, int i
 // outline, each only when given, marked as the region's own; the region's text is measured again.
 Step apply_font_parts(lua_State* L, int index, std::optional<std::string_view> font_file,
                       std::optional<float> font_height, std::optional<std::string_view> outline);
+
+// One module's share of the region method table, added to the table at stack index
+// `region_methods` (absolute); the installer leaves the stack as it found it.
+struct RegionMethodInstaller {
+    std::string_view name;
+    Step (*install)(lua_State* L, int region_methods);
+};
+
+// The modules that fill the region method table, in their order: the region sides of the shared
+// names with the plain region methods, paint, text, then sizes and anchors.
+std::span<const RegionMethodInstaller> region_method_installers();
 
 // Builds the region method tables and their metatables and sets `SetPortraitTexture` and
 // `SetPortraitToTexture`. Runs once per state, inside the object system's install, after the frame

@@ -10,6 +10,8 @@
 #include "quarnel_ui/script/object/shared_methods.hpp"
 #include "quarnel_ui/script/object/frame_state.hpp"
 #include "quarnel_ui/script/object/toplevel.hpp"
+#include "quarnel_ui/script/object/created_regions.hpp"
+#include "quarnel_ui/script/region.hpp"
 
 namespace quarnel_ui::script::object::modules {
 
@@ -31,11 +33,13 @@ const std::array FRAME_METHOD_INSTALLERS{
     MethodInstaller{"events_regions::install_event_methods", &events_regions::install_event_methods},
     MethodInstaller{"events_regions::install_handler_methods", &events_regions::install_handler_methods},
     MethodInstaller{"events_regions::install_drag_methods", &events_regions::install_drag_methods},
+    MethodInstaller{"object::install_created_regions", &install_created_regions},
     MethodInstaller{"object::toplevel::install", &toplevel::install},
 };
 
 const std::array AFTER_FRAME_METHODS{
     SystemStep{"(none)", &object_modules_nothing},
+    SystemStep{"region::install", &region::install},
     SystemStep{"region_map::install", &region_map::install},
 };
 
