@@ -71,6 +71,16 @@ TEST(EventsDispatch, SetsAndRestoresTheGlobals) {
     h.host.fire_event("E", twenty);
     EXPECT_EQ(h.logged(), "16:17:20:x");
     EXPECT_EQ(h.all("return arg17, arg20"), "nil,nil");
+    // Many arguments need stack room of their own; too many for a Lua stack are a recorded error.
+    ASSERT_EQ(h.first("A:SetScript('OnEvent', function() log(arg1, arg300) end)"), "");
+    std::vector<ScriptValue> many;
+    for (int i = 1; i <= 300; ++i) many.emplace_back(i);
+    h.host.fire_event("E", many);
+    EXPECT_EQ(h.logged(), "1:300");
+    many.resize(20000, ScriptValue(1));
+    h.host.fire_event("E", many);
+    EXPECT_EQ(h.logged(), "");
+    EXPECT_EQ(h.host.take_errors().size(), 1u);
     EXPECT_EQ(event::arg_name(1), "arg1");
     EXPECT_EQ(event::arg_name(123), "arg123");
 }
