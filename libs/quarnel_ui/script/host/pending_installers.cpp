@@ -12,7 +12,6 @@ quarnel_ui::script::Step quarnel_ui::script::channel::install(lua_State*) { retu
 quarnel_ui::script::Step quarnel_ui::script::chat_window::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::client::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::screenshot::install(lua_State*) { return {}; }
-quarnel_ui::script::Step quarnel_ui::script::object::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::frame_enum::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::font::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::unit::bindings::install(lua_State*) { return {}; }

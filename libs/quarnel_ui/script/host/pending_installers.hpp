@@ -17,7 +17,6 @@ namespace quarnel_ui::script::channel { Step install(lua_State* L); }
 namespace quarnel_ui::script::chat_window { Step install(lua_State* L); }
 namespace quarnel_ui::script::client { Step install(lua_State* L); }
 namespace quarnel_ui::script::screenshot { Step install(lua_State* L); }
-namespace quarnel_ui::script::object { Step install(lua_State* L); }
 namespace quarnel_ui::script::frame_enum { Step install(lua_State* L); }
 namespace quarnel_ui::script::font { Step install(lua_State* L); }
 namespace quarnel_ui::script::unit::bindings { Step install(lua_State* L); }
