@@ -13,8 +13,10 @@
 #include <string_view>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "quarnel_ui/justify.hpp"
+#include "quarnel_ui/layout.hpp"
 
 struct lua_State;
 
@@ -137,6 +139,9 @@ struct TextMeasurement {
 
 // The stored data of one region: what the region methods set and drawing and layout read.
 struct RegionData {
+    // Placement: at most one anchor per point, in the order the points were last set.
+    std::vector<layout::Anchor> anchors{};
+
     // Textures.
     std::optional<std::string> texture{};  // the texture path
     Color vertex_color{};
