@@ -3,6 +3,7 @@
 #include <array>
 
 // Each module's header is included here with its line in the list.
+#include "quarnel_ui/script/object/movable.hpp"
 
 namespace quarnel_ui::script::object::modules {
 
@@ -18,6 +19,7 @@ const std::array BEFORE_FRAME_METHODS{
 
 const std::array FRAME_METHOD_INSTALLERS{
     MethodInstaller{"(none)", &object_modules_no_methods},
+    MethodInstaller{"movable::install", &movable::install},
 };
 
 const std::array AFTER_FRAME_METHODS{

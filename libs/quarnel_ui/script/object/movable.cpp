@@ -6,7 +6,6 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -17,6 +16,8 @@
 #include "quarnel_ui/layout.hpp"
 #include "quarnel_ui/script/binding_abi.hpp"
 #include "quarnel_ui/script/model.hpp"
+#include "quarnel_ui/script/object.hpp"
+#include "quarnel_ui/script/object/toplevel.hpp"
 #include "quarnel_ui/widget.hpp"
 
 namespace quarnel_ui::script::object::movable {
@@ -26,35 +27,14 @@ namespace movable_detail {
 using model::Model;
 using widget::FrameHandle;
 
-// ---- the seams to the frame object system ----------------------------------------------------
+using object::raise;
 
-[[noreturn]] void raise_lua(lua_State* L, const LuaError& error) {
-    const std::string text = "runtime error: " + error.message;
-    lua_pushlstring(L, text.data(), text.size());
-    lua_error(L);
-    std::abort();  // lua_error does not return
-}
+// The frame of the wrapper at the index: the binding's conversion error for a non-table, then the
+// lookup's error.
+FrameHandle frame_arg(lua_State* L, int index) { return check_frame(L, index); }
 
-// The frame of the wrapper at the index; raises the lookup's error for anything else.
-FrameHandle frame_arg(lua_State* L, int index) {
-    if (lua_type(L, index) != LUA_TTABLE) raise_lua(L, LuaError{"expected a frame"});
-    lua_rawgeti(L, index, 0);
-    if (lua_type(L, -1) != LUA_TLIGHTUSERDATA) {
-        lua_pop(L, 1);
-        raise_lua(L, LuaError{"not a quarnel frame/region object (missing T[0] identity)"});
-    }
-    const auto id = ids::ScriptId(reinterpret_cast<uintptr_t>(lua_touserdata(L, -1)));
-    lua_pop(L, 1);
-    std::optional<FrameHandle> frame = model::borrow(L)->frames_by_id.get(id);
-    if (!frame) raise_lua(L, LuaError{"stale or invalid frame handle"});
-    return *frame;
-}
-
-// Brings the frame to the front of its strata when something covers it.
-void raise_frame(Model& model, FrameHandle frame) {
-    (void)model;
-    (void)frame;
-}
+// Every drag starts by bringing its frame to the front of its strata.
+void raise_frame(Model& model, FrameHandle frame) { (void)model, (void)frame; }  // PENDING toplevel::raise
 
 // ---- small helpers ---------------------------------------------------------------------------
 
@@ -143,12 +123,12 @@ constexpr BoundMethod kMinResize{"SetMinResize", "minWidth", "minHeight", false}
 constexpr BoundMethod kMaxResize{"SetMaxResize", "maxWidth", "maxHeight", true};
 
 int set_bound(lua_State* L, const BoundMethod& which) {
-    if (lua_type(L, 1) != LUA_TTABLE) raise_lua(L, LuaError{"expected a frame"});
+    if (lua_type(L, 1) != LUA_TTABLE) raise(L, LuaError{"expected a frame"});
     const FrameHandle frame = frame_arg(L, 1);
     const std::optional<float> width = bound_value(L, 2), height = bound_value(L, 3);
     if (!width || !height) {
         const std::string name = frame_label(*model::borrow(L), frame, "<unnamed>");
-        raise_lua(L, LuaError{fmt::format("Usage: {}:{}({}, {})", name, which.method, which.width_name, which.height_name)});
+        raise(L, LuaError{fmt::format("Usage: {}:{}({}, {})", name, which.method, which.width_name, which.height_name)});
     }
     model::ModelMut model = model::borrow_mut(L);
     if (widget::Frame* record = model->arena.frame_mut(frame))
@@ -186,7 +166,7 @@ int set_user_placed_method(lua_State* L) {
             failure = not_flagged(*model, frame, "movable or resizable");
         }
     }
-    if (failure) raise_lua(L, *failure);
+    if (failure) raise(L, *failure);
     return 0;
 }
 int is_user_placed(lua_State* L) { return get_flag(L, 1, MovableFlag::UserPlaced); }
@@ -198,7 +178,7 @@ int start_moving_method(lua_State* L) {
         model::ModelMut model = model::borrow_mut(L);
         started = start_moving(*model, frame);
     }
-    if (!started) raise_lua(L, started.error());
+    if (!started) raise(L, started.error());
     return 0;
 }
 
@@ -207,9 +187,8 @@ std::string sizing_point(lua_State* L, int index) {
     const int type = lua_type(L, index);
     if (type == LUA_TNONE || type == LUA_TNIL) return {};
     std::optional<std::string> text = binding_abi::optional_string(L, index);
-    if (!text) raise_lua(L, LuaError{fmt::format("bad argument #{} to 'StartSizing' (string expected, got {})", index - 1,
-                                                 lua_typename(L, type))});
-    if (!binding_abi::is_utf8(*text)) raise_lua(L, LuaError{"StartSizing(): point is not valid UTF-8"});
+    if (!text) raise(L, LuaError{fmt::format("bad argument #{} (string expected, got {})", index, lua_typename(L, type))});
+    if (!binding_abi::is_utf8(*text)) raise(L, LuaError{fmt::format("bad argument #{} (invalid UTF-8)", index)});
     for (char& c : *text)
         if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
     return std::move(*text);
@@ -234,7 +213,7 @@ int start_sizing_method(lua_State* L) {
                 model->size_drag = model::SizeDrag{frame, model->pointer, has("LEFT"), has("RIGHT"), has("TOP"), has("BOTTOM")};
         }
     }
-    if (failure) raise_lua(L, *failure);
+    if (failure) raise(L, *failure);
     return 0;
 }
 
