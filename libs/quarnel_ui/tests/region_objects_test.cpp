@@ -21,6 +21,27 @@ TEST(RegionObjects, WrapperIsCachedAndCarriesItsKindsMetatable) {
               "__quarnel_texture_meta,__quarnel_fontstring_meta,__quarnel_title_meta,true,kept,userdata");
 }
 
+TEST(RegionObjects, MethodTablesFollowTheKind) {
+    RegionHost h;
+    // A title region answers the shared names only; textures and font strings also the common ones.
+    EXPECT_EQ(h.all("local f = CreateFrame('Frame', 'Kinds'); local r = f:CreateTitleRegion(); "
+                    "local t = f:CreateTexture(); local s = f:CreateFontString(); "
+                    "local ok, e = pcall(function() r:Show() end); "
+                    "return r:GetObjectType(), t:GetObjectType(), s:GetObjectType(), r.Show == nil, "
+                    "t.Show ~= nil and s.Hide ~= nil, r.GetWidth == t.GetWidth and t.GetWidth == f.GetWidth, "
+                    "string.find(e, 'Show') ~= nil"),
+              "Region,Texture,FontString,true,true,true,true");
+}
+
+TEST(RegionObjects, FreedWrapperFailsEveryMethod) {
+    RegionHost h;
+    ASSERT_EQ(h.first("Gone = CreateFrame('Frame'):CreateTexture('GoneTex'); return 1"), "1");
+    region::free_region(*h.model(), *h.region("Gone"));
+    EXPECT_EQ(h.all("local ok1, e1 = pcall(Gone.GetWidth, Gone); local ok2, e2 = pcall(Gone.Show, Gone); "
+                    "return e1, e2, GoneTex == Gone"),
+              "runtime error: stale or invalid widget handle,runtime error: stale or invalid region handle,true");
+}
+
 TEST(RegionObjects, HandleOfRefusesFramesPlainTablesAndFreedRegions) {
     RegionHost h;
     ASSERT_EQ(h.all("local f = CreateFrame('Frame', 'Holder'); Plain = {}; "
