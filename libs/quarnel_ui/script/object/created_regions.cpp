@@ -132,7 +132,7 @@ void create_region(lua_State* L, int frame_index, uint8_t kind, std::optional<st
 Step apply_region_inherits(lua_State* L, int index, std::string_view inherits) {
     index = created_regions_detail::created_regions_absolute(L, index);
     const int top = lua_gettop(L);
-    // 1. As a font object, through the region's own SetFontObject.
+    // As a font object, through the region's own SetFontObject.
     lua_getfield(L, index, "SetFontObject");
     if (lua_type(L, -1) == LUA_TFUNCTION) {
         lua_pushvalue(L, index);
@@ -142,7 +142,7 @@ Step apply_region_inherits(lua_State* L, int index, std::string_view inherits) {
         if (status == 0) return {};
     }
     lua_settop(L, top);
-    // 2, 3. A layout template's name is only noted: its content is not applied to regions.
+    // A layout template's name is only noted: its content is not applied to regions.
     if (find_template(L, inherits)) {
         model::borrow_mut(L)->record_warning(fmt::format(
             "CreateTexture/CreateFontString: '{}' is a registered TEMPLATE, not a font object; the region is "
@@ -150,7 +150,7 @@ Step apply_region_inherits(lua_State* L, int index, std::string_view inherits) {
             inherits));
         return {};
     }
-    // 4.
+    // The name is neither a font object nor a template.
     return std::unexpected(LuaError{fmt::format("Couldn't find inherited node \"{}\"", inherits)});
 }
 
