@@ -226,6 +226,24 @@ TEST(RegionObjects, ClearTextureAndFontParts) {
     EXPECT_TRUE(model->touched_ids.has_value() && model->touched_ids->empty());
 }
 
+TEST(RegionObjects, WritersPassOverARegionWhoseFrameWasDestroyed) {
+    RegionHost h;
+    ASSERT_EQ(h.first("local f = CreateFrame('Frame', 'Doomed'); Orphan = f:CreateFontString(); return 1"), "1");
+    const auto orphan = h.region("Orphan");
+    {
+        auto model = h.model();
+        model->region_data.erase(*orphan);
+        model->arena.destroy(*model->arena.lookup("Doomed"));
+        region::clear_texture(*model, *orphan);
+    }
+    lua_State* L = h.L();
+    lua_getfield(L, LUA_GLOBALSINDEX, "Orphan");
+    EXPECT_TRUE(region::apply_font_parts(L, -1, "Fonts\\A.ttf", 10.0f, std::nullopt));
+    lua_pop(L, 1);
+    EXPECT_EQ(h.first("SetPortraitTexture(Orphan, 'player'); return 1"), "1");
+    EXPECT_FALSE(h.model()->region_data.contains(*orphan));
+}
+
 TEST(RegionObjects, PortraitGlobals) {
     RegionHost h;
     ASSERT_EQ(h.first("local f = CreateFrame('Frame', 'Portrait'); "
