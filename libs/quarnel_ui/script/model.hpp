@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "quarnel_ui/layout.hpp"
+#include "quarnel_ui/script/backdrop.hpp"
 #include "quarnel_ui/script/calls.hpp"
 #include "quarnel_ui/script/diagnostics.hpp"
 #include "quarnel_ui/script/ids.hpp"
@@ -70,6 +71,27 @@ struct TrainerFilters {
     bool unavailable = true;
     bool used = true;
     bool operator==(const TrainerFilters&) const = default;
+};
+
+// A move of a frame by the pointer in progress: the frame, the pointer position at which it was
+// last moved, and whether a press on its title region started it (a release then ends it).
+struct MoveDrag {
+    FrameHandle frame{};
+    std::array<float, 2> last{};
+    bool by_title = false;
+    bool operator==(const MoveDrag&) const = default;
+};
+
+// A sizing of a frame by the pointer in progress: the frame, the last pointer position and the
+// edges that follow the pointer.
+struct SizeDrag {
+    FrameHandle frame{};
+    std::array<float, 2> last{};
+    bool left = false;
+    bool right = false;
+    bool top = false;
+    bool bottom = false;
+    bool operator==(const SizeDrag&) const = default;
 };
 
 class Model {
@@ -154,6 +176,7 @@ public:
     // Hyperlink spans of rendered text per frame: (rectangle, link, text).
     std::unordered_map<FrameHandle, std::vector<std::tuple<layout::Rect, std::string, std::string>>> link_spans;
     std::unordered_map<RegionHandle, types::RegionData> region_data;
+    std::unordered_map<FrameHandle, backdrop::Backdrop> backdrops;  // a frame without an entry has none
     // The virtual screen; the origin stays at 0, 0.
     layout::Rect screen{0, 0, 768, 1024};
 
@@ -209,6 +232,8 @@ public:
     double now = 0;
     bool rehover = false;
     bool user_placed_changed = false;
+    std::optional<MoveDrag> move_drag;  // at most one move and one sizing at a time
+    std::optional<SizeDrag> size_drag;
     std::unordered_map<std::string, std::shared_ptr<const widget::kinds::ModelFileFacts>> model_facts;
     std::vector<std::string> model_facts_wanted;
 
