@@ -17,6 +17,7 @@
 #include "quarnel_ui/script/host/state.hpp"
 #include "quarnel_ui/script/calls.hpp"
 #include "quarnel_ui/script/diagnostics.hpp"
+#include "quarnel_ui/script/event.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/plain.hpp"
 #include "quarnel_ui/script/types.hpp"
@@ -296,6 +297,15 @@ std::vector<UiScript::TappedEvent> UiScript::take_tapped_events() {
     model::ModelMut model = model::borrow_mut(lua());
     if (!model->event_tap) return {};
     return std::exchange(*model->event_tap, {});
+}
+
+void UiScript::fire_event(std::string name, std::vector<types::ScriptValue> args) {
+    host::LuaEntry entry(lua());
+    tick::fire_event_into(lua(), std::move(name), std::move(args));
+}
+
+void UiScript::queue_event(std::string name, std::vector<types::ScriptValue> args) {
+    model::borrow_mut(lua())->queued_events.emplace_back(std::move(name), std::move(args));
 }
 
 }  // namespace quarnel_ui::script

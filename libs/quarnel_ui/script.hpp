@@ -146,6 +146,11 @@ public:
     // Every text measurement is stale and the next layout pass is a full one.
     void invalidate_text_measures();
 
+    // Events: fired at once (nested inside any running script), or queued for the start of the
+    // next tick. Handler errors are recorded, never returned.
+    void fire_event(std::string name, std::vector<types::ScriptValue> args);
+    void queue_event(std::string name, std::vector<types::ScriptValue> args);
+
     // The event tap: while on, fired events are also kept for the automation side. Switching on
     // keeps what a tap already holds; switching off drops it. Taking leaves the tap on and empty.
     using TappedEvent = std::pair<std::string, std::vector<types::ScriptValue>>;

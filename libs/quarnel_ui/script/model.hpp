@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "quarnel_ui/layout.hpp"
+#include "quarnel_ui/script/backdrop.hpp"
 #include "quarnel_ui/script/calls.hpp"
 #include "quarnel_ui/script/diagnostics.hpp"
 #include "quarnel_ui/script/ids.hpp"
@@ -154,6 +155,7 @@ public:
     // Hyperlink spans of rendered text per frame: (rectangle, link, text).
     std::unordered_map<FrameHandle, std::vector<std::tuple<layout::Rect, std::string, std::string>>> link_spans;
     std::unordered_map<RegionHandle, types::RegionData> region_data;
+    std::unordered_map<FrameHandle, backdrop::Backdrop> backdrops;  // a frame without an entry has none
     // The virtual screen; the origin stays at 0, 0.
     layout::Rect screen{0, 0, 768, 1024};
 

@@ -87,6 +87,7 @@ struct Color {
 struct Gradient {
     Color min{};
     Color max{};
+    bool vertical = false;  // runs vertically rather than horizontally
     bool operator==(const Gradient&) const = default;
 
     // The colour halfway between the two ends, channel by channel.

@@ -1,0 +1,302 @@
+// Event and handler dispatch with the 1.12 calling convention. Each handler call takes the model
+// only for the look-ups around it; the walk over an event's registered frames keeps a cursor that
+// survives the lists changing under it, because handlers register and unregister freely.
+#include "quarnel_ui/script/event.hpp"
+
+#include <array>
+#include <unordered_set>
+#include <utility>
+
+#include <lua.hpp>
+
+#include "quarnel_ui/script/host/budget.hpp"
+#include "quarnel_ui/script/model.hpp"
+#include "quarnel_ui/script/object.hpp"
+#include "quarnel_ui/script/types.hpp"
+
+namespace quarnel_ui::script::event {
+
+namespace event_detail {
+
+constexpr size_t kTapLimit = 4096;
+constexpr std::array<const char*, 16> kArgNames{"arg1",  "arg2",  "arg3",  "arg4",  "arg5",  "arg6",
+                                                "arg7",  "arg8",  "arg9",  "arg10", "arg11", "arg12",
+                                                "arg13", "arg14", "arg15", "arg16"};
+
+std::string error_text_at(lua_State* L, int index) {
+    size_t length = 0;
+    if (const char* text = lua_tolstring(L, index, &length)) return std::string(text, length);
+    return "(error object is not a string)";
+}
+
+// Stack: 1 whether an event name is given, 2 the event name, 3 the frame wrapper, 4 the handler,
+// then its arguments. Saves the globals, sets them, calls the handler in protected mode, restores
+// them, and raises the handler's error again once everything is back.
+int invoke_trampoline(lua_State* L) {
+    const int nargs = lua_gettop(L) - 4;
+    const bool has_event = lua_toboolean(L, 1) != 0;
+    std::vector<std::string> names;
+    names.reserve(size_t(nargs));
+    for (int i = 1; i <= nargs; ++i) names.push_back(arg_name(size_t(i)));
+
+    const int saved = lua_gettop(L) + 1;  // this, event, arg1 … argN
+    lua_getglobal(L, "this");
+    lua_getglobal(L, "event");
+    for (const std::string& name : names) lua_getglobal(L, name.c_str());
+
+    lua_pushvalue(L, 3);
+    lua_setglobal(L, "this");
+    if (has_event) {
+        lua_pushvalue(L, 2);
+        lua_setglobal(L, "event");
+    }
+    for (int i = 0; i < nargs; ++i) {
+        lua_pushvalue(L, 5 + i);
+        lua_setglobal(L, names[size_t(i)].c_str());
+    }
+
+    lua_pushvalue(L, 4);
+    const int status = lua_pcall(L, 0, 0, 0);
+    const int error_index = lua_gettop(L);
+
+    lua_pushvalue(L, saved);
+    lua_setglobal(L, "this");
+    lua_pushvalue(L, saved + 1);
+    lua_setglobal(L, "event");
+    for (int i = 0; i < nargs; ++i) {
+        lua_pushvalue(L, saved + 2 + i);
+        lua_setglobal(L, names[size_t(i)].c_str());
+    }
+
+    if (status != 0) {
+        lua_pushvalue(L, error_index);
+        return lua_error(L);
+    }
+    return 0;
+}
+
+// Pushes the frame's handler function and returns true, or pushes nothing and returns false.
+// A missing registry table is an error (raised).
+bool push_handler(lua_State* L, ids::ScriptId frame_id, std::string_view handler) {
+    lua_getfield(L, LUA_REGISTRYINDEX, object::scripts_key);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        lua_pushstring(L, "quarnel: the handler registry __quarnel_scripts is missing");
+        lua_error(L);
+    }
+    lua_rawgeti(L, -1, int(frame_id));
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 2);
+        return false;
+    }
+    lua_pushlstring(L, handler.data(), handler.size());
+    lua_rawget(L, -2);
+    if (!lua_isfunction(L, -1)) {
+        lua_pop(L, 3);
+        return false;
+    }
+    lua_replace(L, -3);
+    lua_pop(L, 1);
+    return true;
+}
+
+}  // namespace event_detail
+
+std::string arg_name(size_t n) {
+    if (n >= 1 && n <= event_detail::kArgNames.size()) return event_detail::kArgNames[n - 1];
+    return "arg" + std::to_string(n);
+}
+
+Step invoke_with_globals(lua_State* L, std::optional<std::string_view> event, int nargs) {
+    host::LuaEntry entry(L);
+    const int base = lua_gettop(L) - nargs - 2;  // below the wrapper
+    lua_pushcfunction(L, event_detail::invoke_trampoline);
+    lua_insert(L, base + 1);
+    lua_pushboolean(L, event.has_value());
+    lua_insert(L, base + 2);
+    if (event) {
+        lua_pushlstring(L, event->data(), event->size());
+    } else {
+        lua_pushnil(L);
+    }
+    lua_insert(L, base + 3);
+    if (lua_pcall(L, nargs + 4, 0, 0) == 0) return {};
+    std::string message = event_detail::error_text_at(L, -1);
+    lua_settop(L, base);
+    return std::unexpected(LuaError{std::move(message)});
+}
+
+Step fire(lua_State* L, ids::ScriptId frame_id, std::string_view handler, std::optional<std::string_view> event,
+          int nargs) {
+    const int base = lua_gettop(L) - nargs;
+    if (!event_detail::push_handler(L, frame_id, handler)) {
+        lua_settop(L, base);
+        return {};
+    }
+    if (Step wrapper = object::frame_wrapper(L, frame_id); !wrapper) {
+        lua_settop(L, base);
+        return wrapper;
+    }
+    // [args…, handler, wrapper] becomes [wrapper, handler, args…].
+    lua_insert(L, base + 1);
+    lua_insert(L, base + 2);
+    return invoke_with_globals(L, event, nargs);
+}
+
+Step fire_values(lua_State* L, ids::ScriptId frame_id, std::string_view handler,
+                 std::optional<std::string_view> event, std::span<const types::ScriptValue> args) {
+    Step result;
+    Step protected_run = protect(L, [&](lua_State* state) {
+        for (const types::ScriptValue& value : args) value.into_lua(state);
+        result = fire(state, frame_id, handler, event, int(args.size()));
+    });
+    if (!protected_run) return protected_run;
+    return result;
+}
+
+bool has_widget_handler(lua_State* L, ids::ScriptId frame_id, std::string_view handler) {
+    bool found = false;
+    Step looked = protect(L, [&](lua_State* state) { found = event_detail::push_handler(state, frame_id, handler); });
+    return looked && found;
+}
+
+Step fire_update_handler(lua_State* L, ids::ScriptId frame_id, float elapsed) {
+    const types::ScriptValue seconds{static_cast<double>(elapsed)};
+    return fire_values(L, frame_id, "OnUpdate", std::nullopt, std::span(&seconds, 1));
+}
+
+Step fire_widget_handler(lua_State* L, ids::ScriptId frame_id, std::string_view handler, int nargs) {
+    return fire(L, frame_id, handler, std::nullopt, nargs);
+}
+
+Step fire_widget_handler(lua_State* L, ids::ScriptId frame_id, std::string_view handler,
+                         std::span<const types::ScriptValue> args) {
+    return fire_values(L, frame_id, handler, std::nullopt, args);
+}
+
+void fire_global(lua_State* L, std::string_view name, std::span<const types::ScriptValue> args) {
+    tick::fire_event_into(L, std::string(name), std::vector<types::ScriptValue>(args.begin(), args.end()));
+}
+
+}  // namespace quarnel_ui::script::event
+
+namespace quarnel_ui::script::tick {
+
+namespace dispatch_detail {
+
+using widget::FrameHandle;
+using Delivered = std::unordered_set<FrameHandle>;
+
+// The first frame of the list that has not had the event, for a walk whose cursor frame was taken
+// out of the list by an earlier handler: the frames behind it must still hear the event.
+std::optional<FrameHandle> first_not_delivered(const std::vector<FrameHandle>& list, const Delivered& delivered) {
+    for (FrameHandle frame : list) {
+        if (!delivered.contains(frame)) return frame;
+    }
+    return std::nullopt;
+}
+
+// One frame's "OnEvent": its id under the model (none for a dead frame), then the call without it.
+void deliver(lua_State* L, FrameHandle frame, const std::string& name, const std::vector<types::ScriptValue>& args) {
+    std::optional<ids::ScriptId> id;
+    {
+        model::ModelMut model = model::borrow_mut(L);
+        if (model->arena.is_live(frame)) id = model->frame_id(frame);
+    }
+    if (!id) return;
+    Step fired = event::fire_values(L, *id, "OnEvent", name, args);
+    if (!fired) model::borrow_mut(L)->record_script_error(std::move(fired.error().message));
+}
+
+// The frames registered for the event, in list order.
+void walk_registered(lua_State* L, const std::string& name, const std::vector<types::ScriptValue>& args,
+                     Delivered& delivered) {
+    std::optional<FrameHandle> cursor;
+    {
+        model::ModelRef model = model::borrow(L);
+        auto found = model->event_frames.find(name);
+        if (found == model->event_frames.end() || found->second.empty()) return;
+        cursor = found->second.front();
+    }
+    size_t expected = 0;
+    while (cursor) {
+        std::optional<FrameHandle> following;
+        {
+            model::ModelRef model = model::borrow(L);
+            auto found = model->event_frames.find(name);
+            if (found == model->event_frames.end()) return;
+            const std::vector<FrameHandle>& list = found->second;
+            size_t position = expected;
+            if (position >= list.size() || list[position] != *cursor) {
+                position = 0;
+                while (position < list.size() && list[position] != *cursor) ++position;
+            }
+            if (position == list.size()) {
+                // The noted frame was unregistered by the handler before it.
+                cursor = first_not_delivered(list, delivered);
+                if (!cursor) return;
+                position = 0;
+                while (list[position] != *cursor) ++position;
+            }
+            if (position + 1 < list.size()) following = list[position + 1];
+            expected = position + 1;
+        }
+        delivered.insert(*cursor);
+        deliver(L, *cursor, name, args);
+        cursor = following;
+    }
+}
+
+// The frames registered for all events that are not in the event's own list, in list order.
+void walk_all_events(lua_State* L, const std::string& name, const std::vector<types::ScriptValue>& args,
+                     Delivered& delivered) {
+    std::optional<FrameHandle> cursor;
+    {
+        model::ModelRef model = model::borrow(L);
+        if (model->all_event_frames.empty()) return;
+        cursor = model->all_event_frames.front();
+    }
+    while (cursor) {
+        std::optional<FrameHandle> following;
+        bool skip = false;
+        {
+            model::ModelRef model = model::borrow(L);
+            const std::vector<FrameHandle>& list = model->all_event_frames;
+            size_t position = 0;
+            while (position < list.size() && list[position] != *cursor) ++position;
+            if (position == list.size()) {
+                // As above: the noted frame left the list; go on with the first that did not hear.
+                cursor = first_not_delivered(list, delivered);
+                if (!cursor) return;
+                position = 0;
+                while (list[position] != *cursor) ++position;
+            }
+            if (position + 1 < list.size()) following = list[position + 1];
+            auto own = model->event_frames.find(name);
+            if (own != model->event_frames.end()) {
+                for (FrameHandle frame : own->second) {
+                    if (frame == *cursor) skip = true;
+                }
+            }
+        }
+        delivered.insert(*cursor);
+        if (!skip) deliver(L, *cursor, name, args);
+        cursor = following;
+    }
+}
+
+}  // namespace dispatch_detail
+
+void fire_event_into(lua_State* L, std::string name, std::vector<types::ScriptValue> args) {
+    {
+        model::ModelMut model = model::borrow_mut(L);
+        if (model->event_tap && model->event_tap->size() < event::event_detail::kTapLimit) {
+            model->event_tap->emplace_back(name, args);
+        }
+    }
+    dispatch_detail::Delivered delivered;
+    dispatch_detail::walk_registered(L, name, args, delivered);
+    dispatch_detail::walk_all_events(L, name, args, delivered);
+}
+
+}  // namespace quarnel_ui::script::tick
