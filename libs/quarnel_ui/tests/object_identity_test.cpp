@@ -70,6 +70,14 @@ TEST(ObjectIdentity, OneWrapperPerFrameKeepsScriptFields) {
     EXPECT_EQ(lua_gettop(L), 0);
 }
 
+TEST(ObjectIdentity, TheFullHostInstallsTheObjectSystem) {
+    auto host = UiScript::create();
+    ASSERT_TRUE(host.has_value()) << host.error().message;
+    auto kinds = host->eval("type(CreateFrame), type(__framescript_meta), type(CreateFrame('Button', 'FullHostButton'))");
+    ASSERT_TRUE(kinds.has_value()) << kinds.error().message;
+    EXPECT_EQ(*kinds, (std::vector<std::string>{"function", "table", "table"}));
+}
+
 TEST(ObjectIdentity, FrameHandleOfTellsForeignTablesFromStaleIds) {
     ObjectHost h;
     ASSERT_EQ(h.first("Real = CreateFrame('Frame'); Plain = {}; Numbered = {[0] = 5}; "
