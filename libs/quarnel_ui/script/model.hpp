@@ -21,12 +21,14 @@
 #include <vector>
 
 #include "quarnel_ui/layout.hpp"
+#include "quarnel_ui/script/backdrop.hpp"
 #include "quarnel_ui/script/calls.hpp"
 #include "quarnel_ui/script/diagnostics.hpp"
 #include "quarnel_ui/script/ids.hpp"
 #include "quarnel_ui/script/layout_cache.hpp"
 #include "quarnel_ui/script/measure.hpp"
 #include "quarnel_ui/script/model/fwd.hpp"
+#include "quarnel_ui/script/surface.hpp"
 #include "quarnel_ui/script/types.hpp"
 #include "quarnel_ui/widget.hpp"
 
@@ -153,6 +155,7 @@ public:
     // Hyperlink spans of rendered text per frame: (rectangle, link, text).
     std::unordered_map<FrameHandle, std::vector<std::tuple<layout::Rect, std::string, std::string>>> link_spans;
     std::unordered_map<RegionHandle, types::RegionData> region_data;
+    std::unordered_map<FrameHandle, backdrop::Backdrop> backdrops;  // a frame without an entry has none
     // The virtual screen; the origin stays at 0, 0.
     layout::Rect screen{0, 0, 768, 1024};
 
@@ -226,6 +229,10 @@ public:
 
     // ---- host callbacks installed by the game side ----------------------------------------------
     std::shared_ptr<measure::TextMeasure> text_measurer;
+    // The render probes; empty (false when tested) until the game side installs them.
+    surface::TextureProbe texture_probe;
+    surface::TextureSizeProbe texture_size_probe;
+    surface::FontProbe font_probe;
 
     // ---- fixed defaults of the feature stores ---------------------------------------------------
     uint32_t rest_state_id = 2;

@@ -1,0 +1,24 @@
+// The modules that fill the region method table. Each module adds its one line here, in its place.
+
+#include <array>
+
+#include "quarnel_ui/script/region.hpp"
+#include "quarnel_ui/script/region/paint.hpp"
+
+namespace quarnel_ui::script::region {
+
+namespace {
+
+const std::array REGION_METHOD_INSTALLERS{
+    RegionMethodInstaller{"region::text::install", &text::install},
+    RegionMethodInstaller{"region::paint::install", &paint::install},
+};
+
+}  // namespace
+
+std::span<const RegionMethodInstaller> region_method_installers() { return REGION_METHOD_INSTALLERS; }
+
+}  // namespace quarnel_ui::script::region
+
+// The font string methods come with the text widgets; until then the slot adds nothing.
+quarnel_ui::script::Step quarnel_ui::script::region::text::install(lua_State*, int) { return {}; }
