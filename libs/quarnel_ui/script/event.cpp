@@ -3,6 +3,7 @@
 // survives the lists changing under it, because handlers register and unregister freely.
 #include "quarnel_ui/script/event.hpp"
 
+#include <algorithm>
 #include <array>
 #include <unordered_set>
 #include <utility>
@@ -34,6 +35,8 @@ std::string error_text_at(lua_State* L, int index) {
 // them, and raises the handler's error again once everything is back.
 int invoke_trampoline(lua_State* L) {
     const int nargs = lua_gettop(L) - 4;
+    // The saved globals and the copies pushed to set them: twice the arguments and a few more.
+    luaL_checkstack(L, 2 * nargs + 8, "too many handler arguments");
     const bool has_event = lua_toboolean(L, 1) != 0;
     std::vector<std::string> names;
     names.reserve(size_t(nargs));
@@ -110,6 +113,7 @@ std::string arg_name(size_t n) {
 Step invoke_with_globals(lua_State* L, std::optional<std::string_view> event, int nargs) {
     host::LuaEntry entry(L);
     const int base = lua_gettop(L) - nargs - 2;  // below the wrapper
+    luaL_checkstack(L, 4, "too many handler arguments");
     lua_pushcfunction(L, event_detail::invoke_trampoline);
     lua_insert(L, base + 1);
     lua_pushboolean(L, event.has_value());
@@ -129,6 +133,7 @@ Step invoke_with_globals(lua_State* L, std::optional<std::string_view> event, in
 Step fire(lua_State* L, ids::ScriptId frame_id, std::string_view handler, std::optional<std::string_view> event,
           int nargs) {
     const int base = lua_gettop(L) - nargs;
+    luaL_checkstack(L, 6, "too many handler arguments");
     if (!event_detail::push_handler(L, frame_id, handler)) {
         lua_settop(L, base);
         return {};
@@ -147,6 +152,7 @@ Step fire_values(lua_State* L, ids::ScriptId frame_id, std::string_view handler,
                  std::optional<std::string_view> event, std::span<const types::ScriptValue> args) {
     Step result;
     Step protected_run = protect(L, [&](lua_State* state) {
+        luaL_checkstack(state, int(std::min<size_t>(args.size(), 1'000'000)) + 8, "too many handler arguments");
         for (const types::ScriptValue& value : args) value.into_lua(state);
         result = fire(state, frame_id, handler, event, int(args.size()));
     });

@@ -201,14 +201,6 @@ namespace {
 
 using widget::RegionHandle;
 
-// The first name `region_names` holds for the id, as the walk meets it.
-std::optional<std::string> shared_region_name(const model::Model& model, ids::ScriptId id) {
-    for (const auto& [name, holder] : model.region_names) {
-        if (holder == id) return name;
-    }
-    return std::nullopt;
-}
-
 bool shared_equals_ascii_folded(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
@@ -231,7 +223,7 @@ int region_get_name(lua_State* L) {
     std::optional<std::string> name;
     {
         auto model = model::borrow(L);
-        name = shared_region_name(*model, id);
+        name = region_name_of(*model, id);
     }
     if (name) {
         lua_pushlstring(L, name->data(), name->size());
@@ -275,7 +267,7 @@ int region_is_object_type(lua_State* L) {
             }
             default: {
                 const auto id = model->region_id_of(handle);
-                const auto name = id ? shared_region_name(*model, *id) : std::nullopt;
+                const auto name = id ? region_name_of(*model, *id) : std::nullopt;
                 object::raise(L, "Usage: " + name.value_or("<unnamed>") + ":IsObjectType(\"TYPE\")");
             }
         }

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "quarnel_ui/script/region.hpp"
+#include "quarnel_ui/script/region/paint.hpp"
 
 namespace quarnel_ui::script::region {
 
@@ -10,6 +11,7 @@ namespace {
 
 const std::array REGION_METHOD_INSTALLERS{
     RegionMethodInstaller{"region::text::install", &text::install},
+    RegionMethodInstaller{"region::paint::install", &paint::install},
 };
 
 }  // namespace
