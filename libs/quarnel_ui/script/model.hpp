@@ -73,6 +73,27 @@ struct TrainerFilters {
     bool operator==(const TrainerFilters&) const = default;
 };
 
+// A move of a frame by the pointer in progress: the frame, the pointer position at which it was
+// last moved, and whether a press on its title region started it (a release then ends it).
+struct MoveDrag {
+    FrameHandle frame{};
+    std::array<float, 2> last{};
+    bool by_title = false;
+    bool operator==(const MoveDrag&) const = default;
+};
+
+// A sizing of a frame by the pointer in progress: the frame, the last pointer position and the
+// edges that follow the pointer.
+struct SizeDrag {
+    FrameHandle frame{};
+    std::array<float, 2> last{};
+    bool left = false;
+    bool right = false;
+    bool top = false;
+    bool bottom = false;
+    bool operator==(const SizeDrag&) const = default;
+};
+
 class Model {
 public:
     // A model with its initial values: no ids yet (the next is 1), the layout ledger and the
@@ -211,6 +232,8 @@ public:
     double now = 0;
     bool rehover = false;
     bool user_placed_changed = false;
+    std::optional<MoveDrag> move_drag;  // at most one move and one sizing at a time
+    std::optional<SizeDrag> size_drag;
     std::unordered_map<std::string, std::shared_ptr<const widget::kinds::ModelFileFacts>> model_facts;
     std::vector<std::string> model_facts_wanted;
 

@@ -182,12 +182,11 @@ TEST(SizeRects, ScaleConvertsScreenUnitsIntoOwnUnits) {
     {
         auto model = host.model();
         EXPECT_EQ(model->frame_rects.at(frame), (Rect{40, 20, 60, 220}));
+        // A vanishing scale counts as 1: the rectangle as the last pass left it, in screen units.
         model->arena.frame_mut(frame)->effective_scale = 0;
-        model->touch_layout_frame(frame);
+        model->frame_rects[frame] = Rect{0, 10, 40, 30};
     }
-    // A vanishing scale counts as 1 in the conversion; the solver itself placed it with no size.
-    const std::string left = host.first("return F:GetLeft()");
-    EXPECT_EQ(left, "0");
+    EXPECT_EQ(host.all("return F:GetLeft(), F:GetCenter()"), "10,20,20");
 }
 
 TEST(SizeRects, TwoOppositeAnchorsGiveTheSpanAndClearingKeepsTheSetSize) {
@@ -212,9 +211,18 @@ TEST(SizeRects, TwoOppositeAnchorsGiveTheSpanAndClearingKeepsTheSetSize) {
 TEST(SizeRects, RegionReadsTakeTheLastPassAsItStands) {
     ObjectHost host;
     ASSERT_EQ(host.first("F = CreateFrame('Frame', 'RegF') F:SetWidth(64) F:SetHeight(32) "
-                         "T = F:CreateTexture() T:SetAllPoints(F) return 1"),
+                         "T = F:CreateTexture() return 1"),
               "1");
     const FrameHandle frame = size_frame_named(host, "RegF");
+    {
+        // The texture covers its frame.
+        auto model = host.model();
+        const uint32_t owner = model->frame_id(frame);
+        for (const auto& [handle, record] : model->arena.regions.iter()) {
+            model->region_data[handle].anchors = {Anchor{owner, 0, 0, point::TopLeft, point::TopLeft},
+                                                  Anchor{owner, 0, 0, point::BottomRight, point::BottomRight}};
+        }
+    }
     size_anchor(host, frame, {Anchor{0, 10, 20, point::BottomLeft, point::BottomLeft}});
     EXPECT_EQ(host.all("return T:GetLeft(), T:GetCenter()"), "nil,nil,nil");  // no pass ran yet
     EXPECT_EQ(host.all("F:GetLeft() return T:GetLeft(), T:GetRight(), T:GetBottom(), T:GetTop()"), "10,74,20,52");

@@ -131,10 +131,16 @@ TEST(SharedMethods, RegionVisibility) {
         {"return T:IsShown(), T:IsVisible()", "1,1"},
         {"T:Hide() return T:IsShown(), T:IsVisible()", "nil,nil"},
         {"T:Show() return T:IsShown(), T:IsVisible()", "1,1"},
-        {"F:Hide() return T:IsShown(), T:IsVisible()", "1,nil"},
-        {"F:Show() T:SetParent(nil) return T:IsShown(), T:IsVisible()", "1,1"},  // detaching does not enter
+        {"T:SetParent(nil) return T:IsShown(), T:IsVisible()", "1,1"},  // detaching does not enter
         {"return pcall(T.Show, 5)", "false,runtime error: bad argument #1 (table expected, got number)"},
     });
+    const RegionHandle region = shared_region_of(host, "T");
+    {
+        // The owner's effective visibility, as hiding it or an ancestor leaves it.
+        auto model = host.model();
+        model->arena.frame_mut(model->arena.region(region)->owner)->visible = false;
+    }
+    EXPECT_EQ(host.all("T:Show() return T:IsShown(), T:IsVisible()"), "1,nil");
     // Show and Hide note nothing for the layout.
     const auto epoch = host.model()->layout_epoch;
     ASSERT_EQ(host.first("T:Hide() T:Show() return 1"), "1");

@@ -110,12 +110,14 @@ Step open_arms(lua_State* L) {
 }
 
 Step set_shared(lua_State* L, int method_table, Side side, std::string_view name, lua_CFunction arm) {
+    if (method_table < 0 && method_table > LUA_REGISTRYINDEX) method_table = lua_gettop(L) + method_table + 1;
     lua_pushcfunction(L, arm);
     return set_shared_top(L, method_table, side, name);
 }
 
 Step set_shared_top(lua_State* L, int method_table, Side side, std::string_view name) {
-    if (method_table < 0 && method_table > LUA_REGISTRYINDEX) method_table = lua_gettop(L) + method_table + 1;
+    // A relative index counts from below the function on top.
+    if (method_table < 0 && method_table > LUA_REGISTRYINDEX) method_table = lua_gettop(L) + method_table;
     lua_pushvalue(L, method_table);
     lua_pushlstring(L, name.data(), name.size());
     lua_pushvalue(L, -3);

@@ -1,0 +1,60 @@
+// A least painter of the script interface's frame tree, standing in until the interface's own draw
+// extraction lands: it settles the layout, walks the draw order and turns every frame backdrop,
+// texture and font string it meets into interface quads (and text runs) at the rectangles the
+// layout pass resolved. It draws what the object model stores and nothing more.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <glm/vec4.hpp>
+
+#include "engine/assets/handle.hpp"
+#include "engine/render/image.hpp"
+#include "quarnel_app/ui_pass/quad.hpp"
+#include "quarnel_ui/justify.hpp"
+#include "quarnel_ui/script/model/fwd.hpp"
+
+namespace quarnel_app::ui_objects {
+
+// The window the interface is drawn into, in logical pixels; the interface's screen fills it.
+struct PaintView {
+    float width = 0;
+    float height = 0;
+};
+
+// The image of an interface texture path ("Interface\\Tooltips\\UI-Tooltip-Background"); none
+// when it cannot be had, and the piece is then drawn in its colour alone.
+using TextureLookup = std::function<std::optional<engine::Handle<engine::Image>>(std::string_view path)>;
+
+// A font string's text to lay out, in window pixels.
+struct PaintedText {
+    std::string text;
+    ui_pass::UiRect box;
+    glm::vec4 color{1, 1, 1, 1};
+    quarnel_ui::justify::Justify justify{};
+    float size = 12;  // window pixels
+    uint64_t z = 0;
+    bool operator==(const PaintedText&) const = default;
+};
+
+struct Painting {
+    std::vector<ui_pass::UiQuad> quads;
+    std::vector<PaintedText> texts;
+};
+
+// The archive path of an interface texture path: forward slashes, ".blp" added when it has no
+// extension, under the "mpq://" source.
+std::string texture_asset_path(std::string_view path);
+
+// Paints the model's visible frames and regions in draw order (the arena's draw-order cache is
+// used, hence the writable model). The layout is read as the last pass left it; z values count up
+// from `first_z` in draw order.
+Painting paint(quarnel_ui::script::model::Model& model, const PaintView& view, const TextureLookup& textures,
+               uint64_t first_z);
+
+}  // namespace quarnel_app::ui_objects
