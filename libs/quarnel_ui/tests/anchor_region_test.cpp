@@ -172,6 +172,8 @@ TEST_F(AnchorRegion, LedgerNotesForRegions) {
 
 TEST_F(AnchorRegion, GetPointAndGetNumPointsOfARegion) {
     EXPECT_EQ(run("return S:GetNumPoints(), S:GetPoint()"), "0,nil,nil,nil,nil,nil");
+    // A frame anchored to a region gets the region's own wrapper back.
+    EXPECT_EQ(run("G:SetPoint('TOP', T); local p, r = G:GetPoint(); return who(r)"), "T");
     EXPECT_EQ(run("S:SetPoint('LEFT', T, 'RIGHT', 2, 3); S:SetPoint('RIGHT', G)"
                   "\nlocal p1, r1, rp1, x1, y1 = S:GetPoint(-1); local p2, r2 = S:GetPoint(2)"
                   "\nreturn S:GetNumPoints(), p1, who(r1), rp1, x1, y1, p2, who(r2), S:GetPoint(3)"),
@@ -271,6 +273,34 @@ TEST_F(AnchorRegion, LayoutFileRelativeObjectsByName) {
         }
         lua_settop(L, top);
     }
+}
+
+}  // namespace
+}  // namespace quarnel_ui::script::region
+
+namespace quarnel_ui::script::region {
+namespace {
+
+// The anchor methods as scripts reach them: through the shared dispatch, on regions made by
+// CreateTexture, and into the layout that frame reads settle.
+TEST(AnchorDispatch, SharedNamesReachBothSidesAndTheLayout) {
+    testing::ObjectHost host;
+    EXPECT_EQ(host.all(R"(
+        local f = CreateFrame("Frame", "Panel")
+        local t = f:CreateTexture("PanelTex")
+        t:SetPoint("TOPLEFT", 2, -2)
+        local p, r, rp, x, y = t:GetPoint()
+        -- A method fetched from a texture works on a frame.
+        local setpoint = t.SetPoint
+        setpoint(f, "BOTTOMLEFT", nil, "BOTTOMLEFT", 10, 20)
+        f:SetWidth(100)
+        f:SetHeight(50)
+        return p, r == f, rp, x, y, t:GetNumPoints(), f:GetNumPoints(), f:GetLeft(), f:GetBottom(), f:GetTop()
+    )"),
+              "TOPLEFT,true,TOPLEFT,2,-2,1,1,10,20,70");
+    EXPECT_EQ(host.all("local f = CreateFrame('Frame'); local t = f:CreateTexture(); t:SetAllPoints(); "
+                       "local p, r = t:GetPoint(2); return t:GetNumPoints(), p, r == f"),
+              "2,BOTTOMRIGHT,true");
 }
 
 }  // namespace
