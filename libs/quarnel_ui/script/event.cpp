@@ -3,6 +3,7 @@
 // survives the lists changing under it, because handlers register and unregister freely.
 #include "quarnel_ui/script/event.hpp"
 
+#include <algorithm>
 #include <array>
 #include <unordered_set>
 #include <utility>
@@ -11,13 +12,13 @@
 
 #include "quarnel_ui/script/host/budget.hpp"
 #include "quarnel_ui/script/model.hpp"
+#include "quarnel_ui/script/object.hpp"
 #include "quarnel_ui/script/types.hpp"
 
 namespace quarnel_ui::script::event {
 
 namespace event_detail {
 
-constexpr const char* kScriptsKey = "__quarnel_scripts";
 constexpr size_t kTapLimit = 4096;
 constexpr std::array<const char*, 16> kArgNames{"arg1",  "arg2",  "arg3",  "arg4",  "arg5",  "arg6",
                                                 "arg7",  "arg8",  "arg9",  "arg10", "arg11", "arg12",
@@ -34,6 +35,8 @@ std::string error_text_at(lua_State* L, int index) {
 // them, and raises the handler's error again once everything is back.
 int invoke_trampoline(lua_State* L) {
     const int nargs = lua_gettop(L) - 4;
+    // The saved globals and the copies pushed to set them: twice the arguments and a few more.
+    luaL_checkstack(L, 2 * nargs + 8, "too many handler arguments");
     const bool has_event = lua_toboolean(L, 1) != 0;
     std::vector<std::string> names;
     names.reserve(size_t(nargs));
@@ -78,7 +81,7 @@ int invoke_trampoline(lua_State* L) {
 // Pushes the frame's handler function and returns true, or pushes nothing and returns false.
 // A missing registry table is an error (raised).
 bool push_handler(lua_State* L, ids::ScriptId frame_id, std::string_view handler) {
-    lua_getfield(L, LUA_REGISTRYINDEX, kScriptsKey);
+    lua_getfield(L, LUA_REGISTRYINDEX, object::scripts_key);
     if (!lua_istable(L, -1)) {
         lua_pop(L, 1);
         lua_pushstring(L, "quarnel: the handler registry __quarnel_scripts is missing");
@@ -100,21 +103,6 @@ bool push_handler(lua_State* L, ids::ScriptId frame_id, std::string_view handler
     return true;
 }
 
-// Pushes the frame's wrapper table.
-Step push_wrapper(lua_State* L, ids::ScriptId frame_id) {
-    lua_getfield(L, LUA_REGISTRYINDEX, "__quarnel_wrappers");
-    if (lua_istable(L, -1)) {
-        lua_rawgeti(L, -1, int(frame_id));
-        if (lua_istable(L, -1)) {
-            lua_replace(L, -2);
-            return {};
-        }
-        lua_pop(L, 1);
-    }
-    lua_pop(L, 1);
-    return std::unexpected(LuaError{"quarnel: frame " + std::to_string(frame_id) + " has no wrapper"});
-}
-
 }  // namespace event_detail
 
 std::string arg_name(size_t n) {
@@ -125,6 +113,7 @@ std::string arg_name(size_t n) {
 Step invoke_with_globals(lua_State* L, std::optional<std::string_view> event, int nargs) {
     host::LuaEntry entry(L);
     const int base = lua_gettop(L) - nargs - 2;  // below the wrapper
+    luaL_checkstack(L, 4, "too many handler arguments");
     lua_pushcfunction(L, event_detail::invoke_trampoline);
     lua_insert(L, base + 1);
     lua_pushboolean(L, event.has_value());
@@ -144,11 +133,12 @@ Step invoke_with_globals(lua_State* L, std::optional<std::string_view> event, in
 Step fire(lua_State* L, ids::ScriptId frame_id, std::string_view handler, std::optional<std::string_view> event,
           int nargs) {
     const int base = lua_gettop(L) - nargs;
+    luaL_checkstack(L, 6, "too many handler arguments");
     if (!event_detail::push_handler(L, frame_id, handler)) {
         lua_settop(L, base);
         return {};
     }
-    if (Step wrapper = event_detail::push_wrapper(L, frame_id); !wrapper) {
+    if (Step wrapper = object::frame_wrapper(L, frame_id); !wrapper) {
         lua_settop(L, base);
         return wrapper;
     }
@@ -162,6 +152,7 @@ Step fire_values(lua_State* L, ids::ScriptId frame_id, std::string_view handler,
                  std::optional<std::string_view> event, std::span<const types::ScriptValue> args) {
     Step result;
     Step protected_run = protect(L, [&](lua_State* state) {
+        luaL_checkstack(state, int(std::min<size_t>(args.size(), 1'000'000)) + 8, "too many handler arguments");
         for (const types::ScriptValue& value : args) value.into_lua(state);
         result = fire(state, frame_id, handler, event, int(args.size()));
     });

@@ -28,7 +28,9 @@ std::string arg_name(size_t n);
 
 // Calls the frame's handler. The `nargs` values on top of the stack are its arguments; they are
 // popped whatever the outcome. A frame without that handler is a success. The error of a raising
-// handler (or of the wrapper) is returned, not recorded.
+// handler (or of the wrapper) is returned, not recorded. The look-ups can still raise Lua's memory
+// error: call it from a host function or in protected mode (the overloads taking host values and
+// everything below run protected themselves).
 Step fire(lua_State* L, ids::ScriptId frame_id, std::string_view handler, std::optional<std::string_view> event,
           int nargs);
 // The same with host values as the arguments, pushed only when the handler exists.

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "quarnel_ui/script/model/fwd.hpp"
+#include "quarnel_ui/script/step.hpp"
 #include "quarnel_ui/widget/handles.hpp"
 
 struct lua_State;
@@ -27,8 +28,8 @@ void set_drag_buttons(model::Model& model, widget::FrameHandle frame, std::set<s
 
 // Puts `RegisterEvent`, `UnregisterEvent`, `RegisterAllEvents` and `UnregisterAllEvents` into the
 // method table at `methods`.
-void install_event_methods(lua_State* L, int methods);
+Step install_event_methods(lua_State* L, int methods);
 // Puts `RegisterForDrag` into the method table at `methods` (it follows the handler methods).
-void install_drag_methods(lua_State* L, int methods);
+Step install_drag_methods(lua_State* L, int methods);
 
 }  // namespace quarnel_ui::script::object::events_regions

@@ -43,6 +43,6 @@ void set_script(lua_State* L, int frame_index, std::string_view name);
 void get_script(lua_State* L, int frame_index, std::string_view name);
 
 // Puts `SetScript`, `GetScript` and `HasScript` into the method table at `methods`.
-void install_handler_methods(lua_State* L, int methods);
+Step install_handler_methods(lua_State* L, int methods);
 
 }  // namespace quarnel_ui::script::object::events_regions

@@ -2,6 +2,9 @@
 
 #include <array>
 
+#include "quarnel_ui/script/object/events.hpp"
+#include "quarnel_ui/script/object/handlers.hpp"
+
 // Each module's header is included here with its line in the list.
 #include "quarnel_ui/script/object/movable.hpp"
 
@@ -19,6 +22,9 @@ const std::array BEFORE_FRAME_METHODS{
 
 const std::array FRAME_METHOD_INSTALLERS{
     MethodInstaller{"(none)", &object_modules_no_methods},
+    MethodInstaller{"events_regions::install_event_methods", &events_regions::install_event_methods},
+    MethodInstaller{"events_regions::install_handler_methods", &events_regions::install_handler_methods},
+    MethodInstaller{"events_regions::install_drag_methods", &events_regions::install_drag_methods},
     MethodInstaller{"movable::install", &movable::install},
 };
 
