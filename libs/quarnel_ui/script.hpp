@@ -17,6 +17,7 @@
 
 #include "quarnel_ui/script/model/fwd.hpp"
 #include "quarnel_ui/script/step.hpp"
+#include "quarnel_ui/script/surface.hpp"
 
 struct lua_State;
 
@@ -137,6 +138,11 @@ public:
     bool take_user_placed_change();
     // The text measurer the game side installs; called on this thread while the model is free.
     void set_text_measurer(std::shared_ptr<measure::TextMeasure> measurer);
+    // The render probes the game side installs right after building the host; each replaces (and
+    // drops at once) the probe installed before.
+    void set_texture_probe(surface::TextureProbe probe);
+    void set_texture_size_probe(surface::TextureSizeProbe probe);
+    void set_font_probe(surface::FontProbe probe);
     // Every text measurement is stale and the next layout pass is a full one.
     void invalidate_text_measures();
 

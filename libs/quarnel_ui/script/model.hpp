@@ -28,6 +28,7 @@
 #include "quarnel_ui/script/layout_cache.hpp"
 #include "quarnel_ui/script/measure.hpp"
 #include "quarnel_ui/script/model/fwd.hpp"
+#include "quarnel_ui/script/surface.hpp"
 #include "quarnel_ui/script/types.hpp"
 #include "quarnel_ui/widget.hpp"
 
@@ -251,6 +252,10 @@ public:
 
     // ---- host callbacks installed by the game side ----------------------------------------------
     std::shared_ptr<measure::TextMeasure> text_measurer;
+    // The render probes; empty (false when tested) until the game side installs them.
+    surface::TextureProbe texture_probe;
+    surface::TextureSizeProbe texture_size_probe;
+    surface::FontProbe font_probe;
 
     // ---- fixed defaults of the feature stores ---------------------------------------------------
     uint32_t rest_state_id = 2;

@@ -87,6 +87,7 @@ struct Color {
 struct Gradient {
     Color min{};
     Color max{};
+    bool vertical = false;  // runs vertically rather than horizontally
     bool operator==(const Gradient&) const = default;
 
     // The colour halfway between the two ends, channel by channel.
@@ -139,9 +140,6 @@ struct TextMeasurement {
 
 // The stored data of one region: what the region methods set and drawing and layout read.
 struct RegionData {
-    // Placement: at most one anchor per point, in the order the points were last set.
-    std::vector<layout::Anchor> anchors{};
-
     // Textures.
     std::optional<std::string> texture{};  // the texture path
     Color vertex_color{};
@@ -161,6 +159,26 @@ struct RegionData {
     Color text_color{};
     Shadow shadow{};
     std::optional<TextMeasurement> measured{};
+
+    // Placement: at most one anchor per point, in the order set; the set width and height.
+    std::vector<layout::Anchor> anchors{};
+    std::optional<std::array<float, 2>> size{};
+    bool hidden = false;  // set by Hide, cleared by Show; a hidden region is not drawn
+    std::optional<float> alpha{};
+
+    // Texture fills besides the path: a solid colour, a unit's portrait, drawn round or not.
+    std::optional<Color> solid_color{};
+    std::optional<std::string> portrait_unit{};
+    bool circular = false;
+    bool tex_coord_modifies_rect = false;
+    std::optional<std::array<float, 2>> alpha_gradient{};  // start and length
+    bool color_override = false;  // the colour was set on the region itself
+
+    // Whether the font file, font height and outline were set on the region itself (rather than
+    // taken from a font object).
+    bool font_mark = false;
+    bool font_height_mark = false;
+    bool outline_mark = false;
 
     bool operator==(const RegionData&) const = default;
 

@@ -35,15 +35,17 @@ inline constexpr std::array<std::string_view, 19> kSharedNames{
     "GetPoint",      "SetPoint",     "SetAllPoints", "ClearAllPoints",
 };
 
-// Starts the collection of arms for an installation, dropping one left from before.
-void open_arms(lua_State* L);
+// Starts the collection of arms for an installation, dropping one left from before. Fails only
+// when Lua runs out of memory.
+Step open_arms(lua_State* L);
 
 // Registers `arm` as the side's implementation of `name`: stores it directly in the method table
 // at `method_table` under the name and keeps it for `install`, replacing an arm registered there
 // before. An arm is called with the whole argument list, receiver first, and raises its errors.
 // Without open arms the program stops (a broken installation order).
 Step set_shared(lua_State* L, int method_table, Side side, std::string_view name, lua_CFunction arm);
-// The same with the function on top of the stack (a closure with its own upvalues), which is popped.
+// The same with the function on top of the stack (a closure with its own upvalues), which is popped;
+// a relative `method_table` counts from below that function.
 Step set_shared_top(lua_State* L, int method_table, Side side, std::string_view name);
 
 // The side of a wrapper table at `index`: frame when the frame id table holds its id, region when

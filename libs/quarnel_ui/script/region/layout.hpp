@@ -39,7 +39,8 @@ void anchor_unanchored_at(model::Model& model, widget::RegionHandle region, uint
 
 }  // namespace quarnel_ui::script::region
 
-namespace quarnel_ui::script::region::layout {
+// Named apart from the solver's `quarnel_ui::layout`, which code inside `region` names unqualified.
+namespace quarnel_ui::script::region::region_layout {
 
 // The region sides of the anchor methods, as Lua C functions (self at slot 1).
 int set_point(lua_State* L);
@@ -53,4 +54,4 @@ int get_num_points(lua_State* L);
 // and GetPoint. Stops at the first failing registration.
 Step install(lua_State* L, int region_methods);
 
-}  // namespace quarnel_ui::script::region::layout
+}  // namespace quarnel_ui::script::region::region_layout

@@ -1,0 +1,26 @@
+// The modules that fill the region method table. Each module adds its one line here, in its place.
+
+#include <array>
+
+#include "quarnel_ui/script/object/shared_methods.hpp"
+#include "quarnel_ui/script/region.hpp"
+#include "quarnel_ui/script/region/layout.hpp"
+
+namespace quarnel_ui::script::region {
+
+namespace {
+
+const std::array REGION_METHOD_INSTALLERS{
+    RegionMethodInstaller{"region::install_region_methods", &install_region_methods},
+    RegionMethodInstaller{"region::text::install", &text::install},
+    RegionMethodInstaller{"region::region_layout::install", &region_layout::install},
+};
+
+}  // namespace
+
+std::span<const RegionMethodInstaller> region_method_installers() { return REGION_METHOD_INSTALLERS; }
+
+}  // namespace quarnel_ui::script::region
+
+// The font string methods come with the text widgets; until then the slot adds nothing.
+quarnel_ui::script::Step quarnel_ui::script::region::text::install(lua_State*, int) { return {}; }
