@@ -172,6 +172,8 @@ TEST_F(AnchorRegion, LedgerNotesForRegions) {
 
 TEST_F(AnchorRegion, GetPointAndGetNumPointsOfARegion) {
     EXPECT_EQ(run("return S:GetNumPoints(), S:GetPoint()"), "0,nil,nil,nil,nil,nil");
+    // A frame anchored to a region gets the region's own wrapper back.
+    EXPECT_EQ(run("G:SetPoint('TOP', T); local p, r = G:GetPoint(); return who(r)"), "T");
     EXPECT_EQ(run("S:SetPoint('LEFT', T, 'RIGHT', 2, 3); S:SetPoint('RIGHT', G)"
                   "\nlocal p1, r1, rp1, x1, y1 = S:GetPoint(-1); local p2, r2 = S:GetPoint(2)"
                   "\nreturn S:GetNumPoints(), p1, who(r1), rp1, x1, y1, p2, who(r2), S:GetPoint(3)"),

@@ -19,8 +19,6 @@ namespace quarnel_ui::script::region {
 
 namespace region_anchor_detail {
 
-namespace anchor_methods = object::anchor_methods;
-
 widget::RegionHandle self_region(lua_State* L, int self) {
     auto region = region_handle_of(L, self);
     if (!region) object::raise(L, region.error());
@@ -64,13 +62,7 @@ int argument_count_after_self(lua_State* L) {
 object::LadderContext region_ladder_context(lua_State* L, widget::RegionHandle region) {
     auto model = model::borrow_mut(L);
     const ids::ScriptId id = model->region_id(region);
-    object::LadderContext context{"<unnamed>", std::nullopt};
-    for (const auto& [name, named_id] : model->region_names) {
-        if (named_id == id) {
-            context.display_name = name;
-            break;
-        }
-    }
+    object::LadderContext context{region_name_of(*model, id).value_or("<unnamed>"), std::nullopt};
     context.base = object::parent_token_base(*model, region_anchor_detail::live_owner(*model, region));
     return context;
 }
