@@ -33,6 +33,15 @@ FrameHandle size_frame_named(ObjectHost& host, const char* name) {
     return found.value_or(FrameHandle{});
 }
 
+struct SizeCase {
+    const char* code;
+    const char* expected;
+};
+
+void shared_cases_in_order(ObjectHost& host, const std::vector<SizeCase>& cases) {
+    for (const SizeCase& c : cases) EXPECT_EQ(host.all(c.code), c.expected) << c.code;
+}
+
 // ---- the pure rules ------------------------------------------------------------------------------
 
 TEST(SizeScaleRule, EffectiveScaleFallsBackToOneForStaleAndVanishingScales) {
@@ -235,6 +244,21 @@ TEST(SizeRects, RegionReadsTakeTheLastPassAsItStands) {
     // The region's own size is its measured span, not the span its anchors give it on screen.
     EXPECT_EQ(host.all("return T:GetWidth(), T:GetHeight()"), "0,0");
     EXPECT_EQ(host.all("T:SetWidth(5) return T:GetWidth(), T:GetHeight()"), "5,0");
+}
+
+TEST(SizeRects, ScriptedMovesReachTheNextFrameRead) {
+    ObjectHost host;
+    shared_cases_in_order(host, {
+        {"F = CreateFrame('Frame') F:SetWidth(20) F:SetHeight(10) T = F:CreateTexture() T:SetAllPoints(F) "
+         "F:SetPoint('BOTTOMLEFT', nil, 'BOTTOMLEFT', 5, 6) return F:GetLeft(), F:GetBottom(), F:GetWidth()",
+         "5,6,20"},
+        {"return T:GetLeft(), T:GetRight()", "5,25"},
+        {"F:SetPoint('BOTTOMLEFT', nil, 'BOTTOMLEFT', 50, 6) return T:GetLeft()", "5"},
+        {"return F:GetLeft(), T:GetLeft()", "50,50"},
+        {"P = CreateFrame('Frame') P:SetWidth(300) P:SetHeight(200) P:SetPoint('CENTER', nil, 'CENTER', 0, 0) "
+         "C = CreateFrame('Frame', nil, P) C:SetAllPoints() return C:GetWidth(), C:GetHeight(), C:GetCenter()",
+         "300,200,512,384"},
+    });
 }
 
 TEST(SizeRects, RegionSizeSetterNotesLayoutAndMeasure) {
