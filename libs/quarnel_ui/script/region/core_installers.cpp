@@ -5,6 +5,7 @@
 #include "quarnel_ui/script/object/shared_methods.hpp"
 #include "quarnel_ui/script/region.hpp"
 #include "quarnel_ui/script/region/layout.hpp"
+#include "quarnel_ui/script/region/paint.hpp"
 
 namespace quarnel_ui::script::region {
 
@@ -14,6 +15,7 @@ const std::array REGION_METHOD_INSTALLERS{
     RegionMethodInstaller{"region::install_region_methods", &install_region_methods},
     RegionMethodInstaller{"region::text::install", &text::install},
     RegionMethodInstaller{"region::region_layout::install", &region_layout::install},
+    RegionMethodInstaller{"region::paint::install", &paint::install},
 };
 
 }  // namespace
