@@ -16,7 +16,7 @@
 
 namespace quarnel_ui::script::object {
 
-namespace install_detail {
+namespace object_install_detail {
 
 constexpr std::string_view create_frame_usage =
     "Usage: CreateFrame(\"frameType\" [, \"name\"] [, parent] [, \"template\"])";
@@ -137,7 +137,7 @@ Step run_system_steps(lua_State* L, std::span<const modules::SystemStep> steps) 
     return {};
 }
 
-}  // namespace install_detail
+}  // namespace object_install_detail
 
 Step install_frame_methods(lua_State* L) {
     Step outcome;
@@ -158,7 +158,7 @@ Step install_frame_methods(lua_State* L) {
 }
 
 Step install(lua_State* L) {
-    using namespace install_detail;
+    using namespace object_install_detail;
     // 1. The wrapper cache and the handler store.
     Step tables = protect(L, [](lua_State* state) {
         lua_newtable(state);

@@ -60,7 +60,7 @@ struct ObjectHost {
     static UiScript make() {
         auto built = UiScript::create_with_steps(object_host_steps());
         if (!built) ADD_FAILURE() << "object host: " << built.error().message;
-        return std::move(*built);
+        return std::move(built.value());  // throws when the host could not be built
     }
 
     lua_State* L() const { return host.lua(); }

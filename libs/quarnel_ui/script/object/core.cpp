@@ -16,7 +16,7 @@
 
 namespace quarnel_ui::script::object {
 
-namespace core_detail {
+namespace object_core_detail {
 
 // Reads the global `name` (upvalue-free: the name is argument 1) with an ordinary read and sets it
 // to argument 2 when it was nil.
@@ -70,7 +70,7 @@ constexpr const char* simplehtml_chain[] = {"__quarnel_simplehtml_methods"};
 constexpr const char* tooltip_chain[] = {"__quarnel_tooltip_methods"};
 constexpr const char* minimap_chain[] = {"__quarnel_minimap_methods"};
 
-}  // namespace core_detail
+}  // namespace object_core_detail
 
 void raise(lua_State* L, std::string_view message) {
     if (message.starts_with(runtime_error_prefix)) {
@@ -126,16 +126,16 @@ Step push_registry_table(lua_State* L, const char* key) {
 }
 
 Step publish_global(lua_State* L, std::string_view name, int value_index) {
-    value_index = core_detail::absolute_index(L, value_index);
-    lua_pushcfunction(L, &core_detail::publish_body);
+    value_index = object_core_detail::absolute_index(L, value_index);
+    lua_pushcfunction(L, &object_core_detail::publish_body);
     lua_pushlstring(L, name.data(), name.size());
     lua_pushvalue(L, value_index);
-    if (lua_pcall(L, 2, 0, 0) != 0) return std::unexpected(LuaError{core_detail::error_text_at_top(L)});
+    if (lua_pcall(L, 2, 0, 0) != 0) return std::unexpected(LuaError{object_core_detail::error_text_at_top(L)});
     return {};
 }
 
 void set_methods(lua_State* L, int table_index, std::span<const Method> methods) {
-    table_index = core_detail::absolute_index(L, table_index);
+    table_index = object_core_detail::absolute_index(L, table_index);
     for (const Method& method : methods) {
         lua_pushstring(L, method.name);
         lua_pushcfunction(L, method.function);
@@ -144,7 +144,7 @@ void set_methods(lua_State* L, int table_index, std::span<const Method> methods)
 }
 
 std::span<const char* const> method_chain(std::optional<FrameKind> kind) {
-    using namespace core_detail;
+    using namespace object_core_detail;
     if (!kind) return {};
     switch (*kind) {
         case FrameKind::Frame:
@@ -216,14 +216,15 @@ Step frame_meta_for(lua_State* L, std::optional<FrameKind> kind) {
 Step frame_wrapper(lua_State* L, ScriptId id) {
     if (Step cache = push_registry_table(L, wrappers_key); !cache) return cache;
     const int wrappers_index = lua_gettop(L);
-    lua_rawgeti(L, wrappers_index, static_cast<int>(id));
+    lua_pushnumber(L, static_cast<lua_Number>(id));
+    lua_rawget(L, wrappers_index);
     if (lua_type(L, -1) == LUA_TTABLE) {
         lua_remove(L, wrappers_index);
         return {};
     }
     lua_pop(L, 1);
 
-    lua_createtable(L, 1, 0);
+    lua_createtable(L, 0, 1);
     const int wrapper_index = lua_gettop(L);
     push_identity(L, id);
     lua_rawseti(L, wrapper_index, 0);
@@ -245,8 +246,9 @@ Step frame_wrapper(lua_State* L, ScriptId id) {
         return meta;
     }
     lua_setmetatable(L, wrapper_index);
+    lua_pushnumber(L, static_cast<lua_Number>(id));
     lua_pushvalue(L, wrapper_index);
-    lua_rawseti(L, wrappers_index, static_cast<int>(id));
+    lua_rawset(L, wrappers_index);
     if (name) {
         if (Step published = publish_global(L, *name, wrapper_index); !published) {
             lua_settop(L, wrappers_index - 1);
@@ -262,7 +264,7 @@ NamedTarget NamedTarget::unreadable() { return NamedTarget{"<non-utf8>", std::nu
 NamedTarget prefetch_named_target(lua_State* L, std::string_view name, std::optional<std::string_view> base) {
     NamedTarget target{base ? resolve_parent_token(name, *base) : std::string(name), std::nullopt};
     const int top = lua_gettop(L);
-    lua_pushcfunction(L, &core_detail::read_global_body);
+    lua_pushcfunction(L, &object_core_detail::read_global_body);
     lua_pushlstring(L, target.name.data(), target.name.size());
     if (lua_pcall(L, 1, 1, 0) == 0 && lua_type(L, -1) == LUA_TTABLE) {
         auto id = decode_id(L, -1);

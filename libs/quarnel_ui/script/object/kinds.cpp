@@ -17,7 +17,7 @@
 
 namespace quarnel_ui::script::object {
 
-namespace kinds_detail {
+namespace object_kinds_detail {
 
 constexpr const char* world_frame_flag_key = "__quarnel_world_frame_created";
 constexpr const char* template_names_key = "__quarnel_template_names";
@@ -101,12 +101,12 @@ bool ascii_fold_equal(std::string_view a, std::string_view b) {
     return true;
 }
 
-}  // namespace kinds_detail
+}  // namespace object_kinds_detail
 
 std::optional<FrameKind> frame_kind_from_str(std::string_view text) {
-    std::string word(kinds_detail::trim_unicode_space(text));
-    for (char& c : word) c = kinds_detail::ascii_upper(c);
-    for (const auto& spelling : kinds_detail::kind_spellings)
+    std::string word(object_kinds_detail::trim_unicode_space(text));
+    for (char& c : word) c = object_kinds_detail::ascii_upper(c);
+    for (const auto& spelling : object_kinds_detail::kind_spellings)
         if (spelling.text == word) return spelling.kind;
     return std::nullopt;
 }
@@ -114,7 +114,7 @@ std::optional<FrameKind> frame_kind_from_str(std::string_view text) {
 std::optional<FrameKind> frame_kind_from_tag(std::string_view tag) { return frame_kind_from_str(tag); }
 
 bool world_frame_created(lua_State* L) {
-    lua_getfield(L, LUA_REGISTRYINDEX, kinds_detail::world_frame_flag_key);
+    lua_getfield(L, LUA_REGISTRYINDEX, object_kinds_detail::world_frame_flag_key);
     const bool created = lua_toboolean(L, -1) != 0;
     lua_pop(L, 1);
     return created;
@@ -146,7 +146,7 @@ std::string frame_parent_token_base(const model::Model& model, FrameHandle frame
 
 std::string resolve_parent_token(std::string_view name, std::string_view base) {
     constexpr std::string_view token = "$parent";
-    if (name.size() >= token.size() && kinds_detail::ascii_fold_equal(name.substr(0, token.size()), token)) {
+    if (name.size() >= token.size() && object_kinds_detail::ascii_fold_equal(name.substr(0, token.size()), token)) {
         std::string resolved(base);
         resolved.append(name.substr(token.size()));
         return resolved;
@@ -156,12 +156,12 @@ std::string resolve_parent_token(std::string_view name, std::string_view base) {
 
 Step register_template(lua_State* L, std::string_view name) {
     return protect(L, [name](lua_State* state) {
-        lua_getfield(state, LUA_REGISTRYINDEX, kinds_detail::template_names_key);
+        lua_getfield(state, LUA_REGISTRYINDEX, object_kinds_detail::template_names_key);
         if (lua_type(state, -1) != LUA_TTABLE) {
             lua_pop(state, 1);
             lua_newtable(state);
             lua_pushvalue(state, -1);
-            lua_setfield(state, LUA_REGISTRYINDEX, kinds_detail::template_names_key);
+            lua_setfield(state, LUA_REGISTRYINDEX, object_kinds_detail::template_names_key);
         }
         lua_pushlstring(state, name.data(), name.size());
         lua_pushboolean(state, 1);
@@ -172,7 +172,7 @@ Step register_template(lua_State* L, std::string_view name) {
 
 std::optional<std::string> find_template(lua_State* L, std::string_view name) {
     const int top = lua_gettop(L);
-    lua_getfield(L, LUA_REGISTRYINDEX, kinds_detail::template_names_key);
+    lua_getfield(L, LUA_REGISTRYINDEX, object_kinds_detail::template_names_key);
     if (lua_type(L, -1) != LUA_TTABLE) {
         lua_settop(L, top);
         return std::nullopt;
@@ -194,7 +194,7 @@ std::optional<std::string> find_template(lua_State* L, std::string_view name) {
             const char* text = lua_tolstring(L, -1, &length);
             // The smallest match, so that the answer does not depend on the table's order.
             std::string_view candidate(text, length);
-            if (kinds_detail::ascii_fold_equal(candidate, name) && (!found || candidate < *found))
+            if (object_kinds_detail::ascii_fold_equal(candidate, name) && (!found || candidate < *found))
                 found = std::string(candidate);
         }
     }
@@ -270,7 +270,7 @@ Step create_frame(lua_State* L, std::string_view kind_text, int name_index, int 
     }
     if (*kind == FrameKind::WorldFrame) {
         lua_pushboolean(L, 1);
-        lua_setfield(L, LUA_REGISTRYINDEX, kinds_detail::world_frame_flag_key);
+        lua_setfield(L, LUA_REGISTRYINDEX, object_kinds_detail::world_frame_flag_key);
     }
 
     // 8. The wrapper, which publishes the name.
