@@ -63,6 +63,17 @@ TEST(EventsVisibility, HidingAndShowingASubtreeGoesInPreOrder) {
     EXPECT_EQ(h.first("return event"), "OUTER");
 }
 
+TEST(EventsVisibility, AShownToplevelFrameIsRaisedBeforeItsOnShow) {
+    VisibilityHost h;
+    ASSERT_EQ(h.first("function Box(level, x) local f = CreateFrame('Frame'); f:SetFrameLevel(level); "
+                      "f:SetWidth(100); f:SetHeight(100); f:SetPoint('BOTTOMLEFT', nil, 'BOTTOMLEFT', x, x); return f end; "
+                      "C = Box(9, 50); T = Box(7, 20); T:SetToplevel(true); T:Hide(); "
+                      "T:SetScript('OnShow', function() log(tostring(T:GetFrameLevel() > C:GetFrameLevel())) end); "
+                      "T:Show()"),
+              "");
+    EXPECT_EQ(h.logged(), "true");
+}
+
 TEST(EventsVisibility, TheHoverFrameLeavesBeforeItHides) {
     VisibilityHost h;
     ASSERT_EQ(h.first("A = CreateFrame('Frame', 'A'); watch(A, 'A'); event = 'OUTER'"), "");
