@@ -74,6 +74,18 @@ TEST(EventsVisibility, AShownToplevelFrameIsRaisedBeforeItsOnShow) {
     EXPECT_EQ(h.logged(), "true");
 }
 
+TEST(EventsVisibility, HandlersThatShowAndHideNestAndKeepTheOuterList) {
+    VisibilityHost h;
+    ASSERT_EQ(h.first("P = CreateFrame('Frame', 'P'); C = CreateFrame('Frame', 'C', P); watch(P, 'P'); watch(C, 'C'); "
+                      "P:SetScript('OnHide', function() log('P hide ' .. event); P:SetScript('OnHide', nil); P:Show() end); "
+                      "A = CreateFrame('Frame', 'A'); A:RegisterEvent('E'); A:SetScript('OnEvent', function() P:Hide() end)"),
+              "");
+    h.host.fire_event("E", {});
+    // The nested Show runs inside P's OnHide; C's entry of the outer Hide still fires its OnHide.
+    EXPECT_EQ(h.logged(), "P hide E,P show E,C show E,C hide E");
+    EXPECT_TRUE(h.host.take_errors().empty());
+}
+
 TEST(EventsVisibility, TheHoverFrameLeavesBeforeItHides) {
     VisibilityHost h;
     ASSERT_EQ(h.first("A = CreateFrame('Frame', 'A'); watch(A, 'A'); event = 'OUTER'"), "");
