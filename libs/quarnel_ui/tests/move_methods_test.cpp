@@ -145,5 +145,25 @@ TEST(MoveMethods, DragsStartOnceAndStopOnlyForTheirOwnFrame) {
     EXPECT_FALSE(host.model()->size_drag);
 }
 
+TEST(MoveMethods, ADragRaisesItsFrameAndTheLayoutPlacesItWhereThePointerTookIt) {
+    ObjectHost host;
+    ASSERT_EQ(host.all("A = CreateFrame('Frame', 'A') B = CreateFrame('Frame', 'B')"
+                       "A:SetWidth(100) A:SetHeight(100) B:SetWidth(100) B:SetHeight(100) "
+                       "A:SetPoint('BOTTOMLEFT', nil, 'BOTTOMLEFT', 10, 20) B:SetPoint('BOTTOMLEFT', nil, 'BOTTOMLEFT', 60, 70)"
+                       "A:SetFrameLevel(3) B:SetFrameLevel(5) A:SetToplevel(1) A:SetMovable(1) A:SetScale(2)"),
+              "");
+    host.model()->pointer = {100, 100};
+    ASSERT_EQ(host.all("A:StartMoving() return A:GetFrameLevel(), B:GetFrameLevel(), A:IsUserPlaced()"), "2,1,1");
+    {
+        model::ModelMut model = host.model();
+        model->pointer = {130, 90};
+        advance_move(*model, 130, 90);
+    }
+    EXPECT_EQ(host.all("return A:GetLeft(), A:GetBottom(), A:GetPoint(1)"), "25,15,BOTTOMLEFT,nil,BOTTOMLEFT,25,15")
+        << "the motion of (30, -10) is (15, -5) in A's own units";
+    ASSERT_EQ(host.all("A:StopMovingOrSizing()"), "");
+    EXPECT_FALSE(host.model()->move_drag);
+}
+
 }  // namespace
 }  // namespace quarnel_ui::script::object::movable

@@ -33,9 +33,6 @@ using object::raise;
 // lookup's error.
 FrameHandle frame_arg(lua_State* L, int index) { return check_frame(L, index); }
 
-// Every drag starts by bringing its frame to the front of its strata.
-void raise_frame(Model& model, FrameHandle frame) { (void)model, (void)frame; }  // PENDING toplevel::raise
-
 // ---- small helpers ---------------------------------------------------------------------------
 
 bool bits_equal(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
@@ -205,7 +202,7 @@ int start_sizing_method(lua_State* L) {
             failure = not_flagged(*model, frame, "resizable");
         } else if (!model->move_drag && !model->size_drag) {
             const auto has = [&](std::string_view word) { return point.find(word) != std::string::npos; };
-            raise_frame(*model, frame);
+            toplevel::raise(*model, frame);
             set_user_placed(*model, frame);
             if (point == "CENTER")
                 model->move_drag = model::MoveDrag{frame, model->pointer, false};
@@ -297,7 +294,7 @@ std::expected<void, LuaError> start_moving(Model& model, FrameHandle frame) {
     const widget::Frame* record = model.arena.frame(frame);
     if (!record || !record->movable) return std::unexpected(not_flagged(model, frame, "movable"));
     if (model.move_drag) return {};
-    movable_detail::raise_frame(model, frame);
+    toplevel::raise(model, frame);
     set_user_placed(model, frame);
     model.move_drag = model::MoveDrag{frame, model.pointer, false};
     return {};
@@ -305,7 +302,7 @@ std::expected<void, LuaError> start_moving(Model& model, FrameHandle frame) {
 
 bool start_title_move(Model& model, FrameHandle frame) {
     if (model.move_drag) return false;
-    movable_detail::raise_frame(model, frame);
+    toplevel::raise(model, frame);
     set_user_placed(model, frame);
     model.move_drag = model::MoveDrag{frame, model.pointer, true};
     return true;

@@ -1,0 +1,230 @@
+// The frame object model end to end on the headless driver: over the generated fixture
+// installation, the viewer's world with the interface quad pass and the text engine, and one
+// interface host that runs movable_panel.lua (a movable top-level panel with a backdrop, textures,
+// a caption and two child buttons). The least painter hands the settled rectangles in draw order
+// to the quad pass; the window must match its golden picture. A press on the panel's title strip,
+// two pointer motions and the release move the panel (a second golden picture), and the panel's
+// OnShow, OnHide and OnEvent log is exactly what the script and the fired event call for.
+//
+// To take new pictures as the golden ones, run with QUARNEL_UPDATE_GOLDEN=1 (never under CI), look
+// at libs/quarnel_app/tests/ui_objects/golden/*.png and commit them.
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/app/app.hpp"
+#include "engine/core/env.hpp"
+#include "engine/ecs/observer.hpp"
+#include "engine/ecs/query.hpp"
+#include "engine/ecs/system_param.hpp"
+#include "engine/ecs/world.hpp"
+#include "engine/render/gpu/testing/gpu_required.hpp"
+#include "engine/render/plugin.hpp"
+#include "quarnel_app/shaders/plugin.hpp"
+#include "quarnel_app/tests/golden_picture.hpp"
+#include "quarnel_app/ui_objects/headless.hpp"
+#include "quarnel_app/ui_pass/plugin.hpp"
+#include "quarnel_app/ui_pass/quad.hpp"
+#include "quarnel_app/ui_text/engine/gpu.hpp"
+#include "quarnel_app/world_backdrop/plugin.hpp"
+#include "quarnel_ui/script/event.hpp"
+#include "quarnel_ui/script/host/budget.hpp"
+#include "quarnel_ui/script/model.hpp"
+#include "quarnel_ui/script/types.hpp"
+#include "quarnel_world/model_mat/parked.hpp"
+#include "quarnel_world/worldview/worldview.hpp"
+#include "tests/fixtures/golden_png.hpp"
+
+namespace quarnel_app::ui_objects::panel_test {
+namespace {
+
+namespace fs = std::filesystem;
+using engine::Image;
+using quarnel_app::testing::golden::Picture;
+using quarnel_app::testing::golden::rgb_of;
+
+constexpr uint32_t kW = 320, kH = 180;
+
+const fs::path& here() {
+    static const fs::path dir = fs::path(QUARNEL_APP_GOLDEN_DIR).parent_path() / "ui_objects";
+    return dir;
+}
+
+std::string read_text(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// As match_golden, with the pictures beside this test.
+void match_panel_golden(const Picture& got, const std::string& name, bool update) {
+    const fs::path golden = here() / "golden" / name;
+    if (update) {
+        fs::create_directories(golden.parent_path());
+        EXPECT_TRUE(quarnel_fixtures::golden::write_png(got, golden)) << golden;
+        return;
+    }
+    const fs::path shot = fs::temp_directory_path() / ("quarnel-ui-objects-" + name);
+    quarnel_fixtures::golden::write_png(got, shot);
+    const std::string mismatch = quarnel_fixtures::golden::golden_mismatch(got, golden, shot);
+    EXPECT_TRUE(mismatch.empty()) << mismatch;
+}
+
+struct Shots {
+    std::vector<Image> images;
+};
+
+// One booted app with the interface host painted into its quad pass; frames are stepped by the test.
+class PanelRun {
+public:
+    explicit PanelRun(const fs::path& data) : env_(quarnel_app::testing::golden::viewer_scene_env(data, true)) {
+        quarnel_world::worldview::boot(app, {"0.0.1", "test", "test", "test", "", "test", "", false});
+        quarnel_app::shaders::plugin(app);
+        app.add_plugin(ui_pass::PlayerUiPlugin{});
+        app.add_plugin(std::make_unique<ui_text::engine::gpu::UiTextPlugin>());
+        app.init_resource<Shots>();
+        auto scene = make_object_scene();
+        if (!scene) ADD_FAILURE() << "interface host: " << scene.error().message;
+        else app.insert_resource(std::move(*scene));
+        app.add_systems(engine::Update, engine::system<&paint_object_scene>("quarnel_app::ui_objects::paint_object_scene")
+                                            .in_set(ui_pass::UiQuadAppend));
+        app.add_systems(engine::Update, engine::system<&world_backdrop::claim_backdrop>("quarnel_app::world_backdrop::claim_backdrop"));
+    }
+
+    bool has_gpu() { return app.world().res<engine::render::RenderCaps>() != nullptr; }
+    ObjectScene& scene() { return *app.world().res_mut<ObjectScene>(); }
+    quarnel_ui::script::UiScript& host() { return *scene().host; }
+
+    bool settle() {
+        uint32_t ready = 0;
+        for (int frame = 0; frame < 2000 && ready < 10; ++frame) {
+            app.update();
+            ready = quarnel_world::worldview::world_loaded(app.world()) ? ready + 1 : 0;
+        }
+        return ready >= 10;
+    }
+
+    std::optional<Image> screenshot() {
+        const engine::Entity e = app.world().spawn(engine::Screenshot::primary_window());
+        app.world().observe(e, "keep", [](engine::Trigger<engine::ScreenshotCaptured> t, engine::ResMut<Shots> s) {
+            s->images.push_back(t.event().image);
+        });
+        for (int i = 0; i < 6 && app.world().res<Shots>()->images.empty(); ++i) app.update();
+        auto& images = app.world().res_mut<Shots>()->images;
+        if (images.empty()) return std::nullopt;
+        Image shot = std::move(images.back());
+        images.clear();
+        return shot;
+    }
+
+    // The results of an expression as texts, or the error's text as the one result.
+    std::vector<std::string> eval(std::string_view expression) {
+        auto results = host().eval(expression);
+        return results ? *results : std::vector<std::string>{"error: " + results.error().message};
+    }
+
+    struct ParkedReset {
+        ParkedReset() { quarnel_world::model_mat::parked::reset_for_tests(); }
+        ~ParkedReset() { quarnel_world::model_mat::parked::reset_for_tests(); }
+    };
+
+    engine::env::ScopedEnv env_;
+    ParkedReset parked_;
+    engine::App app;
+};
+
+class MovablePanelScene : public quarnel_app::testing::golden::InstalledScene<MovablePanelScene> {
+public:
+    static constexpr const char* kFolder = "quarnel-ui-objects";
+
+protected:
+    std::optional<Picture> shoot(PanelRun& run) {
+        auto shot = run.screenshot();
+        if (!shot) {
+            ADD_FAILURE() << "no capture";
+            return std::nullopt;
+        }
+        EXPECT_EQ(std::pair(shot->desc.w, shot->desc.h), std::pair(kW, kH));
+        return rgb_of(*shot);
+    }
+};
+
+// Until the text widgets' methods arrive, the caption's text is written as they would store it.
+void give_caption_text(quarnel_ui::script::UiScript& host, const std::string& text) {
+    auto model = host.model_mut();
+    const auto id = model->region_names.find("MovablePanelCaption");
+    if (id == model->region_names.end()) return;
+    if (const auto region = model->regions_by_id.get(id->second)) model->region_data[*region].text = text;
+}
+
+TEST_F(MovablePanelScene, AScriptedPanelIsPaintedDraggedByItsTitleAndLogsItsHandlers) {
+    PanelRun run(*data_);
+    ASSERT_TRUE(run.app.world().res<ObjectScene>());
+    run.app.update();
+    if (!run.has_gpu()) {
+        [&] { QUARNEL_NO_GPU("the render plug-in made none"); }();
+        return;
+    }
+
+    const std::string script = read_text(here() / "movable_panel.lua");
+    ASSERT_FALSE(script.empty());
+    auto ran = run.host().run(script);
+    ASSERT_TRUE(ran) << ran.error().message;
+    if (run.eval("MovablePanelCaption.SetText == nil") == std::vector<std::string>{"true"})
+        give_caption_text(run.host(), "Drag me by the strip");
+    {
+        quarnel_ui::script::host::LuaEntry entry(run.host().lua());
+        quarnel_ui::script::tick::fire_event_into(run.host().lua(), "ADDON_LOADED", {quarnel_ui::script::types::ScriptValue("MovablePanel")});
+    }
+    EXPECT_EQ(run.host().take_errors(), std::vector<std::string>{});
+
+    ASSERT_TRUE(run.settle()) << "the world around the camera did not finish loading";
+    const auto before = shoot(run);
+    if (!before) return;
+    match_panel_golden(*before, "movable_panel_320x180.png", update_);
+    EXPECT_EQ(run.eval("MovablePanel:GetLeft(), MovablePanel:GetTop()"), (std::vector<std::string>{"160", "648"}));
+
+    // Press on the title strip, two motions, release: the panel follows the pointer by (+120, -60).
+    ObjectScene& scene = run.scene();
+    pointer_motion(scene, 400, 620);
+    pointer_press(scene, "LeftButton");
+    EXPECT_TRUE(scene.host->model_mut()->move_drag) << "the press on the title strip starts a move";
+    pointer_motion(scene, 460, 590);
+    run.app.update();
+    pointer_motion(scene, 520, 560);
+    pointer_release(scene, "LeftButton");
+    EXPECT_FALSE(scene.host->model_mut()->move_drag) << "the release ends a move by the title";
+    pointer_motion(scene, 600, 500);
+    EXPECT_EQ(run.eval("MovablePanel:GetLeft(), MovablePanel:GetTop(), MovablePanel:IsUserPlaced()"),
+              (std::vector<std::string>{"280", "588", "1"}));
+    EXPECT_EQ(run.eval("MovablePanelButton1:GetLeft(), MovablePanelButton1:GetBottom()"),
+              (std::vector<std::string>{"330", "178"}))
+        << "the children move with the panel";
+    EXPECT_TRUE(run.host().take_user_placed_change());
+
+    const auto after = shoot(run);
+    if (!after) return;
+    match_panel_golden(*after, "movable_panel_moved_320x180.png", update_);
+    EXPECT_GT(quarnel_app::testing::golden::distance(*before, *after, 4).first, 1.0) << "the panel moved in the picture";
+
+    EXPECT_EQ(run.eval("table.concat(PanelLog, '\\n')"),
+              std::vector<std::string>{"OnHide MovablePanel\n"
+                                       "OnHide MovablePanelButton1\n"
+                                       "OnHide MovablePanelButton2\n"
+                                       "OnShow MovablePanel\n"
+                                       "OnShow MovablePanelButton1\n"
+                                       "OnShow MovablePanelButton2\n"
+                                       "OnEvent MovablePanel ADDON_LOADED MovablePanel\n"
+                                       "OnEvent MovablePanelButton2 ADDON_LOADED MovablePanel"});
+    EXPECT_EQ(run.host().take_errors(), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace quarnel_app::ui_objects::panel_test
