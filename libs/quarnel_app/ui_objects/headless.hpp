@@ -12,23 +12,17 @@
 #include <unordered_map>
 
 #include "engine/assets/handle.hpp"
+#include "engine/assets/server.hpp"
 #include "engine/ecs/fwd.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/platform/window.hpp"
 #include "engine/platform/window_plugin.hpp"
 #include "engine/render/image.hpp"
 #include "quarnel_app/ui_pass/quad.hpp"
+#include "quarnel_app/ui_text/engine/gpu.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/step.hpp"
 #include "quarnel_ui/widget/handles.hpp"
-
-namespace quarnel_app::ui_text::engine::gpu {
-struct UiFontAtlas;
-}  // namespace quarnel_app::ui_text::engine::gpu
-
-namespace engine {
-class AssetServer;
-}  // namespace engine
 
 namespace quarnel_app::ui_objects {
 

@@ -83,14 +83,18 @@ void paint_region(Painting& out, const Model& model, const Mapping& map, quarnel
     const auto data = model.region_data.find(handle);
     if (rect == model.region_rects.end() || data == model.region_data.end()) return;
     const quarnel_ui::script::types::RegionData& d = data->second;
-    const float alpha = owner->effective_alpha;
+    if (d.hidden) return;
+    const float alpha = owner->effective_alpha * d.alpha.value_or(1.0f);
     if (region->kind == quarnel_ui::widget::region_kind::texture) {
-        if (!d.texture) return;
+        // A file, or else a solid colour (drawn through the white image), tinted by the vertex colour.
+        if (!d.texture && !d.solid_color) return;
         UiQuad q;
-        q.texture = textures(*d.texture);
+        if (d.texture) q.texture = textures(*d.texture);
         q.rect = map.rect(rect->second);
         q.uvs = uvs_of(d.tex_coords);
         q.color = tint(d.vertex_color, alpha);
+        if (!d.texture) q.color *= glm::vec4(d.solid_color->r, d.solid_color->g, d.solid_color->b, d.solid_color->a);
+        q.circular = d.circular;
         q.desaturate = d.desaturated;
         q.additive = d.blend_mode == quarnel_ui::script::types::BlendMode::Add;
         q.z = z;

@@ -55,7 +55,7 @@ local caption = panel:CreateFontString("MovablePanelCaption", "OVERLAY")
 caption:SetWidth(420)
 caption:SetHeight(60)
 caption:SetPoint("TOPLEFT", icon, "TOPRIGHT", 40, 0)
-if caption.SetText then caption:SetText("Drag me by the strip") end
+if caption.SetText then caption:SetText("Drag me by the strip") caption:SetTextHeight(40) end
 
 for i = 1, 2 do
   local button = CreateFrame("Button", "MovablePanelButton" .. i, panel)

@@ -156,12 +156,16 @@ protected:
     }
 };
 
-// Until the text widgets' methods arrive, the caption's text is written as they would store it.
-void give_caption_text(quarnel_ui::script::UiScript& host, const std::string& text) {
+// Until the text widgets' methods arrive, the caption's text and height are written as SetText and
+// SetTextHeight would store them.
+void give_caption_text(quarnel_ui::script::UiScript& host, const std::string& text, float height) {
     auto model = host.model_mut();
     const auto id = model->region_names.find("MovablePanelCaption");
     if (id == model->region_names.end()) return;
-    if (const auto region = model->regions_by_id.get(id->second)) model->region_data[*region].text = text;
+    if (const auto region = model->regions_by_id.get(id->second)) {
+        model->region_data[*region].text = text;
+        model->region_data[*region].text_height = height;
+    }
 }
 
 TEST_F(MovablePanelScene, AScriptedPanelIsPaintedDraggedByItsTitleAndLogsItsHandlers) {
@@ -177,8 +181,8 @@ TEST_F(MovablePanelScene, AScriptedPanelIsPaintedDraggedByItsTitleAndLogsItsHand
     ASSERT_FALSE(script.empty());
     auto ran = run.host().run(script);
     ASSERT_TRUE(ran) << ran.error().message;
-    if (run.eval("MovablePanelCaption.SetText == nil") == std::vector<std::string>{"true"})
-        give_caption_text(run.host(), "Drag me by the strip");
+    if (run.eval("tostring(MovablePanelCaption.SetText == nil)") == std::vector<std::string>{"true"})
+        give_caption_text(run.host(), "Drag me by the strip", 40);
     {
         quarnel_ui::script::host::LuaEntry entry(run.host().lua());
         quarnel_ui::script::tick::fire_event_into(run.host().lua(), "ADDON_LOADED", {quarnel_ui::script::types::ScriptValue("MovablePanel")});

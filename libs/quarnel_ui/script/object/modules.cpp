@@ -6,6 +6,7 @@
 #include "quarnel_ui/script/object/handlers.hpp"
 
 // Each module's header is included here with its line in the list.
+#include "quarnel_ui/script/backdrop.hpp"
 #include "quarnel_ui/script/object/created_regions.hpp"
 #include "quarnel_ui/script/object/frame_state.hpp"
 #include "quarnel_ui/script/object/layout_methods.hpp"
@@ -31,6 +32,7 @@ const std::array FRAME_METHOD_INSTALLERS{
     MethodInstaller{"(none)", &object_modules_no_methods},
     MethodInstaller{"object::frame_state::install", &frame_state::install},
     MethodInstaller{"object::layout_methods::install", &layout_methods::install},
+    MethodInstaller{"backdrop::install", &backdrop::install},
     MethodInstaller{"events_regions::install_event_methods", &events_regions::install_event_methods},
     MethodInstaller{"events_regions::install_handler_methods", &events_regions::install_handler_methods},
     MethodInstaller{"events_regions::install_drag_methods", &events_regions::install_drag_methods},
