@@ -155,7 +155,8 @@ struct RegionData {
     std::optional<float> text_height{};
     std::optional<float> wrap_width{};  // counts only when greater than 0
     Outline outline{};
-    justify::Justify justify{};
+    // A font string is centred both ways until its justification is set.
+    justify::Justify justify{justify::Horizontal::Center, justify::Vertical::Middle};
     Color text_color{};
     Shadow shadow{};
     std::optional<TextMeasurement> measured{};

@@ -210,6 +210,16 @@ TEST_F(AnchorRegion, ImplicitCreationAnchors) {
     }
 }
 
+// A font string whose justification was never set is centred, so it is anchored CENTER.
+TEST_F(AnchorRegion, AFontStringWithTheDefaultRecordIsCentred) {
+    const widget::RegionHandle region = make_region("Plain", kind::font_string);
+    const ScriptId f = frame_id("F");
+    auto model = host.model();
+    model->region_data.erase(region);
+    implicit_creation_anchor(*model, region);
+    EXPECT_EQ(model->region_data[region].anchors, (std::vector<Anchor>{{f, 0, 0, point::Center, point::Center}}));
+}
+
 TEST_F(AnchorRegion, ImplicitAnchorsNeverOverrideOrTouchTheDead) {
     ASSERT_EQ(run("S:SetPoint('TOP', G)"), "");
     const auto set = anchors_of(font_string);
