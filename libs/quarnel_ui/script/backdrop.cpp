@@ -324,10 +324,6 @@ constexpr object::Method backdrop_methods[] = {
 
 namespace quarnel_ui::script::backdrop {
 
-void install_methods(lua_State* L, int methods) {
-    object::set_methods(L, methods_detail::backdrop_abs_index(L, methods), methods_detail::backdrop_methods);
-}
-
 Step install(lua_State* L, int methods) {
     methods = methods_detail::backdrop_abs_index(L, methods);
     for (const object::Method& method : methods_detail::backdrop_methods) {

@@ -72,11 +72,8 @@ std::vector<BackdropPiece> pieces(const layout::Rect& rect, const Backdrop& back
 Quad inset_atlas_bleed(const Quad& tex_coords, float width, float height);
 
 // Stores SetBackdrop, GetBackdrop, SetBackdropColor, SetBackdropBorderColor, GetBackdropColor and
-// GetBackdropBorderColor into the frame method table at stack index `methods`. Raises on a failed
-// store; run it in protected mode.
-void install_methods(lua_State* L, int methods);
-
-// The same as an install step: the error of the first store that fails.
+// GetBackdropBorderColor into the frame method table at stack index `methods` (ordinary writes);
+// the error of the first store that fails.
 Step install(lua_State* L, int methods);
 
 }  // namespace quarnel_ui::script::backdrop

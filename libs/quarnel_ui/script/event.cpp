@@ -19,8 +19,8 @@ namespace quarnel_ui::script::event {
 
 namespace event_detail {
 
-constexpr size_t kTapLimit = 4096;
-constexpr std::array<const char*, 16> kArgNames{"arg1",  "arg2",  "arg3",  "arg4",  "arg5",  "arg6",
+constexpr size_t tap_limit = 4096;
+constexpr std::array<const char*, 16> fixed_arg_names{"arg1",  "arg2",  "arg3",  "arg4",  "arg5",  "arg6",
                                                 "arg7",  "arg8",  "arg9",  "arg10", "arg11", "arg12",
                                                 "arg13", "arg14", "arg15", "arg16"};
 
@@ -106,7 +106,7 @@ bool push_handler(lua_State* L, ids::ScriptId frame_id, std::string_view handler
 }  // namespace event_detail
 
 std::string arg_name(size_t n) {
-    if (n >= 1 && n <= event_detail::kArgNames.size()) return event_detail::kArgNames[n - 1];
+    if (n >= 1 && n <= event_detail::fixed_arg_names.size()) return event_detail::fixed_arg_names[n - 1];
     return "arg" + std::to_string(n);
 }
 
@@ -296,7 +296,7 @@ void walk_all_events(lua_State* L, const std::string& name, const std::vector<ty
 void fire_event_into(lua_State* L, std::string name, std::vector<types::ScriptValue> args) {
     {
         model::ModelMut model = model::borrow_mut(L);
-        if (model->event_tap && model->event_tap->size() < event::event_detail::kTapLimit) {
+        if (model->event_tap && model->event_tap->size() < event::event_detail::tap_limit) {
             model->event_tap->emplace_back(name, args);
         }
     }

@@ -277,3 +277,31 @@ TEST_F(AnchorRegion, LayoutFileRelativeObjectsByName) {
 
 }  // namespace
 }  // namespace quarnel_ui::script::region
+
+namespace quarnel_ui::script::region {
+namespace {
+
+// The anchor methods as scripts reach them: through the shared dispatch, on regions made by
+// CreateTexture, and into the layout that frame reads settle.
+TEST(AnchorDispatch, SharedNamesReachBothSidesAndTheLayout) {
+    testing::ObjectHost host;
+    EXPECT_EQ(host.all(R"(
+        local f = CreateFrame("Frame", "Panel")
+        local t = f:CreateTexture("PanelTex")
+        t:SetPoint("TOPLEFT", 2, -2)
+        local p, r, rp, x, y = t:GetPoint()
+        -- A method fetched from a texture works on a frame.
+        local setpoint = t.SetPoint
+        setpoint(f, "BOTTOMLEFT", nil, "BOTTOMLEFT", 10, 20)
+        f:SetWidth(100)
+        f:SetHeight(50)
+        return p, r == f, rp, x, y, t:GetNumPoints(), f:GetNumPoints(), f:GetLeft(), f:GetBottom(), f:GetTop()
+    )"),
+              "TOPLEFT,true,TOPLEFT,2,-2,1,1,10,20,70");
+    EXPECT_EQ(host.all("local f = CreateFrame('Frame'); local t = f:CreateTexture(); t:SetAllPoints(); "
+                       "local p, r = t:GetPoint(2); return t:GetNumPoints(), p, r == f"),
+              "2,BOTTOMRIGHT,true");
+}
+
+}  // namespace
+}  // namespace quarnel_ui::script::region

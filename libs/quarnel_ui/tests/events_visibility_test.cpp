@@ -63,6 +63,29 @@ TEST(EventsVisibility, HidingAndShowingASubtreeGoesInPreOrder) {
     EXPECT_EQ(h.first("return event"), "OUTER");
 }
 
+TEST(EventsVisibility, AShownToplevelFrameIsRaisedBeforeItsOnShow) {
+    VisibilityHost h;
+    ASSERT_EQ(h.first("function Box(level, x) local f = CreateFrame('Frame'); f:SetFrameLevel(level); "
+                      "f:SetWidth(100); f:SetHeight(100); f:SetPoint('BOTTOMLEFT', nil, 'BOTTOMLEFT', x, x); return f end; "
+                      "C = Box(9, 50); T = Box(7, 20); T:SetToplevel(true); T:Hide(); "
+                      "T:SetScript('OnShow', function() log(tostring(T:GetFrameLevel() > C:GetFrameLevel())) end); "
+                      "T:Show()"),
+              "");
+    EXPECT_EQ(h.logged(), "true");
+}
+
+TEST(EventsVisibility, HandlersThatShowAndHideNestAndKeepTheOuterList) {
+    VisibilityHost h;
+    ASSERT_EQ(h.first("P = CreateFrame('Frame', 'P'); C = CreateFrame('Frame', 'C', P); watch(P, 'P'); watch(C, 'C'); "
+                      "P:SetScript('OnHide', function() log('P hide ' .. event); P:SetScript('OnHide', nil); P:Show() end); "
+                      "A = CreateFrame('Frame', 'A'); A:RegisterEvent('E'); A:SetScript('OnEvent', function() P:Hide() end)"),
+              "");
+    h.host.fire_event("E", {});
+    // The nested Show runs inside P's OnHide; C's entry of the outer Hide still fires its OnHide.
+    EXPECT_EQ(h.logged(), "P hide E,P show E,C show E,C hide E");
+    EXPECT_TRUE(h.host.take_errors().empty());
+}
+
 TEST(EventsVisibility, TheHoverFrameLeavesBeforeItHides) {
     VisibilityHost h;
     ASSERT_EQ(h.first("A = CreateFrame('Frame', 'A'); watch(A, 'A'); event = 'OUTER'"), "");

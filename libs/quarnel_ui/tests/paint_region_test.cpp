@@ -11,7 +11,9 @@
 #include <string>
 
 #include "object_fixture.hpp"
+#include "quarnel_ui/script/backdrop.hpp"
 #include "quarnel_ui/script/region.hpp"
+#include "quarnel_ui/script/region/paint.hpp"
 
 namespace quarnel_ui::script {
 namespace {
@@ -329,6 +331,39 @@ TEST_F(PaintMethods, ForeignAndFreedReceiversAreRefused) {
     const RegionHandle texture = handle("T");
     region::free_region(*host.model(), texture);
     EXPECT_EQ(host.first("T:SetTexture('A.blp')"), "error: runtime error: stale or invalid region handle");
+}
+
+TEST_F(PaintMethods, InstallersStopAtTheFirstFailingStore) {
+    struct Case {
+        const char* refused;
+        Step (*install)(lua_State*, int);
+        const char* stored_before;
+        const char* never_stored;
+    };
+    const Case cases[] = {
+        {"SetTexture", &region::paint::install, "SetGradient", "GetTexture"},
+        {"SetBackdropColor", &backdrop::install, "GetBackdrop", "GetBackdropColor"},
+    };
+    lua_State* L = host.L();
+    const int base = lua_gettop(L);
+    for (const Case& c : cases) {
+        // A table whose writes go through a metamethod that refuses one name.
+        ASSERT_EQ(luaL_dostring(L, (std::string("local t = {} return t, setmetatable({}, { __newindex = "
+                                                "function(_, k, v) if k == '") +
+                                    c.refused + "' then error('refused ' .. k, 0) end rawset(t, k, v) end })")
+                                       .c_str()),
+                  0);
+        const int target = lua_gettop(L);
+        const Step step = c.install(L, target);
+        ASSERT_FALSE(step.has_value()) << c.refused;
+        EXPECT_EQ(step.error().message, std::string("refused ") + c.refused);
+        EXPECT_EQ(lua_gettop(L), target);
+        lua_getfield(L, target - 1, c.stored_before);
+        EXPECT_EQ(lua_type(L, -1), LUA_TFUNCTION) << c.stored_before;
+        lua_getfield(L, target - 1, c.never_stored);
+        EXPECT_EQ(lua_type(L, -1), LUA_TNIL) << c.never_stored;
+        lua_settop(L, base);
+    }
 }
 
 }  // namespace

@@ -21,6 +21,27 @@ TEST(RegionObjects, WrapperIsCachedAndCarriesItsKindsMetatable) {
               "__quarnel_texture_meta,__quarnel_fontstring_meta,__quarnel_title_meta,true,kept,userdata");
 }
 
+TEST(RegionObjects, MethodTablesFollowTheKind) {
+    RegionHost h;
+    // A title region answers the shared names only; textures and font strings also the common ones.
+    EXPECT_EQ(h.all("local f = CreateFrame('Frame', 'Kinds'); local r = f:CreateTitleRegion(); "
+                    "local t = f:CreateTexture(); local s = f:CreateFontString(); "
+                    "local ok, e = pcall(function() r:Show() end); "
+                    "return r:GetObjectType(), t:GetObjectType(), s:GetObjectType(), r.Show == nil, "
+                    "t.Show ~= nil and s.Hide ~= nil, r.GetWidth == t.GetWidth and t.GetWidth == f.GetWidth, "
+                    "string.find(e, 'Show') ~= nil"),
+              "Region,Texture,FontString,true,true,true,true");
+}
+
+TEST(RegionObjects, FreedWrapperFailsEveryMethod) {
+    RegionHost h;
+    ASSERT_EQ(h.first("Gone = CreateFrame('Frame'):CreateTexture('GoneTex'); return 1"), "1");
+    region::free_region(*h.model(), *h.region("Gone"));
+    EXPECT_EQ(h.all("local ok1, e1 = pcall(Gone.GetWidth, Gone); local ok2, e2 = pcall(Gone.Show, Gone); "
+                    "return e1, e2, GoneTex == Gone"),
+              "runtime error: stale or invalid widget handle,runtime error: stale or invalid region handle,true");
+}
+
 TEST(RegionObjects, HandleOfRefusesFramesPlainTablesAndFreedRegions) {
     RegionHost h;
     ASSERT_EQ(h.all("local f = CreateFrame('Frame', 'Holder'); Plain = {}; "
@@ -203,6 +224,24 @@ TEST(RegionObjects, ClearTextureAndFontParts) {
     EXPECT_TRUE(data.font_mark && data.font_height_mark && data.outline_mark);
     EXPECT_EQ(*model->stale_measures, (std::vector<widget::RegionHandle>{*text, *text}));
     EXPECT_TRUE(model->touched_ids.has_value() && model->touched_ids->empty());
+}
+
+TEST(RegionObjects, WritersPassOverARegionWhoseFrameWasDestroyed) {
+    RegionHost h;
+    ASSERT_EQ(h.first("local f = CreateFrame('Frame', 'Doomed'); Orphan = f:CreateFontString(); return 1"), "1");
+    const auto orphan = h.region("Orphan");
+    {
+        auto model = h.model();
+        model->region_data.erase(*orphan);
+        model->arena.destroy(*model->arena.lookup("Doomed"));
+        region::clear_texture(*model, *orphan);
+    }
+    lua_State* L = h.L();
+    lua_getfield(L, LUA_GLOBALSINDEX, "Orphan");
+    EXPECT_TRUE(region::apply_font_parts(L, -1, "Fonts\\A.ttf", 10.0f, std::nullopt));
+    lua_pop(L, 1);
+    EXPECT_EQ(h.first("SetPortraitTexture(Orphan, 'player'); return 1"), "1");
+    EXPECT_FALSE(h.model()->region_data.contains(*orphan));
 }
 
 TEST(RegionObjects, PortraitGlobals) {

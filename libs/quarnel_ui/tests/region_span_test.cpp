@@ -9,6 +9,7 @@
 
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/model.hpp"
+#include "quarnel_ui/script/object/settle.hpp"
 #include "quarnel_ui/script/region.hpp"
 #include "quarnel_ui/script/surface.hpp"
 #include "region_fixture.hpp"
@@ -101,6 +102,38 @@ TEST(RegionSpan, TextureSizeProbeGivesTheNaturalSize) {
     EXPECT_EQ(region::virtual_span(*model, tex), (Span{64, 16}));
     model->region_data[tex].texture = "Unknown";
     EXPECT_EQ(region::virtual_span(*model, tex), (Span{0, 16}));
+}
+
+// A texture anchored by one point with no set size takes its file's size only from the probe.
+TEST(RegionSpan, LayoutPlacesAFileTextureBySizeProbe) {
+    for (const bool with_probe : {false, true}) {
+        RegionHost h;
+        if (with_probe) {
+            h.host.set_texture_size_probe([](std::string_view) -> std::optional<std::pair<uint32_t, uint32_t>> {
+                return std::pair<uint32_t, uint32_t>{64, 32};
+            });
+        }
+        ASSERT_EQ(h.first("local f = CreateFrame('Frame', 'Placed'); f:SetWidth(200); f:SetHeight(100); "
+                          "f:SetPoint('BOTTOMLEFT', nil, 'BOTTOMLEFT', 10, 20); "
+                          "Icon = f:CreateTexture(); Icon:SetPoint('BOTTOMLEFT', f, 'BOTTOMLEFT', 0, 0); return 1"),
+                  "1");
+        const auto icon = h.region("Icon");
+        h.model()->region_data[*icon].texture = "Interface\\Icons\\Sized";
+        h.model()->touch_layout();
+        object::layout_methods::settle(h.L());
+        auto model = h.model();
+        // Without a size on either axis the one point cannot place it at all.
+        if (!with_probe) {
+            EXPECT_FALSE(model->region_rects.contains(*icon));
+            continue;
+        }
+        ASSERT_TRUE(model->region_rects.contains(*icon));
+        const layout::Rect rect = model->region_rects.at(*icon);
+        EXPECT_EQ(rect.right - rect.left, 64.0f);
+        EXPECT_EQ(rect.top - rect.bottom, 32.0f);
+        EXPECT_EQ(rect.left, 10.0f);
+        EXPECT_EQ(rect.bottom, 20.0f);
+    }
 }
 
 TEST(RegionSpan, ProbesFallBackAndAreReplacedAtOnce) {

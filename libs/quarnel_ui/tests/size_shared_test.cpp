@@ -246,3 +246,25 @@ TEST(SharedMethodsInstall, NamesTheFirstSideThatNeverRegistered) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SharedMethodsInstallDeathTest, ArmsOutsideAnInstallationStopTheProgram) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            SharedBareState bare;
+            lua_State* L = bare.state.get();
+            lua_newtable(L);
+            (void)region_map::set_shared(L, -1, region_map::Side::Frame, "GetName", shared_arm_answer);
+        },
+        "Region-map arms — installed by");
+    EXPECT_DEATH(
+        {
+            SharedBareState bare;
+            (void)region_map::install(bare.state.get());
+        },
+        "Region-map arms — opened by `open_arms`");
+}
+
+}  // namespace

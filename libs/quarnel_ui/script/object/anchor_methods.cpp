@@ -93,11 +93,8 @@ bool cover_target(std::vector<layout::Anchor>& anchors, ids::ScriptId target) {
 
 namespace anchor_methods_detail {
 
-widget::FrameHandle self_frame(lua_State* L) {
-    auto frame = frame_handle_of(L, 1);
-    if (!frame) raise(L, frame.error());
-    return *frame;
-}
+// The receiver: a non-table is the binding's conversion error, then the frame handle's errors.
+widget::FrameHandle self_frame(lua_State* L) { return check_frame(L, 1); }
 
 // The frame's own id and its parent's (0 without a live parent), handing out ids on first sight.
 std::pair<ids::ScriptId, ids::ScriptId> own_and_parent_ids(model::Model& model, widget::FrameHandle frame) {

@@ -6,11 +6,11 @@
 
 #include <fmt/format.h>
 
-#include <iterator>
 #include <string>
 
 #include "quarnel_ui/script/binding_abi.hpp"
 #include "quarnel_ui/script/model.hpp"
+#include "quarnel_ui/script/object/anchor_args.hpp"
 #include "quarnel_ui/script/object.hpp"
 #include "quarnel_ui/script/region.hpp"
 #include "quarnel_ui/script/types.hpp"
@@ -19,27 +19,6 @@
 namespace quarnel_ui::script::object {
 
 namespace created_regions_detail {
-
-// A draw layer's word, blanks around it trimmed and letters in any case; none for other text.
-std::optional<uint8_t> created_region_layer(std::string_view text) {
-    constexpr std::string_view blanks = " \t\r\n\f\v";
-    const size_t first = text.find_first_not_of(blanks);
-    if (first == std::string_view::npos) return std::nullopt;
-    text = text.substr(first, text.find_last_not_of(blanks) - first + 1);
-    constexpr std::string_view words[] = {"BACKGROUND", "BORDER", "ARTWORK", "OVERLAY", "HIGHLIGHT"};
-    for (size_t code = 0; code < std::size(words); ++code) {
-        const std::string_view word = words[code];
-        if (word.size() != text.size()) continue;
-        bool same = true;
-        for (size_t i = 0; i < word.size() && same; ++i) {
-            char c = text[i];
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-            same = c == word[i];
-        }
-        if (same) return static_cast<uint8_t>(code);
-    }
-    return std::nullopt;
-}
 
 int created_regions_absolute(lua_State* L, int index) {
     return (index < 0 && index > LUA_REGISTRYINDEX) ? lua_gettop(L) + index + 1 : index;
@@ -52,7 +31,7 @@ widget::RegionHandle create_region_pushing(lua_State* L, int frame_index, uint8_
     frame_index = created_regions_absolute(L, frame_index);
     const FrameHandle frame = check_frame(L, frame_index);
     const uint8_t draw_layer =
-        layer ? created_region_layer(*layer).value_or(widget::draw_layer::artwork) : widget::draw_layer::artwork;
+        layer ? draw_layer_from_str(*layer).value_or(widget::draw_layer::artwork) : widget::draw_layer::artwork;
 
     std::optional<widget::RegionHandle> handle;
     ScriptId id = 0;
@@ -153,7 +132,7 @@ void create_region(lua_State* L, int frame_index, uint8_t kind, std::optional<st
 Step apply_region_inherits(lua_State* L, int index, std::string_view inherits) {
     index = created_regions_detail::created_regions_absolute(L, index);
     const int top = lua_gettop(L);
-    // 1. As a font object, through the region's own SetFontObject.
+    // As a font object, through the region's own SetFontObject.
     lua_getfield(L, index, "SetFontObject");
     if (lua_type(L, -1) == LUA_TFUNCTION) {
         lua_pushvalue(L, index);
@@ -163,7 +142,7 @@ Step apply_region_inherits(lua_State* L, int index, std::string_view inherits) {
         if (status == 0) return {};
     }
     lua_settop(L, top);
-    // 2, 3. A layout template's name is only noted: its content is not applied to regions.
+    // A layout template's name is only noted: its content is not applied to regions.
     if (find_template(L, inherits)) {
         model::borrow_mut(L)->record_warning(fmt::format(
             "CreateTexture/CreateFontString: '{}' is a registered TEMPLATE, not a font object; the region is "
@@ -171,7 +150,7 @@ Step apply_region_inherits(lua_State* L, int index, std::string_view inherits) {
             inherits));
         return {};
     }
-    // 4.
+    // The name is neither a font object nor a template.
     return std::unexpected(LuaError{fmt::format("Couldn't find inherited node \"{}\"", inherits)});
 }
 

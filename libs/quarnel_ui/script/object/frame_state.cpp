@@ -14,7 +14,6 @@
 #include <fmt/format.h>
 #include <lua.hpp>
 
-#include "quarnel_ui/script/backdrop.hpp"
 #include "quarnel_ui/script/binding_abi.hpp"
 #include "quarnel_ui/script/event.hpp"
 #include "quarnel_ui/script/model.hpp"
@@ -325,7 +324,7 @@ int frame_draw_layer(lua_State* L) {
 struct StateEntry {
     const char* name;
     lua_CFunction function;
-    enum class How : uint8_t { Plain, Shared, DrawLayer, Backdrop } how = How::Plain;
+    enum class How : uint8_t { Plain, Shared, DrawLayer } how = How::Plain;
 };
 
 using How = StateEntry::How;
@@ -356,7 +355,6 @@ const std::array state_entries{
     StateEntry{"GetScale", &frame_get_scale},
     StateEntry{"SetAlpha", &frame_set_alpha},
     StateEntry{"GetAlpha", &frame_get_alpha},
-    StateEntry{"(backdrop)", nullptr, How::Backdrop},
     StateEntry{"EnableMouse", &frame_enable_flag<&Frame::mouse_enabled>},
     StateEntry{"IsMouseEnabled", &frame_flag_query<&Frame::mouse_enabled>},
     StateEntry{"EnableKeyboard", &frame_enable_flag<&Frame::keyboard_enabled>},
@@ -441,7 +439,6 @@ Step install(lua_State* L, int methods) {
             case How::Shared:
                 done = region_map::set_shared(L, methods, region_map::Side::Frame, entry.name, entry.function);
                 break;
-            case How::Backdrop: done = backdrop::install(L, methods); break;
             case How::Plain:
             case How::DrawLayer: store_plain(L, methods, entry); break;
         }

@@ -1,7 +1,7 @@
 // The state methods every frame answers whatever its kind: visibility, identity and type queries,
 // parent and children, strata and level, scale and alpha, the input and drawing flags and (through
-// the backdrop module) backdrops. `install` writes the whole set into the frame method table; it is
-// the first installer that table runs.
+// the backdrop module, which installs its own methods right after the layout methods) backdrops.
+// `install` writes this set into the frame method table; it is the first installer that table runs.
 #pragma once
 
 #include <optional>
@@ -20,10 +20,10 @@ namespace quarnel_ui::script::object::frame_state {
 // Into the frame method table at stack index `methods`, in this order: Show, Hide, IsShown,
 // IsVisible, GetName, GetID, SetID, GetObjectType, IsObjectType, GetFrameType, IsFrameType,
 // GetParent, GetChildren, GetNumChildren, GetRegions, GetNumRegions, SetParent, SetFrameStrata,
-// GetFrameStrata, SetFrameLevel, GetFrameLevel, SetScale, GetScale, SetAlpha, GetAlpha, the six
-// backdrop methods, EnableMouse, IsMouseEnabled, EnableKeyboard, IsKeyboardEnabled,
-// EnableDrawLayer, DisableDrawLayer, EnableMouseWheel, IsMouseWheelEnabled, SetClampedToScreen,
-// IsClampedToScreen, SetHitRectInsets, GetHitRectInsets. GetName, GetObjectType, IsObjectType,
+// GetFrameStrata, SetFrameLevel, GetFrameLevel, SetScale, GetScale, SetAlpha, GetAlpha,
+// EnableMouse, IsMouseEnabled, EnableKeyboard, IsKeyboardEnabled, EnableDrawLayer,
+// DisableDrawLayer, EnableMouseWheel, IsMouseWheelEnabled, SetClampedToScreen, IsClampedToScreen,
+// SetHitRectInsets, GetHitRectInsets. GetName, GetObjectType, IsObjectType,
 // GetParent and SetParent go in as the frame arms of the shared names. Stops at the first failed
 // registration and returns its error.
 Step install(lua_State* L, int methods);

@@ -1,3 +1,5 @@
+// The frame and region bodies of the size, scale and rectangle methods and the install of every
+// layout method into the frame and region method tables.
 #include "quarnel_ui/script/object/layout_methods.hpp"
 
 #include <lua.hpp>
@@ -7,6 +9,10 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <string_view>
+#include <utility>
+#include <variant>
 
 #include "quarnel_ui/layout.hpp"
 #include "quarnel_ui/script/model.hpp"
@@ -15,6 +21,7 @@
 #include "quarnel_ui/script/object/settle.hpp"
 #include "quarnel_ui/script/object/shared_methods.hpp"
 #include "quarnel_ui/script/region.hpp"
+#include "quarnel_ui/widget.hpp"
 #include "quarnel_ui/widget/kinds.hpp"
 
 namespace quarnel_ui::script::object::layout_methods {

@@ -1,3 +1,4 @@
+// The least layout pass that frame size and edge reads run first.
 #include "quarnel_ui/script/object/settle.hpp"
 
 #include <bit>
@@ -10,6 +11,7 @@
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/object/layout_methods.hpp"
 #include "quarnel_ui/script/region.hpp"
+#include "quarnel_ui/widget.hpp"
 
 namespace quarnel_ui::script::object::layout_methods {
 

@@ -1,14 +1,21 @@
+// The registry of shared-method arms, the dispatchers that replace them, and the region bodies of
+// the identity, parent and visibility methods.
 #include "quarnel_ui/script/object/shared_methods.hpp"
 
 #include <lua.hpp>
 
+#include <array>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "engine/core/fatal.hpp"
-#include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/binding_abi.hpp"
+#include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/object.hpp"
 #include "quarnel_ui/script/region.hpp"
+#include "quarnel_ui/widget.hpp"
 
 namespace quarnel_ui::script::region_map {
 
@@ -20,14 +27,14 @@ constexpr const char* kArmsKey = "__quarnel_region_arms";
 
 // The method tables that receive the dispatchers, in the order they are written.
 constexpr std::array<const char*, 5> kSharedTables{
-    "__quarnel_frame_methods",    "__quarnel_region_methods", "__quarnel_texture_methods",
-    "__quarnel_fontstring_methods", "__quarnel_title_methods",
+    object::frame_methods_key, region::kRegionMethods, region::kTextureMethods,
+    region::kFontStringMethods, region::kTitleMethods,
 };
 
 constexpr std::string_view kNotAnObject = "expected a frame or region as the first argument";
 constexpr std::string_view kStaleWidget = "stale or invalid widget handle";
 
-int side_slot(Side side) { return side == Side::Frame ? 1 : 2; }
+int arms_slot_of(Side side) { return side == Side::Frame ? 1 : 2; }
 
 // Runs `body` in protected mode with the `nargs` values on top of the stack as its arguments
 // (popped); a raised error comes back as the step's error.
@@ -65,7 +72,7 @@ int region_map_dispatch(lua_State* L) {
     auto side = side_of(L, 1);
     if (!side) object::raise(L, side.error());
     if (!*side) object::raise(L, kStaleWidget);
-    const int slot = side_slot(**side);
+    const int slot = arms_slot_of(**side);
     if (lua_toboolean(L, lua_upvalueindex(slot + 2))) {
         return lua_tocfunction(L, lua_upvalueindex(slot))(L);
     }
@@ -102,9 +109,9 @@ Step open_arms(lua_State* L) {
     return protect(L, [](lua_State* S) {
         lua_createtable(S, 2, 0);
         lua_newtable(S);
-        lua_rawseti(S, -2, side_slot(Side::Frame));
+        lua_rawseti(S, -2, arms_slot_of(Side::Frame));
         lua_newtable(S);
-        lua_rawseti(S, -2, side_slot(Side::Region));
+        lua_rawseti(S, -2, arms_slot_of(Side::Region));
         lua_setfield(S, LUA_REGISTRYINDEX, kArmsKey);
     });
 }
@@ -121,7 +128,7 @@ Step set_shared_top(lua_State* L, int method_table, Side side, std::string_view 
     lua_pushvalue(L, method_table);
     lua_pushlstring(L, name.data(), name.size());
     lua_pushvalue(L, -3);
-    lua_pushinteger(L, side_slot(side));
+    lua_pushinteger(L, arms_slot_of(side));
     Step stored = region_map_pcall(L, region_map_store_arm, 4);
     lua_pop(L, 1);  // the arm
     return stored;
@@ -151,8 +158,8 @@ Step region_map_install_body(lua_State* L) {
     lua_pushnil(L);
     lua_setfield(L, LUA_REGISTRYINDEX, kArmsKey);
     const int arms = lua_gettop(L);
-    lua_rawgeti(L, arms, side_slot(Side::Frame));
-    lua_rawgeti(L, arms, side_slot(Side::Region));
+    lua_rawgeti(L, arms, arms_slot_of(Side::Frame));
+    lua_rawgeti(L, arms, arms_slot_of(Side::Region));
     const int frame_arms = arms + 1;
     const int region_arms = arms + 2;
     for (std::string_view name : kSharedNames) {
@@ -220,7 +227,7 @@ RegionHandle shared_plain_region_self(lua_State* L) {
     return shared_region_self(L);
 }
 
-int region_get_name(lua_State* L) {
+int shared_region_get_name(lua_State* L) {
     const auto id = object::value_or_raise(L, object::decode_id(L, 1));
     std::optional<std::string> name;
     {
@@ -235,7 +242,7 @@ int region_get_name(lua_State* L) {
     return 1;
 }
 
-int region_get_object_type(lua_State* L) {
+int shared_region_get_object_type(lua_State* L) {
     const RegionHandle handle = shared_region_self(L);
     std::string type;
     {
@@ -246,7 +253,7 @@ int region_get_object_type(lua_State* L) {
     return 1;
 }
 
-int region_is_object_type(lua_State* L) {
+int shared_region_is_object_type(lua_State* L) {
     const RegionHandle handle = shared_region_self(L);
     std::string wanted;
     std::string type;
@@ -282,7 +289,7 @@ int region_is_object_type(lua_State* L) {
     return 1;
 }
 
-int region_set_parent(lua_State* L) {
+int shared_region_set_parent(lua_State* L) {
     if (lua_type(L, 1) != LUA_TTABLE) object::raise(L, "SetParent: expected a region");
     const RegionHandle handle = shared_region_self(L);
     if (lua_gettop(L) < 2) object::raise(L, "SetParent(): Couldn't find region named '' (no argument)");
@@ -324,7 +331,7 @@ int region_set_parent(lua_State* L) {
 }
 
 template <bool Hidden>
-int region_show_hide(lua_State* L) {
+int shared_region_show_hide(lua_State* L) {
     const RegionHandle handle = shared_plain_region_self(L);
     auto model = model::borrow_mut(L);
     model->region_data[handle].hidden = Hidden;
@@ -336,7 +343,7 @@ bool shared_region_hidden(const model::Model& model, RegionHandle handle) {
     return data != model.region_data.end() && data->second.hidden;
 }
 
-int region_is_shown(lua_State* L) {
+int shared_region_is_shown(lua_State* L) {
     const RegionHandle handle = shared_plain_region_self(L);
     bool shown = false;
     {
@@ -351,7 +358,7 @@ int region_is_shown(lua_State* L) {
     return 1;
 }
 
-int region_is_visible(lua_State* L) {
+int shared_region_is_visible(lua_State* L) {
     const RegionHandle handle = shared_plain_region_self(L);
     bool visible = false;
     {
@@ -374,19 +381,19 @@ Step install_region_methods(lua_State* L, int region_methods) {
     if (region_methods < 0 && region_methods > LUA_REGISTRYINDEX) region_methods = lua_gettop(L) + region_methods + 1;
     using region_map::Side;
     const std::array<std::pair<const char*, lua_CFunction>, 4> kShared{{
-        {"GetName", &region_get_name},
-        {"GetObjectType", &region_get_object_type},
-        {"IsObjectType", &region_is_object_type},
-        {"SetParent", &region_set_parent},
+        {"GetName", &shared_region_get_name},
+        {"GetObjectType", &shared_region_get_object_type},
+        {"IsObjectType", &shared_region_is_object_type},
+        {"SetParent", &shared_region_set_parent},
     }};
     for (const auto& [name, arm] : kShared) {
         if (Step done = region_map::set_shared(L, region_methods, Side::Region, name, arm); !done) return done;
     }
     const std::array<object::Method, 4> kPlain{{
-        {"Show", &region_show_hide<false>},
-        {"Hide", &region_show_hide<true>},
-        {"IsShown", &region_is_shown},
-        {"IsVisible", &region_is_visible},
+        {"Show", &shared_region_show_hide<false>},
+        {"Hide", &shared_region_show_hide<true>},
+        {"IsShown", &shared_region_is_shown},
+        {"IsVisible", &shared_region_is_visible},
     }};
     object::set_methods(L, region_methods, kPlain);
     return {};

@@ -13,6 +13,7 @@
 
 #include "quarnel_ui/script/event.hpp"
 #include "quarnel_ui/script/model.hpp"
+#include "quarnel_ui/script/object/toplevel.hpp"
 #include "quarnel_ui/script/types.hpp"
 #include "quarnel_ui/widget.hpp"
 
@@ -28,8 +29,7 @@ struct VisibilityEntry {
 
 // A toplevel frame shown comes up above its siblings before its "OnShow" runs.
 void raise_shown_toplevel(model::Model& model, widget::FrameHandle frame) {
-    (void)model;
-    (void)frame;
+    if (model.arena.is_live(frame) && model.arena.is_toplevel(frame)) object::toplevel::raise(model, frame);
 }
 
 void record_failure(lua_State* L, Step fired) {
@@ -105,9 +105,7 @@ void fire_visibility_changes(lua_State* L, std::span<const widget::FrameHandle> 
         {
             model::ModelMut model = model::borrow_mut(L);
             if (entry.visible) {
-                if (model->arena.is_live(entry.frame) && model->arena.is_toplevel(entry.frame)) {
-                    visibility_detail::raise_shown_toplevel(*model, entry.frame);
-                }
+                visibility_detail::raise_shown_toplevel(*model, entry.frame);
             } else if (widget::Frame* record = model->arena.frame_mut(entry.frame)) {
                 if (auto* button = std::get_if<widget::kinds::ButtonState>(&record->state)) button->on_hide();
             }

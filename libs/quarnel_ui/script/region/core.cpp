@@ -133,6 +133,8 @@ std::expected<RegionHandle, LuaError> this_texture(lua_State* L, int index) {
 }
 
 void clear_texture(model::Model& model, RegionHandle region) {
+    // A record made for a dead region would never be freed.
+    if (!model.arena.is_live(region)) return;
     types::RegionData& data = model.region_data[region];
     data.texture.reset();
     data.solid_color.reset();
@@ -197,6 +199,7 @@ Step apply_font_parts(lua_State* L, int index, std::optional<std::string_view> f
     const auto handle = region_handle_of(L, index);
     if (!handle) return std::unexpected(handle.error());
     model::ModelMut model = model::borrow_mut(L);
+    if (!model->arena.is_live(*handle)) return {};
     types::RegionData& data = model->region_data[*handle];
     if (font_file && !font_file->empty()) {
         data.font = std::string(*font_file);

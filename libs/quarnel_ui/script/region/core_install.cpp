@@ -108,7 +108,7 @@ Step install(lua_State* L) {
     using namespace region_install_detail;
     Step outcome;
     Step ran = protect(L, [&outcome](lua_State* state) {
-        // 1 to 3. The region method table, filled by the region method modules.
+        // The region method table, filled by the region method modules.
         lua_newtable(state);
         const int regions = lua_gettop(state);
         for (const RegionMethodInstaller& installer : region_method_installers()) {
@@ -119,11 +119,11 @@ Step install(lua_State* L) {
             lua_settop(state, regions);
         }
         const std::span<const std::string_view> shared(region_map::kSharedNames);
-        // 4. Title regions answer the shared names only.
+        // Title regions answer the shared names only.
         lua_newtable(state);
         const int titles = lua_gettop(state);
         copy_region_methods(state, regions, titles, shared);
-        // 5, 6. Textures and font strings: the shared names, the common ones, their kind's own.
+        // Textures and font strings: the shared names, the common ones, their kind's own.
         lua_newtable(state);
         const int textures = lua_gettop(state);
         copy_region_methods(state, regions, textures, shared);
@@ -138,19 +138,19 @@ Step install(lua_State* L) {
         copy_region_methods(state, regions, font_strings, kFontStringOnlyMethods);
         lua_pushvalue(state, font_strings);
         lua_setfield(state, LUA_REGISTRYINDEX, kFontStringMethods);
-        // 7, 8. The kinds' metatables.
+        // The kinds' metatables.
         register_region_meta(state, textures, nullptr, kTextureMeta);
         register_region_meta(state, font_strings, nullptr, kFontStringMeta);
         register_region_meta(state, titles, kTitleMethods, kTitleMeta);
-        // 9. The table of every region method.
+        // The table of every region method.
         lua_pushvalue(state, regions);
         lua_setfield(state, LUA_REGISTRYINDEX, kRegionMethods);
-        // 10. The portrait globals.
+        // The portrait globals.
         lua_pushcfunction(state, &set_portrait_texture_global);
         lua_setfield(state, LUA_GLOBALSINDEX, "SetPortraitTexture");
         lua_pushcfunction(state, &set_portrait_to_texture_global);
         lua_setfield(state, LUA_GLOBALSINDEX, "SetPortraitToTexture");
-        // 11. The metatable of wrappers whose region was gone when they were made.
+        // The metatable of wrappers whose region was gone when they were made.
         register_region_meta(state, regions, nullptr, kRegionMeta);
     });
     if (!ran) return ran;
