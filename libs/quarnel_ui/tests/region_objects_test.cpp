@@ -31,6 +31,11 @@ TEST(RegionObjects, MethodTablesFollowTheKind) {
                     "t.Show ~= nil and s.Hide ~= nil, r.GetWidth == t.GetWidth and t.GetWidth == f.GetWidth, "
                     "string.find(e, 'Show') ~= nil"),
               "Region,Texture,FontString,true,true,true,true");
+    // Each kind has only its own list; a wrapper of a gone region reaches both.
+    EXPECT_EQ(h.all("local f = Kinds; local t = f:CreateTexture(); local s = f:CreateFontString(); "
+                    "return t.SetTexture ~= nil, s.SetTexture == nil, s.GetVertexColor == nil, "
+                    "t.GetVertexColor ~= nil, t.SetAlpha == s.SetAlpha"),
+              "true,true,true,true,true");
 }
 
 TEST(RegionObjects, FreedWrapperFailsEveryMethod) {
@@ -38,8 +43,9 @@ TEST(RegionObjects, FreedWrapperFailsEveryMethod) {
     ASSERT_EQ(h.first("Gone = CreateFrame('Frame'):CreateTexture('GoneTex'); return 1"), "1");
     region::free_region(*h.model(), *h.region("Gone"));
     EXPECT_EQ(h.all("local ok1, e1 = pcall(Gone.GetWidth, Gone); local ok2, e2 = pcall(Gone.Show, Gone); "
-                    "return e1, e2, GoneTex == Gone"),
-              "runtime error: stale or invalid widget handle,runtime error: stale or invalid region handle,true");
+                    "local ok3, e3 = pcall(Gone.GetTexture, Gone); return e1, e2, e3, GoneTex == Gone"),
+              "runtime error: stale or invalid widget handle,runtime error: stale or invalid region handle,"
+              "runtime error: stale or invalid region handle,true");
 }
 
 TEST(RegionObjects, HandleOfRefusesFramesPlainTablesAndFreedRegions) {
@@ -259,8 +265,8 @@ TEST(RegionObjects, PortraitGlobals) {
         model->region_data[*ring].portrait_unit = "target";
     }
     EXPECT_EQ(h.all("SetPortraitTexture(PortraitIcon, 'PARTY1'); SetPortraitToTexture('PortraitRing', 'Ring\\\\A'); "
-                    "SetPortraitToTexture('Nobody', 'x'); return 1"),
-              "1");
+                    "SetPortraitToTexture('Nobody', 'x'); return PortraitIcon:GetTexture()"),
+              "nil");
     {
         auto model = h.model();
         const auto& a = model->region_data.at(*icon);

@@ -3,6 +3,7 @@
 // movable frame is dragged by) and GetTitleRegion hands it out.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>

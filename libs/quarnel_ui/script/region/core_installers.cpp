@@ -13,9 +13,9 @@ namespace {
 
 const std::array REGION_METHOD_INSTALLERS{
     RegionMethodInstaller{"region::install_region_methods", &install_region_methods},
+    RegionMethodInstaller{"region::paint::install", &paint::install},
     RegionMethodInstaller{"region::text::install", &text::install},
     RegionMethodInstaller{"region::region_layout::install", &region_layout::install},
-    RegionMethodInstaller{"region::paint::install", &paint::install},
 };
 
 }  // namespace
