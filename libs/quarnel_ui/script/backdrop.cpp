@@ -127,13 +127,14 @@ int backdrop_abs_index(lua_State* L, int index) {
     return index > 0 || index <= LUA_REGISTRYINDEX ? index : lua_gettop(L) + index + 1;
 }
 
-// The value under `key` of the table at `index`, read with metamethods in protected mode: pushed
-// on success; nothing pushed and false when the read raised.
+// An ordinary read (metamethods apply) of the key at 2 from the table at 1.
 int backdrop_raw_get(lua_State* L) {
     lua_gettable(L, 1);
     return 1;
 }
 
+// The value under `key` of the table at `index`, read in protected mode: pushed on success;
+// nothing pushed and false when the read raised (the key then keeps its default).
 bool backdrop_protected_get(lua_State* L, int index, const char* key) {
     index = backdrop_abs_index(L, index);
     lua_pushcfunction(L, backdrop_raw_get);
@@ -160,7 +161,6 @@ std::optional<float> backdrop_number_key(lua_State* L, int index, const char* ke
 // UTF-8 conversion error for a string that is not valid UTF-8.
 std::expected<std::optional<std::string>, LuaError> backdrop_file_key(lua_State* L, int index, const char* key) {
     if (!backdrop_protected_get(L, index, key)) return std::optional<std::string>{};
-    std::optional<std::string> result;
     if (lua_type(L, -1) == LUA_TSTRING) {
         size_t length = 0;
         const char* bytes = lua_tolstring(L, -1, &length);
@@ -172,7 +172,7 @@ std::expected<std::optional<std::string>, LuaError> backdrop_file_key(lua_State*
         return std::optional<std::string>{std::move(text)};
     }
     lua_pop(L, 1);
-    return result;
+    return std::optional<std::string>{};
 }
 
 // The binding's name of a value's type.

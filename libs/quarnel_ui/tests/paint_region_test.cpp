@@ -331,6 +331,18 @@ TEST_F(PaintMethods, ForeignAndFreedReceiversAreRefused) {
     const RegionHandle texture = handle("T");
     region::free_region(*host.model(), texture);
     EXPECT_EQ(host.first("T:SetTexture('A.blp')"), "error: runtime error: stale or invalid region handle");
+
+    // A region the tree no longer holds, still known by its id: setters pass over it.
+    const RegionHandle font = handle("S");
+    {
+        auto model = host.model();
+        model->region_data.erase(font);
+        model->arena.destroy_region(font);
+    }
+    EXPECT_EQ(host.all("S:SetAlpha(0.5) S:SetVertexColor(1, 0, 0) T.SetTexCoord(S, 0, 1, 0, 1) "
+                       "return T.SetTexture(S, 'A.blp'), S:SetAlphaGradient(0, 1), S:GetAlpha(), S:GetDrawLayer()"),
+              "nil,false,1,ARTWORK");
+    EXPECT_FALSE(host.model()->region_data.contains(font));
 }
 
 TEST_F(PaintMethods, InstallersStopAtTheFirstFailingStore) {

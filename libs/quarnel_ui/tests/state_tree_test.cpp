@@ -158,6 +158,14 @@ T2:SetParent(nil)
     run_tree_cases(host, cases);
 }
 
+TEST(StateParents, MoreChildrenThanTheStackHoldsIsAClearError) {
+    ObjectHost host;
+    ASSERT_TRUE(host.run("P = CreateFrame('Frame') for i = 1, 9000 do CreateFrame('Frame', nil, P) end"));
+    EXPECT_EQ(host.all("return P:GetNumChildren()"), "9000");
+    EXPECT_EQ(host.all("return pcall(P.GetChildren, P)"), "false,runtime error: too many results (9000)");
+    EXPECT_EQ(host.all("local a = {P:GetChildren()} return 1"), "error: runtime error: too many results (9000)");
+}
+
 // Raising: rectangles come from anchors and sizes through the settle.
 constexpr std::string_view raise_prelude = R"(
 function Box(level, left, bottom, parent)

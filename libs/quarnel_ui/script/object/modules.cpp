@@ -32,6 +32,7 @@ const std::array FRAME_METHOD_INSTALLERS{
     MethodInstaller{"(none)", &object_modules_no_methods},
     MethodInstaller{"object::frame_state::install", &frame_state::install},
     MethodInstaller{"object::layout_methods::install", &layout_methods::install},
+    MethodInstaller{"backdrop::install", &backdrop::install},
     MethodInstaller{"events_regions::install_event_methods", &events_regions::install_event_methods},
     MethodInstaller{"events_regions::install_handler_methods", &events_regions::install_handler_methods},
     MethodInstaller{"events_regions::install_drag_methods", &events_regions::install_drag_methods},

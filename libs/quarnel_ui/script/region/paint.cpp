@@ -96,7 +96,12 @@ float paint_fill_component(lua_State* L, int index, float fallback) {
     return fallback;
 }
 
-RegionData& paint_record(model::Model& model, RegionHandle region) { return model.region_data[region]; }
+// The region's record, made with the defaults when missing; none for a region that no longer lives
+// (a record made for it would never be freed), so that setters on it do nothing.
+RegionData* paint_record(model::Model& model, RegionHandle region) {
+    if (!model.arena.is_live(region)) return nullptr;
+    return &model.region_data[region];
+}
 
 const RegionData* paint_find_record(const model::Model& model, RegionHandle region) {
     auto found = model.region_data.find(region);
@@ -117,7 +122,8 @@ int set_alpha(lua_State* L) {
     const float alpha = float(paint_binding_number(L, 2));
     const RegionHandle region = paint_region_of(L, 1);
     // fmax first, so that NaN is stored as 0 rather than escaping the range.
-    paint_record(*model::borrow_mut(L), region).alpha = std::fmin(std::fmax(alpha, 0.0f), 1.0f);
+    auto model = model::borrow_mut(L);
+    if (RegionData* record = paint_record(*model, region)) record->alpha = std::fmin(std::fmax(alpha, 0.0f), 1.0f);
     return 0;
 }
 
@@ -138,11 +144,13 @@ int set_vertex_color(lua_State* L) {
     float alpha = 1;
     if (lua_gettop(L) >= 5 && !lua_isnil(L, 5)) alpha = float(paint_binding_number(L, 5));
     const RegionHandle region = paint_region_of(L, 1);
-    RegionData& record = paint_record(*model::borrow_mut(L), region);
+    auto model = model::borrow_mut(L);
+    RegionData* record = paint_record(*model, region);
+    if (!record) return 0;
     // The one colour of a region: a texture's vertex colour, a font string's text colour.
-    record.vertex_color = Color{red, green, blue, alpha};
-    record.text_color = record.vertex_color;
-    record.color_override = true;
+    record->vertex_color = Color{red, green, blue, alpha};
+    record->text_color = record->vertex_color;
+    record->color_override = true;
     return 0;
 }
 
@@ -182,7 +190,8 @@ int set_gradient(lua_State* L) {
     gradient.max.a = with_alpha ? component() : 1.0f;
     gradient.vertical = vertical;
     const RegionHandle region = paint_region_of(L, 1);
-    paint_record(*model::borrow_mut(L), region).gradient = gradient;
+    auto model = model::borrow_mut(L);
+    if (RegionData* record = paint_record(*model, region)) record->gradient = gradient;
     return 0;
 }
 
@@ -202,7 +211,11 @@ int set_texture(lua_State* L) {
     bool touch = false;
     {
         auto model = model::borrow_mut(L);
-        RegionData& record = paint_record(*model, region);
+        if (!paint_record(*model, region)) {
+            lua_pushnil(L);
+            return 1;
+        }
+        RegionData& record = model->region_data[region];
         record.circular = false;
         record.portrait_unit.reset();
         const bool same_path = path && record.texture && *record.texture == *path;
@@ -215,7 +228,7 @@ int set_texture(lua_State* L) {
     int results = 0;
     if (type == LUA_TNIL || type == LUA_TNONE) {
         auto model = model::borrow_mut(L);
-        RegionData& record = paint_record(*model, region);
+        RegionData& record = model->region_data[region];
         record.texture.reset();
         record.solid_color.reset();
         lua_pushnumber(L, 1);
@@ -224,14 +237,14 @@ int set_texture(lua_State* L) {
         const Color fill{float(lua_tonumber(L, 2)), paint_fill_component(L, 3, 0), paint_fill_component(L, 4, 0),
                          paint_fill_component(L, 5, 1)};
         auto model = model::borrow_mut(L);
-        RegionData& record = paint_record(*model, region);
+        RegionData& record = model->region_data[region];
         record.solid_color = fill;
         record.texture.reset();
         lua_pushnumber(L, 1);
         results = 1;
     } else if (type == LUA_TSTRING && path->empty()) {
         auto model = model::borrow_mut(L);
-        RegionData& record = paint_record(*model, region);
+        RegionData& record = model->region_data[region];
         record.texture.reset();
         record.solid_color.reset();
         lua_pushnil(L);
@@ -249,7 +262,7 @@ int set_texture(lua_State* L) {
         }
         if (exists) {
             auto model = model::borrow_mut(L);
-            RegionData& record = paint_record(*model, region);
+            RegionData& record = model->region_data[region];
             record.texture = std::move(*path);
             record.solid_color.reset();
         }
@@ -305,7 +318,10 @@ int set_desaturated(lua_State* L) {
         default: flag = true; break;
         }
     }
-    paint_record(*model::borrow_mut(L), region).desaturated = flag;
+    {
+        auto model = model::borrow_mut(L);
+        if (RegionData* record = paint_record(*model, region)) record->desaturated = flag;
+    }
     lua_pushnumber(L, 1);
     return 1;
 }
@@ -327,10 +343,11 @@ int set_alpha_gradient(lua_State* L) {
     bool within = false;
     {
         auto model = model::borrow_mut(L);
-        RegionData& record = paint_record(*model, region);
-        record.alpha_gradient = std::array<float, 2>{start, length};
-        const size_t characters = record.text ? paint_scalar_count(*record.text) : 0;
-        within = double(start) < double(characters);
+        if (RegionData* record = paint_record(*model, region)) {
+            record->alpha_gradient = std::array<float, 2>{start, length};
+            const size_t characters = record->text ? paint_scalar_count(*record->text) : 0;
+            within = double(start) < double(characters);
+        }
     }
     lua_pushboolean(L, within ? 1 : 0);
     return 1;
@@ -350,7 +367,10 @@ int set_blend_mode(lua_State* L) {
         mode = text.value_or("");
     }
     const RegionHandle region = paint_region_of(L, 1);
-    if (auto parsed = types::BlendMode::parse(mode)) paint_record(*model::borrow_mut(L), region).blend_mode = *parsed;
+    if (auto parsed = types::BlendMode::parse(mode)) {
+        auto model = model::borrow_mut(L);
+        if (RegionData* record = paint_record(*model, region)) record->blend_mode = *parsed;
+    }
     return 0;
 }
 
@@ -371,7 +391,8 @@ int set_tex_coord_modifies_rect(lua_State* L) {
     paint_require_table(L, 1);
     const bool flag = binding_abi::bool_or_default(L, 2, false);
     const RegionHandle region = paint_region_of(L, 1);
-    paint_record(*model::borrow_mut(L), region).tex_coord_modifies_rect = flag;
+    auto model = model::borrow_mut(L);
+    if (RegionData* record = paint_record(*model, region)) record->tex_coord_modifies_rect = flag;
     return 0;
 }
 
@@ -442,7 +463,8 @@ int set_tex_coord(lua_State* L) {
     } else if (count != 0) {
         raise(L, fmt::format("SetTexCoord: expected 4 (edges) or 8 (corner pairs) args, got {}", count));
     }
-    paint_record(*model::borrow_mut(L), region).tex_coords = coords;
+    auto model = model::borrow_mut(L);
+    if (RegionData* record = paint_record(*model, region)) record->tex_coords = coords;
     return 0;
 }
 
