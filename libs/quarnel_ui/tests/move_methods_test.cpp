@@ -50,6 +50,7 @@ TEST(MoveMethods, ResizeBoundsReadDecimalTextAndRefuseEverythingElse) {
         {"P:SetMinResize(0, 50) return P:GetMinResize()", "0,50"},
         {"P:SetMaxResize('+2.5e2', 99.75, 'ignored') return P:GetMaxResize()", "250,99.75"},
         {"P:SetMaxResize(1/3, 0.1) return P:GetMaxResize()", "0.33333334326744,0.10000000149012"},
+        {"P:SetMaxResize('1e50', '-1e-50') return P:GetMaxResize()", "inf,-0"},
         {"return pcall(P.SetMinResize, P, 12)", "false,runtime error: Usage: Panel:SetMinResize(minWidth, minHeight)"},
         {"return pcall(P.SetMinResize, P, '0x10', 4)", "false,runtime error: Usage: Panel:SetMinResize(minWidth, minHeight)"},
         {"return pcall(P.SetMinResize, P, 4, true)", "false,runtime error: Usage: Panel:SetMinResize(minWidth, minHeight)"},

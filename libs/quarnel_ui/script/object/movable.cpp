@@ -6,6 +6,7 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -58,7 +59,10 @@ std::optional<float> bound_value(lua_State* L, int index) {
     if (text.empty()) return std::nullopt;
     float value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
-    if (ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+    if (end != text.data() + text.size()) return std::nullopt;
+    // A decimal beyond a float's range is still a number: it rounds to infinity or to zero.
+    if (ec == std::errc::result_out_of_range) return std::strtof(std::string(text).c_str(), nullptr);
+    if (ec != std::errc{}) return std::nullopt;
     return value;
 }
 
