@@ -49,10 +49,11 @@ inline bool update_requested() {
     return asked.rewrite;
 }
 
-// Compares the shot with its golden picture, or rewrites it. The shot is also left in the temporary
-// folder for a look when they differ.
-inline void match_golden(const Picture& got, const std::string& name, bool update) {
-    const std::filesystem::path golden = std::filesystem::path(QUARNEL_APP_GOLDEN_DIR) / name;
+// Compares the shot with its golden picture (in the app tests' golden folder, or in `folder`), or
+// rewrites it. The shot is also left in the temporary folder for a look when they differ.
+inline void match_golden(const Picture& got, const std::string& name, bool update,
+                         const std::filesystem::path& folder = QUARNEL_APP_GOLDEN_DIR) {
+    const std::filesystem::path golden = folder / name;
     if (update) {
         std::filesystem::create_directories(golden.parent_path());
         EXPECT_TRUE(write_png(got, golden)) << golden;

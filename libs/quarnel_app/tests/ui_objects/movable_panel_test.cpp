@@ -48,6 +48,7 @@ namespace fs = std::filesystem;
 using engine::Image;
 using quarnel_app::testing::golden::Picture;
 using quarnel_app::testing::golden::rgb_of;
+using quarnel_app::testing::golden::match_golden;
 
 constexpr uint32_t kW = 320, kH = 180;
 
@@ -61,20 +62,6 @@ std::string read_text(const fs::path& path) {
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-// As match_golden, with the pictures beside this test.
-void match_panel_golden(const Picture& got, const std::string& name, bool update) {
-    const fs::path golden = here() / "golden" / name;
-    if (update) {
-        fs::create_directories(golden.parent_path());
-        EXPECT_TRUE(quarnel_fixtures::golden::write_png(got, golden)) << golden;
-        return;
-    }
-    const fs::path shot = fs::temp_directory_path() / ("quarnel-ui-objects-" + name);
-    quarnel_fixtures::golden::write_png(got, shot);
-    const std::string mismatch = quarnel_fixtures::golden::golden_mismatch(got, golden, shot);
-    EXPECT_TRUE(mismatch.empty()) << mismatch;
 }
 
 struct Shots {
@@ -192,7 +179,7 @@ TEST_F(MovablePanelScene, AScriptedPanelIsPaintedDraggedByItsTitleAndLogsItsHand
     ASSERT_TRUE(run.settle()) << "the world around the camera did not finish loading";
     const auto before = shoot(run);
     if (!before) return;
-    match_panel_golden(*before, "movable_panel_320x180.png", update_);
+    match_golden(*before, "movable_panel_320x180.png", update_, here() / "golden");
     EXPECT_EQ(run.eval("MovablePanel:GetLeft(), MovablePanel:GetTop()"), (std::vector<std::string>{"160", "648"}));
 
     // Press on the title strip, two motions, release: the panel follows the pointer by (+120, -60).
@@ -215,7 +202,7 @@ TEST_F(MovablePanelScene, AScriptedPanelIsPaintedDraggedByItsTitleAndLogsItsHand
 
     const auto after = shoot(run);
     if (!after) return;
-    match_panel_golden(*after, "movable_panel_moved_320x180.png", update_);
+    match_golden(*after, "movable_panel_moved_320x180.png", update_, here() / "golden");
     EXPECT_GT(quarnel_app::testing::golden::distance(*before, *after, 4).first, 1.0) << "the panel moved in the picture";
 
     EXPECT_EQ(run.eval("table.concat(PanelLog, '\\n')"),
