@@ -332,12 +332,7 @@ Step install(lua_State* L, int methods) {
         lua_pushvalue(L, methods);
         lua_pushstring(L, method.name);
         lua_pushcfunction(L, method.function);
-        if (lua_pcall(L, 3, 0, 0) != 0) {
-            const char* text = lua_tostring(L, -1);
-            std::string message = text ? text : "(error object is not a string)";
-            lua_pop(L, 1);
-            return std::unexpected(LuaError{std::move(message)});
-        }
+        if (auto stored = pcall_step(L, 3); !stored) return stored;
     }
     return {};
 }

@@ -71,6 +71,10 @@ inline void value_or_raise(lua_State* L, Step result) {
 // (table expected, got <type>)".
 LuaError table_expected(lua_State* L, int index);
 
+// A required text argument: a string, or a number in its text form, that is valid UTF-8; otherwise
+// "bad argument #<index> (string expected, got <type>)" or "(invalid UTF-8 text)" is raised.
+std::string text_argument(lua_State* L, int index);
+
 // ---- identity ------------------------------------------------------------------------------------
 // Pushes the light userdata that stands for the id at a wrapper's index 0.
 void push_identity(lua_State* L, ScriptId id);

@@ -20,18 +20,32 @@ int run_job(lua_State* L) {
 
 }  // namespace
 
-Step protected_call(lua_State* L, void (*body)(lua_State*, void*), void* context) {
-    Job job{body, context};
-    const int top = lua_gettop(L);
-    if (lua_cpcall(L, run_job, &job) == 0) return {};
+namespace {
+
+std::string pop_error_text(lua_State* L) {
     std::string message;
-    if (const char* text = lua_tostring(L, -1)) {
-        size_t length = 0;
-        text = lua_tolstring(L, -1, &length);
+    size_t length = 0;
+    if (const char* text = lua_tolstring(L, -1, &length)) {
         message.assign(text, length);
     } else {
         message = "(error object is not a string)";
     }
+    lua_pop(L, 1);
+    return message;
+}
+
+}  // namespace
+
+Step pcall_step(lua_State* L, int arguments, int results) {
+    if (lua_pcall(L, arguments, results, 0) == 0) return {};
+    return std::unexpected(LuaError{pop_error_text(L)});
+}
+
+Step protected_call(lua_State* L, void (*body)(lua_State*, void*), void* context) {
+    Job job{body, context};
+    const int top = lua_gettop(L);
+    if (lua_cpcall(L, run_job, &job) == 0) return {};
+    std::string message = pop_error_text(L);
     lua_settop(L, top);
     return std::unexpected(LuaError{std::move(message)});
 }

@@ -23,6 +23,10 @@ using Step = std::expected<void, LuaError>;
 // C++ destructors on the way out run because Lua is built as C++ and raises by throwing.
 Step protected_call(lua_State* L, void (*body)(lua_State*, void*), void* context);
 
+// lua_pcall of the function and its `arguments` on top of the stack: nothing, or the error text (the
+// error value is popped). Results, when asked for, stay on the stack.
+Step pcall_step(lua_State* L, int arguments, int results = 0);
+
 // The same for any callable taking the state.
 template <class F>
 Step protect(lua_State* L, F&& f) {

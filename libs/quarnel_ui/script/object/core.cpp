@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 #include <lua.hpp>
 
+#include "quarnel_ui/script/binding_abi.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/object.hpp"
 
@@ -71,6 +72,17 @@ constexpr const char* tooltip_chain[] = {"__quarnel_tooltip_methods"};
 constexpr const char* minimap_chain[] = {"__quarnel_minimap_methods"};
 
 }  // namespace object_core_detail
+
+std::string text_argument(lua_State* L, int index) {
+    const int type = lua_type(L, index);
+    if (type != LUA_TSTRING && type != LUA_TNUMBER) {
+        raise(L, fmt::format("bad argument #{} (string expected, got {})", index,
+                             type == LUA_TNONE ? "no value" : luaL_typename(L, index)));
+    }
+    auto text = binding_abi::optional_string(L, index);
+    if (!text || !binding_abi::is_utf8(*text)) raise(L, fmt::format("bad argument #{} (invalid UTF-8 text)", index));
+    return std::move(*text);
+}
 
 void raise(lua_State* L, std::string_view message) {
     if (message.starts_with(runtime_error_prefix)) {

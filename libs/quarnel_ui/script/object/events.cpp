@@ -17,18 +17,6 @@ namespace quarnel_ui::script::object::events_regions {
 
 namespace events_detail {
 
-// The event name argument: a string or a number (in its text form), valid UTF-8.
-std::string event_name_argument(lua_State* L, int index) {
-    const int type = lua_type(L, index);
-    if (type != LUA_TSTRING && type != LUA_TNUMBER) {
-        raise(L, fmt::format("bad argument #{} (string expected, got {})", index,
-                             type == LUA_TNONE ? "no value" : luaL_typename(L, index)));
-    }
-    auto text = binding_abi::optional_string(L, index);
-    if (!text || !binding_abi::is_utf8(*text)) raise(L, fmt::format("bad argument #{} (invalid UTF-8 text)", index));
-    return std::move(*text);
-}
-
 // The receiver; a frame that no longer lives makes every method here do nothing.
 std::optional<widget::FrameHandle> live_receiver(lua_State* L) {
     const widget::FrameHandle frame = check_frame(L, 1);
@@ -38,14 +26,14 @@ std::optional<widget::FrameHandle> live_receiver(lua_State* L) {
 
 int lua_register_event(lua_State* L) {
     if (lua_type(L, 1) != LUA_TTABLE) raise(L, table_expected(L, 1));
-    const std::string event = event_name_argument(L, 2);
+    const std::string event = text_argument(L, 2);
     if (auto frame = live_receiver(L)) register_event(*model::borrow_mut(L), *frame, event);
     return 0;
 }
 
 int lua_unregister_event(lua_State* L) {
     if (lua_type(L, 1) != LUA_TTABLE) raise(L, table_expected(L, 1));
-    const std::string event = event_name_argument(L, 2);
+    const std::string event = text_argument(L, 2);
     if (auto frame = live_receiver(L)) unregister_event(*model::borrow_mut(L), *frame, event);
     return 0;
 }

@@ -50,25 +50,13 @@ void note_handler_cleared(model::Model& model, widget::FrameHandle frame, std::s
     if (auto* list = handler_list(model, canonical)) std::erase(*list, frame);
 }
 
-// The handler name argument: a string or a number (in its text form), valid UTF-8.
-std::string name_argument(lua_State* L, int index) {
-    const int type = lua_type(L, index);
-    if (type != LUA_TSTRING && type != LUA_TNUMBER) {
-        raise(L, fmt::format("bad argument #{} (string expected, got {})", index,
-                             type == LUA_TNONE ? "no value" : luaL_typename(L, index)));
-    }
-    auto text = binding_abi::optional_string(L, index);
-    if (!text || !binding_abi::is_utf8(*text)) raise(L, fmt::format("bad argument #{} (invalid UTF-8 text)", index));
-    return std::move(*text);
-}
-
 void require_table(lua_State* L, int index) {
     if (lua_type(L, index) != LUA_TTABLE) raise(L, table_expected(L, index));
 }
 
 int lua_set_script(lua_State* L) {
     require_table(L, 1);
-    const std::string name = name_argument(L, 2);
+    const std::string name = text_argument(L, 2);
     const int handler_type = lua_type(L, 3);
     if (handler_type != LUA_TNONE && handler_type != LUA_TNIL && handler_type != LUA_TFUNCTION) {
         raise(L, fmt::format("bad argument #3 (function expected, got {})", luaL_typename(L, 3)));
@@ -80,14 +68,14 @@ int lua_set_script(lua_State* L) {
 
 int lua_get_script(lua_State* L) {
     require_table(L, 1);
-    const std::string name = name_argument(L, 2);
+    const std::string name = text_argument(L, 2);
     get_script(L, 1, name);
     return 1;
 }
 
 int lua_has_script(lua_State* L) {
     require_table(L, 1);
-    const std::string name = name_argument(L, 2);
+    const std::string name = text_argument(L, 2);
     if (canonical_handler_name(name)) {
         lua_pushnumber(L, 1);
     } else {

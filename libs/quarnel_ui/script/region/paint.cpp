@@ -540,12 +540,7 @@ Step install(lua_State* L, int methods) {
             lua_pushboolean(L, entry.gradient_alpha);
             lua_pushcclosure(L, entry.function, 1);
         }
-        if (lua_pcall(L, 3, 0, 0) != 0) {
-            const char* text = lua_tostring(L, -1);
-            std::string message = text ? text : "(error object is not a string)";
-            lua_pop(L, 1);
-            return std::unexpected(LuaError{std::move(message)});
-        }
+        if (auto stored = pcall_step(L, 3); !stored) return stored;
     }
     return {};
 }
