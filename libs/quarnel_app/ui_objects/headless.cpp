@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "engine/assets/server.hpp"
+#include "quarnel_assets/world_assets.hpp"
+#include "quarnel_ui/script/surface.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "quarnel_app/ui_objects/painter.hpp"
@@ -62,11 +64,23 @@ void fire_mouse_handler(ObjectScene& scene, std::optional<ScriptId> frame, std::
 
 }  // namespace headless_detail
 
-std::expected<ObjectScene, quarnel_ui::script::LuaError> make_object_scene() {
+std::expected<ObjectScene, quarnel_ui::script::LuaError> make_object_scene(
+    std::shared_ptr<const quarnel_formats::chain::Chain> chain, std::optional<std::filesystem::path> loose_root) {
     auto host = quarnel_ui::script::UiScript::create();
     if (!host) return std::unexpected(host.error());
     ObjectScene scene;
     scene.host = std::make_unique<quarnel_ui::script::UiScript>(std::move(*host));
+    if (chain) {
+        namespace wa = quarnel_assets::world_assets;
+        scene.host->set_texture_probe([chain, loose_root](std::string_view path) {
+            return wa::sprite_dimensions(chain.get(), loose_root, path).has_value();
+        });
+        scene.host->set_texture_size_probe(
+            [chain, loose_root](std::string_view path) { return wa::sprite_dimensions(chain.get(), loose_root, path); });
+        scene.host->set_font_probe([chain, loose_root](std::string_view path) {
+            return wa::read_chain_or_loose(chain.get(), loose_root, path).has_value();
+        });
+    }
     return scene;
 }
 

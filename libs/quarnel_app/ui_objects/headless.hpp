@@ -5,6 +5,7 @@
 #pragma once
 
 #include <expected>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +25,10 @@
 #include "quarnel_ui/script/step.hpp"
 #include "quarnel_ui/widget/handles.hpp"
 
+namespace quarnel_formats::chain {
+class Chain;
+}
+
 namespace quarnel_app::ui_objects {
 
 // The resource: the interface host and the images its texture paths were loaded as.
@@ -33,8 +38,13 @@ struct ObjectScene {
     std::optional<quarnel_ui::widget::FrameHandle> pressed;  // the frame the last press went to
 };
 
-// A host with every install step of the interface; the error of the first failing step.
-std::expected<ObjectScene, quarnel_ui::script::LuaError> make_object_scene();
+// A host with every install step of the interface; the error of the first failing step. With a
+// patch chain, its render probes answer from the archives (and the loose folder, when given):
+// a texture exists and has a size when one of its image candidates decodes, a font when its file
+// reads.
+std::expected<ObjectScene, quarnel_ui::script::LuaError> make_object_scene(
+    std::shared_ptr<const quarnel_formats::chain::Chain> chain = nullptr,
+    std::optional<std::filesystem::path> loose_root = std::nullopt);
 
 // The pointer at (x, y) in interface units: stored as the last pointer position, then the move
 // and the sizing in progress follow it.

@@ -29,6 +29,7 @@
 #include "quarnel_app/shaders/plugin.hpp"
 #include "quarnel_app/tests/golden_picture.hpp"
 #include "quarnel_app/ui_objects/headless.hpp"
+#include "quarnel_assets/world_assets.hpp"
 #include "quarnel_app/ui_pass/plugin.hpp"
 #include "quarnel_app/ui_pass/quad.hpp"
 #include "quarnel_app/ui_text/engine/gpu.hpp"
@@ -77,7 +78,9 @@ public:
         app.add_plugin(ui_pass::PlayerUiPlugin{});
         app.add_plugin(std::make_unique<ui_text::engine::gpu::UiTextPlugin>());
         app.init_resource<Shots>();
-        auto scene = make_object_scene();
+        // The render probes answer from the installation's archives, as the program's would.
+        const auto* assets = app.world().res<quarnel_assets::WorldAssets>();
+        auto scene = make_object_scene(assets ? assets->chain : nullptr);
         if (!scene) ADD_FAILURE() << "interface host: " << scene.error().message;
         else app.insert_resource(std::move(*scene));
         app.add_systems(engine::Update, engine::system<&paint_object_scene>("quarnel_app::ui_objects::paint_object_scene")
@@ -175,6 +178,13 @@ TEST_F(MovablePanelScene, AScriptedPanelIsPaintedDraggedByItsTitleAndLogsItsHand
         quarnel_ui::script::tick::fire_event_into(run.host().lua(), "ADDON_LOADED", {quarnel_ui::script::types::ScriptValue("MovablePanel")});
     }
     EXPECT_EQ(run.host().take_errors(), std::vector<std::string>{});
+    // The render probes answer from the installation: an art file it holds exists, one it lacks
+    // does not.
+    ASSERT_TRUE(run.host().run("ProbeFrame = CreateFrame('Frame') ProbeFrame:Hide()"));
+    EXPECT_EQ(run.eval("tostring(ProbeFrame:CreateTexture():SetTexture("
+                       "'Interface\\\\Glues\\\\Common\\\\Glue-RightArrow-Button-Up')) .. ',' .. "
+                       "tostring(ProbeFrame:CreateTexture():SetTexture('Interface\\\\Nowhere\\\\Missing'))"),
+              (std::vector<std::string>{"1,nil"}));
 
     ASSERT_TRUE(run.settle()) << "the world around the camera did not finish loading";
     const auto before = shoot(run);
