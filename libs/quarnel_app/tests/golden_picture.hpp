@@ -20,6 +20,7 @@
 #include "engine/core/switches.hpp"
 #include "engine/render/image.hpp"
 #include "engine/render/plugin.hpp"
+#include "quarnel_world/worldview/worldview.hpp"
 #include "tests/fixtures/golden_png.hpp"
 #include "tests/fixtures/installation/installation.hpp"
 
@@ -135,6 +136,17 @@ inline std::optional<engine::Image> capture_primary(engine::App& app, int frames
     engine::Image shot = std::move(images.back());
     images.clear();
     return shot;
+}
+
+// Steps frames until the world around the camera has loaded for ten frames in a row (as the
+// viewer's capture run waits for it); false when it did not within the frame limit.
+inline bool settle_world(engine::App& app) {
+    uint32_t ready = 0;
+    for (int frame = 0; frame < 2000 && ready < 10; ++frame) {
+        app.update();
+        ready = quarnel_world::worldview::world_loaded(app.world()) ? ready + 1 : 0;
+    }
+    return ready >= 10;
 }
 
 }  // namespace quarnel_app::testing::golden

@@ -65,10 +65,6 @@ std::string read_text(const fs::path& path) {
     return text.str();
 }
 
-struct Shots {
-    std::vector<Image> images;
-};
-
 // One booted app with the interface host painted into its quad pass; frames are stepped by the test.
 class PanelRun {
 public:
@@ -77,7 +73,6 @@ public:
         quarnel_app::shaders::plugin(app);
         app.add_plugin(ui_pass::PlayerUiPlugin{});
         app.add_plugin(std::make_unique<ui_text::engine::gpu::UiTextPlugin>());
-        app.init_resource<Shots>();
         // The render probes answer from the installation's archives, as the program's would.
         const auto* assets = app.world().res<quarnel_assets::WorldAssets>();
         auto scene = make_object_scene(assets ? assets->chain : nullptr);
@@ -92,27 +87,8 @@ public:
     ObjectScene& scene() { return *app.world().res_mut<ObjectScene>(); }
     quarnel_ui::script::UiScript& host() { return *scene().host; }
 
-    bool settle() {
-        uint32_t ready = 0;
-        for (int frame = 0; frame < 2000 && ready < 10; ++frame) {
-            app.update();
-            ready = quarnel_world::worldview::world_loaded(app.world()) ? ready + 1 : 0;
-        }
-        return ready >= 10;
-    }
-
-    std::optional<Image> screenshot() {
-        const engine::Entity e = app.world().spawn(engine::Screenshot::primary_window());
-        app.world().observe(e, "keep", [](engine::Trigger<engine::ScreenshotCaptured> t, engine::ResMut<Shots> s) {
-            s->images.push_back(t.event().image);
-        });
-        for (int i = 0; i < 6 && app.world().res<Shots>()->images.empty(); ++i) app.update();
-        auto& images = app.world().res_mut<Shots>()->images;
-        if (images.empty()) return std::nullopt;
-        Image shot = std::move(images.back());
-        images.clear();
-        return shot;
-    }
+    bool settle() { return quarnel_app::testing::golden::settle_world(app); }
+    std::optional<Image> screenshot() { return quarnel_app::testing::golden::capture_primary(app); }
 
     // The results of an expression as texts, or the error's text as the one result.
     std::vector<std::string> eval(std::string_view expression) {

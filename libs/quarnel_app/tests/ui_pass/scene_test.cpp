@@ -164,16 +164,7 @@ public:
     }
     bool has_gpu() { return app.world().res<engine::render::RenderCaps>() != nullptr; }
 
-    // Steps frames until the world around the camera has loaded for ten frames in a row (as the
-    // viewer's capture run waits for it); false when it did not within the frame limit.
-    bool settle() {
-        uint32_t ready = 0;
-        for (int frame = 0; frame < 2000 && ready < 10; ++frame) {
-            app.update();
-            ready = quarnel_world::worldview::world_loaded(app.world()) ? ready + 1 : 0;
-        }
-        return ready >= 10;
-    }
+    bool settle() { return quarnel_app::testing::golden::settle_world(app); }
 
     std::optional<Image> screenshot() {
         const engine::Entity e = app.world().spawn(engine::Screenshot::primary_window());
