@@ -41,7 +41,8 @@ TEST(RegionObjects, MethodTablesFollowTheKind) {
 TEST(RegionObjects, FreedWrapperFailsEveryMethod) {
     RegionHost h;
     ASSERT_EQ(h.first("Gone = CreateFrame('Frame'):CreateTexture('GoneTex'); return 1"), "1");
-    region::free_region(*h.model(), *h.region("Gone"));
+    const widget::RegionHandle gone = *h.region("Gone");  // resolved before the model is borrowed
+    region::free_region(*h.model(), gone);
     EXPECT_EQ(h.all("local ok1, e1 = pcall(Gone.GetWidth, Gone); local ok2, e2 = pcall(Gone.Show, Gone); "
                     "local ok3, e3 = pcall(Gone.GetTexture, Gone); return e1, e2, e3, GoneTex == Gone"),
               "runtime error: stale or invalid widget handle,runtime error: stale or invalid region handle,"
