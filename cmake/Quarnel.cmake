@@ -146,3 +146,16 @@ function(quarnel_bench name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/libs ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${Q_DEPS} benchmark::benchmark)
 endfunction()
+
+# quarnel_lua_benches(DEPS ...): one Google Benchmark program per *_bench.cpp of the calling folder,
+# each linked with the given libraries and Lua 5.1 (built as C++).
+function(quarnel_lua_benches)
+  cmake_parse_arguments(Q "" "" "DEPS" ${ARGN})
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(LUA51 REQUIRED IMPORTED_TARGET lua5.1-c++)
+  file(GLOB benches CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_bench.cpp)
+  foreach(src ${benches})
+    get_filename_component(bench_name ${src} NAME_WE)
+    quarnel_bench(${bench_name} SOURCES ${src} DEPS ${Q_DEPS} PkgConfig::LUA51)
+  endforeach()
+endfunction()

@@ -20,6 +20,7 @@
 #include "engine/core/switches.hpp"
 #include "engine/render/image.hpp"
 #include "engine/render/plugin.hpp"
+#include "quarnel_world/model_mat/parked.hpp"
 #include "quarnel_world/worldview/worldview.hpp"
 #include "tests/fixtures/golden_png.hpp"
 #include "tests/fixtures/installation/installation.hpp"
@@ -137,6 +138,13 @@ inline std::optional<engine::Image> capture_primary(engine::App& app, int frames
     images.clear();
     return shot;
 }
+
+// Held by a scene test before its app: the parked materials' shared store is emptied before the app
+// is made and after it is gone.
+struct ParkedReset {
+    ParkedReset() { quarnel_world::model_mat::parked::reset_for_tests(); }
+    ~ParkedReset() { quarnel_world::model_mat::parked::reset_for_tests(); }
+};
 
 // Steps frames until the world around the camera has loaded for ten frames in a row (as the
 // viewer's capture run waits for it); false when it did not within the frame limit.

@@ -166,14 +166,8 @@ public:
         return shot;
     }
 
-    // The parked materials' shared store is emptied before the app is made and after it is gone.
-    struct ParkedReset {
-        ParkedReset() { quarnel_world::model_mat::parked::reset_for_tests(); }
-        ~ParkedReset() { quarnel_world::model_mat::parked::reset_for_tests(); }
-    };
-
     engine::env::ScopedEnv env_;
-    ParkedReset parked_;
+    quarnel_app::testing::golden::ParkedReset parked_;
     engine::App app;
     engine::World& w = app.world();
 };

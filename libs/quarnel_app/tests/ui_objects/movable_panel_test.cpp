@@ -96,13 +96,8 @@ public:
         return results ? *results : std::vector<std::string>{"error: " + results.error().message};
     }
 
-    struct ParkedReset {
-        ParkedReset() { quarnel_world::model_mat::parked::reset_for_tests(); }
-        ~ParkedReset() { quarnel_world::model_mat::parked::reset_for_tests(); }
-    };
-
     engine::env::ScopedEnv env_;
-    ParkedReset parked_;
+    quarnel_app::testing::golden::ParkedReset parked_;
     engine::App app;
 };
 
