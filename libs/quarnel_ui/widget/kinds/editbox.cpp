@@ -70,17 +70,22 @@ void EditBoxState::end_history_browse() {
 }
 
 void EditBoxState::enforce_caps() {
-    if (max_bytes) {
-        while (text.size() > *max_bytes) text.resize(ed::prev_char(text, text.size()));
-    }
+    // Removing the last character while the text is too long ends on the last boundary within it.
+    if (max_bytes && text.size() > *max_bytes) text.resize(ed::floor_boundary(text, *max_bytes));
     if (max_letters > 0) {
-        while (true) {
-            markup::ClassMap map(text);
-            if (map.num_letters() <= max_letters) break;
-            size_t cut = map.advance(text.size(), -1, true);
-            if (cut >= text.size()) break;
-            text.resize(cut);
+        // Cutting one letter at a time from the end, links whole. Cuts fall on token starts, and the
+        // tokens before a token start read the same once the rest is gone, so one map of the whole
+        // text serves every cut: a long paste into a short box costs one pass, not one per letter.
+        const markup::ClassMap map(text);
+        size_t letters = map.num_letters();
+        size_t end = text.size();
+        while (letters > max_letters) {
+            const size_t cut = map.advance(end, -1, true);
+            if (cut >= end) break;
+            letters -= std::min(letters, map.letters(cut, end - cut));
+            end = cut;
         }
+        text.resize(end);
     }
     caret = ed::floor_boundary(text, caret);
     selection_start = ed::floor_boundary(text, selection_start);
