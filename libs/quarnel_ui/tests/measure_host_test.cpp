@@ -145,20 +145,29 @@ TEST(MeasureHost, RowsForGoneRegionsAreSkipped) {
     EXPECT_EQ(m.model.region_data[kept].measured, (types::TextMeasurement{7, 30, 12, 30}));
 }
 
-TEST(MeasureHost, InvalidatingDropsMeasurementsAndRemeasuresMessageLines) {
+TEST(MeasureHost, InvalidatingDropsMeasurementsAndRemeasuresBoxesAndLines) {
     TextModel m;
     const auto region = m.add("text");
     m.model.region_data[region].measured = types::TextMeasurement{1, 2, 3, 4};
     m.model.stale_measures.emplace();
     m.model.touched_ids.emplace();
     const auto log = m.model.arena.create(widget::FrameKind::ScrollingMessageFrame, std::nullopt, std::nullopt);
+    const auto box = m.model.arena.create(widget::FrameKind::EditBox, std::nullopt, std::nullopt);
     auto* lines = std::get_if<widget::kinds::ScrollingMessageState>(&m.model.arena.frame_mut(log)->state);
     ASSERT_NE(lines, nullptr);
     lines->lines.push_back({.text = "one", .measure_key = 7});
     lines->lines.push_back({.text = "two", .measure_key = 9});
+    auto* edit = std::get_if<widget::kinds::EditBoxState>(&m.model.arena.frame_mut(box)->state);
+    ASSERT_NE(edit, nullptr);
+    edit->text = "ab";
+    edit->advances = {0, 6, 12};
+    edit->advances_key = 41;
+    ASSERT_TRUE(edit->advances_valid());
     const uint64_t epoch = m.model.layout_epoch;
 
     measure::invalidate_text_measures(m.model);
+    EXPECT_FALSE(edit->advances_valid());
+    EXPECT_EQ(edit->advances_key, 42u);
     EXPECT_FALSE(m.model.region_data[region].measured.has_value());
     EXPECT_EQ(lines->lines[0].measure_key, 8u);
     EXPECT_EQ(lines->lines[1].measure_key, 10u);

@@ -109,12 +109,20 @@ void set_measured_text_unwrapped(model::Model& model, std::span<const SizedRow> 
 
 void invalidate_text_measures(model::Model& model) {
     for (auto& entry : model.region_data) entry.second.measured.reset();
+    std::vector<widget::RegionHandle> editbox_texts;
     for (auto [frame, record] : model.arena.iter_frames_mut()) {
         (void)frame;
+        if (auto* box = std::get_if<widget::kinds::EditBoxState>(&record.state)) {
+            // Without advances the box asks for them again, under a key they were not measured for.
+            box->advances.clear();
+            box->advances_key += 1;
+            if (box->regions[0]) editbox_texts.push_back(*box->regions[0]);
+        }
         if (auto* scrolling = std::get_if<widget::kinds::ScrollingMessageState>(&record.state)) {
             for (auto& line : scrolling->lines) line.measure_key += 1;
         }
     }
+    for (const widget::RegionHandle text : editbox_texts) model.touch_measure(text);
     model.invalidate_text_measures();
 }
 
