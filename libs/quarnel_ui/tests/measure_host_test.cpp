@@ -215,6 +215,39 @@ TEST(MeasureHost, ResolveAndMeasureRunsOneOrTwoPasses) {
     EXPECT_EQ(host->model_mut()->text_measurer, measurer);
 }
 
+// Measures while the model is free: it reads the host and installs another measurer meanwhile.
+class ReentrantMeasure final : public measure::TextMeasure {
+public:
+    UiScript* host = nullptr;
+    std::shared_ptr<measure::TextMeasure> replacement;
+    bool saw_font_object = false;
+    measure::TextSize measure(const types::MeasureRequest&) override {
+        saw_font_object = host->has_font_object("anything");  // would abort if the model were held
+        host->set_text_measurer(replacement);
+        return {4, 4, 4};
+    }
+    measure::EditBoxAdvances editbox_advances(const types::EditBoxAdvanceRequest&) override { return {{0}, {0}, 0}; }
+};
+
+TEST(MeasureHost, AMeasurerInstalledWhileMeasuringGivesWay) {
+    auto host = UiScript::create();
+    ASSERT_TRUE(host) << host.error().message;
+    {
+        model::ModelMut model = host->model_mut();
+        const auto frame = model->arena.create(widget::FrameKind::Frame, std::nullopt, std::nullopt);
+        const auto text = *model->arena.create_region(frame, widget::region_kind::font_string, widget::draw_layer::artwork, 0);
+        model->region_data[text].text = "x";
+        model->region_id(text);
+    }
+    auto measurer = std::make_shared<ReentrantMeasure>();
+    measurer->host = &*host;
+    measurer->replacement = std::make_shared<FixedAdvanceMeasure>();
+    host->set_text_measurer(measurer);
+    host->resolve_and_measure();
+    EXPECT_FALSE(measurer->saw_font_object);
+    EXPECT_EQ(host->model_mut()->text_measurer, measurer);
+}
+
 TEST(MeasureHost, FontObjectsAreFoundInAnyCaseAndPublishedUnderTheGivenName) {
     auto host = UiScript::create();
     ASSERT_TRUE(host) << host.error().message;
