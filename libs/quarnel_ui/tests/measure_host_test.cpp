@@ -259,6 +259,7 @@ TEST(MeasureHost, FontObjectsAreFoundInAnyCaseAndPublishedUnderTheGivenName) {
     EXPECT_FALSE(host->has_font_object("GameFontNormalSmall"));
     EXPECT_EQ(host->font_object("gameFONTnormal"), normal);
     EXPECT_EQ(host->eval_string("return type(GameFontNormal) .. ',' .. type(gamefontnormal)").value_or("?"), "table,nil");
+    EXPECT_EQ(host->eval_string("return rawget(GameFontNormal, 0)").value_or("?"), "GameFontNormal");
 
     font::FontObject large = normal;
     large.height = 16;
