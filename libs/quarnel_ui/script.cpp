@@ -18,6 +18,7 @@
 #include "quarnel_ui/script/calls.hpp"
 #include "quarnel_ui/script/diagnostics.hpp"
 #include "quarnel_ui/script/event.hpp"
+#include "quarnel_ui/script/measure/host.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/plain.hpp"
 #include "quarnel_ui/script/types.hpp"
@@ -282,7 +283,7 @@ void UiScript::set_text_measurer(std::shared_ptr<measure::TextMeasure> measurer)
     model::borrow_mut(lua())->text_measurer = std::move(measurer);
 }
 
-void UiScript::invalidate_text_measures() { model::borrow_mut(lua())->invalidate_text_measures(); }
+void UiScript::invalidate_text_measures() { measure::invalidate_text_measures(*model::borrow_mut(lua())); }
 
 void UiScript::set_event_tap(bool on) {
     model::ModelMut model = model::borrow_mut(lua());

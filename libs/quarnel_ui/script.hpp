@@ -41,7 +41,13 @@ struct LogWrite;
 }  // namespace diagnostics
 namespace measure {
 class TextMeasure;
+struct MeasureRow;
+struct SizedRow;
+struct PendingMeasure;
 }  // namespace measure
+namespace font {
+struct FontObject;
+}  // namespace font
 namespace plain {
 struct PlainValue;
 }  // namespace plain
@@ -145,6 +151,33 @@ public:
     void set_font_probe(surface::FontProbe probe);
     // Every text measurement is stale and the next layout pass is a full one.
     void invalidate_text_measures();
+
+    // Layout with text measuring: a layout pass; then, when a measurer is installed and some font
+    // strings' measurements are stale, those are measured (the model free meanwhile), stored, and
+    // a second pass lets the new sizes take effect at once.
+    void resolve_and_measure();
+    // The layout pass alone (nothing when the layout epoch has not moved since the last one).
+    void resolve_layout();
+    // The font strings whose measurement is stale, taking the stale list (see measure/host.hpp).
+    std::vector<measure::PendingMeasure> fontstrings_needing_measure();
+    void set_measured_text(std::span<const measure::MeasureRow> rows);
+    void set_measured_text_unwrapped(std::span<const measure::SizedRow> rows);
+
+    // Font objects by name, whatever the letter case of the name asked with. Registering replaces
+    // an entry of the same name in any case and publishes the object's Lua wrapper as the global
+    // of the name as given (when the wrapper cannot be made the registration stays, unpublished).
+    std::optional<font::FontObject> font_object(std::string_view name) const;
+    bool has_font_object(std::string_view name) const;
+    void register_font_object(std::string_view name, font::FontObject object);
+
+    // The layout pass's counters, for watching the cost of layout.
+    uint64_t layout_rounds() const;
+    uint64_t layout_solves() const;
+    uint64_t layout_gate_walks() const;
+    uint64_t layout_derivations() const;
+    std::pair<uint64_t, uint64_t> layout_last_scope() const;  // frames, regions
+    // Drops the derived layout graph so that the next pass derives it again and resolves all.
+    void force_full_layout_resolve();
 
     // Events: fired at once (nested inside any running script), or queued for the start of the
     // next tick. Handler errors are recorded, never returned.

@@ -24,6 +24,7 @@
 #include "quarnel_ui/script/backdrop.hpp"
 #include "quarnel_ui/script/calls.hpp"
 #include "quarnel_ui/script/diagnostics.hpp"
+#include "quarnel_ui/script/font_object.hpp"
 #include "quarnel_ui/script/ids.hpp"
 #include "quarnel_ui/script/layout_cache.hpp"
 #include "quarnel_ui/script/measure.hpp"
@@ -157,6 +158,10 @@ public:
     // list, the live ones holding a model state whose size was not authored.
     [[nodiscard]] std::vector<FrameHandle> implicit_rect_frames() const;
 
+    // ---- font objects --------------------------------------------------------------------------
+    // The font object of the name, looked up with its ASCII letters lower-cased.
+    [[nodiscard]] const font::FontObject* font_object(std::string_view name) const;
+
     // ---- error records -----------------------------------------------------------------------
     // A script error: into the diagnostics log, the error handler's list and the game side's list.
     void record_script_error(std::string text);
@@ -177,6 +182,7 @@ public:
     std::unordered_map<FrameHandle, std::vector<std::tuple<layout::Rect, std::string, std::string>>> link_spans;
     std::unordered_map<RegionHandle, types::RegionData> region_data;
     std::unordered_map<FrameHandle, backdrop::Backdrop> backdrops;  // a frame without an entry has none
+    std::map<std::string, font::FontObject> font_objects;  // by name, ASCII letters lower-cased
     // The virtual screen; the origin stays at 0, 0.
     layout::Rect screen{0, 0, 768, 1024};
 
