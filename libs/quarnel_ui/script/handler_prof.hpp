@@ -54,6 +54,8 @@ struct HandlerProf {
     std::unordered_map<ids::ScriptId, std::vector<Slot>> by_frame;
 };
 
+// A period as QUARNEL_UI_HANDLERS spells it: a number above 0, else none (also for no text).
+std::optional<float> parse_period(const char* text);
 // The QUARNEL_UI_HANDLERS period when it is set to a number above 0; read once per process.
 std::optional<float> env_period();
 
@@ -67,6 +69,13 @@ HandlerProf* record(lua_State* L);
 class Fire {
 public:
     static Fire open(lua_State* L, ids::ScriptId frame, std::string_view handler);
+    // Closes the timing when the scope is left without close(), by a raised Lua error too.
+    ~Fire() { close(); }
+    Fire() = default;
+    Fire(Fire&& other) noexcept;
+    Fire(const Fire&) = delete;
+    Fire& operator=(const Fire&) = delete;
+    Fire& operator=(Fire&&) = delete;
     void close();
     bool active() const noexcept { return active_; }
 
