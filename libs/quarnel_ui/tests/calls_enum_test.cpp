@@ -13,6 +13,28 @@ struct EnumHost : testing::ObjectHost {
     EnumHost() { EXPECT_TRUE(frame_enum::install(L()).has_value()); }
 };
 
+// Method tables of widget kinds this host does not build stand in empty.
+void fill_method_tables(lua_State* L) {
+    for (const char* table : {"__quarnel_frame_methods", "__quarnel_region_methods", "__quarnel_texture_methods",
+                              "__quarnel_fontstring_methods", "__quarnel_title_methods", "__quarnel_font_methods",
+                              "__quarnel_button_methods", "__quarnel_checkbutton_methods",
+                              "__quarnel_lootbutton_methods", "__quarnel_editbox_methods",
+                              "__quarnel_statusbar_methods", "__quarnel_slider_methods",
+                              "__quarnel_scrollframe_methods", "__quarnel_simplehtml_methods",
+                              "__quarnel_colorselect_methods", "__quarnel_model_methods",
+                              "__quarnel_playermodel_methods", "__quarnel_dressupmodel_methods",
+                              "__quarnel_tabardmodel_methods", "__quarnel_plain_messageframe_methods",
+                              "__quarnel_scrollingmessageframe_methods", "__quarnel_minimap_methods",
+                              "__quarnel_tooltip_methods"}) {
+        lua_getfield(L, LUA_REGISTRYINDEX, table);
+        const bool present = lua_istable(L, -1);
+        lua_pop(L, 1);
+        if (present) continue;
+        lua_newtable(L);
+        lua_setfield(L, LUA_REGISTRYINDEX, table);
+    }
+}
+
 constexpr const char* kWalk =
     "local names, f = {}, EnumerateFrames() "
     "while f do local n = f:GetName() if n and string.sub(n, 1, 2) == 'EF' then table.insert(names, n) end "
@@ -65,6 +87,7 @@ TEST(FrameEnum, NextFrameSkipsDestroyedAndRegionIds) {
 TEST(FrameEnum, CensusNamesAMissingMethodTable) {
     EnumHost h;
     lua_State* L = h.L();
+    fill_method_tables(L);
     lua_pushnil(L);
     lua_setfield(L, LUA_REGISTRYINDEX, "__quarnel_tooltip_methods");
     const auto census = surface::widget_method_census(h.host);
@@ -76,25 +99,7 @@ TEST(FrameEnum, CensusNamesAMissingMethodTable) {
 TEST(FrameEnum, CensusListsMethodsAndMarksWhatCannotBeMade) {
     EnumHost h;
     lua_State* L = h.L();
-    // Method tables of widget kinds this host does not build stand in empty.
-    for (const char* table : {"__quarnel_frame_methods", "__quarnel_region_methods", "__quarnel_texture_methods",
-                              "__quarnel_fontstring_methods", "__quarnel_title_methods", "__quarnel_font_methods",
-                              "__quarnel_button_methods", "__quarnel_checkbutton_methods",
-                              "__quarnel_lootbutton_methods", "__quarnel_editbox_methods",
-                              "__quarnel_statusbar_methods", "__quarnel_slider_methods",
-                              "__quarnel_scrollframe_methods", "__quarnel_simplehtml_methods",
-                              "__quarnel_colorselect_methods", "__quarnel_model_methods",
-                              "__quarnel_playermodel_methods", "__quarnel_dressupmodel_methods",
-                              "__quarnel_tabardmodel_methods", "__quarnel_plain_messageframe_methods",
-                              "__quarnel_scrollingmessageframe_methods", "__quarnel_minimap_methods",
-                              "__quarnel_tooltip_methods"}) {
-        lua_getfield(L, LUA_REGISTRYINDEX, table);
-        const bool present = lua_istable(L, -1);
-        lua_pop(L, 1);
-        if (present) continue;
-        lua_newtable(L);
-        lua_setfield(L, LUA_REGISTRYINDEX, table);
-    }
+    fill_method_tables(L);
     // A type this host cannot make.
     ASSERT_TRUE(h.run("CreateFont = nil").has_value());
     ::testing::internal::CaptureStderr();
