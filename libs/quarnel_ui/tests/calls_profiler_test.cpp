@@ -147,5 +147,21 @@ TEST(HandlerProf, SwitchedOnTimesFiresAndReportsEachPeriod) {
     EXPECT_TRUE(h.host.handler_profile().empty());
 }
 
+TEST(HandlerProf, RaisingCallIsStillAccounted) {
+    ProfiledHost h;
+    h.host.profile_handlers(true, 0);
+    const auto step = protect(h.L(), [](lua_State* L) {
+        auto fire = handler_prof::Fire::open(L, 4, "OnClick");
+        lua_pushliteral(L, "boom");
+        lua_error(L);
+    });
+    EXPECT_FALSE(step.has_value());
+    const auto rows = h.host.handler_profile();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].handler, "OnClick");
+    EXPECT_EQ(rows[0].calls, 1u);
+    EXPECT_TRUE(handler_prof::record(h.L())->open_fires.empty());
+}
+
 }  // namespace
 }  // namespace quarnel_ui::script
