@@ -34,7 +34,13 @@ struct InstallStep;
 }  // namespace host
 namespace calls {
 struct ScriptCall;
+struct SelectionRequest;
+struct ActionUse;
+enum class NearestMode : uint8_t;
 }  // namespace calls
+namespace handler_prof {
+struct HandlerRow;
+}  // namespace handler_prof
 namespace diagnostics {
 struct Diagnostic;
 struct LogWrite;
@@ -134,6 +140,38 @@ public:
     // back in front of what was queued since.
     std::vector<calls::ScriptCall> take_script_calls();
     void requeue_script_calls(std::vector<calls::ScriptCall> calls);
+    // Selective takes (script/calls_take.hpp): removes every call the selector maps to a payload
+    // and returns the payloads in queue order; the other calls keep their order.
+    template <class Selector>
+    auto take_calls_where(Selector&& select);
+    std::vector<calls::SelectionRequest> take_selection_requests();
+    std::vector<std::pair<std::string, bool>> take_target_by_name_requests();
+    std::vector<std::pair<calls::NearestMode, bool>> take_target_nearest_requests();
+    bool take_target_clear();
+    std::vector<std::string> take_spell_target_unit();
+    bool take_stop_targeting();
+    bool take_spell_stop();
+    std::vector<std::pair<uint32_t, bool>> take_spell_casts();
+    std::vector<std::pair<uint32_t, bool>> take_pet_spell_casts();
+    std::vector<uint32_t> take_shapeshift_casts();
+    std::vector<calls::ActionUse> take_action_uses();
+    std::vector<std::pair<int64_t, uint32_t>> take_container_uses();
+    std::vector<uint32_t> take_inventory_uses();
+    std::vector<uint32_t> take_pet_actions();
+    std::vector<uint32_t> take_pet_orders();
+
+    // The handler profiler (script/handler_prof.hpp). Switching on arms the process for good;
+    // either way the current window and its rows start afresh.
+    void profile_handlers(bool on, float period);
+    std::vector<handler_prof::HandlerRow> handler_profile() const;
+    uint32_t handler_profile_frames() const;
+    // The frame's name; else the handler function's "source:line"; else "#" and the id.
+    std::string handler_label(uint32_t frame, std::string_view handler) const;
+
+    // Script slash commands (script/slash.hpp): the word without its slash, any ASCII case.
+    bool has_slash_command(std::string_view word);
+    // False without a handler; true otherwise, also when it raised (recorded as a script error).
+    bool run_slash_command(std::string_view word, std::string_view rest);
 
     // Feeds of the clock and the modifier keys, and the user-placed flag's drain.
     void set_now(double seconds);

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "quarnel_ui/script/frame_enum.hpp"
+#include "quarnel_ui/script/handler_prof.hpp"
 #include "quarnel_ui/script/host/pending_installers.hpp"
 #include "quarnel_ui/script/lua50.hpp"
 #include "quarnel_ui/script/object.hpp"

@@ -2,7 +2,6 @@
 
 // Empty bodies of the installers still to come; see the header.
 
-quarnel_ui::script::Step quarnel_ui::script::handler_prof::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::addon::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::addon_message::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::chat_send::install(lua_State*) { return {}; }
@@ -12,7 +11,6 @@ quarnel_ui::script::Step quarnel_ui::script::channel::install(lua_State*) { retu
 quarnel_ui::script::Step quarnel_ui::script::chat_window::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::client::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::screenshot::install(lua_State*) { return {}; }
-quarnel_ui::script::Step quarnel_ui::script::frame_enum::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::font::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::unit::bindings::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::party::install(lua_State*) { return {}; }

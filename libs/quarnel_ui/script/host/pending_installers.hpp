@@ -7,7 +7,6 @@
 
 struct lua_State;
 
-namespace quarnel_ui::script::handler_prof { Step install(lua_State* L); }
 namespace quarnel_ui::script::addon { Step install(lua_State* L); }
 namespace quarnel_ui::script::addon_message { Step install(lua_State* L); }
 namespace quarnel_ui::script::chat_send { Step install(lua_State* L); }
@@ -17,7 +16,6 @@ namespace quarnel_ui::script::channel { Step install(lua_State* L); }
 namespace quarnel_ui::script::chat_window { Step install(lua_State* L); }
 namespace quarnel_ui::script::client { Step install(lua_State* L); }
 namespace quarnel_ui::script::screenshot { Step install(lua_State* L); }
-namespace quarnel_ui::script::frame_enum { Step install(lua_State* L); }
 namespace quarnel_ui::script::font { Step install(lua_State* L); }
 namespace quarnel_ui::script::unit::bindings { Step install(lua_State* L); }
 namespace quarnel_ui::script::party { Step install(lua_State* L); }

@@ -1,0 +1,254 @@
+#include "quarnel_ui/script/handler_prof.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <compare>
+#include <cstdlib>
+#include <new>
+#include <utility>
+
+#include <fmt/format.h>
+#include <lua.hpp>
+
+#include "quarnel_ui/script.hpp"
+#include "quarnel_ui/script/model.hpp"
+#include "quarnel_ui/script/object.hpp"
+#include "quarnel_ui/widget.hpp"
+
+namespace quarnel_ui::script::handler_prof {
+
+std::atomic<bool> ARMED{false};
+
+namespace handler_prof_detail {
+
+constexpr const char* kRecordKey = "__quarnel_handler_prof";
+constexpr size_t kShownRows = 12;
+
+int collect_record(lua_State* L) {
+    static_cast<HandlerProf*>(lua_touserdata(L, 1))->~HandlerProf();
+    return 0;
+}
+
+}  // namespace handler_prof_detail
+
+namespace hpd = handler_prof_detail;
+
+std::optional<float> parse_period(const char* text) {
+    if (text == nullptr) return std::nullopt;
+    const std::string_view view(text);
+    float value = 0;
+    const auto [end, error] = std::from_chars(view.data(), view.data() + view.size(), value);
+    if (error != std::errc{} || end != view.data() + view.size() || !(value > 0)) return std::nullopt;
+    return value;
+}
+
+std::optional<float> env_period() {
+    static const std::optional<float> period = parse_period(std::getenv("QUARNEL_UI_HANDLERS"));
+    return period;
+}
+
+Step install(lua_State* L) {
+    const auto period = env_period();
+    auto step = protect(L, [&](lua_State* S) {
+        void* memory = lua_newuserdata(S, sizeof(HandlerProf));
+        auto* prof = new (memory) HandlerProf();
+        prof->enabled = period.has_value();
+        prof->period = period.value_or(0.0f);
+        lua_createtable(S, 0, 1);
+        lua_pushcfunction(S, &hpd::collect_record);
+        lua_setfield(S, -2, "__gc");
+        lua_setmetatable(S, -2);
+        lua_setfield(S, LUA_REGISTRYINDEX, hpd::kRecordKey);
+    });
+    if (step && period) ARMED.store(true, std::memory_order_relaxed);
+    return step;
+}
+
+HandlerProf* record(lua_State* L) {
+    lua_getfield(L, LUA_REGISTRYINDEX, hpd::kRecordKey);
+    auto* prof = lua_type(L, -1) == LUA_TUSERDATA ? static_cast<HandlerProf*>(lua_touserdata(L, -1)) : nullptr;
+    lua_pop(L, 1);
+    return prof;
+}
+
+Fire::Fire(Fire&& other) noexcept
+    : L_(other.L_), frame_(other.frame_), handler_(other.handler_), start_(other.start_), active_(other.active_) {
+    other.active_ = false;
+}
+
+Fire Fire::open(lua_State* L, ids::ScriptId frame, std::string_view handler) {
+    Fire fire;
+    HandlerProf* prof = record(L);
+    if (prof == nullptr || !prof->enabled) return fire;
+    prof->open_fires.push_back(0);
+    fire.L_ = L;
+    fire.frame_ = frame;
+    fire.handler_ = handler;
+    fire.active_ = true;
+    fire.start_ = std::chrono::steady_clock::now();
+    return fire;
+}
+
+void Fire::close() {
+    if (!active_) return;
+    active_ = false;
+    const auto elapsed = std::chrono::steady_clock::now() - start_;
+    const auto total = uint64_t(std::max<int64_t>(0, std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count()));
+    if (HandlerProf* prof = record(L_)) account(*prof, frame_, handler_, total);
+}
+
+void account(HandlerProf& prof, ids::ScriptId frame, std::string_view handler, uint64_t total_ns) {
+    uint64_t child = 0;
+    if (!prof.open_fires.empty()) {
+        child = prof.open_fires.back();
+        prof.open_fires.pop_back();
+    }
+    if (!prof.open_fires.empty()) prof.open_fires.back() += total_ns;
+    uint64_t self = total_ns;
+    if (child != 0) {
+        ++prof.nested;
+        self = child > total_ns ? 0 : total_ns - child;
+    }
+    auto& slots = prof.by_frame[frame];
+    const auto slot = std::find_if(slots.begin(), slots.end(), [&](const Slot& s) { return s.handler == handler; });
+    if (slot == slots.end()) {
+        slots.push_back(Slot{std::string(handler), total_ns, self, 1});
+    } else {
+        ++slot->calls;
+        slot->total_ns += total_ns;
+        slot->self_ns += self;
+    }
+}
+
+void sort_rows(std::vector<HandlerRow>& rows) {
+    std::sort(rows.begin(), rows.end(), [](const HandlerRow& a, const HandlerRow& b) {
+        if (const auto order = std::strong_order(b.self_us, a.self_us); order != 0) return order < 0;
+        if (a.label != b.label) return a.label < b.label;
+        return a.handler < b.handler;
+    });
+}
+
+std::string format_report(std::span<const HandlerRow> rows, float elapsed, uint32_t frames, uint32_t nested) {
+    const double per = frames == 0 ? 1.0 : double(frames);
+    double self_sum = 0;
+    for (const auto& row : rows) self_sum += row.self_us;
+    std::string out = fmt::format("[ui-handlers] {:.2f}s \u00b7 {} frames \u00b7 {} handlers \u00b7 self {:.1f} us/f \u00b7 nested {}\n",
+                                  elapsed, frames, rows.size(), self_sum / per, nested);
+
+    std::vector<std::pair<std::string_view, double>> groups;
+    for (const auto& row : rows) {
+        auto group = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == row.handler; });
+        if (group == groups.end()) groups.emplace_back(row.handler, row.self_us);
+        else group->second += row.self_us;
+    }
+    std::stable_sort(groups.begin(), groups.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    out += "[ui-handlers] by script:";
+    for (size_t i = 0; i < groups.size(); ++i) {
+        out += i == 0 ? " " : "  ";
+        out += fmt::format("{} {:.1f}", groups[i].first, groups[i].second / per);
+    }
+    out += "\n[ui-handlers]   self/f  total/f  calls/f  handler\n";
+    const size_t shown = std::min(rows.size(), hpd::kShownRows);
+    for (size_t i = 0; i < shown; ++i) {
+        const auto& row = rows[i];
+        out += fmt::format("[ui-handlers] {:8.1f} {:8.1f} {:8.2f}  {}:{}\n", row.self_us / per, row.total_us / per,
+                           double(row.calls) / per, row.label, row.handler);
+    }
+    if (rows.size() > shown) {
+        double rest = 0;
+        for (size_t i = shown; i < rows.size(); ++i) rest += rows[i].self_us;
+        out += fmt::format("[ui-handlers] {:8.1f}{:20}\u2026 {} more\n", rest / per, "", rows.size() - shown);
+    }
+    return out;
+}
+
+void print_report(std::span<const HandlerRow> rows, float elapsed, uint32_t frames, uint32_t nested, std::FILE* out) {
+    const std::string text = format_report(rows, elapsed, frames, nested);
+    (void)std::fwrite(text.data(), 1, text.size(), out);
+    (void)std::fflush(out);
+}
+
+void step_window(UiScript& host, float frame_seconds, std::FILE* out) {
+    if (!profiling_armed()) return;
+    HandlerProf* prof = record(host.lua());
+    if (prof == nullptr || !prof->enabled) return;
+    ++prof->frames;
+    prof->elapsed += frame_seconds;
+    if (!(prof->period > 0 && prof->elapsed >= prof->period)) return;
+    const auto rows = host.handler_profile();
+    print_report(rows, prof->elapsed, prof->frames, prof->nested, out);
+    prof->elapsed = 0;
+    prof->frames = 0;
+    prof->nested = 0;
+    prof->by_frame.clear();
+}
+
+}  // namespace quarnel_ui::script::handler_prof
+
+namespace quarnel_ui::script {
+
+void UiScript::profile_handlers(bool on, float period) {
+    if (on) handler_prof::ARMED.store(true, std::memory_order_relaxed);
+    handler_prof::HandlerProf* prof = handler_prof::record(lua());
+    if (prof == nullptr) return;
+    prof->enabled = on;
+    prof->period = period;
+    prof->elapsed = 0;
+    prof->frames = 0;
+    prof->nested = 0;
+    prof->open_fires.clear();
+    prof->by_frame.clear();
+}
+
+std::vector<handler_prof::HandlerRow> UiScript::handler_profile() const {
+    std::vector<handler_prof::HandlerRow> rows;
+    const handler_prof::HandlerProf* prof = handler_prof::record(lua());
+    if (prof == nullptr) return rows;
+    for (const auto& [frame, slots] : prof->by_frame) {
+        for (const auto& slot : slots) {
+            rows.push_back(handler_prof::HandlerRow{handler_label(frame, slot.handler), slot.handler,
+                                                    double(slot.self_ns) / 1000.0, double(slot.total_ns) / 1000.0,
+                                                    slot.calls});
+        }
+    }
+    handler_prof::sort_rows(rows);
+    return rows;
+}
+
+uint32_t UiScript::handler_profile_frames() const {
+    const handler_prof::HandlerProf* prof = handler_prof::record(lua());
+    return prof == nullptr ? 0 : prof->frames;
+}
+
+std::string UiScript::handler_label(uint32_t frame, std::string_view handler) const {
+    lua_State* L = lua();
+    {
+        const auto model = model::borrow(L);
+        if (const auto handle = model->frames_by_id.get(frame)) {
+            if (const auto* record = model->arena.frame(*handle); record != nullptr && record->name) return *record->name;
+        }
+    }
+    if (lua_checkstack(L, 4)) {
+        const int base = lua_gettop(L);
+        lua_getfield(L, LUA_REGISTRYINDEX, object::scripts_key);
+        if (lua_type(L, -1) == LUA_TTABLE) {
+            lua_rawgeti(L, -1, int(frame));
+            if (lua_type(L, -1) == LUA_TTABLE) {
+                lua_pushlstring(L, handler.data(), handler.size());
+                lua_rawget(L, -2);
+                if (lua_type(L, -1) == LUA_TFUNCTION) {
+                    lua_Debug info{};
+                    if (lua_getinfo(L, ">S", &info) != 0 && info.linedefined > 0) {
+                        std::string label = fmt::format("{}:{}", info.short_src, info.linedefined);
+                        lua_settop(L, base);
+                        return label;
+                    }
+                }
+            }
+        }
+        lua_settop(L, base);
+    }
+    return fmt::format("#{}", frame);
+}
+
+}  // namespace quarnel_ui::script
