@@ -19,6 +19,7 @@
 #include "quarnel_ui/script/diagnostics.hpp"
 #include "quarnel_ui/script/event.hpp"
 #include "quarnel_ui/script/feeds.hpp"
+#include "quarnel_ui/script/handler_prof.hpp"
 #include "quarnel_ui/script/tick.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/plain.hpp"
@@ -313,6 +314,7 @@ void UiScript::queue_event(std::string name, std::vector<types::ScriptValue> arg
 void UiScript::tick(float elapsed) {
     host::LuaEntry entry(lua());
     tick::run(lua(), elapsed);
+    handler_prof::step_window(*this, elapsed);  // the tick's last step: the profiler's books
 }
 
 bool UiScript::set_screen_size(float width, float height) {

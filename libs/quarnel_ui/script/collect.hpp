@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "quarnel_ui/script/handler_prof.hpp"
 #include "quarnel_ui/script/ids.hpp"
 #include "quarnel_ui/script/model/fwd.hpp"
 #include "quarnel_ui/widget/handles.hpp"
@@ -31,14 +32,7 @@ struct UpdateEntry {
 };
 
 // One line of the handler profile; times in microseconds.
-struct HandlerRow {
-    std::string label{};
-    std::string handler{};
-    double self_us = 0;
-    double total_us = 0;
-    uint32_t calls = 0;
-    bool operator==(const HandlerRow&) const = default;
-};
+using HandlerRow = handler_prof::HandlerRow;
 
 // Drops the dead handles of the list, keeping the order; the list is rebuilt only when it holds
 // one. Answers whether anything was dropped.

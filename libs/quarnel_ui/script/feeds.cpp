@@ -26,12 +26,6 @@ constexpr std::array<std::string_view, 20> kind_names{
     "ColorSelect",  "SimpleHTML",   "MovieFrame",  "GameTooltip",  "Minimap",
 };
 
-uint8_t colour_byte(float component) {
-    if (!(component > 0)) return 0;
-    if (component >= 1) return 255;
-    return uint8_t(std::lround(component * 255.0f));
-}
-
 template <class F>
 void for_each_minimap(model::Model& model, F&& act) {
     for (const widget::FrameHandle frame : model.arena.minimaps) {
@@ -45,22 +39,6 @@ const widget::Frame* first_visible_named(const model::Model& model, std::string_
     for (const auto& [handle, frame] : model.arena.iter_frames())
         if (frame.visible && frame.name && *frame.name == name) return &frame;
     return nullptr;
-}
-
-// The newest line of a scrolling store, until its own append arrives: message id 0, the store's
-// timings, the oldest lines dropped past its bound.
-void append_scrolling_line(widget::kinds::ScrollingMessageState& state, std::string_view text,
-                           std::array<uint8_t, 3> colour) {
-    widget::kinds::MessageLine line;
-    line.text = std::string(text);
-    line.visible_remaining = state.time_visible;
-    line.fade_remaining = state.fade_duration;
-    line.r = colour[0];
-    line.g = colour[1];
-    line.b = colour[2];
-    state.lines.push_back(std::move(line));
-    while (state.lines.size() > std::max<size_t>(state.max_lines, 1)) state.lines.pop_front();
-    ++state.version;
 }
 
 }  // namespace feeds_detail
@@ -112,8 +90,7 @@ bool add_chat_message(model::Model& model, std::string_view frame_name, std::str
     widget::Frame* record = frame ? model.arena.frame_mut(*frame) : nullptr;
     auto* state = record ? std::get_if<widget::kinds::ScrollingMessageState>(&record->state) : nullptr;
     if (!state) return false;
-    feeds_detail::append_scrolling_line(*state, text, {feeds_detail::colour_byte(red), feeds_detail::colour_byte(green),
-                                         feeds_detail::colour_byte(blue)});
+    state->add_with_id(std::string(text), red, green, blue, 0);
     return true;
 }
 

@@ -90,8 +90,18 @@ void age_message_frames(model::Model& model, float elapsed,
         if (!record || !std::holds_alternative<widget::kinds::MessageFrameState>(record->state)) continue;
         plain.emplace_back(frame, rows ? std::optional(rows(model, frame)) : std::nullopt);
     }
-    (void)elapsed;
-    (void)plain;
+    for (const auto& [frame, row_count] : plain) {
+        widget::Frame* record = model.arena.frame_mut(frame);
+        auto* state = record ? std::get_if<widget::kinds::MessageFrameState>(&record->state) : nullptr;
+        if (!state) continue;
+        state->tick(elapsed);
+        if (row_count) state->trim_to_viewport(*row_count);
+    }
+    for (const widget::FrameHandle frame : model.arena.ticking) {
+        widget::Frame* record = model.arena.frame_mut(frame);
+        if (auto* state = record ? std::get_if<widget::kinds::ScrollingMessageState>(&record->state) : nullptr)
+            state->tick(elapsed);
+    }
 }
 
 TickSteps& tick_steps() {

@@ -31,7 +31,8 @@ struct TickSteps {
     void (*tooltip_fades)(lua_State* L) = nullptr;
     // The pointer moved to (or is tested again at) the position.
     void (*mouse_move)(lua_State* L, std::array<float, 2> position) = nullptr;
-    // The handler profiler's books for one frame; it prints its report when its period is up.
+    // Run after the pointer re-test, just before the handler profiler keeps its books (which
+    // the host's tick does itself).
     void (*profile)(lua_State* L, float elapsed) = nullptr;
 };
 
