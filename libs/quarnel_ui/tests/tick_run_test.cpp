@@ -56,6 +56,8 @@ void queue_late_event(lua_State* L) {
                                                                          std::vector<quarnel_ui::script::types::ScriptValue>{});
 }
 
+uint32_t two_rows(const quarnel_ui::script::model::Model&, FrameHandle) { return 2; }
+
 struct TickHost : ObjectHost {
     TickStepsGuard guard;
     TickHost() {
@@ -226,6 +228,32 @@ TEST(TickRun, TinyAndNegativeElapsedTimes) {
     h.host.tick(-0.25f);
     EXPECT_EQ(h.model()->now, double(0.0005f) + double(-0.25f));
     EXPECT_EQ(std::get<kinds::ModelState>(h.model()->arena.frame(m)->state).now, 0);
+}
+
+TEST(TickRun, MessageFramesAgeWhetherShownOrNot) {
+    TickHost h;
+    tick::tick_steps().message_viewport_rows = &two_rows;
+    ASSERT_EQ(h.first("N = CreateFrame('MessageFrame', 'N'); N:Hide(); "
+                      "S = CreateFrame('ScrollingMessageFrame', 'S'); S:Hide()"),
+              "");
+    const FrameHandle n = h.handle_of("N"), s = h.handle_of("S");
+    {
+        auto model = h.model();
+        auto& notice = std::get<kinds::MessageFrameState>(model->arena.frame_mut(n)->state);
+        for (const char* text : {"one", "two", "three"}) notice.add(text, 1, 1, 1, 1);
+        std::get<kinds::ScrollingMessageState>(model->arena.frame_mut(s)->state).add_with_id("chat", 1, 1, 1, 0);
+    }
+    h.host.tick(0.5f);
+    {
+        auto model = h.model();
+        const auto& notice = std::get<kinds::MessageFrameState>(model->arena.frame(n)->state);
+        ASSERT_EQ(notice.lines.size(), 2u);  // trimmed to the viewport's rows
+        EXPECT_EQ(notice.lines.front().text, "two");
+    }
+    h.host.tick(11.0f);  // past the visible time
+    h.host.tick(5.0f);   // past the fade: plain lines are dropped, scrolling ones stay faded
+    EXPECT_TRUE(std::get<kinds::MessageFrameState>(h.model()->arena.frame(n)->state).lines.empty());
+    EXPECT_LT(std::get<kinds::ScrollingMessageState>(h.model()->arena.frame(s)->state).lines.at(0).alpha, 1.0f);
 }
 
 }  // namespace
