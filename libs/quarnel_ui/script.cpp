@@ -357,4 +357,9 @@ std::optional<float> UiScript::frame_effective_alpha(std::string_view name) cons
     return feeds::frame_effective_alpha(*model::borrow(lua()), name);
 }
 
+std::optional<std::string> UiScript::quad_owner_name(
+    const std::variant<widget::FrameHandle, widget::RegionHandle>& target) const {
+    return feeds::quad_owner_name(*model::borrow(lua()), target);
+}
+
 }  // namespace quarnel_ui::script

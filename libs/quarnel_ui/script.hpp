@@ -14,10 +14,12 @@
 #include <vector>
 
 #include <utility>
+#include <variant>
 
 #include "quarnel_ui/script/model/fwd.hpp"
 #include "quarnel_ui/script/step.hpp"
 #include "quarnel_ui/script/surface.hpp"
+#include "quarnel_ui/widget/handles.hpp"
 
 struct lua_State;
 
@@ -214,6 +216,8 @@ public:
     std::optional<std::string> widget_kind(std::string_view name) const;
     bool frame_visible(std::string_view name) const;
     std::optional<float> frame_effective_alpha(std::string_view name) const;
+    // The global name of the live, named frame owning a draw target (order::ZTarget).
+    std::optional<std::string> quad_owner_name(const std::variant<widget::FrameHandle, widget::RegionHandle>& target) const;
 
 private:
     UiScript(std::unique_ptr<host::LuaState> state, uint64_t session);

@@ -125,10 +125,15 @@ TEST(TickFeeds, QueriesByGlobalName) {
     EXPECT_EQ(h.host.frame_effective_alpha("Twin"), 0.5f);
     EXPECT_EQ(h.host.frame_effective_alpha("Hidden"), std::nullopt);
 
+    FrameHandle holder;
+    quarnel_ui::widget::RegionHandle region;
+    {
+        auto model = h.model();
+        holder = *model->arena.lookup("Holder");
+        region = model->arena.frame(holder)->regions.at(0);
+    }
+    EXPECT_EQ(h.host.quad_owner_name(region), "Holder");
     auto model = h.model();
-    const FrameHandle holder = *model->arena.lookup("Holder");
-    const auto region = model->arena.frame(holder)->regions.at(0);
-    EXPECT_EQ(feeds::quad_owner_name(*model, region), "Holder");
     EXPECT_EQ(feeds::quad_owner_name(*model, holder), "Holder");
     const FrameHandle anonymous = model->arena.create(FrameKind::Frame, std::nullopt, std::nullopt);
     EXPECT_EQ(feeds::quad_owner_name(*model, anonymous), std::nullopt);
