@@ -18,7 +18,10 @@
 #include "quarnel_ui/script/calls.hpp"
 #include "quarnel_ui/script/diagnostics.hpp"
 #include "quarnel_ui/script/event.hpp"
+#include "quarnel_ui/script/feeds.hpp"
+#include "quarnel_ui/script/handler_prof.hpp"
 #include "quarnel_ui/script/measure/host.hpp"
+#include "quarnel_ui/script/tick.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/plain.hpp"
 #include "quarnel_ui/script/types.hpp"
@@ -307,6 +310,57 @@ void UiScript::fire_event(std::string name, std::vector<types::ScriptValue> args
 
 void UiScript::queue_event(std::string name, std::vector<types::ScriptValue> args) {
     model::borrow_mut(lua())->queued_events.emplace_back(std::move(name), std::move(args));
+}
+
+void UiScript::tick(float elapsed) {
+    host::LuaEntry entry(lua());
+    tick::run(lua(), elapsed);
+    handler_prof::step_window(*this, elapsed);  // the tick's last step: the profiler's books
+}
+
+bool UiScript::set_screen_size(float width, float height) {
+    return feeds::set_screen_size(*model::borrow_mut(lua()), width, height);
+}
+
+void UiScript::set_minimap_zoom(uint8_t zoom_a, uint8_t zoom_b) {
+    feeds::set_minimap_zoom(*model::borrow_mut(lua()), zoom_a, zoom_b);
+}
+
+void UiScript::set_minimap_inside(bool inside) { feeds::set_minimap_inside(*model::borrow_mut(lua()), inside); }
+
+void UiScript::set_minimap_player_facing(float facing) {
+    feeds::set_minimap_player_facing(*model::borrow_mut(lua()), facing);
+}
+
+std::optional<std::string> UiScript::minimap_mask_texture() const {
+    return feeds::minimap_mask_texture(*model::borrow(lua()));
+}
+
+uint64_t UiScript::minimap_widgets_created() const { return feeds::minimap_widgets_created(*model::borrow(lua())); }
+
+void UiScript::set_link_spans(std::span<const feeds::LinkSpan> spans) {
+    feeds::set_link_spans(*model::borrow_mut(lua()), spans);
+}
+
+bool UiScript::add_chat_message(std::string_view frame_name, std::string_view text, float red, float green,
+                                float blue) {
+    return feeds::add_chat_message(*model::borrow_mut(lua()), frame_name, text, red, green, blue);
+}
+
+std::optional<std::string> UiScript::widget_kind(std::string_view name) const {
+    const std::optional<std::string_view> kind = feeds::widget_kind(*model::borrow(lua()), name);
+    return kind ? std::optional<std::string>(*kind) : std::nullopt;
+}
+
+bool UiScript::frame_visible(std::string_view name) const { return feeds::frame_visible(*model::borrow(lua()), name); }
+
+std::optional<float> UiScript::frame_effective_alpha(std::string_view name) const {
+    return feeds::frame_effective_alpha(*model::borrow(lua()), name);
+}
+
+std::optional<std::string> UiScript::quad_owner_name(
+    const std::variant<widget::FrameHandle, widget::RegionHandle>& target) const {
+    return feeds::quad_owner_name(*model::borrow(lua()), target);
 }
 
 }  // namespace quarnel_ui::script

@@ -14,10 +14,12 @@
 #include <vector>
 
 #include <utility>
+#include <variant>
 
 #include "quarnel_ui/script/model/fwd.hpp"
 #include "quarnel_ui/script/step.hpp"
 #include "quarnel_ui/script/surface.hpp"
+#include "quarnel_ui/widget/handles.hpp"
 
 struct lua_State;
 
@@ -60,6 +62,9 @@ struct PlainValue;
 namespace types {
 struct ScriptValue;
 }  // namespace types
+namespace feeds {
+struct LinkSpan;
+}  // namespace feeds
 
 // The process-wide session counter: the first host built takes 1, each successful construction
 // takes the next number, a failed one takes none.
@@ -227,6 +232,25 @@ public:
     using TappedEvent = std::pair<std::string, std::vector<types::ScriptValue>>;
     void set_event_tap(bool on);
     std::vector<TappedEvent> take_tapped_events();
+
+    // One rendered frame of `elapsed` seconds: clock, queued events, update handlers and edit
+    // boxes, model frames, message ageing, tooltip fades, the pointer re-test, the profiler.
+    void tick(float elapsed);
+
+    // Game-side feeds and queries by global name; no Lua runs.
+    bool set_screen_size(float width, float height);
+    void set_minimap_zoom(uint8_t zoom_a, uint8_t zoom_b);
+    void set_minimap_inside(bool inside);
+    void set_minimap_player_facing(float facing);
+    std::optional<std::string> minimap_mask_texture() const;
+    uint64_t minimap_widgets_created() const;
+    void set_link_spans(std::span<const feeds::LinkSpan> spans);
+    bool add_chat_message(std::string_view frame_name, std::string_view text, float red, float green, float blue);
+    std::optional<std::string> widget_kind(std::string_view name) const;
+    bool frame_visible(std::string_view name) const;
+    std::optional<float> frame_effective_alpha(std::string_view name) const;
+    // The global name of the live, named frame owning a draw target (order::ZTarget).
+    std::optional<std::string> quad_owner_name(const std::variant<widget::FrameHandle, widget::RegionHandle>& target) const;
 
 private:
     UiScript(std::unique_ptr<host::LuaState> state, uint64_t session);
