@@ -136,7 +136,9 @@ struct EditBoxState {
 
 private:
     void touch();
-    void select_step(size_t target, bool extend);
+    void extend_selection_to(size_t target, int direction);
+    void finish_move(size_t old_caret);
+    void step_toward(int direction, size_t bound, bool extend);
 };
 
 }  // namespace quarnel_ui::widget::kinds::editbox
