@@ -7,7 +7,6 @@
 #include <unordered_map>
 #include <utility>
 #include <variant>
-#include <vector>
 
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/model.hpp"
@@ -141,21 +140,19 @@ bool UiScript::editbox_alt_arrow_mode() const {
 }
 
 void UiScript::pointer_left_window() {
-    std::vector<widget::FrameHandle> pressed;
-    {
-        auto m = model::borrow_mut(lua());
-        // The model keeps only a drag armed by a press, never a started one, so ending it runs
-        // no drag-stop handler.
-        m->drag.reset();
-        for (auto& [button, frame] : std::exchange(m->pressed_frames, {})) pressed.push_back(frame);
-        for (const widget::FrameHandle handle : pressed) {
-            widget::Frame* frame = m->arena.frame_mut(handle);
-            if (frame == nullptr || !input_detail::is_button_kind(frame->kind)) continue;
-            auto* button = std::get_if<widget::kinds::ButtonState>(&frame->state);
-            if (button == nullptr || button->state_locked) continue;
-            if (button->button_state != widget::kinds::ButtonState::state_pushed) continue;
-            button->on_mouse_up();
-        }
+    auto m = model::borrow_mut(lua());
+    // The model keeps only a drag armed by a press, never a started one, so ending it here runs no
+    // drag-stop handler.
+    m->drag.reset();
+    const auto pressed = std::exchange(m->pressed_frames, {});
+    for (const auto& [mouse_button, handle] : pressed) {
+        widget::Frame* frame = m->arena.frame_mut(handle);
+        if (frame == nullptr || !input_detail::is_button_kind(frame->kind)) continue;
+        auto* button = std::get_if<widget::kinds::ButtonState>(&frame->state);
+        if (button == nullptr || button->state_locked) continue;
+        if (button->button_state != widget::kinds::ButtonState::state_pushed) continue;
+        // Back to normal without OnMouseUp or OnClick, so no click follows a release outside.
+        button->on_mouse_up();
     }
 }
 

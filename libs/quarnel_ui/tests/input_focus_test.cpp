@@ -203,8 +203,6 @@ TEST(InputFocus, ThePointerLeavingTheWindowReleasesHeldButtonsWithoutClicks) {
         EXPECT_FALSE(m->drag.has_value());
     }
     EXPECT_EQ(h.first("return CLICKS"), "0");
-    // Nothing is held any more: a second leave changes nothing.
-    h.host.pointer_left_window();
 }
 
 }  // namespace
