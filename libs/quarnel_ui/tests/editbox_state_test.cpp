@@ -90,6 +90,14 @@ TEST(EditBoxState, LimitsCutWholeCharactersAndWholeLetters) {
         EXPECT_EQ(box.text, c.expected) << c.name;
         EXPECT_EQ(box.caret, box.text.size()) << c.name;
     }
+
+    // A long paste into a short box is cut in one pass.
+    EditBoxState small;
+    small.max_letters = 3;
+    std::string pasted;
+    for (int i = 0; i < 50000; ++i) pasted += "|cff00ff00a|r\xC3\xA9";
+    EXPECT_TRUE(small.paste(pasted));
+    EXPECT_EQ(small.text, "|cff00ff00a|r\xC3\xA9|cff00ff00a|r");
 }
 
 TEST(EditBoxState, InsertCountsBlanksAndPasteFiltersControlCharacters) {

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "quarnel_ui/justify.hpp"
 #include "quarnel_ui/markup.hpp"
 
 namespace quarnel_ui::widget::kinds::editbox {
@@ -54,155 +55,6 @@ bool all_digits(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// Per-byte classification of a text for letter moves: at every token start its length, its kind and
-// whether it lies within a hyperlink (open and close included).
-class LetterMap {
-public:
-    explicit LetterMap(std::string_view text) : entries_(text.size() + 1) {
-        bool in_link = false;
-        for (const markup::Token& t : markup::Tokens(text)) {
-            Entry& e = entries_[t.position];
-            e.length = static_cast<uint32_t>(t.length);
-            e.kind = static_cast<uint8_t>(t.kind);
-            if (t.kind == markup::TokenKind::LinkOpen) in_link = true;
-            e.in_link = in_link;
-            if (t.kind == markup::TokenKind::LinkClose) in_link = false;
-        }
-    }
-
-    size_t size() const { return entries_.size() - 1; }
-
-    size_t advance(size_t p, long long delta, bool links_as_units) const {
-        p = std::min(p, size());
-        for (long long i = 0; i < delta; ++i) p = forward(p, links_as_units);
-        for (long long i = 0; i > delta; --i) p = backward(p, links_as_units);
-        return p;
-    }
-
-    size_t letters(size_t start, size_t count) const {
-        size_t end = std::min(size(), start + std::min(count, size()));
-        size_t n = 0;
-        for (size_t p = start; p < end; ++p)
-            if (entries_[p].length != 0 && is_letter(entries_[p].kind)) ++n;
-        return n;
-    }
-
-    size_t num_letters() const { return letters(0, size()); }
-
-    bool insert_allowed(size_t p) const {
-        if (p == 0 || p > size()) return true;
-        size_t before = prev_token(p);
-        return !(entries_[p].in_link && entries_[before].in_link);
-    }
-
-    std::pair<size_t, size_t> snap_delete_range(size_t start, size_t end) const {
-        start = std::min(start, size());
-        end = std::min(std::max(end, start), size());
-        if (inside_link(start)) {
-            while (start > 0 && !is_opening(start)) start = prev_token(start);
-            while (start > 0 && is_opening(prev_token(start))) start = prev_token(start);
-        }
-        if (inside_link(end)) {
-            while (end < size() && !(entries_[end].length != 0 && kind(end) == markup::TokenKind::LinkClose))
-                end = next_token(end);
-            if (end < size()) end = next_token(end);
-            while (end < size() && is_closing(end)) end = next_token(end);
-        }
-        return {start, end};
-    }
-
-private:
-    struct Entry {
-        uint32_t length = 0;
-        uint8_t kind = 255;
-        bool in_link = false;
-    };
-
-    static bool is_letter(uint8_t k) {
-        auto kind = static_cast<markup::TokenKind>(k);
-        return kind == markup::TokenKind::Char || kind == markup::TokenKind::LiteralBar ||
-               kind == markup::TokenKind::LineBreak;
-    }
-    markup::TokenKind kind(size_t p) const { return static_cast<markup::TokenKind>(entries_[p].kind); }
-    bool is_opening(size_t p) const {
-        return p < size() && entries_[p].length != 0 &&
-               (kind(p) == markup::TokenKind::ColorStart || kind(p) == markup::TokenKind::LinkOpen);
-    }
-    bool is_closing(size_t p) const {
-        return p < size() && entries_[p].length != 0 &&
-               (kind(p) == markup::TokenKind::ColorEnd || kind(p) == markup::TokenKind::LinkClose);
-    }
-    // A position strictly inside a hyperlink: after its open, up to and including its close.
-    bool inside_link(size_t p) const { return p > 0 && p < size() && entries_[p].in_link && !is_opening(p); }
-    size_t next_token(size_t p) const {
-        if (p >= size()) return size();
-        return p + std::max<uint32_t>(entries_[p].length, 1);
-    }
-    size_t prev_token(size_t p) const {
-        while (p > 0) {
-            --p;
-            if (entries_[p].length != 0) return p;
-        }
-        return 0;
-    }
-    // The closing escape that ends just before p, if any.
-    bool closing_before(size_t p) const { return p > 0 && is_closing(prev_token(p)); }
-    bool opening_before(size_t p) const { return p > 0 && is_opening(prev_token(p)); }
-
-    size_t forward(size_t p, bool links_as_units) const {
-        if (p >= size()) return p;
-        if (!links_as_units) {
-            bool opening = true;
-            while (opening && p < size()) {
-                opening = is_opening(p);
-                p = next_token(p);
-            }
-        } else {
-            while (p < size()) {
-                const bool opening = is_opening(p);
-                const bool in_link = entries_[p].in_link;
-                const bool close = kind(p) == markup::TokenKind::LinkClose;
-                p = next_token(p);
-                if ((!opening && !in_link) || close) break;
-            }
-        }
-        while (p < size() && is_closing(p)) p = next_token(p);
-        return p;
-    }
-
-    size_t backward(size_t p, bool links_as_units) const {
-        if (p == 0) return p;
-        while (closing_before(p)) p = prev_token(p);
-        if (p > 0) {
-            p = prev_token(p);
-            if (links_as_units)
-                while (p > 0 && entries_[p].in_link && kind(p) != markup::TokenKind::LinkOpen) p = prev_token(p);
-        }
-        while (opening_before(p)) p = prev_token(p);
-        return p;
-    }
-
-    std::vector<Entry> entries_;
-};
-
-struct EditJustifyWord {
-    std::string_view name;
-    uint8_t bit;
-};
-constexpr EditJustifyWord kEditJustifyWords[] = {{"LEFT", 1},  {"CENTER", 2},  {"RIGHT", 4},
-                                                 {"TOP", 8},   {"MIDDLE", 16}, {"BOTTOM", 32}};
-
-bool equals_ascii_nocase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-        if (x != y) return false;
-    }
-    return true;
-}
-
 }  // namespace editbox_detail
 
 namespace ed = editbox_detail;
@@ -218,17 +70,22 @@ void EditBoxState::end_history_browse() {
 }
 
 void EditBoxState::enforce_caps() {
-    if (max_bytes) {
-        while (text.size() > *max_bytes) text.resize(ed::prev_char(text, text.size()));
-    }
+    // Removing the last character while the text is too long ends on the last boundary within it.
+    if (max_bytes && text.size() > *max_bytes) text.resize(ed::floor_boundary(text, *max_bytes));
     if (max_letters > 0) {
-        while (true) {
-            ed::LetterMap map(text);
-            if (map.num_letters() <= max_letters) break;
-            size_t cut = map.advance(text.size(), -1, true);
-            if (cut >= text.size()) break;
-            text.resize(cut);
+        // Cutting one letter at a time from the end, links whole. Cuts fall on token starts, and the
+        // tokens before a token start read the same once the rest is gone, so one map of the whole
+        // text serves every cut: a long paste into a short box costs one pass, not one per letter.
+        const markup::ClassMap map(text);
+        size_t letters = map.num_letters();
+        size_t end = text.size();
+        while (letters > max_letters) {
+            const size_t cut = map.advance(end, -1, true);
+            if (cut >= end) break;
+            letters -= std::min(letters, map.letters(cut, end - cut));
+            end = cut;
         }
+        text.resize(end);
     }
     caret = ed::floor_boundary(text, caret);
     selection_start = ed::floor_boundary(text, selection_start);
@@ -249,7 +106,7 @@ bool EditBoxState::set_text(std::string_view new_text) {
 
 InsertResult EditBoxState::insert(std::string_view inserted) {
     caret = ed::floor_boundary(text, caret);
-    if (!ed::LetterMap(text).insert_allowed(caret)) return {0, false, false};
+    if (!markup::ClassMap(text).insert_allowed(caret)) return {0, false, false};
     const bool had_selection = has_selection();
     if (had_selection) delete_span(std::min(selection_start, selection_end), std::max(selection_start, selection_end));
     if (numeric && !ed::all_digits(inserted)) {
@@ -284,7 +141,7 @@ void EditBoxState::delete_span(size_t start, size_t end) {
     if (start > end) std::swap(start, end);
     start = ed::floor_boundary(text, start);
     end = ed::floor_boundary(text, end);
-    auto [from, to] = ed::LetterMap(text).snap_delete_range(start, end);
+    auto [from, to] = markup::ClassMap(text).snap_delete_range(start, end);
     text.erase(from, to - from);
     caret = selection_start = selection_end = from;
     pending |= kPendingTextChanged | kPendingCaretMoved;
@@ -308,7 +165,7 @@ bool EditBoxState::delete_to(size_t position) {
 bool EditBoxState::delete_dir(int direction) {
     if (has_selection()) return delete_to(caret);
     caret = ed::floor_boundary(text, caret);
-    return delete_to(ed::LetterMap(text).advance(caret, direction == 0 ? -1 : 1, true));
+    return delete_to(markup::ClassMap(text).advance(caret, direction == 0 ? -1 : 1, true));
 }
 
 std::optional<std::string> EditBoxState::selected_text() const {
@@ -383,7 +240,7 @@ void EditBoxState::move_by_char(int direction, bool extend) {
         caret = ed::floor_boundary(text, caret);
         selection_start = selection_end = caret;
     } else {
-        const size_t target = ed::LetterMap(text).advance(caret, direction == 0 ? -1 : 1, true);
+        const size_t target = markup::ClassMap(text).advance(caret, direction == 0 ? -1 : 1, true);
         if (extend)
             extend_selection_to(target, direction);
         else
@@ -396,7 +253,7 @@ void EditBoxState::move_by_char(int direction, bool extend) {
 void EditBoxState::step_toward(int direction, size_t bound, bool extend) {
     caret = ed::floor_boundary(text, caret);
     const size_t old = caret;
-    const ed::LetterMap map(text);
+    const markup::ClassMap map(text);
     while (true) {
         const size_t next = map.advance(caret, direction == 0 ? -1 : 1, true);
         if (next == caret) break;
@@ -461,9 +318,9 @@ void EditBoxState::move_by_row(bool down, bool extend) {
         if (!extend) selection_start = selection_end = caret;
         return;
     }
-    const ed::LetterMap map(text);
+    const markup::ClassMap map(text);
     const size_t column = map.letters(bounds[row], caret - bounds[row]);
-    size_t target = map.advance(bounds[target_row], static_cast<long long>(column), false);
+    size_t target = map.advance(bounds[target_row], static_cast<int64_t>(column), false);
     if (target_row + 1 < rows && target >= bounds[target_row + 1])
         target = map.advance(bounds[target_row + 1], -1, false);
     if (extend)
@@ -546,7 +403,7 @@ size_t EditBoxState::index_at_x_in(const std::vector<float>& advances, float x, 
     end = std::min(end, displayed.size());
     start = std::min(start, end);
     const float base = advances[start];
-    const ed::LetterMap map(displayed);
+    const markup::ClassMap map(displayed);
     size_t previous = start;
     size_t p = start;
     while (true) {
@@ -637,15 +494,11 @@ ApplyResult EditBoxState::apply(uint32_t action) {
 }
 
 std::optional<uint8_t> EditBoxState::justify_bit(std::string_view word) {
-    for (const auto& w : ed::kEditJustifyWords)
-        if (ed::equals_ascii_nocase(word, w.name)) return w.bit;
-    return std::nullopt;
+    const std::optional<uint32_t> bits = justify::parse_bits(word);
+    if (!bits) return std::nullopt;
+    return static_cast<uint8_t>(*bits);
 }
 
-std::string_view EditBoxState::justify_token(uint8_t mask) {
-    for (const auto& w : ed::kEditJustifyWords)
-        if ((mask & w.bit) != 0) return w.name;
-    return "UNKNOWN";
-}
+std::string_view EditBoxState::justify_token(uint8_t mask) { return justify::name_of(mask, mask); }
 
 }  // namespace quarnel_ui::widget::kinds::editbox
