@@ -47,6 +47,9 @@ namespace diagnostics {
 struct Diagnostic;
 struct LogWrite;
 }  // namespace diagnostics
+namespace input {
+struct Routes;
+}  // namespace input
 namespace measure {
 class TextMeasure;
 struct MeasureRow;
@@ -252,10 +255,31 @@ public:
     // The global name of the live, named frame owning a draw target (order::ZTarget).
     std::optional<std::string> quad_owner_name(const std::variant<widget::FrameHandle, widget::RegionHandle>& target) const;
 
+    // Input and focus, called during the game side's input stage, before the tick. Keys and
+    // characters go to the keyboard walk first and to the focused edit box only when the walk took
+    // nothing; each answer tells whether the input was consumed.
+    bool char_input(std::string_view text);
+    bool key_input(std::string_view key);
+    bool frame_key_input(std::string_view key);
+    bool paste(std::string_view text);
+    bool editbox_action(uint32_t action);
+    // Shows (without OnShow) and focuses the edit box of that exact global name; false, with the
+    // old focus kept, for a missing name, a stale frame or a frame of another kind.
+    bool focus_editbox(std::string_view name);
+    // Queries of the focus; a stale focus answers false or none and is kept.
+    bool has_keyboard_focus() const;
+    std::optional<std::string> focused_editbox_name() const;
+    bool editbox_alt_arrow_mode() const;
+    // Ends the drag and lets every held button go back to normal without any handler or click.
+    void pointer_left_window();
+    // The layers input is routed to; replaces the routes installed before.
+    void set_input_routes(input::Routes routes);
+
 private:
     UiScript(std::unique_ptr<host::LuaState> state, uint64_t session);
 
     std::unique_ptr<host::LuaState> state_;
+    std::shared_ptr<const input::Routes> input_routes_;
     uint64_t session_ = 0;
 };
 
