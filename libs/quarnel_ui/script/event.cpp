@@ -10,6 +10,7 @@
 
 #include <lua.hpp>
 
+#include "quarnel_ui/script/handler_prof.hpp"
 #include "quarnel_ui/script/host/budget.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/object.hpp"
@@ -145,6 +146,9 @@ Step fire(lua_State* L, ids::ScriptId frame_id, std::string_view handler, std::o
     // [args…, handler, wrapper] becomes [wrapper, handler, args…].
     lua_insert(L, base + 1);
     lua_insert(L, base + 2);
+    // Timed only once some host profiles; the timing closes when the call returns, raising or not.
+    handler_prof::Fire timing = handler_prof::profiling_armed() ? handler_prof::Fire::open(L, frame_id, handler)
+                                                                : handler_prof::Fire{};
     return invoke_with_globals(L, event, nargs);
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <compare>
 #include <cstdlib>
 #include <new>
 #include <utility>
@@ -11,6 +10,7 @@
 #include <lua.hpp>
 
 #include "quarnel_ui/script.hpp"
+#include "quarnel_ui/script/collect.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/object.hpp"
 #include "quarnel_ui/widget.hpp"
@@ -71,8 +71,14 @@ HandlerProf* record(lua_State* L) {
     return prof;
 }
 
+uint64_t steady_now_ns() noexcept {
+    const auto since = std::chrono::steady_clock::now().time_since_epoch();
+    return uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(since).count());
+}
+
 Fire::Fire(Fire&& other) noexcept
-    : L_(other.L_), frame_(other.frame_), handler_(other.handler_), start_(other.start_), active_(other.active_) {
+    : prof_(other.prof_), frame_(other.frame_), handler_(other.handler_), start_ns_(other.start_ns_),
+      active_(other.active_) {
     other.active_ = false;
 }
 
@@ -81,20 +87,24 @@ Fire Fire::open(lua_State* L, ids::ScriptId frame, std::string_view handler) {
     HandlerProf* prof = record(L);
     if (prof == nullptr || !prof->enabled) return fire;
     prof->open_fires.push_back(0);
-    fire.L_ = L;
+    fire.prof_ = prof;
     fire.frame_ = frame;
     fire.handler_ = handler;
     fire.active_ = true;
-    fire.start_ = std::chrono::steady_clock::now();
+    fire.start_ns_ = prof->clock_ns ? prof->clock_ns() : steady_now_ns();
     return fire;
 }
 
-void Fire::close() {
+void Fire::close() noexcept {
     if (!active_) return;
     active_ = false;
-    const auto elapsed = std::chrono::steady_clock::now() - start_;
-    const auto total = uint64_t(std::max<int64_t>(0, std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count()));
-    if (HandlerProf* prof = record(L_)) account(*prof, frame_, handler_, total);
+    // No Lua here: this also runs while a raised Lua error unwinds through the handler call.
+    const uint64_t now = prof_->clock_ns ? prof_->clock_ns() : steady_now_ns();
+    try {
+        account(*prof_, frame_, handler_, now > start_ns_ ? now - start_ns_ : 0);
+    } catch (const std::bad_alloc&) {
+        // Out of memory for the slot: the call goes unaccounted rather than ending the process.
+    }
 }
 
 void account(HandlerProf& prof, ids::ScriptId frame, std::string_view handler, uint64_t total_ns) {
@@ -120,13 +130,7 @@ void account(HandlerProf& prof, ids::ScriptId frame, std::string_view handler, u
     }
 }
 
-void sort_rows(std::vector<HandlerRow>& rows) {
-    std::sort(rows.begin(), rows.end(), [](const HandlerRow& a, const HandlerRow& b) {
-        if (const auto order = std::strong_order(b.self_us, a.self_us); order != 0) return order < 0;
-        if (a.label != b.label) return a.label < b.label;
-        return a.handler < b.handler;
-    });
-}
+void sort_rows(std::vector<HandlerRow>& rows) { collect::sort_handler_rows(rows); }
 
 std::string format_report(std::span<const HandlerRow> rows, float elapsed, uint32_t frames, uint32_t nested) {
     const double per = frames == 0 ? 1.0 : double(frames);
@@ -204,8 +208,13 @@ std::vector<handler_prof::HandlerRow> UiScript::handler_profile() const {
     std::vector<handler_prof::HandlerRow> rows;
     const handler_prof::HandlerProf* prof = handler_prof::record(lua());
     if (prof == nullptr) return rows;
-    for (const auto& [frame, slots] : prof->by_frame) {
-        for (const auto& slot : slots) {
+    // Frames in id order, so rows equal in every sort key still come out the same every run.
+    std::vector<ids::ScriptId> frames;
+    frames.reserve(prof->by_frame.size());
+    for (const auto& entry : prof->by_frame) frames.push_back(entry.first);
+    std::sort(frames.begin(), frames.end());
+    for (const ids::ScriptId frame : frames) {
+        for (const auto& slot : prof->by_frame.at(frame)) {
             rows.push_back(handler_prof::HandlerRow{handler_label(frame, slot.handler), slot.handler,
                                                     double(slot.self_ns) / 1000.0, double(slot.total_ns) / 1000.0,
                                                     slot.calls});
@@ -228,26 +237,23 @@ std::string UiScript::handler_label(uint32_t frame, std::string_view handler) co
             if (const auto* record = model->arena.frame(*handle); record != nullptr && record->name) return *record->name;
         }
     }
-    if (lua_checkstack(L, 4)) {
-        const int base = lua_gettop(L);
-        lua_getfield(L, LUA_REGISTRYINDEX, object::scripts_key);
-        if (lua_type(L, -1) == LUA_TTABLE) {
-            lua_rawgeti(L, -1, int(frame));
-            if (lua_type(L, -1) == LUA_TTABLE) {
-                lua_pushlstring(L, handler.data(), handler.size());
-                lua_rawget(L, -2);
-                if (lua_type(L, -1) == LUA_TFUNCTION) {
-                    lua_Debug info{};
-                    if (lua_getinfo(L, ">S", &info) != 0 && info.linedefined > 0) {
-                        std::string label = fmt::format("{}:{}", info.short_src, info.linedefined);
-                        lua_settop(L, base);
-                        return label;
-                    }
-                }
-            }
+    // Protected: the look-ups may allocate, and the game side calls this outside any Lua call.
+    std::optional<std::string> located;
+    const Step looked = protect(L, [&](lua_State* S) {
+        luaL_checkstack(S, 4, "handler label");
+        lua_getfield(S, LUA_REGISTRYINDEX, object::scripts_key);
+        if (lua_type(S, -1) != LUA_TTABLE) return;
+        lua_rawgeti(S, -1, int(frame));
+        if (lua_type(S, -1) != LUA_TTABLE) return;
+        lua_pushlstring(S, handler.data(), handler.size());
+        lua_rawget(S, -2);
+        if (lua_type(S, -1) != LUA_TFUNCTION) return;
+        lua_Debug info{};
+        if (lua_getinfo(S, ">S", &info) != 0 && info.linedefined > 0) {
+            located = fmt::format("{}:{}", info.short_src, info.linedefined);
         }
-        lua_settop(L, base);
-    }
+    });
+    if (looked && located) return std::move(*located);
     return fmt::format("#{}", frame);
 }
 

@@ -52,7 +52,12 @@ struct HandlerProf {
     // inside it so far.
     std::vector<uint64_t> open_fires;
     std::unordered_map<ids::ScriptId, std::vector<Slot>> by_frame;
+    // The clock timing the calls, in nanoseconds; none: the steady clock. Tests put a fake here.
+    uint64_t (*clock_ns)() = nullptr;
 };
+
+// The steady clock's reading in nanoseconds.
+uint64_t steady_now_ns() noexcept;
 
 // A period as QUARNEL_UI_HANDLERS spells it: a number above 0, else none (also for no text).
 std::optional<float> parse_period(const char* text);
@@ -76,14 +81,16 @@ public:
     Fire(const Fire&) = delete;
     Fire& operator=(const Fire&) = delete;
     Fire& operator=(Fire&&) = delete;
-    void close();
+    // Accounts the call now; later closes do nothing. The handler name given to open() must
+    // still be alive.
+    void close() noexcept;
     bool active() const noexcept { return active_; }
 
 private:
-    lua_State* L_ = nullptr;
+    HandlerProf* prof_ = nullptr;  // lives as long as the Lua state
     ids::ScriptId frame_ = 0;
     std::string_view handler_;
-    std::chrono::steady_clock::time_point start_{};
+    uint64_t start_ns_ = 0;
     bool active_ = false;
 };
 
@@ -100,7 +107,8 @@ struct HandlerRow {
     bool operator==(const HandlerRow&) const = default;
 };
 
-// Sorts rows by self time descending, then label, then handler.
+// Sorts rows by self time descending, then label, then handler (stable; the frame-list collectors'
+// sort, collect::sort_handler_rows, is the one implementation).
 void sort_rows(std::vector<HandlerRow>& rows);
 
 // The report text, every line "[ui-handlers] ..." ended by a line feed.
