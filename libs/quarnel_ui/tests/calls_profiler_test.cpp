@@ -73,6 +73,14 @@ TEST(HandlerProf, RowsSortBySelfThenLabelThenHandler) {
     std::vector<std::string> order;
     for (const auto& row : rows) order.push_back(row.label + ":" + row.handler);
     EXPECT_EQ(order, (std::vector<std::string>{"z:OnEvent", "a:OnEvent", "a:OnUpdate", "b:OnUpdate"}));
+
+    // Two frames sharing one function share its label: rows equal in every key keep their order.
+    // (Enough of them that an unstable sort would shuffle them.)
+    std::vector<HandlerRow> twins;
+    for (uint32_t i = 0; i < 40; ++i) twins.push_back({"f.lua:3", "OnUpdate", 2, 4, (i * 7) % 40});
+    const auto before = twins;
+    handler_prof::sort_rows(twins);
+    EXPECT_EQ(twins, before);
 }
 
 struct ProfiledHost : testing::ObjectHost {
