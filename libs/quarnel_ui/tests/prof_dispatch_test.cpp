@@ -178,5 +178,31 @@ TEST(ProfDispatch, RaisingHandlersAreAccountedAndSwitchingOffStopsTheClock) {
     EXPECT_EQ(h.host.take_errors().size(), 2u);
 }
 
+
+TEST(ProfDispatch, TheGameSideSwitchesTheFullHostOnAndReadsItsRows) {
+    auto built = UiScript::create();
+    ASSERT_TRUE(built.has_value()) << built.error().message;
+    UiScript& host = *built;
+    ASSERT_TRUE(host.run("Probe = CreateFrame('Frame', 'Probe'); Probe:SetScript('OnUpdate', function() end); "
+                         "Probe:RegisterEvent('PROBE'); Probe:SetScript('OnEvent', function() end)")
+                    .has_value());
+    host.tick(0.016f);  // not profiled yet
+    EXPECT_TRUE(host.handler_profile().empty());
+
+    host.profile_handlers(true, 0);
+    EXPECT_TRUE(handler_prof::profiling_armed());
+    host.tick(0.016f);
+    host.tick(0.016f);
+    host.fire_event("PROBE", {});
+    const auto rows = host.handler_profile();
+    ASSERT_EQ(rows.size(), 2u);
+    for (const auto& row : rows) {
+        EXPECT_EQ(row.label, "Probe");
+        EXPECT_EQ(row.calls, row.handler == "OnUpdate" ? 2u : 1u) << row.handler;
+        EXPECT_GE(row.total_us, row.self_us);
+    }
+    EXPECT_EQ(host.handler_profile_frames(), 2u);
+}
+
 }  // namespace
 }  // namespace quarnel_ui::script
