@@ -125,13 +125,15 @@ std::optional<UiScript> make_tick_host(benchmark::State& state) {
     return std::move(*host);
 }
 
-// One rendered frame in the order the game side calls it.
-void run_frame(UiScript& host) {
+// One rendered frame in the order the game side calls it; the time after the tick goes to `after`.
+void run_frame(UiScript& host, Clock::duration& after) {
     host.tick(kFrameSeconds);
+    const auto ticked = Clock::now();
     host.resolve_and_measure();
     host.dispatch_script_errors_to_handler();
     benchmark::DoNotOptimize(host.take_errors());
     benchmark::DoNotOptimize(host.take_warnings());
+    after += Clock::now() - ticked;
 }
 
 bool call_bare(benchmark::State& state, lua_State* L) {
@@ -159,10 +161,10 @@ void BM_TickOverBareLoop(benchmark::State& state) {
     const auto calls_before = host->eval_integer("Calls");
     const uint64_t rounds_before = host->layout_rounds();
 
-    Clock::duration frame{}, bare{};
+    Clock::duration frame{}, after_tick{}, bare{};
     for (auto _ : state) {
         const auto t0 = Clock::now();
-        run_frame(*host);
+        run_frame(*host, after_tick);
         const auto t1 = Clock::now();
         if (!call_bare(state, L)) return;
         const auto t2 = Clock::now();
@@ -172,6 +174,7 @@ void BM_TickOverBareLoop(benchmark::State& state) {
 
     const double iterations = double(state.iterations());
     state.counters["frame_us"] = nanos(frame) / iterations / 1000.0;
+    state.counters["after_tick_us"] = nanos(after_tick) / iterations / 1000.0;
     state.counters["bare_us"] = nanos(bare) / iterations / 1000.0;
     state.counters["frame_over_bare"] = double(frame.count()) / double(bare.count());
     state.counters["layout_rounds"] = double(host->layout_rounds() - rounds_before);
