@@ -4,7 +4,9 @@
 //   frames holding 128 lines each, beside the same 500 handler functions called from a plain Lua
 //   loop in the same state, both timed in the same iterations so that they read as a ratio;
 // - one typed character and one short paste into an edit box holding 4,000 characters, beside the
-//   same insert into a box holding 40, both timed in the same iterations.
+//   same insert into a box holding 40, both timed in the same iterations. Its Time column is one
+//   insert into the long box; its CPU column covers the whole iteration (both batches and the
+//   copies they start from), so read the counters.
 #include <benchmark/benchmark.h>
 #include <lua.hpp>
 
