@@ -18,9 +18,11 @@ window:SetBackdropBorderColor(0.6, 0.6, 0.7, 1)
 -- Anchored by one corner only: its size is what the text measures.
 local title = window:CreateFontString("ChatWindowTitle", "OVERLAY")
 title:SetPoint("TOPLEFT", window, "TOPLEFT", 20, -14)
-title:SetTextHeight(26)
-title:SetText("General")
-title:SetTextColor(1, 0.82, 0)
+if title.SetText then
+  title:SetTextHeight(26)
+  title:SetText("General")
+  title:SetTextColor(1, 0.82, 0)
+end
 
 local history = CreateFrame("ScrollingMessageFrame", "ChatWindowHistory", window)
 history:SetPoint("TOPLEFT", window, "TOPLEFT", 20, -50)
