@@ -51,6 +51,14 @@ local function say(frame, text, r, g, b)
     table.insert(ChatWindowPending, { frame = frame:GetName(), text = text, r = r, g = g, b = b })
   end
 end
+-- The history keeps its lines; a notice stays two seconds and fades out over one.
+if history.SetFading then history:SetFading(false) end
+if notices.AddMessage then
+  notices:SetTimeVisible(2)
+  notices:SetFadeDuration(1)
+  notices:AddMessage("The realm restarts in five minutes.", 1, 0.3, 0.3)
+end
+
 say(history, "Welcome to the fixture realm.", 1, 1, 0)
 say(history, "Bram: anyone for the pond?", 1, 1, 1)
 

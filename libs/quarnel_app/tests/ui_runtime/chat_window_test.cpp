@@ -218,10 +218,10 @@ TEST_F(ChatWindowScene, TypedSlashCommandAnswersInTheHistoryAndTheNoticeFadesOut
     place_pending_lines(run);
     EXPECT_EQ(run.host().widget_kind("ChatWindowHistory"), std::optional<std::string>("ScrollingMessageFrame"));
     EXPECT_EQ(run.host().widget_kind("NoticeFrame"), std::optional<std::string>("MessageFrame"));
-    {
+    if (run.eval("tostring(NoticeFrame.AddMessage == nil)") == std::vector<std::string>{"true"}) {
         // Until the message widgets' methods arrive: the history keeps its lines, and the notice
-        // stays two seconds and fades over one, as SetFading, SetTimeVisible and SetFadeDuration
-        // would store it.
+        // stays two seconds and fades over one, as SetFading, SetTimeVisible, SetFadeDuration and
+        // AddMessage would store them.
         auto model = run.host().model_mut();
         auto* history = state_of<quarnel_ui::widget::kinds::ScrollingMessageState>(*model, "ChatWindowHistory");
         auto* notice = state_of<quarnel_ui::widget::kinds::MessageFrameState>(*model, "NoticeFrame");
