@@ -142,7 +142,7 @@ void paint_object_scene(engine::ResMut<ui_pass::UiQuads> quads, engine::ResMut<O
     Painting painting;
     {
         quarnel_ui::script::model::ModelMut model = s.host->model_mut();
-        painting = paint(*model, PaintView{logical.x, logical.y}, lookup, 0);
+        painting = paint(*model, PaintView{logical.x, logical.y, s.kind_text_height}, lookup, 0);
     }
     ui_pass::UiQuads& lanes = quads.edit();
     for (ui_pass::UiQuad& q : painting.quads) lanes.overlay.push_back(std::move(q));

@@ -36,6 +36,8 @@ struct ObjectScene {
     std::unique_ptr<quarnel_ui::script::UiScript> host;
     std::unordered_map<std::string, engine::Handle<engine::Image>> textures;
     std::optional<quarnel_ui::widget::FrameHandle> pressed;  // the frame the last press went to
+    // The text height, in interface units, edit boxes and message frames draw their own lines at.
+    float kind_text_height = 12;
 };
 
 // A host with every install step of the interface; the error of the first failing step. With a

@@ -11,6 +11,8 @@
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/types.hpp"
 #include "quarnel_ui/widget.hpp"
+#include "quarnel_ui/widget/kinds/editbox.hpp"
+#include "quarnel_ui/widget/kinds/messageframe.hpp"
 
 namespace quarnel_app::ui_objects {
 
@@ -112,6 +114,83 @@ void paint_region(Painting& out, const Model& model, const Mapping& map, quarnel
     }
 }
 
+// One text row of a widget's own lines, `row` rows down from the top of `rect` (interface units).
+PaintedText kind_text_row(const Mapping& map, const Rect& rect, float line_height, size_t row, std::string text,
+                          glm::vec4 color, quarnel_ui::justify::Horizontal horizontal, uint64_t z) {
+    const float top = rect.top - line_height * float(row);
+    PaintedText t;
+    t.text = std::move(text);
+    t.box = map.rect(Rect{.bottom = top - line_height, .left = rect.left, .top = top, .right = rect.right});
+    t.color = color;
+    t.justify = {horizontal, quarnel_ui::justify::Vertical::Middle};
+    t.size = line_height * map.sy;
+    t.z = z;
+    return t;
+}
+
+// An edit box's text, drawn as its text font string (which holds no text of its own) in the box's
+// rectangle within the text insets; whether `handle` is such a font string.
+bool paint_editbox_text(Painting& out, const Model& model, const Mapping& map, const PaintView& view,
+                        quarnel_ui::widget::RegionHandle handle, uint64_t z) {
+    namespace kinds = quarnel_ui::widget::kinds;
+    const quarnel_ui::widget::Region* region = model.arena.region(handle);
+    if (!region || region->detached || region->kind != quarnel_ui::widget::region_kind::font_string) return false;
+    const quarnel_ui::widget::Frame* record = model.arena.frame(region->owner);
+    const auto* box = record ? std::get_if<kinds::EditBoxState>(&record->state) : nullptr;
+    if (!box || box->regions[0] != handle) return false;
+    if ((record->disabled_layers >> region->layer) & 1u) return true;
+    const auto rect = model.frame_rects.find(region->owner);
+    if (rect == model.frame_rects.end() || view.kind_text_height <= 0) return true;
+    const float line = view.kind_text_height;
+    const Rect& r = rect->second;
+    const Rect inner{.bottom = r.bottom + box->text_insets[3], .left = r.left + box->text_insets[0],
+                     .top = r.top - box->text_insets[2], .right = r.right - box->text_insets[1]};
+    const float middle = (inner.top + inner.bottom) / 2;
+    std::string shown = box->display();
+    if (!shown.empty())
+        out.texts.push_back(kind_text_row(map, Rect{.bottom = middle - line / 2, .left = inner.left, .top = middle + line / 2, .right = inner.right},
+                                          line, 0, std::move(shown), {1, 1, 1, record->effective_alpha},
+                                          quarnel_ui::justify::Horizontal::Left, z));
+    return true;
+}
+
+// The lines a message frame or scrolling message frame shows, at `z`; whether any was painted.
+bool paint_kind_text(Painting& out, const Model& model, const Mapping& map, const PaintView& view,
+                     quarnel_ui::widget::FrameHandle handle, uint64_t z) {
+    namespace kinds = quarnel_ui::widget::kinds;
+    const quarnel_ui::widget::Frame* record = model.arena.frame(handle);
+    const auto rect = model.frame_rects.find(handle);
+    if (!record || rect == model.frame_rects.end() || view.kind_text_height <= 0) return false;
+    const float line = view.kind_text_height;
+    const float alpha = record->effective_alpha;
+    const size_t before = out.texts.size();
+    if (const auto* plain = std::get_if<kinds::MessageFrameState>(&record->state)) {
+        // The newest line at the top, the older ones below it, as many as the frame holds.
+        const float height = rect->second.top - rect->second.bottom;
+        size_t row = 0;
+        for (auto it = plain->lines.rbegin(); it != plain->lines.rend() && float(row + 1) * line <= height; ++it) {
+            if (it->alpha <= 0 || it->text.empty()) continue;
+            out.texts.push_back(kind_text_row(map, rect->second, line, row++, it->text,
+                                              {it->r / 255.0f, it->g / 255.0f, it->b / 255.0f, it->alpha * alpha},
+                                              quarnel_ui::justify::Horizontal::Center, z));
+        }
+    } else if (const auto* scrolling = std::get_if<kinds::ScrollingMessageState>(&record->state)) {
+        // The lines the viewport shows, the newest at the bottom.
+        const float height = rect->second.top - rect->second.bottom;
+        const uint32_t rows = height > 0 ? uint32_t(height / line) : 0;
+        const auto [first, end] = scrolling->displayed_range(rows);
+        const size_t shown = end - first;
+        for (size_t i = first; i < end; ++i) {
+            const kinds::MessageLine& l = scrolling->lines[i];
+            if (l.alpha <= 0 || l.text.empty()) continue;
+            out.texts.push_back(kind_text_row(map, rect->second, line, rows - shown + (i - first), l.text,
+                                              {l.r / 255.0f, l.g / 255.0f, l.b / 255.0f, l.alpha * alpha},
+                                              quarnel_ui::justify::Horizontal::Left, z));
+        }
+    }
+    return out.texts.size() != before;
+}
+
 }  // namespace painter_detail
 
 std::string texture_asset_path(std::string_view path) {
@@ -135,10 +214,14 @@ Painting paint(quarnel_ui::script::model::Model& model, const PaintView& view, c
             const auto backdrop = model.backdrops.find(*frame);
             const auto rect = model.frame_rects.find(*frame);
             const quarnel_ui::widget::Frame* record = model.arena.frame(*frame);
-            if (backdrop == model.backdrops.end() || rect == model.frame_rects.end() || !record) continue;
-            painter_detail::paint_backdrop(out, map, rect->second, backdrop->second, record->effective_alpha, textures, z);
+            if (backdrop != model.backdrops.end() && rect != model.frame_rects.end() && record)
+                painter_detail::paint_backdrop(out, map, rect->second, backdrop->second, record->effective_alpha, textures, z);
+            // A widget's own lines come just above its backdrop and below its regions.
+            if (painter_detail::paint_kind_text(out, model, map, view, *frame, z + 1)) ++z;
         } else {
-            painter_detail::paint_region(out, model, map, std::get<quarnel_ui::widget::RegionHandle>(entry.target), textures, z);
+            const auto region = std::get<quarnel_ui::widget::RegionHandle>(entry.target);
+            if (!painter_detail::paint_editbox_text(out, model, map, view, region, z))
+                painter_detail::paint_region(out, model, map, region, textures, z);
         }
     }
     return out;

@@ -25,6 +25,9 @@ namespace quarnel_app::ui_objects {
 struct PaintView {
     float width = 0;
     float height = 0;
+    // The text height, in interface units, of the lines that edit boxes and message frames keep
+    // themselves, until those widgets store their fonts.
+    float kind_text_height = 12;
 };
 
 // The image of an interface texture path ("Interface\\Tooltips\\UI-Tooltip-Background"); none
@@ -51,7 +54,8 @@ struct Painting {
 // extension, under the "mpq://" source.
 std::string texture_asset_path(std::string_view path);
 
-// Paints the model's visible frames and regions in draw order (the arena's draw-order cache is
+// Paints the model's visible frames and regions in draw order (an edit box's text and the lines a
+// message frame or scrolling message frame shows are drawn with their frame, above its backdrop) (the arena's draw-order cache is
 // used, hence the writable model). The layout is read as the last pass left it; z values count up
 // from `first_z` in draw order.
 Painting paint(quarnel_ui::script::model::Model& model, const PaintView& view, const TextureLookup& textures,
