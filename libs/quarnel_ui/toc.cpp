@@ -42,12 +42,9 @@ std::size_t toc_white_space_before(std::string_view text, std::size_t end) noexc
 std::optional<std::uint32_t> toc_leading_number(std::string_view text, const char** stop) noexcept {
     std::uint32_t n = 0;
     const auto r = std::from_chars(text.data(), text.data() + text.size(), n, 10);
-    if (r.ec != std::errc()) {
-        // from_chars still reports where the digits end when they overflow.
-        *stop = r.ptr;
-        return std::nullopt;
-    }
+    // Where the digits end is known even when they overflow.
     *stop = r.ptr;
+    if (r.ec != std::errc()) return std::nullopt;
     return n;
 }
 
