@@ -256,6 +256,7 @@ struct MeasureRequest {
     float wrap_width = 0;
     float scale = 1;  // the scale the text will be drawn at
     Outline outline = Outline::None;
+    bool operator==(const MeasureRequest&) const = default;
 };
 
 // What an edit box's caret metrics are asked for with. A multi-line box carries its width.
