@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <new>
 #include <utility>
@@ -177,7 +178,8 @@ void step_window(UiScript& host, float frame_seconds, std::FILE* out) {
     HandlerProf* prof = record(host.lua());
     if (prof == nullptr || !prof->enabled) return;
     ++prof->frames;
-    prof->elapsed += frame_seconds;
+    // A frame time that is negative or not a number would hold the window open for good.
+    if (std::isfinite(frame_seconds) && frame_seconds > 0) prof->elapsed += frame_seconds;
     if (!(prof->period > 0 && prof->elapsed >= prof->period)) return;
     const auto rows = host.handler_profile();
     print_report(rows, prof->elapsed, prof->frames, prof->nested, out);

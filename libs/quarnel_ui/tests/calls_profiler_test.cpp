@@ -2,6 +2,7 @@
 #include <lua.hpp>
 
 #include <cstdio>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -137,12 +138,16 @@ TEST(HandlerProf, SwitchedOnTimesFiresAndReportsEachPeriod) {
     handler_prof::step_window(h.host, 0.6f, out);
     EXPECT_EQ(std::ftell(out), 0L);
     EXPECT_EQ(h.host.handler_profile_frames(), 1u);
+    // Frame times that are not a number or negative count the frame but no time.
+    handler_prof::step_window(h.host, std::numeric_limits<float>::quiet_NaN(), out);
+    handler_prof::step_window(h.host, -5.0f, out);
+    EXPECT_EQ(std::ftell(out), 0L);
     handler_prof::step_window(h.host, 0.6f, out);
     std::string text(size_t(std::ftell(out)), '\0');
     std::rewind(out);
     EXPECT_EQ(std::fread(text.data(), 1, text.size(), out), text.size());
     std::fclose(out);
-    EXPECT_EQ(text.rfind("[ui-handlers] 1.20s \u00b7 2 frames \u00b7 2 handlers", 0), 0u) << text;
+    EXPECT_EQ(text.rfind("[ui-handlers] 1.20s \u00b7 4 frames \u00b7 2 handlers", 0), 0u) << text;
     EXPECT_EQ(h.host.handler_profile_frames(), 0u);
     EXPECT_TRUE(h.host.handler_profile().empty());
 
