@@ -41,6 +41,19 @@ TEST(UiFramexmlInherit, MergesTheTemplateUnderTheElement) {
     EXPECT_EQ(merged, fx::merge(tmpl, element));
 }
 
+TEST(UiFramexmlInherit, MergesLongAttributeListsInTheSameOrder) {
+    // Lists long enough to be merged through an index keep the rule of short ones.
+    Attrs template_attrs, element_attrs, want;
+    for (int i = 0; i < 40; ++i) template_attrs.emplace_back("t" + std::to_string(i), "T");
+    for (int i = 0; i < 20; ++i) element_attrs.emplace_back("T" + std::to_string(i), "E");
+    for (int i = 0; i < 10; ++i) element_attrs.emplace_back("e" + std::to_string(i), "E");
+    element_attrs.emplace_back("t5", "again");  // a second match of one name changes the first
+    for (int i = 0; i < 40; ++i) want.emplace_back("t" + std::to_string(i), i < 20 ? "E" : "T");
+    want[5].second = "again";
+    for (int i = 0; i < 10; ++i) want.emplace_back("e" + std::to_string(i), "E");
+    EXPECT_EQ(fx::merge(el("Frame", template_attrs), el("Frame", element_attrs)).attrs, want);
+}
+
 TEST(UiFramexmlInherit, FollowsChainsFromTheFarEnd) {
     const auto c = el("Frame", {{"name", "C"}, {"x", "c"}, {"z", "c"}}, {el("fromC", {})});
     const auto b = el("Frame", {{"name", "B"}, {"inherits", "C"}, {"x", "b"}, {"y", "b"}}, {el("fromB", {})});
