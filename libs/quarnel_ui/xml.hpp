@@ -13,7 +13,7 @@
 
 namespace quarnel_ui::xml {
 
-// Line and column, both counted from 1.
+// Line and column, both counted from 1; columns count characters, not bytes.
 struct Position {
     uint32_t line = 1;
     uint32_t column = 1;
