@@ -42,8 +42,9 @@ TEST(UiMessages, LookupsMatchKeysExactly) {
         EXPECT_EQ(row->chat_type, c.chat_type) << c.key;
         EXPECT_EQ(messages::kind_of(c.key), c.kind) << c.key;
     }
-    for (std::string_view unknown : {"", "ERR_NOT_A_KEY", "err_inv_full", "ERR_INV_FULL ", "ERR_INV_FUL",
-                                     std::string_view("ERR_INV_FULL\0", 13)}) {
+    using namespace std::string_view_literals;
+    for (std::string_view unknown :
+         {""sv, "ERR_NOT_A_KEY"sv, "err_inv_full"sv, "ERR_INV_FULL "sv, "ERR_INV_FUL"sv, "ERR_INV_FULL\0"sv}) {
         EXPECT_EQ(messages::by_key(unknown), nullptr) << unknown;
         EXPECT_EQ(messages::kind_of(unknown), MsgKind::Error) << unknown;
     }
