@@ -1,0 +1,317 @@
+// Reading FrameXML documents into owned records, the repair of undeclared namespace prefixes, and
+// template inheritance. Inheritance is followed as a chain and merged from its far end inwards, so
+// a long chain neither recurses nor copies its growing result at every link.
+
+#include "framexml.hpp"
+
+#include <cstddef>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace quarnel_ui::framexml {
+
+namespace framexml_detail {
+
+char fold_ascii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string folded(std::string_view text) {
+    std::string out(text);
+    for (auto& c : out) c = fold_ascii(c);
+    return out;
+}
+
+// The concatenated text and CDATA children of a reader node, and where the first one starts.
+std::string direct_text(const xml::Node& node) {
+    std::string text;
+    for (const auto& child : node.children) {
+        if (child.kind != xml::NodeKind::element) text += child.text;
+    }
+    return text;
+}
+
+Element element_from_node(const xml::Node& node) {
+    Element element;
+    element.tag = node.name;
+    for (const auto& attribute : node.attributes) {
+        if (attribute.ns.empty()) element.attrs.emplace_back(attribute.name, attribute.value);
+    }
+    for (const auto& child : node.children) {
+        if (child.kind == xml::NodeKind::element) element.children.push_back(element_from_node(child));
+    }
+    element.text = direct_text(node);
+    return element;
+}
+
+// A reader node's attribute by name ignoring case, as an owned string.
+std::optional<std::string> attr_ci(const xml::Node& node, std::string_view name) {
+    const auto* attribute = xml::find_attribute(node, name);
+    if (attribute == nullptr) return std::nullopt;
+    return attribute->value;
+}
+
+std::string root_warning(std::string_view tag) {
+    return "root element is <" + std::string(tag) +
+           ">, not <Ui>; tolerated (the reference's file loader walks the root's children regardless "
+           "of the root's own tag)";
+}
+
+std::string unnamed_template_warning(std::string_view tag) {
+    return "virtual <" + std::string(tag) +
+           "> without a name \u2014 a load error in the real client (\"Unnamed virtual node\"); kept "
+           "but unregistered, so nothing can inherit it";
+}
+
+// Where the root element's start tag ends: the offset of its closing '>', skipping the prolog's
+// declarations, comments and other "<!" constructs. None when the text gives no such tag.
+std::optional<std::size_t> root_tag_end(std::string_view text) {
+    std::size_t at = 0;
+    while (true) {
+        at = text.find('<', at);
+        if (at == std::string_view::npos) return std::nullopt;
+        const auto rest = text.substr(at);
+        std::string_view closing;
+        if (rest.starts_with("<?")) {
+            closing = "?>";
+        } else if (rest.starts_with("<!--")) {
+            closing = "-->";
+        } else if (rest.starts_with("<!")) {
+            closing = ">";
+        } else {
+            break;
+        }
+        const auto skip_from = at + (closing == "-->" ? 4 : 2);
+        const auto end = text.find(closing, skip_from);
+        if (end == std::string_view::npos) return std::nullopt;
+        at = end + closing.size();
+    }
+    char quote = 0;
+    for (std::size_t i = at + 1; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quote != 0) {
+            if (c == quote) quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '>') {
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
+// Folds the inheriting element into `base` (the expanded template) in place.
+void merge_into(Element& base, const Element& inheriting) {
+    base.tag = inheriting.tag;
+    // Small lists are searched directly; long ones through an index so that a hostile tag with
+    // thousands of attributes over a template with as many stays linear.
+    const bool indexed = base.attrs.size() * inheriting.attrs.size() > 256;
+    std::unordered_map<std::string, std::size_t> index;
+    if (indexed) {
+        for (std::size_t i = 0; i < base.attrs.size(); ++i) index.try_emplace(folded(base.attrs[i].first), i);
+    }
+    for (const auto& [name, value] : inheriting.attrs) {
+        std::optional<std::size_t> found;
+        if (indexed) {
+            const auto hit = index.find(folded(name));
+            if (hit != index.end()) found = hit->second;
+        } else {
+            for (std::size_t i = 0; i < base.attrs.size(); ++i) {
+                if (xml::equals_ignoring_case(base.attrs[i].first, name)) {
+                    found = i;
+                    break;
+                }
+            }
+        }
+        if (found) {
+            base.attrs[*found].second = value;
+        } else {
+            if (indexed) index.try_emplace(folded(name), base.attrs.size());
+            base.attrs.emplace_back(name, value);
+        }
+    }
+    base.children.insert(base.children.end(), inheriting.children.begin(), inheriting.children.end());
+    if (!inheriting.text.empty()) base.text = inheriting.text;
+}
+
+// The recursive step of expansion, followed as a loop: the elements of the chain from the given
+// one to the last template reached, then merged from that end.
+Element expand_inner(const Element& element, const TemplateMap& templates, const KnownNames* known,
+                     std::vector<std::string>& errors) {
+    std::vector<const Element*> chain{&element};
+    std::set<std::string_view> expanding;  // names being expanded
+    while (true) {
+        const auto inherits = chain.back()->attr("inherits");
+        if (!inherits || inherits->empty()) break;
+        const std::string_view name = *inherits;
+        if (expanding.contains(name)) {
+            errors.push_back("inheritance cycle detected at template '" + std::string(name) +
+                             "'; skipping this reference");
+            break;
+        }
+        const Element* found = templates.find(name);
+        if (found == nullptr) {
+            if (known == nullptr || !known->contains(name)) {
+                errors.push_back("unknown template '" + std::string(name) +
+                                 "' referenced by inherits; skipping");
+            }
+            break;
+        }
+        expanding.insert(name);
+        chain.push_back(found);
+    }
+    Element result = *chain.back();
+    for (std::size_t i = chain.size() - 1; i-- > 0;) merge_into(result, *chain[i]);
+    return result;
+}
+
+}  // namespace framexml_detail
+
+std::optional<std::string_view> Element::attr(std::string_view attr_name) const noexcept {
+    for (const auto& [key, value] : attrs) {
+        if (xml::equals_ignoring_case(key, attr_name)) return std::string_view(value);
+    }
+    return std::nullopt;
+}
+
+bool Element::attr_bool(std::string_view attr_name) const noexcept {
+    const auto value = attr(attr_name);
+    return value && xml::equals_ignoring_case(*value, "true");
+}
+
+std::optional<bool> Element::attr_bool_opt(std::string_view attr_name) const noexcept {
+    const auto value = attr(attr_name);
+    if (!value) return std::nullopt;
+    return xml::equals_ignoring_case(*value, "true");
+}
+
+std::optional<std::string_view> Element::name() const noexcept { return attr("name"); }
+
+void TemplateMap::insert(std::string name, const Element* element) {
+    folded_.try_emplace(framexml_detail::folded(name), name);
+    exact_.insert_or_assign(std::move(name), element);
+}
+
+const Element* TemplateMap::find_exact(std::string_view name) const {
+    const auto hit = exact_.find(name);
+    return hit == exact_.end() ? nullptr : hit->second;
+}
+
+const Element* TemplateMap::find(std::string_view name) const {
+    if (const auto* exact = find_exact(name)) return exact;
+    const auto hit = folded_.find(framexml_detail::folded(name));
+    return hit == folded_.end() ? nullptr : find_exact(hit->second);
+}
+
+TemplateMap ParsedDocument::templates() const {
+    TemplateMap map;
+    for (const auto& item : items) {
+        const auto* tmpl = std::get_if<Template>(&item);
+        if (tmpl == nullptr) continue;
+        if (const auto name = tmpl->element.name()) map.insert(std::string(*name), &tmpl->element);
+    }
+    return map;
+}
+
+std::string Error::message() const { return "malformed FrameXML document: " + description; }
+
+std::string bind_undeclared_prefixes(std::string_view text) {
+    std::string current(text);
+    for (int round = 0; round < max_prefix_rounds; ++round) {
+        const auto parsed = xml::parse(current);
+        if (parsed || parsed.error().kind != xml::ParseError::Kind::unbound_prefix) return current;
+        const auto& prefix = parsed.error().prefix;
+        if (prefix.empty()) return current;
+        const auto tag_end = framexml_detail::root_tag_end(current);
+        if (!tag_end) return current;
+        std::size_t insert_at = *tag_end;
+        if (insert_at > 0 && current[insert_at - 1] == '/') --insert_at;
+        current.insert(insert_at, " xmlns:" + prefix + "=\"urn:quarnel:undeclared:" + prefix + "\"");
+    }
+    return current;
+}
+
+std::expected<ParsedDocument, Error> parse(std::string_view text) {
+    using namespace framexml_detail;
+    auto root = xml::parse(text);
+    if (!root && root.error().kind == xml::ParseError::Kind::unbound_prefix) {
+        root = xml::parse(bind_undeclared_prefixes(text));
+    }
+    if (!root) return std::unexpected(Error{root.error().description});
+
+    ParsedDocument document;
+    if (!xml::equals_ignoring_case(root->name, "Ui")) document.warnings.push_back(root_warning(root->name));
+    for (const auto& child : root->children) {
+        if (child.kind != xml::NodeKind::element) continue;
+        if (xml::equals_ignoring_case(child.name, "Include")) {
+            if (auto file = attr_ci(child, "file")) {
+                document.items.emplace_back(Include{std::move(*file)});
+            } else {
+                document.warnings.emplace_back("<Include> without a file attribute; skipped");
+            }
+        } else if (xml::equals_ignoring_case(child.name, "Script")) {
+            Script script;
+            script.start = child.position;
+            if (auto file = attr_ci(child, "file")) {
+                script.file = std::move(*file);
+            } else {
+                script.text = direct_text(child);
+                for (const auto& part : child.children) {
+                    if (part.kind != xml::NodeKind::element) {
+                        script.start = part.position;
+                        break;
+                    }
+                }
+            }
+            document.items.emplace_back(std::move(script));
+        } else if (xml::equals_ignoring_case(child.name, "Font")) {
+            Font font{element_from_node(child)};
+            if (!font.element.name()) document.warnings.emplace_back("<Font> without a name attribute");
+            document.items.emplace_back(std::move(font));
+        } else {
+            Element element = element_from_node(child);
+            if (element.attr_bool("virtual")) {
+                if (!element.name()) document.warnings.push_back(unnamed_template_warning(element.tag));
+                document.items.emplace_back(Template{std::move(element)});
+            } else {
+                document.items.emplace_back(Frame{std::move(element)});
+            }
+        }
+    }
+    return document;
+}
+
+Element expand(const Element& element, const TemplateMap& templates, std::vector<std::string>& errors) {
+    return framexml_detail::expand_inner(element, templates, nullptr, errors);
+}
+
+Element expand_known(const Element& element, const TemplateMap& templates, const KnownNames& known,
+                     std::vector<std::string>& errors) {
+    return framexml_detail::expand_inner(element, templates, &known, errors);
+}
+
+Element merge(const Element& expanded_template, const Element& inheriting) {
+    Element result = expanded_template;
+    framexml_detail::merge_into(result, inheriting);
+    return result;
+}
+
+std::string resolve_name(std::string_view name, std::string_view parent_name) {
+    constexpr std::string_view marker = "$parent";
+    if (name.size() >= marker.size() && xml::equals_ignoring_case(name.substr(0, marker.size()), marker)) {
+        return std::string(parent_name) + std::string(name.substr(marker.size()));
+    }
+    return std::string(name);
+}
+
+Element inherits_node(std::string_view tag, std::string_view template_name) {
+    Element element;
+    element.tag = tag;
+    element.attrs.emplace_back("inherits", template_name);
+    return element;
+}
+
+}  // namespace quarnel_ui::framexml
