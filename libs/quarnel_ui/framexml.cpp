@@ -25,7 +25,7 @@ std::string folded(std::string_view text) {
     return out;
 }
 
-// The concatenated text and CDATA children of a reader node, and where the first one starts.
+// The concatenated text and CDATA children of a reader node.
 std::string direct_text(const xml::Node& node) {
     std::string text;
     for (const auto& child : node.children) {
@@ -34,16 +34,17 @@ std::string direct_text(const xml::Node& node) {
     return text;
 }
 
-Element element_from_node(const xml::Node& node) {
+// Converts a reader node, taking its strings over rather than copying them.
+Element element_from_node(xml::Node&& node) {
     Element element;
-    element.tag = node.name;
-    for (const auto& attribute : node.attributes) {
-        if (attribute.ns.empty()) element.attrs.emplace_back(attribute.name, attribute.value);
-    }
-    for (const auto& child : node.children) {
-        if (child.kind == xml::NodeKind::element) element.children.push_back(element_from_node(child));
+    element.tag = std::move(node.name);
+    for (auto& attribute : node.attributes) {
+        if (attribute.ns.empty()) element.attrs.emplace_back(std::move(attribute.name), std::move(attribute.value));
     }
     element.text = direct_text(node);
+    for (auto& child : node.children) {
+        if (child.kind == xml::NodeKind::element) element.children.push_back(element_from_node(std::move(child)));
+    }
     return element;
 }
 
@@ -244,7 +245,7 @@ std::expected<ParsedDocument, Error> parse(std::string_view text) {
 
     ParsedDocument document;
     if (!xml::equals_ignoring_case(root->name, "Ui")) document.warnings.push_back(root_warning(root->name));
-    for (const auto& child : root->children) {
+    for (auto& child : root->children) {
         if (child.kind != xml::NodeKind::element) continue;
         if (xml::equals_ignoring_case(child.name, "Include")) {
             if (auto file = attr_ci(child, "file")) {
@@ -268,11 +269,11 @@ std::expected<ParsedDocument, Error> parse(std::string_view text) {
             }
             document.items.emplace_back(std::move(script));
         } else if (xml::equals_ignoring_case(child.name, "Font")) {
-            Font font{element_from_node(child)};
+            Font font{element_from_node(std::move(child))};
             if (!font.element.name()) document.warnings.emplace_back("<Font> without a name attribute");
             document.items.emplace_back(std::move(font));
         } else {
-            Element element = element_from_node(child);
+            Element element = element_from_node(std::move(child));
             if (element.attr_bool("virtual")) {
                 if (!element.name()) document.warnings.push_back(unnamed_template_warning(element.tag));
                 document.items.emplace_back(Template{std::move(element)});
