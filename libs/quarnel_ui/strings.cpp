@@ -241,6 +241,7 @@ std::string fill(std::string_view tmpl, std::span<const Arg> args) {
     out.reserve(tmpl.size());
     std::size_t next = 0;
     std::size_t i = 0;
+    std::size_t filled_bytes = 0;
     while (i < tmpl.size()) {
         const std::size_t percent = tmpl.find('%', i);
         if (percent == std::string_view::npos) {
@@ -268,8 +269,16 @@ std::string fill(std::string_view tmpl, std::span<const Arg> args) {
         } else if (next < args.size()) {
             index = next++;
         }
-        if (index) out += fill_detail::convert(args[*index], *conv);
-        else out.append(tmpl.substr(i, end - i));  // a faulty template stays visible
+        bool filled = false;
+        if (index) {
+            std::string text = fill_detail::convert(args[*index], *conv);
+            if (text.size() <= kMaxFilledBytes - filled_bytes) {
+                filled_bytes += text.size();
+                out += text;
+                filled = true;
+            }
+        }
+        if (!filled) out.append(tmpl.substr(i, end - i));  // a faulty template stays visible
         i = end;
     }
     return out;

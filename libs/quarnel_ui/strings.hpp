@@ -38,12 +38,17 @@ struct Arg {
 // fraction digits, however many digits it writes.
 inline constexpr std::uint32_t kMaxPrecision = 65535;
 
+// The most text the conversions of one fill add: past it a conversion stays as written, so a
+// hostile template (thousands of "%1$s" over a long argument, or of "%.65535f") cannot make the
+// output grow without bound.
+inline constexpr std::size_t kMaxFilledBytes = std::size_t(16) << 20;
+
 // The template with each conversion replaced by its argument. A conversion is '%', an optional
 // 1-based position "N$", flags among " #+-0", width digits, an optional ".precision" and one of
 // c d f g s; flags and width change nothing. Without a position the arguments are taken in turn (a
 // positional conversion does not move that counter). "%%" gives '%'; an invalid conversion keeps its
 // '%' and copies the rest as text; position 0 or an argument past the list keeps the whole
-// conversion as written. Never fails.
+// conversion as written, as does a conversion past `kMaxFilledBytes`. Never fails.
 std::string fill(std::string_view tmpl, std::span<const Arg> args);
 
 // `digits` laid out with `int_digits` digits before the point and `frac_digits` after it; positions

@@ -123,6 +123,17 @@ TEST(UiStringsFillRules, PrecisionStopsAtTheCap) {
     EXPECT_EQ(fill("%.70000g", std::vector<Arg>{Arg::F(0.25)}), "0.25");
 }
 
+TEST(UiStringsFillRules, ConversionsPastTheOutputBudgetStayAsWritten) {
+    // Five hundred uses of one 64 KiB argument would make 32 MiB; the budget keeps 16 MiB of it.
+    const std::string piece(64 * 1024, 'x');
+    std::string tmpl;
+    for (int k = 0; k < 500; ++k) tmpl += "%1$s";
+    const std::string out = fill(tmpl, std::vector<Arg>{Arg::S(piece)});
+    const std::size_t kept = quarnel_ui::strings::kMaxFilledBytes / piece.size();
+    EXPECT_EQ(out.size(), kept * piece.size() + (500 - kept) * 4);
+    EXPECT_EQ(out.substr(out.size() - 8), "%1$s%1$s");
+}
+
 TEST(UiStringsFillRules, DigitsAreLaidOutAroundThePoint) {
     struct Case {
         const char* digits;
