@@ -182,7 +182,7 @@ TEST(TextFields, CommandsBecomeTheStatesKeyActions) {
 TEST(TextFields, AMaskedFieldCopiesAndCutsItsAsterisks) {
     Field f;
     f.box = field(16, true);
-    f.box.set_text("s\xC3\xA9cret");
+    f.box.set_text("s\xC3\xA9" "cret");
     f.key(KeyCode::KeyA, kCtrl);
     EXPECT_FALSE(f.key(KeyCode::Insert, kCtrl));
     EXPECT_EQ(f.board, "******");
