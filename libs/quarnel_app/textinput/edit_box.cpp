@@ -47,9 +47,4 @@ void select_all(EditBoxState& state) {
     state.caret = state.selection_end = state.text.size();
 }
 
-size_t anchor(const EditBoxState& state) {
-    if (!state.has_selection()) return state.caret;
-    return state.caret == state.selection_start ? state.selection_end : state.selection_start;
-}
-
 }  // namespace quarnel_app::textinput

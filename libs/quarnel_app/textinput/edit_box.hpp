@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "quarnel_app/textinput/keymap.hpp"
 #include "quarnel_ui/widget/kinds/editbox.hpp"
@@ -26,8 +27,5 @@ bool apply(EditBoxState& state, const EditCommand& command);
 
 // Selects the whole text and puts the caret at its end.
 void select_all(EditBoxState& state);
-
-// The selection's end away from the caret; the caret itself when nothing is selected.
-[[nodiscard]] size_t anchor(const EditBoxState& state);
 
 }  // namespace quarnel_app::textinput

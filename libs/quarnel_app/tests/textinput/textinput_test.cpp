@@ -210,14 +210,11 @@ TEST(TextFields, DisplayOffsetsAndHighlight) {
     box.move_caret_to(2, false);
     select_all(box);
     EXPECT_EQ(box.selected_text(), "realm");
-    EXPECT_EQ(anchor(box), 0u);
     EXPECT_EQ(box.caret, 5u) << "the caret goes to the end";
     box.move_caret_to(4, false);
     box.move_caret_to(1, true);
     EXPECT_EQ(box.selected_text(), "eal");
-    EXPECT_EQ(anchor(box), 4u);
-    box.move_caret_to(2, false);
-    EXPECT_EQ(anchor(box), 2u) << "nothing selected: the caret";
+    EXPECT_EQ(box.caret, 1u);
 }
 
 }  // namespace
