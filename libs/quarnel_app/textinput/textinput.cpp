@@ -21,9 +21,9 @@ std::string CharFilter::keep(std::string_view text) const {
     return out;
 }
 
-EditBoxState field(size_t max_length, bool masked) {
+EditBoxState field(size_t max_letters, bool masked) {
     EditBoxState state;
-    state.max_letters = max_length;
+    state.max_letters = max_letters;
     state.password = masked;
     return state;
 }
