@@ -91,10 +91,10 @@ void feed_name(CreateInputs& in, CreateSelection& s, CreateInputMemo& memo) {
 }
 
 void blink_caret(textinput::EditBoxState& box, float dt) {
-    box.set_blink_time(box.blink_time() + dt);
-    if (box.blink_time() <= kNameBlinkSeconds) return;
-    box.set_caret_shown(!box.caret_shown());
-    box.set_blink_time(0);
+    box.blink_timer += dt;
+    if (box.blink_timer <= kNameBlinkSeconds) return;
+    box.caret_shown = !box.caret_shown;
+    box.blink_timer = 0;
 }
 
 void go_back(CreateOutputs& out) {
@@ -213,7 +213,7 @@ void create_result(engine::MessageReader<net::CharActionResultMessage> results,
             continue;
         }
         char_select::Roster& r = roster.edit();
-        r.created = selection.get().name_box.text();
+        r.created = selection.get().name_box.text;
         r.select_created_by_name();
         next->set(char_select::ClientState::CharSelect);
     }

@@ -116,7 +116,7 @@ std::array<uint8_t, kDialCount> random_look(uint64_t& state, const std::array<ui
 net::CharRequest create_request(const CreateSelection& s) {
     net::CharRequest r;
     r.kind = net::CharRequest::Kind::Create;
-    r.create.name = s.name_box.text();
+    r.create.name = s.name_box.text;
     r.create.race = s.race;
     r.create.class_ = s.class_id;
     r.create.gender = s.gender;

@@ -123,10 +123,10 @@ void feed_field(DeleteInputs& in, textinput::EditBoxState& edit, DeleteMemo& mem
 }
 
 void blink_caret(textinput::EditBoxState& edit, float dt) {
-    edit.set_blink_time(edit.blink_time() + dt);
-    if (edit.blink_time() <= kCaretBlinkSeconds) return;
-    edit.set_caret_shown(!edit.caret_shown());
-    edit.set_blink_time(0);
+    edit.blink_timer += dt;
+    if (edit.blink_timer <= kCaretBlinkSeconds) return;
+    edit.caret_shown = !edit.caret_shown;
+    edit.blink_timer = 0;
 }
 
 // Okay is disabled exactly while the text does not match; unchanged buttons are not written.
@@ -275,7 +275,7 @@ void drive_delete_dialog(engine::ResMut<DeleteDialog> dialog, DeleteInputs in, D
     blink_caret(d.edit, in.clock->delta_secs());
     glue::edit_field::paint_glue_field(d.edit, true, out.parts);
 
-    const bool matches = confirm_matches(d.edit.text(), word);
+    const bool matches = confirm_matches(d.edit.text, word);
     gate_okay(out, matches);
     bool accept_clicked = false, cancel_clicked = false;
     if (in.clicks) {

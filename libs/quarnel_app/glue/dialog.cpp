@@ -132,7 +132,7 @@ void GlueDialog::open_realmlist(std::string_view message, std::string_view addre
     kind = GlueDialogKind::RealmList;
     edit = textinput::field(kRealmListLetters, false);
     edit.set_text(address);
-    edit.highlight_text();
+    textinput::select_all(edit);
     set_text(message);
 }
 
@@ -183,8 +183,8 @@ void drive_glue_dialog(engine::ResMut<GlueDialog> dialog, engine::Res<art::GlueA
         shown = d.root && d.spawned_kind == kind;
         if (d.root) despawn_tree(out.commands, *d.root);
         d.root = spawn_dialog(out.commands, d, kind, *art, strings, k);
-        d.edit.set_caret_shown(true);
-        d.edit.set_blink_time(0);
+        d.edit.caret_shown = true;
+        d.edit.blink_timer = 0;
         d.spawned_kind = kind;
         d.spawned_scale = k;
         d.dirty = false;

@@ -33,9 +33,11 @@ engine::Entity spawn_text_part(engine::Commands& commands, engine::Entity row, G
 
 FieldPartView glue_field_part(const textinput::EditBoxState& state, std::string_view displayed, bool focused,
                               GlueFieldPart part) {
-    // Positions are characters; the displayed text is sliced at their byte offsets in it.
-    const size_t anchor = state.anchor(), caret = state.caret();
-    const size_t start = std::min(anchor, caret), end = std::max(anchor, caret);
+    // Positions are bytes of the text; the displayed text is sliced at their offsets in it.
+    const size_t caret = state.caret;
+    const bool selected = state.has_selection();
+    const size_t start = selected ? std::min(state.selection_start, state.selection_end) : caret;
+    const size_t end = selected ? std::max(state.selection_start, state.selection_end) : caret;
     const size_t k = std::clamp(caret, start, end);
     const size_t n = displayed.size();
     const size_t s = std::min(state.text_to_display(start), n);
@@ -44,7 +46,7 @@ FieldPartView glue_field_part(const textinput::EditBoxState& state, std::string_
     switch (part) {
         case GlueFieldPart::Before: return {displayed.substr(0, s), true};
         case GlueFieldPart::SelectedBefore: return {displayed.substr(s, kk - s), true};
-        case GlueFieldPart::Caret: return {std::nullopt, focused && state.caret_shown()};
+        case GlueFieldPart::Caret: return {std::nullopt, focused && state.caret_shown};
         case GlueFieldPart::SelectedAfter: return {displayed.substr(kk, e - kk), true};
         case GlueFieldPart::After: return {displayed.substr(e), true};
     }

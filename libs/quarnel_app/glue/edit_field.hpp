@@ -54,7 +54,7 @@ void paint_part(const textinput::EditBoxState& state, std::string_view displayed
 // Paints every node of a field from the state; `parts` yields (part, optional text, visibility).
 template <class Parts>
 void paint_glue_field(const textinput::EditBoxState& state, bool focused, Parts&& parts) {
-    const std::string displayed = state.shown();
+    const std::string displayed = state.display();
     for (auto&& [part, text, visibility] : parts) paint_part(state, displayed, focused, part, text, visibility);
 }
 

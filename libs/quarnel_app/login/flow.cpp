@@ -28,7 +28,7 @@ void play(engine::MessageWriter<sound::glue::GlueSound>& sounds, std::string_vie
 
 textinput::EditBoxState& focused_field(LoginForm& form) { return form.password_focused ? form.password : form.account; }
 
-void clear_selection(textinput::EditBoxState& field) { field.highlight_text(field.caret(), field.caret()); }
+void clear_selection(textinput::EditBoxState& field) { field.selection_start = field.selection_end = field.caret; }
 
 // What one frame of login_input asks for.
 struct Requests {
@@ -78,7 +78,7 @@ void act_on_clicks(LoginInputs& in, LoginOutputs& out, const realmlist::Realmlis
 void forget_edited_account(LoginForm& form) {
     if (form.password_focused || !form.remember) return;
     const std::string saved = load_saved_account();
-    if (saved.empty() || saved == form.account.text()) return;
+    if (saved.empty() || saved == form.account.text) return;
     save_account("");
     form.remember = false;
 }
@@ -123,12 +123,12 @@ void submit_login(LoginInputs& in, LoginOutputs& out, Attempt& attempt) {
     play(out.sounds, "gsLogin");
     LoginForm& form = out.form.edit();
     GlueDialog& d = out.dialog.edit();
-    const std::string account = form.account.text();
+    const std::string account = form.account.text;
     if (account.empty()) {
         d.open_error(login_text(glue, "LOGIN_ENTER_NAME", "Please enter your account name."));
         return;
     }
-    std::string password = form.password.text();
+    std::string password = form.password.text;
     if (password.empty()) {
         d.open_error(login_text(glue, "LOGIN_ENTER_PASSWORD", "Please enter your password."));
         return;
@@ -154,7 +154,7 @@ void close_login_dialog(GlueDialog& d) {
 // The realm-list editor's OK: a usable address is taken (and handed to the interface's setting when
 // there is one); an unusable one leaves the editor open with the hint.
 bool take_realmlist_edit(GlueDialog& d, realmlist::Realmlist& address, const ScriptHostSlot* script) {
-    const auto usable = realmlist::normalize(d.edit.text());
+    const auto usable = realmlist::normalize(d.edit.text);
     if (!usable) {
         d.set_text(kRealmlistHint);
         return false;
@@ -180,9 +180,9 @@ void focus_field(LoginForm& form, bool password) {
     clear_selection(focused_field(form));
     form.password_focused = password;
     textinput::EditBoxState& field = focused_field(form);
-    field.highlight_text();
-    field.set_caret_shown(true);
-    field.set_blink_time(0);
+    textinput::select_all(field);
+    field.caret_shown = true;
+    field.blink_timer = 0;
 }
 
 void enter_login(engine::ResMut<LoginForm> form,
@@ -225,10 +225,10 @@ void tick_login_caret(engine::Res<engine::FrameTime> clock, engine::ResMut<Login
                       engine::ResMut<GlueDialog> dialog) {
     const float dt = clock->delta_secs();
     auto blink = [dt](textinput::EditBoxState& field) {
-        field.set_blink_time(field.blink_time() + dt);
-        if (field.blink_time() <= kCaretBlinkSeconds) return;
-        field.set_caret_shown(!field.caret_shown());
-        field.set_blink_time(0);
+        field.blink_timer += dt;
+        if (field.blink_timer <= kCaretBlinkSeconds) return;
+        field.caret_shown = !field.caret_shown;
+        field.blink_timer = 0;
     };
     if (dt <= 0) return;
     if (dialog.get().kind == GlueDialogKind::RealmList)

@@ -21,7 +21,12 @@ std::string CharFilter::keep(std::string_view text) const {
     return out;
 }
 
-EditBoxState field(size_t max_length, bool masked) { return EditBoxState(max_length, masked); }
+EditBoxState field(size_t max_letters, bool masked) {
+    EditBoxState state;
+    state.max_letters = max_letters;
+    state.password = masked;
+    return state;
+}
 
 Mods mods_now(const engine::platform::ButtonInput<KeyCode>& keys) {
     return Mods{keys.pressed(KeyCode::ShiftLeft) || keys.pressed(KeyCode::ShiftRight),
@@ -55,20 +60,17 @@ bool feed_key(EditBoxState& f, const engine::platform::KeyboardInput& key, const
     }
     switch (command->kind) {
         case CommandKind::Copy:
-            if (f.has_selection()) clipboard.write(f.selected());
+            // A masked field copies its asterisks, never the password.
+            if (auto selected = f.selected_text()) clipboard.write(*selected);
             return false;
         case CommandKind::Cut:
-            if (f.has_selection()) {
-                const std::string cut = f.selected();
-                f.remove_selection();
-                clipboard.write(cut);
-            }
+            if (auto cut = f.cut_selection()) clipboard.write(*cut);
             return false;
         case CommandKind::Paste:
             if (auto text = clipboard.read()) f.paste(filter.keep(*text));
             return false;
         default:
-            f.apply(*command);
+            apply(f, *command);
             return false;
     }
 }

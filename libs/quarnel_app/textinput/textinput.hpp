@@ -4,7 +4,7 @@
 //
 // Files:
 //   clipboard   the system clipboard behind the paste operations, opened on first use
-//   edit_box    one text field's editing state: text, caret, selection, limit, mask
+//   edit_box    the interface's edit-box state as a native field's, and its keymap commands
 //   keymap      which key with which modifiers is which editing command
 //   textinput   this plug-in and the key-press handling shared by the native text fields
 // Systems: none; the plug-in only holds the host clipboard.
@@ -32,7 +32,8 @@ struct CharFilter {
     [[nodiscard]] std::string keep(std::string_view text) const;
 };
 
-EditBoxState field(size_t max_length, bool masked);
+// A field of at most `max_letters` letters, masked or plain.
+EditBoxState field(size_t max_letters, bool masked);
 
 Mods mods_now(const engine::platform::ButtonInput<engine::platform::KeyCode>& keys);
 

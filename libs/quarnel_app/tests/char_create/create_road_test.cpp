@@ -55,7 +55,7 @@ TEST(CreateRoad, AnOrcWarriorCreatedFromAnEmptyListEntersTheWorld) {
     EXPECT_EQ(chosen.race, 2);
     EXPECT_EQ(chosen.class_id, 1);
     road.type("Grom");
-    EXPECT_EQ(chosen.name_box.text(), "Grom");
+    EXPECT_EQ(chosen.name_box.text, "Grom");
     ASSERT_TRUE(road.click<CreateAction>(create_kind(CreateAction::Accept)));
 
     ASSERT_TRUE(road.frames_until([&] { return road.state() == ClientState::CharSelect && !road.roster().characters.empty(); }))

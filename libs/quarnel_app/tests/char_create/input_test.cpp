@@ -175,7 +175,7 @@ TEST(CharCreateInput, TheNameBoxTakesAsciiLettersOnly) {
              {KeyCode::KeyA, "A"}, {KeyCode::KeyR, "r"}, {KeyCode::Digit2, "2x"}})
         a.type(code, text);
     a.frame();
-    EXPECT_EQ(a.sel().name_box.text(), "Arx");
+    EXPECT_EQ(a.sel().name_box.text, "Arx");
 }
 
 TEST(CharCreateInput, EnterSendsOneRequestUntilTheAnswerComes) {
@@ -238,7 +238,7 @@ TEST(CharCreateInput, SuccessRecordsTheNameAndReturnsToTheList) {
     EXPECT_EQ(a.state(), ClientState::CharSelect);
     // The next visit starts afresh.
     a.go(ClientState::CharCreate);
-    EXPECT_EQ(a.sel().name_box.text(), "");
+    EXPECT_EQ(a.sel().name_box.text, "");
 }
 
 TEST(CharCreateInput, BackAndEscapeReturnToTheListWithTheCancelSound) {

@@ -219,9 +219,9 @@ TEST(CreateRuns, ACreateTheNetworkRefusesIsNotLeftPending) {
         t.go(ClientState::CharSelect);
         t.go(ClientState::CharCreate);  // came up at 0.5 s
         t.until(6.25);
-        EXPECT_EQ(t.sel().name_box.text(), "");
+        EXPECT_EQ(t.sel().name_box.text, "");
         t.until(6.5);
-        EXPECT_EQ(t.sel().name_box.text(), "Zed");
+        EXPECT_EQ(t.sel().name_box.text, "Zed");
         EXPECT_EQ(t.sel().pending, 0);
         EXPECT_EQ(t.status_text(), create_result_text(nullptr, 0x30));
         EXPECT_LE(t.sent().size(), 1u);  // only the request that filled the channel

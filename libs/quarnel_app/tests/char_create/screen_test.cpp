@@ -299,7 +299,7 @@ TEST(CharCreateScreen, AHeightChangeRebuildsAndKeepsTheChoice) {
     EXPECT_FLOAT_EQ(v.w.get<CharCreateUi>(second[0])->scale, 769.0f / 768.0f);
     EXPECT_EQ((std::tuple<int, int>(v.sel().race, v.sel().class_id)), (std::tuple<int, int>(6, 11)));
     EXPECT_EQ(v.sel().look, (std::array<uint8_t, kDialCount>{1, 2, 3, 4, 0}));
-    EXPECT_EQ(v.sel().name_box.text(), "Mooa");
+    EXPECT_EQ(v.sel().name_box.text, "Mooa");
     v.app.update();
     EXPECT_EQ(v.roots(), second) << "a steady window keeps the new tree";
 }

@@ -40,7 +40,7 @@ TEST(CharCreateSelection, ResetAndClampKeepTheSelectionValid) {
     s.race = 2;
     s.look = {4, 4, 4, 4, 4};
     s.reset(&c);
-    EXPECT_EQ(s.name_box.text(), "");
+    EXPECT_EQ(s.name_box.text, "");
     EXPECT_EQ(s.pending, 0);
     EXPECT_EQ(std::tie(s.race, s.gender, s.class_id), std::make_tuple(1, 0, 1));
     EXPECT_EQ(s.look, (std::array<uint8_t, 5>{}));

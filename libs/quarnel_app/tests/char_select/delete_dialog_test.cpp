@@ -233,13 +233,13 @@ TEST(DeleteDialog, TypedKeysFillTheFieldButNotThoseOfAClosedDialog) {
     a.type(KeyCode::KeyX, "x");
     a.frame();
     a.open();
-    EXPECT_EQ(a.dialog().edit.text(), "") << "a key of a closed dialog is not typed later";
+    EXPECT_EQ(a.dialog().edit.text, "") << "a key of a closed dialog is not typed later";
     for (const auto& [code, text] : std::vector<std::pair<KeyCode, std::string>>{
              {KeyCode::KeyD, "d"}, {KeyCode::KeyE, "E"}, {KeyCode::KeyL, "l"}, {KeyCode::KeyQ, "q"}})
         a.type(code, text);
     a.type(KeyCode::Backspace, "");
     a.frame();
-    EXPECT_EQ(a.dialog().edit.text(), "dEl");
+    EXPECT_EQ(a.dialog().edit.text, "dEl");
     EXPECT_EQ(a.field(), "dEl");
     a.type(KeyCode::KeyE, "e");
     a.type(KeyCode::KeyT, "t");
@@ -292,7 +292,7 @@ TEST(DeleteDialog, OkayAndEnterDeleteWhileCancelAndEscapeOnlyClose) {
         EXPECT_FALSE(a.glue_dialog().kind.has_value()) << "no error after a taken request";
         if (!c.closed) continue;
         EXPECT_FALSE(a.dialog().target);
-        EXPECT_EQ(a.dialog().edit.text(), "");
+        EXPECT_EQ(a.dialog().edit.text, "");
         EXPECT_EQ(a.roots().size(), 1u) << "the tree stays until the next frame";
         a.frame();
         EXPECT_TRUE(a.roots().empty());
@@ -361,7 +361,7 @@ TEST(DeleteDialog, LeavingTheListClosesTheDialogAndRemovesItsTree) {
     EXPECT_TRUE((a.w.query<Entity, engine::With<TypedText>>().count() == 0));
     EXPECT_FALSE(a.dialog().open);
     EXPECT_FALSE(a.dialog().root);
-    EXPECT_EQ(a.dialog().edit.text(), "");
+    EXPECT_EQ(a.dialog().edit.text, "");
 }
 
 // Every delete code but the success shows its text; create results are not the dialog's, and the

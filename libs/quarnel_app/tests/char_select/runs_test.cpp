@@ -253,7 +253,7 @@ TEST(SelectRuns, TheAddonAndDialogRunsOpenTheirLayersFourSecondsAfterEntry) {
     ASSERT_TRUE(dialog->open);
     ASSERT_TRUE(dialog->target);
     EXPECT_EQ(dialog->target->guid, 12u);
-    EXPECT_EQ(dialog->edit.text(), "DELETE");
+    EXPECT_EQ(dialog->edit.text, "DELETE");
     // Closed again, neither comes back.
     t.w.res_mut<addons::AddonsPanel>()->close();
     t.w.res_mut<delete_dialog::DeleteDialog>()->close();

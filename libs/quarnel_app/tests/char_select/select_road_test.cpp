@@ -47,7 +47,7 @@ void open_delete_for_bea(ScreensRoad& road, std::string_view word) {
     ASSERT_TRUE(dialog.target);
     EXPECT_EQ(dialog.target->name, "Bea");
     road.type(word);
-    EXPECT_EQ(dialog.edit.text(), word);
+    EXPECT_EQ(dialog.edit.text, word);
 }
 
 TEST(SelectRoad, ACharacterDeletedWithTheTypedWordLeavesTheList) {

@@ -225,7 +225,7 @@ TEST(GlueDialog, TheRealmListFieldShowsTheWholeAddressSelected) {
     }
     EXPECT_EQ(parts, (std::vector<std::string>{"", "logon.example", "<none>", "", ""}));
     EXPECT_TRUE(caret_shown);
-    EXPECT_TRUE(d.dialog().edit.caret_shown());
+    EXPECT_TRUE(d.dialog().edit.caret_shown);
 }
 
 }  // namespace

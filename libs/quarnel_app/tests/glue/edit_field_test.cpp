@@ -22,7 +22,7 @@ using P = GlueFieldPart;
 
 // The texts of parts 0, 1, 3 and 4.
 std::vector<std::string> parts_of(const textinput::EditBoxState& s) {
-    const std::string shown = s.shown();
+    const std::string shown = s.display();
     std::vector<std::string> out;
     for (const P p : {P::Before, P::SelectedBefore, P::SelectedAfter, P::After}) {
         const FieldPartView v = glue_field_part(s, shown, true, p);
@@ -36,23 +36,24 @@ TEST(GlueFieldPart, SplitsTheDisplayedTextAtTheSelectionAndCaret) {
     struct Case {
         const char* name;
         bool masked;
-        size_t anchor, caret;  // characters
+        size_t anchor, caret;  // bytes of the text
         std::vector<std::string> parts;
     };
     // "ab" + a two-byte letter + "de": five characters, six bytes.
     const std::vector<Case> cases = {
-        {"caret at the end", false, 5, 5, {"ab\xC3\xA9" "de", "", "", ""}},
+        {"caret at the end", false, 6, 6, {"ab\xC3\xA9" "de", "", "", ""}},
         {"caret at the start", false, 0, 0, {"", "", "", "ab\xC3\xA9" "de"}},
-        {"caret after the wide letter", false, 3, 3, {"ab\xC3\xA9", "", "", "de"}},
-        {"selected rightwards", false, 1, 4, {"a", "b\xC3\xA9" "d", "", "e"}},
-        {"selected leftwards", false, 4, 1, {"a", "", "b\xC3\xA9" "d", "e"}},
-        {"masked, rightwards", true, 1, 4, {"*", "***", "", "*"}},
-        {"masked, caret after the wide letter", true, 3, 3, {"***", "", "", "**"}},
+        {"caret after the wide letter", false, 4, 4, {"ab\xC3\xA9", "", "", "de"}},
+        {"selected rightwards", false, 1, 5, {"a", "b\xC3\xA9" "d", "", "e"}},
+        {"selected leftwards", false, 5, 1, {"a", "", "b\xC3\xA9" "d", "e"}},
+        {"masked, rightwards", true, 1, 5, {"*", "***", "", "*"}},
+        {"masked, caret after the wide letter", true, 4, 4, {"***", "", "", "**"}},
     };
     for (const Case& c : cases) {
         textinput::EditBoxState s = textinput::field(16, c.masked);
         s.set_text("ab\xC3\xA9" "de");
-        s.highlight_text(c.anchor, c.caret);
+        s.move_caret_to(c.anchor, false);
+        s.move_caret_to(c.caret, true);
         EXPECT_EQ(parts_of(s), c.parts) << c.name;
     }
 }
@@ -62,8 +63,8 @@ TEST(GlueFieldPart, TheCaretShowsOnlyWhileFocusedAndBlinkedOn) {
     s.set_text("x");
     for (const bool focused : {false, true})
         for (const bool blink : {false, true}) {
-            s.set_caret_shown(blink);
-            const FieldPartView v = glue_field_part(s, s.shown(), focused, P::Caret);
+            s.caret_shown = blink;
+            const FieldPartView v = glue_field_part(s, s.display(), focused, P::Caret);
             EXPECT_FALSE(v.text);
             EXPECT_EQ(v.shown, focused && blink) << focused << blink;
         }

@@ -108,10 +108,10 @@ struct LoginApp {
 TEST(LoginFlow, EntryFocusesThePasswordOnlyWhenAnAccountIsRemembered) {
     for (const std::string name : {"", "hero"}) {
         LoginApp l(name);
-        EXPECT_EQ(l.form().account.text(), name);
+        EXPECT_EQ(l.form().account.text, name);
         EXPECT_EQ(l.form().remember, !name.empty());
         EXPECT_EQ(l.form().password_focused, !name.empty());
-        EXPECT_EQ(l.form().password.text(), "");
+        EXPECT_EQ(l.form().password.text, "");
         const auto* preview = l.w.res<portrait::glue_booth::GluePreview>();
         if (preview) {
             EXPECT_TRUE(std::holds_alternative<portrait::glue_booth::MainMenu>(preview->scene));
@@ -147,7 +147,7 @@ TEST(LoginFlow, EnterValidatesTheFormBeforeAnyTraffic) {
         EXPECT_EQ(sent[0].account, "acc");
         EXPECT_EQ(sent[0].password, "pw");
         EXPECT_TRUE(l.intent().interactive);
-        EXPECT_EQ(l.form().password.text(), "");  // the password leaves the form
+        EXPECT_EQ(l.form().password.text, "");  // the password leaves the form
         // A second Enter while the attempt runs sends nothing more.
         l.dialog().kind.reset();
         l.fill("acc", "pw");
@@ -206,13 +206,13 @@ TEST(LoginFlow, TabMovesTheFocusAndSelectsTheOtherField) {
     l.fill("acc", "pw");
     l.type(KeyCode::Tab);
     EXPECT_TRUE(l.form().password_focused);
-    EXPECT_EQ(l.form().password.selected(), "pw");
+    EXPECT_EQ(l.form().password.selected_text(), "**") << "all of it, masked";
     EXPECT_FALSE(l.form().account.has_selection());
     l.type(KeyCode::KeyQ, "q");  // replaces the selection
-    EXPECT_EQ(l.form().password.text(), "q");
+    EXPECT_EQ(l.form().password.text, "q");
     l.type(KeyCode::Tab);
     EXPECT_FALSE(l.form().password_focused);
-    EXPECT_EQ(l.form().account.selected(), "acc");
+    EXPECT_EQ(l.form().account.selected_text(), "acc");
 }
 
 TEST(LoginFlow, EnterWhileAnErrorIsOpenOnlyAnswersTheDialog) {
@@ -224,7 +224,7 @@ TEST(LoginFlow, EnterWhileAnErrorIsOpenOnlyAnswersTheDialog) {
     EXPECT_FALSE(l.dialog().kind);
     EXPECT_TRUE(l.sent().empty());
     EXPECT_FALSE(l.intent().pending);
-    EXPECT_EQ(l.form().password.text(), "pw");
+    EXPECT_EQ(l.form().password.text, "pw");
 }
 
 TEST(LoginFlow, QuitExitsFourTenthsOfASecondLaterAndOnlyOnce) {
@@ -282,7 +282,7 @@ TEST(LoginFlow, TheRealmListEditorTakesOnlyUsableAddresses) {
     LoginApp l;
     l.click(LoginAction::RealmList);
     ASSERT_EQ(l.dialog().kind, GlueDialogKind::RealmList);
-    EXPECT_EQ(l.dialog().edit.selected(), "localhost");
+    EXPECT_EQ(l.dialog().edit.selected_text(), "localhost");
     l.dialog().edit.set_text("   ");
     l.w.write(GlueDialogAnswer{true, false, GlueDialogKind::RealmList});
     l.frame();
@@ -314,18 +314,18 @@ TEST(LoginFlow, ARequestTheNetworkDoesNotTakeEndsTheAttemptWithAnError) {
 
 TEST(LoginFlow, TheCaretBlinksInTheFocusedFieldOrTheEditor) {
     LoginApp l;
-    const bool shown = l.form().account.caret_shown();
+    const bool shown = l.form().account.caret_shown;
     l.frame({}, 0.3f);
     l.frame({}, 0.3f);  // 0.6 s: past the half-second period
-    EXPECT_NE(l.form().account.caret_shown(), shown);
+    EXPECT_NE(l.form().account.caret_shown, shown);
     l.dialog().open_realmlist("x", "a");
     l.frame();
-    const bool editor = l.dialog().edit.caret_shown();
-    const bool field = l.form().account.caret_shown();
+    const bool editor = l.dialog().edit.caret_shown;
+    const bool field = l.form().account.caret_shown;
     l.frame({}, 0.3f);
     l.frame({}, 0.3f);
-    EXPECT_NE(l.dialog().edit.caret_shown(), editor);
-    EXPECT_EQ(l.form().account.caret_shown(), field);
+    EXPECT_NE(l.dialog().edit.caret_shown, editor);
+    EXPECT_EQ(l.form().account.caret_shown, field);
 }
 
 }  // namespace

@@ -166,13 +166,13 @@ TEST(GlueRoad, TypedAccountClickedLoginAndARealmPickedWithTheKeysReachTheCharact
     road.type("acc");
     road.named(pl::KeyCode::Tab, pl::NamedKey::Tab);
     road.type("pw");
-    EXPECT_EQ(road.form().account.text(), "acc");
-    EXPECT_EQ(road.form().password.text(), "pw");
+    EXPECT_EQ(road.form().account.text, "acc");
+    EXPECT_EQ(road.form().password.text, "pw");
     road.click_at(*login);
 
     ASSERT_TRUE(road.frames_until([&] { return road.realms().is_open; })) << "the realm-list dialog opens";
     EXPECT_EQ(road.realms().realms.size(), 2u);
-    EXPECT_TRUE(road.form().password.text().empty()) << "the password left its field at the submit";
+    EXPECT_TRUE(road.form().password.text.empty()) << "the password left its field at the submit";
     road.app.update();
     road.named(pl::KeyCode::ArrowDown, pl::NamedKey::ArrowDown);
     EXPECT_EQ(road.realms().highlight, std::optional<std::string>("Test")) << "Busy sorts first, Test second";

@@ -126,7 +126,7 @@ struct LoginRoad {
 TEST(LoginRoad, TheTypedAccountReachesTheRealmList) {
     LoginRoad road(false);
     road.log_on("pw");
-    EXPECT_EQ(road.w.res<LoginForm>()->password.text(), "");
+    EXPECT_EQ(road.w.res<LoginForm>()->password.text, "");
     EXPECT_TRUE(road.w.res<LoginIntent>()->pending);
     ASSERT_TRUE(road.frames_until([&] { return road.realm_lists > 0 || !road.failures.empty(); }));
     EXPECT_EQ(road.realm_lists, 1u);
