@@ -107,7 +107,7 @@ int setup_fullscreen_scale_global(lua_State* L) {
     return 0;
 }
 
-// The widget kinds' method tables that no installer of this state has registered yet start out
+// The widget kinds' method tables (and the font objects') that no installer of this state has registered yet start out
 // empty, so that frames of every kind can be made (and get their kind's metatable) before the
 // kinds bring their own methods. An installer that runs later replaces or fills them.
 void register_missing_kind_tables(lua_State* L) {
@@ -118,16 +118,17 @@ void register_missing_kind_tables(lua_State* L) {
         FrameKind::ScrollingMessageFrame, FrameKind::ColorSelect, FrameKind::SimpleHTML, FrameKind::GameTooltip,
         FrameKind::Minimap,
     };
-    for (FrameKind kind : kinds_with_tables) {
-        for (const char* name : method_chain(kind)) {
-            lua_getfield(L, LUA_REGISTRYINDEX, name);
-            const bool present = lua_type(L, -1) == LUA_TTABLE;
-            lua_pop(L, 1);
-            if (present) continue;
-            lua_newtable(L);
-            lua_setfield(L, LUA_REGISTRYINDEX, name);
-        }
-    }
+    const auto ensure = [L](const char* name) {
+        lua_getfield(L, LUA_REGISTRYINDEX, name);
+        const bool present = lua_type(L, -1) == LUA_TTABLE;
+        lua_pop(L, 1);
+        if (present) return;
+        lua_newtable(L);
+        lua_setfield(L, LUA_REGISTRYINDEX, name);
+    };
+    for (FrameKind kind : kinds_with_tables)
+        for (const char* name : method_chain(kind)) ensure(name);
+    ensure("__quarnel_font_methods");  // font objects' methods come with the text widgets
 }
 
 Step run_system_steps(lua_State* L, std::span<const modules::SystemStep> steps) {

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "object_fixture.hpp"
+#include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/frame_enum.hpp"
 
 namespace quarnel_ui::script {
@@ -115,6 +118,24 @@ TEST(FrameEnum, CensusListsMethodsAndMarksWhatCannotBeMade) {
     EXPECT_TRUE(has("Button", "Show"));
     EXPECT_TRUE(std::is_sorted(census->begin(), census->end()));
     EXPECT_EQ(h.first("return type(DW_NAMES) == 'table' and DW_Frame ~= nil"), "true");
+}
+
+// The census of a whole host, written to the error output as "type method" lines: what the
+// interface's scripts can call today. Types the host cannot make yet are marked, never fatal.
+TEST(FrameEnum, CensusOfTheWholeHost) {
+    auto host = UiScript::create();
+    ASSERT_TRUE(host.has_value()) << host.error().message;
+    const auto census = surface::widget_method_census(*host);
+    ASSERT_TRUE(census.has_value()) << census.error().message;
+    std::string lines;
+    for (const auto& [type, name] : *census) lines += "[census] " + type + " " + name + "\n";
+    std::fputs(lines.c_str(), stderr);
+    const auto has = [&](const char* type, const char* name) {
+        return std::find(census->begin(), census->end(), std::pair<std::string, std::string>(type, name)) != census->end();
+    };
+    EXPECT_TRUE(has("Frame", "SetPoint"));
+    EXPECT_TRUE(has("Texture", "SetTexture"));
+    EXPECT_TRUE(has("Button", "Show"));
 }
 
 }  // namespace
