@@ -173,6 +173,19 @@ TEST(LoaderCreateFrames, ExpansionMergesTemplatesAndReportsMissingOnes) {
     EXPECT_EQ(l.report.warnings.size(), before);
 }
 
+TEST(LoaderCreateFrames, TemplatesServeTheFramesAfterThemInTheSameLoad) {
+    CreateHost h;
+    const LoadReport report = h.load("<Frame name=\"Early\" inherits=\"Later\"/>"
+                                     "<Frame name=\"Later\" virtual=\"true\" alpha=\"0.5\"/>"
+                                     "<Frame name=\"Late\" inherits=\"Later\"/>"
+                                     "<Frame name=\"Later\" virtual=\"true\" alpha=\"0.25\"/>"
+                                     "<Frame name=\"Last\" inherits=\"Later\"/>");
+    EXPECT_EQ(report.warnings.size(), 1u);  // Early's missing template only
+    EXPECT_EQ(h.eval("Early:GetAlpha()"), "1");
+    EXPECT_EQ(h.eval("Late:GetAlpha()"), "0.5");
+    EXPECT_EQ(h.eval("Last:GetAlpha()"), "0.25");
+}
+
 TEST(LoaderCreateFrames, RunTimeTemplatesReportWhatDoesNotApply) {
     CreateHost h;
     (void)h.load("<Frame name=\"PanelTemplate\" virtual=\"true\"><Size x=\"30\" y=\"40\"/>"
