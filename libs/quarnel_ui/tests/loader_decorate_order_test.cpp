@@ -424,4 +424,19 @@ TEST_F(UiDecorate, DirectFontStringsByKind) {
               Calls{"E: adopt special FontString: edit box text regions are not available"});
 }
 
+TEST_F(UiDecorate, ATemplateHoldingItselfStopsAtTheNestingBound) {
+    // Each child frame inherits the template that holds it: without a bound this never ends.
+    load(R"(<Ui>
+<Frame name="Loop" virtual="true"><Frames><Frame name="$parentIn" inherits="Loop"/></Frames></Frame>
+<Frame name="Start" inherits="Loop"/>
+</Ui>)");
+    ASSERT_EQ(loader.report.errors.size(), 1U);
+    std::string innermost = "Start";
+    for (int level = 1; level < 128; ++level) innermost += "In";
+    EXPECT_EQ(loader.report.errors[0], innermost + ": <Frame> not built: frames nested deeper than 128 levels");
+    EXPECT_EQ(fix.all("return " + innermost + ":GetParent():GetName() == \"" + innermost.substr(0, innermost.size() - 2) +
+                      "\", " + innermost + "In == nil"),
+              "true,true");
+}
+
 }  // namespace
