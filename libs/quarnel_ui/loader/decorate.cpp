@@ -479,11 +479,10 @@ void apply_handler(Decoration& d, const Element& handler, std::string_view frame
 }
 
 void apply_scripts(Decoration& d) {
-    std::optional<std::string> frame_name;  // asked once, at the first Scripts block
     for (const auto& scripts : d.element.children) {
         if (!same_name(scripts.tag, "Scripts")) continue;
-        if (!frame_name) frame_name = chunk_frame_name(d);
-        for (const auto& handler : scripts.children) apply_handler(d, handler, *frame_name);
+        const std::string frame_name = chunk_frame_name(d);
+        for (const auto& handler : scripts.children) apply_handler(d, handler, frame_name);
     }
 }
 
