@@ -227,6 +227,12 @@ private:
     void script_file(const framexml::Script& item);
     void inline_script(const framexml::Script& item);
     void register_template(const Element& element);
+    // The expansion's views of the model's template and font element maps, rebuilt when a map
+    // grew (entries are replaced in place and never removed, so the borrowed elements stay put).
+    std::optional<framexml::TemplateMap> template_view_;
+    std::size_t template_view_size_ = 0;
+    framexml::KnownNames font_names_;
+    std::size_t font_names_size_ = 0;
 };
 
 // ---- entry points: each returns the whole report --------------------------------------------------

@@ -166,6 +166,20 @@ TEST(LoaderDriverWalk, IncludeCyclesAreRefusedWithOneError) {
     EXPECT_EQ(h.global_text("Visits"), "1");
 }
 
+TEST(LoaderDriverWalk, EndlessChainsOfDistinctFilesStop) {
+    // Every folder holds a document that includes the same name one folder deeper.
+    WalkHost h;
+    auto asked = std::make_shared<int>(0);
+    const loader::Provider deeper = [asked](std::string_view) -> std::optional<std::string> {
+        ++*asked;
+        return ui("<Include file=\"d\\x.xml\"/>");
+    };
+    const LoadReport report = loader::load_into(h.L(), parsed(ui("<Include file=\"x.xml\"/>")), "", deeper);
+    ASSERT_EQ(report.errors.size(), 1u);
+    EXPECT_TRUE(report.errors[0].ends_with(": includes nest deeper than 64 documents")) << report.errors[0];
+    EXPECT_EQ(*asked, 64);
+}
+
 TEST(LoaderDriverWalk, PathsAboveTheRootAreNeverAsked) {
     WalkHost h;
     Files files;
