@@ -20,6 +20,7 @@
 #include "quarnel_ui/framexml.hpp"
 #include "quarnel_ui/loader/decorate/editbox_text.hpp"
 #include "quarnel_ui/loader/decorate/values.hpp"
+#include "quarnel_ui/loader/widget_calls.hpp"
 #include "quarnel_ui/script/event.hpp"
 #include "quarnel_ui/script/object/anchor_args.hpp"
 #include "quarnel_ui/script/region.hpp"
@@ -31,10 +32,7 @@ namespace quarnel_ui::loader::decor_detail {
 using decor::first_child;
 using decor::same_name;
 
-void push_ref(lua_State* L, const LuaRef& ref) {
-    if (ref.empty()) lua_pushnil(L);
-    else ref.push();
-}
+using widget_calls::push_ref;
 
 // target:method(...) for the calls whose result decoration needs or whose failure has a message of
 // its own. `push_args` pushes the arguments and returns their count; `keep` runs, still protected,
@@ -47,7 +45,8 @@ script::Step call_method(lua_State* L, const LuaRef& target, std::string_view me
         push_ref(S, target);
         lua_getfield(S, -1, name.c_str());
         if (!lua_isfunction(S, -1)) {
-            lua_pushfstring(S, "attempt to call a %s value (function '%s')", luaL_typename(S, -1), name.c_str());
+            const std::string type(widget_calls::value_type_name(S, -1));
+            lua_pushfstring(S, "attempt to call a %s value (function '%s')", type.c_str(), name.c_str());
             lua_error(S);
         }
         lua_insert(S, -2);
