@@ -4,6 +4,7 @@
 // call becomes one line of the load report and the next row is still applied.
 #include "quarnel_ui/loader.hpp"
 
+#include <fmt/format.h>
 #include <lua.hpp>
 
 #include <algorithm>
@@ -478,17 +479,35 @@ void apply_handler(Decoration& d, const Element& handler, std::string_view frame
 }
 
 void apply_scripts(Decoration& d) {
-    std::optional<std::string> frame_name;  // asked once, at the first Scripts block
     for (const auto& scripts : d.element.children) {
         if (!same_name(scripts.tag, "Scripts")) continue;
-        if (!frame_name) frame_name = chunk_frame_name(d);
-        for (const auto& handler : scripts.children) apply_handler(d, handler, *frame_name);
+        const std::string frame_name = chunk_frame_name(d);
+        for (const auto& handler : scripts.children) apply_handler(d, handler, frame_name);
     }
 }
 
 // ---- child frames ----------------------------------------------------------------------------------
 
+// Frames being decorated at once on this thread, outermost included. A template whose child frame
+// inherits the template itself (directly or through others) would otherwise nest without end and
+// overflow the stack; honest documents stay far below the bound, since the XML reader already refuses
+// elements nested 256 deep and every frame level takes two of them.
+constexpr int max_frame_nesting = 128;
+thread_local int frame_nesting = 0;
+
+struct NestingGuard {
+    NestingGuard() noexcept { ++frame_nesting; }
+    ~NestingGuard() { --frame_nesting; }
+    NestingGuard(const NestingGuard&) = delete;
+    NestingGuard& operator=(const NestingGuard&) = delete;
+};
+
 std::optional<LuaRef> build_child(Decoration& d, const Element& child) {
+    if (frame_nesting >= max_frame_nesting) {
+        d.loader.report.errors.push_back(fmt::format("{}: <{}> not built: frames nested deeper than {} levels",
+                                                     d.label, child.tag, max_frame_nesting));
+        return std::nullopt;
+    }
     const Element expanded = d.loader.expand(child);
     return d.loader.materialize(expanded, &d.frame, d.child_name_context);
 }
@@ -585,6 +604,7 @@ namespace quarnel_ui::loader {
 
 void Loader::decorate(const Element& element, const LuaRef& frame, std::string_view child_name_context,
                       std::string_view parent_name, std::string_view label) {
+    const decor_detail::NestingGuard nesting;
     decor_detail::Decoration d{*this, element, frame, child_name_context, parent_name, label, deferred_anchors.size(),
                                LuaRef{}};
     for (const auto& step : decor_detail::decoration_steps) step.apply(d);

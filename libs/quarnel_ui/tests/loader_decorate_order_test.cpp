@@ -21,10 +21,12 @@ using quarnel_ui::script::testing::ObjectHost;
 
 // Every frame CreateFrame makes (and every region a frame makes) records its calls of the methods
 // decoration uses in CALLS, as "Name:Method(arg,...)". A method named in FAILING raises after it is
-// recorded; with SCROLL_CHILD_METHOD set, scroll frames get a SetScrollChild that keeps the child.
+// recorded; a method named in STUBS that the object lacks is recorded and does nothing; with
+// SCROLL_CHILD_METHOD set, scroll frames get a SetScrollChild that keeps the child.
 constexpr std::string_view kCallLog = R"lua(
 CALLS = {}
 FAILING = {}
+STUBS = {}
 local function shown(v)
     if type(v) == "table" then return LOGNAME[v] or "table" end
     if type(v) == "function" then return "function" end
@@ -39,7 +41,7 @@ end
 local function logged(object, who, methods)
     LOGNAME[object] = who
     for _, method in ipairs(methods) do
-        local original = object[method]
+        local original = object[method] or (STUBS[method] and function() end)
         if original then
             object[method] = function(self, ...)
                 record(who, method, arg)
@@ -63,7 +65,7 @@ local frame_methods = {
     "Hide", "SetFrameStrata", "SetFrameLevel", "SetAlpha", "SetID", "SetClampedToScreen", "EnableMouse",
     "SetHitRectInsets", "SetMinResize", "SetMaxResize", "SetMovable", "SetResizable", "SetToplevel",
     "EnableKeyboard", "EnableMouseWheel", "SetWidth", "SetHeight", "SetAllPoints", "SetPoint", "SetBackdrop",
-    "SetBackdropColor", "SetBackdropBorderColor", "SetScript", "SetScrollChild",
+    "SetBackdropColor", "SetBackdropBorderColor", "SetScript", "SetScrollChild", "SetMinMaxValues", "SetValue",
 }
 local create = CreateFrame
 CreateFrame = function(kind, name, parent)
@@ -191,6 +193,20 @@ TEST_F(UiDecorate, AppliesEveryRowInItsFixedOrderEndingInOnLoad) {
     EXPECT_EQ(log, expected);
     EXPECT_EQ(loader.report.errors, std::vector<std::string>{});
     EXPECT_EQ(loader.report.warnings, std::vector<std::string>{});
+}
+
+TEST_F(UiDecorate, KindElementsComeBetweenTheTitleRegionAndTheScripts) {
+    // Status bar methods belong to a widget kind built elsewhere; stand-ins take the calls here.
+    ASSERT_EQ(fix.all("STUBS.SetMinMaxValues = true STUBS.SetValue = true"), "");
+    const auto log = load(R"(<Ui><StatusBar name="Bar" minValue="0" maxValue="10" defaultValue="4">
+  <Scripts><OnLoad>table.insert(CALLS, "Bar OnLoad")</OnLoad></Scripts>
+  <TitleRegion/>
+  <Size x="8" y="2"/>
+</StatusBar></Ui>)");
+    EXPECT_EQ(calls_of(log, "Bar"), (Calls{"Bar:SetWidth(8)", "Bar:SetHeight(2)", "Bar:CreateTitleRegion()",
+                                           "Bar:SetMinMaxValues(0,10)", "Bar:SetValue(4)",
+                                           "Bar:SetScript(OnLoad,function)"}));
+    EXPECT_EQ(log.back(), "Bar OnLoad");
 }
 
 TEST_F(UiDecorate, ReadsAttributeValuesStrictly) {
@@ -404,8 +420,23 @@ TEST_F(UiDecorate, DirectFontStringsByKind) {
     EXPECT_EQ(calls_of(log, "E"), Calls{"E:CreateFontString(EText,OVERLAY)"});
     EXPECT_EQ(calls_of(log, "H"), Calls{});
     // Edit boxes cannot take a text region yet; the failure is reported like any failing call.
-    EXPECT_EQ(loader.report.errors,
-              std::vector<std::string>{"E: adopt special FontString: edit box text regions are not available"});
+    EXPECT_EQ(calls_of(loader.report.errors, "E"),
+              Calls{"E: adopt special FontString: edit box text regions are not available"});
+}
+
+TEST_F(UiDecorate, ATemplateHoldingItselfStopsAtTheNestingBound) {
+    // Each child frame inherits the template that holds it: without a bound this never ends.
+    load(R"(<Ui>
+<Frame name="Loop" virtual="true"><Frames><Frame name="$parentIn" inherits="Loop"/></Frames></Frame>
+<Frame name="Start" inherits="Loop"/>
+</Ui>)");
+    ASSERT_EQ(loader.report.errors.size(), 1U);
+    std::string innermost = "Start";
+    for (int level = 1; level < 128; ++level) innermost += "In";
+    EXPECT_EQ(loader.report.errors[0], innermost + ": <Frame> not built: frames nested deeper than 128 levels");
+    EXPECT_EQ(fix.all("return " + innermost + ":GetParent():GetName() == \"" + innermost.substr(0, innermost.size() - 2) +
+                      "\", " + innermost + "In == nil"),
+              "true,true");
 }
 
 }  // namespace

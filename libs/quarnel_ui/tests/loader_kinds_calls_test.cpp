@@ -174,6 +174,8 @@ TEST_F(UiLoaderKindCalls, EachKindCallsItsMethodsInOrder) {
             </EditBox>)",
          "SetMaxLetters(12) SetBlinkSpeed(0.5) SetTextInsets(1,2,0,4) SetNumeric(false) SetPassword(true) "
          "SetAltArrowKeyMode(false)"},
+        {"edit box integers beyond 64 bits count as absent; a plus sign is allowed",
+         R"(<EditBox letters="99999999999999999999" historyLines="+3"/>)", "SetHistoryLines(3)"},
         {"edit box insets on the element itself", R"(<EditBox><TextInsets top="3"/></EditBox>)",
          "SetTextInsets(0,0,3,0)"},
         {"message frame: trimmed insert mode, no max lines, positive durations only",
