@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "quarnel_ui/framexml.hpp"
 #include "quarnel_ui/layout.hpp"
 #include "quarnel_ui/script/backdrop.hpp"
 #include "quarnel_ui/script/calls.hpp"
@@ -260,6 +261,10 @@ public:
     std::vector<std::filesystem::path> held_saved_files;
     // The names of the FrameXML templates the loader registered.
     std::set<std::string, std::less<>> templates;
+    // The template elements by name as written, kept with `templates`; and the merged <Font>
+    // elements by name as written, for fonts that inherit them.
+    std::map<std::string, framexml::Element, std::less<>> template_elements;
+    std::map<std::string, framexml::Element, std::less<>> font_elements;
 
     // ---- requests of the Lua API for the game side --------------------------------------------------
     calls::ScriptCallQueue script_calls;
