@@ -61,11 +61,8 @@ std::optional<LuaRef> parent_of(lua_State* L, const LuaRef& target) {
 // A registered template of that name: exactly, else ignoring ASCII letter case (the smallest such
 // name, so that the answer does not hang on the map's order).
 const Element* find_template_element(const script::model::Model& model, std::string_view name) {
-    if (auto exact = model.template_elements.find(name); exact != model.template_elements.end())
-        return &exact->second;
-    for (const auto& [key, element] : model.template_elements)
-        if (xml::equals_ignoring_case(key, name)) return &element;
-    return nullptr;
+    const auto* found = model.find_template(name);
+    return found ? &found->second : nullptr;
 }
 
 bool is_key_shaped(std::string_view text) {

@@ -255,12 +255,8 @@ void Loader::register_template(const Element& element) {
     {
         script::model::ModelMut model = script::model::borrow_mut(lua);
         model->template_elements.insert_or_assign(key, element);
-        model->templates.insert(key);
     }
     template_view_.reset();
-    // CreateFrame and CreateTexture ask the object model's own list of names.
-    if (script::Step noted = script::object::register_template(lua, key); !noted)
-        report.errors.push_back(fmt::format("<{} name=\"{}\">: {}", element.tag, key, noted.error().message));
 }
 
 // ---- entry points ------------------------------------------------------------------------------------

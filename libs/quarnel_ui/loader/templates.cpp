@@ -27,10 +27,7 @@ std::string_view trim_blanks(std::string_view text) {
 // The tag of the template the name finds, exactly first, else ignoring ASCII letter case.
 std::optional<std::string> template_tag(lua_State* L, std::string_view name) {
     const script::model::ModelRef model = script::model::borrow(L);
-    const auto& elements = model->template_elements;
-    if (auto exact = elements.find(name); exact != elements.end()) return exact->second.tag;
-    for (const auto& [key, element] : elements)
-        if (xml::equals_ignoring_case(key, name)) return element.tag;
+    if (const auto* found = model->find_template(name)) return found->second.tag;
     return std::nullopt;
 }
 
@@ -40,8 +37,6 @@ std::vector<std::string> apply_template(lua_State* L, const LuaRef& frame, std::
                                         std::string_view inherits_in) {
     const std::string_view inherits = templates_detail::trim_blanks(inherits_in);
     if (inherits.empty()) return {};
-    // A name given to the object model's list alone (no layout file declared it) has no content.
-    if (!templates_detail::template_tag(L, inherits) && script::object::find_template(L, inherits)) return {};
 
     Loader loader(L, [](std::string_view) -> std::optional<std::string> { return std::nullopt; }, {}, {});
     FrameNames names = loader.frame_names(frame);

@@ -102,14 +102,7 @@ bool take_trade_skill_close(model::Model& model) { return std::exchange(model.tr
 bool take_trade_skill_touched(model::Model& model) { return std::exchange(model.trade_skill_touched, false); }
 
 bool has_framexml_template(const model::Model& model, std::string_view name) {
-    if (model.templates.contains(name)) return true;
-    const auto same_ignoring_case = [&](std::string_view other) {
-        return std::ranges::equal(name, other, [](char a, char b) {
-            const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-            return lower(a) == lower(b);
-        });
-    };
-    return std::ranges::any_of(model.templates, same_ignoring_case);
+    return model.find_template(name) != nullptr;
 }
 
 void set_minimap_zoom(model::Model& model, uint8_t zoom_a, uint8_t zoom_b) {

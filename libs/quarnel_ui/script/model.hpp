@@ -160,6 +160,9 @@ public:
     // The frames whose implicit rectangle follows the screen: in the order of the arena's ticking
     // list, the live ones holding a model state whose size was not authored.
     [[nodiscard]] std::vector<FrameHandle> implicit_rect_frames() const;
+    // The registered template of that name: exactly, else ignoring ASCII letter case (the smallest
+    // such name, so the answer does not hang on the order of registration); null when none.
+    [[nodiscard]] const std::pair<const std::string, framexml::Element>* find_template(std::string_view name) const;
     // A live model frame whose size was not authored, showing a file whose facts are known, takes
     // the size its model's extent has on this screen; the frame is touched when the size changed.
     // Any other frame is left alone.
@@ -259,10 +262,8 @@ public:
     std::array<std::optional<std::filesystem::path>, 2> saved_roots;
     std::vector<std::string> saved_globals;
     std::vector<std::filesystem::path> held_saved_files;
-    // The names of the FrameXML templates the loader registered.
-    std::set<std::string, std::less<>> templates;
-    // The template elements by name as written, kept with `templates`; and the merged <Font>
-    // elements by name as written, for fonts that inherit them.
+    // The FrameXML templates by name as written (the one registry CreateFrame, the loader and the
+    // game side ask); and the merged <Font> elements by name as written, for fonts that inherit them.
     std::map<std::string, framexml::Element, std::less<>> template_elements;
     std::map<std::string, framexml::Element, std::less<>> font_elements;
 

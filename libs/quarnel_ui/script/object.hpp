@@ -184,9 +184,8 @@ std::string resolve_parent_token(std::string_view name, std::string_view base);
 // inherits arguments (absent indexes read as none). Pushes the new frame's wrapper.
 Step create_frame(lua_State* L, std::string_view kind_text, int name_index, int parent_index, int inherits_index);
 
-// The template names CreateFrame accepts. The layout-file loader registers its virtual elements
-// here; a lookup tries the exact name, then names of equal length compared with ASCII case folded.
-Step register_template(lua_State* L, std::string_view name);
+// The registered name of the template CreateFrame would use for `name` (the model's templates,
+// which the layout-file loader fills): the exact name, else one equal with ASCII case folded.
 std::optional<std::string> find_template(lua_State* L, std::string_view name);
 
 }  // namespace quarnel_ui::script::object

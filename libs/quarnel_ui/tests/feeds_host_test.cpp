@@ -207,7 +207,8 @@ TEST(FeedsHost, TradeSkillRequestsAreTakenOnce) {
 
 TEST(FeedsHost, TemplatesAreFoundExactlyOrIgnoringAsciiCase) {
     ObjectHost h;
-    h.model()->templates = {"UIPanelButtonTemplate", "Caf\xC3\xA9Template"};
+    h.add_template("UIPanelButtonTemplate");
+    h.add_template("Caf\xC3\xA9Template");
     struct Case {
         const char* name;
         bool found;

@@ -134,7 +134,6 @@ TEST(LoaderStateTextures, AChildInheritingARegisteredTemplateIsExpandedFirst) {
     {
         auto model = host.model();
         const auto tpl = element_of(R"(<Texture virtual="true" file="Tpl.blp" alphaMode="BLEND"/>)");
-        model->templates.insert("StateTpl");
         model->template_elements.insert_or_assign("StateTpl", tpl);
     }
     const LuaRef button = host.button("Styled", "SetNormalTexture", "GetNormalTexture");

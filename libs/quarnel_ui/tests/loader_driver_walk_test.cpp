@@ -14,6 +14,7 @@
 #include "object_fixture.hpp"
 #include "quarnel_ui/framexml.hpp"
 #include "quarnel_ui/loader.hpp"
+#include "quarnel_ui/script/feeds.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/object.hpp"
 
@@ -280,7 +281,7 @@ TEST(LoaderDriverWalk, TemplatesAreKeptByNameTheLaterWinning) {
     const framexml::Element& kept = model->template_elements.at("Panel");
     ASSERT_EQ(kept.children.size(), 1u);
     EXPECT_EQ(kept.children[0].attr("x"), "2");
-    EXPECT_TRUE(model->templates.contains("Panel"));
+    EXPECT_TRUE(feeds::has_framexml_template(*model, "panel"));
     EXPECT_EQ(object::find_template(h.L(), "PANEL"), "Panel");
 }
 

@@ -37,7 +37,6 @@ struct RegionHost : CallHost {
     // A template named `name` whose element inherits `inherits`.
     void add_template(const std::string& name, const std::string& inherits) {
         auto model = this->model();
-        model->templates.insert(name);
         model->template_elements.insert_or_assign(
             name, element_of("<FontString virtual=\"true\" inherits=\"" + inherits + "\"/>"));
     }

@@ -214,7 +214,7 @@ TEST(ObjectCreate, ChildrenStartAboveTheirParent) {
 
 TEST(ObjectCreate, TemplatesAndTheirWarnings) {
     ObjectHost h;
-    ASSERT_TRUE(object::register_template(h.L(), "MyTemplate").has_value());
+    h.add_template("MyTemplate");
     EXPECT_EQ(object::find_template(h.L(), "MYTEMPLATE"), "MyTemplate");
     EXPECT_EQ(object::find_template(h.L(), "MyTemplat"), std::nullopt);
     h.host.take_warnings();

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "quarnel_ui/framexml.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/host/budget.hpp"
 #include "quarnel_ui/script/host/install_table.hpp"
@@ -65,6 +66,12 @@ struct ObjectHost {
 
     lua_State* L() const { return host.lua(); }
     [[nodiscard]] model::ModelMut model() { return host.model_mut(); }
+
+    // Registers an empty virtual element of that tag and name as a template, as a layout file would.
+    void add_template(const std::string& name, const std::string& tag = "Frame") {
+        framexml::Element element{.tag = tag, .attrs = {{"name", name}, {"virtual", "true"}}, .children = {}, .text = {}};
+        model()->template_elements.insert_or_assign(name, std::move(element));
+    }
 
     // Runs the snippet as the chunk "=snippet": all its results as texts, or the error's text.
     std::expected<std::vector<std::string>, std::string> run(std::string_view code) {

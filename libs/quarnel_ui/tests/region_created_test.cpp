@@ -79,7 +79,7 @@ int region_test_set_font_object(lua_State* L) {
 TEST(RegionCreated, InheritsAppliesAFontObjectOrWarnsOfATemplateOrFails) {
     RegionHost h;
     lua_State* L = h.L();
-    ASSERT_TRUE(object::register_template(L, "PanelTemplate"));
+    h.add_template("PanelTemplate");
     lua_getfield(L, LUA_REGISTRYINDEX, region::kFontStringMethods);
     lua_pushcfunction(L, &region_test_set_font_object);
     lua_setfield(L, -2, "SetFontObject");

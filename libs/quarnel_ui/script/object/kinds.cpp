@@ -22,7 +22,6 @@ namespace quarnel_ui::script::object {
 namespace object_kinds_detail {
 
 constexpr const char* world_frame_flag_key = "__quarnel_world_frame_created";
-constexpr const char* template_names_key = "__quarnel_template_names";
 
 struct KindSpelling {
     std::string_view text;
@@ -156,52 +155,10 @@ std::string resolve_parent_token(std::string_view name, std::string_view base) {
     return std::string(name);
 }
 
-Step register_template(lua_State* L, std::string_view name) {
-    return protect(L, [name](lua_State* state) {
-        lua_getfield(state, LUA_REGISTRYINDEX, object_kinds_detail::template_names_key);
-        if (lua_type(state, -1) != LUA_TTABLE) {
-            lua_pop(state, 1);
-            lua_newtable(state);
-            lua_pushvalue(state, -1);
-            lua_setfield(state, LUA_REGISTRYINDEX, object_kinds_detail::template_names_key);
-        }
-        lua_pushlstring(state, name.data(), name.size());
-        lua_pushboolean(state, 1);
-        lua_rawset(state, -3);
-        lua_pop(state, 1);
-    });
-}
-
 std::optional<std::string> find_template(lua_State* L, std::string_view name) {
-    const int top = lua_gettop(L);
-    lua_getfield(L, LUA_REGISTRYINDEX, object_kinds_detail::template_names_key);
-    if (lua_type(L, -1) != LUA_TTABLE) {
-        lua_settop(L, top);
-        return std::nullopt;
-    }
-    const int names = lua_gettop(L);
-    lua_pushlstring(L, name.data(), name.size());
-    lua_rawget(L, names);
-    if (!lua_isnil(L, -1)) {
-        lua_settop(L, top);
-        return std::string(name);
-    }
-    lua_pop(L, 1);
-    std::optional<std::string> found;
-    lua_pushnil(L);
-    while (lua_next(L, names) != 0) {
-        lua_pop(L, 1);
-        if (lua_type(L, -1) == LUA_TSTRING) {
-            size_t length = 0;
-            const char* text = lua_tolstring(L, -1, &length);
-            // The smallest match, so that the answer does not depend on the table's order.
-            std::string_view candidate(text, length);
-            if (object_kinds_detail::ascii_fold_equal(candidate, name) && (!found || candidate < *found))
-                found = std::string(candidate);
-        }
-    }
-    lua_settop(L, top);
-    return found;
+    const model::ModelRef model = model::borrow(L);
+    if (const auto* found = model->find_template(name)) return found->first;
+    return std::nullopt;
 }
 
 Step create_frame(lua_State* L, std::string_view kind_text, int name_index, int parent_index, int inherits_index) {
