@@ -43,6 +43,10 @@ enum class NearestMode : uint8_t;
 namespace handler_prof {
 struct HandlerRow;
 }  // namespace handler_prof
+namespace tradeskill {
+struct TradeSkillState;
+struct TradeSkillDo;
+}  // namespace tradeskill
 namespace diagnostics {
 struct Diagnostic;
 struct LogWrite;
@@ -242,6 +246,14 @@ public:
 
     // Game-side feeds and queries by global name; no Lua runs.
     bool set_screen_size(float width, float height);
+    void reapply_implicit_rects();
+    void set_minimap_ping(float x, float y);
+    std::optional<std::pair<float, float>> take_minimap_ping_request();
+    void set_trade_skill(std::optional<tradeskill::TradeSkillState> state);
+    std::vector<tradeskill::TradeSkillDo> take_trade_skill_dos();
+    bool take_trade_skill_close();
+    bool take_trade_skill_touched();
+    bool has_framexml_template(std::string_view name) const;
     void set_minimap_zoom(uint8_t zoom_a, uint8_t zoom_b);
     void set_minimap_inside(bool inside);
     void set_minimap_player_facing(float facing);

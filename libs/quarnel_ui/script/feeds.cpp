@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <set>
 #include <string>
 #include <utility>
 #include <variant>
 
 #include "quarnel_ui/script/collect.hpp"
 #include "quarnel_ui/script/model.hpp"
+#include "quarnel_ui/script/tradeskill/view.hpp"
 #include "quarnel_ui/widget.hpp"
 #include "quarnel_ui/widget/kinds.hpp"
 
@@ -44,9 +46,70 @@ const widget::Frame* first_visible_named(const model::Model& model, std::string_
 }  // namespace feeds_detail
 
 bool set_screen_size(model::Model& model, float width, float height) {
-    // The layout ledger gives up naming and the epoch moves inside; the frames that follow the
+    // The layout ledger gives up naming and the epoch moves inside; the frames anchored to the
     // screen take their rectangle from it on the next full pass.
-    return model.set_screen_size(width, height);
+    if (!model.set_screen_size(width, height)) return false;
+    reapply_implicit_rects(model);
+    return true;
+}
+
+void reapply_implicit_rects(model::Model& model) {
+    for (const widget::FrameHandle frame : model.implicit_rect_frames()) model.apply_implicit_rect(frame);
+}
+
+void set_minimap_ping(model::Model& model, float x, float y) { model.minimap_ping = {x, y}; }
+
+std::optional<std::pair<float, float>> take_minimap_ping_request(model::Model& model) {
+    return std::exchange(model.minimap_ping_request, std::nullopt);
+}
+
+void set_trade_skill(model::Model& model, std::optional<tradeskill::TradeSkillState> state) {
+    if (!state) {
+        model.trade_skill_selection = 0;
+        model.trade_skill.reset();
+        return;
+    }
+    if (state->skill_line_id == model.trade_skill_line) {
+        model.trade_skill_selection = 0;
+        if (model.trade_skill_selected_spell != 0) {
+            const auto& recipes = state->recipes;
+            const auto found = std::ranges::find(recipes, model.trade_skill_selected_spell,
+                                                 &tradeskill::TradeSkillRecipe::spell_id);
+            if (found != recipes.end()) model.trade_skill_selection = uint32_t(found - recipes.begin()) + 1;
+        }
+    } else {
+        model.trade_skill_collapsed.clear();
+        model.trade_skill_hidden_subclasses.clear();
+        model.trade_skill_slot_filter = 0xFFFF'FFFFu;
+        model.trade_skill_selected_spell = 0;
+        model.trade_skill_line = state->skill_line_id;
+        model.trade_skill_selection = 0;
+    }
+    std::set<tradeskill::GroupKey> keys;
+    for (const auto& group : tradeskill::view::build_groups(state->recipes)) keys.insert(group.key());
+    const auto gone = [&](const tradeskill::GroupKey& key) { return !keys.contains(key); };
+    std::erase_if(model.trade_skill_collapsed, gone);
+    std::erase_if(model.trade_skill_hidden_subclasses, gone);
+    model.trade_skill = std::move(state);
+}
+
+std::vector<tradeskill::TradeSkillDo> take_trade_skill_dos(model::Model& model) {
+    return std::exchange(model.trade_skill_dos, {});
+}
+
+bool take_trade_skill_close(model::Model& model) { return std::exchange(model.trade_skill_close, false); }
+
+bool take_trade_skill_touched(model::Model& model) { return std::exchange(model.trade_skill_touched, false); }
+
+bool has_framexml_template(const model::Model& model, std::string_view name) {
+    if (model.templates.contains(name)) return true;
+    const auto same_ignoring_case = [&](std::string_view other) {
+        return std::ranges::equal(name, other, [](char a, char b) {
+            const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+            return lower(a) == lower(b);
+        });
+    };
+    return std::ranges::any_of(model.templates, same_ignoring_case);
 }
 
 void set_minimap_zoom(model::Model& model, uint8_t zoom_a, uint8_t zoom_b) {

@@ -10,11 +10,13 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "quarnel_ui/layout.hpp"
 #include "quarnel_ui/order.hpp"
 #include "quarnel_ui/script/model/fwd.hpp"
+#include "quarnel_ui/script/tradeskill/state.hpp"
 #include "quarnel_ui/widget/handles.hpp"
 
 namespace quarnel_ui::script::feeds {
@@ -31,6 +33,12 @@ struct LinkSpan {
 // The screen becomes width x height; false, and nothing changes, when it is that already.
 // Otherwise the frames whose implicit rectangle follows the screen take it again.
 bool set_screen_size(model::Model& model, float width, float height);
+// The model frames that follow the screen take their implicit rectangle again, in ticking order.
+void reapply_implicit_rects(model::Model& model);
+
+// The ping position the minimap shows, and the ping a script asked for (taken once).
+void set_minimap_ping(model::Model& model, float x, float y);
+std::optional<std::pair<float, float>> take_minimap_ping_request(model::Model& model);
 
 // Every live minimap takes the two zoom levels (each at most 5).
 void set_minimap_zoom(model::Model& model, uint8_t zoom_a, uint8_t zoom_b);
@@ -48,6 +56,17 @@ void set_link_spans(model::Model& model, std::span<const LinkSpan> spans);
 // when the name is not a live scrolling message frame. No handler runs.
 bool add_chat_message(model::Model& model, std::string_view frame_name, std::string_view text, float red,
                       float green, float blue);
+
+// The trade-skill window's snapshot, or none when it closed. The same skill line keeps the view's
+// filters, collapsed headers and the selected recipe (found again by its spell); another one
+// resets them. Keys of groups the new recipes lack are dropped either way.
+void set_trade_skill(model::Model& model, std::optional<tradeskill::TradeSkillState> state);
+std::vector<tradeskill::TradeSkillDo> take_trade_skill_dos(model::Model& model);
+bool take_trade_skill_close(model::Model& model);
+bool take_trade_skill_touched(model::Model& model);
+
+// Whether a FrameXML template of that name is registered: exactly, or else ignoring ASCII case.
+bool has_framexml_template(const model::Model& model, std::string_view name);
 
 // The kind name of the frame (or else the named region) with that global name.
 std::optional<std::string_view> widget_kind(const model::Model& model, std::string_view name);

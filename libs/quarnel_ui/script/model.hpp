@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -20,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "quarnel_ui/framexml.hpp"
 #include "quarnel_ui/layout.hpp"
 #include "quarnel_ui/script/backdrop.hpp"
 #include "quarnel_ui/script/calls.hpp"
@@ -30,6 +32,7 @@
 #include "quarnel_ui/script/measure.hpp"
 #include "quarnel_ui/script/model/fwd.hpp"
 #include "quarnel_ui/script/surface.hpp"
+#include "quarnel_ui/script/tradeskill/state.hpp"
 #include "quarnel_ui/script/types.hpp"
 #include "quarnel_ui/widget.hpp"
 
@@ -157,6 +160,10 @@ public:
     // The frames whose implicit rectangle follows the screen: in the order of the arena's ticking
     // list, the live ones holding a model state whose size was not authored.
     [[nodiscard]] std::vector<FrameHandle> implicit_rect_frames() const;
+    // A live model frame whose size was not authored, showing a file whose facts are known, takes
+    // the size its model's extent has on this screen; the frame is touched when the size changed.
+    // Any other frame is left alone.
+    void apply_implicit_rect(FrameHandle frame);
 
     // ---- font objects --------------------------------------------------------------------------
     // The font object of the name, looked up with its ASCII letters lower-cased.
@@ -252,6 +259,12 @@ public:
     std::array<std::optional<std::filesystem::path>, 2> saved_roots;
     std::vector<std::string> saved_globals;
     std::vector<std::filesystem::path> held_saved_files;
+    // The names of the FrameXML templates the loader registered.
+    std::set<std::string, std::less<>> templates;
+    // The template elements by name as written, kept with `templates`; and the merged <Font>
+    // elements by name as written, for fonts that inherit them.
+    std::map<std::string, framexml::Element, std::less<>> template_elements;
+    std::map<std::string, framexml::Element, std::less<>> font_elements;
 
     // ---- requests of the Lua API for the game side --------------------------------------------------
     calls::ScriptCallQueue script_calls;
@@ -262,6 +275,22 @@ public:
     surface::TextureProbe texture_probe;
     surface::TextureSizeProbe texture_size_probe;
     surface::FontProbe font_probe;
+
+    // ---- the minimap --------------------------------------------------------------------------------
+    std::array<float, 2> minimap_ping{};  // fed by the game side
+    std::optional<std::pair<float, float>> minimap_ping_request;  // asked for by a script
+
+    // ---- the trade-skill window -------------------------------------------------------------------
+    std::optional<tradeskill::TradeSkillState> trade_skill;  // absent: no window open
+    uint32_t trade_skill_selection = 0;       // recipe index + 1; 0: none
+    uint32_t trade_skill_selected_spell = 0;  // the selected recipe's spell; 0: none
+    uint32_t trade_skill_line = 0;            // the skill line the view fields below belong to
+    uint32_t trade_skill_slot_filter = 0xFFFF'FFFFu;  // inventory slots shown, a bit each
+    std::set<tradeskill::GroupKey> trade_skill_collapsed;          // collapsed headers
+    std::set<tradeskill::GroupKey> trade_skill_hidden_subclasses;  // hidden by the sub-class filter
+    std::vector<tradeskill::TradeSkillDo> trade_skill_dos;  // craft requests for the game side
+    bool trade_skill_close = false;
+    bool trade_skill_touched = false;  // a script changed the view
 
     // ---- fixed defaults of the feature stores ---------------------------------------------------
     uint32_t rest_state_id = 2;

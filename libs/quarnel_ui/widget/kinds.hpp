@@ -129,6 +129,9 @@ struct SequenceFacts {
 struct ModelFileFacts {
     std::vector<SequenceFacts> sequences{};
     size_t camera_count = 0;
+    // The model's bounding box, minimum and maximum corner (x, y, z); zeros without one.
+    std::array<float, 3> bounds_min{};
+    std::array<float, 3> bounds_max{};
 
     bool owns(uint32_t id) const;
     std::optional<SequenceFacts> sequence(uint32_t id) const;
