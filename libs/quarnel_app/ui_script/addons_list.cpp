@@ -1,13 +1,14 @@
 #include "quarnel_app/ui_script/addons_list.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <system_error>
 #include <unordered_map>
 
 #include "engine/core/log.hpp"
 #include "quarnel_app/cvars/store.hpp"
 #include "quarnel_app/local_state.hpp"
+#include "quarnel_ui/source.hpp"
+#include "quarnel_ui/toc.hpp"
 
 namespace quarnel_app::ui_script {
 
@@ -30,32 +31,6 @@ std::vector<std::string_view> text_lines(std::string_view text) {
     return out;
 }
 
-std::vector<std::string> comma_list(std::string_view value) {
-    std::vector<std::string> out;
-    size_t start = 0;
-    while (start <= value.size()) {
-        size_t end = value.find(',', start);
-        if (end == std::string_view::npos) end = value.size();
-        std::string_view item = trim(value.substr(start, end - start));
-        if (!item.empty()) out.emplace_back(item);
-        start = end + 1;
-    }
-    return out;
-}
-
-uint32_t first_number(std::string_view value) {
-    const size_t at = value.find_first_of("0123456789");
-    if (at == std::string_view::npos) return 0;
-    uint32_t n = 0;
-    const auto r = std::from_chars(value.data() + at, value.data() + value.size(), n);
-    return r.ec == std::errc() ? n : 0;
-}
-
-bool dependency_directive(std::string_view key) {
-    if (ascii_iequals(key, "Dependencies") || ascii_iequals(key, "RequiredDeps")) return true;
-    return key.size() >= 3 && ascii_iequals(key.substr(0, 3), "Dep");
-}
-
 std::string addon_sort_key(const InstalledAddOn& a) { return cvars::ascii_lower(a.title ? *a.title : a.name); }
 
 // Without a flag of its own, a character follows the characters that record the addon when they
@@ -76,30 +51,20 @@ std::optional<std::string> read_text(const std::filesystem::path& path) {
 }  // namespace
 
 InstalledAddOn parse_table_of_contents(std::string name, std::string_view toc) {
+    const quarnel_ui::toc::Toc contents = quarnel_ui::toc::Toc::parse(toc);
+    const auto text = [&](std::string_view key) -> std::optional<std::string> {
+        if (const auto value = contents.directive(key)) return std::string(*value);
+        return std::nullopt;
+    };
     InstalledAddOn a;
     a.name = std::move(name);
-    for (std::string_view line : text_lines(toc)) {
-        if (!line.starts_with("##")) continue;
-        line.remove_prefix(2);
-        const size_t colon = line.find(':');
-        if (colon == std::string_view::npos) continue;
-        const std::string_view key = trim(line.substr(0, colon));
-        const std::string_view value = trim(line.substr(colon + 1));
-        if (key == "Title")
-            a.title = std::string(value);
-        else if (key == "Notes")
-            a.notes = std::string(value);
-        else if (key == "URL")
-            a.url = std::string(value);
-        else if (key == "Interface")
-            a.interface_version = first_number(value);
-        else if (ascii_iequals(key, "LoadOnDemand"))
-            a.load_on_demand = value == "1";
-        else if (ascii_iequals(key, "DefaultState"))
-            a.default_enabled = !ascii_iequals(value, "disabled");
-        else if (dependency_directive(key))
-            for (std::string& d : comma_list(value)) a.dependencies.push_back(std::move(d));
-    }
+    a.dependencies = contents.dependencies();
+    a.title = text("Title");
+    a.notes = text("Notes");
+    a.url = text("URL");
+    a.interface_version = contents.interface_version();
+    a.load_on_demand = contents.load_on_demand();
+    a.default_enabled = contents.default_state();
     return a;
 }
 
@@ -113,7 +78,8 @@ std::vector<InstalledAddOn> installed_rows_in(const std::filesystem::path& folde
         std::string name = it->path().filename().string();
         auto toc = read_text(it->path() / (name + ".toc"));
         if (!toc) continue;
-        out.push_back(parse_table_of_contents(std::move(name), *toc));
+        // A title written in a legacy code page still reads as text.
+        out.push_back(parse_table_of_contents(std::move(name), quarnel_ui::source::decode(std::move(*toc))));
     }
     std::ranges::stable_sort(out, [](const InstalledAddOn& a, const InstalledAddOn& b) {
         const std::string ka = addon_sort_key(a), kb = addon_sort_key(b);
