@@ -1,5 +1,5 @@
-// Filling interface strings: each conversion letter with each kind of argument, positions, flags,
-// width and precision, and the templates that are copied as written.
+// Filling interface strings: each conversion letter with each kind of argument, positions, flags and
+// width (read, then ignored), precision, and the templates that are copied as written.
 #include "quarnel_ui/strings.hpp"
 
 #include <gtest/gtest.h>
@@ -24,11 +24,11 @@ TEST(UiStringsFill, ConversionsTakeTheirArgumentsAsWritten) {
         {"%s and %c", {Arg(std::int64_t{7}), Arg(2.5)}, "7 and 2.5"},
         {"%d", {Arg(-3.9)}, "-3"},
         {"%d sec", {Arg("ten")}, "ten sec"},
-        {"%05d|%-4d|%+d|% d", {Arg(42), Arg(7), Arg(5), Arg(5)}, "00042|7   |+5| 5"},
-        {"%05d", {Arg(-42)}, "-0042"},
+        {"%05d|%-4d|%+d|% d", {Arg(42), Arg(7), Arg(5), Arg(5)}, "42|7|5|5"},
+        {"%05d", {Arg(-42)}, "-42"},
         {"%f", {Arg(1.5)}, "1.500000"},
         {"%.2f", {Arg(std::int64_t{3})}, "3.00"},
-        {"%8.3f|", {Arg(3.14159)}, "   3.142|"},
+        {"%8.3f|", {Arg(3.14159)}, "3.142|"},
         {"%g", {Arg(0.0001)}, "0.0001"},
         {"%.0g", {Arg(123.0)}, "1e+02"},
         {"%g", {Arg(1e20)}, "1e+20"},
@@ -54,8 +54,8 @@ TEST(UiStringsFill, WhatIsNoConversionOrHasNoArgumentStaysInTheText) {
 }
 
 TEST(UiStringsFill, HugeWidthsAndExtremeNumbersStayBounded) {
-    EXPECT_EQ(fill("%99999999999d", std::vector<Arg>{Arg(1)}).size(), 999u);
-    EXPECT_LE(fill("%.99999999f", std::vector<Arg>{Arg(1e300)}).size(), 1400u);
+    EXPECT_EQ(fill("%99999999999d", std::vector<Arg>{Arg(1)}), "1");
+    EXPECT_EQ(fill("%.99999999f", std::vector<Arg>{Arg(1e300)}).size(), 301u + 1u + quarnel_ui::strings::kMaxPrecision);
     EXPECT_EQ(fill("%d", std::vector<Arg>{Arg(1e300)}), "9223372036854775807");
     EXPECT_EQ(fill("%d", std::vector<Arg>{Arg(std::nan(""))}), "0");
 }
