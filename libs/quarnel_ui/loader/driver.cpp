@@ -8,6 +8,16 @@
 #include <algorithm>
 #include <string>
 #include <utility>
+#include <variant>
+
+#include <fmt/format.h>
+
+#include "quarnel_ui/script.hpp"
+#include "quarnel_ui/script/host/budget.hpp"
+#include "quarnel_ui/script/model.hpp"
+#include "quarnel_ui/script/object.hpp"
+#include "quarnel_ui/script/stdlib.hpp"
+#include "quarnel_ui/source.hpp"
 
 namespace quarnel_ui::loader {
 
@@ -91,7 +101,9 @@ std::string join_ref(std::string_view dir, std::string_view reference) {
 // ---- Loader ------------------------------------------------------------------------------------------
 
 Loader::Loader(lua_State* L, Provider provider_in, std::string path, std::string prefix)
-    : current_path(std::move(path)), lua(L), provider(std::move(provider_in)), root_prefix(std::move(prefix)) {}
+    : current_path(std::move(path)), lua(L), provider(std::move(provider_in)), root_prefix(std::move(prefix)) {
+    if (!current_path.empty()) walking_.push_back(current_path);
+}
 
 std::string Loader::status_path(std::string_view path) const {
     std::string shown = root_prefix;
@@ -102,6 +114,179 @@ std::string Loader::status_path(std::string_view path) const {
 
 void Loader::warn_once(std::string key, std::string message) {
     if (warned.insert(std::move(key)).second) report.warnings.push_back(std::move(message));
+}
+
+namespace driver_detail {
+
+// How deep includes may nest: far beyond any real interface, well short of the native stack.
+constexpr std::size_t max_include_depth = 64;
+
+std::string backslashed(std::string_view path) {
+    std::string shown(path);
+    std::ranges::replace(shown, '/', '\\');
+    return shown;
+}
+
+// A path that still climbs above the interface root after joining.
+bool leaves_root(std::string_view path) { return path == ".." || path.starts_with("../"); }
+
+// The folder of a document path: everything before its last '/'.
+std::string_view folder_of(std::string_view path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string_view::npos ? std::string_view{} : path.substr(0, slash);
+}
+
+bool same_path(std::string_view a, std::string_view b) {
+    // Interface paths name the same file whatever their letter case.
+    return a.size() == b.size() && std::ranges::equal(a, b, [](char x, char y) {
+               auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+               return lower(x) == lower(y);
+           });
+}
+
+// Loads the text as a chunk under the name and calls it.
+script::Step run_named(lua_State* L, std::string_view code, std::string_view chunk_name) {
+    if (script::Step loaded = script::stdlib::load_source(L, code, chunk_name); !loaded) return loaded;
+    return script::pcall_step(L, 0, 0);
+}
+
+}  // namespace driver_detail
+
+script::Step Loader::run(lua_State* L, std::string_view code, std::string_view path) {
+    std::string name = "@";
+    name += driver_detail::backslashed(path);
+    return driver_detail::run_named(L, code, name);
+}
+
+void Loader::load_doc(const ParsedDocument& document) {
+    for (const framexml::TopLevel& item : document.items) {
+        if (const auto* inc = std::get_if<framexml::Include>(&item)) {
+            include(*inc);
+        } else if (const auto* scr = std::get_if<framexml::Script>(&item)) {
+            if (scr->file) script_file(*scr);
+            else inline_script(*scr);
+        } else if (const auto* font = std::get_if<framexml::Font>(&item)) {
+            do_font(font->element);
+        } else if (const auto* tmpl = std::get_if<framexml::Template>(&item)) {
+            register_template(tmpl->element);
+        } else if (const auto* frame = std::get_if<framexml::Frame>(&item)) {
+            const Element expanded = expand(frame->element);
+            (void)materialize(expanded, nullptr, "Top");
+        }
+    }
+}
+
+void Loader::include(const framexml::Include& item) {
+    const std::string path = join_ref(driver_detail::folder_of(current_path), item.file);
+    const bool is_lua = status::runs_as_lua(path);
+    auto report_missing = [&] {
+        report.status.report(status::file_failure_level, status::missing(status_path(path), is_lua));
+        report.missing.push_back(fmt::format(
+            "<Include file=\"{}\">: no provider hit for \"{}\"; the whole document it names is missing", item.file, path));
+    };
+    // A path that climbs out of the interface root is never asked for.
+    if (driver_detail::leaves_root(path)) return report_missing();
+    if (std::ranges::any_of(walking_, [&](const std::string& open) { return driver_detail::same_path(open, path); })) {
+        report.errors.push_back(fmt::format(
+            "<Include file=\"{}\">: \"{}\" is already being loaded; a document cannot include itself", item.file, path));
+        return;
+    }
+    const std::optional<std::string> bytes = provider ? provider(path) : std::nullopt;
+    if (!bytes) return report_missing();
+    if (is_lua) {
+        if (script::Step ran = run(lua, source::chunk(*bytes), path); !ran)
+            report.errors.push_back(fmt::format("<Include file=\"{}\">: {}", item.file, ran.error().message));
+        return;
+    }
+    if (walking_.size() >= driver_detail::max_include_depth) {
+        report.errors.push_back(fmt::format("<Include file=\"{}\">: includes nest deeper than {} documents",
+                                            item.file, driver_detail::max_include_depth));
+        return;
+    }
+    const std::string text = source::decode(std::string_view(*bytes));
+    auto parsed = framexml::parse(text);
+    if (!parsed) {
+        report.status.report(status::file_failure_level, status::unparsed(status_path(path)));
+        report.errors.push_back(fmt::format("<Include file=\"{}\">: {}", item.file, parsed.error().message()));
+        return;
+    }
+    for (std::string& warning : parsed->warnings) report.warnings.push_back(std::move(warning));
+    std::string saved_path = std::exchange(current_path, path);
+    status::Status saved_status = std::exchange(report.status, status::Status{});
+    walking_.push_back(path);
+    load_doc(*parsed);
+    walking_.pop_back();
+    current_path = std::move(saved_path);
+    status::Status included = std::exchange(report.status, std::move(saved_status));
+    const bool always_banner = script::model::borrow(lua)->framexml_debug > 0;
+    std::move(included).close_into(report.status, always_banner, status::file_banner(status_path(path)));
+}
+
+void Loader::script_file(const framexml::Script& item) {
+    const std::string& file = *item.file;
+    const std::string path = join_ref(driver_detail::folder_of(current_path), file);
+    const std::optional<std::string> bytes =
+        driver_detail::leaves_root(path) || !provider ? std::nullopt : provider(path);
+    if (!bytes) {
+        report.status.report(status::file_failure_level, status::missing(status_path(path), true));
+        report.missing.push_back(fmt::format(
+            "<Script file=\"{}\">: no provider hit for \"{}\"; every handler in it is missing", file, path));
+        return;
+    }
+    if (script::Step ran = run(lua, source::chunk(*bytes), path); !ran)
+        report.errors.push_back(fmt::format("<Script file=\"{}\">: {}", file, ran.error().message));
+}
+
+void Loader::inline_script(const framexml::Script& item) {
+    // Leading line feeds put Lua's line numbers on the document's lines.
+    const uint32_t line = item.start.line;
+    std::string code(line > 1 ? line - 1 : 0, '\n');
+    code += item.text;
+    std::string name = driver_detail::backslashed(current_path);
+    name += ":<Scripts>";
+    if (script::Step ran = driver_detail::run_named(lua, code, name); !ran)
+        report.errors.push_back(fmt::format("inline <Script>: {}", ran.error().message));
+}
+
+void Loader::register_template(const Element& element) {
+    const std::optional<std::string_view> name = element.attr("name");
+    if (!name) return;
+    const std::string key(*name);
+    {
+        script::model::ModelMut model = script::model::borrow_mut(lua);
+        model->template_elements.insert_or_assign(key, element);
+        model->templates.insert(key);
+    }
+    // CreateFrame and CreateTexture ask the object model's own list of names.
+    if (script::Step noted = script::object::register_template(lua, key); !noted)
+        report.errors.push_back(fmt::format("<{} name=\"{}\">: {}", element.tag, key, noted.error().message));
+}
+
+// ---- entry points ------------------------------------------------------------------------------------
+
+LoadReport load_into_under(lua_State* L, const ParsedDocument& document, std::string_view path, Provider provider,
+                           std::string_view root_prefix) {
+    Loader loader(L, std::move(provider), std::string(path), std::string(root_prefix));
+    loader.report.warnings = document.warnings;
+    script::host::LuaEntry entry(L);
+    // Every Lua call of the walk is protected on its own; this catches what escapes them (an
+    // exhausted allocator), so that the report so far still comes back.
+    script::Step walked = script::protect(L, [&](lua_State*) { loader.load_doc(document); });
+    if (!walked) loader.report.errors.push_back(fmt::format("load stopped: {}", walked.error().message));
+    loader.deferred_anchors.clear();
+    return std::move(loader.report);
+}
+
+LoadReport load_into(lua_State* L, const ParsedDocument& document, std::string_view path, Provider provider) {
+    return load_into_under(L, document, path, std::move(provider), {});
+}
+
+LoadReport load_in(script::UiScript& host, const ParsedDocument& document, std::string_view path, Provider provider) {
+    return load_into(host.lua(), document, path, std::move(provider));
+}
+
+LoadReport load(script::UiScript& host, const ParsedDocument& document, Provider provider) {
+    return load_into(host.lua(), document, {}, std::move(provider));
 }
 
 }  // namespace quarnel_ui::loader

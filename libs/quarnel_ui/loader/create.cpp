@@ -1,0 +1,235 @@
+// Expansion of elements with their templates, the creation of frames through the interface's own
+// CreateFrame, the names of a frame for "$parent", and display texts looked up in the GlobalStrings.
+#include "quarnel_ui/loader.hpp"
+
+#include <lua.hpp>
+
+#include <string>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "quarnel_ui/script/model.hpp"
+#include "quarnel_ui/script/object.hpp"
+#include "quarnel_ui/xml.hpp"
+
+namespace quarnel_ui::loader {
+
+namespace create_detail {
+
+// How far up the tree the inherited name is looked for.
+constexpr int max_parent_steps = 64;
+
+// Inside a protected call: pushes target[method] and raises the attempt-to-call message when it is
+// not a function; leaves the function and then the target on the stack.
+void push_method(lua_State* L, const LuaRef& target, const char* method) {
+    target.push();
+    lua_getfield(L, -1, method);
+    if (lua_type(L, -1) != LUA_TFUNCTION)
+        luaL_error(L, "attempt to call a %s value (function '%s')", luaL_typename(L, -1), method);
+    lua_insert(L, -2);
+}
+
+// target:GetName() when it gives a string.
+std::optional<std::string> name_of(lua_State* L, const LuaRef& target) {
+    std::optional<std::string> name;
+    const script::Step called = script::protect(L, [&](lua_State* state) {
+        push_method(state, target, "GetName");
+        lua_call(state, 1, 1);
+        if (lua_type(state, -1) == LUA_TSTRING) {
+            size_t length = 0;
+            const char* text = lua_tolstring(state, -1, &length);
+            name.emplace(text, length);
+        }
+    });
+    if (!called) return std::nullopt;
+    return name;
+}
+
+// target:GetParent() when it gives a table.
+std::optional<LuaRef> parent_of(lua_State* L, const LuaRef& target) {
+    std::optional<LuaRef> parent;
+    const script::Step called = script::protect(L, [&](lua_State* state) {
+        push_method(state, target, "GetParent");
+        lua_call(state, 1, 1);
+        if (lua_istable(state, -1)) parent = LuaRef::pop(state);
+    });
+    if (!called) return std::nullopt;
+    return parent;
+}
+
+// A registered template of that name: exactly, else ignoring ASCII letter case (the smallest such
+// name, so that the answer does not hang on the map's order).
+const Element* find_template_element(const script::model::Model& model, std::string_view name) {
+    if (auto exact = model.template_elements.find(name); exact != model.template_elements.end())
+        return &exact->second;
+    for (const auto& [key, element] : model.template_elements)
+        if (xml::equals_ignoring_case(key, name)) return &element;
+    return nullptr;
+}
+
+bool is_key_shaped(std::string_view text) {
+    if (text.size() < 2) return false;
+    bool letter = false;
+    for (const char c : text) {
+        if (c >= 'A' && c <= 'Z') letter = true;
+        else if (!((c >= '0' && c <= '9') || c == '_')) return false;
+    }
+    return letter;
+}
+
+}  // namespace create_detail
+
+Element Loader::expand(const Element& element) {
+    std::vector<std::string> found;
+    Element merged;
+    {
+        const script::model::ModelRef model = script::model::borrow(lua);
+        framexml::TemplateMap view;
+        for (const auto& [name, tmpl] : model->template_elements) view.insert(name, &tmpl);
+        framexml::KnownNames fonts;
+        for (const auto& entry : model->font_elements) fonts.insert(entry.first);
+        merged = framexml::expand_known(element, view, fonts, found);
+    }
+    for (std::string& warning : found) report.warnings.push_back(std::move(warning));
+    return merged;
+}
+
+Element Loader::expand_region(const Element& element) {
+    const std::optional<std::string_view> inherits = element.attr("inherits");
+    if (!inherits || inherits->empty()) return element;
+    bool known = false;
+    {
+        const script::model::ModelRef model = script::model::borrow(lua);
+        known = create_detail::find_template_element(*model, *inherits) != nullptr;
+    }
+    return known ? expand(element) : element;
+}
+
+FrameNames Loader::frame_names(const LuaRef& frame) {
+    FrameNames names;
+    names.own = create_detail::name_of(lua, frame);
+    std::optional<LuaRef> current = frame.share();
+    for (int step = 0; step < create_detail::max_parent_steps; ++step) {
+        std::optional<LuaRef> parent = create_detail::parent_of(lua, *current);
+        if (!parent) break;
+        if (std::optional<std::string> name = create_detail::name_of(lua, *parent)) {
+            names.inherited = std::move(*name);
+            break;
+        }
+        current = std::move(parent);
+    }
+    return names;
+}
+
+std::string Loader::resolve_text(std::string_view text, std::string_view label) {
+    std::optional<std::string> global;
+    const script::Step read = script::protect(lua, [&](lua_State* state) {
+        lua_pushlstring(state, text.data(), text.size());
+        lua_gettable(state, LUA_GLOBALSINDEX);
+        if (lua_type(state, -1) == LUA_TSTRING) {
+            size_t length = 0;
+            const char* value = lua_tolstring(state, -1, &length);
+            global.emplace(value, length);
+        }
+    });
+    if (read && global) return std::move(*global);
+    if (create_detail::is_key_shaped(text)) {
+        std::string key = "gs:";
+        key.append(text);
+        warn_once(std::move(key),
+                  fmt::format("{}: text=\"{}\" is shaped like a GlobalStrings key but no such string global exists "
+                              "\u2014 showing the key",
+                              label, text));
+    }
+    return std::string(text);
+}
+
+std::optional<LuaRef> Loader::materialize(const Element& element, const LuaRef* parent_in,
+                                          std::string_view parent_name_in) {
+    // 1. The kind.
+    if (!script::object::registered_frame_kind(lua, element.tag)) {
+        report.warnings.push_back(fmt::format("Unknown frame type: {}", element.tag));
+        return std::nullopt;
+    }
+
+    // 2. The parent: the caller's, or the frame a `parent` attribute names.
+    std::optional<LuaRef> parent;
+    if (parent_in != nullptr) parent = parent_in->share();
+    std::string parent_name(parent_name_in);
+    if (const auto attr = element.attr("parent"); attr && !attr->empty()) {
+        std::optional<LuaRef> named;
+        const script::Step read = script::protect(lua, [&](lua_State* state) {
+            lua_pushlstring(state, attr->data(), attr->size());
+            lua_gettable(state, LUA_GLOBALSINDEX);
+            if (!lua_istable(state, -1)) return;
+            lua_rawgeti(state, -1, 0);
+            const bool framed = lua_type(state, -1) == LUA_TLIGHTUSERDATA;
+            lua_pop(state, 1);
+            if (framed) named = LuaRef::pop(state);
+        });
+        if (!read || !named) {
+            report.warnings.push_back(fmt::format("Couldn't find frame parent: {}", *attr));
+            parent.reset();
+            parent_name = "Top";
+        } else {
+            FrameNames names = frame_names(*named);
+            parent_name = names.own && !names.own->empty() ? std::move(*names.own) : std::move(names.inherited);
+            parent = std::move(named);
+        }
+    }
+
+    // 3. The name.
+    std::optional<std::string> name;
+    if (const auto attr = element.attr("name")) name = framexml::resolve_name(*attr, parent_name);
+
+    // 4. CreateFrame itself.
+    std::optional<LuaRef> create;
+    std::string missing_reason;
+    const script::Step got = script::protect(lua, [&](lua_State* state) {
+        lua_getfield(state, LUA_GLOBALSINDEX, "CreateFrame");
+        if (lua_type(state, -1) == LUA_TFUNCTION) create = LuaRef::pop(state);
+        else missing_reason = fmt::format("the global is a {} value, not a function", luaL_typename(state, -1));
+    });
+    if (!got || !create) {
+        report.errors.push_back(
+            fmt::format("CreateFrame global missing: {}", got ? missing_reason : got.error().message));
+        return std::nullopt;
+    }
+
+    // 5. The call.
+    std::optional<LuaRef> frame;
+    const script::Step made = script::protect(lua, [&](lua_State* state) {
+        create->push();
+        lua_pushlstring(state, element.tag.data(), element.tag.size());
+        if (name) lua_pushlstring(state, name->data(), name->size());
+        else lua_pushnil(state);
+        if (parent) parent->push();
+        else lua_pushnil(state);
+        lua_call(state, 3, 1);
+        if (!lua_istable(state, -1))
+            luaL_error(state, "expected a frame table back, got a %s value", luaL_typename(state, -1));
+        frame = LuaRef::pop(state);
+    });
+    if (!made) {
+        const std::string named = name ? fmt::format(" name=\"{}\"", *name) : std::string();
+        report.errors.push_back(fmt::format("CreateFrame(<{}>{}): {}", element.tag, named, made.error().message));
+        return std::nullopt;
+    }
+
+    // 6. Counted, and traced while FrameXML debugging is on.
+    ++report.frames_materialized;
+    const std::string label = name && !name->empty() ? *name : fmt::format("<{}>", element.tag);
+    if (script::model::borrow(lua)->framexml_debug > 0) {
+        std::string line = fmt::format("-- Creating {} named {}", element.tag, label);
+        report.status.lines.push_back(line);
+        report.creation_trace.push_back(std::move(line));
+    }
+
+    // 7. Decoration, with what "$parent" means for the frame's children.
+    const std::string children_parent = name && !name->empty() ? *name : parent_name;
+    decorate(element, *frame, children_parent, parent_name, label);
+    return frame;
+}
+
+}  // namespace quarnel_ui::loader
