@@ -51,7 +51,7 @@ bool is_integer_text(std::string_view key) {
     return !digits.empty() && digits.size() <= 15 && std::ranges::all_of(digits, [](char c) { return c >= '0' && c <= '9'; });
 }
 
-std::string quoted(std::string_view text) {
+std::string lua_quoted(std::string_view text) {
     std::string out = "\"";
     for (const char c : text) {
         switch (c) {
@@ -79,7 +79,7 @@ std::expected<std::string, std::string> lua_source_of(const PlainValue& value, s
         std::expected<std::string, std::string> operator()(const std::string& text) const {
             if (text == quarnel_ui::script::plain::kTruncated || text == quarnel_ui::script::plain::kDeepTable)
                 return std::unexpected(fmt::format("a table too large or too deep to keep ({})", text));
-            return quoted(text);
+            return lua_quoted(text);
         }
         std::expected<std::string, std::string> operator()(const PlainValue::List& list) const {
             const std::string inner = std::string(indent) + "    ";
@@ -99,7 +99,7 @@ std::expected<std::string, std::string> lua_source_of(const PlainValue& value, s
                 if (!text) return text;
                 const std::string written = is_identifier(key) ? key
                                             : is_integer_text(key) ? "[" + key + "]"
-                                                                   : "[" + quoted(key) + "]";
+                                                                   : "[" + lua_quoted(key) + "]";
                 out += inner + written + " = " + *text + ",\n";
             }
             return out + std::string(indent) + "}";
