@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "quarnel_ui/script/model.hpp"
+#include "quarnel_ui/script/object.hpp"
 #include "quarnel_ui/xml.hpp"
 
 namespace quarnel_ui::loader {
@@ -39,6 +40,8 @@ std::vector<std::string> apply_template(lua_State* L, const LuaRef& frame, std::
                                         std::string_view inherits_in) {
     const std::string_view inherits = templates_detail::trim_blanks(inherits_in);
     if (inherits.empty()) return {};
+    // A name given to the object model's list alone (no layout file declared it) has no content.
+    if (!templates_detail::template_tag(L, inherits) && script::object::find_template(L, inherits)) return {};
 
     Loader loader(L, [](std::string_view) -> std::optional<std::string> { return std::nullopt; }, {}, {});
     FrameNames names = loader.frame_names(frame);
