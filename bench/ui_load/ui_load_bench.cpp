@@ -35,7 +35,7 @@ std::string generated_document() {
   </Layer></Layers>
 </Frame>
 <Frame name="BenchMidTemplate" inherits="BenchBaseTemplate" virtual="true">
-  <Layers><Layer level="ARTWORK"><FontString name="$parentLabel" text="Bench"/></Layer></Layers>
+  <Layers><Layer level="ARTWORK"><FontString name="$parentLabel"/></Layer></Layers>
 </Frame>
 <Frame name="BenchRoot"/>
 )";
@@ -82,6 +82,9 @@ void BM_LoadGeneratedDocument(benchmark::State& state) {
     double load_total = 0.0;
     double expat_total = 0.0;
     uint64_t frames = 0;
+    size_t errors = 0;
+    std::string first_error;
+    size_t warnings = 0;
     // Manual time: only the load is timed; building and dropping the host, and expat's read, are not.
     for (auto _ : state) {
         auto host = quarnel_ui::script::UiScript::create();
@@ -101,6 +104,9 @@ void BM_LoadGeneratedDocument(benchmark::State& state) {
             auto report = quarnel_ui::loader::load_in(*host, *parsed, "Interface/Bench/Bench.xml",
                                                       [](std::string_view) { return std::optional<std::string>(); });
             frames = report.frames_materialized;
+            errors = report.errors.size();
+            if (!report.errors.empty()) first_error = report.errors.front();
+            warnings = report.warnings.size();
         });
         load_total += seconds;
         state.SetIterationTime(seconds);
@@ -108,6 +114,10 @@ void BM_LoadGeneratedDocument(benchmark::State& state) {
     state.counters["ratio"] = expat_total > 0.0 ? load_total / expat_total : 0.0;
     state.counters["expat_ms"] = 1e3 * expat_total / double(state.iterations());
     state.counters["frames"] = double(frames);
+    // Both 0 for a document every part of which the loader knows.
+    state.counters["errors"] = double(errors);
+    state.counters["warnings"] = double(warnings);
+    if (!first_error.empty()) std::fprintf(stderr, "first load error: %s\n", first_error.c_str());
 }
 
 BENCHMARK(BM_LoadGeneratedDocument)->UseManualTime()->Unit(benchmark::kMillisecond);
