@@ -37,6 +37,7 @@
 #include "quarnel_app/ui_objects/headless.hpp"
 #include "quarnel_app/ui_pass/plugin.hpp"
 #include "quarnel_app/ui_text/engine/gpu.hpp"
+#include "quarnel_app/ui_text/measurer.hpp"
 #include "quarnel_app/world_backdrop/plugin.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_ui/bindings_xml.hpp"
@@ -62,6 +63,8 @@ using quarnel_app::testing::golden::rgb_of;
 using quarnel_ui::script::UiScript;
 
 constexpr uint32_t kW = 640, kH = 360;
+// The interface's screen is 768 units high; text is measured at this many window pixels per unit.
+constexpr float kUnitsToPixels = float(kH) / 768.0f;
 
 const fs::path& golden_dir() {
     static const fs::path dir = fs::path(QUARNEL_APP_GOLDEN_DIR).parent_path() / "ui_loader" / "golden";
@@ -94,10 +97,10 @@ quarnel_app::testing::golden::EnvVars load_env(const fs::path& data) {
 // They store what SetText and SetFontObject store: the text, and the font object's name, height,
 // colour and justification.
 
-quarnel_ui::script::types::RegionData* stand_in_region(lua_State* L, quarnel_ui::script::model::ModelMut& model) {
-    const auto region = quarnel_ui::script::region::region_handle_of(L, 1);
-    if (!region) return nullptr;
-    const auto found = model->region_data.find(*region);
+// The region a stand-in was called on (its handle is read before the model is borrowed).
+quarnel_ui::script::types::RegionData* stand_in_region(quarnel_ui::script::model::ModelMut& model,
+                                                       quarnel_ui::widget::RegionHandle region) {
+    const auto found = model->region_data.find(region);
     return found == model->region_data.end() ? nullptr : &found->second;
 }
 
@@ -107,7 +110,7 @@ int stand_in_set_text(lua_State* L) {
     const auto region = quarnel_ui::script::region::region_handle_of(L, 1);
     if (!region) return luaL_error(L, "%s", region.error().message.c_str());
     auto model = quarnel_ui::script::model::borrow_mut(L);
-    if (auto* data = stand_in_region(L, model)) {
+    if (auto* data = stand_in_region(model, *region)) {
         data->text = std::string(text, length);
         model->touch_measure(*region);
     }
@@ -124,16 +127,22 @@ int stand_in_set_font_object(lua_State* L) {
         name = lua_tostring(L, 2);
     }
     if (name.empty()) return luaL_error(L, "SetFontObject: a font object expected");
-    auto model = quarnel_ui::script::model::borrow_mut(L);
-    const quarnel_ui::script::font::FontObject* font = model->font_object(name);
-    if (!font) return luaL_error(L, "SetFontObject: no font object %s", name.c_str());
-    const quarnel_ui::script::font::FontObject copy = *font;
-    if (auto* data = stand_in_region(L, model)) {
-        data->font = name;
-        data->font_height = copy.height;
-        if (copy.color) data->text_color = *copy.color;
-        if (copy.justify_h) data->justify.horizontal = *copy.justify_h;
+    const auto region = quarnel_ui::script::region::region_handle_of(L, 1);
+    if (!region) return luaL_error(L, "%s", region.error().message.c_str());
+    std::optional<quarnel_ui::script::font::FontObject> font;
+    {
+        auto model = quarnel_ui::script::model::borrow_mut(L);
+        if (const auto* found = model->font_object(name)) font = *found;
+        if (font)
+            if (auto* data = stand_in_region(model, *region)) {
+                data->font = name;
+                data->font_height = font->height;
+                if (font->color) data->text_color = *font->color;
+                if (font->justify_h) data->justify.horizontal = *font->justify_h;
+                model->touch_measure(*region);
+            }
     }
+    if (!font) return luaL_error(L, "SetFontObject: no font object %s", name.c_str());
     return 0;
 }
 
@@ -179,6 +188,9 @@ public:
         }
         app.insert_resource(std::move(*scene));
         install_text_stand_ins(host());
+        // The text engine measures the interface's text once it has started (after the first frame).
+        if (const auto* atlas = app.world().res<ui_text::engine::gpu::UiFontAtlas>())
+            host().set_text_measurer(std::make_shared<ui_text::measurer::AtlasMeasurer>(atlas->engine, kUnitsToPixels));
         // FrameXML debug logging on, so that clean files write their banners too (FrameXML_Debug's
         // own effect, until the client functions arrive).
         if (eval("tostring(FrameXML_Debug == nil)") == std::vector<std::string>{"true"}) host().model_mut()->framexml_debug = 1;
@@ -266,7 +278,9 @@ bool names_an_unbuilt_method(std::string_view error) {
         "SetJustifyH",     "SetJustifyV",       "SetTextColor",      "SetShadowColor",      "SetShadowOffset",
         "SetFont",         "SetHighlightFontObject", "SetDisabledFontObject", "SetOrientation", "SetFontString",
         "SetMultiLine",    "SetNumeric",        "SetPassword",       "SetHistoryLines",     "SetBlinkSpeed",
-        "SetRotatesTexture", "SetTextHeight"};
+        "SetRotatesTexture", "SetTextHeight",
+        // the edit box's own text region
+        "adopt special FontString"};
     return std::ranges::any_of(kUnbuilt, [&](std::string_view m) { return error.find(m) != std::string_view::npos; });
 }
 
@@ -296,6 +310,9 @@ TEST_F(InterfaceLoadScene, FixtureInterfaceLoadsRunsItsHandlersAndKeepsItsSavedC
         return;
     }
     ASSERT_TRUE(run.source.chain) << "no patch chain over the installation";
+    const auto* atlas = run.app.world().res<ui_text::engine::gpu::UiFontAtlas>();
+    ASSERT_TRUE(atlas) << "no text engine: the installation's fonts did not load";
+    run.host().set_text_measurer(std::make_shared<ui_text::measurer::AtlasMeasurer>(atlas->engine, kUnitsToPixels));
 
     // The stock key bindings are read from the same archive.
     const auto bindings_bytes = run.source.read(inst::kBindingsXml);
@@ -331,7 +348,9 @@ TEST_F(InterfaceLoadScene, FixtureInterfaceLoadsRunsItsHandlersAndKeepsItsSavedC
 
     // Four updates of a quarter second: the bar is half full.
     for (int i = 0; i < 4; ++i) run.host().tick(0.25f);
+    run.host().resolve_and_measure();
     EXPECT_EQ(run.eval("FixtureAddonFrameBarFill:GetWidth()"), std::vector<std::string>{"98"});
+    EXPECT_EQ(run.eval("tostring(FixtureAddonFrameCount:GetWidth() > 0)"), std::vector<std::string>{"true"}) << "measured";
     EXPECT_EQ(run.host().take_errors(), std::vector<std::string>{});
 
     ASSERT_TRUE(run.settle()) << "the world around the camera did not finish loading";
@@ -348,6 +367,7 @@ TEST_F(InterfaceLoadScene, FixtureInterfaceLoadsRunsItsHandlersAndKeepsItsSavedC
     EXPECT_EQ(second.log, first.log);
     EXPECT_EQ(run.text_of("FixtureAddonFrameCount"), std::optional<std::string>("Loads: 2"));
     for (int i = 0; i < 4; ++i) run.host().tick(0.25f);
+    run.host().resolve_and_measure();
     EXPECT_EQ(run.host().take_errors(), std::vector<std::string>{});
     const auto restarted = shoot(run);
     if (!restarted) return;
