@@ -55,7 +55,9 @@ std::string addon_toc(std::string_view name);
 // The globals `names` as a Lua chunk of assignments ("Name = {...}\n" in the given order; a global
 // that is nil is left out): strings, numbers, booleans and tables of them, keys as the table had
 // them (integer-like keys of a sequence as its positions). An error names a global that could not
-// be read.
+// be read or kept whole: a table nested deeper than the plain form reaches, one of more values
+// than one reading visits, a number that is not finite (a string spelling one of the plain form's
+// marker texts is refused too, since it cannot be told from one); nothing is written short.
 std::expected<std::string, std::string> saved_variables_chunk(quarnel_ui::script::UiScript& host,
                                                               const std::vector<std::string>& names);
 
