@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <span>
 #include <utility>
 #include <variant>
 
 #include <fmt/format.h>
 
+#include "quarnel_app/local_state.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_ui/framexml.hpp"
 #include "quarnel_ui/loader.hpp"
@@ -116,6 +119,28 @@ std::optional<std::string> InterfaceSource::read(std::string_view path) const {
     auto bytes = quarnel_assets::world_assets::read_chain_or_loose(chain.get(), addons_root, backslashed);
     if (!bytes) return std::nullopt;
     return std::string(bytes->begin(), bytes->end());
+}
+
+std::expected<void, std::string> apply_load_log_writes(const std::filesystem::path& file,
+                                                       const std::vector<quarnel_ui::script::diagnostics::LogWrite>& writes) {
+    using quarnel_ui::script::diagnostics::LogWriteKind;
+    if (writes.empty()) return {};
+    std::string content;
+    if (writes.front().kind == LogWriteKind::Append) {
+        std::error_code ec;
+        if (std::filesystem::exists(file, ec)) {
+            std::ifstream in(file, std::ios::binary);
+            if (!in) return std::unexpected(fmt::format("reading {}", file.string()));
+            content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+    }
+    for (const auto& write : writes) {
+        if (write.kind == LogWriteKind::Replace) content.clear();
+        for (const auto& line : write.lines) content += line + "\n";
+    }
+    if (auto written = local_state::write_atomic(file, content); !written)
+        return std::unexpected(fmt::format("writing {}: {}", file.string(), written.error().message()));
+    return {};
 }
 
 std::string addon_toc(std::string_view name) { return fmt::format("Interface\\AddOns\\{0}\\{0}.toc", name); }

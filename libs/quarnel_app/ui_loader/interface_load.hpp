@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <expected>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "quarnel_ui/script.hpp"
+#include "quarnel_ui/script/diagnostics.hpp"
 #include "quarnel_ui/toc.hpp"
 
 namespace quarnel_formats::chain {
@@ -48,6 +50,12 @@ struct TocLoad {
 // log. Banners of clean units are written only while FrameXML debug logging is on.
 TocLoad load_toc(quarnel_ui::script::UiScript& host, const InterfaceSource& source, std::string_view toc_path,
                  std::optional<std::string_view> addon = std::nullopt);
+
+// Applies the host's pending load-log writes to the load-log file (FrameXML.log) in order: a
+// replacing write makes the file its lines, an appending one adds them; one line per text line,
+// each ended by a line feed. The file is written once, atomically; an error names the file.
+std::expected<void, std::string> apply_load_log_writes(const std::filesystem::path& file,
+                                                       const std::vector<quarnel_ui::script::diagnostics::LogWrite>& writes);
 
 // The addon's table of contents path, "Interface\\AddOns\\{name}\\{name}.toc".
 std::string addon_toc(std::string_view name);

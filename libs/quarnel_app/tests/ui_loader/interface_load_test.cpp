@@ -228,7 +228,7 @@ struct LoadOutcome {
     std::vector<std::string> warnings, errors, missing;
     uint64_t frames = 0;
     std::vector<std::string> saved;  // the names FixtureAddon saves
-    std::vector<std::string> log;    // the load log's lines
+    std::string log;                 // the load-log file's text
     void take(TocLoad load) {
         std::ranges::move(load.warnings, std::back_inserter(warnings));
         std::ranges::move(load.errors, std::back_inserter(errors));
@@ -240,7 +240,7 @@ struct LoadOutcome {
 // The whole start of an interface session: the stock interface, then each addon (ADDON_LOADED
 // after it), VARIABLES_LOADED and the entering of the world; `saved_chunk`, when given, runs
 // before the addons as the saved-variables file would.
-LoadOutcome load_interface(LoadRun& run, const std::optional<std::string>& saved_chunk) {
+LoadOutcome load_interface(LoadRun& run, const std::optional<std::string>& saved_chunk, const fs::path& log_file) {
     LoadOutcome out;
     UiScript& host = run.host();
     out.take(load_toc(host, run.source, inst::kFrameXmlToc));
@@ -259,13 +259,12 @@ LoadOutcome load_interface(LoadRun& run, const std::optional<std::string>& saved
     host.fire_event("VARIABLES_LOADED", {});
     host.fire_event("PLAYER_ENTERING_WORLD", {});
     host.finish_ui_load_log();
-    for (auto& write : host.take_load_log_writes()) std::ranges::move(write.lines, std::back_inserter(out.log));
-    return out;
-}
-
-std::string joined_lines(const std::vector<std::string>& lines) {
-    std::string out;
-    for (const auto& line : lines) out += line + "\n";
+    const auto written = apply_load_log_writes(log_file, host.take_load_log_writes());
+    EXPECT_TRUE(written) << written.error();
+    std::ifstream in(log_file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    out.log = text.str();
     return out;
 }
 
@@ -324,8 +323,10 @@ TEST_F(InterfaceLoadScene, FixtureInterfaceLoadsRunsItsHandlersAndKeepsItsSavedC
     EXPECT_EQ((*bindings)[0].header, std::optional<std::string>("FIXTURE"));
     EXPECT_TRUE((*bindings)[1].run_on_up);
 
-    const LoadOutcome first = load_interface(run, std::nullopt);
-    match_golden_text(joined_lines(first.log), "FrameXML.log", update_);
+    const fs::path log_file = data_->parent_path() / "Logs" / "FrameXML.log";
+    fs::create_directories(log_file.parent_path());
+    const LoadOutcome first = load_interface(run, std::nullopt, log_file);
+    match_golden_text(first.log, "FrameXML.log", update_);
     EXPECT_EQ(first.warnings, std::vector<std::string>{});
     EXPECT_EQ(first.missing, std::vector<std::string>{});
     for (const auto& error : first.errors) EXPECT_TRUE(names_an_unbuilt_method(error)) << error;
@@ -363,7 +364,7 @@ TEST_F(InterfaceLoadScene, FixtureInterfaceLoadsRunsItsHandlersAndKeepsItsSavedC
     ASSERT_TRUE(saved) << saved.error();
     EXPECT_EQ(*saved, "FixtureAddonDB = {\n    loads = 1,\n}\n");
     run.fresh_host();
-    const LoadOutcome second = load_interface(run, *saved);
+    const LoadOutcome second = load_interface(run, *saved, log_file);
     EXPECT_EQ(second.log, first.log);
     EXPECT_EQ(run.text_of("FixtureAddonFrameCount"), std::optional<std::string>("Loads: 2"));
     for (int i = 0; i < 4; ++i) run.host().tick(0.25f);
