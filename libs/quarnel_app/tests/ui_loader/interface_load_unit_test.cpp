@@ -3,6 +3,7 @@
 // the saved-variables chunk, which must read back as the values it was written from.
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,27 @@ TEST_F(AddonFolder, AMissingTableOfContentsIsOneLineAndACleanOneWritesNothing) {
                                      "** Loading table of contents Interface\\AddOns\\Nowhere\\Nowhere.toc",
                                      "Couldn't open Interface\\AddOns\\Nowhere\\Nowhere.toc",
                                  }));
+}
+
+TEST_F(AddonFolder, LoadLogWritesReplaceThenAppendToTheFile) {
+    using quarnel_ui::script::diagnostics::LogWrite;
+    using quarnel_ui::script::diagnostics::LogWriteKind;
+    const fs::path file = root_ / "Logs" / "FrameXML.log";
+    fs::create_directories(file.parent_path());
+    const auto text_of = [&] {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    ASSERT_TRUE(apply_load_log_writes(file, {LogWrite{LogWriteKind::Append, {"first"}}}));
+    ASSERT_TRUE(apply_load_log_writes(file, {LogWrite{LogWriteKind::Append, {"second"}}}));
+    EXPECT_EQ(text_of(), "first\nsecond\n");
+    ASSERT_TRUE(apply_load_log_writes(
+        file, {LogWrite{LogWriteKind::Replace, {"a", "b"}}, LogWrite{LogWriteKind::Append, {"c"}}}));
+    EXPECT_EQ(text_of(), "a\nb\nc\n");
+    ASSERT_TRUE(apply_load_log_writes(file, {LogWrite{LogWriteKind::Replace, {}}}));
+    EXPECT_EQ(text_of(), "") << "an empty replacing write empties the file";
+    // Under a plain file no folder can be made: the failure is reported, not swallowed.
+    EXPECT_FALSE(apply_load_log_writes(file / "FrameXML.log", {LogWrite{LogWriteKind::Replace, {"x"}}}));
 }
 
 TEST(SavedVariablesChunk, ReadsBackAsTheValuesItWasWrittenFrom) {
