@@ -38,7 +38,8 @@ using framexml::ParsedDocument;
 using Provider = std::function<std::optional<std::string>(std::string_view path)>;
 
 // A Lua value (a frame's or region's table) held in the registry for as long as the C++ side needs
-// it, independent of the Lua stack. Move-only; an empty reference pushes nil.
+// it, independent of the Lua stack. Move-only. An empty (default or moved-from) reference knows no
+// state and pushes nothing.
 class LuaRef {
 public:
     LuaRef() noexcept = default;
@@ -53,7 +54,7 @@ public:
     LuaRef(const LuaRef&) = delete;
     LuaRef& operator=(const LuaRef&) = delete;
 
-    // Pushes the value (nil for an empty reference).
+    // Pushes the value; nothing for an empty reference.
     void push() const;
     // A second reference to the same value.
     [[nodiscard]] LuaRef share() const;
@@ -227,6 +228,12 @@ private:
     void script_file(const framexml::Script& item);
     void inline_script(const framexml::Script& item);
     void register_template(const Element& element);
+    // The expansion's views of the model's template and font element maps, rebuilt when a map
+    // grew (entries are replaced in place and never removed, so the borrowed elements stay put).
+    std::optional<framexml::TemplateMap> template_view_;
+    std::size_t template_view_size_ = 0;
+    framexml::KnownNames font_names_;
+    std::size_t font_names_size_ = 0;
 };
 
 // ---- entry points: each returns the whole report --------------------------------------------------

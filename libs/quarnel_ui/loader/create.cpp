@@ -85,11 +85,17 @@ Element Loader::expand(const Element& element) {
     Element merged;
     {
         const script::model::ModelRef model = script::model::borrow(lua);
-        framexml::TemplateMap view;
-        for (const auto& [name, tmpl] : model->template_elements) view.insert(name, &tmpl);
-        framexml::KnownNames fonts;
-        for (const auto& entry : model->font_elements) fonts.insert(entry.first);
-        merged = framexml::expand_known(element, view, fonts, found);
+        if (!template_view_ || template_view_size_ != model->template_elements.size()) {
+            template_view_.emplace();
+            for (const auto& [name, tmpl] : model->template_elements) template_view_->insert(name, &tmpl);
+            template_view_size_ = model->template_elements.size();
+        }
+        if (font_names_size_ != model->font_elements.size()) {
+            font_names_.clear();
+            for (const auto& entry : model->font_elements) font_names_.insert(entry.first);
+            font_names_size_ = model->font_elements.size();
+        }
+        merged = framexml::expand_known(element, *template_view_, font_names_, found);
     }
     for (std::string& warning : found) report.warnings.push_back(std::move(warning));
     return merged;

@@ -4,6 +4,7 @@
 // call becomes one line of the load report and the next row is still applied.
 #include "quarnel_ui/loader.hpp"
 
+#include <fmt/format.h>
 #include <lua.hpp>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include "quarnel_ui/framexml.hpp"
 #include "quarnel_ui/loader/decorate/editbox_text.hpp"
 #include "quarnel_ui/loader/decorate/values.hpp"
+#include "quarnel_ui/loader/widget_calls.hpp"
 #include "quarnel_ui/script/event.hpp"
 #include "quarnel_ui/script/object/anchor_args.hpp"
 #include "quarnel_ui/script/region.hpp"
@@ -31,10 +33,7 @@ namespace quarnel_ui::loader::decor_detail {
 using decor::first_child;
 using decor::same_name;
 
-void push_ref(lua_State* L, const LuaRef& ref) {
-    if (ref.empty()) lua_pushnil(L);
-    else ref.push();
-}
+using widget_calls::push_ref;
 
 // target:method(...) for the calls whose result decoration needs or whose failure has a message of
 // its own. `push_args` pushes the arguments and returns their count; `keep` runs, still protected,
@@ -47,7 +46,8 @@ script::Step call_method(lua_State* L, const LuaRef& target, std::string_view me
         push_ref(S, target);
         lua_getfield(S, -1, name.c_str());
         if (!lua_isfunction(S, -1)) {
-            lua_pushfstring(S, "attempt to call a %s value (function '%s')", luaL_typename(S, -1), name.c_str());
+            const std::string type(widget_calls::value_type_name(S, -1));
+            lua_pushfstring(S, "attempt to call a %s value (function '%s')", type.c_str(), name.c_str());
             lua_error(S);
         }
         lua_insert(S, -2);
@@ -479,17 +479,35 @@ void apply_handler(Decoration& d, const Element& handler, std::string_view frame
 }
 
 void apply_scripts(Decoration& d) {
-    std::optional<std::string> frame_name;  // asked once, at the first Scripts block
     for (const auto& scripts : d.element.children) {
         if (!same_name(scripts.tag, "Scripts")) continue;
-        if (!frame_name) frame_name = chunk_frame_name(d);
-        for (const auto& handler : scripts.children) apply_handler(d, handler, *frame_name);
+        const std::string frame_name = chunk_frame_name(d);
+        for (const auto& handler : scripts.children) apply_handler(d, handler, frame_name);
     }
 }
 
 // ---- child frames ----------------------------------------------------------------------------------
 
+// Frames being decorated at once on this thread, outermost included. A template whose child frame
+// inherits the template itself (directly or through others) would otherwise nest without end and
+// overflow the stack; honest documents stay far below the bound, since the XML reader already refuses
+// elements nested 256 deep and every frame level takes two of them.
+constexpr int max_frame_nesting = 128;
+thread_local int frame_nesting = 0;
+
+struct NestingGuard {
+    NestingGuard() noexcept { ++frame_nesting; }
+    ~NestingGuard() { --frame_nesting; }
+    NestingGuard(const NestingGuard&) = delete;
+    NestingGuard& operator=(const NestingGuard&) = delete;
+};
+
 std::optional<LuaRef> build_child(Decoration& d, const Element& child) {
+    if (frame_nesting >= max_frame_nesting) {
+        d.loader.report.errors.push_back(fmt::format("{}: <{}> not built: frames nested deeper than {} levels",
+                                                     d.label, child.tag, max_frame_nesting));
+        return std::nullopt;
+    }
     const Element expanded = d.loader.expand(child);
     return d.loader.materialize(expanded, &d.frame, d.child_name_context);
 }
@@ -586,6 +604,7 @@ namespace quarnel_ui::loader {
 
 void Loader::decorate(const Element& element, const LuaRef& frame, std::string_view child_name_context,
                       std::string_view parent_name, std::string_view label) {
+    const decor_detail::NestingGuard nesting;
     decor_detail::Decoration d{*this, element, frame, child_name_context, parent_name, label, deferred_anchors.size(),
                                LuaRef{}};
     for (const auto& step : decor_detail::decoration_steps) step.apply(d);

@@ -191,16 +191,16 @@ void Loader::include(const framexml::Include& item) {
             "<Include file=\"{}\">: \"{}\" is already being loaded; a document cannot include itself", item.file, path));
         return;
     }
+    if (!is_lua && walking_.size() >= driver_detail::max_include_depth) {
+        report.errors.push_back(fmt::format("<Include file=\"{}\">: includes nest deeper than {} documents",
+                                            item.file, driver_detail::max_include_depth));
+        return;
+    }
     const std::optional<std::string> bytes = provider ? provider(path) : std::nullopt;
     if (!bytes) return report_missing();
     if (is_lua) {
         if (script::Step ran = run(lua, source::chunk(*bytes), path); !ran)
             report.errors.push_back(fmt::format("<Include file=\"{}\">: {}", item.file, ran.error().message));
-        return;
-    }
-    if (walking_.size() >= driver_detail::max_include_depth) {
-        report.errors.push_back(fmt::format("<Include file=\"{}\">: includes nest deeper than {} documents",
-                                            item.file, driver_detail::max_include_depth));
         return;
     }
     const std::string text = source::decode(std::string_view(*bytes));
@@ -257,6 +257,7 @@ void Loader::register_template(const Element& element) {
         model->template_elements.insert_or_assign(key, element);
         model->templates.insert(key);
     }
+    template_view_.reset();
     // CreateFrame and CreateTexture ask the object model's own list of names.
     if (script::Step noted = script::object::register_template(lua, key); !noted)
         report.errors.push_back(fmt::format("<{} name=\"{}\">: {}", element.tag, key, noted.error().message));

@@ -6,11 +6,13 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 #include <lua.hpp>
 
 #include "quarnel_ui/layout.hpp"
+#include "quarnel_ui/loader.hpp"
 #include "quarnel_ui/script/binding_abi.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/object.hpp"
@@ -276,8 +278,15 @@ Step create_frame(lua_State* L, std::string_view kind_text, int name_index, int 
     // 8. The wrapper, which publishes the name.
     if (Step wrapped = frame_wrapper(L, id); !wrapped) return wrapped;
 
-    // 9. Templates are applied by the layout-file loader; until it registers its applier, a
-    // template that exists adds nothing to the frame.
+    // 9. The template's content, through the layout-file loader; what does not apply is reported.
+    if (inherits) {
+        const loader::LuaRef wrapper = loader::LuaRef::at(L, -1);
+        const std::vector<std::string> lines = loader::apply_template(L, wrapper, kind_text, *inherits);
+        if (!lines.empty()) {
+            model::ModelMut model = model::borrow_mut(L);
+            for (const std::string& line : lines) model->record_warning(line);
+        }
+    }
 
     return {};
 }

@@ -1,0 +1,72 @@
+// Readers and calls shared by the kind sections.
+#include <lua.hpp>
+
+#include <charconv>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "quarnel_ui/loader/kinds/sections.hpp"
+#include "quarnel_ui/loader/widget_calls.hpp"
+#include "quarnel_ui/script/region.hpp"
+#include "quarnel_ui/script/region/layout.hpp"
+#include "quarnel_ui/xml.hpp"
+
+namespace quarnel_ui::loader::kinds {
+
+std::string_view trim_blanks(std::string_view text) noexcept {
+    constexpr std::string_view blanks = " \t\r\n\f\v";
+    const auto first = text.find_first_not_of(blanks);
+    if (first == std::string_view::npos) return {};
+    const auto last = text.find_last_not_of(blanks);
+    return text.substr(first, last - first + 1);
+}
+
+std::optional<int64_t> trimmed_integer(std::string_view text) {
+    text = trim_blanks(text);
+    const bool negative = !text.empty() && text.front() == '-';
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) text.remove_prefix(1);
+    if (text.empty()) return std::nullopt;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+    }
+    // Read with the sign in place so that the most negative value fits.
+    std::string digits;
+    digits.reserve(text.size() + 1);
+    if (negative) digits.push_back('-');
+    digits.append(text);
+    int64_t value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+    return value;
+}
+
+std::optional<int64_t> integer_attr(const Element& element, std::string_view name) {
+    const auto value = element.attr(name);
+    if (!value) return std::nullopt;
+    return trimmed_integer(*value);
+}
+
+bool one_or_true(std::string_view value) noexcept { return value == "1" || xml::equals_ignoring_case(value, "true"); }
+
+script::Step publish_kind_region(lua_State* L, const LuaRef& region, const std::string& name) {
+    return script::protect(L, [&](lua_State* state) {
+        widget_calls::push_ref(state, region);
+        const int wrapper = lua_gettop(state);
+        script::region::publish_region_name(state, name, wrapper);
+        lua_pushlstring(state, name.data(), name.size());
+        lua_pushvalue(state, wrapper);
+        lua_settable(state, LUA_GLOBALSINDEX);
+    });
+}
+
+script::Step implicit_anchor_of(lua_State* L, const LuaRef& region) {
+    return script::protect(L, [&](lua_State* state) {
+        widget_calls::push_ref(state, region);
+        script::region::implicit_creation_anchor_lua(state, lua_gettop(state));
+    });
+}
+
+}  // namespace quarnel_ui::loader::kinds
