@@ -145,52 +145,66 @@ std::expected<void, std::string> apply_load_log_writes(const std::filesystem::pa
 
 std::string addon_toc(std::string_view name) { return fmt::format("Interface\\AddOns\\{0}\\{0}.toc", name); }
 
+namespace interface_load_detail {
+
+// One listed file: missing, run as Lua, or parsed and handed to the loader. Its load-log lines.
+quarnel_ui::status::Status load_listed_file(quarnel_ui::script::UiScript& host, const InterfaceSource& source,
+                                            const std::string& path, TocLoad& out) {
+    const std::string shown = status::install_path(path);
+    status::Status file_status;
+    const auto bytes = source.read(path);
+    if (!bytes) {
+        file_status.report(status::file_failure_level, status::missing(shown, status::runs_as_lua(path)));
+        out.missing.push_back(fmt::format("{}: not found", shown));
+        return file_status;
+    }
+    if (status::runs_as_lua(path)) {
+        const std::string_view code = quarnel_ui::source::chunk(*bytes);
+        const auto ran =
+            host.run_chunk_named(std::span(reinterpret_cast<const uint8_t*>(code.data()), code.size()), "@" + shown);
+        if (!ran) out.errors.push_back(fmt::format("{}: {}", shown, ran.error().message));
+        return file_status;
+    }
+    const std::string text = quarnel_ui::source::decode(std::string_view(*bytes));
+    auto parsed = quarnel_ui::framexml::parse(text);
+    if (!parsed) {
+        file_status.report(status::file_failure_level, status::unparsed(shown));
+        out.errors.push_back(fmt::format("{}: {}", shown, parsed.error().message()));
+        return file_status;
+    }
+    auto report = quarnel_ui::loader::load_in(host, *parsed, path,
+                                              [&source](std::string_view included) { return source.read(included); });
+    std::ranges::move(report.warnings, std::back_inserter(out.warnings));
+    std::ranges::move(report.errors, std::back_inserter(out.errors));
+    std::ranges::move(report.missing, std::back_inserter(out.missing));
+    out.frames_materialized += report.frames_materialized;
+    file_status.merge(std::move(report.status));
+    return file_status;
+}
+
+}  // namespace interface_load_detail
+
 TocLoad load_toc(quarnel_ui::script::UiScript& host, const InterfaceSource& source, std::string_view toc_path,
                  std::optional<std::string_view> addon) {
     using namespace interface_load_detail;
     TocLoad out;
     const bool debug = host.framexml_debug();
+    const std::string shown_toc = status::install_path(toc_path);
     status::Status toc_status;
     if (const auto toc_bytes = source.read(toc_path)) {
         out.toc = quarnel_ui::toc::Toc::parse(quarnel_ui::source::decode(std::string_view(*toc_bytes)));
         const std::string folder = folder_of(toc_path);
-        const quarnel_ui::loader::Provider provider = [&source](std::string_view path) { return source.read(path); };
         for (const std::string& entry : out.toc->files()) {
             const std::string path = quarnel_ui::loader::join_ref(folder, entry);
-            const std::string shown = status::install_path(path);
-            status::Status file_status;
-            const auto bytes = source.read(path);
-            if (!bytes) {
-                file_status.report(status::file_failure_level, status::missing(shown, status::runs_as_lua(path)));
-                out.missing.push_back(fmt::format("{}: not found", shown));
-            } else if (status::runs_as_lua(path)) {
-                const std::string_view code = quarnel_ui::source::chunk(*bytes);
-                const auto ran = host.run_chunk_named(
-                    std::span(reinterpret_cast<const uint8_t*>(code.data()), code.size()), "@" + shown);
-                if (!ran) out.errors.push_back(fmt::format("{}: {}", shown, ran.error().message));
-            } else {
-                const std::string text = quarnel_ui::source::decode(std::string_view(*bytes));
-                auto parsed = quarnel_ui::framexml::parse(text);
-                if (!parsed) {
-                    file_status.report(status::file_failure_level, status::unparsed(shown));
-                    out.errors.push_back(fmt::format("{}: {}", shown, parsed.error().message()));
-                } else {
-                    auto report = quarnel_ui::loader::load_in(host, *parsed, path, provider);
-                    std::ranges::move(report.warnings, std::back_inserter(out.warnings));
-                    std::ranges::move(report.errors, std::back_inserter(out.errors));
-                    std::ranges::move(report.missing, std::back_inserter(out.missing));
-                    out.frames_materialized += report.frames_materialized;
-                    file_status.merge(std::move(report.status));
-                }
-            }
-            std::move(file_status).close_into(toc_status, debug, status::file_banner(shown));
+            load_listed_file(host, source, path, out)
+                .close_into(toc_status, debug, status::file_banner(status::install_path(path)));
         }
     } else {
-        toc_status.report(status::file_failure_level, status::missing(status::install_path(toc_path), false));
-        out.missing.push_back(fmt::format("{}: not found", status::install_path(toc_path)));
+        toc_status.report(status::file_failure_level, status::missing(shown_toc, false));
+        out.missing.push_back(fmt::format("{}: not found", shown_toc));
     }
     status::Status unit;
-    std::move(toc_status).close_into(unit, debug, status::toc_banner(status::install_path(toc_path)));
+    std::move(toc_status).close_into(unit, debug, status::toc_banner(shown_toc));
     if (addon) {
         status::Status addon_status;
         std::move(unit).close_into(addon_status, debug, status::addon_banner(*addon));
