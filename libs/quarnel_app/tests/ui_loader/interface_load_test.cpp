@@ -1,0 +1,381 @@
+// The interface file loader end to end on the headless driver: over the generated fixture
+// installation (its stock interface in interface.MPQ, two addons in the loose AddOns folder), the
+// viewer's world with the interface quad pass and the text engine, and one interface host. The
+// stock table of contents and the addons' are loaded through the least game-side load
+// (quarnel_app/ui_loader): the strings, the fonts, templates two deep, the screen's parent and a
+// status panel, then FixtureBase and FixtureAddon with its anchors, inheriting button, status bar,
+// edit box and scripts. The load log is compared with its golden text; ADDON_LOADED,
+// VARIABLES_LOADED, PLAYER_ENTERING_WORLD and four ticks run the addon's handlers, which change
+// its texts and fill its bar; the window must match its golden picture. The addon's saved variable
+// is then written as a Lua chunk, a fresh host runs it before the addon, and the second picture
+// shows the count carried over.
+//
+// To take new goldens, run with QUARNEL_UPDATE_GOLDEN=1 (never under CI), look at
+// libs/quarnel_app/tests/ui_loader/golden/* and commit them.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <lua.hpp>
+
+#include "engine/app/app.hpp"
+#include "engine/core/env.hpp"
+#include "engine/ecs/system_param.hpp"
+#include "engine/ecs/world.hpp"
+#include "engine/render/gpu/testing/gpu_required.hpp"
+#include "engine/render/plugin.hpp"
+#include "quarnel_app/shaders/plugin.hpp"
+#include "quarnel_app/tests/golden_picture.hpp"
+#include "quarnel_app/ui_loader/interface_load.hpp"
+#include "quarnel_app/ui_objects/headless.hpp"
+#include "quarnel_app/ui_pass/plugin.hpp"
+#include "quarnel_app/ui_text/engine/gpu.hpp"
+#include "quarnel_app/ui_text/measurer.hpp"
+#include "quarnel_app/world_backdrop/plugin.hpp"
+#include "quarnel_assets/world_assets.hpp"
+#include "quarnel_ui/bindings_xml.hpp"
+#include "quarnel_ui/script/font_object.hpp"
+#include "quarnel_ui/script/model.hpp"
+#include "quarnel_ui/script/region.hpp"
+#include "quarnel_ui/script/types.hpp"
+#include "quarnel_ui/source.hpp"
+#include "quarnel_world/model_mat/parked.hpp"
+#include "quarnel_world/worldview/worldview.hpp"
+#include "tests/fixtures/golden_png.hpp"
+#include "tests/fixtures/installation/interface_files.hpp"
+
+namespace quarnel_app::ui_loader::load_test {
+namespace {
+
+namespace fs = std::filesystem;
+namespace inst = quarnel_fixtures::installation;
+using engine::Image;
+using quarnel_app::testing::golden::match_golden;
+using quarnel_app::testing::golden::Picture;
+using quarnel_app::testing::golden::rgb_of;
+using quarnel_ui::script::UiScript;
+
+constexpr uint32_t kW = 640, kH = 360;
+// The interface's screen is 768 units high; text is measured at this many window pixels per unit.
+constexpr float kUnitsToPixels = float(kH) / 768.0f;
+
+const fs::path& golden_dir() {
+    static const fs::path dir = fs::path(QUARNEL_APP_GOLDEN_DIR).parent_path() / "ui_loader" / "golden";
+    return dir;
+}
+
+// Compares the text with its golden file, or rewrites it.
+void match_golden_text(const std::string& got, const std::string& name, bool update) {
+    const fs::path golden = golden_dir() / name;
+    if (update) {
+        fs::create_directories(golden.parent_path());
+        std::ofstream(golden, std::ios::binary) << got;
+        return;
+    }
+    std::ifstream in(golden, std::ios::binary);
+    ASSERT_TRUE(in) << "no golden text " << golden;
+    std::ostringstream want;
+    want << in.rdbuf();
+    EXPECT_EQ(got, want.str()) << "against " << golden;
+}
+
+quarnel_app::testing::golden::EnvVars load_env(const fs::path& data) {
+    auto vars = quarnel_app::testing::golden::viewer_scene_env(data, true);
+    for (auto& [name, value] : vars)
+        if (name == "QUARNEL_WIN") value = std::to_string(kW) + "x" + std::to_string(kH);
+    return vars;
+}
+
+// ---- stand-ins for the text widgets' font string methods, until they arrive ----------------------
+// They store what SetText and SetFontObject store: the text, and the font object's name, height,
+// colour and justification.
+
+// The region a stand-in was called on (its handle is read before the model is borrowed).
+quarnel_ui::script::types::RegionData* stand_in_region(quarnel_ui::script::model::ModelMut& model,
+                                                       quarnel_ui::widget::RegionHandle region) {
+    const auto found = model->region_data.find(region);
+    return found == model->region_data.end() ? nullptr : &found->second;
+}
+
+int stand_in_set_text(lua_State* L) {
+    size_t length = 0;
+    const char* text = lua_isnil(L, 2) ? "" : luaL_checklstring(L, 2, &length);
+    const auto region = quarnel_ui::script::region::region_handle_of(L, 1);
+    if (!region) return luaL_error(L, "%s", region.error().message.c_str());
+    auto model = quarnel_ui::script::model::borrow_mut(L);
+    if (auto* data = stand_in_region(model, *region)) {
+        data->text = std::string(text, length);
+        model->touch_measure(*region);
+    }
+    return 0;
+}
+
+int stand_in_set_font_object(lua_State* L) {
+    std::string name;
+    if (lua_istable(L, 2)) {
+        lua_rawgeti(L, 2, 0);
+        if (lua_isstring(L, -1)) name = lua_tostring(L, -1);
+        lua_pop(L, 1);
+    } else if (lua_isstring(L, 2)) {
+        name = lua_tostring(L, 2);
+    }
+    if (name.empty()) return luaL_error(L, "SetFontObject: a font object expected");
+    const auto region = quarnel_ui::script::region::region_handle_of(L, 1);
+    if (!region) return luaL_error(L, "%s", region.error().message.c_str());
+    std::optional<quarnel_ui::script::font::FontObject> font;
+    {
+        auto model = quarnel_ui::script::model::borrow_mut(L);
+        if (const auto* found = model->font_object(name)) font = *found;
+        if (font)
+            if (auto* data = stand_in_region(model, *region)) {
+                data->font = name;
+                data->font_height = font->height;
+                if (font->color) data->text_color = *font->color;
+                if (font->justify_h) data->justify.horizontal = *font->justify_h;
+                model->touch_measure(*region);
+            }
+    }
+    if (!font) return luaL_error(L, "SetFontObject: no font object %s", name.c_str());
+    return 0;
+}
+
+void install_text_stand_ins(UiScript& host) {
+    lua_State* L = host.lua();
+    lua_getfield(L, LUA_REGISTRYINDEX, quarnel_ui::script::region::kFontStringMethods);
+    ASSERT_TRUE(lua_istable(L, -1));
+    const std::pair<const char*, lua_CFunction> stand_ins[] = {{"SetText", &stand_in_set_text},
+                                                               {"SetFontObject", &stand_in_set_font_object}};
+    for (const auto& [method, function] : stand_ins) {
+        lua_getfield(L, -1, method);
+        const bool missing = lua_isnil(L, -1);
+        lua_pop(L, 1);
+        if (!missing) continue;
+        lua_pushcfunction(L, function);
+        lua_setfield(L, -2, method);
+    }
+    lua_pop(L, 1);
+}
+
+// One booted app whose interface host is painted into its quad pass; frames are stepped by the test.
+class LoadRun {
+public:
+    explicit LoadRun(const fs::path& data) : env_(load_env(data)) {
+        quarnel_world::worldview::boot(app, {"0.0.1", "test", "test", "test", "", "test", "", false});
+        quarnel_app::shaders::plugin(app);
+        app.add_plugin(ui_pass::PlayerUiPlugin{});
+        app.add_plugin(std::make_unique<ui_text::engine::gpu::UiTextPlugin>());
+        if (const auto* assets = app.world().res<quarnel_assets::WorldAssets>()) source.chain = assets->chain;
+        source.addons_root = data.parent_path() / "AddOns";
+        fresh_host();
+        app.add_systems(engine::Update, engine::system<&ui_objects::paint_object_scene>("quarnel_app::ui_objects::paint_object_scene")
+                                            .in_set(ui_pass::UiQuadAppend));
+        app.add_systems(engine::Update, engine::system<&world_backdrop::claim_backdrop>("quarnel_app::world_backdrop::claim_backdrop"));
+    }
+
+    // A new interface host in place of the running one (as a reload or a restart makes).
+    void fresh_host() {
+        auto scene = ui_objects::make_object_scene(source.chain, source.addons_root);
+        if (!scene) {
+            ADD_FAILURE() << "interface host: " << scene.error().message;
+            return;
+        }
+        app.insert_resource(std::move(*scene));
+        install_text_stand_ins(host());
+        // The text engine measures the interface's text once it has started (after the first frame).
+        if (const auto* atlas = app.world().res<ui_text::engine::gpu::UiFontAtlas>())
+            host().set_text_measurer(std::make_shared<ui_text::measurer::AtlasMeasurer>(atlas->engine, kUnitsToPixels));
+        // FrameXML debug logging on, so that clean files write their banners too (FrameXML_Debug's
+        // own effect, until the client functions arrive).
+        if (eval("tostring(FrameXML_Debug == nil)") == std::vector<std::string>{"true"}) host().model_mut()->framexml_debug = 1;
+        else EXPECT_TRUE(host().run("FrameXML_Debug(1)"));
+    }
+
+    bool has_gpu() { return app.world().res<engine::render::RenderCaps>() != nullptr; }
+    UiScript& host() { return *app.world().res_mut<ui_objects::ObjectScene>()->host; }
+    bool settle() { return quarnel_app::testing::golden::settle_world(app); }
+    std::optional<Image> screenshot() { return quarnel_app::testing::golden::capture_primary(app); }
+
+    std::vector<std::string> eval(std::string_view expression) {
+        auto results = host().eval(expression);
+        return results ? *results : std::vector<std::string>{"error: " + results.error().message};
+    }
+
+    // The text a font string of that global name holds; none when it holds none.
+    std::optional<std::string> text_of(std::string_view name) {
+        auto model = host().model_mut();
+        const auto id = model->region_names.find(std::string(name));
+        if (id == model->region_names.end()) return std::nullopt;
+        const auto region = model->regions_by_id.get(id->second);
+        if (!region) return std::nullopt;
+        return model->region_data[*region].text;
+    }
+
+    engine::env::ScopedEnv env_;
+    quarnel_app::testing::golden::ParkedReset parked_;
+    engine::App app;
+    InterfaceSource source;
+};
+
+// Everything one interface load reported, in load order.
+struct LoadOutcome {
+    std::vector<std::string> warnings, errors, missing;
+    uint64_t frames = 0;
+    std::vector<std::string> saved;  // the names FixtureAddon saves
+    std::string log;                 // the load-log file's text
+    void take(TocLoad load) {
+        std::ranges::move(load.warnings, std::back_inserter(warnings));
+        std::ranges::move(load.errors, std::back_inserter(errors));
+        std::ranges::move(load.missing, std::back_inserter(missing));
+        frames += load.frames_materialized;
+    }
+};
+
+// The whole start of an interface session: the stock interface, then each addon (ADDON_LOADED
+// after it), VARIABLES_LOADED and the entering of the world; `saved_chunk`, when given, runs
+// before the addons as the saved-variables file would.
+LoadOutcome load_interface(LoadRun& run, const std::optional<std::string>& saved_chunk, const fs::path& log_file) {
+    LoadOutcome out;
+    UiScript& host = run.host();
+    out.take(load_toc(host, run.source, inst::kFrameXmlToc));
+    if (saved_chunk) {
+        const auto ran = host.run_chunk_named(
+            std::span(reinterpret_cast<const uint8_t*>(saved_chunk->data()), saved_chunk->size()),
+            "@WTF\\SavedVariables\\FixtureAddon.lua");
+        EXPECT_TRUE(ran) << ran.error().message;
+    }
+    for (std::string_view addon : {inst::kFixtureBaseAddon, inst::kFixtureAddon}) {
+        TocLoad load = load_toc(host, run.source, addon_toc(addon), addon);
+        if (addon == inst::kFixtureAddon && load.toc) out.saved = load.toc->list("SavedVariables");
+        out.take(std::move(load));
+        host.fire_event("ADDON_LOADED", {quarnel_ui::script::types::ScriptValue(std::string(addon))});
+    }
+    host.fire_event("VARIABLES_LOADED", {});
+    host.fire_event("PLAYER_ENTERING_WORLD", {});
+    host.finish_ui_load_log();
+    const auto written = apply_load_log_writes(log_file, host.take_load_log_writes());
+    EXPECT_TRUE(written) << written.error();
+    std::ifstream in(log_file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    out.log = text.str();
+    return out;
+}
+
+// The methods of widgets whose script methods are not built yet; the loader's calls of them fail
+// into the report's errors, and nothing else may.
+bool names_an_unbuilt_method(std::string_view error) {
+    static constexpr std::string_view kUnbuilt[] = {
+        "SetMinMaxValues", "SetValue",          "SetStatusBarColor", "SetStatusBarTexture", "SetAutoFocus",
+        "SetMaxLetters",   "SetFontObject",     "SetTextInsets",     "SetNormalFontObject", "SetText",
+        "SetJustifyH",     "SetJustifyV",       "SetTextColor",      "SetShadowColor",      "SetShadowOffset",
+        "SetFont",         "SetHighlightFontObject", "SetDisabledFontObject", "SetOrientation", "SetFontString",
+        "SetMultiLine",    "SetNumeric",        "SetPassword",       "SetHistoryLines",     "SetBlinkSpeed",
+        "SetRotatesTexture", "SetTextHeight",
+        // the edit box's own text region
+        "adopt special FontString"};
+    return std::ranges::any_of(kUnbuilt, [&](std::string_view m) { return error.find(m) != std::string_view::npos; });
+}
+
+class InterfaceLoadScene : public quarnel_app::testing::golden::InstalledScene<InterfaceLoadScene> {
+public:
+    static constexpr const char* kFolder = "quarnel-ui-loader";
+
+protected:
+    std::optional<Picture> shoot(LoadRun& run) {
+        auto shot = run.screenshot();
+        if (!shot) {
+            ADD_FAILURE() << "no capture";
+            return std::nullopt;
+        }
+        EXPECT_EQ(std::pair(shot->desc.w, shot->desc.h), std::pair(kW, kH));
+        return rgb_of(*shot);
+    }
+};
+
+TEST_F(InterfaceLoadScene, FixtureInterfaceLoadsRunsItsHandlersAndKeepsItsSavedCount) {
+    ASSERT_TRUE(inst::write_loose_addons(data_->parent_path() / "AddOns"));
+    LoadRun run(*data_);
+    ASSERT_TRUE(run.app.world().res<ui_objects::ObjectScene>());
+    run.app.update();
+    if (!run.has_gpu()) {
+        [&] { QUARNEL_NO_GPU("the render plug-in made none"); }();
+        return;
+    }
+    ASSERT_TRUE(run.source.chain) << "no patch chain over the installation";
+    const auto* atlas = run.app.world().res<ui_text::engine::gpu::UiFontAtlas>();
+    ASSERT_TRUE(atlas) << "no text engine: the installation's fonts did not load";
+    run.host().set_text_measurer(std::make_shared<ui_text::measurer::AtlasMeasurer>(atlas->engine, kUnitsToPixels));
+
+    // The stock key bindings are read from the same archive.
+    const auto bindings_bytes = run.source.read(inst::kBindingsXml);
+    ASSERT_TRUE(bindings_bytes);
+    const auto bindings = quarnel_ui::bindings_xml::parse(quarnel_ui::source::decode(std::string_view(*bindings_bytes)));
+    ASSERT_TRUE(bindings) << bindings.error().message();
+    ASSERT_EQ(bindings->size(), 2u);
+    EXPECT_EQ((*bindings)[0].name, "FIXTURE_TOGGLE");
+    EXPECT_EQ((*bindings)[0].header, std::optional<std::string>("FIXTURE"));
+    EXPECT_TRUE((*bindings)[1].run_on_up);
+
+    const fs::path log_file = data_->parent_path() / "Logs" / "FrameXML.log";
+    fs::create_directories(log_file.parent_path());
+    const LoadOutcome first = load_interface(run, std::nullopt, log_file);
+    match_golden_text(first.log, "FrameXML.log", update_);
+    EXPECT_EQ(first.warnings, std::vector<std::string>{});
+    EXPECT_EQ(first.missing, std::vector<std::string>{});
+    for (const auto& error : first.errors) EXPECT_TRUE(names_an_unbuilt_method(error)) << error;
+    // UIParent, the status panel, the addon's frame, its bar, edit box and button.
+    EXPECT_EQ(first.frames, 6u);
+    EXPECT_EQ(first.saved, std::vector<std::string>{std::string(inst::kFixtureAddonSaved)});
+
+    // The templates reached the frames, two deep; the handlers ran.
+    EXPECT_EQ(run.text_of("FixtureStatusPanelTitle"), std::optional<std::string>("Fixture status"));
+    EXPECT_EQ(run.text_of("FixtureStatusPanelLine"), std::optional<std::string>("Waiting for the world"));
+    EXPECT_EQ(run.text_of("FixtureAddonFrameButtonLabel"), std::optional<std::string>("Reset"));
+    EXPECT_EQ(run.text_of("FixtureAddonFrameCount"), std::optional<std::string>("Loads: 1"));
+    EXPECT_EQ(run.text_of("FixtureAddonFrameStatus"), std::optional<std::string>("In the world"));
+    EXPECT_EQ(run.eval("FixtureStatusPanel:GetWidth(), FixtureStatusPanel:GetHeight()"),
+              (std::vector<std::string>{"220", "90"}));
+    EXPECT_EQ(run.eval("FixtureAddonFrameButton:GetWidth(), FixtureAddonFrameButton:GetHeight()"),
+              (std::vector<std::string>{"90", "22"}));
+    EXPECT_EQ(run.host().widget_kind("FixtureAddonFrameBar"), std::optional<std::string>("StatusBar"));
+    EXPECT_EQ(run.host().widget_kind("FixtureAddonFrameEdit"), std::optional<std::string>("EditBox"));
+
+    // Four updates of a quarter second: the bar is half full.
+    for (int i = 0; i < 4; ++i) run.host().tick(0.25f);
+    run.host().resolve_and_measure();
+    EXPECT_EQ(run.eval("FixtureAddonFrameBarFill:GetWidth()"), std::vector<std::string>{"98"});
+    EXPECT_EQ(run.eval("tostring(FixtureAddonFrameCount:GetWidth() > 0)"), std::vector<std::string>{"true"}) << "measured";
+    EXPECT_EQ(run.host().take_errors(), std::vector<std::string>{});
+
+    ASSERT_TRUE(run.settle()) << "the world around the camera did not finish loading";
+    const auto loaded = shoot(run);
+    if (!loaded) return;
+    match_golden(*loaded, "fixture_interface_640x360.png", update_, golden_dir());
+
+    // A restart: the saved variable written out, a fresh host, the file run before the addon.
+    const auto saved = saved_variables_chunk(run.host(), first.saved);
+    ASSERT_TRUE(saved) << saved.error();
+    EXPECT_EQ(*saved, "FixtureAddonDB = {\n    loads = 1,\n}\n");
+    run.fresh_host();
+    const LoadOutcome second = load_interface(run, *saved, log_file);
+    EXPECT_EQ(second.log, first.log);
+    EXPECT_EQ(run.text_of("FixtureAddonFrameCount"), std::optional<std::string>("Loads: 2"));
+    for (int i = 0; i < 4; ++i) run.host().tick(0.25f);
+    run.host().resolve_and_measure();
+    EXPECT_EQ(run.host().take_errors(), std::vector<std::string>{});
+    const auto restarted = shoot(run);
+    if (!restarted) return;
+    match_golden(*restarted, "fixture_interface_restarted_640x360.png", update_, golden_dir());
+    EXPECT_GT(quarnel_app::testing::golden::distance(*loaded, *restarted, 4).first, 0.0)
+        << "the restored count shows in the picture";
+}
+
+}  // namespace
+}  // namespace quarnel_app::ui_loader::load_test

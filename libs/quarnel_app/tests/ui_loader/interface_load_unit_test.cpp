@@ -1,0 +1,147 @@
+// The least game-side interface load over a loose AddOns folder alone (no archives): what a table of
+// contents with a missing, a failing and a malformed file writes to the load log and the report, and
+// the saved-variables chunk, which must read back as the values it was written from.
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "quarnel_app/ui_loader/interface_load.hpp"
+#include "quarnel_ui/script.hpp"
+#include "quarnel_ui/script/diagnostics.hpp"
+
+namespace quarnel_app::ui_loader::unit_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class AddonFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = fs::temp_directory_path() / ("quarnel-ui-loader-unit-" + std::to_string(::getpid()));
+        fs::remove_all(root_);
+    }
+    void TearDown() override { fs::remove_all(root_); }
+    void write(const std::string& relative, const std::string& text) {
+        const fs::path path = root_ / relative;
+        fs::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << text;
+    }
+    fs::path root_;
+};
+
+quarnel_ui::script::UiScript fresh_host() {
+    auto host = quarnel_ui::script::UiScript::create();
+    EXPECT_TRUE(host) << host.error().message;
+    return std::move(*host);
+}
+
+// The results of an expression as texts, or the error's text as the one result.
+std::vector<std::string> eval_texts(quarnel_ui::script::UiScript& host, std::string_view expression) {
+    auto results = host.eval(expression);
+    return results ? *results : std::vector<std::string>{"error: " + results.error().message};
+}
+
+std::vector<std::string> load_log_of(quarnel_ui::script::UiScript& host) {
+    host.finish_ui_load_log();
+    std::vector<std::string> lines;
+    for (auto& write : host.take_load_log_writes()) lines.insert(lines.end(), write.lines.begin(), write.lines.end());
+    return lines;
+}
+
+TEST_F(AddonFolder, FailingFilesAreLoggedUnderTheirBannersAndTheNextFileStillLoads) {
+    write("Broken/Broken.toc", "## Interface: 11200\nGone.lua\nGone.xml\nFails.lua\nBad.xml\nSub\\Last.lua\n");
+    write("Broken/Fails.lua", "Reached = 1\n\nerror('third line')\n");
+    write("Broken/Bad.xml", "<Ui><Frame></Ui>");
+    write("Broken/Sub/Last.lua", "Last = 'ran'\n");
+    auto host = fresh_host();
+    const InterfaceSource source{nullptr, root_};
+    const TocLoad load = load_toc(host, source, addon_toc("Broken"), "Broken");
+    ASSERT_TRUE(load.toc);
+    EXPECT_EQ(load.missing, (std::vector<std::string>{"Interface\\AddOns\\Broken\\Gone.lua: not found",
+                                                      "Interface\\AddOns\\Broken\\Gone.xml: not found"}));
+    ASSERT_EQ(load.errors.size(), 2u);
+    EXPECT_NE(load.errors[0].find("Interface\\AddOns\\Broken\\Fails.lua:3:"), std::string::npos) << load.errors[0];
+    EXPECT_NE(load.errors[1].find("malformed FrameXML document"), std::string::npos) << load.errors[1];
+    EXPECT_EQ(eval_texts(host, "Reached, Last"), (std::vector<std::string>{"1", "ran"}));
+    // Debug logging is off: only the failing files write their banners, inside the table of
+    // contents' and the addon's.
+    EXPECT_EQ(load_log_of(host), (std::vector<std::string>{
+                                     "Loading add-on Broken",
+                                     "** Loading table of contents Interface\\AddOns\\Broken\\Broken.toc",
+                                     "++ Loading file Interface\\AddOns\\Broken\\Gone.lua",
+                                     "Error loading Interface\\AddOns\\Broken\\Gone.lua",
+                                     "++ Loading file Interface\\AddOns\\Broken\\Gone.xml",
+                                     "Couldn't open Interface\\AddOns\\Broken\\Gone.xml",
+                                     "++ Loading file Interface\\AddOns\\Broken\\Bad.xml",
+                                     "Couldn't parse XML in Interface\\AddOns\\Broken\\Bad.xml",
+                                 }));
+}
+
+TEST_F(AddonFolder, AMissingTableOfContentsIsOneLineAndACleanOneWritesNothing) {
+    write("Clean/Clean.toc", "Clean.lua\n");
+    write("Clean/Clean.lua", "Clean = true\n");
+    auto host = fresh_host();
+    const InterfaceSource source{nullptr, root_};
+    EXPECT_FALSE(load_toc(host, source, addon_toc("Nowhere"), "Nowhere").toc);
+    EXPECT_TRUE(load_toc(host, source, addon_toc("Clean"), "Clean").errors.empty());
+    EXPECT_EQ(load_log_of(host), (std::vector<std::string>{
+                                     "Loading add-on Nowhere",
+                                     "** Loading table of contents Interface\\AddOns\\Nowhere\\Nowhere.toc",
+                                     "Couldn't open Interface\\AddOns\\Nowhere\\Nowhere.toc",
+                                 }));
+}
+
+TEST_F(AddonFolder, LoadLogWritesReplaceThenAppendToTheFile) {
+    using quarnel_ui::script::diagnostics::LogWrite;
+    using quarnel_ui::script::diagnostics::LogWriteKind;
+    const fs::path file = root_ / "Logs" / "FrameXML.log";
+    fs::create_directories(file.parent_path());
+    const auto text_of = [&] {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    ASSERT_TRUE(apply_load_log_writes(file, {LogWrite{LogWriteKind::Append, {"first"}}}));
+    ASSERT_TRUE(apply_load_log_writes(file, {LogWrite{LogWriteKind::Append, {"second"}}}));
+    EXPECT_EQ(text_of(), "first\nsecond\n");
+    ASSERT_TRUE(apply_load_log_writes(
+        file, {LogWrite{LogWriteKind::Replace, {"a", "b"}}, LogWrite{LogWriteKind::Append, {"c"}}}));
+    EXPECT_EQ(text_of(), "a\nb\nc\n");
+    ASSERT_TRUE(apply_load_log_writes(file, {LogWrite{LogWriteKind::Replace, {}}}));
+    EXPECT_EQ(text_of(), "") << "an empty replacing write empties the file";
+    // Under a plain file no folder can be made: the failure is reported, not swallowed.
+    EXPECT_FALSE(apply_load_log_writes(file / "FrameXML.log", {LogWrite{LogWriteKind::Replace, {"x"}}}));
+}
+
+TEST(SavedVariablesChunk, ReadsBackAsTheValuesItWasWrittenFrom) {
+    auto host = fresh_host();
+    ASSERT_TRUE(host.run(R"(Saved = { count = 3, name = "a \"quoted\"\nline\\", flags = { true, false },
+                                      ["two words"] = 1.5, [7] = "seven", ["end"] = "kept" }
+                            Empty = {})"));
+    const auto chunk = saved_variables_chunk(host, {"Saved", "Unset", "Empty"});
+    ASSERT_TRUE(chunk) << chunk.error();
+    EXPECT_EQ(chunk->find("Unset"), std::string::npos) << "a nil global is left out";
+
+    auto restarted = fresh_host();
+    ASSERT_TRUE(restarted.run(*chunk)) << *chunk;
+    EXPECT_EQ(eval_texts(restarted, "Saved.count, Saved.name, tostring(Saved.flags[1]), tostring(Saved.flags[2]), "
+                                    "Saved['two words'], Saved[7], Saved['end'], type(Empty)"),
+              (std::vector<std::string>{"3", "a \"quoted\"\nline\\", "true", "false", "1.5", "seven", "kept", "table"}));
+}
+
+TEST(SavedVariablesChunk, RefusesWhatItCannotKeepWhole) {
+    auto host = fresh_host();
+    ASSERT_TRUE(host.run("Deep = { a = { b = { c = { d = { e = 1 } } } } } Huge = {} for i = 1, 1000 do Huge[i] = i end"));
+    for (const char* name : {"Deep", "Huge", "not a name"}) {
+        const auto chunk = saved_variables_chunk(host, {name});
+        EXPECT_FALSE(chunk) << name << ": " << *chunk;
+    }
+}
+
+}  // namespace
+}  // namespace quarnel_app::ui_loader::unit_test
