@@ -139,6 +139,17 @@ inline std::optional<engine::Image> capture_primary(engine::App& app, int frames
     return shot;
 }
 
+// The primary window's colour, which should be w × h; none, with a failure, when nothing arrived.
+inline std::optional<Picture> shoot_primary(engine::App& app, uint32_t w, uint32_t h) {
+    auto shot = capture_primary(app);
+    if (!shot) {
+        ADD_FAILURE() << "no capture";
+        return std::nullopt;
+    }
+    EXPECT_EQ(std::pair(uint32_t(shot->desc.w), uint32_t(shot->desc.h)), std::pair(w, h));
+    return rgb_of(*shot);
+}
+
 // Held by a scene test before its app: the parked materials' shared store is emptied before the app
 // is made and after it is gone.
 struct ParkedReset {

@@ -200,7 +200,6 @@ public:
     bool has_gpu() { return app.world().res<engine::render::RenderCaps>() != nullptr; }
     UiScript& host() { return *app.world().res_mut<ui_objects::ObjectScene>()->host; }
     bool settle() { return quarnel_app::testing::golden::settle_world(app); }
-    std::optional<Image> screenshot() { return quarnel_app::testing::golden::capture_primary(app); }
 
     std::vector<std::string> eval(std::string_view expression) {
         auto results = host().eval(expression);
@@ -289,13 +288,7 @@ public:
 
 protected:
     std::optional<Picture> shoot(LoadRun& run) {
-        auto shot = run.screenshot();
-        if (!shot) {
-            ADD_FAILURE() << "no capture";
-            return std::nullopt;
-        }
-        EXPECT_EQ(std::pair(shot->desc.w, shot->desc.h), std::pair(kW, kH));
-        return rgb_of(*shot);
+        return quarnel_app::testing::golden::shoot_primary(run.app, kW, kH);
     }
 };
 

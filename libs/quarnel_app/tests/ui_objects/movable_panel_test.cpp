@@ -88,7 +88,6 @@ public:
     quarnel_ui::script::UiScript& host() { return *scene().host; }
 
     bool settle() { return quarnel_app::testing::golden::settle_world(app); }
-    std::optional<Image> screenshot() { return quarnel_app::testing::golden::capture_primary(app); }
 
     // The results of an expression as texts, or the error's text as the one result.
     std::vector<std::string> eval(std::string_view expression) {
@@ -107,13 +106,7 @@ public:
 
 protected:
     std::optional<Picture> shoot(PanelRun& run) {
-        auto shot = run.screenshot();
-        if (!shot) {
-            ADD_FAILURE() << "no capture";
-            return std::nullopt;
-        }
-        EXPECT_EQ(std::pair(shot->desc.w, shot->desc.h), std::pair(kW, kH));
-        return rgb_of(*shot);
+        return quarnel_app::testing::golden::shoot_primary(run.app, kW, kH);
     }
 };
 

@@ -144,10 +144,6 @@ void append_scene(engine::ResMut<UiQuads> quads, engine::Res<SceneArt> art,
     if (atlas) append_scene_text(lanes, (*atlas).edit());
 }
 
-struct Shots {
-    std::vector<Image> images;
-};
-
 // One booted app with the scene; its frames are stepped by the test.
 class SceneRun {
 public:
@@ -157,7 +153,6 @@ public:
         app.add_plugin(PlayerUiPlugin{});
         app.add_plugin(std::make_unique<ui_text::engine::gpu::UiTextPlugin>());
         app.insert_resource(ui_script::UiCostWanted{true});
-        app.init_resource<Shots>();
         app.insert_resource(SceneArt{app.world().res_mut<engine::Assets<Image>>()->add(checker_image())});
         app.add_systems(engine::Update, engine::system<&append_scene>("scene_test::append_scene").in_set(UiQuadAppend));
         app.add_systems(engine::Update, engine::system<&world_backdrop::claim_backdrop>("quarnel_app::world_backdrop::claim_backdrop"));
@@ -165,19 +160,6 @@ public:
     bool has_gpu() { return app.world().res<engine::render::RenderCaps>() != nullptr; }
 
     bool settle() { return quarnel_app::testing::golden::settle_world(app); }
-
-    std::optional<Image> screenshot() {
-        const engine::Entity e = app.world().spawn(engine::Screenshot::primary_window());
-        app.world().observe(e, "keep", [](engine::Trigger<engine::ScreenshotCaptured> t, engine::ResMut<Shots> s) {
-            s->images.push_back(t.event().image);
-        });
-        for (int i = 0; i < 6 && app.world().res<Shots>()->images.empty(); ++i) app.update();
-        auto& images = app.world().res_mut<Shots>()->images;
-        if (images.empty()) return std::nullopt;
-        Image shot = std::move(images.back());
-        images.clear();
-        return shot;
-    }
 
     const UiMeshCost& cost() { return *app.world().res<UiMeshCost>(); }
 
@@ -212,13 +194,7 @@ protected:
             ADD_FAILURE() << "the world around the camera did not finish loading";
             return std::nullopt;
         }
-        auto shot = run.screenshot();
-        if (!shot) {
-            ADD_FAILURE() << "no capture";
-            return std::nullopt;
-        }
-        EXPECT_EQ(std::pair(shot->desc.w, shot->desc.h), std::pair(kW, kH));
-        return rgb_of(*shot);
+        return quarnel_app::testing::golden::shoot_primary(run.app, kW, kH);
     }
 };
 

@@ -104,7 +104,6 @@ public:
     const ui_text::engine::gpu::UiFontAtlas* atlas() { return app.world().res<ui_text::engine::gpu::UiFontAtlas>(); }
 
     bool settle() { return quarnel_app::testing::golden::settle_world(app); }
-    std::optional<Image> screenshot() { return quarnel_app::testing::golden::capture_primary(app); }
 
     std::vector<std::string> eval(std::string_view expression) {
         auto results = host().eval(expression);
@@ -122,13 +121,7 @@ public:
 
 protected:
     std::optional<Picture> shoot(ChatRun& run) {
-        auto shot = run.screenshot();
-        if (!shot) {
-            ADD_FAILURE() << "no capture";
-            return std::nullopt;
-        }
-        EXPECT_EQ(std::pair(shot->desc.w, shot->desc.h), std::pair(kW, kH));
-        return rgb_of(*shot);
+        return quarnel_app::testing::golden::shoot_primary(run.app, kW, kH);
     }
 };
 
