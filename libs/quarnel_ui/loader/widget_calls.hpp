@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "quarnel_ui/loader.hpp"
+#include "quarnel_ui/script/binding_abi.hpp"
 #include "quarnel_ui/script/step.hpp"
 
 struct lua_State;
@@ -38,9 +39,14 @@ script::Step invoke_with(lua_State* L, const LuaRef& target, std::string_view me
 // Pushes the referenced value onto the stack of L (nil for an empty reference).
 void push_ref(lua_State* L, const LuaRef& ref);
 
-// The type name of the value at `index` as the loader's messages spell it: "integer" for a number
-// without a fractional part, "lightuserdata" for a light userdata.
-[[nodiscard]] std::string_view value_type_name(lua_State* L, int index);
+// Records the region under the name and makes it the global of that name, replacing any value.
+script::Step publish_region_global(lua_State* L, const LuaRef& region, const std::string& name);
+
+// Gives a newly made region the anchor regions get at their creation.
+script::Step implicit_anchor_of(lua_State* L, const LuaRef& region);
+
+// The type name of the value at `index` as the loader's messages spell it.
+using script::binding_abi::value_type_name;
 
 // The error lines of a failed call: "{label}: {method}: {error}" for frames and "{label}: region
 // {method}: {error}" for regions.

@@ -33,24 +33,23 @@ void push_ref(lua_State* L, const LuaRef& ref) {
     if (ref.state() != L) lua_xmove(ref.state(), L, 1);
 }
 
-std::string_view value_type_name(lua_State* L, int index) {
-    switch (lua_type(L, index)) {
-    case LUA_TNIL: return "nil";
-    case LUA_TBOOLEAN: return "boolean";
-    case LUA_TLIGHTUSERDATA: return "lightuserdata";
-    case LUA_TNUMBER: {
-        const double x = lua_tonumber(L, index);
-        const bool integral = std::isfinite(x) && std::trunc(x) == x && x >= -9223372036854775808.0 &&
-                              x < 9223372036854775808.0;
-        return integral ? "integer" : "number";
-    }
-    case LUA_TSTRING: return "string";
-    case LUA_TTABLE: return "table";
-    case LUA_TFUNCTION: return "function";
-    case LUA_TTHREAD: return "thread";
-    case LUA_TUSERDATA: return "userdata";
-    default: return "other";
-    }
+// Records the region under the name and makes it the global of that name, replacing any value.
+script::Step publish_region_global(lua_State* L, const LuaRef& region, const std::string& name) {
+    return script::protect(L, [&](lua_State* state) {
+        widget_calls::push_ref(state, region);
+        const int wrapper = lua_gettop(state);
+        script::region::publish_region_name(state, name, wrapper);
+        lua_pushlstring(state, name.data(), name.size());
+        lua_pushvalue(state, wrapper);
+        lua_settable(state, LUA_GLOBALSINDEX);
+    });
+}
+
+script::Step implicit_anchor_of(lua_State* L, const LuaRef& region) {
+    return script::protect(L, [&](lua_State* state) {
+        widget_calls::push_ref(state, region);
+        script::region::implicit_creation_anchor_lua(state, lua_gettop(state));
+    });
 }
 
 namespace {
@@ -145,18 +144,6 @@ std::string state_texture_getter(std::string_view setter) {
     std::string getter(setter);
     if (const auto at = getter.find("Set"); at != std::string::npos) getter.replace(at, 3, "Get");
     return getter;
-}
-
-// Records the region under the name and makes it the global of that name, replacing any value.
-script::Step publish_state_texture(lua_State* L, const LuaRef& region, const std::string& name) {
-    return script::protect(L, [&](lua_State* state) {
-        widget_calls::push_ref(state, region);
-        const int wrapper = lua_gettop(state);
-        script::region::publish_region_name(state, name, wrapper);
-        lua_pushlstring(state, name.data(), name.size());
-        lua_pushvalue(state, wrapper);
-        lua_settable(state, LUA_GLOBALSINDEX);
-    });
 }
 
 }  // namespace widget_call_detail
@@ -292,17 +279,14 @@ void Loader::apply_button(const Element& button, const LuaRef& frame, std::strin
         if (const auto mode = element.attr("alphaMode")) call_region_string(*region, "SetBlendMode", *mode, label);
         call_region(*region, "ClearAllPoints", label);
         apply_region_layout(element, *region, child_name_context, label, false);
-        const auto anchored = script::protect(lua, [&](lua_State* state) {
-            widget_calls::push_ref(state, *region);
-            script::region::implicit_creation_anchor_lua(state, lua_gettop(state));
-        });
+        const auto anchored = widget_calls::implicit_anchor_of(lua, *region);
         if (!anchored) report.errors.push_back(fmt::format("{}: implicit anchor: {}", label, anchored.error().message));
         if (const auto coords = tex_coords_of(element.children)) {
             call_region_float4(*region, "SetTexCoord", coords->left, coords->right, coords->top, coords->bottom, label);
         }
         if (const auto name = element.attr("name")) {
             const std::string resolved = framexml::resolve_name(*name, child_name_context);
-            if (auto published = widget_call_detail::publish_state_texture(lua, *region, resolved); !published) {
+            if (auto published = widget_calls::publish_region_global(lua, *region, resolved); !published) {
                 report.warnings.push_back(
                     fmt::format("{}: state-texture global '{}': {}", label, resolved, published.error().message));
             }

@@ -175,26 +175,6 @@ std::expected<std::optional<std::string>, LuaError> backdrop_file_key(lua_State*
     return std::optional<std::string>{};
 }
 
-// The binding's name of a value's type.
-std::string_view backdrop_type_name(lua_State* L, int index) {
-    switch (lua_type(L, index)) {
-    case LUA_TBOOLEAN: return "boolean";
-    case LUA_TLIGHTUSERDATA: return "lightuserdata";
-    case LUA_TNUMBER: {
-        const double x = lua_tonumber(L, index);
-        const bool integral = std::isfinite(x) && std::trunc(x) == x && x >= -9223372036854775808.0 &&
-                              x < 9223372036854775808.0;
-        return integral ? "integer" : "number";
-    }
-    case LUA_TSTRING: return "string";
-    case LUA_TTABLE: return "table";
-    case LUA_TFUNCTION: return "function";
-    case LUA_TTHREAD: return "thread";
-    case LUA_TUSERDATA: return "userdata";
-    default: return "nil";
-    }
-}
-
 // The frame's backdrop, copied out so that no borrow is held while Lua runs.
 std::optional<Backdrop> backdrop_of(lua_State* L, FrameHandle frame) {
     auto model = model::borrow(L);
@@ -211,7 +191,7 @@ int set_backdrop(lua_State* L) {
         return 0;
     }
     if (type != LUA_TTABLE) {
-        raise(L, fmt::format("SetBackdrop: expected a table or nil, got {}", backdrop_type_name(L, 2)));
+        raise(L, fmt::format("SetBackdrop: expected a table or nil, got {}", binding_abi::value_type_name(L, 2)));
     }
     auto read = object::frame_state::backdrop_from_table(L, 2);
     if (!read) raise(L, read.error());

@@ -234,4 +234,23 @@ std::string lua_number_text(double x) {
     return out + digits;
 }
 
+std::string_view value_type_name(lua_State* L, int index) {
+    switch (lua_type(L, index)) {
+    case LUA_TBOOLEAN: return "boolean";
+    case LUA_TLIGHTUSERDATA: return "lightuserdata";
+    case LUA_TNUMBER: {
+        const double x = lua_tonumber(L, index);
+        const bool integral = std::isfinite(x) && std::trunc(x) == x && x >= -9223372036854775808.0 &&
+                              x < 9223372036854775808.0;
+        return integral ? "integer" : "number";
+    }
+    case LUA_TSTRING: return "string";
+    case LUA_TTABLE: return "table";
+    case LUA_TFUNCTION: return "function";
+    case LUA_TTHREAD: return "thread";
+    case LUA_TUSERDATA: return "userdata";
+    default: return "nil";
+    }
+}
+
 }  // namespace quarnel_ui::script::binding_abi

@@ -43,6 +43,11 @@ std::expected<bool, LuaError> positive_number_flag(lua_State* L, int index);
 // text; any other value fails as a conversion error.
 std::expected<std::optional<std::string>, LuaError> text_arg(lua_State* L, int index);
 
+// The type name of the value at `index` as the interface's messages spell it: "integer" for a
+// number without a fractional part (within the 64-bit range), "lightuserdata", and "nil" for an
+// absent index too.
+std::string_view value_type_name(lua_State* L, int index);
+
 // The number as the served game prints it: "%.14g" with exponents of at least three digits,
 // "1.#INF", "-1.#INF", "1.#QNAN", "-1.#IND", and "0" for either zero.
 std::string lua_number_text(double x);

@@ -70,11 +70,11 @@ void button_label(Loader& loader, const KindInput& in, const Element& child) {
     // so the region layout leaves justification alone for it.
     const bool normal_text = xml::equals_ignoring_case(child.tag, "NormalText");
     loader.apply_region_layout(child, *region, in.child_name_context, in.label, normal_text);
-    if (auto anchored = implicit_anchor_of(loader.lua, *region); !anchored) {
+    if (auto anchored = widget_calls::implicit_anchor_of(loader.lua, *region); !anchored) {
         loader.report.errors.push_back(fmt::format("{}: implicit anchor: {}", in.label, anchored.error().message));
     }
     if (name) {
-        if (auto published = publish_kind_region(loader.lua, *region, *name); !published) {
+        if (auto published = widget_calls::publish_region_global(loader.lua, *region, *name); !published) {
             loader.report.warnings.push_back(
                 fmt::format("{}: ButtonText global '{}': {}", in.label, *name, published.error().message));
         }

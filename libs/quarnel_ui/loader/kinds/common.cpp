@@ -51,22 +51,4 @@ std::optional<int64_t> integer_attr(const Element& element, std::string_view nam
 
 bool one_or_true(std::string_view value) noexcept { return value == "1" || xml::equals_ignoring_case(value, "true"); }
 
-script::Step publish_kind_region(lua_State* L, const LuaRef& region, const std::string& name) {
-    return script::protect(L, [&](lua_State* state) {
-        widget_calls::push_ref(state, region);
-        const int wrapper = lua_gettop(state);
-        script::region::publish_region_name(state, name, wrapper);
-        lua_pushlstring(state, name.data(), name.size());
-        lua_pushvalue(state, wrapper);
-        lua_settable(state, LUA_GLOBALSINDEX);
-    });
-}
-
-script::Step implicit_anchor_of(lua_State* L, const LuaRef& region) {
-    return script::protect(L, [&](lua_State* state) {
-        widget_calls::push_ref(state, region);
-        script::region::implicit_creation_anchor_lua(state, lua_gettop(state));
-    });
-}
-
 }  // namespace quarnel_ui::loader::kinds

@@ -49,10 +49,5 @@ void minimap_elements(Loader& loader, const KindInput& in);
 
 // ---- shared calls -------------------------------------------------------------------------------
 
-// Records the region under the name for name lookups and sets the global of that name to it,
-// replacing any value.
-script::Step publish_kind_region(lua_State* L, const LuaRef& region, const std::string& name);
-// The anchor a newly made region receives, given to the region.
-script::Step implicit_anchor_of(lua_State* L, const LuaRef& region);
 
 }  // namespace quarnel_ui::loader::kinds

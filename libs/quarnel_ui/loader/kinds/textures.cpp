@@ -48,7 +48,7 @@ void dress_owned_texture(Loader& loader, const KindInput& in, const Element& ele
     }
     if (const auto name = element.attr("name")) {
         const std::string resolved = framexml::resolve_name(*name, in.child_name_context);
-        if (auto published = publish_kind_region(loader.lua, *region, resolved); !published) {
+        if (auto published = widget_calls::publish_region_global(loader.lua, *region, resolved); !published) {
             loader.report.warnings.push_back(
                 fmt::format("{}: {} global '{}': {}", in.label, element_name, resolved, published.error().message));
         }
