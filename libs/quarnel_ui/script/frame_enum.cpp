@@ -84,21 +84,6 @@ namespace quarnel_ui::script::surface {
 
 namespace census_detail {
 
-constexpr std::array<const char*, 23> kMethodTables{
-    "__quarnel_frame_methods",         "__quarnel_region_methods",
-    "__quarnel_texture_methods",       "__quarnel_fontstring_methods",
-    "__quarnel_title_methods",         "__quarnel_font_methods",
-    "__quarnel_button_methods",        "__quarnel_checkbutton_methods",
-    "__quarnel_lootbutton_methods",    "__quarnel_editbox_methods",
-    "__quarnel_statusbar_methods",     "__quarnel_slider_methods",
-    "__quarnel_scrollframe_methods",   "__quarnel_simplehtml_methods",
-    "__quarnel_colorselect_methods",   "__quarnel_model_methods",
-    "__quarnel_playermodel_methods",   "__quarnel_dressupmodel_methods",
-    "__quarnel_tabardmodel_methods",   "__quarnel_plain_messageframe_methods",
-    "__quarnel_scrollingmessageframe_methods", "__quarnel_minimap_methods",
-    "__quarnel_tooltip_methods",
-};
-
 struct WidgetType {
     const char* type;
     const char* expression;
@@ -142,7 +127,7 @@ std::expected<std::vector<std::pair<std::string, std::string>>, LuaError> widget
     std::set<std::string> names;
     std::optional<LuaError> failure;
     auto gathered = protect(L, [&](lua_State* S) {
-        for (const char* table : census_detail::kMethodTables) {
+        for (const char* table : kCensusMethodTables) {
             lua_getfield(S, LUA_REGISTRYINDEX, table);
             if (lua_type(S, -1) != LUA_TTABLE) {
                 failure = LuaError{fmt::format(

@@ -18,17 +18,7 @@ struct EnumHost : testing::ObjectHost {
 
 // Method tables of widget kinds this host does not build stand in empty.
 void fill_method_tables(lua_State* L) {
-    for (const char* table : {"__quarnel_frame_methods", "__quarnel_region_methods", "__quarnel_texture_methods",
-                              "__quarnel_fontstring_methods", "__quarnel_title_methods", "__quarnel_font_methods",
-                              "__quarnel_button_methods", "__quarnel_checkbutton_methods",
-                              "__quarnel_lootbutton_methods", "__quarnel_editbox_methods",
-                              "__quarnel_statusbar_methods", "__quarnel_slider_methods",
-                              "__quarnel_scrollframe_methods", "__quarnel_simplehtml_methods",
-                              "__quarnel_colorselect_methods", "__quarnel_model_methods",
-                              "__quarnel_playermodel_methods", "__quarnel_dressupmodel_methods",
-                              "__quarnel_tabardmodel_methods", "__quarnel_plain_messageframe_methods",
-                              "__quarnel_scrollingmessageframe_methods", "__quarnel_minimap_methods",
-                              "__quarnel_tooltip_methods"}) {
+    for (const char* table : surface::kCensusMethodTables) {
         lua_getfield(L, LUA_REGISTRYINDEX, table);
         const bool present = lua_istable(L, -1);
         lua_pop(L, 1);
