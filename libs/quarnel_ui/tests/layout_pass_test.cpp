@@ -97,7 +97,7 @@ TEST(LayoutPassGates, QuietFramesAndUnchangedInputsResolveNothing) {
         // Right after: nothing (with the check on the pass runs, but resolves nothing new).
         m.resolve();
         EXPECT_EQ(m.model.layout_counters.resolves, 1u);
-        EXPECT_EQ(m.model.layout_counters.gate_walks, verify ? 2u : 1u);
+        EXPECT_EQ(m.model.layout_counters.gate_walks, 1u);
 
         // A named write that changes no hashed input stops at the change gate.
         m.model.touch_layout_frame(f);

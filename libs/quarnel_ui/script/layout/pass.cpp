@@ -520,7 +520,8 @@ void resolve_layout_inner(model::Model& model) {
     pass.verify = layout_verify_enabled();
     pass.quiet = model.resolved_epoch && *model.resolved_epoch == model.layout_epoch;
     if (pass.quiet && !pass.verify) return;
-    model.layout_counters.gate_walks += 1;
+    // A quiet frame that runs only for the check is no gate walk.
+    if (!pass.quiet) model.layout_counters.gate_walks += 1;
     const bool prof = layout_prof_enabled();
     PreambleProf preamble(prof);
 
