@@ -11,6 +11,7 @@
 
 #include "engine/core/env.hpp"
 #include "quarnel_ui/layout.hpp"
+#include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/layout/pass.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/widget.hpp"
@@ -124,6 +125,22 @@ TEST(LayoutPassGates, QuietFramesAndUnchangedInputsResolveNothing) {
         // An incremental pass leaves it empty; the check's full re-derivation sets it.
         EXPECT_EQ(m.model.layout_fingerprint.has_value(), verify);
     }
+}
+
+TEST(LayoutPassHost, ResolveRunsThePassOnTheHostsModel) {
+    const auto env = verify_env(true);
+    auto host = quarnel_ui::script::UiScript::create();
+    ASSERT_TRUE(host) << host.error().message;
+    FrameHandle f{};
+    {
+        auto model = host->model_mut();
+        f = model->arena.create(FrameKind::Frame, std::nullopt, std::nullopt);
+        model->layout_inputs[f] = LayoutInput::sized({at(0, point::Center)}, 24, 10);
+        model->frame_id(f);
+    }
+    host->resolve();
+    EXPECT_EQ(host->model_mut()->frame_rects.at(f), (Rect{379, 500, 389, 524}));
+    EXPECT_EQ(host->layout_solves(), 1u);
 }
 
 TEST(LayoutPassSwitches, OnlyExactlyOneTurnsThemOn) {
