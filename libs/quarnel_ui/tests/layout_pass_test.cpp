@@ -143,6 +143,30 @@ TEST(LayoutPassHost, ResolveRunsThePassOnTheHostsModel) {
     EXPECT_EQ(host->layout_solves(), 1u);
 }
 
+TEST(LayoutPassSwitches, ProfilingPrintsOnlyForPassesThatWork) {
+    const engine::env::ScopedEnv env{{"QUARNEL_LAYOUT_PROF", "1"}};
+    PassModel m;
+    const FrameHandle f = m.frame();
+    m.place(f, {at(0, point::Center)}, 10, 10);
+    testing::internal::CaptureStderr();
+    m.resolve();
+    const std::string full = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(full.rfind("[layout-pre] skips=0 incr=0 frames=1 anchored=0 total_us=", 0), 0u) << full;
+    EXPECT_NE(full.find("\n[layout-prof] rounds=2 frames=1 regions_total=0 anchored=0 solved=1 swept=0 scope=full "
+                        "regions_swept=0 frame_us="),
+              std::string::npos)
+        << full;
+    testing::internal::CaptureStderr();
+    m.resolve();  // quiet
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    m.place(f, {at(0, point::Center, 1)}, 10, 10);
+    testing::internal::CaptureStderr();
+    m.resolve();
+    const std::string incremental = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(incremental.rfind("[layout-pre] skips=0 incr=1 frames=1 anchored=0 ", 0), 0u) << incremental;
+    EXPECT_NE(incremental.find("ids=0 scroll=0 retain=0 begin=0 fp_frames=0 fp_regions=0 seed="), std::string::npos);
+}
+
 TEST(LayoutPassSwitches, OnlyExactlyOneTurnsThemOn) {
     const std::pair<const char*, bool> cases[] = {{"1", true}, {"0", false}, {"", false}, {"1 ", false}, {"yes", false},
                                                   {"\xff", false}};

@@ -438,7 +438,8 @@ bool run_rounds(model::Model& model, const Classified& scope_lists, bool full_sc
             break;
         }
     }
-    if (prof) {
+    // The completion line; a pass stopped at the round limit prints none.
+    if (prof && converged) {
         std::fputs(fmt::format("[layout-prof] rounds={} frames={} regions_total={} anchored={} solved={} swept={} "
                                "scope={} regions_swept={} frame_us={} region_us={}\n",
                                rounds, scope.frame_rows.size(), model.region_data.size(), scope.region_rows.size(),
