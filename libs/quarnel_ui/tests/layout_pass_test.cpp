@@ -456,6 +456,8 @@ TEST(LayoutPassScripts, IncrementalEqualsFull) {
             if (pick(3) == 0) m.resolve();
         }
         m.resolve();
+        // Most passes were incremental (screen changes, reparenting and new ids force full ones).
+        EXPECT_LT(2 * m.model.layout_counters.derivations, m.model.layout_counters.gate_walks);
         const auto frame_rects = m.model.frame_rects;
         const auto region_rects = m.model.region_rects;
         m.model.layout_scope.reset();
@@ -466,6 +468,25 @@ TEST(LayoutPassScripts, IncrementalEqualsFull) {
         EXPECT_EQ(m.model.region_rects, region_rects);
         EXPECT_TRUE(m.model.warnings.empty());
     }
+}
+
+TEST(LayoutPassEdges, AFullPassSeesATextureChange) {
+    const auto env = verify_env(true);
+    PassModel m;
+    m.model.texture_size_probe = [](std::string_view path) -> std::optional<std::pair<uint32_t, uint32_t>> {
+        return std::pair<uint32_t, uint32_t>{uint32_t(path.size()), 2};
+    };
+    const FrameHandle f = m.frame();
+    m.place(f, {at(0, point::BottomLeft)}, 100, 100);
+    const RegionHandle r = m.region(f, region_kind::texture, {at(m.id(f), point::BottomLeft)});
+    m.model.region_data[r].texture = "abc";
+    m.model.touch_layout();
+    m.resolve();
+    EXPECT_EQ(m.rect(r), (Rect{0, 0, 2, 3}));
+    m.model.region_data[r].texture = "abcde";
+    m.model.touch_layout();  // given up rather than named: the whole input must show it
+    m.resolve();
+    EXPECT_EQ(m.rect(r), (Rect{0, 0, 2, 5}));
 }
 
 TEST(LayoutPassVerify, AnUnnamedWriteStopsTheProgram) {
@@ -481,6 +502,19 @@ TEST(LayoutPassVerify, AnUnnamedWriteStopsTheProgram) {
             m.resolve();
         },
         "QUARNEL_LAYOUT_VERIFY: an INCREMENTAL layout pass disagreed");
+    // Naming given up without moving the epoch, and an input changed: the frame was judged quiet.
+    EXPECT_DEATH(
+        {
+            const auto env = verify_env(true);
+            PassModel m;
+            const FrameHandle f = m.frame();
+            m.place(f, {at(0, point::BottomLeft)}, 10, 10);
+            m.resolve();
+            m.model.layout_inputs[f].width = 20;
+            m.model.give_up_naming();
+            m.resolve();
+        },
+        "QUARNEL_LAYOUT_VERIFY: the layout epoch judged this frame quiet but the input fingerprint moved");
 }
 
 }  // namespace

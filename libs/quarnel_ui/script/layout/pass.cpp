@@ -227,6 +227,8 @@ void derive_layout_graph(model::Model& model, PassState& pass, PreambleProf& pro
         feed_optional_pair(whole, rd.size.has_value(), rd.size ? (*rd.size)[0] : 0, rd.size ? (*rd.size)[1] : 0);
         const types::TextMeasurement* measured = layout_cache::counted_measurement(rd);
         feed_optional_pair(whole, measured != nullptr, measured ? measured->width : 0, measured ? measured->height : 0);
+        // The fill counts for the whole input too: a full pass must not skip a texture change.
+        layout_cache::feed_region_fill(whole, rd);
         const widget::Region* record = model.arena.region(region);
         if (record) {
             const ids::ScriptId id = model.region_id(region);
