@@ -113,6 +113,10 @@ TEST(FontObjects, ChangesReachAttachedFontStringsExceptTheirOwnParts) {
         {"local a = CreateFont('A'); local b = CreateFont('B'); S:SetFontObject(b); a:SetFont('a.ttf', 10);"
          " b:CopyFontObject(a); a:SetFont('later.ttf', 30); return S:GetFont()",
          "a.ttf,10,"},
+        // Only the attached font strings follow.
+        {"local t = F:CreateFontString('T'); local f = CreateFont('Body'); S:SetFontObject(f);"
+         " f:SetFont('b.ttf', 20); return T:GetFont()",
+         "nil,0,"},
         // Detached: later changes do not arrive.
         {"local f = CreateFont('Body'); S:SetFontObject(f); S:SetFontObject(nil); f:SetFont('b.ttf', 20);"
          " return S:GetFont()",
@@ -122,6 +126,50 @@ TEST(FontObjects, ChangesReachAttachedFontStringsExceptTheirOwnParts) {
         FontHost h;
         EXPECT_EQ(h.result(c.code), c.expected) << c.code;
     }
+}
+
+TEST(FontObjects, RepaintSkipsEveryPartTheRegionSetItself) {
+    font::FontObject object;
+    object.font = "f.ttf";
+    object.height = 18;
+    object.outline = types::Outline::Thick;
+    object.color = types::Color{0, 1, 0, 1};
+    object.shadow = font::FontShadow{types::Color{1, 0, 0, 1}, 2, -2};
+    object.justify_h = justify::Horizontal::Right;
+    object.justify_v = justify::Vertical::Bottom;
+
+    types::RegionData own;
+    own.font = "own.ttf";
+    own.font_height = 9;
+    own.outline = types::Outline::Normal;
+    own.text_color = types::Color{1, 0, 0, 1};
+    own.justify = justify::Justify{justify::Horizontal::Left, justify::Vertical::Top};
+    own.font_mark = own.font_height_mark = own.outline_mark = own.color_override = true;
+    own.shadow_mark = own.justify_h_mark = own.justify_v_mark = true;
+    types::RegionData kept = own;
+    font::repaint(kept, object);
+    EXPECT_EQ(kept, own);
+
+    types::RegionData plain;
+    font::repaint(plain, object);
+    EXPECT_EQ(plain.font, "f.ttf");
+    EXPECT_EQ(plain.font_height, 18.0f);
+    EXPECT_EQ(plain.outline, types::Outline::Thick);
+    EXPECT_EQ(plain.text_color, (types::Color{0, 1, 0, 1}));
+    EXPECT_EQ(plain.vertex_color, (types::Color{0, 1, 0, 1}));
+    EXPECT_TRUE(plain.has_shadow);
+    EXPECT_EQ(plain.shadow, (types::Shadow{types::Color{1, 0, 0, 1}, 2, -2}));
+    EXPECT_EQ(plain.justify, (justify::Justify{justify::Horizontal::Right, justify::Vertical::Bottom}));
+
+    // Unset parts leave the region's own values; the outline is always taken.
+    types::RegionData partly = own;
+    partly.font_mark = partly.font_height_mark = partly.outline_mark = partly.color_override = false;
+    partly.shadow_mark = partly.justify_h_mark = partly.justify_v_mark = false;
+    const types::RegionData before = partly;
+    font::repaint(partly, font::FontObject{});
+    types::RegionData expected = before;
+    expected.outline = types::Outline::None;
+    EXPECT_EQ(partly, expected);
 }
 
 TEST(FontObjects, AChangeLetsEveryFontStringBeMeasuredAgain) {
