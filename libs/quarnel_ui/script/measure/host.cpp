@@ -196,7 +196,12 @@ void invalidate_text_measures(model::Model& model) {
         if (auto* scrolling = std::get_if<widget::kinds::ScrollingMessageState>(&record.state)) {
             for (auto& line : scrolling->lines) line.measure_key += 1;
         }
+        if (auto* plain = std::get_if<widget::kinds::MessageFrameState>(&record.state)) {
+            for (auto& line : plain->lines) line.measure_key += 1;
+        }
     }
+    // No message frame counts as measured any more, or its lines would never be looked at again.
+    model.message_measure_stamps.clear();
     for (const widget::RegionHandle text : editbox_texts) model.touch_measure(text);
     model.invalidate_text_measures();
 }
