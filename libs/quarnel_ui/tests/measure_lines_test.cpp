@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "quarnel_ui/justify.hpp"
+#include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/measure/host.hpp"
 #include "quarnel_ui/script/measure/lines.hpp"
 #include "quarnel_ui/script/model.hpp"
@@ -243,6 +244,25 @@ TEST(MeasureLines, EveryKeyInputCounts) {
     EXPECT_NE(measure::message_line_key("text ", base, 100, 1), line_key);
     EXPECT_NE(measure::message_line_key("", base, 100, 1), frame_key);
     EXPECT_NE(measure::message_frame_key(base, -0.0f, 1), measure::message_frame_key(base, 0.0f, 1));
+}
+
+TEST(MeasureLines, TheHostEntryPoints) {
+    auto host = UiScript::create();
+    ASSERT_TRUE(host) << host.error().message;
+    widget::FrameHandle frame{};
+    {
+        model::ModelMut model = host->model_mut();
+        frame = model->arena.create(widget::FrameKind::ScrollingMessageFrame, std::nullopt, std::nullopt);
+        model->frame_rects[frame] = layout::Rect{0, 0, 28, 50};
+        std::get<widget::kinds::ScrollingMessageState>(model->arena.frame_mut(frame)->state).add("a line of text", 1, 1, 1);
+        EXPECT_EQ(UiScript::message_viewport_rows(*model, frame), 2u);
+        EXPECT_EQ(UiScript::message_frame_font(*model, frame), measure::MessageFrameFont{});
+    }
+    const auto requests = host->message_lines_needing_measure();
+    ASSERT_EQ(requests.size(), 1u);
+    host->set_message_line_rows(fixed_advance_rows(requests));
+    EXPECT_TRUE(host->message_lines_needing_measure().empty());
+    EXPECT_EQ(std::get<widget::kinds::ScrollingMessageState>(host->model_mut()->arena.frame(frame)->state).lines[0].rows, 2u);
 }
 
 }  // namespace

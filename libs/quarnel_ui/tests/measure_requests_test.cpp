@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/measure.hpp"
 #include "quarnel_ui/script/measure/host.hpp"
 #include "quarnel_ui/script/model.hpp"
@@ -239,6 +240,45 @@ TEST(MeasureRequests, EnsureMeasuredMeasuresOnlyStaleTextWithTheMeasurerTakenOut
     EXPECT_EQ(measurer->asked.size(), 2u);
     EXPECT_EQ(m.model.layout_epoch, epoch);
     EXPECT_FALSE(measure::stale_measure_key(m.model, region));
+}
+
+// Reads the host while it measures, which would stop the program if the model were held.
+class HostReadingMeasurer final : public measure::TextMeasure {
+public:
+    UiScript* host = nullptr;
+    int calls = 0;
+    bool saw_measurer = true;
+    measure::TextSize measure(const types::MeasureRequest&) override {
+        ++calls;
+        saw_measurer = host->has_text_measurer();
+        return {8, 12, 8};
+    }
+    measure::EditBoxAdvances editbox_advances(const types::EditBoxAdvanceRequest&) override { return {{0}, {0}, 0}; }
+};
+
+TEST(MeasureRequests, TheHostMeasuresOneFontStringWithTheModelFree) {
+    auto host = UiScript::create();
+    ASSERT_TRUE(host) << host.error().message;
+    widget::RegionHandle text{};
+    {
+        model::ModelMut model = host->model_mut();
+        const auto frame = model->arena.create(widget::FrameKind::Frame, std::nullopt, std::nullopt);
+        text = *model->arena.create_region(frame, widget::region_kind::font_string, widget::draw_layer::artwork, 0);
+        model->region_data[text].text = "x";
+    }
+    EXPECT_FALSE(host->has_text_measurer());
+    host->ensure_measured(text);  // no measurer: nothing
+    EXPECT_FALSE(host->model_mut()->region_data[text].measured);
+
+    auto measurer = std::make_shared<HostReadingMeasurer>();
+    measurer->host = &*host;
+    host->set_text_measurer(measurer);
+    host->ensure_measured(text);
+    host->ensure_measured(text);  // fresh now
+    EXPECT_EQ(measurer->calls, 1);
+    EXPECT_FALSE(measurer->saw_measurer);
+    EXPECT_TRUE(host->has_text_measurer());
+    EXPECT_EQ(host->model_mut()->region_data[text].measured->width, 8.0f);
 }
 
 }  // namespace
