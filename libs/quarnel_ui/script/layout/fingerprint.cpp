@@ -52,6 +52,11 @@ uint64_t frame_node_hash(const layout::LayoutInput& input, const std::optional<l
     return fingerprint.node_hash();
 }
 
+const types::TextMeasurement* counted_measurement(const types::RegionData& data) noexcept {
+    if (!data.measured || !data.text || data.text->empty()) return nullptr;
+    return &*data.measured;
+}
+
 uint64_t region_node_hash(const types::RegionData& data) noexcept {
     InputFingerprint fingerprint;
     fingerprint.feed(data.anchors.size());
@@ -62,9 +67,10 @@ uint64_t region_node_hash(const types::RegionData& data) noexcept {
     } else {
         fingerprint.feed_absent();
     }
-    if (data.measured) {
-        fingerprint.feed_f32(data.measured->width);
-        fingerprint.feed_f32(data.measured->height);
+    // A measurement counts only beside a non-empty text (an emptied text keeps its last one).
+    if (const auto* measured = counted_measurement(data)) {
+        fingerprint.feed_f32(measured->width);
+        fingerprint.feed_f32(measured->height);
     } else {
         fingerprint.feed_absent();
     }
