@@ -228,5 +228,24 @@ TEST_F(PlainMessageMethods, FontRegionIsMadeOnceAndGivesTheHorizontalDefault) {
     EXPECT_FALSE(messageframe::ensure_font_region(host.L(), widget::FrameHandle{9999, 7}).has_value());
 }
 
+TEST_F(PlainMessageMethods, FontMethodsActOnTheFontRegionMadeByTheFirstCall) {
+    const auto regions = [&](const char* global) {
+        lua_State* L = host.L();
+        lua_getglobal(L, global);
+        auto frame = object::frame_handle_of(L, -1);
+        lua_pop(L, 1);
+        auto model = host.model();
+        return model->arena.frame(frame.value())->regions.size();
+    };
+    EXPECT_EQ(regions("M"), 0u);
+    EXPECT_EQ(host.all("M:SetTextColor(1, 0, 0) return M:GetTextColor()"), "1,0,0,1");
+    EXPECT_EQ(regions("M"), 1u);
+    EXPECT_EQ(host.all("M:SetShadowOffset(1, -1) return M:GetShadowOffset()"), "1,-1");
+    EXPECT_EQ(regions("M"), 1u);
+    EXPECT_EQ(host.all("S:SetTextColor(0, 1, 0) return S:GetTextColor()"), "0,1,0,1");
+    EXPECT_EQ(regions("S"), 1u);
+    EXPECT_EQ(host.first("M.GetTextColor({})").substr(0, 21), "error: runtime error:");
+}
+
 }  // namespace
 }  // namespace quarnel_ui::script
