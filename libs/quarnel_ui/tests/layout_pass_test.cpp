@@ -11,6 +11,7 @@
 
 #include "engine/core/env.hpp"
 #include "quarnel_ui/layout.hpp"
+#include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/layout/pass.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/widget.hpp"
@@ -124,6 +125,46 @@ TEST(LayoutPassGates, QuietFramesAndUnchangedInputsResolveNothing) {
         // An incremental pass leaves it empty; the check's full re-derivation sets it.
         EXPECT_EQ(m.model.layout_fingerprint.has_value(), verify);
     }
+}
+
+TEST(LayoutPassHost, ResolveRunsThePassOnTheHostsModel) {
+    const auto env = verify_env(true);
+    auto host = quarnel_ui::script::UiScript::create();
+    ASSERT_TRUE(host) << host.error().message;
+    FrameHandle f{};
+    {
+        auto model = host->model_mut();
+        f = model->arena.create(FrameKind::Frame, std::nullopt, std::nullopt);
+        model->layout_inputs[f] = LayoutInput::sized({at(0, point::Center)}, 24, 10);
+        model->frame_id(f);
+    }
+    host->resolve();
+    EXPECT_EQ(host->model_mut()->frame_rects.at(f), (Rect{379, 500, 389, 524}));
+    EXPECT_EQ(host->layout_solves(), 1u);
+}
+
+TEST(LayoutPassSwitches, ProfilingPrintsOnlyForPassesThatWork) {
+    const engine::env::ScopedEnv env{{"QUARNEL_LAYOUT_PROF", "1"}};
+    PassModel m;
+    const FrameHandle f = m.frame();
+    m.place(f, {at(0, point::Center)}, 10, 10);
+    testing::internal::CaptureStderr();
+    m.resolve();
+    const std::string full = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(full.rfind("[layout-pre] skips=0 incr=0 frames=1 anchored=0 total_us=", 0), 0u) << full;
+    EXPECT_NE(full.find("\n[layout-prof] rounds=2 frames=1 regions_total=0 anchored=0 solved=1 swept=0 scope=full "
+                        "regions_swept=0 frame_us="),
+              std::string::npos)
+        << full;
+    testing::internal::CaptureStderr();
+    m.resolve();  // quiet
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    m.place(f, {at(0, point::Center, 1)}, 10, 10);
+    testing::internal::CaptureStderr();
+    m.resolve();
+    const std::string incremental = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(incremental.rfind("[layout-pre] skips=0 incr=1 frames=1 anchored=0 ", 0), 0u) << incremental;
+    EXPECT_NE(incremental.find("ids=0 scroll=0 retain=0 begin=0 fp_frames=0 fp_regions=0 seed="), std::string::npos);
 }
 
 TEST(LayoutPassSwitches, OnlyExactlyOneTurnsThemOn) {
@@ -415,6 +456,8 @@ TEST(LayoutPassScripts, IncrementalEqualsFull) {
             if (pick(3) == 0) m.resolve();
         }
         m.resolve();
+        // Most passes were incremental (screen changes, reparenting and new ids force full ones).
+        EXPECT_LT(2 * m.model.layout_counters.derivations, m.model.layout_counters.gate_walks);
         const auto frame_rects = m.model.frame_rects;
         const auto region_rects = m.model.region_rects;
         m.model.layout_scope.reset();
@@ -425,6 +468,25 @@ TEST(LayoutPassScripts, IncrementalEqualsFull) {
         EXPECT_EQ(m.model.region_rects, region_rects);
         EXPECT_TRUE(m.model.warnings.empty());
     }
+}
+
+TEST(LayoutPassEdges, AFullPassSeesATextureChange) {
+    const auto env = verify_env(true);
+    PassModel m;
+    m.model.texture_size_probe = [](std::string_view path) -> std::optional<std::pair<uint32_t, uint32_t>> {
+        return std::pair<uint32_t, uint32_t>{uint32_t(path.size()), 2};
+    };
+    const FrameHandle f = m.frame();
+    m.place(f, {at(0, point::BottomLeft)}, 100, 100);
+    const RegionHandle r = m.region(f, region_kind::texture, {at(m.id(f), point::BottomLeft)});
+    m.model.region_data[r].texture = "abc";
+    m.model.touch_layout();
+    m.resolve();
+    EXPECT_EQ(m.rect(r), (Rect{0, 0, 2, 3}));
+    m.model.region_data[r].texture = "abcde";
+    m.model.touch_layout();  // given up rather than named: the whole input must show it
+    m.resolve();
+    EXPECT_EQ(m.rect(r), (Rect{0, 0, 2, 5}));
 }
 
 TEST(LayoutPassVerify, AnUnnamedWriteStopsTheProgram) {
@@ -440,6 +502,19 @@ TEST(LayoutPassVerify, AnUnnamedWriteStopsTheProgram) {
             m.resolve();
         },
         "QUARNEL_LAYOUT_VERIFY: an INCREMENTAL layout pass disagreed");
+    // Naming given up without moving the epoch, and an input changed: the frame was judged quiet.
+    EXPECT_DEATH(
+        {
+            const auto env = verify_env(true);
+            PassModel m;
+            const FrameHandle f = m.frame();
+            m.place(f, {at(0, point::BottomLeft)}, 10, 10);
+            m.resolve();
+            m.model.layout_inputs[f].width = 20;
+            m.model.give_up_naming();
+            m.resolve();
+        },
+        "QUARNEL_LAYOUT_VERIFY: the layout epoch judged this frame quiet but the input fingerprint moved");
 }
 
 }  // namespace

@@ -57,6 +57,18 @@ const types::TextMeasurement* counted_measurement(const types::RegionData& data)
     return &*data.measured;
 }
 
+void feed_region_fill(InputFingerprint& fingerprint, const types::RegionData& data) noexcept {
+    const bool full_size = data.size && (*data.size)[0] != 0 && (*data.size)[1] != 0;
+    if (data.anchors.empty() || full_size) return;
+    fingerprint.feed(data.solid_color ? 1 : 0);
+    if (data.texture) {
+        fingerprint.feed(data.texture->size());
+        for (const char byte : *data.texture) fingerprint.feed(uint8_t(byte));
+    } else {
+        fingerprint.feed_absent();
+    }
+}
+
 uint64_t region_node_hash(const types::RegionData& data) noexcept {
     InputFingerprint fingerprint;
     fingerprint.feed(data.anchors.size());
@@ -74,16 +86,7 @@ uint64_t region_node_hash(const types::RegionData& data) noexcept {
     } else {
         fingerprint.feed_absent();
     }
-    const bool full_size = data.size && (*data.size)[0] != 0 && (*data.size)[1] != 0;
-    if (!data.anchors.empty() && !full_size) {
-        fingerprint.feed(data.solid_color ? 1 : 0);
-        if (data.texture) {
-            fingerprint.feed(data.texture->size());
-            for (const char byte : *data.texture) fingerprint.feed(uint8_t(byte));
-        } else {
-            fingerprint.feed_absent();
-        }
-    }
+    feed_region_fill(fingerprint, data);
     return fingerprint.node_hash();
 }
 

@@ -227,6 +227,8 @@ void derive_layout_graph(model::Model& model, PassState& pass, PreambleProf& pro
         feed_optional_pair(whole, rd.size.has_value(), rd.size ? (*rd.size)[0] : 0, rd.size ? (*rd.size)[1] : 0);
         const types::TextMeasurement* measured = layout_cache::counted_measurement(rd);
         feed_optional_pair(whole, measured != nullptr, measured ? measured->width : 0, measured ? measured->height : 0);
+        // The fill counts for the whole input too: a full pass must not skip a texture change.
+        layout_cache::feed_region_fill(whole, rd);
         const widget::Region* record = model.arena.region(region);
         if (record) {
             const ids::ScriptId id = model.region_id(region);
@@ -438,7 +440,8 @@ bool run_rounds(model::Model& model, const Classified& scope_lists, bool full_sc
             break;
         }
     }
-    if (prof) {
+    // The completion line; a pass stopped at the round limit prints none.
+    if (prof && converged) {
         std::fputs(fmt::format("[layout-prof] rounds={} frames={} regions_total={} anchored={} solved={} swept={} "
                                "scope={} regions_swept={} frame_us={} region_us={}\n",
                                rounds, scope.frame_rows.size(), model.region_data.size(), scope.region_rows.size(),
