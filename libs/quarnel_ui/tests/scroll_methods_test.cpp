@@ -75,12 +75,19 @@ TEST(ScrollMethods, ChildArgumentFormsAndTheLayoutMark) {
     });
 
     // Clearing a set child marks the layout; clearing again changes nothing.
-    host.model()->resolved_epoch = host.model()->layout_epoch;
-    host.model()->touched_ids.emplace();
+    {
+        auto model = host.model();
+        model->resolved_epoch = model->layout_epoch;
+        model->touched_ids.emplace();
+    }
     ASSERT_EQ(host.all("S:SetScrollChild(nil)"), "");
     EXPECT_FALSE(host.model()->touched_ids.has_value());
-    const uint64_t epoch = host.model()->layout_epoch;
-    host.model()->touched_ids.emplace();
+    uint64_t epoch = 0;
+    {
+        auto model = host.model();
+        epoch = model->layout_epoch;
+        model->touched_ids.emplace();
+    }
     ASSERT_EQ(host.all("S:SetScrollChild(nil) S:SetScrollChild('x')"), "");
     EXPECT_EQ(host.model()->layout_epoch, epoch);
     EXPECT_TRUE(host.model()->touched_ids.has_value());
