@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "quarnel_ui/script/measure.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/scrollframe.hpp"
 #include "object_fixture.hpp"
@@ -162,6 +164,41 @@ TEST(ScrollMethods, RangesFollowTheChildSubtree) {
          " return S:GetVerticalScrollRange(), S:GetVerticalScroll()",
          "10,140"},
     });
+}
+
+// A measurer whose every text is 10 units a byte wide and 300 units tall, counting its calls.
+struct TallTextMeasure final : measure::TextMeasure {
+    int calls = 0;
+    measure::TextSize measure(const types::MeasureRequest& request) override {
+        ++calls;
+        const float width = 10.0f * static_cast<float>(request.text.size());
+        return {width, 300.0f, width};
+    }
+    measure::EditBoxAdvances editbox_advances(const types::EditBoxAdvanceRequest&) override { return {{0}, {0}, 0}; }
+};
+
+TEST(ScrollMethods, UpdateScrollChildRectMeasuresTheChildsTextFirst) {
+    ScrollHost host;
+    auto measurer = std::make_shared<TallTextMeasure>();
+    host.host.set_text_measurer(measurer);
+    ASSERT_EQ(host.all(scroll_setup), "");
+    ASSERT_EQ(host.all("S:SetScrollChild(C) S:UpdateScrollChildRect() return TAKE()"), "r(0,150)");
+    ASSERT_EQ(host.all("L = C:CreateFontString() L:SetPoint('TOPLEFT', C, 'TOPLEFT', 0, 0)"), "");
+    {
+        // The text as a text setter leaves it: written and named for measuring.
+        auto model = host.model();
+        const auto child = model->arena.lookup("Content");
+        ASSERT_TRUE(child.has_value());
+        const auto regions = model->arena.frame(*child)->regions;
+        ASSERT_EQ(regions.size(), 1u);
+        model->region_data[regions[0]].text = "abc";
+        model->touch_measure(regions[0]);
+        model->touch_layout_region(regions[0]);
+    }
+    const int before = measurer->calls;
+    // The 300-tall text reaches 100 below the 200-tall child: the range grows by that.
+    EXPECT_EQ(host.all("S:UpdateScrollChildRect() return TAKE()"), "r(0,250)");
+    EXPECT_GT(measurer->calls, before);
 }
 
 }  // namespace
