@@ -201,5 +201,26 @@ TEST(ScrollMethods, UpdateScrollChildRectMeasuresTheChildsTextFirst) {
     EXPECT_GT(measurer->calls, before);
 }
 
+TEST(ScrollMethods, DestroyedFramesDropOut) {
+    ScrollHost host;
+    ASSERT_EQ(host.all(scroll_setup), "");
+    ASSERT_EQ(host.all("S:SetScrollChild(C) S:UpdateScrollChildRect() return TAKE()"), "r(0,150)");
+    ASSERT_EQ(host.all("D = CreateFrame('ScrollFrame', 'Doomed')"), "");
+    {
+        auto model = host.model();
+        model->arena.destroy(*model->arena.lookup("Content"));
+        model->arena.destroy(*model->arena.lookup("Doomed"));
+        model->touch_layout();
+    }
+    expect_snippets(host, {
+        // The child's handle is stale: no child is shown and the ranges are 0.
+        {"return S:GetScrollChild(), S:GetVerticalScrollRange()", "nil,0"},
+        {"S:UpdateScrollChildRect() return TAKE()", "r(0,0)"},
+        {"return pcall(D.GetVerticalScroll, D)", "false,runtime error: stale frame handle"},
+        {"return pcall(D.SetVerticalScroll, D, 1)", "false,runtime error: stale frame handle"},
+        {"return D:GetVerticalScrollRange()", "0"},
+    });
+}
+
 }  // namespace
 }  // namespace quarnel_ui::script::scrollframe
