@@ -222,5 +222,19 @@ TEST(ScrollMethods, DestroyedFramesDropOut) {
     });
 }
 
+// Each new offset marks the layout, so the next pass moves the child: its top left sits at the
+// scroll frame's top left shifted by the offsets, whatever its own anchors say.
+TEST(ScrollMethods, OffsetsMoveTheChildOnTheNextPass) {
+    ScrollHost host;
+    ASSERT_EQ(host.all(scroll_setup), "");
+    ASSERT_EQ(host.all("C:ClearAllPoints() C:SetPoint('CENTER', nil, 'CENTER', 300, 300) S:SetScrollChild(C)"), "");
+    expect_snippets(host, {
+        {"return C:GetLeft(), C:GetTop()", "10,60"},
+        {"S:SetVerticalScroll(75) return C:GetLeft(), C:GetTop()", "10,135"},
+        {"S:SetHorizontalScroll(-4.5) return C:GetLeft(), C:GetTop()", "5.5,135"},
+        {"S:SetScrollChild(nil) return C:GetLeft() > 300", "true"},
+    });
+}
+
 }  // namespace
 }  // namespace quarnel_ui::script::scrollframe
