@@ -236,5 +236,18 @@ TEST(ScrollMethods, OffsetsMoveTheChildOnTheNextPass) {
     });
 }
 
+// A scroll frame made its own child, or the child of its own child, forms a cycle: the pass leaves
+// it unplaced without hanging, and the ranges are 0.
+TEST(ScrollMethods, SelfAndCyclicChildrenDoNotHang) {
+    ScrollHost host;
+    ASSERT_EQ(host.all(scroll_setup), "");
+    expect_snippets(host, {
+        {"S:SetScrollChild(S) S:UpdateScrollChildRect() return TAKE()", "r(0,0)"},
+        {"local inner = CreateFrame('ScrollFrame', 'Inner', C) inner:SetScrollChild(S) S:SetScrollChild(inner)"
+         " S:UpdateScrollChildRect() inner:UpdateScrollChildRect() return TAKE()",
+         "r(0,0)"},
+    });
+}
+
 }  // namespace
 }  // namespace quarnel_ui::script::scrollframe
