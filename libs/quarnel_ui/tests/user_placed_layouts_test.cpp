@@ -52,7 +52,7 @@ TEST(UserPlacedLayouts, WhoIsListedAndInWhichOrder) {
             f:SetPoint('CENTER', nil, 'CENTER', 0, 0)
             return f
         end
-        AB = placed('AB') A = placed('A') B = placed('B') Z = placed('Z') U = placed('Unanchored')
+        E = placed('\195\156ber') AB = placed('AB') A = placed('A') B = placed('B') Z = placed('Z') U = placed('Unanchored')
         U:ClearAllPoints()
         -- User placed, then neither movable nor resizable any more: not listed.
         Z:SetResizable(false)
@@ -71,7 +71,8 @@ TEST(UserPlacedLayouts, WhoIsListedAndInWhichOrder) {
         ASSERT_TRUE(gone.has_value());
         model->arena.destroy(*gone);
     }
-    EXPECT_EQ(listed_names(host.host), (std::vector<std::string>{"A", "AB", "B", "Unanchored"}));
+    // Bytes compare unsigned: a name starting with a byte above 0x7F comes after every ASCII one.
+    EXPECT_EQ(listed_names(host.host), (std::vector<std::string>{"A", "AB", "B", "Unanchored", "\xC3\x9C" "ber"}));
 
     // A frame without any anchor is kept with no points.
     for (const FrameLayout& record : host.host.user_placed_layouts()) {
