@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <lua.hpp>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -548,6 +549,24 @@ std::optional<RegionHandle> html_region(model::Model& model, FrameHandle frame, 
     return model.arena.create_region(frame, kind, widget::draw_layer::artwork, 0);
 }
 
+// Past this many attached regions a frame's region orders would reach the bits of the draw key that
+// order sub-levels; a column that keeps changing shape creates regions on every call, so the
+// frame's orders are renumbered compactly (in the same relative order) well before that.
+constexpr uint32_t kHtmlOrderRenumberAt = 2048;
+
+void html_compact_orders(widget::WidgetArena& arena, FrameHandle frame) {
+    widget::Frame* record = arena.frame_mut(frame);
+    if (record == nullptr || record->region_counter < kHtmlOrderRenumberAt) return;
+    std::vector<widget::Region*> live;
+    for (const RegionHandle handle : record->regions) {
+        if (widget::Region* region = arena.region_mut(handle)) live.push_back(region);
+    }
+    std::stable_sort(live.begin(), live.end(),
+                     [](const widget::Region* a, const widget::Region* b) { return a->order < b->order; });
+    for (size_t i = 0; i < live.size(); ++i) live[i]->order = uint32_t(i);
+    record->region_counter = uint32_t(live.size());
+}
+
 }  // namespace html_detail
 
 using namespace html_detail;
@@ -792,6 +811,7 @@ bool set_text(model::Model& model, widget::FrameHandle frame, std::string_view t
     // Whatever was not reused goes.
     for (const RegionHandle handle : pool.textures) region::free_region(model, handle);
     for (const RegionHandle handle : pool.font_strings) region::free_region(model, handle);
+    html_compact_orders(model.arena, frame);
     state_of(model, frame).regions = std::move(made);
     model.give_up_naming();
     model.bump_layout_epoch();
