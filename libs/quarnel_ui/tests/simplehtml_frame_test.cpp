@@ -14,6 +14,7 @@
 
 #include "object_fixture.hpp"
 #include "quarnel_ui/layout.hpp"
+#include "quarnel_ui/script/font.hpp"
 #include "quarnel_ui/script/font_object.hpp"
 #include "quarnel_ui/script/host/install_table.hpp"
 #include "quarnel_ui/script/lua50.hpp"
@@ -246,6 +247,34 @@ TEST(SimpleHtmlFrameTest, HeaderFallbackAndWarnings) {
     EXPECT_EQ(h.model()->warnings,
               (std::vector<std::string>{"Frame Page: Unknown element type: head (expected BODY)",
                                         "Frame Page: Unknown element type: b", "Frame Page: Unknown element type: h4"}));
+}
+
+TEST(SimpleHtmlFrameTest, FontObjectReachesTheColumn) {
+    HtmlHost h;
+    h.add_font_object("BigFont", font::FontObject{.font = "Fonts/big.ttf", .height = 20.0f,
+                                                  .color = types::Color{0, 0, 1, 1}});
+    ASSERT_EQ(h.first(R"(CreateFrame("SimpleHTML", "Page", UIParent)
+        Page:SetFontObject("H1", "BigFont"); Page:SetFont("H1", "", 5)
+        Page:SetText('<html><body><h1>a</h1></body></html>'))"),
+              "");
+    auto model = h.model();
+    const auto page = *model->arena.lookup("Page");
+    const auto region = simplehtml::find_state(*model, page)->regions.at(0);
+    {
+        const types::RegionData& data = model->region_data[region];
+        EXPECT_EQ(data.font_object, "BigFont");
+        EXPECT_EQ(data.font, "Fonts/big.ttf");
+        EXPECT_EQ(data.font_height, 5.0f);
+        EXPECT_EQ(data.text_color, (types::Color{0, 0, 1, 1}));
+    }
+    // A later change of the font object reaches the parts H1 did not set itself.
+    auto& object = model->font_objects.at(font::font_key("BigFont"));
+    object.color = types::Color{0, 1, 0, 1};
+    object.height = 40.0f;
+    font::propagate(*model, "BigFont");
+    const types::RegionData& data = model->region_data[region];
+    EXPECT_EQ(data.text_color, (types::Color{0, 1, 0, 1}));
+    EXPECT_EQ(data.font_height, 5.0f);
 }
 
 TEST(SimpleHtmlFrameTest, ReusedRegionsEqualAFreshLayout) {
