@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <deque>
 #include <expected>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -567,6 +568,15 @@ std::expected<BlockPaint, LuaError> read_font(lua_State* L, int index, uint32_t 
     const auto model = model::borrow(L);
     const SimpleHtmlState* state = find_state(*model, *frame);
     return resolve_font(*model, state ? state->fonts[element] : ElementFont{});
+}
+
+Step edit_font(lua_State* L, int index, uint32_t element, const std::function<void(ElementFont&)>& edit) {
+    const auto frame = html_handle(L, index);
+    if (!frame) return std::unexpected(frame.error());
+    if (element >= kElementCount) return std::unexpected(LuaError{"text style out of range"});
+    auto model = model::borrow_mut(L);
+    edit(state_of(*model, *frame).fonts[element]);
+    return {};
 }
 
 Step apply_element_font_parts(lua_State* L, int frame_index, uint32_t element, std::optional<std::string_view> font,

@@ -156,6 +156,25 @@ TEST(SimpleHtmlFrameTest, TextStyleMethods) {
     EXPECT_EQ(h.all("return Page:GetFont('H1')"), "Fonts/big.ttf,20,");
 }
 
+TEST(SimpleHtmlFrameTest, LoaderEntryPoints) {
+    const std::pair<std::string_view, std::optional<uint32_t>> tags[] = {
+        {"FontString", 0}, {"fontstringheader1", 1}, {"FONTSTRINGHEADER2", 2}, {"FontStringHeader3", 3},
+        {"FontStringHeader4", std::nullopt}, {"FontStrin", std::nullopt}, {"", std::nullopt},
+    };
+    for (const auto& [tag, element] : tags) EXPECT_EQ(simplehtml::element_of_xml_tag(tag), element) << tag;
+
+    HtmlHost h;
+    ASSERT_EQ(h.first(R"(CreateFrame("SimpleHTML", "Page", UIParent))"), "");
+    lua_State* L = h.L();
+    lua_getfield(L, LUA_GLOBALSINDEX, "Page");
+    ASSERT_TRUE(simplehtml::apply_element_font_parts(L, -1, 2, "Fonts/h.ttf", 11.0f, "thick").has_value());
+    ASSERT_TRUE(simplehtml::apply_element_font_parts(L, -1, 1, "", std::nullopt, std::nullopt).has_value());
+    EXPECT_FALSE(simplehtml::apply_element_font_parts(L, -1, 4, "Fonts/h.ttf", std::nullopt, std::nullopt));
+    lua_pop(L, 1);
+    EXPECT_EQ(h.all("return Page:GetFont('H2')"), "Fonts/h.ttf,11,THICKOUTLINE");
+    EXPECT_EQ(h.all("return Page:GetFont('H1')"), "nil,nil,");
+}
+
 TEST(SimpleHtmlFrameTest, ColumnLayout) {
     HtmlHost h;
     ASSERT_EQ(h.first(R"(CreateFrame("SimpleHTML", "Page", UIParent); Page:SetWidth(200))"), "");
