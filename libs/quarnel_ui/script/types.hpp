@@ -191,6 +191,13 @@ struct RegionData {
     bool justify_h_mark = false;
     bool justify_v_mark = false;
 
+    // Font strings: an axis whose justification word was set to a word of the other axis answers
+    // "UNKNOWN" (drawing keeps the axis's last value); the non-space-wrap flag is only stored and
+    // answered.
+    bool justify_h_unknown = false;
+    bool justify_v_unknown = false;
+    std::optional<bool> non_space_wrap{};
+
     bool operator==(const RegionData&) const = default;
 
     // The key of the region's current text (the empty text when it has none) measured at `width`.

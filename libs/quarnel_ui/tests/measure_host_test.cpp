@@ -73,8 +73,9 @@ TEST(MeasureHost, OnlyStaleNonEmptyTextIsAskedForInHandleOrder) {
     EXPECT_EQ(pending[0].region, m.id(second));
     EXPECT_EQ(pending[0].request.text, "beta");
     EXPECT_EQ(pending[1].region, m.id(first));
+    // The list is present again and names the two until they are measured.
     ASSERT_TRUE(m.model.stale_measures.has_value());
-    EXPECT_TRUE(m.model.stale_measures->empty());
+    EXPECT_EQ(m.model.stale_measures->size(), 2u);
 
     // Stored answers make them current; a listed but current region is not asked again.
     std::vector<measure::MeasureRow> rows;
@@ -188,7 +189,8 @@ TEST(MeasureHost, ResolveAndMeasureRunsOneOrTwoPasses) {
         model->region_id(text);
     }
     auto measured = [&] { return host->model_mut()->region_data[text].measured; };
-    auto solves = [&] { return host->layout_solves(); };
+    // Passes past the epoch gate (a pass whose inputs did not change resolves nothing, but still runs).
+    auto solves = [&] { return host->layout_gate_walks(); };
 
     // Without a measurer: one pass, nothing measured.
     host->invalidate_text_measures();
