@@ -670,12 +670,12 @@ bool set_text(model::Model& model, widget::FrameHandle frame, std::string_view t
             continue;
         }
         const auto& paragraph = std::get<parse::Text>(block);
+        const auto handle = html_region(model, frame, region::kind::font_string, pool);
+        if (!handle) break;
         SimpleHtmlState& state = state_of(model, frame);
         const uint32_t level = paragraph.level < kElementCount ? paragraph.level : 0;
         BlockPaint look = resolve_font(model, state.fonts[level]);
         if (!look.font || look.font->empty()) look = resolve_font(model, state.fonts[0]);
-        const auto handle = html_region(model, frame, region::kind::font_string, pool);
-        if (!handle) break;
         const ids::ScriptId id = model.region_id(*handle);
         made.push_back(*handle);
         types::RegionData data;
@@ -715,7 +715,7 @@ bool set_text(model::Model& model, widget::FrameHandle frame, std::string_view t
     for (const RegionHandle handle : pool.textures) region::free_region(model, handle);
     for (const RegionHandle handle : pool.font_strings) region::free_region(model, handle);
     html_compact_orders(model.arena, frame);
-    state_of(model, frame).regions = std::move(made);
+    if (record != nullptr) state_of(model, frame).regions = std::move(made);
     model.give_up_naming();
     model.bump_layout_epoch();
     return parsed.is_html;

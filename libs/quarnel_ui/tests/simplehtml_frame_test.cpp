@@ -242,6 +242,19 @@ TEST(SimpleHtmlFrameTest, ColumnLayout) {
     }
 }
 
+TEST(SimpleHtmlFrameTest, VanishedFrameStopsQuietly) {
+    HtmlHost h;
+    ASSERT_EQ(h.first(R"(CreateFrame("SimpleHTML", "Page", UIParent); Page:SetText("<html><body><p>a</p></body></html>"))"),
+              "");
+    auto model = h.model();
+    const auto page = *model->arena.lookup("Page");
+    const auto old = simplehtml::find_state(*model, page)->regions;
+    model->arena.destroy(page);
+    EXPECT_TRUE(simplehtml::set_text(*model, page, "<html><body><p>b</p><img/></body></html>"));
+    EXPECT_TRUE(simplehtml::find_state(*model, page)->regions.empty());
+    for (const auto region : old) EXPECT_FALSE(model->arena.is_live(region));
+}
+
 TEST(SimpleHtmlFrameTest, HeaderFallbackAndWarnings) {
     HtmlHost h;
     ASSERT_EQ(h.first(R"(CreateFrame("SimpleHTML", "Page", UIParent)
