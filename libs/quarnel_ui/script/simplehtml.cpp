@@ -435,7 +435,8 @@ std::optional<RegionHandle> html_region(model::Model& model, FrameHandle frame, 
         record->layer = widget::draw_layer::artwork;
         record->sublevel = 0;
         record->detached = false;
-        model.region_rects.erase(*reused);
+        // Its rectangle stays: the layout pass moves it when the new inputs differ, and when they
+        // are the same the old one is the right one.
         return reused;
     }
     return model.arena.create_region(frame, kind, widget::draw_layer::artwork, 0);

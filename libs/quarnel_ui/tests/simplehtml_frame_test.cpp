@@ -354,6 +354,42 @@ TEST(SimpleHtmlFrameTest, ReusedRegionsEqualAFreshLayout) {
     }
 }
 
+TEST(SimpleHtmlFrameTest, LayoutPassPlacesTheColumn) {
+    HtmlHost h;
+    ASSERT_EQ(h.first(R"(CreateFrame("SimpleHTML", "Page", UIParent)
+        Page:SetWidth(120); Page:SetHeight(300); Page:SetPoint("TOPLEFT", UIParent, "TOPLEFT", 10, -20)
+        Page:SetSpacing(5)
+        Page:SetText('<html><body><p>a</p><img src="x" width="16" height="16"/><p>b</p></body></html>'))"),
+              "");
+    h.host.resolve_layout();
+    const auto rects = [&] {
+        auto model = h.model();
+        std::vector<layout::Rect> out;
+        for (const auto region : simplehtml::find_state(*model, *model->arena.lookup("Page"))->regions) {
+            out.push_back(model->region_rects[region]);
+        }
+        return out;
+    };
+    const auto first = rects();
+    ASSERT_EQ(first.size(), 3u);
+    // The image hangs 5 below the first paragraph; the second paragraph 21 below it.
+    EXPECT_EQ(first[1].top, first[0].bottom - 5);
+    EXPECT_EQ(first[2].top, first[0].bottom - 21);
+    EXPECT_EQ(first[0].left, 10.0f);
+    // Laying the same text out again over the reused regions gives the same rectangles.
+    ASSERT_EQ(h.first(R"(Page:SetText('<html><body><p>a</p><img src="x" width="16" height="16"/><p>b</p></body></html>'))"),
+              "");
+    h.host.resolve_layout();
+    EXPECT_EQ(rects(), first);
+    // A new shape over the reused font strings moves them.
+    ASSERT_EQ(h.first(R"(Page:SetText('<html><body><p>a</p><p>b</p></body></html>'))"), "");
+    h.host.resolve_layout();
+    const auto second = rects();
+    ASSERT_EQ(second.size(), 2u);
+    EXPECT_EQ(second[0], first[0]);
+    EXPECT_EQ(second[1].top, first[0].bottom - 5);
+}
+
 TEST(SimpleHtmlFrameTest, ManyCallsStayBounded) {
     HtmlHost h;
     ASSERT_EQ(h.first(R"(CreateFrame("SimpleHTML", "Page", UIParent)
