@@ -312,6 +312,24 @@ constexpr std::array<BlockMethod, 10> kBlockMethods{{
     {"SetShadowOffset", &set_shadow_offset}, {"GetShadowOffset", &get_shadow_offset},
 }};
 
+struct InstallJob {
+    KindHooks hooks;
+    std::string_view kind_name;
+};
+
+// Sets the methods on the table at 1; the job is the light userdata at 2.
+int install_body(lua_State* L) {
+    const InstallJob& job = *static_cast<const InstallJob*>(lua_touserdata(L, 2));
+    for (const BlockMethod& method : kBlockMethods) {
+        lua_pushstring(L, method.name);
+        *static_cast<KindHooks*>(lua_newuserdata(L, sizeof(KindHooks))) = job.hooks;
+        lua_pushlstring(L, job.kind_name.data(), job.kind_name.size());
+        lua_pushcclosure(L, method.function, 2);
+        lua_rawset(L, 1);
+    }
+    return 0;
+}
+
 }  // namespace font_block_detail
 
 LuaError set_font_usage(std::string_view kind_name) {
@@ -358,17 +376,11 @@ std::expected<FontArgs, LuaError> set_font_args(lua_State* L, int font_index, in
 Step install(lua_State* L, int method_table, TextRegionResolver resolver, std::string_view kind_name,
              ChangeHook hook) {
     if (method_table < 0 && method_table > LUA_REGISTRYINDEX) method_table = lua_gettop(L) + method_table + 1;
-    return protect(L, [&](lua_State* state) {
-        for (const font_block_detail::BlockMethod& method : font_block_detail::kBlockMethods) {
-            lua_pushstring(state, method.name);
-            auto* kept = static_cast<font_block_detail::KindHooks*>(
-                lua_newuserdata(state, sizeof(font_block_detail::KindHooks)));
-            *kept = font_block_detail::KindHooks{resolver, hook};
-            lua_pushlstring(state, kind_name.data(), kind_name.size());
-            lua_pushcclosure(state, method.function, 2);
-            lua_rawset(state, method_table);
-        }
-    });
+    font_block_detail::InstallJob job{font_block_detail::KindHooks{resolver, hook}, kind_name};
+    lua_pushcfunction(L, &font_block_detail::install_body);
+    lua_pushvalue(L, method_table);
+    lua_pushlightuserdata(L, &job);
+    return pcall_step(L, 2);
 }
 
 }  // namespace quarnel_ui::script::font_block
