@@ -201,6 +201,8 @@ void region_step(const Pass& pass, widget::RegionHandle handle, uint64_t key) {
     if (region == nullptr) return;
     const widget::FrameHandle owner = region->owner;
     const widget::Frame* frame = model.arena.frame(owner);
+    // A title region is a drag handle, never drawn.
+    if (region->kind == region::kind::title) return;
     if (frame != nullptr && frame->title_region == handle) return;
     if (frame != nullptr && region->layer < 8 && (frame->disabled_layers >> region->layer) & 1u) return;
 
