@@ -208,8 +208,12 @@ void region_step(const Pass& pass, widget::RegionHandle handle, uint64_t key) {
 
     const std::optional<layout::Rect> clip =
         frame ? clip::effective_clip(model, pass.sources, owner.index, owner.generation) : std::nullopt;
+    // Only the bar and the thumb are placed on their frame's rectangle.
     std::optional<layout::Rect> frame_rect;
-    if (auto found = model.frame_rects.find(owner); found != model.frame_rects.end()) frame_rect = found->second;
+    if (frame != nullptr && (std::holds_alternative<widget::kinds::StatusBarState>(frame->state) ||
+                             std::holds_alternative<widget::kinds::SliderState>(frame->state))) {
+        if (auto found = model.frame_rects.find(owner); found != model.frame_rects.end()) frame_rect = found->second;
+    }
 
     static const types::RegionData defaults{};
     const auto found_data = model.region_data.find(handle);
