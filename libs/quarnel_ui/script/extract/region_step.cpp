@@ -133,8 +133,8 @@ void region_step_label(const model::Model& model, widget::FrameHandle owner, con
         if (!data.outline_mark) data.outline = object->outline;
         if (!data.color_override && object->color) data.text_color = *object->color;
         if (object->shadow) data.shadow = types::Shadow{object->shadow->color, object->shadow->x, object->shadow->y};
-        if (object->justify_h) data.justify.horizontal = *object->justify_h;
-        if (object->justify_v) data.justify.vertical = *object->justify_v;
+        if (!data.justify_h_mark && object->justify_h) data.justify.horizontal = *object->justify_h;
+        if (!data.justify_v_mark && object->justify_v) data.justify.vertical = *object->justify_v;
     }
     const widget::kinds::ButtonLook& own = style->font ? *style : button.looks[BS::look_normal];
     if (own.font) {
