@@ -145,6 +145,15 @@ TEST_F(FontStringMethods, SetTextAlwaysClearsTheGradientAndMarks) {
     EXPECT_EQ(record().text_height, 7.0f);
 }
 
+TEST_F(FontStringMethods, AJustificationSetOnTheStringOutlivesAFontObject) {
+    ASSERT_EQ(host.first("F = CreateFont('TopRight') F:SetJustifyV('TOP') F:SetJustifyH('RIGHT') return 1"), "1");
+    EXPECT_EQ(host.all("S:SetJustifyV('BOTTOM') S:SetFontObject(F) return S:GetJustifyH(), S:GetJustifyV()"),
+              "RIGHT,BOTTOM");
+    EXPECT_EQ(host.all("T = P:CreateFontString() T:SetJustifyH('TOP') T:SetFontObject(F) "
+                       "return T:GetJustifyH(), T:GetJustifyV()"),
+              "UNKNOWN,TOP");
+}
+
 TEST_F(FontStringMethods, StringWidthWithoutAMeasurerIsTheCurrentMeasurementOnly) {
     ASSERT_EQ(host.first("S:SetText('hello') return 1"), "1");
     EXPECT_EQ(host.first("return S:GetStringWidth()"), "0");

@@ -1,4 +1,4 @@
-// A host with the frame object system and the message frame method tables, for the snippet
+// A host with the frame object system, font objects and the message frame method tables, for the snippet
 // tables of the font string and message frame methods. The tick's row counter answers a number of
 // rows the test sets (and is put back afterwards).
 #pragma once
@@ -10,17 +10,19 @@
 #include <span>
 
 #include "object_fixture.hpp"
+#include "quarnel_ui/script/font.hpp"
 #include "quarnel_ui/script/messageframe.hpp"
 #include "quarnel_ui/script/tick.hpp"
 
 namespace quarnel_ui::script::testing {
 
 inline std::span<const host::InstallStep> text_widget_steps() {
-    static const std::array<host::InstallStep, 5> steps{{
+    static const std::array<host::InstallStep, 6> steps{{
         {"stdlib::sandbox", &stdlib::sandbox},
         {"lua50::install", &lua50::install},
         {"stdlib::install", static_cast<Step (*)(lua_State*)>(&stdlib::install)},
         {"object::install", &object::install},
+        {"font::install", &font::install},
         {"messageframe::install", &messageframe::install},
     }};
     return steps;
