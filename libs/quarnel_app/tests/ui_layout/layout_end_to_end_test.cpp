@@ -345,15 +345,17 @@ TEST_F(LayoutEndToEndScene, LayoutAddonLaysOutItsWidgetsAndItsMessagesFade) {
     EXPECT_EQ(run.eval("FixtureLayoutScroll:GetWidth(), FixtureLayoutScroll:GetHeight()"),
               (std::vector<std::string>{"200", "100"}));
     EXPECT_EQ(run.eval("tostring(FixtureLayoutPanelTitle:GetWidth() > 0)"), std::vector<std::string>{"true"}) << "measured";
-    if (!step_pending("log"))
+    if (!step_pending("log")) {
         EXPECT_EQ(run.eval("tostring(FixtureLayoutLog:GetScrollOffset() > 0)"), std::vector<std::string>{"true"})
             << "paged up";
+    }
     if (!step_pending("scroll")) {
         EXPECT_EQ(run.eval("FixtureLayoutScroll:GetVerticalScrollRange()"), std::vector<std::string>{"100"});
         EXPECT_EQ(run.eval("FixtureLayoutScroll:GetVerticalScroll()"), std::vector<std::string>{"50"});
     }
-    if (!step_pending("notes"))
+    if (!step_pending("notes")) {
         EXPECT_EQ(run.eval("FixtureLayoutNotes:GetText() ~= nil and 'text' or 'none'"), std::vector<std::string>{"text"});
+    }
     EXPECT_EQ(run.host().take_errors(), std::vector<std::string>{});
 
     ASSERT_TRUE(run.settle()) << "the world around the camera did not finish loading";
@@ -363,8 +365,9 @@ TEST_F(LayoutEndToEndScene, LayoutAddonLaysOutItsWidgetsAndItsMessagesFade) {
     for (int i = 0; i < kTicks; ++i) run.host().tick(kTickSeconds);
     run.host().resolve_and_measure();
     EXPECT_EQ(run.host().take_errors(), std::vector<std::string>{});
-    if (!step_pending("messages"))
+    if (!step_pending("messages")) {
         EXPECT_EQ(run.eval("tostring(FixtureLayoutMessages:GetNumMessages ~= nil)"), std::vector<std::string>{"true"});
+    }
     const auto faded = shoot(run);
     if (!faded) return;
 
