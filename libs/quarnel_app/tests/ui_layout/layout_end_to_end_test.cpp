@@ -375,7 +375,12 @@ TEST_F(LayoutEndToEndScene, LayoutAddonLaysOutItsWidgetsAndItsMessagesFade) {
         std::string pending;
         for (const auto& line : failed) pending += "\n  " + line;
         for (const auto& method : run.stand_ins) pending += "\n  font string " + method + " (stand-in)";
-        std::cout << "[ layout ] pictures not compared: widget methods still pending:" << pending << "\n";
+        // Written for a look, not compared.
+        const fs::path dir = fs::temp_directory_path();
+        quarnel_app::testing::golden::write_png(*loaded, dir / "quarnel-layout_loaded_640x360.png");
+        quarnel_app::testing::golden::write_png(*faded, dir / "quarnel-layout_faded_640x360.png");
+        std::cout << "[ layout ] pictures not compared (written to " << dir.string()
+                  << "/quarnel-layout_*.png): widget methods still pending:" << pending << "\n";
         return;
     }
     match_golden(*loaded, "layout_loaded_640x360.png", update_, golden_dir());
