@@ -73,6 +73,10 @@ namespace feeds {
 struct LinkSpan;
 }  // namespace feeds
 
+namespace types {
+struct ExtractedQuad;  // script/extract.hpp
+}  // namespace types
+
 // The process-wide session counter: the first host built takes 1, each successful construction
 // takes the next number, a failed one takes none.
 extern std::atomic<uint64_t> NEXT_SESSION;
@@ -266,6 +270,17 @@ public:
     std::optional<float> frame_effective_alpha(std::string_view name) const;
     // The global name of the live, named frame owning a draw target (order::ZTarget).
     std::optional<std::string> quad_owner_name(const std::variant<widget::FrameHandle, widget::RegionHandle>& target) const;
+
+    // The draw list of the visible frames and regions in draw order, after the layout pass
+    // (script/extract.hpp), and the queries the painter and the model-pane renderer use beside it.
+    std::vector<types::ExtractedQuad> extract();
+    std::optional<std::string> frame_name(uint32_t index, uint32_t generation) const;
+    std::optional<widget::FrameHandle> frame_parent(uint32_t index, uint32_t generation) const;
+    std::vector<std::variant<widget::FrameHandle, widget::RegionHandle>> live_targets() const;
+    std::optional<widget::FrameHandle> target_frame(
+        const std::variant<widget::FrameHandle, widget::RegionHandle>& target) const;
+    std::optional<std::string> target_owner_name(
+        const std::variant<widget::FrameHandle, widget::RegionHandle>& target) const;
 
     // Input and focus, called during the game side's input stage, before the tick. Keys and
     // characters go to the keyboard walk first and to the focused edit box only when the walk took
