@@ -59,6 +59,9 @@ class TextMeasure;
 struct MeasureRow;
 struct SizedRow;
 struct PendingMeasure;
+struct MessageFrameFont;
+struct LineMeasureRequest;
+struct LineRows;
 }  // namespace measure
 namespace font {
 struct FontObject;
@@ -216,6 +219,19 @@ public:
     std::vector<measure::PendingMeasure> fontstrings_needing_measure();
     void set_measured_text(std::span<const measure::MeasureRow> rows);
     void set_measured_text_unwrapped(std::span<const measure::SizedRow> rows);
+    // Whether a text measurer is installed.
+    bool has_text_measurer() const;
+    // Measures each request in order through `measurer` (see measure/host.hpp).
+    static std::vector<measure::MeasureRow> fill_measures(std::span<const measure::PendingMeasure> requests,
+                                                          measure::TextMeasure& measurer);
+    // Measures one stale font string now (see measure/host.hpp).
+    void ensure_measured(widget::RegionHandle region);
+    // Message lines: the font and viewport rows of a message frame, the lines whose row count is
+    // stale and the host's answers (see measure/lines.hpp).
+    static measure::MessageFrameFont message_frame_font(const model::Model& model, widget::FrameHandle frame);
+    static uint32_t message_viewport_rows(const model::Model& model, widget::FrameHandle frame);
+    std::vector<measure::LineMeasureRequest> message_lines_needing_measure();
+    void set_message_line_rows(std::span<const measure::LineRows> rows);
 
     // Font objects by name, whatever the letter case of the name asked with. Registering replaces
     // an entry of the same name in any case and publishes the object's Lua wrapper as the global

@@ -73,8 +73,9 @@ TEST(MeasureHost, OnlyStaleNonEmptyTextIsAskedForInHandleOrder) {
     EXPECT_EQ(pending[0].region, m.id(second));
     EXPECT_EQ(pending[0].request.text, "beta");
     EXPECT_EQ(pending[1].region, m.id(first));
+    // The list is present again and names the two until they are measured.
     ASSERT_TRUE(m.model.stale_measures.has_value());
-    EXPECT_TRUE(m.model.stale_measures->empty());
+    EXPECT_EQ(m.model.stale_measures->size(), 2u);
 
     // Stored answers make them current; a listed but current region is not asked again.
     std::vector<measure::MeasureRow> rows;

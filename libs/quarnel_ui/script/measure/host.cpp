@@ -3,18 +3,26 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "quarnel_ui/script/font_object.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/widget.hpp"
 
 namespace quarnel_ui::script::measure {
+
+std::optional<StaleKey> stale_measure_key(const model::Model& model, widget::RegionHandle region);
 
 namespace measure_host_detail {
 
@@ -57,46 +65,113 @@ void store_measure_row(model::Model& model, const MeasureRow& row) {
     if (resized) model.touch_layout_region(*region);
 }
 
+// The layout self-checks, read once: on only when QUARNEL_LAYOUT_VERIFY is exactly "1".
+bool layout_self_checks_on() {
+    static const bool on = [] {
+        const char* value = std::getenv("QUARNEL_LAYOUT_VERIFY");
+        return value && std::string_view(value) == "1";
+    }();
+    return on;
+}
+
+// Every stale font string must have been named in the measure list; one that was not means a
+// write of a measure input that never named its region, which would leave it unmeasured.
+void check_ledger_named(const model::Model& model, const std::vector<widget::RegionHandle>& kept) {
+    std::vector<widget::RegionHandle> all;
+    for (const auto& entry : model.region_data) {
+        if (stale_measure_key(model, entry.first)) all.push_back(entry.first);
+    }
+    std::ranges::sort(all, {}, handle_order);
+    for (const widget::RegionHandle region : all) {
+        if (std::ranges::binary_search(kept, handle_order(region), {}, handle_order)) continue;
+        const std::optional<ids::ScriptId> id = model.region_id_of(region);
+        fmt::print(stderr,
+                   "measure ledger missed a write: region {} (id {}) needs a measure the drained ledger never named — a "
+                   "measure-key write site is not enrolled in Model::touch_measure\n",
+                   fmt::format("RegionHandle {{ index: {}, generation: {} }}", region.index, region.generation),
+                   id ? fmt::format("Some({})", *id) : std::string("None"));
+        std::fflush(stderr);
+        std::abort();
+    }
+}
+
 }  // namespace measure_host_detail
 
-bool stale_measure_key(const model::Model& model, widget::RegionHandle region) {
+std::optional<StaleKey> stale_measure_key(const model::Model& model, widget::RegionHandle region) {
+    const widget::Region* record = model.arena.region(region);
+    if (!record || record->kind != widget::region_kind::font_string) return std::nullopt;
+    const float scale = measure_host_detail::text_scale(model, region);
     const auto found = model.region_data.find(region);
-    if (found == model.region_data.end()) return false;
+    if (found == model.region_data.end()) return std::nullopt;
     const types::RegionData& data = found->second;
-    const uint64_t key = data.measure_key(measure_host_detail::text_scale(model, region));
-    return !data.measured || data.measured->key != key;
+    if (!data.text || data.text->empty()) return std::nullopt;
+    const uint64_t key = data.measure_key(scale);
+    if (data.measured && data.measured->key == key) return std::nullopt;
+    return StaleKey{key, scale};
+}
+
+std::optional<PendingMeasure> measure_request_for(model::Model& model, widget::RegionHandle region) {
+    const std::optional<StaleKey> stale = stale_measure_key(model, region);
+    if (!stale) return std::nullopt;
+    const ids::ScriptId id = model.region_id(region);
+    // Handing out the id may not touch the data record, but look it up afterwards all the same.
+    const types::RegionData& data = model.region_data.at(region);
+    return PendingMeasure{id, stale->key, measure_host_detail::request_of(model, data, stale->scale)};
 }
 
 std::vector<PendingMeasure> fontstrings_needing_measure(model::Model& model) {
     using namespace measure_host_detail;
+    const std::optional<std::vector<widget::RegionHandle>> listed =
+        std::exchange(model.stale_measures, std::vector<widget::RegionHandle>{});
     std::vector<widget::RegionHandle> candidates;
-    if (std::optional<std::vector<widget::RegionHandle>> listed = std::exchange(model.stale_measures, std::vector<widget::RegionHandle>{})) {
-        candidates = std::move(*listed);
+    if (listed) {
+        candidates = *listed;
     } else {
         candidates.reserve(model.region_data.size());
         for (const auto& entry : model.region_data) candidates.push_back(entry.first);
     }
+    // One order whatever the list or map gave, each region once.
     std::ranges::sort(candidates, {}, handle_order);
     const auto repeated = std::ranges::unique(candidates);
     candidates.erase(repeated.begin(), repeated.end());
+    std::erase_if(candidates, [&](widget::RegionHandle region) { return !stale_measure_key(model, region); });
+
+    if (listed && layout_self_checks_on()) check_ledger_named(model, candidates);
+
+    // A stale region stays listed until its measurement makes it current.
+    if (model.stale_measures) model.stale_measures->insert(model.stale_measures->end(), candidates.begin(), candidates.end());
 
     std::vector<PendingMeasure> pending;
+    pending.reserve(candidates.size());
     for (const widget::RegionHandle region : candidates) {
-        const widget::Region* record = model.arena.region(region);
-        if (!record || record->kind != widget::region_kind::font_string) continue;
-        const auto found = model.region_data.find(region);
-        if (found == model.region_data.end()) continue;
-        const types::RegionData& data = found->second;
-        if (!data.text || data.text->empty()) continue;
-        const std::optional<ids::ScriptId> id = model.region_id_of(region);
-        if (!id) continue;  // nothing could store the answer
-        const float scale = text_scale(model, region);
-        const uint64_t key = data.measure_key(scale);
-        if (data.measured && data.measured->key == key) continue;
-        pending.push_back(PendingMeasure{*id, key, request_of(model, data, scale)});
+        if (std::optional<PendingMeasure> request = measure_request_for(model, region)) pending.push_back(std::move(*request));
     }
     return pending;
 }
+
+std::vector<MeasureRow> fill_measures(std::span<const PendingMeasure> requests, TextMeasure& measurer) {
+    std::vector<MeasureRow> rows;
+    rows.reserve(requests.size());
+    for (const PendingMeasure& item : requests) {
+        const TextSize size = measurer.measure(item.request);
+        rows.push_back(MeasureRow{item.region, size.width, size.height, size.string_width, item.key});
+    }
+    return rows;
+}
+
+void ensure_measured(model::Model& model, widget::RegionHandle region) {
+    if (!model.text_measurer) return;
+    std::optional<PendingMeasure> request = measure_request_for(model, region);
+    if (!request) return;
+    std::shared_ptr<TextMeasure> measurer = std::move(model.text_measurer);
+    model.text_measurer.reset();
+    const TextSize size = measurer->measure(request->request);
+    // One installed meanwhile gives way to the one that was taken out.
+    model.text_measurer = std::move(measurer);
+    measure_host_detail::store_measure_row(model, MeasureRow{request->region, size.width, size.height, size.string_width, request->key});
+}
+
+void ensure_measured(lua_State* L, widget::RegionHandle region) { ensure_measured(*model::borrow_mut(L), region); }
 
 void set_measured_text(model::Model& model, std::span<const MeasureRow> rows) {
     for (const MeasureRow& row : rows) measure_host_detail::store_measure_row(model, row);

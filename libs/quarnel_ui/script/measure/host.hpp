@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -11,6 +12,8 @@
 #include "quarnel_ui/script/model/fwd.hpp"
 #include "quarnel_ui/script/types.hpp"
 #include "quarnel_ui/widget/handles.hpp"
+
+struct lua_State;
 
 namespace quarnel_ui::script::measure {
 
@@ -22,14 +25,36 @@ struct PendingMeasure {
     bool operator==(const PendingMeasure&) const = default;
 };
 
-// Whether the region's stored measurement (if any) was made for other text, font or wrap width
-// than it has now. A region without a data record has nothing to measure and is not stale.
-bool stale_measure_key(const model::Model& model, widget::RegionHandle region);
+// The key a stale font string would be measured under, with the scale it is drawn at (its owner's
+// effective scale, 1 without a live owner). Nothing when the region is not a live font string with
+// a non-empty text, or its stored measurement was made under that key.
+struct StaleKey {
+    uint64_t key = 0;
+    float scale = 1;
+    bool operator==(const StaleKey&) const = default;
+};
+std::optional<StaleKey> stale_measure_key(const model::Model& model, widget::RegionHandle region);
+
+// The request that measures a stale font string (its script id handed out now when it has none);
+// nothing when the region is not stale.
+std::optional<PendingMeasure> measure_request_for(model::Model& model, widget::RegionHandle region);
+
+// Measures each request in order; the rows are what `set_measured_text` takes.
+std::vector<MeasureRow> fill_measures(std::span<const PendingMeasure> requests, TextMeasure& measurer);
+
+// Measures one font string now when a measurer is installed and its measurement is stale. The
+// measurer is out of the model while it runs (one installed meanwhile is dropped); a new size is
+// named in the layout ledger, an unchanged one is stored silently.
+void ensure_measured(model::Model& model, widget::RegionHandle region);
+// The same over the model of the Lua state, which must not be borrowed by the caller.
+void ensure_measured(lua_State* L, widget::RegionHandle region);
 
 // Takes the model's stale-measure list (leaving a present, empty one; an absent list stands for
 // every text region) and returns the requests of the listed font strings whose text is set and not
 // empty and whose measurement is stale, ordered by region handle as one 64-bit value (generation
-// high, slot low). Each region appears once.
+// high, slot low). Each region appears once. The stale ones stay listed until a measurement makes
+// them current, so a request the host never answers is offered again. With the layout self-checks
+// on, a listed subset that misses a stale font string stops the program.
 std::vector<PendingMeasure> fontstrings_needing_measure(model::Model& model);
 
 // Stores the rows; see `MeasureRow`. Rows whose id no longer names a live region with a data

@@ -1,4 +1,5 @@
 // The host operations of text measuring, font objects and the layout counters.
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
@@ -10,6 +11,7 @@
 #include "quarnel_ui/script/font_object.hpp"
 #include "quarnel_ui/script/measure.hpp"
 #include "quarnel_ui/script/measure/host.hpp"
+#include "quarnel_ui/script/measure/lines.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/object/settle.hpp"
 
@@ -34,12 +36,7 @@ void UiScript::resolve_and_measure() {
         model->text_measurer.reset();
     }
     // The model is free while the measurer runs.
-    std::vector<measure::MeasureRow> rows;
-    rows.reserve(pending.size());
-    for (const measure::PendingMeasure& item : pending) {
-        const measure::TextSize size = measurer->measure(item.request);
-        rows.push_back(measure::MeasureRow{item.region, size.width, size.height, size.string_width, item.key});
-    }
+    const std::vector<measure::MeasureRow> rows = measure::fill_measures(pending, *measurer);
     {
         model::ModelMut model = model::borrow_mut(lua());
         // One installed meanwhile gives way to the one that was taken out.
@@ -55,6 +52,31 @@ void UiScript::set_measured_text(std::span<const measure::MeasureRow> rows) {
 
 void UiScript::set_measured_text_unwrapped(std::span<const measure::SizedRow> rows) {
     measure::set_measured_text_unwrapped(*model::borrow_mut(lua()), rows);
+}
+
+bool UiScript::has_text_measurer() const { return model::borrow(lua())->text_measurer != nullptr; }
+
+std::vector<measure::MeasureRow> UiScript::fill_measures(std::span<const measure::PendingMeasure> requests,
+                                                         measure::TextMeasure& measurer) {
+    return measure::fill_measures(requests, measurer);
+}
+
+void UiScript::ensure_measured(widget::RegionHandle region) { measure::ensure_measured(lua(), region); }
+
+measure::MessageFrameFont UiScript::message_frame_font(const model::Model& model, widget::FrameHandle frame) {
+    return measure::message_frame_font(model, frame);
+}
+
+uint32_t UiScript::message_viewport_rows(const model::Model& model, widget::FrameHandle frame) {
+    return measure::message_viewport_rows(model, frame);
+}
+
+std::vector<measure::LineMeasureRequest> UiScript::message_lines_needing_measure() {
+    return measure::message_lines_needing_measure(*model::borrow_mut(lua()));
+}
+
+void UiScript::set_message_line_rows(std::span<const measure::LineRows> rows) {
+    measure::set_message_line_rows(*model::borrow_mut(lua()), rows);
 }
 
 std::optional<font::FontObject> UiScript::font_object(std::string_view name) const {
