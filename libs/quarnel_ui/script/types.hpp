@@ -181,6 +181,15 @@ struct RegionData {
     bool font_height_mark = false;
     bool outline_mark = false;
 
+    // Font strings: an axis whose justification word was set to a word of the other axis answers
+    // "UNKNOWN" (drawing keeps the axis's last value); a justification set on the region itself
+    // is kept from font objects; the non-space-wrap flag is only stored and answered.
+    bool justify_h_unknown = false;
+    bool justify_v_unknown = false;
+    bool justify_h_mark = false;
+    bool justify_v_mark = false;
+    std::optional<bool> non_space_wrap{};
+
     bool operator==(const RegionData&) const = default;
 
     // The key of the region's current text (the empty text when it has none) measured at `width`.

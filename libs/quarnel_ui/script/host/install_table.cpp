@@ -6,6 +6,7 @@
 #include "quarnel_ui/script/handler_prof.hpp"
 #include "quarnel_ui/script/host/pending_installers.hpp"
 #include "quarnel_ui/script/lua50.hpp"
+#include "quarnel_ui/script/messageframe.hpp"
 #include "quarnel_ui/script/object.hpp"
 #include "quarnel_ui/script/stdlib.hpp"
 

@@ -23,6 +23,3 @@ const std::array REGION_METHOD_INSTALLERS{
 std::span<const RegionMethodInstaller> region_method_installers() { return REGION_METHOD_INSTALLERS; }
 
 }  // namespace quarnel_ui::script::region
-
-// The font string methods come with the text widgets; until then the slot adds nothing.
-quarnel_ui::script::Step quarnel_ui::script::region::text::install(lua_State*, int) { return {}; }
