@@ -346,7 +346,8 @@ TEST_F(LayoutEndToEndScene, LayoutAddonLaysOutItsWidgetsAndItsMessagesFade) {
               (std::vector<std::string>{"200", "100"}));
     EXPECT_EQ(run.eval("tostring(FixtureLayoutPanelTitle:GetWidth() > 0)"), std::vector<std::string>{"true"}) << "measured";
     if (!step_pending("log")) {
-        EXPECT_EQ(run.eval("tostring(FixtureLayoutLog:GetScrollOffset() > 0)"), std::vector<std::string>{"true"})
+        EXPECT_EQ(run.eval("FixtureLayoutLog:GetNumMessages(), tostring(FixtureLayoutLog:AtBottom())"),
+                  (std::vector<std::string>{"12", "false"}))
             << "paged up";
     }
     if (!step_pending("scroll")) {
@@ -354,7 +355,8 @@ TEST_F(LayoutEndToEndScene, LayoutAddonLaysOutItsWidgetsAndItsMessagesFade) {
         EXPECT_EQ(run.eval("FixtureLayoutScroll:GetVerticalScroll()"), std::vector<std::string>{"50"});
     }
     if (!step_pending("notes")) {
-        EXPECT_EQ(run.eval("FixtureLayoutNotes:GetText() ~= nil and 'text' or 'none'"), std::vector<std::string>{"text"});
+        // The header, the image and the paragraph with its link: at least three regions.
+        EXPECT_EQ(run.eval("tostring(select('#', FixtureLayoutNotes:GetRegions()) >= 3)"), std::vector<std::string>{"true"});
     }
     EXPECT_EQ(run.host().take_errors(), std::vector<std::string>{});
 
@@ -365,8 +367,10 @@ TEST_F(LayoutEndToEndScene, LayoutAddonLaysOutItsWidgetsAndItsMessagesFade) {
     for (int i = 0; i < kTicks; ++i) run.host().tick(kTickSeconds);
     run.host().resolve_and_measure();
     EXPECT_EQ(run.host().take_errors(), std::vector<std::string>{});
-    if (!step_pending("messages")) {
-        EXPECT_EQ(run.eval("tostring(FixtureLayoutMessages:GetNumMessages ~= nil)"), std::vector<std::string>{"true"});
+    // Paged up, the log does not fade (and its fading is off).
+    if (!step_pending("log")) {
+        EXPECT_EQ(run.eval("FixtureLayoutLog:GetNumMessages(), tostring(FixtureLayoutLog:AtBottom())"),
+                  (std::vector<std::string>{"12", "false"}));
     }
     const auto faded = shoot(run);
     if (!faded) return;
