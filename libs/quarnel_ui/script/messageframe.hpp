@@ -30,6 +30,15 @@ Step install(lua_State* L);
 // naming `kind` in their usage errors. The kind name must outlive the state (a literal).
 Step install_justify(lua_State* L, int table, std::string_view kind);
 
+// Adds the ten font methods to the table at stack index `table`; they act on the frame's font
+// region (`ensure_font_region`) and raise `kind_error` for a frame that has none.
+Step install_font_block(lua_State* L, int table, const char* kind, const char* kind_error);
+
+// Makes the table at stack index `table` the method table stored in the registry under `key`:
+// its entries go into the table already there (wrappers made earlier keep reaching it), or it is
+// stored itself when there is none.
+Step publish_methods(lua_State* L, int table, const char* key);
+
 // The frame's first live font-string region, created on first need (overlay layer, sub-level 0,
 // left and middle); none when the frame is not live or the arena refuses the region. Takes the
 // model itself: the caller must not hold it.

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -25,6 +26,7 @@ struct MessageLine {
 
 struct MessageFrameState {
     std::deque<MessageLine> lines{};  // oldest first
+    std::optional<uint32_t> justify{};  // justification bits, once a script set them
     uint64_t version = 0;  // rises on every add, clear and row measurement
     float time_visible = 10.0f;
     float fade_duration = 3.0f;
@@ -43,6 +45,7 @@ struct MessageFrameState {
 
 struct ScrollingMessageState {
     std::deque<MessageLine> lines{};  // oldest first
+    std::optional<uint32_t> justify{};  // as in MessageFrameState
     size_t max_lines = 8;
     uint64_t version = 0;  // as in MessageFrameState
     size_t offset = 0;  // lines scrolled up from the newest; 0 = at the bottom
