@@ -171,7 +171,23 @@ void ensure_measured(model::Model& model, widget::RegionHandle region) {
     measure_host_detail::store_measure_row(model, MeasureRow{request->region, size.width, size.height, size.string_width, request->key});
 }
 
-void ensure_measured(lua_State* L, widget::RegionHandle region) { ensure_measured(*model::borrow_mut(L), region); }
+void ensure_measured(lua_State* L, widget::RegionHandle region) {
+    std::shared_ptr<TextMeasure> measurer;
+    std::optional<PendingMeasure> request;
+    {
+        model::ModelMut model = model::borrow_mut(L);
+        if (!model->text_measurer) return;
+        request = measure_request_for(*model, region);
+        if (!request) return;
+        measurer = std::move(model->text_measurer);
+        model->text_measurer.reset();
+    }
+    // The model is free while the measurer runs, as in the batch path.
+    const TextSize size = measurer->measure(request->request);
+    model::ModelMut model = model::borrow_mut(L);
+    model->text_measurer = std::move(measurer);
+    measure_host_detail::store_measure_row(*model, MeasureRow{request->region, size.width, size.height, size.string_width, request->key});
+}
 
 void set_measured_text(model::Model& model, std::span<const MeasureRow> rows) {
     for (const MeasureRow& row : rows) measure_host_detail::store_measure_row(model, row);
@@ -196,7 +212,12 @@ void invalidate_text_measures(model::Model& model) {
         if (auto* scrolling = std::get_if<widget::kinds::ScrollingMessageState>(&record.state)) {
             for (auto& line : scrolling->lines) line.measure_key += 1;
         }
+        if (auto* plain = std::get_if<widget::kinds::MessageFrameState>(&record.state)) {
+            for (auto& line : plain->lines) line.measure_key += 1;
+        }
     }
+    // No message frame counts as measured any more, or its lines would never be looked at again.
+    model.message_measure_stamps.clear();
     for (const widget::RegionHandle text : editbox_texts) model.touch_measure(text);
     model.invalidate_text_measures();
 }

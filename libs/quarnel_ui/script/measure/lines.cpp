@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <deque>
 #include <limits>
 #include <optional>
 #include <span>
@@ -114,6 +115,9 @@ std::vector<LineMeasureRequest> message_lines_needing_measure(model::Model& mode
         const widget::Frame* record = model.arena.frame(frame);
         if (record && is_message_kind(record->kind) && record->visible) frames.emplace_back(frame, rect);
     }
+
+    // Destroyed frames leave no stamps behind.
+    std::erase_if(model.message_measure_stamps, [&](const auto& entry) { return !model.arena.is_live(entry.first); });
 
     std::vector<LineMeasureRequest> requests;
     for (const auto& [frame, rect] : frames) {
