@@ -180,6 +180,16 @@ struct RegionData {
     bool font_mark = false;
     bool font_height_mark = false;
     bool outline_mark = false;
+    // The font object the region is attached to, spelled as the caller gave it; its parts reach the
+    // fields above except where the region's own mark is raised.
+    std::optional<std::string> font_object{};
+    // Whether the region has a drop shadow at all (`shadow` holds it when it has).
+    bool has_shadow = false;
+    // Whether the shadow and either justification axis were set on the region itself (the text
+    // colour's mark is `color_override`).
+    bool shadow_mark = false;
+    bool justify_h_mark = false;
+    bool justify_v_mark = false;
 
     // Font strings: an axis whose justification word was set to a word of the other axis answers
     // "UNKNOWN" (drawing keeps the axis's last value); a justification set on the region itself
