@@ -31,6 +31,7 @@
 #include "quarnel_ui/script/layout_cache.hpp"
 #include "quarnel_ui/script/measure.hpp"
 #include "quarnel_ui/script/model/fwd.hpp"
+#include "quarnel_ui/script/simplehtml/state.hpp"
 #include "quarnel_ui/script/surface.hpp"
 #include "quarnel_ui/script/tradeskill/state.hpp"
 #include "quarnel_ui/script/types.hpp"
@@ -193,6 +194,8 @@ public:
     std::unordered_map<RegionHandle, types::RegionData> region_data;
     std::unordered_map<FrameHandle, backdrop::Backdrop> backdrops;  // a frame without an entry has none
     std::map<std::string, font::FontObject> font_objects;  // by name, ASCII letters lower-cased
+    // SimpleHTML frames that were touched; an entry lives as long as the model.
+    std::unordered_map<FrameHandle, simplehtml::SimpleHtmlState> simplehtml_states;
     // The virtual screen; the origin stays at 0, 0.
     layout::Rect screen{0, 0, 768, 1024};
 
