@@ -75,6 +75,9 @@ struct ScriptValue;
 namespace feeds {
 struct LinkSpan;
 }  // namespace feeds
+namespace layout_cache {
+struct FrameLayout;
+}  // namespace layout_cache
 
 namespace types {
 struct ExtractedQuad;  // script/extract.hpp
@@ -199,6 +202,8 @@ public:
     void set_now(double seconds);
     void set_modifiers(bool shift, bool control, bool alt);
     bool take_user_placed_change();
+    // The records of the user-placed frames for the per-character layout file (script/user_placed.hpp).
+    std::vector<layout_cache::FrameLayout> user_placed_layouts() const;
     // The text measurer the game side installs; called on this thread while the model is free.
     void set_text_measurer(std::shared_ptr<measure::TextMeasure> measurer);
     // The render probes the game side installs right after building the host; each replaces (and

@@ -57,6 +57,7 @@ struct ObjectHost {
     UiScript host;
 
     ObjectHost() : host(make()) {}
+    explicit ObjectHost(UiScript built) : host(std::move(built)) {}
 
     static UiScript make() {
         auto built = UiScript::create_with_steps(object_host_steps());
