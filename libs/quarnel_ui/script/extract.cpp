@@ -1,14 +1,33 @@
 #include "quarnel_ui/script/extract.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <variant>
 
+#include "quarnel_ui/script/backdrop.hpp"
+#include "quarnel_ui/script/clip.hpp"
+#include "quarnel_ui/script/extract/steps.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/widget.hpp"
 
 namespace quarnel_ui::script::extract {
 
-std::vector<types::ExtractedQuad> extract(model::Model&) { return {}; }
+std::vector<types::ExtractedQuad> extract(model::Model& model) {
+    const order::DrawOrder order = order::traversal(model.arena);
+    std::vector<types::ExtractedQuad> out;
+    if (!order) return out;
+    out.reserve(order->size());
+    const clip::ClipSources sources = clip::scroll_clip_sources(model);
+    const extract_steps::Pass pass{model, sources, out};
+    for (const order::ZEntry& entry : *order) {
+        if (const auto* frame = std::get_if<widget::FrameHandle>(&entry.target)) {
+            extract_steps::frame_step(pass, *frame, entry.key);
+        } else {
+            extract_steps::region_step(pass, std::get<widget::RegionHandle>(entry.target), entry.key);
+        }
+    }
+    return out;
+}
 
 layout::Rect bar_fill_rect(const layout::Rect& frame, float f, bool vertical) {
     layout::Rect r = frame;
