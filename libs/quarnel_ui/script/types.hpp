@@ -196,8 +196,6 @@ struct RegionData {
     // is kept from font objects; the non-space-wrap flag is only stored and answered.
     bool justify_h_unknown = false;
     bool justify_v_unknown = false;
-    bool justify_h_mark = false;
-    bool justify_v_mark = false;
     std::optional<bool> non_space_wrap{};
 
     bool operator==(const RegionData&) const = default;
