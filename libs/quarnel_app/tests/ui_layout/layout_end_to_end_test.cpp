@@ -4,8 +4,9 @@
 // message frame, a scrolling message frame paged up, SimpleHTML notes with a header, an image and a
 // link, and a scroll frame scrolled halfway down its child), loaded through the least game-side
 // load with incremental layout checked against a full pass on every resolve
-// (QUARNEL_LAYOUT_VERIFY=1, set before the host is built). The window is pictured after the load
-// and again after 12 s of fixed ticks, when the messages have faded.
+// (QUARNEL_LAYOUT_VERIFY=1, set before the host is built), and painted from the host's draw list
+// into the interface quad pass. The window is pictured after the load and again after 12 s of
+// fixed ticks, when the messages have faded.
 //
 // The addon's Lua file fills each widget in a step of its own and lists the steps that failed in
 // FixtureLayout.failed. Widget methods that are not built yet are listed in kPendingSteps and
@@ -42,6 +43,7 @@
 #include "quarnel_app/tests/golden_picture.hpp"
 #include "quarnel_app/ui_loader/interface_load.hpp"
 #include "quarnel_app/ui_objects/headless.hpp"
+#include "quarnel_app/ui_objects/painter_extract.hpp"
 #include "quarnel_app/ui_pass/plugin.hpp"
 #include "quarnel_app/ui_text/engine/gpu.hpp"
 #include "quarnel_app/ui_text/measurer.hpp"
@@ -207,7 +209,8 @@ public:
         }
         app.insert_resource(std::move(*scene));
         stand_ins = install_layout_stand_ins(host());
-        app.add_systems(engine::Update, engine::system<&ui_objects::paint_object_scene>("quarnel_app::ui_objects::paint_object_scene")
+        // The host's draw list, not its model, feeds the quad pass.
+        app.add_systems(engine::Update, engine::system<&ui_objects::paint_extracted_scene>("quarnel_app::ui_objects::paint_extracted_scene")
                                             .in_set(ui_pass::UiQuadAppend));
         app.add_systems(engine::Update, engine::system<&world_backdrop::claim_backdrop>("quarnel_app::world_backdrop::claim_backdrop"));
     }
