@@ -81,7 +81,7 @@ constexpr float kTickSeconds = 0.05f;
 
 // The addon's fill steps whose widget methods are not built yet. Empty once the text widgets and
 // the scroll frame are complete; the pictures are compared only then.
-constexpr std::array<std::string_view, 4> kPendingSteps = {"messages", "log", "notes", "scroll"};
+constexpr std::array<std::string_view, 0> kPendingSteps = {};
 
 // The methods whose absence the loader's calls may report, until they are built.
 constexpr std::string_view kPendingMethods[] = {
@@ -359,7 +359,7 @@ TEST_F(LayoutEndToEndScene, LayoutAddonLaysOutItsWidgetsAndItsMessagesFade) {
     }
     if (!step_pending("notes")) {
         // The header, the image and the paragraph with its link: at least three regions.
-        EXPECT_EQ(run.eval("tostring(select('#', FixtureLayoutNotes:GetRegions()) >= 3)"), std::vector<std::string>{"true"});
+        EXPECT_EQ(run.eval("tostring(#{FixtureLayoutNotes:GetRegions()} >= 3)"), std::vector<std::string>{"true"});
     }
     EXPECT_EQ(run.host().take_errors(), std::vector<std::string>{});
 
