@@ -50,6 +50,7 @@
 #include "quarnel_app/world_backdrop/plugin.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_ui/script/font_object.hpp"
+#include "quarnel_ui/script/layout/pass.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/region.hpp"
 #include "quarnel_ui/script/types.hpp"
@@ -299,6 +300,10 @@ TEST_F(LayoutEndToEndScene, LayoutAddonLaysOutItsWidgetsAndItsMessagesFade) {
     ASSERT_TRUE(install_layout_addon(data_->parent_path() / "AddOns"));
     LayoutRun run(*data_);
     ASSERT_TRUE(run.has_host());
+    // The switch is read once per process: a test run before this one in the same process may
+    // have read it unset.
+    if (!quarnel_ui::script::layout_pass::layout_verify_enabled())
+        std::cout << "[ layout ] layout verification was read off earlier in this process\n";
     run.app.update();
     if (!run.has_gpu()) {
         [&] { QUARNEL_NO_GPU("the render plug-in made none"); }();
