@@ -218,6 +218,8 @@ public:
     // strings' measurements are stale, those are measured (the model free meanwhile), stored, and
     // a second pass lets the new sizes take effect at once.
     void resolve_and_measure();
+    // The host's layout entry before extraction and hit tests: the layout pass.
+    void resolve();
     // The layout pass alone (nothing when the layout epoch has not moved since the last one).
     void resolve_layout();
     // The font strings whose measurement is stale, taking the stale list (see measure/host.hpp).

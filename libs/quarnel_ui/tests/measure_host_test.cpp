@@ -189,7 +189,8 @@ TEST(MeasureHost, ResolveAndMeasureRunsOneOrTwoPasses) {
         model->region_id(text);
     }
     auto measured = [&] { return host->model_mut()->region_data[text].measured; };
-    auto solves = [&] { return host->layout_solves(); };
+    // Passes past the epoch gate (a pass whose inputs did not change resolves nothing, but still runs).
+    auto solves = [&] { return host->layout_gate_walks(); };
 
     // Without a measurer: one pass, nothing measured.
     host->invalidate_text_measures();

@@ -52,6 +52,23 @@ uint64_t frame_node_hash(const layout::LayoutInput& input, const std::optional<l
     return fingerprint.node_hash();
 }
 
+const types::TextMeasurement* counted_measurement(const types::RegionData& data) noexcept {
+    if (!data.measured || !data.text || data.text->empty()) return nullptr;
+    return &*data.measured;
+}
+
+void feed_region_fill(InputFingerprint& fingerprint, const types::RegionData& data) noexcept {
+    const bool full_size = data.size && (*data.size)[0] != 0 && (*data.size)[1] != 0;
+    if (data.anchors.empty() || full_size) return;
+    fingerprint.feed(data.solid_color ? 1 : 0);
+    if (data.texture) {
+        fingerprint.feed(data.texture->size());
+        for (const char byte : *data.texture) fingerprint.feed(uint8_t(byte));
+    } else {
+        fingerprint.feed_absent();
+    }
+}
+
 uint64_t region_node_hash(const types::RegionData& data) noexcept {
     InputFingerprint fingerprint;
     fingerprint.feed(data.anchors.size());
@@ -62,22 +79,14 @@ uint64_t region_node_hash(const types::RegionData& data) noexcept {
     } else {
         fingerprint.feed_absent();
     }
-    if (data.measured) {
-        fingerprint.feed_f32(data.measured->width);
-        fingerprint.feed_f32(data.measured->height);
+    // A measurement counts only beside a non-empty text (an emptied text keeps its last one).
+    if (const auto* measured = counted_measurement(data)) {
+        fingerprint.feed_f32(measured->width);
+        fingerprint.feed_f32(measured->height);
     } else {
         fingerprint.feed_absent();
     }
-    const bool full_size = data.size && (*data.size)[0] != 0 && (*data.size)[1] != 0;
-    if (!data.anchors.empty() && !full_size) {
-        fingerprint.feed(data.solid_color ? 1 : 0);
-        if (data.texture) {
-            fingerprint.feed(data.texture->size());
-            for (const char byte : *data.texture) fingerprint.feed(uint8_t(byte));
-        } else {
-            fingerprint.feed_absent();
-        }
-    }
+    feed_region_fill(fingerprint, data);
     return fingerprint.node_hash();
 }
 

@@ -44,6 +44,13 @@ public:
 // Feeds a scroll anchor as the frame node hash does.
 void feed_scroll_anchor(InputFingerprint& fingerprint, const std::optional<layout::Anchor>& scroll_anchor) noexcept;
 
+// The region's last text measurement when it counts for its size: beside a non-empty text only.
+[[nodiscard]] const types::TextMeasurement* counted_measurement(const types::RegionData& data) noexcept;
+
+// What an anchored region without a full set size takes its natural size from: whether it shows
+// a solid colour, then its texture path (byte length and bytes, or the absent value).
+void feed_region_fill(InputFingerprint& fingerprint, const types::RegionData& data) noexcept;
+
 // The node hash of a region: its anchors, set size and last measured size, and, when it is anchored
 // but lacks a full set size, what its natural size comes from (solid colour, texture path).
 [[nodiscard]] uint64_t region_node_hash(const types::RegionData& data) noexcept;

@@ -225,8 +225,10 @@ void derive_layout_graph(model::Model& model, PassState& pass, PreambleProf& pro
         whole.feed(rd.anchors.size());
         for (const Anchor& anchor : rd.anchors) whole.anchor(anchor);
         feed_optional_pair(whole, rd.size.has_value(), rd.size ? (*rd.size)[0] : 0, rd.size ? (*rd.size)[1] : 0);
-        feed_optional_pair(whole, rd.measured.has_value(), rd.measured ? rd.measured->width : 0,
-                           rd.measured ? rd.measured->height : 0);
+        const types::TextMeasurement* measured = layout_cache::counted_measurement(rd);
+        feed_optional_pair(whole, measured != nullptr, measured ? measured->width : 0, measured ? measured->height : 0);
+        // The fill counts for the whole input too: a full pass must not skip a texture change.
+        layout_cache::feed_region_fill(whole, rd);
         const widget::Region* record = model.arena.region(region);
         if (record) {
             const ids::ScriptId id = model.region_id(region);
@@ -284,9 +286,9 @@ std::pair<float, float> region_size(const model::Model& model, const types::Regi
     const float set_height = data.size ? (*data.size)[1] : 0;
     float width = set_width;
     float height = set_height;
-    if (data.measured && data.text && !data.text->empty()) {
-        width = set_width != 0 ? set_width : data.measured->width;
-        height = set_height != 0 ? set_height : data.measured->height;
+    if (const types::TextMeasurement* measured = layout_cache::counted_measurement(data)) {
+        width = set_width != 0 ? set_width : measured->width;
+        height = set_height != 0 ? set_height : measured->height;
     }
     if (font_string) return {std::max(width, 1.0f), std::max(height, 1.0f)};
     if (width == 0 || height == 0) {
@@ -438,7 +440,8 @@ bool run_rounds(model::Model& model, const Classified& scope_lists, bool full_sc
             break;
         }
     }
-    if (prof) {
+    // The completion line; a pass stopped at the round limit prints none.
+    if (prof && converged) {
         std::fputs(fmt::format("[layout-prof] rounds={} frames={} regions_total={} anchored={} solved={} swept={} "
                                "scope={} regions_swept={} frame_us={} region_us={}\n",
                                rounds, scope.frame_rows.size(), model.region_data.size(), scope.region_rows.size(),
@@ -520,7 +523,8 @@ void resolve_layout_inner(model::Model& model) {
     pass.verify = layout_verify_enabled();
     pass.quiet = model.resolved_epoch && *model.resolved_epoch == model.layout_epoch;
     if (pass.quiet && !pass.verify) return;
-    model.layout_counters.gate_walks += 1;
+    // A quiet frame that runs only for the check is no gate walk.
+    if (!pass.quiet) model.layout_counters.gate_walks += 1;
     const bool prof = layout_prof_enabled();
     PreambleProf preamble(prof);
 
