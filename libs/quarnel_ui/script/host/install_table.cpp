@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "quarnel_ui/script/font.hpp"
 #include "quarnel_ui/script/frame_enum.hpp"
 #include "quarnel_ui/script/handler_prof.hpp"
 #include "quarnel_ui/script/host/pending_installers.hpp"

@@ -11,7 +11,6 @@ quarnel_ui::script::Step quarnel_ui::script::channel::install(lua_State*) { retu
 quarnel_ui::script::Step quarnel_ui::script::chat_window::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::client::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::screenshot::install(lua_State*) { return {}; }
-quarnel_ui::script::Step quarnel_ui::script::font::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::unit::bindings::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::party::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::social::install(lua_State*) { return {}; }

@@ -16,7 +16,6 @@ namespace quarnel_ui::script::channel { Step install(lua_State* L); }
 namespace quarnel_ui::script::chat_window { Step install(lua_State* L); }
 namespace quarnel_ui::script::client { Step install(lua_State* L); }
 namespace quarnel_ui::script::screenshot { Step install(lua_State* L); }
-namespace quarnel_ui::script::font { Step install(lua_State* L); }
 namespace quarnel_ui::script::unit::bindings { Step install(lua_State* L); }
 namespace quarnel_ui::script::party { Step install(lua_State* L); }
 namespace quarnel_ui::script::social { Step install(lua_State* L); }
