@@ -21,6 +21,7 @@
 #include "quarnel_ui/script/feeds.hpp"
 #include "quarnel_ui/script/handler_prof.hpp"
 #include "quarnel_ui/script/measure/host.hpp"
+#include "quarnel_ui/script/measure/lines.hpp"
 #include "quarnel_ui/script/tick.hpp"
 #include "quarnel_ui/script/tradeskill/state.hpp"
 #include "quarnel_ui/script/model.hpp"
@@ -112,6 +113,8 @@ std::expected<UiScript, LuaError> UiScript::create_with_steps(std::span<const ho
             return std::unexpected(std::move(installed.error()));
         }
     }
+    // The message frames' ageing counts the rows of their viewports.
+    measure::install_viewport_rows_step();
     const uint64_t session = NEXT_SESSION.fetch_add(1);
     return UiScript(std::move(state), session);
 }

@@ -5,6 +5,7 @@
 #include <lua.hpp>
 
 #include <cstdint>
+#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,8 @@
 #include <fmt/format.h>
 
 #include "quarnel_ui/justify.hpp"
+#include "quarnel_ui/script/font_block.hpp"
+#include "quarnel_ui/script/region/text.hpp"
 #include "quarnel_ui/script/binding_abi.hpp"
 #include "quarnel_ui/script/messageframe/plain.hpp"
 #include "quarnel_ui/script/messageframe/scrolling.hpp"
@@ -115,6 +118,18 @@ int get_justify_v(lua_State* L) {
     return 1;
 }
 
+// The font block's text region of a message frame: its font region, made on first need. The kind
+// is not checked; a frame that cannot have one gives the kind's error.
+template <bool Scrolling>
+std::expected<widget::RegionHandle, LuaError> font_region_of(lua_State* L, int self_index) {
+    const LuaError kind_error{Scrolling ? "not a ScrollingMessageFrame" : "not a MessageFrame"};
+    if (lua_type(L, self_index) != LUA_TTABLE) return std::unexpected(object::table_expected(L, self_index));
+    auto frame = object::frame_handle_of(L, self_index);
+    if (!frame) return std::unexpected(frame.error());
+    if (std::optional<widget::RegionHandle> region = ensure_font_region(L, *frame)) return *region;
+    return std::unexpected(kind_error);
+}
+
 // Stores value (3) under key (2) in table (1).
 int shared_store(lua_State* L) {
     lua_settable(L, 1);
@@ -168,9 +183,11 @@ std::optional<widget::RegionHandle> ensure_font_region(lua_State* L, widget::Fra
     return made;
 }
 
-Step install_font_block(lua_State*, int, const char*, const char*) {
-    // The font methods come with the font block of the text widgets.
-    return {};
+Step install_font_block(lua_State* L, int table, const char* kind, const char* kind_error) {
+    const bool scrolling = std::string_view(kind_error) == "not a ScrollingMessageFrame";
+    return region::text::install_font_block_at(L, table,
+                               scrolling ? &shared_detail::font_region_of<true> : &shared_detail::font_region_of<false>,
+                               kind);
 }
 
 Step publish_methods(lua_State* L, int table, const char* key) {

@@ -192,8 +192,8 @@ struct RegionData {
     bool justify_v_mark = false;
 
     // Font strings: an axis whose justification word was set to a word of the other axis answers
-    // "UNKNOWN" (drawing keeps the axis's last value); a justification set on the region itself
-    // is kept from font objects; the non-space-wrap flag is only stored and answered.
+    // "UNKNOWN" (drawing keeps the axis's last value); the non-space-wrap flag is only stored and
+    // answered.
     bool justify_h_unknown = false;
     bool justify_v_unknown = false;
     std::optional<bool> non_space_wrap{};

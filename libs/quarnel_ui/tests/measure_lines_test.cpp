@@ -247,8 +247,10 @@ TEST(MeasureLines, EveryKeyInputCounts) {
 }
 
 TEST(MeasureLines, TheHostEntryPoints) {
+    tick::tick_steps().message_viewport_rows = nullptr;
     auto host = UiScript::create();
     ASSERT_TRUE(host) << host.error().message;
+    EXPECT_EQ(tick::tick_steps().message_viewport_rows, &measure::message_viewport_rows);  // lent at creation
     widget::FrameHandle frame{};
     {
         model::ModelMut model = host->model_mut();

@@ -7,6 +7,7 @@
 #include <optional>
 #include <random>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -279,6 +280,22 @@ TEST(MeasureRequests, TheHostMeasuresOneFontStringWithTheModelFree) {
     EXPECT_FALSE(measurer->saw_measurer);
     EXPECT_TRUE(host->has_text_measurer());
     EXPECT_EQ(host->model_mut()->region_data[text].measured->width, 8.0f);
+}
+
+// A script asking a font string's size gets it measured at once, once.
+TEST(MeasureRequests, AScriptSizeQueryMeasuresAStaleFontStringNow) {
+    auto host = UiScript::create();
+    ASSERT_TRUE(host) << host.error().message;
+    auto measurer = std::make_shared<HostReadingMeasurer>();
+    measurer->host = &*host;
+    host->set_text_measurer(measurer);
+    const std::string chunk =
+        "local f = CreateFrame('Frame') local s = f:CreateFontString() s:SetText('hello') "
+        "error('size ' .. s:GetWidth() .. ' ' .. s:GetHeight(), 0)";
+    const Step ran = host->run_chunk(std::span(reinterpret_cast<const uint8_t*>(chunk.data()), chunk.size()));
+    ASSERT_FALSE(ran);
+    EXPECT_EQ(ran.error().message, "size 8 12");
+    EXPECT_EQ(measurer->calls, 1);
 }
 
 }  // namespace

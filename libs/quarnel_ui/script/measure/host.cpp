@@ -17,6 +17,7 @@
 #include <fmt/format.h>
 
 #include "quarnel_ui/script/font_object.hpp"
+#include "quarnel_ui/script/layout/pass.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/widget.hpp"
 
@@ -63,15 +64,6 @@ void store_measure_row(model::Model& model, const MeasureRow& row) {
     const bool resized = !measured || !same_bits(measured->width, row.width) || !same_bits(measured->height, row.height);
     measured = types::TextMeasurement{row.key, row.width, row.height, row.unwrapped_width};
     if (resized) model.touch_layout_region(*region);
-}
-
-// The layout self-checks, read once: on only when QUARNEL_LAYOUT_VERIFY is exactly "1".
-bool layout_self_checks_on() {
-    static const bool on = [] {
-        const char* value = std::getenv("QUARNEL_LAYOUT_VERIFY");
-        return value && std::string_view(value) == "1";
-    }();
-    return on;
 }
 
 // Every stale font string must have been named in the measure list; one that was not means a
@@ -136,7 +128,7 @@ std::vector<PendingMeasure> fontstrings_needing_measure(model::Model& model) {
     candidates.erase(repeated.begin(), repeated.end());
     std::erase_if(candidates, [&](widget::RegionHandle region) { return !stale_measure_key(model, region); });
 
-    if (listed && layout_self_checks_on()) check_ledger_named(model, candidates);
+    if (listed && layout_pass::layout_verify_enabled()) check_ledger_named(model, candidates);
 
     // A stale region stays listed until its measurement makes it current.
     if (model.stale_measures) model.stale_measures->insert(model.stale_measures->end(), candidates.begin(), candidates.end());

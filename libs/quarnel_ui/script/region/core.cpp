@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "quarnel_ui/script/measure/host.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/object.hpp"
 #include "quarnel_ui/script/region.hpp"
@@ -190,6 +191,8 @@ std::expected<std::pair<float, float>, LuaError> measured_wh(lua_State* L, int i
     if (!handle) return std::unexpected(handle.error());
     // Text is measured by the layout pass of the game side; the size reported is the one its last
     // measurement left.
+    // A stale font string is measured now when the host lent a measurer.
+    measure::ensure_measured(L, *handle);
     const model::ModelRef model = model::borrow(L);
     return virtual_span(*model, *handle);
 }

@@ -5,7 +5,6 @@
 #include <lua.hpp>
 
 #include <array>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,8 +14,7 @@
 
 #include "quarnel_ui/justify.hpp"
 #include "quarnel_ui/script/binding_abi.hpp"
-#include "quarnel_ui/script/font_object.hpp"
-#include "quarnel_ui/script/measure.hpp"
+#include "quarnel_ui/script/font_block.hpp"
 #include "quarnel_ui/script/measure/host.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/object.hpp"
@@ -86,47 +84,6 @@ float text_draw_scale(const model::Model& model, RegionHandle region) {
     if (!record) return 1.0f;
     const widget::Frame* owner = model.arena.frame(record->owner);
     return owner ? owner->effective_scale : 1.0f;
-}
-
-// What the measurer is asked for the region's current text (as the measuring pass asks it).
-types::MeasureRequest text_request(const model::Model& model, const RegionData& data, float scale) {
-    types::MeasureRequest request;
-    request.text = data.text.value_or(std::string{});
-    const font::FontObject* object = data.font ? model.font_object(*data.font) : nullptr;
-    request.font_file = object ? object->font : data.font;
-    request.font_height = data.font_height || !object ? data.font_height : object->height;
-    request.text_height = data.text_height;
-    request.wraps = data.wrap_width && *data.wrap_width > 0;
-    request.wrap_width = request.wraps ? *data.wrap_width : 0.0f;
-    request.scale = scale;
-    request.outline = data.outline;
-    return request;
-}
-
-// Measures the region now when its stored measurement is stale and a measurer is installed. The
-// model is released while the measurer runs.
-void text_measure_now(lua_State* L, RegionHandle region) {
-    std::shared_ptr<measure::TextMeasure> measurer;
-    types::MeasureRequest request;
-    measure::MeasureRow row;
-    {
-        model::ModelRef model = model::borrow(L);
-        if (!model->text_measurer) return;
-        const RegionData* data = text_find(*model, region);
-        const std::optional<ids::ScriptId> id = model->region_id_of(region);
-        if (!data || !id || !measure::stale_measure_key(*model, region)) return;
-        const float scale = text_draw_scale(*model, region);
-        measurer = model->text_measurer;
-        request = text_request(*model, *data, scale);
-        row.region = *id;
-        row.key = data->measure_key(scale);
-    }
-    const measure::TextSize size = measurer->measure(request);
-    row.width = size.width;
-    row.height = size.height;
-    row.unwrapped_width = size.string_width;
-    model::ModelMut model = model::borrow_mut(L);
-    measure::set_measured_text(*model, std::span<const measure::MeasureRow>(&row, 1));
 }
 
 // ---- methods ---------------------------------------------------------------------------------------
@@ -270,7 +227,7 @@ float natural_w(lua_State* L, int self) {
     if (lua_type(L, self) != LUA_TTABLE) object::raise(L, object::table_expected(L, self));
     auto region = region_handle_of(L, self);
     if (!region) object::raise(L, region.error());
-    text_detail::text_measure_now(L, *region);
+    measure::ensure_measured(L, *region);
     model::ModelRef model = model::borrow(L);
     const types::RegionData* data = text_detail::text_find(*model, *region);
     if (!data || !data->measured) return 0.0f;
@@ -288,7 +245,21 @@ Step install(lua_State* L, int region_methods) {
         lua_pushcfunction(L, entry.function);
         if (Step stored = pcall_step(L, 3); !stored) return stored;
     }
-    return {};
+    return install_font_block_at(L, region_methods, &region_handle_of, text_detail::kKindName);
+}
+
+Step install_font_block_at(lua_State* L, int table, font_block::TextRegionResolver resolver, std::string_view kind) {
+    if (table < 0 && table > LUA_REGISTRYINDEX) table = lua_gettop(L) + table + 1;
+    const int top = lua_gettop(L);
+    lua_pushvalue(L, LUA_GLOBALSINDEX);
+    const int globals = lua_gettop(L);
+    lua_pushvalue(L, table);
+    lua_replace(L, LUA_GLOBALSINDEX);
+    Step installed = font_block::install(L, LUA_GLOBALSINDEX, resolver, kind);
+    lua_pushvalue(L, globals);
+    lua_replace(L, LUA_GLOBALSINDEX);
+    lua_settop(L, top);
+    return installed;
 }
 
 }  // namespace quarnel_ui::script::region::text
