@@ -298,5 +298,36 @@ TEST(MeasureRequests, AScriptSizeQueryMeasuresAStaleFontStringNow) {
     EXPECT_EQ(measurer->calls, 1);
 }
 
+// Without a measurer nothing collects the list; endless text writes must not grow it without end.
+TEST(MeasureRequests, WritesWithoutAMeasurerStayBounded) {
+    auto host = UiScript::create();
+    ASSERT_TRUE(host) << host.error().message;
+    auto run = [&](const std::string& chunk) {
+        return bool(host->run_chunk(std::span(reinterpret_cast<const uint8_t*>(chunk.data()), chunk.size())));
+    };
+    ASSERT_TRUE(run("local f = CreateFrame('Frame') S = f:CreateFontString() S:SetText('first')"));
+    // One measured frame leaves the list present; then the measurer goes away.
+    auto first = std::make_shared<HostReadingMeasurer>();
+    first->host = &*host;
+    host->set_text_measurer(first);
+    host->resolve_and_measure();
+    ASSERT_TRUE(host->model_mut()->stale_measures.has_value());
+    host->set_text_measurer(nullptr);
+    for (int frame = 0; frame < 3; ++frame) {
+        ASSERT_TRUE(run("for i = 1, 2000 do S:SetText('t' .. i) end"));
+        host->resolve_and_measure();
+    }
+    {
+        model::ModelMut model = host->model_mut();
+        EXPECT_TRUE(!model->stale_measures || model->stale_measures->size() <= model->region_data.size());
+    }
+    // Installed later, the measurer still gets the font string.
+    auto measurer = std::make_shared<HostReadingMeasurer>();
+    measurer->host = &*host;
+    host->set_text_measurer(measurer);
+    host->resolve_and_measure();
+    EXPECT_EQ(measurer->calls, 1);
+}
+
 }  // namespace
 }  // namespace quarnel_ui::script::testing

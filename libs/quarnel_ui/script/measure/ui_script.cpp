@@ -29,7 +29,13 @@ void UiScript::resolve_and_measure() {
     std::vector<measure::PendingMeasure> pending;
     {
         model::ModelMut model = model::borrow_mut(lua());
-        if (!model->text_measurer) return;
+        if (!model->text_measurer) {
+            // Nothing drains the list without a measurer; past one name per region it says no more
+            // than "look at every region", which is what an absent list says in constant space.
+            if (model->stale_measures && model->stale_measures->size() > model->region_data.size())
+                model->touch_measure_all();
+            return;
+        }
         pending = measure::fontstrings_needing_measure(*model);
         if (pending.empty()) return;
         measurer = std::move(model->text_measurer);
