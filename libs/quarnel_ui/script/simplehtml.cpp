@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <lua.hpp>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -10,7 +11,7 @@
 #include <cstdint>
 #include <deque>
 #include <expected>
-#include <limits>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,8 @@
 #include "quarnel_ui/justify.hpp"
 #include "quarnel_ui/layout.hpp"
 #include "quarnel_ui/script/binding_abi.hpp"
+#include "quarnel_ui/script/font.hpp"
+#include "quarnel_ui/script/font_block.hpp"
 #include "quarnel_ui/script/font_object.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/object.hpp"
@@ -48,77 +51,6 @@ std::string html_float_text(float value) {
     return std::string(buffer.data(), end);
 }
 
-// A decimal number as the height argument spells it: optional sign, digits with an optional point,
-// an optional exponent, or inf / infinity / nan in any case; no blanks.
-std::optional<float> html_height_text(std::string_view text) {
-    std::string_view body = text;
-    bool negative = false;
-    if (!body.empty() && (body.front() == '+' || body.front() == '-')) {
-        negative = body.front() == '-';
-        body.remove_prefix(1);
-    }
-    if (body.empty()) return std::nullopt;
-    const auto word_is = [&](std::string_view word) {
-        if (body.size() != word.size()) return false;
-        for (size_t i = 0; i < word.size(); ++i) {
-            const char c = body[i] >= 'A' && body[i] <= 'Z' ? char(body[i] - 'A' + 'a') : body[i];
-            if (c != word[i]) return false;
-        }
-        return true;
-    };
-    if (word_is("inf") || word_is("infinity")) {
-        return negative ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
-    }
-    if (word_is("nan")) return negative ? -std::numeric_limits<float>::quiet_NaN() : std::numeric_limits<float>::quiet_NaN();
-    const char c0 = body.front();
-    if (!((c0 >= '0' && c0 <= '9') || c0 == '.')) return std::nullopt;
-    float value = 0;
-    const auto [end, ec] = std::from_chars(body.data(), body.data() + body.size(), value, std::chars_format::general);
-    if (end != body.data() + body.size()) return std::nullopt;
-    if (ec == std::errc::result_out_of_range) {
-        // Past the range of a float: the magnitude rounds to infinity or to zero.
-        const bool tiny = body.find("e-") != std::string_view::npos || body.find("E-") != std::string_view::npos;
-        value = tiny ? 0.0f : std::numeric_limits<float>::infinity();
-    } else if (ec != std::errc{}) {
-        return std::nullopt;
-    }
-    return negative ? -value : value;
-}
-
-std::string html_set_font_usage() { return R"(Usage: <SimpleHTML>:SetFont("font", fontHeight [, flags]))"; }
-
-// The font and height arguments of SetFont, or the usage error.
-std::expected<std::pair<std::string, float>, LuaError> html_font_args(lua_State* L, int font_index, int height_index) {
-    std::string font;
-    switch (lua_type(L, font_index)) {
-        case LUA_TNUMBER: font = html_float_text(float(lua_tonumber(L, font_index))); break;
-        case LUA_TSTRING: {
-            size_t length = 0;
-            const char* bytes = lua_tolstring(L, font_index, &length);
-            font.assign(bytes, length);
-            if (!binding_abi::is_utf8(font)) {
-                return std::unexpected(LuaError{fmt::format("bad argument #{} (invalid UTF-8 string)", font_index)});
-            }
-            break;
-        }
-        default: return std::unexpected(LuaError{html_set_font_usage()});
-    }
-    float height = 0;
-    switch (lua_type(L, height_index)) {
-        case LUA_TNUMBER: height = float(lua_tonumber(L, height_index)); break;
-        case LUA_TSTRING: {
-            size_t length = 0;
-            const char* bytes = lua_tolstring(L, height_index, &length);
-            const auto parsed = html_height_text(std::string_view(bytes, length));
-            if (!parsed) return std::unexpected(LuaError{html_set_font_usage()});
-            height = *parsed;
-            break;
-        }
-        default: return std::unexpected(LuaError{html_set_font_usage()});
-    }
-    return std::pair{std::move(font), height};
-}
-
 // A number argument (numeric strings accepted), else the conversion error.
 float html_number(lua_State* L, int index) {
     if (lua_isnumber(L, index) == 0) {
@@ -126,45 +58,6 @@ float html_number(lua_State* L, int index) {
                                      lua_type(L, index) == LUA_TNONE ? "no value" : luaL_typename(L, index)));
     }
     return float(lua_tonumber(L, index));
-}
-
-// A font-object argument as a name: nil none, a string itself, a font object's name identity.
-std::optional<std::string> html_font_name(lua_State* L, int index, std::string_view context) {
-    switch (lua_type(L, index)) {
-        case LUA_TNONE:
-        case LUA_TNIL: return std::nullopt;
-        case LUA_TSTRING: {
-            size_t length = 0;
-            const char* bytes = lua_tolstring(L, index, &length);
-            return std::string(bytes, length);
-        }
-        case LUA_TTABLE: {
-            lua_rawgeti(L, index, 0);
-            if (lua_type(L, -1) != LUA_TSTRING) {
-                lua_pop(L, 1);
-                object::raise(L, fmt::format("{}: the argument is a table but not a font object (a frame or region "
-                                             "cannot be a font)",
-                                             context));
-            }
-            size_t length = 0;
-            const char* bytes = lua_tolstring(L, -1, &length);
-            std::string name(bytes, length);
-            lua_pop(L, 1);
-            return name;
-        }
-        default: break;
-    }
-    const char* type = "other";
-    switch (lua_type(L, index)) {
-        case LUA_TBOOLEAN: type = "boolean"; break;
-        case LUA_TLIGHTUSERDATA: type = "lightuserdata"; break;
-        case LUA_TNUMBER: type = "number"; break;
-        case LUA_TFUNCTION: type = "function"; break;
-        case LUA_TTHREAD: type = "thread"; break;
-        case LUA_TUSERDATA: type = "userdata"; break;
-        default: break;
-    }
-    object::raise(L, fmt::format("{}: expected a font object, a font name, or nil, got {}", context, type));
 }
 
 // The receiver of a method, raised as an error when it is no live SimpleHTML frame.
@@ -204,7 +97,7 @@ int html_set_font_object(lua_State* L) {
     const FrameHandle frame = html_self(L);
     int index = 2;
     const uint32_t element = html_element(L, &index);
-    const auto name = html_font_name(L, index, "SetFontObject");
+    const auto name = object::value_or_raise(L, font::resolve(L, "SetFontObject", index));
     if (name) {
         bool known = false;
         {
@@ -255,20 +148,20 @@ int html_set_font(lua_State* L) {
     const FrameHandle frame = html_self(L);
     int index = 2;
     const uint32_t element = html_element(L, &index);
-    auto args = object::value_or_raise(L, html_font_args(L, index, index + 1));
+    auto args = object::value_or_raise(L, font_block::set_font_args(L, index, index + 1, "SimpleHTML"));
     std::optional<types::Outline> outline;
     if (lua_type(L, index + 2) == LUA_TSTRING) {
         size_t length = 0;
         const char* bytes = lua_tolstring(L, index + 2, &length);
         outline = types::Outline::flags(std::string_view(bytes, length));
     }
-    const bool has_font = !args.first.empty();
+    const bool has_font = !args.font.empty();
     html_edit(L, frame, element, [&](ElementFont& font) {
         if (has_font) {
-            font.font = args.first;
+            font.font = args.font;
             font.marks.font = true;
         }
-        font.height = args.second;
+        font.height = args.height;
         font.marks.height = true;
         if (outline) {
             font.outline = *outline;
@@ -542,10 +435,29 @@ std::optional<RegionHandle> html_region(model::Model& model, FrameHandle frame, 
         record->layer = widget::draw_layer::artwork;
         record->sublevel = 0;
         record->detached = false;
-        model.region_rects.erase(*reused);
+        // Its rectangle stays: the layout pass moves it when the new inputs differ, and when they
+        // are the same the old one is the right one.
         return reused;
     }
     return model.arena.create_region(frame, kind, widget::draw_layer::artwork, 0);
+}
+
+// Past this many attached regions a frame's region orders would reach the bits of the draw key that
+// order sub-levels; a column that keeps changing shape creates regions on every call, so the
+// frame's orders are renumbered compactly (in the same relative order) well before that.
+constexpr uint32_t kHtmlOrderRenumberAt = 2048;
+
+void html_compact_orders(widget::WidgetArena& arena, FrameHandle frame) {
+    widget::Frame* record = arena.frame_mut(frame);
+    if (record == nullptr || record->region_counter < kHtmlOrderRenumberAt) return;
+    std::vector<widget::Region*> live;
+    for (const RegionHandle handle : record->regions) {
+        if (widget::Region* region = arena.region_mut(handle)) live.push_back(region);
+    }
+    std::stable_sort(live.begin(), live.end(),
+                     [](const widget::Region* a, const widget::Region* b) { return a->order < b->order; });
+    for (size_t i = 0; i < live.size(); ++i) live[i]->order = uint32_t(i);
+    record->region_counter = uint32_t(live.size());
 }
 
 }  // namespace html_detail
@@ -659,6 +571,15 @@ std::expected<BlockPaint, LuaError> read_font(lua_State* L, int index, uint32_t 
     return resolve_font(*model, state ? state->fonts[element] : ElementFont{});
 }
 
+Step edit_font(lua_State* L, int index, uint32_t element, const std::function<void(ElementFont&)>& edit) {
+    const auto frame = html_handle(L, index);
+    if (!frame) return std::unexpected(frame.error());
+    if (element >= kElementCount) return std::unexpected(LuaError{"text style out of range"});
+    auto model = model::borrow_mut(L);
+    edit(state_of(*model, *frame).fonts[element]);
+    return {};
+}
+
 Step apply_element_font_parts(lua_State* L, int frame_index, uint32_t element, std::optional<std::string_view> font,
                               std::optional<float> height, std::optional<std::string_view> outline) {
     if (element >= kElementCount) return std::unexpected(LuaError{"text style out of range"});
@@ -750,12 +671,12 @@ bool set_text(model::Model& model, widget::FrameHandle frame, std::string_view t
             continue;
         }
         const auto& paragraph = std::get<parse::Text>(block);
+        const auto handle = html_region(model, frame, region::kind::font_string, pool);
+        if (!handle) break;
         SimpleHtmlState& state = state_of(model, frame);
         const uint32_t level = paragraph.level < kElementCount ? paragraph.level : 0;
         BlockPaint look = resolve_font(model, state.fonts[level]);
         if (!look.font || look.font->empty()) look = resolve_font(model, state.fonts[0]);
-        const auto handle = html_region(model, frame, region::kind::font_string, pool);
-        if (!handle) break;
         const ids::ScriptId id = model.region_id(*handle);
         made.push_back(*handle);
         types::RegionData data;
@@ -766,16 +687,18 @@ bool set_text(model::Model& model, widget::FrameHandle frame, std::string_view t
             data.anchors = {{uint32_t(frame_id), 0, 0, layout::point::TopLeft, layout::point::TopLeft}};
         }
         data.text = paragraph.text;
-        // The region's font field names the font object when the look follows one, else the file.
-        if (look.font_object && !look.marks.font && model.font_object(*look.font_object) != nullptr) {
-            data.font = look.font_object;
-        } else {
-            data.font = look.font;
-        }
+        data.font_object = look.font_object;
+        data.font = look.font;
         data.font_height = look.height;
         data.text_color = look.color.value_or(types::Color{1, 1, 1, 1});
         data.color_override = look.marks.color;
-        if (look.shadow) data.shadow = types::Shadow{look.shadow->color, look.shadow->x, look.shadow->y};
+        if (look.shadow) {
+            data.shadow = types::Shadow{look.shadow->color, look.shadow->x, look.shadow->y};
+            data.has_shadow = true;
+        }
+        data.shadow_mark = look.marks.shadow;
+        data.justify_h_mark = true;
+        data.justify_v_mark = true;
         data.outline = look.outline;
         data.font_mark = look.marks.font;
         data.font_height_mark = look.marks.height;
@@ -792,7 +715,8 @@ bool set_text(model::Model& model, widget::FrameHandle frame, std::string_view t
     // Whatever was not reused goes.
     for (const RegionHandle handle : pool.textures) region::free_region(model, handle);
     for (const RegionHandle handle : pool.font_strings) region::free_region(model, handle);
-    state_of(model, frame).regions = std::move(made);
+    html_compact_orders(model.arena, frame);
+    if (record != nullptr) state_of(model, frame).regions = std::move(made);
     model.give_up_naming();
     model.bump_layout_epoch();
     return parsed.is_html;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -51,6 +52,10 @@ BlockPaint resolve_font(const model::Model& model, const ElementFont& element);
 
 // The look of one text style of the frame at `index` (the state is not created).
 std::expected<BlockPaint, LuaError> read_font(lua_State* L, int index, uint32_t element);
+
+// Applies `edit` to one text style of the live SimpleHTML frame at `index` (its state made on first
+// use), the model held exclusively meanwhile; "not a SimpleHTML" and nothing changes otherwise.
+Step edit_font(lua_State* L, int index, uint32_t element, const std::function<void(ElementFont&)>& edit);
 
 // Red, green, blue from the arguments at `index` onwards (numbers or numeric strings, else the
 // conversion error is raised) and alpha from the next one when it is a number, else 1.
