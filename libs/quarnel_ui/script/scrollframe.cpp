@@ -1,5 +1,5 @@
-// Scroll frames: the subtree walks behind the scroll ranges, the scroll state accessor, the scroll
-// events and the look-ups the layout pass and the draw extraction make.
+// Scroll frames: the subtree walks behind the scroll ranges, the scroll state accessor and the
+// scroll events.
 #include "quarnel_ui/script/scrollframe.hpp"
 
 #include <algorithm>
@@ -124,42 +124,6 @@ void fire_scroll(lua_State* L, ids::ScriptId frame, std::string_view handler, fl
     const types::ScriptValue argument = types::ScriptValue(static_cast<double>(offset));
     Step fired = event::fire_widget_handler(L, frame, handler, std::span<const types::ScriptValue>(&argument, 1));
     if (!fired) model::borrow_mut(L)->record_script_error(std::move(fired.error().message));
-}
-
-std::optional<Placement> placement_of(const model::Model& model, FrameHandle child) {
-    if (!model.arena.is_live(child)) return std::nullopt;
-    for (const auto& [handle, record] : model.arena.iter_frames()) {
-        if (record.kind != widget::FrameKind::ScrollFrame) continue;
-        const auto* state = std::get_if<ScrollFrameState>(&record.state);
-        if (state && state->scroll_child == child) {
-            return Placement{handle, state->horizontal_offset, state->vertical_offset};
-        }
-    }
-    return std::nullopt;
-}
-
-std::optional<FrameHandle> clip_owner_of(const model::Model& model, FrameHandle frame) {
-    // The frames that are shown as a scroll child, with their scroll frames; one sweep of the arena.
-    std::vector<std::pair<FrameHandle, FrameHandle>> shown_children;
-    for (const auto& [handle, record] : model.arena.iter_frames()) {
-        if (record.kind != widget::FrameKind::ScrollFrame) continue;
-        const auto* state = std::get_if<ScrollFrameState>(&record.state);
-        if (state && state->scroll_child && model.arena.is_live(*state->scroll_child)) {
-            shown_children.emplace_back(*state->scroll_child, handle);
-        }
-    }
-    if (shown_children.empty()) return std::nullopt;
-    std::optional<FrameHandle> current = frame;
-    // The tree holds no cycles; the bound only guards against a broken one.
-    for (size_t steps = 0; current && steps <= model.arena.frames.live_count(); ++steps) {
-        for (const auto& [child, scroll] : shown_children) {
-            if (child == *current) return scroll;
-        }
-        const widget::Frame* record = model.arena.frame(*current);
-        if (!record) return std::nullopt;
-        current = record->parent;
-    }
-    return std::nullopt;
 }
 
 }  // namespace quarnel_ui::script::scrollframe

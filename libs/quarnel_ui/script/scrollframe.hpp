@@ -1,8 +1,8 @@
 // Scroll frames: a frame that shows one child frame, its scroll child, moved by a horizontal and a
 // vertical offset and clipped to the scroll frame's rectangle. This module holds the Lua methods of
 // the ScrollFrame kind, the scroll ranges computed from the child's subtree and the scroll events.
-// The layout pass places the child by the offsets (`placement_of`); the draw extraction clips the
-// child's subtree to the scroll frame (`clip_owner_of`).
+// The layout pass places the child by the offsets kept in the frame's `ScrollFrameState`; the draw
+// extraction clips the child's subtree to the scroll frame.
 #pragma once
 
 #include <cstdint>
@@ -76,23 +76,5 @@ decltype(auto) with_scroll(lua_State* L, int index, Operation&& operation) {
 // argument; a raising handler is recorded as a script error, never passed on. The model must be
 // free.
 void fire_scroll(lua_State* L, ids::ScriptId frame, std::string_view handler, float offset);
-
-// ---- for the layout pass and the draw extraction ------------------------------------------------
-
-// The scroll frame that shows `child` as its live scroll child, with its offsets.
-struct Placement {
-    FrameHandle scroll_frame{};
-    float horizontal = 0;
-    float vertical = 0;
-    bool operator==(const Placement&) const = default;
-};
-
-// The live ScrollFrame whose stored child is `child`, with its two offsets; the first in slot order
-// when several name the same child. None when no scroll frame shows it.
-std::optional<Placement> placement_of(const model::Model& model, FrameHandle child);
-
-// The nearest scroll frame whose scroll child is `frame` or one of its ancestors: the rectangle
-// that clips what the frame draws. None when no scroll frame is above it.
-std::optional<FrameHandle> clip_owner_of(const model::Model& model, FrameHandle frame);
 
 }  // namespace quarnel_ui::script::scrollframe

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "quarnel_ui/script/measure.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/scrollframe.hpp"
 #include "object_fixture.hpp"
@@ -75,12 +77,19 @@ TEST(ScrollMethods, ChildArgumentFormsAndTheLayoutMark) {
     });
 
     // Clearing a set child marks the layout; clearing again changes nothing.
-    host.model()->resolved_epoch = host.model()->layout_epoch;
-    host.model()->touched_ids.emplace();
+    {
+        auto model = host.model();
+        model->resolved_epoch = model->layout_epoch;
+        model->touched_ids.emplace();
+    }
     ASSERT_EQ(host.all("S:SetScrollChild(nil)"), "");
     EXPECT_FALSE(host.model()->touched_ids.has_value());
-    const uint64_t epoch = host.model()->layout_epoch;
-    host.model()->touched_ids.emplace();
+    uint64_t epoch = 0;
+    {
+        auto model = host.model();
+        epoch = model->layout_epoch;
+        model->touched_ids.emplace();
+    }
     ASSERT_EQ(host.all("S:SetScrollChild(nil) S:SetScrollChild('x')"), "");
     EXPECT_EQ(host.model()->layout_epoch, epoch);
     EXPECT_TRUE(host.model()->touched_ids.has_value());
@@ -154,6 +163,89 @@ TEST(ScrollMethods, RangesFollowTheChildSubtree) {
         {"C:SetScale(1) S:SetVerticalScroll(140) C:SetHeight(60) S:UpdateScrollChildRect() TAKE()"
          " return S:GetVerticalScrollRange(), S:GetVerticalScroll()",
          "10,140"},
+    });
+}
+
+// A measurer whose every text is 10 units a byte wide and 300 units tall, counting its calls.
+struct TallTextMeasure final : measure::TextMeasure {
+    int calls = 0;
+    measure::TextSize measure(const types::MeasureRequest& request) override {
+        ++calls;
+        const float width = 10.0f * static_cast<float>(request.text.size());
+        return {width, 300.0f, width};
+    }
+    measure::EditBoxAdvances editbox_advances(const types::EditBoxAdvanceRequest&) override { return {{0}, {0}, 0}; }
+};
+
+TEST(ScrollMethods, UpdateScrollChildRectMeasuresTheChildsTextFirst) {
+    ScrollHost host;
+    auto measurer = std::make_shared<TallTextMeasure>();
+    host.host.set_text_measurer(measurer);
+    ASSERT_EQ(host.all(scroll_setup), "");
+    ASSERT_EQ(host.all("S:SetScrollChild(C) S:UpdateScrollChildRect() return TAKE()"), "r(0,150)");
+    ASSERT_EQ(host.all("L = C:CreateFontString() L:SetPoint('TOPLEFT', C, 'TOPLEFT', 0, 0)"), "");
+    {
+        // The text as a text setter leaves it: written and named for measuring.
+        auto model = host.model();
+        const auto child = model->arena.lookup("Content");
+        ASSERT_TRUE(child.has_value());
+        const auto regions = model->arena.frame(*child)->regions;
+        ASSERT_EQ(regions.size(), 1u);
+        model->region_data[regions[0]].text = "abc";
+        model->touch_measure(regions[0]);
+        model->touch_layout_region(regions[0]);
+    }
+    const int before = measurer->calls;
+    // The 300-tall text reaches 100 below the 200-tall child: the range grows by that.
+    EXPECT_EQ(host.all("S:UpdateScrollChildRect() return TAKE()"), "r(0,250)");
+    EXPECT_GT(measurer->calls, before);
+}
+
+TEST(ScrollMethods, DestroyedFramesDropOut) {
+    ScrollHost host;
+    ASSERT_EQ(host.all(scroll_setup), "");
+    ASSERT_EQ(host.all("S:SetScrollChild(C) S:UpdateScrollChildRect() return TAKE()"), "r(0,150)");
+    ASSERT_EQ(host.all("D = CreateFrame('ScrollFrame', 'Doomed')"), "");
+    {
+        auto model = host.model();
+        model->arena.destroy(*model->arena.lookup("Content"));
+        model->arena.destroy(*model->arena.lookup("Doomed"));
+        model->touch_layout();
+    }
+    expect_snippets(host, {
+        // The child's handle is stale: no child is shown and the ranges are 0.
+        {"return S:GetScrollChild(), S:GetVerticalScrollRange()", "nil,0"},
+        {"S:UpdateScrollChildRect() return TAKE()", "r(0,0)"},
+        {"return pcall(D.GetVerticalScroll, D)", "false,runtime error: stale frame handle"},
+        {"return pcall(D.SetVerticalScroll, D, 1)", "false,runtime error: stale frame handle"},
+        {"return D:GetVerticalScrollRange()", "0"},
+    });
+}
+
+// Each new offset marks the layout, so the next pass moves the child: its top left sits at the
+// scroll frame's top left shifted by the offsets, whatever its own anchors say.
+TEST(ScrollMethods, OffsetsMoveTheChildOnTheNextPass) {
+    ScrollHost host;
+    ASSERT_EQ(host.all(scroll_setup), "");
+    ASSERT_EQ(host.all("C:ClearAllPoints() C:SetPoint('CENTER', nil, 'CENTER', 300, 300) S:SetScrollChild(C)"), "");
+    expect_snippets(host, {
+        {"return C:GetLeft(), C:GetTop()", "10,60"},
+        {"S:SetVerticalScroll(75) return C:GetLeft(), C:GetTop()", "10,135"},
+        {"S:SetHorizontalScroll(-4.5) return C:GetLeft(), C:GetTop()", "5.5,135"},
+        {"S:SetScrollChild(nil) return C:GetLeft() > 300", "true"},
+    });
+}
+
+// A scroll frame made its own child, or the child of its own child, forms a cycle: the pass leaves
+// it unplaced without hanging, and the ranges are 0.
+TEST(ScrollMethods, SelfAndCyclicChildrenDoNotHang) {
+    ScrollHost host;
+    ASSERT_EQ(host.all(scroll_setup), "");
+    expect_snippets(host, {
+        {"S:SetScrollChild(S) S:UpdateScrollChildRect() return TAKE()", "r(0,0)"},
+        {"local inner = CreateFrame('ScrollFrame', 'Inner', C) inner:SetScrollChild(S) S:SetScrollChild(inner)"
+         " S:UpdateScrollChildRect() inner:UpdateScrollChildRect() return TAKE()",
+         "r(0,0)"},
     });
 }
 
