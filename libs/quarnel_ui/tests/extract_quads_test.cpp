@@ -316,6 +316,7 @@ TEST(ExtractQuads, ButtonStatesAndLabelStyles) {
             label.font = "own.ttf";
             label.font_height = 20;
             label.font_mark = label.font_height_mark = true;
+            label.justify_h_mark = true;
         }
         t.model.font_objects[font::font_key("NormalFont")] =
             font::FontObject{"normal.ttf", 12, std::nullopt, types::Color{1, 1, 0, 1}, {}, {}, {}};
@@ -419,6 +420,9 @@ TEST(ExtractQuads, MessageLines) {
     const auto top = extract_test_lines(t.model);
     EXPECT_EQ(top[1], "M [10 0 30 100] a=1 clip=[0 0 40 100] Text 'two rows' (1 0 0 1) CT f.ttf 10");
     EXPECT_EQ(top[2], "M [0 0 10 100] a=1 clip=[0 0 40 100] Text 'oldest' (1 1 1 1) CT f.ttf 10");
+    // The frame's own justification wins over its font's.
+    std::get<widget::kinds::MessageFrameState>(t.model.arena.frame_mut(plain)->state).justify = 4u | 8u;
+    EXPECT_EQ(extract_test_lines(t.model)[1], "M [10 0 30 100] a=1 clip=[0 0 40 100] Text 'two rows' (1 0 0 1) RT f.ttf 10");
 
     Tree s;
     const auto scrolling = s.frame("S", FrameKind::ScrollingMessageFrame, std::nullopt, layout::Rect{0, 0, 28, 50});

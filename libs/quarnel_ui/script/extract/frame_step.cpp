@@ -9,7 +9,7 @@
 #include "quarnel_ui/script/clip.hpp"
 #include "quarnel_ui/script/extract.hpp"
 #include "quarnel_ui/script/extract/steps.hpp"
-#include "quarnel_ui/script/font_object.hpp"
+#include "quarnel_ui/script/measure/lines.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/types.hpp"
 #include "quarnel_ui/widget.hpp"
@@ -42,36 +42,17 @@ types::quad::ModelPane frame_step_model_pane(widget::FrameHandle handle, const w
 
 types::Rgba frame_step_rgba(const types::Color& c) { return {c.r, c.g, c.b, c.a}; }
 
-// The font the lines of a message frame are drawn in: that of the frame's first live font string.
-struct LineFont {
-    std::optional<std::string> file{};
-    std::optional<float> height{};
-    std::optional<types::Shadow> shadow{};
-    types::Outline outline{};
-    types::JustifyH justify_h = types::JustifyH::Left;
-};
-
-LineFont frame_step_line_font(const model::Model& model, const widget::Frame& frame) {
-    LineFont font;
-    for (const widget::RegionHandle handle : frame.regions) {
-        const widget::Region* region = model.arena.region(handle);
-        if (region == nullptr || region->kind != widget::region_kind::font_string) continue;
-        const auto found = model.region_data.find(handle);
-        if (found == model.region_data.end()) return font;
-        const types::RegionData& data = found->second;
-        const font::FontObject* object = data.font ? model.font_object(*data.font) : nullptr;
-        font.file = object ? object->font : data.font;
-        font.height = data.font_height || object == nullptr ? data.font_height : object->height;
-        font.shadow = data.shadow;
-        font.outline = data.outline;
-        switch (data.justify.horizontal) {
-            case justify::Horizontal::Right: font.justify_h = types::JustifyH::Right; break;
-            case justify::Horizontal::Left: font.justify_h = types::JustifyH::Left; break;
-            default: font.justify_h = types::JustifyH::Center; break;
-        }
-        return font;
+// The horizontal justification of message lines: the frame's own bits when a script set them
+// (RIGHT, else LEFT, else centred), else the frame font's.
+types::JustifyH frame_step_line_justify(std::optional<uint32_t> own, uint8_t font_justify) {
+    if (own) {
+        if (*own & 4u) return types::JustifyH::Right;
+        if (*own & 1u) return types::JustifyH::Left;
+        return types::JustifyH::Center;
     }
-    return font;
+    return font_justify == 2 ? types::JustifyH::Right
+           : font_justify == 0 ? types::JustifyH::Left
+                               : types::JustifyH::Center;
 }
 
 }  // namespace
@@ -142,8 +123,9 @@ void emit_message_lines(const Pass& pass, widget::FrameHandle handle, const layo
     const auto& lines = plain ? plain->lines : scrolling->lines;
     if (lines.empty()) return;
 
-    const LineFont font = frame_step_line_font(model, *frame);
-    const float line_height = font.height.value_or(14.0f) * frame->effective_scale;
+    const measure::MessageFrameFont font = measure::message_frame_font(model, handle);
+    const float line_height = font.font_height.value_or(14.0f) * frame->effective_scale;
+    const types::JustifyH justify_h = frame_step_line_justify(plain ? plain->justify : scrolling->justify, font.justify_h);
     if (!(line_height > 0) || !(rect.bottom < rect.top)) return;
     const std::optional<layout::Rect> frame_clip =
         clip::effective_clip(model, pass.sources, handle.index, handle.generation);
@@ -175,13 +157,13 @@ void emit_message_lines(const Pass& pass, widget::FrameHandle handle, const layo
             types::quad::Text text;
             text.text = line.text;
             text.color = types::Rgba{float(line.r) / 255.0f, float(line.g) / 255.0f, float(line.b) / 255.0f, line.alpha};
-            text.justify_h = font.justify_h;
+            text.justify_h = justify_h;
             text.justify_v = types::JustifyV::Top;
-            text.font = font.file;
-            text.font_height = font.height;
+            text.font = font.font_file;
+            text.font_height = font.font_height;
             if (font.shadow)
                 text.shadow = types::FontShadow{frame_step_rgba(font.shadow->color), font.shadow->x, font.shadow->y};
-            text.outline = font.outline;
+            text.outline = types::Outline::Value(std::min<uint8_t>(font.outline, 2));
             pass.out.push_back(types::ExtractedQuad{handle, z, box, frame->effective_alpha, std::move(text), line_clip,
                                                     frame->effective_scale});
         }

@@ -133,8 +133,8 @@ void region_step_label(const model::Model& model, widget::FrameHandle owner, con
         if (!data.outline_mark) data.outline = object->outline;
         if (!data.color_override && object->color) data.text_color = *object->color;
         if (object->shadow) data.shadow = types::Shadow{object->shadow->color, object->shadow->x, object->shadow->y};
-        if (object->justify_h) data.justify.horizontal = *object->justify_h;
-        if (object->justify_v) data.justify.vertical = *object->justify_v;
+        if (!data.justify_h_mark && object->justify_h) data.justify.horizontal = *object->justify_h;
+        if (!data.justify_v_mark && object->justify_v) data.justify.vertical = *object->justify_v;
     }
     const widget::kinds::ButtonLook& own = style->font ? *style : button.looks[BS::look_normal];
     if (own.font) {
@@ -208,8 +208,12 @@ void region_step(const Pass& pass, widget::RegionHandle handle, uint64_t key) {
 
     const std::optional<layout::Rect> clip =
         frame ? clip::effective_clip(model, pass.sources, owner.index, owner.generation) : std::nullopt;
+    // Only the bar and the thumb are placed on their frame's rectangle.
     std::optional<layout::Rect> frame_rect;
-    if (auto found = model.frame_rects.find(owner); found != model.frame_rects.end()) frame_rect = found->second;
+    if (frame != nullptr && (std::holds_alternative<widget::kinds::StatusBarState>(frame->state) ||
+                             std::holds_alternative<widget::kinds::SliderState>(frame->state))) {
+        if (auto found = model.frame_rects.find(owner); found != model.frame_rects.end()) frame_rect = found->second;
+    }
 
     static const types::RegionData defaults{};
     const auto found_data = model.region_data.find(handle);
