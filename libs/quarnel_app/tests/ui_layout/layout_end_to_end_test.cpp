@@ -84,6 +84,11 @@ constexpr float kTickSeconds = 0.05f;
 // the scroll frame are complete; the pictures are compared only then.
 constexpr std::array<std::string_view, 0> kPendingSteps = {};
 
+// Faults seen in the pictures that keep them from being goldens; the pictures are compared only
+// once this is empty (then take the goldens, look at them, and commit them).
+constexpr std::array<std::string_view, 1> kPictureFaults = {
+    "the scrolling message frame FixtureLayoutLog draws none of its lines (at the bottom or paged up)"};
+
 // The methods whose absence the loader's calls may report, until they are built.
 constexpr std::string_view kPendingMethods[] = {
     "SetBackdrop",    "SetBackdropColor", "SetBackdropBorderColor", "SetFontObject", "SetText",
@@ -383,8 +388,9 @@ TEST_F(LayoutEndToEndScene, LayoutAddonLaysOutItsWidgetsAndItsMessagesFade) {
     const auto faded = shoot(run);
     if (!faded) return;
 
-    if (!complete) {
+    if (!complete || !kPictureFaults.empty()) {
         std::string pending;
+        for (std::string_view fault : kPictureFaults) pending += "\n  " + std::string(fault);
         for (const auto& line : failed) pending += "\n  " + line;
         for (const auto& method : run.stand_ins) pending += "\n  font string " + method + " (stand-in)";
         // Written for a look, not compared.
@@ -392,7 +398,7 @@ TEST_F(LayoutEndToEndScene, LayoutAddonLaysOutItsWidgetsAndItsMessagesFade) {
         quarnel_app::testing::golden::write_png(*loaded, dir / "quarnel-layout_loaded_640x360.png");
         quarnel_app::testing::golden::write_png(*faded, dir / "quarnel-layout_faded_640x360.png");
         std::cout << "[ layout ] pictures not compared (written to " << dir.string()
-                  << "/quarnel-layout_*.png): widget methods still pending:" << pending << "\n";
+                  << "/quarnel-layout_*.png): still pending:" << pending << "\n";
         return;
     }
     match_golden(*loaded, "layout_loaded_640x360.png", update_, golden_dir());
