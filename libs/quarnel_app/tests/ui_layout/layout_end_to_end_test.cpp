@@ -1,0 +1,410 @@
+// The interface layout end to end on the headless driver: over the generated fixture installation
+// (its stock interface in interface.MPQ) and the layout addon kept beside this test
+// (ui_layout/FixtureLayout: a backdropped panel with font strings in the fixture fonts, a fading
+// message frame, a scrolling message frame paged up, SimpleHTML notes with a header, an image and a
+// link, and a scroll frame scrolled halfway down its child), loaded through the least game-side
+// load with incremental layout checked against a full pass on every resolve
+// (QUARNEL_LAYOUT_VERIFY=1, set before the host is built), and painted from the host's draw list
+// into the interface quad pass. The window is pictured after the load and again after 12 s of
+// fixed ticks, when the messages have faded.
+//
+// The addon's Lua file fills each widget in a step of its own and lists the steps that failed in
+// FixtureLayout.failed. Widget methods that are not built yet are listed in kPendingSteps and
+// kPendingMethods below; the test then checks what does work, and compares the pictures only once
+// nothing is pending (a half-built screen is not a golden).
+//
+// To take new goldens, run with QUARNEL_UPDATE_GOLDEN=1 (never under CI), look at
+// libs/quarnel_app/tests/ui_layout/golden/* and commit them.
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <lua.hpp>
+
+#include "engine/app/app.hpp"
+#include "engine/core/env.hpp"
+#include "engine/ecs/system_param.hpp"
+#include "engine/ecs/world.hpp"
+#include "engine/render/gpu/testing/gpu_required.hpp"
+#include "engine/render/plugin.hpp"
+#include "quarnel_app/shaders/plugin.hpp"
+#include "quarnel_app/tests/golden_picture.hpp"
+#include "quarnel_app/ui_loader/interface_load.hpp"
+#include "quarnel_app/ui_objects/headless.hpp"
+#include "quarnel_app/ui_objects/painter_extract.hpp"
+#include "quarnel_app/ui_pass/plugin.hpp"
+#include "quarnel_app/ui_text/engine/gpu.hpp"
+#include "quarnel_app/ui_text/measurer.hpp"
+#include "quarnel_app/world_backdrop/plugin.hpp"
+#include "quarnel_assets/world_assets.hpp"
+#include "quarnel_ui/script/font_object.hpp"
+#include "quarnel_ui/script/layout/pass.hpp"
+#include "quarnel_ui/script/model.hpp"
+#include "quarnel_ui/script/region.hpp"
+#include "quarnel_ui/script/types.hpp"
+#include "quarnel_world/model_mat/parked.hpp"
+#include "quarnel_world/worldview/worldview.hpp"
+#include "tests/fixtures/golden_png.hpp"
+#include "tests/fixtures/installation/interface_files.hpp"
+
+namespace quarnel_app::ui_layout::end_to_end_test {
+namespace {
+
+namespace fs = std::filesystem;
+namespace inst = quarnel_fixtures::installation;
+using engine::Image;
+using quarnel_app::testing::golden::match_golden;
+using quarnel_app::testing::golden::Picture;
+using quarnel_app::testing::golden::rgb_of;
+using quarnel_app::ui_loader::InterfaceSource;
+using quarnel_app::ui_loader::TocLoad;
+using quarnel_ui::script::UiScript;
+
+constexpr uint32_t kW = 640, kH = 360;
+// The interface's screen is 768 units high; text is measured at this many window pixels per unit.
+constexpr float kUnitsToPixels = float(kH) / 768.0f;
+constexpr std::string_view kLayoutAddon = "FixtureLayout";
+// 12 s of fixed ticks: the messages (4 s visible, 2 s fade) are gone.
+constexpr int kTicks = 240;
+constexpr float kTickSeconds = 0.05f;
+
+// The addon's fill steps whose widget methods are not built yet. Empty once the text widgets and
+// the scroll frame are complete; the pictures are compared only then.
+constexpr std::array<std::string_view, 0> kPendingSteps = {};
+
+// Faults seen in the pictures that keep them from being goldens; the pictures are compared only
+// once this is empty (then take the goldens, look at them, and commit them).
+constexpr std::array<std::string_view, 1> kPictureFaults = {
+    "the scrolling message frame FixtureLayoutLog draws none of its lines (at the bottom or paged up)"};
+
+// The methods whose absence the loader's calls may report, until they are built.
+constexpr std::string_view kPendingMethods[] = {
+    "SetBackdrop",    "SetBackdropColor", "SetBackdropBorderColor", "SetFontObject", "SetText",
+    "SetInsertMode",  "SetTimeVisible",   "SetFadeDuration",        "SetFading",     "SetMaxLines",
+    "SetHyperlinkFormat", "SetScrollChild", "SetJustifyH",          "SetJustifyV",   "SetTextColor",
+    "SetShadowColor", "SetShadowOffset",  "SetFont",                "SetSpacing"};
+
+bool names_a_pending_method(std::string_view error) {
+    return std::ranges::any_of(kPendingMethods,
+                               [&](std::string_view m) { return error.find(m) != std::string_view::npos; });
+}
+
+bool step_pending(std::string_view step) { return std::ranges::find(kPendingSteps, step) != kPendingSteps.end(); }
+
+const fs::path& golden_dir() {
+    static const fs::path dir = fs::path(QUARNEL_APP_GOLDEN_DIR).parent_path() / "ui_layout" / "golden";
+    return dir;
+}
+
+const fs::path& layout_addon_dir() {
+    static const fs::path dir = fs::path(QUARNEL_APP_GOLDEN_DIR).parent_path() / "ui_layout" / kLayoutAddon;
+    return dir;
+}
+
+quarnel_app::testing::golden::EnvVars layout_env(const fs::path& data) {
+    auto vars = quarnel_app::testing::golden::viewer_scene_env(data, true);
+    for (auto& [name, value] : vars)
+        if (name == "QUARNEL_WIN") value = std::to_string(kW) + "x" + std::to_string(kH);
+    // Read once, when the host is built: every resolve checks the incremental pass against a full one.
+    vars.emplace_back("QUARNEL_LAYOUT_VERIFY", "1");
+    return vars;
+}
+
+// ---- stand-ins for the font string methods, until they arrive ---------------------------------------
+// Installed only where the method is missing: they store what SetText and SetFontObject store.
+
+quarnel_ui::script::types::RegionData* layout_stand_in_region(quarnel_ui::script::model::ModelMut& model,
+                                                              quarnel_ui::widget::RegionHandle region) {
+    const auto found = model->region_data.find(region);
+    return found == model->region_data.end() ? nullptr : &found->second;
+}
+
+int layout_stand_in_set_text(lua_State* L) {
+    size_t length = 0;
+    const char* text = lua_isnil(L, 2) ? "" : luaL_checklstring(L, 2, &length);
+    const auto region = quarnel_ui::script::region::region_handle_of(L, 1);
+    if (!region) return luaL_error(L, "%s", region.error().message.c_str());
+    auto model = quarnel_ui::script::model::borrow_mut(L);
+    if (auto* data = layout_stand_in_region(model, *region)) {
+        data->text = std::string(text, length);
+        model->touch_measure(*region);
+    }
+    return 0;
+}
+
+int layout_stand_in_set_font_object(lua_State* L) {
+    std::string name;
+    if (lua_istable(L, 2)) {
+        lua_rawgeti(L, 2, 0);
+        if (lua_isstring(L, -1)) name = lua_tostring(L, -1);
+        lua_pop(L, 1);
+    } else if (lua_isstring(L, 2)) {
+        name = lua_tostring(L, 2);
+    }
+    if (name.empty()) return luaL_error(L, "SetFontObject: a font object expected");
+    const auto region = quarnel_ui::script::region::region_handle_of(L, 1);
+    if (!region) return luaL_error(L, "%s", region.error().message.c_str());
+    std::optional<quarnel_ui::script::font::FontObject> font;
+    {
+        auto model = quarnel_ui::script::model::borrow_mut(L);
+        if (const auto* found = model->font_object(name)) font = *found;
+        if (font)
+            if (auto* data = layout_stand_in_region(model, *region)) {
+                data->font = name;
+                data->font_height = font->height;
+                if (font->color) data->text_color = *font->color;
+                if (font->justify_h) data->justify.horizontal = *font->justify_h;
+                model->touch_measure(*region);
+            }
+    }
+    if (!font) return luaL_error(L, "SetFontObject: no font object %s", name.c_str());
+    return 0;
+}
+
+// The stand-ins installed (the methods that were missing).
+std::vector<std::string> install_layout_stand_ins(UiScript& host) {
+    std::vector<std::string> installed;
+    lua_State* L = host.lua();
+    lua_getfield(L, LUA_REGISTRYINDEX, quarnel_ui::script::region::kFontStringMethods);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        ADD_FAILURE() << "no font string method table";
+        return installed;
+    }
+    const std::pair<const char*, lua_CFunction> stand_ins[] = {{"SetText", &layout_stand_in_set_text},
+                                                               {"SetFontObject", &layout_stand_in_set_font_object}};
+    for (const auto& [method, function] : stand_ins) {
+        lua_getfield(L, -1, method);
+        const bool missing = lua_isnil(L, -1);
+        lua_pop(L, 1);
+        if (!missing) continue;
+        lua_pushcfunction(L, function);
+        lua_setfield(L, -2, method);
+        installed.emplace_back(method);
+    }
+    lua_pop(L, 1);
+    return installed;
+}
+
+// One booted app whose interface host is painted into its quad pass; frames are stepped by the test.
+class LayoutRun {
+public:
+    explicit LayoutRun(const fs::path& data) : env_(layout_env(data)) {
+        quarnel_world::worldview::boot(app, {"0.0.1", "test", "test", "test", "", "test", "", false});
+        quarnel_app::shaders::plugin(app);
+        app.add_plugin(ui_pass::PlayerUiPlugin{});
+        app.add_plugin(std::make_unique<ui_text::engine::gpu::UiTextPlugin>());
+        if (const auto* assets = app.world().res<quarnel_assets::WorldAssets>()) source.chain = assets->chain;
+        source.addons_root = data.parent_path() / "AddOns";
+        auto scene = ui_objects::make_object_scene(source.chain, source.addons_root);
+        if (!scene) {
+            ADD_FAILURE() << "interface host: " << scene.error().message;
+            return;
+        }
+        app.insert_resource(std::move(*scene));
+        stand_ins = install_layout_stand_ins(host());
+        // The host's draw list, not its model, feeds the quad pass.
+        app.add_systems(engine::Update, engine::system<&ui_objects::paint_extracted_scene>("quarnel_app::ui_objects::paint_extracted_scene")
+                                            .in_set(ui_pass::UiQuadAppend));
+        app.add_systems(engine::Update, engine::system<&world_backdrop::claim_backdrop>("quarnel_app::world_backdrop::claim_backdrop"));
+    }
+
+    bool has_host() { return app.world().res<ui_objects::ObjectScene>() != nullptr; }
+    bool has_gpu() { return app.world().res<engine::render::RenderCaps>() != nullptr; }
+    UiScript& host() { return *app.world().res_mut<ui_objects::ObjectScene>()->host; }
+    bool settle() { return quarnel_app::testing::golden::settle_world(app); }
+    std::optional<Image> screenshot() { return quarnel_app::testing::golden::capture_primary(app); }
+
+    std::vector<std::string> eval(std::string_view expression) {
+        auto results = host().eval(expression);
+        return results ? *results : std::vector<std::string>{"error: " + results.error().message};
+    }
+
+    engine::env::ScopedEnv env_;
+    quarnel_app::testing::golden::ParkedReset parked_;
+    engine::App app;
+    InterfaceSource source;
+    std::vector<std::string> stand_ins;
+};
+
+// Copies the layout addon kept beside this test into the installation's AddOns folder.
+bool install_layout_addon(const fs::path& addons) {
+    std::error_code ec;
+    const fs::path target = addons / kLayoutAddon;
+    fs::create_directories(target, ec);
+    if (ec) return false;
+    fs::copy(layout_addon_dir(), target, fs::copy_options::overwrite_existing | fs::copy_options::recursive, ec);
+    return !ec;
+}
+
+// Everything the interface load reported, in load order.
+struct LayoutLoad {
+    std::vector<std::string> warnings, errors, missing;
+    uint64_t frames = 0;
+    void take(TocLoad load) {
+        std::ranges::move(load.warnings, std::back_inserter(warnings));
+        std::ranges::move(load.errors, std::back_inserter(errors));
+        std::ranges::move(load.missing, std::back_inserter(missing));
+        frames += load.frames_materialized;
+    }
+};
+
+LayoutLoad load_layout(LayoutRun& run) {
+    LayoutLoad out;
+    UiScript& host = run.host();
+    out.take(load_toc(host, run.source, inst::kFrameXmlToc));
+    out.take(load_toc(host, run.source, ui_loader::addon_toc(kLayoutAddon), kLayoutAddon));
+    host.fire_event("ADDON_LOADED", {quarnel_ui::script::types::ScriptValue(std::string(kLayoutAddon))});
+    host.fire_event("VARIABLES_LOADED", {});
+    host.fire_event("PLAYER_ENTERING_WORLD", {});
+    return out;
+}
+
+// The fill steps that failed, as "step: error" lines.
+std::vector<std::string> failed_steps(LayoutRun& run) {
+    const auto count = run.eval("#FixtureLayout.failed");
+    std::vector<std::string> failed;
+    if (count.size() != 1) return {"(FixtureLayout.failed unreadable)"};
+    const int n = std::stoi(count[0]);
+    for (int i = 1; i <= n; ++i) {
+        const auto line = run.eval("FixtureLayout.failed[" + std::to_string(i) + "]");
+        failed.push_back(line.empty() ? std::string() : line[0]);
+    }
+    return failed;
+}
+
+class LayoutEndToEndScene : public quarnel_app::testing::golden::InstalledScene<LayoutEndToEndScene> {
+protected:
+    std::optional<Picture> shoot(LayoutRun& run) {
+        auto shot = run.screenshot();
+        if (!shot) {
+            ADD_FAILURE() << "no capture";
+            return std::nullopt;
+        }
+        EXPECT_EQ(std::pair(shot->desc.w, shot->desc.h), std::pair(kW, kH));
+        return rgb_of(*shot);
+    }
+
+public:
+    static constexpr const char* kFolder = "quarnel-ui-layout";
+};
+
+TEST_F(LayoutEndToEndScene, LayoutAddonLaysOutItsWidgetsAndItsMessagesFade) {
+    ASSERT_TRUE(install_layout_addon(data_->parent_path() / "AddOns"));
+    LayoutRun run(*data_);
+    ASSERT_TRUE(run.has_host());
+    // The switch is read once per process: a test run before this one in the same process may
+    // have read it unset.
+    if (!quarnel_ui::script::layout_pass::layout_verify_enabled())
+        std::cout << "[ layout ] layout verification was read off earlier in this process\n";
+    run.app.update();
+    if (!run.has_gpu()) {
+        [&] { QUARNEL_NO_GPU("the render plug-in made none"); }();
+        return;
+    }
+    ASSERT_TRUE(run.source.chain) << "no patch chain over the installation";
+    const auto* atlas = run.app.world().res<ui_text::engine::gpu::UiFontAtlas>();
+    ASSERT_TRUE(atlas) << "no text engine: the installation's fonts did not load";
+    run.host().set_text_measurer(std::make_shared<ui_text::measurer::AtlasMeasurer>(atlas->engine, kUnitsToPixels));
+
+    const LayoutLoad load = load_layout(run);
+    EXPECT_EQ(load.warnings, std::vector<std::string>{});
+    EXPECT_EQ(load.missing, std::vector<std::string>{});
+    for (const auto& error : load.errors) EXPECT_TRUE(names_a_pending_method(error)) << error;
+    // UIParent, the status panel; the layout panel, the two message frames, the notes, the scroll
+    // frame and its child.
+    EXPECT_EQ(load.frames, 8u);
+    EXPECT_EQ(run.host().widget_kind("FixtureLayoutMessages"), std::optional<std::string>("MessageFrame"));
+    EXPECT_EQ(run.host().widget_kind("FixtureLayoutLog"), std::optional<std::string>("ScrollingMessageFrame"));
+    EXPECT_EQ(run.host().widget_kind("FixtureLayoutNotes"), std::optional<std::string>("SimpleHTML"));
+    EXPECT_EQ(run.host().widget_kind("FixtureLayoutScroll"), std::optional<std::string>("ScrollFrame"));
+
+    // Every step either worked or is one still pending; a pending step that works is no longer pending.
+    const std::vector<std::string> failed = failed_steps(run);
+    std::vector<std::string> still_pending;
+    for (const auto& line : failed) {
+        const std::string step = line.substr(0, line.find(':'));
+        EXPECT_TRUE(step_pending(step)) << line;
+        still_pending.push_back(step);
+    }
+    for (std::string_view step : kPendingSteps)
+        EXPECT_TRUE(std::ranges::find(still_pending, step) != still_pending.end())
+            << "the " << step << " step works now: take it off the pending list";
+    const bool complete = failed.empty() && run.stand_ins.empty();
+
+    // The layout: sizes from the file, anchors chained from the panel.
+    run.host().resolve_and_measure();
+    EXPECT_EQ(run.eval("FixtureLayoutPanel:GetWidth(), FixtureLayoutPanel:GetHeight()"),
+              (std::vector<std::string>{"300", "120"}));
+    EXPECT_EQ(run.eval("FixtureLayoutPanel:GetLeft(), FixtureLayoutPanel:GetTop()"),
+              (std::vector<std::string>{"260", "748"}));
+    EXPECT_EQ(run.eval("FixtureLayoutMessages:GetLeft(), FixtureLayoutMessages:GetTop()"),
+              (std::vector<std::string>{"260", "618"}));
+    EXPECT_EQ(run.eval("FixtureLayoutLog:GetLeft(), FixtureLayoutLog:GetTop()"), (std::vector<std::string>{"260", "528"}));
+    EXPECT_EQ(run.eval("FixtureLayoutNotes:GetLeft(), FixtureLayoutNotes:GetTop()"),
+              (std::vector<std::string>{"580", "748"}));
+    EXPECT_EQ(run.eval("FixtureLayoutScroll:GetWidth(), FixtureLayoutScroll:GetHeight()"),
+              (std::vector<std::string>{"200", "100"}));
+    EXPECT_EQ(run.eval("tostring(FixtureLayoutPanelTitle:GetWidth() > 0)"), std::vector<std::string>{"true"}) << "measured";
+    if (!step_pending("log")) {
+        EXPECT_EQ(run.eval("FixtureLayoutLog:GetNumMessages(), tostring(FixtureLayoutLog:AtBottom())"),
+                  (std::vector<std::string>{"12", "false"}))
+            << "paged up";
+    }
+    if (!step_pending("scroll")) {
+        EXPECT_EQ(run.eval("FixtureLayoutScroll:GetVerticalScrollRange()"), std::vector<std::string>{"100"});
+        EXPECT_EQ(run.eval("FixtureLayoutScroll:GetVerticalScroll()"), std::vector<std::string>{"50"});
+    }
+    if (!step_pending("notes")) {
+        // The header, the image and the paragraph with its link: at least three regions.
+        EXPECT_EQ(run.eval("tostring(#{FixtureLayoutNotes:GetRegions()} >= 3)"), std::vector<std::string>{"true"});
+    }
+    EXPECT_EQ(run.host().take_errors(), std::vector<std::string>{});
+
+    ASSERT_TRUE(run.settle()) << "the world around the camera did not finish loading";
+    const auto loaded = shoot(run);
+    if (!loaded) return;
+
+    for (int i = 0; i < kTicks; ++i) run.host().tick(kTickSeconds);
+    run.host().resolve_and_measure();
+    EXPECT_EQ(run.host().take_errors(), std::vector<std::string>{});
+    // Paged up, the log does not fade (and its fading is off).
+    if (!step_pending("log")) {
+        EXPECT_EQ(run.eval("FixtureLayoutLog:GetNumMessages(), tostring(FixtureLayoutLog:AtBottom())"),
+                  (std::vector<std::string>{"12", "false"}));
+    }
+    const auto faded = shoot(run);
+    if (!faded) return;
+
+    if (!complete || !kPictureFaults.empty()) {
+        std::string pending;
+        for (std::string_view fault : kPictureFaults) pending += "\n  " + std::string(fault);
+        for (const auto& line : failed) pending += "\n  " + line;
+        for (const auto& method : run.stand_ins) pending += "\n  font string " + method + " (stand-in)";
+        // Written for a look, not compared.
+        const fs::path dir = fs::temp_directory_path();
+        quarnel_app::testing::golden::write_png(*loaded, dir / "quarnel-layout_loaded_640x360.png");
+        quarnel_app::testing::golden::write_png(*faded, dir / "quarnel-layout_faded_640x360.png");
+        std::cout << "[ layout ] pictures not compared (written to " << dir.string()
+                  << "/quarnel-layout_*.png): still pending:" << pending << "\n";
+        return;
+    }
+    match_golden(*loaded, "layout_loaded_640x360.png", update_, golden_dir());
+    match_golden(*faded, "layout_faded_640x360.png", update_, golden_dir());
+    EXPECT_GT(quarnel_app::testing::golden::distance(*loaded, *faded, 4).first, 0.0) << "the messages faded";
+}
+
+}  // namespace
+}  // namespace quarnel_app::ui_layout::end_to_end_test
