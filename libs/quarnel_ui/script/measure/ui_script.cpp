@@ -30,8 +30,7 @@ void UiScript::resolve_and_measure() {
         if (!model->text_measurer) return;
         pending = measure::fontstrings_needing_measure(*model);
         if (pending.empty()) return;
-        measurer = std::move(model->text_measurer);
-        model->text_measurer.reset();
+        measurer = std::move(model->text_measurer);  // leaves the model without one
     }
     // The model is free while the measurer runs.
     std::vector<measure::MeasureRow> rows;
