@@ -1,7 +1,6 @@
 #include "quarnel_ui/script/feeds.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <set>
 #include <string>
@@ -10,6 +9,7 @@
 
 #include "quarnel_ui/script/collect.hpp"
 #include "quarnel_ui/script/model.hpp"
+#include "quarnel_ui/script/object/frame_state.hpp"
 #include "quarnel_ui/script/tradeskill/view.hpp"
 #include "quarnel_ui/widget.hpp"
 #include "quarnel_ui/widget/kinds.hpp"
@@ -19,14 +19,6 @@ namespace quarnel_ui::script::feeds {
 namespace feeds_detail {
 
 constexpr uint8_t minimap_zoom_limit = 5;
-
-// Kind names by `FrameKind` value; the world frame answers as a plain frame.
-constexpr std::array<std::string_view, 20> kind_names{
-    "Frame",        "Frame",        "Button",      "LootButton",   "CheckButton",
-    "EditBox",      "StatusBar",    "Slider",      "ScrollFrame",  "Model",
-    "PlayerModel",  "DressUpModel", "TabardModel", "MessageFrame", "ScrollingMessageFrame",
-    "ColorSelect",  "SimpleHTML",   "MovieFrame",  "GameTooltip",  "Minimap",
-};
 
 template <class F>
 void for_each_minimap(model::Model& model, F&& act) {
@@ -154,8 +146,8 @@ std::optional<std::string_view> widget_kind(const model::Model& model, std::stri
     if (const std::optional<widget::FrameHandle> frame = model.arena.lookup(name)) {
         const widget::Frame* record = model.arena.frame(*frame);
         if (!record) return std::nullopt;
-        const auto kind = size_t(record->kind);
-        return kind < feeds_detail::kind_names.size() ? std::optional(feeds_detail::kind_names[kind]) : std::nullopt;
+        // The most specific type name; the world frame answers as a plain frame.
+        return object::frame_state::type_chain(record->kind).front();
     }
     const auto named = model.region_names.find(std::string(name));
     if (named == model.region_names.end()) return std::nullopt;
