@@ -10,7 +10,6 @@
 #include "quarnel_ui/script/collect.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/object/frame_state.hpp"
-#include "quarnel_ui/script/tradeskill/view.hpp"
 #include "quarnel_ui/widget.hpp"
 #include "quarnel_ui/widget/kinds.hpp"
 
@@ -78,7 +77,7 @@ void set_trade_skill(model::Model& model, std::optional<tradeskill::TradeSkillSt
         model.trade_skill_selection = 0;
     }
     std::set<tradeskill::GroupKey> keys;
-    for (const auto& group : tradeskill::view::build_groups(state->recipes)) keys.insert(group.key());
+    for (const auto& recipe : state->recipes) keys.insert(recipe.group_key());
     const auto gone = [&](const tradeskill::GroupKey& key) { return !keys.contains(key); };
     std::erase_if(model.trade_skill_collapsed, gone);
     std::erase_if(model.trade_skill_hidden_subclasses, gone);
