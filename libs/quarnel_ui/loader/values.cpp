@@ -19,19 +19,11 @@
 #include "quarnel_ui/loader.hpp"
 #include "quarnel_ui/script/object/anchor_args.hpp"
 #include "quarnel_ui/script/step.hpp"
+#include "quarnel_ui/xml.hpp"
 
 namespace quarnel_ui::loader {
 
 namespace values_detail {
-
-bool tag_is(std::string_view tag, std::string_view wanted) noexcept {
-    if (tag.size() != wanted.size()) return false;
-    for (std::size_t i = 0; i < tag.size(); ++i) {
-        auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-        if (fold(tag[i]) != fold(wanted[i])) return false;
-    }
-    return true;
-}
 
 // The length of the white space character at the start of `text` (0 when there is none): the
 // ASCII blanks and the other characters Unicode counts as white space, in UTF-8. Layout files are
@@ -171,14 +163,14 @@ std::optional<float> number_attr(const Element& element, std::string_view attr_n
 
 const Element* first_child(const Element& element, std::string_view tag) noexcept {
     for (const Element& child : element.children) {
-        if (values_detail::tag_is(child.tag, tag)) return &child;
+        if (xml::equals_ignoring_case(child.tag, tag)) return &child;
     }
     return nullptr;
 }
 
 const Element* last_child(const Element& element, std::string_view tag) noexcept {
     for (auto it = element.children.rbegin(); it != element.children.rend(); ++it) {
-        if (values_detail::tag_is(it->tag, tag)) return &*it;
+        if (xml::equals_ignoring_case(it->tag, tag)) return &*it;
     }
     return nullptr;
 }
@@ -201,7 +193,7 @@ Rgba color_of(std::span<const std::pair<std::string, std::string>> attributes) {
     // The first attribute of each name counts, present but unparsable included.
     auto first_value = [&](std::string_view name) -> std::optional<std::string_view> {
         for (const auto& [key, value] : attributes) {
-            if (values_detail::tag_is(key, name)) return std::string_view(value);
+            if (xml::equals_ignoring_case(key, name)) return std::string_view(value);
         }
         return std::nullopt;
     };
@@ -215,7 +207,7 @@ Rgba color_of(std::span<const std::pair<std::string, std::string>> attributes) {
 
 std::optional<TexRect> tex_coords_of(std::span<const Element> children) {
     for (const Element& child : children) {
-        if (!values_detail::tag_is(child.tag, "TexCoords")) continue;
+        if (!xml::equals_ignoring_case(child.tag, "TexCoords")) continue;
         const auto left = number_attr(child, "left");
         const auto right = number_attr(child, "right");
         const auto top = number_attr(child, "top");
