@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "quarnel_ui/loader.hpp"
+#include "quarnel_ui/loader/widget_calls.hpp"
 #include "quarnel_ui/script/object/anchor_args.hpp"
 #include "quarnel_ui/script/step.hpp"
 #include "quarnel_ui/xml.hpp"
@@ -98,21 +99,9 @@ std::optional<float> decimal_f32(std::string_view text) noexcept {
 // Pushes target[method] with the target as its first argument (as `target:method(` would), inside
 // Lua code.
 void push_method(lua_State* L, const LuaRef& target, const char* method) {
-    if (target.empty()) {
-        lua_pushnil(L);
-    } else {
-        target.push();
-    }
+    widget_calls::push_ref(L, target);
     lua_getfield(L, -1, method);
     lua_insert(L, -2);
-}
-
-void push_ref_or_nil(lua_State* L, const LuaRef& value) {
-    if (value.empty()) {
-        lua_pushnil(L);
-    } else {
-        value.push();
-    }
 }
 
 // The target's GetParent(): the parent table, or an empty reference for nil, a value that is no
@@ -239,7 +228,7 @@ void Loader::apply_anchor(DeferredAnchor anchor, bool defer) {
     const script::Step called = script::protect(lua, [&](lua_State* s) {
         push_method(s, anchor.target, "SetPoint");
         push_text(s, anchor.point);
-        push_ref_or_nil(s, relative);
+        widget_calls::push_ref(s, relative);
         push_text(s, anchor.relative_point);
         lua_pushnumber(s, lua_Number(anchor.x));
         lua_pushnumber(s, lua_Number(anchor.y));
