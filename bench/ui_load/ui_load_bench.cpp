@@ -75,8 +75,8 @@ double seconds_of(F&& f) {
 
 void BM_LoadGeneratedDocument(benchmark::State& state) {
     const std::string doc = generated_document();
-    if (expat_read(doc) != kElements) {
-        std::fprintf(stderr, "generated document: %d elements, not %d\n", expat_read(doc), kElements);
+    if (const int read = expat_read(doc); read != kElements) {
+        std::fprintf(stderr, "generated document: %d elements, not %d\n", read, kElements);
         std::abort();
     }
     double load_total = 0.0;

@@ -21,19 +21,19 @@ std::optional<std::string> non_empty(std::optional<std::string> s) {
 
 // One child of the root as a binding, or none when it is not one the registry should see.
 std::optional<Binding> read_binding(const xml::Node& element) {
-    auto name = non_empty(attr_ci(element, "name"));
+    auto name = non_empty(xml::attribute_value(element, "name"));
     if (!name) return std::nullopt;
-    std::string body = direct_text(element);
+    std::string body = xml::direct_text(element);
     if (body.empty()) return std::nullopt;
     // Debug bindings belong to the served game's internal builds.
     if (attr_bool(element, "debug")) return std::nullopt;
     Binding binding;
     binding.name = std::move(*name);
     binding.body = std::move(body);
-    binding.header = non_empty(attr_ci(element, "header"));
+    binding.header = non_empty(xml::attribute_value(element, "header"));
     binding.run_on_up = attr_bool(element, "runOnUp");
     binding.hidden = attr_bool(element, "hidden");
-    if (auto platform = non_empty(attr_ci(element, "platform"))) binding.platform = ascii_lower(std::move(*platform));
+    if (auto platform = non_empty(xml::attribute_value(element, "platform"))) binding.platform = ascii_lower(std::move(*platform));
     return binding;
 }
 
@@ -41,21 +41,9 @@ std::optional<Binding> read_binding(const xml::Node& element) {
 
 std::string Error::message() const { return "malformed Bindings.xml: " + description; }
 
-std::optional<std::string> attr_ci(const xml::Node& element, std::string_view name) {
-    if (const xml::Attribute* attr = xml::find_attribute(element, name)) return attr->value;
-    return std::nullopt;
-}
-
 bool attr_bool(const xml::Node& element, std::string_view name) {
     const xml::Attribute* attr = xml::find_attribute(element, name);
     return attr && xml::equals_ignoring_case(attr->value, "true");
-}
-
-std::string direct_text(const xml::Node& element) {
-    std::string out;
-    for (const xml::Node& child : element.children)
-        if (child.kind == xml::NodeKind::text || child.kind == xml::NodeKind::cdata) out += child.text;
-    return out;
 }
 
 std::expected<std::vector<Binding>, Error> parse(std::string_view text) {

@@ -36,13 +36,8 @@ struct Error {
 // name and a non-empty direct text that is not a debug binding.
 std::expected<std::vector<Binding>, Error> parse(std::string_view text);
 
-// A copy of the element's first attribute (without a namespace) whose name equals `name` ignoring
-// ASCII letter case.
-std::optional<std::string> attr_ci(const xml::Node& element, std::string_view name);
-// Whether that attribute exists and is "true" in any letter case ("1" and "yes" are false).
+// Whether the element's first attribute (without a namespace) named `name` ignoring ASCII letter
+// case exists and is "true" in any letter case ("1" and "yes" are false).
 bool attr_bool(const xml::Node& element, std::string_view name);
-// The element's direct character data and CDATA sections joined in order; text inside child
-// elements is not part of it.
-std::string direct_text(const xml::Node& element);
 
 }  // namespace quarnel_ui::bindings_xml

@@ -25,15 +25,6 @@ std::string folded(std::string_view text) {
     return out;
 }
 
-// The concatenated text and CDATA children of a reader node.
-std::string direct_text(const xml::Node& node) {
-    std::string text;
-    for (const auto& child : node.children) {
-        if (child.kind != xml::NodeKind::element) text += child.text;
-    }
-    return text;
-}
-
 // Converts a reader node, taking its strings over rather than copying them.
 Element element_from_node(xml::Node&& node) {
     Element element;
@@ -41,18 +32,11 @@ Element element_from_node(xml::Node&& node) {
     for (auto& attribute : node.attributes) {
         if (attribute.ns.empty()) element.attrs.emplace_back(std::move(attribute.name), std::move(attribute.value));
     }
-    element.text = direct_text(node);
+    element.text = xml::direct_text(node);
     for (auto& child : node.children) {
         if (child.kind == xml::NodeKind::element) element.children.push_back(element_from_node(std::move(child)));
     }
     return element;
-}
-
-// A reader node's attribute by name ignoring case, as an owned string.
-std::optional<std::string> attr_ci(const xml::Node& node, std::string_view name) {
-    const auto* attribute = xml::find_attribute(node, name);
-    if (attribute == nullptr) return std::nullopt;
-    return attribute->value;
 }
 
 std::string root_warning(std::string_view tag) {
@@ -248,7 +232,7 @@ std::expected<ParsedDocument, Error> parse(std::string_view text) {
     for (auto& child : root->children) {
         if (child.kind != xml::NodeKind::element) continue;
         if (xml::equals_ignoring_case(child.name, "Include")) {
-            if (auto file = attr_ci(child, "file")) {
+            if (auto file = xml::attribute_value(child, "file")) {
                 document.items.emplace_back(Include{std::move(*file)});
             } else {
                 document.warnings.emplace_back("<Include> without a file attribute; skipped");
@@ -256,10 +240,10 @@ std::expected<ParsedDocument, Error> parse(std::string_view text) {
         } else if (xml::equals_ignoring_case(child.name, "Script")) {
             Script script;
             script.start = child.position;
-            if (auto file = attr_ci(child, "file")) {
+            if (auto file = xml::attribute_value(child, "file")) {
                 script.file = std::move(*file);
             } else {
-                script.text = direct_text(child);
+                script.text = xml::direct_text(child);
                 for (const auto& part : child.children) {
                     if (part.kind != xml::NodeKind::element) {
                         script.start = part.position;

@@ -3,6 +3,8 @@
 #include <array>
 #include <string>
 
+#include "quarnel_ui/xml.hpp"
+
 namespace quarnel_ui::justify {
 
 namespace justify_detail {
@@ -22,18 +24,6 @@ constexpr std::array<JustifyWord, 6> kJustifyWords{{
 }};
 
 constexpr std::string_view kUnknownJustify = "UNKNOWN";
-
-bool same_word_ignoring_ascii_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i];
-        char y = b[i];
-        if (x >= 'a' && x <= 'z') x = char(x - 'a' + 'A');
-        if (y >= 'a' && y <= 'z') y = char(y - 'a' + 'A');
-        if (x != y) return false;
-    }
-    return true;
-}
 
 // The axis number of the word's bit among `axis_bits` (the bits are consecutive powers of two), the
 // wrong-axis answer for a word of the other axis, and the not-a-word answer otherwise.
@@ -63,7 +53,7 @@ std::string_view Justify::name_v(uint32_t bits) { return name_of(bits, kVertical
 
 std::optional<uint32_t> parse_bits(std::string_view word) {
     for (const justify_detail::JustifyWord& w : justify_detail::kJustifyWords)
-        if (justify_detail::same_word_ignoring_ascii_case(word, w.name)) return w.bit;
+        if (xml::equals_ignoring_case(word, w.name)) return w.bit;
     return std::nullopt;
 }
 

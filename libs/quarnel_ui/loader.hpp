@@ -113,6 +113,12 @@ struct FrameNames {
     bool operator==(const FrameNames&) const = default;
 };
 
+// Frames one load may create: a base, and this many more for each element of the documents it
+// walks, so that templates whose children inherit templates that multiply again cannot build
+// without end from a small file.
+inline constexpr uint64_t kFrameAllowanceBase = 4096;
+inline constexpr uint64_t kFramesPerElement = 64;
+
 class Loader {
 public:
     // A loader over the state (which must hold its model) with the document path and the prefix
@@ -234,6 +240,9 @@ private:
     std::size_t template_view_size_ = 0;
     framexml::KnownNames font_names_;
     std::size_t font_names_size_ = 0;
+    // How many frames this load may still create (see kFrameAllowanceBase).
+    uint64_t frame_allowance_ = kFrameAllowanceBase;
+    bool allowance_reported_ = false;
 };
 
 // ---- entry points: each returns the whole report --------------------------------------------------

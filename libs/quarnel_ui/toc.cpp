@@ -4,13 +4,13 @@
 #include <cstddef>
 #include <system_error>
 
+#include "quarnel_ui/xml.hpp"
+
 namespace quarnel_ui::toc {
 
 namespace detail {
 
 constexpr bool is_ascii_white_space(unsigned char c) noexcept { return c == ' ' || (c >= 0x09 && c <= 0x0D); }
-
-constexpr unsigned char fold_ascii(unsigned char c) noexcept { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
 
 // The length of the white space character that begins at `at`, or 0. Besides ASCII white space the
 // Unicode White_Space set holds U+0085, U+00A0, U+1680, U+2000-U+200A, U+2028, U+2029, U+202F,
@@ -54,13 +54,7 @@ bool starts_with_ci(std::string_view text, std::string_view prefix) noexcept {
     return text.size() >= prefix.size() && equals_ci(text.substr(0, prefix.size()), prefix);
 }
 
-bool equals_ci(std::string_view a, std::string_view b) noexcept {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (detail::fold_ascii(static_cast<unsigned char>(a[i])) != detail::fold_ascii(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
+bool equals_ci(std::string_view a, std::string_view b) noexcept { return xml::equals_ignoring_case(a, b); }
 
 std::string_view trim(std::string_view text) noexcept {
     while (const std::size_t n = detail::toc_white_space_at(text, 0)) text.remove_prefix(n);

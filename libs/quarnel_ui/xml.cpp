@@ -304,4 +304,16 @@ const Attribute* find_attribute(const Node& element, std::string_view name) noex
     return nullptr;
 }
 
+std::optional<std::string> attribute_value(const Node& element, std::string_view name) {
+    if (const Attribute* attribute = find_attribute(element, name)) return attribute->value;
+    return std::nullopt;
+}
+
+std::string direct_text(const Node& element) {
+    std::string out;
+    for (const Node& child : element.children)
+        if (child.kind != NodeKind::element) out += child.text;
+    return out;
+}
+
 }  // namespace quarnel_ui::xml

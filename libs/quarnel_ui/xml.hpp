@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,6 +71,13 @@ struct ParseError {
 // The node's first attribute without a namespace whose local name equals `name` ignoring ASCII
 // letter case; nullptr when there is none.
 [[nodiscard]] const Attribute* find_attribute(const Node& element, std::string_view name) noexcept;
+
+// A copy of that attribute's value; none when there is no such attribute.
+[[nodiscard]] std::optional<std::string> attribute_value(const Node& element, std::string_view name);
+
+// The element's direct character data and CDATA sections joined in order; text inside child
+// elements is not part of it.
+[[nodiscard]] std::string direct_text(const Node& element);
 
 // Whether the two names are equal ignoring ASCII letter case.
 [[nodiscard]] bool equals_ignoring_case(std::string_view a, std::string_view b) noexcept;

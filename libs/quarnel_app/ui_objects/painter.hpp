@@ -54,10 +54,10 @@ struct Painting {
 // extension, under the "mpq://" source.
 std::string texture_asset_path(std::string_view path);
 
-// Paints the model's visible frames and regions in draw order (an edit box's text and the lines a
-// message frame or scrolling message frame shows are drawn with their frame, above its backdrop) (the arena's draw-order cache is
-// used, hence the writable model). The layout is read as the last pass left it; z values count up
-// from `first_z` in draw order.
+// Paints the model's visible frames and regions in draw order (the arena's draw-order cache is
+// used, hence the writable model); an edit box's text and the lines a message frame or scrolling
+// message frame shows are drawn with their frame, above its backdrop. The layout is read as the
+// last pass left it; z values count up from `first_z` in draw order.
 Painting paint(quarnel_ui::script::model::Model& model, const PaintView& view, const TextureLookup& textures,
                uint64_t first_z);
 

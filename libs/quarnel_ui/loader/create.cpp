@@ -186,6 +186,14 @@ std::optional<LuaRef> Loader::materialize(const Element& element, const LuaRef* 
     std::optional<std::string> name;
     if (const auto attr = element.attr("name")) name = framexml::resolve_name(*attr, parent_name);
 
+    // A load that has made as many frames as its files allow makes no more (said once).
+    if (frame_allowance_ == 0) {
+        if (std::exchange(allowance_reported_, true)) return std::nullopt;
+        report.errors.push_back(fmt::format("<{}>{}: not created: this load made more frames than its files describe",
+                                            element.tag, name ? fmt::format(" name=\"{}\"", *name) : std::string()));
+        return std::nullopt;
+    }
+
     // 4. CreateFrame itself.
     std::optional<LuaRef> create;
     std::string missing_reason;
@@ -222,6 +230,7 @@ std::optional<LuaRef> Loader::materialize(const Element& element, const LuaRef* 
 
     // 6. Counted, and traced while FrameXML debugging is on.
     ++report.frames_materialized;
+    --frame_allowance_;
     const std::string label = name && !name->empty() ? *name : fmt::format("<{}>", element.tag);
     if (script::model::borrow(lua)->framexml_debug > 0) {
         std::string line = fmt::format("-- Creating {} named {}", element.tag, label);

@@ -21,17 +21,18 @@
 #include "quarnel_ui/framexml.hpp"
 #include "quarnel_ui/loader/decorate/editbox_text.hpp"
 #include "quarnel_ui/loader/decorate/values.hpp"
+#include "quarnel_ui/loader/values/number.hpp"
 #include "quarnel_ui/loader/widget_calls.hpp"
 #include "quarnel_ui/script/event.hpp"
 #include "quarnel_ui/script/object/anchor_args.hpp"
 #include "quarnel_ui/script/region.hpp"
 #include "quarnel_ui/script/region/layout.hpp"
 #include "quarnel_ui/script/step.hpp"
+#include "quarnel_ui/xml.hpp"
 
 namespace quarnel_ui::loader::decor_detail {
 
-using decor::first_child;
-using decor::same_name;
+using xml::equals_ignoring_case;
 
 using widget_calls::push_ref;
 
@@ -90,7 +91,7 @@ struct Decoration {
     std::size_t deferred_on_entry = 0;
     LuaRef held_onload;  // empty: no OnLoad to run
 
-    [[nodiscard]] bool kind_is(std::string_view kind) const { return same_name(element.tag, kind); }
+    [[nodiscard]] bool kind_is(std::string_view kind) const { return equals_ignoring_case(element.tag, kind); }
     void error(std::string_view what, std::string_view detail) const {
         std::string line(label);
         line.append(": ").append(what).append(": ").append(detail);
@@ -184,7 +185,7 @@ void apply_behaviour_flags(Decoration& d) {
 
 void apply_sizes(Decoration& d) {
     for (const auto& child : d.element.children) {
-        if (!same_name(child.tag, "Size")) continue;
+        if (!equals_ignoring_case(child.tag, "Size")) continue;
         const auto [x, y] = abs_dim(child);
         if (x) d.loader.call_float(d.frame, "SetWidth", *x, d.label);
         if (y) d.loader.call_float(d.frame, "SetHeight", *y, d.label);
@@ -220,9 +221,9 @@ void apply_one_anchor(Decoration& d, const Element& anchor) {
 
 void apply_anchors(Decoration& d) {
     for (const auto& anchors : d.element.children) {
-        if (!same_name(anchors.tag, "Anchors")) continue;
+        if (!equals_ignoring_case(anchors.tag, "Anchors")) continue;
         for (const auto& anchor : anchors.children) {
-            if (same_name(anchor.tag, "Anchor")) apply_one_anchor(d, anchor);
+            if (equals_ignoring_case(anchor.tag, "Anchor")) apply_one_anchor(d, anchor);
         }
     }
 }
@@ -253,8 +254,8 @@ void lay_out_region(Decoration& d, const Element& element, const LuaRef& region,
 
 void apply_layer_child(Decoration& d, const Element& written, std::string_view layer) {
     const Element child = d.loader.expand_region(written);
-    const bool is_texture = same_name(child.tag, "Texture");
-    if (!is_texture && !same_name(child.tag, "FontString")) {
+    const bool is_texture = equals_ignoring_case(child.tag, "Texture");
+    if (!is_texture && !equals_ignoring_case(child.tag, "FontString")) {
         d.warning(std::string("<Layer> child <").append(child.tag).append("> is not a Texture/FontString; skipped"));
         return;
     }
@@ -273,9 +274,9 @@ void apply_layer_child(Decoration& d, const Element& written, std::string_view l
 
 void apply_layers(Decoration& d) {
     for (const auto& layers : d.element.children) {
-        if (!same_name(layers.tag, "Layers")) continue;
+        if (!equals_ignoring_case(layers.tag, "Layers")) continue;
         for (const auto& layer : layers.children) {
-            if (!same_name(layer.tag, "Layer")) continue;
+            if (!equals_ignoring_case(layer.tag, "Layer")) continue;
             const std::string_view level = layer.attr("level").value_or("ARTWORK");
             for (const auto& child : layer.children) apply_layer_child(d, child, level);
         }
@@ -321,7 +322,7 @@ void apply_direct_font_strings(Decoration& d) {
     // A SimpleHTML frame reads its FontString children as text styles.
     if (d.kind_is("SimpleHTML")) return;
     for (const auto& child : d.element.children) {
-        if (same_name(child.tag, "FontString")) apply_direct_font_string(d, child);
+        if (equals_ignoring_case(child.tag, "FontString")) apply_direct_font_string(d, child);
     }
 }
 
@@ -434,17 +435,17 @@ void enable_for_handler(Decoration& d, std::string_view handler) {
     constexpr std::array<std::string_view, 5> mouse{"OnEnter", "OnLeave", "OnMouseUp", "OnMouseDown", "OnDragStart"};
     constexpr std::array<std::string_view, 3> keyboard{"OnKeyDown", "OnKeyUp", "OnChar"};
     for (const auto name : mouse) {
-        if (same_name(handler, name)) {
+        if (equals_ignoring_case(handler, name)) {
             d.loader.call_bool(d.frame, "EnableMouse", true, d.label);
             return;
         }
     }
-    if (same_name(handler, "OnMouseWheel")) {
+    if (equals_ignoring_case(handler, "OnMouseWheel")) {
         d.loader.call_bool(d.frame, "EnableMouseWheel", true, d.label);
         return;
     }
     for (const auto name : keyboard) {
-        if (same_name(handler, name)) {
+        if (equals_ignoring_case(handler, name)) {
             d.loader.call_bool(d.frame, "EnableKeyboard", true, d.label);
             return;
         }
@@ -474,13 +475,13 @@ void apply_handler(Decoration& d, const Element& handler, std::string_view frame
         d.loader.warn_once("script:" + name, std::move(message));
         return;
     }
-    if (same_name(name, "OnLoad")) d.held_onload = std::move(*function);
+    if (equals_ignoring_case(name, "OnLoad")) d.held_onload = std::move(*function);
     else enable_for_handler(d, name);
 }
 
 void apply_scripts(Decoration& d) {
     for (const auto& scripts : d.element.children) {
-        if (!same_name(scripts.tag, "Scripts")) continue;
+        if (!equals_ignoring_case(scripts.tag, "Scripts")) continue;
         const std::string frame_name = chunk_frame_name(d);
         for (const auto& handler : scripts.children) apply_handler(d, handler, frame_name);
     }
@@ -514,14 +515,14 @@ std::optional<LuaRef> build_child(Decoration& d, const Element& child) {
 
 void apply_child_frames(Decoration& d) {
     for (const auto& frames : d.element.children) {
-        if (!same_name(frames.tag, "Frames")) continue;
+        if (!equals_ignoring_case(frames.tag, "Frames")) continue;
         for (const auto& child : frames.children) (void)build_child(d, child);
     }
 }
 
 void apply_scroll_children(Decoration& d) {
     for (const auto& scroll : d.element.children) {
-        if (!same_name(scroll.tag, "ScrollChild")) continue;
+        if (!equals_ignoring_case(scroll.tag, "ScrollChild")) continue;
         if (scroll.children.empty()) {
             d.loader.report.errors.push_back(std::string(d.label).append(
                 ": <ScrollChild> is empty \u2014 the reference errors here, and a ScrollFrame with no child has no "

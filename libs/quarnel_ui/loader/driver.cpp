@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -118,6 +119,19 @@ void Loader::warn_once(std::string key, std::string message) {
 
 namespace driver_detail {
 
+// The elements of the tree, the root included; walked without recursion.
+uint64_t element_count(const framexml::Element& root) {
+    uint64_t count = 0;
+    std::vector<const framexml::Element*> pending{&root};
+    while (!pending.empty()) {
+        const framexml::Element* element = pending.back();
+        pending.pop_back();
+        ++count;
+        for (const framexml::Element& child : element->children) pending.push_back(&child);
+    }
+    return count;
+}
+
 // How deep includes may nest: far beyond any real interface, well short of the native stack.
 constexpr std::size_t max_include_depth = 64;
 
@@ -159,6 +173,14 @@ script::Step Loader::run(lua_State* L, std::string_view code, std::string_view p
 }
 
 void Loader::load_doc(const ParsedDocument& document) {
+    uint64_t elements = 0;
+    for (const framexml::TopLevel& item : document.items) {
+        std::visit([&](const auto& entry) {
+            if constexpr (requires { entry.element; }) elements += driver_detail::element_count(entry.element);
+        }, item);
+    }
+    const uint64_t grant = elements > UINT64_MAX / kFramesPerElement ? UINT64_MAX : elements * kFramesPerElement;
+    frame_allowance_ = grant > UINT64_MAX - frame_allowance_ ? UINT64_MAX : frame_allowance_ + grant;
     for (const framexml::TopLevel& item : document.items) {
         if (const auto* inc = std::get_if<framexml::Include>(&item)) {
             include(*inc);

@@ -1,5 +1,6 @@
 // Top-level <Font> elements: each becomes a named font object in the script model, keeps its merged
 // element so that later fonts can inherit it, and is published as the Lua global of its name.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,29 +19,17 @@ namespace quarnel_ui::loader {
 
 namespace fonts_detail {
 
-std::string ascii_upper(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    }
-    return out;
-}
-
 script::types::Color color_from(const Rgba& rgba) { return {rgba.r, rgba.g, rgba.b, rgba.a}; }
 
-// Any word but LEFT and RIGHT centres the text, an empty one too.
+// Any word but LEFT and RIGHT (TOP and BOTTOM) centres the text, an empty one too.
 justify::Horizontal horizontal_of(std::string_view word) {
-    const std::string upper = ascii_upper(word);
-    if (upper == "LEFT") return justify::Horizontal::Left;
-    if (upper == "RIGHT") return justify::Horizontal::Right;
-    return justify::Horizontal::Center;
+    const uint8_t axis = justify::parse_h(word);
+    return axis <= 2 ? justify::Horizontal{axis} : justify::Horizontal::Center;
 }
 
 justify::Vertical vertical_of(std::string_view word) {
-    const std::string upper = ascii_upper(word);
-    if (upper == "TOP") return justify::Vertical::Top;
-    if (upper == "BOTTOM") return justify::Vertical::Bottom;
-    return justify::Vertical::Middle;
+    const uint8_t axis = justify::parse_v(word);
+    return axis <= 2 ? justify::Vertical{axis} : justify::Vertical::Middle;
 }
 
 // A <Shadow>: the offset of its first <Offset> (each missing value 0) and the colour of its first

@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "quarnel_ui/loader/kinds/sections.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/object.hpp"
 #include "quarnel_ui/xml.hpp"
@@ -15,14 +16,6 @@
 namespace quarnel_ui::loader {
 
 namespace templates_detail {
-
-std::string_view trim_blanks(std::string_view text) {
-    constexpr std::string_view blanks = " \t\r\n\f\v";
-    const auto first = text.find_first_not_of(blanks);
-    if (first == std::string_view::npos) return {};
-    const auto last = text.find_last_not_of(blanks);
-    return text.substr(first, last - first + 1);
-}
 
 // The tag of the template the name finds, exactly first, else ignoring ASCII letter case.
 std::optional<std::string> template_tag(lua_State* L, std::string_view name) {
@@ -35,7 +28,7 @@ std::optional<std::string> template_tag(lua_State* L, std::string_view name) {
 
 std::vector<std::string> apply_template(lua_State* L, const LuaRef& frame, std::string_view kind,
                                         std::string_view inherits_in) {
-    const std::string_view inherits = templates_detail::trim_blanks(inherits_in);
+    const std::string_view inherits = kinds::trim_blanks(inherits_in);
     if (inherits.empty()) return {};
 
     Loader loader(L, [](std::string_view) -> std::optional<std::string> { return std::nullopt; }, {}, {});

@@ -17,21 +17,14 @@
 #include <utility>
 
 #include "quarnel_ui/loader.hpp"
+#include "quarnel_ui/loader/widget_calls.hpp"
 #include "quarnel_ui/script/object/anchor_args.hpp"
 #include "quarnel_ui/script/step.hpp"
+#include "quarnel_ui/xml.hpp"
 
 namespace quarnel_ui::loader {
 
 namespace values_detail {
-
-bool tag_is(std::string_view tag, std::string_view wanted) noexcept {
-    if (tag.size() != wanted.size()) return false;
-    for (std::size_t i = 0; i < tag.size(); ++i) {
-        auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-        if (fold(tag[i]) != fold(wanted[i])) return false;
-    }
-    return true;
-}
 
 // The length of the white space character at the start of `text` (0 when there is none): the
 // ASCII blanks and the other characters Unicode counts as white space, in UTF-8. Layout files are
@@ -106,21 +99,9 @@ std::optional<float> decimal_f32(std::string_view text) noexcept {
 // Pushes target[method] with the target as its first argument (as `target:method(` would), inside
 // Lua code.
 void push_method(lua_State* L, const LuaRef& target, const char* method) {
-    if (target.empty()) {
-        lua_pushnil(L);
-    } else {
-        target.push();
-    }
+    widget_calls::push_ref(L, target);
     lua_getfield(L, -1, method);
     lua_insert(L, -2);
-}
-
-void push_ref_or_nil(lua_State* L, const LuaRef& value) {
-    if (value.empty()) {
-        lua_pushnil(L);
-    } else {
-        value.push();
-    }
 }
 
 // The target's GetParent(): the parent table, or an empty reference for nil, a value that is no
@@ -171,14 +152,14 @@ std::optional<float> number_attr(const Element& element, std::string_view attr_n
 
 const Element* first_child(const Element& element, std::string_view tag) noexcept {
     for (const Element& child : element.children) {
-        if (values_detail::tag_is(child.tag, tag)) return &child;
+        if (xml::equals_ignoring_case(child.tag, tag)) return &child;
     }
     return nullptr;
 }
 
 const Element* last_child(const Element& element, std::string_view tag) noexcept {
     for (auto it = element.children.rbegin(); it != element.children.rend(); ++it) {
-        if (values_detail::tag_is(it->tag, tag)) return &*it;
+        if (xml::equals_ignoring_case(it->tag, tag)) return &*it;
     }
     return nullptr;
 }
@@ -201,7 +182,7 @@ Rgba color_of(std::span<const std::pair<std::string, std::string>> attributes) {
     // The first attribute of each name counts, present but unparsable included.
     auto first_value = [&](std::string_view name) -> std::optional<std::string_view> {
         for (const auto& [key, value] : attributes) {
-            if (values_detail::tag_is(key, name)) return std::string_view(value);
+            if (xml::equals_ignoring_case(key, name)) return std::string_view(value);
         }
         return std::nullopt;
     };
@@ -215,7 +196,7 @@ Rgba color_of(std::span<const std::pair<std::string, std::string>> attributes) {
 
 std::optional<TexRect> tex_coords_of(std::span<const Element> children) {
     for (const Element& child : children) {
-        if (!values_detail::tag_is(child.tag, "TexCoords")) continue;
+        if (!xml::equals_ignoring_case(child.tag, "TexCoords")) continue;
         const auto left = number_attr(child, "left");
         const auto right = number_attr(child, "right");
         const auto top = number_attr(child, "top");
@@ -247,7 +228,7 @@ void Loader::apply_anchor(DeferredAnchor anchor, bool defer) {
     const script::Step called = script::protect(lua, [&](lua_State* s) {
         push_method(s, anchor.target, "SetPoint");
         push_text(s, anchor.point);
-        push_ref_or_nil(s, relative);
+        widget_calls::push_ref(s, relative);
         push_text(s, anchor.relative_point);
         lua_pushnumber(s, lua_Number(anchor.x));
         lua_pushnumber(s, lua_Number(anchor.y));

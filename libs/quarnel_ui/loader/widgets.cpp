@@ -16,6 +16,7 @@
 
 #include "quarnel_ui/framexml.hpp"
 #include "quarnel_ui/loader.hpp"
+#include "quarnel_ui/loader/values/number.hpp"
 #include "quarnel_ui/script/region.hpp"
 #include "quarnel_ui/script/region/layout.hpp"
 #include "quarnel_ui/script/step.hpp"
@@ -131,13 +132,6 @@ int push_float4(lua_State* L, float a, float b, float c, float d) {
 }
 
 void push_text(lua_State* L, std::string_view text) { lua_pushlstring(L, text.data(), text.size()); }
-
-const Element* first_child_tagged(const Element& element, std::string_view tag) {
-    for (const auto& child : element.children) {
-        if (xml::equals_ignoring_case(child.tag, tag)) return &child;
-    }
-    return nullptr;
-}
 
 // The getter of a state-texture setter: its first "Set" becomes "Get".
 std::string state_texture_getter(std::string_view setter) {
@@ -264,7 +258,7 @@ void Loader::apply_button(const Element& button, const LuaRef& frame, std::strin
         if (!xml::equals_ignoring_case(child.tag, child_tag)) continue;
         const Element element = expand_region(child);
         std::optional<Rgba> colour;
-        if (const Element* color = widget_call_detail::first_child_tagged(element, "Color")) {
+        if (const Element* color = first_child(element, "Color")) {
             colour = color_of(color->attrs);
         }
         const auto file = element.attr("file");

@@ -40,20 +40,14 @@ bool prune_dead(const widget::WidgetArena& arena, std::vector<widget::FrameHandl
 }
 
 std::vector<UpdateEntry> update_entries(model::Model& model) {
-    std::vector<std::pair<widget::FrameHandle, bool>> pairs;
-    for (const widget::FrameHandle frame : model.update_frames)
-        if (collect_detail::live_and_visible(model.arena, frame)) pairs.emplace_back(frame, false);
-    for (const widget::FrameHandle frame : model.arena.edit_boxes)
-        if (collect_detail::live_and_visible(model.arena, frame)) pairs.emplace_back(frame, true);
-    prune_dead(model.arena, model.update_frames);
-
     std::vector<UpdateEntry> entries;
-    entries.reserve(pairs.size());
-    for (const auto& [frame, is_edit_box] : pairs) {
-        UpdateEntry entry{.id = model.frame_id(frame), .on_update = !is_edit_box};
-        if (is_edit_box) entry.edit_box = frame;
-        entries.push_back(entry);
-    }
+    for (const widget::FrameHandle frame : model.update_frames)
+        if (collect_detail::live_and_visible(model.arena, frame))
+            entries.push_back({.id = model.frame_id(frame), .on_update = true});
+    for (const widget::FrameHandle frame : model.arena.edit_boxes)
+        if (collect_detail::live_and_visible(model.arena, frame))
+            entries.push_back({.id = model.frame_id(frame), .on_update = false, .edit_box = frame});
+    prune_dead(model.arena, model.update_frames);
     std::ranges::stable_sort(entries, {}, &UpdateEntry::id);
 
     std::vector<UpdateEntry> merged;
@@ -72,15 +66,12 @@ std::vector<UpdateEntry> update_entries(model::Model& model) {
 
 std::vector<ids::ScriptId> model_update_ids(model::Model& model) {
     prune_dead(model.arena, model.model_update_frames);
-    std::vector<widget::FrameHandle> kept;
+    std::vector<ids::ScriptId> frame_ids;
     for (const widget::FrameHandle frame : model.model_update_frames) {
         const widget::Frame* record = model.arena.frame(frame);
         const auto* state = collect_detail::model_state_of(record);
-        if (state && record->visible && state->file) kept.push_back(frame);
+        if (state && record->visible && state->file) frame_ids.push_back(model.frame_id(frame));
     }
-    std::vector<ids::ScriptId> frame_ids;
-    frame_ids.reserve(kept.size());
-    for (const widget::FrameHandle frame : kept) frame_ids.push_back(model.frame_id(frame));
     std::ranges::sort(frame_ids);
     return frame_ids;
 }

@@ -1,7 +1,6 @@
 #include "quarnel_ui/script/feeds.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <set>
 #include <string>
@@ -10,7 +9,7 @@
 
 #include "quarnel_ui/script/collect.hpp"
 #include "quarnel_ui/script/model.hpp"
-#include "quarnel_ui/script/tradeskill/view.hpp"
+#include "quarnel_ui/script/object/frame_state.hpp"
 #include "quarnel_ui/widget.hpp"
 #include "quarnel_ui/widget/kinds.hpp"
 
@@ -19,14 +18,6 @@ namespace quarnel_ui::script::feeds {
 namespace feeds_detail {
 
 constexpr uint8_t minimap_zoom_limit = 5;
-
-// Kind names by `FrameKind` value; the world frame answers as a plain frame.
-constexpr std::array<std::string_view, 20> kind_names{
-    "Frame",        "Frame",        "Button",      "LootButton",   "CheckButton",
-    "EditBox",      "StatusBar",    "Slider",      "ScrollFrame",  "Model",
-    "PlayerModel",  "DressUpModel", "TabardModel", "MessageFrame", "ScrollingMessageFrame",
-    "ColorSelect",  "SimpleHTML",   "MovieFrame",  "GameTooltip",  "Minimap",
-};
 
 template <class F>
 void for_each_minimap(model::Model& model, F&& act) {
@@ -86,7 +77,7 @@ void set_trade_skill(model::Model& model, std::optional<tradeskill::TradeSkillSt
         model.trade_skill_selection = 0;
     }
     std::set<tradeskill::GroupKey> keys;
-    for (const auto& group : tradeskill::view::build_groups(state->recipes)) keys.insert(group.key());
+    for (const auto& recipe : state->recipes) keys.insert(recipe.group_key());
     const auto gone = [&](const tradeskill::GroupKey& key) { return !keys.contains(key); };
     std::erase_if(model.trade_skill_collapsed, gone);
     std::erase_if(model.trade_skill_hidden_subclasses, gone);
@@ -154,8 +145,8 @@ std::optional<std::string_view> widget_kind(const model::Model& model, std::stri
     if (const std::optional<widget::FrameHandle> frame = model.arena.lookup(name)) {
         const widget::Frame* record = model.arena.frame(*frame);
         if (!record) return std::nullopt;
-        const auto kind = size_t(record->kind);
-        return kind < feeds_detail::kind_names.size() ? std::optional(feeds_detail::kind_names[kind]) : std::nullopt;
+        // The most specific type name; the world frame answers as a plain frame.
+        return object::frame_state::type_chain(record->kind).front();
     }
     const auto named = model.region_names.find(std::string(name));
     if (named == model.region_names.end()) return std::nullopt;

@@ -35,6 +35,16 @@ widget::kinds::EditBoxState* focused_visible_editbox(model::Model& m) {
     return std::get_if<widget::kinds::EditBoxState>(&frame->state);
 }
 
+// Applies `edit` to the focused, visible edit box; answers whether there was one.
+template <class Edit>
+bool edit_focused(UiScript& host, Edit&& edit) {
+    auto m = model::borrow_mut(host.lua());
+    auto* box = focused_visible_editbox(*m);
+    if (box == nullptr) return false;
+    edit(*box);
+    return true;
+}
+
 bool is_button_kind(FrameKind kind) {
     return kind == FrameKind::Button || kind == FrameKind::LootButton || kind == FrameKind::CheckButton;
 }
@@ -44,27 +54,15 @@ bool is_button_kind(FrameKind kind) {
 namespace input {
 
 bool editbox_char_fallback(UiScript& host, std::string_view text) {
-    auto m = model::borrow_mut(host.lua());
-    auto* box = input_detail::focused_visible_editbox(*m);
-    if (box == nullptr) return false;
-    box->insert(text);
-    return true;
+    return input_detail::edit_focused(host, [&](widget::kinds::EditBoxState& box) { box.insert(text); });
 }
 
 bool editbox_paste_fallback(UiScript& host, std::string_view text) {
-    auto m = model::borrow_mut(host.lua());
-    auto* box = input_detail::focused_visible_editbox(*m);
-    if (box == nullptr) return false;
-    box->paste(text);
-    return true;
+    return input_detail::edit_focused(host, [&](widget::kinds::EditBoxState& box) { box.paste(text); });
 }
 
 bool editbox_action_fallback(UiScript& host, uint32_t action) {
-    auto m = model::borrow_mut(host.lua());
-    auto* box = input_detail::focused_visible_editbox(*m);
-    if (box == nullptr) return false;
-    box->apply(action);
-    return true;
+    return input_detail::edit_focused(host, [&](widget::kinds::EditBoxState& box) { box.apply(action); });
 }
 
 }  // namespace input

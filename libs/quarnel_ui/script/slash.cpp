@@ -8,19 +8,11 @@
 #include "quarnel_ui/script/host/budget.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/step.hpp"
+#include "quarnel_ui/xml.hpp"
 
 namespace quarnel_ui::script::slash {
 
 namespace slash_detail {
-
-bool same_word_ignoring_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
 
 // The text of the value at the top when it is a string or a number (converted on a copy, so a
 // traversal key is left as it is); none otherwise.
@@ -45,7 +37,7 @@ bool key_names_word(lua_State* L, const std::string& key, std::string_view word)
         if (!text) return false;
         const size_t start = text->find_first_not_of('/');
         const std::string_view command = start == std::string::npos ? std::string_view() : std::string_view(*text).substr(start);
-        if (same_word_ignoring_case(command, word)) return true;
+        if (xml::equals_ignoring_case(command, word)) return true;
     }
 }
 

@@ -1,6 +1,7 @@
 // Frame creation by the loader: kinds, parents and "$parent" names, CreateFrame failures, the
 // creation trace, the names of a frame, display texts, region expansion, and templates applied
 // to frames made at run time.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
@@ -184,6 +185,24 @@ TEST(LoaderCreateFrames, TemplatesServeTheFramesAfterThemInTheSameLoad) {
     EXPECT_EQ(h.eval("Early:GetAlpha()"), "1");
     EXPECT_EQ(h.eval("Late:GetAlpha()"), "0.5");
     EXPECT_EQ(h.eval("Last:GetAlpha()"), "0.25");
+}
+
+TEST(LoaderCreateFrames, TemplatesThatMultiplyTheirChildrenStopAtTheLoadsAllowance) {
+    // Each level holds two children of the level below: 2^14 frames from a few hundred bytes.
+    std::string body = "<Frame name=\"T0\" virtual=\"true\"/>";
+    for (int level = 1; level <= 13; ++level)
+        body += fmt::format("<Frame name=\"T{0}\" virtual=\"true\"><Frames><Frame inherits=\"T{1}\"/>"
+                            "<Frame inherits=\"T{1}\"/></Frames></Frame>",
+                            level, level - 1);
+    body += "<Frame name=\"Top13\" inherits=\"T13\"/>";
+    CreateHost h;
+    const LoadReport report = h.load(body);
+    const uint64_t elements = 1 + 13 * 4 + 1;
+    EXPECT_EQ(report.frames_materialized, loader::kFrameAllowanceBase + loader::kFramesPerElement * elements);
+    ASSERT_EQ(report.errors.size(), 1u);
+    EXPECT_NE(report.errors.front().find("not created: this load made more frames than its files describe"),
+              std::string::npos)
+        << report.errors.front();
 }
 
 TEST(LoaderCreateFrames, RunTimeTemplatesReportWhatDoesNotApply) {

@@ -37,8 +37,8 @@ protected:
 
 quarnel_ui::script::UiScript fresh_host() {
     auto host = quarnel_ui::script::UiScript::create();
-    EXPECT_TRUE(host) << host.error().message;
-    return std::move(*host);
+    if (!host) ADD_FAILURE() << host.error().message;
+    return std::move(host.value());  // throws when the host could not be built
 }
 
 // The results of an expression as texts, or the error's text as the one result.

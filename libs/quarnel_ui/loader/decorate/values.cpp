@@ -9,8 +9,6 @@ namespace quarnel_ui::loader::decor {
 
 namespace {
 
-constexpr char fold_ascii(char c) noexcept { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 constexpr bool is_blank(char c) noexcept {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
@@ -25,14 +23,6 @@ std::optional<std::string_view> without_plus(std::string_view text) {
 }
 
 }  // namespace
-
-bool same_name(std::string_view a, std::string_view b) noexcept {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (fold_ascii(a[i]) != fold_ascii(b[i])) return false;
-    }
-    return true;
-}
 
 std::optional<int64_t> parse_integer(std::string_view text) {
     const auto body = without_plus(text);
@@ -66,13 +56,6 @@ std::optional<float> parse_trimmed_number(std::string_view text) {
     while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
     while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
     return parse_number(text);
-}
-
-const framexml::Element* first_child(const framexml::Element& element, std::string_view tag) noexcept {
-    for (const auto& child : element.children) {
-        if (same_name(child.tag, tag)) return &child;
-    }
-    return nullptr;
 }
 
 std::optional<float> trimmed_number_attr(const framexml::Element& element, std::string_view name) {

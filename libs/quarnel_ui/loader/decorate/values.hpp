@@ -1,6 +1,5 @@
-// How frame decoration reads attribute values and picks child elements: integers and numbers in
-// the strict forms layout documents use (a value that does not parse counts as absent), and tag
-// and name comparison ignoring ASCII letter case.
+// How frame decoration reads attribute values: integers and numbers in the strict forms layout
+// documents use (a value that does not parse counts as absent).
 #pragma once
 
 #include <cstdint>
@@ -18,12 +17,6 @@ namespace quarnel_ui::loader::decor {
 [[nodiscard]] std::optional<float> parse_number(std::string_view text);
 // As parse_number after leading and trailing white space are dropped.
 [[nodiscard]] std::optional<float> parse_trimmed_number(std::string_view text);
-
-// Equal ignoring ASCII letter case (and of equal length).
-[[nodiscard]] bool same_name(std::string_view a, std::string_view b) noexcept;
-
-// The first child whose tag is `tag` ignoring ASCII letter case, or null.
-[[nodiscard]] const framexml::Element* first_child(const framexml::Element& element, std::string_view tag) noexcept;
 
 // The attribute read as a trimmed number; absent when missing or unparsable.
 [[nodiscard]] std::optional<float> trimmed_number_attr(const framexml::Element& element, std::string_view name);

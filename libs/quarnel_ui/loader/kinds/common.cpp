@@ -1,13 +1,11 @@
 // Readers and calls shared by the kind sections.
 #include <lua.hpp>
 
-#include <charconv>
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <string_view>
-#include <system_error>
 
+#include "quarnel_ui/loader/decorate/values.hpp"
 #include "quarnel_ui/loader/kinds/sections.hpp"
 #include "quarnel_ui/loader/widget_calls.hpp"
 #include "quarnel_ui/script/region.hpp"
@@ -25,22 +23,7 @@ std::string_view trim_blanks(std::string_view text) noexcept {
 }
 
 std::optional<int64_t> trimmed_integer(std::string_view text) {
-    text = trim_blanks(text);
-    const bool negative = !text.empty() && text.front() == '-';
-    if (!text.empty() && (text.front() == '+' || text.front() == '-')) text.remove_prefix(1);
-    if (text.empty()) return std::nullopt;
-    for (const char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-    }
-    // Read with the sign in place so that the most negative value fits.
-    std::string digits;
-    digits.reserve(text.size() + 1);
-    if (negative) digits.push_back('-');
-    digits.append(text);
-    int64_t value = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
-    return value;
+    return decor::parse_integer(trim_blanks(text));
 }
 
 std::optional<int64_t> integer_attr(const Element& element, std::string_view name) {

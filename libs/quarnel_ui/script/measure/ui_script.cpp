@@ -38,8 +38,7 @@ void UiScript::resolve_and_measure() {
         }
         pending = measure::fontstrings_needing_measure(*model);
         if (pending.empty()) return;
-        measurer = std::move(model->text_measurer);
-        model->text_measurer.reset();
+        measurer = std::move(model->text_measurer);  // leaves the model without one
     }
     // The model is free while the measurer runs.
     const std::vector<measure::MeasureRow> rows = measure::fill_measures(pending, *measurer);

@@ -16,6 +16,7 @@
 #include "quarnel_ui/script/binding_abi.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/object.hpp"
+#include "quarnel_ui/xml.hpp"
 
 namespace quarnel_ui::script::object {
 
@@ -93,14 +94,6 @@ std::string_view trim_unicode_space(std::string_view text) {
 }
 
 char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool ascii_fold_equal(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-    return true;
-}
 
 }  // namespace object_kinds_detail
 
@@ -147,7 +140,7 @@ std::string frame_parent_token_base(const model::Model& model, FrameHandle frame
 
 std::string resolve_parent_token(std::string_view name, std::string_view base) {
     constexpr std::string_view token = "$parent";
-    if (name.size() >= token.size() && object_kinds_detail::ascii_fold_equal(name.substr(0, token.size()), token)) {
+    if (name.size() >= token.size() && xml::equals_ignoring_case(name.substr(0, token.size()), token)) {
         std::string resolved(base);
         resolved.append(name.substr(token.size()));
         return resolved;

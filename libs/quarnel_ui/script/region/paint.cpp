@@ -211,17 +211,17 @@ int set_texture(lua_State* L) {
     bool touch = false;
     {
         auto model = model::borrow_mut(L);
-        if (!paint_record(*model, region)) {
+        RegionData* record = paint_record(*model, region);
+        if (!record) {
             lua_pushnil(L);
             return 1;
         }
-        RegionData& record = model->region_data[region];
-        record.circular = false;
-        record.portrait_unit.reset();
-        const bool same_path = path && record.texture && *record.texture == *path;
-        if (!same_path && type != LUA_TNUMBER) record.desaturated = false;
+        record->circular = false;
+        record->portrait_unit.reset();
+        const bool same_path = path && record->texture && *record->texture == *path;
+        if (!same_path && type != LUA_TNUMBER) record->desaturated = false;
         // A texture sized by its file: its natural size may change with the texture.
-        touch = !record.anchors.empty() && (!record.size || (*record.size)[0] == 0 || (*record.size)[1] == 0);
+        touch = !record->anchors.empty() && (!record->size || (*record->size)[0] == 0 || (*record->size)[1] == 0);
     }
     if (path && !binding_abi::is_utf8(*path)) raise(L, "bad argument #2 (invalid UTF-8)");
 

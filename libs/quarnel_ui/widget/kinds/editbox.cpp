@@ -33,14 +33,6 @@ size_t next_char(std::string_view text, size_t p) {
     return p;
 }
 
-size_t prev_char(std::string_view text, size_t p) {
-    p = std::min(p, text.size());
-    if (p == 0) return 0;
-    --p;
-    while (p > 0 && is_continuation(text[p])) --p;
-    return p;
-}
-
 size_t count_chars(std::string_view text) {
     size_t n = 0;
     for (char c : text) n += is_continuation(c) ? 0 : 1;

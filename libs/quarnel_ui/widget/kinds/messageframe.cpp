@@ -92,7 +92,7 @@ void ScrollingMessageState::add_with_id(std::string text, float r, float g, floa
     MessageLine line = messageframe_detail::new_line(std::move(text), time_visible, fade_duration);
     line.r = messageframe_detail::line_colour_byte(r);
     line.g = messageframe_detail::line_colour_byte(g);
-    line.b = messageframe_detail::line_colour_byte(std::clamp(b, 0.0f, 1.0f));
+    line.b = messageframe_detail::line_colour_byte(b);
     line.id = id;
     lines.push_back(std::move(line));
     if (offset > 0) ++offset;
@@ -199,7 +199,7 @@ size_t ScrollingMessageState::update_color_by_id(uint32_t id, float r, float g, 
     if (id == 0) return 0;
     const uint8_t rb = messageframe_detail::line_colour_byte(r);
     const uint8_t gb = messageframe_detail::line_colour_byte(g);
-    const uint8_t bb = messageframe_detail::line_colour_byte(std::clamp(b, 0.0f, 1.0f));
+    const uint8_t bb = messageframe_detail::line_colour_byte(b);
     size_t changed = 0;
     for (MessageLine& line : lines) {
         if (line.id != id || (line.r == rb && line.g == gb && line.b == bb)) continue;
