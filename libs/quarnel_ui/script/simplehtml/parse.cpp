@@ -58,7 +58,7 @@ struct HtmlReader {
                 raw += "|n";
             } else if (html_tag_is(child, "a")) {
                 const auto target = html_attribute(child, "href");
-                const std::string link_text = direct_text(child);
+                const std::string link_text = xml::direct_text(child);
                 if (target && !target->empty() && !link_text.empty()) {
                     raw += expand_hyperlink(hyperlink_format, *target, link_text);
                 }
@@ -197,14 +197,6 @@ float atof(std::string_view text) {
         return 0.0f;
     }
     return negative ? -value : value;
-}
-
-std::string direct_text(const xml::Node& element) {
-    std::string joined;
-    for (const Node& child : element.children) {
-        if (child.kind != NodeKind::element) joined += child.text;
-    }
-    return joined;
 }
 
 std::string collapse_whitespace(std::string_view raw) {

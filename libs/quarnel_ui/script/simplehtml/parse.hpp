@@ -55,9 +55,6 @@ struct Parse {
 // correctly rounded to single precision; anything after the number is ignored, no number gives 0.
 [[nodiscard]] float atof(std::string_view text);
 
-// The texts of the element's direct text and CDATA children, joined in document order.
-[[nodiscard]] std::string direct_text(const xml::Node& element);
-
 // The whitespace rule of a paragraph: runs of blanks become one space, none at either end and none
 // beside a "|n" line break.
 [[nodiscard]] std::string collapse_whitespace(std::string_view raw);
