@@ -265,7 +265,8 @@ TEST(SimpleHtmlFrameTest, HeaderFallbackAndWarnings) {
     h.model()->warnings.clear();
     ASSERT_EQ(h.first(R"(Page:SetText('<html><head/><body><h1>a</h1><h2>b<b>x</b></h2><p>c</p><h4/></body></html>'))"),
               "");
-    const auto regions = html_column(*h.model(), h.frame("Page"));
+    const auto page = h.frame("Page");
+    const auto regions = html_column(*h.model(), page);
     ASSERT_EQ(regions.size(), 3u);
     // H1 has no font file: the whole paragraph look is used, its spacing too.
     EXPECT_EQ(regions[0].data.font, "Fonts/p.ttf");
