@@ -317,8 +317,10 @@ struct InstallJob {
     std::string_view kind_name;
 };
 
-// Sets the methods on the table at 1; the job is the light userdata at 2.
+// Sets the methods on the table at 1; the job is the light userdata at 2. The body runs on a stack
+// level of its own, so the caller's table comes in as an argument, never by the caller's index.
 int install_body(lua_State* L) {
+    luaL_checktype(L, 1, LUA_TTABLE);
     const InstallJob& job = *static_cast<const InstallJob*>(lua_touserdata(L, 2));
     for (const BlockMethod& method : kBlockMethods) {
         lua_pushstring(L, method.name);

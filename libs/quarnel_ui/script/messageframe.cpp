@@ -15,7 +15,6 @@
 
 #include "quarnel_ui/justify.hpp"
 #include "quarnel_ui/script/font_block.hpp"
-#include "quarnel_ui/script/region/text.hpp"
 #include "quarnel_ui/script/binding_abi.hpp"
 #include "quarnel_ui/script/messageframe/plain.hpp"
 #include "quarnel_ui/script/messageframe/scrolling.hpp"
@@ -185,7 +184,7 @@ std::optional<widget::RegionHandle> ensure_font_region(lua_State* L, widget::Fra
 
 Step install_font_block(lua_State* L, int table, const char* kind, const char* kind_error) {
     const bool scrolling = std::string_view(kind_error) == "not a ScrollingMessageFrame";
-    return region::text::install_font_block_at(L, table,
+    return font_block::install(L, table,
                                scrolling ? &shared_detail::font_region_of<true> : &shared_detail::font_region_of<false>,
                                kind);
 }

@@ -115,5 +115,50 @@ TEST(FontBlock, SetFontAndSetFontObjectMarkTheRegionForMeasuring) {
     }
 }
 
+// The block installs straight onto a table at any stack index, with other values around it: the
+// methods land on that table, the stack is left as it was, and each works on the receiver.
+TEST(FontBlock, InstallsOntoATableAtAnyStackIndex) {
+    struct IndexCase {
+        const char* name;
+        int below;  // values under the table
+        int above;  // values over it
+        bool relative;
+    };
+    for (const IndexCase c : {IndexCase{"top, relative", 0, 0, true}, IndexCase{"under two, relative", 3, 2, true},
+                              IndexCase{"under two, absolute", 3, 2, false}}) {
+        FontHost h;
+        lua_State* L = h.L();
+        const int base = lua_gettop(L);
+        for (int i = 0; i < c.below; ++i) lua_pushinteger(L, i);
+        lua_newtable(L);
+        const int absolute = lua_gettop(L);
+        for (int i = 0; i < c.above; ++i) lua_pushinteger(L, i);
+        const int index = c.relative ? -(c.above + 1) : absolute;
+        const Step installed = font_block::install(L, index, &font_test_own_region, "Probe");
+        ASSERT_TRUE(installed) << c.name << ": " << installed.error().message;
+        EXPECT_EQ(lua_gettop(L), absolute + c.above) << c.name;
+        lua_pushvalue(L, absolute);
+        lua_setglobal(L, "Block");
+        lua_settop(L, base);
+        EXPECT_EQ(h.result("local n = 0; for _, f in pairs(Block) do n = n + (type(f) == 'function' and 1 or 0) end;"
+                           " Block.SetTextColor(S, 0.25, 0.5, 0.75); local r, g, b = S:GetTextColor();"
+                           " return n, r, g, b, pcall(Block.SetFont, S, nil, 12)"),
+                  "10,0.25,0.5,0.75,false,runtime error: Usage: <Probe>:SetFont(\"font\", fontHeight [, flags])")
+            << c.name;
+    }
+}
+
+// Anything but a table is refused as an error, not stored into blindly.
+TEST(FontBlock, InstallOntoANonTableIsAnError) {
+    FontHost h;
+    lua_State* L = h.L();
+    const int base = lua_gettop(L);
+    lua_pushinteger(L, 7);
+    const Step installed = font_block::install(L, -1, &font_test_own_region, "Probe");
+    EXPECT_FALSE(installed);
+    EXPECT_EQ(lua_gettop(L), base + 1);
+    lua_settop(L, base);
+}
+
 }  // namespace
 }  // namespace quarnel_ui::script::testing

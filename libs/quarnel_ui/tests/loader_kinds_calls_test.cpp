@@ -14,6 +14,9 @@
 #include "object_fixture.hpp"
 #include "quarnel_ui/framexml.hpp"
 #include "quarnel_ui/loader.hpp"
+#include "quarnel_ui/script/model.hpp"
+#include "quarnel_ui/script/object.hpp"
+#include "quarnel_ui/script/simplehtml.hpp"
 
 namespace {
 
@@ -268,9 +271,32 @@ TEST_F(UiLoaderKindCalls, SimpleHtmlFontsGoToFontObjectsOrToTheStyleFontParts) {
               R"(SetFontObject("P","GameFontNormalLarge") SetFontObject("H1","GameFontNormalLarge") )"
               R"(SetFontObject("H2","GameFontNormalLarge") SetFontObject("H3","GameFontNormalLarge") )"
               R"(SetFontObject("H1","GameFontNormalLarge"))");
-    // A font file goes to the style's font parts, an operation of the SimpleHTML widget not built yet.
-    EXPECT_EQ(loader.report.errors,
-              std::vector<std::string>{"F: <SimpleHTML> P font attrs: SimpleHTML text styles are not available"});
+    // A font file goes to the style's font parts, straight into the SimpleHTML widget.
+    EXPECT_EQ(loader.report.errors, std::vector<std::string>{});
+    // The style's own parts, as the widget keeps them (the stand-ins hide its getters).
+    const auto style_font = [&](uint32_t style) {
+        lua_getglobal(fix.L(), "F");
+        const auto frame = quarnel_ui::script::object::frame_handle_of(fix.L(), -1);
+        lua_pop(fix.L(), 1);
+        EXPECT_TRUE(frame.has_value());
+        const auto model = fix.model();
+        const auto* state = frame ? quarnel_ui::script::simplehtml::find_state(*model, *frame) : nullptr;
+        EXPECT_NE(state, nullptr);
+        return state ? state->fonts[style] : quarnel_ui::script::simplehtml::ElementFont{};
+    };
+    const auto body = style_font(0);
+    EXPECT_EQ(body.font, std::optional<std::string>(R"(Fonts\body.ttf)"));
+    EXPECT_EQ(body.height, std::optional<float>(12.0f));
+    EXPECT_TRUE(body.marks.font && body.marks.height && !body.marks.outline);
+    EXPECT_EQ(style_font(1).font, std::nullopt);  // H1 took its font object (a stand-in here)
+
+    EXPECT_EQ(decorate(R"(<SimpleHTML><FontStringHeader2 font="Fonts\h.ttf" outline="THICK"/></SimpleHTML>)", "G"), "");
+    const auto header = style_font(2);
+    EXPECT_EQ(header.font, std::optional<std::string>(R"(Fonts\h.ttf)"));
+    EXPECT_EQ(header.height, std::nullopt);
+    EXPECT_EQ(header.outline, quarnel_ui::script::types::Outline::Thick);
+    EXPECT_TRUE(header.marks.outline);
+    EXPECT_EQ(loader.report.errors, std::vector<std::string>{});
 
     // A font that names no font object warns once per font, whichever frame names it.
     EXPECT_EQ(decorate(R"(<SimpleHTML font="Nope"/>)", "A"), "");

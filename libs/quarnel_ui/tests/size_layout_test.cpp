@@ -180,11 +180,7 @@ TEST(SizeRects, ScaleConvertsScreenUnitsIntoOwnUnits) {
     ASSERT_EQ(host.first("F = CreateFrame('Frame', 'ScaledF') F:SetWidth(100) F:SetHeight(10) return 1"), "1");
     const FrameHandle frame = size_frame_named(host, "ScaledF");
     size_anchor(host, frame, {Anchor{0, 10, 20, point::BottomLeft, point::BottomLeft}});
-    {
-        auto model = host.model();
-        model->arena.frame_mut(frame)->effective_scale = 2;
-        model->touch_layout_frame(frame);
-    }
+    ASSERT_EQ(host.first("F:SetScale(2) return 1"), "1");
     // On screen the frame spans 20..220 x 40..60; in its own units half of that.
     EXPECT_EQ(host.all("return F:GetLeft(), F:GetRight(), F:GetBottom(), F:GetTop()"), "10,110,20,30");
     EXPECT_EQ(host.all("return F:GetWidth(), F:GetHeight(), F:GetEffectiveScale()"), "100,10,2");
@@ -192,10 +188,14 @@ TEST(SizeRects, ScaleConvertsScreenUnitsIntoOwnUnits) {
         auto model = host.model();
         EXPECT_EQ(model->frame_rects.at(frame), (Rect{40, 20, 60, 220}));
         // A vanishing scale counts as 1: the rectangle as the last pass left it, in screen units.
+        // Read straight from the model, as a script read would settle the layout over the
+        // hand-made state first.
         model->arena.frame_mut(frame)->effective_scale = 0;
         model->frame_rects[frame] = Rect{0, 10, 40, 30};
+        EXPECT_EQ(layout_methods::eff_scale(*model, frame), 1.0f);
+        EXPECT_EQ(layout_methods::size_read(*model, frame, true), 20.0f);
+        EXPECT_EQ(layout_methods::size_read(*model, frame, false), 40.0f);
     }
-    EXPECT_EQ(host.all("return F:GetLeft(), F:GetCenter()"), "10,20,20");
 }
 
 TEST(SizeRects, TwoOppositeAnchorsGiveTheSpanAndClearingKeepsTheSetSize) {

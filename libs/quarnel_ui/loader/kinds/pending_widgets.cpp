@@ -11,6 +11,7 @@
 #include "quarnel_ui/loader/widget_calls.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/object.hpp"
+#include "quarnel_ui/script/simplehtml.hpp"
 #include "quarnel_ui/widget.hpp"
 
 namespace quarnel_ui::loader::kinds {
@@ -51,12 +52,14 @@ script::Step set_label_font_justify_h(lua_State* L, const LuaRef& button, uint8_
 
 script::Step apply_element_font_parts(lua_State* L, const LuaRef& frame, uint8_t style, std::string_view font,
                                       std::optional<float> height, std::optional<std::string_view> outline) {
-    (void)font;
-    (void)height;
-    (void)outline;
     if (auto ok = pending_receiver_is(L, frame, {widget::FrameKind::SimpleHTML}, "SimpleHTML frame"); !ok) return ok;
-    if (style > 3) return std::unexpected(script::LuaError{"text style out of range"});
-    return std::unexpected(script::LuaError{"SimpleHTML text styles are not available"});
+    script::Step applied;
+    const auto pushed = script::protect(L, [&](lua_State* state) {
+        widget_calls::push_ref(state, frame);
+        applied = script::simplehtml::apply_element_font_parts(state, lua_gettop(state), style, font, height, outline);
+    });
+    if (!pushed) return pushed;
+    return applied;
 }
 
 }  // namespace quarnel_ui::loader::kinds

@@ -1,7 +1,7 @@
 // The two operations of the button and SimpleHTML widgets that the loader's kind elements call
-// directly rather than through a script method. Those widgets are not built yet: until they are,
-// each operation checks its receiver and then fails with a message that says so, which the loader
-// reports like any other failing call.
+// directly rather than through a script method. Each checks its receiver first. The button's is not
+// built yet: until it is, it fails with a message that says so, which the loader reports like any
+// other failing call.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +20,7 @@ namespace quarnel_ui::loader::kinds {
 script::Step set_label_font_justify_h(lua_State* L, const LuaRef& button, uint8_t label_font, uint8_t justify_h);
 
 // Gives one text style of a SimpleHTML frame (0 P, 1 H1, 2 H2, 3 H3) a font file, an optional
-// height and an optional outline word.
+// height and an optional outline word, each marked as the style's own; an empty file sets no file.
 script::Step apply_element_font_parts(lua_State* L, const LuaRef& frame, uint8_t style, std::string_view font,
                                       std::optional<float> height, std::optional<std::string_view> outline);
 

@@ -245,21 +245,7 @@ Step install(lua_State* L, int region_methods) {
         lua_pushcfunction(L, entry.function);
         if (Step stored = pcall_step(L, 3); !stored) return stored;
     }
-    return install_font_block_at(L, region_methods, &region_handle_of, text_detail::kKindName);
-}
-
-Step install_font_block_at(lua_State* L, int table, font_block::TextRegionResolver resolver, std::string_view kind) {
-    if (table < 0 && table > LUA_REGISTRYINDEX) table = lua_gettop(L) + table + 1;
-    const int top = lua_gettop(L);
-    lua_pushvalue(L, LUA_GLOBALSINDEX);
-    const int globals = lua_gettop(L);
-    lua_pushvalue(L, table);
-    lua_replace(L, LUA_GLOBALSINDEX);
-    Step installed = font_block::install(L, LUA_GLOBALSINDEX, resolver, kind);
-    lua_pushvalue(L, globals);
-    lua_replace(L, LUA_GLOBALSINDEX);
-    lua_settop(L, top);
-    return installed;
+    return font_block::install(L, region_methods, &region_handle_of, text_detail::kKindName);
 }
 
 }  // namespace quarnel_ui::script::region::text
