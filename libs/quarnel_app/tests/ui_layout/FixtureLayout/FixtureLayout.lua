@@ -19,7 +19,7 @@ FixtureLayout.steps = {
   {"notes", function()
     FixtureLayoutNotes:SetText("<html><body>"
       .. "<h1>Fixture notes</h1>"
-      .. "<img src=\"Interface\\Buttons\\TalkToMe\" width=\"32\" height=\"32\" align=\"left\"/>"
+      .. "<img src=\"Interface\\Buttons\\TalkToMe\" width=\"32\" height=\"32\"/>"
       .. "<p>Read <a href=\"fixture:1\">the first note</a> &amp; the rest.</p>"
       .. "</body></html>")
   end},
