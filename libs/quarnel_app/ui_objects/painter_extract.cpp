@@ -1,5 +1,7 @@
 #include "quarnel_app/ui_objects/painter_extract.hpp"
 
+#include <algorithm>
+#include <numeric>
 #include <string>
 #include <utility>
 #include <variant>
@@ -76,9 +78,17 @@ ExtractedPainting paint_extracted(std::span<const quarnel_ui::script::types::Ext
     using namespace extracted_detail;
     ExtractedPainting out;
     const ExtractMapping map(screen, view);
-    uint64_t z = first_z;
-    for (const types::ExtractedQuad& item : items) {
-        ++z;
+    // The list comes in traversal order, but a message frame's lines (emitted with their frame) carry
+    // a deeper key than the frame's background regions that follow them: quads are numbered by
+    // their item's rank in ascending draw key, list order breaking ties.
+    std::vector<size_t> ranked(items.size());
+    std::iota(ranked.begin(), ranked.end(), size_t{0});
+    std::ranges::stable_sort(ranked, [&](size_t a, size_t b) { return items[a].z < items[b].z; });
+    std::vector<uint64_t> item_z(items.size());
+    for (size_t rank = 0; rank < ranked.size(); ++rank) item_z[ranked[rank]] = first_z + 1 + rank;
+    for (size_t index = 0; index < items.size(); ++index) {
+        const types::ExtractedQuad& item = items[index];
+        const uint64_t z = item_z[index];
         if (!item.rect || clip_shuts_out(item.clip)) continue;
         std::optional<ui_pass::UiRect> clip;
         if (item.clip) clip = map.rect(*item.clip);
@@ -116,7 +126,7 @@ ExtractedPainting paint_extracted(std::span<const quarnel_ui::script::types::Ext
             run.justify = extract_justify(text->justify_h, text->justify_v);
             run.size = text->text_height.value_or(text->font_height.value_or(12.0f)) * map.sy;
             run.z = z;
-            out.texts.push_back(ClippedText{std::move(run), clip});
+            out.texts.push_back(ClippedText{std::move(run), clip, text->font});
         }
     }
     return out;
@@ -159,6 +169,7 @@ void paint_extracted_scene(engine::ResMut<ui_pass::UiQuads> quads, engine::ResMu
         const PaintedText& t = clipped.text;
         ui_text::layout::FontSpec font;
         font.size = t.size;
+        font.path = clipped.font;
         const ui_text::layout::Box box{t.box.min_x, t.box.min_y, t.box.max_x, t.box.max_y};
         auto glyphs = ui_text::layout::layout_text_quads(*text_engine, t.text, box, {t.color.r, t.color.g, t.color.b, t.color.a},
                                                          t.justify.horizontal, t.justify.vertical, t.z, font, false);

@@ -9,9 +9,9 @@
 // fixed ticks, when the messages have faded.
 //
 // The addon's Lua file fills each widget in a step of its own and lists the steps that failed in
-// FixtureLayout.failed. Widget methods that are not built yet are listed in kPendingSteps and
-// kPendingMethods below; the test then checks what does work, and compares the pictures only once
-// nothing is pending (a half-built screen is not a golden).
+// FixtureLayout.failed. Steps whose widget methods are not built yet are listed in kPendingSteps
+// below; the test then checks what does work, and compares the pictures only once nothing is
+// pending (a half-built screen is not a golden).
 //
 // To take new goldens, run with QUARNEL_UPDATE_GOLDEN=1 (never under CI), look at
 // libs/quarnel_app/tests/ui_layout/golden/* and commit them.
@@ -31,7 +31,6 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <lua.hpp>
 
 #include "engine/app/app.hpp"
 #include "engine/core/env.hpp"
@@ -49,10 +48,7 @@
 #include "quarnel_app/ui_text/measurer.hpp"
 #include "quarnel_app/world_backdrop/plugin.hpp"
 #include "quarnel_assets/world_assets.hpp"
-#include "quarnel_ui/script/font_object.hpp"
 #include "quarnel_ui/script/layout/pass.hpp"
-#include "quarnel_ui/script/model.hpp"
-#include "quarnel_ui/script/region.hpp"
 #include "quarnel_ui/script/types.hpp"
 #include "quarnel_world/model_mat/parked.hpp"
 #include "quarnel_world/worldview/worldview.hpp"
@@ -86,20 +82,7 @@ constexpr std::array<std::string_view, 0> kPendingSteps = {};
 
 // Faults seen in the pictures that keep them from being goldens; the pictures are compared only
 // once this is empty (then take the goldens, look at them, and commit them).
-constexpr std::array<std::string_view, 1> kPictureFaults = {
-    "the scrolling message frame FixtureLayoutLog draws none of its lines (at the bottom or paged up)"};
-
-// The methods whose absence the loader's calls may report, until they are built.
-constexpr std::string_view kPendingMethods[] = {
-    "SetBackdrop",    "SetBackdropColor", "SetBackdropBorderColor", "SetFontObject", "SetText",
-    "SetInsertMode",  "SetTimeVisible",   "SetFadeDuration",        "SetFading",     "SetMaxLines",
-    "SetHyperlinkFormat", "SetScrollChild", "SetJustifyH",          "SetJustifyV",   "SetTextColor",
-    "SetShadowColor", "SetShadowOffset",  "SetFont",                "SetSpacing"};
-
-bool names_a_pending_method(std::string_view error) {
-    return std::ranges::any_of(kPendingMethods,
-                               [&](std::string_view m) { return error.find(m) != std::string_view::npos; });
-}
+constexpr std::array<std::string_view, 0> kPictureFaults = {};
 
 bool step_pending(std::string_view step) { return std::ranges::find(kPendingSteps, step) != kPendingSteps.end(); }
 
@@ -122,82 +105,6 @@ quarnel_app::testing::golden::EnvVars layout_env(const fs::path& data) {
     return vars;
 }
 
-// ---- stand-ins for the font string methods, until they arrive ---------------------------------------
-// Installed only where the method is missing: they store what SetText and SetFontObject store.
-
-quarnel_ui::script::types::RegionData* layout_stand_in_region(quarnel_ui::script::model::ModelMut& model,
-                                                              quarnel_ui::widget::RegionHandle region) {
-    const auto found = model->region_data.find(region);
-    return found == model->region_data.end() ? nullptr : &found->second;
-}
-
-int layout_stand_in_set_text(lua_State* L) {
-    size_t length = 0;
-    const char* text = lua_isnil(L, 2) ? "" : luaL_checklstring(L, 2, &length);
-    const auto region = quarnel_ui::script::region::region_handle_of(L, 1);
-    if (!region) return luaL_error(L, "%s", region.error().message.c_str());
-    auto model = quarnel_ui::script::model::borrow_mut(L);
-    if (auto* data = layout_stand_in_region(model, *region)) {
-        data->text = std::string(text, length);
-        model->touch_measure(*region);
-    }
-    return 0;
-}
-
-int layout_stand_in_set_font_object(lua_State* L) {
-    std::string name;
-    if (lua_istable(L, 2)) {
-        lua_rawgeti(L, 2, 0);
-        if (lua_isstring(L, -1)) name = lua_tostring(L, -1);
-        lua_pop(L, 1);
-    } else if (lua_isstring(L, 2)) {
-        name = lua_tostring(L, 2);
-    }
-    if (name.empty()) return luaL_error(L, "SetFontObject: a font object expected");
-    const auto region = quarnel_ui::script::region::region_handle_of(L, 1);
-    if (!region) return luaL_error(L, "%s", region.error().message.c_str());
-    std::optional<quarnel_ui::script::font::FontObject> font;
-    {
-        auto model = quarnel_ui::script::model::borrow_mut(L);
-        if (const auto* found = model->font_object(name)) font = *found;
-        if (font)
-            if (auto* data = layout_stand_in_region(model, *region)) {
-                data->font = name;
-                data->font_height = font->height;
-                if (font->color) data->text_color = *font->color;
-                if (font->justify_h) data->justify.horizontal = *font->justify_h;
-                model->touch_measure(*region);
-            }
-    }
-    if (!font) return luaL_error(L, "SetFontObject: no font object %s", name.c_str());
-    return 0;
-}
-
-// The stand-ins installed (the methods that were missing).
-std::vector<std::string> install_layout_stand_ins(UiScript& host) {
-    std::vector<std::string> installed;
-    lua_State* L = host.lua();
-    lua_getfield(L, LUA_REGISTRYINDEX, quarnel_ui::script::region::kFontStringMethods);
-    if (!lua_istable(L, -1)) {
-        lua_pop(L, 1);
-        ADD_FAILURE() << "no font string method table";
-        return installed;
-    }
-    const std::pair<const char*, lua_CFunction> stand_ins[] = {{"SetText", &layout_stand_in_set_text},
-                                                               {"SetFontObject", &layout_stand_in_set_font_object}};
-    for (const auto& [method, function] : stand_ins) {
-        lua_getfield(L, -1, method);
-        const bool missing = lua_isnil(L, -1);
-        lua_pop(L, 1);
-        if (!missing) continue;
-        lua_pushcfunction(L, function);
-        lua_setfield(L, -2, method);
-        installed.emplace_back(method);
-    }
-    lua_pop(L, 1);
-    return installed;
-}
-
 // One booted app whose interface host is painted into its quad pass; frames are stepped by the test.
 class LayoutRun {
 public:
@@ -214,7 +121,6 @@ public:
             return;
         }
         app.insert_resource(std::move(*scene));
-        stand_ins = install_layout_stand_ins(host());
         // The host's draw list, not its model, feeds the quad pass.
         app.add_systems(engine::Update, engine::system<&ui_objects::paint_extracted_scene>("quarnel_app::ui_objects::paint_extracted_scene")
                                             .in_set(ui_pass::UiQuadAppend));
@@ -236,7 +142,6 @@ public:
     quarnel_app::testing::golden::ParkedReset parked_;
     engine::App app;
     InterfaceSource source;
-    std::vector<std::string> stand_ins;
 };
 
 // Copies the layout addon kept beside this test into the installation's AddOns folder.
@@ -322,7 +227,7 @@ TEST_F(LayoutEndToEndScene, LayoutAddonLaysOutItsWidgetsAndItsMessagesFade) {
     const LayoutLoad load = load_layout(run);
     EXPECT_EQ(load.warnings, std::vector<std::string>{});
     EXPECT_EQ(load.missing, std::vector<std::string>{});
-    for (const auto& error : load.errors) EXPECT_TRUE(names_a_pending_method(error)) << error;
+    EXPECT_EQ(load.errors, std::vector<std::string>{});
     // UIParent, the status panel; the layout panel, the two message frames, the notes, the scroll
     // frame and its child.
     EXPECT_EQ(load.frames, 8u);
@@ -342,7 +247,7 @@ TEST_F(LayoutEndToEndScene, LayoutAddonLaysOutItsWidgetsAndItsMessagesFade) {
     for (std::string_view step : kPendingSteps)
         EXPECT_TRUE(std::ranges::find(still_pending, step) != still_pending.end())
             << "the " << step << " step works now: take it off the pending list";
-    const bool complete = failed.empty() && run.stand_ins.empty();
+    const bool complete = failed.empty();
 
     // The layout: sizes from the file, anchors chained from the panel.
     run.host().resolve_and_measure();
@@ -392,7 +297,6 @@ TEST_F(LayoutEndToEndScene, LayoutAddonLaysOutItsWidgetsAndItsMessagesFade) {
         std::string pending;
         for (std::string_view fault : kPictureFaults) pending += "\n  " + std::string(fault);
         for (const auto& line : failed) pending += "\n  " + line;
-        for (const auto& method : run.stand_ins) pending += "\n  font string " + method + " (stand-in)";
         // Written for a look, not compared.
         const fs::path dir = fs::temp_directory_path();
         quarnel_app::testing::golden::write_png(*loaded, dir / "quarnel-layout_loaded_640x360.png");

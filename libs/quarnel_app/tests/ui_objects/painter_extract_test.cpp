@@ -1,5 +1,5 @@
 // The painter fed by the draw list: items land on window pixels with y turned down and z counting
-// up in list order; clips travel with their quads and an empty clip draws nothing.
+// up in draw-key order; clips travel with their quads and an empty clip draws nothing.
 #include "quarnel_app/ui_objects/painter_extract.hpp"
 
 #include <gtest/gtest.h>
@@ -78,6 +78,30 @@ TEST(ExtractedPainter, ConvertsTheDrawListInOrderAtWindowPixels) {
     EXPECT_TRUE(shut.texts.empty());
     ASSERT_EQ(shut.quads.size(), 1u);  // only the scroll frame's own, unclipped backdrop
     EXPECT_EQ(shut.quads[0].clip, std::nullopt);
+}
+
+// A message frame's lines come in the list with their frame, ahead of its background texture, but
+// draw over it; they are set in the frame's font.
+TEST(ExtractedPainter, MessageLinesDrawOverTheirFramesBackground) {
+    quarnel_ui::script::model::Model model;
+    model.set_screen_size(400, 200);
+    const auto log = model.arena.create(FrameKind::ScrollingMessageFrame, "Log", std::nullopt);
+    model.frame_rects[log] = Rect{20, 40, 120, 240};
+    std::get<quarnel_ui::widget::kinds::ScrollingMessageState>(model.arena.frame_mut(log)->state).add("Line", 1, 1, 1);
+    const auto font = *model.arena.create_region(log, quarnel_ui::widget::region_kind::font_string, 2, 0);
+    model.region_data[font].font = "Fonts\\Small.ttf";
+    model.region_data[font].font_height = 10;
+    const auto back = *model.arena.create_region(log, quarnel_ui::widget::region_kind::texture, 0, 0);
+    model.region_rects[back] = Rect{20, 40, 120, 240};
+    model.region_data[back].solid_color = types::Color{0, 0, 0, 1};
+
+    const auto items = quarnel_ui::script::extract::extract(model);
+    const ExtractedPainting painting = paint_extracted(items, model.screen, PaintView{200, 100}, {}, 0);
+    ASSERT_EQ(painting.quads.size(), 1u);
+    ASSERT_EQ(painting.texts.size(), 1u);
+    EXPECT_EQ(painting.texts[0].text.text, "Line");
+    EXPECT_GT(painting.texts[0].text.z, painting.quads[0].z);
+    EXPECT_EQ(painting.texts[0].font, std::optional<std::string>("Fonts\\Small.ttf"));
 }
 
 }  // namespace

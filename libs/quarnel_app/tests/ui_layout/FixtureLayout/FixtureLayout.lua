@@ -4,11 +4,13 @@ FixtureLayout = {}
 
 FixtureLayout.steps = {
   {"messages", function()
+    FixtureLayoutMessages:SetFontObject(FixtureFontSmall)
     FixtureLayoutMessages:AddMessage("First message", 1.0, 1.0, 1.0)
     FixtureLayoutMessages:AddMessage("Second message", 1.0, 0.82, 0.0)
     FixtureLayoutMessages:AddMessage("Third message", 0.4, 0.8, 1.0)
   end},
   {"log", function()
+    FixtureLayoutLog:SetFontObject(FixtureFontSmall)
     for i = 1, 12 do
       FixtureLayoutLog:AddMessage("Log line " .. i, 0.8, 1.0, 0.8)
     end
@@ -17,7 +19,7 @@ FixtureLayout.steps = {
   {"notes", function()
     FixtureLayoutNotes:SetText("<html><body>"
       .. "<h1>Fixture notes</h1>"
-      .. "<img src=\"Interface\\Buttons\\TalkToMe\" width=\"32\" height=\"32\" align=\"left\"/>"
+      .. "<img src=\"Interface\\Buttons\\TalkToMe\" width=\"32\" height=\"32\"/>"
       .. "<p>Read <a href=\"fixture:1\">the first note</a> &amp; the rest.</p>"
       .. "</body></html>")
   end},
