@@ -14,6 +14,7 @@
 #include "quarnel_ui/script/object/shared_methods.hpp"
 #include "quarnel_ui/script/object/toplevel.hpp"
 #include "quarnel_ui/script/region.hpp"
+#include "quarnel_ui/script/statusbar/statusbar.hpp"
 
 namespace quarnel_ui::script::object::modules {
 
@@ -45,6 +46,7 @@ const std::array AFTER_FRAME_METHODS{
     SystemStep{"(none)", &object_modules_nothing},
     SystemStep{"region::install", &region::install},
     SystemStep{"region_map::install", &region_map::install},
+    SystemStep{"statusbar::install", &statusbar::install},
 };
 
 }  // namespace
