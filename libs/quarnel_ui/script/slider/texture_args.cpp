@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include <fmt/format.h>
 #include <lua.hpp>
 
 #include "quarnel_ui/script/binding_abi.hpp"
@@ -81,7 +82,11 @@ void apply_texture_content(lua_State* L, ids::ScriptId region, int first) {
         return;
     }
     if (type != LUA_TSTRING) return;
-    std::string path = object::text_argument(L, first);
+    // The raw bytes: a path that is not UTF-8 is refused, never repaired.
+    size_t length = 0;
+    const char* bytes = lua_tolstring(L, first, &length);
+    std::string path(bytes, length);
+    if (!binding_abi::is_utf8(path)) object::raise(L, fmt::format("bad argument #{} (invalid UTF-8 text)", first));
     auto model = model::borrow_mut(L);
     const auto handle = model->regions_by_id.get(region);
     if (!handle) return;
