@@ -132,6 +132,8 @@ TEST(SliderMethods, OrientationWordsAndKindErrors) {
          "false,runtime error: SetOrientation: unknown orientation ' VERTICAL'"},
         {"return S:GetOrientation()", "HORIZONTAL"},
         {"S:SetOrientation('Vertical') return S:GetOrientation()", "VERTICAL"},
+        {"return pcall(S.SetOrientation, S, 1)", "false,runtime error: SetOrientation: unknown orientation '1'"},
+        {"return pcall(S.SetOrientation, S)", "false,runtime error: bad argument #2 (string expected, got no value)"},
         {"return pcall(S.SetValue, F, 1)", "false,runtime error: not a Slider"},
         {"return pcall(S.GetThumbTexture, F)", "false,runtime error: not a Slider"},
     });

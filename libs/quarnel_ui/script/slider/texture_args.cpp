@@ -50,7 +50,8 @@ std::optional<uint8_t> layer_argument(lua_State* L, int index) {
 }
 
 bool orientation_argument(lua_State* L, int index) {
-    if (lua_type(L, index) != LUA_TSTRING) texture_args_detail::raise_conversion(L, index, "string");
+    // A number is read as its text, as Lua's string arguments are.
+    if (!lua_isstring(L, index)) texture_args_detail::raise_conversion(L, index, "string");
     size_t length = 0;
     const char* bytes = lua_tolstring(L, index, &length);
     const std::string word(bytes, length);
