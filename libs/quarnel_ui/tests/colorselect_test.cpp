@@ -324,6 +324,15 @@ TEST(ColorSelectDrag, ThumbsFollowTheColourInTheDrawList) {
         };
         EXPECT_EQ(rect_of(ColorSelectState::wheel_thumb), c.wheel_thumb) << c.colour;
         EXPECT_EQ(rect_of(ColorSelectState::value_thumb), c.value_thumb) << c.colour;
+        // The module's own placement rules give the same places.
+        auto text = [](const layout::Rect& r) {
+            return fmt::format("[{:g} {:g} {:g} {:g}]", r.bottom, r.left, r.top, r.right);
+        };
+        const layout::Rect wheel = model->region_rects.at(*state.textures[ColorSelectState::wheel]);
+        const layout::Rect bar = model->region_rects.at(*state.textures[ColorSelectState::value_texture]);
+        const auto centre = wheel_thumb_centre(wheel, state);
+        EXPECT_EQ(text(layout::Rect{centre[1] - 2, centre[0] - 2, centre[1] + 2, centre[0] + 2}), c.wheel_thumb);
+        EXPECT_EQ(text(value_thumb_rect(bar, wheel, std::array{6.0f, 2.0f}, state)), c.value_thumb);
         bool wheel_special = false;
         for (const types::ExtractedQuad& quad : quads) {
             if (quad.target == order::ZTarget(*state.textures[ColorSelectState::wheel])) {

@@ -151,6 +151,26 @@ TEST(SliderMethods, OrientationWordsAndKindErrors) {
     EXPECT_EQ(host.all("return pcall(S.GetValue, S)"), "false,runtime error: stale frame handle");
 }
 
+TEST(SliderMethods, AHandlerMayStoreAgainAndTheChainEndsOnAnEqualValue) {
+    SliderHost host;
+    ASSERT_EQ(host.all(slider_setup), "");
+    // The model is let go before the handler runs, so the handler can call the slider again.
+    ASSERT_EQ(host.all("S:SetMinMaxValues(0, 100) S:SetScript('OnValueChanged', function() "
+                       "table.insert(LOG, tostring(arg1)) if arg1 < 50 then this:SetValue(arg1 + 20) end end)"),
+              "");
+    EXPECT_EQ(host.all("S:SetValue(5) return S:GetValue(), TAKE()"), "65,5;25;45;65");
+    // The same firing for a receiver given as its object.
+    lua_State* L = host.L();
+    Step fired = protect(L, [](lua_State* state) {
+        lua_getglobal(state, "S");
+        fire_value_changed_self(state, lua_gettop(state), 70.0f);
+        fire_value_changed_self(state, lua_gettop(state), std::nullopt);
+        lua_pop(state, 1);
+    });
+    ASSERT_TRUE(fired) << fired.error().message;
+    EXPECT_EQ(host.all("return TAKE()"), "70");
+}
+
 TEST(SliderMethods, TheThumbIsMadeOnceInOverlayAndRefilled) {
     SliderHost host;
     ASSERT_EQ(host.all(slider_setup), "");
