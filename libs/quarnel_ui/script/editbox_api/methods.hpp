@@ -28,6 +28,11 @@ Step install(lua_State* L);
 // justification methods to the table at `table`.
 Step install_font_block(lua_State* L, int table);
 
+// GetNumber's reading of a text: white space trimmed at both ends, then an optional sign and
+// digits with an optional fraction and exponent, or "inf", "infinity", "nan" in any letter case;
+// 0 for anything else.
+double read_number_text(std::string_view text);
+
 // The receiver at stack index 1 as an edit box: its handle, or the resolution error raised, or
 // "not an EditBox" raised for a live frame of another kind.
 widget::FrameHandle check_editbox(lua_State* L);
