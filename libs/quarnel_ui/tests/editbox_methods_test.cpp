@@ -5,10 +5,14 @@
 #include <lua.hpp>
 
 #include <cmath>
+#include <optional>
+#include <string_view>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "quarnel_ui/framexml.hpp"
+#include "quarnel_ui/loader.hpp"
 #include "quarnel_ui/script/editbox_api/methods.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/widget.hpp"
@@ -241,6 +245,27 @@ TEST(EditBoxMethods, FontMethodsReachTheTextRegion) {
          "14"},
         {"text colour", "eb:SetTextColor(1, 0.5, 0) local r, g = eb:GetTextColor() return r, g", "1,0.5"},
     });
+}
+
+// An interface file's EditBox settings arrive through the methods by name.
+TEST(EditBoxMethods, TheLoaderAppliesTheSettingsThroughTheMethods) {
+    ObjectHost h;
+    auto document = framexml::parse(R"(<Ui><EditBox name="Edit" letters="8" historyLines="3" blinkSpeed="0.25"
+        autoFocus="false" numeric="true" password="true" multiLine="true" ignoreArrows="true">
+        <TextInsets><AbsInset left="1" right="2" top="3" bottom="4"/></TextInsets></EditBox></Ui>)");
+    ASSERT_TRUE(document.has_value());
+    const auto report = loader::load_into(h.L(), *document, "Interface/FrameXML/Edit.xml",
+                                          [](std::string_view) { return std::optional<std::string>(); });
+    EXPECT_EQ(report.errors, std::vector<std::string>{});
+    EXPECT_EQ(h.all("return Edit:GetMaxLetters(), Edit:GetHistoryLines(), Edit:GetBlinkSpeed(), Edit:GetTextInsets()"),
+              "8,3,0.25,1,2,3,4");
+    auto m = h.model();
+    const auto& state = std::get<widget::kinds::EditBoxState>(m->arena.frame(*m->arena.lookup("Edit"))->state);
+    EXPECT_FALSE(state.auto_focus);
+    EXPECT_TRUE(state.numeric);
+    EXPECT_TRUE(state.password);
+    EXPECT_TRUE(state.multi_line);
+    EXPECT_TRUE(state.alt_arrow_key_mode);
 }
 
 TEST(EditBoxMethods, NumberReadingTable) {
