@@ -238,6 +238,18 @@ TEST(EditBoxMethods, OtherReceivers) {
     });
 }
 
+// A destroyed box: the strict methods say so, the lenient ones do nothing.
+TEST(EditBoxMethods, ADestroyedBoxIsStale) {
+    ObjectHost h;
+    ASSERT_TRUE(h.run(kSetup).has_value());
+    {
+        auto m = h.model();
+        m->arena.destroy(*m->arena.lookup("TestBox"));
+    }
+    EXPECT_EQ(h.all("return pcall(eb.GetText, eb)"), "false,runtime error: stale frame handle");
+    EXPECT_EQ(h.all("eb:SetText('x') eb:Insert('y') eb:SetFocus() return log"), "");
+}
+
 // The font block reaches the box's text region and re-seats it.
 TEST(EditBoxMethods, FontMethodsReachTheTextRegion) {
     run_cases({
