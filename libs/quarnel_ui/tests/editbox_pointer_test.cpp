@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
+#include <cmath>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -141,6 +142,7 @@ TEST(EditBoxPointer, APressPutsTheCaretAtTheNearestBoundary) {
         {"left of the text", kLeft - 30, 0},     {"right of the end", kLeft + 1000, 11},
         {"halfway: the earlier", kLeft + 15, 1}, {"just past halfway", kLeft + 15.5f, 2},
         {"on a boundary", kLeft + 40, 4},        {"just before halfway", kLeft + 44.5f, 4},
+        {"not a number", std::nanf(""), 11},
     };
     for (const Case& c : cases) {
         PointerHost h;
