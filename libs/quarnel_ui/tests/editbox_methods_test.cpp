@@ -238,6 +238,22 @@ TEST(EditBoxMethods, OtherReceivers) {
     });
 }
 
+// A password box keeps its text for GetText; its text region shows the mask from the next change on.
+TEST(EditBoxMethods, PasswordMaskingReachesTheRegionAtTheNextChange) {
+    ObjectHost h;
+    ASSERT_TRUE(h.run(kSetup).has_value());
+    const auto region_text = [&h] {
+        auto m = h.model();
+        const auto& state = std::get<widget::kinds::EditBoxState>(m->arena.frame(*m->arena.lookup("TestBox"))->state);
+        if (!state.regions[0]) return std::string("(none)");
+        return m->region_data[*state.regions[0]].text.value_or("(no text)");
+    };
+    ASSERT_EQ(h.all("eb:SetText('ab') eb:SetPassword(1) return eb:GetText()"), "ab");
+    EXPECT_EQ(region_text(), "ab");
+    ASSERT_EQ(h.all("eb:SetText('a\\195\\169c') return eb:GetText()"), "a\xc3\xa9" "c");
+    EXPECT_EQ(region_text(), "***");
+}
+
 // A destroyed box: the strict methods say so, the lenient ones do nothing.
 TEST(EditBoxMethods, ADestroyedBoxIsStale) {
     ObjectHost h;
