@@ -26,7 +26,7 @@ struct SliderValue {
 // A colour picker whose colour a drag changed.
 struct ColorValue {
     ids::ScriptId picker = 0;
-    float red = 0, green = 0, blue = 0;
+    double red = 0, green = 0, blue = 0;
 };
 
 struct WidgetOps {
@@ -43,21 +43,23 @@ struct WidgetOps {
                          bool scripted) = nullptr;
 
     // A left press on the frame (or on nothing): may start a slider's thumb drag and move its value.
-    std::optional<SliderValue> (*slider_begin_drag)(model::Model& model, std::optional<widget::FrameHandle> frame,
-                                                    float x, float y) = nullptr;
+    std::optional<SliderValue> (*slider_begin_drag)(lua_State* L, model::Model& model,
+                                                    std::optional<widget::FrameHandle> frame, float x,
+                                                    float y) = nullptr;
     // The pointer moved while a thumb drag is in progress.
-    std::optional<SliderValue> (*slider_drag_move)(model::Model& model, float x, float y) = nullptr;
+    std::optional<SliderValue> (*slider_drag_move)(lua_State* L, model::Model& model, float x, float y) = nullptr;
     // The left button came up: the thumb drag ends.
-    void (*slider_end_drag)(model::Model& model) = nullptr;
+    void (*slider_end_drag)(lua_State* L) = nullptr;
 
-    // A left press on the frame: when the point lies in its wheel or value bar, the colour drag
-    // starts there and moves once to the point.
-    std::optional<ColorValue> (*color_begin_drag)(model::Model& model, widget::FrameHandle frame, float x,
+    // A left press on the frame (or on nothing): when the point lies in its wheel or value bar,
+    // the colour drag starts there and moves once to the point.
+    std::optional<ColorValue> (*color_begin_drag)(lua_State* L, model::Model& model,
+                                                  std::optional<widget::FrameHandle> frame, float x,
                                                   float y) = nullptr;
     // The pointer moved while a colour drag is in progress.
-    std::optional<ColorValue> (*color_drag_move)(model::Model& model, float x, float y) = nullptr;
+    std::optional<ColorValue> (*color_drag_move)(lua_State* L, model::Model& model, float x, float y) = nullptr;
     // The left button came up: the colour drag ends.
-    void (*color_end_drag)(model::Model& model) = nullptr;
+    void (*color_end_drag)(lua_State* L) = nullptr;
 
     // A left press on the frame of that id: focuses an edit box and places its caret at the point.
     void (*editbox_click)(lua_State* L, ids::ScriptId frame, std::array<float, 2> point) = nullptr;
@@ -67,8 +69,8 @@ struct WidgetOps {
     void (*editbox_drag_end)(lua_State* L) = nullptr;
 };
 
-// The plugged operations, shared by every host of the process (the widget modules' installers
-// plug theirs in while a host is built).
+// The plugged operations, shared by every host of the process. The slider and colour drags keep
+// their records beside the model (reached through the state), so they run with the model held.
 WidgetOps& widget_ops();
 
 }  // namespace quarnel_ui::script::pointer
