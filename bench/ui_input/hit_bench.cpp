@@ -109,5 +109,3 @@ void BM_PlainRectScan(benchmark::State& state) {
 BENCHMARK(BM_PlainRectScan);
 
 }  // namespace
-
-BENCHMARK_MAIN();
