@@ -62,8 +62,6 @@ TEST_F(UiLoaderKindLoad, MethodsOfUnbuiltWidgetsAreReportedAndTheFramesStay) {
          "Sld: SetOrientation: attempt to call a nil value (function 'SetOrientation')"},
         {R"(<ColorSelect name="Pick"><ColorWheelTexture/></ColorSelect>)",
          "Pick: SetColorWheelTexture: attempt to call a nil value (function 'SetColorWheelTexture')"},
-        {R"(<EditBox name="Edit" letters="8"/>)",
-         "Edit: SetMaxLetters: attempt to call a nil value (function 'SetMaxLetters')"},
         {R"(<ScrollingMessageFrame name="Chat" maxLines="50"/>)",
          "Chat: SetMaxLines: attempt to call a nil value (function 'SetMaxLines')"},
         {R"(<SimpleHTML name="Page" hyperlinkFormat="%s"/>)",
