@@ -54,6 +54,9 @@ struct LogWrite;
 namespace input {
 struct Routes;
 }  // namespace input
+namespace editbox {
+struct EditBoxTextUi;
+}  // namespace editbox
 namespace measure {
 class TextMeasure;
 struct MeasureRow;
@@ -71,6 +74,7 @@ struct PlainValue;
 }  // namespace plain
 namespace types {
 struct ScriptValue;
+struct EditBoxAdvanceRequest;
 }  // namespace types
 namespace feeds {
 struct LinkSpan;
@@ -320,6 +324,17 @@ public:
     bool has_keyboard_focus() const;
     std::optional<std::string> focused_editbox_name() const;
     bool editbox_alt_arrow_mode() const;
+    // The focused edit box's glyph-advance request when its advances are stale; the host measures
+    // it and hands the answer back to `set_editbox_advances` (dropped unless the id names a live
+    // edit box). The focused box's caret and selection for the painter, once its advances are
+    // current (script/editbox/text_region.hpp).
+    std::optional<types::EditBoxAdvanceRequest> editbox_advances_request();
+    void set_editbox_advances(uint32_t script_id, uint64_t key, std::vector<float> advances,
+                              std::vector<size_t> row_starts, float row_height);
+    std::optional<editbox::EditBoxTextUi> focused_editbox_text_ui();
+    // Adds the text to the history of the edit box held by that global; false when the global holds
+    // no frame.
+    bool editbox_add_history(std::string_view global_name, std::string_view text);
     // Ends the drag and lets every held button go back to normal without any handler or click.
     void pointer_left_window();
     // The layers input is routed to; replaces the routes installed before.

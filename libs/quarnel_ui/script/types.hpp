@@ -282,6 +282,8 @@ struct EditBoxAdvanceRequest {
     std::optional<std::string> font_file{};
     std::optional<float> font_height{};
     std::optional<float> wrap_width{};  // present for a multi-line box
+    uint64_t key = 0;                   // of the inputs above and the scale (editbox/seam.hpp)
+    uint32_t script_id = 0;             // the edit box frame's
     float scale = 1;
     Outline outline = Outline::None;
 };

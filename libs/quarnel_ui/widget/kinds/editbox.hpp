@@ -79,6 +79,14 @@ struct EditBoxState {
     bool caret_shown = true;
     uint8_t pending = kPendingTextChanged;
     uint8_t justify = kDefaultEditBoxJustify;
+    // While a left press in the box drags the selection.
+    bool mouse_selecting = false;
+    // The last multi-line relayout waited for a measurement and must be tried again.
+    bool relayout_pending = false;
+    // The frame rectangle (bottom, left, top, right) the resize check saw last.
+    std::optional<std::array<float, 4>> seated_rect;
+    // The measured height of one empty line, under the measure key it was taken for.
+    std::optional<std::pair<uint64_t, float>> empty_line_height;
 
     [[nodiscard]] bool has_selection() const { return selection_start != selection_end; }
 
