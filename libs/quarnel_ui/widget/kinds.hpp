@@ -37,6 +37,9 @@ struct ButtonLook {
     std::optional<std::string> font_object{};
     std::optional<ButtonFont> font{};
     std::optional<Rgba> color{};
+    // The horizontal justification given with this look's font in a layout file (0 left,
+    // 1 centre, 2 right).
+    std::optional<uint8_t> justify_h{};
 };
 
 struct ButtonState {
@@ -59,12 +62,17 @@ struct ButtonState {
     std::optional<LabelOffset> pushed_label_offset{};
     std::optional<LabelOffset> label_offset{};
     std::array<ButtonLook, 3> looks{};
+    // The loot slot (counted from 0) a loot button picks when clicked.
+    std::optional<uint32_t> loot_slot{};
 
     // Whether a region of this button is drawn, given whether the pointer is over the button.
     bool region_visible(RegionHandle region, bool hovered) const;
     // Fills a texture slot (none clears it); a normal, pushed or disabled texture becomes the
     // active one when the button is in that state.
     void set_texture(size_t slot, std::optional<RegionHandle> region);
+    // Moves to a state; the state's texture becomes the active one when the button has it, else
+    // the active texture stays. Nothing changes when the button is in that state already.
+    void enter_state(uint8_t state);
 
     void on_mouse_down();
     void on_mouse_up();
