@@ -97,6 +97,10 @@ struct SliderState {
     std::pair<bool, float> store_value(float x);
     bool set_value_step(float step);
     std::optional<float> fraction() const;
+    // The value rule: `x` clamped into the range, then put on the nearest whole step counted from
+    // the minimum (halves away from it); not clamped again, so a step may pass the maximum by up
+    // to half a step. A NaN stays NaN without a step and becomes the minimum with one.
+    float snap_to_step(float x) const;
 };
 
 struct StatusBarState {
@@ -107,15 +111,20 @@ struct StatusBarState {
     std::optional<Rgba> bar_color{};
 
     std::optional<float> fraction() const;
+    // Orders the two ends into the range and clamps the value into it; answers the new value when
+    // it changed (a NaN value always counts as changed). A NaN end keeps the stored range.
+    std::optional<float> set_range(float a, float b);
+    // Stores `v` clamped into the range (a NaN passes as it is); answers it when it changed.
+    std::optional<float> set_value(float v);
 };
 
 struct ColorSelectState {
     // Indices of `textures`.
     static constexpr size_t wheel = 0, wheel_thumb = 1, value_texture = 2, value_thumb = 3;
 
-    float hue = -1;  // degrees 0 ≤ h < 360, or −1 for a colour without hue
+    float hue = 0;  // degrees 0 ≤ h ≤ 360 (360 reads as 0), or −1 for a colour without hue
     float saturation = 0;
-    float value = 0;
+    float value = 1;  // a new picker is white
     std::array<std::optional<RegionHandle>, 4> textures{};
 
     // Stores the colour (each component quantised to a byte); answers the index of the largest
