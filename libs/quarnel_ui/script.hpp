@@ -340,6 +340,25 @@ public:
     // The layers input is routed to; replaces the routes installed before.
     void set_input_routes(input::Routes routes);
 
+    // The pointer (script/pointer/pointer.hpp), in interface units with y upward. A motion answers
+    // the script id of the frame under the pointer; a button press or release whether the
+    // interface took it (the world then does not see it).
+    std::optional<uint32_t> mouse_move(float x, float y);
+    bool mouse_button(float x, float y, std::string_view button, bool down);
+    void mouse_wheel(float x, float y, float delta);
+    // The frame the pointer hits at (x, y), its script id and its global name.
+    std::optional<widget::FrameHandle> hit_test_frame(float x, float y);
+    std::optional<uint32_t> hit_test(float x, float y);
+    std::optional<std::string> hit_test_name(float x, float y);
+    // The id names a live world frame.
+    bool is_world_frame(uint32_t id) const;
+    // "OnDragStop" on the frame when it is live and has a script id; a handler error is recorded.
+    void fire_drag_stop(widget::FrameHandle frame);
+    // While set, nameplate frames are not hit by the pointer.
+    void set_nameplate_hit_test_veto(bool veto);
+    // The interface clock in seconds (the one `set_now` and the tick move).
+    double now() const;
+
 private:
     UiScript(std::unique_ptr<host::LuaState> state, uint64_t session);
 

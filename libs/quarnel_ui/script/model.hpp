@@ -18,6 +18,7 @@
 #include <string_view>
 #include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -246,6 +247,13 @@ public:
     std::optional<std::pair<std::string, FrameHandle>> drag;  // armed by a press
     std::array<float, 2> pointer{};
     std::optional<FrameHandle> hover;
+    // The frame that took the first press while no button was held; dropped with the last release.
+    std::optional<FrameHandle> capture;
+    std::array<float, 2> drag_press{};  // where the armed drag's button went down
+    bool drag_started = false;          // the armed drag has sent its OnDragStart
+    // While set, nameplate frames are never hit by the pointer.
+    bool nameplate_hit_veto = false;
+    std::unordered_set<FrameHandle> nameplate_frames;
     std::optional<FrameHandle> focus;  // the edit box with keyboard focus
     Modifiers modifiers;
     double now = 0;
