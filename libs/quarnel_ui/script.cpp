@@ -29,6 +29,9 @@
 #include "quarnel_ui/script/types.hpp"
 #include "quarnel_ui/status.hpp"
 #include "quarnel_ui/script/stdlib.hpp"
+#include "quarnel_ui/script/editbox/flush.hpp"
+#include "quarnel_ui/script/editbox/input.hpp"
+#include "quarnel_ui/script/input.hpp"
 
 namespace quarnel_ui::script {
 
@@ -115,8 +118,15 @@ std::expected<UiScript, LuaError> UiScript::create_with_steps(std::span<const ho
     }
     // The message frames' ageing counts the rows of their viewports.
     measure::install_viewport_rows_step();
+    // Edit boxes flush their change events and blink in the tick's OnUpdate pass.
+    editbox::flush::install_tick_step();
     const uint64_t session = NEXT_SESSION.fetch_add(1);
-    return UiScript(std::move(state), session);
+    UiScript host(std::move(state), session);
+    // What the keyboard walk leaves goes to the focused edit box.
+    input::Routes routes;
+    editbox::fill_routes(routes);
+    host.set_input_routes(std::move(routes));
+    return host;
 }
 
 UiScript::UiScript(std::unique_ptr<host::LuaState> state, uint64_t session)

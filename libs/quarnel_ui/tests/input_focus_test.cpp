@@ -158,13 +158,15 @@ TEST(InputFocus, TheQueriesFollowVisibilityAndAStaleFocusIsKept) {
     EXPECT_TRUE(h.host.has_keyboard_focus());
     EXPECT_TRUE(h.host.editbox_alt_arrow_mode());
 
-    // Destroyed: every query answers nothing, and the stale handle stays where it was.
+    // Destroyed: every query answers nothing, and the stale handle stays where it was until the
+    // next routed input drops it.
     h.model()->arena.destroy(box);
     EXPECT_FALSE(h.host.has_keyboard_focus());
     EXPECT_FALSE(h.host.editbox_alt_arrow_mode());
     EXPECT_EQ(h.host.focused_editbox_name(), std::nullopt);
-    EXPECT_FALSE(h.host.char_input("x"));
     EXPECT_EQ(h.model()->focus, std::optional<FrameHandle>(box));
+    EXPECT_FALSE(h.host.char_input("x"));
+    EXPECT_EQ(h.model()->focus, std::nullopt);
 }
 
 TEST(InputFocus, ThePointerLeavingTheWindowReleasesHeldButtonsWithoutClicks) {

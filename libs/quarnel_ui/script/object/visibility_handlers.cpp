@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "quarnel_ui/script/editbox/input.hpp"
 #include "quarnel_ui/script/event.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/object/toplevel.hpp"
@@ -114,6 +115,7 @@ void fire_visibility_changes(lua_State* L, std::span<const widget::FrameHandle> 
             L, fire_values(L, entry.id, entry.visible ? "OnShow" : "OnHide", std::nullopt, {}));
         // The edit box focus step (hiding the focused box takes its focus, showing an auto-focus
         // box gives it) joins here with the edit box module.
+        editbox::visibility_focus(L, entry.frame, entry.visible);
     }
 }
 
