@@ -317,6 +317,10 @@ public:
     bool frame_key_input(std::string_view key);
     bool paste(std::string_view text);
     bool editbox_action(uint32_t action);
+    // The focused edit box's selected text for the host's clipboard (masked for a password box),
+    // none when nothing is selected; the cut also removes it from the box.
+    std::optional<std::string> editbox_copy();
+    std::optional<std::string> editbox_cut();
     // Shows (without OnShow) and focuses the edit box of that exact global name; false, with the
     // old focus kept, for a missing name, a stale frame or a frame of another kind.
     bool focus_editbox(std::string_view name);

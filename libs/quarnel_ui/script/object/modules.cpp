@@ -7,6 +7,7 @@
 
 // Each module's header is included here with its line in the list.
 #include "quarnel_ui/script/backdrop.hpp"
+#include "quarnel_ui/script/editbox_api/methods.hpp"
 #include "quarnel_ui/script/object/created_regions.hpp"
 #include "quarnel_ui/script/object/frame_state.hpp"
 #include "quarnel_ui/script/object/layout_methods.hpp"
@@ -44,6 +45,7 @@ const std::array FRAME_METHOD_INSTALLERS{
 const std::array AFTER_FRAME_METHODS{
     SystemStep{"(none)", &object_modules_nothing},
     SystemStep{"region::install", &region::install},
+    SystemStep{"editbox::methods::install", &editbox::methods::install},
     SystemStep{"region_map::install", &region_map::install},
 };
 
