@@ -116,8 +116,8 @@ TEST(LoaderStateTextures, WithoutARegionFromTheGetterTheChildEndsSilently) {
 
 TEST(LoaderStateTextures, ASetterTheButtonLacksAndARegionThatIsNoRegionAreReported) {
     CallHost host;
-    // The frame model's buttons have no state-texture setters of their own yet.
-    ASSERT_TRUE(host.run("Real = CreateFrame('Button', 'Plain'); "
+    // A plain frame has no state-texture setters.
+    ASSERT_TRUE(host.run("Real = CreateFrame('Frame', 'Plain'); "
                          "Fake = recorder('fake'); R = recorder('r'); Fake.GetNormalTexture = function() return R end"));
     const auto element = element_of(R"(<Button><NormalTexture file="Up.blp"/></Button>)");
     host.loader.apply_button(element, host.global("Real"), "NormalTexture", "SetNormalTexture", "Plain", "Plain");

@@ -234,16 +234,15 @@ TEST_F(UiLoaderKindCalls, AButtonLabelIsReanchoredLaidOutAndPublished) {
 }
 
 TEST_F(UiLoaderKindCalls, LabelJustificationTakesOnlyHorizontalWords) {
-    // The horizontal words reach the label-font operation of the button widget, which is not built
-    // yet and says so; anything else is a warning and no call.
+    // The horizontal words reach the label-font operation of the button widget; anything else is a
+    // warning and no call.
     decorate(R"(<Button>
                   <NormalFont justifyH="left"/>
                   <HighlightText justifyH="LEFTRIGHT"/>
                   <DisabledFont justifyH="TOP"/>
                 </Button>)",
              "<Button>");
-    EXPECT_EQ(loader.report.errors,
-              std::vector<std::string>{"<Button>: <NormalFont> justifyH: button label fonts are not available"});
+    EXPECT_EQ(loader.report.errors, std::vector<std::string>{});
     EXPECT_EQ(loader.report.warnings,
               (std::vector<std::string>{
                   "<Button>: <HighlightText> justifyH=\"LEFTRIGHT\" is not a horizontal token \u2014 ignored",

@@ -64,8 +64,6 @@ TEST_F(UiLoaderKindLoad, MethodsOfUnbuiltWidgetsAreReportedAndTheFramesStay) {
          "Sld: SetOrientation: attempt to call a nil value (function 'SetOrientation')"},
         {R"(<ColorSelect name="Pick"><ColorWheelTexture/></ColorSelect>)",
          "Pick: SetColorWheelTexture: attempt to call a nil value (function 'SetColorWheelTexture')"},
-        {R"(<CheckButton name="Chk" checked="true"/>)",
-         "Chk: SetChecked: attempt to call a nil value (function 'SetChecked')"},
         {R"(<EditBox name="Edit" letters="8"/>)",
          "Edit: SetMaxLetters: attempt to call a nil value (function 'SetMaxLetters')"},
         {R"(<ScrollingMessageFrame name="Chat" maxLines="50"/>)",

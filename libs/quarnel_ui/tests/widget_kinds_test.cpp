@@ -101,9 +101,25 @@ TEST(ButtonState, PointerAndHideTransitions) {
         }
         EXPECT_EQ(b.button_state, c.expect_state) << c.what;
         EXPECT_EQ(b.label_offset, c.expect_offset) << c.what;
-        EXPECT_EQ(b.active_texture, active) << c.what;
+        // A state change shows the new state's texture (every slot has one here); none keeps the face.
+        const size_t face_slot = c.expect_state == 2 ? ButtonState::pushed : ButtonState::normal;
+        EXPECT_EQ(b.active_texture, c.expect_state != c.state ? slot_region(uint32_t(face_slot)) : active) << c.what;
         EXPECT_TRUE(b.checked) << c.what;
     }
+}
+
+TEST(ButtonState, AStateWithoutItsTextureKeepsTheFaceItHad) {
+    ButtonState b;
+    b.set_texture(ButtonState::normal, slot_region(1));
+    b.on_mouse_down();
+    EXPECT_EQ(b.button_state, ButtonState::state_pushed);
+    EXPECT_EQ(b.active_texture, slot_region(1));
+    b.set_texture(ButtonState::disabled, slot_region(3));
+    b.enter_state(ButtonState::state_disabled);
+    EXPECT_EQ(b.active_texture, slot_region(3));
+    b.set_texture(ButtonState::normal, std::nullopt);
+    b.enter_state(ButtonState::state_normal);
+    EXPECT_EQ(b.active_texture, slot_region(3));
 }
 
 TEST(SliderState, StoresOnlyWithARangeAndClampsAndSteps) {

@@ -52,21 +52,28 @@ void ButtonState::set_texture(size_t slot, std::optional<RegionHandle> region) {
         active_texture = region;
 }
 
+void ButtonState::enter_state(uint8_t state) {
+    if (button_state == state) return;
+    button_state = state;
+    const size_t slot = state == state_disabled ? disabled : state == state_pushed ? pushed : normal;
+    if (texture_slots[slot]) active_texture = texture_slots[slot];
+}
+
 void ButtonState::on_mouse_down() {
     if (state_locked || button_state == state_disabled || button_state == state_pushed) return;
-    button_state = state_pushed;
+    enter_state(state_pushed);
     if (pushed_label_offset) label_offset = pushed_label_offset;
 }
 
 void ButtonState::on_mouse_up() {
     if (state_locked || button_state != state_pushed) return;
-    button_state = state_normal;
+    enter_state(state_normal);
     if (normal_label_offset) label_offset = normal_label_offset;
 }
 
 void ButtonState::on_drag_start() {
     if (state_locked || button_state != state_pushed) return;
-    button_state = state_normal;
+    enter_state(state_normal);
     if (normal_label_offset) label_offset = normal_label_offset;
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "quarnel_ui/loader/widget_calls.hpp"
+#include "quarnel_ui/script/button/button.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/object.hpp"
 #include "quarnel_ui/widget.hpp"
@@ -39,14 +40,13 @@ script::Step pending_receiver_is(lua_State* L, const LuaRef& target, std::initia
 }  // namespace
 
 script::Step set_label_font_justify_h(lua_State* L, const LuaRef& button, uint8_t label_font, uint8_t justify_h) {
-    using widget::FrameKind;
-    if (auto ok = pending_receiver_is(L, button, {FrameKind::Button, FrameKind::LootButton, FrameKind::CheckButton},
-                                      "button");
-        !ok) {
-        return ok;
-    }
-    if (label_font > 2 || justify_h > 2) return std::unexpected(script::LuaError{"label font or justification out of range"});
-    return std::unexpected(script::LuaError{"button label fonts are not available"});
+    script::Step outcome;
+    const auto ran = script::protect(L, [&](lua_State* state) {
+        widget_calls::push_ref(state, button);
+        outcome = script::button::set_label_font_justify_h_lua(state, lua_gettop(state), label_font, justify_h);
+    });
+    if (!ran) return ran;
+    return outcome;
 }
 
 script::Step apply_element_font_parts(lua_State* L, const LuaRef& frame, uint8_t style, std::string_view font,

@@ -134,6 +134,9 @@ void region_step_label(const model::Model& model, widget::FrameHandle owner, con
         if (!data.color_override && object->color) data.text_color = *object->color;
         if (object->shadow) data.shadow = types::Shadow{object->shadow->color, object->shadow->x, object->shadow->y};
         if (!data.justify_h_mark && object->justify_h) data.justify.horizontal = *object->justify_h;
+        // The justification a layout file gave with this look's font goes before the font's own.
+        if (!data.justify_h_mark && style->justify_h && *style->justify_h <= 2)
+            data.justify.horizontal = static_cast<justify::Horizontal>(*style->justify_h);
         if (!data.justify_v_mark && object->justify_v) data.justify.vertical = *object->justify_v;
     }
     const widget::kinds::ButtonLook& own = style->font ? *style : button.looks[BS::look_normal];

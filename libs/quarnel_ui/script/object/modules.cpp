@@ -7,6 +7,7 @@
 
 // Each module's header is included here with its line in the list.
 #include "quarnel_ui/script/backdrop.hpp"
+#include "quarnel_ui/script/button/button.hpp"
 #include "quarnel_ui/script/editbox_api/methods.hpp"
 #include "quarnel_ui/script/object/created_regions.hpp"
 #include "quarnel_ui/script/object/frame_state.hpp"
@@ -47,6 +48,7 @@ const std::array AFTER_FRAME_METHODS{
     SystemStep{"region::install", &region::install},
     SystemStep{"editbox::methods::install", &editbox::methods::install},
     SystemStep{"region_map::install", &region_map::install},
+    SystemStep{"button::install", &button::install},
 };
 
 }  // namespace
