@@ -16,15 +16,6 @@ uint8_t colour_byte(double c) {
     return uint8_t(std::fmin(std::fmax(c, 0.0), 1.0) * 255.0 + 0.5);
 }
 
-// round() with halves away from zero, saturated to the signed 32-bit range; NaN gives 0.
-double rounded_steps(double x) {
-    if (std::isnan(x)) return 0;
-    double r = std::round(x);
-    constexpr double lo = double(std::numeric_limits<int32_t>::min());
-    constexpr double hi = double(std::numeric_limits<int32_t>::max());
-    return std::fmin(std::fmax(r, lo), hi);
-}
-
 std::optional<float> unit_fraction(float value, float min, float max) {
     float f = (value - min) / (max - min);
     return std::fmin(std::fmax(f, 0.0f), 1.0f);
@@ -86,19 +77,38 @@ std::optional<float> slider_fraction(float value, float min, float max) {
 
 namespace kinds_detail {
 
-float clamp_and_step(const SliderState& s, float candidate) {
-    const double lo = s.min;
-    const double hi = (double(s.max) - double(s.min)) + double(s.min);
-    double v = std::fmin(std::fmax(double(candidate), lo), hi);
-    if (s.step != 0) v = rounded_steps((v - lo) / double(s.step)) * double(s.step) + lo;
-    return float(v);
+// A whole number of steps as a signed 32-bit count: truncated, saturated at the limits, NaN 0.
+double saturated_steps(double x) {
+    if (std::isnan(x)) return 0;
+    constexpr double lo = double(std::numeric_limits<int32_t>::min());
+    constexpr double hi = double(std::numeric_limits<int32_t>::max());
+    return std::trunc(std::fmin(std::fmax(x, lo), hi));
 }
+
+// x rounded to the nearest multiple of 1/16384: in single precision a number between 512 and 1024
+// has exactly that spacing. Meant for 0 <= x < 512.
+double to_sixteenth_thousandth(double x) { return double(float(x + 512.0)) - 512.0; }
 
 }  // namespace kinds_detail
 
+float SliderState::snap_to_step(float x) const {
+    const double lo = min;
+    const double hi = double(max - min) + lo;
+    double v = x;
+    if (lo > v) v = lo;
+    if (v > hi) v = hi;
+    if (step != 0) {
+        const double d = v - lo;
+        const double half = double(step) / 2;
+        const double n = kinds_detail::saturated_steps(d > 0 ? (d + half) / double(step) : (d - half) / double(step));
+        v = lo + n * double(step);
+    }
+    return float(v);
+}
+
 std::pair<bool, float> SliderState::store_value(float x) {
     if (!has_range) return {false, 0.0f};
-    const float v = kinds_detail::clamp_and_step(*this, x);
+    const float v = snap_to_step(x);
     const bool had = has_value;
     has_value = true;
     if (had && value == v) return {false, v};
@@ -111,7 +121,7 @@ bool SliderState::set_min_max(float new_min, float new_max) {
     max = new_max;
     has_range = true;
     if (!has_value) return false;
-    const float v = kinds_detail::clamp_and_step(*this, value);
+    const float v = snap_to_step(value);
     const bool changed = v != value;
     value = v;
     return changed;
@@ -119,8 +129,11 @@ bool SliderState::set_min_max(float new_min, float new_max) {
 
 bool SliderState::set_value_step(float new_step) {
     step = new_step;
-    if (!has_range || !has_value) return false;
-    const float v = kinds_detail::clamp_and_step(*this, value);
+    if (!has_range) return false;
+    // The top is stored again as its distance from the minimum plus the minimum, in single precision.
+    max = (max - min) + min;
+    if (!has_value) return false;
+    const float v = snap_to_step(value);
     const bool changed = v != value;
     value = v;
     return changed;
@@ -136,46 +149,71 @@ std::optional<float> StatusBarState::fraction() const {
     return kinds_detail::unit_fraction(value, min, max);
 }
 
+std::optional<float> StatusBarState::set_range(float a, float b) {
+    // A NaN end cannot be ordered: the range stays as it is, and so does the value.
+    if (std::isnan(a) || std::isnan(b)) return std::nullopt;
+    min = a <= b ? a : b;
+    max = a <= b ? b : a;
+    return set_value(value);
+}
+
+std::optional<float> StatusBarState::set_value(float v) {
+    float clamped = v;
+    if (clamped < min) clamped = min;
+    if (clamped > max) clamped = max;
+    if (!(clamped != value) && !std::isnan(clamped)) return std::nullopt;
+    value = clamped;
+    return clamped;
+}
+
 uint8_t ColorSelectState::set_rgb(double r_in, double g_in, double b_in) {
-    const float r = float(kinds_detail::colour_byte(r_in)) / 255.0f;
-    const float g = float(kinds_detail::colour_byte(g_in)) / 255.0f;
-    const float b = float(kinds_detail::colour_byte(b_in)) / 255.0f;
+    // 0.003921568859368563 is the single-precision float nearest 1/255.
+    auto stepped = [](double c) { return float(double(kinds_detail::colour_byte(c)) * 0.003921568859368563); };
+    const float r = stepped(r_in), g = stepped(g_in), b = stepped(b_in);
     uint8_t largest;
     if (r > g && r > b) largest = 0;
-    else if (r > g) largest = 2;
-    else if (g > b) largest = 1;
+    else if (g >= r && g > b) largest = 1;
     else largest = 2;
     const float components[3] = {r, g, b};
     value = components[largest];
-    const float smallest = std::min({r, g, b});
-    if (value != 0) {
-        const float delta = value - smallest;
-        saturation = delta / value;
-        if (saturation != 0) {
-            float h = largest == 0 ? (g - b) / delta : largest == 1 ? (b - r) / delta + 2 : (r - g) / delta + 4;
-            h *= 60;
-            if (h < 0) h += 360;
-            hue = h;
-            return largest;
-        }
-    } else {
+    if (value == 0) {
         saturation = 0;
+        hue = -1;
+        return largest;
     }
-    hue = -1;
+    float smallest;
+    if (r >= g) smallest = g > b ? b : g;
+    else smallest = r >= b ? b : r;
+    const double d = double(value) - double(smallest);
+    saturation = float(d / double(value));
+    if (saturation == 0) {
+        hue = -1;
+        return largest;
+    }
+    double bracket;
+    if (largest == 0) bracket = (double(g) - double(b)) / d;
+    else if (largest == 1) bracket = (double(b) - double(r)) / d + 2;
+    else bracket = (double(r) - double(g)) / d + 4;
+    float h = float(bracket) * 60.0f;
+    if (h < 0) h += 360.0f;
+    hue = h;
     return largest;
 }
 
 std::array<double, 3> ColorSelectState::rgb_f64() const {
-    const double v = value;
-    const double s = saturation;
-    std::array<double, 3> c{v, v, v};
+    const float v = value;
+    const float s = saturation;
+    std::array<float, 3> c{v, v, v};
     if (s != 0) {
-        double h = double(hue) / 60.0;
-        if (hue == 360.0f) h = 0;
-        const double sector = std::fmin(std::floor(h), 5.0);
-        const double f = h - sector;
-        const double p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
-        switch (int(std::fmax(sector, 0.0))) {
+        // 0.01666666753590107 is the single-precision float nearest 1/60.
+        const double h = double(hue == 360.0f ? 0.0f : hue) * 0.01666666753590107;
+        const double whole = std::trunc(kinds_detail::to_sixteenth_thousandth(h));
+        const int sector = std::isnan(whole) ? 0 : int(std::clamp(whole, 0.0, 5.0));
+        const float f = float(h - sector);
+        const float p = float((1.0 - double(s)) * double(v));
+        const float q = float((1.0 - double(s) * double(f)) * double(v));
+        const float t = float((1.0 - (1.0 - double(f)) * double(s)) * double(v));
+        switch (sector) {
             case 0: c = {v, t, p}; break;
             case 1: c = {q, v, p}; break;
             case 2: c = {p, v, t}; break;
@@ -184,8 +222,15 @@ std::array<double, 3> ColorSelectState::rgb_f64() const {
             default: c = {v, p, q}; break;
         }
     }
-    for (double& x : c) x = std::floor(std::fmin(std::fmax(x, 0.0), 1.0) * 255.0) / 255.0;
-    return c;
+    std::array<double, 3> out{};
+    for (size_t i = 0; i < 3; ++i) {
+        // A channel within 1/32768 of a step under it still counts as that step.
+        const double scaled = kinds_detail::to_sixteenth_thousandth(double(c[i]) * 255.0);
+        const double whole = std::trunc(scaled);
+        const int64_t n = std::isfinite(whole) ? int64_t(std::clamp(whole, -1.0e9, 1.0e9)) : 0;
+        out[i] = double(n & 255) / 255.0;
+    }
+    return out;
 }
 
 uint8_t ColorSelectState::quantize_a(double x) { return kinds_detail::colour_byte(x); }

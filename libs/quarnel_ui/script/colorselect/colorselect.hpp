@@ -38,8 +38,9 @@ inline constexpr std::string_view not_picker_message = "not a ColorSelect";
 // Builds `SetColorRGB`, `GetColorRGB` and the four slots' setters and getters into a new table and
 // stores it in the registry under `methods_key`; also makes the state's drag record.
 Step install(lua_State* L);
-// Adds the setter and getter of one texture slot to the method table at `table`.
-Step install_slot_texture(lua_State* L, int table, size_t slot, const char* setter, const char* getter);
+// Adds the setter and getter of one texture slot, bound to its slot number, to the method table at
+// stack index `table`. Raises Lua's memory error: run it in protected mode (as `install` does).
+void install_slot_texture(lua_State* L, int table, size_t slot, const char* setter, const char* getter);
 
 // A drag on a picker in progress: the picker, and whether it moves the wheel, the value, or both.
 struct ColorDrag {

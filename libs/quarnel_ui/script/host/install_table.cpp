@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "quarnel_ui/script/colorselect/colorselect.hpp"
 #include "quarnel_ui/script/font.hpp"
 #include "quarnel_ui/script/frame_enum.hpp"
 #include "quarnel_ui/script/handler_prof.hpp"
@@ -10,6 +11,7 @@
 #include "quarnel_ui/script/messageframe.hpp"
 #include "quarnel_ui/script/object.hpp"
 #include "quarnel_ui/script/scrollframe.hpp"
+#include "quarnel_ui/script/slider/slider.hpp"
 #include "quarnel_ui/script/stdlib.hpp"
 
 namespace quarnel_ui::script::host {

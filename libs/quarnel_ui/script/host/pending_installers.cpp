@@ -77,8 +77,6 @@ quarnel_ui::script::Step quarnel_ui::script::loot::install(lua_State*) { return 
 quarnel_ui::script::Step quarnel_ui::script::loot_roll::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::quest::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::quest_log::install(lua_State*) { return {}; }
-quarnel_ui::script::Step quarnel_ui::script::slider::install(lua_State*) { return {}; }
-quarnel_ui::script::Step quarnel_ui::script::colorselect::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::minimap::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::modelframe::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::tooltip::verbs::install(lua_State*) { return {}; }

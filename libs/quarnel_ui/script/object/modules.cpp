@@ -16,6 +16,7 @@
 #include "quarnel_ui/script/object/shared_methods.hpp"
 #include "quarnel_ui/script/object/toplevel.hpp"
 #include "quarnel_ui/script/region.hpp"
+#include "quarnel_ui/script/statusbar/statusbar.hpp"
 
 namespace quarnel_ui::script::object::modules {
 
@@ -49,6 +50,7 @@ const std::array AFTER_FRAME_METHODS{
     SystemStep{"editbox::methods::install", &editbox::methods::install},
     SystemStep{"region_map::install", &region_map::install},
     SystemStep{"button::install", &button::install},
+    SystemStep{"statusbar::install", &statusbar::install},
 };
 
 }  // namespace
