@@ -10,6 +10,7 @@
 
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/model.hpp"
+#include "quarnel_ui/script/pointer/pointer.hpp"
 #include "quarnel_ui/widget.hpp"
 #include "quarnel_ui/widget/kinds.hpp"
 #include "quarnel_ui/widget/kinds/editbox.hpp"
@@ -138,6 +139,8 @@ bool UiScript::editbox_alt_arrow_mode() const {
 }
 
 void UiScript::pointer_left_window() {
+    // A started drag hears of its end, and the capture goes with the held buttons.
+    pointer::left_window(lua());
     auto m = model::borrow_mut(lua());
     // The model keeps only a drag armed by a press, never a started one, so ending it here runs no
     // drag-stop handler.

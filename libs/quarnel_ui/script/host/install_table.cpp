@@ -10,6 +10,7 @@
 #include "quarnel_ui/script/lua50.hpp"
 #include "quarnel_ui/script/messageframe.hpp"
 #include "quarnel_ui/script/object.hpp"
+#include "quarnel_ui/script/pointer/pointer.hpp"
 #include "quarnel_ui/script/scrollframe.hpp"
 #include "quarnel_ui/script/slider/slider.hpp"
 #include "quarnel_ui/script/stdlib.hpp"

@@ -36,7 +36,6 @@ quarnel_ui::script::Step quarnel_ui::script::saved::install(lua_State*) { return
 quarnel_ui::script::Step quarnel_ui::script::keybind::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::sound::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::ui_errors::install(lua_State*) { return {}; }
-quarnel_ui::script::Step quarnel_ui::script::pointer::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::action::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::action_bar_toggles::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::container::install(lua_State*) { return {}; }

@@ -41,7 +41,6 @@ namespace quarnel_ui::script::saved { Step install(lua_State* L); }
 namespace quarnel_ui::script::keybind { Step install(lua_State* L); }
 namespace quarnel_ui::script::sound { Step install(lua_State* L); }
 namespace quarnel_ui::script::ui_errors { Step install(lua_State* L); }
-namespace quarnel_ui::script::pointer { Step install(lua_State* L); }
 namespace quarnel_ui::script::action { Step install(lua_State* L); }
 namespace quarnel_ui::script::action_bar_toggles { Step install(lua_State* L); }
 namespace quarnel_ui::script::container { Step install(lua_State* L); }

@@ -42,6 +42,10 @@ struct WidgetOps {
     Step (*click_button)(lua_State* L, ids::ScriptId frame, std::string_view button, bool down,
                          bool scripted) = nullptr;
 
+    // A pointer transition of a button's look: 0 pressed, 1 released, 2 dragged away. Unplugged:
+    // the button state's own transition, the shown texture following the new state.
+    void (*button_edge)(model::Model& model, widget::FrameHandle frame, int transition) = nullptr;
+
     // A left press on the frame (or on nothing): may start a slider's thumb drag and move its value.
     std::optional<SliderValue> (*slider_begin_drag)(lua_State* L, model::Model& model,
                                                     std::optional<widget::FrameHandle> frame, float x,
