@@ -233,16 +233,6 @@ struct Input {
     }
 };
 
-// The focused box's selection as the game side's copy takes it.
-template <class Host>
-std::optional<std::string> copy_selection(Host& host) {
-    if constexpr (requires { host.editbox_copy(); }) {
-        return host.editbox_copy();
-    } else {
-        return std::nullopt;
-    }
-}
-
 // One stage: its input, then the probes whose answers join the log (each as "= expression: answers").
 // The expected lines are the handler log, then the probes, then no script errors.
 struct Stage {
@@ -303,7 +293,7 @@ std::vector<Stage> input_stages() {
              in.button(kLineStart, true);
              in.move(kLineEnd);
              in.button(kLineEnd, false);
-             const auto copied = copy_selection(in.host());
+             const auto copied = in.host().editbox_copy();
              in.note("copied " + copied.value_or("(nothing)"));
              // Below the last row and right of its end: the caret goes to the end of the text.
              in.click(kNotesEnd);
