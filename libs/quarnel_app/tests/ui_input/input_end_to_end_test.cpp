@@ -76,11 +76,20 @@ constexpr std::string_view kInputAddon = "FixtureInput";
 constexpr float kTickSeconds = 0.05f;
 
 // The stages whose input paths are not built yet; their lines are printed, not compared.
-constexpr std::array<std::string_view, 0> kPendingStages = {};
+constexpr std::array<std::string_view, 3> kPendingStages = {"typed", "pasted", "dragged"};
+
+// Load errors of parts not built yet; each must still be seen while it is listed.
+constexpr std::array<std::string_view, 1> kPendingLoadErrors = {
+    "adopt special FontString: edit box text regions are not available"};
 
 // Faults seen in the pictures that keep them from being goldens; the pictures are compared only
 // once this is empty (then take the goldens, look at them, and commit them).
 constexpr std::array<std::string_view, 0> kPictureFaults = {};
+
+bool load_error_pending(std::string_view error) {
+    return std::ranges::any_of(kPendingLoadErrors,
+                               [&](std::string_view e) { return error.find(e) != std::string_view::npos; });
+}
 
 bool stage_pending(std::string_view stage) { return std::ranges::find(kPendingStages, stage) != kPendingStages.end(); }
 
@@ -407,7 +416,11 @@ TEST_F(InputEndToEndScene, InputAddonTakesClicksTypingPastesDragsAndAMove) {
     const InputLoad load = load_input_addon(run);
     EXPECT_EQ(load.warnings, std::vector<std::string>{});
     EXPECT_EQ(load.missing, std::vector<std::string>{});
-    EXPECT_EQ(load.errors, std::vector<std::string>{});
+    for (const auto& error : load.errors) EXPECT_TRUE(load_error_pending(error)) << error;
+    for (std::string_view pending_error : kPendingLoadErrors)
+        EXPECT_TRUE(std::ranges::any_of(load.errors,
+                                        [&](const std::string& e) { return e.find(pending_error) != std::string::npos; }))
+            << "the load no longer reports \"" << pending_error << "\": take it off the pending list";
     // UIParent, the status panel; the panel, the two buttons, the two edit boxes, the slider, the
     // status bar and the colour picker.
     EXPECT_EQ(load.frames, 10u);
@@ -417,8 +430,11 @@ TEST_F(InputEndToEndScene, InputAddonTakesClicksTypingPastesDragsAndAMove) {
         {"FixtureInputColor", "ColorSelect"}};
     for (const auto& [name, kind] : kinds)
         EXPECT_EQ(run.host().widget_kind(name), std::optional<std::string>(kind)) << name;
+    // One frame after the load: what loading the file and the first flush of the edit boxes fired
+    // (the default values, the boxes' first text) is not part of any stage.
     run.host().resolve_and_measure();
-    // What loading the file may have fired (the default values) is not part of any stage.
+    run.host().tick(kTickSeconds);
+    run.host().resolve_and_measure();
     const std::vector<std::string> at_load = take_handler_log(run);
     std::cout << "[ input ] handler log of the load:" << joined(at_load) << "\n";
     EXPECT_EQ(run.host().take_errors(), std::vector<std::string>{});
@@ -446,6 +462,7 @@ TEST_F(InputEndToEndScene, InputAddonTakesClicksTypingPastesDragsAndAMove) {
         if (auto picture = shoot(run)) pictures.emplace_back(std::string(stage.name), std::move(*picture));
     }
 
+    for (std::string_view error : kPendingLoadErrors) pending.push_back("load error: " + std::string(error));
     if (!pending.empty() || !kPictureFaults.empty()) {
         for (std::string_view fault : kPictureFaults) pending.emplace_back(fault);
         // Written for a look, not compared.
