@@ -188,17 +188,17 @@ InputLoad load_input_addon(InputRun& run) {
 struct Point {
     float x, y;
 };
-constexpr Point kButton{100, 626};      // FixtureInputButton: 40..160 x 614..638
-constexpr Point kCheck{192, 626};       // FixtureInputCheck: 180..204 x 614..638
-constexpr Point kLineStart{40.5f, 588}; // FixtureInputLine: 40..260 x 578..598, before its first letter
-constexpr Point kLineEnd{255, 588};
-constexpr Point kNotes{45, 560};        // FixtureInputNotes: 40..260 x 508..568
-constexpr Point kNotesEnd{255, 512};
-constexpr Point kThumb{90, 484};        // FixtureInputSlider: 40..260 x 476..492; at 20 its thumb is 80..100
-constexpr Point kWheelRight{428, 574};  // FixtureInputColor's wheel: 300..428 x 510..638
-constexpr Point kWheelTop{364, 638};
-constexpr Point kValueMiddle{456, 574}; // its value bar: 444..468 x 510..638
-constexpr Point kPanel{150, 698};       // FixtureInputPanel: 40..260 x 668..728
+constexpr Point kButton{360, 666};       // FixtureInputButton: 300..420 x 654..678
+constexpr Point kCheck{452, 666};        // FixtureInputCheck: 440..464 x 654..678
+constexpr Point kLineStart{300.5f, 648}; // FixtureInputLine: 300..520 x 638..658, before its first letter
+constexpr Point kLineEnd{515, 648};
+constexpr Point kNotes{305, 594};        // FixtureInputNotes: 300..520 from 598 down, as high as its text
+constexpr Point kNotesEnd{515, 578};     // right of the end of its second row
+constexpr Point kThumb{350, 510};        // FixtureInputSlider: 300..520 x 502..518; at 20 its thumb is 340..360
+constexpr Point kWheelRight{688, 614};   // FixtureInputColor's wheel: 560..688 x 550..678
+constexpr Point kWheelTop{624, 678};
+constexpr Point kValueMiddle{716, 614};  // its value bar: 704..728 x 550..678
+constexpr Point kPanel{410, 723};        // FixtureInputPanel: 300..520 x 698..748
 
 // The host's input entry points as the game side drives them in its input stage, each followed by
 // the layout its handlers may have changed.
@@ -342,18 +342,18 @@ std::vector<Stage> input_stages() {
         {"moved",
          [](Input& in) {
              // Two units do not start the drag; the next motion does, and the panel follows the
-             // pointer from there: 50 units right and 50 down.
+             // pointer from there: 200 units right.
              in.move(kPanel);
              in.button(kPanel, true);
              in.move(Point{kPanel.x + 2, kPanel.y});
-             in.move(Point{kPanel.x + 40, kPanel.y - 20});
-             in.move(Point{kPanel.x + 90, kPanel.y - 70});
-             in.button(Point{kPanel.x + 90, kPanel.y - 70}, false);
+             in.move(Point{kPanel.x + 40, kPanel.y - 10});
+             in.move(Point{kPanel.x + 240, kPanel.y - 10});
+             in.button(Point{kPanel.x + 240, kPanel.y - 10}, false);
              in.tick();
          },
          {"FixtureInputPanel:GetLeft(), FixtureInputPanel:GetTop()"},
          {"FixtureInputPanel:OnDragStart LeftButton", "FixtureInputPanel:OnDragStop", "FixtureInputPanel:OnReceiveDrag",
-          "= FixtureInputPanel:GetLeft(), FixtureInputPanel:GetTop(): 90 678"}},
+          "= FixtureInputPanel:GetLeft(), FixtureInputPanel:GetTop(): 500 748"}},
     };
 }
 
