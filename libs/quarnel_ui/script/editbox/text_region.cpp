@@ -95,8 +95,11 @@ Step refresh_text_region(lua_State* L, int frame_index) {
     const EditBoxState* state = state_in(*m, *box);
     if (state == nullptr) return {};
     const std::optional<widget::RegionHandle> region = text_region_detail::live_text_region(*m, *state);
+    // A region without data is not in use yet: it is justified when its data is made.
     if (!region) return {};
-    m->region_data[*region].justify = text_region_detail::editbox_justify(state->multi_line);
+    const auto data = m->region_data.find(*region);
+    if (data == m->region_data.end()) return {};
+    data->second.justify = text_region_detail::editbox_justify(state->multi_line);
     relayout::seat_text_region(*m, *box);
     return {};
 }
