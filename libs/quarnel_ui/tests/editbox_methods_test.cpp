@@ -5,10 +5,14 @@
 #include <lua.hpp>
 
 #include <cmath>
+#include <optional>
+#include <string_view>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "quarnel_ui/framexml.hpp"
+#include "quarnel_ui/loader.hpp"
 #include "quarnel_ui/script/editbox_api/methods.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/widget.hpp"
@@ -234,6 +238,34 @@ TEST(EditBoxMethods, OtherReceivers) {
     });
 }
 
+// A password box keeps its text for GetText; its text region shows the mask from the next change on.
+TEST(EditBoxMethods, PasswordMaskingReachesTheRegionAtTheNextChange) {
+    ObjectHost h;
+    ASSERT_TRUE(h.run(kSetup).has_value());
+    const auto region_text = [&h] {
+        auto m = h.model();
+        const auto& state = std::get<widget::kinds::EditBoxState>(m->arena.frame(*m->arena.lookup("TestBox"))->state);
+        if (!state.regions[0]) return std::string("(none)");
+        return m->region_data[*state.regions[0]].text.value_or("(no text)");
+    };
+    ASSERT_EQ(h.all("eb:SetText('ab') eb:SetPassword(1) return eb:GetText()"), "ab");
+    EXPECT_EQ(region_text(), "ab");
+    ASSERT_EQ(h.all("eb:SetText('a\\195\\169c') return eb:GetText()"), "a\xc3\xa9" "c");
+    EXPECT_EQ(region_text(), "***");
+}
+
+// A destroyed box: the strict methods say so, the lenient ones do nothing.
+TEST(EditBoxMethods, ADestroyedBoxIsStale) {
+    ObjectHost h;
+    ASSERT_TRUE(h.run(kSetup).has_value());
+    {
+        auto m = h.model();
+        m->arena.destroy(*m->arena.lookup("TestBox"));
+    }
+    EXPECT_EQ(h.all("return pcall(eb.GetText, eb)"), "false,runtime error: stale frame handle");
+    EXPECT_EQ(h.all("eb:SetText('x') eb:Insert('y') eb:SetFocus() return log"), "");
+}
+
 // The font block reaches the box's text region and re-seats it.
 TEST(EditBoxMethods, FontMethodsReachTheTextRegion) {
     run_cases({
@@ -241,6 +273,27 @@ TEST(EditBoxMethods, FontMethodsReachTheTextRegion) {
          "14"},
         {"text colour", "eb:SetTextColor(1, 0.5, 0) local r, g = eb:GetTextColor() return r, g", "1,0.5"},
     });
+}
+
+// An interface file's EditBox settings arrive through the methods by name.
+TEST(EditBoxMethods, TheLoaderAppliesTheSettingsThroughTheMethods) {
+    ObjectHost h;
+    auto document = framexml::parse(R"(<Ui><EditBox name="Edit" letters="8" historyLines="3" blinkSpeed="0.25"
+        autoFocus="false" numeric="true" password="true" multiLine="true" ignoreArrows="true">
+        <TextInsets><AbsInset left="1" right="2" top="3" bottom="4"/></TextInsets></EditBox></Ui>)");
+    ASSERT_TRUE(document.has_value());
+    const auto report = loader::load_into(h.L(), *document, "Interface/FrameXML/Edit.xml",
+                                          [](std::string_view) { return std::optional<std::string>(); });
+    EXPECT_EQ(report.errors, std::vector<std::string>{});
+    EXPECT_EQ(h.all("return Edit:GetMaxLetters(), Edit:GetHistoryLines(), Edit:GetBlinkSpeed(), Edit:GetTextInsets()"),
+              "8,3,0.25,1,2,3,4");
+    auto m = h.model();
+    const auto& state = std::get<widget::kinds::EditBoxState>(m->arena.frame(*m->arena.lookup("Edit"))->state);
+    EXPECT_FALSE(state.auto_focus);
+    EXPECT_TRUE(state.numeric);
+    EXPECT_TRUE(state.password);
+    EXPECT_TRUE(state.multi_line);
+    EXPECT_TRUE(state.alt_arrow_key_mode);
 }
 
 TEST(EditBoxMethods, NumberReadingTable) {

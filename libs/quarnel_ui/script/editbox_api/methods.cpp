@@ -443,11 +443,13 @@ int set_justify_methods(lua_State* L) {
 
 widget::FrameHandle check_editbox(lua_State* L) {
     const widget::FrameHandle box = object::check_frame(L, 1);
+    bool live = false;
     {
         const model::ModelRef model = model::borrow(L);
         if (editbox::state_in(*model, box) != nullptr) return box;
+        live = model->arena.frame(box) != nullptr;
     }
-    object::raise(L, not_an_editbox_message);
+    object::raise(L, live ? not_an_editbox_message : stale_frame_message);
 }
 
 Step install_font_block(lua_State* L, int table) {

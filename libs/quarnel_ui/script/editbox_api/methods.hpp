@@ -18,6 +18,7 @@ struct lua_State;
 namespace quarnel_ui::script::editbox::methods {
 
 inline constexpr std::string_view not_an_editbox_message = "not an EditBox";
+inline constexpr std::string_view stale_frame_message = "stale frame handle";
 inline constexpr const char* methods_key = "__quarnel_editbox_methods";
 
 // Builds the method table (the methods in their order, then the font block) and stores it under
@@ -33,8 +34,9 @@ Step install_font_block(lua_State* L, int table);
 // 0 for anything else.
 double read_number_text(std::string_view text);
 
-// The receiver at stack index 1 as an edit box: its handle, or the resolution error raised, or
-// "not an EditBox" raised for a live frame of another kind.
+// The receiver at stack index 1 as an edit box: its handle, or the resolution error raised,
+// "stale frame handle" raised when its slot is empty or reused, "not an EditBox" for a live frame
+// of another kind.
 widget::FrameHandle check_editbox(lua_State* L);
 
 // Runs `step` on the receiver's state (see `check_editbox` for the errors raised) and returns its
