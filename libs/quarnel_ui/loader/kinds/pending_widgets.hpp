@@ -17,6 +17,7 @@ namespace quarnel_ui::loader::kinds {
 
 // Sets the horizontal justification (0 left, 1 centre, 2 right) of one of a button's label fonts
 // (0 normal, 1 highlight, 2 disabled).
+// Built now: a thin call into the button module's label operation.
 script::Step set_label_font_justify_h(lua_State* L, const LuaRef& button, uint8_t label_font, uint8_t justify_h);
 
 // Gives one text style of a SimpleHTML frame (0 P, 1 H1, 2 H2, 3 H3) a font file, an optional

@@ -132,7 +132,7 @@ void region_step_label(const model::Model& model, widget::FrameHandle owner, con
         if (!data.font_height_mark && object->height) data.font_height = object->height;
         if (!data.outline_mark) data.outline = object->outline;
         if (!data.color_override && object->color) data.text_color = *object->color;
-        if (object->shadow) data.shadow = types::Shadow{object->shadow->color, object->shadow->x, object->shadow->y};
+        if (!data.shadow_mark && object->shadow) data.shadow = types::Shadow{object->shadow->color, object->shadow->x, object->shadow->y};
         if (!data.justify_h_mark && object->justify_h) data.justify.horizontal = *object->justify_h;
         // The justification a layout file gave with this look's font goes before the font's own.
         if (!data.justify_h_mark && style->justify_h && *style->justify_h <= 2)
