@@ -58,8 +58,6 @@ TEST_F(UiLoaderKindLoad, MethodsOfUnbuiltWidgetsAreReportedAndTheFramesStay) {
     };
     const Case cases[] = {
         {R"(<Model name="Mdl" file="a.mdx"/>)", "Mdl: SetModel: attempt to call a nil value (function 'SetModel')"},
-        {R"(<StatusBar name="Bar" maxValue="100"/>)",
-         "Bar: SetMinMaxValues: attempt to call a nil value (function 'SetMinMaxValues')"},
         {R"(<Slider name="Sld" orientation="VERTICAL"/>)",
          "Sld: SetOrientation: attempt to call a nil value (function 'SetOrientation')"},
         {R"(<ColorSelect name="Pick"><ColorWheelTexture/></ColorSelect>)",
@@ -82,10 +80,10 @@ TEST_F(UiLoaderKindLoad, MethodsOfUnbuiltWidgetsAreReportedAndTheFramesStay) {
 TEST_F(UiLoaderKindLoad, AFailingKindCallLeavesTheRestOfTheDecoration) {
     // SetMinMaxValues fails; the size before it and the OnLoad after it still happen.
     const auto report = load(R"(
-        <StatusBar name="Bar" minValue="0" maxValue="10">
+        <Slider name="Bar" minValue="0" maxValue="10">
           <Size x="30" y="6"/>
           <Scripts><OnLoad>LOADED = this:GetWidth()</OnLoad></Scripts>
-        </StatusBar>)");
+        </Slider>)");
     EXPECT_EQ(report.errors,
               std::vector<std::string>{"Bar: SetMinMaxValues: attempt to call a nil value (function 'SetMinMaxValues')"});
     EXPECT_EQ(fix.first("return LOADED"), "30");

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include <fmt/format.h>
 #include <lua.hpp>
 
 #include "quarnel_ui/script/binding_abi.hpp"
@@ -49,7 +50,8 @@ std::optional<uint8_t> layer_argument(lua_State* L, int index) {
 }
 
 bool orientation_argument(lua_State* L, int index) {
-    if (lua_type(L, index) != LUA_TSTRING) texture_args_detail::raise_conversion(L, index, "string");
+    // A number is read as its text, as Lua's string arguments are.
+    if (!lua_isstring(L, index)) texture_args_detail::raise_conversion(L, index, "string");
     size_t length = 0;
     const char* bytes = lua_tolstring(L, index, &length);
     const std::string word(bytes, length);
@@ -81,7 +83,11 @@ void apply_texture_content(lua_State* L, ids::ScriptId region, int first) {
         return;
     }
     if (type != LUA_TSTRING) return;
-    std::string path = object::text_argument(L, first);
+    // The raw bytes: a path that is not UTF-8 is refused, never repaired.
+    size_t length = 0;
+    const char* bytes = lua_tolstring(L, first, &length);
+    std::string path(bytes, length);
+    if (!binding_abi::is_utf8(path)) object::raise(L, fmt::format("bad argument #{} (invalid UTF-8 text)", first));
     auto model = model::borrow_mut(L);
     const auto handle = model->regions_by_id.get(region);
     if (!handle) return;

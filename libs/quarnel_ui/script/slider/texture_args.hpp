@@ -21,8 +21,8 @@ float number_or_zero(lua_State* L, int index);
 // that is not UTF-8 or a value of another type is no layer.
 std::optional<uint8_t> layer_argument(lua_State* L, int index);
 // "SetOrientation": true for "VERTICAL", false for "HORIZONTAL" in any ASCII case, untrimmed; any
-// other string raises "SetOrientation: unknown orientation '<word>'", a non-string the conversion
-// error.
+// other string (a number counts as its text) raises "SetOrientation: unknown orientation '<word>'",
+// any other value the conversion error.
 bool orientation_argument(lua_State* L, int index);
 
 // Fills the texture region `region` from the setter arguments starting at `first` (a1 … a4): a
