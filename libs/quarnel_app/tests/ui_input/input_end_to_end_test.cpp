@@ -50,6 +50,7 @@
 #include "quarnel_app/world_backdrop/plugin.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_ui/script.hpp"
+#include "quarnel_ui/script/measure.hpp"
 #include "quarnel_ui/script/types.hpp"
 #include "quarnel_world/model_mat/parked.hpp"
 #include "quarnel_world/worldview/worldview.hpp"
@@ -84,7 +85,9 @@ constexpr std::array<std::string_view, 1> kPendingLoadErrors = {
 
 // Faults seen in the pictures that keep them from being goldens; the pictures are compared only
 // once this is empty (then take the goldens, look at them, and commit them).
-constexpr std::array<std::string_view, 0> kPictureFaults = {};
+constexpr std::array<std::string_view, 2> kPictureFaults = {
+    "the edit boxes FixtureInputLine and FixtureInputNotes draw neither their text nor a caret",
+    "the painter stand-in leaves out FixtureInputColor's wheel and value bar (only the thumbs are drawn)"};
 
 bool load_error_pending(std::string_view error) {
     return std::ranges::any_of(kPendingLoadErrors,
@@ -201,17 +204,27 @@ constexpr Point kValueMiddle{716, 614};  // its value bar: 704..728 x 550..678
 constexpr Point kPanel{410, 723};        // FixtureInputPanel: 300..520 x 698..748
 
 // The host's input entry points as the game side drives them in its input stage, each followed by
-// the layout its handlers may have changed.
+// the layout its handlers may have changed and the paint stage's measuring of the focused edit
+// box's glyph advances (which the painter stand-in leaves to the game side).
 struct Input {
     InputRun& run;
+    std::shared_ptr<quarnel_ui::script::measure::TextMeasure> measurer;
     UiScript& host() { return run.host(); }
+    void settle() {
+        host().resolve_and_measure();
+        if (const auto request = host().editbox_advances_request(); request && measurer) {
+            auto answer = measurer->editbox_advances(*request);
+            host().set_editbox_advances(request->script_id, request->key, std::move(answer.advances),
+                                        std::move(answer.row_starts), answer.line_height);
+        }
+    }
     void move(Point p) {
         host().mouse_move(p.x, p.y);
-        host().resolve_and_measure();
+        settle();
     }
     void button(Point p, bool down) {
         host().mouse_button(p.x, p.y, "LeftButton", down);
-        host().resolve_and_measure();
+        settle();
     }
     void click(Point p) {
         move(p);
@@ -220,16 +233,18 @@ struct Input {
     }
     void wheel(Point p, float delta) {
         host().mouse_wheel(p.x, p.y, delta);
-        host().resolve_and_measure();
+        settle();
     }
     // Characters one at a time, as a keyboard delivers them.
     void type(std::string_view text) {
-        for (const char c : text) host().char_input(std::string_view(&c, 1));
-        host().resolve_and_measure();
+        for (const char c : text) {
+            host().char_input(std::string_view(&c, 1));
+            settle();
+        }
     }
     void key(std::string_view name) {
         host().key_input(name);
-        host().resolve_and_measure();
+        settle();
     }
     // A line of the test's own in the handler log, where it happens.
     void note(std::string_view line) {
@@ -238,7 +253,7 @@ struct Input {
     }
     void tick() {
         host().tick(kTickSeconds);
-        host().resolve_and_measure();
+        settle();
     }
 };
 
@@ -411,7 +426,8 @@ TEST_F(InputEndToEndScene, InputAddonTakesClicksTypingPastesDragsAndAMove) {
     ASSERT_TRUE(run.source.chain) << "no patch chain over the installation";
     const auto* atlas = run.app.world().res<ui_text::engine::gpu::UiFontAtlas>();
     ASSERT_TRUE(atlas) << "no text engine: the installation's fonts did not load";
-    run.host().set_text_measurer(std::make_shared<ui_text::measurer::AtlasMeasurer>(atlas->engine, kUnitsToPixels));
+    const auto measurer = std::make_shared<ui_text::measurer::AtlasMeasurer>(atlas->engine, kUnitsToPixels);
+    run.host().set_text_measurer(measurer);
 
     const InputLoad load = load_input_addon(run);
     EXPECT_EQ(load.warnings, std::vector<std::string>{});
@@ -443,7 +459,7 @@ TEST_F(InputEndToEndScene, InputAddonTakesClicksTypingPastesDragsAndAMove) {
     std::vector<std::pair<std::string, Picture>> pictures;
     if (auto loaded = shoot(run)) pictures.emplace_back("loaded", std::move(*loaded));
 
-    Input in{run};
+    Input in{run, measurer};
     std::vector<std::string> pending;
     for (const Stage& stage : input_stages()) {
         stage.input(in);
