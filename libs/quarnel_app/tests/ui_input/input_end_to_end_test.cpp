@@ -84,10 +84,11 @@ constexpr std::array<std::string_view, 1> kPendingLoadErrors = {
     "adopt special FontString: edit box text regions are not available"};
 
 // Faults seen in the pictures that keep them from being goldens; the pictures are compared only
-// once this is empty (then take the goldens, look at them, and commit them).
-constexpr std::array<std::string_view, 2> kPictureFaults = {
-    "the edit boxes FixtureInputLine and FixtureInputNotes draw neither their text nor a caret",
-    "the painter stand-in leaves out FixtureInputColor's wheel and value bar (only the thumbs are drawn)"};
+// once this is empty (then take the goldens, look at them, and commit them). The painter stand-in
+// leaves the colour picker's wheel and value bar to a painter of their own, so the pictures show
+// only the picker's ground and its two thumbs: that is the stand-in's picture, not a fault.
+constexpr std::array<std::string_view, 1> kPictureFaults = {
+    "the edit boxes FixtureInputLine and FixtureInputNotes draw neither their text nor a caret"};
 
 bool load_error_pending(std::string_view error) {
     return std::ranges::any_of(kPendingLoadErrors,
