@@ -211,6 +211,22 @@ TEST(EditBoxInput, RowMovesMeasureTheTextFirst) {
     EXPECT_GE(f.h.measurer->advance_calls, 1);
 }
 
+TEST(EditBoxInput, TheHostAddsHistoryLinesByGlobalName) {
+    FocusedBox f;
+    f.h.edit(f.b, [](EditBoxState& s) { s.history_lines = 2; });
+    ASSERT_EQ(f.h.all("NotAFrame = {} Plain = CreateFrame('Frame', 'Plain')"), "");
+    EXPECT_TRUE(f.h.host.editbox_add_history("B", "/who"));
+    EXPECT_FALSE(f.h.host.editbox_add_history("NotAFrame", "/who"));
+    EXPECT_FALSE(f.h.host.editbox_add_history("Missing", "/who"));
+    // A frame that is not an edit box has no history to take the line.
+    EXPECT_FALSE(f.h.host.editbox_add_history("Plain", "/who"));
+    EXPECT_EQ(f.state().history, std::vector<std::string>{"/who"});
+
+    // Up then steps back to it.
+    EXPECT_TRUE(f.h.host.editbox_action(edit_action(1, false, 4)));
+    EXPECT_EQ(f.state().text, "/who");
+}
+
 TEST(EditBoxInput, HighlightClampsItsEnds) {
     struct Case {
         int64_t start, end;

@@ -9,6 +9,7 @@
 
 #include "editbox_input_fixture.hpp"
 #include "quarnel_ui/layout.hpp"
+#include "quarnel_ui/script/editbox/input.hpp"
 #include "quarnel_ui/script/editbox/relayout.hpp"
 #include "quarnel_ui/script/editbox/text_region.hpp"
 
@@ -175,6 +176,33 @@ TEST(EditBoxSeat, WithoutAMeasurerAnEmptyBoxKeepsItsHeightAndTriesAgain) {
     // A single-line box never needs it.
     h.edit(h.b, [](EditBoxState& s) { s.multi_line = false; });
     EXPECT_TRUE(relayout::relayout(h.L(), h.b));
+}
+
+TEST(EditBoxSeat, TheLayoutPassPlacesTheSeatedRegion) {
+    struct Case {
+        bool multi_line;
+        layout::Rect text;  // bottom, left, top, right
+        std::optional<std::array<float, 2>> size;
+    };
+    const std::vector<Case> cases{
+        // Box at (10, 700)-(210, 730): the region inside insets 5, 6, 3, 2.
+        {false, {702, 15, 727, 204}, std::nullopt},
+        {true, {727 - 14, 15, 727, 15 + 189}, std::array<float, 2>{189, 0}},
+    };
+    for (const Case& c : cases) {
+        SeatHost h;
+        h.use_measurer();
+        h.host.set_screen_size(1024, 768);
+        h.edit(h.b, [&](EditBoxState& s) { s.multi_line = c.multi_line; });
+        ASSERT_EQ(h.all("B:SetWidth(200) B:SetHeight(30) B:SetPoint('TOPLEFT', nil, 'BOTTOMLEFT', 10, 730)"), "");
+        editbox::set_text_insets(h.L(), h.b, 5, 6, 3, 2);
+        editbox::set_text(h.L(), h.b, "x");
+        h.host.resolve_and_measure();
+        h.host.resolve_and_measure();
+        EXPECT_EQ(h.data().size, c.size) << c.multi_line;
+        auto m = h.model();
+        EXPECT_EQ(m->region_rects.at(h.box(m, h.b).regions[0].value()), c.text) << c.multi_line;
+    }
 }
 
 }  // namespace
