@@ -31,6 +31,7 @@
 #include "quarnel_ui/script/stdlib.hpp"
 #include "quarnel_ui/script/editbox/flush.hpp"
 #include "quarnel_ui/script/editbox/input.hpp"
+#include "quarnel_ui/script/keyboard/keyboard.hpp"
 #include "quarnel_ui/script/input.hpp"
 
 namespace quarnel_ui::script {
@@ -125,6 +126,7 @@ std::expected<UiScript, LuaError> UiScript::create_with_steps(std::span<const ho
     // What the keyboard walk leaves goes to the focused edit box.
     input::Routes routes;
     editbox::fill_routes(routes);
+    keyboard::fill_routes(routes);
     host.set_input_routes(std::move(routes));
     return host;
 }

@@ -157,6 +157,21 @@ TEST(PointerHitTest, VetoedNameplatesAreNotHit) {
     EXPECT_EQ(h.host.hit_test_name(50, 50), std::nullopt);
 }
 
+TEST(PointerHitTest, AScrollFrameClipsItsChildForThePointer) {
+    PointerHost h;
+    h.setup(R"(
+        local s = box("S", "ScrollFrame", 0, 0, 100, 100)
+        s:EnableMouse(false)
+        box("C", nil, 0, 0, 100, 300, s)
+    )");
+    {
+        auto m = h.model();
+        std::get<widget::kinds::ScrollFrameState>(m->arena.frame_mut(named(m, "S"))->state).scroll_child = named(m, "C");
+    }
+    EXPECT_EQ(h.host.hit_test_name(50, 50), "C");
+    EXPECT_EQ(h.host.hit_test_name(50, 200), std::nullopt) << "outside the scroll frame";
+}
+
 TEST(PointerClicks, APressAndReleaseOnAButtonClickOnTheRelease) {
     PointerHost h;
     h.setup(R"(logs(box("A", "Button", 0, 0, 100, 100), "OnMouseDown", "OnMouseUp", "OnClick"))");

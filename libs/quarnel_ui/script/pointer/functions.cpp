@@ -1,5 +1,5 @@
 // GetCursorPosition and GetMouseFocus, the scripts' view of the pointer state, and the plugging
-// of the pointer into the host's tick.
+// of the pointer into the host's tick and of the widget operations into the pointer.
 #include <lua.hpp>
 
 #include <array>
@@ -8,6 +8,7 @@
 #include "quarnel_ui/script/ids.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/object.hpp"
+#include "quarnel_ui/script/pointer/plugs.hpp"
 #include "quarnel_ui/script/pointer/pointer.hpp"
 #include "quarnel_ui/script/pointer/widgets.hpp"
 #include "quarnel_ui/script/tick.hpp"
@@ -55,6 +56,7 @@ WidgetOps& widget_ops() {
 
 Step install(lua_State* L) {
     tick::tick_steps().mouse_move = &functions_detail::tick_mouse_move;
+    plug_widget_operations();
     return protect(L, [](lua_State* state) {
         lua_register(state, "GetCursorPosition", &functions_detail::get_cursor_position);
         lua_register(state, "GetMouseFocus", &functions_detail::get_mouse_focus);

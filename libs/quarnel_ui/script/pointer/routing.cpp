@@ -140,6 +140,7 @@ bool hit_filter_passes(const model::Model& model, const clip::ClipSources& clips
     const auto rect = model.frame_rects.find(frame);
     if (rect == model.frame_rects.end()) return false;
     if (!order::hit_rect_contains(rect->second, record->hit_rect_insets, x, y)) return false;
+    if (clips.empty()) return true;  // no scroll frame shows a child: nothing is clipped
     const std::optional<layout::Rect> clipped = clip::effective_clip(model, clips, frame.index, frame.generation);
     return !clipped || contains_point(*clipped, x, y);
 }
