@@ -77,7 +77,7 @@ constexpr std::string_view kInputAddon = "FixtureInput";
 constexpr float kTickSeconds = 0.05f;
 
 // The stages whose input paths are not built yet; their lines are printed, not compared.
-constexpr std::array<std::string_view, 3> kPendingStages = {"typed", "pasted", "dragged"};
+constexpr std::array<std::string_view, 0> kPendingStages = {};
 
 // Load errors of parts not built yet; each must still be seen while it is listed.
 constexpr std::array<std::string_view, 1> kPendingLoadErrors = {
@@ -447,11 +447,14 @@ TEST_F(InputEndToEndScene, InputAddonTakesClicksTypingPastesDragsAndAMove) {
         {"FixtureInputColor", "ColorSelect"}};
     for (const auto& [name, kind] : kinds)
         EXPECT_EQ(run.host().widget_kind(name), std::optional<std::string>(kind)) << name;
-    // One frame after the load: what loading the file and the first flush of the edit boxes fired
-    // (the default values, the boxes' first text) is not part of any stage.
+    // Two frames after the load: what loading the file fired, the edit boxes' first flush and the
+    // one after the multi-line box took the height of its empty text (its text region re-seated)
+    // are not part of any stage.
     run.host().resolve_and_measure();
-    run.host().tick(kTickSeconds);
-    run.host().resolve_and_measure();
+    for (int frame = 0; frame < 2; ++frame) {
+        run.host().tick(kTickSeconds);
+        run.host().resolve_and_measure();
+    }
     const std::vector<std::string> at_load = take_handler_log(run);
     std::cout << "[ input ] handler log of the load:" << joined(at_load) << "\n";
     EXPECT_EQ(run.host().take_errors(), std::vector<std::string>{});
