@@ -85,10 +85,10 @@ constexpr std::array<std::string_view, 1> kPendingLoadErrors = {
 
 // Faults seen in the pictures that keep them from being goldens; the pictures are compared only
 // once this is empty (then take the goldens, look at them, and commit them). The painter stand-in
-// leaves the colour picker's wheel and value bar to a painter of their own, so the pictures show
-// only the picker's ground and its two thumbs: that is the stand-in's picture, not a fault.
-constexpr std::array<std::string_view, 1> kPictureFaults = {
-    "the edit boxes FixtureInputLine and FixtureInputNotes draw neither their text nor a caret"};
+// draws neither the focused edit box's caret and selection nor the colour picker's wheel and value
+// bar (it leaves them to painters of their own), so the pictures show the boxes' text, the picker's
+// ground and its two thumbs: that is the stand-in's picture, not a fault.
+constexpr std::array<std::string_view, 0> kPictureFaults = {};
 
 bool load_error_pending(std::string_view error) {
     return std::ranges::any_of(kPendingLoadErrors,
