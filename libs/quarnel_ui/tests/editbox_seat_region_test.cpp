@@ -83,6 +83,33 @@ TEST(EditBoxTextRegion, SwitchingToMultiLineRejustifiesOnlyAnExistingRegion) {
     EXPECT_EQ(h.data().justify.vertical, justify::Vertical::Top);
 }
 
+TEST(EditBoxTextRegion, ADeclaredFontStringBecomesTheTextRegion) {
+    RegionHost h;
+    ASSERT_EQ(h.all("BText = B:CreateFontString('BText', 'ARTWORK')"), "");
+    lua_getglobal(h.L(), "B");
+    lua_getglobal(h.L(), "BText");
+    const int top = lua_gettop(h.L());
+    EXPECT_TRUE(editbox::adopt_text_region(h.L(), top - 1, top));
+    lua_settop(h.L(), top - 2);
+
+    editbox::set_text(h.L(), h.b, "typed");
+    EXPECT_EQ(h.first("return BText:GetText()"), "typed");
+    EXPECT_EQ(h.data().justify, (justify::Justify{justify::Horizontal::Left, justify::Vertical::Middle}));
+    // The box's own wrapper of its text region is that font string.
+    lua_getglobal(h.L(), "B");
+    ASSERT_TRUE(editbox::push_text_region_wrapper(h.L(), lua_gettop(h.L())));
+    lua_getglobal(h.L(), "BText");
+    EXPECT_TRUE(lua_rawequal(h.L(), -1, -2));
+    lua_settop(h.L(), top - 2);
+
+    // A table that is no frame is refused with the object model's error.
+    ASSERT_EQ(h.all("NotAFrame = {}"), "");
+    lua_getglobal(h.L(), "NotAFrame");
+    lua_getglobal(h.L(), "BText");
+    EXPECT_FALSE(editbox::adopt_text_region(h.L(), top - 1, top));
+    lua_settop(h.L(), top - 2);
+}
+
 TEST(EditBoxTextRegion, APasswordBoxShowsAndMeasuresOneStarPerCharacter) {
     RegionHost h;
     h.edit(h.b, [](EditBoxState& s) { s.password = true; });

@@ -417,11 +417,10 @@ TEST_F(UiDecorate, DirectFontStringsByKind) {
 <EditBox name="E"><FontString name="$parentText"/></EditBox>
 <SimpleHTML name="H"><FontString font="Fonts\x.ttf"/></SimpleHTML>
 </Ui>)");
-    EXPECT_EQ(calls_of(log, "E"), Calls{"E:CreateFontString(EText,OVERLAY)"});
+    // The edit box lays the written font string out on its own text region and adopts it.
+    EXPECT_EQ(calls_of(log, "E"), Calls{});
     EXPECT_EQ(calls_of(log, "H"), Calls{});
-    // Edit boxes cannot take a text region yet; the failure is reported like any failing call.
-    EXPECT_EQ(calls_of(loader.report.errors, "E"),
-              Calls{"E: adopt special FontString: edit box text regions are not available"});
+    EXPECT_EQ(calls_of(loader.report.errors, "E"), Calls{});
 }
 
 TEST_F(UiDecorate, ATemplateHoldingItselfStopsAtTheNestingBound) {
