@@ -75,13 +75,13 @@ constexpr uint32_t kW = 640, kH = 360;
 constexpr float kUnitsToPixels = float(kH) / 768.0f;
 constexpr std::string_view kInputAddon = "FixtureInput";
 constexpr float kTickSeconds = 0.05f;
+constexpr int kTextureFrames = 4;
 
 // The stages whose input paths are not built yet; their lines are printed, not compared.
 constexpr std::array<std::string_view, 0> kPendingStages = {};
 
 // Load errors of parts not built yet; each must still be seen while it is listed.
-constexpr std::array<std::string_view, 1> kPendingLoadErrors = {
-    "adopt special FontString: edit box text regions are not available"};
+constexpr std::array<std::string_view, 0> kPendingLoadErrors = {};
 
 // Faults seen in the pictures that keep them from being goldens; the pictures are compared only
 // once this is empty (then take the goldens, look at them, and commit them). The painter stand-in
@@ -401,7 +401,10 @@ std::string joined(const std::vector<std::string>& lines) {
 
 class InputEndToEndScene : public quarnel_app::testing::golden::InstalledScene<InputEndToEndScene> {
 protected:
+    // Textures a stage shows for the first time (a check mark, a highlight) load over a few frames:
+    // the picture is taken once they are in.
     std::optional<Picture> shoot(InputRun& run) {
+        for (int frame = 0; frame < kTextureFrames; ++frame) run.app.update();
         auto shot = run.screenshot();
         if (!shot) {
             ADD_FAILURE() << "no capture";
