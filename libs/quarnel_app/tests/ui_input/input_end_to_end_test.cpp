@@ -8,8 +8,10 @@
 // Scripted pointer, key and character input goes through the host's input entry points in stages:
 // clicks on the buttons, typing into both edit boxes, a pointer selection copied and pasted, the
 // slider's thumb dragged and its wheel stepped, the colour wheel and value bar dragged, and the
-// panel dragged to a new place. After each stage the handler log (with a few probes of the
-// widgets' state) is compared with the stage's expected lines, and the window is pictured.
+// panel dragged to a new place. Between inputs the test does what the game side's frame does
+// around them: the layout with measuring, and the focused edit box's glyph advances measured and
+// handed back (the painter stand-in does not). After each stage the handler log (with a few probes
+// of the widgets' state) is compared with the stage's expected lines, and the window is pictured.
 //
 // Stages whose input paths are not built yet are listed in kPendingStages: their lines are printed,
 // not compared, and a pending stage that matches is reported so that it comes off the list. The
@@ -450,16 +452,18 @@ TEST_F(InputEndToEndScene, InputAddonTakesClicksTypingPastesDragsAndAMove) {
         {"FixtureInputColor", "ColorSelect"}};
     for (const auto& [name, kind] : kinds)
         EXPECT_EQ(run.host().widget_kind(name), std::optional<std::string>(kind)) << name;
-    // Two frames after the load: what loading the file fired, the edit boxes' first flush and the
-    // one after the multi-line box took the height of its empty text (its text region re-seated)
-    // are not part of any stage.
+    // Two frames after the load. The layout file's default values are set before its handlers,
+    // so they fire nothing; a new edit box's first flush reports its (empty) text, and the
+    // multi-line box reports it once more after it took the height of one line and its text
+    // region was seated again.
     run.host().resolve_and_measure();
     for (int frame = 0; frame < 2; ++frame) {
         run.host().tick(kTickSeconds);
         run.host().resolve_and_measure();
     }
-    const std::vector<std::string> at_load = take_handler_log(run);
-    std::cout << "[ input ] handler log of the load:" << joined(at_load) << "\n";
+    EXPECT_EQ(take_handler_log(run),
+              (std::vector<std::string>{"FixtureInputLine:OnTextChanged ", "FixtureInputNotes:OnTextChanged ",
+                                        "FixtureInputNotes:OnTextChanged "}));
     EXPECT_EQ(run.host().take_errors(), std::vector<std::string>{});
 
     ASSERT_TRUE(run.settle()) << "the world around the camera did not finish loading";
