@@ -360,17 +360,20 @@ std::vector<Stage> input_stages() {
         {"moved",
          [](Input& in) {
              // Two units do not start the drag; the next motion does, and the panel follows the
-             // pointer from there: 200 units right.
+             // pointer from there: 200 units right. Moving it marks it placed by the user.
+             in.note(in.host().take_user_placed_change() ? "user-placed changed" : "user-placed unchanged");
              in.move(kPanel);
              in.button(kPanel, true);
              in.move(Point{kPanel.x + 2, kPanel.y});
              in.move(Point{kPanel.x + 40, kPanel.y - 10});
              in.move(Point{kPanel.x + 240, kPanel.y - 10});
              in.button(Point{kPanel.x + 240, kPanel.y - 10}, false);
+             in.note(in.host().take_user_placed_change() ? "user-placed changed" : "user-placed unchanged");
              in.tick();
          },
          {"FixtureInputPanel:GetLeft(), FixtureInputPanel:GetTop()"},
-         {"FixtureInputPanel:OnDragStart LeftButton", "FixtureInputPanel:OnDragStop", "FixtureInputPanel:OnReceiveDrag",
+         {"user-placed unchanged", "FixtureInputPanel:OnDragStart LeftButton", "FixtureInputPanel:OnDragStop",
+          "FixtureInputPanel:OnReceiveDrag", "user-placed changed",
           "= FixtureInputPanel:GetLeft(), FixtureInputPanel:GetTop(): 500 748"}},
     };
 }
