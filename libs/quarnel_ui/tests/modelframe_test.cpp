@@ -14,6 +14,8 @@
 
 #include <fmt/format.h>
 
+#include "quarnel_ui/framexml.hpp"
+#include "quarnel_ui/loader.hpp"
 #include "quarnel_ui/script/modelframe/modelframe.hpp"
 #include "quarnel_ui/script/modelframe/panes.hpp"
 #include "quarnel_ui/widget/kinds.hpp"
@@ -281,6 +283,35 @@ TEST(ModelFrameDressUp, SetUnitAndRefreshAskTheDressUpFrameOnly) {
     EXPECT_EQ(host.state("D").file, std::nullopt);
     EXPECT_EQ(dressup::take_redress_requests(*host.model()).size(), 2u);
     EXPECT_TRUE(dressup::take_redress_requests(*host.model()).empty());
+}
+
+TEST(ModelFrameLoader, LayoutAttributesReachTheMethods) {
+    ModelHost host;
+    const auto document = framexml::parse(
+        R"(<Ui><Model name="Mdl" file="Creature\Boar.mdx" scale="0.5" fogNear="2" fogFar="8"><FogColor r="1" g="0.5"/></Model></Ui>)");
+    ASSERT_TRUE(document.has_value());
+    const auto report = loader::load_into(host.L(), *document, "Interface/FrameXML/Kinds.xml",
+                                          [](std::string_view) { return std::optional<std::string>(); });
+    EXPECT_TRUE(report.errors.empty()) << ::testing::PrintToString(report.errors);
+    const ModelState state = host.state("Mdl");
+    EXPECT_EQ(state.file, "Creature\\Boar.mdx");
+    EXPECT_EQ(state.model_scale, 0.5f);
+    EXPECT_EQ(state.fog.near, 2.0f);
+    EXPECT_EQ(state.fog.far, 8.0f);
+    EXPECT_EQ(state.fog.color, 0xFFFF8000u);
+    EXPECT_TRUE(state.fog.enabled);
+    EXPECT_EQ(host.host.model_facts_wanted(), std::vector<std::string>{"creature/boar"});
+
+    // A minimap's player model goes to its player-arrow model frame.
+    const auto minimap = framexml::parse(R"(<Ui><Minimap name="Mini" minimapPlayerModel="Player.mdx"/></Ui>)");
+    ASSERT_TRUE(minimap.has_value());
+    EXPECT_TRUE(loader::load_into(host.L(), *minimap, "Interface/FrameXML/Kinds.xml",
+                                  [](std::string_view) { return std::optional<std::string>(); })
+                    .errors.empty());
+    auto m = host.model();
+    const auto& mini = std::get<widget::kinds::MinimapState>(m->arena.frame(*m->arena.lookup("Mini"))->state);
+    ASSERT_TRUE(mini.model_child.has_value());
+    EXPECT_EQ(std::get<ModelState>(m->arena.frame(*mini.model_child)->state).file, "Player.mdx");
 }
 
 }  // namespace
