@@ -285,6 +285,32 @@ TEST(ModelFrameDressUp, SetUnitAndRefreshAskTheDressUpFrameOnly) {
     EXPECT_TRUE(dressup::take_redress_requests(*host.model()).empty());
 }
 
+TEST(ModelFrameArrow, SitsAtHalfTheModelsExtentAndTurns) {
+    ModelHost host;
+    ASSERT_EQ(host.all("A = CreateFrame('Model', 'Arrow') A:SetUnit('x')"), "error: snippet:1: attempt to call method 'SetUnit' (a nil value)");
+    const FrameHandle arrow = host.handle("Arrow");
+    ModelFileFacts facts = modelframe_test_facts({{0, 0, true}}, 0, {3, 1, 9});
+    facts.bounds_min = {1, 2, 0};  // an inverted y extent counts as none
+    {
+        auto m = host.model();
+        create_arrow(*m, arrow, 0.25f, &facts);
+    }
+    ModelState state = host.state("Arrow");
+    EXPECT_EQ(state.file, std::string(arrow_model_file));
+    EXPECT_EQ(state.model_scale, 0.25f);
+    EXPECT_EQ(state.position, (std::array<float, 3>{1, 0, 0}));
+    EXPECT_EQ(state.playback, ModelState::playing);  // seeded from the facts it was given
+    EXPECT_TRUE(host.host.model_facts_wanted().empty());
+    {
+        auto m = host.model();
+        update_arrow(*m, arrow, nullptr, 2.5f);
+        update_arrow(*m, *m->arena.lookup("Arrow"), nullptr, std::nullopt);
+    }
+    state = host.state("Arrow");
+    EXPECT_EQ(state.position, (std::array<float, 3>{0, 0, 0}));
+    EXPECT_EQ(state.facing, 2.5f);
+}
+
 TEST(ModelFrameLoader, LayoutAttributesReachTheMethods) {
     ModelHost host;
     const auto document = framexml::parse(
