@@ -24,6 +24,10 @@
 struct lua_State;
 
 // Only declared here: callers include the headers of the types they use.
+namespace quarnel_ui::widget::kinds {
+struct ModelFileFacts;
+struct ModelState;
+}  // namespace quarnel_ui::widget::kinds
 namespace quarnel_ui::status {
 struct Status;
 }  // namespace quarnel_ui::status
@@ -57,6 +61,9 @@ struct Routes;
 namespace editbox {
 struct EditBoxTextUi;
 }  // namespace editbox
+namespace modelframe {
+struct ModelPaneFrame;
+}  // namespace modelframe
 namespace measure {
 class TextMeasure;
 struct MeasureRow;
@@ -308,6 +315,15 @@ public:
         const std::variant<widget::FrameHandle, widget::RegionHandle>& target) const;
     std::optional<std::string> target_owner_name(
         const std::variant<widget::FrameHandle, widget::RegionHandle>& target) const;
+    // The model-pane exchange (script/modelframe/panes.hpp): the model keys whose facts are wanted
+    // (moved out), the facts the renderer measured for a file, the shown panes to pose, and the
+    // model frames the character screens look up by global name.
+    std::vector<std::string> model_facts_wanted();
+    void set_model_facts(std::string_view file, widget::kinds::ModelFileFacts facts);
+    bool has_model_facts(std::string_view file) const;
+    std::vector<modelframe::ModelPaneFrame> visible_model_panes() const;
+    std::optional<widget::kinds::ModelState> model_pane(std::string_view name) const;
+    float model_pane_facing(std::string_view name) const;
 
     // Input and focus, called during the game side's input stage, before the tick. Keys and
     // characters go to the keyboard walk first and to the focused edit box only when the walk took

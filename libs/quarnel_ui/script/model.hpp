@@ -169,6 +169,9 @@ public:
     // the size its model's extent has on this screen; the frame is touched when the size changed.
     // Any other frame is left alone.
     void apply_implicit_rect(FrameHandle frame);
+    // The facts of the file's model key; when unknown, the key joins the wanted list (at most once,
+    // in the order of first asking) and none is answered.
+    std::shared_ptr<const widget::kinds::ModelFileFacts> model_facts_for(std::string_view path);
 
     // ---- font objects --------------------------------------------------------------------------
     // The font object of the name, looked up with its ASCII letters lower-cased.
@@ -263,6 +266,8 @@ public:
     std::optional<SizeDrag> size_drag;
     std::unordered_map<std::string, std::shared_ptr<const widget::kinds::ModelFileFacts>> model_facts;
     std::vector<std::string> model_facts_wanted;
+    // The dress-up frames asked to re-dress (a stand-in for the character sheet's own request).
+    std::vector<FrameHandle> redress_requests;
 
     // ---- loader, addons and saved variables -----------------------------------------------------
     diagnostics::LoadLog load_log;

@@ -157,7 +157,7 @@ struct ModelFileFacts {
 };
 
 struct ModelFog {
-    uint32_t color = 0;  // 0xRRGGBB
+    uint32_t color = 0xFFFF'FFFF;  // 0xAARRGGBB
     float near = 0;
     float far = 1;
     bool enabled = false;
@@ -165,14 +165,17 @@ struct ModelFog {
     std::array<float, 3> rgb() const;
 };
 
+// A model frame's light as SetLight stores it: the colours are already multiplied by their
+// intensities.
 struct ModelLight {
     bool enabled = false;
-    bool omni = false;
-    std::array<float, 3> vector{0, 0, -1};
-    float ambient_intensity = 0;
+    bool omni = true;
+    std::array<float, 3> vector{0, 0, 0};
+    float ambient_intensity = 0;  // unused: `ambient` carries the intensity
     std::array<float, 3> ambient{1, 1, 1};
-    float diffuse_intensity = 0;
+    float diffuse_intensity = 0;  // unused: `diffuse` carries the intensity
     std::array<float, 3> diffuse{1, 1, 1};
+    bool operator==(const ModelLight&) const = default;
 };
 
 struct ModelState {
@@ -185,7 +188,10 @@ struct ModelState {
     std::optional<std::string> file{};
     // Cleared together with the file.
     std::optional<std::string> skin{};
+    // The icon texture given to ReplaceIconTexture.
     std::optional<std::string> texture{};
+    // The unit token a player model shows (SetUnit); cleared with the file.
+    std::optional<std::string> unit{};
     bool camera_pending = true;
     int32_t pending_camera = 0;
     bool camera_valid = false;
@@ -204,7 +210,8 @@ struct ModelState {
     uint32_t sequence = no_sequence;
     uint8_t playback = stopped;
     int64_t now = 0;  // the model clock (ms)
-    int32_t requested = 0;
+    // The last sequence id asked for, as the script gave it (negative ids included).
+    int64_t requested = 0;
     bool facts_pending = false;
 
     void set_file(std::string path, const ModelFileFacts* facts);

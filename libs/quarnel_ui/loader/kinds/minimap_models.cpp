@@ -7,8 +7,10 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 
 #include "quarnel_ui/script/model.hpp"
+#include "quarnel_ui/script/modelframe/modelframe.hpp"
 #include "quarnel_ui/script/object.hpp"
 #include "quarnel_ui/script/step.hpp"
 #include "quarnel_ui/widget.hpp"
@@ -47,6 +49,13 @@ Step apply_model_attrs(lua_State* L, int frame_index, std::string_view arrow_mod
     }
     const auto id = object::decode_id(L, frame_index);
     if (!id) return std::unexpected(id.error());
+    if (!player_model.empty()) {
+        // The minimap's model child shows the player arrow.
+        auto model = model::borrow_mut(L);
+        const widget::Frame* frame = model->arena.frame(*handle);
+        const auto* state = frame ? std::get_if<widget::kinds::MinimapState>(&frame->state) : nullptr;
+        if (state && state->model_child) modelframe::set_model_file(*model, *state->model_child, std::string(player_model));
+    }
     return protect(L, [&](lua_State* state) {
         push_minimap_models_table(state);
         lua_pushnumber(state, static_cast<lua_Number>(*id));

@@ -15,6 +15,7 @@ struct lua_State;
 namespace quarnel_ui::script::minimap {
 
 // Sets the arrow and player model paths of the minimap whose script object is at `frame_index`.
+// A non-empty player model also becomes the file of the minimap's player-arrow model frame.
 // Fails, changing nothing, when the value there is not a live Minimap frame.
 Step apply_model_attrs(lua_State* L, int frame_index, std::string_view arrow_model, std::string_view player_model);
 

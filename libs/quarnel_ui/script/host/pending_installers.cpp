@@ -77,7 +77,6 @@ quarnel_ui::script::Step quarnel_ui::script::loot_roll::install(lua_State*) { re
 quarnel_ui::script::Step quarnel_ui::script::quest::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::quest_log::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::minimap::install(lua_State*) { return {}; }
-quarnel_ui::script::Step quarnel_ui::script::modelframe::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::tooltip::verbs::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::worldmap::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::worldstate::install(lua_State*) { return {}; }

@@ -83,7 +83,6 @@ namespace quarnel_ui::script::quest { Step install(lua_State* L); }
 namespace quarnel_ui::script::quest_log { Step install(lua_State* L); }
 namespace quarnel_ui::script::simplehtml { Step install(lua_State* L); }
 namespace quarnel_ui::script::minimap { Step install(lua_State* L); }
-namespace quarnel_ui::script::modelframe { Step install(lua_State* L); }
 namespace quarnel_ui::script::tooltip::verbs { Step install(lua_State* L); }
 namespace quarnel_ui::script::worldmap { Step install(lua_State* L); }
 namespace quarnel_ui::script::worldstate { Step install(lua_State* L); }
