@@ -12,6 +12,7 @@
 
 #include <lua.hpp>
 
+#include "quarnel_ui/script/binding_abi.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/object.hpp"
 #include "quarnel_ui/script/step.hpp"
@@ -28,12 +29,32 @@ bool integral_in_i64(double value) {
 }
 
 // The shortest digits that read back to the value, in positional notation (no exponent, no
-// trailing fraction of zeros).
+// trailing fraction of zeros): the shortest scientific form, its point moved and zeros filled in.
 std::string positional_digits(double value) {
-    // The longest fixed form of a double: 309 integral digits, or "0." and 1074 fraction digits.
-    std::array<char, 1100> buffer{};
-    const auto done = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed);
-    return std::string(buffer.data(), size_t(done.ptr - buffer.data()));
+    std::array<char, 64> buffer{};
+    const auto done = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::scientific);
+    const std::string_view scientific(buffer.data(), size_t(done.ptr - buffer.data()));
+    const size_t e_at = scientific.find('e');
+    std::string out;
+    std::string digits;
+    for (const char c : scientific.substr(0, e_at)) {
+        if (c == '-') out.push_back('-');
+        else if (c != '.') digits.push_back(c);
+    }
+    int exponent = 0;
+    const std::string_view exponent_text = scientific.substr(e_at + 1);
+    std::from_chars(exponent_text.data() + (exponent_text.front() == '+' ? 1 : 0), exponent_text.data() + exponent_text.size(), exponent);
+    // The number is 0.<digits> times ten to the power `point`.
+    const long point = long(exponent) + 1;
+    const long count = long(digits.size());
+    if (point <= 0) {
+        out.append("0.").append(size_t(-point), '0').append(digits);
+    } else if (point >= count) {
+        out.append(digits).append(size_t(point - count), '0');
+    } else {
+        out.append(digits, 0, size_t(point)).append(".").append(digits, size_t(point), std::string::npos);
+    }
+    return out;
 }
 
 // One entry of a table block: the key's text (as it goes between the brackets) and the value's.
@@ -48,6 +69,11 @@ struct StringEntry {
 };
 
 int register_for_save(lua_State* L) {
+    if (lua_type(L, 1) == LUA_TSTRING) {
+        size_t length = 0;
+        const char* bytes = lua_tolstring(L, 1, &length);
+        if (!binding_abi::is_utf8(std::string_view(bytes, length))) object::raise(L, "bad argument #1 (invalid UTF-8 text)");
+    }
     std::string name = object::text_argument(L, 1);
     model::ModelMut model = model::borrow_mut(L);
     std::vector<std::string>& names = model->saved_globals;
