@@ -82,6 +82,17 @@ TEST(SavedWriter, SkippedGlobalsShareOneWarningInNameOrder) {
                            "end (not a Lua name), Boom (no boom),  (not a Lua name), Inf");
 }
 
+TEST(SavedWriter, AnEndlessLookupEndsAsASkippedName) {
+    UiScript host = saved_host();
+    ASSERT_TRUE(host.run("Kept = 1; setmetatable(_G, {__index = function() while true do end end})").has_value());
+    host.set_instruction_budget(1);
+    EXPECT_EQ(host.saved_variables_bytes_for(std::vector<std::string>{"Spins", "Kept"}), "Kept = 1\n");
+    const std::vector<std::string> warnings = host.take_warnings();
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("skipped: Spins ("), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[0].find("instruction budget exhausted"), std::string::npos) << warnings[0];
+}
+
 TEST(SavedWriter, NamesAreLuaNamesOnly) {
     const struct {
         const char* name;
@@ -129,6 +140,14 @@ TEST(SavedRegistry, RegisterForSaveKeepsFirstRegistrationsOnce) {
     ASSERT_TRUE(host.run("Opts = {on = true}; opts = 2").has_value());
     EXPECT_EQ(host.saved_variables_bytes(), "Opts = {\n\t[\"on\"] = true,\n}\nopts = 2\n");
     EXPECT_EQ(host.take_warnings(), (std::vector<std::string>{"saved variables: not serializable, skipped: 5 (not a Lua name)"}));
+}
+
+TEST(SavedRegistry, TheFullHostStartsWithNothingRegistered) {
+    auto host = UiScript::create();
+    ASSERT_TRUE(host.has_value());
+    EXPECT_TRUE(host->saved_variable_names().empty());
+    ASSERT_TRUE(host->run("RegisterForSave('ShownTips')").has_value());
+    EXPECT_EQ(host->saved_variable_names(), (std::vector<std::string>{"ShownTips"}));
 }
 
 TEST(SavedRegistry, HeldFilesComparePathsAndOnlyGrow) {

@@ -42,6 +42,16 @@ TEST(SoundFunctions, CallsQueueInOrderAndTakesEmptyTheQueues) {
     EXPECT_TRUE(host.take_music().empty());
 }
 
+TEST(SoundFunctions, TheFullHostHasThem) {
+    auto host = UiScript::create();
+    ASSERT_TRUE(host.has_value());
+    for (const char* name : {"PlaySoundFile", "PlaySound", "PlayMusic", "StopMusic"}) {
+        EXPECT_EQ(host->eval_string(std::string("type(") + name + ")").value_or("?"), "function") << name;
+    }
+    ASSERT_TRUE(host->run("PlaySound('igMainMenuOpen')").has_value());
+    EXPECT_EQ(host->take_sounds(), (std::vector<SoundRequest>{SoundRequest::kit("igMainMenuOpen")}));
+}
+
 TEST(SoundFunctions, UsageErrorsQueueNothing) {
     UiScript host = sound_host();
     const struct {

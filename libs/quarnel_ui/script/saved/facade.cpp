@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "quarnel_ui/script.hpp"
+#include "quarnel_ui/script/host/budget.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/saved/saved.hpp"
 
@@ -32,7 +33,12 @@ std::string UiScript::saved_variables_bytes() {
 }
 
 std::string UiScript::saved_variables_bytes_for(std::span<const std::string> names) {
-    saved::FileText file = saved::file_text(lua(), names);
+    saved::FileText file;
+    {
+        // A lookup through a metatable on the globals runs script code: the watchdog stops a loop.
+        const host::LuaEntry entry(lua());
+        file = saved::file_text(lua(), names);
+    }
     if (!file.warning.empty()) model_mut()->record_warning(std::move(file.warning));
     return std::move(file.text);
 }
