@@ -16,6 +16,7 @@
 #include <utility>
 #include <variant>
 
+#include "quarnel_ui/script/cursor/payload.hpp"
 #include "quarnel_ui/script/model/fwd.hpp"
 #include "quarnel_ui/script/step.hpp"
 #include "quarnel_ui/script/surface.hpp"
@@ -362,6 +363,23 @@ public:
     void set_nameplate_hit_test_veto(bool veto);
     // The interface clock in seconds (the one `set_now` and the tick move).
     double now() const;
+
+    // ---- the interface cursor ----------------------------------------------------------------
+    // A copy of what the cursor carries, and of the item when it carries one.
+    std::optional<cursor::CursorPayload> cursor_payload();
+    std::optional<cursor::CursorItem> cursor_item();
+    // Empties the cursor (the game side used or dropped what it held).
+    void clear_cursor_payload();
+    // Takes an item off the cursor for selling; nothing for any other payload.
+    std::optional<cursor::CursorItem> take_cursor_item_for_sale();
+    // Offers the money on the cursor in trade: the new offer (0 without a trade), nothing when refused.
+    std::optional<uint32_t> fold_cursor_money_into_trade();
+    void set_world_pick(std::optional<bool> pick);
+    void set_item_pick_armed(bool armed);
+    std::vector<std::pair<int64_t, uint32_t>> take_item_picks();
+    std::vector<bool> take_enchant_confirms();
+    void set_spell_targetable_units(std::span<const uint64_t> guids);
+    std::vector<cursor::ItemDestroy> take_container_destroys();
 
 private:
     UiScript(std::unique_ptr<host::LuaState> state, uint64_t session);
