@@ -95,7 +95,7 @@ TEST_F(CursorBar, PickupTakesTheSlotOrPlacesWhatIsHeld) {
     model()->cursor.payload = cursor::payload::Macro{std::nullopt, 20};
     EXPECT_EQ(eval("PickupAction(6)"), "true");
     EXPECT_EQ(action_sets(), (Sets{{6, (64u << 24) | 20}}));
-    EXPECT_EQ(host().cursor_payload(), (cursor::CursorPayload{cursor::payload::Action{std::nullopt, 6, 6948, 128}}));
+    EXPECT_EQ(host().cursor_payload(), (cursor::CursorPayload{cursor::payload::Action{"Hearth", 6, 6948, 128}}));
 }
 
 TEST_F(CursorBar, WriteSlotRules) {

@@ -89,6 +89,7 @@ TEST_F(CursorMoney, TradeOffers) {
     EXPECT_EQ(model()->cursor_world.trade->offered_money, 450u);
     EXPECT_EQ(eval("GetCursorMoney()"), "50");
     trade(40);
+    model()->cursor.payload.reset();
     run("PickupTradeMoney(50)");
     EXPECT_EQ(eval("GetCursorMoney()"), "0");
 }

@@ -141,7 +141,7 @@ TEST_F(CursorVerbs, VendorItemDroppedOnASlotBuysIntoIt) {
 }
 
 TEST_F(CursorVerbs, BagSlotVerbs) {
-    EXPECT_EQ(eval("PickupBagFromSlot(20)"), "nil");
+    EXPECT_EQ(eval("select('#', PickupBagFromSlot(20))"), "0");
     ASSERT_TRUE(host().cursor_item().has_value());
     EXPECT_EQ(host().cursor_item()->slot, 20u);
     take_events();

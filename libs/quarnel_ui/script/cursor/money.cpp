@@ -23,7 +23,10 @@ const payload::Money* money_held(const model::Model& model) {
 // An amount argument: Lua's own number coercion, truncated to 64 bits, its low 32 bits kept;
 // anything that is no number raises the usage text.
 uint32_t money_amount(lua_State* L, const char* usage) {
-    if (lua_gettop(L) < 1 || !lua_isnumber(L, 1)) luaL_error(L, "%s", usage);
+    if (lua_gettop(L) < 1 || !lua_isnumber(L, 1)) {
+        lua_pushstring(L, usage);
+        lua_error(L);
+    }
     return uint32_t(uint64_t(binding_abi::saturating_i64(lua_tonumber(L, 1))));
 }
 
