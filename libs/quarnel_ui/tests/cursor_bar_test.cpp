@@ -171,6 +171,12 @@ TEST_F(CursorBar, PickingUpFixedButtonsCopiesAndResolvesTheIcon) {
     model()->cursor.payload.reset();
     EXPECT_EQ(eval("PickupPetAction(4)"), "true");  // PET_DEFENSIVE_TEXTURE is nil
     EXPECT_FALSE(std::get<cursor::payload::PetAction>(*host().cursor_payload()).icon.has_value());
+
+    // A global whose read raises names no texture, and the pickup still stands.
+    model()->cursor.payload.reset();
+    run("setmetatable(_G, {__index = function() error('no such global') end})");
+    EXPECT_EQ(eval("PickupPetAction(4)"), "true");
+    EXPECT_FALSE(std::get<cursor::payload::PetAction>(*host().cursor_payload()).icon.has_value());
 }
 
 TEST_F(CursorBar, PickingUpASpellEmptiesItsPlaceAndPlacingItBackRefills) {

@@ -124,14 +124,18 @@ void resolve_token_icon(lua_State* L) {
         if (!held || !pet_detail::pet_fixed(held->packed) || !held->icon) return;
         name = held->icon;
     }
-    lua_getglobal(L, name->c_str());
+    // A global whose read raises (a guarding metatable, say) names no texture.
     std::optional<std::string> icon;
-    if (lua_type(L, -1) == LUA_TSTRING || lua_type(L, -1) == LUA_TNUMBER) {
-        size_t length = 0;
-        const char* text = lua_tolstring(L, -1, &length);
-        icon = std::string(text, length);
-    }
-    lua_pop(L, 1);
+    const Step read = protect(L, [&](lua_State* state) {
+        lua_getfield(state, LUA_GLOBALSINDEX, name->c_str());
+        if (lua_type(state, -1) == LUA_TSTRING || lua_type(state, -1) == LUA_TNUMBER) {
+            size_t length = 0;
+            const char* text = lua_tolstring(state, -1, &length);
+            icon = std::string(text, length);
+        }
+        lua_pop(state, 1);
+    });
+    if (!read) icon.reset();
     const model::ModelMut model = model::borrow_mut(L);
     if (!model->cursor.payload) return;
     if (auto* held = std::get_if<payload::PetAction>(&*model->cursor.payload)) held->icon = std::move(icon);
