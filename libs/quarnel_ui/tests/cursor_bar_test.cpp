@@ -207,3 +207,24 @@ TEST_F(CursorBar, PetSlotRangeAndPermission) {
 
 }  // namespace
 }  // namespace quarnel_ui::script::testing
+
+namespace quarnel_ui::script::testing {
+namespace {
+
+// The game side's road: snapshots in, a script drags, the requests come out once.
+TEST_F(CursorHost, GameSideFeedsAndTakesTheBars) {
+    host().set_action(5, cursor::ActionSlot{"Fireball", 133, 0, false, 0});
+    host().set_pet_actions({{0x07000002u, "PET_ATTACK_TEXTURE", false}, {0x01000000u, std::nullopt, false}}, true, true,
+                           true);
+    run("PickupAction(5) PlaceAction(7) PickupPetAction(1) PickupPetAction(2) PlaceAction(1)");
+    EXPECT_EQ(host().take_action_sets(), (std::vector<std::pair<uint32_t, uint32_t>>{{5, 0}, {7, 133}}));
+    EXPECT_TRUE(host().take_action_sets().empty());
+    // The attack command, placed on the empty spell place, swaps nothing and displaces nothing.
+    EXPECT_EQ(host().take_pet_set_actions(),
+              (std::vector<std::vector<std::pair<uint32_t, uint32_t>>>{{{1, 0x07000002u}}}));
+    EXPECT_TRUE(host().take_ui_errors().empty());
+    EXPECT_FALSE(host().cursor_payload().has_value());
+}
+
+}  // namespace
+}  // namespace quarnel_ui::script::testing
