@@ -219,9 +219,9 @@ TEST_F(CursorHost, GameSideFeedsAndTakesTheBars) {
     run("PickupAction(5) PlaceAction(7) PickupPetAction(1) PickupPetAction(2) PlaceAction(1)");
     EXPECT_EQ(host().take_action_sets(), (std::vector<std::pair<uint32_t, uint32_t>>{{5, 0}, {7, 133}}));
     EXPECT_TRUE(host().take_action_sets().empty());
-    // The attack command, placed on the empty spell place, swaps nothing and displaces nothing.
+    // The copy of the attack command, placed on the empty spell place, finds itself at 0: a swap.
     EXPECT_EQ(host().take_pet_set_actions(),
-              (std::vector<std::vector<std::pair<uint32_t, uint32_t>>>{{{1, 0x07000002u}}}));
+              (std::vector<std::vector<std::pair<uint32_t, uint32_t>>>{{{0, 0x01000000u}, {1, 0x07000002u}}}));
     EXPECT_TRUE(host().take_ui_errors().empty());
     EXPECT_FALSE(host().cursor_payload().has_value());
 }
