@@ -113,7 +113,9 @@ void clear_cursor(model::Model& model) {
         const auto [bag, slot] = *world.gift_wrap;
         world.gift_wrap.reset();
         queue_lock_changed(model, bag, slot);
+        // The cursor shape goes back to none, as a reset writes it.
         world.cursor_write = CursorWrite{true, std::nullopt};
+        model.cursor_write_mode = 255;
     }
     std::optional<CursorPayload> taken = std::exchange(model.cursor.payload, std::nullopt);
     queue_cursor_update(model);
