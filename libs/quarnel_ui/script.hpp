@@ -14,9 +14,12 @@
 #include <string_view>
 #include <vector>
 
+#include <tuple>
 #include <utility>
 #include <variant>
 
+#include "quarnel_ui/script/cursor/neighbours.hpp"
+#include "quarnel_ui/script/cursor/payload.hpp"
 #include "quarnel_ui/script/model/fwd.hpp"
 #include "quarnel_ui/script/step.hpp"
 #include "quarnel_ui/script/surface.hpp"
@@ -400,6 +403,44 @@ public:
     void set_nameplate_hit_test_veto(bool veto);
     // The interface clock in seconds (the one `set_now` and the tick move).
     double now() const;
+
+    // ---- the interface cursor ----------------------------------------------------------------
+    // A copy of what the cursor carries, and of the item when it carries one.
+    std::optional<cursor::CursorPayload> cursor_payload();
+    std::optional<cursor::CursorItem> cursor_item();
+    // Empties the cursor (the game side used or dropped what it held).
+    void clear_cursor_payload();
+    // Takes an item off the cursor for selling; nothing for any other payload.
+    std::optional<cursor::CursorItem> take_cursor_item_for_sale();
+    // Offers the money on the cursor in trade: the new offer (0 without a trade), nothing when refused.
+    std::optional<uint32_t> fold_cursor_money_into_trade();
+    void set_world_pick(std::optional<bool> pick);
+    void set_item_pick_armed(bool armed);
+    std::vector<std::pair<int64_t, uint32_t>> take_item_picks();
+    std::vector<bool> take_enchant_confirms();
+    void set_spell_targetable_units(std::span<const uint64_t> guids);
+    std::vector<cursor::ItemDestroy> take_container_destroys();
+    // Stand-ins, until the item, character-sheet, spell and interface-error modules own this state:
+    // the snapshots the cursor verbs read and the requests they leave for the game side.
+    void set_container(int64_t bag, std::optional<cursor::ContainerState> state);  // none removes it
+    void set_player_inv_slot(uint32_t slot, std::optional<cursor::InvSlotView> view);
+    void set_repair_cursor(bool shown);
+    void set_merchant(std::optional<cursor::MerchantState> merchant);
+    void set_trade(std::optional<cursor::TradeState> trade);
+    void set_money(uint64_t copper);
+    void set_player_control(bool full);
+    void set_action(uint32_t slot, std::optional<cursor::ActionSlot> action);
+    void set_pet_actions(std::vector<cursor::StoredPetAction> slots, bool has_action_bar, bool actions_usable,
+                         bool can_pick_up);
+    std::vector<cursor::ContainerMove> take_container_moves();
+    std::vector<cursor::BagAutoStore> take_bag_autostores();
+    std::vector<std::pair<int64_t, uint32_t>> take_container_autoequips();
+    std::vector<std::tuple<int64_t, uint32_t, uint32_t>> take_merchant_slot_buys();
+    std::vector<uint32_t> take_inventory_repairs();
+    std::optional<uint32_t> take_trade_money();
+    std::vector<std::pair<uint32_t, uint32_t>> take_action_sets();
+    std::vector<std::vector<std::pair<uint32_t, uint32_t>>> take_pet_set_actions();
+    std::vector<std::string> take_ui_errors();
 
 private:
     UiScript(std::unique_ptr<host::LuaState> state, uint64_t session);

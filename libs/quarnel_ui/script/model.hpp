@@ -26,6 +26,8 @@
 #include "quarnel_ui/layout.hpp"
 #include "quarnel_ui/script/backdrop.hpp"
 #include "quarnel_ui/script/calls.hpp"
+#include "quarnel_ui/script/cursor/neighbours.hpp"
+#include "quarnel_ui/script/cursor/payload.hpp"
 #include "quarnel_ui/script/diagnostics.hpp"
 #include "quarnel_ui/script/font_object.hpp"
 #include "quarnel_ui/script/ids.hpp"
@@ -312,6 +314,11 @@ public:
     std::vector<tradeskill::TradeSkillDo> trade_skill_dos;  // craft requests for the game side
     bool trade_skill_close = false;
     bool trade_skill_touched = false;  // a script changed the view
+
+    // ---- the interface cursor ------------------------------------------------------------------------
+    cursor::CursorState cursor;  // the payload, its grid flags and its requests
+    // Stand-in: the bag, inventory, vendor, trade, purse and bar state the cursor verbs read and write.
+    cursor::Neighbours cursor_world;
 
     // ---- fixed defaults of the feature stores ---------------------------------------------------
     uint32_t rest_state_id = 2;

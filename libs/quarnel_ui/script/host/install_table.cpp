@@ -3,6 +3,7 @@
 #include <array>
 
 #include "quarnel_ui/script/colorselect/colorselect.hpp"
+#include "quarnel_ui/script/cursor/core.hpp"
 #include "quarnel_ui/script/font.hpp"
 #include "quarnel_ui/script/frame_enum.hpp"
 #include "quarnel_ui/script/handler_prof.hpp"

@@ -37,7 +37,6 @@ quarnel_ui::script::Step quarnel_ui::script::ui_errors::install(lua_State*) { re
 quarnel_ui::script::Step quarnel_ui::script::action::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::action_bar_toggles::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::container::install(lua_State*) { return {}; }
-quarnel_ui::script::Step quarnel_ui::script::cursor::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::spellbook::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::macros::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::talent::install(lua_State*) { return {}; }

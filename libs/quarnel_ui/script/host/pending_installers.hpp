@@ -42,7 +42,6 @@ namespace quarnel_ui::script::ui_errors { Step install(lua_State* L); }
 namespace quarnel_ui::script::action { Step install(lua_State* L); }
 namespace quarnel_ui::script::action_bar_toggles { Step install(lua_State* L); }
 namespace quarnel_ui::script::container { Step install(lua_State* L); }
-namespace quarnel_ui::script::cursor { Step install(lua_State* L); }
 namespace quarnel_ui::script::spellbook { Step install(lua_State* L); }
 namespace quarnel_ui::script::macros { Step install(lua_State* L); }
 namespace quarnel_ui::script::talent { Step install(lua_State* L); }

@@ -1,0 +1,47 @@
+#include "quarnel_ui/script/cursor/args.hpp"
+
+#include <lua.hpp>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "quarnel_ui/script/binding_abi.hpp"
+
+namespace quarnel_ui::script::cursor::args {
+
+namespace {
+
+[[noreturn]] void cursor_args_raise(lua_State* L, int index, const std::string& what) {
+    const std::string message = "bad argument #" + std::to_string(index) + " (" + what + ")";
+    lua_pushlstring(L, message.data(), message.size());
+    lua_error(L);
+    std::abort();  // lua_error does not return
+}
+
+double cursor_args_number(lua_State* L, int index, double low, double high) {
+    if (lua_gettop(L) < index || !lua_isnumber(L, index))
+        cursor_args_raise(L, index, "number expected, got " + std::string(binding_abi::value_type_name(L, index)));
+    const double x = std::trunc(lua_tonumber(L, index));
+    if (!(x >= low && x <= high)) cursor_args_raise(L, index, "number out of range");
+    return x;
+}
+
+}  // namespace
+
+uint32_t u32(lua_State* L, int index) { return uint32_t(cursor_args_number(L, index, 0.0, 4294967295.0)); }
+
+int64_t i64(lua_State* L, int index) {
+    // The largest double below 2^63 is the top of the range a double can name exactly.
+    return int64_t(cursor_args_number(L, index, -9223372036854775808.0, 9223372036854774784.0));
+}
+
+int push_one_or_nil(lua_State* L, bool done) {
+    if (done)
+        lua_pushnumber(L, 1);
+    else
+        lua_pushnil(L);
+    return 1;
+}
+
+}  // namespace quarnel_ui::script::cursor::args

@@ -1,0 +1,117 @@
+// Stand-ins: the least of the bag, inventory, vendor, trade, purse, action-bar and pet-bar state
+// that the cursor verbs read and write, until the item, character-sheet and spell modules keep
+// that state themselves. The names are the ones those modules will use; when they arrive, the
+// fields move there and the verbs read them in their new place.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "quarnel_ui/script/cursor/payload.hpp"
+
+namespace quarnel_ui::script::cursor {
+
+// Stand-in: one slot of a bag snapshot.
+struct ContainerSlot {
+    std::vector<uint8_t> fits;
+    std::optional<std::string> icon;
+    std::optional<std::string> link;
+    std::optional<uint32_t> quality;
+    uint32_t stack = 0;
+    uint32_t item_id = 0;  // 0: empty
+    bool locked = false;
+    bool usable = false;
+    bool operator==(const ContainerSlot&) const = default;
+};
+
+// Stand-in: the snapshot of one bag, its slots by slot number.
+struct ContainerState {
+    std::map<uint32_t, ContainerSlot> slots;
+    bool operator==(const ContainerState&) const = default;
+};
+
+// Stand-in: the view of one of the player's inventory slots.
+struct InvSlotView {
+    std::vector<uint8_t> fits;
+    std::optional<std::string> icon;
+    std::optional<std::string> link;
+    int32_t quality = 0;
+    uint32_t item_id = 0;  // 0: empty
+    bool usable = false;
+    bool locked = false;
+    bool operator==(const InvSlotView&) const = default;
+};
+
+// Stand-in: the view of one action-bar slot.
+struct ActionSlot {
+    std::optional<std::string> icon;
+    uint32_t id = 0;
+    uint32_t count = 0;
+    bool consumable = false;
+    uint8_t type = 0;  // 0 spell, 64 macro, 128 item
+    bool operator==(const ActionSlot&) const = default;
+};
+
+// Stand-in: one pet-bar slot.
+struct StoredPetAction {
+    uint32_t packed = 0;
+    std::optional<std::string> icon;  // for reactions and commands the name of a Lua global
+    bool passive = false;             // not shown to scripts; the picked-up action's flag
+    bool operator==(const StoredPetAction&) const = default;
+};
+
+// Stand-in: the pet bar and its three flags.
+struct PetBar {
+    std::vector<StoredPetAction> slots;  // the first is slot 1
+    bool has_action_bar = false;
+    bool actions_usable = false;
+    bool can_pick_up = false;  // the pet exists and may have its bar changed
+};
+
+// Stand-in: the open trade's player-side offer.
+struct TradeState {
+    uint32_t offered_money = 0;
+    bool operator==(const TradeState&) const = default;
+};
+
+// Stand-in: the open vendor's item list, the item id at each position.
+struct MerchantState {
+    std::vector<uint32_t> item_ids;
+};
+
+// Stand-in: the cursor shape handed to the game side.
+struct CursorWrite {
+    bool written = false;
+    std::optional<std::string> shape;  // none
+};
+
+// Stand-in: everything above, with the request lists of those modules that the verbs fill.
+struct Neighbours {
+    std::map<int64_t, ContainerState> containers;
+    std::map<uint32_t, InvSlotView> player_slots;  // by inventory slot id
+    bool repair_cursor = false;
+    std::optional<std::pair<int64_t, uint32_t>> gift_wrap;  // the armed gift-wrap item
+    CursorWrite cursor_write;
+    std::optional<MerchantState> merchant;
+    std::optional<TradeState> trade;
+    std::optional<uint32_t> pending_trade_money;
+    uint64_t player_money = 0;
+    bool full_control = false;
+    std::map<uint32_t, ActionSlot> action_slots;
+    std::vector<std::pair<uint32_t, uint32_t>> action_sets;  // (slot, packed value)
+    PetBar pet_bar;
+    std::vector<std::vector<std::pair<uint32_t, uint32_t>>> pet_sets;  // batches of (position, packed)
+    std::vector<std::string> ui_errors;
+    std::vector<ContainerMove> container_moves;
+    std::vector<BagAutoStore> bag_autostores;
+    std::vector<std::pair<int64_t, uint32_t>> container_autoequips;
+    std::vector<std::tuple<int64_t, uint32_t, uint32_t>> merchant_slot_buys;  // (bag, slot, item id)
+    std::vector<uint32_t> inventory_repairs;
+};
+
+}  // namespace quarnel_ui::script::cursor

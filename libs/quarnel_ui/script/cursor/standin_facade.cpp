@@ -1,0 +1,92 @@
+// Stand-ins: the game side's setters and takes of the bag, inventory, vendor, trade, purse,
+// action-bar, pet-bar and interface-error state that the cursor verbs use, until the modules that
+// own that state provide them.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "quarnel_ui/script.hpp"
+#include "quarnel_ui/script/cursor/neighbours.hpp"
+#include "quarnel_ui/script/model.hpp"
+
+namespace quarnel_ui::script {
+
+void UiScript::set_container(int64_t bag, std::optional<cursor::ContainerState> state) {
+    auto& containers = model_mut()->cursor_world.containers;
+    if (state)
+        containers[bag] = std::move(*state);
+    else
+        containers.erase(bag);
+}
+
+void UiScript::set_player_inv_slot(uint32_t slot, std::optional<cursor::InvSlotView> view) {
+    auto& slots = model_mut()->cursor_world.player_slots;
+    if (view)
+        slots[slot] = std::move(*view);
+    else
+        slots.erase(slot);
+}
+
+void UiScript::set_repair_cursor(bool shown) { model_mut()->cursor_world.repair_cursor = shown; }
+
+void UiScript::set_merchant(std::optional<cursor::MerchantState> merchant) {
+    model_mut()->cursor_world.merchant = std::move(merchant);
+}
+
+void UiScript::set_trade(std::optional<cursor::TradeState> trade) { model_mut()->cursor_world.trade = trade; }
+
+void UiScript::set_money(uint64_t copper) { model_mut()->cursor_world.player_money = copper; }
+
+void UiScript::set_player_control(bool full) { model_mut()->cursor_world.full_control = full; }
+
+void UiScript::set_action(uint32_t slot, std::optional<cursor::ActionSlot> action) {
+    auto& slots = model_mut()->cursor_world.action_slots;
+    if (action)
+        slots[slot] = std::move(*action);
+    else
+        slots.erase(slot);
+}
+
+void UiScript::set_pet_actions(std::vector<cursor::StoredPetAction> slots, bool has_action_bar, bool actions_usable,
+                               bool can_pick_up) {
+    model_mut()->cursor_world.pet_bar = cursor::PetBar{std::move(slots), has_action_bar, actions_usable, can_pick_up};
+}
+
+std::vector<cursor::ContainerMove> UiScript::take_container_moves() {
+    return std::exchange(model_mut()->cursor_world.container_moves, {});
+}
+
+std::vector<cursor::BagAutoStore> UiScript::take_bag_autostores() {
+    return std::exchange(model_mut()->cursor_world.bag_autostores, {});
+}
+
+std::vector<std::pair<int64_t, uint32_t>> UiScript::take_container_autoequips() {
+    return std::exchange(model_mut()->cursor_world.container_autoequips, {});
+}
+
+std::vector<std::tuple<int64_t, uint32_t, uint32_t>> UiScript::take_merchant_slot_buys() {
+    return std::exchange(model_mut()->cursor_world.merchant_slot_buys, {});
+}
+
+std::vector<uint32_t> UiScript::take_inventory_repairs() {
+    return std::exchange(model_mut()->cursor_world.inventory_repairs, {});
+}
+
+std::optional<uint32_t> UiScript::take_trade_money() {
+    return std::exchange(model_mut()->cursor_world.pending_trade_money, std::nullopt);
+}
+
+std::vector<std::pair<uint32_t, uint32_t>> UiScript::take_action_sets() {
+    return std::exchange(model_mut()->cursor_world.action_sets, {});
+}
+
+std::vector<std::vector<std::pair<uint32_t, uint32_t>>> UiScript::take_pet_set_actions() {
+    return std::exchange(model_mut()->cursor_world.pet_sets, {});
+}
+
+std::vector<std::string> UiScript::take_ui_errors() { return std::exchange(model_mut()->cursor_world.ui_errors, {}); }
+
+}  // namespace quarnel_ui::script
