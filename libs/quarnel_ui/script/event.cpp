@@ -184,6 +184,13 @@ Step fire_widget_handler(lua_State* L, ids::ScriptId frame_id, std::string_view 
     return fire_values(L, frame_id, handler, std::nullopt, args);
 }
 
+void fire_value_changed(lua_State* L, ids::ScriptId frame_id, std::optional<float> value) {
+    if (!value) return;
+    const types::ScriptValue argument(static_cast<double>(*value));
+    Step fired = fire_widget_handler(L, frame_id, "OnValueChanged", std::span<const types::ScriptValue>(&argument, 1));
+    if (!fired) model::borrow_mut(L)->record_script_error(std::move(fired.error().message));
+}
+
 void fire_global(lua_State* L, std::string_view name, std::span<const types::ScriptValue> args) {
     tick::fire_event_into(L, std::string(name), std::vector<types::ScriptValue>(args.begin(), args.end()));
 }

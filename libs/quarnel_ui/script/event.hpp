@@ -51,6 +51,9 @@ Step fire_update_handler(lua_State* L, ids::ScriptId frame_id, float elapsed);
 Step fire_widget_handler(lua_State* L, ids::ScriptId frame_id, std::string_view handler, int nargs);
 Step fire_widget_handler(lua_State* L, ids::ScriptId frame_id, std::string_view handler,
                          std::span<const types::ScriptValue> args);
+// With a value, fires the frame's "OnValueChanged" with it as `arg1`; a raising handler is
+// recorded as a script error. Nothing without a value. The model must be free.
+void fire_value_changed(lua_State* L, ids::ScriptId frame_id, std::optional<float> value);
 
 // Fires an event at once from a host function running inside Lua; the arguments are copied.
 void fire_global(lua_State* L, std::string_view name, std::span<const types::ScriptValue> args);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <expected>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -164,6 +165,28 @@ Step install_justify(lua_State* L, int table, std::string_view kind) {
         lua_pushcclosure(L, entry.function, 1);
         if (Step stored = pcall_step(L, 3); !stored) return stored;
     }
+    return {};
+}
+
+Step install_methods(lua_State* L, const char* kind, const char* kind_error, std::span<const MethodEntry> entries,
+                     const char* key) {
+    lua_newtable(L);
+    const int table = lua_gettop(L);
+    auto fail = [&](Step step) {
+        lua_settop(L, table - 1);
+        return step;
+    };
+    if (Step step = install_justify(L, table, kind); !step) return fail(step);
+    for (const MethodEntry& entry : entries) {
+        lua_pushcfunction(L, shared_detail::shared_store);
+        lua_pushvalue(L, table);
+        lua_pushstring(L, entry.name);
+        lua_pushcfunction(L, entry.function);
+        if (Step stored = pcall_step(L, 3); !stored) return fail(stored);
+    }
+    if (Step step = install_font_block(L, table, kind, kind_error); !step) return fail(step);
+    if (Step step = publish_methods(L, table, key); !step) return fail(step);
+    lua_settop(L, table - 1);
     return {};
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "quarnel_ui/script/model/fwd.hpp"
@@ -33,6 +34,18 @@ Step install_justify(lua_State* L, int table, std::string_view kind);
 // Adds the ten font methods to the table at stack index `table`; they act on the frame's font
 // region (`ensure_font_region`) and raise `kind_error` for a frame that has none.
 Step install_font_block(lua_State* L, int table, const char* kind, const char* kind_error);
+
+// One method of a message frame kind: its name and its C function.
+struct MethodEntry {
+    const char* name;
+    int (*function)(lua_State*);
+};
+
+// Builds a kind's method table and publishes it under `key`: the justification methods naming
+// `kind`, then `entries`, then the font block raising `kind_error`; the first failure ends it and
+// leaves the stack as it was. `kind` must outlive the state (a literal).
+Step install_methods(lua_State* L, const char* kind, const char* kind_error, std::span<const MethodEntry> entries,
+                     const char* key);
 
 // Makes the table at stack index `table` the method table stored in the registry under `key`:
 // its entries go into the table already there (wrappers made earlier keep reaching it), or it is

@@ -5,17 +5,14 @@
 #include <lua.hpp>
 
 #include <cctype>
-#include <cmath>
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
-
-#include <fmt/format.h>
 
 #include "quarnel_ui/script/binding_abi.hpp"
 #include "quarnel_ui/script/messageframe.hpp"
+#include "quarnel_ui/script/messageframe/accessors.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/object.hpp"
 #include "quarnel_ui/widget.hpp"
@@ -27,29 +24,8 @@ using widget::kinds::MessageFrameState;
 
 // The receiver's state under the held model; raises "stale frame handle" or "not a MessageFrame".
 MessageFrameState& plain_state(lua_State* L, model::Model& model, widget::FrameHandle frame) {
-    widget::Frame* record = model.arena.frame_mut(frame);
-    if (!record) object::raise(L, "stale frame handle");
-    auto* state = std::get_if<MessageFrameState>(&record->state);
-    if (!state) object::raise(L, "not a MessageFrame");
-    return *state;
+    return accessors::message_state_or_raise<MessageFrameState>(L, model, frame, "not a MessageFrame");
 }
-
-// A Lua number, or 0 for anything else.
-float plain_component(lua_State* L, int index) {
-    return lua_type(L, index) == LUA_TNUMBER ? float(lua_tonumber(L, index)) : 0.0f;
-}
-
-// A required number (a number or a numeric string) as a 32-bit float.
-float plain_number(lua_State* L, int index) {
-    if (!lua_isnumber(L, index)) {
-        const char* got = index > lua_gettop(L) ? "no value" : lua_typename(L, lua_type(L, index));
-        object::raise(L, fmt::format("bad argument #{} (number expected, got {})", index, got));
-    }
-    return float(lua_tonumber(L, index));
-}
-
-// Seconds as the setters keep them: above 0 as given, anything else (NaN included) 0.
-float plain_seconds(float seconds) { return seconds > 0.0f ? seconds : 0.0f; }
 
 int add_message(lua_State* L) {
     const widget::FrameHandle frame = object::check_frame(L, 1);
@@ -57,9 +33,9 @@ int add_message(lua_State* L) {
     if (!text || text->empty()) return 0;
     float r = 1, g = 1, b = 1, a = 1;
     if (!lua_isnoneornil(L, 3) && !lua_isnoneornil(L, 4) && !lua_isnoneornil(L, 5)) {
-        r = plain_component(L, 3);
-        g = plain_component(L, 4);
-        b = plain_component(L, 5);
+        r = accessors::message_component(L, 3);
+        g = accessors::message_component(L, 4);
+        b = accessors::message_component(L, 5);
         if (lua_type(L, 6) == LUA_TNUMBER) a = float(lua_tonumber(L, 6));
     }
     model::ModelMut model = model::borrow_mut(L);
@@ -69,13 +45,6 @@ int add_message(lua_State* L) {
     if (!state.fading && state.lines.size() > kUnseenLineCap && viewport_rows(*model, frame) == 0) {
         state.lines.erase(state.lines.begin(), state.lines.end() - std::ptrdiff_t(kUnseenLineCap));
     }
-    return 0;
-}
-
-int clear(lua_State* L) {
-    const widget::FrameHandle frame = object::check_frame(L, 1);
-    model::ModelMut model = model::borrow_mut(L);
-    plain_state(L, *model, frame).clear();
     return 0;
 }
 
@@ -118,68 +87,17 @@ int get_insert_mode(lua_State* L) {
     return 1;
 }
 
-int set_fading(lua_State* L) {
-    const widget::FrameHandle frame = object::check_frame(L, 1);
-    const bool on = lua_toboolean(L, 2) != 0;
-    model::ModelMut model = model::borrow_mut(L);
-    plain_state(L, *model, frame).fading = on;
-    return 0;
-}
-
-int get_fading(lua_State* L) {
-    const widget::FrameHandle frame = object::check_frame(L, 1);
-    bool on = false;
-    {
-        model::ModelMut model = model::borrow_mut(L);
-        on = plain_state(L, *model, frame).fading;
-    }
-    if (on) lua_pushnumber(L, 1);
-    else lua_pushnil(L);
-    return 1;
-}
-
-template <float MessageFrameState::*Field>
-int set_seconds(lua_State* L) {
-    const widget::FrameHandle frame = object::check_frame(L, 1);
-    const float seconds = plain_seconds(plain_number(L, 2));
-    model::ModelMut model = model::borrow_mut(L);
-    plain_state(L, *model, frame).*Field = seconds;
-    return 0;
-}
-
-template <float MessageFrameState::*Field>
-int get_seconds(lua_State* L) {
-    const widget::FrameHandle frame = object::check_frame(L, 1);
-    float seconds = 0;
-    {
-        model::ModelMut model = model::borrow_mut(L);
-        seconds = plain_state(L, *model, frame).*Field;
-    }
-    lua_pushnumber(L, double(seconds));
-    return 1;
-}
-
-int plain_store(lua_State* L) {
-    lua_settable(L, 1);
-    return 0;
-}
-
-struct PlainEntry {
-    const char* name;
-    lua_CFunction function;
-};
-
-constexpr PlainEntry plain_entries[] = {
+constexpr MethodEntry plain_entries[] = {
     {"AddMessage", add_message},
-    {"Clear", clear},
+    {"Clear", accessors::clear_lines<plain_state>},
     {"SetInsertMode", set_insert_mode},
     {"GetInsertMode", get_insert_mode},
-    {"SetFading", set_fading},
-    {"GetFading", get_fading},
-    {"SetTimeVisible", set_seconds<&MessageFrameState::time_visible>},
-    {"GetTimeVisible", get_seconds<&MessageFrameState::time_visible>},
-    {"SetFadeDuration", set_seconds<&MessageFrameState::fade_duration>},
-    {"GetFadeDuration", get_seconds<&MessageFrameState::fade_duration>},
+    {"SetFading", accessors::set_fading<plain_state>},
+    {"GetFading", accessors::get_fading<plain_state>},
+    {"SetTimeVisible", accessors::set_seconds<plain_state, &MessageFrameState::time_visible>},
+    {"GetTimeVisible", accessors::get_seconds<plain_state, &MessageFrameState::time_visible>},
+    {"SetFadeDuration", accessors::set_seconds<plain_state, &MessageFrameState::fade_duration>},
+    {"GetFadeDuration", accessors::get_seconds<plain_state, &MessageFrameState::fade_duration>},
 };
 
 }  // namespace quarnel_ui::script::messageframe::plain_detail
@@ -187,24 +105,7 @@ constexpr PlainEntry plain_entries[] = {
 namespace quarnel_ui::script::messageframe::plain {
 
 Step install(lua_State* L) {
-    lua_newtable(L);
-    const int table = lua_gettop(L);
-    auto fail = [&](Step step) {
-        lua_settop(L, table - 1);
-        return step;
-    };
-    if (Step step = install_justify(L, table, "MessageFrame"); !step) return fail(step);
-    for (const plain_detail::PlainEntry& entry : plain_detail::plain_entries) {
-        lua_pushcfunction(L, plain_detail::plain_store);
-        lua_pushvalue(L, table);
-        lua_pushstring(L, entry.name);
-        lua_pushcfunction(L, entry.function);
-        if (Step stored = pcall_step(L, 3); !stored) return fail(stored);
-    }
-    if (Step step = install_font_block(L, table, "MessageFrame", "not a MessageFrame"); !step) return fail(step);
-    if (Step step = publish_methods(L, table, kPlainMethods); !step) return fail(step);
-    lua_settop(L, table - 1);
-    return {};
+    return install_methods(L, "MessageFrame", "not a MessageFrame", plain_detail::plain_entries, kPlainMethods);
 }
 
 }  // namespace quarnel_ui::script::messageframe::plain

@@ -13,12 +13,12 @@
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <variant>
 
 #include <fmt/format.h>
 
 #include "quarnel_ui/script/binding_abi.hpp"
 #include "quarnel_ui/script/messageframe.hpp"
+#include "quarnel_ui/script/messageframe/accessors.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/object.hpp"
 #include "quarnel_ui/widget.hpp"
@@ -29,32 +29,14 @@ namespace quarnel_ui::script::messageframe::scrolling_detail {
 using widget::kinds::ScrollingMessageState;
 
 ScrollingMessageState& scrolling_state(lua_State* L, model::Model& model, widget::FrameHandle frame) {
-    widget::Frame* record = model.arena.frame_mut(frame);
-    if (!record) object::raise(L, "stale frame handle");
-    auto* state = std::get_if<ScrollingMessageState>(&record->state);
-    if (!state) object::raise(L, "not a ScrollingMessageFrame");
-    return *state;
-}
-
-float scrolling_component(lua_State* L, int index) {
-    return lua_type(L, index) == LUA_TNUMBER ? float(lua_tonumber(L, index)) : 0.0f;
-}
-
-const char* scrolling_type_name(lua_State* L, int index) {
-    return index > lua_gettop(L) ? "no value" : lua_typename(L, lua_type(L, index));
-}
-
-float scrolling_number(lua_State* L, int index) {
-    if (!lua_isnumber(L, index)) {
-        object::raise(L, fmt::format("bad argument #{} (number expected, got {})", index, scrolling_type_name(L, index)));
-    }
-    return float(lua_tonumber(L, index));
+    return accessors::message_state_or_raise<ScrollingMessageState>(L, model, frame, "not a ScrollingMessageFrame");
 }
 
 // A whole 64-bit signed count: a number (or numeric string) without a fraction, within range.
 int64_t scrolling_integer(lua_State* L, int index) {
     if (!lua_isnumber(L, index)) {
-        object::raise(L, fmt::format("bad argument #{} (number expected, got {})", index, scrolling_type_name(L, index)));
+        object::raise(L, fmt::format("bad argument #{} (number expected, got {})", index,
+                                     accessors::message_type_name(L, index)));
     }
     const double value = lua_tonumber(L, index);
     if (!(std::trunc(value) == value) || !(value >= -9223372036854775808.0 && value < 9223372036854775808.0)) {
@@ -100,9 +82,9 @@ int add_message(lua_State* L) {
     float r = 1, g = 1, b = 1;
     uint32_t id = 0;
     if (scrolling::is_number(L, 3) && scrolling::is_number(L, 4) && scrolling::is_number(L, 5)) {
-        r = scrolling_component(L, 3);
-        g = scrolling_component(L, 4);
-        b = scrolling_component(L, 5);
+        r = accessors::message_component(L, 3);
+        g = accessors::message_component(L, 4);
+        b = accessors::message_component(L, 5);
         id = scrolling::line_id_of(L, 6);
     } else {
         id = scrolling::line_id_of(L, 3);
@@ -115,17 +97,10 @@ int add_message(lua_State* L) {
 int update_color_by_id(lua_State* L) {
     const widget::FrameHandle frame = object::check_frame(L, 1);
     const uint32_t id = scrolling::line_id_of(L, 2);
-    const float r = scrolling_component(L, 3), g = scrolling_component(L, 4), b = scrolling_component(L, 5);
+    const float r = accessors::message_component(L, 3), g = accessors::message_component(L, 4), b = accessors::message_component(L, 5);
     model::ModelMut model = model::borrow_mut(L);
     ScrollingMessageState& state = scrolling_state(L, *model, frame);
     state.update_color_by_id(id, r, g, b);  // id 0 changes nothing
-    return 0;
-}
-
-int clear(lua_State* L) {
-    const widget::FrameHandle frame = object::check_frame(L, 1);
-    model::ModelMut model = model::borrow_mut(L);
-    scrolling_state(L, *model, frame).clear();
     return 0;
 }
 
@@ -192,62 +167,10 @@ int get_num_messages(lua_State* L) {
     return 1;
 }
 
-int set_fading(lua_State* L) {
-    const widget::FrameHandle frame = object::check_frame(L, 1);
-    const bool on = lua_toboolean(L, 2) != 0;
-    model::ModelMut model = model::borrow_mut(L);
-    scrolling_state(L, *model, frame).fading = on;
-    return 0;
-}
-
-int get_fading(lua_State* L) {
-    const widget::FrameHandle frame = object::check_frame(L, 1);
-    bool on = false;
-    {
-        model::ModelMut model = model::borrow_mut(L);
-        on = scrolling_state(L, *model, frame).fading;
-    }
-    if (on) lua_pushnumber(L, 1);
-    else lua_pushnil(L);
-    return 1;
-}
-
-template <float ScrollingMessageState::*Field>
-int set_seconds(lua_State* L) {
-    const widget::FrameHandle frame = object::check_frame(L, 1);
-    const float given = scrolling_number(L, 2);
-    const float seconds = given > 0.0f ? given : 0.0f;
-    model::ModelMut model = model::borrow_mut(L);
-    scrolling_state(L, *model, frame).*Field = seconds;
-    return 0;
-}
-
-template <float ScrollingMessageState::*Field>
-int get_seconds(lua_State* L) {
-    const widget::FrameHandle frame = object::check_frame(L, 1);
-    float seconds = 0;
-    {
-        model::ModelMut model = model::borrow_mut(L);
-        seconds = scrolling_state(L, *model, frame).*Field;
-    }
-    lua_pushnumber(L, double(seconds));
-    return 1;
-}
-
-int scrolling_store(lua_State* L) {
-    lua_settable(L, 1);
-    return 0;
-}
-
-struct ScrollingEntry {
-    const char* name;
-    lua_CFunction function;
-};
-
-constexpr ScrollingEntry scrolling_entries[] = {
+constexpr MethodEntry scrolling_entries[] = {
     {"AddMessage", add_message},
     {"UpdateColorByID", update_color_by_id},
-    {"Clear", clear},
+    {"Clear", accessors::clear_lines<scrolling_state>},
     {"ScrollUp", scroll<&ScrollingMessageState::scroll_up>},
     {"ScrollDown", scroll<&ScrollingMessageState::scroll_down>},
     {"ScrollToTop", scroll<&ScrollingMessageState::scroll_to_top>},
@@ -259,12 +182,12 @@ constexpr ScrollingEntry scrolling_entries[] = {
     {"SetMaxLines", set_max_lines},
     {"GetMaxLines", get_max_lines},
     {"GetNumMessages", get_num_messages},
-    {"SetFading", set_fading},
-    {"GetFading", get_fading},
-    {"SetTimeVisible", set_seconds<&ScrollingMessageState::time_visible>},
-    {"GetTimeVisible", get_seconds<&ScrollingMessageState::time_visible>},
-    {"SetFadeDuration", set_seconds<&ScrollingMessageState::fade_duration>},
-    {"GetFadeDuration", get_seconds<&ScrollingMessageState::fade_duration>},
+    {"SetFading", accessors::set_fading<scrolling_state>},
+    {"GetFading", accessors::get_fading<scrolling_state>},
+    {"SetTimeVisible", accessors::set_seconds<scrolling_state, &ScrollingMessageState::time_visible>},
+    {"GetTimeVisible", accessors::get_seconds<scrolling_state, &ScrollingMessageState::time_visible>},
+    {"SetFadeDuration", accessors::set_seconds<scrolling_state, &ScrollingMessageState::fade_duration>},
+    {"GetFadeDuration", accessors::get_seconds<scrolling_state, &ScrollingMessageState::fade_duration>},
 };
 
 }  // namespace quarnel_ui::script::messageframe::scrolling_detail
@@ -294,25 +217,8 @@ uint32_t line_id_of(lua_State* L, int index) {
 }
 
 Step install(lua_State* L) {
-    lua_newtable(L);
-    const int table = lua_gettop(L);
-    auto fail = [&](Step step) {
-        lua_settop(L, table - 1);
-        return step;
-    };
-    if (Step step = install_justify(L, table, "ScrollingMessageFrame"); !step) return fail(step);
-    for (const scrolling_detail::ScrollingEntry& entry : scrolling_detail::scrolling_entries) {
-        lua_pushcfunction(L, scrolling_detail::scrolling_store);
-        lua_pushvalue(L, table);
-        lua_pushstring(L, entry.name);
-        lua_pushcfunction(L, entry.function);
-        if (Step stored = pcall_step(L, 3); !stored) return fail(stored);
-    }
-    if (Step step = install_font_block(L, table, "ScrollingMessageFrame", "not a ScrollingMessageFrame"); !step)
-        return fail(step);
-    if (Step step = publish_methods(L, table, kScrollingMethods); !step) return fail(step);
-    lua_settop(L, table - 1);
-    return {};
+    return install_methods(L, "ScrollingMessageFrame", "not a ScrollingMessageFrame", scrolling_detail::scrolling_entries,
+                           kScrollingMethods);
 }
 
 }  // namespace quarnel_ui::script::messageframe::scrolling

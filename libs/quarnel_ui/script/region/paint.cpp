@@ -20,6 +20,7 @@
 #include "quarnel_ui/script/object.hpp"
 #include "quarnel_ui/script/object/anchor_args.hpp"
 #include "quarnel_ui/script/region.hpp"
+#include "quarnel_ui/script/region/args.hpp"
 #include "quarnel_ui/script/types.hpp"
 #include "quarnel_ui/widget.hpp"
 
@@ -33,9 +34,7 @@ using widget::RegionHandle;
 
 // ---- argument readers ----------------------------------------------------------------------------
 
-std::string_view paint_type_name(lua_State* L, int index) {
-    return index > lua_gettop(L) ? std::string_view("no value") : std::string_view(lua_typename(L, lua_type(L, index)));
-}
+std::string_view paint_type_name(lua_State* L, int index) { return region::args::region_arg_type_name(L, index); }
 
 // The binding's conversion of the receiver: a table, else its conversion error.
 void paint_require_table(lua_State* L, int index) {
@@ -50,12 +49,7 @@ RegionHandle paint_region_of(lua_State* L, int index) {
 }
 
 // A required number: a Lua number or a string Lua converts to one.
-double paint_binding_number(lua_State* L, int index) {
-    if (index > lua_gettop(L) || !lua_isnumber(L, index)) {
-        raise(L, fmt::format("bad argument #{} (number expected, got {})", index, paint_type_name(L, index)));
-    }
-    return lua_tonumber(L, index);
-}
+double paint_binding_number(lua_State* L, int index) { return region::args::region_required_number(L, index); }
 
 // A Lua number taken as it is; any other value (numeric strings included) is 0.
 float paint_plain_number(lua_State* L, int index) {

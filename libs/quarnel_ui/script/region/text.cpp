@@ -19,6 +19,7 @@
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/object.hpp"
 #include "quarnel_ui/script/region.hpp"
+#include "quarnel_ui/script/region/args.hpp"
 #include "quarnel_ui/script/types.hpp"
 #include "quarnel_ui/widget.hpp"
 
@@ -30,9 +31,7 @@ using widget::RegionHandle;
 
 constexpr std::string_view kKindName = "FontString";
 
-std::string_view text_type_name(lua_State* L, int index) {
-    return index > lua_gettop(L) ? std::string_view("no value") : std::string_view(lua_typename(L, lua_type(L, index)));
-}
+std::string_view text_type_name(lua_State* L, int index) { return region::args::region_arg_type_name(L, index); }
 
 // The receiver: a table (else the binding's conversion error) naming a live region.
 RegionHandle text_self(lua_State* L) {
@@ -43,12 +42,7 @@ RegionHandle text_self(lua_State* L) {
 }
 
 // A required number: a Lua number or a string Lua reads as one.
-double text_number(lua_State* L, int index) {
-    if (index > lua_gettop(L) || !lua_isnumber(L, index)) {
-        raise(L, fmt::format("bad argument #{} (number expected, got {})", index, text_type_name(L, index)));
-    }
-    return lua_tonumber(L, index);
-}
+double text_number(lua_State* L, int index) { return region::args::region_required_number(L, index); }
 
 // A justification word: a string, or a number taken as its text.
 std::string text_word(lua_State* L, int index) {

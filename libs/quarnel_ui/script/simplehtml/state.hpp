@@ -53,19 +53,8 @@ struct ElementFont {
     bool operator==(const ElementFont&) const = default;
 };
 
-// The resolved look of a text style, computed when needed.
-struct BlockPaint {
-    std::optional<std::string> font_object{};
-    std::optional<std::string> font{};
-    std::optional<float> height{};
-    std::optional<types::Color> color{};
-    std::optional<ElementShadow> shadow{};
-    uint32_t justify = kDefaultElementJustify;
-    float spacing = 0;
-    ElementMarks marks{};
-    types::Outline outline{};
-    bool operator==(const BlockPaint&) const = default;
-};
+// The resolved look of a text style, computed when needed: the fields of a stored style.
+using BlockPaint = ElementFont;
 
 struct SimpleHtmlState {
     std::string hyperlink_format{parse::kDefaultHyperlinkFormat};

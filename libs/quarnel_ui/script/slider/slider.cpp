@@ -71,13 +71,6 @@ SliderState& slider_state_or_raise(lua_State* L, model::Model& model, FrameHandl
     return *state;
 }
 
-void fire_value_changed(lua_State* L, ScriptId frame, std::optional<float> value) {
-    if (!value) return;
-    const types::ScriptValue argument(static_cast<double>(*value));
-    Step fired = event::fire_widget_handler(L, frame, "OnValueChanged", std::span<const types::ScriptValue>(&argument, 1));
-    if (!fired) model::borrow_mut(L)->record_script_error(std::move(fired.error().message));
-}
-
 void fire_value_changed_self(lua_State* L, int index, std::optional<float> value) {
     if (!value) return;
     const FrameHandle frame = object::check_frame(L, index);

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "quarnel_ui/layout.hpp"
+#include "quarnel_ui/script/event.hpp"
 #include "quarnel_ui/script/ids.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/object.hpp"
@@ -73,9 +74,8 @@ decltype(auto) with_slider(lua_State* L, int index, Operation&& operation) {
     return std::forward<Operation>(operation)(*model, frame, state);
 }
 
-// With a value, fires the frame's "OnValueChanged" with it as `arg1`; a raising handler is
-// recorded as a script error. Nothing without a value. The model must be free.
-void fire_value_changed(lua_State* L, ScriptId frame, std::optional<float> value);
+// With a value, fires the frame's "OnValueChanged" with it as `arg1` (see event.hpp).
+using event::fire_value_changed;
 // The same for the receiver at `index` (its resolution errors are raised).
 void fire_value_changed_self(lua_State* L, int index, std::optional<float> value);
 

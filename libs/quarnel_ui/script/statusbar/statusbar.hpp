@@ -8,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+#include "quarnel_ui/script/event.hpp"
 #include "quarnel_ui/script/ids.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/object.hpp"
@@ -47,9 +48,8 @@ decltype(auto) with_bar(lua_State* L, int index, Operation&& operation) {
     return std::forward<Operation>(operation)(*model, frame, state);
 }
 
-// With a value, fires the frame's "OnValueChanged" with it as `arg1`; a raising handler is
-// recorded as a script error. Nothing without a value. The model must be free.
-void fire_value_changed(lua_State* L, ScriptId frame, std::optional<float> value);
+// With a value, fires the frame's "OnValueChanged" with it as `arg1` (see event.hpp).
+using event::fire_value_changed;
 // The same for a bar the game side changed, addressed by its handle; the value is already stored.
 // A dead frame fires nothing.
 void fire_engine_value_changed(lua_State* L, FrameHandle frame, float value);
