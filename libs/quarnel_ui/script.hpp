@@ -54,6 +54,9 @@ struct LogWrite;
 namespace input {
 struct Routes;
 }  // namespace input
+namespace addon_message {
+struct AddonSend;
+}  // namespace addon_message
 namespace editbox {
 struct EditBoxTextUi;
 }  // namespace editbox
@@ -164,6 +167,11 @@ public:
     void report_load_status(status::Status status);
     void finish_ui_load_log();
     std::vector<diagnostics::LogWrite> take_load_log_writes();
+
+    // Addons: runs the saved variables of the first addon of that name (any ASCII case; none: nothing).
+    void load_addon_saved_variables(std::string_view name);
+    // SendAddonMessage's queue, whole, in call order.
+    std::vector<addon_message::AddonSend> take_addon_sends();
 
     // The script-call queue: taken whole once per frame; what the game side could not apply goes
     // back in front of what was queued since.
