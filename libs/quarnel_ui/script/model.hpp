@@ -24,6 +24,7 @@
 
 #include "quarnel_ui/framexml.hpp"
 #include "quarnel_ui/layout.hpp"
+#include "quarnel_ui/script/addon/list.hpp"
 #include "quarnel_ui/script/backdrop.hpp"
 #include "quarnel_ui/script/calls.hpp"
 #include "quarnel_ui/script/diagnostics.hpp"
@@ -273,6 +274,7 @@ public:
     std::array<std::optional<std::filesystem::path>, 2> saved_roots;
     std::vector<std::string> saved_globals;
     std::vector<std::filesystem::path> held_saved_files;
+    addon::AddonList addon_list;  // the registered addons, their index and enable flags
     // The FrameXML templates by name as written (the one registry CreateFrame, the loader and the
     // game side ask); and the merged <Font> elements by name as written, for fonts that inherit them.
     std::map<std::string, framexml::Element, std::less<>> template_elements;

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "quarnel_ui/script/addon/functions.hpp"
 #include "quarnel_ui/script/colorselect/colorselect.hpp"
 #include "quarnel_ui/script/font.hpp"
 #include "quarnel_ui/script/frame_enum.hpp"
