@@ -24,6 +24,7 @@
 
 #include "quarnel_ui/framexml.hpp"
 #include "quarnel_ui/layout.hpp"
+#include "quarnel_ui/script/addon/list.hpp"
 #include "quarnel_ui/script/addon_load/state.hpp"
 #include "quarnel_ui/script/addon_message/addon_message.hpp"
 #include "quarnel_ui/script/backdrop.hpp"
@@ -275,6 +276,7 @@ public:
     std::array<std::optional<std::filesystem::path>, 2> saved_roots;
     std::vector<std::string> saved_globals;
     std::vector<std::filesystem::path> held_saved_files;
+    addon::AddonList addon_list;  // the registered addons, their index and enable flags
     // On-demand loading: its load log, its nesting and the addons' key bindings.
     addon_load::AddonLoadState addon_load;
     // SendAddonMessage's queue, in call order.
