@@ -54,6 +54,10 @@ void log_error(lua_State* L, std::string_view text);
 // "LoadAddOn: " + text, as a load warning (the warning list and the diagnostic log).
 void load_failure(lua_State* L, std::string_view text);
 
+// LoadAddOn's loader (the addon list's `on_demand_loader`): `load_addon` between `enter_ondemand`
+// and `leave_ondemand`.
+std::optional<std::string> load_on_demand(lua_State* L, size_t row);
+
 // Counts a LoadAddOn call in: the model's nesting depth rises by 1.
 void enter_ondemand(lua_State* L);
 // Counts it out; when the outermost call ends, the on-demand load-log lines leave the model as
