@@ -195,13 +195,13 @@ TEST(AddonLoad, FileProblemsAreReportedAndTheLoadGoesOn) {
     h.add("E/Bom.lua", "\xEF\xBB\xBF# a comment line for tools\nnote('bom')\nerror('third line')\n");
     // Listed as "Sub\\Real.lua", stored in other letter case.
     h.add("E/sub/REAL.lua", "note('real')");
-    // Next to the folder, but the listed path roots itself.
-    h.add("Rooted.lua", "note('escaped')");
+    // Beside the AddOns folder: the listed path climbs out of it.
+    h.scratch.write("Outside.lua", "note('escaped')");
     h.add("E/Bin.lua", std::string("\x1bLuaQ\0\x01\x04", 8));
     h.add("E/Bad.xml", "<Ui><Frame name=\"x\"></Ui>");
     h.add("E/Bindings.xml",
           "<Bindings><Binding name=\"E_TOGGLE\" header=\"E\">note('bound')</Binding></Bindings>");
-    h.register_rows({row("E", {"Missing.xml", "lib\\Upper.LUA", "Bom.lua", "Sub\\Real.lua", "\\Rooted.lua", "Bin.lua",
+    h.register_rows({row("E", {"Missing.xml", "lib\\Upper.LUA", "Bom.lua", "Sub\\Real.lua", "..\\..\\Outside.lua", "Bin.lua",
                               "Bad.xml"})});
 
     EXPECT_EQ(h.eval("LoadAddOn('E')"), "1");
@@ -215,7 +215,7 @@ TEST(AddonLoad, FileProblemsAreReportedAndTheLoadGoesOn) {
     const auto warnings = h.host.take_warnings();
     EXPECT_TRUE(has(warnings, "LoadAddOn: E/Missing.xml: not found"));
     EXPECT_TRUE(has(warnings, "LoadAddOn: E/lib\\Upper.LUA: not found"));
-    EXPECT_TRUE(has(warnings, "LoadAddOn: E/\\Rooted.lua: not found"));
+    EXPECT_TRUE(has(warnings, "LoadAddOn: E/..\\..\\Outside.lua: not found"));
 
     const auto errors = h.host.take_errors();
     EXPECT_TRUE(has(errors, "LoadAddOn: E/Bom.lua: runtime error: Interface\\AddOns\\E\\Bom.lua:3: third line"))
