@@ -96,6 +96,10 @@ struct LoadHost {
         }())
                      : "error: " + value.error().message;
     }
+    // LoadAddOn's two results as "loaded,reason".
+    std::string load(const std::string& name) {
+        return eval("local loaded, reason = LoadAddOn('" + name + "'); return tostring(loaded) .. ',' .. tostring(reason)");
+    }
     std::string order() { return eval("table.concat(ORDER, ' | ')"); }
     std::vector<std::string> log_lines() {
         std::vector<std::string> lines;
@@ -117,16 +121,25 @@ TEST(AddonLoad, DependenciesLoadFirstAndEachAddonOnce) {
     h.add("B/B.lua", "note('B.lua')");
     h.register_rows({row("A", {"A.lua"}, {"B"}), row("B", {"B.lua"})});
 
-    EXPECT_EQ(h.eval("LoadAddOn('a')"), "1");
+    EXPECT_EQ(h.load("a"), "1,nil");
     EXPECT_EQ(h.order(), "B.lua | loaded B | A.lua | loaded A");
     // Loaded already: nothing runs again, nothing fires.
-    EXPECT_EQ(h.eval("LoadAddOn('A')"), "1");
-    EXPECT_EQ(h.eval("LoadAddOn('B')"), "1");
+    EXPECT_EQ(h.load("A"), "1,nil");
+    EXPECT_EQ(h.load("B"), "1,nil");
     EXPECT_EQ(h.order(), "B.lua | loaded B | A.lua | loaded A");
     EXPECT_TRUE(h.host.take_errors().empty());
     EXPECT_TRUE(h.host.take_warnings().empty());
     // Clean loads at debug level 0 leave nothing for the log file.
     EXPECT_TRUE(h.log_lines().empty());
+}
+
+TEST(AddonLoad, ACycleEndsAtTheRowBeingLoadedWhichCountsAsLoadedMeanwhile) {
+    LoadHost h;
+    h.add("P/P.lua", "note('P sees P ' .. tostring(IsAddOnLoaded('P')))");
+    h.add("Q/Q.lua", "note('Q')");
+    h.register_rows({row("P", {"P.lua"}, {"Q"}), row("Q", {"Q.lua"}, {"P"})});
+    EXPECT_EQ(h.load("P"), "1,nil");
+    EXPECT_EQ(h.order(), "Q | loaded Q | P sees P 1 | loaded P");
 }
 
 TEST(AddonLoad, ADependencyThatFailsLeavesTheAddonUnloaded) {
@@ -138,13 +151,12 @@ TEST(AddonLoad, ADependencyThatFailsLeavesTheAddonUnloaded) {
     off.enabled = false;
     h.register_rows({row("A", {"A.lua"}, {"Arch"}), archived, row("C", {}, {"Nowhere"}), row("D", {}, {"Off"}), off});
 
-    EXPECT_EQ(h.eval("tostring(LoadAddOn('A'))"), "nil");
-    EXPECT_EQ(h.eval("select(2, LoadAddOn('A'))"), "DEP_MISSING");
+    EXPECT_EQ(h.load("A"), "nil,DEP_MISSING");
     EXPECT_EQ(h.eval("tostring(IsAddOnLoaded('A'))"), "nil");
     EXPECT_EQ(h.eval("tostring(IsAddOnLoaded('Arch'))"), "nil");
-    EXPECT_EQ(h.eval("select(2, LoadAddOn('Arch'))"), "MISSING");
-    EXPECT_EQ(h.eval("select(2, LoadAddOn('C'))"), "DEP_MISSING");
-    EXPECT_EQ(h.eval("select(2, LoadAddOn('D'))"), "DEP_DISABLED");
+    EXPECT_EQ(h.load("Arch"), "nil,MISSING");
+    EXPECT_EQ(h.load("C"), "nil,DEP_MISSING");
+    EXPECT_EQ(h.load("D"), "nil,DEP_DISABLED");
     EXPECT_EQ(h.order(), "");
 
     // Once the archive reader exists the same call loads both.
@@ -154,7 +166,7 @@ TEST(AddonLoad, ADependencyThatFailsLeavesTheAddonUnloaded) {
         return std::vector<uint8_t>(text.begin(), text.end());
     });
     h.host.set_addon_chain_reader(chain);
-    EXPECT_EQ(h.eval("LoadAddOn('A')"), "1");
+    EXPECT_EQ(h.load("A"), "1,nil");
     EXPECT_EQ(h.order(), "Arch.lua | loaded Arch | A.lua | loaded A");
 }
 
@@ -164,7 +176,7 @@ TEST(AddonLoad, NestedLoadsReachTheLogFileTogetherAfterTheOutermostCall) {
     h.add("Inner/Inner.lua", "note('inner')");
     h.register_rows({row("Outer", {"Outer.lua"}), row("Inner", {"Inner.lua", "Gone.xml"})});
 
-    EXPECT_EQ(h.eval("LoadAddOn('Outer')"), "1");
+    EXPECT_EQ(h.load("Outer"), "1,nil");
     EXPECT_EQ(h.order(), "outer before | inner | loaded Inner | outer after | loaded Outer");
     const auto writes = h.host.take_load_log_writes();
     ASSERT_EQ(writes.size(), 1u);
@@ -183,7 +195,7 @@ TEST(AddonLoad, DebugLevelKeepsTheBannersOfCleanLoads) {
     h.add("Clean/Clean.lua", "note('clean')");
     h.register_rows({row("Clean", {"Clean.lua"})});
     h.host.model_mut()->framexml_debug = 1;
-    EXPECT_EQ(h.eval("LoadAddOn('Clean')"), "1");
+    EXPECT_EQ(h.load("Clean"), "1,nil");
     const auto lines = h.log_lines();
     EXPECT_TRUE(has(lines, "Loading add-on Clean"));
     EXPECT_TRUE(has(lines, "** Loading table of contents Interface\\AddOns\\Clean\\Clean.toc"));
@@ -204,7 +216,7 @@ TEST(AddonLoad, FileProblemsAreReportedAndTheLoadGoesOn) {
     h.register_rows({row("E", {"Missing.xml", "lib\\Upper.LUA", "Bom.lua", "Sub\\Real.lua", "..\\..\\Outside.lua", "Bin.lua",
                               "Bad.xml"})});
 
-    EXPECT_EQ(h.eval("LoadAddOn('E')"), "1");
+    EXPECT_EQ(h.load("E"), "1,nil");
     EXPECT_EQ(h.order(), "bom | real | loaded E");
 
     const auto lines = h.log_lines();
@@ -253,7 +265,7 @@ TEST(AddonLoad, SavedVariablesRunAccountThenCharacterAndBadFilesAreHeld) {
     h.scratch.write("Character/S.lua", binary);
     h.register_rows({saved});
 
-    EXPECT_EQ(h.eval("LoadAddOn('S')"), "1");
+    EXPECT_EQ(h.load("S"), "1,nil");
     // Files first, then the saved variables, then ADDON_LOADED.
     EXPECT_EQ(h.order(), "S.lua nil | account acc | loaded S");
     const fs::path held = h.scratch.root() / "Character" / "S.lua";
