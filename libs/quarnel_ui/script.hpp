@@ -8,6 +8,7 @@
 #include <functional>
 #include <cstdint>
 #include <expected>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <span>
@@ -92,6 +93,10 @@ namespace layout_cache {
 struct FrameLayout;
 }  // namespace layout_cache
 
+namespace sound {
+struct SoundRequest;
+struct MusicRequest;
+}  // namespace sound
 namespace types {
 struct ExtractedQuad;  // script/extract.hpp
 }  // namespace types
@@ -235,6 +240,14 @@ public:
     bool take_user_placed_change();
     // The records of the user-placed frames for the per-character layout file (script/user_placed.hpp).
     std::vector<layout_cache::FrameLayout> user_placed_layouts() const;
+    // Saved variables (script/saved/saved.hpp). Held files are never overwritten; paths compare as
+    // path values. The bytes are the file text of the globals in the order given (the registered
+    // names for saved_variables_bytes); the names skipped are recorded as one warning.
+    void hold_saved_file(const std::filesystem::path& path);
+    bool saved_file_held(const std::filesystem::path& path) const;
+    std::vector<std::string> saved_variable_names() const;
+    std::string saved_variables_bytes();
+    std::string saved_variables_bytes_for(std::span<const std::string> names);
     // The text measurer the game side installs; called on this thread while the model is free.
     void set_text_measurer(std::shared_ptr<measure::TextMeasure> measurer);
     // The render probes the game side installs right after building the host; each replaces (and
@@ -311,6 +324,15 @@ public:
     std::vector<tradeskill::TradeSkillDo> take_trade_skill_dos();
     bool take_trade_skill_close();
     bool take_trade_skill_touched();
+    // The interface's sounds and music (script/sound/sound.hpp): each take hands over its queue in
+    // call order and leaves it empty; a kit queued here is queued whatever the suppression. While
+    // the suppression depth is above zero PlaySound drops its request; pushing stays at the
+    // maximum once reached, popping never goes below zero.
+    std::vector<sound::SoundRequest> take_sounds();
+    std::vector<sound::MusicRequest> take_music();
+    void queue_sound_kit(std::string_view name);
+    void push_sound_suppression();
+    void pop_sound_suppression();
     bool has_framexml_template(std::string_view name) const;
     void set_minimap_zoom(uint8_t zoom_a, uint8_t zoom_b);
     void set_minimap_inside(bool inside);

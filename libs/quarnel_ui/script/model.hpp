@@ -36,6 +36,7 @@
 #include "quarnel_ui/script/measure.hpp"
 #include "quarnel_ui/script/model/fwd.hpp"
 #include "quarnel_ui/script/simplehtml/state.hpp"
+#include "quarnel_ui/script/sound/state.hpp"
 #include "quarnel_ui/script/surface.hpp"
 #include "quarnel_ui/script/tradeskill/state.hpp"
 #include "quarnel_ui/script/types.hpp"
@@ -301,6 +302,9 @@ public:
     // ---- the minimap --------------------------------------------------------------------------------
     std::array<float, 2> minimap_ping{};  // fed by the game side
     std::optional<std::pair<float, float>> minimap_ping_request;  // asked for by a script
+
+    // ---- interface sounds ---------------------------------------------------------------------------
+    sound::SoundState sound;  // the queues of PlaySound, PlaySoundFile, PlayMusic and StopMusic
 
     // ---- the trade-skill window -------------------------------------------------------------------
     std::optional<tradeskill::TradeSkillState> trade_skill;  // absent: no window open

@@ -13,8 +13,10 @@
 #include "quarnel_ui/script/messageframe.hpp"
 #include "quarnel_ui/script/object.hpp"
 #include "quarnel_ui/script/pointer/pointer.hpp"
+#include "quarnel_ui/script/saved/saved.hpp"
 #include "quarnel_ui/script/scrollframe.hpp"
 #include "quarnel_ui/script/slider/slider.hpp"
+#include "quarnel_ui/script/sound/sound.hpp"
 #include "quarnel_ui/script/stdlib.hpp"
 
 namespace quarnel_ui::script::host {

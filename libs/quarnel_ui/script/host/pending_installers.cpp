@@ -30,9 +30,7 @@ quarnel_ui::script::Step quarnel_ui::script::death::install(lua_State*) { return
 quarnel_ui::script::Step quarnel_ui::script::aura::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::cvars::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::nameplate::install_verbs(lua_State*) { return {}; }
-quarnel_ui::script::Step quarnel_ui::script::saved::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::keybind::install(lua_State*) { return {}; }
-quarnel_ui::script::Step quarnel_ui::script::sound::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::ui_errors::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::action::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::action_bar_toggles::install(lua_State*) { return {}; }

@@ -35,9 +35,7 @@ namespace quarnel_ui::script::death { Step install(lua_State* L); }
 namespace quarnel_ui::script::aura { Step install(lua_State* L); }
 namespace quarnel_ui::script::cvars { Step install(lua_State* L); }
 namespace quarnel_ui::script::nameplate { Step install_verbs(lua_State* L); }
-namespace quarnel_ui::script::saved { Step install(lua_State* L); }
 namespace quarnel_ui::script::keybind { Step install(lua_State* L); }
-namespace quarnel_ui::script::sound { Step install(lua_State* L); }
 namespace quarnel_ui::script::ui_errors { Step install(lua_State* L); }
 namespace quarnel_ui::script::action { Step install(lua_State* L); }
 namespace quarnel_ui::script::action_bar_toggles { Step install(lua_State* L); }
