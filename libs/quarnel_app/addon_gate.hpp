@@ -1,42 +1,11 @@
-// The addon load gate: whether an addon may load, given every installed addon's dependencies,
-// interface version and enable flags, and when not, the reason in the token form the interface
-// shows ("DISABLED", "DEP_MISSING", ...).
+// The addon load gate as the character screens use it: the script host's gate itself, under the
+// name the app has always called it by.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
-#include <optional>
-#include <span>
-#include <string>
-#include <vector>
+#include "quarnel_ui/script/addon/gate.hpp"
 
-namespace quarnel_app::addon_gate {
+namespace quarnel_app {
 
-// The interface version this client loads without the out-of-date override.
-inline constexpr uint32_t kInterfaceVersion = 11200;
+namespace addon_gate = quarnel_ui::script::addon_gate;
 
-struct GateRow {
-    std::vector<std::string> dependencies;
-    std::string name;
-    uint32_t interface_version = 0;
-    bool enabled = false;
-    bool load_on_demand = false;
-    bool loaded = false;
-};
-
-struct Verdict {
-    // Empty when loadable; otherwise the reason ("DISABLED", "INTERFACE_VERSION", "MISSING", ...).
-    std::string reason;
-    // The reason was met by a dependency rather than by the addon itself.
-    bool inherited = false;
-
-    [[nodiscard]] bool loadable() const { return reason.empty(); }
-    // An own reason as it stands, an inherited one behind "DEP_"; none when loadable.
-    [[nodiscard]] std::optional<std::string> token() const;
-};
-
-// The verdict of row `index` (an index beyond the rows reads as a missing addon). An addon met again
-// on the current dependency path counts as loadable, so a cycle never loops.
-Verdict can_load(std::span<const GateRow> rows, size_t index, bool demand, bool check_version);
-
-}  // namespace quarnel_app::addon_gate
+}  // namespace quarnel_app

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <atomic>
+#include <filesystem>
+#include <functional>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -62,6 +64,13 @@ struct LogWrite;
 namespace input {
 struct Routes;
 }  // namespace input
+namespace addon_message {
+struct AddonSend;
+}  // namespace addon_message
+namespace addon {
+struct AddOnInfo;
+class EnableHash;
+}  // namespace addon
 namespace editbox {
 struct EditBoxTextUi;
 }  // namespace editbox
@@ -179,6 +188,24 @@ public:
     void report_load_status(status::Status status);
     void finish_ui_load_log();
     std::vector<diagnostics::LogWrite> take_load_log_writes();
+
+    // The addon road on entering the world (script/addon/list.hpp, script/addon_load/load.hpp):
+    // the server's hidden names (until noted, scripts see no addons), the archive reader, the
+    // discovered rows with the per-user folders, the character's enable flags; then, for each
+    // addon the game side loads itself, its saved variables and its loaded mark.
+    void note_addon_info_reply(std::vector<std::string> names);
+    // (The reader is addon::ChainReader, spelled out here.)
+    void set_addon_chain_reader(
+        std::shared_ptr<const std::function<std::optional<std::vector<uint8_t>>(std::string_view)>> reader);
+    void register_addons(std::vector<addon::AddOnInfo> rows, std::optional<std::filesystem::path> user_addons_folder,
+                         std::optional<std::filesystem::path> saved_account_folder,
+                         std::optional<std::filesystem::path> saved_character_folder);
+    void set_addon_enable_hash(addon::EnableHash hash);
+    // Runs the saved variables of the first addon of that name (any ASCII case; none: nothing).
+    void load_addon_saved_variables(std::string_view name);
+    void mark_addon_loaded(std::string_view name);
+    // SendAddonMessage's queue, whole, in call order.
+    std::vector<addon_message::AddonSend> take_addon_sends();
 
     // The script-call queue: taken whole once per frame; what the game side could not apply goes
     // back in front of what was queued since.

@@ -24,6 +24,9 @@
 
 #include "quarnel_ui/framexml.hpp"
 #include "quarnel_ui/layout.hpp"
+#include "quarnel_ui/script/addon/list.hpp"
+#include "quarnel_ui/script/addon_load/state.hpp"
+#include "quarnel_ui/script/addon_message/addon_message.hpp"
 #include "quarnel_ui/script/backdrop.hpp"
 #include "quarnel_ui/script/calls.hpp"
 #include "quarnel_ui/script/cursor/neighbours.hpp"
@@ -281,6 +284,13 @@ public:
     std::array<std::optional<std::filesystem::path>, 2> saved_roots;
     std::vector<std::string> saved_globals;
     std::vector<std::filesystem::path> held_saved_files;
+    addon::AddonList addon_list;  // the registered addons, their index and enable flags
+    // On-demand loading: its load log, its nesting and the addons' key bindings.
+    addon_load::AddonLoadState addon_load;
+    // SendAddonMessage's queue, in call order.
+    std::vector<addon_message::AddonSend> addon_sends;
+    // Stand-in for the group API's raid roster: the count GetNumRaidMembers answers (0: no raid).
+    uint32_t raid_member_count = 0;
     // The FrameXML templates by name as written (the one registry CreateFrame, the loader and the
     // game side ask); and the merged <Font> elements by name as written, for fonts that inherit them.
     std::map<std::string, framexml::Element, std::less<>> template_elements;

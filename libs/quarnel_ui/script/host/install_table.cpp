@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "quarnel_ui/script/addon/functions.hpp"
+#include "quarnel_ui/script/addon_message/addon_message.hpp"
 #include "quarnel_ui/script/colorselect/colorselect.hpp"
 #include "quarnel_ui/script/cursor/core.hpp"
 #include "quarnel_ui/script/font.hpp"

@@ -2,8 +2,6 @@
 
 // Empty bodies of the installers still to come; see the header.
 
-quarnel_ui::script::Step quarnel_ui::script::addon::install(lua_State*) { return {}; }
-quarnel_ui::script::Step quarnel_ui::script::addon_message::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::chat_send::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::chat_types::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::chat_misc::install(lua_State*) { return {}; }

@@ -7,8 +7,6 @@
 
 struct lua_State;
 
-namespace quarnel_ui::script::addon { Step install(lua_State* L); }
-namespace quarnel_ui::script::addon_message { Step install(lua_State* L); }
 namespace quarnel_ui::script::chat_send { Step install(lua_State* L); }
 namespace quarnel_ui::script::chat_types { Step install(lua_State* L); }
 namespace quarnel_ui::script::chat_misc { Step install(lua_State* L); }
