@@ -2,7 +2,9 @@
 
 #include <array>
 
+#include "quarnel_ui/script/client/client.hpp"
 #include "quarnel_ui/script/colorselect/colorselect.hpp"
+#include "quarnel_ui/script/cvars/cvars.hpp"
 #include "quarnel_ui/script/font.hpp"
 #include "quarnel_ui/script/frame_enum.hpp"
 #include "quarnel_ui/script/handler_prof.hpp"
@@ -12,6 +14,7 @@
 #include "quarnel_ui/script/object.hpp"
 #include "quarnel_ui/script/pointer/pointer.hpp"
 #include "quarnel_ui/script/scrollframe.hpp"
+#include "quarnel_ui/script/session/session.hpp"
 #include "quarnel_ui/script/slider/slider.hpp"
 #include "quarnel_ui/script/stdlib.hpp"
 
