@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/platform/key_code.hpp"
+#include "quarnel_ui/script/cvars/state.hpp"
 #include "quarnel_ui/script/music_request.hpp"
 
 namespace quarnel_app {
@@ -200,6 +201,23 @@ public:
         (void)name;
         (void)value;
     }
+
+    // The cvar road of the settings store: the interface's slots seeded from the store's rows (and
+    // the file's values of names the store has not registered), names scripts may not set, values
+    // in force confirmed back (a latched one settles), and the scripts' writes and registrations
+    // drained in call order.
+    virtual void seed_cvars(std::vector<quarnel_ui::script::cvars::SeededCvar> rows) { (void)rows; }
+    virtual void set_cvar_saved_base(std::vector<std::pair<std::string, std::string>> pairs) { (void)pairs; }
+    virtual void set_cvar_read_only(std::string_view name, bool read_only) {
+        (void)name;
+        (void)read_only;
+    }
+    virtual void set_cvar_host(std::string_view name, std::string_view value) {
+        (void)name;
+        (void)value;
+    }
+    virtual std::vector<std::pair<std::string, std::string>> take_cvar_changes() { return {}; }
+    virtual std::vector<std::pair<std::string, std::string>> take_cvar_registrations() { return {}; }
 
     // The music requests of PlayMusic and StopMusic since the last take, in the order queued.
     virtual std::vector<quarnel_ui::script::sound::MusicRequest> take_music() { return {}; }

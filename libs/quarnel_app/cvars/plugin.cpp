@@ -1,5 +1,8 @@
 #include "quarnel_app/cvars/plugin.hpp"
 
+#include <utility>
+#include <vector>
+
 #include "engine/app/app.hpp"
 #include "engine/ecs/commands.hpp"
 #include "engine/ecs/observer.hpp"
@@ -7,20 +10,54 @@
 #include "quarnel_app/cvars/file.hpp"
 #include "quarnel_app/cvars/store.hpp"
 #include "quarnel_app/shutdown.hpp"
+#include "quarnel_app/ui_script_host.hpp"
 
 namespace quarnel_app::cvars {
+
+void seed_script_host(const Cvars& cvars, UiScript& host) {
+    std::vector<std::pair<std::string, std::string>> base;
+    for (const auto& [name, value] : cvars.file_entries)
+        if (!cvars.slot(name)) base.emplace_back(name, value);
+    host.set_cvar_saved_base(std::move(base));
+    std::vector<quarnel_ui::script::cvars::SeededCvar> rows;
+    rows.reserve(cvars.rows.size());
+    for (const Row& r : cvars.rows) rows.push_back({r.name, r.value, r.default_value, r.is_latched()});
+    host.seed_cvars(std::move(rows));
+    for (const char* name : {"realmList", "realmName", "scriptMemory"}) host.set_cvar_read_only(name, true);
+}
+
+void sync_with_script_host(Cvars& cvars, UiScript& host, bool fresh) {
+    if (fresh) {
+        seed_script_host(cvars, host);
+        cvars.to_vm.clear();  // the seed carries every value in force
+    }
+    for (auto& [name, fallback] : host.take_cvar_registrations()) cvars.learn_addon_row(name, fallback);
+    for (auto& [name, value] : host.take_cvar_changes()) cvars.write(name, value, true);
+    // Values in force that the interface does not hold yet: changed elsewhere, refused script
+    // writes put back, latched values that took effect.
+    for (auto& [name, value] : std::exchange(cvars.to_vm, {})) host.set_cvar_host(name, value);
+}
 
 void sync_cvars(engine::World& world) {
     auto* cvars = world.res_mut_untracked<Cvars>();
     if (!cvars) return;
-    auto changes = cvars->take_pending();
-    // No script host exists yet to take the values.
-    cvars->to_vm.clear();
-    for (auto& ev : changes) world.trigger(std::move(ev));
+    ScriptHostSlot* slot = world.non_send_mut<ScriptHostSlot>();
+    if (slot != nullptr && slot->host) {
+        auto* seen = world.res_mut_untracked<CvarHostSeen>();
+        if (seen == nullptr) seen = &world.insert_resource(CvarHostSeen{});
+        const bool fresh = !seen->instance || *seen->instance != slot->instance;
+        seen->instance = slot->instance;
+        sync_with_script_host(*cvars, *slot->host, fresh);
+    } else {
+        // No script host to take the values; the next one is seeded whole.
+        cvars->to_vm.clear();
+    }
+    for (auto& ev : cvars->take_pending()) world.trigger(std::move(ev));
 }
 
 void CvarPlugin::build(engine::App& app) {
     app.init_resource<Cvars>();
+    app.init_resource<CvarHostSeen>();
     app.add_systems(engine::Startup, engine::system<&load_config>().in_set(CvarLoad));
     app.add_systems(engine::Update, engine::system<&sync_cvars>());
     app.add_systems(engine::Last,

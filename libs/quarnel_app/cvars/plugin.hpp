@@ -9,6 +9,8 @@
 // (before the exit set); on exit save_config_on_exit.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "engine/app/plugin.hpp"
@@ -19,8 +21,29 @@ namespace quarnel_app::cvars {
 
 inline const engine::SetLabel CvarLoad = engine::declare_set("CvarLoad");
 
-// Announces the queued changes through the frame's commands, and hands the values for the script
-// side over (discarded while no script host exists).
+struct Cvars;
+
+}  // namespace quarnel_app::cvars
+namespace quarnel_app {
+class UiScript;
+}  // namespace quarnel_app
+namespace quarnel_app::cvars {
+
+// The script host instance the synchronisation last saw; a new one is seeded whole.
+struct CvarHostSeen {
+    std::optional<uint64_t> instance;
+};
+
+// Seeds a script host from the store: the file's values of unregistered names as the saved base,
+// every row with its value, default and latched flag, and the names scripts may not set.
+void seed_script_host(const Cvars& cvars, UiScript& host);
+// One frame of the cvar road (seeding first when the host is new): the scripts' registrations
+// become addon rows, their writes go into the store as the interface's, and the values in force
+// the interface does not hold yet are confirmed to it.
+void sync_with_script_host(Cvars& cvars, UiScript& host, bool fresh);
+
+// Announces the queued changes through the frame's commands; while a script host is present, runs
+// the cvar road with it (values for the script side are discarded while none exists).
 void sync_cvars(engine::World& world);
 
 struct CvarPlugin final : engine::Plugin {

@@ -4,8 +4,10 @@
 
 #include "quarnel_ui/script/addon/functions.hpp"
 #include "quarnel_ui/script/addon_message/addon_message.hpp"
+#include "quarnel_ui/script/client/client.hpp"
 #include "quarnel_ui/script/colorselect/colorselect.hpp"
 #include "quarnel_ui/script/cursor/core.hpp"
+#include "quarnel_ui/script/cvars/cvars.hpp"
 #include "quarnel_ui/script/font.hpp"
 #include "quarnel_ui/script/frame_enum.hpp"
 #include "quarnel_ui/script/handler_prof.hpp"
@@ -17,6 +19,7 @@
 #include "quarnel_ui/script/pointer/pointer.hpp"
 #include "quarnel_ui/script/saved/saved.hpp"
 #include "quarnel_ui/script/scrollframe.hpp"
+#include "quarnel_ui/script/session/session.hpp"
 #include "quarnel_ui/script/slider/slider.hpp"
 #include "quarnel_ui/script/sound/sound.hpp"
 #include "quarnel_ui/script/stdlib.hpp"

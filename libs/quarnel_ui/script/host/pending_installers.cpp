@@ -7,7 +7,6 @@ quarnel_ui::script::Step quarnel_ui::script::chat_types::install(lua_State*) { r
 quarnel_ui::script::Step quarnel_ui::script::chat_misc::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::channel::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::chat_window::install(lua_State*) { return {}; }
-quarnel_ui::script::Step quarnel_ui::script::client::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::screenshot::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::unit::bindings::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::party::install(lua_State*) { return {}; }
@@ -23,15 +22,12 @@ quarnel_ui::script::Step quarnel_ui::script::duel::install(lua_State*) { return 
 quarnel_ui::script::Step quarnel_ui::script::follow::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::camera_view::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::input_verbs::install(lua_State*) { return {}; }
-quarnel_ui::script::Step quarnel_ui::script::session::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::pvp::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::worn_display::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::death::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::aura::install(lua_State*) { return {}; }
-quarnel_ui::script::Step quarnel_ui::script::cvars::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::nameplate::install_verbs(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::keybind::install(lua_State*) { return {}; }
-quarnel_ui::script::Step quarnel_ui::script::ui_errors::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::action::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::action_bar_toggles::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::container::install(lua_State*) { return {}; }
@@ -75,4 +71,3 @@ quarnel_ui::script::Step quarnel_ui::script::minimap::install(lua_State*) { retu
 quarnel_ui::script::Step quarnel_ui::script::tooltip::verbs::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::worldmap::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::worldstate::install(lua_State*) { return {}; }
-quarnel_ui::script::Step quarnel_ui::script::net_stats::install(lua_State*) { return {}; }

@@ -12,7 +12,6 @@ namespace quarnel_ui::script::chat_types { Step install(lua_State* L); }
 namespace quarnel_ui::script::chat_misc { Step install(lua_State* L); }
 namespace quarnel_ui::script::channel { Step install(lua_State* L); }
 namespace quarnel_ui::script::chat_window { Step install(lua_State* L); }
-namespace quarnel_ui::script::client { Step install(lua_State* L); }
 namespace quarnel_ui::script::screenshot { Step install(lua_State* L); }
 namespace quarnel_ui::script::unit::bindings { Step install(lua_State* L); }
 namespace quarnel_ui::script::party { Step install(lua_State* L); }
@@ -28,15 +27,12 @@ namespace quarnel_ui::script::duel { Step install(lua_State* L); }
 namespace quarnel_ui::script::follow { Step install(lua_State* L); }
 namespace quarnel_ui::script::camera_view { Step install(lua_State* L); }
 namespace quarnel_ui::script::input_verbs { Step install(lua_State* L); }
-namespace quarnel_ui::script::session { Step install(lua_State* L); }
 namespace quarnel_ui::script::pvp { Step install(lua_State* L); }
 namespace quarnel_ui::script::worn_display { Step install(lua_State* L); }
 namespace quarnel_ui::script::death { Step install(lua_State* L); }
 namespace quarnel_ui::script::aura { Step install(lua_State* L); }
-namespace quarnel_ui::script::cvars { Step install(lua_State* L); }
 namespace quarnel_ui::script::nameplate { Step install_verbs(lua_State* L); }
 namespace quarnel_ui::script::keybind { Step install(lua_State* L); }
-namespace quarnel_ui::script::ui_errors { Step install(lua_State* L); }
 namespace quarnel_ui::script::action { Step install(lua_State* L); }
 namespace quarnel_ui::script::action_bar_toggles { Step install(lua_State* L); }
 namespace quarnel_ui::script::container { Step install(lua_State* L); }
@@ -81,4 +77,3 @@ namespace quarnel_ui::script::minimap { Step install(lua_State* L); }
 namespace quarnel_ui::script::tooltip::verbs { Step install(lua_State* L); }
 namespace quarnel_ui::script::worldmap { Step install(lua_State* L); }
 namespace quarnel_ui::script::worldstate { Step install(lua_State* L); }
-namespace quarnel_ui::script::net_stats { Step install(lua_State* L); }

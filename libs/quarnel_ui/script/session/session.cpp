@@ -1,0 +1,112 @@
+// Session verbs, the network statistics, the interface-error verb, and their facade operations.
+#include "quarnel_ui/script/session/session.hpp"
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <lua.hpp>
+
+#include "quarnel_ui/script.hpp"
+#include "quarnel_ui/script/model.hpp"
+
+namespace quarnel_ui::script::session {
+
+namespace session_detail {
+
+// One function per verb, each appending its own request (the upvalue holds the request's byte).
+int queue_request(lua_State* L) {
+    const auto request = static_cast<SessionRequest>(lua_tointeger(L, lua_upvalueindex(1)));
+    model::borrow_mut(L)->session_state.requests.push_back(request);
+    return 0;
+}
+
+int in_cinematic(lua_State* L) {
+    if (model::borrow(L)->session_state.in_cinematic)
+        lua_pushinteger(L, 1);
+    else
+        lua_pushnil(L);
+    return 1;
+}
+
+int get_net_stats(lua_State* L) {
+    const uint32_t latency = model::borrow(L)->session_state.latency_ms;
+    lua_pushnumber(L, 0);
+    lua_pushnumber(L, 0);
+    lua_pushnumber(L, latency);
+    return 3;
+}
+
+int not_while_dead_error(lua_State* L) {
+    model::borrow_mut(L)->session_state.ui_errors.emplace_back("ERR_PLAYER_DEAD");
+    return 0;
+}
+
+}  // namespace session_detail
+
+Step install(lua_State* L) {
+    return protect(L, [](lua_State* state) {
+        const std::pair<const char*, SessionRequest> verbs[] = {
+            {"Logout", SessionRequest::Logout},           {"Quit", SessionRequest::Quit},
+            {"CancelLogout", SessionRequest::CancelLogout}, {"ForceQuit", SessionRequest::ForceQuit},
+            {"ForceLogout", SessionRequest::ForceLogout}, {"ReloadUI", SessionRequest::ReloadUI},
+            {"StopCinematic", SessionRequest::StopCinematic},
+        };
+        for (const auto& [name, request] : verbs) {
+            lua_pushinteger(state, static_cast<lua_Integer>(request));
+            lua_pushcclosure(state, &session_detail::queue_request, 1);
+            lua_setglobal(state, name);
+        }
+        lua_pushcfunction(state, &session_detail::in_cinematic);
+        lua_setglobal(state, "InCinematic");
+    });
+}
+
+}  // namespace quarnel_ui::script::session
+
+namespace quarnel_ui::script::clock {
+double now(lua_State* L) { return model::borrow(L)->now; }
+}  // namespace quarnel_ui::script::clock
+
+namespace quarnel_ui::script::net_stats {
+Step install(lua_State* L) {
+    return protect(L, [](lua_State* state) {
+        lua_pushcfunction(state, &session::session_detail::get_net_stats);
+        lua_setglobal(state, "GetNetStats");
+    });
+}
+}  // namespace quarnel_ui::script::net_stats
+
+namespace quarnel_ui::script::ui_errors {
+Step install(lua_State* L) {
+    return protect(L, [](lua_State* state) {
+        lua_pushcfunction(state, &session::session_detail::not_while_dead_error);
+        lua_setglobal(state, "NotWhileDeadError");
+    });
+}
+}  // namespace quarnel_ui::script::ui_errors
+
+namespace quarnel_ui::script {
+
+void UiScript::set_in_cinematic(bool on) { model_mut()->session_state.in_cinematic = on; }
+
+void UiScript::set_game_time(uint32_t hour, uint32_t minute) {
+    model::ModelMut model = model_mut();
+    model->session_state.game_hour = hour;
+    model->session_state.game_minute = minute;
+}
+
+void UiScript::set_latency_ms(std::optional<uint32_t> latency) { model_mut()->session_state.latency_ms = latency.value_or(0); }
+
+void UiScript::queue_session_request(session::SessionRequest request) {
+    model_mut()->session_state.requests.push_back(request);
+}
+
+std::vector<session::SessionRequest> UiScript::take_session_requests() {
+    return std::exchange(model_mut()->session_state.requests, {});
+}
+
+std::vector<std::string> UiScript::take_ui_errors() { return std::exchange(model_mut()->session_state.ui_errors, {}); }
+
+}  // namespace quarnel_ui::script
