@@ -130,14 +130,7 @@ void paint_extracted_scene(engine::ResMut<ui_pass::UiQuads> quads, engine::ResMu
     s.host->resolve_and_measure();
 
     engine::AssetServer* assets = server ? &(*server).edit() : nullptr;
-    const TextureLookup lookup = [&](std::string_view path) -> std::optional<engine::Handle<engine::Image>> {
-        const std::string key(path);
-        if (const auto found = s.textures.find(key); found != s.textures.end()) return found->second;
-        if (!assets) return std::nullopt;
-        engine::Handle<engine::Image> image = assets->load<engine::Image>(texture_asset_path(path));
-        s.textures.emplace(key, image);
-        return image;
-    };
+    const TextureLookup lookup = scene_textures(s, assets);
     const std::vector<types::ExtractedQuad> items = s.host->extract();
     Rect screen;
     {
