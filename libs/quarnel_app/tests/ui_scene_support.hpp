@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -18,11 +19,16 @@
 #include <vector>
 
 #include "engine/app/app.hpp"
+#include "engine/core/env.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "engine/ecs/world.hpp"
+#include "engine/render/image.hpp"
+#include "engine/render/plugin.hpp"
 #include "quarnel_app/shaders/plugin.hpp"
 #include "quarnel_app/tests/golden_picture.hpp"
 #include "quarnel_app/ui_loader/interface_load.hpp"
+#include "quarnel_app/ui_objects/headless.hpp"
+#include "quarnel_app/ui_objects/painter_extract.hpp"
 #include "quarnel_app/ui_pass/plugin.hpp"
 #include "quarnel_app/ui_pass/quad.hpp"
 #include "quarnel_app/ui_text/engine/gpu.hpp"
@@ -86,6 +92,37 @@ inline std::vector<std::string> eval_texts(quarnel_ui::script::UiScript& host, s
     auto results = host.eval(expression);
     return results ? *results : std::vector<std::string>{"error: " + results.error().message};
 }
+
+// One booted app whose interface host (its render probes answering from the installation's
+// archives and loose AddOns folder) is painted from the host's draw list, not its model, into the
+// quad pass; frames are stepped by the test. `env` is set while the app lives.
+class DrawListRun {
+public:
+    DrawListRun(const std::filesystem::path& data, const golden::EnvVars& env) : env_(env) {
+        boot_ui_app(app);
+        source.chain = world_chain(app);
+        source.addons_root = data.parent_path() / "AddOns";
+        auto scene = ui_objects::make_object_scene(source.chain, source.addons_root);
+        if (!scene) {
+            ADD_FAILURE() << "interface host: " << scene.error().message;
+            return;
+        }
+        app.insert_resource(std::move(*scene));
+        add_ui_painting<&ui_objects::paint_extracted_scene>(app, "quarnel_app::ui_objects::paint_extracted_scene");
+    }
+
+    bool has_host() { return app.world().res<ui_objects::ObjectScene>() != nullptr; }
+    bool has_gpu() { return app.world().res<engine::render::RenderCaps>() != nullptr; }
+    quarnel_ui::script::UiScript& host() { return *app.world().res_mut<ui_objects::ObjectScene>()->host; }
+    bool settle() { return golden::settle_world(app); }
+    std::optional<engine::Image> screenshot() { return golden::capture_primary(app); }
+    std::vector<std::string> eval(std::string_view expression) { return eval_texts(host(), expression); }
+
+    engine::env::ScopedEnv env_;
+    golden::ParkedReset parked_;
+    engine::App app;
+    ui_loader::InterfaceSource source;
+};
 
 // Copies the addon folder `from` into the installation's AddOns folder as `name`.
 inline bool install_addon(const std::filesystem::path& from, const std::filesystem::path& addons, std::string_view name) {

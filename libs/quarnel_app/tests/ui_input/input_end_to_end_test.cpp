@@ -61,7 +61,6 @@ using engine::Image;
 using quarnel_app::testing::golden::match_golden;
 using quarnel_app::testing::golden::Picture;
 using quarnel_app::testing::golden::rgb_of;
-using quarnel_app::ui_loader::InterfaceSource;
 using quarnel_ui::script::UiScript;
 
 constexpr uint32_t kW = 640, kH = 360;
@@ -91,35 +90,9 @@ bool load_error_pending(std::string_view error) {
 
 bool stage_pending(std::string_view stage) { return std::ranges::find(kPendingStages, stage) != kPendingStages.end(); }
 
-// One booted app whose interface host is painted into its quad pass; frames are stepped by the test.
-class InputRun {
-public:
-    explicit InputRun(const fs::path& data) : env_(ui_scene::sized_scene_env(data, kW, kH)) {
-        ui_scene::boot_ui_app(app);
-        source.chain = ui_scene::world_chain(app);
-        source.addons_root = data.parent_path() / "AddOns";
-        auto scene = ui_objects::make_object_scene(source.chain, source.addons_root);
-        if (!scene) {
-            ADD_FAILURE() << "interface host: " << scene.error().message;
-            return;
-        }
-        app.insert_resource(std::move(*scene));
-        // The host's draw list, not its model, feeds the quad pass.
-        ui_scene::add_ui_painting<&ui_objects::paint_extracted_scene>(app, "quarnel_app::ui_objects::paint_extracted_scene");
-    }
-
-    bool has_host() { return app.world().res<ui_objects::ObjectScene>() != nullptr; }
-    bool has_gpu() { return app.world().res<engine::render::RenderCaps>() != nullptr; }
-    UiScript& host() { return *app.world().res_mut<ui_objects::ObjectScene>()->host; }
-    bool settle() { return quarnel_app::testing::golden::settle_world(app); }
-    std::optional<Image> screenshot() { return quarnel_app::testing::golden::capture_primary(app); }
-
-    std::vector<std::string> eval(std::string_view expression) { return ui_scene::eval_texts(host(), expression); }
-
-    engine::env::ScopedEnv env_;
-    quarnel_app::testing::golden::ParkedReset parked_;
-    engine::App app;
-    InterfaceSource source;
+// The input scene's app, in a window of the test's size.
+struct InputRun : ui_scene::DrawListRun {
+    explicit InputRun(const fs::path& data) : DrawListRun(data, ui_scene::sized_scene_env(data, kW, kH)) {}
 };
 
 // Copies the input addon kept beside this test into the installation's AddOns folder.

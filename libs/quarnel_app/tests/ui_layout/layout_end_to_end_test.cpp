@@ -57,7 +57,6 @@ using engine::Image;
 using quarnel_app::testing::golden::match_golden;
 using quarnel_app::testing::golden::Picture;
 using quarnel_app::testing::golden::rgb_of;
-using quarnel_app::ui_loader::InterfaceSource;
 using quarnel_ui::script::UiScript;
 
 constexpr uint32_t kW = 640, kH = 360;
@@ -85,35 +84,9 @@ quarnel_app::testing::golden::EnvVars layout_env(const fs::path& data) {
     return vars;
 }
 
-// One booted app whose interface host is painted into its quad pass; frames are stepped by the test.
-class LayoutRun {
-public:
-    explicit LayoutRun(const fs::path& data) : env_(layout_env(data)) {
-        ui_scene::boot_ui_app(app);
-        source.chain = ui_scene::world_chain(app);
-        source.addons_root = data.parent_path() / "AddOns";
-        auto scene = ui_objects::make_object_scene(source.chain, source.addons_root);
-        if (!scene) {
-            ADD_FAILURE() << "interface host: " << scene.error().message;
-            return;
-        }
-        app.insert_resource(std::move(*scene));
-        // The host's draw list, not its model, feeds the quad pass.
-        ui_scene::add_ui_painting<&ui_objects::paint_extracted_scene>(app, "quarnel_app::ui_objects::paint_extracted_scene");
-    }
-
-    bool has_host() { return app.world().res<ui_objects::ObjectScene>() != nullptr; }
-    bool has_gpu() { return app.world().res<engine::render::RenderCaps>() != nullptr; }
-    UiScript& host() { return *app.world().res_mut<ui_objects::ObjectScene>()->host; }
-    bool settle() { return quarnel_app::testing::golden::settle_world(app); }
-    std::optional<Image> screenshot() { return quarnel_app::testing::golden::capture_primary(app); }
-
-    std::vector<std::string> eval(std::string_view expression) { return ui_scene::eval_texts(host(), expression); }
-
-    engine::env::ScopedEnv env_;
-    quarnel_app::testing::golden::ParkedReset parked_;
-    engine::App app;
-    InterfaceSource source;
+// The layout scene's app, with its layout checks on.
+struct LayoutRun : ui_scene::DrawListRun {
+    explicit LayoutRun(const fs::path& data) : DrawListRun(data, layout_env(data)) {}
 };
 
 // Copies the layout addon kept beside this test into the installation's AddOns folder.
