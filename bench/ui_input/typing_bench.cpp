@@ -15,6 +15,7 @@
 #include <variant>
 #include <vector>
 
+#include "bench/shared/ui_host.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/editbox/text_region.hpp"
 #include "quarnel_ui/script/measure.hpp"
@@ -67,17 +68,8 @@ box:SetScript("OnTextChanged", function() end)
 )lua";
 
 std::optional<UiScript> make_host(benchmark::State& state) {
-    auto host = UiScript::create();
-    if (!host) {
-        state.SkipWithError(("host: " + host.error().message).c_str());
-        return std::nullopt;
-    }
-    host->set_screen_size(1024, 768);
-    host->set_text_measurer(std::make_shared<FixedAdvanceMeasure>());
-    if (auto ran = host->run(kSetup); !ran) {
-        state.SkipWithError(("setup: " + ran.error().message).c_str());
-        return std::nullopt;
-    }
+    auto host = bench_ui_host::make_measured_host(state, kSetup, std::make_shared<FixedAdvanceMeasure>());
+    if (!host) return std::nullopt;
     if (!host->focus_editbox("TypingBox")) {
         state.SkipWithError("no edit box to focus");
         return std::nullopt;

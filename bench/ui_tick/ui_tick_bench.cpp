@@ -22,6 +22,7 @@
 
 #include <fmt/core.h>
 
+#include "bench/shared/ui_host.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/host/budget.hpp"
 #include "quarnel_ui/script/measure.hpp"
@@ -96,17 +97,8 @@ end
 )lua";
 
 std::optional<UiScript> make_tick_host(benchmark::State& state) {
-    auto host = UiScript::create();
-    if (!host) {
-        state.SkipWithError(("host: " + host.error().message).c_str());
-        return std::nullopt;
-    }
-    host->set_screen_size(1024, 768);
-    host->set_text_measurer(std::make_shared<FixedAdvanceMeasure>());
-    if (auto ran = host->run(kTickSetup); !ran) {
-        state.SkipWithError(("setup: " + ran.error().message).c_str());
-        return std::nullopt;
-    }
+    auto host = bench_ui_host::make_measured_host(state, kTickSetup, std::make_shared<FixedAdvanceMeasure>());
+    if (!host) return std::nullopt;
     // A chat window keeps a longer history than the default.
     for (int i = 1; i <= kChatFrames; ++i) {
         const std::string name = fmt::format("BenchChat{}", i);

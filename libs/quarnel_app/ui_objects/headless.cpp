@@ -118,6 +118,17 @@ void pointer_release(ObjectScene& scene, std::string_view button) {
     headless_detail::fire_mouse_handler(scene, target, "OnMouseUp", button);
 }
 
+TextureLookup scene_textures(ObjectScene& scene, engine::AssetServer* assets) {
+    return [&scene, assets](std::string_view path) -> std::optional<engine::Handle<engine::Image>> {
+        const std::string key(path);
+        if (const auto found = scene.textures.find(key); found != scene.textures.end()) return found->second;
+        if (!assets) return std::nullopt;
+        engine::Handle<engine::Image> image = assets->load<engine::Image>(texture_asset_path(path));
+        scene.textures.emplace(key, image);
+        return image;
+    };
+}
+
 void paint_object_scene(engine::ResMut<ui_pass::UiQuads> quads, engine::ResMut<ObjectScene> scene,
                         engine::Option<engine::ResMut<engine::AssetServer>> server,
                         engine::Option<engine::ResMut<ui_text::engine::gpu::UiFontAtlas>> atlas,
@@ -131,14 +142,7 @@ void paint_object_scene(engine::ResMut<ui_pass::UiQuads> quads, engine::ResMut<O
     quarnel_ui::script::object::layout_methods::settle(s.host->lua());
 
     engine::AssetServer* assets = server ? &(*server).edit() : nullptr;
-    const TextureLookup lookup = [&](std::string_view path) -> std::optional<engine::Handle<engine::Image>> {
-        const std::string key(path);
-        if (const auto found = s.textures.find(key); found != s.textures.end()) return found->second;
-        if (!assets) return std::nullopt;
-        engine::Handle<engine::Image> image = assets->load<engine::Image>(texture_asset_path(path));
-        s.textures.emplace(key, image);
-        return image;
-    };
+    const TextureLookup lookup = scene_textures(s, assets);
     Painting painting;
     {
         quarnel_ui::script::model::ModelMut model = s.host->model_mut();

@@ -19,6 +19,7 @@
 #include "engine/platform/window.hpp"
 #include "engine/platform/window_plugin.hpp"
 #include "engine/render/image.hpp"
+#include "quarnel_app/ui_objects/painter.hpp"
 #include "quarnel_app/ui_pass/quad.hpp"
 #include "quarnel_app/ui_text/engine/gpu.hpp"
 #include "quarnel_ui/script.hpp"
@@ -58,6 +59,10 @@ void pointer_motion(ObjectScene& scene, float x, float y);
 void pointer_press(ObjectScene& scene, std::string_view button);
 // The release: a move by the title ends; "OnMouseUp" runs for the frame the press went to.
 void pointer_release(ObjectScene& scene, std::string_view button);
+
+// The scene's images of interface texture paths: each path is loaded through `assets` once and
+// kept in the scene; none for a path not loaded before when there is no asset server.
+TextureLookup scene_textures(ObjectScene& scene, engine::AssetServer* assets);
 
 // Update, in the quad-append set: fits the interface's screen to the primary window, settles the
 // layout and paints the frame tree into the overlay lane (texts through the font atlas when there

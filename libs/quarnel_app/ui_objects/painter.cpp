@@ -24,22 +24,6 @@ using ui_pass::UiCorners;
 using ui_pass::UiQuad;
 using ui_pass::UiRect;
 
-// Interface units (origin bottom-left, y up) to window pixels (origin top-left, y down).
-struct Mapping {
-    float left = 0, top = 0, sx = 1, sy = 1;
-
-    Mapping(const Rect& screen, const PaintView& view) : left(screen.left), top(screen.top) {
-        const float w = screen.right - screen.left, h = screen.top - screen.bottom;
-        if (w > 0) sx = view.width / w;
-        if (h > 0) sy = view.height / h;
-    }
-    glm::vec2 point(float x, float y) const { return {(x - left) * sx, (top - y) * sy}; }
-    UiRect rect(const Rect& r) const {
-        const glm::vec2 a = point(r.left, r.top), b = point(r.right, r.bottom);
-        return {a.x, a.y, b.x, b.y};
-    }
-};
-
 glm::vec4 tint(const quarnel_ui::script::types::Color& c, float alpha) { return {c.r, c.g, c.b, c.a * alpha}; }
 
 UiCorners uvs_of(const quarnel_ui::script::types::TexCoords& coords) {
@@ -53,7 +37,7 @@ UiCorners uvs_of(const quarnel_ui::script::types::TexCoords& coords) {
     return {glm::vec2{r.left, r.top}, glm::vec2{r.right, r.top}, glm::vec2{r.right, r.bottom}, glm::vec2{r.left, r.bottom}};
 }
 
-void paint_backdrop(Painting& out, const Mapping& map, const Rect& rect, const quarnel_ui::script::backdrop::Backdrop& backdrop,
+void paint_backdrop(Painting& out, const ScreenMapping& map, const Rect& rect, const quarnel_ui::script::backdrop::Backdrop& backdrop,
                     float alpha, const TextureLookup& textures, uint64_t z) {
     for (const auto& piece : quarnel_ui::script::backdrop::pieces(rect, backdrop)) {
         UiQuad q;
@@ -75,7 +59,7 @@ void paint_backdrop(Painting& out, const Mapping& map, const Rect& rect, const q
     }
 }
 
-void paint_region(Painting& out, const Model& model, const Mapping& map, quarnel_ui::widget::RegionHandle handle,
+void paint_region(Painting& out, const Model& model, const ScreenMapping& map, quarnel_ui::widget::RegionHandle handle,
                   const TextureLookup& textures, uint64_t z) {
     const quarnel_ui::widget::Region* region = model.arena.region(handle);
     if (!region || region->detached) return;
@@ -115,7 +99,7 @@ void paint_region(Painting& out, const Model& model, const Mapping& map, quarnel
 }
 
 // One text row of a widget's own lines, `row` rows down from the top of `rect` (interface units).
-PaintedText kind_text_row(const Mapping& map, const Rect& rect, float line_height, size_t row, std::string text,
+PaintedText kind_text_row(const ScreenMapping& map, const Rect& rect, float line_height, size_t row, std::string text,
                           glm::vec4 color, quarnel_ui::justify::Horizontal horizontal, uint64_t z) {
     const float top = rect.top - line_height * float(row);
     PaintedText t;
@@ -130,7 +114,7 @@ PaintedText kind_text_row(const Mapping& map, const Rect& rect, float line_heigh
 
 // An edit box's text, drawn as its text font string (which holds no text of its own) in the box's
 // rectangle within the text insets; whether `handle` is such a font string.
-bool paint_editbox_text(Painting& out, const Model& model, const Mapping& map, const PaintView& view,
+bool paint_editbox_text(Painting& out, const Model& model, const ScreenMapping& map, const PaintView& view,
                         quarnel_ui::widget::RegionHandle handle, uint64_t z) {
     namespace kinds = quarnel_ui::widget::kinds;
     const quarnel_ui::widget::Region* region = model.arena.region(handle);
@@ -155,7 +139,7 @@ bool paint_editbox_text(Painting& out, const Model& model, const Mapping& map, c
 }
 
 // The lines a message frame or scrolling message frame shows, at `z`; whether any was painted.
-bool paint_kind_text(Painting& out, const Model& model, const Mapping& map, const PaintView& view,
+bool paint_kind_text(Painting& out, const Model& model, const ScreenMapping& map, const PaintView& view,
                      quarnel_ui::widget::FrameHandle handle, uint64_t z) {
     namespace kinds = quarnel_ui::widget::kinds;
     const quarnel_ui::widget::Frame* record = model.arena.frame(handle);
@@ -205,7 +189,7 @@ std::string texture_asset_path(std::string_view path) {
 
 Painting paint(quarnel_ui::script::model::Model& model, const PaintView& view, const TextureLookup& textures, uint64_t first_z) {
     Painting out;
-    const painter_detail::Mapping map(model.screen, view);
+    const ScreenMapping map(model.screen, view);
     const quarnel_ui::order::DrawOrder order = quarnel_ui::order::traversal(model.arena);
     uint64_t z = first_z;
     for (const quarnel_ui::order::ZEntry& entry : *order) {

@@ -11,12 +11,14 @@
 #include <string_view>
 #include <vector>
 
+#include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 
 #include "engine/assets/handle.hpp"
 #include "engine/render/image.hpp"
 #include "quarnel_app/ui_pass/quad.hpp"
 #include "quarnel_ui/justify.hpp"
+#include "quarnel_ui/layout.hpp"
 #include "quarnel_ui/script/model/fwd.hpp"
 
 namespace quarnel_app::ui_objects {
@@ -28,6 +30,23 @@ struct PaintView {
     // The text height, in interface units, of the lines that edit boxes and message frames keep
     // themselves, until those widgets store their fonts.
     float kind_text_height = 12;
+};
+
+// Interface units (origin bottom-left, y up) to window pixels (origin top-left, y down): the
+// screen rectangle fills the view.
+struct ScreenMapping {
+    float left = 0, top = 0, sx = 1, sy = 1;
+
+    ScreenMapping(const quarnel_ui::layout::Rect& screen, const PaintView& view) : left(screen.left), top(screen.top) {
+        const float w = screen.right - screen.left, h = screen.top - screen.bottom;
+        if (w > 0) sx = view.width / w;
+        if (h > 0) sy = view.height / h;
+    }
+    glm::vec2 point(float x, float y) const { return {(x - left) * sx, (top - y) * sy}; }
+    ui_pass::UiRect rect(const quarnel_ui::layout::Rect& r) const {
+        const glm::vec2 a = point(r.left, r.top), b = point(r.right, r.bottom);
+        return {a.x, a.y, b.x, b.y};
+    }
 };
 
 // The image of an interface texture path ("Interface\\Tooltips\\UI-Tooltip-Background"); none

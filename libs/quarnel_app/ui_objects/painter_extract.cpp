@@ -26,22 +26,6 @@ namespace quad = quarnel_ui::script::types::quad;
 // The interface's screen height, as the model-walking scene keeps it.
 constexpr float kExtractedScreenHeight = 768;
 
-// Interface units (origin bottom-left, y up) to window pixels (origin top-left, y down).
-struct ExtractMapping {
-    float left = 0, top = 0, sx = 1, sy = 1;
-
-    ExtractMapping(const Rect& screen, const PaintView& view) : left(screen.left), top(screen.top) {
-        const float w = screen.right - screen.left, h = screen.top - screen.bottom;
-        if (w > 0) sx = view.width / w;
-        if (h > 0) sy = view.height / h;
-    }
-    glm::vec2 point(float x, float y) const { return {(x - left) * sx, (top - y) * sy}; }
-    ui_pass::UiRect rect(const Rect& r) const {
-        const glm::vec2 a = point(r.left, r.top), b = point(r.right, r.bottom);
-        return {a.x, a.y, b.x, b.y};
-    }
-};
-
 // An empty or inverted clip (or one with a NaN edge) lets nothing through.
 bool clip_shuts_out(const std::optional<Rect>& clip) {
     return clip && !(clip->bottom < clip->top && clip->left < clip->right);
@@ -77,7 +61,7 @@ ExtractedPainting paint_extracted(std::span<const quarnel_ui::script::types::Ext
                                   const TextureLookup& textures, uint64_t first_z) {
     using namespace extracted_detail;
     ExtractedPainting out;
-    const ExtractMapping map(screen, view);
+    const ScreenMapping map(screen, view);
     // The list comes in traversal order, but a message frame's lines (emitted with their frame) carry
     // a deeper key than the frame's background regions that follow them: quads are numbered by
     // their item's rank in ascending draw key, list order breaking ties.
@@ -146,14 +130,7 @@ void paint_extracted_scene(engine::ResMut<ui_pass::UiQuads> quads, engine::ResMu
     s.host->resolve_and_measure();
 
     engine::AssetServer* assets = server ? &(*server).edit() : nullptr;
-    const TextureLookup lookup = [&](std::string_view path) -> std::optional<engine::Handle<engine::Image>> {
-        const std::string key(path);
-        if (const auto found = s.textures.find(key); found != s.textures.end()) return found->second;
-        if (!assets) return std::nullopt;
-        engine::Handle<engine::Image> image = assets->load<engine::Image>(texture_asset_path(path));
-        s.textures.emplace(key, image);
-        return image;
-    };
+    const TextureLookup lookup = scene_textures(s, assets);
     const std::vector<types::ExtractedQuad> items = s.host->extract();
     Rect screen;
     {

@@ -24,12 +24,10 @@
 #include <filesystem>
 #include <functional>
 #include <iostream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -41,35 +39,28 @@
 #include "engine/ecs/world.hpp"
 #include "engine/render/gpu/testing/gpu_required.hpp"
 #include "engine/render/plugin.hpp"
-#include "quarnel_app/shaders/plugin.hpp"
 #include "quarnel_app/tests/golden_picture.hpp"
+#include "quarnel_app/tests/ui_scene_support.hpp"
 #include "quarnel_app/ui_loader/interface_load.hpp"
 #include "quarnel_app/ui_objects/headless.hpp"
 #include "quarnel_app/ui_objects/painter_extract.hpp"
-#include "quarnel_app/ui_pass/plugin.hpp"
 #include "quarnel_app/ui_text/engine/gpu.hpp"
 #include "quarnel_app/ui_text/measurer.hpp"
-#include "quarnel_app/world_backdrop/plugin.hpp"
-#include "quarnel_assets/world_assets.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/measure.hpp"
 #include "quarnel_ui/script/types.hpp"
 #include "quarnel_world/model_mat/parked.hpp"
-#include "quarnel_world/worldview/worldview.hpp"
 #include "tests/fixtures/golden_png.hpp"
-#include "tests/fixtures/installation/interface_files.hpp"
 
 namespace quarnel_app::ui_input::end_to_end_test {
 namespace {
 
 namespace fs = std::filesystem;
-namespace inst = quarnel_fixtures::installation;
+namespace ui_scene = quarnel_app::testing::ui_scene;
 using engine::Image;
 using quarnel_app::testing::golden::match_golden;
 using quarnel_app::testing::golden::Picture;
 using quarnel_app::testing::golden::rgb_of;
-using quarnel_app::ui_loader::InterfaceSource;
-using quarnel_app::ui_loader::TocLoad;
 using quarnel_ui::script::UiScript;
 
 constexpr uint32_t kW = 640, kH = 360;
@@ -99,93 +90,14 @@ bool load_error_pending(std::string_view error) {
 
 bool stage_pending(std::string_view stage) { return std::ranges::find(kPendingStages, stage) != kPendingStages.end(); }
 
-const fs::path& golden_dir() {
-    static const fs::path dir = fs::path(QUARNEL_APP_GOLDEN_DIR).parent_path() / "ui_input" / "golden";
-    return dir;
-}
-
-const fs::path& input_addon_dir() {
-    static const fs::path dir = fs::path(QUARNEL_APP_GOLDEN_DIR).parent_path() / "ui_input" / kInputAddon;
-    return dir;
-}
-
-quarnel_app::testing::golden::EnvVars input_env(const fs::path& data) {
-    auto vars = quarnel_app::testing::golden::viewer_scene_env(data, true);
-    for (auto& [name, value] : vars)
-        if (name == "QUARNEL_WIN") value = std::to_string(kW) + "x" + std::to_string(kH);
-    return vars;
-}
-
-// One booted app whose interface host is painted into its quad pass; frames are stepped by the test.
-class InputRun {
-public:
-    explicit InputRun(const fs::path& data) : env_(input_env(data)) {
-        quarnel_world::worldview::boot(app, {"0.0.1", "test", "test", "test", "", "test", "", false});
-        quarnel_app::shaders::plugin(app);
-        app.add_plugin(ui_pass::PlayerUiPlugin{});
-        app.add_plugin(std::make_unique<ui_text::engine::gpu::UiTextPlugin>());
-        if (const auto* assets = app.world().res<quarnel_assets::WorldAssets>()) source.chain = assets->chain;
-        source.addons_root = data.parent_path() / "AddOns";
-        auto scene = ui_objects::make_object_scene(source.chain, source.addons_root);
-        if (!scene) {
-            ADD_FAILURE() << "interface host: " << scene.error().message;
-            return;
-        }
-        app.insert_resource(std::move(*scene));
-        // The host's draw list, not its model, feeds the quad pass.
-        app.add_systems(engine::Update, engine::system<&ui_objects::paint_extracted_scene>("quarnel_app::ui_objects::paint_extracted_scene")
-                                            .in_set(ui_pass::UiQuadAppend));
-        app.add_systems(engine::Update, engine::system<&world_backdrop::claim_backdrop>("quarnel_app::world_backdrop::claim_backdrop"));
-    }
-
-    bool has_host() { return app.world().res<ui_objects::ObjectScene>() != nullptr; }
-    bool has_gpu() { return app.world().res<engine::render::RenderCaps>() != nullptr; }
-    UiScript& host() { return *app.world().res_mut<ui_objects::ObjectScene>()->host; }
-    bool settle() { return quarnel_app::testing::golden::settle_world(app); }
-    std::optional<Image> screenshot() { return quarnel_app::testing::golden::capture_primary(app); }
-
-    std::vector<std::string> eval(std::string_view expression) {
-        auto results = host().eval(expression);
-        return results ? *results : std::vector<std::string>{"error: " + results.error().message};
-    }
-
-    engine::env::ScopedEnv env_;
-    quarnel_app::testing::golden::ParkedReset parked_;
-    engine::App app;
-    InterfaceSource source;
+// The input scene's app, in a window of the test's size.
+struct InputRun : ui_scene::DrawListRun {
+    explicit InputRun(const fs::path& data) : DrawListRun(data, ui_scene::sized_scene_env(data, kW, kH)) {}
 };
 
 // Copies the input addon kept beside this test into the installation's AddOns folder.
 bool install_input_addon(const fs::path& addons) {
-    std::error_code ec;
-    const fs::path target = addons / kInputAddon;
-    fs::create_directories(target, ec);
-    if (ec) return false;
-    fs::copy(input_addon_dir(), target, fs::copy_options::overwrite_existing | fs::copy_options::recursive, ec);
-    return !ec;
-}
-
-// Everything the interface load reported, in load order.
-struct InputLoad {
-    std::vector<std::string> warnings, errors, missing;
-    uint64_t frames = 0;
-    void take(TocLoad load) {
-        std::ranges::move(load.warnings, std::back_inserter(warnings));
-        std::ranges::move(load.errors, std::back_inserter(errors));
-        std::ranges::move(load.missing, std::back_inserter(missing));
-        frames += load.frames_materialized;
-    }
-};
-
-InputLoad load_input_addon(InputRun& run) {
-    InputLoad out;
-    UiScript& host = run.host();
-    out.take(load_toc(host, run.source, inst::kFrameXmlToc));
-    out.take(load_toc(host, run.source, ui_loader::addon_toc(kInputAddon), kInputAddon));
-    host.fire_event("ADDON_LOADED", {quarnel_ui::script::types::ScriptValue(std::string(kInputAddon))});
-    host.fire_event("VARIABLES_LOADED", {});
-    host.fire_event("PLAYER_ENTERING_WORLD", {});
-    return out;
+    return ui_scene::install_addon(ui_scene::tests_dir("ui_input") / kInputAddon, addons, kInputAddon);
 }
 
 // ---- the scripted input ----------------------------------------------------------------------------
@@ -438,7 +350,7 @@ TEST_F(InputEndToEndScene, InputAddonTakesClicksTypingPastesDragsAndAMove) {
     const auto measurer = std::make_shared<ui_text::measurer::AtlasMeasurer>(atlas->engine, kUnitsToPixels);
     run.host().set_text_measurer(measurer);
 
-    const InputLoad load = load_input_addon(run);
+    const ui_scene::TocReport load = ui_scene::load_with_addon(run.host(), run.source, kInputAddon);
     EXPECT_EQ(load.warnings, std::vector<std::string>{});
     EXPECT_EQ(load.missing, std::vector<std::string>{});
     for (const auto& error : load.errors) EXPECT_TRUE(load_error_pending(error)) << error;
@@ -503,7 +415,7 @@ TEST_F(InputEndToEndScene, InputAddonTakesClicksTypingPastesDragsAndAMove) {
                   << "/quarnel-input_*.png): still pending:" << joined(pending) << "\n";
         return;
     }
-    for (const auto& [name, picture] : pictures) match_golden(picture, "input_" + name + "_640x360.png", update_, golden_dir());
+    for (const auto& [name, picture] : pictures) match_golden(picture, "input_" + name + "_640x360.png", update_, ui_scene::golden_dir("ui_input"));
 }
 
 }  // namespace

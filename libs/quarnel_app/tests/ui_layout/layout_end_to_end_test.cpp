@@ -20,13 +20,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -38,34 +36,27 @@
 #include "engine/ecs/world.hpp"
 #include "engine/render/gpu/testing/gpu_required.hpp"
 #include "engine/render/plugin.hpp"
-#include "quarnel_app/shaders/plugin.hpp"
 #include "quarnel_app/tests/golden_picture.hpp"
+#include "quarnel_app/tests/ui_scene_support.hpp"
 #include "quarnel_app/ui_loader/interface_load.hpp"
 #include "quarnel_app/ui_objects/headless.hpp"
 #include "quarnel_app/ui_objects/painter_extract.hpp"
-#include "quarnel_app/ui_pass/plugin.hpp"
 #include "quarnel_app/ui_text/engine/gpu.hpp"
 #include "quarnel_app/ui_text/measurer.hpp"
-#include "quarnel_app/world_backdrop/plugin.hpp"
-#include "quarnel_assets/world_assets.hpp"
 #include "quarnel_ui/script/layout/pass.hpp"
 #include "quarnel_ui/script/types.hpp"
 #include "quarnel_world/model_mat/parked.hpp"
-#include "quarnel_world/worldview/worldview.hpp"
 #include "tests/fixtures/golden_png.hpp"
-#include "tests/fixtures/installation/interface_files.hpp"
 
 namespace quarnel_app::ui_layout::end_to_end_test {
 namespace {
 
 namespace fs = std::filesystem;
-namespace inst = quarnel_fixtures::installation;
+namespace ui_scene = quarnel_app::testing::ui_scene;
 using engine::Image;
 using quarnel_app::testing::golden::match_golden;
 using quarnel_app::testing::golden::Picture;
 using quarnel_app::testing::golden::rgb_of;
-using quarnel_app::ui_loader::InterfaceSource;
-using quarnel_app::ui_loader::TocLoad;
 using quarnel_ui::script::UiScript;
 
 constexpr uint32_t kW = 640, kH = 360;
@@ -86,95 +77,21 @@ constexpr std::array<std::string_view, 0> kPictureFaults = {};
 
 bool step_pending(std::string_view step) { return std::ranges::find(kPendingSteps, step) != kPendingSteps.end(); }
 
-const fs::path& golden_dir() {
-    static const fs::path dir = fs::path(QUARNEL_APP_GOLDEN_DIR).parent_path() / "ui_layout" / "golden";
-    return dir;
-}
-
-const fs::path& layout_addon_dir() {
-    static const fs::path dir = fs::path(QUARNEL_APP_GOLDEN_DIR).parent_path() / "ui_layout" / kLayoutAddon;
-    return dir;
-}
-
 quarnel_app::testing::golden::EnvVars layout_env(const fs::path& data) {
-    auto vars = quarnel_app::testing::golden::viewer_scene_env(data, true);
-    for (auto& [name, value] : vars)
-        if (name == "QUARNEL_WIN") value = std::to_string(kW) + "x" + std::to_string(kH);
+    auto vars = ui_scene::sized_scene_env(data, kW, kH);
     // Read once, when the host is built: every resolve checks the incremental pass against a full one.
     vars.emplace_back("QUARNEL_LAYOUT_VERIFY", "1");
     return vars;
 }
 
-// One booted app whose interface host is painted into its quad pass; frames are stepped by the test.
-class LayoutRun {
-public:
-    explicit LayoutRun(const fs::path& data) : env_(layout_env(data)) {
-        quarnel_world::worldview::boot(app, {"0.0.1", "test", "test", "test", "", "test", "", false});
-        quarnel_app::shaders::plugin(app);
-        app.add_plugin(ui_pass::PlayerUiPlugin{});
-        app.add_plugin(std::make_unique<ui_text::engine::gpu::UiTextPlugin>());
-        if (const auto* assets = app.world().res<quarnel_assets::WorldAssets>()) source.chain = assets->chain;
-        source.addons_root = data.parent_path() / "AddOns";
-        auto scene = ui_objects::make_object_scene(source.chain, source.addons_root);
-        if (!scene) {
-            ADD_FAILURE() << "interface host: " << scene.error().message;
-            return;
-        }
-        app.insert_resource(std::move(*scene));
-        // The host's draw list, not its model, feeds the quad pass.
-        app.add_systems(engine::Update, engine::system<&ui_objects::paint_extracted_scene>("quarnel_app::ui_objects::paint_extracted_scene")
-                                            .in_set(ui_pass::UiQuadAppend));
-        app.add_systems(engine::Update, engine::system<&world_backdrop::claim_backdrop>("quarnel_app::world_backdrop::claim_backdrop"));
-    }
-
-    bool has_host() { return app.world().res<ui_objects::ObjectScene>() != nullptr; }
-    bool has_gpu() { return app.world().res<engine::render::RenderCaps>() != nullptr; }
-    UiScript& host() { return *app.world().res_mut<ui_objects::ObjectScene>()->host; }
-    bool settle() { return quarnel_app::testing::golden::settle_world(app); }
-    std::optional<Image> screenshot() { return quarnel_app::testing::golden::capture_primary(app); }
-
-    std::vector<std::string> eval(std::string_view expression) {
-        auto results = host().eval(expression);
-        return results ? *results : std::vector<std::string>{"error: " + results.error().message};
-    }
-
-    engine::env::ScopedEnv env_;
-    quarnel_app::testing::golden::ParkedReset parked_;
-    engine::App app;
-    InterfaceSource source;
+// The layout scene's app, with its layout checks on.
+struct LayoutRun : ui_scene::DrawListRun {
+    explicit LayoutRun(const fs::path& data) : DrawListRun(data, layout_env(data)) {}
 };
 
 // Copies the layout addon kept beside this test into the installation's AddOns folder.
 bool install_layout_addon(const fs::path& addons) {
-    std::error_code ec;
-    const fs::path target = addons / kLayoutAddon;
-    fs::create_directories(target, ec);
-    if (ec) return false;
-    fs::copy(layout_addon_dir(), target, fs::copy_options::overwrite_existing | fs::copy_options::recursive, ec);
-    return !ec;
-}
-
-// Everything the interface load reported, in load order.
-struct LayoutLoad {
-    std::vector<std::string> warnings, errors, missing;
-    uint64_t frames = 0;
-    void take(TocLoad load) {
-        std::ranges::move(load.warnings, std::back_inserter(warnings));
-        std::ranges::move(load.errors, std::back_inserter(errors));
-        std::ranges::move(load.missing, std::back_inserter(missing));
-        frames += load.frames_materialized;
-    }
-};
-
-LayoutLoad load_layout(LayoutRun& run) {
-    LayoutLoad out;
-    UiScript& host = run.host();
-    out.take(load_toc(host, run.source, inst::kFrameXmlToc));
-    out.take(load_toc(host, run.source, ui_loader::addon_toc(kLayoutAddon), kLayoutAddon));
-    host.fire_event("ADDON_LOADED", {quarnel_ui::script::types::ScriptValue(std::string(kLayoutAddon))});
-    host.fire_event("VARIABLES_LOADED", {});
-    host.fire_event("PLAYER_ENTERING_WORLD", {});
-    return out;
+    return ui_scene::install_addon(ui_scene::tests_dir("ui_layout") / kLayoutAddon, addons, kLayoutAddon);
 }
 
 // The fill steps that failed, as "step: error" lines.
@@ -224,7 +141,7 @@ TEST_F(LayoutEndToEndScene, LayoutAddonLaysOutItsWidgetsAndItsMessagesFade) {
     ASSERT_TRUE(atlas) << "no text engine: the installation's fonts did not load";
     run.host().set_text_measurer(std::make_shared<ui_text::measurer::AtlasMeasurer>(atlas->engine, kUnitsToPixels));
 
-    const LayoutLoad load = load_layout(run);
+    const ui_scene::TocReport load = ui_scene::load_with_addon(run.host(), run.source, kLayoutAddon);
     EXPECT_EQ(load.warnings, std::vector<std::string>{});
     EXPECT_EQ(load.missing, std::vector<std::string>{});
     EXPECT_EQ(load.errors, std::vector<std::string>{});
@@ -305,8 +222,8 @@ TEST_F(LayoutEndToEndScene, LayoutAddonLaysOutItsWidgetsAndItsMessagesFade) {
                   << "/quarnel-layout_*.png): still pending:" << pending << "\n";
         return;
     }
-    match_golden(*loaded, "layout_loaded_640x360.png", update_, golden_dir());
-    match_golden(*faded, "layout_faded_640x360.png", update_, golden_dir());
+    match_golden(*loaded, "layout_loaded_640x360.png", update_, ui_scene::golden_dir("ui_layout"));
+    match_golden(*faded, "layout_faded_640x360.png", update_, ui_scene::golden_dir("ui_layout"));
     EXPECT_GT(quarnel_app::testing::golden::distance(*loaded, *faded, 4).first, 0.0) << "the messages faded";
 }
 

@@ -31,15 +31,12 @@
 #include "engine/ecs/world.hpp"
 #include "engine/render/gpu/testing/gpu_required.hpp"
 #include "engine/render/plugin.hpp"
-#include "quarnel_app/shaders/plugin.hpp"
 #include "quarnel_app/tests/golden_picture.hpp"
+#include "quarnel_app/tests/ui_scene_support.hpp"
 #include "quarnel_app/ui_loader/interface_load.hpp"
 #include "quarnel_app/ui_objects/headless.hpp"
-#include "quarnel_app/ui_pass/plugin.hpp"
 #include "quarnel_app/ui_text/engine/gpu.hpp"
 #include "quarnel_app/ui_text/measurer.hpp"
-#include "quarnel_app/world_backdrop/plugin.hpp"
-#include "quarnel_assets/world_assets.hpp"
 #include "quarnel_ui/bindings_xml.hpp"
 #include "quarnel_ui/script/font_object.hpp"
 #include "quarnel_ui/script/model.hpp"
@@ -47,7 +44,6 @@
 #include "quarnel_ui/script/types.hpp"
 #include "quarnel_ui/source.hpp"
 #include "quarnel_world/model_mat/parked.hpp"
-#include "quarnel_world/worldview/worldview.hpp"
 #include "tests/fixtures/golden_png.hpp"
 #include "tests/fixtures/installation/interface_files.hpp"
 
@@ -56,6 +52,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace inst = quarnel_fixtures::installation;
+namespace ui_scene = quarnel_app::testing::ui_scene;
 using engine::Image;
 using quarnel_app::testing::golden::match_golden;
 using quarnel_app::testing::golden::Picture;
@@ -66,14 +63,9 @@ constexpr uint32_t kW = 640, kH = 360;
 // The interface's screen is 768 units high; text is measured at this many window pixels per unit.
 constexpr float kUnitsToPixels = float(kH) / 768.0f;
 
-const fs::path& golden_dir() {
-    static const fs::path dir = fs::path(QUARNEL_APP_GOLDEN_DIR).parent_path() / "ui_loader" / "golden";
-    return dir;
-}
-
 // Compares the text with its golden file, or rewrites it.
 void match_golden_text(const std::string& got, const std::string& name, bool update) {
-    const fs::path golden = golden_dir() / name;
+    const fs::path golden = ui_scene::golden_dir("ui_loader") / name;
     if (update) {
         fs::create_directories(golden.parent_path());
         std::ofstream(golden, std::ios::binary) << got;
@@ -84,13 +76,6 @@ void match_golden_text(const std::string& got, const std::string& name, bool upd
     std::ostringstream want;
     want << in.rdbuf();
     EXPECT_EQ(got, want.str()) << "against " << golden;
-}
-
-quarnel_app::testing::golden::EnvVars load_env(const fs::path& data) {
-    auto vars = quarnel_app::testing::golden::viewer_scene_env(data, true);
-    for (auto& [name, value] : vars)
-        if (name == "QUARNEL_WIN") value = std::to_string(kW) + "x" + std::to_string(kH);
-    return vars;
 }
 
 // ---- stand-ins for the text widgets' font string methods, until they arrive ----------------------
@@ -166,17 +151,12 @@ void install_text_stand_ins(UiScript& host) {
 // One booted app whose interface host is painted into its quad pass; frames are stepped by the test.
 class LoadRun {
 public:
-    explicit LoadRun(const fs::path& data) : env_(load_env(data)) {
-        quarnel_world::worldview::boot(app, {"0.0.1", "test", "test", "test", "", "test", "", false});
-        quarnel_app::shaders::plugin(app);
-        app.add_plugin(ui_pass::PlayerUiPlugin{});
-        app.add_plugin(std::make_unique<ui_text::engine::gpu::UiTextPlugin>());
-        if (const auto* assets = app.world().res<quarnel_assets::WorldAssets>()) source.chain = assets->chain;
+    explicit LoadRun(const fs::path& data) : env_(ui_scene::sized_scene_env(data, kW, kH)) {
+        ui_scene::boot_ui_app(app);
+        source.chain = ui_scene::world_chain(app);
         source.addons_root = data.parent_path() / "AddOns";
         fresh_host();
-        app.add_systems(engine::Update, engine::system<&ui_objects::paint_object_scene>("quarnel_app::ui_objects::paint_object_scene")
-                                            .in_set(ui_pass::UiQuadAppend));
-        app.add_systems(engine::Update, engine::system<&world_backdrop::claim_backdrop>("quarnel_app::world_backdrop::claim_backdrop"));
+        ui_scene::add_ui_painting<&ui_objects::paint_object_scene>(app, "quarnel_app::ui_objects::paint_object_scene");
     }
 
     // A new interface host in place of the running one (as a reload or a restart makes).
@@ -201,10 +181,7 @@ public:
     UiScript& host() { return *app.world().res_mut<ui_objects::ObjectScene>()->host; }
     bool settle() { return quarnel_app::testing::golden::settle_world(app); }
 
-    std::vector<std::string> eval(std::string_view expression) {
-        auto results = host().eval(expression);
-        return results ? *results : std::vector<std::string>{"error: " + results.error().message};
-    }
+    std::vector<std::string> eval(std::string_view expression) { return ui_scene::eval_texts(host(), expression); }
 
     // The text a font string of that global name holds; none when it holds none.
     std::optional<std::string> text_of(std::string_view name) {
@@ -223,17 +200,9 @@ public:
 };
 
 // Everything one interface load reported, in load order.
-struct LoadOutcome {
-    std::vector<std::string> warnings, errors, missing;
-    uint64_t frames = 0;
+struct LoadOutcome : ui_scene::TocReport {
     std::vector<std::string> saved;  // the names FixtureAddon saves
     std::string log;                 // the load-log file's text
-    void take(TocLoad load) {
-        std::ranges::move(load.warnings, std::back_inserter(warnings));
-        std::ranges::move(load.errors, std::back_inserter(errors));
-        std::ranges::move(load.missing, std::back_inserter(missing));
-        frames += load.frames_materialized;
-    }
 };
 
 // The whole start of an interface session: the stock interface, then each addon (ADDON_LOADED
@@ -260,10 +229,7 @@ LoadOutcome load_interface(LoadRun& run, const std::optional<std::string>& saved
     host.finish_ui_load_log();
     const auto written = apply_load_log_writes(log_file, host.take_load_log_writes());
     EXPECT_TRUE(written) << written.error();
-    std::ifstream in(log_file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    out.log = text.str();
+    out.log = ui_scene::read_text(log_file);
     return out;
 }
 
@@ -350,7 +316,7 @@ TEST_F(InterfaceLoadScene, FixtureInterfaceLoadsRunsItsHandlersAndKeepsItsSavedC
     ASSERT_TRUE(run.settle()) << "the world around the camera did not finish loading";
     const auto loaded = shoot(run);
     if (!loaded) return;
-    match_golden(*loaded, "fixture_interface_640x360.png", update_, golden_dir());
+    match_golden(*loaded, "fixture_interface_640x360.png", update_, ui_scene::golden_dir("ui_loader"));
 
     // A restart: the saved variable written out, a fresh host, the file run before the addon.
     const auto saved = saved_variables_chunk(run.host(), first.saved);
@@ -365,7 +331,7 @@ TEST_F(InterfaceLoadScene, FixtureInterfaceLoadsRunsItsHandlersAndKeepsItsSavedC
     EXPECT_EQ(run.host().take_errors(), std::vector<std::string>{});
     const auto restarted = shoot(run);
     if (!restarted) return;
-    match_golden(*restarted, "fixture_interface_restarted_640x360.png", update_, golden_dir());
+    match_golden(*restarted, "fixture_interface_restarted_640x360.png", update_, ui_scene::golden_dir("ui_loader"));
     EXPECT_GT(quarnel_app::testing::golden::distance(*loaded, *restarted, 4).first, 0.0)
         << "the restored count shows in the picture";
 }

@@ -9,9 +9,7 @@
 // To take new pictures as the golden ones, run with QUARNEL_UPDATE_GOLDEN=1 (never under CI), look
 // at libs/quarnel_app/tests/ui_objects/golden/*.png and commit them.
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,26 +24,23 @@
 #include "engine/ecs/world.hpp"
 #include "engine/render/gpu/testing/gpu_required.hpp"
 #include "engine/render/plugin.hpp"
-#include "quarnel_app/shaders/plugin.hpp"
 #include "quarnel_app/tests/golden_picture.hpp"
+#include "quarnel_app/tests/ui_scene_support.hpp"
 #include "quarnel_app/ui_objects/headless.hpp"
-#include "quarnel_assets/world_assets.hpp"
-#include "quarnel_app/ui_pass/plugin.hpp"
 #include "quarnel_app/ui_pass/quad.hpp"
 #include "quarnel_app/ui_text/engine/gpu.hpp"
-#include "quarnel_app/world_backdrop/plugin.hpp"
 #include "quarnel_ui/script/event.hpp"
 #include "quarnel_ui/script/host/budget.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/types.hpp"
 #include "quarnel_world/model_mat/parked.hpp"
-#include "quarnel_world/worldview/worldview.hpp"
 #include "tests/fixtures/golden_png.hpp"
 
 namespace quarnel_app::ui_objects::panel_test {
 namespace {
 
 namespace fs = std::filesystem;
+namespace ui_scene = quarnel_app::testing::ui_scene;
 using engine::Image;
 using quarnel_app::testing::golden::Picture;
 using quarnel_app::testing::golden::rgb_of;
@@ -53,34 +48,16 @@ using quarnel_app::testing::golden::match_golden;
 
 constexpr uint32_t kW = 320, kH = 180;
 
-const fs::path& here() {
-    static const fs::path dir = fs::path(QUARNEL_APP_GOLDEN_DIR).parent_path() / "ui_objects";
-    return dir;
-}
-
-std::string read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // One booted app with the interface host painted into its quad pass; frames are stepped by the test.
 class PanelRun {
 public:
     explicit PanelRun(const fs::path& data) : env_(quarnel_app::testing::golden::viewer_scene_env(data, true)) {
-        quarnel_world::worldview::boot(app, {"0.0.1", "test", "test", "test", "", "test", "", false});
-        quarnel_app::shaders::plugin(app);
-        app.add_plugin(ui_pass::PlayerUiPlugin{});
-        app.add_plugin(std::make_unique<ui_text::engine::gpu::UiTextPlugin>());
+        ui_scene::boot_ui_app(app);
         // The render probes answer from the installation's archives, as the program's would.
-        const auto* assets = app.world().res<quarnel_assets::WorldAssets>();
-        auto scene = make_object_scene(assets ? assets->chain : nullptr);
+        auto scene = make_object_scene(ui_scene::world_chain(app));
         if (!scene) ADD_FAILURE() << "interface host: " << scene.error().message;
         else app.insert_resource(std::move(*scene));
-        app.add_systems(engine::Update, engine::system<&paint_object_scene>("quarnel_app::ui_objects::paint_object_scene")
-                                            .in_set(ui_pass::UiQuadAppend));
-        app.add_systems(engine::Update, engine::system<&world_backdrop::claim_backdrop>("quarnel_app::world_backdrop::claim_backdrop"));
+        ui_scene::add_ui_painting<&paint_object_scene>(app, "quarnel_app::ui_objects::paint_object_scene");
     }
 
     bool has_gpu() { return app.world().res<engine::render::RenderCaps>() != nullptr; }
@@ -90,10 +67,7 @@ public:
     bool settle() { return quarnel_app::testing::golden::settle_world(app); }
 
     // The results of an expression as texts, or the error's text as the one result.
-    std::vector<std::string> eval(std::string_view expression) {
-        auto results = host().eval(expression);
-        return results ? *results : std::vector<std::string>{"error: " + results.error().message};
-    }
+    std::vector<std::string> eval(std::string_view expression) { return ui_scene::eval_texts(host(), expression); }
 
     engine::env::ScopedEnv env_;
     quarnel_app::testing::golden::ParkedReset parked_;
@@ -131,7 +105,7 @@ TEST_F(MovablePanelScene, AScriptedPanelIsPaintedDraggedByItsTitleAndLogsItsHand
         return;
     }
 
-    const std::string script = read_text(here() / "movable_panel.lua");
+    const std::string script = ui_scene::read_text(ui_scene::tests_dir("ui_objects") / "movable_panel.lua");
     ASSERT_FALSE(script.empty());
     auto ran = run.host().run(script);
     ASSERT_TRUE(ran) << ran.error().message;
@@ -153,7 +127,7 @@ TEST_F(MovablePanelScene, AScriptedPanelIsPaintedDraggedByItsTitleAndLogsItsHand
     ASSERT_TRUE(run.settle()) << "the world around the camera did not finish loading";
     const auto before = shoot(run);
     if (!before) return;
-    match_golden(*before, "movable_panel_320x180.png", update_, here() / "golden");
+    match_golden(*before, "movable_panel_320x180.png", update_, ui_scene::golden_dir("ui_objects"));
     EXPECT_EQ(run.eval("MovablePanel:GetLeft(), MovablePanel:GetTop()"), (std::vector<std::string>{"160", "648"}));
 
     // Press on the title strip, two motions, release: the panel follows the pointer by (+120, -60).
@@ -176,7 +150,7 @@ TEST_F(MovablePanelScene, AScriptedPanelIsPaintedDraggedByItsTitleAndLogsItsHand
 
     const auto after = shoot(run);
     if (!after) return;
-    match_golden(*after, "movable_panel_moved_320x180.png", update_, here() / "golden");
+    match_golden(*after, "movable_panel_moved_320x180.png", update_, ui_scene::golden_dir("ui_objects"));
     EXPECT_GT(quarnel_app::testing::golden::distance(*before, *after, 4).first, 1.0) << "the panel moved in the picture";
 
     EXPECT_EQ(run.eval("table.concat(PanelLog, '\\n')"),

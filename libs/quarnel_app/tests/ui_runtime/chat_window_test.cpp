@@ -10,10 +10,8 @@
 // To take new pictures as the golden ones, run with QUARNEL_UPDATE_GOLDEN=1 (never under CI), look
 // at libs/quarnel_app/tests/ui_runtime/golden/*.png and commit them.
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,14 +24,11 @@
 #include "engine/ecs/world.hpp"
 #include "engine/render/gpu/testing/gpu_required.hpp"
 #include "engine/render/plugin.hpp"
-#include "quarnel_app/shaders/plugin.hpp"
 #include "quarnel_app/tests/golden_picture.hpp"
+#include "quarnel_app/tests/ui_scene_support.hpp"
 #include "quarnel_app/ui_objects/headless.hpp"
-#include "quarnel_app/ui_pass/plugin.hpp"
 #include "quarnel_app/ui_text/engine/gpu.hpp"
 #include "quarnel_app/ui_text/measurer.hpp"
-#include "quarnel_app/world_backdrop/plugin.hpp"
-#include "quarnel_assets/world_assets.hpp"
 #include "quarnel_ui/script/calls.hpp"
 #include "quarnel_ui/script/diagnostics.hpp"
 #include "quarnel_ui/script/model.hpp"
@@ -42,13 +37,13 @@
 #include "quarnel_ui/widget/kinds/editbox.hpp"
 #include "quarnel_ui/widget/kinds/messageframe.hpp"
 #include "quarnel_world/model_mat/parked.hpp"
-#include "quarnel_world/worldview/worldview.hpp"
 #include "tests/fixtures/golden_png.hpp"
 
 namespace quarnel_app::ui_objects::chat_test {
 namespace {
 
 namespace fs = std::filesystem;
+namespace ui_scene = quarnel_app::testing::ui_scene;
 using engine::Image;
 using quarnel_app::testing::golden::Picture;
 using quarnel_app::testing::golden::match_golden;
@@ -59,44 +54,19 @@ constexpr uint32_t kW = 640, kH = 360;
 // per unit.
 constexpr float kUnitsToPixels = float(kH) / 768.0f;
 
-const fs::path& here() {
-    static const fs::path dir = fs::path(QUARNEL_APP_GOLDEN_DIR).parent_path() / "ui_runtime";
-    return dir;
-}
-
-std::string read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// The viewer's deterministic settings with a window large enough for chat-sized text.
-quarnel_app::testing::golden::EnvVars chat_env(const fs::path& data) {
-    auto vars = quarnel_app::testing::golden::viewer_scene_env(data, true);
-    for (auto& [name, value] : vars)
-        if (name == "QUARNEL_WIN") value = std::to_string(kW) + "x" + std::to_string(kH);
-    return vars;
-}
-
 class ChatRun {
 public:
-    explicit ChatRun(const fs::path& data) : env_(chat_env(data)) {
-        quarnel_world::worldview::boot(app, {"0.0.1", "test", "test", "test", "", "test", "", false});
-        quarnel_app::shaders::plugin(app);
-        app.add_plugin(ui_pass::PlayerUiPlugin{});
-        app.add_plugin(std::make_unique<ui_text::engine::gpu::UiTextPlugin>());
-        const auto* assets = app.world().res<quarnel_assets::WorldAssets>();
-        auto scene = make_object_scene(assets ? assets->chain : nullptr);
+    // The viewer's deterministic settings, in a window large enough for chat-sized text.
+    explicit ChatRun(const fs::path& data) : env_(ui_scene::sized_scene_env(data, kW, kH)) {
+        ui_scene::boot_ui_app(app);
+        auto scene = make_object_scene(ui_scene::world_chain(app));
         if (!scene) {
             ADD_FAILURE() << "interface host: " << scene.error().message;
         } else {
             scene->kind_text_height = 24;
             app.insert_resource(std::move(*scene));
         }
-        app.add_systems(engine::Update, engine::system<&paint_object_scene>("quarnel_app::ui_objects::paint_object_scene")
-                                            .in_set(ui_pass::UiQuadAppend));
-        app.add_systems(engine::Update, engine::system<&world_backdrop::claim_backdrop>("quarnel_app::world_backdrop::claim_backdrop"));
+        ui_scene::add_ui_painting<&paint_object_scene>(app, "quarnel_app::ui_objects::paint_object_scene");
     }
 
     bool has_gpu() { return app.world().res<engine::render::RenderCaps>() != nullptr; }
@@ -105,10 +75,7 @@ public:
 
     bool settle() { return quarnel_app::testing::golden::settle_world(app); }
 
-    std::vector<std::string> eval(std::string_view expression) {
-        auto results = host().eval(expression);
-        return results ? *results : std::vector<std::string>{"error: " + results.error().message};
-    }
+    std::vector<std::string> eval(std::string_view expression) { return ui_scene::eval_texts(host(), expression); }
 
     engine::env::ScopedEnv env_;
     quarnel_app::testing::golden::ParkedReset parked_;
@@ -203,7 +170,7 @@ TEST_F(ChatWindowScene, TypedSlashCommandAnswersInTheHistoryAndTheNoticeFadesOut
     ASSERT_TRUE(run.atlas()) << "no text engine: the installation's fonts did not load";
     run.host().set_text_measurer(std::make_shared<ui_text::measurer::AtlasMeasurer>(run.atlas()->engine, kUnitsToPixels));
 
-    const std::string script = read_text(here() / "chat_window.lua");
+    const std::string script = ui_scene::read_text(ui_scene::tests_dir("ui_runtime") / "chat_window.lua");
     ASSERT_FALSE(script.empty());
     auto ran = run.host().run(script);
     ASSERT_TRUE(ran) << ran.error().message;
@@ -251,7 +218,7 @@ TEST_F(ChatWindowScene, TypedSlashCommandAnswersInTheHistoryAndTheNoticeFadesOut
     ASSERT_TRUE(run.settle()) << "the world around the camera did not finish loading";
     const auto before = shoot(run);
     if (!before) return;
-    match_golden(*before, "chat_window_typed_640x360.png", update_, here() / "golden");
+    match_golden(*before, "chat_window_typed_640x360.png", update_, ui_scene::golden_dir("ui_runtime"));
 
     // The input's text runs as a slash command; the box is emptied as a chat line's send would.
     ASSERT_EQ(typed.front(), '/');
@@ -296,7 +263,7 @@ TEST_F(ChatWindowScene, TypedSlashCommandAnswersInTheHistoryAndTheNoticeFadesOut
 
     const auto after = shoot(run);
     if (!after) return;
-    match_golden(*after, "chat_window_faded_640x360.png", update_, here() / "golden");
+    match_golden(*after, "chat_window_faded_640x360.png", update_, ui_scene::golden_dir("ui_runtime"));
     EXPECT_GT(quarnel_app::testing::golden::distance(*before, *after, 4).first, 1.0) << "the picture changed";
 
     expect_every_take_empty(run.host());

@@ -1,0 +1,163 @@
+// The interface scene tests' headless run, over golden_picture.hpp: the folders kept beside a test,
+// the environment its app boots with in a window of its size, the app booted with the interface
+// quad pass and the text engine, the host painted into that pass, the host's expressions read as
+// texts, and an addon kept beside a test installed and loaded after the stock interface.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "engine/app/app.hpp"
+#include "engine/core/env.hpp"
+#include "engine/ecs/system_param.hpp"
+#include "engine/ecs/world.hpp"
+#include "engine/render/image.hpp"
+#include "engine/render/plugin.hpp"
+#include "quarnel_app/shaders/plugin.hpp"
+#include "quarnel_app/tests/golden_picture.hpp"
+#include "quarnel_app/ui_loader/interface_load.hpp"
+#include "quarnel_app/ui_objects/headless.hpp"
+#include "quarnel_app/ui_objects/painter_extract.hpp"
+#include "quarnel_app/ui_pass/plugin.hpp"
+#include "quarnel_app/ui_pass/quad.hpp"
+#include "quarnel_app/ui_text/engine/gpu.hpp"
+#include "quarnel_app/world_backdrop/plugin.hpp"
+#include "quarnel_assets/world_assets.hpp"
+#include "quarnel_ui/script.hpp"
+#include "quarnel_ui/script/types.hpp"
+#include "quarnel_world/worldview/worldview.hpp"
+#include "tests/fixtures/installation/interface_files.hpp"
+
+namespace quarnel_app::testing::ui_scene {
+
+// A folder of the app's tests (beside their golden folder), such as "ui_input".
+inline std::filesystem::path tests_dir(std::string_view folder) {
+    return std::filesystem::path(QUARNEL_APP_GOLDEN_DIR).parent_path() / folder;
+}
+
+// The golden pictures kept beside the test of that folder.
+inline std::filesystem::path golden_dir(std::string_view folder) { return tests_dir(folder) / "golden"; }
+
+// The whole of a file; empty when it cannot be read.
+inline std::string read_text(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The viewer's deterministic settings of a capture run (golden::viewer_scene_env) in a w × h window.
+inline golden::EnvVars sized_scene_env(const std::filesystem::path& data, uint32_t w, uint32_t h) {
+    auto vars = golden::viewer_scene_env(data, true);
+    for (auto& [name, value] : vars)
+        if (name == "QUARNEL_WIN") value = std::to_string(w) + "x" + std::to_string(h);
+    return vars;
+}
+
+// Boots the viewer's world with the app's shaders, the interface quad pass and the text engine.
+inline void boot_ui_app(engine::App& app) {
+    quarnel_world::worldview::boot(app, {"0.0.1", "test", "test", "test", "", "test", "", false});
+    quarnel_app::shaders::plugin(app);
+    app.add_plugin(ui_pass::PlayerUiPlugin{});
+    app.add_plugin(std::make_unique<ui_text::engine::gpu::UiTextPlugin>());
+}
+
+// The installation's patch chain the booted world opened; none when it has no assets.
+inline std::shared_ptr<const quarnel_formats::chain::Chain> world_chain(engine::App& app) {
+    const auto* assets = app.world().res<quarnel_assets::WorldAssets>();
+    return assets ? assets->chain : nullptr;
+}
+
+// Feeds the quad pass from the interface host through the system `Paint` (of that name), and lets
+// the interface claim the world's backdrop.
+template <auto Paint>
+void add_ui_painting(engine::App& app, std::string name) {
+    app.add_systems(engine::Update, engine::system<Paint>(std::move(name)).in_set(ui_pass::UiQuadAppend));
+    app.add_systems(engine::Update, engine::system<&world_backdrop::claim_backdrop>("quarnel_app::world_backdrop::claim_backdrop"));
+}
+
+// The results of an expression as texts, or the error's text as the one result.
+inline std::vector<std::string> eval_texts(quarnel_ui::script::UiScript& host, std::string_view expression) {
+    auto results = host.eval(expression);
+    return results ? *results : std::vector<std::string>{"error: " + results.error().message};
+}
+
+// One booted app whose interface host (its render probes answering from the installation's
+// archives and loose AddOns folder) is painted from the host's draw list, not its model, into the
+// quad pass; frames are stepped by the test. `env` is set while the app lives.
+class DrawListRun {
+public:
+    DrawListRun(const std::filesystem::path& data, const golden::EnvVars& env) : env_(env) {
+        boot_ui_app(app);
+        source.chain = world_chain(app);
+        source.addons_root = data.parent_path() / "AddOns";
+        auto scene = ui_objects::make_object_scene(source.chain, source.addons_root);
+        if (!scene) {
+            ADD_FAILURE() << "interface host: " << scene.error().message;
+            return;
+        }
+        app.insert_resource(std::move(*scene));
+        add_ui_painting<&ui_objects::paint_extracted_scene>(app, "quarnel_app::ui_objects::paint_extracted_scene");
+    }
+
+    bool has_host() { return app.world().res<ui_objects::ObjectScene>() != nullptr; }
+    bool has_gpu() { return app.world().res<engine::render::RenderCaps>() != nullptr; }
+    quarnel_ui::script::UiScript& host() { return *app.world().res_mut<ui_objects::ObjectScene>()->host; }
+    bool settle() { return golden::settle_world(app); }
+    std::optional<engine::Image> screenshot() { return golden::capture_primary(app); }
+    std::vector<std::string> eval(std::string_view expression) { return eval_texts(host(), expression); }
+
+    engine::env::ScopedEnv env_;
+    golden::ParkedReset parked_;
+    engine::App app;
+    ui_loader::InterfaceSource source;
+};
+
+// Copies the addon folder `from` into the installation's AddOns folder as `name`.
+inline bool install_addon(const std::filesystem::path& from, const std::filesystem::path& addons, std::string_view name) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path target = addons / name;
+    fs::create_directories(target, ec);
+    if (ec) return false;
+    fs::copy(from, target, fs::copy_options::overwrite_existing | fs::copy_options::recursive, ec);
+    return !ec;
+}
+
+// Everything the interface loads reported, in load order.
+struct TocReport {
+    std::vector<std::string> warnings, errors, missing;
+    uint64_t frames = 0;
+    void take(ui_loader::TocLoad load) {
+        std::ranges::move(load.warnings, std::back_inserter(warnings));
+        std::ranges::move(load.errors, std::back_inserter(errors));
+        std::ranges::move(load.missing, std::back_inserter(missing));
+        frames += load.frames_materialized;
+    }
+};
+
+// The stock interface, then the one addon (ADDON_LOADED after it), VARIABLES_LOADED and the
+// entering of the world.
+inline TocReport load_with_addon(quarnel_ui::script::UiScript& host, const ui_loader::InterfaceSource& source,
+                                 std::string_view addon) {
+    TocReport out;
+    out.take(ui_loader::load_toc(host, source, quarnel_fixtures::installation::kFrameXmlToc));
+    out.take(ui_loader::load_toc(host, source, ui_loader::addon_toc(addon), addon));
+    host.fire_event("ADDON_LOADED", {quarnel_ui::script::types::ScriptValue(std::string(addon))});
+    host.fire_event("VARIABLES_LOADED", {});
+    host.fire_event("PLAYER_ENTERING_WORLD", {});
+    return out;
+}
+
+}  // namespace quarnel_app::testing::ui_scene
