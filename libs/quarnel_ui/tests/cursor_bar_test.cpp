@@ -47,7 +47,7 @@ protected:
 TEST_F(CursorBar, PlacingSpellsMacrosAndItems) {
     model()->cursor.payload = cursor::payload::Spell{"spell", std::nullopt, 1, 133, true};
     EXPECT_EQ(eval("PlaceAction(1)"), "false");
-    EXPECT_EQ(model()->cursor_world.ui_errors, (std::vector<std::string>{"ERR_PASSIVE_ABILITY"}));
+    EXPECT_EQ(model()->session_state.ui_errors, (std::vector<std::string>{"ERR_PASSIVE_ABILITY"}));
     EXPECT_TRUE(host().cursor_payload().has_value());
 
     model()->cursor.payload = cursor::payload::Spell{"spell", "Fireball", 1, 133, false};

@@ -48,7 +48,7 @@ bool place_action(model::Model& model, uint32_t slot) {
             using Held = std::decay_t<decltype(held)>;
             if constexpr (std::is_same_v<Held, payload::Spell>) {
                 if (held.passive) {
-                    world.ui_errors.emplace_back("ERR_PASSIVE_ABILITY");
+                    model.session_state.ui_errors.emplace_back("ERR_PASSIVE_ABILITY");
                     return std::nullopt;
                 }
                 return bar_detail::BarPlacement{0, held.spell_id, held.icon};

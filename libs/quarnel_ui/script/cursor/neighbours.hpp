@@ -106,7 +106,6 @@ struct Neighbours {
     std::vector<std::pair<uint32_t, uint32_t>> action_sets;  // (slot, packed value)
     PetBar pet_bar;
     std::vector<std::vector<std::pair<uint32_t, uint32_t>>> pet_sets;  // batches of (position, packed)
-    std::vector<std::string> ui_errors;
     std::vector<ContainerMove> container_moves;
     std::vector<BagAutoStore> bag_autostores;
     std::vector<std::pair<int64_t, uint32_t>> container_autoequips;

@@ -87,6 +87,4 @@ std::vector<std::vector<std::pair<uint32_t, uint32_t>>> UiScript::take_pet_set_a
     return std::exchange(model_mut()->cursor_world.pet_sets, {});
 }
 
-std::vector<std::string> UiScript::take_ui_errors() { return std::exchange(model_mut()->cursor_world.ui_errors, {}); }
-
 }  // namespace quarnel_ui::script
