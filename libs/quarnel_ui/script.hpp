@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include <utility>
@@ -85,6 +86,19 @@ struct LinkSpan;
 namespace layout_cache {
 struct FrameLayout;
 }  // namespace layout_cache
+
+namespace cvars {
+struct SeededCvar;
+struct ScreenResolution;
+struct MultisampleFormat;
+struct VideoCaps;
+}  // namespace cvars
+namespace client {
+struct PlayerRecord;
+}  // namespace client
+namespace session {
+enum class SessionRequest : uint8_t;
+}  // namespace session
 
 namespace types {
 struct ExtractedQuad;  // script/extract.hpp
@@ -370,6 +384,46 @@ public:
     void set_nameplate_hit_test_veto(bool veto);
     // The interface clock in seconds (the one `set_now` and the tick move).
     double now() const;
+
+    // Console variables (script/cvars/cvars.hpp). Names compare under ASCII case folding.
+    // Seeding replaces whole slots; registering adds plain slots or replaces only a default.
+    void seed_cvars(std::span<const cvars::SeededCvar> rows);
+    void register_cvars(std::span<const std::pair<std::string, std::string>> pairs);
+    void set_cvar_saved_base(std::span<const std::pair<std::string, std::string>> pairs);
+    // A value in force: settles the slot without queueing anything (an unknown name warns once).
+    void set_cvar_host(std::string_view name, std::string_view value);
+    // A write of the game side, queued as a change like a script's write; silent when unknown.
+    void set_cvar_engine(std::string_view name, std::string_view value);
+    void set_cvar_read_only(std::string_view name, bool read_only);
+    // The value scripts read (never a waiting latched one); none when unknown.
+    std::optional<std::string> cvar(std::string_view name) const;
+    // (name, value, default) of every slot.
+    std::vector<std::tuple<std::string, std::string, std::string>> cvars_snapshot() const;
+    std::vector<std::pair<std::string, std::string>> take_cvar_changes();
+    std::vector<std::pair<std::string, std::string>> take_cvar_registrations();
+
+    // Video snapshots and the graphics-restart requests (script/video/video.hpp).
+    void set_screen_resolutions(std::span<const cvars::ScreenResolution> resolutions,
+                                std::optional<cvars::ScreenResolution> current);
+    void set_multisample_formats(std::span<const cvars::MultisampleFormat> formats);
+    void set_video_caps(const cvars::VideoCaps& caps);
+    uint32_t take_restart_gx_asks();
+
+    // Client facts and requests (script/client/client.hpp).
+    void set_framerate(double fps);
+    void set_realm_name(std::string_view name);
+    void set_bind_location(std::string_view location);
+    void set_player_record(const client::PlayerRecord& record);
+    uint32_t take_played_time_asks();
+    uint32_t take_opening_cinematic_asks();
+
+    // Session, game time, latency and interface errors (script/session/session.hpp).
+    void set_in_cinematic(bool on);
+    void set_game_time(uint32_t hour, uint32_t minute);
+    void set_latency_ms(std::optional<uint32_t> latency);
+    void queue_session_request(session::SessionRequest request);
+    std::vector<session::SessionRequest> take_session_requests();
+    std::vector<std::string> take_ui_errors();
 
 private:
     UiScript(std::unique_ptr<host::LuaState> state, uint64_t session);

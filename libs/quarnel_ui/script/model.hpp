@@ -27,11 +27,14 @@
 #include "quarnel_ui/script/addon/list.hpp"
 #include "quarnel_ui/script/backdrop.hpp"
 #include "quarnel_ui/script/calls.hpp"
+#include "quarnel_ui/script/client/state.hpp"
+#include "quarnel_ui/script/cvars/state.hpp"
 #include "quarnel_ui/script/diagnostics.hpp"
 #include "quarnel_ui/script/font_object.hpp"
 #include "quarnel_ui/script/ids.hpp"
 #include "quarnel_ui/script/layout_cache.hpp"
 #include "quarnel_ui/script/measure.hpp"
+#include "quarnel_ui/script/session/state.hpp"
 #include "quarnel_ui/script/model/fwd.hpp"
 #include "quarnel_ui/script/simplehtml/state.hpp"
 #include "quarnel_ui/script/surface.hpp"
@@ -314,6 +317,11 @@ public:
     uint32_t guild_recruitment_mode = 1;
     uint8_t cursor_write_mode = 255;  // none
     float battlefield_map_icon_scale = 1;
+
+    // ---- console variables with the video snapshots, client facts, session --------------------
+    cvars::CvarState cvar_state;
+    client::ClientState client_state;
+    session::SessionState session_state;
 
 private:
     // Names the id in the ledger, or gives up when the graph of the last resolve cannot place it.
