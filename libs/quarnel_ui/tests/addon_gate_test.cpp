@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -140,6 +141,13 @@ TEST(AddonList, EnableFlagsVerdictsAndReset) {
     EXPECT_TRUE(addon::verdict(m, 0).loadable());
     EXPECT_EQ(addon::verdict(m, 1).token(), "NOT_DEMAND_LOADED");
     EXPECT_EQ(addon::verdict(m, 2).token(), "INTERFACE_VERSION");
+    // checkAddonVersion: only a slot reading exactly "0" turns the check off.
+    for (const auto& [value, token] : std::vector<std::pair<std::string, std::optional<std::string>>>{
+             {"1", "INTERFACE_VERSION"}, {"00", "INTERFACE_VERSION"}, {"0", std::nullopt}}) {
+        m.cvar_state.slots["checkaddonversion"].value = value;
+        EXPECT_EQ(addon::verdict(m, 2).token(), token) << value;
+    }
+    m.cvar_state.slots.erase("checkaddonversion");
 
     addon::set_enabled(m, 0, false);
     addon::set_enabled(m, 1, true);  // unchanged: not dirty through this one
