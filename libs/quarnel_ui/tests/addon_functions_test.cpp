@@ -134,14 +134,19 @@ TEST(AddonFunctions, EnableDisableAllAndReset) {
     ASSERT_TRUE(h.host.run("DisableAllAddOns()").has_value());
     EXPECT_EQ(h.show("GetAddOnInfo(4)", 6), "2|zz|nil|nil|1|nil");  // a loaded row stays loadable
     EXPECT_EQ(h.show("GetAddOnInfo('Ghost')", 4), "Ghost|Aaa|nil|1");  // hidden rows keep their flag
+    const auto rows = h.host.take_addon_enable_rows();
+    ASSERT_TRUE(rows.has_value());
+    EXPECT_EQ(*rows, (std::vector<addon::EnableHash::Row>{
+                         {"Bravo", false}, {"Alpha", false}, {"Charlie", false}, {"2", false}}));
+    EXPECT_EQ(h.host.take_addon_enable_rows(), std::nullopt);
     {
         auto m = h.host.model_mut();
-        const auto rows = m->addon_list.addon_enable.take_dirty();
-        ASSERT_TRUE(rows.has_value());
-        EXPECT_EQ(*rows, (std::vector<addon::EnableHash::Row>{
-                             {"Bravo", false}, {"Alpha", false}, {"Charlie", false}, {"2", false}}));
-        EXPECT_EQ(m->addon_list.addon_enable.take_dirty(), std::nullopt);
+        m->addon_list.addons[3].saved_variables = {"TwoDB"};
+        m->addon_list.addons[1].saved_variables = {"AlphaDB"};  // not loaded: left out
     }
+    const auto sets = h.host.addon_saved_variable_sets();
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_EQ(sets[0], (addon::SavedVariableSet{"2", {"TwoDB"}, {}}));
 
     ASSERT_TRUE(h.host.run("EnableAllAddOns() ResetDisabledAddOns()").has_value());
     EXPECT_EQ(h.show("GetAddOnInfo('Alpha')", 4), "Alpha|nil|nil|1");
