@@ -93,6 +93,9 @@ struct FontObject;
 namespace plain {
 struct PlainValue;
 }  // namespace plain
+namespace addon {
+struct SavedVariableSet;  // script/addon/list.hpp
+}  // namespace addon
 namespace types {
 struct ScriptValue;
 struct EditBoxAdvanceRequest;
@@ -186,6 +189,11 @@ public:
     Step register_host_slash_command(std::string_view key, std::span<const std::string> words);
     void push_chat_input(std::string line);
     std::vector<std::string> take_chat_input();
+
+    // The character's addon enable rows (name, enabled) when scripts changed a flag since the last
+    // take, else nothing; and the saved-variable names of every loaded addon, in list order.
+    std::optional<std::vector<std::pair<std::string, bool>>> take_addon_enable_rows();
+    std::vector<addon::SavedVariableSet> addon_saved_variable_sets();
 
     // Exclusive access to the model for as long as the caller holds it; let go before any Lua runs.
     [[nodiscard]] model::ModelMut model_mut();

@@ -16,9 +16,10 @@ std::vector<GateRow> gate_rows(const std::vector<AddOnInfo>& addons) {
 }
 
 bool version_check_on(const model::Model& model) {
-    // Stand-in until the script cvar store arrives: the check is always on.
-    (void)model;
-    return true;
+    // Off only when the slot exists and reads exactly "0"; an absent slot leaves the check on.
+    const auto& slots = model.cvar_state.slots;
+    const auto it = slots.find("checkaddonversion");
+    return it == slots.end() || it->second.value != "0";
 }
 
 Verdict verdict(const model::Model& model, size_t row) {
