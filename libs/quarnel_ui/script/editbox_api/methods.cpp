@@ -285,7 +285,7 @@ int set_justify(lua_State* L) {
                                            : R"(Usage: <EditBox>:SetJustifyV("justify"))");
     const uint8_t mask = Horizontal ? kHorizontalMask : kVerticalMask;
     const auto group = static_cast<uint8_t>(*bits & mask);
-    with_eb(L, box, [mask, group](EditBoxState& s) { s.justify = static_cast<uint8_t>((s.justify & ~mask) | group); });
+    with_eb(L, box, [&](EditBoxState& s) { s.justify = static_cast<uint8_t>((s.justify & ~mask) | group); });
     return 0;
 }
 
