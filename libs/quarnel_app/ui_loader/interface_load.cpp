@@ -1,12 +1,10 @@
 #include "quarnel_app/ui_loader/interface_load.hpp"
 
 #include <algorithm>
-#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <span>
 #include <utility>
-#include <variant>
 
 #include <fmt/format.h>
 
@@ -16,14 +14,12 @@
 #include "quarnel_ui/loader.hpp"
 #include "quarnel_ui/source.hpp"
 #include "quarnel_ui/status.hpp"
-#include "quarnel_ui/script/plain.hpp"
 
 namespace quarnel_app::ui_loader {
 
 namespace interface_load_detail {
 
 namespace status = quarnel_ui::status;
-using quarnel_ui::script::plain::PlainValue;
 
 std::string with_slashes(std::string_view path) {
     std::string out(path);
@@ -36,79 +32,6 @@ std::string folder_of(std::string_view path) {
     const std::string slashed = with_slashes(path);
     const auto at = slashed.rfind('/');
     return at == std::string::npos ? std::string() : slashed.substr(0, at);
-}
-
-bool is_identifier(std::string_view key) {
-    if (key.empty() || (key.front() >= '0' && key.front() <= '9')) return false;
-    static constexpr std::string_view kReserved[] = {"and", "break", "do", "else", "elseif", "end", "false", "for",
-                                                     "function", "if", "in", "local", "nil", "not", "or", "repeat",
-                                                     "return", "then", "true", "until", "while"};
-    if (std::ranges::find(kReserved, key) != std::end(kReserved)) return false;
-    return std::ranges::all_of(key, [](char c) {
-        return c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-    });
-}
-
-bool is_integer_text(std::string_view key) {
-    const std::string_view digits = key.starts_with('-') ? key.substr(1) : key;
-    return !digits.empty() && digits.size() <= 15 && std::ranges::all_of(digits, [](char c) { return c >= '0' && c <= '9'; });
-}
-
-std::string lua_quoted(std::string_view text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\0': out += "\\0"; break;
-            default: out += c;
-        }
-    }
-    return out + "\"";
-}
-
-// The value as Lua source; an error for what the plain form could not carry whole.
-std::expected<std::string, std::string> lua_source_of(const PlainValue& value, std::string_view indent) {
-    struct Writer {
-        std::string_view indent;
-        std::expected<std::string, std::string> operator()(const PlainValue::Null&) const { return "nil"; }
-        std::expected<std::string, std::string> operator()(bool flag) const { return flag ? "true" : "false"; }
-        std::expected<std::string, std::string> operator()(double number) const {
-            if (!std::isfinite(number)) return std::unexpected(fmt::format("a number that is not finite ({})", number));
-            return fmt::format("{}", number);
-        }
-        std::expected<std::string, std::string> operator()(const std::string& text) const {
-            if (text == quarnel_ui::script::plain::kTruncated || text == quarnel_ui::script::plain::kDeepTable)
-                return std::unexpected(fmt::format("a table too large or too deep to keep ({})", text));
-            return lua_quoted(text);
-        }
-        std::expected<std::string, std::string> operator()(const PlainValue::List& list) const {
-            const std::string inner = std::string(indent) + "    ";
-            std::string out = "{\n";
-            for (const PlainValue& item : list) {
-                auto text = lua_source_of(item, inner);
-                if (!text) return text;
-                out += inner + *text + ",\n";
-            }
-            return out + std::string(indent) + "}";
-        }
-        std::expected<std::string, std::string> operator()(const PlainValue::Map& map) const {
-            const std::string inner = std::string(indent) + "    ";
-            std::string out = "{\n";
-            for (const auto& [key, item] : map) {
-                auto text = lua_source_of(item, inner);
-                if (!text) return text;
-                const std::string written = is_identifier(key) ? key
-                                            : is_integer_text(key) ? "[" + key + "]"
-                                                                   : "[" + lua_quoted(key) + "]";
-                out += inner + written + " = " + *text + ",\n";
-            }
-            return out + std::string(indent) + "}";
-        }
-    };
-    return std::visit(Writer{indent}, value.value);
 }
 
 }  // namespace interface_load_detail
@@ -211,22 +134,6 @@ TocLoad load_toc(quarnel_ui::script::UiScript& host, const InterfaceSource& sour
         unit = std::move(addon_status);
     }
     host.report_load_status(std::move(unit));
-    return out;
-}
-
-std::expected<std::string, std::string> saved_variables_chunk(quarnel_ui::script::UiScript& host,
-                                                              const std::vector<std::string>& names) {
-    using namespace interface_load_detail;
-    std::string out;
-    for (const std::string& name : names) {
-        if (!is_identifier(name)) return std::unexpected(fmt::format("{}: not a global's name", name));
-        auto values = host.eval_plain(name);
-        if (!values) return std::unexpected(fmt::format("{}: {}", name, values.error()));
-        if (values->empty() || std::holds_alternative<PlainValue::Null>(values->front().value)) continue;
-        auto text = lua_source_of(values->front(), "");
-        if (!text) return std::unexpected(fmt::format("{}: {}", name, text.error()));
-        out += name + " = " + *text + "\n";
-    }
     return out;
 }
 

@@ -1,8 +1,7 @@
 // A least interface load of the game side, standing in until the script bridge's own lands: the
 // files of a table of contents read through the patch chain and the loose AddOns folder, each Lua
 // file run and each layout document handed to the loader, with the load-log lines of every file,
-// table of contents and addon reported to the host; and the saved variables of an addon written as
-// a Lua chunk that a later host runs before the addon.
+// table of contents and addon reported to the host.
 #pragma once
 
 #include <cstdint>
@@ -59,14 +58,5 @@ std::expected<void, std::string> apply_load_log_writes(const std::filesystem::pa
 
 // The addon's table of contents path, "Interface\\AddOns\\{name}\\{name}.toc".
 std::string addon_toc(std::string_view name);
-
-// The globals `names` as a Lua chunk of assignments ("Name = {...}\n" in the given order; a global
-// that is nil is left out): strings, numbers, booleans and tables of them, keys as the table had
-// them (integer-like keys of a sequence as its positions). An error names a global that could not
-// be read or kept whole: a table nested deeper than the plain form reaches, one of more values
-// than one reading visits, a number that is not finite (a string spelling one of the plain form's
-// marker texts is refused too, since it cannot be told from one); nothing is written short.
-std::expected<std::string, std::string> saved_variables_chunk(quarnel_ui::script::UiScript& host,
-                                                              const std::vector<std::string>& names);
 
 }  // namespace quarnel_app::ui_loader

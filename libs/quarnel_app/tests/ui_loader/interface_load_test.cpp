@@ -319,11 +319,10 @@ TEST_F(InterfaceLoadScene, FixtureInterfaceLoadsRunsItsHandlersAndKeepsItsSavedC
     match_golden(*loaded, "fixture_interface_640x360.png", update_, ui_scene::golden_dir("ui_loader"));
 
     // A restart: the saved variable written out, a fresh host, the file run before the addon.
-    const auto saved = saved_variables_chunk(run.host(), first.saved);
-    ASSERT_TRUE(saved) << saved.error();
-    EXPECT_EQ(*saved, "FixtureAddonDB = {\n    loads = 1,\n}\n");
+    const std::string saved = run.host().saved_variables_bytes_for(first.saved);
+    EXPECT_EQ(saved, "FixtureAddonDB = {\n\t[\"loads\"] = 1,\n}\n");
     run.fresh_host();
-    const LoadOutcome second = load_interface(run, *saved, log_file);
+    const LoadOutcome second = load_interface(run, saved, log_file);
     EXPECT_EQ(second.log, first.log);
     EXPECT_EQ(run.text_of("FixtureAddonFrameCount"), std::optional<std::string>("Loads: 2"));
     for (int i = 0; i < 4; ++i) run.host().tick(0.25f);

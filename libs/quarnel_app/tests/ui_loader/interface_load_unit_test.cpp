@@ -1,6 +1,6 @@
 // The least game-side interface load over a loose AddOns folder alone (no archives): what a table of
 // contents with a missing, a failing and a malformed file writes to the load log and the report, and
-// the saved-variables chunk, which must read back as the values it was written from.
+// the host's saved-variables text, which the next interface runs before the addon.
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -118,29 +118,32 @@ TEST_F(AddonFolder, LoadLogWritesReplaceThenAppendToTheFile) {
     EXPECT_FALSE(apply_load_log_writes(file / "FrameXML.log", {LogWrite{LogWriteKind::Replace, {"x"}}}));
 }
 
-TEST(SavedVariablesChunk, ReadsBackAsTheValuesItWasWrittenFrom) {
+TEST(SavedVariablesText, ReadsBackAsTheValuesItWasWrittenFrom) {
     auto host = fresh_host();
     ASSERT_TRUE(host.run(R"(Saved = { count = 3, name = "a \"quoted\"\nline\\", flags = { true, false },
                                       ["two words"] = 1.5, [7] = "seven", ["end"] = "kept" }
                             Empty = {})"));
-    const auto chunk = saved_variables_chunk(host, {"Saved", "Unset", "Empty"});
-    ASSERT_TRUE(chunk) << chunk.error();
-    EXPECT_EQ(chunk->find("Unset"), std::string::npos) << "a nil global is left out";
+    const std::vector<std::string> names = {"Saved", "Unset", "Empty"};
+    const std::string text = host.saved_variables_bytes_for(names);
+    EXPECT_NE(text.find("Unset = nil\n"), std::string::npos) << text;
 
     auto restarted = fresh_host();
-    ASSERT_TRUE(restarted.run(*chunk)) << *chunk;
+    ASSERT_TRUE(restarted.run("Unset = 1"));
+    ASSERT_TRUE(restarted.run(text)) << text;
     EXPECT_EQ(eval_texts(restarted, "Saved.count, Saved.name, tostring(Saved.flags[1]), tostring(Saved.flags[2]), "
-                                    "Saved['two words'], Saved[7], Saved['end'], type(Empty)"),
-              (std::vector<std::string>{"3", "a \"quoted\"\nline\\", "true", "false", "1.5", "seven", "kept", "table"}));
+                                    "Saved['two words'], Saved[7], Saved['end'], type(Empty), type(Unset)"),
+              (std::vector<std::string>{"3", "a \"quoted\"\nline\\", "true", "false", "1.5", "seven", "kept", "table",
+                                        "nil"}));
+    EXPECT_EQ(host.take_warnings(), std::vector<std::string>{});
 }
 
-TEST(SavedVariablesChunk, RefusesWhatItCannotKeepWhole) {
+TEST(SavedVariablesText, SkipsWhatCannotBeWrittenWithOneWarning) {
     auto host = fresh_host();
-    ASSERT_TRUE(host.run("Deep = { a = { b = { c = { d = { e = 1 } } } } } Huge = {} for i = 1, 1000 do Huge[i] = i end"));
-    for (const char* name : {"Deep", "Huge", "not a name"}) {
-        const auto chunk = saved_variables_chunk(host, {name});
-        EXPECT_FALSE(chunk) << name << ": " << *chunk;
-    }
+    ASSERT_TRUE(host.run("Fn = print Nan = 0/0 Loop = {} Loop.self = Loop Kept = { n = 1, f = print }"));
+    const std::vector<std::string> names = {"Fn", "Nan", "Loop", "Kept"};
+    const std::string text = host.saved_variables_bytes_for(names);
+    EXPECT_EQ(text, "Loop = {\n}\nKept = {\n\t[\"n\"] = 1,\n}\n") << "a refused entry inside a table is only dropped";
+    EXPECT_EQ(host.take_warnings(), std::vector<std::string>{"saved variables: not serializable, skipped: Fn, Nan"});
 }
 
 }  // namespace
