@@ -139,7 +139,7 @@ TEST(SavedVariablesText, ReadsBackAsTheValuesItWasWrittenFrom) {
 
 TEST(SavedVariablesText, SkipsWhatCannotBeWrittenWithOneWarning) {
     auto host = fresh_host();
-    ASSERT_TRUE(host.run("Fn = print Nan = 0/0 Loop = {} Loop.self = Loop Kept = { n = 1, f = print }"));
+    ASSERT_TRUE(host.run("Fn = function() end Nan = 0/0 Loop = {} Loop.self = Loop Kept = { n = 1, f = Fn }"));
     const std::vector<std::string> names = {"Fn", "Nan", "Loop", "Kept"};
     const std::string text = host.saved_variables_bytes_for(names);
     EXPECT_EQ(text, "Loop = {\n}\nKept = {\n\t[\"n\"] = 1,\n}\n") << "a refused entry inside a table is only dropped";

@@ -1,0 +1,183 @@
+// The game side's addon road over a temporary AddOns folder: the rows it discovers, the addons it
+// loads itself (dependencies first, the gate's refusals named), the events in their order, the saved
+// variables written and read back by a fresh host, a held file left untouched, a failed write that
+// never stops the others, and the model facts read from an M2 file.
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "quarnel_app/tests/temp_dir.hpp"
+#include "quarnel_app/ui_loader/addon_road.hpp"
+#include "quarnel_app/ui_script/addons_list.hpp"
+#include "quarnel_ui/script.hpp"
+#include "tests/fixtures/m2_builder.hpp"
+
+namespace quarnel_app::ui_loader::addon_road::road_test {
+namespace {
+
+namespace fs = std::filesystem;
+using quarnel_app_test::slurp;
+using quarnel_app_test::spit;
+using quarnel_ui::script::UiScript;
+using quarnel_ui::script::addon::AddOnInfo;
+
+quarnel_ui::script::UiScript fresh_host() {
+    auto host = UiScript::create();
+    if (!host) ADD_FAILURE() << host.error().message;
+    return std::move(*host);
+}
+
+std::vector<std::string> eval_texts(UiScript& host, std::string_view expression) {
+    auto results = host.eval(expression);
+    return results ? *results : std::vector<std::string>{"error: " + results.error().message};
+}
+
+// Six addons: Alpha needs Zeta (which sorts after it), Demand loads on demand, Off is disabled by
+// default, Old is for another interface version and Orphan needs an addon nobody has. Each Lua file
+// notes its name in RoadFiles; Alpha keeps an account-wide and a per-character variable, and
+// counts its loads in AlphaDB once its saved variables ran.
+class RoadFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        addons_ = home_.path() / "AddOns";
+        folders_ = AddonFolders{addons_, home_.path() / "saved" / "account", home_.path() / "saved" / "Realm-Hero"};
+        add("Alpha", "## Title: Alpha\n## Dependencies: Zeta\n## SavedVariables: AlphaDB\n"
+                     "## SavedVariablesPerCharacter: AlphaChar\nAlpha.lua\n",
+            "local f = CreateFrame('Frame') f:RegisterEvent('ADDON_LOADED')\n"
+            "f:SetScript('OnEvent', function() if arg1 == 'Alpha' then\n"
+            "  AlphaDB = AlphaDB or { n = 0 } AlphaDB.n = AlphaDB.n + 1 end end)\n");
+        add("Zeta", "## Title: Zeta\n## SavedVariables: ZetaDB\nZeta.lua\n", "");
+        add("Demand", "## Title: Demand\n## LoadOnDemand: 1\nDemand.lua\n", "");
+        add("Off", "## Title: Off\n## DefaultState: disabled\nOff.lua\n", "");
+        add("Old", "## Title: Old\n## Interface: 10000\nOld.lua\n", "");
+        add("Orphan", "## Title: Orphan\n## Dependencies: Nowhere\nOrphan.lua\n", "");
+    }
+    void add(const std::string& name, const std::string& toc, const std::string& lua) {
+        spit(addons_ / name / (name + ".toc"), "## Interface: 11200\n" + toc);
+        spit(addons_ / name / (name + ".lua"), "RoadFiles = (RoadFiles or '') .. '" + name + ";'\n" + lua);
+    }
+    // A host that records the road's events, through the road with every default flag.
+    RoadLoad enter(UiScript& host) {
+        EXPECT_TRUE(host.run("RoadEvents = '' local f = CreateFrame('Frame') f:RegisterEvent('ADDON_LOADED')"
+                             " f:RegisterEvent('VARIABLES_LOADED')"
+                             " f:SetScript('OnEvent', function() RoadEvents = RoadEvents .. event .. ':' .."
+                             " tostring(arg1) .. ';' end)"));
+        auto rows = discover(addons_);
+        ui_script::EnableStore store;
+        auto hash = apply_enable_flags(rows, store, "Hero");
+        return enter_world(host, InterfaceSource{nullptr, addons_}, folders_, std::move(rows), {}, std::move(hash));
+    }
+
+    quarnel_app_test::TempDir home_;
+    fs::path addons_;
+    AddonFolders folders_;
+};
+
+TEST_F(RoadFolder, DiscoversRowsFromTheirTablesOfContents) {
+    auto rows = discover(addons_);
+    std::vector<std::string> names;
+    for (const auto& row : rows) names.push_back(row.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Alpha", "Demand", "Off", "Old", "Orphan", "Zeta"}));
+    const AddOnInfo& alpha = rows[0];
+    EXPECT_EQ(alpha.files, std::vector<std::string>{"Alpha.lua"});
+    EXPECT_EQ(alpha.dependencies, std::vector<std::string>{"Zeta"});
+    EXPECT_EQ(alpha.saved_variables, std::vector<std::string>{"AlphaDB"});
+    EXPECT_EQ(alpha.saved_variables_per_character, std::vector<std::string>{"AlphaChar"});
+    EXPECT_EQ(alpha.interface_version, 11200u);
+    EXPECT_TRUE(rows[1].load_on_demand);
+    EXPECT_FALSE(alpha.from_archive || alpha.loaded || alpha.hidden);
+
+    // The character's recorded flags win over DefaultState; without one the default holds.
+    ui_script::EnableStore store;
+    store.realm = "Realm";
+    store.characters = {{"Hero", {{"Off", true}, {"Zeta", false}}, false}};
+    const auto hash = apply_enable_flags(rows, store, "Hero");
+    std::vector<std::pair<std::string, bool>> flags;
+    for (const auto& row : rows) flags.emplace_back(row.name, row.enabled);
+    EXPECT_EQ(flags, (std::vector<std::pair<std::string, bool>>{
+                         {"Alpha", true}, {"Demand", true}, {"Off", true}, {"Old", true}, {"Orphan", true}, {"Zeta", false}}));
+    EXPECT_EQ(hash.rows(), flags);
+    EXPECT_FALSE(hash.dirty());
+}
+
+TEST_F(RoadFolder, LoadsDependenciesFirstAndNamesTheGatesRefusals) {
+    auto host = fresh_host();
+    const RoadLoad load = enter(host);
+    EXPECT_EQ(load.loaded, (std::vector<std::string>{"Zeta", "Alpha"}));
+    EXPECT_EQ(load.refused, (std::vector<std::pair<std::string, std::string>>{{"Old", "INTERFACE_VERSION"},
+                                                                               {"Orphan", "DEP_MISSING"}}));
+    EXPECT_EQ(load.errors, std::vector<std::string>{});
+    EXPECT_EQ(eval_texts(host, "RoadFiles, RoadEvents"),
+              (std::vector<std::string>{"Zeta;Alpha;", "ADDON_LOADED:Zeta;ADDON_LOADED:Alpha;VARIABLES_LOADED:nil;"}));
+    EXPECT_EQ(eval_texts(host, "AlphaDB.n, IsAddOnLoaded('Alpha'), tostring(IsAddOnLoaded('Demand'))"),
+              (std::vector<std::string>{"1", "1", "nil"}));
+    // The rest load on demand through the folder the road registered.
+    EXPECT_EQ(eval_texts(host, "tostring(LoadAddOn('Demand')), RoadFiles"),
+              (std::vector<std::string>{"1", "Zeta;Alpha;Demand;"}));
+    EXPECT_EQ(host.take_errors(), std::vector<std::string>{});
+}
+
+TEST_F(RoadFolder, SavedVariablesWrittenAtTheEndAreReadBackByTheNextSession) {
+    {
+        auto host = fresh_host();
+        enter(host);
+        ASSERT_TRUE(host.run("AlphaChar = 'the hero\\'s' ZetaDB = { 1, 2, deep = { x = 0.5 } }"));
+        const SaveReport report = save_saved_variables(host, folders_);
+        EXPECT_EQ(report.written, (std::vector<fs::path>{*folders_.saved_account / "Alpha.lua",
+                                                         *folders_.saved_character / "Alpha.lua",
+                                                         *folders_.saved_account / "Zeta.lua"}));
+        EXPECT_EQ(report.failures, std::vector<std::string>{});
+        EXPECT_EQ(slurp(*folders_.saved_character / "Alpha.lua"), "AlphaChar = \"the hero's\"\n");
+    }
+    auto host = fresh_host();
+    enter(host);
+    EXPECT_EQ(eval_texts(host, "AlphaDB.n, AlphaChar, ZetaDB[2], ZetaDB.deep.x"),
+              (std::vector<std::string>{"2", "the hero's", "2", "0.5"}));
+    EXPECT_EQ(host.take_errors(), std::vector<std::string>{});
+}
+
+TEST_F(RoadFolder, AHeldFileStaysUntouchedAndAFailedWriteStopsNoOther) {
+    const std::string broken = "ZetaDB = { -- cut short\n";
+    spit(*folders_.saved_account / "Zeta.lua", broken);
+
+    auto host = fresh_host();
+    enter(host);
+    const auto errors = host.take_errors();
+    ASSERT_EQ(errors.size(), 1u) << ::testing::PrintToString(errors);
+    EXPECT_TRUE(errors[0].starts_with("LoadAddOn: ")) << errors[0];
+    ASSERT_TRUE(host.run("ZetaDB = { fresh = true } AlphaChar = 1"));
+    // A plain file where the character folder should be: that folder's writes fail.
+    spit(home_.path() / "saved" / "blocker", "");
+    folders_.saved_character = home_.path() / "saved" / "blocker" / "Realm-Hero";
+
+    const SaveReport report = save_saved_variables(host, folders_);
+    EXPECT_EQ(report.held, std::vector<fs::path>{*folders_.saved_account / "Zeta.lua"});
+    EXPECT_EQ(report.written, std::vector<fs::path>{*folders_.saved_account / "Alpha.lua"});
+    ASSERT_EQ(report.failures.size(), 1u);
+    EXPECT_NE(report.failures[0].find("Alpha.lua"), std::string::npos) << report.failures[0];
+    EXPECT_EQ(slurp(*folders_.saved_account / "Zeta.lua"), broken);
+}
+
+TEST(ModelFileFacts, ComeFromTheModelsSequencesBoundsAndCameras) {
+    quarnel_fixtures::M2Builder m2;
+    m2.sequences({{.id = 4, .start = 100, .end = 1100}, {.id = 0, .start = 1100, .end = 1600, .flags = 0x21}});
+    m2.cameras({quarnel_fixtures::M2CameraSpec{}});
+    m2.bbox({-1, -2, 0}, {1, 2, 3.5f}, 4);
+    const auto facts = model_file_facts(m2.build());
+    ASSERT_TRUE(facts) << facts.error();
+    using quarnel_ui::widget::kinds::SequenceFacts;
+    EXPECT_EQ(facts->sequences, (std::vector<SequenceFacts>{{1000, 4, true}, {500, 0, false}}));
+    EXPECT_EQ(facts->stand_id(), std::optional<uint16_t>(0));
+    EXPECT_EQ(facts->camera_count, 1u);
+    EXPECT_EQ(facts->bounds_min, (std::array<float, 3>{-1, -2, 0}));
+    EXPECT_EQ(facts->bounds_max, (std::array<float, 3>{1, 2, 3.5f}));
+
+    const std::vector<uint8_t> junk = {'M', 'D', '2', '1', 0, 1, 0, 0};
+    EXPECT_FALSE(model_file_facts(junk));
+}
+
+}  // namespace
+}  // namespace quarnel_app::ui_loader::addon_road::road_test
