@@ -1,0 +1,295 @@
+// Addons end to end, over the generated fixture installation (its stock interface in interface.MPQ,
+// its loose and user addons in the AddOns folder) with a temporary per-user folder, in two
+// processes as two sessions of one character.
+//
+// The first session boots the headless app, loads the stock interface and runs the addon road:
+// the addons load in row order with their dependencies first, each followed by its saved variables
+// and "ADDON_LOADED" (which the widget addon's recorder logs), the model frame's facts come from
+// the M2 reader, then scripted input types into the edit box, drags the slider and clicks the
+// button that loads the on-demand addon. The window is compared with its golden picture and the
+// saved variables are written. The second session reads them back through the same road, shows
+// them on the widgets and is pictured too.
+//
+// Each session runs in a forked child (a GL context is made there, never in this process); the
+// child's failures print as it goes and come back as its exit status, with a line in a report
+// file for the parent to show.
+//
+// To take new goldens, run with QUARNEL_UPDATE_GOLDEN=1 (never under CI), look at
+// libs/quarnel_app/tests/ui_addons/golden/* and commit them.
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/env.hpp"
+#include "quarnel_app/tests/golden_picture.hpp"
+#include "quarnel_app/tests/temp_dir.hpp"
+#include "quarnel_app/tests/ui_scene_support.hpp"
+#include "quarnel_app/ui_loader/addon_road.hpp"
+#include "quarnel_app/ui_loader/interface_load.hpp"
+#include "quarnel_app/ui_script/addons_list.hpp"
+#include "quarnel_app/ui_text/engine/gpu.hpp"
+#include "quarnel_app/ui_text/measurer.hpp"
+#include "quarnel_ui/script.hpp"
+#include "quarnel_ui/script/measure.hpp"
+#include "quarnel_ui/script/types.hpp"
+#include "tests/fixtures/installation/interface_files.hpp"
+#include "tests/fixtures/installation/user_addons.hpp"
+
+namespace quarnel_app::ui_addons::end_to_end_test {
+namespace {
+
+namespace fs = std::filesystem;
+namespace inst = quarnel_fixtures::installation;
+namespace road = quarnel_app::ui_loader::addon_road;
+namespace ui_scene = quarnel_app::testing::ui_scene;
+using quarnel_app::testing::golden::match_golden;
+using quarnel_app::testing::golden::Picture;
+using quarnel_ui::script::UiScript;
+
+constexpr uint32_t kW = 640, kH = 360;
+// The interface's screen is 768 units high; text is measured at this many window pixels per unit.
+constexpr float kUnitsToPixels = float(kH) / 768.0f;
+constexpr float kTickSeconds = 0.05f;
+constexpr int kTextureFrames = 4;
+constexpr std::string_view kRealm = "Fixture Realm";
+constexpr std::string_view kCharacter = "Hero";
+constexpr std::string_view kModelFile = "Creature\\TestWolf\\TestWolf.mdx";
+
+// The addons the road loads itself, in load order, and what the widget addon's recorder sees of
+// them (it loads third, so the first two come before it).
+const std::vector<std::string> kRoadOrder = {"FixtureBase", "FixtureAddon", "FixtureWidgets", "FixtureModel",
+                                             "FixtureSaved"};
+constexpr std::string_view kRecordedLoad =
+    "ADDON_LOADED:FixtureWidgets\nADDON_LOADED:FixtureModel\nADDON_LOADED:FixtureSaved\nVARIABLES_LOADED";
+
+// Points of the layout files, in interface units (y upward from the bottom of the screen).
+struct Point {
+    float x, y;
+};
+constexpr Point kLoadButton{110, 292};  // FixtureWidgetsLoadButton: 40..180 x 280..304
+constexpr Point kEdit{45, 250};         // FixtureWidgetsEdit: 40..240 x 240..260
+constexpr Point kThumb{86, 208};        // FixtureWidgetsSlider: 40..240 x 200..216; at 20 its thumb is 76..96
+constexpr Point kThumbAt70{176, 208};   // the thumb's middle at 70
+
+struct AddonsRun : ui_scene::DrawListRun {
+    explicit AddonsRun(const fs::path& data) : DrawListRun(data, ui_scene::sized_scene_env(data, kW, kH)) {}
+};
+
+// The host's input entry points as the game side drives them, each followed by the layout and the
+// focused edit box's glyph advances (which the painter stand-in leaves to the game side).
+struct Input {
+    AddonsRun& run;
+    std::shared_ptr<quarnel_ui::script::measure::TextMeasure> measurer;
+    UiScript& host() { return run.host(); }
+    void settle() {
+        host().resolve_and_measure();
+        if (const auto request = host().editbox_advances_request(); request && measurer) {
+            auto answer = measurer->editbox_advances(*request);
+            host().set_editbox_advances(request->script_id, request->key, std::move(answer.advances),
+                                        std::move(answer.row_starts), answer.line_height);
+        }
+    }
+    void move(Point p) {
+        host().mouse_move(p.x, p.y);
+        settle();
+    }
+    void button(Point p, bool down) {
+        host().mouse_button(p.x, p.y, "LeftButton", down);
+        settle();
+    }
+    void click(Point p) {
+        move(p);
+        button(p, true);
+        button(p, false);
+    }
+    void type(std::string_view text) {
+        for (const char c : text) {
+            host().char_input(std::string_view(&c, 1));
+            settle();
+        }
+    }
+    void key(std::string_view name) {
+        host().key_input(name);
+        settle();
+    }
+    void tick() {
+        host().tick(kTickSeconds);
+        settle();
+    }
+};
+
+// The per-user places and the enable flags of the character, read as a session start reads them.
+struct SessionPlaces {
+    road::AddonFolders folders;
+    ui_script::EnableStore store;
+};
+
+SessionPlaces places_under(const fs::path& home, const fs::path& addons) {
+    engine::env::ScopedEnv env({{"QUARNEL_HOME", home.string()}});
+    return {road::AddonFolders::for_character(addons, kRealm, kCharacter),
+            ui_script::EnableStore::load(kRealm, {std::string(kCharacter)})};
+}
+
+std::string take_log(AddonsRun& run) {
+    const auto log = run.eval("FixtureWidgets_TakeLog()");
+    return log.empty() ? std::string() : log.front();
+}
+
+// One session up to the entering of the world: the stock interface, the road, the model facts.
+// Nothing when the run has no host or GPU (a failure is recorded).
+bool enter_session(AddonsRun& run, const SessionPlaces& places, std::shared_ptr<ui_text::measurer::AtlasMeasurer>& measurer) {
+    if (!run.has_host()) return false;
+    run.app.update();
+    if (!run.has_gpu()) {
+        ADD_FAILURE() << "no GPU: the render plug-in made none";
+        return false;
+    }
+    const auto* atlas = run.app.world().res<ui_text::engine::gpu::UiFontAtlas>();
+    if (!atlas) {
+        ADD_FAILURE() << "no text engine: the installation's fonts did not load";
+        return false;
+    }
+    measurer = std::make_shared<ui_text::measurer::AtlasMeasurer>(atlas->engine, kUnitsToPixels);
+    UiScript& host = run.host();
+    host.set_text_measurer(measurer);
+
+    ui_scene::TocReport stock;
+    stock.take(ui_loader::load_toc(host, run.source, inst::kFrameXmlToc));
+    EXPECT_EQ(stock.errors, std::vector<std::string>{});
+    auto rows = road::discover(places.folders.user_addons);
+    auto enable = road::apply_enable_flags(rows, places.store, kCharacter);
+    const road::RoadLoad load = road::enter_world(host, run.source, places.folders, std::move(rows), {}, std::move(enable));
+    host.fire_event("PLAYER_ENTERING_WORLD", {});
+    EXPECT_EQ(load.loaded, kRoadOrder);
+    EXPECT_EQ(load.refused, (std::vector<std::pair<std::string, std::string>>{}));
+    EXPECT_EQ(load.warnings, std::vector<std::string>{});
+    EXPECT_EQ(load.errors, std::vector<std::string>{});
+    EXPECT_EQ(load.missing, std::vector<std::string>{});
+    EXPECT_EQ(take_log(run), kRecordedLoad);
+
+    // The model frame asked for its file's facts; the game side answers them from the M2 reader.
+    EXPECT_EQ(road::answer_model_facts(host, run.source), std::vector<std::string>{"creature/testwolf/testwolf"});
+    EXPECT_TRUE(host.has_model_facts(kModelFile));
+    for (int frame = 0; frame < 2; ++frame) {
+        host.tick(kTickSeconds);
+        host.resolve_and_measure();
+    }
+    EXPECT_EQ(host.take_errors(), std::vector<std::string>{});
+    return true;
+}
+
+std::optional<Picture> shoot(AddonsRun& run) {
+    for (int frame = 0; frame < kTextureFrames; ++frame) run.app.update();
+    return quarnel_app::testing::golden::shoot_primary(run.app, kW, kH);
+}
+
+// The first session: road, input, picture, save.
+bool first_session(const fs::path& data, const fs::path& home, bool update) {
+    const SessionPlaces places = places_under(home, data.parent_path() / "AddOns");
+    EXPECT_TRUE(places.folders.saved_account && places.folders.saved_character) << "no per-user folder";
+    if (!places.folders.saved_account || !places.folders.saved_character) return false;
+    AddonsRun run(data);
+    std::shared_ptr<ui_text::measurer::AtlasMeasurer> measurer;
+    if (!enter_session(run, places, measurer)) return false;
+    UiScript& host = run.host();
+    EXPECT_EQ(run.eval("FixtureSavedAccount.runs, FixtureSavedAccount.volume, tostring(FixtureSavedCharacter.note)"),
+              (std::vector<std::string>{"1", "20", "nil"}));
+    // No size in its layout file: the implicit size, the 16:9 screen's diagonal (768 x sqrt((16/9)^2 + 1)
+    // units) times the wolf's one-yard bounding box on each side.
+    EXPECT_EQ(run.eval("FixtureModelView:GetWidth(), FixtureModelView:GetHeight()"),
+              (std::vector<std::string>{"1566.51171875", "1566.51171875"}));
+
+    Input in{run, measurer};
+    in.click(kEdit);
+    in.type("hello");
+    in.key("ENTER");
+    in.move(kThumb);
+    in.button(kThumb, true);
+    in.move(kThumbAt70);
+    in.button(kThumbAt70, false);
+    in.click(kLoadButton);
+    in.tick();
+    EXPECT_EQ(take_log(run), "OnEnterPressed hello\nOnClick FixtureWidgetsLoadButton\nADDON_LOADED:FixtureOnDemand\n"
+                             "LoadAddOn FixtureOnDemand 1 nil");
+    EXPECT_EQ(run.eval("IsAddOnLoaded('FixtureOnDemand'), FixtureSavedAccount.volume, FixtureSavedCharacter.note, "
+                       "FixtureWidgetsBar:GetValue(), FixtureSavedPanelNote:GetText()"),
+              (std::vector<std::string>{"1", "70", "hello", "70", "Note: hello"}));
+    EXPECT_EQ(host.take_errors(), std::vector<std::string>{});
+
+    EXPECT_TRUE(run.settle()) << "the world around the camera did not finish loading";
+    if (auto picture = shoot(run))
+        match_golden(*picture, "addons_first_640x360.png", update, ui_scene::golden_dir("ui_addons"));
+
+    const road::SaveReport saved = road::save_saved_variables(host, places.folders);
+    EXPECT_EQ(saved.written, (std::vector<fs::path>{*places.folders.saved_account / "FixtureAddon.lua",
+                                                    *places.folders.saved_account / "FixtureSaved.lua",
+                                                    *places.folders.saved_character / "FixtureSaved.lua"}));
+    EXPECT_EQ(saved.held, std::vector<fs::path>{});
+    EXPECT_EQ(saved.failures, std::vector<std::string>{});
+    EXPECT_EQ(ui_scene::read_text(*places.folders.saved_character / "FixtureSaved.lua"),
+              "FixtureSavedCharacter = {\n\t[\"note\"] = \"hello\",\n}\n");
+    return !::testing::Test::HasFailure();
+}
+
+// The second session: the same road reads the values back and shows them.
+bool second_session(const fs::path& data, const fs::path& home, bool update) {
+    const SessionPlaces places = places_under(home, data.parent_path() / "AddOns");
+    AddonsRun run(data);
+    std::shared_ptr<ui_text::measurer::AtlasMeasurer> measurer;
+    if (!enter_session(run, places, measurer)) return false;
+    EXPECT_EQ(run.eval("FixtureSavedAccount.runs, FixtureSavedAccount.volume, FixtureSavedCharacter.note, "
+                       "FixtureWidgetsEdit:GetText(), FixtureWidgetsSlider:GetValue(), tostring(IsAddOnLoaded('FixtureOnDemand')), "
+                       "FixtureAddonDB.loads"),
+              (std::vector<std::string>{"2", "70", "hello", "hello", "70", "nil", "2"}));
+    EXPECT_EQ(run.host().take_errors(), std::vector<std::string>{});
+    EXPECT_TRUE(run.settle()) << "the world around the camera did not finish loading";
+    if (auto picture = shoot(run))
+        match_golden(*picture, "addons_second_640x360.png", update, ui_scene::golden_dir("ui_addons"));
+    return !::testing::Test::HasFailure();
+}
+
+// Runs `body` in a forked child; true when it exited with 0. A child that fails or dies leaves a
+// line in `report` for the parent.
+template <class F>
+bool in_child(F body, const fs::path& report) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const bool ok = body();
+        if (!ok) std::ofstream(report, std::ios::app) << "the session's checks failed (printed above)\n";
+        _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (WIFSIGNALED(status)) std::ofstream(report, std::ios::app) << "the session died of signal " << WTERMSIG(status) << "\n";
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+class AddonsEndToEndScene : public quarnel_app::testing::golden::InstalledScene<AddonsEndToEndScene> {
+public:
+    static constexpr const char* kFolder = "quarnel-ui-addons";
+};
+
+TEST_F(AddonsEndToEndScene, TwoSessionsLoadTheAddonsTakeInputAndKeepTheirSavedVariables) {
+    const fs::path addons = data_->parent_path() / "AddOns";
+    ASSERT_TRUE(inst::write_loose_addons(addons));
+    ASSERT_TRUE(inst::write_user_addons(addons));
+    quarnel_app_test::TempDir home;
+    const fs::path report = home.path() / "session-report.txt";
+    ASSERT_TRUE(in_child([&] { return first_session(*data_, home.path(), update_); }, report))
+        << "first session: " << ui_scene::read_text(report);
+    EXPECT_TRUE(in_child([&] { return second_session(*data_, home.path(), update_); }, report))
+        << "second session: " << ui_scene::read_text(report);
+}
+
+}  // namespace
+}  // namespace quarnel_app::ui_addons::end_to_end_test
