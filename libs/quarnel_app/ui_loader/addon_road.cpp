@@ -106,6 +106,8 @@ struct RoadWalk {
             if (const auto d = addon::by_name(rows, dependency)) load(*d, false);
         const std::string& name = rows[r].name;
         TocLoad toc = load_toc(host, source_for(rows[r]), addon_toc(name), name);
+        for (const std::string& error : toc.errors) engine::log::warn("ui: addon {}: {}", name, error);
+        for (const std::string& missing : toc.missing) engine::log::warn("ui: addon {}: {}", name, missing);
         std::ranges::move(toc.warnings, std::back_inserter(out.warnings));
         std::ranges::move(toc.errors, std::back_inserter(out.errors));
         std::ranges::move(toc.missing, std::back_inserter(out.missing));
