@@ -15,6 +15,7 @@
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/object.hpp"
 #include "quarnel_ui/script/types.hpp"
+#include "quarnel_ui/script/video_pairs/video_pairs.hpp"
 
 namespace quarnel_ui::script::cvars {
 
@@ -207,7 +208,8 @@ Step install(lua_State* L) {
     if (Step s = install_video_verbs(L); !s) return s;
     if (Step s = protect(L, [](lua_State* state) { cvar_fns::set_global(state, "SetCVar", &cvar_fns::set_cvar); }); !s)
         return s;
-    return install_world_detail_verbs(L);
+    if (Step s = install_world_detail_verbs(L); !s) return s;
+    return video_pairs::install(L);
 }
 
 }  // namespace quarnel_ui::script::cvars
