@@ -15,6 +15,7 @@
 
 #include <fmt/format.h>
 
+#include "quarnel_bytes/ascii_case.hpp"
 #include "quarnel_ui/script/binding_abi.hpp"
 #include "quarnel_ui/script/button/button.hpp"
 #include "quarnel_ui/script/button/methods.hpp"
@@ -34,15 +35,8 @@ using widget::kinds::ButtonState;
 // The registry table that holds the loot picks not yet taken.
 constexpr const char* loot_picks_key = "__quarnel_loot_picks";
 
-char fold_ascii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-
-bool equals_folded(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (fold_ascii(a[i]) != fold_ascii(b[i])) return false;
-    }
-    return true;
-}
+using equals_folded_fn = bool(std::string_view, std::string_view) noexcept;
+constexpr equals_folded_fn& equals_folded = quarnel_bytes::ascii_iequals;
 
 bool ends_with(std::string_view text, std::string_view tail) {
     return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;

@@ -10,6 +10,7 @@
 
 #include <lua.hpp>
 
+#include "quarnel_bytes/ascii_case.hpp"
 #include "quarnel_ui/script/binding_abi.hpp"
 #include "quarnel_ui/script/event.hpp"
 #include "quarnel_ui/script/model.hpp"
@@ -19,12 +20,7 @@
 
 namespace quarnel_ui::script::cvars {
 
-std::string fold_name(std::string_view name) {
-    std::string out(name);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
+std::string fold_name(std::string_view name) { return quarnel_bytes::ascii_lower(name); }
 
 std::optional<std::string> store(model::Model& model, std::string_view key, std::string_view value) {
     CvarState& state = model.cvar_state;
