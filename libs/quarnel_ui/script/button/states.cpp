@@ -35,9 +35,6 @@ using widget::kinds::ButtonState;
 // The registry table that holds the loot picks not yet taken.
 constexpr const char* loot_picks_key = "__quarnel_loot_picks";
 
-using equals_folded_fn = bool(std::string_view, std::string_view) noexcept;
-constexpr equals_folded_fn& equals_folded = quarnel_bytes::ascii_iequals;
-
 bool ends_with(std::string_view text, std::string_view tail) {
     return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
 }
@@ -63,7 +60,7 @@ bool check_truth(lua_State* L, int index) {
             const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
             while (!text.empty() && blank(text.front())) text.remove_prefix(1);
             while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-            if (equals_folded(text, "true")) return true;
+            if (quarnel_bytes::ascii_iequals(text, "true")) return true;
             if (!text.empty() && text.front() == '+') text.remove_prefix(1);
             double value = 0;
             const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -130,7 +127,7 @@ Step set_enabled(lua_State* L, int self, bool enable) {
 bool wants_click(const model::Model& model, FrameHandle frame, std::string_view click_name) {
     if (const auto* state = states_detail::button_of(model, frame)) {
         for (const std::string& name : state->clicks) {
-            if (states_detail::equals_folded(name, click_name)) return true;
+            if (quarnel_bytes::ascii_iequals(name, click_name)) return true;
         }
         return false;
     }
@@ -143,7 +140,7 @@ bool wants_press_visual(const model::Model& model, FrameHandle frame, std::strin
     for (const std::string_view name : state->clicks) {
         for (const std::string_view tail : {std::string_view("Up"), std::string_view("Down")}) {
             if (states_detail::ends_with(name, tail) &&
-                states_detail::equals_folded(name.substr(0, name.size() - tail.size()), button_name)) {
+                quarnel_bytes::ascii_iequals(name.substr(0, name.size() - tail.size()), button_name)) {
                 return true;
             }
         }
@@ -276,11 +273,11 @@ int set_button_state(lua_State* L) {
     const std::string name = object::text_argument(L, 2);
     const bool lock = binding_abi::bool_or_default(L, 3, false);
     uint8_t wanted = 0;
-    if (states_detail::equals_folded(name, "DISABLED")) {
+    if (quarnel_bytes::ascii_iequals(name, "DISABLED")) {
         wanted = ButtonState::state_disabled;
-    } else if (states_detail::equals_folded(name, "NORMAL")) {
+    } else if (quarnel_bytes::ascii_iequals(name, "NORMAL")) {
         wanted = ButtonState::state_normal;
-    } else if (states_detail::equals_folded(name, "PUSHED")) {
+    } else if (quarnel_bytes::ascii_iequals(name, "PUSHED")) {
         wanted = ButtonState::state_pushed;
     } else {
         // Resolve the receiver first, so a stale one reports itself rather than the name.
