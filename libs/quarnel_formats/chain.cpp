@@ -1,5 +1,6 @@
 #include "quarnel_formats/chain.hpp"
 
+#include "quarnel_bytes/ascii_case.hpp"
 #include "quarnel_bytes/utf8_lossy.hpp"
 
 #include <algorithm>
@@ -10,15 +11,7 @@ namespace quarnel_formats::chain {
 
 namespace {
 
-std::string ascii_lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    }
-    return out;
-}
-
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) { return a.size() == b.size() && ascii_lower(a) == ascii_lower(b); }
+using quarnel_bytes::ascii_lower;
 
 // Length of the UTF-8 sequence at s[i], or 0 when it is not a valid one.
 size_t utf8_sequence(std::span<const uint8_t> s, size_t i) {
@@ -116,7 +109,7 @@ std::vector<std::string> mount_order(std::vector<std::string> listed) {
     std::vector<std::string> order;
     const auto first_named = [&](std::string_view wanted) {
         const auto it = std::find_if(listed.begin(), listed.end(),
-                                     [&](const std::string& n) { return equals_ignoring_ascii_case(n, wanted); });
+                                     [&](const std::string& n) { return quarnel_bytes::ascii_iequals(n, wanted); });
         if (it != listed.end()) order.push_back(*it);
     };
     for (std::string_view base : kBaseArchives) first_named(base);

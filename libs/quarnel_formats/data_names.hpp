@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "quarnel_bytes/ascii_case.hpp"
+
 namespace quarnel_formats::data_names {
 
 // The game's three-letter tag and the eight-letter prefix of its stock addons, as the data spells them.
@@ -16,11 +18,7 @@ inline constexpr std::array<char, 3> GAME_TAG{0x57, 0x6F, 0x57};
 inline constexpr std::array<char, 8> STOCK_PREFIX{0x42, 0x6C, 0x69, 0x7A, 0x7A, 0x61, 0x72, 0x64};
 
 namespace detail {
-inline std::string lower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return s;
-}
+inline std::string lower(std::string_view s) { return quarnel_bytes::ascii_lower(s); }
 inline std::string upper(std::string s) {
     for (char& c : s)
         if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');

@@ -3,23 +3,14 @@
 #include <string>
 #include <string_view>
 
+#include "quarnel_bytes/ascii_case.hpp"
 #include "quarnel_formats/data_names.hpp"
 
 namespace quarnel_formats::game_ini {
 
 namespace {
 
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i];
-        char y = b[i];
-        if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
+using quarnel_bytes::ascii_iequals;
 
 uint32_t region_number(std::string_view value) {
     if (value.empty()) return 0;
@@ -58,12 +49,12 @@ uint32_t client_region(const chain::Chain& chain) {
         if (line.ends_with('\r')) line.remove_suffix(1);
         line = chain::trim_white_space(line);
         if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
-            in_config = equals_ignoring_ascii_case(chain::trim_white_space(line.substr(1, line.size() - 2)), section);
+            in_config = ascii_iequals(chain::trim_white_space(line.substr(1, line.size() - 2)), section);
             continue;
         }
         const size_t eq = line.find('=');
         if (!in_config || eq == std::string_view::npos) continue;
-        if (equals_ignoring_ascii_case(chain::trim_white_space(line.substr(0, eq)), "region")) {
+        if (ascii_iequals(chain::trim_white_space(line.substr(0, eq)), "region")) {
             return region_number(chain::trim_white_space(line.substr(eq + 1)));
         }
     }

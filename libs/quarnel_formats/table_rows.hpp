@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/error.hpp"
+#include "quarnel_bytes/ascii_case.hpp"
 #include "quarnel_formats/dbc.hpp"
 
 namespace quarnel_formats::chain {
@@ -69,7 +70,9 @@ void add_run(Schema& schema, std::string_view word, size_t count, FieldType type
 }
 
 // ASCII lower case (table texts match and sort on ASCII letters only).
-std::string ascii_lower(std::string_view text);
-bool iequals(std::string_view a, std::string_view b);
+using quarnel_bytes::ascii_lower;
+[[nodiscard]] constexpr bool iequals(std::string_view a, std::string_view b) noexcept {
+    return quarnel_bytes::ascii_iequals(a, b);
+}
 
 }  // namespace quarnel_formats::rows

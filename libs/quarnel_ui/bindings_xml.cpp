@@ -2,17 +2,14 @@
 
 #include <utility>
 
+#include "quarnel_bytes/ascii_case.hpp"
 #include "quarnel_ui/framexml.hpp"
 
 namespace quarnel_ui::bindings_xml {
 
 namespace bindings_detail {
 
-std::string ascii_lower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
+using quarnel_bytes::ascii_lower;
 
 std::optional<std::string> non_empty(std::optional<std::string> s) {
     if (s && s->empty()) return std::nullopt;

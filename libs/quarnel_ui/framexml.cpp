@@ -13,17 +13,13 @@
 #include <utility>
 #include <vector>
 
+#include "quarnel_bytes/ascii_case.hpp"
+
 namespace quarnel_ui::framexml {
 
 namespace framexml_detail {
 
-char fold_ascii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string folded(std::string_view text) {
-    std::string out(text);
-    for (auto& c : out) c = fold_ascii(c);
-    return out;
-}
+std::string folded(std::string_view text) { return quarnel_bytes::ascii_lower(text); }
 
 // Converts a reader node, taking its strings over rather than copying them.
 Element element_from_node(xml::Node&& node) {

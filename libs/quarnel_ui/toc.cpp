@@ -4,8 +4,6 @@
 #include <cstddef>
 #include <system_error>
 
-#include "quarnel_ui/xml.hpp"
-
 namespace quarnel_ui::toc {
 
 namespace detail {
@@ -49,12 +47,6 @@ std::optional<std::uint32_t> toc_leading_number(std::string_view text, const cha
 }
 
 }  // namespace detail
-
-bool starts_with_ci(std::string_view text, std::string_view prefix) noexcept {
-    return text.size() >= prefix.size() && equals_ci(text.substr(0, prefix.size()), prefix);
-}
-
-bool equals_ci(std::string_view a, std::string_view b) noexcept { return xml::equals_ignoring_case(a, b); }
 
 std::string_view trim(std::string_view text) noexcept {
     while (const std::size_t n = detail::toc_white_space_at(text, 0)) text.remove_prefix(n);

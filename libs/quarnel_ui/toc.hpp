@@ -10,12 +10,18 @@
 #include <string_view>
 #include <vector>
 
+#include "quarnel_bytes/ascii_case.hpp"
+
 namespace quarnel_ui::toc {
 
 // The text begins with the prefix, letters A-Z folded (false when the text is shorter).
-[[nodiscard]] bool starts_with_ci(std::string_view text, std::string_view prefix) noexcept;
+[[nodiscard]] constexpr bool starts_with_ci(std::string_view text, std::string_view prefix) noexcept {
+    return quarnel_bytes::ascii_starts_with_ci(text, prefix);
+}
 // Same length and equal with letters A-Z folded.
-[[nodiscard]] bool equals_ci(std::string_view a, std::string_view b) noexcept;
+[[nodiscard]] constexpr bool equals_ci(std::string_view a, std::string_view b) noexcept {
+    return quarnel_bytes::ascii_iequals(a, b);
+}
 // The text without Unicode white space at either end (blanks, tabs, carriage returns, no-break
 // spaces and the like); bytes that are not well-formed UTF-8 are never taken for white space.
 [[nodiscard]] std::string_view trim(std::string_view text) noexcept;

@@ -288,15 +288,6 @@ std::expected<Node, ParseError> parse(std::string_view text) {
     return std::move(*builder.root);
 }
 
-bool equals_ignoring_case(std::string_view a, std::string_view b) noexcept {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
-
 const Attribute* find_attribute(const Node& element, std::string_view name) noexcept {
     for (const auto& attribute : element.attributes) {
         if (attribute.ns.empty() && equals_ignoring_case(attribute.name, name)) return &attribute;

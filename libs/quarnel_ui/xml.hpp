@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "quarnel_bytes/ascii_case.hpp"
+
 namespace quarnel_ui::xml {
 
 // Line and column, both counted from 1; columns count characters, not bytes.
@@ -80,6 +82,8 @@ struct ParseError {
 [[nodiscard]] std::string direct_text(const Node& element);
 
 // Whether the two names are equal ignoring ASCII letter case.
-[[nodiscard]] bool equals_ignoring_case(std::string_view a, std::string_view b) noexcept;
+[[nodiscard]] constexpr bool equals_ignoring_case(std::string_view a, std::string_view b) noexcept {
+    return quarnel_bytes::ascii_iequals(a, b);
+}
 
 }  // namespace quarnel_ui::xml

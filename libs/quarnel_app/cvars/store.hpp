@@ -14,11 +14,13 @@
 #include <utility>
 #include <vector>
 
+#include "quarnel_bytes/ascii_case.hpp"
+
 namespace quarnel_app::cvars {
 
 // A–Z become a–z, every other byte stays.
-std::string ascii_lower(std::string_view s);
-bool ascii_iequals(std::string_view a, std::string_view b);
+using quarnel_bytes::ascii_iequals;
+using quarnel_bytes::ascii_lower;
 // The text without white space at both ends.
 std::string_view trim(std::string_view s);
 // Whether `s` is digits with an optional fraction and exponent, unsigned and untrimmed ("1", "2.",

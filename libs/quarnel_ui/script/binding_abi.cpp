@@ -1,6 +1,7 @@
 #include "quarnel_ui/script/binding_abi.hpp"
 
 #include "engine/core/utf8.hpp"
+#include "quarnel_bytes/ascii_case.hpp"
 
 #include <algorithm>
 #include <array>
@@ -40,16 +41,6 @@ bool is_text_like(lua_State* L, int index) {
     return type == LUA_TSTRING || type == LUA_TNUMBER;
 }
 
-bool iequals_ascii(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
 
 // How many continuation bytes a lead byte wants and the range its first continuation must lie
 // in (the ranges that exclude overlong forms, surrogates and code points above U+10FFFF).
@@ -177,8 +168,8 @@ bool bool_or_default(lua_State* L, int index, bool fallback) {
             break;
         }
         if (text.front() >= '1' && text.front() <= '9') return true;
-        if (argument_detail::iequals_ascii(text, "on") || argument_detail::iequals_ascii(text, "enabled")) return true;
-        if (argument_detail::iequals_ascii(text, "off") || argument_detail::iequals_ascii(text, "disabled")) return false;
+        if (quarnel_bytes::ascii_iequals(text, "on") || quarnel_bytes::ascii_iequals(text, "enabled")) return true;
+        if (quarnel_bytes::ascii_iequals(text, "off") || quarnel_bytes::ascii_iequals(text, "disabled")) return false;
         return fallback;
     }
     default:

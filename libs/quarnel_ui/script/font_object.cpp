@@ -5,6 +5,7 @@
 
 #include <lua.hpp>
 
+#include "quarnel_bytes/ascii_case.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/object.hpp"
 
@@ -17,13 +18,7 @@ constexpr const char* wrappers_key = "__quarnel_font_wrappers";
 constexpr const char* meta_key = "__quarnel_font_meta";
 }  // namespace font_object_detail
 
-std::string font_key(std::string_view name) {
-    std::string key(name);
-    for (char& c : key) {
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    }
-    return key;
-}
+std::string font_key(std::string_view name) { return quarnel_bytes::ascii_lower(name); }
 
 void wrapper(lua_State* L, std::string_view name) {
     using namespace font_object_detail;

@@ -282,9 +282,6 @@ public:
     diagnostics::LoadLog load_log;
     diagnostics::LoadLogWrites load_log_writes;
     int32_t framexml_debug = 0;  // the FrameXML debug level
-    std::optional<std::vector<std::string>> addon_info_reply;
-    std::optional<std::filesystem::path> addon_root;
-    std::array<std::optional<std::filesystem::path>, 2> saved_roots;
     std::vector<std::string> saved_globals;
     std::vector<std::filesystem::path> held_saved_files;
     addon::AddonList addon_list;  // the registered addons, their index and enable flags

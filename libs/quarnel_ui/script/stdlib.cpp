@@ -6,6 +6,7 @@
 
 #include "quarnel_ui/civil.hpp"
 #include "quarnel_ui/script/binding_abi.hpp"
+#include "quarnel_ui/script/session/session.hpp"
 #include "quarnel_ui/script/stdlib/arguments.hpp"
 #include "quarnel_ui/script/stdlib/neighbours.hpp"
 #include "quarnel_ui/script/stdlib/prelude.hpp"

@@ -17,6 +17,7 @@
 #include "quarnel_ui/framexml.hpp"
 #include "quarnel_ui/loader.hpp"
 #include "quarnel_ui/script/modelframe/modelframe.hpp"
+#include "quarnel_ui/script/modelframe/kind_tables.hpp"
 #include "quarnel_ui/script/modelframe/panes.hpp"
 #include "quarnel_ui/widget/kinds.hpp"
 #include "object_fixture.hpp"
@@ -26,14 +27,6 @@ namespace {
 
 using widget::kinds::SequenceFacts;
 
-// The dress-up frame's own table belongs to the character sheet; an empty one stands for it here.
-Step modelframe_test_dressup_table(lua_State* L) {
-    return protect(L, [](lua_State* state) {
-        lua_newtable(state);
-        lua_setfield(state, LUA_REGISTRYINDEX, "__quarnel_dressupmodel_methods");
-    });
-}
-
 std::span<const host::InstallStep> modelframe_test_steps() {
     static const std::array<host::InstallStep, 6> steps{{
         {"stdlib::sandbox", &stdlib::sandbox},
@@ -41,7 +34,7 @@ std::span<const host::InstallStep> modelframe_test_steps() {
         {"stdlib::install", static_cast<Step (*)(lua_State*)>(&stdlib::install)},
         {"object::install", &object::install},
         {"modelframe::install", &modelframe::install},
-        {"dressup table", &modelframe_test_dressup_table},
+        {"dressup::install", &dressup::install},
     }};
     return steps;
 }

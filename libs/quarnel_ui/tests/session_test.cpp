@@ -3,9 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <lua.hpp>
 
 #include "quarnel_ui/script.hpp"
 
@@ -61,6 +65,33 @@ TEST(Session, ScriptClockIsTheHostClock) {
     h.host.tick(0.25f);
     EXPECT_EQ(quarnel_ui::script::clock::now(h.host.lua()), 100.25);
     EXPECT_EQ(h.host.now(), 100.25);
+}
+
+TEST(Session, GetTimeAndGetGameTimeReadTheModel) {
+    SessionHost h;
+    EXPECT_EQ(h.eval("return GetTime()"), "0");
+    EXPECT_EQ(h.eval("return GetGameTime()"), "0,0");
+    h.host.tick(0.016f);
+    h.host.tick(0.016f);
+    char want[32];
+    std::snprintf(want, sizeof want, "%.17g", 2 * double(0.016f));  // the 32-bit deltas, widened and summed
+    EXPECT_EQ(h.eval("return string.format('%.17g', GetTime())"), want);
+    // The profiling helpers captured this same clock: a tick between start and stop is what they measure.
+    h.host.set_now(40);
+    ASSERT_TRUE(h.host.run("debugprofilestart()"));
+    h.host.tick(0.5f);
+    EXPECT_EQ(h.eval("return GetTime(), debugprofilestop()"), "40.5,500");
+    h.host.set_game_time(25, 61);  // stored and returned unchanged
+    EXPECT_EQ(h.eval("return GetGameTime()"), "25,61");
+}
+
+TEST(Session, ClockWithoutAModelReadsAsAFreshInterpreter) {
+    const std::unique_ptr<lua_State, decltype(&lua_close)> state(luaL_newstate(), &lua_close);
+    lua_State* L = state.get();
+    ASSERT_TRUE(quarnel_ui::script::clock::install(L).has_value());
+    ASSERT_EQ(luaL_dostring(L, "return GetTime(), GetGameTime()"), 0);
+    ASSERT_EQ(lua_gettop(L), 3);
+    for (int i = 1; i <= 3; ++i) EXPECT_EQ(lua_tonumber(L, i), 0.0) << i;
 }
 
 }  // namespace

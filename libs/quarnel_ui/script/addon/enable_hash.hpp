@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "quarnel_bytes/ascii_case.hpp"
+
 namespace quarnel_ui::script::addon {
 
 class EnableHash {
@@ -42,7 +44,7 @@ private:
 };
 
 // ASCII case folding of addon names: A-Z to a-z, every other byte as it is.
-[[nodiscard]] std::string ascii_lower(std::string_view s);
-[[nodiscard]] bool ascii_iequals(std::string_view a, std::string_view b);
+using quarnel_bytes::ascii_iequals;
+using quarnel_bytes::ascii_lower;
 
 }  // namespace quarnel_ui::script::addon

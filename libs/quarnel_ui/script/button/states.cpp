@@ -15,6 +15,7 @@
 
 #include <fmt/format.h>
 
+#include "quarnel_bytes/ascii_case.hpp"
 #include "quarnel_ui/script/binding_abi.hpp"
 #include "quarnel_ui/script/button/button.hpp"
 #include "quarnel_ui/script/button/methods.hpp"
@@ -33,16 +34,6 @@ using widget::kinds::ButtonState;
 
 // The registry table that holds the loot picks not yet taken.
 constexpr const char* loot_picks_key = "__quarnel_loot_picks";
-
-char fold_ascii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-
-bool equals_folded(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (fold_ascii(a[i]) != fold_ascii(b[i])) return false;
-    }
-    return true;
-}
 
 bool ends_with(std::string_view text, std::string_view tail) {
     return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
@@ -69,7 +60,7 @@ bool check_truth(lua_State* L, int index) {
             const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
             while (!text.empty() && blank(text.front())) text.remove_prefix(1);
             while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-            if (equals_folded(text, "true")) return true;
+            if (quarnel_bytes::ascii_iequals(text, "true")) return true;
             if (!text.empty() && text.front() == '+') text.remove_prefix(1);
             double value = 0;
             const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -136,7 +127,7 @@ Step set_enabled(lua_State* L, int self, bool enable) {
 bool wants_click(const model::Model& model, FrameHandle frame, std::string_view click_name) {
     if (const auto* state = states_detail::button_of(model, frame)) {
         for (const std::string& name : state->clicks) {
-            if (states_detail::equals_folded(name, click_name)) return true;
+            if (quarnel_bytes::ascii_iequals(name, click_name)) return true;
         }
         return false;
     }
@@ -149,7 +140,7 @@ bool wants_press_visual(const model::Model& model, FrameHandle frame, std::strin
     for (const std::string_view name : state->clicks) {
         for (const std::string_view tail : {std::string_view("Up"), std::string_view("Down")}) {
             if (states_detail::ends_with(name, tail) &&
-                states_detail::equals_folded(name.substr(0, name.size() - tail.size()), button_name)) {
+                quarnel_bytes::ascii_iequals(name.substr(0, name.size() - tail.size()), button_name)) {
                 return true;
             }
         }
@@ -282,11 +273,11 @@ int set_button_state(lua_State* L) {
     const std::string name = object::text_argument(L, 2);
     const bool lock = binding_abi::bool_or_default(L, 3, false);
     uint8_t wanted = 0;
-    if (states_detail::equals_folded(name, "DISABLED")) {
+    if (quarnel_bytes::ascii_iequals(name, "DISABLED")) {
         wanted = ButtonState::state_disabled;
-    } else if (states_detail::equals_folded(name, "NORMAL")) {
+    } else if (quarnel_bytes::ascii_iequals(name, "NORMAL")) {
         wanted = ButtonState::state_normal;
-    } else if (states_detail::equals_folded(name, "PUSHED")) {
+    } else if (quarnel_bytes::ascii_iequals(name, "PUSHED")) {
         wanted = ButtonState::state_pushed;
     } else {
         // Resolve the receiver first, so a stale one reports itself rather than the name.

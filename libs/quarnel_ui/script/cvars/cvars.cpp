@@ -10,20 +10,17 @@
 
 #include <lua.hpp>
 
+#include "quarnel_bytes/ascii_case.hpp"
 #include "quarnel_ui/script/binding_abi.hpp"
 #include "quarnel_ui/script/event.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/object.hpp"
 #include "quarnel_ui/script/types.hpp"
+#include "quarnel_ui/script/video_pairs/video_pairs.hpp"
 
 namespace quarnel_ui::script::cvars {
 
-std::string fold_name(std::string_view name) {
-    std::string out(name);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
+std::string fold_name(std::string_view name) { return quarnel_bytes::ascii_lower(name); }
 
 std::optional<std::string> store(model::Model& model, std::string_view key, std::string_view value) {
     CvarState& state = model.cvar_state;
@@ -207,7 +204,8 @@ Step install(lua_State* L) {
     if (Step s = install_video_verbs(L); !s) return s;
     if (Step s = protect(L, [](lua_State* state) { cvar_fns::set_global(state, "SetCVar", &cvar_fns::set_cvar); }); !s)
         return s;
-    return install_world_detail_verbs(L);
+    if (Step s = install_world_detail_verbs(L); !s) return s;
+    return video_pairs::install(L);
 }
 
 }  // namespace quarnel_ui::script::cvars

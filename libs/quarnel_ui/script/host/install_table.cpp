@@ -14,6 +14,7 @@
 #include "quarnel_ui/script/host/pending_installers.hpp"
 #include "quarnel_ui/script/lua50.hpp"
 #include "quarnel_ui/script/messageframe.hpp"
+#include "quarnel_ui/script/modelframe/kind_tables.hpp"
 #include "quarnel_ui/script/modelframe/modelframe.hpp"
 #include "quarnel_ui/script/object.hpp"
 #include "quarnel_ui/script/pointer/pointer.hpp"

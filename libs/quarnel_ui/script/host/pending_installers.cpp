@@ -53,8 +53,6 @@ quarnel_ui::script::Step quarnel_ui::script::trainer::install(lua_State*) { retu
 quarnel_ui::script::Step quarnel_ui::script::taxi::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::trade::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::inspect::install(lua_State*) { return {}; }
-quarnel_ui::script::Step quarnel_ui::script::dressup::install(lua_State*) { return {}; }
-quarnel_ui::script::Step quarnel_ui::script::tabard::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::tradeskill::api::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::craft::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::reputation::install(lua_State*) { return {}; }

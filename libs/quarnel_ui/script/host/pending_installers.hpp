@@ -58,8 +58,6 @@ namespace quarnel_ui::script::trainer { Step install(lua_State* L); }
 namespace quarnel_ui::script::taxi { Step install(lua_State* L); }
 namespace quarnel_ui::script::trade { Step install(lua_State* L); }
 namespace quarnel_ui::script::inspect { Step install(lua_State* L); }
-namespace quarnel_ui::script::dressup { Step install(lua_State* L); }
-namespace quarnel_ui::script::tabard { Step install(lua_State* L); }
 namespace quarnel_ui::script::tradeskill::api { Step install(lua_State* L); }
 namespace quarnel_ui::script::craft { Step install(lua_State* L); }
 namespace quarnel_ui::script::reputation { Step install(lua_State* L); }

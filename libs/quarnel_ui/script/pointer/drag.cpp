@@ -7,6 +7,7 @@
 #include <utility>
 #include <variant>
 
+#include "quarnel_bytes/ascii_case.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/pointer/widgets.hpp"
 #include "quarnel_ui/widget.hpp"
@@ -16,16 +17,9 @@ namespace quarnel_ui::script::cursor::drag {
 
 namespace {
 
-char fold_ascii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
-
 }  // namespace
 
-bool same_button(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (fold_ascii(a[i]) != fold_ascii(b[i])) return false;
-    return true;
-}
+bool same_button(std::string_view a, std::string_view b) { return quarnel_bytes::ascii_iequals(a, b); }
 
 void arm_drag(model::Model& model, std::optional<widget::FrameHandle> frame, std::string_view button, float x,
               float y) {

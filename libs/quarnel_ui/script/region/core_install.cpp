@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 
+#include "quarnel_bytes/ascii_case.hpp"
 #include "quarnel_ui/script/binding_abi.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/object.hpp"
@@ -58,12 +59,6 @@ std::string region_text_arg(lua_State* L, int index) {
     return text;
 }
 
-std::string region_ascii_lower(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return text;
-}
 
 // SetPortraitTexture(texture, "unit"): the texture shows the unit's portrait, drawn round.
 int set_portrait_texture_global(lua_State* L) {
@@ -75,7 +70,7 @@ int set_portrait_texture_global(lua_State* L) {
         model::ModelMut model = model::borrow_mut(L);
         if (model->arena.is_live(handle)) {
             types::RegionData& data = model->region_data[handle];
-            data.portrait_unit = region_ascii_lower(std::move(unit));
+            data.portrait_unit = quarnel_bytes::ascii_lower(unit);
             data.texture.reset();
             data.solid_color.reset();
             data.circular = true;

@@ -1,4 +1,4 @@
-// Session verbs, the network statistics, the interface-error verb, and their facade operations.
+// Session verbs, the script clock and game time, the network statistics, the interface-error verb, and their facade operations.
 #include "quarnel_ui/script/session/session.hpp"
 
 #include <optional>
@@ -66,7 +66,42 @@ Step install(lua_State* L) {
 }  // namespace quarnel_ui::script::session
 
 namespace quarnel_ui::script::clock {
+
+namespace clock_detail {
+
+// The stdlib installs the clock into bare states too (its own tests build them without a model);
+// such a state reads the clock a fresh interpreter starts with.
+int get_time(lua_State* L) {
+    lua_pushnumber(L, model::has_model(L) ? model::borrow(L)->now : 0.0);
+    return 1;
+}
+
+int get_game_time(lua_State* L) {
+    uint32_t hour = 0;
+    uint32_t minute = 0;
+    if (model::has_model(L)) {
+        const model::ModelRef model = model::borrow(L);
+        hour = model->session_state.game_hour;
+        minute = model->session_state.game_minute;
+    }
+    lua_pushnumber(L, static_cast<lua_Number>(hour));
+    lua_pushnumber(L, static_cast<lua_Number>(minute));
+    return 2;
+}
+
+}  // namespace clock_detail
+
+Step install(lua_State* L) {
+    return protect(L, [](lua_State* state) {
+        lua_pushcfunction(state, &clock_detail::get_time);
+        lua_setglobal(state, "GetTime");
+        lua_pushcfunction(state, &clock_detail::get_game_time);
+        lua_setglobal(state, "GetGameTime");
+    });
+}
+
 double now(lua_State* L) { return model::borrow(L)->now; }
+
 }  // namespace quarnel_ui::script::clock
 
 namespace quarnel_ui::script::net_stats {

@@ -12,6 +12,9 @@ Step install(lua_State* L);
 }  // namespace quarnel_ui::script::session
 
 namespace quarnel_ui::script::clock {
+// GetTime (the script clock) and GetGameTime (the game time). A state without a script model
+// answers the values a fresh interpreter starts with: 0, and 0 and 0.
+Step install(lua_State* L);
 // The script clock in seconds: the one GetTime reads and every API time is stated on.
 double now(lua_State* L);
 }  // namespace quarnel_ui::script::clock

@@ -1,15 +1,10 @@
-// Installers of neighbouring modules that the prelude relies on (it captures `GetTime`). These are
-// least stand-ins until their own modules are built; the real modules replace this file.
+// The zone-text functions the stdlib installs before its prelude: a least stand-in until the zone
+// module is built, which replaces this file.
 #pragma once
 
 #include "quarnel_ui/script/step.hpp"
 
 struct lua_State;
-
-namespace quarnel_ui::script::clock {
-// GetTime (seconds of the script clock) and GetGameTime.
-Step install(lua_State* L);
-}  // namespace quarnel_ui::script::clock
 
 namespace quarnel_ui::script::zone_text {
 // GetZoneText, GetRealZoneText, GetSubZoneText, GetMinimapZoneText and GetZonePVPInfo.

@@ -14,6 +14,7 @@
 
 #include <lua.hpp>
 
+#include "quarnel_bytes/ascii_case.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/cvars/cvars.hpp"
 #include "quarnel_ui/script/model.hpp"
@@ -149,8 +150,6 @@ int get_current_resolution(lua_State* L) {
     return 1;
 }
 
-bool ascii_iequal(std::string_view a, std::string_view b) { return cvars::fold_name(a) == cvars::fold_name(b); }
-
 int set_screen_resolution(lua_State* L) {
     const std::optional<double> index = optional_index(L);
     model::ModelMut model = model::borrow_mut(L);
@@ -163,7 +162,7 @@ int set_screen_resolution(lua_State* L) {
     else if (i >= 1)
         at = static_cast<size_t>(i) - 1;
     const std::string text = resolution_text(list[at]);
-    if (auto current = slot_value(*model, "gxResolution"); current && ascii_iequal(*current, text)) return 0;
+    if (auto current = slot_value(*model, "gxResolution"); current && quarnel_bytes::ascii_iequals(*current, text)) return 0;
     cvars::set_from_engine(*model, "gxResolution", text);
     ++model->cvar_state.restart_gx_asks;
     return 0;
