@@ -35,6 +35,7 @@
 #include "quarnel_app/world_backdrop/plugin.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_ui/script.hpp"
+#include "quarnel_ui/script/measure.hpp"
 #include "quarnel_ui/script/types.hpp"
 #include "quarnel_world/worldview/worldview.hpp"
 #include "tests/fixtures/installation/interface_files.hpp"
@@ -122,6 +123,62 @@ public:
     golden::ParkedReset parked_;
     engine::App app;
     ui_loader::InterfaceSource source;
+};
+
+// The host's input entry points as the game side drives them in its input stage, each followed by
+// the layout its handlers may have changed and the paint stage's measuring of the focused edit
+// box's glyph advances (which the painter stand-in leaves to the game side). A tick is
+// `tick_seconds` long.
+// A point of the screen in interface units (y upward from its bottom).
+struct Point {
+    float x, y;
+};
+
+struct ScriptedInput {
+    DrawListRun& run;
+    std::shared_ptr<quarnel_ui::script::measure::TextMeasure> measurer;
+    float tick_seconds;
+    quarnel_ui::script::UiScript& host() { return run.host(); }
+    void settle() {
+        host().resolve_and_measure();
+        if (const auto request = host().editbox_advances_request(); request && measurer) {
+            auto answer = measurer->editbox_advances(*request);
+            host().set_editbox_advances(request->script_id, request->key, std::move(answer.advances),
+                                        std::move(answer.row_starts), answer.line_height);
+        }
+    }
+    void move(Point p) {
+        host().mouse_move(p.x, p.y);
+        settle();
+    }
+    void button(Point p, bool down) {
+        host().mouse_button(p.x, p.y, "LeftButton", down);
+        settle();
+    }
+    void click(Point p) {
+        move(p);
+        button(p, true);
+        button(p, false);
+    }
+    void wheel(Point p, float delta) {
+        host().mouse_wheel(p.x, p.y, delta);
+        settle();
+    }
+    // Characters one at a time, as a keyboard delivers them.
+    void type(std::string_view text) {
+        for (const char c : text) {
+            host().char_input(std::string_view(&c, 1));
+            settle();
+        }
+    }
+    void key(std::string_view name) {
+        host().key_input(name);
+        settle();
+    }
+    void tick() {
+        host().tick(tick_seconds);
+        settle();
+    }
 };
 
 // Copies the addon folder `from` into the installation's AddOns folder as `name`.

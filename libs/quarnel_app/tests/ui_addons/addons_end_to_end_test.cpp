@@ -73,9 +73,7 @@ constexpr std::string_view kRecordedLoad =
     "ADDON_LOADED:FixtureWidgets\nADDON_LOADED:FixtureModel\nADDON_LOADED:FixtureSaved\nVARIABLES_LOADED";
 
 // Points of the layout files, in interface units (y upward from the bottom of the screen).
-struct Point {
-    float x, y;
-};
+using ui_scene::Point;
 constexpr Point kLoadButton{110, 292};  // FixtureWidgetsLoadButton: 40..180 x 280..304
 constexpr Point kEdit{45, 250};         // FixtureWidgetsEdit: 40..240 x 240..260
 constexpr Point kThumb{86, 208};        // FixtureWidgetsSlider: 40..240 x 200..216; at 20 its thumb is 76..96
@@ -85,48 +83,8 @@ struct AddonsRun : ui_scene::DrawListRun {
     explicit AddonsRun(const fs::path& data) : DrawListRun(data, ui_scene::sized_scene_env(data, kW, kH)) {}
 };
 
-// The host's input entry points as the game side drives them, each followed by the layout and the
-// focused edit box's glyph advances (which the painter stand-in leaves to the game side).
-struct Input {
-    AddonsRun& run;
-    std::shared_ptr<quarnel_ui::script::measure::TextMeasure> measurer;
-    UiScript& host() { return run.host(); }
-    void settle() {
-        host().resolve_and_measure();
-        if (const auto request = host().editbox_advances_request(); request && measurer) {
-            auto answer = measurer->editbox_advances(*request);
-            host().set_editbox_advances(request->script_id, request->key, std::move(answer.advances),
-                                        std::move(answer.row_starts), answer.line_height);
-        }
-    }
-    void move(Point p) {
-        host().mouse_move(p.x, p.y);
-        settle();
-    }
-    void button(Point p, bool down) {
-        host().mouse_button(p.x, p.y, "LeftButton", down);
-        settle();
-    }
-    void click(Point p) {
-        move(p);
-        button(p, true);
-        button(p, false);
-    }
-    void type(std::string_view text) {
-        for (const char c : text) {
-            host().char_input(std::string_view(&c, 1));
-            settle();
-        }
-    }
-    void key(std::string_view name) {
-        host().key_input(name);
-        settle();
-    }
-    void tick() {
-        host().tick(kTickSeconds);
-        settle();
-    }
-};
+// The host's input entry points as the game side drives them.
+using Input = ui_scene::ScriptedInput;
 
 // The per-user places and the enable flags of the character, read as a session start reads them.
 struct SessionPlaces {
@@ -209,7 +167,7 @@ bool first_session(const fs::path& data, const fs::path& home, bool update) {
     EXPECT_EQ(run.eval("FixtureModelView:GetWidth(), FixtureModelView:GetHeight()"),
               (std::vector<std::string>{"1566.51171875", "1566.51171875"}));
 
-    Input in{run, measurer};
+    Input in{run, measurer, kTickSeconds};
     in.click(kEdit);
     in.type("hello");
     in.key("ENTER");

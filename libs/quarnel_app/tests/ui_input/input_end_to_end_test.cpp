@@ -103,9 +103,7 @@ bool install_input_addon(const fs::path& addons) {
 // ---- the scripted input ----------------------------------------------------------------------------
 
 // Points of the layout file, in interface units (y upward from the bottom of the 768-unit screen).
-struct Point {
-    float x, y;
-};
+using ui_scene::Point;
 constexpr Point kButton{360, 666};       // FixtureInputButton: 300..420 x 654..678
 constexpr Point kCheck{452, 666};        // FixtureInputCheck: 440..464 x 654..678
 constexpr Point kLineStart{300.5f, 648}; // FixtureInputLine: 300..520 x 638..658, before its first letter
@@ -118,57 +116,11 @@ constexpr Point kWheelTop{624, 678};
 constexpr Point kValueMiddle{716, 614};  // its value bar: 704..728 x 550..678
 constexpr Point kPanel{410, 723};        // FixtureInputPanel: 300..520 x 698..748
 
-// The host's input entry points as the game side drives them in its input stage, each followed by
-// the layout its handlers may have changed and the paint stage's measuring of the focused edit
-// box's glyph advances (which the painter stand-in leaves to the game side).
-struct Input {
-    InputRun& run;
-    std::shared_ptr<quarnel_ui::script::measure::TextMeasure> measurer;
-    UiScript& host() { return run.host(); }
-    void settle() {
-        host().resolve_and_measure();
-        if (const auto request = host().editbox_advances_request(); request && measurer) {
-            auto answer = measurer->editbox_advances(*request);
-            host().set_editbox_advances(request->script_id, request->key, std::move(answer.advances),
-                                        std::move(answer.row_starts), answer.line_height);
-        }
-    }
-    void move(Point p) {
-        host().mouse_move(p.x, p.y);
-        settle();
-    }
-    void button(Point p, bool down) {
-        host().mouse_button(p.x, p.y, "LeftButton", down);
-        settle();
-    }
-    void click(Point p) {
-        move(p);
-        button(p, true);
-        button(p, false);
-    }
-    void wheel(Point p, float delta) {
-        host().mouse_wheel(p.x, p.y, delta);
-        settle();
-    }
-    // Characters one at a time, as a keyboard delivers them.
-    void type(std::string_view text) {
-        for (const char c : text) {
-            host().char_input(std::string_view(&c, 1));
-            settle();
-        }
-    }
-    void key(std::string_view name) {
-        host().key_input(name);
-        settle();
-    }
-    // A line of the test's own in the handler log, where it happens.
+// The shared scripted input, and a line of the test's own in the handler log, where it happens.
+struct Input : ui_scene::ScriptedInput {
     void note(std::string_view line) {
         const auto done = host().eval("table.insert(FixtureInput.log, [==[" + std::string(line) + "]==])");
         if (!done) ADD_FAILURE() << "note: " << done.error().message;
-    }
-    void tick() {
-        host().tick(kTickSeconds);
-        settle();
     }
 };
 
@@ -385,7 +337,7 @@ TEST_F(InputEndToEndScene, InputAddonTakesClicksTypingPastesDragsAndAMove) {
     std::vector<std::pair<std::string, Picture>> pictures;
     if (auto loaded = shoot(run)) pictures.emplace_back("loaded", std::move(*loaded));
 
-    Input in{run, measurer};
+    Input in{{run, measurer, kTickSeconds}};
     std::vector<std::string> pending;
     for (const Stage& stage : input_stages()) {
         stage.input(in);
