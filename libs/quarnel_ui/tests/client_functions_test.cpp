@@ -11,22 +11,14 @@
 #include "quarnel_ui/script/cvars/cvars.hpp"
 #include "quarnel_ui/script/model.hpp"
 
+#include "eval_host_fixture.hpp"
+
 namespace {
 
-using quarnel_ui::script::UiScript;
 namespace cvars = quarnel_ui::script::cvars;
 namespace client = quarnel_ui::script::client;
 
-struct ClientHost {
-    UiScript host{std::move(*UiScript::create())};
-    std::string eval(const std::string& source) {
-        auto out = host.eval(source);
-        if (!out) return "error: " + out.error().message;
-        std::string joined;
-        for (size_t i = 0; i < out->size(); ++i) joined += (i ? "," : "") + (*out)[i];
-        return joined;
-    }
-};
+using ClientHost = quarnel_ui::script::testing::EvalHost;
 
 TEST(ClientFunctions, FixedAnswersAndEmptyFacts) {
     ClientHost h;

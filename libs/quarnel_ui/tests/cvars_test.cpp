@@ -14,16 +14,15 @@
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/types.hpp"
 
+#include "eval_host_fixture.hpp"
+
 namespace {
 
-using quarnel_ui::script::UiScript;
 namespace cvars = quarnel_ui::script::cvars;
 using Pairs = std::vector<std::pair<std::string, std::string>>;
 
-struct CvarHost {
-    UiScript host;
-
-    CvarHost() : host(std::move(*UiScript::create())) {
+struct CvarHost : quarnel_ui::script::testing::EvalHost {
+    CvarHost() {
         const std::vector<cvars::SeededCvar> seed = {
             {"gxResolution", "1600x900", "1024x768", true},
             {"farclip", "350", "350", false},
@@ -31,13 +30,6 @@ struct CvarHost {
         };
         host.seed_cvars(seed);
         host.set_cvar_read_only("realmList", true);
-    }
-    std::string eval(const std::string& source) {
-        auto out = host.eval(source);
-        if (!out) return "error: " + out.error().message;
-        std::string joined;
-        for (size_t i = 0; i < out->size(); ++i) joined += (i ? "," : "") + (*out)[i];
-        return joined;
     }
     std::string error_of(const std::string& source) {
         auto ran = host.run(source);

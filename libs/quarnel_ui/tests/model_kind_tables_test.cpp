@@ -12,32 +12,28 @@
 
 #include "quarnel_ui/script.hpp"
 
+#include "eval_host_fixture.hpp"
+
 namespace {
 
 using quarnel_ui::script::UiScript;
 
-std::string model_kinds_eval(UiScript& host, const std::string& source) {
-    auto out = host.eval(source);
-    if (!out) return "error: " + out.error().message;
-    std::string joined;
-    for (size_t i = 0; i < out->size(); ++i) joined += (i ? "," : "") + (*out)[i];
-    return joined;
-}
+using quarnel_ui::script::testing::eval_joined;
 
 TEST(ModelKindTables, DressUpAndTabardFramesHaveTheModelMethods) {
     UiScript host = std::move(*UiScript::create());
     for (const char* kind : {"DressUpModel", "TabardModel"}) {
         const std::string make = std::string("local f = CreateFrame('") + kind + "', nil, UIParent) ";
-        EXPECT_EQ(model_kinds_eval(host, make + "return f:GetObjectType(), f:IsObjectType('PlayerModel'), "
-                                                "type(f.SetUnit), type(f.RefreshUnit), type(f.SetRotation)"),
+        EXPECT_EQ(eval_joined(host, make + "return f:GetObjectType(), f:IsObjectType('PlayerModel'), "
+                                           "type(f.SetUnit), type(f.RefreshUnit), type(f.SetRotation)"),
                   std::string(kind) + ",1,function,function,function")
             << kind;
-        EXPECT_EQ(model_kinds_eval(host, make + "f:SetModel('Creature\\\\Boar\\\\Boar.mdx') f:SetFacing(1.5) "
-                                                "f:SetPosition(1, 2, 3) return f:GetModel(), f:GetFacing(), f:GetPosition()"),
+        EXPECT_EQ(eval_joined(host, make + "f:SetModel('Creature\\\\Boar\\\\Boar.mdx') f:SetFacing(1.5) "
+                                           "f:SetPosition(1, 2, 3) return f:GetModel(), f:GetFacing(), f:GetPosition()"),
                   "Creature\\Boar\\Boar.mdx,1.5,1,2,3")
             << kind;
         // The player-model methods act on the same state: a unit clears the model file.
-        EXPECT_EQ(model_kinds_eval(host, make + "f:SetModel('a.mdx') f:SetUnit('player') return tostring(f:GetModel())"),
+        EXPECT_EQ(eval_joined(host, make + "f:SetModel('a.mdx') f:SetUnit('player') return tostring(f:GetModel())"),
                   "nil")
             << kind;
     }
@@ -48,7 +44,7 @@ TEST(ModelKindTables, EachKindHasItsOwnTable) {
     // A method one kind's API adds to its table stays with that kind.
     ASSERT_TRUE(host.run("local d = CreateFrame('DressUpModel') local t = CreateFrame('TabardModel') "
                          "probe_d, probe_t = getmetatable(d).__index, getmetatable(t).__index"));
-    EXPECT_EQ(model_kinds_eval(host, "return tostring(probe_d ~= probe_t), tostring(rawget(probe_d, 'SetModel') == nil)"), "true,true");
+    EXPECT_EQ(eval_joined(host, "return tostring(probe_d ~= probe_t), tostring(rawget(probe_d, 'SetModel') == nil)"), "true,true");
 }
 
 TEST(ModelKindTables, InstallersStoreTheirTables) {

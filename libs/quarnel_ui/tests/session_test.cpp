@@ -13,21 +13,13 @@
 
 #include "quarnel_ui/script.hpp"
 
+#include "eval_host_fixture.hpp"
+
 namespace {
 
-using quarnel_ui::script::UiScript;
 using quarnel_ui::script::session::SessionRequest;
 
-struct SessionHost {
-    UiScript host{std::move(*UiScript::create())};
-    std::string eval(const std::string& source) {
-        auto out = host.eval(source);
-        if (!out) return "error: " + out.error().message;
-        std::string joined;
-        for (size_t i = 0; i < out->size(); ++i) joined += (i ? "," : "") + (*out)[i];
-        return joined;
-    }
-};
+using SessionHost = quarnel_ui::script::testing::EvalHost;
 
 TEST(Session, VerbsQueueInCallOrder) {
     SessionHost h;

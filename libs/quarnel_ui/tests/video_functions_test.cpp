@@ -9,16 +9,15 @@
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/cvars/cvars.hpp"
 
+#include "eval_host_fixture.hpp"
+
 namespace {
 
-using quarnel_ui::script::UiScript;
 namespace cvars = quarnel_ui::script::cvars;
 using Pairs = std::vector<std::pair<std::string, std::string>>;
 
-struct VideoHost {
-    UiScript host;
-
-    VideoHost() : host(std::move(*UiScript::create())) {
+struct VideoHost : quarnel_ui::script::testing::EvalHost {
+    VideoHost() {
         const std::vector<cvars::SeededCvar> seed = {
             {"gxResolution", "1920X1080", "1024x768", true}, {"gxColorBits", "32", "24", true},
             {"gxDepthBits", "24", "24", true},              {"gxMultisample", "4", "1", true},
@@ -27,13 +26,6 @@ struct VideoHost {
             {"farclip", "500", "350", false},
         };
         host.seed_cvars(seed);
-    }
-    std::string eval(const std::string& source) {
-        auto out = host.eval(source);
-        if (!out) return "error: " + out.error().message;
-        std::string joined;
-        for (size_t i = 0; i < out->size(); ++i) joined += (i ? "," : "") + (*out)[i];
-        return joined;
     }
     void set(std::string_view name, std::string_view value) {
         const std::vector<cvars::SeededCvar> seed = {{std::string(name), std::string(value), "", false}};

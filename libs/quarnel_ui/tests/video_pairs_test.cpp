@@ -11,22 +11,15 @@
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/cvars/cvars.hpp"
 
+#include "eval_host_fixture.hpp"
+
 namespace {
 
-using quarnel_ui::script::UiScript;
 namespace cvars = quarnel_ui::script::cvars;
 using Pairs = std::vector<std::pair<std::string, std::string>>;
 
-struct PairsHost {
-    UiScript host{std::move(*UiScript::create())};
+struct PairsHost : quarnel_ui::script::testing::EvalHost {
     void seed(std::vector<cvars::SeededCvar> rows) { host.seed_cvars(rows); }
-    std::string eval(const std::string& source) {
-        auto out = host.eval(source);
-        if (!out) return "error: " + out.error().message;
-        std::string joined;
-        for (size_t i = 0; i < out->size(); ++i) joined += (i ? "," : "") + (*out)[i];
-        return joined;
-    }
 };
 
 TEST(VideoPairs, GettersAnswerTheDefaultsOfUnregisteredVariables) {

@@ -1,0 +1,26 @@
+// A full script host (UiScript::create) and its expressions' results as one text, for the tables of
+// cases of the interface functions' tests.
+#pragma once
+
+#include <string>
+#include <utility>
+
+#include "quarnel_ui/script.hpp"
+
+namespace quarnel_ui::script::testing {
+
+// All results of the expression joined by ",", or "error: " and the error's text.
+inline std::string eval_joined(UiScript& host, const std::string& source) {
+    auto out = host.eval(source);
+    if (!out) return "error: " + out.error().message;
+    std::string joined;
+    for (size_t i = 0; i < out->size(); ++i) joined += (i ? "," : "") + (*out)[i];
+    return joined;
+}
+
+struct EvalHost {
+    UiScript host{std::move(*UiScript::create())};
+    std::string eval(const std::string& source) { return eval_joined(host, source); }
+};
+
+}  // namespace quarnel_ui::script::testing
