@@ -1,6 +1,7 @@
 #include "quarnel_app/ui_script/plugin.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <string>
 #include <cmath>
@@ -35,18 +36,20 @@ namespace {
 
 // The whole text as a decimal floating-point number (a sign, digits, a point, an exponent).
 std::optional<float> ui_scale_number(std::string_view text) {
-    // Only decimal digits, a point, an exponent and signs: no "inf", "nan" or hexadecimal forms.
-    std::string_view digits = text;
-    if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
-    if (digits.empty() || digits.front() == '+') return std::nullopt;
-    for (char c : digits)
-        if (!((c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '-' || c == '+')) return std::nullopt;
-    // strtof (the "C" locale's point) saturates to infinity and underflows to zero, as a decimal
-    // parse should; the check above keeps it from reading anything but decimal digits.
-    const std::string copy(digits);
-    char* end = nullptr;
-    const float value = std::strtof(copy.c_str(), &end);
-    if (end != copy.c_str() + copy.size()) return std::nullopt;
+    // A leading plus is a sign like the minus; from_chars takes only the latter.
+    if (text.size() > 1 && text.front() == '+' && text[1] != '-' && text[1] != '+') text.remove_prefix(1);
+    float value = 0.0f;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (end != text.data() + text.size() || text.empty()) return std::nullopt;
+    if (ec == std::errc::result_out_of_range) {
+        // Too large saturates to an infinity and too small to zero, as strtof rounds them.
+        const std::string copy(text);
+        value = std::strtof(copy.c_str(), nullptr);
+    } else if (ec != std::errc()) {
+        return std::nullopt;
+    }
+    // A NaN would pass the clamp unchanged and scale every quad by it: as unreadable as any text.
+    if (std::isnan(value)) return std::nullopt;
     return value;
 }
 

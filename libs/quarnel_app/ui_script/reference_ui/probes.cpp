@@ -1,7 +1,5 @@
 #include "quarnel_app/ui_script/reference_ui/probes.hpp"
 
-#include <map>
-
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_formats/chain.hpp"
 #include "quarnel_ui/script.hpp"
@@ -39,33 +37,31 @@ bool font_exists(const ProbeSources& sources, std::string_view path) {
     return sources.loose_root && wa::loose_addon_file(*sources.loose_root, wa::normalize_path(path)).has_value();
 }
 
-namespace {
+bool AssetProbes::texture_exists(std::string_view path) const {
+    return reference_ui::texture_exists(sources_, path);
+}
 
-// One interpreter's probe state: the sources and the two caches (keyed by the exact path text).
-struct ProbeCaches {
-    ProbeSources sources;
-    std::map<std::string, std::optional<std::pair<uint32_t, uint32_t>>, std::less<>> sizes;
-    std::map<std::string, bool, std::less<>> fonts;
-};
+std::optional<std::pair<uint32_t, uint32_t>> AssetProbes::texture_size(std::string_view path) {
+    if (auto hit = sizes_.find(path); hit != sizes_.end()) return hit->second;
+    auto answer = reference_ui::texture_size(sources_, path);
+    sizes_.emplace(std::string(path), answer);
+    return answer;
+}
 
-}  // namespace
+bool AssetProbes::font_exists(std::string_view path) {
+    if (auto hit = fonts_.find(path); hit != fonts_.end()) return hit->second;
+    const bool answer = reference_ui::font_exists(sources_, path);
+    fonts_.emplace(std::string(path), answer);
+    return answer;
+}
 
 void install_addon_asset_resolvers(quarnel_ui::script::UiScript& vm, ProbeSources sources) {
-    auto state = std::make_shared<ProbeCaches>();
-    state->sources = std::move(sources);
-    vm.set_texture_probe([state](std::string_view path) { return texture_exists(state->sources, path); });
-    vm.set_texture_size_probe([state](std::string_view path) {
-        if (auto hit = state->sizes.find(path); hit != state->sizes.end()) return hit->second;
-        auto answer = texture_size(state->sources, path);
-        state->sizes.emplace(std::string(path), answer);
-        return answer;
-    });
-    vm.set_font_probe([state](std::string_view path) {
-        if (auto hit = state->fonts.find(path); hit != state->fonts.end()) return hit->second;
-        const bool answer = font_exists(state->sources, path);
-        state->fonts.emplace(std::string(path), answer);
-        return answer;
-    });
+    // The probes run on the main thread inside interpreter calls, one at a time: the caches need
+    // no lock.
+    auto probes = std::make_shared<AssetProbes>(std::move(sources));
+    vm.set_texture_probe([probes](std::string_view path) { return probes->texture_exists(path); });
+    vm.set_texture_size_probe([probes](std::string_view path) { return probes->texture_size(path); });
+    vm.set_font_probe([probes](std::string_view path) { return probes->font_exists(path); });
 }
 
 }  // namespace quarnel_app::ui_script::reference_ui

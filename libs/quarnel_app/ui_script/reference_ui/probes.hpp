@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,6 +44,21 @@ std::vector<TextureTry> texture_tries(std::string_view path, bool has_loose_root
 bool texture_exists(const ProbeSources& sources, std::string_view path);
 std::optional<std::pair<uint32_t, uint32_t>> texture_size(const ProbeSources& sources, std::string_view path);
 bool font_exists(const ProbeSources& sources, std::string_view path);
+
+// One interpreter's probes: the sources and the caches of image sizes and font existence, keyed
+// by the exact path text and never invalidated.
+class AssetProbes {
+public:
+    explicit AssetProbes(ProbeSources sources) : sources_(std::move(sources)) {}
+    bool texture_exists(std::string_view path) const;  // not cached
+    std::optional<std::pair<uint32_t, uint32_t>> texture_size(std::string_view path);
+    bool font_exists(std::string_view path);
+
+private:
+    ProbeSources sources_;
+    std::map<std::string, std::optional<std::pair<uint32_t, uint32_t>>, std::less<>> sizes_;
+    std::map<std::string, bool, std::less<>> fonts_;
+};
 
 // Gives the interpreter its texture, texture-size and font probes over those sources; the size and
 // font answers are cached per interpreter, never invalidated.
