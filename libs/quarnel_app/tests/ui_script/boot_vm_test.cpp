@@ -59,10 +59,8 @@ protected:
         chain = std::make_unique<MemoryChain>(std::move(files));
         world.insert_resource(quarnel_assets::WorldAssets(chain->shared()));
     }
-    us::InstalledHost* installed() {
-        auto* slot = world.non_send_mut<quarnel_app::ScriptHostSlot>();
-        return slot ? dynamic_cast<us::InstalledHost*>(slot->host.get()) : nullptr;
-    }
+    quarnel_ui::script::UiScript* installed() { return us::installed_vm(world); }
+    quarnel_app::ScriptHostSlot* slot() { return world.non_send_mut<quarnel_app::ScriptHostSlot>(); }
 
     std::unique_ptr<MemoryChain> chain;
     engine::World world;
@@ -71,18 +69,22 @@ protected:
 TEST_F(BootVm, SentinelsOfTheFixtureFilesAreLoggedAndTheTokensRun) {
     with_files({{"Interface\\FrameXML\\GlobalStrings.lua", text_bytes("SPELL_FAILED_NO_AMMO = \"Needs ammunition\";\n")},
                 {"Interface\\FrameXML\\ChatFrame.lua",
-                 text_bytes("local x = 1\n\tEMOTE1_TOKEN = \"AGREE\";\r\nEMOTE87_TOKEN = \"SIT\";\nprint_me()\n")}});
+                 text_bytes("NOT_A_TOKEN = \"X\";\n\tEMOTE1_TOKEN = \"AGREE\";\r\nEMOTE87_TOKEN = \"SIT\";\nprint_me()\n")}});
     const size_t strings_before = log_lines_with("ui_script: GlobalStrings loaded");
     const size_t tokens_before = log_lines_with("ui_script: 2 emote tokens loaded");
     lc::install_boot_vm(world);
     auto* host = installed();
     ASSERT_NE(host, nullptr);
-    EXPECT_EQ(world.non_send_mut<quarnel_app::ScriptHostSlot>()->instance, host->session());
+    // The seam beside it is keyed by its session and reads the same interpreter.
+    ASSERT_NE(slot(), nullptr);
+    EXPECT_EQ(slot()->instance, host->session());
+    EXPECT_EQ(us::installed_vm(slot()), host);
+    EXPECT_EQ(slot()->host->global_string("SPELL_FAILED_NO_AMMO"), "Needs ammunition");
     EXPECT_EQ(log_lines_with("ui_script: GlobalStrings loaded"), strings_before + 1);
     EXPECT_EQ(log_lines_with("ui_script: 2 emote tokens loaded"), tokens_before + 1);
-    EXPECT_EQ(host->global_string("EMOTE1_TOKEN"), "AGREE");
-    // Only token lines ran: the call on the last line would have failed the chunk.
-    EXPECT_EQ(host->global_string("x"), std::nullopt);
+    EXPECT_EQ(slot()->host->global_string("EMOTE1_TOKEN"), "AGREE");
+    // Only the token lines ran.
+    EXPECT_EQ(slot()->host->global_string("NOT_A_TOKEN"), std::nullopt);
 }
 
 TEST_F(BootVm, MissingSentinelsAreLoggedAndTheInterpreterIsInstalledAnyway) {
@@ -112,7 +114,7 @@ TEST_F(BootVm, WithoutArchivesOneWarningAndStillAnInterpreter) {
     lc::install_boot_vm(world);
     ASSERT_NE(installed(), nullptr);
     EXPECT_EQ(log_lines_with("ui_script: no patch chain — GlobalStrings absent, error lines will be empty"), before + 1);
-    EXPECT_EQ(installed()->global_string("SPELL_FAILED_NO_AMMO"), std::nullopt);
+    EXPECT_EQ(slot()->host->global_string("SPELL_FAILED_NO_AMMO"), std::nullopt);
 }
 
 TEST_F(BootVm, EachInterpreterTakesTheNextSessionAndLogsIt) {
@@ -121,6 +123,7 @@ TEST_F(BootVm, EachInterpreterTakesTheNextSessionAndLogsIt) {
     ASSERT_TRUE(first && second);
     EXPECT_NE(first->session(), 0u);
     EXPECT_EQ(second->session(), first->session() + 1);
+    EXPECT_EQ(installed(), nullptr);  // created, not installed
     EXPECT_EQ(log_lines_with(fmt::format("ui_script: new VM, session {}", first->session())), 1u);
     EXPECT_EQ(log_lines_with(fmt::format("ui_script: new VM, session {}", second->session())), 1u);
     // Installing the boot interpreter twice replaces the first with a newer session.
@@ -133,17 +136,21 @@ TEST_F(BootVm, EachInterpreterTakesTheNextSessionAndLogsIt) {
 TEST_F(BootVm, UnparkingRestoresTheParkedInterpreterAndDropsTheInstalledOne) {
     lc::install_boot_vm(world);
     auto parked = us::take_installed(world);
-    ASSERT_TRUE(parked);
-    world.insert_non_send_resource(lc::ParkedBootVm{parked});
+    ASSERT_TRUE(parked.has_value());
+    EXPECT_EQ(slot(), nullptr);  // the seam leaves with it
+    const uint64_t parked_session = parked->session();
+    world.insert_non_send_resource(lc::ParkedBootVm{std::move(parked)});
     lc::install_boot_vm(world);
-    std::weak_ptr<quarnel_app::UiScript> replaced = world.non_send_mut<quarnel_app::ScriptHostSlot>()->host;
+    ASSERT_NE(installed(), nullptr);
+    EXPECT_NE(installed()->session(), parked_session);
     lc::unpark_boot_vm(world);
-    EXPECT_EQ(installed(), parked.get());
+    ASSERT_NE(installed(), nullptr);
+    EXPECT_EQ(installed()->session(), parked_session);
+    EXPECT_EQ(slot()->instance, parked_session);
     EXPECT_EQ(world.res<lc::ParkedBootVm>(), nullptr);
-    EXPECT_TRUE(replaced.expired());
     // Nothing parked: nothing changes.
     lc::unpark_boot_vm(world);
-    EXPECT_EQ(installed(), parked.get());
+    EXPECT_EQ(installed()->session(), parked_session);
 }
 
 }  // namespace
