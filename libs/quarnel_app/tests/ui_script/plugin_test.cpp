@@ -73,6 +73,7 @@ TEST(UiScriptScale, PluginReadsTheEnvironmentAndTheCapturePin) {
         engine::App app;
         app.world().insert_resource(us::UiScaleCvar{0.7f});  // "set": replaced by the plug-in
         app.world().insert_resource(engine::RealTime{});  // the tick's clock
+        app.world().init_resource<quarnel_app::ui_pass::UiQuads>();  // the paint's output
         app.add_plugin(us::UiScriptPlugin{});
         EXPECT_EQ(app.world().res<us::UiScaleCvar>()->scale, c.scale);
         EXPECT_EQ(app.world().res<us::CapturePointerPinned>()->on, c.pinned);
@@ -152,6 +153,7 @@ TEST(UiScriptArbitration, PlateUnderThePointerTakesThePanelFlagOnly) {
     for (const auto& c : cases) {
         engine::App app;
         app.world().insert_resource(engine::RealTime{});  // the tick's clock
+        app.world().init_resource<quarnel_app::ui_pass::UiQuads>();  // the paint's output
         app.add_plugin(us::UiScriptPlugin{});
         app.world().res_mut<quarnel_app::PlayerUiHover>()->hovered = c.hovered;
         if (c.plate) app.world().insert_resource(quarnel_app::vplates::PlateHover{app.world().spawn_empty()});
@@ -164,6 +166,7 @@ TEST(UiScriptArbitration, PlateUnderThePointerTakesThePanelFlagOnly) {
 TEST(UiScriptReloadCommand, QueuesARequestOnlyWithAnInterpreter) {
     engine::App app;
     app.world().insert_resource(engine::RealTime{});  // the tick's clock
+        app.world().init_resource<quarnel_app::ui_pass::UiQuads>();  // the paint's output
     app.add_plugin(us::UiScriptPlugin{});
     EXPECT_EQ(quarnel_app::console::execute(app.world(), "reloadUI"),
               std::vector<std::string>{"reloadUI: no interface to reload"});
@@ -198,6 +201,7 @@ TEST(UiScriptSets, BuiltScheduleRunsFeedInputArbitrationThenTheWorldInputAndPain
     app.add_systems(engine::Update, engine::system<&order_probe<1>>().in_set(quarnel_app::UiFeed));
     app.add_systems(engine::Update, engine::system<&order_probe<0>>().in_set(stage::Net));
     app.world().insert_resource(engine::RealTime{});  // the tick's clock
+        app.world().init_resource<quarnel_app::ui_pass::UiQuads>();  // the paint's output
     app.add_plugin(us::UiScriptPlugin{});
     app.update();
     order_log = nullptr;
