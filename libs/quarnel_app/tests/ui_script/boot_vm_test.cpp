@@ -11,8 +11,12 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/env.hpp"
+#include "engine/core/time.hpp"
 #include "engine/ecs/world.hpp"
+#include "quarnel_app/tests/temp_dir.hpp"
 #include "quarnel_app/ui_script/installed_host.hpp"
+#include "quarnel_app/ui_script/resources.hpp"
 #include "quarnel_app/ui_script_host.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "tests/fixtures/log_lines.hpp"
@@ -131,6 +135,34 @@ TEST_F(BootVm, EachInterpreterTakesTheNextSessionAndLogsIt) {
     const uint64_t boot = installed()->session();
     lc::install_boot_vm(world);
     EXPECT_EQ(installed()->session(), boot + 1);
+}
+
+TEST_F(BootVm, NewInterpreterTakesTheClockAndTheLooseAddonRoot) {
+    with_files({});
+    quarnel_app_test::TempDir home;
+    {
+        engine::env::ScopedEnv env({{"QUARNEL_HOME", home.str()}});
+        auto vm = lc::new_vm(world);
+        ASSERT_TRUE(vm.has_value());
+        EXPECT_EQ(world.res<quarnel_assets::WorldAssets>()->loose_addon_root, std::optional(home.path() / "AddOns"));
+        EXPECT_EQ(world.res<us::UiClock>(), nullptr);  // no real-time clock: left alone
+        EXPECT_EQ(vm->now(), 0.0);
+    }
+    {
+        // A capture run has no per-user folder, so no loose root.
+        engine::env::ScopedEnv env({{"QUARNEL_CAPTURE", "1"}});
+        engine::RealTime real;
+        real.update_with_duration(std::chrono::milliseconds(1500));
+        real.update_with_duration(std::chrono::milliseconds(250));
+        world.insert_resource(real);
+        auto vm = lc::new_vm(world);
+        ASSERT_TRUE(vm.has_value());
+        EXPECT_EQ(world.res<quarnel_assets::WorldAssets>()->loose_addon_root, std::nullopt);
+        EXPECT_EQ(vm->now(), real.elapsed_secs_f64());
+        ASSERT_NE(world.res<us::UiClock>(), nullptr);
+        EXPECT_EQ(world.res<us::UiClock>()->now, real.elapsed_secs_f64());
+        EXPECT_EQ(world.res<us::UiClock>()->at, *real.last_update());
+    }
 }
 
 TEST_F(BootVm, UnparkingRestoresTheParkedInterpreterAndDropsTheInstalledOne) {
