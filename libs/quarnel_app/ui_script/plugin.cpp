@@ -20,6 +20,7 @@
 #include "quarnel_app/ui_pass/quad.hpp"
 #include "quarnel_app/ui_script/cost.hpp"
 #include "quarnel_app/ui_script/extract/paint.hpp"
+#include "quarnel_app/ui_script/input/feed.hpp"
 #include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_app/ui_script/lifecycle/boot_vm.hpp"
 #include "quarnel_app/ui_script/resources.hpp"
@@ -143,7 +144,11 @@ void UiScriptPlugin::build(engine::App& app) {
                        engine::sets({UiPaint}).after(vplates::VPlateSet).before(ui_pass::UiQuadAppend));
     app.add_systems(engine::Update, engine::system<&feed_framerate>().in_set(UiFeed));
     app.add_systems(engine::Update, engine::system<&tick::tick_script>().in_set(UiInput).before(bindings::BindingSet));
-    // feed_ui_input joins tick_script in UiInput (and InWorldGated).
+    app.add_systems(engine::Update, engine::system<&input::feed_ui_input>()
+                                        .in_set(UiInput)
+                                        .in_set(char_select::InWorldGated)
+                                        .after<&tick::tick_script>()
+                                        .before(bindings::BindingSet));
     app.add_systems(engine::Update, engine::system<&extract::paint_script>().in_set(UiPaint));
     app.add_systems(engine::Update, engine::system<&arbitrate_pointer_over_ui>().after(UiInput).before(stage::Input));
 }
