@@ -17,6 +17,7 @@
 #include "engine/core/time.hpp"
 #include "engine/ecs/schedule.hpp"
 #include "engine/ecs/world.hpp"
+#include "engine/platform/input.hpp"
 #include "quarnel_app/bindings/plugin.hpp"
 #include "quarnel_app/console.hpp"
 #include "quarnel_app/cvars/store.hpp"
@@ -74,6 +75,7 @@ TEST(UiScriptScale, PluginReadsTheEnvironmentAndTheCapturePin) {
         app.world().insert_resource(us::UiScaleCvar{0.7f});  // "set": replaced by the plug-in
         app.world().insert_resource(engine::RealTime{});  // the tick's clock
         app.world().init_resource<quarnel_app::ui_pass::UiQuads>();  // the paint's output
+        app.add_message<engine::platform::KeyboardInput>();  // the input routing's keys
         app.add_plugin(us::UiScriptPlugin{});
         EXPECT_EQ(app.world().res<us::UiScaleCvar>()->scale, c.scale);
         EXPECT_EQ(app.world().res<us::CapturePointerPinned>()->on, c.pinned);
@@ -154,6 +156,7 @@ TEST(UiScriptArbitration, PlateUnderThePointerTakesThePanelFlagOnly) {
         engine::App app;
         app.world().insert_resource(engine::RealTime{});  // the tick's clock
         app.world().init_resource<quarnel_app::ui_pass::UiQuads>();  // the paint's output
+        app.add_message<engine::platform::KeyboardInput>();  // the input routing's keys
         app.add_plugin(us::UiScriptPlugin{});
         app.world().res_mut<quarnel_app::PlayerUiHover>()->hovered = c.hovered;
         if (c.plate) app.world().insert_resource(quarnel_app::vplates::PlateHover{app.world().spawn_empty()});
@@ -167,6 +170,7 @@ TEST(UiScriptReloadCommand, QueuesARequestOnlyWithAnInterpreter) {
     engine::App app;
     app.world().insert_resource(engine::RealTime{});  // the tick's clock
         app.world().init_resource<quarnel_app::ui_pass::UiQuads>();  // the paint's output
+        app.add_message<engine::platform::KeyboardInput>();  // the input routing's keys
     app.add_plugin(us::UiScriptPlugin{});
     EXPECT_EQ(quarnel_app::console::execute(app.world(), "reloadUI"),
               std::vector<std::string>{"reloadUI: no interface to reload"});
@@ -202,6 +206,7 @@ TEST(UiScriptSets, BuiltScheduleRunsFeedInputArbitrationThenTheWorldInputAndPain
     app.add_systems(engine::Update, engine::system<&order_probe<0>>().in_set(stage::Net));
     app.world().insert_resource(engine::RealTime{});  // the tick's clock
         app.world().init_resource<quarnel_app::ui_pass::UiQuads>();  // the paint's output
+        app.add_message<engine::platform::KeyboardInput>();  // the input routing's keys
     app.add_plugin(us::UiScriptPlugin{});
     app.update();
     order_log = nullptr;
