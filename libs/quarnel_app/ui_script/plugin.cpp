@@ -23,6 +23,7 @@
 #include "quarnel_app/ui_script/input/feed.hpp"
 #include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_app/ui_script/lifecycle/boot_vm.hpp"
+#include "quarnel_app/ui_script/lifecycle/leaving_world.hpp"
 #include "quarnel_app/ui_script/resources.hpp"
 #include "quarnel_app/ui_script/tick/tick.hpp"
 #include "quarnel_app/ui_script_host.hpp"
@@ -137,6 +138,7 @@ void UiScriptPlugin::build(engine::App& app) {
     world.init_resource<UiPassState>();
 
     app.add_systems(engine::Startup, engine::system<&lifecycle::setup_script>().after(quarnel_assets::AssetSet));
+    app.add_systems(engine::Update, engine::system<&lifecycle::arm_leaving_world_on_self_create>());
     app.configure_sets(engine::Update, engine::sets({UiFeed, UiInput, UiPaint}).chain());
     app.configure_sets(engine::Update, engine::sets({UiFeed}).after(stage::Net));
     app.configure_sets(engine::Update, engine::sets({UiInput}).before(stage::Input).before(bindings::BindingSet));

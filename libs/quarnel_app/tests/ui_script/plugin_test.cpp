@@ -21,6 +21,7 @@
 #include "quarnel_app/bindings/plugin.hpp"
 #include "quarnel_app/console.hpp"
 #include "quarnel_app/cvars/store.hpp"
+#include "quarnel_app/net/types.hpp"
 #include "quarnel_app/ui_pass/quad.hpp"
 #include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_app/ui_script/resources.hpp"
@@ -178,6 +179,20 @@ TEST(UiScriptReloadCommand, QueuesARequestOnlyWithAnInterpreter) {
     EXPECT_EQ(quarnel_app::console::execute(app.world(), "RELOADUI"), std::vector<std::string>{});
     EXPECT_EQ(host.take_session_requests(),
               std::vector<quarnel_ui::script::session::SessionRequest>{quarnel_ui::script::session::SessionRequest::ReloadUI});
+}
+
+TEST(UiScriptLeavingWorld, ArmedOnlyOnceTheLocalPlayerAppears) {
+    engine::App app;
+    app.world().insert_resource(engine::RealTime{});
+    app.world().init_resource<quarnel_app::ui_pass::UiQuads>();
+    app.add_message<engine::platform::KeyboardInput>();
+    app.add_plugin(us::UiScriptPlugin{});
+    app.world().spawn(quarnel_app::net::NetEntity{});  // any other object arms nothing
+    app.update();
+    EXPECT_FALSE(app.world().res<us::LeavingWorldArmed>()->armed);
+    app.world().spawn(quarnel_app::net::SelfPlayer{});
+    app.update();
+    EXPECT_TRUE(app.world().res<us::LeavingWorldArmed>()->armed);
 }
 
 // Probe systems that record the order in which the frame reached them.
