@@ -19,6 +19,8 @@
 #include "quarnel_app/ui_script/resources.hpp"
 #include "quarnel_app/ui_script_host.hpp"
 #include "quarnel_assets/world_assets.hpp"
+#include "quarnel_formats/chain.hpp"
+#include "tests/fixtures/installation/installation.hpp"
 #include "tests/fixtures/log_lines.hpp"
 #include "tests/fixtures/memory_chain.hpp"
 
@@ -89,6 +91,21 @@ TEST_F(BootVm, SentinelsOfTheFixtureFilesAreLoggedAndTheTokensRun) {
     EXPECT_EQ(slot()->host->global_string("EMOTE1_TOKEN"), "AGREE");
     // Only the token lines ran.
     EXPECT_EQ(slot()->host->global_string("NOT_A_TOKEN"), std::nullopt);
+}
+
+TEST_F(BootVm, FixtureInstallationCarriesBothSentinels) {
+    quarnel_app_test::TempDir root;
+    ASSERT_TRUE(quarnel_fixtures::installation::write_installation(root.path() / "Data"));
+    auto opened = quarnel_formats::open_chain(root.path() / "Data");
+    ASSERT_TRUE(opened.has_value()) << fmt::format("{}", opened.error());
+    world.insert_resource(quarnel_assets::WorldAssets(
+        std::make_shared<const quarnel_formats::chain::Chain>(std::move(*opened))));
+    const size_t strings_before = log_lines_with("ui_script: GlobalStrings loaded");
+    const size_t tokens_before = log_lines_with("ui_script: 4 emote tokens loaded");
+    lc::install_boot_vm(world);
+    ASSERT_NE(installed(), nullptr);
+    EXPECT_EQ(log_lines_with("ui_script: GlobalStrings loaded"), strings_before + 1);
+    EXPECT_EQ(log_lines_with("ui_script: 4 emote tokens loaded"), tokens_before + 1);
 }
 
 TEST_F(BootVm, MissingSentinelsAreLoggedAndTheInterpreterIsInstalledAnyway) {
