@@ -14,6 +14,10 @@
 
 #include "engine/assets/assets.hpp"
 #include "engine/core/env.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/time.hpp"
+#include "engine/ecs/observer.hpp"
+#include "engine/ecs/world.hpp"
 #include "engine/render/image.hpp"
 #include "quarnel_app/tests/ui_text/layout/fixed_cells.hpp"
 #include "quarnel_app/ui_text/engine/gpu.hpp"
@@ -23,6 +27,7 @@
 #include "quarnel_ui/script/measure/host.hpp"
 #include "quarnel_ui/script/measure/lines.hpp"
 #include "tests/fixtures/installation/interface_fonts.hpp"
+#include "tests/fixtures/log_lines.hpp"
 #include "tests/fixtures/memory_chain.hpp"
 
 namespace {
@@ -297,6 +302,48 @@ TEST(TickSwitch, CostSwitchOnlyWhenExactlyOne) {
     }
     engine::env::ScopedEnv none({});
     EXPECT_FALSE(tick::ui_cost_switch());
+}
+
+// The system in a world: no host or no window is no tick; a tick stamps the clock with the real
+// clock's last update and logs the scripts' errors.
+TEST(TickScriptSystem, TicksOnlyWithHostAndOneWindow) {
+    engine::log::set_ring_capacity(400);
+    engine::log::clear_recent();
+    engine::World w;
+    engine::RealTime real;
+    real.update_with_duration(std::chrono::milliseconds(10));
+    real.update_with_duration(std::chrono::milliseconds(20));
+    w.insert_resource(real);
+    w.insert_resource(quarnel_app::ui_script::UiScaleCvar{1.0f});
+    w.insert_resource(UiFrameCost{});
+    w.insert_resource(UiClock{});
+    w.insert_resource(UiPassState{});
+    const engine::SystemId id = w.register_system("tick_script", &tick::tick_script);
+    const auto ticked = [&] {
+        w.res_mut<UiPassState>()->ticked = true;  // the system clears it first
+        EXPECT_TRUE(w.run_system(id));
+        return w.res<UiPassState>()->ticked;
+    };
+
+    EXPECT_FALSE(ticked()) << "no host";
+    UiScript& host = w.insert_non_send_resource(new_host());
+    ASSERT_EQ(run(host, "local f = CreateFrame('Frame') f:SetScript('OnUpdate', function() error('tick boom') end)"),
+              "");
+    EXPECT_FALSE(ticked()) << "no window";
+    engine::platform::Window window;
+    window.physical = {1920, 1080};
+    w.spawn(window, engine::platform::PrimaryWindow{});
+    const auto second = w.spawn(window, engine::platform::PrimaryWindow{});
+    EXPECT_FALSE(ticked()) << "two primary windows";
+    EXPECT_EQ(quarnel_fixtures::log_lines_with("tick boom"), 0u) << "no tick ran the handler";
+
+    w.despawn(second);
+    EXPECT_TRUE(ticked());
+    EXPECT_EQ(w.res<UiClock>()->at, *real.last_update());
+    EXPECT_EQ(w.res<UiPassState>()->pixel_scale, 1.40625f);
+    EXPECT_GE(quarnel_fixtures::log_lines_with("ui_script: "), 1u);
+    EXPECT_GE(quarnel_fixtures::log_lines_with("tick boom"), 1u);
+    engine::log::set_ring_capacity(engine::log::DEFAULT_RING_CAPACITY);
 }
 
 }  // namespace
