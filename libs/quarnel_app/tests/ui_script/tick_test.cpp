@@ -67,7 +67,7 @@ std::string run(UiScript& host, std::string_view lua) {
 constexpr std::string_view kFiveStrings = R"lua(
     local f = CreateFrame("Frame", "TickPanel")
     f:SetWidth(300) f:SetHeight(200) f:SetPoint("CENTER", UIParent, "CENTER", 0, 0)
-    local texts = {"first text", "second", "a third text that runs well past the forty characters kept",
+    local texts = {"first text", string.rep("\195\169", 45), "a third text that runs well past the forty characters kept",
                    "fourth", "fifth"}
     for i, t in ipairs(texts) do
         local s = f:CreateFontString("TickText" .. i, "ARTWORK")
@@ -149,6 +149,9 @@ TEST(TickScript, MeasuresStaleTextsWithSamplesAndReseatsOnScaleChange) {
     EXPECT_EQ(run_.cost.measured, 5u);
     ASSERT_EQ(run_.cost.samples.size(), 3u);
     EXPECT_EQ(run_.cost.samples[0], "first text");
+    std::string forty_accents;
+    for (int i = 0; i < 40; ++i) forty_accents += "\xC3\xA9";
+    EXPECT_EQ(run_.cost.samples[1], forty_accents) << "cut after 40 characters, not 40 bytes";
     EXPECT_EQ(run_.cost.samples[2], "a third text that runs well past the for");
     EXPECT_TRUE(run_.host.fontstrings_needing_measure().empty());
 
