@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <expected>
 #include <limits>
@@ -14,12 +15,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include <fmt/format.h>
 
 #include "engine/app/app.hpp"
+#include "engine/core/env.hpp"
 #include "engine/ecs/schedule.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/target/state.hpp"
@@ -231,6 +234,41 @@ TEST(UiInputPointer, LeavingTheWindowSendsTheLeaveOnce) {
     route_frame(&sink, aimed.facts, shared.out);
     EXPECT_EQ(sink.only("move"), std::vector<std::string>{"move 512 384"});
     EXPECT_TRUE(shared.hover.hovered);
+}
+
+// Waits until the wall clock has entered its next second.
+void sleep_into_next_second() {
+    using namespace std::chrono;
+    const auto now = system_clock::now();
+    std::this_thread::sleep_until(floor<seconds>(now) + seconds(1) + milliseconds(20));
+}
+
+TEST(UiInputPointer, HitCostLineOnceASecondOnlyWhenTheSwitchIsOne) {
+    for (const std::string_view value : {"1", "true", "01"}) {
+        engine::env::ScopedEnv env({{"QUARNEL_HIT_COST", value}});
+        const bool on = value == "1";
+        Recorder sink;
+        Shared shared;
+        // Two runs early in one second (what an earlier second left is written then, uncaptured) …
+        if (on) sleep_into_next_second();
+        route_frame(&sink, Frame().facts, shared.out);
+        route_frame(&sink, Frame().facts, shared.out);
+        if (on) sleep_into_next_second();
+        // … reported by the first run of the next second, and only by it.
+        ::testing::internal::CaptureStderr();
+        route_frame(&sink, Frame().facts, shared.out);
+        route_frame(&sink, Frame().facts, shared.out);
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        if (!on) {
+            EXPECT_EQ(err, "") << value;
+            continue;
+        }
+        const std::string head = "[hit-cost] mouse_move_us/frame=";
+        ASSERT_TRUE(err.starts_with(head)) << err;
+        ASSERT_TRUE(err.ends_with(" frames=2\n")) << err;
+        const std::string average = err.substr(head.size(), err.size() - head.size() - std::string(" frames=2\n").size());
+        EXPECT_EQ(average.find('.'), average.size() - 2) << "one decimal: " << average;
+    }
 }
 
 TEST(UiInputWheel, RemainderCarriesAndDropsOnReversal) {
