@@ -27,10 +27,8 @@ namespace input_detail {
 // The most notches one frame sends: a runaway device or a bogus report cannot spin the frame.
 constexpr float kMaxNotchesPerFrame = 1000.0f;
 
-bool hit_cost_wanted() {
-    static constexpr engine::env::Once<bool> wanted([] { return engine::switches::hit_cost.equals("1"); });
-    return wanted.get();
-}
+bool read_hit_cost_switch() { return engine::switches::hit_cost.equals("1"); }
+const engine::env::Once<bool> kHitCostWanted(&read_hit_cost_switch);
 
 // The hit-test cost sums, process-wide.
 std::atomic<uint64_t> hit_cost_ns{0};
@@ -140,7 +138,7 @@ void route_pointer(InputSink& sink, const FrameFacts& facts, Handover& out) {
     const glm::vec2 at = to_interface(*logical, float(window.physical.y) / window.scale, facts.ui_scale);
 
     std::optional<uint32_t> hit;
-    if (hit_cost_wanted()) {
+    if (kHitCostWanted.get()) {
         hit_cost_report();
         const auto start = std::chrono::steady_clock::now();
         hit = sink.mouse_move(at.x, at.y);
