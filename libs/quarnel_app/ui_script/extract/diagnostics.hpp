@@ -11,6 +11,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "quarnel_app/ui_pass/quad.hpp"
@@ -76,6 +78,30 @@ void verify_splice(std::span<const quarnel_ui::script::types::ExtractedQuad> ent
 void report_ui_pick(const quarnel_ui::script::types::ExtractedQuad& entry, const ui_pass::UiRect& screen);
 // The same against a given point and report set; true when a line was logged. For tests.
 bool report_pick_at(const PickPoint& point, const quarnel_ui::script::types::ExtractedQuad& entry,
-                    const ui_pass::UiRect& screen, std::vector<uint64_t>& seen, std::string* line);
+                    const ui_pass::UiRect& screen, std::unordered_set<uint64_t>& seen, std::string* line);
+
+// The text probe's line for one text entry before its layout: the layout rectangle's left and top,
+// the entry rectangle's size, the font height and pixel size, the outline, the face, for the focused
+// edit box its caret x and ink width in pixels, and the first 60 bytes of the drawn text.
+struct TextProbe {
+    ui_pass::UiRect layout_rect;
+    ui_pass::UiRect rect;
+    std::optional<float> font_height;
+    float pixel_size = 0;
+    quarnel_ui::script::types::Outline outline{};
+    std::optional<std::string> font;
+    std::optional<std::pair<float, float>> caret_ink;
+    std::string_view drawn;
+};
+[[nodiscard]] std::string text_probe_line(const TextProbe& probe);
+// The seat probe's line after a layout: the rectangle's top, the glyphs' ink span (absolute and
+// relative to the top) and the first 20 characters; none without glyphs.
+[[nodiscard]] std::optional<std::string> seat_probe_line(float top, std::span<const ui_pass::UiQuad> glyphs,
+                                                         std::string_view drawn);
+// The world-seat trace line (tag "vpl") of a plate text: left, top, the glyphs' top, its offset from
+// the top and the first 16 characters; none without glyphs.
+[[nodiscard]] std::optional<std::string> world_seat_line(const ui_pass::UiRect& rect,
+                                                         std::span<const ui_pass::UiQuad> glyphs,
+                                                         std::string_view drawn);
 
 }  // namespace quarnel_app::ui_script::extract
