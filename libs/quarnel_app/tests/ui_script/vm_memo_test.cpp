@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "quarnel_app/tests/quiet_script_host.hpp"
+#include "quarnel_ui/script.hpp"
 
 namespace {
 
@@ -81,6 +82,29 @@ TEST(VmMemo, TheSlotGivesTheKeyAndAnEmptyOrMissingSlotIsNone) {
     EXPECT_EQ(memo.session(), 0u);
     EXPECT_FALSE(memo.get_reset_for(nullptr).reset);
     EXPECT_TRUE(memo.get_reset_for(&installed).reset) << "the interpreter's return resets again";
+}
+
+// The interface's script host keys the memo by its own session number.
+static_assert(us::SessionHost<quarnel_ui::script::UiScript>);
+
+struct NumberedVm {
+    uint64_t number;
+    uint64_t session() const { return number; }
+};
+
+TEST(VmMemo, TheScriptHostGivesItsSessionNumber) {
+    const NumberedVm first{1}, reloaded{2};
+    us::VmMemo<int> memo;
+    EXPECT_TRUE(memo.get_reset_for(&first).reset);
+    memo.get(first) = 3;
+    EXPECT_FALSE(memo.get_reset(first).reset);
+    EXPECT_EQ(memo.get_reset_for(&reloaded).value, 0);
+    EXPECT_TRUE(memo.get_reset_for(static_cast<const NumberedVm*>(nullptr)).reset) << "none in sight";
+    EXPECT_EQ(memo.session(), 0u);
+
+    us::VmMemo<bool> once;
+    EXPECT_TRUE(once.claim(reloaded));
+    EXPECT_FALSE(once.claim(reloaded));
 }
 
 TEST(VmMemo, ClaimHoldsOncePerInterpreter) {
