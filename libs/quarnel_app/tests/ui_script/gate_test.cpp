@@ -54,7 +54,8 @@ TEST(FeedGate, OpensOnAChangeAndAuditsClosedGatesOnlyWithTheCheck) {
     } const cases[] = {
         {std::nullopt, true, true, false}, {std::nullopt, false, false, false}, {"0", false, false, false},
         {"", false, false, true},          {"1", false, false, true},           {"yes", false, false, true},
-        {"1", true, true, false},  // an open gate is no audit
+        {"\xff", false, false, false},  // not text: not set
+        {"1", true, true, false},        // an open gate is no audit
     };
     for (const Case& c : cases) {
         const std::string label = c.check ? fmt::format("check \"{}\"", *c.check) : "no check";
@@ -159,7 +160,7 @@ TEST(FeedGateTrace, TheSwitchCountsWhenSetAndNotZero) {
     struct Case {
         std::optional<const char*> value;
         bool lines;
-    } const cases[] = {{std::nullopt, false}, {"0", false}, {"", true}, {"1", true}, {"00", true}, {"on", true}};
+    } const cases[] = {{std::nullopt, false}, {"0", false}, {"", true}, {"1", true}, {"00", true}, {"on", true}, {"\xff", false}};
     int n = 0;
     for (const Case& c : cases) {
         std::vector<std::pair<std::string, std::string>> vars;
@@ -171,7 +172,7 @@ TEST(FeedGateTrace, TheSwitchCountsWhenSetAndNotZero) {
         gate::trace(feed, {{"vm_reset", true}, {"names", false}});
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(err, c.lines ? fmt::format("[gate-trace] {}: open by vm_reset\n", feed) : "")
-            << (c.value ? *c.value : "unset");
+            << "case " << n - 1;
     }
 }
 
