@@ -141,7 +141,7 @@ void UiScriptPlugin::build(engine::App& app) {
     app.add_systems(engine::Update, engine::system<&lifecycle::arm_leaving_world_on_self_create>());
     app.configure_sets(engine::Update, engine::sets({UiFeed, UiInput, UiPaint}).chain());
     app.configure_sets(engine::Update, engine::sets({UiFeed}).after(stage::Net));
-    app.configure_sets(engine::Update, engine::sets({UiInput}).before(stage::Input).before(bindings::BindingSet));
+    app.configure_sets(engine::Update, engine::sets({UiInput}).before(stage::Input));
     app.configure_sets(engine::Update,
                        engine::sets({UiPaint}).after(vplates::VPlateSet).before(ui_pass::UiQuadAppend));
     app.add_systems(engine::Update, engine::system<&feed_framerate>().in_set(UiFeed));
