@@ -28,6 +28,8 @@
 #include "quarnel_app/target/state.hpp"
 #include "quarnel_app/textinput/clipboard.hpp"
 #include "quarnel_app/ui_script/installed_host.hpp"
+#include "quarnel_app/ui_script/plugin.hpp"
+#include "quarnel_app/vplates.hpp"
 #include "quarnel_app/ui_script/resources.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/widget/kinds/editbox.hpp"
@@ -583,8 +585,11 @@ TEST(UiInputHost, TheSystemRoutesTheWorldsInputAndHandsOver) {
     engine::platform::Window window;
     window.physical = {2048, 1536};
     window.cursor_physical = glm::dvec2{20, 1500};
-    w.spawn(window, engine::platform::PrimaryWindow{});
+    const engine::Entity window_entity = w.spawn(window, engine::platform::PrimaryWindow{});
+    w.insert_resource(PointerOverUi{});
+    w.insert_resource(PointerOverUiPanel{});
     app.add_systems(engine::Update, engine::system<&feed_ui_input>());
+    app.add_systems(engine::Update, engine::system<&arbitrate_pointer_over_ui>().after<&feed_ui_input>());
 
     // No interpreter: the keyboard state is cleared.
     app.update();
@@ -601,6 +606,13 @@ TEST(UiInputHost, TheSystemRoutesTheWorldsInputAndHandsOver) {
     EXPECT_EQ(w.res<bindings::WheelNotches>()->fraction, 0.5f);
     auto text = host->vm().eval_string("return InputTestBox:GetText() .. LOG");
     EXPECT_EQ(text.value_or("?"), "hellobenter;");
+    EXPECT_TRUE(w.res<PointerOverUi>()->over);
+
+    // The pointer goes out over the button: its leave and the world's pointer flag in the same frame.
+    w.get_mut<engine::platform::Window>(window_entity)->cursor_physical.reset();
+    app.update();
+    EXPECT_EQ(host->vm().eval_string("return LOG").value_or("?"), "enter;leave;");
+    EXPECT_FALSE(w.res<PointerOverUi>()->over);
 }
 
 }  // namespace
