@@ -13,6 +13,9 @@
 
 namespace quarnel_app::ui_script {
 
+quarnel_ui::script::UiScript* InstalledHost::vm() const { return world_->non_send_mut<quarnel_ui::script::UiScript>(); }
+
+// The concrete host keeps no binding sets and no screenshot count yet: the least answers.
 std::vector<BindingPair> InstalledHost::binding_keys() const { return {}; }
 std::vector<BindingPair> InstalledHost::default_bindings() const { return {}; }
 std::expected<bool, std::string> InstalledHost::execute_binding(std::string_view, bool) { return false; }
@@ -24,24 +27,30 @@ std::vector<VerbRecord> InstalledHost::take_binding_input() { return {}; }
 std::vector<int> InstalledHost::take_keybind_requests() { return {}; }
 uint32_t InstalledHost::take_screenshot_asks() { return 0; }
 
-void InstalledHost::fire_event(std::string_view name) { vm_.fire_event(std::string(name), {}); }
+void InstalledHost::fire_event(std::string_view name) {
+    if (auto* host = vm()) host->fire_event(std::string(name), {});
+}
 
 void InstalledHost::fire_event_with(std::string_view name, std::vector<UiEventArg> args) {
+    auto* host = vm();
+    if (host == nullptr) return;
     std::vector<quarnel_ui::script::types::ScriptValue> values;
     values.reserve(args.size());
-    for (auto& arg : args)
-        std::visit([&values](auto& v) { values.emplace_back(std::move(v)); }, arg);
-    vm_.fire_event(std::string(name), std::move(values));
+    for (auto& arg : args) std::visit([&values](auto& v) { values.emplace_back(std::move(v)); }, arg);
+    host->fire_event(std::string(name), std::move(values));
 }
 
 std::optional<std::string> InstalledHost::global_string(std::string_view name) const {
     // A raw read of the globals: no script code runs from here.
-    return quarnel_ui::strings::global(vm_.lua(), name);
+    auto* host = vm();
+    return host ? quarnel_ui::strings::global(host->lua(), name) : std::nullopt;
 }
 
 std::optional<UiCursorPayload> InstalledHost::cursor_payload() const {
     namespace payload = quarnel_ui::script::cursor::payload;
-    auto held = const_cast<quarnel_ui::script::UiScript&>(vm_).cursor_payload();
+    auto* host = vm();
+    if (host == nullptr) return std::nullopt;
+    auto held = host->cursor_payload();
     if (!held) return std::nullopt;
     UiCursorPayload out;
     std::visit(
@@ -74,7 +83,9 @@ std::optional<UiCursorPayload> InstalledHost::cursor_payload() const {
 std::vector<UiSoundRequest> InstalledHost::take_sounds() {
     using Request = quarnel_ui::script::sound::SoundRequest;
     std::vector<UiSoundRequest> out;
-    for (auto& request : vm_.take_sounds()) {
+    auto* host = vm();
+    if (host == nullptr) return out;
+    for (auto& request : host->take_sounds()) {
         if (auto* kit = std::get_if<Request::KitName>(&request.request))
             out.push_back({UiSoundRequest::Kind::KitName, std::move(kit->name)});
         else if (auto* file = std::get_if<Request::File>(&request.request))
@@ -82,68 +93,106 @@ std::vector<UiSoundRequest> InstalledHost::take_sounds() {
     }
     return out;
 }
-void InstalledHost::queue_sound_kit(std::string name) { vm_.queue_sound_kit(name); }
-void InstalledHost::set_item_pick_armed(bool armed) { vm_.set_item_pick_armed(armed); }
-void InstalledHost::set_spell_targetable_units(std::vector<uint64_t> guids) { vm_.set_spell_targetable_units(guids); }
-
+void InstalledHost::queue_sound_kit(std::string name) {
+    if (auto* host = vm()) host->queue_sound_kit(name);
+}
+void InstalledHost::set_item_pick_armed(bool armed) {
+    if (auto* host = vm()) host->set_item_pick_armed(armed);
+}
+void InstalledHost::set_spell_targetable_units(std::vector<uint64_t> guids) {
+    if (auto* host = vm()) host->set_spell_targetable_units(guids);
+}
 std::vector<UiItemPick> InstalledHost::take_item_picks() {
     std::vector<UiItemPick> out;
-    for (auto [bag, slot] : vm_.take_item_picks()) out.push_back({int32_t(bag), slot});
+    if (auto* host = vm())
+        for (auto [bag, slot] : host->take_item_picks()) out.push_back({int32_t(bag), slot});
     return out;
 }
 std::vector<UiEnchantConfirm> InstalledHost::take_enchant_confirms() {
     std::vector<UiEnchantConfirm> out;
-    for (bool replace : vm_.take_enchant_confirms())
-        out.push_back(replace ? UiEnchantConfirm::Replace : UiEnchantConfirm::Bind);
+    if (auto* host = vm())
+        for (bool replace : host->take_enchant_confirms())
+            out.push_back(replace ? UiEnchantConfirm::Replace : UiEnchantConfirm::Bind);
     return out;
 }
 std::optional<std::pair<float, float>> InstalledHost::take_minimap_ping_request() {
-    return vm_.take_minimap_ping_request();
+    auto* host = vm();
+    return host ? host->take_minimap_ping_request() : std::nullopt;
 }
-void InstalledHost::set_game_time(uint32_t hour, uint32_t minute) { vm_.set_game_time(hour, minute); }
-void InstalledHost::set_minimap_player_facing(float radians) { vm_.set_minimap_player_facing(radians); }
-void InstalledHost::set_minimap_inside(bool inside) { vm_.set_minimap_inside(inside); }
-uint64_t InstalledHost::minimap_widgets_created() const { return vm_.minimap_widgets_created(); }
-std::optional<std::string> InstalledHost::minimap_mask_texture() const { return vm_.minimap_mask_texture(); }
-void InstalledHost::set_minimap_ping(float x, float y) { vm_.set_minimap_ping(x, y); }
+void InstalledHost::set_game_time(uint32_t hour, uint32_t minute) {
+    if (auto* host = vm()) host->set_game_time(hour, minute);
+}
+void InstalledHost::set_minimap_player_facing(float radians) {
+    if (auto* host = vm()) host->set_minimap_player_facing(radians);
+}
+void InstalledHost::set_minimap_inside(bool inside) {
+    if (auto* host = vm()) host->set_minimap_inside(inside);
+}
+uint64_t InstalledHost::minimap_widgets_created() const {
+    auto* host = vm();
+    return host ? host->minimap_widgets_created() : 0;
+}
+std::optional<std::string> InstalledHost::minimap_mask_texture() const {
+    auto* host = vm();
+    return host ? host->minimap_mask_texture() : std::nullopt;
+}
+void InstalledHost::set_minimap_ping(float x, float y) {
+    if (auto* host = vm()) host->set_minimap_ping(x, y);
+}
 
-std::optional<std::string> InstalledHost::cvar(std::string_view name) const { return vm_.cvar(name); }
-void InstalledHost::set_cvar_engine(std::string_view name, std::string_view value) { vm_.set_cvar_engine(name, value); }
-void InstalledHost::seed_cvars(std::vector<quarnel_ui::script::cvars::SeededCvar> rows) { vm_.seed_cvars(rows); }
+std::optional<std::string> InstalledHost::cvar(std::string_view name) const {
+    auto* host = vm();
+    return host ? host->cvar(name) : std::nullopt;
+}
+void InstalledHost::set_cvar_engine(std::string_view name, std::string_view value) {
+    if (auto* host = vm()) host->set_cvar_engine(name, value);
+}
+void InstalledHost::seed_cvars(std::vector<quarnel_ui::script::cvars::SeededCvar> rows) {
+    if (auto* host = vm()) host->seed_cvars(rows);
+}
 void InstalledHost::set_cvar_saved_base(std::vector<std::pair<std::string, std::string>> pairs) {
-    vm_.set_cvar_saved_base(pairs);
+    if (auto* host = vm()) host->set_cvar_saved_base(pairs);
 }
-void InstalledHost::set_cvar_read_only(std::string_view name, bool read_only) { vm_.set_cvar_read_only(name, read_only); }
-void InstalledHost::set_cvar_host(std::string_view name, std::string_view value) { vm_.set_cvar_host(name, value); }
-std::vector<std::pair<std::string, std::string>> InstalledHost::take_cvar_changes() { return vm_.take_cvar_changes(); }
+void InstalledHost::set_cvar_read_only(std::string_view name, bool read_only) {
+    if (auto* host = vm()) host->set_cvar_read_only(name, read_only);
+}
+void InstalledHost::set_cvar_host(std::string_view name, std::string_view value) {
+    if (auto* host = vm()) host->set_cvar_host(name, value);
+}
+std::vector<std::pair<std::string, std::string>> InstalledHost::take_cvar_changes() {
+    auto* host = vm();
+    return host ? host->take_cvar_changes() : std::vector<std::pair<std::string, std::string>>{};
+}
 std::vector<std::pair<std::string, std::string>> InstalledHost::take_cvar_registrations() {
-    return vm_.take_cvar_registrations();
+    auto* host = vm();
+    return host ? host->take_cvar_registrations() : std::vector<std::pair<std::string, std::string>>{};
 }
-std::vector<quarnel_ui::script::sound::MusicRequest> InstalledHost::take_music() { return vm_.take_music(); }
+std::vector<quarnel_ui::script::sound::MusicRequest> InstalledHost::take_music() {
+    auto* host = vm();
+    return host ? host->take_music() : std::vector<quarnel_ui::script::sound::MusicRequest>{};
+}
 
 quarnel_ui::script::UiScript* installed_vm(ScriptHostSlot* slot) {
     if (slot == nullptr || !slot->host) return nullptr;
-    auto* installed = dynamic_cast<InstalledHost*>(slot->host.get());
-    return installed ? &installed->vm() : nullptr;
+    auto* seam = dynamic_cast<InstalledHost*>(slot->host.get());
+    return seam ? seam->vm() : nullptr;
 }
 
 quarnel_ui::script::UiScript* installed_vm(engine::World& world) {
-    return installed_vm(world.non_send_mut<ScriptHostSlot>());
+    return world.non_send_mut<quarnel_ui::script::UiScript>();
 }
 
-void install_vm(engine::World& world, std::shared_ptr<InstalledHost> vm) {
-    if (!vm) {
-        world.remove_resource<ScriptHostSlot>();
-        return;
-    }
-    const uint64_t session = vm->session();
-    world.insert_non_send_resource(ScriptHostSlot{std::move(vm), session});
+void install_vm(engine::World& world, quarnel_ui::script::UiScript vm) {
+    const uint64_t session = vm.session();
+    world.insert_non_send_resource(std::move(vm));
+    world.insert_non_send_resource(ScriptHostSlot{std::make_shared<InstalledHost>(world), session});
 }
 
-std::shared_ptr<InstalledHost> take_installed(engine::World& world) {
-    auto slot = world.remove_resource<ScriptHostSlot>();
-    if (!slot) return nullptr;
-    return std::dynamic_pointer_cast<InstalledHost>(slot->host);
+std::optional<quarnel_ui::script::UiScript> take_installed(engine::World& world) {
+    world.remove_resource<ScriptHostSlot>();
+    return world.remove_resource<quarnel_ui::script::UiScript>();
 }
+
+void drop_installed(engine::World& world) { (void)take_installed(world); }
 
 }  // namespace quarnel_app::ui_script

@@ -1,7 +1,8 @@
-// The installed interpreter: the interface's script host behind the seam the app's frame calls
-// (bindings, screenshots, the camera, the game-side feeds). It lives in the main-thread resource
-// `ScriptHostSlot`, whose instance is the host's session number; the bridge's own systems reach the
-// concrete host through `installed_vm`.
+// The installed interpreter. The world holds the interface's script host itself as a main-thread
+// resource (`quarnel_ui::script::UiScript`, at most one); beside it `ScriptHostSlot` carries the seam
+// the app's frame calls (bindings, screenshots, the camera, the game-side feeds), whose instance is
+// the installed host's session number. Both change together, only through `install_vm` and
+// `take_installed`.
 #pragma once
 
 #include <cstdint>
@@ -22,13 +23,14 @@ class World;
 
 namespace quarnel_app::ui_script {
 
+// The seam over whichever interpreter the world has installed; every call is the least answer
+// while none is.
 class InstalledHost final : public quarnel_app::UiScript {
 public:
-    explicit InstalledHost(quarnel_ui::script::UiScript vm) : vm_(std::move(vm)) {}
+    explicit InstalledHost(engine::World& world) : world_(&world) {}
 
-    quarnel_ui::script::UiScript& vm() { return vm_; }
-    const quarnel_ui::script::UiScript& vm() const { return vm_; }
-    uint64_t session() const { return vm_.session(); }
+    // The installed interpreter, none while none is installed.
+    quarnel_ui::script::UiScript* vm() const;
 
     // Bindings: the concrete host keeps no binding sets yet, so these give the least answers
     // (no keys, unknown commands, generation 0) until the bindings module lands in the host.
@@ -73,18 +75,22 @@ public:
     std::vector<quarnel_ui::script::sound::MusicRequest> take_music() override;
 
 private:
-    quarnel_ui::script::UiScript vm_;
+    engine::World* world_;
 };
 
-// The concrete interpreter behind the slot; none when the slot is empty or holds another host (a
-// test's stand-in).
+// The concrete interpreter behind the slot; none when the slot is empty, holds another host (a
+// test's stand-in) or nothing is installed.
 quarnel_ui::script::UiScript* installed_vm(ScriptHostSlot* slot);
+// The world's installed interpreter, none when none is installed.
 quarnel_ui::script::UiScript* installed_vm(engine::World& world);
 
 // Installs the interpreter as the world's script host (replacing, and so dropping, the installed
-// one); the slot's instance is its session number.
-void install_vm(engine::World& world, std::shared_ptr<InstalledHost> vm);
-// Removes the installed interpreter from the world and hands it over (none when none is installed).
-std::shared_ptr<InstalledHost> take_installed(engine::World& world);
+// one) with the seam beside it; the slot's instance is its session number.
+void install_vm(engine::World& world, quarnel_ui::script::UiScript vm);
+// Removes the installed interpreter and its seam from the world and hands the interpreter over
+// (none when none is installed).
+std::optional<quarnel_ui::script::UiScript> take_installed(engine::World& world);
+// Removes and drops the installed interpreter and its seam.
+void drop_installed(engine::World& world);
 
 }  // namespace quarnel_app::ui_script

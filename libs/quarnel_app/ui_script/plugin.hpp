@@ -29,6 +29,9 @@ struct CvarChanged;
 namespace quarnel_app::vplates {
 struct PlateHover;
 }
+namespace quarnel_ui::script {
+class UiScript;
+}
 
 namespace quarnel_app::ui_script {
 
@@ -51,7 +54,8 @@ struct FramerateSmoothing {
 // The uiScale observer.
 void on_cvar(engine::Trigger<cvars::CvarChanged> change, engine::ResMut<UiScaleCvar> scale);
 // UiFeed: the smoothed framerate into the interpreter.
-void feed_framerate(engine::Option<engine::NonSendMut<ScriptHostSlot>> slot, engine::Option<engine::Res<engine::RealTime>> time,
+void feed_framerate(engine::Option<engine::NonSendMut<quarnel_ui::script::UiScript>> vm,
+                    engine::Option<engine::Res<engine::RealTime>> time,
                     engine::Local<FramerateSmoothing> smoothing);
 // After UiInput: whether the pointer is over the interface, and over it but not over a name plate.
 void arbitrate_pointer_over_ui(engine::Res<PlayerUiHover> hover, engine::Option<engine::Res<vplates::PlateHover>> plate,

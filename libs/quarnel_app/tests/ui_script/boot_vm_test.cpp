@@ -11,10 +11,16 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/env.hpp"
+#include "engine/core/time.hpp"
 #include "engine/ecs/world.hpp"
+#include "quarnel_app/tests/temp_dir.hpp"
 #include "quarnel_app/ui_script/installed_host.hpp"
+#include "quarnel_app/ui_script/resources.hpp"
 #include "quarnel_app/ui_script_host.hpp"
 #include "quarnel_assets/world_assets.hpp"
+#include "quarnel_formats/chain.hpp"
+#include "tests/fixtures/installation/installation.hpp"
 #include "tests/fixtures/log_lines.hpp"
 #include "tests/fixtures/memory_chain.hpp"
 
@@ -59,10 +65,8 @@ protected:
         chain = std::make_unique<MemoryChain>(std::move(files));
         world.insert_resource(quarnel_assets::WorldAssets(chain->shared()));
     }
-    us::InstalledHost* installed() {
-        auto* slot = world.non_send_mut<quarnel_app::ScriptHostSlot>();
-        return slot ? dynamic_cast<us::InstalledHost*>(slot->host.get()) : nullptr;
-    }
+    quarnel_ui::script::UiScript* installed() { return us::installed_vm(world); }
+    quarnel_app::ScriptHostSlot* slot() { return world.non_send_mut<quarnel_app::ScriptHostSlot>(); }
 
     std::unique_ptr<MemoryChain> chain;
     engine::World world;
@@ -71,18 +75,37 @@ protected:
 TEST_F(BootVm, SentinelsOfTheFixtureFilesAreLoggedAndTheTokensRun) {
     with_files({{"Interface\\FrameXML\\GlobalStrings.lua", text_bytes("SPELL_FAILED_NO_AMMO = \"Needs ammunition\";\n")},
                 {"Interface\\FrameXML\\ChatFrame.lua",
-                 text_bytes("local x = 1\n\tEMOTE1_TOKEN = \"AGREE\";\r\nEMOTE87_TOKEN = \"SIT\";\nprint_me()\n")}});
+                 text_bytes("NOT_A_TOKEN = \"X\";\n\tEMOTE1_TOKEN = \"AGREE\";\r\nEMOTE87_TOKEN = \"SIT\";\nprint_me()\n")}});
     const size_t strings_before = log_lines_with("ui_script: GlobalStrings loaded");
     const size_t tokens_before = log_lines_with("ui_script: 2 emote tokens loaded");
     lc::install_boot_vm(world);
     auto* host = installed();
     ASSERT_NE(host, nullptr);
-    EXPECT_EQ(world.non_send_mut<quarnel_app::ScriptHostSlot>()->instance, host->session());
+    // The seam beside it is keyed by its session and reads the same interpreter.
+    ASSERT_NE(slot(), nullptr);
+    EXPECT_EQ(slot()->instance, host->session());
+    EXPECT_EQ(us::installed_vm(slot()), host);
+    EXPECT_EQ(slot()->host->global_string("SPELL_FAILED_NO_AMMO"), "Needs ammunition");
     EXPECT_EQ(log_lines_with("ui_script: GlobalStrings loaded"), strings_before + 1);
     EXPECT_EQ(log_lines_with("ui_script: 2 emote tokens loaded"), tokens_before + 1);
-    EXPECT_EQ(host->global_string("EMOTE1_TOKEN"), "AGREE");
-    // Only token lines ran: the call on the last line would have failed the chunk.
-    EXPECT_EQ(host->global_string("x"), std::nullopt);
+    EXPECT_EQ(slot()->host->global_string("EMOTE1_TOKEN"), "AGREE");
+    // Only the token lines ran.
+    EXPECT_EQ(slot()->host->global_string("NOT_A_TOKEN"), std::nullopt);
+}
+
+TEST_F(BootVm, FixtureInstallationCarriesBothSentinels) {
+    quarnel_app_test::TempDir root;
+    ASSERT_TRUE(quarnel_fixtures::installation::write_installation(root.path() / "Data"));
+    auto opened = quarnel_formats::open_chain(root.path() / "Data");
+    ASSERT_TRUE(opened.has_value()) << fmt::format("{}", opened.error());
+    world.insert_resource(quarnel_assets::WorldAssets(
+        std::make_shared<const quarnel_formats::chain::Chain>(std::move(*opened))));
+    const size_t strings_before = log_lines_with("ui_script: GlobalStrings loaded");
+    const size_t tokens_before = log_lines_with("ui_script: 4 emote tokens loaded");
+    lc::install_boot_vm(world);
+    ASSERT_NE(installed(), nullptr);
+    EXPECT_EQ(log_lines_with("ui_script: GlobalStrings loaded"), strings_before + 1);
+    EXPECT_EQ(log_lines_with("ui_script: 4 emote tokens loaded"), tokens_before + 1);
 }
 
 TEST_F(BootVm, MissingSentinelsAreLoggedAndTheInterpreterIsInstalledAnyway) {
@@ -112,7 +135,7 @@ TEST_F(BootVm, WithoutArchivesOneWarningAndStillAnInterpreter) {
     lc::install_boot_vm(world);
     ASSERT_NE(installed(), nullptr);
     EXPECT_EQ(log_lines_with("ui_script: no patch chain — GlobalStrings absent, error lines will be empty"), before + 1);
-    EXPECT_EQ(installed()->global_string("SPELL_FAILED_NO_AMMO"), std::nullopt);
+    EXPECT_EQ(slot()->host->global_string("SPELL_FAILED_NO_AMMO"), std::nullopt);
 }
 
 TEST_F(BootVm, EachInterpreterTakesTheNextSessionAndLogsIt) {
@@ -121,6 +144,7 @@ TEST_F(BootVm, EachInterpreterTakesTheNextSessionAndLogsIt) {
     ASSERT_TRUE(first && second);
     EXPECT_NE(first->session(), 0u);
     EXPECT_EQ(second->session(), first->session() + 1);
+    EXPECT_EQ(installed(), nullptr);  // created, not installed
     EXPECT_EQ(log_lines_with(fmt::format("ui_script: new VM, session {}", first->session())), 1u);
     EXPECT_EQ(log_lines_with(fmt::format("ui_script: new VM, session {}", second->session())), 1u);
     // Installing the boot interpreter twice replaces the first with a newer session.
@@ -130,20 +154,52 @@ TEST_F(BootVm, EachInterpreterTakesTheNextSessionAndLogsIt) {
     EXPECT_EQ(installed()->session(), boot + 1);
 }
 
+TEST_F(BootVm, NewInterpreterTakesTheClockAndTheLooseAddonRoot) {
+    with_files({});
+    quarnel_app_test::TempDir home;
+    {
+        engine::env::ScopedEnv env({{"QUARNEL_HOME", home.str()}});
+        auto vm = lc::new_vm(world);
+        ASSERT_TRUE(vm.has_value());
+        EXPECT_EQ(world.res<quarnel_assets::WorldAssets>()->loose_addon_root, std::optional(home.path() / "AddOns"));
+        EXPECT_EQ(world.res<us::UiClock>(), nullptr);  // no real-time clock: left alone
+        EXPECT_EQ(vm->now(), 0.0);
+    }
+    {
+        // A capture run has no per-user folder, so no loose root.
+        engine::env::ScopedEnv env({{"QUARNEL_CAPTURE", "1"}});
+        engine::RealTime real;
+        real.update_with_duration(std::chrono::milliseconds(1500));
+        real.update_with_duration(std::chrono::milliseconds(250));
+        world.insert_resource(real);
+        auto vm = lc::new_vm(world);
+        ASSERT_TRUE(vm.has_value());
+        EXPECT_EQ(world.res<quarnel_assets::WorldAssets>()->loose_addon_root, std::nullopt);
+        EXPECT_EQ(vm->now(), real.elapsed_secs_f64());
+        ASSERT_NE(world.res<us::UiClock>(), nullptr);
+        EXPECT_EQ(world.res<us::UiClock>()->now, real.elapsed_secs_f64());
+        EXPECT_EQ(world.res<us::UiClock>()->at, *real.last_update());
+    }
+}
+
 TEST_F(BootVm, UnparkingRestoresTheParkedInterpreterAndDropsTheInstalledOne) {
     lc::install_boot_vm(world);
     auto parked = us::take_installed(world);
-    ASSERT_TRUE(parked);
-    world.insert_non_send_resource(lc::ParkedBootVm{parked});
+    ASSERT_TRUE(parked.has_value());
+    EXPECT_EQ(slot(), nullptr);  // the seam leaves with it
+    const uint64_t parked_session = parked->session();
+    world.insert_non_send_resource(lc::ParkedBootVm{std::move(parked)});
     lc::install_boot_vm(world);
-    std::weak_ptr<quarnel_app::UiScript> replaced = world.non_send_mut<quarnel_app::ScriptHostSlot>()->host;
+    ASSERT_NE(installed(), nullptr);
+    EXPECT_NE(installed()->session(), parked_session);
     lc::unpark_boot_vm(world);
-    EXPECT_EQ(installed(), parked.get());
+    ASSERT_NE(installed(), nullptr);
+    EXPECT_EQ(installed()->session(), parked_session);
+    EXPECT_EQ(slot()->instance, parked_session);
     EXPECT_EQ(world.res<lc::ParkedBootVm>(), nullptr);
-    EXPECT_TRUE(replaced.expired());
     // Nothing parked: nothing changes.
     lc::unpark_boot_vm(world);
-    EXPECT_EQ(installed(), parked.get());
+    EXPECT_EQ(installed()->session(), parked_session);
 }
 
 }  // namespace

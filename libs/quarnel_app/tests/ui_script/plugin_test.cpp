@@ -17,9 +17,11 @@
 #include "engine/core/time.hpp"
 #include "engine/ecs/schedule.hpp"
 #include "engine/ecs/world.hpp"
+#include "engine/platform/input.hpp"
 #include "quarnel_app/bindings/plugin.hpp"
 #include "quarnel_app/console.hpp"
 #include "quarnel_app/cvars/store.hpp"
+#include "quarnel_app/net/types.hpp"
 #include "quarnel_app/ui_pass/quad.hpp"
 #include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_app/ui_script/resources.hpp"
@@ -35,10 +37,12 @@ namespace {
 namespace us = quarnel_app::ui_script;
 using quarnel_app::cvars::CvarChanged;
 
-std::shared_ptr<us::InstalledHost> fresh_host() {
+// Installs a fresh interpreter and answers it.
+quarnel_ui::script::UiScript& install_fresh(engine::World& world) {
     auto vm = quarnel_ui::script::UiScript::create();
     EXPECT_TRUE(vm.has_value());
-    return std::make_shared<us::InstalledHost>(std::move(*vm));
+    us::install_vm(world, std::move(*vm));
+    return *us::installed_vm(world);
 }
 
 TEST(UiScriptScale, EnvironmentTextGivesTheStartScale) {
@@ -70,6 +74,9 @@ TEST(UiScriptScale, PluginReadsTheEnvironmentAndTheCapturePin) {
         engine::env::ScopedEnv env(c.env);
         engine::App app;
         app.world().insert_resource(us::UiScaleCvar{0.7f});  // "set": replaced by the plug-in
+        app.world().insert_resource(engine::RealTime{});  // the tick's clock
+        app.world().init_resource<quarnel_app::ui_pass::UiQuads>();  // the paint's output
+        app.add_message<engine::platform::KeyboardInput>();  // the input routing's keys
         app.add_plugin(us::UiScriptPlugin{});
         EXPECT_EQ(app.world().res<us::UiScaleCvar>()->scale, c.scale);
         EXPECT_EQ(app.world().res<us::CapturePointerPinned>()->on, c.pinned);
@@ -110,17 +117,17 @@ protected:
     void SetUp() override {
         app.world().insert_resource(engine::RealTime{});
         app.add_systems(engine::Update, engine::system<&us::feed_framerate>());
-        host = fresh_host();
-        us::install_vm(app.world(), host);
+        install_fresh(app.world());
     }
     void frame(std::chrono::nanoseconds step) {
         app.world().res_mut<engine::RealTime>()->update_with_duration(step);
         app.update();
     }
-    std::string framerate() { return host->vm().eval_string("tostring(GetFramerate())").value_or("error"); }
+    std::string framerate() {
+        return us::installed_vm(app.world())->eval_string("tostring(GetFramerate())").value_or("error");
+    }
 
     engine::App app;
-    std::shared_ptr<us::InstalledHost> host;
 };
 
 TEST_F(UiScriptFramerateFeed, ZeroFrameTimeLeavesTheRateAndThePositiveOneReportsItsInverse) {
@@ -148,6 +155,9 @@ TEST(UiScriptArbitration, PlateUnderThePointerTakesThePanelFlagOnly) {
     };
     for (const auto& c : cases) {
         engine::App app;
+        app.world().insert_resource(engine::RealTime{});  // the tick's clock
+        app.world().init_resource<quarnel_app::ui_pass::UiQuads>();  // the paint's output
+        app.add_message<engine::platform::KeyboardInput>();  // the input routing's keys
         app.add_plugin(us::UiScriptPlugin{});
         app.world().res_mut<quarnel_app::PlayerUiHover>()->hovered = c.hovered;
         if (c.plate) app.world().insert_resource(quarnel_app::vplates::PlateHover{app.world().spawn_empty()});
@@ -159,15 +169,30 @@ TEST(UiScriptArbitration, PlateUnderThePointerTakesThePanelFlagOnly) {
 
 TEST(UiScriptReloadCommand, QueuesARequestOnlyWithAnInterpreter) {
     engine::App app;
+    app.world().insert_resource(engine::RealTime{});  // the tick's clock
+        app.world().init_resource<quarnel_app::ui_pass::UiQuads>();  // the paint's output
+        app.add_message<engine::platform::KeyboardInput>();  // the input routing's keys
     app.add_plugin(us::UiScriptPlugin{});
-    app.world().remove_resource<quarnel_app::ScriptHostSlot>();
     EXPECT_EQ(quarnel_app::console::execute(app.world(), "reloadUI"),
               std::vector<std::string>{"reloadUI: no interface to reload"});
-    auto host = fresh_host();
-    us::install_vm(app.world(), host);
+    auto& host = install_fresh(app.world());
     EXPECT_EQ(quarnel_app::console::execute(app.world(), "RELOADUI"), std::vector<std::string>{});
-    EXPECT_EQ(host->vm().take_session_requests(),
+    EXPECT_EQ(host.take_session_requests(),
               std::vector<quarnel_ui::script::session::SessionRequest>{quarnel_ui::script::session::SessionRequest::ReloadUI});
+}
+
+TEST(UiScriptLeavingWorld, ArmedOnlyOnceTheLocalPlayerAppears) {
+    engine::App app;
+    app.world().insert_resource(engine::RealTime{});
+    app.world().init_resource<quarnel_app::ui_pass::UiQuads>();
+    app.add_message<engine::platform::KeyboardInput>();
+    app.add_plugin(us::UiScriptPlugin{});
+    app.world().spawn(quarnel_app::net::NetEntity{});  // any other object arms nothing
+    app.update();
+    EXPECT_FALSE(app.world().res<us::LeavingWorldArmed>()->armed);
+    app.world().spawn(quarnel_app::net::SelfPlayer{});
+    app.update();
+    EXPECT_TRUE(app.world().res<us::LeavingWorldArmed>()->armed);
 }
 
 // Probe systems that record the order in which the frame reached them.
@@ -194,6 +219,9 @@ TEST(UiScriptSets, BuiltScheduleRunsFeedInputArbitrationThenTheWorldInputAndPain
     app.add_systems(engine::Update, engine::system<&order_probe<2>>().in_set(quarnel_app::UiInput));
     app.add_systems(engine::Update, engine::system<&order_probe<1>>().in_set(quarnel_app::UiFeed));
     app.add_systems(engine::Update, engine::system<&order_probe<0>>().in_set(stage::Net));
+    app.world().insert_resource(engine::RealTime{});  // the tick's clock
+        app.world().init_resource<quarnel_app::ui_pass::UiQuads>();  // the paint's output
+        app.add_message<engine::platform::KeyboardInput>();  // the input routing's keys
     app.add_plugin(us::UiScriptPlugin{});
     app.update();
     order_log = nullptr;

@@ -61,6 +61,11 @@ TEST(ReferenceChain, ReadsWholeFilesAndAnswersNoneForMissingOnes) {
     EXPECT_EQ(opens, 1);
 }
 
+TEST(ReferenceCore, ListsTheManifestFilesInOrderUnderItsFolder) {
+    const auto manifest = ru::core_manifest(text_bytes("## Interface: 11200\n# a comment\nUIParent.lua\r\n  WorldFrame.xml \n"));
+    EXPECT_EQ(manifest, (ru::CoreManifest{"FrameXML", {"Interface\\FrameXML\\UIParent.lua", "Interface\\FrameXML\\WorldFrame.xml"}}));
+}
+
 TEST(TextureProbe, TriesEachCandidateInTheArchivesThenLoose) {
     struct Case {
         const char* path;

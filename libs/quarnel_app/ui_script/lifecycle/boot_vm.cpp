@@ -19,6 +19,7 @@
 #include "quarnel_formats/chain.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/binding_abi.hpp"
+#include "quarnel_ui/strings.hpp"
 
 namespace quarnel_app::ui_script::lifecycle {
 
@@ -85,35 +86,34 @@ EmoteTokenLines emote_token_lines(std::string_view text) {
     return out;
 }
 
-std::shared_ptr<InstalledHost> new_vm(engine::World& world) {
-    auto created = quarnel_ui::script::UiScript::create();
-    if (!created) {
-        engine::log::error("ui_script: VM init failed: {}", created.error().message);
-        world.remove_resource<ScriptHostSlot>();
-        return nullptr;
+std::optional<quarnel_ui::script::UiScript> new_vm(engine::World& world) {
+    auto vm = quarnel_ui::script::UiScript::create();
+    if (!vm) {
+        engine::log::error("ui_script: VM init failed: {}", vm.error().message);
+        drop_installed(world);
+        return std::nullopt;
     }
-    auto vm = std::make_shared<InstalledHost>(std::move(*created));
 
     if (const auto* time = world.res<engine::RealTime>()) {
         const double now = time->elapsed_secs_f64();
-        vm->vm().set_now(now);
+        vm->set_now(now);
         world.insert_resource(UiClock{now, time->last_update().value_or(std::chrono::steady_clock::now())});
     } else {
-        vm->vm().set_now(0.0);
+        vm->set_now(0.0);
     }
 
     std::optional<std::filesystem::path> loose_root;
     if (auto home = local_state::home()) loose_root = *home / "AddOns";
     if (auto* assets = world.res_mut<quarnel_assets::WorldAssets>()) {
         assets->set_loose_addon_root(loose_root);
-        reference_ui::install_addon_asset_resolvers(vm->vm(), {assets->chain, loose_root});
+        reference_ui::install_addon_asset_resolvers(*vm, {assets->chain, loose_root});
     }
 
     engine::log::info("ui_script: new VM, session {}", vm->session());
-    return vm;
+    return std::move(*vm);
 }
 
-void load_global_strings(engine::World& world, InstalledHost& vm) {
+void load_global_strings(engine::World& world, quarnel_ui::script::UiScript& vm) {
     const auto* assets = world.res<quarnel_assets::WorldAssets>();
     if (assets == nullptr || !assets->chain) {
         engine::log::warn("ui_script: no patch chain — GlobalStrings absent, error lines will be empty");
@@ -124,11 +124,11 @@ void load_global_strings(engine::World& world, InstalledHost& vm) {
         engine::log::error("ui_script: GlobalStrings.lua read failed — error lines will be empty: {}", bytes.error());
         return;
     }
-    if (auto ran = vm.vm().run(boot_vm_text(*bytes)); !ran) {
+    if (auto ran = vm.run(boot_vm_text(*bytes)); !ran) {
         engine::log::error("ui_script: GlobalStrings.lua failed to run: {}", ran.error().message);
         return;
     }
-    const auto sentinel = vm.global_string("SPELL_FAILED_NO_AMMO");
+    const auto sentinel = quarnel_ui::strings::global(vm.lua(), "SPELL_FAILED_NO_AMMO");
     if (sentinel && !sentinel->empty())
         engine::log::info("ui_script: GlobalStrings loaded");
     else
@@ -136,7 +136,7 @@ void load_global_strings(engine::World& world, InstalledHost& vm) {
                            boot_vm_debug_text(sentinel));
 }
 
-void load_emote_tokens(engine::World& world, InstalledHost& vm) {
+void load_emote_tokens(engine::World& world, quarnel_ui::script::UiScript& vm) {
     const auto* assets = world.res<quarnel_assets::WorldAssets>();
     if (assets == nullptr || !assets->chain) return;
     auto bytes = assets->chain->read_file("Interface\\FrameXML\\ChatFrame.lua");
@@ -145,11 +145,11 @@ void load_emote_tokens(engine::World& world, InstalledHost& vm) {
         return;
     }
     const EmoteTokenLines tokens = emote_token_lines(boot_vm_text(*bytes));
-    if (auto ran = vm.vm().run(tokens.chunk); !ran) {
+    if (auto ran = vm.run(tokens.chunk); !ran) {
         engine::log::error("ui_script: emote token table failed to run: {}", ran.error().message);
         return;
     }
-    const auto sentinel = vm.global_string("EMOTE87_TOKEN");
+    const auto sentinel = quarnel_ui::strings::global(vm.lua(), "EMOTE87_TOKEN");
     if (sentinel == "SIT")
         engine::log::info("ui_script: {} emote tokens loaded", tokens.count);
     else
@@ -162,12 +162,12 @@ void install_boot_vm(engine::World& world) {
     if (!vm) return;
     load_global_strings(world, *vm);
     load_emote_tokens(world, *vm);
-    install_vm(world, std::move(vm));
+    install_vm(world, std::move(*vm));
 }
 
 void unpark_boot_vm(engine::World& world) {
     auto parked = world.remove_resource<ParkedBootVm>();
-    if (parked && parked->vm) install_vm(world, std::move(parked->vm));
+    if (parked && parked->vm) install_vm(world, std::move(*parked->vm));
 }
 
 void setup_script(engine::World& world) { install_boot_vm(world); }

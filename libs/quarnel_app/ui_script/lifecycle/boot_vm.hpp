@@ -5,28 +5,26 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "quarnel_ui/script.hpp"
+
 namespace engine {
 class World;
-}
-
-namespace quarnel_app::ui_script {
-class InstalledHost;
 }
 
 namespace quarnel_app::ui_script::lifecycle {
 
 // Main-thread resource: an interpreter kept out of sight of the frame's systems (at most one).
 struct ParkedBootVm {
-    std::shared_ptr<InstalledHost> vm;
+    std::optional<quarnel_ui::script::UiScript> vm;
 };
 
 // Creates an interpreter and prepares it for the game side (clock, loose addon root, probes); does
 // not install it. On failure the installed interpreter is removed too and none is returned.
-std::shared_ptr<InstalledHost> new_vm(engine::World& world);
+std::optional<quarnel_ui::script::UiScript> new_vm(engine::World& world);
 
 // Builds a boot interpreter (global strings, emote tokens) and installs it, replacing the installed
 // one. Nothing is installed when the interpreter cannot be created.
@@ -37,8 +35,8 @@ void unpark_boot_vm(engine::World& world);
 
 // The boot interpreter's two loads, each logging its outcome. Without the world assets the first
 // warns and the second does nothing.
-void load_global_strings(engine::World& world, InstalledHost& vm);
-void load_emote_tokens(engine::World& world, InstalledHost& vm);
+void load_global_strings(engine::World& world, quarnel_ui::script::UiScript& vm);
+void load_emote_tokens(engine::World& world, quarnel_ui::script::UiScript& vm);
 
 // The emote-token lines of a ChatFrame.lua text: every line, trimmed, that reads exactly
 // EMOTE<digits>_TOKEN = "<capitals, digits, underscores>"; joined by line feeds.

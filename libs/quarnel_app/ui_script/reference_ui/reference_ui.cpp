@@ -5,6 +5,8 @@
 #include "engine/core/log.hpp"
 #include "quarnel_formats/chain.hpp"
 #include "quarnel_formats/install.hpp"
+#include "quarnel_ui/source.hpp"
+#include "quarnel_ui/toc.hpp"
 
 namespace quarnel_app::ui_script::reference_ui {
 
@@ -49,6 +51,23 @@ std::optional<std::vector<uint8_t>> ReferenceChain::read(std::string_view path) 
 std::optional<std::vector<uint8_t>> read(std::string_view path) {
     static ReferenceChain process_chain;
     return process_chain.read(path);
+}
+
+CoreManifest core_manifest(const std::vector<uint8_t>& toc_bytes) {
+    const std::string text =
+        quarnel_ui::source::decode(std::string_view(reinterpret_cast<const char*>(toc_bytes.data()), toc_bytes.size()));
+    const auto toc = quarnel_ui::toc::Toc::parse(text);
+    const std::string_view folder = kCoreManifestPath.substr(0, kCoreManifestPath.rfind('\\'));
+    CoreManifest manifest{"FrameXML", {}};
+    manifest.files.reserve(toc.files().size());
+    for (const std::string& file : toc.files()) manifest.files.push_back(std::string(folder) + "\\" + file);
+    return manifest;
+}
+
+std::optional<CoreManifest> core() {
+    auto bytes = read(kCoreManifestPath);
+    if (!bytes) return std::nullopt;
+    return core_manifest(*bytes);
 }
 
 }  // namespace quarnel_app::ui_script::reference_ui

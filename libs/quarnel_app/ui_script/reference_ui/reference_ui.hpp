@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -45,5 +46,19 @@ private:
 // The whole file at that archive path ("Interface\FrameXML\FrameXML.toc") from the process's
 // reference chain, or none.
 std::optional<std::vector<uint8_t>> read(std::string_view path);
+
+// The stock interface's core manifest as an archive addon: the name "FrameXML" and every file its
+// table of contents lists, each joined to the manifest's folder ("Interface\FrameXML\UIParent.lua").
+// (The addon record of the addon road takes these once it exists.)
+struct CoreManifest {
+    std::string name;
+    std::vector<std::string> files;
+    bool operator==(const CoreManifest&) const = default;
+};
+inline constexpr std::string_view kCoreManifestPath = "Interface\\FrameXML\\FrameXML.toc";
+// The manifest of those table-of-contents bytes.
+CoreManifest core_manifest(const std::vector<uint8_t>& toc_bytes);
+// The manifest read through the process's reference chain; none when it cannot be read.
+std::optional<CoreManifest> core();
 
 }  // namespace quarnel_app::ui_script::reference_ui
