@@ -596,22 +596,23 @@ TEST(UiInputHost, TheSystemRoutesTheWorldsInputAndHandsOver) {
     EXPECT_FALSE(w.res<PlayerUiClickConsumed>()->consumed);
     EXPECT_FALSE(w.res<CursorPayloadHeld>()->held);
 
-    auto host = std::make_shared<InstalledHost>(RealHost().vm);
-    install_vm(w, host);
+    install_vm(w, std::move(RealHost().vm));
+    quarnel_ui::script::UiScript* host = installed_vm(w);
+    ASSERT_TRUE(host);
     w.res_mut<engine::platform::InputState>()->scroll = {engine::platform::ScrollUnit::Line, {0, 0.5f}};
     w.write(KeyboardInput{KeyCode::KeyB, {}, true, std::string("b"), false});
     app.update();
     EXPECT_TRUE(w.res<PlayerUiHover>()->hovered);
     EXPECT_EQ(w.res<UiKeyboardCapture>()->consumed, std::vector<KeyCode>{KeyCode::KeyB});
     EXPECT_EQ(w.res<bindings::WheelNotches>()->fraction, 0.5f);
-    auto text = host->vm().eval_string("return InputTestBox:GetText() .. LOG");
+    auto text = host->eval_string("return InputTestBox:GetText() .. LOG");
     EXPECT_EQ(text.value_or("?"), "hellobenter;");
     EXPECT_TRUE(w.res<PointerOverUi>()->over);
 
     // The pointer goes out over the button: its leave and the world's pointer flag in the same frame.
     w.get_mut<engine::platform::Window>(window_entity)->cursor_physical.reset();
     app.update();
-    EXPECT_EQ(host->vm().eval_string("return LOG").value_or("?"), "enter;leave;");
+    EXPECT_EQ(host->eval_string("return LOG").value_or("?"), "enter;leave;");
     EXPECT_FALSE(w.res<PointerOverUi>()->over);
 }
 
