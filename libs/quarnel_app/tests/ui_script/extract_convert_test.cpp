@@ -334,6 +334,26 @@ TEST(EntryConversion, ShadowGlyphsComeFirstInTheShadowColour) {
     EXPECT_TRUE(scene.convert(entry_of(text)).empty()) << "no atlas, no text";
 }
 
+TEST(EntryConversion, TiledBackdropPiecesRepeatOnBothAxes) {
+    Scene scene;
+    quad::Backdrop piece;
+    piece.path = "Interface\\Test\\Art";
+    piece.color = {0.5f, 0.5f, 0.5f, 0.8f};
+    piece.uvs = {{{0, 0}, {3, 0}, {3, 2}, {0, 2}}};
+    piece.tile = true;
+    auto e = entry_of(piece);
+    e.alpha = 0.5f;
+    const auto quads = scene.convert(e);
+    ASSERT_EQ(quads.size(), 1u);
+    EXPECT_TRUE(scene.assets->wrapped_sprites.contains(std::tuple{std::string("interface\\test\\art"), true, true}));
+    EXPECT_EQ(quads[0].color, (glm::vec4{0.5f, 0.5f, 0.5f, 0.4f}));
+    EXPECT_EQ(quads[0].uvs[2], (glm::vec2{3, 2})) << "repeating spans are not inset";
+    piece.tile = false;
+    piece.uvs = {{{0, 0}, {1, 0}, {1, 1}, {0, 1}}};
+    ASSERT_EQ(scene.convert(entry_of(piece)).size(), 1u);
+    EXPECT_TRUE(scene.assets->sprites.contains("interface\\test\\art"));
+}
+
 TEST(EntryConversion, ModelPaneWithAModelIsATileRequest) {
     Scene scene;
     UiModelTiles tiles;
