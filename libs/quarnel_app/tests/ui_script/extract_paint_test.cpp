@@ -181,6 +181,11 @@ TEST(Paint, WindowGlyphSheetAndInterpreterChangesTakeTheFullPath) {
     EXPECT_EQ(rig.paint(), PaintPath::Full);
     rig.frame.glyph_generation = 8;  // the sheet reset
     EXPECT_EQ(rig.paint(), PaintPath::Full);
+    portrait::PortraitImages portraits;
+    portraits.entries["player"] = portrait::PortraitTexture{"Interface\\CharacterFrame\\TempPortrait"};
+    rig.frame.portraits = &portraits;  // a booth published a portrait
+    EXPECT_EQ(rig.paint(), PaintPath::Full);
+    EXPECT_EQ(rig.paint(), PaintPath::Skip);
     rig.memory = GateInputs{};  // a new interpreter's memo
     EXPECT_EQ(rig.paint(), PaintPath::Full);
     EXPECT_FALSE(rig.quads.base_dirty) << "the same quads again: the list is left as it is";
