@@ -413,19 +413,23 @@ void paint_script(engine::Option<engine::NonSendMut<quarnel_ui::script::UiScript
         context.booth.portraits = &(*neighbours.portraits).get();
         frame.portraits = context.booth.portraits;
     }
-    if (neighbours.panes) context.booth.panes = &(*neighbours.panes).edit();
-    if (neighbours.tiles) context.booth.tiles = &(*neighbours.tiles).edit();
+    if (neighbours.panes) context.booth.panes = &(*neighbours.panes).bypass_change_detection();
+    if (neighbours.tiles) context.booth.tiles = &(*neighbours.tiles).bypass_change_detection();
     frame.pass = &pass.get();
     frame.capture = bool(neighbours.capture);
     frame.costs_on = ui_cost_enabled() || (neighbours.cost_wanted && (*neighbours.cost_wanted)->on);
 
     ui_pass::UiQuads& lanes = quads.bypass_change_detection();
-    const bool dirty_before = lanes.base_dirty;
     std::optional<MinimapOutput> minimap;
     std::optional<MinimapOutput>* minimap_out = neighbours.minimap ? &minimap : nullptr;
     const PaintPath path =
         paint_host(*host, gate, frame, context, {lanes, cost.bypass_change_detection(), minimap_out, stderr});
-    if (lanes.base_dirty && !dirty_before) (void)quads.edit();
+    // Only a painted frame counts as a write: a skip leaves every output as it was.
+    if (path != PaintPath::Skip) {
+        if (lanes.base_dirty) (void)quads.edit();
+        if (neighbours.panes) (void)(*neighbours.panes).edit();
+        if (neighbours.tiles) (void)(*neighbours.tiles).edit();
+    }
     if (frame.costs_on) (void)cost.edit();
     if (path == PaintPath::Full && neighbours.minimap) {
         minimap::MinimapWidget placed;
