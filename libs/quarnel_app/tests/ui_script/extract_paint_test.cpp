@@ -327,6 +327,26 @@ TEST(Paint, SystemPaintsTheInstalledInterpreterOnceTicked) {
     EXPECT_TRUE(w.res<ui_pass::UiQuads>()->base_dirty);
 }
 
+TEST(Paint, FrameTextIsNeverSpliced) {
+    engine::env::ScopedEnv env{{"QUARNEL_UI_GATE", "1"}};
+    Rig rig(2);
+    rig.run(R"lua(
+Chat = CreateFrame("ScrollingMessageFrame", "Chat", Panel)
+Chat:SetWidth(300) Chat:SetHeight(100)
+Chat:SetPoint("TOPLEFT", Panel, "TOPLEFT", 0, -200)
+Chat:AddMessage("hello")
+)lua");
+    ASSERT_EQ(rig.paint(), PaintPath::Full);
+    rig.run("Chat:AddMessage(\"again\")");
+    std::FILE* log = std::tmpfile();
+    rig.quads.base_dirty = false;
+    EXPECT_EQ(paint_host(rig.host, rig.memory, rig.frame, rig.context, {rig.quads, rig.cost, &rig.minimap, log}),
+              PaintPath::Full);
+    const std::string text = read_all(log);
+    std::fclose(log);
+    EXPECT_NE(text.find("[ui-splice] miss: a text entry (Chat) is not spliceable\n"), std::string::npos) << text;
+}
+
 TEST(Paint, AlignmentMatchesEqualEntriesByDrawKey) {
     const auto entry = [](uint64_t z, float alpha) {
         types::ExtractedQuad e;
