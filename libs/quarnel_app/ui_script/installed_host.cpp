@@ -3,6 +3,7 @@
 #include <type_traits>
 #include <variant>
 
+#include "engine/core/fatal.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_ui/script/cursor/payload.hpp"
 #include "quarnel_ui/script/cvars/state.hpp"
@@ -13,7 +14,21 @@
 
 namespace quarnel_app::ui_script {
 
-quarnel_ui::script::UiScript* InstalledHost::vm() const { return world_->non_send_mut<quarnel_ui::script::UiScript>(); }
+quarnel_ui::script::UiScript* InstalledHost::current() const {
+    if (held_) return &*held_;
+    return world_ ? world_->non_send_mut<quarnel_ui::script::UiScript>() : nullptr;
+}
+
+quarnel_ui::script::UiScript& InstalledHost::vm() const {
+    auto* host = current();
+    if (host == nullptr) engine::fatal("ui_script: the interface seam was used with no interpreter installed");
+    return *host;
+}
+
+uint64_t InstalledHost::session() const {
+    auto* host = current();
+    return host ? host->session() : 0;
+}
 
 // The concrete host keeps no binding sets and no screenshot count yet: the least answers.
 std::vector<BindingPair> InstalledHost::binding_keys() const { return {}; }
@@ -28,11 +43,11 @@ std::vector<int> InstalledHost::take_keybind_requests() { return {}; }
 uint32_t InstalledHost::take_screenshot_asks() { return 0; }
 
 void InstalledHost::fire_event(std::string_view name) {
-    if (auto* host = vm()) host->fire_event(std::string(name), {});
+    if (auto* host = current()) host->fire_event(std::string(name), {});
 }
 
 void InstalledHost::fire_event_with(std::string_view name, std::vector<UiEventArg> args) {
-    auto* host = vm();
+    auto* host = current();
     if (host == nullptr) return;
     std::vector<quarnel_ui::script::types::ScriptValue> values;
     values.reserve(args.size());
@@ -42,13 +57,13 @@ void InstalledHost::fire_event_with(std::string_view name, std::vector<UiEventAr
 
 std::optional<std::string> InstalledHost::global_string(std::string_view name) const {
     // A raw read of the globals: no script code runs from here.
-    auto* host = vm();
+    auto* host = current();
     return host ? quarnel_ui::strings::global(host->lua(), name) : std::nullopt;
 }
 
 std::optional<UiCursorPayload> InstalledHost::cursor_payload() const {
     namespace payload = quarnel_ui::script::cursor::payload;
-    auto* host = vm();
+    auto* host = current();
     if (host == nullptr) return std::nullopt;
     auto held = host->cursor_payload();
     if (!held) return std::nullopt;
@@ -83,7 +98,7 @@ std::optional<UiCursorPayload> InstalledHost::cursor_payload() const {
 std::vector<UiSoundRequest> InstalledHost::take_sounds() {
     using Request = quarnel_ui::script::sound::SoundRequest;
     std::vector<UiSoundRequest> out;
-    auto* host = vm();
+    auto* host = current();
     if (host == nullptr) return out;
     for (auto& request : host->take_sounds()) {
         if (auto* kit = std::get_if<Request::KitName>(&request.request))
@@ -94,88 +109,88 @@ std::vector<UiSoundRequest> InstalledHost::take_sounds() {
     return out;
 }
 void InstalledHost::queue_sound_kit(std::string name) {
-    if (auto* host = vm()) host->queue_sound_kit(name);
+    if (auto* host = current()) host->queue_sound_kit(name);
 }
 void InstalledHost::set_item_pick_armed(bool armed) {
-    if (auto* host = vm()) host->set_item_pick_armed(armed);
+    if (auto* host = current()) host->set_item_pick_armed(armed);
 }
 void InstalledHost::set_spell_targetable_units(std::vector<uint64_t> guids) {
-    if (auto* host = vm()) host->set_spell_targetable_units(guids);
+    if (auto* host = current()) host->set_spell_targetable_units(guids);
 }
 std::vector<UiItemPick> InstalledHost::take_item_picks() {
     std::vector<UiItemPick> out;
-    if (auto* host = vm())
+    if (auto* host = current())
         for (auto [bag, slot] : host->take_item_picks()) out.push_back({int32_t(bag), slot});
     return out;
 }
 std::vector<UiEnchantConfirm> InstalledHost::take_enchant_confirms() {
     std::vector<UiEnchantConfirm> out;
-    if (auto* host = vm())
+    if (auto* host = current())
         for (bool replace : host->take_enchant_confirms())
             out.push_back(replace ? UiEnchantConfirm::Replace : UiEnchantConfirm::Bind);
     return out;
 }
 std::optional<std::pair<float, float>> InstalledHost::take_minimap_ping_request() {
-    auto* host = vm();
+    auto* host = current();
     return host ? host->take_minimap_ping_request() : std::nullopt;
 }
 void InstalledHost::set_game_time(uint32_t hour, uint32_t minute) {
-    if (auto* host = vm()) host->set_game_time(hour, minute);
+    if (auto* host = current()) host->set_game_time(hour, minute);
 }
 void InstalledHost::set_minimap_player_facing(float radians) {
-    if (auto* host = vm()) host->set_minimap_player_facing(radians);
+    if (auto* host = current()) host->set_minimap_player_facing(radians);
 }
 void InstalledHost::set_minimap_inside(bool inside) {
-    if (auto* host = vm()) host->set_minimap_inside(inside);
+    if (auto* host = current()) host->set_minimap_inside(inside);
 }
 uint64_t InstalledHost::minimap_widgets_created() const {
-    auto* host = vm();
+    auto* host = current();
     return host ? host->minimap_widgets_created() : 0;
 }
 std::optional<std::string> InstalledHost::minimap_mask_texture() const {
-    auto* host = vm();
+    auto* host = current();
     return host ? host->minimap_mask_texture() : std::nullopt;
 }
 void InstalledHost::set_minimap_ping(float x, float y) {
-    if (auto* host = vm()) host->set_minimap_ping(x, y);
+    if (auto* host = current()) host->set_minimap_ping(x, y);
 }
 
 std::optional<std::string> InstalledHost::cvar(std::string_view name) const {
-    auto* host = vm();
+    auto* host = current();
     return host ? host->cvar(name) : std::nullopt;
 }
 void InstalledHost::set_cvar_engine(std::string_view name, std::string_view value) {
-    if (auto* host = vm()) host->set_cvar_engine(name, value);
+    if (auto* host = current()) host->set_cvar_engine(name, value);
 }
 void InstalledHost::seed_cvars(std::vector<quarnel_ui::script::cvars::SeededCvar> rows) {
-    if (auto* host = vm()) host->seed_cvars(rows);
+    if (auto* host = current()) host->seed_cvars(rows);
 }
 void InstalledHost::set_cvar_saved_base(std::vector<std::pair<std::string, std::string>> pairs) {
-    if (auto* host = vm()) host->set_cvar_saved_base(pairs);
+    if (auto* host = current()) host->set_cvar_saved_base(pairs);
 }
 void InstalledHost::set_cvar_read_only(std::string_view name, bool read_only) {
-    if (auto* host = vm()) host->set_cvar_read_only(name, read_only);
+    if (auto* host = current()) host->set_cvar_read_only(name, read_only);
 }
 void InstalledHost::set_cvar_host(std::string_view name, std::string_view value) {
-    if (auto* host = vm()) host->set_cvar_host(name, value);
+    if (auto* host = current()) host->set_cvar_host(name, value);
 }
 std::vector<std::pair<std::string, std::string>> InstalledHost::take_cvar_changes() {
-    auto* host = vm();
+    auto* host = current();
     return host ? host->take_cvar_changes() : std::vector<std::pair<std::string, std::string>>{};
 }
 std::vector<std::pair<std::string, std::string>> InstalledHost::take_cvar_registrations() {
-    auto* host = vm();
+    auto* host = current();
     return host ? host->take_cvar_registrations() : std::vector<std::pair<std::string, std::string>>{};
 }
 std::vector<quarnel_ui::script::sound::MusicRequest> InstalledHost::take_music() {
-    auto* host = vm();
+    auto* host = current();
     return host ? host->take_music() : std::vector<quarnel_ui::script::sound::MusicRequest>{};
 }
 
 quarnel_ui::script::UiScript* installed_vm(ScriptHostSlot* slot) {
     if (slot == nullptr || !slot->host) return nullptr;
     auto* seam = dynamic_cast<InstalledHost*>(slot->host.get());
-    return seam ? seam->vm() : nullptr;
+    return seam ? seam->current() : nullptr;
 }
 
 quarnel_ui::script::UiScript* installed_vm(engine::World& world) {
@@ -186,6 +201,19 @@ void install_vm(engine::World& world, quarnel_ui::script::UiScript vm) {
     const uint64_t session = vm.session();
     world.insert_non_send_resource(std::move(vm));
     world.insert_non_send_resource(ScriptHostSlot{std::make_shared<InstalledHost>(world), session});
+}
+
+void install_vm(engine::World& world, std::shared_ptr<InstalledHost> host) {
+    if (!host) return;
+    if (host->held_) {
+        const uint64_t session = host->held_->session();
+        world.insert_non_send_resource(std::move(*host->held_));
+        host->held_.reset();
+        host->world_ = &world;
+        world.insert_non_send_resource(ScriptHostSlot{std::move(host), session});
+    } else if (host->world_ == &world) {
+        if (auto* vm = installed_vm(world)) world.insert_non_send_resource(ScriptHostSlot{std::move(host), vm->session()});
+    }
 }
 
 std::optional<quarnel_ui::script::UiScript> take_installed(engine::World& world) {

@@ -24,13 +24,17 @@ class World;
 namespace quarnel_app::ui_script {
 
 // The seam over whichever interpreter the world has installed; every call is the least answer
-// while none is.
+// while none is. A seam made from an interpreter holds it until `install_vm` moves it into the world.
 class InstalledHost final : public quarnel_app::UiScript {
 public:
     explicit InstalledHost(engine::World& world) : world_(&world) {}
+    explicit InstalledHost(quarnel_ui::script::UiScript vm) : held_(std::move(vm)) {}
 
-    // The installed interpreter, none while none is installed.
-    quarnel_ui::script::UiScript* vm() const;
+    // The interpreter the seam talks to, none while none is installed (or held).
+    quarnel_ui::script::UiScript* current() const;
+    // The same where one must exist; a seam without one stops the program.
+    quarnel_ui::script::UiScript& vm() const;
+    uint64_t session() const;
 
     // Bindings: the concrete host keeps no binding sets yet, so these give the least answers
     // (no keys, unknown commands, generation 0) until the bindings module lands in the host.
@@ -75,7 +79,9 @@ public:
     std::vector<quarnel_ui::script::sound::MusicRequest> take_music() override;
 
 private:
-    engine::World* world_;
+    friend void install_vm(engine::World& world, std::shared_ptr<InstalledHost> host);
+    engine::World* world_ = nullptr;
+    mutable std::optional<quarnel_ui::script::UiScript> held_;
 };
 
 // The concrete interpreter behind the slot; none when the slot is empty, holds another host (a
@@ -87,6 +93,9 @@ quarnel_ui::script::UiScript* installed_vm(engine::World& world);
 // Installs the interpreter as the world's script host (replacing, and so dropping, the installed
 // one) with the seam beside it; the slot's instance is its session number.
 void install_vm(engine::World& world, quarnel_ui::script::UiScript vm);
+// The same with a seam that holds its interpreter: the interpreter moves into the world and the seam
+// becomes the world's.
+void install_vm(engine::World& world, std::shared_ptr<InstalledHost> host);
 // Removes the installed interpreter and its seam from the world and hands the interpreter over
 // (none when none is installed).
 std::optional<quarnel_ui::script::UiScript> take_installed(engine::World& world);

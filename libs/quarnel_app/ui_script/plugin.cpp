@@ -19,8 +19,11 @@
 #include "quarnel_app/cvars/store.hpp"
 #include "quarnel_app/ui_pass/quad.hpp"
 #include "quarnel_app/ui_script/cost.hpp"
+#include "quarnel_app/ui_script/extract/paint.hpp"
+#include "quarnel_app/ui_script/input/feed.hpp"
 #include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_app/ui_script/lifecycle/boot_vm.hpp"
+#include "quarnel_app/ui_script/lifecycle/leaving_world.hpp"
 #include "quarnel_app/ui_script/resources.hpp"
 #include "quarnel_app/ui_script/tick/tick.hpp"
 #include "quarnel_app/ui_script_host.hpp"
@@ -135,14 +138,20 @@ void UiScriptPlugin::build(engine::App& app) {
     world.init_resource<UiPassState>();
 
     app.add_systems(engine::Startup, engine::system<&lifecycle::setup_script>().after(quarnel_assets::AssetSet));
+    app.add_systems(engine::Update, engine::system<&lifecycle::arm_leaving_world_on_self_create>());
     app.configure_sets(engine::Update, engine::sets({UiFeed, UiInput, UiPaint}).chain());
     app.configure_sets(engine::Update, engine::sets({UiFeed}).after(stage::Net));
-    app.configure_sets(engine::Update, engine::sets({UiInput}).before(stage::Input).before(bindings::BindingSet));
+    app.configure_sets(engine::Update, engine::sets({UiInput}).before(stage::Input));
     app.configure_sets(engine::Update,
                        engine::sets({UiPaint}).after(vplates::VPlateSet).before(ui_pass::UiQuadAppend));
     app.add_systems(engine::Update, engine::system<&feed_framerate>().in_set(UiFeed));
     app.add_systems(engine::Update, engine::system<&tick::tick_script>().in_set(UiInput).before(bindings::BindingSet));
-    // feed_ui_input joins tick_script in UiInput (and InWorldGated); paint_script joins UiPaint.
+    app.add_systems(engine::Update, engine::system<&input::feed_ui_input>()
+                                        .in_set(UiInput)
+                                        .in_set(char_select::InWorldGated)
+                                        .after<&tick::tick_script>()
+                                        .before(bindings::BindingSet));
+    app.add_systems(engine::Update, engine::system<&extract::paint_script>().in_set(UiPaint));
     app.add_systems(engine::Update, engine::system<&arbitrate_pointer_over_ui>().after(UiInput).before(stage::Input));
 }
 

@@ -24,6 +24,21 @@ struct MemoRef {
     bool reset;
 };
 
+// An interpreter that carries its session number (the interface's script host).
+template <class Vm>
+concept SessionHost = requires(const Vm& vm) {
+    { vm.session() } -> std::convertible_to<uint64_t>;
+};
+
+template <SessionHost Vm>
+[[nodiscard]] uint64_t session_of(const Vm& vm) noexcept {
+    return vm.session();
+}
+template <SessionHost Vm>
+[[nodiscard]] uint64_t session_of(const Vm* vm) noexcept {
+    return vm ? uint64_t(vm->session()) : 0;
+}
+
 // The session number of an installed interpreter: the slot's interpreter number.
 [[nodiscard]] inline uint64_t session_of(const ScriptHostSlot& slot) noexcept { return slot.instance; }
 // The key of an interpreter that may be absent: 0 without a slot or without a host in it.
@@ -50,6 +65,20 @@ public:
     // As get_reset, for feeds that need no reset flag.
     T& get(const ScriptHostSlot& slot) { return get_reset(slot).value; }
 
+    // The same three for the script host itself, keyed by its own session number.
+    template <SessionHost Vm>
+    MemoRef<T> get_reset_for(const Vm* vm) {
+        return get_reset_for_session(session_of(vm));
+    }
+    template <SessionHost Vm>
+    MemoRef<T> get_reset(const Vm& vm) {
+        return get_reset_for_session(session_of(vm));
+    }
+    template <SessionHost Vm>
+    T& get(const Vm& vm) {
+        return get_reset(vm).value;
+    }
+
     // True exactly once per interpreter: for the first call with a session, false for every later
     // one with the same session.
     bool claim_session(uint64_t session)
@@ -65,6 +94,12 @@ public:
         requires std::same_as<T, bool>
     {
         return claim_session(session_of(slot));
+    }
+    template <SessionHost Vm>
+    bool claim(const Vm& vm)
+        requires std::same_as<T, bool>
+    {
+        return claim_session(session_of(vm));
     }
 
     // Whether the memo last served the present slot's interpreter.

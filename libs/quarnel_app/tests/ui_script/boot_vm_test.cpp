@@ -11,10 +11,16 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/env.hpp"
+#include "engine/core/time.hpp"
 #include "engine/ecs/world.hpp"
+#include "quarnel_app/tests/temp_dir.hpp"
 #include "quarnel_app/ui_script/installed_host.hpp"
+#include "quarnel_app/ui_script/resources.hpp"
 #include "quarnel_app/ui_script_host.hpp"
 #include "quarnel_assets/world_assets.hpp"
+#include "quarnel_formats/chain.hpp"
+#include "tests/fixtures/installation/installation.hpp"
 #include "tests/fixtures/log_lines.hpp"
 #include "tests/fixtures/memory_chain.hpp"
 
@@ -87,6 +93,21 @@ TEST_F(BootVm, SentinelsOfTheFixtureFilesAreLoggedAndTheTokensRun) {
     EXPECT_EQ(slot()->host->global_string("NOT_A_TOKEN"), std::nullopt);
 }
 
+TEST_F(BootVm, FixtureInstallationCarriesBothSentinels) {
+    quarnel_app_test::TempDir root;
+    ASSERT_TRUE(quarnel_fixtures::installation::write_installation(root.path() / "Data"));
+    auto opened = quarnel_formats::open_chain(root.path() / "Data");
+    ASSERT_TRUE(opened.has_value()) << fmt::format("{}", opened.error());
+    world.insert_resource(quarnel_assets::WorldAssets(
+        std::make_shared<const quarnel_formats::chain::Chain>(std::move(*opened))));
+    const size_t strings_before = log_lines_with("ui_script: GlobalStrings loaded");
+    const size_t tokens_before = log_lines_with("ui_script: 4 emote tokens loaded");
+    lc::install_boot_vm(world);
+    ASSERT_NE(installed(), nullptr);
+    EXPECT_EQ(log_lines_with("ui_script: GlobalStrings loaded"), strings_before + 1);
+    EXPECT_EQ(log_lines_with("ui_script: 4 emote tokens loaded"), tokens_before + 1);
+}
+
 TEST_F(BootVm, MissingSentinelsAreLoggedAndTheInterpreterIsInstalledAnyway) {
     with_files({{"Interface\\FrameXML\\GlobalStrings.lua", text_bytes("OTHER = \"x\";\n")},
                 {"Interface\\FrameXML\\ChatFrame.lua", text_bytes("EMOTE86_TOKEN = \"STAND\";\n")}});
@@ -131,6 +152,34 @@ TEST_F(BootVm, EachInterpreterTakesTheNextSessionAndLogsIt) {
     const uint64_t boot = installed()->session();
     lc::install_boot_vm(world);
     EXPECT_EQ(installed()->session(), boot + 1);
+}
+
+TEST_F(BootVm, NewInterpreterTakesTheClockAndTheLooseAddonRoot) {
+    with_files({});
+    quarnel_app_test::TempDir home;
+    {
+        engine::env::ScopedEnv env({{"QUARNEL_HOME", home.str()}});
+        auto vm = lc::new_vm(world);
+        ASSERT_TRUE(vm.has_value());
+        EXPECT_EQ(world.res<quarnel_assets::WorldAssets>()->loose_addon_root, std::optional(home.path() / "AddOns"));
+        EXPECT_EQ(world.res<us::UiClock>(), nullptr);  // no real-time clock: left alone
+        EXPECT_EQ(vm->now(), 0.0);
+    }
+    {
+        // A capture run has no per-user folder, so no loose root.
+        engine::env::ScopedEnv env({{"QUARNEL_CAPTURE", "1"}});
+        engine::RealTime real;
+        real.update_with_duration(std::chrono::milliseconds(1500));
+        real.update_with_duration(std::chrono::milliseconds(250));
+        world.insert_resource(real);
+        auto vm = lc::new_vm(world);
+        ASSERT_TRUE(vm.has_value());
+        EXPECT_EQ(world.res<quarnel_assets::WorldAssets>()->loose_addon_root, std::nullopt);
+        EXPECT_EQ(vm->now(), real.elapsed_secs_f64());
+        ASSERT_NE(world.res<us::UiClock>(), nullptr);
+        EXPECT_EQ(world.res<us::UiClock>()->now, real.elapsed_secs_f64());
+        EXPECT_EQ(world.res<us::UiClock>()->at, *real.last_update());
+    }
 }
 
 TEST_F(BootVm, UnparkingRestoresTheParkedInterpreterAndDropsTheInstalledOne) {

@@ -17,9 +17,11 @@
 #include "engine/core/time.hpp"
 #include "engine/ecs/schedule.hpp"
 #include "engine/ecs/world.hpp"
+#include "engine/platform/input.hpp"
 #include "quarnel_app/bindings/plugin.hpp"
 #include "quarnel_app/console.hpp"
 #include "quarnel_app/cvars/store.hpp"
+#include "quarnel_app/net/types.hpp"
 #include "quarnel_app/ui_pass/quad.hpp"
 #include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_app/ui_script/resources.hpp"
@@ -73,6 +75,8 @@ TEST(UiScriptScale, PluginReadsTheEnvironmentAndTheCapturePin) {
         engine::App app;
         app.world().insert_resource(us::UiScaleCvar{0.7f});  // "set": replaced by the plug-in
         app.world().insert_resource(engine::RealTime{});  // the tick's clock
+        app.world().init_resource<quarnel_app::ui_pass::UiQuads>();  // the paint's output
+        app.add_message<engine::platform::KeyboardInput>();  // the input routing's keys
         app.add_plugin(us::UiScriptPlugin{});
         EXPECT_EQ(app.world().res<us::UiScaleCvar>()->scale, c.scale);
         EXPECT_EQ(app.world().res<us::CapturePointerPinned>()->on, c.pinned);
@@ -152,6 +156,8 @@ TEST(UiScriptArbitration, PlateUnderThePointerTakesThePanelFlagOnly) {
     for (const auto& c : cases) {
         engine::App app;
         app.world().insert_resource(engine::RealTime{});  // the tick's clock
+        app.world().init_resource<quarnel_app::ui_pass::UiQuads>();  // the paint's output
+        app.add_message<engine::platform::KeyboardInput>();  // the input routing's keys
         app.add_plugin(us::UiScriptPlugin{});
         app.world().res_mut<quarnel_app::PlayerUiHover>()->hovered = c.hovered;
         if (c.plate) app.world().insert_resource(quarnel_app::vplates::PlateHover{app.world().spawn_empty()});
@@ -164,6 +170,8 @@ TEST(UiScriptArbitration, PlateUnderThePointerTakesThePanelFlagOnly) {
 TEST(UiScriptReloadCommand, QueuesARequestOnlyWithAnInterpreter) {
     engine::App app;
     app.world().insert_resource(engine::RealTime{});  // the tick's clock
+        app.world().init_resource<quarnel_app::ui_pass::UiQuads>();  // the paint's output
+        app.add_message<engine::platform::KeyboardInput>();  // the input routing's keys
     app.add_plugin(us::UiScriptPlugin{});
     EXPECT_EQ(quarnel_app::console::execute(app.world(), "reloadUI"),
               std::vector<std::string>{"reloadUI: no interface to reload"});
@@ -173,44 +181,57 @@ TEST(UiScriptReloadCommand, QueuesARequestOnlyWithAnInterpreter) {
               std::vector<quarnel_ui::script::session::SessionRequest>{quarnel_ui::script::session::SessionRequest::ReloadUI});
 }
 
-// Probe systems that record the order in which the frame reached them.
-std::vector<std::string>* order_log = nullptr;
-template <int N>
-void order_probe() {
-    static const char* const names[] = {"net", "feed", "input", "arbitrate", "world input", "bindings", "plates", "paint", "quads"};
-    order_log->push_back(names[N]);
+TEST(UiScriptLeavingWorld, ArmedOnlyOnceTheLocalPlayerAppears) {
+    engine::App app;
+    app.world().insert_resource(engine::RealTime{});
+    app.world().init_resource<quarnel_app::ui_pass::UiQuads>();
+    app.add_message<engine::platform::KeyboardInput>();
+    app.add_plugin(us::UiScriptPlugin{});
+    app.world().spawn(quarnel_app::net::NetEntity{});  // any other object arms nothing
+    app.update();
+    EXPECT_FALSE(app.world().res<us::LeavingWorldArmed>()->armed);
+    app.world().spawn(quarnel_app::net::SelfPlayer{});
+    app.update();
+    EXPECT_TRUE(app.world().res<us::LeavingWorldArmed>()->armed);
 }
 
-TEST(UiScriptSets, BuiltScheduleRunsFeedInputArbitrationThenTheWorldInputAndPaintBeforeTheQuads) {
+void order_probe() {}
+
+TEST(UiScriptSets, BuiltScheduleRunsFeedTickInputDispatchArbitrationThenTheWorldInputAndPaintBeforeTheQuads) {
     namespace stage = quarnel_world::schedule::WorldStage;
-    std::vector<std::string> seen;
-    order_log = &seen;
     engine::App app;
-    // Registered in reverse, so that only the configured edges can put them in order.
-    app.add_systems(engine::Update, engine::system<&order_probe<8>>().in_set(quarnel_app::ui_pass::UiQuadAppend));
-    app.add_systems(engine::Update, engine::system<&order_probe<7>>().in_set(quarnel_app::UiPaint));
-    app.add_systems(engine::Update, engine::system<&order_probe<6>>().in_set(quarnel_app::vplates::VPlateSet));
-    app.add_systems(engine::Update, engine::system<&order_probe<5>>().in_set(quarnel_app::bindings::BindingSet));
-    app.add_systems(engine::Update, engine::system<&order_probe<4>>().in_set(stage::Input));
-    app.add_systems(engine::Update,
-                    engine::system<&order_probe<3>>().after<&us::arbitrate_pointer_over_ui>().before(stage::Input));
-    app.add_systems(engine::Update, engine::system<&order_probe<2>>().in_set(quarnel_app::UiInput));
-    app.add_systems(engine::Update, engine::system<&order_probe<1>>().in_set(quarnel_app::UiFeed));
-    app.add_systems(engine::Update, engine::system<&order_probe<0>>().in_set(stage::Net));
-    app.world().insert_resource(engine::RealTime{});  // the tick's clock
+    // Registered before the plug-in and in reverse, so that only the configured edges order them.
+    app.add_systems(engine::Update, engine::system<&order_probe>("probe quads").in_set(quarnel_app::ui_pass::UiQuadAppend));
+    app.add_systems(engine::Update, engine::system<&order_probe>("probe plates").in_set(quarnel_app::vplates::VPlateSet));
+    // The key-binding dispatch sits in both UiInput and BindingSet.
+    app.add_systems(engine::Update, engine::system<&order_probe>("probe dispatch")
+                                        .in_set(quarnel_app::UiInput)
+                                        .in_set(quarnel_app::bindings::BindingSet));
+    app.add_systems(engine::Update, engine::system<&order_probe>("probe world input").in_set(stage::Input));
+    app.add_systems(engine::Update, engine::system<&order_probe>("probe feed").in_set(quarnel_app::UiFeed));
+    app.add_systems(engine::Update, engine::system<&order_probe>("probe net").in_set(stage::Net));
+    app.world().insert_resource(engine::RealTime{});
+    app.world().init_resource<quarnel_app::ui_pass::UiQuads>();
+    app.add_message<engine::platform::KeyboardInput>();
     app.add_plugin(us::UiScriptPlugin{});
-    app.update();
-    order_log = nullptr;
-    auto at = [&seen](std::string_view name) { return std::find(seen.begin(), seen.end(), name) - seen.begin(); };
-    ASSERT_EQ(seen.size(), 9u);
-    EXPECT_LT(at("net"), at("feed"));
-    EXPECT_LT(at("feed"), at("input"));
-    EXPECT_LT(at("input"), at("arbitrate"));
-    EXPECT_LT(at("arbitrate"), at("world input"));
-    EXPECT_LT(at("input"), at("bindings"));
-    EXPECT_LT(at("input"), at("paint"));
-    EXPECT_LT(at("plates"), at("paint"));
-    EXPECT_LT(at("paint"), at("quads"));
+    app.update();  // a cycle in the configuration would fail here
+
+    const std::vector<std::string> order = app.world().schedules().entry(engine::Update).order(app.world());
+    auto at = [&order](std::string_view part) {
+        const auto it = std::find_if(order.begin(), order.end(),
+                                     [part](const std::string& name) { return name.find(part) != std::string::npos; });
+        EXPECT_NE(it, order.end()) << part;
+        return it - order.begin();
+    };
+    const std::vector<std::string_view> chain = {
+        "probe net", "probe feed", "tick_script", "feed_ui_input", "probe dispatch", "arbitrate_pointer_over_ui",
+        "probe world input",
+    };
+    for (size_t i = 1; i < chain.size(); ++i) EXPECT_LT(at(chain[i - 1]), at(chain[i])) << chain[i - 1] << " → " << chain[i];
+    EXPECT_LT(at("feed_framerate"), at("tick_script"));
+    EXPECT_LT(at("feed_ui_input"), at("paint_script"));
+    EXPECT_LT(at("probe plates"), at("paint_script"));
+    EXPECT_LT(at("paint_script"), at("probe quads"));
 }
 
 }  // namespace

@@ -20,9 +20,20 @@
 
 namespace quarnel_app::ui_script::gate {
 
-// On when the variable exists and is not exactly "0" (an empty value counts as on); read once.
-inline constexpr engine::TraceChannel FEED_GATE_CHECK{engine::switches::feed_gate_check,
-                                                       engine::TraceChannel::Test::NotZero};
+// A switch of the gate: on when its variable is set (present and valid text; an empty value counts)
+// and not exactly "0". Read once; while the variable is absent a test costs one cached load.
+class GateSwitch {
+public:
+    constexpr explicit GateSwitch(const engine::env::Switch& variable) noexcept
+        : set_(variable, engine::TraceChannel::Test::Set), not_zero_(variable, engine::TraceChannel::Test::NotZero) {}
+    [[nodiscard]] bool on() const noexcept { return set_.on() && not_zero_.on(); }
+
+private:
+    engine::TraceChannel set_;
+    engine::TraceChannel not_zero_;
+};
+
+inline constexpr GateSwitch FEED_GATE_CHECK{engine::switches::feed_gate_check};
 
 struct Gate {
     bool open = false;   // an input changed: the feed does its work

@@ -15,13 +15,12 @@
 
 #include "engine/core/switches.hpp"
 #include "engine/core/time.hpp"
-#include "engine/core/trace.hpp"
+#include "quarnel_app/ui_script/gate/gate.hpp"
 
 namespace quarnel_app::ui_script::gate {
 
-// On when the variable exists and is not exactly "0" (an empty value counts as on); read once.
-inline constexpr engine::TraceChannel FEED_GATE_TRACE{engine::switches::feed_gate_trace,
-                                                       engine::TraceChannel::Test::NotZero};
+// Set and not exactly "0", as the gate's check switch.
+inline constexpr GateSwitch FEED_GATE_TRACE{engine::switches::feed_gate_trace};
 
 // One input of a feed's change test; by convention the first is "vm_reset".
 struct TraceInput {

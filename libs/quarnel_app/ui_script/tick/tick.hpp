@@ -84,6 +84,15 @@ void keep_measurer_seated(Host& host, MeasurerSeat& seat, Scales scales, const U
 bool measure_fontstrings(Host& host, const UiFontAtlas& atlas, float pixel_scale, UiFrameCost& cost,
                          bool cost_wanted);
 
+// The resolve after the first measuring pass, and when that pass measured something, a second pass
+// with its resolve when it measured too: at most two rounds, what goes stale later waits for the
+// paint's rounds or the next frame.
+template <class MeasureAgain, class Resolve>
+void resolve_rounds(bool first_measured, MeasureAgain&& measure_again, Resolve&& resolve) {
+    resolve();
+    if (first_measured && measure_again()) resolve();
+}
+
 // The wrapped row count of one message line at pixel scale `L`, truncated to 16 bits (the host
 // stores at least one row). The caller holds the engine's lock.
 uint16_t line_row_count(quarnel_app::ui_text::engine::TextEngine& engine, float pixel_scale,
