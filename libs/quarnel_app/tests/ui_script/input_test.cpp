@@ -28,6 +28,8 @@
 #include "quarnel_app/target/state.hpp"
 #include "quarnel_app/textinput/clipboard.hpp"
 #include "quarnel_app/ui_script/installed_host.hpp"
+#include "quarnel_app/ui_script/plugin.hpp"
+#include "quarnel_app/vplates.hpp"
 #include "quarnel_app/ui_script/resources.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/widget/kinds/editbox.hpp"
@@ -583,24 +585,35 @@ TEST(UiInputHost, TheSystemRoutesTheWorldsInputAndHandsOver) {
     engine::platform::Window window;
     window.physical = {2048, 1536};
     window.cursor_physical = glm::dvec2{20, 1500};
-    w.spawn(window, engine::platform::PrimaryWindow{});
+    const engine::Entity window_entity = w.spawn(window, engine::platform::PrimaryWindow{});
+    w.insert_resource(PointerOverUi{});
+    w.insert_resource(PointerOverUiPanel{});
     app.add_systems(engine::Update, engine::system<&feed_ui_input>());
+    app.add_systems(engine::Update, engine::system<&arbitrate_pointer_over_ui>().after<&feed_ui_input>());
 
     // No interpreter: the keyboard state is cleared.
     app.update();
     EXPECT_FALSE(w.res<PlayerUiClickConsumed>()->consumed);
     EXPECT_FALSE(w.res<CursorPayloadHeld>()->held);
 
-    auto host = std::make_shared<InstalledHost>(RealHost().vm);
-    install_vm(w, host);
+    install_vm(w, std::move(RealHost().vm));
+    quarnel_ui::script::UiScript* host = installed_vm(w);
+    ASSERT_TRUE(host);
     w.res_mut<engine::platform::InputState>()->scroll = {engine::platform::ScrollUnit::Line, {0, 0.5f}};
     w.write(KeyboardInput{KeyCode::KeyB, {}, true, std::string("b"), false});
     app.update();
     EXPECT_TRUE(w.res<PlayerUiHover>()->hovered);
     EXPECT_EQ(w.res<UiKeyboardCapture>()->consumed, std::vector<KeyCode>{KeyCode::KeyB});
     EXPECT_EQ(w.res<bindings::WheelNotches>()->fraction, 0.5f);
-    auto text = host->vm().eval_string("return InputTestBox:GetText() .. LOG");
+    auto text = host->eval_string("return InputTestBox:GetText() .. LOG");
     EXPECT_EQ(text.value_or("?"), "hellobenter;");
+    EXPECT_TRUE(w.res<PointerOverUi>()->over);
+
+    // The pointer goes out over the button: its leave and the world's pointer flag in the same frame.
+    w.get_mut<engine::platform::Window>(window_entity)->cursor_physical.reset();
+    app.update();
+    EXPECT_EQ(host->eval_string("return LOG").value_or("?"), "enter;leave;");
+    EXPECT_FALSE(w.res<PointerOverUi>()->over);
 }
 
 }  // namespace

@@ -14,7 +14,6 @@
 #include "engine/core/switches.hpp"
 #include "quarnel_app/bindings/chord.hpp"
 #include "quarnel_app/target/hover_probe.hpp"
-#include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_ui/script.hpp"
 
 namespace quarnel_app::ui_script::input {
@@ -291,7 +290,7 @@ void route_frame(InputSink* sink, const FrameFacts& facts, Handover& out) {
 }
 
 void feed_ui_input(
-    engine::Option<engine::NonSendMut<ScriptHostSlot>> slot,
+    engine::Option<engine::NonSendMut<quarnel_ui::script::UiScript>> vm,
     engine::Query<const engine::platform::Window&, engine::With<engine::platform::PrimaryWindow>> windows,
     engine::Option<engine::Res<engine::platform::InputState>> input,
     engine::MessageReader<engine::platform::KeyboardInput> key_events,
@@ -329,9 +328,8 @@ void feed_ui_input(
     bool click_consumed = false, payload_held = false;
     float remainder = wheel.get().fraction;
     Handover out{hover.edit(), capture.edit(), click_consumed, payload_held, remainder};
-    quarnel_ui::script::UiScript* vm = slot ? installed_vm(&(*slot).edit()) : nullptr;
     if (vm) {
-        VmSink sink(*vm);
+        VmSink sink((*vm).edit());
         route_frame(&sink, facts, out);
     } else {
         route_frame(nullptr, facts, out);

@@ -32,10 +32,7 @@
 #include "quarnel_app/textinput/keymap.hpp"
 #include "quarnel_app/ui_script/resources.hpp"
 #include "quarnel_app/ui_script_host.hpp"
-
-namespace quarnel_ui::script {
-class UiScript;
-}
+#include "quarnel_ui/script.hpp"
 
 namespace quarnel_app::ui_script::input {
 
@@ -161,9 +158,10 @@ struct Handover {
 // One run of the routing. No sink: no interpreter is installed.
 void route_frame(InputSink* sink, const FrameFacts& facts, Handover& out);
 
-// The system (UiInput, in the world only; main thread: it takes the interpreter and the clipboard).
+// The system (UiInput, in the world only; main thread: it takes the installed interpreter and the
+// clipboard).
 void feed_ui_input(
-    engine::Option<engine::NonSendMut<ScriptHostSlot>> slot,
+    engine::Option<engine::NonSendMut<quarnel_ui::script::UiScript>> vm,
     engine::Query<const engine::platform::Window&, engine::With<engine::platform::PrimaryWindow>> windows,
     engine::Option<engine::Res<engine::platform::InputState>> input,
     engine::MessageReader<engine::platform::KeyboardInput> key_events,
