@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -331,6 +332,77 @@ TEST(EntryConversion, ShadowGlyphsComeFirstInTheShadowColour) {
 
     scene.context.atlas = nullptr;
     EXPECT_TRUE(scene.convert(entry_of(text)).empty()) << "no atlas, no text";
+}
+
+TEST(EntryConversion, TiledBackdropPiecesRepeatOnBothAxes) {
+    Scene scene;
+    quad::Backdrop piece;
+    piece.path = "Interface\\Test\\Art";
+    piece.color = {0.5f, 0.5f, 0.5f, 0.8f};
+    piece.uvs = {{{0, 0}, {3, 0}, {3, 2}, {0, 2}}};
+    piece.tile = true;
+    auto e = entry_of(piece);
+    e.alpha = 0.5f;
+    const auto quads = scene.convert(e);
+    ASSERT_EQ(quads.size(), 1u);
+    EXPECT_TRUE(scene.assets->wrapped_sprites.contains(std::tuple{std::string("interface\\test\\art"), true, true}));
+    EXPECT_EQ(quads[0].color, (glm::vec4{0.5f, 0.5f, 0.5f, 0.4f}));
+    EXPECT_EQ(quads[0].uvs[2], (glm::vec2{3, 2})) << "repeating spans are not inset";
+    piece.tile = false;
+    piece.uvs = {{{0, 0}, {1, 0}, {1, 1}, {0, 1}}};
+    ASSERT_EQ(scene.convert(entry_of(piece)).size(), 1u);
+    EXPECT_TRUE(scene.assets->sprites.contains("interface\\test\\art"));
+}
+
+TEST(EntryConversion, ModelPaneWithAModelIsATileRequest) {
+    Scene scene;
+    UiModelTiles tiles;
+    tiles.window_scale = 2;
+    scene.context.booth.tiles = &tiles;
+    quad::ModelPane pane;
+    pane.handle = FrameHandle{9, 2};
+    pane.model = "Creature\\Wolf\\Wolf.mdx";
+    pane.model_scale = 0.5f;
+    pane.position = {1, 2, 3};
+    auto e = entry_of(pane);
+    e.scale = 2;
+    EXPECT_TRUE(scene.convert(e).empty()) << "the tile renderer draws the pane";
+    ASSERT_TRUE(tiles.requests.contains({9, 2}));
+    const TileRequest& r = tiles.requests.at({9, 2});
+    EXPECT_EQ(r.size_px, (std::array<uint32_t, 2>{200, 100}));
+    EXPECT_EQ(r.rect, (UiRect{100, 50, 200, 100}));
+    EXPECT_EQ(r.scaled_position, (std::array<float, 3>{2, 4, 6}));
+    // 800 × 600: D = √(1 + (4/3)²) = 5/3.
+    const float D = std::sqrt(1 + (800.0f / 600.0f) * (800.0f / 600.0f));
+    EXPECT_EQ(r.view_height, 2 * 1 * D * 768);
+    EXPECT_EQ(r.view_extent.first, 2 * 1 * 0.5f * 1280 * 2);
+    EXPECT_EQ(r.model_zoom, (1.6666666f / D) * 0.5f * 2);
+
+    pane.model.reset();
+    pane.name = "CharacterModelFrame";
+    EXPECT_TRUE(scene.convert(entry_of(pane)).empty()) << "no booth renders it";
+}
+
+TEST(EntryConversion, FrameTextHandsItsHyperlinksBackInInterfaceUnits) {
+    Scene scene;
+    ASSERT_TRUE(scene.atlas);
+    quad::Text text;
+    text.text = "|Hitem:1|h[Sword]|h";
+    text.justify_h = types::JustifyH::Left;
+    auto e = entry_of(text);
+    e.target = FrameHandle{5, 1};
+    e.clip = Rect{0, 0, 1000, 1000};
+    const auto quads = scene.convert(e);
+    ASSERT_FALSE(quads.empty());
+    ASSERT_EQ(scene.links.size(), 1u);
+    const auto& span = scene.links[0];
+    EXPECT_EQ(span.frame, (FrameHandle{5, 1}));
+    EXPECT_EQ(span.link, "item:1");
+    EXPECT_GE(span.rect.left, 100.0f);
+    EXPECT_LE(span.rect.top, 550.0f);
+    EXPECT_LT(span.rect.bottom, span.rect.top) << "y up again";
+    // A frame's text clip reaches one pixel further down (no shadow).
+    EXPECT_EQ(quads[0].clip, (UiRect{0, -400, 1000, 601}));
 }
 
 TEST(PaintEquality, ANaNEqualsItsOwnBits) {

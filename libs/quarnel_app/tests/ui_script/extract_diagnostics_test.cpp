@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "engine/core/env.hpp"
 #include "quarnel_app/ui_script/extract/paint.hpp"
@@ -112,6 +114,25 @@ TEST(PaintDiagnostics, QuadSummaryAndDiffLine) {
     EXPECT_EQ(quad_diff_line(was, now).substr(0, 47), "[ui-diff-base] quad 1/2: tex=None rect UiRect {");
     EXPECT_TRUE(quad_diff_line(was, now).ends_with("uv_changed=false color_changed=true"));
     EXPECT_EQ(quad_diff_line(was, longer), "[ui-diff-base] quad COUNT changed: 2 -> 3");
+}
+
+TEST(PaintDiagnostics, TextAndSeatProbeLines) {
+    TextProbe probe;
+    probe.layout_rect = {10.4f, 20.6f, 100010, 40};
+    probe.rect = {10, 20, 110, 40};
+    probe.font_height = 14;
+    probe.pixel_size = 14;
+    probe.outline = quarnel_ui::script::types::Outline::Thick;
+    probe.caret_ink = std::pair{12.25f, 30.0f};
+    probe.drawn = "abc";
+    EXPECT_EQ(text_probe_line(probe),
+              "text probe: [10,21 100x20] h=Some(14) px=14 flags=\"THICKOUTLINE\" face=\"<none \u2014 the fallback face>\" "
+              "caret=12.2 ink=30.0 \"abc\"");
+    ui_pass::UiQuad glyph;
+    glyph.rect = {0, 22, 5, 31};
+    const std::vector<ui_pass::UiQuad> glyphs{glyph};
+    EXPECT_EQ(seat_probe_line(20, glyphs, "abc"), "seat probe: top=20.00 ink=[22.00..31.00] (rel 2.00..11.00) \"abc\"");
+    EXPECT_EQ(seat_probe_line(20, {}, "abc"), std::nullopt);
 }
 
 // The cost line of a skipped frame and the diff pin of the full path, over a host with one texture.

@@ -18,6 +18,12 @@
 #include <fmt/format.h>
 
 #include "engine/core/env.hpp"
+#include "engine/ecs/observer.hpp"
+#include "engine/ecs/world.hpp"
+#include "engine/platform/window.hpp"
+#include "engine/platform/window_plugin.hpp"
+#include "quarnel_app/minimap/types.hpp"
+#include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_app/ui_script/extract/diagnostics.hpp"
 #include "quarnel_app/ui_script/extract/equality.hpp"
 #include "quarnel_assets/world_assets.hpp"
@@ -175,6 +181,11 @@ TEST(Paint, WindowGlyphSheetAndInterpreterChangesTakeTheFullPath) {
     EXPECT_EQ(rig.paint(), PaintPath::Full);
     rig.frame.glyph_generation = 8;  // the sheet reset
     EXPECT_EQ(rig.paint(), PaintPath::Full);
+    portrait::PortraitImages portraits;
+    portraits.entries["player"] = portrait::PortraitTexture{"Interface\\CharacterFrame\\TempPortrait"};
+    rig.frame.portraits = &portraits;  // a booth published a portrait
+    EXPECT_EQ(rig.paint(), PaintPath::Full);
+    EXPECT_EQ(rig.paint(), PaintPath::Skip);
     rig.memory = GateInputs{};  // a new interpreter's memo
     EXPECT_EQ(rig.paint(), PaintPath::Full);
     EXPECT_FALSE(rig.quads.base_dirty) << "the same quads again: the list is left as it is";
@@ -276,6 +287,64 @@ TEST(Paint, GateLogNamesTheFirstReasonAndTheCaptureRun) {
     EXPECT_TRUE(changed.starts_with("[ui-gate] miss: entry ")) << changed;
     EXPECT_NE(changed.find("\n           was ExtractedQuad"), std::string::npos) << changed;
     std::fclose(out);
+}
+
+// The system over a world: nothing before the tick completed, then the installed interpreter's
+// quads in the base lane, the minimap's placement cleared, and the memo following the interpreter.
+TEST(Paint, SystemPaintsTheInstalledInterpreterOnceTicked) {
+    engine::World w;
+    w.init_resource<UiPassState>();
+    w.init_resource<UiFrameCost>();
+    w.init_resource<ui_pass::UiQuads>();
+    minimap::MinimapWidget placed;
+    placed.placed = true;
+    w.insert_resource(placed);
+    engine::platform::Window window;
+    window.physical = {1600, 1200};
+    window.scale_factor = 2;
+    w.spawn(window, engine::platform::PrimaryWindow{});
+    Rig rig(3);
+    install_vm(w, std::move(rig.host));
+    const auto paint = w.register_system("paint", &paint_script);
+
+    ASSERT_TRUE(w.run_system(paint));
+    EXPECT_TRUE(w.res<ui_pass::UiQuads>()->base.empty()) << "no completed tick, no paint";
+    *w.res_mut<UiPassState>() = UiPassState{.pixel_scale = 1, .window_scale = 2, .ticked = true};
+    ASSERT_TRUE(w.run_system(paint));
+    const auto& quads = w.res<ui_pass::UiQuads>()->base;
+    ASSERT_EQ(quads.size(), 5u);
+    EXPECT_TRUE(w.res<ui_pass::UiQuads>()->base_dirty);
+    // Logical 800 × 600: T1 sits in the top-left cell.
+    EXPECT_EQ(quads[0].rect, (ui_pass::UiRect{20, 0, 38, 18}));
+    EXPECT_FALSE(w.res<minimap::MinimapWidget>()->placed);
+
+    auto replaced = UiScript::create();
+    ASSERT_TRUE(replaced);
+    install_vm(w, std::move(*replaced));
+    w.res_mut<ui_pass::UiQuads>()->base_dirty = false;
+    ASSERT_TRUE(w.run_system(paint));
+    EXPECT_TRUE(w.res<ui_pass::UiQuads>()->base.empty()) << "a new interpreter is painted in full";
+    EXPECT_TRUE(w.res<ui_pass::UiQuads>()->base_dirty);
+}
+
+TEST(Paint, FrameTextIsNeverSpliced) {
+    engine::env::ScopedEnv env{{"QUARNEL_UI_GATE", "1"}};
+    Rig rig(2);
+    rig.run(R"lua(
+Chat = CreateFrame("ScrollingMessageFrame", "Chat", Panel)
+Chat:SetWidth(300) Chat:SetHeight(100)
+Chat:SetPoint("TOPLEFT", Panel, "TOPLEFT", 0, -200)
+Chat:AddMessage("hello")
+)lua");
+    ASSERT_EQ(rig.paint(), PaintPath::Full);
+    rig.run("Chat:AddMessage(\"again\")");
+    std::FILE* log = std::tmpfile();
+    rig.quads.base_dirty = false;
+    EXPECT_EQ(paint_host(rig.host, rig.memory, rig.frame, rig.context, {rig.quads, rig.cost, &rig.minimap, log}),
+              PaintPath::Full);
+    const std::string text = read_all(log);
+    std::fclose(log);
+    EXPECT_NE(text.find("[ui-splice] miss: a text entry (Chat) is not spliceable\n"), std::string::npos) << text;
 }
 
 TEST(Paint, AlignmentMatchesEqualEntriesByDrawKey) {

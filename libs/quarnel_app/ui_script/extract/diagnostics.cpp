@@ -40,6 +40,7 @@ std::optional<PickPoint> read_pick_point() {
     return parse_pick_point(*value);
 }
 const engine::env::Once<std::optional<PickPoint>> kPickPoint{&read_pick_point};
+constexpr TraceChannel kPickSet{engine::switches::ui_pick, TraceChannel::Test::Set};
 
 std::string_view trim(std::string_view s) {
     const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
@@ -185,7 +186,11 @@ std::optional<PickPoint> parse_pick_point(std::string_view value) {
     return PickPoint{*x, *y, r.value_or(0.0f)};
 }
 
-std::optional<PickPoint> ui_pick_point() { return diagnostics_detail::kPickPoint.get(); }
+std::optional<PickPoint> ui_pick_point() {
+    // The atomic presence test first: without the variable no entry pays for the parsed value's lock.
+    if (!diagnostics_detail::kPickSet.on()) return std::nullopt;
+    return diagnostics_detail::kPickPoint.get();
+}
 
 std::string_view content_kind(const quarnel_ui::script::types::QuadContent& content) {
     static constexpr std::string_view kNames[] = {"frame",      "minimap",    "modelpane", "texture",

@@ -15,7 +15,6 @@
 
 #include "quarnel_app/ui_script/extract/diagnostics.hpp"
 #include "quarnel_app/ui_script/extract/equality.hpp"
-#include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_app/ui_script/tick/tick.hpp"
 #include "quarnel_app/ui_text/measurer.hpp"
 #include "quarnel_ui/script.hpp"
@@ -254,8 +253,10 @@ std::string_view coin_icon(uint32_t copper) {
 }
 
 PaintPath paint_host(quarnel_ui::script::UiScript& host, GateInputs& memory, const PaintFrame& frame,
-                     ConversionContext& context, PaintOutputs out) {
+                     ConversionContext& caller_context, PaintOutputs out) {
     using namespace paint_detail;
+    // This frame's conversions see this frame's focused edit box; the caller's context keeps none.
+    ConversionContext context = caller_context;
     const bool costs = frame.costs_on;
     const Clock::time_point started = Clock::now();
     const float L = context.pixel_scale;
@@ -377,13 +378,12 @@ PaintPath paint_host(quarnel_ui::script::UiScript& host, GateInputs& memory, con
     return PaintPath::Full;
 }
 
-void paint_script(engine::Option<engine::NonSendMut<ScriptHostSlot>> slot, PrimaryWindows windows,
+void paint_script(engine::Option<engine::NonSendMut<quarnel_ui::script::UiScript>> vm, PrimaryWindows windows,
                   engine::Res<UiPassState> pass, engine::ResMut<UiFrameCost> cost,
                   engine::ResMut<ui_pass::UiQuads> quads, PaintNeighbours neighbours,
                   engine::Local<VmMemo<GateInputs>> memory) {
-    if (!pass->ticked || !slot) return;
-    quarnel_ui::script::UiScript* host = installed_vm(&(*slot).bypass_change_detection());
-    if (!host) return;
+    if (!pass->ticked || !vm) return;
+    quarnel_ui::script::UiScript* host = &(*vm).bypass_change_detection();
     GateInputs& gate = memory->get_reset_for_session(host->session()).value;
     if (windows.count() != 1) return;
     const auto [window] = *windows.single();
@@ -413,19 +413,23 @@ void paint_script(engine::Option<engine::NonSendMut<ScriptHostSlot>> slot, Prima
         context.booth.portraits = &(*neighbours.portraits).get();
         frame.portraits = context.booth.portraits;
     }
-    if (neighbours.panes) context.booth.panes = &(*neighbours.panes).edit();
-    if (neighbours.tiles) context.booth.tiles = &(*neighbours.tiles).edit();
+    if (neighbours.panes) context.booth.panes = &(*neighbours.panes).bypass_change_detection();
+    if (neighbours.tiles) context.booth.tiles = &(*neighbours.tiles).bypass_change_detection();
     frame.pass = &pass.get();
     frame.capture = bool(neighbours.capture);
     frame.costs_on = ui_cost_enabled() || (neighbours.cost_wanted && (*neighbours.cost_wanted)->on);
 
     ui_pass::UiQuads& lanes = quads.bypass_change_detection();
-    const bool dirty_before = lanes.base_dirty;
     std::optional<MinimapOutput> minimap;
     std::optional<MinimapOutput>* minimap_out = neighbours.minimap ? &minimap : nullptr;
     const PaintPath path =
         paint_host(*host, gate, frame, context, {lanes, cost.bypass_change_detection(), minimap_out, stderr});
-    if (lanes.base_dirty && !dirty_before) (void)quads.edit();
+    // Only a painted frame counts as a write: a skip leaves every output as it was.
+    if (path != PaintPath::Skip) {
+        if (lanes.base_dirty) (void)quads.edit();
+        if (neighbours.panes) (void)(*neighbours.panes).edit();
+        if (neighbours.tiles) (void)(*neighbours.tiles).edit();
+    }
     if (frame.costs_on) (void)cost.edit();
     if (path == PaintPath::Full && neighbours.minimap) {
         minimap::MinimapWidget placed;

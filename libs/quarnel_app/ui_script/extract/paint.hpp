@@ -33,7 +33,6 @@
 #include "quarnel_app/ui_script/extract/convert.hpp"
 #include "quarnel_app/ui_script/resources.hpp"
 #include "quarnel_app/ui_script/vm_memo.hpp"
-#include "quarnel_app/ui_script_host.hpp"
 #include "quarnel_app/ui_text/engine/gpu.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_ui/script/editbox/text_region.hpp"
@@ -105,7 +104,8 @@ struct PaintOutputs {
     std::FILE* diagnostics = stderr;  // where cost, gate, splice and diff lines go
 };
 
-// Steps 2–9 of one paint over a host whose tick completed; the path it took.
+// Steps 2–9 of one paint over a host whose tick completed; the path it took. The context's edit box
+// is this frame's focused one, whatever the caller put there.
 PaintPath paint_host(quarnel_ui::script::UiScript& host, GateInputs& memory, const PaintFrame& frame,
                      ConversionContext& context, PaintOutputs out);
 
@@ -133,8 +133,9 @@ struct PaintNeighbours {
                                   engine::Option<engine::Res<CaptureMode>>, engine::Option<engine::Res<UiCostWanted>>>;
 };
 
-// The system, in UiPaint: after the name plates, before UiQuadAppend.
-void paint_script(engine::Option<engine::NonSendMut<ScriptHostSlot>> slot, PrimaryWindows windows,
+// The system, in UiPaint: after the name plates, before UiQuadAppend; over the world's installed
+// interpreter.
+void paint_script(engine::Option<engine::NonSendMut<quarnel_ui::script::UiScript>> vm, PrimaryWindows windows,
                   engine::Res<UiPassState> pass, engine::ResMut<UiFrameCost> cost,
                   engine::ResMut<ui_pass::UiQuads> quads, PaintNeighbours neighbours,
                   engine::Local<VmMemo<GateInputs>> memory);
