@@ -238,6 +238,9 @@ struct UiKeyboardCapture {
 // The pointer is over a mouse-enabled interface frame this frame (mouse-button bindings stand back).
 struct PlayerUiHover {
     bool hovered = false;
+    // The frame the pointer hit this frame (its script id), the world frame included; none when
+    // the pointer hit nothing or has left the window.
+    std::optional<uint32_t> frame = std::nullopt;
 };
 // The pointer is over a tool panel drawn outside the interface this frame (wheel bindings stand back).
 struct PointerOverUiPanel {

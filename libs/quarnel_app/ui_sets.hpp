@@ -1,5 +1,6 @@
-// The interface's system sets of the Update schedule: UiInput routes pointer and keyboard input into
-// the script host each frame (the binding dispatch is a member); UiFeed pushes state into it after.
+// The interface's system sets of the Update schedule, chained UiFeed → UiInput → UiPaint: UiFeed pushes
+// game state into the script host, UiInput ticks it and routes pointer and keyboard input into it, and
+// UiPaint turns the visible frame tree into interface quads.
 #pragma once
 
 #include "engine/ecs/label.hpp"
@@ -8,5 +9,6 @@ namespace quarnel_app {
 
 inline const engine::SetLabel UiInput = engine::declare_set("UiInput");
 inline const engine::SetLabel UiFeed = engine::declare_set("UiFeed");
+inline const engine::SetLabel UiPaint = engine::declare_set("UiPaint");
 
 }  // namespace quarnel_app

@@ -164,7 +164,7 @@ void feed_zone_events(engine::World& w) {
     }
     if (players != 1) in.player = nullptr;
 
-    auto step = zone_step(in, memo->memo.get_reset_for(*slot));
+    auto step = zone_step(in, memo->memo.get(*slot));
     if (!step) return;
     // Replaced only on a real change, so that its readers' change detection means one.
     if (const auto* info = w.res<ZoneInfo>(); !info) w.insert_resource(step->info);

@@ -50,7 +50,7 @@ void drive_blip_tooltip(engine::Option<engine::NonSend<ScriptHostSlot>> host, en
                         engine::Option<engine::ResMut<net::NetCommands>> commands,
                         engine::Local<ui_script::VmMemo<TooltipMemo>> memo) {
     if (!host || !(*host)->host) return;
-    TooltipMemo& shown = memo->get_reset_for(**host);
+    TooltipMemo& shown = memo->get(**host);
     // The name cache asks the server once for a name it lacks; the tooltip waits for the answer.
     const auto unit_name = [&](uint64_t guid) -> std::optional<std::string> {
         if (!names) return std::nullopt;

@@ -66,7 +66,7 @@ void feed_game_time(engine::Option<engine::NonSend<ScriptHostSlot>> host,
                     engine::Option<engine::Res<net::ServerTime>> time,
                     engine::Local<ui_script::VmMemo<std::optional<uint32_t>>> memo) {
     if (!host || !(*host)->host) return;
-    auto& last = memo->get_reset_for(**host);
+    auto& last = memo->get(**host);
     if (!time || !(*time)->time) return;
     const uint32_t minute = (*time)->time->minute_of_day(net::LocalClock::now());
     if (last == minute) return;
@@ -87,7 +87,7 @@ void feed_minimap_mask(engine::Option<engine::NonSend<ScriptHostSlot>> host,
                        engine::Local<ui_script::VmMemo<MaskMemo>> memo) {
     if (!host || !(*host)->host || !assets || !world || !images) return;
     std::optional<std::string> requested = (*host)->host->minimap_mask_texture();
-    MaskMemo& last = memo->get_reset_for(**host);
+    MaskMemo& last = memo->get(**host);
     if (last && *last == requested) return;
     last = requested;
     const std::string path = requested.value_or(std::string(kDefaultMask));
@@ -102,8 +102,8 @@ void feed_minimap_mask(engine::Option<engine::NonSend<ScriptHostSlot>> host,
 void push_minimap_inside(UiScript& ui, const ScriptHostSlot& slot, bool inside, InsideMemos& memos) {
     const uint64_t widgets = ui.minimap_widgets_created();
     const bool same_vm = memos.flag.belongs_to(slot);
-    std::optional<bool>& flag = memos.flag.get_reset_for(slot);
-    uint64_t& seen = memos.widgets.get_reset_for(slot);
+    std::optional<bool>& flag = memos.flag.get(slot);
+    uint64_t& seen = memos.widgets.get(slot);
     if (same_vm && flag == inside) {
         if (seen == widgets) return;
         // A minimap frame created since: tell it too, without another zoom switch.

@@ -123,7 +123,7 @@ void play_item_gesture_sounds(engine::Option<engine::NonSend<quarnel_app::Script
                               engine::Option<engine::ResMut<quarnel_app::net::NetCommands>> commands) {
     if (!host || !(*host)->host) return;
     std::optional<Payload> now = (*host)->host->cursor_payload();
-    std::optional<Payload>& last = memo->get_reset_for(**host);
+    std::optional<Payload>& last = memo->get(**host);
     if (now == last) return;
     const std::optional<Payload> old = std::exchange(last, std::move(now));
     if (!kits || !assets || !output) return;

@@ -1,35 +1,120 @@
-// A feed's memo of what it last pushed into one script interpreter. A reloaded interface or a new
-// login replaces the interpreter (a new `ScriptHostSlot::instance`); the memo then starts empty, so
-// the new interface is fed everything anew.
+// A feed's private memory of what it last pushed into one interpreter, keyed by that interpreter's
+// session number. A reloaded interface, a world entry or the boot interpreter after a logout is a new
+// interpreter with a new session number; the memo then hands back the payload's default value and
+// says so (reset), so the new interface is always told everything again. Session numbers start at
+// 1; key 0 stands for "no interpreter in sight" (the staged entry load parks it), which resets a
+// filled memo too, and the interpreter's return resets it again.
+//
+// A memo belongs to one feed system (per-system local state) and is never shared, so it needs no
+// locking.
 #pragma once
 
+#include <concepts>
 #include <cstdint>
-#include <optional>
 
 #include "quarnel_app/ui_script_host.hpp"
 
 namespace quarnel_app::ui_script {
 
+// The memo's value for writing, and whether it was just reset for another interpreter (the feed's
+// "vm_reset" input).
+template <class T>
+struct MemoRef {
+    T& value;
+    bool reset;
+};
+
+// An interpreter that carries its session number (the interface's script host).
+template <class Vm>
+concept SessionHost = requires(const Vm& vm) {
+    { vm.session() } -> std::convertible_to<uint64_t>;
+};
+
+template <SessionHost Vm>
+[[nodiscard]] uint64_t session_of(const Vm& vm) noexcept {
+    return vm.session();
+}
+template <SessionHost Vm>
+[[nodiscard]] uint64_t session_of(const Vm* vm) noexcept {
+    return vm ? uint64_t(vm->session()) : 0;
+}
+
+// The session number of an installed interpreter: the slot's interpreter number.
+[[nodiscard]] inline uint64_t session_of(const ScriptHostSlot& slot) noexcept { return slot.instance; }
+// The key of an interpreter that may be absent: 0 without a slot or without a host in it.
+[[nodiscard]] inline uint64_t session_of(const ScriptHostSlot* slot) noexcept {
+    return slot && slot->host ? slot->instance : 0;
+}
+
 template <class T>
 class VmMemo {
 public:
-    // The memo for the slot's interpreter, emptied first when it belongs to another one.
-    T& get_reset_for(const ScriptHostSlot& slot) {
-        if (vm_ != slot.instance) {
-            vm_ = slot.instance;
-            value_ = T{};
-        }
-        return value_;
+    // The value for the interpreter of that session number (0: none), reset to the default value
+    // first when the memo last served another one.
+    MemoRef<T> get_reset_for_session(uint64_t session) {
+        if (session == session_) return {value_, false};
+        session_ = session;
+        // Assigning a fresh value releases the old one (lists, maps and their hashing state alike).
+        value_ = T{};
+        return {value_, true};
     }
-    // Whether the memo was last used with the slot's interpreter.
-    [[nodiscard]] bool belongs_to(const ScriptHostSlot& slot) const { return vm_ == slot.instance; }
+    // For the installed interpreter, or none (a missing slot or an empty one).
+    MemoRef<T> get_reset_for(const ScriptHostSlot* slot) { return get_reset_for_session(session_of(slot)); }
+    // For an interpreter that is present.
+    MemoRef<T> get_reset(const ScriptHostSlot& slot) { return get_reset_for_session(session_of(slot)); }
+    // As get_reset, for feeds that need no reset flag.
+    T& get(const ScriptHostSlot& slot) { return get_reset(slot).value; }
+
+    // The same three for the script host itself, keyed by its own session number.
+    template <SessionHost Vm>
+    MemoRef<T> get_reset_for(const Vm* vm) {
+        return get_reset_for_session(session_of(vm));
+    }
+    template <SessionHost Vm>
+    MemoRef<T> get_reset(const Vm& vm) {
+        return get_reset_for_session(session_of(vm));
+    }
+    template <SessionHost Vm>
+    T& get(const Vm& vm) {
+        return get_reset(vm).value;
+    }
+
+    // True exactly once per interpreter: for the first call with a session, false for every later
+    // one with the same session.
+    bool claim_session(uint64_t session)
+        requires std::same_as<T, bool>
+    {
+        auto [claimed, reset] = get_reset_for_session(session);
+        (void)reset;
+        if (claimed) return false;
+        claimed = true;
+        return true;
+    }
+    bool claim(const ScriptHostSlot& slot)
+        requires std::same_as<T, bool>
+    {
+        return claim_session(session_of(slot));
+    }
+    template <SessionHost Vm>
+    bool claim(const Vm& vm)
+        requires std::same_as<T, bool>
+    {
+        return claim_session(session_of(vm));
+    }
+
+    // Whether the memo last served the present slot's interpreter.
+    [[nodiscard]] bool belongs_to(const ScriptHostSlot& slot) const noexcept { return session_ == session_of(slot); }
+    [[nodiscard]] uint64_t session() const noexcept { return session_; }
+    [[nodiscard]] const T& value() const noexcept { return value_; }
+
+    // Back to a new memo's state: no interpreter, the default value.
     void clear() {
-        vm_.reset();
+        session_ = 0;
         value_ = T{};
     }
 
 private:
-    std::optional<uint64_t> vm_;
+    uint64_t session_ = 0;
     T value_{};
 };
 

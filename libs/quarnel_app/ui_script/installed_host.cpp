@@ -1,0 +1,226 @@
+#include "quarnel_app/ui_script/installed_host.hpp"
+
+#include <type_traits>
+#include <variant>
+
+#include "engine/core/fatal.hpp"
+#include "engine/ecs/world.hpp"
+#include "quarnel_ui/script/cursor/payload.hpp"
+#include "quarnel_ui/script/cvars/state.hpp"
+#include "quarnel_ui/script/music_request.hpp"
+#include "quarnel_ui/script/sound/sound.hpp"
+#include "quarnel_ui/script/types.hpp"
+#include "quarnel_ui/strings.hpp"
+
+namespace quarnel_app::ui_script {
+
+quarnel_ui::script::UiScript* InstalledHost::current() const {
+    if (held_) return &*held_;
+    return world_ ? world_->non_send_mut<quarnel_ui::script::UiScript>() : nullptr;
+}
+
+quarnel_ui::script::UiScript& InstalledHost::vm() const {
+    auto* host = current();
+    if (host == nullptr) engine::fatal("ui_script: the interface seam was used with no interpreter installed");
+    return *host;
+}
+
+uint64_t InstalledHost::session() const {
+    auto* host = current();
+    return host ? host->session() : 0;
+}
+
+// The concrete host keeps no binding sets and no screenshot count yet: the least answers.
+std::vector<BindingPair> InstalledHost::binding_keys() const { return {}; }
+std::vector<BindingPair> InstalledHost::default_bindings() const { return {}; }
+std::expected<bool, std::string> InstalledHost::execute_binding(std::string_view, bool) { return false; }
+std::vector<BindingRow> InstalledHost::keybind_snapshot() const { return {}; }
+uint64_t InstalledHost::keybinds_generation() const { return 0; }
+void InstalledHost::load_binding_set(int) {}
+void InstalledHost::seed_binding_set(int, std::optional<std::vector<BindingPair>>) {}
+std::vector<VerbRecord> InstalledHost::take_binding_input() { return {}; }
+std::vector<int> InstalledHost::take_keybind_requests() { return {}; }
+uint32_t InstalledHost::take_screenshot_asks() { return 0; }
+
+void InstalledHost::fire_event(std::string_view name) {
+    if (auto* host = current()) host->fire_event(std::string(name), {});
+}
+
+void InstalledHost::fire_event_with(std::string_view name, std::vector<UiEventArg> args) {
+    auto* host = current();
+    if (host == nullptr) return;
+    std::vector<quarnel_ui::script::types::ScriptValue> values;
+    values.reserve(args.size());
+    for (auto& arg : args) std::visit([&values](auto& v) { values.emplace_back(std::move(v)); }, arg);
+    host->fire_event(std::string(name), std::move(values));
+}
+
+std::optional<std::string> InstalledHost::global_string(std::string_view name) const {
+    // A raw read of the globals: no script code runs from here.
+    auto* host = current();
+    return host ? quarnel_ui::strings::global(host->lua(), name) : std::nullopt;
+}
+
+std::optional<UiCursorPayload> InstalledHost::cursor_payload() const {
+    namespace payload = quarnel_ui::script::cursor::payload;
+    auto* host = current();
+    if (host == nullptr) return std::nullopt;
+    auto held = host->cursor_payload();
+    if (!held) return std::nullopt;
+    UiCursorPayload out;
+    std::visit(
+        [&out](const auto& p) {
+            using P = std::decay_t<decltype(p)>;
+            if constexpr (std::is_same_v<P, payload::Money>) {
+                out.money = p.amount;
+            } else if constexpr (std::is_same_v<P, payload::Item>) {
+                out.icon = p.item.icon.value_or("");
+                out.kind = UiCursorPayload::Kind::BagItem;
+                out.item_id = p.item.item_id;
+                out.bag = int32_t(p.item.bag);
+                out.slot = p.item.slot;
+                out.count = p.item.split.value_or(0);
+                out.link = p.item.link.value_or("");
+            } else if constexpr (std::is_same_v<P, payload::MerchantOffer>) {
+                out.icon = p.icon.value_or("");
+                out.kind = UiCursorPayload::Kind::VendorItem;
+                out.item_id = p.item_id;
+            } else if constexpr (std::is_same_v<P, payload::StabledPet>) {
+                out.icon = p.text;
+            } else {
+                out.icon = p.icon.value_or("");
+            }
+        },
+        *held);
+    return out;
+}
+
+std::vector<UiSoundRequest> InstalledHost::take_sounds() {
+    using Request = quarnel_ui::script::sound::SoundRequest;
+    std::vector<UiSoundRequest> out;
+    auto* host = current();
+    if (host == nullptr) return out;
+    for (auto& request : host->take_sounds()) {
+        if (auto* kit = std::get_if<Request::KitName>(&request.request))
+            out.push_back({UiSoundRequest::Kind::KitName, std::move(kit->name)});
+        else if (auto* file = std::get_if<Request::File>(&request.request))
+            out.push_back({UiSoundRequest::Kind::File, std::move(file->path)});
+    }
+    return out;
+}
+void InstalledHost::queue_sound_kit(std::string name) {
+    if (auto* host = current()) host->queue_sound_kit(name);
+}
+void InstalledHost::set_item_pick_armed(bool armed) {
+    if (auto* host = current()) host->set_item_pick_armed(armed);
+}
+void InstalledHost::set_spell_targetable_units(std::vector<uint64_t> guids) {
+    if (auto* host = current()) host->set_spell_targetable_units(guids);
+}
+std::vector<UiItemPick> InstalledHost::take_item_picks() {
+    std::vector<UiItemPick> out;
+    if (auto* host = current())
+        for (auto [bag, slot] : host->take_item_picks()) out.push_back({int32_t(bag), slot});
+    return out;
+}
+std::vector<UiEnchantConfirm> InstalledHost::take_enchant_confirms() {
+    std::vector<UiEnchantConfirm> out;
+    if (auto* host = current())
+        for (bool replace : host->take_enchant_confirms())
+            out.push_back(replace ? UiEnchantConfirm::Replace : UiEnchantConfirm::Bind);
+    return out;
+}
+std::optional<std::pair<float, float>> InstalledHost::take_minimap_ping_request() {
+    auto* host = current();
+    return host ? host->take_minimap_ping_request() : std::nullopt;
+}
+void InstalledHost::set_game_time(uint32_t hour, uint32_t minute) {
+    if (auto* host = current()) host->set_game_time(hour, minute);
+}
+void InstalledHost::set_minimap_player_facing(float radians) {
+    if (auto* host = current()) host->set_minimap_player_facing(radians);
+}
+void InstalledHost::set_minimap_inside(bool inside) {
+    if (auto* host = current()) host->set_minimap_inside(inside);
+}
+uint64_t InstalledHost::minimap_widgets_created() const {
+    auto* host = current();
+    return host ? host->minimap_widgets_created() : 0;
+}
+std::optional<std::string> InstalledHost::minimap_mask_texture() const {
+    auto* host = current();
+    return host ? host->minimap_mask_texture() : std::nullopt;
+}
+void InstalledHost::set_minimap_ping(float x, float y) {
+    if (auto* host = current()) host->set_minimap_ping(x, y);
+}
+
+std::optional<std::string> InstalledHost::cvar(std::string_view name) const {
+    auto* host = current();
+    return host ? host->cvar(name) : std::nullopt;
+}
+void InstalledHost::set_cvar_engine(std::string_view name, std::string_view value) {
+    if (auto* host = current()) host->set_cvar_engine(name, value);
+}
+void InstalledHost::seed_cvars(std::vector<quarnel_ui::script::cvars::SeededCvar> rows) {
+    if (auto* host = current()) host->seed_cvars(rows);
+}
+void InstalledHost::set_cvar_saved_base(std::vector<std::pair<std::string, std::string>> pairs) {
+    if (auto* host = current()) host->set_cvar_saved_base(pairs);
+}
+void InstalledHost::set_cvar_read_only(std::string_view name, bool read_only) {
+    if (auto* host = current()) host->set_cvar_read_only(name, read_only);
+}
+void InstalledHost::set_cvar_host(std::string_view name, std::string_view value) {
+    if (auto* host = current()) host->set_cvar_host(name, value);
+}
+std::vector<std::pair<std::string, std::string>> InstalledHost::take_cvar_changes() {
+    auto* host = current();
+    return host ? host->take_cvar_changes() : std::vector<std::pair<std::string, std::string>>{};
+}
+std::vector<std::pair<std::string, std::string>> InstalledHost::take_cvar_registrations() {
+    auto* host = current();
+    return host ? host->take_cvar_registrations() : std::vector<std::pair<std::string, std::string>>{};
+}
+std::vector<quarnel_ui::script::sound::MusicRequest> InstalledHost::take_music() {
+    auto* host = current();
+    return host ? host->take_music() : std::vector<quarnel_ui::script::sound::MusicRequest>{};
+}
+
+quarnel_ui::script::UiScript* installed_vm(ScriptHostSlot* slot) {
+    if (slot == nullptr || !slot->host) return nullptr;
+    auto* seam = dynamic_cast<InstalledHost*>(slot->host.get());
+    return seam ? seam->current() : nullptr;
+}
+
+quarnel_ui::script::UiScript* installed_vm(engine::World& world) {
+    return world.non_send_mut<quarnel_ui::script::UiScript>();
+}
+
+void install_vm(engine::World& world, quarnel_ui::script::UiScript vm) {
+    const uint64_t session = vm.session();
+    world.insert_non_send_resource(std::move(vm));
+    world.insert_non_send_resource(ScriptHostSlot{std::make_shared<InstalledHost>(world), session});
+}
+
+void install_vm(engine::World& world, std::shared_ptr<InstalledHost> host) {
+    if (!host) return;
+    if (host->held_) {
+        const uint64_t session = host->held_->session();
+        world.insert_non_send_resource(std::move(*host->held_));
+        host->held_.reset();
+        host->world_ = &world;
+        world.insert_non_send_resource(ScriptHostSlot{std::move(host), session});
+    } else if (host->world_ == &world) {
+        if (auto* vm = installed_vm(world)) world.insert_non_send_resource(ScriptHostSlot{std::move(host), vm->session()});
+    }
+}
+
+std::optional<quarnel_ui::script::UiScript> take_installed(engine::World& world) {
+    world.remove_resource<ScriptHostSlot>();
+    return world.remove_resource<quarnel_ui::script::UiScript>();
+}
+
+void drop_installed(engine::World& world) { (void)take_installed(world); }
+
+}  // namespace quarnel_app::ui_script

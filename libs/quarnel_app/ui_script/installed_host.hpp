@@ -1,0 +1,105 @@
+// The installed interpreter. The world holds the interface's script host itself as a main-thread
+// resource (`quarnel_ui::script::UiScript`, at most one); beside it `ScriptHostSlot` carries the seam
+// the app's frame calls (bindings, screenshots, the camera, the game-side feeds), whose instance is
+// the installed host's session number. Both change together, only through `install_vm` and
+// `take_installed`.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "quarnel_app/ui_script_host.hpp"
+#include "quarnel_ui/script.hpp"
+
+namespace engine {
+class World;
+}
+
+namespace quarnel_app::ui_script {
+
+// The seam over whichever interpreter the world has installed; every call is the least answer
+// while none is. A seam made from an interpreter holds it until `install_vm` moves it into the world.
+class InstalledHost final : public quarnel_app::UiScript {
+public:
+    explicit InstalledHost(engine::World& world) : world_(&world) {}
+    explicit InstalledHost(quarnel_ui::script::UiScript vm) : held_(std::move(vm)) {}
+
+    // The interpreter the seam talks to, none while none is installed (or held).
+    quarnel_ui::script::UiScript* current() const;
+    // The same where one must exist; a seam without one stops the program.
+    quarnel_ui::script::UiScript& vm() const;
+    uint64_t session() const;
+
+    // Bindings: the concrete host keeps no binding sets yet, so these give the least answers
+    // (no keys, unknown commands, generation 0) until the bindings module lands in the host.
+    std::vector<BindingPair> binding_keys() const override;
+    std::vector<BindingPair> default_bindings() const override;
+    std::expected<bool, std::string> execute_binding(std::string_view command, bool key_down) override;
+    std::vector<BindingRow> keybind_snapshot() const override;
+    uint64_t keybinds_generation() const override;
+    void load_binding_set(int set) override;
+    void seed_binding_set(int set, std::optional<std::vector<BindingPair>> pairs) override;
+    std::vector<VerbRecord> take_binding_input() override;
+    std::vector<int> take_keybind_requests() override;
+    uint32_t take_screenshot_asks() override;
+
+    void fire_event(std::string_view name) override;
+    void fire_event_with(std::string_view name, std::vector<UiEventArg> args) override;
+    std::optional<std::string> global_string(std::string_view name) const override;
+    std::optional<UiCursorPayload> cursor_payload() const override;
+
+    std::vector<UiSoundRequest> take_sounds() override;
+    void queue_sound_kit(std::string name) override;
+    void set_item_pick_armed(bool armed) override;
+    void set_spell_targetable_units(std::vector<uint64_t> guids) override;
+    std::vector<UiItemPick> take_item_picks() override;
+    std::vector<UiEnchantConfirm> take_enchant_confirms() override;
+    std::optional<std::pair<float, float>> take_minimap_ping_request() override;
+    void set_game_time(uint32_t hour, uint32_t minute) override;
+    void set_minimap_player_facing(float radians) override;
+    void set_minimap_inside(bool inside) override;
+    uint64_t minimap_widgets_created() const override;
+    std::optional<std::string> minimap_mask_texture() const override;
+    void set_minimap_ping(float x, float y) override;
+
+    std::optional<std::string> cvar(std::string_view name) const override;
+    void set_cvar_engine(std::string_view name, std::string_view value) override;
+    void seed_cvars(std::vector<quarnel_ui::script::cvars::SeededCvar> rows) override;
+    void set_cvar_saved_base(std::vector<std::pair<std::string, std::string>> pairs) override;
+    void set_cvar_read_only(std::string_view name, bool read_only) override;
+    void set_cvar_host(std::string_view name, std::string_view value) override;
+    std::vector<std::pair<std::string, std::string>> take_cvar_changes() override;
+    std::vector<std::pair<std::string, std::string>> take_cvar_registrations() override;
+    std::vector<quarnel_ui::script::sound::MusicRequest> take_music() override;
+
+private:
+    friend void install_vm(engine::World& world, std::shared_ptr<InstalledHost> host);
+    engine::World* world_ = nullptr;
+    mutable std::optional<quarnel_ui::script::UiScript> held_;
+};
+
+// The concrete interpreter behind the slot; none when the slot is empty, holds another host (a
+// test's stand-in) or nothing is installed.
+quarnel_ui::script::UiScript* installed_vm(ScriptHostSlot* slot);
+// The world's installed interpreter, none when none is installed.
+quarnel_ui::script::UiScript* installed_vm(engine::World& world);
+
+// Installs the interpreter as the world's script host (replacing, and so dropping, the installed
+// one) with the seam beside it; the slot's instance is its session number.
+void install_vm(engine::World& world, quarnel_ui::script::UiScript vm);
+// The same with a seam that holds its interpreter: the interpreter moves into the world and the seam
+// becomes the world's.
+void install_vm(engine::World& world, std::shared_ptr<InstalledHost> host);
+// Removes the installed interpreter and its seam from the world and hands the interpreter over
+// (none when none is installed).
+std::optional<quarnel_ui::script::UiScript> take_installed(engine::World& world);
+// Removes and drops the installed interpreter and its seam.
+void drop_installed(engine::World& world);
+
+}  // namespace quarnel_app::ui_script

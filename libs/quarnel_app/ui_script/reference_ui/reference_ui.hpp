@@ -1,0 +1,64 @@
+// The game side's one reader of the served game's interface files: a process-wide patch chain over
+// the installed game data, opened at the first read and kept for the rest of the run (a failure to
+// find or open it is remembered too, and never retried).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/error.hpp"
+
+namespace quarnel_formats::chain {
+class Chain;
+}
+
+namespace quarnel_app::ui_script::reference_ui {
+
+// A once-opened chain. `find` gives the game data folder, `open` opens its chain; both run at most
+// once, at the first read from any thread.
+class ReferenceChain {
+public:
+    using Find = std::function<std::optional<std::filesystem::path>()>;
+    using Open = std::function<engine::Result<quarnel_formats::chain::Chain>(const std::filesystem::path&)>;
+    // The installed game data and the ordinary chain.
+    ReferenceChain();
+    ReferenceChain(Find find, Open open);
+    ~ReferenceChain();
+
+    std::optional<std::vector<uint8_t>> read(std::string_view path);
+    // The chain, opening it first when this is the first use (none when there is no game data).
+    const quarnel_formats::chain::Chain* chain();
+
+private:
+    Find find_;
+    Open open_;
+    std::once_flag once_;
+    std::unique_ptr<const quarnel_formats::chain::Chain> chain_;
+};
+
+// The whole file at that archive path ("Interface\FrameXML\FrameXML.toc") from the process's
+// reference chain, or none.
+std::optional<std::vector<uint8_t>> read(std::string_view path);
+
+// The stock interface's core manifest as an archive addon: the name "FrameXML" and every file its
+// table of contents lists, each joined to the manifest's folder ("Interface\FrameXML\UIParent.lua").
+// (The addon record of the addon road takes these once it exists.)
+struct CoreManifest {
+    std::string name;
+    std::vector<std::string> files;
+    bool operator==(const CoreManifest&) const = default;
+};
+inline constexpr std::string_view kCoreManifestPath = "Interface\\FrameXML\\FrameXML.toc";
+// The manifest of those table-of-contents bytes.
+CoreManifest core_manifest(const std::vector<uint8_t>& toc_bytes);
+// The manifest read through the process's reference chain; none when it cannot be read.
+std::optional<CoreManifest> core();
+
+}  // namespace quarnel_app::ui_script::reference_ui
