@@ -296,19 +296,6 @@ TEST(TickLines, TickStoresLineRows) {
     EXPECT_TRUE(run_.host.message_lines_needing_measure().empty());
 }
 
-TEST(TickSwitch, CostSwitchOnlyWhenExactlyOne) {
-    struct Case {
-        const char* value;
-        bool on;
-    };
-    for (const Case& c : {Case{"1", true}, Case{"true", false}, Case{"", false}, Case{"01", false}}) {
-        engine::env::ScopedEnv env({{"QUARNEL_UI_COST", c.value}});
-        EXPECT_EQ(tick::ui_cost_switch(), c.on) << c.value;
-    }
-    engine::env::ScopedEnv none({});
-    EXPECT_FALSE(tick::ui_cost_switch());
-}
-
 // The system in a world: no host or no window is no tick; a tick stamps the clock with the real
 // clock's last update and logs the scripts' errors.
 TEST(TickScriptSystem, TicksOnlyWithHostAndOneWindow) {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "engine/core/log.hpp"
-#include "engine/core/switches.hpp"
 #include "engine/core/utf8.hpp"
+#include "quarnel_app/ui_script/extract/diagnostics.hpp"
 #include "quarnel_app/ui_text/layout/font.hpp"
 #include "quarnel_app/ui_text/layout/measure.hpp"
 #include "quarnel_app/ui_text/measurer.hpp"
@@ -199,11 +199,6 @@ void tick_host(Host& host, const TickFrame& frame, MeasurerSeat& seat, const UiF
     pass.ticked = true;
 }
 
-bool ui_cost_switch() {
-    static const ::engine::env::Once<bool> once(+[] { return ::engine::switches::ui_cost.equals("1"); });
-    return once.get();
-}
-
 void tick_script(engine::Option<engine::NonSendMut<Host>> host, PrimaryWindows windows,
                  engine::Res<engine::RealTime> real, engine::Res<UiScaleCvar> scale,
                  engine::Option<engine::Res<UiFontAtlas>> atlas, engine::Option<engine::Res<UiCostWanted>> wanted,
@@ -221,7 +216,7 @@ void tick_script(engine::Option<engine::NonSendMut<Host>> host, PrimaryWindows w
     frame.delta_secs = real->delta_secs();
     frame.last_update = real->last_update();
     frame.cost_wanted = wanted && (*wanted)->on;
-    frame.costs_on = ui_cost_switch() || frame.cost_wanted;
+    frame.costs_on = extract::ui_cost_enabled() || frame.cost_wanted;
     tick_host((*host).edit(), frame, *seat, atlas ? &(*atlas).get() : nullptr, cost.edit(), clock.edit(), pass.edit(),
               resize ? &(*resize).get() : nullptr, load_log ? &(*load_log).edit() : nullptr);
 }

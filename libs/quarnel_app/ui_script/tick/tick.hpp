@@ -125,9 +125,6 @@ struct TickFrame {
 void tick_host(Host& host, const TickFrame& frame, MeasurerSeat& seat, const UiFontAtlas* atlas, UiFrameCost& cost,
                UiClock& clock, UiPassState& pass, const ScreenResizeHook* resize, LoadLogWriter* load_log);
 
-// Whether QUARNEL_UI_COST is exactly "1" (read once per process).
-bool ui_cost_switch();
-
 using PrimaryWindows =
     engine::Query<const engine::platform::Window&, engine::With<engine::platform::PrimaryWindow>>;
 
