@@ -47,6 +47,7 @@
 #include "quarnel_app/ui_party/raid_targets.hpp"
 #include "quarnel_app/ui_pass/plugin.hpp"
 #include "quarnel_app/ui_quest/giver.hpp"
+#include "quarnel_app/ui_script/plugin.hpp"
 #include "quarnel_app/ui_taxi/flight_master.hpp"
 #include "quarnel_app/ui_text/engine/gpu.hpp"
 #include "quarnel_app/weapon_trail/plugin.hpp"
@@ -131,7 +132,7 @@ const std::vector<Member>& members() {
         {"UiSessionPlugin", nullptr},
         {"PortraitPlugin", nullptr},
         {"TextInputPlugin", make<textinput::TextInputPlugin>},
-        {"UiScriptPlugin", nullptr},
+        {"UiScriptPlugin", make<ui_script::UiScriptPlugin>},
         {"VideoPlugin", nullptr},
         {"RealmlistPlugin", make<realmlist::RealmlistPlugin>},
         {"CvarPlugin", make<cvars::CvarPlugin>},
