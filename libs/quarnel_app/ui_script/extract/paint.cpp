@@ -243,15 +243,6 @@ std::pair<uint32_t, uint32_t> span_bounds(std::span<const uint32_t> span_ends, s
     return {i == 0 ? 0 : span_ends[i - 1], span_ends[i]};
 }
 
-std::string_view coin_icon(uint32_t copper) {
-    if (copper < 10) return "Interface\\Icons\\INV_Misc_Coin_05";
-    if (copper < 100) return "Interface\\Icons\\INV_Misc_Coin_06";
-    if (copper < 1000) return "Interface\\Icons\\INV_Misc_Coin_03";
-    if (copper < 10000) return "Interface\\Icons\\INV_Misc_Coin_04";
-    if (copper < 100000) return "Interface\\Icons\\INV_Misc_Coin_01";
-    return "Interface\\Icons\\INV_Misc_Coin_02";
-}
-
 PaintPath paint_host(quarnel_ui::script::UiScript& host, GateInputs& memory, const PaintFrame& frame,
                      ConversionContext& caller_context, PaintOutputs out) {
     using namespace paint_detail;

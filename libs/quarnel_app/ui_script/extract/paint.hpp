@@ -25,6 +25,7 @@
 #include "engine/platform/window_plugin.hpp"
 #include "engine/render/image.hpp"
 #include "quarnel_app/capture_mode.hpp"
+#include "quarnel_app/cursor/display.hpp"
 #include "quarnel_app/minimap/types.hpp"
 #include "quarnel_app/portrait/images.hpp"
 #include "quarnel_app/ui_pass/quad.hpp"
@@ -79,8 +80,8 @@ struct Alignment {
 // The quad range [start, end) of entry i.
 [[nodiscard]] std::pair<uint32_t, uint32_t> span_bounds(std::span<const uint32_t> span_ends, size_t i);
 
-// The cursor's money icon by amount (copper).
-[[nodiscard]] std::string_view coin_icon(uint32_t copper);
+// The cursor's money icon by amount (copper): the displayed cursor's own.
+using cursor::coin_icon;
 
 enum class PaintPath : uint8_t { Skip, Splice, Full };
 
