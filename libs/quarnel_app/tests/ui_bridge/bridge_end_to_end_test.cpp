@@ -1,0 +1,247 @@
+// The script bridge end to end on the headless driver, over the generated fixture installation: the
+// booted app with the interface plug-in logs both boot sentinels of the installation's interface
+// (the global strings and the emote tokens); then an interpreter made by the game side holds the
+// small interface kept beside this test (ui_bridge/interface: the screen, the world frame and a
+// panel with a button, a texture, a font string, an edit box and a colour picker), loaded through
+// the interface file loader from a chain of its own, and is installed as the world's.
+//
+// From there nothing calls the interpreter directly: the pointer is moved over the button on the
+// window, the button clicked and "abc" typed as the platform delivers them (the window's pointer,
+// mouse-button and keyboard messages), and the plug-in's own tick, input routing and paint bring
+// them to the interface quad pass. The pictures of the hover and of the typed text with its caret
+// are compared with goldens; the paint's cost record shows an unchanged frame skipped and each
+// typed letter spliced into the quads.
+//
+// To take new goldens, run with QUARNEL_UPDATE_GOLDEN=1 (never under CI), look at
+// libs/quarnel_app/tests/ui_bridge/golden/* and commit them.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/app/app.hpp"
+#include "engine/core/env.hpp"
+#include "engine/ecs/system_param.hpp"
+#include "engine/ecs/world.hpp"
+#include "engine/platform/input.hpp"
+#include "engine/platform/window.hpp"
+#include "engine/platform/window_plugin.hpp"
+#include "engine/render/gpu/testing/gpu_required.hpp"
+#include "engine/render/plugin.hpp"
+#include "quarnel_app/capture_mode.hpp"
+#include "quarnel_app/tests/golden_picture.hpp"
+#include "quarnel_app/tests/ui_scene_support.hpp"
+#include "quarnel_app/ui_loader/interface_load.hpp"
+#include "quarnel_app/ui_script/cost.hpp"
+#include "quarnel_app/ui_script/installed_host.hpp"
+#include "quarnel_app/ui_script/lifecycle/boot_vm.hpp"
+#include "quarnel_app/ui_script/plugin.hpp"
+#include "quarnel_app/ui_script/resources.hpp"
+#include "quarnel_app/ui_script_host.hpp"
+#include "quarnel_app/world_backdrop/plugin.hpp"
+#include "quarnel_ui/script.hpp"
+#include "tests/fixtures/log_lines.hpp"
+#include "tests/fixtures/memory_chain.hpp"
+
+namespace quarnel_app::ui_bridge::end_to_end_test {
+namespace {
+
+namespace fs = std::filesystem;
+namespace ui_scene = quarnel_app::testing::ui_scene;
+namespace us = quarnel_app::ui_script;
+using engine::platform::KeyboardInput;
+using engine::platform::KeyCode;
+using engine::platform::MouseButton;
+using engine::platform::MouseButtonInput;
+using quarnel_app::testing::golden::match_golden;
+using quarnel_app::testing::golden::Picture;
+using quarnel_app::testing::golden::rgb_of;
+using quarnel_fixtures::log_lines_with;
+
+constexpr uint32_t kW = 640, kH = 360;
+// At interface scale 1 the screen is 768 units high: window pixels per interface unit.
+constexpr double kPixelsPerUnit = double(kH) / 768.0;
+constexpr int kTextureFrames = 4;
+constexpr std::string_view kTocPath = "Interface\\FrameXML\\FrameXML.toc";
+constexpr std::string_view kInterfaceFiles[] = {"FrameXML.toc", "UIParent.xml", "WorldFrame.xml", "BridgePanel.xml"};
+
+// A point of the layout in units from the screen's top left, as window pixels.
+glm::dvec2 window_point(double x, double y_down) { return {x * kPixelsPerUnit, y_down * kPixelsPerUnit}; }
+// BridgeButton: the panel's top left is (100, 100), the button 20 right and 40 down in it, 160 × 32.
+const glm::dvec2 kOverButton = window_point(100 + 20 + 80, 100 + 40 + 16);
+// Left of the panel, over nothing.
+const glm::dvec2 kOverNothing = window_point(40, 700);
+
+// The small interface kept beside this test as the FrameXML folder of an archive of its own.
+std::vector<quarnel_fixtures::NamedBytes> bridge_interface_files() {
+    std::vector<quarnel_fixtures::NamedBytes> files;
+    for (std::string_view name : kInterfaceFiles) {
+        const std::string text = ui_scene::read_text(ui_scene::tests_dir("ui_bridge") / "interface" / name);
+        EXPECT_FALSE(text.empty()) << name;
+        files.emplace_back("Interface\\FrameXML\\" + std::string(name), quarnel_fixtures::text_bytes(text));
+    }
+    return files;
+}
+
+// The booted app with the interface plug-in in a window of the test's size at interface scale 1,
+// a capture run (a steady caret), with the paint's cost record asked for.
+struct BridgeRun {
+    explicit BridgeRun(const fs::path& data) : env_(scene_env(data)) {
+        ui_scene::boot_ui_app(app);
+        app.add_plugin(us::UiScriptPlugin{});
+        app.add_systems(engine::Update,
+                        engine::system<&world_backdrop::claim_backdrop>("quarnel_app::world_backdrop::claim_backdrop"));
+        app.world().insert_resource(CaptureMode{});
+        app.world().insert_resource(us::UiCostWanted{true});
+    }
+    static golden::EnvVars scene_env(const fs::path& data) {
+        auto vars = ui_scene::sized_scene_env(data, kW, kH);
+        vars.emplace_back("QUARNEL_UI_SCALE", "1");
+        return vars;
+    }
+
+    bool has_gpu() { return app.world().res<engine::render::RenderCaps>() != nullptr; }
+    quarnel_ui::script::UiScript* vm() { return us::installed_vm(app.world()); }
+    const us::UiFrameCost& cost() { return *app.world().res<us::UiFrameCost>(); }
+    std::string eval(std::string_view expression) {
+        if (!vm()) return "(no interpreter)";
+        auto text = vm()->eval_string(expression);
+        return text ? *text : "error: " + text.error().message;
+    }
+
+    // The primary window the platform opened; the pointer is where its position says.
+    engine::platform::Window* window() {
+        engine::World& w = app.world();
+        auto* platform = w.non_send_mut<engine::platform::PlatformContext>();
+        return platform ? w.get_mut<engine::platform::Window>(platform->primary) : nullptr;
+    }
+    void point_at(glm::dvec2 at) {
+        if (auto* win = window()) win->cursor_physical = at;
+    }
+    void mouse(bool pressed) { app.world().write(MouseButtonInput{MouseButton::Left, pressed, 0}); }
+    void letter(KeyCode code, char c) {
+        app.world().write(KeyboardInput{code, {}, true, std::string(1, c), false});
+    }
+    void release(KeyCode code) { app.world().write(KeyboardInput{code, {}, false, std::nullopt, false}); }
+
+    engine::env::ScopedEnv env_;
+    golden::ParkedReset parked_;
+    engine::App app;
+};
+
+// The paint of the frame just run: skipped, spliced (entries re-converted in place of their old
+// quads) or painted in full.
+enum class Path { Skip, Splice, Full };
+Path last_path(const us::UiFrameCost& cost) {
+    if (cost.skipped) return Path::Skip;
+    return cost.changed + cost.dropped > 0 ? Path::Splice : Path::Full;
+}
+const char* path_name(Path p) { return p == Path::Skip ? "skip" : p == Path::Splice ? "splice" : "full"; }
+
+class BridgeEndToEndScene : public quarnel_app::testing::golden::InstalledScene<BridgeEndToEndScene> {
+protected:
+    std::optional<Picture> shoot(BridgeRun& run) {
+        auto shot = quarnel_app::testing::golden::capture_primary(run.app);
+        if (!shot) {
+            ADD_FAILURE() << "no capture";
+            return std::nullopt;
+        }
+        EXPECT_EQ(std::pair(shot->desc.w, shot->desc.h), std::pair(kW, kH));
+        return rgb_of(*shot);
+    }
+    void frames(BridgeRun& run, int n) {
+        for (int i = 0; i < n; ++i) run.app.update();
+    }
+
+public:
+    static constexpr const char* kFolder = "quarnel-ui-bridge";
+};
+
+TEST_F(BridgeEndToEndScene, BootSentinelsThenHoverClickAndTypingReachTheQuadPass) {
+    const size_t strings_before = log_lines_with("ui_script: GlobalStrings loaded");
+    const size_t tokens_before = log_lines_with("ui_script: 4 emote tokens loaded");
+    BridgeRun run(*data_);
+    run.app.update();
+    if (!run.has_gpu()) {
+        [&] { QUARNEL_NO_GPU("the render plug-in made none"); }();
+        return;
+    }
+    // Start-up built the boot interpreter over the installation's archives: both sentinels held.
+    EXPECT_EQ(log_lines_with("ui_script: GlobalStrings loaded"), strings_before + 1);
+    EXPECT_EQ(log_lines_with("ui_script: 4 emote tokens loaded"), tokens_before + 1);
+    ASSERT_NE(run.vm(), nullptr) << "no boot interpreter installed";
+    EXPECT_EQ(run.eval("return SPELL_FAILED_NO_AMMO .. ' ' .. EMOTE87_TOKEN"), "Needs ammunition SIT");
+    ASSERT_TRUE(golden::settle_world(run.app)) << "the world around the camera did not finish loading";
+
+    // Entering the world: a new interpreter holding the bridge interface replaces the boot one.
+    auto vm = us::lifecycle::new_vm(run.app.world());
+    ASSERT_TRUE(vm.has_value());
+    quarnel_fixtures::MemoryChain interface_chain(bridge_interface_files());
+    const ui_loader::InterfaceSource source{interface_chain.shared(), std::nullopt};
+    ui_scene::TocReport load;
+    load.take(ui_loader::load_toc(*vm, source, kTocPath));
+    EXPECT_EQ(load.warnings, std::vector<std::string>{});
+    EXPECT_EQ(load.errors, std::vector<std::string>{});
+    EXPECT_EQ(load.missing, std::vector<std::string>{});
+    // UIParent, WorldFrame, the panel, the button, the edit box and the colour picker.
+    EXPECT_EQ(load.frames, 6u);
+    for (const auto& [name, kind] : {std::pair<std::string_view, std::string_view>{"BridgeButton", "Button"},
+                                     {"BridgeEdit", "EditBox"},
+                                     {"BridgeColor", "ColorSelect"}})
+        EXPECT_EQ(vm->widget_kind(name), std::optional<std::string>(kind)) << name;
+    vm->fire_event("VARIABLES_LOADED", {});
+    vm->fire_event("PLAYER_ENTERING_WORLD", {});
+    const uint64_t session = vm->session();
+    us::install_vm(run.app.world(), std::move(*vm));
+    ASSERT_NE(run.vm(), nullptr);
+    EXPECT_EQ(run.vm()->session(), session);
+
+    // The pointer over nothing; the first paints are full, then an unchanged frame is a skip.
+    run.point_at(kOverNothing);
+    frames(run, kTextureFrames);
+    run.app.update();
+    EXPECT_EQ(path_name(last_path(run.cost())), std::string_view("skip"));
+    EXPECT_GT(run.cost().quads, 0u);
+
+    // Over the button: its enter handler and its highlight.
+    run.point_at(kOverButton);
+    run.app.update();
+    EXPECT_TRUE(run.app.world().res<PlayerUiHover>()->hovered);
+    frames(run, kTextureFrames);
+    std::vector<std::pair<std::string, Picture>> pictures;
+    if (auto picture = shoot(run)) pictures.emplace_back("hover", std::move(*picture));
+
+    // A click: press and release on two frames. The button focuses the edit box.
+    run.mouse(true);
+    run.app.update();
+    run.mouse(false);
+    run.app.update();
+    EXPECT_EQ(run.eval("return tostring(BridgeEdit:HasFocus())"), "1");
+
+    // "abc", a letter a frame: each one spliced into the quads.
+    const std::pair<KeyCode, char> letters[] = {{KeyCode::KeyA, 'a'}, {KeyCode::KeyB, 'b'}, {KeyCode::KeyC, 'c'}};
+    for (const auto& [code, c] : letters) {
+        run.letter(code, c);
+        run.app.update();
+        EXPECT_EQ(path_name(last_path(run.cost())), std::string_view("splice")) << "typing " << c;
+        run.release(code);
+        run.app.update();
+    }
+    EXPECT_EQ(run.eval("return BridgeEdit:GetText()"), "abc");
+    EXPECT_EQ(run.eval("return table.concat(BridgeLog, ';')"),
+              "enter;click LeftButton;text abc");
+    frames(run, kTextureFrames);
+    if (auto picture = shoot(run)) pictures.emplace_back("typed", std::move(*picture));
+    EXPECT_EQ(run.vm()->take_errors(), std::vector<std::string>{});
+
+    for (const auto& [name, picture] : pictures)
+        match_golden(picture, "bridge_" + name + "_640x360.png", update_, ui_scene::golden_dir("ui_bridge"));
+}
+
+}  // namespace
+}  // namespace quarnel_app::ui_bridge::end_to_end_test
