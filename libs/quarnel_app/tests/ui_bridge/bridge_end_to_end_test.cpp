@@ -10,7 +10,8 @@
 // mouse-button and keyboard messages), and the plug-in's own tick, input routing and paint bring
 // them to the interface quad pass. The pictures of the hover and of the typed text with its caret
 // are compared with goldens; the paint's cost record shows which path each frame's paint took: an
-// unchanged frame skipped, the hover and the press spliced into the quads.
+// unchanged frame skipped, the hover and the press spliced into the quads, a typed letter (which
+// moves the focused box's caret) painted in full until the splice carries the box's caret.
 //
 // To take new goldens, run with QUARNEL_UPDATE_GOLDEN=1 (never under CI), look at
 // libs/quarnel_app/tests/ui_bridge/golden/* and commit them.
@@ -78,7 +79,7 @@ constexpr std::string_view kInterfaceFiles[] = {"FrameXML.toc", "UIParent.xml", 
 glm::dvec2 window_point(double x, double y_down) { return {x * kPixelsPerUnit, y_down * kPixelsPerUnit}; }
 // BridgeButton: the panel's top left is (100, 100), the button 20 right and 40 down in it, 160 × 32.
 const glm::dvec2 kOverButton = window_point(100 + 20 + 80, 100 + 40 + 16);
-// Left of the panel, over nothing.
+// Below the panel, over nothing but the world frame.
 const glm::dvec2 kOverNothing = window_point(40, 700);
 
 // The small interface kept beside this test as the FrameXML folder of an archive of its own.
