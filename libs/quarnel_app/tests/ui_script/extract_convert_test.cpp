@@ -108,7 +108,13 @@ TEST(EntryConversion, PlacesEntriesWithYTurnedDownAndClipsAlong) {
     EXPECT_EQ(quads[0].clip, (UiRect{120, 60, 180, 80}));
     EXPECT_EQ(quads[0].color, (glm::vec4{1, 0, 0, 0.25f}));
     EXPECT_FALSE(quads[0].texture) << "a colour without a path is untextured";
+    EXPECT_FALSE(quads[0].additive);
     EXPECT_EQ(quads[0].z, 42u);
+
+    auto glow = entry_of(quad::Texture{.color = types::Rgba{0.4f, 0.4f, 0.1f, 1}, .additive = true});
+    const auto added = scene.convert(glow);
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_TRUE(added[0].additive) << "an additive colour blends additively, it does not cover what is under it";
 
     e.rect.reset();
     EXPECT_TRUE(scene.convert(e).empty()) << "an entry without a rectangle makes nothing";

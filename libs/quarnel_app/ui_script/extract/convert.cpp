@@ -122,6 +122,8 @@ void convert_texture(const types::ExtractedQuad& entry, const quad::Texture& tex
     UiQuad q = base_quad(entry, rect, clip);
     q.uvs = uv_corners(tex.tex_coords);
     q.color = rgba(tex.color.value_or(types::Rgba{1, 1, 1, 1}), entry.alpha);
+    // A plain colour blends as its texture region says too: an additive one must not cover what is under it.
+    q.additive = tex.additive;
     if (!tex.path || !context.assets || !context.images) {
         out.push_back(std::move(q));
         return;
@@ -150,7 +152,6 @@ void convert_texture(const types::ExtractedQuad& entry, const quad::Texture& tex
     if (const auto size = loaded_size(context, *image)) q.uv_clamp = uv_clamp_for(q.uvs, size->first, size->second);
     q.texture = std::move(*image);
     q.rotation = -tex.rotation;
-    q.additive = tex.additive;
     q.desaturate = tex.desaturated;
     out.push_back(std::move(q));
 }
