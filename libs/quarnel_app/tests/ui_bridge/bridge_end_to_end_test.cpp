@@ -11,7 +11,7 @@
 // them to the interface quad pass. The pictures of the hover and of the typed text with its caret
 // are compared with goldens; the paint's cost record shows which path each frame's paint took: an
 // unchanged frame skipped, the hover and the press spliced into the quads, a typed letter (which
-// moves the focused box's caret) painted in full until the splice carries the box's caret.
+// moves the focused box's caret) painted in full, as every change of the focused box is.
 //
 // To take new goldens, run with QUARNEL_UPDATE_GOLDEN=1 (never under CI), look at
 // libs/quarnel_app/tests/ui_bridge/golden/* and commit them.
@@ -68,10 +68,6 @@ constexpr uint32_t kW = 640, kH = 360;
 // At interface scale 1 the screen is 768 units high: window pixels per interface unit.
 constexpr double kPixelsPerUnit = double(kH) / 768.0;
 constexpr int kTextureFrames = 4;
-// A typed letter moves the focused edit box's caret, and the paint takes the full path whenever
-// the focused box's text UI (caret, selection, scroll) moved, so a letter is not spliced yet; the
-// frames after it are skips. Comes off once the splice carries the box's text UI.
-constexpr bool kTypingSplicePending = true;
 constexpr std::string_view kTocPath = "Interface\\FrameXML\\FrameXML.toc";
 constexpr std::string_view kInterfaceFiles[] = {"FrameXML.toc", "UIParent.xml", "WorldFrame.xml", "BridgePanel.xml"};
 
@@ -248,13 +244,13 @@ TEST_F(BridgeEndToEndScene, BootSentinelsThenHoverClickAndTypingReachTheQuadPass
         run.release(code);
         step(std::string("lift ") + c);
     }
-    const std::string typing = kTypingSplicePending ? "full" : "splice";
+    // A typed letter moves the focused edit box's caret, and a moved caret, selection or scroll of the
+    // focused box always takes the full path; the frames after it are skips again.
+    const std::string typing = "full";
     const std::vector<std::string> want_paths = {
         "hover: splice", "press: splice",     "release: full",   "type a: " + typing, "lift a: skip",
         "type b: " + typing, "lift b: skip", "type c: " + typing, "lift c: skip"};
     EXPECT_EQ(paths, want_paths);
-    if (kTypingSplicePending && paths.size() > 3 && paths[3] == "type a: splice")
-        ADD_FAILURE() << "a typed letter is spliced now: take kTypingSplicePending off";
 
     EXPECT_EQ(run.eval("return BridgeEdit:GetText()"), "abc");
     // A new edit box's first flush reports its empty text, and once more after its text region was
