@@ -148,7 +148,7 @@ void write_capture(engine::Trigger<engine::ScreenshotCaptured> captured, engine:
         job();
 }
 
-void ask_for_captures(engine::Commands commands, engine::Option<engine::NonSend<quarnel_app::ui_script::InstalledHost>> host,
+void ask_for_captures(engine::Commands commands, engine::Option<engine::NonSend<ui_script::InstalledHost>> host,
                       engine::ResMut<ScreenshotState> state) {
     const uint32_t asked = std::exchange(state.edit().asked, 0);
     for (uint32_t i = 0; i < asked; ++i)
@@ -156,7 +156,7 @@ void ask_for_captures(engine::Commands commands, engine::Option<engine::NonSend<
     if (host) state.edit().asked += (*host).get().seam().take_screenshot_asks();
 }
 
-void report_captures(engine::Option<engine::NonSend<quarnel_app::ui_script::InstalledHost>> host, engine::ResMut<ScreenshotState> state) {
+void report_captures(engine::Option<engine::NonSend<ui_script::InstalledHost>> host, engine::ResMut<ScreenshotState> state) {
     if (!host) return;  // outcomes wait in the channel until an interface exists
     UiScript& ui = (*host).get().seam();
     while (auto outcome = state.bypass_change_detection().rx.try_recv()) {

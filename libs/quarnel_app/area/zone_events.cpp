@@ -146,7 +146,7 @@ void load_area_table(engine::Commands commands, engine::Option<engine::Res<quarn
 }
 
 void feed_zone_events(engine::World& w) {
-    auto* slot = w.non_send_mut<quarnel_app::ui_script::InstalledHost>();
+    auto* slot = w.non_send_mut<ui_script::InstalledHost>();
     const auto* areas = w.res<AreaTableRes>();
     auto* memo = w.res_mut_untracked<ZoneMemo>();
     if (!slot || !areas || !memo) return;

@@ -65,7 +65,7 @@ bool physically_down(const Held& trigger, const engine::platform::ButtonInput<Ke
     return false;  // the wheel is never held
 }
 
-void rebuild_dispatch(BindingDispatch& d, const quarnel_app::ui_script::InstalledHost* slot) {
+void rebuild_dispatch(BindingDispatch& d, const ui_script::InstalledHost* slot) {
     if (!slot) return;
     UiScript& host = slot->seam();
     const uint64_t generation = host.keybinds_generation();
@@ -86,7 +86,7 @@ void rebuild_dispatch(BindingDispatch& d, const quarnel_app::ui_script::Installe
     host.fire_event("UPDATE_BINDINGS");
 }
 
-void dispatch_frame(BindingsState& s, const BindingDispatch& d, const quarnel_app::ui_script::InstalledHost* slot, SeenInstance& seen,
+void dispatch_frame(BindingsState& s, const BindingDispatch& d, const ui_script::InstalledHost* slot, SeenInstance& seen,
                     WheelNotches& wheel, const FrameInput& in) {
     UiScript* host = slot ? &slot->seam() : nullptr;
     s.inputs_began.clear();
@@ -176,12 +176,12 @@ void dispatch_frame(BindingsState& s, const BindingDispatch& d, const quarnel_ap
     if (host) apply_script_input(s, host->take_binding_input());
 }
 
-void sync_dispatch(engine::Option<engine::NonSend<quarnel_app::ui_script::InstalledHost>> host, engine::ResMut<BindingDispatch> dispatch) {
+void sync_dispatch(engine::Option<engine::NonSend<ui_script::InstalledHost>> host, engine::ResMut<BindingDispatch> dispatch) {
     if (!host) return;
     rebuild_dispatch(dispatch.edit(), &(*host).get());
 }
 
-void latch_and_dispatch(engine::Option<engine::NonSend<quarnel_app::ui_script::InstalledHost>> host,
+void latch_and_dispatch(engine::Option<engine::NonSend<ui_script::InstalledHost>> host,
                         engine::MessageReader<engine::platform::KeyboardInput> keys,
                         engine::MessageReader<engine::platform::WindowFocused> focus,
                         engine::Res<layout::LayoutNames> names, engine::Res<engine::platform::InputState> input,

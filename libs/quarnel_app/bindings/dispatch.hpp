@@ -51,7 +51,7 @@ bool physically_down(const Held& trigger, const engine::platform::ButtonInput<en
 
 // Rebuilds the table when the host's binding generation or instance changed, and then fires
 // "UPDATE_BINDINGS".
-void rebuild_dispatch(BindingDispatch& dispatch, const quarnel_app::ui_script::InstalledHost* host);
+void rebuild_dispatch(BindingDispatch& dispatch, const ui_script::InstalledHost* host);
 
 // Everything one frame of the dispatch reads besides its own state.
 struct FrameInput {
@@ -64,12 +64,12 @@ struct FrameInput {
     bool focus_lost = false;
     bool loading = false;
 };
-void dispatch_frame(BindingsState& state, const BindingDispatch& dispatch, const quarnel_app::ui_script::InstalledHost* host,
+void dispatch_frame(BindingsState& state, const BindingDispatch& dispatch, const ui_script::InstalledHost* host,
                     SeenInstance& seen, WheelNotches& wheel, const FrameInput& in);
 
 // The systems.
-void sync_dispatch(engine::Option<engine::NonSend<quarnel_app::ui_script::InstalledHost>> host, engine::ResMut<BindingDispatch> dispatch);
-void latch_and_dispatch(engine::Option<engine::NonSend<quarnel_app::ui_script::InstalledHost>> host,
+void sync_dispatch(engine::Option<engine::NonSend<ui_script::InstalledHost>> host, engine::ResMut<BindingDispatch> dispatch);
+void latch_and_dispatch(engine::Option<engine::NonSend<ui_script::InstalledHost>> host,
                         engine::MessageReader<engine::platform::KeyboardInput> keys,
                         engine::MessageReader<engine::platform::WindowFocused> focus,
                         engine::Res<layout::LayoutNames> names, engine::Res<engine::platform::InputState> input,

@@ -173,7 +173,7 @@ void save_requested_sets(UiScript& host, const BindingFiles& files) {
     }
 }
 
-void drain_binding_requests(engine::Option<engine::NonSend<quarnel_app::ui_script::InstalledHost>> host, engine::Res<BindingFiles> files) {
+void drain_binding_requests(engine::Option<engine::NonSend<ui_script::InstalledHost>> host, engine::Res<BindingFiles> files) {
     if (!host) return;
     save_requested_sets((*host).get().seam(), files.get());
 }

@@ -72,7 +72,7 @@ void apply_drag(AddonsPanel& panel, std::optional<float> pointer, bool held, boo
 struct AddonsInputs {
     engine::Res<glue::art::GlueArt> art;
     engine::Option<engine::Res<glue_strings::GlueStrings>> strings;
-    engine::Option<engine::NonSend<quarnel_app::ui_script::InstalledHost>> script;
+    engine::Option<engine::NonSend<ui_script::InstalledHost>> script;
     engine::Option<engine::ResMut<cvars::Cvars>> settings;
     engine::Option<engine::Res<engine::platform::InputState>> input;
     engine::MessageReader<engine::platform::MouseWheel> wheels;

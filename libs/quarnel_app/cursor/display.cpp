@@ -112,7 +112,7 @@ void choose_cursor(const CursorInputs& in, CursorMemo& memo, DisplayedCursor& sh
     memo.forced = true;
 }
 
-void drive_displayed_cursor(engine::Option<engine::NonSend<quarnel_app::ui_script::InstalledHost>> host, engine::Res<WorldCursor> world,
+void drive_displayed_cursor(engine::Option<engine::NonSend<ui_script::InstalledHost>> host, engine::Res<WorldCursor> world,
                             engine::Option<engine::Res<PlayerUiHover>> hover,
                             engine::Option<engine::Res<loading_screen::LoadingScreen>> loading,
                             engine::Option<engine::Res<spell::targeting::SpellTargeting>> targeting,

@@ -67,7 +67,7 @@ void drive(engine::World& w) {
     const auto* loading = w.res<loading_screen::LoadingScreen>();
     const bool cover = loading && loading->up;
     std::optional<std::string> icon;
-    if (const auto* slot = w.non_send_mut<quarnel_app::ui_script::InstalledHost>(); slot) icon = payload_icon(slot->seam().cursor_payload(), cover);
+    if (const auto* slot = w.non_send_mut<ui_script::InstalledHost>(); slot) icon = payload_icon(slot->seam().cursor_payload(), cover);
     if (icon) {
         if (memory.last == *icon) return;
         if (const engine::Image* image = detail::payload_image(w, *icon, memory)) {

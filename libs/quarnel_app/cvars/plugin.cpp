@@ -42,7 +42,7 @@ void sync_with_script_host(Cvars& cvars, UiScript& host, bool fresh) {
 void sync_cvars(engine::World& world) {
     auto* cvars = world.res_mut_untracked<Cvars>();
     if (!cvars) return;
-    quarnel_app::ui_script::InstalledHost* slot = world.non_send_mut<quarnel_app::ui_script::InstalledHost>();
+    ui_script::InstalledHost* slot = world.non_send_mut<ui_script::InstalledHost>();
     if (slot != nullptr) {
         auto* seen = world.res_mut_untracked<CvarHostSeen>();
         if (seen == nullptr) seen = &world.insert_resource(CvarHostSeen{});

@@ -210,7 +210,7 @@ void end_session_death_feed(engine::MessageReader<qnet::DisconnectedMessage> end
     state.edit() = DeathFeedState{};
 }
 
-void feed_death(engine::Option<engine::NonSend<quarnel_app::ui_script::InstalledHost>> host, SelfPlayerQuery me,
+void feed_death(engine::Option<engine::NonSend<ui_script::InstalledHost>> host, SelfPlayerQuery me,
                 engine::Res<qnet::SelfGuid> self, engine::Res<DeathNet> net, engine::Res<engine::RealTime> time,
                 engine::Option<engine::Res<names::NameCache>> names, engine::Option<engine::ResMut<qnet::NetCommands>> commands,
                 engine::Res<qnet::GuidIndex> index, engine::Query<const engine::Transform&> transforms,
@@ -326,7 +326,7 @@ void release_held_use(engine::World& w) {
 
 void drain_death(engine::World& w) {
     using CK = qnet::ClientCommandKind;
-    auto* slot = w.non_send_mut<quarnel_app::ui_script::InstalledHost>();
+    auto* slot = w.non_send_mut<ui_script::InstalledHost>();
     auto* net = w.res_mut<DeathNet>();
     if (!slot || !net) return;
     // The seam may go away while the host runs a handler; hold one for the frame.

@@ -144,7 +144,7 @@ uint64_t reclaim_target(const DeathNet& net, const qnet::OwnCorpse* own);
 using SelfPlayerQuery = engine::Query<const qnet::ObjectStore&, const engine::Transform&, engine::With<qnet::SelfPlayer>>;
 
 void end_session_death_feed(engine::MessageReader<qnet::DisconnectedMessage> ended, engine::ResMut<DeathFeedState> state);
-void feed_death(engine::Option<engine::NonSend<quarnel_app::ui_script::InstalledHost>> host, SelfPlayerQuery me,
+void feed_death(engine::Option<engine::NonSend<ui_script::InstalledHost>> host, SelfPlayerQuery me,
                 engine::Res<qnet::SelfGuid> self, engine::Res<DeathNet> net, engine::Res<engine::RealTime> time,
                 engine::Option<engine::Res<names::NameCache>> names, engine::Option<engine::ResMut<qnet::NetCommands>> commands,
                 engine::Res<qnet::GuidIndex> index, engine::Query<const engine::Transform&> transforms,

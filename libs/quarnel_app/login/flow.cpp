@@ -154,7 +154,7 @@ void close_login_dialog(GlueDialog& d) {
 
 // The realm-list editor's OK: a usable address is taken (and handed to the interface's setting when
 // there is one); an unusable one leaves the editor open with the hint.
-bool take_realmlist_edit(GlueDialog& d, realmlist::Realmlist& address, const quarnel_app::ui_script::InstalledHost* script) {
+bool take_realmlist_edit(GlueDialog& d, realmlist::Realmlist& address, const ui_script::InstalledHost* script) {
     const auto usable = realmlist::normalize(d.edit.text);
     if (!usable) {
         d.set_text(kRealmlistHint);
@@ -241,7 +241,7 @@ void tick_login_caret(engine::Res<engine::FrameTime> clock, engine::ResMut<Login
 void answer_dialog(engine::MessageReader<glue::dialog::GlueDialogAnswer> answers, engine::Commands& commands,
                    engine::ResMut<GlueDialog> dialog, engine::Option<engine::Res<net::LoginAbandon>> abandon,
                    engine::ResMut<LoginIntent> intent, engine::ResMut<realmlist::Realmlist> realmlist,
-                   engine::Option<engine::Res<quarnel_app::ui_script::InstalledHost>> script) {
+                   engine::Option<engine::Res<ui_script::InstalledHost>> script) {
     for (const glue::dialog::GlueDialogAnswer* a : answers.read()) {
         switch (a->kind) {
             case GlueDialogKind::RealmList: {

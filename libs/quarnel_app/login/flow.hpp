@@ -92,7 +92,7 @@ void answer_dialog(engine::MessageReader<glue::dialog::GlueDialogAnswer> answers
                    engine::ResMut<glue::dialog::GlueDialog> dialog,
                    engine::Option<engine::Res<net::LoginAbandon>> abandon, engine::ResMut<LoginIntent> intent,
                    engine::ResMut<realmlist::Realmlist> realmlist,
-                   engine::Option<engine::Res<quarnel_app::ui_script::InstalledHost>> script);
+                   engine::Option<engine::Res<ui_script::InstalledHost>> script);
 
 // The first character list of a logon ends the attempt and, from Login, asks for CharSelect.
 void to_select_on_roster(engine::MessageReader<net::CharListMessage> lists, engine::ResMut<LoginIntent> intent,

@@ -132,7 +132,7 @@ void emit_minimap(engine::World& w) {
     // 1. The hover starts empty; the interface's click is taken whatever is drawn.
     if (auto* hover = w.res_mut<MinimapBlipHover>()) hover->clear();
     std::optional<glm::vec2> click;
-    if (auto* slot = w.non_send_mut<quarnel_app::ui_script::InstalledHost>(); slot)
+    if (auto* slot = w.non_send_mut<ui_script::InstalledHost>(); slot)
         if (auto req = slot->seam().take_minimap_ping_request()) click = glm::vec2{req->first, req->second};
 
     // 2. Only a placed, drawable widget over a known map with the composite rig draws.

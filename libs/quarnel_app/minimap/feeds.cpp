@@ -63,7 +63,7 @@ ui_pass::UiRect probe_rect(glm::vec2 logical) {
     return ui_pass::UiRect{logical.x - side - margin, margin, logical.x - margin, margin + side};
 }
 
-void feed_game_time(engine::Option<engine::NonSend<quarnel_app::ui_script::InstalledHost>> host,
+void feed_game_time(engine::Option<engine::NonSend<ui_script::InstalledHost>> host,
                     engine::Option<engine::Res<net::ServerTime>> time,
                     engine::Local<ui_script::VmMemo<std::optional<uint32_t>>> memo) {
     if (!host) return;
@@ -75,13 +75,13 @@ void feed_game_time(engine::Option<engine::NonSend<quarnel_app::ui_script::Insta
     (*host)->seam().set_game_time(minute / 60, minute % 60);
 }
 
-void feed_minimap_player_facing(engine::Option<engine::NonSend<quarnel_app::ui_script::InstalledHost>> host,
+void feed_minimap_player_facing(engine::Option<engine::NonSend<ui_script::InstalledHost>> host,
                                 engine::Option<engine::Res<player::Player>> player) {
     if (!host || !player) return;
     (*host)->seam().set_minimap_player_facing(interface_facing((*player)->facing));
 }
 
-void feed_minimap_mask(engine::Option<engine::NonSend<quarnel_app::ui_script::InstalledHost>> host,
+void feed_minimap_mask(engine::Option<engine::NonSend<ui_script::InstalledHost>> host,
                        engine::Option<engine::ResMut<MinimapAssets>> assets,
                        engine::Option<engine::ResMut<quarnel_assets::WorldAssets>> world,
                        engine::Option<engine::ResMut<engine::Assets<engine::Image>>> images,
@@ -100,7 +100,7 @@ void feed_minimap_mask(engine::Option<engine::NonSend<quarnel_app::ui_script::In
     (*assets).edit().mask = std::move(*handle);
 }
 
-void push_minimap_inside(UiScript& ui, const quarnel_app::ui_script::InstalledHost& slot, bool inside, InsideMemos& memos) {
+void push_minimap_inside(UiScript& ui, const ui_script::InstalledHost& slot, bool inside, InsideMemos& memos) {
     const uint64_t widgets = ui.minimap_widgets_created();
     const bool same_vm = memos.flag.belongs_to(slot);
     std::optional<bool>& flag = memos.flag.get(slot);
@@ -139,7 +139,7 @@ bool player_inside(engine::World& w) {
 void feed_minimap_inside(engine::World& w) {
     const bool inside = player_inside(w);
     if (auto* flag = w.res_mut<MinimapInside>()) flag->inside = inside;
-    const auto* slot = w.non_send_mut<quarnel_app::ui_script::InstalledHost>();
+    const auto* slot = w.non_send_mut<ui_script::InstalledHost>();
     if (!slot) return;
     push_minimap_inside(slot->seam(), *slot, inside, w.init_resource<MinimapInsideFeed>().memos);
 }

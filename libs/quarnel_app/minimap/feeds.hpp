@@ -66,19 +66,19 @@ struct MinimapInsideFeed {
     InsideMemos memos;
 };
 
-void feed_game_time(engine::Option<engine::NonSend<quarnel_app::ui_script::InstalledHost>> host,
+void feed_game_time(engine::Option<engine::NonSend<ui_script::InstalledHost>> host,
                     engine::Option<engine::Res<net::ServerTime>> time,
                     engine::Local<ui_script::VmMemo<std::optional<uint32_t>>> memo);
-void feed_minimap_player_facing(engine::Option<engine::NonSend<quarnel_app::ui_script::InstalledHost>> host,
+void feed_minimap_player_facing(engine::Option<engine::NonSend<ui_script::InstalledHost>> host,
                                 engine::Option<engine::Res<player::Player>> player);
-void feed_minimap_mask(engine::Option<engine::NonSend<quarnel_app::ui_script::InstalledHost>> host,
+void feed_minimap_mask(engine::Option<engine::NonSend<ui_script::InstalledHost>> host,
                        engine::Option<engine::ResMut<MinimapAssets>> assets,
                        engine::Option<engine::ResMut<quarnel_assets::WorldAssets>> world,
                        engine::Option<engine::ResMut<engine::Assets<engine::Image>>> images,
                        engine::Local<ui_script::VmMemo<MaskMemo>> memo);
 // Pushes the indoor flag; the event "MINIMAP_UPDATE_ZOOM" goes with a change of the flag or a new
 // interpreter, a grown widget count only re-pushes the flag.
-void push_minimap_inside(UiScript& ui, const quarnel_app::ui_script::InstalledHost& slot, bool inside, InsideMemos& memos);
+void push_minimap_inside(UiScript& ui, const ui_script::InstalledHost& slot, bool inside, InsideMemos& memos);
 // Each frame: whether the minimap shows a building's floor plan (`MinimapInside`, written with or
 // without an interface), pushed to the interface as `push_minimap_inside` says.
 void feed_minimap_inside(engine::World& world);

@@ -67,7 +67,7 @@ void on_minimap_ping(engine::In<quarnel_protocol::events::SessionEvent> e, engin
     ping.edit() = MinimapPing{.held = true, .pos = {p->x, p->y}, .sender = p->unit, .fresh = true};
 }
 
-void drive_minimap_ping(engine::Option<engine::NonSend<quarnel_app::ui_script::InstalledHost>> host, engine::ResMut<MinimapPing> ping,
+void drive_minimap_ping(engine::Option<engine::NonSend<ui_script::InstalledHost>> host, engine::ResMut<MinimapPing> ping,
                         engine::Option<engine::Res<player::Player>> player, engine::Res<MinimapWidget> widget,
                         engine::Res<MinimapInside> inside, engine::Option<engine::Res<ui_party::GroupState>> group,
                         engine::Option<engine::Res<net::SelfGuid>> self,

@@ -49,7 +49,7 @@ void load_item_sounds(engine::Commands commands, engine::Option<engine::Res<quar
     commands.insert_resource(ItemSounds{std::move(*catalog)});
 }
 
-void drain_ui_sounds(engine::Option<engine::NonSend<quarnel_app::ui_script::InstalledHost>> host,
+void drain_ui_sounds(engine::Option<engine::NonSend<ui_script::InstalledHost>> host,
                      engine::Option<engine::ResMut<kit::SoundKits>> kits,
                      engine::Option<engine::Res<quarnel_assets::WorldAssets>> assets,
                      engine::Option<engine::NonSendMut<SoundOutput>> output, engine::Res<SoundConfig> config) {
@@ -113,7 +113,7 @@ void play_loot_pickup_sounds(engine::MessageReader<LootPickupSound> messages,
         if (services) play_item_gesture(m->display_id, ItemGesture::Pickup, *services);
 }
 
-void play_item_gesture_sounds(engine::Option<engine::NonSend<quarnel_app::ui_script::InstalledHost>> host,
+void play_item_gesture_sounds(engine::Option<engine::NonSend<ui_script::InstalledHost>> host,
                               engine::Local<ui_script::VmMemo<std::optional<Payload>>> memo,
                               engine::Option<engine::Res<quarnel_app::items::Items>> items,
                               engine::Option<engine::Res<entities::ItemDisplays>> displays,

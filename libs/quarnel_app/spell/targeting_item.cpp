@@ -119,7 +119,7 @@ void pick_item(engine::World& w, UiScript& ui, uint32_t spell, const Pick& pick)
 
 void commit_item_cast_on_pick(engine::World& w) {
     using item_detail::Pick;
-    auto* slot = w.non_send_mut<quarnel_app::ui_script::InstalledHost>();
+    auto* slot = w.non_send_mut<ui_script::InstalledHost>();
     if (!slot) return;
     ui_script::InstalledHost held = slot->share();
     UiScript* host = &held.seam();
@@ -175,7 +175,7 @@ void commit_item_cast_on_pick(engine::World& w) {
 }
 
 void feed_targeting_to_vm(engine::World& w) {
-    auto* slot = w.non_send_mut<quarnel_app::ui_script::InstalledHost>();
+    auto* slot = w.non_send_mut<ui_script::InstalledHost>();
     if (!slot) return;
     ui_script::InstalledHost held = slot->share();
     UiScript* host = &held.seam();

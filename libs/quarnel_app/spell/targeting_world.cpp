@@ -71,7 +71,7 @@ void cancel_targeting_on_right_press(engine::World& w) {
     const bool pressed = world_detail::take<quarnel_world::wmo_portal::pick::WorldRightPress>(w, cursor);
     if (!waiting || !waiting->waiting() || !pressed) return;
     // A right press that drops what the cursor holds leaves the spell waiting.
-    const auto* host = w.non_send_mut<quarnel_app::ui_script::InstalledHost>();
+    const auto* host = w.non_send_mut<ui_script::InstalledHost>();
     if (host && host->seam().cursor_payload()) return;
     engine::log::debug(world_detail::kLog, "ui_action: targeting cancelled (right-click)");
     waiting->clear();

@@ -122,7 +122,7 @@ void drive_lua_music(ZoneAudio& audio, SoundOutput& output, const quarnel_assets
     audio.script_music_watch.feed(*audio.script_music, dt);
 }
 
-void lua_music(engine::Option<engine::NonSend<quarnel_app::ui_script::InstalledHost>> host, engine::ResMut<ZoneAudio> audio,
+void lua_music(engine::Option<engine::NonSend<ui_script::InstalledHost>> host, engine::ResMut<ZoneAudio> audio,
                engine::Option<engine::NonSendMut<SoundOutput>> output,
                engine::Option<engine::Res<quarnel_assets::WorldAssets>> assets,
                engine::Option<engine::Res<SoundConfig>> config,

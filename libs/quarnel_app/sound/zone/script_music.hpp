@@ -49,7 +49,7 @@ void drive_lua_music(ZoneAudio& audio, SoundOutput& output, const quarnel_assets
                      double now, double dt);
 
 // The system: Update, WorldStage::Present, after UiInput and toggle_mute, before server_sounds.
-void lua_music(engine::Option<engine::NonSend<quarnel_app::ui_script::InstalledHost>> host, engine::ResMut<ZoneAudio> audio,
+void lua_music(engine::Option<engine::NonSend<ui_script::InstalledHost>> host, engine::ResMut<ZoneAudio> audio,
                engine::Option<engine::NonSendMut<SoundOutput>> output,
                engine::Option<engine::Res<quarnel_assets::WorldAssets>> assets,
                engine::Option<engine::Res<SoundConfig>> config,
