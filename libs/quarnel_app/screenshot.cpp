@@ -20,6 +20,7 @@
 #include "engine/render/plugin.hpp"
 #include "quarnel_app/bindings/plugin.hpp"
 #include "quarnel_app/local_state.hpp"
+#include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_app/ui_script_host.hpp"
 #include "quarnel_app/ui_sets.hpp"
 #include "quarnel_formats/exports.hpp"
@@ -147,17 +148,17 @@ void write_capture(engine::Trigger<engine::ScreenshotCaptured> captured, engine:
         job();
 }
 
-void ask_for_captures(engine::Commands commands, engine::Option<engine::NonSend<ScriptHostSlot>> host,
+void ask_for_captures(engine::Commands commands, engine::Option<engine::NonSend<ui_script::InstalledHost>> host,
                       engine::ResMut<ScreenshotState> state) {
     const uint32_t asked = std::exchange(state.edit().asked, 0);
     for (uint32_t i = 0; i < asked; ++i)
         commands.spawn(engine::Screenshot::primary_window()).observe("write_capture", &write_capture);
-    if (host && (*host).get().host) state.edit().asked += (*host).get().host->take_screenshot_asks();
+    if (host) state.edit().asked += (*host).get().seam().take_screenshot_asks();
 }
 
-void report_captures(engine::Option<engine::NonSend<ScriptHostSlot>> host, engine::ResMut<ScreenshotState> state) {
-    if (!host || !(*host).get().host) return;  // outcomes wait in the channel until an interface exists
-    UiScript& ui = *(*host).get().host;
+void report_captures(engine::Option<engine::NonSend<ui_script::InstalledHost>> host, engine::ResMut<ScreenshotState> state) {
+    if (!host) return;  // outcomes wait in the channel until an interface exists
+    UiScript& ui = (*host).get().seam();
     while (auto outcome = state.bypass_change_detection().rx.try_recv()) {
         if (outcome->saved) {
             engine::log::info("screenshot: wrote {}", outcome->text);

@@ -223,12 +223,6 @@ public:
     virtual std::vector<quarnel_ui::script::sound::MusicRequest> take_music() { return {}; }
 };
 
-// Main-thread resource present while an interface is loaded; a reloaded interface is a new instance.
-struct ScriptHostSlot {
-    std::shared_ptr<UiScript> host;
-    uint64_t instance = 0;
-};
-
 // Written each frame by the interface's input feed before the binding dispatch.
 struct UiKeyboardCapture {
     std::vector<engine::platform::KeyCode> consumed;  // keys a keyboard-enabled frame took this frame
@@ -254,7 +248,6 @@ using quarnel_app::BindingPair;
 using quarnel_app::BindingRow;
 using quarnel_app::PlayerUiHover;
 using quarnel_app::PointerOverUiPanel;
-using quarnel_app::ScriptHostSlot;
 using quarnel_app::UiKeyboardCapture;
 using quarnel_app::UiScript;
 using quarnel_app::VerbRecord;

@@ -8,6 +8,7 @@
 #include "quarnel_app/area/area_table.hpp"
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_app/target/relations.hpp"
+#include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_formats/factions.hpp"
 #include "quarnel_formats/world_tables.hpp"
@@ -145,12 +146,13 @@ void load_area_table(engine::Commands commands, engine::Option<engine::Res<quarn
 }
 
 void feed_zone_events(engine::World& w) {
-    auto* slot = w.non_send_mut<ScriptHostSlot>();
+    auto* slot = w.non_send_mut<ui_script::InstalledHost>();
     const auto* areas = w.res<AreaTableRes>();
     auto* memo = w.res_mut_untracked<ZoneMemo>();
-    if (!slot || !slot->host || !areas || !memo) return;
-    // The host may go away while it runs a handler; hold it for the frame.
-    const std::shared_ptr<UiScript> host = slot->host;
+    if (!slot || !areas || !memo) return;
+    // The seam may go away while the host runs a handler; hold one for the frame.
+    ui_script::InstalledHost held = slot->share();
+    UiScript* host = &held.seam();
 
     ZoneInputs in;
     in.areas = &areas->catalog;

@@ -5,6 +5,7 @@
 
 #include "engine/core/log.hpp"
 #include "quarnel_app/loading_screen.hpp"
+#include "quarnel_app/ui_script/installed_host.hpp"
 
 namespace quarnel_app::bindings {
 
@@ -64,14 +65,14 @@ bool physically_down(const Held& trigger, const engine::platform::ButtonInput<Ke
     return false;  // the wheel is never held
 }
 
-void rebuild_dispatch(BindingDispatch& d, const ScriptHostSlot* slot) {
-    if (!slot || !slot->host) return;
-    UiScript& host = *slot->host;
+void rebuild_dispatch(BindingDispatch& d, const ui_script::InstalledHost* slot) {
+    if (!slot) return;
+    UiScript& host = slot->seam();
     const uint64_t generation = host.keybinds_generation();
-    if (slot->instance != d.instance) d.in_step = false;
+    if (slot->session() != d.instance) d.in_step = false;
     if (d.in_step && generation == d.generation) return;
     d.generation = generation;
-    d.instance = slot->instance;
+    d.instance = slot->session();
     d.in_step = true;
     d.table.clear();
     for (const auto& [key, command] : host.binding_keys()) {
@@ -85,18 +86,18 @@ void rebuild_dispatch(BindingDispatch& d, const ScriptHostSlot* slot) {
     host.fire_event("UPDATE_BINDINGS");
 }
 
-void dispatch_frame(BindingsState& s, const BindingDispatch& d, const ScriptHostSlot* slot, SeenInstance& seen,
+void dispatch_frame(BindingsState& s, const BindingDispatch& d, const ui_script::InstalledHost* slot, SeenInstance& seen,
                     WheelNotches& wheel, const FrameInput& in) {
-    UiScript* host = slot ? slot->host.get() : nullptr;
+    UiScript* host = slot ? &slot->seam() : nullptr;
     s.inputs_began.clear();
     s.inputs_fired.clear();
     s.amounts.clear();
-    if (host && seen.instance != slot->instance) {
+    if (host && seen.instance != slot->session()) {
         // A new interface starts from nothing held; the old one's key-up halves are not run.
         s.presses.clear();
         s.synth_held.clear();
         s.inputs_held.clear();
-        seen.instance = slot->instance;
+        seen.instance = slot->session();
     }
     if (in.loading) {
         s.inputs_held.clear();
@@ -175,12 +176,12 @@ void dispatch_frame(BindingsState& s, const BindingDispatch& d, const ScriptHost
     if (host) apply_script_input(s, host->take_binding_input());
 }
 
-void sync_dispatch(engine::Option<engine::NonSend<ScriptHostSlot>> host, engine::ResMut<BindingDispatch> dispatch) {
+void sync_dispatch(engine::Option<engine::NonSend<ui_script::InstalledHost>> host, engine::ResMut<BindingDispatch> dispatch) {
     if (!host) return;
     rebuild_dispatch(dispatch.edit(), &(*host).get());
 }
 
-void latch_and_dispatch(engine::Option<engine::NonSend<ScriptHostSlot>> host,
+void latch_and_dispatch(engine::Option<engine::NonSend<ui_script::InstalledHost>> host,
                         engine::MessageReader<engine::platform::KeyboardInput> keys,
                         engine::MessageReader<engine::platform::WindowFocused> focus,
                         engine::Res<layout::LayoutNames> names, engine::Res<engine::platform::InputState> input,

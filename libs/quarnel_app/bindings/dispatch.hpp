@@ -14,6 +14,7 @@
 #include "quarnel_app/bindings/chord.hpp"
 #include "quarnel_app/bindings/layout.hpp"
 #include "quarnel_app/bindings/script_input.hpp"
+#include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_app/ui_script_host.hpp"
 
 namespace quarnel_app::loading_screen {
@@ -50,7 +51,7 @@ bool physically_down(const Held& trigger, const engine::platform::ButtonInput<en
 
 // Rebuilds the table when the host's binding generation or instance changed, and then fires
 // "UPDATE_BINDINGS".
-void rebuild_dispatch(BindingDispatch& dispatch, const ScriptHostSlot* host);
+void rebuild_dispatch(BindingDispatch& dispatch, const ui_script::InstalledHost* host);
 
 // Everything one frame of the dispatch reads besides its own state.
 struct FrameInput {
@@ -63,12 +64,12 @@ struct FrameInput {
     bool focus_lost = false;
     bool loading = false;
 };
-void dispatch_frame(BindingsState& state, const BindingDispatch& dispatch, const ScriptHostSlot* host,
+void dispatch_frame(BindingsState& state, const BindingDispatch& dispatch, const ui_script::InstalledHost* host,
                     SeenInstance& seen, WheelNotches& wheel, const FrameInput& in);
 
 // The systems.
-void sync_dispatch(engine::Option<engine::NonSend<ScriptHostSlot>> host, engine::ResMut<BindingDispatch> dispatch);
-void latch_and_dispatch(engine::Option<engine::NonSend<ScriptHostSlot>> host,
+void sync_dispatch(engine::Option<engine::NonSend<ui_script::InstalledHost>> host, engine::ResMut<BindingDispatch> dispatch);
+void latch_and_dispatch(engine::Option<engine::NonSend<ui_script::InstalledHost>> host,
                         engine::MessageReader<engine::platform::KeyboardInput> keys,
                         engine::MessageReader<engine::platform::WindowFocused> focus,
                         engine::Res<layout::LayoutNames> names, engine::Res<engine::platform::InputState> input,

@@ -6,6 +6,7 @@
 #include "engine/core/utf8.hpp"
 #include "quarnel_app/cvars/store.hpp"
 #include "quarnel_app/local_state.hpp"
+#include "quarnel_app/ui_script/installed_host.hpp"
 
 namespace quarnel_app::bindings::store {
 
@@ -172,9 +173,9 @@ void save_requested_sets(UiScript& host, const BindingFiles& files) {
     }
 }
 
-void drain_binding_requests(engine::Option<engine::NonSend<ScriptHostSlot>> host, engine::Res<BindingFiles> files) {
-    if (!host || !(*host).get().host) return;
-    save_requested_sets(*(*host).get().host, files.get());
+void drain_binding_requests(engine::Option<engine::NonSend<ui_script::InstalledHost>> host, engine::Res<BindingFiles> files) {
+    if (!host) return;
+    save_requested_sets((*host).get().seam(), files.get());
 }
 
 }  // namespace quarnel_app::bindings::store

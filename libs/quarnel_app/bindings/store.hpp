@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/ecs/system_param.hpp"
+#include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_app/ui_script_host.hpp"
 
 namespace quarnel_app::bindings::store {
@@ -45,6 +46,6 @@ void seed_bindings_for_vm(UiScript& host, const std::optional<Path>& home, std::
 // Writes each set the interface asked to save. Saving the account set ends the character-specific
 // one, but only once the account file is written: a failed write leaves both files as they were.
 void save_requested_sets(UiScript& host, const BindingFiles& files);
-void drain_binding_requests(engine::Option<engine::NonSend<ScriptHostSlot>> host, engine::Res<BindingFiles> files);
+void drain_binding_requests(engine::Option<engine::NonSend<ui_script::InstalledHost>> host, engine::Res<BindingFiles> files);
 
 }  // namespace quarnel_app::bindings::store

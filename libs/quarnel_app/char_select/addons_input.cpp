@@ -192,8 +192,8 @@ void drive_addons_panel(engine::Commands commands, engine::ResMut<AddonsPanel> p
 
     // 6. The force-load box follows the interface's copy of the setting.
     bool check = true;
-    if (in.script && (*in.script)->host)
-        if (const std::optional<std::string> v = (*in.script)->host->cvar(kVersionSetting)) check = *v != "0";
+    if (in.script)
+        if (const std::optional<std::string> v = (*in.script)->seam().cvar(kVersionSetting)) check = *v != "0";
     if (check != panel.check_version) {
         panel.check_version = check;
         panel.dirty = true;

@@ -25,6 +25,7 @@
 #include "quarnel_app/glue/art.hpp"
 #include "quarnel_app/glue_strings.hpp"
 #include "quarnel_app/sound/glue.hpp"
+#include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_app/ui_script_host.hpp"
 
 namespace quarnel_app::char_select::addons {
@@ -71,7 +72,7 @@ void apply_drag(AddonsPanel& panel, std::optional<float> pointer, bool held, boo
 struct AddonsInputs {
     engine::Res<glue::art::GlueArt> art;
     engine::Option<engine::Res<glue_strings::GlueStrings>> strings;
-    engine::Option<engine::NonSend<ScriptHostSlot>> script;
+    engine::Option<engine::NonSend<ui_script::InstalledHost>> script;
     engine::Option<engine::ResMut<cvars::Cvars>> settings;
     engine::Option<engine::Res<engine::platform::InputState>> input;
     engine::MessageReader<engine::platform::MouseWheel> wheels;

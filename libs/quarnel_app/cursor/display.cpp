@@ -5,6 +5,7 @@
 #include "quarnel_app/spell/targeting.hpp"
 #include "quarnel_app/target/cursor_mode.hpp"
 #include "quarnel_assets/world_assets.hpp"
+#include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_app/ui_sets.hpp"
 
 namespace quarnel_app::cursor {
@@ -111,7 +112,7 @@ void choose_cursor(const CursorInputs& in, CursorMemo& memo, DisplayedCursor& sh
     memo.forced = true;
 }
 
-void drive_displayed_cursor(engine::Option<engine::NonSend<ScriptHostSlot>> host, engine::Res<WorldCursor> world,
+void drive_displayed_cursor(engine::Option<engine::NonSend<ui_script::InstalledHost>> host, engine::Res<WorldCursor> world,
                             engine::Option<engine::Res<PlayerUiHover>> hover,
                             engine::Option<engine::Res<loading_screen::LoadingScreen>> loading,
                             engine::Option<engine::Res<spell::targeting::SpellTargeting>> targeting,
@@ -121,9 +122,9 @@ void drive_displayed_cursor(engine::Option<engine::NonSend<ScriptHostSlot>> host
     in.over_ui = hover && (*hover)->hovered;
     in.cover_raised = loading && (*loading)->up;
     in.spell_waiting = targeting && (*targeting)->waiting();
-    if (host && (*host)->host) {
-        UiScript& ui = *(*host)->host;
-        in.interpreter = (*host)->instance;
+    if (host) {
+        UiScript& ui = (*host)->seam();
+        in.interpreter = (*host)->session();
         in.repair = ui.repair_mode();
         in.gift_wrap = ui.gift_wrap_armed();
         in.write = ui.take_cursor_write();

@@ -16,6 +16,7 @@
 #include "engine/app/app.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "quarnel_app/target/cursor_mode.hpp"
+#include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_app/ui_script_host.hpp"
 
 namespace quarnel_app::loading_screen {
@@ -89,7 +90,7 @@ struct CursorInputs {
 // One frame's choice; `shown` is left alone when nothing asks for a change.
 void choose_cursor(const CursorInputs& in, CursorMemo& memo, DisplayedCursor& shown);
 
-void drive_displayed_cursor(engine::Option<engine::NonSend<ScriptHostSlot>> host, engine::Res<WorldCursor> world,
+void drive_displayed_cursor(engine::Option<engine::NonSend<ui_script::InstalledHost>> host, engine::Res<WorldCursor> world,
                             engine::Option<engine::Res<PlayerUiHover>> hover,
                             engine::Option<engine::Res<loading_screen::LoadingScreen>> loading,
                             engine::Option<engine::Res<spell::targeting::SpellTargeting>> targeting,

@@ -7,6 +7,7 @@
 #include "engine/platform/window_plugin.hpp"
 #include "quarnel_app/cursor/display.hpp"
 #include "quarnel_app/loading_screen.hpp"
+#include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_assets/blp.hpp"
 #include "quarnel_assets/world_assets.hpp"
 
@@ -66,7 +67,7 @@ void drive(engine::World& w) {
     const auto* loading = w.res<loading_screen::LoadingScreen>();
     const bool cover = loading && loading->up;
     std::optional<std::string> icon;
-    if (const auto* slot = w.non_send_mut<ScriptHostSlot>(); slot && slot->host) icon = payload_icon(slot->host->cursor_payload(), cover);
+    if (const auto* slot = w.non_send_mut<ui_script::InstalledHost>(); slot) icon = payload_icon(slot->seam().cursor_payload(), cover);
     if (icon) {
         if (memory.last == *icon) return;
         if (const engine::Image* image = detail::payload_image(w, *icon, memory)) {

@@ -10,6 +10,7 @@
 #include "quarnel_app/cvars/file.hpp"
 #include "quarnel_app/cvars/store.hpp"
 #include "quarnel_app/shutdown.hpp"
+#include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_app/ui_script_host.hpp"
 
 namespace quarnel_app::cvars {
@@ -41,13 +42,13 @@ void sync_with_script_host(Cvars& cvars, UiScript& host, bool fresh) {
 void sync_cvars(engine::World& world) {
     auto* cvars = world.res_mut_untracked<Cvars>();
     if (!cvars) return;
-    ScriptHostSlot* slot = world.non_send_mut<ScriptHostSlot>();
-    if (slot != nullptr && slot->host) {
+    ui_script::InstalledHost* slot = world.non_send_mut<ui_script::InstalledHost>();
+    if (slot != nullptr) {
         auto* seen = world.res_mut_untracked<CvarHostSeen>();
         if (seen == nullptr) seen = &world.insert_resource(CvarHostSeen{});
-        const bool fresh = !seen->instance || *seen->instance != slot->instance;
-        seen->instance = slot->instance;
-        sync_with_script_host(*cvars, *slot->host, fresh);
+        const bool fresh = !seen->instance || *seen->instance != slot->session();
+        seen->instance = slot->session();
+        sync_with_script_host(*cvars, slot->seam(), fresh);
     } else {
         // No script host to take the values; the next one is seeded whole.
         cvars->to_vm.clear();

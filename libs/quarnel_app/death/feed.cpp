@@ -13,6 +13,7 @@
 #include "quarnel_app/spell/cast_send.hpp"
 #include "quarnel_app/spell/cast_target.hpp"
 #include "quarnel_app/ui_items/inventory.hpp"
+#include "quarnel_app/ui_script/installed_host.hpp"
 
 namespace quarnel_app::death {
 
@@ -209,7 +210,7 @@ void end_session_death_feed(engine::MessageReader<qnet::DisconnectedMessage> end
     state.edit() = DeathFeedState{};
 }
 
-void feed_death(engine::Option<engine::NonSend<ScriptHostSlot>> host, SelfPlayerQuery me,
+void feed_death(engine::Option<engine::NonSend<ui_script::InstalledHost>> host, SelfPlayerQuery me,
                 engine::Res<qnet::SelfGuid> self, engine::Res<DeathNet> net, engine::Res<engine::RealTime> time,
                 engine::Option<engine::Res<names::NameCache>> names, engine::Option<engine::ResMut<qnet::NetCommands>> commands,
                 engine::Res<qnet::GuidIndex> index, engine::Query<const engine::Transform&> transforms,
@@ -217,12 +218,12 @@ void feed_death(engine::Option<engine::NonSend<ScriptHostSlot>> host, SelfPlayer
                 engine::ResMut<DeathFeedState> state, engine::Option<engine::Res<ui_action::Spells>> spells,
                 engine::Option<engine::Res<items::Items>> items, engine::Query<const qnet::ObjectStore&> stores,
                 engine::Query<engine::Entity, engine::With<qnet::SelfPlayer>> self_entity) {
-    if (status->state != 1 || !host || !(*host)->host || !self->guid) return;
+    if (status->state != 1 || !host || !self->guid) return;
     auto player = me.begin();
     if (player == me.end()) return;
     const auto& [store, transform] = *player;
     const qnet::ObjectFields& f = store.fields;
-    UiScript& ui = *(*host)->host;
+    UiScript& ui = (*host)->seam();
     qnet::NetCommands* tx = commands ? &(*commands).edit() : nullptr;
 
     FeedInputs in;
@@ -247,7 +248,7 @@ void feed_death(engine::Option<engine::NonSend<ScriptHostSlot>> host, SelfPlayer
     const SelfRes res = resolve_self_res(f, {spells ? &(*spells)->catalog : nullptr, &objects,
                                              items ? &(*items).get() : nullptr, tx});
     if (res.kind != SelfRes::Kind::None) in.self_res_name = res.name;
-    in.interpreter = (*host)->instance;
+    in.interpreter = (*host)->session();
 
     FeedOutputs out = feed_step(in, *net, *state);
     ui.set_death(out.state);
@@ -325,10 +326,12 @@ void release_held_use(engine::World& w) {
 
 void drain_death(engine::World& w) {
     using CK = qnet::ClientCommandKind;
-    auto* slot = w.non_send_mut<ScriptHostSlot>();
+    auto* slot = w.non_send_mut<ui_script::InstalledHost>();
     auto* net = w.res_mut<DeathNet>();
-    if (!slot || !slot->host || !net) return;
-    const std::shared_ptr<UiScript> host = slot->host;
+    if (!slot || !net) return;
+    // The seam may go away while the host runs a handler; hold one for the frame.
+    ui_script::InstalledHost held = slot->share();
+    UiScript* host = &held.seam();
     if (host->take_use_bind_confirms() > 0) drain_detail::release_held_use(w);
     const std::vector<uint8_t> verbs = host->take_death_actions();
     if (verbs.empty() || !w.res<qnet::NetCommands>()) return;

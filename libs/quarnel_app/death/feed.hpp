@@ -28,6 +28,7 @@
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_app/spell/cast_send.hpp"
 #include "quarnel_app/ui_action/spells.hpp"
+#include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_app/ui_script_host.hpp"
 #include "quarnel_world/glow/ffx_glow.hpp"
 #include "quarnel_world/terrain/state.hpp"
@@ -143,7 +144,7 @@ uint64_t reclaim_target(const DeathNet& net, const qnet::OwnCorpse* own);
 using SelfPlayerQuery = engine::Query<const qnet::ObjectStore&, const engine::Transform&, engine::With<qnet::SelfPlayer>>;
 
 void end_session_death_feed(engine::MessageReader<qnet::DisconnectedMessage> ended, engine::ResMut<DeathFeedState> state);
-void feed_death(engine::Option<engine::NonSend<ScriptHostSlot>> host, SelfPlayerQuery me,
+void feed_death(engine::Option<engine::NonSend<ui_script::InstalledHost>> host, SelfPlayerQuery me,
                 engine::Res<qnet::SelfGuid> self, engine::Res<DeathNet> net, engine::Res<engine::RealTime> time,
                 engine::Option<engine::Res<names::NameCache>> names, engine::Option<engine::ResMut<qnet::NetCommands>> commands,
                 engine::Res<qnet::GuidIndex> index, engine::Query<const engine::Transform&> transforms,

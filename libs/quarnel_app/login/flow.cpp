@@ -9,6 +9,7 @@
 #include "quarnel_app/login/policy.hpp"
 #include "quarnel_app/realmlist/realmlist.hpp"
 #include "quarnel_app/textinput/textinput.hpp"
+#include "quarnel_app/ui_script/installed_host.hpp"
 
 namespace quarnel_app::login {
 
@@ -153,14 +154,14 @@ void close_login_dialog(GlueDialog& d) {
 
 // The realm-list editor's OK: a usable address is taken (and handed to the interface's setting when
 // there is one); an unusable one leaves the editor open with the hint.
-bool take_realmlist_edit(GlueDialog& d, realmlist::Realmlist& address, const ScriptHostSlot* script) {
+bool take_realmlist_edit(GlueDialog& d, realmlist::Realmlist& address, const ui_script::InstalledHost* script) {
     const auto usable = realmlist::normalize(d.edit.text);
     if (!usable) {
         d.set_text(kRealmlistHint);
         return false;
     }
     address.set(*usable);
-    UiScript* host = script ? script->host.get() : nullptr;
+    UiScript* host = script ? &script->seam() : nullptr;
     if (!host) {
         engine::log::warn("login: realmlist -> {} for this session only — no UI VM to persist it", *usable);
         return true;
@@ -240,7 +241,7 @@ void tick_login_caret(engine::Res<engine::FrameTime> clock, engine::ResMut<Login
 void answer_dialog(engine::MessageReader<glue::dialog::GlueDialogAnswer> answers, engine::Commands& commands,
                    engine::ResMut<GlueDialog> dialog, engine::Option<engine::Res<net::LoginAbandon>> abandon,
                    engine::ResMut<LoginIntent> intent, engine::ResMut<realmlist::Realmlist> realmlist,
-                   engine::Option<engine::Res<ScriptHostSlot>> script) {
+                   engine::Option<engine::Res<ui_script::InstalledHost>> script) {
     for (const glue::dialog::GlueDialogAnswer* a : answers.read()) {
         switch (a->kind) {
             case GlueDialogKind::RealmList: {

@@ -28,6 +28,7 @@
 #include "quarnel_app/realm_select/realms.hpp"
 #include "quarnel_app/sound/glue.hpp"
 #include "quarnel_app/textinput/clipboard.hpp"
+#include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_app/ui_script_host.hpp"
 
 namespace quarnel_app::login {
@@ -91,7 +92,7 @@ void answer_dialog(engine::MessageReader<glue::dialog::GlueDialogAnswer> answers
                    engine::ResMut<glue::dialog::GlueDialog> dialog,
                    engine::Option<engine::Res<net::LoginAbandon>> abandon, engine::ResMut<LoginIntent> intent,
                    engine::ResMut<realmlist::Realmlist> realmlist,
-                   engine::Option<engine::Res<ScriptHostSlot>> script);
+                   engine::Option<engine::Res<ui_script::InstalledHost>> script);
 
 // The first character list of a logon ends the attempt and, from Login, asks for CharSelect.
 void to_select_on_roster(engine::MessageReader<net::CharListMessage> lists, engine::ResMut<LoginIntent> intent,

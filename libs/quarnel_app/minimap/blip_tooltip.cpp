@@ -5,6 +5,7 @@
 
 #include "quarnel_app/names/names.hpp"
 #include "quarnel_app/net/io/writer.hpp"
+#include "quarnel_app/ui_script/installed_host.hpp"
 
 namespace quarnel_app::minimap::blips {
 
@@ -45,18 +46,18 @@ void show_tooltip(UiScript& ui, const std::optional<TooltipLine>& line, TooltipM
     shown = TooltipShown{line->text, line->at};
 }
 
-void drive_blip_tooltip(engine::Option<engine::NonSend<ScriptHostSlot>> host, engine::Res<MinimapBlipHover> hover,
+void drive_blip_tooltip(engine::Option<engine::NonSend<ui_script::InstalledHost>> host, engine::Res<MinimapBlipHover> hover,
                         engine::Option<engine::Res<names::NameCache>> names,
                         engine::Option<engine::ResMut<net::NetCommands>> commands,
                         engine::Local<ui_script::VmMemo<TooltipMemo>> memo) {
-    if (!host || !(*host)->host) return;
+    if (!host) return;
     TooltipMemo& shown = memo->get(**host);
     // The name cache asks the server once for a name it lacks; the tooltip waits for the answer.
     const auto unit_name = [&](uint64_t guid) -> std::optional<std::string> {
         if (!names) return std::nullopt;
         return (*names)->resolve(guid, commands ? &(*commands).bypass_change_detection() : nullptr);
     };
-    show_tooltip(*(*host)->host, hover_line(*hover, unit_name), shown);
+    show_tooltip((*host)->seam(), hover_line(*hover, unit_name), shown);
 }
 
 }  // namespace quarnel_app::minimap::blips

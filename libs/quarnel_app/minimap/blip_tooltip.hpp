@@ -10,7 +10,9 @@
 
 #include "engine/ecs/system_param.hpp"
 #include "quarnel_app/minimap/types.hpp"
+#include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_app/ui_script/vm_memo.hpp"
+#include "quarnel_app/ui_script_host.hpp"
 
 namespace quarnel_app::names {
 struct NameCache;
@@ -40,7 +42,7 @@ std::optional<TooltipLine> hover_line(const MinimapBlipHover& hover,
 // Shows, moves or fades the tooltip against what was last shown.
 void show_tooltip(UiScript& ui, const std::optional<TooltipLine>& line, TooltipMemo& shown);
 
-void drive_blip_tooltip(engine::Option<engine::NonSend<ScriptHostSlot>> host, engine::Res<MinimapBlipHover> hover,
+void drive_blip_tooltip(engine::Option<engine::NonSend<ui_script::InstalledHost>> host, engine::Res<MinimapBlipHover> hover,
                         engine::Option<engine::Res<names::NameCache>> names,
                         engine::Option<engine::ResMut<net::NetCommands>> commands,
                         engine::Local<ui_script::VmMemo<TooltipMemo>> memo);

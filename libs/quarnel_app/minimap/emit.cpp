@@ -33,6 +33,7 @@
 #include "quarnel_app/player/player.hpp"
 #include "quarnel_app/entities/catalogs.hpp"
 #include "quarnel_app/ui_party/group_state.hpp"
+#include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_app/ui_script_host.hpp"
 #include "quarnel_assets/blp.hpp"
 #include "quarnel_assets/world_assets.hpp"
@@ -131,8 +132,8 @@ void emit_minimap(engine::World& w) {
     // 1. The hover starts empty; the interface's click is taken whatever is drawn.
     if (auto* hover = w.res_mut<MinimapBlipHover>()) hover->clear();
     std::optional<glm::vec2> click;
-    if (auto* slot = w.non_send_mut<ScriptHostSlot>(); slot && slot->host)
-        if (auto req = slot->host->take_minimap_ping_request()) click = glm::vec2{req->first, req->second};
+    if (auto* slot = w.non_send_mut<ui_script::InstalledHost>(); slot)
+        if (auto req = slot->seam().take_minimap_ping_request()) click = glm::vec2{req->first, req->second};
 
     // 2. Only a placed, drawable widget over a known map with the composite rig draws.
     const auto* widget = w.res<MinimapWidget>();

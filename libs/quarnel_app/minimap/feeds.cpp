@@ -26,6 +26,7 @@
 #include "quarnel_app/player/player.hpp"
 #include "quarnel_app/ui_party/group_state.hpp"
 #include "quarnel_app/ui_pass/quad.hpp"
+#include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_app/ui_sets.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_world/terrain/world_point.hpp"
@@ -62,31 +63,31 @@ ui_pass::UiRect probe_rect(glm::vec2 logical) {
     return ui_pass::UiRect{logical.x - side - margin, margin, logical.x - margin, margin + side};
 }
 
-void feed_game_time(engine::Option<engine::NonSend<ScriptHostSlot>> host,
+void feed_game_time(engine::Option<engine::NonSend<ui_script::InstalledHost>> host,
                     engine::Option<engine::Res<net::ServerTime>> time,
                     engine::Local<ui_script::VmMemo<std::optional<uint32_t>>> memo) {
-    if (!host || !(*host)->host) return;
+    if (!host) return;
     auto& last = memo->get(**host);
     if (!time || !(*time)->time) return;
     const uint32_t minute = (*time)->time->minute_of_day(net::LocalClock::now());
     if (last == minute) return;
     last = minute;
-    (*host)->host->set_game_time(minute / 60, minute % 60);
+    (*host)->seam().set_game_time(minute / 60, minute % 60);
 }
 
-void feed_minimap_player_facing(engine::Option<engine::NonSend<ScriptHostSlot>> host,
+void feed_minimap_player_facing(engine::Option<engine::NonSend<ui_script::InstalledHost>> host,
                                 engine::Option<engine::Res<player::Player>> player) {
-    if (!host || !(*host)->host || !player) return;
-    (*host)->host->set_minimap_player_facing(interface_facing((*player)->facing));
+    if (!host || !player) return;
+    (*host)->seam().set_minimap_player_facing(interface_facing((*player)->facing));
 }
 
-void feed_minimap_mask(engine::Option<engine::NonSend<ScriptHostSlot>> host,
+void feed_minimap_mask(engine::Option<engine::NonSend<ui_script::InstalledHost>> host,
                        engine::Option<engine::ResMut<MinimapAssets>> assets,
                        engine::Option<engine::ResMut<quarnel_assets::WorldAssets>> world,
                        engine::Option<engine::ResMut<engine::Assets<engine::Image>>> images,
                        engine::Local<ui_script::VmMemo<MaskMemo>> memo) {
-    if (!host || !(*host)->host || !assets || !world || !images) return;
-    std::optional<std::string> requested = (*host)->host->minimap_mask_texture();
+    if (!host || !assets || !world || !images) return;
+    std::optional<std::string> requested = (*host)->seam().minimap_mask_texture();
     MaskMemo& last = memo->get(**host);
     if (last && *last == requested) return;
     last = requested;
@@ -99,7 +100,7 @@ void feed_minimap_mask(engine::Option<engine::NonSend<ScriptHostSlot>> host,
     (*assets).edit().mask = std::move(*handle);
 }
 
-void push_minimap_inside(UiScript& ui, const ScriptHostSlot& slot, bool inside, InsideMemos& memos) {
+void push_minimap_inside(UiScript& ui, const ui_script::InstalledHost& slot, bool inside, InsideMemos& memos) {
     const uint64_t widgets = ui.minimap_widgets_created();
     const bool same_vm = memos.flag.belongs_to(slot);
     std::optional<bool>& flag = memos.flag.get(slot);
@@ -138,9 +139,9 @@ bool player_inside(engine::World& w) {
 void feed_minimap_inside(engine::World& w) {
     const bool inside = player_inside(w);
     if (auto* flag = w.res_mut<MinimapInside>()) flag->inside = inside;
-    const auto* slot = w.non_send_mut<ScriptHostSlot>();
-    if (!slot || !slot->host) return;
-    push_minimap_inside(*slot->host, *slot, inside, w.init_resource<MinimapInsideFeed>().memos);
+    const auto* slot = w.non_send_mut<ui_script::InstalledHost>();
+    if (!slot) return;
+    push_minimap_inside(slot->seam(), *slot, inside, w.init_resource<MinimapInsideFeed>().memos);
 }
 
 void probe_minimap_widget(engine::ResMut<MinimapWidget> widget, engine::Query<const engine::platform::Window&> windows) {

@@ -15,7 +15,9 @@
 
 #include "engine/ecs/system_param.hpp"
 #include "quarnel_app/minimap/types.hpp"
+#include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_app/ui_script/vm_memo.hpp"
+#include "quarnel_app/ui_script_host.hpp"
 
 namespace engine {
 class App;
@@ -64,19 +66,19 @@ struct MinimapInsideFeed {
     InsideMemos memos;
 };
 
-void feed_game_time(engine::Option<engine::NonSend<ScriptHostSlot>> host,
+void feed_game_time(engine::Option<engine::NonSend<ui_script::InstalledHost>> host,
                     engine::Option<engine::Res<net::ServerTime>> time,
                     engine::Local<ui_script::VmMemo<std::optional<uint32_t>>> memo);
-void feed_minimap_player_facing(engine::Option<engine::NonSend<ScriptHostSlot>> host,
+void feed_minimap_player_facing(engine::Option<engine::NonSend<ui_script::InstalledHost>> host,
                                 engine::Option<engine::Res<player::Player>> player);
-void feed_minimap_mask(engine::Option<engine::NonSend<ScriptHostSlot>> host,
+void feed_minimap_mask(engine::Option<engine::NonSend<ui_script::InstalledHost>> host,
                        engine::Option<engine::ResMut<MinimapAssets>> assets,
                        engine::Option<engine::ResMut<quarnel_assets::WorldAssets>> world,
                        engine::Option<engine::ResMut<engine::Assets<engine::Image>>> images,
                        engine::Local<ui_script::VmMemo<MaskMemo>> memo);
 // Pushes the indoor flag; the event "MINIMAP_UPDATE_ZOOM" goes with a change of the flag or a new
 // interpreter, a grown widget count only re-pushes the flag.
-void push_minimap_inside(UiScript& ui, const ScriptHostSlot& slot, bool inside, InsideMemos& memos);
+void push_minimap_inside(UiScript& ui, const ui_script::InstalledHost& slot, bool inside, InsideMemos& memos);
 // Each frame: whether the minimap shows a building's floor plan (`MinimapInside`, written with or
 // without an interface), pushed to the interface as `push_minimap_inside` says.
 void feed_minimap_inside(engine::World& world);

@@ -13,6 +13,7 @@
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_app/player/player.hpp"
 #include "quarnel_app/ui_party/group_state.hpp"
+#include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_protocol/messages/group.hpp"
 
 namespace quarnel_app::minimap::ping {
@@ -66,13 +67,13 @@ void on_minimap_ping(engine::In<quarnel_protocol::events::SessionEvent> e, engin
     ping.edit() = MinimapPing{.held = true, .pos = {p->x, p->y}, .sender = p->unit, .fresh = true};
 }
 
-void drive_minimap_ping(engine::Option<engine::NonSend<ScriptHostSlot>> host, engine::ResMut<MinimapPing> ping,
+void drive_minimap_ping(engine::Option<engine::NonSend<ui_script::InstalledHost>> host, engine::ResMut<MinimapPing> ping,
                         engine::Option<engine::Res<player::Player>> player, engine::Res<MinimapWidget> widget,
                         engine::Res<MinimapInside> inside, engine::Option<engine::Res<ui_party::GroupState>> group,
                         engine::Option<engine::Res<net::SelfGuid>> self,
                         engine::Option<engine::ResMut<net::NetCommands>> commands) {
-    if (!host || !(*host)->host || !player || !ping.get().held) return;
-    UiScript& ui = *(*host)->host;
+    if (!host || !player || !ping.get().held) return;
+    UiScript& ui = (*host)->seam();
     // A widget with a non-finite rectangle counts as not placed.
     const bool placed = view::widget_usable(*widget);
     const uint8_t zoom = placed ? std::min<uint8_t>(widget->zoom, 5) : 3;

@@ -11,6 +11,7 @@
 
 #include "engine/ecs/system_param.hpp"
 #include "quarnel_app/minimap/types.hpp"
+#include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_app/ui_script_host.hpp"
 #include "quarnel_protocol/events/events.hpp"
 
@@ -53,7 +54,7 @@ std::string pinger_token(uint64_t sender, std::optional<uint64_t> self, const ui
 void on_minimap_ping(engine::In<quarnel_protocol::events::SessionEvent> e, engine::ResMut<MinimapPing> ping);
 // Each frame: the held ping's offset goes to the interface; a new one is announced with
 // "MINIMAP_PING", and the player's own is sent to the group through the server (only in a group).
-void drive_minimap_ping(engine::Option<engine::NonSend<ScriptHostSlot>> host, engine::ResMut<MinimapPing> ping,
+void drive_minimap_ping(engine::Option<engine::NonSend<ui_script::InstalledHost>> host, engine::ResMut<MinimapPing> ping,
                         engine::Option<engine::Res<player::Player>> player, engine::Res<MinimapWidget> widget,
                         engine::Res<MinimapInside> inside, engine::Option<engine::Res<ui_party::GroupState>> group,
                         engine::Option<engine::Res<net::SelfGuid>> self,

@@ -14,6 +14,7 @@
 #include "quarnel_app/net/io/writer.hpp"
 #include "quarnel_app/sound.hpp"
 #include "quarnel_app/sound/kit.hpp"
+#include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_app/ui_script/vm_memo.hpp"
 #include "quarnel_app/ui_sets.hpp"
 #include "quarnel_assets/world_assets.hpp"
@@ -48,12 +49,12 @@ void load_item_sounds(engine::Commands commands, engine::Option<engine::Res<quar
     commands.insert_resource(ItemSounds{std::move(*catalog)});
 }
 
-void drain_ui_sounds(engine::Option<engine::NonSend<quarnel_app::ScriptHostSlot>> host,
+void drain_ui_sounds(engine::Option<engine::NonSend<ui_script::InstalledHost>> host,
                      engine::Option<engine::ResMut<kit::SoundKits>> kits,
                      engine::Option<engine::Res<quarnel_assets::WorldAssets>> assets,
                      engine::Option<engine::NonSendMut<SoundOutput>> output, engine::Res<SoundConfig> config) {
-    if (!host || !(*host)->host) return;
-    const std::vector<UiSoundRequest> requests = (*host)->host->take_sounds();
+    if (!host) return;
+    const std::vector<UiSoundRequest> requests = (*host)->seam().take_sounds();
     if (requests.empty()) return;
     if (!kits || !assets || !output) {
         engine::log::debug(kUiSoundLog, "sound(ui): {} play(s) dropped — no kit catalog", requests.size());
@@ -112,7 +113,7 @@ void play_loot_pickup_sounds(engine::MessageReader<LootPickupSound> messages,
         if (services) play_item_gesture(m->display_id, ItemGesture::Pickup, *services);
 }
 
-void play_item_gesture_sounds(engine::Option<engine::NonSend<quarnel_app::ScriptHostSlot>> host,
+void play_item_gesture_sounds(engine::Option<engine::NonSend<ui_script::InstalledHost>> host,
                               engine::Local<ui_script::VmMemo<std::optional<Payload>>> memo,
                               engine::Option<engine::Res<quarnel_app::items::Items>> items,
                               engine::Option<engine::Res<entities::ItemDisplays>> displays,
@@ -121,8 +122,8 @@ void play_item_gesture_sounds(engine::Option<engine::NonSend<quarnel_app::Script
                               engine::Option<engine::Res<quarnel_assets::WorldAssets>> assets,
                               engine::Option<engine::NonSendMut<SoundOutput>> output, engine::Res<SoundConfig> config,
                               engine::Option<engine::ResMut<quarnel_app::net::NetCommands>> commands) {
-    if (!host || !(*host)->host) return;
-    std::optional<Payload> now = (*host)->host->cursor_payload();
+    if (!host) return;
+    std::optional<Payload> now = (*host)->seam().cursor_payload();
     std::optional<Payload>& last = memo->get(**host);
     if (now == last) return;
     const std::optional<Payload> old = std::exchange(last, std::move(now));

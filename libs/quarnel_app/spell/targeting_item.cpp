@@ -11,6 +11,7 @@
 #include "quarnel_app/ui_action/cast_errors.hpp"
 #include "quarnel_app/ui_action/spells.hpp"
 #include "quarnel_app/ui_items/inventory.hpp"
+#include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_app/ui_script_host.hpp"
 #include "quarnel_formats/item_visuals.hpp"
 #include "quarnel_formats/spells/display.hpp"
@@ -118,9 +119,10 @@ void pick_item(engine::World& w, UiScript& ui, uint32_t spell, const Pick& pick)
 
 void commit_item_cast_on_pick(engine::World& w) {
     using item_detail::Pick;
-    auto* slot = w.non_send_mut<ScriptHostSlot>();
-    if (!slot || !slot->host) return;
-    const std::shared_ptr<UiScript> host = slot->host;
+    auto* slot = w.non_send_mut<ui_script::InstalledHost>();
+    if (!slot) return;
+    ui_script::InstalledHost held = slot->share();
+    UiScript* host = &held.seam();
 
     // 1. The interface's picks, each resolved to the item at its position.
     std::vector<Pick> picks;
@@ -173,10 +175,11 @@ void commit_item_cast_on_pick(engine::World& w) {
 }
 
 void feed_targeting_to_vm(engine::World& w) {
-    auto* slot = w.non_send_mut<ScriptHostSlot>();
-    if (!slot || !slot->host) return;
-    const std::shared_ptr<UiScript> host = slot->host;
-    const uint64_t interpreter = slot->instance;
+    auto* slot = w.non_send_mut<ui_script::InstalledHost>();
+    if (!slot) return;
+    ui_script::InstalledHost held = slot->share();
+    UiScript* host = &held.seam();
+    const uint64_t interpreter = slot->session();
     const SpellTargeting waiting = w.res<SpellTargeting>() ? *w.res<SpellTargeting>() : SpellTargeting{};
 
     host->set_spell_targeting(waiting.waiting());

@@ -10,6 +10,7 @@
 #include "quarnel_app/spell/targeting.hpp"
 #include "quarnel_app/target/state.hpp"
 #include "quarnel_app/ui_action/spells.hpp"
+#include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_app/ui_script_host.hpp"
 #include "quarnel_world/wmo_portal/pick.hpp"
 
@@ -70,8 +71,8 @@ void cancel_targeting_on_right_press(engine::World& w) {
     const bool pressed = world_detail::take<quarnel_world::wmo_portal::pick::WorldRightPress>(w, cursor);
     if (!waiting || !waiting->waiting() || !pressed) return;
     // A right press that drops what the cursor holds leaves the spell waiting.
-    const auto* host = w.non_send_mut<ScriptHostSlot>();
-    if (host && host->host && host->host->cursor_payload()) return;
+    const auto* host = w.non_send_mut<ui_script::InstalledHost>();
+    if (host && host->seam().cursor_payload()) return;
     engine::log::debug(world_detail::kLog, "ui_action: targeting cancelled (right-click)");
     waiting->clear();
 }

@@ -19,6 +19,7 @@
 #include "quarnel_app/screenshot.hpp"
 #include "quarnel_app/tests/quiet_script_host.hpp"
 #include "quarnel_app/tests/temp_dir.hpp"
+#include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_app/ui_script_host.hpp"
 
 namespace quarnel_app::screenshot {
@@ -78,7 +79,7 @@ TEST(Screenshots, AsksBecomeCapturesNextFrameAndOutcomesReachTheInterface) {
     app.update();
     EXPECT_EQ(count(), 0u);
     auto host = std::make_shared<AskingHost>();
-    app.world().insert_non_send_resource(ScriptHostSlot{host, 1});
+    app.world().insert_non_send_resource(quarnel_app::ui_script::InstalledHost(host, 1));
     host->asks = 3;
     app.update();  // taken
     EXPECT_EQ(count(), 0u);
@@ -110,7 +111,7 @@ TEST(Screenshots, WithoutAHomeFolderEveryCaptureFails) {
     engine::App app;
     app.add_plugin(ScreenshotPlugin{});
     auto host = std::make_shared<AskingHost>();
-    app.world().insert_non_send_resource(ScriptHostSlot{host, 1});
+    app.world().insert_non_send_resource(quarnel_app::ui_script::InstalledHost(host, 1));
     host->asks = 1;
     app.update();
     app.update();
@@ -136,7 +137,7 @@ TEST(Screenshots, TheOffscreenWindowIsWrittenAsAPngInAHeadlessApp) {
     app.update();
     if (!app.world().res<engine::render::RenderCaps>()) QUARNEL_NO_GPU("the render plug-in made none");
     auto host = std::make_shared<AskingHost>();
-    app.world().insert_non_send_resource(ScriptHostSlot{host, 1});
+    app.world().insert_non_send_resource(quarnel_app::ui_script::InstalledHost(host, 1));
     host->asks = 1;
     for (int i = 0; i < 200 && host->events.empty(); ++i) {
         app.update();

@@ -25,7 +25,20 @@ quarnel_ui::script::UiScript& InstalledHost::vm() const {
     return *host;
 }
 
+quarnel_app::UiScript& InstalledHost::seam() const {
+    if (stand_in_) return *stand_in_;
+    // The resource is never made const itself; its seam calls touch only the interpreter.
+    return const_cast<InstalledHost&>(*this);
+}
+
+InstalledHost InstalledHost::share() const {
+    if (stand_in_) return InstalledHost(stand_in_, stand_in_session_);
+    // A held interpreter has a single owner; a seam sharing it talks to the world's instead.
+    return world_ ? InstalledHost(*world_) : InstalledHost(std::shared_ptr<quarnel_app::UiScript>{}, 0);
+}
+
 uint64_t InstalledHost::session() const {
+    if (stand_in_) return stand_in_session_;
     auto* host = current();
     return host ? host->session() : 0;
 }
@@ -187,10 +200,8 @@ std::vector<quarnel_ui::script::sound::MusicRequest> InstalledHost::take_music()
     return host ? host->take_music() : std::vector<quarnel_ui::script::sound::MusicRequest>{};
 }
 
-quarnel_ui::script::UiScript* installed_vm(ScriptHostSlot* slot) {
-    if (slot == nullptr || !slot->host) return nullptr;
-    auto* seam = dynamic_cast<InstalledHost*>(slot->host.get());
-    return seam ? seam->current() : nullptr;
+quarnel_ui::script::UiScript* installed_vm(const InstalledHost* host) {
+    return host && !host->stand_in_ ? host->current() : nullptr;
 }
 
 quarnel_ui::script::UiScript* installed_vm(engine::World& world) {
@@ -198,26 +209,24 @@ quarnel_ui::script::UiScript* installed_vm(engine::World& world) {
 }
 
 void install_vm(engine::World& world, quarnel_ui::script::UiScript vm) {
-    const uint64_t session = vm.session();
     world.insert_non_send_resource(std::move(vm));
-    world.insert_non_send_resource(ScriptHostSlot{std::make_shared<InstalledHost>(world), session});
+    world.insert_non_send_resource(InstalledHost(world));
 }
 
 void install_vm(engine::World& world, std::shared_ptr<InstalledHost> host) {
     if (!host) return;
     if (host->held_) {
-        const uint64_t session = host->held_->session();
         world.insert_non_send_resource(std::move(*host->held_));
         host->held_.reset();
         host->world_ = &world;
-        world.insert_non_send_resource(ScriptHostSlot{std::move(host), session});
-    } else if (host->world_ == &world) {
-        if (auto* vm = installed_vm(world)) world.insert_non_send_resource(ScriptHostSlot{std::move(host), vm->session()});
+        world.insert_non_send_resource(InstalledHost(world));
+    } else if (host->world_ == &world && installed_vm(world) != nullptr) {
+        world.insert_non_send_resource(InstalledHost(world));
     }
 }
 
 std::optional<quarnel_ui::script::UiScript> take_installed(engine::World& world) {
-    world.remove_resource<ScriptHostSlot>();
+    world.remove_resource<InstalledHost>();
     return world.remove_resource<quarnel_ui::script::UiScript>();
 }
 

@@ -1,6 +1,6 @@
 // The installed interpreter. The world holds the interface's script host itself as a main-thread
-// resource (`quarnel_ui::script::UiScript`, at most one); beside it `ScriptHostSlot` carries the seam
-// the app's frame calls (bindings, screenshots, the camera, the game-side feeds), whose instance is
+// resource (`quarnel_ui::script::UiScript`, at most one); beside it the `InstalledHost` resource is
+// the seam the app's frame calls (bindings, screenshots, the camera, the game-side feeds) and tells
 // the installed host's session number. Both change together, only through `install_vm` and
 // `take_installed`.
 #pragma once
@@ -25,10 +25,22 @@ namespace quarnel_app::ui_script {
 
 // The seam over whichever interpreter the world has installed; every call is the least answer
 // while none is. A seam made from an interpreter holds it until `install_vm` moves it into the world.
+// A seam may stand in front of another host instead (a test's stand-in) with a session number of its
+// own; it then has no interpreter and `seam()` is that host.
 class InstalledHost final : public quarnel_app::UiScript {
 public:
     explicit InstalledHost(engine::World& world) : world_(&world) {}
     explicit InstalledHost(quarnel_ui::script::UiScript vm) : held_(std::move(vm)) {}
+    InstalledHost(std::shared_ptr<quarnel_app::UiScript> stand_in, uint64_t session)
+        : stand_in_(std::move(stand_in)), stand_in_session_(session) {}
+
+    // The host the app's frame calls: this seam, or the host it stands in front of. The seam keeps no
+    // state of its own (the interpreter's state lives in the world), so a shared borrow of the
+    // resource may call it.
+    quarnel_app::UiScript& seam() const;
+    // Another seam over the same interpreter (or the same stand-in), for a system that calls into
+    // handlers which may remove the world's seam: it stays usable for the frame.
+    InstalledHost share() const;
 
     // The interpreter the seam talks to, none while none is installed (or held).
     quarnel_ui::script::UiScript* current() const;
@@ -80,21 +92,24 @@ public:
 
 private:
     friend void install_vm(engine::World& world, std::shared_ptr<InstalledHost> host);
+    friend quarnel_ui::script::UiScript* installed_vm(const InstalledHost* host);
     engine::World* world_ = nullptr;
     mutable std::optional<quarnel_ui::script::UiScript> held_;
+    std::shared_ptr<quarnel_app::UiScript> stand_in_;
+    uint64_t stand_in_session_ = 0;
 };
 
-// The concrete interpreter behind the slot; none when the slot is empty, holds another host (a
-// test's stand-in) or nothing is installed.
-quarnel_ui::script::UiScript* installed_vm(ScriptHostSlot* slot);
+// The concrete interpreter behind the seam; none without a seam, when it stands in front of another
+// host (a test's stand-in) or nothing is installed.
+quarnel_ui::script::UiScript* installed_vm(const InstalledHost* host);
 // The world's installed interpreter, none when none is installed.
 quarnel_ui::script::UiScript* installed_vm(engine::World& world);
 
 // Installs the interpreter as the world's script host (replacing, and so dropping, the installed
-// one) with the seam beside it; the slot's instance is its session number.
+// one) with the seam beside it, which tells its session number.
 void install_vm(engine::World& world, quarnel_ui::script::UiScript vm);
-// The same with a seam that holds its interpreter: the interpreter moves into the world and the seam
-// becomes the world's.
+// The same with a seam that holds its interpreter: the interpreter moves into the world and the
+// world's seam talks to it.
 void install_vm(engine::World& world, std::shared_ptr<InstalledHost> host);
 // Removes the installed interpreter and its seam from the world and hands the interpreter over
 // (none when none is installed).

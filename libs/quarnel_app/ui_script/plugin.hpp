@@ -21,7 +21,6 @@ class RealTime;
 namespace quarnel_app {
 struct PlayerUiHover;
 struct PointerOverUiPanel;
-struct ScriptHostSlot;
 }  // namespace quarnel_app
 namespace quarnel_app::cvars {
 struct CvarChanged;

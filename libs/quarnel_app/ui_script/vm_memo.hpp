@@ -10,9 +10,9 @@
 #pragma once
 
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
 
-#include "quarnel_app/ui_script_host.hpp"
 
 namespace quarnel_app::ui_script {
 
@@ -39,13 +39,6 @@ template <SessionHost Vm>
     return vm ? uint64_t(vm->session()) : 0;
 }
 
-// The session number of an installed interpreter: the slot's interpreter number.
-[[nodiscard]] inline uint64_t session_of(const ScriptHostSlot& slot) noexcept { return slot.instance; }
-// The key of an interpreter that may be absent: 0 without a slot or without a host in it.
-[[nodiscard]] inline uint64_t session_of(const ScriptHostSlot* slot) noexcept {
-    return slot && slot->host ? slot->instance : 0;
-}
-
 template <class T>
 class VmMemo {
 public:
@@ -58,22 +51,19 @@ public:
         value_ = T{};
         return {value_, true};
     }
-    // For the installed interpreter, or none (a missing slot or an empty one).
-    MemoRef<T> get_reset_for(const ScriptHostSlot* slot) { return get_reset_for_session(session_of(slot)); }
-    // For an interpreter that is present.
-    MemoRef<T> get_reset(const ScriptHostSlot& slot) { return get_reset_for_session(session_of(slot)); }
-    // As get_reset, for feeds that need no reset flag.
-    T& get(const ScriptHostSlot& slot) { return get_reset(slot).value; }
-
-    // The same three for the script host itself, keyed by its own session number.
+    // For the installed interpreter (the script host or its seam), or none (a null one).
     template <SessionHost Vm>
     MemoRef<T> get_reset_for(const Vm* vm) {
         return get_reset_for_session(session_of(vm));
     }
+    // No interpreter in sight.
+    MemoRef<T> get_reset_for(std::nullptr_t) { return get_reset_for_session(0); }
+    // For an interpreter that is present.
     template <SessionHost Vm>
     MemoRef<T> get_reset(const Vm& vm) {
         return get_reset_for_session(session_of(vm));
     }
+    // As get_reset, for feeds that need no reset flag.
     template <SessionHost Vm>
     T& get(const Vm& vm) {
         return get_reset(vm).value;
@@ -90,11 +80,6 @@ public:
         claimed = true;
         return true;
     }
-    bool claim(const ScriptHostSlot& slot)
-        requires std::same_as<T, bool>
-    {
-        return claim_session(session_of(slot));
-    }
     template <SessionHost Vm>
     bool claim(const Vm& vm)
         requires std::same_as<T, bool>
@@ -102,8 +87,11 @@ public:
         return claim_session(session_of(vm));
     }
 
-    // Whether the memo last served the present slot's interpreter.
-    [[nodiscard]] bool belongs_to(const ScriptHostSlot& slot) const noexcept { return session_ == session_of(slot); }
+    // Whether the memo last served the present interpreter.
+    template <SessionHost Vm>
+    [[nodiscard]] bool belongs_to(const Vm& vm) const noexcept {
+        return session_ == session_of(vm);
+    }
     [[nodiscard]] uint64_t session() const noexcept { return session_; }
     [[nodiscard]] const T& value() const noexcept { return value_; }
 

@@ -9,6 +9,7 @@
 #include "quarnel_app/sound.hpp"
 #include "quarnel_app/sound/stream.hpp"
 #include "quarnel_app/sound/zone/zone_audio.hpp"
+#include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_app/ui_script_host.hpp"
 #include "quarnel_assets/world_assets.hpp"
 
@@ -121,7 +122,7 @@ void drive_lua_music(ZoneAudio& audio, SoundOutput& output, const quarnel_assets
     audio.script_music_watch.feed(*audio.script_music, dt);
 }
 
-void lua_music(engine::Option<engine::NonSend<quarnel_app::ScriptHostSlot>> host, engine::ResMut<ZoneAudio> audio,
+void lua_music(engine::Option<engine::NonSend<ui_script::InstalledHost>> host, engine::ResMut<ZoneAudio> audio,
                engine::Option<engine::NonSendMut<SoundOutput>> output,
                engine::Option<engine::Res<quarnel_assets::WorldAssets>> assets,
                engine::Option<engine::Res<SoundConfig>> config,
@@ -130,7 +131,7 @@ void lua_music(engine::Option<engine::NonSend<quarnel_app::ScriptHostSlot>> host
     // Without the sound settings the plug-in is not assembled: the requests wait.
     if (!config) return;
     std::vector<MusicRequest> requests;
-    if (host && (*host)->host) requests = (*host)->host->take_music();
+    if (host) requests = (*host)->seam().take_music();
     const ZoneAudio& seen = *audio;
     if (requests.empty() && !seen.script_music) return;
     if (!output) return;

@@ -4,6 +4,7 @@
 // its file, and the zone music may come back six seconds after the script music stops.
 #pragma once
 
+#include "quarnel_app/ui_script/installed_host.hpp"
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -21,9 +22,6 @@ class RealTime;
 }  // namespace engine
 namespace quarnel_assets {
 struct WorldAssets;
-}
-namespace quarnel_app {
-struct ScriptHostSlot;
 }
 namespace quarnel_app::sound {
 struct SoundConfig;
@@ -51,7 +49,7 @@ void drive_lua_music(ZoneAudio& audio, SoundOutput& output, const quarnel_assets
                      double now, double dt);
 
 // The system: Update, WorldStage::Present, after UiInput and toggle_mute, before server_sounds.
-void lua_music(engine::Option<engine::NonSend<quarnel_app::ScriptHostSlot>> host, engine::ResMut<ZoneAudio> audio,
+void lua_music(engine::Option<engine::NonSend<ui_script::InstalledHost>> host, engine::ResMut<ZoneAudio> audio,
                engine::Option<engine::NonSendMut<SoundOutput>> output,
                engine::Option<engine::Res<quarnel_assets::WorldAssets>> assets,
                engine::Option<engine::Res<SoundConfig>> config,

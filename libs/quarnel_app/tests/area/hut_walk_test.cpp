@@ -34,6 +34,7 @@
 #include "quarnel_app/net/io/writer.hpp"
 #include "quarnel_app/player/player.hpp"
 #include "quarnel_app/tests/quiet_script_host.hpp"
+#include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_assets/mpq_source.hpp"
 #include "quarnel_assets/wmo/model.hpp"
 #include "quarnel_world/model_mat/parked.hpp"
@@ -84,7 +85,7 @@ struct HutWalk {
         app.add_plugin(AreaPlugin{});
         app.add_plugin(area_trigger::AreaTriggerPlugin{});
         w().insert_resource(quarnel_world::schedule::WorldLive{true});
-        w().insert_non_send_resource(ScriptHostSlot{host, 1});
+        w().insert_non_send_resource(quarnel_app::ui_script::InstalledHost(host, 1));
         w().insert_resource(net::NetCommands{channel.first});
         player::Player p;
         p.inactive = false;

@@ -19,6 +19,7 @@
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_app/target/relations.hpp"
 #include "quarnel_app/tests/quiet_script_host.hpp"
+#include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_formats/factions.hpp"
 #include "quarnel_formats/world_tables.hpp"
@@ -237,7 +238,7 @@ struct Feed {
         app.add_plugin(AreaPlugin{});
         w().insert_resource(AreaTableRes{catalog()});
         w().insert_resource(quarnel_world::terrain::CurrentArea{kHollow});
-        w().insert_non_send_resource(ScriptHostSlot{host, 1});
+        w().insert_non_send_resource(quarnel_app::ui_script::InstalledHost(host, 1));
         w().init_resource<InfoChanges>();
         app.add_systems(engine::Update, engine::system<&count_info_changes>().after(ZoneFeed));
     }
@@ -267,10 +268,10 @@ TEST(FeedZoneEvents, FiresOnTheHostOncePerChangeAndAgainForANewInterface) {
     EXPECT_TRUE(t.w().res<ZoneInfo>()->indoors);
     EXPECT_EQ(t.frame(), Calls{});
     // A reloaded interface is a new VM: it hears of the zone from the start.
-    t.w().non_send_mut<ScriptHostSlot>()->instance = 2;
+    t.w().insert_non_send_resource(quarnel_app::ui_script::InstalledHost(t.host, 2));
     EXPECT_EQ(t.frame(), (Calls{"texts Green Hollow/Hut", "event ZONE_CHANGED_NEW_AREA", "event MINIMAP_ZONE_CHANGED"}));
     // Without the host nothing is fed, and nothing breaks.
-    t.w().non_send_mut<ScriptHostSlot>()->host.reset();
+    t.w().remove_resource<quarnel_app::ui_script::InstalledHost>();
     t.w().res_mut<quarnel_world::terrain::CurrentArea>()->id = kFar;
     EXPECT_EQ(t.frame(), Calls{});
     EXPECT_EQ(t.w().res<ZoneInfo>()->zone_text, "Green Hollow");

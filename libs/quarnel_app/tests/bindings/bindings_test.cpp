@@ -15,6 +15,7 @@
 #include "quarnel_app/bindings/plugin.hpp"
 #include "quarnel_app/bindings/store.hpp"
 #include "quarnel_app/tests/temp_dir.hpp"
+#include "quarnel_app/ui_script/installed_host.hpp"
 
 namespace quarnel_app::bindings {
 namespace {
@@ -299,7 +300,7 @@ TEST(BindingDiffs, SetSavedByOneProcessIsReadBackByTheNext) {
         app.add_plugin(BindingsPlugin{});
         auto host = std::make_shared<FakeHost>();
         host->defaults = defaults;
-        app.world().insert_non_send_resource(ScriptHostSlot{host, 1});
+        app.world().insert_non_send_resource(quarnel_app::ui_script::InstalledHost(host, 1));
         app.world().insert_resource(engine::platform::InputState{});
         store::seed_bindings_for_vm(*host, home.path(), std::nullopt, std::nullopt,
                                     *app.world().res_mut<store::BindingFiles>());
@@ -321,7 +322,8 @@ TEST(BindingDiffs, SetSavedByOneProcessIsReadBackByTheNext) {
 // One dispatch frame over scripted input.
 struct Bench {
     FakeHost* host;
-    ScriptHostSlot slot;
+    std::shared_ptr<FakeHost> owner;
+    quarnel_app::ui_script::InstalledHost slot{nullptr, 0};
     BindingsState state;
     BindingDispatch dispatch;
     SeenInstance seen;
@@ -333,8 +335,9 @@ struct Bench {
     explicit Bench(std::vector<BindingPair> bindings) {
         auto h = std::make_shared<FakeHost>();
         host = h.get();
+        owner = h;
         host->current = std::move(bindings);
-        slot = ScriptHostSlot{h, 1};
+        slot = quarnel_app::ui_script::InstalledHost(h, 1);
         rebuild_dispatch(dispatch, &slot);
     }
     void frame(std::vector<KeyboardInput> keys, FrameInput in = {}) {
@@ -464,7 +467,7 @@ TEST(BindingDispatch, VerbsFocusLossLoadingAndSharedHolds) {
     // A new interface instance starts from nothing, without key-up halves.
     b.frame({Bench::down(KeyCode::KeyW)});
     b.take();
-    b.slot.instance = 2;
+    b.slot = quarnel_app::ui_script::InstalledHost(b.owner, 2);
     b.frame({});
     EXPECT_TRUE(b.state.presses.empty());
     EXPECT_EQ(b.take(), Runs{});
@@ -491,7 +494,7 @@ TEST(BindingsPlugin, APressedChordReachesItsCommandInAHeadlessApp) {
     app.add_plugin(BindingsPlugin{});
     auto host = std::make_shared<FakeHost>();
     host->current = {{"CTRL-W", "MOVEFORWARD"}};
-    app.world().insert_non_send_resource(ScriptHostSlot{host, 1});
+    app.world().insert_non_send_resource(quarnel_app::ui_script::InstalledHost(host, 1));
     engine::platform::InputState input;
     input.keys.press(KeyCode::ControlLeft);
     input.keys.press(KeyCode::KeyW);

@@ -26,6 +26,7 @@
 #include "quarnel_app/local_state.hpp"
 #include "quarnel_app/tests/quiet_script_host.hpp"
 #include "quarnel_app/tests/temp_dir.hpp"
+#include "quarnel_app/ui_script/installed_host.hpp"
 
 namespace quarnel_app::char_select::addons {
 namespace {
@@ -290,7 +291,7 @@ TEST(AddonsInput, ForceLoadWritesTheSettingAndTheBoxFollowsTheInterfacesCopy) {
 
     auto host = std::make_shared<VersionHost>();
     host->value = "0";
-    d.w.insert_non_send_resource(ScriptHostSlot{host, 1});
+    d.w.insert_non_send_resource(quarnel_app::ui_script::InstalledHost(host, 1));
     d.frame();
     EXPECT_FALSE(d.panel().check_version);
     EXPECT_EQ(d.panel().title_colour(0), kTitleGold);

@@ -13,6 +13,7 @@
 #include "quarnel_app/cursor/display.hpp"
 #include "quarnel_app/cursor/other.hpp"
 #include "quarnel_app/tests/quiet_script_host.hpp"
+#include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "tests/fixtures/blp_writer.hpp"
 #include "tests/fixtures/installation/cursor_art_files.hpp"
@@ -54,7 +55,7 @@ struct CursorOver {
         engine::init_asset<engine::Image>(w);
         w.insert_resource(DisplayedCursor{});
         w.insert_resource(other::PayloadCursorImages{});
-        w.insert_non_send_resource(quarnel_app::ScriptHostSlot{host, 1});
+        w.insert_non_send_resource(quarnel_app::ui_script::InstalledHost(host, 1));
         window = w.spawn(engine::platform::Window{}, engine::platform::PrimaryWindow{});
     }
     // The tint of the arrow the window shows (its first pixel's blue channel names the stem's place).

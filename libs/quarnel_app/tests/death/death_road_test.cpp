@@ -19,6 +19,7 @@
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_app/tests/quiet_script_host.hpp"
 #include "quarnel_app/tests/road_world.hpp"
+#include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_app/ui_script_host.hpp"
 
 namespace {
@@ -88,7 +89,7 @@ struct DeathWorld {
         road_test::add_road_client(app, road.folder);
         app.add_plugin(death::DeathPlugin{});
         app.insert_resource(engine::TimeUpdateStrategy::manual_duration(50ms));
-        app.world().insert_non_send_resource(ScriptHostSlot{host, 1});
+        app.world().insert_non_send_resource(quarnel_app::ui_script::InstalledHost(host, 1));
     }
     engine::World& w() { return road.w(); }
     template <class F>

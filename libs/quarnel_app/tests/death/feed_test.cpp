@@ -17,6 +17,7 @@
 #include "quarnel_app/tests/quiet_script_host.hpp"
 #include "quarnel_app/ui_action/cast_errors.hpp"
 #include "quarnel_app/ui_action/spells.hpp"
+#include "quarnel_app/ui_script/installed_host.hpp"
 
 namespace {
 
@@ -244,7 +245,7 @@ struct DeathApp : ::testing::Test {
         w.insert_resource(qnet::NetCommands{channel.first});
         w.res_mut<qnet::SelfGuid>()->guid = kMe;
         w.res_mut<qnet::NetStatus>()->state = 1;
-        w.insert_non_send_resource(ScriptHostSlot{host, 1});
+        w.insert_non_send_resource(quarnel_app::ui_script::InstalledHost(host, 1));
         // A level 60 player, dead (maximum health 100, health 0).
         me = w.spawn(qnet::SelfPlayer{}, qnet::Guid{kMe}, engine::Transform{},
                      qnet::ObjectStore{qnet::ObjectFields::from_pairs({{2, 0x19}, {22, 0}, {28, 100}, {34, 60}})});

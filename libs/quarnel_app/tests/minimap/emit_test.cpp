@@ -13,6 +13,7 @@
 #include "quarnel_app/player/player.hpp"
 #include "quarnel_app/tests/quiet_script_host.hpp"
 #include "quarnel_app/ui_pass/quad.hpp"
+#include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_world/terrain/state.hpp"
 
 namespace quarnel_app::minimap::view {
@@ -31,7 +32,7 @@ struct Bare {
     engine::World w;
     std::shared_ptr<ClickingHost> host = std::make_shared<ClickingHost>();
     Bare() {
-        w.insert_non_send_resource(ScriptHostSlot{host, 1});
+        w.insert_non_send_resource(quarnel_app::ui_script::InstalledHost(host, 1));
         w.insert_resource(MinimapWidget{});
         w.insert_resource(MinimapBlipHover{HoverLabel{"stale", {1, 2}, false}});
         w.insert_resource(MinimapTileCache{});

@@ -18,6 +18,7 @@
 #include "quarnel_app/net/io/writer.hpp"
 #include "quarnel_app/player/player.hpp"
 #include "quarnel_app/tests/minimap/recording_host.hpp"
+#include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "tests/fixtures/blp_writer.hpp"
 #include "tests/fixtures/memory_chain.hpp"
@@ -54,11 +55,11 @@ struct FeedApp {
         w.insert_resource(quarnel_app::net::NetCommands{channel.first});
         insert_minimap_resources(w);
         w.insert_resource(quarnel_app::net::ServerTime{});
-        w.insert_non_send_resource(quarnel_app::ScriptHostSlot{host, 1});
+        w.insert_non_send_resource(quarnel_app::ui_script::InstalledHost(host, 1));
         quarnel_app::minimap::add_minimap_feeds(app);
     }
     // A new interpreter, as after an interface reload.
-    void reload(uint64_t instance) { w.non_send_mut<quarnel_app::ScriptHostSlot>()->instance = instance; }
+    void reload(uint64_t instance) { w.insert_non_send_resource(quarnel_app::ui_script::InstalledHost(host, instance)); }
     Calls frame() {
         app.update();
         Calls c = host->take();

@@ -23,6 +23,7 @@
 #include "quarnel_app/net/clock.hpp"
 #include "quarnel_app/player/player.hpp"
 #include "quarnel_app/tests/minimap/feed_app.hpp"
+#include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_assets/mpq_source.hpp"
 #include "quarnel_assets/paths.hpp"
 #include "quarnel_assets/world_assets.hpp"
@@ -55,7 +56,7 @@ TEST(MinimapFeeds, PushOnceAndAgainToANewInterpreter) {
     EXPECT_EQ(a.frame(), first);
     EXPECT_FALSE(a.w.res<MinimapInside>()->inside);
 
-    a.w.non_send_mut<ScriptHostSlot>()->host.reset();
+    a.w.remove_resource<quarnel_app::ui_script::InstalledHost>();
     EXPECT_EQ(a.frame(), Calls{}) << "nothing without an interface";
 }
 
@@ -103,7 +104,7 @@ TEST(MinimapFeeds, TheIndoorFlagSwitchesZoomOnceAndReachesLaterWidgets) {
     InsideMemos memos;
     for (size_t i = 0; i < std::size(frames); ++i) {
         host.widgets = frames[i].widgets;
-        const ScriptHostSlot slot{nullptr, frames[i].instance};
+        const quarnel_app::ui_script::InstalledHost slot(std::make_shared<MinimapRecordingHost>(), frames[i].instance);
         push_minimap_inside(host, slot, frames[i].inside, memos);
         EXPECT_EQ(host.take(), frames[i].calls) << "frame " << i;
     }
@@ -182,7 +183,7 @@ TEST(MinimapFeeds, EnteringAndLeavingTheHutSwitchesTheZoomOnceEach) {
     engine::World& w = app.world();
     quarnel_app_test::insert_minimap_resources(w);
     auto host = std::make_shared<MinimapRecordingHost>();
-    w.insert_non_send_resource(ScriptHostSlot{host, 1});
+    w.insert_non_send_resource(quarnel_app::ui_script::InstalledHost(host, 1));
     add_minimap_feeds(app);
     const auto stand_at = [&](float x, float y, float z) { w.res_mut<player::Player>()->position = {-y, z, -x}; };
     const auto frame = [&] {

@@ -16,6 +16,7 @@
 #include "quarnel_app/tests/minimap/feed_app.hpp"
 #include "quarnel_app/tests/road_world.hpp"
 #include "quarnel_app/ui_party/group_state.hpp"
+#include "quarnel_app/ui_script/installed_host.hpp"
 
 namespace {
 
@@ -59,7 +60,7 @@ struct PingWorld {
         ui_party::GroupState group;
         group.roster = {{"Bob", kBob, 1, 0x00}};
         app.world().insert_resource(group);
-        app.world().insert_non_send_resource(ScriptHostSlot{host, 1});
+        app.world().insert_non_send_resource(quarnel_app::ui_script::InstalledHost(host, 1));
     }
     std::optional<std::pair<float, float>> heard_now() {
         std::lock_guard lock(mutex);

@@ -56,6 +56,7 @@
 #include "quarnel_app/tests/sound/disk_mixer.hpp"
 #include "quarnel_app/tests/sound/wav_reader.hpp"
 #include "quarnel_app/tests/temp_dir.hpp"
+#include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_app/ui_script_host.hpp"
 #include "quarnel_world/collision.hpp"
 #include "quarnel_world/terrain/world_point.hpp"
@@ -177,7 +178,7 @@ struct SoundsWorld {
         app.add_plugin(engine::FnPlugin("quarnel_app::go_anim::plugin", &quarnel_app::go_anim::plugin));
         app.add_plugin(snd::SoundPlugin{&quarnel_app_test::disk_mixer});
         window = road_test::add_pointer_window(app);
-        app.world().insert_non_send_resource(quarnel_app::ScriptHostSlot{host, 1});
+        app.world().insert_non_send_resource(quarnel_app::ui_script::InstalledHost(host, 1));
         // A floor at served height 0 where everyone stands, so Ann stays on the others' level.
         auto& w = app.world();
         if (!w.has_resource<quarnel_world::collision::CollisionWorld>())

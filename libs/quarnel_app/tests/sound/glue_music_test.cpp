@@ -29,6 +29,7 @@
 #include "quarnel_app/tests/quiet_script_host.hpp"
 #include "quarnel_app/tests/sound/sound_world.hpp"
 #include "quarnel_app/tests/temp_dir.hpp"
+#include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_app/ui_script_host.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_formats/area_sound.hpp"
@@ -463,7 +464,7 @@ TEST(LuaMusicPlugin, TheSoundPluginTakesTheScriptHostsRequestsEachFrame) {
     engine::log::clear_recent();
     quarnel_app_test::sound_world::SoundWorld t;
     auto host = std::make_shared<MusicHost>();
-    t.world().insert_non_send_resource(quarnel_app::ScriptHostSlot{host, 1});
+    t.world().insert_non_send_resource(quarnel_app::ui_script::InstalledHost(host, 1));
     t.frame();
     host->queued = {MusicRequest::play(std::string(inst::kBalladMusic))};
     t.frame();

@@ -15,6 +15,7 @@
 #include "quarnel_app/sound/ui.hpp"
 #include "quarnel_app/tests/quiet_script_host.hpp"
 #include "quarnel_app/tests/sound/sound_world.hpp"
+#include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_app/ui_script_host.hpp"
 #include "quarnel_formats/items.hpp"
 #include "tests/fixtures/dbc_writer.hpp"
@@ -85,7 +86,7 @@ UiCursorPayload spell() { return UiCursorPayload{std::nullopt, "Interface\\Icons
 struct UiWorld : SoundWorld {
     std::shared_ptr<SoundingHost> host = std::make_shared<SoundingHost>();
     UiWorld() {
-        world().insert_non_send_resource(quarnel_app::ScriptHostSlot{host, 1});
+        world().insert_non_send_resource(quarnel_app::ui_script::InstalledHost(host, 1));
         world().insert_resource(item_displays());
         quarnel_app::items::Items items;
         const auto cloth = [] {
@@ -151,7 +152,7 @@ TEST(UiSound, CursorPlaysItemGroupKitsAndTheFixedKits) {
     // A reloaded interface starts with an empty memo: the payload on the cursor sounds anew.
     (void)w.cursor(spell());
     kit::stop_all(w.output());
-    w.world().non_send_mut<quarnel_app::ScriptHostSlot>()->instance = 2;
+    w.world().insert_non_send_resource(quarnel_app::ui_script::InstalledHost(w.host, 2));
     w.frame();
     EXPECT_EQ(w.heard_kits(), Kits{sp::kGenericPickupKit});
 }

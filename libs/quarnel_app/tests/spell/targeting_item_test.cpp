@@ -19,6 +19,7 @@
 #include "quarnel_app/tests/quiet_script_host.hpp"
 #include "quarnel_app/ui_action/cast_errors.hpp"
 #include "quarnel_app/ui_action/spells.hpp"
+#include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_app/ui_script_host.hpp"
 #include "quarnel_formats/item_visuals.hpp"
 #include "quarnel_protocol/messages/item_requests.hpp"
@@ -104,7 +105,7 @@ struct Picks {
         w.insert_resource(qnet::SelfGuid{kMe});
         w.insert_resource(qnet::GuidIndex{});
         w.init_resource<tg::EnchantConfirmItem>();
-        w.insert_non_send_resource(quarnel_app::ScriptHostSlot{host, 1});
+        w.insert_non_send_resource(quarnel_app::ui_script::InstalledHost(host, 1));
         w.insert_resource(quarnel_app::entities::Enchants{enchantments()});
 
         // The player carries the sword and the ring in the backpack and a bag holding the shirt.
@@ -321,7 +322,7 @@ TEST(SpellItemPicks, TheFeedTellsTheWaitTheItemPickAndTheTargetableUnits) {
     EXPECT_TRUE(p.host->targetable.empty()) << "an item spell takes no unit";
 
     // A reloaded interface hears the waiting spell again.
-    p.w.non_send_mut<quarnel_app::ScriptHostSlot>()->instance = 2;
+    p.w.insert_non_send_resource(quarnel_app::ui_script::InstalledHost(p.host, 2));
     tg::feed_targeting_to_vm(p.w);
     EXPECT_EQ(changes(), 3u);
 

@@ -19,6 +19,7 @@
 #include "quarnel_app/ui_action/cast_errors.hpp"
 #include "quarnel_app/ui_action/spells.hpp"
 #include "quarnel_app/tests/quiet_script_host.hpp"
+#include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_app/ui_script_host.hpp"
 #include "quarnel_formats/factions.hpp"
 #include "quarnel_protocol/messages/item_requests.hpp"
@@ -119,7 +120,7 @@ struct Waiting : ::testing::Test {
 TEST_F(Waiting, RightPressCancelsOnlyWithAnEmptyCursor) {
     auto host = std::make_shared<HeldHost>();
     host->payload = quarnel_app::UiCursorPayload{std::nullopt, "Interface\\Icons\\Sword"};
-    w.insert_non_send_resource(quarnel_app::ScriptHostSlot{host, 1});
+    w.insert_non_send_resource(quarnel_app::ui_script::InstalledHost(host, 1));
     wait_for(0x0002);
     message<pick::WorldRightPress>();
     tg::cancel_targeting_on_right_press(w);

@@ -66,7 +66,7 @@ protected:
         world.insert_resource(quarnel_assets::WorldAssets(chain->shared()));
     }
     quarnel_ui::script::UiScript* installed() { return us::installed_vm(world); }
-    quarnel_app::ScriptHostSlot* slot() { return world.non_send_mut<quarnel_app::ScriptHostSlot>(); }
+    us::InstalledHost* slot() { return world.non_send_mut<us::InstalledHost>(); }
 
     std::unique_ptr<MemoryChain> chain;
     engine::World world;
@@ -83,14 +83,14 @@ TEST_F(BootVm, SentinelsOfTheFixtureFilesAreLoggedAndTheTokensRun) {
     ASSERT_NE(host, nullptr);
     // The seam beside it is keyed by its session and reads the same interpreter.
     ASSERT_NE(slot(), nullptr);
-    EXPECT_EQ(slot()->instance, host->session());
+    EXPECT_EQ(slot()->session(), host->session());
     EXPECT_EQ(us::installed_vm(slot()), host);
-    EXPECT_EQ(slot()->host->global_string("SPELL_FAILED_NO_AMMO"), "Needs ammunition");
+    EXPECT_EQ(slot()->seam().global_string("SPELL_FAILED_NO_AMMO"), "Needs ammunition");
     EXPECT_EQ(log_lines_with("ui_script: GlobalStrings loaded"), strings_before + 1);
     EXPECT_EQ(log_lines_with("ui_script: 2 emote tokens loaded"), tokens_before + 1);
-    EXPECT_EQ(slot()->host->global_string("EMOTE1_TOKEN"), "AGREE");
+    EXPECT_EQ(slot()->seam().global_string("EMOTE1_TOKEN"), "AGREE");
     // Only the token lines ran.
-    EXPECT_EQ(slot()->host->global_string("NOT_A_TOKEN"), std::nullopt);
+    EXPECT_EQ(slot()->seam().global_string("NOT_A_TOKEN"), std::nullopt);
 }
 
 TEST_F(BootVm, FixtureInstallationCarriesBothSentinels) {
@@ -135,7 +135,7 @@ TEST_F(BootVm, WithoutArchivesOneWarningAndStillAnInterpreter) {
     lc::install_boot_vm(world);
     ASSERT_NE(installed(), nullptr);
     EXPECT_EQ(log_lines_with("ui_script: no patch chain — GlobalStrings absent, error lines will be empty"), before + 1);
-    EXPECT_EQ(slot()->host->global_string("SPELL_FAILED_NO_AMMO"), std::nullopt);
+    EXPECT_EQ(slot()->seam().global_string("SPELL_FAILED_NO_AMMO"), std::nullopt);
 }
 
 TEST_F(BootVm, EachInterpreterTakesTheNextSessionAndLogsIt) {
@@ -195,7 +195,7 @@ TEST_F(BootVm, UnparkingRestoresTheParkedInterpreterAndDropsTheInstalledOne) {
     lc::unpark_boot_vm(world);
     ASSERT_NE(installed(), nullptr);
     EXPECT_EQ(installed()->session(), parked_session);
-    EXPECT_EQ(slot()->instance, parked_session);
+    EXPECT_EQ(slot()->session(), parked_session);
     EXPECT_EQ(world.res<lc::ParkedBootVm>(), nullptr);
     // Nothing parked: nothing changes.
     lc::unpark_boot_vm(world);

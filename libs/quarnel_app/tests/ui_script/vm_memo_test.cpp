@@ -1,3 +1,4 @@
+#include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_app/ui_script/vm_memo.hpp"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,6 @@
 namespace {
 
 namespace us = quarnel_app::ui_script;
-using quarnel_app::ScriptHostSlot;
 
 // Frames of one feed: the session in sight (0: none), what the memo must say, and what the feed
 // writes into it afterwards.
@@ -65,10 +65,10 @@ TEST(VmMemo, AResetReleasesMapsAndLists) {
     EXPECT_LT(value.bucket_count(), 100u) << "a fresh map, not an emptied one";
 }
 
-TEST(VmMemo, TheSlotGivesTheKeyAndAnEmptyOrMissingSlotIsNone) {
+TEST(VmMemo, TheSeamGivesTheKeyAndAnEmptyOrMissingSeamIsNone) {
     auto host = std::make_shared<quarnel_app_test::QuietScriptHost>();
-    const ScriptHostSlot installed{host, 4};
-    const ScriptHostSlot empty{nullptr, 4};
+    const us::InstalledHost installed(host, 4);
+    const us::InstalledHost empty(nullptr, 4);
     us::VmMemo<int> memo;
     EXPECT_TRUE(memo.get_reset_for(&installed).reset);
     memo.get(installed) = 7;
@@ -77,7 +77,7 @@ TEST(VmMemo, TheSlotGivesTheKeyAndAnEmptyOrMissingSlotIsNone) {
     EXPECT_EQ(memo.get_reset(installed).value, 7);
 
     auto [parked, reset] = memo.get_reset_for(&empty);
-    EXPECT_TRUE(reset) << "a slot without its host has no interpreter in sight";
+    EXPECT_TRUE(reset) << "a seam with nothing behind it has no interpreter in sight";
     EXPECT_EQ(parked, 0);
     EXPECT_EQ(memo.session(), 0u);
     EXPECT_FALSE(memo.get_reset_for(nullptr).reset);
@@ -120,7 +120,7 @@ TEST(VmMemo, ClaimHoldsOncePerInterpreter) {
     us::VmMemo<bool> early;
     EXPECT_TRUE(early.get_reset_for_session(5).reset);
     auto host = std::make_shared<quarnel_app_test::QuietScriptHost>();
-    const ScriptHostSlot slot{host, 5};
+    const us::InstalledHost slot(host, 5);
     EXPECT_TRUE(early.claim(slot));
     EXPECT_FALSE(early.claim(slot));
 }
