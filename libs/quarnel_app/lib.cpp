@@ -8,6 +8,7 @@
 #include "quarnel_app/crash.hpp"
 #include "quarnel_app/game_plugins.hpp"
 #include "quarnel_app/perf/journal.hpp"
+#include "quarnel_app/run_mode.hpp"
 #include "quarnel_app/shutdown.hpp"
 #include "quarnel_app/skarrow/plugin.hpp"
 #include "quarnel_app/video.hpp"
@@ -106,6 +107,7 @@ int launch(const BuildId& given, std::optional<ExtraStep> extra) {
             engine::env::put(engine::switches::clutter_density.name(), "0");
             if (!engine::switches::no_anim_lod.set()) engine::env::put(engine::switches::no_anim_lod.name(), "1");
         }
+        run_mode::mark_capture_run(app);
         find_game_data(app);
         app.add_plugins(quarnel_world::boot::tuned_default_plugins(primary_window(arena, background)));
         app.add_plugin(quarnel_world::thread_qos::ThreadQosPlugin{});

@@ -1,8 +1,10 @@
 #include "quarnel_app/run_mode.hpp"
 
+#include "engine/app/app.hpp"
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/switches.hpp"
+#include "quarnel_app/capture_mode.hpp"
 
 namespace quarnel_app::run_mode {
 
@@ -12,6 +14,10 @@ bool unattended() {
 }
 
 bool scenario_active() { return engine::switches::capture.set(); }
+
+void mark_capture_run(engine::App& app) {
+    if (scenario_active()) app.insert_resource(CaptureMode{});
+}
 
 bool env_login() { return engine::switches::user.set() && engine::switches::pass.set(); }
 

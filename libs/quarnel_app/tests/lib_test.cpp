@@ -342,6 +342,8 @@ TEST(Launch, ArchivesThatDoNotOpenLeaveTheProgramWithoutASource) {
     EXPECT_EQ(seen.status, 5);
     EXPECT_TRUE(has(seen.err, "quarnel-assets: mpq:// source unavailable (")) << seen.err;
     EXPECT_TRUE(has(seen.facts, "clutter=0 animlod=7\n")) << seen.facts;
+    // An online capture run carries the capture marker too.
+    EXPECT_TRUE(has(seen.facts, "startmap=none capturemode=1\n")) << seen.facts;
 }
 
 TEST(Launch, AConfigFileThatIsAFolderStartsOnDefaults) {

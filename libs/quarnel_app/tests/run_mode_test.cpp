@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/app/app.hpp"
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
+#include "quarnel_app/capture_mode.hpp"
 
 namespace {
 
@@ -33,6 +35,10 @@ TEST(RunMode, DecisionsOverTheEnvironment) {
         EXPECT_EQ(scenario_active(), c.scenario);
         EXPECT_EQ(env_login(), c.login);
         EXPECT_EQ(fatal_when_driverless("boom"), c.fatal);
+        // Only a capture run (the switch set as text) carries the marker.
+        engine::App app;
+        mark_capture_run(app);
+        EXPECT_EQ(app.world().has_resource<quarnel_app::CaptureMode>(), c.scenario);
         auto lines = engine::log::recent();
         if (*c.logged == 0) {
             EXPECT_TRUE(lines.empty());
