@@ -123,6 +123,23 @@ struct PlayerRecord;
 namespace session {
 enum class SessionRequest : uint8_t;
 }  // namespace session
+// Unit, group and name-plate types (script/unit, aura, party, nameplate, death, duel, follow, summon).
+namespace unit {
+}  // namespace unit
+namespace aura {
+}  // namespace aura
+namespace party {
+}  // namespace party
+namespace nameplate {
+}  // namespace nameplate
+namespace death {
+}  // namespace death
+namespace duel {
+}  // namespace duel
+namespace follow {
+}  // namespace follow
+namespace summon {
+}  // namespace summon
 
 namespace types {
 struct ExtractedQuad;  // script/extract.hpp
@@ -528,6 +545,16 @@ public:
     void queue_session_request(session::SessionRequest request);
     std::vector<session::SessionRequest> take_session_requests();
     std::vector<std::string> take_ui_errors();
+
+    // Unit tokens, unit snapshots and the player's values (script/unit/).
+
+    // Auras, tracking and the player's buffs (script/aura/).
+
+    // The group: party, raid and ready check (script/party/).
+
+    // Name plates (script/nameplate/).
+
+    // Death, duels, following and summons (script/death, duel, follow, summon).
 
 private:
     UiScript(std::unique_ptr<host::LuaState> state, uint64_t session);

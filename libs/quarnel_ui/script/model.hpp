@@ -27,23 +27,31 @@
 #include "quarnel_ui/script/addon/list.hpp"
 #include "quarnel_ui/script/addon_load/state.hpp"
 #include "quarnel_ui/script/addon_message/addon_message.hpp"
+#include "quarnel_ui/script/aura/state.hpp"
 #include "quarnel_ui/script/backdrop.hpp"
 #include "quarnel_ui/script/calls.hpp"
 #include "quarnel_ui/script/cursor/neighbours.hpp"
 #include "quarnel_ui/script/cursor/payload.hpp"
 #include "quarnel_ui/script/client/state.hpp"
 #include "quarnel_ui/script/cvars/state.hpp"
+#include "quarnel_ui/script/death/state.hpp"
 #include "quarnel_ui/script/diagnostics.hpp"
+#include "quarnel_ui/script/duel/state.hpp"
+#include "quarnel_ui/script/follow/state.hpp"
 #include "quarnel_ui/script/font_object.hpp"
 #include "quarnel_ui/script/ids.hpp"
 #include "quarnel_ui/script/layout_cache.hpp"
 #include "quarnel_ui/script/measure.hpp"
 #include "quarnel_ui/script/session/state.hpp"
 #include "quarnel_ui/script/model/fwd.hpp"
+#include "quarnel_ui/script/nameplate/state.hpp"
+#include "quarnel_ui/script/party/state.hpp"
 #include "quarnel_ui/script/simplehtml/state.hpp"
 #include "quarnel_ui/script/sound/state.hpp"
+#include "quarnel_ui/script/summon/state.hpp"
 #include "quarnel_ui/script/surface.hpp"
 #include "quarnel_ui/script/tradeskill/state.hpp"
+#include "quarnel_ui/script/unit/state.hpp"
 #include "quarnel_ui/script/types.hpp"
 #include "quarnel_ui/widget.hpp"
 
@@ -343,6 +351,16 @@ public:
     cvars::CvarState cvar_state;
     client::ClientState client_state;
     session::SessionState session_state;
+
+    // ---- units: snapshots, the token table and the player's values -----------------------------
+
+    // ---- auras and tracking ----------------------------------------------------------------------
+
+    // ---- the group: party, raid and ready check --------------------------------------------------
+
+    // ---- name plates -----------------------------------------------------------------------------
+
+    // ---- death, duels, following and summons ----------------------------------------------------
 
 private:
     // Names the id in the ledger, or gives up when the graph of the last resolve cannot place it.

@@ -3,6 +3,14 @@
 #include <array>
 
 #include "quarnel_ui/script/addon/functions.hpp"
+#include "quarnel_ui/script/unit/bindings.hpp"
+#include "quarnel_ui/script/party/party.hpp"
+#include "quarnel_ui/script/summon/summon.hpp"
+#include "quarnel_ui/script/duel/duel.hpp"
+#include "quarnel_ui/script/follow/follow.hpp"
+#include "quarnel_ui/script/death/death.hpp"
+#include "quarnel_ui/script/aura/aura.hpp"
+#include "quarnel_ui/script/nameplate/nameplate.hpp"
 #include "quarnel_ui/script/addon_message/addon_message.hpp"
 #include "quarnel_ui/script/client/client.hpp"
 #include "quarnel_ui/script/colorselect/colorselect.hpp"

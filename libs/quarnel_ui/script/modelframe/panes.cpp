@@ -31,6 +31,8 @@ std::shared_ptr<const widget::kinds::ModelFileFacts> Model::model_facts_for(std:
 
 namespace modelframe {
 
+using widget::FrameHandle;
+
 std::vector<std::string> take_model_facts_wanted(model::Model& model) { return std::exchange(model.model_facts_wanted, {}); }
 
 void set_model_facts(model::Model& model, std::string_view file, widget::kinds::ModelFileFacts facts) {

@@ -1,0 +1,6 @@
+// The aura state the script model keeps.
+#pragma once
+
+namespace quarnel_ui::script::aura {
+
+}  // namespace quarnel_ui::script::aura

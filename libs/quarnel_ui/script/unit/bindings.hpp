@@ -1,0 +1,12 @@
+// Installs the unit functions as globals of the interface's Lua state.
+#pragma once
+
+#include "quarnel_ui/script/step.hpp"
+
+struct lua_State;
+
+namespace quarnel_ui::script::unit::bindings {
+
+Step install(lua_State* L);
+
+}  // namespace quarnel_ui::script::unit::bindings

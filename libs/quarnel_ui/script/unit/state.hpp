@@ -1,0 +1,6 @@
+// The unit state the script model keeps.
+#pragma once
+
+namespace quarnel_ui::script::unit {
+
+}  // namespace quarnel_ui::script::unit
