@@ -359,6 +359,7 @@ public:
     // ---- the group: party, raid and ready check --------------------------------------------------
 
     // ---- name plates -----------------------------------------------------------------------------
+    nameplate::NamePlates nameplates;  // the plate pool, its clicks and display switches
 
     // ---- death, duels, following and summons ----------------------------------------------------
 
