@@ -4,6 +4,7 @@
 // fired once the model is free.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "quarnel_ui/layout.hpp"
+#include "quarnel_ui/script/extract.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/nameplate/state.hpp"
 #include "quarnel_ui/script/types.hpp"
@@ -416,6 +418,24 @@ TEST(NamePlateSync, APlateAScriptHidStaysHiddenWhileItsUnitStaysListed) {
     h.sync({});
     h.sync({moved});
     EXPECT_TRUE(h.shown(0)) << "bound to a unit again";
+}
+
+TEST(NamePlateSync, ThePlatesTextsAreDrawnWorldSeatedAndOtherTextsAreNot) {
+    PlateHost h;
+    ASSERT_EQ(h.all(R"(
+        local label = WorldFrame:CreateFontString(nil, "OVERLAY")
+        label:SetFont("Fonts\\FRIZQT__.TTF", 12)
+        label:SetText("Screen label")
+    )"),
+              "");
+    h.sync({plate_unit(7)});
+    h.host.resolve();
+    std::vector<std::pair<std::string, bool>> texts;
+    for (const types::ExtractedQuad& quad : h.host.extract()) {
+        if (const auto* text = std::get_if<types::quad::Text>(&quad.content)) texts.emplace_back(text->text.value_or(""), text->world_seat);
+    }
+    std::sort(texts.begin(), texts.end());
+    EXPECT_EQ(texts, (std::vector<std::pair<std::string, bool>>{{"60", true}, {"Screen label", false}, {"Unit 7", true}}));
 }
 
 TEST(NamePlateSync, WithoutAWorldFrameASyncDoesNothing) {
