@@ -79,7 +79,8 @@ std::vector<nameplate::NamePlateClick> UiScript::take_nameplate_clicks() {
 
 std::pair<uint8_t, uint8_t> UiScript::take_nameplate_bit_writes() {
     auto model = model::borrow_mut(lua());
-    return {std::exchange(model->nameplates.show_bits, uint8_t{0}), std::exchange(model->nameplates.hide_bits, uint8_t{0})};
+    return {std::exchange(model->nameplates.show_bits, uint8_t{0}),
+            std::exchange(model->nameplates.hide_bits, uint8_t{0})};
 }
 
 }  // namespace quarnel_ui::script

@@ -30,13 +30,17 @@ bool plate_colors_differ(const std::array<float, 3>& a, const std::array<float, 
     return !(a[0] == b[0] && a[1] == b[1] && a[2] == b[2]);
 }
 
-// The vacant plate with the lowest index, or a new one at the end of the pool.
-size_t vacant_or_new_plate(model::Model& model, FrameHandle world_frame, std::vector<FrameHandle>& changes) {
+// The vacant plate with the lowest index, or a new one at the end of the pool. Within one
+// synchronisation plates are only taken after the retirements, so the lowest vacancy only moves up
+// and the scan resumes at `from`.
+size_t vacant_or_new_plate(model::Model& model, FrameHandle world_frame, size_t& from,
+                           std::vector<FrameHandle>& changes) {
     auto& plates = model.nameplates.plates;
-    for (size_t i = 0; i < plates.size(); ++i) {
-        if (!plates[i].state) return i;
+    for (; from < plates.size(); ++from) {
+        if (!plates[from].state) return from;
     }
-    return create_plate(model, world_frame, changes);
+    from = create_plate(model, world_frame, changes);
+    return from;
 }
 
 void set_plate_position(model::Model& model, const Plate& plate, FrameHandle world_frame, float x, float y) {
@@ -185,12 +189,14 @@ SyncEffects sync(model::Model& model, FrameHandle world_frame, const PlateMetric
         Plate::retire(model, index, effects.visibility_changes);
     }
 
+    size_t vacancy_scan = 0;
     for (const PlateState& unit : units) {
         size_t index = 0;
         if (const auto found = pool.by_guid.find(unit.guid); found != pool.by_guid.end()) {
             index = found->second;
         } else {
-            index = plate_sync_detail::vacant_or_new_plate(model, world_frame, effects.visibility_changes);
+            index = plate_sync_detail::vacant_or_new_plate(model, world_frame, vacancy_scan,
+                                                           effects.visibility_changes);
             pool.by_guid.emplace(unit.guid, index);
         }
         const Plate& plate = pool.plates[index];

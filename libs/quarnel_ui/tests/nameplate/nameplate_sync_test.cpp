@@ -432,10 +432,12 @@ TEST(NamePlateSync, ThePlatesTextsAreDrawnWorldSeatedAndOtherTextsAreNot) {
     h.host.resolve();
     std::vector<std::pair<std::string, bool>> texts;
     for (const types::ExtractedQuad& quad : h.host.extract()) {
-        if (const auto* text = std::get_if<types::quad::Text>(&quad.content)) texts.emplace_back(text->text.value_or(""), text->world_seat);
+        if (const auto* text = std::get_if<types::quad::Text>(&quad.content))
+            texts.emplace_back(text->text.value_or(""), text->world_seat);
     }
     std::sort(texts.begin(), texts.end());
-    EXPECT_EQ(texts, (std::vector<std::pair<std::string, bool>>{{"60", true}, {"Screen label", false}, {"Unit 7", true}}));
+    EXPECT_EQ(texts,
+              (std::vector<std::pair<std::string, bool>>{{"60", true}, {"Screen label", false}, {"Unit 7", true}}));
 }
 
 TEST(NamePlateSync, WithoutAWorldFrameASyncDoesNothing) {
