@@ -127,6 +127,8 @@ enum class SessionRequest : uint8_t;
 namespace unit {
 }  // namespace unit
 namespace aura {
+struct AuraState;
+struct TrackingState;
 }  // namespace aura
 namespace party {
 }  // namespace party
@@ -549,6 +551,19 @@ public:
     // Unit tokens, unit snapshots and the player's values (script/unit/).
 
     // Auras, tracking and the player's buffs (script/aura/).
+    // The auras of one unit by GUID: a list replaces the stored one (added when new), none removes it.
+    void set_unit_auras(uint64_t guid, std::optional<std::vector<aura::AuraState>> auras);
+    // The player's own auras, in the order that defines the player-buff indices.
+    void set_player_auras(std::vector<aura::AuraState> auras);
+    // The player's active tracking ability, or none.
+    void set_tracking(std::optional<aura::TrackingState> tracking);
+    // Empties the player's and the other units' aura lists.
+    void clear_auras();
+    // The spell ids scripts asked to cancel, in request order; the queue is left empty.
+    std::vector<uint32_t> take_cancel_aura_requests();
+    // The spell ids of the unit's auras of the one kind, in list order; empty when the token names
+    // no unit, the unit has no list, or the token is no unit token.
+    std::vector<uint32_t> aura_spell_ids(std::string_view unit, bool helpful);
 
     // The group: party, raid and ready check (script/party/).
 

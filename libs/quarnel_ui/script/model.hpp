@@ -355,6 +355,10 @@ public:
     // ---- units: snapshots, the token table and the player's values -----------------------------
 
     // ---- auras and tracking ----------------------------------------------------------------------
+    std::vector<aura::AuraState> player_auras;  // the player's; their order gives the player-buff indices
+    std::unordered_map<uint64_t, std::vector<aura::AuraState>> unit_auras;  // other units' by GUID, slot order
+    std::optional<aura::TrackingState> tracking;  // the active tracking ability
+    std::vector<uint32_t> cancel_aura_requests;   // spell ids to cancel, in request order
 
     // ---- the group: party, raid and ready check --------------------------------------------------
 
