@@ -361,6 +361,11 @@ public:
     std::vector<uint32_t> cancel_aura_requests;   // spell ids to cancel, in request order
 
     // ---- the group: party, raid and ready check --------------------------------------------------
+    party::PartyState party;  // as the game side stored it last
+    std::vector<party::SavedInstanceInfo> saved_instances;
+    std::vector<party::PartyRequest> party_requests;  // oldest first
+    int64_t raid_roster_selection = 0;
+    party::ReadyCheckState ready_check;
 
     // ---- name plates -----------------------------------------------------------------------------
 
