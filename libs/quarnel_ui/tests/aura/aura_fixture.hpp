@@ -42,13 +42,13 @@ struct AuraBuilder {
         aura.texture = "tex/" + std::to_string(spell);
         aura.applications = 1;
     }
-    AuraBuilder& stacks(uint8_t n) { return aura.applications = n, *this; }
-    AuraBuilder& dispel(std::string type) { return aura.dispel_type = std::move(type), *this; }
-    AuraBuilder& unknown_spell() { return aura.name.reset(), aura.texture.reset(), *this; }
-    AuraBuilder& cancelable() { return aura.cancelable = true, *this; }
-    AuraBuilder& channeled() { return aura.channeled = true, *this; }
-    AuraBuilder& until_cancelled() { return aura.until_cancelled = true, *this; }
-    AuraBuilder& ends(double at) { return aura.expires_at = at, *this; }
+    AuraBuilder& stacks(uint8_t n) { aura.applications = n; return *this; }
+    AuraBuilder& dispel(std::string type) { aura.dispel_type = std::move(type); return *this; }
+    AuraBuilder& unknown_spell() { aura.name.reset(); aura.texture.reset(); return *this; }
+    AuraBuilder& cancelable() { aura.cancelable = true; return *this; }
+    AuraBuilder& channeled() { aura.channeled = true; return *this; }
+    AuraBuilder& until_cancelled() { aura.until_cancelled = true; return *this; }
+    AuraBuilder& ends(double at) { aura.expires_at = at; return *this; }
     operator aura::AuraState() const { return aura; }
 };
 
