@@ -36,8 +36,7 @@ TEST_F(AuraFunctions, CountsOnlyTheWantedKind) {
         {"return all(UnitBuff('target', 1))", "tex/11,1"},
         {"return all(UnitBuff('target', 2))", "nil,5"},  // the fourth record; an unknown spell still counts
         {"return all(UnitDebuff('target', 1))", "tex/10,3,Magic"},
-        {"return select('#', UnitDebuff('target', 2)), tostring(select(3, UnitDebuff('target', 2)))", "3,nil"},
-        {"return all(UnitDebuff('target', 2))", "tex/12,2,nil"},
+        {"return all(UnitDebuff('target', 2))", "tex/12,2,nil"},  // three values, the third nil
         {"return all(UnitBuff('target', 1, 1))", "tex/11,1"},   // the third argument is ignored
         {"return all(UnitBuff('target', 1, {}))", "tex/11,1"},
         {"return all(UnitBuff('TARGET', '2'))", "nil,5"},    // a numeric string; tokens fold case
