@@ -60,12 +60,19 @@ TEST_F(AuraFunctions, BadArgumentsRaise) {
     EXPECT_EQ(h.eval("return UnitBuff('focus', 1)"), "error: Unknown unit name: focus");
     EXPECT_EQ(h.eval("return UnitDebuff('Npctarget', 1)"), "error: Unknown unit name: Npctarget");
     EXPECT_EQ(h.eval("return UnitBuff(5, 1)"), "error: Unknown unit name: 5");  // a number is read as its text
-    for (const char* call : {"return all(UnitBuff({}, 1))", "return UnitBuff('target')", "return UnitBuff('target', 'x')",
-                             "return UnitBuff('target', {})", "return UnitDebuff('target', 0/0)",
-                             "return UnitDebuff('target', 2^63)"})
-        EXPECT_EQ(h.eval(call).rfind("error: ", 0), 0u) << call;
-    // The argument check comes before the lookup: an unknown unit with a bad index is a conversion error.
-    EXPECT_NE(h.eval("return UnitBuff('focus', {})"), "error: Unknown unit name: focus");
+    const std::string buff_usage = "error: Usage: UnitBuff(\"unit\", index)";
+    const std::string debuff_usage = "error: Usage: UnitDebuff(\"unit\", index)";
+    const std::pair<const char*, std::string> cases[] = {
+        {"return UnitBuff('target')", buff_usage},
+        {"return UnitBuff('target', 'x')", buff_usage},
+        {"return UnitBuff('target', {})", buff_usage},
+        {"return UnitDebuff('target', 0/0)", debuff_usage},
+        {"return UnitDebuff('target', 2^63)", debuff_usage},
+        {"return UnitBuff('focus', {})", buff_usage},  // the arguments are read before the lookup
+    };
+    for (const auto& [source, want] : cases) EXPECT_EQ(h.eval(source), want) << source;
+    // The unit argument's conversion error is the binding layer's.
+    EXPECT_NE(h.eval("return UnitBuff({}, 1)").find("bad argument #1 (string expected, got table)"), std::string::npos);
 }
 
 TEST_F(AuraFunctions, StoredListsReplaceAndRemove) {
