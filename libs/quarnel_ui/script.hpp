@@ -133,8 +133,13 @@ struct UnitGuids;
 struct ExhaustionRow;
 }  // namespace unit
 namespace aura {
+struct AuraState;
+struct TrackingState;
 }  // namespace aura
 namespace party {
+struct PartyState;
+struct SavedInstanceInfo;
+struct PartyRequest;
 }  // namespace party
 namespace nameplate {
 struct PlateMetrics;
@@ -583,8 +588,33 @@ public:
     // with their neighbours above.)
 
     // Auras, tracking and the player's buffs (script/aura/).
+    // The auras of one unit by GUID: a list replaces the stored one (added when new), none removes it.
+    void set_unit_auras(uint64_t guid, std::optional<std::vector<aura::AuraState>> auras);
+    // The player's own auras, in the order that defines the player-buff indices.
+    void set_player_auras(std::vector<aura::AuraState> auras);
+    // The player's active tracking ability, or none.
+    void set_tracking(std::optional<aura::TrackingState> tracking);
+    // Empties the player's and the other units' aura lists.
+    void clear_auras();
+    // The spell ids scripts asked to cancel, in request order; the queue is left empty.
+    std::vector<uint32_t> take_cancel_aura_requests();
+    // The spell ids of the unit's auras of the one kind, in list order; empty when the token names
+    // no unit, the unit has no list, or the token is no unit token.
+    std::vector<uint32_t> aura_spell_ids(std::string_view unit, bool helpful);
 
     // The group: party, raid and ready check (script/party/).
+    // Stores the group snapshot whole, then drops pending ready-check members that left the roster
+    // (ending the check when nobody is left).
+    void set_party(const party::PartyState& party);
+    void set_saved_instances(std::span<const party::SavedInstanceInfo> instances);
+    // The group requests scripts queued, oldest first; the queue is left empty.
+    std::vector<party::PartyRequest> take_party_requests();
+    // A ready-check request the server reported; `leader`: the player leads the group.
+    void ready_check_request(bool leader);
+    // One member's answer the server reported.
+    void ready_check_answered(uint64_t guid, bool ready);
+    // The ready-check chat lines, oldest first; the list is left empty.
+    std::vector<std::string> take_ready_check_lines();
 
     // Name plates (script/nameplate/).
     // One synchronisation of the plate pool with the units listed (none without "WorldFrame"),

@@ -373,8 +373,17 @@ public:
     // (in_cinematic lives in session_state, the sound-suppression depth in sound.)
 
     // ---- auras and tracking ----------------------------------------------------------------------
+    std::vector<aura::AuraState> player_auras;  // the player's; their order gives the player-buff indices
+    std::unordered_map<uint64_t, std::vector<aura::AuraState>> unit_auras;  // other units' by GUID, slot order
+    std::optional<aura::TrackingState> tracking;  // the active tracking ability
+    std::vector<uint32_t> cancel_aura_requests;   // spell ids to cancel, in request order
 
     // ---- the group: party, raid and ready check --------------------------------------------------
+    party::PartyState party;  // as the game side stored it last
+    std::vector<party::SavedInstanceInfo> saved_instances;
+    std::vector<party::PartyRequest> party_requests;  // oldest first
+    int64_t raid_roster_selection = 0;
+    party::ReadyCheckState ready_check;
 
     // ---- name plates -----------------------------------------------------------------------------
     nameplate::NamePlates nameplates;  // the plate pool, its clicks and display switches
