@@ -359,6 +359,11 @@ public:
     // ---- auras and tracking ----------------------------------------------------------------------
 
     // ---- the group: party, raid and ready check --------------------------------------------------
+    party::PartyState party;  // as the game side stored it last
+    std::vector<party::SavedInstanceInfo> saved_instances;
+    std::vector<party::PartyRequest> party_requests;  // oldest first
+    int64_t raid_roster_selection = 0;
+    party::ReadyCheckState ready_check;
 
     // ---- name plates -----------------------------------------------------------------------------
 
