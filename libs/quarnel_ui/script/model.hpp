@@ -293,8 +293,6 @@ public:
     addon_load::AddonLoadState addon_load;
     // SendAddonMessage's queue, in call order.
     std::vector<addon_message::AddonSend> addon_sends;
-    // Stand-in for the group API's raid roster: the count GetNumRaidMembers answers (0: no raid).
-    uint32_t raid_member_count = 0;
     // The FrameXML templates by name as written (the one registry CreateFrame, the loader and the
     // game side ask); and the merged <Font> elements by name as written, for fonts that inherit them.
     std::map<std::string, framexml::Element, std::less<>> template_elements;
