@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -35,9 +36,14 @@ struct SecondFamily : ::testing::Test {
     SecondFamily() { EXPECT_TRUE(script::unit::bindings::install_second(h.host.lua())); }
 
     std::string eval(const std::string& source) { return h.eval(source); }
+    // The error text after the host's "runtime error: " prefix, which every raised error carries.
     std::string error_of(const std::string& source) {
         const script::Step ran = h.host.run(source);
-        return ran ? std::string("<no error>") : ran.error().message;
+        if (ran) return "<no error>";
+        constexpr std::string_view prefix = "runtime error: ";
+        const std::string& message = ran.error().message;
+        EXPECT_TRUE(message.starts_with(prefix)) << message;
+        return message.starts_with(prefix) ? message.substr(prefix.size()) : message;
     }
     void store(std::string_view token, const UnitState& state) { h.host.set_unit(token, state); }
 
