@@ -155,9 +155,14 @@ TEST_F(UnitSecondFamily, SnapshotFieldEdges) {
     player.is_player = true;
     player.damage_bonus_stat = 0;
     store("player", player);
+    UnitState neutral = unit(ally_guid);
+    neutral.is_player = true;
+    neutral.reaction = 4;  // cooperation needs a friendly reaction, above neutral
+    store("party1", neutral);
 
     const std::pair<const char*, const char*> cases[] = {
         {"return tostring(UnitCanCooperate('target', 'player'))", "nil"},
+        {"return tostring(UnitCanCooperate('party1', 'player'))", "nil"},
         {"return UnitFactionGroup('target')", "Horde,Horde"},
         {"local a, b = UnitRace('target') return tostring(a), tostring(b)", "nil,nil"},
         {"local a, b = UnitClass('target') return tostring(a), tostring(b)", "nil,nil"},
@@ -193,6 +198,12 @@ TEST_F(UnitSecondFamily, UsageTextsAndUnknownUnits) {
         {"UnitXPMax()", "Usage: UnitXPMax(\"unit\")"},
         {"TargetByName()", "Usage: TargetByName(\"name\")"},
         {"SpellTargetUnit()", "Usage: SpellTargetUnit(\"unit\")"},
+        // Optional units of another kind, and a creature type asked with bytes that are no text.
+        {"UnitInRaid({})", "bad argument #1 (string expected, got table)"},
+        {"UnitClassification(true)", "bad argument #1 (string expected, got boolean)"},
+        {"TargetUnit({})", "bad argument #1 (string expected, got table)"},
+        {"DropItemOnUnit(true)", "bad argument #1 (string expected, got boolean)"},
+        {"UnitCreatureType('\\255')", "bad argument #1 (invalid UTF-8 text)"},
         // The token check.
         {"UnitInRaid('focus')", "Unknown unit name: focus"},
         {"UnitInParty('Focus')", "Unknown unit name: Focus"},
