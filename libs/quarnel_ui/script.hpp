@@ -135,6 +135,9 @@ struct ExhaustionRow;
 namespace aura {
 }  // namespace aura
 namespace party {
+struct PartyState;
+struct SavedInstanceInfo;
+struct PartyRequest;
 }  // namespace party
 namespace nameplate {
 }  // namespace nameplate
@@ -266,6 +269,8 @@ public:
     bool take_target_clear();
     std::vector<std::string> take_spell_target_unit();
     bool take_stop_targeting();
+    // Whether a spell waits for a target (the spell module's flag; SpellTargetUnit reads it).
+    void set_spell_targeting(bool waiting);
     bool take_spell_stop();
     std::vector<std::pair<uint32_t, bool>> take_spell_casts();
     std::vector<std::pair<uint32_t, bool>> take_pet_spell_casts();
@@ -582,6 +587,18 @@ public:
     // Auras, tracking and the player's buffs (script/aura/).
 
     // The group: party, raid and ready check (script/party/).
+    // Stores the group snapshot whole, then drops pending ready-check members that left the roster
+    // (ending the check when nobody is left).
+    void set_party(const party::PartyState& party);
+    void set_saved_instances(std::span<const party::SavedInstanceInfo> instances);
+    // The group requests scripts queued, oldest first; the queue is left empty.
+    std::vector<party::PartyRequest> take_party_requests();
+    // A ready-check request the server reported; `leader`: the player leads the group.
+    void ready_check_request(bool leader);
+    // One member's answer the server reported.
+    void ready_check_answered(uint64_t guid, bool ready);
+    // The ready-check chat lines, oldest first; the list is left empty.
+    std::vector<std::string> take_ready_check_lines();
 
     // Name plates (script/nameplate/).
 

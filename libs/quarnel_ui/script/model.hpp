@@ -293,8 +293,6 @@ public:
     addon_load::AddonLoadState addon_load;
     // SendAddonMessage's queue, in call order.
     std::vector<addon_message::AddonSend> addon_sends;
-    // Stand-in for the group API's raid roster: the count GetNumRaidMembers answers (0: no raid).
-    uint32_t raid_member_count = 0;
     // The FrameXML templates by name as written (the one registry CreateFrame, the loader and the
     // game side ask); and the merged <Font> elements by name as written, for fonts that inherit them.
     std::map<std::string, framexml::Element, std::less<>> template_elements;
@@ -302,6 +300,8 @@ public:
 
     // ---- requests of the Lua API for the game side --------------------------------------------------
     calls::ScriptCallQueue script_calls;
+    // Whether a spell waits for a target: SpellTargetUnit queues its request only then.
+    bool spell_targeting = false;
 
     // ---- host callbacks installed by the game side ----------------------------------------------
     std::shared_ptr<measure::TextMeasure> text_measurer;
@@ -375,6 +375,11 @@ public:
     // ---- auras and tracking ----------------------------------------------------------------------
 
     // ---- the group: party, raid and ready check --------------------------------------------------
+    party::PartyState party;  // as the game side stored it last
+    std::vector<party::SavedInstanceInfo> saved_instances;
+    std::vector<party::PartyRequest> party_requests;  // oldest first
+    int64_t raid_roster_selection = 0;
+    party::ReadyCheckState ready_check;
 
     // ---- name plates -----------------------------------------------------------------------------
 
