@@ -274,6 +274,8 @@ public:
     bool take_target_clear();
     std::vector<std::string> take_spell_target_unit();
     bool take_stop_targeting();
+    // Whether a spell waits for a target (the spell module's flag; SpellTargetUnit reads it).
+    void set_spell_targeting(bool waiting);
     bool take_spell_stop();
     std::vector<std::pair<uint32_t, bool>> take_spell_casts();
     std::vector<std::pair<uint32_t, bool>> take_pet_spell_casts();

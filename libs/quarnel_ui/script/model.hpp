@@ -300,6 +300,8 @@ public:
 
     // ---- requests of the Lua API for the game side --------------------------------------------------
     calls::ScriptCallQueue script_calls;
+    // Whether a spell waits for a target: SpellTargetUnit queues its request only then.
+    bool spell_targeting = false;
 
     // ---- host callbacks installed by the game side ----------------------------------------------
     std::shared_ptr<measure::TextMeasure> text_measurer;
