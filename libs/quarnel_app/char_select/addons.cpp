@@ -53,7 +53,8 @@ void AddonsPanel::reread() {
     for (size_t col = 0; col < enabled.size(); ++col) {
         const std::optional<std::string_view> who =
             col < characters.size() ? std::optional<std::string_view>(characters[col]) : std::nullopt;
-        for (size_t a = 0; a < rows.size(); ++a) enabled[col][a] = store.enabled_for(rows[a].name, rows[a].default_enabled, who);
+        for (size_t a = 0; a < rows.size(); ++a)
+            enabled[col][a] = store.enabled_for(rows[a].name, rows[a].default_enabled, who);
     }
     dirty = true;
 }

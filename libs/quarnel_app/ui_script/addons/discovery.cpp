@@ -89,14 +89,17 @@ std::optional<std::string> directive_text(const quarnel_ui::toc::Toc& toc, std::
     return std::nullopt;
 }
 
-std::string row_sort_key(const InstalledAddOn& row) { return quarnel_bytes::ascii_lower(row.title ? *row.title : row.name); }
+std::string row_sort_key(const InstalledAddOn& row) {
+    return quarnel_bytes::ascii_lower(row.title ? *row.title : row.name);
+}
 
 }  // namespace discovery_detail
 
 std::vector<std::string> chain_addon_names() {
     std::vector<std::string> names;
     names.reserve(kChainAddonSuffixes.size());
-    for (const std::string_view suffix : kChainAddonSuffixes) names.push_back(quarnel_formats::data_names::stock_addon(suffix));
+    for (const std::string_view suffix : kChainAddonSuffixes)
+        names.push_back(quarnel_formats::data_names::stock_addon(suffix));
     return names;
 }
 
@@ -128,7 +131,8 @@ std::vector<Addon> discover_folder_in(const std::filesystem::path& addons_folder
     for (std::string& name : names) {
         const auto bytes = discovery_detail::folder_toc(addons_folder / name, name);
         if (!bytes) continue;
-        out.push_back(Addon{std::move(name), discovery_detail::parse_toc_bytes(*bytes), Source::in_folder(addons_folder)});
+        out.push_back(
+            Addon{std::move(name), discovery_detail::parse_toc_bytes(*bytes), Source::in_folder(addons_folder)});
     }
     return out;
 }
@@ -150,7 +154,8 @@ std::vector<Addon> chain_addons(const std::vector<std::string>& names, const Arc
 
 std::vector<Addon> discover() { return discover_in(root(), archive_reader()); }
 
-std::vector<Addon> discover_in(const std::optional<std::filesystem::path>& addons_folder, const ArchiveReader& archives) {
+std::vector<Addon> discover_in(const std::optional<std::filesystem::path>& addons_folder,
+                               const ArchiveReader& archives) {
     std::vector<Addon> out = chain_addons(chain_addon_names(), archives);
     if (!addons_folder) return out;
     const size_t kept = out.size();

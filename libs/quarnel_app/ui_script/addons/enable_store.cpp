@@ -44,7 +44,8 @@ EnableStore EnableStore::load(std::string_view realm, const std::vector<std::str
 
 bool EnableStore::enabled_for(std::string_view addon, bool fallback, std::optional<std::string_view> character) const {
     if (!character || characters.empty()) return fallback;
-    auto own = std::ranges::find_if(characters, [&](const Character& c) { return quarnel_bytes::ascii_iequals(c.name, *character); });
+    auto own = std::ranges::find_if(
+        characters, [&](const Character& c) { return quarnel_bytes::ascii_iequals(c.name, *character); });
     if (own == characters.end()) return fallback;
     if (const auto state = own->hash.get(addon)) return *state;
     // Without a state of its own, a character follows the characters that record the addon when

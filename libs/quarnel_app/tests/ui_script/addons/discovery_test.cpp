@@ -116,7 +116,8 @@ TEST(AddonDiscovery, PanelRowsSortByTitleAndKeepDirectoryOrderOnTies) {
     std::vector<std::string> names;
     for (const auto& r : rows) names.push_back(r.name);
     EXPECT_EQ(names, (std::vector<std::string>{"Al", "beta", "Twin1", "Twin2", "Z"}));
-    EXPECT_EQ(rows[0], (ad::InstalledAddOn{"Al", {"Z", "beta"}, "Alpha", std::nullopt, std::nullopt, 11200, false, true}));
+    EXPECT_EQ(rows[0],
+              (ad::InstalledAddOn{"Al", {"Z", "beta"}, "Alpha", std::nullopt, std::nullopt, 11200, false, true}));
     EXPECT_EQ(rows[1], (ad::InstalledAddOn{"beta", {}, std::nullopt, std::nullopt, std::nullopt, 0, false, false}));
     EXPECT_EQ(rows[4], (ad::InstalledAddOn{"Z", {}, "zeta", "last", "u", 0, true, true}));
 

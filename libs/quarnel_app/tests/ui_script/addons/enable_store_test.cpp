@@ -77,7 +77,8 @@ TEST(EnableStore, CharactersWithoutAStateFollowTheOthersWhenTheyAgree) {
         {"Own", true, "Dan", true},        // a character the store lacks: the default
     };
     for (const Case& c : cases)
-        EXPECT_EQ(store.enabled_for(c.addon, c.fallback, c.character), c.want) << c.addon << " " << c.character.value_or("-");
+        EXPECT_EQ(store.enabled_for(c.addon, c.fallback, c.character), c.want)
+            << c.addon << " " << c.character.value_or("-");
     EXPECT_TRUE(ad::EnableStore{}.enabled_for("Own", true, "Ann"));
     EXPECT_FALSE(ad::EnableStore{}.enabled_for("Own", false, "Ann"));
 }
