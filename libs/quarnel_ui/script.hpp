@@ -117,18 +117,27 @@ struct ScreenResolution;
 struct MultisampleFormat;
 struct VideoCaps;
 }  // namespace cvars
-namespace client {
+namespace unit {
 struct PlayerRecord;
+}  // namespace unit
+namespace client {
+using PlayerRecord = unit::PlayerRecord;  // the one player record is the unit module's
 }  // namespace client
 namespace session {
 enum class SessionRequest : uint8_t;
 }  // namespace session
 // Unit, group and name-plate types (script/unit, aura, party, nameplate, death, duel, follow, summon).
 namespace unit {
+struct UnitState;
+struct UnitGuids;
+struct ExhaustionRow;
 }  // namespace unit
 namespace aura {
 }  // namespace aura
 namespace party {
+struct PartyState;
+struct SavedInstanceInfo;
+struct PartyRequest;
 }  // namespace party
 namespace nameplate {
 }  // namespace nameplate
@@ -265,6 +274,8 @@ public:
     bool take_target_clear();
     std::vector<std::string> take_spell_target_unit();
     bool take_stop_targeting();
+    // Whether a spell waits for a target (the spell module's flag; SpellTargetUnit reads it).
+    void set_spell_targeting(bool waiting);
     bool take_spell_stop();
     std::vector<std::pair<uint32_t, bool>> take_spell_casts();
     std::vector<std::pair<uint32_t, bool>> take_pet_spell_casts();
@@ -552,10 +563,47 @@ public:
     std::vector<std::string> take_ui_errors();
 
     // Unit tokens, unit snapshots and the player's values (script/unit/).
+    // None of these fires an event: the game side fires "UNIT_HEALTH" and the rest after storing.
+    // The token table; stored only when it differs from the one held (compared, never copied then).
+    void set_unit_guids(const unit::UnitGuids& guids);
+    // The non-zero targets of the token table, ascending, without repeats: the GUIDs the game side
+    // stores a snapshot for with set_unit_by_guid so that chained tokens find their units.
+    std::vector<uint64_t> chain_end_guids() const;
+    // Stores the snapshot of a token (any ASCII case), or with none removes it; a "player" snapshot
+    // also brings the player record up to date (absent or empty values never erase it).
+    void set_unit(std::string_view token, std::optional<unit::UnitState> state);
+    // Stores, or with none removes, the snapshot of a unit reached only through token chains.
+    void set_unit_by_guid(uint64_t guid, std::optional<unit::UnitState> state);
+    void set_player_xp(uint32_t current, uint32_t next_level);
+    void set_rest_state(uint8_t rest_state, uint32_t rested_xp, bool resting);
+    void set_combo_points(uint8_t points, uint64_t holder);
+    void set_play_time(bool partial, bool none_left);
+    void set_billing_time_rested(uint32_t value);
+    // Replaces the rest-state table (a later row with an id replaces an earlier one); an empty
+    // list keeps the table held.
+    void set_exhaustion_rows(std::span<const unit::ExhaustionRow> rows);
+    // DropItemOnUnit's tokens in call order; leaves the list empty.
+    std::vector<std::string> take_drop_item_on_unit();
+    // The unit snapshot a token names, as the unit functions find it (a copy; none: no unit).
+    std::optional<unit::UnitState> unit(std::string_view token) const;
+    // (set_money, set_in_cinematic, push/pop_sound_suppression and the selection takes are declared
+    // with their neighbours above.)
 
     // Auras, tracking and the player's buffs (script/aura/).
 
     // The group: party, raid and ready check (script/party/).
+    // Stores the group snapshot whole, then drops pending ready-check members that left the roster
+    // (ending the check when nobody is left).
+    void set_party(const party::PartyState& party);
+    void set_saved_instances(std::span<const party::SavedInstanceInfo> instances);
+    // The group requests scripts queued, oldest first; the queue is left empty.
+    std::vector<party::PartyRequest> take_party_requests();
+    // A ready-check request the server reported; `leader`: the player leads the group.
+    void ready_check_request(bool leader);
+    // One member's answer the server reported.
+    void ready_check_answered(uint64_t guid, bool ready);
+    // The ready-check chat lines, oldest first; the list is left empty.
+    std::vector<std::string> take_ready_check_lines();
 
     // Name plates (script/nameplate/).
 
