@@ -140,6 +140,9 @@ struct SavedInstanceInfo;
 struct PartyRequest;
 }  // namespace party
 namespace nameplate {
+struct PlateMetrics;
+struct PlateState;
+struct NamePlateClick;
 }  // namespace nameplate
 namespace death {
 struct DeathUiState;
@@ -606,6 +609,20 @@ public:
     std::vector<std::string> take_ready_check_lines();
 
     // Name plates (script/nameplate/).
+    // One synchronisation of the plate pool with the units listed (none without "WorldFrame"),
+    // then the OnShow, OnHide and OnValueChanged scripts it caused.
+    void sync_nameplates(const nameplate::PlateMetrics& metrics, std::span<const nameplate::PlateState> units);
+    // Every plate vacant and hidden, then the OnShow and OnHide scripts that caused.
+    void retire_nameplates();
+    // Plates in the pool, vacant ones included.
+    size_t nameplate_pool_len() const;
+    // The unit of the live plate that is the mouse-focus frame; none otherwise.
+    std::optional<uint64_t> hovered_nameplate() const;
+    // Whether plate frames take the mouse; plates created later start with the same setting.
+    void set_nameplate_mouse(bool enabled);
+    std::vector<nameplate::NamePlateClick> take_nameplate_clicks();
+    // The display switches turned on and off since the last take: (show mask, hide mask).
+    std::pair<uint8_t, uint8_t> take_nameplate_bit_writes();
 
     // Death, duels, following and summons (script/death, duel, follow, summon).
     void set_death(const death::DeathUiState& state);

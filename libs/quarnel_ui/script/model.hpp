@@ -382,6 +382,7 @@ public:
     party::ReadyCheckState ready_check;
 
     // ---- name plates -----------------------------------------------------------------------------
+    nameplate::NamePlates nameplates;  // the plate pool, its clicks and display switches
 
     // ---- death, duels, following and summons ----------------------------------------------------
     death::DeathUiState death;                           // the game side's latest death snapshot
