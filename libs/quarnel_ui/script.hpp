@@ -147,12 +147,17 @@ struct PlateState;
 struct NamePlateClick;
 }  // namespace nameplate
 namespace death {
+struct DeathUiState;
+enum class DeathAction : uint8_t;
 }  // namespace death
 namespace duel {
+struct DuelRequest;
 }  // namespace duel
 namespace follow {
+struct FollowRequest;
 }  // namespace follow
 namespace summon {
+struct SummonConfirmUiState;
 }  // namespace summon
 
 namespace types {
@@ -635,6 +640,14 @@ public:
     std::pair<uint8_t, uint8_t> take_nameplate_bit_writes();
 
     // Death, duels, following and summons (script/death, duel, follow, summon).
+    void set_death(const death::DeathUiState& state);
+    std::vector<death::DeathAction> take_death_actions();
+    void queue_duel_request(const duel::DuelRequest& request);
+    std::vector<duel::DuelRequest> take_duel_requests();
+    std::vector<follow::FollowRequest> take_follow_requests();
+    // Keeps the stored snapshot when the new one equals it, else replaces it whole.
+    void set_summon_confirm(const summon::SummonConfirmUiState& state);
+    uint32_t take_summon_confirms();
 
 private:
     UiScript(std::unique_ptr<host::LuaState> state, uint64_t session);

@@ -389,6 +389,12 @@ public:
     nameplate::NamePlates nameplates;  // the plate pool, its clicks and display switches
 
     // ---- death, duels, following and summons ----------------------------------------------------
+    death::DeathUiState death;                           // the game side's latest death snapshot
+    std::vector<death::DeathAction> death_actions;       // queued death requests, oldest first
+    std::vector<duel::DuelRequest> duel_requests;        // queued duel requests, oldest first
+    std::vector<follow::FollowRequest> follow_requests;  // queued follow requests, oldest first
+    summon::SummonConfirmUiState summon_confirm;         // the game side's latest summon snapshot
+    uint32_t summon_confirm_count = 0;                   // ConfirmSummon calls since the last take
 
 private:
     // Names the id in the ledger, or gives up when the graph of the last resolve cannot place it.
