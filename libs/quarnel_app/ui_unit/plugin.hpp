@@ -1,0 +1,47 @@
+// The game side's unit feeds: what the interface's unit, group, aura and name-plate functions read,
+// built each frame from the replicated objects and the party roster and stored into the installed
+// interpreter only where it changed (each feed keeps a memo per interpreter, so a new interface is
+// told everything again), with the interface events fired after storing. Beside them the drain that
+// applies the interface's targeting requests (ClearTarget, TargetUnit and the plate clicks).
+//
+// Files:
+//   plugin     this plug-in and its systems
+//   snapshot   the interface's snapshot of one replicated unit
+// Systems, in order: UiFeed feed_units → feed_chain_units → feed_party → feed_auras; after UiInput
+// feed_nameplates (before the paint) and drain_unit_requests.
+#pragma once
+
+#include <string>
+
+#include "engine/app/app.hpp"
+
+namespace engine {
+class World;
+}
+
+namespace quarnel_app::ui_unit {
+
+// The player, the target and the target's target, stored under "player", "target" and
+// "targettarget"; with them the token table, the experience and rest values; fires "UNIT_HEALTH",
+// "UNIT_LEVEL", "UNIT_NAME_UPDATE", "PLAYER_TARGET_CHANGED" and the others as their values change.
+void feed_units(engine::World& world);
+// The units the token table's chains end at, stored by GUID; the ones no longer listed are cleared.
+void feed_chain_units(engine::World& world);
+// The party members ("party1" … "party4") and the group snapshot; "PARTY_MEMBERS_CHANGED" and
+// "PARTY_LEADER_CHANGED" when they change.
+void feed_party(engine::World& world);
+// The auras of the player, the target and the party members; "UNIT_AURA" for each unit whose auras
+// changed.
+void feed_auras(engine::World& world);
+// The name plates over the hostile and friendly units in view, synchronised into the plate pool.
+void feed_nameplates(engine::World& world);
+// The targeting requests the scripts queued (ClearTarget, TargetUnit and its kin) and the plate
+// clicks, applied to the selection.
+void drain_unit_requests(engine::World& world);
+
+struct UiUnitPlugin final : engine::Plugin {
+    std::string name() const override { return "quarnel_app::ui_unit::UiUnitPlugin"; }
+    void build(engine::App& app) override;
+};
+
+}  // namespace quarnel_app::ui_unit
