@@ -129,8 +129,14 @@ namespace unit {
 namespace aura {
 }  // namespace aura
 namespace party {
+struct PartyState;
+struct SavedInstanceInfo;
+struct PartyRequest;
 }  // namespace party
 namespace nameplate {
+struct PlateMetrics;
+struct PlateState;
+struct NamePlateClick;
 }  // namespace nameplate
 namespace death {
 }  // namespace death
@@ -260,6 +266,8 @@ public:
     bool take_target_clear();
     std::vector<std::string> take_spell_target_unit();
     bool take_stop_targeting();
+    // Whether a spell waits for a target (the spell module's flag; SpellTargetUnit reads it).
+    void set_spell_targeting(bool waiting);
     bool take_spell_stop();
     std::vector<std::pair<uint32_t, bool>> take_spell_casts();
     std::vector<std::pair<uint32_t, bool>> take_pet_spell_casts();
@@ -551,8 +559,34 @@ public:
     // Auras, tracking and the player's buffs (script/aura/).
 
     // The group: party, raid and ready check (script/party/).
+    // Stores the group snapshot whole, then drops pending ready-check members that left the roster
+    // (ending the check when nobody is left).
+    void set_party(const party::PartyState& party);
+    void set_saved_instances(std::span<const party::SavedInstanceInfo> instances);
+    // The group requests scripts queued, oldest first; the queue is left empty.
+    std::vector<party::PartyRequest> take_party_requests();
+    // A ready-check request the server reported; `leader`: the player leads the group.
+    void ready_check_request(bool leader);
+    // One member's answer the server reported.
+    void ready_check_answered(uint64_t guid, bool ready);
+    // The ready-check chat lines, oldest first; the list is left empty.
+    std::vector<std::string> take_ready_check_lines();
 
     // Name plates (script/nameplate/).
+    // One synchronisation of the plate pool with the units listed (none without "WorldFrame"),
+    // then the OnShow, OnHide and OnValueChanged scripts it caused.
+    void sync_nameplates(const nameplate::PlateMetrics& metrics, std::span<const nameplate::PlateState> units);
+    // Every plate vacant and hidden, then the OnShow and OnHide scripts that caused.
+    void retire_nameplates();
+    // Plates in the pool, vacant ones included.
+    size_t nameplate_pool_len() const;
+    // The unit of the live plate that is the mouse-focus frame; none otherwise.
+    std::optional<uint64_t> hovered_nameplate() const;
+    // Whether plate frames take the mouse; plates created later start with the same setting.
+    void set_nameplate_mouse(bool enabled);
+    std::vector<nameplate::NamePlateClick> take_nameplate_clicks();
+    // The display switches turned on and off since the last take: (show mask, hide mask).
+    std::pair<uint8_t, uint8_t> take_nameplate_bit_writes();
 
     // Death, duels, following and summons (script/death, duel, follow, summon).
 

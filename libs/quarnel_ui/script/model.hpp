@@ -306,6 +306,8 @@ public:
 
     // ---- requests of the Lua API for the game side --------------------------------------------------
     calls::ScriptCallQueue script_calls;
+    // Whether a spell waits for a target: SpellTargetUnit queues its request only then.
+    bool spell_targeting = false;
 
     // ---- host callbacks installed by the game side ----------------------------------------------
     std::shared_ptr<measure::TextMeasure> text_measurer;
@@ -357,8 +359,14 @@ public:
     // ---- auras and tracking ----------------------------------------------------------------------
 
     // ---- the group: party, raid and ready check --------------------------------------------------
+    party::PartyState party;  // as the game side stored it last
+    std::vector<party::SavedInstanceInfo> saved_instances;
+    std::vector<party::PartyRequest> party_requests;  // oldest first
+    int64_t raid_roster_selection = 0;
+    party::ReadyCheckState ready_check;
 
     // ---- name plates -----------------------------------------------------------------------------
+    nameplate::NamePlates nameplates;  // the plate pool, its clicks and display switches
 
     // ---- death, duels, following and summons ----------------------------------------------------
 
