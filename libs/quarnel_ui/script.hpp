@@ -127,6 +127,8 @@ enum class SessionRequest : uint8_t;
 namespace unit {
 }  // namespace unit
 namespace aura {
+struct AuraState;
+struct TrackingState;
 }  // namespace aura
 namespace party {
 struct PartyState;
@@ -139,12 +141,17 @@ struct PlateState;
 struct NamePlateClick;
 }  // namespace nameplate
 namespace death {
+struct DeathUiState;
+enum class DeathAction : uint8_t;
 }  // namespace death
 namespace duel {
+struct DuelRequest;
 }  // namespace duel
 namespace follow {
+struct FollowRequest;
 }  // namespace follow
 namespace summon {
+struct SummonConfirmUiState;
 }  // namespace summon
 
 namespace types {
@@ -557,6 +564,19 @@ public:
     // Unit tokens, unit snapshots and the player's values (script/unit/).
 
     // Auras, tracking and the player's buffs (script/aura/).
+    // The auras of one unit by GUID: a list replaces the stored one (added when new), none removes it.
+    void set_unit_auras(uint64_t guid, std::optional<std::vector<aura::AuraState>> auras);
+    // The player's own auras, in the order that defines the player-buff indices.
+    void set_player_auras(std::vector<aura::AuraState> auras);
+    // The player's active tracking ability, or none.
+    void set_tracking(std::optional<aura::TrackingState> tracking);
+    // Empties the player's and the other units' aura lists.
+    void clear_auras();
+    // The spell ids scripts asked to cancel, in request order; the queue is left empty.
+    std::vector<uint32_t> take_cancel_aura_requests();
+    // The spell ids of the unit's auras of the one kind, in list order; empty when the token names
+    // no unit, the unit has no list, or the token is no unit token.
+    std::vector<uint32_t> aura_spell_ids(std::string_view unit, bool helpful);
 
     // The group: party, raid and ready check (script/party/).
     // Stores the group snapshot whole, then drops pending ready-check members that left the roster
@@ -589,6 +609,14 @@ public:
     std::pair<uint8_t, uint8_t> take_nameplate_bit_writes();
 
     // Death, duels, following and summons (script/death, duel, follow, summon).
+    void set_death(const death::DeathUiState& state);
+    std::vector<death::DeathAction> take_death_actions();
+    void queue_duel_request(const duel::DuelRequest& request);
+    std::vector<duel::DuelRequest> take_duel_requests();
+    std::vector<follow::FollowRequest> take_follow_requests();
+    // Keeps the stored snapshot when the new one equals it, else replaces it whole.
+    void set_summon_confirm(const summon::SummonConfirmUiState& state);
+    uint32_t take_summon_confirms();
 
 private:
     UiScript(std::unique_ptr<host::LuaState> state, uint64_t session);

@@ -297,8 +297,6 @@ public:
     addon_load::AddonLoadState addon_load;
     // SendAddonMessage's queue, in call order.
     std::vector<addon_message::AddonSend> addon_sends;
-    // Stand-in for the group API's raid roster: the count GetNumRaidMembers answers (0: no raid).
-    uint32_t raid_member_count = 0;
     // The FrameXML templates by name as written (the one registry CreateFrame, the loader and the
     // game side ask); and the merged <Font> elements by name as written, for fonts that inherit them.
     std::map<std::string, framexml::Element, std::less<>> template_elements;
@@ -357,6 +355,10 @@ public:
     // ---- units: snapshots, the token table and the player's values -----------------------------
 
     // ---- auras and tracking ----------------------------------------------------------------------
+    std::vector<aura::AuraState> player_auras;  // the player's; their order gives the player-buff indices
+    std::unordered_map<uint64_t, std::vector<aura::AuraState>> unit_auras;  // other units' by GUID, slot order
+    std::optional<aura::TrackingState> tracking;  // the active tracking ability
+    std::vector<uint32_t> cancel_aura_requests;   // spell ids to cancel, in request order
 
     // ---- the group: party, raid and ready check --------------------------------------------------
     party::PartyState party;  // as the game side stored it last
@@ -369,6 +371,12 @@ public:
     nameplate::NamePlates nameplates;  // the plate pool, its clicks and display switches
 
     // ---- death, duels, following and summons ----------------------------------------------------
+    death::DeathUiState death;                           // the game side's latest death snapshot
+    std::vector<death::DeathAction> death_actions;       // queued death requests, oldest first
+    std::vector<duel::DuelRequest> duel_requests;        // queued duel requests, oldest first
+    std::vector<follow::FollowRequest> follow_requests;  // queued follow requests, oldest first
+    summon::SummonConfirmUiState summon_confirm;         // the game side's latest summon snapshot
+    uint32_t summon_confirm_count = 0;                   // ConfirmSummon calls since the last take
 
 private:
     // Names the id in the ledger, or gives up when the graph of the last resolve cannot place it.

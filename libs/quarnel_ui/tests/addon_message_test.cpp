@@ -58,7 +58,9 @@ TEST(AddonMessage, QueuesJoinedMessagesWithTheirAudience) {
     EXPECT_EQ(host.take_addon_sends(), expected);
     EXPECT_TRUE(host.take_addon_sends().empty());
 
-    host.model_mut()->raid_member_count = 5;
+    quarnel_ui::script::party::PartyState raid;
+    raid.raid.resize(5);
+    host.set_party(raid);
     ASSERT_EQ(error_of(host, R"(SendAddonMessage("P", "x", "raid"))"), "");
     EXPECT_EQ(host.take_addon_sends(), (std::vector<AddonSend>{{"P\tx", AddonDistribution::Raid}}));
 }

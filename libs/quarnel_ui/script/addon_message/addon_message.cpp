@@ -48,7 +48,7 @@ int send_addon_message(lua_State* L) {
     }
 
     auto model = model::borrow_mut(L);
-    if (distribution == AddonDistribution::Raid && model->raid_member_count == 0) distribution = AddonDistribution::Party;
+    if (distribution == AddonDistribution::Raid && model->party.raid.empty()) distribution = AddonDistribution::Party;
     model->addon_sends.push_back(AddonSend{std::move(message), distribution});
     return 0;
 }

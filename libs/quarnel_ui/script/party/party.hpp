@@ -2,7 +2,9 @@
 // steps the host's group operations share with them.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "quarnel_ui/script/party/state.hpp"
 #include "quarnel_ui/script/step.hpp"
@@ -13,6 +15,10 @@ namespace quarnel_ui::script::party {
 
 // Sets the group's globals, in a fixed order; the first failure ends it.
 Step install(lua_State* L);
+
+// Pushes GetRaidRosterInfo's nine results for a copy of a roster row, or the placeholder row for
+// none; returns the count. Reads PLAYER_OFFLINE for an offline member: hold no model borrow.
+int raid_roster_info(lua_State* L, const std::optional<RaidMemberInfo>& row);
 
 // The script clock in seconds.
 double clock(lua_State* L);
@@ -25,6 +31,8 @@ struct ReadyCheckTexts {
     std::string not_ready;     // one member is not ready, the name in place of "%s"
 };
 ReadyCheckTexts ready_check_texts(lua_State* L);
+// A line from one of those texts: the pattern with its first "%s" replaced by `value`.
+std::string fill_first(std::string_view pattern, std::string_view value);
 
 // The expiry step: when a check runs, its deadline has come and the player leads, the check ends
 // and its summary line is queued.
