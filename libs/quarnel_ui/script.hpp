@@ -117,14 +117,20 @@ struct ScreenResolution;
 struct MultisampleFormat;
 struct VideoCaps;
 }  // namespace cvars
-namespace client {
+namespace unit {
 struct PlayerRecord;
+}  // namespace unit
+namespace client {
+using PlayerRecord = unit::PlayerRecord;  // the one player record is the unit module's
 }  // namespace client
 namespace session {
 enum class SessionRequest : uint8_t;
 }  // namespace session
 // Unit, group and name-plate types (script/unit, aura, party, nameplate, death, duel, follow, summon).
 namespace unit {
+struct UnitState;
+struct UnitGuids;
+struct ExhaustionRow;
 }  // namespace unit
 namespace aura {
 struct AuraState;
@@ -562,6 +568,31 @@ public:
     std::vector<std::string> take_ui_errors();
 
     // Unit tokens, unit snapshots and the player's values (script/unit/).
+    // None of these fires an event: the game side fires "UNIT_HEALTH" and the rest after storing.
+    // The token table; stored only when it differs from the one held (compared, never copied then).
+    void set_unit_guids(const unit::UnitGuids& guids);
+    // The non-zero targets of the token table, ascending, without repeats: the GUIDs the game side
+    // stores a snapshot for with set_unit_by_guid so that chained tokens find their units.
+    std::vector<uint64_t> chain_end_guids() const;
+    // Stores the snapshot of a token (any ASCII case), or with none removes it; a "player" snapshot
+    // also brings the player record up to date (absent or empty values never erase it).
+    void set_unit(std::string_view token, std::optional<unit::UnitState> state);
+    // Stores, or with none removes, the snapshot of a unit reached only through token chains.
+    void set_unit_by_guid(uint64_t guid, std::optional<unit::UnitState> state);
+    void set_player_xp(uint32_t current, uint32_t next_level);
+    void set_rest_state(uint8_t rest_state, uint32_t rested_xp, bool resting);
+    void set_combo_points(uint8_t points, uint64_t holder);
+    void set_play_time(bool partial, bool none_left);
+    void set_billing_time_rested(uint32_t value);
+    // Replaces the rest-state table (a later row with an id replaces an earlier one); an empty
+    // list keeps the table held.
+    void set_exhaustion_rows(std::span<const unit::ExhaustionRow> rows);
+    // DropItemOnUnit's tokens in call order; leaves the list empty.
+    std::vector<std::string> take_drop_item_on_unit();
+    // The unit snapshot a token names, as the unit functions find it (a copy; none: no unit).
+    std::optional<unit::UnitState> unit(std::string_view token) const;
+    // (set_money, set_in_cinematic, push/pop_sound_suppression and the selection takes are declared
+    // with their neighbours above.)
 
     // Auras, tracking and the player's buffs (script/aura/).
     // The auras of one unit by GUID: a list replaces the stored one (added when new), none removes it.

@@ -129,6 +129,16 @@ std::expected<int32_t, LuaError> number_arg(lua_State* L, int index, std::string
     return wrapping_i32(lua_tonumber(L, index));
 }
 
+std::expected<double, LuaError> truncated_number_arg(lua_State* L, int index, std::string_view usage) {
+    if (argument_detail::absent(L, index) || !lua_isnumber(L, index))
+        return std::unexpected(LuaError{std::string(usage)});
+    const double x = lua_tonumber(L, index);
+    if (!std::isfinite(x)) return std::unexpected(LuaError{std::string(usage)});
+    return std::trunc(x);
+}
+
+bool absent_or_nil(lua_State* L, int index) { return argument_detail::absent(L, index) || lua_isnil(L, index); }
+
 std::expected<std::string, LuaError> string_arg(lua_State* L, int index, std::string_view usage) {
     if (argument_detail::absent(L, index) || !argument_detail::is_text_like(L, index))
         return std::unexpected(LuaError{std::string(usage)});

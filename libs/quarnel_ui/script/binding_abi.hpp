@@ -5,11 +5,14 @@
 // the stack: a number read as text is formatted aside, as Lua would format it.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <expected>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "quarnel_ui/script/step.hpp"
 
@@ -20,6 +23,20 @@ namespace quarnel_ui::script::binding_abi {
 // A number or numeric string, truncated toward zero to a signed 64-bit integer (saturating, NaN
 // gives 0) whose low 32 bits are the result; anything else fails with `usage`.
 std::expected<int32_t, LuaError> number_arg(lua_State* L, int index, std::string_view usage);
+
+// The one integer rule of the unit, group and name-plate functions: a number or numeric string,
+// truncated toward zero, that lies within T's range; a value outside it, NaN, an infinity, any
+// other type and an absent argument fail with `usage`.
+template <class T>
+std::expected<T, LuaError> integer_arg(lua_State* L, int index, std::string_view usage);
+// The same for an optional argument: absent or nil gives none; anything else as integer_arg.
+template <class T>
+std::expected<std::optional<T>, LuaError> optional_integer_arg(lua_State* L, int index, std::string_view usage);
+
+// What integer_arg reads before its range check: the truncated number, or the usage error.
+std::expected<double, LuaError> truncated_number_arg(lua_State* L, int index, std::string_view usage);
+// Whether the argument at `index` is absent or nil.
+bool absent_or_nil(lua_State* L, int index);
 
 // A string, or a number as Lua converts it to text; anything else fails with `usage`.
 std::expected<std::string, LuaError> string_arg(lua_State* L, int index, std::string_view usage);
@@ -65,5 +82,25 @@ int64_t saturating_i64(double x);
 
 // The low 32 bits of `saturating_i64(x)` as a signed 32-bit integer.
 int32_t wrapping_i32(double x);
+
+template <class T>
+std::expected<T, LuaError> integer_arg(lua_State* L, int index, std::string_view usage) {
+    static_assert(std::is_integral_v<T> && !std::is_same_v<T, bool>);
+    const std::expected<double, LuaError> number = truncated_number_arg(L, index, usage);
+    if (!number) return std::unexpected(number.error());
+    // [min, 2^digits) holds exactly the integers T can represent; both bounds are exact doubles.
+    constexpr double low = double(std::numeric_limits<T>::min());
+    const double high = std::ldexp(1.0, std::numeric_limits<T>::digits);
+    if (!(*number >= low && *number < high)) return std::unexpected(LuaError{std::string(usage)});
+    return T(*number);
+}
+
+template <class T>
+std::expected<std::optional<T>, LuaError> optional_integer_arg(lua_State* L, int index, std::string_view usage) {
+    if (absent_or_nil(L, index)) return std::optional<T>{};
+    std::expected<T, LuaError> value = integer_arg<T>(L, index, usage);
+    if (!value) return std::unexpected(value.error());
+    return std::optional<T>{*value};
+}
 
 }  // namespace quarnel_ui::script::binding_abi

@@ -81,12 +81,8 @@ struct Modifiers {
     bool operator==(const Modifiers&) const = default;
 };
 
-// One row of the rest-state table: the state's name and its experience factor.
-struct RestStateRow {
-    std::string name;
-    float factor = 1;
-    bool operator==(const RestStateRow&) const = default;
-};
+// One row of the rest-state table (kept with the unit state, script/unit/state.hpp).
+using RestStateRow = unit::RestStateRow;
 
 // Which trainer lines are shown.
 struct TrainerFilters {
@@ -339,8 +335,6 @@ public:
     cursor::Neighbours cursor_world;
 
     // ---- fixed defaults of the feature stores ---------------------------------------------------
-    uint32_t rest_state_id = 2;
-    std::map<uint32_t, RestStateRow> exhaustion_rows;  // rest state id -> row
     TrainerFilters trainer_filters;
     bool auction_can_query = true;
     uint32_t guild_recruitment_mode = 1;
@@ -353,6 +347,30 @@ public:
     session::SessionState session_state;
 
     // ---- units: snapshots, the token table and the player's values -----------------------------
+    // The snapshot a unit token names: the one stored under the token (any ASCII case), else for a
+    // token with "target" suffixes the one stored for the GUID the token table leads to; none
+    // otherwise. Never fails.
+    [[nodiscard]] const unit::UnitState* unit(std::string_view token) const;
+    // Snapshots per token, keys lower-cased (ASCII); looked up in any case without a copy.
+    std::unordered_map<std::string, unit::UnitState, unit::FoldedTokenHash, unit::FoldedTokenEqual> units;
+    std::unordered_map<uint64_t, unit::UnitState> units_by_guid;  // units reached through chains only
+    unit::UnitGuids unit_guids;      // the token table
+    unit::PlayerRecord player_record;  // the player's own record
+    uint64_t money = 0;               // copper
+    uint8_t combo_points = 0;
+    uint64_t combo_target = 0;        // GUID of the unit that holds them
+    uint32_t xp = 0;
+    uint32_t xp_max = 0;              // experience for the next level
+    uint8_t rest_state = 2;           // rest-state id
+    uint32_t rested_xp = 0;
+    bool resting = false;
+    uint32_t billing_time_rested = 0;
+    bool partial_play_time = false;
+    bool no_play_time = false;
+    // The rest-state table, id -> name and multiplier; the built-in rows until the game side stores its own.
+    std::map<uint8_t, unit::RestStateRow> exhaustion_rows;
+    std::vector<std::string> drop_item_requests;  // DropItemOnUnit's tokens, in call order
+    // (in_cinematic lives in session_state, the sound-suppression depth in sound.)
 
     // ---- auras and tracking ----------------------------------------------------------------------
     std::vector<aura::AuraState> player_auras;  // the player's; their order gives the player-buff indices

@@ -51,7 +51,7 @@ TEST(ClientFunctions, FactsAndRequestCounts) {
     client::PlayerRecord record{"Arlen", std::pair<std::string, std::string>{"Human", "Human"}, std::nullopt, 0};
     h.host.set_player_record(record);
     h.host.set_player_record(client::PlayerRecord{});  // an empty name is dropped
-    EXPECT_EQ(h.host.model_mut()->client_state.player, record);
+    EXPECT_EQ(h.host.model_mut()->player_record, record);
 
     ASSERT_TRUE(h.host.run("RequestTimePlayed() RequestTimePlayed() RequestTimePlayed() OpeningCinematic()"));
     EXPECT_EQ(h.host.take_played_time_asks(), 3u);

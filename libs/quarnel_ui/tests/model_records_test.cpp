@@ -19,10 +19,10 @@ TEST(ModelRecords, FreshModelHoldsTheFixedDefaults) {
     EXPECT_EQ(model.screen.left, 0.0f);
     EXPECT_EQ(model.screen.bottom, 0.0f);
 
-    EXPECT_EQ(model.rest_state_id, 2u);
-    const std::map<uint32_t, RestStateRow> rest_rows{{1, {"Rested", 2.0f}},       {2, {"Normal", 1.0f}},
-                                                     {3, {"XXXTired", 1.0f}},     {4, {"XXXTired", 0.5f}},
-                                                     {5, {"XXXExhausted", 0.25f}}};
+    EXPECT_EQ(model.rest_state, 2u);
+    const std::map<uint8_t, RestStateRow> rest_rows{{1, {"Rested", 2.0}},       {2, {"Normal", 1.0}},
+                                                    {3, {"XXXTired", 1.0}},     {4, {"XXXTired", 0.5}},
+                                                    {5, {"XXXExhausted", 0.25}}};
     EXPECT_EQ(model.exhaustion_rows, rest_rows);
     EXPECT_TRUE(model.auction_can_query);
     EXPECT_EQ(model.guild_recruitment_mode, 1u);

@@ -154,7 +154,7 @@ void UiScript::set_bind_location(std::string_view location) {
 void UiScript::set_player_record(const client::PlayerRecord& record) {
     if (record.name.empty()) return;
     model::ModelMut model = model_mut();
-    if (!(model->client_state.player == record)) model->client_state.player = record;
+    if (!(model->player_record == record)) model->player_record = record;
 }
 
 uint32_t UiScript::take_played_time_asks() { return std::exchange(model_mut()->client_state.played_time_asks, 0u); }

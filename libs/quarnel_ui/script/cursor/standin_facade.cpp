@@ -38,7 +38,7 @@ void UiScript::set_merchant(std::optional<cursor::MerchantState> merchant) {
 
 void UiScript::set_trade(std::optional<cursor::TradeState> trade) { model_mut()->cursor_world.trade = trade; }
 
-void UiScript::set_money(uint64_t copper) { model_mut()->cursor_world.player_money = copper; }
+// set_money lives with the unit module's player values (script/unit/store.cpp).
 
 void UiScript::set_player_control(bool full) { model_mut()->cursor_world.full_control = full; }
 
