@@ -8,15 +8,21 @@
 //   plugin     this plug-in and its systems
 //   snapshot   the interface's snapshot of one replicated unit
 // Systems, in order: UiFeed feed_units → feed_chain_units → feed_party → feed_auras; after UiInput
-// feed_nameplates (before the paint) and drain_unit_requests.
+// feed_nameplates (in the plate set, before the paint) and drain_unit_requests
+// (before the targeting chain).
 #pragma once
 
 #include <string>
 
 #include "engine/app/app.hpp"
+#include "engine/ecs/system_param.hpp"
+#include "quarnel_app/target/script.hpp"
 
 namespace engine {
 class World;
+}
+namespace quarnel_ui::script {
+class UiScript;
 }
 
 namespace quarnel_app::ui_unit {
@@ -33,11 +39,13 @@ void feed_party(engine::World& world);
 // The auras of the player, the target and the party members; "UNIT_AURA" for each unit whose auras
 // changed.
 void feed_auras(engine::World& world);
-// The name plates over the hostile and friendly units in view, synchronised into the plate pool.
+// The name plates over the units in view, synchronised into the plate pool, with the plate under
+// the pointer (PlateHover) and the plate clicks (PlateClicks) handed to targeting.
 void feed_nameplates(engine::World& world);
-// The targeting requests the scripts queued (ClearTarget, TargetUnit and its kin) and the plate
-// clicks, applied to the selection.
-void drain_unit_requests(engine::World& world);
+// The targeting requests the scripts queued (TargetUnit, AssistUnit, AssistByName, TargetLastEnemy,
+// then ClearTarget), applied to the selection.
+void drain_unit_requests(engine::Option<engine::NonSendMut<quarnel_ui::script::UiScript>> vm,
+                         target::script::ScriptSelect select);
 
 struct UiUnitPlugin final : engine::Plugin {
     std::string name() const override { return "quarnel_app::ui_unit::UiUnitPlugin"; }
