@@ -21,6 +21,7 @@
 #include "quarnel_ui/script/button/methods.hpp"
 #include "quarnel_ui/script/event.hpp"
 #include "quarnel_ui/script/model.hpp"
+#include "quarnel_ui/script/nameplate/nameplate.hpp"
 #include "quarnel_ui/script/object.hpp"
 #include "quarnel_ui/script/types.hpp"
 #include "quarnel_ui/widget.hpp"
@@ -172,6 +173,8 @@ void click_button(lua_State* L, ScriptId frame_id, std::string_view button_name,
     const types::ScriptValue args[] = {types::ScriptValue(button_name)};
     Step fired = event::fire_values(L, frame_id, "OnClick", std::nullopt, args);
     if (!fired) model::borrow_mut(L)->record_script_error(std::move(fired.error().message));
+    // A click on a plate reaches the game side once, on the release (or the scripted Click).
+    if (!on_press) nameplate::note_click(L, frame_id, button_name);
     if (pick) states_detail::push_loot_pick(L, *pick);
 }
 

@@ -11,6 +11,7 @@
 #include "quarnel_ui/script/extract/steps.hpp"
 #include "quarnel_ui/script/font_object.hpp"
 #include "quarnel_ui/script/model.hpp"
+#include "quarnel_ui/script/nameplate/nameplate.hpp"
 #include "quarnel_ui/script/region.hpp"
 #include "quarnel_ui/script/types.hpp"
 #include "quarnel_ui/widget.hpp"
@@ -245,6 +246,8 @@ void region_step(const Pass& pass, widget::RegionHandle handle, uint64_t key) {
         } else {
             quad.content = region_step_text(stored);
         }
+        // A plate's texts follow their unit smoothly instead of landing on whole pixels.
+        std::get<types::quad::Text>(quad.content).world_seat = nameplate::is_world_seated(model, owner);
     } else if (place.special && !stored.texture && !stored.solid_color) {
         quad.content = *place.special;
     } else {
