@@ -4,6 +4,7 @@
 #include <array>
 #include <set>
 #include <string_view>
+#include <tuple>
 #include <utility>
 
 #include "engine/ecs/world.hpp"
@@ -29,6 +30,12 @@ constexpr std::array<std::string_view, 5> kPowerEvents = {"UNIT_MANA", "UNIT_RAG
                                                           "UNIT_HAPPINESS"};
 constexpr size_t kPartySlots = 4;
 constexpr uint8_t kFirstDebuffSlot = 32;
+// The player flag bits of a resting place and of the account's play time, and the rest state a
+// player is in before the server says otherwise (normal).
+constexpr uint32_t kRestingFlag = 0x20;
+constexpr uint32_t kPartialPlayTimeFlag = 0x1000;
+constexpr uint32_t kNoPlayTimeFlag = 0x2000;
+constexpr uint8_t kRestedStateId = 2;
 
 void fire(UiScript& vm, const std::vector<UnitEvent>& events) {
     for (const auto& e : events) {
@@ -193,6 +200,26 @@ void feed_units(engine::World& world) {
             s.memo->xp = xp;
             s.vm->set_player_xp(xp.first, xp.second);
             events.push_back({"PLAYER_XP_UPDATE", std::string("player")});
+        }
+        const uint32_t flags = f->player_flags();
+        const std::tuple<uint8_t, uint32_t, bool> rest{f->player_rest_state().value_or(kRestedStateId),
+                                                       f->player_rest_state_experience().value_or(0),
+                                                       (flags & kRestingFlag) != 0};
+        if (s.memo->rest != rest) {
+            s.memo->rest = rest;
+            s.vm->set_rest_state(std::get<0>(rest), std::get<1>(rest), std::get<2>(rest));
+            events.push_back({"UPDATE_EXHAUSTION", std::nullopt});
+        }
+        const std::pair<bool, bool> play_time{(flags & kPartialPlayTimeFlag) != 0, (flags & kNoPlayTimeFlag) != 0};
+        if (s.memo->play_time != play_time) {
+            s.memo->play_time = play_time;
+            s.vm->set_play_time(play_time.first, play_time.second);
+        }
+        const std::pair<uint8_t, uint64_t> combo{f->player_combo_points().value_or(0), f->player_combo_target()};
+        if (s.memo->combo != combo) {
+            s.memo->combo = combo;
+            s.vm->set_combo_points(combo.first, combo.second);
+            events.push_back({"PLAYER_COMBO_POINTS", std::nullopt});
         }
     }
     fire(*s.vm, events);

@@ -6,6 +6,8 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "quarnel_app/ui_script/vm_memo.hpp"
@@ -37,6 +39,11 @@ struct UnitsMemo {
     std::map<std::string, std::optional<UnitState>> by_token;
     std::map<uint64_t, UnitState> by_guid;
     std::optional<std::pair<uint32_t, uint32_t>> xp;
+    // (rest-state id, rested experience, resting), (partial play time, no play time left) and
+    // (combo points, their holder).
+    std::optional<std::tuple<uint8_t, uint32_t, bool>> rest;
+    std::optional<std::pair<bool, bool>> play_time;
+    std::optional<std::pair<uint8_t, uint64_t>> combo;
     std::optional<PartyState> party;
     std::optional<std::vector<AuraState>> player_auras;
     std::map<uint64_t, std::vector<AuraState>> unit_auras;

@@ -100,13 +100,20 @@ TEST(UnitFeeds, StoreWhatChangedAndFireItsEvents) {
     t.put(kBob, unit_pairs(kBob, true, 70, 58, kWolf));
     t.w.res_mut<qnet::PartyRoster>()->members = {kBob};
 
+    const auto health_of = [&](std::string_view token) {
+        const auto u = t.vm().unit(token);
+        return u ? u->health : 0u;
+    };
+
     // The first pass tells the new interpreter everything.
     t.feed();
     EXPECT_EQ(t.events(),
               "UNIT_NAME_UPDATE player;UNIT_HEALTH player;UNIT_LEVEL player;PARTY_MEMBERS_CHANGED;"
               "UNIT_NAME_UPDATE party1;UNIT_HEALTH party1;UNIT_LEVEL party1;UNIT_AURA player;PLAYER_AURAS_CHANGED;"
               "UNIT_AURA party1");
-    EXPECT_EQ(t.eval("return UnitHealth('party1') .. ' ' .. tostring(UnitExists('target'))"), "70 nil");
+    ASSERT_TRUE(t.vm().unit("party1"));
+    EXPECT_EQ(t.vm().unit("party1")->health, 70u);
+    EXPECT_FALSE(t.vm().unit("target"));
 
     // An unchanged world: nothing stored, nothing fired.
     t.feed();
@@ -118,22 +125,26 @@ TEST(UnitFeeds, StoreWhatChangedAndFireItsEvents) {
     EXPECT_EQ(t.events(),
               "PLAYER_TARGET_CHANGED;UNIT_NAME_UPDATE targettarget;UNIT_HEALTH targettarget;UNIT_LEVEL targettarget;"
               "UNIT_AURA target");
-    EXPECT_EQ(t.eval("return UnitHealth('target') .. ' ' .. UnitLevel('targettarget')"), "80 60");
+    EXPECT_EQ(health_of("target"), 80u);
+    EXPECT_EQ(health_of("targettarget"), 100u);
     // Bob's target is the wolf: a chain through the token table ends at a unit stored by GUID.
-    EXPECT_EQ(t.eval("return UnitHealth('party1target')"), "80");
+    EXPECT_EQ(health_of("party1target"), 80u);
 
     // Damage to the wolf: its health event for the target token, nothing else.
     t.put(kWolf, unit_pairs(kWolf, false, 30, 12, kMe));
     t.feed();
     EXPECT_EQ(t.events(), "UNIT_HEALTH target");
-    EXPECT_EQ(t.eval("return UnitHealth('target') .. ' ' .. UnitHealth('party1target')"), "30 30");
+    EXPECT_EQ(health_of("target"), 30u);
+    EXPECT_EQ(health_of("party1target"), 30u);
 
     // The selection ends; Bob leaves the party.
     t.w.res_mut<target::Selection>()->target.reset();
     t.w.res_mut<qnet::PartyRoster>()->members.clear();
     t.feed();
     EXPECT_EQ(t.events(), "PLAYER_TARGET_CHANGED;PARTY_MEMBERS_CHANGED");
-    EXPECT_EQ(t.eval("return tostring(UnitExists('target')) .. ' ' .. tostring(UnitExists('party1'))"), "nil nil");
+    EXPECT_FALSE(t.vm().unit("target"));
+    EXPECT_FALSE(t.vm().unit("party1"));
+    EXPECT_FALSE(t.vm().unit("party1target"));
     EXPECT_EQ(t.vm().take_errors(), std::vector<std::string>{});
 }
 
@@ -146,7 +157,10 @@ TEST(UnitFeeds, ANewInterpreterIsToldEverythingAgain) {
     ASSERT_TRUE(fresh.has_value());
     ui_script::install_vm(t.w, std::move(*fresh));
     t.feed();
-    EXPECT_EQ(t.eval("return UnitHealth('player') .. ' ' .. UnitLevel('player')"), "100 60");
+    const auto player = t.vm().unit("player");
+    ASSERT_TRUE(player);
+    EXPECT_TRUE(player->is_player);
+    EXPECT_EQ(player->level, 60u);
 }
 
 TEST(UnitEvents, FollowWhatDiffers) {
