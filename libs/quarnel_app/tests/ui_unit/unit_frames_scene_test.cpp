@@ -14,6 +14,7 @@
 //
 // To take new goldens, run with QUARNEL_UPDATE_GOLDEN=1 (never under CI), look at
 // libs/quarnel_app/tests/ui_unit/golden/* and commit them.
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -48,6 +49,7 @@
 #include "quarnel_app/spell/plugin.hpp"
 #include "quarnel_app/target/hover.hpp"
 #include "quarnel_app/target/plugin.hpp"
+#include "quarnel_app/target/relations.hpp"
 #include "quarnel_app/target/state.hpp"
 #include "quarnel_app/tests/golden_picture.hpp"
 #include "quarnel_app/tests/road_world.hpp"
@@ -61,6 +63,7 @@
 #include "quarnel_app/ui_unit/plugin.hpp"
 #include "quarnel_app/world_backdrop/plugin.hpp"
 #include "quarnel_ui/script.hpp"
+#include "quarnel_formats/factions.hpp"
 #include "quarnel_world/colliders.hpp"
 #include "quarnel_world/view.hpp"
 #include "quarnel_world/worldview/worldview.hpp"
@@ -103,20 +106,41 @@ constexpr float kBossX = kAnnX + 10, kBossY = kAnnY;
 
 using Fields = ::road_test::UnitFields;
 
-// Aura slot s holds `spell`: the spell word, the slot's flag nibble (any of the visible values) and
-// the level and application bytes left at 0 (one application).
-void put_aura(Fields& f, uint8_t slot, uint32_t spell) {
-    f.emplace_back(uint16_t(47 + slot), spell);
-    f.emplace_back(uint16_t(95 + slot / 8), uint32_t(0x9) << (4 * (slot % 8)));
+// The auras in (slot, spell) pairs: each spell word and the slots' flag nibbles (one of the visible
+// values), the level and application bytes left at 0 (one application).
+void put_auras(Fields& f, const std::vector<std::pair<uint8_t, uint32_t>>& auras) {
+    std::array<uint32_t, 6> flags{};
+    for (const auto& [slot, spell] : auras) {
+        f.emplace_back(uint16_t(47 + slot), spell);
+        flags[slot / 8] |= uint32_t(0x9) << (4 * (slot % 8));
+    }
+    for (size_t word = 0; word < flags.size(); ++word)
+        if (flags[word] != 0) f.emplace_back(uint16_t(95 + word), flags[word]);
+}
+
+// The faction templates: the players' (a group of their own, hostile to the monsters') and
+// Gorehowl's, a monster's. The fixture installation has no faction tables; the test gives the
+// catalog the targeting relations read.
+constexpr uint32_t kPlayerTemplate = 2, kMonsterTemplate = 16;
+target::relations::Factions faction_tables() {
+    quarnel_formats::factions::FactionTemplate players;
+    players.faction_group = 1;
+    players.friend_group = 1;
+    players.enemy_group = 8;
+    quarnel_formats::factions::FactionTemplate monsters;
+    monsters.faction_group = 8;
+    monsters.enemy_group = 1;
+    return {quarnel_formats::factions::FactionCatalog::from_rows({{kPlayerTemplate, players}, {kMonsterTemplate, monsters}},
+                                                                 {{2, kPlayerTemplate}})};
 }
 
 // Race 2, class 1 (warrior) in the unit bytes.
 constexpr uint32_t kOrcWarrior = 2 | (1u << 8);
 
-Fields ann_fields() { return ::road_test::own_unit_fields(kMe, {{34, 60}, {36, kOrcWarrior}}); }
+Fields ann_fields() { return ::road_test::own_unit_fields(kMe, {{34, 60}, {35, kPlayerTemplate}, {36, kOrcWarrior}}); }
 
 Fields bob_fields() {
-    Fields f = ::road_test::own_unit_fields(kBob, {{34, 58}, {36, kOrcWarrior}});
+    Fields f = ::road_test::own_unit_fields(kBob, {{34, 58}, {35, kPlayerTemplate}, {36, kOrcWarrior}});
     // Bob is another player: his own controls are his; he has lost some health.
     for (auto& [index, value] : f)
         if (index == 22) value = 70;
@@ -130,14 +154,12 @@ Fields boss_fields() {
                                              {17, uint32_t(kMe >> 32)},
                                              {22, kBossHealth},
                                              {28, kBossMaxHealth},
-                                             {34, 70}});
+                                             {34, 70},
+                                             {35, kMonsterTemplate}});
     // The creature fields' own health comes first; the later values win in the update block.
     std::erase_if(f, [](const auto& p) { return (p.first == 22 || p.first == 28) && p.second == 100; });
-    put_aura(f, 0, inst::kBoltSpell);
-    put_aura(f, 1, inst::kGroundSpell);
-    // Slot 32 and above: a debuff; its flag nibble is in the fifth flag word.
-    f.emplace_back(uint16_t(47 + 32), inst::kBoltSpell);
-    f.emplace_back(uint16_t(95 + 4), 0x9u);
+    // Two buffs, and in slot 32 (the first of the debuffs) a debuff.
+    put_auras(f, {{0, inst::kBoltSpell}, {1, inst::kGroundSpell}, {32, inst::kBoltSpell}});
     return f;
 }
 
@@ -320,6 +342,7 @@ TEST_F(UnitFramesRoad, PartyTargetAndPlatesFollowTheWorld) {
         [&] { QUARNEL_NO_GPU("the render plug-in made none"); }();
         return;
     }
+    run.w().insert_resource(faction_tables());
     // The party is the roster the group list leaves behind: Bob.
     run.w().res_mut<net::PartyRoster>()->members = {kBob};
     run.road.log_in();
@@ -350,8 +373,8 @@ TEST_F(UnitFramesRoad, PartyTargetAndPlatesFollowTheWorld) {
     run.point_at(glm::dvec2(4, kH - 4));
     for (int i = 0; i < 4; ++i) run.road.app.update();
     // Nothing is targeted yet; Bob fills the party frame.
-    EXPECT_EQ(run.eval("return UnitPanelTargetName:GetText()"), "");
-    EXPECT_EQ(run.eval("return UnitPanelParty1Name:GetText()"), "Bob");
+    EXPECT_EQ(run.eval("return UnitPanelTargetName:GetText() or ''"), "");
+    EXPECT_EQ(run.eval("return UnitPanelParty1Name:GetText() or ''"), "Bob");
     EXPECT_EQ(run.vm()->nameplate_pool_len(), 2u) << "a plate over Bob and one over Gorehowl";
 
     // A click on Gorehowl's plate selects him.
@@ -366,11 +389,11 @@ TEST_F(UnitFramesRoad, PartyTargetAndPlatesFollowTheWorld) {
         << "the plate click selected nothing";
     run.point_at(glm::dvec2(4, kH - 4));
     for (int i = 0; i < 4; ++i) run.road.app.update();
-    EXPECT_EQ(run.eval("return UnitPanelTargetName:GetText()"), "Gorehowl");
+    EXPECT_EQ(run.eval("return UnitPanelTargetName:GetText() or ''"), "Gorehowl");
     EXPECT_EQ(run.eval("return UnitPanelTargetLevel:GetText()"), "??");
     EXPECT_EQ(run.eval("return UnitPanelTargetClass:GetText()"), "elite");
     EXPECT_EQ(run.eval("return UnitPanelTargetHealth:GetValue()"), "9000");
-    EXPECT_EQ(run.eval("return UnitPanelTargetTargetName:GetText()"), "Ann");
+    EXPECT_EQ(run.eval("return UnitPanelTargetTargetName:GetText() or ''"), "Ann");
     EXPECT_EQ(run.eval("return tostring(UnitPanelTargetBuff2:IsShown()) .. ' ' .. tostring(UnitPanelTargetDebuff1:IsShown())"),
               "1 1");
     EXPECT_EQ(run.eval("return UnitPanelTargetBuff1:GetTexture()"), "Interface\\Icons\\Spell_Test_Bolt");
@@ -387,8 +410,8 @@ TEST_F(UnitFramesRoad, PartyTargetAndPlatesFollowTheWorld) {
     EXPECT_EQ(run.eval("ClearTarget(); return 'ok'"), "ok");
     ASSERT_TRUE(run.frames_until([&] { return !run.w().res<target::Selection>()->target; }, 5s));
     run.road.app.update();
-    EXPECT_EQ(run.eval("return UnitPanelTargetName:GetText()"), "");
-    EXPECT_EQ(run.eval("return UnitPanelTargetTargetName:GetText()"), "");
+    EXPECT_EQ(run.eval("return UnitPanelTargetName:GetText() or ''"), "");
+    EXPECT_EQ(run.eval("return UnitPanelTargetTargetName:GetText() or ''"), "");
     EXPECT_EQ(run.eval("return tostring(UnitPanelTargetBuff1:IsShown())"), "nil");
     EXPECT_EQ(run.vm()->take_errors(), std::vector<std::string>{});
 
