@@ -274,6 +274,11 @@ struct UnitRun {
         const auto e = index ? index->find(guid) : std::nullopt;
         return e && w().has<engine::GlobalTransform>(*e);
     }
+    std::optional<uint32_t> health_of(uint64_t guid) {
+        const auto e = w().res<net::GuidIndex>()->find(guid);
+        const auto* store = e ? w().get<net::ObjectStore>(*e) : nullptr;
+        return store ? store->fields.unit_health() : std::nullopt;
+    }
     std::optional<glm::vec3> feet(uint64_t guid) {
         const auto e = w().res<net::GuidIndex>()->find(guid);
         const auto* at = e ? w().get<engine::GlobalTransform>(*e) : nullptr;
@@ -319,7 +324,7 @@ struct UnitRun {
     bool frames_until(F done, std::chrono::milliseconds limit = 30s) { return road.frames_until(done, limit); }
 };
 
-class UnitFramesRoad : public quarnel_app::testing::golden::InstalledScene<UnitFramesRoad> {
+class UnitFramesScene : public quarnel_app::testing::golden::InstalledScene<UnitFramesScene> {
 protected:
     std::optional<Picture> shoot(UnitRun& run) {
         auto shot = quarnel_app::testing::golden::capture_primary(run.road.app);
@@ -335,7 +340,7 @@ public:
     static constexpr const char* kFolder = "quarnel-ui-unit";
 };
 
-TEST_F(UnitFramesRoad, PartyTargetAndPlatesFollowTheWorld) {
+TEST_F(UnitFramesScene, PartyTargetAndPlatesFollowTheWorld) {
     UnitRun run(*data_);
     run.road.app.update();
     if (!run.has_gpu()) {
@@ -401,9 +406,9 @@ TEST_F(UnitFramesRoad, PartyTargetAndPlatesFollowTheWorld) {
     std::vector<std::pair<std::string, Picture>> pictures;
     if (auto picture = shoot(run)) pictures.emplace_back("target", std::move(*picture));
 
-    // The server's blow: the bar moves in the frame that stores the new health.
+    // The server's blow: the bar moves in the frame whose network stage stored the new health.
     run.hit_promise.set_value();
-    ASSERT_TRUE(run.frames_until([&] { return run.eval("return UnitPanelTargetHealth:GetValue()") != "9000"; }, 5s));
+    ASSERT_TRUE(run.frames_until([&] { return run.health_of(kBoss) == kHitHealth; }, 5s)) << "no blow arrived";
     EXPECT_EQ(run.eval("return UnitPanelTargetHealth:GetValue()"), "4000");
 
     // A script's ClearTarget(): the game side ends the selection and the frames empty.
