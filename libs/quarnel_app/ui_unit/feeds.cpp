@@ -294,6 +294,16 @@ void feed_auras(engine::World& world) {
     if (!s.vm) return;
     std::vector<UnitEvent> events;
     const uint64_t self = self_guid(world);
+    if (self == 0) {
+        // Out of the world: nothing of the last session stays readable.
+        if (s.memo->player_auras || !s.memo->unit_auras.empty()) {
+            s.vm->clear_auras();
+            s.vm->set_tracking(std::nullopt);
+            s.memo->player_auras.reset();
+            s.memo->unit_auras.clear();
+        }
+        return;
+    }
     if (const auto* f = fields_of(world, self)) {
         auto auras = auras_of(world, *f);
         if (s.memo->player_auras != auras) {

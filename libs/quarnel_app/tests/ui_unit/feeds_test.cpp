@@ -96,7 +96,10 @@ struct FeedWorld {
 TEST(UnitFeeds, StoreWhatChangedAndFireItsEvents) {
     FeedWorld t;
     t.put(kMe, unit_pairs(kMe, true, 100, 60));
-    t.put(kWolf, unit_pairs(kWolf, false, 80, 12, kMe));
+    auto wolf = unit_pairs(kWolf, false, 80, 12, kMe);
+    // A buff in slot 0 and a debuff in slot 32, each with its flag nibble.
+    wolf.insert(wolf.end(), {{47, 133}, {95, 0x9}, {47 + 32, 134}, {95 + 4, 0x9}});
+    t.put(kWolf, wolf);
     t.put(kBob, unit_pairs(kBob, true, 70, 58, kWolf));
     t.w.res_mut<qnet::PartyRoster>()->members = {kBob};
 
@@ -129,9 +132,12 @@ TEST(UnitFeeds, StoreWhatChangedAndFireItsEvents) {
     EXPECT_EQ(health_of("targettarget"), 100u);
     // Bob's target is the wolf: a chain through the token table ends at a unit stored by GUID.
     EXPECT_EQ(health_of("party1target"), 80u);
+    EXPECT_EQ(t.vm().aura_spell_ids("target", true), std::vector<uint32_t>{133});
+    EXPECT_EQ(t.vm().aura_spell_ids("target", false), std::vector<uint32_t>{134});
 
     // Damage to the wolf: its health event for the target token, nothing else.
-    t.put(kWolf, unit_pairs(kWolf, false, 30, 12, kMe));
+    wolf[6].second = 30;
+    t.put(kWolf, wolf);
     t.feed();
     EXPECT_EQ(t.events(), "UNIT_HEALTH target");
     EXPECT_EQ(health_of("target"), 30u);
