@@ -7,6 +7,7 @@
 #include "engine/ecs/world.hpp"
 #include "quarnel_ui/script/cursor/payload.hpp"
 #include "quarnel_ui/script/cvars/state.hpp"
+#include "quarnel_ui/script/death/state.hpp"
 #include "quarnel_ui/script/music_request.hpp"
 #include "quarnel_ui/script/sound/sound.hpp"
 #include "quarnel_ui/script/types.hpp"
@@ -166,6 +167,29 @@ std::optional<std::string> InstalledHost::minimap_mask_texture() const {
 }
 void InstalledHost::set_minimap_ping(float x, float y) {
     if (auto* host = current()) host->set_minimap_ping(x, y);
+}
+
+// The game side's death state in the interpreter's own terms; the queued death requests as bytes.
+void InstalledHost::set_death(const UiDeathState& state) {
+    auto* host = current();
+    if (host == nullptr) return;
+    quarnel_ui::script::death::DeathUiState out;
+    out.res_sickness_duration = state.sickness_duration;
+    out.soulstone = state.self_res_name;
+    if (state.release_valid) out.release_time_left = state.release_remaining;
+    out.corpse_recovery_delay = state.corpse_delay;
+    out.res_has_sickness = state.res_sickness;
+    out.res_has_timer = state.res_timer;
+    out.near_spirit_healer = state.healer_in_range;
+    host->set_death(out);
+}
+std::vector<uint8_t> InstalledHost::take_death_actions() {
+    auto* host = current();
+    if (host == nullptr) return {};
+    std::vector<uint8_t> out;
+    for (const quarnel_ui::script::death::DeathAction action : host->take_death_actions())
+        out.push_back(static_cast<uint8_t>(action));
+    return out;
 }
 
 std::optional<std::string> InstalledHost::cvar(std::string_view name) const {

@@ -79,6 +79,8 @@ public:
     uint64_t minimap_widgets_created() const override;
     std::optional<std::string> minimap_mask_texture() const override;
     void set_minimap_ping(float x, float y) override;
+    void set_death(const UiDeathState& state) override;
+    std::vector<uint8_t> take_death_actions() override;
 
     std::optional<std::string> cvar(std::string_view name) const override;
     void set_cvar_engine(std::string_view name, std::string_view value) override;

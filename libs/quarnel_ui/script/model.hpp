@@ -354,14 +354,14 @@ public:
     // Snapshots per token, keys lower-cased (ASCII); looked up in any case without a copy.
     std::unordered_map<std::string, unit::UnitState, unit::FoldedTokenHash, unit::FoldedTokenEqual> units;
     std::unordered_map<uint64_t, unit::UnitState> units_by_guid;  // units reached through chains only
-    unit::UnitGuids unit_guids;      // the token table
+    unit::UnitGuids unit_guids;        // the token table
     unit::PlayerRecord player_record;  // the player's own record
-    uint64_t money = 0;               // copper
+    uint64_t money = 0;                // copper
     uint8_t combo_points = 0;
-    uint64_t combo_target = 0;        // GUID of the unit that holds them
+    uint64_t combo_target = 0;         // GUID of the unit that holds them
     uint32_t xp = 0;
-    uint32_t xp_max = 0;              // experience for the next level
-    uint8_t rest_state = 2;           // rest-state id
+    uint32_t xp_max = 0;               // experience for the next level
+    uint8_t rest_state = 2;            // rest-state id
     uint32_t rested_xp = 0;
     bool resting = false;
     uint32_t billing_time_rested = 0;

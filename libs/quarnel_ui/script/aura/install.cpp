@@ -1,6 +1,7 @@
 // The aura functions, their installer and the host operations that store auras and take the
 // cancel requests.
 #include <cstdint>
+#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>

@@ -101,7 +101,7 @@ struct Neighbours {
     std::optional<TradeState> trade;
     std::optional<uint32_t> pending_trade_money;
     uint64_t player_money = 0;
-    bool full_control = false;
+    bool full_control = true;  // the player controls the character until the game side says otherwise
     std::map<uint32_t, ActionSlot> action_slots;
     std::vector<std::pair<uint32_t, uint32_t>> action_sets;  // (slot, packed value)
     PetBar pet_bar;

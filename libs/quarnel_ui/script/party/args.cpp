@@ -9,11 +9,6 @@ namespace quarnel_ui::script::party::party_args {
 
 bool is_none(lua_State* L, int index) { return index > lua_gettop(L) || lua_isnil(L, index); }
 
-std::optional<double> number_of(lua_State* L, int index) {
-    if (index > lua_gettop(L) || !lua_isnumber(L, index)) return std::nullopt;
-    return lua_tonumber(L, index);
-}
-
 void raise_usage(lua_State* L, std::string_view usage) { object::raise(L, usage); }
 
 std::string text_or_raise(lua_State* L, int index, std::string_view usage) {

@@ -10,11 +10,24 @@
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/party/party.hpp"
+#include "quarnel_ui/script/step.hpp"
 
 namespace quarnel_ui::script {
 
+namespace party_host_detail {
+
+// The ready-check texts, read in protected mode: outside any Lua call a failed allocation must come
+// back here rather than end the program. Texts that could not be read are empty.
+party::ReadyCheckTexts ready_check_texts_guarded(lua_State* L) {
+    party::ReadyCheckTexts texts;
+    if (!protect(L, [&texts](lua_State* state) { texts = party::ready_check_texts(state); })) texts = {};
+    return texts;
+}
+
+}  // namespace party_host_detail
+
 void UiScript::set_party(const party::PartyState& group) {
-    const party::ReadyCheckTexts texts = party::ready_check_texts(lua());
+    const party::ReadyCheckTexts texts = party_host_detail::ready_check_texts_guarded(lua());
     model::ModelMut model = model_mut();
     model->party = group;
     party::ReadyCheckState& check = model->ready_check;
@@ -36,7 +49,7 @@ std::vector<party::PartyRequest> UiScript::take_party_requests() {
 }
 
 void UiScript::ready_check_request(bool leader) {
-    const party::ReadyCheckTexts texts = party::ready_check_texts(lua());
+    const party::ReadyCheckTexts texts = party_host_detail::ready_check_texts_guarded(lua());
     model::ModelMut model = model_mut();
     party::ReadyCheckState& check = model->ready_check;
     if (!leader) {
@@ -48,7 +61,7 @@ void UiScript::ready_check_request(bool leader) {
 }
 
 void UiScript::ready_check_answered(uint64_t guid, bool ready) {
-    const party::ReadyCheckTexts texts = party::ready_check_texts(lua());
+    const party::ReadyCheckTexts texts = party_host_detail::ready_check_texts_guarded(lua());
     model::ModelMut model = model_mut();
     const std::vector<party::RaidMemberInfo>& raid = model->party.raid;
     const auto row = std::find_if(raid.begin(), raid.end(),

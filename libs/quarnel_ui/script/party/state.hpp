@@ -140,11 +140,10 @@ struct RequestRaidInfo {
 
 // One request, queued by the group functions in call order.
 struct PartyRequest {
-    using Kind = std::variant<AcceptGroup, DeclineGroup, LeaveParty, InviteByName, InviteToParty, UninviteFromParty,
-                              PromoteToPartyLeader, SetLootMethod, SetLootThreshold, SetRaidTarget,
-                              ConvertToRaid, SetRaidSubgroup, SwapRaidSubgroup, PromoteByName, SetAssistant,
-                              UninviteFromRaid,
-                              DoReadyCheck, ConfirmReadyCheck, RequestRaidInfo>;
+    using Kind = std::variant<AcceptGroup, DeclineGroup, LeaveParty, InviteByName, InviteToParty,
+                              UninviteFromParty, PromoteToPartyLeader, SetLootMethod, SetLootThreshold,
+                              SetRaidTarget, ConvertToRaid, SetRaidSubgroup, SwapRaidSubgroup, PromoteByName,
+                              SetAssistant, UninviteFromRaid, DoReadyCheck, ConfirmReadyCheck, RequestRaidInfo>;
     Kind kind;
 
     bool operator==(const PartyRequest&) const = default;

@@ -8,10 +8,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/step.hpp"
+#include "quarnel_ui/script/unit/state.hpp"
 
 struct lua_State;
 
@@ -45,6 +47,7 @@ std::optional<std::string> optional_text_arg(lua_State* L, int index);
 // the empty text and every accepted word pass.
 void check_token(lua_State* L, const std::optional<std::string>& token);
 void check_token(lua_State* L, std::string_view token);
+inline void check_token(lua_State* L, const std::string& token) { check_token(L, std::string_view(token)); }
 
 // Whether the token is exactly "player" (six bytes, ASCII case-insensitive).
 [[nodiscard]] bool is_player_token(std::string_view token);
@@ -62,18 +65,6 @@ int push_optional_text(lua_State* L, const std::optional<std::string>& text);
 
 // ---- lookups -------------------------------------------------------------------------------------
 
-namespace lookup_detail {
-// The model's unit lookup, kept generic so this header needs nothing of the snapshot type.
-template <class Caller, class M>
-auto find_unit(const M& model, std::string_view token) {
-    return model.unit(token);
-}
-template <class Caller, class M>
-const auto& player_record_of(const M& model) {
-    return model.player_record;
-}
-}  // namespace lookup_detail
-
 // 1 when a snapshot is found for the token and passes `test`; nil for no token, no snapshot or a
 // failed test. The unknown-unit error is raised first. Pushes the answer and returns 1.
 template <class Test>
@@ -82,7 +73,7 @@ int unit_predicate(lua_State* L, const std::optional<std::string>& token, Test&&
     bool yes = false;
     if (token) {
         const model::ModelRef model = model::borrow(L);
-        if (const auto* state = lookup_detail::find_unit<Test>(*model, *token)) yes = static_cast<bool>(test(*state));
+        if (const UnitState* state = model->unit(*token)) yes = static_cast<bool>(test(*state));
     }
     return push_flag(L, yes);
 }
@@ -94,7 +85,7 @@ T with_unit(lua_State* L, const std::optional<std::string>& token, T fallback, R
     check_token(L, token);
     if (!token) return fallback;
     const model::ModelRef model = model::borrow(L);
-    if (const auto* state = lookup_detail::find_unit<Read>(*model, *token)) return T(read(*state));
+    if (const UnitState* state = model->unit(*token)) return T(read(*state));
     return fallback;
 }
 
@@ -102,10 +93,10 @@ T with_unit(lua_State* L, const std::optional<std::string>& token, T fallback, R
 // without touching the model; the caller goes on to `with_unit`.
 template <class Read>
 auto player_record_arm(lua_State* L, const std::optional<std::string>& token, Read&& read)
-    -> std::optional<decltype(read(lookup_detail::player_record_of<Read>(std::declval<const model::Model&>())))> {
+    -> std::optional<std::decay_t<std::invoke_result_t<Read&, const PlayerRecord&>>> {
     if (!token || !is_player_token(*token)) return std::nullopt;
     const model::ModelRef model = model::borrow(L);
-    return read(lookup_detail::player_record_of<Read>(*model));
+    return read(model->player_record);
 }
 
 }  // namespace quarnel_ui::script::unit::bindings

@@ -288,7 +288,7 @@ int get_combo_points(lua_State* L) {
 }
 
 int get_rest_state(lua_State* L) {
-    std::optional<std::pair<uint32_t, RestRow>> found;
+    std::optional<std::pair<uint32_t, RestStateRow>> found;
     {
         const model::ModelRef model = model::borrow(L);
         if (auto row = model->exhaustion_rows.find(model->rest_state); row != model->exhaustion_rows.end())
@@ -300,7 +300,7 @@ int get_rest_state(lua_State* L) {
     }
     lua_pushnumber(L, found->first);
     lua_pushlstring(L, found->second.name.data(), found->second.name.size());
-    lua_pushnumber(L, found->second.multiplier);
+    lua_pushnumber(L, found->second.factor);
     return 3;
 }
 
@@ -310,7 +310,7 @@ int get_xp_exhaustion(lua_State* L) {
         const model::ModelRef model = model::borrow(L);
         if (model->rest_state == 1) {
             const auto row = model->exhaustion_rows.find(1);
-            const double multiplier = row != model->exhaustion_rows.end() ? row->second.multiplier : 2.0;
+            const double multiplier = row != model->exhaustion_rows.end() ? row->second.factor : 2.0;
             rested = static_cast<double>(model->rested_xp) * multiplier;
         }
     }
@@ -388,7 +388,7 @@ int drop_item_on_unit(lua_State* L) {
 int spell_target_unit(lua_State* L) {
     std::string token = required_unit(L, 1, "Usage: SpellTargetUnit(\"unit\")");
     if (!model::borrow(L)->spell_targeting) return 0;
-    check_token(L, token);
+    check_token(L, std::string_view(token));
     queue_call(L, ScriptCall::SpellTargetUnit{std::move(token)});
     return 0;
 }

@@ -27,8 +27,8 @@ struct AuraHost : EvalHost {
         host.set_unit_guids(guids);
         // all(...): every value as tostring gives it, joined by ",", so nil results show.
         (void)host.run(
-            "function all(...) local out = {} for i = 1, select('#', ...) do "
-            "out[i] = tostring((select(i, ...))) end return table.concat(out, ',') end");
+            "function all(...) local out = {} for i = 1, arg.n do out[i] = tostring(arg[i]) end "
+            "return table.concat(out, ',') end");
     }
 };
 

@@ -36,8 +36,7 @@ TEST_F(AuraFunctions, CountsOnlyTheWantedKind) {
         {"return all(UnitBuff('target', 1))", "tex/11,1"},
         {"return all(UnitBuff('target', 2))", "nil,5"},  // the fourth record; an unknown spell still counts
         {"return all(UnitDebuff('target', 1))", "tex/10,3,Magic"},
-        {"return select('#', UnitDebuff('target', 2)), tostring(select(3, UnitDebuff('target', 2)))", "3,nil"},
-        {"return all(UnitDebuff('target', 2))", "tex/12,2,nil"},
+        {"return all(UnitDebuff('target', 2))", "tex/12,2,nil"},  // three values, the third nil
         {"return all(UnitBuff('target', 1, 1))", "tex/11,1"},   // the third argument is ignored
         {"return all(UnitBuff('target', 1, {}))", "tex/11,1"},
         {"return all(UnitBuff('TARGET', '2'))", "nil,5"},    // a numeric string; tokens fold case
@@ -61,12 +60,19 @@ TEST_F(AuraFunctions, BadArgumentsRaise) {
     EXPECT_EQ(h.eval("return UnitBuff('focus', 1)"), "error: Unknown unit name: focus");
     EXPECT_EQ(h.eval("return UnitDebuff('Npctarget', 1)"), "error: Unknown unit name: Npctarget");
     EXPECT_EQ(h.eval("return UnitBuff(5, 1)"), "error: Unknown unit name: 5");  // a number is read as its text
-    for (const char* call : {"return all(UnitBuff({}, 1))", "return UnitBuff('target')", "return UnitBuff('target', 'x')",
-                             "return UnitBuff('target', {})", "return UnitDebuff('target', 0/0)",
-                             "return UnitDebuff('target', 2^63)"})
-        EXPECT_EQ(h.eval(call).rfind("error: ", 0), 0u) << call;
-    // The argument check comes before the lookup: an unknown unit with a bad index is a conversion error.
-    EXPECT_NE(h.eval("return UnitBuff('focus', {})"), "error: Unknown unit name: focus");
+    const std::string buff_usage = "error: Usage: UnitBuff(\"unit\", index)";
+    const std::string debuff_usage = "error: Usage: UnitDebuff(\"unit\", index)";
+    const std::pair<const char*, std::string> cases[] = {
+        {"return UnitBuff('target')", buff_usage},
+        {"return UnitBuff('target', 'x')", buff_usage},
+        {"return UnitBuff('target', {})", buff_usage},
+        {"return UnitDebuff('target', 0/0)", debuff_usage},
+        {"return UnitDebuff('target', 2^63)", debuff_usage},
+        {"return UnitBuff('focus', {})", buff_usage},  // the arguments are read before the lookup
+    };
+    for (const auto& [source, want] : cases) EXPECT_EQ(h.eval(source), want) << source;
+    // The unit argument's conversion error is the binding layer's.
+    EXPECT_NE(h.eval("return UnitBuff({}, 1)").find("bad argument #1 (string expected, got table)"), std::string::npos);
 }
 
 TEST_F(AuraFunctions, StoredListsReplaceAndRemove) {
