@@ -2,14 +2,17 @@
 // built each frame from the replicated objects and the party roster and stored into the installed
 // interpreter only where it changed (each feed keeps a memo per interpreter, so a new interface is
 // told everything again), with the interface events fired after storing. Beside them the drain that
-// applies the interface's targeting requests (ClearTarget, TargetUnit and the plate clicks).
+// applies the targeting requests of the scripts (TargetUnit and its kin, ClearTarget).
 //
 // Files:
 //   plugin     this plug-in and its systems
 //   snapshot   the interface's snapshot of one replicated unit
-// Systems, in order: UiFeed feed_units → feed_chain_units → feed_party → feed_auras; after UiInput
-// feed_nameplates (in the plate set, before the paint) and drain_unit_requests
-// (before the targeting chain).
+//   feeds      the unit, party, chained-unit and aura feeds, their memos and the events they fire
+//   plates     the plate feed: the plate sizes, the level colours and the plates in view
+//   requests   the targeting drain
+// Systems, in order: UiFeed feed_units → feed_party → feed_chain_units → feed_auras; in the plate
+// set after UiInput feed_nameplates (before the paint); after UiInput drain_unit_requests (before
+// the targeting chain).
 #pragma once
 
 #include <string>
