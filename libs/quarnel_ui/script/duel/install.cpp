@@ -2,7 +2,6 @@
 // which the chat's duel commands share through `UiScript::queue_duel_request`.
 #include "quarnel_ui/script/duel/duel.hpp"
 
-#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +10,7 @@
 
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/model.hpp"
+#include "quarnel_ui/script/object.hpp"
 
 namespace quarnel_ui::script::duel {
 
@@ -22,13 +22,9 @@ using Kind = DuelRequest::Kind;
 // else, a missing argument included, raises an error for argument 1.
 std::string duel_text_arg(lua_State* L, const char* function) {
     const int type = lua_gettop(L) < 1 ? LUA_TNONE : lua_type(L, 1);
-    if (type != LUA_TSTRING && type != LUA_TNUMBER) {
-        const std::string message = std::string("bad argument #1 to '") + function + "' (string expected, got " +
-                                    (type == LUA_TNONE ? "no value" : lua_typename(L, type)) + ")";
-        lua_pushlstring(L, message.data(), message.size());
-        lua_error(L);
-        std::abort();  // lua_error does not return
-    }
+    if (type != LUA_TSTRING && type != LUA_TNUMBER)
+        object::raise(L, std::string("bad argument #1 to '") + function + "' (string expected, got " +
+                             (type == LUA_TNONE ? "no value" : lua_typename(L, type)) + ")");
     lua_pushvalue(L, 1);  // a number is converted on the copy
     size_t length = 0;
     const char* bytes = lua_tolstring(L, -1, &length);

@@ -1,8 +1,8 @@
 // The follow functions of the interface: FollowUnit and FollowByName queue requests that the game
-// side's follow logic resolves (a token, or a search by name).
+// side's follow logic resolves (a token, or a search by name). Texts are read as every unit
+// function reads them; the token is not checked here.
 #include "quarnel_ui/script/follow/follow.hpp"
 
-#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,34 +10,12 @@
 #include <lua.hpp>
 
 #include "quarnel_ui/script.hpp"
-#include "quarnel_ui/script/binding_abi.hpp"
 #include "quarnel_ui/script/model.hpp"
+#include "quarnel_ui/script/unit/bindings.hpp"
 
 namespace quarnel_ui::script::follow {
 
 namespace follow_detail {
-
-[[noreturn]] void follow_raise(lua_State* L, const std::string& message) {
-    lua_pushlstring(L, message.data(), message.size());
-    lua_error(L);
-    std::abort();  // lua_error does not return
-}
-
-// A text argument: a string of valid UTF-8, or a number as its Lua text; anything else (nil and a
-// missing argument included) raises the conversion error for that argument.
-std::string follow_text_arg(lua_State* L, int index, const char* function) {
-    const int type = lua_gettop(L) < index ? LUA_TNONE : lua_type(L, index);
-    const std::string where = "bad argument #" + std::to_string(index) + " to '" + function + "' (";
-    if (type != LUA_TSTRING && type != LUA_TNUMBER)
-        follow_raise(L, where + "string expected, got " + (type == LUA_TNONE ? "no value" : lua_typename(L, type)) + ")");
-    lua_pushvalue(L, index);  // a number is converted on the copy
-    size_t length = 0;
-    const char* bytes = lua_tolstring(L, -1, &length);
-    std::string text(bytes, length);
-    lua_pop(L, 1);
-    if (!binding_abi::is_utf8(text)) follow_raise(L, where + "invalid UTF-8)");
-    return text;
-}
 
 // The exact flag: false when missing, nil, false or the number 0; a boolean as itself; any other
 // value (a non-zero number, NaN, a string, a table, a function) true.
@@ -52,13 +30,13 @@ bool follow_exact_flag(lua_State* L, int index) {
 }
 
 int follow_unit(lua_State* L) {
-    std::string token = follow_text_arg(L, 1, "FollowUnit");
+    std::string token = unit::bindings::text_arg(L, 1);
     model::borrow_mut(L)->follow_requests.push_back(FollowRequest{FollowRequest::Unit{std::move(token)}});
     return 0;
 }
 
 int follow_by_name(lua_State* L) {
-    std::string name = follow_text_arg(L, 1, "FollowByName");
+    std::string name = unit::bindings::text_arg(L, 1);
     const bool exact = follow_exact_flag(L, 2);
     model::borrow_mut(L)->follow_requests.push_back(FollowRequest{FollowRequest::ByName{std::move(name), exact}});
     return 0;

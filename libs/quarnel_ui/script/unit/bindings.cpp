@@ -17,7 +17,7 @@
 
 namespace quarnel_ui::script::unit::bindings {
 
-namespace bindings_detail {
+namespace unit_args_detail {
 
 // A string's bytes when they are valid UTF-8, else the conversion error; a number's text form; any
 // other value the conversion error for its type.
@@ -32,18 +32,18 @@ std::string checked_text(lua_State* L, int index) {
     return object::text_argument(L, index);
 }
 
-}  // namespace bindings_detail
+}  // namespace unit_args_detail
 
 std::optional<std::string> optional_unit(lua_State* L, int index) {
     if (lua_isnoneornil(L, index)) return std::nullopt;
-    return bindings_detail::checked_text(L, index);
+    return unit_args_detail::checked_text(L, index);
 }
 
 std::string required_unit(lua_State* L, int index, std::string_view usage) {
     return object::value_or_raise(L, binding_abi::string_arg(L, index, usage));
 }
 
-std::string text_arg(lua_State* L, int index) { return bindings_detail::checked_text(L, index); }
+std::string text_arg(lua_State* L, int index) { return unit_args_detail::checked_text(L, index); }
 
 std::optional<std::string> optional_text_arg(lua_State* L, int index) { return optional_unit(L, index); }
 

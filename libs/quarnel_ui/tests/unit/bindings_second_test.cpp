@@ -14,7 +14,6 @@
 #include "quarnel_ui/script/calls.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/party/state.hpp"
-#include "quarnel_ui/script/unit/bindings_second.hpp"
 #include "quarnel_ui/script/unit/state.hpp"
 
 #include "../eval_host_fixture.hpp"
@@ -30,10 +29,8 @@ constexpr uint64_t player_guid = 0x10;
 constexpr uint64_t target_guid = 0x20;
 constexpr uint64_t ally_guid = 0x30;
 
-struct SecondFamily : ::testing::Test {
+struct UnitSecondFamily : ::testing::Test {
     script::testing::EvalHost h;
-
-    SecondFamily() { EXPECT_TRUE(script::unit::bindings::install_second(h.host.lua())); }
 
     std::string eval(const std::string& source) { return h.eval(source); }
     // The error text after the host's "runtime error: " prefix, which every raised error carries.
@@ -66,7 +63,21 @@ struct SecondFamily : ::testing::Test {
     }
 };
 
-TEST_F(SecondFamily, AnswersFromAStoredSnapshot) {
+TEST_F(UnitSecondFamily, TheHostInstallsEveryName) {
+    const char* names[] = {
+        "UnitInRaid",       "UnitInParty",          "UnitCanCooperate", "GetRaidTargetIndex", "UnitIsConnected",
+        "UnitIsPVP",        "UnitIsPVPFreeForAll",  "UnitFactionGroup", "UnitRace",           "UnitClass",
+        "UnitHasRelicSlot", "GetDamageBonusStat",   "UnitSex",          "UnitCreatureType",   "UnitClassification",
+        "UnitPowerType",    "UnitMana",             "UnitManaMax",      "UnitXP",             "UnitXPMax",
+        "UnitIsCharmed",    "GetMoney",             "GetComboPoints",   "GetRestState",       "GetXPExhaustion",
+        "IsResting",        "PartialPlayTime",      "NoPlayTime",       "GetBillingTimeRested",
+        "GetTimeToWellRested", "TargetUnit",        "AssistUnit",       "TargetLastEnemy",    "TargetByName",
+        "DropItemOnUnit",   "SpellTargetUnit",      "ClearTarget",
+    };
+    for (const char* name : names) EXPECT_EQ(eval(std::string("return type(") + name + ")"), "function") << name;
+}
+
+TEST_F(UnitSecondFamily, AnswersFromAStoredSnapshot) {
     UnitState target = unit(target_guid);
     target.is_player = true;
     target.reaction = 5;
@@ -105,7 +116,7 @@ TEST_F(SecondFamily, AnswersFromAStoredSnapshot) {
     for (const auto& [source, want] : cases) EXPECT_EQ(eval(source), want) << source;
 }
 
-TEST_F(SecondFamily, DefaultsWithoutASnapshot) {
+TEST_F(UnitSecondFamily, DefaultsWithoutASnapshot) {
     const std::pair<const char*, const char*> cases[] = {
         {"return tostring(UnitInRaid('party3')), tostring(UnitInParty('party3')), tostring(UnitInParty())", "nil,nil,nil"},
         {"return tostring(UnitCanCooperate('player', 'party3')), tostring(GetRaidTargetIndex('party3'))", "nil,nil"},
@@ -129,7 +140,7 @@ TEST_F(SecondFamily, DefaultsWithoutASnapshot) {
     for (const auto& [source, want] : cases) EXPECT_EQ(eval(source), want) << source;
 }
 
-TEST_F(SecondFamily, SnapshotFieldEdges) {
+TEST_F(UnitSecondFamily, SnapshotFieldEdges) {
     UnitState target = unit(target_guid);
     target.is_player = false;  // a creature cannot cooperate
     target.reaction = 8;
@@ -144,9 +155,14 @@ TEST_F(SecondFamily, SnapshotFieldEdges) {
     player.is_player = true;
     player.damage_bonus_stat = 0;
     store("player", player);
+    UnitState neutral = unit(ally_guid);
+    neutral.is_player = true;
+    neutral.reaction = 4;  // cooperation needs a friendly reaction, above neutral
+    store("party1", neutral);
 
     const std::pair<const char*, const char*> cases[] = {
         {"return tostring(UnitCanCooperate('target', 'player'))", "nil"},
+        {"return tostring(UnitCanCooperate('party1', 'player'))", "nil"},
         {"return UnitFactionGroup('target')", "Horde,Horde"},
         {"local a, b = UnitRace('target') return tostring(a), tostring(b)", "nil,nil"},
         {"local a, b = UnitClass('target') return tostring(a), tostring(b)", "nil,nil"},
@@ -161,7 +177,7 @@ TEST_F(SecondFamily, SnapshotFieldEdges) {
     }
 }
 
-TEST_F(SecondFamily, UsageTextsAndUnknownUnits) {
+TEST_F(UnitSecondFamily, UsageTextsAndUnknownUnits) {
     const std::pair<const char*, const char*> cases[] = {
         {"UnitCanCooperate('target')", "Usage: UnitCanCooperate(\"unit\", \"otherUnit\")"},
         {"GetRaidTargetIndex()", "Usage: GetRaidTargetIndex(unit)"},
@@ -182,6 +198,12 @@ TEST_F(SecondFamily, UsageTextsAndUnknownUnits) {
         {"UnitXPMax()", "Usage: UnitXPMax(\"unit\")"},
         {"TargetByName()", "Usage: TargetByName(\"name\")"},
         {"SpellTargetUnit()", "Usage: SpellTargetUnit(\"unit\")"},
+        // Optional units of another kind, and a creature type asked with bytes that are no text.
+        {"UnitInRaid({})", "bad argument #1 (string expected, got table)"},
+        {"UnitClassification(true)", "bad argument #1 (string expected, got boolean)"},
+        {"TargetUnit({})", "bad argument #1 (string expected, got table)"},
+        {"DropItemOnUnit(true)", "bad argument #1 (string expected, got boolean)"},
+        {"UnitCreatureType('\\255')", "bad argument #1 (invalid UTF-8 text)"},
         // The token check.
         {"UnitInRaid('focus')", "Unknown unit name: focus"},
         {"UnitInParty('Focus')", "Unknown unit name: Focus"},
@@ -203,7 +225,7 @@ TEST_F(SecondFamily, UsageTextsAndUnknownUnits) {
         EXPECT_EQ(error_of(source), "<no error>") << source;
 }
 
-TEST_F(SecondFamily, PartyAndRaidMembership) {
+TEST_F(UnitSecondFamily, PartyAndRaidMembership) {
     UnitState player = unit(player_guid);
     player.is_player = true;
     store("player", player);
@@ -238,7 +260,7 @@ TEST_F(SecondFamily, PartyAndRaidMembership) {
     EXPECT_EQ(eval("return tostring(UnitInRaid('target')), tostring(UnitInRaid('party1target'))"), "nil,nil");
 }
 
-TEST_F(SecondFamily, ThePlayerAnswersFromItsRecord) {
+TEST_F(UnitSecondFamily, ThePlayerAnswersFromItsRecord) {
     UnitState player = unit(player_guid);
     player.is_player = true;
     player.race = "Gnome";
@@ -270,7 +292,7 @@ TEST_F(SecondFamily, ThePlayerAnswersFromItsRecord) {
     EXPECT_EQ(eval("local a, b = UnitRace('player') return tostring(a), tostring(b), UnitSex('player')"), "nil,nil,2");
 }
 
-TEST_F(SecondFamily, ComboPointsNeedARogueOrDruidAndTheirHolder) {
+TEST_F(UnitSecondFamily, ComboPointsNeedARogueOrDruidAndTheirHolder) {
     h.host.set_combo_points(4, target_guid);
     store("target", unit(target_guid));
     struct Case {
@@ -295,7 +317,7 @@ TEST_F(SecondFamily, ComboPointsNeedARogueOrDruidAndTheirHolder) {
     EXPECT_EQ(eval("return GetComboPoints()"), "2");
 }
 
-TEST_F(SecondFamily, RestStateExhaustionAndPlayTime) {
+TEST_F(UnitSecondFamily, RestStateExhaustionAndPlayTime) {
     using Row = script::unit::ExhaustionRow;
     const std::vector<Row> without_rested = {{2, "Normal", 1.0}};
     h.host.set_exhaustion_rows(without_rested);
@@ -317,7 +339,7 @@ TEST_F(SecondFamily, RestStateExhaustionAndPlayTime) {
     EXPECT_EQ(eval("return PartialPlayTime(), NoPlayTime(), GetBillingTimeRested(), GetMoney()"), "1,1,90,12345678901");
 }
 
-TEST_F(SecondFamily, TargetingVerbsQueueInCallOrder) {
+TEST_F(UnitSecondFamily, TargetingVerbsQueueInCallOrder) {
     ASSERT_TRUE(h.host.run("TargetUnit() TargetUnit(nil) AssistUnit() DropItemOnUnit(nil)"));
     EXPECT_TRUE(h.host.take_script_calls().empty());
     EXPECT_TRUE(h.host.take_drop_item_on_unit().empty());
@@ -338,7 +360,7 @@ TEST_F(SecondFamily, TargetingVerbsQueueInCallOrder) {
     EXPECT_EQ(h.host.take_drop_item_on_unit(), (std::vector<std::string>{"target", "3"}));
 }
 
-TEST_F(SecondFamily, TargetByNameExactFlag) {
+TEST_F(UnitSecondFamily, TargetByNameExactFlag) {
     const std::pair<const char*, bool> cases[] = {
         {"'Bob'", false},    {"'Bob', nil", false}, {"'Bob', false", false}, {"'Bob', 0", false},
         {"'Bob', 0.5", true}, {"'Bob', -1", true},  {"'Bob', true", true},   {"'Bob', 'no'", true},
@@ -352,7 +374,7 @@ TEST_F(SecondFamily, TargetByNameExactFlag) {
     }
 }
 
-TEST_F(SecondFamily, SpellTargetUnitWaitsForATargetingSpell) {
+TEST_F(UnitSecondFamily, SpellTargetUnitWaitsForATargetingSpell) {
     EXPECT_EQ(error_of("SpellTargetUnit('nonsense')"), "<no error>");
     EXPECT_TRUE(h.host.take_script_calls().empty());
 
@@ -362,7 +384,7 @@ TEST_F(SecondFamily, SpellTargetUnitWaitsForATargetingSpell) {
     EXPECT_EQ(h.host.take_spell_target_unit(), (std::vector<std::string>{"party1target"}));
 }
 
-TEST_F(SecondFamily, ClearTargetAnswersForTheTargetAndAlwaysQueues) {
+TEST_F(UnitSecondFamily, ClearTargetAnswersForTheTargetAndAlwaysQueues) {
     EXPECT_EQ(eval("return tostring(ClearTarget())"), "nil");
     store("target", unit(target_guid));
     EXPECT_EQ(eval("return ClearTarget()"), "1");
