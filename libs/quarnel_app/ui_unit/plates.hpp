@@ -2,6 +2,7 @@
 // and what each one shows.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
