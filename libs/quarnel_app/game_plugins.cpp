@@ -49,6 +49,7 @@
 #include "quarnel_app/ui_quest/giver.hpp"
 #include "quarnel_app/ui_script/plugin.hpp"
 #include "quarnel_app/ui_taxi/flight_master.hpp"
+#include "quarnel_app/ui_unit/plugin.hpp"
 #include "quarnel_app/ui_text/engine/gpu.hpp"
 #include "quarnel_app/weapon_trail/plugin.hpp"
 #include "quarnel_app/world_backdrop/plugin.hpp"
@@ -138,7 +139,7 @@ const std::vector<Member>& members() {
         {"CvarPlugin", make<cvars::CvarPlugin>},
         {"ConsolePlugin", make<console::ConsolePlugin>},
         {"BindingsPlugin", make<bindings::BindingsPlugin>},
-        {"UiUnitPlugin", nullptr},
+        {"UiUnitPlugin", make<ui_unit::UiUnitPlugin>},
         {"UiPartyPlugin", make<ui_party::UiPartyPlugin>},
         {"UiDuelPlugin", nullptr},
         {"UiBinderPlugin", nullptr},
