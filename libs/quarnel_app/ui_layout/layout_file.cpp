@@ -3,6 +3,8 @@
 
 #include <array>
 #include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,7 +47,9 @@ bool same_key(std::string_view key, std::string_view want) {
     return true;
 }
 
-// The whole text as a 32-bit float (an optional sign, digits, point, exponent, "inf", "nan").
+// The whole text as a finite 32-bit float (an optional sign, digits, point, exponent). An infinity
+// or NaN from a damaged or hand-edited file would poison every rectangle anchored to the frame, so
+// those, and numbers beyond the float's range, count as unparsable.
 std::optional<float> float_of(std::string_view text) {
     if (text.size() > 1 && text.front() == '+' && text[1] != '-' && text[1] != '+') text.remove_prefix(1);
     if (text.empty()) return std::nullopt;
@@ -53,11 +57,13 @@ std::optional<float> float_of(std::string_view text) {
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (end != text.data() + text.size()) return std::nullopt;
     if (ec == std::errc::result_out_of_range) {
-        // Beyond the float's range the reading saturates to an infinity or rounds to zero.
+        // Too small rounds to zero; too large is an infinity, refused below.
         const std::string copy(text);
-        return std::strtof(copy.c_str(), nullptr);
+        value = std::strtof(copy.c_str(), nullptr);
+    } else if (ec != std::errc()) {
+        return std::nullopt;
     }
-    if (ec != std::errc()) return std::nullopt;
+    if (!std::isfinite(value)) return std::nullopt;
     return value;
 }
 

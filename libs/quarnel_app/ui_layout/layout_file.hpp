@@ -21,8 +21,12 @@ namespace quarnel_app::ui_layout {
 using quarnel_ui::script::layout_cache::FrameLayout;
 using quarnel_ui::script::layout_cache::LayoutPoint;
 
-// The character a layout belongs to: (realm, character), realm first.
-using Identity = std::pair<std::string, std::string>;
+// The character a layout belongs to: (realm name, character name), realm first.
+struct Identity {
+    std::string realm;
+    std::string character;
+    bool operator==(const Identity&) const = default;
+};
 
 // What the layout systems remember between frames; a resource.
 struct LayoutFile {

@@ -36,7 +36,7 @@ std::optional<Identity> roster_identity(const char_select::Roster& roster) {
 bool begin_load(LayoutFile& file, uint64_t session, const Identity& identity) {
     if (session == file.load_session && file.loaded_for == identity) return false;
     file.load_session = session;
-    file.path = local_state::layout_character_path(identity.first, identity.second);
+    file.path = local_state::layout_character_path(identity.realm, identity.character);
     file.loaded_for = identity;
     file.save_session = session;
     file.dirty = false;

@@ -67,15 +67,21 @@ TEST(LayoutFileText, ReaderSkipsWhatItCannotUse) {
         "POINT: TOPLEFT UIParent TOPLEFT 10\n"
         "point: TOPLEFT - TOPLEFT ten 0\n"
         "Point:  TOPLEFT   -  TOPLEFT  10   -20 \n"
+        "Point: LEFT - LEFT 0 inf\n"    // non-finite numbers would poison the layout
+        "H: nan\n"
         "Frame:\n"                     // empty name: ignored, later keys go on to Bags
-        "W: +7\n");
+        "W: +7\n"
+        "H: 40\n");
     ASSERT_EQ(parsed.records.size(), 1u);
     const FrameLayout want{"Bags", {{"TOPLEFT", "TOPLEFT", std::nullopt, 10, -20}}, {7, 40}};
     EXPECT_EQ(parsed.records[0], want);
     EXPECT_EQ(parsed.warnings,
               (std::vector<std::string>{"layout: malformed Point line ignored: POINT: TOPLEFT UIParent TOPLEFT 10",
                                         "layout: Point line with unparsable offsets ignored: point: TOPLEFT - "
-                                        "TOPLEFT ten 0"}));
+                                        "TOPLEFT ten 0",
+                                        "layout: Point line with unparsable offsets ignored: Point: LEFT - LEFT 0 inf"}));
+    EXPECT_EQ(parse("Frame: F\nW: 1e39\nH: 1e-50\n").records.at(0).size, (std::pair<float, float>{0, 0}))
+        << "out of range reads as unparsable, too small as zero";
 }
 
 // A bare interface with a few frames placed by script.
