@@ -2,6 +2,7 @@
 #include "quarnel_app/ui_script/load_log/load_log.hpp"
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -49,11 +50,14 @@ std::error_code write_batch(const local_state::Path& path, const std::string& te
     std::filesystem::create_directories(path.parent_path(), ec);
     if (ec) return ec;
     const auto mode = std::ios::binary | (kind == LogWriteKind::Append ? std::ios::app : std::ios::trunc);
+    // The streams keep no error code of their own; the system's is the one worth logging.
+    const auto system_error = [] { return std::error_code(errno != 0 ? errno : EIO, std::generic_category()); };
+    errno = 0;
     std::ofstream out(path, mode);
-    if (!out) return std::make_error_code(std::errc::permission_denied);
+    if (!out) return system_error();
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
     out.flush();
-    if (!out) return std::make_error_code(std::errc::io_error);
+    if (!out) return system_error();
     return {};
 }
 
