@@ -165,9 +165,11 @@ std::string render(std::span<const FrameLayout> records) {
     for (const FrameLayout& record : records) {
         text += fmt::format("Frame: {}\nW: {}\nH: {}\n", record.name, number_text(record.size.first),
                             number_text(record.size.second));
-        for (const LayoutPoint& p : record.points)
-            text += fmt::format("Point: {} {} {} {} {}\n", p.point, p.relative_to ? std::string_view(*p.relative_to) : "-",
-                                p.relative_point, number_text(p.x), number_text(p.y));
+        for (const LayoutPoint& p : record.points) {
+            const std::string_view relative = p.relative_to ? std::string_view(*p.relative_to) : "-";
+            text += fmt::format("Point: {} {} {} {} {}\n", p.point, relative, p.relative_point, number_text(p.x),
+                                number_text(p.y));
+        }
     }
     return text;
 }

@@ -79,7 +79,8 @@ TEST(LayoutFileText, ReaderSkipsWhatItCannotUse) {
               (std::vector<std::string>{"layout: malformed Point line ignored: POINT: TOPLEFT UIParent TOPLEFT 10",
                                         "layout: Point line with unparsable offsets ignored: point: TOPLEFT - "
                                         "TOPLEFT ten 0",
-                                        "layout: Point line with unparsable offsets ignored: Point: LEFT - LEFT 0 inf"}));
+                                        "layout: Point line with unparsable offsets ignored: Point: LEFT - LEFT 0 "
+                                        "inf"}));
     EXPECT_EQ(parse("Frame: F\nW: 1e39\nH: 1e-50\n").records.at(0).size, (std::pair<float, float>{0, 0}))
         << "out of range reads as unparsable, too small as zero";
 }
