@@ -27,6 +27,7 @@
 #include "quarnel_app/poi_marker/poi_marker.hpp"
 #include "quarnel_app/quest_markers/plugin.hpp"
 #include "quarnel_app/raid_marks/raid_marks.hpp"
+#include "quarnel_app/ui_layout/plugin.hpp"
 #include "quarnel_app/realm_select/plugin.hpp"
 #include "quarnel_app/realmlist/realmlist.hpp"
 #include "quarnel_app/char_create/plugin.hpp"
@@ -209,7 +210,7 @@ const std::vector<Member>& members() {
         {"UiQuestLogPlugin", nullptr},
         {"QuestSharePlugin", nullptr},
         {"UiChatPlugin", nullptr},
-        {"UiLayoutPlugin", nullptr},
+        {"UiLayoutPlugin", make<ui_layout::UiLayoutPlugin>},
         {"ScreenshotPlugin", make<screenshot::ScreenshotPlugin>},
     };
     return table;

@@ -24,6 +24,7 @@
 #include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_app/ui_script/lifecycle/boot_vm.hpp"
 #include "quarnel_app/ui_script/lifecycle/leaving_world.hpp"
+#include "quarnel_app/ui_script/load_log/load_log.hpp"
 #include "quarnel_app/ui_script/resources.hpp"
 #include "quarnel_app/ui_script/tick/tick.hpp"
 #include "quarnel_app/ui_script_host.hpp"
@@ -136,6 +137,7 @@ void UiScriptPlugin::build(engine::App& app) {
     world.init_resource<LeavingWorldArmed>();
     world.init_resource<ReloadUiPending>();
     world.init_resource<UiPassState>();
+    world.insert_resource(load_log::writer());
 
     app.add_systems(engine::Startup, engine::system<&lifecycle::setup_script>().after(quarnel_assets::AssetSet));
     app.add_systems(engine::Update, engine::system<&lifecycle::arm_leaving_world_on_self_create>());
