@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include <fmt/format.h>
 #include <lua.hpp>
 
 #include "quarnel_ui/script/binding_abi.hpp"
@@ -57,16 +58,79 @@ std::string positional_digits(double value) {
     return out;
 }
 
-// One entry of a table block: the key's text (as it goes between the brackets) and the value's.
-struct NumberEntry {
-    double key = 0;
-    std::string key_text;
-    std::string value_text;
+// The keys of one table block, classed as the file writes them; every other key is kept only as
+// the label of the pair left out.
+struct BlockKeys {
+    std::vector<double> integers;
+    std::vector<std::string> strings;
+    std::vector<std::pair<double, std::string>> others;  // (order among numbers, label)
 };
-struct StringEntry {
-    std::string key;
-    std::string value_text;
-};
+
+// How a key the file cannot write is named in the warning: a number by its digits (or inf), a
+// boolean by its word, anything else by its kind.
+std::pair<double, std::string> odd_key_label(lua_State* L, int index) {
+    switch (lua_type(L, index)) {
+    case LUA_TNUMBER: {
+        const double key = lua_tonumber(L, index);
+        return {key, number_text(key).value_or(key < 0 ? "-inf" : "inf")};
+    }
+    case LUA_TBOOLEAN:
+        return {HUGE_VAL, lua_toboolean(L, index) ? "true" : "false"};
+    default:
+        return {HUGE_VAL, std::string("<") + lua_typename(L, lua_type(L, index)) + ">"};
+    }
+}
+
+BlockKeys block_keys(lua_State* L, int index) {
+    BlockKeys keys;
+    lua_pushnil(L);
+    while (lua_next(L, index) != 0) {
+        lua_pop(L, 1);
+        if (lua_type(L, -1) == LUA_TNUMBER && integral_in_i64(lua_tonumber(L, -1))) {
+            keys.integers.push_back(lua_tonumber(L, -1));
+        } else if (lua_type(L, -1) == LUA_TSTRING) {
+            size_t length = 0;
+            const char* bytes = lua_tolstring(L, -1, &length);  // a string key: no conversion
+            keys.strings.emplace_back(bytes, length);
+        } else {
+            keys.others.push_back(odd_key_label(L, -1));
+        }
+    }
+    std::sort(keys.integers.begin(), keys.integers.end());
+    std::sort(keys.strings.begin(), keys.strings.end(), [](const std::string& a, const std::string& b) {
+        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+            return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+        });
+    });
+    std::sort(keys.others.begin(), keys.others.end());
+    return keys;
+}
+
+// Takes `bytes` from the walk's budget; false (and the walk exhausted) when they do not fit.
+bool spend(Walk& walk, size_t bytes) {
+    if (walk.exhausted || bytes > walk.budget) {
+        walk.exhausted = true;
+        return false;
+    }
+    walk.budget -= bytes;
+    return true;
+}
+
+// One entry of a block: the value on top of the stack written under `key_text`, or its path
+// recorded as left out. The value is popped.
+void block_entry(lua_State* L, uint32_t depth, Walk& walk, const std::string& key_text, const std::string& indent,
+                 std::string& out) {
+    const size_t path_length = walk.path.size();
+    walk.path.append("[").append(key_text).append("]");
+    std::optional<std::string> value = serialize(L, lua_gettop(L), depth + 1, walk);
+    lua_pop(L, 1);
+    if (value && spend(walk, indent.size() + key_text.size() + 7)) {
+        out.append(indent).append("[").append(key_text).append("] = ").append(*value).append(",\n");
+    } else if (!walk.exhausted) {
+        walk.leave_out(walk.path);
+    }
+    walk.path.resize(path_length);
+}
 
 int register_for_save(lua_State* L) {
     if (lua_type(L, 1) == LUA_TSTRING) {
@@ -89,6 +153,7 @@ struct GlobalText {
 
 struct GlobalRead {
     const std::string* name;
+    Walk* walk;
     GlobalText result;
 };
 
@@ -109,9 +174,22 @@ void read_global(lua_State* L, void* context) {
         lua_pop(L, 1);
         return;
     }
-    OpenTables open;
-    read.result.text = serialize(L, lua_gettop(L), 1, open);
-    if (!read.result.text) read.result.refusal = *read.name;
+    Walk& walk = *read.walk;
+    walk.path = *read.name;
+    const size_t listed = walk.left_out.size();
+    const size_t more = walk.more_left_out;
+    const size_t budget = walk.budget;
+    read.result.text = serialize(L, lua_gettop(L), 1, walk);
+    if (read.result.text && !spend(walk, read.name->size() + 4)) read.result.text.reset();
+    if (!read.result.text) {
+        read.result.refusal = walk.exhausted ? *read.name + " (too large)" : *read.name;
+        // A global skipped whole is named once, without the paths inside it, and gives back what
+        // its text had taken, so that one huge value does not cost the small ones after it.
+        walk.left_out.resize(listed);
+        walk.more_left_out = more;
+        walk.budget = budget;
+        walk.exhausted = false;
+    }
     lua_pop(L, 1);
 }
 
@@ -172,85 +250,93 @@ bool is_lua_name(std::string_view name) {
     return std::find(reserved.begin(), reserved.end(), name) == reserved.end();
 }
 
-std::optional<std::string> serialize(lua_State* L, int index, uint32_t depth, OpenTables& open) {
+void Walk::leave_out(std::string_view key_path) {
+    if (left_out.size() < MAX_NAMED_PATHS) left_out.emplace_back(key_path);
+    else ++more_left_out;
+}
+
+std::optional<std::string> serialize(lua_State* L, int index, uint32_t depth, Walk& walk) {
+    std::optional<std::string> text;
     switch (lua_type(L, index)) {
     case LUA_TNIL:
-        return std::string("nil");
+        text = "nil";
+        break;
     case LUA_TBOOLEAN:
-        return std::string(lua_toboolean(L, index) ? "true" : "false");
+        text = lua_toboolean(L, index) ? "true" : "false";
+        break;
     case LUA_TNUMBER:
-        return number_text(lua_tonumber(L, index));
+        text = number_text(lua_tonumber(L, index));
+        break;
     case LUA_TSTRING: {
         size_t length = 0;
         const char* bytes = lua_tolstring(L, index, &length);
-        return quote(std::string_view(bytes, length));
+        text = quote(std::string_view(bytes, length));
+        break;
     }
     case LUA_TTABLE:
-        return table(L, index, depth, open);
+        return table(L, index, depth, walk);  // spends its own bytes
     default:
         return std::nullopt;
     }
+    if (text && !saved_detail::spend(walk, text->size())) return std::nullopt;
+    return text;
 }
 
-std::optional<std::string> table(lua_State* L, int index, uint32_t depth, OpenTables& open) {
-    if (depth > MAX_DEPTH) return std::nullopt;
+std::optional<std::string> table(lua_State* L, int index, uint32_t depth, Walk& walk) {
+    if (depth > MAX_DEPTH || walk.exhausted) return std::nullopt;
     if (index < 0 && index > LUA_REGISTRYINDEX) index = lua_gettop(L) + index + 1;
     const void* identity = lua_topointer(L, index);
-    if (!open.insert(identity).second) return std::nullopt;
+    if (!walk.open.insert(identity).second) return std::nullopt;
 
-    std::vector<saved_detail::NumberEntry> numbers;
-    std::vector<saved_detail::StringEntry> strings;
     luaL_checkstack(L, 4, "saved variables");
-    lua_pushnil(L);
-    while (lua_next(L, index) != 0) {
-        std::optional<std::string> value = serialize(L, lua_gettop(L), depth + 1, open);
-        if (value) {
-            if (lua_type(L, -2) == LUA_TNUMBER) {
-                const double key = lua_tonumber(L, -2);
-                // Integral keys only; beyond the signed 64-bit range they keep their exact value
-                // in positional digits, so that no two keys collide.
-                if (std::isfinite(key) && std::trunc(key) == key) {
-                    numbers.push_back({key, *number_text(key), std::move(*value)});
-                }
-            } else if (lua_type(L, -2) == LUA_TSTRING) {
-                size_t length = 0;
-                const char* bytes = lua_tolstring(L, -2, &length);  // a string key: no conversion
-                strings.push_back({std::string(bytes, length), std::move(*value)});
-            }
-        }
-        lua_pop(L, 1);
-    }
-    open.erase(identity);
-
-    std::stable_sort(numbers.begin(), numbers.end(), [](const auto& a, const auto& b) { return a.key < b.key; });
-    std::stable_sort(strings.begin(), strings.end(), [](const auto& a, const auto& b) {
-        return std::lexicographical_compare(a.key.begin(), a.key.end(), b.key.begin(), b.key.end(),
-                                            [](char x, char y) { return static_cast<unsigned char>(x) < static_cast<unsigned char>(y); });
-    });
-
+    const saved_detail::BlockKeys keys = saved_detail::block_keys(L, index);
     const std::string indent(depth, '\t');
     std::string out = "{\n";
-    for (const auto& entry : numbers) {
-        out.append(indent).append("[").append(entry.key_text).append("] = ").append(entry.value_text).append(",\n");
+    for (const double key : keys.integers) {
+        if (walk.exhausted) break;
+        lua_pushnumber(L, key);
+        lua_rawget(L, index);
+        saved_detail::block_entry(L, depth, walk, *number_text(key), indent, out);
     }
-    for (const auto& entry : strings) {
-        out.append(indent).append("[").append(quote(entry.key)).append("] = ").append(entry.value_text).append(",\n");
+    for (const std::string& key : keys.strings) {
+        if (walk.exhausted) break;
+        lua_pushlstring(L, key.data(), key.size());
+        lua_rawget(L, index);
+        saved_detail::block_entry(L, depth, walk, quote(key), indent, out);
     }
+    for (const auto& [order, label] : keys.others) {
+        if (walk.exhausted) break;
+        walk.leave_out(walk.path + "[" + label + "]");
+    }
+    walk.open.erase(identity);
+    if (walk.exhausted || !saved_detail::spend(walk, 3 + (depth > 0 ? depth - 1 : 0))) return std::nullopt;
     out.append(depth > 0 ? depth - 1 : 0, '\t').append("}");
     return out;
 }
 
-FileText file_text(lua_State* L, std::span<const std::string> names) {
+FileText file_text(lua_State* L, std::span<const std::string> names, size_t max_bytes) {
     FileText out;
+    Walk walk;
+    walk.budget = max_bytes;
+    // Each entry of the warning: a global's name (with the reason when there is one), or a path
+    // left out inside a table; in name order.
     std::vector<std::string> refused;
     for (const std::string& name : names) {
         if (!is_lua_name(name)) {
             refused.push_back(name + " (not a Lua name)");
             continue;
         }
-        saved_detail::GlobalRead read{&name, {}};
+        const size_t listed = walk.left_out.size();
+        const size_t budget = walk.budget;
+        const size_t more = walk.more_left_out;
+        saved_detail::GlobalRead read{&name, &walk, {}};
         const Step step = protected_call(L, &saved_detail::read_global, &read);
+        walk.open.clear();
         if (!step) {
+            walk.left_out.resize(std::min(listed, walk.left_out.size()));
+            walk.more_left_out = more;
+            walk.budget = budget;
+            walk.exhausted = false;
             refused.push_back(name + " (" + step.error().message + ")");
             continue;
         }
@@ -258,14 +344,16 @@ FileText file_text(lua_State* L, std::span<const std::string> names) {
             refused.push_back(std::move(read.result.refusal));
             continue;
         }
+        for (size_t i = listed; i < walk.left_out.size(); ++i) refused.push_back(std::move(walk.left_out[i]));
         out.text.append(name).append(" = ").append(*read.result.text).push_back('\n');
     }
-    if (!refused.empty()) {
+    if (!refused.empty() || walk.more_left_out > 0) {
         out.warning = std::string(SKIPPED_WARNING);
         for (size_t i = 0; i < refused.size(); ++i) {
             if (i > 0) out.warning.append(", ");
             out.warning.append(refused[i]);
         }
+        if (walk.more_left_out > 0) out.warning.append(fmt::format("{}and {} more", refused.empty() ? "" : ", ", walk.more_left_out));
     }
     return out;
 }
