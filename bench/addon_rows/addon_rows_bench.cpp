@@ -14,12 +14,12 @@
 #include "engine/core/env.hpp"
 #include "quarnel_app/char_select/addons.hpp"
 #include "quarnel_app/local_state.hpp"
-#include "quarnel_app/ui_script/addons_list.hpp"
+#include "quarnel_app/ui_script/addons/enable_store.hpp"
 
 namespace {
 
 namespace ad = quarnel_app::char_select::addons;
-namespace us = quarnel_app::ui_script;
+namespace us = quarnel_app::ui_script::addons;
 namespace fs = std::filesystem;
 
 constexpr size_t kAddons = 500;

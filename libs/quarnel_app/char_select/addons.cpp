@@ -36,8 +36,8 @@ void open_for_roster(AddonsPanel& panel, const Roster& roster) {
 }
 
 void AddonsPanel::open_for(std::string_view realm, const std::vector<std::string>& names) {
-    rows = ui_script::installed_rows();
-    store = ui_script::EnableStore::load(realm, names);
+    rows = ui_script::addons::installed_rows();
+    store = ui_script::addons::EnableStore::load(realm, names);
     characters = names;
     reread();
     view = AddonsView::all();
@@ -48,10 +48,14 @@ void AddonsPanel::open_for(std::string_view realm, const std::vector<std::string
 }
 
 void AddonsPanel::reread() {
-    std::vector<ui_script::EnableStore::Query> queries;
-    queries.reserve(rows.size());
-    for (const ui_script::InstalledAddOn& a : rows) queries.push_back({a.name, a.default_enabled});
-    enabled = store.enabled_table(characters, queries);
+    // One column per character, or a single one for no character when the realm has none.
+    enabled.assign(std::max<size_t>(1, characters.size()), std::vector<bool>(rows.size()));
+    for (size_t col = 0; col < enabled.size(); ++col) {
+        const std::optional<std::string_view> who =
+            col < characters.size() ? std::optional<std::string_view>(characters[col]) : std::nullopt;
+        for (size_t a = 0; a < rows.size(); ++a)
+            enabled[col][a] = store.enabled_for(rows[a].name, rows[a].default_enabled, who);
+    }
     dirty = true;
 }
 
@@ -102,7 +106,7 @@ std::string AddonsPanel::view_name(const glue_strings::GlueStrings* strings) con
 
 bool AddonsPanel::any_installed() {
     std::optional<bool>& answer = any_installed_answer();
-    if (!answer) answer = !ui_script::installed_rows().empty();
+    if (!answer) answer = !ui_script::addons::installed_rows().empty();
     return *answer;
 }
 
@@ -139,7 +143,7 @@ void AddonsPanel::toggle(size_t row) {
 
 void AddonsPanel::set_all(bool on) {
     const std::optional<std::string_view> who = edited_character();
-    for (const ui_script::InstalledAddOn& a : rows) store.set(a.name, who, on);
+    for (const ui_script::addons::InstalledAddOn& a : rows) store.set(a.name, who, on);
     reread();
 }
 

@@ -14,7 +14,8 @@
 
 #include "engine/ecs/entity.hpp"
 #include "quarnel_app/addon_gate.hpp"
-#include "quarnel_app/ui_script/addons_list.hpp"
+#include "quarnel_app/ui_script/addons/discovery.hpp"
+#include "quarnel_app/ui_script/addons/enable_store.hpp"
 
 namespace quarnel_app::glue_strings {
 struct GlueStrings;
@@ -55,9 +56,9 @@ inline constexpr glm::vec4 kTitleRed{1.0f, 0.1f, 0.1f, 1.0f};
 struct AddonsPanel {
     AddonsView view;
     std::optional<AddonsTooltip> tooltip;
-    std::vector<ui_script::InstalledAddOn> rows;
+    std::vector<ui_script::addons::InstalledAddOn> rows;
     std::vector<std::string> characters;
-    ui_script::EnableStore store;
+    ui_script::addons::EnableStore store;
     // One column per character (a single column for no character), one flag per row.
     std::vector<std::vector<bool>> enabled;
     // While the scroll thumb is dragged: where in the thumb it was grabbed, as a fraction of the band.

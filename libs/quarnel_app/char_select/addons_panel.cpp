@@ -193,7 +193,7 @@ void spawn_rows(const Build& b, Entity panel, const AddonsPanel& state) {
     for (size_t a = state.scroll; a < end; ++a) {
         const float y = 80.0f + 20.0f * float(a - state.scroll);
         const uint32_t row = uint32_t(a);
-        const ui_script::InstalledAddOn& addon = state.rows[a];
+        const ui_script::addons::InstalledAddOn& addon = state.rows[a];
         const Entity strip = clickable(b.commands, panel, placed(37, y, 520, 16, b.s), AddonsAction::row_strip(row));
         b.label(strip, vcentred(placed(42, 0, 220, 16, b.s)), addon.title ? *addon.title : addon.name,
                 node_colour(state.title_colour(a)), 15);
@@ -337,7 +337,7 @@ Entity checkbox_button(engine::Commands& commands, Entity parent, const glue::ar
 
 Entity spawn_tooltip(engine::Commands& commands, Entity row, const glue::art::GlueArt& art,
                      const glue_strings::GlueStrings* strings, const std::string& font,
-                     const ui_script::InstalledAddOn& addon, TooltipKind kind, bool partly, float s) {
+                     const ui_script::addons::InstalledAddOn& addon, TooltipKind kind, bool partly, float s) {
     struct Line {
         std::string text;
         glm::vec4 colour;

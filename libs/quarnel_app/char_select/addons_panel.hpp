@@ -91,6 +91,6 @@ engine::Entity checkbox_button(engine::Commands& commands, engine::Entity parent
 // `partly`) the note on a box enabled for some characters only. Answers the tooltip's entity.
 engine::Entity spawn_tooltip(engine::Commands& commands, engine::Entity row, const glue::art::GlueArt& art,
                              const glue_strings::GlueStrings* strings, const std::string& font,
-                             const ui_script::InstalledAddOn& addon, TooltipKind kind, bool partly, float s);
+                             const ui_script::addons::InstalledAddOn& addon, TooltipKind kind, bool partly, float s);
 
 }  // namespace quarnel_app::char_select::addons

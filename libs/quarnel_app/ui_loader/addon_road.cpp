@@ -9,14 +9,13 @@
 
 #include "engine/core/log.hpp"
 #include "quarnel_app/local_state.hpp"
-#include "quarnel_app/ui_script/addons_list.hpp"
+#include "quarnel_app/ui_script/addons/discovery.hpp"
+#include "quarnel_app/ui_script/addons/enable_store.hpp"
 #include "quarnel_formats/chain.hpp"
 #include "quarnel_m2/model.hpp"
 #include "quarnel_m2/models/anim/animations.hpp"
 #include "quarnel_ui/script/addon/gate.hpp"
 #include "quarnel_ui/script/types.hpp"
-#include "quarnel_ui/source.hpp"
-#include "quarnel_ui/toc.hpp"
 
 namespace quarnel_app::ui_loader::addon_road {
 
@@ -25,42 +24,6 @@ namespace addon_road_detail {
 namespace addon = quarnel_ui::script::addon;
 namespace gate = quarnel_ui::script::addon_gate;
 using quarnel_ui::script::UiScript;
-
-std::optional<std::string> file_text(const std::filesystem::path& path) {
-    auto bytes = local_state::read(path);
-    if (!bytes) return std::nullopt;
-    return std::string(bytes->begin(), bytes->end());
-}
-
-// One discovered addon's row, its table of contents read again for what the installed list keeps
-// no copy of (the files, the directives and the saved-variable names).
-addon::AddOnInfo row_of(const ui_script::InstalledAddOn& installed, const std::filesystem::path& folder) {
-    addon::AddOnInfo row;
-    row.name = installed.name;
-    row.title = installed.title;
-    row.notes = installed.notes;
-    row.url = installed.url;
-    row.load_on_demand = installed.load_on_demand;
-    row.dependencies = installed.dependencies;
-    row.interface_version = installed.interface_version;
-    row.enabled = installed.default_enabled;
-    if (const auto text = file_text(folder / installed.name / (installed.name + ".toc"))) {
-        const auto toc = quarnel_ui::toc::Toc::parse(quarnel_ui::source::decode(std::string_view(*text)));
-        for (const auto& d : toc.directives()) row.directives.emplace_back(d.key, d.value);
-        row.files = toc.files();
-        row.saved_variables = toc.list("SavedVariables");
-        row.saved_variables_per_character = toc.list("SavedVariablesPerCharacter");
-    }
-    return row;
-}
-
-// The table of contents' default flag: off only when its last DefaultState reads "disabled".
-bool default_enabled(const addon::AddOnInfo& row) {
-    bool enabled = true;
-    for (const auto& [key, value] : row.directives)
-        if (addon::ascii_iequals(key, "DefaultState")) enabled = !addon::ascii_iequals(value, "disabled");
-    return enabled;
-}
 
 // The archive reader the host asks for "Interface/AddOns/..." paths.
 std::shared_ptr<const addon::ChainReader> chain_reader_of(std::shared_ptr<const quarnel_formats::chain::Chain> chain) {
@@ -131,17 +94,19 @@ AddonFolders AddonFolders::for_character(std::filesystem::path user_addons, std:
 
 std::vector<quarnel_ui::script::addon::AddOnInfo> discover(const std::filesystem::path& folder) {
     std::vector<quarnel_ui::script::addon::AddOnInfo> rows;
-    for (const auto& installed : ui_script::installed_rows_in(folder))
-        rows.push_back(addon_road_detail::row_of(installed, folder));
+    for (const ui_script::addons::Addon& addon : ui_script::addons::discover_folder_in(folder)) {
+        rows.push_back(ui_script::addons::info_for(addon));
+        rows.back().enabled = addon.toc.default_state();
+    }
     return rows;
 }
 
 quarnel_ui::script::addon::EnableHash apply_enable_flags(std::vector<quarnel_ui::script::addon::AddOnInfo>& rows,
-                                                         const ui_script::EnableStore& store,
+                                                         const ui_script::addons::EnableStore& store,
                                                          std::string_view character) {
     quarnel_ui::script::addon::EnableHash hash;
     for (auto& row : rows) {
-        row.enabled = store.enabled_for(row.name, addon_road_detail::default_enabled(row), character);
+        row.enabled = store.enabled_for(row.name, row.enabled, character);
         hash.put(row.name, row.enabled);
     }
     return hash;

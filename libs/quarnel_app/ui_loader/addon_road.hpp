@@ -25,7 +25,7 @@
 #include "quarnel_ui/script/addon/list.hpp"
 #include "quarnel_ui/widget/kinds.hpp"
 
-namespace quarnel_app::ui_script {
+namespace quarnel_app::ui_script::addons {
 struct EnableStore;
 }
 
@@ -43,15 +43,15 @@ struct AddonFolders {
                                                     std::string_view character);
 };
 
-// The addons of `folder` as the host's rows, in the order ui_script::installed_rows_in gives (by
-// title): each one's table of contents read for its files, directives and saved-variable names; not
-// yet enabled (see apply_enable_flags), loaded or hidden, and not from the archives.
+// The folder addons of `folder` as the host's rows, in directory order (ui_script::addons'
+// discovery): each one's enabled flag its table of contents' default until apply_enable_flags
+// decides it; not loaded or hidden, and not from the archives.
 [[nodiscard]] std::vector<quarnel_ui::script::addon::AddOnInfo> discover(const std::filesystem::path& folder);
 
-// Every row's `enabled` from the store's flag for the character (its "DefaultState" when none is
-// recorded), and those flags as the character's enable table.
+// Every row's `enabled` from the store's flag for the character (the row's flag as discovered, its
+// "DefaultState", when the store decides nothing), and those flags as the character's enable table.
 quarnel_ui::script::addon::EnableHash apply_enable_flags(std::vector<quarnel_ui::script::addon::AddOnInfo>& rows,
-                                                         const ui_script::EnableStore& store,
+                                                         const ui_script::addons::EnableStore& store,
                                                          std::string_view character);
 
 // What the road's load did, in load order.

@@ -53,8 +53,8 @@ using engine::Entity;
 using Tag = AddonsAction::Tag;
 namespace widgets = glue::widgets;
 
-ui_script::InstalledAddOn addon(std::string name, uint32_t version = 11200, std::vector<std::string> deps = {}) {
-    ui_script::InstalledAddOn a;
+ui_script::addons::InstalledAddOn addon(std::string name, uint32_t version = 11200, std::vector<std::string> deps = {}) {
+    ui_script::addons::InstalledAddOn a;
     a.name = std::move(name);
     a.interface_version = version;
     a.dependencies = std::move(deps);
@@ -304,13 +304,13 @@ TEST(AddonsPanelTree, UnfoldedChooserListsAllAndEachCharacterWithTheCurrentOneMa
 }
 
 TEST(AddonsPanelTree, TooltipLines) {
-    ui_script::InstalledAddOn bare = addon("Bare");
-    ui_script::InstalledAddOn full = addon("Full", 11200, {"Lib", "Core"});
+    ui_script::addons::InstalledAddOn bare = addon("Bare");
+    ui_script::addons::InstalledAddOn full = addon("Full", 11200, {"Lib", "Core"});
     full.title = "Full Title";
     full.notes = "Does things.";
     full.url = "example.invalid/full";
     struct Case {
-        const ui_script::InstalledAddOn* addon;
+        const ui_script::addons::InstalledAddOn* addon;
         TooltipKind kind;
         bool partly;
         std::vector<std::string> lines;

@@ -11,7 +11,7 @@
 
 #include "quarnel_app/tests/temp_dir.hpp"
 #include "quarnel_app/ui_loader/addon_road.hpp"
-#include "quarnel_app/ui_script/addons_list.hpp"
+#include "quarnel_app/ui_script/addons/enable_store.hpp"
 #include "quarnel_ui/script.hpp"
 #include "tests/fixtures/m2_builder.hpp"
 
@@ -66,7 +66,7 @@ protected:
                              " f:SetScript('OnEvent', function() RoadEvents = RoadEvents .. event .. ':' .."
                              " tostring(arg1) .. ';' end)"));
         auto rows = discover(addons_);
-        ui_script::EnableStore store;
+        ui_script::addons::EnableStore store;
         auto hash = apply_enable_flags(rows, store, "Hero");
         return enter_world(host, InterfaceSource{nullptr, addons_}, folders_, std::move(rows), {}, std::move(hash));
     }
@@ -91,9 +91,9 @@ TEST_F(RoadFolder, DiscoversRowsFromTheirTablesOfContents) {
     EXPECT_FALSE(alpha.from_archive || alpha.loaded || alpha.hidden);
 
     // The character's recorded flags win over DefaultState; without one the default holds.
-    ui_script::EnableStore store;
+    ui_script::addons::EnableStore store;
     store.realm = "Realm";
-    store.characters = {{"Hero", {{"Off", true}, {"Zeta", false}}, false}};
+    store.characters = {{"Hero", quarnel_ui::script::addon::EnableHash::from_rows({{"Off", true}, {"Zeta", false}})}};
     const auto hash = apply_enable_flags(rows, store, "Hero");
     std::vector<std::pair<std::string, bool>> flags;
     for (const auto& row : rows) flags.emplace_back(row.name, row.enabled);

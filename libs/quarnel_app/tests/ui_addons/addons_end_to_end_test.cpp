@@ -36,7 +36,7 @@
 #include "quarnel_app/tests/ui_scene_support.hpp"
 #include "quarnel_app/ui_loader/addon_road.hpp"
 #include "quarnel_app/ui_loader/interface_load.hpp"
-#include "quarnel_app/ui_script/addons_list.hpp"
+#include "quarnel_app/ui_script/addons/enable_store.hpp"
 #include "quarnel_app/ui_text/engine/gpu.hpp"
 #include "quarnel_app/ui_text/measurer.hpp"
 #include "quarnel_ui/script.hpp"
@@ -89,13 +89,13 @@ using Input = ui_scene::ScriptedInput;
 // The per-user places and the enable flags of the character, read as a session start reads them.
 struct SessionPlaces {
     road::AddonFolders folders;
-    ui_script::EnableStore store;
+    ui_script::addons::EnableStore store;
 };
 
 SessionPlaces places_under(const fs::path& home, const fs::path& addons) {
     engine::env::ScopedEnv env({{"QUARNEL_HOME", home.string()}});
     return {road::AddonFolders::for_character(addons, kRealm, kCharacter),
-            ui_script::EnableStore::load(kRealm, {std::string(kCharacter)})};
+            ui_script::addons::EnableStore::load(kRealm, {std::string(kCharacter)})};
 }
 
 std::string take_log(AddonsRun& run) {
