@@ -2,7 +2,15 @@
 // skips and the one warning naming them; and that what it writes reads back in a fresh interpreter.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host_fixture.hpp"
@@ -139,6 +147,42 @@ TEST(SavedWriter, AnEndlessLookupEndsAsASkippedName) {
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_NE(warnings[0].find("skipped: Spins ("), std::string::npos) << warnings[0];
     EXPECT_NE(warnings[0].find("instruction budget exhausted"), std::string::npos) << warnings[0];
+}
+
+TEST(SavedWriter, NumbersAreTheirShortestDigitsWithoutExponent) {
+    // Random finite doubles of every magnitude: the text has no exponent and reads back to the same
+    // bits; a whole number in the signed 64-bit range is its exact digits, any other holds as many
+    // significant digits as the shortest scientific form.
+    std::mt19937_64 bits(74);
+    for (int i = 0; i < 20000; ++i) {
+        const uint64_t pattern = bits();
+        double value = 0;
+        std::memcpy(&value, &pattern, sizeof value);
+        if (!std::isfinite(value)) continue;
+        const std::optional<std::string> text = saved::number_text(value);
+        ASSERT_TRUE(text);
+        ASSERT_EQ(text->find_first_of("eE"), std::string::npos) << *text;
+        const double back = std::strtod(text->c_str(), nullptr);
+        ASSERT_EQ(std::memcmp(&back, &value, sizeof value) == 0 || (value == 0 && back == 0), true) << *text;
+        if (std::trunc(value) == value && std::fabs(value) < 9223372036854775808.0) {
+            ASSERT_EQ(*text, std::to_string(static_cast<long long>(value)));
+            continue;
+        }
+        char shortest[64];
+        const auto done = std::to_chars(shortest, shortest + sizeof shortest, value, std::chars_format::scientific);
+        const std::string_view mantissa(shortest, size_t(std::find(shortest, done.ptr, 'e') - shortest));
+        const auto significant = [](std::string_view digits) {
+            std::string kept;
+            for (const char c : digits)
+                if (c >= '0' && c <= '9') kept.push_back(c);
+            const size_t first = kept.find_first_not_of('0');
+            if (first == std::string::npos) return std::string("0");
+            kept.erase(0, first);
+            kept.erase(kept.find_last_not_of('0') + 1);
+            return kept;
+        };
+        ASSERT_EQ(significant(*text), significant(mantissa)) << *text;
+    }
 }
 
 TEST(SavedWriter, NamesAreLuaNamesOnly) {

@@ -106,30 +106,158 @@ BlockKeys block_keys(lua_State* L, int index) {
     return keys;
 }
 
-// Takes `bytes` from the walk's budget; false (and the walk exhausted) when they do not fit.
-bool spend(Walk& walk, size_t bytes) {
-    if (walk.exhausted || bytes > walk.budget) {
-        walk.exhausted = true;
+// Whether the text has grown past the walk's bound; once it has, the walk is exhausted.
+bool past_limit(Walk& walk, const std::string& out) {
+    if (out.size() > walk.limit) walk.exhausted = true;
+    return walk.exhausted;
+}
+
+void quote_into(std::string& out, std::string_view bytes) {
+    out.push_back('"');
+    size_t plain = 0;  // bytes copied in runs between the escaped ones
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const char* escape = nullptr;
+        switch (bytes[i]) {
+        case '\0':
+            escape = "\\000";
+            break;
+        case '\n':
+            escape = "\\n";
+            break;
+        case '\r':
+            escape = "\\r";
+            break;
+        case '"':
+            escape = "\\\"";
+            break;
+        case '\\':
+            escape = "\\\\";
+            break;
+        default:
+            continue;
+        }
+        out.append(bytes.data() + plain, i - plain).append(escape);
+        plain = i + 1;
+    }
+    out.append(bytes.data() + plain, bytes.size() - plain).push_back('"');
+}
+
+// Appends the integer's digits.
+void integer_into(std::string& out, double value) {
+    std::array<char, 24> buffer{};
+    const auto done = std::to_chars(buffer.data(), buffer.data() + buffer.size(), static_cast<long long>(value));
+    out.append(buffer.data(), size_t(done.ptr - buffer.data()));
+}
+
+// Appends a finite non-integral number (or one beyond the 64-bit range) in its shortest digits
+// without exponent. For a fraction, to_chars's shortest form serves as it is when it came out
+// positional; a whole number that large would come out in all its exact digits instead.
+void fraction_into(std::string& out, double value) {
+    if (std::trunc(value) == value) {
+        out.append(positional_digits(value));
+        return;
+    }
+    std::array<char, 64> buffer{};
+    const auto done = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+    const std::string_view shortest(buffer.data(), size_t(done.ptr - buffer.data()));
+    if (shortest.find('e') == std::string_view::npos) out.append(shortest);
+    else out.append(positional_digits(value));
+}
+
+bool write_table(lua_State* L, int index, uint32_t depth, Walk& walk, std::string& out);
+
+// Appends the value's text; false, with `out` as it was, when the value cannot be written.
+bool write_value(lua_State* L, int index, uint32_t depth, Walk& walk, std::string& out) {
+    const size_t start = out.size();
+    switch (lua_type(L, index)) {
+    case LUA_TNIL:
+        out.append("nil");
+        break;
+    case LUA_TBOOLEAN:
+        out.append(lua_toboolean(L, index) ? "true" : "false");
+        break;
+    case LUA_TNUMBER: {
+        const double value = lua_tonumber(L, index);
+        if (integral_in_i64(value)) integer_into(out, value);
+        else if (std::isfinite(value)) fraction_into(out, value);
+        else return false;
+        break;
+    }
+    case LUA_TSTRING: {
+        size_t length = 0;
+        const char* bytes = lua_tolstring(L, index, &length);
+        quote_into(out, std::string_view(bytes, length));
+        break;
+    }
+    case LUA_TTABLE:
+        return write_table(L, index, depth, walk, out);  // takes back its own text
+    default:
         return false;
     }
-    walk.budget -= bytes;
+    if (past_limit(walk, out)) {
+        out.resize(start);
+        return false;
+    }
     return true;
 }
 
-// One entry of a block: the value on top of the stack written under `key_text`, or its path
-// recorded as left out. The value is popped.
-void block_entry(lua_State* L, uint32_t depth, Walk& walk, const std::string& key_text, const std::string& indent,
-                 std::string& out) {
+// One entry of a block, its indent and "[" already appended at `entry_start` and its key after
+// them at `key_start`, the value on top of the stack (popped here). The walk's path is lengthened
+// by the bracketed key while the value is written. A value that cannot be written takes its entry
+// back and is named by its path.
+void finish_entry(lua_State* L, uint32_t depth, Walk& walk, std::string& out, size_t entry_start, size_t key_start) {
     const size_t path_length = walk.path.size();
-    walk.path.append("[").append(key_text).append("]");
-    std::optional<std::string> value = serialize(L, lua_gettop(L), depth + 1, walk);
+    walk.path.append(out, key_start - 1, out.size() - key_start + 1).push_back(']');
+    out.append("] = ");
+    const bool written = write_value(L, lua_gettop(L), depth + 1, walk, out);
     lua_pop(L, 1);
-    if (value && spend(walk, indent.size() + key_text.size() + 7)) {
-        out.append(indent).append("[").append(key_text).append("] = ").append(*value).append(",\n");
-    } else if (!walk.exhausted) {
-        walk.leave_out(walk.path);
+    if (written) {
+        out.append(",\n");
+    } else {
+        if (!walk.exhausted) walk.leave_out(walk.path);
+        out.resize(entry_start);
     }
     walk.path.resize(path_length);
+}
+
+bool write_table(lua_State* L, int index, uint32_t depth, Walk& walk, std::string& out) {
+    if (depth > MAX_DEPTH || walk.exhausted) return false;
+    if (index < 0 && index > LUA_REGISTRYINDEX) index = lua_gettop(L) + index + 1;
+    const void* identity = lua_topointer(L, index);
+    if (!walk.open.insert(identity).second) return false;
+
+    luaL_checkstack(L, 4, "saved variables");
+    const BlockKeys keys = block_keys(L, index);
+    const size_t start = out.size();
+    out.append("{\n");
+    const auto entry = [&](auto&& append_key, auto&& push_key) {
+        const size_t entry_start = out.size();
+        out.append(depth, '\t').push_back('[');
+        const size_t key_start = out.size();
+        append_key();
+        push_key();
+        lua_rawget(L, index);
+        finish_entry(L, depth, walk, out, entry_start, key_start);
+    };
+    for (const double key : keys.integers) {
+        if (walk.exhausted) break;
+        entry([&] { integer_into(out, key); }, [&] { lua_pushnumber(L, key); });
+    }
+    for (const std::string& key : keys.strings) {
+        if (walk.exhausted) break;
+        entry([&] { quote_into(out, key); }, [&] { lua_pushlstring(L, key.data(), key.size()); });
+    }
+    for (const auto& [order, label] : keys.others) {
+        if (walk.exhausted) break;
+        walk.leave_out(walk.path + "[" + label + "]");
+    }
+    walk.open.erase(identity);
+    if (!walk.exhausted) out.append(depth > 0 ? depth - 1 : 0, '\t').push_back('}');
+    if (past_limit(walk, out)) {
+        out.resize(start);
+        return false;
+    }
+    return true;
 }
 
 int register_for_save(lua_State* L) {
@@ -147,18 +275,19 @@ int register_for_save(lua_State* L) {
 
 // What one global gave: its value's text, or the entry it takes in the warning.
 struct GlobalText {
-    std::optional<std::string> text;
+    bool written = false;
     std::string refusal;
 };
 
 struct GlobalRead {
     const std::string* name;
     Walk* walk;
+    std::string* out;
     GlobalText result;
 };
 
-// Inside a protected call: the global's text with an ordinary lookup (a metatable on the globals
-// table takes part); a raising lookup is folded into the refusal.
+// Inside a protected call: the global read with an ordinary lookup (a metatable on the globals
+// table takes part) and its statement appended; a raising lookup is folded into the refusal.
 void read_global(lua_State* L, void* context) {
     auto& read = *static_cast<GlobalRead*>(context);
     luaL_checkstack(L, 4, "saved variables");
@@ -175,19 +304,23 @@ void read_global(lua_State* L, void* context) {
         return;
     }
     Walk& walk = *read.walk;
+    std::string& out = *read.out;
     walk.path = *read.name;
     const size_t listed = walk.left_out.size();
     const size_t more = walk.more_left_out;
-    const size_t budget = walk.budget;
-    read.result.text = serialize(L, lua_gettop(L), 1, walk);
-    if (read.result.text && !spend(walk, read.name->size() + 4)) read.result.text.reset();
-    if (!read.result.text) {
+    const size_t start = out.size();
+    out.append(*read.name).append(" = ");
+    if (write_value(L, lua_gettop(L), 1, walk, out)) {
+        out.push_back('\n');
+        read.result.written = !past_limit(walk, out);
+    }
+    if (!read.result.written) {
         read.result.refusal = walk.exhausted ? *read.name + " (too large)" : *read.name;
         // A global skipped whole is named once, without the paths inside it, and gives back what
         // its text had taken, so that one huge value does not cost the small ones after it.
+        out.resize(start);
         walk.left_out.resize(listed);
         walk.more_left_out = more;
-        walk.budget = budget;
         walk.exhausted = false;
     }
     lua_pop(L, 1);
@@ -205,36 +338,16 @@ Step install(lua_State* L) {
 std::string quote(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size() + 2);
-    out.push_back('"');
-    for (const char c : bytes) {
-        switch (c) {
-        case '\0':
-            out.append("\\000");
-            break;
-        case '\n':
-            out.append("\\n");
-            break;
-        case '\r':
-            out.append("\\r");
-            break;
-        case '"':
-            out.append("\\\"");
-            break;
-        case '\\':
-            out.append("\\\\");
-            break;
-        default:
-            out.push_back(c);
-        }
-    }
-    out.push_back('"');
+    saved_detail::quote_into(out, bytes);
     return out;
 }
 
 std::optional<std::string> number_text(double value) {
     if (!std::isfinite(value)) return std::nullopt;
-    if (saved_detail::integral_in_i64(value)) return std::to_string(static_cast<long long>(value));
-    return saved_detail::positional_digits(value);
+    std::string out;
+    if (saved_detail::integral_in_i64(value)) saved_detail::integer_into(out, value);
+    else saved_detail::fraction_into(out, value);
+    return out;
 }
 
 bool is_lua_name(std::string_view name) {
@@ -256,68 +369,21 @@ void Walk::leave_out(std::string_view key_path) {
 }
 
 std::optional<std::string> serialize(lua_State* L, int index, uint32_t depth, Walk& walk) {
-    std::optional<std::string> text;
-    switch (lua_type(L, index)) {
-    case LUA_TNIL:
-        text = "nil";
-        break;
-    case LUA_TBOOLEAN:
-        text = lua_toboolean(L, index) ? "true" : "false";
-        break;
-    case LUA_TNUMBER:
-        text = number_text(lua_tonumber(L, index));
-        break;
-    case LUA_TSTRING: {
-        size_t length = 0;
-        const char* bytes = lua_tolstring(L, index, &length);
-        text = quote(std::string_view(bytes, length));
-        break;
-    }
-    case LUA_TTABLE:
-        return table(L, index, depth, walk);  // spends its own bytes
-    default:
-        return std::nullopt;
-    }
-    if (text && !saved_detail::spend(walk, text->size())) return std::nullopt;
-    return text;
+    std::string out;
+    if (!saved_detail::write_value(L, index, depth, walk, out)) return std::nullopt;
+    return out;
 }
 
 std::optional<std::string> table(lua_State* L, int index, uint32_t depth, Walk& walk) {
-    if (depth > MAX_DEPTH || walk.exhausted) return std::nullopt;
-    if (index < 0 && index > LUA_REGISTRYINDEX) index = lua_gettop(L) + index + 1;
-    const void* identity = lua_topointer(L, index);
-    if (!walk.open.insert(identity).second) return std::nullopt;
-
-    luaL_checkstack(L, 4, "saved variables");
-    const saved_detail::BlockKeys keys = saved_detail::block_keys(L, index);
-    const std::string indent(depth, '\t');
-    std::string out = "{\n";
-    for (const double key : keys.integers) {
-        if (walk.exhausted) break;
-        lua_pushnumber(L, key);
-        lua_rawget(L, index);
-        saved_detail::block_entry(L, depth, walk, *number_text(key), indent, out);
-    }
-    for (const std::string& key : keys.strings) {
-        if (walk.exhausted) break;
-        lua_pushlstring(L, key.data(), key.size());
-        lua_rawget(L, index);
-        saved_detail::block_entry(L, depth, walk, quote(key), indent, out);
-    }
-    for (const auto& [order, label] : keys.others) {
-        if (walk.exhausted) break;
-        walk.leave_out(walk.path + "[" + label + "]");
-    }
-    walk.open.erase(identity);
-    if (walk.exhausted || !saved_detail::spend(walk, 3 + (depth > 0 ? depth - 1 : 0))) return std::nullopt;
-    out.append(depth > 0 ? depth - 1 : 0, '\t').append("}");
+    std::string out;
+    if (!saved_detail::write_table(L, index, depth, walk, out)) return std::nullopt;
     return out;
 }
 
 FileText file_text(lua_State* L, std::span<const std::string> names, size_t max_bytes) {
     FileText out;
     Walk walk;
-    walk.budget = max_bytes;
+    walk.limit = max_bytes;
     // Each entry of the warning: a global's name (with the reason when there is one), or a path
     // left out inside a table; in name order.
     std::vector<std::string> refused;
@@ -327,25 +393,24 @@ FileText file_text(lua_State* L, std::span<const std::string> names, size_t max_
             continue;
         }
         const size_t listed = walk.left_out.size();
-        const size_t budget = walk.budget;
         const size_t more = walk.more_left_out;
-        saved_detail::GlobalRead read{&name, &walk, {}};
+        const size_t start = out.text.size();
+        saved_detail::GlobalRead read{&name, &walk, &out.text, {}};
         const Step step = protected_call(L, &saved_detail::read_global, &read);
         walk.open.clear();
         if (!step) {
+            out.text.resize(std::min(start, out.text.size()));
             walk.left_out.resize(std::min(listed, walk.left_out.size()));
             walk.more_left_out = more;
-            walk.budget = budget;
             walk.exhausted = false;
             refused.push_back(name + " (" + step.error().message + ")");
             continue;
         }
-        if (!read.result.text) {
+        if (!read.result.written) {
             refused.push_back(std::move(read.result.refusal));
             continue;
         }
         for (size_t i = listed; i < walk.left_out.size(); ++i) refused.push_back(std::move(walk.left_out[i]));
-        out.text.append(name).append(" = ").append(*read.result.text).push_back('\n');
     }
     if (!refused.empty() || walk.more_left_out > 0) {
         out.warning = std::string(SKIPPED_WARNING);

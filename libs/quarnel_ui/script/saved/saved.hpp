@@ -41,13 +41,13 @@ inline constexpr size_t MAX_NAMED_PATHS = 64;
 
 // One file's writing: the open tables, the path of the value being written (the global's name,
 // then one bracketed key per level, as the file writes keys), the paths of the values left out
-// inside tables, in the order the file would have held them, and the bytes still allowed.
+// inside tables, in the order the file would have held them, and the size the text may reach.
 struct Walk {
     OpenTables open;
     std::string path;
     std::vector<std::string> left_out;
     size_t more_left_out = 0;
-    size_t budget = MAX_TEXT_BYTES;
+    size_t limit = MAX_TEXT_BYTES;
     bool exhausted = false;
 
     void leave_out(std::string_view key_text);
