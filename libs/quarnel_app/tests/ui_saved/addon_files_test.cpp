@@ -39,7 +39,7 @@ AddOnInfo addon(std::string name, std::vector<std::string> account, std::vector<
 
 // Four addons: Foo (account FooDB), Pair (account A and B, character PairChar), Solo (character
 // only), Plain (no saved variables) and Idle (never loaded). All but Idle are loaded.
-class AddonFiles : public ::testing::Test {
+class AddonSavedFiles : public ::testing::Test {
 protected:
     void SetUp() override {
         folders_ = AddonSaveFolders{home_.path() / "saved", home_.path() / "saved" / "Realm-Hero"};
@@ -58,12 +58,12 @@ protected:
     std::optional<UiScript> host_;
 };
 
-TEST_F(AddonFiles, HeaderIsTwoLinesOf126Bytes) {
+TEST_F(AddonSavedFiles, HeaderIsTwoLinesOf126Bytes) {
     EXPECT_EQ(ADDON_FILE_HEADER.size(), 126u);
     EXPECT_EQ(std::count(ADDON_FILE_HEADER.begin(), ADDON_FILE_HEADER.end(), '\n'), 2);
 }
 
-TEST_F(AddonFiles, LoadedAddonsWriteTheirScopesInTocOrder) {
+TEST_F(AddonSavedFiles, LoadedAddonsWriteTheirScopesInTocOrder) {
     ASSERT_TRUE(host().run("A = 3 B = {key = 'v'} PairChar = true SoloChar = 1 IdleDB = 9"));
     const AddonSaveReport report = save_addon_variables(host(), folders_);
     EXPECT_EQ(report.written, (std::vector<fs::path>{*folders_.account / "Foo.lua", *folders_.account / "Pair.lua",
@@ -83,7 +83,7 @@ TEST_F(AddonFiles, LoadedAddonsWriteTheirScopesInTocOrder) {
     EXPECT_FALSE(fs::exists(*folders_.character));
 }
 
-TEST_F(AddonFiles, AHeldCharacterFileStaysAndTheAccountFileIsStillWritten) {
+TEST_F(AddonSavedFiles, AHeldCharacterFileStaysAndTheAccountFileIsStillWritten) {
     const std::string broken = "PairChar = {\n";
     spit(*folders_.character / "Pair.lua", broken);
     spit(*folders_.account / "Pair.lua", "A = 1\n");
@@ -103,7 +103,7 @@ TEST_F(AddonFiles, AHeldCharacterFileStaysAndTheAccountFileIsStillWritten) {
     EXPECT_EQ(warned, 1u);
 }
 
-TEST_F(AddonFiles, ValuesLeftOutAreNamedInOneLoggedWarningAndAFailedWriteStopsNoOther) {
+TEST_F(AddonSavedFiles, ValuesLeftOutAreNamedInOneLoggedWarningAndAFailedWriteStopsNoOther) {
     ASSERT_TRUE(host().run("FooDB = {ok = 1, fn = math.floor} A = math.floor"));
     spit(home_.path() / "blocker", "");
     folders_.character = home_.path() / "blocker" / "Realm-Hero";
