@@ -48,6 +48,7 @@
 #include "quarnel_app/ui_party/raid_targets.hpp"
 #include "quarnel_app/ui_pass/plugin.hpp"
 #include "quarnel_app/ui_quest/giver.hpp"
+#include "quarnel_app/ui_saved/plugin.hpp"
 #include "quarnel_app/ui_script/plugin.hpp"
 #include "quarnel_app/ui_taxi/flight_master.hpp"
 #include "quarnel_app/ui_unit/plugin.hpp"
@@ -196,7 +197,7 @@ const std::vector<Member>& members() {
         {"UiMailPlugin", nullptr},
         {"UiTradePlugin", nullptr},
         {"UiItemTextPlugin", nullptr},
-        {"UiSavedPlugin", nullptr},
+        {"UiSavedPlugin", make<ui_saved::UiSavedPlugin>},
         {"NamePersistPlugin", make<name_persist::NamePersistPlugin>},
         {"UiStablePlugin", nullptr},
         {"TabardUiPlugin", nullptr},

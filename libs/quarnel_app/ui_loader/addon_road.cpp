@@ -84,24 +84,6 @@ struct RoadWalk {
     }
 };
 
-// One saved file: skipped when held, else written whole; a failure logged and reported.
-void save_one(UiScript& host, const std::filesystem::path& folder, const std::string& addon_name,
-              std::span<const std::string> names, SaveReport& report) {
-    const std::filesystem::path path = folder / (addon_name + ".lua");
-    if (host.saved_file_held(path)) {
-        report.held.push_back(path);
-        return;
-    }
-    const std::string bytes = host.saved_variables_bytes_for(names);
-    if (auto written = local_state::write_atomic(path, bytes); !written) {
-        std::string failure = fmt::format("{}: {}", path.string(), written.error().message());
-        engine::log::warn("ui: saved variables not written: {}", failure);
-        report.failures.push_back(std::move(failure));
-        return;
-    }
-    report.written.push_back(path);
-}
-
 }  // namespace addon_road_detail
 
 AddonFolders AddonFolders::for_character(std::filesystem::path user_addons, std::string_view realm,
@@ -149,15 +131,7 @@ RoadLoad enter_world(quarnel_ui::script::UiScript& host, const InterfaceSource& 
 }
 
 SaveReport save_saved_variables(quarnel_ui::script::UiScript& host, const AddonFolders& folders) {
-    SaveReport report;
-    for (const auto& set : host.addon_saved_variable_sets()) {
-        if (folders.saved_account && !set.saved_variables.empty())
-            addon_road_detail::save_one(host, *folders.saved_account, set.name, set.saved_variables, report);
-        if (folders.saved_character && !set.saved_variables_per_character.empty())
-            addon_road_detail::save_one(host, *folders.saved_character, set.name, set.saved_variables_per_character,
-                                        report);
-    }
-    return report;
+    return ui_saved::save_addon_variables(host, ui_saved::AddonSaveFolders{folders.saved_account, folders.saved_character});
 }
 
 std::expected<quarnel_ui::widget::kinds::ModelFileFacts, std::string> model_file_facts(std::span<const uint8_t> m2) {

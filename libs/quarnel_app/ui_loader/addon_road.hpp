@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "quarnel_app/ui_loader/interface_load.hpp"
+#include "quarnel_app/ui_saved/addon_files.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/addon/enable_hash.hpp"
 #include "quarnel_ui/script/addon/list.hpp"
@@ -71,15 +72,12 @@ RoadLoad enter_world(quarnel_ui::script::UiScript& host, const InterfaceSource& 
 
 // What a save did: the files written, the ones left alone because the host holds them, and one
 // message per failed write ("path: reason").
-struct SaveReport {
-    std::vector<std::filesystem::path> written;
-    std::vector<std::filesystem::path> held;
-    std::vector<std::string> failures;
-};
+using SaveReport = ui_saved::AddonSaveReport;
 
 // Writes each loaded addon's account-wide names to "<saved_account>/<Addon>.lua" and its
-// per-character names to "<saved_character>/<Addon>.lua", atomically, skipping held files; a failed
-// write is logged and never stops the others.
+// per-character names to "<saved_character>/<Addon>.lua" through the one per-addon writer
+// (ui_saved::save_addon_variables): atomically, never over a held file, a failed write logged and
+// never stopping the others.
 SaveReport save_saved_variables(quarnel_ui::script::UiScript& host, const AddonFolders& folders);
 
 // The facts the interface reads of one model file (its sequences, bounding box and number of

@@ -2,7 +2,15 @@
 // skips and the one warning naming them; and that what it writes reads back in a fresh interpreter.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host_fixture.hpp"
@@ -26,47 +34,95 @@ TEST(SavedWriter, GoldenTexts) {
         const char* setup;
         std::vector<std::string> names;
         std::string text;
+        std::string skipped = {};  // the warning's list; empty when nothing was skipped
     } cases[] = {
         {"Opts = {'a', x = 0.5, sub = {}}", {"Opts"}, "Opts = {\n\t[1] = \"a\",\n\t[\"sub\"] = {\n\t},\n\t[\"x\"] = 0.5,\n}\n"},
         {"E = {}", {"E"}, "E = {\n}\n"},
         {"N = nil", {"N"}, "N = nil\n"},
-        {"T = {a = 1}; T.self = T", {"T"}, "T = {\n\t[\"a\"] = 1,\n}\n"},
+        {"T = {a = 1}; T.self = T", {"T"}, "T = {\n\t[\"a\"] = 1,\n}\n", "T[\"self\"]"},
         {"local s = {1}; Twice = {p = s, q = s}", {"Twice"},
          "Twice = {\n\t[\"p\"] = {\n\t\t[1] = 1,\n\t},\n\t[\"q\"] = {\n\t\t[1] = 1,\n\t},\n}\n"},
         {"Keys = {b = 1, [10] = 2, a = 3, [-1] = 4}", {"Keys"},
          "Keys = {\n\t[-1] = 4,\n\t[10] = 2,\n\t[\"a\"] = 3,\n\t[\"b\"] = 1,\n}\n"},
         {"Bytes = {abc = 1, Z = 2, ab = 3, a = 4, ['\\128'] = 5}", {"Bytes"},
          "Bytes = {\n\t[\"Z\"] = 2,\n\t[\"a\"] = 4,\n\t[\"ab\"] = 3,\n\t[\"abc\"] = 1,\n\t[\"\x80\"] = 5,\n}\n"},
-        {"Frac = {[1.5] = 'x', [2.0] = 'y', [true] = 1, [{}] = 2, [print] = 3}", {"Frac"}, "Frac = {\n\t[2] = \"y\",\n}\n"},
-        {"Odd = {1/0, -1/0, 0/0, print, coroutine.create(function() end), 7}", {"Odd"}, "Odd = {\n\t[6] = 7,\n}\n"},
+        {"Frac = {[1.5] = 'x', [2.0] = 'y', [true] = 1, [{}] = 2, [print] = 3}", {"Frac"}, "Frac = {\n\t[2] = \"y\",\n}\n",
+         "Frac[1.5], Frac[<function>], Frac[<table>], Frac[true]"},
+        {"Odd = {1/0, -1/0, 0/0, print, coroutine.create(function() end), 7}", {"Odd"}, "Odd = {\n\t[6] = 7,\n}\n",
+         "Odd[1], Odd[2], Odd[3], Odd[4], Odd[5]"},
         {"Q = 'q\"b\\\\n\\nr\\rz\\0t\\tdel\\127'", {"Q"}, "Q = \"q\\\"b\\\\n\\nr\\rz\\000t\tdel\x7f\"\n"},
         {"A, B, C, D = -0, 1e300, true, false", {"A", "B", "C", "D"}, "A = 0\nB = 1" + zeros(300) + "\nC = true\nD = false\n"},
         {"F1, F2, F3, F4, F5 = 0.1, -2.25, 1.5e-7, 1e21, -9007199254740993", {"F1", "F2", "F3", "F4", "F5"},
          "F1 = 0.1\nF2 = -2.25\nF3 = 0.00000015\nF4 = 1" + zeros(21) + "\nF5 = -9007199254740992\n"},
         {"I = {[-2^63] = 'lo', [2^63] = 'hi', [2^64] = 'higher', [-2^64] = 'lower', [2^63 - 1024] = 'top'}", {"I"},
-         // Beyond the signed 64-bit range a key keeps its own value, in the shortest digits that read back.
-         "I = {\n\t[-18446744073709552000] = \"lower\",\n\t[-9223372036854775808] = \"lo\",\n"
-         "\t[9223372036854774784] = \"top\",\n\t[9223372036854776000] = \"hi\",\n\t[18446744073709552000] = \"higher\",\n}\n"},
+         // Beyond the signed 64-bit range a number key is no integer key: its pair is left out.
+         "I = {\n\t[-9223372036854775808] = \"lo\",\n\t[9223372036854774784] = \"top\",\n}\n",
+         "I[-18446744073709552000], I[9223372036854776000], I[18446744073709552000]"},
+        {"Nan, Tail = 0/0, {x = 0/0, y = {1/0}}", {"Nan", "Tail", "After"},
+         "Tail = {\n\t[\"y\"] = {\n\t},\n}\nAfter = nil\n", "Nan, Tail[\"x\"], Tail[\"y\"][1]"},
         {"", {}, ""},
     };
     for (const auto& c : cases) {
         UiScript host = saved_host();
         ASSERT_TRUE(host.run(c.setup).has_value()) << c.setup;
         EXPECT_EQ(host.saved_variables_bytes_for(c.names), c.text) << c.setup;
-        EXPECT_TRUE(host.take_warnings().empty()) << c.setup;
+        const std::vector<std::string> expected =
+            c.skipped.empty() ? std::vector<std::string>{} : std::vector<std::string>{std::string(saved::SKIPPED_WARNING) + c.skipped};
+        EXPECT_EQ(host.take_warnings(), expected) << c.setup;
     }
 }
 
-TEST(SavedWriter, NestingStopsSilentlyBelowDepthThirtyTwo) {
+TEST(SavedWriter, TheEightLineExample) {
+    UiScript host = saved_host();
+    ASSERT_TRUE(host.run("MySettings = {10, 20, label = 'a\"b', flags = {true}}").has_value());
+    EXPECT_EQ(host.saved_variables_bytes_for(std::vector<std::string>{"MySettings"}),
+              "MySettings = {\n"
+              "\t[1] = 10,\n"
+              "\t[2] = 20,\n"
+              "\t[\"flags\"] = {\n"
+              "\t\t[1] = true,\n"
+              "\t},\n"
+              "\t[\"label\"] = \"a\\\"b\",\n"
+              "}\n");
+    EXPECT_TRUE(host.take_warnings().empty());
+}
+
+TEST(SavedWriter, NestingBeyondDepthThirtyTwoIsLeftOutAndNamedByPath) {
     UiScript host = saved_host();
     ASSERT_TRUE(host.run("Deep = {}; local t = Deep; for i = 2, 33 do t.n = {}; t = t.n end; t.leaf = 1").has_value());
     const std::string text = host.saved_variables_bytes_for(std::vector<std::string>{"Deep"});
     size_t keys = 0;
     for (size_t at = text.find("[\"n\"]"); at != std::string::npos; at = text.find("[\"n\"]", at + 1)) ++keys;
-    EXPECT_EQ(keys, 31u);  // tables 2 to 32 hang from the key n; the 33rd is dropped with its key
+    EXPECT_EQ(keys, 31u);  // tables 2 to 32 hang from the key n; the 33rd is left out with its key
     EXPECT_EQ(text.find("leaf"), std::string::npos);
     EXPECT_NE(text.find("\n" + std::string(31, '\t') + "[\"n\"] = {\n" + std::string(31, '\t') + "},\n"), std::string::npos);
-    EXPECT_TRUE(host.take_warnings().empty());
+    std::string path = "Deep";
+    for (int i = 0; i < 32; ++i) path += "[\"n\"]";
+    EXPECT_EQ(host.take_warnings(), (std::vector<std::string>{std::string(saved::SKIPPED_WARNING) + path}));
+}
+
+TEST(SavedWriter, TheWarningNamesAtMostSixtyFourPathsAndCountsTheRest) {
+    UiScript host = saved_host();
+    ASSERT_TRUE(host.run("Many = {} for i = 1, 70 do Many[i] = print end; Fn = print").has_value());
+    EXPECT_EQ(host.saved_variables_bytes_for(std::vector<std::string>{"Many", "Fn"}), "Many = {\n}\n");
+    std::string expected(saved::SKIPPED_WARNING);
+    for (int i = 1; i <= 64; ++i) expected += "Many[" + std::to_string(i) + "], ";
+    expected += "Fn, and 6 more";
+    EXPECT_EQ(host.take_warnings(), std::vector<std::string>{expected});
+}
+
+TEST(SavedWriter, SharedTablesPastTheTextBoundSkipOnlyTheirGlobal) {
+    // Thirty levels of two keys that share one child: four kilobytes of tables, 2^30 copies written.
+    UiScript host = saved_host();
+    ASSERT_TRUE(host.run("local t = {1} for i = 1, 30 do t = {a = t, b = t} end; Wide = t; Small = {1}; After = 2").has_value());
+    const std::vector<std::string> names{"Small", "Wide", "After"};
+    const saved::FileText file = saved::file_text(host.lua(), names, 64 * 1024);
+    EXPECT_EQ(file.text, "Small = {\n\t[1] = 1,\n}\nAfter = 2\n");
+    EXPECT_EQ(file.warning, std::string(saved::SKIPPED_WARNING) + "Wide (too large)");
+    // The bound is the text's exact size: "Small = {1}" takes 22 bytes.
+    const std::vector<std::string> small{"Small"};
+    EXPECT_EQ(saved::file_text(host.lua(), small, 22).text, "Small = {\n\t[1] = 1,\n}\n");
+    EXPECT_EQ(saved::file_text(host.lua(), small, 21).warning, std::string(saved::SKIPPED_WARNING) + "Small (too large)");
 }
 
 TEST(SavedWriter, SkippedGlobalsShareOneWarningInNameOrder) {
@@ -93,6 +149,42 @@ TEST(SavedWriter, AnEndlessLookupEndsAsASkippedName) {
     EXPECT_NE(warnings[0].find("instruction budget exhausted"), std::string::npos) << warnings[0];
 }
 
+TEST(SavedWriter, NumbersAreTheirShortestDigitsWithoutExponent) {
+    // Random finite doubles of every magnitude: the text has no exponent and reads back to the same
+    // bits; a whole number in the signed 64-bit range is its exact digits, any other holds as many
+    // significant digits as the shortest scientific form.
+    std::mt19937_64 bits(74);
+    for (int i = 0; i < 20000; ++i) {
+        const uint64_t pattern = bits();
+        double value = 0;
+        std::memcpy(&value, &pattern, sizeof value);
+        if (!std::isfinite(value)) continue;
+        const std::optional<std::string> text = saved::number_text(value);
+        ASSERT_TRUE(text);
+        ASSERT_EQ(text->find_first_of("eE"), std::string::npos) << *text;
+        const double back = std::strtod(text->c_str(), nullptr);
+        ASSERT_EQ(std::memcmp(&back, &value, sizeof value) == 0 || (value == 0 && back == 0), true) << *text;
+        if (std::trunc(value) == value && std::fabs(value) < 9223372036854775808.0) {
+            ASSERT_EQ(*text, std::to_string(static_cast<long long>(value)));
+            continue;
+        }
+        char shortest[64];
+        const auto done = std::to_chars(shortest, shortest + sizeof shortest, value, std::chars_format::scientific);
+        const std::string_view mantissa(shortest, size_t(std::find(shortest, done.ptr, 'e') - shortest));
+        const auto significant = [](std::string_view digits) {
+            std::string kept;
+            for (const char c : digits)
+                if (c >= '0' && c <= '9') kept.push_back(c);
+            const size_t first = kept.find_first_not_of('0');
+            if (first == std::string::npos) return std::string("0");
+            kept.erase(0, first);
+            kept.erase(kept.find_last_not_of('0') + 1);
+            return kept;
+        };
+        ASSERT_EQ(significant(*text), significant(mantissa)) << *text;
+    }
+}
+
 TEST(SavedWriter, NamesAreLuaNamesOnly) {
     const struct {
         const char* name;
@@ -107,7 +199,7 @@ TEST(SavedWriter, WrittenTextReadsBackInAFreshInterpreter) {
     UiScript first = saved_host();
     ASSERT_TRUE(first.run("local bytes = {} for i = 0, 255 do bytes[#bytes + 1] = string.char(i) end\n"
                           "All = table.concat(bytes)\n"
-                          "Nest = {list = {1, 2.5, -3, 'x'}, [2^63] = 'big', [-2^70] = 'small', [0.5] = 'gone',\n"
+                          "Nest = {list = {1, 2.5, -3, 'x'}, [2^63] = 'big', [2^62] = 'fits', [-2^70] = 'small', [0.5] = 'gone',\n"
                           "        deep = {deeper = {deepest = {flag = false}}}, [All] = All, tiny = 5e-324, huge = 1.7976931348623157e308}\n"
                           "Nest.list.back = Nest\n")
                     .has_value());
@@ -120,7 +212,7 @@ TEST(SavedWriter, WrittenTextReadsBackInAFreshInterpreter) {
     const struct {
         const char* check;
     } checks[] = {{"All == (function() local b = {} for i = 0, 255 do b[#b + 1] = string.char(i) end return table.concat(b) end)()"},
-                  {"Nest[2^63] == 'big' and Nest[-2^70] == 'small' and Nest[0.5] == nil"},
+                  {"Nest[2^63] == nil and Nest[-2^70] == nil and Nest[0.5] == nil and Nest[2^62] == 'fits'"},
                   {"Nest.list[2] == 2.5 and Nest.list[3] == -3 and Nest.list.back == nil"},
                   {"Nest.deep.deeper.deepest.flag == false and Nest[All] == All"},
                   {"Nest.tiny == 5e-324 and Nest.huge == 1.7976931348623157e308"}};

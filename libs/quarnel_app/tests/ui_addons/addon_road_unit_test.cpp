@@ -130,7 +130,8 @@ TEST_F(RoadFolder, SavedVariablesWrittenAtTheEndAreReadBackByTheNextSession) {
                                                          *folders_.saved_character / "Alpha.lua",
                                                          *folders_.saved_account / "Zeta.lua"}));
         EXPECT_EQ(report.failures, std::vector<std::string>{});
-        EXPECT_EQ(slurp(*folders_.saved_character / "Alpha.lua"), "AlphaChar = \"the hero's\"\n");
+        EXPECT_EQ(slurp(*folders_.saved_character / "Alpha.lua"),
+                  std::string(quarnel_app::ui_saved::ADDON_FILE_HEADER) + "AlphaChar = \"the hero's\"\n");
     }
     auto host = fresh_host();
     enter(host);

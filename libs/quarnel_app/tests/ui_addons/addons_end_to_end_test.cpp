@@ -195,7 +195,7 @@ bool first_session(const fs::path& data, const fs::path& home, bool update) {
     EXPECT_EQ(saved.held, std::vector<fs::path>{});
     EXPECT_EQ(saved.failures, std::vector<std::string>{});
     EXPECT_EQ(ui_scene::read_text(*places.folders.saved_character / "FixtureSaved.lua"),
-              "FixtureSavedCharacter = {\n\t[\"note\"] = \"hello\",\n}\n");
+              std::string(quarnel_app::ui_saved::ADDON_FILE_HEADER) + "FixtureSavedCharacter = {\n\t[\"note\"] = \"hello\",\n}\n");
     return !::testing::Test::HasFailure();
 }
 

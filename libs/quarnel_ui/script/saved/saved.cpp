@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include <fmt/format.h>
 #include <lua.hpp>
 
 #include "quarnel_ui/script/binding_abi.hpp"
@@ -57,16 +58,207 @@ std::string positional_digits(double value) {
     return out;
 }
 
-// One entry of a table block: the key's text (as it goes between the brackets) and the value's.
-struct NumberEntry {
-    double key = 0;
-    std::string key_text;
-    std::string value_text;
+// The keys of one table block, classed as the file writes them; every other key is kept only as
+// the label of the pair left out.
+struct BlockKeys {
+    std::vector<double> integers;
+    std::vector<std::string> strings;
+    std::vector<std::pair<double, std::string>> others;  // (order among numbers, label)
 };
-struct StringEntry {
-    std::string key;
-    std::string value_text;
-};
+
+// How a key the file cannot write is named in the warning: a number by its digits (or inf), a
+// boolean by its word, anything else by its kind.
+std::pair<double, std::string> odd_key_label(lua_State* L, int index) {
+    switch (lua_type(L, index)) {
+    case LUA_TNUMBER: {
+        const double key = lua_tonumber(L, index);
+        return {key, number_text(key).value_or(key < 0 ? "-inf" : "inf")};
+    }
+    case LUA_TBOOLEAN:
+        return {HUGE_VAL, lua_toboolean(L, index) ? "true" : "false"};
+    default:
+        return {HUGE_VAL, std::string("<") + lua_typename(L, lua_type(L, index)) + ">"};
+    }
+}
+
+BlockKeys block_keys(lua_State* L, int index) {
+    BlockKeys keys;
+    lua_pushnil(L);
+    while (lua_next(L, index) != 0) {
+        lua_pop(L, 1);
+        if (lua_type(L, -1) == LUA_TNUMBER && integral_in_i64(lua_tonumber(L, -1))) {
+            keys.integers.push_back(lua_tonumber(L, -1));
+        } else if (lua_type(L, -1) == LUA_TSTRING) {
+            size_t length = 0;
+            const char* bytes = lua_tolstring(L, -1, &length);  // a string key: no conversion
+            keys.strings.emplace_back(bytes, length);
+        } else {
+            keys.others.push_back(odd_key_label(L, -1));
+        }
+    }
+    std::sort(keys.integers.begin(), keys.integers.end());
+    std::sort(keys.strings.begin(), keys.strings.end(), [](const std::string& a, const std::string& b) {
+        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+            return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+        });
+    });
+    std::sort(keys.others.begin(), keys.others.end());
+    return keys;
+}
+
+// Whether the text has grown past the walk's bound; once it has, the walk is exhausted.
+bool past_limit(Walk& walk, const std::string& out) {
+    if (out.size() > walk.limit) walk.exhausted = true;
+    return walk.exhausted;
+}
+
+void quote_into(std::string& out, std::string_view bytes) {
+    out.push_back('"');
+    size_t plain = 0;  // bytes copied in runs between the escaped ones
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const char* escape = nullptr;
+        switch (bytes[i]) {
+        case '\0':
+            escape = "\\000";
+            break;
+        case '\n':
+            escape = "\\n";
+            break;
+        case '\r':
+            escape = "\\r";
+            break;
+        case '"':
+            escape = "\\\"";
+            break;
+        case '\\':
+            escape = "\\\\";
+            break;
+        default:
+            continue;
+        }
+        out.append(bytes.data() + plain, i - plain).append(escape);
+        plain = i + 1;
+    }
+    out.append(bytes.data() + plain, bytes.size() - plain).push_back('"');
+}
+
+// Appends the integer's digits.
+void integer_into(std::string& out, double value) {
+    std::array<char, 24> buffer{};
+    const auto done = std::to_chars(buffer.data(), buffer.data() + buffer.size(), static_cast<long long>(value));
+    out.append(buffer.data(), size_t(done.ptr - buffer.data()));
+}
+
+// Appends a finite non-integral number (or one beyond the 64-bit range) in its shortest digits
+// without exponent. For a fraction, to_chars's shortest form serves as it is when it came out
+// positional; a whole number that large would come out in all its exact digits instead.
+void fraction_into(std::string& out, double value) {
+    if (std::trunc(value) == value) {
+        out.append(positional_digits(value));
+        return;
+    }
+    std::array<char, 64> buffer{};
+    const auto done = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+    const std::string_view shortest(buffer.data(), size_t(done.ptr - buffer.data()));
+    if (shortest.find('e') == std::string_view::npos) out.append(shortest);
+    else out.append(positional_digits(value));
+}
+
+bool write_table(lua_State* L, int index, uint32_t depth, Walk& walk, std::string& out);
+
+// Appends the value's text; false, with `out` as it was, when the value cannot be written.
+bool write_value(lua_State* L, int index, uint32_t depth, Walk& walk, std::string& out) {
+    const size_t start = out.size();
+    switch (lua_type(L, index)) {
+    case LUA_TNIL:
+        out.append("nil");
+        break;
+    case LUA_TBOOLEAN:
+        out.append(lua_toboolean(L, index) ? "true" : "false");
+        break;
+    case LUA_TNUMBER: {
+        const double value = lua_tonumber(L, index);
+        if (integral_in_i64(value)) integer_into(out, value);
+        else if (std::isfinite(value)) fraction_into(out, value);
+        else return false;
+        break;
+    }
+    case LUA_TSTRING: {
+        size_t length = 0;
+        const char* bytes = lua_tolstring(L, index, &length);
+        quote_into(out, std::string_view(bytes, length));
+        break;
+    }
+    case LUA_TTABLE:
+        return write_table(L, index, depth, walk, out);  // takes back its own text
+    default:
+        return false;
+    }
+    if (past_limit(walk, out)) {
+        out.resize(start);
+        return false;
+    }
+    return true;
+}
+
+// One entry of a block, its indent and "[" already appended at `entry_start` and its key after
+// them at `key_start`, the value on top of the stack (popped here). The walk's path is lengthened
+// by the bracketed key while the value is written. A value that cannot be written takes its entry
+// back and is named by its path.
+void finish_entry(lua_State* L, uint32_t depth, Walk& walk, std::string& out, size_t entry_start, size_t key_start) {
+    const size_t path_length = walk.path.size();
+    walk.path.append(out, key_start - 1, out.size() - key_start + 1).push_back(']');
+    out.append("] = ");
+    const bool written = write_value(L, lua_gettop(L), depth + 1, walk, out);
+    lua_pop(L, 1);
+    if (written) {
+        out.append(",\n");
+    } else {
+        if (!walk.exhausted) walk.leave_out(walk.path);
+        out.resize(entry_start);
+    }
+    walk.path.resize(path_length);
+}
+
+bool write_table(lua_State* L, int index, uint32_t depth, Walk& walk, std::string& out) {
+    if (depth > MAX_DEPTH || walk.exhausted) return false;
+    if (index < 0 && index > LUA_REGISTRYINDEX) index = lua_gettop(L) + index + 1;
+    const void* identity = lua_topointer(L, index);
+    if (!walk.open.insert(identity).second) return false;
+
+    luaL_checkstack(L, 4, "saved variables");
+    const BlockKeys keys = block_keys(L, index);
+    const size_t start = out.size();
+    out.append("{\n");
+    const auto entry = [&](auto&& append_key, auto&& push_key) {
+        const size_t entry_start = out.size();
+        out.append(depth, '\t').push_back('[');
+        const size_t key_start = out.size();
+        append_key();
+        push_key();
+        lua_rawget(L, index);
+        finish_entry(L, depth, walk, out, entry_start, key_start);
+    };
+    for (const double key : keys.integers) {
+        if (walk.exhausted) break;
+        entry([&] { integer_into(out, key); }, [&] { lua_pushnumber(L, key); });
+    }
+    for (const std::string& key : keys.strings) {
+        if (walk.exhausted) break;
+        entry([&] { quote_into(out, key); }, [&] { lua_pushlstring(L, key.data(), key.size()); });
+    }
+    for (const auto& [order, label] : keys.others) {
+        if (walk.exhausted) break;
+        walk.leave_out(walk.path + "[" + label + "]");
+    }
+    walk.open.erase(identity);
+    if (!walk.exhausted) out.append(depth > 0 ? depth - 1 : 0, '\t').push_back('}');
+    if (past_limit(walk, out)) {
+        out.resize(start);
+        return false;
+    }
+    return true;
+}
 
 int register_for_save(lua_State* L) {
     if (lua_type(L, 1) == LUA_TSTRING) {
@@ -83,17 +275,19 @@ int register_for_save(lua_State* L) {
 
 // What one global gave: its value's text, or the entry it takes in the warning.
 struct GlobalText {
-    std::optional<std::string> text;
+    bool written = false;
     std::string refusal;
 };
 
 struct GlobalRead {
     const std::string* name;
+    Walk* walk;
+    std::string* out;
     GlobalText result;
 };
 
-// Inside a protected call: the global's text with an ordinary lookup (a metatable on the globals
-// table takes part); a raising lookup is folded into the refusal.
+// Inside a protected call: the global read with an ordinary lookup (a metatable on the globals
+// table takes part) and its statement appended; a raising lookup is folded into the refusal.
 void read_global(lua_State* L, void* context) {
     auto& read = *static_cast<GlobalRead*>(context);
     luaL_checkstack(L, 4, "saved variables");
@@ -109,9 +303,26 @@ void read_global(lua_State* L, void* context) {
         lua_pop(L, 1);
         return;
     }
-    OpenTables open;
-    read.result.text = serialize(L, lua_gettop(L), 1, open);
-    if (!read.result.text) read.result.refusal = *read.name;
+    Walk& walk = *read.walk;
+    std::string& out = *read.out;
+    walk.path = *read.name;
+    const size_t listed = walk.left_out.size();
+    const size_t more = walk.more_left_out;
+    const size_t start = out.size();
+    out.append(*read.name).append(" = ");
+    if (write_value(L, lua_gettop(L), 1, walk, out)) {
+        out.push_back('\n');
+        read.result.written = !past_limit(walk, out);
+    }
+    if (!read.result.written) {
+        read.result.refusal = walk.exhausted ? *read.name + " (too large)" : *read.name;
+        // A global skipped whole is named once, without the paths inside it, and gives back what
+        // its text had taken, so that one huge value does not cost the small ones after it.
+        out.resize(start);
+        walk.left_out.resize(listed);
+        walk.more_left_out = more;
+        walk.exhausted = false;
+    }
     lua_pop(L, 1);
 }
 
@@ -127,36 +338,16 @@ Step install(lua_State* L) {
 std::string quote(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size() + 2);
-    out.push_back('"');
-    for (const char c : bytes) {
-        switch (c) {
-        case '\0':
-            out.append("\\000");
-            break;
-        case '\n':
-            out.append("\\n");
-            break;
-        case '\r':
-            out.append("\\r");
-            break;
-        case '"':
-            out.append("\\\"");
-            break;
-        case '\\':
-            out.append("\\\\");
-            break;
-        default:
-            out.push_back(c);
-        }
-    }
-    out.push_back('"');
+    saved_detail::quote_into(out, bytes);
     return out;
 }
 
 std::optional<std::string> number_text(double value) {
     if (!std::isfinite(value)) return std::nullopt;
-    if (saved_detail::integral_in_i64(value)) return std::to_string(static_cast<long long>(value));
-    return saved_detail::positional_digits(value);
+    std::string out;
+    if (saved_detail::integral_in_i64(value)) saved_detail::integer_into(out, value);
+    else saved_detail::fraction_into(out, value);
+    return out;
 }
 
 bool is_lua_name(std::string_view name) {
@@ -172,100 +363,62 @@ bool is_lua_name(std::string_view name) {
     return std::find(reserved.begin(), reserved.end(), name) == reserved.end();
 }
 
-std::optional<std::string> serialize(lua_State* L, int index, uint32_t depth, OpenTables& open) {
-    switch (lua_type(L, index)) {
-    case LUA_TNIL:
-        return std::string("nil");
-    case LUA_TBOOLEAN:
-        return std::string(lua_toboolean(L, index) ? "true" : "false");
-    case LUA_TNUMBER:
-        return number_text(lua_tonumber(L, index));
-    case LUA_TSTRING: {
-        size_t length = 0;
-        const char* bytes = lua_tolstring(L, index, &length);
-        return quote(std::string_view(bytes, length));
-    }
-    case LUA_TTABLE:
-        return table(L, index, depth, open);
-    default:
-        return std::nullopt;
-    }
+void Walk::leave_out(std::string_view key_path) {
+    if (left_out.size() < MAX_NAMED_PATHS) left_out.emplace_back(key_path);
+    else ++more_left_out;
 }
 
-std::optional<std::string> table(lua_State* L, int index, uint32_t depth, OpenTables& open) {
-    if (depth > MAX_DEPTH) return std::nullopt;
-    if (index < 0 && index > LUA_REGISTRYINDEX) index = lua_gettop(L) + index + 1;
-    const void* identity = lua_topointer(L, index);
-    if (!open.insert(identity).second) return std::nullopt;
-
-    std::vector<saved_detail::NumberEntry> numbers;
-    std::vector<saved_detail::StringEntry> strings;
-    luaL_checkstack(L, 4, "saved variables");
-    lua_pushnil(L);
-    while (lua_next(L, index) != 0) {
-        std::optional<std::string> value = serialize(L, lua_gettop(L), depth + 1, open);
-        if (value) {
-            if (lua_type(L, -2) == LUA_TNUMBER) {
-                const double key = lua_tonumber(L, -2);
-                // Integral keys only; beyond the signed 64-bit range they keep their exact value
-                // in positional digits, so that no two keys collide.
-                if (std::isfinite(key) && std::trunc(key) == key) {
-                    numbers.push_back({key, *number_text(key), std::move(*value)});
-                }
-            } else if (lua_type(L, -2) == LUA_TSTRING) {
-                size_t length = 0;
-                const char* bytes = lua_tolstring(L, -2, &length);  // a string key: no conversion
-                strings.push_back({std::string(bytes, length), std::move(*value)});
-            }
-        }
-        lua_pop(L, 1);
-    }
-    open.erase(identity);
-
-    std::stable_sort(numbers.begin(), numbers.end(), [](const auto& a, const auto& b) { return a.key < b.key; });
-    std::stable_sort(strings.begin(), strings.end(), [](const auto& a, const auto& b) {
-        return std::lexicographical_compare(a.key.begin(), a.key.end(), b.key.begin(), b.key.end(),
-                                            [](char x, char y) { return static_cast<unsigned char>(x) < static_cast<unsigned char>(y); });
-    });
-
-    const std::string indent(depth, '\t');
-    std::string out = "{\n";
-    for (const auto& entry : numbers) {
-        out.append(indent).append("[").append(entry.key_text).append("] = ").append(entry.value_text).append(",\n");
-    }
-    for (const auto& entry : strings) {
-        out.append(indent).append("[").append(quote(entry.key)).append("] = ").append(entry.value_text).append(",\n");
-    }
-    out.append(depth > 0 ? depth - 1 : 0, '\t').append("}");
+std::optional<std::string> serialize(lua_State* L, int index, uint32_t depth, Walk& walk) {
+    std::string out;
+    if (!saved_detail::write_value(L, index, depth, walk, out)) return std::nullopt;
     return out;
 }
 
-FileText file_text(lua_State* L, std::span<const std::string> names) {
+std::optional<std::string> table(lua_State* L, int index, uint32_t depth, Walk& walk) {
+    std::string out;
+    if (!saved_detail::write_table(L, index, depth, walk, out)) return std::nullopt;
+    return out;
+}
+
+FileText file_text(lua_State* L, std::span<const std::string> names, size_t max_bytes) {
     FileText out;
+    Walk walk;
+    walk.limit = max_bytes;
+    // Each entry of the warning: a global's name (with the reason when there is one), or a path
+    // left out inside a table; in name order.
     std::vector<std::string> refused;
     for (const std::string& name : names) {
         if (!is_lua_name(name)) {
             refused.push_back(name + " (not a Lua name)");
             continue;
         }
-        saved_detail::GlobalRead read{&name, {}};
+        const size_t listed = walk.left_out.size();
+        const size_t more = walk.more_left_out;
+        const size_t start = out.text.size();
+        saved_detail::GlobalRead read{&name, &walk, &out.text, {}};
         const Step step = protected_call(L, &saved_detail::read_global, &read);
+        walk.open.clear();
         if (!step) {
+            out.text.resize(std::min(start, out.text.size()));
+            walk.left_out.resize(std::min(listed, walk.left_out.size()));
+            walk.more_left_out = more;
+            walk.exhausted = false;
             refused.push_back(name + " (" + step.error().message + ")");
             continue;
         }
-        if (!read.result.text) {
+        if (!read.result.written) {
             refused.push_back(std::move(read.result.refusal));
             continue;
         }
-        out.text.append(name).append(" = ").append(*read.result.text).push_back('\n');
+        for (size_t i = listed; i < walk.left_out.size(); ++i) refused.push_back(std::move(walk.left_out[i]));
     }
-    if (!refused.empty()) {
+    if (!refused.empty() || walk.more_left_out > 0) {
         out.warning = std::string(SKIPPED_WARNING);
         for (size_t i = 0; i < refused.size(); ++i) {
             if (i > 0) out.warning.append(", ");
             out.warning.append(refused[i]);
         }
+        if (walk.more_left_out > 0) out.warning.append(fmt::format("{}and {} more", refused.empty() ? "" : ", ", walk.more_left_out));
     }
     return out;
 }

@@ -6,12 +6,14 @@
 // side's work.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 #include "quarnel_ui/script/step.hpp"
 
@@ -28,6 +30,28 @@ inline constexpr std::string_view SKIPPED_WARNING = "saved variables: not serial
 // The tables being written right now: the chain of ancestors of the value being written, by the
 // identity Lua gives each table (lua_topointer).
 using OpenTables = std::unordered_set<const void*>;
+
+// The most text one file may take (128 MiB). Tables are written once per path that reaches them, so
+// a few kilobytes of tables that share their children can stand for more text than any memory
+// holds; past this bound the value being written is skipped as too large.
+inline constexpr size_t MAX_TEXT_BYTES = size_t(128) << 20;
+
+// The most paths inside tables that the warning names; the rest are counted.
+inline constexpr size_t MAX_NAMED_PATHS = 64;
+
+// One file's writing: the open tables, the path of the value being written (the global's name,
+// then one bracketed key per level, as the file writes keys), the paths of the values left out
+// inside tables, in the order the file would have held them, and the size the text may reach.
+struct Walk {
+    OpenTables open;
+    std::string path;
+    std::vector<std::string> left_out;
+    size_t more_left_out = 0;
+    size_t limit = MAX_TEXT_BYTES;
+    bool exhausted = false;
+
+    void leave_out(std::string_view key_text);
+};
 
 // Sets the global RegisterForSave.
 Step install(lua_State* L);
@@ -46,21 +70,23 @@ std::optional<std::string> number_text(double value);
 bool is_lua_name(std::string_view name);
 
 // The value at `index` as Lua source, or none when it cannot be written (NaN, infinities,
-// functions, threads, userdata; a table too deep or already open). Raises only on exhausted memory.
-std::optional<std::string> serialize(lua_State* L, int index, uint32_t depth, OpenTables& open);
+// functions, threads, userdata; a table too deep or already open; the text past the walk's
+// budget). Raises only on exhausted memory.
+std::optional<std::string> serialize(lua_State* L, int index, uint32_t depth, Walk& walk);
 
-// One table block at `depth` (inside serialize): its entries by raw traversal, integral keys first
-// in numeric order, then string keys in byte order; entries whose value or key cannot be written
-// are dropped. None when the table is too deep or already open.
-std::optional<std::string> table(lua_State* L, int index, uint32_t depth, OpenTables& open);
+// One table block at `depth` (inside serialize): integer keys (integral numbers in the signed
+// 64-bit range) first in numeric order, then string keys in byte order; a pair whose value cannot
+// be written, or whose key is of any other kind, is left out and its path recorded in the walk.
+// None when the table is too deep or already open.
+std::optional<std::string> table(lua_State* L, int index, uint32_t depth, Walk& walk);
 
-// The file text of the globals and the warning for the names that were skipped (empty when none
-// was). A name that is no Lua name, a global whose lookup raised and a value that cannot be
-// written are skipped.
+// The file text of the globals and the warning naming what was skipped (empty when nothing was):
+// the names whose global could not be written (a name that is no Lua name, a lookup that raised, a
+// value that cannot be written), and the paths of the values left out inside tables.
 struct FileText {
     std::string text;
     std::string warning;
 };
-FileText file_text(lua_State* L, std::span<const std::string> names);
+FileText file_text(lua_State* L, std::span<const std::string> names, size_t max_bytes = MAX_TEXT_BYTES);
 
 }  // namespace quarnel_ui::script::saved
