@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/time.hpp"
+#include "quarnel_app/character_identity.hpp"
 #include "quarnel_app/local_state.hpp"
 #include "quarnel_ui/script/model/fwd.hpp"
 #include "quarnel_ui/script/user_placed.hpp"
@@ -20,12 +21,7 @@ namespace quarnel_app::ui_layout {
 using quarnel_ui::script::layout_cache::FrameLayout;
 using quarnel_ui::script::layout_cache::LayoutPoint;
 
-// The character a layout belongs to: (realm name, character name), realm first.
-struct Identity {
-    std::string realm;
-    std::string character;
-    bool operator==(const Identity&) const = default;
-};
+using Identity = quarnel_app::CharacterIdentity;
 
 // What the layout systems remember between frames; a resource.
 struct LayoutFile {

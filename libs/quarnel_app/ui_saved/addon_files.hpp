@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "quarnel_app/character_identity.hpp"
+
 namespace quarnel_ui::script {
 class UiScript;
 }
@@ -21,11 +23,7 @@ inline constexpr std::string_view ADDON_FILE_HEADER =
     "-- quarnel per-addon saved variables.\n"
     "-- Written at logout/exit from the live globals; executed as a Lua chunk at addon load.\n";
 
-// The character being played: realm first.
-struct Identity {
-    std::string realm;
-    std::string character;
-};
+using Identity = quarnel_app::CharacterIdentity;
 
 // The two folders of one session's saves; either may be absent.
 struct AddonSaveFolders {

@@ -50,4 +50,15 @@ Step protected_call(lua_State* L, void (*body)(lua_State*, void*), void* context
     return std::unexpected(LuaError{std::move(message)});
 }
 
+Step set_global_functions(lua_State* L, std::span<const GlobalFunction> functions) {
+    for (const GlobalFunction& function : functions) {
+        Step step = protect(L, [&function](lua_State* state) {
+            lua_pushcfunction(state, function.fn);
+            lua_setglobal(state, function.name);
+        });
+        if (!step) return step;
+    }
+    return {};
+}
+
 }  // namespace quarnel_ui::script

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <expected>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -33,5 +34,15 @@ Step protect(lua_State* L, F&& f) {
     auto thunk = [](lua_State* state, void* context) { (*static_cast<std::remove_reference_t<F>*>(context))(state); };
     return protected_call(L, thunk, const_cast<void*>(static_cast<const void*>(std::addressof(f))));
 }
+
+// One Lua API function to publish as a global of the interface.
+struct GlobalFunction {
+    const char* name;
+    int (*fn)(lua_State*);
+};
+
+// Sets each function as the global of its name, in order, each in protected mode; the first
+// failure ends it and is returned.
+Step set_global_functions(lua_State* L, std::span<const GlobalFunction> functions);
 
 }  // namespace quarnel_ui::script

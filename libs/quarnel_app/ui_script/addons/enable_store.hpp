@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "quarnel_app/character_identity.hpp"
 #include "quarnel_ui/script/addon/enable_hash.hpp"
 
 namespace quarnel_ui::script {
@@ -17,12 +18,7 @@ class UiScript;
 
 namespace quarnel_app::ui_script::addons {
 
-// The character being played: (realm name, character name), realm first.
-struct Identity {
-    std::string realm;
-    std::string character;
-    bool operator==(const Identity&) const = default;
-};
+using Identity = quarnel_app::CharacterIdentity;
 
 using EnableRow = quarnel_ui::script::addon::EnableHash::Row;
 

@@ -220,27 +220,22 @@ int load_addon(lua_State* L) {
 }  // namespace addon_fn_detail
 
 Step install(lua_State* L) {
-    return protect(L, [](lua_State* S) {
-        using namespace addon_fn_detail;
-        const std::pair<const char*, lua_CFunction> functions[] = {
-            {"GetNumAddOns", &get_num_addons},
-            {"GetAddOnInfo", &get_addon_info},
-            {"IsAddOnLoaded", &is_addon_loaded},
-            {"IsAddOnLoadOnDemand", &is_addon_load_on_demand},
-            {"GetAddOnDependencies", &get_addon_dependencies},
-            {"GetAddOnMetadata", &get_addon_metadata},
-            {"EnableAddOn", &enable_addon},
-            {"DisableAddOn", &disable_addon},
-            {"EnableAllAddOns", &enable_all_addons},
-            {"DisableAllAddOns", &disable_all_addons},
-            {"ResetDisabledAddOns", &reset_disabled_addons},
-            {"LoadAddOn", &load_addon},
-        };
-        for (const auto& [name, fn] : functions) {
-            lua_pushcfunction(S, fn);
-            lua_setfield(S, LUA_GLOBALSINDEX, name);
-        }
-    });
+    using namespace addon_fn_detail;
+    const GlobalFunction functions[] = {
+        {"GetNumAddOns", &get_num_addons},
+        {"GetAddOnInfo", &get_addon_info},
+        {"IsAddOnLoaded", &is_addon_loaded},
+        {"IsAddOnLoadOnDemand", &is_addon_load_on_demand},
+        {"GetAddOnDependencies", &get_addon_dependencies},
+        {"GetAddOnMetadata", &get_addon_metadata},
+        {"EnableAddOn", &enable_addon},
+        {"DisableAddOn", &disable_addon},
+        {"EnableAllAddOns", &enable_all_addons},
+        {"DisableAllAddOns", &disable_all_addons},
+        {"ResetDisabledAddOns", &reset_disabled_addons},
+        {"LoadAddOn", &load_addon},
+    };
+    return set_global_functions(L, functions);
 }
 
 }  // namespace quarnel_ui::script::addon

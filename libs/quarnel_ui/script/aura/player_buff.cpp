@@ -172,20 +172,15 @@ int cancel_player_buff(lua_State* L) {
 
 Step install(lua_State* L) {
     using namespace player_buff_detail;
-    return protect(L, [](lua_State* state) {
-        const std::pair<const char*, lua_CFunction> globals[] = {
-            {"GetPlayerBuff", &get_player_buff},
-            {"GetPlayerBuffTexture", &get_player_buff_texture},
-            {"GetPlayerBuffDispelType", &get_player_buff_dispel_type},
-            {"GetPlayerBuffApplications", &get_player_buff_applications},
-            {"GetPlayerBuffTimeLeft", &get_player_buff_time_left},
-            {"CancelPlayerBuff", &cancel_player_buff},
-        };
-        for (const auto& [name, fn] : globals) {
-            lua_pushcfunction(state, fn);
-            lua_setglobal(state, name);
-        }
-    });
+    const GlobalFunction globals[] = {
+        {"GetPlayerBuff", &get_player_buff},
+        {"GetPlayerBuffTexture", &get_player_buff_texture},
+        {"GetPlayerBuffDispelType", &get_player_buff_dispel_type},
+        {"GetPlayerBuffApplications", &get_player_buff_applications},
+        {"GetPlayerBuffTimeLeft", &get_player_buff_time_left},
+        {"CancelPlayerBuff", &cancel_player_buff},
+    };
+    return set_global_functions(L, globals);
 }
 
 }  // namespace quarnel_ui::script::aura::player_buff

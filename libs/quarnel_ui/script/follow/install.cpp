@@ -45,18 +45,11 @@ int follow_by_name(lua_State* L) {
 }  // namespace follow_detail
 
 Step install(lua_State* L) {
-    const std::pair<const char*, lua_CFunction> functions[] = {
+    const GlobalFunction functions[] = {
         {"FollowUnit", &follow_detail::follow_unit},
         {"FollowByName", &follow_detail::follow_by_name},
     };
-    for (const auto& function : functions) {
-        Step step = protect(L, [&function](lua_State* state) {
-            lua_pushcfunction(state, function.second);
-            lua_setglobal(state, function.first);
-        });
-        if (!step) return step;
-    }
-    return {};
+    return set_global_functions(L, functions);
 }
 
 }  // namespace quarnel_ui::script::follow

@@ -41,20 +41,13 @@ int confirm_summon(lua_State* L) {
 }  // namespace summon_detail
 
 Step install(lua_State* L) {
-    const std::pair<const char*, lua_CFunction> functions[] = {
+    const GlobalFunction functions[] = {
         {"GetSummonConfirmSummoner", &summon_detail::get_summon_summoner},
         {"GetSummonConfirmAreaName", &summon_detail::get_summon_area},
         {"GetSummonConfirmTimeLeft", &summon_detail::get_summon_time_left},
         {"ConfirmSummon", &summon_detail::confirm_summon},
     };
-    for (const auto& function : functions) {
-        Step step = protect(L, [&function](lua_State* state) {
-            lua_pushcfunction(state, function.second);
-            lua_setglobal(state, function.first);
-        });
-        if (!step) return step;
-    }
-    return {};
+    return set_global_functions(L, functions);
 }
 
 }  // namespace quarnel_ui::script::summon

@@ -408,51 +408,46 @@ int clear_target(lua_State* L) {
 
 Step install_second(lua_State* L) {
     using namespace second_detail;
-    return protect(L, [](lua_State* state) {
-        const std::pair<const char*, lua_CFunction> globals[] = {
-            {"UnitInRaid", &unit_in_raid},
-            {"UnitInParty", &unit_in_party},
-            {"UnitCanCooperate", &unit_can_cooperate},
-            {"GetRaidTargetIndex", &get_raid_target_index},
-            {"UnitIsConnected", &unit_is_connected},
-            {"UnitIsPVP", &unit_is_pvp},
-            {"UnitIsPVPFreeForAll", &unit_is_pvp_free_for_all},
-            {"UnitFactionGroup", &unit_faction_group},
-            {"UnitRace", &unit_race},
-            {"UnitClass", &unit_class},
-            {"UnitHasRelicSlot", &unit_has_relic_slot},
-            {"GetDamageBonusStat", &get_damage_bonus_stat},
-            {"UnitSex", &unit_sex},
-            {"UnitCreatureType", &unit_creature_type},
-            {"UnitClassification", &unit_classification},
-            {"UnitPowerType", &unit_power_type},
-            {"UnitMana", &unit_mana},
-            {"UnitManaMax", &unit_mana_max},
-            {"UnitXP", &unit_xp},
-            {"UnitXPMax", &unit_xp_max},
-            {"UnitIsCharmed", &unit_is_charmed},
-            {"GetMoney", &get_money},
-            {"GetComboPoints", &get_combo_points},
-            {"GetRestState", &get_rest_state},
-            {"GetXPExhaustion", &get_xp_exhaustion},
-            {"IsResting", &is_resting},
-            {"PartialPlayTime", &partial_play_time},
-            {"NoPlayTime", &no_play_time},
-            {"GetBillingTimeRested", &get_billing_time_rested},
-            {"GetTimeToWellRested", &get_time_to_well_rested},
-            {"TargetUnit", &target_unit},
-            {"AssistUnit", &assist_unit},
-            {"TargetLastEnemy", &target_last_enemy},
-            {"TargetByName", &target_by_name},
-            {"DropItemOnUnit", &drop_item_on_unit},
-            {"SpellTargetUnit", &spell_target_unit},
-            {"ClearTarget", &clear_target},
-        };
-        for (const auto& [name, fn] : globals) {
-            lua_pushcfunction(state, fn);
-            lua_setglobal(state, name);
-        }
-    });
+    const GlobalFunction globals[] = {
+        {"UnitInRaid", &unit_in_raid},
+        {"UnitInParty", &unit_in_party},
+        {"UnitCanCooperate", &unit_can_cooperate},
+        {"GetRaidTargetIndex", &get_raid_target_index},
+        {"UnitIsConnected", &unit_is_connected},
+        {"UnitIsPVP", &unit_is_pvp},
+        {"UnitIsPVPFreeForAll", &unit_is_pvp_free_for_all},
+        {"UnitFactionGroup", &unit_faction_group},
+        {"UnitRace", &unit_race},
+        {"UnitClass", &unit_class},
+        {"UnitHasRelicSlot", &unit_has_relic_slot},
+        {"GetDamageBonusStat", &get_damage_bonus_stat},
+        {"UnitSex", &unit_sex},
+        {"UnitCreatureType", &unit_creature_type},
+        {"UnitClassification", &unit_classification},
+        {"UnitPowerType", &unit_power_type},
+        {"UnitMana", &unit_mana},
+        {"UnitManaMax", &unit_mana_max},
+        {"UnitXP", &unit_xp},
+        {"UnitXPMax", &unit_xp_max},
+        {"UnitIsCharmed", &unit_is_charmed},
+        {"GetMoney", &get_money},
+        {"GetComboPoints", &get_combo_points},
+        {"GetRestState", &get_rest_state},
+        {"GetXPExhaustion", &get_xp_exhaustion},
+        {"IsResting", &is_resting},
+        {"PartialPlayTime", &partial_play_time},
+        {"NoPlayTime", &no_play_time},
+        {"GetBillingTimeRested", &get_billing_time_rested},
+        {"GetTimeToWellRested", &get_time_to_well_rested},
+        {"TargetUnit", &target_unit},
+        {"AssistUnit", &assist_unit},
+        {"TargetLastEnemy", &target_last_enemy},
+        {"TargetByName", &target_by_name},
+        {"DropItemOnUnit", &drop_item_on_unit},
+        {"SpellTargetUnit", &spell_target_unit},
+        {"ClearTarget", &clear_target},
+    };
+    return set_global_functions(L, globals);
 }
 
 }  // namespace quarnel_ui::script::unit::bindings
