@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "quarnel_bytes/positional.hpp"
+
 namespace quarnel_dbc {
 
 std::string csv_quote(std::string_view text) {
@@ -25,35 +27,7 @@ std::string float_text(float f) {
     if (std::isinf(f)) return f < 0 ? "-inf" : "inf";
     // The shortest digits that read back as the same float, laid out positionally: 1e20 is written
     // as 1 and twenty zeros, never with an exponent.
-    char buf[64];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, f, std::chars_format::scientific);
-    if (ec != std::errc()) return "NaN";  // cannot happen: 64 bytes hold any float
-    const std::string_view sci(buf, static_cast<size_t>(end - buf));
-    const size_t e = sci.find('e');
-    std::string digits;
-    bool negative = false;
-    for (char c : sci.substr(0, e)) {
-        if (c == '-') negative = true;
-        if (c >= '0' && c <= '9') digits += c;
-    }
-    int exponent = 0;
-    std::from_chars(sci.data() + e + 1 + (sci[e + 1] == '+' ? 1 : 0), sci.data() + sci.size(), exponent);
-    // digits d0 d1 d2... stand for d0.d1d2... × 10^exponent.
-    const int point = exponent + 1;  // digits before the decimal point
-    std::string out = negative ? "-" : "";
-    if (point <= 0) {
-        out += "0.";
-        out.append(static_cast<size_t>(-point), '0');
-        out += digits;
-    } else if (static_cast<size_t>(point) >= digits.size()) {
-        out += digits;
-        out.append(static_cast<size_t>(point) - digits.size(), '0');
-    } else {
-        out += digits.substr(0, static_cast<size_t>(point));
-        out += '.';
-        out += digits.substr(static_cast<size_t>(point));
-    }
-    return out;
+    return quarnel_bytes::positional_digits(f);
 }
 
 }  // namespace

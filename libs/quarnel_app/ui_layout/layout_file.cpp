@@ -14,6 +14,7 @@
 
 #include <fmt/format.h>
 
+#include "quarnel_bytes/positional.hpp"
 #include "quarnel_ui/layout.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/object/anchor_args.hpp"
@@ -124,40 +125,7 @@ std::optional<std::vector<quarnel_ui::layout::Anchor>> anchors_of(quarnel_ui::sc
 std::string number_text(float value) {
     // The shortest digits that read back to the same float, then written out in full: to_chars's
     // own fixed form would print the float's exact binary value for large numbers instead.
-    std::array<char, 64> buffer{};
-    const auto [end, ec] =
-        std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::scientific);
-    if (ec != std::errc()) return "0";
-    const std::string_view text(buffer.data(), end);
-    const size_t e = text.find('e');
-    if (e == std::string_view::npos) return std::string(text);  // inf, nan
-    std::string_view mantissa = text.substr(0, e);
-    std::string out;
-    if (!mantissa.empty() && mantissa.front() == '-') {
-        out.push_back('-');
-        mantissa.remove_prefix(1);
-    }
-    std::string digits;
-    for (const char c : mantissa)
-        if (c != '.') digits.push_back(c);
-    int exponent = 0;
-    const std::string_view exp_text = text.substr(e + 1);
-    std::from_chars(exp_text.data() + (exp_text.front() == '+' ? 1 : 0), exp_text.data() + exp_text.size(), exponent);
-    // The point stands after `exponent + 1` digits.
-    const int point = exponent + 1;
-    if (point <= 0) {
-        out += "0.";
-        out.append(static_cast<size_t>(-point), '0');
-        out += digits;
-    } else if (static_cast<size_t>(point) >= digits.size()) {
-        out += digits;
-        out.append(static_cast<size_t>(point) - digits.size(), '0');
-    } else {
-        out += digits.substr(0, static_cast<size_t>(point));
-        out += '.';
-        out += digits.substr(static_cast<size_t>(point));
-    }
-    return out;
+    return quarnel_bytes::positional_digits(value);
 }
 
 std::string render(std::span<const FrameLayout> records) {

@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 #include <lua.hpp>
 
+#include "quarnel_bytes/positional.hpp"
 #include "quarnel_ui/script/binding_abi.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/object.hpp"
@@ -29,34 +30,6 @@ bool integral_in_i64(double value) {
     return std::isfinite(value) && std::trunc(value) == value && value >= -TWO_POW_63 && value < TWO_POW_63;
 }
 
-// The shortest digits that read back to the value, in positional notation (no exponent, no
-// trailing fraction of zeros): the shortest scientific form, its point moved and zeros filled in.
-std::string positional_digits(double value) {
-    std::array<char, 64> buffer{};
-    const auto done = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::scientific);
-    const std::string_view scientific(buffer.data(), size_t(done.ptr - buffer.data()));
-    const size_t e_at = scientific.find('e');
-    std::string out;
-    std::string digits;
-    for (const char c : scientific.substr(0, e_at)) {
-        if (c == '-') out.push_back('-');
-        else if (c != '.') digits.push_back(c);
-    }
-    int exponent = 0;
-    const std::string_view exponent_text = scientific.substr(e_at + 1);
-    std::from_chars(exponent_text.data() + (exponent_text.front() == '+' ? 1 : 0), exponent_text.data() + exponent_text.size(), exponent);
-    // The number is 0.<digits> times ten to the power `point`.
-    const long point = long(exponent) + 1;
-    const long count = long(digits.size());
-    if (point <= 0) {
-        out.append("0.").append(size_t(-point), '0').append(digits);
-    } else if (point >= count) {
-        out.append(digits).append(size_t(point - count), '0');
-    } else {
-        out.append(digits, 0, size_t(point)).append(".").append(digits, size_t(point), std::string::npos);
-    }
-    return out;
-}
 
 // The keys of one table block, classed as the file writes them; every other key is kept only as
 // the label of the pair left out.
@@ -154,14 +127,14 @@ void integer_into(std::string& out, double value) {
 // positional; a whole number that large would come out in all its exact digits instead.
 void fraction_into(std::string& out, double value) {
     if (std::trunc(value) == value) {
-        out.append(positional_digits(value));
+        out.append(quarnel_bytes::positional_digits(value));
         return;
     }
     std::array<char, 64> buffer{};
     const auto done = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
     const std::string_view shortest(buffer.data(), size_t(done.ptr - buffer.data()));
     if (shortest.find('e') == std::string_view::npos) out.append(shortest);
-    else out.append(positional_digits(value));
+    else out.append(quarnel_bytes::positional_digits(value));
 }
 
 bool write_table(lua_State* L, int index, uint32_t depth, Walk& walk, std::string& out);
