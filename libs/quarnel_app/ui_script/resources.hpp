@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "quarnel_app/character_identity.hpp"
 #include "quarnel_app/ui_script/cost.hpp"
 #include "quarnel_app/ui_script_host.hpp"
 
@@ -71,7 +72,7 @@ struct UiClock {
 
 // The (realm, character) whose addon data the current interpreter uses.
 struct AddOnIdentity {
-    std::optional<std::pair<std::string, std::string>> names;
+    std::optional<CharacterIdentity> names;
 };
 
 // "PLAYER_LEAVING_WORLD" is due when the session ends.

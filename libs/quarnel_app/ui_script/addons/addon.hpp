@@ -14,6 +14,13 @@
 
 #include "quarnel_ui/toc.hpp"
 
+namespace quarnel_ui::script {
+class UiScript;
+}
+namespace quarnel_ui::status {
+struct Status;
+}
+
 namespace quarnel_app::ui_script::addons {
 
 // Reads one file of the game's archives by its path: its bytes or none.
@@ -64,6 +71,13 @@ struct Addon {
     [[nodiscard]] std::optional<std::vector<uint8_t>> read(std::string_view path) const;
     [[nodiscard]] std::optional<std::vector<uint8_t>> read(std::string_view path, std::span<const EmbeddedFile> files,
                                                            const ArchiveReader& archives) const;
+
+    // Loads the files one by one in order (paths joined to the addon's prefix), each file's load-log
+    // lines closed into `status`; returns every problem, each already logged and reported.
+    std::vector<std::string> load_files_into(quarnel_ui::script::UiScript& host, std::span<const std::string> files,
+                                             quarnel_ui::status::Status& status) const;
+    // The same with a status that is thrown away (the embedded layer).
+    std::vector<std::string> load_files(quarnel_ui::script::UiScript& host, std::span<const std::string> files) const;
 };
 
 // A layer file by the whole path ("\" read as "/"), failing that by its last component; only a file

@@ -1,0 +1,10 @@
+#include "quarnel_app/ui_script/lifecycle/session.hpp"
+
+namespace quarnel_app::ui_script::lifecycle {
+
+void shutdown_ui_state(quarnel_ui::script::UiScript&, const std::optional<CharacterIdentity>&, bool) {}
+void end_ui_session(engine::World&) {}
+void run_pending_reload(engine::World&) {}
+void load_ingame_ui_on_world_entry(engine::World&) {}
+
+}  // namespace quarnel_app::ui_script::lifecycle

@@ -1,0 +1,34 @@
+// The end of an interface session (leaving the world, a reload, the application's exit) with its
+// last events and saves, and the reload that ends one session and builds the next in one frame.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "quarnel_app/character_identity.hpp"
+
+namespace engine {
+class World;
+}
+namespace quarnel_ui::script {
+class UiScript;
+}
+
+namespace quarnel_app::ui_script::lifecycle {
+
+// The session's last words and saves: "PLAYER_LEAVING_WORLD" (when leaving), "PLAYER_LOGOUT", then
+// the window layout, the saved variables, every addon's saved variables and the enable states.
+void shutdown_ui_state(quarnel_ui::script::UiScript& vm, const std::optional<CharacterIdentity>& identity,
+                       bool leaving_world);
+
+// Exclusive: on leaving the world, and from the reload.
+void end_ui_session(engine::World& world);
+
+// Exclusive, pre-update, before the staged entry load: a requested reload.
+void run_pending_reload(engine::World& world);
+
+// The one-frame interface build of the reload.
+void load_ingame_ui_on_world_entry(engine::World& world);
+
+}  // namespace quarnel_app::ui_script::lifecycle
