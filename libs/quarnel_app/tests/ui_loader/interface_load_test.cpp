@@ -277,7 +277,7 @@ TEST_F(InterfaceLoadScene, FixtureInterfaceLoadsRunsItsHandlersAndKeepsItsSavedC
     ASSERT_TRUE(bindings_bytes);
     const auto bindings = quarnel_ui::bindings_xml::parse(quarnel_ui::source::decode(std::string_view(*bindings_bytes)));
     ASSERT_TRUE(bindings) << bindings.error().message();
-    ASSERT_EQ(bindings->size(), 2u);
+    ASSERT_EQ(bindings->size(), 3u);
     EXPECT_EQ((*bindings)[0].name, "FIXTURE_TOGGLE");
     EXPECT_EQ((*bindings)[0].header, std::optional<std::string>("FIXTURE"));
     EXPECT_TRUE((*bindings)[1].run_on_up);

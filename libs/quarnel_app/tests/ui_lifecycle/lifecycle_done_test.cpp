@@ -1,0 +1,427 @@
+// The interface lifecycle end to end: the headless client with the whole game group, over the
+// generated fixture installation (its small core in interface.MPQ with Bindings.xml,
+// WTF\DefaultBindings.wtf and the menu and option stand-ins) and a per-user folder whose AddOns
+// folder holds the two fixture addons and FixtureAbacus (kept beside this test: it tallies the load
+// events, keeps a panel the player can drag and has one file that fails on purpose).
+//
+// The client logs in through the loopback logon and world servers and enters the world as Ann. The
+// interface is then built behind the loading cover over several frames, writes FrameXML.log and
+// fires ADDON_LOADED (each addon after its dependencies), VARIABLES_LOADED and PLAYER_LOGIN in that
+// order. The player drags the panel with the pointer; after "/reload" (a new interpreter, a new
+// session) it stands where it was dropped. The Escape key opens the game menu, its Options button
+// the options window, and "/errors" the script log with the failing file's error: both pictures are
+// compared with goldens. The server then ends the session; the saved variables written at that
+// logout come back at the next entry.
+//
+// To take new goldens, run with QUARNEL_UPDATE_GOLDEN=1 (never under CI), look at
+// libs/quarnel_app/tests/ui_lifecycle/golden/* and commit them.
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <future>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include "engine/app/app.hpp"
+#include "engine/app/app_exit.hpp"
+#include "engine/assets/plugin.hpp"
+#include "engine/core/env.hpp"
+#include "engine/ecs/state.hpp"
+#include "engine/platform/input.hpp"
+#include "engine/platform/window.hpp"
+#include "engine/platform/window_plugin.hpp"
+#include "engine/render/plugin.hpp"
+#include "quarnel_app/char_select/roster.hpp"
+#include "quarnel_app/char_select/state.hpp"
+#include "quarnel_app/game_plugins.hpp"
+#include "quarnel_app/loading_screen.hpp"
+#include "quarnel_app/net/plugin.hpp"
+#include "quarnel_app/net/state.hpp"
+#include "quarnel_app/tests/golden_picture.hpp"
+#include "quarnel_app/tests/temp_dir.hpp"
+#include "quarnel_app/tests/ui_scene_support.hpp"
+#include "quarnel_app/ui_script/installed_host.hpp"
+#include "quarnel_app/ui_script/lifecycle.hpp"
+#include "quarnel_app/ui_script/lifecycle/entry_load.hpp"
+#include "quarnel_app/ui_script/resources.hpp"
+#include "quarnel_assets/mpq_source.hpp"
+#include "quarnel_assets/world_assets.hpp"
+#include "quarnel_protocol/tests/fake_servers.hpp"
+#include "quarnel_ui/script.hpp"
+#include "quarnel_world/boot.hpp"
+#include "quarnel_world/model_mat/parked.hpp"
+#include "quarnel_world/world_plugins.hpp"
+#include "tests/fixtures/installation/installation.hpp"
+#include "tests/fixtures/installation/interface_files.hpp"
+#include "tests/fixtures/world_packets.hpp"
+
+namespace quarnel_app::ui_lifecycle::done_test {
+namespace {
+
+namespace fs = std::filesystem;
+namespace fx = quarnel_fixtures::world;
+namespace golden = quarnel_app::testing::golden;
+namespace ui_scene = quarnel_app::testing::ui_scene;
+namespace us = quarnel_app::ui_script;
+namespace pl = engine::platform;
+using namespace std::chrono_literals;
+using quarnel_app::char_select::ClientState;
+using quarnel_protocol::testing::Peer;
+using quarnel_protocol::testing::WorldPeer;
+
+constexpr uint32_t kW = 640, kH = 360;
+// At interface scale 1 the screen is 768 units high: window pixels per interface unit.
+constexpr double kPixelsPerUnit = double(kH) / 768.0;
+constexpr uint64_t kMe = 0x10;
+constexpr std::string_view kAbacus = "FixtureAbacus";
+constexpr std::string_view kAbacusFiles[] = {"FixtureAbacus.toc", "FixtureAbacus.lua", "FixtureAbacus.xml", "Broken.lua"};
+// What FixtureAbacus tallies in one session: every addon after its dependencies (it sorts first in
+// the folder; FixtureAddon pulls in FixtureBase), then the two login events.
+constexpr std::string_view kLoadEvents =
+    "ADDON_LOADED:FixtureAbacus ADDON_LOADED:FixtureBase ADDON_LOADED:FixtureAddon VARIABLES_LOADED PLAYER_LOGIN";
+// The drag of the panel, in interface units (x right, y down from the screen's top left).
+constexpr double kDragFromX = 40 + 90, kDragFromY = 300 + 30;
+constexpr double kDragByX = 200, kDragByY = -120;
+
+fx::CharacterEntry ann() { return {.guid = kMe, .name = "Ann", .race = 2}; }
+
+// The world server: the character list, the login, the player's unit; then, while the client holds
+// the connection, the list again for every request and a new login for every pick. The test sends
+// through it too (the session's end).
+struct LifecycleWorld {
+    std::mutex send_mutex;
+    WorldPeer* peer = nullptr;
+    std::atomic<int> logins{0};
+
+    static void enter(WorldPeer& s) {
+        s.send(0x236, fx::Out{}.u32(0).vec3(-266, -300, 40).f32(0.0f).bytes);
+        fx::MovementPart living;
+        living.update_flags = 0x20 | 0x01;
+        living.living.x = -266, living.living.y = -300, living.living.z = 40;
+        s.send(0x0A9, fx::UpdateObject{}
+                          .create(kMe, 4, living, {{0, uint32_t(kMe)}, {2, 0x19}, {4, 0x3F800000}, {22, 100}, {28, 100}, {131, 49}})
+                          .body());
+    }
+    bool serve(WorldPeer& s) {
+        if (!s.handshake() || !s.expect(0x037)) return false;
+        s.send(0x03B, fx::char_enum({ann()}));
+        if (!s.expect(0x03D)) return false;
+        {
+            std::lock_guard lock(send_mutex);
+            enter(s);
+            peer = &s;
+        }
+        ++logins;
+        while (true) {
+            auto [op, body] = s.read();
+            if (op >= 0xFFFE) break;
+            std::lock_guard lock(send_mutex);
+            if (op == 0x037) s.send(0x03B, fx::char_enum({ann()}));
+            if (op == 0x03D) {
+                enter(s);
+                ++logins;
+            }
+        }
+        std::lock_guard lock(send_mutex);
+        peer = nullptr;
+        return true;
+    }
+    void send(uint16_t opcode, const fx::Bytes& body) {
+        std::lock_guard lock(send_mutex);
+        if (peer) peer->send(opcode, body);
+    }
+};
+
+// Both servers outlive the test; the world side waits as long for the client's next frame.
+constexpr std::chrono::seconds kServerLifetime{180};
+
+struct Servers {
+    std::promise<quarnel_srp::SessionKey> key_promise;
+    std::shared_future<quarnel_srp::SessionKey> key = key_promise.get_future().share();
+    quarnel_protocol::testing::LogonAccount account{"acc", "pw"};
+    LifecycleWorld world_side;
+    quarnel_protocol::testing::FakeLogonServer world{[this](std::unique_ptr<Peer>& raw, int) {
+                                                         raw->set_read_timeout(kServerLifetime);
+                                                         WorldPeer s{*raw, key.get(), {}, {}};
+                                                         return world_side.serve(s);
+                                                     },
+                                                     false, kServerLifetime};
+    quarnel_protocol::testing::FakeLogonServer logon{[this](std::unique_ptr<Peer>& peer, int) {
+        const bool ok = account.serve(*peer, {{0, 0, "Test", fmt::format("127.0.0.1:{}", world.port()), 1.0f, 1, 1, 1}});
+        key_promise.set_value(account.key);
+        return ok && false;
+    },
+                                                     false, kServerLifetime};
+};
+
+// The per-user folder: the fixture addons and FixtureAbacus in its AddOns folder.
+void write_user_addons(const fs::path& home) {
+    const fs::path addons = home / "AddOns";
+    EXPECT_TRUE(quarnel_fixtures::installation::write_loose_addons(addons));
+    for (std::string_view name : kAbacusFiles) {
+        const std::string text = ui_scene::read_text(ui_scene::tests_dir("ui_lifecycle") / "interface" / kAbacus / name);
+        EXPECT_FALSE(text.empty()) << name;
+        quarnel_app_test::spit(addons / kAbacus / name, text);
+    }
+}
+
+golden::EnvVars lifecycle_env(const fs::path& data, const fs::path& home) {
+    golden::EnvVars vars{{"QUARNEL_DATA", data.string()}, {"QUARNEL_HOME", home.string()}, {"QUARNEL_NOVSYNC", "1"},
+                         {"QUARNEL_FIXED_DT", "50,0"},    {"QUARNEL_CLOCK", "720"},        {"QUARNEL_NO_PARTICLES", "1"},
+                         {"QUARNEL_UI_SCALE", "1"},       {"QUARNEL_REALM", "Test"},       {"QUARNEL_CHAR", "Ann"},
+                         {"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "dummy"}};
+    for (auto& v : golden::gpu_passthrough()) vars.push_back(std::move(v));
+    return vars;
+}
+
+// The client as the program builds it (the world group and the whole game group, starting at the
+// login screen) in a 640 × 360 window, over the written installation.
+struct LifecycleClient {
+    quarnel_app_test::TempDir home;
+    fs::path folder = fs::temp_directory_path() / fmt::format("quarnel-lifecycle-done-{}", ::getpid());
+    fs::path data = folder / "Data";
+    bool written = [this] {
+        write_user_addons(home.path());
+        return bool(quarnel_fixtures::installation::write_installation(data));
+    }();
+    engine::env::ScopedEnv env{lifecycle_env(data, home.path())};
+    golden::ParkedReset parked;
+    Servers servers;
+    engine::App app;
+
+    LifecycleClient() {
+        pl::Window win;
+        win.title = "quarnel";
+        win.physical = {kW, kH};
+        win.scale_factor = 1.0f;
+        win.present = pl::PresentMode::AutoNoVsync;
+        EXPECT_TRUE(quarnel_assets::register_mpq_source(app, data));
+        app.add_plugins(quarnel_world::boot::tuned_default_plugins(win));
+        app.add_plugins(quarnel_world::world_plugins::WorldPlugins());
+        app.add_plugins(quarnel_app::game_plugins::GamePlugins{true, ClientState::Login}.build());
+        quarnel_assets::register_asset_loaders(app);
+    }
+    ~LifecycleClient() {
+        app.world().write(engine::AppExit::success());
+        app.update();
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+    }
+    LifecycleClient(const LifecycleClient&) = delete;
+    LifecycleClient& operator=(const LifecycleClient&) = delete;
+
+    engine::World& w() { return app.world(); }
+    bool has_gpu() { return w().res<engine::render::RenderCaps>() != nullptr; }
+    ClientState state() {
+        const auto* s = w().res<engine::State<ClientState>>();
+        return s ? s->current : ClientState::Login;
+    }
+    quarnel_ui::script::UiScript* vm() { return us::installed_vm(w()); }
+    bool ui_up() { return us::lifecycle::ingame_ui_up(w()) && vm() != nullptr; }
+    std::string eval(std::string_view expression) {
+        auto* host = vm();
+        if (!host) return "(no interpreter)";
+        auto text = host->eval_string(expression);
+        return text ? *text : "error: " + text.error().message;
+    }
+    // Runs a chunk in the installed interpreter; its error's text, or empty.
+    std::string run(std::string_view chunk) {
+        auto* host = vm();
+        if (!host) return "(no interpreter)";
+        auto ran = host->run(chunk);
+        return ran ? std::string() : ran.error().message;
+    }
+    uint64_t session() {
+        auto* host = vm();
+        return host ? host->session() : 0;
+    }
+    template <class F>
+    bool frames_until(F done, std::chrono::milliseconds limit = 30s) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (!done() && std::chrono::steady_clock::now() < end) app.update();
+        return done();
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) app.update();
+    }
+
+    void log_in() {
+        using namespace quarnel_app::net;
+        w().res_mut<LoginSubmit>()->tx.send(io::LoginRequest{"acc", "pw", fmt::format("127.0.0.1:{}", servers.logon.port()),
+                                                             w().res<LoginAbandon>()->counter->load()});
+    }
+
+    // The primary window the platform opened, for the pointer.
+    pl::Window* window() {
+        auto* platform = w().non_send_mut<pl::PlatformContext>();
+        return platform ? w().get_mut<pl::Window>(platform->primary) : nullptr;
+    }
+    void point_at(double x_units, double y_units_down) {
+        const glm::dvec2 at{x_units * kPixelsPerUnit, y_units_down * kPixelsPerUnit};
+        if (auto* win = window()) win->cursor_physical = at;
+        w().write(pl::CursorMoved{at});
+        app.update();
+    }
+    void button(bool pressed) {
+        w().write(pl::MouseButtonInput{pl::MouseButton::Left, pressed, 0});
+        app.update();
+    }
+    void click_at(double x_units, double y_units_down) {
+        point_at(x_units, y_units_down);
+        button(true);
+        button(false);
+        app.update();
+    }
+    void key(pl::KeyCode code, pl::NamedKey name) {
+        w().write(pl::KeyboardInput{code, pl::LogicalKey::of(name), true, std::nullopt, false});
+        app.update();
+        w().write(pl::KeyboardInput{code, pl::LogicalKey::of(name), false, std::nullopt, false});
+        app.update();
+    }
+    // A frame's centre in interface units from the screen's top left; none when it has no rectangle.
+    std::optional<std::pair<double, double>> centre_of(std::string_view frame) {
+        const std::string text = eval(fmt::format(
+            "local f = {0}; if not f or not f:GetLeft() then return '' end; return (f:GetLeft() + f:GetRight()) / 2 .. ' ' "
+            ".. (GetScreenHeight() - (f:GetTop() + f:GetBottom()) / 2)",
+            frame));
+        double x = 0, y = 0;
+        if (std::sscanf(text.c_str(), "%lf %lf", &x, &y) != 2) return std::nullopt;
+        return std::pair(x, y);
+    }
+    std::optional<golden::Picture> shoot() {
+        frames(4);
+        return golden::shoot_primary(app, kW, kH);
+    }
+};
+
+// What the frames of one world entry showed of the staged load.
+struct EntryWatch {
+    int pending_frames = 0;          // frames that ended with the load still pending
+    int pending_uncovered = 0;       // of those, frames without the loading cover up
+    std::vector<float> fractions;    // the progress each of those frames ended with
+};
+
+// Runs frames until the in-game interface is up, watching the pending load on the way.
+bool enter_and_watch(LifecycleClient& c, EntryWatch& watch) {
+    return c.frames_until([&] {
+        if (const auto* pending = c.w().res<us::lifecycle::PendingEntryUiLoad>()) {
+            ++watch.pending_frames;
+            const auto* cover = c.w().res<loading_screen::LoadingScreen>();
+            if (!cover || !cover->up) ++watch.pending_uncovered;
+            watch.fractions.push_back(pending->fraction());
+        }
+        return c.state() == ClientState::InWorld && c.ui_up();
+    });
+}
+
+std::string read_file(const fs::path& path) { return ui_scene::read_text(path); }
+
+TEST(LifecycleDone, TheInterfaceLivesThroughEntryReloadAndLogout) {
+    LifecycleClient c;
+    ASSERT_TRUE(c.written) << "the fixture installation could not be written";
+    ASSERT_TRUE(c.servers.world.ok() && c.servers.logon.ok());
+    const bool update = golden::update_requested();
+    c.app.update();
+    if (!c.has_gpu()) {
+        ADD_FAILURE() << "no GPU: the render plug-in made none";
+        return;
+    }
+
+    // Login, realm, character: the client's own policies take "Test" and Ann.
+    c.log_in();
+    ASSERT_TRUE(c.frames_until([&] { return c.state() == ClientState::InWorld; })) << "never entered the world";
+    EntryWatch first;
+    ASSERT_TRUE(enter_and_watch(c, first)) << "the in-game interface never came up";
+
+    // The load spanned frames behind the cover, its progress never going back.
+    EXPECT_GE(first.pending_frames, 2);
+    EXPECT_EQ(first.pending_uncovered, 0);
+    EXPECT_TRUE(std::ranges::is_sorted(first.fractions));
+    EXPECT_FALSE(c.w().has_resource<us::lifecycle::PendingEntryUiLoad>());
+
+    // The load log: the core's table of contents and every addon, lines ending in CR LF.
+    const fs::path log_file = c.home.path() / "Logs" / "FrameXML.log";
+    const std::string log = read_file(log_file);
+    EXPECT_NE(log.find("** Loading table of contents Interface\\FrameXML\\FrameXML.toc"), std::string::npos) << log;
+    for (std::string_view addon : {"FixtureAbacus", "FixtureBase", "FixtureAddon"})
+        EXPECT_NE(log.find(fmt::format("Loading add-on {}", addon)), std::string::npos) << addon << "\n" << log;
+    EXPECT_TRUE(log.ends_with("\r\n")) << log;
+
+    // The load events, in order; the saved variables are new.
+    EXPECT_EQ(c.eval("return FixtureAbacus_Events()"), kLoadEvents);
+    EXPECT_EQ(c.eval("return FixtureAbacusDB.sessions .. ' ' .. FixtureAddonDB.loads"), "1 1");
+
+    // The player drags the panel; it is placed by the player now.
+    c.point_at(kDragFromX, kDragFromY);
+    c.button(true);
+    for (int step = 1; step <= 4; ++step)
+        c.point_at(kDragFromX + kDragByX * step / 4, kDragFromY + kDragByY * step / 4);
+    c.button(false);
+    c.frames(2);
+    const std::string placed = c.eval("return FixtureAbacusFrame:GetLeft() .. ' ' .. FixtureAbacusFrame:GetTop()");
+    EXPECT_EQ(placed, fmt::format("{} {}", 40 + int(kDragByX), 768 - 300 - int(kDragByY)));
+
+    // "/reload": the next frame ends this session and builds a new one, where the panel stands where
+    // it was dropped and the saved variables have been through a write and a read.
+    const uint64_t before_reload = c.session();
+    EXPECT_EQ(c.run("SlashCmdList['QUARNEL_RELOAD']('')"), "");
+    ASSERT_TRUE(c.frames_until([&] { return c.ui_up() && c.session() != before_reload; })) << "no reload";
+    EXPECT_GT(c.session(), before_reload);
+    EXPECT_EQ(c.eval("return FixtureAbacusFrame:GetLeft() .. ' ' .. FixtureAbacusFrame:GetTop()"), placed);
+    EXPECT_EQ(c.eval("return FixtureAbacus_Events()"), kLoadEvents);
+    EXPECT_EQ(c.eval("return FixtureAbacusDB.sessions .. ' ' .. FixtureAddonDB.loads"), "2 2");
+
+    ASSERT_TRUE(golden::settle_world(c.app)) << "the world around the player did not finish loading";
+
+    // Escape opens the game menu; its Options button the options window.
+    c.key(pl::KeyCode::Escape, pl::NamedKey::Escape);
+    ASSERT_TRUE(c.frames_until([&] { return c.eval("return GameMenuFrame:IsVisible() and 'shown' or 'hidden'") == "shown"; }, 2s))
+        << "Escape did not open the game menu";
+    const auto options_button = c.centre_of("GameMenuButtonOptions");
+    ASSERT_TRUE(options_button);
+    c.click_at(options_button->first, options_button->second);
+    ASSERT_TRUE(c.frames_until(
+        [&] { return c.eval("return QuarnelOptionsFrame and QuarnelOptionsFrame:IsVisible() and 'shown' or 'hidden'") == "shown"; }, 2s))
+        << "the Options button did not open the options window";
+    if (auto picture = c.shoot()) golden::match_golden(*picture, "options_window_640x360.png", update, ui_scene::golden_dir("ui_lifecycle"));
+
+    // Escape closes only the options window; "/errors" shows the failing file's error.
+    c.key(pl::KeyCode::Escape, pl::NamedKey::Escape);
+    c.frames(2);
+    EXPECT_EQ(c.eval("return QuarnelOptionsFrame:IsVisible() and 'shown' or 'hidden'"), "hidden");
+    EXPECT_EQ(c.eval("return GameMenuFrame:IsVisible() and 'shown' or 'hidden'"), "hidden");
+    EXPECT_EQ(c.run("SlashCmdList['QUARNEL_ERRORS']('')"), "");
+    c.frames(2);
+    EXPECT_NE(c.eval("return QuarnelScriptLogFrame and QuarnelScriptLogFrame:IsVisible() and 'shown' or 'hidden'"), "hidden");
+    if (auto picture = c.shoot()) golden::match_golden(*picture, "script_log_640x360.png", update, ui_scene::golden_dir("ui_lifecycle"));
+
+    // The server ends the session: the interface's last saves, the character screen; the next entry
+    // reads them back.
+    const uint64_t before_logout = c.session();
+    c.servers.world_side.send(0x04D, {});
+    ASSERT_TRUE(c.frames_until([&] { return c.state() == ClientState::CharSelect; })) << "the session did not end";
+    const fs::path saved_abacus = c.home.path() / "saved" / "FixtureAbacus.lua";
+    EXPECT_NE(read_file(saved_abacus).find("[\"sessions\"] = 2"), std::string::npos) << read_file(saved_abacus);
+    c.w().res_mut<quarnel_app::char_select::Roster>()->wanted = "Ann";
+    EntryWatch second;
+    ASSERT_TRUE(c.frames_until([&] { return c.state() == ClientState::InWorld; })) << "never entered the world again";
+    ASSERT_TRUE(enter_and_watch(c, second)) << "the in-game interface never came up again";
+    EXPECT_NE(c.session(), before_logout);
+    EXPECT_EQ(c.eval("return FixtureAbacusDB.sessions .. ' ' .. FixtureAddonDB.loads"), "3 3");
+    EXPECT_EQ(c.eval("return FixtureAbacusFrame:GetLeft() .. ' ' .. FixtureAbacusFrame:GetTop()"), placed);
+}
+
+}  // namespace
+}  // namespace quarnel_app::ui_lifecycle::done_test
