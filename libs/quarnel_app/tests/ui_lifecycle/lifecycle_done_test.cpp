@@ -38,6 +38,7 @@
 #include "engine/app/app_exit.hpp"
 #include "engine/assets/plugin.hpp"
 #include "engine/core/env.hpp"
+#include "engine/core/log.hpp"
 #include "engine/ecs/state.hpp"
 #include "engine/platform/input.hpp"
 #include "engine/platform/window.hpp"
@@ -65,6 +66,7 @@
 #include "quarnel_world/world_plugins.hpp"
 #include "tests/fixtures/installation/installation.hpp"
 #include "tests/fixtures/installation/interface_files.hpp"
+#include "tests/fixtures/log_lines.hpp"
 #include "tests/fixtures/world_packets.hpp"
 
 namespace quarnel_app::ui_lifecycle::done_test {
@@ -310,6 +312,7 @@ struct LifecycleClient {
 struct EntryWatch {
     int pending_frames = 0;          // frames that ended with the load still pending
     int pending_uncovered = 0;       // of those, frames without the loading cover up
+    int pending_installed = 0;       // of those, frames that ended with an interpreter installed
     std::vector<float> fractions;    // the progress each of those frames ended with
 };
 
@@ -320,6 +323,7 @@ bool enter_and_watch(LifecycleClient& c, EntryWatch& watch) {
             ++watch.pending_frames;
             const auto* cover = c.w().res<loading_screen::LoadingScreen>();
             if (!cover || !cover->up) ++watch.pending_uncovered;
+            if (c.vm()) ++watch.pending_installed;
             watch.fractions.push_back(pending->fraction());
         }
         return c.state() == ClientState::InWorld && c.ui_up();
@@ -333,6 +337,8 @@ TEST(LifecycleDone, TheInterfaceLivesThroughEntryReloadAndLogout) {
     ASSERT_TRUE(c.written) << "the fixture installation could not be written";
     ASSERT_TRUE(c.servers.world.ok() && c.servers.logon.ok());
     const bool update = golden::update_requested();
+    engine::log::clear_recent();
+    engine::log::set_ring_capacity(50000);
     c.app.update();
     if (!c.has_gpu()) {
         ADD_FAILURE() << "no GPU: the render plug-in made none";
@@ -345,11 +351,15 @@ TEST(LifecycleDone, TheInterfaceLivesThroughEntryReloadAndLogout) {
     EntryWatch first;
     ASSERT_TRUE(enter_and_watch(c, first)) << "the in-game interface never came up";
 
-    // The load spanned frames behind the cover, its progress never going back.
-    EXPECT_GE(first.pending_frames, 2);
+    // The load spanned frames behind the cover (the frame of the entry, the cover's first two frames
+    // on screen, then the work), the half-built interpreter parked between them, its progress never
+    // going back; its closing line names the new session.
+    EXPECT_GE(first.pending_frames, 3);
     EXPECT_EQ(first.pending_uncovered, 0);
+    EXPECT_EQ(first.pending_installed, 0);
     EXPECT_TRUE(std::ranges::is_sorted(first.fractions));
     EXPECT_FALSE(c.w().has_resource<us::lifecycle::PendingEntryUiLoad>());
+    EXPECT_EQ(quarnel_fixtures::log_lines_with(fmt::format("(behind the cover: true, vm session: {})", c.session())), 1u);
 
     // The load log: the core's table of contents and every addon, lines ending in CR LF.
     const fs::path log_file = c.home.path() / "Logs" / "FrameXML.log";
@@ -377,7 +387,13 @@ TEST(LifecycleDone, TheInterfaceLivesThroughEntryReloadAndLogout) {
     // it was dropped and the saved variables have been through a write and a read.
     const uint64_t before_reload = c.session();
     EXPECT_EQ(c.run("SlashCmdList['QUARNEL_RELOAD']('')"), "");
-    ASSERT_TRUE(c.frames_until([&] { return c.ui_up() && c.session() != before_reload; })) << "no reload";
+    int reload_frames = 0;  // frames run before the new session stood
+    ASSERT_TRUE(c.frames_until([&] {
+        if (c.ui_up() && c.session() != before_reload) return true;
+        ++reload_frames;
+        return false;
+    })) << "no reload";
+    EXPECT_LE(reload_frames, 1) << "the reload builds the whole interface in the frame after the request";
     EXPECT_GT(c.session(), before_reload);
     EXPECT_EQ(c.eval("return FixtureAbacusFrame:GetLeft() .. ' ' .. FixtureAbacusFrame:GetTop()"), placed);
     EXPECT_EQ(c.eval("return FixtureAbacus_Events()"), kLoadEvents);
@@ -414,11 +430,17 @@ TEST(LifecycleDone, TheInterfaceLivesThroughEntryReloadAndLogout) {
     ASSERT_TRUE(c.frames_until([&] { return c.state() == ClientState::CharSelect; })) << "the session did not end";
     const fs::path saved_abacus = c.home.path() / "saved" / "FixtureAbacus.lua";
     EXPECT_NE(read_file(saved_abacus).find("[\"sessions\"] = 2"), std::string::npos) << read_file(saved_abacus);
+    std::error_code ec;
+    EXPECT_FALSE(fs::is_empty(c.home.path() / "layout", ec)) << "no window layout written";
     c.w().res_mut<quarnel_app::char_select::Roster>()->wanted = "Ann";
     EntryWatch second;
     ASSERT_TRUE(c.frames_until([&] { return c.state() == ClientState::InWorld; })) << "never entered the world again";
     ASSERT_TRUE(enter_and_watch(c, second)) << "the in-game interface never came up again";
     EXPECT_NE(c.session(), before_logout);
+    EXPECT_GE(second.pending_frames, 3);
+    EXPECT_EQ(second.pending_uncovered, 0);
+    EXPECT_EQ(second.pending_installed, 0);
+    EXPECT_EQ(c.eval("return FixtureAbacus_Events()"), kLoadEvents);
     EXPECT_EQ(c.eval("return FixtureAbacusDB.sessions .. ' ' .. FixtureAddonDB.loads"), "3 3");
     EXPECT_EQ(c.eval("return FixtureAbacusFrame:GetLeft() .. ' ' .. FixtureAbacusFrame:GetTop()"), placed);
 }
