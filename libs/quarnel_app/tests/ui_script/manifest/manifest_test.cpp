@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -36,13 +37,16 @@ constexpr std::string_view kTwoBindings =
     "  <Binding name=\"TOGGLEGAMEMENU\">ToggleGameMenu()</Binding>\n"
     "</Bindings>\n";
 
-// Archives of named text files; a path not held reads as none.
+// Archives of named text files; a path not held reads as none. As in the patch chain, "/" and "\\"
+// name the same file.
 struct ManifestArchives {
     std::map<std::string, std::string, std::less<>> files;
 
     addons::ArchiveReader reader() const {
         return [this](std::string_view path) -> std::optional<std::vector<uint8_t>> {
-            const auto found = files.find(path);
+            std::string key(path);
+            std::ranges::replace(key, '/', '\\');
+            const auto found = files.find(key);
             if (found == files.end()) return std::nullopt;
             return std::vector<uint8_t>(found->second.begin(), found->second.end());
         };
@@ -70,6 +74,26 @@ std::string manifest_eval(UiScript& vm, std::string_view expression) {
     std::string joined;
     for (size_t i = 0; i < out->size(); ++i) joined += (i ? "," : "") + (*out)[i];
     return joined;
+}
+
+TEST(CoreLoad, LoadsEveryListedFileInOrderThenClosesTheCoreAndRegistersItsBindings) {
+    UiScript vm = manifest_vm();
+    ManifestArchives archives{{
+        {"Interface\\FrameXML\\FrameXML.toc", "## Interface: 11200\nFirst.lua\nGone.xml\nSecond.lua\n"},
+        {"Interface\\FrameXML\\First.lua", "order = 'first'"},
+        {"Interface\\FrameXML\\Second.lua", "order = order .. ' second'"},
+        {"Interface\\FrameXML\\Bindings.xml", std::string(kTwoBindings)},
+    }};
+    const Problems problems = load_core(vm, archives.reader());
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].find("Gone.xml"), std::string::npos) << problems[0];
+    EXPECT_EQ(manifest_eval(vm, "order"), "first second");
+    const auto log = manifest_load_log(vm);
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0], "** Loading table of contents Interface\\FrameXML\\FrameXML.toc");
+    EXPECT_EQ(log[1], "Couldn't open Interface\\FrameXML\\Gone.xml");
+    ASSERT_EQ(vm.model_mut()->addon_load.keybinds.registered.size(), 1u);
+    EXPECT_EQ(vm.model_mut()->addon_load.keybinds.registered[0].owner, "FrameXML");
 }
 
 TEST(CoreClose, WithoutBindingsItWarnsReportsNothingAndStillLogsTheCoreUnderItsBanner) {
