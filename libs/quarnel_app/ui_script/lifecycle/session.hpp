@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "quarnel_app/character_identity.hpp"
+#include "quarnel_app/ui_script/lifecycle/entry_load.hpp"
 
 namespace engine {
 class World;
@@ -27,8 +28,13 @@ void end_ui_session(engine::World& world);
 
 // Exclusive, pre-update, before the staged entry load: a requested reload.
 void run_pending_reload(engine::World& world);
+void run_pending_reload_with(engine::World& world, const EntrySteps& steps);
 
 // The one-frame interface build of the reload.
 void load_ingame_ui_on_world_entry(engine::World& world);
+void load_ingame_ui_on_world_entry_with(engine::World& world, const EntrySteps& steps);
+
+// The exit frame (through on_app_exit): the session's last words and saves, nothing rebuilt.
+void shutdown_on_exit(engine::World& world);
 
 }  // namespace quarnel_app::ui_script::lifecycle
