@@ -436,4 +436,79 @@ TEST_F(OptionsOpen, ShowingRemembersTheCategoryAndScales) {
               eval("string.format('%.4f', math.min(0.78, GetScreenWidth() / 940, GetScreenHeight() / 744))"));
 }
 
+// A small binding store in place of the host's: a movement section and a pet attack.
+constexpr std::string_view kOptionsBindingStore = R"lua(
+OptionsKeys = { rows = { "HEADER_MOVEMENT", "MOVEFORWARD", "JUMP", "HEADER_PET", "PETATTACK" },
+                keys = { MOVEFORWARD = { "W" }, JUMP = { "SPACE" }, PETATTACK = { "CTRL-SHIFT-F" } }, saves = 0 };
+BINDING_NAME_PETATTACK = "Pet Attack";
+BINDING_NAME_JUMP = "Jump";
+BINDING_NAME_MOVEFORWARD = "Move Forward";
+function GetNumBindings() return table.getn(OptionsKeys.rows); end
+function GetBinding(index)
+    local command = OptionsKeys.rows[index];
+    if ( not command ) then return; end
+    return command, unpack(OptionsKeys.keys[command] or {});
+end
+function GetBindingKey(command) return unpack(OptionsKeys.keys[command] or {}); end
+function GetBindingAction(key)
+    for command, keys in pairs(OptionsKeys.keys) do
+        for _, k in ipairs(keys) do if ( k == key ) then return command; end end
+    end
+    return "";
+end
+function SetBinding(key, command)
+    for _, keys in pairs(OptionsKeys.keys) do
+        for i, k in ipairs(keys) do if ( k == key ) then table.remove(keys, i); break; end end
+    end
+    if ( command and command ~= "" ) then
+        OptionsKeys.keys[command] = OptionsKeys.keys[command] or {};
+        table.insert(OptionsKeys.keys[command], key);
+    end
+    return 1;
+end
+function SaveBindings() OptionsKeys.saves = OptionsKeys.saves + 1; end
+function LoadBindings() end
+function GetCurrentBindingSet() return 1; end
+)lua";
+
+TEST_F(OptionsOpen, BindingsJoinTheSearchAndTakeKeysWhileArmed) {
+    run(kOptionsBindingStore);
+    open("Controls");
+    // Rows and bindings score alike; the rows come first in category order.
+    search(*this, "PET");
+    EXPECT_EQ(shown_items(*this), std::string(kBody) + "SearchHeadCombat " + row_name("Combat", "RowShowDamage") + " " +
+                                      row_name("Combat", "RowPetDamage") + " " + std::string(kBody) +
+                                      "SearchHeadKeybindings " + std::string(kBody) + "KeybindSearch1");
+    EXPECT_EQ(eval("QuarnelKeyBindingsPage.searchPainted['" + std::string(kBody) + "KeybindSearch1']"), "5");
+    EXPECT_EQ(eval("QuarnelOptionsFrameContainerBodyKeybindings:IsShown() and 1 or 0"), "0");
+
+    // The key-bindings page: "Unbind Key" shown, usable only while a capsule is armed.
+    run("QuarnelOptionsFrameCategoryKeybindings:Click()");
+    EXPECT_EQ(eval("QuarnelOptionsFrameSearchBox:GetText()"), "");
+    EXPECT_EQ(eval("QuarnelOptionsFrameContainerBodyKeybindings:IsShown() and 1 or 0, "
+                   "QuarnelOptionsFrameContainerUnbindButton:IsShown() and 1 or 0, "
+                   "QuarnelOptionsFrameContainerUnbindButton:IsEnabled()"),
+              "1|1|0");
+    const std::string rows = std::string(kBody) + "KeybindingsRow";
+    run(rows + "1Header:Click()");
+    run(rows + "3Key1Button:Click()");
+    EXPECT_EQ(eval("QuarnelKeyBindings_IsArmed() and 1 or 0, QuarnelOptionsFrameContainerUnbindButton:IsEnabled()"), "1|1");
+    // Armed, the window takes the keys: Shift+Control+F binds the chord and saves at once.
+    host.set_modifiers(true, true, false);
+    host.key_input("F");
+    host.set_modifiers(false, false, false);
+    EXPECT_EQ(eval("table.concat(OptionsKeys.keys.JUMP, ' '), table.getn(OptionsKeys.keys.PETATTACK), OptionsKeys.saves"),
+              "CTRL-SHIFT-F|0|1");
+    EXPECT_EQ(eval("QuarnelKeyBindings_IsArmed() and 1 or 0, QuarnelOptionsFrame:IsKeyboardEnabled() and 1 or 0"), "0|0");
+
+    // Leaving the page, or hiding the window, disarms a capture.
+    run(rows + "3Key1Button:Click()");
+    run("QuarnelOptionsFrameCategoryControls:Click()");
+    EXPECT_EQ(eval("QuarnelKeyBindings_IsArmed() and 1 or 0"), "0");
+    run("QuarnelOptionsFrameCategoryKeybindings:Click()");
+    run(rows + "3Key1Button:Click()");
+    run("QuarnelOptionsFrame:Hide()");
+    EXPECT_EQ(eval("QuarnelKeyBindings_IsArmed() and 1 or 0, QuarnelOptionsFrame:IsKeyboardEnabled() and 1 or 0"), "0|0");
+}
+
 }  // namespace
