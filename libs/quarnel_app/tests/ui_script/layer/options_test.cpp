@@ -171,6 +171,7 @@ TEST_F(OptionsOpen, CheckboxClicksWriteTheirStores) {
         {"ActionBars", "RowMultiBar3", "tostring(SHOW_MULTI_ACTIONBAR_3)", "nil", "1", "nil"},
         // The partner is written with the same value.
         {"Combat", "RowPetDamage", "GetCVar('PetMeleeDamage') .. GetCVar('PetSpellDamage')", "11", "00", "11"},
+        {"Nameplates", "RowEnemyPlates", "tostring(NAMEPLATES_ON)", "nil", "1", "nil"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.row));
@@ -182,6 +183,13 @@ TEST_F(OptionsOpen, CheckboxClicksWriteTheirStores) {
         run(check + ":Click()");
         EXPECT_EQ(eval(c.store), c.after_second);
     }
+    // The sound follows the box, the other way round on the Audio page.
+    run("OptionsSounds = {} PlaySound = function(name) table.insert(OptionsSounds, name) end");
+    open("Controls");
+    run(row_name("Controls", "RowAutoLoot") + "Check:Click()");
+    open("Audio");
+    run(row_name("Audio", "RowEnableMusic") + "Check:Click()");
+    EXPECT_EQ(eval("OptionsSounds[1], OptionsSounds[2]"), "igMainMenuOptionCheckBoxOn|igMainMenuOptionCheckBoxOn");
     // Shown state follows the store: an inverted row is checked exactly on "0".
     run("SetCVar('deselectOnClick', '0')");
     open("Controls");
@@ -218,13 +226,20 @@ TEST_F(OptionsOpen, SlidersSnapWriteAndReadOut) {
     }
 }
 
-TEST_F(OptionsOpen, BrightnessReadsOutItsTravel) {
+TEST_F(OptionsOpen, GraphicsSlidersTakeTheServedTableOnShow) {
     open("Graphics");
-    const std::string control = row_name("Graphics", "RowBrightness") + "Control";
-    // The fixture's slider table gives the range 0.5 to 1.5; 0.8 is 30% of the way.
-    run(control + "Slider:SetValue(0.8)");
-    EXPECT_EQ(eval(control + "Value:GetText()"), "30%");
+    const std::string brightness = row_name("Graphics", "RowBrightness") + "Control";
+    // The fixture's table gives the range 0.5 to 1.5: 0.8 is 30% of the travel.
+    run(brightness + "Slider:SetValue(0.8)");
+    EXPECT_EQ(eval(brightness + "Value:GetText()"), "30%");
     EXPECT_EQ(eval("QuarnelOptionsFrame_ReadRow(" + row_name("Graphics", "RowBrightness") + ")"), "0.8");
+    // An addon's change to the table reaches the row the next time the page shows.
+    run("OptionsFrameSliders[2].maxValue = 1277 OptionsFrameSliders[2].valueStep = 50");
+    open("Controls");
+    open("Graphics");
+    const std::string farclip = row_name("Graphics", "RowFarclip") + "ControlSlider";
+    EXPECT_EQ(eval("string.format('%d %d', " + farclip + ":GetMinMaxValues()) .. ' ' .. " + farclip + ":GetValueStep()"),
+              "177 1277 50");
 }
 
 TEST_F(OptionsOpen, UiScaleIsStagedUntilApply) {
@@ -509,6 +524,27 @@ TEST_F(OptionsOpen, BindingsJoinTheSearchAndTakeKeysWhileArmed) {
     run(rows + "3Key1Button:Click()");
     run("QuarnelOptionsFrame:Hide()");
     EXPECT_EQ(eval("QuarnelKeyBindings_IsArmed() and 1 or 0, QuarnelOptionsFrame:IsKeyboardEnabled() and 1 or 0"), "0|0");
+}
+
+TEST_F(OptionsOpen, PageBodyGrowsWithItsRowsAndScrolls) {
+    open("Combat");
+    // Rectangles are known after a layout pass; the body follows them at the next update.
+    for (int i = 0; i < 3; ++i) {
+        host.resolve();
+        host.tick(0.02f);
+    }
+    host.resolve();
+    const std::string body = std::string(kBody);
+    const std::string last = row_name("Combat", "RowPetDamage");
+    EXPECT_EQ(eval("string.format('%.1f', " + body + ":GetHeight())"),
+              eval("string.format('%.1f', math.max(QuarnelOptionsFrameContainerScroll:GetHeight(), " + body +
+                   ":GetTop() - " + last + ":GetBottom() + 20))"));
+    EXPECT_EQ(eval("QuarnelOptionsFrameContainerScroll:GetVerticalScrollRange() > 0 and 1 or 0"), "1");
+    // A wheel notch down scrolls 20 (up to the range); selecting a category scrolls back to the top.
+    run("QuarnelOptionsFrame_ScrollOnMouseWheel(QuarnelOptionsFrameContainerScroll, -1)");
+    EXPECT_EQ(eval("QuarnelOptionsFrameContainerScroll:GetVerticalScroll()"), "20");
+    open("Combat");
+    EXPECT_EQ(eval("QuarnelOptionsFrameContainerScroll:GetVerticalScroll()"), "0");
 }
 
 }  // namespace
