@@ -144,6 +144,7 @@ protected:
         ASSERT_TRUE(parsed) << name << ": " << parsed.error().message();
         const auto report = quarnel_ui::loader::load_in(host(), *parsed, name, [](std::string_view) { return std::nullopt; });
         EXPECT_EQ(report.errors, Texts{}) << name;
+        EXPECT_EQ(report.warnings, Texts{}) << name;
     }
 
     void run(std::string_view code) {
