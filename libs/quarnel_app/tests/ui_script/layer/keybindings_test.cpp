@@ -405,5 +405,28 @@ TEST_F(KeyBindingsPage, SearchItemsListEveryBindingAndSearchRowsCaptureKeysLikeL
     EXPECT_EQ(text(search + "Key2Button:GetText()"), "P") << "painted search rows are repainted too";
 }
 
+TEST_F(KeyBindingsPage, ALongListScrollsByRowsAndItsBarShowsOnlyWhileRowsAreHidden) {
+    run("KeyStore.rows = { 'HEADER_MANY' } for i = 1, 30 do table.insert(KeyStore.rows, 'CMD' .. i) end");
+    run("QuarnelKeyBindingsPage_Refresh()");
+    const std::string frame = "QuarnelOptionsFrameContainerBodyKeybindingsScrollFrame";
+    const std::string bar = frame + "ScrollBar";
+    EXPECT_EQ(text(bar + ":IsShown()"), "nil") << "one header fits";
+    expand_movement();  // the first row's header, here "MANY"
+    // 31 items in 19 rows: 12 hidden, 25 a row.
+    EXPECT_EQ(eval(bar + ":IsShown(), " + bar + "Trough:IsShown(), " + bar + ":GetMinMaxValues()"),
+              (Texts{"1", "1", "0", "300"}));
+    EXPECT_EQ(row(19), "CMD18 | Not Bound | Not Bound");
+    run("QuarnelKeyBindingsScroll_OnMouseWheel(" + frame + ", -1)");
+    EXPECT_EQ(eval(frame + ".offset, " + bar + ":GetValue()"), (Texts{"1", "25"}));
+    EXPECT_EQ(row(1), "CMD1 | Not Bound | Not Bound");
+    run(bar + ":SetValue(300)");
+    EXPECT_EQ(row(19), "CMD30 | Not Bound | Not Bound");
+
+    // Collapsing (through a rebuild) brings the list back to the top and hides the bar.
+    run("QuarnelKeyBindingsPage.sections.HEADER_MANY.expanded = nil; QuarnelKeyBindingsPage_Refresh()");
+    EXPECT_EQ(eval(frame + ".offset, " + bar + ":IsShown()"), (Texts{"0", "nil"}));
+    EXPECT_EQ(rows(2), (Texts{"+ MANY", "-"}));
+}
+
 }  // namespace
 }  // namespace quarnel_app::ui_script::layer::keybindings_test
