@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "quarnel_app/tests/ui_script/layer/kit_layer_host.hpp"
 #include "quarnel_app/ui_script/addons/addon.hpp"
 #include "quarnel_ui/framexml.hpp"
 #include "quarnel_ui/loader.hpp"
@@ -426,6 +427,47 @@ TEST_F(KeyBindingsPage, ALongListScrollsByRowsAndItsBarShowsOnlyWhileRowsAreHidd
     run("QuarnelKeyBindingsPage.sections.HEADER_MANY.expanded = nil; QuarnelKeyBindingsPage_Refresh()");
     EXPECT_EQ(eval(frame + ".offset, " + bar + ":IsShown()"), (Texts{"0", "nil"}));
     EXPECT_EQ(rows(2), (Texts{"+ MANY", "-"}));
+}
+
+// The page inside the layer's own options window, over the fixture core: the window's keyboard
+// follows the capture, its key-down and wheel bind, and leaving the page or hiding the window disarms.
+class KeyBindingsInWindow : public ::testing::Test {
+protected:
+    void SetUp() override { host_.emplace(kit_test::kit_layer_host(true, kBindingStore)); }
+    quarnel_ui::script::UiScript& host() { return *host_; }
+    std::string text(std::string_view expression) {
+        return kit_test::kit_eval1(host(), "tostring(" + std::string(expression) + ")");
+    }
+    void run(std::string_view chunk) {
+        kit_test::kit_run(host(), chunk);
+        EXPECT_EQ(host().take_errors(), Texts{}) << chunk;
+    }
+    std::string armed() {
+        return text("QuarnelKeyBindings_IsArmed()") + " " + text("QuarnelOptionsFrame:IsKeyboardEnabled()") + " " +
+               text("QuarnelOptionsFrameContainerUnbindButton:IsEnabled()");
+    }
+    std::optional<quarnel_ui::script::UiScript> host_;
+};
+
+TEST_F(KeyBindingsInWindow, TheWindowTakesKeysOnlyWhileArmedAndLeavingThePageDisarms) {
+    const std::string row = "QuarnelOptionsFrameContainerBodyKeybindingsRow";
+    run("QuarnelOptionsFrame:Show(); QuarnelOptionsFrame_SelectCategory('Keybindings')");
+    EXPECT_EQ(text(row + "1HeaderText:GetText()"), "Movement Keys");
+    EXPECT_EQ(armed(), "nil nil 0") << "unarmed, keys reach the game and Unbind Key is off";
+    run(row + "1Header:Click(); " + row + "3Key1Button:Click()");
+    EXPECT_EQ(armed(), "1 1 1");
+    EXPECT_TRUE(host().frame_key_input("J")) << "the armed window takes the key";
+    EXPECT_EQ(kit_test::kit_eval1(host(), "KeyStore.keys_text('JUMP')"), "J");
+    EXPECT_EQ(armed(), "nil nil 0");
+    EXPECT_FALSE(host().frame_key_input("K")) << "unarmed, the key passes";
+
+    // Leaving the page, and hiding the window, each disarm and clear the message.
+    run(row + "3Key2Button:Click(); QuarnelOptionsFrame_SelectCategory('Controls')");
+    EXPECT_EQ(armed(), "nil nil 0");
+    run("QuarnelOptionsFrame_SelectCategory('Keybindings'); " + row + "3Key2Button:Click(); QuarnelOptionsFrame:Hide()");
+    EXPECT_EQ(armed(), "nil nil 0");
+    EXPECT_EQ(text("QuarnelOptionsFrameContainerBodyKeybindingsOutputText:GetText() or ''"), "");
+    EXPECT_EQ(kit_test::kit_eval1(host(), "KeyStore.saved()"), "1") << "only the one key was bound";
 }
 
 }  // namespace
