@@ -5,7 +5,9 @@
 
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -25,6 +27,8 @@ struct Walk {
     std::set<std::string> failed;
     std::set<std::string> disabled;  // ASCII-lower-cased
     bool refuse_out_of_date = false;
+    // Where archive addons' files come from: the process's archives unless a caller hands others.
+    ArchiveReader archives = archive_reader();
 
     // Loads the named addon after its dependencies; true when it is not loaded (missing, refused or
     // failed), false when it is loaded now or was before.
@@ -35,5 +39,23 @@ struct Walk {
 std::vector<std::string> load_third_party(quarnel_ui::script::UiScript& host,
                                           const std::optional<CharacterIdentity>& identity,
                                           std::vector<std::string> character_names, bool refuse_out_of_date);
+// The same pass over addons already discovered, archive files read through `archives` (the archive
+// reader scripts' LoadAddOn gets too). `load_third_party` is this over `discover()` and the process's
+// archives.
+std::vector<std::string> load_discovered(quarnel_ui::script::UiScript& host, std::vector<Addon> addons,
+                                         const std::optional<CharacterIdentity>& identity,
+                                         std::vector<std::string> character_names, bool refuse_out_of_date,
+                                         ArchiveReader archives);
+
+// The folder the addon pass joins an addon's file references to: its prefix, and for an archive
+// addon its own archive folder "Interface/AddOns/<name>" (the core manifest, loaded elsewhere,
+// keeps its empty prefix and full paths).
+[[nodiscard]] std::string walk_prefix(const Addon& addon);
+
+// `Addon::load_files_into` with the folder the references are joined to and the archive reader
+// given: what the addon pass uses for archive addons.
+std::vector<std::string> load_files_under(const Addon& addon, quarnel_ui::script::UiScript& host,
+                                          std::string_view prefix, std::span<const std::string> files,
+                                          quarnel_ui::status::Status& status, const ArchiveReader& archives);
 
 }  // namespace quarnel_app::ui_script::addons
