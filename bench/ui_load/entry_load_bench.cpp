@@ -1,7 +1,7 @@
 // The in-game interface build of a world entry, stage by stage, over a generated installation: a
 // core of 40 files (a quarter Lua, the rest layout documents of templates and frames) in the game's
 // archives and 20 addons in the per-user AddOns folder, half of them depending on the one before.
-// Each iteration builds a fresh interpreter and runs the stages the staged load runs, back to back:
+// Each iteration builds a fresh interpreter and runs the staged load's own stage functions back to back:
 // preparation, the core files one by one, the core's close, the embedded layer, the positions, the
 // addons and the finish with the close. In the same iteration, outside the timed stages, every one
 // of those files is read and parsed with nothing else done (the layout documents by the layout
@@ -29,11 +29,8 @@
 
 #include "engine/app/app.hpp"
 #include "quarnel_app/ui_script/addons/addon.hpp"
-#include "quarnel_app/ui_script/addons/walk.hpp"
-#include "quarnel_app/ui_script/lifecycle/boot_vm.hpp"
-#include "quarnel_app/ui_script/lifecycle/entry_finish.hpp"
+#include "quarnel_app/ui_script/lifecycle/entry_load.hpp"
 #include "quarnel_app/ui_script/lifecycle/entry_prepare.hpp"
-#include "quarnel_app/ui_script/manifest/manifest.hpp"
 #include "quarnel_app/ui_script/reference_ui/reference_ui.hpp"
 #include "quarnel_ui/framexml.hpp"
 #include "quarnel_ui/script.hpp"
@@ -47,7 +44,6 @@ namespace {
 namespace fs = std::filesystem;
 namespace addons = quarnel_app::ui_script::addons;
 namespace lifecycle = quarnel_app::ui_script::lifecycle;
-namespace manifest = quarnel_app::ui_script::manifest;
 namespace reference_ui = quarnel_app::ui_script::reference_ui;
 using quarnel_ui::script::UiScript;
 
@@ -237,89 +233,76 @@ size_t bare_read_and_parse(const BenchInstall& install, lua_State* L) {
     return seen;
 }
 
-// The core manifest as the archive addon the core stage loads from.
-addons::Addon core_addon(const reference_ui::CoreManifest& core) {
-    std::string toc;
-    for (const auto& file : core.files) toc += file + "\n";
-    return addons::Addon{core.name, quarnel_ui::toc::Toc::parse(toc), addons::Source::chain()};
-}
-
 struct StageTimes {
     double prepare = 0, core = 0, core_file_max = 0, close_core = 0, layer = 0, positions = 0, third_party = 0,
            finish = 0;
     double total() const { return prepare + core + close_core + layer + positions + third_party + finish; }
 };
 
-// One whole build into a fresh interpreter of a fresh world, each stage timed.
-void run_entry_build(StageTimes& times) {
+// One whole build into a fresh interpreter of a fresh world through the staged load's own stage
+// functions, each stage timed.
+void run_entry_build(const lifecycle::EntrySteps& steps, StageTimes& times) {
     engine::App app;
     engine::World& world = app.world();
-    std::optional<UiScript> made = lifecycle::new_vm(world);
+    std::optional<UiScript> made = steps.new_vm(world);
     if (!made) {
-        auto created = UiScript::create();
-        if (!created) {
-            std::fprintf(stderr, "no interpreter\n");
-            std::abort();
-        }
-        made.emplace(std::move(*created));
+        std::fprintf(stderr, "no interpreter\n");
+        std::abort();
     }
     UiScript vm = std::move(*made);
 
     auto start = std::chrono::steady_clock::now();
-    const lifecycle::EntryInputs inputs = lifecycle::entry_prepare(world, vm);
-    vm.set_instruction_budget(200'000'000);
+    const lifecycle::EntryInputs inputs = steps.prepare(world, vm);
+    vm.set_instruction_budget(lifecycle::kBuildInstructionBudget);
     vm.push_sound_suppression();
-    const std::optional<reference_ui::CoreManifest> manifest_files = reference_ui::core();
+    const std::optional<addons::Addon> core = steps.resolve_core();
     times.prepare += entry_bench_ms_since(start);
 
-    quarnel_ui::status::Status core_status;
-    if (manifest_files) {
-        const addons::Addon core = core_addon(*manifest_files);
-        for (const auto& file : core.toc.files()) {
+    if (core) {
+        quarnel_ui::status::Status core_status;
+        for (size_t file = 0; file < core->toc.files().size(); ++file) {
             const auto file_start = std::chrono::steady_clock::now();
-            const std::vector<std::string> one{file};
-            benchmark::DoNotOptimize(core.load_files_into(vm, one, core_status));
+            steps.load_core_file(*core, vm, file, core_status);
             const double ms = entry_bench_ms_since(file_start);
             times.core += ms;
             if (ms > times.core_file_max) times.core_file_max = ms;
         }
         start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(manifest::close_core(vm, std::move(core_status)));
+        steps.close_core(vm, std::move(core_status));
         times.close_core += entry_bench_ms_since(start);
     } else {
-        start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(manifest::load_core_missing(vm));
-        times.close_core += entry_bench_ms_since(start);
+        std::fprintf(stderr, "no core manifest in the generated archive\n");
+        std::abort();
     }
 
     start = std::chrono::steady_clock::now();
-    const addons::Addon layer = addons::Addon::layer();
-    benchmark::DoNotOptimize(layer.load_files(vm, layer.toc.files()));
+    steps.load_layer(vm);
     times.layer += entry_bench_ms_since(start);
 
     start = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(manifest::bootstrap_positions(vm));
+    steps.bootstrap_positions(vm);
     times.positions += entry_bench_ms_since(start);
 
     start = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(addons::load_third_party(vm, inputs.identity, inputs.roster_names, inputs.refuse_out_of_date));
+    steps.load_third_party(vm, inputs);
     times.third_party += entry_bench_ms_since(start);
 
     start = std::chrono::steady_clock::now();
-    lifecycle::entry_finish(world, vm, inputs);
+    steps.finish(world, vm, inputs);
     vm.pop_sound_suppression();
-    lifecycle::entry_close(world, std::move(vm), inputs.identity);
+    steps.close(world, std::move(vm), inputs.identity);
     times.finish += entry_bench_ms_since(start);
 }
 
 void BM_EntryLoadCoreOf40With20Addons(benchmark::State& state) {
     const BenchInstall& install = bench_install();
+    const lifecycle::EntrySteps steps = lifecycle::ordinary_entry_steps();
     lua_State* bare = luaL_newstate();
     StageTimes times;
     double baseline_ms = 0.0;
     int64_t runs = 0;
     for (auto _ : state) {
-        run_entry_build(times);
+        run_entry_build(steps, times);
         ++runs;
         state.PauseTiming();
         const auto start = std::chrono::steady_clock::now();
