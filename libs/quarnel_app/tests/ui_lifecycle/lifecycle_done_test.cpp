@@ -9,10 +9,10 @@
 // interface is then built behind the loading cover over several frames, writes FrameXML.log and
 // fires ADDON_LOADED (each addon after its dependencies), VARIABLES_LOADED and PLAYER_LOGIN in that
 // order. The player drags the panel with the pointer; after "/reload" (a new interpreter, a new
-// session) it stands where it was dropped. The Escape key opens the game menu, its Options button
-// the options window, and "/errors" the script log with the failing file's error: both pictures are
-// compared with goldens. The server then ends the session; the saved variables written at that
-// logout come back at the next entry.
+// session) it stands where it was dropped. The Escape key opens the game menu (see
+// kEscapeReachesItsBinding), its Options button the options window, and "/errors" the script log
+// with the failing file's error: both pictures are compared with goldens. The server then ends the
+// session; the saved variables written at that logout come back at the next entry.
 //
 // To take new goldens, run with QUARNEL_UPDATE_GOLDEN=1 (never under CI), look at
 // libs/quarnel_app/tests/ui_lifecycle/golden/* and commit them.
@@ -123,7 +123,6 @@ fx::CharacterEntry ann() { return {.guid = kMe, .name = "Ann", .race = 2}; }
 struct LifecycleWorld {
     std::mutex send_mutex;
     WorldPeer* peer = nullptr;
-    std::atomic<int> logins{0};
     std::atomic<int> lists{0};  // character lists sent
 
     static void enter(WorldPeer& s) {
@@ -145,7 +144,6 @@ struct LifecycleWorld {
             enter(s);
             peer = &s;
         }
-        ++logins;
         while (true) {
             auto [op, body] = s.read();
             if (op >= 0xFFFE) break;
@@ -154,10 +152,7 @@ struct LifecycleWorld {
                 s.send(0x03B, fx::char_enum({ann()}));
                 ++lists;
             }
-            if (op == 0x03D) {
-                enter(s);
-                ++logins;
-            }
+            if (op == 0x03D) enter(s);
         }
         std::lock_guard lock(send_mutex);
         peer = nullptr;
