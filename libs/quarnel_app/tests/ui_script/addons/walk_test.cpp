@@ -227,6 +227,18 @@ TEST_F(AddonWalk, ArchiveAddonReachedAsADependencyReadsItsOwnArchiveFolder) {
     EXPECT_EQ(global("Seen"), "Vault;User;");
 }
 
+TEST_F(AddonWalk, ThePassOverThePerUserFolderRestoresBothScopes) {
+    add("Keeper", "## SavedVariables: KeeperDB\n## SavedVariablesPerCharacter: KeeperChar\n", {"k.lua"});
+    spit(home_.path() / "saved" / "Keeper.lua", "KeeperDB = 'account'\n");
+    spit(home_.path() / "saved" / "Realm-Hero" / "Keeper.lua", "KeeperChar = 'hero'\n");
+    EXPECT_EQ(ad::load_third_party(*host_, quarnel_app::CharacterIdentity{"Realm", "Hero"}, {"Other"}, true), Texts{});
+    EXPECT_EQ(global("Seen"), "Keeper;");
+    EXPECT_EQ(global("KeeperDB") + " " + global("KeeperChar"), "account hero");
+    auto model = host_->model_mut();
+    EXPECT_EQ(model->addon_list.user_addons_folder, std::optional<fs::path>(addons_));
+    EXPECT_EQ(model->addon_list.saved_character_folder, std::optional<fs::path>(home_.path() / "saved" / "Realm-Hero"));
+}
+
 TEST_F(AddonWalk, NoAddonsGiveNothing) {
     EXPECT_EQ(run(), Texts{});
     EXPECT_EQ(global("Seen"), "");
