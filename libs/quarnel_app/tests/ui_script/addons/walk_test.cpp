@@ -239,6 +239,18 @@ TEST_F(AddonWalk, ThePassOverThePerUserFolderRestoresBothScopes) {
     EXPECT_EQ(model->addon_list.saved_character_folder, std::optional<fs::path>(home_.path() / "saved" / "Realm-Hero"));
 }
 
+TEST_F(AddonWalk, ARunawayAddonStopsAtItsBudgetAndTheNextStartsAfresh) {
+    add("Runaway", "", {"loop.lua"});
+    spit(addons_ / "Runaway" / "loop.lua", "while true do end\n");
+    add("Steady", "", {"s.lua"});
+    const Texts problems = run();
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_TRUE(problems[0].starts_with("Runaway/loop.lua: ")) << problems[0];
+    EXPECT_NE(problems[0].find("instruction budget exhausted"), std::string::npos) << problems[0];
+    EXPECT_EQ(global("Seen"), "Runaway;Steady;");
+    EXPECT_EQ(global("Ran"), "Steady/s.lua;");
+}
+
 TEST_F(AddonWalk, NoAddonsGiveNothing) {
     EXPECT_EQ(run(), Texts{});
     EXPECT_EQ(global("Seen"), "");
