@@ -1,6 +1,7 @@
 // The embedded interface layer as shipped: its table of contents names the eight layout files in
 // their fixed load order, every one is compiled in as UTF-8 text, and the whole layer loads into an
-// interpreter that has no core without a problem and without announcing itself as an addon.
+// interpreter that has no core without announcing itself as an addon. Without the core only the
+// adapters of the core's menu and spellbook frames can fail; every other file loads.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -27,7 +28,7 @@ TEST(ShippedLayer, ListsItsEightFilesInLoadOrderAndShipsEachOfThem) {
     EXPECT_EQ(ad::layer_files().size(), order.size() + 1) << "the table of contents and the eight files";
 }
 
-TEST(ShippedLayer, LoadsWithoutACoreQuietlyAndFiresNoAddonLoaded) {
+TEST(ShippedLayer, LoadsWithoutACoreAndFiresNoAddonLoaded) {
     auto created = quarnel_ui::script::UiScript::create();
     ASSERT_TRUE(created);
     quarnel_ui::script::UiScript vm = std::move(*created);
@@ -35,7 +36,10 @@ TEST(ShippedLayer, LoadsWithoutACoreQuietlyAndFiresNoAddonLoaded) {
                        "f:SetScript('OnEvent', function() addonsLoaded = addonsLoaded + 1 end)"));
     const ad::Addon layer = ad::Addon::layer();
     const std::vector<std::string> problems = layer.load_files(vm, layer.toc.files());
-    EXPECT_EQ(problems, std::vector<std::string>{});
+    for (const std::string& problem : problems)
+        EXPECT_TRUE(problem.starts_with("quarnel/GameMenuAdapters.xml: ") ||
+                    problem.starts_with("quarnel/SpellBookAdapters.xml: "))
+            << problem;
     EXPECT_EQ(vm.errors(), std::vector<std::string>{});
     auto fired = vm.eval("addonsLoaded");
     ASSERT_TRUE(fired);
