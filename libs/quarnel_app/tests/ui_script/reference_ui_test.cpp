@@ -63,7 +63,16 @@ TEST(ReferenceChain, ReadsWholeFilesAndAnswersNoneForMissingOnes) {
 
 TEST(ReferenceCore, ListsTheManifestFilesInOrderUnderItsFolder) {
     const auto manifest = ru::core_manifest(text_bytes("## Interface: 11200\n# a comment\nUIParent.lua\r\n  WorldFrame.xml \n"));
-    EXPECT_EQ(manifest, (ru::CoreManifest{"FrameXML", {"Interface\\FrameXML\\UIParent.lua", "Interface\\FrameXML\\WorldFrame.xml"}}));
+    EXPECT_EQ(manifest.name, "FrameXML");
+    EXPECT_EQ(manifest.source, quarnel_app::ui_script::addons::Source::chain());
+    EXPECT_EQ(manifest.toc.files(),
+              (std::vector<std::string>{"Interface\\FrameXML\\UIParent.lua", "Interface\\FrameXML\\WorldFrame.xml"}));
+    EXPECT_TRUE(manifest.toc.directives().empty());
+}
+
+TEST(ReferenceCore, IsNoneWithoutTheManifestInTheArchives) {
+    const auto nothing = [](std::string_view) { return std::optional<std::vector<uint8_t>>{}; };
+    EXPECT_FALSE(ru::core(nothing).has_value());
 }
 
 TEST(TextureProbe, TriesEachCandidateInTheArchivesThenLoose) {

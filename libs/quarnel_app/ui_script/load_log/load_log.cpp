@@ -126,7 +126,7 @@ void set_layer_source(LayerSource source) { load_log_detail::layer_source.store(
 
 std::string framexml_digest() {
     std::optional<std::vector<std::string>> core_files;
-    if (auto core = reference_ui::core()) core_files = std::move(core->files);
+    if (auto core = reference_ui::core()) core_files = core->toc.files();
     const LayerSource source = load_log_detail::layer_source.load();
     return digest(core_files, source ? source() : LayerImage{});
 }

@@ -53,19 +53,29 @@ std::optional<std::vector<uint8_t>> read(std::string_view path) {
     return process_chain.read(path);
 }
 
-CoreManifest core_manifest(const std::vector<uint8_t>& toc_bytes) {
+addons::Addon core_manifest(const std::vector<uint8_t>& toc_bytes) {
     const std::string text =
         quarnel_ui::source::decode(std::string_view(reinterpret_cast<const char*>(toc_bytes.data()), toc_bytes.size()));
     const auto toc = quarnel_ui::toc::Toc::parse(text);
     const std::string_view folder = kCoreManifestPath.substr(0, kCoreManifestPath.rfind('\\'));
-    CoreManifest manifest{"FrameXML", {}};
-    manifest.files.reserve(toc.files().size());
-    for (const std::string& file : toc.files()) manifest.files.push_back(std::string(folder) + "\\" + file);
-    return manifest;
+    // A table of contents is only ever built from text, so the joined paths go in one per line.
+    // Each entry came out of a parse trimmed and not starting with "#", and the folder starts with
+    // a letter, so every line reads back exactly as written and as a file entry.
+    std::string joined;
+    for (const std::string& file : toc.files()) {
+        joined.append(folder);
+        joined += '\\';
+        joined += file;
+        joined += '\n';
+    }
+    return addons::Addon{"FrameXML", quarnel_ui::toc::Toc::parse(joined), addons::Source::chain()};
 }
 
-std::optional<CoreManifest> core() {
-    auto bytes = read(kCoreManifestPath);
+std::optional<addons::Addon> core() { return core(addons::archive_reader()); }
+
+std::optional<addons::Addon> core(const addons::ArchiveReader& archives) {
+    if (!archives) return std::nullopt;
+    auto bytes = archives(kCoreManifestPath);
     if (!bytes) return std::nullopt;
     return core_manifest(*bytes);
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/core/error.hpp"
+#include "quarnel_app/ui_script/addons/addon.hpp"
 
 namespace quarnel_formats::chain {
 class Chain;
@@ -47,18 +48,15 @@ private:
 // reference chain, or none.
 std::optional<std::vector<uint8_t>> read(std::string_view path);
 
-// The stock interface's core manifest as an archive addon: the name "FrameXML" and every file its
-// table of contents lists, each joined to the manifest's folder ("Interface\FrameXML\UIParent.lua").
-// (The addon record of the addon road takes these once it exists.)
-struct CoreManifest {
-    std::string name;
-    std::vector<std::string> files;
-    bool operator==(const CoreManifest&) const = default;
-};
+// The stock interface's core manifest as an archive addon: the name "FrameXML", the archive source,
+// and a table of contents with no directives whose files are every file the manifest lists, each
+// joined to the manifest's folder ("Interface\\FrameXML\\UIParent.lua"), in manifest order.
 inline constexpr std::string_view kCoreManifestPath = "Interface\\FrameXML\\FrameXML.toc";
-// The manifest of those table-of-contents bytes.
-CoreManifest core_manifest(const std::vector<uint8_t>& toc_bytes);
-// The manifest read through the process's reference chain; none when it cannot be read.
-std::optional<CoreManifest> core();
+// The core of those table-of-contents bytes.
+addons::Addon core_manifest(const std::vector<uint8_t>& toc_bytes);
+// The core read through the process's reference chain; none when the manifest cannot be read.
+std::optional<addons::Addon> core();
+// The same through another reader of the archives.
+std::optional<addons::Addon> core(const addons::ArchiveReader& archives);
 
 }  // namespace quarnel_app::ui_script::reference_ui

@@ -14,6 +14,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/utf8.hpp"
 #include "quarnel_app/ui_script/extract/diagnostics.hpp"
+#include "quarnel_app/ui_script/manifest/manifest.hpp"
 #include "quarnel_app/ui_text/layout/font.hpp"
 #include "quarnel_app/ui_text/layout/measure.hpp"
 #include "quarnel_app/ui_text/measurer.hpp"
@@ -199,6 +200,10 @@ void tick_host(Host& host, const TickFrame& frame, MeasurerSeat& seat, const UiF
     pass.ticked = true;
 }
 
+namespace tick_detail {
+const ScreenResizeHook kManifestReseat{&manifest::on_screen_resized};
+}  // namespace tick_detail
+
 void tick_script(engine::Option<engine::NonSendMut<Host>> host, PrimaryWindows windows,
                  engine::Res<engine::RealTime> real, engine::Res<UiScaleCvar> scale,
                  engine::Option<engine::Res<UiFontAtlas>> atlas, engine::Option<engine::Res<UiCostWanted>> wanted,
@@ -218,7 +223,8 @@ void tick_script(engine::Option<engine::NonSendMut<Host>> host, PrimaryWindows w
     frame.cost_wanted = wanted && (*wanted)->on;
     frame.costs_on = extract::ui_cost_enabled() || frame.cost_wanted;
     tick_host((*host).edit(), frame, *seat, atlas ? &(*atlas).get() : nullptr, cost.edit(), clock.edit(), pass.edit(),
-              resize ? &(*resize).get() : nullptr, load_log ? &(*load_log).edit() : nullptr);
+              resize ? &(*resize).get() : &tick_detail::kManifestReseat,
+              load_log ? &(*load_log).edit() : nullptr);
 }
 
 }  // namespace quarnel_app::ui_script::tick

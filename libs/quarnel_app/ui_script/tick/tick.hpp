@@ -101,8 +101,8 @@ uint16_t line_row_count(quarnel_app::ui_text::engine::TextEngine& engine, float 
 std::vector<quarnel_ui::script::measure::LineRows> measure_message_lines(
     const UiFontAtlas& atlas, float pixel_scale, std::span<const quarnel_ui::script::measure::LineMeasureRequest> lines);
 
-// The interface manifest's reaction to a new virtual screen size; absent until the interface
-// lifecycle installs one.
+// The reaction to a new virtual screen size. Without this resource the system re-seats the core's
+// screen-filling frames (`manifest::on_screen_resized`); a world that inserts one replaces that.
 struct ScreenResizeHook {
     std::function<void(Host&)> on_resize;
 };
