@@ -470,5 +470,29 @@ TEST_F(KeyBindingsInWindow, TheWindowTakesKeysOnlyWhileArmedAndLeavingThePageDis
     EXPECT_EQ(kit_test::kit_eval1(host(), "KeyStore.saved()"), "1") << "only the one key was bound";
 }
 
+TEST_F(KeyBindingsInWindow, SearchRowsCaptureKeysAndTheCharacterRowExplainsItself) {
+    run("QuarnelOptionsFrame:Show(); QuarnelOptionsFrameSearchBox:SetText('jump')");
+    host().tick(0.02f);
+    const std::string search = "QuarnelOptionsFrameContainerBodyKeybindSearch1";
+    EXPECT_EQ(text(search + ":IsShown()") + " " + text(search + "Description:GetText()") + " " +
+                  text(search + "Key1Button:GetText()"),
+              "1 Jump Spacebar");
+    run(search + "Key2Button:Click()");
+    EXPECT_EQ(text("QuarnelOptionsFrameContainerBodyKeybindingsOutputText:GetText()"),
+              "Press Key to Bind to Command -> Jump");
+    EXPECT_TRUE(host().frame_key_input("J"));
+    EXPECT_EQ(kit_test::kit_eval1(host(), "KeyStore.keys_text('JUMP')"), "SPACE J");
+    EXPECT_EQ(text(search + "Key2Button:GetText()"), "J");
+
+    run("QuarnelOptionsFrameSearchBox:SetText('')");
+    host().tick(0.02f);
+    const std::string check = "QuarnelOptionsFrameContainerBodyKeybindingsCharacterButton";
+    run("QuarnelKeyBindings_CharacterButton_OnEnter(" + check + ")");
+    EXPECT_EQ(text("GameTooltip:IsShown()") + " " + text("GameTooltipTextLeft1:GetText()"),
+              "1 If checked, your key bindings will be specific to this character.");
+    run("QuarnelKeyBindings_CharacterButton_OnLeave()");
+    EXPECT_EQ(text("GameTooltip:IsShown()"), "nil");
+}
+
 }  // namespace
 }  // namespace quarnel_app::ui_script::layer::keybindings_test
