@@ -69,16 +69,17 @@ function SetBinding(key, command)
     if ( command and command ~= "" ) then table.insert(KeyStore.keys, { key, command }); end
     return 1;
 end
+-- Loading the defaults keeps the set number; saving the account set drops the character set.
 function LoadBindings(set)
-    if ( set == 0 ) then KeyStore.keys = copy(KeyStore.defaults);
-    elseif ( set == 1 ) then KeyStore.keys = copy(KeyStore.account);
+    if ( set == 0 ) then KeyStore.keys = copy(KeyStore.defaults); return; end
+    if ( set == 1 ) then KeyStore.keys = copy(KeyStore.account);
     elseif ( set == 2 ) then KeyStore.keys = copy(KeyStore.character or KeyStore.account);
     else return; end
     KeyStore.set = set;
 end
 function SaveBindings(set)
     table.insert(KeyStore.saves, set);
-    if ( set == 1 ) then KeyStore.account = copy(KeyStore.keys);
+    if ( set == 1 ) then KeyStore.account = copy(KeyStore.keys); KeyStore.character = nil;
     elseif ( set == 2 ) then KeyStore.character = copy(KeyStore.keys);
     else return; end
     KeyStore.set = set;
@@ -365,6 +366,7 @@ TEST_F(KeyBindingsPage, TheCharacterSetIsTakenAtOnceAndLeftOnlyAfterConfirmation
     EXPECT_EQ(text(check + ":GetChecked()"), "nil");
     run(check + ":Click()");
     EXPECT_EQ(eval("GetCurrentBindingSet(), KeyStore.saved(), " + check + ":GetChecked()"), (Texts{"2", "2", "1"}));
+    run("SetBinding('W'); SaveBindings(GetCurrentBindingSet())");
 
     // Unchecking asks first; the box stays checked and set 2 stays in use until the answer.
     run(check + ":Click()");
@@ -374,7 +376,9 @@ TEST_F(KeyBindingsPage, TheCharacterSetIsTakenAtOnceAndLeftOnlyAfterConfirmation
                    "StaticPopupDialogs.QUARNEL_CONFIRM_DELETING_CHARACTER_SPECIFIC_BINDINGS.button2"),
               (Texts{"Okay", "Cancel"}));
     run("KeyStore.accept()");
-    EXPECT_EQ(eval("GetCurrentBindingSet(), KeyStore.saved(), " + check + ":GetChecked()"), (Texts{"1", "2,1", "nil"}));
+    EXPECT_EQ(eval("GetCurrentBindingSet(), KeyStore.saved(), " + check + ":GetChecked(), KeyStore.character"),
+              (Texts{"1", "2,2,1", "nil", "nil"}));
+    EXPECT_EQ(keys("MOVEFORWARD"), "W UP") << "the account set is back in use";
 }
 
 TEST_F(KeyBindingsPage, DefaultsAskFirstThenLoadTheDefaultSetIntoTheSetInUse) {
@@ -389,6 +393,11 @@ TEST_F(KeyBindingsPage, DefaultsAskFirstThenLoadTheDefaultSetIntoTheSetInUse) {
     EXPECT_EQ(keys("MOVEFORWARD"), "W UP");
     EXPECT_EQ(eval("KeyStore.saved(), GetCurrentBindingSet(), KeyStore.account[1][1]"), (Texts{"1,1", "1", "W"}));
     EXPECT_EQ(row(2), "Move Forward | W | UP") << "the page is refreshed";
+
+    // With the character set in use, the defaults are saved as the character set.
+    run("LoadBindings(2); SetBinding('X'); QuarnelKeyBindings_ResetDefaults(); KeyStore.accept()");
+    EXPECT_EQ(eval("KeyStore.saved(), GetCurrentBindingSet(), KeyStore.keys_text('SITORSTAND')"),
+              (Texts{"1,1,2", "2", "X"}));
 }
 
 TEST_F(KeyBindingsPage, SearchItemsListEveryBindingAndSearchRowsCaptureKeysLikeListRows) {
