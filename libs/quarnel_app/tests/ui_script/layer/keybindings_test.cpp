@@ -503,5 +503,23 @@ TEST_F(KeyBindingsInWindow, SearchRowsCaptureKeysAndTheCharacterRowExplainsItsel
     EXPECT_EQ(text("GameTooltip:IsShown()"), "nil");
 }
 
+TEST_F(KeyBindingsInWindow, APointerClickOnACapsuleArmsItThroughTheListsWheelFrame) {
+    const std::string capsule = "QuarnelOptionsFrameContainerBodyKeybindingsRow2Key1Button";
+    run("QuarnelOptionsFrame:Show(); QuarnelOptionsFrame_SelectCategory('Keybindings'); "
+        "QuarnelOptionsFrameContainerBodyKeybindingsRow1Header:Click()");
+    host().tick(0.02f);
+    const auto at = kit_test::kit_eval(host(), "(function() local x, y = " + capsule + ":GetCenter() local s = " + capsule +
+                                                   ":GetEffectiveScale() return x * s, y * s end)()");
+    ASSERT_EQ(at.size(), 2u) << (at.empty() ? "" : at.front());
+    const float x = std::stof(at[0]), y = std::stof(at[1]);
+    host().mouse_move(x, y);
+    host().mouse_button(x, y, "LeftButton", true);
+    host().mouse_button(x, y, "LeftButton", false);
+    EXPECT_EQ(text("QuarnelKeyBindingsPage.selected"), "MOVEFORWARD");
+    host().mouse_wheel(x, y, 1.0f);
+    EXPECT_EQ(kit_test::kit_eval1(host(), "KeyStore.keys_text('MOVEFORWARD')"), "MOUSEWHEELUP UP")
+        << "armed, the wheel over the list binds";
+}
+
 }  // namespace
 }  // namespace quarnel_app::ui_script::layer::keybindings_test
