@@ -1,0 +1,153 @@
+// A headless script host with the fixture installation's own small core and the embedded interface
+// layer loaded over it, file by file the way an interface build loads them, for the tests of the
+// layer's scroll kit, adapters and script log.
+#pragma once
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "quarnel_app/ui_script/addons/addon.hpp"
+#include "quarnel_ui/framexml.hpp"
+#include "quarnel_ui/loader.hpp"
+#include "quarnel_ui/script.hpp"
+#include "quarnel_ui/script/types.hpp"
+#include "quarnel_ui/source.hpp"
+#include "quarnel_ui/toc.hpp"
+#include "tests/fixtures/installation/global_strings_files.hpp"
+#include "tests/fixtures/installation/interface_files.hpp"
+
+namespace quarnel_app::ui_script::kit_test {
+
+// Interface files by path, looked up with "\" and "/" alike and in any letter case.
+class KitFileSet {
+public:
+    void add(std::string_view path, std::string bytes) { files_[key(path)] = std::move(bytes); }
+    std::optional<std::string> read(std::string_view path) const {
+        const auto found = files_.find(key(path));
+        if (found == files_.end()) return std::nullopt;
+        return found->second;
+    }
+
+private:
+    static std::string key(std::string_view path) {
+        std::string out(path);
+        for (char& c : out) c = c == '\\' ? '/' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return out;
+    }
+    std::map<std::string, std::string> files_;
+};
+
+inline KitFileSet kit_fixture_core() {
+    KitFileSet set;
+    for (auto& [path, bytes] : quarnel_fixtures::installation::framexml_files())
+        set.add(path, std::string(bytes.begin(), bytes.end()));
+    for (auto& [path, bytes] : quarnel_fixtures::installation::global_string_files())
+        set.add(path, std::string(bytes.begin(), bytes.end()));
+    return set;
+}
+
+// One listed file run as Lua or loaded as layout XML; its problems appended to `problems`.
+inline void kit_load_file(quarnel_ui::script::UiScript& host, const KitFileSet& set, const std::string& path,
+                          std::vector<std::string>& problems) {
+    const auto bytes = set.read(path);
+    if (!bytes) {
+        problems.push_back(path + ": not found");
+        return;
+    }
+    if (addons::is_lua(path)) {
+        const std::string_view code = quarnel_ui::source::chunk(*bytes);
+        const auto ran =
+            host.run_chunk_named(std::span(reinterpret_cast<const uint8_t*>(code.data()), code.size()), "@" + path);
+        if (!ran) problems.push_back(path + ": " + ran.error().message);
+        return;
+    }
+    const auto parsed = quarnel_ui::framexml::parse(quarnel_ui::source::decode(std::string_view(*bytes)));
+    if (!parsed) {
+        problems.push_back(path + ": " + parsed.error().message());
+        return;
+    }
+    auto report = quarnel_ui::loader::load_in(host, *parsed, path,
+                                              [&set](std::string_view included) { return set.read(included); });
+    for (auto& text : report.errors) problems.push_back(path + ": " + text);
+    for (auto& text : report.missing) problems.push_back(path + ": missing " + text);
+    for (auto& text : report.warnings) problems.push_back(path + ": warning " + text);
+}
+
+// The fixture core in its table of contents' order.
+inline std::vector<std::string> kit_load_core(quarnel_ui::script::UiScript& host) {
+    const KitFileSet core = kit_fixture_core();
+    std::vector<std::string> problems;
+    const auto toc_text = core.read("Interface\\FrameXML\\FrameXML.toc");
+    if (!toc_text) return {"no fixture table of contents"};
+    const auto toc = quarnel_ui::toc::Toc::parse(quarnel_ui::source::decode(std::string_view(*toc_text)));
+    for (const std::string& entry : toc.files())
+        kit_load_file(host, core, quarnel_ui::loader::join_ref("Interface/FrameXML", entry), problems);
+    return problems;
+}
+
+// The embedded layer in its table of contents' order.
+inline std::vector<std::string> kit_load_layer(quarnel_ui::script::UiScript& host) {
+    KitFileSet layer;
+    for (const addons::EmbeddedFile& file : addons::layer_files()) layer.add(file.name, std::string(file.bytes));
+    const addons::Addon unit = addons::Addon::layer();
+    std::vector<std::string> problems;
+    for (const std::string& entry : unit.toc.files()) kit_load_file(host, layer, entry, problems);
+    return problems;
+}
+
+inline std::string kit_joined(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const auto& line : lines) out += line + "\n";
+    return out;
+}
+
+// A 1024 × 768 host with the core (when asked) and the layer loaded and laid out once; `before_layer`
+// runs between the two.
+inline quarnel_ui::script::UiScript kit_layer_host(bool with_core = true, std::string_view before_layer = {}) {
+    auto made = quarnel_ui::script::UiScript::create();
+    if (!made) ADD_FAILURE() << made.error().message;
+    quarnel_ui::script::UiScript host = std::move(made.value());
+    host.set_screen_size(1024.0f, 768.0f);
+    if (with_core) {
+        const auto core = kit_load_core(host);
+        EXPECT_TRUE(core.empty()) << kit_joined(core);
+    }
+    if (!before_layer.empty()) {
+        const auto ran = host.run(before_layer);
+        EXPECT_TRUE(ran) << (ran ? std::string() : ran.error().message);
+    }
+    const auto layer = kit_load_layer(host);
+    if (with_core) {
+        EXPECT_TRUE(layer.empty()) << kit_joined(layer);
+    }
+    host.tick(0.0f);
+    return host;
+}
+
+// The results of an expression as texts, or the error's text as the one result.
+inline std::vector<std::string> kit_eval(quarnel_ui::script::UiScript& host, std::string_view expression) {
+    auto results = host.eval(expression);
+    return results ? *results : std::vector<std::string>{"error: " + results.error().message};
+}
+
+inline std::string kit_eval1(quarnel_ui::script::UiScript& host, std::string_view expression) {
+    auto results = kit_eval(host, expression);
+    return results.empty() ? std::string("<none>") : results.front();
+}
+
+inline void kit_run(quarnel_ui::script::UiScript& host, std::string_view chunk) {
+    const auto ran = host.run(chunk);
+    EXPECT_TRUE(ran) << (ran ? std::string() : ran.error().message) << "\nin: " << chunk;
+}
+
+}  // namespace quarnel_app::ui_script::kit_test
