@@ -1,5 +1,5 @@
-// A headless script host with the fixture installation's own small core and the embedded interface
-// layer loaded over it, file by file the way an interface build loads them, for the tests of the
+// A headless script host with the fixture installation's own small core loaded file by file and the
+// embedded interface layer loaded over it as an interface build loads it, for the tests of the
 // layer's scroll kit, adapters and script log.
 #pragma once
 
@@ -95,13 +95,13 @@ inline std::vector<std::string> kit_load_core(quarnel_ui::script::UiScript& host
     return problems;
 }
 
-// The embedded layer in its table of contents' order.
+// The embedded layer in its table of contents' order, loaded as an interface build loads it; its
+// problems, then its warnings (each prefixed "warning ").
 inline std::vector<std::string> kit_load_layer(quarnel_ui::script::UiScript& host) {
-    KitFileSet layer;
-    for (const addons::EmbeddedFile& file : addons::layer_files()) layer.add(file.name, std::string(file.bytes));
+    (void)host.take_warnings();
     const addons::Addon unit = addons::Addon::layer();
-    std::vector<std::string> problems;
-    for (const std::string& entry : unit.toc.files()) kit_load_file(host, layer, entry, problems);
+    std::vector<std::string> problems = unit.load_files(host, unit.toc.files());
+    for (const std::string& warning : host.take_warnings()) problems.push_back("warning " + warning);
     return problems;
 }
 
@@ -111,25 +111,27 @@ inline std::string kit_joined(const std::vector<std::string>& lines) {
     return out;
 }
 
-// A 1024 × 768 host with the core (when asked) and the layer loaded and laid out once; `before_layer`
-// runs between the two.
-inline quarnel_ui::script::UiScript kit_layer_host(bool with_core = true, std::string_view before_layer = {}) {
+// A fresh 1024 × 768 host with nothing loaded.
+inline quarnel_ui::script::UiScript kit_bare_host() {
     auto made = quarnel_ui::script::UiScript::create();
     if (!made) ADD_FAILURE() << made.error().message;
     quarnel_ui::script::UiScript host = std::move(made.value());
     host.set_screen_size(1024.0f, 768.0f);
-    if (with_core) {
-        const auto core = kit_load_core(host);
-        EXPECT_TRUE(core.empty()) << kit_joined(core);
-    }
+    return host;
+}
+
+// A 1024 × 768 host with the core and the layer loaded cleanly and laid out once; `before_layer` runs
+// between the two.
+inline quarnel_ui::script::UiScript kit_layer_host(std::string_view before_layer = {}) {
+    quarnel_ui::script::UiScript host = kit_bare_host();
+    const auto core = kit_load_core(host);
+    EXPECT_TRUE(core.empty()) << kit_joined(core);
     if (!before_layer.empty()) {
         const auto ran = host.run(before_layer);
         EXPECT_TRUE(ran) << (ran ? std::string() : ran.error().message);
     }
     const auto layer = kit_load_layer(host);
-    if (with_core) {
-        EXPECT_TRUE(layer.empty()) << kit_joined(layer);
-    }
+    EXPECT_TRUE(layer.empty()) << kit_joined(layer);
     host.tick(0.0f);
     return host;
 }

@@ -14,15 +14,15 @@ namespace {
 using quarnel_ui::script::UiScript;
 
 TEST(LayerKit, WithoutTheCoreOnlyTheAdaptersOfMissingFramesFail) {
-    auto host = kit_layer_host(false);
+    auto host = kit_bare_host();
     const auto problems = kit_load_layer(host);
     std::vector<std::string> failing_files;
     for (const auto& problem : problems) {
-        if (problem.find(": warning ") != std::string::npos) continue;
+        if (problem.starts_with("warning ")) continue;
         const std::string file = problem.substr(0, problem.find(':'));
         if (failing_files.empty() || failing_files.back() != file) failing_files.push_back(file);
     }
-    EXPECT_EQ(failing_files, (std::vector<std::string>{"GameMenuAdapters.xml", "SpellBookAdapters.xml"}))
+    EXPECT_EQ(failing_files, (std::vector<std::string>{"quarnel/GameMenuAdapters.xml", "quarnel/SpellBookAdapters.xml"}))
         << kit_joined(problems);
     // The guarded replacements still work with nothing to wrap and no options window.
     kit_run(host, "ToggleGameMenu(); ToggleGameMenu(1); UpdateMicroButtons(); OpenBackpack(); CloseBackpack()");

@@ -106,7 +106,7 @@ TEST(ScriptLog, RowTextKeepsTheFirstLineAndNeverSplitsACharacter) {
 }
 
 TEST(ScriptLog, TheHandlerRecordsThenHandsOnAndAFaultyLogNeverStopsTheChain) {
-    auto host = kit_layer_host(true, "KitPrevious = {}; seterrorhandler(function(m) tinsert(KitPrevious, m) end)");
+    auto host = kit_layer_host("KitPrevious = {}; seterrorhandler(function(m) tinsert(KitPrevious, m) end)");
     // A failing event handler reaches the log through the host's error dispatch.
     kit_run(host, R"lua(
         local f = CreateFrame("Frame", "KitFailing", UIParent);
