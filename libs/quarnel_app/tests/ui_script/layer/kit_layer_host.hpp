@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <cmath>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -20,6 +22,7 @@
 #include "quarnel_ui/framexml.hpp"
 #include "quarnel_ui/loader.hpp"
 #include "quarnel_ui/script.hpp"
+#include "quarnel_ui/script/measure.hpp"
 #include "quarnel_ui/script/types.hpp"
 #include "quarnel_ui/source.hpp"
 #include "quarnel_ui/toc.hpp"
@@ -111,12 +114,50 @@ inline std::string kit_joined(const std::vector<std::string>& lines) {
     return out;
 }
 
+// Text measured at 6 units a byte and 12 a line, each line feed starting a line, wrapped lines
+// broken by width alone: enough for the layer's windows to size what they show.
+class KitLineMeasure final : public quarnel_ui::script::measure::TextMeasure {
+public:
+    quarnel_ui::script::measure::TextSize measure(const quarnel_ui::script::types::MeasureRequest& request) override {
+        float widest = 0;
+        float rows = 0;
+        size_t start = 0;
+        while (start <= request.text.size()) {
+            const size_t end = std::min(request.text.find('\n', start), request.text.size());
+            const float width = kAdvance * float(end - start);
+            const bool wrapping = request.wraps && request.wrap_width > 0;
+            rows += wrapping ? std::max(1.0f, std::ceil(width / request.wrap_width)) : 1.0f;
+            widest = std::max(widest, wrapping ? std::min(width, request.wrap_width) : width);
+            start = end + 1;
+        }
+        return {widest, kLine * rows, kAdvance * float(request.text.size())};
+    }
+    quarnel_ui::script::measure::EditBoxAdvances editbox_advances(
+        const quarnel_ui::script::types::EditBoxAdvanceRequest& request) override {
+        quarnel_ui::script::measure::EditBoxAdvances out;
+        for (size_t i = 0; i <= request.text.size(); ++i) out.advances.push_back(kAdvance * float(i));
+        out.row_starts.push_back(0);
+        return out;
+    }
+
+private:
+    static constexpr float kAdvance = 6.0f;
+    static constexpr float kLine = 12.0f;
+};
+
+// One interface frame as the game side runs it: the host's tick, then layout with the texts measured.
+inline void kit_frame(quarnel_ui::script::UiScript& host, float elapsed = 0.0f) {
+    host.tick(elapsed);
+    host.resolve_and_measure();
+}
+
 // A fresh 1024 × 768 host with nothing loaded.
 inline quarnel_ui::script::UiScript kit_bare_host() {
     auto made = quarnel_ui::script::UiScript::create();
     if (!made) ADD_FAILURE() << made.error().message;
     quarnel_ui::script::UiScript host = std::move(made.value());
     host.set_screen_size(1024.0f, 768.0f);
+    host.set_text_measurer(std::make_shared<KitLineMeasure>());
     return host;
 }
 
@@ -132,7 +173,7 @@ inline quarnel_ui::script::UiScript kit_layer_host(std::string_view before_layer
     }
     const auto layer = kit_load_layer(host);
     EXPECT_TRUE(layer.empty()) << kit_joined(layer);
-    host.tick(0.0f);
+    kit_frame(host);
     return host;
 }
 
