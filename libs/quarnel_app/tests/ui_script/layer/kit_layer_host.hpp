@@ -18,10 +18,12 @@
 
 #include <gtest/gtest.h>
 
+#include "quarnel_app/cvars/store.hpp"
 #include "quarnel_app/ui_script/addons/addon.hpp"
 #include "quarnel_ui/framexml.hpp"
 #include "quarnel_ui/loader.hpp"
 #include "quarnel_ui/script.hpp"
+#include "quarnel_ui/script/cvars/state.hpp"
 #include "quarnel_ui/script/measure.hpp"
 #include "quarnel_ui/script/types.hpp"
 #include "quarnel_ui/source.hpp"
@@ -158,6 +160,10 @@ inline quarnel_ui::script::UiScript kit_bare_host() {
     quarnel_ui::script::UiScript host = std::move(made.value());
     host.set_screen_size(1024.0f, 768.0f);
     host.set_text_measurer(std::make_shared<KitLineMeasure>());
+    // The program's settings, as the game side seeds every new interpreter.
+    std::vector<quarnel_ui::script::cvars::SeededCvar> seeded;
+    for (const auto& [name, value] : cvars::registered_pairs()) seeded.push_back({name, value, value});
+    host.seed_cvars(seeded);
     return host;
 }
 

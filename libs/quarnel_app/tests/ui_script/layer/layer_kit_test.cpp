@@ -232,13 +232,21 @@ TEST(LayerKit, AServedGameFauxFramesTroughFollowsItsFrameAndKeepsItsHandlers) {
               (std::vector<std::string>{"-8", "7"}));
 }
 
-// A minimal options window for the menu's checks, with a close button that counts its clicks.
+// The options window when the layer has none yet: a frame with a close button. Either way, the close
+// button's clicks are counted.
 constexpr std::string_view kOptionsStandIn = R"lua(
-    local options = CreateFrame("Frame", "QuarnelOptionsFrame", UIParent);
-    options:Hide();
-    local close = CreateFrame("Button", "QuarnelOptionsFrameCloseButton", options);
+    if ( not QuarnelOptionsFrame ) then
+        local options = CreateFrame("Frame", "QuarnelOptionsFrame", UIParent);
+        options:Hide();
+        local close = CreateFrame("Button", "QuarnelOptionsFrameCloseButton", options);
+        close:SetScript("OnClick", function() QuarnelOptionsFrame:Hide(); end);
+    end
     KitOptionCloses = 0;
-    close:SetScript("OnClick", function() KitOptionCloses = KitOptionCloses + 1; QuarnelOptionsFrame:Hide(); end);
+    local onClick = QuarnelOptionsFrameCloseButton:GetScript("OnClick");
+    QuarnelOptionsFrameCloseButton:SetScript("OnClick", function()
+        KitOptionCloses = KitOptionCloses + 1;
+        onClick();
+    end);
 )lua";
 
 TEST(LayerKit, EscapeClosesAPopupThenTheOptionsWindowBeforeTheMenuOpens) {
