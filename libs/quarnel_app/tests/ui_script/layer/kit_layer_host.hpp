@@ -180,6 +180,9 @@ inline quarnel_ui::script::UiScript kit_layer_host(std::string_view before_layer
     const auto layer = kit_load_layer(host);
     EXPECT_TRUE(layer.empty()) << kit_joined(layer);
     kit_frame(host);
+    // Handlers that raised while loading or in the first frame.
+    const auto raised = host.take_errors();
+    EXPECT_TRUE(raised.empty()) << kit_joined(raised);
     return host;
 }
 
