@@ -275,7 +275,6 @@ TEST(LayerKit, EscapeClosesAPopupThenTheOptionsWindowBeforeTheMenuOpens) {
 TEST(LayerKit, TheOptionsWindowAnswersForTheServedGamesOptionWindowsAndHoldsTheMicroButton) {
     auto host = kit_layer_host();
     kit_run(host, kOptionsStandIn);
-    kit_run(host, "IsOptionFrameOpen = IsOptionFrameOpen");
     EXPECT_EQ(kit_eval1(host, "tostring(IsOptionFrameOpen())"), "nil");
     kit_run(host, "QuarnelOptionsFrame:Show(); UpdateMicroButtons()");
     EXPECT_EQ(kit_eval(host, "IsOptionFrameOpen(), MainMenuMicroButton:GetButtonState()"),
