@@ -442,7 +442,7 @@ TEST_F(KeyBindingsPage, ALongListScrollsByRowsAndItsBarShowsOnlyWhileRowsAreHidd
 // follows the capture, its key-down and wheel bind, and leaving the page or hiding the window disarms.
 class KeyBindingsInWindow : public ::testing::Test {
 protected:
-    void SetUp() override { host_.emplace(kit_test::kit_layer_host(true, kBindingStore)); }
+    void SetUp() override { host_.emplace(kit_test::kit_layer_host(kBindingStore)); }
     quarnel_ui::script::UiScript& host() { return *host_; }
     std::string text(std::string_view expression) {
         return kit_test::kit_eval1(host(), "tostring(" + std::string(expression) + ")");
