@@ -72,7 +72,7 @@ void options_test_load_file(UiScript& host, const std::string& path, const std::
     for (auto& e : report.missing) out.problems.push_back(path + ": missing " + e);
 }
 
-// A host with the fixture core, the cvars the rows use, and the layer's first three files.
+// A host with the program's settings, the fixture core and the embedded layer.
 struct OptionsWindow : ::testing::Test {
     UiScript host{std::move(*UiScript::create())};
     OptionsLoad load;
@@ -94,12 +94,9 @@ struct OptionsWindow : ::testing::Test {
             const std::string path = "Interface\\FrameXML\\" + file;
             options_test_load_file(host, path, provider(path), provider, load);
         }
-        for (const char* file : {"ScrollTemplates.xml", "KeyBindingsPage.xml", "OptionsFrame.xml"}) {
-            const auto bytes = addons::read_layer_file(addons::layer_files(), file);
-            std::optional<std::string> text;
-            if (bytes) text = std::string(bytes->begin(), bytes->end());
-            options_test_load_file(host, file, text, provider, load);
-        }
+        // The embedded layer, whole, as an interface build loads it after the core.
+        const addons::Addon layer = addons::Addon::layer();
+        for (std::string& problem : layer.load_files(host, layer.toc.files())) load.problems.push_back(std::move(problem));
         load_errors = host.take_errors();
     }
     std::vector<std::string> load_errors;
@@ -524,6 +521,24 @@ TEST_F(OptionsOpen, BindingsJoinTheSearchAndTakeKeysWhileArmed) {
     run(rows + "3Key1Button:Click()");
     run("QuarnelOptionsFrame:Hide()");
     EXPECT_EQ(eval("QuarnelKeyBindings_IsArmed() and 1 or 0, QuarnelOptionsFrame:IsKeyboardEnabled() and 1 or 0"), "0|0");
+}
+
+TEST_F(OptionsOpen, EscapeMenuOpensTheWindowAndEscapeClosesOnlyIt) {
+    run("ToggleGameMenu()");
+    EXPECT_EQ(eval("GameMenuFrame:IsShown() and 1 or 0"), "1");
+    run("GameMenuButtonOptions:Click()");
+    EXPECT_EQ(eval("GameMenuFrame:IsShown() and 1 or 0, QuarnelOptionsFrame:IsShown() and 1 or 0, IsOptionFrameOpen()"),
+              "0|1|1");
+    // Escape in the search box only lets go of the focus: later letters go elsewhere.
+    run("QuarnelOptionsFrameSearchBox:SetFocus()");
+    host.char_input("p");
+    host.key_input("ESCAPE");
+    host.char_input("q");
+    EXPECT_EQ(eval("QuarnelOptionsFrameSearchBox:GetText(), QuarnelOptionsFrame:IsShown() and 1 or 0"), "p|1");
+    run("ToggleGameMenu()");
+    EXPECT_EQ(eval("GameMenuFrame:IsShown() and 1 or 0, QuarnelOptionsFrame:IsShown() and 1 or 0"), "0|0");
+    run("ToggleGameMenu()");
+    EXPECT_EQ(eval("GameMenuFrame:IsShown() and 1 or 0"), "1");
 }
 
 TEST_F(OptionsOpen, PageBodyGrowsWithItsRowsAndScrolls) {
