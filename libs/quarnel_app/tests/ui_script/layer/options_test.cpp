@@ -226,10 +226,14 @@ TEST_F(OptionsOpen, SlidersSnapWriteAndReadOut) {
 TEST_F(OptionsOpen, GraphicsSlidersTakeTheServedTableOnShow) {
     open("Graphics");
     const std::string brightness = row_name("Graphics", "RowBrightness") + "Control";
-    // The fixture's table gives the range 0.5 to 1.5: 0.8 is 30% of the travel.
-    run(brightness + "Slider:SetValue(0.8)");
+    // The fixture's table gives the range -0.5 to 0.5: -0.2 is 30% of the travel, written as a number.
+    run(brightness + "Slider:SetValue(-0.2)");
     EXPECT_EQ(eval(brightness + "Value:GetText()"), "30%");
-    EXPECT_EQ(eval("QuarnelOptionsFrame_ReadRow(" + row_name("Graphics", "RowBrightness") + ")"), "0.8");
+    EXPECT_EQ(eval("GetCVar('gamma')"), "1.200000");
+    EXPECT_EQ(eval("QuarnelOptionsFrame_ReadRow(" + row_name("Graphics", "RowBrightness") + ")"), "-0.2");
+    // Its default is 1 minus the gamma setting's default.
+    run("QuarnelOptionsFrameContainerDefaultsButton:Click()");
+    EXPECT_EQ(eval("GetCVar('gamma'), " + brightness + "Value:GetText()"), "1.000000|50%");
     // An addon's change to the table reaches the row the next time the page shows.
     run("OptionsFrameSliders[2].maxValue = 1277 OptionsFrameSliders[2].valueStep = 50");
     open("Controls");
