@@ -566,4 +566,24 @@ TEST_F(OptionsOpen, PageBodyGrowsWithItsRowsAndScrolls) {
     EXPECT_EQ(eval("QuarnelOptionsFrameContainerScroll:GetVerticalScroll()"), "0");
 }
 
+// Without the core (no drop-down menus, no tooltip, no panel manager) the window still loads and
+// works; only the other layer files' problems are reported.
+TEST(OptionsWithoutCore, LoadsAndRefreshesItsPages) {
+    UiScript host{std::move(*UiScript::create())};
+    const addons::Addon layer = addons::Addon::layer();
+    std::vector<std::string> mine;
+    for (const std::string& problem : layer.load_files(host, layer.toc.files()))
+        if (problem.find("OptionsFrame.xml") != std::string::npos) mine.push_back(problem);
+    EXPECT_EQ(mine, std::vector<std::string>{});
+    host.take_errors();
+    for (std::string_view category : {"Controls", "Interface", "Combat", "Graphics", "Keybindings", "Audio"}) {
+        SCOPED_TRACE(std::string(category));
+        ASSERT_TRUE(host.run("QuarnelOptionsFrame:Show() QuarnelOptionsFrame_SelectCategory('" + std::string(category) +
+                             "') QuarnelOptionsFrame_RowOnEnter(QuarnelOptionsFrame_State.rows[1])"));
+        EXPECT_EQ(host.take_errors(), std::vector<std::string>{});
+    }
+    ASSERT_TRUE(host.run("QuarnelOptionsFrame:Hide()"));
+    EXPECT_EQ(host.take_errors(), std::vector<std::string>{});
+}
+
 }  // namespace
