@@ -13,6 +13,7 @@
 
 #include "quarnel_app/cvars/store.hpp"
 #include "quarnel_app/ui_script/addons/addon.hpp"
+#include "quarnel_formats/data_names.hpp"
 #include "quarnel_ui/framexml.hpp"
 #include "quarnel_ui/loader.hpp"
 #include "quarnel_ui/script.hpp"
@@ -543,6 +544,50 @@ TEST_F(OptionsOpen, EscapeMenuOpensTheWindowAndEscapeClosesOnlyIt) {
     EXPECT_EQ(eval("GameMenuFrame:IsShown() and 1 or 0, QuarnelOptionsFrame:IsShown() and 1 or 0"), "0|0");
     run("ToggleGameMenu()");
     EXPECT_EQ(eval("GameMenuFrame:IsShown() and 1 or 0"), "1");
+}
+
+TEST_F(OptionsOpen, TheRowsSettersCallTheServedGameOnlyWhenItHasTheFunction) {
+    run(R"lua(
+        OptionsCalls = {};
+        local function note(text) table.insert(OptionsCalls, text); end
+        UIParentLoadAddOn = function(name) note("load " .. name); end
+        SetChatMouseOverDelay = function(value) note("delay " .. tostring(value)); end
+        FixtureTutorials = 1;
+        TutorialsEnabled = function() return FixtureTutorials; end
+        ResetTutorials = function() FixtureTutorials = 1; note("reset"); end
+        ClearTutorials = function() FixtureTutorials = nil; note("clear"); end
+        TutorialFrame_HideAllAlerts = function() note("alerts"); end
+        ShowFriendNameplates = function() note("friends shown"); end
+        HideFriendNameplates = function() note("friends hidden"); end
+    )lua");
+    const auto calls = [this] {
+        const std::string out = eval("table.concat(OptionsCalls, ', ')");
+        run("OptionsCalls = {}");
+        return out;
+    };
+    // The combat-text addon loads only while the switch is "1"; its refresh runs only when it exists.
+    open("Combat");
+    run(row_name("Combat", "RowCombatText") + "Check:Click()");
+    EXPECT_EQ(calls(), "load " + quarnel_formats::data_names::stock_addon("CombatText"));
+    run("CombatText_UpdateDisplayedMessages = function() table.insert(OptionsCalls, 'refresh') end");
+    run(row_name("Combat", "RowCombatText") + "Check:Click()");
+    EXPECT_EQ(calls(), "refresh");
+    open("Chat");
+    run(row_name("Chat", "RowRemoveChatDelay") + "Check:Click()");
+    EXPECT_EQ(calls(), "delay 1");
+    // The tutorials change only when the value differs from the state they are in.
+    open("Interface");
+    run(row_name("Interface", "RowShowTutorials") + "Check:Click()");
+    EXPECT_EQ(calls(), "clear, alerts");
+    run("QuarnelOptionsFrame_SetTutorialsEnabled('0')");
+    EXPECT_EQ(calls(), "");
+    run(row_name("Interface", "RowShowTutorials") + "Check:Click()");
+    EXPECT_EQ(calls(), "reset, alerts");
+    open("Nameplates");
+    run(row_name("Nameplates", "RowFriendlyPlates") + "Check:Click()");
+    run(row_name("Nameplates", "RowFriendlyPlates") + "Check:Click()");
+    EXPECT_EQ(calls(), "friends shown, friends hidden");
+    EXPECT_EQ(eval("tostring(FRIENDNAMEPLATES_ON)"), "nil");
 }
 
 TEST_F(OptionsOpen, PageBodyGrowsWithItsRowsAndScrolls) {
