@@ -170,6 +170,8 @@ TEST_F(OptionsOpen, CheckboxClicksWriteTheirStores) {
         // The partner is written with the same value.
         {"Combat", "RowPetDamage", "GetCVar('PetMeleeDamage') .. GetCVar('PetSpellDamage')", "11", "00", "11"},
         {"Nameplates", "RowEnemyPlates", "tostring(NAMEPLATES_ON)", "nil", "1", "nil"},
+        // A setting written with its setting-changed argument.
+        {"Interface", "RowStatusText", "GetCVar('statusBarText')", "0", "1", "0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.row));
@@ -351,6 +353,42 @@ TEST_F(OptionsOpen, CombatTextRowsFollowTheMasterAndTheClass) {
     run(row_name("Combat", "RowCombatText") + "Check:Click()");
     EXPECT_EQ(eval("SHOW_COMBAT_TEXT"), "1");
     EXPECT_EQ(disabled("RowAuras"), "0");
+}
+
+TEST_F(OptionsOpen, EachPagesDependentRowsFollowTheirStore) {
+    struct Case {
+        std::string_view category;
+        std::string store_off, store_on;  // chunks turning the store off and on
+        std::vector<std::string_view> dependent, independent;
+    };
+    const std::vector<Case> cases = {
+        {"Controls", "SetCVar('cameraSmoothStyle', '3')", "SetCVar('cameraSmoothStyle', '2')", {"RowAutoFollowSpeed"},
+         {"RowMouseLookSpeed"}},
+        {"Nameplates", "SetCVar('UnitNamePlayer', '0')", "SetCVar('UnitNamePlayer', '1')", {"RowGuildNames"},
+         {"RowNpcNames"}},
+        {"Interface", "SHOW_TARGET_OF_TARGET = '0'", "SHOW_TARGET_OF_TARGET = '1'", {"RowTargetOfTargetMode"},
+         {"RowTargetOfTarget"}},
+        {"ActionBars", "SHOW_MULTI_ACTIONBAR_3 = nil", "SHOW_MULTI_ACTIONBAR_3 = 1", {"RowMultiBar4"}, {"RowMultiBar1"}},
+        {"Audio", "SetCVar('MasterSoundEffects', '0')", "SetCVar('MasterSoundEffects', '1')",
+         {"RowEnableAmbience", "RowEnableErrorSpeech"}, {"RowEnableMusic", "RowMaster"}},
+    };
+    const auto disabled = [this](std::string_view category, std::string_view row) {
+        return eval(row_name(category, row) + ".disabled and 1 or 0");
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.category));
+        for (const auto& [chunk, expected] : {std::pair{c.store_off, "1"}, std::pair{c.store_on, "0"}}) {
+            run(chunk);
+            open(c.category);
+            for (std::string_view row : c.dependent) EXPECT_EQ(disabled(c.category, row), expected) << row;
+            for (std::string_view row : c.independent) EXPECT_EQ(disabled(c.category, row), "0") << row;
+        }
+    }
+    // A greyed slider takes no pointer and hides its thumb.
+    run("SetCVar('cameraSmoothStyle', '0')");
+    open("Controls");
+    const std::string slider = row_name("Controls", "RowAutoFollowSpeed") + "ControlSlider";
+    EXPECT_EQ(eval(slider + ":IsMouseEnabled() and 1 or 0, " + slider + ":GetThumbTexture():IsShown() and 1 or 0"), "0|0");
 }
 
 TEST_F(OptionsOpen, DefaultsWriteThePagesDefaults) {
