@@ -35,6 +35,7 @@ namespace us = quarnel_app::ui_script;
 using quarnel_app::char_select::ClientState;
 using Vm = quarnel_ui::script::UiScript;
 using namespace std::chrono_literals;
+using Strings = std::vector<std::string>;
 
 struct EntryWorld {
     engine::World world;

@@ -21,7 +21,6 @@ namespace {
 
 using namespace entry_fixture;
 using quarnel_fixtures::log_lines_with;
-using Strings = std::vector<std::string>;
 
 const Strings kWholeLoad = {"fold",  "prepare", "core0",     "core1",  "core2", "close(3)",
                             "layer", "positions", "addons(2)", "finish", "close"};
