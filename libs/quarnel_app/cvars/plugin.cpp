@@ -16,14 +16,8 @@
 namespace quarnel_app::cvars {
 
 void seed_script_host(const Cvars& cvars, UiScript& host) {
-    std::vector<std::pair<std::string, std::string>> base;
-    for (const auto& [name, value] : cvars.file_entries)
-        if (!cvars.slot(name)) base.emplace_back(name, value);
-    host.set_cvar_saved_base(std::move(base));
-    std::vector<quarnel_ui::script::cvars::SeededCvar> rows;
-    rows.reserve(cvars.rows.size());
-    for (const Row& r : cvars.rows) rows.push_back({r.name, r.value, r.default_value, r.is_latched()});
-    host.seed_cvars(std::move(rows));
+    host.set_cvar_saved_base(cvars.orphans());
+    host.seed_cvars(cvars.vm_seed());
     for (const char* name : {"realmList", "realmName", "scriptMemory"}) host.set_cvar_read_only(name, true);
 }
 
@@ -53,6 +47,18 @@ void sync_cvars(engine::World& world) {
         // No script host to take the values; the next one is seeded whole.
         cvars->to_vm.clear();
     }
+    for (auto& ev : cvars->take_pending()) world.trigger(std::move(ev));
+}
+
+void fold_dying_vm_cvars(engine::World& world) {
+    auto* cvars = world.res_mut_untracked<Cvars>();
+    ui_script::InstalledHost* slot = world.non_send_mut<ui_script::InstalledHost>();
+    if (cvars == nullptr || slot == nullptr) return;
+    UiScript& host = slot->seam();
+    for (auto& [name, fallback] : host.take_cvar_registrations()) cvars->learn_addon_row(name, fallback);
+    for (auto& [name, value] : host.take_cvar_changes()) cvars->write(name, value, true);
+    // Nothing is left to receive these: the next interpreter is seeded whole.
+    cvars->to_vm.clear();
     for (auto& ev : cvars->take_pending()) world.trigger(std::move(ev));
 }
 

@@ -46,6 +46,11 @@ void sync_with_script_host(Cvars& cvars, UiScript& host, bool fresh);
 // the cvar road with it (values for the script side are discarded while none exists).
 void sync_cvars(engine::World& world);
 
+// Before an interpreter is dropped: the cvars its scripts registered and the writes they made since
+// the last frame go into the store (announced at once), so they outlive it; values still queued for
+// it are discarded. Does nothing without a store or an installed interpreter.
+void fold_dying_vm_cvars(engine::World& world);
+
 struct CvarPlugin final : engine::Plugin {
     std::string name() const override { return "quarnel_app::cvars::CvarPlugin"; }
     void build(engine::App& app) override;

@@ -279,6 +279,20 @@ std::optional<std::string> Cvars::retire_file_entry(std::string_view name) {
     return value;
 }
 
+std::vector<std::pair<std::string, std::string>> Cvars::orphans() const {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const auto& [key, value] : file_entries)
+        if (!slot(key)) out.emplace_back(key, value);
+    return out;
+}
+
+std::vector<quarnel_ui::script::cvars::SeededCvar> Cvars::vm_seed() const {
+    std::vector<quarnel_ui::script::cvars::SeededCvar> out;
+    out.reserve(rows.size());
+    for (const Row& r : rows) out.push_back({r.name, r.value, r.default_value, r.is_latched()});
+    return out;
+}
+
 void Cvars::load_file(const std::map<std::string, std::string>& cvars) {
     for (const auto& [key, value] : cvars) {
         auto s = slot(key);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "quarnel_bytes/ascii_case.hpp"
+#include "quarnel_ui/script/cvars/state.hpp"
 
 namespace quarnel_app::cvars {
 
@@ -102,6 +103,12 @@ struct Cvars {
     std::optional<std::string> retire_file_entry(std::string_view name);
     // Applies the entries of config.toml (key order); see the settings file.
     void load_file(const std::map<std::string, std::string>& cvars);
+    // The settings-file entries no registered cvar claims, in key order, as stored (key spelling of
+    // the file): the interface keeps them as the saved base of cvars its scripts register later.
+    std::vector<std::pair<std::string, std::string>> orphans() const;
+    // Every row in row order with its value in force, default and latched flag: a new interpreter's
+    // whole cvar table.
+    std::vector<quarnel_ui::script::cvars::SeededCvar> vm_seed() const;
     // The pending changes, taken out in order.
     std::vector<CvarChanged> take_pending() { return std::exchange(pending, {}); }
 
