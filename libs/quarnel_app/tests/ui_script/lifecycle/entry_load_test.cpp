@@ -10,11 +10,18 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/app.hpp"
+#include "engine/core/env.hpp"
+#include "engine/core/time.hpp"
 #include "engine/ecs/condition.hpp"
+#include "engine/platform/input.hpp"
 #include "quarnel_app/capture_mode.hpp"
 #include "quarnel_app/loading_screen.hpp"
+#include "quarnel_app/tests/temp_dir.hpp"
+#include "quarnel_app/ui_pass/quad.hpp"
 #include "quarnel_app/tests/ui_script/lifecycle/entry_fixture.hpp"
 #include "quarnel_app/ui_script/lifecycle/session.hpp"
+#include "quarnel_app/ui_script/plugin.hpp"
 #include "tests/fixtures/log_lines.hpp"
 
 namespace {
@@ -247,6 +254,53 @@ TEST(EntryLoad, TheInterfaceIsUpOnlyInTheWorldWithNoLoadPending) {
         auto condition = lc::ingame_ui_up().make();
         EXPECT_EQ(engine::evaluate_condition(*condition, w), c.up);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The plug-in's edges with the real stages, on a per-user folder of its own and no game data:
+// entering the world arms the load, the next pre-update builds the interface (the layer and the
+// missing-core fallback), a reload request from a script rebuilds it, and leaving the world puts a
+// fresh boot interpreter in its place.
+TEST(EntryLoadPlugin, TheLifecycleEdgesRunTheLoadTheReloadAndTheSessionEnd) {
+    quarnel_app_test::TempDir home;
+    engine::env::ScopedEnv env{{"QUARNEL_HOME", home.str()}, {"QUARNEL_DATA", (home.path() / "no-data").string()}};
+    engine::App app;
+    app.world().insert_resource(engine::RealTime{});
+    app.world().init_resource<quarnel_app::ui_pass::UiQuads>();
+    app.add_message<engine::platform::KeyboardInput>();
+    app.init_state(ClientState::CharSelect);
+    app.add_plugin(us::UiScriptPlugin{});
+    app.update();
+    auto installed = [&] { return us::installed_vm(app.world()); };
+    ASSERT_NE(installed(), nullptr);
+    const uint64_t boot = installed()->session();
+
+    app.world().res_mut<engine::NextState<ClientState>>()->set(ClientState::InWorld);
+    app.update();
+    EXPECT_NE(app.world().res<lc::PendingEntryUiLoad>(), nullptr);
+    EXPECT_EQ(installed(), nullptr);
+    EXPECT_FALSE(lc::ingame_ui_up(app.world()));
+    for (int i = 0; i < 50 && app.world().res<lc::PendingEntryUiLoad>() != nullptr; ++i) app.update();
+    EXPECT_EQ(app.world().res<lc::PendingEntryUiLoad>(), nullptr);
+    ASSERT_NE(installed(), nullptr);
+    const uint64_t built = installed()->session();
+    EXPECT_GT(built, boot);
+    EXPECT_TRUE(lc::ingame_ui_up(app.world()));
+
+    ASSERT_TRUE(installed()->run("ReloadUI()"));
+    app.update();  // the drain arms the reload
+    app.update();  // which runs at the start of this frame
+    ASSERT_NE(installed(), nullptr);
+    EXPECT_EQ(installed()->session(), built + 2);
+
+    app.world().res_mut<engine::NextState<ClientState>>()->set(ClientState::CharSelect);
+    app.update();
+    ASSERT_NE(installed(), nullptr);
+    EXPECT_EQ(installed()->session(), built + 3);
+    EXPECT_FALSE(app.world().res<us::AddOnIdentity>()->names.has_value());
 }
 
 }  // namespace
