@@ -22,6 +22,7 @@
 #include "quarnel_app/tests/ui_script/lifecycle/entry_fixture.hpp"
 #include "quarnel_app/ui_script/lifecycle/session.hpp"
 #include "quarnel_app/ui_script/plugin.hpp"
+#include "quarnel_ui/script/sound/sound.hpp"
 #include "tests/fixtures/log_lines.hpp"
 
 namespace {
@@ -133,6 +134,24 @@ TEST(EntryLoad, TheInfoLineTellsTimeFramesCoverAndTheNewSession) {
         "ui_script: in-game UI up in 30 ms over 3 frame(s) (behind the cover: true, vm session: {})",
         e.installed()->session());
     EXPECT_EQ(log_lines_with(line), 1u) << line;
+}
+
+// Handlers replayed during the build make no sound; once the login has run, sounds play again.
+TEST(EntryLoad, InterfaceSoundsStaySilentFromTheFirstStepToTheFinish) {
+    EntryWorld e;
+    e.cost = 9ms;
+    e.enter_world();
+    int frames = 0;
+    while (e.pending() != nullptr && frames++ < 20) {
+        if (Vm* vm = e.parked()) {
+            EXPECT_TRUE(vm->run("PlaySound('igMainMenuOpen')"));
+        }
+        e.frame();
+    }
+    ASSERT_NE(e.installed(), nullptr);
+    EXPECT_EQ(e.installed()->take_sounds().size(), 0u);
+    EXPECT_TRUE(e.installed()->run("PlaySound('igMainMenuOpen')"));
+    EXPECT_EQ(e.installed()->take_sounds().size(), 1u);
 }
 
 TEST(EntryLoad, EightMillisecondsSplitTheCoreFileByFile) {
