@@ -56,7 +56,7 @@ std::string joined(const std::vector<std::string>& names, std::string_view separ
     return out;
 }
 
-// One listed file; its problems appended to `problems`, its load-log lines written into `into`.
+// One listed file: its problems and their kinds added to `out`, its load-log lines written into `into`.
 void load_one_file(const Addon& addon, UiScript& host, std::string_view prefix, const std::string& reference,
                    status::Status& into, const ArchiveReader& archives, bool debug, FilesLoad& out) {
     std::vector<std::string>& problems = out.problems;

@@ -41,6 +41,7 @@ struct Walk {
 std::vector<std::string> load_third_party(quarnel_ui::script::UiScript& host,
                                           const std::optional<CharacterIdentity>& identity,
                                           std::vector<std::string> character_names, bool refuse_out_of_date);
+
 // The per-user folders the pass hands the script host: the AddOns folder (read by LoadAddOn), the
 // account's saved folder and the character's.
 struct PassFolders {
