@@ -9,10 +9,11 @@
 
 #include "engine/core/log.hpp"
 #include "quarnel_app/cvars/store.hpp"
+#include "quarnel_app/ui_script/addons/walk.hpp"
 #include "quarnel_app/ui_script/reference_ui/reference_ui.hpp"
 #include "quarnel_ui/bindings_xml.hpp"
 #include "quarnel_ui/script.hpp"
-#include "quarnel_ui/script/model.hpp"
+#include "quarnel_ui/script/addon_load/bindings.hpp"
 #include "quarnel_ui/source.hpp"
 
 namespace quarnel_app::ui_script::manifest {
@@ -64,11 +65,6 @@ std::string_view text_of(const std::vector<uint8_t>& bytes) {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
-// The core's commands join the binding registry after those registered before.
-void register_core_bindings(quarnel_ui::script::UiScript& host, std::vector<quarnel_ui::bindings_xml::Binding> bindings) {
-    host.model_mut()->addon_load.keybinds.register_bindings(std::string(kCoreOwner), std::move(bindings));
-}
-
 }  // namespace manifest_detail
 
 Problems load_core(quarnel_ui::script::UiScript& host) { return load_core(host, addons::archive_reader()); }
@@ -77,7 +73,7 @@ Problems load_core(quarnel_ui::script::UiScript& host, const addons::ArchiveRead
     const std::optional<addons::Addon> core = reference_ui::core(archives);
     if (!core) return load_core_missing(host, archives);
     quarnel_ui::status::Status status;
-    Problems problems = core->load_files_into(host, core->toc.files(), status);
+    Problems problems = addons::load_files_under(*core, host, core->prefix(), core->toc.files(), status, archives);
     for (std::string& problem : close_core(host, std::move(status), archives)) problems.push_back(std::move(problem));
     return problems;
 }
@@ -115,7 +111,7 @@ Problems load_core_bindings(quarnel_ui::script::UiScript& host, const addons::Ar
         return {std::move(problem)};
     }
     const size_t count = parsed->size();
-    manifest_detail::register_core_bindings(host, std::move(*parsed));
+    quarnel_ui::script::addon::register_addon_bindings(host, manifest_detail::kCoreOwner, std::move(*parsed));
     engine::log::info("bindings: {} commands registered from {}", count, kCoreBindingsPath);
     return {};
 }
