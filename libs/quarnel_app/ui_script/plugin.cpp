@@ -11,18 +11,23 @@
 #include "engine/core/env.hpp"
 #include "engine/core/switches.hpp"
 #include "engine/core/time.hpp"
+#include "engine/ecs/state.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/bindings/dispatch.hpp"
 #include "quarnel_app/bindings/plugin.hpp"
 #include "quarnel_app/char_select/state.hpp"
 #include "quarnel_app/console.hpp"
 #include "quarnel_app/cvars/store.hpp"
+#include "quarnel_app/shutdown.hpp"
 #include "quarnel_app/ui_pass/quad.hpp"
 #include "quarnel_app/ui_script/cost.hpp"
 #include "quarnel_app/ui_script/extract/paint.hpp"
 #include "quarnel_app/ui_script/input/feed.hpp"
 #include "quarnel_app/ui_script/installed_host.hpp"
+#include "quarnel_app/ui_script/lifecycle.hpp"
 #include "quarnel_app/ui_script/lifecycle/boot_vm.hpp"
+#include "quarnel_app/ui_script/lifecycle/entry_load.hpp"
+#include "quarnel_app/ui_script/lifecycle/session.hpp"
 #include "quarnel_app/ui_script/lifecycle/leaving_world.hpp"
 #include "quarnel_app/ui_script/load_log/load_log.hpp"
 #include "quarnel_app/ui_script/resources.hpp"
@@ -106,7 +111,17 @@ void arbitrate_pointer_over_ui(engine::Res<PlayerUiHover> hover, engine::Option<
 
 std::vector<std::string> console_reload_ui(engine::World& world, std::string_view) {
     auto* vm = installed_vm(world);
-    if (vm == nullptr) return {"reloadUI: no interface to reload"};
+    if (vm == nullptr) {
+        // In the world with no interface (its interpreter could not be built) a reload is the way
+        // to try again; while an entry load is under way there is nothing to reload yet.
+        const auto* state = world.res<engine::State<char_select::ClientState>>();
+        const bool in_world = state != nullptr && state->current == char_select::ClientState::InWorld;
+        if (in_world && !world.has_resource<lifecycle::PendingEntryUiLoad>()) {
+            world.init_resource<ReloadUiPending>().pending = true;
+            return {};
+        }
+        return {"reloadUI: no interface to reload"};
+    }
     vm->queue_session_request(quarnel_ui::script::session::SessionRequest::ReloadUI);
     return {};
 }
@@ -117,7 +132,7 @@ void UiScriptPlugin::build(engine::App& app) {
 
     app.add_observer("quarnel_app::ui_script::on_cvar", &on_cvar);
     console::console_command(app, "reloadUI", "Reload the interface.", &console_reload_ui);
-    // The exit saves (shutdown_on_exit) join here with the interface-lifecycle systems.
+    shutdown::on_app_exit(app, engine::system<&lifecycle::shutdown_on_exit>());
 
     world.insert_resource(UiScaleCvar{initial_ui_scale(engine::switches::ui_scale.var())});
     world.init_resource<UiFrameCost>();
@@ -140,7 +155,13 @@ void UiScriptPlugin::build(engine::App& app) {
     world.insert_resource(load_log::writer());
 
     app.add_systems(engine::Startup, engine::system<&lifecycle::setup_script>().after(quarnel_assets::AssetSet));
+    app.add_systems(engine::OnEnter(char_select::ClientState::InWorld), engine::system<&lifecycle::arm_entry_ui_load>());
+    app.add_systems(engine::OnExit(char_select::ClientState::InWorld), engine::system<&lifecycle::end_ui_session>());
+    app.add_systems(engine::PreUpdate, engine::group(engine::system<&lifecycle::run_pending_reload>(),
+                                                     engine::system<&lifecycle::run_pending_entry_load>())
+                                           .chain());
     app.add_systems(engine::Update, engine::system<&lifecycle::arm_leaving_world_on_self_create>());
+    app.add_systems(engine::Update, engine::system<&lifecycle::drain_reload_request>().after(UiInput));
     app.configure_sets(engine::Update, engine::sets({UiFeed, UiInput, UiPaint}).chain());
     app.configure_sets(engine::Update, engine::sets({UiFeed}).after(stage::Net));
     app.configure_sets(engine::Update, engine::sets({UiInput}).before(stage::Input));

@@ -6,13 +6,19 @@
 #include <string>
 #include <utility>
 
+#include "engine/ecs/system_param.hpp"
 #include "quarnel_app/character_identity.hpp"
+#include "quarnel_app/ui_script/lifecycle/entry_load.hpp"
 
 namespace engine {
 class World;
 }
 namespace quarnel_ui::script {
 class UiScript;
+}
+
+namespace quarnel_app::ui_script {
+struct ReloadUiPending;
 }
 
 namespace quarnel_app::ui_script::lifecycle {
@@ -22,13 +28,24 @@ namespace quarnel_app::ui_script::lifecycle {
 void shutdown_ui_state(quarnel_ui::script::UiScript& vm, const std::optional<CharacterIdentity>& identity,
                        bool leaving_world);
 
-// Exclusive: on leaving the world, and from the reload.
+// Exclusive: on leaving the world, and from the reload. The settings fold is the steps' own.
 void end_ui_session(engine::World& world);
+void end_ui_session_with(engine::World& world, const EntrySteps& steps);
 
 // Exclusive, pre-update, before the staged entry load: a requested reload.
 void run_pending_reload(engine::World& world);
+void run_pending_reload_with(engine::World& world, const EntrySteps& steps);
 
 // The one-frame interface build of the reload.
 void load_ingame_ui_on_world_entry(engine::World& world);
+void load_ingame_ui_on_world_entry_with(engine::World& world, const EntrySteps& steps);
+
+// After UiInput: a reload request queued by the installed interpreter arms ReloadUiPending; its
+// other session requests stay queued for their own drain.
+void drain_reload_request(engine::Option<engine::NonSendMut<quarnel_ui::script::UiScript>> vm,
+                          engine::ResMut<ReloadUiPending> pending);
+
+// The exit frame (through on_app_exit): the session's last words and saves, nothing rebuilt.
+void shutdown_on_exit(engine::World& world);
 
 }  // namespace quarnel_app::ui_script::lifecycle

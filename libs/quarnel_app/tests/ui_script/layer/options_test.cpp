@@ -13,6 +13,7 @@
 
 #include "quarnel_app/cvars/store.hpp"
 #include "quarnel_app/ui_script/addons/addon.hpp"
+#include "quarnel_formats/data_names.hpp"
 #include "quarnel_ui/framexml.hpp"
 #include "quarnel_ui/loader.hpp"
 #include "quarnel_ui/script.hpp"
@@ -72,7 +73,7 @@ void options_test_load_file(UiScript& host, const std::string& path, const std::
     for (auto& e : report.missing) out.problems.push_back(path + ": missing " + e);
 }
 
-// A host with the fixture core, the cvars the rows use, and the layer's first three files.
+// A host with the program's settings, the fixture core and the embedded layer.
 struct OptionsWindow : ::testing::Test {
     UiScript host{std::move(*UiScript::create())};
     OptionsLoad load;
@@ -94,12 +95,9 @@ struct OptionsWindow : ::testing::Test {
             const std::string path = "Interface\\FrameXML\\" + file;
             options_test_load_file(host, path, provider(path), provider, load);
         }
-        for (const char* file : {"ScrollTemplates.xml", "KeyBindingsPage.xml", "OptionsFrame.xml"}) {
-            const auto bytes = addons::read_layer_file(addons::layer_files(), file);
-            std::optional<std::string> text;
-            if (bytes) text = std::string(bytes->begin(), bytes->end());
-            options_test_load_file(host, file, text, provider, load);
-        }
+        // The embedded layer, whole, as an interface build loads it after the core.
+        const addons::Addon layer = addons::Addon::layer();
+        for (std::string& problem : layer.load_files(host, layer.toc.files())) load.problems.push_back(std::move(problem));
         load_errors = host.take_errors();
     }
     std::vector<std::string> load_errors;
@@ -171,6 +169,9 @@ TEST_F(OptionsOpen, CheckboxClicksWriteTheirStores) {
         {"ActionBars", "RowMultiBar3", "tostring(SHOW_MULTI_ACTIONBAR_3)", "nil", "1", "nil"},
         // The partner is written with the same value.
         {"Combat", "RowPetDamage", "GetCVar('PetMeleeDamage') .. GetCVar('PetSpellDamage')", "11", "00", "11"},
+        {"Nameplates", "RowEnemyPlates", "tostring(NAMEPLATES_ON)", "nil", "1", "nil"},
+        // A setting written with its setting-changed argument.
+        {"Interface", "RowStatusText", "GetCVar('statusBarText')", "0", "1", "0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.row));
@@ -182,6 +183,13 @@ TEST_F(OptionsOpen, CheckboxClicksWriteTheirStores) {
         run(check + ":Click()");
         EXPECT_EQ(eval(c.store), c.after_second);
     }
+    // The sound follows the box, the other way round on the Audio page.
+    run("OptionsSounds = {} PlaySound = function(name) table.insert(OptionsSounds, name) end");
+    open("Controls");
+    run(row_name("Controls", "RowAutoLoot") + "Check:Click()");
+    open("Audio");
+    run(row_name("Audio", "RowEnableMusic") + "Check:Click()");
+    EXPECT_EQ(eval("OptionsSounds[1], OptionsSounds[2]"), "igMainMenuOptionCheckBoxOn|igMainMenuOptionCheckBoxOn");
     // Shown state follows the store: an inverted row is checked exactly on "0".
     run("SetCVar('deselectOnClick', '0')");
     open("Controls");
@@ -218,13 +226,24 @@ TEST_F(OptionsOpen, SlidersSnapWriteAndReadOut) {
     }
 }
 
-TEST_F(OptionsOpen, BrightnessReadsOutItsTravel) {
+TEST_F(OptionsOpen, GraphicsSlidersTakeTheServedTableOnShow) {
     open("Graphics");
-    const std::string control = row_name("Graphics", "RowBrightness") + "Control";
-    // The fixture's slider table gives the range 0.5 to 1.5; 0.8 is 30% of the way.
-    run(control + "Slider:SetValue(0.8)");
-    EXPECT_EQ(eval(control + "Value:GetText()"), "30%");
-    EXPECT_EQ(eval("QuarnelOptionsFrame_ReadRow(" + row_name("Graphics", "RowBrightness") + ")"), "0.8");
+    const std::string brightness = row_name("Graphics", "RowBrightness") + "Control";
+    // The fixture's table gives the range -0.5 to 0.5: -0.2 is 30% of the travel, written as a number.
+    run(brightness + "Slider:SetValue(-0.2)");
+    EXPECT_EQ(eval(brightness + "Value:GetText()"), "30%");
+    EXPECT_EQ(eval("GetCVar('gamma')"), "1.200000");
+    EXPECT_EQ(eval("QuarnelOptionsFrame_ReadRow(" + row_name("Graphics", "RowBrightness") + ")"), "-0.2");
+    // Its default is 1 minus the gamma setting's default.
+    run("QuarnelOptionsFrameContainerDefaultsButton:Click()");
+    EXPECT_EQ(eval("GetCVar('gamma'), " + brightness + "Value:GetText()"), "1.000000|50%");
+    // An addon's change to the table reaches the row the next time the page shows.
+    run("OptionsFrameSliders[2].maxValue = 1277 OptionsFrameSliders[2].valueStep = 50");
+    open("Controls");
+    open("Graphics");
+    const std::string farclip = row_name("Graphics", "RowFarclip") + "ControlSlider";
+    EXPECT_EQ(eval("string.format('%d %d', " + farclip + ":GetMinMaxValues()) .. ' ' .. " + farclip + ":GetValueStep()"),
+              "177 1277 50");
 }
 
 TEST_F(OptionsOpen, UiScaleIsStagedUntilApply) {
@@ -336,6 +355,42 @@ TEST_F(OptionsOpen, CombatTextRowsFollowTheMasterAndTheClass) {
     EXPECT_EQ(disabled("RowAuras"), "0");
 }
 
+TEST_F(OptionsOpen, EachPagesDependentRowsFollowTheirStore) {
+    struct Case {
+        std::string_view category;
+        std::string store_off, store_on;  // chunks turning the store off and on
+        std::vector<std::string_view> dependent, independent;
+    };
+    const std::vector<Case> cases = {
+        {"Controls", "SetCVar('cameraSmoothStyle', '3')", "SetCVar('cameraSmoothStyle', '2')", {"RowAutoFollowSpeed"},
+         {"RowMouseLookSpeed"}},
+        {"Nameplates", "SetCVar('UnitNamePlayer', '0')", "SetCVar('UnitNamePlayer', '1')", {"RowGuildNames"},
+         {"RowNpcNames"}},
+        {"Interface", "SHOW_TARGET_OF_TARGET = '0'", "SHOW_TARGET_OF_TARGET = '1'", {"RowTargetOfTargetMode"},
+         {"RowTargetOfTarget"}},
+        {"ActionBars", "SHOW_MULTI_ACTIONBAR_3 = nil", "SHOW_MULTI_ACTIONBAR_3 = 1", {"RowMultiBar4"}, {"RowMultiBar1"}},
+        {"Audio", "SetCVar('MasterSoundEffects', '0')", "SetCVar('MasterSoundEffects', '1')",
+         {"RowEnableAmbience", "RowEnableErrorSpeech"}, {"RowEnableMusic", "RowMaster"}},
+    };
+    const auto disabled = [this](std::string_view category, std::string_view row) {
+        return eval(row_name(category, row) + ".disabled and 1 or 0");
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.category));
+        for (const auto& [chunk, expected] : {std::pair{c.store_off, "1"}, std::pair{c.store_on, "0"}}) {
+            run(chunk);
+            open(c.category);
+            for (std::string_view row : c.dependent) EXPECT_EQ(disabled(c.category, row), expected) << row;
+            for (std::string_view row : c.independent) EXPECT_EQ(disabled(c.category, row), "0") << row;
+        }
+    }
+    // A greyed slider takes no pointer and hides its thumb.
+    run("SetCVar('cameraSmoothStyle', '0')");
+    open("Controls");
+    const std::string slider = row_name("Controls", "RowAutoFollowSpeed") + "ControlSlider";
+    EXPECT_EQ(eval(slider + ":IsMouseEnabled() and 1 or 0, " + slider + ":GetThumbTexture():IsShown() and 1 or 0"), "0|0");
+}
+
 TEST_F(OptionsOpen, DefaultsWriteThePagesDefaults) {
     run("SetCVar('deselectOnClick', '0') SetCVar('cameraYawMoveSpeed', '250') SetCVar('cameraSmoothStyle', '0')");
     open("Controls");
@@ -434,6 +489,184 @@ TEST_F(OptionsOpen, ShowingRemembersTheCategoryAndScales) {
     EXPECT_EQ(eval("QuarnelOptionsFrameCategoryControlsWash:IsShown() and 1 or 0"), "0");
     EXPECT_EQ(eval("string.format('%.4f', QuarnelOptionsFrame:GetScale())"),
               eval("string.format('%.4f', math.min(0.78, GetScreenWidth() / 940, GetScreenHeight() / 744))"));
+}
+
+// A small binding store in place of the host's: a movement section and a pet attack.
+constexpr std::string_view kOptionsBindingStore = R"lua(
+OptionsKeys = { rows = { "HEADER_MOVEMENT", "MOVEFORWARD", "JUMP", "HEADER_PET", "PETATTACK" },
+                keys = { MOVEFORWARD = { "W" }, JUMP = { "SPACE" }, PETATTACK = { "CTRL-SHIFT-F" } }, saves = 0 };
+BINDING_NAME_PETATTACK = "Pet Attack";
+BINDING_NAME_JUMP = "Jump";
+BINDING_NAME_MOVEFORWARD = "Move Forward";
+function GetNumBindings() return table.getn(OptionsKeys.rows); end
+function GetBinding(index)
+    local command = OptionsKeys.rows[index];
+    if ( not command ) then return; end
+    return command, unpack(OptionsKeys.keys[command] or {});
+end
+function GetBindingKey(command) return unpack(OptionsKeys.keys[command] or {}); end
+function GetBindingAction(key)
+    for command, keys in pairs(OptionsKeys.keys) do
+        for _, k in ipairs(keys) do if ( k == key ) then return command; end end
+    end
+    return "";
+end
+function SetBinding(key, command)
+    for _, keys in pairs(OptionsKeys.keys) do
+        for i, k in ipairs(keys) do if ( k == key ) then table.remove(keys, i); break; end end
+    end
+    if ( command and command ~= "" ) then
+        OptionsKeys.keys[command] = OptionsKeys.keys[command] or {};
+        table.insert(OptionsKeys.keys[command], key);
+    end
+    return 1;
+end
+function SaveBindings() OptionsKeys.saves = OptionsKeys.saves + 1; end
+function LoadBindings() end
+function GetCurrentBindingSet() return 1; end
+)lua";
+
+TEST_F(OptionsOpen, BindingsJoinTheSearchAndTakeKeysWhileArmed) {
+    run(kOptionsBindingStore);
+    open("Controls");
+    // Rows and bindings score alike; the rows come first in category order.
+    search(*this, "PET");
+    EXPECT_EQ(shown_items(*this), std::string(kBody) + "SearchHeadCombat " + row_name("Combat", "RowShowDamage") + " " +
+                                      row_name("Combat", "RowPetDamage") + " " + std::string(kBody) +
+                                      "SearchHeadKeybindings " + std::string(kBody) + "KeybindSearch1");
+    EXPECT_EQ(eval("QuarnelKeyBindingsPage.searchPainted['" + std::string(kBody) + "KeybindSearch1']"), "5");
+    EXPECT_EQ(eval("QuarnelOptionsFrameContainerBodyKeybindings:IsShown() and 1 or 0"), "0");
+
+    // The key-bindings page: "Unbind Key" shown, usable only while a capsule is armed.
+    run("QuarnelOptionsFrameCategoryKeybindings:Click()");
+    EXPECT_EQ(eval("QuarnelOptionsFrameSearchBox:GetText()"), "");
+    EXPECT_EQ(eval("QuarnelOptionsFrameContainerBodyKeybindings:IsShown() and 1 or 0, "
+                   "QuarnelOptionsFrameContainerUnbindButton:IsShown() and 1 or 0, "
+                   "QuarnelOptionsFrameContainerUnbindButton:IsEnabled()"),
+              "1|1|0");
+    const std::string rows = std::string(kBody) + "KeybindingsRow";
+    run(rows + "1Header:Click()");
+    run(rows + "3Key1Button:Click()");
+    EXPECT_EQ(eval("QuarnelKeyBindings_IsArmed() and 1 or 0, QuarnelOptionsFrameContainerUnbindButton:IsEnabled()"), "1|1");
+    // Armed, the window takes the keys: Shift+Control+F binds the chord and saves at once.
+    host.set_modifiers(true, true, false);
+    host.key_input("F");
+    host.set_modifiers(false, false, false);
+    EXPECT_EQ(eval("table.concat(OptionsKeys.keys.JUMP, ' '), table.getn(OptionsKeys.keys.PETATTACK), OptionsKeys.saves"),
+              "CTRL-SHIFT-F|0|1");
+    EXPECT_EQ(eval("QuarnelKeyBindings_IsArmed() and 1 or 0, QuarnelOptionsFrame:IsKeyboardEnabled() and 1 or 0"), "0|0");
+
+    // Leaving the page, or hiding the window, disarms a capture.
+    run(rows + "3Key1Button:Click()");
+    run("QuarnelOptionsFrameCategoryControls:Click()");
+    EXPECT_EQ(eval("QuarnelKeyBindings_IsArmed() and 1 or 0"), "0");
+    run("QuarnelOptionsFrameCategoryKeybindings:Click()");
+    run(rows + "3Key1Button:Click()");
+    run("QuarnelOptionsFrame:Hide()");
+    EXPECT_EQ(eval("QuarnelKeyBindings_IsArmed() and 1 or 0, QuarnelOptionsFrame:IsKeyboardEnabled() and 1 or 0"), "0|0");
+}
+
+TEST_F(OptionsOpen, EscapeMenuOpensTheWindowAndEscapeClosesOnlyIt) {
+    run("ToggleGameMenu()");
+    EXPECT_EQ(eval("GameMenuFrame:IsShown() and 1 or 0"), "1");
+    run("GameMenuButtonOptions:Click()");
+    EXPECT_EQ(eval("GameMenuFrame:IsShown() and 1 or 0, QuarnelOptionsFrame:IsShown() and 1 or 0, IsOptionFrameOpen()"),
+              "0|1|1");
+    // Escape in the search box only lets go of the focus: later letters go elsewhere.
+    run("QuarnelOptionsFrameSearchBox:SetFocus()");
+    host.char_input("p");
+    host.key_input("ESCAPE");
+    host.char_input("q");
+    EXPECT_EQ(eval("QuarnelOptionsFrameSearchBox:GetText(), QuarnelOptionsFrame:IsShown() and 1 or 0"), "p|1");
+    run("ToggleGameMenu()");
+    EXPECT_EQ(eval("GameMenuFrame:IsShown() and 1 or 0, QuarnelOptionsFrame:IsShown() and 1 or 0"), "0|0");
+    run("ToggleGameMenu()");
+    EXPECT_EQ(eval("GameMenuFrame:IsShown() and 1 or 0"), "1");
+}
+
+TEST_F(OptionsOpen, TheRowsSettersCallTheServedGameOnlyWhenItHasTheFunction) {
+    run(R"lua(
+        OptionsCalls = {};
+        local function note(text) table.insert(OptionsCalls, text); end
+        UIParentLoadAddOn = function(name) note("load " .. name); end
+        SetChatMouseOverDelay = function(value) note("delay " .. tostring(value)); end
+        FixtureTutorials = 1;
+        TutorialsEnabled = function() return FixtureTutorials; end
+        ResetTutorials = function() FixtureTutorials = 1; note("reset"); end
+        ClearTutorials = function() FixtureTutorials = nil; note("clear"); end
+        TutorialFrame_HideAllAlerts = function() note("alerts"); end
+        ShowFriendNameplates = function() note("friends shown"); end
+        HideFriendNameplates = function() note("friends hidden"); end
+    )lua");
+    const auto calls = [this] {
+        const std::string out = eval("table.concat(OptionsCalls, ', ')");
+        run("OptionsCalls = {}");
+        return out;
+    };
+    // The combat-text addon loads only while the switch is "1"; its refresh runs only when it exists.
+    open("Combat");
+    run(row_name("Combat", "RowCombatText") + "Check:Click()");
+    EXPECT_EQ(calls(), "load " + quarnel_formats::data_names::stock_addon("CombatText"));
+    run("CombatText_UpdateDisplayedMessages = function() table.insert(OptionsCalls, 'refresh') end");
+    run(row_name("Combat", "RowCombatText") + "Check:Click()");
+    EXPECT_EQ(calls(), "refresh");
+    open("Chat");
+    run(row_name("Chat", "RowRemoveChatDelay") + "Check:Click()");
+    EXPECT_EQ(calls(), "delay 1");
+    // The tutorials change only when the value differs from the state they are in.
+    open("Interface");
+    run(row_name("Interface", "RowShowTutorials") + "Check:Click()");
+    EXPECT_EQ(calls(), "clear, alerts");
+    run("QuarnelOptionsFrame_SetTutorialsEnabled('0')");
+    EXPECT_EQ(calls(), "");
+    run(row_name("Interface", "RowShowTutorials") + "Check:Click()");
+    EXPECT_EQ(calls(), "reset, alerts");
+    open("Nameplates");
+    run(row_name("Nameplates", "RowFriendlyPlates") + "Check:Click()");
+    run(row_name("Nameplates", "RowFriendlyPlates") + "Check:Click()");
+    EXPECT_EQ(calls(), "friends shown, friends hidden");
+    EXPECT_EQ(eval("tostring(FRIENDNAMEPLATES_ON)"), "nil");
+}
+
+TEST_F(OptionsOpen, PageBodyGrowsWithItsRowsAndScrolls) {
+    open("Combat");
+    // Rectangles are known after a layout pass; the body follows them at the next update.
+    for (int i = 0; i < 3; ++i) {
+        host.resolve();
+        host.tick(0.02f);
+    }
+    host.resolve();
+    const std::string body = std::string(kBody);
+    const std::string last = row_name("Combat", "RowPetDamage");
+    EXPECT_EQ(eval("string.format('%.1f', " + body + ":GetHeight())"),
+              eval("string.format('%.1f', math.max(QuarnelOptionsFrameContainerScroll:GetHeight(), " + body +
+                   ":GetTop() - " + last + ":GetBottom() + 20))"));
+    EXPECT_EQ(eval("QuarnelOptionsFrameContainerScroll:GetVerticalScrollRange() > 0 and 1 or 0"), "1");
+    // A wheel notch down scrolls 20 (up to the range); selecting a category scrolls back to the top.
+    run("QuarnelOptionsFrame_ScrollOnMouseWheel(QuarnelOptionsFrameContainerScroll, -1)");
+    EXPECT_EQ(eval("QuarnelOptionsFrameContainerScroll:GetVerticalScroll()"), "20");
+    open("Combat");
+    EXPECT_EQ(eval("QuarnelOptionsFrameContainerScroll:GetVerticalScroll()"), "0");
+}
+
+// Without the core (no drop-down menus, no tooltip, no panel manager) the window still loads and
+// works; only the other layer files' problems are reported.
+TEST(OptionsWithoutCore, LoadsAndRefreshesItsPages) {
+    UiScript host{std::move(*UiScript::create())};
+    const addons::Addon layer = addons::Addon::layer();
+    std::vector<std::string> mine;
+    for (const std::string& problem : layer.load_files(host, layer.toc.files()))
+        if (problem.find("OptionsFrame.xml") != std::string::npos) mine.push_back(problem);
+    EXPECT_EQ(mine, std::vector<std::string>{});
+    host.take_errors();
+    for (std::string_view category : {"Controls", "Interface", "Combat", "Graphics", "Keybindings", "Audio"}) {
+        SCOPED_TRACE(std::string(category));
+        ASSERT_TRUE(host.run("QuarnelOptionsFrame:Show() QuarnelOptionsFrame_SelectCategory('" + std::string(category) +
+                             "') QuarnelOptionsFrame_RowOnEnter(QuarnelOptionsFrame_State.rows[1])"));
+        EXPECT_EQ(host.take_errors(), std::vector<std::string>{});
+    }
+    ASSERT_TRUE(host.run("QuarnelOptionsFrame:Hide()"));
+    EXPECT_EQ(host.take_errors(), std::vector<std::string>{});
 }
 
 }  // namespace
