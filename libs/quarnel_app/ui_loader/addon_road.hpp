@@ -1,11 +1,7 @@
-// The game side of the addon road on entering the world, a least one that stands in until the
-// interface lifecycle owns it: the per-user AddOns folder's addons as the host's rows, the host given
-// the archive reader, the rows with the saved folders, the server's hidden names and the character's
-// enable flags; then every enabled addon that is not load-on-demand and passes the gate loaded in row
-// order (dependencies first), each followed by its saved variables, its loaded mark and
-// "ADDON_LOADED", and "VARIABLES_LOADED" after the last. At the end of a session the loaded addons'
-// saved variables are written to the account and character folders, never over a held file. The
-// facts of the model files the interface asks about are answered from the M2 reader.
+// What the game side keeps of the addon road beside the addon pass (ui_script/addons/walk.hpp, which
+// loads the addons): the places of one character's addons and saved variables, the end-of-session
+// write of the loaded addons' saved variables (never over a held file), and the facts of the model
+// files the interface asks about, answered from the M2 reader.
 #pragma once
 
 #include <cstdint>
@@ -21,13 +17,7 @@
 #include "quarnel_app/ui_loader/interface_load.hpp"
 #include "quarnel_app/ui_saved/addon_files.hpp"
 #include "quarnel_ui/script.hpp"
-#include "quarnel_ui/script/addon/enable_hash.hpp"
-#include "quarnel_ui/script/addon/list.hpp"
 #include "quarnel_ui/widget/kinds.hpp"
-
-namespace quarnel_app::ui_script::addons {
-struct EnableStore;
-}
 
 namespace quarnel_app::ui_loader::addon_road {
 
@@ -42,33 +32,6 @@ struct AddonFolders {
     [[nodiscard]] static AddonFolders for_character(std::filesystem::path user_addons, std::string_view realm,
                                                     std::string_view character);
 };
-
-// The folder addons of `folder` as the host's rows, in directory order (ui_script::addons'
-// discovery): each one's enabled flag its table of contents' default until apply_enable_flags
-// decides it; not loaded or hidden, and not from the archives.
-[[nodiscard]] std::vector<quarnel_ui::script::addon::AddOnInfo> discover(const std::filesystem::path& folder);
-
-// Every row's `enabled` from the store's flag for the character (the row's flag as discovered, its
-// "DefaultState", when the store decides nothing), and those flags as the character's enable table.
-quarnel_ui::script::addon::EnableHash apply_enable_flags(std::vector<quarnel_ui::script::addon::AddOnInfo>& rows,
-                                                         const ui_script::addons::EnableStore& store,
-                                                         std::string_view character);
-
-// What the road's load did, in load order.
-struct RoadLoad {
-    std::vector<std::string> loaded;                           // the addons loaded, in order
-    std::vector<std::pair<std::string, std::string>> refused;  // (addon, gate token) of enabled non-demand rows
-    std::vector<std::string> warnings, errors, missing;        // of every table of contents loaded
-    uint64_t frames_materialized = 0;
-};
-
-// The whole road on entering the world (the stock interface already loaded): hands the host the
-// archive reader of `source` (when it has a chain), the rows with the folders, the hidden names
-// (empty offline) and the enable table; loads the addons the game side loads itself, each followed
-// by its saved variables, its loaded mark and "ADDON_LOADED"; fires "VARIABLES_LOADED".
-RoadLoad enter_world(quarnel_ui::script::UiScript& host, const InterfaceSource& source, const AddonFolders& folders,
-                     std::vector<quarnel_ui::script::addon::AddOnInfo> rows, std::vector<std::string> hidden_names,
-                     quarnel_ui::script::addon::EnableHash enable);
 
 // What a save did: the files written, the ones left alone because the host holds them, and one
 // message per failed write ("path: reason").

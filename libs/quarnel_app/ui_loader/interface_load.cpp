@@ -9,9 +9,8 @@
 #include <fmt/format.h>
 
 #include "quarnel_app/local_state.hpp"
+#include "quarnel_app/ui_script/addons/walk.hpp"
 #include "quarnel_assets/world_assets.hpp"
-#include "quarnel_ui/framexml.hpp"
-#include "quarnel_ui/loader.hpp"
 #include "quarnel_ui/source.hpp"
 #include "quarnel_ui/status.hpp"
 
@@ -68,44 +67,6 @@ std::expected<void, std::string> apply_load_log_writes(const std::filesystem::pa
 
 std::string addon_toc(std::string_view name) { return fmt::format("Interface\\AddOns\\{0}\\{0}.toc", name); }
 
-namespace interface_load_detail {
-
-// One listed file: missing, run as Lua, or parsed and handed to the loader. Its load-log lines.
-quarnel_ui::status::Status load_listed_file(quarnel_ui::script::UiScript& host, const InterfaceSource& source,
-                                            const std::string& path, TocLoad& out) {
-    const std::string shown = status::install_path(path);
-    status::Status file_status;
-    const auto bytes = source.read(path);
-    if (!bytes) {
-        file_status.report(status::file_failure_level, status::missing(shown, status::runs_as_lua(path)));
-        out.missing.push_back(fmt::format("{}: not found", shown));
-        return file_status;
-    }
-    if (status::runs_as_lua(path)) {
-        const std::string_view code = quarnel_ui::source::chunk(*bytes);
-        const auto ran =
-            host.run_chunk_named(std::span(reinterpret_cast<const uint8_t*>(code.data()), code.size()), "@" + shown);
-        if (!ran) out.errors.push_back(fmt::format("{}: {}", shown, ran.error().message));
-        return file_status;
-    }
-    const std::string text = quarnel_ui::source::decode(std::string_view(*bytes));
-    auto parsed = quarnel_ui::framexml::parse(text);
-    if (!parsed) {
-        file_status.report(status::file_failure_level, status::unparsed(shown));
-        out.errors.push_back(fmt::format("{}: {}", shown, parsed.error().message()));
-        return file_status;
-    }
-    auto report = quarnel_ui::loader::load_in(host, *parsed, path,
-                                              [&source](std::string_view included) { return source.read(included); });
-    std::ranges::move(report.warnings, std::back_inserter(out.warnings));
-    std::ranges::move(report.errors, std::back_inserter(out.errors));
-    std::ranges::move(report.missing, std::back_inserter(out.missing));
-    out.frames_materialized += report.frames_materialized;
-    file_status.merge(std::move(report.status));
-    return file_status;
-}
-
-}  // namespace interface_load_detail
 
 TocLoad load_toc(quarnel_ui::script::UiScript& host, const InterfaceSource& source, std::string_view toc_path,
                  std::optional<std::string_view> addon) {
@@ -116,12 +77,22 @@ TocLoad load_toc(quarnel_ui::script::UiScript& host, const InterfaceSource& sour
     status::Status toc_status;
     if (const auto toc_bytes = source.read(toc_path)) {
         out.toc = quarnel_ui::toc::Toc::parse(quarnel_ui::source::decode(std::string_view(*toc_bytes)));
+        // The listed files load as an archive addon's do, joined to the table of contents' folder and
+        // read through this source (archives first, then the loose folder).
         const std::string folder = folder_of(toc_path);
-        for (const std::string& entry : out.toc->files()) {
-            const std::string path = quarnel_ui::loader::join_ref(folder, entry);
-            load_listed_file(host, source, path, out)
-                .close_into(toc_status, debug, status::file_banner(status::install_path(path)));
-        }
+        const std::string name = addon ? std::string(*addon) : folder.substr(folder.rfind('/') + 1);
+        const ui_script::addons::Addon record{name, *out.toc, ui_script::addons::Source::chain()};
+        const ui_script::addons::ArchiveReader reader =
+            [&source](std::string_view path) -> std::optional<std::vector<uint8_t>> {
+            auto text = source.read(path);
+            if (!text) return std::nullopt;
+            return std::vector<uint8_t>(text->begin(), text->end());
+        };
+        auto files = ui_script::addons::load_files_reporting(record, host, folder, out.toc->files(), toc_status, reader);
+        out.warnings = std::move(files.warnings);
+        out.errors = std::move(files.errors);
+        out.missing = std::move(files.missing);
+        out.frames_materialized = files.frames_materialized;
     } else {
         toc_status.report(status::file_failure_level, status::missing(shown_toc, false));
         out.missing.push_back(fmt::format("{}: not found", shown_toc));

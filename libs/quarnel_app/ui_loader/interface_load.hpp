@@ -1,7 +1,7 @@
-// A least interface load of the game side, standing in until the script bridge's own lands: the
-// files of a table of contents read through the patch chain and the loose AddOns folder, each Lua
-// file run and each layout document handed to the loader, with the load-log lines of every file,
-// table of contents and addon reported to the host.
+// One table of contents loaded by its path, for the scenes and tools that load an interface without
+// the staged entry load: its files read through the patch chain and the loose AddOns folder and
+// loaded by the addon pass's file loader (ui_script/addons/walk.hpp), with the load-log lines of
+// the table of contents and the addon reported to the host.
 #pragma once
 
 #include <cstdint>
@@ -42,11 +42,11 @@ struct TocLoad {
 };
 
 // Loads the table of contents at `toc_path` ("Interface\\FrameXML\\FrameXML.toc"): every file it
-// lists, joined to its folder, in order; a Lua file runs under the chunk name "@" + its path, any
-// other file is parsed as a layout document and loaded in that path. Each file's load-log lines
-// are closed under its banner into the table of contents' status, which is closed under its own
-// banner and, for an addon (`addon` given), under the addon's; the result goes to the host's load
-// log. Banners of clean units are written only while FrameXML debug logging is on.
+// lists, joined to its folder, in order, as the addon pass loads an archive addon's files (problem
+// texts "<name>/<file>: ...", the name `addon` or the folder's last part). The files' load-log
+// lines go into the table of contents' status, which is closed under its own banner and, for an
+// addon (`addon` given), under the addon's; the result goes to the host's load log. Banners of
+// clean units are written only while FrameXML debug logging is on.
 TocLoad load_toc(quarnel_ui::script::UiScript& host, const InterfaceSource& source, std::string_view toc_path,
                  std::optional<std::string_view> addon = std::nullopt);
 

@@ -1,7 +1,9 @@
 // The interface plug-in: where in the engine's frame the script host lives. It inserts the resources
 // through which the interface and the world share pointer, keyboard and session state, chains the
 // interface sets UiFeed → UiInput → UiPaint among the world stages, and adds the boot interpreter at
-// start-up, the tick, the input routing, the paint, the framerate feed and the pointer arbitration.
+// start-up, the staged interface load on entering the world, the session end on leaving it, the
+// reload, the exit saves, the tick, the input routing, the paint, the framerate feed and the
+// pointer arbitration.
 #pragma once
 
 #include <optional>
@@ -59,7 +61,8 @@ void feed_framerate(engine::Option<engine::NonSendMut<quarnel_ui::script::UiScri
 // After UiInput: whether the pointer is over the interface, and over it but not over a name plate.
 void arbitrate_pointer_over_ui(engine::Res<PlayerUiHover> hover, engine::Option<engine::Res<vplates::PlateHover>> plate,
                                engine::ResMut<PointerOverUi> over, engine::ResMut<PointerOverUiPanel> panel);
-// The console command "reloadUI": queues a reload request in the installed interpreter.
+// The console command "reloadUI": queues a reload request in the installed interpreter; in the world
+// with none installed and no entry load under way, asks for the reload directly.
 std::vector<std::string> console_reload_ui(engine::World& world, std::string_view rest);
 
 struct UiScriptPlugin final : engine::Plugin {

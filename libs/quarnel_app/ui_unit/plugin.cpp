@@ -2,7 +2,6 @@
 
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/target/plugin.hpp"
-#include "quarnel_app/ui_script/lifecycle/entry_load.hpp"
 #include "quarnel_app/ui_sets.hpp"
 #include "quarnel_app/ui_unit/feeds.hpp"
 #include "quarnel_app/ui_unit/plates.hpp"
@@ -24,13 +23,11 @@ void UiUnitPlugin::build(engine::App& app) {
                                   system<&feed_chain_units>("quarnel_app::ui_unit::feed_chain_units"),
                                   system<&feed_auras>("quarnel_app::ui_unit::feed_auras"))
                         .chain()
-                        .in_set(UiFeed)
-                        .run_if(ui_script::lifecycle::ingame_ui_up()));
+                        .in_set(UiFeed));
     app.add_systems(engine::Update, system<&feed_nameplates>("quarnel_app::ui_unit::feed_nameplates")
                                         .in_set(vplates::VPlateSet)
                                         .after(UiInput)
-                                        .before(UiPaint)
-                                        .run_if(ui_script::lifecycle::ingame_ui_up()));
+                                        .before(UiPaint));
     app.add_systems(engine::Update, system<&drain_unit_requests>("quarnel_app::ui_unit::drain_unit_requests")
                                         .after(UiInput)
                                         .before(target::TargetUpdate));

@@ -1,7 +1,7 @@
-// The game side's addon road over a temporary AddOns folder: the rows it discovers, the addons it
-// loads itself (dependencies first, the gate's refusals named), the events in their order, the saved
-// variables written and read back by a fresh host, a held file left untouched, a failed write that
-// never stops the others, and the model facts read from an M2 file.
+// The game side's addon road over a temporary AddOns folder: the addon pass's loads with the events
+// in their order and the on-demand rest through the folder it registered, the saved variables
+// written and read back by a fresh host, a held file left untouched, a failed write that never stops
+// the others, and the model facts read from an M2 file.
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -11,8 +11,10 @@
 
 #include "quarnel_app/tests/temp_dir.hpp"
 #include "quarnel_app/ui_loader/addon_road.hpp"
-#include "quarnel_app/ui_script/addons/enable_store.hpp"
+#include "quarnel_app/ui_script/addons/discovery.hpp"
+#include "quarnel_app/ui_script/addons/walk.hpp"
 #include "quarnel_ui/script.hpp"
+#include "quarnel_ui/script/types.hpp"
 #include "tests/fixtures/m2_builder.hpp"
 
 namespace quarnel_app::ui_loader::addon_road::road_test {
@@ -22,7 +24,6 @@ namespace fs = std::filesystem;
 using quarnel_app_test::slurp;
 using quarnel_app_test::spit;
 using quarnel_ui::script::UiScript;
-using quarnel_ui::script::addon::AddOnInfo;
 
 quarnel_ui::script::UiScript fresh_host() {
     auto host = UiScript::create();
@@ -59,16 +60,20 @@ protected:
         spit(addons_ / name / (name + ".toc"), "## Interface: 11200\n" + toc);
         spit(addons_ / name / (name + ".lua"), "RoadFiles = (RoadFiles or '') .. '" + name + ";'\n" + lua);
     }
-    // A host that records the road's events, through the road with every default flag.
-    RoadLoad enter(UiScript& host) {
+    // A host that records the road's events, through the addon pass for the character (out-of-date
+    // addons refused), then "VARIABLES_LOADED" as the entry finish fires it.
+    std::vector<std::string> enter(UiScript& host) {
         EXPECT_TRUE(host.run("RoadEvents = '' local f = CreateFrame('Frame') f:RegisterEvent('ADDON_LOADED')"
                              " f:RegisterEvent('VARIABLES_LOADED')"
                              " f:SetScript('OnEvent', function() RoadEvents = RoadEvents .. event .. ':' .."
                              " tostring(arg1) .. ';' end)"));
-        auto rows = discover(addons_);
-        ui_script::addons::EnableStore store;
-        auto hash = apply_enable_flags(rows, store, "Hero");
-        return enter_world(host, InterfaceSource{nullptr, addons_}, folders_, std::move(rows), {}, std::move(hash));
+        namespace ad = ui_script::addons;
+        const ad::ArchiveReader no_archives = [](std::string_view) { return std::optional<std::vector<uint8_t>>(); };
+        auto problems = ad::load_discovered(host, ad::discover_in(addons_, no_archives), CharacterIdentity{"Realm", "Hero"},
+                                            {"Hero"}, true, no_archives,
+                                            {addons_, folders_.saved_account, folders_.saved_character});
+        host.fire_event("VARIABLES_LOADED", {});
+        return problems;
     }
 
     quarnel_app_test::TempDir home_;
@@ -76,40 +81,9 @@ protected:
     AddonFolders folders_;
 };
 
-TEST_F(RoadFolder, DiscoversRowsFromTheirTablesOfContents) {
-    auto rows = discover(addons_);
-    std::vector<std::string> names;
-    for (const auto& row : rows) names.push_back(row.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"Alpha", "Demand", "Off", "Old", "Orphan", "Zeta"}));
-    const AddOnInfo& alpha = rows[0];
-    EXPECT_EQ(alpha.files, std::vector<std::string>{"Alpha.lua"});
-    EXPECT_EQ(alpha.dependencies, std::vector<std::string>{"Zeta"});
-    EXPECT_EQ(alpha.saved_variables, std::vector<std::string>{"AlphaDB"});
-    EXPECT_EQ(alpha.saved_variables_per_character, std::vector<std::string>{"AlphaChar"});
-    EXPECT_EQ(alpha.interface_version, 11200u);
-    EXPECT_TRUE(rows[1].load_on_demand);
-    EXPECT_FALSE(alpha.from_archive || alpha.loaded || alpha.hidden);
-
-    // The character's recorded flags win over DefaultState; without one the default holds.
-    ui_script::addons::EnableStore store;
-    store.realm = "Realm";
-    store.characters = {{"Hero", quarnel_ui::script::addon::EnableHash::from_rows({{"Off", true}, {"Zeta", false}})}};
-    const auto hash = apply_enable_flags(rows, store, "Hero");
-    std::vector<std::pair<std::string, bool>> flags;
-    for (const auto& row : rows) flags.emplace_back(row.name, row.enabled);
-    EXPECT_EQ(flags, (std::vector<std::pair<std::string, bool>>{
-                         {"Alpha", true}, {"Demand", true}, {"Off", true}, {"Old", true}, {"Orphan", true}, {"Zeta", false}}));
-    EXPECT_EQ(hash.rows(), flags);
-    EXPECT_FALSE(hash.dirty());
-}
-
-TEST_F(RoadFolder, LoadsDependenciesFirstAndNamesTheGatesRefusals) {
+TEST_F(RoadFolder, LoadsDependenciesFirstAndLeavesTheRestToLoadAddOn) {
     auto host = fresh_host();
-    const RoadLoad load = enter(host);
-    EXPECT_EQ(load.loaded, (std::vector<std::string>{"Zeta", "Alpha"}));
-    EXPECT_EQ(load.refused, (std::vector<std::pair<std::string, std::string>>{{"Old", "INTERFACE_VERSION"},
-                                                                               {"Orphan", "DEP_MISSING"}}));
-    EXPECT_EQ(load.errors, std::vector<std::string>{});
+    EXPECT_EQ(enter(host), std::vector<std::string>{"Orphan: required dependency Nowhere is missing or failed"});
     EXPECT_EQ(eval_texts(host, "RoadFiles, RoadEvents"),
               (std::vector<std::string>{"Zeta;Alpha;", "ADDON_LOADED:Zeta;ADDON_LOADED:Alpha;VARIABLES_LOADED:nil;"}));
     EXPECT_EQ(eval_texts(host, "AlphaDB.n, IsAddOnLoaded('Alpha'), tostring(IsAddOnLoaded('Demand'))"),

@@ -2,9 +2,10 @@
 // its loose and user addons in the AddOns folder) with a temporary per-user folder, in two
 // processes as two sessions of one character.
 //
-// The first session boots the headless app, loads the stock interface and runs the addon road:
-// the addons load in row order with their dependencies first, each followed by its saved variables
-// and "ADDON_LOADED" (which the widget addon's recorder logs), the model frame's facts come from
+// The first session boots the headless app, loads the stock interface and runs the addon pass:
+// the addons load in list order with their dependencies first, each followed by its saved variables
+// and "ADDON_LOADED" (which the widget addon's recorder logs), then "VARIABLES_LOADED" as the entry
+// finish fires it; the model frame's facts come from
 // the M2 reader, then scripted input types into the edit box, drags the slider and clicks the
 // button that loads the on-demand addon. The window is compared with its golden picture and the
 // saved variables are written. The second session reads them back through the same road, shows
@@ -36,10 +37,13 @@
 #include "quarnel_app/tests/ui_scene_support.hpp"
 #include "quarnel_app/ui_loader/addon_road.hpp"
 #include "quarnel_app/ui_loader/interface_load.hpp"
-#include "quarnel_app/ui_script/addons/enable_store.hpp"
+#include "quarnel_app/ui_script/addons/discovery.hpp"
+#include "quarnel_app/ui_script/addons/walk.hpp"
 #include "quarnel_app/ui_text/engine/gpu.hpp"
 #include "quarnel_app/ui_text/measurer.hpp"
 #include "quarnel_ui/script.hpp"
+#include "quarnel_ui/script/addon/list.hpp"
+#include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/measure.hpp"
 #include "quarnel_ui/script/types.hpp"
 #include "tests/fixtures/installation/interface_files.hpp"
@@ -65,8 +69,8 @@ constexpr std::string_view kRealm = "Fixture Realm";
 constexpr std::string_view kCharacter = "Hero";
 constexpr std::string_view kModelFile = "Creature\\TestWolf\\TestWolf.mdx";
 
-// The addons the road loads itself, in load order, and what the widget addon's recorder sees of
-// them (it loads third, so the first two come before it).
+// The addons the pass loads, in load order, and what the widget addon's recorder sees of them (it
+// loads third, so the first two come before it).
 const std::vector<std::string> kRoadOrder = {"FixtureBase", "FixtureAddon", "FixtureWidgets", "FixtureModel",
                                              "FixtureSaved"};
 constexpr std::string_view kRecordedLoad =
@@ -86,16 +90,34 @@ struct AddonsRun : ui_scene::DrawListRun {
 // The host's input entry points as the game side drives them.
 using Input = ui_scene::ScriptedInput;
 
-// The per-user places and the enable flags of the character, read as a session start reads them.
+// The per-user places of the character, read as a session start reads them.
 struct SessionPlaces {
     road::AddonFolders folders;
-    ui_script::addons::EnableStore store;
 };
 
 SessionPlaces places_under(const fs::path& home, const fs::path& addons) {
     engine::env::ScopedEnv env({{"QUARNEL_HOME", home.string()}});
-    return {road::AddonFolders::for_character(addons, kRealm, kCharacter),
-            ui_script::addons::EnableStore::load(kRealm, {std::string(kCharacter)})};
+    return {road::AddonFolders::for_character(addons, kRealm, kCharacter)};
+}
+
+// The installation's archives and loose files, as the addon pass reads archive files.
+ui_script::addons::ArchiveReader reader_of(const ui_loader::InterfaceSource& source) {
+    return [&source](std::string_view path) -> std::optional<std::vector<uint8_t>> {
+        auto text = source.read(path);
+        if (!text) return std::nullopt;
+        return std::vector<uint8_t>(text->begin(), text->end());
+    };
+}
+
+// Whether each named addon is marked loaded in the host's list.
+std::vector<bool> loaded_marks(UiScript& host, const std::vector<std::string>& names) {
+    std::vector<bool> marks;
+    auto model = host.model_mut();
+    for (const std::string& name : names) {
+        const auto row = quarnel_ui::script::addon::by_name(*model, name);
+        marks.push_back(row && model->addon_list.addons[*row].loaded);
+    }
+    return marks;
 }
 
 std::string take_log(AddonsRun& run) {
@@ -124,15 +146,18 @@ bool enter_session(AddonsRun& run, const SessionPlaces& places, std::shared_ptr<
     ui_scene::TocReport stock;
     stock.take(ui_loader::load_toc(host, run.source, inst::kFrameXmlToc));
     EXPECT_EQ(stock.errors, std::vector<std::string>{});
-    auto rows = road::discover(places.folders.user_addons);
-    auto enable = road::apply_enable_flags(rows, places.store, kCharacter);
-    const road::RoadLoad load = road::enter_world(host, run.source, places.folders, std::move(rows), {}, std::move(enable));
+    // The server's addon-info reply (none offline) lets scripts see the list.
+    host.note_addon_info_reply({});
+    const auto reader = reader_of(run.source);
+    const auto problems = ui_script::addons::load_discovered(
+        host, ui_script::addons::discover_in(places.folders.user_addons, reader),
+        CharacterIdentity{std::string(kRealm), std::string(kCharacter)}, {std::string(kCharacter)}, true, reader,
+        {places.folders.user_addons, places.folders.saved_account, places.folders.saved_character});
+    host.fire_event("VARIABLES_LOADED", {});
     host.fire_event("PLAYER_ENTERING_WORLD", {});
-    EXPECT_EQ(load.loaded, kRoadOrder);
-    EXPECT_EQ(load.refused, (std::vector<std::pair<std::string, std::string>>{}));
-    EXPECT_EQ(load.warnings, std::vector<std::string>{});
-    EXPECT_EQ(load.errors, std::vector<std::string>{});
-    EXPECT_EQ(load.missing, std::vector<std::string>{});
+    EXPECT_EQ(problems, std::vector<std::string>{});
+    EXPECT_EQ(loaded_marks(host, kRoadOrder), std::vector<bool>(kRoadOrder.size(), true));
+    EXPECT_EQ(loaded_marks(host, {"FixtureOnDemand"}), std::vector<bool>{false});
     EXPECT_EQ(take_log(run), kRecordedLoad);
 
     // The model frame asked for its file's facts; the game side answers them from the M2 reader.

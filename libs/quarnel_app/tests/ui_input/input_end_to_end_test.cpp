@@ -51,7 +51,6 @@
 #include "quarnel_ui/script/types.hpp"
 #include "quarnel_world/model_mat/parked.hpp"
 #include "tests/fixtures/golden_png.hpp"
-#include "tests/fixtures/installation/interface_files.hpp"
 
 namespace quarnel_app::ui_input::end_to_end_test {
 namespace {
@@ -311,9 +310,9 @@ TEST_F(InputEndToEndScene, InputAddonTakesClicksTypingPastesDragsAndAMove) {
         EXPECT_TRUE(std::ranges::any_of(load.errors,
                                         [&](const std::string& e) { return e.find(pending_error) != std::string::npos; }))
             << "the load no longer reports \"" << pending_error << "\": take it off the pending list";
-    // UIParent, the status panel, the menu and option stand-ins; the panel, the two buttons, the two
-    // edit boxes, the slider, the status bar and the colour picker.
-    EXPECT_EQ(load.frames, 10u + quarnel_fixtures::installation::kStubFrames);
+    // UIParent, the status panel, the 40 frames of the menu and option stand-ins; the panel, the two
+    // buttons, the two edit boxes, the slider, the status bar and the colour picker.
+    EXPECT_EQ(load.frames, 50u);
     const std::pair<std::string_view, std::string_view> kinds[] = {
         {"FixtureInputButton", "Button"},   {"FixtureInputCheck", "CheckButton"}, {"FixtureInputLine", "EditBox"},
         {"FixtureInputNotes", "EditBox"},   {"FixtureInputSlider", "Slider"},     {"FixtureInputBar", "StatusBar"},

@@ -47,7 +47,6 @@
 #include "quarnel_ui/script/types.hpp"
 #include "quarnel_world/model_mat/parked.hpp"
 #include "tests/fixtures/golden_png.hpp"
-#include "tests/fixtures/installation/interface_files.hpp"
 
 namespace quarnel_app::ui_layout::end_to_end_test {
 namespace {
@@ -146,9 +145,9 @@ TEST_F(LayoutEndToEndScene, LayoutAddonLaysOutItsWidgetsAndItsMessagesFade) {
     EXPECT_EQ(load.warnings, std::vector<std::string>{});
     EXPECT_EQ(load.missing, std::vector<std::string>{});
     EXPECT_EQ(load.errors, std::vector<std::string>{});
-    // UIParent, the status panel, the menu and option stand-ins; the layout panel, the two message
-    // frames, the notes, the scroll frame and its child.
-    EXPECT_EQ(load.frames, 8u + quarnel_fixtures::installation::kStubFrames);
+    // UIParent, the status panel, the 40 frames of the menu and option stand-ins; the layout panel,
+    // the two message frames, the notes, the scroll frame and its child.
+    EXPECT_EQ(load.frames, 48u);
     EXPECT_EQ(run.host().widget_kind("FixtureLayoutMessages"), std::optional<std::string>("MessageFrame"));
     EXPECT_EQ(run.host().widget_kind("FixtureLayoutLog"), std::optional<std::string>("ScrollingMessageFrame"));
     EXPECT_EQ(run.host().widget_kind("FixtureLayoutNotes"), std::optional<std::string>("SimpleHTML"));

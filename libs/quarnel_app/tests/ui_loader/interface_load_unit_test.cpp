@@ -1,6 +1,6 @@
-// The least game-side interface load over a loose AddOns folder alone (no archives): what a table of
-// contents with a missing, a failing and a malformed file writes to the load log and the report, and
-// the host's saved-variables text, which the next interface runs before the addon.
+// A table of contents loaded by its path over a loose AddOns folder alone (no archives): what one
+// with a missing, a failing and a malformed file writes to the load log and the report, and the
+// host's saved-variables text, which the next interface runs before the addon.
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -54,7 +54,7 @@ std::vector<std::string> load_log_of(quarnel_ui::script::UiScript& host) {
     return lines;
 }
 
-TEST_F(AddonFolder, FailingFilesAreLoggedUnderTheirBannersAndTheNextFileStillLoads) {
+TEST_F(AddonFolder, FailingFilesAreLoggedAndTheNextFileStillLoads) {
     write("Broken/Broken.toc", "## Interface: 11200\nGone.lua\nGone.xml\nFails.lua\nBad.xml\nSub\\Last.lua\n");
     write("Broken/Fails.lua", "Reached = 1\n\nerror('third line')\n");
     write("Broken/Bad.xml", "<Ui><Frame></Ui>");
@@ -63,22 +63,18 @@ TEST_F(AddonFolder, FailingFilesAreLoggedUnderTheirBannersAndTheNextFileStillLoa
     const InterfaceSource source{nullptr, root_};
     const TocLoad load = load_toc(host, source, addon_toc("Broken"), "Broken");
     ASSERT_TRUE(load.toc);
-    EXPECT_EQ(load.missing, (std::vector<std::string>{"Interface\\AddOns\\Broken\\Gone.lua: not found",
-                                                      "Interface\\AddOns\\Broken\\Gone.xml: not found"}));
+    EXPECT_EQ(load.missing, (std::vector<std::string>{"Broken/Gone.lua: not found", "Broken/Gone.xml: not found"}));
     ASSERT_EQ(load.errors.size(), 2u);
-    EXPECT_NE(load.errors[0].find("Interface\\AddOns\\Broken\\Fails.lua:3:"), std::string::npos) << load.errors[0];
-    EXPECT_NE(load.errors[1].find("malformed FrameXML document"), std::string::npos) << load.errors[1];
+    EXPECT_TRUE(load.errors[0].starts_with("Broken/Fails.lua: Interface\\AddOns\\Broken\\Fails.lua:3:")) << load.errors[0];
+    EXPECT_TRUE(load.errors[1].starts_with("Broken/Bad.xml: malformed FrameXML document")) << load.errors[1];
     EXPECT_EQ(eval_texts(host, "Reached, Last"), (std::vector<std::string>{"1", "ran"}));
-    // Debug logging is off: only the failing files write their banners, inside the table of
-    // contents' and the addon's.
+    // Debug logging is off: the failing files' lines stand inside the table of contents' and the
+    // addon's banners.
     EXPECT_EQ(load_log_of(host), (std::vector<std::string>{
                                      "Loading add-on Broken",
                                      "** Loading table of contents Interface\\AddOns\\Broken\\Broken.toc",
-                                     "++ Loading file Interface\\AddOns\\Broken\\Gone.lua",
                                      "Error loading Interface\\AddOns\\Broken\\Gone.lua",
-                                     "++ Loading file Interface\\AddOns\\Broken\\Gone.xml",
                                      "Couldn't open Interface\\AddOns\\Broken\\Gone.xml",
-                                     "++ Loading file Interface\\AddOns\\Broken\\Bad.xml",
                                      "Couldn't parse XML in Interface\\AddOns\\Broken\\Bad.xml",
                                  }));
 }

@@ -56,10 +56,10 @@ std::string joined(const std::vector<std::string>& names, std::string_view separ
     return out;
 }
 
-// One listed file; its problems appended to `problems`, its load-log lines written into `into`.
+// One listed file: its problems and their kinds added to `out`, its load-log lines written into `into`.
 void load_one_file(const Addon& addon, UiScript& host, std::string_view prefix, const std::string& reference,
-                   status::Status& into, const ArchiveReader& archives, bool debug,
-                   std::vector<std::string>& problems) {
+                   status::Status& into, const ArchiveReader& archives, bool debug, FilesLoad& out) {
+    std::vector<std::string>& problems = out.problems;
     const std::string path = quarnel_ui::loader::join_ref(prefix, reference);
     const std::string shown = status::install_path(path);
     const bool lua = is_lua(reference);
@@ -69,6 +69,7 @@ void load_one_file(const Addon& addon, UiScript& host, std::string_view prefix, 
         std::string message = fmt::format("{}/{}: not found", addon.name, reference);
         log_load_failure(addon, message);
         host.report_load_failure(message);
+        out.missing.push_back(message);
         problems.push_back(std::move(message));
         return;
     }
@@ -80,6 +81,7 @@ void load_one_file(const Addon& addon, UiScript& host, std::string_view prefix, 
             std::string message = fmt::format("{}/{}: {}", addon.name, reference, ran.error().message);
             engine::log::error("ui_script: {}", message);
             host.report_script_error(message);
+            out.errors.push_back(message);
             problems.push_back(std::move(message));
         } else {
             engine::log::info("ui_script: {}/{} ran", addon.name, reference);
@@ -92,6 +94,7 @@ void load_one_file(const Addon& addon, UiScript& host, std::string_view prefix, 
         std::string message = fmt::format("{}/{}: {}", addon.name, reference, parsed.error().message());
         engine::log::error("ui_script: parsing {}", message);
         host.report_load_failure(message);
+        out.errors.push_back(message);
         problems.push_back(std::move(message));
         return;
     }
@@ -107,20 +110,25 @@ void load_one_file(const Addon& addon, UiScript& host, std::string_view prefix, 
         engine::log::info("ui_script({}/{}): {}", addon.name, reference, note);
     for (const std::string& warning : report.warnings) {
         engine::log::warn("ui_script({}/{}): {}", addon.name, reference, warning);
-        host.report_warning(fmt::format("{}/{}: {}", addon.name, reference, warning));
+        std::string message = fmt::format("{}/{}: {}", addon.name, reference, warning);
+        host.report_warning(message);
+        out.warnings.push_back(std::move(message));
     }
     for (const std::string& failure : report.missing) {
         std::string message = fmt::format("{}/{}: {}", addon.name, reference, failure);
         log_load_failure(addon, message);
         host.report_load_failure(message);
+        out.missing.push_back(message);
         problems.push_back(std::move(message));
     }
     for (const std::string& error : report.errors) {
         engine::log::error("ui_script({}/{}): {}", addon.name, reference, error);
         std::string message = fmt::format("{}/{}: {}", addon.name, reference, error);
         host.report_script_error(message);
+        out.errors.push_back(message);
         problems.push_back(std::move(message));
     }
+    out.frames_materialized += report.frames_materialized;
     engine::log::info("ui_script: {}/{} loaded ({} frames materialized)", addon.name, reference,
                       report.frames_materialized);
 }
@@ -167,14 +175,20 @@ std::string walk_prefix(const Addon& addon) {
     return addon.prefix();
 }
 
+FilesLoad load_files_reporting(const Addon& addon, quarnel_ui::script::UiScript& host, std::string_view prefix,
+                               std::span<const std::string> files, quarnel_ui::status::Status& status,
+                               const ArchiveReader& archives) {
+    const bool debug = host.framexml_debug();
+    FilesLoad out;
+    for (const std::string& reference : files)
+        walk_detail::load_one_file(addon, host, prefix, reference, status, archives, debug, out);
+    return out;
+}
+
 std::vector<std::string> load_files_under(const Addon& addon, quarnel_ui::script::UiScript& host,
                                           std::string_view prefix, std::span<const std::string> files,
                                           quarnel_ui::status::Status& status, const ArchiveReader& archives) {
-    const bool debug = host.framexml_debug();
-    std::vector<std::string> problems;
-    for (const std::string& reference : files)
-        walk_detail::load_one_file(addon, host, prefix, reference, status, archives, debug, problems);
-    return problems;
+    return load_files_reporting(addon, host, prefix, files, status, archives).problems;
 }
 
 std::vector<std::string> Addon::load_files_into(quarnel_ui::script::UiScript& host, std::span<const std::string> files,
@@ -256,10 +270,24 @@ bool Walk::load(quarnel_ui::script::UiScript& host, const std::vector<Addon>& al
     return false;
 }
 
+PassFolders PassFolders::of(const std::optional<CharacterIdentity>& identity) {
+    return {root(), local_state::addon_saved_account_dir(),
+            identity ? local_state::addon_saved_character_dir(identity->realm, identity->character) : std::nullopt};
+}
+
 std::vector<std::string> load_discovered(quarnel_ui::script::UiScript& host, std::vector<Addon> addons,
                                          const std::optional<CharacterIdentity>& identity,
                                          std::vector<std::string> character_names, bool refuse_out_of_date,
                                          ArchiveReader archives) {
+    const PassFolders folders = PassFolders::of(identity);
+    return load_discovered(host, std::move(addons), identity, std::move(character_names), refuse_out_of_date,
+                           std::move(archives), folders);
+}
+
+std::vector<std::string> load_discovered(quarnel_ui::script::UiScript& host, std::vector<Addon> addons,
+                                         const std::optional<CharacterIdentity>& identity,
+                                         std::vector<std::string> character_names, bool refuse_out_of_date,
+                                         ArchiveReader archives, const PassFolders& folders) {
     std::vector<quarnel_ui::script::addon::AddOnInfo> infos;
     infos.reserve(addons.size());
     for (const Addon& addon : addons) infos.push_back(info_for(addon));
@@ -280,9 +308,7 @@ std::vector<std::string> load_discovered(quarnel_ui::script::UiScript& host, std
         if (!infos[i].enabled) disabled.insert(walk_detail::ascii_lowered(infos[i].name));
     }
 
-    host.register_addons(std::move(infos), root(), local_state::addon_saved_account_dir(),
-                         identity ? local_state::addon_saved_character_dir(identity->realm, identity->character)
-                                  : std::nullopt);
+    host.register_addons(std::move(infos), folders.user_addons, folders.saved_account, folders.saved_character);
     host.set_addon_enable_hash(identity ? walk_detail::character_hash(store, identity->character)
                                         : quarnel_ui::script::addon::EnableHash{});
 

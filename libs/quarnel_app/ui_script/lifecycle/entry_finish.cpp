@@ -17,6 +17,7 @@
 #include "quarnel_app/ui_script/load_log/load_log.hpp"
 #include "quarnel_app/ui_script/resources.hpp"
 #include "quarnel_ui/script.hpp"
+#include "quarnel_ui/script/types.hpp"
 
 namespace quarnel_app::ui_script::lifecycle {
 

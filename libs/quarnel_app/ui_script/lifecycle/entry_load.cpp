@@ -9,6 +9,7 @@
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/capture_mode.hpp"
 #include "quarnel_app/char_select/state.hpp"
+#include "quarnel_app/cvars/plugin.hpp"
 #include "quarnel_app/loading_screen.hpp"
 #include "quarnel_app/ui_script/addons/walk.hpp"
 #include "quarnel_app/ui_script/installed_host.hpp"
@@ -134,8 +135,7 @@ EntrySteps ordinary_entry_steps() {
     s.close = [](engine::World& world, Vm vm, std::optional<CharacterIdentity> identity) {
         entry_close(world, std::move(vm), std::move(identity));
     };
-    // The settings fold of the outgoing interpreter joins here once the settings store offers it.
-    s.fold_cvars = [](engine::World&) {};
+    s.fold_cvars = [](engine::World& world) { cvars::fold_dying_vm_cvars(world); };
     s.new_vm = [](engine::World& world) { return new_vm(world); };
     // The name-plate reset at world entry joins here once the name plates offer it.
     s.clear_plates = nullptr;

@@ -10,6 +10,7 @@
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/platform/window.hpp"
+#include "engine/platform/window_plugin.hpp"
 #include "quarnel_app/bindings/store.hpp"
 #include "quarnel_app/char_select/roster.hpp"
 #include "quarnel_app/cvars/store.hpp"

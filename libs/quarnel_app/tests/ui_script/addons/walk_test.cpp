@@ -227,6 +227,30 @@ TEST_F(AddonWalk, ArchiveAddonReachedAsADependencyReadsItsOwnArchiveFolder) {
     EXPECT_EQ(global("Seen"), "Vault;User;");
 }
 
+TEST_F(AddonWalk, ThePassOverThePerUserFolderRestoresBothScopes) {
+    add("Keeper", "## SavedVariables: KeeperDB\n## SavedVariablesPerCharacter: KeeperChar\n", {"k.lua"});
+    spit(home_.path() / "saved" / "Keeper.lua", "KeeperDB = 'account'\n");
+    spit(home_.path() / "saved" / "Realm-Hero" / "Keeper.lua", "KeeperChar = 'hero'\n");
+    EXPECT_EQ(ad::load_third_party(*host_, quarnel_app::CharacterIdentity{"Realm", "Hero"}, {"Other"}, true), Texts{});
+    EXPECT_EQ(global("Seen"), "Keeper;");
+    EXPECT_EQ(global("KeeperDB") + " " + global("KeeperChar"), "account hero");
+    auto model = host_->model_mut();
+    EXPECT_EQ(model->addon_list.user_addons_folder, std::optional<fs::path>(addons_));
+    EXPECT_EQ(model->addon_list.saved_character_folder, std::optional<fs::path>(home_.path() / "saved" / "Realm-Hero"));
+}
+
+TEST_F(AddonWalk, ARunawayAddonStopsAtItsBudgetAndTheNextStartsAfresh) {
+    add("Runaway", "", {"loop.lua"});
+    spit(addons_ / "Runaway" / "loop.lua", "while true do end\n");
+    add("Steady", "", {"s.lua"});
+    const Texts problems = run();
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_TRUE(problems[0].starts_with("Runaway/loop.lua: ")) << problems[0];
+    EXPECT_NE(problems[0].find("instruction budget exhausted"), std::string::npos) << problems[0];
+    EXPECT_EQ(global("Seen"), "Runaway;Steady;");
+    EXPECT_EQ(global("Ran"), "Steady/s.lua;");
+}
+
 TEST_F(AddonWalk, NoAddonsGiveNothing) {
     EXPECT_EQ(run(), Texts{});
     EXPECT_EQ(global("Seen"), "");

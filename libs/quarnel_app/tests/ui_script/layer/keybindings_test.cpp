@@ -69,16 +69,17 @@ function SetBinding(key, command)
     if ( command and command ~= "" ) then table.insert(KeyStore.keys, { key, command }); end
     return 1;
 end
+-- Loading the defaults keeps the set number; saving the account set drops the character set.
 function LoadBindings(set)
-    if ( set == 0 ) then KeyStore.keys = copy(KeyStore.defaults);
-    elseif ( set == 1 ) then KeyStore.keys = copy(KeyStore.account);
+    if ( set == 0 ) then KeyStore.keys = copy(KeyStore.defaults); return; end
+    if ( set == 1 ) then KeyStore.keys = copy(KeyStore.account);
     elseif ( set == 2 ) then KeyStore.keys = copy(KeyStore.character or KeyStore.account);
     else return; end
     KeyStore.set = set;
 end
 function SaveBindings(set)
     table.insert(KeyStore.saves, set);
-    if ( set == 1 ) then KeyStore.account = copy(KeyStore.keys);
+    if ( set == 1 ) then KeyStore.account = copy(KeyStore.keys); KeyStore.character = nil;
     elseif ( set == 2 ) then KeyStore.character = copy(KeyStore.keys);
     else return; end
     KeyStore.set = set;
@@ -365,6 +366,7 @@ TEST_F(KeyBindingsPage, TheCharacterSetIsTakenAtOnceAndLeftOnlyAfterConfirmation
     EXPECT_EQ(text(check + ":GetChecked()"), "nil");
     run(check + ":Click()");
     EXPECT_EQ(eval("GetCurrentBindingSet(), KeyStore.saved(), " + check + ":GetChecked()"), (Texts{"2", "2", "1"}));
+    run("SetBinding('W'); SaveBindings(GetCurrentBindingSet())");
 
     // Unchecking asks first; the box stays checked and set 2 stays in use until the answer.
     run(check + ":Click()");
@@ -374,7 +376,9 @@ TEST_F(KeyBindingsPage, TheCharacterSetIsTakenAtOnceAndLeftOnlyAfterConfirmation
                    "StaticPopupDialogs.QUARNEL_CONFIRM_DELETING_CHARACTER_SPECIFIC_BINDINGS.button2"),
               (Texts{"Okay", "Cancel"}));
     run("KeyStore.accept()");
-    EXPECT_EQ(eval("GetCurrentBindingSet(), KeyStore.saved(), " + check + ":GetChecked()"), (Texts{"1", "2,1", "nil"}));
+    EXPECT_EQ(eval("GetCurrentBindingSet(), KeyStore.saved(), " + check + ":GetChecked(), KeyStore.character"),
+              (Texts{"1", "2,2,1", "nil", "nil"}));
+    EXPECT_EQ(keys("MOVEFORWARD"), "W UP") << "the account set is back in use";
 }
 
 TEST_F(KeyBindingsPage, DefaultsAskFirstThenLoadTheDefaultSetIntoTheSetInUse) {
@@ -389,6 +393,11 @@ TEST_F(KeyBindingsPage, DefaultsAskFirstThenLoadTheDefaultSetIntoTheSetInUse) {
     EXPECT_EQ(keys("MOVEFORWARD"), "W UP");
     EXPECT_EQ(eval("KeyStore.saved(), GetCurrentBindingSet(), KeyStore.account[1][1]"), (Texts{"1,1", "1", "W"}));
     EXPECT_EQ(row(2), "Move Forward | W | UP") << "the page is refreshed";
+
+    // With the character set in use, the defaults are saved as the character set.
+    run("LoadBindings(2); SetBinding('X'); QuarnelKeyBindings_ResetDefaults(); KeyStore.accept()");
+    EXPECT_EQ(eval("KeyStore.saved(), GetCurrentBindingSet(), KeyStore.keys_text('SITORSTAND')"),
+              (Texts{"1,1,2", "2", "X"}));
 }
 
 TEST_F(KeyBindingsPage, SearchItemsListEveryBindingAndSearchRowsCaptureKeysLikeListRows) {
@@ -433,7 +442,7 @@ TEST_F(KeyBindingsPage, ALongListScrollsByRowsAndItsBarShowsOnlyWhileRowsAreHidd
 // follows the capture, its key-down and wheel bind, and leaving the page or hiding the window disarms.
 class KeyBindingsInWindow : public ::testing::Test {
 protected:
-    void SetUp() override { host_.emplace(kit_test::kit_layer_host(true, kBindingStore)); }
+    void SetUp() override { host_.emplace(kit_test::kit_layer_host(kBindingStore)); }
     quarnel_ui::script::UiScript& host() { return *host_; }
     std::string text(std::string_view expression) {
         return kit_test::kit_eval1(host(), "tostring(" + std::string(expression) + ")");
@@ -468,6 +477,48 @@ TEST_F(KeyBindingsInWindow, TheWindowTakesKeysOnlyWhileArmedAndLeavingThePageDis
     EXPECT_EQ(armed(), "nil nil 0");
     EXPECT_EQ(text("QuarnelOptionsFrameContainerBodyKeybindingsOutputText:GetText() or ''"), "");
     EXPECT_EQ(kit_test::kit_eval1(host(), "KeyStore.saved()"), "1") << "only the one key was bound";
+}
+
+TEST_F(KeyBindingsInWindow, SearchRowsCaptureKeysAndTheCharacterRowExplainsItself) {
+    run("QuarnelOptionsFrame:Show(); QuarnelOptionsFrameSearchBox:SetText('jump')");
+    host().tick(0.02f);
+    const std::string search = "QuarnelOptionsFrameContainerBodyKeybindSearch1";
+    EXPECT_EQ(text(search + ":IsShown()") + " " + text(search + "Description:GetText()") + " " +
+                  text(search + "Key1Button:GetText()"),
+              "1 Jump Spacebar");
+    run(search + "Key2Button:Click()");
+    EXPECT_EQ(text("QuarnelOptionsFrameContainerBodyKeybindingsOutputText:GetText()"),
+              "Press Key to Bind to Command -> Jump");
+    EXPECT_TRUE(host().frame_key_input("J"));
+    EXPECT_EQ(kit_test::kit_eval1(host(), "KeyStore.keys_text('JUMP')"), "SPACE J");
+    EXPECT_EQ(text(search + "Key2Button:GetText()"), "J");
+
+    run("QuarnelOptionsFrameSearchBox:SetText('')");
+    host().tick(0.02f);
+    const std::string check = "QuarnelOptionsFrameContainerBodyKeybindingsCharacterButton";
+    run("QuarnelKeyBindings_CharacterButton_OnEnter(" + check + ")");
+    EXPECT_EQ(text("GameTooltip:IsShown()") + " " + text("GameTooltipTextLeft1:GetText()"),
+              "1 If checked, your key bindings will be specific to this character.");
+    run("QuarnelKeyBindings_CharacterButton_OnLeave()");
+    EXPECT_EQ(text("GameTooltip:IsShown()"), "nil");
+}
+
+TEST_F(KeyBindingsInWindow, APointerClickOnACapsuleArmsItThroughTheListsWheelFrame) {
+    const std::string capsule = "QuarnelOptionsFrameContainerBodyKeybindingsRow2Key1Button";
+    run("QuarnelOptionsFrame:Show(); QuarnelOptionsFrame_SelectCategory('Keybindings'); "
+        "QuarnelOptionsFrameContainerBodyKeybindingsRow1Header:Click()");
+    host().tick(0.02f);
+    const auto at = kit_test::kit_eval(host(), "(function() local x, y = " + capsule + ":GetCenter() local s = " + capsule +
+                                                   ":GetEffectiveScale() return x * s, y * s end)()");
+    ASSERT_EQ(at.size(), 2u) << (at.empty() ? "" : at.front());
+    const float x = std::stof(at[0]), y = std::stof(at[1]);
+    host().mouse_move(x, y);
+    host().mouse_button(x, y, "LeftButton", true);
+    host().mouse_button(x, y, "LeftButton", false);
+    EXPECT_EQ(text("QuarnelKeyBindingsPage.selected"), "MOVEFORWARD");
+    host().mouse_wheel(x, y, 1.0f);
+    EXPECT_EQ(kit_test::kit_eval1(host(), "KeyStore.keys_text('MOVEFORWARD')"), "MOUSEWHEELUP UP")
+        << "armed, the wheel over the list binds";
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
-// A headless script host with the fixture installation's own small core and the embedded interface
-// layer loaded over it, file by file the way an interface build loads them, for the tests of the
+// A headless script host with the fixture installation's own small core loaded file by file and the
+// embedded interface layer loaded over it as an interface build loads it, for the tests of the
 // layer's scroll kit, adapters and script log.
 #pragma once
 
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <cmath>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -16,10 +18,13 @@
 
 #include <gtest/gtest.h>
 
+#include "quarnel_app/cvars/store.hpp"
 #include "quarnel_app/ui_script/addons/addon.hpp"
 #include "quarnel_ui/framexml.hpp"
 #include "quarnel_ui/loader.hpp"
 #include "quarnel_ui/script.hpp"
+#include "quarnel_ui/script/cvars/state.hpp"
+#include "quarnel_ui/script/measure.hpp"
 #include "quarnel_ui/script/types.hpp"
 #include "quarnel_ui/source.hpp"
 #include "quarnel_ui/toc.hpp"
@@ -95,13 +100,13 @@ inline std::vector<std::string> kit_load_core(quarnel_ui::script::UiScript& host
     return problems;
 }
 
-// The embedded layer in its table of contents' order.
+// The embedded layer in its table of contents' order, loaded as an interface build loads it; its
+// problems, then its warnings (each prefixed "warning ").
 inline std::vector<std::string> kit_load_layer(quarnel_ui::script::UiScript& host) {
-    KitFileSet layer;
-    for (const addons::EmbeddedFile& file : addons::layer_files()) layer.add(file.name, std::string(file.bytes));
+    (void)host.take_warnings();
     const addons::Addon unit = addons::Addon::layer();
-    std::vector<std::string> problems;
-    for (const std::string& entry : unit.toc.files()) kit_load_file(host, layer, entry, problems);
+    std::vector<std::string> problems = unit.load_files(host, unit.toc.files());
+    for (const std::string& warning : host.take_warnings()) problems.push_back("warning " + warning);
     return problems;
 }
 
@@ -111,26 +116,73 @@ inline std::string kit_joined(const std::vector<std::string>& lines) {
     return out;
 }
 
-// A 1024 × 768 host with the core (when asked) and the layer loaded and laid out once; `before_layer`
-// runs between the two.
-inline quarnel_ui::script::UiScript kit_layer_host(bool with_core = true, std::string_view before_layer = {}) {
+// Text measured at 6 units a byte and 12 a line, each line feed starting a line, wrapped lines
+// broken by width alone: enough for the layer's windows to size what they show.
+class KitLineMeasure final : public quarnel_ui::script::measure::TextMeasure {
+public:
+    quarnel_ui::script::measure::TextSize measure(const quarnel_ui::script::types::MeasureRequest& request) override {
+        float widest = 0;
+        float rows = 0;
+        size_t start = 0;
+        while (start <= request.text.size()) {
+            const size_t end = std::min(request.text.find('\n', start), request.text.size());
+            const float width = kAdvance * float(end - start);
+            const bool wrapping = request.wraps && request.wrap_width > 0;
+            rows += wrapping ? std::max(1.0f, std::ceil(width / request.wrap_width)) : 1.0f;
+            widest = std::max(widest, wrapping ? std::min(width, request.wrap_width) : width);
+            start = end + 1;
+        }
+        return {widest, kLine * rows, kAdvance * float(request.text.size())};
+    }
+    quarnel_ui::script::measure::EditBoxAdvances editbox_advances(
+        const quarnel_ui::script::types::EditBoxAdvanceRequest& request) override {
+        quarnel_ui::script::measure::EditBoxAdvances out;
+        for (size_t i = 0; i <= request.text.size(); ++i) out.advances.push_back(kAdvance * float(i));
+        out.row_starts.push_back(0);
+        return out;
+    }
+
+private:
+    static constexpr float kAdvance = 6.0f;
+    static constexpr float kLine = 12.0f;
+};
+
+// One interface frame as the game side runs it: the host's tick, then layout with the texts measured.
+inline void kit_frame(quarnel_ui::script::UiScript& host, float elapsed = 0.0f) {
+    host.tick(elapsed);
+    host.resolve_and_measure();
+}
+
+// A fresh 1024 × 768 host with nothing loaded.
+inline quarnel_ui::script::UiScript kit_bare_host() {
     auto made = quarnel_ui::script::UiScript::create();
     if (!made) ADD_FAILURE() << made.error().message;
     quarnel_ui::script::UiScript host = std::move(made.value());
     host.set_screen_size(1024.0f, 768.0f);
-    if (with_core) {
-        const auto core = kit_load_core(host);
-        EXPECT_TRUE(core.empty()) << kit_joined(core);
-    }
+    host.set_text_measurer(std::make_shared<KitLineMeasure>());
+    // The program's settings, as the game side seeds every new interpreter.
+    std::vector<quarnel_ui::script::cvars::SeededCvar> seeded;
+    for (const auto& [name, value] : cvars::registered_pairs()) seeded.push_back({name, value, value});
+    host.seed_cvars(seeded);
+    return host;
+}
+
+// A 1024 × 768 host with the core and the layer loaded cleanly and laid out once; `before_layer` runs
+// between the two.
+inline quarnel_ui::script::UiScript kit_layer_host(std::string_view before_layer = {}) {
+    quarnel_ui::script::UiScript host = kit_bare_host();
+    const auto core = kit_load_core(host);
+    EXPECT_TRUE(core.empty()) << kit_joined(core);
     if (!before_layer.empty()) {
         const auto ran = host.run(before_layer);
         EXPECT_TRUE(ran) << (ran ? std::string() : ran.error().message);
     }
     const auto layer = kit_load_layer(host);
-    if (with_core) {
-        EXPECT_TRUE(layer.empty()) << kit_joined(layer);
-    }
-    host.tick(0.0f);
+    EXPECT_TRUE(layer.empty()) << kit_joined(layer);
+    kit_frame(host);
+    // Handlers that raised while loading or in the first frame.
+    const auto raised = host.take_errors();
+    EXPECT_TRUE(raised.empty()) << kit_joined(raised);
     return host;
 }
 

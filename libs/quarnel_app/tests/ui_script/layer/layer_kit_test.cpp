@@ -14,15 +14,15 @@ namespace {
 using quarnel_ui::script::UiScript;
 
 TEST(LayerKit, WithoutTheCoreOnlyTheAdaptersOfMissingFramesFail) {
-    auto host = kit_layer_host(false);
+    auto host = kit_bare_host();
     const auto problems = kit_load_layer(host);
     std::vector<std::string> failing_files;
     for (const auto& problem : problems) {
-        if (problem.find(": warning ") != std::string::npos) continue;
+        if (problem.starts_with("warning ")) continue;
         const std::string file = problem.substr(0, problem.find(':'));
         if (failing_files.empty() || failing_files.back() != file) failing_files.push_back(file);
     }
-    EXPECT_EQ(failing_files, (std::vector<std::string>{"GameMenuAdapters.xml", "SpellBookAdapters.xml"}))
+    EXPECT_EQ(failing_files, (std::vector<std::string>{"quarnel/GameMenuAdapters.xml", "quarnel/SpellBookAdapters.xml"}))
         << kit_joined(problems);
     // The guarded replacements still work with nothing to wrap and no options window.
     kit_run(host, "ToggleGameMenu(); ToggleGameMenu(1); UpdateMicroButtons(); OpenBackpack(); CloseBackpack()");
@@ -92,14 +92,14 @@ TEST(LayerKit, ResizeChildFollowsTheLowestWidgetThatTakesRoom) {
     };
     auto host = kit_layer_host();
     kit_run(host, kResizeScene);
-    host.tick(0.0f);
+    kit_frame(host);
     for (const Case& c : cases) {
         if (!c.setup.empty()) kit_run(host, c.setup);
-        host.tick(0.0f);
+        kit_frame(host);
         EXPECT_EQ(kit_eval1(host, "tostring(QuarnelScroll_ResizeChild('KitScroll', { 'KitBlock', 'KitLabel', 'KitNoSuchWidget' }))"),
                   c.changed)
             << c.name;
-        host.tick(0.0f);
+        kit_frame(host);
         if (!c.height.empty()) {
             EXPECT_EQ(kit_eval1(host, "KitScrollChild:GetHeight()"), c.height) << c.name;
         }
@@ -164,13 +164,13 @@ TEST(LayerKit, ARealScrollBarMirrorsItsFrameAndHidesWithItsTroughWhenNothingScro
         bar:SetPoint("TOPLEFT", scroll, "TOPRIGHT", 0, -16); bar:SetPoint("BOTTOMLEFT", scroll, "BOTTOMRIGHT", 0, 16);
         bar:SetScript("OnValueChanged", function() QuarnelScrollBar_OnValueChanged(this, arg1); end);
     )lua");
-    host.tick(0.0f);
+    kit_frame(host);
     kit_run(host, "KitPane:UpdateScrollChildRect(); QuarnelScroll_SyncBar(KitPane)");
     EXPECT_EQ(kit_eval(host, "tostring(KitPaneBar:IsShown()), tostring(KitPaneBarTrough:IsShown())"),
               (std::vector<std::string>{"nil", "nil"}));
 
     kit_run(host, "KitPaneChild:SetHeight(250)");
-    host.tick(0.0f);
+    kit_frame(host);
     kit_run(host, "KitPane:UpdateScrollChildRect(); QuarnelScroll_SyncBar(KitPane)");
     EXPECT_EQ(kit_eval(host, "KitPaneBar:IsShown(), KitPaneBarTrough:IsShown(), KitPane:GetVerticalScrollRange()"),
               (std::vector<std::string>{"1", "1", "150"}));
@@ -205,13 +205,48 @@ TEST(LayerKit, ARealScrollBarMirrorsItsFrameAndHidesWithItsTroughWhenNothingScro
     }
 }
 
-// A minimal options window for the menu's checks, with a close button that counts its clicks.
+TEST(LayerKit, AServedGameFauxFramesTroughFollowsItsFrameAndKeepsItsHandlers) {
+    auto host = kit_layer_host();
+    kit_run(host, R"lua(
+        local frame = CreateFrame("ScrollFrame", "KitFaux", UIParent);
+        frame:SetWidth(100); frame:SetHeight(100); frame:SetPoint("CENTER", UIParent, "CENTER", 0, 0);
+        KitShows = 0;
+        frame:SetScript("OnShow", function() KitShows = KitShows + 1; end);
+        CreateFrame("Frame", "KitFauxScrollBarTrough", UIParent, "QuarnelScrollTroughTemplate");
+        local bar = CreateFrame("Slider", "KitFauxScrollBar", frame, "QuarnelScrollBarTemplate");
+        bar:SetPoint("TOPLEFT", frame, "TOPRIGHT", 6, -16); bar:SetPoint("BOTTOMLEFT", frame, "BOTTOMRIGHT", 6, 16);
+        QuarnelScrollTrough_Follow("KitFaux");
+        QuarnelScrollTrough_Follow("KitFaux");
+        QuarnelScrollTrough_Follow("KitNoSuchFrame");
+    )lua");
+    EXPECT_EQ(kit_eval1(host, "tostring(KitFauxScrollBarTrough:IsShown())"), "1");
+    kit_run(host, "KitFaux:Hide()");
+    EXPECT_EQ(kit_eval1(host, "tostring(KitFauxScrollBarTrough:IsShown())"), "nil");
+    kit_run(host, "KitFaux:Show()");
+    EXPECT_EQ(kit_eval(host, "tostring(KitFauxScrollBarTrough:IsShown()), KitShows"),
+              (std::vector<std::string>{"1", "1"}))
+        << "the frame's own show handler runs once, however often the trough was told to follow";
+    kit_frame(host);
+    EXPECT_EQ(kit_eval(host, "KitFauxScrollBarTrough:GetLeft() - KitFauxScrollBar:GetLeft(), "
+                             "KitFauxScrollBarTrough:GetRight() - KitFauxScrollBar:GetRight()"),
+              (std::vector<std::string>{"-8", "7"}));
+}
+
+// The options window when the layer has none yet: a frame with a close button. Either way, the close
+// button's clicks are counted.
 constexpr std::string_view kOptionsStandIn = R"lua(
-    local options = CreateFrame("Frame", "QuarnelOptionsFrame", UIParent);
-    options:Hide();
-    local close = CreateFrame("Button", "QuarnelOptionsFrameCloseButton", options);
+    if ( not QuarnelOptionsFrame ) then
+        local options = CreateFrame("Frame", "QuarnelOptionsFrame", UIParent);
+        options:Hide();
+        local close = CreateFrame("Button", "QuarnelOptionsFrameCloseButton", options);
+        close:SetScript("OnClick", function() QuarnelOptionsFrame:Hide(); end);
+    end
     KitOptionCloses = 0;
-    close:SetScript("OnClick", function() KitOptionCloses = KitOptionCloses + 1; QuarnelOptionsFrame:Hide(); end);
+    local onClick = QuarnelOptionsFrameCloseButton:GetScript("OnClick");
+    QuarnelOptionsFrameCloseButton:SetScript("OnClick", function()
+        KitOptionCloses = KitOptionCloses + 1;
+        onClick();
+    end);
 )lua";
 
 TEST(LayerKit, EscapeClosesAPopupThenTheOptionsWindowBeforeTheMenuOpens) {
@@ -240,7 +275,6 @@ TEST(LayerKit, EscapeClosesAPopupThenTheOptionsWindowBeforeTheMenuOpens) {
 TEST(LayerKit, TheOptionsWindowAnswersForTheServedGamesOptionWindowsAndHoldsTheMicroButton) {
     auto host = kit_layer_host();
     kit_run(host, kOptionsStandIn);
-    kit_run(host, "IsOptionFrameOpen = IsOptionFrameOpen");
     EXPECT_EQ(kit_eval1(host, "tostring(IsOptionFrameOpen())"), "nil");
     kit_run(host, "QuarnelOptionsFrame:Show(); UpdateMicroButtons()");
     EXPECT_EQ(kit_eval(host, "IsOptionFrameOpen(), MainMenuMicroButton:GetButtonState()"),
@@ -253,7 +287,7 @@ TEST(LayerKit, TheEscapeMenuIsReshapedInItsColumnAndItsOptionsButtonOpensTheWind
     auto host = kit_layer_host();
     kit_run(host, kOptionsStandIn);
     kit_run(host, "QUARNEL_ERA_WINDOW_SCALE = 0.75; ToggleGameMenu()");
-    host.tick(0.0f);
+    kit_frame(host);
     EXPECT_EQ(kit_eval(host, "GameMenuFrame:GetWidth(), GameMenuFrame:GetHeight(), GameMenuFrame:GetScale()"),
               (std::vector<std::string>{"200", "267", "0.75"}));
     EXPECT_EQ(kit_eval1(host, "FixtureMenus.menuShows"), "1") << "the wrapped show handler still runs";
@@ -299,7 +333,7 @@ TEST(LayerKit, TheEscapeMenuIsReshapedInItsColumnAndItsOptionsButtonOpensTheWind
 TEST(LayerKit, PetSpellbookAutocastWidgetsTakeThePetBarProportions) {
     auto host = kit_layer_host();
     kit_run(host, "SpellBookFrame:Show(); for i = 1, 12 do getglobal('SpellButton'..i..'AutoCast'):Show() end");
-    host.tick(0.0f);
+    kit_frame(host);
     for (int i : {1, 7, 12}) {
         const std::string name = "SpellButton" + std::to_string(i);
         EXPECT_EQ(kit_eval(host, "string.format('%.2f %.2f %.2f %.2f %.2f', " + name + "AutoCastable:GetWidth(), " + name +

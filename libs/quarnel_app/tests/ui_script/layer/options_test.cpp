@@ -13,6 +13,7 @@
 
 #include "quarnel_app/cvars/store.hpp"
 #include "quarnel_app/ui_script/addons/addon.hpp"
+#include "quarnel_formats/data_names.hpp"
 #include "quarnel_ui/framexml.hpp"
 #include "quarnel_ui/loader.hpp"
 #include "quarnel_ui/script.hpp"
@@ -72,7 +73,7 @@ void options_test_load_file(UiScript& host, const std::string& path, const std::
     for (auto& e : report.missing) out.problems.push_back(path + ": missing " + e);
 }
 
-// A host with the fixture core, the cvars the rows use, and the layer's first three files.
+// A host with the program's settings, the fixture core and the embedded layer.
 struct OptionsWindow : ::testing::Test {
     UiScript host{std::move(*UiScript::create())};
     OptionsLoad load;
@@ -94,12 +95,9 @@ struct OptionsWindow : ::testing::Test {
             const std::string path = "Interface\\FrameXML\\" + file;
             options_test_load_file(host, path, provider(path), provider, load);
         }
-        for (const char* file : {"ScrollTemplates.xml", "KeyBindingsPage.xml", "OptionsFrame.xml"}) {
-            const auto bytes = addons::read_layer_file(addons::layer_files(), file);
-            std::optional<std::string> text;
-            if (bytes) text = std::string(bytes->begin(), bytes->end());
-            options_test_load_file(host, file, text, provider, load);
-        }
+        // The embedded layer, whole, as an interface build loads it after the core.
+        const addons::Addon layer = addons::Addon::layer();
+        for (std::string& problem : layer.load_files(host, layer.toc.files())) load.problems.push_back(std::move(problem));
         load_errors = host.take_errors();
     }
     std::vector<std::string> load_errors;
@@ -172,6 +170,8 @@ TEST_F(OptionsOpen, CheckboxClicksWriteTheirStores) {
         // The partner is written with the same value.
         {"Combat", "RowPetDamage", "GetCVar('PetMeleeDamage') .. GetCVar('PetSpellDamage')", "11", "00", "11"},
         {"Nameplates", "RowEnemyPlates", "tostring(NAMEPLATES_ON)", "nil", "1", "nil"},
+        // A setting written with its setting-changed argument.
+        {"Interface", "RowStatusText", "GetCVar('statusBarText')", "0", "1", "0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.row));
@@ -229,10 +229,14 @@ TEST_F(OptionsOpen, SlidersSnapWriteAndReadOut) {
 TEST_F(OptionsOpen, GraphicsSlidersTakeTheServedTableOnShow) {
     open("Graphics");
     const std::string brightness = row_name("Graphics", "RowBrightness") + "Control";
-    // The fixture's table gives the range 0.5 to 1.5: 0.8 is 30% of the travel.
-    run(brightness + "Slider:SetValue(0.8)");
+    // The fixture's table gives the range -0.5 to 0.5: -0.2 is 30% of the travel, written as a number.
+    run(brightness + "Slider:SetValue(-0.2)");
     EXPECT_EQ(eval(brightness + "Value:GetText()"), "30%");
-    EXPECT_EQ(eval("QuarnelOptionsFrame_ReadRow(" + row_name("Graphics", "RowBrightness") + ")"), "0.8");
+    EXPECT_EQ(eval("GetCVar('gamma')"), "1.200000");
+    EXPECT_EQ(eval("QuarnelOptionsFrame_ReadRow(" + row_name("Graphics", "RowBrightness") + ")"), "-0.2");
+    // Its default is 1 minus the gamma setting's default.
+    run("QuarnelOptionsFrameContainerDefaultsButton:Click()");
+    EXPECT_EQ(eval("GetCVar('gamma'), " + brightness + "Value:GetText()"), "1.000000|50%");
     // An addon's change to the table reaches the row the next time the page shows.
     run("OptionsFrameSliders[2].maxValue = 1277 OptionsFrameSliders[2].valueStep = 50");
     open("Controls");
@@ -349,6 +353,42 @@ TEST_F(OptionsOpen, CombatTextRowsFollowTheMasterAndTheClass) {
     run(row_name("Combat", "RowCombatText") + "Check:Click()");
     EXPECT_EQ(eval("SHOW_COMBAT_TEXT"), "1");
     EXPECT_EQ(disabled("RowAuras"), "0");
+}
+
+TEST_F(OptionsOpen, EachPagesDependentRowsFollowTheirStore) {
+    struct Case {
+        std::string_view category;
+        std::string store_off, store_on;  // chunks turning the store off and on
+        std::vector<std::string_view> dependent, independent;
+    };
+    const std::vector<Case> cases = {
+        {"Controls", "SetCVar('cameraSmoothStyle', '3')", "SetCVar('cameraSmoothStyle', '2')", {"RowAutoFollowSpeed"},
+         {"RowMouseLookSpeed"}},
+        {"Nameplates", "SetCVar('UnitNamePlayer', '0')", "SetCVar('UnitNamePlayer', '1')", {"RowGuildNames"},
+         {"RowNpcNames"}},
+        {"Interface", "SHOW_TARGET_OF_TARGET = '0'", "SHOW_TARGET_OF_TARGET = '1'", {"RowTargetOfTargetMode"},
+         {"RowTargetOfTarget"}},
+        {"ActionBars", "SHOW_MULTI_ACTIONBAR_3 = nil", "SHOW_MULTI_ACTIONBAR_3 = 1", {"RowMultiBar4"}, {"RowMultiBar1"}},
+        {"Audio", "SetCVar('MasterSoundEffects', '0')", "SetCVar('MasterSoundEffects', '1')",
+         {"RowEnableAmbience", "RowEnableErrorSpeech"}, {"RowEnableMusic", "RowMaster"}},
+    };
+    const auto disabled = [this](std::string_view category, std::string_view row) {
+        return eval(row_name(category, row) + ".disabled and 1 or 0");
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.category));
+        for (const auto& [chunk, expected] : {std::pair{c.store_off, "1"}, std::pair{c.store_on, "0"}}) {
+            run(chunk);
+            open(c.category);
+            for (std::string_view row : c.dependent) EXPECT_EQ(disabled(c.category, row), expected) << row;
+            for (std::string_view row : c.independent) EXPECT_EQ(disabled(c.category, row), "0") << row;
+        }
+    }
+    // A greyed slider takes no pointer and hides its thumb.
+    run("SetCVar('cameraSmoothStyle', '0')");
+    open("Controls");
+    const std::string slider = row_name("Controls", "RowAutoFollowSpeed") + "ControlSlider";
+    EXPECT_EQ(eval(slider + ":IsMouseEnabled() and 1 or 0, " + slider + ":GetThumbTexture():IsShown() and 1 or 0"), "0|0");
 }
 
 TEST_F(OptionsOpen, DefaultsWriteThePagesDefaults) {
@@ -526,6 +566,68 @@ TEST_F(OptionsOpen, BindingsJoinTheSearchAndTakeKeysWhileArmed) {
     EXPECT_EQ(eval("QuarnelKeyBindings_IsArmed() and 1 or 0, QuarnelOptionsFrame:IsKeyboardEnabled() and 1 or 0"), "0|0");
 }
 
+TEST_F(OptionsOpen, EscapeMenuOpensTheWindowAndEscapeClosesOnlyIt) {
+    run("ToggleGameMenu()");
+    EXPECT_EQ(eval("GameMenuFrame:IsShown() and 1 or 0"), "1");
+    run("GameMenuButtonOptions:Click()");
+    EXPECT_EQ(eval("GameMenuFrame:IsShown() and 1 or 0, QuarnelOptionsFrame:IsShown() and 1 or 0, IsOptionFrameOpen()"),
+              "0|1|1");
+    // Escape in the search box only lets go of the focus: later letters go elsewhere.
+    run("QuarnelOptionsFrameSearchBox:SetFocus()");
+    host.char_input("p");
+    host.key_input("ESCAPE");
+    host.char_input("q");
+    EXPECT_EQ(eval("QuarnelOptionsFrameSearchBox:GetText(), QuarnelOptionsFrame:IsShown() and 1 or 0"), "p|1");
+    run("ToggleGameMenu()");
+    EXPECT_EQ(eval("GameMenuFrame:IsShown() and 1 or 0, QuarnelOptionsFrame:IsShown() and 1 or 0"), "0|0");
+    run("ToggleGameMenu()");
+    EXPECT_EQ(eval("GameMenuFrame:IsShown() and 1 or 0"), "1");
+}
+
+TEST_F(OptionsOpen, TheRowsSettersCallTheServedGameOnlyWhenItHasTheFunction) {
+    run(R"lua(
+        OptionsCalls = {};
+        local function note(text) table.insert(OptionsCalls, text); end
+        UIParentLoadAddOn = function(name) note("load " .. name); end
+        SetChatMouseOverDelay = function(value) note("delay " .. tostring(value)); end
+        FixtureTutorials = 1;
+        TutorialsEnabled = function() return FixtureTutorials; end
+        ResetTutorials = function() FixtureTutorials = 1; note("reset"); end
+        ClearTutorials = function() FixtureTutorials = nil; note("clear"); end
+        TutorialFrame_HideAllAlerts = function() note("alerts"); end
+        ShowFriendNameplates = function() note("friends shown"); end
+        HideFriendNameplates = function() note("friends hidden"); end
+    )lua");
+    const auto calls = [this] {
+        const std::string out = eval("table.concat(OptionsCalls, ', ')");
+        run("OptionsCalls = {}");
+        return out;
+    };
+    // The combat-text addon loads only while the switch is "1"; its refresh runs only when it exists.
+    open("Combat");
+    run(row_name("Combat", "RowCombatText") + "Check:Click()");
+    EXPECT_EQ(calls(), "load " + quarnel_formats::data_names::stock_addon("CombatText"));
+    run("CombatText_UpdateDisplayedMessages = function() table.insert(OptionsCalls, 'refresh') end");
+    run(row_name("Combat", "RowCombatText") + "Check:Click()");
+    EXPECT_EQ(calls(), "refresh");
+    open("Chat");
+    run(row_name("Chat", "RowRemoveChatDelay") + "Check:Click()");
+    EXPECT_EQ(calls(), "delay 1");
+    // The tutorials change only when the value differs from the state they are in.
+    open("Interface");
+    run(row_name("Interface", "RowShowTutorials") + "Check:Click()");
+    EXPECT_EQ(calls(), "clear, alerts");
+    run("QuarnelOptionsFrame_SetTutorialsEnabled('0')");
+    EXPECT_EQ(calls(), "");
+    run(row_name("Interface", "RowShowTutorials") + "Check:Click()");
+    EXPECT_EQ(calls(), "reset, alerts");
+    open("Nameplates");
+    run(row_name("Nameplates", "RowFriendlyPlates") + "Check:Click()");
+    run(row_name("Nameplates", "RowFriendlyPlates") + "Check:Click()");
+    EXPECT_EQ(calls(), "friends shown, friends hidden");
+    EXPECT_EQ(eval("tostring(FRIENDNAMEPLATES_ON)"), "nil");
+}
+
 TEST_F(OptionsOpen, PageBodyGrowsWithItsRowsAndScrolls) {
     open("Combat");
     // Rectangles are known after a layout pass; the body follows them at the next update.
@@ -545,6 +647,26 @@ TEST_F(OptionsOpen, PageBodyGrowsWithItsRowsAndScrolls) {
     EXPECT_EQ(eval("QuarnelOptionsFrameContainerScroll:GetVerticalScroll()"), "20");
     open("Combat");
     EXPECT_EQ(eval("QuarnelOptionsFrameContainerScroll:GetVerticalScroll()"), "0");
+}
+
+// Without the core (no drop-down menus, no tooltip, no panel manager) the window still loads and
+// works; only the other layer files' problems are reported.
+TEST(OptionsWithoutCore, LoadsAndRefreshesItsPages) {
+    UiScript host{std::move(*UiScript::create())};
+    const addons::Addon layer = addons::Addon::layer();
+    std::vector<std::string> mine;
+    for (const std::string& problem : layer.load_files(host, layer.toc.files()))
+        if (problem.find("OptionsFrame.xml") != std::string::npos) mine.push_back(problem);
+    EXPECT_EQ(mine, std::vector<std::string>{});
+    host.take_errors();
+    for (std::string_view category : {"Controls", "Interface", "Combat", "Graphics", "Keybindings", "Audio"}) {
+        SCOPED_TRACE(std::string(category));
+        ASSERT_TRUE(host.run("QuarnelOptionsFrame:Show() QuarnelOptionsFrame_SelectCategory('" + std::string(category) +
+                             "') QuarnelOptionsFrame_RowOnEnter(QuarnelOptionsFrame_State.rows[1])"));
+        EXPECT_EQ(host.take_errors(), std::vector<std::string>{});
+    }
+    ASSERT_TRUE(host.run("QuarnelOptionsFrame:Hide()"));
+    EXPECT_EQ(host.take_errors(), std::vector<std::string>{});
 }
 
 }  // namespace

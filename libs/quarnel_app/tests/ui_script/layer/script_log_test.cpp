@@ -34,7 +34,7 @@ TEST(ScriptLog, ARepeatedErrorIsOneRowWithItsCount) {
 
     // Opened, the eleven rows show the first eleven; one wheel notch down brings the twelfth in.
     ASSERT_TRUE(host.run_slash_command("errors", ""));
-    host.tick(0.0f);
+    kit_frame(host);
     EXPECT_EQ(kit_eval1(host, "QuarnelScriptLogFrameRow11Text:GetText()"), "#11 distinct 11");
     kit_run(host, "this = QuarnelScriptLogFrame; arg1 = -1; QuarnelScriptLogFrame:GetScript('OnMouseWheel')()");
     EXPECT_EQ(kit_eval1(host, "QuarnelScriptLogFrameRow11Text:GetText()"), "#12 x1113 the same failure");
@@ -106,7 +106,7 @@ TEST(ScriptLog, RowTextKeepsTheFirstLineAndNeverSplitsACharacter) {
 }
 
 TEST(ScriptLog, TheHandlerRecordsThenHandsOnAndAFaultyLogNeverStopsTheChain) {
-    auto host = kit_layer_host(true, "KitPrevious = {}; seterrorhandler(function(m) tinsert(KitPrevious, m) end)");
+    auto host = kit_layer_host("KitPrevious = {}; seterrorhandler(function(m) tinsert(KitPrevious, m) end)");
     // A failing event handler reaches the log through the host's error dispatch.
     kit_run(host, R"lua(
         local f = CreateFrame("Frame", "KitFailing", UIParent);
@@ -136,7 +136,7 @@ TEST(ScriptLog, SlashCommandsAndTheWindowsSelectionAndReadOnlyDetail) {
     raise_into_log(host, "'second'");
 
     ASSERT_TRUE(host.run_slash_command("err", "anything"));
-    host.tick(0.0f);
+    kit_frame(host);
     EXPECT_EQ(kit_eval(host, "QuarnelScriptLogFrame:IsShown(), QuarnelScriptLogFrameSummary:GetText()"),
               (std::vector<std::string>{"1", "2 problems"}));
     EXPECT_EQ(kit_eval(host, "QuarnelScriptLogFrameRow1Text:GetText(), tostring(QuarnelScriptLogFrameRow3:IsShown())"),
@@ -150,7 +150,7 @@ TEST(ScriptLog, SlashCommandsAndTheWindowsSelectionAndReadOnlyDetail) {
 
     // An edit by the player is put back at once; a new error leaves the shown text as it is.
     kit_run(host, "QuarnelScriptLogFrameDetailChildText:SetText('typed over')");
-    host.tick(0.0f);
+    kit_frame(host);
     EXPECT_EQ(kit_eval1(host, "QuarnelScriptLogFrameDetailChildText:GetText()"), "first\nwith its traceback");
     raise_into_log(host, "'third'");
     EXPECT_EQ(kit_eval(host, "QuarnelScriptLogFrameSummary:GetText(), QuarnelScriptLogFrameDetailChildText:GetText()"),
@@ -162,6 +162,26 @@ TEST(ScriptLog, SlashCommandsAndTheWindowsSelectionAndReadOnlyDetail) {
 
     ASSERT_TRUE(host.run_slash_command("errors", ""));
     EXPECT_EQ(kit_eval1(host, "tostring(QuarnelScriptLogFrame:IsShown())"), "nil");
+}
+
+TEST(ScriptLog, ALongMessageGrowsTheDetailPaneWhichScrollsWithItsOwnBar) {
+    auto host = kit_layer_host();
+    kit_run(host, "local t = {}; for i = 1, 40 do t[i] = 'traceback line ' .. i end; "
+                  "geterrorhandler()('long\\n' .. table.concat(t, '\\n'))");
+    ASSERT_TRUE(host.run_slash_command("errors", ""));
+    kit_run(host, "QuarnelScriptLogFrameRow1:Click()");
+    for (int frame = 0; frame < 3; ++frame) kit_frame(host, 0.1f);
+    EXPECT_EQ(kit_eval1(host, "tostring(QuarnelScriptLogFrameDetailChild:GetHeight() > 119)"), "true");
+    EXPECT_EQ(kit_eval1(host, "tostring(QuarnelScriptLogFrameDetailBar:IsShown())"), "1");
+    kit_run(host, "this = QuarnelScriptLogFrameDetail; arg1 = -1; QuarnelScriptLogFrameDetail:GetScript('OnMouseWheel')()");
+    EXPECT_EQ(kit_eval(host, "QuarnelScriptLogFrameDetail:GetVerticalScroll(), QuarnelScriptLogFrameDetailBar:GetValue()"),
+              (std::vector<std::string>{"20", "20"}));
+
+    // Unselected, the short hint needs no scrolling.
+    kit_run(host, "QuarnelScriptLogFrameRow1:Click()");
+    for (int frame = 0; frame < 3; ++frame) kit_frame(host, 0.1f);
+    EXPECT_EQ(kit_eval1(host, "tostring(QuarnelScriptLogFrameDetailBar:IsShown())"), "nil");
+    EXPECT_EQ(kit_eval1(host, "QuarnelScriptLogFrameDetail:GetVerticalScroll()"), "0");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -55,7 +56,7 @@ struct ManifestArchives {
 
 UiScript manifest_vm() {
     auto created = UiScript::create();
-    if (!created) ADD_FAILURE() << created.error().message;
+    if (!created) throw std::runtime_error("no interpreter: " + created.error().message);
     return std::move(*created);
 }
 
