@@ -6,6 +6,8 @@
 #include <system_error>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "engine/core/log.hpp"
 #include "quarnel_app/local_state.hpp"
 #include "quarnel_ui/script.hpp"
@@ -15,7 +17,8 @@ namespace quarnel_app::ui_saved {
 
 std::optional<std::filesystem::path> saved_variables_file() { return local_state::saved_variables_path(); }
 
-void load_saved_variables(quarnel_ui::script::UiScript& host, const std::optional<std::filesystem::path>& file) {
+void load_saved_variables(quarnel_ui::script::UiScript& host, const std::optional<std::filesystem::path>& file,
+                          const LegacySettings& legacy) {
     if (file) {
         const std::string shown = file->string();
         auto bytes = local_state::read(*file);
@@ -34,12 +37,17 @@ void load_saved_variables(quarnel_ui::script::UiScript& host, const std::optiona
             host.hold_saved_file(*file);
         }
     }
-    // The older name-plate settings among these globals would be seated here; the name-plate
-    // settings module does not keep them yet.
+    // A setting retired from the settings file wins over what the file holds; one that cannot be set
+    // is logged and the others are still set.
+    for (const auto& [global, on] : legacy)
+        if (auto set = host.run(fmt::format("{} = {}", global, on ? "true" : "false")); !set)
+            engine::log::warn("saved variables: cannot set {}: {}", global, set.error().message);
     host.fire_event("VARIABLES_LOADED", {});
 }
 
-void load_saved_variables(quarnel_ui::script::UiScript& host) { load_saved_variables(host, saved_variables_file()); }
+void load_saved_variables(quarnel_ui::script::UiScript& host, const LegacySettings& legacy) {
+    load_saved_variables(host, saved_variables_file(), legacy);
+}
 
 SaveOutcome save(quarnel_ui::script::UiScript& host, const std::optional<std::filesystem::path>& file) {
     const std::vector<std::string> names = host.saved_variable_names();

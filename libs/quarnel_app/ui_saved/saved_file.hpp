@@ -6,7 +6,10 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace quarnel_ui::script {
 class UiScript;
@@ -22,10 +25,15 @@ inline constexpr std::string_view SAVED_FILE_HEADER =
 // "saved-variables.lua" in the per-user data folder; none without one.
 std::optional<std::filesystem::path> saved_variables_file();
 
+// (global name, on): settings retired from the settings file that win over what the file holds.
+using LegacySettings = std::vector<std::pair<std::string, bool>>;
+
 // Runs the file (when there is one) in the interpreter's globals, holding it when it cannot be read
-// or raises, then fires "VARIABLES_LOADED". The one-argument form reads the per-user folder's file.
-void load_saved_variables(quarnel_ui::script::UiScript& host, const std::optional<std::filesystem::path>& file);
-void load_saved_variables(quarnel_ui::script::UiScript& host);
+// or raises; then sets each legacy global to its boolean and fires "VARIABLES_LOADED". The form
+// without a file reads the per-user folder's file.
+void load_saved_variables(quarnel_ui::script::UiScript& host, const std::optional<std::filesystem::path>& file,
+                          const LegacySettings& legacy = {});
+void load_saved_variables(quarnel_ui::script::UiScript& host, const LegacySettings& legacy = {});
 
 // What a save did.
 enum class SaveOutcome {

@@ -1,16 +1,10 @@
 #include "quarnel_app/ui_script/lifecycle/entry_finish.hpp"
 
-#include <filesystem>
-#include <string>
-#include <system_error>
+#include <optional>
 #include <utility>
-#include <vector>
-
-#include <fmt/format.h>
 
 #include "engine/core/log.hpp"
 #include "engine/ecs/world.hpp"
-#include "quarnel_app/local_state.hpp"
 #include "quarnel_app/minimap/types.hpp"
 #include "quarnel_app/ui_saved/saved_file.hpp"
 #include "quarnel_app/ui_script/installed_host.hpp"
@@ -26,40 +20,6 @@ namespace entry_finish_detail {
 // The saved variables and the login handlers run under a fresh budget of their own.
 constexpr uint64_t kFinishInstructionBudget = 200'000'000;
 
-// Runs "saved-variables.lua" as the saved-variables module does, holding a file that cannot be read
-// or raises. The module fires "VARIABLES_LOADED" right after the file, which leaves no place for
-// the retired name-plate settings, so the finish runs the file itself and fires the event after
-// seating them.
-void run_saved_variables_file(quarnel_ui::script::UiScript& vm, const std::optional<std::filesystem::path>& file) {
-    if (!file) return;
-    const std::string shown = file->string();
-    auto bytes = local_state::read(*file);
-    if (!bytes) {
-        // A missing file is the first session's ordinary state.
-        if (bytes.error() != std::errc::no_such_file_or_directory) {
-            engine::log::warn("saved variables: cannot read {}: {}", shown, bytes.error().message());
-            vm.hold_saved_file(*file);
-        }
-        return;
-    }
-    if (const auto ran = vm.run_chunk(*bytes); ran) {
-        engine::log::info("saved variables: loaded {}", shown);
-    } else {
-        engine::log::warn("saved variables: {} did not load ({}) \xE2\x80\x94 running on defaults, and leaving the file as it is",
-                          shown, ran.error().message);
-        vm.hold_saved_file(*file);
-    }
-}
-
-// Each listed name-plate global set to its boolean; one that cannot be set is logged, the others
-// are still set. The names are the two fixed globals the preparation lists.
-void seat_legacy_settings(quarnel_ui::script::UiScript& vm, const std::vector<std::pair<std::string, bool>>& settings) {
-    for (const auto& [global, on] : settings) {
-        if (auto set = vm.run(fmt::format("{} = {}", global, on ? "true" : "false")); !set)
-            engine::log::warn("ui_script: cannot set {}: {}", global, set.error().message);
-    }
-}
-
 }  // namespace entry_finish_detail
 
 void entry_finish(engine::World& world, quarnel_ui::script::UiScript& vm, const EntryInputs& inputs) {
@@ -69,9 +29,7 @@ void entry_finish(engine::World& world, quarnel_ui::script::UiScript& vm, const 
     vm.set_instruction_budget(detail::kFinishInstructionBudget);
 
     // The remembered globals; a setting retired from the settings file wins over what they hold.
-    detail::run_saved_variables_file(vm, ui_saved::saved_variables_file());
-    detail::seat_legacy_settings(vm, inputs.legacy_settings);
-    vm.fire_event("VARIABLES_LOADED", {});
+    ui_saved::load_saved_variables(vm, inputs.legacy_settings);
 
     // The per-character chat window looks would be restored here; the chat module keeps none yet.
 
