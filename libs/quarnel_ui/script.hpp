@@ -164,6 +164,16 @@ namespace types {
 struct ExtractedQuad;  // script/extract.hpp
 }  // namespace types
 
+// Key bindings (script/keybind/).
+namespace keybind {
+struct SnapshotRow;
+}  // namespace keybind
+}  // namespace quarnel_ui::script
+namespace quarnel_ui::bindings_xml {
+struct Binding;
+}  // namespace quarnel_ui::bindings_xml
+namespace quarnel_ui::script {
+
 // The process-wide session counter: the first host built takes 1, each successful construction
 // takes the next number, a failed one takes none.
 extern std::atomic<uint64_t> NEXT_SESSION;
@@ -648,6 +658,28 @@ public:
     // Keeps the stored snapshot when the new one equals it, else replaces it whole.
     void set_summon_confirm(const summon::SummonConfirmUiState& state);
     uint32_t take_summon_confirms();
+
+    // Key bindings (script/keybind/): (key, command) pairs; set 0 default, 1 account, 2 character.
+    // The defaults: the pairs as a binding list; the current bindings stay.
+    void set_default_bindings(const std::vector<std::pair<std::string, std::string>>& pairs);
+    std::vector<std::pair<std::string, std::string>> default_bindings();
+    // Stores set 1 or 2 (none clears it); other numbers change nothing.
+    void seed_binding_set(uint32_t set, const std::optional<std::vector<std::pair<std::string, std::string>>>& pairs);
+    // Makes the set current (falling back to the account set, then the defaults).
+    void load_binding_set(uint32_t set);
+    // The interface's own Bindings.xml commands; an addon's, headed by its name when header-less.
+    void register_bindings(std::vector<bindings_xml::Binding> records);
+    void register_addon_bindings(std::string_view addon, std::vector<bindings_xml::Binding> records);
+    // The current bindings, which key dispatch reads, and the counter every change of them raises.
+    std::vector<std::pair<std::string, std::string>> binding_keys();
+    uint64_t keybinds_generation();
+    std::vector<keybind::SnapshotRow> keybind_snapshot();
+    // The set numbers scripts asked to save, oldest first; the queue is left empty.
+    std::vector<uint32_t> take_keybind_requests();
+    uint32_t current_binding_set();
+    bool character_bindings_exist();
+    // Runs the command's script as a key press or release: whether it ran, or its script error.
+    std::expected<bool, LuaError> execute_binding(std::string_view command, bool key_down);
 
 private:
     UiScript(std::unique_ptr<host::LuaState> state, uint64_t session);

@@ -8,6 +8,7 @@
 #include "quarnel_ui/script/cursor/payload.hpp"
 #include "quarnel_ui/script/cvars/state.hpp"
 #include "quarnel_ui/script/death/state.hpp"
+#include "quarnel_ui/script/keybind/state.hpp"
 #include "quarnel_ui/script/music_request.hpp"
 #include "quarnel_ui/script/sound/sound.hpp"
 #include "quarnel_ui/script/types.hpp"
@@ -44,16 +45,59 @@ uint64_t InstalledHost::session() const {
     return host ? host->session() : 0;
 }
 
-// The concrete host keeps no binding sets and no screenshot count yet: the least answers.
-std::vector<BindingPair> InstalledHost::binding_keys() const { return {}; }
-std::vector<BindingPair> InstalledHost::default_bindings() const { return {}; }
-std::expected<bool, std::string> InstalledHost::execute_binding(std::string_view, bool) { return false; }
-std::vector<BindingRow> InstalledHost::keybind_snapshot() const { return {}; }
-uint64_t InstalledHost::keybinds_generation() const { return 0; }
-void InstalledHost::load_binding_set(int) {}
-void InstalledHost::seed_binding_set(int, std::optional<std::vector<BindingPair>>) {}
+// Bindings: the interpreter's binding store; with no interpreter installed, the least answers (no
+// keys, unknown commands, generation 0, nothing to save).
+std::vector<BindingPair> InstalledHost::binding_keys() const {
+    auto* host = current();
+    return host ? host->binding_keys() : std::vector<BindingPair>{};
+}
+
+std::vector<BindingPair> InstalledHost::default_bindings() const {
+    auto* host = current();
+    return host ? host->default_bindings() : std::vector<BindingPair>{};
+}
+
+std::expected<bool, std::string> InstalledHost::execute_binding(std::string_view command, bool key_down) {
+    auto* host = current();
+    if (host == nullptr) return false;
+    auto ran = host->execute_binding(command, key_down);
+    if (!ran) return std::unexpected(std::move(ran.error().message));
+    return *ran;
+}
+
+std::vector<BindingRow> InstalledHost::keybind_snapshot() const {
+    auto* host = current();
+    std::vector<BindingRow> rows;
+    if (host == nullptr) return rows;
+    for (auto& row : host->keybind_snapshot()) rows.push_back(BindingRow{std::move(row.command), std::move(row.keys)});
+    return rows;
+}
+
+uint64_t InstalledHost::keybinds_generation() const {
+    auto* host = current();
+    return host ? host->keybinds_generation() : 0;
+}
+
+void InstalledHost::load_binding_set(int set) {
+    if (set < 0) return;
+    if (auto* host = current()) host->load_binding_set(uint32_t(set));
+}
+
+void InstalledHost::seed_binding_set(int set, std::optional<std::vector<BindingPair>> pairs) {
+    if (set < 0) return;
+    if (auto* host = current()) host->seed_binding_set(uint32_t(set), pairs);
+}
+
+std::vector<int> InstalledHost::take_keybind_requests() {
+    auto* host = current();
+    std::vector<int> sets;
+    if (host == nullptr) return sets;
+    for (uint32_t set : host->take_keybind_requests()) sets.push_back(int(set));
+    return sets;
+}
+
+// The concrete host keeps no script binding input and no screenshot count yet: the least answers.
 std::vector<VerbRecord> InstalledHost::take_binding_input() { return {}; }
-std::vector<int> InstalledHost::take_keybind_requests() { return {}; }
 uint32_t InstalledHost::take_screenshot_asks() { return 0; }
 
 void InstalledHost::fire_event(std::string_view name) {

@@ -48,8 +48,8 @@ public:
     quarnel_ui::script::UiScript& vm() const;
     uint64_t session() const;
 
-    // Bindings: the concrete host keeps no binding sets yet, so these give the least answers
-    // (no keys, unknown commands, generation 0) until the bindings module lands in the host.
+    // Bindings: the interpreter's binding store (no keys, unknown commands, generation 0 while no
+    // interpreter is installed).
     std::vector<BindingPair> binding_keys() const override;
     std::vector<BindingPair> default_bindings() const override;
     std::expected<bool, std::string> execute_binding(std::string_view command, bool key_down) override;

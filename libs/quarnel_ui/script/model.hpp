@@ -26,6 +26,7 @@
 #include "quarnel_ui/layout.hpp"
 #include "quarnel_ui/script/addon/list.hpp"
 #include "quarnel_ui/script/addon_load/state.hpp"
+#include "quarnel_ui/script/keybind/state.hpp"
 #include "quarnel_ui/script/addon_message/addon_message.hpp"
 #include "quarnel_ui/script/aura/state.hpp"
 #include "quarnel_ui/script/backdrop.hpp"
@@ -291,6 +292,8 @@ public:
     addon::AddonList addon_list;  // the registered addons, their index and enable flags
     // On-demand loading: its load log, its nesting and the addons' key bindings.
     addon_load::AddonLoadState addon_load;
+    // The key-binding store: commands, rows, the current bindings and the binding sets.
+    keybind::KeybindState keybind;
     // SendAddonMessage's queue, in call order.
     std::vector<addon_message::AddonSend> addon_sends;
     // The FrameXML templates by name as written (the one registry CreateFrame, the loader and the

@@ -21,9 +21,9 @@
 #include "quarnel_app/ui_script/resources.hpp"
 #include "quarnel_app/ui_script/tick/tick.hpp"
 #include "quarnel_app/ui_text/engine/gpu.hpp"
-#include "quarnel_bytes/ascii_case.hpp"
 #include "quarnel_bytes/utf8_lossy.hpp"
 #include "quarnel_ui/script.hpp"
+#include "quarnel_ui/script/keybind/keybind.hpp"
 #include "quarnel_ui/script/unit/state.hpp"
 
 namespace quarnel_app::ui_script::lifecycle {
@@ -75,27 +75,30 @@ std::optional<std::pair<std::string, std::string>> owned(std::optional<NamePair>
     return std::pair<std::string, std::string>{std::string(names->shown), std::string(names->token)};
 }
 
-// What the binding store's seeding talks to: it answers the defaults read from the archives. The
-// interpreter keeps no binding sets of its own yet, so the resolved account and character sets end
-// here; what the seeding leaves behind is the files it read and recorded for the later saves.
+// What the binding store's seeding talks to: the interpreter's own binding sets, reached through
+// the game side's host interface.
 class BindingSeedTarget final : public quarnel_app::UiScript {
 public:
-    explicit BindingSeedTarget(std::vector<BindingPair> defaults) : defaults_(std::move(defaults)) {}
+    explicit BindingSeedTarget(quarnel_ui::script::UiScript& vm) : vm_(vm) {}
 
-    std::vector<BindingPair> binding_keys() const override { return {}; }
-    std::vector<BindingPair> default_bindings() const override { return defaults_; }
+    std::vector<BindingPair> binding_keys() const override { return vm_.binding_keys(); }
+    std::vector<BindingPair> default_bindings() const override { return vm_.default_bindings(); }
     std::expected<bool, std::string> execute_binding(std::string_view, bool) override { return false; }
     std::vector<BindingRow> keybind_snapshot() const override { return {}; }
-    uint64_t keybinds_generation() const override { return 0; }
-    void load_binding_set(int) override {}
-    void seed_binding_set(int, std::optional<std::vector<BindingPair>>) override {}
+    uint64_t keybinds_generation() const override { return vm_.keybinds_generation(); }
+    void load_binding_set(int set) override {
+        if (set >= 0) vm_.load_binding_set(uint32_t(set));
+    }
+    void seed_binding_set(int set, std::optional<std::vector<BindingPair>> pairs) override {
+        if (set >= 0) vm_.seed_binding_set(uint32_t(set), pairs);
+    }
     std::vector<VerbRecord> take_binding_input() override { return {}; }
     std::vector<int> take_keybind_requests() override { return {}; }
     uint32_t take_screenshot_asks() override { return 0; }
     void fire_event(std::string_view) override {}
 
 private:
-    std::vector<BindingPair> defaults_;
+    quarnel_ui::script::UiScript& vm_;
 };
 
 // The defaults from the game's archives, every command unbound when they do not hold the file.
@@ -106,21 +109,7 @@ std::vector<BindingPair> read_default_bindings() {
                           kDefaultBindingsPath);
         return {};
     }
-    return default_binding_pairs(quarnel_bytes::utf8_lossy(*bytes));
-}
-
-// The white-space separated words of one line.
-std::vector<std::string_view> line_words(std::string_view line) {
-    std::vector<std::string_view> words;
-    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; };
-    size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && blank(line[i])) ++i;
-        const size_t start = i;
-        while (i < line.size() && !blank(line[i])) ++i;
-        if (i > start) words.push_back(line.substr(start, i - start));
-    }
-    return words;
+    return quarnel_ui::script::keybind::parse_bindings_wtf(quarnel_bytes::utf8_lossy(*bytes));
 }
 
 // The provisional "player" snapshot: who the player is, everything else unknown until the unit
@@ -180,19 +169,6 @@ bool refuses_out_of_date(const cvars::Cvars* store) {
     return !(number && *number == 0.0f);
 }
 
-std::vector<BindingPair> default_binding_pairs(std::string_view text) {
-    std::vector<BindingPair> pairs;
-    while (!text.empty()) {
-        const size_t nl = text.find('\n');
-        const std::string_view line = text.substr(0, nl);
-        text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
-        const auto words = entry_prepare_detail::line_words(line);
-        if (words.size() < 3 || !quarnel_bytes::ascii_iequals(words[0], "bind")) continue;
-        pairs.emplace_back(std::string(words[1]), std::string(words[2]));
-    }
-    return pairs;
-}
-
 EntryInputs entry_prepare(engine::World& world, quarnel_ui::script::UiScript& vm) {
     namespace detail = entry_prepare_detail;
     EntryInputs inputs;
@@ -236,7 +212,8 @@ EntryInputs entry_prepare(engine::World& world, quarnel_ui::script::UiScript& vm
 
     // Key bindings: the defaults, the account's differences, the character's when it has a file.
     {
-        detail::BindingSeedTarget target(detail::read_default_bindings());
+        vm.set_default_bindings(detail::read_default_bindings());
+        detail::BindingSeedTarget target(vm);
         const auto home = local_state::home();
         bindings::store::BindingFiles files;
         std::optional<std::string_view> realm, character;

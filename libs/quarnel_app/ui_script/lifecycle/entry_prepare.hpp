@@ -52,10 +52,6 @@ uint8_t sex_code(uint8_t sex);
 // "checkAddonVersion" is registered and its trimmed value reads as a number equal to 0.
 bool refuses_out_of_date(const cvars::Cvars* cvars);
 
-// The (key, command) pairs of the default-bindings file's text, in file order: every line
-// "bind <key> <command>" (the word "bind" in any case); other lines are skipped.
-std::vector<BindingPair> default_binding_pairs(std::string_view text);
-
 // Never fails: every missing resource or file has its fallback. The interpreter is out of the world.
 EntryInputs entry_prepare(engine::World& world, quarnel_ui::script::UiScript& vm);
 

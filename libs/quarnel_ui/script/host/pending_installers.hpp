@@ -24,7 +24,6 @@ namespace quarnel_ui::script::camera_view { Step install(lua_State* L); }
 namespace quarnel_ui::script::input_verbs { Step install(lua_State* L); }
 namespace quarnel_ui::script::pvp { Step install(lua_State* L); }
 namespace quarnel_ui::script::worn_display { Step install(lua_State* L); }
-namespace quarnel_ui::script::keybind { Step install(lua_State* L); }
 namespace quarnel_ui::script::action { Step install(lua_State* L); }
 namespace quarnel_ui::script::action_bar_toggles { Step install(lua_State* L); }
 namespace quarnel_ui::script::container { Step install(lua_State* L); }

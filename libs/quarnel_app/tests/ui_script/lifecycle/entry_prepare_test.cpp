@@ -152,6 +152,27 @@ TEST(EntryPrepare, ARosterWithoutRealmNamesTheFilesAfterRealm) {
     bool loaded = false;
     for (const auto& line : engine::log::recent()) loaded |= line.find("bindings: character-specific set loaded") != std::string::npos;
     EXPECT_TRUE(loaded);
+    // The character's set is the interpreter's current one: its key reaches the dispatch table.
+    EXPECT_EQ(vm.current_binding_set(), 2u);
+    EXPECT_TRUE(vm.character_bindings_exist());
+    EXPECT_EQ(vm.binding_keys(), (std::vector<BindingPair>{{"B", "TOGGLEBACKPACK"}}));
+    EXPECT_EQ(text_of(vm, "GetBindingAction('b')"), "TOGGLEBACKPACK");
+}
+
+TEST(EntryPrepare, WithoutACharacterFileTheAccountSetIsCurrent) {
+    quarnel_app_test::TempDir home;
+    engine::env::ScopedEnv env{{{"QUARNEL_HOME", home.str()}}};
+    fs::create_directories(home.path() / "bindings");
+    quarnel_app_test::spit(home.path() / "bindings" / "account.txt", "bind TOGGLEWORLDMAP M\n");
+    engine::World world;
+    world.insert_resource(roster_of(std::nullopt));
+    world.init_resource<quarnel_app::bindings::store::BindingFiles>();
+    UiScript vm = fresh_vm();
+    lc::entry_prepare(world, vm);
+
+    EXPECT_EQ(vm.current_binding_set(), 1u);
+    EXPECT_FALSE(vm.character_bindings_exist());
+    EXPECT_EQ(vm.binding_keys(), (std::vector<BindingPair>{{"M", "TOGGLEWORLDMAP"}}));
 }
 
 TEST(EntryPrepare, TheSettingsSeedTheInterpreter) {
@@ -250,21 +271,6 @@ TEST(EntryPrepare, RetiredNamePlateEntriesBecomeTheLegacySettings) {
     engine::World bare;
     UiScript vm = fresh_vm();
     EXPECT_TRUE(lc::entry_prepare(bare, vm).legacy_settings.empty());
-}
-
-TEST(EntryPrepare, DefaultBindingLines) {
-    const std::string text =
-        "bind W MOVEFORWARD\r\n"
-        "BIND  SHIFT-UP\tPREVIOUSACTIONPAGE\n"
-        "# bind X COMMENTED\n"
-        "bind Y\n"
-        "\n"
-        "set something 1\n"
-        "bind ESCAPE TOGGLEGAMEMENU";
-    EXPECT_EQ(lc::default_binding_pairs(text), (std::vector<BindingPair>{{"W", "MOVEFORWARD"},
-                                                                         {"SHIFT-UP", "PREVIOUSACTIONPAGE"},
-                                                                         {"ESCAPE", "TOGGLEGAMEMENU"}}));
-    EXPECT_TRUE(lc::default_binding_pairs("").empty());
 }
 
 }  // namespace
