@@ -16,6 +16,7 @@
 #include "quarnel_ui/script/host/budget.hpp"
 #include "quarnel_ui/script/host/chunk.hpp"
 #include "quarnel_ui/script/model.hpp"
+#include "quarnel_ui/script/object.hpp"
 #include "quarnel_ui/script/unit/bindings.hpp"
 
 namespace quarnel_ui::script::keybind {
@@ -53,7 +54,8 @@ bool keybind_same_text(std::string_view a, std::string_view b) {
 
 // Empty, or exactly one UTF-8 encoded scalar value.
 bool at_most_one_character(std::string_view text) {
-    if (text.size() <= 1) return true;
+    if (text.empty()) return true;
+    if (text.size() == 1) return static_cast<unsigned char>(text[0]) < 0x80;
     const auto lead = static_cast<unsigned char>(text[0]);
     const size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 && lead < 0xE0 ? 2 : 0;
     if (length == 0 || length != text.size()) return false;
@@ -145,7 +147,7 @@ int set_binding(lua_State* L) {
 
 int run_binding(lua_State* L) {
     const int first = lua_type(L, 1);
-    if (first != LUA_TSTRING && first != LUA_TNUMBER) return luaL_error(L, "Usage: RunBinding(\"COMMAND\")");
+    if (first != LUA_TSTRING && first != LUA_TNUMBER) object::raise(L, "Usage: RunBinding(\"COMMAND\")");
     size_t length = 0;
     const char* text = lua_tolstring(L, 1, &length);
     std::string command(text, length);
@@ -157,11 +159,7 @@ int run_binding(lua_State* L) {
         down = !keybind_same_text(std::string_view(state, n), "up");
     }
     auto ran = run_command(L, command, down);
-    if (!ran) {
-        lua_pushlstring(L, ran.error().message.data(), ran.error().message.size());
-        command.clear();
-        return lua_error(L);
-    }
+    if (!ran) object::raise(L, ran.error());
     return 0;
 }
 

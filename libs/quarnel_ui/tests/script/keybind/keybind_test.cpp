@@ -180,7 +180,8 @@ TEST(KeybindApi, CommandsRunTheirBodies) {
                      "RunBinding('unknown'); return seen"),
               "upq");
     EXPECT_EQ(h.eval("seen = nil; RunBinding('NESTED'); return seen"), "down4nil");
-    EXPECT_EQ(h.eval("RunBinding({})"), "error: Usage: RunBinding(\"COMMAND\")");
+    EXPECT_EQ(h.eval("local ok, e = pcall(RunBinding, {}); return e"), "runtime error: Usage: RunBinding(\"COMMAND\")");
+    EXPECT_EQ(h.eval("local ok, e = pcall(RunBinding); return e"), "runtime error: Usage: RunBinding(\"COMMAND\")");
 
     auto broken = host.execute_binding("BROKEN", true);
     ASSERT_FALSE(broken);
