@@ -102,7 +102,7 @@ constexpr double kDragStart = 6, kDragByX = 200, kDragByY = 280;
 // The Escape key runs the TOGGLEGAMEMENU command only once the script host keeps binding sets (its
 // default set from WTF\DefaultBindings.wtf, the keys the dispatch table is built from). Until then
 // the key reaches no command and the test runs the command's own script in its place.
-constexpr bool kEscapeReachesItsBinding = false;
+constexpr bool kEscapeReachesItsBinding = true;
 
 // A screen-filling opaque frame at the bottom of the interface's strata.
 constexpr std::string_view kSteadyBackdrop = R"lua(

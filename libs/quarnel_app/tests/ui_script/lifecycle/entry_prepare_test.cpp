@@ -22,6 +22,7 @@
 #include "quarnel_app/char_select/roster.hpp"
 #include "quarnel_app/cvars/store.hpp"
 #include "quarnel_app/tests/temp_dir.hpp"
+#include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_app/ui_script/resources.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/unit/state.hpp"
@@ -173,6 +174,28 @@ TEST(EntryPrepare, WithoutACharacterFileTheAccountSetIsCurrent) {
     EXPECT_EQ(vm.current_binding_set(), 1u);
     EXPECT_FALSE(vm.character_bindings_exist());
     EXPECT_EQ(vm.binding_keys(), (std::vector<BindingPair>{{"M", "TOGGLEWORLDMAP"}}));
+}
+
+TEST(EntryPrepare, ASavedAccountSetReachesItsFileAndDropsTheCharacters) {
+    quarnel_app_test::TempDir home;
+    engine::env::ScopedEnv env{{{"QUARNEL_HOME", home.str()}}};
+    const fs::path dir = home.path() / "bindings";
+    fs::create_directories(dir);
+    quarnel_app_test::spit(dir / "Realm-Arlen.txt", "bind TOGGLEBACKPACK B\n");
+    engine::World world;
+    world.insert_resource(roster_of(std::nullopt));
+    world.init_resource<quarnel_app::bindings::store::BindingFiles>();
+    UiScript vm = fresh_vm();
+    lc::entry_prepare(world, vm);
+    ASSERT_TRUE(vm.run("SetBinding('k', 'TOGGLEQUESTLOG'); SaveBindings(1)"));
+
+    quarnel_app::ui_script::InstalledHost seam(std::move(vm));
+    quarnel_app::bindings::store::save_requested_sets(seam, *world.res<quarnel_app::bindings::store::BindingFiles>());
+    const std::string account = quarnel_app_test::slurp(dir / "account.txt");
+    EXPECT_NE(account.find("bind TOGGLEBACKPACK B\n"), std::string::npos) << account;
+    EXPECT_NE(account.find("bind TOGGLEQUESTLOG K\n"), std::string::npos) << account;
+    EXPECT_FALSE(fs::exists(dir / "Realm-Arlen.txt"));
+    EXPECT_TRUE(seam.take_keybind_requests().empty());
 }
 
 TEST(EntryPrepare, TheSettingsSeedTheInterpreter) {
