@@ -9,8 +9,8 @@
 // interface is then built behind the loading cover over several frames, writes FrameXML.log and
 // fires ADDON_LOADED (each addon after its dependencies), VARIABLES_LOADED and PLAYER_LOGIN in that
 // order. The player drags the panel with the pointer; after "/reload" (a new interpreter, a new
-// session) it stands where it was dropped. The Escape key opens the game menu (see
-// kEscapeReachesItsBinding), its Options button the options window, and "/errors" the script log
+// session) it stands where it was dropped. The Escape key opens the game menu through
+// its binding, its Options button the options window, and "/errors" the script log
 // with the failing file's error: both pictures are compared with goldens. The server then ends the
 // session; the saved variables written at that logout come back at the next entry.
 //
@@ -98,11 +98,6 @@ constexpr std::string_view kLoadEvents =
 // The drag of the panel, in interface units (x right, y down from the screen's top left).
 constexpr double kDragFromX = 40 + 90, kDragFromY = 300 + 30;
 constexpr double kDragStart = 6, kDragByX = 200, kDragByY = 280;
-
-// The Escape key runs the TOGGLEGAMEMENU command only once the script host keeps binding sets (its
-// default set from WTF\DefaultBindings.wtf, the keys the dispatch table is built from). Until then
-// the key reaches no command and the test runs the command's own script in its place.
-constexpr bool kEscapeReachesItsBinding = true;
 
 // A screen-filling opaque frame at the bottom of the interface's strata.
 constexpr std::string_view kSteadyBackdrop = R"lua(
@@ -441,10 +436,6 @@ TEST(LifecycleDone, TheInterfaceLivesThroughEntryReloadAndLogout) {
 
     // Escape opens the game menu; its Options button the options window.
     c.key(pl::KeyCode::Escape, pl::NamedKey::Escape);
-    if (!kEscapeReachesItsBinding) {
-        EXPECT_EQ(c.eval("return GameMenuFrame:IsVisible() and 'shown' or 'hidden'"), "hidden");
-        EXPECT_EQ(c.run("ToggleGameMenu()"), "");
-    }
     ASSERT_TRUE(c.frames_until([&] { return c.eval("return GameMenuFrame:IsVisible() and 'shown' or 'hidden'") == "shown"; }, 2s))
         << "Escape did not open the game menu";
     const auto options_button = c.centre_of("GameMenuButtonOptions");
@@ -457,9 +448,6 @@ TEST(LifecycleDone, TheInterfaceLivesThroughEntryReloadAndLogout) {
 
     // Escape closes only the options window; "/errors" shows the failing file's error.
     c.key(pl::KeyCode::Escape, pl::NamedKey::Escape);
-    if (!kEscapeReachesItsBinding) {
-        EXPECT_EQ(c.run("ToggleGameMenu()"), "");
-    }
     c.frames(2);
     EXPECT_EQ(c.eval("return QuarnelOptionsFrame:IsVisible() and 'shown' or 'hidden'"), "hidden");
     EXPECT_EQ(c.eval("return GameMenuFrame:IsVisible() and 'shown' or 'hidden'"), "hidden");
