@@ -2,6 +2,7 @@
 
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/target/plugin.hpp"
+#include "quarnel_app/ui_script/lifecycle/entry_load.hpp"
 #include "quarnel_app/ui_sets.hpp"
 #include "quarnel_app/ui_unit/feeds.hpp"
 #include "quarnel_app/ui_unit/plates.hpp"
@@ -16,14 +17,15 @@ void UiUnitPlugin::build(engine::App& app) {
     app.init_resource<vplates::PlateHover>();
     app.init_resource<vplates::PlateClicks>();
     // The chain ends follow the token table that feed_units stores; the party's tokens come before
-    // the auras that name them.
+    // the auras that name them. None of them feeds a half-built or absent in-game interface.
     app.add_systems(engine::Update,
                     engine::group(system<&feed_units>("quarnel_app::ui_unit::feed_units"),
                                   system<&feed_party>("quarnel_app::ui_unit::feed_party"),
                                   system<&feed_chain_units>("quarnel_app::ui_unit::feed_chain_units"),
                                   system<&feed_auras>("quarnel_app::ui_unit::feed_auras"))
                         .chain()
-                        .in_set(UiFeed));
+                        .in_set(UiFeed)
+                        .run_if(ui_script::lifecycle::ingame_ui_up()));
     app.add_systems(engine::Update, system<&feed_nameplates>("quarnel_app::ui_unit::feed_nameplates")
                                         .in_set(vplates::VPlateSet)
                                         .after(UiInput)

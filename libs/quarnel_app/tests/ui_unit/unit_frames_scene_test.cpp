@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/app/app.hpp"
+#include "engine/ecs/state.hpp"
 #include "engine/core/env.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "engine/ecs/world.hpp"
@@ -52,6 +53,7 @@
 #include "quarnel_app/target/relations.hpp"
 #include "quarnel_app/target/state.hpp"
 #include "quarnel_app/tests/golden_picture.hpp"
+#include "quarnel_app/char_select/state.hpp"
 #include "quarnel_app/tests/road_world.hpp"
 #include "quarnel_app/tests/ui_scene_support.hpp"
 #include "quarnel_app/ui_loader/interface_load.hpp"
@@ -219,6 +221,9 @@ struct UnitRun {
         app.add_systems(engine::Update,
                         engine::system<&world_backdrop::claim_backdrop>("quarnel_app::world_backdrop::claim_backdrop"));
         app.world().insert_resource(us::CapturePointerPinned{false});
+        // The unit feeds wait for the in-game interface; this scene's interface is up from the start.
+        app.world().insert_resource(engine::State<quarnel_app::char_select::ClientState>{
+            quarnel_app::char_select::ClientState::InWorld});
         ::road_test::add_road_session(app);
         app.add_plugin(quarnel_app::entities::EntitiesPlugin{});
         app.add_plugin(quarnel_app::creature_anim::CreatureAnimPlugin{});
