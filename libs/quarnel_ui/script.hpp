@@ -681,6 +681,22 @@ public:
     // Runs the command's script as a key press or release: whether it ran, or its script error.
     std::expected<bool, LuaError> execute_binding(std::string_view command, bool key_down);
 
+    // ---- the tooltip model (script/tooltip) ----
+
+    // ---- item templates, sets, random properties, requirements (script/item_stats) ----
+
+    // ---- item tooltips; quest, trade-skill, craft and trainer snapshots ----
+
+    // ---- item tooltip methods; loot, trade, vendor, mail and auction snapshots ----
+
+    // ---- spell tooltips; spellbook, shapeshift, pet-bar, action-bar and macro snapshots ----
+
+    // ---- world tooltips; inspection, dress-up, helm and cloak, weapon enchants ----
+
+    // ---- combat statistics, inventory slots, alerts and repair costs (script/char_stats) ----
+
+    // ---- reputation, skill lines, honour and PvP (script/reputation, skills, pvp) ----
+
 private:
     UiScript(std::unique_ptr<host::LuaState> state, uint64_t session);
 

@@ -35,6 +35,16 @@
 #include "quarnel_ui/script/cursor/payload.hpp"
 #include "quarnel_ui/script/client/state.hpp"
 #include "quarnel_ui/script/cvars/state.hpp"
+#include "quarnel_ui/script/char_stats/state.hpp"
+#include "quarnel_ui/script/dressup/state.hpp"
+#include "quarnel_ui/script/inspect/state.hpp"
+#include "quarnel_ui/script/item_stats/state.hpp"
+#include "quarnel_ui/script/pvp/state.hpp"
+#include "quarnel_ui/script/reputation/state.hpp"
+#include "quarnel_ui/script/skills/state.hpp"
+#include "quarnel_ui/script/tooltip_spell/state.hpp"
+#include "quarnel_ui/script/weapon_enchant/state.hpp"
+#include "quarnel_ui/script/worn_display/state.hpp"
 #include "quarnel_ui/script/death/state.hpp"
 #include "quarnel_ui/script/diagnostics.hpp"
 #include "quarnel_ui/script/duel/state.hpp"
@@ -398,6 +408,18 @@ public:
     std::vector<follow::FollowRequest> follow_requests;  // queued follow requests, oldest first
     summon::SummonConfirmUiState summon_confirm;         // the game side's latest summon snapshot
     uint32_t summon_confirm_count = 0;                   // ConfirmSummon calls since the last take
+
+    // ---- tooltips and the character sheet ----
+    item_stats::ItemStatsState item_stats;             // templates, sets, properties, asks
+    tooltip_spell::SpellTooltipState spell_tooltips;   // views per book, asks, waits
+    char_stats::CharStatsState char_stats;             // combat statistics, inventory slots, alerts
+    reputation::ReputationState reputation;
+    skills::SkillsState skills;
+    pvp::PvpState pvp;
+    inspect::InspectState inspect;
+    dressup::DressupState dressup;
+    worn_display::WornDisplayState worn_display;
+    weapon_enchant::WeaponEnchantState weapon_enchants;
 
 private:
     // Names the id in the ledger, or gives up when the graph of the last resolve cannot place it.

@@ -242,8 +242,35 @@ struct MinimapState {
     std::optional<FrameHandle> model_child{};
 };
 
+// A tooltip's anchor mode, as SetOwner takes it (ANCHOR_LEFT ... ANCHOR_PRESERVE).
+enum class TooltipAnchor : uint8_t {
+    Left = 0,
+    Right = 1,
+    BottomLeft = 2,
+    BottomRight = 3,
+    TopLeft = 4,
+    TopRight = 5,
+    Cursor = 6,
+    None = 7,
+    Preserve = 8,
+};
+
+// A game tooltip's content and settings: its line cells (font strings it owns, one left and one
+// right per line, kept and reused for the frame's life), the lines in use, its owner and anchor
+// mode, its width settings and its fade.
 struct TooltipState {
+    std::optional<double> fade_started{};  // script-clock seconds; none: not fading
+    std::optional<uint64_t> subject{};     // the unit a unit tooltip shows
+    std::vector<RegionHandle> left_cells{};
+    std::vector<RegionHandle> right_cells{};
+    size_t line_count = 0;
     std::optional<FrameHandle> owner{};
+    float min_width = 0;
+    float padding = 0;
+    bool world_owned = false;
+    bool equipped_header = false;
+    bool inherit_line_fonts = false;
+    TooltipAnchor anchor = TooltipAnchor::None;
 };
 
 // The per-kind state of a frame; monostate for kinds without one.

@@ -12,28 +12,14 @@
 #include <utility>
 #include <vector>
 
+#include "quarnel_ui/script/container/state.hpp"
 #include "quarnel_ui/script/cursor/payload.hpp"
 
 namespace quarnel_ui::script::cursor {
 
-// Stand-in: one slot of a bag snapshot.
-struct ContainerSlot {
-    std::vector<uint8_t> fits;
-    std::optional<std::string> icon;
-    std::optional<std::string> link;
-    std::optional<uint32_t> quality;
-    uint32_t stack = 0;
-    uint32_t item_id = 0;  // 0: empty
-    bool locked = false;
-    bool usable = false;
-    bool operator==(const ContainerSlot&) const = default;
-};
-
-// Stand-in: the snapshot of one bag, its slots by slot number.
-struct ContainerState {
-    std::map<uint32_t, ContainerSlot> slots;
-    bool operator==(const ContainerState&) const = default;
-};
+// The bag snapshots belong to the container module.
+using container::ContainerSlot;
+using container::ContainerState;
 
 // Stand-in: the view of one of the player's inventory slots.
 struct InvSlotView {

@@ -3,6 +3,16 @@
 #include <array>
 
 #include "quarnel_ui/script/addon/functions.hpp"
+#include "quarnel_ui/script/char_stats/char_stats.hpp"
+#include "quarnel_ui/script/dressup/dressup.hpp"
+#include "quarnel_ui/script/inspect/inspect.hpp"
+#include "quarnel_ui/script/item_stats/item_stats.hpp"
+#include "quarnel_ui/script/pvp/pvp.hpp"
+#include "quarnel_ui/script/reputation/reputation.hpp"
+#include "quarnel_ui/script/skills/skills.hpp"
+#include "quarnel_ui/script/weapon_enchant/weapon_enchant.hpp"
+#include "quarnel_ui/script/worn_display/worn_display.hpp"
+#include "quarnel_ui/script/tooltip/verbs.hpp"
 #include "quarnel_ui/script/unit/bindings.hpp"
 #include "quarnel_ui/script/party/party.hpp"
 #include "quarnel_ui/script/summon/summon.hpp"
