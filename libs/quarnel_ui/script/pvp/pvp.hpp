@@ -31,10 +31,17 @@ Step install(lua_State* L);
 [[nodiscard]] std::optional<std::string> rank_title_gendered(lua_State* L, uint32_t rank, int64_t team, bool female);
 [[nodiscard]] std::optional<std::string> rank_title_ungendered(lua_State* L, uint32_t rank, int64_t team);
 
+// The team number of a unit's rank-title keys: the unit's faction side read as a signed byte
+// (0 Horde, 1 Alliance, -1 none).
+[[nodiscard]] int8_t unit_pvp_team(const unit::UnitState& unit);
+
 // The unit's name decorated with its rank title and medal, or with the civilian title for a
 // hostile, flagged civilian far enough below the player's level; else the name.
 [[nodiscard]] std::string pvp_name(lua_State* L, const unit::UnitState& unit, std::string_view name,
                                    uint32_t player_level);
+
+// The player's level as the civilian test compares it.
+[[nodiscard]] uint32_t player_level(const model::Model& model);
 
 // The byte times 1/255 rounded to single precision, computed in double: 255 gives 1.0000000591.
 [[nodiscard]] double rank_progress(uint8_t rank_bar);

@@ -6,6 +6,7 @@
 #include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -35,6 +36,9 @@ Step install(lua_State* L);
 // The rows as the panel numbers them from 1: each group's header, then its members unless the
 // group is collapsed.
 [[nodiscard]] std::vector<Row> rows(const model::Model& model);
+// The 1-based row without building the list; none for 0, past the end, or a faction row whose
+// entry the snapshot does not hold.
+[[nodiscard]] std::optional<Row> row_at(const model::Model& model, uint64_t index);
 [[nodiscard]] size_t num_rows(const model::Model& model);
 // The faction of the 1-based row when it is a faction row; none otherwise.
 [[nodiscard]] const FactionEntry* entry_at(const model::Model& model, uint64_t index);

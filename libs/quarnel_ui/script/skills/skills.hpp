@@ -4,11 +4,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
 
 #include "quarnel_ui/script/model/fwd.hpp"
+#include "quarnel_ui/script/reputation/reputation.hpp"
 #include "quarnel_ui/script/skills/state.hpp"
 #include "quarnel_ui/script/step.hpp"
 
@@ -19,11 +21,18 @@ namespace quarnel_ui::script::skills {
 // Sets the module's Lua globals in their order; the first failure ends it.
 Step install(lua_State* L);
 
+// The skill list orders names by the reputation list's rule.
+using reputation::collate;
+using reputation::collate_less;
+
 // The groups by category: members ranked lines first, each part by name (the reputation list's
 // collate); groups by order, then by id.
 [[nodiscard]] std::vector<SkillGroup> build_groups(std::span<const SkillEntry> skills);
 
 [[nodiscard]] std::vector<Row> rows(const model::Model& model);
+// The 1-based row without building the list; none for 0, past the end, or a skill row whose entry
+// the snapshot does not hold.
+[[nodiscard]] std::optional<Row> row_at(const model::Model& model, uint64_t index);
 [[nodiscard]] size_t num_rows(const model::Model& model);
 // The skill line of the 1-based row when it is a skill row; none otherwise.
 [[nodiscard]] const SkillEntry* entry_at(const model::Model& model, uint64_t index);
