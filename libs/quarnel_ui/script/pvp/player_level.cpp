@@ -1,12 +1,9 @@
-// Where the PvP functions read the player's own level.
+// Where the PvP functions read the player's own level: the requirement data the item texts use.
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/pvp/pvp.hpp"
 
 namespace quarnel_ui::script::pvp {
 
-uint32_t player_level(const model::Model& model) {
-    const unit::UnitState* player = model.unit("player");
-    return player ? player->level : 0;
-}
+uint32_t player_level(const model::Model& model) { return model.item_stats.player_req.level; }
 
 }  // namespace quarnel_ui::script::pvp

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "quarnel_ui/script.hpp"
+#include "quarnel_ui/script/item_stats/state.hpp"
 #include "quarnel_ui/script/unit/state.hpp"
 
 #include "../reputation/sheet_fixture.hpp"
@@ -16,6 +17,7 @@ namespace {
 
 using namespace quarnel_ui::script::pvp;
 using quarnel_ui::script::testing::SheetHost;
+using quarnel_ui::script::item_stats::PlayerReqState;
 using quarnel_ui::script::unit::UnitState;
 
 UnitState player_unit(std::string name, uint8_t side, uint8_t rank) {
@@ -164,7 +166,13 @@ TEST(PvpApi, CiviliansFarBelowThePlayerAreTitled) {
     };
     SheetHost h;
     ASSERT_TRUE(h.host.run("PVP_RANK_CIVILIAN = 'Civilian'"));
-    h.host.set_unit("player", player_unit("Me", 1, 0));
+    // The player's level comes from the requirement data, not from the player's unit snapshot.
+    UnitState me = player_unit("Me", 1, 0);
+    me.level = 1;
+    h.host.set_unit("player", me);
+    PlayerReqState req;
+    req.level = 60;
+    h.host.set_player_req_state(req);
     for (const Case& c : cases) {
         UnitState peon = player_unit("Peon", 0, 0);
         peon.is_player = false;
