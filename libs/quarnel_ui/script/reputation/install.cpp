@@ -107,7 +107,7 @@ int set_selected_faction(lua_State* L) {
     return 0;
 }
 
-// CollapseFactionHeader, ExpandFactionHeader: the collapsed flag in the upvalue, the name in the second.
+// CollapseFactionHeader, ExpandFactionHeader: the collapsed flag in the upvalue.
 int set_faction_header(lua_State* L) {
     const bool collapsed = lua_toboolean(L, lua_upvalueindex(1));
     const uint64_t index = row_index_arg(L, 1);
@@ -133,7 +133,7 @@ int is_faction_inactive(lua_State* L) {
     return 1;
 }
 
-// SetFactionInactive, SetFactionActive: the new inactive flag in the upvalue, the name in the second.
+// SetFactionInactive, SetFactionActive: the new inactive flag in the upvalue.
 // Every call queues a send, changed or not; the collapsed set stays as it is.
 int set_faction_inactive(lua_State* L) {
     const bool inactive = lua_toboolean(L, lua_upvalueindex(1));
@@ -208,7 +208,7 @@ Step install(lua_State* L) {
     struct Global {
         const char* name;
         lua_CFunction fn;
-        int flag;  // -1: a plain function; 0 or 1: a closure over the flag and the name
+        int flag;  // -1: a plain function; 0 or 1: a closure over the flag
     };
     static constexpr Global globals[] = {
         {"GetNumFactions", &reputation_lua::get_num_factions, -1},
@@ -230,8 +230,7 @@ Step install(lua_State* L) {
                 lua_pushcfunction(state, global.fn);
             } else {
                 lua_pushboolean(state, global.flag);
-                lua_pushstring(state, global.name);
-                lua_pushcclosure(state, global.fn, 2);
+                lua_pushcclosure(state, global.fn, 1);
             }
             lua_setglobal(state, global.name);
         });

@@ -82,7 +82,7 @@ int get_skill_line_info(lua_State* L) {
     return 13;
 }
 
-// CollapseSkillHeader, ExpandSkillHeader: the collapsed flag in the upvalue, the name in the second.
+// CollapseSkillHeader, ExpandSkillHeader: the collapsed flag in the upvalue.
 int set_skill_header(lua_State* L) {
     const bool collapsed = lua_toboolean(L, lua_upvalueindex(1));
     const uint64_t index = row_index_arg(L, 1);
@@ -123,7 +123,7 @@ Step install(lua_State* L) {
     struct Global {
         const char* name;
         lua_CFunction fn;
-        int flag;  // -1: a plain function; 0 or 1: a closure over the flag and the name
+        int flag;  // -1: a plain function; 0 or 1: a closure over the flag
     };
     static constexpr Global globals[] = {
         {"GetNumSkillLines", &skills_lua::get_num_skill_lines, -1},
@@ -142,8 +142,7 @@ Step install(lua_State* L) {
                 lua_pushcfunction(state, global.fn);
             } else {
                 lua_pushboolean(state, global.flag);
-                lua_pushstring(state, global.name);
-                lua_pushcclosure(state, global.fn, 2);
+                lua_pushcclosure(state, global.fn, 1);
             }
             lua_setglobal(state, global.name);
         });
