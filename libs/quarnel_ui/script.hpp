@@ -168,6 +168,18 @@ struct ExtractedQuad;  // script/extract.hpp
 namespace keybind {
 struct SnapshotRow;
 }  // namespace keybind
+
+// The quest, quest-log, craft and trainer snapshots (script/quest, craft, trainer).
+namespace quest {
+struct QuestState;
+struct QuestLogState;
+}  // namespace quest
+namespace craft {
+struct CraftState;
+}  // namespace craft
+namespace trainer {
+struct TrainerState;
+}  // namespace trainer
 }  // namespace quarnel_ui::script
 namespace quarnel_ui::bindings_xml {
 struct Binding;
@@ -686,6 +698,15 @@ public:
     // ---- item templates, sets, random properties, requirements (script/item_stats) ----
 
     // ---- item tooltips; quest, trade-skill, craft and trainer snapshots ----
+    // The open quest-giver dialog (none: closed), replaced whole.
+    void set_quest(std::optional<quest::QuestState> state);
+    // The quest log, replaced whole; and its selected row (1-based; 0: none).
+    void set_quest_log(quest::QuestLogState state);
+    void set_quest_log_selection(uint32_t row);
+    // The open craft window (none: closed).
+    void set_craft(std::optional<craft::CraftState> state);
+    // The open trainer (none: closed); its groups are built from its services here.
+    void set_trainer(std::optional<trainer::TrainerState> state);
 
     // ---- item tooltip methods; loot, trade, vendor, mail and auction snapshots ----
 
