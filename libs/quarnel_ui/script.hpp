@@ -159,6 +159,20 @@ struct FollowRequest;
 namespace summon {
 struct SummonConfirmUiState;
 }  // namespace summon
+// Reputation, skill lines, honour (script/reputation, skills, pvp).
+namespace reputation {
+struct ReputationState;
+struct AtWarSend;
+struct InactiveSend;
+struct WatchSend;
+}  // namespace reputation
+namespace skills {
+struct SkillsState;
+}  // namespace skills
+namespace pvp {
+struct HonorStats;
+struct InspectHonorStats;
+}  // namespace pvp
 
 namespace types {
 struct ExtractedQuad;  // script/extract.hpp
@@ -717,6 +731,30 @@ public:
     // ---- combat statistics, inventory slots, alerts and repair costs (script/char_stats) ----
 
     // ---- reputation, skill lines, honour and PvP (script/reputation, skills, pvp) ----
+
+    // Stores the reputation snapshot: regroups it, keeps the selection while its faction is still
+    // among the entries, and starts with every group expanded but the inactive one. No event.
+    void set_reputation(reputation::ReputationState state);
+    // The at-war, inactive and watch changes in the order queued; the list is left empty.
+    std::vector<std::variant<reputation::AtWarSend, reputation::InactiveSend, reputation::WatchSend>>
+    take_reputation_sends();
+    // Stores the skill-line snapshot: regroups it, expands every group, keeps the selection while
+    // its line is still among the entries. No event.
+    void set_skills(skills::SkillsState state);
+    // The skill line ids AbandonSkill queued, in order; the list is left empty.
+    std::vector<uint32_t> take_skill_abandons();
+    // Replaces the player's honour snapshot.
+    void set_honor(std::optional<pvp::HonorStats> stats);
+    // Replaces the inspected player's honour snapshot (none removes it); the request is answered.
+    void set_inspect_honor(std::optional<pvp::InspectHonorStats> stats);
+    // Counts one PvP flag toggle, as TogglePVP does.
+    void queue_pvp_toggle();
+    // The toggles counted since the last take; one toggle request goes out per count.
+    uint32_t take_pvp_toggles();
+    // The inspect-honour requests since the last take; above 0 asks the server once.
+    uint32_t take_inspect_honor_requests();
+    // The rank title for a chat line: the female form first when `female`, else the plain one.
+    std::optional<std::string> pvp_rank_title(uint8_t rank, uint8_t team, bool female);
 
 private:
     UiScript(std::unique_ptr<host::LuaState> state, uint64_t session);

@@ -417,7 +417,9 @@ public:
     tooltip_spell::SpellTooltipState spell_tooltips;   // views per book, asks, waits
     char_stats::CharStatsState char_stats;             // combat statistics, inventory slots, alerts
     reputation::ReputationState reputation;
+    reputation::ReputationPanel reputation_panel;      // groups, selection, collapsed groups, sends
     skills::SkillsState skills;
+    skills::SkillsPanel skills_panel;                  // groups, selection, collapsed groups, abandons
     pvp::PvpState pvp;
     inspect::InspectState inspect;
     dressup::DressupState dressup;
