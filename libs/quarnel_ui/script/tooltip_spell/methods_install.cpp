@@ -21,6 +21,8 @@
 #include "quarnel_ui/script/object.hpp"
 #include "quarnel_ui/script/spellbook/state.hpp"
 #include "quarnel_ui/script/tooltip/tooltip.hpp"
+#include "quarnel_ui/script/tooltip_item/render.hpp"
+#include "quarnel_ui/script/trainer/rows.hpp"
 #include "quarnel_ui/script/tooltip_spell/methods.hpp"
 #include "quarnel_ui/script/tooltip_spell/spell.hpp"
 
@@ -219,27 +221,67 @@ int set_tracking_spell(lua_State* L) {
     return 0;
 }
 
-// The quest reward spells and the trainer and craft rows come with the quest, trainer and craft
-// snapshots; until those are kept these methods find nothing.
+std::optional<RewardSpell> reward_of(const std::optional<quest::QuestRewardSpell>& spell) {
+    if (!spell) return std::nullopt;
+    return RewardSpell{spell->spell_id, spell->name};
+}
+
 int set_quest_reward_spell(lua_State* L) {
     self_table(L);
+    std::optional<RewardSpell> reward;
+    {
+        const model::ModelRef model = model::borrow(L);
+        if (model->quest) reward = reward_of(model->quest->reward_spell);
+    }
+    raise_if_failed(L, set_reward_spell(L, 1, reward));
     return 0;
 }
 
 int set_quest_log_reward_spell(lua_State* L) {
     self_table(L);
+    std::optional<RewardSpell> reward;
+    {
+        const model::ModelRef model = model::borrow(L);
+        const uint32_t selected = model->quest_log_selection;
+        const auto& entries = model->quest_log.entries;
+        if (selected != 0 && selected <= entries.size() && entries[selected - 1].detail)
+            reward = reward_of(entries[selected - 1].detail->reward_spell);
+    }
+    raise_if_failed(L, set_reward_spell(L, 1, reward));
     return 0;
 }
 
 int set_trainer_service(lua_State* L) {
     self_table(L);
-    (void)index_arg(L, 2);
+    const uint64_t index = index_arg(L, 2);
+    std::optional<trainer::TooltipSubject> subject;
+    if (index != 0 && index <= std::numeric_limits<size_t>::max()) {
+        const std::optional<trainer::TrainerService> service = trainer::service_at(*model::borrow(L), size_t(index));
+        if (service) subject = service->tooltip_subject();
+    }
+    if (!subject) return 0;
+    if (subject->is_spell)
+        raise_if_failed(L, set_spell_by_id(L, 1, subject->id, std::nullopt, RenderFlags{false, false, subject->pet_book},
+                                           std::nullopt));
+    else
+        raise_if_failed(L, tooltip_item::render_by_id(L, 1, subject->id, std::nullopt, false, 0));
     return 0;
 }
 
 int set_craft_spell(lua_State* L) {
     self_table(L);
-    (void)index_arg(L, 2);
+    const uint64_t index = index_arg(L, 2);
+    std::optional<craft::CraftRecipe> recipe;
+    {
+        const model::ModelRef model = model::borrow(L);
+        if (model->craft && index != 0 && index <= model->craft->recipes.size())
+            recipe = model->craft->recipes[size_t(index - 1)];
+    }
+    if (!recipe) return 0;
+    if (recipe->product_is_spell)
+        raise_if_failed(L, set_spell_by_id(L, 1, recipe->product_id, std::nullopt, RenderFlags{}, std::nullopt));
+    else
+        raise_if_failed(L, tooltip_item::render_by_id(L, 1, recipe->product_id, std::nullopt, false, 0));
     return 0;
 }
 
@@ -275,8 +317,10 @@ int set_action(lua_State* L) {
         case 64:
             show_macro(L, action->id);
             break;
+        case 128:
+            raise_if_failed(L, tooltip_item::render_by_id(L, 1, action->id, std::nullopt, false, 0));
+            break;
         default:
-            // Items (128) go to the item tooltip builder once it is there; other kinds show nothing.
             break;
     }
     return 0;
