@@ -4,7 +4,6 @@
 // Each copies what it needs out of the model, lets go of it, and only then clears and writes.
 #include <lua.hpp>
 
-#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>

@@ -183,6 +183,8 @@ TEST_F(SpellMethods, Errors) {
         {"tip:SetShapeshift(-1)", "bad argument #2"},
         {"tip.SetSpell(5, 1, 'spell')", "bad argument #1"},
         {"tip.SetAction({}, 1)", "missing T[0] identity"},
+        {"tip.SetSpell(owner, 1, 'spell')", "not a GameTooltip"},
+        {"tip.SetAction(owner, 2)", "not a GameTooltip"},
     };
     for (const auto& row : rows) {
         const Step ran = h.host.run(row.call);
