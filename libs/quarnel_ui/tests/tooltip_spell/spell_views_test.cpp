@@ -101,6 +101,25 @@ TEST(SpellTooltipWaits, AStoredViewRefillsOnlyUnchangedTooltipsOfItsBook) {
     EXPECT_TRUE(h.host.errors().empty());
 }
 
+TEST(SpellTooltipWaits, AFailedRefillIsRecordedAndTheOthersAreStillAnswered) {
+    SpellTipHost h;
+    model::borrow_mut(h.host.lua())->spellbook.slots = {{"Fireball", 133}};
+    h.run("tip:SetSpell(1, 'spell')");
+    {
+        // A wait whose frame is no tooltip (as for a frame that stopped being one).
+        auto model = model::borrow_mut(h.host.lua());
+        tooltip_spell::SpellWait stray;
+        stray.spell_id = 133;
+        model->spell_tooltips.waits[*model->arena.lookup("Owner")] = stray;
+    }
+    h.host.set_spell_tooltip(133, plain_view("Fireball"));
+    EXPECT_EQ(h.lines(), (Lines{"Fireball:white", "Does things.:gold"}));
+    const std::vector<std::string> errors = h.host.errors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("not a GameTooltip"), std::string::npos) << errors[0];
+    EXPECT_EQ(h.waits(), 1u);  // the failed one stays
+}
+
 TEST(SpellTooltipWaits, AWaitingTooltipWithoutPlaceholderIsShownWhenItsViewArrives) {
     SpellTipHost h;
     model::borrow_mut(h.host.lua())->cursor_world.action_slots[4] = cursor::ActionSlot{std::nullopt, 99, 0, false, 0};
