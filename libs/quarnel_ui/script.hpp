@@ -52,6 +52,9 @@ struct SelectionRequest;
 struct ActionUse;
 enum class NearestMode : uint8_t;
 }  // namespace calls
+namespace tooltip_spell {
+struct SpellTooltipView;
+}  // namespace tooltip_spell
 namespace handler_prof {
 struct HandlerRow;
 }  // namespace handler_prof
@@ -191,6 +194,18 @@ struct ExtractedQuad;  // script/extract.hpp
 namespace keybind {
 struct SnapshotRow;
 }  // namespace keybind
+
+// The quest, quest-log, craft and trainer snapshots (script/quest, craft, trainer).
+namespace quest {
+struct QuestState;
+struct QuestLogState;
+}  // namespace quest
+namespace craft {
+struct CraftState;
+}  // namespace craft
+namespace trainer {
+struct TrainerState;
+}  // namespace trainer
 }  // namespace quarnel_ui::script
 namespace quarnel_ui::bindings_xml {
 struct Binding;
@@ -726,10 +741,30 @@ public:
     void ask_item_templates(std::span<const uint32_t> item_ids);
 
     // ---- item tooltips; quest, trade-skill, craft and trainer snapshots ----
+    // The open quest-giver dialog (none: closed), replaced whole.
+    void set_quest(std::optional<quest::QuestState> state);
+    // The quest log, replaced whole; and its selected row (1-based; 0: none).
+    void set_quest_log(quest::QuestLogState state);
+    void set_quest_log_selection(uint32_t row);
+    // The open craft window (none: closed).
+    void set_craft(std::optional<craft::CraftState> state);
+    // The open trainer (none: closed); its groups are built from its services here.
+    void set_trainer(std::optional<trainer::TrainerState> state);
 
     // ---- item tooltip methods; loot, trade, vendor, mail and auction snapshots ----
 
     // ---- spell tooltips; spellbook, shapeshift, pet-bar, action-bar and macro snapshots ----
+    // Stores a spell's view for the player's book or the pet's, and refills every tooltip still
+    // waiting for it unchanged; the refills' errors are recorded, not returned.
+    void set_spell_tooltip(uint32_t spell_id, tooltip_spell::SpellTooltipView view);
+    void set_pet_spell_tooltip(uint32_t spell_id, tooltip_spell::SpellTooltipView view);
+    void store_spell_view(bool pet_book, uint32_t spell_id, tooltip_spell::SpellTooltipView view);
+    // The spells the interface may show from its snapshots, per book (duplicates kept).
+    [[nodiscard]] std::vector<uint32_t> spell_tooltip_subjects();
+    [[nodiscard]] std::vector<uint32_t> pet_spell_tooltip_subjects();
+    // The ids tooltips looked up and missed, per book, in no particular order; the set is left empty.
+    std::vector<uint32_t> take_spell_tooltip_asks();
+    std::vector<uint32_t> take_pet_spell_tooltip_asks();
 
     // ---- world tooltips; inspection, dress-up, helm and cloak, weapon enchants ----
 

@@ -40,9 +40,15 @@
 #include "quarnel_ui/script/inspect/state.hpp"
 #include "quarnel_ui/script/item_stats/state.hpp"
 #include "quarnel_ui/script/pvp/state.hpp"
+#include "quarnel_ui/script/quest/state.hpp"
+#include "quarnel_ui/script/craft/state.hpp"
+#include "quarnel_ui/script/trainer/state.hpp"
 #include "quarnel_ui/script/reputation/state.hpp"
 #include "quarnel_ui/script/skills/state.hpp"
 #include "quarnel_ui/script/tooltip_spell/state.hpp"
+#include "quarnel_ui/script/spellbook/state.hpp"
+#include "quarnel_ui/script/shapeshift/state.hpp"
+#include "quarnel_ui/script/macros/state.hpp"
 #include "quarnel_ui/script/weapon_enchant/state.hpp"
 #include "quarnel_ui/script/worn_display/state.hpp"
 #include "quarnel_ui/script/death/state.hpp"
@@ -422,6 +428,19 @@ public:
     dressup::DressupState dressup;
     worn_display::WornDisplayState worn_display;
     weapon_enchant::WeaponEnchantState weapon_enchants;
+
+    // ---- spellbook, shapeshift and macro snapshots ----
+    spellbook::SpellBookState spellbook;                     // the player's book
+    std::vector<spellbook::SpellSlotView> pet_spellbook;     // the pet's book, in book order
+    std::vector<shapeshift::StoredShapeshiftForm> shapeshift_forms;  // in button order
+    macros::MacroState macros;                               // account-wide and character macros
+
+    // ---- quest, craft and trainer snapshots ----
+    std::optional<quest::QuestState> quest;      // the open quest-giver dialog
+    quest::QuestLogState quest_log;
+    uint32_t quest_log_selection = 0;            // 1-based row of `quest_log`; 0: none
+    std::optional<craft::CraftState> craft;      // the open craft window
+    std::optional<trainer::TrainerState> trainer;  // the open trainer
 
 private:
     // Names the id in the ledger, or gives up when the graph of the last resolve cannot place it.
