@@ -697,6 +697,9 @@ public:
     std::expected<bool, LuaError> execute_binding(std::string_view command, bool key_down);
 
     // ---- the tooltip model (script/tooltip) ----
+    // The name of the owner frame of the live tooltip named `tooltip_name`; none without an owner,
+    // for a dead or unnamed owner, or when the name is not a tooltip's.
+    std::optional<std::string> tooltip_owner_name(std::string_view tooltip_name);
 
     // ---- item templates, sets, random properties, requirements (script/item_stats) ----
 
