@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -54,6 +55,14 @@ enum class NearestMode : uint8_t;
 namespace handler_prof {
 struct HandlerRow;
 }  // namespace handler_prof
+namespace item_stats {  // script/item_stats/state.hpp
+struct ItemTemplateView;
+struct ItemSetView;
+struct PlayerReqState;
+}  // namespace item_stats
+namespace container {  // script/container/state.hpp
+struct RandomPropertyView;
+}  // namespace container
 namespace tradeskill {
 struct TradeSkillState;
 struct TradeSkillDo;
@@ -702,6 +711,20 @@ public:
     std::optional<std::string> tooltip_owner_name(std::string_view tooltip_name);
 
     // ---- item templates, sets, random properties, requirements (script/item_stats) ----
+    // Stores the template under the id (replacing an earlier one); the id leaves the template asks.
+    void set_item_template(uint32_t item_id, item_stats::ItemTemplateView view);
+    // Stores the item set under the id; the id leaves the set asks.
+    void set_item_set(uint32_t set_id, item_stats::ItemSetView view);
+    // Replaces the player's requirement data.
+    void set_player_req_state(item_stats::PlayerReqState state);
+    // Replaces the whole random-property map.
+    void set_random_properties(std::map<uint32_t, container::RandomPropertyView> properties);
+    // The ids of the missing templates (item sets) the interface asked for; the asks are left empty.
+    // The lists carry no order.
+    std::vector<uint32_t> take_item_stat_asks();
+    std::vector<uint32_t> take_item_set_asks();
+    // Asks for each id in turn unless it is 0 or its template is stored.
+    void ask_item_templates(std::span<const uint32_t> item_ids);
 
     // ---- item tooltips; quest, trade-skill, craft and trainer snapshots ----
 
