@@ -168,6 +168,20 @@ struct FollowRequest;
 namespace summon {
 struct SummonConfirmUiState;
 }  // namespace summon
+// Reputation, skill lines, honour (script/reputation, skills, pvp).
+namespace reputation {
+struct ReputationState;
+struct AtWarSend;
+struct InactiveSend;
+struct WatchSend;
+}  // namespace reputation
+namespace skills {
+struct SkillsState;
+}  // namespace skills
+namespace pvp {
+struct HonorStats;
+struct InspectHonorStats;
+}  // namespace pvp
 
 namespace types {
 struct ExtractedQuad;  // script/extract.hpp
@@ -192,6 +206,18 @@ struct AuctionSellItem;
 namespace keybind {
 struct SnapshotRow;
 }  // namespace keybind
+
+// The quest, quest-log, craft and trainer snapshots (script/quest, craft, trainer).
+namespace quest {
+struct QuestState;
+struct QuestLogState;
+}  // namespace quest
+namespace craft {
+struct CraftState;
+}  // namespace craft
+namespace trainer {
+struct TrainerState;
+}  // namespace trainer
 }  // namespace quarnel_ui::script
 namespace quarnel_ui::bindings_xml {
 struct Binding;
@@ -727,6 +753,15 @@ public:
     void ask_item_templates(std::span<const uint32_t> item_ids);
 
     // ---- item tooltips; quest, trade-skill, craft and trainer snapshots ----
+    // The open quest-giver dialog (none: closed), replaced whole.
+    void set_quest(std::optional<quest::QuestState> state);
+    // The quest log, replaced whole; and its selected row (1-based; 0: none).
+    void set_quest_log(quest::QuestLogState state);
+    void set_quest_log_selection(uint32_t row);
+    // The open craft window (none: closed).
+    void set_craft(std::optional<craft::CraftState> state);
+    // The open trainer (none: closed); its groups are built from its services here.
+    void set_trainer(std::optional<trainer::TrainerState> state);
 
     // ---- item tooltip methods; loot, trade, vendor, mail and auction snapshots ----
     // Each snapshot replaces the one held; none closes the window (script/loot, trade, merchant,
@@ -749,6 +784,30 @@ public:
     // ---- combat statistics, inventory slots, alerts and repair costs (script/char_stats) ----
 
     // ---- reputation, skill lines, honour and PvP (script/reputation, skills, pvp) ----
+
+    // Stores the reputation snapshot: regroups it, keeps the selection while its faction is still
+    // among the entries, and starts with every group expanded but the inactive one. No event.
+    void set_reputation(reputation::ReputationState state);
+    // The at-war, inactive and watch changes in the order queued; the list is left empty.
+    std::vector<std::variant<reputation::AtWarSend, reputation::InactiveSend, reputation::WatchSend>>
+    take_reputation_sends();
+    // Stores the skill-line snapshot: regroups it, expands every group, keeps the selection while
+    // its line is still among the entries. No event.
+    void set_skills(skills::SkillsState state);
+    // The skill line ids AbandonSkill queued, in order; the list is left empty.
+    std::vector<uint32_t> take_skill_abandons();
+    // Replaces the player's honour snapshot.
+    void set_honor(std::optional<pvp::HonorStats> stats);
+    // Replaces the inspected player's honour snapshot (none removes it); the request is answered.
+    void set_inspect_honor(std::optional<pvp::InspectHonorStats> stats);
+    // Counts one PvP flag toggle, as TogglePVP does.
+    void queue_pvp_toggle();
+    // The toggles counted since the last take; one toggle request goes out per count.
+    uint32_t take_pvp_toggles();
+    // The inspect-honour requests since the last take; above 0 asks the server once.
+    uint32_t take_inspect_honor_requests();
+    // The rank title for a chat line: the female form first when `female`, else the plain one.
+    std::optional<std::string> pvp_rank_title(uint8_t rank, uint8_t team, bool female);
 
 private:
     UiScript(std::unique_ptr<host::LuaState> state, uint64_t session);

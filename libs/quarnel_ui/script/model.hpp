@@ -40,6 +40,9 @@
 #include "quarnel_ui/script/inspect/state.hpp"
 #include "quarnel_ui/script/item_stats/state.hpp"
 #include "quarnel_ui/script/pvp/state.hpp"
+#include "quarnel_ui/script/quest/state.hpp"
+#include "quarnel_ui/script/craft/state.hpp"
+#include "quarnel_ui/script/trainer/state.hpp"
 #include "quarnel_ui/script/reputation/state.hpp"
 #include "quarnel_ui/script/skills/state.hpp"
 #include "quarnel_ui/script/tooltip_spell/state.hpp"
@@ -418,7 +421,9 @@ public:
     tooltip_spell::SpellTooltipState spell_tooltips;   // views per book, asks, waits
     char_stats::CharStatsState char_stats;             // combat statistics, inventory slots, alerts
     reputation::ReputationState reputation;
+    reputation::ReputationPanel reputation_panel;      // groups, selection, collapsed groups, sends
     skills::SkillsState skills;
+    skills::SkillsPanel skills_panel;                  // groups, selection, collapsed groups, abandons
     pvp::PvpState pvp;
     inspect::InspectState inspect;
     dressup::DressupState dressup;
@@ -434,6 +439,13 @@ public:
     std::optional<auction::AuctionState> auction;           // the open auction house
     std::optional<auction::AuctionSellItem> auction_sell_item;
     merchant::RepairCosts repair_costs;
+
+    // ---- quest, craft and trainer snapshots ----
+    std::optional<quest::QuestState> quest;      // the open quest-giver dialog
+    quest::QuestLogState quest_log;
+    uint32_t quest_log_selection = 0;            // 1-based row of `quest_log`; 0: none
+    std::optional<craft::CraftState> craft;      // the open craft window
+    std::optional<trainer::TrainerState> trainer;  // the open trainer
 
 private:
     // Names the id in the ledger, or gives up when the graph of the last resolve cannot place it.
