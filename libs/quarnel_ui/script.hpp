@@ -22,6 +22,7 @@
 #include <utility>
 #include <variant>
 
+#include "quarnel_ui/script/char_stats/records.hpp"
 #include "quarnel_ui/script/cursor/neighbours.hpp"
 #include "quarnel_ui/script/cursor/payload.hpp"
 #include "quarnel_ui/script/model/fwd.hpp"
@@ -56,6 +57,14 @@ enum class NearestMode : uint8_t;
 namespace handler_prof {
 struct HandlerRow;
 }  // namespace handler_prof
+namespace item_stats {  // script/item_stats/state.hpp
+struct ItemTemplateView;
+struct ItemSetView;
+struct PlayerReqState;
+}  // namespace item_stats
+namespace container {  // script/container/state.hpp
+struct RandomPropertyView;
+}  // namespace container
 namespace tradeskill {
 struct TradeSkillState;
 struct TradeSkillDo;
@@ -161,15 +170,56 @@ struct FollowRequest;
 namespace summon {
 struct SummonConfirmUiState;
 }  // namespace summon
+// Reputation, skill lines, honour (script/reputation, skills, pvp).
+namespace reputation {
+struct ReputationState;
+struct AtWarSend;
+struct InactiveSend;
+struct WatchSend;
+}  // namespace reputation
+namespace skills {
+struct SkillsState;
+}  // namespace skills
+namespace pvp {
+struct HonorStats;
+struct InspectHonorStats;
+}  // namespace pvp
 
 namespace types {
 struct ExtractedQuad;  // script/extract.hpp
 }  // namespace types
 
+// The loot, mail and auction snapshots (script/loot, mail, auction; vendor and trade come with the
+// cursor's header).
+namespace loot {
+struct LootState;
+struct LootRollsState;
+}  // namespace loot
+namespace mail {
+struct MailState;
+struct SendMailItem;
+}  // namespace mail
+namespace auction {
+struct AuctionState;
+struct AuctionSellItem;
+}  // namespace auction
+
 // Key bindings (script/keybind/).
 namespace keybind {
 struct SnapshotRow;
 }  // namespace keybind
+
+// The quest, quest-log, craft and trainer snapshots (script/quest, craft, trainer).
+namespace quest {
+struct QuestState;
+struct QuestLogState;
+}  // namespace quest
+namespace craft {
+struct CraftState;
+}  // namespace craft
+namespace trainer {
+struct TrainerState;
+}  // namespace trainer
 }  // namespace quarnel_ui::script
 namespace quarnel_ui::bindings_xml {
 struct Binding;
@@ -522,7 +572,6 @@ public:
     // Stand-ins, until the item, character-sheet, spell and interface-error modules own this state:
     // the snapshots the cursor verbs read and the requests they leave for the game side.
     void set_container(int64_t bag, std::optional<cursor::ContainerState> state);  // none removes it
-    void set_player_inv_slot(uint32_t slot, std::optional<cursor::InvSlotView> view);
     void set_repair_cursor(bool shown);
     void set_merchant(std::optional<cursor::MerchantState> merchant);
     void set_trade(std::optional<cursor::TradeState> trade);
@@ -535,7 +584,6 @@ public:
     std::vector<cursor::BagAutoStore> take_bag_autostores();
     std::vector<std::pair<int64_t, uint32_t>> take_container_autoequips();
     std::vector<std::tuple<int64_t, uint32_t, uint32_t>> take_merchant_slot_buys();
-    std::vector<uint32_t> take_inventory_repairs();
     std::optional<uint32_t> take_trade_money();
     std::vector<std::pair<uint32_t, uint32_t>> take_action_sets();
     std::vector<std::vector<std::pair<uint32_t, uint32_t>>> take_pet_set_actions();
@@ -689,10 +737,45 @@ public:
     std::optional<std::string> tooltip_owner_name(std::string_view tooltip_name);
 
     // ---- item templates, sets, random properties, requirements (script/item_stats) ----
+    // Stores the template under the id (replacing an earlier one); the id leaves the template asks.
+    void set_item_template(uint32_t item_id, item_stats::ItemTemplateView view);
+    // Stores the item set under the id; the id leaves the set asks.
+    void set_item_set(uint32_t set_id, item_stats::ItemSetView view);
+    // Replaces the player's requirement data.
+    void set_player_req_state(item_stats::PlayerReqState state);
+    // Replaces the whole random-property map.
+    void set_random_properties(std::map<uint32_t, container::RandomPropertyView> properties);
+    // The ids of the missing templates (item sets) the interface asked for; the asks are left empty.
+    // The lists carry no order.
+    std::vector<uint32_t> take_item_stat_asks();
+    std::vector<uint32_t> take_item_set_asks();
+    // Asks for each id in turn unless it is 0 or its template is stored.
+    void ask_item_templates(std::span<const uint32_t> item_ids);
 
     // ---- item tooltips; quest, trade-skill, craft and trainer snapshots ----
+    // The open quest-giver dialog (none: closed), replaced whole.
+    void set_quest(std::optional<quest::QuestState> state);
+    // The quest log, replaced whole; and its selected row (1-based; 0: none).
+    void set_quest_log(quest::QuestLogState state);
+    void set_quest_log_selection(uint32_t row);
+    // The open craft window (none: closed).
+    void set_craft(std::optional<craft::CraftState> state);
+    // The open trainer (none: closed); its groups are built from its services here.
+    void set_trainer(std::optional<trainer::TrainerState> state);
 
     // ---- item tooltip methods; loot, trade, vendor, mail and auction snapshots ----
+    // Each snapshot replaces the one held; none closes the window (script/loot, trade, merchant,
+    // mail, auction). The vendor and the trade are stored with set_merchant and set_trade above.
+    void set_loot(std::optional<loot::LootState> loot);
+    void set_loot_rolls(loot::LootRollsState rolls);
+    void set_mail(std::optional<mail::MailState> mail);
+    void set_send_mail_item(std::optional<mail::SendMailItem> item);
+    void drop_send_mail_item();
+    void set_auction(std::optional<auction::AuctionState> auction);
+    void set_auction_sell_item(std::optional<auction::AuctionSellItem> item);
+    std::optional<auction::AuctionSellItem> auction_sell_item() const;
+    void clear_auction_sell_item();
+    void set_repair_costs(merchant::RepairCosts costs);
 
     // ---- spell tooltips; spellbook, shapeshift, pet-bar, action-bar and macro snapshots ----
 
@@ -733,8 +816,43 @@ public:
                              std::optional<weapon_enchant::WeaponEnchant> off_hand);
 
     // ---- combat statistics, inventory slots, alerts and repair costs (script/char_stats) ----
+    // Replace the stored records (none clears one); fire nothing.
+    void set_player_combat_stats(std::optional<char_stats::UnitCombatStats> stats);
+    void set_pet_combat_stats(std::optional<char_stats::UnitCombatStats> stats);
+    // Replaces the player's slots 0-23, recomputes the inventory alerts and then fires
+    // "UPDATE_INVENTORY_ALERTS" (on every call, changed or not).
+    void set_inventory_slots(char_stats::EquipmentSlots slots);
+    // Replaces the bank bag slots 64-69; fires nothing.
+    void set_bank_bag_slots(char_stats::BankBagSlots slots);
+    // The worn slot ids the repair cursor queued, oldest first; the list is left empty.
+    std::vector<uint32_t> take_inventory_repairs();
+    // (take_inventory_uses, with the other selective takes above, serves the inventory uses.)
 
     // ---- reputation, skill lines, honour and PvP (script/reputation, skills, pvp) ----
+
+    // Stores the reputation snapshot: regroups it, keeps the selection while its faction is still
+    // among the entries, and starts with every group expanded but the inactive one. No event.
+    void set_reputation(reputation::ReputationState state);
+    // The at-war, inactive and watch changes in the order queued; the list is left empty.
+    std::vector<std::variant<reputation::AtWarSend, reputation::InactiveSend, reputation::WatchSend>>
+    take_reputation_sends();
+    // Stores the skill-line snapshot: regroups it, expands every group, keeps the selection while
+    // its line is still among the entries. No event.
+    void set_skills(skills::SkillsState state);
+    // The skill line ids AbandonSkill queued, in order; the list is left empty.
+    std::vector<uint32_t> take_skill_abandons();
+    // Replaces the player's honour snapshot.
+    void set_honor(std::optional<pvp::HonorStats> stats);
+    // Replaces the inspected player's honour snapshot (none removes it); the request is answered.
+    void set_inspect_honor(std::optional<pvp::InspectHonorStats> stats);
+    // Counts one PvP flag toggle, as TogglePVP does.
+    void queue_pvp_toggle();
+    // The toggles counted since the last take; one toggle request goes out per count.
+    uint32_t take_pvp_toggles();
+    // The inspect-honour requests since the last take; above 0 asks the server once.
+    uint32_t take_inspect_honor_requests();
+    // The rank title for a chat line: the female form first when `female`, else the plain one.
+    std::optional<std::string> pvp_rank_title(uint8_t rank, uint8_t team, bool female);
 
 private:
     UiScript(std::unique_ptr<host::LuaState> state, uint64_t session);

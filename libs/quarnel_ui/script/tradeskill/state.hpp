@@ -24,12 +24,21 @@ struct TradeSkillSubclass {
     bool operator==(const TradeSkillSubclass&) const = default;
 };
 
+// One reagent of a recipe.
+struct TradeSkillReagent {
+    std::optional<std::string> name{};  // absent until the item's template is known
+    uint32_t item_id = 0;
+    bool operator==(const TradeSkillReagent&) const = default;
+};
+
 struct TradeSkillRecipe {
     std::string name{};
     // Absent when the recipe makes no item or the made item is not known yet.
     std::optional<TradeSkillSubclass> subclass{};
     // The recipe's spell; it keeps the selection on the same recipe across snapshots.
     uint32_t spell_id = 0;
+    std::vector<TradeSkillReagent> reagents{};  // in the spell's order, 1-based for scripts
+    uint32_t product_id = 0;                    // the made item; 0 when the recipe makes none
     bool operator==(const TradeSkillRecipe&) const = default;
 
     [[nodiscard]] GroupKey group_key() const {

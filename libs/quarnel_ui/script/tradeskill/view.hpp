@@ -4,10 +4,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "quarnel_ui/script/model/fwd.hpp"
 #include "quarnel_ui/script/tradeskill/state.hpp"
 
 namespace quarnel_ui::script::tradeskill::view {
@@ -26,5 +28,10 @@ struct TradeSkillGroup {
 // The groups of every recipe, ignoring all filters: one per group key in the order of the key's
 // first recipe, named after that recipe's sub-class (empty for the group of unknown items).
 [[nodiscard]] std::vector<TradeSkillGroup> build_groups(std::span<const TradeSkillRecipe> recipes);
+
+// The recipe shown at a 1-based visible row: the groups in order, each (unless its sub-class is
+// filtered out) as its header row followed, unless collapsed, by its recipes. None for row 0, a
+// header row, a row past the list or no open window.
+[[nodiscard]] std::optional<TradeSkillRecipe> recipe_at(const model::Model& model, size_t row);
 
 }  // namespace quarnel_ui::script::tradeskill::view

@@ -1,0 +1,33 @@
+// The game side's stores of the quest, quest-log, craft and trainer snapshots.
+#include <optional>
+#include <utility>
+
+#include "quarnel_ui/script.hpp"
+#include "quarnel_ui/script/craft/state.hpp"
+#include "quarnel_ui/script/model.hpp"
+#include "quarnel_ui/script/quest/state.hpp"
+#include "quarnel_ui/script/trainer/rows.hpp"
+#include "quarnel_ui/script/trainer/state.hpp"
+
+namespace quarnel_ui::script {
+
+void UiScript::set_quest(std::optional<quest::QuestState> state) {
+    model::borrow_mut(lua())->quest = std::move(state);
+}
+
+void UiScript::set_quest_log(quest::QuestLogState state) {
+    model::borrow_mut(lua())->quest_log = std::move(state);
+}
+
+void UiScript::set_quest_log_selection(uint32_t row) { model::borrow_mut(lua())->quest_log_selection = row; }
+
+void UiScript::set_craft(std::optional<craft::CraftState> state) {
+    model::borrow_mut(lua())->craft = std::move(state);
+}
+
+void UiScript::set_trainer(std::optional<trainer::TrainerState> state) {
+    if (state) state->groups = trainer::build_groups(state->services, state->kind);
+    model::borrow_mut(lua())->trainer = std::move(state);
+}
+
+}  // namespace quarnel_ui::script
