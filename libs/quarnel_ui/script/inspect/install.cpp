@@ -124,6 +124,8 @@ std::vector<uint64_t> UiScript::held_unit_guids() {
     return guids;
 }
 
+void UiScript::set_inspect(std::optional<char_stats::InspectView> view) { model_mut()->inspect.view = std::move(view); }
+
 void UiScript::set_unit_reach(std::map<uint64_t, inspect::UnitReach> reach) { model_mut()->inspect.reach = std::move(reach); }
 
 std::vector<std::string> UiScript::take_inspect_notifies() { return std::exchange(model_mut()->inspect.notifies, {}); }

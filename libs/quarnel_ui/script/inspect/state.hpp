@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "quarnel_ui/script/char_stats/records.hpp"
+
 namespace quarnel_ui::script::inspect {
 
 // How far one unit is from the player and whether it may be inspected.
@@ -28,6 +30,7 @@ struct Reach {
 };
 
 struct InspectState {
+    std::optional<char_stats::InspectView> view;  // the inspected player's equipment, as last stored
     std::map<uint64_t, UnitReach> reach;  // by unit GUID, as the game side measured them
     std::vector<std::string> notifies;    // NotifyInspect's tokens, oldest first
     bool clear_requested = false;         // ClearInspectPlayer ran since the last take

@@ -40,10 +40,7 @@ constexpr Rgba civilian_green{0.0f, 1.0f, 0.0f, 1.0f};
 bool hostile_reaction(const unit::UnitState& unit) { return unit.reaction == 1 || unit.reaction == 2; }
 
 // The player's level, which the grey range and the "??" level are measured against.
-uint32_t player_level_of(const model::Model& model) {
-    const unit::UnitState* player = model.unit("player");
-    return player != nullptr ? player->level : 0;
-}
+uint32_t player_level_of(const model::Model& model) { return model.item_stats.player_req.level; }
 
 std::string level_text(const unit::UnitState& unit, uint32_t player_level) {
     if (unit.is_player) return std::to_string(unit.level);

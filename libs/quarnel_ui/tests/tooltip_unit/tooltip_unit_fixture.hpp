@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "quarnel_ui/script.hpp"
+#include "quarnel_ui/script/item_stats/state.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/unit/state.hpp"
 #include "quarnel_ui/widget.hpp"
@@ -81,9 +82,9 @@ struct TooltipUnitHost : EvalHost {
     lua_State* L() const { return host.lua(); }
 
     void set_player_level(uint32_t level) {
-        unit::UnitState me = player_unit(level);
-        me.guid = 1;
-        host.set_unit("player", me);
+        item_stats::PlayerReqState req;
+        req.level = level;
+        host.set_player_req_state(req);
     }
 
     widget::FrameHandle frame(const char* name) {
