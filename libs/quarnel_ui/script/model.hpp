@@ -420,6 +420,11 @@ public:
     item_stats::ItemStatsState item_stats;             // templates, sets, properties, asks
     tooltip_spell::SpellTooltipState spell_tooltips;   // views per book, asks, waits
     char_stats::CharStatsState char_stats;             // combat statistics, inventory slots, alerts
+    // A copy of the slot `slot` of the unit `token`: the player's worn, bank, bank-bag and key-ring
+    // slots ("player" in any case), or the inspected player's worn slots under its exact token.
+    [[nodiscard]] std::optional<char_stats::InvSlotView> inv_slot(std::string_view token, uint64_t slot) const;
+    // The repair cost of one of the player's slots; 0 when unknown.
+    [[nodiscard]] uint32_t inv_repair_cost(uint64_t slot) const;
     reputation::ReputationState reputation;
     reputation::ReputationPanel reputation_panel;      // groups, selection, collapsed groups, sends
     skills::SkillsState skills;
