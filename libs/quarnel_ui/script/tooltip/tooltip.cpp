@@ -4,6 +4,8 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -94,7 +96,13 @@ std::expected<MadeCell, LuaError> make_cell(model::Model& model, FrameHandle fra
     MadeCell made{};
     types::RegionData data;
     if (cell_name) {
-        if (const auto found = named_cell(model, *cell_name, frame)) {
+        const auto found = named_cell(model, *cell_name, frame);
+        // A string handed in for another line keeps that line only.
+        const auto in_lists = [&tip](RegionHandle region) {
+            return std::ranges::find(tip.left_cells, region) != tip.left_cells.end() ||
+                   std::ranges::find(tip.right_cells, region) != tip.right_cells.end();
+        };
+        if (found && !in_lists(*found)) {
             made.region = *found;
             made.reused = true;
             if (const auto it = model.region_data.find(*found); it != model.region_data.end()) data = it->second;
@@ -146,7 +154,13 @@ std::expected<MadeCell, LuaError> make_cell(model::Model& model, FrameHandle fra
 
     if (cell_name && !made.reused) {
         const ids::ScriptId id = model.region_id(made.region);
-        model.region_names.insert_or_assign(*cell_name, id);
+        // The name goes to the new cell unless a live region already answers to it.
+        const auto named = model.region_names.find(*cell_name);
+        const bool taken = named != model.region_names.end() && [&] {
+            const auto holder = model.regions_by_id.get(named->second);
+            return holder && model.arena.is_live(*holder);
+        }();
+        if (!taken) model.region_names.insert_or_assign(*cell_name, id);
         publish.emplace_back(std::move(*cell_name), id);
     }
     return made;
@@ -329,7 +343,7 @@ void clear_content(model::Model& model, FrameHandle frame) {
 namespace quarnel_ui::script {
 
 std::optional<std::string> UiScript::tooltip_owner_name(std::string_view tooltip_name) {
-    const model::ModelMut model = model::borrow_mut(lua());
+    const model::ModelRef model = model::borrow(lua());
     const std::optional<widget::FrameHandle> frame = model->arena.lookup(tooltip_name);
     if (!frame) return std::nullopt;
     const widget::Frame* record = model->arena.frame(*frame);
