@@ -10,6 +10,7 @@
 
 #include "quarnel_bytes/ascii_case.hpp"
 #include "quarnel_ui/script/char_stats/char_stats.hpp"
+#include "quarnel_ui/script/inspect/state.hpp"
 #include "quarnel_ui/script/item_stats/state.hpp"
 #include "quarnel_ui/script/merchant/state.hpp"
 #include "quarnel_ui/script/model.hpp"
@@ -59,8 +60,7 @@ uint8_t durability_alert(const std::optional<InvSlotView>& view) {
 
 // The inspected player's view, when one is stored.
 const InspectView* inspected_view(const model::Model& model) {
-    (void)model;
-    return nullptr;
+    return model.inspect.view ? &*model.inspect.view : nullptr;
 }
 
 }  // namespace slots_detail

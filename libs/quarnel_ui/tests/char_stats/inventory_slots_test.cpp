@@ -186,6 +186,36 @@ TEST(CharStatsSlots, SlotReadersAndBrokenState) {
         EXPECT_NE(expect_raises(h, call).find("bad argument #"), std::string::npos) << call;
 }
 
+TEST(CharStatsSlots, OtherTokensReadTheInspectedPlayerUnderItsExactToken) {
+    testing::SheetHost h;
+    EquipmentSlots mine{};
+    mine[1] = SlotBuilder(100).texture("mine");
+    h.host.set_inventory_slots(mine);
+    char_stats::InspectView inspected;
+    inspected.unit = "target";
+    inspected.guid = 42;
+    inspected.slots[1] = SlotBuilder(200).texture("theirs").link("|Hitem:200|h[Crown]|h");
+    inspected.slots[23] = SlotBuilder(201).count(3);
+    h.host.set_inspect(inspected);
+    struct Case {
+        const char* call;
+        const char* expected;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"GetInventoryItemTexture('target', 1)", "theirs"},
+             {"GetInventoryItemLink('target', 1)", "|Hitem:200|h[Crown]|h"},
+             {"GetInventoryItemTexture('Target', 1)", "nil"},  // the inspected token compares exactly
+             {"GetInventoryItemTexture('mouseover', 1)", "nil"},
+             {"GetInventoryItemTexture('player', 1)", "mine"},
+             {"GetInventoryItemTexture('target', 2)", "nil"},
+             {"GetInventoryItemCount('target', 23)", "3"},
+             {"GetInventoryItemCount('target', 40)", "1"},  // the bank is the player's only
+         })
+        EXPECT_EQ(h.answer(c.call), c.expected) << c.call;
+    h.host.set_inspect(std::nullopt);
+    EXPECT_EQ(h.answer("GetInventoryItemTexture('target', 1)"), "nil");
+}
+
 TEST(CharStatsSlots, SlotNameTable) {
     testing::SheetHost h;
     const std::string prefix = "interface\\paperdoll\\UI-PaperDoll-Slot-";
