@@ -53,6 +53,9 @@ struct SelectionRequest;
 struct ActionUse;
 enum class NearestMode : uint8_t;
 }  // namespace calls
+namespace tooltip_spell {
+struct SpellTooltipView;
+}  // namespace tooltip_spell
 namespace handler_prof {
 struct HandlerRow;
 }  // namespace handler_prof
@@ -690,6 +693,9 @@ public:
     std::expected<bool, LuaError> execute_binding(std::string_view command, bool key_down);
 
     // ---- the tooltip model (script/tooltip) ----
+    // The name of the owner frame of the live tooltip named `tooltip_name`; none without an owner,
+    // for a dead or unnamed owner, or when the name is not a tooltip's.
+    std::optional<std::string> tooltip_owner_name(std::string_view tooltip_name);
 
     // ---- item templates, sets, random properties, requirements (script/item_stats) ----
     // Stores the template under the id (replacing an earlier one); the id leaves the template asks.
@@ -712,6 +718,17 @@ public:
     // ---- item tooltip methods; loot, trade, vendor, mail and auction snapshots ----
 
     // ---- spell tooltips; spellbook, shapeshift, pet-bar, action-bar and macro snapshots ----
+    // Stores a spell's view for the player's book or the pet's, and refills every tooltip still
+    // waiting for it unchanged; the refills' errors are recorded, not returned.
+    void set_spell_tooltip(uint32_t spell_id, tooltip_spell::SpellTooltipView view);
+    void set_pet_spell_tooltip(uint32_t spell_id, tooltip_spell::SpellTooltipView view);
+    void store_spell_view(bool pet_book, uint32_t spell_id, tooltip_spell::SpellTooltipView view);
+    // The spells the interface may show from its snapshots, per book (duplicates kept).
+    [[nodiscard]] std::vector<uint32_t> spell_tooltip_subjects();
+    [[nodiscard]] std::vector<uint32_t> pet_spell_tooltip_subjects();
+    // The ids tooltips looked up and missed, per book, in no particular order; the set is left empty.
+    std::vector<uint32_t> take_spell_tooltip_asks();
+    std::vector<uint32_t> take_pet_spell_tooltip_asks();
 
     // ---- world tooltips; inspection, dress-up, helm and cloak, weapon enchants ----
 

@@ -43,6 +43,9 @@
 #include "quarnel_ui/script/reputation/state.hpp"
 #include "quarnel_ui/script/skills/state.hpp"
 #include "quarnel_ui/script/tooltip_spell/state.hpp"
+#include "quarnel_ui/script/spellbook/state.hpp"
+#include "quarnel_ui/script/shapeshift/state.hpp"
+#include "quarnel_ui/script/macros/state.hpp"
 #include "quarnel_ui/script/weapon_enchant/state.hpp"
 #include "quarnel_ui/script/worn_display/state.hpp"
 #include "quarnel_ui/script/death/state.hpp"
@@ -425,6 +428,12 @@ public:
     dressup::DressupState dressup;
     worn_display::WornDisplayState worn_display;
     weapon_enchant::WeaponEnchantState weapon_enchants;
+
+    // ---- spellbook, shapeshift and macro snapshots ----
+    spellbook::SpellBookState spellbook;                     // the player's book
+    std::vector<spellbook::SpellSlotView> pet_spellbook;     // the pet's book, in book order
+    std::vector<shapeshift::StoredShapeshiftForm> shapeshift_forms;  // in button order
+    macros::MacroState macros;                               // account-wide and character macros
 
 private:
     // Names the id in the ledger, or gives up when the graph of the last resolve cannot place it.

@@ -8,10 +8,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "quarnel_ui/script/model/fwd.hpp"
 #include "quarnel_ui/script/step.hpp"
@@ -52,6 +55,37 @@ std::expected<TooltipState*, LuaError> tip_mut(model::Model& model, FrameHandle 
 // The wrapper at `self` as a live frame handle (the object model's error otherwise).
 std::expected<FrameHandle, LuaError> tooltip_frame(lua_State* L, int self);
 
+// The tooltip frames in the arena's order: live GAMETOOLTIP frames that have a script id.
+std::vector<FrameHandle> tooltip_frames(const model::Model& model);
+
+// The shared body of the small methods: resolves the wrapper at `self`, borrows the model, checks
+// the kind ("not a GameTooltip") and runs `op` on the tooltip state, releasing the model after.
+Step with_tip_erased(lua_State* L, int self, void (*op)(TooltipState& tip, void* context), void* context);
+template <class F>
+auto with_tip(lua_State* L, int self, F&& op) -> std::expected<std::invoke_result_t<F&, TooltipState&>, LuaError> {
+    using R = std::invoke_result_t<F&, TooltipState&>;
+    if constexpr (std::is_void_v<R>) {
+        auto thunk = [](TooltipState& tip, void* context) { (*static_cast<std::remove_reference_t<F>*>(context))(tip); };
+        return with_tip_erased(L, self, thunk, const_cast<void*>(static_cast<const void*>(std::addressof(op))));
+    } else {
+        struct Context {
+            std::remove_reference_t<F>* op;
+            std::optional<R> result;
+        } context{std::addressof(op), std::nullopt};
+        auto thunk = [](TooltipState& tip, void* raw) {
+            auto& c = *static_cast<Context*>(raw);
+            c.result.emplace((*c.op)(tip));
+        };
+        if (Step done = with_tip_erased(L, self, thunk, &context); !done) return std::unexpected(done.error());
+        return std::move(*context.result);
+    }
+}
+
+// The Lua name of an anchor mode ("ANCHOR_LEFT" ... "ANCHOR_PRESERVE").
+std::string_view anchor_name(TooltipAnchor anchor);
+// The mode of an upper-case Lua name; none for any other text.
+std::optional<TooltipAnchor> anchor_from_name(std::string_view name);
+
 // Adds line `line_count + 1` to the tooltip (the wrapper at `self`): its cells are found or made
 // (and published under their names), the left text written, the right one when given, the fade
 // stopped. Errors: the wrapper's, "not a GameTooltip", "dead tooltip frame", a publishing error.
@@ -75,6 +109,9 @@ void clear_content(model::Model& model, FrameHandle frame);
 
 // The Lua value at `index` (absent when 0 or past the top) as line text.
 std::string text_of(lua_State* L, int index);
+// A number as line text: integral values below 10^15 in magnitude as digits, else the shortest
+// decimal that reads back as the same number, never with an exponent; "NaN", "inf", "-inf".
+std::string number_text(double value);
 std::optional<float> color_num(lua_State* L, int index);
 bool bool_arg(lua_State* L, int index);
 // The colour of the values at r, g, b (indices; 0 for absent).
@@ -83,6 +120,7 @@ Rgba parse_line_color(lua_State* L, int r, int g, int b);
 LineTail parse_line_tail(lua_State* L, int first);
 
 // "<prefix>_DAYS" ... "<prefix>_SEC" filled with the count of `ms`; none without a template.
+// Reads the global strings only (it does not borrow the model).
 std::optional<std::string> duration_text(lua_State* L, uint32_t ms, std::string_view prefix, bool round_up);
 // The plural template of `key` for `count`.
 std::optional<std::string> plural_template(lua_State* L, std::string_view key, int64_t count);
