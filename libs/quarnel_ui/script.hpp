@@ -22,11 +22,13 @@
 #include <utility>
 #include <variant>
 
+#include "quarnel_ui/script/char_stats/records.hpp"
 #include "quarnel_ui/script/cursor/neighbours.hpp"
 #include "quarnel_ui/script/cursor/payload.hpp"
 #include "quarnel_ui/script/model/fwd.hpp"
 #include "quarnel_ui/script/step.hpp"
 #include "quarnel_ui/script/surface.hpp"
+#include "quarnel_ui/script/tooltip_unit/fwd.hpp"
 #include "quarnel_ui/widget/handles.hpp"
 
 struct lua_State;
@@ -189,6 +191,21 @@ struct InspectHonorStats;
 namespace types {
 struct ExtractedQuad;  // script/extract.hpp
 }  // namespace types
+
+// The loot, mail and auction snapshots (script/loot, mail, auction; vendor and trade come with the
+// cursor's header).
+namespace loot {
+struct LootState;
+struct LootRollsState;
+}  // namespace loot
+namespace mail {
+struct MailState;
+struct SendMailItem;
+}  // namespace mail
+namespace auction {
+struct AuctionState;
+struct AuctionSellItem;
+}  // namespace auction
 
 // Key bindings (script/keybind/).
 namespace keybind {
@@ -558,7 +575,6 @@ public:
     // Stand-ins, until the item, character-sheet, spell and interface-error modules own this state:
     // the snapshots the cursor verbs read and the requests they leave for the game side.
     void set_container(int64_t bag, std::optional<cursor::ContainerState> state);  // none removes it
-    void set_player_inv_slot(uint32_t slot, std::optional<cursor::InvSlotView> view);
     void set_repair_cursor(bool shown);
     void set_merchant(std::optional<cursor::MerchantState> merchant);
     void set_trade(std::optional<cursor::TradeState> trade);
@@ -571,7 +587,6 @@ public:
     std::vector<cursor::BagAutoStore> take_bag_autostores();
     std::vector<std::pair<int64_t, uint32_t>> take_container_autoequips();
     std::vector<std::tuple<int64_t, uint32_t, uint32_t>> take_merchant_slot_buys();
-    std::vector<uint32_t> take_inventory_repairs();
     std::optional<uint32_t> take_trade_money();
     std::vector<std::pair<uint32_t, uint32_t>> take_action_sets();
     std::vector<std::vector<std::pair<uint32_t, uint32_t>>> take_pet_set_actions();
@@ -752,6 +767,18 @@ public:
     void set_trainer(std::optional<trainer::TrainerState> state);
 
     // ---- item tooltip methods; loot, trade, vendor, mail and auction snapshots ----
+    // Each snapshot replaces the one held; none closes the window (script/loot, trade, merchant,
+    // mail, auction). The vendor and the trade are stored with set_merchant and set_trade above.
+    void set_loot(std::optional<loot::LootState> loot);
+    void set_loot_rolls(loot::LootRollsState rolls);
+    void set_mail(std::optional<mail::MailState> mail);
+    void set_send_mail_item(std::optional<mail::SendMailItem> item);
+    void drop_send_mail_item();
+    void set_auction(std::optional<auction::AuctionState> auction);
+    void set_auction_sell_item(std::optional<auction::AuctionSellItem> item);
+    std::optional<auction::AuctionSellItem> auction_sell_item() const;
+    void clear_auction_sell_item();
+    void set_repair_costs(merchant::RepairCosts costs);
 
     // ---- spell tooltips; spellbook, shapeshift, pet-bar, action-bar and macro snapshots ----
     // Stores a spell's view for the player's book or the pet's, and refills every tooltip still
@@ -767,8 +794,53 @@ public:
     std::vector<uint32_t> take_pet_spell_tooltip_asks();
 
     // ---- world tooltips; inspection, dress-up, helm and cloak, weapon enchants ----
+    // The game side's mouse-over drives the frame named GameTooltip (script/tooltip_unit): the unit
+    // a token names, a hovered game object (its name in gold, then each line in its tint; at the
+    // cursor when one is given), a minimap blip. Each answers whether it filled the tooltip; errors
+    // go to the script error list. Without GameTooltip (or UIParent where it anchors) nothing happens.
+    bool world_tooltip_unit(std::string_view token);
+    bool world_tooltip_gameobject(std::string_view name,
+                                  const std::vector<std::pair<std::string, tooltip_unit::TooltipTint>>& lines,
+                                  std::optional<std::pair<float, float>> cursor);
+    bool minimap_tooltip(std::string_view text, float x, float y, bool dimmed);
+    // Whether GameTooltip shows the world mouse-over.
+    bool world_tooltip_up();
+    // Starts the world tooltip's fade-out unless one is running.
+    void world_tooltip_fade();
+    // Pins the world tooltip at the cursor position in UIParent's coordinates.
+    void world_tooltip_move(float x, float y);
+
+    // Inspection (script/inspect): the inspected player's equipment (none clears it), the GUIDs the
+    // unit tokens name (for the reach the game side measures), the reach of each, the tokens
+    // NotifyInspect queued (the queue is left empty) and whether ClearInspectPlayer ran (reset).
+    void set_inspect(std::optional<char_stats::InspectView> view);
+    std::vector<uint64_t> held_unit_guids();
+    void set_unit_reach(std::map<uint64_t, inspect::UnitReach> reach);
+    std::vector<std::string> take_inspect_notifies();
+    bool take_inspect_clear();
+    // Helm and cloak (script/worn_display): the shown flags as the server reports them, the flags as
+    // scripts see them (helm, cloak), and the toggles scripts asked for (the queue is left empty).
+    void set_worn_display(bool helm_shown, bool cloak_shown);
+    std::pair<bool, bool> worn_display();
+    std::vector<worn_display::WornDisplay> take_worn_display_toggles();
+    // The dressing room's requests, oldest first (script/dressup); the queue is left empty.
+    std::vector<dressup::DressupIntent> take_dressup_intents();
+    // The temporary enchantments of the main and the off hand (none: no enchantment).
+    void set_weapon_enchants(std::optional<weapon_enchant::WeaponEnchant> main_hand,
+                             std::optional<weapon_enchant::WeaponEnchant> off_hand);
 
     // ---- combat statistics, inventory slots, alerts and repair costs (script/char_stats) ----
+    // Replace the stored records (none clears one); fire nothing.
+    void set_player_combat_stats(std::optional<char_stats::UnitCombatStats> stats);
+    void set_pet_combat_stats(std::optional<char_stats::UnitCombatStats> stats);
+    // Replaces the player's slots 0-23, recomputes the inventory alerts and then fires
+    // "UPDATE_INVENTORY_ALERTS" (on every call, changed or not).
+    void set_inventory_slots(char_stats::EquipmentSlots slots);
+    // Replaces the bank bag slots 64-69; fires nothing.
+    void set_bank_bag_slots(char_stats::BankBagSlots slots);
+    // The worn slot ids the repair cursor queued, oldest first; the list is left empty.
+    std::vector<uint32_t> take_inventory_repairs();
+    // (take_inventory_uses, with the other selective takes above, serves the inventory uses.)
 
     // ---- reputation, skill lines, honour and PvP (script/reputation, skills, pvp) ----
 

@@ -51,6 +51,10 @@
 #include "quarnel_ui/script/macros/state.hpp"
 #include "quarnel_ui/script/weapon_enchant/state.hpp"
 #include "quarnel_ui/script/worn_display/state.hpp"
+#include "quarnel_ui/script/auction/state.hpp"
+#include "quarnel_ui/script/loot/state.hpp"
+#include "quarnel_ui/script/mail/state.hpp"
+#include "quarnel_ui/script/merchant/state.hpp"
 #include "quarnel_ui/script/death/state.hpp"
 #include "quarnel_ui/script/diagnostics.hpp"
 #include "quarnel_ui/script/duel/state.hpp"
@@ -296,8 +300,6 @@ public:
     std::optional<SizeDrag> size_drag;
     std::unordered_map<std::string, std::shared_ptr<const widget::kinds::ModelFileFacts>> model_facts;
     std::vector<std::string> model_facts_wanted;
-    // The dress-up frames asked to re-dress (a stand-in for the character sheet's own request).
-    std::vector<FrameHandle> redress_requests;
 
     // ---- loader, addons and saved variables -----------------------------------------------------
     diagnostics::LoadLog load_log;
@@ -419,6 +421,11 @@ public:
     item_stats::ItemStatsState item_stats;             // templates, sets, properties, asks
     tooltip_spell::SpellTooltipState spell_tooltips;   // views per book, asks, waits
     char_stats::CharStatsState char_stats;             // combat statistics, inventory slots, alerts
+    // A copy of the slot `slot` of the unit `token`: the player's worn, bank, bank-bag and key-ring
+    // slots ("player" in any case), or the inspected player's worn slots under its exact token.
+    [[nodiscard]] std::optional<char_stats::InvSlotView> inv_slot(std::string_view token, uint64_t slot) const;
+    // The repair cost of one of the player's slots; 0 when unknown.
+    [[nodiscard]] uint32_t inv_repair_cost(uint64_t slot) const;
     reputation::ReputationState reputation;
     reputation::ReputationPanel reputation_panel;      // groups, selection, collapsed groups, sends
     skills::SkillsState skills;
@@ -429,11 +436,15 @@ public:
     worn_display::WornDisplayState worn_display;
     weapon_enchant::WeaponEnchantState weapon_enchants;
 
-    // ---- spellbook, shapeshift and macro snapshots ----
-    spellbook::SpellBookState spellbook;                     // the player's book
-    std::vector<spellbook::SpellSlotView> pet_spellbook;     // the pet's book, in book order
-    std::vector<shapeshift::StoredShapeshiftForm> shapeshift_forms;  // in button order
-    macros::MacroState macros;                               // account-wide and character macros
+    // ---- loot, trade, vendor, mail and auction snapshots ----
+    // (The open vendor, the open trade and the repair cursor are kept in `cursor_world`.)
+    std::optional<loot::LootState> loot;                    // the open loot window
+    loot::LootRollsState loot_rolls;                        // the open group-loot rolls
+    std::optional<mail::MailState> mail;                    // the open mailbox
+    std::optional<mail::SendMailItem> send_mail_item;       // the send-mail attachment slot
+    std::optional<auction::AuctionState> auction;           // the open auction house
+    std::optional<auction::AuctionSellItem> auction_sell_item;
+    merchant::RepairCosts repair_costs;
 
     // ---- quest, craft and trainer snapshots ----
     std::optional<quest::QuestState> quest;      // the open quest-giver dialog
@@ -441,6 +452,12 @@ public:
     uint32_t quest_log_selection = 0;            // 1-based row of `quest_log`; 0: none
     std::optional<craft::CraftState> craft;      // the open craft window
     std::optional<trainer::TrainerState> trainer;  // the open trainer
+
+    // ---- spellbook, shapeshift and macro snapshots ----
+    spellbook::SpellBookState spellbook;                     // the player's book
+    std::vector<spellbook::SpellSlotView> pet_spellbook;     // the pet's book, in book order
+    std::vector<shapeshift::StoredShapeshiftForm> shapeshift_forms;  // in button order
+    macros::MacroState macros;                               // account-wide and character macros
 
 private:
     // Names the id in the ledger, or gives up when the graph of the last resolve cannot place it.

@@ -12,8 +12,11 @@
 #include <utility>
 #include <vector>
 
+#include "quarnel_ui/script/char_stats/records.hpp"
 #include "quarnel_ui/script/container/state.hpp"
 #include "quarnel_ui/script/cursor/payload.hpp"
+#include "quarnel_ui/script/merchant/state.hpp"
+#include "quarnel_ui/script/trade/state.hpp"
 
 namespace quarnel_ui::script::cursor {
 
@@ -21,17 +24,8 @@ namespace quarnel_ui::script::cursor {
 using container::ContainerSlot;
 using container::ContainerState;
 
-// Stand-in: the view of one of the player's inventory slots.
-struct InvSlotView {
-    std::vector<uint8_t> fits;
-    std::optional<std::string> icon;
-    std::optional<std::string> link;
-    int32_t quality = 0;
-    uint32_t item_id = 0;  // 0: empty
-    bool usable = false;
-    bool locked = false;
-    bool operator==(const InvSlotView&) const = default;
-};
+// The player's inventory slots belong to the character sheet (Model::char_stats).
+using char_stats::InvSlotView;
 
 // Stand-in: the view of one action-bar slot.
 struct ActionSlot {
@@ -62,16 +56,9 @@ struct PetBar {
     bool can_pick_up = false;  // the pet exists and may have its bar changed
 };
 
-// Stand-in: the open trade's player-side offer.
-struct TradeState {
-    uint32_t offered_money = 0;
-    bool operator==(const TradeState&) const = default;
-};
-
-// Stand-in: the open vendor's item list, the item id at each position.
-struct MerchantState {
-    std::vector<uint32_t> item_ids;
-};
+// The open trade and the open vendor belong to the trade and vendor modules.
+using trade::TradeState;
+using merchant::MerchantState;
 
 // Stand-in: the cursor shape handed to the game side.
 struct CursorWrite {
@@ -82,7 +69,6 @@ struct CursorWrite {
 // Stand-in: everything above, with the request lists of those modules that the verbs fill.
 struct Neighbours {
     std::map<int64_t, ContainerState> containers;
-    std::map<uint32_t, InvSlotView> player_slots;  // by inventory slot id
     bool repair_cursor = false;
     std::optional<std::pair<int64_t, uint32_t>> gift_wrap;  // the armed gift-wrap item
     CursorWrite cursor_write;
@@ -99,7 +85,6 @@ struct Neighbours {
     std::vector<BagAutoStore> bag_autostores;
     std::vector<std::pair<int64_t, uint32_t>> container_autoequips;
     std::vector<std::tuple<int64_t, uint32_t, uint32_t>> merchant_slot_buys;  // (bag, slot, item id)
-    std::vector<uint32_t> inventory_repairs;
 };
 
 }  // namespace quarnel_ui::script::cursor

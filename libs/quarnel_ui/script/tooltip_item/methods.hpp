@@ -1,4 +1,4 @@
-// The tooltip_item methods of the tooltip method table.
+// The item methods of the tooltip method table.
 #pragma once
 
 #include "quarnel_ui/script/step.hpp"
