@@ -22,6 +22,7 @@
 #include <utility>
 #include <variant>
 
+#include "quarnel_ui/script/char_stats/records.hpp"
 #include "quarnel_ui/script/cursor/neighbours.hpp"
 #include "quarnel_ui/script/cursor/payload.hpp"
 #include "quarnel_ui/script/model/fwd.hpp"
@@ -52,6 +53,9 @@ struct SelectionRequest;
 struct ActionUse;
 enum class NearestMode : uint8_t;
 }  // namespace calls
+namespace tooltip_spell {
+struct SpellTooltipView;
+}  // namespace tooltip_spell
 namespace handler_prof {
 struct HandlerRow;
 }  // namespace handler_prof
@@ -555,7 +559,6 @@ public:
     // Stand-ins, until the item, character-sheet, spell and interface-error modules own this state:
     // the snapshots the cursor verbs read and the requests they leave for the game side.
     void set_container(int64_t bag, std::optional<cursor::ContainerState> state);  // none removes it
-    void set_player_inv_slot(uint32_t slot, std::optional<cursor::InvSlotView> view);
     void set_repair_cursor(bool shown);
     void set_merchant(std::optional<cursor::MerchantState> merchant);
     void set_trade(std::optional<cursor::TradeState> trade);
@@ -568,7 +571,6 @@ public:
     std::vector<cursor::BagAutoStore> take_bag_autostores();
     std::vector<std::pair<int64_t, uint32_t>> take_container_autoequips();
     std::vector<std::tuple<int64_t, uint32_t, uint32_t>> take_merchant_slot_buys();
-    std::vector<uint32_t> take_inventory_repairs();
     std::optional<uint32_t> take_trade_money();
     std::vector<std::pair<uint32_t, uint32_t>> take_action_sets();
     std::vector<std::vector<std::pair<uint32_t, uint32_t>>> take_pet_set_actions();
@@ -751,10 +753,32 @@ public:
     // ---- item tooltip methods; loot, trade, vendor, mail and auction snapshots ----
 
     // ---- spell tooltips; spellbook, shapeshift, pet-bar, action-bar and macro snapshots ----
+    // Stores a spell's view for the player's book or the pet's, and refills every tooltip still
+    // waiting for it unchanged; the refills' errors are recorded, not returned.
+    void set_spell_tooltip(uint32_t spell_id, tooltip_spell::SpellTooltipView view);
+    void set_pet_spell_tooltip(uint32_t spell_id, tooltip_spell::SpellTooltipView view);
+    void store_spell_view(bool pet_book, uint32_t spell_id, tooltip_spell::SpellTooltipView view);
+    // The spells the interface may show from its snapshots, per book (duplicates kept).
+    [[nodiscard]] std::vector<uint32_t> spell_tooltip_subjects();
+    [[nodiscard]] std::vector<uint32_t> pet_spell_tooltip_subjects();
+    // The ids tooltips looked up and missed, per book, in no particular order; the set is left empty.
+    std::vector<uint32_t> take_spell_tooltip_asks();
+    std::vector<uint32_t> take_pet_spell_tooltip_asks();
 
     // ---- world tooltips; inspection, dress-up, helm and cloak, weapon enchants ----
 
     // ---- combat statistics, inventory slots, alerts and repair costs (script/char_stats) ----
+    // Replace the stored records (none clears one); fire nothing.
+    void set_player_combat_stats(std::optional<char_stats::UnitCombatStats> stats);
+    void set_pet_combat_stats(std::optional<char_stats::UnitCombatStats> stats);
+    // Replaces the player's slots 0-23, recomputes the inventory alerts and then fires
+    // "UPDATE_INVENTORY_ALERTS" (on every call, changed or not).
+    void set_inventory_slots(char_stats::EquipmentSlots slots);
+    // Replaces the bank bag slots 64-69; fires nothing.
+    void set_bank_bag_slots(char_stats::BankBagSlots slots);
+    // The worn slot ids the repair cursor queued, oldest first; the list is left empty.
+    std::vector<uint32_t> take_inventory_repairs();
+    // (take_inventory_uses, with the other selective takes above, serves the inventory uses.)
 
     // ---- reputation, skill lines, honour and PvP (script/reputation, skills, pvp) ----
 

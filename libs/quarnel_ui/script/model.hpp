@@ -46,6 +46,9 @@
 #include "quarnel_ui/script/reputation/state.hpp"
 #include "quarnel_ui/script/skills/state.hpp"
 #include "quarnel_ui/script/tooltip_spell/state.hpp"
+#include "quarnel_ui/script/spellbook/state.hpp"
+#include "quarnel_ui/script/shapeshift/state.hpp"
+#include "quarnel_ui/script/macros/state.hpp"
 #include "quarnel_ui/script/weapon_enchant/state.hpp"
 #include "quarnel_ui/script/worn_display/state.hpp"
 #include "quarnel_ui/script/death/state.hpp"
@@ -416,6 +419,11 @@ public:
     item_stats::ItemStatsState item_stats;             // templates, sets, properties, asks
     tooltip_spell::SpellTooltipState spell_tooltips;   // views per book, asks, waits
     char_stats::CharStatsState char_stats;             // combat statistics, inventory slots, alerts
+    // A copy of the slot `slot` of the unit `token`: the player's worn, bank, bank-bag and key-ring
+    // slots ("player" in any case), or the inspected player's worn slots under its exact token.
+    [[nodiscard]] std::optional<char_stats::InvSlotView> inv_slot(std::string_view token, uint64_t slot) const;
+    // The repair cost of one of the player's slots; 0 when unknown.
+    [[nodiscard]] uint32_t inv_repair_cost(uint64_t slot) const;
     reputation::ReputationState reputation;
     reputation::ReputationPanel reputation_panel;      // groups, selection, collapsed groups, sends
     skills::SkillsState skills;
@@ -432,6 +440,12 @@ public:
     uint32_t quest_log_selection = 0;            // 1-based row of `quest_log`; 0: none
     std::optional<craft::CraftState> craft;      // the open craft window
     std::optional<trainer::TrainerState> trainer;  // the open trainer
+
+    // ---- spellbook, shapeshift and macro snapshots ----
+    spellbook::SpellBookState spellbook;                     // the player's book
+    std::vector<spellbook::SpellSlotView> pet_spellbook;     // the pet's book, in book order
+    std::vector<shapeshift::StoredShapeshiftForm> shapeshift_forms;  // in button order
+    macros::MacroState macros;                               // account-wide and character macros
 
 private:
     // Names the id in the ledger, or gives up when the graph of the last resolve cannot place it.

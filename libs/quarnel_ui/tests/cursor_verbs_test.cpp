@@ -25,20 +25,19 @@ protected:
     CursorVerbs() {
         auto m = model();
         InvSlotView sword;
-        sword.fits = {16, 17};
-        sword.icon = "Interface\\Icons\\INV_Sword_04";
-        sword.quality = -1;
+        sword.equip_slots = {16, 17};
+        sword.texture = "Interface\\Icons\\INV_Sword_04";
         sword.item_id = 2488;
-        m->cursor_world.player_slots[16] = sword;
+        m->char_stats.equipment[16] = sword;
         InvSlotView bag;
-        bag.fits = {20, 21, 22, 23};
+        bag.equip_slots = {20, 21, 22, 23};
         bag.item_id = 4496;
-        m->cursor_world.player_slots[20] = bag;
+        m->char_stats.equipment[20] = bag;
         InvSlotView helm;
-        helm.fits = {1};
+        helm.equip_slots = {1};
         helm.item_id = 3;
-        m->cursor_world.player_slots[5] = helm;  // something to repair in slot 5
-        m->cursor_world.player_slots[21] = helm;
+        m->char_stats.equipment[5] = helm;  // something to repair in slot 5
+        m->char_stats.equipment[21] = helm;
     }
     void hold_backpack_item(std::vector<uint8_t> fits, std::optional<uint32_t> split = std::nullopt) {
         CursorItem item;
@@ -60,7 +59,7 @@ TEST_F(CursorVerbs, PickUpAndDropBackIntoTheSameSlot) {
     const auto item = host().cursor_item();
     ASSERT_TRUE(item.has_value());
     EXPECT_EQ(item->bag, -100);
-    EXPECT_EQ(item->quality, 0u);  // a negative quality reads as 0
+    EXPECT_EQ(item->quality, 0u);
     EXPECT_EQ(eval("IsInventoryItemLocked(16)"), "1");
     EXPECT_EQ(eval("CursorCanGoInSlot(17)"), "true");
     EXPECT_EQ(eval("CursorCanGoInSlot(18)"), "false");
@@ -108,7 +107,7 @@ TEST_F(CursorVerbs, RepairAndItemPickModes) {
     }
     EXPECT_EQ(eval("PickupInventoryItem(5)"), "false");
     EXPECT_EQ(eval("PickupInventoryItem(21)"), "false");  // bag slots are not repaired
-    EXPECT_EQ(std::exchange(model()->cursor_world.inventory_repairs, {}), (std::vector<uint32_t>{5}));
+    EXPECT_EQ(std::exchange(model()->char_stats.inventory_repairs, {}), (std::vector<uint32_t>{5}));
     {
         auto m = model();
         m->cursor.item_pick_armed = true;  // both flags: the pick wins
@@ -116,11 +115,11 @@ TEST_F(CursorVerbs, RepairAndItemPickModes) {
     EXPECT_EQ(eval("PickupInventoryItem(5)"), "false");
     {
         auto m = model();
-        m->cursor_world.player_slots[5].locked = true;
+        m->char_stats.equipment[5]->locked = true;
     }
     EXPECT_EQ(eval("PickupInventoryItem(5)"), "false");
     EXPECT_EQ(host().take_item_picks(), (std::vector<std::pair<int64_t, uint32_t>>{{-100, 5}}));
-    EXPECT_TRUE(model()->cursor_world.inventory_repairs.empty());
+    EXPECT_TRUE(model()->char_stats.inventory_repairs.empty());
     EXPECT_FALSE(host().cursor_payload().has_value());
 }
 

@@ -77,8 +77,12 @@ const CursorItem* held_item(const model::Model& model) {
 }
 
 const InvSlotView* inv_slot(const model::Model& model, uint32_t slot) {
-    const auto found = model.cursor_world.player_slots.find(slot);
-    return found == model.cursor_world.player_slots.end() ? nullptr : &found->second;
+    const std::optional<InvSlotView>* view = nullptr;
+    if (slot < char_stats::equipment_slot_count)
+        view = &model.char_stats.equipment[slot];
+    else if (slot >= char_stats::slot::first_bank_bag && slot <= char_stats::slot::last_bank_bag)
+        view = &model.char_stats.bank_bags[slot - char_stats::slot::first_bank_bag];
+    return view && *view ? &**view : nullptr;
 }
 
 void queue_cursor_update(model::Model& model) {

@@ -16,11 +16,11 @@ namespace quarnel_ui::script::cursor {
 
 CursorItem item_from_view(const InvSlotView& view, uint32_t slot) {
     CursorItem item;
-    item.fits = view.fits;
-    item.icon = view.icon;
+    item.fits = view.equip_slots;
+    item.icon = view.texture;
     item.link = view.link;
     item.usable = view.usable;
-    item.quality = uint32_t(std::max(view.quality, 0));
+    item.quality = view.quality;
     item.bag = equipment_bag;
     item.slot = slot;
     item.item_id = view.item_id;
@@ -87,7 +87,7 @@ bool pickup_inventory_item(model::Model& model, uint32_t slot) {
             if (model.cursor.item_pick_armed)
                 model.cursor.item_picks.emplace_back(equipment_bag, slot);
             else if (slot < 20)
-                world.inventory_repairs.push_back(slot);
+                model.char_stats.inventory_repairs.push_back(slot);
         }
         return false;
     }
@@ -145,7 +145,7 @@ void use_inventory_item(model::Model& model, uint32_t slot) {
     clear_cursor(model);
     if (model.cursor_world.repair_cursor) {
         const InvSlotView* view = inv_slot(model, slot);
-        if (slot >= 1 && slot <= 19 && view && view->item_id != 0) model.cursor_world.inventory_repairs.push_back(slot);
+        if (slot >= 1 && slot <= 19 && view && view->item_id != 0) model.char_stats.inventory_repairs.push_back(slot);
         return;
     }
     model.script_calls.push(calls::ScriptCall{calls::ScriptCall::UseInventoryItem{slot}});

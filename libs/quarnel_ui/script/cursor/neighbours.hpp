@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "quarnel_ui/script/char_stats/records.hpp"
 #include "quarnel_ui/script/container/state.hpp"
 #include "quarnel_ui/script/cursor/payload.hpp"
 
@@ -21,17 +22,8 @@ namespace quarnel_ui::script::cursor {
 using container::ContainerSlot;
 using container::ContainerState;
 
-// Stand-in: the view of one of the player's inventory slots.
-struct InvSlotView {
-    std::vector<uint8_t> fits;
-    std::optional<std::string> icon;
-    std::optional<std::string> link;
-    int32_t quality = 0;
-    uint32_t item_id = 0;  // 0: empty
-    bool usable = false;
-    bool locked = false;
-    bool operator==(const InvSlotView&) const = default;
-};
+// The player's inventory slots belong to the character sheet (Model::char_stats).
+using char_stats::InvSlotView;
 
 // Stand-in: the view of one action-bar slot.
 struct ActionSlot {
@@ -48,6 +40,9 @@ struct StoredPetAction {
     uint32_t packed = 0;
     std::optional<std::string> icon;  // for reactions and commands the name of a Lua global
     bool passive = false;             // not shown to scripts; the picked-up action's flag
+    std::optional<std::string> name{};  // the slot's name, or a global-string command token
+    bool name_is_token = false;       // the name is a command token (GetPetActionInfo's isToken)
+    std::optional<uint32_t> spell_id{};  // the slot's spell, when it carries one
     bool operator==(const StoredPetAction&) const = default;
 };
 
@@ -79,7 +74,6 @@ struct CursorWrite {
 // Stand-in: everything above, with the request lists of those modules that the verbs fill.
 struct Neighbours {
     std::map<int64_t, ContainerState> containers;
-    std::map<uint32_t, InvSlotView> player_slots;  // by inventory slot id
     bool repair_cursor = false;
     std::optional<std::pair<int64_t, uint32_t>> gift_wrap;  // the armed gift-wrap item
     CursorWrite cursor_write;
@@ -96,7 +90,6 @@ struct Neighbours {
     std::vector<BagAutoStore> bag_autostores;
     std::vector<std::pair<int64_t, uint32_t>> container_autoequips;
     std::vector<std::tuple<int64_t, uint32_t, uint32_t>> merchant_slot_buys;  // (bag, slot, item id)
-    std::vector<uint32_t> inventory_repairs;
 };
 
 }  // namespace quarnel_ui::script::cursor

@@ -22,14 +22,6 @@ void UiScript::set_container(int64_t bag, std::optional<cursor::ContainerState> 
         containers.erase(bag);
 }
 
-void UiScript::set_player_inv_slot(uint32_t slot, std::optional<cursor::InvSlotView> view) {
-    auto& slots = model_mut()->cursor_world.player_slots;
-    if (view)
-        slots[slot] = std::move(*view);
-    else
-        slots.erase(slot);
-}
-
 void UiScript::set_repair_cursor(bool shown) { model_mut()->cursor_world.repair_cursor = shown; }
 
 void UiScript::set_merchant(std::optional<cursor::MerchantState> merchant) {
@@ -69,10 +61,6 @@ std::vector<std::pair<int64_t, uint32_t>> UiScript::take_container_autoequips() 
 
 std::vector<std::tuple<int64_t, uint32_t, uint32_t>> UiScript::take_merchant_slot_buys() {
     return std::exchange(model_mut()->cursor_world.merchant_slot_buys, {});
-}
-
-std::vector<uint32_t> UiScript::take_inventory_repairs() {
-    return std::exchange(model_mut()->cursor_world.inventory_repairs, {});
 }
 
 std::optional<uint32_t> UiScript::take_trade_money() {

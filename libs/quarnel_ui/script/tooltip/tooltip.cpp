@@ -4,6 +4,7 @@
 
 #include <lua.hpp>
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -329,7 +330,7 @@ void clear_content(model::Model& model, FrameHandle frame) {
 namespace quarnel_ui::script {
 
 std::optional<std::string> UiScript::tooltip_owner_name(std::string_view tooltip_name) {
-    const model::ModelMut model = model::borrow_mut(lua());
+    const model::ModelRef model = model::borrow(lua());
     const std::optional<widget::FrameHandle> frame = model->arena.lookup(tooltip_name);
     if (!frame) return std::nullopt;
     const widget::Frame* record = model->arena.frame(*frame);

@@ -253,11 +253,11 @@ int add_font_strings(lua_State* L) {
     bool tooltip = true;
     {
         const model::ModelMut model = model::borrow_mut(L);
-        const ids::ScriptId self_id = model->frame_id(self);
         auto tip = tip_mut(*model, self);
         if (!tip) {
             tooltip = false;
         } else {
+            const ids::ScriptId self_id = model->frame_id(self);
             layout::Anchor left_anchor{self_id, 10.0f, -10.0f, layout::point::TopLeft, layout::point::TopLeft};
             if (!(*tip)->left_cells.empty())
                 left_anchor = layout::Anchor{model->region_id((*tip)->left_cells.back()), 0.0f, -2.0f,
@@ -267,11 +267,13 @@ int add_font_strings(lua_State* L) {
             types::RegionData& left_data = model->region_data[left];
             left_data.hidden = true;
             left_data.justify.horizontal = justify::Horizontal::Left;
+            left_data.justify_h_mark = true;
             left_data.justify_h_unknown = false;
             left_data.anchors.assign(1, left_anchor);
             types::RegionData& right_data = model->region_data[right];
             right_data.hidden = true;
             right_data.justify.horizontal = justify::Horizontal::Right;
+            right_data.justify_h_mark = true;
             right_data.justify_h_unknown = false;
             right_data.anchors.assign(1, right_anchor);
             model->give_up_naming();

@@ -3,6 +3,9 @@
 #include <lua.hpp>
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <optional>
 #include <span>
@@ -36,6 +39,8 @@ TooltipState* tip_of(model::Model& model, FrameHandle frame) {
     if (!record || record->kind != widget::FrameKind::GameTooltip) return nullptr;
     return std::get_if<TooltipState>(&record->state);
 }
+
+bool same_bits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
 
 std::vector<ids::ScriptId> anchor_targets(std::span<const layout::Anchor> anchors) {
     std::vector<ids::ScriptId> out;
@@ -84,15 +89,22 @@ void size_tooltip(model::Model& model, FrameHandle frame, const TooltipState& ti
     }
     const float width = std::max(widest, tip.min_width);
     if (counted == 0 || !(width > 0) || !(height > 0)) return;
+    // Only what changes is written and reported, so a steady tooltip costs the ledger nothing.
     layout::LayoutInput& input = model.layout_inputs[frame];
-    input.width = width + tip.padding + kBorder;
-    input.height = height + kBorder;
-    model.note_layout_frame_write(frame);
+    const float frame_width = width + tip.padding + kBorder;
+    const float frame_height = height + kBorder;
+    if (!same_bits(input.width, frame_width) || !same_bits(input.height, frame_height)) {
+        input.width = frame_width;
+        input.height = frame_height;
+        model.note_layout_frame_write(frame);
+    }
     for (const Counted& line : with_right) {
         const RegionHandle right = tip.right_cells[line.line];
         const auto found = model.region_data.find(right);
         if (found == model.region_data.end() || found->second.anchors.empty()) continue;
-        found->second.anchors.front().x = width - line.left_width;
+        const float x = width - line.left_width;
+        if (same_bits(found->second.anchors.front().x, x)) continue;
+        found->second.anchors.front().x = x;
         model.note_layout_region_write(right);
     }
 }

@@ -1,0 +1,60 @@
+#include "quarnel_ui/script/char_stats/args.hpp"
+
+#include <lua.hpp>
+
+#include <cmath>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "quarnel_ui/script/binding_abi.hpp"
+#include "quarnel_ui/script/object.hpp"
+
+namespace quarnel_ui::script::char_stats::args {
+
+namespace sheet_args_detail {
+
+// Truncated toward zero; the bounds are exact doubles.
+double sheet_integer(lua_State* L, int index, double low, double high) {
+    if (lua_gettop(L) < index || !lua_isnumber(L, index))
+        object::raise(L, fmt::format("bad argument #{} (number expected, got {})", index,
+                                     binding_abi::value_type_name(L, index)));
+    const double x = std::trunc(lua_tonumber(L, index));
+    if (!(x >= low && x <= high)) object::raise(L, fmt::format("bad argument #{} (number out of range)", index));
+    return x;
+}
+
+}  // namespace sheet_args_detail
+
+std::optional<std::string> optional_text(lua_State* L, int index) {
+    if (lua_isnoneornil(L, index)) return std::nullopt;
+    if (std::optional<std::string> text = binding_abi::optional_string(L, index)) return text;
+    object::raise(L, fmt::format("bad argument #{} (string expected, got {})", index, luaL_typename(L, index)));
+}
+
+int64_t slot_id(lua_State* L, int index) {
+    // The largest double below 2^63 is the top of the range a double names exactly.
+    return int64_t(sheet_args_detail::sheet_integer(L, index, -9223372036854775808.0, 9223372036854774784.0));
+}
+
+uint64_t non_negative(lua_State* L, int index) {
+    return uint64_t(sheet_args_detail::sheet_integer(L, index, 0.0, 18446744073709549568.0));
+}
+
+void push_integer(lua_State* L, int64_t value) { lua_pushnumber(L, lua_Number(value)); }
+
+void push_flag(lua_State* L, bool yes) {
+    if (yes)
+        lua_pushnumber(L, 1);
+    else
+        lua_pushnil(L);
+}
+
+void push_optional_text(lua_State* L, const std::optional<std::string>& text) {
+    if (text)
+        lua_pushlstring(L, text->data(), text->size());
+    else
+        lua_pushnil(L);
+}
+
+}  // namespace quarnel_ui::script::char_stats::args

@@ -1,0 +1,26 @@
+// How the character sheet's functions read their arguments and push their answers: optional unit
+// texts and slot integers the binding's way, integers as Lua numbers with integral values.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+struct lua_State;
+
+namespace quarnel_ui::script::char_stats::args {
+
+// None for nil or a missing argument; a string's text or a number's text form; any other value
+// raises "bad argument #<index> (string expected, got <type>)".
+std::optional<std::string> optional_text(lua_State* L, int index);
+// A number, or a string Lua reads as one, truncated toward zero, within [low, high]; anything else
+// raises "bad argument #<index> (number expected, got <type>)" or "(number out of range)".
+int64_t slot_id(lua_State* L, int index);
+uint64_t non_negative(lua_State* L, int index);
+
+void push_integer(lua_State* L, int64_t value);
+// Pushes 1 when `yes`, nil otherwise.
+void push_flag(lua_State* L, bool yes);
+void push_optional_text(lua_State* L, const std::optional<std::string>& text);
+
+}  // namespace quarnel_ui::script::char_stats::args
