@@ -4,6 +4,7 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
@@ -95,7 +96,13 @@ std::expected<MadeCell, LuaError> make_cell(model::Model& model, FrameHandle fra
     MadeCell made{};
     types::RegionData data;
     if (cell_name) {
-        if (const auto found = named_cell(model, *cell_name, frame)) {
+        const auto found = named_cell(model, *cell_name, frame);
+        // A string handed in for another line keeps that line only.
+        const auto in_lists = [&tip](RegionHandle region) {
+            return std::ranges::find(tip.left_cells, region) != tip.left_cells.end() ||
+                   std::ranges::find(tip.right_cells, region) != tip.right_cells.end();
+        };
+        if (found && !in_lists(*found)) {
             made.region = *found;
             made.reused = true;
             if (const auto it = model.region_data.find(*found); it != model.region_data.end()) data = it->second;
@@ -147,7 +154,13 @@ std::expected<MadeCell, LuaError> make_cell(model::Model& model, FrameHandle fra
 
     if (cell_name && !made.reused) {
         const ids::ScriptId id = model.region_id(made.region);
-        model.region_names.insert_or_assign(*cell_name, id);
+        // The name goes to the new cell unless a live region already answers to it.
+        const auto named = model.region_names.find(*cell_name);
+        const bool taken = named != model.region_names.end() && [&] {
+            const auto holder = model.regions_by_id.get(named->second);
+            return holder && model.arena.is_live(*holder);
+        }();
+        if (!taken) model.region_names.insert_or_assign(*cell_name, id);
         publish.emplace_back(std::move(*cell_name), id);
     }
     return made;
