@@ -191,6 +191,21 @@ namespace types {
 struct ExtractedQuad;  // script/extract.hpp
 }  // namespace types
 
+// The loot, mail and auction snapshots (script/loot, mail, auction; vendor and trade come with the
+// cursor's header).
+namespace loot {
+struct LootState;
+struct LootRollsState;
+}  // namespace loot
+namespace mail {
+struct MailState;
+struct SendMailItem;
+}  // namespace mail
+namespace auction {
+struct AuctionState;
+struct AuctionSellItem;
+}  // namespace auction
+
 // Key bindings (script/keybind/).
 namespace keybind {
 struct SnapshotRow;
@@ -751,6 +766,18 @@ public:
     void set_trainer(std::optional<trainer::TrainerState> state);
 
     // ---- item tooltip methods; loot, trade, vendor, mail and auction snapshots ----
+    // Each snapshot replaces the one held; none closes the window (script/loot, trade, merchant,
+    // mail, auction). The vendor and the trade are stored with set_merchant and set_trade above.
+    void set_loot(std::optional<loot::LootState> loot);
+    void set_loot_rolls(loot::LootRollsState rolls);
+    void set_mail(std::optional<mail::MailState> mail);
+    void set_send_mail_item(std::optional<mail::SendMailItem> item);
+    void drop_send_mail_item();
+    void set_auction(std::optional<auction::AuctionState> auction);
+    void set_auction_sell_item(std::optional<auction::AuctionSellItem> item);
+    std::optional<auction::AuctionSellItem> auction_sell_item() const;
+    void clear_auction_sell_item();
+    void set_repair_costs(merchant::RepairCosts costs);
 
     // ---- spell tooltips; spellbook, shapeshift, pet-bar, action-bar and macro snapshots ----
     // Stores a spell's view for the player's book or the pet's, and refills every tooltip still

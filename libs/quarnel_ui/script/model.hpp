@@ -51,6 +51,10 @@
 #include "quarnel_ui/script/macros/state.hpp"
 #include "quarnel_ui/script/weapon_enchant/state.hpp"
 #include "quarnel_ui/script/worn_display/state.hpp"
+#include "quarnel_ui/script/auction/state.hpp"
+#include "quarnel_ui/script/loot/state.hpp"
+#include "quarnel_ui/script/mail/state.hpp"
+#include "quarnel_ui/script/merchant/state.hpp"
 #include "quarnel_ui/script/death/state.hpp"
 #include "quarnel_ui/script/diagnostics.hpp"
 #include "quarnel_ui/script/duel/state.hpp"
@@ -433,6 +437,16 @@ public:
     dressup::DressupState dressup;
     worn_display::WornDisplayState worn_display;
     weapon_enchant::WeaponEnchantState weapon_enchants;
+
+    // ---- loot, trade, vendor, mail and auction snapshots ----
+    // (The open vendor, the open trade and the repair cursor are kept in `cursor_world`.)
+    std::optional<loot::LootState> loot;                    // the open loot window
+    loot::LootRollsState loot_rolls;                        // the open group-loot rolls
+    std::optional<mail::MailState> mail;                    // the open mailbox
+    std::optional<mail::SendMailItem> send_mail_item;       // the send-mail attachment slot
+    std::optional<auction::AuctionState> auction;           // the open auction house
+    std::optional<auction::AuctionSellItem> auction_sell_item;
+    merchant::RepairCosts repair_costs;
 
     // ---- quest, craft and trainer snapshots ----
     std::optional<quest::QuestState> quest;      // the open quest-giver dialog

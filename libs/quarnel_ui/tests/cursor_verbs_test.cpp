@@ -126,7 +126,7 @@ TEST_F(CursorVerbs, RepairAndItemPickModes) {
 TEST_F(CursorVerbs, VendorItemDroppedOnASlotBuysIntoIt) {
     {
         auto m = model();
-        m->cursor_world.merchant = cursor::MerchantState{{159, 4540}};
+        m->cursor_world.merchant = cursor::MerchantState{.items = {{.item_id = 159}, {.item_id = 4540}}};
         m->cursor.payload = cursor::payload::MerchantOffer{std::nullopt, 4540, 1};
     }
     EXPECT_EQ(eval("PickupInventoryItem(16)"), "true");

@@ -102,8 +102,8 @@ bool pickup_inventory_item(model::Model& model, uint32_t slot) {
     if (const auto* offer = std::get_if<payload::MerchantOffer>(&*held)) {
         const payload::MerchantOffer taken = *offer;
         held.reset();
-        if (world.merchant && taken.index < world.merchant->item_ids.size() &&
-            world.merchant->item_ids[taken.index] == taken.item_id)
+        if (world.merchant && taken.index < world.merchant->items.size() &&
+            world.merchant->items[taken.index].item_id == taken.item_id)
             world.merchant_slot_buys.emplace_back(equipment_bag, slot, taken.item_id);
         queue_cursor_update(model);
         return true;

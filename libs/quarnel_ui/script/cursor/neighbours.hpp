@@ -15,6 +15,8 @@
 #include "quarnel_ui/script/char_stats/records.hpp"
 #include "quarnel_ui/script/container/state.hpp"
 #include "quarnel_ui/script/cursor/payload.hpp"
+#include "quarnel_ui/script/merchant/state.hpp"
+#include "quarnel_ui/script/trade/state.hpp"
 
 namespace quarnel_ui::script::cursor {
 
@@ -54,16 +56,9 @@ struct PetBar {
     bool can_pick_up = false;  // the pet exists and may have its bar changed
 };
 
-// Stand-in: the open trade's player-side offer.
-struct TradeState {
-    uint32_t offered_money = 0;
-    bool operator==(const TradeState&) const = default;
-};
-
-// Stand-in: the open vendor's item list, the item id at each position.
-struct MerchantState {
-    std::vector<uint32_t> item_ids;
-};
+// The open trade and the open vendor belong to the trade and vendor modules.
+using trade::TradeState;
+using merchant::MerchantState;
 
 // Stand-in: the cursor shape handed to the game side.
 struct CursorWrite {

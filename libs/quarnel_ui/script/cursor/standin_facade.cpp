@@ -25,7 +25,10 @@ void UiScript::set_container(int64_t bag, std::optional<cursor::ContainerState> 
 void UiScript::set_repair_cursor(bool shown) { model_mut()->cursor_world.repair_cursor = shown; }
 
 void UiScript::set_merchant(std::optional<cursor::MerchantState> merchant) {
-    model_mut()->cursor_world.merchant = std::move(merchant);
+    auto model = model_mut();
+    // The repair cursor is the vendor's: closing the vendor disarms it.
+    if (!merchant) model->cursor_world.repair_cursor = false;
+    model->cursor_world.merchant = std::move(merchant);
 }
 
 void UiScript::set_trade(std::optional<cursor::TradeState> trade) { model_mut()->cursor_world.trade = trade; }
