@@ -4,7 +4,6 @@
 // Each copies what it needs out of the model, lets go of it, and only then clears and writes.
 #include <lua.hpp>
 
-#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -21,6 +20,8 @@
 #include "quarnel_ui/script/object.hpp"
 #include "quarnel_ui/script/spellbook/state.hpp"
 #include "quarnel_ui/script/tooltip/tooltip.hpp"
+#include "quarnel_ui/script/tooltip_item/render.hpp"
+#include "quarnel_ui/script/trainer/rows.hpp"
 #include "quarnel_ui/script/tooltip_spell/methods.hpp"
 #include "quarnel_ui/script/tooltip_spell/spell.hpp"
 
@@ -41,12 +42,21 @@ void raise_if_failed(lua_State* L, const Step& step) {
     if (!step) raise_step_error(L, step.error());
 }
 
+// The binding's conversion error, counting `self` as argument 1 like the other tooltip methods.
+[[noreturn]] void raise_argument(lua_State* L, int index, const std::string& what) {
+    raise_step_error(L, LuaError{"bad argument #" + std::to_string(index) + " (" + what + ")"});
+}
+
+[[noreturn]] void raise_type(lua_State* L, int index, const char* wanted) {
+    raise_argument(L, index, std::string(wanted) + " expected, got " + std::string(binding_abi::value_type_name(L, index)));
+}
+
 // A non-negative whole number (truncated); negative, non-numeric and missing ones raise the
 // argument error.
 uint64_t index_arg(lua_State* L, int index) {
-    if (lua_gettop(L) < index || !lua_isnumber(L, index)) luaL_typerror(L, index, "number");
+    if (lua_gettop(L) < index || !lua_isnumber(L, index)) raise_type(L, index, "number");
     const double x = std::trunc(lua_tonumber(L, index));
-    if (!(x >= 0.0)) luaL_argerror(L, index, "number out of range");
+    if (!(x >= 0.0)) raise_argument(L, index, "number out of range");
     return x >= 18446744073709551615.0 ? std::numeric_limits<uint64_t>::max() : uint64_t(x);
 }
 
@@ -79,7 +89,17 @@ int64_t aura_index(lua_State* L, int index) {
     return int64_t(magnitude);
 }
 
-void self_table(lua_State* L) { luaL_checktype(L, 1, LUA_TTABLE); }
+void self_table(lua_State* L) {
+    if (lua_type(L, 1) != LUA_TTABLE) raise_type(L, 1, "table");
+}
+
+// A text argument: a string or a number as its text.
+std::string text_arg(lua_State* L, int index) {
+    const int type = lua_type(L, index);
+    if (type != LUA_TSTRING && type != LUA_TNUMBER) raise_type(L, index, "string");
+    std::optional<std::string> text = binding_abi::optional_string(L, index);
+    return text ? std::move(*text) : std::string();
+}
 
 // What a looked-up spell hands to set_spell_by_id.
 struct SpellPick {
@@ -171,7 +191,7 @@ int set_player_buff(lua_State* L) {
 
 int set_unit_aura(lua_State* L) {
     self_table(L);
-    const std::string unit = luaL_checkstring(L, 2);
+    const std::string unit = text_arg(L, 2);
     const int64_t index = aura_index(L, 3);
     const bool helpful = lua_toboolean(L, lua_upvalueindex(1)) != 0;
     SpellPick pick{0, std::nullopt, RenderFlags{true, false, false}, std::nullopt};
@@ -219,27 +239,67 @@ int set_tracking_spell(lua_State* L) {
     return 0;
 }
 
-// The quest reward spells and the trainer and craft rows come with the quest, trainer and craft
-// snapshots; until those are kept these methods find nothing.
+std::optional<RewardSpell> reward_of(const std::optional<quest::QuestRewardSpell>& spell) {
+    if (!spell) return std::nullopt;
+    return RewardSpell{spell->spell_id, spell->name};
+}
+
 int set_quest_reward_spell(lua_State* L) {
     self_table(L);
+    std::optional<RewardSpell> reward;
+    {
+        const model::ModelRef model = model::borrow(L);
+        if (model->quest) reward = reward_of(model->quest->reward_spell);
+    }
+    raise_if_failed(L, set_reward_spell(L, 1, reward));
     return 0;
 }
 
 int set_quest_log_reward_spell(lua_State* L) {
     self_table(L);
+    std::optional<RewardSpell> reward;
+    {
+        const model::ModelRef model = model::borrow(L);
+        const uint32_t selected = model->quest_log_selection;
+        const auto& entries = model->quest_log.entries;
+        if (selected != 0 && selected <= entries.size() && entries[selected - 1].detail)
+            reward = reward_of(entries[selected - 1].detail->reward_spell);
+    }
+    raise_if_failed(L, set_reward_spell(L, 1, reward));
     return 0;
 }
 
 int set_trainer_service(lua_State* L) {
     self_table(L);
-    (void)index_arg(L, 2);
+    const uint64_t index = index_arg(L, 2);
+    std::optional<trainer::TooltipSubject> subject;
+    if (index != 0 && index <= std::numeric_limits<size_t>::max()) {
+        const std::optional<trainer::TrainerService> service = trainer::service_at(*model::borrow(L), size_t(index));
+        if (service) subject = service->tooltip_subject();
+    }
+    if (!subject) return 0;
+    if (subject->is_spell)
+        raise_if_failed(L, set_spell_by_id(L, 1, subject->id, std::nullopt, RenderFlags{false, false, subject->pet_book},
+                                           std::nullopt));
+    else
+        raise_if_failed(L, tooltip_item::render_by_id(L, 1, subject->id, std::nullopt, false, 0));
     return 0;
 }
 
 int set_craft_spell(lua_State* L) {
     self_table(L);
-    (void)index_arg(L, 2);
+    const uint64_t index = index_arg(L, 2);
+    std::optional<craft::CraftRecipe> recipe;
+    {
+        const model::ModelRef model = model::borrow(L);
+        if (model->craft && index != 0 && index <= model->craft->recipes.size())
+            recipe = model->craft->recipes[size_t(index - 1)];
+    }
+    if (!recipe) return 0;
+    if (recipe->product_is_spell)
+        raise_if_failed(L, set_spell_by_id(L, 1, recipe->product_id, std::nullopt, RenderFlags{}, std::nullopt));
+    else
+        raise_if_failed(L, tooltip_item::render_by_id(L, 1, recipe->product_id, std::nullopt, false, 0));
     return 0;
 }
 
@@ -275,8 +335,10 @@ int set_action(lua_State* L) {
         case 64:
             show_macro(L, action->id);
             break;
+        case 128:
+            raise_if_failed(L, tooltip_item::render_by_id(L, 1, action->id, std::nullopt, false, 0));
+            break;
         default:
-            // Items (128) go to the item tooltip builder once it is there; other kinds show nothing.
             break;
     }
     return 0;

@@ -68,6 +68,13 @@ std::vector<LuaError> store_spell_view(lua_State* L, bool pet_book, uint32_t spe
 
 std::vector<uint32_t> spell_tooltip_subjects(const model::Model& model) {
     std::vector<uint32_t> out;
+    if (model.quest && model.quest->reward_spell) view_detail::push_spell_id(out, model.quest->reward_spell->spell_id);
+    for (const quest::QuestLogEntryView& entry : model.quest_log.entries)
+        if (entry.detail && entry.detail->reward_spell)
+            view_detail::push_spell_id(out, entry.detail->reward_spell->spell_id);
+    if (model.craft)
+        for (const craft::CraftRecipe& recipe : model.craft->recipes)
+            if (recipe.product_is_spell) view_detail::push_spell_id(out, recipe.product_id);
     for (const aura::AuraState& aura : model.player_auras) view_detail::push_spell_id(out, aura.spell_id);
     for (const auto& [guid, auras] : model.unit_auras)
         for (const aura::AuraState& aura : auras) view_detail::push_spell_id(out, aura.spell_id);
