@@ -16,7 +16,7 @@
 namespace {
 
 using namespace quarnel_ui::script::pvp;
-using quarnel_ui::script::testing::SheetHost;
+using quarnel_ui::script::testing::PanelSheetHost;
 using quarnel_ui::script::item_stats::PlayerReqState;
 using quarnel_ui::script::unit::UnitState;
 
@@ -32,7 +32,7 @@ UnitState player_unit(std::string name, uint8_t side, uint8_t rank) {
 }
 
 TEST(PvpApi, StatisticsAreZeroWithoutSnapshots) {
-    SheetHost h;
+    PanelSheetHost h;
     EXPECT_EQ(h.all("GetPVPSessionStats()"), "0,0");
     EXPECT_EQ(h.all("GetPVPYesterdayStats()"), "0,0,0");
     EXPECT_EQ(h.all("GetPVPThisWeekStats()"), "0,0");
@@ -44,7 +44,7 @@ TEST(PvpApi, StatisticsAreZeroWithoutSnapshots) {
 }
 
 TEST(PvpApi, StatisticsReportTheSnapshots) {
-    SheetHost h;
+    PanelSheetHost h;
     HonorStats honor{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 4000000000u, 13, 4, 255};
     h.host.set_honor(honor);
     EXPECT_EQ(h.all("GetPVPSessionStats()"), "1,2");
@@ -69,7 +69,7 @@ TEST(PvpApi, StatisticsReportTheSnapshots) {
 }
 
 TEST(PvpApi, RankInfoLooksUpThePlainTitleOfRankAndTeam) {
-    SheetHost h;
+    PanelSheetHost h;
     ASSERT_TRUE(h.host.run("PVP_RANK_3_0 = 'Scout' PVP_RANK_18_1 = 'Grand Marshal' PVP_RANK_5_0 = 'Grunt' "
                            "PVP_RANK_5_1 = 'Corporal' _G['PVP_RANK_5_-1'] = 'Nobody' PVP_RANK_6_0 = 'Sergeant' "
                            "PVP_RANK_6_0_FEMALE = 'Sergeante' PVP_RANK_7_0 = ''"));
@@ -110,7 +110,7 @@ TEST(PvpApi, RankInfoLooksUpThePlainTitleOfRankAndTeam) {
 }
 
 TEST(PvpApi, UnitRankAndNameFollowTheUnitSnapshot) {
-    SheetHost h;
+    PanelSheetHost h;
     ASSERT_TRUE(h.host.run("UNIT_PVP_NAME = '%s %s' PVP_RANK_6_1 = 'Sergeant' PVP_RANK_6_1_FEMALE = 'Sergeante' "
                            "PVP_MEDAL2 = 'Medal of Honor' PVP_RANK_CIVILIAN = 'Civilian'"));
     UnitState anna = player_unit("Anna", 1, 6);
@@ -164,7 +164,7 @@ TEST(PvpApi, CiviliansFarBelowThePlayerAreTitled) {
         {40, 1, false, true, "Peon"},
         {40, 1, true, false, "Peon"},
     };
-    SheetHost h;
+    PanelSheetHost h;
     ASSERT_TRUE(h.host.run("PVP_RANK_CIVILIAN = 'Civilian'"));
     // The player's level comes from the requirement data, not from the player's unit snapshot.
     UnitState me = player_unit("Me", 1, 0);
@@ -186,7 +186,7 @@ TEST(PvpApi, CiviliansFarBelowThePlayerAreTitled) {
 }
 
 TEST(PvpApi, TogglesAndInspectRequestsAreCountedUntilTaken) {
-    SheetHost h;
+    PanelSheetHost h;
     ASSERT_TRUE(h.host.run("TogglePVP() TogglePVP('x') TogglePVP()"));
     h.host.queue_pvp_toggle();
     EXPECT_EQ(h.host.take_pvp_toggles(), 4u);
@@ -206,7 +206,7 @@ TEST(PvpApi, TogglesAndInspectRequestsAreCountedUntilTaken) {
 }
 
 TEST(PvpApi, ChatRankTitlePrefersTheFemaleForm) {
-    SheetHost h;
+    PanelSheetHost h;
     ASSERT_TRUE(h.host.run("PVP_RANK_10_0 = 'Stone Guard' PVP_RANK_10_0_FEMALE = 'Stone Guardess' PVP_RANK_3_255 = 7"));
     EXPECT_EQ(h.host.pvp_rank_title(10, 0, true), "Stone Guardess");
     EXPECT_EQ(h.host.pvp_rank_title(10, 0, false), "Stone Guard");

@@ -14,7 +14,7 @@
 namespace {
 
 using namespace quarnel_ui::script::reputation;
-using quarnel_ui::script::testing::SheetHost;
+using quarnel_ui::script::testing::PanelSheetHost;
 
 FactionEntry faction(std::string name, int32_t rep_list_id, uint32_t parent_id) {
     FactionEntry entry;
@@ -85,7 +85,7 @@ TEST(ReputationCollate, LowerCasesFullyThenComparesBytes) {
 }
 
 TEST(ReputationApi, EmptySnapshotAnswersNothing) {
-    SheetHost h;
+    PanelSheetHost h;
     EXPECT_EQ(h.all("GetNumFactions(), GetSelectedFaction()"), "0,0");
     EXPECT_EQ(h.all("GetFactionInfo(1)"), "nil,nil,1,0,0,0,nil,nil,nil,nil,nil");
     EXPECT_EQ(h.all("GetFactionInfo(0)"), "nil,nil,1,0,0,0,nil,nil,nil,nil,nil");
@@ -94,7 +94,7 @@ TEST(ReputationApi, EmptySnapshotAnswersNothing) {
 }
 
 TEST(ReputationApi, GroupsNamedHeadersFirstThenOtherThenInactive) {
-    SheetHost h;
+    PanelSheetHost h;
     ASSERT_TRUE(h.host.run("FACTION_OTHER = 'Other' FACTION_INACTIVE = nil"));
     h.host.set_reputation(panel_snapshot());
     // The orphan's unnamed group sorts first among the keyed ones; the hidden faction and the
@@ -123,7 +123,7 @@ TEST(ReputationApi, GroupsNamedHeadersFirstThenOtherThenInactive) {
 }
 
 TEST(ReputationApi, RowArgumentsMustBeNonNegativeNumbers) {
-    SheetHost h;
+    PanelSheetHost h;
     h.host.set_reputation(panel_snapshot());
     for (const char* call : {"GetFactionInfo()", "GetFactionInfo(nil)", "GetFactionInfo('x')", "GetFactionInfo(-1)",
                              "SetSelectedFaction({})", "CollapseFactionHeader()", "FactionToggleAtWar(-0.5e10)"}) {
@@ -133,7 +133,7 @@ TEST(ReputationApi, RowArgumentsMustBeNonNegativeNumbers) {
 }
 
 TEST(ReputationApi, CollapseAndExpandCoverOneHeaderOrAll) {
-    SheetHost h;
+    PanelSheetHost h;
     ASSERT_TRUE(h.host.run("FACTION_OTHER = 'Other' FACTION_INACTIVE = 'Inactive' EVENTS = 0 "
                            "local f = CreateFrame('Frame') f:RegisterEvent('UPDATE_FACTION') "
                            "f:SetScript('OnEvent', function() EVENTS = EVENTS + 1 SEEN = GetNumFactions() end)"));
@@ -154,7 +154,7 @@ TEST(ReputationApi, CollapseAndExpandCoverOneHeaderOrAll) {
 }
 
 TEST(ReputationApi, ExpandingAllKeepsTheInactiveKeyWhileItsGroupIsMissing) {
-    SheetHost h;
+    PanelSheetHost h;
     ReputationState state = panel_snapshot();
     state.factions[5].inactive = false;  // no inactive faction: no inactive group
     h.host.set_reputation(state);
@@ -164,7 +164,7 @@ TEST(ReputationApi, ExpandingAllKeepsTheInactiveKeyWhileItsGroupIsMissing) {
 }
 
 TEST(ReputationApi, SelectionFollowsListingAndSnapshots) {
-    SheetHost h;
+    PanelSheetHost h;
     h.host.set_reputation(panel_snapshot());
     ASSERT_TRUE(h.host.run("SetSelectedFaction(5)"));  // Ironforge
     EXPECT_EQ(h.all("GetSelectedFaction()"), "5");
@@ -187,7 +187,7 @@ TEST(ReputationApi, SelectionFollowsListingAndSnapshots) {
 }
 
 TEST(ReputationApi, LocalEditsQueueSends) {
-    SheetHost h;
+    PanelSheetHost h;
     ReputationState state = panel_snapshot();
     state.factions[0].can_toggle_at_war = true;  // Stormwind, row 6
     h.host.set_reputation(state);

@@ -8,8 +8,8 @@
 
 namespace quarnel_ui::script::testing {
 
-struct SheetHost : EvalHost {
-    SheetHost() {
+struct PanelSheetHost : EvalHost {
+    PanelSheetHost() {
         EXPECT_TRUE(host.run("function J(...) local t = {} for i = 1, arg.n do t[i] = tostring(arg[i]) end "
                              "return table.concat(t, ',') end "
                              "function Nth(k, ...) return arg[k] end"));

@@ -14,7 +14,7 @@
 namespace {
 
 using namespace quarnel_ui::script::skills;
-using quarnel_ui::script::testing::SheetHost;
+using quarnel_ui::script::testing::PanelSheetHost;
 
 SkillEntry skill(std::string name, uint32_t id, uint32_t category, uint32_t order, uint32_t rank) {
     SkillEntry entry;
@@ -42,7 +42,7 @@ constexpr const char* list_rows =
     "table.insert(out, name .. (h and '+' or '') .. ((h and not e) and '-' or '')) end return table.concat(out, '|')";
 
 TEST(SkillsApi, EmptySnapshotAnswersNothing) {
-    SheetHost h;
+    PanelSheetHost h;
     EXPECT_EQ(h.all("GetNumSkillLines(), GetSelectedSkill(), GetAdjustedSkillPoints()"), "0,0,0");
     EXPECT_EQ(h.all("GetSkillLineInfo(1)"), "nil,nil,nil,0,0,0,0,nil,nil,nil,0,0,nil");
     EXPECT_EQ(h.all("CancelSkillUps(1, 2)"), "");
@@ -50,7 +50,7 @@ TEST(SkillsApi, EmptySnapshotAnswersNothing) {
 }
 
 TEST(SkillsApi, CategoriesByOrderThenIdRankedLinesFirst) {
-    SheetHost h;
+    PanelSheetHost h;
     h.host.set_skills(panel_snapshot());
     EXPECT_EQ(h.eval(list_rows),
               "Secondary Skills+|Cooking|Fishing|Languages+|Orcish|Weapon Skills+|maces|Swords|Axes");
@@ -74,7 +74,7 @@ TEST(SkillsApi, SkillRowsReportTheirValuesAndDisplayedRanks) {
         {0, 0, 0, true, "0,1"},
         {150, 300, 0, true, "1,1"},
     };
-    SheetHost h;
+    PanelSheetHost h;
     for (const Case& c : cases) {
         SkillEntry entry = skill("Swords", 43, 6, 2, c.rank);
         entry.max_rank = c.max_rank;
@@ -95,7 +95,7 @@ TEST(SkillsApi, SkillRowsReportTheirValuesAndDisplayedRanks) {
 }
 
 TEST(SkillsApi, CollapsingTouchesHeadersOnly) {
-    SheetHost h;
+    PanelSheetHost h;
     h.host.set_skills(panel_snapshot());
     ASSERT_TRUE(h.host.run("CollapseSkillHeader(2) CollapseSkillHeader(99)"));  // a skill row, past the end
     EXPECT_EQ(h.all("GetNumSkillLines()"), "9");
@@ -114,7 +114,7 @@ TEST(SkillsApi, CollapsingTouchesHeadersOnly) {
 }
 
 TEST(SkillsApi, SelectionFollowsListingAndSnapshots) {
-    SheetHost h;
+    PanelSheetHost h;
     h.host.set_skills(panel_snapshot());
     ASSERT_TRUE(h.host.run("SetSelectedSkill(8)"));  // Swords
     EXPECT_EQ(h.all("GetSelectedSkill()"), "8");
@@ -139,7 +139,7 @@ TEST(SkillsApi, SelectionFollowsListingAndSnapshots) {
 }
 
 TEST(SkillsApi, AbandonQueuesSkillRowsOnly) {
-    SheetHost h;
+    PanelSheetHost h;
     h.host.set_skills(panel_snapshot());
     ASSERT_TRUE(h.host.run("AbandonSkill(1) AbandonSkill(0) AbandonSkill(99) AbandonSkill(9) AbandonSkill(2)"));
     h.host.set_skills(panel_snapshot());  // a snapshot keeps the queue; nothing changed locally
