@@ -53,6 +53,9 @@ struct SelectionRequest;
 struct ActionUse;
 enum class NearestMode : uint8_t;
 }  // namespace calls
+namespace tooltip_spell {
+struct SpellTooltipView;
+}  // namespace tooltip_spell
 namespace handler_prof {
 struct HandlerRow;
 }  // namespace handler_prof
@@ -777,6 +780,17 @@ public:
     void set_repair_costs(merchant::RepairCosts costs);
 
     // ---- spell tooltips; spellbook, shapeshift, pet-bar, action-bar and macro snapshots ----
+    // Stores a spell's view for the player's book or the pet's, and refills every tooltip still
+    // waiting for it unchanged; the refills' errors are recorded, not returned.
+    void set_spell_tooltip(uint32_t spell_id, tooltip_spell::SpellTooltipView view);
+    void set_pet_spell_tooltip(uint32_t spell_id, tooltip_spell::SpellTooltipView view);
+    void store_spell_view(bool pet_book, uint32_t spell_id, tooltip_spell::SpellTooltipView view);
+    // The spells the interface may show from its snapshots, per book (duplicates kept).
+    [[nodiscard]] std::vector<uint32_t> spell_tooltip_subjects();
+    [[nodiscard]] std::vector<uint32_t> pet_spell_tooltip_subjects();
+    // The ids tooltips looked up and missed, per book, in no particular order; the set is left empty.
+    std::vector<uint32_t> take_spell_tooltip_asks();
+    std::vector<uint32_t> take_pet_spell_tooltip_asks();
 
     // ---- world tooltips; inspection, dress-up, helm and cloak, weapon enchants ----
 

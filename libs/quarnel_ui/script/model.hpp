@@ -46,6 +46,9 @@
 #include "quarnel_ui/script/reputation/state.hpp"
 #include "quarnel_ui/script/skills/state.hpp"
 #include "quarnel_ui/script/tooltip_spell/state.hpp"
+#include "quarnel_ui/script/spellbook/state.hpp"
+#include "quarnel_ui/script/shapeshift/state.hpp"
+#include "quarnel_ui/script/macros/state.hpp"
 #include "quarnel_ui/script/weapon_enchant/state.hpp"
 #include "quarnel_ui/script/worn_display/state.hpp"
 #include "quarnel_ui/script/auction/state.hpp"
@@ -444,6 +447,12 @@ public:
     std::optional<auction::AuctionState> auction;           // the open auction house
     std::optional<auction::AuctionSellItem> auction_sell_item;
     merchant::RepairCosts repair_costs;
+
+    // ---- spellbook, shapeshift and macro snapshots ----
+    spellbook::SpellBookState spellbook;                     // the player's book
+    std::vector<spellbook::SpellSlotView> pet_spellbook;     // the pet's book, in book order
+    std::vector<shapeshift::StoredShapeshiftForm> shapeshift_forms;  // in button order
+    macros::MacroState macros;                               // account-wide and character macros
 
     // ---- quest, craft and trainer snapshots ----
     std::optional<quest::QuestState> quest;      // the open quest-giver dialog

@@ -42,6 +42,9 @@ struct StoredPetAction {
     uint32_t packed = 0;
     std::optional<std::string> icon;  // for reactions and commands the name of a Lua global
     bool passive = false;             // not shown to scripts; the picked-up action's flag
+    std::optional<std::string> name{};  // the slot's name, or a global-string command token
+    bool name_is_token = false;       // the name is a command token (GetPetActionInfo's isToken)
+    std::optional<uint32_t> spell_id{};  // the slot's spell, when it carries one
     bool operator==(const StoredPetAction&) const = default;
 };
 

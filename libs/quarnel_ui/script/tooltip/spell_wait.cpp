@@ -1,8 +1,10 @@
-// Stand-in until the spell tooltip module keeps its waits: there is nothing to drop.
+// A cleared tooltip no longer waits for a spell view.
 #include "quarnel_ui/script/tooltip/spell_wait.hpp"
+
+#include "quarnel_ui/script/model.hpp"
 
 namespace quarnel_ui::script::tooltip_spell {
 
-void forget_wait(model::Model&, widget::FrameHandle) {}
+void forget_wait(model::Model& model, widget::FrameHandle tooltip) { model.spell_tooltips.waits.erase(tooltip); }
 
 }  // namespace quarnel_ui::script::tooltip_spell
