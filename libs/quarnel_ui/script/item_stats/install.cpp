@@ -19,6 +19,7 @@
 #include "quarnel_ui/script/binding_abi.hpp"
 #include "quarnel_ui/script/item_stats/state.hpp"
 #include "quarnel_ui/script/model.hpp"
+#include "quarnel_ui/toc.hpp"
 
 namespace quarnel_ui::script::item_stats {
 
@@ -66,8 +67,6 @@ constexpr std::array<std::string_view, 29> kEquipLocations{
     "INVTYPE_QUIVER",
     "INVTYPE_RELIC",
 };
-
-bool is_item_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
 char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
@@ -250,10 +249,7 @@ std::expected<ItemArg, LuaError> parse_item_arg(lua_State* L, int index) {
     const char* data = lua_tolstring(L, index, &size);
     const std::string_view text(data, size);
     if (!binding_abi::is_utf8(text)) return usage();
-    std::string_view trimmed = text;
-    while (!trimmed.empty() && item_stats_detail::is_item_space(trimmed.front())) trimmed.remove_prefix(1);
-    while (!trimmed.empty() && item_stats_detail::is_item_space(trimmed.back())) trimmed.remove_suffix(1);
-    if (const std::optional<double> number = item_stats_detail::decimal_number(trimmed))
+    if (const std::optional<double> number = item_stats_detail::decimal_number(toc::trim(text)))
         return ItemArg{binding_abi::saturating_i64(*number)};
     if (text.size() >= 5 && item_stats_detail::equals_folded(text.substr(0, 5), "item:"))
         return item_stats_detail::item_string_arg(text.substr(5));

@@ -132,7 +132,8 @@ double now(lua_State* L);
 // Sizes every tooltip around its lines, places its right cells and pins shown cursor-anchored
 // tooltips to the pointer. The first step of every layout pass that resolves.
 void layout_tooltips(model::Model& model);
-// Advances every running fade by the script clock; hides the tooltips whose fade ended.
+// Advances every running fade by the script clock; hides the tooltips whose fade ended. A shown
+// cursor-anchored tooltip the pointer has left is named for the next layout pass.
 void tick_fades(lua_State* L);
 // When the tooltip is fading: no fade and alpha 1.
 void cancel_fade(model::Model& model, FrameHandle frame);

@@ -49,14 +49,24 @@ std::vector<ids::ScriptId> anchor_targets(std::span<const layout::Anchor> anchor
     return out;
 }
 
-// A shown cursor-anchored tooltip's bottom centre sits on the pointer.
-void pin_to_pointer(model::Model& model, FrameHandle frame, const widget::Frame& record) {
+// Where a shown cursor-anchored tooltip goes: its bottom centre on the pointer.
+layout::Anchor pointer_anchor(const model::Model& model, const widget::Frame& record) {
     float scale = record.effective_scale;
     if (std::fabs(scale) < kScaleFloor) scale = 1.0f;
-    const layout::Anchor wanted{0, model.pointer[0] / scale, model.pointer[1] / scale, layout::point::Bottom,
-                                layout::point::BottomLeft};
+    return layout::Anchor{0, model.pointer[0] / scale, model.pointer[1] / scale, layout::point::Bottom,
+                          layout::point::BottomLeft};
+}
+
+bool pinned_at(const model::Model& model, FrameHandle frame, const layout::Anchor& wanted) {
+    const auto found = model.layout_inputs.find(frame);
+    return found != model.layout_inputs.end() && found->second.anchors.size() == 1 &&
+           found->second.anchors.front() == wanted;
+}
+
+void pin_to_pointer(model::Model& model, FrameHandle frame, const widget::Frame& record) {
+    const layout::Anchor wanted = pointer_anchor(model, record);
+    if (pinned_at(model, frame, wanted)) return;
     layout::LayoutInput& input = model.layout_inputs[frame];
-    if (input.anchors.size() == 1 && input.anchors.front() == wanted) return;
     const std::vector<ids::ScriptId> old_targets = anchor_targets(input.anchors);
     input.anchors.assign(1, wanted);
     const std::array<ids::ScriptId, 1> new_targets{0};
@@ -109,6 +119,18 @@ void size_tooltip(model::Model& model, FrameHandle frame, const TooltipState& ti
     }
 }
 
+// The pointer moving moves no layout input, so the layout pass would not run for it: a shown
+// cursor-anchored tooltip that is no longer on the pointer is named for the next pass.
+void follow_pointer(model::Model& model) {
+    for (const FrameHandle frame : model.arena.tooltips) {
+        const widget::Frame* record = model.arena.frame(frame);
+        const TooltipState* tip = tip_of(model, frame);
+        if (!record || !tip || !record->shown || tip->anchor != TooltipAnchor::Cursor) continue;
+        if (!model.frame_id_of(frame)) continue;
+        if (!pinned_at(model, frame, pointer_anchor(model, *record))) model.touch_layout_frame(frame);
+    }
+}
+
 }  // namespace tooltip_layout_detail
 
 using namespace tooltip_layout_detail;
@@ -143,9 +165,10 @@ void tick_fades(lua_State* L) {
             else ended.push_back(frame);
         }
     }
-    if (!alphas.empty()) {
+    {
         const model::ModelMut model = model::borrow_mut(L);
         for (const auto& [frame, alpha] : alphas) model->arena.set_alpha(frame, alpha);
+        follow_pointer(*model);
     }
     for (const FrameHandle frame : ended) (void)hide_tooltip(L, frame);
 }

@@ -6,21 +6,15 @@
 #include <string>
 #include <string_view>
 
+#include "quarnel_ui/toc.hpp"
+
 namespace quarnel_ui::script::tooltip_item {
 
 namespace links_detail {
 
-bool is_link_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
-std::string_view trim_link_piece(std::string_view piece) {
-    while (!piece.empty() && is_link_space(piece.front())) piece.remove_prefix(1);
-    while (!piece.empty() && is_link_space(piece.back())) piece.remove_suffix(1);
-    return piece;
-}
-
 // An optional '+' and one or more digits, nothing else, at most 4294967295; anything else is 0.
 uint32_t link_number(std::string_view piece) {
-    piece = trim_link_piece(piece);
+    piece = toc::trim(piece);  // Unicode white space, as the interface's other readers trim
     if (!piece.empty() && piece.front() == '+') piece.remove_prefix(1);
     if (piece.empty()) return 0;
     uint64_t value = 0;

@@ -13,6 +13,7 @@
 
 #include <lua.hpp>
 
+#include "quarnel_ui/script/char_stats/records.hpp"
 #include "quarnel_ui/script/event.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/types.hpp"
@@ -62,8 +63,8 @@ constexpr std::array<CompareRow, 29> kCompareRows{{
 
 // The item id worn in the player's slot; 0 for an empty or unknown slot.
 uint32_t worn_item_id(const model::Model& model, uint32_t slot) {
-    const auto found = model.cursor_world.player_slots.find(slot);
-    return found == model.cursor_world.player_slots.end() ? 0 : found->second.item_id;
+    const std::optional<char_stats::InvSlotView> worn = model.inv_slot("player", slot);
+    return worn ? worn->item_id : 0;
 }
 
 // The slot of the skip-th worn item of the view's class in the view's compare row.

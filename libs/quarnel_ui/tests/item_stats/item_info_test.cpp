@@ -48,6 +48,7 @@ TEST_F(GetItemInfoTest, ArgumentFormsFindTheTemplateAndNameTheItemString) {
         {"'1234'", "item:1234:0:0:0"},
         {"'  1234.9 '", "item:1234:0:0:0"},
         {"'1.2349e3'", "item:1234:0:0:0"},
+        {"'\\194\\1601234\\t'", "item:1234:0:0:0"},  // a no-break space is white space too
         {"'item:1234:0:0:0'", "item:1234:0:0:0"},
         {"'Item:1234:12:7'", "item:1234:12:7:0"},
         {"'ITEM:1234:12:7:9:extra'", "item:1234:12:7:9"},

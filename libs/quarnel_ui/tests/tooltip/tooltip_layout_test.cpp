@@ -92,6 +92,24 @@ TEST(TooltipLayout, CursorAnchorFollowsThePointerAtItsScale) {
     EXPECT_EQ(h.input().width, 30);
 }
 
+TEST(TooltipLayout, CursorTooltipFollowsThePointerThroughTheTick) {
+    TooltipHost h;
+    h.run("tip:SetOwner(owner, 'ANCHOR_CURSOR') tip:AddLine('x') tip:Show()");
+    (void)h.host.mouse_move(100, 50);
+    h.host.resolve_layout();
+    ASSERT_EQ(h.input().anchors.size(), 1u);
+    EXPECT_EQ(h.input().anchors[0].x, 100);
+    (void)h.host.mouse_move(300, 200);
+    h.host.tick(0.0f);
+    h.host.resolve_layout();
+    EXPECT_EQ(h.input().anchors[0], (layout::Anchor{0, 300, 200, layout::point::Bottom, layout::point::BottomLeft}));
+    // Still on the pointer: the tick names nothing, so the next pass stays quiet.
+    h.host.tick(0.0f);
+    const uint64_t epoch = model::borrow(h.host.lua())->layout_epoch;
+    h.host.tick(0.0f);
+    EXPECT_EQ(model::borrow(h.host.lua())->layout_epoch, epoch);
+}
+
 TEST(TooltipFade, FadesToHalfThenHidesAndClears) {
     TooltipHost h;
     h.run("tip:SetScript('OnHide', function() note('hide') end) "

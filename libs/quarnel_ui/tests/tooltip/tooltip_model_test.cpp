@@ -9,6 +9,11 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "quarnel_ui/framexml.hpp"
+#include "quarnel_ui/loader.hpp"
 
 #include "quarnel_ui/script/tooltip/tooltip.hpp"
 
@@ -136,15 +141,26 @@ TEST(TooltipArgs, DurationTextUnitsRoundingAndPlurals) {
 }
 
 TEST(TooltipCells, DeclaredFirstLineIsReusedAndLaterLinesCopyItsFont) {
-    TooltipHost h("CreateFrame('GameTooltip', 'GameTooltip')");
-    h.run("l1 = tip:CreateFontString('GameTooltipTextLeft1') r1 = tip:CreateFontString('GameTooltipTextRight1') "
+    TooltipHost h("nil");
+    const auto document = framexml::parse(R"(<Ui><GameTooltip name="GameTooltip"><Layers><Layer level="ARTWORK">
+        <FontString name="$parentTextLeft1"><FontHeight val="15"/></FontString>
+        <FontString name="$parentTextRight1"><FontHeight val="11"/></FontString>
+        </Layer></Layers></GameTooltip></Ui>)");
+    ASSERT_TRUE(document.has_value());
+    const auto report = loader::load_into(h.host.lua(), *document, "Interface/FrameXML/Tip.xml",
+                                          [](std::string_view) { return std::optional<std::string>(); });
+    EXPECT_EQ(report.errors, std::vector<std::string>{});
+    h.tip = *model::borrow(h.host.lua())->arena.lookup("GameTooltip");
+    h.run("tip = GameTooltip l1 = GameTooltipTextLeft1 r1 = GameTooltipTextRight1 "
           "l1:SetFont('Fonts/Big.ttf', 15) r1:SetFont('Fonts/Small.ttf', 11)");
+    ASSERT_EQ(h.state().left_cells.size(), 0u);
     h.run("tip:AddLine('first') tip:AddLine('second', 1, 1, 1)");
     const auto state = h.state();
     ASSERT_EQ(state.left_cells.size(), 2u);
     EXPECT_TRUE(state.inherit_line_fonts);
     EXPECT_EQ(state.line_count, 2u);
-    EXPECT_EQ(h.eval("return all(rawequal(l1, GameTooltipTextLeft1), rawequal(r1, GameTooltipTextRight1))"), "true,true");
+    // The two declared strings and the two made for line 2.
+    EXPECT_EQ(model::borrow(h.host.lua())->arena.frame(h.tip)->regions.size(), 4u);
     EXPECT_EQ(h.eval("return all(GameTooltipTextLeft1:GetText(), GameTooltipTextLeft2:GetText(), "
                      "GameTooltipTextRight2 ~= nil, GameTooltipTextLeft3)"),
               "first,second,true,nil");

@@ -20,6 +20,7 @@ TEST(LinksItemFields, ReadsTheFirstItemLinkAndForgivesBadNumbers) {
         {"item:7073:-5:x", ItemLinkFields{7073, 0, 0}},
         {"item:7073", ItemLinkFields{7073, 0, 0}},
         {"item: 7073", ItemLinkFields{7073, 0, 0}},
+        {"item:7073:\xC2\xA0" "12", ItemLinkFields{7073, 12, 0}},
         {"item:+7073:+1:2", ItemLinkFields{7073, 1, 2}},
         {"item:7073:4294967295:4294967296", ItemLinkFields{7073, 4294967295u, 0}},
         {"item:7073:1+:1 2", ItemLinkFields{7073, 0, 0}},

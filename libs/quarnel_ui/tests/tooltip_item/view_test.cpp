@@ -12,6 +12,8 @@
 #include <lua.hpp>
 
 #include "quarnel_ui/script.hpp"
+#include "quarnel_ui/script/char_stats/records.hpp"
+#include "quarnel_ui/script/char_stats/state.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/object.hpp"
 #include "quarnel_ui/script/tooltip_item/view.hpp"
@@ -58,7 +60,7 @@ struct ViewTest : ::testing::Test, ItemHost {
         view.klass = klass;
         view.inventory_type = inventory_type;
         host.set_item_template(item_id, view);
-        host.model_mut()->cursor_world.player_slots[slot].item_id = item_id;
+        host.model_mut()->char_stats.equipment[slot] = char_stats::InvSlotView{.item_id = item_id};
     }
 
     // compare_against_worn on T: "1", "nil" or "error: ..."; the calls it made are in `shown`.
@@ -117,12 +119,14 @@ TEST_F(ViewTest, RingsBySkipAndWeaponsOfTheSameClassOnly) {
 }
 
 TEST_F(ViewTest, SlotsWithoutATemplateOrItemArePassedOver) {
-    host.model_mut()->cursor_world.player_slots[13].item_id = 800;  // template unknown
-    host.model_mut()->cursor_world.player_slots[14].item_id = 0;
-    wear(14, 801, 4, 12);
-    host.model_mut()->cursor_world.player_slots[14].item_id = 801;
+    host.model_mut()->char_stats.equipment[13] = char_stats::InvSlotView{.item_id = 800};  // template unknown
+    host.model_mut()->char_stats.equipment[11] = char_stats::InvSlotView{};                // no item
+    wear(12, 802, 4, 11);
+        wear(14, 801, 4, 12);
     EXPECT_EQ(compare(4, 12, 0), "1");
     EXPECT_EQ(take_shown(), "self:player:14");
+    EXPECT_EQ(compare(4, 11, 0), "1");
+    EXPECT_EQ(take_shown(), "self:player:12");
     EXPECT_TRUE(host.take_item_stat_asks().empty());  // the search asks for nothing
 }
 
