@@ -460,14 +460,6 @@ public:
     uint32_t quest_log_selection = 0;            // 1-based row of `quest_log`; 0: none
     std::optional<craft::CraftState> craft;      // the open craft window
     std::optional<trainer::TrainerState> trainer;  // the open trainer
-=======
-
-    // ---- spellbook, shapeshift and macro snapshots ----
-    spellbook::SpellBookState spellbook;                     // the player's book
-    std::vector<spellbook::SpellSlotView> pet_spellbook;     // the pet's book, in book order
-    std::vector<shapeshift::StoredShapeshiftForm> shapeshift_forms;  // in button order
-    macros::MacroState macros;                               // account-wide and character macros
->>>>>>> t-render
 
 private:
     // Names the id in the ledger, or gives up when the graph of the last resolve cannot place it.
