@@ -19,6 +19,7 @@
 #include "quarnel_ui/script/binding_abi.hpp"
 #include "quarnel_ui/script/item_stats/state.hpp"
 #include "quarnel_ui/script/model.hpp"
+#include "quarnel_ui/script/spellbook/state.hpp"
 #include "quarnel_ui/toc.hpp"
 
 namespace quarnel_ui::script::item_stats {
@@ -151,9 +152,11 @@ ItemArg item_string_arg(std::string_view rest) {
     return arg;
 }
 
-// Whether a slot of the player's spellbook holds the spell. The model keeps no spellbook yet, so a
-// required spell does not block an item.
-bool player_knows_spell(const model::Model&, uint32_t) { return true; }
+// Whether a slot of the player's spellbook holds the spell.
+bool player_knows_spell(const model::Model& model, uint32_t spell_id) {
+    return std::any_of(model.spellbook.slots.begin(), model.spellbook.slots.end(),
+                       [spell_id](const spellbook::SpellSlotView& slot) { return slot.spell_id == spell_id; });
+}
 
 bool has_bit(uint32_t mask, uint32_t id) { return (mask >> ((uint32_t(uint8_t(id - 1))) % 32)) & 1; }
 
