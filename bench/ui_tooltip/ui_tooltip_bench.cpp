@@ -5,13 +5,16 @@
 // resistances, durability, the required level, an equip effect and a four-piece set with its
 // bonuses. In the same iterations a Lua loop draws the very same lines by hand: ClearLines, one
 // AddLine per drawn line (its text, colour and wrapping), then Show. The "ratio" counter is
-// SetBagItem time / AddLine time for the same line count (the "lines" counter), so it tells what
-// the slot and template look-ups, the line texts and the set block add to plain line appends.
+// SetBagItem time / AddLine time for the same line count (the "lines" counter; the two lines with
+// a right column get their left text only), so it tells what the slot and template look-ups, the
+// line texts and the set block add to plain line appends. Its Time column is one loop of 200
+// SetBagItem calls; its CPU column covers both loops; "bag_us" and "add_lines_us" are per tooltip.
 //
 // layout_tooltips runs over two hosts that differ only in how many tooltips they show: one with
 // GameTooltip alone, one with GameTooltip and nine more, each holding the same measured weapon
 // tooltip anchored to its own owner. A steady pass (nothing moved since the last) is timed in both
-// in the same iterations; "ratio" is ten tooltips' pass time / one tooltip's.
+// in the same iterations; "ratio" is ten tooltips' pass time / one tooltip's. Its Time column is a
+// batch of 1000 passes in the larger host; "ten_pass_ns" and "one_pass_ns" are per pass.
 #include <benchmark/benchmark.h>
 
 #include <lua.hpp>
@@ -298,7 +301,7 @@ void BM_SetBagItemAgainstAddLine(benchmark::State& state) {
         if (!add) return;
         bag_total += *bag;
         add_total += *add;
-        state.SetIterationTime(*bag / kDraws);
+        state.SetIterationTime(*bag);
     }
     if (auto errors = host->take_errors(); !errors.empty()) {
         state.SkipWithError(("script error: " + errors.front()).c_str());
@@ -364,7 +367,7 @@ void BM_LayoutTenTooltipsAgainstOne(benchmark::State& state) {
         const Clock::duration many = time_passes(*ten);
         one_total += single;
         ten_total += many;
-        state.SetIterationTime(seconds(many) / kPasses);
+        state.SetIterationTime(seconds(many));
     }
     const double passes = double(state.iterations()) * kPasses;
     state.counters["ratio"] = one_total.count() > 0 ? seconds(ten_total) / seconds(one_total) : 0.0;
@@ -373,7 +376,7 @@ void BM_LayoutTenTooltipsAgainstOne(benchmark::State& state) {
 }
 
 BENCHMARK(BM_SetBagItemAgainstAddLine)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_LayoutTenTooltipsAgainstOne)->UseManualTime()->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_LayoutTenTooltipsAgainstOne)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace ui_tooltip_bench
 
