@@ -161,6 +161,23 @@ TEST(RenderKind, RequirementLinesRedWhenUnmet) {
     }
 }
 
+// The required spell and a taught spell are looked up in the player's book.
+TEST(RenderKind, SpellbookDecidesSpellAndKnownLines) {
+    RenderHost host;
+    host.model()->spellbook.slots = {{"Weaponsmith", 9787}, {"Recipe", 3000}};
+    ItemTemplateView view;
+    view.name = "Plans";
+    view.required_spell = 9787;
+    view.required_spell_name = "Weaponsmith";
+    view.spells = {{6, 3000, "Teaches you."}, {0, 42, "Heals."}, {3, 43, "Never."}};
+    const std::vector<RenderLine> expected{
+        {"Requires Weaponsmith", render::kWhite},
+        {"Already known", render::kRed},
+        {"Use: Heals.", render::kGreen, std::nullopt, std::nullopt, true},
+    };
+    EXPECT_EQ(render_after_name(host, view, {}), expected);
+}
+
 TEST(RenderKind, NameColourByQualityAndBriefForm) {
     RenderHost host;
     ItemTemplateView view;

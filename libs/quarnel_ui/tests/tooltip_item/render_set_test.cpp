@@ -30,13 +30,19 @@ ItemSetView render_five_piece_set() {
 
 void render_wear(RenderHost& host, std::initializer_list<std::pair<uint32_t, uint32_t>> slots) {
     auto m = host.model();
-    for (const auto& [slot, item] : slots) m->cursor_world.player_slots[slot].item_id = item;
+    for (const auto& [slot, item] : slots) {
+        char_stats::InvSlotView view;
+        view.item_id = item;
+        m->char_stats.equipment.at(slot) = view;
+    }
 }
 
 TEST(RenderSet, TwoOfFiveWornGoldenBlock) {
     RenderHost host;
     host.model()->item_stats.sets[kRenderSetId] = render_five_piece_set();
-    render_wear(host, {{1, 101}, {8, 103}, {30, 104}});  // slot 30 lies outside the equipment slots
+    render_wear(host, {{1, 101}, {23, 103}});
+    host.model()->char_stats.bank_bags[0] = char_stats::InvSlotView{};
+    host.model()->char_stats.bank_bags[0]->item_id = 104;  // a bank bag slot is not worn
     ItemTemplateView view;
     view.name = "Helm";
     view.item_set = kRenderSetId;
