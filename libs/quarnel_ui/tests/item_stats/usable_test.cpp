@@ -10,6 +10,7 @@
 #include "quarnel_ui/script/item_stats/item_stats.hpp"
 #include "quarnel_ui/script/item_stats/state.hpp"
 #include "quarnel_ui/script/model.hpp"
+#include "quarnel_ui/script/spellbook/state.hpp"
 
 #include "item_stats_fixture.hpp"
 
@@ -62,6 +63,8 @@ TEST(ItemUsable, EachRequirementDecides) {
         {"skill reached", [](ItemTemplateView& v) { v.required_skill = 164; v.required_skill_rank = 150; }, true},
         {"skill too low", [](ItemTemplateView& v) { v.required_skill = 164; v.required_skill_rank = 151; }, false},
         {"skill unknown", [](ItemTemplateView& v) { v.required_skill = 165; }, false},
+        {"spell in the book", [](ItemTemplateView& v) { v.required_spell = 2575; }, true},
+        {"spell not in the book", [](ItemTemplateView& v) { v.required_spell = 2576; }, false},
         {"honour rank reached", [](ItemTemplateView& v) { v.required_honor_rank = 5; }, true},
         {"honour rank too high", [](ItemTemplateView& v) { v.required_honor_rank = 6; }, false},
         {"any city rank", [](ItemTemplateView& v) { v.required_city_rank = 1; }, false},
@@ -72,6 +75,7 @@ TEST(ItemUsable, EachRequirementDecides) {
     };
     ItemHost fixture;
     fixture.host.set_player_req_state(warrior());
+    fixture.host.model_mut()->spellbook.slots = {{"Mining", 2575}};
     for (const Case& c : cases) {
         ItemTemplateView view = axe();
         c.change(view);
