@@ -20,4 +20,8 @@ Step install(lua_State* L);
 // without a GUID or a GUID the game side has not measured.
 Reach reach(const model::Model& model, std::optional<std::string_view> unit);
 
+// The inspected player's equipment as last stored by the game side; none before the first store
+// and after a store of none.
+const char_stats::InspectView* inspected_view(const model::Model& model);
+
 }  // namespace quarnel_ui::script::inspect

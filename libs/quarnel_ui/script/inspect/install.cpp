@@ -36,6 +36,10 @@ Reach reach(const model::Model& model, std::optional<std::string_view> unit) {
                  found->second.distance_sq};
 }
 
+const char_stats::InspectView* inspected_view(const model::Model& model) {
+    return model.inspect.view ? &*model.inspect.view : nullptr;
+}
+
 namespace inspect_detail {
 
 // Inspection reaches ten yards.

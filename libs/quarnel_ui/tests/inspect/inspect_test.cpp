@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "quarnel_ui/script.hpp"
+#include "quarnel_ui/script/char_stats/records.hpp"
+#include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/dressup/dressup.hpp"
 #include "quarnel_ui/script/unit/state.hpp"
 #include "quarnel_ui/script/weapon_enchant/weapon_enchant.hpp"
@@ -106,6 +108,24 @@ TEST(InspectRequests, NotifyAndClearQueueForTheGameSide) {
     const std::string missing = h.eval("NotifyInspect(nil)");
     EXPECT_NE(missing.find("bad argument #1"), std::string::npos) << missing;
     EXPECT_TRUE(h.host.take_inspect_notifies().empty());
+}
+
+TEST(InspectRequests, TheInspectedViewLivesFromOneStoreToTheNext) {
+    SheetHost h;
+    auto stored = [&h]() {
+        auto model = h.host.model_mut();
+        const auto* view = quarnel_ui::script::inspect::inspected_view(*model);
+        return view ? std::optional<std::string>(view->unit) : std::nullopt;
+    };
+    EXPECT_EQ(stored(), std::nullopt);
+    quarnel_ui::script::char_stats::InspectView view;
+    view.unit = "target";
+    view.guid = 0x99;
+    h.host.set_inspect(view);
+    ASSERT_TRUE(h.host.run("ClearInspectPlayer()"));
+    EXPECT_EQ(stored(), "target");  // clearing only asks the game side
+    h.host.set_inspect(std::nullopt);
+    EXPECT_EQ(stored(), std::nullopt);
 }
 
 TEST(InspectRequests, HeldGuidsAreTheFollowedUnitsInOrder) {
