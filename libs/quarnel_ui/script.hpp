@@ -28,6 +28,7 @@
 #include "quarnel_ui/script/model/fwd.hpp"
 #include "quarnel_ui/script/step.hpp"
 #include "quarnel_ui/script/surface.hpp"
+#include "quarnel_ui/script/tooltip_unit/fwd.hpp"
 #include "quarnel_ui/widget/handles.hpp"
 
 struct lua_State;
@@ -793,6 +794,40 @@ public:
     std::vector<uint32_t> take_pet_spell_tooltip_asks();
 
     // ---- world tooltips; inspection, dress-up, helm and cloak, weapon enchants ----
+    // The game side's mouse-over drives the frame named GameTooltip (script/tooltip_unit): the unit
+    // a token names, a hovered game object (its name in gold, then each line in its tint; at the
+    // cursor when one is given), a minimap blip. Each answers whether it filled the tooltip; errors
+    // go to the script error list. Without GameTooltip (or UIParent where it anchors) nothing happens.
+    bool world_tooltip_unit(std::string_view token);
+    bool world_tooltip_gameobject(std::string_view name,
+                                  const std::vector<std::pair<std::string, tooltip_unit::TooltipTint>>& lines,
+                                  std::optional<std::pair<float, float>> cursor);
+    bool minimap_tooltip(std::string_view text, float x, float y, bool dimmed);
+    // Whether GameTooltip shows the world mouse-over.
+    bool world_tooltip_up();
+    // Starts the world tooltip's fade-out unless one is running.
+    void world_tooltip_fade();
+    // Pins the world tooltip at the cursor position in UIParent's coordinates.
+    void world_tooltip_move(float x, float y);
+
+    // Inspection (script/inspect): the inspected player's equipment (none clears it), the GUIDs the
+    // unit tokens name (for the reach the game side measures), the reach of each, the tokens
+    // NotifyInspect queued (the queue is left empty) and whether ClearInspectPlayer ran (reset).
+    void set_inspect(std::optional<char_stats::InspectView> view);
+    std::vector<uint64_t> held_unit_guids();
+    void set_unit_reach(std::map<uint64_t, inspect::UnitReach> reach);
+    std::vector<std::string> take_inspect_notifies();
+    bool take_inspect_clear();
+    // Helm and cloak (script/worn_display): the shown flags as the server reports them, the flags as
+    // scripts see them (helm, cloak), and the toggles scripts asked for (the queue is left empty).
+    void set_worn_display(bool helm_shown, bool cloak_shown);
+    std::pair<bool, bool> worn_display();
+    std::vector<worn_display::WornDisplay> take_worn_display_toggles();
+    // The dressing room's requests, oldest first (script/dressup); the queue is left empty.
+    std::vector<dressup::DressupIntent> take_dressup_intents();
+    // The temporary enchantments of the main and the off hand (none: no enchantment).
+    void set_weapon_enchants(std::optional<weapon_enchant::WeaponEnchant> main_hand,
+                             std::optional<weapon_enchant::WeaponEnchant> off_hand);
 
     // ---- combat statistics, inventory slots, alerts and repair costs (script/char_stats) ----
     // Replace the stored records (none clears one); fire nothing.

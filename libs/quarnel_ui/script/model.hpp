@@ -300,8 +300,6 @@ public:
     std::optional<SizeDrag> size_drag;
     std::unordered_map<std::string, std::shared_ptr<const widget::kinds::ModelFileFacts>> model_facts;
     std::vector<std::string> model_facts_wanted;
-    // The dress-up frames asked to re-dress (a stand-in for the character sheet's own request).
-    std::vector<FrameHandle> redress_requests;
 
     // ---- loader, addons and saved variables -----------------------------------------------------
     diagnostics::LoadLog load_log;

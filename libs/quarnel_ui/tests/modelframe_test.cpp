@@ -16,6 +16,7 @@
 
 #include "quarnel_ui/framexml.hpp"
 #include "quarnel_ui/loader.hpp"
+#include "quarnel_ui/script/dressup/dressup.hpp"
 #include "quarnel_ui/script/modelframe/modelframe.hpp"
 #include "quarnel_ui/script/modelframe/kind_tables.hpp"
 #include "quarnel_ui/script/modelframe/panes.hpp"
@@ -274,8 +275,9 @@ TEST(ModelFrameDressUp, SetUnitAndRefreshAskTheDressUpFrameOnly) {
               "");
     EXPECT_EQ(host.state("D").unit, std::nullopt);
     EXPECT_EQ(host.state("D").file, std::nullopt);
-    EXPECT_EQ(dressup::take_redress_requests(*host.model()).size(), 2u);
-    EXPECT_TRUE(dressup::take_redress_requests(*host.model()).empty());
+    const dressup::DressupIntent dress{dressup::DressupKind::Dress, 0};
+    EXPECT_EQ(host.host.take_dressup_intents(), (std::vector<dressup::DressupIntent>{dress, dress}));
+    EXPECT_TRUE(host.host.take_dressup_intents().empty());
 }
 
 TEST(ModelFrameArrow, SitsAtHalfTheModelsExtentAndTurns) {

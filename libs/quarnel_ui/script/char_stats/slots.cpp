@@ -10,6 +10,9 @@
 
 #include "quarnel_bytes/ascii_case.hpp"
 #include "quarnel_ui/script/char_stats/char_stats.hpp"
+#include "quarnel_ui/script/inspect/state.hpp"
+#include "quarnel_ui/script/item_stats/state.hpp"
+#include "quarnel_ui/script/merchant/state.hpp"
 #include "quarnel_ui/script/model.hpp"
 
 namespace quarnel_ui::script::char_stats {
@@ -20,6 +23,8 @@ namespace slots_detail {
 constexpr std::array<uint32_t, 11> alert_slots{slot::head,  slot::shoulder, slot::chest, slot::waist,
                                                slot::legs,  slot::feet,     slot::wrist, slot::hands,
                                                slot::main_hand, slot::off_hand, slot::ranged};
+// The item class of weapons.
+constexpr uint32_t weapon_item_class = 2;
 // Ammunition of this many or fewer raises the low-ammunition alert.
 constexpr uint32_t low_ammo_count = 20;
 
@@ -55,16 +60,14 @@ uint8_t durability_alert(const std::optional<InvSlotView>& view) {
 
 // The inspected player's view, when one is stored.
 const InspectView* inspected_view(const model::Model& model) {
-    (void)model;
-    return nullptr;
+    return model.inspect.view ? &*model.inspect.view : nullptr;
 }
 
 }  // namespace slots_detail
 
 bool template_is_weapon(const model::Model& model, uint32_t item_id) {
-    (void)model;
-    (void)item_id;
-    return false;
+    const auto found = model.item_stats.templates.find(item_id);
+    return found != model.item_stats.templates.end() && found->second.klass == slots_detail::weapon_item_class;
 }
 
 InvSlotView InvSlotView::from_container_slot(const container::ContainerSlot& slot) {
@@ -138,8 +141,13 @@ std::optional<char_stats::InvSlotView> Model::inv_slot(std::string_view token, u
 }
 
 uint32_t Model::inv_repair_cost(uint64_t slot) const {
-    (void)slot;
-    return 0;
+    namespace id = char_stats::slot;
+    if (slot >= id::first_bank && slot <= id::last_bank)
+        return repair_costs.bag_cost(char_stats::bank_container, uint32_t(slot - (id::first_bank - 1)));
+    if (slot >= id::first_key_ring && slot <= id::last_key_ring)
+        return repair_costs.bag_cost(char_stats::key_ring_container, uint32_t(slot - (id::first_key_ring - 1)));
+    if (slot > UINT32_MAX) return 0;
+    return repair_costs.equipped_cost(uint32_t(slot));
 }
 
 }  // namespace quarnel_ui::script::model

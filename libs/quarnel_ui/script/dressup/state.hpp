@@ -2,14 +2,21 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
-#include <optional>
-#include <set>
-#include <string>
 #include <vector>
 
 namespace quarnel_ui::script::dressup {
 
-struct DressupState {};
+// What one dress-up request asks the dressing room to show.
+enum class DressupKind : uint32_t { Dress = 0, Undress = 1, TryOn = 2 };
+
+struct DressupIntent {
+    DressupKind kind = DressupKind::Dress;
+    uint32_t item_id = 0;  // TryOn only
+    bool operator==(const DressupIntent&) const = default;
+};
+
+struct DressupState {
+    std::vector<DressupIntent> intents;  // oldest first
+};
 
 }  // namespace quarnel_ui::script::dressup

@@ -1,6 +1,7 @@
-// The dress-up and tabard model tables. Their frames share the model state and reach the model
-// frame's methods through their chains, so a table of their own is all a frame of either kind needs;
-// without it the chain has a missing link and no frame of the kind can be handed to Lua.
+// The tabard model table. Its frames share the model state and reach the model frame's methods
+// through their chain, so a table of their own is all a tabard frame needs; without it the chain
+// has a missing link and no frame of the kind can be handed to Lua. (The dress-up table is made,
+// with its methods, by the dressing-room module.)
 #include "quarnel_ui/script/modelframe/kind_tables.hpp"
 
 #include <lua.hpp>
@@ -17,10 +18,6 @@ Step store_empty_table(lua_State* L, const char* key) {
 }
 
 }  // namespace model_kind_tables_detail
-
-Step dressup::install(lua_State* L) {
-    return model_kind_tables_detail::store_empty_table(L, dressupmodel_methods_key);
-}
 
 Step tabard::install(lua_State* L) { return model_kind_tables_detail::store_empty_table(L, tabardmodel_methods_key); }
 

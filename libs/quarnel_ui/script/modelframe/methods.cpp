@@ -1,5 +1,5 @@
 // The Model and PlayerModel method tables, the accessor they share, the world map arrow's helpers
-// and the dress-up re-dress request.
+// and the dress-up frames' re-dress.
 #include <lua.hpp>
 
 #include <array>
@@ -12,21 +12,9 @@
 #include <vector>
 
 #include "quarnel_ui/script/binding_abi.hpp"
+#include "quarnel_ui/script/dressup/dressup.hpp"
 #include "quarnel_ui/script/modelframe/modelframe.hpp"
 #include "quarnel_ui/script/object.hpp"
-
-namespace quarnel_ui::script::dressup {
-
-void redress_if_dressup(model::Model& model, widget::FrameHandle frame) {
-    const widget::Frame* record = model.arena.frame(frame);
-    if (record != nullptr && record->kind == widget::FrameKind::DressUpModel) model.redress_requests.push_back(frame);
-}
-
-std::vector<widget::FrameHandle> take_redress_requests(model::Model& model) {
-    return std::exchange(model.redress_requests, {});
-}
-
-}  // namespace quarnel_ui::script::dressup
 
 namespace quarnel_ui::script::modelframe {
 

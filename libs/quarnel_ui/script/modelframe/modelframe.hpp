@@ -122,9 +122,3 @@ void update_arrow(model::Model& model, FrameHandle frame, const ModelFileFacts* 
 
 }  // namespace quarnel_ui::script::modelframe
 
-// The dress-up frame's re-dress request that SetUnit and RefreshUnit make. A stand-in for the
-// character sheet's own: it only queues the frame, and the queue is taken whole.
-namespace quarnel_ui::script::dressup {
-void redress_if_dressup(model::Model& model, widget::FrameHandle frame);
-std::vector<widget::FrameHandle> take_redress_requests(model::Model& model);
-}  // namespace quarnel_ui::script::dressup

@@ -4,7 +4,6 @@
 // Each copies what it needs out of the model, lets go of it, and only then clears and writes.
 #include <lua.hpp>
 
-#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -43,12 +42,21 @@ void raise_if_failed(lua_State* L, const Step& step) {
     if (!step) raise_step_error(L, step.error());
 }
 
+// The binding's conversion error, counting `self` as argument 1 like the other tooltip methods.
+[[noreturn]] void raise_argument(lua_State* L, int index, const std::string& what) {
+    raise_step_error(L, LuaError{"bad argument #" + std::to_string(index) + " (" + what + ")"});
+}
+
+[[noreturn]] void raise_type(lua_State* L, int index, const char* wanted) {
+    raise_argument(L, index, std::string(wanted) + " expected, got " + std::string(binding_abi::value_type_name(L, index)));
+}
+
 // A non-negative whole number (truncated); negative, non-numeric and missing ones raise the
 // argument error.
 uint64_t index_arg(lua_State* L, int index) {
-    if (lua_gettop(L) < index || !lua_isnumber(L, index)) luaL_typerror(L, index, "number");
+    if (lua_gettop(L) < index || !lua_isnumber(L, index)) raise_type(L, index, "number");
     const double x = std::trunc(lua_tonumber(L, index));
-    if (!(x >= 0.0)) luaL_argerror(L, index, "number out of range");
+    if (!(x >= 0.0)) raise_argument(L, index, "number out of range");
     return x >= 18446744073709551615.0 ? std::numeric_limits<uint64_t>::max() : uint64_t(x);
 }
 
@@ -81,7 +89,17 @@ int64_t aura_index(lua_State* L, int index) {
     return int64_t(magnitude);
 }
 
-void self_table(lua_State* L) { luaL_checktype(L, 1, LUA_TTABLE); }
+void self_table(lua_State* L) {
+    if (lua_type(L, 1) != LUA_TTABLE) raise_type(L, 1, "table");
+}
+
+// A text argument: a string or a number as its text.
+std::string text_arg(lua_State* L, int index) {
+    const int type = lua_type(L, index);
+    if (type != LUA_TSTRING && type != LUA_TNUMBER) raise_type(L, index, "string");
+    std::optional<std::string> text = binding_abi::optional_string(L, index);
+    return text ? std::move(*text) : std::string();
+}
 
 // What a looked-up spell hands to set_spell_by_id.
 struct SpellPick {
@@ -173,7 +191,7 @@ int set_player_buff(lua_State* L) {
 
 int set_unit_aura(lua_State* L) {
     self_table(L);
-    const std::string unit = luaL_checkstring(L, 2);
+    const std::string unit = text_arg(L, 2);
     const int64_t index = aura_index(L, 3);
     const bool helpful = lua_toboolean(L, lua_upvalueindex(1)) != 0;
     SpellPick pick{0, std::nullopt, RenderFlags{true, false, false}, std::nullopt};

@@ -14,6 +14,7 @@
 
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/model.hpp"
+#include "quarnel_ui/script/tooltip_unit/tooltip_unit.hpp"
 #include "quarnel_ui/script/unit/resolve.hpp"
 #include "quarnel_ui/script/unit/state.hpp"
 
@@ -83,7 +84,7 @@ void UiScript::set_unit(std::string_view token, std::optional<unit::UnitState> s
                 model->units.emplace(unit_store_detail::lower_token(token), std::move(*state));
         }
     }
-    // The unit tooltip's refresh of a tooltip showing this token goes here once tooltips exist.
+    tooltip_unit::on_unit_push(lua(), token);
 }
 
 void UiScript::set_unit_by_guid(uint64_t guid, std::optional<unit::UnitState> state) {

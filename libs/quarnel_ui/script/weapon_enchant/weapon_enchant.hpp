@@ -1,7 +1,8 @@
-// The weapon_enchant functions of the interface.
+// GetWeaponEnchantInfo: the temporary enchantments on the two weapons.
 #pragma once
 
 #include "quarnel_ui/script/step.hpp"
+#include "quarnel_ui/script/weapon_enchant/state.hpp"
 
 struct lua_State;
 

@@ -13,6 +13,8 @@
 #include "quarnel_ui/script/char_stats/char_stats.hpp"
 #include "quarnel_ui/script/char_stats/records.hpp"
 #include "quarnel_ui/script/container/state.hpp"
+#include "quarnel_ui/script/item_stats/state.hpp"
+#include "quarnel_ui/script/merchant/state.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/tests/char_stats/sheet_fixture.hpp"
 
@@ -184,6 +186,36 @@ TEST(CharStatsSlots, SlotReadersAndBrokenState) {
         EXPECT_NE(expect_raises(h, call).find("bad argument #"), std::string::npos) << call;
 }
 
+TEST(CharStatsSlots, OtherTokensReadTheInspectedPlayerUnderItsExactToken) {
+    testing::SheetHost h;
+    EquipmentSlots mine{};
+    mine[1] = SlotBuilder(100).texture("mine");
+    h.host.set_inventory_slots(mine);
+    char_stats::InspectView inspected;
+    inspected.unit = "target";
+    inspected.guid = 42;
+    inspected.slots[1] = SlotBuilder(200).texture("theirs").link("|Hitem:200|h[Crown]|h");
+    inspected.slots[23] = SlotBuilder(201).count(3);
+    h.host.set_inspect(inspected);
+    struct Case {
+        const char* call;
+        const char* expected;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"GetInventoryItemTexture('target', 1)", "theirs"},
+             {"GetInventoryItemLink('target', 1)", "|Hitem:200|h[Crown]|h"},
+             {"GetInventoryItemTexture('Target', 1)", "nil"},  // the inspected token compares exactly
+             {"GetInventoryItemTexture('mouseover', 1)", "nil"},
+             {"GetInventoryItemTexture('player', 1)", "mine"},
+             {"GetInventoryItemTexture('target', 2)", "nil"},
+             {"GetInventoryItemCount('target', 23)", "3"},
+             {"GetInventoryItemCount('target', 40)", "1"},  // the bank is the player's only
+         })
+        EXPECT_EQ(h.answer(c.call), c.expected) << c.call;
+    h.host.set_inspect(std::nullopt);
+    EXPECT_EQ(h.answer("GetInventoryItemTexture('target', 1)"), "nil");
+}
+
 TEST(CharStatsSlots, SlotNameTable) {
     testing::SheetHost h;
     const std::string prefix = "interface\\paperdoll\\UI-PaperDoll-Slot-";
@@ -292,6 +324,51 @@ TEST(CharStatsSlots, ReaderAcceptsIdRanges) {
         EXPECT_EQ(counted, c.counted) << c.id;
         EXPECT_EQ(worn, c.worn_or_bank) << c.id;
     }
+}
+
+TEST(CharStatsSlots, RepairCostByIdRange) {
+    testing::SheetHost h;
+    merchant::RepairCosts costs;
+    costs.equipped = {{5, 120}, {64, 7}, {4294967295u, 9}};
+    costs.bagged = {{{-1, 1}, 30}, {{-1, 24}, 31}, {{-2, 32}, 40}, {{0, 1}, 50}};
+    h.host.set_repair_costs(costs);
+    struct Case {
+        uint64_t slot;
+        uint32_t cost;
+    };
+    auto m = h.host.model_mut();
+    for (const Case& c : std::initializer_list<Case>{{5, 120},
+                                                     {6, 0},
+                                                     {40, 30},
+                                                     {63, 31},
+                                                     {113, 40},
+                                                     {82, 0},
+                                                     {64, 7},  // a bank bag slot: the equipped map
+                                                     {4294967295u, 9},
+                                                     {4294967296u + 5, 0}})
+        EXPECT_EQ(m->inv_repair_cost(c.slot), c.cost) << c.slot;
+}
+
+TEST(CharStatsSlots, OffhandWeaponNeedsAWeaponTemplate) {
+    testing::SheetHost h;
+    EquipmentSlots slots{};
+    slots[char_stats::slot::off_hand] = SlotBuilder(2209);
+    h.host.set_inventory_slots(slots);
+    EXPECT_EQ(h.answer("OffhandHasWeapon()"), "nil");  // the dagger's template is not known yet
+    item_stats::ItemTemplateView dagger;
+    dagger.klass = 2;
+    h.host.set_item_template(2209, dagger);
+    EXPECT_EQ(h.answer("OffhandHasWeapon()"), "1");
+    item_stats::ItemTemplateView shield;
+    shield.klass = 4;
+    h.host.set_item_template(2129, shield);
+    slots[char_stats::slot::off_hand] = SlotBuilder(2129);
+    h.host.set_inventory_slots(slots);
+    EXPECT_EQ(h.answer("OffhandHasWeapon()"), "nil");
+    slots[char_stats::slot::off_hand] = SlotBuilder(0);
+    slots[char_stats::slot::main_hand] = SlotBuilder(2209);
+    h.host.set_inventory_slots(slots);
+    EXPECT_EQ(h.answer("OffhandHasWeapon()"), "nil");
 }
 
 TEST(CharStatsSlots, RepairCursorQueuesWornSlotsAndUsesGoToTheCallQueue) {
