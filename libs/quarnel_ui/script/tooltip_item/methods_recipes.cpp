@@ -15,6 +15,7 @@
 #include "quarnel_ui/script/tooltip_item/methods_sequence.hpp"
 #include "quarnel_ui/script/tooltip_item/render.hpp"
 #include "quarnel_ui/script/tooltip_item/view.hpp"
+#include "quarnel_ui/script/tooltip_spell/spell.hpp"
 #include "quarnel_ui/script/tradeskill/view.hpp"
 
 namespace quarnel_ui::script::tooltip_item::methods_detail {
@@ -82,7 +83,8 @@ int lua_set_hyperlink(lua_State* L) {
     check_self_table(L);
     const std::string link = text_arg(L, 2);
     if (const std::optional<uint32_t> spell = hyperlink_enchant_spell(link)) {
-        show_enchant_spell(L, *spell, link_name(link));
+        object::value_or_raise(L, tooltip_spell::set_spell_by_id(L, 1, *spell, link_name(link),
+                                                                 tooltip_spell::RenderFlags{}, std::nullopt));
         return 0;
     }
     const std::optional<ItemLinkFields> fields = hyperlink_item_fields(link);

@@ -58,10 +58,6 @@ void show_by_lines(lua_State* L, widget::FrameHandle tip);
 void display_item(lua_State* L, widget::FrameHandle tip, uint32_t item_id,
                   const std::optional<render::ItemInstance>& instance, const std::optional<NameLine>& fallback);
 
-// An enchant link's spell on the receiver (the spell tooltip's by-id entry, with the link's name as
-// placeholder, no flags and no trailing text); errors are raised.
-void show_enchant_spell(lua_State* L, uint32_t spell_id, const std::optional<std::string>& placeholder);
-
 // The method bodies, in the order of the method table. The trade and vendor bodies read their side
 // from their first upvalue (true: the player's side; true: the buyback list).
 int lua_set_quest_item(lua_State* L);
