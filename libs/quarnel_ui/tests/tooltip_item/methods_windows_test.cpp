@@ -92,6 +92,7 @@ TEST(MethodsWindows, FallbackNameLinesWhileTemplatesAreMissing) {
         {"SetTradeSkillItem(2, nil)", {{"Potion", kWhite}}},
         {"SetCraftItem(2, 1)", {{"Dust", kWhite}}},
         {"SetHyperlink('|cffffffff|Hitem:715:0:0:0|h[Linked]|h|r')", {{"Linked", kWhite}}},
+        {"SetHyperlink('\\255|Hitem:715:0:0:0|h[Linked]|h')", {{"Linked", kWhite}}},  // invalid UTF-8 is no error
         {"SetHyperlink('item:716')", {}},  // no bracketed name: empty and hidden
         // These draw nothing while the template is missing.
         {"SetInboxItem(2)", {}},
