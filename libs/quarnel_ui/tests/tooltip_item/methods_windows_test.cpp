@@ -110,6 +110,19 @@ TEST(MethodsWindows, FallbackNameLinesWhileTemplatesAreMissing) {
     EXPECT_EQ(t.asks(), (std::vector<uint32_t>{701, 702, 703, 704, 705, 706, 707, 708, 711, 712, 713, 714, 715, 716}));
 }
 
+TEST(MethodsWindows, EmptiedSellAndMailSlotsShowNothing) {
+    WindowsHost t;
+    EXPECT_EQ(t.host.auction_sell_item(), auction::AuctionSellItem{707});
+    t.host.clear_auction_sell_item();
+    t.host.drop_send_mail_item();
+    EXPECT_EQ(t.host.auction_sell_item(), std::nullopt);
+    EXPECT_EQ(t.after("SetAuctionSellItem()"), "|Before;");
+    EXPECT_EQ(t.after("SetSendMailItem()"), "|Before;");
+    // A held record with item id 0 is an empty slot too.
+    t.host.set_send_mail_item(mail::SendMailItem{0});
+    EXPECT_EQ(t.after("SetSendMailItem()"), "|Before;");
+}
+
 TEST(MethodsWindows, QuestTypeWordsAreExact) {
     WindowsHost t;
     // An unknown word or row clears and hides without the cleared handler.
