@@ -19,6 +19,10 @@ namespace render = tooltip_item::render;
 constexpr const char* kRenderClearedLog = R"(
 CLEARED = 0
 RenderTip:SetScript("OnTooltipCleared", function() CLEARED = CLEARED + 1 end)
+RenderTip:SetOwner(CreateFrame("Frame"), "ANCHOR_NONE")
+RenderTip:AddLine("stale")
+RenderTip:Show()
+CLEARED = 0
 )";
 
 Step render_id(RenderHost& host, uint32_t id, std::optional<std::string> name, bool has_quality, uint32_t quality) {
@@ -53,7 +57,7 @@ TEST(RenderById, KnownUnknownAndFallback) {
         rope.quality = 1;
         host.model()->item_stats.templates[7] = rope;
         ASSERT_TRUE(host.run_ok(kRenderClearedLog));
-        ASSERT_TRUE(host.run_ok("RenderTip:AddLine('stale') RenderTip:Show() CLEARED = 0"));
+        ASSERT_TRUE(render_shown(host));
         ASSERT_TRUE(render_id(host, c.id, c.name, c.has_quality, c.quality)) << c.what;
         EXPECT_EQ(host.lines(), c.lines) << c.what;
         EXPECT_EQ(host.host.eval_integer("CLEARED").value_or(-1), 1) << c.what;
@@ -65,7 +69,7 @@ TEST(RenderById, KnownUnknownAndFallback) {
 TEST(RenderById, QuestItemViewWithoutItemHidesWithoutClearedHandler) {
     RenderHost host;
     ASSERT_TRUE(host.run_ok(kRenderClearedLog));
-    ASSERT_TRUE(host.run_ok("RenderTip:AddLine('stale') RenderTip:Show() CLEARED = 0"));
+    ASSERT_TRUE(render_shown(host));
     const auto quest_item = [&](const std::optional<quest::QuestItemView>& item) {
         return host.with_tooltip("RenderTip", [&](lua_State* L, int self) {
             return tooltip_item::set_quest_item_view(L, self, item);

@@ -115,6 +115,12 @@ TEST(RenderSet, EnchantmentLines) {
         {"Poison (2 min)", render::kGreen},
     };
     EXPECT_EQ(host.lines(), expected);
+    // A signable item (a charter) draws no enchantment lines.
+    host.clear();
+    view.flags = 0x2000;
+    ASSERT_TRUE(host.render(view, false, false, instance));
+    EXPECT_EQ(host.lines(), (std::vector<RenderLine>{{"Blade", render::quality_rgb(0)},
+                                                     {"<Right Click for Details>", render::kGreen}}));
 }
 
 TEST(RenderSet, InstanceLines) {
