@@ -3,8 +3,10 @@
 #include <optional>
 #include <string>
 
+#include <fmt/format.h>
 #include <lua.hpp>
 
+#include "quarnel_ui/script/binding_abi.hpp"
 #include "quarnel_ui/script/cursor/args.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/object.hpp"
@@ -25,7 +27,14 @@ uint32_t u32_arg(lua_State* L, int index) { return cursor::args::u32(L, index); 
 
 int64_t i64_arg(lua_State* L, int index) { return cursor::args::i64(L, index); }
 
-std::string text_arg(lua_State* L, int index) { return object::text_argument(L, index); }
+std::string text_arg(lua_State* L, int index) {
+    const int type = lua_type(L, index);
+    if (type != LUA_TSTRING && type != LUA_TNUMBER)
+        object::raise(L, fmt::format("bad argument #{} (string expected, got {})", index,
+                                     type == LUA_TNONE ? "no value" : luaL_typename(L, index)));
+    // Invalid UTF-8 is replaced, not refused: a link copied out of chat still reads.
+    return binding_abi::optional_string(L, index).value_or(std::string());
+}
 
 std::optional<NameLine> name_line(const std::optional<std::string>& name, const Rgba& color) {
     if (!name) return std::nullopt;

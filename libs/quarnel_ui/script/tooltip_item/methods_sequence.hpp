@@ -30,7 +30,7 @@ widget::FrameHandle resolve_tooltip(lua_State* L);
 // conversion error of that argument.
 uint32_t u32_arg(lua_State* L, int index);
 int64_t i64_arg(lua_State* L, int index);
-// A text argument (a string, or a number's text).
+// A text argument: a string (invalid UTF-8 replaced) or a number's text; else the conversion error.
 std::string text_arg(lua_State* L, int index);
 
 // The line a method draws when its item's template is missing.

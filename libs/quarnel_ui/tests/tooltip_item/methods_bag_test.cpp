@@ -84,6 +84,18 @@ TEST(MethodsBag, PriceStepNeedsAVendorAndNoRepairCursor) {
     }
 }
 
+TEST(MethodsBag, ClosingTheVendorDisarmsTheRepairCursor) {
+    MethodsHost t;
+    t.add_template(7073, fang_template(25));
+    t.bag_slot(0, 1, fang_slot(1));
+    t.vendor();
+    t.host.set_repair_cursor(true);
+    t.host.set_merchant(std::nullopt);
+    t.vendor();
+    EXPECT_EQ(t.eval("RenderTip:SetBagItem(0, 1)"), "false,0");
+    EXPECT_EQ(t.handlers(), "cleared,money 25");
+}
+
 TEST(MethodsBag, EmptyOrMissingSlotLeavesTheTooltipAndReturnsOneNil) {
     MethodsHost t;
     container::ContainerSlot empty;

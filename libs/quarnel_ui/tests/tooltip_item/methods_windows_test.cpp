@@ -92,6 +92,7 @@ TEST(MethodsWindows, FallbackNameLinesWhileTemplatesAreMissing) {
         {"SetTradeSkillItem(2, nil)", {{"Potion", kWhite}}},
         {"SetCraftItem(2, 1)", {{"Dust", kWhite}}},
         {"SetHyperlink('|cffffffff|Hitem:715:0:0:0|h[Linked]|h|r')", {{"Linked", kWhite}}},
+        {"SetHyperlink('\\255|Hitem:715:0:0:0|h[Linked]|h')", {{"Linked", kWhite}}},  // invalid UTF-8 is no error
         {"SetHyperlink('item:716')", {}},  // no bracketed name: empty and hidden
         // These draw nothing while the template is missing.
         {"SetInboxItem(2)", {}},
@@ -107,6 +108,19 @@ TEST(MethodsWindows, FallbackNameLinesWhileTemplatesAreMissing) {
         EXPECT_EQ(t.shown(), !c.lines.empty()) << c.call;
     }
     EXPECT_EQ(t.asks(), (std::vector<uint32_t>{701, 702, 703, 704, 705, 706, 707, 708, 711, 712, 713, 714, 715, 716}));
+}
+
+TEST(MethodsWindows, EmptiedSellAndMailSlotsShowNothing) {
+    WindowsHost t;
+    EXPECT_EQ(t.host.auction_sell_item(), auction::AuctionSellItem{707});
+    t.host.clear_auction_sell_item();
+    t.host.drop_send_mail_item();
+    EXPECT_EQ(t.host.auction_sell_item(), std::nullopt);
+    EXPECT_EQ(t.after("SetAuctionSellItem()"), "|Before;");
+    EXPECT_EQ(t.after("SetSendMailItem()"), "|Before;");
+    // A held record with item id 0 is an empty slot too.
+    t.host.set_send_mail_item(mail::SendMailItem{0});
+    EXPECT_EQ(t.after("SetSendMailItem()"), "|Before;");
 }
 
 TEST(MethodsWindows, QuestTypeWordsAreExact) {
