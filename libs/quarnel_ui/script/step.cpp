@@ -61,4 +61,20 @@ Step set_global_functions(lua_State* L, std::span<const GlobalFunction> function
     return {};
 }
 
+Step set_flagged_globals(lua_State* L, std::span<const FlaggedGlobal> globals) {
+    for (const FlaggedGlobal& global : globals) {
+        Step step = protect(L, [&global](lua_State* state) {
+            if (global.flag < 0) {
+                lua_pushcfunction(state, global.fn);
+            } else {
+                lua_pushboolean(state, global.flag);
+                lua_pushcclosure(state, global.fn, 1);
+            }
+            lua_setglobal(state, global.name);
+        });
+        if (!step) return step;
+    }
+    return {};
+}
+
 }  // namespace quarnel_ui::script

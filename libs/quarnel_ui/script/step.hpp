@@ -45,4 +45,15 @@ struct GlobalFunction {
 // failure ends it and is returned.
 Step set_global_functions(lua_State* L, std::span<const GlobalFunction> functions);
 
+// A global that is either a plain function (flag -1) or a closure over a boolean upvalue (flag 0
+// or 1), so that one body serves a pair such as Collapse/Expand.
+struct FlaggedGlobal {
+    const char* name;
+    int (*fn)(lua_State*);
+    int flag;
+};
+
+// The same as `set_global_functions` for flagged globals.
+Step set_flagged_globals(lua_State* L, std::span<const FlaggedGlobal> globals);
+
 }  // namespace quarnel_ui::script

@@ -2,22 +2,18 @@
 // read at the time of each call, and the PvP-decorated unit name built from them.
 #include "quarnel_ui/script/pvp/pvp.hpp"
 
-#include <array>
-
 #include <fmt/format.h>
 #include <lua.hpp>
 
+#include "quarnel_ui/script/unit/bindings.hpp"
 #include "quarnel_ui/script/unit/state.hpp"
 
 namespace quarnel_ui::script::pvp {
 
 namespace names_detail {
 
-// The level difference below which a unit still counts as a worthy foe, by the player's level / 5
-// (the unit tooltip's civilian line reads the same table).
-constexpr std::array<uint32_t, 20> gray_levels = {4, 4, 5, 5, 6, 6, 7, 7, 8, 9, 10, 11, 12, 12, 12, 12, 12, 12, 12, 12};
-
-uint32_t gray_level(uint32_t player_level) { return player_level >= 100 ? 12 : gray_levels[player_level / 5]; }
+// The level difference below which a unit still counts as a worthy foe (the quest green range).
+uint32_t gray_level(uint32_t player_level) { return unit::bindings::green_range(player_level); }
 
 std::string plain_key(uint32_t rank, int64_t team) { return fmt::format("PVP_RANK_{}_{}", rank, team); }
 

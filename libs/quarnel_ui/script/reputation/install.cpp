@@ -205,12 +205,7 @@ std::string synthetic_header(lua_State* L, int64_t key) {
 }
 
 Step install(lua_State* L) {
-    struct Global {
-        const char* name;
-        lua_CFunction fn;
-        int flag;  // -1: a plain function; 0 or 1: a closure over the flag
-    };
-    static constexpr Global globals[] = {
+    static constexpr FlaggedGlobal globals[] = {
         {"GetNumFactions", &reputation_lua::get_num_factions, -1},
         {"GetFactionInfo", &reputation_lua::get_faction_info, -1},
         {"GetSelectedFaction", &reputation_lua::get_selected_faction, -1},
@@ -224,19 +219,7 @@ Step install(lua_State* L) {
         {"GetWatchedFactionInfo", &reputation_lua::get_watched_faction_info, -1},
         {"SetWatchedFactionIndex", &reputation_lua::set_watched_faction_index, -1},
     };
-    for (const Global& global : globals) {
-        Step step = protect(L, [&global](lua_State* state) {
-            if (global.flag < 0) {
-                lua_pushcfunction(state, global.fn);
-            } else {
-                lua_pushboolean(state, global.flag);
-                lua_pushcclosure(state, global.fn, 1);
-            }
-            lua_setglobal(state, global.name);
-        });
-        if (!step) return step;
-    }
-    return {};
+    return set_flagged_globals(L, globals);
 }
 
 }  // namespace quarnel_ui::script::reputation

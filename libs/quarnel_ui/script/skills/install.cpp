@@ -120,12 +120,7 @@ int cancel_skill_ups(lua_State*) { return 0; }
 }  // namespace skills_lua
 
 Step install(lua_State* L) {
-    struct Global {
-        const char* name;
-        lua_CFunction fn;
-        int flag;  // -1: a plain function; 0 or 1: a closure over the flag
-    };
-    static constexpr Global globals[] = {
+    static constexpr FlaggedGlobal globals[] = {
         {"GetNumSkillLines", &skills_lua::get_num_skill_lines, -1},
         {"GetSkillLineInfo", &skills_lua::get_skill_line_info, -1},
         {"CollapseSkillHeader", &skills_lua::set_skill_header, 1},
@@ -136,19 +131,7 @@ Step install(lua_State* L) {
         {"AbandonSkill", &skills_lua::abandon_skill, -1},
         {"CancelSkillUps", &skills_lua::cancel_skill_ups, -1},
     };
-    for (const Global& global : globals) {
-        Step step = protect(L, [&global](lua_State* state) {
-            if (global.flag < 0) {
-                lua_pushcfunction(state, global.fn);
-            } else {
-                lua_pushboolean(state, global.flag);
-                lua_pushcclosure(state, global.fn, 1);
-            }
-            lua_setglobal(state, global.name);
-        });
-        if (!step) return step;
-    }
-    return {};
+    return set_flagged_globals(L, globals);
 }
 
 }  // namespace quarnel_ui::script::skills

@@ -17,6 +17,7 @@
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/object.hpp"
 #include "quarnel_ui/script/tooltip/tooltip.hpp"
+#include "quarnel_ui/script/unit/bindings.hpp"
 #include "quarnel_ui/script/unit/resolve.hpp"
 #include "quarnel_ui/script/unit/state.hpp"
 #include "quarnel_ui/strings.hpp"
@@ -109,10 +110,7 @@ std::expected<std::vector<LineCell>, LuaError> unit_lines_protected(lua_State* L
 
 }  // namespace render_unit_detail
 
-uint32_t gray_level(uint32_t player_level) {
-    constexpr std::array<uint32_t, 20> by_fifth{4, 4, 5, 5, 6, 6, 7, 7, 8, 9, 10, 11, 12, 12, 12, 12, 12, 12, 12, 12};
-    return player_level >= 100 ? 12 : by_fifth[player_level / 5];
-}
+uint32_t gray_level(uint32_t player_level) { return unit::bindings::green_range(player_level); }
 
 std::optional<std::string> level_line(lua_State* L, const unit::UnitState& unit, uint32_t player_level) {
     using namespace render_unit_detail;

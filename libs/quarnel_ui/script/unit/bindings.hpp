@@ -57,6 +57,10 @@ inline void check_token(lua_State* L, const std::string& token) { check_token(L,
 // Pushes 1 for yes and nil for no; returns the number of results (1).
 int push_flag(lua_State* L, bool yes);
 
+// The quest green range of a player of `level`: how far below it a unit's level may lie before the
+// unit is grey (no experience, a civilian for honour), by the level's fifth; 12 from level 100 on.
+uint32_t green_range(uint32_t level);
+
 // Pushes a number; returns 1.
 int push_number(lua_State* L, double value);
 

@@ -152,11 +152,6 @@ int unit_can_attack(lua_State* L) {
                           [](const UnitState& u) { return u.attackable; });
 }
 
-uint32_t green_range(uint32_t level) {
-    constexpr std::array<uint32_t, 20> by_fifth{4, 4, 5, 5, 6, 6, 7, 7, 8, 9, 10, 11, 12, 12, 12, 12, 12, 12, 12, 12};
-    return level >= 100 ? 12 : by_fifth[level / 5];
-}
-
 int get_quest_green_range(lua_State* L) {
     const uint32_t level = player_level(*model::borrow(L));
     return push_number(L, green_range(level));
@@ -303,6 +298,11 @@ void set_function(lua_State* L, const char* name, lua_CFunction body) {
 }
 
 }  // namespace first_detail
+
+uint32_t green_range(uint32_t level) {
+    constexpr std::array<uint32_t, 20> by_fifth{4, 4, 5, 5, 6, 6, 7, 7, 8, 9, 10, 11, 12, 12, 12, 12, 12, 12, 12, 12};
+    return level >= 100 ? 12 : by_fifth[level / 5];
+}
 
 Step install_first(lua_State* L) {
     using namespace first_detail;
