@@ -3,7 +3,6 @@
 // marks; then the subject, the health bar and the show. The snapshot is copied before any Lua runs.
 #include "quarnel_ui/script/tooltip_unit/tooltip_unit.hpp"
 
-#include <array>
 #include <cstdint>
 #include <limits>
 #include <optional>
