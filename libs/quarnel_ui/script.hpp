@@ -572,8 +572,9 @@ public:
     std::vector<bool> take_enchant_confirms();
     void set_spell_targetable_units(std::span<const uint64_t> guids);
     std::vector<cursor::ItemDestroy> take_container_destroys();
-    // Stand-ins, until the item, character-sheet, spell and interface-error modules own this state:
-    // the snapshots the cursor verbs read and the requests they leave for the game side.
+    // The bag, vendor and trade snapshots (their records are the container, merchant and trade
+    // modules'), and the action-bar, pet-bar, purse and control state the cursor verbs read, with the
+    // requests they leave for the game side. Closing the vendor disarms the repair cursor.
     void set_container(int64_t bag, std::optional<cursor::ContainerState> state);  // none removes it
     void set_repair_cursor(bool shown);
     void set_merchant(std::optional<cursor::MerchantState> merchant);
