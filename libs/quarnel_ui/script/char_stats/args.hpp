@@ -13,8 +13,9 @@ namespace quarnel_ui::script::char_stats::args {
 // None for nil or a missing argument; a string's text or a number's text form; any other value
 // raises "bad argument #<index> (string expected, got <type>)".
 std::optional<std::string> optional_text(lua_State* L, int index);
-// A number, or a string Lua reads as one, truncated toward zero, within [low, high]; anything else
-// raises "bad argument #<index> (number expected, got <type>)" or "(number out of range)".
+// A number, or a string Lua reads as one, truncated toward zero, within the signed 64-bit range
+// (slot_id) or the unsigned one (non_negative); anything else raises "bad argument #<index>
+// (number expected, got <type>)" or "(number out of range)".
 int64_t slot_id(lua_State* L, int index);
 uint64_t non_negative(lua_State* L, int index);
 

@@ -10,7 +10,7 @@
 
 namespace quarnel_ui::script::tooltip_item {
 
-namespace links_detail {
+namespace item_links_detail {
 
 // An optional '+' and one or more digits, nothing else, at most 4294967295; anything else is 0.
 uint32_t link_number(std::string_view piece) {
@@ -26,7 +26,7 @@ uint32_t link_number(std::string_view piece) {
     return uint32_t(value);
 }
 
-}  // namespace links_detail
+}  // namespace item_links_detail
 
 std::optional<ItemLinkFields> hyperlink_item_fields(std::string_view text) {
     constexpr std::string_view marker = "item:";
@@ -37,7 +37,7 @@ std::optional<ItemLinkFields> hyperlink_item_fields(std::string_view text) {
     uint32_t numbers[3] = {0, 0, 0};
     for (uint32_t& number : numbers) {
         const size_t colon = rest.find(':');
-        number = links_detail::link_number(rest.substr(0, colon));
+        number = item_links_detail::link_number(rest.substr(0, colon));
         if (colon == std::string_view::npos) break;
         rest.remove_prefix(colon + 1);
     }

@@ -9,7 +9,7 @@
 
 namespace quarnel_ui::script::tooltip_item::names {
 
-namespace names_detail {
+namespace item_names_detail {
 
 // By inventory type; the empty entries have no key.
 constexpr std::array<std::string_view, 29> kInvtypeKeys{
@@ -44,11 +44,11 @@ constexpr std::array<std::string_view, 29> kInvtypeKeys{
     "INVTYPE_RELIC",
 };
 
-}  // namespace names_detail
+}  // namespace item_names_detail
 
 std::optional<std::string_view> invtype_key(uint32_t inventory_type) {
-    if (inventory_type >= names_detail::kInvtypeKeys.size()) return std::nullopt;
-    const std::string_view key = names_detail::kInvtypeKeys[inventory_type];
+    if (inventory_type >= item_names_detail::kInvtypeKeys.size()) return std::nullopt;
+    const std::string_view key = item_names_detail::kInvtypeKeys[inventory_type];
     if (key.empty()) return std::nullopt;
     return key;
 }

@@ -11,17 +11,17 @@
 
 namespace quarnel_ui::script::tooltip_item::render {
 
-namespace phrases_detail {
+namespace item_phrases_detail {
 
 std::optional<std::string> plural_of(lua_State* L, std::string_view key, int64_t count) {
     return strings::plural(key, count, [L](std::string_view k) { return strings::global(L, k); });
 }
 
-}  // namespace phrases_detail
+}  // namespace item_phrases_detail
 
 std::optional<std::string> charges_phrase(uint32_t count, lua_State* L) {
     if (count == 0) return std::nullopt;
-    const std::optional<std::string> tmpl = phrases_detail::plural_of(L, "ITEM_SPELL_CHARGES", count);
+    const std::optional<std::string> tmpl = item_phrases_detail::plural_of(L, "ITEM_SPELL_CHARGES", count);
     if (!tmpl) return std::nullopt;
     const std::vector<strings::Arg> args{strings::Arg::I(count)};
     return strings::fill(*tmpl, args);
@@ -48,7 +48,7 @@ std::optional<std::string> enchant_time_left(std::string_view name, uint64_t rem
     }
     if (count > UINT32_MAX) count = UINT32_MAX;
     const std::string key = "ITEM_ENCHANT_TIME_LEFT_" + std::string(unit);
-    const std::optional<std::string> tmpl = phrases_detail::plural_of(L, key, int64_t(count));
+    const std::optional<std::string> tmpl = item_phrases_detail::plural_of(L, key, int64_t(count));
     if (!tmpl) return std::nullopt;
     const std::vector<strings::Arg> args{strings::Arg::S(name), strings::Arg::I(int64_t(count))};
     return strings::fill(*tmpl, args);

@@ -20,7 +20,7 @@
 
 namespace quarnel_ui::script::tooltip_item {
 
-namespace view_detail {
+namespace item_view_detail {
 
 // The player's slots by inventory type: 1 head ... 19 tabard, rings and trinkets in two slots, a
 // one-hand weapon in either hand.
@@ -100,7 +100,7 @@ int show_worn_slot(lua_State* L) {
     return 0;
 }
 
-}  // namespace view_detail
+}  // namespace item_view_detail
 
 std::optional<ItemTemplateView> view_of(lua_State* L, uint32_t item_id) {
     model::ModelMut model = model::borrow_mut(L);
@@ -125,8 +125,8 @@ void fire_add_money(lua_State* L, widget::FrameHandle tooltip, uint64_t amount) 
 }
 
 std::span<const uint32_t> compare_slots(uint32_t inventory_type) {
-    if (inventory_type >= view_detail::kCompareRows.size()) return {};
-    const view_detail::CompareRow& row = view_detail::kCompareRows[inventory_type];
+    if (inventory_type >= item_view_detail::kCompareRows.size()) return {};
+    const item_view_detail::CompareRow& row = item_view_detail::kCompareRows[inventory_type];
     return std::span<const uint32_t>(row.slots.data(), row.count);
 }
 
@@ -135,14 +135,14 @@ std::expected<bool, LuaError> compare_against_worn(lua_State* L, int self, widge
     std::optional<uint32_t> slot;
     {
         model::ModelMut model = model::borrow_mut(L);
-        slot = view_detail::compare_slot_for(*model, view, skip);
+        slot = item_view_detail::compare_slot_for(*model, view, skip);
         if (!slot) return false;
-        view_detail::mark_equipped_header(*model, tooltip);
+        item_view_detail::mark_equipped_header(*model, tooltip);
     }
     // The look-up is an ordinary field read, so a SetInventoryItem set on the tooltip itself comes
     // before the method table's; its results are dropped.
     if (self < 0 && self > LUA_REGISTRYINDEX) self = lua_gettop(L) + self + 1;
-    lua_pushcfunction(L, &view_detail::show_worn_slot);
+    lua_pushcfunction(L, &item_view_detail::show_worn_slot);
     lua_pushvalue(L, self);
     lua_pushnumber(L, lua_Number(*slot));
     const Step called = pcall_step(L, 2, 0);
