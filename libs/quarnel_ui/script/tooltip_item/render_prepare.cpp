@@ -1,7 +1,10 @@
 // What the item renderer copies out of the model before its first line: one borrow, released
 // before any line is appended (each append borrows the model again).
+#include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "quarnel_ui/script/item_stats/state.hpp"
 #include "quarnel_ui/script/model.hpp"
@@ -11,18 +14,17 @@ namespace quarnel_ui::script::tooltip_item::render::detail {
 
 namespace {
 
-// The spell ids of the player's spellbook slots.
+// Whether a slot of the player's spellbook holds the spell.
 bool render_spellbook_holds(const model::Model& model, uint32_t spell_id) {
-    (void)model;
-    (void)spell_id;
-    return false;
+    const std::vector<spellbook::SpellSlotView>& slots = model.spellbook.slots;
+    return std::ranges::find(slots, spell_id, &spellbook::SpellSlotView::spell_id) != slots.end();
 }
 
 // The item ids in the player's equipment slots 0-23 (ammunition, the worn slots, the bag slots).
 std::unordered_set<uint32_t> render_worn_items(const model::Model& model) {
     std::unordered_set<uint32_t> worn;
-    for (const auto& [slot, view] : model.cursor_world.player_slots)
-        if (slot <= 23 && view.item_id != 0) worn.insert(view.item_id);
+    for (const std::optional<char_stats::InvSlotView>& slot : model.char_stats.equipment)
+        if (slot && slot->item_id != 0) worn.insert(slot->item_id);
     return worn;
 }
 
