@@ -2,6 +2,7 @@
 // bag slot, the player's fields as requirement data, the steps of the mouse-over tooltip, and that
 // an unchanged world stores nothing again.
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,7 +13,10 @@
 
 #include "engine/ecs/world.hpp"
 #include "engine/scene/transform.hpp"
+#include "quarnel_app/items/items.hpp"
+#include "quarnel_formats/factions.hpp"
 #include "quarnel_app/net/types.hpp"
+#include "quarnel_app/target/state.hpp"
 #include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_app/ui_sheet/feeds.hpp"
 #include "quarnel_app/ui_sheet/plugin.hpp"
@@ -174,38 +178,155 @@ struct SheetWorld {
     }
 };
 
-// The player (type mask 0x19) at level 12 wearing the sword in the main hand (equipment slot 15).
-Pairs player_pairs(uint32_t durability_of_sword_owner_level) {
-    return {{0, uint32_t(kMe)},           {2, 0x19},
-            {34, durability_of_sword_owner_level},
-            {486 + 2 * 15, uint32_t(kSword)}, {486 + 2 * 15 + 1, uint32_t(kSword >> 32)}};
+// The player (type mask 0x19): a level-12 orc (race 2) warrior (class 1) with 23 strength and the
+// given weapon skill value, wearing the sword in the main hand (equipment slot 15).
+Pairs player_pairs(uint32_t sword_skill) {
+    return {{0, uint32_t(kMe)},
+            {2, 0x19},
+            {34, 12},
+            {36, 0x0102},
+            {150, 23},
+            {486 + 2 * 15, uint32_t(kSword)},
+            {486 + 2 * 15 + 1, uint32_t(kSword >> 32)},
+            {718, 43},  // skill line 43 (swords) in the first skill slot
+            {719, sword_skill | (60u << 16)}};
 }
 
-TEST(UiSheetFeeds, AnUnchangedWorldStoresNothingAgain) {
+TEST(UiSheetFeeds, StoreWhatChangedAndEverythingForANewInterpreter) {
     SheetWorld t;
-    t.put(kMe, player_pairs(12));
+    t.w.init_resource<items::Items>();
+    t.w.res_mut<items::Items>()->insert_template(25, sword_answer());
+    t.put(kMe, player_pairs(40));
     t.put(kSword, {{3, 25}, {46, 12}, {47, 30}});
+    const auto feed = [&] {
+        feed_item_stats(t.w);
+        feed_player_req(t.w);
+        feed_char(t.w);
+    };
 
-    t.w.init_resource<SheetFeedMemos>();
-    feed_char(t.w);
+    feed();
     EXPECT_EQ(t.eval("return Alerts"), "1");
-    EXPECT_EQ(t.eval("return GetInventoryItemDurability and select(1, GetInventoryItemDurability(16)) or 'none'"),
-              "12");
-    feed_char(t.w);
+    EXPECT_EQ(t.eval("return GetInventoryItemLink('player', 16)"), "|cffffffff|Hitem:25:0:0:0|h[Worn Shortsword]|h|r");
+    EXPECT_EQ(t.eval("return (UnitStat('player', 1))"), "23");
+
+    // An unchanged world: the slots are not stored again (storing them fires the alerts event).
+    feed();
     EXPECT_EQ(t.eval("return Alerts"), "1");
 
     // The sword wears down: the slots are stored again.
     t.put(kSword, {{3, 25}, {46, 11}, {47, 30}});
-    feed_char(t.w);
+    feed();
     EXPECT_EQ(t.eval("return Alerts"), "2");
+
+    // A template the interface asks for is answered from the cache.
+    t.vm().ask_item_templates(std::vector<uint32_t>{25});
+    feed();
+    EXPECT_EQ(t.eval("return (GetItemInfo(25))"), "Worn Shortsword");
 
     // A new interpreter is told everything again.
     auto vm = quarnel_ui::script::UiScript::create();
     ASSERT_TRUE(vm.has_value());
     ui_script::install_vm(t.w, std::move(*vm));
-    feed_player_req(t.w);
-    feed_char(t.w);
-    EXPECT_EQ(t.eval("return select(1, GetInventoryItemDurability(16))"), "11");
+    feed();
+    EXPECT_EQ(t.eval("return GetInventoryItemLink('player', 16)"), "|cffffffff|Hitem:25:0:0:0|h[Worn Shortsword]|h|r");
+    EXPECT_EQ(t.eval("return (UnitStat('player', 1))"), "23");
+}
+
+TEST(UiSheetFeeds, TheRequirementDataReadsLevelClassRaceAndSkills) {
+    const PlayerReqState req = player_req(qnet::ObjectFields::from_pairs(player_pairs(40)));
+    EXPECT_EQ(req.level, 12u);
+    EXPECT_EQ(req.race, 2u);
+    EXPECT_EQ(req.klass, 1u);
+    EXPECT_EQ(req.skills, (std::map<uint32_t, uint32_t>{{43, 40}}));
+}
+
+TEST(UiSheetFeeds, TheStandingsBecomeReputationRowsInListOrder) {
+    quarnel_formats::factions::FactionCatalog catalog;
+    const auto faction = [&](uint32_t id, int32_t list_id, int32_t base, std::string name) {
+        quarnel_formats::factions::FactionInfo info;
+        info.reputation_index = list_id;
+        info.race_masks[0] = 1u << 1;  // orcs
+        info.base[0] = base;
+        catalog.factions[id] = info;
+        catalog.faction_names[id] = std::move(name);
+    };
+    faction(76, 0, 3100, "Orgrimmar");
+    faction(72, 1, -42000, "Stormwind");
+    faction(369, 3, 0, "Gadgetzan");
+
+    qnet::Reputations reps;
+    // Orgrimmar: friendly plus 6000 earned is honoured; Stormwind hated and at war; list id 2 is no
+    // faction of the table; Gadgetzan hidden and inactive, with as much as exalted can hold.
+    reps.entries = {{0x01, 6000}, {0x01 | 0x02, 0}, {0x01, 0}, {0x04 | 0x20 | 0x10, 999999}};
+    const ReputationState rows = reputation_rows(reps, &catalog, 2, 1, 1);
+    ASSERT_EQ(rows.factions.size(), 3u);
+    EXPECT_EQ(rows.watched, 1);
+
+    struct Expect {
+        const char* name;
+        int32_t list_id;
+        int32_t value, min, max;
+        uint8_t standing;
+        bool visible, at_war, can_toggle, inactive;
+    };
+    const std::vector<Expect> expected = {
+        {"Orgrimmar", 0, 9100, 9000, 21000, 6, true, false, true, false},
+        {"Stormwind", 1, -42000, -42000, -6000, 1, true, true, true, false},
+        {"Gadgetzan", 3, 42999, 42000, 43000, 8, false, false, false, true},
+    };
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const auto& row = rows.factions[i];
+        const Expect& e = expected[i];
+        SCOPED_TRACE(e.name);
+        EXPECT_EQ(row.name, e.name);
+        EXPECT_EQ(row.rep_list_id, e.list_id);
+        EXPECT_EQ(row.bar_value, e.value);
+        EXPECT_EQ(row.bar_min, e.min);
+        EXPECT_EQ(row.bar_max, e.max);
+        EXPECT_EQ(row.standing_id, e.standing);
+        EXPECT_EQ(row.visible, e.visible);
+        EXPECT_EQ(row.at_war, e.at_war);
+        EXPECT_EQ(row.can_toggle_at_war, e.can_toggle);
+        EXPECT_EQ(row.inactive, e.inactive);
+    }
+    // Without the faction table there is nothing to name the rows by.
+    EXPECT_TRUE(reputation_rows(reps, nullptr, 2, 1, std::nullopt).factions.empty());
+}
+
+TEST(UiSheetFeeds, TheHoveredUnitFillsTheWorldTooltipAndFadesItWhenLeft) {
+    SheetWorld t;
+    t.w.init_resource<target::HoveredObject>();
+    t.w.init_resource<target::Hovered>();
+    t.run(R"(
+        CreateFrame("Frame", "UIParent")
+        CreateFrame("GameTooltip", "GameTooltip", UIParent)
+    )");
+    constexpr uint64_t kWolf = 0xF130000123000001ull;
+    // A creature (type mask 0x09) at level 12 with 80 of 100 health.
+    const Pairs wolf = {{0, uint32_t(kWolf)}, {1, uint32_t(kWolf >> 32)}, {2, 0x09}, {3, 0x123}, {22, 80}, {28, 100}, {34, 12}};
+    t.put(kMe, player_pairs(40));
+    t.put(kWolf, wolf);
+    const auto hover = [&](std::optional<uint64_t> guid) {
+        auto& h = *t.w.res_mut<target::Hovered>();
+        h.unit = guid;
+        h.unit_entity = guid ? t.w.res<qnet::GuidIndex>()->find(*guid) : std::nullopt;
+        drive_mouseover_tooltip(t.w);
+    };
+
+    hover(kWolf);
+    ASSERT_TRUE(t.vm().unit("mouseover"));
+    EXPECT_EQ(t.vm().unit("mouseover")->health, 80u);
+    EXPECT_TRUE(t.vm().world_tooltip_up());
+    EXPECT_EQ(t.eval("return GameTooltipTextLeft1 and GameTooltipTextLeft1:GetText() or 'none'") != "none", true);
+
+    // Server damage: the snapshot under "mouseover" follows.
+    t.put(kWolf, {{0, uint32_t(kWolf)}, {1, uint32_t(kWolf >> 32)}, {2, 0x09}, {3, 0x123}, {22, 40}, {28, 100}, {34, 12}});
+    hover(kWolf);
+    EXPECT_EQ(t.vm().unit("mouseover")->health, 40u);
+
+    // The hover ends: no unit under "mouseover", and the tooltip fades.
+    hover(std::nullopt);
+    EXPECT_FALSE(t.vm().unit("mouseover"));
 }
 
 }  // namespace
