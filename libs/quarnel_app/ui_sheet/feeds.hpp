@@ -89,7 +89,8 @@ std::vector<HoverCall> hover_step(HoverMemo& memo, std::optional<uint64_t> now, 
 // ---- memos -------------------------------------------------------------------------------------
 
 struct SheetMemo {
-    std::set<uint32_t> templates_sent;  // item ids stored with set_item_template
+    std::set<uint32_t> templates_sent;    // item ids stored with set_item_template
+    std::set<uint32_t> templates_waited;  // asked for, the server's answer still out
     std::optional<PlayerReqState> player_req;
     std::optional<UnitCombatStats> combat;
     std::optional<EquipmentSlots> slots;

@@ -65,6 +65,7 @@ const ItemInfo* template_for(engine::World& world, const net::ObjectStore& item)
 void store_template(UiScript& vm, SheetMemo& memo, uint32_t id, const ItemInfo& info) {
     vm.set_item_template(id, template_view(info));
     memo.templates_sent.insert(id);
+    memo.templates_waited.erase(id);
 }
 
 }  // namespace sheet_items_detail
@@ -73,16 +74,23 @@ void feed_item_stats(engine::World& world) {
     using namespace sheet_items_detail;
     const SheetSeat s = sheet_seat(world);
     auto* items = world.res_mut<items::Items>();
-    if (!s.vm || !items) return;
+    if (!items) return;
+    // The answers that arrived since; with no interface to tell they go (a new one asks again).
+    std::vector<uint32_t> arrived = std::exchange(items->arrived, {});
+    if (!s.vm) return;
     auto* commands = world.res_mut<net::NetCommands>();
-    // The answers that arrived since: the interface gets those it holds an older copy of again.
-    for (const uint32_t id : std::exchange(items->arrived, {}))
-        if (s.memo->templates_sent.contains(id))
+    // An answer the interface waits for, or a newer one for an item it holds, is stored.
+    for (const uint32_t id : arrived)
+        if (s.memo->templates_waited.contains(id) || s.memo->templates_sent.contains(id))
             if (const ItemInfo* info = items->template_cached(id)) store_template(*s.vm, *s.memo, id, *info);
     // The asks: a cached answer is stored at once; a missing one is asked of the server (once) and
-    // asked for again by the interface until it arrives. An unknown item stays unanswered.
-    for (const uint32_t id : s.vm->take_item_stat_asks())
-        if (const ItemInfo* info = items->template_of(id, 0, commands)) store_template(*s.vm, *s.memo, id, *info);
+    // stored when it arrives. An item the server does not know stays unanswered.
+    for (const uint32_t id : s.vm->take_item_stat_asks()) {
+        if (const ItemInfo* info = items->template_of(id, 0, commands))
+            store_template(*s.vm, *s.memo, id, *info);
+        else if (!items->template_answered_unknown(id))
+            s.memo->templates_waited.insert(id);
+    }
 }
 
 void feed_player_req(engine::World& world) {

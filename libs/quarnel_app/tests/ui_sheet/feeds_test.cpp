@@ -222,6 +222,15 @@ TEST(UiSheetFeeds, StoreWhatChangedAndEverythingForANewInterpreter) {
     t.vm().ask_item_templates(std::vector<uint32_t>{25});
     feed();
     EXPECT_EQ(t.eval("return (GetItemInfo(25))"), "Worn Shortsword");
+    // One the cache lacks is stored when the server's answer arrives, and only then.
+    t.vm().ask_item_templates(std::vector<uint32_t>{26});
+    feed();
+    EXPECT_EQ(t.eval("return tostring(GetItemInfo(26))"), "nil");
+    ItemInfo axe = sword_answer();
+    axe.name = "Rusty Hatchet";
+    t.w.res_mut<items::Items>()->insert_template(26, axe);
+    feed();
+    EXPECT_EQ(t.eval("return (GetItemInfo(26))"), "Rusty Hatchet");
 
     // A new interpreter is told everything again.
     auto vm = quarnel_ui::script::UiScript::create();
