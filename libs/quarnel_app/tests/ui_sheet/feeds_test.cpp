@@ -15,6 +15,7 @@
 #include "engine/scene/transform.hpp"
 #include "quarnel_app/items/items.hpp"
 #include "quarnel_formats/factions.hpp"
+#include "quarnel_app/names/names.hpp"
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_app/target/state.hpp"
 #include "quarnel_app/ui_script/installed_host.hpp"
@@ -225,7 +226,7 @@ TEST(UiSheetFeeds, StoreWhatChangedAndEverythingForANewInterpreter) {
     // One the cache lacks is stored when the server's answer arrives, and only then.
     t.vm().ask_item_templates(std::vector<uint32_t>{26});
     feed();
-    EXPECT_EQ(t.eval("return tostring(GetItemInfo(26))"), "nil");
+    EXPECT_EQ(t.eval("return GetItemInfo(26) == nil and 'none' or 'some'"), "none");
     ItemInfo axe = sword_answer();
     axe.name = "Rusty Hatchet";
     t.w.res_mut<items::Items>()->insert_template(26, axe);
@@ -306,9 +307,14 @@ TEST(UiSheetFeeds, TheHoveredUnitFillsTheWorldTooltipAndFadesItWhenLeft) {
     SheetWorld t;
     t.w.init_resource<target::HoveredObject>();
     t.w.init_resource<target::Hovered>();
+    t.w.init_resource<names::NameCache>();
+    names::CreatureRecord record;
+    record.name = "Mangy Wolf";
+    t.w.res_mut<names::NameCache>()->insert_creature(0x123, record);
     t.run(R"(
         CreateFrame("Frame", "UIParent")
         CreateFrame("GameTooltip", "GameTooltip", UIParent)
+        TOOLTIP_UNIT_LEVEL = "Level %s"
     )");
     constexpr uint64_t kWolf = 0xF130000123000001ull;
     // A creature (type mask 0x09) at level 12 with 80 of 100 health.
@@ -326,7 +332,7 @@ TEST(UiSheetFeeds, TheHoveredUnitFillsTheWorldTooltipAndFadesItWhenLeft) {
     ASSERT_TRUE(t.vm().unit("mouseover"));
     EXPECT_EQ(t.vm().unit("mouseover")->health, 80u);
     EXPECT_TRUE(t.vm().world_tooltip_up());
-    EXPECT_EQ(t.eval("return GameTooltipTextLeft1 and GameTooltipTextLeft1:GetText() or 'none'") != "none", true);
+    EXPECT_EQ(t.eval("return GameTooltipTextLeft1:GetText() .. '|' .. GameTooltipTextLeft2:GetText()"), "Mangy Wolf|Level 12");
 
     // Server damage: the snapshot under "mouseover" follows.
     t.put(kWolf, {{0, uint32_t(kWolf)}, {1, uint32_t(kWolf >> 32)}, {2, 0x09}, {3, 0x123}, {22, 40}, {28, 100}, {34, 12}});
