@@ -73,10 +73,11 @@ void store_template(UiScript& vm, SheetMemo& memo, uint32_t id, const ItemInfo& 
 void feed_item_stats(engine::World& world) {
     using namespace sheet_items_detail;
     const SheetSeat s = sheet_seat(world);
-    auto* items = world.res_mut<items::Items>();
+    const auto* items = world.res<items::Items>();
     if (!items) return;
     // The answers that arrived since; with no interface to tell they go (a new one asks again).
-    std::vector<uint32_t> arrived = std::exchange(items->arrived, {});
+    std::vector<uint32_t> arrived;
+    if (!items->arrived.empty()) arrived = std::exchange(world.res_mut<items::Items>()->arrived, {});
     if (!s.vm) return;
     auto* commands = world.res_mut<net::NetCommands>();
     // An answer the interface waits for, or a newer one for an item it holds, is stored.
