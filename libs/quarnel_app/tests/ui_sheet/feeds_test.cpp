@@ -303,7 +303,7 @@ TEST(UiSheetFeeds, TheStandingsBecomeReputationRowsInListOrder) {
     EXPECT_TRUE(reputation_rows(reps, nullptr, 2, 1, std::nullopt).factions.empty());
 }
 
-TEST(UiSheetFeeds, TheHoveredUnitFillsTheWorldTooltipAndFadesItWhenLeft) {
+TEST(UiSheetFeeds, TheHoveredUnitFillsTheWorldTooltipAndFollowsItsHealth) {
     SheetWorld t;
     t.w.init_resource<target::HoveredObject>();
     t.w.init_resource<target::Hovered>();
