@@ -52,6 +52,7 @@
 #include "quarnel_app/ui_script/plugin.hpp"
 #include "quarnel_app/ui_taxi/flight_master.hpp"
 #include "quarnel_app/ui_unit/plugin.hpp"
+#include "quarnel_app/ui_sheet/plugin.hpp"
 #include "quarnel_app/ui_text/engine/gpu.hpp"
 #include "quarnel_app/weapon_trail/plugin.hpp"
 #include "quarnel_app/world_backdrop/plugin.hpp"
@@ -142,6 +143,7 @@ const std::vector<Member>& members() {
         {"ConsolePlugin", make<console::ConsolePlugin>},
         {"BindingsPlugin", make<bindings::BindingsPlugin>},
         {"UiUnitPlugin", make<ui_unit::UiUnitPlugin>},
+        {"UiSheetPlugin", make<ui_sheet::UiSheetPlugin>},
         {"UiPartyPlugin", make<ui_party::UiPartyPlugin>},
         {"UiDuelPlugin", nullptr},
         {"UiBinderPlugin", nullptr},

@@ -1,0 +1,106 @@
+// The character sheet's and the tooltips' feeds and the pure conversions they make: an item query
+// answer into the interface's item template, the player's fields into the requirement data and the
+// combat statistics, an item object into a worn or bag slot, the standings into the reputation
+// rows, and the steps of the mouse-over tooltip. Each feed keeps a memo per interpreter and stores
+// only what changed.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include <glm/vec2.hpp>
+
+#include "quarnel_app/net/session_world.hpp"
+#include "quarnel_app/ui_script/vm_memo.hpp"
+#include "quarnel_protocol/messages/items.hpp"
+#include "quarnel_ui/script/char_stats/records.hpp"
+#include "quarnel_ui/script/container/state.hpp"
+#include "quarnel_ui/script/item_stats/state.hpp"
+#include "quarnel_ui/script/reputation/state.hpp"
+#include "quarnel_ui/script/unit/state.hpp"
+
+namespace quarnel_protocol::messages::update_object::fields {
+class ObjectFields;
+}
+namespace quarnel_formats::factions {
+class FactionCatalog;
+}
+
+namespace quarnel_app::ui_sheet {
+
+using quarnel_protocol::messages::items::ItemInfo;
+using quarnel_protocol::messages::update_object::fields::ObjectFields;
+using ItemTemplateView = quarnel_ui::script::item_stats::ItemTemplateView;
+using PlayerReqState = quarnel_ui::script::item_stats::PlayerReqState;
+using InvSlotView = quarnel_ui::script::char_stats::InvSlotView;
+using EquipmentSlots = quarnel_ui::script::char_stats::EquipmentSlots;
+using UnitCombatStats = quarnel_ui::script::char_stats::UnitCombatStats;
+using ContainerSlot = quarnel_ui::script::container::ContainerSlot;
+using ContainerState = quarnel_ui::script::container::ContainerState;
+using ReputationState = quarnel_ui::script::reputation::ReputationState;
+using UnitState = quarnel_ui::script::unit::UnitState;
+
+// ---- conversions -------------------------------------------------------------------------------
+
+// The interface's template of an item query answer.
+ItemTemplateView template_view(const ItemInfo& info);
+
+// The player's least requirement data: level, class and race, and the skill values of the skill
+// slots.
+PlayerReqState player_req(const ObjectFields& player);
+
+// The player's least combat statistics: the primary statistics with their buffs, the armour and
+// resistances, weapon damage and speed, attack power and the avoidance chances.
+UnitCombatStats combat_stats(const ObjectFields& player);
+
+// An item object as a worn slot: its entry, the template's quality, icon-less link and durability.
+// The template may be missing (not yet answered); the slot then carries the id only.
+InvSlotView worn_slot_view(const ObjectFields& item, const ItemInfo* info);
+// The same item as a bag slot.
+ContainerSlot bag_slot_view(const ObjectFields& item, const ItemInfo* info);
+
+// The reputation rows of the standings the server sent, named by the faction table (a list id the
+// table does not name is left out); hidden entries are not visible. `race` and `class_id` pick the
+// base standing. Without a table there are no rows.
+ReputationState reputation_rows(const net::Reputations& reputations, const quarnel_formats::factions::FactionCatalog* catalog,
+                                uint8_t race, uint8_t class_id, std::optional<int32_t> watched);
+
+// ---- the mouse-over tooltip --------------------------------------------------------------------
+
+// What the mouse-over tooltip shows now: the hovered unit and the cursor in interface units.
+struct HoverMemo {
+    std::optional<uint64_t> unit;
+    std::optional<UnitState> snapshot;  // as last stored under "mouseover"
+    std::optional<glm::vec2> at;
+    bool operator==(const HoverMemo&) const = default;
+};
+
+// One step of the driver: fill the tooltip for a new unit, move it along with the cursor, or fade it.
+enum class HoverCall { Unit, Move, Fade };
+
+// The calls that take the tooltip from `memo` to the hover `now` at `at`; the memo is updated. A new
+// unit fills (and needs no move); the same unit with the cursor elsewhere moves; no unit after one
+// fades.
+std::vector<HoverCall> hover_step(HoverMemo& memo, std::optional<uint64_t> now, std::optional<glm::vec2> at);
+
+// ---- memos -------------------------------------------------------------------------------------
+
+struct SheetMemo {
+    std::set<uint32_t> templates_sent;    // item ids stored with set_item_template
+    std::set<uint32_t> templates_waited;  // asked for, the server's answer still out
+    std::optional<PlayerReqState> player_req;
+    std::optional<UnitCombatStats> combat;
+    std::optional<EquipmentSlots> slots;
+    std::map<int64_t, ContainerState> bags;
+    std::optional<ReputationState> reputation;
+};
+
+struct SheetFeedMemos {
+    ui_script::VmMemo<SheetMemo> memo;
+    ui_script::VmMemo<HoverMemo> hover;
+};
+
+}  // namespace quarnel_app::ui_sheet

@@ -1,0 +1,26 @@
+#include "quarnel_app/ui_sheet/plugin.hpp"
+
+#include "engine/ecs/world.hpp"
+#include "quarnel_app/ui_script/lifecycle/entry_load.hpp"
+#include "quarnel_app/ui_sets.hpp"
+#include "quarnel_app/ui_sheet/feeds.hpp"
+
+namespace quarnel_app::ui_sheet {
+
+void UiSheetPlugin::build(engine::App& app) {
+    using engine::system;
+    app.init_resource<SheetFeedMemos>();
+    // The templates come before the slots that link to them; the mouse-over follows the unit feeds'
+    // snapshots of this frame.
+    app.add_systems(engine::Update,
+                    engine::group(system<&feed_item_stats>("quarnel_app::ui_sheet::feed_item_stats"),
+                                  system<&feed_player_req>("quarnel_app::ui_sheet::feed_player_req"),
+                                  system<&feed_char>("quarnel_app::ui_sheet::feed_char"),
+                                  system<&feed_reputation>("quarnel_app::ui_sheet::feed_reputation"),
+                                  system<&drive_mouseover_tooltip>("quarnel_app::ui_sheet::drive_mouseover_tooltip"))
+                        .chain()
+                        .in_set(UiFeed)
+                        .run_if(ui_script::lifecycle::ingame_ui_up()));
+}
+
+}  // namespace quarnel_app::ui_sheet

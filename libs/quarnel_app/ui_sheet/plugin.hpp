@@ -1,0 +1,43 @@
+// The game side's feeds of the tooltips and the character sheet: the item templates the interface
+// asks for (from the item query cache), the player's requirement data, worn slots, bag contents and
+// combat statistics, the reputation rows, and the world tooltip of the hovered unit. None feeds a
+// half-built or absent in-game interface.
+//
+// Files:
+//   plugin     this plug-in and its systems
+//   feeds      the conversions, the memos and the mouse-over steps
+//   items      feed_item_stats, feed_player_req and feed_char
+//   social     feed_reputation and drive_mouseover_tooltip
+// Systems, in order: UiFeed feed_item_stats → feed_player_req → feed_char → feed_reputation →
+// drive_mouseover_tooltip.
+#pragma once
+
+#include <string>
+
+#include "engine/app/app.hpp"
+
+namespace engine {
+class World;
+}
+
+namespace quarnel_app::ui_sheet {
+
+// The template asks of the interface answered from the item query cache (asking the server for the
+// missing ones), and the answers that arrived since for items the interface holds.
+void feed_item_stats(engine::World& world);
+// The player's level, class, race and skills as the item requirements read them.
+void feed_player_req(engine::World& world);
+// The worn slots, the bags' contents and the combat statistics of the player.
+void feed_char(engine::World& world);
+// The reputation rows; the interface's at-war, inactive and watch changes go to the server.
+void feed_reputation(engine::World& world);
+// The world tooltip of the unit under the cursor: filled on a new hover, moved with the cursor,
+// faded when the hover ends; the unit's snapshot is kept up to date under "mouseover".
+void drive_mouseover_tooltip(engine::World& world);
+
+struct UiSheetPlugin final : engine::Plugin {
+    std::string name() const override { return "quarnel_app::ui_sheet::UiSheetPlugin"; }
+    void build(engine::App& app) override;
+};
+
+}  // namespace quarnel_app::ui_sheet
