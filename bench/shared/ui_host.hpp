@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,8 +13,27 @@
 
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/measure.hpp"
+#include "quarnel_ui/script/types.hpp"
 
 namespace bench_ui_host {
+
+// Six units per byte and twelve per line, caret stops every six units: enough for the measure pass
+// to store sizes.
+class FixedAdvanceMeasure final : public quarnel_ui::script::measure::TextMeasure {
+public:
+    quarnel_ui::script::measure::TextSize measure(const quarnel_ui::script::types::MeasureRequest& request) override {
+        const float width = 6.0f * float(request.text.size());
+        return {width, 12.0f, width};
+    }
+    quarnel_ui::script::measure::EditBoxAdvances editbox_advances(
+        const quarnel_ui::script::types::EditBoxAdvanceRequest& request) override {
+        quarnel_ui::script::measure::EditBoxAdvances out;
+        out.advances.reserve(request.text.size() + 1);
+        for (size_t i = 0; i <= request.text.size(); ++i) out.advances.push_back(6.0f * float(i));
+        out.row_starts.push_back(0);
+        return out;
+    }
+};
 
 // The host, or none with the benchmark skipped when it cannot be made or the set-up fails.
 inline std::optional<quarnel_ui::script::UiScript> make_measured_host(

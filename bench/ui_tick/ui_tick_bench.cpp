@@ -48,21 +48,7 @@ constexpr float kFrameSeconds = 1.0f / 60.0f;
 
 double nanos(Clock::duration d) { return std::chrono::duration<double, std::nano>(d).count(); }
 
-// Six units per byte and twelve per line: enough for the measure pass to store sizes.
-class FixedAdvanceMeasure final : public measure::TextMeasure {
-public:
-    measure::TextSize measure(const types::MeasureRequest& request) override {
-        const float width = 6.0f * float(request.text.size());
-        return {width, 12.0f, width};
-    }
-    measure::EditBoxAdvances editbox_advances(const types::EditBoxAdvanceRequest& request) override {
-        measure::EditBoxAdvances out;
-        out.advances.reserve(request.text.size() + 1);
-        for (size_t i = 0; i <= request.text.size(); ++i) out.advances.push_back(6.0f * float(i));
-        out.row_starts.push_back(0);
-        return out;
-    }
-};
+using bench_ui_host::FixedAdvanceMeasure;
 
 // The update frames keep their handlers in `Handlers` (the very functions given to SetScript) so
 // that the plain loop calls the same closures with the same `this` and `arg1`.

@@ -61,21 +61,7 @@ constexpr uint32_t kSetId = 77;
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-// Six units per byte and twelve per line, as the other interface benches measure.
-class FixedAdvanceMeasure final : public measure::TextMeasure {
-public:
-    measure::TextSize measure(const types::MeasureRequest& request) override {
-        const float width = 6.0f * float(request.text.size());
-        return {width, 12.0f, width};
-    }
-    measure::EditBoxAdvances editbox_advances(const types::EditBoxAdvanceRequest& request) override {
-        measure::EditBoxAdvances out;
-        out.advances.reserve(request.text.size() + 1);
-        for (size_t i = 0; i <= request.text.size(); ++i) out.advances.push_back(6.0f * float(i));
-        out.row_starts.push_back(0);
-        return out;
-    }
-};
+using bench_ui_host::FixedAdvanceMeasure;
 
 // The English texts the weapon tooltip reads, and the tooltip with an owner.
 constexpr std::string_view kTooltipSetup = R"lua(
