@@ -811,7 +811,7 @@ public:
     // Pins the world tooltip at the cursor position in UIParent's coordinates.
     void world_tooltip_move(float x, float y);
 
-    // Inspection (script/inspect): the inspected player's equipment (none clears it), the GUIDs the
+    // Inspection (script/examine): the inspected player's equipment (none clears it), the GUIDs the
     // unit tokens name (for the reach the game side measures), the reach of each, the tokens
     // NotifyInspect queued (the queue is left empty) and whether ClearInspectPlayer ran (reset).
     void set_inspect(std::optional<char_stats::InspectView> view);

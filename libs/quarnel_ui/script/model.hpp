@@ -37,7 +37,7 @@
 #include "quarnel_ui/script/cvars/state.hpp"
 #include "quarnel_ui/script/char_stats/state.hpp"
 #include "quarnel_ui/script/dressup/state.hpp"
-#include "quarnel_ui/script/inspect/state.hpp"
+#include "quarnel_ui/script/examine/state.hpp"
 #include "quarnel_ui/script/item_stats/state.hpp"
 #include "quarnel_ui/script/pvp/state.hpp"
 #include "quarnel_ui/script/quest/state.hpp"

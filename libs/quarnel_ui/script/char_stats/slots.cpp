@@ -10,7 +10,7 @@
 
 #include "quarnel_bytes/ascii_case.hpp"
 #include "quarnel_ui/script/char_stats/char_stats.hpp"
-#include "quarnel_ui/script/inspect/state.hpp"
+#include "quarnel_ui/script/examine/state.hpp"
 #include "quarnel_ui/script/item_stats/state.hpp"
 #include "quarnel_ui/script/merchant/state.hpp"
 #include "quarnel_ui/script/model.hpp"

@@ -5,7 +5,7 @@
 #include "quarnel_ui/script/addon/functions.hpp"
 #include "quarnel_ui/script/char_stats/char_stats.hpp"
 #include "quarnel_ui/script/dressup/dressup.hpp"
-#include "quarnel_ui/script/inspect/inspect.hpp"
+#include "quarnel_ui/script/examine/examine.hpp"
 #include "quarnel_ui/script/item_stats/item_stats.hpp"
 #include "quarnel_ui/script/pvp/pvp.hpp"
 #include "quarnel_ui/script/reputation/reputation.hpp"

@@ -29,15 +29,15 @@ std::string fill_pvp_name(std::string_view pattern, std::string_view title, std:
             out += c;
             continue;
         }
-        const char spec = pattern[++i];
-        if (spec == 's') {
+        const char conversion = pattern[++i];
+        if (conversion == 's') {
             if (next < std::size(args)) out += args[next];
             ++next;
-        } else if (spec == '%') {
+        } else if (conversion == '%') {
             out += '%';
         } else {
             out += c;
-            out += spec;
+            out += conversion;
         }
     }
     return out;

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "quarnel_ui/script/inspect/state.hpp"
+#include "quarnel_ui/script/examine/state.hpp"
 #include "quarnel_ui/script/model/fwd.hpp"
 #include "quarnel_ui/script/step.hpp"
 

@@ -1,6 +1,6 @@
 // The inspection functions (reach, interaction distance, the request queues), the dressing room's
 // verbs, the helm and cloak display and GetWeaponEnchantInfo.
-#include "quarnel_ui/script/inspect/inspect.hpp"
+#include "quarnel_ui/script/examine/examine.hpp"
 
 #include <gtest/gtest.h>
 

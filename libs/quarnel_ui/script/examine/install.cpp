@@ -1,7 +1,7 @@
 // The inspect functions: CanInspect and CheckInteractDistance answer from the reach the game side
 // measured for each unit the tokens name; NotifyInspect and ClearInspectPlayer only queue requests
 // the game side takes. The inspected player's equipment is stored here by the game side.
-#include "quarnel_ui/script/inspect/inspect.hpp"
+#include "quarnel_ui/script/examine/examine.hpp"
 
 #include <cmath>
 #include <cstdint>
