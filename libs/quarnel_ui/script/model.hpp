@@ -33,6 +33,7 @@
 #include "quarnel_ui/script/calls.hpp"
 #include "quarnel_ui/script/cursor/neighbours.hpp"
 #include "quarnel_ui/script/cursor/payload.hpp"
+#include "quarnel_ui/script/cursor/shape.hpp"
 #include "quarnel_ui/script/client/state.hpp"
 #include "quarnel_ui/script/cvars/state.hpp"
 #include "quarnel_ui/script/char_stats/state.hpp"
@@ -352,6 +353,9 @@ public:
 
     // ---- the interface cursor ------------------------------------------------------------------------
     cursor::CursorState cursor;  // the payload, its grid flags and its requests
+    std::optional<std::pair<int64_t, uint32_t>> gift_wrap;  // the wrapping item that armed the gift-wrap cursor
+    std::optional<cursor::CursorShape> cursor_shape;  // none: the default cursor
+    bool cursor_written = false;                      // cursor_shape was written since the game side took it
     // Stand-in: the bag, inventory, vendor, trade, purse and bar state the cursor verbs read and write.
     cursor::Neighbours cursor_world;
 
@@ -359,7 +363,6 @@ public:
     TrainerFilters trainer_filters;
     bool auction_can_query = true;
     uint32_t guild_recruitment_mode = 1;
-    uint8_t cursor_write_mode = 255;  // none
     float battlefield_map_icon_scale = 1;
 
     // ---- console variables with the video snapshots, client facts, session --------------------

@@ -251,16 +251,15 @@ TEST_F(CursorCore, FacadeSaleEnchantsPicksAndTargets) {
 TEST_F(CursorCore, ClearDisarmsGiftWrap) {
     {
         auto m = model();
-        m->cursor_world.gift_wrap = std::pair<int64_t, uint32_t>{1, 4};
-        m->cursor_write_mode = 3;
+        m->gift_wrap = std::pair<int64_t, uint32_t>{1, 4};
+        m->cursor_shape = cursor::CursorShape::Point;
     }
     host().clear_cursor_payload();
     EXPECT_EQ(take_events(), (Events{"ITEM_LOCK_CHANGED(1,4)", "CURSOR_UPDATE"}));
     auto m = model();
-    EXPECT_FALSE(m->cursor_world.gift_wrap.has_value());
-    EXPECT_TRUE(m->cursor_world.cursor_write.written);
-    EXPECT_FALSE(m->cursor_world.cursor_write.shape.has_value());
-    EXPECT_EQ(m->cursor_write_mode, 255);
+    EXPECT_FALSE(m->gift_wrap.has_value());
+    EXPECT_TRUE(m->cursor_written);
+    EXPECT_FALSE(m->cursor_shape.has_value());
 }
 
 TEST(CursorEvents, FireAtTheNextTick) {

@@ -26,7 +26,7 @@ TEST(ModelRecords, FreshModelHoldsTheFixedDefaults) {
     EXPECT_EQ(model.exhaustion_rows, rest_rows);
     EXPECT_TRUE(model.auction_can_query);
     EXPECT_EQ(model.guild_recruitment_mode, 1u);
-    EXPECT_EQ(model.cursor_write_mode, 255);
+    EXPECT_FALSE(model.cursor_shape.has_value() || model.cursor_written || model.gift_wrap.has_value());
     EXPECT_EQ(model.battlefield_map_icon_scale, 1.0f);
     EXPECT_TRUE(model.trainer_filters.available && model.trainer_filters.unavailable && model.trainer_filters.used);
 

@@ -12,6 +12,7 @@
 #include "quarnel_ui/script/cursor/doll.hpp"
 #include "quarnel_ui/script/cursor/money.hpp"
 #include "quarnel_ui/script/cursor/pet.hpp"
+#include "quarnel_ui/script/cursor/shape.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/types.hpp"
 
@@ -112,14 +113,11 @@ void queue_lock_changed(model::Model& model, int64_t bag, uint32_t slot) {
 }
 
 void clear_cursor(model::Model& model) {
-    Neighbours& world = model.cursor_world;
-    if (world.gift_wrap) {
-        const auto [bag, slot] = *world.gift_wrap;
-        world.gift_wrap.reset();
+    if (model.gift_wrap) {
+        const auto [bag, slot] = *model.gift_wrap;
+        model.gift_wrap.reset();
         queue_lock_changed(model, bag, slot);
-        // The cursor shape goes back to none, as a reset writes it.
-        world.cursor_write = CursorWrite{true, std::nullopt};
-        model.cursor_write_mode = 255;
+        write_cursor_shape(model, std::nullopt);
     }
     std::optional<CursorPayload> taken = std::exchange(model.cursor.payload, std::nullopt);
     queue_cursor_update(model);

@@ -60,18 +60,10 @@ struct PetBar {
 using trade::TradeState;
 using merchant::MerchantState;
 
-// Stand-in: the cursor shape handed to the game side.
-struct CursorWrite {
-    bool written = false;
-    std::optional<std::string> shape;  // none
-};
-
 // Stand-in: everything above, with the request lists of those modules that the verbs fill.
 struct Neighbours {
     std::map<int64_t, ContainerState> containers;
     bool repair_cursor = false;
-    std::optional<std::pair<int64_t, uint32_t>> gift_wrap;  // the armed gift-wrap item
-    CursorWrite cursor_write;
     std::optional<MerchantState> merchant;
     std::optional<TradeState> trade;
     std::optional<uint32_t> pending_trade_money;
