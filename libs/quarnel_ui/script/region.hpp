@@ -99,6 +99,11 @@ std::expected<RegionHandle, LuaError> this_texture(lua_State* L, int index);
 // when it has none); its circular flag, desaturation and layout stay.
 void clear_texture(model::Model& model, RegionHandle region);
 
+// Makes the region show the portrait of the unit the token names, drawn round, in place of its
+// texture file and solid colour; nothing for a region that no longer exists. The token is stored as
+// given (SetPortraitTexture lower-cases its own first).
+void show_portrait(model::Model& model, RegionHandle region, std::string token);
+
 // The width and height a region reports for itself: its set size where it has one, else what its
 // solid colour, texture file (through the texture size probe) or measured text give.
 std::pair<float, float> virtual_span(const model::Model& model, RegionHandle region);

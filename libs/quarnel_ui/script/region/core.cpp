@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "quarnel_ui/script/measure/host.hpp"
 #include "quarnel_ui/script/model.hpp"
@@ -140,6 +141,15 @@ void clear_texture(model::Model& model, RegionHandle region) {
     data.texture.reset();
     data.solid_color.reset();
     data.portrait_unit.reset();
+}
+
+void show_portrait(model::Model& model, RegionHandle region, std::string token) {
+    if (!model.arena.is_live(region)) return;
+    types::RegionData& data = model.region_data[region];
+    data.portrait_unit = std::move(token);
+    data.texture.reset();
+    data.solid_color.reset();
+    data.circular = true;
 }
 
 std::pair<float, float> virtual_span(const model::Model& model, RegionHandle region) {

@@ -66,16 +66,7 @@ int set_portrait_texture_global(lua_State* L) {
     std::string unit = object::value_or_raise(
         L, binding_abi::string_arg(L, 2, "Usage: SetPortraitTexture(texture, \"unit\")"));
     const RegionHandle handle = object::value_or_raise(L, region_handle_of(L, 1));
-    {
-        model::ModelMut model = model::borrow_mut(L);
-        if (model->arena.is_live(handle)) {
-            types::RegionData& data = model->region_data[handle];
-            data.portrait_unit = quarnel_bytes::ascii_lower(unit);
-            data.texture.reset();
-            data.solid_color.reset();
-            data.circular = true;
-        }
-    }
+    show_portrait(*model::borrow_mut(L), handle, quarnel_bytes::ascii_lower(unit));
     return 0;
 }
 
