@@ -41,6 +41,10 @@ uint64_t non_negative(lua_State* L, int index) {
     return uint64_t(sheet_args_detail::sheet_integer(L, index, 0.0, 18446744073709549568.0));
 }
 
+uint32_t u32(lua_State* L, int index) { return uint32_t(sheet_args_detail::sheet_integer(L, index, 0.0, 4294967295.0)); }
+
+uint8_t u8(lua_State* L, int index) { return uint8_t(sheet_args_detail::sheet_integer(L, index, 0.0, 255.0)); }
+
 void push_integer(lua_State* L, int64_t value) { lua_pushnumber(L, lua_Number(value)); }
 
 void push_flag(lua_State* L, bool yes) {

@@ -1,4 +1,4 @@
-// How the character sheet's functions read their arguments and push their answers: optional unit
+// How the character sheet, vendor and loot functions read their arguments and push their answers: optional unit
 // texts and slot integers the binding's way, integers as Lua numbers with integral values.
 #pragma once
 
@@ -18,6 +18,9 @@ std::optional<std::string> optional_text(lua_State* L, int index);
 // (number expected, got <type>)" or "(number out of range)".
 int64_t slot_id(lua_State* L, int index);
 uint64_t non_negative(lua_State* L, int index);
+// The same within the unsigned 32-bit and 8-bit ranges.
+uint32_t u32(lua_State* L, int index);
+uint8_t u8(lua_State* L, int index);
 
 void push_integer(lua_State* L, int64_t value);
 // Pushes 1 when `yes`, nil otherwise.
