@@ -781,6 +781,19 @@ public:
     void clear_auction_sell_item();
     void set_repair_costs(merchant::RepairCosts costs);
 
+    // ---- vendor, loot window and loot-roll requests (script/merchant, loot, loot_roll) ----
+    // Each take hands over what was queued since the last one, in call order, and leaves it empty
+    // (a flag false). The vendor is stored with set_merchant above, the loot with set_loot.
+    void set_repair_all_cost(uint32_t copper);
+    // Whether the repair cursor is on (the game side draws it); end_repair_mode turns it off.
+    [[nodiscard]] bool repair_mode() const;
+    void end_repair_mode();
+    std::vector<merchant::MerchantBuy> take_merchant_buys();
+    std::vector<merchant::MerchantBuyback> take_merchant_buybacks();
+    std::vector<std::pair<int64_t, uint32_t>> take_merchant_cursor_sells();  // (container, slot)
+    bool take_repair_all();
+    bool take_merchant_close();
+
     // ---- spell tooltips; spellbook, shapeshift, pet-bar, action-bar and macro snapshots ----
     // Stores a spell's view for the player's book or the pet's, and refills every tooltip still
     // waiting for it unchanged; the refills' errors are recorded, not returned.

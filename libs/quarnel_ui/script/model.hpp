@@ -449,6 +449,14 @@ public:
     std::optional<auction::AuctionSellItem> auction_sell_item;
     merchant::RepairCosts repair_costs;
 
+    // ---- vendor, loot and loot-roll requests for the game side, each kept until its take ----
+    uint32_t repair_all_cost = 0;  // copper
+    bool merchant_close = false;   // CloseMerchant
+    bool repair_all = false;       // RepairAllItems
+    std::vector<merchant::MerchantBuy> merchant_buys;
+    std::vector<merchant::MerchantBuyback> merchant_buybacks;
+    std::vector<std::pair<int64_t, uint32_t>> merchant_cursor_sells;  // where each sold item came from
+
     // ---- quest, craft and trainer snapshots ----
     std::optional<quest::QuestState> quest;      // the open quest-giver dialog
     quest::QuestLogState quest_log;

@@ -32,7 +32,6 @@ quarnel_ui::script::Step quarnel_ui::script::worldmap_arrow::install(lua_State*)
 quarnel_ui::script::Step quarnel_ui::script::shapeshift::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::pet::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::gossip::install(lua_State*) { return {}; }
-quarnel_ui::script::Step quarnel_ui::script::merchant::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::bank::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::stable::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::item_text::install(lua_State*) { return {}; }

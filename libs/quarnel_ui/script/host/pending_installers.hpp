@@ -37,7 +37,6 @@ namespace quarnel_ui::script::worldmap_arrow { Step install(lua_State* L); }
 namespace quarnel_ui::script::shapeshift { Step install(lua_State* L); }
 namespace quarnel_ui::script::pet { Step install(lua_State* L); }
 namespace quarnel_ui::script::gossip { Step install(lua_State* L); }
-namespace quarnel_ui::script::merchant { Step install(lua_State* L); }
 namespace quarnel_ui::script::bank { Step install(lua_State* L); }
 namespace quarnel_ui::script::stable { Step install(lua_State* L); }
 namespace quarnel_ui::script::item_text { Step install(lua_State* L); }

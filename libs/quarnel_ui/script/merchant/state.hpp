@@ -1,5 +1,5 @@
-// The open vendor as the game side stores it (its items and buyback items), and the repair costs of
-// the player's worn and bagged items.
+// The open vendor as the game side stores it (its items and buyback items), the repair costs of
+// the player's worn and bagged items, and the vendor requests the interface leaves for the game side.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,7 @@
 
 namespace quarnel_ui::script::merchant {
 
-// The basic stats a vendor row may carry before the item's template has arrived.
+// A summary of the item's template, copied once it has arrived.
 struct MerchantItemStats {
     uint32_t quality = 0;
     uint32_t inventory_type = 0;
@@ -23,14 +23,21 @@ struct MerchantItemStats {
     uint32_t delay_ms = 0;
     uint32_t armor = 0;
     uint32_t block = 0;
+    uint32_t sell_price = 0;  // copper
     bool operator==(const MerchantItemStats&) const = default;
 };
 
 // One vendor or buyback row.
 struct MerchantItem {
-    std::optional<std::string> name{};
+    std::optional<std::string> name{};  // none until the template has arrived
+    std::optional<std::string> texture{};
+    std::optional<std::string> link{};  // vendor rows whose template has arrived; buyback rows carry none
     uint32_t item_id = 0;
     std::optional<MerchantItemStats> stats{};
+    std::optional<uint32_t> max_stack{};  // vendor rows only
+    uint32_t price = 0;     // copper per purchase (buyback rows: the price of buying back)
+    uint32_t quantity = 1;  // items per purchase (buyback rows: the sold stack)
+    int32_t available = 0;  // left at the vendor, -1 unlimited (buyback rows: 0)
     bool operator==(const MerchantItem&) const = default;
 };
 
@@ -38,6 +45,7 @@ struct MerchantItem {
 struct MerchantState {
     std::vector<MerchantItem> items{};
     std::vector<MerchantItem> buyback{};
+    bool can_repair = false;
     bool operator==(const MerchantState&) const = default;
 };
 
@@ -55,6 +63,23 @@ struct RepairCosts {
         const auto found = bagged.find({bag, slot});
         return found == bagged.end() ? 0 : found->second;
     }
+};
+
+// A purchase asked for by BuyMerchantItem. The index is the script's (from 1, unchecked); the item
+// id is that of the row the index named when the call was made (0: no such row), so that the game
+// side can refuse the buy when the list changed before it took the request.
+struct MerchantBuy {
+    uint32_t index = 0;
+    uint32_t quantity = 1;
+    uint32_t item_id = 0;
+    bool operator==(const MerchantBuy&) const = default;
+};
+
+// A buyback asked for by BuybackItem: the buyback row (from 1, unchecked) and its item id at the call.
+struct MerchantBuyback {
+    uint32_t row = 0;
+    uint32_t item_id = 0;
+    bool operator==(const MerchantBuyback&) const = default;
 };
 
 }  // namespace quarnel_ui::script::merchant
