@@ -793,6 +793,10 @@ public:
     std::vector<std::pair<int64_t, uint32_t>> take_merchant_cursor_sells();  // (container, slot)
     bool take_repair_all();
     bool take_merchant_close();
+    std::vector<uint32_t> take_loot_picks();    // loot-button clicks, slots from 1
+    std::vector<uint32_t> take_loot_confirms();  // LootSlot's slots, from 1
+    std::vector<std::pair<uint32_t, uint32_t>> take_loot_master_gives();  // (slot, candidate)
+    bool take_loot_close();
 
     // ---- spell tooltips; spellbook, shapeshift, pet-bar, action-bar and macro snapshots ----
     // Stores a spell's view for the player's book or the pet's, and refills every tooltip still

@@ -456,6 +456,9 @@ public:
     std::vector<merchant::MerchantBuy> merchant_buys;
     std::vector<merchant::MerchantBuyback> merchant_buybacks;
     std::vector<std::pair<int64_t, uint32_t>> merchant_cursor_sells;  // where each sold item came from
+    bool loot_close = false;                                    // CloseLoot
+    std::vector<uint32_t> loot_confirms;                        // LootSlot's slots, from 1
+    std::vector<std::pair<uint32_t, uint32_t>> loot_master_gives;  // (slot, candidate), from 1
 
     // ---- quest, craft and trainer snapshots ----
     std::optional<quest::QuestState> quest;      // the open quest-giver dialog

@@ -31,6 +31,7 @@
 #include "quarnel_ui/script/frame_enum.hpp"
 #include "quarnel_ui/script/handler_prof.hpp"
 #include "quarnel_ui/script/host/pending_installers.hpp"
+#include "quarnel_ui/script/loot/loot.hpp"
 #include "quarnel_ui/script/lua50.hpp"
 #include "quarnel_ui/script/merchant/merchant.hpp"
 #include "quarnel_ui/script/messageframe.hpp"
