@@ -797,6 +797,8 @@ public:
     std::vector<uint32_t> take_loot_confirms();  // LootSlot's slots, from 1
     std::vector<std::pair<uint32_t, uint32_t>> take_loot_master_gives();  // (slot, candidate)
     bool take_loot_close();
+    std::vector<std::pair<uint32_t, uint8_t>> take_loot_roll_votes();     // (roll id, choice)
+    std::vector<std::pair<uint32_t, uint8_t>> take_loot_roll_confirms();  // waiting for the player's word
 
     // ---- spell tooltips; spellbook, shapeshift, pet-bar, action-bar and macro snapshots ----
     // Stores a spell's view for the player's book or the pet's, and refills every tooltip still

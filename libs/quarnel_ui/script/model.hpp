@@ -459,6 +459,8 @@ public:
     bool loot_close = false;                                    // CloseLoot
     std::vector<uint32_t> loot_confirms;                        // LootSlot's slots, from 1
     std::vector<std::pair<uint32_t, uint32_t>> loot_master_gives;  // (slot, candidate), from 1
+    std::vector<std::pair<uint32_t, uint8_t>> loot_roll_votes;     // (roll id, choice)
+    std::vector<std::pair<uint32_t, uint8_t>> loot_roll_confirms;  // need or greed on bind-on-pickup items
 
     // ---- quest, craft and trainer snapshots ----
     std::optional<quest::QuestState> quest;      // the open quest-giver dialog

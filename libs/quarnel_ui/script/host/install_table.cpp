@@ -32,6 +32,7 @@
 #include "quarnel_ui/script/handler_prof.hpp"
 #include "quarnel_ui/script/host/pending_installers.hpp"
 #include "quarnel_ui/script/loot/loot.hpp"
+#include "quarnel_ui/script/loot_roll/loot_roll.hpp"
 #include "quarnel_ui/script/lua50.hpp"
 #include "quarnel_ui/script/merchant/merchant.hpp"
 #include "quarnel_ui/script/messageframe.hpp"

@@ -43,7 +43,6 @@ quarnel_ui::script::Step quarnel_ui::script::trade::install(lua_State*) { return
 quarnel_ui::script::Step quarnel_ui::script::tradeskill::api::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::craft::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::inventory_verbs::install(lua_State*) { return {}; }
-quarnel_ui::script::Step quarnel_ui::script::loot_roll::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::quest::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::quest_log::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::minimap::install(lua_State*) { return {}; }

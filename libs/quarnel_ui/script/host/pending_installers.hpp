@@ -48,7 +48,6 @@ namespace quarnel_ui::script::trade { Step install(lua_State* L); }
 namespace quarnel_ui::script::tradeskill::api { Step install(lua_State* L); }
 namespace quarnel_ui::script::craft { Step install(lua_State* L); }
 namespace quarnel_ui::script::inventory_verbs { Step install(lua_State* L); }
-namespace quarnel_ui::script::loot_roll { Step install(lua_State* L); }
 namespace quarnel_ui::script::quest { Step install(lua_State* L); }
 namespace quarnel_ui::script::quest_log { Step install(lua_State* L); }
 namespace quarnel_ui::script::simplehtml { Step install(lua_State* L); }

@@ -9,6 +9,7 @@
 #include <lua.hpp>
 
 #include "quarnel_ui/script/auction/state.hpp"
+#include "quarnel_ui/script/loot_roll/loot_roll.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/object.hpp"
 #include "quarnel_ui/script/tooltip_item/methods_sequence.hpp"
@@ -136,13 +137,10 @@ int lua_set_loot_roll_item(lua_State* L) {
     std::optional<Named> found;
     {
         const model::ModelRef model = model::borrow(L);
-        for (const loot::LootRollEntry& roll : model->loot_rolls.rolls) {
-            if (roll.roll_id != roll_id) continue;
-            if (roll.item_id != 0)
-                found = Named{roll.item_id, roll.name, roll.random_property,
-                              name_line(roll.name, render::quality_rgb(roll.quality.value_or(1)))};
-            break;
-        }
+        const loot::LootRollEntry* roll = loot_roll::find(*model, roll_id);
+        if (roll && roll->item_id != 0)
+            found = Named{roll->item_id, roll->name, roll->random_property,
+                          name_line(roll->name, render::quality_rgb(roll->quality.value_or(1)))};
     }
     return show_named_item(L, tip, found);
 }
