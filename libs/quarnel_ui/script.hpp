@@ -192,8 +192,8 @@ namespace types {
 struct ExtractedQuad;  // script/extract.hpp
 }  // namespace types
 
-// The loot, mail and auction snapshots (script/loot, mail, auction; vendor and trade come with the
-// cursor's header).
+// The loot, mail, trade and auction snapshots (script/loot, mail, trade, auction; the vendor comes
+// with the cursor's header).
 namespace loot {
 struct LootState;
 struct LootRollsState;
@@ -202,9 +202,19 @@ namespace mail {
 struct MailState;
 struct SendMailItem;
 }  // namespace mail
+namespace trade {
+struct TradeState;
+struct TradeItemPlacement;
+}  // namespace trade
 namespace auction {
 struct AuctionState;
 struct AuctionSellItem;
+struct AuctionCategory;
+struct AuctionQuery;
+struct AuctionSortRequest;
+struct AuctionBid;
+struct AuctionCancel;
+struct AuctionStart;
 }  // namespace auction
 
 // Key bindings (script/keybind/).
@@ -572,13 +582,12 @@ public:
     std::vector<bool> take_enchant_confirms();
     void set_spell_targetable_units(std::span<const uint64_t> guids);
     std::vector<cursor::ItemDestroy> take_container_destroys();
-    // The bag, vendor and trade snapshots (their records are the container, merchant and trade
-    // modules'), and the action-bar, pet-bar, purse and control state the cursor verbs read, with the
-    // requests they leave for the game side. Closing the vendor disarms the repair cursor.
+    // The bag and vendor snapshots (their records are the container and merchant modules'), and
+    // the action-bar, pet-bar, purse and control state the cursor verbs read, with the requests they
+    // leave for the game side. Closing the vendor disarms the repair cursor.
     void set_container(int64_t bag, std::optional<cursor::ContainerState> state);  // none removes it
     void set_repair_cursor(bool shown);
     void set_merchant(std::optional<cursor::MerchantState> merchant);
-    void set_trade(std::optional<cursor::TradeState> trade);
     void set_money(uint64_t copper);
     void set_player_control(bool full);
     void set_action(uint32_t slot, std::optional<cursor::ActionSlot> action);
@@ -588,7 +597,6 @@ public:
     std::vector<cursor::BagAutoStore> take_bag_autostores();
     std::vector<std::pair<int64_t, uint32_t>> take_container_autoequips();
     std::vector<std::tuple<int64_t, uint32_t, uint32_t>> take_merchant_slot_buys();
-    std::optional<uint32_t> take_trade_money();
     std::vector<std::pair<uint32_t, uint32_t>> take_action_sets();
     std::vector<std::vector<std::pair<uint32_t, uint32_t>>> take_pet_set_actions();
     // Console variables (script/cvars/cvars.hpp). Names compare under ASCII case folding.
@@ -767,9 +775,9 @@ public:
     // The open trainer (none: closed); its groups are built from its services here.
     void set_trainer(std::optional<trainer::TrainerState> state);
 
-    // ---- item tooltip methods; loot, trade, vendor, mail and auction snapshots ----
-    // Each snapshot replaces the one held; none closes the window (script/loot, trade, merchant,
-    // mail, auction). The vendor and the trade are stored with set_merchant and set_trade above.
+    // ---- item tooltip methods; loot, vendor and mail snapshots ----
+    // Each snapshot replaces the one held; none closes the window (script/loot, merchant, mail).
+    // The vendor is stored with set_merchant above.
     void set_loot(std::optional<loot::LootState> loot);
     void set_loot_rolls(loot::LootRollsState rolls);
     void set_mail(std::optional<mail::MailState> mail);
@@ -799,6 +807,21 @@ public:
     bool take_loot_close();
     std::vector<std::pair<uint32_t, uint8_t>> take_loot_roll_votes();     // (roll id, choice)
     std::vector<std::pair<uint32_t, uint8_t>> take_loot_roll_confirms();  // waiting for the player's word
+
+    // ---- the trade window (script/trade) ----
+    // The open trade (none: closed), replaced whole; fires nothing.
+    void set_trade(std::optional<trade::TradeState> trade);
+    // Each take hands over what scripts asked for since the last take, in call order, and leaves
+    // the list empty, the slot none or the flag false.
+    std::optional<uint32_t> take_trade_money();
+    std::vector<std::string> take_trade_initiates();
+    std::vector<trade::TradeItemPlacement> take_trade_set_items();
+    std::vector<uint32_t> take_trade_clear_items();  // the player's trade slots to empty
+    bool take_trade_accept();
+    bool take_trade_unaccept();
+    bool take_trade_close();
+    bool take_trade_begin();
+    bool take_trade_cancel();
 
     // ---- spell tooltips; spellbook, shapeshift, pet-bar, action-bar and macro snapshots ----
     // Stores a spell's view for the player's book or the pet's, and refills every tooltip still

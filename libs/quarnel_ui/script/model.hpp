@@ -72,6 +72,7 @@
 #include "quarnel_ui/script/sound/state.hpp"
 #include "quarnel_ui/script/summon/state.hpp"
 #include "quarnel_ui/script/surface.hpp"
+#include "quarnel_ui/script/trade/state.hpp"
 #include "quarnel_ui/script/tradeskill/state.hpp"
 #include "quarnel_ui/script/unit/state.hpp"
 #include "quarnel_ui/script/types.hpp"
@@ -440,7 +441,7 @@ public:
     weapon_enchant::WeaponEnchantState weapon_enchants;
 
     // ---- loot, trade, vendor, mail and auction snapshots ----
-    // (The open vendor, the open trade and the repair cursor are kept in `cursor_world`.)
+    // (The open vendor and the repair cursor are kept in `cursor_world`.)
     std::optional<loot::LootState> loot;                    // the open loot window
     loot::LootRollsState loot_rolls;                        // the open group-loot rolls
     std::optional<mail::MailState> mail;                    // the open mailbox
@@ -461,6 +462,18 @@ public:
     std::vector<std::pair<uint32_t, uint32_t>> loot_master_gives;  // (slot, candidate), from 1
     std::vector<std::pair<uint32_t, uint8_t>> loot_roll_votes;     // (roll id, choice)
     std::vector<std::pair<uint32_t, uint8_t>> loot_roll_confirms;  // need or greed on bind-on-pickup items
+
+    // ---- the trade window (script/trade) ----
+    std::optional<trade::TradeState> trade;  // the open trade
+    std::optional<uint32_t> trade_money;     // the player's money offer for the game side to send
+    std::vector<std::string> trade_initiates;  // InitiateTrade's unit tokens, unchecked
+    std::vector<trade::TradeItemPlacement> trade_item_placements;
+    std::vector<uint32_t> trade_item_removals;  // the player's trade slots to empty
+    bool trade_accept = false;
+    bool trade_unaccept = false;
+    bool trade_close = false;
+    bool trade_begin = false;
+    bool trade_cancel = false;
 
     // ---- quest, craft and trainer snapshots ----
     std::optional<quest::QuestState> quest;      // the open quest-giver dialog

@@ -17,6 +17,29 @@
 
 namespace quarnel_ui::script::testing {
 
+// The host's queued events as "NAME" or "NAME(a,b)", taken off the queue.
+inline std::vector<std::string> take_event_texts(UiScript& host) {
+    std::vector<std::string> out;
+    auto m = host.model_mut();
+    for (auto& [name, args] : m->queued_events) {
+        std::string text = name;
+        if (!args.empty()) {
+            text += "(";
+            for (size_t i = 0; i < args.size(); ++i) {
+                if (i) text += ",";
+                const auto& v = args[i].value;
+                if (const auto* n = std::get_if<int64_t>(&v)) text += std::to_string(*n);
+                else if (const auto* s = std::get_if<std::string>(&v)) text += "'" + *s + "'";
+                else text += "?";
+            }
+            text += ")";
+        }
+        out.push_back(std::move(text));
+    }
+    m->queued_events.clear();
+    return out;
+}
+
 class CursorHost : public ::testing::Test {
 protected:
     CursorHost() {
@@ -45,27 +68,7 @@ protected:
     }
 
     // The queued events as "NAME" or "NAME(a,b)", taken off the queue.
-    std::vector<std::string> take_events() {
-        std::vector<std::string> out;
-        auto m = model();
-        for (auto& [name, args] : m->queued_events) {
-            std::string text = name;
-            if (!args.empty()) {
-                text += "(";
-                for (size_t i = 0; i < args.size(); ++i) {
-                    if (i) text += ",";
-                    const auto& v = args[i].value;
-                    if (const auto* n = std::get_if<int64_t>(&v)) text += std::to_string(*n);
-                    else if (const auto* s = std::get_if<std::string>(&v)) text += "'" + *s + "'";
-                    else text += "?";
-                }
-                text += ")";
-            }
-            out.push_back(std::move(text));
-        }
-        m->queued_events.clear();
-        return out;
-    }
+    std::vector<std::string> take_events() { return take_event_texts(host()); }
 
     std::optional<UiScript> host_;
 };

@@ -18,7 +18,7 @@ protected:
         m->cursor_world.player_money = copper;
         m->cursor_world.full_control = control;
     }
-    void trade(uint32_t offered) { model()->cursor_world.trade = cursor::TradeState{offered}; }
+    void trade(uint32_t offered) { model()->trade = trade::TradeState{.player = {.money = offered}}; }
     void hold_money(uint32_t amount) {
         model()->cursor.payload = cursor::payload::Money{amount};
         take_events();
@@ -81,12 +81,12 @@ TEST_F(CursorMoney, TradeOffers) {
     EXPECT_EQ(eval("GetCursorMoney()"), "300");  // 500 > 450
     purse(600);
     run("AddTradeMoney()");
-    EXPECT_EQ(model()->cursor_world.trade->offered_money, 500u);
-    EXPECT_EQ(model()->cursor_world.pending_trade_money, 500u);
+    EXPECT_EQ(model()->trade->player.money, 500u);
+    EXPECT_EQ(model()->trade_money, 500u);
     EXPECT_EQ(take_events(), (Events{"CURSOR_UPDATE"}));
 
     run("PickupTradeMoney(50)");
-    EXPECT_EQ(model()->cursor_world.trade->offered_money, 450u);
+    EXPECT_EQ(model()->trade->player.money, 450u);
     EXPECT_EQ(eval("GetCursorMoney()"), "50");
     trade(40);
     model()->cursor.payload.reset();
@@ -98,7 +98,7 @@ TEST_F(CursorMoney, FoldWithoutTradeSetsThePendingMoney) {
     purse(600);
     hold_money(300);
     EXPECT_EQ(host().fold_cursor_money_into_trade(), 0u);
-    EXPECT_EQ(model()->cursor_world.pending_trade_money, 300u);
+    EXPECT_EQ(model()->trade_money, 300u);
     EXPECT_FALSE(host().fold_cursor_money_into_trade().has_value());  // nothing held now
 }
 
@@ -107,7 +107,7 @@ TEST_F(CursorMoney, OfferBeyondThirtyTwoBitsIsRefused) {
     trade(4'000'000'000u);
     hold_money(500'000'000u);
     EXPECT_FALSE(host().fold_cursor_money_into_trade().has_value());
-    EXPECT_EQ(model()->cursor_world.trade->offered_money, 4'000'000'000u);
+    EXPECT_EQ(model()->trade->player.money, 4'000'000'000u);
     EXPECT_EQ(eval("GetCursorMoney()"), "500000000");
 }
 

@@ -95,14 +95,13 @@ bool pickup_player_money(model::Model& model, uint32_t amount) {
 }
 
 bool pickup_trade_money(model::Model& model, uint32_t amount) {
-    Neighbours& world = model.cursor_world;
-    if (!world.trade) return false;
+    if (!model.trade) return false;
     const int32_t wanted = int32_t(amount);
-    const int32_t offered = int32_t(world.trade->offered_money);
+    const int32_t offered = int32_t(model.trade->player.money);
     if (wanted <= 0 || offered < wanted) return false;
     const uint32_t left = uint32_t(offered - wanted);
-    world.trade->offered_money = left;
-    world.pending_trade_money = left;
+    model.trade->player.money = left;
+    model.trade_money = left;
     money_detail::money_put_on_cursor(model, amount);
     return true;
 }
@@ -120,25 +119,17 @@ bool add_trade_money(model::Model& model) { return fold_cursor_money_into_trade(
 std::optional<uint32_t> fold_cursor_money_into_trade(model::Model& model) {
     const payload::Money* held = money_detail::money_held(model);
     if (!held || held->amount == 0) return std::nullopt;
-    const uint32_t amount = held->amount;
-    Neighbours& world = model.cursor_world;
-    uint32_t offer = 0;
-    if (!world.trade) {
-        if (world.player_money < amount) return std::nullopt;
-        world.pending_trade_money = amount;
-    } else {
-        const uint64_t total = uint64_t(amount) + world.trade->offered_money;
-        if (world.player_money < total) return std::nullopt;
-        // The purse is a 64-bit amount but the offer 32-bit: an offer beyond it is refused rather
-        // than wrapped to a small one.
-        if (total > UINT32_MAX) return std::nullopt;
-        offer = uint32_t(total);
-        world.pending_trade_money = offer;
-        world.trade->offered_money = offer;
-    }
+    const uint64_t offered = model.trade ? model.trade->player.money : 0;
+    const uint64_t total = offered + held->amount;
+    if (model.cursor_world.player_money < total) return std::nullopt;
+    // The purse is a 64-bit amount but the offer 32-bit: an offer beyond it is refused rather than
+    // wrapped to a small one.
+    if (total > UINT32_MAX) return std::nullopt;
+    model.trade_money = uint32_t(total);
+    if (model.trade) model.trade->player.money = uint32_t(total);
     model.cursor.payload.reset();
     queue_cursor_update(model);
-    return offer;
+    return model.trade ? uint32_t(total) : 0;
 }
 
 std::string_view coin_icon(uint32_t amount) {

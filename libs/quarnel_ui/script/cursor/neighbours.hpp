@@ -1,4 +1,4 @@
-// Stand-ins: the least of the bag, inventory, vendor, trade, purse, action-bar and pet-bar state
+// Stand-ins: the least of the bag, inventory, vendor, purse, action-bar and pet-bar state
 // that the cursor verbs read and write, until the item, character-sheet and spell modules keep
 // that state themselves. The names are the ones those modules will use; when they arrive, the
 // fields move there and the verbs read them in their new place.
@@ -16,7 +16,6 @@
 #include "quarnel_ui/script/container/state.hpp"
 #include "quarnel_ui/script/cursor/payload.hpp"
 #include "quarnel_ui/script/merchant/state.hpp"
-#include "quarnel_ui/script/trade/state.hpp"
 
 namespace quarnel_ui::script::cursor {
 
@@ -56,8 +55,7 @@ struct PetBar {
     bool can_pick_up = false;  // the pet exists and may have its bar changed
 };
 
-// The open trade and the open vendor belong to the trade and vendor modules.
-using trade::TradeState;
+// The open vendor belongs to the vendor module.
 using merchant::MerchantState;
 
 // Stand-in: everything above, with the request lists of those modules that the verbs fill.
@@ -65,8 +63,6 @@ struct Neighbours {
     std::map<int64_t, ContainerState> containers;
     bool repair_cursor = false;
     std::optional<MerchantState> merchant;
-    std::optional<TradeState> trade;
-    std::optional<uint32_t> pending_trade_money;
     uint64_t player_money = 0;
     bool full_control = true;  // the player controls the character until the game side says otherwise
     std::map<uint32_t, ActionSlot> action_slots;

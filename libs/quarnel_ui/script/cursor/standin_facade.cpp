@@ -1,4 +1,4 @@
-// Stand-ins: the game side's setters and takes of the bag, inventory, vendor, trade, purse,
+// Stand-ins: the game side's setters and takes of the bag, inventory, vendor, purse,
 // action-bar, pet-bar and interface-error state that the cursor verbs use, until the modules that
 // own that state provide them.
 #include <cstdint>
@@ -31,8 +31,6 @@ void UiScript::set_merchant(std::optional<cursor::MerchantState> merchant) {
     model->cursor_world.merchant = std::move(merchant);
 }
 
-void UiScript::set_trade(std::optional<cursor::TradeState> trade) { model_mut()->cursor_world.trade = trade; }
-
 // set_money lives with the unit module's player values (script/unit/store.cpp).
 
 void UiScript::set_player_control(bool full) { model_mut()->cursor_world.full_control = full; }
@@ -64,10 +62,6 @@ std::vector<std::pair<int64_t, uint32_t>> UiScript::take_container_autoequips() 
 
 std::vector<std::tuple<int64_t, uint32_t, uint32_t>> UiScript::take_merchant_slot_buys() {
     return std::exchange(model_mut()->cursor_world.merchant_slot_buys, {});
-}
-
-std::optional<uint32_t> UiScript::take_trade_money() {
-    return std::exchange(model_mut()->cursor_world.pending_trade_money, std::nullopt);
 }
 
 std::vector<std::pair<uint32_t, uint32_t>> UiScript::take_action_sets() {

@@ -46,6 +46,7 @@
 #include "quarnel_ui/script/slider/slider.hpp"
 #include "quarnel_ui/script/sound/sound.hpp"
 #include "quarnel_ui/script/stdlib.hpp"
+#include "quarnel_ui/script/trade/trade.hpp"
 
 namespace quarnel_ui::script::host {
 

@@ -39,7 +39,6 @@ quarnel_ui::script::Step quarnel_ui::script::mail::install(lua_State*) { return 
 quarnel_ui::script::Step quarnel_ui::script::auction::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::trainer::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::taxi::install(lua_State*) { return {}; }
-quarnel_ui::script::Step quarnel_ui::script::trade::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::tradeskill::api::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::craft::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::inventory_verbs::install(lua_State*) { return {}; }

@@ -44,7 +44,6 @@ namespace quarnel_ui::script::mail { Step install(lua_State* L); }
 namespace quarnel_ui::script::auction { Step install(lua_State* L); }
 namespace quarnel_ui::script::trainer { Step install(lua_State* L); }
 namespace quarnel_ui::script::taxi { Step install(lua_State* L); }
-namespace quarnel_ui::script::trade { Step install(lua_State* L); }
 namespace quarnel_ui::script::tradeskill::api { Step install(lua_State* L); }
 namespace quarnel_ui::script::craft { Step install(lua_State* L); }
 namespace quarnel_ui::script::inventory_verbs { Step install(lua_State* L); }

@@ -99,7 +99,7 @@ int lua_set_trade_item(lua_State* L) {
     std::optional<Named> found;
     {
         const model::ModelRef model = model::borrow(L);
-        const auto& trade = model->cursor_world.trade;
+        const auto& trade = model->trade;
         if (trade && index >= 1 && index <= trade::kTradeSlots) {
             const auto& held = (player_side ? trade->player : trade->target).slots[index - 1];
             if (held && held->item_id != 0)
