@@ -208,7 +208,6 @@ struct TradeItemPlacement;
 }  // namespace trade
 namespace auction {
 struct AuctionState;
-struct AuctionSellItem;
 struct AuctionCategory;
 struct AuctionQuery;
 struct AuctionSortRequest;
@@ -783,10 +782,6 @@ public:
     void set_mail(std::optional<mail::MailState> mail);
     void set_send_mail_item(std::optional<mail::SendMailItem> item);
     void drop_send_mail_item();
-    void set_auction(std::optional<auction::AuctionState> auction);
-    void set_auction_sell_item(std::optional<auction::AuctionSellItem> item);
-    std::optional<auction::AuctionSellItem> auction_sell_item() const;
-    void clear_auction_sell_item();
     void set_repair_costs(merchant::RepairCosts costs);
 
     // ---- vendor, loot window and loot-roll requests (script/merchant, loot, loot_roll) ----
@@ -822,6 +817,28 @@ public:
     bool take_trade_close();
     bool take_trade_begin();
     bool take_trade_cancel();
+
+    // ---- the auction house (script/auction) ----
+    // The open house (none: closed), replaced whole; opening or closing it clears the selections,
+    // a refreshed snapshot keeps them. The browse categories and the query throttle flag. None
+    // fires an event.
+    void set_auction(std::optional<auction::AuctionState> auction);
+    void set_auction_item_classes(std::vector<auction::AuctionCategory> classes);
+    void set_auction_can_query(bool can_query);
+    // The bag and bag slot of the item in the sell slot; and emptying the slot (no event).
+    std::optional<std::pair<int64_t, uint32_t>> auction_sell_item() const;
+    void clear_auction_sell_item();
+    // Each take hands over what scripts asked for since the last take, in call order, and leaves
+    // the list empty, the slot none or the flag false. Bids and cancels carry the auction their row
+    // showed at the call (0: none).
+    std::optional<auction::AuctionQuery> take_auction_query();
+    std::vector<auction::AuctionSortRequest> take_auction_sorts();
+    std::optional<uint32_t> take_auction_owner_query();   // page
+    std::optional<uint32_t> take_auction_bidder_query();  // page
+    std::vector<auction::AuctionBid> take_auction_bids();
+    std::vector<auction::AuctionCancel> take_auction_cancels();
+    std::optional<auction::AuctionStart> take_auction_start();
+    bool take_auction_close();
 
     // ---- spell tooltips; spellbook, shapeshift, pet-bar, action-bar and macro snapshots ----
     // Stores a spell's view for the player's book or the pet's, and refills every tooltip still

@@ -446,8 +446,6 @@ public:
     loot::LootRollsState loot_rolls;                        // the open group-loot rolls
     std::optional<mail::MailState> mail;                    // the open mailbox
     std::optional<mail::SendMailItem> send_mail_item;       // the send-mail attachment slot
-    std::optional<auction::AuctionState> auction;           // the open auction house
-    std::optional<auction::AuctionSellItem> auction_sell_item;
     merchant::RepairCosts repair_costs;
 
     // ---- vendor, loot and loot-roll requests for the game side, each kept until its take ----
@@ -474,6 +472,15 @@ public:
     bool trade_close = false;
     bool trade_begin = false;
     bool trade_cancel = false;
+
+    // ---- the auction house (script/auction; auction_can_query is with the fixed defaults) ----
+    std::optional<auction::AuctionState> auction;  // the open auction house
+    std::vector<auction::AuctionCategory> auction_item_classes;  // the browse categories
+    // Per list, the selected row's auction id (0: none), so a selection follows its auction.
+    std::array<uint32_t, auction::kAuctionLists> auction_selected{};
+    auction::AuctionRequests auction_requests;
+    // The sell slot: the cursor's item left there; the item itself stays in its bag slot.
+    std::optional<cursor::CursorItem> auction_sell_item;
 
     // ---- quest, craft and trainer snapshots ----
     std::optional<quest::QuestState> quest;      // the open quest-giver dialog

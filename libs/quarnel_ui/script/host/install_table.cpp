@@ -3,6 +3,7 @@
 #include <array>
 
 #include "quarnel_ui/script/addon/functions.hpp"
+#include "quarnel_ui/script/auction/auction.hpp"
 #include "quarnel_ui/script/char_stats/char_stats.hpp"
 #include "quarnel_ui/script/dressup/dressup.hpp"
 #include "quarnel_ui/script/examine/examine.hpp"

@@ -1,9 +1,8 @@
-// The game side's setters of the loot, mail, auction and repair-cost snapshots.
+// The game side's setters of the loot, mail and repair-cost snapshots.
 #include <optional>
 #include <utility>
 
 #include "quarnel_ui/script.hpp"
-#include "quarnel_ui/script/auction/state.hpp"
 #include "quarnel_ui/script/loot/state.hpp"
 #include "quarnel_ui/script/mail/state.hpp"
 #include "quarnel_ui/script/merchant/state.hpp"
@@ -20,20 +19,6 @@ void UiScript::set_mail(std::optional<mail::MailState> mail) { model_mut()->mail
 void UiScript::set_send_mail_item(std::optional<mail::SendMailItem> item) { model_mut()->send_mail_item = item; }
 
 void UiScript::drop_send_mail_item() { model_mut()->send_mail_item.reset(); }
-
-void UiScript::set_auction(std::optional<auction::AuctionState> auction) {
-    model_mut()->auction = std::move(auction);
-}
-
-void UiScript::set_auction_sell_item(std::optional<auction::AuctionSellItem> item) {
-    model_mut()->auction_sell_item = item;
-}
-
-std::optional<auction::AuctionSellItem> UiScript::auction_sell_item() const {
-    return model::borrow(lua())->auction_sell_item;
-}
-
-void UiScript::clear_auction_sell_item() { model_mut()->auction_sell_item.reset(); }
 
 void UiScript::set_repair_costs(merchant::RepairCosts costs) { model_mut()->repair_costs = std::move(costs); }
 

@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <lua.hpp>
 
 #include "quarnel_ui/script/auction/state.hpp"
+#include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/craft/state.hpp"
 #include "quarnel_ui/script/loot/state.hpp"
 #include "quarnel_ui/script/mail/state.hpp"
@@ -41,7 +43,11 @@ struct WindowsHost : MethodsHost {
         auction::AuctionState house;
         house.lists[0].rows = {{.name = "Listed", .item_id = 706}};
         host.set_auction(house);
-        host.set_auction_sell_item(auction::AuctionSellItem{707});
+        cursor::CursorItem sold;
+        sold.bag = 1;
+        sold.slot = 3;
+        sold.item_id = 707;
+        host.model_mut()->auction_sell_item = sold;
         host.set_send_mail_item(mail::SendMailItem{708});
         merchant::MerchantItemStats stats{.quality = 2, .item_class = 2, .damage_min = 3.5f, .damage_max = 7.0f};
         host.set_merchant(merchant::MerchantState{.items = {{.name = "Sold", .item_id = 709, .stats = stats}},
@@ -112,7 +118,7 @@ TEST(MethodsWindows, FallbackNameLinesWhileTemplatesAreMissing) {
 
 TEST(MethodsWindows, EmptiedSellAndMailSlotsShowNothing) {
     WindowsHost t;
-    EXPECT_EQ(t.host.auction_sell_item(), auction::AuctionSellItem{707});
+    EXPECT_EQ(t.host.auction_sell_item(), (std::pair<int64_t, uint32_t>{1, 3}));
     t.host.clear_auction_sell_item();
     t.host.drop_send_mail_item();
     EXPECT_EQ(t.host.auction_sell_item(), std::nullopt);
