@@ -200,7 +200,10 @@ struct LootRollsState;
 }  // namespace loot
 namespace mail {
 struct MailState;
-struct SendMailItem;
+struct InboxRequest;
+struct MailSendRequest;
+struct StationeryView;
+struct PackageView;
 }  // namespace mail
 namespace trade {
 struct TradeState;
@@ -774,14 +777,11 @@ public:
     // The open trainer (none: closed); its groups are built from its services here.
     void set_trainer(std::optional<trainer::TrainerState> state);
 
-    // ---- item tooltip methods; loot, vendor and mail snapshots ----
-    // Each snapshot replaces the one held; none closes the window (script/loot, merchant, mail).
-    // The vendor is stored with set_merchant above.
+    // ---- item tooltip methods; loot snapshots ----
+    // Each snapshot replaces the one held; none closes the window (script/loot). The vendor and the
+    // trade are stored with set_merchant and set_trade above.
     void set_loot(std::optional<loot::LootState> loot);
     void set_loot_rolls(loot::LootRollsState rolls);
-    void set_mail(std::optional<mail::MailState> mail);
-    void set_send_mail_item(std::optional<mail::SendMailItem> item);
-    void drop_send_mail_item();
     void set_repair_costs(merchant::RepairCosts costs);
 
     // ---- vendor, loot window and loot-roll requests (script/merchant, loot, loot_roll) ----
@@ -839,6 +839,38 @@ public:
     std::vector<auction::AuctionCancel> take_auction_cancels();
     std::optional<auction::AuctionStart> take_auction_start();
     bool take_auction_close();
+    // ---- the mailbox and the letter being written (script/mail) ----
+    // The open mailbox (none: closed) and the new-mail flag, stored without an event: the game side
+    // fires the mailbox events itself.
+    void set_mail(std::optional<mail::MailState> mail);
+    void set_has_new_mail(bool waiting);
+    // The letters whose text was read (each index once), in call order; the list is left empty.
+    std::vector<uint32_t> take_mail_opens();
+    // The inbox requests in call order, each with the letter its index named at the call; the list
+    // is left empty. Act on a request only while the letter at its index still equals its copy.
+    std::vector<mail::InboxRequest> take_mail_take_items();
+    std::vector<mail::InboxRequest> take_mail_take_money();
+    std::vector<mail::InboxRequest> take_mail_deletes();
+    std::vector<mail::InboxRequest> take_mail_returns();
+    std::vector<mail::InboxRequest> take_mail_take_texts();
+    // Whether CheckInbox (CloseMail) ran since the last take; the flag is cleared.
+    bool take_mail_check_inbox();
+    bool take_mail_close();
+    // The letter SendMail left, with the compose state as it stands now; the compose state stays.
+    // A letter the state no longer allows (money with cash on delivery, cash on delivery without an
+    // item, no stationery) is dropped with a warning.
+    std::optional<mail::MailSendRequest> take_mail_send();
+    // Puts an item into the attachment slot (none empties it) without any event.
+    void set_send_mail_item(std::optional<cursor::CursorItem> item);
+    // Discards the attachment, queueing "MAIL_SEND_INFO_UPDATE"; nothing without one.
+    void drop_send_mail_item();
+    // Clear the compose state, then fire at once the attachment's "ITEM_LOCK_CHANGED" and (only the
+    // first) "SEND_MAIL_MONEY_CHANGED", "SEND_MAIL_COD_CHANGED" and "MAIL_SEND_SUCCESS".
+    void reset_compose_tab();
+    void reset_compose_tab_silently();
+    // The stationery and package choices in display order; the selections stay.
+    void set_mail_stationeries(std::vector<mail::StationeryView> rows);
+    void set_mail_packages(std::vector<mail::PackageView> rows);
 
     // ---- spell tooltips; spellbook, shapeshift, pet-bar, action-bar and macro snapshots ----
     // Stores a spell's view for the player's book or the pet's, and refills every tooltip still

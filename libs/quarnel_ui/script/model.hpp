@@ -440,12 +440,10 @@ public:
     worn_display::WornDisplayState worn_display;
     weapon_enchant::WeaponEnchantState weapon_enchants;
 
-    // ---- loot, trade, vendor, mail and auction snapshots ----
+    // ---- loot and vendor snapshots ----
     // (The open vendor and the repair cursor are kept in `cursor_world`.)
     std::optional<loot::LootState> loot;                    // the open loot window
     loot::LootRollsState loot_rolls;                        // the open group-loot rolls
-    std::optional<mail::MailState> mail;                    // the open mailbox
-    std::optional<mail::SendMailItem> send_mail_item;       // the send-mail attachment slot
     merchant::RepairCosts repair_costs;
 
     // ---- vendor, loot and loot-roll requests for the game side, each kept until its take ----
@@ -481,6 +479,25 @@ public:
     auction::AuctionRequests auction_requests;
     // The sell slot: the cursor's item left there; the item itself stays in its bag slot.
     std::optional<cursor::CursorItem> auction_sell_item;
+    // ---- the mailbox and the letter being written ----
+    std::optional<mail::MailState> mail;  // the open mailbox
+    bool has_new_mail = false;
+    bool mail_check_inbox = false;
+    bool mail_close = false;
+    std::vector<uint32_t> mail_opens;  // letters whose text was read, each index once
+    std::vector<mail::InboxRequest> mail_take_items;  // each inbox request list in call order
+    std::vector<mail::InboxRequest> mail_take_money;
+    std::vector<mail::InboxRequest> mail_deletes;
+    std::vector<mail::InboxRequest> mail_returns;
+    std::vector<mail::InboxRequest> mail_take_texts;
+    std::optional<mail::MailTexts> mail_send;            // the last accepted SendMail, until taken
+    std::optional<cursor::CursorItem> send_mail_item;    // the letter's attachment
+    uint32_t send_mail_money = 0;                        // copper
+    uint32_t send_mail_cod = 0;                          // copper
+    uint32_t send_mail_stationery = 0;                   // 0: none selected
+    uint32_t send_mail_package = 0;                      // 0: none
+    std::vector<mail::StationeryView> mail_stationeries;  // in display order
+    std::vector<mail::PackageView> mail_packages;         // in display order
 
     // ---- quest, craft and trainer snapshots ----
     std::optional<quest::QuestState> quest;      // the open quest-giver dialog

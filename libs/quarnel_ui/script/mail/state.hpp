@@ -1,19 +1,53 @@
-// The open mailbox as the game side stores it (the attachment of each inbox mail), and the item in
-// the send-mail attachment slot.
+// The mailbox as the game side stores it (the inbox letters, the stationery and package choices),
+// the requests the interface leaves for it, and what SendMail hands over.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quarnel_ui::script::mail {
 
-// One inbox mail, as far as its attached item goes.
+// The auction house's invoice carried by a letter.
+struct MailInvoice {
+    std::string item_name;
+    std::string player_name;  // the other party
+    uint32_t bid = 0;
+    uint32_t buyout = 0;
+    uint32_t deposit = 0;
+    uint32_t consignment = 0;  // the auction house's cut
+    bool is_seller = false;    // addressed to the seller; otherwise to the buyer
+    bool operator==(const MailInvoice&) const = default;
+};
+
+// One inbox letter as the interface sees it; amounts in copper.
 struct MailInboxRow {
+    std::string subject{};
+    std::string stationery_texture{};
+    std::optional<std::string> package_icon{};
+    std::optional<std::string> inbox_icon{};
+    std::optional<std::string> sender{};  // none while the game side has no name for the sender
+    std::optional<std::string> body{};    // none until the text arrived
+    std::optional<MailInvoice> invoice{};
     std::optional<std::string> item_name{};
-    uint32_t item_id = 0;  // 0: no attachment
-    uint32_t random_property = 0;
+    std::optional<std::string> item_icon{};
+    std::optional<uint32_t> item_quality{};
+    uint32_t money = 0;
+    uint32_t cod = 0;
+    float days_left = 0;
+    uint32_t item_count = 0;  // 0: no item
+    uint32_t item_id = 0;     // 0: no attachment
+    uint32_t item_random_property = 0;
+    bool was_read = false;
+    bool was_returned = false;
+    bool text_created = false;
+    bool can_reply = false;
+    bool is_gm = false;
+    bool is_invoice = false;
+    bool is_takeable = false;  // the text can be taken as an item
+    bool can_delete = false;   // otherwise it has to be returned
     bool operator==(const MailInboxRow&) const = default;
 };
 
@@ -23,10 +57,59 @@ struct MailState {
     bool operator==(const MailState&) const = default;
 };
 
-// The item placed in the send-mail attachment slot.
-struct SendMailItem {
-    uint32_t item_id = 0;  // 0: empty
-    bool operator==(const SendMailItem&) const = default;
+// The kinds of inbox request, in the order of their functions.
+enum class InboxRequestKind : uint8_t { TakeItem, TakeMoney, Delete, Return, TakeText };
+
+// One inbox request: the index as the script gave it, with a copy of the letter it named at the
+// call (none when no letter had that index). A newer inbox may move the letters before the game
+// side takes the request; it acts only while the letter at the index still equals the copy.
+struct InboxRequest {
+    uint32_t index = 0;
+    std::optional<MailInboxRow> row{};
+    bool operator==(const InboxRequest&) const = default;
 };
+
+// One stationery choice.
+struct StationeryView {
+    std::string name;
+    std::string icon;
+    std::string texture;            // the letter's backdrop
+    std::optional<uint32_t> cost{};  // none: nothing to pay
+    uint32_t id = 0;
+    bool operator==(const StationeryView&) const = default;
+};
+
+// One gift package choice.
+struct PackageView {
+    std::string name;
+    std::string icon;
+    uint32_t id = 0;
+    uint32_t cost = 0;
+    bool operator==(const PackageView&) const = default;
+};
+
+// The texts of an accepted SendMail, waiting for the game side.
+struct MailTexts {
+    std::string recipient;
+    std::string subject;
+    std::string body;
+    bool operator==(const MailTexts&) const = default;
+};
+
+// A letter to send: the texts with the compose state at the take.
+struct MailSendRequest {
+    std::string recipient;
+    std::string subject;
+    std::string body;
+    uint32_t stationery = 0;
+    uint32_t money = 0;
+    uint32_t cod = 0;
+    uint32_t package = 0;
+    std::optional<std::pair<int64_t, uint32_t>> item_location{};  // the attached item's bag and slot
+    bool operator==(const MailSendRequest&) const = default;
+};
+
+// The postage of every letter, in copper.
+inline constexpr uint32_t postage = 30;
 
 }  // namespace quarnel_ui::script::mail

@@ -177,7 +177,7 @@ int lua_set_inbox_item(lua_State* L) {
         const model::ModelRef model = model::borrow(L);
         if (model->mail && row_index(index) < model->mail->inbox.size()) {
             const mail::MailInboxRow& row = model->mail->inbox[row_index(index)];
-            if (row.item_id != 0) found = Named{row.item_id, row.item_name, row.random_property, std::nullopt};
+            if (row.item_id != 0) found = Named{row.item_id, row.item_name, row.item_random_property, std::nullopt};
         }
     }
     return show_named_item(L, tip, found);

@@ -48,7 +48,9 @@ struct WindowsHost : MethodsHost {
         sold.slot = 3;
         sold.item_id = 707;
         host.model_mut()->auction_sell_item = sold;
-        host.set_send_mail_item(mail::SendMailItem{708});
+        cursor::CursorItem attached;
+        attached.item_id = 708;
+        host.set_send_mail_item(attached);
         merchant::MerchantItemStats stats{.quality = 2, .item_class = 2, .damage_min = 3.5f, .damage_max = 7.0f};
         host.set_merchant(merchant::MerchantState{.items = {{.name = "Sold", .item_id = 709, .stats = stats}},
                                                   .buyback = {{.name = "Back", .item_id = 710}}});
@@ -125,7 +127,7 @@ TEST(MethodsWindows, EmptiedSellAndMailSlotsShowNothing) {
     EXPECT_EQ(t.after("SetAuctionSellItem()"), "|Before;");
     EXPECT_EQ(t.after("SetSendMailItem()"), "|Before;");
     // A held record with item id 0 is an empty slot too.
-    t.host.set_send_mail_item(mail::SendMailItem{0});
+    t.host.set_send_mail_item(cursor::CursorItem{});
     EXPECT_EQ(t.after("SetSendMailItem()"), "|Before;");
 }
 
