@@ -198,6 +198,9 @@ namespace loot {
 struct LootState;
 struct LootRollsState;
 }  // namespace loot
+namespace item_text {
+struct ItemTextState;
+}  // namespace item_text
 namespace mail {
 struct MailState;
 struct InboxRequest;
@@ -871,6 +874,14 @@ public:
     // The stationery and package choices in display order; the selections stay.
     void set_mail_stationeries(std::vector<mail::StationeryView> rows);
     void set_mail_packages(std::vector<mail::PackageView> rows);
+
+    // ---- the reader window of readable items and letters (script/item_text) ----
+    // The open text (none: closed), stored without an event; the game side fires the reader's events.
+    void set_item_text(std::optional<item_text::ItemTextState> state);
+    // Whether CloseItemText ran since the last take; the flag is cleared.
+    bool take_item_text_close();
+    // The page turns asked for (-1 back, +1 forward), in call order; the list is left empty.
+    std::vector<int32_t> take_item_text_page_turns();
 
     // ---- spell tooltips; spellbook, shapeshift, pet-bar, action-bar and macro snapshots ----
     // Stores a spell's view for the player's book or the pet's, and refills every tooltip still

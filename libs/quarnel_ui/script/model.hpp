@@ -54,6 +54,7 @@
 #include "quarnel_ui/script/worn_display/state.hpp"
 #include "quarnel_ui/script/auction/state.hpp"
 #include "quarnel_ui/script/loot/state.hpp"
+#include "quarnel_ui/script/item_text/state.hpp"
 #include "quarnel_ui/script/mail/state.hpp"
 #include "quarnel_ui/script/merchant/state.hpp"
 #include "quarnel_ui/script/death/state.hpp"
@@ -479,7 +480,8 @@ public:
     auction::AuctionRequests auction_requests;
     // The sell slot: the cursor's item left there; the item itself stays in its bag slot.
     std::optional<cursor::CursorItem> auction_sell_item;
-    // ---- the mailbox and the letter being written ----
+
+    // ---- the mailbox, the letter being written and the reader window ----
     std::optional<mail::MailState> mail;  // the open mailbox
     bool has_new_mail = false;
     bool mail_check_inbox = false;
@@ -498,6 +500,9 @@ public:
     uint32_t send_mail_package = 0;                      // 0: none
     std::vector<mail::StationeryView> mail_stationeries;  // in display order
     std::vector<mail::PackageView> mail_packages;         // in display order
+    std::optional<item_text::ItemTextState> item_text;    // none while the reader is closed
+    bool item_text_close = false;
+    std::vector<int32_t> item_text_page_turns;  // -1 back, +1 forward, in call order
 
     // ---- quest, craft and trainer snapshots ----
     std::optional<quest::QuestState> quest;      // the open quest-giver dialog

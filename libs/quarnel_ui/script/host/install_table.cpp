@@ -8,6 +8,7 @@
 #include "quarnel_ui/script/dressup/dressup.hpp"
 #include "quarnel_ui/script/examine/examine.hpp"
 #include "quarnel_ui/script/item_stats/item_stats.hpp"
+#include "quarnel_ui/script/item_text/item_text.hpp"
 #include "quarnel_ui/script/mail/mail.hpp"
 #include "quarnel_ui/script/pvp/pvp.hpp"
 #include "quarnel_ui/script/reputation/reputation.hpp"

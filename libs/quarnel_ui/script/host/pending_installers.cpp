@@ -34,7 +34,6 @@ quarnel_ui::script::Step quarnel_ui::script::pet::install(lua_State*) { return {
 quarnel_ui::script::Step quarnel_ui::script::gossip::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::bank::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::stable::install(lua_State*) { return {}; }
-quarnel_ui::script::Step quarnel_ui::script::item_text::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::trainer::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::taxi::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::tradeskill::api::install(lua_State*) { return {}; }

@@ -39,7 +39,6 @@ namespace quarnel_ui::script::pet { Step install(lua_State* L); }
 namespace quarnel_ui::script::gossip { Step install(lua_State* L); }
 namespace quarnel_ui::script::bank { Step install(lua_State* L); }
 namespace quarnel_ui::script::stable { Step install(lua_State* L); }
-namespace quarnel_ui::script::item_text { Step install(lua_State* L); }
 namespace quarnel_ui::script::trainer { Step install(lua_State* L); }
 namespace quarnel_ui::script::taxi { Step install(lua_State* L); }
 namespace quarnel_ui::script::tradeskill::api { Step install(lua_State* L); }
