@@ -165,10 +165,10 @@ container::ContainerState bench_backpack() {
     slot.item_id = kSwordId;
     slot.link = fmt::format("|cffa335ee|Hitem:{}:0:0:0|h[Blade of the Long Watch]|h|r", kSwordId);
     slot.quality = 4;
-    slot.stack = 1;
-    slot.icon = "Interface\\Icons\\INV_Sword_39";
+    slot.count = 1;
+    slot.texture = "Interface\\Icons\\INV_Sword_39";
     slot.durability = std::pair<uint32_t, uint32_t>{61, 90};
-    slot.soulbound = true;
+    slot.bound = true;
     container::ContainerState bag;
     bag.slots[1] = std::move(slot);
     return bag;

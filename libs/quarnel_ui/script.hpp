@@ -25,6 +25,7 @@
 #include "quarnel_ui/script/char_stats/records.hpp"
 #include "quarnel_ui/script/cursor/neighbours.hpp"
 #include "quarnel_ui/script/cursor/payload.hpp"
+#include "quarnel_ui/script/cursor/shape.hpp"
 #include "quarnel_ui/script/model/fwd.hpp"
 #include "quarnel_ui/script/step.hpp"
 #include "quarnel_ui/script/surface.hpp"
@@ -587,10 +588,9 @@ public:
     std::vector<bool> take_enchant_confirms();
     void set_spell_targetable_units(std::span<const uint64_t> guids);
     std::vector<cursor::ItemDestroy> take_container_destroys();
-    // The bag and vendor snapshots (their records are the container and merchant modules'), and
-    // the action-bar, pet-bar, purse and control state the cursor verbs read, with the requests they
-    // leave for the game side. Closing the vendor disarms the repair cursor.
-    void set_container(int64_t bag, std::optional<cursor::ContainerState> state);  // none removes it
+    // The vendor snapshot (its records are the merchant module's), and the action-bar, pet-bar,
+    // purse and control state the cursor verbs read, with the requests they leave for the game side.
+    // Closing the vendor disarms the repair cursor.
     void set_repair_cursor(bool shown);
     void set_merchant(std::optional<cursor::MerchantState> merchant);
     void set_money(uint64_t copper);
@@ -598,12 +598,27 @@ public:
     void set_action(uint32_t slot, std::optional<cursor::ActionSlot> action);
     void set_pet_actions(std::vector<cursor::StoredPetAction> slots, bool has_action_bar, bool actions_usable,
                          bool can_pick_up);
-    std::vector<cursor::ContainerMove> take_container_moves();
-    std::vector<cursor::BagAutoStore> take_bag_autostores();
-    std::vector<std::pair<int64_t, uint32_t>> take_container_autoequips();
     std::vector<std::tuple<int64_t, uint32_t, uint32_t>> take_merchant_slot_buys();
     std::vector<std::pair<uint32_t, uint32_t>> take_action_sets();
     std::vector<std::vector<std::pair<uint32_t, uint32_t>>> take_pet_set_actions();
+
+    // ---- bags, the gift-wrap cursor and the cursor shape (script/container) -------------------
+    // Replaces or, given nothing, removes a container's snapshot (and its item cooldowns); no event.
+    void set_container(int64_t container, std::optional<container::ContainerState> state);
+    void set_has_key(bool owned);
+    // The player used a wrapping item: the gift-wrap cursor waits for the item to wrap.
+    void arm_gift_wrap(int64_t container, uint32_t slot);
+    std::optional<std::pair<int64_t, uint32_t>> gift_wrap_armed();
+    // The shape written since the last take (inner none: the default cursor); none when nothing was.
+    std::optional<std::optional<cursor::CursorShape>> take_cursor_write();
+    std::optional<cursor::CursorShape> ui_cursor();
+    // The bag requests in the order made; each list is left empty.
+    std::vector<cursor::ContainerMove> take_container_moves();
+    std::vector<container::ContainerWrap> take_container_wraps();
+    std::vector<std::pair<int64_t, uint32_t>> take_container_repairs();
+    std::vector<std::pair<int64_t, uint32_t>> take_container_autoequips();
+    std::vector<cursor::BagAutoStore> take_bag_autostores();
+
     // Console variables (script/cvars/cvars.hpp). Names compare under ASCII case folding.
     // Seeding replaces whole slots; registering adds plain slots or replaces only a default.
     void seed_cvars(std::span<const cvars::SeededCvar> rows);

@@ -151,9 +151,9 @@ InvSlotView worn_slot_view(const ObjectFields& item, const ItemInfo* info) {
 ContainerSlot bag_slot_view(const ObjectFields& item, const ItemInfo* info) {
     ContainerSlot s;
     s.item_id = item.object_entry().value_or(0);
-    s.stack = std::max<uint32_t>(item.item_stack_count().value_or(1), 1);
+    s.count = std::max<uint32_t>(item.item_stack_count().value_or(1), 1);
     s.flags = item.item_flags().value_or(0);
-    s.soulbound = (s.flags & sheet_feed_detail::kSoulboundFlag) != 0;
+    s.bound = (s.flags & sheet_feed_detail::kSoulboundFlag) != 0;
     s.durability = sheet_feed_detail::durability_of(item);
     if (info) {
         s.quality = info->quality;

@@ -137,6 +137,18 @@ std::expected<double, LuaError> truncated_number_arg(lua_State* L, int index, st
     return std::trunc(x);
 }
 
+std::expected<double, LuaError> whole_number_arg(lua_State* L, int index, double low, double high) {
+    auto bad = [index](std::string_view why) {
+        return std::unexpected(LuaError{"bad argument #" + std::to_string(index) + " (" + std::string(why) + ")"});
+    };
+    if (argument_detail::absent(L, index) || !lua_isnumber(L, index))
+        return bad("number expected, got " + std::string(value_type_name(L, index)));
+    const double x = lua_tonumber(L, index);
+    if (!std::isfinite(x) || std::trunc(x) != x) return bad("number has no integer representation");
+    if (!(x >= low && x < high)) return bad("number out of range");
+    return x;
+}
+
 bool absent_or_nil(lua_State* L, int index) { return argument_detail::absent(L, index) || lua_isnil(L, index); }
 
 std::expected<std::string, LuaError> string_arg(lua_State* L, int index, std::string_view usage) {

@@ -33,6 +33,15 @@ std::expected<T, LuaError> integer_arg(lua_State* L, int index, std::string_view
 template <class T>
 std::expected<std::optional<T>, LuaError> optional_integer_arg(lua_State* L, int index, std::string_view usage);
 
+// The rule for a declared integer argument: a number, or a string Lua reads as one, that is a
+// whole number within T's range. Anything else fails with the binding's standard bad-argument
+// error naming the argument's position ("number expected, got <type>", "number has no integer
+// representation", "number out of range").
+template <class T>
+std::expected<T, LuaError> whole_integer_arg(lua_State* L, int index);
+// What whole_integer_arg reads: a whole number in [low, high), or the bad-argument error.
+std::expected<double, LuaError> whole_number_arg(lua_State* L, int index, double low, double high);
+
 // What integer_arg reads before its range check: the truncated number, or the usage error.
 std::expected<double, LuaError> truncated_number_arg(lua_State* L, int index, std::string_view usage);
 // Whether the argument at `index` is absent or nil.
@@ -92,6 +101,15 @@ std::expected<T, LuaError> integer_arg(lua_State* L, int index, std::string_view
     constexpr double low = double(std::numeric_limits<T>::min());
     const double high = std::ldexp(1.0, std::numeric_limits<T>::digits);
     if (!(*number >= low && *number < high)) return std::unexpected(LuaError{std::string(usage)});
+    return T(*number);
+}
+
+template <class T>
+std::expected<T, LuaError> whole_integer_arg(lua_State* L, int index) {
+    static_assert(std::is_integral_v<T> && !std::is_same_v<T, bool>);
+    const std::expected<double, LuaError> number = whole_number_arg(
+        L, index, double(std::numeric_limits<T>::min()), std::ldexp(1.0, std::numeric_limits<T>::digits));
+    if (!number) return std::unexpected(number.error());
     return T(*number);
 }
 

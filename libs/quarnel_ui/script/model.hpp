@@ -35,6 +35,7 @@
 #include "quarnel_ui/script/cursor/payload.hpp"
 #include "quarnel_ui/script/cursor/shape.hpp"
 #include "quarnel_ui/script/client/state.hpp"
+#include "quarnel_ui/script/container/state.hpp"
 #include "quarnel_ui/script/cvars/state.hpp"
 #include "quarnel_ui/script/char_stats/state.hpp"
 #include "quarnel_ui/script/dressup/state.hpp"
@@ -358,6 +359,18 @@ public:
     std::optional<std::pair<int64_t, uint32_t>> gift_wrap;  // the wrapping item that armed the gift-wrap cursor
     std::optional<cursor::CursorShape> cursor_shape;  // none: the default cursor
     bool cursor_written = false;                      // cursor_shape was written since the game side took it
+
+    // ---- bags and the bag requests (script/container) ------------------------------------------
+    std::map<int64_t, container::ContainerState> containers;  // the snapshots, by container number
+    // The snapshots' item cooldowns in seconds, by (container, slot), so that a query is one lookup.
+    std::map<std::pair<int64_t, uint32_t>, container::CooldownSeconds> container_cooldowns;
+    bool has_key = false;  // the player owns a key ring
+    std::vector<cursor::ContainerMove> container_moves;
+    std::vector<container::ContainerWrap> container_wraps;
+    std::vector<std::pair<int64_t, uint32_t>> container_repairs;     // clicked or used with the repair cursor
+    std::vector<std::pair<int64_t, uint32_t>> container_autoequips;  // cursor items to equip where they go
+    std::vector<cursor::BagAutoStore> bag_autostores;
+
     // Stand-in: the bag, inventory, vendor, trade, purse and bar state the cursor verbs read and write.
     cursor::Neighbours cursor_world;
 

@@ -23,14 +23,14 @@ protected:
     void stock_backpack(uint32_t stack, bool locked = false) {
         auto m = model();
         ContainerSlot slot;
-        slot.fits = {};
-        slot.icon = "Interface\\Icons\\INV_Fabric_Linen_01";
+        slot.equip_slots = {};
+        slot.texture = "Interface\\Icons\\INV_Fabric_Linen_01";
         slot.link = "|cffffffff|Hitem:2589|h[Linen Cloth]|h|r";
         slot.quality = 1;
-        slot.stack = stack;
+        slot.count = stack;
         slot.item_id = 2589;
         slot.locked = locked;
-        m->cursor_world.containers[0].slots[1] = slot;
+        m->containers[0].slots[1] = slot;
     }
     void hold(cursor::CursorPayload payload) { model()->cursor.payload = std::move(payload); }
 };
@@ -89,7 +89,7 @@ TEST_F(CursorCore, SplitRefusals) {
     {
         auto m = model();
         m->cursor.payload.reset();
-        m->cursor_world.containers[0].slots[1].item_id = 0;
+        m->containers[0].slots[1].item_id = 0;
     }
     EXPECT_EQ(eval("SplitContainerItem(0, 1, 1)"), "false");
     EXPECT_NE(lua_error("SplitContainerItem(0, 1)").find("bad argument #3"), std::string::npos);
@@ -220,7 +220,7 @@ TEST_F(CursorCore, HeldCountFollowsTheSourceSlot) {
     item.item_id = 2589;
     auto m = model();
     EXPECT_EQ(cursor::held_count(*m, item), 1u);  // a stack of 0 counts 1
-    m->cursor_world.containers[0].slots[1].stack = 20;
+    m->containers[0].slots[1].count = 20;
     EXPECT_EQ(cursor::held_count(*m, item), 20u);
     item.item_id = 1;  // the slot holds something else now
     EXPECT_EQ(cursor::held_count(*m, item), 1u);

@@ -49,8 +49,8 @@ protected:
         model()->cursor.payload = cursor::payload::Item{item};
         take_events();
     }
-    std::vector<ContainerMove> moves() { return std::exchange(model()->cursor_world.container_moves, {}); }
-    std::vector<BagAutoStore> stores() { return std::exchange(model()->cursor_world.bag_autostores, {}); }
+    std::vector<ContainerMove> moves() { return std::exchange(model()->container_moves, {}); }
+    std::vector<BagAutoStore> stores() { return std::exchange(model()->bag_autostores, {}); }
 };
 
 TEST_F(CursorVerbs, PickUpAndDropBackIntoTheSameSlot) {
@@ -169,7 +169,7 @@ TEST_F(CursorVerbs, BagSlotVerbs) {
 TEST_F(CursorVerbs, AutoEquipAndUse) {
     hold_backpack_item({16});
     EXPECT_EQ(eval("AutoEquipCursorItem()"), "true");
-    EXPECT_EQ(std::exchange(model()->cursor_world.container_autoequips, {}),
+    EXPECT_EQ(std::exchange(model()->container_autoequips, {}),
               (std::vector<std::pair<int64_t, uint32_t>>{{0, 3}}));
     run("PickupInventoryItem(16)");
     EXPECT_EQ(eval("AutoEquipCursorItem()"), "false");  // already worn

@@ -99,7 +99,7 @@ TEST(UiSheetFeeds, AnItemObjectBecomesAWornAndABagSlot) {
         EXPECT_EQ(worn.item_id, 25u);
         EXPECT_EQ(bag.item_id, 25u);
         EXPECT_EQ(worn.count, 1u);
-        EXPECT_EQ(bag.stack, 1u);
+        EXPECT_EQ(bag.count, 1u);
         EXPECT_EQ(worn.has_durability, c.durable);
         if (c.durable) {
             EXPECT_EQ(worn.durability, 12u);

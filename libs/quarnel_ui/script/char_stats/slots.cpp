@@ -41,8 +41,8 @@ std::optional<std::string> link_display_name(const std::optional<std::string>& l
 }
 
 std::optional<InvSlotView> container_view(const model::Model& model, int64_t container, uint64_t slot_number) {
-    const auto bag = model.cursor_world.containers.find(container);
-    if (bag == model.cursor_world.containers.end()) return std::nullopt;
+    const auto bag = model.containers.find(container);
+    if (bag == model.containers.end()) return std::nullopt;
     const auto found = bag->second.slots.find(uint32_t(slot_number));
     if (found == bag->second.slots.end()) return std::nullopt;
     return InvSlotView::from_container_slot(found->second);
@@ -73,7 +73,7 @@ bool template_is_weapon(const model::Model& model, uint32_t item_id) {
 InvSlotView InvSlotView::from_container_slot(const container::ContainerSlot& slot) {
     InvSlotView view;
     view.enchants = slot.enchants;
-    view.texture = slot.icon;
+    view.texture = slot.texture;
     view.link = slot.link;
     view.creator = slot.creator;
     if (slot.durability) {
@@ -82,13 +82,13 @@ InvSlotView InvSlotView::from_container_slot(const container::ContainerSlot& slo
         view.has_durability = slot.durability->second != 0;
     }
     view.item_id = slot.item_id;
-    view.count = slot.stack;
+    view.count = slot.count;
     view.quality = slot.quality.value_or(0);
     view.usable = slot.usable;
-    view.soulbound = slot.soulbound;
+    view.soulbound = slot.bound;
     view.locked = slot.locked;
     view.name = slots_detail::link_display_name(slot.link);
-    view.is_container = std::ranges::find(slot.fits, uint8_t(slot::first_bag)) != slot.fits.end();
+    view.is_container = std::ranges::find(slot.equip_slots, uint8_t(slot::first_bag)) != slot.equip_slots.end();
     return view;
 }
 

@@ -70,7 +70,7 @@ bool put_item_in_bag(model::Model& model, uint32_t slot) {
     }
     if (item.bag == equipment_bag || bag_verbs_detail::bag_verbs_holds(item.fits, bag_fit)) {
         if (item.split) return true;
-        model.cursor_world.container_moves.push_back(ContainerMove{item.bag, item.slot, equipment_bag, slot, std::nullopt});
+        model.container_moves.push_back(ContainerMove{item.bag, item.slot, equipment_bag, slot, std::nullopt});
         bag_verbs_detail::bag_verbs_release(model, item);
         return true;
     }
@@ -81,7 +81,7 @@ bool put_item_in_bag(model::Model& model, uint32_t slot) {
         bag = int64_t(slot) - 59;
     else
         return false;
-    model.cursor_world.bag_autostores.push_back(BagAutoStore{item.bag, item.slot, bag, item.split});
+    model.bag_autostores.push_back(BagAutoStore{item.bag, item.slot, bag, item.split});
     bag_verbs_detail::bag_verbs_release(model, item);
     return true;
 }
@@ -90,7 +90,7 @@ bool put_item_in_backpack(model::Model& model) {
     const CursorItem* held = held_item(model);
     if (!held) return false;
     const CursorItem item = *held;
-    model.cursor_world.bag_autostores.push_back(BagAutoStore{item.bag, item.slot, 0, item.split});
+    model.bag_autostores.push_back(BagAutoStore{item.bag, item.slot, 0, item.split});
     bag_verbs_detail::bag_verbs_release(model, item);
     return true;
 }

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "quarnel_ui/script/container/container.hpp"
 #include "quarnel_ui/script/cursor/args.hpp"
 #include "quarnel_ui/script/cursor/bag_verbs.hpp"
 #include "quarnel_ui/script/cursor/bar.hpp"
@@ -138,23 +139,21 @@ void delete_cursor_item(model::Model& model) {
 
 bool split_container_item(model::Model& model, int64_t bag, uint32_t slot, int64_t count) {
     if (count <= 0 || model.cursor.payload) return false;
-    const auto container = model.cursor_world.containers.find(bag);
-    if (container == model.cursor_world.containers.end()) return false;
-    const auto found = container->second.slots.find(slot);
-    if (found == container->second.slots.end()) return false;
-    const ContainerSlot& from = found->second;
+    const ContainerSlot* found = container::slot_at(model, bag, slot);
+    if (!found) return false;
+    const ContainerSlot& from = *found;
     if (from.item_id == 0 || from.locked) return false;
-    const uint64_t n = std::min<uint64_t>(from.stack, uint64_t(count));
+    const uint64_t n = std::min<uint64_t>(from.count, uint64_t(count));
     CursorItem item;
-    item.fits = from.fits;
-    item.icon = from.icon;
+    item.fits = from.equip_slots;
+    item.icon = from.texture;
     item.link = from.link;
     item.quality = from.quality;
     item.usable = from.usable;
     item.bag = bag;
     item.slot = slot;
     item.item_id = from.item_id;
-    if (n < from.stack) item.split = uint32_t(n);
+    if (n < from.count) item.split = uint32_t(n);
     model.cursor.payload = payload::Item{std::move(item)};
     queue_cursor_update(model);
     queue_lock_changed(model, bag, slot);
@@ -172,11 +171,9 @@ std::optional<CursorItem> take_cursor_item_for_sale(model::Model& model) {
 
 uint32_t held_count(const model::Model& model, const CursorItem& item) {
     if (item.split) return std::max<uint32_t>(*item.split, 1);
-    const auto container = model.cursor_world.containers.find(item.bag);
-    if (container == model.cursor_world.containers.end()) return 1;
-    const auto found = container->second.slots.find(item.slot);
-    if (found == container->second.slots.end() || found->second.item_id != item.item_id) return 1;
-    return std::max<uint32_t>(found->second.stack, 1);
+    const ContainerSlot* found = container::slot_at(model, item.bag, item.slot);
+    if (!found || found->item_id != item.item_id) return 1;
+    return std::max<uint32_t>(found->count, 1);
 }
 
 std::string item_link_name(const std::optional<std::string>& link) {

@@ -119,7 +119,7 @@ bool pickup_inventory_item(model::Model& model, uint32_t slot) {
     }
     if (item.split || !bag_verbs::fits_slot(item, slot)) return false;
     held.reset();
-    world.container_moves.push_back(ContainerMove{item.bag, item.slot, equipment_bag, slot, std::nullopt});
+    model.container_moves.push_back(ContainerMove{item.bag, item.slot, equipment_bag, slot, std::nullopt});
     queue_cursor_update(model);
     queue_lock_changed(model, item.bag, item.slot);
     return true;
@@ -135,7 +135,7 @@ bool auto_equip_cursor_item(model::Model& model) {
     if (!held || held->split || held->bag < 0) return false;
     const CursorItem item = *held;
     model.cursor.payload.reset();
-    model.cursor_world.container_autoequips.emplace_back(item.bag, item.slot);
+    model.container_autoequips.emplace_back(item.bag, item.slot);
     queue_cursor_update(model);
     queue_lock_changed(model, item.bag, item.slot);
     return true;

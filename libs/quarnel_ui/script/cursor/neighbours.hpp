@@ -60,7 +60,6 @@ using merchant::MerchantState;
 
 // Stand-in: everything above, with the request lists of those modules that the verbs fill.
 struct Neighbours {
-    std::map<int64_t, ContainerState> containers;
     bool repair_cursor = false;
     std::optional<MerchantState> merchant;
     uint64_t player_money = 0;
@@ -69,9 +68,6 @@ struct Neighbours {
     std::vector<std::pair<uint32_t, uint32_t>> action_sets;  // (slot, packed value)
     PetBar pet_bar;
     std::vector<std::vector<std::pair<uint32_t, uint32_t>>> pet_sets;  // batches of (position, packed)
-    std::vector<ContainerMove> container_moves;
-    std::vector<BagAutoStore> bag_autostores;
-    std::vector<std::pair<int64_t, uint32_t>> container_autoequips;
     std::vector<std::tuple<int64_t, uint32_t, uint32_t>> merchant_slot_buys;  // (bag, slot, item id)
 };
 

@@ -14,14 +14,6 @@
 
 namespace quarnel_ui::script {
 
-void UiScript::set_container(int64_t bag, std::optional<cursor::ContainerState> state) {
-    auto& containers = model_mut()->cursor_world.containers;
-    if (state)
-        containers[bag] = std::move(*state);
-    else
-        containers.erase(bag);
-}
-
 void UiScript::set_repair_cursor(bool shown) { model_mut()->cursor_world.repair_cursor = shown; }
 
 void UiScript::set_merchant(std::optional<cursor::MerchantState> merchant) {
@@ -46,18 +38,6 @@ void UiScript::set_action(uint32_t slot, std::optional<cursor::ActionSlot> actio
 void UiScript::set_pet_actions(std::vector<cursor::StoredPetAction> slots, bool has_action_bar, bool actions_usable,
                                bool can_pick_up) {
     model_mut()->cursor_world.pet_bar = cursor::PetBar{std::move(slots), has_action_bar, actions_usable, can_pick_up};
-}
-
-std::vector<cursor::ContainerMove> UiScript::take_container_moves() {
-    return std::exchange(model_mut()->cursor_world.container_moves, {});
-}
-
-std::vector<cursor::BagAutoStore> UiScript::take_bag_autostores() {
-    return std::exchange(model_mut()->cursor_world.bag_autostores, {});
-}
-
-std::vector<std::pair<int64_t, uint32_t>> UiScript::take_container_autoequips() {
-    return std::exchange(model_mut()->cursor_world.container_autoequips, {});
 }
 
 std::vector<std::tuple<int64_t, uint32_t, uint32_t>> UiScript::take_merchant_slot_buys() {

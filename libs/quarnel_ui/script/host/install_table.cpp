@@ -28,6 +28,7 @@
 #include "quarnel_ui/script/addon_message/addon_message.hpp"
 #include "quarnel_ui/script/client/client.hpp"
 #include "quarnel_ui/script/colorselect/colorselect.hpp"
+#include "quarnel_ui/script/container/container.hpp"
 #include "quarnel_ui/script/cursor/core.hpp"
 #include "quarnel_ui/script/cvars/cvars.hpp"
 #include "quarnel_ui/script/font.hpp"

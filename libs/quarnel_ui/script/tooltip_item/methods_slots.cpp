@@ -30,28 +30,28 @@ struct BaggedItem {
 };
 
 std::optional<BaggedItem> bagged_item(const model::Model& model, int64_t bag, uint32_t slot) {
-    const auto container = model.cursor_world.containers.find(bag);
-    if (container == model.cursor_world.containers.end()) return std::nullopt;
+    const auto container = model.containers.find(bag);
+    if (container == model.containers.end()) return std::nullopt;
     const auto found = container->second.slots.find(slot);
     if (found == container->second.slots.end() || found->second.item_id == 0) return std::nullopt;
     const container::ContainerSlot& held = found->second;
-    const bool cooling = held.cooldown.enabled.value_or(false) && held.cooldown.start > 0 && held.cooldown.duration != 0;
+    const bool cooling = held.cooldown && held.cooldown->enabled && held.cooldown->start > 0 && held.cooldown->duration != 0;
     BaggedItem out;
     out.item_id = held.item_id;
     out.name = held.link ? link_name(*held.link) : std::nullopt;
     out.quality = held.quality.value_or(1);
-    out.stack = held.stack == 0 ? 1 : held.stack;
+    out.stack = held.count == 0 ? 1 : held.count;
     out.busy = cooling || held.lifetime_ms.has_value();
     out.instance.duration_ms = held.lifetime_ms;
     out.instance.enchants = held.enchants;
     out.instance.name = out.name;
     out.instance.creator = held.creator;
-    if (held.charter.title)
-        out.instance.petition = render::ItemPetition{*held.charter.title, held.charter.creator, held.charter.guild};
+    if (held.petition)
+        out.instance.petition = render::ItemPetition{held.petition->title, held.petition->creator, held.petition->guild};
     out.instance.durability = held.durability;
     out.instance.flags = held.flags;
-    out.instance.written = held.written;
-    out.instance.soulbound = held.soulbound;
+    out.instance.written = held.readable;
+    out.instance.soulbound = held.bound;
     out.instance.may_open = !cooling;
     return out;
 }

@@ -107,11 +107,11 @@ TEST(CharStatsSlots, ItemCountByIdRange) {
     h.host.set_bank_bag_slots(bank_bags);
     container::ContainerState bank;
     bank.slots[1].item_id = 858;
-    bank.slots[1].stack = 4;
+    bank.slots[1].count = 4;
     h.host.set_container(char_stats::bank_container, bank);
     container::ContainerState keys;
     keys.slots[32].item_id = 5396;
-    keys.slots[32].stack = 1;
+    keys.slots[32].count = 1;
     h.host.set_container(char_stats::key_ring_container, keys);
 
     struct Case {
@@ -249,14 +249,14 @@ TEST(CharStatsSlots, SlotNameTable) {
 
 TEST(CharStatsSlots, ViewFromAContainerSlot) {
     container::ContainerSlot slot;
-    slot.fits = {20, 21, 22, 23};
-    slot.icon = "Interface\\Icons\\INV_Misc_Bag_09";
+    slot.equip_slots = {20, 21, 22, 23};
+    slot.texture = "Interface\\Icons\\INV_Misc_Bag_09";
     slot.link = "|cffffffff|Hitem:4496:0:0:0|h[Small Brown Pouch]|h|r";
-    slot.stack = 1;
+    slot.count = 1;
     slot.item_id = 4496;
     slot.locked = true;
     slot.usable = true;
-    slot.soulbound = true;
+    slot.bound = true;
     slot.lifetime_ms = 5000;
     slot.creator = "Nerys";
     slot.durability = std::pair<uint32_t, uint32_t>{3, 40};
@@ -265,7 +265,7 @@ TEST(CharStatsSlots, ViewFromAContainerSlot) {
     const InvSlotView view = InvSlotView::from_container_slot(slot);
     InvSlotView expected;
     expected.enchants = slot.enchants;
-    expected.texture = slot.icon;
+    expected.texture = slot.texture;
     expected.name = "Small Brown Pouch";
     expected.link = slot.link;
     expected.creator = "Nerys";
@@ -293,7 +293,7 @@ TEST(CharStatsSlots, ViewFromAContainerSlot) {
          }) {
         container::ContainerSlot key;
         key.link = c.link;
-        key.fits = {19};
+        key.equip_slots = {19};
         key.durability = std::pair<uint32_t, uint32_t>{0, 0};
         const InvSlotView v = InvSlotView::from_container_slot(key);
         EXPECT_EQ(v.name, c.name) << c.link.value_or("(none)");

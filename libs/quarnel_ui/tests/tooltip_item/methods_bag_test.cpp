@@ -22,7 +22,7 @@ container::ContainerSlot fang_slot(uint32_t stack) {
     held.item_id = 7073;
     held.link = kFangLink;
     held.quality = 2;
-    held.stack = stack;
+    held.count = stack;
     return held;
 }
 
@@ -130,14 +130,14 @@ TEST(MethodsBag, MissingTemplateAsksAndDrawsTheLinkName) {
 TEST(MethodsBag, FirstResultMarksACooldownOrALifetime) {
     struct Case {
         const char* name;
-        container::SlotCooldown cooldown;
+        std::optional<container::SlotCooldown> cooldown;
         std::optional<uint64_t> lifetime;
         const char* results;
     } cases[] = {
-        {"cooling", {5, 1000, true}, std::nullopt, "true,0"},
-        {"not enabled", {5, 1000, std::nullopt}, std::nullopt, "false,0"},
-        {"no start", {0, 1000, true}, std::nullopt, "false,0"},
-        {"no duration", {5, 0, true}, std::nullopt, "false,0"},
+        {"cooling", container::SlotCooldown{5, 1000, true}, std::nullopt, "true,0"},
+        {"not enabled", container::SlotCooldown{5, 1000, false}, std::nullopt, "false,0"},
+        {"no start", container::SlotCooldown{0, 1000, true}, std::nullopt, "false,0"},
+        {"no duration", container::SlotCooldown{5, 0, true}, std::nullopt, "false,0"},
         {"lifetime", {}, 60000, "true,0"},
     };
     for (const Case& c : cases) {

@@ -59,7 +59,7 @@ struct MethodsHost : RenderHost {
 
     void bag_slot(int64_t bag, uint32_t slot, container::ContainerSlot held) {
         auto m = model();
-        m->cursor_world.containers[bag].slots[slot] = std::move(held);
+        m->containers[bag].slots[slot] = std::move(held);
     }
     void vendor(std::vector<merchant::MerchantItem> items = {}) {
         host.set_merchant(merchant::MerchantState{.items = std::move(items)});
