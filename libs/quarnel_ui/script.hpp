@@ -22,6 +22,7 @@
 #include <utility>
 #include <variant>
 
+#include "quarnel_ui/script/bind_confirm/state.hpp"
 #include "quarnel_ui/script/char_stats/records.hpp"
 #include "quarnel_ui/script/cursor/neighbours.hpp"
 #include "quarnel_ui/script/cursor/payload.hpp"
@@ -618,6 +619,13 @@ public:
     std::vector<std::pair<int64_t, uint32_t>> take_container_repairs();
     std::vector<std::pair<int64_t, uint32_t>> take_container_autoequips();
     std::vector<cursor::BagAutoStore> take_bag_autostores();
+
+    // ---- bind confirmations (script/bind_confirm) ----------------------------------------------
+    // The equip confirmations answered and the bind-on-use confirmations counted since the last take.
+    std::vector<bind_confirm::PendingEquipAnswer> take_pending_equip_answers();
+    uint32_t take_bind_on_use_confirms();
+    // Whether the player can use the item (true for id 0 and for items without a stored template).
+    bool item_usable(uint32_t item_id);
 
     // Console variables (script/cvars/cvars.hpp). Names compare under ASCII case folding.
     // Seeding replaces whole slots; registering adds plain slots or replaces only a default.

@@ -30,6 +30,7 @@
 #include "quarnel_ui/script/addon_message/addon_message.hpp"
 #include "quarnel_ui/script/aura/state.hpp"
 #include "quarnel_ui/script/backdrop.hpp"
+#include "quarnel_ui/script/bind_confirm/state.hpp"
 #include "quarnel_ui/script/calls.hpp"
 #include "quarnel_ui/script/cursor/neighbours.hpp"
 #include "quarnel_ui/script/cursor/payload.hpp"
@@ -371,6 +372,9 @@ public:
     std::vector<std::pair<int64_t, uint32_t>> container_autoequips;  // cursor items to equip where they go
     std::vector<cursor::BagAutoStore> bag_autostores;
 
+    // ---- bind confirmations (script/bind_confirm) ------------------------------------------------
+    std::vector<bind_confirm::PendingEquipAnswer> pending_equip_answers;  // in call order
+    uint32_t bind_on_use_confirms = 0;  // ConfirmBindOnUse calls not yet taken
     // Stand-in: the bag, inventory, vendor, trade, purse and bar state the cursor verbs read and write.
     cursor::Neighbours cursor_world;
 

@@ -12,7 +12,6 @@ quarnel_ui::script::Step quarnel_ui::script::social::install(lua_State*) { retur
 quarnel_ui::script::Step quarnel_ui::script::guild::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::petition::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::binder::install(lua_State*) { return {}; }
-quarnel_ui::script::Step quarnel_ui::script::bind_confirm::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::instance::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::gm_ticket::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::camera_view::install(lua_State*) { return {}; }
@@ -37,7 +36,6 @@ quarnel_ui::script::Step quarnel_ui::script::trainer::install(lua_State*) { retu
 quarnel_ui::script::Step quarnel_ui::script::taxi::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::tradeskill::api::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::craft::install(lua_State*) { return {}; }
-quarnel_ui::script::Step quarnel_ui::script::inventory_verbs::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::quest::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::quest_log::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::minimap::install(lua_State*) { return {}; }

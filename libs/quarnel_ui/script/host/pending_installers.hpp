@@ -17,7 +17,6 @@ namespace quarnel_ui::script::social { Step install(lua_State* L); }
 namespace quarnel_ui::script::guild { Step install(lua_State* L); }
 namespace quarnel_ui::script::petition { Step install(lua_State* L); }
 namespace quarnel_ui::script::binder { Step install(lua_State* L); }
-namespace quarnel_ui::script::bind_confirm { Step install(lua_State* L); }
 namespace quarnel_ui::script::instance { Step install(lua_State* L); }
 namespace quarnel_ui::script::gm_ticket { Step install(lua_State* L); }
 namespace quarnel_ui::script::camera_view { Step install(lua_State* L); }
@@ -42,7 +41,6 @@ namespace quarnel_ui::script::trainer { Step install(lua_State* L); }
 namespace quarnel_ui::script::taxi { Step install(lua_State* L); }
 namespace quarnel_ui::script::tradeskill::api { Step install(lua_State* L); }
 namespace quarnel_ui::script::craft { Step install(lua_State* L); }
-namespace quarnel_ui::script::inventory_verbs { Step install(lua_State* L); }
 namespace quarnel_ui::script::quest { Step install(lua_State* L); }
 namespace quarnel_ui::script::quest_log { Step install(lua_State* L); }
 namespace quarnel_ui::script::simplehtml { Step install(lua_State* L); }
