@@ -22,6 +22,7 @@
 #include <utility>
 #include <variant>
 
+#include "quarnel_ui/script/bank/state.hpp"
 #include "quarnel_ui/script/bind_confirm/state.hpp"
 #include "quarnel_ui/script/char_stats/records.hpp"
 #include "quarnel_ui/script/cursor/neighbours.hpp"
@@ -626,6 +627,12 @@ public:
     uint32_t take_bind_on_use_confirms();
     // Whether the player can use the item (true for id 0 and for items without a stored template).
     bool item_usable(uint32_t item_id);
+
+    // ---- the bank (script/bank) ---------------------------------------------------------------
+    // The banker snapshot (none: no bank open), and the purchase and close requests.
+    void set_bank(std::optional<bank::BankState> state);
+    bool take_bank_purchase();
+    bool take_bank_close();
 
     // Console variables (script/cvars/cvars.hpp). Names compare under ASCII case folding.
     // Seeding replaces whole slots; registering adds plain slots or replaces only a default.

@@ -30,6 +30,7 @@
 #include "quarnel_ui/script/addon_message/addon_message.hpp"
 #include "quarnel_ui/script/aura/state.hpp"
 #include "quarnel_ui/script/backdrop.hpp"
+#include "quarnel_ui/script/bank/state.hpp"
 #include "quarnel_ui/script/bind_confirm/state.hpp"
 #include "quarnel_ui/script/calls.hpp"
 #include "quarnel_ui/script/cursor/neighbours.hpp"
@@ -375,6 +376,11 @@ public:
     // ---- bind confirmations (script/bind_confirm) ------------------------------------------------
     std::vector<bind_confirm::PendingEquipAnswer> pending_equip_answers;  // in call order
     uint32_t bind_on_use_confirms = 0;  // ConfirmBindOnUse calls not yet taken
+
+    // ---- the bank (script/bank) -------------------------------------------------------------------
+    std::optional<script::bank::BankState> bank;  // absent while no bank is open
+    bool bank_purchase = false;
+    bool bank_close = false;
     // Stand-in: the bag, inventory, vendor, trade, purse and bar state the cursor verbs read and write.
     cursor::Neighbours cursor_world;
 

@@ -28,6 +28,7 @@
 #include "quarnel_ui/script/addon_message/addon_message.hpp"
 #include "quarnel_ui/script/client/client.hpp"
 #include "quarnel_ui/script/colorselect/colorselect.hpp"
+#include "quarnel_ui/script/bank/bank.hpp"
 #include "quarnel_ui/script/bind_confirm/bind_confirm.hpp"
 #include "quarnel_ui/script/container/container.hpp"
 #include "quarnel_ui/script/inventory_verbs/inventory_verbs.hpp"

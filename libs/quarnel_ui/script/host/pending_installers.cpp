@@ -30,7 +30,6 @@ quarnel_ui::script::Step quarnel_ui::script::worldmap_arrow::install(lua_State*)
 quarnel_ui::script::Step quarnel_ui::script::shapeshift::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::pet::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::gossip::install(lua_State*) { return {}; }
-quarnel_ui::script::Step quarnel_ui::script::bank::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::stable::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::trainer::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::taxi::install(lua_State*) { return {}; }

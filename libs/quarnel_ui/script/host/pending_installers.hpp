@@ -35,7 +35,6 @@ namespace quarnel_ui::script::worldmap_arrow { Step install(lua_State* L); }
 namespace quarnel_ui::script::shapeshift { Step install(lua_State* L); }
 namespace quarnel_ui::script::pet { Step install(lua_State* L); }
 namespace quarnel_ui::script::gossip { Step install(lua_State* L); }
-namespace quarnel_ui::script::bank { Step install(lua_State* L); }
 namespace quarnel_ui::script::stable { Step install(lua_State* L); }
 namespace quarnel_ui::script::trainer { Step install(lua_State* L); }
 namespace quarnel_ui::script::taxi { Step install(lua_State* L); }
