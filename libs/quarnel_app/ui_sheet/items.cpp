@@ -125,6 +125,8 @@ void feed_char(engine::World& world) {
     // The backpack (container 0) and the worn bags (1-4), slots numbered from 1.
     std::map<int64_t, ContainerState> bags;
     ContainerState& pack = bags[ui_items::kBackpackBag];
+    pack.size = ui_items::kBackpackSlots;
+    pack.name = "Backpack";
     for (uint8_t i = 0; i < ui_items::kBackpackSlots; ++i)
         if (const auto* item = item_store(world, player.player_pack_slot(i)))
             pack.slots[uint32_t(i) + 1] = bag_slot_view(item->fields, template_for(world, *item));
@@ -133,6 +135,8 @@ void feed_char(engine::World& world) {
         if (!bag) continue;
         ContainerState& state = bags[int64_t(b) + 1];
         const uint32_t count = std::min<uint32_t>(bag->fields.container_num_slots().value_or(0), ui_items::kMaxBagSlots);
+        state.size = count;
+        if (const auto* info = template_for(world, *bag)) state.name = info->name;
         for (uint8_t i = 0; i < count; ++i)
             if (const auto* item = item_store(world, bag->fields.container_slot(i)))
                 state.slots[uint32_t(i) + 1] = bag_slot_view(item->fields, template_for(world, *item));
