@@ -136,6 +136,11 @@ public:
     virtual bool repair_mode() const { return false; }
     virtual bool gift_wrap_armed() const { return false; }
     virtual uint8_t take_cursor_write() { return 254; }
+    // The player used a wrapping item: the interface's gift-wrap cursor waits for the item to wrap.
+    virtual void arm_gift_wrap(int64_t container, uint32_t slot) {
+        (void)container;
+        (void)slot;
+    }
     virtual std::optional<UiCursorPayload> cursor_payload() const { return std::nullopt; }
     // The sound requests queued since the last take, in queue order; the queue is emptied.
     virtual std::vector<UiSoundRequest> take_sounds() { return {}; }

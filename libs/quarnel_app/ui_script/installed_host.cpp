@@ -236,6 +236,25 @@ std::vector<uint8_t> InstalledHost::take_death_actions() {
     return out;
 }
 
+uint32_t InstalledHost::take_use_bind_confirms() {
+    auto* host = current();
+    return host ? host->take_bind_on_use_confirms() : 0;
+}
+bool InstalledHost::gift_wrap_armed() const {
+    auto* host = current();
+    return host && host->gift_wrap_armed().has_value();
+}
+uint8_t InstalledHost::take_cursor_write() {
+    auto* host = current();
+    if (!host) return 254;
+    const auto write = host->take_cursor_write();
+    if (!write) return 254;
+    return *write ? static_cast<uint8_t>(**write) : uint8_t{255};
+}
+void InstalledHost::arm_gift_wrap(int64_t container, uint32_t slot) {
+    if (auto* host = current()) host->arm_gift_wrap(container, slot);
+}
+
 std::optional<std::string> InstalledHost::cvar(std::string_view name) const {
     auto* host = current();
     return host ? host->cvar(name) : std::nullopt;

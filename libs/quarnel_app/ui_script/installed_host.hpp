@@ -81,6 +81,11 @@ public:
     void set_minimap_ping(float x, float y) override;
     void set_death(const UiDeathState& state) override;
     std::vector<uint8_t> take_death_actions() override;
+    // The bag cursor: the bind-on-use confirmations, the gift-wrap cursor and the cursor shape.
+    uint32_t take_use_bind_confirms() override;
+    bool gift_wrap_armed() const override;
+    uint8_t take_cursor_write() override;
+    void arm_gift_wrap(int64_t container, uint32_t slot) override;
 
     std::optional<std::string> cvar(std::string_view name) const override;
     void set_cvar_engine(std::string_view name, std::string_view value) override;
