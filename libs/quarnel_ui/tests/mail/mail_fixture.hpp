@@ -57,18 +57,17 @@ struct MailHost : EvalHost {
 
     // A stack of `count` in backpack slot `slot`, named by its link.
     void put_in_bag(uint32_t slot, uint32_t item_id, uint32_t count, const std::string& name) {
-        cursor::ContainerState bag;
+        container::ContainerState bag;
         {
             auto model = host.model_mut();
-            if (auto held = model->cursor_world.containers.find(0); held != model->cursor_world.containers.end())
-                bag = held->second;
+            if (auto held = model->containers.find(0); held != model->containers.end()) bag = held->second;
         }
-        bag.slots[slot] = container::ContainerSlot{.icon = "Interface\\Icons\\" + name,
-                                                   .link = "|cffffffff|Hitem:" + std::to_string(item_id) +
-                                                           ":0:0:0|h[" + name + "]|h|r",
+        bag.slots[slot] = container::ContainerSlot{.count = count,
+                                                   .item_id = item_id,
+                                                   .texture = "Interface\\Icons\\" + name,
                                                    .quality = 1,
-                                                   .stack = count,
-                                                   .item_id = item_id};
+                                                   .link = "|cffffffff|Hitem:" + std::to_string(item_id) +
+                                                           ":0:0:0|h[" + name + "]|h|r"};
         host.set_container(0, bag);
     }
 };
