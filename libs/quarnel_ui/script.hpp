@@ -140,6 +140,12 @@ struct PlayerRecord;
 namespace client {
 using PlayerRecord = unit::PlayerRecord;  // the one player record is the unit module's
 }  // namespace client
+namespace spellbook {
+struct SpellBookState;
+struct PetBookState;
+struct SpellTabView;
+struct SpellSlotView;
+}  // namespace spellbook
 namespace session {
 enum class SessionRequest : uint8_t;
 }  // namespace session
@@ -362,7 +368,8 @@ public:
     bool take_target_clear();
     std::vector<std::string> take_spell_target_unit();
     bool take_stop_targeting();
-    // Whether a spell waits for a target (the spell module's flag; SpellTargetUnit reads it).
+    // Whether a spell waits for a target (the spellbook's flag; SpellTargetUnit reads it). A spell
+    // waiting for its target ends the vendor's repair mode.
     void set_spell_targeting(bool waiting);
     bool take_spell_stop();
     std::vector<std::pair<uint32_t, bool>> take_spell_casts();
@@ -925,6 +932,17 @@ public:
     // The ids tooltips looked up and missed, per book, in no particular order; the set is left empty.
     std::vector<uint32_t> take_spell_tooltip_asks();
     std::vector<uint32_t> take_pet_spell_tooltip_asks();
+
+    // ---- the spellbook and casting (script/spellbook) ----
+    // The books are replaced whole and fire nothing; `spellbook` copies the player's tabs and
+    // slots (never the pet's), for the game side to bind macro spells again.
+    void set_spellbook(spellbook::SpellBookState book);
+    void set_pet_book(spellbook::PetBookState book);
+    [[nodiscard]] std::pair<std::vector<spellbook::SpellTabView>, std::vector<spellbook::SpellSlotView>> spellbook();
+    // Whether the player is casting: SpellStopCasting queues its stop only then.
+    void set_casting(bool casting);
+    // ToggleSpellAutocast's spell ids in call order; the queue is left empty.
+    std::vector<uint32_t> take_pet_spell_autocasts();
 
     // ---- world tooltips; inspection, dress-up, helm and cloak, weapon enchants ----
     // The game side's mouse-over drives the frame named GameTooltip (script/tooltip_unit): the unit

@@ -536,7 +536,9 @@ public:
 
     // ---- spellbook, shapeshift and macro snapshots ----
     spellbook::SpellBookState spellbook;                     // the player's book
-    std::vector<spellbook::SpellSlotView> pet_spellbook;     // the pet's book, in book order
+    spellbook::PetBookState pet_book;                        // the pet's book, in book order
+    bool casting = false;                                    // the player is casting
+    std::vector<uint32_t> pet_autocast_toggles;              // ToggleSpellAutocast's spell ids
     std::vector<shapeshift::StoredShapeshiftForm> shapeshift_forms;  // in button order
     macros::MacroState macros;                               // account-wide and character macros
 

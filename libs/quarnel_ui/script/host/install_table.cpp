@@ -13,6 +13,7 @@
 #include "quarnel_ui/script/pvp/pvp.hpp"
 #include "quarnel_ui/script/reputation/reputation.hpp"
 #include "quarnel_ui/script/skills/skills.hpp"
+#include "quarnel_ui/script/spellbook/spellbook.hpp"
 #include "quarnel_ui/script/weapon_enchant/weapon_enchant.hpp"
 #include "quarnel_ui/script/worn_display/worn_display.hpp"
 #include "quarnel_ui/script/tooltip/verbs.hpp"

@@ -86,7 +86,7 @@ std::vector<uint32_t> pet_spell_tooltip_subjects(const model::Model& model) {
     std::vector<uint32_t> out;
     for (const cursor::StoredPetAction& action : model.cursor_world.pet_bar.slots)
         if (!action.name_is_token && action.spell_id) view_detail::push_spell_id(out, *action.spell_id);
-    for (const spellbook::SpellSlotView& slot : model.pet_spellbook) view_detail::push_spell_id(out, slot.spell_id);
+    for (const spellbook::SpellSlotView& slot : model.pet_book.slots) view_detail::push_spell_id(out, slot.spell_id);
     return out;
 }
 

@@ -47,7 +47,7 @@ struct SpellMethods : ::testing::Test {
             auto model = model::borrow_mut(h.host.lua());
             model->now = 100.0;
             model->spellbook.slots = {{"Fireball", 133}};
-            model->pet_spellbook = {{"Bite", 17253}};
+            model->pet_book.slots = {{"Bite", 17253}};
             model->shapeshift_forms = {{"Bear Form", 5487}, {"Cat Form", 768}};
             cursor::StoredPetAction claw;
             claw.name = "Claw";

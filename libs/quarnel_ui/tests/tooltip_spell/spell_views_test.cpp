@@ -38,7 +38,7 @@ TEST(SpellTooltipAsks, ZeroIsNeverAskedAndEachIdIsHeldOnce) {
     {
         auto model = model::borrow_mut(h.host.lua());
         model->spellbook.slots = {{"Nothing", 0}, {"Frostbolt", 116}, {"Frostbolt", 116}};
-        model->pet_spellbook = {{"Bite", 116}};
+        model->pet_book.slots = {{"Bite", 116}};
         model->cursor_world.action_slots[1] = cursor::ActionSlot{std::nullopt, 0, 0, false, 0};
     }
     // Spell 0 with its slot's name: the name alone, no wait; without a placeholder: hidden.
@@ -67,7 +67,7 @@ TEST(SpellTooltipWaits, AStoredViewRefillsOnlyUnchangedTooltipsOfItsBook) {
     {
         auto model = model::borrow_mut(h.host.lua());
         model->spellbook.slots = {{"Fireball", 133}};
-        model->pet_spellbook = {{"Fireball", 133}};
+        model->pet_book.slots = {{"Fireball", 133}};
     }
     h.run("n = 0 tip:SetScript('OnTooltipCleared', function() n = n + 1 end) "
           "for i = 2, 6 do CreateFrame('GameTooltip', 'Tip' .. i) end "
@@ -272,7 +272,7 @@ TEST(SpellTooltipSubjects, PlayerAndPetLists) {
         attack.name_is_token = true;
         attack.spell_id = 1;
         model->cursor_world.pet_bar.slots = {attack, claw, cursor::StoredPetAction{}};
-        model->pet_spellbook = {{"Bite", 17253}, {"Nothing", 0}};
+        model->pet_book.slots = {{"Bite", 17253}, {"Nothing", 0}};
     }
     const std::vector<uint32_t> player = h.host.spell_tooltip_subjects();
     // Quest, quest log, craft and the player's auras lead in order; the other units' follow in
