@@ -146,6 +146,11 @@ struct PetBookState;
 struct SpellTabView;
 struct SpellSlotView;
 }  // namespace spellbook
+namespace macros {
+struct MacroState;
+struct MacroView;
+struct MacroBinding;
+}  // namespace macros
 namespace session {
 enum class SessionRequest : uint8_t;
 }  // namespace session
@@ -933,7 +938,7 @@ public:
     std::vector<uint32_t> take_spell_tooltip_asks();
     std::vector<uint32_t> take_pet_spell_tooltip_asks();
 
-    // ---- the spellbook and casting (script/spellbook) ----
+    // ---- the spellbook, casting and macros (script/spellbook, script/macros) ----
     // The books are replaced whole and fire nothing; `spellbook` copies the player's tabs and
     // slots (never the pet's), for the game side to bind macro spells again.
     void set_spellbook(spellbook::SpellBookState book);
@@ -943,6 +948,15 @@ public:
     void set_casting(bool casting);
     // ToggleSpellAutocast's spell ids in call order; the queue is left empty.
     std::vector<uint32_t> take_pet_spell_autocasts();
+    // The macro lists replace both lists, clear the dirty mark and raise the generation; the
+    // generation moves with every change of the lists, the dirty mark with every script edit.
+    void set_macros(macros::MacroState state);
+    void set_macro_icons(std::vector<std::string> icons);
+    [[nodiscard]] uint64_t macros_generation();
+    bool take_macros_dirty();
+    void set_macro_bindings(std::map<uint32_t, macros::MacroBinding> bindings);
+    // Copies of the account list and the character list.
+    [[nodiscard]] std::pair<std::vector<macros::MacroView>, std::vector<macros::MacroView>> macros();
 
     // ---- world tooltips; inspection, dress-up, helm and cloak, weapon enchants ----
     // The game side's mouse-over drives the frame named GameTooltip (script/tooltip_unit): the unit

@@ -541,6 +541,10 @@ public:
     std::vector<uint32_t> pet_autocast_toggles;              // ToggleSpellAutocast's spell ids
     std::vector<shapeshift::StoredShapeshiftForm> shapeshift_forms;  // in button order
     macros::MacroState macros;                               // account-wide and character macros
+    std::vector<std::string> macro_icons;                    // the icon chooser's textures
+    std::map<uint32_t, macros::MacroBinding> macro_bindings;  // by macro index
+    uint64_t macros_generation = 0;                          // raised by every change of the lists
+    bool macros_dirty = false;                               // a script changed the lists
 
 private:
     // Names the id in the ledger, or gives up when the graph of the last resolve cannot place it.

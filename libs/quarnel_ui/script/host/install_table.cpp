@@ -42,6 +42,7 @@
 #include "quarnel_ui/script/loot/loot.hpp"
 #include "quarnel_ui/script/loot_roll/loot_roll.hpp"
 #include "quarnel_ui/script/lua50.hpp"
+#include "quarnel_ui/script/macros/macros.hpp"
 #include "quarnel_ui/script/merchant/merchant.hpp"
 #include "quarnel_ui/script/messageframe.hpp"
 #include "quarnel_ui/script/modelframe/kind_tables.hpp"

@@ -18,7 +18,6 @@ quarnel_ui::script::Step quarnel_ui::script::camera_view::install(lua_State*) { 
 quarnel_ui::script::Step quarnel_ui::script::input_verbs::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::action::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::action_bar_toggles::install(lua_State*) { return {}; }
-quarnel_ui::script::Step quarnel_ui::script::macros::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::talent::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::dialog_verbs::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::battlefield_score::install(lua_State*) { return {}; }
