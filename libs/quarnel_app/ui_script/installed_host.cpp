@@ -169,6 +169,9 @@ std::vector<UiSoundRequest> InstalledHost::take_sounds() {
 void InstalledHost::queue_sound_kit(std::string name) {
     if (auto* host = current()) host->queue_sound_kit(name);
 }
+void InstalledHost::set_spell_targeting(bool waiting) {
+    if (auto* host = current()) host->set_spell_targeting(waiting);
+}
 void InstalledHost::set_item_pick_armed(bool armed) {
     if (auto* host = current()) host->set_item_pick_armed(armed);
 }

@@ -68,6 +68,7 @@ public:
 
     std::vector<UiSoundRequest> take_sounds() override;
     void queue_sound_kit(std::string name) override;
+    void set_spell_targeting(bool waiting) override;
     void set_item_pick_armed(bool armed) override;
     void set_spell_targetable_units(std::vector<uint64_t> guids) override;
     std::vector<UiItemPick> take_item_picks() override;
