@@ -69,7 +69,9 @@ struct UiSoundRequest {
     bool operator==(const UiSoundRequest&) const = default;
 };
 
-// A verb the interface pushed: a 32-bit tag and a 32-bit payload.
+// A verb the interface pushed: a 32-bit tag and a 32-bit payload (tags 0-6 Jump, ToggleRun,
+// ToggleAutoRun, SitOrStand, ToggleSheath, CameraZoomIn, CameraZoomOut, the zooms carrying their
+// amount's float bits; 7 and 8 start and stop the movement whose code 0-7 is the payload).
 struct VerbRecord {
     uint32_t tag = 0;
     uint32_t payload = 0;
@@ -109,6 +111,10 @@ public:
     virtual void seed_binding_set(int set, std::optional<std::vector<BindingPair>> pairs) = 0;
     virtual std::vector<VerbRecord> take_binding_input() = 0;
     virtual std::vector<int> take_keybind_requests() = 0;
+    // The interface's mouse-look calls since the last take (true: MouselookStart), in call order;
+    // and whether the camera is being turned with the mouse, which IsMouselooking answers.
+    virtual std::vector<bool> take_mouselook_calls() { return {}; }
+    virtual void set_turn_or_action_held(bool held) { (void)held; }
     // The number of Screenshot() calls since the last take.
     virtual uint32_t take_screenshot_asks() = 0;
     // An interface event without arguments ("UPDATE_BINDINGS", "SCREENSHOT_SUCCEEDED").

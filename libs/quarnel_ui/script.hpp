@@ -240,6 +240,14 @@ struct AuctionStart;
 namespace keybind {
 struct SnapshotRow;
 }  // namespace keybind
+// Action bars and the input verbs (script/action/, script/input_verbs/).
+namespace action {
+struct ActionSlot;
+struct ActionState;
+}  // namespace action
+namespace input_verbs {
+struct BindingInput;
+}  // namespace input_verbs
 
 // The quest, quest-log, craft and trainer snapshots (script/quest, craft, trainer).
 namespace quest {
@@ -602,18 +610,16 @@ public:
     std::vector<bool> take_enchant_confirms();
     void set_spell_targetable_units(std::span<const uint64_t> guids);
     std::vector<cursor::ItemDestroy> take_container_destroys();
-    // The vendor snapshot (its records are the merchant module's), and the action-bar, pet-bar,
-    // purse and control state the cursor verbs read, with the requests they leave for the game side.
+    // The vendor snapshot (its records are the merchant module's), and the pet-bar, purse and
+    // control state the cursor verbs read, with the requests they leave for the game side.
     // Closing the vendor disarms the repair cursor.
     void set_repair_cursor(bool shown);
     void set_merchant(std::optional<cursor::MerchantState> merchant);
     void set_money(uint64_t copper);
     void set_player_control(bool full);
-    void set_action(uint32_t slot, std::optional<cursor::ActionSlot> action);
     void set_pet_actions(std::vector<cursor::StoredPetAction> slots, bool has_action_bar, bool actions_usable,
                          bool can_pick_up);
     std::vector<std::tuple<int64_t, uint32_t, uint32_t>> take_merchant_slot_buys();
-    std::vector<std::pair<uint32_t, uint32_t>> take_action_sets();
     std::vector<std::vector<std::pair<uint32_t, uint32_t>>> take_pet_set_actions();
 
     // ---- bags, the gift-wrap cursor and the cursor shape (script/container) -------------------
@@ -787,8 +793,30 @@ public:
     std::vector<uint32_t> take_keybind_requests();
     uint32_t current_binding_set();
     bool character_bindings_exist();
-    // Runs the command's script as a key press or release: whether it ran, or its script error.
+    // Runs the command's script as a key press or release, inside a binding depth (restored
+    // however the script ends): whether it ran, or its script error.
     std::expected<bool, LuaError> execute_binding(std::string_view command, bool key_down);
+
+    // ---- action bars and the input verbs (script/action, action_bar_toggles, input_verbs) ----
+    // What a slot holds and its fed state; none removes the slot's entry. They fire nothing.
+    void set_action(uint32_t slot, std::optional<action::ActionSlot> contents);
+    void set_action_state(uint32_t slot, std::optional<action::ActionState> state);
+    void set_bonus_bar_offset(uint8_t offset);
+    // The cursor's placements onto slots, (slot, packed action), in placement order; left empty.
+    std::vector<std::pair<uint32_t, uint32_t>> take_action_sets();
+    // (take_action_uses and take_ui_errors are declared with their neighbours above.)
+    // Whether the extra bars' toggles are known, and their four bits; SetActionBarToggles' bytes.
+    std::pair<bool, uint8_t> action_bar_toggles();
+    void set_action_bar_toggles(uint8_t bits);
+    std::vector<uint8_t> take_action_bar_toggle_sends();
+    // Runs a text as one chunk inside a binding depth, as a key binding's command runs (the
+    // movement verbs act only there); the depth returns to its earlier value, also on an error.
+    Step run_binding(std::string_view source);
+    // The verbs' records and the mouse-look calls (true: start) in call order; left empty.
+    std::vector<input_verbs::BindingInput> take_binding_input();
+    std::vector<bool> take_mouselook_calls();
+    // Whether the turn-or-action mouse button is held; IsMouselooking answers it.
+    void set_turn_or_action_held(bool held);
 
     // ---- the tooltip model (script/tooltip) ----
     // The name of the owner frame of the live tooltip named `tooltip_name`; none without an owner,

@@ -10,6 +10,7 @@
 #include "quarnel_app/capture_mode.hpp"
 #include "quarnel_app/nameplates/input_hooks.hpp"
 #include "quarnel_app/spell/inflight.hpp"
+#include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_app/ui_loot/move_start.hpp"
 #include "quarnel_app/cvars/store.hpp"
 #include "quarnel_app/game_plugins.hpp"
@@ -45,9 +46,17 @@ void on_camera_cvar(engine::Trigger<cvars::CvarChanged> ev, engine::ResMut<camer
     camera::on_cvar(ev.event().name, ev.event().value, look.edit(), zoom.edit(), follow.edit());
 }
 
-// The mouse latch reads this frame's mouse as the window wiring left it.
-void latch_world_mouse(engine::Res<camera::MouseFrame> mouse, engine::ResMut<camera::CameraControl> control) {
-    camera::latch_world_mouse(control.edit(), mouse.get(), {});
+// The mouse latch reads this frame's mouse as the window wiring left it, with the interface's
+// mouse-look calls since the last frame; the interface learns whether the camera now turns.
+void latch_world_mouse(engine::Option<engine::NonSend<ui_script::InstalledHost>> host,
+                       engine::Res<camera::MouseFrame> mouse, engine::ResMut<camera::CameraControl> control) {
+    quarnel_app::UiScript* seam = host ? &(*host).get().seam() : nullptr;
+    std::vector<camera::ScriptLook> calls;
+    if (seam)
+        for (const bool start : seam->take_mouselook_calls())
+            calls.push_back(start ? camera::ScriptLook::Start : camera::ScriptLook::Stop);
+    const bool turning = camera::latch_world_mouse(control.edit(), mouse.get(), calls);
+    if (seam) seam->set_turn_or_action_held(turning);
 }
 
 }  // namespace

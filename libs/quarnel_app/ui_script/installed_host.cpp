@@ -1,5 +1,6 @@
 #include "quarnel_app/ui_script/installed_host.hpp"
 
+#include <bit>
 #include <type_traits>
 #include <variant>
 
@@ -8,6 +9,7 @@
 #include "quarnel_ui/script/cursor/payload.hpp"
 #include "quarnel_ui/script/cvars/state.hpp"
 #include "quarnel_ui/script/death/state.hpp"
+#include "quarnel_ui/script/input_verbs/state.hpp"
 #include "quarnel_ui/script/keybind/state.hpp"
 #include "quarnel_ui/script/music_request.hpp"
 #include "quarnel_ui/script/sound/sound.hpp"
@@ -96,8 +98,40 @@ std::vector<int> InstalledHost::take_keybind_requests() {
     return sets;
 }
 
-// The concrete host keeps no script binding input and no screenshot count yet: the least answers.
-std::vector<VerbRecord> InstalledHost::take_binding_input() { return {}; }
+// The verbs' records as the dispatch reads them: the variant's place as the tag, the movement
+// code or the zoom amount's bits as the payload.
+std::vector<VerbRecord> InstalledHost::take_binding_input() {
+    namespace iv = quarnel_ui::script::input_verbs;
+    std::vector<VerbRecord> out;
+    auto* host = current();
+    if (host == nullptr) return out;
+    for (const iv::BindingInput& input : host->take_binding_input()) {
+        VerbRecord record{uint32_t(input.verb.index()), 0};
+        std::visit(
+            [&record](const auto& verb) {
+                using V = std::decay_t<decltype(verb)>;
+                if constexpr (std::is_same_v<V, iv::BindingInput::ZoomIn> || std::is_same_v<V, iv::BindingInput::ZoomOut>)
+                    record.payload = std::bit_cast<uint32_t>(verb.amount);
+                else if constexpr (std::is_same_v<V, iv::BindingInput::MoveStart> ||
+                                   std::is_same_v<V, iv::BindingInput::MoveStop>)
+                    record.payload = uint32_t(verb.movement);
+            },
+            input.verb);
+        out.push_back(record);
+    }
+    return out;
+}
+
+std::vector<bool> InstalledHost::take_mouselook_calls() {
+    auto* host = current();
+    return host ? host->take_mouselook_calls() : std::vector<bool>{};
+}
+
+void InstalledHost::set_turn_or_action_held(bool held) {
+    if (auto* host = current()) host->set_turn_or_action_held(held);
+}
+
+// The concrete host keeps no screenshot count yet: the least answer.
 uint32_t InstalledHost::take_screenshot_asks() { return 0; }
 
 void InstalledHost::fire_event(std::string_view name) {

@@ -58,6 +58,8 @@ public:
     void load_binding_set(int set) override;
     void seed_binding_set(int set, std::optional<std::vector<BindingPair>> pairs) override;
     std::vector<VerbRecord> take_binding_input() override;
+    std::vector<bool> take_mouselook_calls() override;
+    void set_turn_or_action_held(bool held) override;
     std::vector<int> take_keybind_requests() override;
     uint32_t take_screenshot_asks() override;
 

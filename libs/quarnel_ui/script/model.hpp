@@ -24,6 +24,7 @@
 
 #include "quarnel_ui/framexml.hpp"
 #include "quarnel_ui/layout.hpp"
+#include "quarnel_ui/script/action/state.hpp"
 #include "quarnel_ui/script/addon/list.hpp"
 #include "quarnel_ui/script/addon_load/state.hpp"
 #include "quarnel_ui/script/keybind/state.hpp"
@@ -38,6 +39,7 @@
 #include "quarnel_ui/script/cursor/shape.hpp"
 #include "quarnel_ui/script/client/state.hpp"
 #include "quarnel_ui/script/container/state.hpp"
+#include "quarnel_ui/script/input_verbs/state.hpp"
 #include "quarnel_ui/script/cvars/state.hpp"
 #include "quarnel_ui/script/char_stats/state.hpp"
 #include "quarnel_ui/script/dressup/state.hpp"
@@ -545,6 +547,16 @@ public:
     std::map<uint32_t, macros::MacroBinding> macro_bindings;  // by macro index
     uint64_t macros_generation = 0;                          // raised by every change of the lists
     bool macros_dirty = false;                               // a script changed the lists
+
+    // ---- action bars and input verbs (script/action, action_bar_toggles, input_verbs) ----
+    std::map<uint32_t, action::ActionSlot> action_slots;          // by slot number
+    std::map<uint32_t, action::ActionState> action_states;  // by slot number
+    uint8_t bonus_bar_offset = 0;
+    std::vector<std::pair<uint32_t, uint32_t>> action_sets;  // (slot, packed action), placement order
+    bool action_bar_toggles_known = false;
+    uint8_t action_bar_toggle_bits = 0;  // bits 0-3: the four extra bars
+    std::vector<uint8_t> action_bar_toggle_sends;
+    input_verbs::InputState input;  // the binding verbs' records, mouse-look calls and binding depth
 
 private:
     // Names the id in the ledger, or gives up when the graph of the last resolve cannot place it.

@@ -12,7 +12,7 @@
 namespace quarnel_ui::script::testing {
 namespace {
 
-using cursor::ActionSlot;
+using action::ActionSlot;
 using cursor::StoredPetAction;
 using Sets = std::vector<std::pair<uint32_t, uint32_t>>;
 using Batches = std::vector<Sets>;
@@ -23,7 +23,7 @@ constexpr uint32_t reaction(uint32_t id) { return 0x06000000u | id; }
 
 class CursorBar : public CursorHost {
 protected:
-    Sets action_sets() { return std::exchange(model()->cursor_world.action_sets, {}); }
+    Sets action_sets() { return std::exchange(model()->action_sets, {}); }
     Batches pet_sets() { return std::exchange(model()->cursor_world.pet_sets, {}); }
     std::vector<uint32_t> pet_bar() {
         std::vector<uint32_t> out;
@@ -54,10 +54,10 @@ TEST_F(CursorBar, PlacingSpellsMacrosAndItems) {
     EXPECT_EQ(eval("PlaceAction(1)"), "true");
     EXPECT_EQ(action_sets(), (Sets{{1, 133}}));
     EXPECT_FALSE(host().cursor_payload().has_value());
-    EXPECT_EQ(model()->cursor_world.action_slots.at(1), (ActionSlot{"Fireball", 133, 0, false, 0}));
+    EXPECT_EQ(model()->action_slots.at(1), (ActionSlot{"Fireball", 133, 0, false, 0}));
 
     // Onto a slot holding macro 3: the macro comes onto the cursor.
-    model()->cursor_world.action_slots[1] = ActionSlot{"M", 3, 0, false, 64};
+    model()->action_slots[1] = ActionSlot{"M", 3, 0, false, 64};
     model()->cursor.payload = cursor::payload::Spell{"spell", std::nullopt, 1, 133, false};
     EXPECT_EQ(eval("PlaceAction(1)"), "true");
     EXPECT_EQ(host().cursor_payload(), (cursor::CursorPayload{cursor::payload::Action{"M", 1, 3, 64}}));
@@ -84,11 +84,11 @@ TEST_F(CursorBar, PlacingSpellsMacrosAndItems) {
 }
 
 TEST_F(CursorBar, PickupTakesTheSlotOrPlacesWhatIsHeld) {
-    model()->cursor_world.action_slots[5] = ActionSlot{"Hearth", 6948, 1, false, 128};
+    model()->action_slots[5] = ActionSlot{"Hearth", 6948, 1, false, 128};
     EXPECT_EQ(eval("PickupAction(5)"), "true");
     EXPECT_EQ(host().cursor_payload(), (cursor::CursorPayload{cursor::payload::Action{"Hearth", 5, 6948, 128}}));
     EXPECT_EQ(action_sets(), (Sets{{5, 0}}));
-    EXPECT_FALSE(model()->cursor_world.action_slots.contains(5));
+    EXPECT_FALSE(model()->action_slots.contains(5));
     EXPECT_EQ(eval("PickupAction(6)"), "true");  // held: places onto the empty slot 6
     EXPECT_EQ(action_sets(), (Sets{{6, (128u << 24) | 6948}}));
     EXPECT_EQ(eval("PickupAction(5)"), "false");  // empty slot, empty cursor
@@ -213,7 +213,7 @@ namespace {
 
 // The game side's road: snapshots in, a script drags, the requests come out once.
 TEST_F(CursorHost, GameSideFeedsAndTakesTheBars) {
-    host().set_action(5, cursor::ActionSlot{"Fireball", 133, 0, false, 0});
+    host().set_action(5, action::ActionSlot{"Fireball", 133, 0, false, 0});
     host().set_pet_actions({{0x07000002u, "PET_ATTACK_TEXTURE", false}, {0x01000000u, std::nullopt, false}}, true, true,
                            true);
     run("PickupAction(5) PlaceAction(7) PickupPetAction(1) PickupPetAction(2) PlaceAction(1)");

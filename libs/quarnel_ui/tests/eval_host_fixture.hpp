@@ -21,6 +21,16 @@ inline std::string eval_joined(UiScript& host, const std::string& source) {
 struct EvalHost {
     UiScript host{std::move(*UiScript::create())};
     std::string eval(const std::string& source) { return eval_joined(host, source); }
+    // The same with the values after the source's last "return " shown through tostring, so that
+    // nil results show as "nil".
+    std::string shown(const std::string& source) {
+        const size_t at = source.rfind("return ");
+        if (at == std::string::npos) return eval(source);
+        return eval(source.substr(0, at) +
+                    "return (function(...) local t = {} for i = 1, arg.n do t[i] = tostring(arg[i]) end "
+                    "return table.concat(t, ',') end)(" +
+                    source.substr(at + 7) + ")");
+    }
 };
 
 }  // namespace quarnel_ui::script::testing

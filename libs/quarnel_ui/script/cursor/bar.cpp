@@ -36,13 +36,10 @@ int place_action_fn(lua_State* L) {
     return 1;
 }
 
-uint32_t bar_packed(uint32_t id, uint8_t type) { return (id & 0xFFFFFFu) | (uint32_t(type) << 24); }
-
 }  // namespace bar_detail
 
 bool place_action(model::Model& model, uint32_t slot) {
     if (!model.cursor.payload) return false;
-    Neighbours& world = model.cursor_world;
     std::optional<bar_detail::BarPlacement> placed = std::visit(
         [&](const auto& held) -> std::optional<bar_detail::BarPlacement> {
             using Held = std::decay_t<decltype(held)>;
@@ -67,23 +64,22 @@ bool place_action(model::Model& model, uint32_t slot) {
     if (!placed) return false;
     model.cursor.payload.reset();
     std::optional<ActionSlot> previous;
-    if (auto found = world.action_slots.find(slot); found != world.action_slots.end()) previous = found->second;
-    world.action_slots[slot] = ActionSlot{placed->icon, placed->id, 0, false, placed->type};
-    world.action_sets.emplace_back(slot, bar_detail::bar_packed(placed->id, placed->type));
-    if (previous) model.cursor.payload = payload::Action{previous->icon, slot, previous->id, previous->type};
+    if (auto found = model.action_slots.find(slot); found != model.action_slots.end()) previous = found->second;
+    model.action_slots[slot] = ActionSlot{placed->icon, placed->id, 0, false, placed->type};
+    model.action_sets.emplace_back(slot, action::packed_action(placed->id, placed->type));
+    if (previous) model.cursor.payload = payload::Action{previous->texture, slot, previous->id, previous->kind};
     queue_cursor_update(model);
     return true;
 }
 
 bool pickup_action(model::Model& model, uint32_t slot) {
     if (model.cursor.payload) return place_action(model, slot);
-    Neighbours& world = model.cursor_world;
-    const auto found = world.action_slots.find(slot);
-    if (found == world.action_slots.end()) return false;
+    const auto found = model.action_slots.find(slot);
+    if (found == model.action_slots.end()) return false;
     const ActionSlot taken = found->second;
-    world.action_slots.erase(found);
-    model.cursor.payload = payload::Action{taken.icon, slot, taken.id, taken.type};
-    world.action_sets.emplace_back(slot, 0u);
+    model.action_slots.erase(found);
+    model.cursor.payload = payload::Action{taken.texture, slot, taken.id, taken.kind};
+    model.action_sets.emplace_back(slot, 0u);
     queue_cursor_update(model);
     return true;
 }

@@ -1,4 +1,4 @@
-// Stand-ins: the least of the bag, inventory, vendor, purse, action-bar and pet-bar state
+// Stand-ins: the least of the bag, inventory, vendor, purse and pet-bar state
 // that the cursor verbs read and write, until the item, character-sheet and spell modules keep
 // that state themselves. The names are the ones those modules will use; when they arrive, the
 // fields move there and the verbs read them in their new place.
@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "quarnel_ui/script/action/state.hpp"
 #include "quarnel_ui/script/char_stats/records.hpp"
 #include "quarnel_ui/script/container/state.hpp"
 #include "quarnel_ui/script/cursor/payload.hpp"
@@ -26,15 +27,8 @@ using container::ContainerState;
 // The player's inventory slots belong to the character sheet (Model::char_stats).
 using char_stats::InvSlotView;
 
-// Stand-in: the view of one action-bar slot.
-struct ActionSlot {
-    std::optional<std::string> icon;
-    uint32_t id = 0;
-    uint32_t count = 0;
-    bool consumable = false;
-    uint8_t type = 0;  // 0 spell, 64 macro, 128 item
-    bool operator==(const ActionSlot&) const = default;
-};
+// The action bars belong to the action module.
+using action::ActionSlot;
 
 // Stand-in: one pet-bar slot.
 struct StoredPetAction {
@@ -64,8 +58,6 @@ struct Neighbours {
     std::optional<MerchantState> merchant;
     uint64_t player_money = 0;
     bool full_control = true;  // the player controls the character until the game side says otherwise
-    std::map<uint32_t, ActionSlot> action_slots;
-    std::vector<std::pair<uint32_t, uint32_t>> action_sets;  // (slot, packed value)
     PetBar pet_bar;
     std::vector<std::vector<std::pair<uint32_t, uint32_t>>> pet_sets;  // batches of (position, packed)
     std::vector<std::tuple<int64_t, uint32_t, uint32_t>> merchant_slot_buys;  // (bag, slot, item id)

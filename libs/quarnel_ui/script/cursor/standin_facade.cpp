@@ -1,5 +1,5 @@
 // Stand-ins: the game side's setters and takes of the bag, inventory, vendor, purse,
-// action-bar, pet-bar and interface-error state that the cursor verbs use, until the modules that
+// pet-bar and interface-error state that the cursor verbs use, until the modules that
 // own that state provide them.
 #include <cstdint>
 #include <optional>
@@ -27,14 +27,6 @@ void UiScript::set_merchant(std::optional<cursor::MerchantState> merchant) {
 
 void UiScript::set_player_control(bool full) { model_mut()->cursor_world.full_control = full; }
 
-void UiScript::set_action(uint32_t slot, std::optional<cursor::ActionSlot> action) {
-    auto& slots = model_mut()->cursor_world.action_slots;
-    if (action)
-        slots[slot] = std::move(*action);
-    else
-        slots.erase(slot);
-}
-
 void UiScript::set_pet_actions(std::vector<cursor::StoredPetAction> slots, bool has_action_bar, bool actions_usable,
                                bool can_pick_up) {
     model_mut()->cursor_world.pet_bar = cursor::PetBar{std::move(slots), has_action_bar, actions_usable, can_pick_up};
@@ -42,10 +34,6 @@ void UiScript::set_pet_actions(std::vector<cursor::StoredPetAction> slots, bool 
 
 std::vector<std::tuple<int64_t, uint32_t, uint32_t>> UiScript::take_merchant_slot_buys() {
     return std::exchange(model_mut()->cursor_world.merchant_slot_buys, {});
-}
-
-std::vector<std::pair<uint32_t, uint32_t>> UiScript::take_action_sets() {
-    return std::exchange(model_mut()->cursor_world.action_sets, {});
 }
 
 std::vector<std::vector<std::pair<uint32_t, uint32_t>>> UiScript::take_pet_set_actions() {

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "quarnel_ui/script/action/action.hpp"
+#include "quarnel_ui/script/action_bar_toggles.hpp"
 #include "quarnel_ui/script/addon/functions.hpp"
 #include "quarnel_ui/script/auction/auction.hpp"
 #include "quarnel_ui/script/char_stats/char_stats.hpp"
@@ -38,6 +40,7 @@
 #include "quarnel_ui/script/font.hpp"
 #include "quarnel_ui/script/frame_enum.hpp"
 #include "quarnel_ui/script/handler_prof.hpp"
+#include "quarnel_ui/script/input_verbs/input_verbs.hpp"
 #include "quarnel_ui/script/host/pending_installers.hpp"
 #include "quarnel_ui/script/loot/loot.hpp"
 #include "quarnel_ui/script/loot_roll/loot_roll.hpp"

@@ -15,9 +15,6 @@ quarnel_ui::script::Step quarnel_ui::script::binder::install(lua_State*) { retur
 quarnel_ui::script::Step quarnel_ui::script::instance::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::gm_ticket::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::camera_view::install(lua_State*) { return {}; }
-quarnel_ui::script::Step quarnel_ui::script::input_verbs::install(lua_State*) { return {}; }
-quarnel_ui::script::Step quarnel_ui::script::action::install(lua_State*) { return {}; }
-quarnel_ui::script::Step quarnel_ui::script::action_bar_toggles::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::talent::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::dialog_verbs::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::battlefield_score::install(lua_State*) { return {}; }

@@ -20,9 +20,6 @@ namespace quarnel_ui::script::binder { Step install(lua_State* L); }
 namespace quarnel_ui::script::instance { Step install(lua_State* L); }
 namespace quarnel_ui::script::gm_ticket { Step install(lua_State* L); }
 namespace quarnel_ui::script::camera_view { Step install(lua_State* L); }
-namespace quarnel_ui::script::input_verbs { Step install(lua_State* L); }
-namespace quarnel_ui::script::action { Step install(lua_State* L); }
-namespace quarnel_ui::script::action_bar_toggles { Step install(lua_State* L); }
 namespace quarnel_ui::script::talent { Step install(lua_State* L); }
 namespace quarnel_ui::script::dialog_verbs { Step install(lua_State* L); }
 namespace quarnel_ui::script::battlefield_score { Step install(lua_State* L); }

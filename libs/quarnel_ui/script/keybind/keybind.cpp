@@ -4,16 +4,18 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 #include <cstddef>
 #include <string>
 #include <utility>
 
 #include <lua.hpp>
 
+#include "engine/core/utf8.hpp"
 #include "quarnel_ui/bindings_xml.hpp"
 #include "quarnel_ui/script.hpp"
+#include "quarnel_ui/script/binding_abi.hpp"
 #include "quarnel_ui/script/addon_load/state.hpp"
-#include "quarnel_ui/script/host/budget.hpp"
 #include "quarnel_ui/script/host/chunk.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/object.hpp"
@@ -52,16 +54,12 @@ bool keybind_same_text(std::string_view a, std::string_view b) {
     return true;
 }
 
-// Empty, or exactly one UTF-8 encoded scalar value.
+// Empty, or exactly one well-formed UTF-8 scalar value (of any plane; overlong forms and
+// surrogates are no characters).
 bool at_most_one_character(std::string_view text) {
     if (text.empty()) return true;
-    if (text.size() == 1) return static_cast<unsigned char>(text[0]) < 0x80;
-    const auto lead = static_cast<unsigned char>(text[0]);
-    const size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 && lead < 0xE0 ? 2 : 0;
-    if (length == 0 || length != text.size()) return false;
-    for (size_t i = 1; i < length; ++i)
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return false;
-    return true;
+    const engine::utf8::Next first = engine::utf8::next(text, 0);
+    return first.ok && first.length == text.size();
 }
 
 bool digits_after(std::string_view text, std::string_view prefix) {
@@ -106,7 +104,8 @@ int get_num_bindings(lua_State* L) {
 }
 
 int get_binding(lua_State* L) {
-    const lua_Number index = whole_arg(L, 1, 9007199254740992.0);
+    // Any whole number is an index; one past the rows names nothing.
+    const lua_Number index = whole_arg(L, 1, std::numeric_limits<lua_Number>::max());
     std::vector<std::string> values;
     {
         auto m = model::borrow_mut(L);
@@ -146,18 +145,10 @@ int set_binding(lua_State* L) {
 }
 
 int run_binding(lua_State* L) {
-    const int first = lua_type(L, 1);
-    if (first != LUA_TSTRING && first != LUA_TNUMBER) object::raise(L, "Usage: RunBinding(\"COMMAND\")");
-    size_t length = 0;
-    const char* text = lua_tolstring(L, 1, &length);
-    std::string command(text, length);
-    bool down = true;
-    const int second = lua_type(L, 2);
-    if (second == LUA_TSTRING || second == LUA_TNUMBER) {
-        size_t n = 0;
-        const char* state = lua_tolstring(L, 2, &n);
-        down = !keybind_same_text(std::string_view(state, n), "up");
-    }
+    const std::string command =
+        object::value_or_raise(L, binding_abi::string_arg(L, 1, "Usage: RunBinding(\"COMMAND\")"));
+    const std::optional<std::string> state = binding_abi::optional_string(L, 2);
+    const bool down = !(state && keybind_same_text(*state, "up"));
     auto ran = run_command(L, command, down);
     if (!ran) object::raise(L, ran.error());
     return 0;
@@ -387,9 +378,6 @@ bool UiScript::character_bindings_exist() {
     return m->keybind.character_set.has_value();
 }
 
-std::expected<bool, LuaError> UiScript::execute_binding(std::string_view command, bool key_down) {
-    host::LuaEntry entry(lua());
-    return keybind::run_command(lua(), command, key_down);
-}
+// execute_binding runs inside a binding depth, with the input verbs (script/input_verbs/host_ops.cpp).
 
 }  // namespace quarnel_ui::script

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,7 +20,7 @@ struct MacroView {
     bool operator==(const MacroView&) const = default;
 };
 
-// What a macro stands for on the action bar, as the game side resolved it (kind 1: a spell id).
+// What a macro stands for on the action bar, as the game side resolved it (kind 1: a pet spell's id).
 struct MacroBinding {
     uint32_t value = 0;
     uint8_t kind = 0;

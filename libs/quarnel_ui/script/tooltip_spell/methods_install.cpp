@@ -320,14 +320,14 @@ void show_macro(lua_State* L, uint32_t macro) {
 int set_action(lua_State* L) {
     self_table(L);
     const uint32_t slot = cursor::args::u32(L, 2);
-    std::optional<cursor::ActionSlot> action;
+    std::optional<action::ActionSlot> action;
     {
         const model::ModelRef model = model::borrow(L);
-        const auto& slots = model->cursor_world.action_slots;
+        const auto& slots = model->action_slots;
         if (const auto found = slots.find(slot); found != slots.end()) action = found->second;
     }
     if (!action) return 0;
-    switch (action->type) {
+    switch (action->kind) {
         case 0:
             raise_if_failed(
                 L, set_spell_by_id(L, 1, action->id, std::nullopt, RenderFlags{false, true, false}, std::nullopt));

@@ -57,9 +57,9 @@ struct SpellMethods : ::testing::Test {
             attack.name_is_token = true;
             attack.spell_id = 3;
             model->cursor_world.pet_bar.slots = {claw, attack};
-            model->cursor_world.action_slots[1] = cursor::ActionSlot{std::nullopt, 133, 0, false, 0};
-            model->cursor_world.action_slots[2] = cursor::ActionSlot{std::nullopt, 20, 0, false, 64};
-            model->cursor_world.action_slots[3] = cursor::ActionSlot{std::nullopt, 133, 0, false, 7};
+            model->action_slots[1] = action::ActionSlot{std::nullopt, 133, 0, false, 0};
+            model->action_slots[2] = action::ActionSlot{std::nullopt, 20, 0, false, 64};
+            model->action_slots[3] = action::ActionSlot{std::nullopt, 133, 0, false, 7};
             model->macros.account = {{"Mac1"}};
             model->macros.character = {{"Mac19"}, {"Mac20"}};
             model->player_auras = {aura("Armor", 168, true, 130.5), aura("Forever", 169, true, 0, true)};

@@ -39,7 +39,7 @@ TEST(SpellTooltipAsks, ZeroIsNeverAskedAndEachIdIsHeldOnce) {
         auto model = model::borrow_mut(h.host.lua());
         model->spellbook.slots = {{"Nothing", 0}, {"Frostbolt", 116}, {"Frostbolt", 116}};
         model->pet_book.slots = {{"Bite", 116}};
-        model->cursor_world.action_slots[1] = cursor::ActionSlot{std::nullopt, 0, 0, false, 0};
+        model->action_slots[1] = action::ActionSlot{std::nullopt, 0, 0, false, 0};
     }
     // Spell 0 with its slot's name: the name alone, no wait; without a placeholder: hidden.
     h.run("tip:SetSpell(1, 'spell')");
@@ -122,7 +122,7 @@ TEST(SpellTooltipWaits, AFailedRefillIsRecordedAndTheOthersAreStillAnswered) {
 
 TEST(SpellTooltipWaits, AWaitingTooltipWithoutPlaceholderIsShownWhenItsViewArrives) {
     SpellTipHost h;
-    model::borrow_mut(h.host.lua())->cursor_world.action_slots[4] = cursor::ActionSlot{std::nullopt, 99, 0, false, 0};
+    model::borrow_mut(h.host.lua())->action_slots[4] = action::ActionSlot{std::nullopt, 99, 0, false, 0};
     h.run("tip:AddLine('old') tip:Show() tip:SetAction(4)");
     EXPECT_FALSE(h.shown());
     SpellTooltipView view = plain_view("Blink");

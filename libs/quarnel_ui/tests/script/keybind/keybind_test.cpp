@@ -45,6 +45,11 @@ TEST(KeybindKeys, NamesNormaliseOrAreRefused) {
         {"NUMPADX", std::nullopt}, {"NUMPADPLUS", "NUMPADPLUS"}, {"NUMPADEQUALS", "NUMPADEQUALS"}, {"", ""},
         {"ALT-", "ALT-"},         {"SHIFT-SHIFT-a", "SHIFT-SHIFT-A"}, {"ALT-CTRL-X", "ALT-CTRL-X"},
         {"ESCAPE", "ESCAPE"},     {"AB", std::nullopt},    {"\xC3", std::nullopt},
+        // One scalar value of any plane passes; overlong forms, surrogates and values past
+        // U+10FFFF are no characters.
+        {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"}, {"SHIFT-\xE2\x82\xAC", "SHIFT-\xE2\x82\xAC"},
+        {"\xC0\xAF", std::nullopt}, {"\xE0\x80\xAF", std::nullopt}, {"\xF0\x80\x80\xAF", std::nullopt},
+        {"\xED\xA0\x80", std::nullopt}, {"\xF4\x90\x80\x80", std::nullopt}, {"\xC3\xA9\xC3\xA9", std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(kb::normalize_binding_key(c.key), c.canonical) << c.key;
 }
@@ -149,6 +154,9 @@ TEST(KeybindApi, RegisteredCommandsListInOrderWithTheirKeys) {
         EXPECT_EQ(h.eval("return GetBinding(" + std::to_string(i + 1) + ")"), rows[i]) << i + 1;
     EXPECT_EQ(host.arity("GetBinding(0)").value_or(99), 0u);
     EXPECT_EQ(host.arity("GetBinding(7)").value_or(99), 0u);
+    EXPECT_EQ(host.arity("GetBinding(2^60)").value_or(99), 0u);  // any whole number is an index
+    EXPECT_NE(h.eval("return GetBinding(1.5)").find("error: "), std::string::npos);
+    EXPECT_NE(h.eval("return GetBinding(-1)").find("error: "), std::string::npos);
     EXPECT_EQ(h.eval("return GetBindingKey('MoveForward')"), "W,UP");
 
     const std::vector<kb::SnapshotRow> snapshot = host.keybind_snapshot();
@@ -182,6 +190,9 @@ TEST(KeybindApi, CommandsRunTheirBodies) {
     EXPECT_EQ(h.eval("seen = nil; RunBinding('NESTED'); return seen"), "down4nil");
     EXPECT_EQ(h.eval("local ok, e = pcall(RunBinding, {}); return e"), "runtime error: Usage: RunBinding(\"COMMAND\")");
     EXPECT_EQ(h.eval("local ok, e = pcall(RunBinding); return e"), "runtime error: Usage: RunBinding(\"COMMAND\")");
+    // A key state that is no text presses; so does any text but "up".
+    EXPECT_EQ(h.eval("seen = nil; RunBinding('both_ways', {}); RunBinding('both_ways', 'upper'); return seen"),
+              "downdown");
 
     auto broken = host.execute_binding("BROKEN", true);
     ASSERT_FALSE(broken);
