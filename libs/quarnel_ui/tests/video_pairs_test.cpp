@@ -64,7 +64,8 @@ TEST(VideoPairs, SettersWriteTheVariablesByKind) {
         {"SetFarclip('500')", "farclip", "500"},
         {"SetFarclip(177.5)", "farclip", "177.5"},
         {"SetFarclip(-1)", "farclip", "-1"},
-        {"SetFarclip(1/0)", "farclip", "inf"},
+        {"SetFarclip(123456789012345.6)", "farclip", "123456789012345"},  // the cut drops only the fraction
+        {"SetFarclip(-12345678901234)", "farclip", "-12345678901234"},
         {"SetTexLodBias(1e-20)", "texLodBias", "0.0000000000000"},  // plain digits, cut to 15
         {"SetDoodadAnim(0)", "doodadAnim", "0"},
         {"SetTerrainMip(1)", "shadowLevel", "0"},
@@ -99,6 +100,22 @@ TEST(VideoPairs, SettersRefuseNonNumbersAndWaterDetailWritesNothing) {
     ASSERT_TRUE(h.host.run("SetBaseMip(1) SetBaseMip(2)"));
     EXPECT_TRUE(h.host.take_cvar_changes().empty());
     EXPECT_EQ(h.host.take_warnings().size(), 1u);
+}
+
+// A value whose 15-character text would be another number (1e20 cut to 1e14), or no number at all,
+// reaches no variable: the write is refused with a warning.
+TEST(VideoPairs, DirectSettersRefuseNonFiniteValuesAndCutsInsideTheWholePart) {
+    for (const char* call : {"SetFarclip(1/0)", "SetFarclip(-1/0)", "SetFarclip(0/0)", "SetFarclip(1e20)",
+                             "SetFarclip(1234567890123456)", "SetTexLodBias(-123456789012345)"}) {
+        PairsHost h;
+        h.seed({{"farclip", "350", "350", false}, {"texLodBias", "0.5", "0.0", false}});
+        ASSERT_TRUE(h.host.run(call)) << call;
+        EXPECT_TRUE(h.host.take_cvar_changes().empty()) << call;
+        const std::vector<std::string> warnings = h.host.take_warnings();
+        ASSERT_EQ(warnings.size(), 1u) << call;
+        EXPECT_NE(warnings[0].find("not written"), std::string::npos) << warnings[0];
+        EXPECT_EQ(h.eval("return GetFarclip(), GetTexLodBias()"), "350,0.5") << call;
+    }
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include <fmt/format.h>
+
 #include <lua.hpp>
 
 #include "quarnel_ui/script/cvars/cvars.hpp"
@@ -79,14 +81,20 @@ int64_t whole_part(double x) {
 // Narrowed to 32 bits as two's complement: the options panel's integers wrap, they do not clamp.
 int32_t wrap_i32(int64_t n) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(n))); }
 
-// The shortest digits that read back as `x`, without exponent, cut to 15 characters.
-std::string direct_text(double x) {
-    if (std::isnan(x)) return "NaN";
-    if (std::isinf(x)) return x > 0 ? "inf" : "-inf";
+// The shortest digits that read back as `x`, without exponent, cut to 15 characters; none when
+// `x` is not finite or the cut would fall inside its whole part (1e20 would become 1e14 and NaN
+// would reach the far clip). A cut among the fraction's digits only loses precision.
+std::optional<std::string> direct_text(double x) {
+    if (!std::isfinite(x)) return std::nullopt;
     std::array<char, 340> buffer{};  // the widest fixed form of a double is 309 digits and a sign
     const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), x, std::chars_format::fixed);
     std::string text(buffer.data(), result.ptr);
-    if (text.size() > 15) text.resize(15);
+    constexpr size_t kCut = 15;
+    if (text.size() > kCut) {
+        const size_t point = text.find('.');
+        if (point == std::string::npos || point > kCut) return std::nullopt;
+        text.resize(kCut);
+    }
     return text;
 }
 
@@ -117,7 +125,16 @@ int set_option(lua_State* L) {
     std::string text;
     switch (record.kind) {
         case PairKind::None: return 0;
-        case PairKind::Direct: text = direct_text(x); break;
+        case PairKind::Direct: {
+            std::optional<std::string> direct = direct_text(x);
+            if (!direct) {
+                model::borrow_mut(L)->record_warning(fmt::format(
+                    "{}: {} has no 15-character decimal form; {} not written", record.setter, x, record.cvar));
+                return 0;
+            }
+            text = std::move(*direct);
+            break;
+        }
         case PairKind::InvertedInteger:
             text = std::to_string(static_cast<int32_t>(1u - static_cast<uint32_t>(wrap_i32(whole_part(x)))));
             break;
