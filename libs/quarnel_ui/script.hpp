@@ -260,6 +260,25 @@ struct CraftState;
 namespace trainer {
 struct TrainerState;
 }  // namespace trainer
+// The stance bar, pet bar, stable, talent and camera-view records (script/shapeshift, pet, stable,
+// talent, camera_view).
+namespace shapeshift {
+struct ShapeshiftFormView;
+}  // namespace shapeshift
+namespace pet {
+struct PetActionView;
+struct PetStats;
+}  // namespace pet
+namespace stable {
+struct StableState;
+struct StableIntent;
+}  // namespace stable
+namespace talent {
+struct TalentUiState;
+}  // namespace talent
+namespace camera_view {
+struct CameraViewRequest;
+}  // namespace camera_view
 }  // namespace quarnel_ui::script
 namespace quarnel_ui::bindings_xml {
 struct Binding;
@@ -616,11 +635,7 @@ public:
     void set_repair_cursor(bool shown);
     void set_merchant(std::optional<cursor::MerchantState> merchant);
     void set_money(uint64_t copper);
-    void set_player_control(bool full);
-    void set_pet_actions(std::vector<cursor::StoredPetAction> slots, bool has_action_bar, bool actions_usable,
-                         bool can_pick_up);
     std::vector<std::tuple<int64_t, uint32_t, uint32_t>> take_merchant_slot_buys();
-    std::vector<std::vector<std::pair<uint32_t, uint32_t>>> take_pet_set_actions();
 
     // ---- bags, the gift-wrap cursor and the cursor shape (script/container) -------------------
     // Replaces or, given nothing, removes a container's snapshot (and its item cooldowns); no event.
@@ -1060,6 +1075,47 @@ public:
     uint32_t take_inspect_honor_requests();
     // The rank title for a chat line: the female form first when `female`, else the plain one.
     std::optional<std::string> pvp_rank_title(uint8_t rank, uint8_t team, bool female);
+
+    // ---- stance bar, pet bar and pet, stable, talents, camera views, tutorials, screenshots ----
+    // (script/shapeshift, pet, stable, talent, camera_view, tutorial, screenshot.) The stance and pet
+    // casts and the pet orders are taken with the selective takes above. Each set_ replaces what it
+    // stores and fires nothing; each take_ hands over in call order and leaves its queue empty.
+    void set_shapeshift_forms(std::vector<shapeshift::ShapeshiftFormView> forms);
+    void set_pet_menu(bool can_abandon, bool can_rename);
+    void set_pet_stats(bool has_pet_ui, pet::PetStats stats);
+    // Script-clock seconds at which a temporary pet goes; none for a permanent pet or none at all.
+    void set_pet_expiry(std::optional<double> expiry);
+    void set_pet_actions(bool has_action_bar, bool actions_usable, bool can_rearrange,
+                         std::vector<pet::PetActionView> slots);
+    // The player-control flag HasFullControl answers (true until stored otherwise).
+    void set_player_control(bool full);
+    std::vector<std::string> take_pet_renames();
+    // (abandons, dismisses) since the last take.
+    std::pair<uint32_t, uint32_t> take_pet_gives_up();
+    // The pet-bar writes of the cursor: per write (other slot, displaced value) before (slot, value)
+    // when two slots exchanged, slots from 0.
+    std::vector<std::vector<std::pair<uint32_t, uint32_t>>> take_pet_set_actions();
+    uint32_t take_pet_stop_attacks();
+    std::vector<uint32_t> take_pet_autocast_toggles();
+    // The stable master window (none: closed); storing resets the selection.
+    void set_stable(std::optional<stable::StableState> state);
+    // The selected slot: 0 the current pet, 1 or 2 a stable slot, -1 none.
+    int32_t stable_selection();
+    bool take_stable_close();
+    std::vector<stable::StableIntent> take_stable_intents();
+    void set_talents(talent::TalentUiState state);
+    // (tab, talent) pairs, 1-based as the script passed them.
+    std::vector<std::pair<uint32_t, uint32_t>> take_talent_learns();
+    void set_talent_master_pending(bool pending);
+    uint32_t take_talent_wipe_confirms();
+    std::vector<camera_view::CameraViewRequest> take_camera_view_requests();
+    // One bit per tutorial: bit i (byte i / 8, bit i % 8 from the lowest) is tutorial i + 1; none clears it.
+    void set_tutorial_bank(std::optional<std::vector<uint8_t>> bank);
+    // Bit numbers (tutorial - 1), oldest first.
+    std::vector<uint32_t> take_tutorial_flag_requests();
+    uint32_t take_tutorial_clears();
+    uint32_t take_tutorial_resets();
+    uint32_t take_screenshot_asks();
 
 private:
     UiScript(std::unique_ptr<host::LuaState> state, uint64_t session);

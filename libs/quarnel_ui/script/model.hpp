@@ -54,6 +54,11 @@
 #include "quarnel_ui/script/tooltip_spell/state.hpp"
 #include "quarnel_ui/script/spellbook/state.hpp"
 #include "quarnel_ui/script/shapeshift/state.hpp"
+#include "quarnel_ui/script/camera_view/state.hpp"
+#include "quarnel_ui/script/pet/state.hpp"
+#include "quarnel_ui/script/stable/state.hpp"
+#include "quarnel_ui/script/talent/state.hpp"
+#include "quarnel_ui/script/tutorial/state.hpp"
 #include "quarnel_ui/script/macros/state.hpp"
 #include "quarnel_ui/script/weapon_enchant/state.hpp"
 #include "quarnel_ui/script/worn_display/state.hpp"
@@ -557,6 +562,16 @@ public:
     uint8_t action_bar_toggle_bits = 0;  // bits 0-3: the four extra bars
     std::vector<uint8_t> action_bar_toggle_sends;
     input_verbs::InputState input;  // the binding verbs' records, mouse-look calls and binding depth
+
+    // ---- pet bar and pet, stable, talents, camera views, tutorials, screenshots ----
+    pet::PetBarState pet_bar;                  // the pet bar, the pet panel and their flags
+    std::vector<pet::PetSetBatch> pet_sets;    // the cursor's pet-bar writes, in push order
+    pet::PetRequests pet_requests;             // autocast toggles, renames, counted gives-up
+    stable::StableData stable;                 // the stable master window, selection and verbs
+    talent::TalentData talents;                // the talent pages, learns and wipe confirms
+    std::vector<camera_view::CameraViewRequest> camera_view_requests;  // in call order
+    tutorial::TutorialState tutorials;         // the flag bank and the changes asked for
+    uint32_t screenshot_asks = 0;              // Screenshot calls not yet taken
 
 private:
     // Names the id in the ledger, or gives up when the graph of the last resolve cannot place it.

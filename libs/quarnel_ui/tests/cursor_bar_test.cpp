@@ -24,23 +24,27 @@ constexpr uint32_t reaction(uint32_t id) { return 0x06000000u | id; }
 class CursorBar : public CursorHost {
 protected:
     Sets action_sets() { return std::exchange(model()->action_sets, {}); }
-    Batches pet_sets() { return std::exchange(model()->cursor_world.pet_sets, {}); }
+    Batches pet_sets() { return std::exchange(model()->pet_sets, {}); }
     std::vector<uint32_t> pet_bar() {
         std::vector<uint32_t> out;
-        for (const StoredPetAction& r : model()->cursor_world.pet_bar.slots) out.push_back(r.packed);
+        for (const StoredPetAction& r : model()->pet_bar.actions) out.push_back(r.view.action);
         return out;
+    }
+    static StoredPetAction slot(uint32_t action, std::optional<std::string> texture) {
+        StoredPetAction stored;
+        stored.view.action = action;
+        stored.view.texture = std::move(texture);
+        return stored;
     }
     // Slots: attack command, a pet spell, an empty spell place, a reaction.
     void stock_pet_bar(bool usable = true) {
         auto m = model();
-        auto& bar = m->cursor_world.pet_bar;
-        bar.slots = {{command(2), "PET_ATTACK_TEXTURE", false},
-                     {pet_spell(17253), "Interface\\Icons\\Ability_Bite", false},
-                     {pet_spell(0), std::nullopt, false},
-                     {reaction(1), "PET_DEFENSIVE_TEXTURE", false}};
+        auto& bar = m->pet_bar;
+        bar.actions = {slot(command(2), "PET_ATTACK_TEXTURE"), slot(pet_spell(17253), "Interface\\Icons\\Ability_Bite"),
+                       slot(pet_spell(0), std::nullopt), slot(reaction(1), "PET_DEFENSIVE_TEXTURE")};
         bar.has_action_bar = true;
         bar.actions_usable = usable;
-        bar.can_pick_up = true;
+        bar.can_rearrange = true;
     }
 };
 
@@ -132,10 +136,10 @@ TEST_F(CursorBar, WriteSlotRules) {
         auto m = model();
         EXPECT_EQ(cursor::pet::write_slot(*m, c.position, c.packed, c.passive), c.answer);
         std::vector<uint32_t> bar;
-        for (const StoredPetAction& r : m->cursor_world.pet_bar.slots) bar.push_back(r.packed);
+        for (const StoredPetAction& r : m->pet_bar.actions) bar.push_back(r.view.action);
         EXPECT_EQ(bar, c.bar);
-        EXPECT_EQ(m->cursor_world.pet_sets, c.batches);
-        m->cursor_world.pet_sets.clear();
+        EXPECT_EQ(m->pet_sets, c.batches);
+        m->pet_sets.clear();
     }
     // Not usable: refused.
     stock_pet_bar(false);
@@ -147,7 +151,7 @@ TEST_F(CursorBar, CommandSlotWithoutRoomRefusesAndLosesTheHeldAction) {
     stock_pet_bar();
     {
         auto m = model();
-        m->cursor_world.pet_bar.slots[2].packed = pet_spell(5);  // no empty place left
+        m->pet_bar.actions[2].view.action = pet_spell(5);  // no empty place left
         m->cursor.payload = cursor::payload::PetAction{std::nullopt, 9, pet_spell(99), false};
     }
     EXPECT_EQ(eval("PickupPetAction(1)"), "false");
@@ -181,7 +185,7 @@ TEST_F(CursorBar, PickingUpFixedButtonsCopiesAndResolvesTheIcon) {
 
 TEST_F(CursorBar, PickingUpASpellEmptiesItsPlaceAndPlacingItBackRefills) {
     stock_pet_bar();
-    model()->cursor_world.pet_bar.slots[1].packed = 0x40000000u | pet_spell(0x00120000u | 17253);
+    model()->pet_bar.actions[1].view.action = 0x40000000u | pet_spell(0x00120000u | 17253);
     EXPECT_EQ(eval("PickupPetAction(2)"), "true");
     EXPECT_EQ(pet_bar()[1], 0x40000000u | pet_spell(0x00120000u));  // autocast, type and bits 16-23 stay
     EXPECT_EQ(pet_sets(), (Batches{{{1, 0x40000000u | pet_spell(0x00120000u)}}}));
@@ -196,7 +200,7 @@ TEST_F(CursorBar, PetSlotRangeAndPermission) {
     model()->cursor.payload = cursor::payload::PetAction{std::nullopt, 2, pet_spell(5), false};
     EXPECT_EQ(eval("PickupPetAction(11)"), "false");
     EXPECT_FALSE(host().cursor_payload().has_value());
-    model()->cursor_world.pet_bar.can_pick_up = false;
+    model()->pet_bar.can_rearrange = false;
     model()->cursor.payload = cursor::payload::PetAction{std::nullopt, 2, pet_spell(5), false};
     take_events();
     EXPECT_EQ(eval("PickupPetAction(11)"), "false");
@@ -214,8 +218,12 @@ namespace {
 // The game side's road: snapshots in, a script drags, the requests come out once.
 TEST_F(CursorHost, GameSideFeedsAndTakesTheBars) {
     host().set_action(5, action::ActionSlot{"Fireball", 133, 0, false, 0});
-    host().set_pet_actions({{0x07000002u, "PET_ATTACK_TEXTURE", false}, {0x01000000u, std::nullopt, false}}, true, true,
-                           true);
+    pet::PetActionView attack;
+    attack.action = 0x07000002u;
+    attack.texture = "PET_ATTACK_TEXTURE";
+    pet::PetActionView empty;
+    empty.action = 0x01000000u;
+    host().set_pet_actions(true, true, true, {attack, empty});
     run("PickupAction(5) PlaceAction(7) PickupPetAction(1) PickupPetAction(2) PlaceAction(1)");
     EXPECT_EQ(host().take_action_sets(), (std::vector<std::pair<uint32_t, uint32_t>>{{5, 0}, {7, 133}}));
     EXPECT_TRUE(host().take_action_sets().empty());

@@ -34,10 +34,10 @@ int pickup_pet_action_fn(lua_State* L) {
 }  // namespace pet_detail
 
 std::optional<SlotWrite> write_slot(model::Model& model, uint32_t position, uint32_t packed, bool passive) {
-    PetBar& bar = model.cursor_world.pet_bar;
+    script::pet::PetBarState& bar = model.pet_bar;
     std::vector<uint32_t> v;
-    v.reserve(bar.slots.size());
-    for (const StoredPetAction& record : bar.slots) v.push_back(record.packed);
+    v.reserve(bar.actions.size());
+    for (const StoredPetAction& record : bar.actions) v.push_back(record.view.action);
     const size_t n = v.size();
     if (!bar.actions_usable || n == 0 || position >= n || v[position] == packed) return std::nullopt;
     if (pet_detail::pet_type(packed) == 1 && passive) return std::nullopt;
@@ -77,16 +77,16 @@ std::optional<SlotWrite> write_slot(model::Model& model, uint32_t position, uint
         answer.displaced = old_type >= 1 && old_type <= 7;
     }
     batch.emplace_back(position, packed);
-    model.cursor_world.pet_sets.push_back(std::move(batch));
-    for (size_t i = 0; i < n; ++i) bar.slots[i].packed = v[i];
+    model.pet_sets.push_back(std::move(batch));
+    for (size_t i = 0; i < n; ++i) bar.actions[i].view.action = v[i];
     return answer;
 }
 
 bool pickup_pet_action(model::Model& model, uint32_t slot) {
-    PetBar& bar = model.cursor_world.pet_bar;
-    if (!bar.can_pick_up) return false;
+    const script::pet::PetBarState& bar = model.pet_bar;
+    if (!bar.can_rearrange) return false;
     std::optional<CursorPayload>& held = model.cursor.payload;
-    const bool on_bar = slot >= 1 && slot <= 10 && bar.has_action_bar && slot <= bar.slots.size();
+    const bool on_bar = slot >= 1 && slot <= 10 && bar.has_action_bar && slot <= bar.actions.size();
     if (held && std::holds_alternative<payload::PetAction>(*held)) {
         const payload::PetAction placing = std::get<payload::PetAction>(*held);
         held.reset();
@@ -94,23 +94,23 @@ bool pickup_pet_action(model::Model& model, uint32_t slot) {
             queue_cursor_update(model);
             return false;
         }
-        const StoredPetAction target = bar.slots[slot - 1];
+        const StoredPetAction target = bar.actions[slot - 1];
         const std::optional<SlotWrite> wrote = write_slot(model, slot - 1, placing.packed, placing.passive);
         if (!wrote) {
             queue_cursor_update(model);
             return false;
         }
-        if (wrote->displaced) held = payload::PetAction{target.icon, slot, wrote->old, target.passive};
+        if (wrote->displaced) held = payload::PetAction{target.view.texture, slot, wrote->old, target.view.passive};
         queue_cursor_update(model);
         return true;
     }
     if (held) return false;
     if (!on_bar) return false;
-    const StoredPetAction record = bar.slots[slot - 1];
-    const uint32_t type = pet_detail::pet_type(record.packed);
+    const StoredPetAction record = bar.actions[slot - 1];
+    const uint32_t type = pet_detail::pet_type(record.view.action);
     if (type == 0 || type > 7) return false;
-    held = payload::PetAction{record.icon, slot, record.packed, record.passive};
-    if (type == 1) (void)write_slot(model, slot - 1, record.packed & 0xC1FF0000u, false);
+    held = payload::PetAction{record.view.texture, slot, record.view.action, record.view.passive};
+    if (type == 1) (void)write_slot(model, slot - 1, record.view.action & 0xC1FF0000u, false);
     queue_cursor_update(model);
     return true;
 }

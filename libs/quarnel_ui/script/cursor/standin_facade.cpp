@@ -1,5 +1,5 @@
-// Stand-ins: the game side's setters and takes of the bag, inventory, vendor, purse,
-// pet-bar and interface-error state that the cursor verbs use, until the modules that
+// Stand-ins: the game side's setters and takes of the bag, inventory, vendor, purse and
+// interface-error state that the cursor verbs use, until the modules that
 // own that state provide them.
 #include <cstdint>
 #include <optional>
@@ -23,21 +23,11 @@ void UiScript::set_merchant(std::optional<cursor::MerchantState> merchant) {
     model->cursor_world.merchant = std::move(merchant);
 }
 
-// set_money lives with the unit module's player values (script/unit/store.cpp).
-
-void UiScript::set_player_control(bool full) { model_mut()->cursor_world.full_control = full; }
-
-void UiScript::set_pet_actions(std::vector<cursor::StoredPetAction> slots, bool has_action_bar, bool actions_usable,
-                               bool can_pick_up) {
-    model_mut()->cursor_world.pet_bar = cursor::PetBar{std::move(slots), has_action_bar, actions_usable, can_pick_up};
-}
+// set_money lives with the unit module's player values (script/unit/store.cpp); set_player_control,
+// set_pet_actions and take_pet_set_actions with the pet module (script/pet/host_ops.cpp).
 
 std::vector<std::tuple<int64_t, uint32_t, uint32_t>> UiScript::take_merchant_slot_buys() {
     return std::exchange(model_mut()->cursor_world.merchant_slot_buys, {});
-}
-
-std::vector<std::vector<std::pair<uint32_t, uint32_t>>> UiScript::take_pet_set_actions() {
-    return std::exchange(model_mut()->cursor_world.pet_sets, {});
 }
 
 }  // namespace quarnel_ui::script

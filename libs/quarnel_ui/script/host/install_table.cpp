@@ -59,6 +59,13 @@
 #include "quarnel_ui/script/sound/sound.hpp"
 #include "quarnel_ui/script/stdlib.hpp"
 #include "quarnel_ui/script/trade/trade.hpp"
+#include "quarnel_ui/script/camera_view/camera_view.hpp"
+#include "quarnel_ui/script/pet/pet.hpp"
+#include "quarnel_ui/script/screenshot/screenshot.hpp"
+#include "quarnel_ui/script/shapeshift/shapeshift.hpp"
+#include "quarnel_ui/script/stable/stable.hpp"
+#include "quarnel_ui/script/talent/talent.hpp"
+#include "quarnel_ui/script/tutorial/tutorial.hpp"
 
 namespace quarnel_ui::script::host {
 

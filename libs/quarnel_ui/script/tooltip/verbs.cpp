@@ -21,6 +21,7 @@
 #include "quarnel_ui/script/tick.hpp"
 #include "quarnel_ui/script/tooltip/tooltip.hpp"
 #include "quarnel_ui/script/tooltip_item/methods.hpp"
+#include "quarnel_ui/script/talent/talent.hpp"
 #include "quarnel_ui/script/tooltip_spell/methods.hpp"
 #include "quarnel_ui/script/tooltip_unit/methods.hpp"
 #include "quarnel_ui/script/types.hpp"
@@ -366,7 +367,7 @@ Step install(lua_State* L) {
         object::set_methods(state, methods, kBaseMethods);
         raise_step(state, tooltip_item::install_methods(state, methods));
         raise_step(state, tooltip_spell::install_methods(state, methods));
-        // The talent tooltip method (SetTalent) joins here once the talent module installs it.
+        raise_step(state, talent::install_tooltip_method(state, methods));
         raise_step(state, tooltip_unit::install_methods(state, methods));
         lua_setfield(state, LUA_REGISTRYINDEX, kMethodsKey);
     });

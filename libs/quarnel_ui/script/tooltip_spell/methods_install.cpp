@@ -139,7 +139,7 @@ int set_shapeshift(lua_State* L) {
         const model::ModelRef model = model::borrow(L);
         if (index <= model->shapeshift_forms.size()) {
             const shapeshift::StoredShapeshiftForm& form = model->shapeshift_forms[index - 1];
-            pick = SpellPick{form.spell_id, form.name, RenderFlags{}, std::nullopt};
+            pick = SpellPick{form.view.spell_id, form.view.name, RenderFlags{}, std::nullopt};
         }
     }
     return show_pick(L, pick);
@@ -151,11 +151,11 @@ int set_pet_action(lua_State* L) {
     std::optional<SpellPick> pick;
     {
         const model::ModelRef model = model::borrow(L);
-        const auto& slots = model->cursor_world.pet_bar.slots;
+        const auto& slots = model->pet_bar.actions;
         if (index <= slots.size()) {
-            const cursor::StoredPetAction& action = slots[index - 1];
-            if (!action.name_is_token && action.spell_id)
-                pick = SpellPick{*action.spell_id, action.name, RenderFlags{false, false, true}, std::nullopt};
+            const pet::PetActionView& action = slots[index - 1].view;
+            if (!action.is_token && action.spell)
+                pick = SpellPick{*action.spell, action.name, RenderFlags{false, false, true}, std::nullopt};
         }
     }
     return show_pick(L, pick);

@@ -84,8 +84,8 @@ std::vector<uint32_t> spell_tooltip_subjects(const model::Model& model) {
 
 std::vector<uint32_t> pet_spell_tooltip_subjects(const model::Model& model) {
     std::vector<uint32_t> out;
-    for (const cursor::StoredPetAction& action : model.cursor_world.pet_bar.slots)
-        if (!action.name_is_token && action.spell_id) view_detail::push_spell_id(out, *action.spell_id);
+    for (const pet::StoredPetAction& action : model.pet_bar.actions)
+        if (!action.view.is_token && action.view.spell) view_detail::push_spell_id(out, *action.view.spell);
     for (const spellbook::SpellSlotView& slot : model.pet_book.slots) view_detail::push_spell_id(out, slot.spell_id);
     return out;
 }

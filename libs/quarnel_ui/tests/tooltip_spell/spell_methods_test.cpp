@@ -48,15 +48,16 @@ struct SpellMethods : ::testing::Test {
             model->now = 100.0;
             model->spellbook.slots = {{"Fireball", 133}};
             model->pet_book.slots = {{"Bite", 17253}};
-            model->shapeshift_forms = {{"Bear Form", 5487}, {"Cat Form", 768}};
-            cursor::StoredPetAction claw;
-            claw.name = "Claw";
-            claw.spell_id = 16827;
-            cursor::StoredPetAction attack;
-            attack.name = "PET_ACTION_ATTACK";
-            attack.name_is_token = true;
-            attack.spell_id = 3;
-            model->cursor_world.pet_bar.slots = {claw, attack};
+            model->shapeshift_forms = {{{"Bear Form", std::nullopt, std::nullopt, 5487}},
+                                       {{"Cat Form", std::nullopt, std::nullopt, 768}}};
+            pet::StoredPetAction claw;
+            claw.view.name = "Claw";
+            claw.view.spell = 16827;
+            pet::StoredPetAction attack;
+            attack.view.name = "PET_ACTION_ATTACK";
+            attack.view.is_token = true;
+            attack.view.spell = 3;
+            model->pet_bar.actions = {claw, attack};
             model->action_slots[1] = action::ActionSlot{std::nullopt, 133, 0, false, 0};
             model->action_slots[2] = action::ActionSlot{std::nullopt, 20, 0, false, 64};
             model->action_slots[3] = action::ActionSlot{std::nullopt, 133, 0, false, 7};

@@ -264,14 +264,14 @@ TEST(SpellTooltipSubjects, PlayerAndPetLists) {
         model->unit_auras[3] = {a};
         model->tracking = aura::TrackingState{};
         model->tracking->spell_id = 2383;
-        cursor::StoredPetAction claw;
-        claw.name = "Claw";
-        claw.spell_id = 16827;
-        cursor::StoredPetAction attack;
-        attack.name = "PET_ACTION_ATTACK";
-        attack.name_is_token = true;
-        attack.spell_id = 1;
-        model->cursor_world.pet_bar.slots = {attack, claw, cursor::StoredPetAction{}};
+        pet::StoredPetAction claw;
+        claw.view.name = "Claw";
+        claw.view.spell = 16827;
+        pet::StoredPetAction attack;
+        attack.view.name = "PET_ACTION_ATTACK";
+        attack.view.is_token = true;
+        attack.view.spell = 1;
+        model->pet_bar.actions = {attack, claw, pet::StoredPetAction{}};
         model->pet_book.slots = {{"Bite", 17253}, {"Nothing", 0}};
     }
     const std::vector<uint32_t> player = h.host.spell_tooltip_subjects();
