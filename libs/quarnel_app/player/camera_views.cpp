@@ -196,8 +196,10 @@ void plugin(engine::App& app) {
     app.add_systems(engine::Startup,
                     engine::system<&load_saved_views>("quarnel_app::player::camera_view::load_saved_views")
                         .after(cvars::CvarLoad));
+    app.configure_sets(engine::Update, engine::sets({ViewRequestFeedSet}).before(PlayerControlSet));
     app.add_systems(engine::Update,
                     engine::system<&drain_view_requests>("quarnel_app::player::camera_view::drain_view_requests")
+                        .after(ViewRequestFeedSet)
                         .before(PlayerControlSet));
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/app/app.hpp"
+#include "engine/ecs/label.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/cvars/store.hpp"
@@ -65,6 +66,8 @@ void drain(std::vector<ViewRequest> requests, CameraViews& views, camera::Camera
 }  // namespace quarnel_app::player::camera_view
 
 namespace quarnel_app::player::camera_view {
+// Where the interface's requests are put into the queue: the drain runs after it.
+inline const engine::SetLabel ViewRequestFeedSet = engine::declare_set("quarnel_app::player::camera_view::ViewRequestFeedSet");
 void load_saved_views(engine::Option<engine::Res<cvars::Cvars>> cvars, engine::ResMut<CameraViews> views);
 // Exclusive: it reads the script host's queue and writes the views, the camera, the zoom and cvars.
 void drain_view_requests(engine::World& world);

@@ -131,8 +131,10 @@ void InstalledHost::set_turn_or_action_held(bool held) {
     if (auto* host = current()) host->set_turn_or_action_held(held);
 }
 
-// The concrete host keeps no screenshot count yet: the least answer.
-uint32_t InstalledHost::take_screenshot_asks() { return 0; }
+uint32_t InstalledHost::take_screenshot_asks() {
+    auto* host = current();
+    return host == nullptr ? 0 : host->take_screenshot_asks();
+}
 
 void InstalledHost::fire_event(std::string_view name) {
     if (auto* host = current()) host->fire_event(std::string(name), {});

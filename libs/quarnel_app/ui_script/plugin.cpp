@@ -20,6 +20,7 @@
 #include "quarnel_app/cvars/store.hpp"
 #include "quarnel_app/shutdown.hpp"
 #include "quarnel_app/ui_pass/quad.hpp"
+#include "quarnel_app/ui_script/camera_feed.hpp"
 #include "quarnel_app/ui_script/cost.hpp"
 #include "quarnel_app/ui_script/extract/paint.hpp"
 #include "quarnel_app/ui_script/input/feed.hpp"
@@ -168,6 +169,10 @@ void UiScriptPlugin::build(engine::App& app) {
     app.configure_sets(engine::Update,
                        engine::sets({UiPaint}).after(vplates::VPlateSet).before(ui_pass::UiQuadAppend));
     app.add_systems(engine::Update, engine::system<&feed_framerate>().in_set(UiFeed));
+    // The scripts' view requests reach the camera in the frame they were made.
+    app.add_systems(engine::Update, engine::system<&feed_view_requests>()
+                                        .after(UiInput)
+                                        .in_set(player::camera_view::ViewRequestFeedSet));
     app.add_systems(engine::Update, engine::system<&tick::tick_script>().in_set(UiInput).before(bindings::BindingSet));
     app.add_systems(engine::Update, engine::system<&input::feed_ui_input>()
                                         .in_set(UiInput)
