@@ -19,6 +19,7 @@
 #include "quarnel_app/player/camera_dynamics.hpp"
 #include "quarnel_app/player/camera_file.hpp"
 #include "quarnel_app/player/camera_views.hpp"
+#include "quarnel_app/player/far_clip.hpp"
 #include "quarnel_app/player/controller.hpp"
 #include "quarnel_app/player/land.hpp"
 #include "quarnel_app/player/mouse_wiring.hpp"
@@ -77,6 +78,7 @@ void PlayerPlugin::build(engine::App& app) {
                                                                &net::on_stand_state_update);
     camera_saved::plugin(app);
     camera_view::plugin(app);
+    far_clip::plugin(app);
     app.add_systems(engine::Update, engine::system<&world_focus::release_post_snap_hold>(
                                         "quarnel_app::player::world_focus::release_post_snap_hold")
                                         .after(stage::Stream));
