@@ -15,6 +15,7 @@
 #include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_app/ui_sheet/feeds.hpp"
 #include "quarnel_app/ui_sheet/plugin.hpp"
+#include "quarnel_app/ui_sheet/seat.hpp"
 #include "quarnel_protocol/messages/fields.hpp"
 #include "quarnel_ui/script.hpp"
 
@@ -23,29 +24,6 @@ namespace quarnel_app::ui_sheet {
 namespace sheet_items_detail {
 
 using quarnel_ui::script::UiScript;
-
-struct SheetSeat {
-    UiScript* vm = nullptr;
-    SheetMemo* memo = nullptr;
-};
-
-SheetSeat sheet_seat(engine::World& world) {
-    UiScript* vm = ui_script::installed_vm(world);
-    auto& memos = world.init_resource<SheetFeedMemos>();
-    if (!vm) {
-        (void)memos.memo.get_reset_for(nullptr);
-        return {};
-    }
-    return {vm, &memos.memo.get_reset_for_session(vm->session()).value};
-}
-
-const net::ObjectStore* own_store(engine::World& world) {
-    const auto* self = world.res<net::SelfGuid>();
-    const auto* index = world.res<net::GuidIndex>();
-    if (!self || !self->guid || !index) return nullptr;
-    const auto entity = index->find(*self->guid);
-    return entity ? world.get<net::ObjectStore>(*entity) : nullptr;
-}
 
 const net::ObjectStore* item_store(engine::World& world, std::optional<uint64_t> guid) {
     if (!guid || *guid == 0) return nullptr;

@@ -20,6 +20,7 @@
 #include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_app/ui_sheet/feeds.hpp"
 #include "quarnel_app/ui_sheet/plugin.hpp"
+#include "quarnel_app/ui_sheet/seat.hpp"
 #include "quarnel_app/ui_unit/snapshot.hpp"
 #include "quarnel_protocol/messages/fields.hpp"
 #include "quarnel_ui/script.hpp"
@@ -29,15 +30,6 @@ namespace quarnel_app::ui_sheet {
 namespace sheet_social_detail {
 
 using quarnel_ui::script::UiScript;
-
-const net::ObjectFields* self_fields(engine::World& world) {
-    const auto* self = world.res<net::SelfGuid>();
-    const auto* index = world.res<net::GuidIndex>();
-    if (!self || !self->guid || !index) return nullptr;
-    const auto entity = index->find(*self->guid);
-    const auto* store = entity ? world.get<net::ObjectStore>(*entity) : nullptr;
-    return store ? &store->fields : nullptr;
-}
 
 // The cursor in interface units (y up): logical pixels over the interface scale (the window's
 // logical height over 768 times the uiScale setting); none outside the window.
@@ -81,17 +73,15 @@ void send_reputation_changes(UiScript& vm, net::NetCommands* commands) {
 
 void feed_reputation(engine::World& world) {
     using namespace sheet_social_detail;
-    UiScript* vm = ui_script::installed_vm(world);
-    auto& memos = world.init_resource<SheetFeedMemos>();
-    if (!vm) {
-        (void)memos.memo.get_reset_for(nullptr);
-        return;
-    }
-    SheetMemo& memo = memos.memo.get_reset_for_session(vm->session()).value;
+    const SheetSeat seat = sheet_seat(world);
+    if (!seat.vm) return;
+    UiScript* vm = seat.vm;
+    SheetMemo& memo = *seat.memo;
     send_reputation_changes(*vm, world.res_mut<net::NetCommands>());
     const auto* reps = world.res<net::Reputations>();
-    const auto* me = self_fields(world);
-    if (!reps || !me) return;
+    const auto* store = own_store(world);
+    if (!reps || !store) return;
+    const ObjectFields* me = &store->fields;
     const auto* factions = world.res<target::relations::Factions>();
     std::optional<int32_t> watched;
     if (const auto w = me->player_watched_faction(); w && int32_t(*w) >= 0) watched = int32_t(*w);
