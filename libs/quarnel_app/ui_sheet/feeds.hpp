@@ -20,6 +20,7 @@
 #include "quarnel_ui/script/container/state.hpp"
 #include "quarnel_ui/script/item_stats/state.hpp"
 #include "quarnel_ui/script/reputation/state.hpp"
+#include "quarnel_ui/script/skills/state.hpp"
 #include "quarnel_ui/script/unit/state.hpp"
 
 namespace quarnel_protocol::messages::update_object::fields {
@@ -27,6 +28,9 @@ class ObjectFields;
 }
 namespace quarnel_formats::factions {
 class FactionCatalog;
+}
+namespace quarnel_formats::skill_lines {
+class SkillLineCatalog;
 }
 
 namespace quarnel_app::ui_sheet {
@@ -41,6 +45,7 @@ using UnitCombatStats = quarnel_ui::script::char_stats::UnitCombatStats;
 using ContainerSlot = quarnel_ui::script::container::ContainerSlot;
 using ContainerState = quarnel_ui::script::container::ContainerState;
 using ReputationState = quarnel_ui::script::reputation::ReputationState;
+using SkillsState = quarnel_ui::script::skills::SkillsState;
 using UnitState = quarnel_ui::script::unit::UnitState;
 
 // ---- conversions -------------------------------------------------------------------------------
@@ -67,6 +72,13 @@ ContainerSlot bag_slot_view(const ObjectFields& item, const ItemInfo* info);
 // base standing. Without a table there are no rows.
 ReputationState reputation_rows(const net::Reputations& reputations, const quarnel_formats::factions::FactionCatalog* catalog,
                                 uint8_t race, uint8_t class_id, std::optional<int32_t> watched);
+
+// The skill panel's rows of the player's skill slots, in slot order: names, descriptions and
+// categories from the skill tables, the value and its maximum, the temporary bonus as the modifier
+// and the permanent one as the rank bonus, and the minimum level, cost type, single-rank and
+// abandonable marks of the rule for the player's race and class. A slot whose line the tables do not
+// name is left out; without the tables there are no rows.
+SkillsState skill_rows(const ObjectFields& player, const quarnel_formats::skill_lines::SkillLineCatalog* tables);
 
 // ---- the mouse-over tooltip --------------------------------------------------------------------
 
@@ -96,6 +108,7 @@ struct SheetMemo {
     std::optional<EquipmentSlots> slots;
     std::map<int64_t, ContainerState> bags;
     std::optional<ReputationState> reputation;
+    std::optional<SkillsState> skills;
 };
 
 struct SheetFeedMemos {

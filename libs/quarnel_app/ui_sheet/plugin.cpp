@@ -1,6 +1,7 @@
 #include "quarnel_app/ui_sheet/plugin.hpp"
 
 #include "engine/ecs/world.hpp"
+#include "quarnel_assets/world_assets.hpp"
 #include "quarnel_app/ui_script/lifecycle/entry_load.hpp"
 #include "quarnel_app/ui_sets.hpp"
 #include "quarnel_app/ui_sheet/feeds.hpp"
@@ -10,6 +11,10 @@ namespace quarnel_app::ui_sheet {
 void UiSheetPlugin::build(engine::App& app) {
     using engine::system;
     app.init_resource<SheetFeedMemos>();
+    app.init_resource<SkillTables>();
+    // The skill tables, once the game data is open.
+    app.add_systems(engine::Startup,
+                    system<&load_skill_tables>("quarnel_app::ui_sheet::load_skill_tables").after(quarnel_assets::AssetSet));
     // The templates come before the slots that link to them; the mouse-over follows the unit feeds'
     // snapshots of this frame.
     app.add_systems(engine::Update,
@@ -17,6 +22,7 @@ void UiSheetPlugin::build(engine::App& app) {
                                   system<&feed_player_req>("quarnel_app::ui_sheet::feed_player_req"),
                                   system<&feed_char>("quarnel_app::ui_sheet::feed_char"),
                                   system<&feed_reputation>("quarnel_app::ui_sheet::feed_reputation"),
+                                  system<&feed_skills>("quarnel_app::ui_sheet::feed_skills"),
                                   system<&drive_mouseover_tooltip>("quarnel_app::ui_sheet::drive_mouseover_tooltip"))
                         .chain()
                         .in_set(UiFeed)

@@ -8,13 +8,17 @@
 //   feeds      the conversions, the memos and the mouse-over steps
 //   items      feed_item_stats, feed_player_req and feed_char
 //   social     feed_reputation and drive_mouseover_tooltip
-// Systems, in order: UiFeed feed_item_stats → feed_player_req → feed_char → feed_reputation →
-// drive_mouseover_tooltip.
+//   skills     the skill tables, skill_rows and feed_skills
+//   seat       the interpreter with its memo, and the player's object, every feed starts from
+// Systems: Startup load_skill_tables; UiFeed feed_item_stats → feed_player_req → feed_char →
+// feed_reputation → feed_skills → drive_mouseover_tooltip.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "engine/app/app.hpp"
+#include "quarnel_formats/skill_lines.hpp"
 
 namespace engine {
 class World;
@@ -31,6 +35,13 @@ void feed_player_req(engine::World& world);
 void feed_char(engine::World& world);
 // The reputation rows; the interface's at-war, inactive and watch changes go to the server.
 void feed_reputation(engine::World& world);
+// The installation's skill tables, read once at start-up; empty when the installation lacks them.
+struct SkillTables {
+    std::optional<quarnel_formats::skill_lines::SkillLineCatalog> catalog;
+};
+void load_skill_tables(engine::World& world);
+// The skill panel's rows; the interface's abandon requests go to the server as unlearn commands.
+void feed_skills(engine::World& world);
 // The world tooltip of the unit under the cursor: filled on a new hover, moved with the cursor,
 // faded when the hover ends; the unit's snapshot is kept up to date under "mouseover".
 void drive_mouseover_tooltip(engine::World& world);

@@ -6,16 +6,22 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "engine/core/channel.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/scene/transform.hpp"
 #include "quarnel_app/items/items.hpp"
 #include "quarnel_formats/factions.hpp"
+#include "quarnel_formats/skill_lines.hpp"
 #include "quarnel_app/names/names.hpp"
+#include "quarnel_app/net/io/command.hpp"
+#include "quarnel_app/net/io/writer.hpp"
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_app/target/state.hpp"
 #include "quarnel_app/ui_script/installed_host.hpp"
@@ -23,6 +29,9 @@
 #include "quarnel_app/ui_sheet/plugin.hpp"
 #include "quarnel_protocol/messages/fields.hpp"
 #include "quarnel_ui/script.hpp"
+#include "tests/fixtures/installation/skill_tables.hpp"
+#include "tests/fixtures/installation/spell_tables.hpp"
+#include "tests/fixtures/memory_chain.hpp"
 
 namespace quarnel_app::ui_sheet::feeds_test {
 namespace {
@@ -301,6 +310,76 @@ TEST(UiSheetFeeds, TheStandingsBecomeReputationRowsInListOrder) {
     }
     // Without the faction table there is nothing to name the rows by.
     EXPECT_TRUE(reputation_rows(reps, nullptr, 2, 1, std::nullopt).factions.empty());
+}
+
+// The fixture installation's skill tables: Swords and Axes under "Weapon Skills".
+std::optional<quarnel_formats::skill_lines::SkillLineCatalog> fixture_skill_tables() {
+    std::vector<quarnel_fixtures::NamedBytes> files;
+    for (auto& f : quarnel_fixtures::installation::spell_tables()) files.emplace_back(std::move(f));
+    for (auto& f : quarnel_fixtures::installation::skill_tables()) files.emplace_back(std::move(f));
+    quarnel_fixtures::MemoryChain chain(std::move(files));
+    auto catalog = quarnel_formats::skill_lines::load_skill_line_catalog(chain.chain());
+    EXPECT_TRUE(catalog.has_value()) << (catalog ? "" : catalog.error().to_string());
+    if (!catalog) return std::nullopt;
+    return std::move(*catalog);
+}
+
+TEST(UiSheetFeeds, TheSkillSlotsBecomeTheSkillPanelWithTheirBonusesAndRules) {
+    namespace inst = quarnel_fixtures::installation;
+    SheetWorld t;
+    auto channel = engine::unbounded<qnet::ClientCommand>();
+    t.w.insert_resource(qnet::NetCommands{channel.first});
+    t.w.init_resource<SkillTables>().catalog = fixture_skill_tables();
+    ASSERT_TRUE(t.w.res<SkillTables>()->catalog);
+    // The orc warrior's slots (three words each from 718: line, value | max << 16, temporary bonus |
+    // permanent bonus << 16): Swords 40 of 60 with a 5-point debuff and 3 permanent points, Axes 10
+    // of 300, and a line the tables do not name.
+    Pairs me = player_pairs(40);
+    std::erase_if(me, [](const auto& p) { return p.first >= 718; });
+    const auto slot = [&](uint32_t index, uint32_t line, uint32_t value, uint32_t max, int16_t temp, uint16_t perm) {
+        me.push_back({uint16_t(718 + 3 * index), line});
+        me.push_back({uint16_t(719 + 3 * index), value | (max << 16)});
+        me.push_back({uint16_t(720 + 3 * index), uint32_t(uint16_t(temp)) | (uint32_t(perm) << 16)});
+    };
+    slot(0, inst::kSwordSkill, 40, 60, -5, 3);
+    slot(1, 999, 1, 1, 0, 0);
+    slot(5, inst::kAxeSkill, 10, 300, 0, 0);
+    t.put(kMe, me);
+    feed_skills(t.w);
+
+    EXPECT_EQ(t.eval("return GetNumSkillLines()"), "3");
+    // The header, then the members by name: both have a rank.
+    const auto info = [&](int row) {
+        return t.eval(fmt::format("local t = {{GetSkillLineInfo({})}}; local s = '' "
+                                  "for i = 1, 13 do s = s .. tostring(t[i]) .. (i < 13 and ',' or '') end; return s",
+                                  row));
+    };
+    EXPECT_EQ(info(1), "Weapon Skills,1,1,0,0,0,0,nil,nil,nil,0,0,nil");
+    EXPECT_EQ(info(2), "Axes,nil,nil,10,0,0,300,1,nil,nil,10,3,Fighting with axes.");
+    EXPECT_EQ(info(3), "Swords,nil,nil,43,0,-5,63,nil,nil,nil,1,1,Fighting with blades.");
+
+    // Unchanged slots store nothing again: a store would expand the collapsed header.
+    t.run("CollapseSkillHeader(1)");
+    feed_skills(t.w);
+    EXPECT_EQ(t.eval("return GetNumSkillLines()"), "1");
+    t.run("ExpandSkillHeader(1)");
+
+    // Abandoning the Axes row sends the unlearn command for its line.
+    t.run("AbandonSkill(2)");
+    feed_skills(t.w);
+    std::vector<uint32_t> unlearned;
+    while (auto c = channel.second.try_recv())
+        if (const auto* args = c->get<qnet::ClientCommandKind::UnlearnSkill>()) unlearned.push_back(std::get<0>(*args));
+    EXPECT_EQ(unlearned, std::vector<uint32_t>{inst::kAxeSkill});
+
+    // A human has the plain rule for axes: no abandoning, level 1.
+    std::erase_if(me, [](const auto& p) { return p.first == 36; });
+    me.push_back({36, 0x0101});
+    t.put(kMe, me);
+    feed_skills(t.w);
+    EXPECT_EQ(info(2), "Axes,nil,nil,10,0,0,300,nil,nil,nil,1,1,Fighting with axes.");
+    // Without the tables there is nothing to name the rows by.
+    EXPECT_TRUE(skill_rows(qnet::ObjectFields::from_pairs(me), nullptr).skills.empty());
 }
 
 TEST(UiSheetFeeds, TheHoveredUnitFillsTheWorldTooltipAndFollowsItsHealth) {
