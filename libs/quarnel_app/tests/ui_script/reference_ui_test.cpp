@@ -1,4 +1,5 @@
-// The reference chain opened once per process (a failed opening is never retried), and the asset
+// The reference chain opened once per process (a failed opening is never retried; a test may start
+// it afresh), and the asset
 // probes: the texture probe's order of tries, the cached size and font answers and the uncached
 // existence answer, over an archive and a loose AddOns folder.
 #include "quarnel_app/ui_script/reference_ui/reference_ui.hpp"
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/env.hpp"
 #include "quarnel_app/tests/temp_dir.hpp"
 #include "quarnel_app/ui_script/reference_ui/probes.hpp"
 #include "quarnel_formats/chain.hpp"
@@ -59,6 +61,22 @@ TEST(ReferenceChain, ReadsWholeFilesAndAnswersNoneForMissingOnes) {
     EXPECT_EQ(chain.read("Interface\\FrameXML\\FrameXML.toc"), text_bytes("A.lua\nB.xml\n"));
     EXPECT_EQ(chain.read("Interface\\FrameXML\\Missing.lua"), std::nullopt);
     EXPECT_EQ(opens, 1);
+}
+
+TEST(ReferenceChain, TheProcessChainIsKeptUntilATestStartsItAfresh) {
+    constexpr std::string_view kToc = "Interface\\FrameXML\\FrameXML.toc";
+    MemoryChain first({{std::string(kToc), text_bytes("First.lua\n")}});
+    MemoryChain second({{std::string(kToc), text_bytes("Second.lua\n")}});
+    ru::reset_process_chain_for_tests();
+    {
+        engine::env::ScopedEnv env({{"QUARNEL_DATA", first.folder().string()}});
+        EXPECT_EQ(ru::read(kToc), text_bytes("First.lua\n"));
+    }
+    engine::env::ScopedEnv env({{"QUARNEL_DATA", second.folder().string()}});
+    EXPECT_EQ(ru::read(kToc), text_bytes("First.lua\n")) << "the chain is the process's, opened once";
+    ru::reset_process_chain_for_tests();
+    EXPECT_EQ(ru::read(kToc), text_bytes("Second.lua\n"));
+    ru::reset_process_chain_for_tests();
 }
 
 TEST(ReferenceCore, ListsTheManifestFilesInOrderUnderItsFolder) {

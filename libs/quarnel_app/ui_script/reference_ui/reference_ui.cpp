@@ -48,9 +48,26 @@ std::optional<std::vector<uint8_t>> ReferenceChain::read(std::string_view path) 
     return std::move(*bytes);
 }
 
-std::optional<std::vector<uint8_t>> read(std::string_view path) {
-    static ReferenceChain process_chain;
-    return process_chain.read(path);
+namespace reference_ui_detail {
+
+std::mutex process_mutex;
+std::shared_ptr<ReferenceChain> process_chain;
+
+// The process's chain, made at the first use after start or after a reset. A reader keeps its
+// chain alive while it reads, so a reset never pulls one away under it.
+std::shared_ptr<ReferenceChain> current_chain() {
+    std::lock_guard lock(process_mutex);
+    if (!process_chain) process_chain = std::make_shared<ReferenceChain>();
+    return process_chain;
+}
+
+}  // namespace reference_ui_detail
+
+std::optional<std::vector<uint8_t>> read(std::string_view path) { return reference_ui_detail::current_chain()->read(path); }
+
+void reset_process_chain_for_tests() {
+    std::lock_guard lock(reference_ui_detail::process_mutex);
+    reference_ui_detail::process_chain.reset();
 }
 
 addons::Addon core_manifest(const std::vector<uint8_t>& toc_bytes) {

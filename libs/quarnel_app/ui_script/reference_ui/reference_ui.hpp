@@ -1,6 +1,6 @@
 // The game side's one reader of the served game's interface files: a process-wide patch chain over
 // the installed game data, opened at the first read and kept for the rest of the run (a failure to
-// find or open it is remembered too, and never retried).
+// find or open it is remembered too, and never retried; only tests start it afresh).
 #pragma once
 
 #include <cstdint>
@@ -34,6 +34,10 @@ public:
     ~ReferenceChain();
 
     std::optional<std::vector<uint8_t>> read(std::string_view path);
+// Forgets the process's chain, so that the next read finds and opens the game data again: a test that
+// writes an installation of its own (and names it in the environment) reads that one rather than
+// whichever an earlier test of the process opened.
+void reset_process_chain_for_tests();
     // The chain, opening it first when this is the first use (none when there is no game data).
     const quarnel_formats::chain::Chain* chain();
 
@@ -47,6 +51,10 @@ private:
 // The whole file at that archive path ("Interface\FrameXML\FrameXML.toc") from the process's
 // reference chain, or none.
 std::optional<std::vector<uint8_t>> read(std::string_view path);
+// Forgets the process's chain, so that the next read finds and opens the game data again: a test that
+// writes an installation of its own (and names it in the environment) reads that one rather than
+// whichever an earlier test of the process opened.
+void reset_process_chain_for_tests();
 
 // The stock interface's core manifest as an archive addon: the name "FrameXML", the archive source,
 // and a table of contents with no directives whose files are every file the manifest lists, each
