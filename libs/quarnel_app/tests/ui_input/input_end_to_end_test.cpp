@@ -310,9 +310,10 @@ TEST_F(InputEndToEndScene, InputAddonTakesClicksTypingPastesDragsAndAMove) {
         EXPECT_TRUE(std::ranges::any_of(load.errors,
                                         [&](const std::string& e) { return e.find(pending_error) != std::string::npos; }))
             << "the load no longer reports \"" << pending_error << "\": take it off the pending list";
-    // UIParent, the status panel, the 40 frames of the menu and option stand-ins; the panel, the two
-    // buttons, the two edit boxes, the slider, the status bar and the colour picker.
-    EXPECT_EQ(load.frames, 50u);
+    // The world frame, UIParent, the status panel, GameTooltip and its bar, the 39 frames of the menu
+    // and option stand-ins; the panel, the two buttons, the two edit boxes, the slider, the status
+    // bar and the colour picker.
+    EXPECT_EQ(load.frames, 52u);
     const std::pair<std::string_view, std::string_view> kinds[] = {
         {"FixtureInputButton", "Button"},   {"FixtureInputCheck", "CheckButton"}, {"FixtureInputLine", "EditBox"},
         {"FixtureInputNotes", "EditBox"},   {"FixtureInputSlider", "Slider"},     {"FixtureInputBar", "StatusBar"},

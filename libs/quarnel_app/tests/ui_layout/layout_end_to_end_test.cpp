@@ -145,9 +145,10 @@ TEST_F(LayoutEndToEndScene, LayoutAddonLaysOutItsWidgetsAndItsMessagesFade) {
     EXPECT_EQ(load.warnings, std::vector<std::string>{});
     EXPECT_EQ(load.missing, std::vector<std::string>{});
     EXPECT_EQ(load.errors, std::vector<std::string>{});
-    // UIParent, the status panel, the 40 frames of the menu and option stand-ins; the layout panel,
-    // the two message frames, the notes, the scroll frame and its child.
-    EXPECT_EQ(load.frames, 48u);
+    // The world frame, UIParent, the status panel, GameTooltip and its bar, the 39 frames of the menu
+    // and option stand-ins; the layout panel, the two message frames, the notes, the scroll frame and
+    // its child.
+    EXPECT_EQ(load.frames, 50u);
     EXPECT_EQ(run.host().widget_kind("FixtureLayoutMessages"), std::optional<std::string>("MessageFrame"));
     EXPECT_EQ(run.host().widget_kind("FixtureLayoutLog"), std::optional<std::string>("ScrollingMessageFrame"));
     EXPECT_EQ(run.host().widget_kind("FixtureLayoutNotes"), std::optional<std::string>("SimpleHTML"));

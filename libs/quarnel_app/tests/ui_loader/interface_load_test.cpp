@@ -289,9 +289,9 @@ TEST_F(InterfaceLoadScene, FixtureInterfaceLoadsRunsItsHandlersAndKeepsItsSavedC
     EXPECT_EQ(first.warnings, std::vector<std::string>{});
     EXPECT_EQ(first.missing, std::vector<std::string>{});
     for (const auto& error : first.errors) EXPECT_TRUE(names_an_unbuilt_method(error)) << error;
-    // UIParent, the status panel, the 40 frames of the menu and option stand-ins, the addon's frame,
-    // its bar, edit box and button.
-    EXPECT_EQ(first.frames, 46u);
+    // The world frame, UIParent, the status panel, GameTooltip and its bar, the 39 frames of the menu
+    // and option stand-ins, the addon's frame, its bar, edit box and button.
+    EXPECT_EQ(first.frames, 48u);
     EXPECT_EQ(first.saved, std::vector<std::string>{std::string(inst::kFixtureAddonSaved)});
 
     // The templates reached the frames, two deep; the handlers ran.
