@@ -438,11 +438,22 @@ TEST(SheetDone, TooltipsCompareTheSwordsTheSheetFillsAndTheWolfsTooltipFollowsIt
     ASSERT_TRUE(c.frames_until([&] { return c.cover_down(); }, 60s)) << "the loading cover never dropped";
     EXPECT_EQ(c.eval("return IsAddOnLoaded('FixtureSheet') and 'loaded' or 'not loaded'"), "loaded");
 
-    // Ann falls onto the ground: her feet stand still (within a centimetre) for ten frames.
+    // Ann falls onto the ground: her feet stand still (within a centimetre) for ten frames. When the
+    // ground was not there yet she falls through it; the server then puts her back where she entered
+    // (a teleport), as often as it takes.
     std::optional<glm::vec3> last;
     int still = 0;
+    uint32_t teleports = 0;
     ASSERT_TRUE(c.frames_until([&] {
         const auto now = c.feet(kMe);
+        if (now && now->y < kAnnZ - 200.0f) {
+            fx::Movement back;
+            back.x = kAnnX, back.y = kAnnY, back.z = kAnnZ;
+            c.servers.world_side.send(0x0C7, fx::Out{}.packed_guid(kMe).u32(++teleports).raw(fx::movement_info(back)).bytes);
+            c.frames(5);
+            last.reset();
+            return false;
+        }
         still = now && last && glm::distance(*now, *last) < 0.01f ? still + 1 : 0;
         last = now;
         return still >= 10;
