@@ -139,8 +139,9 @@ TEST_F(Actions, MacroSlotsNameTheirMacro) {
         m->macros.character = {{"Mine"}, {"Pet attack"}};
         m->macro_bindings[20] = macros::MacroBinding{17253, 1};
         m->macro_bindings[1] = macros::MacroBinding{133, 0};
-        spellbook::SpellSlotView bite{"Bite", 0x10000u | 17253, spellbook::SpellAutocast{true, false}};
-        spellbook::SpellSlotView growl{"Growl", 2649, std::nullopt};
+        spellbook::SpellSlotView bite{.name = "Bite", .spell_id = 0x10000u | 17253,
+                                      .autocast = spellbook::SpellAutocast{true, false}};
+        spellbook::SpellSlotView growl{.name = "Growl", .spell_id = 2649};
         m->pet_book.slots = {growl, bite};
     }
     host().set_action(3, ActionSlot{std::nullopt, 20, 0, false, action::kMacro});
