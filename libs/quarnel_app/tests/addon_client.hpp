@@ -1,0 +1,303 @@
+// The addon scenes' client: the program's own plug-ins (the world group and the whole game group,
+// starting at the login screen) in a window of the test's size, over a fixture installation written
+// for the test and a per-user folder whose AddOns folder holds the scene's fixture addon; the
+// loopback logon and world servers, the world side played by the test (a function given the
+// connection once the client entered). The helpers read and drive what every such scene needs: the
+// interpreter's expressions, the entry and the landing, the pointer, the pictures.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <fmt/format.h>
+#include <glm/geometric.hpp>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include "engine/app/app.hpp"
+#include "engine/app/app_exit.hpp"
+#include "engine/core/env.hpp"
+#include "engine/core/error.hpp"
+#include "engine/ecs/state.hpp"
+#include "engine/platform/input.hpp"
+#include "engine/platform/window.hpp"
+#include "engine/platform/window_plugin.hpp"
+#include "engine/render/plugin.hpp"
+#include "engine/scene/transform.hpp"
+#include "quarnel_app/char_select/state.hpp"
+#include "quarnel_app/game_plugins.hpp"
+#include "quarnel_app/loading_screen.hpp"
+#include "quarnel_app/net/state.hpp"
+#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/tests/golden_picture.hpp"
+#include "quarnel_app/tests/road_world.hpp"
+#include "quarnel_app/tests/temp_dir.hpp"
+#include "quarnel_app/ui_script/installed_host.hpp"
+#include "quarnel_app/ui_script/lifecycle/entry_load.hpp"
+#include "quarnel_app/ui_script/reference_ui/reference_ui.hpp"
+#include "quarnel_assets/mpq_source.hpp"
+#include "quarnel_assets/world_assets.hpp"
+#include "quarnel_protocol/tests/fake_servers.hpp"
+#include "quarnel_ui/script.hpp"
+#include "quarnel_world/boot.hpp"
+#include "quarnel_world/world_plugins.hpp"
+#include "tests/fixtures/installation/installation.hpp"
+#include "tests/fixtures/world_packets.hpp"
+
+namespace quarnel_app::testing::addon_scene {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using quarnel_protocol::testing::WorldPeer;
+
+inline constexpr std::chrono::seconds kServerLifetime{180};
+
+// The world connection as the test's thread sends through it while the server's thread serves:
+// one lock for both, and no peer before the entry or after the connection ended.
+struct WorldLink {
+    std::mutex mutex;
+    WorldPeer* peer = nullptr;
+
+    void send(uint16_t opcode, const quarnel_fixtures::world::Bytes& body) {
+        std::lock_guard lock(mutex);
+        if (peer) peer->send(opcode, body);
+    }
+};
+
+// The entry of a client message's little-endian word at `at`; none when the body is shorter.
+inline std::optional<uint32_t> body_u32(const std::vector<uint8_t>& body, size_t at = 0) {
+    if (body.size() < at + 4) return std::nullopt;
+    return uint32_t(body[at]) | uint32_t(body[at + 1]) << 8 | uint32_t(body[at + 2]) << 16 | uint32_t(body[at + 3]) << 24;
+}
+inline constexpr uint16_t kItemQueryOpcode = 0x056;  // CMSG_ITEM_QUERY_SINGLE: entry, item guid
+
+// The world side of a scene: after the client entered, `serve` holds the connection (it returns
+// when the client left: false when something failed). The link is set for as long as it serves.
+using WorldSide = std::function<bool(WorldPeer&, WorldLink&)>;
+
+// The loopback logon and world servers of account "acc" / "pw" and realm "Test".
+struct Servers {
+    explicit Servers(WorldSide side) : world_side(std::move(side)) {}
+    WorldSide world_side;
+    WorldLink link;
+    std::promise<quarnel_srp::SessionKey> key_promise;
+    std::shared_future<quarnel_srp::SessionKey> key = key_promise.get_future().share();
+    quarnel_protocol::testing::FakeLogonServer world{[this](std::unique_ptr<quarnel_protocol::testing::Peer>& raw, int) {
+                                                         raw->set_read_timeout(kServerLifetime);
+                                                         WorldPeer s{*raw, key.get(), {}, {}};
+                                                         const bool served = world_side(s, link);
+                                                         std::lock_guard lock(link.mutex);
+                                                         link.peer = nullptr;
+                                                         return served && false;
+                                                     },
+                                                     false, kServerLifetime};
+    quarnel_protocol::testing::FakeLogonServer logon{[this](std::unique_ptr<quarnel_protocol::testing::Peer>& peer, int) {
+        quarnel_protocol::testing::LogonAccount account{"acc", "pw"};
+        const bool ok = account.serve(*peer, {{0, 0, "Test", fmt::format("127.0.0.1:{}", world.port()), 1.0f, 1, 1, 1}});
+        key_promise.set_value(account.key);
+        return ok && false;
+    },
+                                                     false, kServerLifetime};
+};
+
+// The capture run's settings: a fixed frame time and clock, no particles, the interface at scale 1,
+// the realm and character to enter with, the headless video and audio drivers.
+inline golden::EnvVars scene_env(const fs::path& data, const fs::path& home) {
+    golden::EnvVars vars{{"QUARNEL_DATA", data.string()}, {"QUARNEL_HOME", home.string()}, {"QUARNEL_NOVSYNC", "1"},
+                         {"QUARNEL_FIXED_DT", "50,0"},    {"QUARNEL_CLOCK", "720"},        {"QUARNEL_NO_PARTICLES", "1"},
+                         {"QUARNEL_UI_SCALE", "1"},       {"QUARNEL_REALM", "Test"},       {"QUARNEL_CHAR", "Ann"},
+                         {"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "dummy"}};
+    for (auto& v : golden::gpu_passthrough()) vars.push_back(std::move(v));
+    return vars;
+}
+
+// A screen-filling opaque frame low in the strata: it hides the world and the name plates (whose
+// place follows the camera from run to run) and takes no pointer, so that the pictures are of the
+// interface alone.
+inline constexpr std::string_view kSteadyBackdrop = R"lua(
+local f = CreateFrame("Frame", "SceneSteadyBackdrop", UIParent);
+f:SetFrameStrata("LOW");
+f:SetAllPoints(UIParent);
+local t = f:CreateTexture(nil, "BACKGROUND");
+t:SetAllPoints(f);
+t:SetTexture(0.06, 0.07, 0.1, 1);
+f:Show();
+)lua";
+
+// Writes the scene's files into the per-user folder (its addon into AddOns, settings beside it).
+using HomeWriter = std::function<engine::Result<void>(const fs::path& home)>;
+
+struct ClientOptions {
+    std::string tag;  // names the installation's folder: quarnel-<tag>-<pid>
+    uint32_t width = 640, height = 360;
+    HomeWriter write_home;
+    WorldSide world_side;
+};
+
+class AddonClient {
+public:
+    explicit AddonClient(ClientOptions options)
+        : options_(std::move(options)),
+          folder_(fs::temp_directory_path() / fmt::format("quarnel-{}-{}", options_.tag, ::getpid())),
+          data_(folder_ / "Data"),
+          written_(write_all()),
+          env_(scene_env(data_, home_.path())),
+          servers(options_.world_side) {
+        namespace pl = engine::platform;
+        pl::Window win;
+        win.title = "quarnel";
+        win.physical = {options_.width, options_.height};
+        win.scale_factor = 1.0f;
+        win.present = pl::PresentMode::AutoNoVsync;
+        EXPECT_TRUE(quarnel_assets::register_mpq_source(app, data_));
+        app.add_plugins(quarnel_world::boot::tuned_default_plugins(win));
+        app.add_plugins(quarnel_world::world_plugins::WorldPlugins());
+        app.add_plugins(quarnel_app::game_plugins::GamePlugins{true, char_select::ClientState::Login}.build());
+        quarnel_assets::register_asset_loaders(app);
+    }
+    ~AddonClient() {
+        app.world().write(engine::AppExit::success());
+        app.update();
+        ui_script::reference_ui::reset_process_chain_for_tests();
+        std::error_code ec;
+        fs::remove_all(folder_, ec);
+    }
+    AddonClient(const AddonClient&) = delete;
+    AddonClient& operator=(const AddonClient&) = delete;
+
+    [[nodiscard]] bool written() const { return written_; }
+    [[nodiscard]] const fs::path& home() const { return home_.path(); }
+    engine::World& w() { return app.world(); }
+    bool has_gpu() { return w().res<engine::render::RenderCaps>() != nullptr; }
+    char_select::ClientState state() {
+        const auto* s = w().res<engine::State<char_select::ClientState>>();
+        return s ? s->current : char_select::ClientState::Login;
+    }
+    quarnel_ui::script::UiScript* vm() { return ui_script::installed_vm(w()); }
+    bool ui_up() { return ui_script::lifecycle::ingame_ui_up(w()) && vm() != nullptr; }
+    // An expression's first result as text, or the error's text.
+    std::string eval(std::string_view expression) {
+        auto* host = vm();
+        if (!host) return "(no interpreter)";
+        auto text = host->eval_string(expression);
+        return text ? *text : "error: " + text.error().message;
+    }
+    // Runs a chunk: empty, or the error's text.
+    std::string run(std::string_view chunk) {
+        auto* host = vm();
+        if (!host) return "(no interpreter)";
+        auto ran = host->run(chunk);
+        return ran ? std::string() : ran.error().message;
+    }
+    bool cover_down() {
+        const auto* cover = w().res<loading_screen::LoadingScreen>();
+        return cover && !cover->up;
+    }
+    // Steps frames until `done` (each frame followed by `each`, when given) or the limit passes.
+    template <class F>
+    bool frames_until(F done, std::chrono::milliseconds limit = 30s) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (!done() && std::chrono::steady_clock::now() < end) step();
+        return done();
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) step();
+    }
+    // Runs after each frame the helpers step (a test's feeder).
+    std::function<void(engine::World&)> after_frame;
+
+    void log_in() {
+        using namespace quarnel_app::net;
+        w().res_mut<LoginSubmit>()->tx.send(io::LoginRequest{"acc", "pw", fmt::format("127.0.0.1:{}", servers.logon.port()),
+                                                             w().res<LoginAbandon>()->counter->load()});
+    }
+    // Logs in and waits for the in-game interface, the loading cover's drop and the player's
+    // landing (her feet still within a centimetre for ten frames); a failure is the returned text.
+    // `entered` is where the server put her (served x, y, z): when the ground was not there yet she
+    // falls through it, and the server puts her back there (a teleport) as often as it takes.
+    std::optional<std::string> enter_and_land(glm::vec3 entered, uint64_t me = ::road_test::kMe) {
+        log_in();
+        if (!frames_until([&] { return state() == char_select::ClientState::InWorld && ui_up(); }, 90s))
+            return "the in-game interface never came up";
+        if (!frames_until([&] { return cover_down(); }, 60s)) return "the loading cover never dropped";
+        std::optional<glm::vec3> last;
+        int still = 0;
+        uint32_t teleports = 0;
+        if (!frames_until([&] {
+                const auto now = feet(me);
+                if (now && now->y < entered.z - 200.0f) {
+                    quarnel_fixtures::world::Movement back;
+                    back.x = entered.x, back.y = entered.y, back.z = entered.z;
+                    servers.link.send(0x0C7, quarnel_fixtures::world::Out{}  // MSG_MOVE_TELEPORT_ACK
+                                                 .packed_guid(me)
+                                                 .u32(++teleports)
+                                                 .raw(quarnel_fixtures::world::movement_info(back))
+                                                 .bytes);
+                    frames(5);
+                    last.reset();
+                    return false;
+                }
+                still = now && last && glm::distance(*now, *last) < 0.01f ? still + 1 : 0;
+                last = now;
+                return still >= 10;
+            }, 60s))
+            return "the player never landed; her feet last at " +
+                   (last ? fmt::format("{} {} {}", last->x, last->y, last->z) : std::string("(none)"));
+        return std::nullopt;
+    }
+    std::optional<glm::vec3> feet(uint64_t guid) {
+        const auto* index = w().res<net::GuidIndex>();
+        const auto e = index ? index->find(guid) : std::nullopt;
+        const auto* at = e ? w().get<engine::GlobalTransform>(*e) : nullptr;
+        return at ? std::optional(at->translation()) : std::nullopt;
+    }
+    engine::platform::Window* window() {
+        auto* platform = w().non_send_mut<engine::platform::PlatformContext>();
+        return platform ? w().get_mut<engine::platform::Window>(platform->primary) : nullptr;
+    }
+    void point_at(glm::dvec2 at) {
+        if (auto* win = window()) win->cursor_physical = at;
+        w().write(engine::platform::CursorMoved{at});
+    }
+    std::optional<golden::Picture> shoot() {
+        frames(4);
+        return golden::shoot_primary(app, options_.width, options_.height);
+    }
+
+private:
+    bool write_all() {
+        // This process may have read another installation's interface already.
+        ui_script::reference_ui::reset_process_chain_for_tests();
+        if (options_.write_home && !options_.write_home(home_.path())) return false;
+        return bool(quarnel_fixtures::installation::write_installation(data_));
+    }
+    void step() {
+        app.update();
+        if (after_frame) after_frame(w());
+    }
+
+    ClientOptions options_;
+    quarnel_app_test::TempDir home_;
+    fs::path folder_;
+    fs::path data_;
+    bool written_;
+    engine::env::ScopedEnv env_;
+    golden::ParkedReset parked_;
+
+public:
+    Servers servers;
+    engine::App app;
+};
+
+}  // namespace quarnel_app::testing::addon_scene
