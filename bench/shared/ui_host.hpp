@@ -1,9 +1,13 @@
 // What the interface script benchmarks share: a script host on the 1024x768 screen they run on,
-// its text measured by the benchmark's own stand-in, that has run the benchmark's set-up chunk.
+// its text measured by the benchmark's own stand-in, that has run the benchmark's set-up chunk; and
+// the timed call of a Lua loop in it.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
+#include <lua.hpp>
+
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -11,7 +15,10 @@
 #include <string_view>
 #include <utility>
 
+#include <fmt/core.h>
+
 #include "quarnel_ui/script.hpp"
+#include "quarnel_ui/script/host/budget.hpp"
 #include "quarnel_ui/script/measure.hpp"
 #include "quarnel_ui/script/types.hpp"
 
@@ -50,6 +57,30 @@ inline std::optional<quarnel_ui::script::UiScript> make_measured_host(
         return std::nullopt;
     }
     return std::move(*host);
+}
+
+// Runs a chunk in the host; false with the benchmark skipped when it fails.
+inline bool run_or_skip(benchmark::State& state, quarnel_ui::script::UiScript& host, const std::string& source) {
+    if (auto ran = host.run(source); !ran) {
+        state.SkipWithError(ran.error().message.c_str());
+        return false;
+    }
+    return true;
+}
+
+// Seconds for one call of the global Lua function `name` with `count` as its argument; none with the
+// benchmark skipped when the call raises an error.
+inline std::optional<double> timed_call(benchmark::State& state, lua_State* L, const char* name, int count) {
+    quarnel_ui::script::host::LuaEntry entry(L);
+    lua_getglobal(L, name);
+    lua_pushinteger(L, count);
+    const auto start = std::chrono::steady_clock::now();
+    if (lua_pcall(L, 1, 0, 0) != 0) {
+        state.SkipWithError(fmt::format("{}: {}", name, lua_tostring(L, -1)).c_str());
+        lua_pop(L, 1);
+        return std::nullopt;
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 }  // namespace bench_ui_host

@@ -62,6 +62,8 @@ constexpr uint32_t kSetId = 77;
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 using bench_ui_host::FixedAdvanceMeasure;
+using bench_ui_host::run_or_skip;
+using bench_ui_host::timed_call;
 
 // The English texts the weapon tooltip reads, and the tooltip with an owner.
 constexpr std::string_view kTooltipSetup = R"lua(
@@ -184,28 +186,6 @@ std::optional<UiScript> make_tooltip_host(benchmark::State& state) {
     host->set_player_req_state(player);
     host->set_container(0, bench_backpack());
     return host;
-}
-
-bool run_or_skip(benchmark::State& state, UiScript& host, const std::string& source) {
-    if (auto ran = host.run(source); !ran) {
-        state.SkipWithError(ran.error().message.c_str());
-        return false;
-    }
-    return true;
-}
-
-// Seconds for one call of the global Lua function `name` with `count` as its argument.
-std::optional<double> timed_call(benchmark::State& state, lua_State* L, const char* name, int count) {
-    quarnel_ui::script::host::LuaEntry entry(L);
-    lua_getglobal(L, name);
-    lua_pushinteger(L, count);
-    const auto start = Clock::now();
-    if (lua_pcall(L, 1, 0, 0) != 0) {
-        state.SkipWithError(fmt::format("{}: {}", name, lua_tostring(L, -1)).c_str());
-        lua_pop(L, 1);
-        return std::nullopt;
-    }
-    return seconds(Clock::now() - start);
 }
 
 // One drawn line of a tooltip, read from the model.
