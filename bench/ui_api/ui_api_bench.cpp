@@ -1,0 +1,244 @@
+// The cost per call of the interface getters a window reads every time it redraws its rows, each
+// against its replay: a bare C function registered in the same interpreter that pushes what the
+// getter returned for the same arguments (the same count, types and values), recorded before the
+// timing (replay.hpp). Getter and replay are called by the very same Lua loop, one after the other
+// in each iteration, so "ratio" (getter time / replay time) tells what the getter's argument rules,
+// model borrow and row copy add to the pushes any getter has to make; "ns_per_call" and
+// "bare_ns_per_call" are the two per call. The Time column is one timed loop of the getter.
+//
+// auction_page: a browse page of 50 rows read through GetAuctionItemInfo("list", i), 12 results
+// each; every item has a template, so each row also runs the usability check.
+// inbox_page: 50 letters read through GetInboxHeaderInfo(i), 13 results each.
+#include <benchmark/benchmark.h>
+
+#include <lua.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include <fmt/core.h>
+
+#include "bench/shared/ui_host.hpp"
+#include "bench/ui_api/replay.hpp"
+#include "quarnel_ui/script.hpp"
+#include "quarnel_ui/script/auction/state.hpp"
+#include "quarnel_ui/script/item_stats/state.hpp"
+#include "quarnel_ui/script/mail/state.hpp"
+
+namespace bench_ui_api {
+
+using bench_ui_host::FixedAdvanceMeasure;
+using bench_ui_host::run_or_skip;
+using bench_ui_host::timed_call;
+using quarnel_ui::script::UiScript;
+namespace auction = quarnel_ui::script::auction;
+namespace item_stats = quarnel_ui::script::item_stats;
+namespace mail = quarnel_ui::script::mail;
+
+constexpr int kRounds = 200;  // pages read per timed loop
+constexpr int kAuctionRows = 50;
+constexpr int kLetters = 50;
+constexpr size_t kAuctionResults = 12;
+constexpr size_t kInboxResults = 13;
+
+// Loops over a page of rows through any getter, so a getter and its replay run the same Lua code.
+constexpr std::string_view kLoops = R"lua(
+function bench_typed_rows(f, word, rows)
+  return function(n)
+    for round = 1, n do
+      for i = 1, rows do f(word, i) end
+    end
+  end
+end
+function bench_rows(f, rows)
+  return function(n)
+    for round = 1, n do
+      for i = 1, rows do f(i) end
+    end
+  end
+end
+)lua";
+
+std::optional<UiScript> make_host(benchmark::State& state) {
+    return bench_ui_host::make_measured_host(state, kLoops, std::make_shared<FixedAdvanceMeasure>());
+}
+
+// Times the Lua loops `real` and `bare` (globals taking the round count) in the same iterations and
+// sets the counters; `calls` getter calls make one round.
+void time_against_bare(benchmark::State& state, UiScript& host, const char* real, const char* bare, int calls) {
+    lua_State* L = host.lua();
+    double real_total = 0, bare_total = 0;
+    for (auto _ : state) {
+        const std::optional<double> real_seconds = timed_call(state, L, real, kRounds);
+        if (!real_seconds) return;
+        const std::optional<double> bare_seconds = timed_call(state, L, bare, kRounds);
+        if (!bare_seconds) return;
+        real_total += *real_seconds;
+        bare_total += *bare_seconds;
+        state.SetIterationTime(*real_seconds);
+    }
+    if (auto errors = host.take_errors(); !errors.empty()) {
+        state.SkipWithError(("script error: " + errors.front()).c_str());
+        return;
+    }
+    const double total_calls = double(state.iterations()) * kRounds * calls;
+    state.counters["ratio"] = bare_total > 0 ? real_total / bare_total : 0.0;
+    state.counters["ns_per_call"] = 1e9 * real_total / total_calls;
+    state.counters["bare_ns_per_call"] = 1e9 * bare_total / total_calls;
+}
+
+// Whether every recorded call (keys 1 on) returned `count` values with a text at `text_at` (0-based):
+// the rows were found, not answered with the nil of a missing row.
+bool whole_rows(benchmark::State& state, const Replay& replay, const char* getter, size_t count, size_t text_at) {
+    for (size_t key = 1; key < replay.by_key.size(); ++key) {
+        const Results& results = replay.by_key[key];
+        if (results.size() != count || !std::holds_alternative<std::string>(results[text_at])) {
+            state.SkipWithError(fmt::format("{} row {}: {} results, not a whole row", getter, key, results.size()).c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+// ---- auction_page ----
+
+constexpr uint32_t kFirstAuctionItem = 2000;
+
+// A browse page as a search for bracers shows it: mixed qualities, stacks, levels and bids, a third
+// of the auctions bid on by the player.
+auction::AuctionState auction_page() {
+    auction::AuctionListState list;
+    for (int i = 1; i <= kAuctionRows; ++i) {
+        const uint32_t n = uint32_t(i);
+        auction::AuctionItemRow row;
+        row.name = fmt::format("Runed Bracers of the {} Watch", i);
+        row.texture = "Interface\\Icons\\INV_Bracer_07";
+        row.owner = fmt::format("Seller{}", i % 7);
+        row.link = fmt::format("|cff1eff00|Hitem:{}:0:0:0|h[{}]|h|r", kFirstAuctionItem + n, *row.name);
+        if (i % 3 == 0) row.high_bidder = auction::bidder::Player{};
+        row.quality = n % 5;
+        row.auction_id = 90000 + n;
+        row.item_id = kFirstAuctionItem + n;
+        row.count = 1 + n % 20;
+        row.required_level = 10 + n;
+        row.min_bid = 1000 * n;
+        row.min_increment = 50 * n;
+        row.buyout = i % 4 == 0 ? 0 : 2500 * n;
+        row.bid = i % 3 == 0 ? 1200 * n : 0;
+        row.time_left = 1 + n % 4;
+        list.rows.push_back(std::move(row));
+    }
+    list.sorts = {{"quality", false}, {"level", true}};
+    list.total = 431;
+    auction::AuctionState house;
+    house.lists[0] = std::move(list);
+    house.deposit_percent = 5;
+    return house;
+}
+
+std::optional<UiScript> make_auction_host(benchmark::State& state) {
+    auto host = make_host(state);
+    if (!host) return std::nullopt;
+    for (int i = 1; i <= kAuctionRows; ++i) {
+        item_stats::ItemTemplateView item;
+        item.name = fmt::format("Runed Bracers of the {} Watch", i);
+        item.quality = uint32_t(i % 5);
+        item.klass = 4;
+        item.subclass = 2;
+        item.inventory_type = 9;
+        item.required_level = uint32_t(10 + i);
+        item.allowable_class = ~0u;
+        item.allowable_race = ~0u;
+        host->set_item_template(kFirstAuctionItem + uint32_t(i), std::move(item));
+    }
+    item_stats::PlayerReqState player;
+    player.level = 40;
+    player.klass = 1;
+    player.race = 1;
+    player.proficiencies[4] = 0x7f;
+    host->set_player_req_state(std::move(player));
+    host->set_auction(auction_page());
+    return host;
+}
+
+void BM_AuctionPageAgainstBare(benchmark::State& state) {
+    Replay replay{ReplayKey{2, 0, 0}, {}};  // outlives the host, which holds it
+    auto host = make_auction_host(state);
+    if (!host) return;
+    lua_State* L = host->lua();
+    for (int i = 1; i <= kAuctionRows; ++i)
+        if (!record(state, L, replay, "GetAuctionItemInfo", "list", {i})) return;
+    if (!whole_rows(state, replay, "GetAuctionItemInfo", kAuctionResults, 0)) return;
+    install_replay(L, "BareAuctionItemInfo", replay);
+    if (!run_or_skip(state, *host,
+                     fmt::format("BenchAuction = bench_typed_rows(GetAuctionItemInfo, 'list', {0}) "
+                                 "BenchBareAuction = bench_typed_rows(BareAuctionItemInfo, 'list', {0})",
+                                 kAuctionRows)))
+        return;
+    time_against_bare(state, *host, "BenchAuction", "BenchBareAuction", kAuctionRows);
+}
+
+// ---- inbox_page ----
+
+// An inbox of auction-house letters and letters from players: some with money, an item or cash on
+// delivery, some read, one returned.
+mail::MailState inbox() {
+    mail::MailState box;
+    for (int i = 1; i <= kLetters; ++i) {
+        const uint32_t n = uint32_t(i);
+        mail::MailInboxRow row;
+        const bool from_house = i % 2 == 0;
+        row.subject = from_house ? fmt::format("Auction successful: Runed Bracers of the {} Watch", i)
+                                 : fmt::format("About the raid on day {}", i);
+        row.stationery_texture = "Interface\\Stationery\\StationeryTest";
+        row.inbox_icon = from_house ? "Interface\\Icons\\INV_Misc_Coin_01" : "Interface\\Icons\\INV_Letter_15";
+        row.sender = from_house ? std::optional<std::string>("Auction House") : fmt::format("Friend{}", i % 9);
+        if (i % 3 == 0) {
+            row.item_id = 3000 + n;
+            row.item_count = 1 + n % 5;
+            row.package_icon = "Interface\\Icons\\INV_Box_01";
+            row.cod = i % 6 == 0 ? 500 * n : 0;
+        }
+        row.money = from_house ? 10000 + 77 * n : 0;
+        row.days_left = 29.5f - 0.5f * float(i);
+        row.was_read = i % 4 == 0;
+        row.was_returned = i == 17;
+        row.can_reply = !from_house;
+        row.is_invoice = from_house;
+        row.can_delete = true;
+        box.inbox.push_back(std::move(row));
+    }
+    return box;
+}
+
+void BM_InboxPageAgainstBare(benchmark::State& state) {
+    Replay replay{ReplayKey{1, 0, 0}, {}};  // outlives the host, which holds it
+    auto host = make_host(state);
+    if (!host) return;
+    host->set_mail(inbox());
+    lua_State* L = host->lua();
+    for (int i = 1; i <= kLetters; ++i)
+        if (!record(state, L, replay, "GetInboxHeaderInfo", nullptr, {i})) return;
+    // The package icon leads and is nil without an item; the subject shows the letter was found.
+    if (!whole_rows(state, replay, "GetInboxHeaderInfo", kInboxResults, 3)) return;
+    install_replay(L, "BareInboxHeaderInfo", replay);
+    if (!run_or_skip(state, *host,
+                     fmt::format("BenchInbox = bench_rows(GetInboxHeaderInfo, {0}) "
+                                 "BenchBareInbox = bench_rows(BareInboxHeaderInfo, {0})",
+                                 kLetters)))
+        return;
+    time_against_bare(state, *host, "BenchInbox", "BenchBareInbox", kLetters);
+}
+
+BENCHMARK(BM_AuctionPageAgainstBare)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_InboxPageAgainstBare)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace bench_ui_api
+
+BENCHMARK_MAIN();
