@@ -9,6 +9,8 @@
 // auction_page: a browse page of 50 rows read through GetAuctionItemInfo("list", i), 12 results
 // each; every item has a template, so each row also runs the usability check.
 // inbox_page: 50 letters read through GetInboxHeaderInfo(i), 13 results each.
+// container_item_info: GetContainerItemInfo over the backpack and four bags of 20 slots, a few of
+// them empty (100 calls).
 #include <benchmark/benchmark.h>
 
 #include <lua.hpp>
@@ -28,6 +30,7 @@
 #include "bench/ui_api/replay.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/auction/state.hpp"
+#include "quarnel_ui/script/container/state.hpp"
 #include "quarnel_ui/script/item_stats/state.hpp"
 #include "quarnel_ui/script/mail/state.hpp"
 
@@ -38,6 +41,7 @@ using bench_ui_host::run_or_skip;
 using bench_ui_host::timed_call;
 using quarnel_ui::script::UiScript;
 namespace auction = quarnel_ui::script::auction;
+namespace container = quarnel_ui::script::container;
 namespace item_stats = quarnel_ui::script::item_stats;
 namespace mail = quarnel_ui::script::mail;
 
@@ -63,34 +67,58 @@ function bench_rows(f, rows)
     end
   end
 end
+function bench_bags(f, bags, slots)
+  return function(n)
+    for round = 1, n do
+      for bag = 0, bags - 1 do
+        for slot = 1, slots do f(bag, slot) end
+      end
+    end
+  end
+end
 )lua";
 
 std::optional<UiScript> make_host(benchmark::State& state) {
     return bench_ui_host::make_measured_host(state, kLoops, std::make_shared<FixedAdvanceMeasure>());
 }
 
+// The two loops' seconds over all iterations, and the rounds they ran.
+struct Totals {
+    double real = 0;
+    double bare = 0;
+    double rounds = 0;
+};
+
 // Times the Lua loops `real` and `bare` (globals taking the round count) in the same iterations and
-// sets the counters; `calls` getter calls make one round.
-void time_against_bare(benchmark::State& state, UiScript& host, const char* real, const char* bare, int calls) {
+// sets "ratio"; none with the benchmark skipped on an error.
+std::optional<Totals> time_against_bare(benchmark::State& state, UiScript& host, const char* real, const char* bare,
+                                        int rounds = kRounds) {
     lua_State* L = host.lua();
-    double real_total = 0, bare_total = 0;
+    Totals totals;
     for (auto _ : state) {
-        const std::optional<double> real_seconds = timed_call(state, L, real, kRounds);
-        if (!real_seconds) return;
-        const std::optional<double> bare_seconds = timed_call(state, L, bare, kRounds);
-        if (!bare_seconds) return;
-        real_total += *real_seconds;
-        bare_total += *bare_seconds;
+        const std::optional<double> real_seconds = timed_call(state, L, real, rounds);
+        if (!real_seconds) return std::nullopt;
+        const std::optional<double> bare_seconds = timed_call(state, L, bare, rounds);
+        if (!bare_seconds) return std::nullopt;
+        totals.real += *real_seconds;
+        totals.bare += *bare_seconds;
         state.SetIterationTime(*real_seconds);
     }
     if (auto errors = host.take_errors(); !errors.empty()) {
         state.SkipWithError(("script error: " + errors.front()).c_str());
-        return;
+        return std::nullopt;
     }
-    const double total_calls = double(state.iterations()) * kRounds * calls;
-    state.counters["ratio"] = bare_total > 0 ? real_total / bare_total : 0.0;
-    state.counters["ns_per_call"] = 1e9 * real_total / total_calls;
-    state.counters["bare_ns_per_call"] = 1e9 * bare_total / total_calls;
+    totals.rounds = double(state.iterations()) * rounds;
+    state.counters["ratio"] = totals.bare > 0 ? totals.real / totals.bare : 0.0;
+    return totals;
+}
+
+// The getter's loop against its replay's, with the cost per call of both; `calls` make one round.
+void per_call_against_bare(benchmark::State& state, UiScript& host, const char* real, const char* bare, int calls) {
+    const std::optional<Totals> totals = time_against_bare(state, host, real, bare);
+    if (!totals) return;
+    state.counters["ns_per_call"] = 1e9 * totals->real / (totals->rounds * calls);
+    state.counters["bare_ns_per_call"] = 1e9 * totals->bare / (totals->rounds * calls);
 }
 
 // Whether every recorded call (keys 1 on) returned `count` values with a text at `text_at` (0-based):
@@ -181,7 +209,7 @@ void BM_AuctionPageAgainstBare(benchmark::State& state) {
                                  "BenchBareAuction = bench_typed_rows(BareAuctionItemInfo, 'list', {0})",
                                  kAuctionRows)))
         return;
-    time_against_bare(state, *host, "BenchAuction", "BenchBareAuction", kAuctionRows);
+    per_call_against_bare(state, *host, "BenchAuction", "BenchBareAuction", kAuctionRows);
 }
 
 // ---- inbox_page ----
@@ -233,11 +261,82 @@ void BM_InboxPageAgainstBare(benchmark::State& state) {
                                  "BenchBareInbox = bench_rows(BareInboxHeaderInfo, {0})",
                                  kLetters)))
         return;
-    time_against_bare(state, *host, "BenchInbox", "BenchBareInbox", kLetters);
+    per_call_against_bare(state, *host, "BenchInbox", "BenchBareInbox", kLetters);
+}
+
+// ---- container_item_info ----
+
+constexpr int kBags = 5;  // the backpack and four bags
+constexpr int kBagSlots = 20;
+constexpr lua_Integer kBagStride = 32;  // replay key: bag * stride + slot
+constexpr uint32_t kFirstBagItem = 5000;
+
+// The backpack and four bags of 20 slots, every seventh slot empty.
+void seed_bags(UiScript& host) {
+    for (int bag = 0; bag < kBags; ++bag) {
+        container::ContainerState state;
+        state.size = kBagSlots;
+        if (bag > 0) state.name = fmt::format("Traveler's Bag {}", bag);
+        for (uint32_t slot = 1; slot <= uint32_t(kBagSlots); ++slot) {
+            if ((uint32_t(bag) * kBagSlots + slot) % 7 == 0) continue;
+            const uint32_t item = kFirstBagItem + uint32_t(bag) * 100 + slot;
+            container::ContainerSlot held;
+            held.item_id = item;
+            held.count = slot % 4 == 0 ? 1 + slot : 1;
+            held.quality = slot % 5;
+            held.texture = fmt::format("Interface\\Icons\\INV_Misc_Gem_{:02}", slot);
+            held.link = fmt::format("|cffffffff|Hitem:{}:0:0:0|h[Bag Item {}]|h|r", item, item);
+            held.readable = slot == 3;
+            held.locked = slot == 9;
+            state.slots[slot] = std::move(held);
+        }
+        host.set_container(bag, std::move(state));
+    }
+}
+
+std::optional<UiScript> make_bag_host(benchmark::State& state) {
+    auto host = make_host(state);
+    if (!host) return std::nullopt;
+    seed_bags(*host);
+    return host;
+}
+
+// Records GetContainerItemInfo over every bag slot and installs its replay; false when the
+// occupied slots did not all answer their five values.
+bool replay_container_item_info(benchmark::State& state, lua_State* L, Replay& replay) {
+    replay.key = ReplayKey{1, 2, kBagStride};
+    size_t occupied = 0, answered = 0;
+    for (int bag = 0; bag < kBags; ++bag)
+        for (int slot = 1; slot <= kBagSlots; ++slot) {
+            if (!record(state, L, replay, "GetContainerItemInfo", nullptr, {bag, slot})) return false;
+            occupied += (bag * kBagSlots + slot) % 7 != 0 ? 1 : 0;
+            const Results& results = replay.by_key[size_t(bag * kBagStride + slot)];
+            answered += results.size() == 5 && std::holds_alternative<std::string>(results[0]) ? 1 : 0;
+        }
+    if (answered != occupied) {
+        state.SkipWithError(fmt::format("GetContainerItemInfo answered {} of {} items", answered, occupied).c_str());
+        return false;
+    }
+    install_replay(L, "BareContainerItemInfo", replay);
+    return true;
+}
+
+void BM_ContainerItemInfoAgainstBare(benchmark::State& state) {
+    Replay replay;  // outlives the host, which holds it
+    auto host = make_bag_host(state);
+    if (!host) return;
+    if (!replay_container_item_info(state, host->lua(), replay)) return;
+    if (!run_or_skip(state, *host,
+                     fmt::format("BenchBags = bench_bags(GetContainerItemInfo, {0}, {1}) "
+                                 "BenchBareBags = bench_bags(BareContainerItemInfo, {0}, {1})",
+                                 kBags, kBagSlots)))
+        return;
+    per_call_against_bare(state, *host, "BenchBags", "BenchBareBags", kBags * kBagSlots);
 }
 
 BENCHMARK(BM_AuctionPageAgainstBare)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_InboxPageAgainstBare)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ContainerItemInfoAgainstBare)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace bench_ui_api
 
