@@ -9,8 +9,13 @@
 // auction_page: a browse page of 50 rows read through GetAuctionItemInfo("list", i), 12 results
 // each; every item has a template, so each row also runs the usability check.
 // inbox_page: 50 letters read through GetInboxHeaderInfo(i), 13 results each.
-// container_item_info: GetContainerItemInfo over the backpack and four bags of 20 slots, a few of
-// them empty (100 calls).
+// action getters: GetActionTexture, GetActionCount, GetActionCooldown and IsUsableAction over the
+// 120 action slots (spells, items and macros, some slots empty, some cooling down), one benchmark
+// each; container_item_info: GetContainerItemInfo over the backpack and four bags of 20 slots, a
+// few of them empty (100 calls).
+// frame: what action bars and bags read each redraw, 120 slots through the four action getters
+// and the 100 bag slots, against the same frame of replays; "frame_us" and "bare_frame_us" are per
+// frame, and its Time column is one timed loop of frames.
 #include <benchmark/benchmark.h>
 
 #include <lua.hpp>
@@ -29,6 +34,7 @@
 #include "bench/shared/ui_host.hpp"
 #include "bench/ui_api/replay.hpp"
 #include "quarnel_ui/script.hpp"
+#include "quarnel_ui/script/action/state.hpp"
 #include "quarnel_ui/script/auction/state.hpp"
 #include "quarnel_ui/script/container/state.hpp"
 #include "quarnel_ui/script/item_stats/state.hpp"
@@ -40,6 +46,7 @@ using bench_ui_host::FixedAdvanceMeasure;
 using bench_ui_host::run_or_skip;
 using bench_ui_host::timed_call;
 using quarnel_ui::script::UiScript;
+namespace action = quarnel_ui::script::action;
 namespace auction = quarnel_ui::script::auction;
 namespace container = quarnel_ui::script::container;
 namespace item_stats = quarnel_ui::script::item_stats;
@@ -72,6 +79,18 @@ function bench_bags(f, bags, slots)
     for round = 1, n do
       for bag = 0, bags - 1 do
         for slot = 1, slots do f(bag, slot) end
+      end
+    end
+  end
+end
+function bench_frame(texture, count, cooldown, usable, info, actions, bags, slots)
+  return function(n)
+    for round = 1, n do
+      for slot = 1, actions do
+        texture(slot) count(slot) cooldown(slot) usable(slot)
+      end
+      for bag = 0, bags - 1 do
+        for slot = 1, slots do info(bag, slot) end
       end
     end
   end
@@ -264,12 +283,45 @@ void BM_InboxPageAgainstBare(benchmark::State& state) {
     per_call_against_bare(state, *host, "BenchInbox", "BenchBareInbox", kLetters);
 }
 
-// ---- container_item_info ----
+// ---- action getters, container_item_info, frame ----
 
+constexpr int kActionSlots = 120;
 constexpr int kBags = 5;  // the backpack and four bags
 constexpr int kBagSlots = 20;
 constexpr lua_Integer kBagStride = 32;  // replay key: bag * stride + slot
+constexpr double kNow = 100;            // the script clock, seconds
 constexpr uint32_t kFirstBagItem = 5000;
+
+// Three bars of spells with a few macros, a bar of items (some of them used up), and the last
+// twelve slots empty; a third of the actions not usable, every fifth cooling down.
+void seed_actions(UiScript& host) {
+    for (uint32_t slot = 1; slot <= uint32_t(kActionSlots - 12); ++slot) {
+        action::ActionSlot held;
+        if (slot > 72 && slot <= 96) {
+            held.kind = action::kItem;
+            held.id = 6000 + slot;
+            held.count = slot % 9 == 0 ? 0 : 1 + slot % 20;
+            held.consumable = true;
+            held.texture = fmt::format("Interface\\Icons\\INV_Potion_{}", slot % 60);
+        } else if (slot % 11 == 0) {
+            held.kind = action::kMacro;
+            held.id = slot % 18 + 1;
+            held.texture = "Interface\\Icons\\INV_Misc_QuestionMark";
+        } else {
+            held.kind = action::kSpell;
+            held.id = 10000 + slot;
+            held.texture = fmt::format("Interface\\Icons\\Spell_Holy_Heal{:02}", slot % 30);
+        }
+        host.set_action(slot, std::move(held));
+        action::ActionState fed;
+        fed.usable = slot % 3 != 0;
+        fed.no_mana = slot % 7 == 0;
+        fed.has_range = slot % 2 == 0;
+        fed.in_range = slot % 2 == 0 ? std::optional<bool>(slot % 4 == 0) : std::nullopt;
+        if (slot % 5 == 0) fed.cooldown = action::Cooldown{int64_t(90000 + 100 * slot), 30000, true};
+        host.set_action_state(slot, fed);
+    }
+}
 
 // The backpack and four bags of 20 slots, every seventh slot empty.
 void seed_bags(UiScript& host) {
@@ -294,11 +346,32 @@ void seed_bags(UiScript& host) {
     }
 }
 
-std::optional<UiScript> make_bag_host(benchmark::State& state) {
+std::optional<UiScript> make_frame_host(benchmark::State& state) {
     auto host = make_host(state);
     if (!host) return std::nullopt;
+    host->set_now(kNow);
+    seed_actions(*host);
     seed_bags(*host);
     return host;
+}
+
+// A getter of the action bars and its replay's name.
+struct ActionGetter {
+    const char* getter;
+    const char* bare;
+};
+constexpr ActionGetter kActionTexture{"GetActionTexture", "BareActionTexture"};
+constexpr ActionGetter kActionCount{"GetActionCount", "BareActionCount"};
+constexpr ActionGetter kActionCooldown{"GetActionCooldown", "BareActionCooldown"};
+constexpr ActionGetter kUsableAction{"IsUsableAction", "BareUsableAction"};
+
+// Records the getter over every action slot and installs its replay.
+bool replay_action_getter(benchmark::State& state, lua_State* L, Replay& replay, const ActionGetter& getter) {
+    replay.key = ReplayKey{1, 0, 0};
+    for (int slot = 1; slot <= kActionSlots; ++slot)
+        if (!record(state, L, replay, getter.getter, nullptr, {slot})) return false;
+    install_replay(L, getter.bare, replay);
+    return true;
 }
 
 // Records GetContainerItemInfo over every bag slot and installs its replay; false when the
@@ -321,9 +394,21 @@ bool replay_container_item_info(benchmark::State& state, lua_State* L, Replay& r
     return true;
 }
 
+void BM_ActionGetterAgainstBare(benchmark::State& state, const ActionGetter& getter) {
+    Replay replay;  // outlives the host, which holds it
+    auto host = make_frame_host(state);
+    if (!host) return;
+    if (!replay_action_getter(state, host->lua(), replay, getter)) return;
+    if (!run_or_skip(state, *host,
+                     fmt::format("BenchAction = bench_rows({0}, {2}) BenchBareAction = bench_rows({1}, {2})",
+                                 getter.getter, getter.bare, kActionSlots)))
+        return;
+    per_call_against_bare(state, *host, "BenchAction", "BenchBareAction", kActionSlots);
+}
+
 void BM_ContainerItemInfoAgainstBare(benchmark::State& state) {
     Replay replay;  // outlives the host, which holds it
-    auto host = make_bag_host(state);
+    auto host = make_frame_host(state);
     if (!host) return;
     if (!replay_container_item_info(state, host->lua(), replay)) return;
     if (!run_or_skip(state, *host,
@@ -334,9 +419,48 @@ void BM_ContainerItemInfoAgainstBare(benchmark::State& state) {
     per_call_against_bare(state, *host, "BenchBags", "BenchBareBags", kBags * kBagSlots);
 }
 
+constexpr int kFrameRounds = 20;  // frames per timed loop
+
+void BM_FrameAgainstBare(benchmark::State& state) {
+    Replay texture, count, cooldown, usable, info;  // outlive the host, which holds them
+    auto host = make_frame_host(state);
+    if (!host) return;
+    lua_State* L = host->lua();
+    if (!replay_action_getter(state, L, texture, kActionTexture) ||
+        !replay_action_getter(state, L, count, kActionCount) ||
+        !replay_action_getter(state, L, cooldown, kActionCooldown) ||
+        !replay_action_getter(state, L, usable, kUsableAction) || !replay_container_item_info(state, L, info))
+        return;
+    if (!run_or_skip(state, *host,
+                     fmt::format("BenchFrame = bench_frame(GetActionTexture, GetActionCount, GetActionCooldown, "
+                                 "IsUsableAction, GetContainerItemInfo, {0}, {1}, {2}) "
+                                 "BenchBareFrame = bench_frame(BareActionTexture, BareActionCount, "
+                                 "BareActionCooldown, BareUsableAction, BareContainerItemInfo, {0}, {1}, {2})",
+                                 kActionSlots, kBags, kBagSlots)))
+        return;
+    const std::optional<Totals> totals = time_against_bare(state, *host, "BenchFrame", "BenchBareFrame", kFrameRounds);
+    if (!totals) return;
+    state.counters["frame_us"] = 1e6 * totals->real / totals->rounds;
+    state.counters["bare_frame_us"] = 1e6 * totals->bare / totals->rounds;
+    state.counters["calls"] = double(4 * kActionSlots + kBags * kBagSlots);
+}
+
 BENCHMARK(BM_AuctionPageAgainstBare)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_InboxPageAgainstBare)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ActionGetterAgainstBare, GetActionTexture, kActionTexture)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ActionGetterAgainstBare, GetActionCount, kActionCount)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ActionGetterAgainstBare, GetActionCooldown, kActionCooldown)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ActionGetterAgainstBare, IsUsableAction, kUsableAction)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ContainerItemInfoAgainstBare)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameAgainstBare)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace bench_ui_api
 
