@@ -279,6 +279,11 @@ struct TalentUiState;
 namespace camera_view {
 struct CameraViewRequest;
 }  // namespace camera_view
+// The guild charter and the tabard designer (script/petition, script/tabard).
+namespace petition {
+struct PetitionState;
+struct PetitionRequest;
+}  // namespace petition
 }  // namespace quarnel_ui::script
 namespace quarnel_ui::bindings_xml {
 struct Binding;
@@ -1116,6 +1121,15 @@ public:
     uint32_t take_tutorial_clears();
     uint32_t take_tutorial_resets();
     uint32_t take_screenshot_asks();
+
+    // ---- the guild charter and the tabard designer (script/petition, script/tabard) ----
+    // The charter snapshot, replaced whole; fires nothing and leaves the requests alone.
+    void set_petition(petition::PetitionState state);
+    // The charter verbs in call order; the queue is left empty.
+    std::vector<petition::PetitionRequest> take_petition_requests();
+    // Removes every queued registrar and charter close request (when the game side opens one of the
+    // windows); the other requests stay in their order.
+    void drop_petition_close_intents();
 
 private:
     UiScript(std::unique_ptr<host::LuaState> state, uint64_t session);

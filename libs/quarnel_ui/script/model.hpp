@@ -56,6 +56,7 @@
 #include "quarnel_ui/script/shapeshift/state.hpp"
 #include "quarnel_ui/script/camera_view/state.hpp"
 #include "quarnel_ui/script/pet/state.hpp"
+#include "quarnel_ui/script/petition/state.hpp"
 #include "quarnel_ui/script/stable/state.hpp"
 #include "quarnel_ui/script/talent/state.hpp"
 #include "quarnel_ui/script/tutorial/state.hpp"
@@ -572,6 +573,10 @@ public:
     std::vector<camera_view::CameraViewRequest> camera_view_requests;  // in call order
     tutorial::TutorialState tutorials;         // the flag bank and the changes asked for
     uint32_t screenshot_asks = 0;              // Screenshot calls not yet taken
+
+    // ---- the guild charter and the tabard designer (script/petition, script/tabard) ----
+    petition::PetitionState petition;                          // the shown charter and the registrar's price
+    std::vector<petition::PetitionRequest> petition_requests;  // in call order
 
 private:
     // Names the id in the ledger, or gives up when the graph of the last resolve cannot place it.

@@ -61,6 +61,7 @@
 #include "quarnel_ui/script/trade/trade.hpp"
 #include "quarnel_ui/script/camera_view/camera_view.hpp"
 #include "quarnel_ui/script/pet/pet.hpp"
+#include "quarnel_ui/script/petition/petition.hpp"
 #include "quarnel_ui/script/screenshot/screenshot.hpp"
 #include "quarnel_ui/script/shapeshift/shapeshift.hpp"
 #include "quarnel_ui/script/stable/stable.hpp"

@@ -9,7 +9,6 @@ quarnel_ui::script::Step quarnel_ui::script::channel::install(lua_State*) { retu
 quarnel_ui::script::Step quarnel_ui::script::chat_window::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::social::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::guild::install(lua_State*) { return {}; }
-quarnel_ui::script::Step quarnel_ui::script::petition::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::binder::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::instance::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::gm_ticket::install(lua_State*) { return {}; }

@@ -14,7 +14,6 @@ namespace quarnel_ui::script::channel { Step install(lua_State* L); }
 namespace quarnel_ui::script::chat_window { Step install(lua_State* L); }
 namespace quarnel_ui::script::social { Step install(lua_State* L); }
 namespace quarnel_ui::script::guild { Step install(lua_State* L); }
-namespace quarnel_ui::script::petition { Step install(lua_State* L); }
 namespace quarnel_ui::script::binder { Step install(lua_State* L); }
 namespace quarnel_ui::script::instance { Step install(lua_State* L); }
 namespace quarnel_ui::script::gm_ticket { Step install(lua_State* L); }
