@@ -44,6 +44,9 @@ struct ModelState;
 namespace quarnel_ui::status {
 struct Status;
 }  // namespace quarnel_ui::status
+namespace quarnel_formats::characters::sections {
+struct GuildEmblem;  // the tabard designer's design (script/tabard/state.hpp)
+}  // namespace quarnel_formats::characters::sections
 
 namespace quarnel_ui::script {
 
@@ -284,6 +287,11 @@ namespace petition {
 struct PetitionState;
 struct PetitionRequest;
 }  // namespace petition
+namespace tabard {
+using EmblemDesign = quarnel_formats::characters::sections::GuildEmblem;
+struct TabardHost;
+struct TabardIntent;
+}  // namespace tabard
 }  // namespace quarnel_ui::script
 namespace quarnel_ui::bindings_xml {
 struct Binding;
@@ -1130,6 +1138,12 @@ public:
     // Removes every queued registrar and charter close request (when the game side opens one of the
     // windows); the other requests stay in their order.
     void drop_petition_close_intents();
+    // The guild's emblem and whether a save is pending, replaced whole; fires nothing.
+    void set_tabard_host(tabard::TabardHost host);
+    // The design most recently stored for any tabard model frame; none before the first.
+    [[nodiscard]] std::optional<tabard::EmblemDesign> tabard_design() const;
+    // The designer's requests, oldest first; the queue is left empty.
+    std::vector<tabard::TabardIntent> take_tabard_intents();
 
 private:
     UiScript(std::unique_ptr<host::LuaState> state, uint64_t session);

@@ -58,6 +58,7 @@
 #include "quarnel_ui/script/pet/state.hpp"
 #include "quarnel_ui/script/petition/state.hpp"
 #include "quarnel_ui/script/stable/state.hpp"
+#include "quarnel_ui/script/tabard/state.hpp"
 #include "quarnel_ui/script/talent/state.hpp"
 #include "quarnel_ui/script/tutorial/state.hpp"
 #include "quarnel_ui/script/macros/state.hpp"
@@ -577,6 +578,12 @@ public:
     // ---- the guild charter and the tabard designer (script/petition, script/tabard) ----
     petition::PetitionState petition;                          // the shown charter and the registrar's price
     std::vector<petition::PetitionRequest> petition_requests;  // in call order
+    std::unordered_map<FrameHandle, tabard::EmblemDesign> tabard_designs;  // per tabard model frame
+    std::optional<tabard::EmblemDesign> tabard_last_design;  // the design stored last, for any frame
+    tabard::TabardHost tabard_host;
+    std::vector<tabard::TabardIntent> tabard_intents;  // oldest first
+    // When set, the random design starts from this xorshift state instead of the clock's.
+    std::optional<uint64_t> tabard_seed_state;
 
 private:
     // Names the id in the ledger, or gives up when the graph of the last resolve cannot place it.
