@@ -5,16 +5,14 @@
 #include <lua.hpp>
 
 #include <array>
-#include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <string>
 #include <string_view>
-#include <system_error>
 
 #include "quarnel_ui/script/binding_abi.hpp"
 #include "quarnel_ui/script/button/button.hpp"
 #include "quarnel_ui/script/char_stats/args.hpp"
+#include "quarnel_ui/script/decimal_text.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/object.hpp"
 #include "quarnel_ui/script/region.hpp"
@@ -94,24 +92,6 @@ int is_fishing_loot(lua_State* L) {
     const bool fishing = model->loot && model->loot->fishing;
     char_stats::args::push_flag(L, fishing);
     return 1;
-}
-
-// A string SetSlot takes: a decimal floating-point number filling the whole text (an optional
-// sign, digits with an optional fraction and exponent; "inf" and "nan" too).
-std::optional<double> decimal_text(std::string_view text) {
-    // from_chars takes no plus sign; one may stand before the digits, but not before a minus.
-    if (!text.empty() && text.front() == '+') {
-        text.remove_prefix(1);
-        if (!text.empty() && text.front() == '-') return std::nullopt;
-    }
-    if (text.empty()) return std::nullopt;
-    double value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
-    if (end != text.data() + text.size()) return std::nullopt;
-    // A decimal beyond a double's range is still a number: it rounds to infinity or to zero.
-    if (error == std::errc::result_out_of_range) return std::strtod(std::string(text).c_str(), nullptr);
-    if (error != std::errc{}) return std::nullopt;
-    return value;
 }
 
 // LootButton:SetSlot(index): ties the button to the loot slot `index` (stored from 0); an index
