@@ -3,6 +3,7 @@
 // side builds one host per interface session and drops it when the session ends; main thread only.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <filesystem>
 #include <functional>
@@ -24,7 +25,10 @@
 
 #include "quarnel_ui/script/bank/state.hpp"
 #include "quarnel_ui/script/bind_confirm/state.hpp"
+#include "quarnel_ui/script/channel/state.hpp"
 #include "quarnel_ui/script/char_stats/records.hpp"
+#include "quarnel_ui/script/chat_types/state.hpp"
+#include "quarnel_ui/script/chat_window/state.hpp"
 #include "quarnel_ui/script/cursor/neighbours.hpp"
 #include "quarnel_ui/script/cursor/payload.hpp"
 #include "quarnel_ui/script/cursor/shape.hpp"
@@ -918,6 +922,35 @@ public:
     bool take_trade_close();
     bool take_trade_begin();
     bool take_trade_cancel();
+
+    // ---- chat colours, chat windows and chat channels (script/chat_types, chat_window, channel) ----
+    // The chat settings module restores the colours and looks from its file (marking nothing, so a
+    // restore is not saved straight back), reads them back to save, and asks once per frame what the
+    // interface changed. None of these fires an event.
+    // Overwrites the colour of each named chat type (ASCII case folded); unknown names are dropped.
+    void set_chat_colors(std::vector<std::pair<std::string, std::array<uint8_t, 3>>> colors);
+    std::vector<chat_types::ChatTypeColor> chat_colors();  // all rows, in interface index order
+    bool take_chat_color_changes();  // whether a script changed a colour since the last take
+    // Replaces the look of each 0-based window 0-6 (later pairs win; other indices are dropped), its
+    // message groups normalised.
+    void set_chat_window_looks(std::vector<std::pair<size_t, chat_window::ChatWindowLook>> looks);
+    std::array<chat_window::ChatWindowLook, chat_window::kChatWindows> chat_window_looks();
+    std::vector<size_t> take_chat_window_changes();  // 0-based windows scripts changed, ascending
+    // Adds a channel to a 0-based window unless the index is 7 or more or the window lists a channel
+    // of that name (ASCII case folded); whether it added it.
+    bool register_chat_window_channel(size_t index, std::string_view name, uint32_t channel_id);
+    // The joined channels by channel number from 1 (none: a number not in use), and the current
+    // area's zone channels; each replaced whole.
+    void set_joined_channels(std::vector<std::optional<std::string>> channels);
+    void set_zone_channel_catalog(std::vector<channel::ZoneChannelRow> rows);
+    std::vector<channel::ChannelCommand> take_channel_commands();  // in call order
+    // The guild recruitment mode (0 or 1). Restoring it clears the changed flag; the player joining
+    // or leaving the recruitment channel by hand switches it off (answering whether it was on).
+    uint8_t guild_recruitment_mode();
+    void set_guild_recruitment_mode(uint8_t mode);
+    bool reset_guild_recruitment_mode();
+    bool take_guild_recruitment_change();   // the mode changed and the settings should be saved
+    bool take_guild_recruitment_cascade();  // the interface asked for the mode to be applied again
 
     // ---- the auction house (script/auction) ----
     // The open house (none: closed), replaced whole; opening or closing it clears the selections,

@@ -2,6 +2,8 @@
 
 #include <variant>
 
+#include "quarnel_ui/script/chat_types/chat_types.hpp"
+
 namespace quarnel_ui::script::model {
 
 Model::Model() {
@@ -10,6 +12,8 @@ Model::Model() {
     exhaustion_rows.emplace(3, RestStateRow{"XXXTired", 1.0});
     exhaustion_rows.emplace(4, RestStateRow{"XXXTired", 0.5});
     exhaustion_rows.emplace(5, RestStateRow{"XXXExhausted", 0.25});
+    chat_colors = chat_types::seed();
+    for (size_t i = 0; i < chat_windows.size(); ++i) chat_windows[i] = chat_window::ChatWindowLook::stock(i);
 }
 
 Model::~Model() = default;

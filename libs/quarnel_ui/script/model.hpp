@@ -34,6 +34,9 @@
 #include "quarnel_ui/script/bank/state.hpp"
 #include "quarnel_ui/script/bind_confirm/state.hpp"
 #include "quarnel_ui/script/calls.hpp"
+#include "quarnel_ui/script/channel/state.hpp"
+#include "quarnel_ui/script/chat_types/state.hpp"
+#include "quarnel_ui/script/chat_window/state.hpp"
 #include "quarnel_ui/script/cursor/neighbours.hpp"
 #include "quarnel_ui/script/cursor/payload.hpp"
 #include "quarnel_ui/script/cursor/shape.hpp"
@@ -365,6 +368,24 @@ public:
     bool trade_skill_close = false;
     bool trade_skill_touched = false;  // a script changed the view
 
+    // ---- chat colours, chat windows and chat channels (script/chat_types, chat_window, channel) ----
+    std::vector<chat_types::ChatTypeColor> chat_colors;  // seeded by the constructor; never resized
+    bool chat_colors_changed = false;  // a script changed a colour since the game side asked
+    std::array<chat_window::ChatWindowLook, chat_window::kChatWindows> chat_windows;  // stock looks at first
+    std::unordered_set<size_t> changed_chat_windows;  // 0-based windows a script changed since the last take
+    std::vector<std::optional<std::string>> joined_channels;  // entry i: channel number i + 1; none: unused
+    std::vector<channel::ZoneChannelRow> zone_channel_catalog;  // the current area's zone channels
+    std::vector<channel::ChannelCommand> channel_commands;     // in call order
+    uint8_t guild_recruitment_mode = 1;  // 1: the game side joins and leaves the recruitment channel itself
+    bool guild_recruitment_changed = false;  // the mode changed and the chat settings should be saved
+    bool guild_recruitment_cascade = false;  // the interface asked for the mode to be applied again
+    // Appends (name, id) to window `index`'s channels unless the index is 7 or more or a channel of
+    // that name (ASCII case folded) is listed; marks the window and answers true when it appended.
+    bool register_window_channel(size_t index, std::string name, uint32_t channel_id);
+    // Removes the first channel named `name` (ASCII case folded) from each window, marking each
+    // window that lost one; answers whether any did.
+    bool strip_window_channel(std::string_view name);
+
     // ---- the interface cursor ------------------------------------------------------------------------
     cursor::CursorState cursor;  // the payload, its grid flags and its requests
     std::optional<std::pair<int64_t, uint32_t>> gift_wrap;  // the wrapping item that armed the gift-wrap cursor
@@ -396,7 +417,6 @@ public:
     // ---- fixed defaults of the feature stores ---------------------------------------------------
     TrainerFilters trainer_filters;
     bool auction_can_query = true;
-    uint32_t guild_recruitment_mode = 1;
     float battlefield_map_icon_scale = 1;
 
     // ---- console variables with the video snapshots, client facts, session --------------------

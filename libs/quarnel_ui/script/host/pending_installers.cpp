@@ -3,10 +3,7 @@
 // Empty bodies of the installers still to come; see the header.
 
 quarnel_ui::script::Step quarnel_ui::script::chat_send::install(lua_State*) { return {}; }
-quarnel_ui::script::Step quarnel_ui::script::chat_types::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::chat_misc::install(lua_State*) { return {}; }
-quarnel_ui::script::Step quarnel_ui::script::channel::install(lua_State*) { return {}; }
-quarnel_ui::script::Step quarnel_ui::script::chat_window::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::social::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::guild::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::binder::install(lua_State*) { return {}; }

@@ -8,10 +8,7 @@
 struct lua_State;
 
 namespace quarnel_ui::script::chat_send { Step install(lua_State* L); }
-namespace quarnel_ui::script::chat_types { Step install(lua_State* L); }
 namespace quarnel_ui::script::chat_misc { Step install(lua_State* L); }
-namespace quarnel_ui::script::channel { Step install(lua_State* L); }
-namespace quarnel_ui::script::chat_window { Step install(lua_State* L); }
 namespace quarnel_ui::script::social { Step install(lua_State* L); }
 namespace quarnel_ui::script::guild { Step install(lua_State* L); }
 namespace quarnel_ui::script::binder { Step install(lua_State* L); }
