@@ -74,12 +74,12 @@ TEST(ChatTypeColors, ChangeChatColorStoresBytesAndAnnouncesTheStoredName) {
     EXPECT_TRUE(t.host.take_chat_color_changes());
     EXPECT_FALSE(t.host.take_chat_color_changes());
 
-    // 255 reads back as exactly 1, and 127 as the single-precision quotient.
+    // 255 reads back as exactly 1, and 127 as 127 times the single-precision 1/255.
     ASSERT_TRUE(t.host.run("__exact = {} local f = CreateFrame('Frame') f:RegisterEvent('UPDATE_CHAT_COLOR') "
                            "f:SetScript('OnEvent', function() __exact = {arg2, arg3} end) "
                            "ChangeChatColor('SAY', 1, 0.5, 0)"));
     EXPECT_EQ(t.answer("__exact[1] == 1"), "true");
-    EXPECT_EQ(t.answer("__exact[2] == 0.49803921580314636"), "true");
+    EXPECT_EQ(t.answer("__exact[2] == 0.49803924560546875"), "true");
     t.fired();
 }
 
