@@ -260,6 +260,8 @@ struct BindingInput;
 namespace quest {
 struct QuestState;
 struct QuestLogState;
+struct QuestAction;
+struct QuestSelect;
 }  // namespace quest
 namespace craft {
 struct CraftState;
@@ -872,7 +874,7 @@ public:
     void ask_item_templates(std::span<const uint32_t> item_ids);
 
     // ---- item tooltips; quest, trade-skill, craft and trainer snapshots ----
-    // The open quest-giver dialog (none: closed), replaced whole.
+    // The open quest-giver dialog (none: closed), replaced whole; fire the stage's event after it.
     void set_quest(std::optional<quest::QuestState> state);
     // The quest log, replaced whole; and its selected row (1-based; 0: none).
     void set_quest_log(quest::QuestLogState state);
@@ -1177,6 +1179,13 @@ public:
     [[nodiscard]] std::optional<tabard::EmblemDesign> tabard_design() const;
     // The designer's requests, oldest first; the queue is left empty.
     std::vector<tabard::TabardIntent> take_tabard_intents();
+
+    // ---- quest-giver requests (script/quest) ----
+    // Each take hands over what was queued since the last one, in call order, and leaves it empty
+    // (a count 0). The dialog is stored with set_quest above.
+    std::vector<quest::QuestAction> take_quest_actions();
+    std::vector<quest::QuestSelect> take_quest_selects();
+    uint32_t take_quest_confirms();
 
 private:
     UiScript(std::unique_ptr<host::LuaState> state, uint64_t session);

@@ -556,6 +556,11 @@ public:
     bool item_text_close = false;
     std::vector<int32_t> item_text_page_turns;  // -1 back, +1 forward, in call order
 
+    // ---- quest-giver requests (script/quest) ----
+    std::vector<quest::QuestAction> quest_actions;       // dialog verbs, in call order
+    std::vector<quest::QuestSelect> quest_selects;       // greeting selections, in call order
+    uint32_t quest_confirms = 0;                         // ConfirmAcceptQuest calls not yet taken
+
     // ---- quest, craft and trainer snapshots ----
     std::optional<quest::QuestState> quest;      // the open quest-giver dialog
     quest::QuestLogState quest_log;

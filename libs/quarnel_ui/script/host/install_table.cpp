@@ -70,6 +70,7 @@
 #include "quarnel_ui/script/stable/stable.hpp"
 #include "quarnel_ui/script/talent/talent.hpp"
 #include "quarnel_ui/script/tutorial/tutorial.hpp"
+#include "quarnel_ui/script/quest/quest.hpp"
 
 namespace quarnel_ui::script::host {
 

@@ -1,4 +1,4 @@
-// The game side's stores of the quest, quest-log, craft and trainer snapshots.
+// The game side's stores of the quest-log, craft and trainer snapshots.
 #include <optional>
 #include <utility>
 
@@ -10,10 +10,6 @@
 #include "quarnel_ui/script/trainer/state.hpp"
 
 namespace quarnel_ui::script {
-
-void UiScript::set_quest(std::optional<quest::QuestState> state) {
-    model::borrow_mut(lua())->quest = std::move(state);
-}
 
 void UiScript::set_quest_log(quest::QuestLogState state) {
     model::borrow_mut(lua())->quest_log = std::move(state);

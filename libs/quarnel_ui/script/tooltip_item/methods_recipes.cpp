@@ -10,6 +10,7 @@
 #include "quarnel_ui/script/craft/state.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/object.hpp"
+#include "quarnel_ui/script/quest/quest.hpp"
 #include "quarnel_ui/script/quest/state.hpp"
 #include "quarnel_ui/script/tooltip_item/links.hpp"
 #include "quarnel_ui/script/tooltip_item/methods_sequence.hpp"
@@ -44,14 +45,9 @@ int lua_set_quest_item(lua_State* L) {
     std::optional<quest::QuestItemView> item;
     {
         const model::ModelRef model = model::borrow(L);
-        if (const auto& dialog = model->quest) {
-            if (type == "required")
-                item = row_at(dialog->required_items, index);
-            else if (type == "choice")
-                item = row_at(dialog->choices, index);
-            else if (type == "reward")
-                item = row_at(dialog->rewards, index);
-        }
+        if (model->quest)
+            if (const std::vector<quest::QuestItemView>* items = quest::item_vec(*model->quest, type))
+                item = row_at(*items, index);
     }
     object::value_or_raise(L, set_quest_item_view(L, 1, item));
     return 0;

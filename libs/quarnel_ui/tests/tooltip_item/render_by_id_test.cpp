@@ -79,7 +79,7 @@ TEST(RenderById, QuestItemViewWithoutItemHidesWithoutClearedHandler) {
     EXPECT_TRUE(host.lines().empty());
     EXPECT_FALSE(render_shown(host));
     EXPECT_EQ(host.host.eval_integer("CLEARED").value_or(-1), 0);
-    ASSERT_TRUE(quest_item(quest::QuestItemView{"Pearl", 2, 9}));
+    ASSERT_TRUE(quest_item(quest::QuestItemView{.name = "Pearl", .quality = 2, .item_id = 9}));
     EXPECT_EQ(host.lines(), (std::vector<RenderLine>{{"Pearl", render::quality_rgb(2)}}));
     EXPECT_TRUE(render_shown(host));
     EXPECT_EQ(host.host.eval_integer("CLEARED").value_or(-1), 1);

@@ -128,11 +128,12 @@ TEST(RenderRecords, QuestCraftStoresReplaceWhole) {
     auto host = UiScript::create_with_steps({});
     ASSERT_TRUE(host);
     quest::QuestState dialog;
-    dialog.rewards = {{"Cape", 2, 5}};
-    dialog.reward_spell = quest::QuestRewardSpell{"Heal", 2050};
+    dialog.rewards = {{.name = "Cape", .quality = 2, .item_id = 5}};
+    dialog.reward_spell = quest::QuestRewardSpell{.name = "Heal", .spell_id = 2050};
     host->set_quest(dialog);
     quest::QuestLogState log;
-    log.entries = {{"Zone", std::nullopt, true}, {"Task", quest::QuestLogDetail{{}, {{"Ring", 3, 8}}, {}}, false}};
+    log.entries = {{.title = "Zone", .is_header = true},
+                   {.title = "Task", .detail = quest::QuestLogDetail{.rewards = {{.name = "Ring", .quality = 3, .item_id = 8}}}}};
     host->set_quest_log(log);
     host->set_quest_log_selection(2);
     craft::CraftState crafts;

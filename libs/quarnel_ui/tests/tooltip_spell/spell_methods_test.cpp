@@ -155,7 +155,7 @@ TEST_F(SpellMethods, MissingViewsShowThePlaceholderAndRefillWithTheRemainingTime
         auto model = model::borrow_mut(h.host.lua());
         model->player_auras = {aura("Shield", 500, true, 190.0)};
         model->quest = quest::QuestState{};
-        model->quest->reward_spell = quest::QuestRewardSpell{"Reward Spell", 501};
+        model->quest->reward_spell = quest::QuestRewardSpell{.name = "Reward Spell", .spell_id = 501};
     }
     h.run("tip:SetPlayerBuff(0)");
     EXPECT_EQ(h.lines(), (Lines{"Shield:white"}));

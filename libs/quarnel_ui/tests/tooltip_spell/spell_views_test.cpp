@@ -248,10 +248,10 @@ TEST(SpellTooltipSubjects, PlayerAndPetLists) {
     {
         auto model = model::borrow_mut(h.host.lua());
         model->quest = quest::QuestState{};
-        model->quest->reward_spell = quest::QuestRewardSpell{"Reward", 5};
+        model->quest->reward_spell = quest::QuestRewardSpell{.name = "Reward", .spell_id = 5};
         model->quest_log.entries.resize(2);
         model->quest_log.entries[1].detail = quest::QuestLogDetail{};
-        model->quest_log.entries[1].detail->reward_spell = quest::QuestRewardSpell{std::nullopt, 6};
+        model->quest_log.entries[1].detail->reward_spell = quest::QuestRewardSpell{.spell_id = 6};
         model->craft = craft::CraftState{};
         model->craft->recipes = {craft::CraftRecipe{"Enchant", {}, 7, true}, craft::CraftRecipe{"Item", {}, 44, false}};
         aura::AuraState a;
