@@ -262,6 +262,7 @@ struct QuestState;
 struct QuestLogState;
 struct QuestAction;
 struct QuestSelect;
+struct QuestHeaderToggle;
 }  // namespace quest
 namespace craft {
 struct CraftState;
@@ -876,8 +877,10 @@ public:
     // ---- item tooltips; quest, trade-skill, craft and trainer snapshots ----
     // The open quest-giver dialog (none: closed), replaced whole; fire the stage's event after it.
     void set_quest(std::optional<quest::QuestState> state);
-    // The quest log, replaced whole; and its selected row (1-based; 0: none).
+    // The quest log, replaced whole; watches of quests no longer in it are dropped. Its selected
+    // row (1-based; 0: none) is stored unchecked; keep it on the same quest across logs.
     void set_quest_log(quest::QuestLogState state);
+    [[nodiscard]] uint32_t quest_log_selection() const;
     void set_quest_log_selection(uint32_t row);
     // The open craft window (none: closed).
     void set_craft(std::optional<craft::CraftState> state);
@@ -1180,12 +1183,19 @@ public:
     // The designer's requests, oldest first; the queue is left empty.
     std::vector<tabard::TabardIntent> take_tabard_intents();
 
-    // ---- quest-giver requests (script/quest) ----
+    // ---- quest-giver and quest-log requests (script/quest, quest_log) ----
     // Each take hands over what was queued since the last one, in call order, and leaves it empty
-    // (a count 0). The dialog is stored with set_quest above.
+    // (a count 0). The dialog and the log are stored with set_quest and set_quest_log above.
     std::vector<quest::QuestAction> take_quest_actions();
     std::vector<quest::QuestSelect> take_quest_selects();
     uint32_t take_quest_confirms();
+    // A copy of the watched quest ids, oldest first.
+    [[nodiscard]] std::vector<uint32_t> quest_log_watched() const;
+    // The server's Unix time in seconds, for the quest timers.
+    void set_server_unix_time(double seconds);
+    std::vector<uint32_t> take_quest_log_pushes();
+    std::vector<uint32_t> take_quest_log_abandons();
+    std::vector<quest::QuestHeaderToggle> take_quest_log_collapses();
 
 private:
     UiScript(std::unique_ptr<host::LuaState> state, uint64_t session);

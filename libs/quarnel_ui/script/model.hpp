@@ -556,15 +556,21 @@ public:
     bool item_text_close = false;
     std::vector<int32_t> item_text_page_turns;  // -1 back, +1 forward, in call order
 
-    // ---- quest-giver requests (script/quest) ----
+    // ---- quest-giver requests, the quest log's watches and requests (script/quest, quest_log) ----
     std::vector<quest::QuestAction> quest_actions;       // dialog verbs, in call order
     std::vector<quest::QuestSelect> quest_selects;       // greeting selections, in call order
     uint32_t quest_confirms = 0;                         // ConfirmAcceptQuest calls not yet taken
+    uint32_t abandon_quest_id = 0;                       // SetAbandonQuest's quest; 0: none
+    std::vector<uint32_t> quest_log_abandons;            // quest ids, in call order
+    std::vector<uint32_t> quest_log_pushes;              // quest ids to share, in call order
+    std::vector<quest::QuestHeaderToggle> quest_log_collapses;  // header requests, in call order
+    std::vector<uint32_t> quest_watches;                 // watched quest ids, oldest first; at most 5
+    std::optional<double> server_unix_time;              // the server's clock, seconds; none until fed
 
     // ---- quest, craft and trainer snapshots ----
     std::optional<quest::QuestState> quest;      // the open quest-giver dialog
-    quest::QuestLogState quest_log;
-    uint32_t quest_log_selection = 0;            // 1-based row of `quest_log`; 0: none
+    quest::QuestLogState quest_log;              // empty before the first log
+    uint32_t quest_log_selection = 0;            // 1-based row of `quest_log`, kept unchecked; 0: none
     std::optional<craft::CraftState> craft;      // the open craft window
     std::optional<trainer::TrainerState> trainer;  // the open trainer
 

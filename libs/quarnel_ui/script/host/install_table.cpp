@@ -71,6 +71,7 @@
 #include "quarnel_ui/script/talent/talent.hpp"
 #include "quarnel_ui/script/tutorial/tutorial.hpp"
 #include "quarnel_ui/script/quest/quest.hpp"
+#include "quarnel_ui/script/quest_log/quest_log.hpp"
 
 namespace quarnel_ui::script::host {
 

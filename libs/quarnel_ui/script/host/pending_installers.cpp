@@ -19,7 +19,6 @@ quarnel_ui::script::Step quarnel_ui::script::trainer::install(lua_State*) { retu
 quarnel_ui::script::Step quarnel_ui::script::taxi::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::tradeskill::api::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::craft::install(lua_State*) { return {}; }
-quarnel_ui::script::Step quarnel_ui::script::quest_log::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::minimap::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::worldmap::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::worldstate::install(lua_State*) { return {}; }

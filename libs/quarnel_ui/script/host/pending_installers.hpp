@@ -24,7 +24,6 @@ namespace quarnel_ui::script::trainer { Step install(lua_State* L); }
 namespace quarnel_ui::script::taxi { Step install(lua_State* L); }
 namespace quarnel_ui::script::tradeskill::api { Step install(lua_State* L); }
 namespace quarnel_ui::script::craft { Step install(lua_State* L); }
-namespace quarnel_ui::script::quest_log { Step install(lua_State* L); }
 namespace quarnel_ui::script::simplehtml { Step install(lua_State* L); }
 namespace quarnel_ui::script::minimap { Step install(lua_State* L); }
 namespace quarnel_ui::script::worldmap { Step install(lua_State* L); }

@@ -1,21 +1,14 @@
-// The game side's stores of the quest-log, craft and trainer snapshots.
+// The game side's stores of the craft and trainer snapshots.
 #include <optional>
 #include <utility>
 
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/craft/state.hpp"
 #include "quarnel_ui/script/model.hpp"
-#include "quarnel_ui/script/quest/state.hpp"
 #include "quarnel_ui/script/trainer/rows.hpp"
 #include "quarnel_ui/script/trainer/state.hpp"
 
 namespace quarnel_ui::script {
-
-void UiScript::set_quest_log(quest::QuestLogState state) {
-    model::borrow_mut(lua())->quest_log = std::move(state);
-}
-
-void UiScript::set_quest_log_selection(uint32_t row) { model::borrow_mut(lua())->quest_log_selection = row; }
 
 void UiScript::set_craft(std::optional<craft::CraftState> state) {
     model::borrow_mut(lua())->craft = std::move(state);

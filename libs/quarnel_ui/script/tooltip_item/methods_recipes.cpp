@@ -12,6 +12,7 @@
 #include "quarnel_ui/script/object.hpp"
 #include "quarnel_ui/script/quest/quest.hpp"
 #include "quarnel_ui/script/quest/state.hpp"
+#include "quarnel_ui/script/quest_log/quest_log.hpp"
 #include "quarnel_ui/script/tooltip_item/links.hpp"
 #include "quarnel_ui/script/tooltip_item/methods_sequence.hpp"
 #include "quarnel_ui/script/tooltip_item/render.hpp"
@@ -60,15 +61,11 @@ int lua_set_quest_log_item(lua_State* L) {
     std::optional<quest::QuestItemView> item;
     {
         const model::ModelRef model = model::borrow(L);
-        const uint32_t selected = model->quest_log_selection;
-        const auto& entries = model->quest_log.entries;
-        if (selected != 0 && selected <= entries.size()) {
-            if (const auto& detail = entries[selected - 1].detail) {
-                if (type == "choice")
-                    item = row_at(detail->choices, index);
-                else if (type == "reward")
-                    item = row_at(detail->rewards, index);
-            }
+        if (const quest::QuestLogDetail* detail = quest_log::selected_detail(*model)) {
+            if (type == "choice")
+                item = row_at(detail->choices, index);
+            else if (type == "reward")
+                item = row_at(detail->rewards, index);
         }
     }
     object::value_or_raise(L, set_quest_item_view(L, 1, item));

@@ -18,6 +18,7 @@
 #include "quarnel_ui/script/cursor/args.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/object.hpp"
+#include "quarnel_ui/script/quest_log/quest_log.hpp"
 #include "quarnel_ui/script/spellbook/state.hpp"
 #include "quarnel_ui/script/tooltip/tooltip.hpp"
 #include "quarnel_ui/script/tooltip_item/render.hpp"
@@ -260,10 +261,8 @@ int set_quest_log_reward_spell(lua_State* L) {
     std::optional<RewardSpell> reward;
     {
         const model::ModelRef model = model::borrow(L);
-        const uint32_t selected = model->quest_log_selection;
-        const auto& entries = model->quest_log.entries;
-        if (selected != 0 && selected <= entries.size() && entries[selected - 1].detail)
-            reward = reward_of(entries[selected - 1].detail->reward_spell);
+        if (const quest::QuestLogDetail* detail = quest_log::selected_detail(*model))
+            reward = reward_of(detail->reward_spell);
     }
     raise_if_failed(L, set_reward_spell(L, 1, reward));
     return 0;
