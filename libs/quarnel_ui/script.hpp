@@ -1183,7 +1183,8 @@ public:
     // The designer's requests, oldest first; the queue is left empty.
     std::vector<tabard::TabardIntent> take_tabard_intents();
 
-    // ---- quest-giver and quest-log requests (script/quest, quest_log) ----
+    // ---- quest-giver and quest-log requests, NPC confirmation dialogs (script/quest, quest_log,
+    // binder, dialog_verbs) ----
     // Each take hands over what was queued since the last one, in call order, and leaves it empty
     // (a count 0). The dialog and the log are stored with set_quest and set_quest_log above.
     std::vector<quest::QuestAction> take_quest_actions();
@@ -1196,6 +1197,18 @@ public:
     std::vector<uint32_t> take_quest_log_pushes();
     std::vector<uint32_t> take_quest_log_abandons();
     std::vector<quest::QuestHeaderToggle> take_quest_log_collapses();
+    void set_binder_pending(bool pending);
+    uint32_t take_binder_confirms();
+    // The meeting stone queue: status 0 is not queued; fire "MEETINGSTONE_CHANGED" after it.
+    void set_meeting_stone(uint32_t status, std::optional<std::string> text);
+    uint32_t take_meeting_stone_cancels();
+    void set_area_spirit_healer(bool in_range, uint32_t seconds);
+    uint32_t take_area_spirit_accepts();
+    void set_instance_boot_secs(uint32_t seconds);
+    void set_pet_untrainer_pending(bool pending);
+    uint32_t take_pet_unlearn_confirms();
+    // (battleground queue 1-3, accept) pairs.
+    std::vector<std::pair<uint8_t, bool>> take_battlefield_port_requests();
 
 private:
     UiScript(std::unique_ptr<host::LuaState> state, uint64_t session);

@@ -556,7 +556,8 @@ public:
     bool item_text_close = false;
     std::vector<int32_t> item_text_page_turns;  // -1 back, +1 forward, in call order
 
-    // ---- quest-giver requests, the quest log's watches and requests (script/quest, quest_log) ----
+    // ---- quest-giver requests, the quest log's watches and requests, and the NPC confirmation
+    // dialogs (script/quest, quest_log, binder, dialog_verbs) ----
     std::vector<quest::QuestAction> quest_actions;       // dialog verbs, in call order
     std::vector<quest::QuestSelect> quest_selects;       // greeting selections, in call order
     uint32_t quest_confirms = 0;                         // ConfirmAcceptQuest calls not yet taken
@@ -566,6 +567,18 @@ public:
     std::vector<quest::QuestHeaderToggle> quest_log_collapses;  // header requests, in call order
     std::vector<uint32_t> quest_watches;                 // watched quest ids, oldest first; at most 5
     std::optional<double> server_unix_time;              // the server's clock, seconds; none until fed
+    bool binder_pending = false;                         // an innkeeper's bind offer waits
+    uint32_t binder_confirms = 0;
+    uint32_t meeting_stone_status = 0;                   // 0: not queued
+    std::optional<std::string> meeting_stone_text;
+    uint32_t meeting_stone_cancels = 0;
+    bool area_spirit_healer_in_range = false;
+    uint32_t area_spirit_healer_secs = 0;                // to the next resurrection wave
+    uint32_t area_spirit_accepts = 0;
+    uint32_t instance_boot_secs = 0;                     // before removal from the instance
+    bool pet_untrainer_pending = false;                  // a pet trainer's unlearn offer waits
+    uint32_t pet_unlearn_confirms = 0;
+    std::vector<std::pair<uint8_t, bool>> battlefield_port_requests;  // (queue 1-3, accept), in call order
 
     // ---- quest, craft and trainer snapshots ----
     std::optional<quest::QuestState> quest;      // the open quest-giver dialog

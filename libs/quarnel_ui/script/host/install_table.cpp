@@ -72,6 +72,8 @@
 #include "quarnel_ui/script/tutorial/tutorial.hpp"
 #include "quarnel_ui/script/quest/quest.hpp"
 #include "quarnel_ui/script/quest_log/quest_log.hpp"
+#include "quarnel_ui/script/binder/binder.hpp"
+#include "quarnel_ui/script/dialog_verbs/dialog_verbs.hpp"
 
 namespace quarnel_ui::script::host {
 

@@ -6,10 +6,8 @@ quarnel_ui::script::Step quarnel_ui::script::chat_send::install(lua_State*) { re
 quarnel_ui::script::Step quarnel_ui::script::chat_misc::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::social::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::guild::install(lua_State*) { return {}; }
-quarnel_ui::script::Step quarnel_ui::script::binder::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::instance::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::gm_ticket::install(lua_State*) { return {}; }
-quarnel_ui::script::Step quarnel_ui::script::dialog_verbs::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::battlefield_score::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::battlefield_queue::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::battlefield_positions::install(lua_State*) { return {}; }

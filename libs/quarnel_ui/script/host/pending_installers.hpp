@@ -11,10 +11,8 @@ namespace quarnel_ui::script::chat_send { Step install(lua_State* L); }
 namespace quarnel_ui::script::chat_misc { Step install(lua_State* L); }
 namespace quarnel_ui::script::social { Step install(lua_State* L); }
 namespace quarnel_ui::script::guild { Step install(lua_State* L); }
-namespace quarnel_ui::script::binder { Step install(lua_State* L); }
 namespace quarnel_ui::script::instance { Step install(lua_State* L); }
 namespace quarnel_ui::script::gm_ticket { Step install(lua_State* L); }
-namespace quarnel_ui::script::dialog_verbs { Step install(lua_State* L); }
 namespace quarnel_ui::script::battlefield_score { Step install(lua_State* L); }
 namespace quarnel_ui::script::battlefield_queue { Step install(lua_State* L); }
 namespace quarnel_ui::script::battlefield_positions { Step install(lua_State* L); }
