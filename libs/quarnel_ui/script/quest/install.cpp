@@ -93,7 +93,8 @@ std::pair<std::string, int64_t> item_info_args(lua_State* L) {
     const int64_t index = coerced_index(L, 2, kInvalidItem);
     if (index < 1 || index > kMaxItemIndex) object::raise(L, kInvalidItem);
     std::string lowered = quarnel_bytes::ascii_lower(*type);
-    if (!item_vec(QuestState{}, lowered)) object::raise(L, kInvalidItem);
+    static const QuestState kNoDialog{};
+    if (!item_vec(kNoDialog, lowered)) object::raise(L, kInvalidItem);
     return {std::move(lowered), index};
 }
 
