@@ -1011,6 +1011,16 @@ public:
     void set_mail_stationeries(std::vector<mail::StationeryView> rows);
     void set_mail_packages(std::vector<mail::PackageView> rows);
 
+    // ---- the trainer window, gossip and the flight map (script/trainer, gossip, taxi) ----
+    // The trainer is stored with set_trainer above. When a trainer window opens, before its first
+    // list: the available filter on, the unavailable one on except at a talent trainer (kind 1),
+    // the used one on only there; no collapsed headers, no selection.
+    void reset_trainer_list_state(uint32_t kind);
+    // Each take hands over what scripts asked for since the last take, in call order, and leaves
+    // the list empty or the flag false.
+    std::vector<uint32_t> take_trainer_buys();  // spell ids, duplicates kept
+    bool take_trainer_close();
+
     // ---- the reader window of readable items and letters (script/item_text) ----
     // The open text (none: closed), stored without an event; the game side fires the reader's events.
     void set_item_text(std::optional<item_text::ItemTextState> state);

@@ -123,11 +123,15 @@ struct Modifiers {
 // One row of the rest-state table (kept with the unit state, script/unit/state.hpp).
 using RestStateRow = unit::RestStateRow;
 
-// Which trainer lines are shown.
+// Which trainer services are shown, one filter per service state.
 struct TrainerFilters {
-    bool available = true;
-    bool unavailable = true;
-    bool used = true;
+    bool available = true;    // state 0
+    bool unavailable = true;  // state 1
+    bool used = true;         // state 2
+    // Whether a service of the state passes; a state outside 0-2 passes none.
+    [[nodiscard]] bool passes(uint8_t state) const {
+        return (state == 0 && available) || (state == 1 && unavailable) || (state == 2 && used);
+    }
     bool operator==(const TrainerFilters&) const = default;
 };
 
@@ -586,6 +590,10 @@ public:
     uint32_t quest_log_selection = 0;            // 1-based row of `quest_log`, kept unchecked; 0: none
     std::optional<craft::CraftState> craft;      // the open craft window
     std::optional<trainer::TrainerState> trainer;  // the open trainer
+    std::optional<uint32_t> trainer_selection;     // the selected service's spell id
+    std::unordered_set<uint32_t> trainer_collapsed;  // the ids of the collapsed groups
+    std::vector<uint32_t> trainer_buys;  // BuyTrainerService's spell ids, in call order
+    bool trainer_close = false;          // CloseTrainer was called
 
     // ---- spellbook, shapeshift and macro snapshots ----
     spellbook::SpellBookState spellbook;                     // the player's book

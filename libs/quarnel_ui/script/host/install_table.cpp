@@ -62,6 +62,7 @@
 #include "quarnel_ui/script/sound/sound.hpp"
 #include "quarnel_ui/script/stdlib.hpp"
 #include "quarnel_ui/script/trade/trade.hpp"
+#include "quarnel_ui/script/trainer/trainer.hpp"
 #include "quarnel_ui/script/camera_view/camera_view.hpp"
 #include "quarnel_ui/script/pet/pet.hpp"
 #include "quarnel_ui/script/petition/petition.hpp"

@@ -13,7 +13,6 @@ quarnel_ui::script::Step quarnel_ui::script::battlefield_queue::install(lua_Stat
 quarnel_ui::script::Step quarnel_ui::script::battlefield_positions::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::worldmap_arrow::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::gossip::install(lua_State*) { return {}; }
-quarnel_ui::script::Step quarnel_ui::script::trainer::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::taxi::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::tradeskill::api::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::craft::install(lua_State*) { return {}; }

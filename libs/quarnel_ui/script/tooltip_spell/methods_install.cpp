@@ -273,7 +273,7 @@ int set_trainer_service(lua_State* L) {
     const uint64_t index = index_arg(L, 2);
     std::optional<trainer::TooltipSubject> subject;
     if (index != 0 && index <= std::numeric_limits<size_t>::max()) {
-        const std::optional<trainer::TrainerService> service = trainer::service_at(*model::borrow(L), size_t(index));
+        const std::optional<trainer::TrainerService> service = trainer::service(*model::borrow(L), index);
         if (service) subject = service->tooltip_subject();
     }
     if (!subject) return 0;

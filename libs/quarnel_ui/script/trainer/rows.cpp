@@ -1,5 +1,5 @@
 // The trainer list: services grouped by skill line and ordered by the trainer's kind when the
-// trainer is stored, and the visible rows the window and the tooltips index.
+// trainer is stored, and the rows the window, the trainer functions and the tooltips index.
 #include "quarnel_ui/script/trainer/rows.hpp"
 
 #include <algorithm>
@@ -21,31 +21,69 @@ std::string_view trainer_text(const std::optional<std::string>& text) { return t
 
 uint32_t trainer_skill_value(const TrainerService& service) { return service.skill_req ? service.skill_req_value : 0; }
 
-// The service order of the trainer's kind: each key ascending, the first difference decides.
-std::strong_ordering trainer_service_order(const TrainerService& a, const TrainerService& b, uint32_t kind) {
-    if (kind == 1) {
-        if (const auto c = a.state <=> b.state; c != 0) return c;
-        return reputation::collate(trainer_text(a.name), trainer_text(b.name));
-    }
-    if (kind != 2) {
-        if (const auto c = a.level_req <=> b.level_req; c != 0) return c;
-    }
-    if (const auto c = trainer_skill_value(a) <=> trainer_skill_value(b); c != 0) return c;
-    if (const auto c = reputation::collate(trainer_text(a.name), trainer_text(b.name)); c != 0 || kind == 2) return c;
-    return reputation::collate(trainer_text(a.rank), trainer_text(b.rank));
+std::strong_ordering trainer_name_order(const TrainerService& a, const TrainerService& b) {
+    return reputation::collate(trainer_text(a.name), trainer_text(b.name));
 }
 
-bool trainer_shown(const model::Model& model, const TrainerService& service) {
-    const auto& filters = model.trainer_filters;
-    switch (service.state) {
-        case 0: return filters.available;
-        case 1: return filters.unavailable;
-        case 2: return filters.used;
-        default: return false;
+using ServiceOrder = std::strong_ordering (*)(const TrainerService&, const TrainerService&);
+
+ServiceOrder trainer_order_of(uint32_t kind) {
+    if (kind == 1) return &talent_order;
+    if (kind == 2) return &tradeskill_order;
+    return &class_order;
+}
+
+// Walks the rows in list order (the visible ones, then the hidden ones), handing each to
+// `visit(row, visible)` until it answers false. Nothing is allocated, so a look-up by index or by
+// selection stops at its row.
+template <class Visit>
+void walk_rows(const model::Model& model, Visit&& visit) {
+    if (!model.trainer) return;
+    const TrainerState& trainer = *model.trainer;
+    const size_t count = trainer.services.size();
+    const auto valid = [&](size_t index) { return index < count; };
+    const auto passes = [&](size_t index) { return valid(index) && model.trainer_filters.passes(trainer.services[index].state); };
+    const auto any_passing = [&](const TrainerGroup& group) { return std::ranges::any_of(group.service_indices, passes); };
+
+    for (size_t g = 0; g < trainer.groups.size(); ++g) {
+        const TrainerGroup& group = trainer.groups[g];
+        if (!any_passing(group)) continue;
+        if (!visit(Row{Row::Kind::Header, g}, true)) return;
+        if (model.trainer_collapsed.contains(group.id)) continue;
+        for (const size_t index : group.service_indices)
+            if (passes(index) && !visit(Row{Row::Kind::Service, index}, true)) return;
+    }
+    for (size_t g = 0; g < trainer.groups.size(); ++g) {
+        const TrainerGroup& group = trainer.groups[g];
+        if (!any_passing(group)) {
+            if (!visit(Row{Row::Kind::Header, g}, false)) return;
+        } else if (model.trainer_collapsed.contains(group.id)) {
+            for (const size_t index : group.service_indices)
+                if (passes(index) && !visit(Row{Row::Kind::Service, index}, false)) return;
+        }
+        for (const size_t index : group.service_indices)
+            if (valid(index) && !passes(index) && !visit(Row{Row::Kind::Service, index}, false)) return;
     }
 }
 
 }  // namespace
+
+std::strong_ordering class_order(const TrainerService& a, const TrainerService& b) {
+    if (const auto c = a.level_req <=> b.level_req; c != 0) return c;
+    if (const auto c = trainer_skill_value(a) <=> trainer_skill_value(b); c != 0) return c;
+    if (const auto c = trainer_name_order(a, b); c != 0) return c;
+    return reputation::collate(trainer_text(a.rank), trainer_text(b.rank));
+}
+
+std::strong_ordering talent_order(const TrainerService& a, const TrainerService& b) {
+    if (const auto c = a.state <=> b.state; c != 0) return c;
+    return trainer_name_order(a, b);
+}
+
+std::strong_ordering tradeskill_order(const TrainerService& a, const TrainerService& b) {
+    if (const auto c = trainer_skill_value(a) <=> trainer_skill_value(b); c != 0) return c;
+    return trainer_name_order(a, b);
+}
 
 std::vector<TrainerGroup> build_groups(std::span<const TrainerService> services, uint32_t kind) {
     std::vector<TrainerGroup> groups;
@@ -57,10 +95,10 @@ std::vector<TrainerGroup> build_groups(std::span<const TrainerService> services,
         if (made) groups.push_back(TrainerGroup{service.skill_line, {}, service.skill_line_id});
         groups[at->second].service_indices.push_back(i);
     }
+    const ServiceOrder order = trainer_order_of(kind);
     for (TrainerGroup& group : groups) {
-        std::ranges::stable_sort(group.service_indices, [&](size_t a, size_t b) {
-            return trainer_service_order(services[a], services[b], kind) < 0;
-        });
+        std::ranges::stable_sort(group.service_indices,
+                                 [&](size_t a, size_t b) { return order(services[a], services[b]) < 0; });
     }
     if (kind == 2) {
         std::ranges::stable_sort(groups, {}, &TrainerGroup::id);
@@ -76,26 +114,81 @@ std::vector<TrainerGroup> build_groups(std::span<const TrainerService> services,
     return groups;
 }
 
-std::vector<Row> rows(const model::Model& model) {
-    std::vector<Row> out;
-    if (!model.trainer) return out;
-    const TrainerState& trainer = *model.trainer;
-    for (size_t g = 0; g < trainer.groups.size(); ++g) {
-        const size_t header = out.size();
-        for (const size_t index : trainer.groups[g].service_indices) {
-            if (index >= trainer.services.size() || !trainer_shown(model, trainer.services[index])) continue;
-            if (out.size() == header) out.push_back(Row{Row::Kind::Header, g});
-            out.push_back(Row{Row::Kind::Service, index});
-        }
-    }
+RowList rows(const model::Model& model) {
+    RowList out;
+    if (model.trainer) out.rows.reserve(model.trainer->services.size() + model.trainer->groups.size());
+    walk_rows(model, [&](Row row, bool visible) {
+        out.rows.push_back(row);
+        if (visible) ++out.visible;
+        return true;
+    });
     return out;
 }
 
-std::optional<TrainerService> service_at(const model::Model& model, size_t row) {
-    if (row == 0) return std::nullopt;
-    const std::vector<Row> list = rows(model);
-    if (row > list.size() || list[row - 1].kind != Row::Kind::Service) return std::nullopt;
-    return model.trainer->services[list[row - 1].index];
+size_t num_services(const model::Model& model) {
+    size_t visible = 0;
+    walk_rows(model, [&](Row, bool shown) {
+        if (shown) ++visible;
+        return shown;
+    });
+    return visible;
 }
+
+std::optional<Row> row_at(const model::Model& model, uint64_t index) {
+    std::optional<Row> found;
+    if (index == 0) return found;
+    uint64_t at = 0;
+    walk_rows(model, [&](Row row, bool) {
+        if (++at != index) return true;
+        found = row;
+        return false;
+    });
+    return found;
+}
+
+const TrainerService* find_service(const model::Model& model, uint64_t index) {
+    const std::optional<Row> row = row_at(model, index);
+    if (!row || row->kind != Row::Kind::Service) return nullptr;
+    return &model.trainer->services[row->index];
+}
+
+std::optional<TrainerService> service(const model::Model& model, uint64_t index) {
+    if (const TrainerService* found = find_service(model, index)) return *found;
+    return std::nullopt;
+}
+
+std::optional<size_t> selected_row(const model::Model& model) {
+    std::optional<size_t> found;
+    if (!model.trainer_selection) return found;
+    const uint32_t spell = *model.trainer_selection;
+    size_t at = 0;
+    walk_rows(model, [&](Row row, bool) {
+        ++at;
+        if (row.kind != Row::Kind::Service || model.trainer->services[row.index].spell_id != spell) return true;
+        found = at;
+        return false;
+    });
+    return found;
+}
+
+void set_collapsed(model::Model& model, uint64_t index, bool collapse) {
+    if (index == 0) {
+        if (!collapse) {
+            model.trainer_collapsed.clear();
+        } else if (model.trainer) {
+            for (const TrainerGroup& group : model.trainer->groups) model.trainer_collapsed.insert(group.id);
+        }
+        return;
+    }
+    const std::optional<Row> row = row_at(model, index);
+    if (!row || row->kind != Row::Kind::Header) return;
+    const uint32_t id = model.trainer->groups[row->index].id;
+    if (collapse)
+        model.trainer_collapsed.insert(id);
+    else
+        model.trainer_collapsed.erase(id);
+}
+
+void queue_trainer_update(model::Model& model) { model.queued_events.emplace_back("TRAINER_UPDATE", std::vector<types::ScriptValue>{}); }
 
 }  // namespace quarnel_ui::script::trainer

@@ -74,20 +74,18 @@ TEST(RenderRecords, TrainerRowsFollowTheTypeFilters) {
     host->set_trainer(state);
     {
         auto m = host->model_mut();
-        EXPECT_EQ(trainer::rows(*m), (std::vector<Row>{{Row::Kind::Header, 0},
-                                                       {Row::Kind::Service, 0},
-                                                       {Row::Kind::Service, 1},
-                                                       {Row::Kind::Header, 1},
-                                                       {Row::Kind::Service, 2}}));
-        EXPECT_EQ(trainer::service_at(*m, 3)->tooltip_subject(), (trainer::TooltipSubject{77, true, true}));
-        EXPECT_EQ(trainer::service_at(*m, 5)->tooltip_subject(), (trainer::TooltipSubject{9001, false, false}));
-        for (const size_t row : {size_t{0}, size_t{1}, size_t{4}, size_t{6}})
-            EXPECT_FALSE(trainer::service_at(*m, row)) << row;
+        const std::vector<Row> all{{Row::Kind::Header, 0}, {Row::Kind::Service, 0}, {Row::Kind::Service, 1},
+                                   {Row::Kind::Header, 1}, {Row::Kind::Service, 2}};
+        EXPECT_EQ(trainer::rows(*m), (trainer::RowList{all, 5}));
+        EXPECT_EQ(trainer::service(*m, 3)->tooltip_subject(), (trainer::TooltipSubject{77, true, true}));
+        EXPECT_EQ(trainer::service(*m, 5)->tooltip_subject(), (trainer::TooltipSubject{9001, false, false}));
+        for (const uint64_t row : {0, 1, 4, 6}) EXPECT_FALSE(trainer::service(*m, row)) << row;
+        // The filtered services move behind the visible rows, still reachable by index.
         m->trainer_filters.used = false;
-        EXPECT_EQ(trainer::rows(*m), (std::vector<Row>{{Row::Kind::Header, 0}, {Row::Kind::Service, 0}}));
+        EXPECT_EQ(trainer::rows(*m), (trainer::RowList{all, 2}));
     }
     host->set_trainer(std::nullopt);
-    EXPECT_TRUE(trainer::rows(*host->model_mut()).empty());
+    EXPECT_EQ(trainer::rows(*host->model_mut()), trainer::RowList{});
 }
 
 TEST(RenderRecords, TradeSkillRecipeAtVisibleRow) {
