@@ -270,6 +270,13 @@ struct CraftState;
 namespace trainer {
 struct TrainerState;
 }  // namespace trainer
+// The gossip menu and the flight map (script/gossip, taxi).
+namespace gossip {
+struct GossipMenu;
+}  // namespace gossip
+namespace taxi {
+struct TaxiUiState;
+}  // namespace taxi
 // The stance bar, pet bar, stable, talent and camera-view records (script/shapeshift, pet, stable,
 // talent, camera_view).
 namespace shapeshift {
@@ -1016,10 +1023,20 @@ public:
     // list: the available filter on, the unavailable one on except at a talent trainer (kind 1),
     // the used one on only there; no collapsed headers, no selection.
     void reset_trainer_list_state(uint32_t kind);
+    // The open gossip menu and the open flight map (none: closed), replaced whole; the on-flight
+    // flag. None fires an event or touches the requests.
+    void set_gossip(std::optional<gossip::GossipMenu> menu);
+    void set_taxi(std::optional<taxi::TaxiUiState> state);
+    void set_on_taxi(bool on_taxi);
     // Each take hands over what scripts asked for since the last take, in call order, and leaves
     // the list empty or the flag false.
     std::vector<uint32_t> take_trainer_buys();  // spell ids, duplicates kept
     bool take_trainer_close();
+    std::vector<uint32_t> take_gossip_selects();        // option numbers, unchecked
+    std::vector<uint32_t> take_gossip_quest_selects();  // 1-based positions in the whole quest list
+    bool take_gossip_close();
+    std::vector<uint64_t> take_taxi_node();  // node numbers, unchecked
+    bool take_taxi_close();
 
     // ---- the reader window of readable items and letters (script/item_text) ----
     // The open text (none: closed), stored without an event; the game side fires the reader's events.

@@ -52,6 +52,8 @@
 #include "quarnel_ui/script/quest/state.hpp"
 #include "quarnel_ui/script/craft/state.hpp"
 #include "quarnel_ui/script/trainer/state.hpp"
+#include "quarnel_ui/script/gossip/state.hpp"
+#include "quarnel_ui/script/taxi/state.hpp"
 #include "quarnel_ui/script/reputation/state.hpp"
 #include "quarnel_ui/script/skills/state.hpp"
 #include "quarnel_ui/script/tooltip_spell/state.hpp"
@@ -636,6 +638,16 @@ public:
     std::vector<tabard::TabardIntent> tabard_intents;  // oldest first
     // When set, the random design starts from this xorshift state instead of the clock's.
     std::optional<uint64_t> tabard_seed_state;
+
+    // ---- gossip and the flight map (script/gossip, script/taxi) ----
+    std::optional<gossip::GossipMenu> gossip;  // the open gossip menu
+    std::vector<uint32_t> gossip_selects;      // SelectGossipOption's option numbers, in call order
+    std::vector<uint32_t> gossip_quest_selects;  // positions in the menu's whole quest list
+    bool gossip_close = false;
+    std::optional<taxi::TaxiUiState> taxi;     // the open flight map
+    std::vector<uint64_t> taxi_node_requests;  // TakeTaxiNode's node numbers, in call order
+    bool taxi_close = false;
+    bool on_taxi = false;  // the player is on a flight, as the game side last stored it
 
 private:
     // Names the id in the ledger, or gives up when the graph of the last resolve cannot place it.

@@ -63,6 +63,8 @@
 #include "quarnel_ui/script/stdlib.hpp"
 #include "quarnel_ui/script/trade/trade.hpp"
 #include "quarnel_ui/script/trainer/trainer.hpp"
+#include "quarnel_ui/script/gossip/gossip.hpp"
+#include "quarnel_ui/script/taxi/taxi.hpp"
 #include "quarnel_ui/script/camera_view/camera_view.hpp"
 #include "quarnel_ui/script/pet/pet.hpp"
 #include "quarnel_ui/script/petition/petition.hpp"
