@@ -16,6 +16,7 @@
 #include "quarnel_ui/script/binding_abi.hpp"
 #include "quarnel_ui/script/char_stats/args.hpp"
 #include "quarnel_ui/script/model.hpp"
+#include "quarnel_ui/script/model/read_found.hpp"
 #include "quarnel_ui/script/object.hpp"
 #include "quarnel_ui/script/region.hpp"
 
@@ -30,16 +31,11 @@ constexpr std::array<std::string_view, 3> kNodeTypeWords{"CURRENT", "REACHABLE",
 
 void push_text(lua_State* L, std::string_view text) { lua_pushlstring(L, text.data(), text.size()); }
 
-// What `read` takes from the node at the index of argument 1, in one shared borrow; none when the
-// index names no node.
+// What `read` takes from the node at the index of argument 1; none when the index names no node.
 template <class Read>
 auto node_field(lua_State* L, Read read) {
     const int64_t index = slot_id(L, 1);
-    const model::ModelRef model = model::borrow(L);
-    using Field = decltype(read(std::declval<const TaxiUiNode&>()));
-    std::optional<Field> field;
-    if (const TaxiUiNode* node = node_at(*model, index)) field = read(*node);
-    return field;
+    return model::read_found(L, [index](const model::Model& m) { return node_at(m, index); }, read);
 }
 
 int num_taxi_nodes(lua_State* L) {

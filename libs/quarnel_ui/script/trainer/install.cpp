@@ -15,6 +15,7 @@
 #include "quarnel_ui/script/char_stats/args.hpp"
 #include "quarnel_ui/script/cursor/args.hpp"
 #include "quarnel_ui/script/model.hpp"
+#include "quarnel_ui/script/model/read_found.hpp"
 #include "quarnel_ui/script/trainer/rows.hpp"
 
 namespace quarnel_ui::script::trainer {
@@ -52,15 +53,10 @@ const ServiceType* service_type(std::string_view word) {
 
 void push_text(lua_State* L, std::string_view text) { lua_pushlstring(L, text.data(), text.size()); }
 
-// What `read` takes from the service at the row index, read in one shared borrow; none when there
-// is no service there.
+// What `read` takes from the service at the row index; none when there is no service there.
 template <class Read>
 auto service_field_at(lua_State* L, uint64_t index, Read read) {
-    const model::ModelRef model = model::borrow(L);
-    using Field = decltype(read(std::declval<const TrainerService&>()));
-    std::optional<Field> field;
-    if (const TrainerService* found = find_service(*model, index)) field = read(*found);
-    return field;
+    return model::read_found(L, [index](const model::Model& m) { return find_service(m, index); }, read);
 }
 
 // The same at the row index of argument 1.
