@@ -296,6 +296,11 @@ struct TalentUiState;
 namespace camera_view {
 struct CameraViewRequest;
 }  // namespace camera_view
+// Friends, ignores and who results (script/social).
+namespace social {
+struct SocialState;
+struct SocialRequest;
+}  // namespace social
 // The guild charter and the tabard designer (script/petition, script/tabard).
 namespace petition {
 struct PetitionState;
@@ -1209,6 +1214,13 @@ public:
     [[nodiscard]] std::optional<tabard::EmblemDesign> tabard_design() const;
     // The designer's requests, oldest first; the queue is left empty.
     std::vector<tabard::TabardIntent> take_tabard_intents();
+
+    // ---- friends, ignores, who results and looking for group (script/social) ----
+    // The snapshot, replaced whole with its who order; fires nothing and leaves the requests and the
+    // looking-for-group entries alone.
+    void set_social(social::SocialState state);
+    // The social verbs in call order; the queue is left empty.
+    std::vector<social::SocialRequest> take_social_requests();
 
     // ---- quest-giver and quest-log requests, NPC confirmation dialogs (script/quest, quest_log,
     // binder, dialog_verbs) ----

@@ -56,6 +56,7 @@
 #include "quarnel_ui/script/taxi/state.hpp"
 #include "quarnel_ui/script/reputation/state.hpp"
 #include "quarnel_ui/script/skills/state.hpp"
+#include "quarnel_ui/script/social/state.hpp"
 #include "quarnel_ui/script/tooltip_spell/state.hpp"
 #include "quarnel_ui/script/spellbook/state.hpp"
 #include "quarnel_ui/script/shapeshift/state.hpp"
@@ -638,6 +639,12 @@ public:
     std::vector<tabard::TabardIntent> tabard_intents;  // oldest first
     // When set, the random design starts from this xorshift state instead of the clock's.
     std::optional<uint64_t> tabard_seed_state;
+
+    // ---- friends, ignores, who results and looking for group (script/social) ----
+    social::SocialState social;                         // the game side's snapshot, default who order
+    std::vector<social::SocialRequest> social_requests;  // in call order
+    social::LfgSlots lfg_slots{};                        // the slot words last set; kept across snapshots
+    std::string lfg_comment;                             // the comment last set; kept across snapshots
 
     // ---- gossip and the flight map (script/gossip, script/taxi) ----
     std::optional<gossip::GossipMenu> gossip;  // the open gossip menu

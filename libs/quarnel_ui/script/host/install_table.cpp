@@ -70,6 +70,7 @@
 #include "quarnel_ui/script/petition/petition.hpp"
 #include "quarnel_ui/script/screenshot/screenshot.hpp"
 #include "quarnel_ui/script/shapeshift/shapeshift.hpp"
+#include "quarnel_ui/script/social/social.hpp"
 #include "quarnel_ui/script/stable/stable.hpp"
 #include "quarnel_ui/script/talent/talent.hpp"
 #include "quarnel_ui/script/tutorial/tutorial.hpp"
