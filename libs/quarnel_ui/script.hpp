@@ -311,6 +311,11 @@ using EmblemDesign = quarnel_formats::characters::sections::GuildEmblem;
 struct TabardHost;
 struct TabardIntent;
 }  // namespace tabard
+// The guild snapshot and requests (script/guild).
+namespace guild {
+struct GuildState;
+struct GuildRequest;
+}  // namespace guild
 }  // namespace quarnel_ui::script
 namespace quarnel_ui::bindings_xml {
 struct Binding;
@@ -1248,6 +1253,14 @@ public:
     uint32_t take_pet_unlearn_confirms();
     // (battleground queue 1-3, accept) pairs.
     std::vector<std::pair<uint8_t, bool>> take_battlefield_port_requests();
+
+    // ---- the guild (script/guild) ----
+    // Replaces the guild snapshot whole; fires nothing and leaves the rank editor and the queue alone.
+    void set_guild(guild::GuildState state);
+    // The guild requests in call order; the queue is left empty.
+    std::vector<guild::GuildRequest> take_guild_requests();
+    // Appends a request behind the queued ones, as if a guild function had made it.
+    void queue_guild_request(guild::GuildRequest request);
 
 private:
     UiScript(std::unique_ptr<host::LuaState> state, uint64_t session);

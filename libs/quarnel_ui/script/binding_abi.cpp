@@ -199,6 +199,16 @@ bool bool_or_default(lua_State* L, int index, bool fallback) {
     }
 }
 
+bool truth(lua_State* L, int index) {
+    switch (lua_type(L, index)) {
+        case LUA_TNONE:
+        case LUA_TNIL: return false;
+        case LUA_TBOOLEAN: return lua_toboolean(L, index) != 0;
+        case LUA_TNUMBER: return lua_tonumber(L, index) != 0;  // NaN compares unequal: true
+        default: return true;
+    }
+}
+
 std::optional<std::string> optional_string(lua_State* L, int index) {
     if (argument_detail::absent(L, index) || !argument_detail::is_text_like(L, index)) return std::nullopt;
     return argument_detail::text_of(L, index);

@@ -59,6 +59,10 @@ double coerced_number(lua_State* L, int index);
 // invalid UTF-8, other strings and other types give `fallback`.
 bool bool_or_default(lua_State* L, int index, bool fallback);
 
+// A flag read the plain way, except that 0 is false: absent or nil false, a boolean itself, a number
+// whether it is not 0 (NaN is true), any other value true.
+bool truth(lua_State* L, int index);
+
 // The text of a string or number argument; none for anything else.
 std::optional<std::string> optional_string(lua_State* L, int index);
 

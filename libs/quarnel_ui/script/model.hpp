@@ -79,6 +79,7 @@
 #include "quarnel_ui/script/diagnostics.hpp"
 #include "quarnel_ui/script/duel/state.hpp"
 #include "quarnel_ui/script/follow/state.hpp"
+#include "quarnel_ui/script/guild/state.hpp"
 #include "quarnel_ui/script/font_object.hpp"
 #include "quarnel_ui/script/ids.hpp"
 #include "quarnel_ui/script/layout_cache.hpp"
@@ -655,6 +656,14 @@ public:
     std::vector<uint64_t> taxi_node_requests;  // TakeTaxiNode's node numbers, in call order
     bool taxi_close = false;
     bool on_taxi = false;  // the player is on a flight, as the game side last stored it
+
+    // ---- the guild (script/guild) ----------------------------------------------------------------
+    guild::GuildState guild;  // the game side's latest snapshot
+    // The rank editor: the rank chosen from 1 (0: none) and its pending rights. Only the Lua
+    // functions touch them; a new snapshot leaves them as they are.
+    uint32_t rank_edit_index = 0;
+    guild::RankEditFlags rank_edit_flags{};
+    std::vector<guild::GuildRequest> guild_requests;  // oldest first
 
 private:
     // Names the id in the ledger, or gives up when the graph of the last resolve cannot place it.

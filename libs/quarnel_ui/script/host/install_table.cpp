@@ -27,6 +27,7 @@
 #include "quarnel_ui/script/summon/summon.hpp"
 #include "quarnel_ui/script/duel/duel.hpp"
 #include "quarnel_ui/script/follow/follow.hpp"
+#include "quarnel_ui/script/guild/guild.hpp"
 #include "quarnel_ui/script/keybind/keybind.hpp"
 #include "quarnel_ui/script/death/death.hpp"
 #include "quarnel_ui/script/aura/aura.hpp"

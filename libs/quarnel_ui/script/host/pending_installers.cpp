@@ -4,7 +4,6 @@
 
 quarnel_ui::script::Step quarnel_ui::script::chat_send::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::chat_misc::install(lua_State*) { return {}; }
-quarnel_ui::script::Step quarnel_ui::script::guild::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::instance::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::gm_ticket::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::battlefield_score::install(lua_State*) { return {}; }

@@ -15,6 +15,7 @@
 #include <variant>
 #include <vector>
 
+#include "quarnel_ui/script/guild/unit_guild.hpp"
 #include "quarnel_ui/script/step.hpp"
 
 namespace quarnel_ui::script::unit {
@@ -86,13 +87,8 @@ struct UnitGuids {
 
 // ---- the unit snapshot -------------------------------------------------------------------------
 
-// A unit's guild as its snapshot carries it.
-struct UnitGuild {
-    std::string name;
-    std::string rank_name;
-    int32_t rank_index = 0;  // 0: the guild's leader
-    bool operator==(const UnitGuild&) const = default;
-};
+// A unit's guild as its snapshot carries it (the guild module's record).
+using guild::UnitGuild;
 
 // The interface's view of one unit. A field the game side cannot fill stays empty (absent, 0 or
 // false). A stored snapshot is replaced whole, never patched.
