@@ -39,17 +39,6 @@ std::optional<std::string_view> macros_raw_text(lua_State* L, int index) {
     return std::string_view(bytes, length);
 }
 
-// nil or absent false, a boolean itself, a number whether it is not 0, anything else true.
-bool macros_raw_flag(lua_State* L, int index) {
-    switch (lua_type(L, index)) {
-    case LUA_TNONE:
-    case LUA_TNIL: return false;
-    case LUA_TBOOLEAN: return lua_toboolean(L, index) != 0;
-    case LUA_TNUMBER: return lua_tonumber(L, index) != 0;
-    default: return true;
-    }
-}
-
 // A whole number selects an entry of the icon list (from 1), a string is the texture itself;
 // anything else, and a number outside the list, is no icon.
 std::optional<std::string> macros_icon(lua_State* L, int index, const std::vector<std::string>& icons) {
@@ -127,8 +116,8 @@ int get_macro_icon_info(lua_State* L) {
 int create_macro(lua_State* L) {
     const std::string name = macro_name(macros_raw_text(L, 1).value_or(std::string_view()));
     const std::string body = macro_body(macros_raw_text(L, 3).value_or(std::string_view()));
-    const bool local = macros_raw_flag(L, 4);
-    const bool per_character = macros_raw_flag(L, 5);
+    const bool local = binding_abi::truth(L, 4);
+    const bool per_character = binding_abi::truth(L, 5);
     model::ModelMut model = model::borrow_mut(L);
     if (name.empty()) {
         model->record_warning("CreateMacro() failed, no name specified");
@@ -166,7 +155,7 @@ int edit_macro(lua_State* L) {
         macros_raw_text(L, 4).transform([](std::string_view text) { return macro_body(text); });
     const bool icon_given = !lua_isnoneornil(L, 3);
     const bool local_given = !lua_isnoneornil(L, 5);
-    const bool local = macros_raw_flag(L, 5);
+    const bool local = binding_abi::truth(L, 5);
     model::ModelMut model = model::borrow_mut(L);
     std::optional<std::string> icon = icon_given ? macros_icon(L, 3, model->macro_icons) : std::nullopt;
     MacroView* macro = model->macros.find(index);

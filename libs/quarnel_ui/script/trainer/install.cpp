@@ -12,6 +12,7 @@
 #include <string_view>
 #include <utility>
 
+#include "quarnel_ui/script/binding_abi.hpp"
 #include "quarnel_ui/script/char_stats/args.hpp"
 #include "quarnel_ui/script/cursor/args.hpp"
 #include "quarnel_ui/script/model.hpp"
@@ -219,22 +220,11 @@ int get_service_type_filter(lua_State* L) {
     return 1;
 }
 
-// The filter's new value: off for a missing value, nil, false and 0; on for anything else.
-bool filter_value(lua_State* L, int index) {
-    switch (lua_type(L, index)) {
-        case LUA_TNONE:
-        case LUA_TNIL: return false;
-        case LUA_TBOOLEAN: return lua_toboolean(L, index) != 0;
-        case LUA_TNUMBER: return lua_tonumber(L, index) != 0;
-        default: return true;
-    }
-}
-
 int set_service_type_filter(lua_State* L) {
     const std::string word = cursor::args::text(L, 1);
     const ServiceType* type = service_type(word);
     if (type == nullptr) return 0;
-    const bool on = filter_value(L, 2);
+    const bool on = binding_abi::truth(L, 2);  // off for none, nil, false and 0
     const model::ModelMut model = model::borrow_mut(L);
     model->trainer_filters.*(type->filter) = on;
     queue_trainer_update(*model);
