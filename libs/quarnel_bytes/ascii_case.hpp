@@ -1,5 +1,6 @@
 // ASCII case folding for names the game compares without regard to case (file paths, cvar, addon
-// and frame names): A–Z fold to a–z and every other byte, non-ASCII included, stays as it is.
+// and frame names): A–Z fold to a–z (or a–z to A–Z for the upper-case forms) and every other byte,
+// non-ASCII included, stays as it is.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +16,16 @@ namespace quarnel_bytes {
 [[nodiscard]] inline std::string ascii_lower(std::string_view text) {
     std::string out(text);
     for (char& c : out) c = ascii_lower(c);
+    return out;
+}
+
+[[nodiscard]] constexpr char ascii_upper(char c) noexcept {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+[[nodiscard]] inline std::string ascii_upper(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = ascii_upper(c);
     return out;
 }
 
