@@ -243,6 +243,11 @@ struct AuctionCancel;
 struct AuctionStart;
 }  // namespace auction
 
+// Chat sending, chat miscellany and GM tickets (script/chat_send, chat_misc, gm_ticket).
+namespace chat_send {
+struct ChatSend;
+}  // namespace chat_send
+
 // Key bindings (script/keybind/).
 namespace keybind {
 struct SnapshotRow;
@@ -973,6 +978,17 @@ public:
     bool reset_guild_recruitment_mode();
     bool take_guild_recruitment_change();   // the mode changed and the settings should be saved
     bool take_guild_recruitment_cascade();  // the interface asked for the mode to be applied again
+
+    // ---- chat sending, chat miscellany and GM tickets (script/chat_send, chat_misc, gm_ticket) ----
+    // The player's default language and every language the game knows, (id, name); fire nothing.
+    void set_default_language(std::optional<std::string> language);
+    void set_language_table(std::vector<std::pair<uint32_t, std::string>> table);
+    // The languages the player speaks: a list equal to the stored one (same names in the same
+    // order) is dropped; another replaces it and fires "LANGUAGE_LIST_CHANGED" at once.
+    void set_known_languages(std::vector<std::string> languages);
+    // SendChatMessage's messages in call order, empty ones included (see ends_at_empty_line); the
+    // queue is left empty.
+    std::vector<chat_send::ChatSend> take_chat_sends();
 
     // ---- the auction house (script/auction) ----
     // The open house (none: closed), replaced whole; opening or closing it clears the selections,

@@ -45,6 +45,7 @@
 #include "quarnel_ui/script/input_verbs/state.hpp"
 #include "quarnel_ui/script/cvars/state.hpp"
 #include "quarnel_ui/script/char_stats/state.hpp"
+#include "quarnel_ui/script/chat_send/state.hpp"
 #include "quarnel_ui/script/dressup/state.hpp"
 #include "quarnel_ui/script/examine/state.hpp"
 #include "quarnel_ui/script/item_stats/state.hpp"
@@ -531,6 +532,12 @@ public:
     bool trade_close = false;
     bool trade_begin = false;
     bool trade_cancel = false;
+
+    // ---- chat sending, chat miscellany and GM tickets (script/chat_send, chat_misc, gm_ticket) ----
+    chat_send::LanguageTable language_table;      // every language the game knows, (id, name)
+    std::vector<std::string> known_languages;     // the languages the player speaks, game side's order
+    std::optional<std::string> default_language;  // the player's default language
+    std::vector<chat_send::ChatSend> chat_sends;  // SendChatMessage's messages, in call order
 
     // ---- the auction house (script/auction; auction_can_query is with the fixed defaults) ----
     std::optional<auction::AuctionState> auction;  // the open auction house
