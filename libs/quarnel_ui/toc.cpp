@@ -54,6 +54,10 @@ std::string_view trim(std::string_view text) noexcept {
     return text;
 }
 
+std::size_t white_space_at(std::string_view text, std::size_t at) noexcept {
+    return at < text.size() ? detail::toc_white_space_at(text, at) : 0;
+}
+
 void append_split_value(std::string_view value, std::vector<std::string>& out) {
     std::size_t start = 0;
     while (start <= value.size()) {

@@ -4,6 +4,7 @@
 // manifest's folder is the caller's business.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -25,6 +26,9 @@ namespace quarnel_ui::toc {
 // The text without Unicode white space at either end (blanks, tabs, carriage returns, no-break
 // spaces and the like); bytes that are not well-formed UTF-8 are never taken for white space.
 [[nodiscard]] std::string_view trim(std::string_view text) noexcept;
+// The length in bytes of the white space character (by the same rule) that begins at byte `at`,
+// or 0 when none does there.
+[[nodiscard]] std::size_t white_space_at(std::string_view text, std::size_t at) noexcept;
 // Appends the pieces of a list-valued directive: cut at every ',' and every blank (tabs do not
 // cut), each piece trimmed, empty pieces dropped, duplicates kept.
 void append_split_value(std::string_view value, std::vector<std::string>& out);
