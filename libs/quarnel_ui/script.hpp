@@ -247,6 +247,9 @@ struct AuctionStart;
 namespace chat_send {
 struct ChatSend;
 }  // namespace chat_send
+namespace chat_misc {
+struct EmoteRequest;
+}  // namespace chat_misc
 
 // Key bindings (script/keybind/).
 namespace keybind {
@@ -989,6 +992,16 @@ public:
     // SendChatMessage's messages in call order, empty ones included (see ends_at_empty_line); the
     // queue is left empty.
     std::vector<chat_send::ChatSend> take_chat_sends();
+    // The chat command queues in call order, each left empty: DoEmote's emotes, RandomRoll's
+    // (low, high) pairs, UninviteByName's names and ConsoleExec's lines.
+    std::vector<chat_misc::EmoteRequest> take_emote_requests();
+    std::vector<std::pair<uint32_t, uint32_t>> take_roll_requests();
+    std::vector<std::string> take_uninvite_requests();
+    std::vector<std::string> take_console_lines();
+    // The chat and combat log switches, unchanged; and whether one changed since the last take
+    // (the mark is cleared).
+    std::pair<bool, bool> logging_flags();
+    bool take_logging_changes();
 
     // ---- the auction house (script/auction) ----
     // The open house (none: closed), replaced whole; opening or closing it clears the selections,

@@ -46,6 +46,7 @@
 #include "quarnel_ui/script/cvars/state.hpp"
 #include "quarnel_ui/script/char_stats/state.hpp"
 #include "quarnel_ui/script/chat_send/state.hpp"
+#include "quarnel_ui/script/chat_misc/state.hpp"
 #include "quarnel_ui/script/dressup/state.hpp"
 #include "quarnel_ui/script/examine/state.hpp"
 #include "quarnel_ui/script/item_stats/state.hpp"
@@ -538,6 +539,15 @@ public:
     std::vector<std::string> known_languages;     // the languages the player speaks, game side's order
     std::optional<std::string> default_language;  // the player's default language
     std::vector<chat_send::ChatSend> chat_sends;  // SendChatMessage's messages, in call order
+    // DoEmote's emotes, RandomRoll's (low, high) pairs as given, UninviteByName's names as given
+    // and ConsoleExec's trimmed lines, each in call order.
+    std::vector<chat_misc::EmoteRequest> emote_requests;
+    std::vector<std::pair<uint32_t, uint32_t>> roll_requests;
+    std::vector<std::string> uninvite_requests;
+    std::vector<std::string> console_lines;
+    bool logging_chat = false;     // the chat log switch
+    bool logging_combat = false;   // the combat log switch
+    bool logging_changed = false;  // a switch changed since the game side last looked
 
     // ---- the auction house (script/auction; auction_can_query is with the fixed defaults) ----
     std::optional<auction::AuctionState> auction;  // the open auction house

@@ -8,6 +8,7 @@
 #include "quarnel_ui/script/auction/auction.hpp"
 #include "quarnel_ui/script/channel/channel.hpp"
 #include "quarnel_ui/script/char_stats/char_stats.hpp"
+#include "quarnel_ui/script/chat_misc/chat_misc.hpp"
 #include "quarnel_ui/script/chat_send/chat_send.hpp"
 #include "quarnel_ui/script/chat_types/chat_types.hpp"
 #include "quarnel_ui/script/chat_window/chat_window.hpp"
