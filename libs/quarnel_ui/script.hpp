@@ -250,6 +250,9 @@ struct ChatSend;
 namespace chat_misc {
 struct EmoteRequest;
 }  // namespace chat_misc
+namespace gm_ticket {
+struct GmTicketIntent;
+}  // namespace gm_ticket
 
 // Key bindings (script/keybind/).
 namespace keybind {
@@ -1002,6 +1005,11 @@ public:
     // (the mark is cleared).
     std::pair<bool, bool> logging_flags();
     bool take_logging_changes();
+    // The GM ticket categories (id, name) in display order, replaced whole; fires nothing. The
+    // ticket requests oldest first, and the number of Stuck calls; each take leaves them empty.
+    void set_gm_ticket_categories(std::vector<std::pair<uint32_t, std::string>> categories);
+    std::vector<gm_ticket::GmTicketIntent> take_gm_ticket_intents();
+    uint32_t take_stuck_casts();
 
     // ---- the auction house (script/auction) ----
     // The open house (none: closed), replaced whole; opening or closing it clears the selections,

@@ -47,6 +47,7 @@
 #include "quarnel_ui/script/char_stats/state.hpp"
 #include "quarnel_ui/script/chat_send/state.hpp"
 #include "quarnel_ui/script/chat_misc/state.hpp"
+#include "quarnel_ui/script/gm_ticket/state.hpp"
 #include "quarnel_ui/script/dressup/state.hpp"
 #include "quarnel_ui/script/examine/state.hpp"
 #include "quarnel_ui/script/item_stats/state.hpp"
@@ -548,6 +549,9 @@ public:
     bool logging_chat = false;     // the chat log switch
     bool logging_combat = false;   // the combat log switch
     bool logging_changed = false;  // a switch changed since the game side last looked
+    gm_ticket::TicketCategories gm_ticket_categories;          // (id, name) in display order
+    std::vector<gm_ticket::GmTicketIntent> gm_ticket_intents;  // oldest first
+    uint32_t stuck_casts = 0;                                  // Stuck calls not yet taken
 
     // ---- the auction house (script/auction; auction_can_query is with the fixed defaults) ----
     std::optional<auction::AuctionState> auction;  // the open auction house

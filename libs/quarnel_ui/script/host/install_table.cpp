@@ -14,6 +14,7 @@
 #include "quarnel_ui/script/chat_window/chat_window.hpp"
 #include "quarnel_ui/script/dressup/dressup.hpp"
 #include "quarnel_ui/script/examine/examine.hpp"
+#include "quarnel_ui/script/gm_ticket/gm_ticket.hpp"
 #include "quarnel_ui/script/item_stats/item_stats.hpp"
 #include "quarnel_ui/script/item_text/item_text.hpp"
 #include "quarnel_ui/script/mail/mail.hpp"

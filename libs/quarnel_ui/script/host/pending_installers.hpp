@@ -8,7 +8,6 @@
 struct lua_State;
 
 namespace quarnel_ui::script::instance { Step install(lua_State* L); }
-namespace quarnel_ui::script::gm_ticket { Step install(lua_State* L); }
 namespace quarnel_ui::script::battlefield_score { Step install(lua_State* L); }
 namespace quarnel_ui::script::battlefield_queue { Step install(lua_State* L); }
 namespace quarnel_ui::script::battlefield_positions { Step install(lua_State* L); }
