@@ -21,7 +21,7 @@ namespace {
 using chat_misc::EmoteRequest;
 using Pairs = std::vector<std::pair<std::string, std::string>>;
 
-using ChatMiscHost = ChatHost;
+using ChatMiscHost = ChatVerbHost;
 
 TEST(ChatMisc, DoEmoteQueuesTheUpperCasedTokenAndATextTarget) {
     struct Case {

@@ -11,8 +11,8 @@
 
 namespace quarnel_ui::script::testing {
 
-struct ChatHost : SheetHost {
-    ChatHost() { EXPECT_TRUE(host.run("function __count(...) return arg.n end").has_value()); }
+struct ChatVerbHost : SheetHost {
+    ChatVerbHost() { EXPECT_TRUE(host.run("function __count(...) return arg.n end").has_value()); }
     void run(const std::string& source) {
         const Step ran = host.run(source);
         ASSERT_TRUE(ran.has_value()) << source << ": " << ran.error().message;

@@ -18,7 +18,7 @@ namespace {
 using chat_send::ChatSend;
 
 // A host whose game knows three languages, the first one twice under different letter case.
-struct ChatSendHost : ChatHost {
+struct ChatSendHost : ChatVerbHost {
     ChatSendHost() { host.set_language_table({{7, "Common"}, {1, "Orcish"}, {99, "COMMON"}, {33, "Gutterspeak"}}); }
 };
 

@@ -18,7 +18,7 @@ using gm_ticket::GmTicketIntent;
 using Intents = std::vector<GmTicketIntent>;
 
 TEST(GmTicket, CategoriesComeBackAsIdAndNamePairs) {
-    ChatHost h;
+    ChatVerbHost h;
     EXPECT_EQ(h.values("GetGMTicketCategories()"), "0:");
     h.host.set_gm_ticket_categories({{1, "Stuck"}, {2, "Harassment"}, {9, ""}});
     EXPECT_EQ(h.values("GetGMTicketCategories('ignored')"), "6:1,Stuck,2,Harassment,9,");
@@ -29,7 +29,7 @@ TEST(GmTicket, CategoriesComeBackAsIdAndNamePairs) {
 }
 
 TEST(GmTicket, VerbsQueueTheirRequestsInCallOrder) {
-    ChatHost h;
+    ChatVerbHost h;
     h.run("GetGMTicket() GetGMTicket(1) GetGMStatus() NewGMTicket(2, '') UpdateGMTicket('3', '  my text  ') "
           "DeleteGMTicket('x') NewGMTicket(4294967295, 12)");
     const Intents want{
@@ -46,7 +46,7 @@ TEST(GmTicket, VerbsQueueTheirRequestsInCallOrder) {
 }
 
 TEST(GmTicket, SubmitArgumentsThatDoNotConvertQueueNothing) {
-    ChatHost h;
+    ChatVerbHost h;
     const std::pair<const char*, const char*> cases[] = {
         {"NewGMTicket('text', 2)", "bad argument #1 (number expected, got string)"},
         {"NewGMTicket()", "bad argument #1 (number expected, got nil)"},
@@ -61,7 +61,7 @@ TEST(GmTicket, SubmitArgumentsThatDoNotConvertQueueNothing) {
 }
 
 TEST(GmTicket, StuckCallsAreCountedUntilTaken) {
-    ChatHost h;
+    ChatVerbHost h;
     EXPECT_EQ(h.host.take_stuck_casts(), 0u);
     h.run("Stuck() Stuck('x') Stuck()");
     EXPECT_EQ(h.host.take_stuck_casts(), 3u);
