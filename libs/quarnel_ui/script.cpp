@@ -23,7 +23,6 @@
 #include "quarnel_ui/script/measure/host.hpp"
 #include "quarnel_ui/script/measure/lines.hpp"
 #include "quarnel_ui/script/tick.hpp"
-#include "quarnel_ui/script/tradeskill/state.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/plain.hpp"
 #include "quarnel_ui/script/types.hpp"
@@ -345,18 +344,6 @@ void UiScript::set_minimap_ping(float x, float y) { feeds::set_minimap_ping(*mod
 std::optional<std::pair<float, float>> UiScript::take_minimap_ping_request() {
     return feeds::take_minimap_ping_request(*model::borrow_mut(lua()));
 }
-
-void UiScript::set_trade_skill(std::optional<tradeskill::TradeSkillState> state) {
-    feeds::set_trade_skill(*model::borrow_mut(lua()), std::move(state));
-}
-
-std::vector<tradeskill::TradeSkillDo> UiScript::take_trade_skill_dos() {
-    return feeds::take_trade_skill_dos(*model::borrow_mut(lua()));
-}
-
-bool UiScript::take_trade_skill_close() { return feeds::take_trade_skill_close(*model::borrow_mut(lua())); }
-
-bool UiScript::take_trade_skill_touched() { return feeds::take_trade_skill_touched(*model::borrow_mut(lua())); }
 
 bool UiScript::has_framexml_template(std::string_view name) const {
     return feeds::has_framexml_template(*model::borrow(lua()), name);

@@ -560,10 +560,6 @@ public:
     void reapply_implicit_rects();
     void set_minimap_ping(float x, float y);
     std::optional<std::pair<float, float>> take_minimap_ping_request();
-    void set_trade_skill(std::optional<tradeskill::TradeSkillState> state);
-    std::vector<tradeskill::TradeSkillDo> take_trade_skill_dos();
-    bool take_trade_skill_close();
-    bool take_trade_skill_touched();
     // The interface's sounds and music (script/sound/sound.hpp): each take hands over its queue in
     // call order and leaves it empty; a kit queued here is queued whatever the suppression. While
     // the suppression depth is above zero PlaySound drops its request; pushing stays at the
@@ -901,6 +897,16 @@ public:
     std::vector<uint32_t> take_item_set_asks();
     // Asks for each id in turn unless it is 0 or its template is stored.
     void ask_item_templates(std::span<const uint32_t> item_ids);
+
+    // ---- the trade-skill window (script/tradeskill) ----
+    // The open window (none: closed). The same skill line keeps the view's filters, collapsed
+    // headers and selected recipe (found again by its spell); another one resets them; keys of
+    // groups the new recipes lack are dropped either way. The takes hand over DoTradeSkill's
+    // requests in call order, CloseTradeSkill and whether a script changed the view.
+    void set_trade_skill(std::optional<tradeskill::TradeSkillState> state);
+    std::vector<tradeskill::TradeSkillDo> take_trade_skill_dos();
+    bool take_trade_skill_close();
+    bool take_trade_skill_touched();
 
     // ---- item tooltips; quest, trade-skill, craft and trainer snapshots ----
     // The open quest-giver dialog (none: closed), replaced whole; fire the stage's event after it.

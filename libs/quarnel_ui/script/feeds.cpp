@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 #include <string>
 #include <utility>
 #include <variant>
@@ -53,44 +52,6 @@ void set_minimap_ping(model::Model& model, float x, float y) { model.minimap_pin
 std::optional<std::pair<float, float>> take_minimap_ping_request(model::Model& model) {
     return std::exchange(model.minimap_ping_request, std::nullopt);
 }
-
-void set_trade_skill(model::Model& model, std::optional<tradeskill::TradeSkillState> state) {
-    if (!state) {
-        model.trade_skill_selection = 0;
-        model.trade_skill.reset();
-        return;
-    }
-    if (state->skill_line_id == model.trade_skill_line) {
-        model.trade_skill_selection = 0;
-        if (model.trade_skill_selected_spell != 0) {
-            const auto& recipes = state->recipes;
-            const auto found = std::ranges::find(recipes, model.trade_skill_selected_spell,
-                                                 &tradeskill::TradeSkillRecipe::spell_id);
-            if (found != recipes.end()) model.trade_skill_selection = uint32_t(found - recipes.begin()) + 1;
-        }
-    } else {
-        model.trade_skill_collapsed.clear();
-        model.trade_skill_hidden_subclasses.clear();
-        model.trade_skill_slot_filter = 0xFFFF'FFFFu;
-        model.trade_skill_selected_spell = 0;
-        model.trade_skill_line = state->skill_line_id;
-        model.trade_skill_selection = 0;
-    }
-    std::set<tradeskill::GroupKey> keys;
-    for (const auto& recipe : state->recipes) keys.insert(recipe.group_key());
-    const auto gone = [&](const tradeskill::GroupKey& key) { return !keys.contains(key); };
-    std::erase_if(model.trade_skill_collapsed, gone);
-    std::erase_if(model.trade_skill_hidden_subclasses, gone);
-    model.trade_skill = std::move(state);
-}
-
-std::vector<tradeskill::TradeSkillDo> take_trade_skill_dos(model::Model& model) {
-    return std::exchange(model.trade_skill_dos, {});
-}
-
-bool take_trade_skill_close(model::Model& model) { return std::exchange(model.trade_skill_close, false); }
-
-bool take_trade_skill_touched(model::Model& model) { return std::exchange(model.trade_skill_touched, false); }
 
 bool has_framexml_template(const model::Model& model, std::string_view name) {
     return model.find_template(name) != nullptr;

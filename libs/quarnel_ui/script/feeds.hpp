@@ -16,7 +16,6 @@
 #include "quarnel_ui/layout.hpp"
 #include "quarnel_ui/order.hpp"
 #include "quarnel_ui/script/model/fwd.hpp"
-#include "quarnel_ui/script/tradeskill/state.hpp"
 #include "quarnel_ui/widget/handles.hpp"
 
 namespace quarnel_ui::script::feeds {
@@ -56,14 +55,6 @@ void set_link_spans(model::Model& model, std::span<const LinkSpan> spans);
 // when the name is not a live scrolling message frame. No handler runs.
 bool add_chat_message(model::Model& model, std::string_view frame_name, std::string_view text, float red,
                       float green, float blue);
-
-// The trade-skill window's snapshot, or none when it closed. The same skill line keeps the view's
-// filters, collapsed headers and the selected recipe (found again by its spell); another one
-// resets them. Keys of groups the new recipes lack are dropped either way.
-void set_trade_skill(model::Model& model, std::optional<tradeskill::TradeSkillState> state);
-std::vector<tradeskill::TradeSkillDo> take_trade_skill_dos(model::Model& model);
-bool take_trade_skill_close(model::Model& model);
-bool take_trade_skill_touched(model::Model& model);
 
 // Whether a FrameXML template of that name is registered: exactly, or else ignoring ASCII case.
 bool has_framexml_template(const model::Model& model, std::string_view name);

@@ -367,16 +367,16 @@ public:
     // ---- interface sounds ---------------------------------------------------------------------------
     sound::SoundState sound;  // the queues of PlaySound, PlaySoundFile, PlayMusic and StopMusic
 
-    // ---- the trade-skill window -------------------------------------------------------------------
+    // ---- the trade-skill window (script/tradeskill) ------------------------------------------------
     std::optional<tradeskill::TradeSkillState> trade_skill;  // absent: no window open
     uint32_t trade_skill_selection = 0;       // recipe index + 1; 0: none
     uint32_t trade_skill_selected_spell = 0;  // the selected recipe's spell; 0: none
     uint32_t trade_skill_line = 0;            // the skill line the view fields below belong to
-    uint32_t trade_skill_slot_filter = 0xFFFF'FFFFu;  // inventory slots shown, a bit each
+    uint32_t trade_skill_slot_filter = 0xFFFF'FFFFu;  // slot bits let through (view.hpp's slot_mask)
     std::set<tradeskill::GroupKey> trade_skill_collapsed;          // collapsed headers
     std::set<tradeskill::GroupKey> trade_skill_hidden_subclasses;  // hidden by the sub-class filter
-    std::vector<tradeskill::TradeSkillDo> trade_skill_dos;  // craft requests for the game side
-    bool trade_skill_close = false;
+    std::vector<tradeskill::TradeSkillDo> trade_skill_dos;  // DoTradeSkill's requests, in call order
+    bool trade_skill_close = false;    // CloseTradeSkill was called
     bool trade_skill_touched = false;  // a script changed the view
 
     // ---- chat colours, chat windows and chat channels (script/chat_types, chat_window, channel) ----

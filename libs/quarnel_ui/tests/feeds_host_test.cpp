@@ -1,6 +1,5 @@
 // The game side's feeds added to the host: model frames re-sized with the screen, the minimap
-// ping, the trade-skill window and its view fields, FrameXML template names and the chat input
-// queue.
+// ping, FrameXML template names and the chat input queue.
 #include "quarnel_ui/script/feeds.hpp"
 
 #include <gtest/gtest.h>
@@ -9,15 +8,12 @@
 #include <cmath>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <utility>
 #include <variant>
 #include <vector>
 
 #include "quarnel_ui/script/model.hpp"
-#include "quarnel_ui/script/tradeskill/state.hpp"
-#include "quarnel_ui/script/tradeskill/view.hpp"
 #include "quarnel_ui/widget.hpp"
 #include "quarnel_ui/widget/kinds.hpp"
 
@@ -31,7 +27,6 @@ using quarnel_ui::widget::FrameKind;
 namespace feeds = quarnel_ui::script::feeds;
 namespace kinds = quarnel_ui::widget::kinds;
 namespace model = quarnel_ui::script::model;
-namespace tradeskill = quarnel_ui::script::tradeskill;
 
 // A model frame showing `file`; the facts of `file`, when given, have a box of 0.5 x 0.25.
 FrameHandle feeds_model_frame(model::Model& m, const std::string& file, bool with_facts) {
@@ -107,102 +102,6 @@ TEST(FeedsHost, MinimapPingIsStoredAndItsRequestTakenOnce) {
     h.model()->minimap_ping_request = std::pair{0.1f, 0.2f};
     EXPECT_EQ(h.host.take_minimap_ping_request(), (std::pair{0.1f, 0.2f}));
     EXPECT_EQ(h.host.take_minimap_ping_request(), std::nullopt);
-}
-
-tradeskill::TradeSkillRecipe feeds_recipe(uint32_t spell, std::optional<tradeskill::GroupKey> key,
-                                          std::string group = {}) {
-    tradeskill::TradeSkillRecipe recipe;
-    recipe.name = "Recipe " + std::to_string(spell);
-    recipe.spell_id = spell;
-    if (key) recipe.subclass = tradeskill::TradeSkillSubclass{key->first, key->second, std::move(group)};
-    return recipe;
-}
-
-TEST(FeedsHost, RecipesAreGroupedByTheClassOfWhatTheyMake) {
-    const std::vector<tradeskill::TradeSkillRecipe> recipes{
-        feeds_recipe(1, tradeskill::GroupKey{4, 2}, "Leather"), feeds_recipe(2, std::nullopt),
-        feeds_recipe(3, tradeskill::GroupKey{0, 5}, "Potion"), feeds_recipe(4, tradeskill::GroupKey{4, 2}, "Other"),
-        feeds_recipe(5, std::nullopt)};
-    const std::vector<tradeskill::view::TradeSkillGroup> expected{
-        {"Leather", {0, 3}, 4, 2}, {"", {1, 4}, 0xFFFF'FFFFu, 0xFFFF'FFFFu}, {"Potion", {2}, 0, 5}};
-    EXPECT_EQ(tradeskill::view::build_groups(recipes), expected);
-    EXPECT_TRUE(tradeskill::view::build_groups({}).empty());
-}
-
-TEST(FeedsHost, TradeSkillViewFollowsTheSkillLine) {
-    ObjectHost h;
-    const tradeskill::GroupKey leather{4, 2}, potion{0, 5}, cloth{4, 1};
-    tradeskill::TradeSkillState first;
-    first.skill_line_id = 165;
-    first.recipes = {feeds_recipe(10, leather), feeds_recipe(11, potion), feeds_recipe(12, cloth)};
-    h.host.set_trade_skill(first);
-    {
-        auto m = h.model();
-        EXPECT_EQ(m->trade_skill_line, 165u);
-        // A script selected the second recipe, collapsed two headers and hid a sub-class.
-        m->trade_skill_selection = 2;
-        m->trade_skill_selected_spell = 11;
-        m->trade_skill_collapsed = {leather, cloth};
-        m->trade_skill_hidden_subclasses = {potion};
-        m->trade_skill_slot_filter = 0x4;
-    }
-    // The same profession again: the selection follows the spell to its new place; keys of groups
-    // that are gone are dropped, the filter stays.
-    tradeskill::TradeSkillState again = first;
-    again.recipes = {feeds_recipe(12, cloth), feeds_recipe(13, potion), feeds_recipe(11, potion)};
-    h.host.set_trade_skill(again);
-    {
-        auto m = h.model();
-        EXPECT_EQ(m->trade_skill_selection, 3u);
-        EXPECT_EQ(m->trade_skill_collapsed, (std::set<tradeskill::GroupKey>{cloth}));
-        EXPECT_EQ(m->trade_skill_hidden_subclasses, (std::set<tradeskill::GroupKey>{potion}));
-        EXPECT_EQ(m->trade_skill_slot_filter, 0x4u);
-        EXPECT_EQ(m->trade_skill, again);
-    }
-    // The selected spell left the list: nothing is selected, but the spell is remembered.
-    again.recipes.pop_back();
-    h.host.set_trade_skill(again);
-    EXPECT_EQ(h.model()->trade_skill_selection, 0u);
-    EXPECT_EQ(h.model()->trade_skill_selected_spell, 11u);
-    // Closing keeps the view fields for the same profession's next window.
-    h.host.set_trade_skill(std::nullopt);
-    {
-        auto m = h.model();
-        EXPECT_FALSE(m->trade_skill);
-        EXPECT_EQ(m->trade_skill_line, 165u);
-        EXPECT_EQ(m->trade_skill_collapsed.size(), 1u);
-        m->trade_skill_selection = 1;
-    }
-    // Another profession resets them all.
-    tradeskill::TradeSkillState other;
-    other.skill_line_id = 171;
-    other.recipes = {feeds_recipe(11, potion), feeds_recipe(20, cloth)};
-    h.host.set_trade_skill(other);
-    auto m = h.model();
-    EXPECT_EQ(m->trade_skill_line, 171u);
-    EXPECT_EQ(m->trade_skill_selection, 0u);
-    EXPECT_EQ(m->trade_skill_selected_spell, 0u);
-    EXPECT_TRUE(m->trade_skill_collapsed.empty());
-    EXPECT_TRUE(m->trade_skill_hidden_subclasses.empty());
-    EXPECT_EQ(m->trade_skill_slot_filter, 0xFFFF'FFFFu);
-}
-
-TEST(FeedsHost, TradeSkillRequestsAreTakenOnce) {
-    ObjectHost h;
-    {
-        auto m = h.model();
-        m->trade_skill_dos = {{3, 1}, {1, 5}};
-        m->trade_skill_close = true;
-        m->trade_skill_touched = true;
-    }
-    // Feeding a snapshot leaves the requests alone.
-    h.host.set_trade_skill(tradeskill::TradeSkillState{});
-    EXPECT_EQ(h.host.take_trade_skill_dos(), (std::vector<tradeskill::TradeSkillDo>{{3, 1}, {1, 5}}));
-    EXPECT_TRUE(h.host.take_trade_skill_dos().empty());
-    EXPECT_TRUE(h.host.take_trade_skill_close());
-    EXPECT_FALSE(h.host.take_trade_skill_close());
-    EXPECT_TRUE(h.host.take_trade_skill_touched());
-    EXPECT_FALSE(h.host.take_trade_skill_touched());
 }
 
 TEST(FeedsHost, TemplatesAreFoundExactlyOrIgnoringAsciiCase) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -46,6 +47,8 @@ std::expected<ItemArg, LuaError> parse_item_arg(lua_State* L, int index);
 
 // The colour-coded hyperlink of an item: |cff1eff00|Hitem:1234:0:0:0|h[Rope]|h|r.
 std::string item_link(uint32_t quality, uint32_t item_id, std::string_view name);
+// The link of an item by its stored template's name and quality; none while no template is held.
+std::optional<std::string> template_link(const model::Model& model, uint32_t item_id);
 
 // Whether the player may use the item by its template's requirements; usable while the template
 // or the player's data is unknown.

@@ -95,7 +95,7 @@ TEST(RenderRecords, TradeSkillRecipeAtVisibleRow) {
         tradeskill::TradeSkillRecipe r;
         r.spell_id = spell;
         r.product_id = made;
-        r.reagents = {{"Ore", 2770}};
+        r.reagents = {{.name = "Ore", .item_id = 2770}};
         if (key) r.subclass = tradeskill::TradeSkillSubclass{key->first, key->second, "Group"};
         return r;
     };
@@ -105,19 +105,19 @@ TEST(RenderRecords, TradeSkillRecipeAtVisibleRow) {
     state.recipes = {recipe(1, 11, bars), recipe(2, 12, blades), recipe(3, 13, bars), recipe(4, 0, std::nullopt)};
     host->set_trade_skill(state);
     const auto made_at = [&](size_t row) -> int64_t {
-        const std::optional<tradeskill::TradeSkillRecipe> found = tradeskill::view::recipe_at(*host->model_mut(), row);
+        const tradeskill::TradeSkillRecipe* found = tradeskill::view::recipe_at(*host->model_mut(), row);
         return found ? int64_t{found->product_id} : -1;
     };
-    // Rows: bars header, 11, 13, blades header, 12, unknown header, 0.
+    // Rows (groups by item class): blades header, 12, bars header, 11, 13, unknown header, 0.
     EXPECT_EQ((std::vector<int64_t>{made_at(0), made_at(1), made_at(2), made_at(3), made_at(4), made_at(5),
                                     made_at(6), made_at(7), made_at(8)}),
-              (std::vector<int64_t>{-1, -1, 11, 13, -1, 12, -1, 0, -1}));
+              (std::vector<int64_t>{-1, -1, 12, -1, 11, 13, -1, 0, -1}));
     host->model_mut()->trade_skill_collapsed.insert(bars);
     host->model_mut()->trade_skill_hidden_subclasses.insert(blades);
     EXPECT_EQ((std::vector<int64_t>{made_at(1), made_at(2), made_at(3), made_at(4)}),
               (std::vector<int64_t>{-1, -1, 0, -1}));
     EXPECT_EQ(tradeskill::view::recipe_at(*host->model_mut(), 3)->reagents,
-              (std::vector<tradeskill::TradeSkillReagent>{{"Ore", 2770}}));
+              (std::vector<tradeskill::TradeSkillReagent>{{.name = "Ore", .item_id = 2770}}));
     host->set_trade_skill(std::nullopt);
     EXPECT_EQ(made_at(1), -1);
 }
