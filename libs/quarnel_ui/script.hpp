@@ -916,8 +916,11 @@ public:
     void set_quest_log(quest::QuestLogState state);
     [[nodiscard]] uint32_t quest_log_selection() const;
     void set_quest_log_selection(uint32_t row);
-    // The open craft window (none: closed).
+    // The open craft window (none: closed), its crafts sorted here; the selection follows the
+    // selected craft's spell. The takes hand over DoCraft's spell ids in call order and the close.
     void set_craft(std::optional<craft::CraftState> state);
+    std::vector<uint32_t> take_craft_dos();
+    bool take_craft_close();
     // The open trainer (none: closed); its groups are built from its services here.
     void set_trainer(std::optional<trainer::TrainerState> state);
 

@@ -613,7 +613,10 @@ public:
     std::optional<quest::QuestState> quest;      // the open quest-giver dialog
     quest::QuestLogState quest_log;              // empty before the first log
     uint32_t quest_log_selection = 0;            // 1-based row of `quest_log`, kept unchecked; 0: none
-    std::optional<craft::CraftState> craft;      // the open craft window
+    std::optional<craft::CraftState> craft;  // the open craft window (script/craft), crafts sorted
+    uint32_t craft_selection = 0;            // 1-based selected craft; 0: none
+    std::vector<uint32_t> craft_dos;         // DoCraft's spell ids, in call order
+    bool craft_close = false;                // CloseCraft was called
     std::optional<trainer::TrainerState> trainer;  // the open trainer
     std::optional<uint32_t> trainer_selection;     // the selected service's spell id
     std::unordered_set<uint32_t> trainer_collapsed;  // the ids of the collapsed groups

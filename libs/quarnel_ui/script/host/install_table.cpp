@@ -70,6 +70,7 @@
 #include "quarnel_ui/script/gossip/gossip.hpp"
 #include "quarnel_ui/script/taxi/taxi.hpp"
 #include "quarnel_ui/script/tradeskill/api.hpp"
+#include "quarnel_ui/script/craft/craft.hpp"
 #include "quarnel_ui/script/camera_view/camera_view.hpp"
 #include "quarnel_ui/script/pet/pet.hpp"
 #include "quarnel_ui/script/petition/petition.hpp"

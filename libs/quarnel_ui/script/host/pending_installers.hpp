@@ -12,7 +12,6 @@ namespace quarnel_ui::script::battlefield_score { Step install(lua_State* L); }
 namespace quarnel_ui::script::battlefield_queue { Step install(lua_State* L); }
 namespace quarnel_ui::script::battlefield_positions { Step install(lua_State* L); }
 namespace quarnel_ui::script::worldmap_arrow { Step install(lua_State* L); }
-namespace quarnel_ui::script::craft { Step install(lua_State* L); }
 namespace quarnel_ui::script::simplehtml { Step install(lua_State* L); }
 namespace quarnel_ui::script::minimap { Step install(lua_State* L); }
 namespace quarnel_ui::script::worldmap { Step install(lua_State* L); }

@@ -58,7 +58,7 @@ struct WindowsHost : MethodsHost {
         tradeskill::TradeSkillState skill;
         skill.recipes = {{.name = "Potion", .reagents = {{.name = "Herb", .item_id = 713}}, .product_id = 712}};
         host.set_trade_skill(skill);
-        host.set_craft(craft::CraftState{.recipes = {{.name = "Header"},
+        host.set_craft(craft::CraftState{.recipes = {{.name = "Arcane Rod"},
                                                      {.name = "Enchant", .reagents = {{.name = "Dust", .item_id = 714}}}}});
     }
     // What a call leaves: the handlers that ran and the lines, as "cleared|A;B" ("|" alone for none).

@@ -135,7 +135,10 @@ TEST(RenderRecords, QuestCraftStoresReplaceWhole) {
     host->set_quest_log(log);
     host->set_quest_log_selection(2);
     craft::CraftState crafts;
-    crafts.recipes = {{"Enchant", {{"Dust", 10940}}, 7418, true}};
+    crafts.recipes = {{.name = "Enchant",
+                       .reagents = {{.name = "Dust", .item_id = 10940}},
+                       .product_is_spell = true,
+                       .product_id = 7418}};
     host->set_craft(crafts);
     {
         auto m = host->model_mut();

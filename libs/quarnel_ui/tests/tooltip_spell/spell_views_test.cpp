@@ -253,7 +253,8 @@ TEST(SpellTooltipSubjects, PlayerAndPetLists) {
         model->quest_log.entries[1].detail = quest::QuestLogDetail{};
         model->quest_log.entries[1].detail->reward_spell = quest::QuestRewardSpell{.spell_id = 6};
         model->craft = craft::CraftState{};
-        model->craft->recipes = {craft::CraftRecipe{"Enchant", {}, 7, true}, craft::CraftRecipe{"Item", {}, 44, false}};
+        model->craft->recipes = {craft::CraftRecipe{.name = "Enchant", .product_is_spell = true, .product_id = 7},
+                                 craft::CraftRecipe{.name = "Item", .product_id = 44}};
         aura::AuraState a;
         a.spell_id = 168;
         model->player_auras = {a};
