@@ -3,20 +3,15 @@
 // for every visible row, each call deriving the row list afresh from the groups, the type filters
 // and the collapsed headers (nothing is cached between calls). The baseline is one std::stable_sort
 // of the trainer's 300 service records by the class-trainer order (levels, skill values, collated
-// names and ranks), timed in the same run on a freshly shuffled copy each time (the copy untimed).
-//
-// "ratio" is refresh time / sort time; "refresh_us" and "sort_us" are one of each; "rows" is the
-// number of rows a refresh reads (services and group headers).
+// names and ranks); refresh_against_sort.hpp times both and names the counters ("rows" counts
+// services and group headers).
 #include <benchmark/benchmark.h>
 
 #include <lua.hpp>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,6 +19,7 @@
 #include <fmt/core.h>
 
 #include "bench/shared/ui_host.hpp"
+#include "bench/ui_api/refresh_against_sort.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/trainer/rows.hpp"
 #include "quarnel_ui/script/trainer/state.hpp"
@@ -31,14 +27,11 @@
 namespace bench_trainer_refresh {
 
 using bench_ui_host::FixedAdvanceMeasure;
-using bench_ui_host::timed_call;
 using quarnel_ui::script::UiScript;
 namespace trainer = quarnel_ui::script::trainer;
 
 constexpr int kServices = 300;
 constexpr int kSkillLines = 12;
-constexpr int kRefreshes = 20;  // refreshes per timed loop
-constexpr int kSorts = 20;      // sorts per iteration
 
 constexpr const char* kRefresh = R"lua(
 function bench_trainer_refresh(n)
@@ -97,38 +90,9 @@ void BM_TrainerRefreshAgainstSort(benchmark::State& state) {
         return;
     }
 
-    std::mt19937 shuffle_seed(12345);
-    std::vector<trainer::TrainerService> shuffled = services;
-    double refresh_seconds = 0;
-    double sort_seconds = 0;
-    for (auto _ : state) {
-        const std::optional<double> refresh = timed_call(state, host->lua(), "bench_trainer_refresh", kRefreshes);
-        if (!refresh) return;
-        refresh_seconds += *refresh;
-        for (int s = 0; s < kSorts; ++s) {
-            std::ranges::shuffle(shuffled, shuffle_seed);
-            const auto start = std::chrono::steady_clock::now();
-            std::stable_sort(shuffled.begin(), shuffled.end(),
-                             [](const trainer::TrainerService& a, const trainer::TrainerService& b) {
-                                 return trainer::class_order(a, b) < 0;
-                             });
-            sort_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            benchmark::DoNotOptimize(shuffled.data());
-        }
-        state.SetIterationTime(*refresh);
-    }
-    if (auto errors = host->take_errors(); !errors.empty()) {
-        state.SkipWithError(("script error: " + errors.front()).c_str());
-        return;
-    }
-    const double refreshes = double(state.iterations()) * kRefreshes;
-    const double sorts = double(state.iterations()) * kSorts;
-    const double refresh_one = refresh_seconds / refreshes;
-    const double sort_one = sort_seconds / sorts;
-    state.counters["ratio"] = sort_one > 0 ? refresh_one / sort_one : 0.0;
-    state.counters["refresh_us"] = 1e6 * refresh_one;
-    state.counters["sort_us"] = 1e6 * sort_one;
-    state.counters["rows"] = double(*visible);
+    bench_ui_api::refresh_against_sort(
+        state, *host, {.refresh_function = "bench_trainer_refresh", .rows = double(*visible)}, services,
+        [](const trainer::TrainerService& a, const trainer::TrainerService& b) { return trainer::class_order(a, b) < 0; });
 }
 
 BENCHMARK(BM_TrainerRefreshAgainstSort)->UseManualTime()->Unit(benchmark::kMicrosecond);
