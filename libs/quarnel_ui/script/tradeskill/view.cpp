@@ -54,13 +54,6 @@ constexpr std::array<uint32_t, 29> kSlotMasks{
     1u << 17,                // relic
 };
 
-// Recipes within a group: "optimal" first, then by item level, then by name; ties keep their order.
-bool recipe_before(const TradeSkillRecipe& a, const TradeSkillRecipe& b) {
-    if (a.difficulty != b.difficulty) return a.difficulty < b.difficulty;
-    if (a.product_item_level != b.product_item_level) return a.product_item_level < b.product_item_level;
-    return collate(a.name, b.name) < 0;
-}
-
 // Groups by class (the unknown-item group last), then name; equal names go by sub-class number so
 // that the order, and with it every group index scripts hold, is the same on each build.
 bool group_before(const TradeSkillGroup& a, const TradeSkillGroup& b) {
@@ -78,6 +71,12 @@ uint32_t slot_mask(uint32_t inventory_type) {
 
 std::strong_ordering collate(std::string_view a, std::string_view b) { return reputation::collate(a, b); }
 
+bool recipe_before(const TradeSkillRecipe& a, const TradeSkillRecipe& b) {
+    if (a.difficulty != b.difficulty) return a.difficulty < b.difficulty;
+    if (a.product_item_level != b.product_item_level) return a.product_item_level < b.product_item_level;
+    return collate(a.name, b.name) < 0;
+}
+
 std::vector<TradeSkillGroup> build_groups(std::span<const TradeSkillRecipe> recipes) {
     std::vector<TradeSkillGroup> groups;
     std::map<GroupKey, size_t> by_key;
@@ -92,7 +91,7 @@ std::vector<TradeSkillGroup> build_groups(std::span<const TradeSkillRecipe> reci
     }
     for (TradeSkillGroup& group : groups)
         std::ranges::stable_sort(group.recipe_indices, [&](size_t a, size_t b) {
-            return view_detail::recipe_before(recipes[a], recipes[b]);
+            return recipe_before(recipes[a], recipes[b]);
         });
     std::ranges::stable_sort(groups, view_detail::group_before);
     return groups;

@@ -64,6 +64,10 @@ inline constexpr uint32_t kNonEquipSlotBit = 23;
 // The name order of both sorts: Unicode lower case compared byte by byte, ties by the stored bytes.
 [[nodiscard]] std::strong_ordering collate(std::string_view a, std::string_view b);
 
+// The order of the recipes within a group, for a stable sort: "optimal" first, then by item level,
+// then by name.
+[[nodiscard]] bool recipe_before(const TradeSkillRecipe& a, const TradeSkillRecipe& b);
+
 // The groups of every recipe, ignoring all filters. A group is named after its first recipe's
 // sub-class (empty for the group of unknown items); its recipes go by difficulty, item level and
 // name; the groups by class, name and, for equal names, sub-class number, so the order never
