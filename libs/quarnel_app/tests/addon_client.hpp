@@ -270,6 +270,25 @@ public:
         if (auto* win = window()) win->cursor_physical = at;
         w().write(engine::platform::CursorMoved{at});
     }
+    // One key pressed and released, each in a frame of its own; `text` is what the press typed.
+    void key(engine::platform::KeyCode code, std::optional<std::string> text = std::nullopt) {
+        namespace pl = engine::platform;
+        const pl::LogicalKey logical = text ? pl::LogicalKey::character(*text) : pl::LogicalKey{};
+        w().write(pl::KeyboardInput{code, logical, true, text, false});
+        step();
+        w().write(pl::KeyboardInput{code, logical, false, std::nullopt, false});
+        step();
+    }
+    // Types lower-case letters and spaces, one key each, into whatever has the keyboard.
+    void type(std::string_view text) {
+        namespace pl = engine::platform;
+        for (const char c : text) {
+            const std::string typed(1, c);
+            if (c == ' ') key(pl::KeyCode::Space, typed);
+            else if (c >= 'a' && c <= 'z') key(pl::KeyCode(int(pl::KeyCode::KeyA) + (c - 'a')), typed);
+            else ADD_FAILURE() << "no key types '" << c << "'";
+        }
+    }
     std::optional<golden::Picture> shoot() {
         frames(4);
         return golden::shoot_primary(app, options_.width, options_.height);
