@@ -1,0 +1,186 @@
+// The quest giver's details and the trainer's list end to end: the headless client with the whole
+// game group over the generated fixture installation and a per-user folder whose AddOns folder
+// holds FixtureSocial.
+//
+// The client logs in through the loopback logon and world servers and enters the world as Ann. The
+// server then sends a quest giver's details and a trainer's list, and answers the client's item
+// queries. The test's feeder stands in for the game side's quest-giver and trainer feeds: the
+// addon's frames show its snapshots and match the golden quest_trainer_1280x720.png.
+//
+// The picture is of the interface: an opaque backdrop hides the world.
+// To take a new golden, run with QUARNEL_UPDATE_GOLDEN=1 (never under CI), look at
+// libs/quarnel_app/tests/ui_social/golden/* and commit it.
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/error.hpp"
+#include "quarnel_app/tests/addon_client.hpp"
+#include "quarnel_app/tests/golden_picture.hpp"
+#include "quarnel_app/tests/road_world.hpp"
+#include "quarnel_app/tests/ui_scene_support.hpp"
+#include "quarnel_app/tests/ui_social/social_feeder.hpp"
+#include "tests/fixtures/installation/social_addon.hpp"
+#include "tests/fixtures/world_packets.hpp"
+
+namespace quarnel_app::ui_social::done_test {
+namespace {
+
+namespace fs = std::filesystem;
+namespace fx = quarnel_fixtures::world;
+namespace inst = quarnel_fixtures::installation;
+namespace golden = quarnel_app::testing::golden;
+namespace scene = quarnel_app::testing::addon_scene;
+namespace ui_scene = quarnel_app::testing::ui_scene;
+using namespace std::chrono_literals;
+using quarnel_protocol::testing::WorldPeer;
+
+constexpr uint32_t kW = 1280, kH = 720;
+constexpr uint64_t kMe = ::road_test::kMe;
+constexpr float kAnnX = -266, kAnnY = -300, kAnnZ = 40;  // above the ground: she falls onto it
+
+constexpr uint32_t kLinen = 2301, kCharm = 2302, kMap = 2305;
+constexpr uint64_t kQuestGiver = 0xF130000990000001ull;
+constexpr uint64_t kTrainer = 0xF130000880000001ull;
+constexpr uint32_t kFireball = 1601, kFrostBolt = 1602, kFrostNova = 1603, kFrostArmor = 1604;
+
+fx::ItemAnswer answer_of(uint32_t entry) {
+    fx::ItemAnswer a;
+    a.entry = entry;
+    switch (entry) {
+        case kLinen: a.name = "Dusk Linen", a.quality = 1, a.class_ = 7, a.stackable = 20; break;
+        case kCharm: a.name = "Amber Charm", a.quality = 3, a.class_ = 4, a.inventory_type = 12; break;
+        case kMap: a.name = "Harbour Map", a.quality = 0, a.class_ = 15; break;
+        default: break;
+    }
+    return a;
+}
+bool known_item(uint32_t entry) { return entry == kLinen || entry == kCharm || entry == kMap; }
+
+// The client's spell table as far as the trainer's list needs it.
+scene_feeder::SceneTables scene_tables() {
+    scene_feeder::SceneTables t;
+    t.trainer_spells = {{kFireball, {"Fireball", "Rank 3", "Fire", 8}},
+                        {kFrostBolt, {"Frost Bolt", "Rank 2", "Frost", 6}},
+                        {kFrostNova, {"Frost Nova", "Rank 1", "Frost", 6}},
+                        {kFrostArmor, {"Frost Armor", "Rank 1", "Frost", 6}}};
+    return t;
+}
+
+// The world server after the login: Ann; then the answers to the item queries for as long as the
+// client holds on.
+struct SocialWorld {
+    std::mutex mutex;
+    std::vector<uint32_t> item_queries;  // the entries asked for, in arrival order
+
+    bool serve(WorldPeer& s, scene::WorldLink& link) {
+        if (!::road_test::enter_world(s, ::road_test::own_character())) return false;
+        {
+            std::lock_guard lock(link.mutex);
+            s.send(0x236, fx::Out{}.u32(0).vec3(kAnnX, kAnnY, kAnnZ).f32(0.0f).bytes);
+            fx::MovementPart ann = ::road_test::living_at(kAnnX, kAnnY);
+            ann.living.z = kAnnZ;
+            fx::UpdateObject update;
+            update.create(kMe, 4, ann, ::road_test::own_unit_fields(kMe, {{34, 20}, {35, 2}, {36, 2 | (1u << 8)}}));
+            s.send(0x0A9, update.body());
+            link.peer = &s;
+        }
+        while (true) {
+            auto [op, body] = s.read();
+            if (op >= 0xFFFE) break;
+            std::lock_guard lock(link.mutex);
+            std::lock_guard notes(mutex);
+            if (op == scene::kItemQueryOpcode) {
+                const uint32_t entry = scene::body_u32(body).value_or(0);
+                item_queries.push_back(entry);
+                s.send(fx::kItemQueryResponseOpcode,
+                       known_item(entry) ? fx::item_answer(answer_of(entry)) : fx::unknown_item_answer(entry));
+            }
+        }
+        return true;
+    }
+};
+
+engine::Result<void> write_home(const fs::path& home) { return inst::write_social_addon(home / "AddOns"); }
+
+TEST(SocialDone, TheQuestAndTrainerFramesShowTheServersAnswers) {
+    const bool update = golden::update_requested();  // before the client's environment replaces the process's
+    SocialWorld world_side;
+    scene::AddonClient c({.tag = "social-done",
+                          .width = kW,
+                          .height = kH,
+                          .write_home = write_home,
+                          .world_side = [&](WorldPeer& s, scene::WorldLink& link) { return world_side.serve(s, link); }});
+    ASSERT_TRUE(c.written()) << "the fixture installation or the per-user folder could not be written";
+    ASSERT_TRUE(c.servers.world.ok() && c.servers.logon.ok());
+    c.app.update();
+    if (!c.has_gpu()) {
+        ADD_FAILURE() << "no GPU: the render plug-in made none";
+        return;
+    }
+    scene_feeder::SocialFeeder feeder(c.app, scene_tables());
+    c.after_frame = [&feeder](engine::World& w) { feeder(w); };
+
+    if (const auto failed = c.enter_and_land({kAnnX, kAnnY, kAnnZ})) FAIL() << *failed;
+    EXPECT_EQ(c.eval("return IsAddOnLoaded('FixtureSocial') and 'loaded' or 'not loaded'"), "loaded");
+    EXPECT_EQ(c.run(scene::kSteadyBackdrop), "");
+
+    // A quest giver offers a quest, a trainer shows its list.
+    c.servers.link.send(fx::kQuestDetailsOpcode,
+                        fx::quest_details({.giver = kQuestGiver,
+                                           .quest = 1201,
+                                           .title = "The Lost Lantern",
+                                           .details = "Find my lantern by the pond.",
+                                           .objectives = "Bring back the lantern.",
+                                           .choices = {{kLinen, 4}, {kCharm, 1}},
+                                           .rewards = {{kMap, 1}},
+                                           .money = 250}));
+    c.servers.link.send(fx::kTrainerListOpcode,
+                        fx::trainer_list(kTrainer, 0,
+                                         {{.spell = kFrostBolt, .state = 0, .cost = 100, .level = 8},
+                                          {.spell = kFrostNova, .state = 1, .cost = 300, .level = 10},
+                                          {.spell = kFrostArmor, .state = 2, .cost = 10, .level = 1},
+                                          {.spell = kFireball, .state = 0, .cost = 450, .level = 12}},
+                                         "Well met, student."));
+    ASSERT_TRUE(c.frames_until([&] {
+        return c.eval("return (GetQuestItemInfo('choice', 1) ~= '' and GetQuestItemInfo('choice', 2) ~= ''"
+                      " and GetQuestItemInfo('reward', 1) ~= '' and GetNumTrainerServices() == 5"
+                      " and FixtureSocialQuest:IsShown() and FixtureSocialTrainer:IsShown()) and 'shown' or 'waiting'") ==
+               "shown";
+    }, 60s)) << "the quest and trainer frames never showed the named items";
+    {
+        std::lock_guard lock(world_side.mutex);
+        std::vector<uint32_t> asked = world_side.item_queries;
+        std::ranges::sort(asked);
+        EXPECT_EQ(asked, (std::vector<uint32_t>{kLinen, kCharm, kMap})) << "each item is asked for once";
+    }
+    c.frames(2);
+    // The used service is filtered out; the groups come by name.
+    EXPECT_EQ(c.eval("return FixtureSocial_Lines()"),
+              "quest The Lost Lantern\n"
+              "quest text Find my lantern by the pond.\n"
+              "quest objective Bring back the lantern.\n"
+              "quest choice 1 Dusk Linen 4 1\n"
+              "quest choice 2 Amber Charm 1 3\n"
+              "quest reward 1 Harbour Map 1 0\n"
+              "quest money 250\n"
+              "trainer 5 Well met, student.\n"
+              "trainer 1 header Fire 1\n"
+              "trainer 2 available Fireball Rank 3 450 12\n"
+              "trainer 3 header Frost 1\n"
+              "trainer 4 available Frost Bolt Rank 2 100 8\n"
+              "trainer 5 unavailable Frost Nova Rank 1 300 10");
+    EXPECT_EQ(c.vm()->take_errors(), std::vector<std::string>{});
+    const auto picture = c.shoot();
+    ASSERT_TRUE(picture) << "no picture";
+    golden::match_golden(*picture, "quest_trainer_1280x720.png", update, ui_scene::golden_dir("ui_social"));
+}
+
+}  // namespace
+}  // namespace quarnel_app::ui_social::done_test

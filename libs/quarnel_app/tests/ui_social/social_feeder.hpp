@@ -1,0 +1,174 @@
+// The social scene's feeder: it stands in for the game side's quest-giver and trainer feeds, which
+// no part of the client has yet.
+//
+// Its own handlers keep the server's last quest details (SMSG_QUESTGIVER_QUEST_DETAILS) and trainer
+// list (SMSG_TRAINER_LIST). After each frame it stores them as the interface's open quest dialog
+// and trainer, with the item names and qualities of the query cache (asked for once when missing),
+// and fires the event the game side fires with each ("QUEST_DETAIL"; "TRAINER_SHOW", then
+// "TRAINER_UPDATE"). What the server's messages do not carry comes from the scene's own table: the
+// trainer's spell names, ranks and skill lines (the client's spell table).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/app/app.hpp"
+#include "engine/ecs/system_param.hpp"
+#include "engine/ecs/world.hpp"
+#include "quarnel_app/items/items.hpp"
+#include "quarnel_app/net/handlers/registry.hpp"
+#include "quarnel_app/net/io/command.hpp"
+#include "quarnel_app/net/io/writer.hpp"
+#include "quarnel_app/ui_script/installed_host.hpp"
+#include "quarnel_protocol/events/events.hpp"
+#include "quarnel_protocol/messages/gossip.hpp"
+#include "quarnel_protocol/messages/quest.hpp"
+#include "quarnel_ui/script.hpp"
+#include "quarnel_ui/script/item_stats/item_stats.hpp"
+#include "quarnel_ui/script/quest/state.hpp"
+#include "quarnel_ui/script/trainer/state.hpp"
+
+namespace quarnel_app::ui_social::scene_feeder {
+
+namespace msg = quarnel_protocol::messages;
+namespace script = quarnel_ui::script;
+
+// The server's last answers, kept by the feeder's own handlers.
+struct ServerSocial {
+    std::optional<msg::quest::QuestDetails> quest;
+    std::optional<msg::gossip::TrainerList> trainer;
+};
+
+inline void keep_quest_details(engine::In<quarnel_protocol::events::SessionEvent> e, engine::ResMut<ServerSocial> social) {
+    if (const auto* details = e->get<msg::quest::QuestDetails>()) social.edit().quest = *details;
+}
+inline void keep_trainer_list(engine::In<quarnel_protocol::events::SessionEvent> e, engine::ResMut<ServerSocial> social) {
+    if (const auto* list = e->get<msg::gossip::TrainerList>()) social.edit().trainer = *list;
+}
+
+// What the scene knows that the server's messages do not carry.
+struct SceneTables {
+    struct TrainerSpell {
+        std::string name, rank, skill_line;
+        uint32_t skill_line_id = 0;
+    };
+    std::map<uint32_t, TrainerSpell> trainer_spells;  // by spell id
+};
+
+class SocialFeeder {
+public:
+    SocialFeeder(engine::App& app, SceneTables tables) : tables_(std::move(tables)) {
+        auto& world = app.world();
+        world.init_resource<ServerSocial>();
+        using Kind = quarnel_protocol::events::SessionEventKind;
+        net::handlers::net_handler(world, Kind::QuestDetail, "quarnel_app::ui_social::scene_feeder::keep_quest_details",
+                                   &keep_quest_details);
+        net::handlers::net_handler(world, Kind::TrainerList, "quarnel_app::ui_social::scene_feeder::keep_trainer_list",
+                                   &keep_trainer_list);
+    }
+
+    void operator()(engine::World& world) {
+        auto* vm = ui_script::installed_vm(world);
+        if (vm == nullptr) return;
+        if (vm != fed_to_) {
+            // A new interpreter holds nothing of what the last one was given.
+            fed_to_ = vm;
+            quest_.reset();
+            trainer_.reset();
+        }
+        if (const auto* server = world.res<ServerSocial>()) {
+            feed_quest(world, *vm, *server);
+            feed_trainer(*vm, *server);
+        }
+    }
+
+private:
+    struct Named {
+        std::optional<std::string> name, link;
+        uint32_t quality = 0;
+    };
+    Named named(engine::World& world, uint32_t entry) {
+        const auto* items = world.res<items::Items>();
+        auto* commands = world.res_mut<net::NetCommands>();
+        Named out;
+        if (const auto* info = items ? items->template_of(entry, 0, commands) : nullptr) {
+            out.name = info->name;
+            out.quality = info->quality;
+            out.link = script::item_stats::item_link(info->quality, entry, info->name);
+        }
+        return out;
+    }
+
+    std::vector<script::quest::QuestItemView> quest_items(engine::World& world,
+                                                          const std::vector<msg::quest::QuestRewardItem>& items) {
+        std::vector<script::quest::QuestItemView> out;
+        for (const auto& item : items) {
+            Named name = named(world, item.item);
+            script::quest::QuestItemView view;
+            view.name = std::move(name.name);
+            view.link = std::move(name.link);
+            view.count = item.count;
+            view.quality = name.quality;
+            view.item_id = item.item;
+            view.usable = true;
+            out.push_back(std::move(view));
+        }
+        return out;
+    }
+
+    void feed_quest(engine::World& world, script::UiScript& vm, const ServerSocial& server) {
+        if (!server.quest) return;
+        script::quest::QuestState state;
+        state.title = server.quest->title;
+        state.text = server.quest->details;
+        state.objective_text = server.quest->objectives;
+        state.choices = quest_items(world, server.quest->choice_rewards);
+        state.rewards = quest_items(world, server.quest->rewards);
+        state.reward_money = server.quest->money;
+        state.stage = 1;  // the detail page
+        if (quest_ == state) return;
+        vm.set_quest(state);
+        quest_ = std::move(state);
+        vm.queue_event("QUEST_DETAIL", {});
+    }
+
+    void feed_trainer(script::UiScript& vm, const ServerSocial& server) {
+        if (!server.trainer) return;
+        script::trainer::TrainerState state;
+        state.kind = server.trainer->trainer_type;
+        state.greeting = server.trainer->title;
+        for (const auto& spell : server.trainer->spells) {
+            script::trainer::TrainerService service;
+            service.spell_id = spell.spell;
+            if (const auto known = tables_.trainer_spells.find(spell.spell); known != tables_.trainer_spells.end()) {
+                service.name = known->second.name;
+                service.rank = known->second.rank;
+                service.skill_line = known->second.skill_line;
+                service.skill_line_id = known->second.skill_line_id;
+            }
+            service.state = spell.state;
+            service.cost = spell.cost;
+            service.level_req = spell.required_level;
+            service.skill_req_value = spell.required_skill_value;
+            service.tooltip = uint64_t(spell.spell) << 32 | 1;
+            state.services.push_back(std::move(service));
+        }
+        if (trainer_ == state) return;
+        const bool opened = !trainer_;
+        if (opened) vm.reset_trainer_list_state(state.kind);
+        vm.set_trainer(state);
+        trainer_ = std::move(state);
+        vm.queue_event(opened ? "TRAINER_SHOW" : "TRAINER_UPDATE", {});
+    }
+
+    SceneTables tables_;
+    script::UiScript* fed_to_ = nullptr;
+    std::optional<script::quest::QuestState> quest_;
+    std::optional<script::trainer::TrainerState> trainer_;
+};
+
+}  // namespace quarnel_app::ui_social::scene_feeder
