@@ -1,11 +1,12 @@
-// The quest giver's details and the trainer's list end to end: the headless client with the whole
-// game group over the generated fixture installation and a per-user folder whose AddOns folder
-// holds FixtureSocial.
+// The quest giver's details, the trainer's list and the guild roster end to end: the headless
+// client with the whole game group over the generated fixture installation and a per-user folder
+// whose AddOns folder holds FixtureSocial.
 //
 // The client logs in through the loopback logon and world servers and enters the world as Ann. The
-// server then sends a quest giver's details and a trainer's list, and answers the client's item
-// queries. The test's feeder stands in for the game side's quest-giver and trainer feeds: the
-// addon's frames show its snapshots and match the golden quest_trainer_1280x720.png.
+// server then sends a quest giver's details, a trainer's list and the guild roster, and answers the
+// client's item queries. The test's feeder stands in for the game side's quest-giver, trainer and
+// guild feeds: the addon's frames show its snapshots and match the golden
+// quest_trainer_guild_1280x720.png.
 //
 // The picture is of the interface: an opaque backdrop hides the world.
 // To take a new golden, run with QUARNEL_UPDATE_GOLDEN=1 (never under CI), look at
@@ -48,6 +49,8 @@ constexpr float kAnnX = -266, kAnnY = -300, kAnnZ = 40;  // above the ground: sh
 constexpr uint32_t kLinen = 2301, kCharm = 2302, kMap = 2305;
 constexpr uint64_t kQuestGiver = 0xF130000990000001ull;
 constexpr uint64_t kTrainer = 0xF130000880000001ull;
+constexpr uint64_t kBo = 0x11, kCy = 0x12;
+constexpr uint32_t kDuskVale = 12, kAmberShore = 40;
 constexpr uint32_t kFireball = 1601, kFrostBolt = 1602, kFrostNova = 1603, kFrostArmor = 1604;
 
 fx::ItemAnswer answer_of(uint32_t entry) {
@@ -70,6 +73,10 @@ scene_feeder::SceneTables scene_tables() {
                         {kFrostBolt, {"Frost Bolt", "Rank 2", "Frost", 6}},
                         {kFrostNova, {"Frost Nova", "Rank 1", "Frost", 6}},
                         {kFrostArmor, {"Frost Armor", "Rank 1", "Frost", 6}}};
+    t.guild_name = "Dusk Wardens";
+    t.guild_ranks = {"Warden", "Officer", "Member"};
+    t.zones = {{kDuskVale, "Dusk Vale"}, {kAmberShore, "Amber Shore"}};
+    t.me = kMe;
     return t;
 }
 
@@ -109,7 +116,7 @@ struct SocialWorld {
 
 engine::Result<void> write_home(const fs::path& home) { return inst::write_social_addon(home / "AddOns"); }
 
-TEST(SocialDone, TheQuestAndTrainerFramesShowTheServersAnswers) {
+TEST(SocialDone, TheQuestTrainerAndGuildFramesShowTheServersAnswers) {
     const bool update = golden::update_requested();  // before the client's environment replaces the process's
     SocialWorld world_side;
     scene::AddonClient c({.tag = "social-done",
@@ -131,7 +138,7 @@ TEST(SocialDone, TheQuestAndTrainerFramesShowTheServersAnswers) {
     EXPECT_EQ(c.eval("return IsAddOnLoaded('FixtureSocial') and 'loaded' or 'not loaded'"), "loaded");
     EXPECT_EQ(c.run(scene::kSteadyBackdrop), "");
 
-    // A quest giver offers a quest, a trainer shows its list.
+    // A quest giver offers a quest, a trainer shows its list, the guild roster arrives.
     c.servers.link.send(fx::kQuestDetailsOpcode,
                         fx::quest_details({.giver = kQuestGiver,
                                            .quest = 1201,
@@ -148,12 +155,20 @@ TEST(SocialDone, TheQuestAndTrainerFramesShowTheServersAnswers) {
                                           {.spell = kFrostArmor, .state = 2, .cost = 10, .level = 1},
                                           {.spell = kFireball, .state = 0, .cost = 450, .level = 12}},
                                          "Well met, student."));
+    c.servers.link.send(fx::kGuildRosterOpcode,
+                        fx::guild_roster("Raid at dusk.", "We keep the vale.", {0x1F1FF, 0x1F1, 0x43},
+                                         {{.guid = kMe, .name = "Ann", .rank = 0, .level = 20, .class_ = 1, .zone = kDuskVale,
+                                           .note = "Founder"},
+                                          {.guid = kBo, .name = "Bo", .rank = 2, .level = 14, .class_ = 8, .zone = kAmberShore},
+                                          {.guid = kCy, .online = false, .name = "Cy", .rank = 1, .level = 9, .class_ = 4,
+                                           .zone = kDuskVale, .days_offline = 2.5f, .note = "Away", .officer_note = "Back soon"}}));
     ASSERT_TRUE(c.frames_until([&] {
         return c.eval("return (GetQuestItemInfo('choice', 1) ~= '' and GetQuestItemInfo('choice', 2) ~= ''"
                       " and GetQuestItemInfo('reward', 1) ~= '' and GetNumTrainerServices() == 5"
-                      " and FixtureSocialQuest:IsShown() and FixtureSocialTrainer:IsShown()) and 'shown' or 'waiting'") ==
+                      " and GetNumGuildMembers() == 3 and FixtureSocialQuest:IsShown() and FixtureSocialTrainer:IsShown()"
+                      " and FixtureSocialGuild:IsShown()) and 'shown' or 'waiting'") ==
                "shown";
-    }, 60s)) << "the quest and trainer frames never showed the named items";
+    }, 60s)) << "the quest, trainer and guild frames never showed the server's answers";
     {
         std::lock_guard lock(world_side.mutex);
         std::vector<uint32_t> asked = world_side.item_queries;
@@ -175,11 +190,19 @@ TEST(SocialDone, TheQuestAndTrainerFramesShowTheServersAnswers) {
               "trainer 2 available Fireball Rank 3 450 12\n"
               "trainer 3 header Frost 1\n"
               "trainer 4 available Frost Bolt Rank 2 100 8\n"
-              "trainer 5 unavailable Frost Nova Rank 1 300 10");
+              "trainer 5 unavailable Frost Nova Rank 1 300 10\n"
+              "guild 3 Raid at dusk.\n"
+              "guild 1 Ann Warden 0 20 Warrior Dusk Vale Founder 1\n"
+              "guild 2 Bo Member 2 14 Mage Amber Shore  1\n"
+              "guild 3 Cy Officer 1 9 Rogue Dusk Vale Away -");
+    EXPECT_EQ(c.eval("local y, m, d, h = GetGuildRosterLastOnline(3); return y .. ' ' .. m .. ' ' .. d .. ' ' .. h"),
+              "0 0 2 12");
+    EXPECT_EQ(c.eval("local _, _, _, _, _, _, _, officer = GetGuildRosterInfo(3); return officer"), "Back soon");
+    EXPECT_EQ(c.eval("return (IsGuildLeader() and CanGuildInvite()) and 'leads' or 'does not lead'"), "leads");
     EXPECT_EQ(c.vm()->take_errors(), std::vector<std::string>{});
     const auto picture = c.shoot();
     ASSERT_TRUE(picture) << "no picture";
-    golden::match_golden(*picture, "quest_trainer_1280x720.png", update, ui_scene::golden_dir("ui_social"));
+    golden::match_golden(*picture, "quest_trainer_guild_1280x720.png", update, ui_scene::golden_dir("ui_social"));
 }
 
 }  // namespace

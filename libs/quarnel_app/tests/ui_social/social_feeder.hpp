@@ -1,12 +1,14 @@
-// The social scene's feeder: it stands in for the game side's quest-giver and trainer feeds, which
-// no part of the client has yet.
+// The social scene's feeder: it stands in for the game side's quest-giver, trainer and guild feeds,
+// which no part of the client has yet.
 //
-// Its own handlers keep the server's last quest details (SMSG_QUESTGIVER_QUEST_DETAILS) and trainer
-// list (SMSG_TRAINER_LIST). After each frame it stores them as the interface's open quest dialog
-// and trainer, with the item names and qualities of the query cache (asked for once when missing),
-// and fires the event the game side fires with each ("QUEST_DETAIL"; "TRAINER_SHOW", then
-// "TRAINER_UPDATE"). What the server's messages do not carry comes from the scene's own table: the
-// trainer's spell names, ranks and skill lines (the client's spell table).
+// Its own handlers keep the server's last quest details (SMSG_QUESTGIVER_QUEST_DETAILS), trainer
+// list (SMSG_TRAINER_LIST) and guild roster (SMSG_GUILD_ROSTER). After each frame it stores them as
+// the interface's open quest dialog, trainer and guild, with the item names and qualities of the
+// query cache (asked for once when missing), and fires the event the game side fires with each
+// ("QUEST_DETAIL"; "TRAINER_SHOW", then "TRAINER_UPDATE"; "GUILD_ROSTER_UPDATE"). What the
+// server's messages do not carry comes from the scene's own tables: the trainer's spell names,
+// ranks and skill lines (the client's spell table), the guild's name and rank names (its guild
+// query) and the zone names (its area table).
 #pragma once
 
 #include <cstdint>
@@ -23,11 +25,14 @@
 #include "quarnel_app/net/handlers/registry.hpp"
 #include "quarnel_app/net/io/command.hpp"
 #include "quarnel_app/net/io/writer.hpp"
+#include "quarnel_app/npc_text/npc_text.hpp"
 #include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_protocol/events/events.hpp"
 #include "quarnel_protocol/messages/gossip.hpp"
+#include "quarnel_protocol/messages/guild.hpp"
 #include "quarnel_protocol/messages/quest.hpp"
 #include "quarnel_ui/script.hpp"
+#include "quarnel_ui/script/guild/state.hpp"
 #include "quarnel_ui/script/item_stats/item_stats.hpp"
 #include "quarnel_ui/script/quest/state.hpp"
 #include "quarnel_ui/script/trainer/state.hpp"
@@ -41,6 +46,7 @@ namespace script = quarnel_ui::script;
 struct ServerSocial {
     std::optional<msg::quest::QuestDetails> quest;
     std::optional<msg::gossip::TrainerList> trainer;
+    std::optional<msg::guild::GuildRoster> roster;
 };
 
 inline void keep_quest_details(engine::In<quarnel_protocol::events::SessionEvent> e, engine::ResMut<ServerSocial> social) {
@@ -50,6 +56,10 @@ inline void keep_trainer_list(engine::In<quarnel_protocol::events::SessionEvent>
     if (const auto* list = e->get<msg::gossip::TrainerList>()) social.edit().trainer = *list;
 }
 
+inline void keep_guild_roster(engine::In<quarnel_protocol::events::SessionEvent> e, engine::ResMut<ServerSocial> social) {
+    if (const auto* roster = e->get<msg::guild::GuildRoster>()) social.edit().roster = *roster;
+}
+
 // What the scene knows that the server's messages do not carry.
 struct SceneTables {
     struct TrainerSpell {
@@ -57,6 +67,10 @@ struct SceneTables {
         uint32_t skill_line_id = 0;
     };
     std::map<uint32_t, TrainerSpell> trainer_spells;  // by spell id
+    std::string guild_name;
+    std::vector<std::string> guild_ranks;   // rank 0 first
+    std::map<uint32_t, std::string> zones;  // by zone id
+    uint64_t me = 0;                        // the player's guid, to find her own roster row
 };
 
 class SocialFeeder {
@@ -69,6 +83,8 @@ public:
                                    &keep_quest_details);
         net::handlers::net_handler(world, Kind::TrainerList, "quarnel_app::ui_social::scene_feeder::keep_trainer_list",
                                    &keep_trainer_list);
+        net::handlers::net_handler(world, Kind::GuildRoster, "quarnel_app::ui_social::scene_feeder::keep_guild_roster",
+                                   &keep_guild_roster);
     }
 
     void operator()(engine::World& world) {
@@ -79,10 +95,12 @@ public:
             fed_to_ = vm;
             quest_.reset();
             trainer_.reset();
+            guild_.reset();
         }
         if (const auto* server = world.res<ServerSocial>()) {
             feed_quest(world, *vm, *server);
             feed_trainer(*vm, *server);
+            feed_guild(*vm, *server);
         }
     }
 
@@ -165,10 +183,62 @@ private:
         vm.queue_event(opened ? "TRAINER_SHOW" : "TRAINER_UPDATE", {});
     }
 
+    std::string rank_name(uint32_t rank) const {
+        return rank < tables_.guild_ranks.size() ? tables_.guild_ranks[rank] : std::string();
+    }
+
+    void feed_guild(script::UiScript& vm, const ServerSocial& server) {
+        if (!server.roster) return;
+        script::guild::GuildState state;
+        state.guild_name = tables_.guild_name;
+        state.motd = server.roster->motd;
+        state.info_text = server.roster->info;
+        state.in_guild = true;
+        state.show_offline = true;
+        for (size_t n = 0; n < server.roster->rank_rights.size(); ++n)
+            state.ranks.push_back({rank_name(uint32_t(n)), server.roster->rank_rights[n]});
+        for (const auto& member : server.roster->members) {
+            script::guild::GuildMemberInfo row;
+            row.name = member.name;
+            row.rank_name = rank_name(member.rank);
+            row.klass = std::string(npc_text::class_name(member.class_));
+            const auto zone = tables_.zones.find(member.zone);
+            row.zone = zone != tables_.zones.end() ? zone->second : std::string();
+            row.note = member.public_note;
+            row.officer_note = member.officer_note;
+            row.rank_index = member.rank;
+            row.level = member.level;
+            row.online = member.online != 0;
+            if (!row.online) {
+                // The server's days as whole years (365 days), months (30), days, and the hours left.
+                const double days = member.days_offline > 0 ? double(member.days_offline) : 0.0;
+                const auto hours = uint64_t(days * 24.0);
+                const uint64_t whole_days = hours / 24;
+                row.years = uint32_t(whole_days / 365);
+                row.months = uint32_t(whole_days % 365 / 30);
+                row.days = uint32_t(whole_days % 365 % 30);
+                row.hours = uint32_t(hours % 24);
+            }
+            if (member.guid == tables_.me) {
+                state.rank_index = member.rank;
+                state.rank_name = row.rank_name;
+                state.rank_rights = member.rank < server.roster->rank_rights.size() ? server.roster->rank_rights[member.rank] : 0;
+                state.is_leader = member.rank == 0;
+            }
+            state.members.push_back(std::move(row));
+        }
+        state.num_members = state.members.size();
+        if (guild_ == state) return;
+        vm.set_guild(state);
+        guild_ = std::move(state);
+        vm.queue_event("GUILD_ROSTER_UPDATE", {});
+    }
+
     SceneTables tables_;
     script::UiScript* fed_to_ = nullptr;
     std::optional<script::quest::QuestState> quest_;
     std::optional<script::trainer::TrainerState> trainer_;
+    std::optional<script::guild::GuildState> guild_;
 };
 
 }  // namespace quarnel_app::ui_social::scene_feeder
