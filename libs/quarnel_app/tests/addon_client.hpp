@@ -270,6 +270,16 @@ public:
         if (auto* win = window()) win->cursor_physical = at;
         w().write(engine::platform::CursorMoved{at});
     }
+    // The left button pressed and released over `at` (window pixels), each in a frame of its own.
+    void click(glm::dvec2 at) {
+        namespace pl = engine::platform;
+        point_at(at);
+        step();
+        w().write(pl::MouseButtonInput{pl::MouseButton::Left, true, 0});
+        step();
+        w().write(pl::MouseButtonInput{pl::MouseButton::Left, false, 0});
+        step();
+    }
     // One key pressed and released, each in a frame of its own; `text` is what the press typed.
     void key(engine::platform::KeyCode code, std::optional<std::string> text = std::nullopt) {
         namespace pl = engine::platform;

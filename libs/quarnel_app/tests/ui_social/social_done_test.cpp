@@ -46,6 +46,10 @@ constexpr uint32_t kW = 1280, kH = 720;
 constexpr uint64_t kMe = ::road_test::kMe;
 constexpr float kAnnX = -266, kAnnY = -300, kAnnZ = 40;  // above the ground: she falls onto it
 
+// The middle of the chat box's edit box: the box is 664 x 34 interface units, 14 above the bottom
+// of the 120 high chat box, itself 24 below the top of the 768 high interface.
+constexpr glm::dvec2 kChatInputAt{kW / 2.0, (24 + 120 - 14 - 17) * kH / 768.0};
+
 constexpr uint32_t kLinen = 2301, kCharm = 2302, kMap = 2305;
 constexpr uint64_t kQuestGiver = 0xF130000990000001ull;
 constexpr uint64_t kTrainer = 0xF130000880000001ull;
@@ -137,6 +141,11 @@ TEST(SocialDone, TheQuestTrainerAndGuildFramesShowTheServersAnswers) {
     if (const auto failed = c.enter_and_land({kAnnX, kAnnY, kAnnZ})) FAIL() << *failed;
     EXPECT_EQ(c.eval("return IsAddOnLoaded('FixtureSocial') and 'loaded' or 'not loaded'"), "loaded");
     EXPECT_EQ(c.run(scene::kSteadyBackdrop), "");
+
+    // A click on the chat box's edit box gives it the keyboard; the typed text lands in it.
+    c.click(kChatInputAt);
+    c.type("to arms and hello there");
+    EXPECT_EQ(c.eval("return FixtureSocialInput:GetText()"), "to arms and hello there");
 
     // A quest giver offers a quest, a trainer shows its list, the guild roster arrives.
     c.servers.link.send(fx::kQuestDetailsOpcode,
