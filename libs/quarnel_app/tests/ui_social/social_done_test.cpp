@@ -1,12 +1,15 @@
-// The quest giver's details, the trainer's list and the guild roster end to end: the headless
+// Chat, the quest giver's details, the trainer's list and the guild roster end to end: the headless
 // client with the whole game group over the generated fixture installation and a per-user folder
 // whose AddOns folder holds FixtureSocial.
 //
-// The client logs in through the loopback logon and world servers and enters the world as Ann. The
-// server then sends a quest giver's details, a trainer's list and the guild roster, and answers the
-// client's item queries. The test's feeder stands in for the game side's quest-giver, trainer and
-// guild feeds: the addon's frames show its snapshots and match the golden
-// quest_trainer_guild_1280x720.png.
+// The client logs in through the loopback logon and world servers and enters the world as Ann. Text
+// typed into the addon's chat box (a click on its edit box, the keys, Enter) goes out through
+// SendChatMessage and reaches the server with its chat type and language. The server then sends a
+// quest giver's details, a trainer's list and the guild roster, and answers the client's item
+// queries. The test's feeder stands in for the game side's quest-giver, trainer, guild and language
+// feeds and for its chat sender: the addon's frames show its snapshots and match the golden
+// chat_quest_trainer_guild_1280x720.png; ChangeChatColor recolours the chat line, and the chat box
+// matches chat_recoloured_672x128.png.
 //
 // The picture is of the interface: an opaque backdrop hides the world.
 // To take a new golden, run with QUARNEL_UPDATE_GOLDEN=1 (never under CI), look at
@@ -50,6 +53,9 @@ constexpr float kAnnX = -266, kAnnY = -300, kAnnZ = 40;  // above the ground: sh
 // of the 120 high chat box, itself 24 below the top of the 768 high interface.
 constexpr glm::dvec2 kChatInputAt{kW / 2.0, (24 + 120 - 14 - 17) * kH / 768.0};
 
+constexpr uint16_t kMessageChat = 0x095;
+constexpr uint32_t kOrcish = 1, kTaurahe = 3;
+
 constexpr uint32_t kLinen = 2301, kCharm = 2302, kMap = 2305;
 constexpr uint64_t kQuestGiver = 0xF130000990000001ull;
 constexpr uint64_t kTrainer = 0xF130000880000001ull;
@@ -81,6 +87,9 @@ scene_feeder::SceneTables scene_tables() {
     t.guild_ranks = {"Warden", "Officer", "Member"};
     t.zones = {{kDuskVale, "Dusk Vale"}, {kAmberShore, "Amber Shore"}};
     t.me = kMe;
+    t.languages = {{kOrcish, "Orcish"}, {2, "Darnassian"}, {kTaurahe, "Taurahe"}, {7, "Common"}};
+    t.spoken = {"Orcish", "Taurahe"};
+    t.default_language = "Orcish";
     return t;
 }
 
@@ -88,7 +97,8 @@ scene_feeder::SceneTables scene_tables() {
 // client holds on.
 struct SocialWorld {
     std::mutex mutex;
-    std::vector<uint32_t> item_queries;  // the entries asked for, in arrival order
+    std::vector<uint32_t> item_queries;       // the entries asked for, in arrival order
+    std::vector<std::vector<uint8_t>> chats;  // CMSG_MESSAGECHAT bodies
 
     bool serve(WorldPeer& s, scene::WorldLink& link) {
         if (!::road_test::enter_world(s, ::road_test::own_character())) return false;
@@ -113,14 +123,28 @@ struct SocialWorld {
                 s.send(fx::kItemQueryResponseOpcode,
                        known_item(entry) ? fx::item_answer(answer_of(entry)) : fx::unknown_item_answer(entry));
             }
+            if (op == kMessageChat) chats.push_back(body);
         }
         return true;
     }
 };
 
+// The part of a picture from (x, y), w wide and h high.
+golden::Picture cut(const golden::Picture& whole, uint32_t x, uint32_t y, uint32_t w, uint32_t h) {
+    golden::Picture part{w, h, {}};
+    part.rgb.reserve(size_t(w) * h * 3);
+    for (uint32_t row = y; row < y + h; ++row) {
+        const uint8_t* from = golden::pixel(whole, x, row);
+        part.rgb.insert(part.rgb.end(), from, from + size_t(w) * 3);
+    }
+    return part;
+}
+// The chat box with a margin: 700 x 120 interface units, centred, 24 below the top.
+golden::Picture chat_box(const golden::Picture& whole) { return cut(whole, 304, 16, 672, 128); }
+
 engine::Result<void> write_home(const fs::path& home) { return inst::write_social_addon(home / "AddOns"); }
 
-TEST(SocialDone, TheQuestTrainerAndGuildFramesShowTheServersAnswers) {
+TEST(SocialDone, ChatReachesTheServerAndTheQuestTrainerAndGuildFramesShowItsAnswers) {
     const bool update = golden::update_requested();  // before the client's environment replaces the process's
     SocialWorld world_side;
     scene::AddonClient c({.tag = "social-done",
@@ -142,10 +166,32 @@ TEST(SocialDone, TheQuestTrainerAndGuildFramesShowTheServersAnswers) {
     EXPECT_EQ(c.eval("return IsAddOnLoaded('FixtureSocial') and 'loaded' or 'not loaded'"), "loaded");
     EXPECT_EQ(c.run(scene::kSteadyBackdrop), "");
 
-    // A click on the chat box's edit box gives it the keyboard; the typed text lands in it.
+    // A click on the chat box's edit box gives it the keyboard; Enter sends what was typed, as the
+    // box's chat type in its language (the default one while it names none), and shows it on the
+    // chat line.
     c.click(kChatInputAt);
     c.type("to arms and hello there");
     EXPECT_EQ(c.eval("return FixtureSocialInput:GetText()"), "to arms and hello there");
+    c.key(engine::platform::KeyCode::Enter);
+    EXPECT_EQ(c.eval("return FixtureSocialInput:GetText()"), "");
+    EXPECT_EQ(c.run("FixtureSocialInput.chatType = 'yell'; FixtureSocialInput.language = 'Taurahe'"), "");
+    c.click(kChatInputAt);
+    c.type("for the vale");
+    c.key(engine::platform::KeyCode::Enter);
+    ASSERT_TRUE(c.frames_until([&] {
+        std::lock_guard lock(world_side.mutex);
+        return world_side.chats.size() >= 2;
+    }, 20s)) << "the server never received both chat messages";
+    {
+        std::lock_guard lock(world_side.mutex);
+        EXPECT_EQ(world_side.chats, (std::vector<std::vector<uint8_t>>{
+                                        fx::Out{}.u32(0).u32(kOrcish).cstring("to arms and hello there").bytes,
+                                        fx::Out{}.u32(5).u32(kTaurahe).cstring("for the vale").bytes}))
+            << "a say in Orcish, then a yell in Taurahe";
+    }
+    ASSERT_EQ(feeder.sent.size(), 2u);
+    EXPECT_EQ(feeder.sent[1], (quarnel_ui::script::chat_send::ChatSend{"for the vale", "YELL", std::nullopt, kTaurahe}));
+    EXPECT_EQ(feeder.unsent, std::vector<quarnel_ui::script::chat_send::ChatSend>{});
 
     // A quest giver offers a quest, a trainer shows its list, the guild roster arrives.
     c.servers.link.send(fx::kQuestDetailsOpcode,
@@ -187,6 +233,7 @@ TEST(SocialDone, TheQuestTrainerAndGuildFramesShowTheServersAnswers) {
     c.frames(2);
     // The used service is filtered out; the groups come by name.
     EXPECT_EQ(c.eval("return FixtureSocial_Lines()"),
+              "chat YELL 6 [Ann] for the vale 255 64 64\n"
               "quest The Lost Lantern\n"
               "quest text Find my lantern by the pond.\n"
               "quest objective Bring back the lantern.\n"
@@ -211,7 +258,23 @@ TEST(SocialDone, TheQuestTrainerAndGuildFramesShowTheServersAnswers) {
     EXPECT_EQ(c.vm()->take_errors(), std::vector<std::string>{});
     const auto picture = c.shoot();
     ASSERT_TRUE(picture) << "no picture";
-    golden::match_golden(*picture, "quest_trainer_guild_1280x720.png", update, ui_scene::golden_dir("ui_social"));
+    golden::match_golden(*picture, "chat_quest_trainer_guild_1280x720.png", update, ui_scene::golden_dir("ui_social"));
+
+    // ChangeChatColor recolours the chat line of its own chat type only.
+    const auto chat_line = [&] { return c.eval("local _, _, line = string.find(FixtureSocial_Lines(), '^([^\\n]*)'); return line"); };
+    const std::string yell_line = chat_line();
+    EXPECT_EQ(c.run("ChangeChatColor('SAY', 0, 1, 0)"), "");
+    c.frames(2);
+    EXPECT_EQ(chat_line(), yell_line);
+    EXPECT_EQ(c.run("ChangeChatColor('YELL', 0.2, 0.6, 1)"), "");
+    c.frames(2);
+    EXPECT_EQ(chat_line(), "chat YELL 6 [Ann] for the vale 51 153 255");
+    EXPECT_EQ(c.vm()->take_errors(), std::vector<std::string>{});
+    const auto recoloured = c.shoot();
+    ASSERT_TRUE(recoloured) << "no picture";
+    const auto [mean, off] = golden::distance(chat_box(*picture), chat_box(*recoloured), 8);
+    EXPECT_GT(off, 500u) << "the chat line's pixels barely changed colour (mean difference " << mean << ")";
+    golden::match_golden(chat_box(*recoloured), "chat_recoloured_672x128.png", update, ui_scene::golden_dir("ui_social"));
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The social scene's feeder: it stands in for the game side's quest-giver, trainer and guild feeds,
-// which no part of the client has yet.
+// The social scene's feeder: it stands in for the game side's quest-giver, trainer, guild and
+// language feeds and for its chat sender, which no part of the client has yet.
 //
 // Its own handlers keep the server's last quest details (SMSG_QUESTGIVER_QUEST_DETAILS), trainer
 // list (SMSG_TRAINER_LIST) and guild roster (SMSG_GUILD_ROSTER). After each frame it stores them as
@@ -9,12 +9,17 @@
 // server's messages do not carry comes from the scene's own tables: the trainer's spell names,
 // ranks and skill lines (the client's spell table), the guild's name and rank names (its guild
 // query) and the zone names (its area table).
+//
+// It also gives the interface the scene's languages, and sends each chat message the interface
+// queued through the client's chat command: the chat type word picks the command's chat kind, and
+// a message with nothing to send or a type the client has no kind for is kept as unsent.
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -32,6 +37,7 @@
 #include "quarnel_protocol/messages/guild.hpp"
 #include "quarnel_protocol/messages/quest.hpp"
 #include "quarnel_ui/script.hpp"
+#include "quarnel_ui/script/chat_send/state.hpp"
 #include "quarnel_ui/script/guild/state.hpp"
 #include "quarnel_ui/script/item_stats/item_stats.hpp"
 #include "quarnel_ui/script/quest/state.hpp"
@@ -60,6 +66,31 @@ inline void keep_guild_roster(engine::In<quarnel_protocol::events::SessionEvent>
     if (const auto* roster = e->get<msg::guild::GuildRoster>()) social.edit().roster = *roster;
 }
 
+// The chat kind of the interface's chat type word; none for a word the client sends no chat for.
+inline std::optional<net::ChatKind> chat_kind_of(std::string_view word) {
+    using net::ChatKind;
+    static constexpr std::pair<std::string_view, ChatKind> kKinds[] = {
+        {"SAY", ChatKind::Say},
+        {"YELL", ChatKind::Yell},
+        {"EMOTE", ChatKind::Emote},
+        {"WHISPER", ChatKind::Whisper},
+        {"PARTY", ChatKind::Party},
+        {"RAID", ChatKind::Raid},
+        {"RAID_LEADER", ChatKind::RaidLeader},
+        {"RAID_WARNING", ChatKind::RaidWarning},
+        {"GUILD", ChatKind::Guild},
+        {"OFFICER", ChatKind::Officer},
+        {"BATTLEGROUND", ChatKind::Battleground},
+        {"BATTLEGROUND_LEADER", ChatKind::BattlegroundLeader},
+        {"AFK", ChatKind::Afk},
+        {"DND", ChatKind::Dnd},
+        {"CHANNEL", ChatKind::Channel},
+    };
+    for (const auto& [name, kind] : kKinds)
+        if (name == word) return kind;
+    return std::nullopt;
+}
+
 // What the scene knows that the server's messages do not carry.
 struct SceneTables {
     struct TrainerSpell {
@@ -71,6 +102,9 @@ struct SceneTables {
     std::vector<std::string> guild_ranks;   // rank 0 first
     std::map<uint32_t, std::string> zones;  // by zone id
     uint64_t me = 0;                        // the player's guid, to find her own roster row
+    std::vector<std::pair<uint32_t, std::string>> languages;  // (id, name): every language of the game
+    std::vector<std::string> spoken;                          // the player's, by name
+    std::string default_language;
 };
 
 class SocialFeeder {
@@ -96,13 +130,20 @@ public:
             quest_.reset();
             trainer_.reset();
             guild_.reset();
+            vm->set_language_table(tables_.languages);
+            vm->set_known_languages(tables_.spoken);
+            vm->set_default_language(tables_.default_language);
         }
         if (const auto* server = world.res<ServerSocial>()) {
             feed_quest(world, *vm, *server);
             feed_trainer(*vm, *server);
             feed_guild(*vm, *server);
         }
+        send_chat(world, *vm);
     }
+
+    // The chat messages sent, and those not sent, in queue order.
+    std::vector<script::chat_send::ChatSend> sent, unsent;
 
 private:
     struct Named {
@@ -232,6 +273,18 @@ private:
         vm.set_guild(state);
         guild_ = std::move(state);
         vm.queue_event("GUILD_ROSTER_UPDATE", {});
+    }
+
+    void send_chat(engine::World& world, script::UiScript& vm) {
+        auto* commands = world.res_mut<net::NetCommands>();
+        for (auto& message : vm.take_chat_sends()) {
+            using K = net::ClientCommandKind;
+            const auto kind = chat_kind_of(message.chat_type);
+            const bool sent_now = commands && kind && !message.ends_at_empty_line() &&
+                                  commands->send(net::ClientCommand::make<K::Chat>(*kind, message.target, message.text,
+                                                                                   message.language));
+            (sent_now ? sent : unsent).push_back(std::move(message));
+        }
     }
 
     SceneTables tables_;
