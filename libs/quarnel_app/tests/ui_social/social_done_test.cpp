@@ -1,15 +1,15 @@
-// Chat, the quest giver's details, the trainer's list and the guild roster end to end: the headless
-// client with the whole game group over the generated fixture installation and a per-user folder
-// whose AddOns folder holds FixtureSocial.
+// Chat, the quest giver's details, the trainer's list, a trade skill and the guild roster end to
+// end: the headless client with the whole game group over the generated fixture installation and a
+// per-user folder whose AddOns folder holds FixtureSocial.
 //
 // The client logs in through the loopback logon and world servers and enters the world as Ann. Text
 // typed into the addon's chat box (a click on its edit box, the keys, Enter) goes out through
 // SendChatMessage and reaches the server with its chat type and language. The server then sends a
 // quest giver's details, a trainer's list and the guild roster, and answers the client's item
-// queries. The test's feeder stands in for the game side's quest-giver, trainer, guild and language
-// feeds and for its chat sender: the addon's frames show its snapshots and match the golden
-// chat_quest_trainer_guild_1280x720.png; ChangeChatColor recolours the chat line, and the chat box
-// matches chat_recoloured_672x128.png.
+// queries; the player opens her trade skill. The test's feeder stands in for the game side's
+// quest-giver, trainer, trade-skill, guild and language feeds and for its chat sender: the addon's
+// frames show its snapshots and match the golden chat_quest_trainer_tradeskill_guild_1280x720.png;
+// ChangeChatColor recolours the chat line, and the chat box matches chat_recoloured_672x128.png.
 //
 // The picture is of the interface: an opaque backdrop hides the world.
 // To take a new golden, run with QUARNEL_UPDATE_GOLDEN=1 (never under CI), look at
@@ -56,7 +56,8 @@ constexpr glm::dvec2 kChatInputAt{kW / 2.0, (24 + 120 - 14 - 17) * kH / 768.0};
 constexpr uint16_t kMessageChat = 0x095;
 constexpr uint32_t kOrcish = 1, kTaurahe = 3;
 
-constexpr uint32_t kLinen = 2301, kCharm = 2302, kMap = 2305;
+constexpr uint32_t kLinen = 2301, kCharm = 2302, kMap = 2305, kThread = 2320;
+constexpr uint32_t kBolt = 2310, kCloak = 2311, kShirt = 2312;  // made by the recipes
 constexpr uint64_t kQuestGiver = 0xF130000990000001ull;
 constexpr uint64_t kTrainer = 0xF130000880000001ull;
 constexpr uint64_t kBo = 0x11, kCy = 0x12;
@@ -70,11 +71,12 @@ fx::ItemAnswer answer_of(uint32_t entry) {
         case kLinen: a.name = "Dusk Linen", a.quality = 1, a.class_ = 7, a.stackable = 20; break;
         case kCharm: a.name = "Amber Charm", a.quality = 3, a.class_ = 4, a.inventory_type = 12; break;
         case kMap: a.name = "Harbour Map", a.quality = 0, a.class_ = 15; break;
+        case kThread: a.name = "Spool of Thread", a.quality = 1, a.class_ = 7, a.stackable = 20; break;
         default: break;
     }
     return a;
 }
-bool known_item(uint32_t entry) { return entry == kLinen || entry == kCharm || entry == kMap; }
+bool known_item(uint32_t entry) { return entry == kLinen || entry == kCharm || entry == kMap || entry == kThread; }
 
 // The client's spell table as far as the trainer's list needs it.
 scene_feeder::SceneTables scene_tables() {
@@ -91,6 +93,22 @@ scene_feeder::SceneTables scene_tables() {
     t.spoken = {"Orcish", "Taurahe"};
     t.default_language = "Orcish";
     return t;
+}
+
+// Tailoring as the player's spell book and bags give it: five Dusk Linen carried, no thread.
+scene_feeder::SceneTradeSkill tailoring() {
+    using D = quarnel_ui::script::tradeskill::TradeSkillDifficulty;
+    const quarnel_ui::script::tradeskill::TradeSkillSubclass cloth{4, 1, "Cloth"}, goods{7, 0, "Trade Goods"};
+    return {.name = "Tailoring",
+            .skill_line = 197,
+            .rank = 75,
+            .max_rank = 150,
+            .recipes = {{.name = "Bolt of Dusk Linen", .spell = 2963, .product = kBolt, .subclass = goods,
+                         .reagents = {{kLinen, 2, 5}}, .difficulty = D::Optimal},
+                        {.name = "Dusk Linen Cloak", .spell = 2387, .product = kCloak, .subclass = cloth,
+                         .reagents = {{kLinen, 3, 5}, {kThread, 1, 0}}, .difficulty = D::Easy},
+                        {.name = "Dusk Linen Shirt", .spell = 2393, .product = kShirt, .subclass = cloth,
+                         .reagents = {{kLinen, 1, 5}}, .difficulty = D::Trivial}}};
 }
 
 // The world server after the login: Ann; then the answers to the item queries for as long as the
@@ -144,7 +162,7 @@ golden::Picture chat_box(const golden::Picture& whole) { return cut(whole, 304, 
 
 engine::Result<void> write_home(const fs::path& home) { return inst::write_social_addon(home / "AddOns"); }
 
-TEST(SocialDone, ChatReachesTheServerAndTheQuestTrainerAndGuildFramesShowItsAnswers) {
+TEST(SocialDone, ChatReachesTheServerAndTheQuestTrainerTradeSkillAndGuildFramesShowItsAnswers) {
     const bool update = golden::update_requested();  // before the client's environment replaces the process's
     SocialWorld world_side;
     scene::AddonClient c({.tag = "social-done",
@@ -193,7 +211,9 @@ TEST(SocialDone, ChatReachesTheServerAndTheQuestTrainerAndGuildFramesShowItsAnsw
     EXPECT_EQ(feeder.sent[1], (quarnel_ui::script::chat_send::ChatSend{"for the vale", "YELL", std::nullopt, kTaurahe}));
     EXPECT_EQ(feeder.unsent, std::vector<quarnel_ui::script::chat_send::ChatSend>{});
 
-    // A quest giver offers a quest, a trainer shows its list, the guild roster arrives.
+    // A quest giver offers a quest, a trainer shows its list, the guild roster arrives; the player
+    // opens her trade skill.
+    feeder.open_trade_skill(tailoring());
     c.servers.link.send(fx::kQuestDetailsOpcode,
                         fx::quest_details({.giver = kQuestGiver,
                                            .quest = 1201,
@@ -220,7 +240,7 @@ TEST(SocialDone, ChatReachesTheServerAndTheQuestTrainerAndGuildFramesShowItsAnsw
     ASSERT_TRUE(c.frames_until([&] {
         return c.eval("return (GetQuestItemInfo('choice', 1) ~= '' and GetQuestItemInfo('choice', 2) ~= ''"
                       " and GetQuestItemInfo('reward', 1) ~= '' and GetNumTrainerServices() == 5"
-                      " and GetNumGuildMembers() == 3 and FixtureSocialQuest:IsShown() and FixtureSocialTrainer:IsShown()"
+                      " and GetNumGuildMembers() == 3 and GetTradeSkillReagentInfo(2, 2) and FixtureSocialTradeSkill:IsShown() and FixtureSocialQuest:IsShown() and FixtureSocialTrainer:IsShown()"
                       " and FixtureSocialGuild:IsShown()) and 'shown' or 'waiting'") ==
                "shown";
     }, 60s)) << "the quest, trainer and guild frames never showed the server's answers";
@@ -228,10 +248,11 @@ TEST(SocialDone, ChatReachesTheServerAndTheQuestTrainerAndGuildFramesShowItsAnsw
         std::lock_guard lock(world_side.mutex);
         std::vector<uint32_t> asked = world_side.item_queries;
         std::ranges::sort(asked);
-        EXPECT_EQ(asked, (std::vector<uint32_t>{kLinen, kCharm, kMap})) << "each item is asked for once";
+        EXPECT_EQ(asked, (std::vector<uint32_t>{kLinen, kCharm, kMap, kThread})) << "each item is asked for once";
     }
     c.frames(2);
-    // The used service is filtered out; the groups come by name.
+    // The used service is filtered out and the trainer's groups come by name; the recipes group by
+    // the class of what they make, armour before trade goods.
     EXPECT_EQ(c.eval("return FixtureSocial_Lines()"),
               "chat YELL 6 [Ann] for the vale 255 64 64\n"
               "quest The Lost Lantern\n"
@@ -247,6 +268,12 @@ TEST(SocialDone, ChatReachesTheServerAndTheQuestTrainerAndGuildFramesShowItsAnsw
               "trainer 3 header Frost 1\n"
               "trainer 4 available Frost Bolt Rank 2 100 8\n"
               "trainer 5 unavailable Frost Nova Rank 1 300 10\n"
+              "tradeskill Tailoring 75 150 5\n"
+              "tradeskill 1 header Cloth\n"
+              "tradeskill 2 easy Dusk Linen Cloak 0 3 Dusk Linen (5), 1 Spool of Thread (0)\n"
+              "tradeskill 3 trivial Dusk Linen Shirt 5 1 Dusk Linen (5)\n"
+              "tradeskill 4 header Trade Goods\n"
+              "tradeskill 5 optimal Bolt of Dusk Linen 2 2 Dusk Linen (5)\n"
               "guild 3 Raid at dusk.\n"
               "guild 1 Ann Warden 0 20 Warrior Dusk Vale Founder 1\n"
               "guild 2 Bo Member 2 14 Mage Amber Shore  1\n"
@@ -258,7 +285,7 @@ TEST(SocialDone, ChatReachesTheServerAndTheQuestTrainerAndGuildFramesShowItsAnsw
     EXPECT_EQ(c.vm()->take_errors(), std::vector<std::string>{});
     const auto picture = c.shoot();
     ASSERT_TRUE(picture) << "no picture";
-    golden::match_golden(*picture, "chat_quest_trainer_guild_1280x720.png", update, ui_scene::golden_dir("ui_social"));
+    golden::match_golden(*picture, "chat_quest_trainer_tradeskill_guild_1280x720.png", update, ui_scene::golden_dir("ui_social"));
 
     // ChangeChatColor recolours the chat line of its own chat type only.
     const auto chat_line = [&] { return c.eval("local _, _, line = string.find(FixtureSocial_Lines(), '^([^\\n]*)'); return line"); };

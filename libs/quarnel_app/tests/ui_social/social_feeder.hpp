@@ -1,5 +1,5 @@
-// The social scene's feeder: it stands in for the game side's quest-giver, trainer, guild and
-// language feeds and for its chat sender, which no part of the client has yet.
+// The social scene's feeder: it stands in for the game side's quest-giver, trainer, trade-skill,
+// guild and language feeds and for its chat sender, which no part of the client has yet.
 //
 // Its own handlers keep the server's last quest details (SMSG_QUESTGIVER_QUEST_DETAILS), trainer
 // list (SMSG_TRAINER_LIST) and guild roster (SMSG_GUILD_ROSTER). After each frame it stores them as
@@ -8,13 +8,17 @@
 // ("QUEST_DETAIL"; "TRAINER_SHOW", then "TRAINER_UPDATE"; "GUILD_ROSTER_UPDATE"). What the
 // server's messages do not carry comes from the scene's own tables: the trainer's spell names,
 // ranks and skill lines (the client's spell table), the guild's name and rank names (its guild
-// query) and the zone names (its area table).
+// query) and the zone names (its area table). The trade-skill window has no server message at all
+// (the client builds it from its spell book and tables): once opened, the feeder builds it from the
+// scene's recipes, with the reagents' names from the query cache, and fires "TRADE_SKILL_SHOW",
+// then "TRADE_SKILL_UPDATE" when a name arrives.
 //
 // It also gives the interface the scene's languages, and sends each chat message the interface
 // queued through the client's chat command: the chat type word picks the command's chat kind, and
 // a message with nothing to send or a type the client has no kind for is kept as unsent.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -41,6 +45,7 @@
 #include "quarnel_ui/script/guild/state.hpp"
 #include "quarnel_ui/script/item_stats/item_stats.hpp"
 #include "quarnel_ui/script/quest/state.hpp"
+#include "quarnel_ui/script/tradeskill/state.hpp"
 #include "quarnel_ui/script/trainer/state.hpp"
 
 namespace quarnel_app::ui_social::scene_feeder {
@@ -107,6 +112,24 @@ struct SceneTables {
     std::string default_language;
 };
 
+// One recipe of the scene's trade skill: what the player's spell book, the spell table and her bags
+// would give the game side.
+struct SceneRecipe {
+    struct Reagent {
+        uint32_t item = 0, count = 1, carried = 0;
+    };
+    std::string name;
+    uint32_t spell = 0, product = 0;
+    script::tradeskill::TradeSkillSubclass subclass;
+    std::vector<Reagent> reagents;
+    script::tradeskill::TradeSkillDifficulty difficulty = script::tradeskill::TradeSkillDifficulty::Optimal;
+};
+struct SceneTradeSkill {
+    std::string name;
+    uint32_t skill_line = 0, rank = 0, max_rank = 0;
+    std::vector<SceneRecipe> recipes;
+};
+
 class SocialFeeder {
 public:
     SocialFeeder(engine::App& app, SceneTables tables) : tables_(std::move(tables)) {
@@ -130,6 +153,7 @@ public:
             quest_.reset();
             trainer_.reset();
             guild_.reset();
+            trade_skill_.reset();
             vm->set_language_table(tables_.languages);
             vm->set_known_languages(tables_.spoken);
             vm->set_default_language(tables_.default_language);
@@ -139,8 +163,12 @@ public:
             feed_trainer(*vm, *server);
             feed_guild(*vm, *server);
         }
+        feed_trade_skill(world, *vm);
         send_chat(world, *vm);
     }
+
+    // Opens the trade-skill window on the scene's skill line.
+    void open_trade_skill(SceneTradeSkill skill) { open_skill_ = std::move(skill); }
 
     // The chat messages sent, and those not sent, in queue order.
     std::vector<script::chat_send::ChatSend> sent, unsent;
@@ -275,6 +303,42 @@ private:
         vm.queue_event("GUILD_ROSTER_UPDATE", {});
     }
 
+    void feed_trade_skill(engine::World& world, script::UiScript& vm) {
+        if (!open_skill_) return;
+        script::tradeskill::TradeSkillState state;
+        state.name = open_skill_->name;
+        state.skill_line_id = open_skill_->skill_line;
+        state.rank = open_skill_->rank;
+        state.max_rank = open_skill_->max_rank;
+        for (const auto& recipe : open_skill_->recipes) {
+            script::tradeskill::TradeSkillRecipe row;
+            row.name = recipe.name;
+            row.subclass = recipe.subclass;
+            row.spell_id = recipe.spell;
+            row.product_id = recipe.product;
+            row.min_made = row.max_made = 1;
+            row.difficulty = recipe.difficulty;
+            // How often the carried reagents suffice: the scarcest one decides.
+            uint32_t available = recipe.reagents.empty() ? 0 : UINT32_MAX;
+            for (const auto& reagent : recipe.reagents) {
+                script::tradeskill::TradeSkillReagent part;
+                part.name = named(world, reagent.item).name;
+                part.item_id = reagent.item;
+                part.count = reagent.count;
+                part.player_count = reagent.carried;
+                available = std::min(available, reagent.count == 0 ? 0 : reagent.carried / reagent.count);
+                row.reagents.push_back(std::move(part));
+            }
+            row.num_available = available;
+            state.recipes.push_back(std::move(row));
+        }
+        if (trade_skill_ == state) return;
+        const bool opened = !trade_skill_;
+        vm.set_trade_skill(state);
+        trade_skill_ = std::move(state);
+        vm.queue_event(opened ? "TRADE_SKILL_SHOW" : "TRADE_SKILL_UPDATE", {});
+    }
+
     void send_chat(engine::World& world, script::UiScript& vm) {
         auto* commands = world.res_mut<net::NetCommands>();
         for (auto& message : vm.take_chat_sends()) {
@@ -292,6 +356,8 @@ private:
     std::optional<script::quest::QuestState> quest_;
     std::optional<script::trainer::TrainerState> trainer_;
     std::optional<script::guild::GuildState> guild_;
+    std::optional<SceneTradeSkill> open_skill_;
+    std::optional<script::tradeskill::TradeSkillState> trade_skill_;
 };
 
 }  // namespace quarnel_app::ui_social::scene_feeder
