@@ -240,10 +240,11 @@ TEST(SocialDone, ChatReachesTheServerAndTheQuestTrainerTradeSkillAndGuildFramesS
     ASSERT_TRUE(c.frames_until([&] {
         return c.eval("return (GetQuestItemInfo('choice', 1) ~= '' and GetQuestItemInfo('choice', 2) ~= ''"
                       " and GetQuestItemInfo('reward', 1) ~= '' and GetNumTrainerServices() == 5"
-                      " and GetNumGuildMembers() == 3 and GetTradeSkillReagentInfo(2, 2) and FixtureSocialTradeSkill:IsShown() and FixtureSocialQuest:IsShown() and FixtureSocialTrainer:IsShown()"
-                      " and FixtureSocialGuild:IsShown()) and 'shown' or 'waiting'") ==
+                      " and GetTradeSkillReagentInfo(2, 2) and GetNumGuildMembers() == 3"
+                      " and FixtureSocialQuest:IsShown() and FixtureSocialTrainer:IsShown()"
+                      " and FixtureSocialTradeSkill:IsShown() and FixtureSocialGuild:IsShown()) and 'shown' or 'waiting'") ==
                "shown";
-    }, 60s)) << "the quest, trainer and guild frames never showed the server's answers";
+    }, 60s)) << "the quest, trainer, trade-skill and guild frames never showed their snapshots";
     {
         std::lock_guard lock(world_side.mutex);
         std::vector<uint32_t> asked = world_side.item_queries;
