@@ -30,19 +30,26 @@ struct TradeSkillGroup {
     [[nodiscard]] GroupKey key() const { return {item_class, subclass}; }
 };
 
-// One visible row: a group's header or one recipe (by its recipe index).
+// A group's header row.
+struct RowHeader {
+    std::string name{};
+    uint32_t item_class = 0;
+    uint32_t subclass = 0;
+    bool operator==(const RowHeader&) const = default;
+    [[nodiscard]] GroupKey key() const { return {item_class, subclass}; }
+};
+
+// A recipe's row, by its recipe index.
+struct RowEntry {
+    size_t recipe_index = 0;
+    bool operator==(const RowEntry&) const = default;
+};
+
+// One visible row: a group's header or one recipe. The two kinds stand outside the row so that
+// they are complete where the variant asks whether it can be default-constructed.
 struct Row {
-    struct Header {
-        std::string name{};
-        uint32_t item_class = 0;
-        uint32_t subclass = 0;
-        bool operator==(const Header&) const = default;
-        [[nodiscard]] GroupKey key() const { return {item_class, subclass}; }
-    };
-    struct Entry {
-        size_t recipe_index = 0;
-        bool operator==(const Entry&) const = default;
-    };
+    using Header = RowHeader;
+    using Entry = RowEntry;
     std::variant<Header, Entry> value;
     bool operator==(const Row&) const = default;
 
