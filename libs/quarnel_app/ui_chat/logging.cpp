@@ -88,8 +88,9 @@ void ChatLogFiles::set(Which which, bool on) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (!ec) {
-        // Appending only: earlier lines, of this session or an older one, are never truncated.
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        // Appending only: earlier lines, of this session or an older one, are never truncated. Not
+        // blocking, so that a pipe left in the file's place is refused instead of stalling the frame.
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0644);
         if (fd >= 0) {
             fds_[index(which)] = fd;
             engine::log::info("chat: logging to {}", path.string());

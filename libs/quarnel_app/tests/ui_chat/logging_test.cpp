@@ -1,6 +1,7 @@
 #include "quarnel_app/ui_chat/logging.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <optional>
@@ -123,6 +124,9 @@ TEST(ChatLogFiles, UnopenablePlacesWarnOncePerAttemptAndStayClosed) {
     spit(home.path() / "Logs", "not a folder");
     TempDir other;
     std::filesystem::create_directories(other.path() / "Logs" / "CombatLog.txt");
+    TempDir piped;
+    std::filesystem::create_directories(piped.path() / "Logs");
+    ASSERT_EQ(::mkfifo((piped.path() / "Logs" / "ChatLog.txt").c_str(), 0600), 0);
     engine::log::clear_recent();
 
     auto blocked = files_in(home.path());
@@ -136,8 +140,13 @@ TEST(ChatLogFiles, UnopenablePlacesWarnOncePerAttemptAndStayClosed) {
     shadowed.set(Which::Combat, true);
     EXPECT_FALSE(shadowed.is_open(Which::Combat));
 
+    // A pipe without a reader is refused at once rather than waited on.
+    auto stalled = files_in(piped.path());
+    stalled.set(Which::Chat, true);
+    EXPECT_FALSE(stalled.is_open(Which::Chat));
+
     const auto warnings = logged_with("chat: cannot open ");
-    ASSERT_EQ(warnings.size(), 3u);
+    ASSERT_EQ(warnings.size(), 4u);
     const std::string chat_path = (home.path() / "Logs" / "ChatLog.txt").string();
     EXPECT_NE(warnings[0].find("WARN"), std::string::npos) << warnings[0];
     EXPECT_NE(warnings[0].find("chat: cannot open " + chat_path + ": "), std::string::npos) << warnings[0];
