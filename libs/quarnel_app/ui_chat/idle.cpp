@@ -2,6 +2,9 @@
 
 #include <utility>
 
+#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/player/approach.hpp"
+#include "quarnel_app/player/follow.hpp"
 #include "quarnel_app/ui_script_host.hpp"
 
 namespace quarnel_app::ui_chat::idle {
@@ -12,6 +15,17 @@ bool had_input(std::span<const engine::platform::KeyboardInput* const> keys, siz
     for (const auto* key : keys)
         if (!key->repeat) return true;
     return false;
+}
+
+IdleBody idle_body(const net::ObjectStore& player, const player::follow::FollowState* follow,
+                   const player::approach::Approach* approach) {
+    IdleBody body;
+    body.unit_flags = player.fields.unit_flags();
+    body.stand_state = player.fields.unit_stand_state();
+    body.mount_display = player.fields.unit_mount_display_id();
+    body.following = follow != nullptr && follow->followee.has_value();
+    body.approaching = approach != nullptr && !approach->idle();
+    return body;
 }
 
 std::optional<int64_t> idle_seconds(engine::Duration now, engine::Duration last_input) {

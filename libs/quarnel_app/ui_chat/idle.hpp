@@ -19,6 +19,16 @@
 #include "engine/platform/input_state.hpp"
 #include "quarnel_app/ui_chat/away.hpp"
 
+namespace quarnel_app::net {
+struct ObjectStore;
+}
+namespace quarnel_app::player::follow {
+struct FollowState;
+}
+namespace quarnel_app::player::approach {
+struct Approach;
+}
+
 namespace quarnel_app::ui_chat::idle {
 
 inline constexpr std::chrono::seconds kMarkAfter{300};
@@ -47,7 +57,14 @@ struct IdleBody {
     uint32_t mount_display = 0;
     bool following = false;
     bool approaching = false;
+
+    bool operator==(const IdleBody&) const = default;
 };
+
+// The body as the player's object store, the follow state and the walk to a target show it; a
+// missing follow or approach state counts as neither.
+IdleBody idle_body(const net::ObjectStore& player, const player::follow::FollowState* follow,
+                   const player::approach::Approach* approach);
 
 struct IdleFacts {
     engine::Duration now{0};  // the real clock

@@ -7,11 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/app.hpp"
+#include "engine/app/main_schedule.hpp"
 #include "engine/core/channel.hpp"
 #include "quarnel_app/bindings/script_input.hpp"
 #include "quarnel_app/cvars/store.hpp"
 #include "quarnel_app/net/io/command.hpp"
 #include "quarnel_app/net/io/writer.hpp"
+#include "quarnel_app/net/types.hpp"
 #include "quarnel_app/tests/quiet_script_host.hpp"
 #include "quarnel_app/ui_chat/away.hpp"
 
@@ -75,6 +78,36 @@ TEST(ReconcileAfkMirror, FollowsTheServerOnlyWhenItsAwayBusyOrGmBitsChange) {
     mirror.away = 0;
     reconcile(mirror, memo, kFlagAway | kFlagBusy | 0x20);
     EXPECT_EQ(mirror.away, kFlagAway) << "the next player object's first flags are mirrored again";
+}
+
+TEST(ReconcileAfkMirror, SystemReadsThePlayerObjectAndMarksTheMirrorOnlyWhenItChanges) {
+    engine::App app;
+    engine::World& w = app.world();
+    app.init_resource<AfkMirror>();
+    app.init_resource<AfkMirrorMemo>();
+    app.add_systems(engine::Update, engine::system<&reconcile_afk_mirror>("test::reconcile_afk_mirror"));
+    const auto flags = [](uint32_t f) {
+        return net::ObjectStore{net::ObjectFields::from_pairs({{190, f}})};
+    };
+    w.spawn(flags(0x20));  // another player's object
+    const engine::Entity me = w.spawn(flags(kFlagAway), net::SelfPlayer{});
+    app.update();
+    EXPECT_EQ(w.res<AfkMirror>()->away, kFlagAway);
+    const auto marked = w.res_changed_tick<AfkMirror>();
+
+    w.res_mut<AfkMirror>()->away = 0;  // cleared by this client
+    const auto cleared = w.res_changed_tick<AfkMirror>();
+    app.update();
+    EXPECT_EQ(w.res<AfkMirror>()->away, 0u);
+    EXPECT_EQ(w.res_changed_tick<AfkMirror>(), cleared) << "an unchanged frame does not mark the mirror";
+    EXPECT_GT(cleared, marked);
+
+    w.despawn(me);
+    app.update();
+    EXPECT_FALSE(w.res<AfkMirrorMemo>()->seen);
+    w.spawn(flags(kFlagAway), net::SelfPlayer{});
+    app.update();
+    EXPECT_EQ(w.res<AfkMirror>()->away, kFlagAway) << "a new player object is mirrored at once";
 }
 
 TEST(MovementClearsAfk, AutoClearAfkSettingDecides) {

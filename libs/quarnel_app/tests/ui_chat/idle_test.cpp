@@ -12,6 +12,9 @@
 #include "engine/app/main_schedule.hpp"
 #include "engine/app/time_plugin.hpp"
 #include "engine/platform/input_state.hpp"
+#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/player/approach.hpp"
+#include "quarnel_app/player/follow.hpp"
 #include "quarnel_app/tests/quiet_script_host.hpp"
 #include "quarnel_app/ui_chat/idle.hpp"
 
@@ -122,6 +125,20 @@ TEST(IdleRules, NothingWithoutHostPlayerOrAPastInput) {
     host.strings.clear();
     EXPECT_EQ(idle_step(idle_for(300s), mirror, &host), (IdleOutcome{{""}, true, false, ""}))
         << "missing texts: an empty line and an empty AFK text, still marked";
+}
+
+TEST(IdleRules, BodyReadsTheFieldsFollowAndApproach) {
+    const quarnel_app::net::ObjectStore player{
+        quarnel_app::net::ObjectFields::from_pairs({{46, kUnitInCombat | 0x8}, {133, 2404}, {138, 0x0300'0001}})};
+    EXPECT_EQ(idle_body(player, nullptr, nullptr), (IdleBody{kUnitInCombat | 0x8, 1, 2404, false, false}));
+
+    quarnel_app::player::follow::FollowState follow;
+    quarnel_app::player::approach::Approach approach;
+    const quarnel_app::net::ObjectStore bare{quarnel_app::net::ObjectFields::from_pairs({})};
+    EXPECT_EQ(idle_body(bare, &follow, &approach), IdleBody{}) << "no followee, no walk under way";
+    follow.followee = 7;
+    approach.state = quarnel_app::player::approach::ApproachState::Turning;
+    EXPECT_EQ(idle_body(bare, &follow, &approach), (IdleBody{0, 0, 0, true, true}));
 }
 
 // `stamp_input` on the time plug-in's manual clock, each frame a fixed step.
