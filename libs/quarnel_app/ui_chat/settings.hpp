@@ -1,0 +1,120 @@
+// The per-character chat settings file: the looks of the chat windows, the chat type colours, the
+// custom channels to re-join, the joined zone channels and the guild-recruitment channel mode.
+//
+// The text keeps the grammar of the served game's own per-character chat cache, plus a marker line
+// by which files written here are told from older or foreign ones. Reading never fails: malformed
+// numbers read as 0, unknown keys and lines are skipped. The file operations below decide what a
+// missing or unreadable file gives and write the file atomically.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "quarnel_ui/script/chat_types/state.hpp"
+#include "quarnel_ui/script/chat_window/state.hpp"
+
+namespace quarnel_app::ui_chat::settings {
+
+using quarnel_ui::script::chat_types::ChatTypeColor;
+using quarnel_ui::script::chat_window::ChatWindowLook;
+
+// The marker line of a file this program wrote.
+inline constexpr std::string_view kMarker = "# quarnel-writer 2";
+
+// One ChatChannels.dbc row as the reader needs it: zone channel id and its shortcut.
+struct ShortcutRow {
+    uint32_t id = 0;
+    std::string shortcut;
+};
+
+// The content of one settings file.
+struct Parsed {
+    // (0-based frame index, look) in file order.
+    std::vector<std::pair<size_t, ChatWindowLook>> windows;
+    // (upper-case chat type name, red, green, blue) in file order.
+    std::vector<ChatTypeColor> colours;
+    std::vector<std::string> custom_channels;
+    // Bit n-1 stands for zone channel id n.
+    std::optional<uint32_t> zone_mask;
+    bool recruitment_auto = true;
+    uint8_t added_version = 0;
+    // The text lacks the marker line.
+    bool unmarked = true;
+
+    bool operator==(const Parsed&) const = default;
+};
+
+// Reads the whole text; warns once per WINDOW line that has no usable number.
+Parsed parse(std::string_view text, std::span<const ShortcutRow> shortcut_rows);
+
+// Applies one window key to `look`, taking its values from the front of `rest` (advanced past what
+// it consumed). Unknown keys consume nothing.
+void apply_key(ChatWindowLook& look, std::string_view key, std::span<const std::string_view>& rest,
+               std::span<const ShortcutRow> shortcut_rows);
+
+// Gives a file of an older format the stock message groups added since (to window 1 for the
+// general groups, to window 2 for the others), then puts every window's groups in table order.
+void migrate(Parsed& parsed);
+
+// What the writer needs: every chat frame's look in frame order and the other tables.
+struct Content {
+    std::span<const ChatWindowLook> looks;
+    std::span<const ChatTypeColor> colours;
+    std::span<const std::string> custom_channels;
+    uint32_t zone_mask = 0;
+    bool recruitment_auto = true;
+};
+
+// The whole file text, marker included.
+std::string compose(const Content& content);
+
+// ---- the file ----
+
+// The settings of a character without a usable file: window 1's stock look listening to the
+// automatically joined zone channels, nothing else, recruitment on.
+Parsed defaults(std::span<const std::pair<std::string, uint32_t>> auto_join_rows);
+
+struct Loaded {
+    Parsed parsed;
+    // Where the file may be written; none when the unreadable file could not be moved aside (its
+    // settings would otherwise be lost by the next write).
+    std::optional<std::filesystem::path> writable;
+    bool from_disk = false;  // read and parsed (migrated), not the defaults
+};
+
+// Reads, parses and migrates the file at `path`. A missing file silently gives the defaults. A file
+// that exists but cannot be read, or is not UTF-8 text, logs a warning and gives the defaults; it is
+// first renamed to the same name plus ".bad", so that writing the defaults never replaces it.
+Loaded load(const std::filesystem::path& path, std::span<const ShortcutRow> shortcut_rows,
+            std::span<const std::pair<std::string, uint32_t>> auto_join_rows);
+
+// The path of the copy an unreadable file is kept as.
+std::filesystem::path kept_aside_path(const std::filesystem::path& path);
+
+// Brings a file without the marker up to date: window 1 (frame index 0) gains the automatically
+// joined channels it lacks, the zone mask gains their bits. Returns whether it applied (the
+// caller then marks the settings dirty so the repaired file is written).
+bool repair_unmarked(Parsed& parsed, std::span<const std::pair<std::string, uint32_t>> auto_join_rows,
+                     uint32_t auto_join_bits);
+
+// Whether a flush writes: at exit whenever the file was restored; otherwise when dirty and either no
+// change time is known or a whole second has passed since it.
+using Clock = std::chrono::steady_clock;
+bool should_write(std::optional<Clock::time_point> last_change, bool exiting, bool dirty, bool restored,
+                  Clock::time_point now);
+
+// Composes and writes the file; refuses without a seated zone mask. Logs the refusal or the write
+// failure as a warning; returns whether the file was written.
+bool write(const std::filesystem::path& path, std::optional<uint32_t> zone_mask, std::span<const ChatWindowLook> looks,
+           std::span<const ChatTypeColor> colours, std::span<const std::string> custom_channels,
+           bool recruitment_auto);
+
+}  // namespace quarnel_app::ui_chat::settings
