@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "quarnel_app/character_identity.hpp"
+#include "quarnel_app/ui_script/vm_memo.hpp"
 #include "quarnel_ui/script/chat_types/state.hpp"
 #include "quarnel_ui/script/chat_window/state.hpp"
 
@@ -116,5 +118,38 @@ bool should_write(std::optional<Clock::time_point> last_change, bool exiting, bo
 bool write(const std::filesystem::path& path, std::optional<uint32_t> zone_mask, std::span<const ChatWindowLook> looks,
            std::span<const ChatTypeColor> colours, std::span<const std::string> custom_channels,
            bool recruitment_auto);
+
+// ---- the file of the current interface interpreter ----
+
+// Interpreters are told apart by their session numbers (0: none).
+struct ChatWindowFile {
+    // The current character's file; none before the first restore, without a per-user folder, and
+    // when an unreadable file could not be kept aside.
+    std::optional<std::filesystem::path> path;
+    // The character whose file the interpreter restored; forgotten when the interpreter changes.
+    ui_script::VmMemo<std::optional<CharacterIdentity>> restored;
+    std::optional<Clock::time_point> last_change;
+    // The interface changed something since the last write; a flag raised by another interpreter
+    // counts as clear.
+    uint64_t dirty_owner = 0;
+    bool dirty = false;
+};
+
+// The interface of interpreter `session` changed a window, a colour or the recruitment mode.
+void note_change(ChatWindowFile& file, uint64_t session, Clock::time_point now);
+
+// Reads the character's file (or takes the defaults) once per interpreter and character; none when
+// this interpreter already restored this character. The result's zone mask is always set: the
+// file's (repaired) mask, else the automatically joined channels' bits. A file without the marker
+// is repaired and marked dirty, so the next flush writes it.
+std::optional<Parsed> restore(ChatWindowFile& file, const CharacterIdentity& who, uint64_t session,
+                              std::span<const ShortcutRow> shortcut_rows,
+                              std::span<const std::pair<std::string, uint32_t>> auto_join_rows);
+
+// The first half of a flush for interpreter `session`: settles the ownership of the restored
+// character and of the dirty flag, decides, and on "write" clears the flag and answers the path to
+// write (none: nothing to write).
+std::optional<std::filesystem::path> begin_flush(ChatWindowFile& file, uint64_t session, bool exiting,
+                                                 Clock::time_point now);
 
 }  // namespace quarnel_app::ui_chat::settings

@@ -104,4 +104,57 @@ bool write(const std::filesystem::path& path, std::optional<uint32_t> zone_mask,
     return true;
 }
 
+void note_change(ChatWindowFile& file, uint64_t session, Clock::time_point now) {
+    file.dirty_owner = session;
+    file.dirty = true;
+    file.last_change = now;
+}
+
+std::optional<Parsed> restore(ChatWindowFile& file, const CharacterIdentity& who, uint64_t session,
+                              std::span<const ShortcutRow> shortcut_rows,
+                              std::span<const std::pair<std::string, uint32_t>> auto_join_rows) {
+    auto restored = file.restored.get_reset_for_session(session);
+    if (restored.value == who) return std::nullopt;
+    file.path = local_state::chat_character_path(who.realm, who.character);
+    restored.value = who;
+    file.dirty_owner = session;
+    file.dirty = false;
+    file.last_change.reset();
+
+    uint32_t auto_join_bits = 0;
+    for (const auto& [shortcut, id] : auto_join_rows)
+        if (id >= 1 && id <= 32) auto_join_bits |= uint32_t{1} << (id - 1);
+
+    Parsed parsed = defaults(auto_join_rows);
+    if (file.path) {
+        Loaded loaded = load(*file.path, shortcut_rows, auto_join_rows);
+        file.path = loaded.writable;
+        parsed = std::move(loaded.parsed);
+    }
+    if (!parsed.windows.empty() || !parsed.colours.empty())
+        engine::log::info("chat cache: {} windows, {} colour rows, {} custom channels restored", parsed.windows.size(),
+                          parsed.colours.size(), parsed.custom_channels.size());
+    if (repair_unmarked(parsed, auto_join_rows, auto_join_bits)) {
+        file.dirty_owner = session;
+        file.dirty = true;
+        engine::log::info("chat cache: repaired an unmarked file's zone channels for {} on {}", who.character,
+                          who.realm);
+    }
+    if (!parsed.zone_mask) parsed.zone_mask = auto_join_bits;
+    return parsed;
+}
+
+std::optional<std::filesystem::path> begin_flush(ChatWindowFile& file, uint64_t session, bool exiting,
+                                                 Clock::time_point now) {
+    if (file.restored.session() != session) (void)file.restored.get_reset_for_session(session);
+    if (file.dirty_owner != session) {
+        file.dirty = false;
+        file.dirty_owner = session;
+    }
+    if (!should_write(file.last_change, exiting, file.dirty, file.restored.value().has_value(), now))
+        return std::nullopt;
+    file.dirty = false;
+    return file.path;
+}
+
 }  // namespace quarnel_app::ui_chat::settings

@@ -287,6 +287,43 @@ TEST(ChatSettingsFile, UnmarkedFileIsRepaired) {
     EXPECT_EQ(ours, before);
 }
 
+TEST(ChatSettingsFile, RestoreOncePerInterpreterAndFlushAtExit) {
+    TempDir home;
+    engine::env::ScopedEnv env{{{"QUARNEL_HOME", home.str()}}};
+    const quarnel_app::CharacterIdentity ann{"Realm", "Ann"};
+    const auto path = quarnel_app::local_state::chat_character_path(ann.realm, ann.character);
+    const Clock::time_point now{std::chrono::seconds(50)};
+    ChatWindowFile file;
+
+    // First login: the defaults, seated with the automatically joined channels, nothing dirty.
+    const std::optional<Parsed> first = restore(file, ann, 1, kRows, kAutoJoin);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->zone_mask, kAutoJoinBits);
+    EXPECT_FALSE(file.dirty);
+    EXPECT_EQ(file.path, path);
+    EXPECT_FALSE(restore(file, ann, 1, kRows, kAutoJoin));  // once per interpreter and character
+    EXPECT_EQ(begin_flush(file, 1, false, now), std::nullopt);
+    EXPECT_EQ(begin_flush(file, 1, true, now), path);  // exit writes whenever restored
+
+    // A change seen by another interpreter does not make this one dirty.
+    note_change(file, 2, now);
+    EXPECT_EQ(begin_flush(file, 1, false, now + std::chrono::seconds(5)), std::nullopt);
+    // An interpreter that restored nothing never writes, not even at exit.
+    EXPECT_EQ(begin_flush(file, 3, true, now), std::nullopt);
+
+    // A reload reads again; a foreign file without the marker is repaired and written at once.
+    spit(*path, "ZONECHANNELS 2\nWINDOW 1\nCHANNELS\nRaidnight\nEND\nEND\n");
+    engine::log::clear_recent();
+    const std::optional<Parsed> again = restore(file, ann, 4, kRows, kAutoJoin);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(count_lines_with("chat cache: repaired an unmarked file's zone channels for Ann on Realm"), 1u);
+    EXPECT_EQ(count_lines_with("chat cache: 1 windows, 0 colour rows, 0 custom channels restored"), 1u);
+    EXPECT_EQ(again->zone_mask, 2u | kAutoJoinBits);
+    EXPECT_TRUE(file.dirty);
+    EXPECT_EQ(begin_flush(file, 4, false, now), path);
+    EXPECT_FALSE(file.dirty);
+}
+
 TEST(ChatSettingsFile, WhenAFlushWrites) {
     const Clock::time_point now{std::chrono::seconds(100)};
     const auto ago = [&](int ms) { return std::optional(now - std::chrono::milliseconds(ms)); };
