@@ -23,6 +23,10 @@
 #include "quarnel_ui/script/chat_types/state.hpp"
 #include "quarnel_ui/script/chat_window/state.hpp"
 
+namespace quarnel_ui::script {
+class UiScript;
+}
+
 namespace quarnel_app::ui_chat::settings {
 
 using quarnel_ui::script::chat_types::ChatTypeColor;
@@ -151,5 +155,10 @@ std::optional<Parsed> restore(ChatWindowFile& file, const CharacterIdentity& who
 // write (none: nothing to write).
 std::optional<std::filesystem::path> begin_flush(ChatWindowFile& file, uint64_t session, bool exiting,
                                                  Clock::time_point now);
+
+// Hands restored settings to the interface: the recruitment mode, the colours and the window looks,
+// then "UPDATE_CHAT_WINDOWS" and one "UPDATE_CHAT_COLOR" (name, red, green, blue as 0-1) for every
+// row of the colour table.
+void hand_over(quarnel_ui::script::UiScript& host, const Parsed& parsed);
 
 }  // namespace quarnel_app::ui_chat::settings

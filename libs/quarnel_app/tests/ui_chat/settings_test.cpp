@@ -12,6 +12,7 @@
 #include "engine/core/log.hpp"
 #include "libs/quarnel_app/tests/temp_dir.hpp"
 #include "quarnel_app/local_state.hpp"
+#include "quarnel_ui/script.hpp"
 
 namespace {
 
@@ -355,6 +356,27 @@ TEST(ChatSettingsFile, WriteRefusesWithoutASeatedMaskAndReportsFailures) {
     spit(home.path() / "blocker", "file");
     EXPECT_FALSE(write(home.path() / "blocker" / "x.txt", 0u, {}, {}, {}, true));
     EXPECT_EQ(count_lines_with("chat cache: cannot write "), 1u);
+}
+
+TEST(ChatSettingsFile, HandOverFillsTheInterfaceAndFiresItsEvents) {
+    auto made = quarnel_ui::script::UiScript::create();
+    ASSERT_TRUE(made) << made.error().message;
+    quarnel_ui::script::UiScript& host = *made;
+    ASSERT_TRUE(host.run("Windows, Colours, Say = 0, 0, '' local f = CreateFrame('Frame')\n"
+                         "f:RegisterEvent('UPDATE_CHAT_WINDOWS') f:RegisterEvent('UPDATE_CHAT_COLOR')\n"
+                         "f:SetScript('OnEvent', function()\n"
+                         "  if event == 'UPDATE_CHAT_WINDOWS' then Windows = Windows + 1 else Colours = Colours + 1 end\n"
+                         "  if arg1 == 'SAY' then Say = string.format('%.7f %.7f %d', arg2, arg3, arg4) end\n"
+                         "end)"));
+    Parsed parsed = parse("OPTION_GUILD_RECRUITMENT_CHANNEL STANDARD\nCOLORS\nsay 51 1 255\nEND\n"
+                          "WINDOW 1\nNAME Talk\nEND\n",
+                          kRows);
+    hand_over(host, parsed);
+    EXPECT_EQ(host.guild_recruitment_mode(), 0);
+    EXPECT_EQ(host.chat_window_looks()[0].name, "Talk");
+    EXPECT_EQ(host.eval_integer("return Windows"), 1);
+    EXPECT_EQ(host.eval_integer("return Colours"), int64_t(host.chat_colors().size()));
+    EXPECT_EQ(host.eval_string("return Say"), "0.2000000 0.0039216 1");
 }
 
 }  // namespace
