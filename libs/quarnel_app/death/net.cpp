@@ -59,7 +59,13 @@ void on_spirit_healer_confirm(engine::In<ev::SessionEvent> e, engine::ResMut<Dea
 void on_durability_damage_death(engine::In<ev::SessionEvent>, engine::ResMut<DeathNet> death,
                                 engine::ResMut<ui_chat::feed::ChatLog> chat) {
     death->durability_losses += 1;
-    chat->push_combat(ui_chat::combat::PendingCombat{"DURABILITYDAMAGE_DEATH"});
+    // A line about nobody in particular, composed from its global string as it stands.
+    ui_chat::combat::PendingCombat line;
+    line.line.mode = ui_chat::combat::SuffixMode::NoSuffix;
+    line.line.stem = "DURABILITYDAMAGE_DEATH";
+    line.sides = ui_chat::combat::LineSides::OtherOther;
+    line.kind = ui_chat::event::ChatEventKind::CombatMiscInfo;
+    chat->push_combat(std::move(line));
 }
 
 MoveMode mode_of(msg::MoveToggleKind k) {

@@ -60,7 +60,7 @@ TEST_F(Death, HandlersKeepTheState) {
     EXPECT_EQ(d().durability_losses, 1u);
     const auto& chat = w.res<ui_chat::feed::ChatLog>()->pending;  // one combat-log line
     ASSERT_EQ(chat.size(), 1u);
-    EXPECT_EQ(std::get<ui_chat::feed::pending::Combat>(chat[0]).line.text_key, "DURABILITYDAMAGE_DEATH");
+    EXPECT_EQ(std::get<ui_chat::feed::pending::Combat>(chat[0]).line->line.stem, "DURABILITYDAMAGE_DEATH");
 
     send({K::MoveMode, msg::MoveToggle{8, 1, msg::MoveToggleKind::WaterWalk, true}});
     EXPECT_EQ(w.res<engine::Messages<player::MoveModeMessage>>()->len(), 0u) << "another unit's mode";

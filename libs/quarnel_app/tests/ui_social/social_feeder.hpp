@@ -35,6 +35,7 @@
 #include "quarnel_app/net/io/command.hpp"
 #include "quarnel_app/net/io/writer.hpp"
 #include "quarnel_app/npc_text/npc_text.hpp"
+#include "quarnel_app/ui_chat/edit.hpp"
 #include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_protocol/events/events.hpp"
 #include "quarnel_protocol/messages/gossip.hpp"
@@ -73,27 +74,7 @@ inline void keep_guild_roster(engine::In<quarnel_protocol::events::SessionEvent>
 
 // The chat kind of the interface's chat type word; none for a word the client sends no chat for.
 inline std::optional<net::ChatKind> chat_kind_of(std::string_view word) {
-    using net::ChatKind;
-    static constexpr std::pair<std::string_view, ChatKind> kKinds[] = {
-        {"SAY", ChatKind::Say},
-        {"YELL", ChatKind::Yell},
-        {"EMOTE", ChatKind::Emote},
-        {"WHISPER", ChatKind::Whisper},
-        {"PARTY", ChatKind::Party},
-        {"RAID", ChatKind::Raid},
-        {"RAID_LEADER", ChatKind::RaidLeader},
-        {"RAID_WARNING", ChatKind::RaidWarning},
-        {"GUILD", ChatKind::Guild},
-        {"OFFICER", ChatKind::Officer},
-        {"BATTLEGROUND", ChatKind::Battleground},
-        {"BATTLEGROUND_LEADER", ChatKind::BattlegroundLeader},
-        {"AFK", ChatKind::Afk},
-        {"DND", ChatKind::Dnd},
-        {"CHANNEL", ChatKind::Channel},
-    };
-    for (const auto& [name, kind] : kKinds)
-        if (name == word) return kind;
-    return std::nullopt;
+    return quarnel_app::ui_chat::edit::from_token(word);
 }
 
 // What the scene knows that the server's messages do not carry.
