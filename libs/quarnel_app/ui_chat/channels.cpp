@@ -215,9 +215,9 @@ void seed_zone_channel_catalog(engine::World& world, quarnel_ui::script::UiScrip
 void seed_channels(engine::Option<engine::NonSendMut<quarnel_ui::script::UiScript>> host,
                    engine::Res<ChannelState> state, engine::Local<ui_script::VmMemo<bool>> seeded) {
     if (!host) return;
-    quarnel_ui::script::UiScript& vm = (*host).edit();
-    if (!seeded->claim_session(vm.session())) return;
-    vm.set_joined_channels(state->names());
+    // Only a seeding counts as a change of the interpreter.
+    if (!seeded->claim_session((*host).get().session())) return;
+    (*host).edit().set_joined_channels(state->names());
 }
 
 void manual_join_or_leave(const ChannelState& state, quarnel_ui::script::UiScript* host, std::string_view name) {

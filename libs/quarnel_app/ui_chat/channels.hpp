@@ -182,3 +182,9 @@ void end_session_channels_on_disconnect(engine::MessageReader<net::DisconnectedM
                                         engine::Option<engine::NonSendMut<quarnel_ui::script::UiScript>> host);
 
 }  // namespace quarnel_app::ui_chat::channels
+
+namespace quarnel_app::ui_chat::edit {
+// The channel record is also the chat input's: it resolves numbered targets through it.
+using channels::ChannelSlot;
+using channels::ChannelState;
+}  // namespace quarnel_app::ui_chat::edit
