@@ -16,6 +16,7 @@
 #include "quarnel_app/cvars/store.hpp"
 #include "quarnel_app/local_state.hpp"
 #include "quarnel_app/net/state.hpp"
+#include "quarnel_app/ui_chat/channels.hpp"
 #include "quarnel_app/ui_layout/plugin.hpp"
 #include "quarnel_app/ui_script/reference_ui/reference_ui.hpp"
 #include "quarnel_app/ui_script/resources.hpp"
@@ -208,7 +209,8 @@ EntryInputs entry_prepare(engine::World& world, quarnel_ui::script::UiScript& vm
 
     inputs.refuse_out_of_date = refuses_out_of_date(store);
 
-    // The zone channel catalogue would be seeded here; the chat module keeps none yet.
+    // The zone channel catalogue for no zone yet; the zone walk refreshes it once the zone is known.
+    ui_chat::channels::seed_zone_channel_catalog(world, vm);
 
     // Key bindings: the defaults, the account's differences, the character's when it has a file.
     {
