@@ -1,0 +1,84 @@
+#include "quarnel_app/ui_chat/plugin.hpp"
+
+#include <string_view>
+
+#include "engine/app/app.hpp"
+#include "engine/app/main_schedule.hpp"
+#include "engine/core/log.hpp"
+#include "engine/ecs/state.hpp"
+#include "engine/ecs/world.hpp"
+#include "quarnel_app/char_select/state.hpp"
+#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/ui_action/player_actions.hpp"
+#include "quarnel_app/ui_action/spells.hpp"
+#include "quarnel_app/ui_chat/away.hpp"
+#include "quarnel_app/ui_chat/channels.hpp"
+#include "quarnel_app/ui_chat/combat.hpp"
+#include "quarnel_app/ui_chat/feed.hpp"
+#include "quarnel_app/ui_chat/idle.hpp"
+#include "quarnel_app/ui_chat/language.hpp"
+#include "quarnel_app/ui_sets.hpp"
+#include "quarnel_app/ui_sheet/plugin.hpp"
+#include "quarnel_assets/world_assets.hpp"
+#include "quarnel_ui/script.hpp"
+#include "quarnel_world/terrain/plugin.hpp"
+
+namespace quarnel_app::ui_chat {
+
+void end_session_chat(engine::Option<engine::NonSendMut<quarnel_ui::script::UiScript>> host,
+                      engine::ResMut<feed::ChatLog> log) {
+    log.edit().clear();
+    if (!host) return;
+    for (std::string_view frame : {"ChatFrame1", "ChatFrame2"}) {
+        if (auto ran = (*host)->run(std::string(frame) + ":Clear()"); !ran)
+            engine::log::warn("ui_script: chunk failed: {}", ran.error().message);
+    }
+}
+
+void UiChatPlugin::build(engine::App& app) {
+    using engine::system;
+    using char_select::ClientState;
+
+    app.add_observer("quarnel_app::ui_chat::combat::on_cvar", &combat::on_cvar);
+
+    app.init_resource<feed::ChatLog>();
+    app.init_resource<away::AfkMirror>();
+    app.init_resource<away::AfkMirrorMemo>();
+    app.init_resource<idle::LastInput>();
+    app.init_resource<channels::ChannelState>();
+    app.init_resource<channels::ZoneChannelWalk>();
+    app.init_resource<channels::GuildRecruitmentCascade>();
+    app.init_resource<language::ChatLanguages>();
+    app.init_resource<combat::CombatLogRanges>();
+    app.init_resource<combat::LogPeriodicSpells>();
+
+    app.add_systems(engine::Startup,
+                    system<&channels::load_chat_channels>("quarnel_app::ui_chat::channels::load_chat_channels")
+                        .after(quarnel_assets::AssetSet));
+
+    app.add_systems(engine::Update,
+                    engine::group(system<&language::load_language_words>("quarnel_app::ui_chat::language::load_language_words"),
+                                  system<&language::feed_language_skills>(
+                                      "quarnel_app::ui_chat::language::feed_language_skills")));
+    app.add_systems(engine::Update,
+                    system<&idle::stamp_input>("quarnel_app::ui_chat::idle::stamp_input").before(UiInput));
+    app.add_systems(engine::Update, system<&channels::seed_channels>("quarnel_app::ui_chat::channels::seed_channels")
+                                        .in_set(UiFeed));
+    app.add_systems(engine::Update,
+                    system<&away::reconcile_afk_mirror>("quarnel_app::ui_chat::away::reconcile_afk_mirror")
+                        .after(UiInput)
+                        .in_set(char_select::InWorldGated));
+    app.add_systems(engine::Update,
+                    system<&channels::end_session_channels_on_disconnect>(
+                        "quarnel_app::ui_chat::channels::end_session_channels_on_disconnect")
+                        .after(quarnel_world::terrain::AreaAuthoritySet));
+
+    app.add_systems(engine::OnEnter(ClientState::InWorld),
+                    system<&language::rearm_language_words>("quarnel_app::ui_chat::language::rearm_language_words"));
+    app.add_systems(engine::OnExit(ClientState::InWorld),
+                    engine::group(system<&channels::end_session_channels>(
+                                      "quarnel_app::ui_chat::channels::end_session_channels"),
+                                  system<&end_session_chat>("quarnel_app::ui_chat::end_session_chat")));
+}
+
+}  // namespace quarnel_app::ui_chat
