@@ -31,6 +31,8 @@ struct ChatMessage {
     std::optional<std::string> channel;      // channel chat
     std::string text;
     uint8_t chat_tag = 0;
+
+    bool operator==(const ChatMessage&) const = default;
 };
 
 namespace notice {
