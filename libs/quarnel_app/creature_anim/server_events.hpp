@@ -5,10 +5,12 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/app/app.hpp"
 #include "quarnel_app/net/handlers/registry.hpp"
+#include "quarnel_ui/messages.hpp"
 
 namespace quarnel_app::creature_anim::net {
 
@@ -27,6 +29,14 @@ struct UiErrorKeys {
         keys.push_back(std::move(key));
         args.push_back(std::move(text));
     }
+};
+// Finished interface texts waiting for the error frame, each shown as an information line
+// (UI_INFO_MESSAGE) or an error line (UI_ERROR_MESSAGE).
+struct UiErrorTexts {
+    using MsgKind = quarnel_ui::messages::MsgKind;
+    std::vector<std::pair<std::string, MsgKind>> texts;
+    void info(std::string text) { texts.emplace_back(std::move(text), MsgKind::Info); }
+    void error(std::string text) { texts.emplace_back(std::move(text), MsgKind::Error); }
 };
 
 void register_handlers(engine::App& app);
