@@ -158,8 +158,7 @@ std::optional<broadcast::Broadcast> broadcast_of(const ev::SessionEvent& e) {
         if (const auto* d = e.get<msg::progression::DefenseMessage>()) return broadcast::Defense{d->zone, d->text};
         return std::nullopt;
     case K::ServerMessage:
-        if (const auto* s = e.get<msg::progression::ServerMessage>())
-            return broadcast::Server{s->message_id, s->text};
+        if (const auto* s = e.get<msg::progression::ServerMessage>()) return broadcast::Server{s->message_id, s->text};
         return std::nullopt;
     case K::ChatRestricted: return broadcast::ChatRestricted{};
     default: return std::nullopt;

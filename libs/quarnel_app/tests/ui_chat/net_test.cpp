@@ -34,10 +34,10 @@ namespace social = quarnel_protocol::messages::social;
 namespace notice = social::notice;
 namespace pending = chat::feed::pending;
 using K = ev::SessionEventKind;
-using quarnel_app::creature_anim::net::UiErrorKeys;
-using quarnel_app::creature_anim::net::UiErrorTexts;
 using chat::event::ChatEventKind;
 using chat::feed::ChatLog;
+using quarnel_app::creature_anim::net::UiErrorKeys;
+using quarnel_app::creature_anim::net::UiErrorTexts;
 
 constexpr uint64_t kIgnored = 0x66;
 constexpr uint64_t kFriend = 0x77;
