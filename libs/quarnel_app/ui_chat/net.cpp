@@ -1,5 +1,3 @@
-#include "quarnel_app/ui_chat/net.hpp"
-
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +22,8 @@
 #include "quarnel_protocol/messages/progression.hpp"
 #include "quarnel_protocol/messages/records.hpp"
 #include "quarnel_protocol/messages/social.hpp"
+// Last: `ui_chat::net` would hide the session's `net` from the chat headers above.
+#include "quarnel_app/ui_chat/net.hpp"
 
 namespace quarnel_app::ui_chat::net {
 

@@ -4,7 +4,6 @@
 
 #include <optional>
 #include <string>
-#include <tuple>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -19,10 +18,11 @@
 #include "quarnel_app/net/state.hpp"
 #include "quarnel_app/social/social_state.hpp"
 #include "quarnel_app/ui_chat/feed.hpp"
-#include "quarnel_app/ui_chat/net.hpp"
 #include "quarnel_protocol/messages/progression.hpp"
 #include "quarnel_protocol/messages/records.hpp"
 #include "quarnel_protocol/messages/social.hpp"
+// Last: `ui_chat::net` would hide the session's `net` from the chat headers above.
+#include "quarnel_app/ui_chat/net.hpp"
 
 namespace {
 
@@ -50,25 +50,6 @@ social::ChatMessage line(uint8_t type, uint64_t sender, std::string text, uint32
     m.sender = sender;
     m.text = std::move(text);
     return m;
-}
-
-// The whole record, as the feed will read it.
-auto fields(const social::ChatMessage& m) {
-    return std::tie(m.chat_type, m.language, m.sender, m.target, m.sender_name, m.channel, m.text, m.chat_tag);
-}
-void expect_queued_whole(const chat::feed::Pending& item, const social::ChatMessage& m) {
-    const auto* queued = std::get_if<pending::Chat>(&item);
-    ASSERT_TRUE(queued);
-    EXPECT_TRUE(fields(queued->message) == fields(m)) << queued->message.text;
-    EXPECT_EQ(queued->retry, 0u);
-}
-
-// Queued items compare one kind at a time: the chat record has no equality of its own.
-template <class T>
-void expect_item(const chat::feed::Pending& item, const T& expected) {
-    const T* got = std::get_if<T>(&item);
-    ASSERT_TRUE(got) << "another kind of item: " << item.index();
-    EXPECT_EQ(*got, expected);
 }
 
 struct ChatHandlers : ::testing::Test {
@@ -115,7 +96,7 @@ TEST_F(ChatHandlers, AddonMessagesSplitAtTheFirstTabAndNameTheirDistribution) {
         queued().clear();
         send({K::Chat, line(c.chat_type, kFriend, c.text, kAddon)});
         ASSERT_EQ(queued().size(), 1u);
-        expect_item(queued()[0], c.expected);
+        EXPECT_EQ(queued()[0], chat::feed::Pending(c.expected));
     }
     EXPECT_EQ(said(), 0u) << "an addon message on the system type is no server text";
 
@@ -161,8 +142,8 @@ TEST_F(ChatHandlers, OtherLinesQueueWhole) {
     send({K::Chat, line(10, 0, "The server restarts soon.")});
     EXPECT_TRUE(sent().empty());
     ASSERT_EQ(queued().size(), 3u);
-    expect_queued_whole(queued()[0], whisper);
-    expect_queued_whole(queued()[1], yell);
+    EXPECT_EQ(queued()[0], chat::feed::Pending(pending::Chat{whisper, 0}));
+    EXPECT_EQ(queued()[1], chat::feed::Pending(pending::Chat{yell, 0}));
     EXPECT_EQ(said(), 1u);
 
     w.remove_resource<quarnel_app::social::SocialState>();
@@ -196,7 +177,7 @@ TEST_F(ChatHandlers, ChannelNotifiesWaitForANameOrAreBuiltAtOnce) {
         send({K::ChannelNotify, social::ChannelNotify{"General", c.type, c.tail}});
         if (c.waits) {
             ASSERT_EQ(queued().size(), 1u);
-            expect_item(queued()[0], *c.waits);
+            EXPECT_EQ(queued()[0], chat::feed::Pending(*c.waits));
         } else if (c.sender) {
             ASSERT_EQ(queued().size(), 1u);
             const auto* built = std::get_if<pending::Event>(&queued()[0]);
@@ -222,8 +203,9 @@ TEST_F(ChatHandlers, PlayedTimeIsAnsweredAndShownInWholeUnits) {
     const auto system = [](const char* text) {
         return pending::Event{ChatEvent::text_only(ChatEventKind::System, text)};
     };
-    expect_item(queued()[0], system("Total time played: 1 days, 1 hours, 1 minutes, 1 seconds"));
-    expect_item(queued()[1], system("Time played this level: 0 days, 0 hours, 0 minutes, 59 seconds"));
+    EXPECT_EQ(queued()[0], chat::feed::Pending(system("Total time played: 1 days, 1 hours, 1 minutes, 1 seconds")));
+    EXPECT_EQ(queued()[1],
+              chat::feed::Pending(system("Time played this level: 0 days, 0 hours, 0 minutes, 59 seconds")));
 
     send({K::PlayedTime, social::PlayedTime{4294967295u, 3600}});
     EXPECT_EQ(w.res<qnet::PlayedTimeAnswer>()->answer->total, 4294967295u) << "a second answer replaces the first";
@@ -243,7 +225,7 @@ TEST_F(ChatHandlers, ListsRollsRefusalsToastsAndBroadcastsReachTheirQueues) {
     EXPECT_EQ(list.text, "3 member(s)");
     EXPECT_EQ(list.channel, "Trade");
     EXPECT_EQ(list.sender, "");
-    expect_item(queued()[1], pending::Roll{kFriend, 1, 100, 42, 0});
+    EXPECT_EQ(queued()[1], chat::feed::Pending(pending::Roll{kFriend, 1, 100, 42, 0}));
 
     send({K::ChatPlayerNotFound, msg::ChatPlayerNotFound{"Nobody"}});
     send(ev::SessionEvent(K::ChatWrongFaction));
