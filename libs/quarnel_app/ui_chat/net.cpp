@@ -95,7 +95,7 @@ void on_chat(engine::In<ev::SessionEvent> e, engine::ResMut<ChatLog> chat,
         if (!ignored) queue_addon(*m, chat.edit());
         return;
     }
-    // The server's own words are told before the ignore test: its sender is never the server.
+    // A system text is told to its readers even when the ignore test below drops its line.
     if (m->chat_type == kChatTypeSystem) {
         engine::log::info("net: server says — {}", one_line(m->text));
         said.write(qnet::ServerSaidMessage{msg::progression::ServerMessage{0, m->text}});
