@@ -4,8 +4,8 @@
 // interface error texts or the played-time answer, and the chat feed delivers the lines when it next
 // runs. They run whether or not an interface is loaded, one event at a time in arrival order.
 //
-// This namespace hides the root `net` from code in `quarnel_app::ui_chat` that includes this header;
-// such code names the session's types `::quarnel_app::net::...`.
+// This namespace hides the session's `net` from every chat header parsed after it that names the
+// session's types as `net::...` (combat.hpp does): include this header after the other chat headers.
 #pragma once
 
 namespace engine {
