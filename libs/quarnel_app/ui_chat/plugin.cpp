@@ -8,15 +8,20 @@
 #include "engine/ecs/state.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/char_select/state.hpp"
+#include "quarnel_app/net/io/writer.hpp"
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_app/ui_action/player_actions.hpp"
 #include "quarnel_app/ui_action/spells.hpp"
+#include "quarnel_app/ui_chat/addon_sends.hpp"
 #include "quarnel_app/ui_chat/away.hpp"
 #include "quarnel_app/ui_chat/channels.hpp"
 #include "quarnel_app/ui_chat/combat.hpp"
 #include "quarnel_app/ui_chat/feed.hpp"
 #include "quarnel_app/ui_chat/idle.hpp"
 #include "quarnel_app/ui_chat/language.hpp"
+// After the other chat headers: its namespace is the chat module's own `net`.
+#include "quarnel_app/ui_chat/net.hpp"
+#include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_app/ui_sets.hpp"
 #include "quarnel_app/ui_sheet/plugin.hpp"
 #include "quarnel_assets/world_assets.hpp"
@@ -39,6 +44,7 @@ void UiChatPlugin::build(engine::App& app) {
     using engine::system;
     using char_select::ClientState;
 
+    net::register_handlers(app);
     app.add_observer("quarnel_app::ui_chat::combat::on_cvar", &combat::on_cvar);
 
     app.init_resource<feed::ChatLog>();
@@ -64,14 +70,22 @@ void UiChatPlugin::build(engine::App& app) {
                     system<&idle::stamp_input>("quarnel_app::ui_chat::idle::stamp_input").before(UiInput));
     app.add_systems(engine::Update, system<&channels::seed_channels>("quarnel_app::ui_chat::channels::seed_channels")
                                         .in_set(UiFeed));
-    app.add_systems(engine::Update,
-                    system<&away::reconcile_afk_mirror>("quarnel_app::ui_chat::away::reconcile_afk_mirror")
-                        .after(UiInput)
-                        .in_set(char_select::InWorldGated));
-    app.add_systems(engine::Update,
-                    system<&channels::end_session_channels_on_disconnect>(
-                        "quarnel_app::ui_chat::channels::end_session_channels_on_disconnect")
-                        .after(quarnel_world::terrain::AreaAuthoritySet));
+    // The away mirror, then the chat input and the interface's sends, before a disconnection's
+    // channel clean-up.
+    app.add_systems(
+        engine::Update,
+        engine::group(system<&away::reconcile_afk_mirror>("quarnel_app::ui_chat::away::reconcile_afk_mirror"),
+                      system<&addon_sends::drain_addon_chat_sends>(
+                          "quarnel_app::ui_chat::addon_sends::drain_addon_chat_sends"),
+                      system<&addon_sends::drain_addon_message_sends>(
+                          "quarnel_app::ui_chat::addon_sends::drain_addon_message_sends"))
+            .chain()
+            .after(UiInput)
+            .before<&channels::end_session_channels_on_disconnect>()
+            .in_set(char_select::InWorldGated));
+    app.add_systems(engine::Update, system<&channels::end_session_channels_on_disconnect>(
+                                        "quarnel_app::ui_chat::channels::end_session_channels_on_disconnect")
+                                        .after(quarnel_world::terrain::AreaAuthoritySet));
 
     app.add_systems(engine::OnEnter(ClientState::InWorld),
                     system<&language::rearm_language_words>("quarnel_app::ui_chat::language::rearm_language_words"));
