@@ -127,6 +127,7 @@ TEST(SlashTable, InstrumentsRegisterAsInterfaceSlashCommandsOnlyWhenSwitchedOn) 
     auto made = quarnel_ui::script::UiScript::create();
     ASSERT_TRUE(made.has_value());
     quarnel_ui::script::UiScript& host = *made;
+    ASSERT_TRUE(host.run("SlashCmdList = {}").has_value());  // the interface's table of slash handlers
     register_dev_commands(host, false);
     for (const InstrumentRow& row : kInstruments)
         EXPECT_EQ(quarnel_ui::strings::global(host.lua(), fmt::format("SLASH_{}1", row.key)), std::nullopt) << row.key;
@@ -139,6 +140,7 @@ TEST(SlashTable, InstrumentsRegisterAsInterfaceSlashCommandsOnlyWhenSwitchedOn) 
         {"SLASH_QUARNEL_REACTION2", "/react"},
     };
     for (const auto& [name, word] : want) EXPECT_EQ(quarnel_ui::strings::global(host.lua(), name), word) << name;
+    EXPECT_TRUE(host.has_slash_command("react"));
 }
 
 }  // namespace
