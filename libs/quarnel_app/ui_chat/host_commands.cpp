@@ -8,6 +8,7 @@
 #include "quarnel_app/names/names.hpp"
 #include "quarnel_app/net/io/command.hpp"
 #include "quarnel_app/net/io/writer.hpp"
+#include "quarnel_app/ui_chat/channels.hpp"
 #include "quarnel_app/ui_chat/feed.hpp"
 #include "quarnel_app/ui_party/group_state.hpp"
 #include "quarnel_bytes/ascii_case.hpp"
@@ -146,6 +147,77 @@ bool run_host_item(HostContext& ctx, const input::parse::ParsedChat& item) {
             return true;
         },
         item);
+}
+
+namespace {
+
+template <ClientCommandKind K>
+void send_pair(HostContext& ctx, const quarnel_ui::script::channel::command::ChannelAndPlayer& c) {
+    send(ctx.commands, ClientCommand::make<K>(c.channel, c.player));
+}
+
+}  // namespace
+
+std::string list_channels_line(const channels::ChannelState& state) {
+    std::string joined;
+    for (size_t i = 0; i < state.slots.size(); ++i) {
+        if (!state.slots[i]) continue;
+        if (!joined.empty()) joined += ", ";
+        joined += fmt::format("{}. {}", i + 1, state.slots[i]->name);
+    }
+    if (joined.empty()) return "You are not in any channels.";
+    return fmt::format("Channels: {}", joined);
+}
+
+void run_channel_command(HostContext& ctx, channels::ChannelState& state,
+                         const quarnel_ui::script::channel::ChannelCommand& command) {
+    namespace cmd = quarnel_ui::script::channel::command;
+    std::visit(
+        [&](const auto& c) {
+            using T = std::decay_t<decltype(c)>;
+            if constexpr (std::is_same_v<T, cmd::Join>) {
+                channels::manual_join_or_leave(state, &ctx.host, c.name);
+                send(ctx.commands, ClientCommand::make<ClientCommandKind::JoinChannel>(c.name, c.password));
+            } else if constexpr (std::is_same_v<T, cmd::Leave>) {
+                std::optional<std::string> name = state.leave_target(c.name);
+                if (!name) return;
+                channels::manual_join_or_leave(state, &ctx.host, *name);
+                state.note_zone_channel_left(*name);
+                state.note_custom_channel_left(*name);
+                send(ctx.commands, ClientCommand::make<ClientCommandKind::LeaveChannel>(*name));
+            } else if constexpr (std::is_same_v<T, cmd::List>) {
+                send(ctx.commands, ClientCommand::make<ClientCommandKind::ChannelList>(c.channel));
+            } else if constexpr (std::is_same_v<T, cmd::ListAll>) {
+                show(ctx.log, list_channels_line(state));
+            } else if constexpr (std::is_same_v<T, cmd::Owner>) {
+                send(ctx.commands, ClientCommand::make<ClientCommandKind::ChannelOwner>(c.channel));
+            } else if constexpr (std::is_same_v<T, cmd::SetOwner>) {
+                send_pair<ClientCommandKind::ChannelSetOwner>(ctx, c);
+            } else if constexpr (std::is_same_v<T, cmd::SetPassword>) {
+                send(ctx.commands, ClientCommand::make<ClientCommandKind::ChannelPassword>(c.channel, c.password));
+            } else if constexpr (std::is_same_v<T, cmd::Ban>) {
+                send_pair<ClientCommandKind::ChannelBan>(ctx, c);
+            } else if constexpr (std::is_same_v<T, cmd::Invite>) {
+                send_pair<ClientCommandKind::ChannelInvite>(ctx, c);
+            } else if constexpr (std::is_same_v<T, cmd::Kick>) {
+                send_pair<ClientCommandKind::ChannelKick>(ctx, c);
+            } else if constexpr (std::is_same_v<T, cmd::Moderator>) {
+                send_pair<ClientCommandKind::ChannelModerator>(ctx, c);
+            } else if constexpr (std::is_same_v<T, cmd::Unmoderator>) {
+                send_pair<ClientCommandKind::ChannelUnmoderator>(ctx, c);
+            } else if constexpr (std::is_same_v<T, cmd::Mute>) {
+                send_pair<ClientCommandKind::ChannelMute>(ctx, c);
+            } else if constexpr (std::is_same_v<T, cmd::Unmute>) {
+                send_pair<ClientCommandKind::ChannelUnmute>(ctx, c);
+            } else if constexpr (std::is_same_v<T, cmd::Unban>) {
+                send_pair<ClientCommandKind::ChannelUnban>(ctx, c);
+            } else if constexpr (std::is_same_v<T, cmd::Moderate>) {
+                send(ctx.commands, ClientCommand::make<ClientCommandKind::ChannelModerate>(c.channel));
+            } else if constexpr (std::is_same_v<T, cmd::Announcements>) {
+                send(ctx.commands, ClientCommand::make<ClientCommandKind::ChannelAnnouncements>(c.channel));
+            }
+        },
+        command);
 }
 
 }  // namespace quarnel_app::ui_chat::host_commands

@@ -30,6 +30,9 @@ struct GroupState;
 namespace quarnel_app::ui_chat::feed {
 struct ChatLog;
 }
+namespace quarnel_app::ui_chat::channels {
+struct ChannelState;
+}
 
 namespace quarnel_app::ui_chat::host_commands {
 
@@ -78,6 +81,14 @@ std::optional<std::string> selected_player_name(const HostContext& ctx);
 // Carries out one host item: every parsed kind but the text emotes, the channel commands and the
 // items handed back to the interface, for which it answers false and does nothing.
 bool run_host_item(HostContext& ctx, const input::parse::ParsedChat& item);
+
+// One channel verb of the interface's channel functions: a join or leave is noted on the channel
+// record (a leave of a name or number no slot resolves does nothing), then sent; ListChannels
+// shows the joined slots.
+void run_channel_command(HostContext& ctx, channels::ChannelState& state,
+                         const quarnel_ui::script::channel::ChannelCommand& command);
+// "Channels: 1. General, 3. Trade", or the line for no channel at all.
+std::string list_channels_line(const channels::ChannelState& state);
 
 // The Lua of a /join or /leave: the interface's own JOIN or LEAVE handler with the text as a
 // literal. `logged` is the same without the password, for the warning of a failed run.

@@ -9,6 +9,7 @@
 #include "quarnel_app/net/io/command.hpp"
 #include "quarnel_app/net/io/writer.hpp"
 #include "quarnel_app/sound/emote.hpp"
+#include "quarnel_app/ui_chat/channels.hpp"
 #include "quarnel_app/ui_chat/emotes.hpp"
 #include "quarnel_app/ui_chat/feed.hpp"
 #include "quarnel_app/ui_loot/state.hpp"
@@ -152,7 +153,8 @@ void queue_console(engine::Commands& commands, std::string line) {
 }  // namespace
 
 void drain_chat_input(engine::Option<engine::NonSendMut<quarnel_ui::script::UiScript>> host,
-                      engine::ResMut<feed::ChatLog> log, engine::Option<engine::ResMut<net::NetCommands>> net,
+                      engine::ResMut<feed::ChatLog> log, engine::ResMut<channels::ChannelState> channel_state,
+                      engine::Option<engine::ResMut<net::NetCommands>> net,
                       engine::Option<engine::Res<sound::emote::EmoteSounds>> emotes,
                       engine::Option<engine::Res<target::Selection>> selection,
                       engine::Option<engine::Res<ui_party::GroupState>> group,
@@ -183,8 +185,8 @@ void drain_chat_input(engine::Option<engine::NonSendMut<quarnel_ui::script::UiSc
             text_emote(emote_ctx, item, *emote);
         else if (std::holds_alternative<chat::PassToInterface>(item.parsed))
             pass_to_interface(vm, chat_log, item.line);
-        else if (std::holds_alternative<chat::Channel>(item.parsed))
-            ;  // TODO channel commands
+        else if (const auto* channel = std::get_if<chat::Channel>(&item.parsed))
+            host_commands::run_channel_command(ctx, channel_state.edit(), channel->command);
         else
             host_commands::run_host_item(ctx, item.parsed);
     }

@@ -32,6 +32,9 @@ struct LootKneel;
 namespace quarnel_app::ui_chat::feed {
 struct ChatLog;
 }
+namespace quarnel_app::ui_chat::channels {
+struct ChannelState;
+}
 
 namespace quarnel_app::ui_chat::input {
 
@@ -78,7 +81,8 @@ using SelfQuery = engine::Query<engine::Entity, const net::Guid&, engine::Opt<co
 
 // Every frame, in the chat drain set after the interface's input; nothing without the interface.
 void drain_chat_input(engine::Option<engine::NonSendMut<quarnel_ui::script::UiScript>> host,
-                      engine::ResMut<feed::ChatLog> log, engine::Option<engine::ResMut<net::NetCommands>> net,
+                      engine::ResMut<feed::ChatLog> log, engine::ResMut<channels::ChannelState> channel_state,
+                      engine::Option<engine::ResMut<net::NetCommands>> net,
                       engine::Option<engine::Res<sound::emote::EmoteSounds>> emotes,
                       engine::Option<engine::Res<target::Selection>> selection,
                       engine::Option<engine::Res<ui_party::GroupState>> group,

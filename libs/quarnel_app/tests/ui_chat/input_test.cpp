@@ -12,6 +12,7 @@
 #include "quarnel_app/net/io/command.hpp"
 #include "quarnel_app/net/io/writer.hpp"
 #include "quarnel_app/sound/emote.hpp"
+#include "quarnel_app/ui_chat/channels.hpp"
 #include "quarnel_app/ui_chat/feed.hpp"
 #include "quarnel_app/ui_chat/input.hpp"
 #include "quarnel_app/ui_loot/state.hpp"
@@ -38,6 +39,7 @@ struct Drain {
 
     Drain() {
         w.insert_resource(ui_chat::feed::ChatLog{});
+        w.insert_resource(ui_chat::channels::ChannelState{});
         w.insert_resource(quarnel_app::creature_anim::PlaySeq{});
         w.insert_resource(qnet::NetCommands{channel.first});
         w.insert_resource(quarnel_app::target::Selection{});
@@ -268,6 +270,45 @@ TEST(ChatInput, ConsoleLinesRunWithTheWorldAndShowTheirOutput) {
     d.frame();  // applies the system's queued world commands
     EXPECT_EQ(d.shown(),
               (std::vector<std::string>{"console: 'nosuch' is not a command or a CVar (`help` lists the commands)"}));
+}
+
+TEST(ChatInput, ChannelFunctionsSendTheirCommandsAndListTheSlots) {
+    Drain d;
+    auto& state = *d.w.res_mut<ui_chat::channels::ChannelState>();
+    state.slots = {ui_chat::channels::ChannelSlot{"General"}, std::nullopt, ui_chat::channels::ChannelSlot{"Trade"}};
+    state.custom = {"Mine"};
+    d.lua("ListChannels() JoinChannelByName('Mine', 'pw') LeaveChannelByName('3') LeaveChannelByName('7') "
+          "LeaveChannelByName('mine') ListChannelByName('Trade') DisplayChannelOwner('Mine') "
+          "SetChannelOwner('Mine', 'Bob') SetChannelPassword('Mine', 'new') ChannelBan('Mine', 'Bob') "
+          "ChannelInvite('Mine', 'Bob') ChannelKick('Mine', 'Bob') ChannelModerator('Mine', 'Bob') "
+          "ChannelUnmoderator('Mine', 'Bob') ChannelMute('Mine', 'Bob') ChannelUnmute('Mine', 'Bob') "
+          "ChannelUnban('Mine', 'Bob') ChannelModerate('Mine') ChannelToggleAnnouncements('Mine')");
+    d.frame();
+    EXPECT_EQ(d.shown(), (std::vector<std::string>{"Channels: 1. General, 3. Trade"}));
+    EXPECT_EQ(d.sent(), (std::vector<std::string>{
+                            R"(JoinChannel { name: "Mine", password: "pw" })",
+                            R"(LeaveChannel { name: "Trade" })",
+                            R"(LeaveChannel { name: "mine" })",
+                            R"(ChannelList { name: "Trade" })",
+                            R"(ChannelOwner { name: "Mine" })",
+                            R"(ChannelSetOwner { name: "Mine", player: "Bob" })",
+                            R"(ChannelPassword { name: "Mine", password: "new" })",
+                            R"(ChannelBan { name: "Mine", player: "Bob" })",
+                            R"(ChannelInvite { name: "Mine", player: "Bob" })",
+                            R"(ChannelKick { name: "Mine", player: "Bob" })",
+                            R"(ChannelModerator { name: "Mine", player: "Bob" })",
+                            R"(ChannelUnmoderator { name: "Mine", player: "Bob" })",
+                            R"(ChannelMute { name: "Mine", player: "Bob" })",
+                            R"(ChannelUnmute { name: "Mine", player: "Bob" })",
+                            R"(ChannelUnban { name: "Mine", player: "Bob" })",
+                            R"(ChannelModerate { name: "Mine" })",
+                            R"(ChannelAnnouncements { name: "Mine" })",
+                        }));
+    EXPECT_TRUE(d.w.res<ui_chat::channels::ChannelState>()->custom.empty()) << "left by hand";
+    d.w.res_mut<ui_chat::channels::ChannelState>()->slots.clear();
+    d.lua("ListChannels()");
+    d.frame();
+    EXPECT_EQ(d.shown(), (std::vector<std::string>{"You are not in any channels."}));
 }
 
 }  // namespace
