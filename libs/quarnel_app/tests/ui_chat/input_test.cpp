@@ -13,6 +13,7 @@
 #include "quarnel_app/net/io/writer.hpp"
 #include "quarnel_app/sound/emote.hpp"
 #include "quarnel_app/ui_chat/channels.hpp"
+#include "quarnel_app/ui_chat/emotes.hpp"
 #include "quarnel_app/ui_chat/feed.hpp"
 #include "quarnel_app/ui_chat/input.hpp"
 #include "quarnel_app/ui_loot/state.hpp"
@@ -309,6 +310,83 @@ TEST(ChatInput, ChannelFunctionsSendTheirCommandsAndListTheSlots) {
     d.lua("ListChannels()");
     d.frame();
     EXPECT_EQ(d.shown(), (std::vector<std::string>{"You are not in any channels."}));
+}
+
+// The emote tables: /sit (86) sits down, /dance (34) plays animation 60 but not while moving, and
+// text emote 50 names no emote.
+quarnel_app::sound::emote::EmoteSounds emote_tables() {
+    quarnel_app::sound::emote::EmoteSounds sounds;
+    auto& c = sounds.catalog;
+    c.text_ids = {{"SIT", 86}, {"DANCE", 34}, {"BLANK", 50}};
+    c.text_emotes = {{86, 13}, {34, 10}, {50, 0}};
+    c.flags = {{13, 0}, {10, ui_chat::emotes::kEmoteNotMoving}};
+    c.animations = {{10, 60}};
+    c.special_procs = {{13, 1}};
+    c.special_params = {{13, 1}};
+    return sounds;
+}
+
+struct EmoteDrain : Drain {
+    EmoteDrain() {
+        w.insert_resource(emote_tables());
+        auto& table = *w.res_mut<SlashCommands>();
+        table.insert("sit", ui_chat::commands::TextEmote{86});
+        table.insert("dance", ui_chat::commands::TextEmote{34});
+        table.insert("blank", ui_chat::commands::TextEmote{50});
+        w.insert(me, qnet::ObjectStore{qnet::ObjectFields::from_pairs({})});
+        w.insert(me, quarnel_app::creature_anim::MovementState{});
+        w.spawn(qnet::Guid{kBob}, engine::GlobalTransform{});
+    }
+    void move(uint32_t flags) { w.insert(me, quarnel_app::creature_anim::MovementState{0, 0, flags}); }
+    std::vector<uint8_t> stands() {
+        std::vector<uint8_t> out;
+        for (const auto& m : messages<quarnel_app::player::StandStateRequest>()) out.push_back(m.state);
+        return out;
+    }
+    std::vector<uint16_t> anims() {
+        std::vector<uint16_t> out;
+        for (const auto& m : messages<quarnel_app::creature_anim::EmoteAnim>()) out.push_back(m.anim);
+        return out;
+    }
+};
+
+TEST(ChatInputEmotes, AStateEmoteSitsTheSheathedPlayerDownAndGoesOut) {
+    EmoteDrain d;
+    d.type("/sit");
+    d.lua("DoEmote('sit', 'Bob')");
+    d.frame();
+    EXPECT_EQ(d.stands(), (std::vector<uint8_t>{1, 1}));
+    EXPECT_TRUE(d.anims().empty());
+    EXPECT_EQ(d.messages<quarnel_app::creature_anim::SheathRequest>().size(), 2u);
+    EXPECT_EQ(d.sent(), (std::vector<std::string>{"TextEmote { text_id: 86, target: 34 }",
+                                                  "TextEmote { text_id: 86, target: 0 }"}));
+}
+
+TEST(ChatInputEmotes, AnEmoteRefusedWhileMovingRaisesTheErrorAndSendsNothing) {
+    EmoteDrain d;
+    d.move(0x1);
+    d.type("/dance");
+    d.frame();
+    EXPECT_TRUE(d.sent().empty());
+    EXPECT_EQ(d.w.res<quarnel_app::creature_anim::net::UiErrorKeys>()->keys,
+              (std::vector<std::string>{"ERR_NOEMOTEWHILERUNNING"}));
+
+    d.move(0x0);  // standing: no movement bit, so no animation either
+    d.type("/dance Bob");
+    d.frame();
+    EXPECT_EQ(d.sent(), (std::vector<std::string>{"TextEmote { text_id: 34, target: 34 }"}));
+    EXPECT_TRUE(d.anims().empty());
+}
+
+TEST(ChatInputEmotes, AnEmoteWithoutAnEmoteRowGoesOutOnlyWithoutTheTables) {
+    EmoteDrain d;
+    d.type("/blank");
+    d.frame();
+    EXPECT_TRUE(d.sent().empty());
+    d.w.remove_resource<quarnel_app::sound::emote::EmoteSounds>();
+    d.type("/blank");
+    d.frame();
+    EXPECT_EQ(d.sent(), (std::vector<std::string>{"TextEmote { text_id: 50, target: 0 }"}));
 }
 
 }  // namespace
