@@ -77,6 +77,14 @@ inline constexpr std::array<HostCommandRow, 35> kHostCommands{{
     {HostCommand::Console, "CONSOLE"},
 }};
 
+// Each row sits at its family's index; the macro runner relies on Cast being 31.
+static_assert([] {
+    for (size_t i = 0; i < kHostCommands.size(); ++i)
+        if (static_cast<size_t>(kHostCommands[i].family) != i) return false;
+    return true;
+}());
+static_assert(static_cast<size_t>(HostCommand::Cast) == 31);
+
 constexpr std::string_view stem(HostCommand family) { return kHostCommands[static_cast<size_t>(family)].stem; }
 
 // The developer instruments, in their fixed order, with their words and the key they are
@@ -97,6 +105,12 @@ inline constexpr std::array<InstrumentRow, 6> kInstruments{{
     {Instrument::Liquid, {"liquid", ""}, "QUARNEL_LIQUID"},
     {Instrument::Reaction, {"reaction", "react"}, "QUARNEL_REACTION"},
 }};
+
+static_assert([] {
+    for (size_t i = 0; i < kInstruments.size(); ++i)
+        if (static_cast<size_t>(kInstruments[i].instrument) != i) return false;
+    return true;
+}());
 
 // A text emote word: the id of its EmotesText row.
 struct TextEmote {

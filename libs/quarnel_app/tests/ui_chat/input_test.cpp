@@ -312,15 +312,15 @@ TEST(ChatInput, ChannelFunctionsSendTheirCommandsAndListTheSlots) {
     EXPECT_EQ(d.shown(), (std::vector<std::string>{"You are not in any channels."}));
 }
 
-// The emote tables: /sit (86) sits down, /dance (34) plays animation 60 but not while moving, and
-// text emote 50 names no emote.
+// The emote tables: /sit (86) sits down, /dance (34) plays animation 60 but not while moving, /bow
+// (88) plays animation 70, and text emote 50 names no emote.
 quarnel_app::sound::emote::EmoteSounds emote_tables() {
     quarnel_app::sound::emote::EmoteSounds sounds;
     auto& c = sounds.catalog;
-    c.text_ids = {{"SIT", 86}, {"DANCE", 34}, {"BLANK", 50}};
-    c.text_emotes = {{86, 13}, {34, 10}, {50, 0}};
-    c.flags = {{13, 0}, {10, ui_chat::emotes::kEmoteNotMoving}};
-    c.animations = {{10, 60}};
+    c.text_ids = {{"SIT", 86}, {"DANCE", 34}, {"BOW", 88}, {"BLANK", 50}};
+    c.text_emotes = {{86, 13}, {34, 10}, {88, 11}, {50, 0}};
+    c.flags = {{13, 0}, {10, ui_chat::emotes::kEmoteNotMoving}, {11, 0}};
+    c.animations = {{10, 60}, {11, 70}};
     c.special_procs = {{13, 1}};
     c.special_params = {{13, 1}};
     return sounds;
@@ -333,6 +333,7 @@ struct EmoteDrain : Drain {
         table.insert("sit", ui_chat::commands::TextEmote{86});
         table.insert("dance", ui_chat::commands::TextEmote{34});
         table.insert("blank", ui_chat::commands::TextEmote{50});
+        table.insert("bow", ui_chat::commands::TextEmote{88});
         w.insert(me, qnet::ObjectStore{qnet::ObjectFields::from_pairs({})});
         w.insert(me, quarnel_app::creature_anim::MovementState{});
         w.spawn(qnet::Guid{kBob}, engine::GlobalTransform{});
@@ -376,6 +377,12 @@ TEST(ChatInputEmotes, AnEmoteRefusedWhileMovingRaisesTheErrorAndSendsNothing) {
     d.frame();
     EXPECT_EQ(d.sent(), (std::vector<std::string>{"TextEmote { text_id: 34, target: 34 }"}));
     EXPECT_TRUE(d.anims().empty());
+
+    d.move(0x1);
+    d.type("/bow");
+    d.frame();
+    EXPECT_EQ(d.anims(), (std::vector<uint16_t>{70}));
+    EXPECT_EQ(d.sent(), (std::vector<std::string>{"TextEmote { text_id: 88, target: 0 }"}));
 }
 
 TEST(ChatInputEmotes, AnEmoteWithoutAnEmoteRowGoesOutOnlyWithoutTheTables) {
