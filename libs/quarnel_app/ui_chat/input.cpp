@@ -106,7 +106,7 @@ struct EmoteContext {
     const target::Selection* selection;
     const names::NameCache* names;
     net::NetCommands* commands;
-    creature_anim::PlaySeq& seq;
+    engine::ResMut<creature_anim::PlaySeq>& seq;
     ChatOut& out;
 };
 
@@ -127,7 +127,7 @@ void text_emote(EmoteContext& ctx, const WorkItem& item, const chat::TextEmote& 
     if (plan.stand_state)
         ctx.out.stand.write({*plan.stand_state});
     else if (plan.anim && ctx.self.entity)
-        ctx.out.anims.write({*ctx.self.entity, ctx.seq.next(), *plan.anim, false});
+        ctx.out.anims.write({*ctx.self.entity, ctx.seq.edit().next(), *plan.anim, false});
 
     std::optional<uint64_t> named;
     if (emote.target && !emote.target->starts_with('%') && ctx.names != nullptr)
@@ -154,7 +154,7 @@ void queue_console(engine::Commands& commands, std::string line) {
 
 void drain_chat_input(engine::Option<engine::NonSendMut<quarnel_ui::script::UiScript>> host,
                       engine::ResMut<feed::ChatLog> log, engine::ResMut<channels::ChannelState> channel_state,
-                      engine::Option<engine::ResMut<net::NetCommands>> net,
+                      engine::Option<engine::ResMut<net::NetCommands>> sender,
                       engine::Option<engine::Res<sound::emote::EmoteSounds>> emotes,
                       engine::Option<engine::Res<target::Selection>> selection,
                       engine::Option<engine::Res<ui_party::GroupState>> group,
@@ -162,8 +162,9 @@ void drain_chat_input(engine::Option<engine::NonSendMut<quarnel_ui::script::UiSc
                       engine::Option<engine::Res<ui_loot::LootKneel>> kneel, engine::ResMut<creature_anim::PlaySeq> seq,
                       engine::Option<engine::Res<commands::SlashCommands>> table, ChatOut out) {
     if (!host) return;
-    quarnel_ui::script::UiScript& vm = (*host).edit();
-    net::NetCommands* commands = net ? &(*net).edit() : nullptr;
+    // Taking the interface's queues and sending are no changes of either resource.
+    quarnel_ui::script::UiScript& vm = (*host).bypass_change_detection();
+    net::NetCommands* commands = sender ? &(*sender).bypass_change_detection() : nullptr;
     const sound::emote::EmoteSounds* sounds = emotes ? &**emotes : nullptr;
     static const commands::SlashCommands kEmpty;
     std::vector<WorkItem> work = collect(vm, sounds, table ? **table : kEmpty, commands);
@@ -179,7 +180,7 @@ void drain_chat_input(engine::Option<engine::NonSendMut<quarnel_ui::script::UiSc
                                    names ? &**names : nullptr,
                                    group ? &**group : nullptr};
     const SelfFacts facts = self_facts(self, kneel ? &**kneel : nullptr);
-    EmoteContext emote_ctx{sounds, facts, ctx.selection, ctx.names, commands, seq.edit(), out};
+    EmoteContext emote_ctx{sounds, facts, ctx.selection, ctx.names, commands, seq, out};
     for (const WorkItem& item : work) {
         if (const auto* emote = std::get_if<chat::TextEmote>(&item.parsed))
             text_emote(emote_ctx, item, *emote);

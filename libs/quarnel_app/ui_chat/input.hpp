@@ -82,7 +82,7 @@ using SelfQuery = engine::Query<engine::Entity, const net::Guid&, engine::Opt<co
 // Every frame, in the chat drain set after the interface's input; nothing without the interface.
 void drain_chat_input(engine::Option<engine::NonSendMut<quarnel_ui::script::UiScript>> host,
                       engine::ResMut<feed::ChatLog> log, engine::ResMut<channels::ChannelState> channel_state,
-                      engine::Option<engine::ResMut<net::NetCommands>> net,
+                      engine::Option<engine::ResMut<net::NetCommands>> sender,
                       engine::Option<engine::Res<sound::emote::EmoteSounds>> emotes,
                       engine::Option<engine::Res<target::Selection>> selection,
                       engine::Option<engine::Res<ui_party::GroupState>> group,
