@@ -8,19 +8,26 @@
 #include "engine/ecs/state.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/char_select/state.hpp"
+#include "quarnel_app/cvars/store.hpp"
 #include "quarnel_app/net/io/writer.hpp"
 #include "quarnel_app/net/types.hpp"
+#include "quarnel_app/names/names.hpp"
+#include "quarnel_app/sound/emote.hpp"
 #include "quarnel_app/ui_action/player_actions.hpp"
 #include "quarnel_app/ui_action/spells.hpp"
 #include "quarnel_app/ui_chat/addon_sends.hpp"
 #include "quarnel_app/ui_chat/away.hpp"
 #include "quarnel_app/ui_chat/channels.hpp"
 #include "quarnel_app/ui_chat/combat.hpp"
+#include "quarnel_app/ui_chat/commands.hpp"
 #include "quarnel_app/ui_chat/feed.hpp"
 #include "quarnel_app/ui_chat/idle.hpp"
+#include "quarnel_app/ui_chat/input.hpp"
 #include "quarnel_app/ui_chat/language.hpp"
 // After the other chat headers: its namespace is the chat module's own `net`.
 #include "quarnel_app/ui_chat/net.hpp"
+#include "quarnel_app/ui_loot/state.hpp"
+#include "quarnel_app/ui_party/group_state.hpp"
 #include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_app/ui_sets.hpp"
 #include "quarnel_app/ui_sheet/plugin.hpp"
@@ -61,6 +68,8 @@ void UiChatPlugin::build(engine::App& app) {
     app.add_systems(engine::Startup,
                     system<&channels::load_chat_channels>("quarnel_app::ui_chat::channels::load_chat_channels")
                         .after(quarnel_assets::AssetSet));
+    app.add_systems(engine::PostStartup,
+                    system<&commands::build_slash_commands>("quarnel_app::ui_chat::commands::build_slash_commands"));
 
     app.add_systems(engine::Update,
                     engine::group(system<&language::load_language_words>("quarnel_app::ui_chat::language::load_language_words"),
@@ -75,6 +84,7 @@ void UiChatPlugin::build(engine::App& app) {
     app.add_systems(
         engine::Update,
         engine::group(system<&away::reconcile_afk_mirror>("quarnel_app::ui_chat::away::reconcile_afk_mirror"),
+                      system<&input::drain_chat_input>("quarnel_app::ui_chat::input::drain_chat_input").in_set(ChatDrain),
                       system<&addon_sends::drain_addon_chat_sends>(
                           "quarnel_app::ui_chat::addon_sends::drain_addon_chat_sends"),
                       system<&addon_sends::drain_addon_message_sends>(
