@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -13,11 +14,52 @@
 #include <vector>
 
 #include "engine/ecs/label.hpp"
+#include "engine/ecs/query.hpp"
+#include "engine/ecs/system_param.hpp"
 #include "quarnel_app/ui_chat/broadcast.hpp"
 #include "quarnel_app/ui_chat/combat.hpp"
 #include "quarnel_app/ui_chat/event.hpp"
+#include "quarnel_app/net/types.hpp"
+#include "quarnel_formats/emotes.hpp"
+#include "quarnel_ui/strings.hpp"
 #include "quarnel_protocol/messages/progression.hpp"
 #include "quarnel_protocol/messages/social.hpp"
+
+namespace quarnel_ui::script {
+class UiScript;
+}
+namespace quarnel_assets {
+struct WorldAssets;
+}
+namespace quarnel_app::creature_anim::gesture {
+struct GestureQueue;
+}
+namespace quarnel_app::items {
+struct Items;
+}
+namespace quarnel_app::names {
+struct NameCache;
+}
+namespace quarnel_app::net {
+struct NetCommands;
+struct PlayedTimeAnswer;
+}  // namespace quarnel_app::net
+namespace quarnel_app::text_filter {
+struct TextFilter;
+struct TextFilterSwitches;
+}  // namespace quarnel_app::text_filter
+namespace quarnel_app::world_state {
+struct WorldStates;
+}
+namespace quarnel_app::ui_chat::channels {
+struct ChannelState;
+}
+namespace quarnel_app::ui_chat::frames {
+struct ChatWindows;
+}
+namespace quarnel_app::ui_chat::language {
+struct ChatLanguages;
+}
 
 namespace quarnel_app::ui_chat {
 
@@ -141,5 +183,78 @@ struct ChatLog {
 std::optional<event::ChatEvent> notice_event(uint8_t notify, std::string_view channel,
                                              std::optional<std::string_view> player,
                                              std::optional<std::string_view> second);
+
+// ---- the feed into the interface ----------------------------------------------------------------
+
+// An item waiting for a name is tried again on the next run until it has waited this many runs;
+// then its kind's fallback applies.
+inline constexpr uint16_t kNameWaits = 120;
+
+// The text-emote sentences (EmotesText.dbc with EmotesTextData.dbc); absent when they did not load.
+struct EmoteTexts {
+    quarnel_formats::emote_text::EmoteTextCatalog catalog;
+};
+
+// Whether a server chat type names its sender by GUID: say, party, raid, guild, officer, yell,
+// whisper, whisper inform, emote, channel, AFK, DND, ignored, raid leader, raid warning,
+// battleground and battleground leader.
+bool needs_name(uint8_t chat_type);
+// The line kind of a server chat type; none for the types this client does not show.
+std::optional<event::ChatEventKind> kind_of_chat_type(uint8_t chat_type);
+// The name shown for a spoken language; empty for language 0 and the ids without one.
+std::string_view language_name(uint32_t language);
+// "AFK", "DND", "GM" for the chat tags 1 to 3, else empty.
+std::string_view flags_text(uint8_t chat_tag);
+
+// The interface's global string `key` filled with the arguments; none when the global is missing or
+// no string, or when the filled text is empty.
+std::optional<std::string> keyed(const quarnel_ui::script::UiScript& host, std::string_view key,
+                                 std::span<const quarnel_ui::strings::Arg> args);
+
+// Channel slot bookkeeping for a line that may concern a slot (the server's join and leave
+// confirmations), then `route`: a left channel's line is shown while the channel still has its
+// number.
+void deliver(quarnel_ui::script::UiScript& host, frames::ChatWindows& windows, channels::ChannelState& channels,
+             event::ChatEvent line);
+
+// What the feed reads to name, expand, garble and filter a line.
+struct FeedSources {
+    engine::Option<engine::Res<names::NameCache>> names;
+    engine::Option<engine::ResMut<net::NetCommands>> commands;
+    engine::Option<engine::Res<EmoteTexts>> emotes;
+    engine::Option<engine::Res<net::SelfGuid>> self;
+    engine::Option<engine::Res<net::GuidIndex>> index;
+    engine::Query<const net::ObjectStore&> stores;
+    engine::Option<engine::Res<world_state::WorldStates>> world_states;
+    engine::Option<engine::Res<language::ChatLanguages>> languages;
+    engine::Option<engine::Res<items::Items>> items;
+    engine::Option<engine::ResMut<text_filter::TextFilter>> filter;
+    engine::Option<engine::Res<text_filter::TextFilterSwitches>> switches;
+    using bundle = engine::Bundle<decltype(names), decltype(commands), decltype(emotes), decltype(self),
+                                  decltype(index), decltype(stores), decltype(world_states), decltype(languages),
+                                  decltype(items), decltype(filter), decltype(switches)>;
+};
+
+// What a spoken line raises over its speaker: the talk gesture.
+struct SpeakerEffects {
+    engine::Option<engine::ResMut<creature_anim::gesture::GestureQueue>> gestures;
+    using bundle = engine::Bundle<decltype(gestures)>;
+};
+
+// Drains the chat log's pending list into the interface once per run (in UiFeed, after UnitFeed and
+// GuildFeed, while the in-game interface is up): each item is named, composed and routed, or kept,
+// in order, when it still waits for a name. Nothing happens without a script host.
+void feed_chat(engine::Option<engine::NonSendMut<quarnel_ui::script::UiScript>> host, engine::ResMut<ChatLog> log,
+               engine::ResMut<frames::ChatWindows> windows, engine::ResMut<channels::ChannelState> channels,
+               FeedSources sources, SpeakerEffects effects);
+
+// Start-up, after the world assets: the emote sentences into EmoteTexts; nothing without assets.
+void load_emote_texts(engine::Commands commands, engine::Option<engine::Res<quarnel_assets::WorldAssets>> assets);
+
+// Each frame in UiFeed: one played-time request per ask of the interface, and TIME_PLAYED_MSG
+// (total seconds, seconds at this level) once per answer of the server.
+void played_time_bridge(engine::Option<engine::NonSendMut<quarnel_ui::script::UiScript>> host,
+                        engine::Option<engine::ResMut<net::NetCommands>> commands,
+                        engine::Option<engine::ResMut<net::PlayedTimeAnswer>> answer);
 
 }  // namespace quarnel_app::ui_chat::feed
