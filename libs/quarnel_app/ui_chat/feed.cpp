@@ -117,8 +117,7 @@ private:
 
     void show(ChatEvent line) { frames::route(host_, windows_, line); }
     std::optional<std::string> compose(const combat::PendingCombat& line) {
-        (void)line;
-        return std::nullopt;
+        return combat::compose_line(host_.lua(), line.line, line.sides, line.fills);
     }
 
     bool item(pending::Chat& item);

@@ -57,6 +57,8 @@ COMBATLOG_HONORGAIN = "%s dies, honorable kill Rank: %s (Estimated Honor Points:
 COMBATLOG_DISHONORGAIN = "%s dies, dishonorable kill."
 PVP_RANK_6_1 = "Knight"
 PVP_RANK_6_1_FEMALE = "Dame"
+COMBATHITOTHEROTHER = "%s hits %s for %d."
+TRADESKILL_LOG_THIRDPERSON = "%s creates %s."
 ERR_ZONE_EXPLORED = "Discovered %s"
 ERR_ZONE_EXPLORED_XP = "Discovered %s: %d experience gained"
 )lua";
@@ -344,6 +346,54 @@ TEST(ChatFeed, TextEmotesNeedSentencesAndTheSendersName) {
     EXPECT_TRUE(f.fired().empty());
     EXPECT_TRUE(f.log().pending.empty());
     EXPECT_TRUE(logged("chat: text emote 101 from 0x13 has no sentence source"));
+}
+
+constexpr combat::Slot kHitSlots[] = {combat::Slot::Attacker, combat::Slot::Victim, combat::Slot::Amount};
+constexpr combat::Slot kMadeSlots[] = {combat::Slot::Attacker, combat::Slot::Named};
+constexpr combat::LineTemplate kHit{.mode = combat::SuffixMode::BySides, .stem = "COMBATHIT", .tail = "", .slots = kHitSlots};
+constexpr combat::LineTemplate kMade{.mode = combat::SuffixMode::SelfOrOther, .stem = "TRADESKILL_LOG", .tail = "",
+                                     .slots = kMadeSlots, .self_suffix = "_FIRSTPERSON", .other_suffix = "_THIRDPERSON"};
+
+combat::PendingCombat combat_line(const combat::LineTemplate& line, uint64_t source, uint64_t target,
+                                  combat::DeferredName deferred, ChatEventKind kind) {
+    combat::PendingCombat c;
+    c.line = line;
+    c.source = source;
+    c.target = target;
+    c.deferred = deferred;
+    c.fills.amount = 12;
+    c.kind = kind;
+    return c;
+}
+
+TEST(ChatFeed, CombatLinesWaitForTheirNamesAndAreComposedOnDelivery) {
+    FeedWorld f;
+    quarnel_app::items::Items items;
+    quarnel_protocol::messages::items::ItemInfo bar;
+    bar.name = "Copper Bar";
+    items.insert_template(2840, bar);
+    items.insert_template(666, std::nullopt);  // answered: no such item
+    f.w.insert_resource(std::move(items));
+    f.log().push_combat(combat_line(kHit, kThrall, kStranger, {}, ChatEventKind::CombatFriendlyPlayerHits));
+    f.log().push_combat(combat_line(kHit, kThrall, kJaina, {}, ChatEventKind::CombatFriendlyPlayerHits));
+    f.log().push_combat(combat_line(kMade, kJaina, 0, combat::ItemEntry{2840}, ChatEventKind::SpellTradeskills));
+    f.log().push_combat(combat_line(kMade, kJaina, 0, combat::ItemEntry{666}, ChatEventKind::SpellTradeskills));
+    f.log().push_combat(combat_line(kMade, kJaina, 0, combat::ItemEntry{777}, ChatEventKind::SpellTradeskills));
+    f.run();
+    EXPECT_EQ(f.fired(), (Fired{{"CHAT_MSG_COMBAT_FRIENDLYPLAYER_HITS", "Thrall hits Jaina for 12.", ""},
+                                {"CHAT_MSG_SPELL_TRADESKILLS", "Jaina creates Copper Bar.", ""},
+                                {"CHAT_MSG_SPELL_TRADESKILLS", "Jaina creates .", ""}}));
+    EXPECT_EQ(slurp(f.home.path() / "Logs" / "CombatLog.txt"),
+              "1/2 03:04:05.006  Thrall hits Jaina for 12.\n1/2 03:04:05.006  Jaina creates Copper Bar.\n"
+              "1/2 03:04:05.006  Jaina creates .\n");
+    size_t item_queries = 0;
+    while (auto c = f.sent->try_recv()) item_queries += c->kind() == net::ClientCommandKind::ItemQuery;
+    EXPECT_EQ(item_queries, 1u);
+    ASSERT_EQ(f.log().pending.size(), 2u);
+
+    f.run(kNameWaits);
+    EXPECT_TRUE(f.fired().empty()) << "lines whose names never came are left out";
+    EXPECT_TRUE(f.log().pending.empty());
 }
 
 TEST(ChatFeed, ChannelNoticesNumberAndFreeTheirSlots) {
