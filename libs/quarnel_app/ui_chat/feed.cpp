@@ -68,8 +68,8 @@ private:
 // One run's walk of the pending list.
 class Walk {
 public:
-    Walk(UiScript& host, frames::ChatWindows& windows, channels::ChannelState& channels, FeedSources& sources,
-         SpeakerEffects& effects)
+    Walk(UiScript& host, engine::ResMut<frames::ChatWindows>& windows, engine::ResMut<channels::ChannelState>& channels,
+         FeedSources& sources, SpeakerEffects& effects)
         : host_(host), windows_(windows), channels_(channels), sources_(sources), effects_(effects) {}
 
     // False: the item waits for the next run.
@@ -115,7 +115,20 @@ private:
         return keyed(host_, key, std::span<const Arg>(args.begin(), args.size()));
     }
 
-    void show(ChatEvent line) { frames::route(host_, windows_, line); }
+    // Routing marks the chat windows changed only when it keeps a copy; writing a log line is no
+    // change others watch for.
+    frames::ChatWindows& windows() {
+        return windows_.get().capture ? windows_.edit() : windows_.bypass_change_detection();
+    }
+    // Only the server's join and leave confirmations change the channel slots.
+    channels::ChannelState& channels_for(const ChatEvent& line) {
+        return line.kind == ChatEventKind::ChannelNotice ? channels_.edit() : channels_.bypass_change_detection();
+    }
+    void show(ChatEvent line) { frames::route(host_, windows(), line); }
+    void hand_over(ChatEvent line) {
+        channels::ChannelState& channels = channels_for(line);
+        deliver(host_, windows(), channels, std::move(line));
+    }
     std::optional<std::string> compose(const combat::PendingCombat& line) {
         return combat::compose_line(host_.lua(), line.line, line.sides, line.fills);
     }
@@ -130,7 +143,7 @@ private:
     bool item(pending::Exploration& item);
     bool item(pending::Combat& item);
     bool item(pending::Event& item) {
-        deliver(host_, windows_, channels_, std::move(item.event));
+        hand_over(std::move(item.event));
         return true;
     }
 
@@ -141,8 +154,8 @@ private:
                          uint16_t retry);
 
     UiScript& host_;
-    frames::ChatWindows& windows_;
-    channels::ChannelState& channels_;
+    engine::ResMut<frames::ChatWindows>& windows_;
+    engine::ResMut<channels::ChannelState>& channels_;
     FeedSources& sources_;
     SpeakerEffects& effects_;
 };
@@ -233,7 +246,7 @@ bool Walk::item(pending::Chat& item) {
     line.flags = std::string(flags_text(m.chat_tag));
     line.sender_guid = m.sender;
     line.kind = kind;
-    channels_.stamp_channel(line);
+    channels_.get().stamp_channel(line);
     show(std::move(line));
     speaker_effects(m, text, item.retry);
     return true;
@@ -248,7 +261,7 @@ bool Walk::item(pending::ChannelNotice& item) {
     std::optional<ChatEvent> line =
         notice_event(item.notify, item.channel, player_name,
                      second.name ? std::optional<std::string_view>(*second.name) : std::nullopt);
-    if (line) deliver(host_, windows_, channels_, std::move(*line));
+    if (line) hand_over(std::move(*line));
     return true;
 }
 
@@ -504,7 +517,7 @@ void feed_chat(engine::Option<engine::NonSendMut<UiScript>> host, engine::ResMut
     if (!host || log.get().pending.empty()) return;
     std::vector<Pending> items = std::exchange(log->pending, {});
     std::vector<Pending> waiting;
-    Walk walk((*host).edit(), windows.edit(), channels.edit(), sources, effects);
+    Walk walk((*host).edit(), windows, channels, sources, effects);
     for (Pending& item : items)
         if (!walk.take(item)) waiting.push_back(std::move(item));
     log->pending = std::move(waiting);

@@ -431,6 +431,20 @@ TEST(ChatFeed, ChannelNoticesNumberAndFreeTheirSlots) {
                                 {"CHAT_MSG_SYSTEM", "", "Thrall"}}));
 }
 
+TEST(ChatFeed, OnlyChannelConfirmationsMarkTheChannelsChanged) {
+    FeedWorld f;
+    f.run();  // a first run settles the system's ticks
+    const engine::Tick channels = f.w.res_changed_tick<channels::ChannelState>();
+    const engine::Tick windows = f.w.res_changed_tick<frames::ChatWindows>();
+    f.log().pending.emplace_back(pending::Chat{said(0, kThrall, "hello")});
+    f.run();
+    EXPECT_EQ(f.w.res_changed_tick<channels::ChannelState>(), channels);
+    EXPECT_EQ(f.w.res_changed_tick<frames::ChatWindows>(), windows);
+    f.log().pending.emplace_back(pending::Event{*notice_event(2, "Trade", std::nullopt, std::nullopt)});
+    f.run();
+    EXPECT_NE(f.w.res_changed_tick<channels::ChannelState>(), channels);
+}
+
 TEST(ChatFeed, AddonMessagesAreFiredButNotLogged) {
     FeedWorld f;
     f.log().pending.emplace_back(pending::Addon{"DBM", "pull 10", "RAID", kJaina, 0});
