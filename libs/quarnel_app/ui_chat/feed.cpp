@@ -78,9 +78,9 @@ public:
     }
 
 private:
-    net::NetCommands* commands() { return sources_.commands ? &(*sources_.commands).edit() : nullptr; }
+    qnet::NetCommands* commands() { return sources_.commands ? &(*sources_.commands).edit() : nullptr; }
 
-    const net::ObjectStore* store_of(uint64_t guid) const {
+    const qnet::ObjectStore* store_of(uint64_t guid) const {
         if (!sources_.index || guid == 0) return nullptr;
         const std::optional<engine::Entity> e = (*sources_.index)->find(guid);
         if (!e) return nullptr;
@@ -91,7 +91,7 @@ private:
     // The unit's name from the name cache, which asks the server once for a name it lacks.
     std::optional<std::string> name_of(uint64_t guid) {
         if (!sources_.names || guid == 0) return std::nullopt;
-        const net::ObjectStore* store = store_of(guid);
+        const qnet::ObjectStore* store = store_of(guid);
         return (*sources_.names)->resolve_unit(guid, store ? &store->fields : nullptr, commands());
     }
 
@@ -147,7 +147,8 @@ private:
         return true;
     }
 
-    // The text of an NPC line with its $-tokens expanded: none to drop the line, or to wait.
+    // The $-tokens of an NPC line expanded: Done with the text to show, Drop, or Wait for the
+    // subject's name.
     enum class Expansion : uint8_t { Done, Drop, Wait };
     Expansion expand(const quarnel_protocol::messages::social::ChatMessage& m, uint16_t retry, std::string& text);
     void speaker_effects(const quarnel_protocol::messages::social::ChatMessage& m, const std::string& spoken,
@@ -190,7 +191,7 @@ void Walk::speaker_effects(const quarnel_protocol::messages::social::ChatMessage
     const auto gesture = creature_anim::gesture::select_gesture(m.chat_type, spoken, HostGlobals(host_));
     if (!gesture) return;
     // A unit marked so does not act out the line it was just seen saying.
-    if (const net::ObjectStore* store = store_of(m.sender);
+    if (const qnet::ObjectStore* store = store_of(m.sender);
         store && retry == 0 && (store->fields.raw(kUnitFlagsField) & kNoTalkGestureFlag) != 0)
         return;
     (*effects_.gestures)->push(m.sender, *gesture);
@@ -535,14 +536,14 @@ void load_emote_texts(engine::Commands commands, engine::Option<engine::Res<quar
 }
 
 void played_time_bridge(engine::Option<engine::NonSendMut<UiScript>> host,
-                        engine::Option<engine::ResMut<net::NetCommands>> commands,
-                        engine::Option<engine::ResMut<net::PlayedTimeAnswer>> answer) {
+                        engine::Option<engine::ResMut<qnet::NetCommands>> commands,
+                        engine::Option<engine::ResMut<qnet::PlayedTimeAnswer>> answer) {
     if (!host) return;
     UiScript& script = (*host).edit();
     for (uint32_t asks = script.take_played_time_asks(); asks > 0; --asks)
-        if (commands) (void)(*commands).edit().send(net::ClientCommand::make<net::ClientCommandKind::PlayedTime>());
+        if (commands) (void)(*commands).edit().send(qnet::ClientCommand::make<qnet::ClientCommandKind::PlayedTime>());
     if (!answer || !(*answer).get().answer) return;
-    const net::PlayedTimeAnswer::Answer played = *std::exchange((*answer).edit().answer, std::nullopt);
+    const qnet::PlayedTimeAnswer::Answer played = *std::exchange((*answer).edit().answer, std::nullopt);
     script.fire_event("TIME_PLAYED_MSG", {int64_t(played.total), int64_t(played.level)});
 }
 

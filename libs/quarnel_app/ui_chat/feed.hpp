@@ -70,6 +70,10 @@ inline const engine::SetLabel ChatDrain = engine::declare_set("quarnel_app::ui_c
 
 namespace quarnel_app::ui_chat::feed {
 
+// The network session's types, named from the root: the chat's own server-handler module is also
+// called `net`.
+namespace qnet = ::quarnel_app::net;
+
 namespace pending {
 // A server chat message, whole.
 struct Chat {
@@ -220,11 +224,11 @@ void deliver(quarnel_ui::script::UiScript& host, frames::ChatWindows& windows, c
 // What the feed reads to name, expand, garble and filter a line.
 struct FeedSources {
     engine::Option<engine::Res<names::NameCache>> names;
-    engine::Option<engine::ResMut<net::NetCommands>> commands;
+    engine::Option<engine::ResMut<qnet::NetCommands>> commands;
     engine::Option<engine::Res<EmoteTexts>> emotes;
-    engine::Option<engine::Res<net::SelfGuid>> self;
-    engine::Option<engine::Res<net::GuidIndex>> index;
-    engine::Query<const net::ObjectStore&> stores;
+    engine::Option<engine::Res<qnet::SelfGuid>> self;
+    engine::Option<engine::Res<qnet::GuidIndex>> index;
+    engine::Query<const qnet::ObjectStore&> stores;
     engine::Option<engine::Res<world_state::WorldStates>> world_states;
     engine::Option<engine::Res<language::ChatLanguages>> languages;
     engine::Option<engine::Res<items::Items>> items;
@@ -254,7 +258,7 @@ void load_emote_texts(engine::Commands commands, engine::Option<engine::Res<quar
 // Each frame in UiFeed: one played-time request per ask of the interface, and TIME_PLAYED_MSG
 // (total seconds, seconds at this level) once per answer of the server.
 void played_time_bridge(engine::Option<engine::NonSendMut<quarnel_ui::script::UiScript>> host,
-                        engine::Option<engine::ResMut<net::NetCommands>> commands,
-                        engine::Option<engine::ResMut<net::PlayedTimeAnswer>> answer);
+                        engine::Option<engine::ResMut<qnet::NetCommands>> commands,
+                        engine::Option<engine::ResMut<qnet::PlayedTimeAnswer>> answer);
 
 }  // namespace quarnel_app::ui_chat::feed
