@@ -1,6 +1,10 @@
 // The queue of chat-frame items: every game part that wants a line in the chat frames pushes it
 // here, and the chat feed delivers the queued items to the interface once per frame while it is up.
 // Items that wait for a name carry their own retry count.
+//
+// Systems and where they run: load_emote_texts at start-up after the world asset set; feed_chat in
+// UiFeed after UnitFeed and GuildFeed (and after the language, watch-line, broadcast and channel
+// seeding systems), only while the in-game interface is up; played_time_bridge in UiFeed.
 #pragma once
 
 #include <cstdint>
