@@ -437,6 +437,7 @@ TEST(ChatFeed, OnlyChannelConfirmationsMarkTheChannelsChanged) {
     const engine::Tick channels = f.w.res_changed_tick<channels::ChannelState>();
     const engine::Tick windows = f.w.res_changed_tick<frames::ChatWindows>();
     f.log().pending.emplace_back(pending::Chat{said(0, kThrall, "hello")});
+    f.log().push_event(ChatEvent::text_only(ChatEventKind::System, "a line of the program's own"));
     f.run();
     EXPECT_EQ(f.w.res_changed_tick<channels::ChannelState>(), channels);
     EXPECT_EQ(f.w.res_changed_tick<frames::ChatWindows>(), windows);
