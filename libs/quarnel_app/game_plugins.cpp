@@ -44,6 +44,7 @@
 #include "quarnel_app/text_reshape.hpp"
 #include "quarnel_app/textinput/textinput.hpp"
 #include "quarnel_app/transport/plugin.hpp"
+#include "quarnel_app/ui_chat/plugin.hpp"
 #include "quarnel_app/ui_guild/plugin.hpp"
 #include "quarnel_app/ui_party/raid_targets.hpp"
 #include "quarnel_app/ui_pass/plugin.hpp"
@@ -212,7 +213,7 @@ const std::vector<Member>& members() {
         {"UiQuestPlugin", make<ui_quest::UiQuestPlugin>},
         {"UiQuestLogPlugin", nullptr},
         {"QuestSharePlugin", nullptr},
-        {"UiChatPlugin", nullptr},
+        {"UiChatPlugin", make<ui_chat::UiChatPlugin>},
         {"UiLayoutPlugin", make<ui_layout::UiLayoutPlugin>},
         {"ScreenshotPlugin", make<screenshot::ScreenshotPlugin>},
     };

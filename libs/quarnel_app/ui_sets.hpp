@@ -10,5 +10,9 @@ namespace quarnel_app {
 inline const engine::SetLabel UiInput = engine::declare_set("UiInput");
 inline const engine::SetLabel UiFeed = engine::declare_set("UiFeed");
 inline const engine::SetLabel UiPaint = engine::declare_set("UiPaint");
+// Within UiFeed: the unit feeds and the guild feed, which the chat feed follows so that a line sees
+// the frame's units and guild.
+inline const engine::SetLabel UnitFeed = engine::declare_set("UnitFeed");
+inline const engine::SetLabel GuildFeed = engine::declare_set("GuildFeed");
 
 }  // namespace quarnel_app

@@ -8,11 +8,15 @@
 #include "engine/ecs/state.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/char_select/state.hpp"
+#include "quarnel_app/creature_anim/gesture.hpp"
 #include "quarnel_app/cvars/store.hpp"
+#include "quarnel_app/items/items.hpp"
 #include "quarnel_app/net/io/writer.hpp"
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_app/names/names.hpp"
+#include "quarnel_app/net/state.hpp"
 #include "quarnel_app/sound/emote.hpp"
+#include "quarnel_app/text_filter.hpp"
 #include "quarnel_app/ui_action/player_actions.hpp"
 #include "quarnel_app/ui_action/spells.hpp"
 #include "quarnel_app/ui_chat/addon_sends.hpp"
@@ -21,6 +25,7 @@
 #include "quarnel_app/ui_chat/combat.hpp"
 #include "quarnel_app/ui_chat/commands.hpp"
 #include "quarnel_app/ui_chat/feed.hpp"
+#include "quarnel_app/ui_chat/frames.hpp"
 #include "quarnel_app/ui_chat/idle.hpp"
 #include "quarnel_app/ui_chat/input.hpp"
 #include "quarnel_app/ui_chat/language.hpp"
@@ -29,8 +34,10 @@
 #include "quarnel_app/ui_loot/state.hpp"
 #include "quarnel_app/ui_party/group_state.hpp"
 #include "quarnel_app/ui_script/installed_host.hpp"
+#include "quarnel_app/ui_script/lifecycle/entry_load.hpp"
 #include "quarnel_app/ui_sets.hpp"
 #include "quarnel_app/ui_sheet/plugin.hpp"
+#include "quarnel_app/world_state/world_states.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_world/terrain/plugin.hpp"
@@ -58,6 +65,7 @@ void UiChatPlugin::build(engine::App& app) {
     app.init_resource<away::AfkMirror>();
     app.init_resource<away::AfkMirrorMemo>();
     app.init_resource<idle::LastInput>();
+    app.init_resource<frames::ChatWindows>();
     app.init_resource<channels::ChannelState>();
     app.init_resource<channels::ZoneChannelWalk>();
     app.init_resource<channels::GuildRecruitmentCascade>();
@@ -66,19 +74,31 @@ void UiChatPlugin::build(engine::App& app) {
     app.init_resource<combat::LogPeriodicSpells>();
 
     app.add_systems(engine::Startup,
-                    system<&channels::load_chat_channels>("quarnel_app::ui_chat::channels::load_chat_channels")
+                    engine::group(system<&channels::load_chat_channels>(
+                                      "quarnel_app::ui_chat::channels::load_chat_channels"),
+                                  system<&feed::load_emote_texts>("quarnel_app::ui_chat::feed::load_emote_texts"))
                         .after(quarnel_assets::AssetSet));
     app.add_systems(engine::PostStartup,
                     system<&commands::build_slash_commands>("quarnel_app::ui_chat::commands::build_slash_commands"));
 
+    // What a line needs to be delivered is fed first: the languages and the channel slots.
     app.add_systems(engine::Update,
                     engine::group(system<&language::load_language_words>("quarnel_app::ui_chat::language::load_language_words"),
                                   system<&language::feed_language_skills>(
-                                      "quarnel_app::ui_chat::language::feed_language_skills")));
+                                      "quarnel_app::ui_chat::language::feed_language_skills"))
+                        .before<&feed::feed_chat>());
+    app.add_systems(engine::Update, system<&feed::feed_chat>("quarnel_app::ui_chat::feed::feed_chat")
+                                        .in_set(UiFeed)
+                                        .after(UnitFeed)
+                                        .after(GuildFeed)
+                                        .run_if(ui_script::lifecycle::ingame_ui_up()));
+    app.add_systems(engine::Update, system<&feed::played_time_bridge>("quarnel_app::ui_chat::feed::played_time_bridge")
+                                        .in_set(UiFeed));
     app.add_systems(engine::Update,
                     system<&idle::stamp_input>("quarnel_app::ui_chat::idle::stamp_input").before(UiInput));
     app.add_systems(engine::Update, system<&channels::seed_channels>("quarnel_app::ui_chat::channels::seed_channels")
-                                        .in_set(UiFeed));
+                                        .in_set(UiFeed)
+                                        .before<&feed::feed_chat>());
     // The away mirror, then the chat input and the interface's sends, before a disconnection's
     // channel clean-up.
     app.add_systems(

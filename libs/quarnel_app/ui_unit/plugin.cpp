@@ -25,6 +25,7 @@ void UiUnitPlugin::build(engine::App& app) {
                                   system<&feed_auras>("quarnel_app::ui_unit::feed_auras"))
                         .chain()
                         .in_set(UiFeed)
+                        .in_set(UnitFeed)
                         .run_if(ui_script::lifecycle::ingame_ui_up()));
     app.add_systems(engine::Update, system<&feed_nameplates>("quarnel_app::ui_unit::feed_nameplates")
                                         .in_set(vplates::VPlateSet)
