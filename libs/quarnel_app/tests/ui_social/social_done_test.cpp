@@ -7,8 +7,8 @@
 // SendChatMessage and reaches the server with its chat type and language. The server then sends a
 // quest giver's details, a trainer's list and the guild roster, and answers the client's item
 // queries; the player opens her trade skill. The test's feeder stands in for the game side's
-// quest-giver, trainer, trade-skill, guild and language feeds and for its chat sender: the addon's
-// frames show its snapshots and match the golden chat_quest_trainer_tradeskill_guild_1280x720.png;
+// quest-giver, trainer, trade-skill, guild and language feeds; the chat goes out through the
+// client's own sends. The addon's frames show its snapshots and match the golden chat_quest_trainer_tradeskill_guild_1280x720.png;
 // ChangeChatColor recolours the chat line, and the chat box matches chat_recoloured_672x128.png.
 //
 // The picture is of the interface: an opaque backdrop hides the world.
@@ -207,9 +207,6 @@ TEST(SocialDone, ChatReachesTheServerAndTheQuestTrainerTradeSkillAndGuildFramesS
                                         fx::Out{}.u32(5).u32(kTaurahe).cstring("for the vale").bytes}))
             << "a say in Orcish, then a yell in Taurahe";
     }
-    ASSERT_EQ(feeder.sent.size(), 2u);
-    EXPECT_EQ(feeder.sent[1], (quarnel_ui::script::chat_send::ChatSend{"for the vale", "YELL", std::nullopt, kTaurahe}));
-    EXPECT_EQ(feeder.unsent, std::vector<quarnel_ui::script::chat_send::ChatSend>{});
 
     // A quest giver offers a quest, a trainer shows its list, the guild roster arrives; the player
     // opens her trade skill.

@@ -1,5 +1,5 @@
 // The social scene's feeder: it stands in for the game side's quest-giver, trainer, trade-skill,
-// guild and language feeds and for its chat sender, which no part of the client has yet.
+// guild and language feeds, which no part of the client has yet.
 //
 // Its own handlers keep the server's last quest details (SMSG_QUESTGIVER_QUEST_DETAILS), trainer
 // list (SMSG_TRAINER_LIST) and guild roster (SMSG_GUILD_ROSTER). After each frame it stores them as
@@ -13,9 +13,8 @@
 // scene's recipes, with the reagents' names from the query cache, and fires "TRADE_SKILL_SHOW",
 // then "TRADE_SKILL_UPDATE" when a name arrives.
 //
-// It also gives the interface the scene's languages, and sends each chat message the interface
-// queued through the client's chat command: the chat type word picks the command's chat kind, and
-// a message with nothing to send or a type the client has no kind for is kept as unsent.
+// It also gives the interface the scene's languages; the chat the interface sends goes out through
+// the client's own chat sends.
 #pragma once
 
 #include <algorithm>
@@ -35,7 +34,6 @@
 #include "quarnel_app/net/io/command.hpp"
 #include "quarnel_app/net/io/writer.hpp"
 #include "quarnel_app/npc_text/npc_text.hpp"
-#include "quarnel_app/ui_chat/edit.hpp"
 #include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_protocol/events/events.hpp"
 #include "quarnel_protocol/messages/gossip.hpp"
@@ -72,10 +70,6 @@ inline void keep_guild_roster(engine::In<quarnel_protocol::events::SessionEvent>
     if (const auto* roster = e->get<msg::guild::GuildRoster>()) social.edit().roster = *roster;
 }
 
-// The chat kind of the interface's chat type word; none for a word the client sends no chat for.
-inline std::optional<net::ChatKind> chat_kind_of(std::string_view word) {
-    return quarnel_app::ui_chat::edit::from_token(word);
-}
 
 // What the scene knows that the server's messages do not carry.
 struct SceneTables {
@@ -145,14 +139,10 @@ public:
             feed_guild(*vm, *server);
         }
         feed_trade_skill(world, *vm);
-        send_chat(world, *vm);
     }
 
     // Opens the trade-skill window on the scene's skill line.
     void open_trade_skill(SceneTradeSkill skill) { open_skill_ = std::move(skill); }
-
-    // The chat messages sent, and those not sent, in queue order.
-    std::vector<script::chat_send::ChatSend> sent, unsent;
 
 private:
     struct Named {
@@ -318,18 +308,6 @@ private:
         vm.set_trade_skill(state);
         trade_skill_ = std::move(state);
         vm.queue_event(opened ? "TRADE_SKILL_SHOW" : "TRADE_SKILL_UPDATE", {});
-    }
-
-    void send_chat(engine::World& world, script::UiScript& vm) {
-        auto* commands = world.res_mut<net::NetCommands>();
-        for (auto& message : vm.take_chat_sends()) {
-            using K = net::ClientCommandKind;
-            const auto kind = chat_kind_of(message.chat_type);
-            const bool sent_now = commands && kind && !message.ends_at_empty_line() &&
-                                  commands->send(net::ClientCommand::make<K::Chat>(*kind, message.target, message.text,
-                                                                                   message.language));
-            (sent_now ? sent : unsent).push_back(std::move(message));
-        }
     }
 
     SceneTables tables_;
