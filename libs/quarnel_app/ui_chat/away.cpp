@@ -7,6 +7,8 @@
 #include "quarnel_app/net/io/command.hpp"
 #include "quarnel_app/net/io/writer.hpp"
 #include "quarnel_app/net/types.hpp"
+#include "quarnel_app/ui_chat/feed.hpp"
+#include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_app/ui_script_host.hpp"
 
 namespace quarnel_app::ui_chat::away {
@@ -108,6 +110,10 @@ void send_afk(net::NetCommands* commands, std::string text) {
     if (commands != nullptr) (void)commands->send(afk_command(std::move(text)));
 }
 
+void push_system_line(feed::ChatLog& log, std::string text) {
+    log.push_event(event::ChatEvent::text_only(event::ChatEventKind::System, std::move(text)));
+}
+
 void reconcile_afk_mirror(engine::Query<const net::ObjectStore&, engine::With<net::SelfPlayer>> player,
                           engine::ResMut<AfkMirror> mirror, engine::ResMut<AfkMirrorMemo> memo) {
     std::optional<uint32_t> flags;
@@ -116,6 +122,21 @@ void reconcile_afk_mirror(engine::Query<const net::ObjectStore&, engine::With<ne
     AfkMirror next = mirror.get();
     reconcile(next, memo.bypass_change_detection(), flags);
     if (next.away != mirror.get().away) mirror.edit() = next;
+}
+
+void movement_clears_afk(engine::Res<bindings::BindingsState> bindings, engine::Res<cvars::Cvars> cvars,
+                         engine::Option<engine::NonSend<ui_script::InstalledHost>> host,
+                         engine::Option<engine::ResMut<net::NetCommands>> commands, engine::ResMut<feed::ChatLog> log,
+                         engine::ResMut<AfkMirror> mirror) {
+    // Every frame reads the mirror; only a clearing writes it.
+    if (!mirror.get().is_away()) return;
+    AfkMirror next = mirror.get();
+    const UiScript* seam = host ? &(*host)->seam() : nullptr;
+    auto change = clear_on_movement(next, *bindings, *cvars, seam);
+    if (!change) return;
+    mirror.edit() = next;
+    if (change->line) push_system_line(log.edit(), std::move(*change->line));
+    send_afk(commands ? &(*commands).edit() : nullptr, std::move(change->text));
 }
 
 }  // namespace quarnel_app::ui_chat::away

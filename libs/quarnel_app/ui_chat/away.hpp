@@ -2,8 +2,11 @@
 // AFK changes this client makes (each shown as a system line and sent as an AFK chat message, an
 // empty text clearing it) and the clearing of AFK when the player starts to move.
 //
-// The steps are plain functions over the state and the frame's facts; the chat plug-in's systems
-// read the resources, call them, append the returned line to the chat log and send the command.
+// The steps are plain functions over the state and the frame's facts; the systems read the
+// resources, call them, append the returned line to the chat log and send the command.
+//
+// Systems, each every frame after the interface input set, inside the in-world gate and in this
+// order: reconcile_afk_mirror, movement_clears_afk, then the idle rules (idle.hpp).
 #pragma once
 
 #include <cstdint>
@@ -21,6 +24,12 @@ struct BindingsState;
 }
 namespace quarnel_app::cvars {
 struct Cvars;
+}
+namespace quarnel_app::ui_script {
+class InstalledHost;
+}
+namespace quarnel_app::ui_chat::feed {
+struct ChatLog;
 }
 namespace quarnel_app::net {
 class ClientCommand;
@@ -94,8 +103,19 @@ net::ClientCommand afk_command(std::string text);
 // Sends it; a refused send (no world connection) is dropped.
 void send_afk(net::NetCommands* commands, std::string text);
 
+// Appends a line shown to the player alone: a System chat event carrying only its text.
+void push_system_line(feed::ChatLog& log, std::string text);
+
 // Mirrors the player object's flags into `AfkMirror`.
 void reconcile_afk_mirror(engine::Query<const net::ObjectStore&, engine::With<net::SelfPlayer>> player,
                           engine::ResMut<AfkMirror> mirror, engine::ResMut<AfkMirrorMemo> memo);
+
+
+// Clears AFK when the player starts to move (unless "autoClearAFK" is 0): the "CLEARED_AFK" line and
+// the AFK chat command with an empty text.
+void movement_clears_afk(engine::Res<bindings::BindingsState> bindings, engine::Res<cvars::Cvars> cvars,
+                         engine::Option<engine::NonSend<ui_script::InstalledHost>> host,
+                         engine::Option<engine::ResMut<net::NetCommands>> commands, engine::ResMut<feed::ChatLog> log,
+                         engine::ResMut<AfkMirror> mirror);
 
 }  // namespace quarnel_app::ui_chat::away

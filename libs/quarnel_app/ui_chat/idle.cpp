@@ -2,10 +2,17 @@
 
 #include <utility>
 
+#include "quarnel_app/net/io/writer.hpp"
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_app/player/approach.hpp"
 #include "quarnel_app/player/follow.hpp"
+#include "quarnel_app/player/plugin.hpp"
+#include "quarnel_app/ui_chat/feed.hpp"
+#include "quarnel_app/ui_logout/state.hpp"
+#include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_app/ui_script_host.hpp"
+#include "quarnel_ui/script.hpp"
+#include "quarnel_ui/script/session/state.hpp"
 
 namespace quarnel_app::ui_chat::idle {
 
@@ -82,6 +89,40 @@ void stamp_input(engine::Res<engine::RealTime> clock, engine::ResMut<LastInput> 
     if (!had_input(pressed, button_count, wheel_count, motion)) return;
     // The clock never goes back, but a stamp never moves the last input back either.
     if (clock->elapsed() > last.get().at) last.edit().at = clock->elapsed();
+}
+
+std::optional<IdleBody> IdleBodySource::body() {
+    for (auto [store] : player)
+        return idle_body(store, follow ? &**follow : nullptr, approach ? &**approach : nullptr);
+    return std::nullopt;
+}
+
+void idle_handler(engine::Res<engine::RealTime> clock, engine::Res<LastInput> last,
+                  engine::Option<engine::NonSend<ui_script::InstalledHost>> host, IdleBodySource body,
+                  engine::ResMut<away::AfkMirror> mirror, engine::ResMut<feed::ChatLog> log,
+                  engine::Option<engine::ResMut<net::NetCommands>> commands,
+                  engine::MessageWriter<player::StandStateRequest> stand,
+                  engine::Option<engine::Res<ui_logout::LogoutState>> logout) {
+    const auto idle = idle_seconds(clock->elapsed(), last->at);
+    // Most frames: the player is at the keyboard.
+    if (!idle || *idle < kMarkAfter.count() || !host) return;
+
+    IdleFacts facts;
+    facts.now = clock->elapsed();
+    facts.last_input = last->at;
+    facts.player = body.body();
+    facts.logout_pending = logout && (*logout)->pending;
+    away::AfkMirror next = mirror.get();
+    IdleOutcome out = idle_step(facts, next, &(*host)->seam());
+    if (next.away != mirror.get().away) mirror.edit() = next;
+
+    for (std::string& line : out.lines) away::push_system_line(log.edit(), std::move(line));
+    if (out.sit) stand.write(player::StandStateRequest{kSit});
+    if (out.logout) {
+        // As if the interface had called its logout verb; the logout drain takes it from there.
+        if (auto* vm = (*host)->current()) vm->queue_session_request(quarnel_ui::script::session::SessionRequest::Logout);
+    }
+    if (out.afk) away::send_afk(commands ? &(*commands).edit() : nullptr, std::move(*out.afk));
 }
 
 }  // namespace quarnel_app::ui_chat::idle

@@ -2,6 +2,9 @@
 // without any keyboard, mouse-button, wheel or mouse-motion input sit the character down (when it
 // is free to sit) and mark it AFK; thirty minutes log out. The clock is the real clock (time since
 // the program started), passed in, so the rules run on any clock.
+//
+// Systems: stamp_input every frame before the interface input set; idle_handler every frame after
+// it, inside the in-world gate, right after movement_clears_afk (away.hpp).
 #pragma once
 
 #include <chrono>
@@ -17,10 +20,23 @@
 #include "engine/ecs/system_param.hpp"
 #include "engine/platform/input.hpp"
 #include "engine/platform/input_state.hpp"
+#include "quarnel_app/net/types.hpp"
 #include "quarnel_app/ui_chat/away.hpp"
 
 namespace quarnel_app::net {
-struct ObjectStore;
+struct NetCommands;
+}
+namespace quarnel_app::player {
+struct StandStateRequest;
+}
+namespace quarnel_app::ui_logout {
+struct LogoutState;
+}
+namespace quarnel_app::ui_script {
+class InstalledHost;
+}
+namespace quarnel_app::ui_chat::feed {
+struct ChatLog;
 }
 namespace quarnel_app::player::follow {
 struct FollowState;
@@ -97,5 +113,27 @@ void stamp_input(engine::Res<engine::RealTime> clock, engine::ResMut<LastInput> 
                  engine::MessageReader<engine::platform::MouseButtonInput> buttons,
                  engine::MessageReader<engine::platform::MouseWheel> wheels,
                  engine::Option<engine::Res<engine::platform::InputState>> input);
+
+// The player's object with the follow and approach states, as the idle rules read them.
+struct IdleBodySource {
+    using Player = engine::Query<const net::ObjectStore&, engine::With<net::SelfPlayer>>;
+    Player player;
+    engine::Option<engine::Res<player::follow::FollowState>> follow;
+    engine::Option<engine::Res<player::approach::Approach>> approach;
+    using bundle = engine::Bundle<Player, engine::Option<engine::Res<player::follow::FollowState>>,
+                                  engine::Option<engine::Res<player::approach::Approach>>>;
+
+    // None without a player object.
+    [[nodiscard]] std::optional<IdleBody> body();
+};
+
+// Runs the idle rules of this frame: their lines become local system lines, the sit a stand-state
+// request, the logout the interface's Logout request and a mark the AFK chat command.
+void idle_handler(engine::Res<engine::RealTime> clock, engine::Res<LastInput> last,
+                  engine::Option<engine::NonSend<ui_script::InstalledHost>> host, IdleBodySource body,
+                  engine::ResMut<away::AfkMirror> mirror, engine::ResMut<feed::ChatLog> log,
+                  engine::Option<engine::ResMut<net::NetCommands>> commands,
+                  engine::MessageWriter<player::StandStateRequest> stand,
+                  engine::Option<engine::Res<ui_logout::LogoutState>> logout);
 
 }  // namespace quarnel_app::ui_chat::idle

@@ -17,6 +17,8 @@
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_app/tests/quiet_script_host.hpp"
 #include "quarnel_app/ui_chat/away.hpp"
+#include "quarnel_app/ui_chat/feed.hpp"
+#include "quarnel_app/ui_script/installed_host.hpp"
 
 namespace {
 
@@ -40,6 +42,18 @@ struct StringsHost : quarnel_app_test::QuietScriptHost {
         return it->second;
     }
 };
+
+// The texts of the chat log's pending items, each of which must be a local system line.
+std::vector<std::string> system_lines(const quarnel_app::ui_chat::feed::ChatLog& log) {
+    namespace ui_chat = quarnel_app::ui_chat;
+    std::vector<std::string> out;
+    for (const auto& item : log.pending) {
+        const auto* line = std::get_if<ui_chat::feed::pending::Event>(&item);
+        EXPECT_TRUE(line && line->event.kind == ui_chat::event::ChatEventKind::System);
+        if (line) out.push_back(line->event.text);
+    }
+    return out;
+}
 
 BindingsState began(std::vector<Input> inputs) {
     BindingsState b;
@@ -216,6 +230,63 @@ TEST(AfkCommand, IsAnAfkChatWithoutTargetOrLanguage) {
     }
     EXPECT_FALSE(rx.try_recv());
     send_afk(nullptr, "dropped");  // no world connection: nothing to send through
+}
+
+// The system on a world with a stand-in interface and a command channel.
+struct MovementWorld : ::testing::Test {
+    engine::World w;
+    std::pair<engine::Sender<net::ClientCommand>, engine::Receiver<net::ClientCommand>> channel =
+        engine::unbounded<net::ClientCommand>();
+    engine::Receiver<net::ClientCommand>& sent = channel.second;
+    engine::SystemId run = w.register_system("movement_clears_afk", &movement_clears_afk);
+    MovementWorld() {
+        w.insert_resource(net::NetCommands{channel.first});
+        w.init_resource<BindingsState>();
+        w.init_resource<quarnel_app::cvars::Cvars>();
+        w.init_resource<quarnel_app::ui_chat::feed::ChatLog>();
+        w.insert_resource(AfkMirror{kFlagAway});
+        w.insert_non_send_resource(quarnel_app::ui_script::InstalledHost(std::make_shared<StringsHost>(), 1));
+    }
+    void frame(std::vector<Input> pressed) {
+        *w.res_mut<BindingsState>() = began(std::move(pressed));
+        ASSERT_TRUE(w.run_system(run));
+    }
+    std::vector<std::string> afk_texts() {
+        std::vector<std::string> out;
+        while (auto command = sent.try_recv()) {
+            const auto* chat = command->get<net::ClientCommandKind::Chat>();
+            EXPECT_TRUE(chat && std::get<0>(*chat) == net::ChatKind::Afk) << net::to_string(command->kind());
+            if (chat) out.push_back(std::get<2>(*chat));
+        }
+        return out;
+    }
+};
+
+TEST_F(MovementWorld, MovingWhileAwayShowsTheLineAndSendsTheClearOnce) {
+    frame({Input::TurnOrAction});
+    const auto untouched = w.res_changed_tick<AfkMirror>();
+    EXPECT_TRUE(w.res<AfkMirror>()->is_away());
+    EXPECT_TRUE(afk_texts().empty());
+    EXPECT_EQ(w.res_changed_tick<AfkMirror>(), untouched) << "a frame without movement does not mark the mirror";
+
+    frame({Input::StrafeLeft});
+    EXPECT_FALSE(w.res<AfkMirror>()->is_away());
+    EXPECT_EQ(system_lines(*w.res<quarnel_app::ui_chat::feed::ChatLog>()),
+              (std::vector<std::string>{"You are no longer AFK."}));
+    EXPECT_EQ(afk_texts(), (std::vector<std::string>{""}));
+
+    frame({Input::Jump});
+    EXPECT_TRUE(afk_texts().empty()) << "no longer away: nothing more";
+    EXPECT_EQ(w.res<quarnel_app::ui_chat::feed::ChatLog>()->pending.size(), 1u);
+}
+
+TEST_F(MovementWorld, WithoutInterfaceOrConnectionAfkStillClears) {
+    w.remove_resource<quarnel_app::ui_script::InstalledHost>();
+    w.remove_resource<net::NetCommands>();
+    frame({Input::MoveForward});
+    EXPECT_FALSE(w.res<AfkMirror>()->is_away());
+    EXPECT_EQ(system_lines(*w.res<quarnel_app::ui_chat::feed::ChatLog>()), (std::vector<std::string>{""}))
+        << "the line is empty without the interface's text";
 }
 
 }  // namespace

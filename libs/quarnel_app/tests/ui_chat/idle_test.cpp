@@ -16,7 +16,15 @@
 #include "quarnel_app/player/approach.hpp"
 #include "quarnel_app/player/follow.hpp"
 #include "quarnel_app/tests/quiet_script_host.hpp"
+#include "quarnel_app/net/io/command.hpp"
+#include "quarnel_app/net/io/writer.hpp"
+#include "quarnel_app/player/plugin.hpp"
+#include "quarnel_app/ui_chat/feed.hpp"
 #include "quarnel_app/ui_chat/idle.hpp"
+#include "quarnel_app/ui_logout/state.hpp"
+#include "quarnel_app/ui_script/installed_host.hpp"
+#include "quarnel_ui/script.hpp"
+#include "quarnel_ui/script/session/state.hpp"
 
 namespace {
 
@@ -208,6 +216,111 @@ TEST_F(Stamping, InputRestartsTheIdleTime) {
     EXPECT_FALSE(step().afk) << "a key two frames ago: 200 seconds again, not 500";
     for (int i = 0; i < 16; ++i) app.update();
     EXPECT_TRUE(step().logout) << "1800 seconds after the key";
+}
+
+// `idle_handler` on a world with an installed interpreter, a player standing in the open and a
+// command channel; the real clock is stepped by hand.
+struct IdleWorld : ::testing::Test {
+    engine::World w;
+    std::pair<engine::Sender<quarnel_app::net::ClientCommand>, engine::Receiver<quarnel_app::net::ClientCommand>>
+        channel = engine::unbounded<quarnel_app::net::ClientCommand>();
+    engine::SystemId run = w.register_system("idle_handler", &idle_handler);
+    engine::MessageCursor stood;
+    engine::Duration clock{0};
+    IdleWorld() {
+        w.insert_resource(engine::RealTime{}).update_with_duration(0s);  // the first update only starts the clock
+        w.insert_resource(LastInput{1000s});
+        w.init_resource<AfkMirror>();
+        w.init_resource<quarnel_app::ui_chat::feed::ChatLog>();
+        w.init_resource<quarnel_app::ui_logout::LogoutState>();
+        w.insert_resource(quarnel_app::net::NetCommands{channel.first});
+        w.add_message<quarnel_app::player::StandStateRequest>();
+        w.spawn(quarnel_app::net::ObjectStore{quarnel_app::net::ObjectFields::from_pairs({})},
+                quarnel_app::net::SelfPlayer{});
+        auto vm = quarnel_ui::script::UiScript::create();
+        EXPECT_TRUE(vm.has_value());
+        EXPECT_TRUE(vm->run("DEFAULT_AFK_MESSAGE = 'Away from Keyboard' MARKED_AFK_MESSAGE = 'You are now AFK: %s'\n"
+                            "IDLE_MESSAGE = 'You have been inactive for some time and will be logged out of the game.'"));
+        quarnel_app::ui_script::install_vm(w, std::move(*vm));
+    }
+    // One frame `idle` after the last input.
+    void frame_at(engine::Duration idle) {
+        w.res_mut<engine::RealTime>()->update_with_duration(1000s + idle - clock);
+        clock = 1000s + idle;
+        ASSERT_TRUE(w.run_system(run));
+    }
+    std::vector<std::string> lines() {
+        std::vector<std::string> out;
+        for (const auto& item : std::exchange(w.res_mut<quarnel_app::ui_chat::feed::ChatLog>()->pending, {})) {
+            const auto* line = std::get_if<quarnel_app::ui_chat::feed::pending::Event>(&item);
+            EXPECT_TRUE(line && line->event.kind == quarnel_app::ui_chat::event::ChatEventKind::System);
+            if (line) out.push_back(line->event.text);
+        }
+        return out;
+    }
+    std::vector<uint8_t> sits() {
+        std::vector<uint8_t> out;
+        for (const auto* r : w.res<engine::Messages<quarnel_app::player::StandStateRequest>>()->read(stood))
+            out.push_back(r->state);
+        return out;
+    }
+    std::vector<std::string> afk_texts() {
+        std::vector<std::string> out;
+        while (auto command = channel.second.try_recv())
+            if (const auto* chat = command->get<quarnel_app::net::ClientCommandKind::Chat>())
+                out.push_back(std::get<2>(*chat));
+        return out;
+    }
+    std::vector<quarnel_ui::script::session::SessionRequest> requests() {
+        return quarnel_app::ui_script::installed_vm(w)->take_session_requests();
+    }
+};
+
+TEST_F(IdleWorld, FiveMinutesSitAndMarkOnceThirtyLogOutUntilPending) {
+    using quarnel_ui::script::session::SessionRequest;
+    frame_at(299s);
+    EXPECT_TRUE(lines().empty());
+    EXPECT_TRUE(sits().empty());
+    EXPECT_TRUE(afk_texts().empty());
+
+    frame_at(300s);
+    EXPECT_EQ(lines(), (std::vector<std::string>{kMarked}));
+    EXPECT_EQ(sits(), (std::vector<uint8_t>{kSit}));
+    EXPECT_EQ(afk_texts(), (std::vector<std::string>{"Away from Keyboard"}));
+    EXPECT_TRUE(w.res<AfkMirror>()->is_away());
+
+    frame_at(301s);
+    EXPECT_TRUE(lines().empty()) << "marked once";
+    EXPECT_EQ(sits(), (std::vector<uint8_t>{kSit})) << "the sit is asked while the character still stands";
+    EXPECT_TRUE(afk_texts().empty());
+    EXPECT_TRUE(requests().empty());
+
+    frame_at(1800s);
+    EXPECT_EQ(lines(), (std::vector<std::string>{kIdle}));
+    EXPECT_EQ(requests(), (std::vector<SessionRequest>{SessionRequest::Logout}));
+    EXPECT_TRUE(sits().empty());
+
+    w.res_mut<quarnel_app::ui_logout::LogoutState>()->pending = true;
+    frame_at(1801s);
+    EXPECT_TRUE(lines().empty());
+    EXPECT_TRUE(requests().empty()) << "no second request while the logout is pending";
+}
+
+TEST_F(IdleWorld, NothingWithoutTheInterfaceOrRightAfterInput) {
+    quarnel_app::ui_script::drop_installed(w);
+    frame_at(1800s);
+    EXPECT_TRUE(lines().empty());
+    EXPECT_TRUE(sits().empty());
+    EXPECT_TRUE(afk_texts().empty());
+    EXPECT_FALSE(w.res<AfkMirror>()->is_away());
+
+    auto vm = quarnel_ui::script::UiScript::create();
+    ASSERT_TRUE(vm.has_value());
+    quarnel_app::ui_script::install_vm(w, std::move(*vm));
+    w.res_mut<LastInput>()->at = clock;  // a key in the last frame
+    frame_at(1801s);
+    EXPECT_TRUE(lines().empty());
+    EXPECT_TRUE(requests().empty());
 }
 
 }  // namespace
