@@ -5,6 +5,11 @@
 // by which files written here are told from older or foreign ones. Reading never fails: malformed
 // numbers read as 0, unknown keys and lines are skipped. The file operations below decide what a
 // missing or unreadable file gives and write the file atomically.
+//
+// When: the interface lifecycle calls restore_chat_looks at interface entry (after the saved
+// variables, before "PLAYER_LOGIN") and fold_dying_vm_chat_cache when an interpreter ends;
+// plugin adds watch_chat_looks and save_chat_looks (after the interface input set, inside the
+// in-world gate) and save_chat_looks once more to the exit frame.
 #pragma once
 
 #include <chrono>
@@ -18,13 +23,23 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/time.hpp"
+#include "engine/ecs/system_param.hpp"
 #include "quarnel_app/character_identity.hpp"
 #include "quarnel_app/ui_script/vm_memo.hpp"
 #include "quarnel_ui/script/chat_types/state.hpp"
 #include "quarnel_ui/script/chat_window/state.hpp"
 
+namespace engine {
+class App;
+class World;
+struct AppExit;
+}  // namespace engine
 namespace quarnel_ui::script {
 class UiScript;
+}
+namespace quarnel_app::ui_chat::channels {
+struct ChannelState;
 }
 
 namespace quarnel_app::ui_chat::settings {
@@ -160,5 +175,32 @@ std::optional<std::filesystem::path> begin_flush(ChatWindowFile& file, uint64_t 
 // then "UPDATE_CHAT_WINDOWS" and one "UPDATE_CHAT_COLOR" (name, red, green, blue as 0-1) for every
 // row of the colour table.
 void hand_over(quarnel_ui::script::UiScript& host, const Parsed& parsed);
+
+// ---- the systems, the lifecycle's two calls and the plug-in ----
+
+using Host = quarnel_ui::script::UiScript;
+
+// Notes every change the interface reports (a chat window, the colours, the recruitment mode), all
+// three asked every frame so none is left to count later.
+void watch_chat_looks(engine::Option<engine::NonSendMut<Host>> host, engine::Option<engine::Res<engine::RealTime>> time,
+                      engine::ResMut<ChatWindowFile> file);
+// A flush, exiting when an application-exit message is unread this frame.
+void save_chat_looks(engine::Option<engine::NonSendMut<Host>> host, engine::Res<channels::ChannelState> state,
+                     engine::ResMut<ChatWindowFile> file, engine::MessageReader<engine::AppExit> exits,
+                     engine::Option<engine::Res<engine::RealTime>> time);
+// Decides whether to write and writes the interface's present looks and colours with the channel
+// record's custom channels and zone mask.
+void flush(Host& host, const channels::ChannelState& state, ChatWindowFile& file, bool exiting, Clock::time_point now);
+
+// An interpreter is about to be dropped: its settings are written one last time when it restored
+// them. Nothing without the file's record, the script host or the channel record.
+void fold_dying_vm_chat_cache(engine::World& world);
+// Interface entry: reads the character's file once per interpreter and character (or takes the
+// defaults), seats the channel record's zone mask and custom channels, hands the looks, colours and
+// recruitment mode to the interface and asks to re-join the custom channels.
+void restore_chat_looks(engine::World& world, Host& host);
+
+// Creates the file's record and adds the systems.
+void plugin(engine::App& app);
 
 }  // namespace quarnel_app::ui_chat::settings

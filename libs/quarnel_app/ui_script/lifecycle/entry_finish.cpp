@@ -6,6 +6,7 @@
 #include "engine/core/log.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/minimap/types.hpp"
+#include "quarnel_app/ui_chat/settings.hpp"
 #include "quarnel_app/ui_saved/saved_file.hpp"
 #include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_app/ui_script/load_log/load_log.hpp"
@@ -31,7 +32,8 @@ void entry_finish(engine::World& world, quarnel_ui::script::UiScript& vm, const 
     // The remembered globals; a setting retired from the settings file wins over what they hold.
     ui_saved::load_saved_variables(vm, inputs.legacy_settings);
 
-    // The per-character chat window looks would be restored here; the chat module keeps none yet.
+    // The per-character chat windows, colours and channels, before the login handlers look at them.
+    ui_chat::settings::restore_chat_looks(world, vm);
 
     vm.fire_event("PLAYER_LOGIN", {});
 }

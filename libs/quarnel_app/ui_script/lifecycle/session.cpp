@@ -10,6 +10,7 @@
 #include "quarnel_app/char_select/state.hpp"
 #include "quarnel_app/local_state.hpp"
 #include "quarnel_app/minimap/types.hpp"
+#include "quarnel_app/ui_chat/settings.hpp"
 #include "quarnel_app/ui_layout/plugin.hpp"
 #include "quarnel_app/ui_saved/addon_files.hpp"
 #include "quarnel_app/ui_saved/saved_file.hpp"
@@ -77,7 +78,7 @@ void end_ui_session_with(engine::World& world, const EntrySteps& steps) {
         if (auto* vm = installed_vm(world)) shutdown_ui_state(*vm, identity, armed);
     }
     steps.fold_cvars(world);
-    // The chat cache fold joins here once the chat module offers it.
+    ui_chat::settings::fold_dying_vm_chat_cache(world);
     if (auto* names = world.res_mut<AddOnIdentity>()) names->names.reset();
     session_clear_pointer_state(world);
     install_boot_vm(world);
