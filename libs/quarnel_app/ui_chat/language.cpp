@@ -9,7 +9,9 @@
 #include "quarnel_app/spell/skill_snapshot.hpp"
 #include "quarnel_app/ui_action/player_actions.hpp"
 #include "quarnel_app/ui_action/spells.hpp"
+#include "quarnel_app/ui_chat/frames.hpp"
 #include "quarnel_app/ui_sheet/plugin.hpp"
+#include "quarnel_app/ui_unit/languages.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_formats/skill_lines.hpp"
 #include "quarnel_protocol/messages/fields.hpp"
@@ -135,6 +137,18 @@ bool keep_default_language(std::string& held, std::string wanted) {
     if (held == wanted) return false;
     held = std::move(wanted);
     return true;
+}
+
+void feed_default_language(engine::ResMut<frames::ChatWindows> windows,
+                           engine::Option<engine::Res<ui_unit::DefaultLanguagesRes>> table, PlayerStore player) {
+    const ObjectFields* fields = nullptr;
+    for (auto [store] : player) {
+        fields = &store.fields;
+        break;
+    }
+    std::string wanted = default_language_name(fields, table ? &(*table)->table : nullptr);
+    if (keep_default_language(windows.bypass_change_detection().default_language, std::move(wanted)))
+        (void)windows.edit();  // the one real change marks the chat windows
 }
 
 }  // namespace quarnel_app::ui_chat::language

@@ -7,9 +7,8 @@
 // text (`garble`). Language 0 leaves every text unchanged.
 //
 // Systems (each meant to run every frame before the chat feed, so a line sees that frame's
-// fluency): load_language_words, feed_language_skills; rearm_language_words runs on entering the
-// world. default_language_name / keep_default_language are the steps of the default-language feed
-// that keeps the chat windows' default-language name.
+// fluency): load_language_words, feed_language_skills, feed_default_language (which keeps the chat
+// windows' default-language name); rearm_language_words runs on entering the world.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +31,12 @@ struct Spells;
 }  // namespace quarnel_app::ui_action
 namespace quarnel_app::ui_sheet {
 struct SkillTables;
+}
+namespace quarnel_app::ui_unit {
+struct DefaultLanguagesRes;
+}
+namespace quarnel_app::ui_chat::frames {
+struct ChatWindows;
 }
 
 namespace quarnel_app::ui_chat::language {
@@ -95,5 +100,9 @@ void feed_language_skills(engine::ResMut<ChatLanguages> languages,
 std::string default_language_name(const ObjectFields* player, const quarnel_formats::languages::DefaultLanguages* table);
 // Replaces the held name only when it differs; true when it did.
 bool keep_default_language(std::string& held, std::string wanted);
+// Keeps the chat windows' default-language name equal to that of the player's race, marking the
+// chat windows changed only when the name really changes.
+void feed_default_language(engine::ResMut<frames::ChatWindows> windows,
+                           engine::Option<engine::Res<ui_unit::DefaultLanguagesRes>> table, PlayerStore player);
 
 }  // namespace quarnel_app::ui_chat::language

@@ -16,7 +16,9 @@
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_app/ui_action/player_actions.hpp"
 #include "quarnel_app/ui_action/spells.hpp"
+#include "quarnel_app/ui_chat/frames.hpp"
 #include "quarnel_app/ui_sheet/plugin.hpp"
+#include "quarnel_app/ui_unit/languages.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_formats/skill_lines.hpp"
 #include "quarnel_formats/spells/catalog.hpp"
@@ -297,6 +299,42 @@ TEST(ChatDefaultLanguage, NameFollowsTheRace) {
     EXPECT_FALSE(lang::keep_default_language(held, "Common"));
     EXPECT_TRUE(lang::keep_default_language(held, ""));
     EXPECT_EQ(held, "");
+}
+
+TEST(ChatDefaultLanguage, FeedMarksTheChatWindowsOnlyOnARealChange) {
+    quarnel_fixtures::MemoryChain data(tables(false));
+    auto table = quarnel_formats::languages::load_default_languages(data.chain());
+    ASSERT_TRUE(table) << table.error().to_string();
+    engine::World w;
+    w.init_resource<quarnel_app::ui_chat::frames::ChatWindows>();
+    w.insert_resource(quarnel_app::ui_unit::DefaultLanguagesRes{std::move(*table)});
+    const auto feed = w.register_system("feed_default_language", &lang::feed_default_language);
+    const auto name = [&] { return w.res<quarnel_app::ui_chat::frames::ChatWindows>()->default_language; };
+    const auto ticks = [&] { return w.res_changed_tick<quarnel_app::ui_chat::frames::ChatWindows>(); };
+
+    w.spawn(ObjectStore{player_fields({}, 0, 1)});  // another player's object
+    ASSERT_TRUE(w.run_system(feed));
+    EXPECT_EQ(name(), "");
+    const auto before = ticks();
+    ASSERT_TRUE(w.run_system(feed));
+    EXPECT_EQ(ticks(), before) << "no player yet: the empty name stands unmarked";
+
+    const engine::Entity me = w.spawn(ObjectStore{player_fields({}, 0, 1)}, SelfPlayer{});
+    ASSERT_TRUE(w.run_system(feed));
+    EXPECT_EQ(name(), "Common");
+    const auto named = ticks();
+    EXPECT_GT(named, before);
+    ASSERT_TRUE(w.run_system(feed));
+    EXPECT_EQ(ticks(), named) << "the same name again marks nothing";
+
+    w.despawn(me);
+    ASSERT_TRUE(w.run_system(feed));
+    EXPECT_EQ(name(), "") << "no player, no name";
+
+    w.spawn(ObjectStore{player_fields({}, 0, 1)}, SelfPlayer{});
+    w.remove_resource<quarnel_app::ui_unit::DefaultLanguagesRes>();
+    ASSERT_TRUE(w.run_system(feed));
+    EXPECT_EQ(name(), "") << "no table, no name";
 }
 
 }  // namespace
