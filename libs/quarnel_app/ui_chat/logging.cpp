@@ -10,8 +10,12 @@
 
 #include <fmt/format.h>
 
+#include "engine/app/app.hpp"
 #include "engine/core/log.hpp"
+#include "quarnel_app/char_select/state.hpp"
 #include "quarnel_app/local_state.hpp"
+#include "quarnel_app/ui_chat/frames.hpp"
+#include "quarnel_app/ui_sets.hpp"
 #include "quarnel_ui/script.hpp"
 
 namespace quarnel_app::ui_chat::logging {
@@ -109,11 +113,24 @@ void ChatLogFiles::record(Which which, std::string_view text) {
     if (!write_all(fd, line)) close(which);
 }
 
-void sync_chat_logging(quarnel_ui::script::UiScript* script, ChatLogFiles& files) {
+void apply_logging_changes(quarnel_ui::script::UiScript* script, ChatLogFiles& files) {
     if (!script || !script->take_logging_changes()) return;
     const auto [chat, combat] = script->logging_flags();
     files.set(Which::Chat, chat);
     files.set(Which::Combat, combat);
+}
+
+void sync_chat_logging(engine::Option<engine::NonSendMut<quarnel_ui::script::UiScript>> host,
+                       engine::ResMut<frames::ChatWindows> windows) {
+    if (!host) return;
+    // An opened or closed log file is nothing the chat windows' readers follow.
+    apply_logging_changes(&(*host).bypass_change_detection(), windows.bypass_change_detection().files);
+}
+
+void plugin(engine::App& app) {
+    app.add_systems(engine::Update, engine::system<&sync_chat_logging>("quarnel_app::ui_chat::logging::sync_chat_logging")
+                                        .after(UiInput)
+                                        .in_set(char_select::InWorldGated));
 }
 
 }  // namespace quarnel_app::ui_chat::logging

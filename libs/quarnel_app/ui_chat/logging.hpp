@@ -2,6 +2,10 @@
 // frames show is appended, stamped with the local time, to "ChatLog.txt" or "CombatLog.txt" in the
 // per-user "Logs" folder. The files are only ever appended to, so lines accumulate across sessions;
 // a write that fails closes that log instead of retrying.
+//
+// The chat window routing records every line it delivers; plugin adds sync_chat_logging, which
+// follows the interface's logging switches, every frame after the interface input set, inside the
+// in-world gate.
 #pragma once
 
 #include <array>
@@ -12,10 +16,17 @@
 #include <string>
 #include <string_view>
 
+#include "engine/ecs/system_param.hpp"
 #include "quarnel_app/ui_script/load_log/load_log.hpp"
 
+namespace engine {
+class App;
+}
 namespace quarnel_ui::script {
 class UiScript;
+}
+namespace quarnel_app::ui_chat::frames {
+struct ChatWindows;
 }
 
 namespace quarnel_app::ui_chat::logging {
@@ -75,6 +86,12 @@ private:
 
 // Applies the interface's logging switches when it reports a change since the last call: the
 // chat log to the chat flag, then the combat log to the combat flag. Nothing without a script host.
-void sync_chat_logging(quarnel_ui::script::UiScript* script, ChatLogFiles& files);
+void apply_logging_changes(quarnel_ui::script::UiScript* script, ChatLogFiles& files);
+// The same on the chat windows' log files.
+void sync_chat_logging(engine::Option<engine::NonSendMut<quarnel_ui::script::UiScript>> host,
+                       engine::ResMut<frames::ChatWindows> windows);
+
+// Adds sync_chat_logging.
+void plugin(engine::App& app);
 
 }  // namespace quarnel_app::ui_chat::logging

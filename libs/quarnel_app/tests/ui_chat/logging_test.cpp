@@ -9,8 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/app.hpp"
 #include "engine/core/log.hpp"
+#include "engine/ecs/world.hpp"
 #include "quarnel_app/tests/temp_dir.hpp"
+#include "quarnel_app/ui_chat/frames.hpp"
+#include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_ui/script.hpp"
 
 namespace {
@@ -173,28 +177,46 @@ TEST(ChatLogFiles, AFailedWriteClosesTheLogSilentlyUntilSwitchedOnAgain) {
 TEST(ChatLogSync, FollowsOnlyTheChangesTheInterfaceReports) {
     TempDir home;
     auto files = files_in(home.path());
-    sync_chat_logging(nullptr, files);
+    apply_logging_changes(nullptr, files);
     EXPECT_FALSE(files.is_open(Which::Chat));
 
     auto host = quarnel_ui::script::UiScript::create();
     ASSERT_TRUE(host.has_value());
-    sync_chat_logging(&*host, files);
+    apply_logging_changes(&*host, files);
     EXPECT_FALSE(files.is_open(Which::Chat));
 
     ASSERT_TRUE(host->run("LoggingChat(1)").has_value());
-    sync_chat_logging(&*host, files);
+    apply_logging_changes(&*host, files);
     EXPECT_TRUE(files.is_open(Which::Chat));
     EXPECT_FALSE(files.is_open(Which::Combat));
 
     // Without a reported change the logs stay as they are, even when they differ from the flags.
     files.set(Which::Chat, false);
-    sync_chat_logging(&*host, files);
+    apply_logging_changes(&*host, files);
     EXPECT_FALSE(files.is_open(Which::Chat));
 
     ASSERT_TRUE(host->run("LoggingCombat(1) LoggingChat(0)").has_value());
-    sync_chat_logging(&*host, files);
+    apply_logging_changes(&*host, files);
     EXPECT_FALSE(files.is_open(Which::Chat));
     EXPECT_TRUE(files.is_open(Which::Combat));
+}
+
+TEST(ChatLogSync, TheSystemSwitchesTheChatWindowsLogsFromTheInstalledInterface) {
+    TempDir home;
+    engine::World w;
+    w.insert_resource(quarnel_app::ui_chat::frames::ChatWindows{files_in(home.path()), {}, {}, false});
+    const auto sync = w.register_system("sync_chat_logging", &sync_chat_logging);
+    const auto files = [&]() -> const ChatLogFiles& { return w.res<quarnel_app::ui_chat::frames::ChatWindows>()->files; };
+    ASSERT_TRUE(w.run_system(sync));  // no interface: nothing to follow
+
+    auto host = quarnel_ui::script::UiScript::create();
+    ASSERT_TRUE(host.has_value());
+    ASSERT_TRUE(host->run("LoggingCombat(1)").has_value());
+    quarnel_app::ui_script::install_vm(w, std::move(*host));
+    ASSERT_TRUE(w.run_system(sync));
+    EXPECT_FALSE(files().is_open(Which::Chat));
+    EXPECT_TRUE(files().is_open(Which::Combat));
+    EXPECT_TRUE(std::filesystem::exists(home.path() / "Logs" / "CombatLog.txt"));
 }
 
 }  // namespace
