@@ -8,6 +8,7 @@
 #include "quarnel_app/net/io/writer.hpp"
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_app/ui_chat/feed.hpp"
+#include "quarnel_app/ui_chat/host_commands.hpp"
 #include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_app/ui_script_host.hpp"
 
@@ -110,10 +111,6 @@ void send_afk(net::NetCommands* commands, std::string text) {
     if (commands != nullptr) (void)commands->send(afk_command(std::move(text)));
 }
 
-void push_system_line(feed::ChatLog& log, std::string text) {
-    log.push_event(event::ChatEvent::text_only(event::ChatEventKind::System, std::move(text)));
-}
-
 void reconcile_afk_mirror(engine::Query<const net::ObjectStore&, engine::With<net::SelfPlayer>> player,
                           engine::ResMut<AfkMirror> mirror, engine::ResMut<AfkMirrorMemo> memo) {
     std::optional<uint32_t> flags;
@@ -135,7 +132,7 @@ void movement_clears_afk(engine::Res<bindings::BindingsState> bindings, engine::
     auto change = clear_on_movement(next, *bindings, *cvars, seam);
     if (!change) return;
     mirror.edit() = next;
-    if (change->line) push_system_line(log.edit(), std::move(*change->line));
+    if (change->line) host_commands::show(log.edit(), std::move(*change->line));
     send_afk(commands ? &(*commands).edit() : nullptr, std::move(change->text));
 }
 

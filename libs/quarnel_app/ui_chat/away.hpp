@@ -103,9 +103,6 @@ net::ClientCommand afk_command(std::string text);
 // Sends it; a refused send (no world connection) is dropped.
 void send_afk(net::NetCommands* commands, std::string text);
 
-// Appends a line shown to the player alone: a System chat event carrying only its text.
-void push_system_line(feed::ChatLog& log, std::string text);
-
 // Mirrors the player object's flags into `AfkMirror`.
 void reconcile_afk_mirror(engine::Query<const net::ObjectStore&, engine::With<net::SelfPlayer>> player,
                           engine::ResMut<AfkMirror> mirror, engine::ResMut<AfkMirrorMemo> memo);

@@ -8,6 +8,7 @@
 #include "quarnel_app/player/follow.hpp"
 #include "quarnel_app/player/plugin.hpp"
 #include "quarnel_app/ui_chat/feed.hpp"
+#include "quarnel_app/ui_chat/host_commands.hpp"
 #include "quarnel_app/ui_logout/state.hpp"
 #include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_app/ui_script_host.hpp"
@@ -116,7 +117,7 @@ void idle_handler(engine::Res<engine::RealTime> clock, engine::Res<LastInput> la
     IdleOutcome out = idle_step(facts, next, &(*host)->seam());
     if (next.away != mirror.get().away) mirror.edit() = next;
 
-    for (std::string& line : out.lines) away::push_system_line(log.edit(), std::move(line));
+    for (std::string& line : out.lines) host_commands::show(log.edit(), std::move(line));
     if (out.sit) stand.write(player::StandStateRequest{kSit});
     if (out.logout) {
         // As if the interface had called its logout verb; the logout drain takes it from there.
