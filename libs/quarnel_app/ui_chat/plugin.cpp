@@ -9,11 +9,15 @@
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/char_select/state.hpp"
 #include "quarnel_app/creature_anim/gesture.hpp"
+#include "quarnel_app/bindings/script_input.hpp"
 #include "quarnel_app/cvars/store.hpp"
 #include "quarnel_app/items/items.hpp"
 #include "quarnel_app/net/io/writer.hpp"
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_app/names/names.hpp"
+#include "quarnel_app/player/approach.hpp"
+#include "quarnel_app/player/follow.hpp"
+#include "quarnel_app/player/plugin.hpp"
 #include "quarnel_app/net/state.hpp"
 #include "quarnel_app/sound/emote.hpp"
 #include "quarnel_app/text_filter.hpp"
@@ -29,14 +33,18 @@
 #include "quarnel_app/ui_chat/idle.hpp"
 #include "quarnel_app/ui_chat/input.hpp"
 #include "quarnel_app/ui_chat/language.hpp"
+#include "quarnel_app/ui_chat/logging.hpp"
 // After the other chat headers: its namespace is the chat module's own `net`.
 #include "quarnel_app/ui_chat/net.hpp"
+#include "quarnel_app/ui_chat/settings.hpp"
+#include "quarnel_app/ui_logout/state.hpp"
 #include "quarnel_app/ui_loot/state.hpp"
 #include "quarnel_app/ui_party/group_state.hpp"
 #include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_app/ui_script/lifecycle/entry_load.hpp"
 #include "quarnel_app/ui_sets.hpp"
 #include "quarnel_app/ui_sheet/plugin.hpp"
+#include "quarnel_app/ui_unit/languages.hpp"
 #include "quarnel_app/world_state/world_states.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_ui/script.hpp"
@@ -85,7 +93,9 @@ void UiChatPlugin::build(engine::App& app) {
     app.add_systems(engine::Update,
                     engine::group(system<&language::load_language_words>("quarnel_app::ui_chat::language::load_language_words"),
                                   system<&language::feed_language_skills>(
-                                      "quarnel_app::ui_chat::language::feed_language_skills"))
+                                      "quarnel_app::ui_chat::language::feed_language_skills"),
+                                  system<&language::feed_default_language>(
+                                      "quarnel_app::ui_chat::language::feed_default_language"))
                         .before<&feed::feed_chat>());
     app.add_systems(engine::Update, system<&feed::feed_chat>("quarnel_app::ui_chat::feed::feed_chat")
                                         .in_set(UiFeed)
@@ -99,11 +109,13 @@ void UiChatPlugin::build(engine::App& app) {
     app.add_systems(engine::Update, system<&channels::seed_channels>("quarnel_app::ui_chat::channels::seed_channels")
                                         .in_set(UiFeed)
                                         .before<&feed::feed_chat>());
-    // The away mirror, then the chat input and the interface's sends, before a disconnection's
+    // The away mirror and the idle rules, then the chat input and the interface's sends, before a disconnection's
     // channel clean-up.
     app.add_systems(
         engine::Update,
         engine::group(system<&away::reconcile_afk_mirror>("quarnel_app::ui_chat::away::reconcile_afk_mirror"),
+                      system<&away::movement_clears_afk>("quarnel_app::ui_chat::away::movement_clears_afk"),
+                      system<&idle::idle_handler>("quarnel_app::ui_chat::idle::idle_handler"),
                       system<&input::drain_chat_input>("quarnel_app::ui_chat::input::drain_chat_input").in_set(ChatDrain),
                       system<&addon_sends::drain_addon_chat_sends>(
                           "quarnel_app::ui_chat::addon_sends::drain_addon_chat_sends"),
@@ -123,6 +135,9 @@ void UiChatPlugin::build(engine::App& app) {
                     engine::group(system<&channels::end_session_channels>(
                                       "quarnel_app::ui_chat::channels::end_session_channels"),
                                   system<&end_session_chat>("quarnel_app::ui_chat::end_session_chat")));
+
+    settings::plugin(app);
+    logging::plugin(app);
 }
 
 }  // namespace quarnel_app::ui_chat
