@@ -1,12 +1,15 @@
 #include "quarnel_app/ui_unit/plugin.hpp"
 
+#include "engine/app/main_schedule.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/target/plugin.hpp"
 #include "quarnel_app/ui_script/lifecycle/entry_load.hpp"
 #include "quarnel_app/ui_sets.hpp"
 #include "quarnel_app/ui_unit/feeds.hpp"
+#include "quarnel_app/ui_unit/languages.hpp"
 #include "quarnel_app/ui_unit/plates.hpp"
 #include "quarnel_app/vplates.hpp"
+#include "quarnel_assets/world_assets.hpp"
 #include "quarnel_ui/script.hpp"
 
 namespace quarnel_app::ui_unit {
@@ -16,6 +19,8 @@ void UiUnitPlugin::build(engine::App& app) {
     app.init_resource<UnitFeedMemos>();
     app.init_resource<vplates::PlateHover>();
     app.init_resource<vplates::PlateClicks>();
+    app.add_systems(engine::Startup, system<&load_default_languages>("quarnel_app::ui_unit::load_default_languages")
+                                         .after(quarnel_assets::AssetSet));
     // The chain ends follow the token table that feed_units stores; the party's tokens come before
     // the auras that name them. None of them feeds a half-built or absent in-game interface.
     app.add_systems(engine::Update,

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -299,6 +300,25 @@ TEST(ChatDefaultLanguage, NameFollowsTheRace) {
     EXPECT_FALSE(lang::keep_default_language(held, "Common"));
     EXPECT_TRUE(lang::keep_default_language(held, ""));
     EXPECT_EQ(held, "");
+}
+
+TEST(ChatDefaultLanguage, TheTableIsLoadedFromTheGameDataOrStaysAbsent) {
+    quarnel_fixtures::MemoryChain data(tables(false)), empty(std::vector<NamedBytes>{{"Interface\\Empty.txt", {}}});
+    const auto loaded_with = [](std::optional<quarnel_assets::WorldAssets> assets) {
+        engine::World w;
+        if (assets) w.insert_resource(std::move(*assets));
+        const auto load = w.register_system("load_default_languages", &quarnel_app::ui_unit::load_default_languages);
+        EXPECT_TRUE(w.run_system(load));
+        const auto* held = w.res<quarnel_app::ui_unit::DefaultLanguagesRes>();
+        if (held == nullptr) return std::optional<std::string>{"(absent)"};
+        const auto name = held->table.name(1, 0);
+        return name ? std::optional<std::string>{std::string(*name)} : std::nullopt;
+    };
+    engine::log::clear_recent();
+    EXPECT_EQ(loaded_with(quarnel_assets::WorldAssets(data.shared())), std::optional<std::string>{"Common"});
+    EXPECT_EQ(loaded_with(std::nullopt), std::optional<std::string>{"(absent)"});
+    EXPECT_EQ(loaded_with(quarnel_assets::WorldAssets(empty.shared())), std::optional<std::string>{"(absent)"});
+    EXPECT_EQ(log_lines_with("ui_unit: default languages unavailable"), 1u) << "only the unreadable table warns";
 }
 
 TEST(ChatDefaultLanguage, FeedMarksTheChatWindowsOnlyOnARealChange) {
