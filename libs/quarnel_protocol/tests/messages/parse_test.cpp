@@ -1,9 +1,14 @@
 // Server message readers: movement blocks, monster moves, update objects and field stores, the
 // dispatch with its inline bodies, the compressed forms and the names of parsed messages.
+#include <optional>
+#include <string>
+#include <tuple>
+
 #include <gtest/gtest.h>
 
 #include "quarnel_protocol/messages/opcode_names.hpp"
 #include "quarnel_protocol/messages/parse.hpp"
+#include "quarnel_protocol/messages/social.hpp"
 #include "tests/fixtures/world_packets.hpp"
 
 namespace quarnel_protocol::messages {
@@ -391,6 +396,55 @@ TEST(Dispatch, InlineBodies) {
     EXPECT_EQ(run_mode->name(), "SMSG_SPLINE_MOVE_SET_RUN_MODE");
 
     EXPECT_EQ(*parse_server(0x148, {})->get<AttackSwingError>(), *parse_server(0x149, {})->get<AttackSwingError>());
+}
+
+// The chat scene's server messages, as the fixture writes them, read back whole: nothing left over
+// and every field where the reader looks for it.
+TEST(Dispatch, ChatFixtureBodiesReadWhole) {
+    const auto whole = [](uint16_t opcode, const Bytes& body) {
+        auto read = parse_server_with_tail(opcode, body);
+        EXPECT_TRUE(read) << std::hex << opcode;
+        if (read) {
+            EXPECT_EQ(read->second, 0u) << std::hex << opcode;
+        }
+        return read ? std::optional(read->first) : std::nullopt;
+    };
+    struct LineCase {
+        fx::ChatLine line;
+        uint64_t target;
+    };
+    for (const auto& [line, target] : {LineCase{{.type = 0, .language = 1, .sender = 0x12, .text = "well met"}, 0x12},
+                                       LineCase{{.type = 6, .sender = 0x11, .text = "psst", .tag = 1}, 0},
+                                       LineCase{{.type = 14, .sender = 0x12, .channel = "Trade", .text = "linen"}, 0}}) {
+        const auto read = whole(fx::kMessageChatOpcode, fx::message_chat(line));
+        const auto* m = read ? read->get<social::ChatMessage>() : nullptr;
+        ASSERT_NE(m, nullptr) << line.text;
+        EXPECT_EQ(m->chat_type, line.type);
+        EXPECT_EQ(m->language, line.language);
+        EXPECT_EQ(m->sender, line.sender);
+        EXPECT_EQ(m->target, target);
+        EXPECT_EQ(m->channel.value_or(""), line.channel);
+        EXPECT_EQ(m->text, line.text);
+        EXPECT_EQ(m->chat_tag, line.tag);
+    }
+
+    const auto joined = whole(fx::kChannelNotifyOpcode, fx::channel_you_joined("Trade", 0x18));
+    const auto* notify = joined ? joined->get<social::ChannelNotify>() : nullptr;
+    ASSERT_NE(notify, nullptr);
+    EXPECT_EQ(notify->notice_type, 2);
+    EXPECT_EQ(notify->channel, "Trade");
+    EXPECT_EQ(std::get<social::notice::Flags>(notify->tail).flags, 0x18u);
+
+    const auto played = whole(fx::kPlayedTimeOpcode, fx::played_time(90061, 3723));
+    ASSERT_TRUE(played && played->get<social::PlayedTime>());
+    EXPECT_EQ(played->get<social::PlayedTime>()->total_seconds, 90061u);
+    EXPECT_EQ(played->get<social::PlayedTime>()->level_seconds, 3723u);
+
+    const auto named = whole(fx::kNameQueryResponseOpcode, fx::name_answer({.guid = 0x11, .name = "Bo", .race = 8, .gender = 1, .class_ = 3}));
+    const auto* name = named ? named->get<NameQueryResponse>() : nullptr;
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(std::tie(name->guid, name->name, name->race, name->gender, name->class_),
+              std::make_tuple(uint64_t(0x11), std::string("Bo"), 8u, 1u, 3u));
 }
 
 TEST(Dispatch, RelaysUnparsedAndAddonInfo) {
