@@ -143,6 +143,9 @@ struct ClientOptions {
     uint32_t width = 640, height = 360;
     HomeWriter write_home;
     WorldSide world_side;
+    // The per-user folder to run over, kept by the caller (a second run over the first one's
+    // folder); a fresh one, removed with the client, when none.
+    std::optional<fs::path> home = std::nullopt;
 };
 
 class AddonClient {
@@ -152,7 +155,7 @@ public:
           folder_(fs::temp_directory_path() / fmt::format("quarnel-{}-{}", options_.tag, ::getpid())),
           data_(folder_ / "Data"),
           written_(write_all()),
-          env_(scene_env(data_, home_.path())),
+          env_(scene_env(data_, home())),
           servers(options_.world_side) {
         namespace pl = engine::platform;
         pl::Window win;
@@ -177,7 +180,7 @@ public:
     AddonClient& operator=(const AddonClient&) = delete;
 
     [[nodiscard]] bool written() const { return written_; }
-    [[nodiscard]] const fs::path& home() const { return home_.path(); }
+    [[nodiscard]] const fs::path& home() const { return options_.home ? *options_.home : own_home_->path(); }
     engine::World& w() { return app.world(); }
     bool has_gpu() { return w().res<engine::render::RenderCaps>() != nullptr; }
     char_select::ClientState state() {
@@ -289,13 +292,17 @@ public:
         w().write(pl::KeyboardInput{code, logical, false, std::nullopt, false});
         step();
     }
-    // Types lower-case letters and spaces, one key each, into whatever has the keyboard.
+    // Types letters, digits, spaces and slashes, one key each, into whatever has the keyboard (a
+    // capital is its letter's key typing the capital).
     void type(std::string_view text) {
         namespace pl = engine::platform;
         for (const char c : text) {
             const std::string typed(1, c);
             if (c == ' ') key(pl::KeyCode::Space, typed);
+            else if (c == '/') key(pl::KeyCode::Slash, typed);
             else if (c >= 'a' && c <= 'z') key(pl::KeyCode(int(pl::KeyCode::KeyA) + (c - 'a')), typed);
+            else if (c >= 'A' && c <= 'Z') key(pl::KeyCode(int(pl::KeyCode::KeyA) + (c - 'A')), typed);
+            else if (c >= '0' && c <= '9') key(pl::KeyCode(int(pl::KeyCode::Digit0) + (c - '0')), typed);
             else ADD_FAILURE() << "no key types '" << c << "'";
         }
     }
@@ -308,7 +315,7 @@ private:
     bool write_all() {
         // This process may have read another installation's interface already.
         ui_script::reference_ui::reset_process_chain_for_tests();
-        if (options_.write_home && !options_.write_home(home_.path())) return false;
+        if (options_.write_home && !options_.write_home(home())) return false;
         return bool(quarnel_fixtures::installation::write_installation(data_));
     }
     void step() {
@@ -317,7 +324,8 @@ private:
     }
 
     ClientOptions options_;
-    quarnel_app_test::TempDir home_;
+    std::optional<quarnel_app_test::TempDir> own_home_ =
+        options_.home ? std::nullopt : std::optional<quarnel_app_test::TempDir>(std::in_place);
     fs::path folder_;
     fs::path data_;
     bool written_;
