@@ -1,0 +1,296 @@
+// The chat end to end: the headless client with the whole game group over the generated fixture
+// installation and a per-user folder whose AddOns folder holds FixtureChat, a chat frame with its
+// edit box.
+//
+// The client logs in through the loopback logon and world servers and enters the world as Ann. The
+// server whispers from Bo, whose name it answers only later, and says from Cy: the say shows at
+// once and the whisper once Bo's name is known. "/join Trade" typed into the addon's edit box
+// reaches the server as the join request; its answer, the player's own join, takes channel number
+// 1, and the channel's lines show with that number. A plain line typed there reaches the server as
+// said chat, and the server's echo shows; the played time asked for shows as its two chat lines and
+// its event. The chat frame matches the golden chat_lines_1280x720.png. The addon has chat logging
+// on: the per-user folder's Logs/ChatLog.txt holds every line, stamped.
+//
+// The interface then renames chat window 1, recolours whispers and keeps Trade on window 1; the
+// client quits. A second run over the same per-user folder finds the character's chat settings
+// again: the window's name and the whisper colour are back, and Trade is joined without a word typed
+// and takes number 1 again. Its lines go on at the end of the same ChatLog.txt.
+//
+// The picture is of the interface: an opaque backdrop hides the world.
+// To take a new golden, run with QUARNEL_UPDATE_GOLDEN=1 (never under CI), look at
+// libs/quarnel_app/tests/ui_chat/golden/* and commit it.
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/error.hpp"
+#include "quarnel_app/tests/addon_client.hpp"
+#include "quarnel_app/tests/golden_picture.hpp"
+#include "quarnel_app/tests/road_world.hpp"
+#include "quarnel_app/tests/temp_dir.hpp"
+#include "quarnel_app/tests/ui_scene_support.hpp"
+#include "tests/fixtures/installation/chat_addon.hpp"
+#include "tests/fixtures/world_packets.hpp"
+
+namespace quarnel_app::ui_chat::done_test {
+namespace {
+
+namespace fs = std::filesystem;
+namespace fx = quarnel_fixtures::world;
+namespace inst = quarnel_fixtures::installation;
+namespace golden = quarnel_app::testing::golden;
+namespace scene = quarnel_app::testing::addon_scene;
+namespace ui_scene = quarnel_app::testing::ui_scene;
+using namespace std::chrono_literals;
+using quarnel_protocol::testing::WorldPeer;
+
+constexpr uint32_t kW = 1280, kH = 720;
+constexpr uint64_t kMe = ::road_test::kMe;
+constexpr float kAnnX = -266, kAnnY = -300, kAnnZ = 40;  // above the ground: she falls onto it
+
+// The middle of the addon's edit box: the box is 736 x 34 interface units, 12 above the bottom of
+// the 330 high chat box, itself 24 below the top of the 768 high interface.
+constexpr glm::dvec2 kChatInputAt{kW / 2.0, (24 + 330 - 12 - 17) * kH / 768.0};
+
+constexpr uint64_t kBo = 0x11, kCy = 0x12;
+constexpr uint32_t kPlayedInAll = 90061, kPlayedAtLevel = 3723;  // 1 d 1 h 1 min 1 s; 1 h 2 min 3 s
+
+// The text of a client chat message: after its chat type and language words, up to the zero.
+std::string said_text(const std::vector<uint8_t>& body) {
+    if (body.size() < 8) return {};
+    const auto end = std::find(body.begin() + 8, body.end(), uint8_t(0));
+    return std::string(body.begin() + 8, end);
+}
+
+// The world server after the login: Ann; then the answers to what the client asks for as long as it
+// holds on: the names of Ann and Cy (Bo's name the test answers itself, late), the player's own
+// join for each channel joined, the echo of each said line, and the played time.
+struct ChatWorld {
+    std::mutex mutex;
+    std::vector<uint64_t> name_queries;       // in arrival order
+    std::vector<std::vector<uint8_t>> joins;  // CMSG_JOIN_CHANNEL bodies
+    std::vector<std::vector<uint8_t>> chats;  // CMSG_MESSAGECHAT bodies
+    uint32_t played_asks = 0;
+
+    bool serve(WorldPeer& s, scene::WorldLink& link) {
+        if (!::road_test::enter_world(s, ::road_test::own_character())) return false;
+        {
+            std::lock_guard lock(link.mutex);
+            s.send(0x236, fx::Out{}.u32(0).vec3(kAnnX, kAnnY, kAnnZ).f32(0.0f).bytes);
+            fx::MovementPart ann = ::road_test::living_at(kAnnX, kAnnY);
+            ann.living.z = kAnnZ;
+            fx::UpdateObject update;
+            update.create(kMe, 4, ann, ::road_test::own_unit_fields(kMe, {{34, 20}, {35, 2}, {36, 2 | (1u << 8)}}));
+            s.send(0x0A9, update.body());
+            link.peer = &s;
+        }
+        while (true) {
+            auto [op, body] = s.read();
+            if (op >= 0xFFFE) break;
+            std::lock_guard lock(link.mutex);
+            std::lock_guard notes(mutex);
+            if (op == fx::kNameQueryOpcode && body.size() >= 8) {
+                uint64_t guid = 0;
+                for (int i = 7; i >= 0; --i) guid = guid << 8 | body[size_t(i)];
+                name_queries.push_back(guid);
+                if (guid == kMe) s.send(fx::kNameQueryResponseOpcode, fx::name_answer({.guid = kMe, .name = "Ann"}));
+                if (guid == kCy) s.send(fx::kNameQueryResponseOpcode, fx::name_answer({.guid = kCy, .name = "Cy", .race = 8}));
+            } else if (op == fx::kJoinChannelOpcode) {
+                joins.push_back(body);
+                const auto end = std::find(body.begin(), body.end(), uint8_t(0));
+                s.send(fx::kChannelNotifyOpcode, fx::channel_you_joined(std::string(body.begin(), end)));
+            } else if (op == fx::kClientMessageChatOpcode) {
+                chats.push_back(body);
+                if (scene::body_u32(body) == 0u)
+                    s.send(fx::kMessageChatOpcode,
+                           fx::message_chat({.type = 0, .language = scene::body_u32(body, 4).value_or(0), .sender = kMe,
+                                             .text = said_text(body)}));
+            } else if (op == fx::kPlayedTimeRequestOpcode) {
+                ++played_asks;
+                s.send(fx::kPlayedTimeOpcode, fx::played_time(kPlayedInAll, kPlayedAtLevel));
+            }
+        }
+        return true;
+    }
+
+    template <class F>
+    auto with(F f) {
+        std::lock_guard lock(mutex);
+        return f(*this);
+    }
+};
+
+engine::Result<void> write_home(const fs::path& home) { return inst::write_chat_addon(home / "AddOns"); }
+
+scene::ClientOptions options(std::string tag, const fs::path& home, ChatWorld& world_side) {
+    return {.tag = std::move(tag),
+            .width = kW,
+            .height = kH,
+            .write_home = write_home,
+            .world_side = [&world_side](WorldPeer& s, scene::WorldLink& link) { return world_side.serve(s, link); },
+            .home = home};
+}
+
+// The lines of ChatLog.txt without their stamps; a line that does not start with a stamp of the
+// shape "M/D HH:MM:SS.mmm" and two spaces is kept whole behind "(no stamp) ".
+std::vector<std::string> logged_lines(const fs::path& file) {
+    static const std::regex stamp(R"(^(1[0-2]|[1-9])/(3[01]|[12][0-9]|[1-9]) [0-2][0-9]:[0-5][0-9]:[0-5][0-9]\.[0-9]{3}  (.*)$)");
+    std::vector<std::string> out;
+    std::istringstream in(ui_scene::read_text(file));
+    for (std::string line; std::getline(in, line);) {
+        std::smatch m;
+        out.push_back(std::regex_match(line, m, stamp) ? m[3].str() : "(no stamp) " + line);
+    }
+    return out;
+}
+
+// The text's lines with the last `tail` of them sorted: lines whose order among themselves the
+// client does not fix.
+std::vector<std::string> with_sorted_tail(const std::string& text, size_t tail) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    std::sort(out.end() - std::ptrdiff_t(std::min(tail, out.size())), out.end());
+    return out;
+}
+
+// The player link the chat log writes for a speaker.
+std::string link(const std::string& name) { return "|Hplayer:" + name + "|h[" + name + "]|h"; }
+
+TEST(ChatDone, LinesShowWithChannelNumbersTypedLinesReachTheServerAndTheChatSettingsComeBackAtTheNextRun) {
+    const bool update = golden::update_requested();  // before the client's environment replaces the process's
+    quarnel_app_test::TempDir home;
+    const fs::path chat_log = home.path() / "Logs" / "ChatLog.txt";
+    const std::vector<std::string> first_run_log = {
+        link("Cy") + " said: well met",
+        link("Bo") + " whispered: meet me by the well",
+        "Now in channel 1. Trade",
+        "[1. Trade] " + link("Cy") + ": selling dusk linen",
+        // The fixture has no language table: her own language has no name as the default one, so her
+        // line is logged with its language.
+        link("Ann") + " said: [Orcish] hello there",
+        "Total time played: 1 days, 1 hours, 1 minutes, 1 seconds",
+        "Time played this level: 0 days, 1 hours, 2 minutes, 3 seconds",
+    };
+    {
+        ChatWorld world_side;
+        scene::AddonClient c(options("chat-done", home.path(), world_side));
+        ASSERT_TRUE(c.written()) << "the fixture installation or the per-user folder could not be written";
+        ASSERT_TRUE(c.servers.world.ok() && c.servers.logon.ok());
+        c.app.update();
+        if (!c.has_gpu()) {
+            ADD_FAILURE() << "no GPU: the render plug-in made none";
+            return;
+        }
+        if (const auto failed = c.enter_and_land({kAnnX, kAnnY, kAnnZ})) FAIL() << *failed;
+        EXPECT_EQ(c.eval("return IsAddOnLoaded('FixtureChat') and 'loaded' or 'not loaded'"), "loaded");
+        EXPECT_EQ(c.run(scene::kSteadyBackdrop), "");
+        const auto lines = [&] { return c.eval("return FixtureChat_Lines()"); };
+
+        // A whisper from Bo, whose name the server has not told yet, then a say from Cy: the say
+        // overtakes the whisper, which waits for Bo's name.
+        c.servers.link.send(fx::kMessageChatOpcode, fx::message_chat({.type = 6, .sender = kBo, .text = "meet me by the well"}));
+        c.servers.link.send(fx::kMessageChatOpcode, fx::message_chat({.type = 0, .sender = kCy, .text = "well met"}));
+        ASSERT_TRUE(c.frames_until([&] {
+            return lines() == "[Cy] says: well met" &&
+                   world_side.with([](ChatWorld& w) { return std::ranges::count(w.name_queries, kBo) == 1; });
+        }, 20s)) << "the say never showed alone, or Bo's name was never asked for; the frame shows:\n" << lines();
+        c.frames(10);
+        EXPECT_EQ(lines(), "[Cy] says: well met") << "the whisper showed before its sender's name was known";
+        c.servers.link.send(fx::kNameQueryResponseOpcode, fx::name_answer({.guid = kBo, .name = "Bo"}));
+        ASSERT_TRUE(c.frames_until([&] { return lines() == "[Cy] says: well met\n[Bo] whispers: meet me by the well"; }, 20s))
+            << "the whisper never showed once Bo's name came; the frame shows:\n" << lines();
+
+        // "/join Trade" typed into the edit box goes out as the join; the server's answer, the
+        // player's own join, takes channel number 1, and the channel's lines carry it.
+        c.click(kChatInputAt);
+        c.type("/join Trade");
+        EXPECT_EQ(c.eval("return FixtureChatInput:GetText()"), "/join Trade");
+        c.key(engine::platform::KeyCode::Enter);
+        ASSERT_TRUE(c.frames_until([&] { return lines().ends_with("\n[1. Trade] notice YOU_JOINED"); }, 20s))
+            << "the join's notice never showed with its number; the frame shows:\n" << lines();
+        EXPECT_EQ(world_side.with([](ChatWorld& w) { return w.joins; }),
+                  std::vector<std::vector<uint8_t>>{fx::Out{}.cstring("Trade").cstring("").bytes})
+            << "one join of Trade without a password";
+        EXPECT_EQ(c.eval("local number, name = GetChannelName(1); return number .. ' ' .. (name or 'none')"), "1 Trade");
+        c.servers.link.send(fx::kMessageChatOpcode,
+                            fx::message_chat({.type = 14, .sender = kCy, .channel = "Trade", .text = "selling dusk linen"}));
+
+        // A plain line typed there is said; the server's echo of it shows.
+        c.click(kChatInputAt);
+        c.type("hello there");
+        c.key(engine::platform::KeyCode::Enter);
+        EXPECT_EQ(c.eval("return FixtureChatInput:GetText()"), "");
+        ASSERT_TRUE(c.frames_until([&] { return lines().ends_with("\n[Ann] says: hello there"); }, 20s))
+            << "the said line never came back; the frame shows:\n" << lines();
+        EXPECT_EQ(world_side.with([](ChatWorld& w) { return w.chats; }),
+                  std::vector<std::vector<uint8_t>>{fx::Out{}.u32(0).u32(1).cstring("hello there").bytes})
+            << "one say, in Orcish (Ann's language), of the typed text";
+
+        // The played time asked for: its two chat lines and its event.
+        EXPECT_EQ(c.run("RequestTimePlayed()"), "");
+        ASSERT_TRUE(c.frames_until([&] { return lines().find("played 90061 s") != std::string::npos; }, 20s))
+            << "the played time never showed; the frame shows:\n" << lines();
+        c.frames(4);
+        EXPECT_EQ(world_side.with([](ChatWorld& w) { return w.played_asks; }), 1u);
+        // The played time's event and its two chat lines come in no fixed order among themselves.
+        EXPECT_EQ(with_sorted_tail(lines(), 3), (std::vector<std::string>{
+                                                    "[Cy] says: well met",
+                                                    "[Bo] whispers: meet me by the well",
+                                                    "[1. Trade] notice YOU_JOINED",
+                                                    "[1. Trade] [Cy]: selling dusk linen",
+                                                    "[Ann] says: hello there",
+                                                    "Time played this level: 0 days, 1 hours, 2 minutes, 3 seconds",
+                                                    "Total time played: 1 days, 1 hours, 1 minutes, 1 seconds",
+                                                    "played 90061 s, 3723 s at this level",
+                                                }));
+        EXPECT_EQ(c.vm()->take_errors(), std::vector<std::string>{});
+        const auto picture = c.shoot();
+        ASSERT_TRUE(picture) << "no picture";
+        golden::match_golden(*picture, "chat_lines_1280x720.png", update, ui_scene::golden_dir("ui_chat"));
+
+        // Every line shown is in the chat log, stamped, as a chat frame prints it.
+        EXPECT_EQ(logged_lines(chat_log), first_run_log);
+
+        // The character's chat settings change: window 1's name and the whisper colour (Trade is on
+        // window 1 since the join); then the client quits.
+        EXPECT_EQ(c.run("SetChatWindowName(1, 'Tavern'); ChangeChatColor('WHISPER', 1, 0.5, 1)"), "");
+        c.frames(2);
+    }
+    const fs::path chat_folder = home.path() / "chat";
+    ASSERT_TRUE(fs::is_directory(chat_folder)) << "no chat settings were written";
+    {
+        ChatWorld world_side;
+        scene::AddonClient c(options("chat-done-again", home.path(), world_side));
+        ASSERT_TRUE(c.written());
+        ASSERT_TRUE(c.servers.world.ok() && c.servers.logon.ok());
+        c.app.update();
+        if (const auto failed = c.enter_and_land({kAnnX, kAnnY, kAnnZ})) FAIL() << *failed;
+        const auto lines = [&] { return c.eval("return FixtureChat_Lines()"); };
+        ASSERT_TRUE(c.frames_until([&] { return lines() == "[1. Trade] notice YOU_JOINED"; }, 20s))
+            << "Trade was not joined again with its number; the frame shows:\n" << lines();
+        EXPECT_EQ(world_side.with([](ChatWorld& w) { return w.joins; }),
+                  std::vector<std::vector<uint8_t>>{fx::Out{}.cstring("Trade").cstring("").bytes})
+            << "the restored channel is joined once, without a word typed";
+        EXPECT_EQ(c.eval("return (GetChatWindowInfo(1))"), "Tavern");
+        EXPECT_EQ(c.eval("local c = FixtureChatColors.WHISPER; return c and string.format('%.2f %.2f %.2f', c[1], c[2], c[3]) or 'none'"),
+                  "1.00 0.50 1.00");
+        EXPECT_EQ(c.eval("local list = { GetChatWindowChannels(1) }; return list[1] or 'none'"), "Trade");
+        EXPECT_EQ(c.vm()->take_errors(), std::vector<std::string>{});
+    }
+    auto both_runs = first_run_log;
+    both_runs.push_back("Now in channel 1. Trade");
+    EXPECT_EQ(logged_lines(chat_log), both_runs) << "the second run's lines go on at the end of the log";
+}
+
+}  // namespace
+}  // namespace quarnel_app::ui_chat::done_test
