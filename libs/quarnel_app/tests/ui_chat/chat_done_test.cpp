@@ -99,8 +99,7 @@ struct ChatWorld {
             std::lock_guard lock(link.mutex);
             std::lock_guard notes(mutex);
             if (op == fx::kNameQueryOpcode && body.size() >= 8) {
-                uint64_t guid = 0;
-                for (int i = 7; i >= 0; --i) guid = guid << 8 | body[size_t(i)];
+                const uint64_t guid = uint64_t(*scene::body_u32(body, 4)) << 32 | *scene::body_u32(body);
                 name_queries.push_back(guid);
                 if (guid == kMe) s.send(fx::kNameQueryResponseOpcode, fx::name_answer({.guid = kMe, .name = "Ann"}));
                 if (guid == kCy) s.send(fx::kNameQueryResponseOpcode, fx::name_answer({.guid = kCy, .name = "Cy", .race = 8}));
